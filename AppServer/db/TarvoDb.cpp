@@ -1,0 +1,296 @@
+#include "TarvoDb.h"
+#include "Packet.h"
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace tarvo {
+
+Db::~Db() { close(); }
+
+void Db::open(const QString& path, bool create)
+{
+    close();
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        QString err = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        throw DbError(QStringLiteral("cannot open %1: %2").arg(path, err).toStdString());
+    }
+    m_db = db;
+    m_path = path;
+    sqlite3_busy_timeout(m_db, 10000);
+    sqlite3_extended_result_codes(m_db, 1);
+    exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;"));
+}
+
+void Db::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+QString Db::lastError() const
+{
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("database not open");
+}
+
+void Db::exec(const QString& sql)
+{
+    if (!m_db)
+        throw DbError("database not open");
+    char* err = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        QString msg = QString::fromUtf8(err ? err : "error");
+        sqlite3_free(err);
+        throw DbError(msg.toStdString());
+    }
+}
+
+void bindValue(sqlite3_stmt* st, int i, const QVariant& v)
+{
+    if (v.isNull() && v.typeId() != QMetaType::QString) {
+        sqlite3_bind_null(st, i);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool: sqlite3_bind_int(st, i, v.toBool() ? 1 : 0); break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: sqlite3_bind_int64(st, i, v.toLongLong()); break;
+    case QMetaType::Double:
+    case QMetaType::Float: sqlite3_bind_double(st, i, v.toDouble()); break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QDate: {
+        const QByteArray t = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QDateTime: {
+        const QByteArray t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt* st, int c)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER: return qint64(sqlite3_column_int64(st, c));
+    case SQLITE_FLOAT: return sqlite3_column_double(st, c);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+    default: return QVariant();
+    }
+}
+
+sqlite3_stmt* Db::prepare(const QString& sql, const QVariantList& binds)
+{
+    if (!m_db)
+        throw DbError("database not open");
+    sqlite3_stmt* st = nullptr;
+    const QByteArray u = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, u.constData(), int(u.size()), &st, nullptr) != SQLITE_OK)
+        throw DbError((lastError() + QStringLiteral(" in: ") + sql.left(200)).toStdString());
+    for (int i = 0; i < binds.size(); ++i)
+        bindValue(st, i + 1, binds[i]);
+    return st;
+}
+
+qint64 Db::run(const QString& sql, const QVariantList& binds)
+{
+    sqlite3_stmt* st = prepare(sql, binds);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throw DbError(lastError().toStdString());
+    return sqlite3_changes64(m_db);
+}
+
+QVariant Db::scalar(const QString& sql, const QVariantList& binds)
+{
+    sqlite3_stmt* st = prepare(sql, binds);
+    QVariant v;
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
+        v = columnValue(st, 0);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw DbError(lastError().toStdString());
+    return v;
+}
+
+QList<QVariantList> Db::rows(const QString& sql, const QVariantList& binds)
+{
+    sqlite3_stmt* st = prepare(sql, binds);
+    QList<QVariantList> out;
+    const int n = sqlite3_column_count(st);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(n);
+        for (int c = 0; c < n; ++c)
+            row.append(columnValue(st, c));
+        out.append(row);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throw DbError(lastError().toStdString());
+    return out;
+}
+
+QByteArray Db::packet(const QString& sql, const QVariantList& binds, int* rowCount)
+{
+    sqlite3_stmt* st = prepare(sql, binds);
+    try {
+        QByteArray p = encodeRows(st, rowCount);
+        sqlite3_finalize(st);
+        return p;
+    } catch (...) {
+        sqlite3_finalize(st);
+        throw;
+    }
+}
+
+Transaction::Transaction(Db& db, bool immediate) : m_db(db)
+{
+    m_db.exec(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+}
+
+Transaction::~Transaction()
+{
+    if (m_open) {
+        try {
+            m_db.exec(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.exec(QStringLiteral("COMMIT"));
+    m_open = false;
+}
+
+static wire::FieldType typeFromDecl(const char* decl, bool* known)
+{
+    *known = decl != nullptr;
+    if (!decl)
+        return wire::FieldType::String;
+    const QByteArray d = QByteArray(decl).toUpper();
+    if (d.contains("CHAR") || d.contains("TEXT") || d.contains("CLOB"))
+        return wire::FieldType::String;
+    if (d.contains("BIT") || d.contains("BOOL"))
+        return wire::FieldType::Boolean;
+    if (d.contains("INT"))
+        return wire::FieldType::Integer;
+    if (d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB") || d.contains("NUMERIC") || d.contains("DECIMAL")
+        || d.contains("MONEY"))
+        return wire::FieldType::Float;
+    if (d.contains("DATE") || d.contains("TIME"))
+        return wire::FieldType::DateTime;
+    if (d.contains("BLOB") || d.contains("IMAGE") || d.contains("BINARY"))
+        return wire::FieldType::Blob;
+    *known = false;
+    return wire::FieldType::String;
+}
+
+static int sizeFromDecl(const char* decl)
+{
+    if (!decl)
+        return 0;
+    const QByteArray d(decl);
+    const qsizetype a = d.indexOf('('), b = d.indexOf(')');
+    if (a < 0 || b < a)
+        return 0;
+    return d.mid(a + 1, b - a - 1).split(',').value(0).trimmed().toInt();
+}
+
+static wire::FieldType typeFromValue(sqlite3_stmt* st, int c)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER: return wire::FieldType::Integer;
+    case SQLITE_FLOAT: return wire::FieldType::Float;
+    case SQLITE_BLOB: return wire::FieldType::Blob;
+    default: return wire::FieldType::String;
+    }
+}
+
+static void writeCell(wire::PacketWriter& w, sqlite3_stmt* st, int c)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER: w.integer(sqlite3_column_int64(st, c)); break;
+    case SQLITE_FLOAT: w.real(sqlite3_column_double(st, c)); break;
+    case SQLITE_TEXT:
+        w.textUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+        break;
+    case SQLITE_BLOB: {
+        const char* p = static_cast<const char*>(sqlite3_column_blob(st, c));
+        w.bytes(p ? p : "", sqlite3_column_bytes(st, c));
+        break;
+    }
+    default: w.null(); break;
+    }
+}
+
+QByteArray encodeRows(sqlite3_stmt* st, int* rowCount)
+{
+    const int n = sqlite3_column_count(st);
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)));
+    QList<wire::FieldDef> fields;
+    fields.reserve(n);
+    for (int c = 0; c < n; ++c) {
+        wire::FieldDef f;
+        f.name = QString::fromUtf8(sqlite3_column_name(st, c));
+        const char* decl = sqlite3_column_decltype(st, c);
+        bool known = false;
+        f.type = typeFromDecl(decl, &known);
+        if (!known && rc == SQLITE_ROW)
+            f.type = typeFromValue(st, c);
+        f.size = sizeFromDecl(decl);
+        fields.append(f);
+    }
+    wire::PacketWriter w(fields);
+    int rows = 0;
+    while (rc == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c)
+            writeCell(w, st, c);
+        ++rows;
+        rc = sqlite3_step(st);
+    }
+    if (rc != SQLITE_DONE)
+        throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)));
+    if (rowCount)
+        *rowCount = rows;
+    return w.finish();
+}
+
+QString sqlQuote(const QString& s)
+{
+    QString out = s;
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+} // namespace tarvo

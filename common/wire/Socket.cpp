@@ -1,0 +1,233 @@
+#include "Socket.h"
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace wire {
+
+Socket::Socket(int fd) : m_fd(fd)
+{
+    int one = 1;
+    ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+Socket::~Socket() { close(); }
+
+void Socket::close()
+{
+    if (m_fd >= 0) {
+        ::shutdown(m_fd, SHUT_RDWR);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+bool Socket::connectTo(const QString& host, quint16 port, int timeoutMs, QString* error)
+{
+    close();
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* res = nullptr;
+    const QByteArray h = host.toUtf8();
+    const QByteArray p = QByteArray::number(port);
+    if (int rc = ::getaddrinfo(h.constData(), p.constData(), &hints, &res); rc != 0) {
+        if (error)
+            *error = QStringLiteral("cannot resolve %1: %2").arg(host, QString::fromUtf8(gai_strerror(rc)));
+        return false;
+    }
+    QString last = QStringLiteral("no address");
+    for (addrinfo* ai = res; ai; ai = ai->ai_next) {
+        int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
+        if (fd < 0)
+            continue;
+        int flags = ::fcntl(fd, F_GETFL, 0);
+        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+        int rc = ::connect(fd, ai->ai_addr, ai->ai_addrlen);
+        if (rc != 0 && errno == EINPROGRESS) {
+            pollfd pfd{fd, POLLOUT, 0};
+            rc = ::poll(&pfd, 1, timeoutMs);
+            if (rc == 1) {
+                int err = 0;
+                socklen_t len = sizeof err;
+                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+                rc = err == 0 ? 0 : -1;
+                errno = err;
+            } else {
+                errno = rc == 0 ? ETIMEDOUT : errno;
+                rc = -1;
+            }
+        }
+        if (rc == 0) {
+            ::fcntl(fd, F_SETFL, flags);
+            ::freeaddrinfo(res);
+            *this = Socket(fd);
+            return true;
+        }
+        last = QString::fromUtf8(std::strerror(errno));
+        ::close(fd);
+    }
+    ::freeaddrinfo(res);
+    if (error)
+        *error = QStringLiteral("cannot connect to %1:%2: %3").arg(host).arg(port).arg(last);
+    return false;
+}
+
+bool Socket::sendRaw(const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::send(m_fd, p, size_t(left), MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+bool Socket::sendFrame(const QByteArray& body, QString* error)
+{
+    if (m_fd < 0) {
+        if (error)
+            *error = QStringLiteral("not connected");
+        return false;
+    }
+    const quint32 n = quint32(body.size());
+    char head[4] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+    // One write for small frames keeps them in one segment.
+    bool ok;
+    if (body.size() < 64 * 1024) {
+        QByteArray all;
+        all.reserve(body.size() + 4);
+        all.append(head, 4).append(body);
+        ok = sendRaw(all);
+    } else {
+        ok = sendRaw(QByteArray(head, 4)) && sendRaw(body);
+    }
+    if (!ok && error)
+        *error = QStringLiteral("send failed: %1").arg(QString::fromUtf8(std::strerror(errno)));
+    return ok;
+}
+
+bool Socket::waitReadable(int timeoutMs)
+{
+    pollfd pfd{m_fd, POLLIN, 0};
+    for (;;) {
+        int rc = ::poll(&pfd, 1, timeoutMs);
+        if (rc < 0 && errno == EINTR)
+            continue;
+        return rc > 0;
+    }
+}
+
+Socket::Read Socket::readExact(char* p, qsizetype n, int timeoutMs)
+{
+    while (n > 0) {
+        if (timeoutMs >= 0 && !waitReadable(timeoutMs))
+            return Read::TimedOut;
+        ssize_t got = ::recv(m_fd, p, size_t(n), 0);
+        if (got == 0)
+            return Read::Closed;
+        if (got < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            return Read::Error;
+        }
+        p += got;
+        n -= got;
+    }
+    return Read::Ok;
+}
+
+Socket::Read Socket::readFrame(QByteArray& body, quint32 maxSize, int timeoutMs)
+{
+    if (m_fd < 0)
+        return Read::Closed;
+    unsigned char head[4];
+    Read r = readExact(reinterpret_cast<char*>(head), 4, timeoutMs);
+    if (r != Read::Ok)
+        return r;
+    const quint32 n = (quint32(head[0]) << 24) | (quint32(head[1]) << 16) | (quint32(head[2]) << 8) | quint32(head[3]);
+    if (n > maxSize)
+        return Read::TooLarge;
+    body.resize(qsizetype(n));
+    return readExact(body.data(), n, timeoutMs);
+}
+
+Listener::~Listener() { close(); }
+
+bool Listener::listen(const QString& address, quint16 port, QString* error)
+{
+    const QString addr = address.isEmpty() ? QStringLiteral("127.0.0.1") : address;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST;
+    addrinfo* res = nullptr;
+    if (int rc = ::getaddrinfo(addr.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &res); rc != 0) {
+        if (error)
+            *error = QStringLiteral("bad listen address %1: %2").arg(addr, QString::fromUtf8(gai_strerror(rc)));
+        return false;
+    }
+    int fd = ::socket(res->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (fd < 0 || ::bind(fd, res->ai_addr, res->ai_addrlen) != 0 || ::listen(fd, 128) != 0) {
+        if (error)
+            *error = QStringLiteral("cannot listen on %1:%2: %3").arg(addr).arg(port).arg(QString::fromUtf8(std::strerror(errno)));
+        if (fd >= 0)
+            ::close(fd);
+        ::freeaddrinfo(res);
+        return false;
+    }
+    ::freeaddrinfo(res);
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &len);
+    m_port = ss.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port)
+                                      : ntohs(reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
+    m_fd = fd;
+    return true;
+}
+
+int Listener::accept()
+{
+    for (;;) {
+        int fd = m_fd;
+        if (fd < 0)
+            return -1;
+        int c = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c >= 0)
+            return c;
+        if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE) {
+            if (errno == EMFILE || errno == ENFILE)
+                ::usleep(10000);
+            continue;
+        }
+        return -1;
+    }
+}
+
+void Listener::close()
+{
+    if (m_fd >= 0) {
+        int fd = m_fd;
+        m_fd = -1;
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
+    }
+}
+
+} // namespace wire

@@ -1,0 +1,101 @@
+#pragma once
+// The wire between Merxdesk and TarvoServer: a frame is a 4-byte big-endian length and one CBOR item.
+//
+// Messages are CBOR maps with small integer keys (see Key). A call names the method by dispatch
+// number or by name and carries positional arguments; the answer returns every argument as the
+// server left it (the by-reference outputs) and an optional function result, or a fault text.
+// A fetch asks for the data packet prepared for a provider on this connection.
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <optional>
+#include <stdexcept>
+
+class QCborStreamReader;
+
+namespace wire {
+
+constexpr int kProtocolVersion = 1;
+constexpr quint32 kDefaultMaxFrame = 256u * 1024u * 1024u;
+
+enum class Kind : int { Hello = 1, Call = 2, Answer = 3, Fetch = 4, Packet = 5, Fault = 6 };
+
+// Map keys of a message.
+enum Key : int { kKind = 0, kId = 1, kDisp = 2, kName = 3, kArgs = 4, kRet = 5, kFault = 6, kProvider = 7, kPacket = 8, kProto = 9 };
+
+struct ProtocolError : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+struct Hello
+{
+    int protocol = kProtocolVersion;
+    QString peer;                 // "Merxdesk" or "TarvoServer"
+};
+
+struct Call
+{
+    qint64 id = 0;
+    int disp = 0;                 // 0 when called by name
+    QString name;
+    QVariantList args;
+};
+
+struct Answer
+{
+    qint64 id = 0;
+    QVariantList args;            // the by-reference values as the server left them
+    std::optional<QVariant> ret;  // the function result, where the method has one
+};
+
+struct Fault
+{
+    qint64 id = 0;
+    QString text;
+};
+
+struct Fetch
+{
+    qint64 id = 0;
+    QString provider;
+};
+
+// A fetch answer carries an already encoded data packet (see Packet.h), embedded as is.
+struct PacketAnswer
+{
+    qint64 id = 0;
+    QByteArray packet;
+};
+
+// A decoded message: exactly one of the members is meaningful, as kind says.
+struct Message
+{
+    Kind kind = Kind::Hello;
+    Hello hello;
+    Call call;
+    Answer answer;
+    Fault fault;
+    Fetch fetch;
+    PacketAnswer packet;
+};
+
+QByteArray encode(const Hello&);
+QByteArray encode(const Call&);
+QByteArray encode(const Answer&);
+QByteArray encode(const Fault&);
+QByteArray encode(const Fetch&);
+QByteArray encode(const PacketAnswer&);
+
+// Decodes one frame's body; throws ProtocolError on anything malformed.
+Message decode(const QByteArray& body);
+
+// Values on the wire: null, bool, 64-bit integer, double, text, bytes. Anything else is refused.
+bool isWireValue(const QVariant& v);
+
+// Low-level helpers shared with the packet codec.
+void writeValue(class QCborStreamWriter& w, const QVariant& v);
+QVariant readValue(QCborStreamReader& r);
+
+} // namespace wire
