@@ -107,7 +107,7 @@ sqlite3_stmt* Db::prepare(const QString& sql, const QVariantList& binds)
     sqlite3_stmt* st = nullptr;
     const QByteArray u = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, u.constData(), int(u.size()), &st, nullptr) != SQLITE_OK)
-        throw DbError((lastError() + QStringLiteral(" in: ") + sql.left(200)).toStdString());
+        throw DbError(QString(lastError() + QStringLiteral(" in: ") + sql.left(200)).toStdString());
     for (int i = 0; i < binds.size(); ++i)
         bindValue(st, i + 1, binds[i]);
     return st;
