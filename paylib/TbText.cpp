@@ -1,0 +1,131 @@
+#include "TbText.h"
+
+#include <QCryptographicHash>
+#include <QUrl>
+
+#include <cerrno>
+#include <cmath>
+#include <iconv.h>
+
+namespace tb {
+
+namespace {
+
+QByteArray convert(const char* to, const char* from, const QByteArray& in)
+{
+    if (in.isEmpty())
+        return QByteArray();
+    iconv_t cd = iconv_open(to, from);
+    if (cd == iconv_t(-1))
+        return QByteArray();
+    QByteArray out;
+    out.resize(in.size() * 4 + 16);
+    char* inp = const_cast<char*>(in.constData());
+    size_t inLeft = size_t(in.size());
+    char* outp = out.data();
+    size_t outLeft = size_t(out.size());
+    while (inLeft > 0) {
+        if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == size_t(-1)) {
+            if (errno == E2BIG)
+                break; // cannot happen with the size above
+            // An invalid or incomplete sequence: skip one byte, mark it, go on.
+            ++inp;
+            --inLeft;
+            if (outLeft > 0) {
+                *outp++ = '?';
+                --outLeft;
+            }
+        }
+    }
+    iconv_close(cd);
+    out.truncate(out.size() - int(outLeft));
+    return out;
+}
+
+} // namespace
+
+QString fromGbk(const QByteArray& bytes)
+{
+    return QString::fromUtf8(convert("UTF-8", "GB18030", bytes));
+}
+
+QByteArray toGbk(const QString& text)
+{
+    return convert("GB18030", "UTF-8", text.toUtf8());
+}
+
+QString yuanText(qint64 fen)
+{
+    const bool neg = fen < 0;
+    const qint64 a = neg ? -fen : fen;
+    QString s = QString::number(a / 100);
+    const int cents = int(a % 100);
+    if (cents != 0) {
+        s += QLatin1Char('.') + QString::number(cents / 10);
+        if (cents % 10 != 0)
+            s += QString::number(cents % 10);
+    }
+    return neg ? QLatin1Char('-') + s : s;
+}
+
+QString shortDecimal(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    double r = std::round(value * scale) / scale;
+    if (r == 0.0)
+        r = 0.0; // no "-0"
+    QString s = QString::number(r, 'f', decimals);
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+}
+
+QString stampText(const QDateTime& t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString compactStamp(const QDateTime& t)
+{
+    return t.toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+QByteArray jsonString(const QString& value)
+{
+    QByteArray out = "\"";
+    for (const char32_t u : value.toUcs4()) {
+        switch (u) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            if (u < 0x20)
+                out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0')).toLatin1();
+            else
+                out += QString::fromUcs4(&u, 1).toUtf8();
+        }
+    }
+    out += '"';
+    return out;
+}
+
+QByteArray urlValue(const QString& value)
+{
+    return QUrl::toPercentEncoding(value);
+}
+
+QString md5Hex(const QByteArray& bytes, bool upper)
+{
+    const QString h = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+    return upper ? h.toUpper() : h;
+}
+
+} // namespace tb
