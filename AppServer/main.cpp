@@ -1,0 +1,63 @@
+// TarvoServer: owns the account sets and answers the client's server methods.
+#include "AccountSets.h"
+#include "TarvoServer.h"
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <csignal>
+#include <cstdio>
+#include <semaphore.h>
+
+static sem_t g_quit;
+static void onSignal(int) { sem_post(&g_quit); }
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("TarvoServer"));
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Merxdesk application server"));
+    p.addHelpOption();
+    p.addOption({QStringLiteral("port"), QStringLiteral("TCP port (default 211)."), QStringLiteral("port"), QStringLiteral("211")});
+    p.addOption({QStringLiteral("listen"), QStringLiteral("Address to listen on (default loopback only)."), QStringLiteral("address")});
+    p.addOption({QStringLiteral("data"), QStringLiteral("Data folder."), QStringLiteral("dir"), QStringLiteral("data")});
+    p.addOption({QStringLiteral("create-demo"), QStringLiteral("Create an account set of this name and exit."), QStringLiteral("name")});
+    p.process(app);
+
+    tarvo::ServerConfig cfg;
+    cfg.dataDir = QDir(p.value(QStringLiteral("data"))).absolutePath();
+
+    if (p.isSet(QStringLiteral("create-demo"))) {
+        const QString name = p.value(QStringLiteral("create-demo"));
+        try {
+            tarvo::accountsets::create(cfg, name, QStringLiteral("演示账套"));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "TarvoServer: cannot create account set %s: %s\n", qPrintable(name), e.what());
+            return 1;
+        }
+        std::printf("created account set %s in %s\n", qPrintable(name), qPrintable(cfg.dataDir));
+        return 0;
+    }
+
+    bool ok = false;
+    const uint port = p.value(QStringLiteral("port")).toUInt(&ok);
+    if (!ok || port > 65535) {
+        std::fprintf(stderr, "TarvoServer: bad port\n");
+        return 2;
+    }
+    tarvo::TarvoServer server(cfg);
+    QString error;
+    if (!server.start(p.value(QStringLiteral("listen")), quint16(port), &error)) {
+        std::fprintf(stderr, "TarvoServer: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("TarvoServer listening on port %u, data in %s\n", server.port(), qPrintable(cfg.dataDir));
+    std::fflush(stdout);
+    sem_init(&g_quit, 0, 0);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    while (sem_wait(&g_quit) != 0) {
+    }
+    server.stop();
+    return 0;
+}

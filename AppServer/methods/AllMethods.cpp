@@ -1,0 +1,16 @@
+#include "AllMethods.h"
+#include "MethodRegistry.h"
+#include <mutex>
+
+namespace tarvo {
+
+void registerAllMethods()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        MethodRegistry& r = MethodRegistry::instance();
+        registerCoreMethods(r);
+    });
+}
+
+} // namespace tarvo

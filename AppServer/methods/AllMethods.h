@@ -1,0 +1,5 @@
+#pragma once
+namespace tarvo {
+// Fills the registry with every method family; called once at server start.
+void registerAllMethods();
+}

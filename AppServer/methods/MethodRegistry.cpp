@@ -1,0 +1,117 @@
+#include "MethodRegistry.h"
+#include "Dispatch.h"
+
+namespace tarvo {
+
+static QString kindName(const QVariant& v) { return QString::fromLatin1(v.typeName() ? v.typeName() : "null"); }
+
+QString MethodCall::text(int i) const
+{
+    const QVariant& v = args.at(i);
+    switch (v.typeId()) {
+    case QMetaType::QString: return v.toString();
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr: return QString();
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Double:
+    case QMetaType::Bool: return v.toString();
+    default: throw MethodFault(QStringLiteral("argument %1: text expected, got %2").arg(i + 1).arg(kindName(v)).toStdString());
+    }
+}
+
+qint64 MethodCall::integer(int i) const
+{
+    const QVariant& v = args.at(i);
+    bool ok = true;
+    qint64 n = 0;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int: n = v.toLongLong(); break;
+    case QMetaType::Bool: n = v.toBool() ? 1 : 0; break;
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        ok = d == double(qint64(d));
+        n = qint64(d);
+        break;
+    }
+    case QMetaType::QString: n = v.toString().trimmed().toLongLong(&ok); break;
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr: n = 0; break;
+    default: ok = false;
+    }
+    if (!ok)
+        throw MethodFault(QStringLiteral("argument %1: integer expected").arg(i + 1).toStdString());
+    return n;
+}
+
+double MethodCall::real(int i) const
+{
+    const QVariant& v = args.at(i);
+    bool ok = true;
+    double d = 0;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Double:
+    case QMetaType::Bool: d = v.toDouble(); break;
+    case QMetaType::QString: d = v.toString().trimmed().toDouble(&ok); break;
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr: break;
+    default: ok = false;
+    }
+    if (!ok)
+        throw MethodFault(QStringLiteral("argument %1: number expected").arg(i + 1).toStdString());
+    return d;
+}
+
+bool MethodCall::boolean(int i) const
+{
+    const QVariant& v = args.at(i);
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        if (s == QLatin1String("true"))
+            return true;
+        if (s == QLatin1String("false") || s.isEmpty())
+            return false;
+    }
+    return integer(i) != 0;
+}
+
+MethodRegistry& MethodRegistry::instance()
+{
+    static MethodRegistry r;
+    return r;
+}
+
+MethodRegistry::MethodRegistry() = default;
+
+void MethodRegistry::add(int disp, int argc, unsigned flags, MethodFn fn)
+{
+    MethodInfo m{disp, disp::nameOf(disp), argc, flags, fn};
+    Q_ASSERT(!m.name.isEmpty());
+    m_byDisp.insert(disp, m);
+    m_byName.insert(m.name.toLower(), m);
+}
+
+void MethodRegistry::addByName(const QString& name, int argc, unsigned flags, MethodFn fn)
+{
+    m_byName.insert(name.toLower(), MethodInfo{0, name, argc, flags, fn});
+}
+
+const MethodInfo* MethodRegistry::find(int disp) const
+{
+    auto it = m_byDisp.constFind(disp);
+    return it == m_byDisp.constEnd() ? nullptr : &it.value();
+}
+
+const MethodInfo* MethodRegistry::find(const QString& name) const
+{
+    QString n = name.trimmed().toLower();
+    if (n.startsWith(QLatin1String("datamoduleserver.")))
+        n = n.mid(17);
+    auto it = m_byName.constFind(n);
+    return it == m_byName.constEnd() ? nullptr : &it.value();
+}
+
+} // namespace tarvo

@@ -1,0 +1,192 @@
+#include "TarvoServer.h"
+#include "AllMethods.h"
+#include "AccountSets.h"
+#include "MethodRegistry.h"
+#include "Session.h"
+#include "Socket.h"
+#include "Wire.h"
+#include <QDebug>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tarvo {
+
+struct TarvoServer::Conn
+{
+    explicit Conn(int fd) : socket(fd) {}
+    wire::Socket socket;
+    std::thread thread;
+    std::atomic<bool> done{false};
+};
+
+TarvoServer::TarvoServer(ServerConfig cfg) : m_cfg(std::move(cfg))
+{
+    registerAllMethods();
+}
+
+TarvoServer::~TarvoServer() { stop(); }
+
+bool TarvoServer::start(const QString& address, quint16 port, QString* error)
+{
+    try {
+        Db master;
+        accountsets::openMaster(m_cfg, master);
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
+    }
+    m_listener = std::make_unique<wire::Listener>();
+    if (!m_listener->listen(address, port, error))
+        return false;
+    m_stopping = false;
+    m_acceptThread = std::thread([this] { acceptLoop(); });
+    return true;
+}
+
+quint16 TarvoServer::port() const { return m_listener ? m_listener->port() : 0; }
+
+void TarvoServer::stop()
+{
+    if (!m_listener)
+        return;
+    m_stopping = true;
+    m_listener->close();
+    if (m_acceptThread.joinable())
+        m_acceptThread.join();
+    std::list<std::unique_ptr<Conn>> conns;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& c : m_conns)
+            ::shutdown(c->socket.fd(), SHUT_RDWR);
+        conns.swap(m_conns);
+    }
+    for (auto& c : conns)
+        if (c->thread.joinable())
+            c->thread.join();
+    m_listener.reset();
+}
+
+void TarvoServer::reap()
+{
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_conns.begin(); it != m_conns.end();) {
+        if ((*it)->done) {
+            if ((*it)->thread.joinable())
+                (*it)->thread.join();
+            it = m_conns.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TarvoServer::acceptLoop()
+{
+    for (;;) {
+        const int fd = m_listener->accept();
+        if (fd < 0 || m_stopping) {
+            if (fd >= 0)
+                ::close(fd);
+            return;
+        }
+        reap();
+        auto conn = std::make_unique<Conn>(fd);
+        Conn* raw = conn.get();
+        {
+            std::lock_guard lock(m_mutex);
+            m_conns.push_back(std::move(conn));
+            raw->thread = std::thread([this, raw] {
+                ++m_active;
+                serve(raw);
+                --m_active;
+                raw->done = true;
+            });
+        }
+    }
+}
+
+namespace {
+
+// Answers one call; a refused call is a fault for that call only.
+QByteArray answerCall(Session& session, wire::Call& call, const ServerConfig& cfg)
+{
+    const MethodRegistry& reg = MethodRegistry::instance();
+    const MethodInfo* m = call.disp ? reg.find(call.disp) : reg.find(call.name);
+    auto fault = [&](const QString& text) { return wire::encode(wire::Fault{call.id, text}); };
+    if (!m)
+        return fault(call.disp ? QStringLiteral("unknown method %1").arg(call.disp)
+                               : QStringLiteral("unknown method %1").arg(call.name));
+    if (call.args.size() != m->argc)
+        return fault(QStringLiteral("%1 takes %2 arguments, got %3").arg(m->name).arg(m->argc).arg(call.args.size()));
+    if (cfg.requireLogin && !(m->flags & PreLogin) && !session.verified())
+        return fault(QStringLiteral("%1: log in first").arg(m->name));
+    if ((m->flags & NeedsDatabase) && !session.hasDatabase())
+        return fault(QStringLiteral("%1: no account set is open").arg(m->name));
+    MethodCall mc(session, call.args);
+    try {
+        m->fn(mc);
+    } catch (const MethodFault& e) {
+        return fault(QStringLiteral("%1: %2").arg(m->name, QString::fromUtf8(e.what())));
+    } catch (const std::exception& e) {
+        qWarning().noquote() << m->name << "failed:" << e.what();
+        return fault(QStringLiteral("%1: %2").arg(m->name, QString::fromUtf8(e.what())));
+    }
+    wire::Answer a;
+    a.id = call.id;
+    a.args = std::move(call.args);
+    a.ret = mc.ret;
+    return wire::encode(a);
+}
+
+} // namespace
+
+void TarvoServer::serve(Conn* c)
+{
+    // However the conversation ends, the peer sees the connection close.
+    struct CloseAtEnd
+    {
+        wire::Socket& s;
+        ~CloseAtEnd() { s.close(); }
+    } closeAtEnd{c->socket};
+    Session session(m_cfg);
+    QByteArray body;
+    // The first frame must be the hello; anything else ends the connection.
+    if (c->socket.readFrame(body, 4096, 30000) != wire::Socket::Read::Ok)
+        return;
+    try {
+        const wire::Message hello = wire::decode(body);
+        if (hello.kind != wire::Kind::Hello || hello.hello.protocol != wire::kProtocolVersion)
+            return;
+    } catch (const wire::ProtocolError&) {
+        return;
+    }
+    if (!c->socket.sendFrame(wire::encode(wire::Hello{wire::kProtocolVersion, QStringLiteral("TarvoServer")})))
+        return;
+    while (!m_stopping) {
+        const auto r = c->socket.readFrame(body, m_cfg.maxFrame, -1);
+        if (r != wire::Socket::Read::Ok)
+            break;   // closed, broken or oversized: this connection ends, nobody else notices
+        QByteArray reply;
+        try {
+            wire::Message msg = wire::decode(body);
+            if (msg.kind == wire::Kind::Call) {
+                for (const QVariant& a : msg.call.args)
+                    if (!wire::isWireValue(a))
+                        throw wire::ProtocolError("bad argument");
+                reply = answerCall(session, msg.call, m_cfg);
+            } else if (msg.kind == wire::Kind::Fetch) {
+                reply = wire::encode(wire::PacketAnswer{msg.fetch.id, session.fetch(msg.fetch.provider)});
+            } else {
+                break;
+            }
+        } catch (const wire::ProtocolError& e) {
+            qWarning().noquote() << "closing a connection:" << e.what();
+            break;
+        }
+        if (!c->socket.sendFrame(reply))
+            break;
+    }
+}
+
+} // namespace tarvo

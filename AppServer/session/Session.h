@@ -1,0 +1,61 @@
+#pragma once
+// One client connection's state on the server: who it is, which account set it uses, and the rows
+// prepared for its providers.
+#include "ServerConfig.h"
+#include "TarvoDb.h"
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+namespace tarvo {
+
+class Session
+{
+public:
+    explicit Session(const ServerConfig& cfg) : m_cfg(cfg) {}
+
+    const ServerConfig& config() const { return m_cfg; }
+
+    // The account set in use; empty before CheckDatabase opened one.
+    QString database() const { return m_database; }
+    bool hasDatabase() const { return m_db.isOpen(); }
+    Db& db() { return m_db; }
+    // Opens an account set for this session (closing any other). Throws DbError.
+    void useDatabase(const QString& name);
+    void closeDatabase();
+
+    // Identity. Until a password is verified the session acts for nobody.
+    bool verified() const { return m_verified; }
+    QString operatorId() const { return m_operatorId; }
+    QString companyId() const { return m_companyId; }
+    void setIdentity(const QString& operatorId, const QString& companyId, bool verified);
+    QString clientKey() const { return m_clientKey; }
+    void setClientKey(const QString& k) { m_clientKey = k; }
+    bool editionChecked() const { return m_editionChecked; }
+    void setEditionChecked(bool b) { m_editionChecked = b; }
+
+    // Rows for providers. A method either prepares rows for the next fetch on any provider
+    // (the way ExecSQL works: the caller fetches on the provider its dataset uses), or for one
+    // named provider. A fetch serves the newer of the two.
+    void prepare(const QByteArray& packet);
+    void prepareFor(const QString& provider, const QByteArray& packet);
+    QByteArray fetch(const QString& provider);
+
+private:
+    struct Slot
+    {
+        QByteArray packet;
+        quint64 seq = 0;
+    };
+    const ServerConfig& m_cfg;
+    Db m_db;
+    QString m_database;
+    bool m_verified = false;
+    bool m_editionChecked = false;
+    QString m_operatorId, m_companyId, m_clientKey;
+    Slot m_pending;
+    QHash<QString, Slot> m_slots;
+    quint64 m_seq = 0;
+};
+
+} // namespace tarvo

@@ -1,0 +1,156 @@
+#pragma once
+// Client datasets: rows fetched from a server provider (or built locally), with fields, navigation,
+// Locate, parameters, sorting by IndexFieldNames and filtering by a Filter expression.
+#include "Packet.h"
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class TSocketConnection;
+class TClientDataSet;
+
+struct EDatabaseError : std::runtime_error
+{
+    explicit EDatabaseError(const QString& text) : std::runtime_error(text.toStdString()), Text(text) {}
+    QString Text;
+};
+
+using TFieldType = wire::FieldType;
+
+// A field of the current record.
+class TField
+{
+public:
+    TField(TClientDataSet* ds, int index, const wire::FieldDef& def) : m_ds(ds), m_index(index), m_def(def) {}
+    QString FieldName() const { return m_def.name; }
+    TFieldType DataType() const { return m_def.type; }
+    int Size() const { return m_def.size; }
+    int Index() const { return m_index; }
+
+    QVariant Value() const;
+    bool IsNull() const;
+    QString AsString() const;
+    double AsFloat() const;
+    int AsInteger() const;
+    qint64 AsLargeInt() const;
+    bool AsBoolean() const;
+    QDateTime AsDateTime() const;
+    // Writing changes the current record (datasets are also used as local tables).
+    void SetValue(const QVariant& v);
+    void SetAsString(const QString& v) { SetValue(v); }
+
+private:
+    TClientDataSet* m_ds;
+    int m_index;
+    wire::FieldDef m_def;
+};
+
+struct TParam
+{
+    QString Name;
+    QVariant Value;
+};
+
+class TParams
+{
+public:
+    void Clear() { m_items.clear(); }
+    int Count() const { return int(m_items.size()); }
+    TParam& ParamByName(const QString& name);   // created when missing
+    const TParam* FindParam(const QString& name) const;
+    TParam& operator[](int i) { return m_items[size_t(i)]; }
+
+private:
+    std::vector<TParam> m_items;
+};
+
+namespace filterexpr { struct Node; }
+
+enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+
+class TClientDataSet : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TClientDataSet(QObject* parent = nullptr, const QString& name = QString());
+    ~TClientDataSet() override;
+
+    // Where rows come from.
+    TSocketConnection* RemoteServer = nullptr;
+    QString ProviderName;
+    // Called after Close (the data module's shared handler resets parameters, filter and index).
+    std::function<void(TClientDataSet*)> AfterClose;
+
+    // Fetches the provider's prepared rows. Throws EDatabaseError (no connection, bad packet).
+    void Open();
+    void Close();
+    bool Active() const { return m_active; }
+    void SetActive(bool a) { a ? Open() : Close(); }
+    // Loads a decoded packet as this dataset's data.
+    void LoadPacket(const wire::PacketData& data);
+
+    // Local tables: define fields, then CreateDataSet, then Append rows.
+    void AddFieldDef(const QString& name, TFieldType type, int size = 0);
+    void ClearFieldDefs();
+    void CreateDataSet();
+    void AppendRecord(const QVariantList& values);
+    void EmptyDataSet();
+
+    int FieldCount() const { return int(m_fields.size()); }
+    TField* Fields(int i) const { return m_fields.at(size_t(i)).get(); }
+    TField* FindField(const QString& name) const;
+    TField* FieldByName(const QString& name) const;   // throws EDatabaseError when missing
+    QVariant FieldValues(const QString& name) const { return FieldByName(name)->Value(); }
+
+    // Navigation over the visible (filtered, sorted) records.
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    bool IsEmpty() const { return m_view.empty(); }
+    int RecordCount() const { return int(m_view.size()); }
+    int RecNo() const { return m_view.empty() ? 0 : m_pos + 1; }
+    void SetRecNo(int n);
+    bool Locate(const QString& keyFields, const QVariant& keyValues, int options = 0);
+
+    TParams Params;
+
+    QString IndexFieldNames() const { return m_indexFieldNames; }
+    void SetIndexFieldNames(const QString& names);
+    QString Filter() const { return m_filterText; }
+    void SetFilter(const QString& text);   // throws EDatabaseError on a malformed expression
+    bool Filtered() const { return m_filtered; }
+    void SetFiltered(bool on);
+
+    // Internal access for TField.
+    QVariant cell(int record, int col) const { return m_cells[size_t(record) * m_fields.size() + size_t(col)]; }
+    void setCell(int record, int col, const QVariant& v) { m_cells[size_t(record) * m_fields.size() + size_t(col)] = v; }
+    int currentRecord() const;   // index into the stored records, -1 when none
+
+private:
+    void rebuildView();
+    void setFields(const QList<wire::FieldDef>& defs);
+    int fieldIndex(const QString& name) const;
+
+    bool m_active = false;
+    QList<wire::FieldDef> m_defs;
+    std::vector<std::unique_ptr<TField>> m_fields;
+    std::vector<QVariant> m_cells;
+    int m_records = 0;
+    std::vector<int> m_view;
+    int m_pos = 0;
+    bool m_eof = true, m_bof = true;
+    QString m_indexFieldNames;
+    QString m_filterText;
+    bool m_filtered = false;
+    std::shared_ptr<filterexpr::Node> m_filterTree;
+};
+
+// Compares two values as the dataset does when sorting and filtering.
+int CompareValues(const QVariant& a, const QVariant& b, bool caseInsensitive = false);

@@ -1,0 +1,112 @@
+#include "uAppServer.h"
+#include "Socket.h"
+#include "Wire.h"
+
+TSocketConnection::TSocketConnection(QObject* parent, const QString& name) : QObject(parent)
+{
+    if (!name.isEmpty())
+        setObjectName(name);
+}
+
+TSocketConnection::~TSocketConnection() = default;
+
+bool TSocketConnection::Connected() const { return m_socket && m_socket->isOpen(); }
+
+void TSocketConnection::Close()
+{
+    if (m_socket)
+        m_socket->close();
+    m_socket.reset();
+}
+
+void TSocketConnection::Open()
+{
+    Close();
+    auto s = std::make_unique<wire::Socket>();
+    QString err;
+    const QString target = Address.isEmpty() ? Host : Address;
+    if (!s->connectTo(target, quint16(Port), ConnectTimeoutMs, &err))
+        throw EServerError(err, true);
+    if (!s->sendFrame(wire::encode(wire::Hello{wire::kProtocolVersion, QStringLiteral("Merxdesk")}), &err))
+        throw EServerError(err, true);
+    QByteArray body;
+    if (s->readFrame(body, 4096, ConnectTimeoutMs) != wire::Socket::Read::Ok)
+        throw EServerError(QStringLiteral("the server did not answer the greeting"), true);
+    try {
+        const wire::Message m = wire::decode(body);
+        if (m.kind != wire::Kind::Hello || m.hello.protocol != wire::kProtocolVersion)
+            throw EServerError(QStringLiteral("not a server of this protocol"), true);
+    } catch (const wire::ProtocolError& e) {
+        throw EServerError(QString::fromUtf8(e.what()), true);
+    }
+    m_socket = std::move(s);
+}
+
+QByteArray TSocketConnection::roundTrip(const QByteArray& frame)
+{
+    if (!Connected())
+        throw EServerError(QStringLiteral("not connected to the server"), true);
+    QString err;
+    if (!m_socket->sendFrame(frame, &err)) {
+        Close();
+        throw EServerError(err, true);
+    }
+    QByteArray body;
+    const auto r = m_socket->readFrame(body, wire::kDefaultMaxFrame, CallTimeoutMs);
+    if (r != wire::Socket::Read::Ok) {
+        Close();
+        throw EServerError(r == wire::Socket::Read::TimedOut ? QStringLiteral("the server did not answer in time")
+                                                              : QStringLiteral("the connection to the server was lost"),
+                           true);
+    }
+    return body;
+}
+
+QVariantList TSocketConnection::Call(int disp, const QString& name, const QVariantList& args, std::optional<QVariant>* ret)
+{
+    wire::Call c;
+    c.id = m_nextId++;
+    c.disp = disp;
+    c.name = name;
+    c.args = args;
+    QByteArray frame;
+    try {
+        frame = wire::encode(c);
+    } catch (const wire::ProtocolError& e) {
+        throw EServerError(QString::fromUtf8(e.what()), false);
+    }
+    const QByteArray body = roundTrip(frame);
+    wire::Message m;
+    try {
+        m = wire::decode(body);
+    } catch (const wire::ProtocolError& e) {
+        Close();
+        throw EServerError(QStringLiteral("bad answer from the server: %1").arg(QString::fromUtf8(e.what())), true);
+    }
+    if (m.kind == wire::Kind::Fault)
+        throw EServerError(m.fault.text, false);
+    if (m.kind != wire::Kind::Answer || m.answer.id != c.id || m.answer.args.size() != args.size()) {
+        Close();
+        throw EServerError(QStringLiteral("the server's answer does not match the call"), true);
+    }
+    if (ret)
+        *ret = m.answer.ret;
+    return m.answer.args;
+}
+
+wire::PacketData TSocketConnection::FetchPacket(const QString& provider)
+{
+    const qint64 id = m_nextId++;
+    const QByteArray body = roundTrip(wire::encode(wire::Fetch{id, provider}));
+    try {
+        const wire::Message m = wire::decode(body);
+        if (m.kind == wire::Kind::Fault)
+            throw EServerError(m.fault.text, false);
+        if (m.kind != wire::Kind::Packet || m.packet.id != id)
+            throw wire::ProtocolError("answer does not match the fetch");
+        return wire::decodePacket(m.packet.packet);
+    } catch (const wire::ProtocolError& e) {
+        Close();
+        throw EServerError(QStringLiteral("bad data packet from the server: %1").arg(QString::fromUtf8(e.what())), true);
+    }
+}

@@ -1,0 +1,143 @@
+#pragma once
+// The socket connection to the application server and late-bound calls by dispatch number.
+#include "Packet.h"
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace wire { class Socket; }
+
+// A call that did not complete: the connection failed, or the server refused the call.
+struct EServerError : std::runtime_error
+{
+    EServerError(const QString& text, bool transport) : std::runtime_error(text.toStdString()), Text(text), Transport(transport) {}
+    QString Text;
+    bool Transport;   // true: the connection is gone; false: the server answered with a fault
+};
+
+class TSocketConnection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TSocketConnection(QObject* parent = nullptr, const QString& name = QString());
+    ~TSocketConnection() override;
+
+    QString ServerName;
+    QString ServerGUID;
+    QString Host = QStringLiteral("localhost");
+    QString Address;          // a numeric address wins over Host when set
+    int Port = 211;
+    int Tag = 0;
+    int ConnectTimeoutMs = 5000;
+    int CallTimeoutMs = 600000;
+
+    // Opens the socket and exchanges the hello; throws EServerError.
+    void Open();
+    void Close();
+    bool Connected() const;
+
+    // One call; returns the arguments as the server left them, and the function result.
+    QVariantList Call(int disp, const QString& name, const QVariantList& args, std::optional<QVariant>* ret = nullptr);
+    // The rows prepared for a provider on this connection.
+    wire::PacketData FetchPacket(const QString& provider);
+
+private:
+    QByteArray roundTrip(const QByteArray& frame);
+    std::unique_ptr<wire::Socket> m_socket;
+    qint64 m_nextId = 1;
+};
+
+// By-reference arguments of a late-bound call: Intf.Invoke(disp::ExecSQL, sql, Var(result)).
+template<class T>
+struct VarRef
+{
+    T* p;
+};
+template<class T>
+VarRef<T> Var(T& x)
+{
+    return {&x};
+}
+
+namespace appserver_detail {
+template<class T>
+void store(T& target, const QVariant& v)
+{
+    if constexpr (std::is_same_v<T, QVariant>)
+        target = v;
+    else if constexpr (std::is_same_v<T, QString>)
+        target = v.isNull() ? QString() : v.toString();
+    else if constexpr (std::is_same_v<T, bool>)
+        target = v.toBool();
+    else if constexpr (std::is_integral_v<T>)
+        target = T(v.toLongLong());
+    else if constexpr (std::is_floating_point_v<T>)
+        target = T(v.toDouble());
+    else
+        target = v.value<T>();
+}
+template<class A>
+void pack(QVariantList& out, const A& a)
+{
+    using D = std::decay_t<A>;
+    if constexpr (std::is_same_v<D, QVariant>)
+        out.append(a);
+    else if constexpr (std::is_same_v<D, const char*> || std::is_array_v<std::remove_reference_t<A>>)
+        out.append(QString::fromUtf8(a));
+    else
+        out.append(QVariant::fromValue(a));
+}
+template<class T>
+void pack(QVariantList& out, const VarRef<T>& r)
+{
+    out.append(QVariant::fromValue(*r.p));
+}
+template<class A>
+void unpack(const QVariantList&, int&, const A&)
+{
+}
+template<class T>
+void unpack(const QVariantList& in, int& i, const VarRef<T>& r)
+{
+    if (i < in.size())
+        store(*r.p, in[i]);
+}
+} // namespace appserver_detail
+
+// The application server's dispatch interface for one call (see TDataModule1::GetAppServerIntf).
+class TAppServerIntf
+{
+public:
+    TSocketConnection* Connection = nullptr;
+
+    // Calls by dispatch number; by-reference arguments are wrapped in Var(). Throws EServerError.
+    template<class... A>
+    QVariant Invoke(int disp, const A&... a)
+    {
+        return invoke(disp, QString(), a...);
+    }
+    // Calls by method name (the local and head-office servers are called that way).
+    template<class... A>
+    QVariant InvokeByName(const QString& name, const A&... a)
+    {
+        return invoke(0, name, a...);
+    }
+
+private:
+    template<class... A>
+    QVariant invoke(int disp, const QString& name, const A&... a)
+    {
+        if (!Connection)
+            throw EServerError(QStringLiteral("no server interface"), true);
+        QVariantList args;
+        (appserver_detail::pack(args, a), ...);
+        std::optional<QVariant> ret;
+        const QVariantList out = Connection->Call(disp, name, args, &ret);
+        int i = 0;
+        ((appserver_detail::unpack(out, i, a), ++i), ...);
+        return ret.value_or(QVariant());
+    }
+};

@@ -1,0 +1,251 @@
+#include "uDataModule.h"
+#include "Dispatch.h"
+#include "uLocalSettings.h"
+#include "uSeams.h"
+#include "uShowMsg.h"
+#include <QDebug>
+#include <QSerialPort>
+#include <QTimer>
+
+TDataModule1* DataModule1 = nullptr;
+int ConnectFailCount = 0;
+QString ServerHost = QStringLiteral("localhost");
+int ServerPort = 211;
+QString OfflineDBName;
+QString LoginDBName;
+QString CloudPhone;
+std::function<void(bool)> SetOnlineStateProc;
+std::function<void(QObject*, const QByteArray&, int)> ParseScaleFrameProc;
+
+QString GetLoginDBName() { return LoginDBName; }
+
+bool IsIPAddress(const QString& Text)
+{
+    if (Text.isEmpty())
+        return false;
+    int dots = 0;
+    for (QChar c : Text) {
+        if (c == QLatin1Char('.'))
+            ++dots;
+        else if (!c.isDigit() && c != QLatin1Char(','))
+            return false;
+    }
+    return dots == 3;
+}
+
+static const char* const kServerName = "VornServerAll.DataModuleServer";
+static const char* const kServerGUID = "{C1C424E1-600A-461D-8759-8D739C78CBDC}";
+
+TDataModule1::TDataModule1(QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("DataModule1"));
+    auto makeConn = [this](const char* name) {
+        auto* c = new TSocketConnection(this, QString::fromLatin1(name));
+        c->ServerName = QString::fromLatin1(kServerName);
+        c->ServerGUID = QString::fromLatin1(kServerGUID);
+        c->Host = QStringLiteral("localhost");
+        c->Port = ServerPort;
+        return c;
+    };
+    ComConnect = makeConn("ComConnect");
+    ComConnect->Tag = 3;
+    LocalConnect = makeConn("LocalConnect");
+    auto makeDs = [this](const char* name, const char* provider, TSocketConnection* conn, bool sharedAfterClose = true) {
+        auto* ds = new TClientDataSet(this, QString::fromLatin1(name));
+        ds->ProviderName = QString::fromLatin1(provider);
+        ds->RemoteServer = conn;
+        if (sharedAfterClose)
+            ds->AfterClose = &TDataModule1::QueryDataSetAfterClose;
+        return ds;
+    };
+    QueryDataSet = makeDs("QueryDataSet", "QueryProvider", ComConnect);
+    QueryDataSet->SetFiltered(true);
+    QueryDataSet2 = makeDs("QueryDataSet2", "QueryProvider2", ComConnect);
+    MemoDataSet = makeDs("MemoDataSet", "MemoProvider", ComConnect);
+    BasicDataSet = makeDs("BasicDataSet", "BasicProvider", ComConnect);
+    VchDataSet = makeDs("VchDataSet", "VchProvider", ComConnect, false);
+    SubDataSet = makeDs("SubDataSet", "SubProvider", ComConnect);
+    AppSQLDataSet = makeDs("AppSQLDataSet", "QueryProvider2", ComConnect);
+    LocalDataSet = makeDs("LocalDataSet", "QueryProvider2", LocalConnect);
+
+    // The scale's port: opened and closed by the retail front.
+    SP_Comm_A9 = new QSerialPort(this);
+    SP_Comm_A9->setObjectName(QStringLiteral("SP_Comm_A9"));
+    SP_Comm_A9->setPortName(QStringLiteral("COM2"));
+    SP_Comm_A9->setBaudRate(9600);
+    SP_Comm_A9->setDataBits(QSerialPort::Data8);
+    SP_Comm_A9->setParity(QSerialPort::NoParity);
+    SP_Comm_A9->setStopBits(QSerialPort::OneStop);
+    SP_Comm_A9->setFlowControl(QSerialPort::SoftwareControl);
+    connect(SP_Comm_A9, &QSerialPort::readyRead, this, [this] {
+        const QByteArray data = SP_Comm_A9->readAll();
+        SP_Comm_A9ReceiveData(SP_Comm_A9, data, int(data.size()));
+    });
+    DataModuleCreate();
+}
+
+TDataModule1::~TDataModule1() { DataModuleDestroy(); }
+
+void TDataModule1::DataModuleCreate() { ConnectFailCount = 0; }
+
+void TDataModule1::DataModuleDestroy()
+{
+    if (!ComConnect || !ComConnect->Connected())
+        return;
+    try {
+        QString key;
+        GetClientKey(key);
+        TAppServerIntf intf;
+        intf.Connection = ComConnect;
+        intf.Invoke(disp::Logout, key);
+    } catch (...) {
+    }
+    ComConnect->Close();
+}
+
+void TDataModule1::QueryDataSetAfterClose(TClientDataSet* DataSet)
+{
+    if (!DataSet)
+        return;
+    DataSet->Params.Clear();
+    DataSet->SetFiltered(false);
+    DataSet->SetFilter(QString());
+    DataSet->SetIndexFieldNames(QString());
+}
+
+void TDataModule1::SP_Comm_A9ReceiveData(QObject* Sender, const QByteArray& Buffer, int BufferLength)
+{
+    if (ParseScaleFrameProc)
+        ParseScaleFrameProc(Sender, Buffer, BufferLength);
+}
+
+static void postOnlineState(bool online)
+{
+    if (!SetOnlineStateProc)
+        return;
+    // Posted, as a window message would be: the main window shows it when the loop runs.
+    QTimer::singleShot(0, [online] {
+        if (SetOnlineStateProc)
+            SetOnlineStateProc(online);
+    });
+}
+
+bool TDataModule1::Connect(bool Offline)
+{
+    try {
+        ComConnect->Close();
+        const QString hostText = Offline ? QStringLiteral("Localhost") : ServerHost;
+        ComConnect->Address.clear();
+        ComConnect->Host = QStringLiteral("localhost");
+        if (hostText == QStringLiteral("本地计算机"))
+            ComConnect->Host = QStringLiteral("Localhost");
+        else if (IsIPAddress(hostText))
+            ComConnect->Address = hostText;
+        else
+            ComConnect->Host = hostText;
+        ComConnect->Port = ServerPort;
+        const QString dbName = Offline ? OfflineDBName : GetLoginDBName();
+        ComConnect->Open();
+        TAppServerIntf intf;
+        intf.Connection = ComConnect;
+        int code = 0;
+        intf.Invoke(disp::CheckServerEdition, EditionCode, Var(code));
+        bool ok = code == 0;
+        if (ok) {
+            code = 0;
+            intf.Invoke(disp::CheckDatabase, dbName, Var(code), QString());
+            ok = code == 0;
+        }
+        if (ok && ComConnect->Connected()) {
+            postOnlineState(!Offline);
+            ConnectFailCount = 0;
+            return true;
+        }
+        // A server of another edition or without this database is not to be used: close the
+        // connection so that the next call cannot go to an unverified server.
+        ComConnect->Close();
+        ++ConnectFailCount;
+        return false;
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "connect failed:" << e.what();
+        if (Offline)
+            postOnlineState(true);
+        ComConnect->Close();
+        ++ConnectFailCount;
+        return false;
+    }
+}
+
+void TDataModule1::GetAppServerIntf(TAppServerIntf& Intf)
+{
+    for (;;) {
+        if (ComConnect->Connected()) {
+            Intf.Connection = ComConnect;
+            return;
+        }
+        if (ConnectFailCount < 3) {
+            Connect(false);
+            continue;
+        }
+        const QString answer = ShowMsg(QStringLiteral("提示"),
+                                       QStringLiteral("客户端和服务连接中断，可能是网络断开或服务器已关闭，\r点[确定]重新连接，[取消]进入离线模式。"),
+                                       QStringLiteral("myokcancel"));
+        if (answer == QLatin1String("myok")) {
+            ConnectFailCount = 0;
+            Connect(false);
+        } else {
+            Connect(true);
+        }
+    }
+}
+
+void TDataModule1::noteCallFailure(const EServerError& e)
+{
+    qWarning().noquote() << "server call failed:" << e.Text;
+    ComConnect->Close();
+}
+
+bool TDataModule1::TryOpen(TClientDataSet* ds)
+{
+    try {
+        ds->Close();
+        ds->Open();
+        return true;
+    } catch (const EServerError& e) {
+        noteCallFailure(e);
+    } catch (const EDatabaseError& e) {
+        qWarning().noquote() << "dataset:" << e.Text;
+    }
+    return false;
+}
+
+void GetLocalComputerName(QString& Name) { Name = seam::machine().computerName.left(255); }
+
+void GetVolumeSerial(const QString& Drive, QString& Serial)
+{
+    Q_UNUSED(Drive);
+    Serial = seam::machine().volumeSerial;
+}
+
+void GetLocalIP(QString& IP) { IP = seam::machine().localIP; }
+
+void GetMachineID(QString& ID)
+{
+    if (RunMode == QLatin1Char('y')) {
+        ID = CloudPhone;
+        return;
+    }
+    QString name, serial;
+    GetLocalComputerName(name);
+    GetVolumeSerial(QStringLiteral("C:"), serial);
+    ID = name + serial;
+}
+
+void GetClientKey(QString& Key)
+{
+    QString id;
+    GetMachineID(id);
+    Key = EditionCode + QLatin1Char('_') + id + QLatin1Char('_');
+}
+
+bool ShowBillVoucher() { return true; }

@@ -1,0 +1,97 @@
+#pragma once
+// The data module: the connection to the application server, the shared client datasets and the
+// logged-in user's identity fields. One instance, DataModule1, lives for the whole program.
+#include "ClientDataSet.h"
+#include "uAppServer.h"
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QSerialPort;
+
+class TDataModule1 : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDataModule1(QObject* parent = nullptr);
+    ~TDataModule1() override;
+
+    TSocketConnection* ComConnect;
+    TSocketConnection* LocalConnect;
+    TClientDataSet* QueryDataSet;
+    TClientDataSet* QueryDataSet2;
+    TClientDataSet* MemoDataSet;
+    TClientDataSet* BasicDataSet;
+    TClientDataSet* VchDataSet;
+    TClientDataSet* SubDataSet;
+    TClientDataSet* AppSQLDataSet;
+    TClientDataSet* LocalDataSet;
+    QSerialPort* SP_Comm_A9;
+
+    // Identity of the logged-in user (read elsewhere through the identity accessors).
+    QString OperatorID, OperatorName, OperatorCode, CompanyID, CompanyName, HeadOfficeID, ShopID, ShopName;
+    QString LimitString;
+    double ScaleWeight = 0;
+
+    void DataModuleCreate();
+    void DataModuleDestroy();
+
+    // The server's dispatch interface; reconnects, and after three failures asks whether to
+    // reconnect or to work offline. Returns only with a connected interface.
+    void GetAppServerIntf(TAppServerIntf& Intf);
+    // (Re)opens ComConnect online or offline and checks edition and database.
+    bool Connect(bool Offline);
+
+    static void QueryDataSetAfterClose(TClientDataSet* DataSet);
+    void SP_Comm_A9ReceiveData(QObject* Sender, const QByteArray& Buffer, int BufferLength);
+
+    // Calls a server method through GetAppServerIntf. A call that raises closes the connection
+    // (the next call reconnects) and returns false, so failures do not cross as exceptions.
+    template<class... A>
+    bool TryCall(int disp, const A&... a)
+    {
+        try {
+            TAppServerIntf intf;
+            GetAppServerIntf(intf);
+            intf.Invoke(disp, a...);
+            return true;
+        } catch (const EServerError& e) {
+            noteCallFailure(e);
+            return false;
+        }
+    }
+    // Opens a dataset on rows just prepared; false (connection closed) when the fetch fails.
+    bool TryOpen(TClientDataSet* ds);
+
+private:
+    void noteCallFailure(const EServerError& e);
+    bool m_closingOffline = false;
+};
+
+extern TDataModule1* DataModule1;
+
+// Connection state shared with the login.
+extern int ConnectFailCount;
+extern QString ServerHost;     // host text chosen at login
+extern int ServerPort;         // the server's port (the connection's default 211)
+extern QString OfflineDBName;  // the offline copy of the account set
+extern QString LoginDBName;    // the account set chosen at login
+extern QString CloudPhone;     // telephone number of a cloud login
+QString GetLoginDBName();
+
+// Only digits, commas and dots, with exactly three dots.
+bool IsIPAddress(const QString& Text);
+
+// Shows online (true) or offline (false) in the main window; the main window sets it.
+extern std::function<void(bool online)> SetOnlineStateProc;
+// The retail front's scale-frame parser.
+extern std::function<void(QObject*, const QByteArray&, int)> ParseScaleFrameProc;
+
+// Machine identity and client key.
+void GetLocalComputerName(QString& Name);
+void GetVolumeSerial(const QString& Drive, QString& Serial);
+void GetLocalIP(QString& IP);
+void GetMachineID(QString& ID);
+void GetClientKey(QString& Key);
+
+bool ShowBillVoucher();

@@ -1,0 +1,114 @@
+// Frames, messages and data packets: what goes out comes back the same, and malformed input is
+// refused with ProtocolError rather than read as something else.
+#include "Packet.h"
+#include "Wire.h"
+#include <QCborStreamWriter>
+#include <gtest/gtest.h>
+
+using namespace wire;
+
+TEST(Wire, CallAndAnswerRoundTrip)
+{
+    Call c;
+    c.id = 42;
+    c.disp = 1223;
+    c.args = {QStringLiteral("SELECT '中文'"), qint64(-7), 2.5, true, QVariant(), QByteArray("\x00\x01", 2)};
+    const Message m = decode(encode(c));
+    ASSERT_EQ(m.kind, Kind::Call);
+    EXPECT_EQ(m.call.id, 42);
+    EXPECT_EQ(m.call.disp, 1223);
+    ASSERT_EQ(m.call.args.size(), 6);
+    EXPECT_EQ(m.call.args[0].toString(), QStringLiteral("SELECT '中文'"));
+    EXPECT_EQ(m.call.args[1].toLongLong(), -7);
+    EXPECT_DOUBLE_EQ(m.call.args[2].toDouble(), 2.5);
+    EXPECT_TRUE(m.call.args[3].toBool());
+    EXPECT_FALSE(m.call.args[4].isValid());
+    EXPECT_EQ(m.call.args[5].toByteArray(), QByteArray("\x00\x01", 2));
+
+    Call byName;
+    byName.id = 1;
+    byName.name = QStringLiteral("ConnectDb");
+    byName.args = {QStringLiteral("MV"), 0};
+    EXPECT_EQ(decode(encode(byName)).call.name, QStringLiteral("ConnectDb"));
+
+    Answer a;
+    a.id = 42;
+    a.args = {QStringLiteral("x"), 0};
+    a.ret = qint64(5);
+    const Message am = decode(encode(a));
+    ASSERT_EQ(am.kind, Kind::Answer);
+    ASSERT_TRUE(am.answer.ret.has_value());
+    EXPECT_EQ(am.answer.ret->toInt(), 5);
+
+    const Message fm = decode(encode(Fault{3, QStringLiteral("未知方法")}));
+    EXPECT_EQ(fm.kind, Kind::Fault);
+    EXPECT_EQ(fm.fault.text, QStringLiteral("未知方法"));
+}
+
+TEST(Wire, PacketRoundTripThroughAnswer)
+{
+    PacketWriter w({{QStringLiteral("SelfID"), FieldType::String, 25}, {QStringLiteral("数量"), FieldType::Float, 0}});
+    w.text(QStringLiteral("00001"));
+    w.real(1.5);
+    w.textUtf8("00002", 5);
+    w.null();
+    const QByteArray packet = w.finish();
+    const Message m = decode(encode(PacketAnswer{9, packet}));
+    ASSERT_EQ(m.kind, Kind::Packet);
+    const PacketData d = decodePacket(m.packet.packet);
+    ASSERT_EQ(d.fields.size(), 2);
+    EXPECT_EQ(d.fields[1].name, QStringLiteral("数量"));
+    EXPECT_EQ(d.fields[0].size, 25);
+    EXPECT_EQ(d.rowCount, 2);
+    EXPECT_EQ(d.cells[2].toString(), QStringLiteral("00002"));
+    EXPECT_FALSE(d.cells[3].isValid());
+
+    const PacketData empty = decodePacket(emptyPacket());
+    EXPECT_EQ(empty.rowCount, 0);
+    EXPECT_TRUE(empty.fields.isEmpty());
+}
+
+TEST(Wire, MalformedMessagesAreRefused)
+{
+    Call c;
+    c.id = 1;
+    c.disp = 1223;
+    c.args = {QStringLiteral("x"), 0};
+    const QByteArray good = encode(c);
+    QByteArray unknownKey;
+    {
+        QCborStreamWriter w(&unknownKey);
+        w.startMap(2);
+        w.append(0); w.append(2);
+        w.append(99); w.append(1);
+        w.endMap();
+    }
+    const QList<QPair<const char*, QByteArray>> cases = {
+        {"empty", QByteArray()},
+        {"garbage", QByteArray("\xff\xfe\x00garbage", 10)},
+        {"truncated", good.left(good.size() - 3)},
+        {"not a map", QByteArray("\x83\x01\x02\x03", 4)},
+        {"unknown key", unknownKey},
+        {"text where an integer belongs", QByteArray("\xa1\x00\x61x", 4)},
+    };
+    for (const auto& [name, bytes] : cases)
+        EXPECT_THROW(decode(bytes), ProtocolError) << name;
+}
+
+TEST(Wire, MalformedPacketsAreRefused)
+{
+    PacketWriter w({{QStringLiteral("A"), FieldType::String, 0}, {QStringLiteral("B"), FieldType::String, 0}});
+    w.text(QStringLiteral("a"));
+    EXPECT_THROW(w.finish(), ProtocolError);   // half a row
+
+    const QByteArray good = [] {
+        PacketWriter p({{QStringLiteral("A"), FieldType::Integer, 0}});
+        p.integer(1);
+        return p.finish();
+    }();
+    EXPECT_NO_THROW(decodePacket(good));
+    EXPECT_THROW(decodePacket(good.left(good.size() - 1)), ProtocolError);
+    QByteArray wrongCount = good;
+    wrongCount[wrongCount.size() - 1] = 5;   // claims five rows
+    EXPECT_THROW(decodePacket(wrongCount), ProtocolError);
+}

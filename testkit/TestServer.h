@@ -1,0 +1,35 @@
+#pragma once
+// A real TarvoServer, in this process, on a free loopback port, with a fresh account set "test".
+#include "TarvoServer.h"
+#include <QTemporaryDir>
+#include <memory>
+
+namespace testkit {
+
+class TestServer
+{
+public:
+    explicit TestServer(const QString& accountSet = QStringLiteral("test"));
+    ~TestServer();
+
+    quint16 port() const { return m_port; }
+    QString accountSet() const { return m_accountSet; }
+    QString dataDir() const { return m_dir.path(); }
+    tarvo::ServerConfig& config() { return m_cfg; }
+
+    // Stops the server (connections drop); start() brings it back on the same port.
+    void stop();
+    bool start();
+    // Runs SQLite SQL directly on the account set's file, bypassing the server (fixtures, checks).
+    void sql(const QString& text) const;
+    QVariant scalar(const QString& text) const;
+
+private:
+    QTemporaryDir m_dir;
+    tarvo::ServerConfig m_cfg;
+    std::unique_ptr<tarvo::TarvoServer> m_server;
+    QString m_accountSet;
+    quint16 m_port = 0;
+};
+
+} // namespace testkit
