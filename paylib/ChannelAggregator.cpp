@@ -21,7 +21,7 @@ const QString kCodePay = QStringLiteral("CODEPAY");
 // digits is percent-encoded so that a code cannot break the settings file's lines.
 QString guardKey(const QString& payCode)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(payCode, QByteArray(), QByteArray("-_.~")));
+    return QString::fromLatin1(QUrl::toPercentEncoding(payCode));
 }
 
 bool statusIsOne(const QJsonObject& o)

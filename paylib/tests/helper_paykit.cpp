@@ -76,7 +76,7 @@ extern "C" const char* kelsapi_standin_call(const char* uid, const char* key, co
     auto& s = paytest::Script::get();
     const QString m = tb::fromGbk(method), p = tb::fromGbk(params);
     s.kelCalls << tb::fromGbk(uid) + '|' + tb::fromGbk(key) + '|' + m + '|' + p + '|' + tb::fromGbk(extra);
-    s.kelAnswer = s.kel ? s.kel(m, p).toStdString() : std::string();
+    s.kelAnswer = s.kel ? tb::toGbk(QString::fromUtf8(s.kel(m, p))).toStdString() : std::string();
     return s.kelAnswer.c_str();
 }
 
