@@ -71,7 +71,9 @@ QString yuanText(qint64 fen)
 QString shortDecimal(double value, int decimals)
 {
     const double scale = std::pow(10.0, decimals);
-    double r = std::round(value * scale) / scale;
+    // Nudged so that binary fractions just below a decimal half (12.5 - 12.38765) round up.
+    const double x = value * scale;
+    double r = std::round(x + (x >= 0 ? 1e-7 : -1e-7)) / scale;
     if (r == 0.0)
         r = 0.0; // no "-0"
     QString s = QString::number(r, 'f', decimals);

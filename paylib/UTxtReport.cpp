@@ -47,7 +47,7 @@ bool Ttxtreport::PutOut(const QString& text, QString* error)
         return true;
     if (route == 0 || route == 2) {
         QFile port(QString::fromLatin1(kPortDevice));
-        if (!port.open(QIODevice::WriteOnly) || port.write(bytes) != bytes.size() || !port.flush()) {
+        if (!port.open(QIODevice::WriteOnly | QIODevice::ExistingOnly) || port.write(bytes) != bytes.size() || !port.flush()) {
             if (error)
                 *error = QStringLiteral("LPT1: ") + port.errorString();
             return false;

@@ -34,6 +34,7 @@ struct Script {
     qint64 nowMs = 0;      // 0: the real clock
     QList<QPair<int, QByteArray>> printed; // (route, bytes)
     QStringList printers;
+    bool printAccept = true; // false: the library prints by its real route
 
     // Stand-in aggregator library: method, params -> answer; calls recorded as
     // "uid|key|method|params|extra".

@@ -56,6 +56,8 @@ long long seamNow() { return Script::get().nowMs; }
 
 int seamPrint(int route, const char* printer, const char* bytes, int len)
 {
+    if (!Script::get().printAccept)
+        return 0;
     Script::get().printed << qMakePair(route, QByteArray(bytes, len));
     Script::get().printers << QString::fromUtf8(printer);
     return 1;
