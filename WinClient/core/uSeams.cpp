@@ -13,6 +13,7 @@ bool g_scripted = false;
 std::deque<QVariant> g_answers;
 QList<ModalRequest> g_asked;
 std::function<QDateTime()> g_now;
+std::function<void(const ModalRequest&)> g_onAsk;
 std::function<MachineIdentity()> g_machine;
 } // namespace
 
@@ -21,6 +22,8 @@ QVariant askModal(const ModalRequest& req, const std::function<QVariant()>& show
     if (!g_scripted)
         return showReal ? showReal() : QVariant();
     g_asked.append(req);
+    if (g_onAsk)
+        g_onAsk(req);
     if (g_answers.empty()) {
         qWarning().noquote() << "modal question without a scripted answer:" << req.kind << req.title << req.text;
         return QVariant();
@@ -35,10 +38,12 @@ void scriptModal(bool on)
     g_scripted = on;
     g_answers.clear();
     g_asked.clear();
+    g_onAsk = nullptr;
 }
 
 bool modalScripted() { return g_scripted; }
 void queueAnswer(const QVariant& a) { g_answers.push_back(a); }
+void onAsk(const std::function<void(const ModalRequest&)>& fn) { g_onAsk = fn; }
 int pendingAnswers() { return int(g_answers.size()); }
 
 QList<ModalRequest> takeAsked()

@@ -30,6 +30,8 @@ bool modalScripted();
 void queueAnswer(const QVariant& answer);
 QList<ModalRequest> takeAsked();
 int pendingAnswers();
+// Called with each scripted question as it is asked, to look at the program's state at that moment.
+void onAsk(const std::function<void(const ModalRequest&)>& fn);
 
 // The clock.
 QDateTime now();

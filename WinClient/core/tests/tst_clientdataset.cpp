@@ -1,0 +1,130 @@
+// Client datasets on their own: field conversions, navigation, Locate, IndexFieldNames sorting and
+// the Filter expressions forms use, and the data module's after-close reset.
+#include "ClientDataSet.h"
+#include "uDataModule.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<TClientDataSet> makeWares()
+{
+    auto ds = std::make_unique<TClientDataSet>(nullptr, QStringLiteral("Wares"));
+    ds->AddFieldDef(QStringLiteral("SelfID"), TFieldType::String, 25);
+    ds->AddFieldDef(QStringLiteral("ParentID"), TFieldType::String, 25);
+    ds->AddFieldDef(QStringLiteral("NodeSum"), TFieldType::Integer);
+    ds->AddFieldDef(QStringLiteral("数量"), TFieldType::Float);
+    ds->AddFieldDef(QStringLiteral("LongName"), TFieldType::String, 60);
+    ds->CreateDataSet();
+    ds->AppendRecord({QStringLiteral("00001"), QStringLiteral("00000"), 2, 0.0, QStringLiteral("配件")});
+    ds->AppendRecord({QStringLiteral("0000100001"), QStringLiteral("00001"), 0, 5.0, QStringLiteral("机油滤清器")});
+    ds->AppendRecord({QStringLiteral("0000100002"), QStringLiteral("00001"), 0, 0.0, QStringLiteral("Air Filter")});
+    ds->AppendRecord({QStringLiteral("00002"), QStringLiteral("00000"), 0, QVariant(), QStringLiteral("O'Brien 轮胎")});
+    return ds;
+}
+
+QStringList ids(TClientDataSet& ds)
+{
+    QStringList out;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        out << ds.FieldByName(QStringLiteral("SelfID"))->AsString();
+    return out;
+}
+
+} // namespace
+
+TEST(ClientDataSet, FieldConversions)
+{
+    auto ds = makeWares();
+    ds->First();
+    ds->Next();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("selfid"))->AsString(), QStringLiteral("0000100001"));   // any case
+    EXPECT_DOUBLE_EQ(ds->FieldByName(QStringLiteral("数量"))->AsFloat(), 5.0);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("数量"))->AsInteger(), 5);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("数量"))->AsString(), QStringLiteral("5"));
+    ds->Last();
+    EXPECT_TRUE(ds->FieldByName(QStringLiteral("数量"))->IsNull());
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("数量"))->AsFloat(), 0.0);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("数量"))->AsString(), QString());
+    EXPECT_THROW(ds->FieldByName(QStringLiteral("NoSuchField")), EDatabaseError);
+    EXPECT_EQ(ds->FindField(QStringLiteral("NoSuchField")), nullptr);
+}
+
+TEST(ClientDataSet, NavigationAndLocate)
+{
+    auto ds = makeWares();
+    EXPECT_EQ(ds->RecordCount(), 4);
+    ds->First();
+    EXPECT_TRUE(ds->Bof());
+    EXPECT_FALSE(ds->Eof());
+    EXPECT_EQ(ids(*ds).size(), 4);
+    EXPECT_TRUE(ds->Eof());
+
+    EXPECT_TRUE(ds->Locate(QStringLiteral("LongName"), QStringLiteral("air filter"), loCaseInsensitive));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("SelfID"))->AsString(), QStringLiteral("0000100002"));
+    EXPECT_TRUE(ds->Locate(QStringLiteral("ParentID;NodeSum"), QVariantList{QStringLiteral("00000"), 0}));
+    EXPECT_EQ(ds->RecNo(), 4);
+    EXPECT_TRUE(ds->Locate(QStringLiteral("SelfID"), QStringLiteral("000010000"), loPartialKey));
+    EXPECT_EQ(ds->RecNo(), 2);
+    EXPECT_FALSE(ds->Locate(QStringLiteral("SelfID"), QStringLiteral("99999")));
+}
+
+TEST(ClientDataSet, IndexFieldNamesSortsStably)
+{
+    auto ds = makeWares();
+    ds->SetIndexFieldNames(QStringLiteral("NodeSum"));
+    EXPECT_EQ(ids(*ds), (QStringList{"0000100001", "0000100002", "00002", "00001"}));
+    ds->SetIndexFieldNames(QStringLiteral("ParentID;LongName"));
+    EXPECT_EQ(ids(*ds).first(), QStringLiteral("00002"));
+    ds->SetIndexFieldNames(QString());
+    EXPECT_EQ(ids(*ds).first(), QStringLiteral("00001"));
+}
+
+TEST(ClientDataSet, FilterExpressions)
+{
+    const QList<QPair<QString, QStringList>> cases = {
+        {QStringLiteral("ParentID LIKE '00001%' AND NodeSum = 0"), {"0000100001", "0000100002"}},
+        {QStringLiteral("[数量] <> 0"), {"0000100001"}},
+        {QStringLiteral("数量 > 1"), {"0000100001"}},
+        {QStringLiteral("nodesum=2 or LongName='Air Filter'"), {"00001", "0000100002"}},
+        {QStringLiteral("NOT (NodeSum = 0)"), {"00001"}},
+        {QStringLiteral("LongName = 'O''Brien 轮胎'"), {"00002"}},
+        {QStringLiteral("[数量] IS NULL"), {"00002"}},
+        {QStringLiteral("SelfID IN ('00001', '00002')"), {"00001", "00002"}},
+        {QStringLiteral("LongName LIKE '%滤%'"), {"0000100001"}},
+        {QStringLiteral("SelfID = '00001' AND (NodeSum > 0 OR 数量 < -1)"), {"00001"}},
+    };
+    for (const auto& [expr, expected] : cases) {
+        auto ds = makeWares();
+        ds->SetFilter(expr);
+        ds->SetFiltered(true);
+        EXPECT_EQ(ids(*ds), expected) << expr.toStdString();
+        ds->SetFiltered(false);
+        EXPECT_EQ(ds->RecordCount(), 4) << expr.toStdString();
+    }
+    auto ds = makeWares();
+    EXPECT_THROW(ds->SetFilter(QStringLiteral("NoField = 1")), EDatabaseError);
+    EXPECT_THROW(ds->SetFilter(QStringLiteral("SelfID = 'open")), EDatabaseError);
+    EXPECT_THROW(ds->SetFilter(QStringLiteral("SelfID = ")), EDatabaseError);
+}
+
+TEST(ClientDataSet, SharedAfterCloseResetsAllButVchDataSet)
+{
+    TDataModule1 dm;
+    for (TClientDataSet* ds : {dm.QueryDataSet, dm.VchDataSet}) {
+        ds->AddFieldDef(QStringLiteral("A"), TFieldType::String);
+        ds->CreateDataSet();
+        ds->Params.ParamByName(QStringLiteral("p")).Value = 1;
+        ds->SetFilter(QStringLiteral("A = 'x'"));
+        ds->SetFiltered(true);
+        ds->SetIndexFieldNames(QStringLiteral("A"));
+        ds->Close();
+    }
+    EXPECT_EQ(dm.QueryDataSet->Params.Count(), 0);
+    EXPECT_FALSE(dm.QueryDataSet->Filtered());
+    EXPECT_TRUE(dm.QueryDataSet->Filter().isEmpty());
+    EXPECT_TRUE(dm.QueryDataSet->IndexFieldNames().isEmpty());
+    EXPECT_EQ(dm.VchDataSet->Params.Count(), 1);
+    EXPECT_TRUE(dm.VchDataSet->Filtered());
+    EXPECT_EQ(dm.VchDataSet->Filter(), QStringLiteral("A = 'x'"));
+    EXPECT_EQ(dm.VchDataSet->IndexFieldNames(), QStringLiteral("A"));
+}

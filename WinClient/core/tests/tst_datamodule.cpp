@@ -1,0 +1,166 @@
+// The data module against a real TarvoServer: calls and fetches by provider, the reconnect loop
+// with a server that is really stopped, offline mode, edition and database checks, logout.
+#include "Dispatch.h"
+#include "TestServer.h"
+#include "uDataModule.h"
+#include "uLocalSettings.h"
+#include "uSeams.h"
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+class DataModuleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.sql(QStringLiteral("CREATE TABLE Ware (SelfID VARCHAR(25), LongName VARCHAR(60), Price NUMERIC);"
+                                  "INSERT INTO Ware VALUES ('00001','机油',12.5),('00002','轮胎',300),('00003','雨刷',20);"
+                                  "CREATE TABLE Store (SelfID VARCHAR(25), LongName VARCHAR(60));"
+                                  "INSERT INTO Store VALUES ('00001','总仓');"));
+        EditionCode = QStringLiteral("MV");
+        ServerHost = QStringLiteral("127.0.0.1");
+        ServerPort = server.port();
+        LoginDBName = server.accountSet();
+        OfflineDBName = server.accountSet();
+        ConnectFailCount = 0;
+        dm = std::make_unique<TDataModule1>();
+        seam::scriptModal(true);
+    }
+    void TearDown() override
+    {
+        seam::scriptModal(false);
+        dm.reset();
+    }
+    int execSQL(const QString& sql)
+    {
+        int result = -999;
+        TAppServerIntf intf;
+        dm->GetAppServerIntf(intf);
+        intf.Invoke(disp::ExecSQL, sql, Var(result));
+        return result;
+    }
+    testkit::TestServer server;
+    std::unique_ptr<TDataModule1> dm;
+};
+
+TEST_F(DataModuleTest, RowsArriveOnTheProviderThatFetchesThem)
+{
+    ASSERT_TRUE(dm->Connect(false));
+    ASSERT_EQ(execSQL(QStringLiteral("SELECT SelfID, LongName, Price FROM Ware ORDER BY SelfID")), 0);
+    dm->QueryDataSet->Open();
+    ASSERT_EQ(execSQL(QStringLiteral("SELECT SelfID, LongName FROM Store")), 0);
+    dm->QueryDataSet2->Open();
+
+    EXPECT_EQ(dm->QueryDataSet->RecordCount(), 3);
+    EXPECT_EQ(dm->QueryDataSet2->RecordCount(), 1);
+    dm->QueryDataSet->Last();
+    EXPECT_EQ(dm->QueryDataSet->FieldByName(QStringLiteral("LongName"))->AsString(), QStringLiteral("雨刷"));
+    dm->QueryDataSet->First();
+    EXPECT_DOUBLE_EQ(dm->QueryDataSet->FieldByName(QStringLiteral("Price"))->AsFloat(), 12.5);
+    EXPECT_EQ(dm->QueryDataSet2->FieldByName(QStringLiteral("LongName"))->AsString(), QStringLiteral("总仓"));
+
+    // A provider fetched again serves the rows it has; closing and reopening the first keeps them.
+    dm->QueryDataSet->Close();
+    dm->QueryDataSet->Open();
+    EXPECT_EQ(dm->QueryDataSet->RecordCount(), 3);
+
+    EXPECT_EQ(execSQL(QStringLiteral("SELECT * FROM Ware WHERE SelfID = 'none'")), -1);
+    EXPECT_EQ(execSQL(QStringLiteral("SELECT FROM nowhere")), -2);
+    EXPECT_EQ(execSQL(QStringLiteral("UPDATE Ware SET Price = 13 WHERE SelfID = '00001'")), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Price FROM Ware WHERE SelfID = '00001'")).toDouble(), 13.0);
+}
+
+TEST_F(DataModuleTest, ReconnectLoopAgainstAStoppedServer)
+{
+    ASSERT_TRUE(dm->Connect(false));
+    server.stop();
+    // The first call after the drop fails and closes the connection.
+    EXPECT_FALSE(dm->TryCall(disp::ExecSQL, QStringLiteral("SELECT 1"), 0));
+    EXPECT_FALSE(dm->ComConnect->Connected());
+
+    // Three silent attempts, then the question; OK resets the count and three more silent
+    // attempts follow; the second time Cancel goes offline, where the restarted server is found.
+    seam::scriptModal(true);
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::queueAnswer(QStringLiteral("mycancel"));
+    bool onlineShown = true;
+    SetOnlineStateProc = [&](bool online) { onlineShown = online; };
+    ConnectFailCount = 0;
+    QList<int> failsWhenAsked;
+    bool restarted = false;
+    seam::onAsk([&](const seam::ModalRequest&) {
+        failsWhenAsked << ConnectFailCount;
+        // The server comes back while the second question is on screen.
+        if (failsWhenAsked.size() == 2)
+            restarted = server.start();
+    });
+    TAppServerIntf intf;
+    dm->GetAppServerIntf(intf);
+    ASSERT_TRUE(restarted);
+    const auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(failsWhenAsked, (QList<int>{3, 3}));   // asked after three silent attempts, each time
+    EXPECT_EQ(asked[0].text, QStringLiteral("客户端和服务连接中断，可能是网络断开或服务器已关闭，\r点[确定]重新连接，[取消]进入离线模式。"));
+    EXPECT_EQ(asked[0].buttons, QStringLiteral("myokcancel"));
+    EXPECT_TRUE(dm->ComConnect->Connected());
+    EXPECT_EQ(ConnectFailCount, 0);
+    EXPECT_EQ(dm->ComConnect->Host.toLower(), QStringLiteral("localhost"));   // offline goes to this machine
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(onlineShown);
+    SetOnlineStateProc = nullptr;
+    EXPECT_EQ(execSQL(QStringLiteral("SELECT COUNT(*) FROM Ware")), 0);
+}
+
+TEST_F(DataModuleTest, FailedChecksCountAndCloseTheConnection)
+{
+    EditionCode = QStringLiteral("QN");
+    EXPECT_FALSE(dm->Connect(false));
+    EXPECT_FALSE(dm->ComConnect->Connected());   // an unverified server is not used
+    EXPECT_EQ(ConnectFailCount, 1);
+    EditionCode = QStringLiteral("MV");
+    LoginDBName = QStringLiteral("nosuchset");
+    EXPECT_FALSE(dm->Connect(false));
+    EXPECT_FALSE(dm->ComConnect->Connected());
+    EXPECT_EQ(ConnectFailCount, 2);
+    LoginDBName = server.accountSet();
+    EXPECT_TRUE(dm->Connect(false));
+    EXPECT_EQ(ConnectFailCount, 0);
+}
+
+TEST_F(DataModuleTest, HostTextChoosesHostOrAddress)
+{
+    const QList<QPair<QString, QPair<QString, QString>>> cases = {
+        {QStringLiteral("本地计算机"), {QStringLiteral("Localhost"), QString()}},
+        {QStringLiteral("127.0.0.1"), {QStringLiteral("localhost"), QStringLiteral("127.0.0.1")}},
+        {QStringLiteral("localhost"), {QStringLiteral("localhost"), QString()}},
+    };
+    for (const auto& [text, expect] : cases) {
+        ServerHost = text;
+        EXPECT_TRUE(dm->Connect(false)) << text.toStdString();
+        EXPECT_EQ(dm->ComConnect->Host, expect.first) << text.toStdString();
+        EXPECT_EQ(dm->ComConnect->Address, expect.second) << text.toStdString();
+    }
+    EXPECT_TRUE(IsIPAddress(QStringLiteral("10.0.0.1")));
+    EXPECT_FALSE(IsIPAddress(QStringLiteral("10.0.0")));
+    EXPECT_FALSE(IsIPAddress(QStringLiteral("server.local.lan.x")));
+}
+
+TEST_F(DataModuleTest, ClientKeyAndLogout)
+{
+    seam::setMachine([] { return seam::MachineIdentity{QStringLiteral("SHOP-PC"), QStringLiteral("12345"), QStringLiteral("10.1.1.9")}; });
+    QString key;
+    GetClientKey(key);
+    EXPECT_EQ(key, QStringLiteral("MV_SHOP-PC12345_"));
+    RunMode = QLatin1Char('y');
+    CloudPhone = QStringLiteral("13800000000");
+    GetClientKey(key);
+    EXPECT_EQ(key, QStringLiteral("MV_13800000000_"));
+    RunMode = QChar();
+    seam::setMachine(nullptr);
+
+    // Destroying while connected logs out; while not connected sends nothing (no exception either way).
+    ASSERT_TRUE(dm->Connect(false));
+    dm.reset();
+    auto other = std::make_unique<TDataModule1>();
+    other.reset();
+}
