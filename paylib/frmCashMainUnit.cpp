@@ -36,7 +36,7 @@ QLineEdit* TfrmCashMain::edit(const char* name, QString* target)
     auto* e = new QLineEdit(this);
     e->setObjectName(QLatin1String(name));
     m_edits.append({e, target});
-    connect(e, &QLineEdit::textEdited, this, [target](const QString& t) { *target = t; });
+    connect(e, &QLineEdit::textChanged, this, [target](const QString& t) { *target = t; });
     return e;
 }
 

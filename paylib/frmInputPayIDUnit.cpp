@@ -34,8 +34,11 @@ TfrmInputPayID::TfrmInputPayID(QWidget* parent) : QDialog(parent)
     Button1->setDefault(true);
     Button1->setAutoDefault(true);
     g->addWidget(Image1, 0, 0, 5, 1);
-    g->addWidget(Label1, 0, 1);
-    g->addWidget(yuan, 0, 2);
+    auto* amountLine = new QHBoxLayout;
+    amountLine->addWidget(Label1);
+    amountLine->addWidget(yuan);
+    amountLine->addStretch();
+    g->addLayout(amountLine, 0, 1, 1, 2);
     g->addWidget(Label2, 1, 1, 1, 2);
     g->addWidget(Label3, 2, 1, 1, 2);
     g->addWidget(Label5, 3, 1, 1, 2);
