@@ -50,8 +50,9 @@ TEST(MerxSecret, RefusesDamagedValuesAndForeignKeys)
     KeyFileScope scope;
     const QString sealed = protectSecret("secret");
     bool ok = true;
-    QString damaged = sealed;
-    damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
+    QByteArray raw = QByteArray::fromBase64(sealed.mid(7).toLatin1());
+    raw[raw.size() - 20] = char(raw[raw.size() - 20] ^ 0x01); // one ciphertext bit
+    const QString damaged = "enc:v1:" + QString::fromLatin1(raw.toBase64());
     for (const QString& bad : {damaged, QStringLiteral("enc:v1:!!notbase64"), QStringLiteral("enc:v1:")}) {
         ok = true;
         EXPECT_EQ(unprotectSecret(bad, &ok), QString()) << bad.toStdString();
