@@ -1,0 +1,314 @@
+// Rounding by value kind, the Delphi-compatible FormatFloat and FormatDateTime,
+// lenient number parsing, the flat calculator, list texts, calendar arithmetic
+// and the range guards of typed and computed numbers.
+#include "uMathPublic.h"
+#include "uSeams.h"
+
+#include <QBuffer>
+#include <cmath>
+#include <string>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DecimalsGuard
+{
+    ~DecimalsGuard() { ResetKindDecimals(); }
+};
+
+TEST(RoundToKind, ByKindWithDefaultDecimals)
+{
+    DecimalsGuard g;
+    ResetKindDecimals();
+    struct Case { int kind; double x; double want; const char* text; } cases[] = {
+        {vkSum, 2.675, 2.68, "2.68"},
+        {vkSum, -2.675, -2.68, "-2.68"},
+        {vkSum, 1.50, 1.5, "1.5"},
+        {vkSum, 2.0, 2.0, "2"},
+        {vkSum, 1.005, 1.01, "1.01"},
+        {vkSum, 0.125, 0.13, "0.13"},
+        {vkSum, -0.004, 0.0, "0"},
+        {vkSum, 1234567.891, 1234567.89, "1234567.89"},
+        {vkQty, 1.23456, 1.2346, "1.2346"},
+        {vkQty2, 1.23455, 1.2346, "1.2346"},
+        {vkPrice, 0.00005, 0.0001, "0.0001"},
+        {vkDiscount, 0.875, 0.88, "0.88"},
+        {vkTax, 0.165, 0.17, "0.17"},
+        {0, 3.14159265, 3.1416, "3.1416"},   // any other kind: four decimals
+        {99, -3.14155, -3.1416, "-3.1416"},
+        {vkSum, 0.1 + 0.2, 0.3, "0.3"},
+        {vkSum, 2.9999999999999996, 3.0, "3"},
+        {vkSum, 1e16, 1e16, "10000000000000000"},
+        {vkSum, 0.0, 0.0, "0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(RoundToKind(c.kind, c.x), c.want) << c.kind << " " << c.x;
+        EXPECT_EQ(RoundToKindStr(c.kind, c.x), QString::fromLatin1(c.text)) << c.kind << " " << c.x;
+    }
+}
+
+TEST(RoundToKind, AgreesWithTextRoundingOverManyValues)
+{
+    // The fast path must give what the 15-digit text gives, near ties too.
+    DecimalsGuard g;
+    for (int dec = 0; dec <= 8; ++dec) {
+        SetKindDecimals(vkSum, dec);
+        for (int i = -20000; i <= 20000; i += 7) {
+            for (double base : {0.005, 0.0005, 0.5, 12.345, 1.0 / 3.0}) {
+                const double x = i * base + i / 1000.0;
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
+                // Reference: the 15-digit text as integer digits, rounded half away from zero.
+                unsigned long long m = 0;
+                const char* p = buf;
+                for (; *p != 'e'; ++p)
+                    if (*p != '.')
+                        m = m * 10 + unsigned(*p - '0');
+                const int exp = std::atoi(p + 1) - 14;
+                const int k = -exp - dec;
+                std::string ref;
+                if (k <= 0)
+                    ref = std::to_string(m) + "e" + std::to_string(exp);
+                else if (k > 17)
+                    ref = "0";
+                else {
+                    unsigned long long pw = 1;
+                    for (int j = 0; j < k; ++j)
+                        pw *= 10;
+                    const unsigned long long q = m / pw + ((m % pw) * 2 >= pw ? 1 : 0);
+                    ref = std::to_string(q) + "e-" + std::to_string(dec);
+                }
+                const double r = (x < 0 ? -1 : 1) * std::strtod(ref.c_str(), nullptr);
+                EXPECT_EQ(RoundToKind(vkSum, x), r + 0.0)
+                    << "x=" << buf << " dec=" << dec;
+            }
+        }
+    }
+}
+
+TEST(RoundToKind, DecimalsAreSettable)
+{
+    DecimalsGuard g;
+    SetKindDecimals(vkSum, 0);
+    EXPECT_EQ(SumFormat, "0");
+    EXPECT_DOUBLE_EQ(RoundToKind(vkSum, 2.5), 3.0);
+    EXPECT_DOUBLE_EQ(RoundToKind(vkSum, -2.5), -3.0);
+    SetKindDecimals(vkQty2, 8);
+    EXPECT_EQ(QtyDecimals, 8);
+    EXPECT_EQ(QtyFormat, "0.00000000");
+    EXPECT_EQ(RoundToKindStr(vkQty, 1.123456785), "1.12345679");
+    ResetKindDecimals();
+    EXPECT_EQ(QtyFormat, "0.0000");
+    EXPECT_EQ(SumDecimals, 2);
+}
+
+TEST(RoundToKind, TruncAndDigits)
+{
+    DecimalsGuard g;
+    EXPECT_DOUBLE_EQ(TruncToKind(vkSum, 1.2345), 1.23);
+    EXPECT_DOUBLE_EQ(TruncToKind(vkSum, -1.239), -1.23);
+    EXPECT_DOUBLE_EQ(TruncToKind(vkSum, 2.789), 2.78);
+    EXPECT_DOUBLE_EQ(TruncToKind(vkQty, 1.2345), 1.2345);
+    SetKindDecimals(vkQty, 6);
+    EXPECT_DOUBLE_EQ(TruncToKind(vkQty, 1.2345), 1.2345);
+    EXPECT_DOUBLE_EQ(RoundToDigits(2, 2.675), 2.68);
+    EXPECT_DOUBLE_EQ(RoundToDigits(0, 2.5), 3.0);
+    EXPECT_DOUBLE_EQ(RoundToDigits(3, -1.0005), -1.001);
+    EXPECT_EQ(TruncFloat(2.9999999999999996), 3);
+    EXPECT_EQ(TruncFloat(-0.5), 0);
+    EXPECT_EQ(TruncFloat(-7.9), -7);
+    EXPECT_EQ(FloatIntPart(12.7), 12);
+    EXPECT_EQ(FloatIntPart(-3.5), -3);
+    EXPECT_EQ(FloatIntPart(8), 8);
+    EXPECT_EQ(FloatIntPart(1e20), 0);
+}
+
+TEST(FormatFloat, DelphiMasks)
+{
+    struct Case { const char* fmt; double v; const char* want; } cases[] = {
+        {"0.00", 2.675, "2.68"},
+        {"0.00", -2.675, "-2.68"},
+        {"0.##", 1.50, "1.5"},
+        {"0.##", 2.0, "2"},
+        {"0.00", 2.0, "2.00"},
+        {"0.00", -0.001, "0.00"},
+        {"#,##0.00", 1234567.891, "1,234,567.89"},
+        {"#,##0.00", -1234.5, "-1,234.50"},
+        {"#,##0", 999.5, "1,000"},
+        {"#,##0", 12, "12"},
+        {"000", 7, "007"},
+        {"0000", 12345, "12345"},
+        {"#.##", 0.5, ".5"},
+        {"#", 0, ""},
+        {"0", 2.5, "3"},
+        {"0", -2.5, "-3"},
+        {".00", 12.5, "12.50"},
+        {"0.0000", 1.23456, "1.2346"},
+        {"0.00;(0.00)", -5.5, "(5.50)"},
+        {"0.00;(0.00);零", 0.0, "零"},
+        {"0.00;;零", 0.001, "零"},
+        {"\"¥\"0.00", 3.1, "¥3.10"},
+        {"0.00元", 3, "3.00元"},
+        {"0.00E+00", 12345.678, "1.23E+04"},
+        {"0.###E-0", 0.00012345, "1.235E-4"},
+        {"", 1.5, "1.5"},
+        {"0.00", 1e20, "1E20"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.fmt), c.v), QString::fromUtf8(c.want)) << c.fmt << " " << c.v;
+}
+
+TEST(FormatFloat, FloatToStrShortest)
+{
+    EXPECT_EQ(FloatToStr(1.5), "1.5");
+    EXPECT_EQ(FloatToStr(0.1 + 0.2), "0.3");
+    EXPECT_EQ(FloatToStr(-0.001), "-0.001");
+    EXPECT_EQ(FloatToStr(1e20), "1E20");
+    EXPECT_EQ(FloatToStr(1.5e-6), "1.5E-6");
+    EXPECT_EQ(FloatToStr(123456789012345.0), "123456789012345");
+    EXPECT_EQ(FloatToStr(0), "0");
+}
+
+TEST(FormatDateTime, MasksTheProgramUses)
+{
+    const QDateTime dt(QDate(2004, 3, 26), QTime(14, 5, 9, 7));
+    struct Case { const char* fmt; const char* want; } cases[] = {
+        {"YYYY-MM-DD", "2004-03-26"},
+        {"yyyy-MM-dd HH:mm:ss", "2004-03-26 14:05:09"},
+        {"yyyy-mm-dd hh:nn:ss", "2004-03-26 14:05:09"},
+        {"yyyymmdd", "20040326"},
+        {"YYYYMMDDhhmmss", "20040326140509"},
+        {"yyyymmddhhmm", "200403261405"},
+        {"yyyy-mm", "2004-03"},
+        {"YYMMDD", "040326"},
+        {"hh:nn", "14:05"},
+        {"d/m/yy", "26-3-04"},
+        {"ddddd", "2004-03-26"},
+        {"dddd", "星期五"},
+        {"mmmm", "三月"},
+        {"zzz", "007"},
+        {"\"XS\"-yyyy-mm-dd-[0000]", "XS-2004-03-26-[0000]"},
+        {"'年'yyyy", "年2004"},
+        {"h:nn am/pm", "2:05 pm"},
+        {"hh ampm", "02 下午"},
+        {"c", "2004-03-26 14:05:09"},
+        {"t", "14:05"},
+        {"tt", "14:05:09"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.fmt), dt), QString::fromUtf8(c.want)) << c.fmt;
+    EXPECT_EQ(FormatDateTime("c", QDate(2004, 3, 26)), "2004-03-26");
+}
+
+TEST(Parsing, StrToFloatDef0IsLenient)
+{
+    struct Case { const char* text; double want; } cases[] = {
+        {"  -12.5abc", -12.5}, {"1.2.3", 1.2}, {"12e5x", 1200000}, {"12e", 12}, {"1e+", 0},
+        {".", 0}, {"-", 0}, {"-.", 0}, {"abc", 0}, {"1,5", 1}, {"", 0}, {"   ", 0},
+        {".5", 0.5}, {"-0.25", -0.25}, {"1E-2", 0.01}, {"E5", 0}, {"3.", 3}, {"1e400", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(StrToFloatDef0(QString::fromLatin1(c.text)), c.want) << c.text;
+    EXPECT_EQ(StrToIntDef0("42"), 42);
+    EXPECT_EQ(StrToIntDef0(" -7 "), -7);
+    EXPECT_EQ(StrToIntDef0("12.5"), 0);
+    EXPECT_EQ(StrToIntDef0("x"), 0);
+    EXPECT_EQ(StrToIntDef0("99999999999"), 0);
+    EXPECT_DOUBLE_EQ(VarToFloatDef0(QVariant()), 0);
+    EXPECT_DOUBLE_EQ(VarToFloatDef0(QVariant("2.5kg")), 2.5);
+    EXPECT_DOUBLE_EQ(VarToFloatDef0(QVariant(7)), 7);
+}
+
+TEST(Parsing, CalcExpression)
+{
+    struct Case { const char* text; double want; } cases[] = {
+        {"2-3*4", -10}, {"2*3-4", 2}, {"8/2/2", 2}, {"2-3*4*5", -58}, {"", 0}, {"-2*3", -6},
+        {"5", 5}, {"2*-3", -3}, {"2x*3", 6}, {"1+2+3+4+5+6+7+8+9+10+11", 66}, {"1.5*2", 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(CalcExpression(QString::fromLatin1(c.text)), c.want) << c.text;
+    bool ok = true;
+    EXPECT_DOUBLE_EQ(CalcExpression("5/0", &ok), 0);
+    EXPECT_FALSE(ok);
+    EXPECT_DOUBLE_EQ(CalcExpression("5/2", &ok), 2.5);
+    EXPECT_TRUE(ok);
+}
+
+TEST(Texts, ListsBooleansAndNames)
+{
+    EXPECT_EQ(CountListItems("a,,b", ","), 2);
+    EXPECT_EQ(CountListItems("  ", ","), 0);
+    EXPECT_EQ(CountListItems("a, ,b,", ","), 2);
+    EXPECT_EQ(GetListItem("a,,b", 2, ","), "b");
+    EXPECT_EQ(GetListItem("a,,b", 3, ","), "");
+    EXPECT_EQ(GetListItem("a,,b", 0, ","), "");
+    EXPECT_EQ(GetListItem(" x ;y", 1, ";"), " x ");
+    EXPECT_EQ(BoolToText(true), "True");
+    EXPECT_TRUE(TextToBool("True"));
+    EXPECT_FALSE(TextToBool("true"));
+    EXPECT_TRUE(ByteToBool(2));
+    EXPECT_FALSE(IntToBool(2));
+    EXPECT_TRUE(IntToBool(1));
+    EXPECT_TRUE(IsBlank(" \t "));
+    EXPECT_EQ(RemoveSpaces(" a b "), "ab");
+    EXPECT_EQ(TwoDigits(7), "07");
+    EXPECT_EQ(TwoDigits(12), "12");
+    EXPECT_EQ(IntMax(3, 9), 9);
+    EXPECT_DOUBLE_EQ(FloatMin(3, -1), -1);
+    EXPECT_DOUBLE_EQ(NonZeroMin(0, 5), 5);
+    EXPECT_DOUBLE_EQ(NonZeroMin(4, 0), 4);
+    EXPECT_DOUBLE_EQ(NonZeroMin(4, 5), 4);
+    EXPECT_DOUBLE_EQ(NonZeroMin(6, 5), 5);
+    QString name = "unchanged";
+    GetCostingModeName(7, name);
+    EXPECT_EQ(name, "unchanged");
+    GetCostingModeName(1, name);
+    EXPECT_EQ(name, "先进先出法");
+    EXPECT_EQ(QuotedSqlText("O'Neil"), "O''Neil");
+}
+
+TEST(Texts, VariantStreamRoundTrip)
+{
+    QBuffer buf;
+    VariantToStream(QVariant(QByteArray("\x00\x01picture", 9)), buf);
+    EXPECT_EQ(buf.pos(), 0);
+    EXPECT_EQ(buf.data().size(), 9);
+    const QVariant back = StreamToVariant(buf);
+    EXPECT_EQ(back.toByteArray(), QByteArray("\x00\x01picture", 9));
+    EXPECT_EQ(buf.pos(), 0);
+}
+
+TEST(Calendar, Arithmetic)
+{
+    EXPECT_TRUE(IsLeapYearOf(2000));
+    EXPECT_FALSE(IsLeapYearOf(1900));
+    EXPECT_TRUE(IsLeapYearOf(2024));
+    EXPECT_EQ(DaysInMonthOf(2024, 2), 29);
+    EXPECT_EQ(DaysInMonthOf(2023, 2), 28);
+    EXPECT_EQ(DaysInMonthStr("2024", "4"), "30");
+    EXPECT_EQ(DaysInMonthStr("2023", "02"), "28");
+    EXPECT_EQ(GetDayOfYear(QDate(2024, 1, 1)), 1);
+    EXPECT_EQ(GetDayOfYear(QDate(2024, 12, 31)), 366);
+}
+
+TEST(RangeGuards, ShowTheMessageAndRefuse)
+{
+    seam::scriptModal(true);
+    for (int i = 0; i < 3; ++i)
+        seam::queueAnswer(QStringLiteral("myok"));
+    EXPECT_FALSE(IsInputTooLarge(99999999.9999, -99999999.9999));
+    EXPECT_TRUE(IsInputTooLarge(1, 100000000));
+    EXPECT_FALSE(IsResultTooLarge(-9999999999.9999));
+    EXPECT_TRUE(IsResultTooLarge(1e10));
+    EXPECT_TRUE(IsResultTooLarge(std::nan("")));
+    const auto asked = seam::takeAsked();
+    seam::scriptModal(false);
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[0].title, "错误");
+    EXPECT_EQ(asked[0].text, "输入的数据太大, 超出系统允许范围!");
+    EXPECT_EQ(asked[0].buttons, "myok");
+    EXPECT_EQ(asked[0].icon, "stop");
+    EXPECT_EQ(asked[1].text, "运算结果太大, 超出系统允许范围!");
+}
+
+} // namespace
