@@ -532,11 +532,13 @@ void TClientDataSet::Open()
     LoadPacket(RemoteServer->FetchPacket(ProviderName));
 }
 
-void TClientDataSet::LoadPacket(const wire::PacketData& data)
+void TClientDataSet::LoadPacket(wire::PacketData data)
 {
     setFields(data.fields);
-    m_cells = data.cells;
+    m_cells.clear();
     m_records = data.rowCount;
+    m_packet = std::move(data);
+    m_materialized = false;
     m_active = true;
     rebuildView();
 }
@@ -552,12 +554,25 @@ void TClientDataSet::setFields(const QList<wire::FieldDef>& defs)
         SetFilter(m_filterText);
 }
 
+void TClientDataSet::materialize()
+{
+    if (m_materialized)
+        return;
+    m_cells.resize(m_packet.cellCount());
+    for (size_t i = 0; i < m_cells.size(); ++i)
+        m_cells[i] = m_packet.cell(i);
+    m_packet = {};
+    m_materialized = true;
+}
+
 void TClientDataSet::Close()
 {
     if (!m_active)
         return;
     m_active = false;
     m_cells.clear();
+    m_packet = {};
+    m_materialized = true;
     m_records = 0;
     m_view.clear();
     m_pos = 0;
@@ -580,6 +595,8 @@ void TClientDataSet::CreateDataSet()
     const auto defs = m_defs;
     setFields(defs);
     m_cells.clear();
+    m_packet = {};
+    m_materialized = true;
     m_records = 0;
     m_active = true;
     rebuildView();
@@ -589,6 +606,7 @@ void TClientDataSet::AppendRecord(const QVariantList& values)
 {
     if (!m_active)
         throw EDatabaseError(QStringLiteral("%1: 数据集未打开").arg(objectName()));
+    materialize();
     for (size_t c = 0; c < m_fields.size(); ++c)
         m_cells.push_back(c < size_t(values.size()) ? values[qsizetype(c)] : QVariant());
     ++m_records;
@@ -599,6 +617,8 @@ void TClientDataSet::AppendRecord(const QVariantList& values)
 void TClientDataSet::EmptyDataSet()
 {
     m_cells.clear();
+    m_packet = {};
+    m_materialized = true;
     m_records = 0;
     rebuildView();
 }

@@ -91,7 +91,7 @@ public:
     bool Active() const { return m_active; }
     void SetActive(bool a) { a ? Open() : Close(); }
     // Loads a decoded packet as this dataset's data.
-    void LoadPacket(const wire::PacketData& data);
+    void LoadPacket(wire::PacketData data);
 
     // Local tables: define fields, then CreateDataSet, then Append rows.
     void AddFieldDef(const QString& name, TFieldType type, int size = 0);
@@ -129,19 +129,31 @@ public:
     void SetFiltered(bool on);
 
     // Internal access for TField.
-    QVariant cell(int record, int col) const { return m_cells[size_t(record) * m_fields.size() + size_t(col)]; }
-    void setCell(int record, int col, const QVariant& v) { m_cells[size_t(record) * m_fields.size() + size_t(col)] = v; }
+    QVariant cell(int record, int col) const
+    {
+        const size_t i = size_t(record) * m_fields.size() + size_t(col);
+        return m_materialized ? m_cells[i] : m_packet.cell(i);
+    }
+    void setCell(int record, int col, const QVariant& v)
+    {
+        materialize();
+        m_cells[size_t(record) * m_fields.size() + size_t(col)] = v;
+    }
     int currentRecord() const;   // index into the stored records, -1 when none
 
 private:
     void rebuildView();
+    // Turns the fetched packet's cells into values, before the first change to them.
+    void materialize();
     void setFields(const QList<wire::FieldDef>& defs);
     int fieldIndex(const QString& name) const;
 
     bool m_active = false;
     QList<wire::FieldDef> m_defs;
     std::vector<std::unique_ptr<TField>> m_fields;
-    std::vector<QVariant> m_cells;
+    wire::PacketData m_packet;          // fetched rows, read cell by cell
+    std::vector<QVariant> m_cells;      // rows as values, once changed or built locally
+    bool m_materialized = true;
     int m_records = 0;
     std::vector<int> m_view;
     int m_pos = 0;

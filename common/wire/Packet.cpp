@@ -1,6 +1,8 @@
 #include "Packet.h"
 #include "Wire.h"
 #include <QCborStreamReader>
+#include <QFloat16>
+#include <cstring>
 
 namespace wire {
 
@@ -58,55 +60,259 @@ QString fieldTypeName(FieldType t)
     return QStringLiteral("?");
 }
 
-static qint64 takeInt(QCborStreamReader& r)
+namespace {
+
+// A small reader for the CBOR that packets use (integers, floats, texts, bytes, simple values,
+// definite and indefinite arrays). Packets carry up to millions of cells, and reading them
+// directly from the bytes is several times faster than a general reader.
+class Cursor
 {
-    if (!r.isInteger())
-        throw ProtocolError("data packet: integer expected");
-    qint64 v = r.toInteger();
-    r.next();
-    return v;
-}
+public:
+    explicit Cursor(const QByteArray& b) : p(reinterpret_cast<const uchar*>(b.constData())), end(p + b.size()) {}
+
+    [[noreturn]] static void fail(const char* why) { throw ProtocolError(std::string("data packet: ") + why); }
+
+    uchar peek() const
+    {
+        if (p >= end)
+            fail("truncated");
+        return *p;
+    }
+    bool atBreak() const { return peek() == 0xff; }
+    void takeBreak()
+    {
+        if (peek() != 0xff)
+            fail("end of list expected");
+        ++p;
+    }
+
+    // The head of an item: major type and argument; indefinite length gives arg = -1.
+    int head(qint64& arg)
+    {
+        const uchar b = peek();
+        ++p;
+        const int major = b >> 5, info = b & 0x1f;
+        if (info < 24) {
+            arg = info;
+        } else if (info <= 27) {
+            const int n = 1 << (info - 24);
+            if (end - p < n)
+                fail("truncated");
+            quint64 v = 0;
+            for (int i = 0; i < n; ++i)
+                v = (v << 8) | *p++;
+            if (major != 7 && v > quint64(std::numeric_limits<qint64>::max()))
+                fail("number out of range");
+            arg = qint64(v);
+            if (major == 7) {
+                // floats keep their raw bits in arg; info tells the width
+                m_floatBits = v;
+            }
+        } else if (info == 31 && (major == 2 || major == 3 || major == 4 || major == 5)) {
+            arg = -1;
+        } else {
+            fail("malformed item");
+        }
+        m_info = info;
+        return major;
+    }
+
+    qint64 integer()
+    {
+        qint64 a;
+        const int m = head(a);
+        if (m == 0)
+            return a;
+        if (m == 1)
+            return -1 - a;
+        fail("integer expected");
+    }
+
+    qint64 arrayStart()
+    {
+        qint64 a;
+        if (head(a) != 4)
+            fail("list expected");
+        return a;
+    }
+
+    QString text()
+    {
+        qint64 a;
+        if (head(a) != 3 || a < 0)
+            fail("text expected");
+        return utf8(a);
+    }
+
+    QVariant value()
+    {
+        qint64 a;
+        const int m = head(a);
+        switch (m) {
+        case 0: return a;
+        case 1: return qint64(-1 - a);
+        case 2: return a < 0 ? QVariant(chunked(2)) : QVariant(raw(a));
+        case 3: {
+            if (a >= 0)
+                return utf8(a);
+            return QString::fromUtf8(chunked(3));
+        }
+        case 7:
+            if (m_info == 20)
+                return false;
+            if (m_info == 21)
+                return true;
+            if (m_info == 22 || m_info == 23)
+                return QVariant();
+            if (m_info == 27) {
+                double d;
+                std::memcpy(&d, &m_floatBits, sizeof d);
+                return d;
+            }
+            if (m_info == 26) {
+                quint32 u = quint32(m_floatBits);
+                float f;
+                std::memcpy(&f, &u, sizeof f);
+                return double(f);
+            }
+            if (m_info == 25)
+            {
+                const quint16 h = quint16(m_floatBits);
+                qfloat16 f;
+                std::memcpy(&f, &h, sizeof h);
+                return double(float(f));
+            }
+            fail("unknown simple value");
+        default:
+            fail("value of an unknown kind");
+        }
+    }
+
+    bool done() const { return p == end; }
+    qsizetype offset(const uchar* base) const { return p - base; }
+    void seek(const uchar* to) { p = to; }
+
+    // Steps over one cell, checking it without building its value.
+    void skipValue()
+    {
+        qint64 a;
+        const int m = head(a);
+        switch (m) {
+        case 0:
+        case 1: return;
+        case 2:
+        case 3:
+            if (a >= 0) {
+                if (end - p < a)
+                    fail("truncated text");
+                p += a;
+            } else {
+                chunked(m);
+            }
+            return;
+        case 7:
+            if ((m_info >= 20 && m_info <= 23) || (m_info >= 25 && m_info <= 27))
+                return;
+            fail("unknown simple value");
+        default:
+            fail("value of an unknown kind");
+        }
+    }
+
+private:
+    QString utf8(qint64 n)
+    {
+        if (end - p < n)
+            fail("truncated text");
+        QString s = QString::fromUtf8(reinterpret_cast<const char*>(p), qsizetype(n));
+        p += n;
+        return s;
+    }
+    QByteArray raw(qint64 n)
+    {
+        if (end - p < n)
+            fail("truncated bytes");
+        QByteArray b(reinterpret_cast<const char*>(p), qsizetype(n));
+        p += n;
+        return b;
+    }
+    QByteArray chunked(int major)
+    {
+        QByteArray out;
+        while (!atBreak()) {
+            qint64 a;
+            if (head(a) != major || a < 0)
+                fail("malformed chunk");
+            out += raw(a);
+        }
+        takeBreak();
+        return out;
+    }
+
+    const uchar* p;
+    const uchar* end;
+    int m_info = 0;
+    quint64 m_floatBits = 0;
+};
+
+} // namespace
 
 PacketData decodePacket(const QByteArray& packet)
 {
-    QCborStreamReader r(packet);
+    Cursor c(packet);
     PacketData d;
-    if (!r.isArray() || !r.enterContainer())
-        throw ProtocolError("data packet: not an array");
-    if (takeInt(r) != kPacketVersion)
-        throw ProtocolError("data packet: unknown version");
-    if (!r.isArray() || !r.enterContainer())
-        throw ProtocolError("data packet: field list expected");
-    while (r.hasNext() && r.lastError() == QCborError::NoError) {
-        if (!r.isArray() || !r.enterContainer())
-            throw ProtocolError("data packet: field expected");
+    if (c.arrayStart() != 4)
+        Cursor::fail("four parts expected");
+    if (c.integer() != kPacketVersion)
+        Cursor::fail("unknown version");
+    const qint64 nf = c.arrayStart();
+    if (nf < 0 || nf > 4096)
+        Cursor::fail("bad field list");
+    for (qint64 i = 0; i < nf; ++i) {
+        if (c.arrayStart() != 3)
+            Cursor::fail("field expected");
         FieldDef f;
-        if (!r.isString())
-            throw ProtocolError("data packet: field name expected");
-        f.name = readValue(r).toString();
-        const qint64 t = takeInt(r);
+        f.name = c.text();
+        const qint64 t = c.integer();
         if (t < 1 || t > 6)
-            throw ProtocolError("data packet: unknown field type");
+            Cursor::fail("unknown field type");
         f.type = FieldType(t);
-        f.size = int(takeInt(r));
-        if (!r.leaveContainer())
-            throw ProtocolError("data packet: malformed field");
+        f.size = int(c.integer());
         d.fields.append(f);
     }
-    if (!r.leaveContainer())
-        throw ProtocolError("data packet: malformed field list");
-    if (!r.isArray() || !r.enterContainer())
-        throw ProtocolError("data packet: cells expected");
-    while (r.hasNext() && r.lastError() == QCborError::NoError)
-        d.cells.push_back(readValue(r));
-    if (r.lastError() != QCborError::NoError || !r.leaveContainer())
-        throw ProtocolError("data packet: malformed cells");
-    const qint64 rows = takeInt(r);
+    const uchar* base = reinterpret_cast<const uchar*>(packet.constData());
+    const qint64 nc = c.arrayStart();
+    if (nc >= 0) {
+        if (nc > qint64(packet.size()))
+            Cursor::fail("more cells than bytes");
+        d.offsets.reserve(size_t(nc));
+        for (qint64 i = 0; i < nc; ++i) {
+            d.offsets.push_back(quint32(c.offset(base)));
+            c.skipValue();
+        }
+    } else {
+        while (!c.atBreak()) {
+            d.offsets.push_back(quint32(c.offset(base)));
+            c.skipValue();
+        }
+        c.takeBreak();
+    }
+    const qint64 rows = c.integer();
+    if (!c.done())
+        Cursor::fail("bytes after the end");
     const qsizetype cols = d.fields.size();
-    if (rows < 0 || (cols == 0 ? !d.cells.empty() || rows != 0 : qint64(d.cells.size()) != rows * cols))
-        throw ProtocolError("data packet: cell count does not match its rows");
+    if (rows < 0 || (cols == 0 ? !d.offsets.empty() || rows != 0 : qint64(d.offsets.size()) != rows * cols))
+        Cursor::fail("cell count does not match its rows");
     d.rowCount = int(rows);
+    d.bytes = packet;
     return d;
+}
+
+QVariant PacketData::cell(size_t i) const
+{
+    Cursor c(bytes);
+    c.seek(reinterpret_cast<const uchar*>(bytes.constData()) + offsets.at(i));
+    return c.value();
 }
 
 } // namespace wire

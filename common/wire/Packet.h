@@ -44,11 +44,17 @@ private:
     qint64 m_cells = 0;
 };
 
+// A received packet. Cells stay encoded until read: a dataset of a million cells is ready as soon
+// as its bytes are checked, and only the cells a form looks at are turned into values.
 struct PacketData
 {
     QList<FieldDef> fields;
-    std::vector<QVariant> cells;   // row-major
     int rowCount = 0;
+    QByteArray bytes;                 // the packet as received
+    std::vector<quint32> offsets;     // where each cell starts, row-major
+
+    size_t cellCount() const { return offsets.size(); }
+    QVariant cell(size_t i) const;
 };
 
 // An empty packet: no fields, no rows.

@@ -58,6 +58,8 @@ struct RawClient
     {
         ASSERT_EQ(call(disp::CheckServerEdition, {QStringLiteral("MV"), 0}).answer.args[1].toInt(), 0);
         ASSERT_EQ(call(disp::CheckDatabase, {name, 0, QString()}).answer.args[1].toInt(), 0);
+        // A new account set's administrator has an empty password.
+        ASSERT_EQ(call(disp::VerifyPassword, {QStringLiteral("00000"), QString(), QString(), -1}).answer.args[3].toInt(), 0);
     }
 };
 
@@ -101,7 +103,7 @@ TEST_F(ServerTest, BadFramesCloseOnlyThatConnection)
     // The well-behaved client is still served, and the data is untouched.
     const wire::Message m = good.call(disp::ExecSQL, {QStringLiteral("SELECT COUNT(*) FROM T"), 0});
     ASSERT_EQ(m.kind, wire::Kind::Answer);
-    EXPECT_EQ(good.fetch(QStringLiteral("QueryProvider")).cells[0].toInt(), 3);
+    EXPECT_EQ(good.fetch(QStringLiteral("QueryProvider")).cell(0).toInt(), 3);
 }
 
 TEST_F(ServerTest, BadCallsAreFaultsForThatCallOnly)
@@ -170,7 +172,7 @@ TEST_F(ServerTest, EightClientsAtOnceGetTheirOwnAnswers)
                         continue;
                     }
                     const wire::PacketData d = c.fetch(i % 2 ? QStringLiteral("QueryProvider") : QStringLiteral("QueryProvider2"));
-                    if (d.rowCount != 1 + i % 3 || d.cells[0].toInt() != n)
+                    if (d.rowCount != 1 + i % 3 || d.cell(0).toInt() != n)
                         ++failures;
                     if (i % 10 == 0) {
                         QVariantList args{QStringLiteral("K%1").arg(t), QStringLiteral("V%1").arg(i), QString(), 0};
@@ -210,7 +212,7 @@ TEST_F(ServerTest, SettingsAndWorkLog)
     const wire::PacketData d = c.fetch(QStringLiteral("QueryProvider"));
     ASSERT_EQ(d.rowCount, 1);
     EXPECT_EQ(d.fields[8].name, QStringLiteral("WorkContent"));
-    EXPECT_EQ(d.cells[8].toString(), QStringLiteral("管理员登录系统"));
+    EXPECT_EQ(d.cell(8).toString(), QStringLiteral("管理员登录系统"));
     q[9] = q[10] = QStringLiteral("1999-01-01");
     EXPECT_EQ(c.call(disp::SaveWorkLog, q).answer.args[11].toInt(), -2);
 }

@@ -60,8 +60,8 @@ TEST(Wire, PacketRoundTripThroughAnswer)
     EXPECT_EQ(d.fields[1].name, QStringLiteral("数量"));
     EXPECT_EQ(d.fields[0].size, 25);
     EXPECT_EQ(d.rowCount, 2);
-    EXPECT_EQ(d.cells[2].toString(), QStringLiteral("00002"));
-    EXPECT_FALSE(d.cells[3].isValid());
+    EXPECT_EQ(d.cell(2).toString(), QStringLiteral("00002"));
+    EXPECT_FALSE(d.cell(3).isValid());
 
     const PacketData empty = decodePacket(emptyPacket());
     EXPECT_EQ(empty.rowCount, 0);

@@ -1,0 +1,133 @@
+// Call and fetch costs between Merxdesk and TarvoServer, each beside its raw baseline in the
+// same run: a trivial call against a bare loopback echo of the same frame, and fetching
+// 100,000 rows x 10 columns into a client dataset against stepping the same SELECT in SQLite.
+#include "ClientDataSet.h"
+#include "Dispatch.h"
+#include "Socket.h"
+#include "TarvoDb.h"
+#include "AccountSets.h"
+#include "TestServer.h"
+#include "Wire.h"
+#include "uAppServer.h"
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+#include <sqlite3.h>
+#include <thread>
+
+using Clock = std::chrono::steady_clock;
+
+template<class F>
+static double bestOf(int reps, F&& f)
+{
+    double best = 1e18;
+    for (int i = 0; i < reps; ++i) {
+        const auto t0 = Clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    return best;
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    testkit::TestServer server;
+    // The benchmark measures transport, not the login: it talks to the server without one.
+    server.stop();
+    server.config().requireLogin = false;
+    server.start();
+
+    // --- Round trip of a trivial call beside a bare echo of the same frame.
+    wire::Listener echoListener;
+    echoListener.listen(QString(), 0, nullptr);
+    std::thread echo([&] {
+        wire::Socket s(echoListener.accept());
+        QByteArray b;
+        while (s.readFrame(b, 1 << 20, -1) == wire::Socket::Read::Ok)
+            s.sendFrame(b);
+    });
+    wire::Socket echoClient;
+    echoClient.connectTo(QStringLiteral("127.0.0.1"), echoListener.port(), 2000, nullptr);
+    wire::Call probe;
+    probe.id = 1;
+    probe.disp = disp::CheckServerEdition;
+    probe.args = {QStringLiteral("MV"), 0};
+    const QByteArray frame = wire::encode(probe);
+    const int calls = 20000;
+    const double echoUs = bestOf(3, [&] {
+        QByteArray b;
+        for (int i = 0; i < calls; ++i) {
+            echoClient.sendFrame(frame);
+            echoClient.readFrame(b, 1 << 20, -1);
+        }
+    }) / calls;
+
+    TSocketConnection conn;
+    conn.Host = QStringLiteral("127.0.0.1");
+    conn.Port = server.port();
+    conn.Open();
+    TAppServerIntf intf;
+    intf.Connection = &conn;
+    const double callUs = bestOf(3, [&] {
+        for (int i = 0; i < calls; ++i) {
+            int code = -1;
+            intf.Invoke(disp::CheckServerEdition, QStringLiteral("MV"), Var(code));
+        }
+    }) / calls;
+    echoClient.close();
+    echoListener.close();
+    echo.join();
+
+    // --- Fetch of 100,000 rows x 10 columns.
+    server.sql(QStringLiteral(
+        "CREATE TABLE Big (SelfID VARCHAR(25), CodeName VARCHAR(30), LongName VARCHAR(60), Standard VARCHAR(40), "
+        "Unit VARCHAR(10), Price NUMERIC, Qty NUMERIC, Amount NUMERIC, NodeSum INTEGER, Memo VARCHAR(100));"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+        "INSERT INTO Big SELECT printf('%05d%05d', i / 1000, i % 1000), 'C' || i, '商品名称' || i, '规格' || (i % 50), '个', "
+        "i * 0.37, i % 97, i * 0.37 * (i % 97), 0, '备注文字 ' || i FROM n;"));
+    const QString select = QStringLiteral("SELECT SelfID, CodeName, LongName, Standard, Unit, Price, Qty, Amount, NodeSum, Memo FROM Big");
+
+    tarvo::Db direct;
+    direct.open(tarvo::accountsets::filePath(server.config(), server.accountSet()), false);
+    qint64 sink = 0;
+    const double directMs = bestOf(5, [&] {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(direct.handle(), select.toUtf8().constData(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < 10; ++c)
+                sink += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c) : sqlite3_column_int64(st, c);
+        sqlite3_finalize(st);
+    }) / 1000.0;
+
+    int code = -1;
+    intf.Invoke(disp::CheckDatabase, server.accountSet(), Var(code), QString());
+    TClientDataSet ds;
+    ds.RemoteServer = &conn;
+    ds.ProviderName = QStringLiteral("QueryProvider");
+    const double fetchMs = bestOf(5, [&] {
+        int r = -1;
+        intf.Invoke(disp::ExecSQL, select, Var(r));
+        ds.Close();
+        ds.Open();
+        sink += ds.RecordCount();
+    }) / 1000.0;
+
+    // Where the fetch time goes: the server's query and encoding, and the transfer with decoding.
+    const double execMs = bestOf(3, [&] {
+        int r = -1;
+        intf.Invoke(disp::ExecSQL, select, Var(r));
+    }) / 1000.0;
+    const double transferMs = bestOf(3, [&] {
+        int r = -1;
+        intf.Invoke(disp::ExecSQL, QStringLiteral("SELECT 1"), Var(r));
+        sink += conn.FetchPacket(QStringLiteral("QueryProvider")).rowCount;
+    }) / 1000.0;
+    Q_UNUSED(transferMs);
+    std::printf("  of which the server's query and encoding %.1f ms\n", execMs);
+    std::printf("trivial call round trip      %8.2f us   bare loopback echo %8.2f us   ratio %.2f (aim <= 3)\n", callUs, echoUs,
+                callUs / echoUs);
+    std::printf("fetch 100000 x 10 into dataset %6.1f ms   direct SQLite step %6.1f ms   ratio %.2f (aim <= 2)\n", fetchMs,
+                directMs, fetchMs / directMs);
+    return sink == 42 ? 1 : 0;
+}
