@@ -1,6 +1,6 @@
 #include "uExCurrency.h"
 
-#include "uGridFormat.h"
+#include "uMathPublic.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -148,7 +148,7 @@ QString TMoneyStyle::CellDigits(const QString& Text) const
 {
     const int digits = (m_digits < 1 || m_digits > 4) ? 2 : m_digits;
     const qint64 v = qint64(std::llround(TextToFloatDef(Text, 0) * 10000.0));
-    QString s = merx::grid::FormatFloatMask(MakeFloatMask(true, digits), double(v < 0 ? -v : v) / 10000.0);
+    QString s = FormatFloat(MakeFloatMask(true, digits), double(v < 0 ? -v : v) / 10000.0);
     if (v == 0 && !m_showZero)
         s.clear();
     else if (v < 0 && m_showMinus)

@@ -1,6 +1,6 @@
 #include "uExGridCore.h"
 
-#include "uGridFormat.h"
+#include "uMathPublic.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -1457,7 +1457,7 @@ void TExGridCore::FormatCellValue(int ACol, QString& Text) const
         double v = TextToFloatDef(Text, 0);
         if (v < 0.0000001)
             v = 0;
-        Text = merx::grid::FormatFloatMask(mask, v);
+        Text = FormatFloat(mask, v);
         return;
     }
     const int minus = Text.indexOf(u'-');
@@ -1466,7 +1466,7 @@ void TExGridCore::FormatCellValue(int ACol, QString& Text) const
     if (rest.trimmed().isEmpty())
         return;
     const double v = TextToFloatDef(rest, 0);
-    QString out = merx::grid::FormatFloatMask(mask, v);
+    QString out = FormatFloat(mask, v);
     if (minus >= 0)
         out.prepend(u'-');
     Text = out;
@@ -1491,9 +1491,9 @@ QString TExGridCore::GetColSumText(int ACol)
             continue;
         any = true;
         // Each value is rounded to the shown decimals before it is added.
-        sum += TextToFloatDef(merx::grid::FormatFloatMask(mask, TextToFloatDef(text, 0)), 0);
+        sum += TextToFloatDef(FormatFloat(mask, TextToFloatDef(text, 0)), 0);
     }
-    return any ? merx::grid::FormatFloatMask(mask, sum) : QString();
+    return any ? FormatFloat(mask, sum) : QString();
 }
 
 // ---------------------------------------------------------------- header

@@ -1,6 +1,6 @@
 #include "uStringExGridCore.h"
 
-#include "uGridFormat.h"
+#include "uMathPublic.h"
 
 #include <QDateTime>
 #include <QFontMetrics>
