@@ -1,51 +1,253 @@
 #include "TSqlLayer.h"
+#include "TSqlFunctions.h"
+#include "TSqlTranslator.h"
 #include "TarvoDb.h"
+#include <QHash>
+#include <QReadWriteLock>
 #include <sqlite3.h>
 
-// Until the dialect translation is in place, texts run as SQLite SQL, one statement at a time.
 namespace tsql {
 
-void installFunctions(sqlite3*) {}
+namespace {
 
-QString translate(const QString& text, QString*) { return text; }
+struct Procedures
+{
+    QReadWriteLock lock;
+    QHash<QString, Procedure> map;
+};
+
+Procedures& procedures()
+{
+    static Procedures p;
+    return p;
+}
+
+// The master-data lists the client reads through table functions. Each gives its table's rows;
+// the argument (the operator id the client passes) is accepted and not trusted.
+void registerDefaults()
+{
+    static const struct
+    {
+        const char* fn;
+        const char* table;
+    } defs[] = {
+        {"AAAAAMR", "AAAAABY"}, {"AAAAAMT", "AAAAACD"}, {"AAAACEW", "AAAAAAC"}, {"AAAAAMF", "AAAAAAC"},
+        {"AAAAAND", "AAAAADG"}, {"AAAAAMG", "AAAAAAJ"}, {"AAAAAMQ", "AAAAABS"}, {"AAAAAMW", "AAAAACL"},
+        {"AAAAANN", "AAAAAEO"}, {"AAAAANV", "AAAAAFT"}, {"AAAAANU", "AAAAAFN"}, {"AAAACGL", "AAAAAEY"},
+        {"AAAACGM", "AAAAAFB"},
+    };
+    for (const auto& d : defs) {
+        TableFunctionDef existing;
+        if (!lookupTableFunction(QLatin1String(d.fn), &existing))
+            registerTableFunction(QLatin1String(d.fn), QStringLiteral("SELECT * FROM %1").arg(QLatin1String(d.table)), {QLatin1String(d.table)});
+    }
+}
+
+void ensureDefaults()
+{
+    static const bool once = (registerDefaults(), true);
+    Q_UNUSED(once);
+}
+
+struct BatchError : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+class Runner
+{
+public:
+    Runner(sqlite3* db, const Context& ctx, const Program& prog, Outcome* out) : m_db(db), m_ctx(ctx), m_prog(prog), m_out(out) {}
+
+    void steps(const std::vector<Step>& list)
+    {
+        for (const Step& s : list)
+            step(s);
+    }
+
+private:
+    sqlite3* m_db;
+    const Context& m_ctx;
+    const Program& m_prog;
+    Outcome* m_out;
+
+    [[noreturn]] void dbFail(const QString& what)
+    {
+        QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+        // a table function whose table this database lacks: say which
+        if (msg.startsWith(QLatin1String("no such table: "))) {
+            const QString table = msg.mid(15);
+            for (const QString& fn : m_prog.tableFunctions) {
+                TableFunctionDef def;
+                if (lookupTableFunction(fn, &def) && def.tables.contains(table, Qt::CaseInsensitive)) {
+                    msg = QStringLiteral("table function %1 needs table %2, which this database does not have").arg(fn, table);
+                    break;
+                }
+            }
+        }
+        Q_UNUSED(what);
+        throw BatchError(msg.toStdString());
+    }
+
+    sqlite3_stmt* prepare(const QString& sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray u = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, u.constData(), int(u.size()), &st, nullptr) != SQLITE_OK || !st) {
+            sqlite3_finalize(st);
+            dbFail(sql);
+        }
+        return st;
+    }
+
+    void step(const Step& s)
+    {
+        switch (s.kind) {
+        case Step::Noop: return;
+        case Step::Block: steps(s.body); return;
+        case Step::Sql: sql(s.sql); return;
+        case Step::If: {
+            sqlite3_stmt* st = prepare(s.sql);
+            const int rc = sqlite3_step(st);
+            const bool yes = rc == SQLITE_ROW && sqlite3_column_int(st, 0) != 0;
+            sqlite3_finalize(st);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                dbFail(s.sql);
+            steps(yes ? s.body : s.elseBody);
+            return;
+        }
+        case Step::Exec: exec(s); return;
+        }
+    }
+
+    void sql(const QString& text)
+    {
+        sqlite3_stmt* st = prepare(text);
+        if (m_ctx.readOnly && !sqlite3_stmt_readonly(st)) {
+            sqlite3_finalize(st);
+            throw BatchError("this session may only read");
+        }
+        if (sqlite3_column_count(st) > 0) {
+            try {
+                int rows = 0;
+                m_out->packet = tarvo::encodeRows(st, &rows);
+                m_out->rowCount = rows;
+                m_out->hasRows = true;
+            } catch (const tarvo::DbError&) {
+                sqlite3_finalize(st);
+                dbFail(text);
+            }
+            sqlite3_finalize(st);
+            return;
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            dbFail(text);
+        m_out->changes += sqlite3_changes64(m_db);
+    }
+
+    void exec(const Step& s)
+    {
+        Procedure proc;
+        {
+            Procedures& p = procedures();
+            QReadLocker l(&p.lock);
+            proc = p.map.value(s.name.toUpper());
+        }
+        if (!proc)
+            throw BatchError(QStringLiteral("unknown procedure %1").arg(s.name).toStdString());
+        QVariantList args;
+        if (!s.sql.isEmpty()) {
+            sqlite3_stmt* st = prepare(s.sql);
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW)
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    args << tarvo::columnValue(st, c);
+            sqlite3_finalize(st);
+            if (rc != SQLITE_ROW)
+                dbFail(s.sql);
+        }
+        if (m_ctx.readOnly)
+            throw BatchError("this session may only read");
+        Outcome r = proc(m_db, args, m_ctx);
+        if (r.code == -2)
+            throw BatchError((r.error.isEmpty() ? QStringLiteral("procedure %1 failed").arg(s.name) : r.error).toStdString());
+        m_out->changes += r.changes;
+        if (r.hasRows) {
+            m_out->hasRows = true;
+            m_out->packet = r.packet;
+            m_out->rowCount = r.rowCount;
+        }
+    }
+};
+
+bool execSimple(sqlite3* db, const char* sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+} // namespace
+
+void installFunctions(sqlite3* db)
+{
+    ensureDefaults();
+    installScalarFunctions(db);
+}
+
+void registerProcedure(const QString& name, Procedure proc)
+{
+    Procedures& p = procedures();
+    QWriteLocker l(&p.lock);
+    p.map.insert(name.toUpper(), std::move(proc));
+}
+
+QString translate(const QString& text, QString* error)
+{
+    ensureDefaults();
+    auto prog = translateProgram(text, error);
+    if (!prog)
+        return QString();
+    return renderProgram(*prog);
+}
 
 Outcome run(sqlite3* db, const QString& text, const Context& ctx)
 {
+    ensureDefaults();
     Outcome out;
-    sqlite3_stmt* st = nullptr;
-    const QByteArray u = text.toUtf8();
-    if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &st, nullptr) != SQLITE_OK || !st) {
+    QString err;
+    auto prog = translateProgram(text, &err);
+    if (!prog) {
         out.code = -2;
-        out.error = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(st);
+        out.error = err;
         return out;
     }
-    if (ctx.readOnly && !sqlite3_stmt_readonly(st)) {
-        sqlite3_finalize(st);
+    ContextScope scope(&ctx);
+    // One statement is atomic by itself; a batch runs inside a savepoint.
+    const bool guard = !prog->single();
+    if (guard && !execSimple(db, "SAVEPOINT tsql_batch")) {
         out.code = -2;
-        out.error = QStringLiteral("this session may only read");
+        out.error = QString::fromUtf8(sqlite3_errmsg(db));
         return out;
     }
     try {
-        if (sqlite3_column_count(st) > 0) {
-            out.packet = tarvo::encodeRows(st, &out.rowCount);
-            out.hasRows = true;
-            out.code = out.rowCount > 0 ? 0 : -1;
-        } else {
-            int rc;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            }
-            if (rc != SQLITE_DONE)
-                throw tarvo::DbError(sqlite3_errmsg(db));
-            out.changes = sqlite3_changes64(db);
-        }
+        Runner r(db, ctx, *prog, &out);
+        r.steps(prog->steps);
+        if (guard && !execSimple(db, "RELEASE tsql_batch"))
+            throw BatchError(sqlite3_errmsg(db));
     } catch (const std::exception& e) {
-        out.code = -2;
-        out.error = QString::fromUtf8(e.what());
-        out.hasRows = false;
-        out.packet.clear();
+        if (guard) {
+            execSimple(db, "ROLLBACK TO tsql_batch");
+            execSimple(db, "RELEASE tsql_batch");
+        }
+        Outcome failed;
+        failed.code = -2;
+        failed.error = QString::fromUtf8(e.what());
+        return failed;
     }
-    sqlite3_finalize(st);
+    out.code = out.hasRows && out.rowCount == 0 ? -1 : 0;
     return out;
 }
 

@@ -2,6 +2,9 @@
 // The T-SQL layer: runs the client's SQL-Server-dialect texts on an account set's SQLite database.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
 
 struct sqlite3;
 
@@ -36,5 +39,20 @@ Outcome run(sqlite3* db, const QString& text, const Context& ctx);
 
 // The SQLite text a T-SQL text translates to (for the tool and for tests); empty with *error set on failure.
 QString translate(const QString& text, QString* error = nullptr);
+
+// The collation that text columns declare ("Name varchar(40) COLLATE TSQL"): compares without
+// regard to case and ignores trailing blanks; a date-only text equals the same day at 00:00:00.
+inline constexpr const char* kCollation = "TSQL";
+
+// A table function NAME(arg, …) used in a FROM clause becomes the sub-select `sql`, in which
+// $1, $2 … stand for the (translated) arguments; the SQL functions tsql_operator() and
+// tsql_company() give the running session's identity. `tables` are the tables the sub-select
+// needs, named in the error when a database lacks them. Registering replaces an earlier entry.
+void registerTableFunction(const QString& name, const QString& sql, const QStringList& tables);
+
+// A procedure that EXEC name … or a bare "name args" batch calls. It runs inside the batch's
+// savepoint; a code of -2 fails (and undoes) the batch. Rows it returns become the batch's rows.
+using Procedure = std::function<Outcome(sqlite3* db, const QVariantList& args, const Context& ctx)>;
+void registerProcedure(const QString& name, Procedure proc);
 
 } // namespace tsql

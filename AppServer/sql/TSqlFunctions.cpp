@@ -1,0 +1,1066 @@
+#include "TSqlFunctions.h"
+#include <QDate>
+#include <QDateTime>
+#include <QUuid>
+#include <cmath>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace tsql {
+
+namespace {
+
+thread_local const Context* g_ctx = nullptr;
+
+// ---------- values ----------
+
+QString text(sqlite3_value* v)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+void resultText(sqlite3_context* c, const QString& s)
+{
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_text(c, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+void error(sqlite3_context* c, const QString& msg)
+{
+    const QByteArray u = msg.toUtf8();
+    sqlite3_result_error(c, u.constData(), int(u.size()));
+}
+
+bool anyNull(int argc, sqlite3_value** argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return true;
+    return false;
+}
+
+// A value as a number the way SQL Server converts it: text must hold a number.
+// Returns SQLITE_INTEGER or SQLITE_FLOAT, or 0 when it is not a number.
+int numeric(sqlite3_value* v, sqlite3_int64* i, double* d)
+{
+    int t = sqlite3_value_numeric_type(v);
+    if (t == SQLITE_INTEGER) {
+        *i = sqlite3_value_int64(v);
+        return SQLITE_INTEGER;
+    }
+    if (t == SQLITE_FLOAT) {
+        *d = sqlite3_value_double(v);
+        return SQLITE_FLOAT;
+    }
+    if (t == SQLITE_TEXT) {
+        // numeric affinity does not take surrounding blanks; SQL Server does
+        const QString s = text(v).trimmed();
+        bool ok = false;
+        const qlonglong n = s.toLongLong(&ok);
+        if (ok) {
+            *i = n;
+            return SQLITE_INTEGER;
+        }
+        const double x = s.toDouble(&ok);
+        if (ok) {
+            *d = x;
+            return SQLITE_FLOAT;
+        }
+    }
+    return 0;
+}
+
+QString conversionError(sqlite3_value* v, const char* type)
+{
+    return QStringLiteral("Conversion failed when converting the value '%1' to data type %2.").arg(text(v), QLatin1String(type));
+}
+
+// ---------- dates ----------
+
+struct Stamp
+{
+    int y = 1900, mo = 1, d = 1, h = 0, mi = 0, s = 0, ms = 0;
+    qint64 jd() const { return QDate(y, mo, d).toJulianDay(); }
+    qint64 msecs() const { return jd() * 86400000LL + ((h * 60LL + mi) * 60 + s) * 1000 + ms; }
+};
+
+int digits(const char* p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+bool parseTime(const char* p, int n, Stamp* st)
+{
+    if (n < 5 || p[2] != ':')
+        return false;
+    st->h = digits(p, 2);
+    st->mi = digits(p + 3, 2);
+    if (st->h < 0 || st->mi < 0 || st->h > 23 || st->mi > 59)
+        return false;
+    if (n == 5)
+        return true;
+    if (n < 8 || p[5] != ':')
+        return false;
+    st->s = digits(p + 6, 2);
+    if (st->s < 0 || st->s > 59)
+        return false;
+    if (n == 8)
+        return true;
+    if (p[8] != '.' || n < 10)
+        return false;
+    int ms = 0, k = 0;
+    for (int i = 9; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+        if (k < 3) {
+            ms = ms * 10 + (p[i] - '0');
+            ++k;
+        }
+    }
+    while (k++ < 3)
+        ms *= 10;
+    st->ms = ms;
+    return true;
+}
+
+bool parseStamp(const char* p, int n, Stamp* st)
+{
+    while (n > 0 && p[n - 1] == ' ')
+        --n;
+    while (n > 0 && *p == ' ') {
+        ++p;
+        --n;
+    }
+    *st = Stamp();
+    int rest = 0;
+    if (n >= 10 && (p[4] == '-' || p[4] == '/' || p[4] == '.') && p[7] == p[4]) {
+        st->y = digits(p, 4);
+        st->mo = digits(p + 5, 2);
+        st->d = digits(p + 8, 2);
+        rest = 10;
+    } else if (n >= 8 && digits(p, 8) >= 0 && (n == 8 || p[8] == ' ' || p[8] == 'T')) {
+        st->y = digits(p, 4);
+        st->mo = digits(p + 4, 2);
+        st->d = digits(p + 6, 2);
+        rest = 8;
+    } else if (n >= 5 && p[2] == ':') {
+        return parseTime(p, n, st);
+    } else {
+        return false;
+    }
+    if (st->y < 0 || st->mo < 1 || st->mo > 12 || st->d < 1 || !QDate::isValid(st->y, st->mo, st->d))
+        return false;
+    if (n == rest)
+        return true;
+    if (p[rest] != ' ' && p[rest] != 'T')
+        return false;
+    return parseTime(p + rest + 1, n - rest - 1, st);
+}
+
+// A date value: text as stored, or a number of days since 1900-01-01 (SQL Server's datetime number).
+bool stampOf(sqlite3_value* v, Stamp* st)
+{
+    const int t = sqlite3_value_type(v);
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+        const double days = sqlite3_value_double(v);
+        const qint64 whole = qint64(std::floor(days));
+        const QDate d = QDate(1900, 1, 1).addDays(whole);
+        *st = Stamp();
+        st->y = d.year();
+        st->mo = d.month();
+        st->d = d.day();
+        qint64 ms = qint64(std::llround((days - double(whole)) * 86400000.0));
+        st->h = int(ms / 3600000);
+        st->mi = int(ms / 60000 % 60);
+        st->s = int(ms / 1000 % 60);
+        st->ms = int(ms % 1000);
+        return true;
+    }
+    return parseStamp(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v), st);
+}
+
+Stamp fromMsecs(qint64 total)
+{
+    Stamp st;
+    qint64 jd = total / 86400000LL;
+    qint64 rem = total % 86400000LL;
+    if (rem < 0) {
+        rem += 86400000LL;
+        --jd;
+    }
+    const QDate d = QDate::fromJulianDay(jd);
+    st.y = d.year();
+    st.mo = d.month();
+    st.d = d.day();
+    st.h = int(rem / 3600000);
+    st.mi = int(rem / 60000 % 60);
+    st.s = int(rem / 1000 % 60);
+    st.ms = int(rem % 1000);
+    return st;
+}
+
+QString two(int v)
+{
+    return QString::number(v).rightJustified(2, QLatin1Char('0'));
+}
+
+QString formatStamp(const Stamp& st, bool dateOnly = false)
+{
+    QString s = QString::number(st.y).rightJustified(4, QLatin1Char('0')) + QLatin1Char('-') + two(st.mo) + QLatin1Char('-') + two(st.d);
+    if (dateOnly)
+        return s;
+    s += QLatin1Char(' ') + two(st.h) + QLatin1Char(':') + two(st.mi) + QLatin1Char(':') + two(st.s);
+    if (st.ms)
+        s += QLatin1Char('.') + QString::number(st.ms).rightJustified(3, QLatin1Char('0'));
+    return s;
+}
+
+QString styled(const Stamp& st, int style)
+{
+    const QString y = QString::number(st.y).rightJustified(4, QLatin1Char('0'));
+    const QString ymd = y + QLatin1Char('-') + two(st.mo) + QLatin1Char('-') + two(st.d);
+    const QString hms = two(st.h) + QLatin1Char(':') + two(st.mi) + QLatin1Char(':') + two(st.s);
+    const QString ms = QString::number(st.ms).rightJustified(3, QLatin1Char('0'));
+    switch (style) {
+    case 23: return ymd;
+    case 20:
+    case 120: return ymd + QLatin1Char(' ') + hms;
+    case 21:
+    case 121: return ymd + QLatin1Char(' ') + hms + QLatin1Char('.') + ms;
+    case 126: return ymd + QLatin1Char('T') + hms + (st.ms ? QLatin1Char('.') + ms : QString());
+    case 112: return y + two(st.mo) + two(st.d);
+    case 12: return y.right(2) + two(st.mo) + two(st.d);
+    case 102: return y + QLatin1Char('.') + two(st.mo) + QLatin1Char('.') + two(st.d);
+    case 111: return y + QLatin1Char('/') + two(st.mo) + QLatin1Char('/') + two(st.d);
+    case 101: return two(st.mo) + QLatin1Char('/') + two(st.d) + QLatin1Char('/') + y;
+    case 103: return two(st.d) + QLatin1Char('/') + two(st.mo) + QLatin1Char('/') + y;
+    case 104: return two(st.d) + QLatin1Char('.') + two(st.mo) + QLatin1Char('.') + y;
+    case 105: return two(st.d) + QLatin1Char('-') + two(st.mo) + QLatin1Char('-') + y;
+    case 110: return two(st.mo) + QLatin1Char('-') + two(st.d) + QLatin1Char('-') + y;
+    case 8:
+    case 108: return hms;
+    case 14:
+    case 114: return hms + QLatin1Char(':') + ms;
+    default: return formatStamp(st);
+    }
+}
+
+enum class Part { Year, Quarter, Month, DayOfYear, Day, Week, Weekday, Hour, Minute, Second, Millisecond, Bad };
+
+Part partOf(sqlite3_value* v)
+{
+    const QByteArray p = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(v))).toLower();
+    if (p == "year" || p == "yy" || p == "yyyy") return Part::Year;
+    if (p == "quarter" || p == "qq" || p == "q") return Part::Quarter;
+    if (p == "month" || p == "mm" || p == "m") return Part::Month;
+    if (p == "dayofyear" || p == "dy" || p == "y") return Part::DayOfYear;
+    if (p == "day" || p == "dd" || p == "d") return Part::Day;
+    if (p == "week" || p == "wk" || p == "ww") return Part::Week;
+    if (p == "weekday" || p == "dw" || p == "w") return Part::Weekday;
+    if (p == "hour" || p == "hh") return Part::Hour;
+    if (p == "minute" || p == "mi" || p == "n") return Part::Minute;
+    if (p == "second" || p == "ss" || p == "s") return Part::Second;
+    if (p == "millisecond" || p == "ms") return Part::Millisecond;
+    return Part::Bad;
+}
+
+const char* kBadDate = "Conversion failed when converting date and/or time from character string.";
+
+// ---------- functions ----------
+
+void fnAdd(sqlite3_context* c, int, sqlite3_value** v)
+{
+    const int ta = sqlite3_value_type(v[0]), tb = sqlite3_value_type(v[1]);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const bool sa = ta == SQLITE_TEXT || ta == SQLITE_BLOB, sb = tb == SQLITE_TEXT || tb == SQLITE_BLOB;
+    if (sa && sb) {
+        const int na = sqlite3_value_bytes(v[0]), nb = sqlite3_value_bytes(v[1]);
+        QByteArray out;
+        out.reserve(na + nb);
+        out.append(reinterpret_cast<const char*>(sqlite3_value_text(v[0])), na);
+        out.append(reinterpret_cast<const char*>(sqlite3_value_text(v[1])), nb);
+        sqlite3_result_text(c, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    sqlite3_int64 ia = 0, ib = 0;
+    double da = 0, db = 0;
+    const int na = numeric(v[0], &ia, &da), nb = numeric(v[1], &ib, &db);
+    if (!na) {
+        error(c, conversionError(v[0], "int"));
+        return;
+    }
+    if (!nb) {
+        error(c, conversionError(v[1], "int"));
+        return;
+    }
+    if (na == SQLITE_INTEGER && nb == SQLITE_INTEGER) {
+        sqlite3_int64 r;
+        if (!__builtin_add_overflow(ia, ib, &r)) {
+            sqlite3_result_int64(c, r);
+            return;
+        }
+        error(c, QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
+        return;
+    }
+    sqlite3_result_double(c, (na == SQLITE_INTEGER ? double(ia) : da) + (nb == SQLITE_INTEGER ? double(ib) : db));
+}
+
+void divMod(sqlite3_context* c, sqlite3_value** v, bool mod)
+{
+    if (anyNull(2, v)) {
+        sqlite3_result_null(c);
+        return;
+    }
+    sqlite3_int64 ia = 0, ib = 0;
+    double da = 0, db = 0;
+    const int na = numeric(v[0], &ia, &da), nb = numeric(v[1], &ib, &db);
+    if (!na || !nb) {
+        error(c, conversionError(v[!na ? 0 : 1], "numeric"));
+        return;
+    }
+    const double fb = nb == SQLITE_INTEGER ? double(ib) : db;
+    if (fb == 0.0) {
+        error(c, QStringLiteral("Divide by zero error encountered."));
+        return;
+    }
+    if (na == SQLITE_INTEGER && nb == SQLITE_INTEGER) {
+        if (ib == -1 && ia == std::numeric_limits<sqlite3_int64>::min()) {
+            error(c, QStringLiteral("Arithmetic overflow error."));
+            return;
+        }
+        sqlite3_result_int64(c, mod ? ia % ib : ia / ib);
+        return;
+    }
+    const double fa = na == SQLITE_INTEGER ? double(ia) : da;
+    sqlite3_result_double(c, mod ? std::fmod(fa, fb) : fa / fb);
+}
+
+void fnDiv(sqlite3_context* c, int, sqlite3_value** v) { divMod(c, v, false); }
+void fnMod(sqlite3_context* c, int, sqlite3_value** v) { divMod(c, v, true); }
+
+void leftRight(sqlite3_context* c, sqlite3_value** v, bool right)
+{
+    if (anyNull(2, v)) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const sqlite3_int64 n = sqlite3_value_int64(v[1]);
+    if (n < 0) {
+        error(c, QStringLiteral("Invalid length parameter passed to the %1 function.").arg(right ? QLatin1String("right") : QLatin1String("left")));
+        return;
+    }
+    const QString s = text(v[0]);
+    resultText(c, right ? s.right(qsizetype(n)) : s.left(qsizetype(n)));
+}
+
+void fnLeft(sqlite3_context* c, int, sqlite3_value** v) { leftRight(c, v, false); }
+void fnRight(sqlite3_context* c, int, sqlite3_value** v) { leftRight(c, v, true); }
+
+void fnSubstring(sqlite3_context* c, int, sqlite3_value** v)
+{
+    if (anyNull(3, v)) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const sqlite3_int64 start = sqlite3_value_int64(v[1]), len = sqlite3_value_int64(v[2]);
+    if (len < 0) {
+        error(c, QStringLiteral("Invalid length parameter passed to the substring function."));
+        return;
+    }
+    const QString s = text(v[0]);
+    const sqlite3_int64 b = std::max<sqlite3_int64>(start, 1), e = std::min<sqlite3_int64>(start + len, s.size() + 1);
+    resultText(c, e <= b ? QString() : s.mid(qsizetype(b - 1), qsizetype(e - b)));
+}
+
+void fnCharIndex(sqlite3_context* c, int argc, sqlite3_value** v)
+{
+    if (anyNull(2, v)) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const QString f = text(v[0]), s = text(v[1]);
+    sqlite3_int64 from = argc > 2 && sqlite3_value_type(v[2]) != SQLITE_NULL ? sqlite3_value_int64(v[2]) : 1;
+    if (from < 1)
+        from = 1;
+    if (f.isEmpty() || from > s.size()) {
+        sqlite3_result_int(c, 0);
+        return;
+    }
+    sqlite3_result_int64(c, s.indexOf(f, qsizetype(from - 1), Qt::CaseInsensitive) + 1);
+}
+
+void fnReplace(sqlite3_context* c, int, sqlite3_value** v)
+{
+    if (anyNull(3, v)) {
+        sqlite3_result_null(c);
+        return;
+    }
+    QString s = text(v[0]);
+    const QString a = text(v[1]);
+    if (!a.isEmpty())
+        s.replace(a, text(v[2]), Qt::CaseInsensitive);
+    resultText(c, s);
+}
+
+QString numberText(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_FLOAT) {
+        const double d = sqlite3_value_double(v);
+        QString s = QString::number(d, 'g', 15);
+        return s;
+    }
+    return text(v);
+}
+
+// Rounds half away from zero to `digits` places (negative: tens, hundreds …).
+double roundTo(double x, int digits, bool truncate)
+{
+    const double f = std::pow(10.0, digits);
+    double v = x * f;
+    if (truncate)
+        v = std::trunc(v);
+    else
+        v = std::round(v + (v >= 0 ? 1 : -1) * std::fabs(v) * 1e-13);
+    return v / f;
+}
+
+void fnConvert(sqlite3_context* c, int argc, sqlite3_value** v)
+{
+    if (sqlite3_value_type(v[1]) == SQLITE_NULL) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const QByteArray spec(reinterpret_cast<const char*>(sqlite3_value_text(v[0])));
+    QByteArray type = spec;
+    int n1 = -1, n2 = -1;
+    const qsizetype par = spec.indexOf('(');
+    if (par >= 0) {
+        type = spec.left(par);
+        const QList<QByteArray> ns = spec.mid(par + 1, spec.size() - par - 2).split(',');
+        n1 = ns.value(0) == "max" ? 0 : ns.value(0).toInt();
+        if (ns.size() > 1)
+            n2 = ns.value(1).toInt();
+    }
+    const int style = argc > 2 && sqlite3_value_type(v[2]) != SQLITE_NULL ? sqlite3_value_int(v[2]) : -1;
+    sqlite3_value* x = v[1];
+    const int xt = sqlite3_value_type(x);
+
+    if (type.contains("char") || type == "text" || type == "ntext" || type == "sysname") {
+        QString s;
+        Stamp st;
+        if (xt == SQLITE_INTEGER || xt == SQLITE_FLOAT)
+            s = numberText(x);
+        else if (style >= 0 && xt == SQLITE_TEXT && stampOf(x, &st))
+            s = styled(st, style);
+        else
+            s = text(x);
+        int len = n1 < 0 ? (type == "text" || type == "ntext" ? 0 : 30) : n1;
+        if (type == "sysname")
+            len = 128;
+        if (len > 0 && s.size() > len)
+            s.truncate(len);
+        if ((type == "char" || type == "nchar") && len > 0 && s.size() < len)
+            s = s.leftJustified(len, QLatin1Char(' '));
+        resultText(c, s);
+        return;
+    }
+    if (type == "int" || type == "bigint" || type == "smallint" || type == "tinyint" || type == "bit") {
+        sqlite3_int64 r = 0;
+        if (xt == SQLITE_INTEGER) {
+            r = sqlite3_value_int64(x);
+        } else if (xt == SQLITE_FLOAT) {
+            r = sqlite3_int64(std::trunc(sqlite3_value_double(x)));
+        } else {
+            const QString s = text(x).trimmed();
+            bool ok = true;
+            if (type == "bit" && (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0))
+                r = s.size() == 4 ? 1 : 0;
+            else if (!s.isEmpty())
+                r = s.toLongLong(&ok);
+            if (!ok) {
+                error(c, conversionError(x, type.constData()));
+                return;
+            }
+        }
+        if (type == "bit")
+            r = r != 0;
+        else if ((type == "int" && (r > 2147483647LL || r < -2147483648LL)) || (type == "smallint" && (r > 32767 || r < -32768)) ||
+                 (type == "tinyint" && (r > 255 || r < 0))) {
+            error(c, QStringLiteral("Arithmetic overflow error converting expression to data type %1.").arg(QLatin1String(type)));
+            return;
+        }
+        sqlite3_result_int64(c, r);
+        return;
+    }
+    if (type == "numeric" || type == "decimal" || type == "float" || type == "real" || type == "money" || type == "smallmoney") {
+        double d = 0;
+        if (xt == SQLITE_INTEGER || xt == SQLITE_FLOAT) {
+            d = sqlite3_value_double(x);
+        } else {
+            const QString s = text(x).trimmed();
+            bool ok = true;
+            if (!s.isEmpty() || type == "numeric" || type == "decimal")
+                d = s.toDouble(&ok);
+            if (!ok) {
+                error(c, QStringLiteral("Error converting data type varchar to %1.").arg(QLatin1String(type)));
+                return;
+            }
+        }
+        if (type == "numeric" || type == "decimal") {
+            const int scale = n2 < 0 ? 0 : n2;
+            d = roundTo(d, scale, false);
+            if (scale == 0 && std::fabs(d) < 9.2e18) {
+                sqlite3_result_int64(c, sqlite3_int64(d));
+                return;
+            }
+        } else if (type == "money" || type == "smallmoney") {
+            d = roundTo(d, 4, false);
+        }
+        sqlite3_result_double(c, d);
+        return;
+    }
+    if (type.startsWith("date") || type == "smalldatetime" || type == "time") {
+        Stamp st;
+        if (!stampOf(x, &st)) {
+            error(c, QString::fromLatin1(kBadDate));
+            return;
+        }
+        if (type == "date") {
+            resultText(c, formatStamp(st, true));
+        } else if (type == "time") {
+            resultText(c, styled(st, 108));
+        } else {
+            if (type == "smalldatetime") {
+                st.s = 0;
+                st.ms = 0;
+            }
+            resultText(c, formatStamp(st));
+        }
+        return;
+    }
+    if (type.contains("binary")) {
+        if (xt == SQLITE_BLOB)
+            sqlite3_result_value(c, x);
+        else
+            sqlite3_result_blob(c, sqlite3_value_text(x), sqlite3_value_bytes(x), SQLITE_TRANSIENT);
+        return;
+    }
+    if (type == "uniqueidentifier") {
+        resultText(c, text(x));
+        return;
+    }
+    error(c, QStringLiteral("unknown data type %1").arg(QLatin1String(spec)));
+}
+
+void fnGetDate(sqlite3_context* c, int, sqlite3_value**)
+{
+    resultText(c, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+void fnGetUtcDate(sqlite3_context* c, int, sqlite3_value**)
+{
+    resultText(c, QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    qint64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+void fnDateDiff(sqlite3_context* c, int, sqlite3_value** v)
+{
+    if (anyNull(3, v)) {
+        sqlite3_result_null(c);
+        return;
+    }
+    Stamp a, b;
+    if (!stampOf(v[1], &a) || !stampOf(v[2], &b)) {
+        error(c, QString::fromLatin1(kBadDate));
+        return;
+    }
+    qint64 r = 0;
+    switch (partOf(v[0])) {
+    case Part::Year: r = b.y - a.y; break;
+    case Part::Quarter: r = (b.y * 4 + (b.mo - 1) / 3) - (a.y * 4 + (a.mo - 1) / 3); break;
+    case Part::Month: r = (b.y * 12 + b.mo) - (a.y * 12 + a.mo); break;
+    case Part::DayOfYear:
+    case Part::Day:
+    case Part::Weekday: r = b.jd() - a.jd(); break;
+    case Part::Week: r = floorDiv(b.jd() + 1, 7) - floorDiv(a.jd() + 1, 7); break;
+    case Part::Hour: r = floorDiv(b.msecs(), 3600000) - floorDiv(a.msecs(), 3600000); break;
+    case Part::Minute: r = floorDiv(b.msecs(), 60000) - floorDiv(a.msecs(), 60000); break;
+    case Part::Second: r = floorDiv(b.msecs(), 1000) - floorDiv(a.msecs(), 1000); break;
+    case Part::Millisecond: r = b.msecs() - a.msecs(); break;
+    case Part::Bad: error(c, QStringLiteral("unknown date part")); return;
+    }
+    sqlite3_result_int64(c, r);
+}
+
+void fnDateAdd(sqlite3_context* c, int, sqlite3_value** v)
+{
+    if (anyNull(3, v)) {
+        sqlite3_result_null(c);
+        return;
+    }
+    Stamp st;
+    if (!stampOf(v[2], &st)) {
+        error(c, QString::fromLatin1(kBadDate));
+        return;
+    }
+    const qint64 n = qint64(std::trunc(sqlite3_value_double(v[1])));
+    const Part p = partOf(v[0]);
+    if (p == Part::Year || p == Part::Quarter || p == Part::Month) {
+        const QDate d = QDate(st.y, st.mo, st.d).addMonths(int(p == Part::Year ? n * 12 : p == Part::Quarter ? n * 3 : n));
+        if (!d.isValid()) {
+            error(c, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
+            return;
+        }
+        st.y = d.year();
+        st.mo = d.month();
+        st.d = d.day();
+        resultText(c, formatStamp(st));
+        return;
+    }
+    qint64 step = 0;
+    switch (p) {
+    case Part::DayOfYear:
+    case Part::Day:
+    case Part::Weekday: step = 86400000LL; break;
+    case Part::Week: step = 7 * 86400000LL; break;
+    case Part::Hour: step = 3600000LL; break;
+    case Part::Minute: step = 60000LL; break;
+    case Part::Second: step = 1000LL; break;
+    case Part::Millisecond: step = 1; break;
+    default: error(c, QStringLiteral("unknown date part")); return;
+    }
+    resultText(c, formatStamp(fromMsecs(st.msecs() + n * step)));
+}
+
+void fnDatePart(sqlite3_context* c, int, sqlite3_value** v)
+{
+    if (anyNull(2, v)) {
+        sqlite3_result_null(c);
+        return;
+    }
+    Stamp st;
+    if (!stampOf(v[1], &st)) {
+        error(c, QString::fromLatin1(kBadDate));
+        return;
+    }
+    const QDate d(st.y, st.mo, st.d);
+    qint64 r = 0;
+    switch (partOf(v[0])) {
+    case Part::Year: r = st.y; break;
+    case Part::Quarter: r = (st.mo - 1) / 3 + 1; break;
+    case Part::Month: r = st.mo; break;
+    case Part::DayOfYear: r = d.dayOfYear(); break;
+    case Part::Day: r = st.d; break;
+    case Part::Weekday: r = d.dayOfWeek() % 7 + 1; break;   // Sunday = 1
+    case Part::Week: {
+        const QDate jan1(st.y, 1, 1);
+        const int offset = jan1.dayOfWeek() % 7;   // days from the Sunday on or before 1 January
+        r = (d.dayOfYear() - 1 + offset) / 7 + 1;
+        break;
+    }
+    case Part::Hour: r = st.h; break;
+    case Part::Minute: r = st.mi; break;
+    case Part::Second: r = st.s; break;
+    case Part::Millisecond: r = st.ms; break;
+    case Part::Bad: error(c, QStringLiteral("unknown date part")); return;
+    }
+    sqlite3_result_int64(c, r);
+}
+
+void fnRound(sqlite3_context* c, int argc, sqlite3_value** v)
+{
+    if (anyNull(2, v)) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const int digits = sqlite3_value_int(v[1]);
+    const bool trunc = argc > 2 && sqlite3_value_type(v[2]) != SQLITE_NULL && sqlite3_value_int(v[2]) != 0;
+    sqlite3_int64 i = 0;
+    double d = 0;
+    const int t = numeric(v[0], &i, &d);
+    if (!t) {
+        error(c, conversionError(v[0], "float"));
+        return;
+    }
+    if (t == SQLITE_INTEGER) {
+        if (digits >= 0) {
+            sqlite3_result_int64(c, i);
+            return;
+        }
+        sqlite3_result_int64(c, sqlite3_int64(roundTo(double(i), digits, trunc)));
+        return;
+    }
+    sqlite3_result_double(c, roundTo(d, digits, trunc));
+}
+
+void floorCeil(sqlite3_context* c, sqlite3_value** v, bool ceil)
+{
+    if (anyNull(1, v)) {
+        sqlite3_result_null(c);
+        return;
+    }
+    sqlite3_int64 i = 0;
+    double d = 0;
+    const int t = numeric(v[0], &i, &d);
+    if (!t) {
+        error(c, conversionError(v[0], "float"));
+        return;
+    }
+    if (t == SQLITE_INTEGER)
+        sqlite3_result_int64(c, i);
+    else
+        sqlite3_result_double(c, ceil ? std::ceil(d) : std::floor(d));
+}
+
+void fnFloor(sqlite3_context* c, int, sqlite3_value** v) { floorCeil(c, v, false); }
+void fnCeiling(sqlite3_context* c, int, sqlite3_value** v) { floorCeil(c, v, true); }
+
+void fnSpace(sqlite3_context* c, int, sqlite3_value** v)
+{
+    if (anyNull(1, v)) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const sqlite3_int64 n = sqlite3_value_int64(v[0]);
+    if (n < 0) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const QByteArray s(int(std::min<sqlite3_int64>(n, 8000)), ' ');
+    sqlite3_result_text(c, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+}
+
+void fnReplicate(sqlite3_context* c, int, sqlite3_value** v)
+{
+    if (anyNull(2, v)) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const sqlite3_int64 n = sqlite3_value_int64(v[1]);
+    if (n < 0) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const QByteArray s(reinterpret_cast<const char*>(sqlite3_value_text(v[0])), sqlite3_value_bytes(v[0]));
+    if (s.size() * n > 8000 * 4) {
+        error(c, QStringLiteral("REPLICATE result too long"));
+        return;
+    }
+    const QByteArray r = s.repeated(qsizetype(n));
+    sqlite3_result_text(c, r.constData(), int(r.size()), SQLITE_TRANSIENT);
+}
+
+void fnNewId(sqlite3_context* c, int, sqlite3_value**)
+{
+    resultText(c, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+}
+
+void fnIsNumeric(sqlite3_context* c, int, sqlite3_value** v)
+{
+    if (sqlite3_value_type(v[0]) == SQLITE_NULL) {
+        sqlite3_result_int(c, 0);
+        return;
+    }
+    sqlite3_int64 i;
+    double d;
+    sqlite3_result_int(c, numeric(v[0], &i, &d) ? 1 : 0);
+}
+
+// ---------- schema questions ----------
+
+// "[dbo].[T]", "dbo.T", "tempdb..#t" → the bare name; *temp when it names a temporary table.
+QString bareName(QString s, bool* temp)
+{
+    s = s.trimmed();
+    QStringList parts;
+    QString cur;
+    bool inBr = false;
+    for (QChar ch : s) {
+        if (ch == u'[') {
+            inBr = true;
+            continue;
+        }
+        if (ch == u']') {
+            inBr = false;
+            continue;
+        }
+        if (ch == u'.' && !inBr) {
+            parts << cur;
+            cur.clear();
+            continue;
+        }
+        cur += ch;
+    }
+    parts << cur;
+    const QString name = parts.last();
+    *temp = name.startsWith(QLatin1Char('#'));
+    return name;
+}
+
+sqlite3_int64 queryInt(sqlite3* db, const char* sql, const QString& bind, bool* found)
+{
+    sqlite3_stmt* st = nullptr;
+    *found = false;
+    sqlite3_int64 r = 0;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        return 0;
+    const QByteArray b = bind.toUtf8();
+    sqlite3_bind_text(st, 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        *found = sqlite3_column_type(st, 0) != SQLITE_NULL;
+        r = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+    return r;
+}
+
+constexpr sqlite3_int64 kTempIds = 1000000000LL;
+
+void fnObjectId(sqlite3_context* c, int, sqlite3_value** v)
+{
+    if (sqlite3_value_type(v[0]) == SQLITE_NULL) {
+        sqlite3_result_null(c);
+        return;
+    }
+    bool temp = false, found = false;
+    const QString name = bareName(text(v[0]), &temp);
+    sqlite3* db = sqlite3_context_db_handle(c);
+    sqlite3_int64 id = queryInt(db,
+                                temp ? "SELECT rowid FROM temp.sqlite_schema WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE"
+                                     : "SELECT rowid FROM main.sqlite_schema WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE",
+                                name, &found);
+    if (!found) {
+        sqlite3_result_null(c);
+        return;
+    }
+    sqlite3_result_int64(c, temp ? id + kTempIds : id);
+}
+
+void fnObjectProperty(sqlite3_context* c, int, sqlite3_value** v)
+{
+    if (anyNull(2, v)) {
+        sqlite3_result_null(c);
+        return;
+    }
+    sqlite3_int64 id = sqlite3_value_int64(v[0]);
+    const bool temp = id >= kTempIds;
+    if (temp)
+        id -= kTempIds;
+    sqlite3* db = sqlite3_context_db_handle(c);
+    sqlite3_stmt* st = nullptr;
+    const char* sql = temp ? "SELECT type, name FROM temp.sqlite_schema WHERE rowid = ?1" : "SELECT type, name FROM main.sqlite_schema WHERE rowid = ?1";
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_result_null(c);
+        return;
+    }
+    sqlite3_bind_int64(st, 1, id);
+    QString type, name;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    }
+    sqlite3_finalize(st);
+    if (type.isEmpty()) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const QString prop = text(v[1]).toLower();
+    if (prop == QLatin1String("istable") || prop == QLatin1String("isusertable")) {
+        sqlite3_result_int(c, type == QLatin1String("table"));
+    } else if (prop == QLatin1String("isview")) {
+        sqlite3_result_int(c, type == QLatin1String("view"));
+    } else if (prop == QLatin1String("tablehasidentity")) {
+        bool found = false;
+        const sqlite3_int64 n = queryInt(db,
+                                         temp ? "SELECT count(*) FROM pragma_table_info(?1, 'temp') WHERE pk = 1 AND upper(type) = 'INTEGER' "
+                                                "AND (SELECT count(*) FROM pragma_table_info(?1, 'temp') WHERE pk > 0) = 1"
+                                              : "SELECT count(*) FROM pragma_table_info(?1, 'main') WHERE pk = 1 AND upper(type) = 'INTEGER' "
+                                                "AND (SELECT count(*) FROM pragma_table_info(?1, 'main') WHERE pk > 0) = 1",
+                                         name, &found);
+        sqlite3_result_int(c, n > 0);
+    } else {
+        sqlite3_result_null(c);
+    }
+}
+
+// SQL Server's type codes for a declared column type.
+void fnXType(sqlite3_context* c, int, sqlite3_value** v)
+{
+    const QString d = text(v[0]).toLower();
+    int x = 167;
+    if (d.startsWith(QLatin1String("nvarchar"))) x = 231;
+    else if (d.startsWith(QLatin1String("varchar"))) x = 167;
+    else if (d.startsWith(QLatin1String("nchar"))) x = 239;
+    else if (d.startsWith(QLatin1String("char"))) x = 175;
+    else if (d.startsWith(QLatin1String("ntext"))) x = 99;
+    else if (d.startsWith(QLatin1String("text"))) x = 35;
+    else if (d.startsWith(QLatin1String("bigint"))) x = 127;
+    else if (d.startsWith(QLatin1String("smallint"))) x = 52;
+    else if (d.startsWith(QLatin1String("tinyint"))) x = 48;
+    else if (d.startsWith(QLatin1String("int"))) x = 56;
+    else if (d.startsWith(QLatin1String("bit")) || d.startsWith(QLatin1String("bool"))) x = 104;
+    else if (d.startsWith(QLatin1String("numeric"))) x = 108;
+    else if (d.startsWith(QLatin1String("decimal"))) x = 106;
+    else if (d.startsWith(QLatin1String("money"))) x = 60;
+    else if (d.startsWith(QLatin1String("float")) || d.startsWith(QLatin1String("real")) || d.startsWith(QLatin1String("double"))) x = 62;
+    else if (d.startsWith(QLatin1String("smalldatetime"))) x = 58;
+    else if (d.startsWith(QLatin1String("date"))) x = 61;
+    else if (d.startsWith(QLatin1String("image")) || d.startsWith(QLatin1String("blob"))) x = 34;
+    else if (d.startsWith(QLatin1String("varbinary"))) x = 165;
+    else if (d.startsWith(QLatin1String("binary"))) x = 173;
+    sqlite3_result_int(c, x);
+}
+
+void fnColLength(sqlite3_context* c, int, sqlite3_value** v)
+{
+    const QString d = text(v[0]).toLower();
+    const qsizetype a = d.indexOf(QLatin1Char('(')), b = d.indexOf(QLatin1Char(')'));
+    int size = a >= 0 && b > a ? d.mid(a + 1, b - a - 1).section(QLatin1Char(','), 0, 0).trimmed().toInt() : 0;
+    int len;
+    if (d.contains(QLatin1String("char")))
+        len = (size ? size : 1) * (d.startsWith(QLatin1Char('n')) ? 2 : 1);
+    else if (d.startsWith(QLatin1String("bigint")) || d.startsWith(QLatin1String("float")) || d.startsWith(QLatin1String("real")) ||
+             d.startsWith(QLatin1String("money")) || d.startsWith(QLatin1String("date")) || d.startsWith(QLatin1String("double")))
+        len = 8;
+    else if (d.startsWith(QLatin1String("smallint")))
+        len = 2;
+    else if (d.startsWith(QLatin1String("tinyint")) || d.startsWith(QLatin1String("bit")))
+        len = 1;
+    else if (d.startsWith(QLatin1String("int")))
+        len = 4;
+    else if (d.startsWith(QLatin1String("numeric")) || d.startsWith(QLatin1String("decimal")))
+        len = 9;
+    else if (d.contains(QLatin1String("binary")))
+        len = size;
+    else
+        len = 16;
+    sqlite3_result_int(c, len);
+}
+
+void fnOperator(sqlite3_context* c, int, sqlite3_value**)
+{
+    resultText(c, g_ctx ? g_ctx->operatorId : QString());
+}
+
+void fnCompany(sqlite3_context* c, int, sqlite3_value**)
+{
+    resultText(c, g_ctx ? g_ctx->companyId : QString());
+}
+
+int collate(void*, int na, const void* a, int nb, const void* b)
+{
+    return compareText(static_cast<const char*>(a), na, static_cast<const char*>(b), nb);
+}
+
+inline unsigned char fold(unsigned char ch)
+{
+    return (ch >= 'a' && ch <= 'z') ? ch - 32 : ch;
+}
+
+bool isDateLike(const char* s, int n)
+{
+    if (n < 10 || s[4] != '-' || s[7] != '-')
+        return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+    return n == 10 || n == 16 || n == 19 || (n >= 21 && n <= 23 && s[19] == '.');
+}
+
+} // namespace
+
+int compareText(const char* a, int na, const char* b, int nb)
+{
+    while (na > 0 && a[na - 1] == ' ')
+        --na;
+    while (nb > 0 && b[nb - 1] == ' ')
+        --nb;
+    const int n = na < nb ? na : nb;
+    for (int i = 0; i < n; ++i) {
+        const unsigned char x = fold(static_cast<unsigned char>(a[i])), y = fold(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (na == nb)
+        return 0;
+    // '2024-01-05' equals '2024-01-05 00:00:00' (and '… 00:00:00.000'), as SQL Server's datetime does
+    const char* shortS = na < nb ? a : b;
+    const char* longS = na < nb ? b : a;
+    const int nl = na < nb ? nb : na;
+    if (isDateLike(shortS, n) && isDateLike(longS, nl)) {
+        bool zero = (n != 10) || longS[10] == ' ' || longS[10] == 'T';
+        for (int i = (n == 10 ? 11 : n); zero && i < nl; ++i)
+            zero = longS[i] == '0' || longS[i] == ':' || longS[i] == '.';
+        if (zero)
+            return 0;
+    }
+    return na < nb ? -1 : 1;
+}
+
+ContextScope::ContextScope(const Context* ctx) : m_prev(g_ctx) { g_ctx = ctx; }
+ContextScope::~ContextScope() { g_ctx = m_prev; }
+
+void installScalarFunctions(sqlite3* db)
+{
+    sqlite3_create_collation(db, kCollation, SQLITE_UTF8, nullptr, collate);
+    struct F
+    {
+        const char* name;
+        int argc;
+        void (*fn)(sqlite3_context*, int, sqlite3_value**);
+        bool det;
+    };
+    static const F fns[] = {
+        {"tsql_add", 2, fnAdd, true},
+        {"tsql_div", 2, fnDiv, true},
+        {"tsql_mod", 2, fnMod, true},
+        {"tsql_left", 2, fnLeft, true},
+        {"tsql_right", 2, fnRight, true},
+        {"tsql_substring", 3, fnSubstring, true},
+        {"tsql_charindex", 2, fnCharIndex, true},
+        {"tsql_charindex", 3, fnCharIndex, true},
+        {"tsql_replace", 3, fnReplace, true},
+        {"tsql_convert", 2, fnConvert, true},
+        {"tsql_convert", 3, fnConvert, true},
+        {"tsql_getdate", 0, fnGetDate, false},
+        {"tsql_getutcdate", 0, fnGetUtcDate, false},
+        {"tsql_datediff", 3, fnDateDiff, true},
+        {"tsql_dateadd", 3, fnDateAdd, true},
+        {"tsql_datepart", 2, fnDatePart, true},
+        {"tsql_round", 2, fnRound, true},
+        {"tsql_round", 3, fnRound, true},
+        {"tsql_floor", 1, fnFloor, true},
+        {"tsql_ceiling", 1, fnCeiling, true},
+        {"tsql_space", 1, fnSpace, true},
+        {"tsql_replicate", 2, fnReplicate, true},
+        {"tsql_newid", 0, fnNewId, false},
+        {"tsql_isnumeric", 1, fnIsNumeric, true},
+        {"tsql_object_id", 1, fnObjectId, false},
+        {"tsql_object_id", 2, fnObjectId, false},
+        {"tsql_objectproperty", 2, fnObjectProperty, false},
+        {"tsql_xtype", 1, fnXType, true},
+        {"tsql_collength", 1, fnColLength, true},
+        {"tsql_operator", 0, fnOperator, false},
+        {"tsql_company", 0, fnCompany, false},
+    };
+    for (const F& f : fns)
+        sqlite3_create_function_v2(db, f.name, f.argc, SQLITE_UTF8 | (f.det ? SQLITE_DETERMINISTIC : 0), nullptr, f.fn, nullptr, nullptr, nullptr);
+}
+
+} // namespace tsql

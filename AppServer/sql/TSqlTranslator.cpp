@@ -1,0 +1,1764 @@
+#include "TSqlTranslator.h"
+#include "TSqlTokenizer.h"
+#include <QHash>
+#include <QReadWriteLock>
+#include <QSet>
+#include <mutex>
+#include <stdexcept>
+
+namespace tsql {
+
+namespace {
+
+struct TranslateError : std::runtime_error
+{
+    explicit TranslateError(const QString& m) : std::runtime_error(m.toStdString()) {}
+};
+
+[[noreturn]] void fail(const QString& m)
+{
+    throw TranslateError(m);
+}
+
+enum class Ty { Unknown, Text, Num, Null };
+
+// Words that are never names in the client's SQL.
+const QSet<QString>& keywords()
+{
+    static const QSet<QString> k = {
+        "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "IN", "IS", "LIKE", "BETWEEN", "EXISTS", "WHEN",
+        "THEN", "ELSE", "END", "AS", "ON", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS",
+        "GROUP", "BY", "ORDER", "HAVING", "ASC", "DESC", "DISTINCT", "ALL", "UNION", "EXCEPT", "INTERSECT",
+        "INTO", "VALUES", "SET", "UPDATE", "DELETE", "INSERT", "TOP", "WITH", "ESCAPE", "COLLATE", "ANY",
+        "SOME", "DEFAULT", "PRIMARY", "KEY", "REFERENCES", "UNIQUE", "CHECK", "CONSTRAINT", "FOREIGN",
+        "TABLE", "INDEX", "VIEW", "CREATE", "DROP", "ALTER", "ADD", "COLUMN", "PERCENT", "TRUNCATE",
+        "EXEC", "EXECUTE", "IF", "BEGIN", "DECLARE", "PRINT", "RETURN", "WHILE", "COMMIT", "ROLLBACK",
+        "OPTION", "FOR", "OVER", "PARTITION", "CASE"};
+    return k;
+}
+
+// SQLite keywords that are plain names in T-SQL: written quoted.
+const QSet<QString>& sqliteOnlyKeywords()
+{
+    static const QSet<QString> k = {"LIMIT", "ISNULL", "NOTNULL", "RETURNING", "NOTHING", "USING",
+                                    "AUTOINCREMENT", "RAISE", "OFFSET", "GLOB", "REGEXP", "MATCH", "REINDEX",
+                                    "VACUUM", "PRAGMA", "ANALYZE", "ATTACH", "DETACH", "INDEXED"};
+    return k;
+}
+
+bool isStatementWord(const QString& u)
+{
+    static const QSet<QString> k = {"SELECT", "INSERT", "UPDATE", "DELETE", "TRUNCATE", "IF", "BEGIN",
+                                    "EXEC", "EXECUTE", "SET", "DECLARE", "PRINT", "CREATE", "DROP",
+                                    "ALTER", "COMMIT", "ROLLBACK", "RETURN", "WHILE", "ELSE", "END"};
+    return k.contains(u);
+}
+
+QString quoteName(const QString& n)
+{
+    QString s = n;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+QString sqlString(const QString& v)
+{
+    QString s = v;
+    s.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+// Table functions known to the layer.
+struct Registry
+{
+    QReadWriteLock lock;
+    QHash<QString, TableFunctionDef> functions;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+const char* viewForTag(const QString& tag)
+{
+    static const QHash<QString, const char*> m = {
+        {"BILL_DRAFT", "v_draft"}, {"BILL_ORDER", "v_order"}, {"BILL_RETAIL", "v_retail"},
+        {"BILL_SALE", "v_sale"},   {"BILL_BUY", "v_buy"},     {"BILL_STOCK", "v_stock"},
+        {"BILL_ACC", "v_acc"},     {"BILL_ALL", "v_all"}};
+    auto it = m.find(tag);
+    return it == m.end() ? nullptr : it.value();
+}
+
+const char* kSysObjects =
+    "(SELECT rowid AS id, name AS name, CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' ELSE 'X' END AS xtype, "
+    "CASE type WHEN 'table' THEN 'U' WHEN 'view' THEN 'V' ELSE 'X' END AS type, 0 AS uid, 0 AS parent_obj "
+    "FROM %1sqlite_schema WHERE type IN ('table','view'))";
+
+const char* kSysColumns =
+    "(SELECT o.rowid AS id, p.name AS name, p.cid + 1 AS colid, tsql_xtype(p.type) AS xtype, "
+    "tsql_xtype(p.type) AS xusertype, tsql_collength(p.type) AS length, tsql_collength(p.type) AS prec, "
+    "CASE WHEN p.pk = 1 AND upper(p.type) = 'INTEGER' THEN 1 END AS autoval, "
+    "CASE WHEN p.\"notnull\" THEN 0 ELSE 1 END AS isnullable "
+    "FROM %1sqlite_schema o, pragma_table_info(o.name) p WHERE o.type IN ('table','view'))";
+
+struct Run
+{
+    QString text;
+    Ty ty = Ty::Unknown;
+    bool column = false;     // a plain column reference
+    bool boundary = false;   // a keyword or non-arithmetic operator
+    QString word;            // boundary: its text
+};
+
+class Translator
+{
+public:
+    Translator(const std::vector<Token>& toks, Program* prog) : t(toks), p(prog)
+    {
+        match.assign(t.size(), -1);
+        std::vector<int> stack;
+        for (int i = 0; i < int(t.size()); ++i) {
+            if (t[i].op("("))
+                stack.push_back(i);
+            else if (t[i].op(")")) {
+                if (stack.empty())
+                    fail(QStringLiteral("unbalanced ')' at offset %1").arg(t[i].pos));
+                match[stack.back()] = i;
+                match[i] = stack.back();
+                stack.pop_back();
+            }
+        }
+        if (!stack.empty())
+            fail(QStringLiteral("unbalanced '(' at offset %1").arg(t[stack.back()].pos));
+    }
+
+    std::vector<Step> batch()
+    {
+        std::vector<Step> out;
+        int i = 0;
+        const int e = int(t.size());
+        bool first = true;
+        while (i < e) {
+            if (t[i].op(";") || t[i].kind == Tok::Go) {
+                ++i;
+                continue;
+            }
+            out.push_back(statement(i, e, &i, first));
+            first = false;
+        }
+        return out;
+    }
+
+private:
+    const std::vector<Token>& t;
+    Program* p;
+    std::vector<int> match;
+
+    bool isKw(int i) const { return i < int(t.size()) && t[i].kind == Tok::Word && keywords().contains(t[i].upper); }
+    bool isWord(int i, const char* u) const { return i < int(t.size()) && t[i].is(u); }
+    bool isOp(int i, const char* o) const { return i < int(t.size()) && t[i].op(o); }
+    QString near(int i) const
+    {
+        if (i >= int(t.size()))
+            return QStringLiteral("at the end of the text");
+        return QStringLiteral("near '%1' (offset %2)").arg(t[i].kind == Tok::Name ? t[i].text : t[i].text, QString::number(t[i].pos));
+    }
+
+    // ---------- statements ----------
+
+    int stmtEnd(int i, int e, const QString& kind) const
+    {
+        int caseDepth = 0;
+        bool seenSet = false, seenSelect = false;
+        for (int j = i + 1; j < e; ++j) {
+            const Token& k = t[j];
+            if (k.op("(")) {
+                j = match[j];
+                continue;
+            }
+            if (k.op(";") || k.kind == Tok::Go)
+                return j;
+            if (k.kind != Tok::Word)
+                continue;
+            const QString& u = k.upper;
+            if (u == QLatin1String("CASE")) {
+                ++caseDepth;
+            } else if (u == QLatin1String("END")) {
+                if (caseDepth > 0)
+                    --caseDepth;
+                else
+                    return j;
+            } else if (u == QLatin1String("ELSE")) {
+                if (caseDepth == 0)
+                    return j;
+            } else if (u == QLatin1String("VALUES")) {
+                seenSelect = true;
+            } else if (u == QLatin1String("SELECT")) {
+                const Token& pr = t[j - 1];
+                if (pr.is("UNION") || pr.is("ALL") || pr.is("EXCEPT") || pr.is("INTERSECT"))
+                    continue;
+                if ((kind == QLatin1String("INSERT") || kind == QLatin1String("CREATE")) && !seenSelect) {
+                    seenSelect = true;
+                    continue;
+                }
+                return j;
+            } else if (u == QLatin1String("SET")) {
+                if (kind == QLatin1String("UPDATE") && !seenSet) {
+                    seenSet = true;
+                    continue;
+                }
+                return j;
+            } else if (isStatementWord(u)) {
+                if (kind == QLatin1String("CREATE") && (u == QLatin1String("DELETE") || u == QLatin1String("UPDATE")) && t[j - 1].is("ON"))
+                    continue;
+                return j;
+            }
+        }
+        return e;
+    }
+
+    Step sqlStep(const QString& s)
+    {
+        Step st;
+        st.kind = Step::Sql;
+        st.sql = s;
+        return st;
+    }
+
+    Step statement(int i, int e, int* next, bool firstInBatch)
+    {
+        const Token& k = t[i];
+        if (k.kind != Tok::Word) {
+            if (k.kind == Tok::Name && firstInBatch)
+                return execCall(i, e, next, i);
+            fail(QStringLiteral("a statement cannot begin %1").arg(near(i)));
+        }
+        const QString& u = k.upper;
+        if (u == QLatin1String("BEGIN")) {
+            if (isWord(i + 1, "TRAN") || isWord(i + 1, "TRANSACTION")) {
+                int j = i + 2;
+                if (j < e && (t[j].kind == Tok::Word || t[j].kind == Tok::Name) && !isStatementWord(t[j].upper))
+                    ++j;
+                *next = j;
+                return Step();
+            }
+            Step b;
+            b.kind = Step::Block;
+            int j = i + 1;
+            while (true) {
+                if (j >= e)
+                    fail(QStringLiteral("BEGIN without END"));
+                if (t[j].op(";") || t[j].kind == Tok::Go) {
+                    ++j;
+                    continue;
+                }
+                if (t[j].is("END")) {
+                    ++j;
+                    break;
+                }
+                b.body.push_back(statement(j, e, &j, false));
+            }
+            *next = j;
+            return b;
+        }
+        if (u == QLatin1String("IF")) {
+            const int ce = stmtEnd(i, e, u);
+            if (ce == i + 1)
+                fail(QStringLiteral("IF without a condition %1").arg(near(i)));
+            Step s;
+            s.kind = Step::If;
+            s.sql = QLatin1String("SELECT CASE WHEN ") + walk(i + 1, ce) + QLatin1String(" THEN 1 ELSE 0 END");
+            int j = ce;
+            while (j < e && t[j].op(";"))
+                ++j;
+            if (j >= e || t[j].is("ELSE"))
+                fail(QStringLiteral("IF without a statement %1").arg(near(j)));
+            s.body.push_back(statement(j, e, &j, false));
+            int k2 = j;
+            while (k2 < e && t[k2].op(";"))
+                ++k2;
+            if (k2 < e && t[k2].is("ELSE")) {
+                j = k2 + 1;
+                if (j >= e)
+                    fail(QStringLiteral("ELSE without a statement"));
+                s.elseBody.push_back(statement(j, e, &j, false));
+            }
+            *next = j;
+            return s;
+        }
+        if (u == QLatin1String("COMMIT")) {
+            int j = i + 1;
+            while (j < e && (isWord(j, "TRAN") || isWord(j, "TRANSACTION") || isWord(j, "WORK")))
+                ++j;
+            *next = j;
+            return Step();
+        }
+        if (u == QLatin1String("ELSE") || u == QLatin1String("END"))
+            fail(QStringLiteral("%1 without IF or BEGIN %2").arg(u, near(i)));
+        if (u == QLatin1String("ROLLBACK") || u == QLatin1String("DECLARE") || u == QLatin1String("WHILE") || u == QLatin1String("RETURN"))
+            fail(QStringLiteral("%1 is not supported in a batch").arg(u));
+
+        const int end = stmtEnd(i, e, u);
+        *next = end;
+        if (u == QLatin1String("SELECT"))
+            return sqlStep(selectStmt(i, end, true));
+        if (u == QLatin1String("INSERT"))
+            return sqlStep(insertStmt(i, end));
+        if (u == QLatin1String("UPDATE"))
+            return sqlStep(updateStmt(i, end));
+        if (u == QLatin1String("DELETE"))
+            return sqlStep(deleteStmt(i, end));
+        if (u == QLatin1String("TRUNCATE")) {
+            if (!isWord(i + 1, "TABLE"))
+                fail(QStringLiteral("TRUNCATE needs TABLE %1").arg(near(i + 1)));
+            int j = i + 2;
+            const QString name = tableName(j, &j);
+            if (j != end)
+                fail(QStringLiteral("unexpected text after TRUNCATE TABLE %1").arg(near(j)));
+            return sqlStep(QLatin1String("DELETE FROM ") + name);
+        }
+        if (u == QLatin1String("EXEC") || u == QLatin1String("EXECUTE"))
+            return execCall(i + 1, end, next, i + 1);
+        if (u == QLatin1String("SET"))
+            return setStmt(i, end);
+        if (u == QLatin1String("PRINT"))
+            return Step();
+        if (u == QLatin1String("CREATE"))
+            return sqlStep(createStmt(i, end));
+        if (u == QLatin1String("DROP") || u == QLatin1String("ALTER"))
+            return sqlStep(walk(i, end));
+        if (firstInBatch && !keywords().contains(u))
+            return execCall(i, stmtEnd(i, e, QStringLiteral("EXEC")), next, i);
+        fail(QStringLiteral("unsupported statement %1").arg(near(i)));
+    }
+
+    Step setStmt(int i, int end)
+    {
+        static const QSet<QString> noops = {"NOCOUNT", "IDENTITY_INSERT", "ANSI_NULLS", "ANSI_WARNINGS",
+                                            "ANSI_PADDING", "QUOTED_IDENTIFIER", "XACT_ABORT", "ARITHABORT",
+                                            "CONCAT_NULL_YIELDS_NULL", "NUMERIC_ROUNDABORT", "DATEFORMAT",
+                                            "DATEFIRST", "LOCK_TIMEOUT", "TRANSACTION", "DEADLOCK_PRIORITY",
+                                            "ANSI_NULL_DFLT_ON", "IMPLICIT_TRANSACTIONS", "LANGUAGE"};
+        if (i + 1 < end && t[i + 1].kind == Tok::Word && noops.contains(t[i + 1].upper))
+            return Step();
+        fail(QStringLiteral("unsupported SET statement %1").arg(near(i + 1)));
+    }
+
+    Step execCall(int i, int end, int* next, int nameAt)
+    {
+        *next = end;
+        if (nameAt >= end)
+            fail(QStringLiteral("EXEC without a procedure name"));
+        if (t[nameAt].op("("))
+            fail(QStringLiteral("EXEC of a dynamic text is not supported"));
+        if (t[nameAt].kind != Tok::Word && t[nameAt].kind != Tok::Name)
+            fail(QStringLiteral("EXEC needs a procedure name %1").arg(near(nameAt)));
+        // the procedure name: the last part of a dotted name
+        int j = nameAt;
+        QString name = t[j].text;
+        ++j;
+        while (j + 1 < end && t[j].op(".")) {
+            ++j;
+            if (t[j].op("."))
+                continue;
+            name = t[j].text;
+            ++j;
+        }
+        Step s;
+        s.kind = Step::Exec;
+        s.name = name;
+        QStringList args;
+        int a = j;
+        while (a < end) {
+            int b = a;
+            while (b < end && !t[b].op(","))
+                b = t[b].op("(") ? match[b] + 1 : b + 1;
+            int from = a;
+            if (from + 1 < b && t[from].kind == Tok::Word && t[from].text.startsWith(QLatin1Char('@')) && t[from + 1].op("="))
+                from += 2;   // named argument: the value counts by position
+            if (b - 1 >= from && t[b - 1].is("OUTPUT"))
+                fail(QStringLiteral("OUTPUT arguments are not supported"));
+            if (from >= b)
+                fail(QStringLiteral("empty argument in the call of %1").arg(name));
+            args << walk(from, b);
+            a = b + 1;
+        }
+        s.sql = args.isEmpty() ? QString() : QLatin1String("SELECT ") + args.join(QLatin1String(", "));
+        return s;
+    }
+
+    // A table name in a statement head (INSERT INTO x, UPDATE x, DELETE x, TRUNCATE TABLE x).
+    QString tableName(int i, int* next)
+    {
+        if (i >= int(t.size()))
+            fail(QStringLiteral("a table name is missing at the end of the text"));
+        if (t[i].kind == Tok::Placeholder) {
+            *next = i + 1;
+            return placeholder(i);
+        }
+        if (t[i].kind != Tok::Word && t[i].kind != Tok::Name)
+            fail(QStringLiteral("a table name is missing %1").arg(near(i)));
+        if (t[i].kind == Tok::Word && keywords().contains(t[i].upper))
+            fail(QStringLiteral("a table name is missing %1").arg(near(i)));
+        bool col = false;
+        return nameChain(i, next, &col);
+    }
+
+    QString placeholder(int i)
+    {
+        const char* v = viewForTag(t[i].text);
+        if (!v)
+            fail(QStringLiteral("unknown bill-table tag <%1>").arg(t[i].text));
+        return QLatin1String(v);
+    }
+
+    QString createStmt(int i, int end)
+    {
+        int j = i + 1;
+        QString head = QStringLiteral("CREATE ");
+        if (isWord(j, "TABLE")) {
+            ++j;
+            const bool temp = j < end && t[j].text.startsWith(QLatin1Char('#'));
+            head += temp ? QStringLiteral("TEMP TABLE ") : QStringLiteral("TABLE ");
+            head += tableName(j, &j);
+            if (j < end && t[j].op("(")) {
+                const int m = match[j];
+                QStringList cols;
+                int a = j + 1;
+                while (a < m) {
+                    int b = a;
+                    while (b < m && !t[b].op(","))
+                        b = t[b].op("(") ? match[b] + 1 : b + 1;
+                    cols << columnDef(a, b);
+                    a = b + 1;
+                }
+                head += QLatin1String(" (") + cols.join(QLatin1String(", ")) + QLatin1Char(')');
+                j = m + 1;
+            }
+            if (j < end)
+                head += QLatin1Char(' ') + walk(j, end);
+            return head;
+        }
+        return walk(i, end);
+    }
+
+    // One column of CREATE TABLE: text types compare with the layer's collation, IDENTITY becomes the rowid.
+    QString columnDef(int a, int b)
+    {
+        if (a >= b)
+            fail(QStringLiteral("empty column definition"));
+        if (t[a].kind == Tok::Word && keywords().contains(t[a].upper))
+            return walk(a, b);   // a table constraint
+        QString out = quoteName(t[a].text);
+        int j = a + 1;
+        bool text = false, identity = false;
+        QString type;
+        if (j < b && t[j].kind == Tok::Word && !keywords().contains(t[j].upper)) {
+            const QString u = t[j].upper;
+            text = u.contains(QLatin1String("CHAR")) || u == QLatin1String("TEXT") || u == QLatin1String("NTEXT");
+            type = t[j].text;
+            ++j;
+            if (j < b && t[j].op("(")) {
+                for (int k = j; k <= match[j]; ++k)
+                    type += t[k].text;
+                j = match[j] + 1;
+            }
+        }
+        QString rest;
+        while (j < b) {
+            if (t[j].is("IDENTITY")) {
+                identity = true;
+                j = (j + 1 < b && t[j + 1].op("(")) ? match[j + 1] + 1 : j + 1;
+                continue;
+            }
+            if (t[j].is("NULL") || (t[j].is("NOT") && isWord(j + 1, "NULL"))) {
+                if (!identity)
+                    rest += t[j].is("NOT") ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL");
+                j += t[j].is("NOT") ? 2 : 1;
+                continue;
+            }
+            rest += QLatin1Char(' ') + walk(j, b);
+            break;
+        }
+        if (identity)
+            return out + QLatin1String(" INTEGER PRIMARY KEY AUTOINCREMENT") + rest;
+        if (!type.isEmpty())
+            out += QLatin1Char(' ') + type;
+        if (text)
+            out += QLatin1String(" COLLATE TSQL");
+        return out + rest;
+    }
+
+    QString insertStmt(int i, int end)
+    {
+        int j = i + 1;
+        if (isWord(j, "INTO"))
+            ++j;
+        QString out = QLatin1String("INSERT INTO ") + tableName(j, &j);
+        if (j < end && t[j].op("(")) {
+            const int m = match[j];
+            QStringList cols;
+            for (int k = j + 1; k < m; ++k) {
+                if (t[k].op(","))
+                    continue;
+                if (t[k].kind != Tok::Word && t[k].kind != Tok::Name)
+                    fail(QStringLiteral("a column name is expected %1").arg(near(k)));
+                cols << quoteName(t[k].text);
+            }
+            out += QLatin1String(" (") + cols.join(QLatin1String(", ")) + QLatin1Char(')');
+            j = m + 1;
+        }
+        if (j >= end)
+            fail(QStringLiteral("INSERT without VALUES or SELECT"));
+        if (t[j].is("SELECT"))
+            return out + QLatin1Char(' ') + selectStmt(j, end, false);
+        if (t[j].is("VALUES") || t[j].is("DEFAULT"))
+            return out + QLatin1Char(' ') + walk(j, end);
+        if (t[j].is("EXEC") || t[j].is("EXECUTE"))
+            fail(QStringLiteral("INSERT … EXEC is not supported"));
+        fail(QStringLiteral("INSERT expects VALUES or SELECT %1").arg(near(j)));
+    }
+
+    // The FROM items of a clause: (table name as written, alias) pairs, for UPDATE/DELETE … FROM.
+    struct FromItem
+    {
+        QString table;   // SQLite text of the table
+        QString last;    // last name part, for matching
+        QString alias;
+    };
+
+    std::vector<FromItem> fromItems(int b, int e)
+    {
+        std::vector<FromItem> items;
+        bool expect = true;
+        for (int j = b; j < e;) {
+            const Token& k = t[j];
+            if (k.op("(")) {
+                if (expect) {
+                    FromItem it;
+                    j = match[j] + 1;
+                    if (isWord(j, "AS"))
+                        ++j;
+                    if (j < e && (t[j].kind == Tok::Name || (t[j].kind == Tok::Word && !keywords().contains(t[j].upper))))
+                        it.alias = t[j++].text;
+                    items.push_back(it);
+                    expect = false;
+                    continue;
+                }
+                j = match[j] + 1;
+                continue;
+            }
+            if (k.is("JOIN") || k.op(",")) {
+                expect = true;
+                ++j;
+                continue;
+            }
+            if (expect && (k.kind == Tok::Word || k.kind == Tok::Name) && !(k.kind == Tok::Word && keywords().contains(k.upper))) {
+                FromItem it;
+                int n = j;
+                bool col = false;
+                it.table = nameChain(j, &n, &col);
+                it.last = t[n - 1].text;
+                j = n;
+                if (j < e && t[j].op("(")) {   // table function
+                    j = match[j] + 1;
+                    it.table.clear();
+                }
+                if (isWord(j, "AS"))
+                    ++j;
+                if (j < e && (t[j].kind == Tok::Name || (t[j].kind == Tok::Word && !keywords().contains(t[j].upper))))
+                    it.alias = t[j++].text;
+                items.push_back(it);
+                expect = false;
+                continue;
+            }
+            if (expect && k.kind == Tok::Placeholder) {
+                FromItem it;
+                it.table = placeholder(j);
+                it.last = it.table;
+                ++j;
+                if (isWord(j, "AS"))
+                    ++j;
+                if (j < e && (t[j].kind == Tok::Name || (t[j].kind == Tok::Word && !keywords().contains(t[j].upper))))
+                    it.alias = t[j++].text;
+                items.push_back(it);
+                expect = false;
+                continue;
+            }
+            ++j;
+        }
+        return items;
+    }
+
+    int findTop(int b, int e, const char* word) const
+    {
+        for (int j = b; j < e; ++j) {
+            if (t[j].op("("))
+                j = match[j];
+            else if (t[j].is(word))
+                return j;
+        }
+        return -1;
+    }
+
+    // Finds the FROM item an UPDATE/DELETE target names: by alias, or by table name without alias.
+    const FromItem* targetItem(const std::vector<FromItem>& items, const QString& target)
+    {
+        for (const FromItem& it : items)
+            if (!it.alias.isEmpty() && it.alias.compare(target, Qt::CaseInsensitive) == 0)
+                return &it;
+        for (const FromItem& it : items)
+            if (it.alias.isEmpty() && it.last.compare(target, Qt::CaseInsensitive) == 0)
+                return &it;
+        return nullptr;
+    }
+
+    QString updateStmt(int i, int end)
+    {
+        int j = i + 1;
+        if (isWord(j, "TOP"))
+            fail(QStringLiteral("UPDATE TOP is not supported"));
+        const int targetAt = j;
+        QString target = tableName(j, &j);
+        const QString targetLast = t[j - 1].kind == Tok::Placeholder ? target : t[j - 1].text;
+        if (!isWord(j, "SET"))
+            fail(QStringLiteral("UPDATE expects SET %1").arg(near(j)));
+        const int setB = j + 1;
+        const int fromAt = findTop(setB, end, "FROM");
+        const int whereAt = findTop(fromAt >= 0 ? fromAt : setB, end, "WHERE");
+        const int setE = fromAt >= 0 ? fromAt : (whereAt >= 0 ? whereAt : end);
+        QStringList cols, exprs;
+        int a = setB;
+        while (a < setE) {
+            int b = a;
+            while (b < setE && !t[b].op(","))
+                b = t[b].op("(") ? match[b] + 1 : b + 1;
+            // column [= | += | -=] expression; the column may carry the target's name or alias
+            int c = a;
+            QString col;
+            while (c < b && (t[c].kind == Tok::Word || t[c].kind == Tok::Name)) {
+                col = t[c].text;
+                ++c;
+                if (c < b && t[c].op("."))
+                    ++c;
+                else
+                    break;
+            }
+            if (col.isEmpty() || c >= b)
+                fail(QStringLiteral("SET expects column = value %1").arg(near(a)));
+            cols << quoteName(col);
+            if (t[c].op("="))
+                exprs << walk(c + 1, b);
+            else if (t[c].op("+="))
+                exprs << QLatin1String("tsql_add(") + quoteName(col) + QLatin1String(", ") + walk(c + 1, b) + QLatin1Char(')');
+            else if (t[c].op("-="))
+                exprs << quoteName(col) + QLatin1String(" - (") + walk(c + 1, b) + QLatin1Char(')');
+            else
+                fail(QStringLiteral("SET expects column = value %1").arg(near(c)));
+            a = b + 1;
+        }
+        if (cols.isEmpty())
+            fail(QStringLiteral("UPDATE without assignments"));
+        QString sets;
+        for (qsizetype k = 0; k < cols.size(); ++k)
+            sets += (k ? QLatin1String(", ") : QLatin1String("")) + cols[k] + QLatin1String(" = ") + exprs[k];
+        QString where = whereAt >= 0 ? walk(whereAt + 1, end) : QString();
+        if (fromAt < 0)
+            return QLatin1String("UPDATE ") + target + QLatin1String(" SET ") + sets +
+                   (where.isEmpty() ? QString() : QLatin1String(" WHERE ") + where);
+        const int fromE = whereAt >= 0 ? whereAt : end;
+        const std::vector<FromItem> items = fromItems(fromAt + 1, fromE);
+        const QString from = walk(fromAt + 1, fromE, true);
+        const FromItem* it = targetItem(items, targetLast);
+        if (!it || t[targetAt].kind == Tok::Placeholder) {
+            return QLatin1String("UPDATE ") + target + QLatin1String(" SET ") + sets + QLatin1String(" FROM ") + from +
+                   (where.isEmpty() ? QString() : QLatin1String(" WHERE ") + where);
+        }
+        if (it->table.isEmpty())
+            fail(QStringLiteral("UPDATE target %1 is not a table").arg(targetLast));
+        // The target is one of the FROM items: each target row takes its values from the first
+        // joined row that carries it (SQLite's UPDATE … FROM cannot reach that item's rowid).
+        const QString ref = quoteName(it->alias.isEmpty() ? it->last : it->alias);
+        const QString cond = where.isEmpty() ? QString() : QLatin1String(" AND (") + where + QLatin1Char(')');
+        const QString src = QLatin1String(" FROM ") + from + QLatin1String(" WHERE ") + ref + QLatin1String(".rowid = \"tsql_target\".rowid") + cond;
+        QString out = QLatin1String("UPDATE ") + it->table + QLatin1String(" AS \"tsql_target\" SET ");
+        if (cols.size() == 1)
+            out += cols[0] + QLatin1String(" = (SELECT ") + exprs[0] + src + QLatin1String(" LIMIT 1)");
+        else
+            out += QLatin1Char('(') + cols.join(QLatin1String(", ")) + QLatin1String(") = (SELECT ") + exprs.join(QLatin1String(", ")) + src + QLatin1String(" LIMIT 1)");
+        out += QLatin1String(" WHERE rowid IN (SELECT ") + ref + QLatin1String(".rowid FROM ") + from +
+               (where.isEmpty() ? QString() : QLatin1String(" WHERE ") + where) + QLatin1Char(')');
+        return out;
+    }
+
+    QString deleteStmt(int i, int end)
+    {
+        int j = i + 1;
+        if (isWord(j, "TOP"))
+            fail(QStringLiteral("DELETE TOP is not supported"));
+        if (isWord(j, "FROM"))
+            ++j;
+        const int targetAt = j;
+        const QString target = tableName(j, &j);
+        const QString targetLast = t[j - 1].kind == Tok::Placeholder ? target : t[j - 1].text;
+        if (j >= end)
+            return QLatin1String("DELETE FROM ") + target;
+        if (t[j].is("WHERE"))
+            return QLatin1String("DELETE FROM ") + target + QLatin1String(" WHERE ") + walk(j + 1, end);
+        if (!t[j].is("FROM"))
+            fail(QStringLiteral("DELETE expects WHERE or FROM %1").arg(near(j)));
+        const int fromAt = j;
+        const int whereAt = findTop(fromAt, end, "WHERE");
+        const int fromE = whereAt >= 0 ? whereAt : end;
+        const std::vector<FromItem> items = fromItems(fromAt + 1, fromE);
+        const FromItem* it = t[targetAt].kind == Tok::Placeholder ? nullptr : targetItem(items, targetLast);
+        QString table = target, ref = target;
+        if (it) {
+            if (it->table.isEmpty())
+                fail(QStringLiteral("DELETE target %1 is not a table").arg(targetLast));
+            table = it->table;
+            ref = quoteName(it->alias.isEmpty() ? it->last : it->alias);
+        } else {
+            fail(QStringLiteral("DELETE target %1 is not among the FROM tables").arg(targetLast));
+        }
+        QString sub = QLatin1String("SELECT ") + ref + QLatin1String(".rowid FROM ") + walk(fromAt + 1, fromE, true);
+        if (whereAt >= 0)
+            sub += QLatin1String(" WHERE ") + walk(whereAt + 1, end);
+        return QLatin1String("DELETE FROM ") + table + QLatin1String(" WHERE rowid IN (") + sub + QLatin1Char(')');
+    }
+
+    // ---------- SELECT ----------
+
+    struct Core
+    {
+        QString text;
+        QString limit;
+        QString into;
+        bool intoTemp = false;
+    };
+
+    Core selectCore(int b, int e)
+    {
+        Core c;
+        int i = b + 1;
+        QString head = QStringLiteral("SELECT");
+        if (isWord(i, "DISTINCT")) {
+            head += QLatin1String(" DISTINCT");
+            ++i;
+        } else if (isWord(i, "ALL")) {
+            ++i;
+        }
+        if (isWord(i, "TOP")) {
+            ++i;
+            if (i < e && t[i].op("(")) {
+                c.limit = QLatin1Char('(') + walk(i + 1, match[i]) + QLatin1Char(')');
+                i = match[i] + 1;
+            } else if (i < e && t[i].kind == Tok::Number) {
+                c.limit = t[i].text;
+                ++i;
+            } else {
+                fail(QStringLiteral("TOP expects a number %1").arg(near(i)));
+            }
+            if (isWord(i, "PERCENT"))
+                fail(QStringLiteral("TOP … PERCENT is not supported"));
+            if (isWord(i, "WITH") && isWord(i + 1, "TIES"))
+                fail(QStringLiteral("TOP … WITH TIES is not supported"));
+        }
+        // the select list
+        int le = e;
+        for (int j = i; j < e; ++j) {
+            if (t[j].op("(")) {
+                j = match[j];
+                continue;
+            }
+            if (t[j].kind == Tok::Word) {
+                const QString& u = t[j].upper;
+                if (u == QLatin1String("FROM") || u == QLatin1String("INTO") || u == QLatin1String("WHERE") ||
+                    u == QLatin1String("GROUP") || u == QLatin1String("ORDER") || u == QLatin1String("HAVING") ||
+                    u == QLatin1String("OPTION") || u == QLatin1String("FOR")) {
+                    le = j;
+                    break;
+                }
+            }
+        }
+        if (le == i)
+            fail(QStringLiteral("SELECT without columns %1").arg(near(i)));
+        QString list;
+        int a = i;
+        while (a < le) {
+            int bb = a;
+            while (bb < le && !t[bb].op(","))
+                bb = t[bb].op("(") ? match[bb] + 1 : bb + 1;
+            if (bb == a)
+                fail(QStringLiteral("empty column in a select list %1").arg(near(a)));
+            if (!list.isEmpty())
+                list += QLatin1String(", ");
+            if (bb - a > 2 && t[a + 1].op("=") &&
+                (t[a].kind == Tok::Name || t[a].kind == Tok::String || (t[a].kind == Tok::Word && !keywords().contains(t[a].upper)))) {
+                if (t[a].kind == Tok::Word && t[a].text.startsWith(QLatin1Char('@')))
+                    fail(QStringLiteral("variables are not supported: %1").arg(t[a].text));
+                QString alias = t[a].text;
+                if (t[a].kind == Tok::String)
+                    alias = alias.mid(1, alias.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+                list += walk(a + 2, bb) + QLatin1String(" AS ") + quoteName(alias);
+            } else {
+                list += walk(a, bb);
+            }
+            a = bb + 1;
+        }
+        i = le;
+        if (isWord(i, "INTO")) {
+            ++i;
+            c.intoTemp = i < e && t[i].text.startsWith(QLatin1Char('#'));
+            c.into = tableName(i, &i);
+        }
+        c.text = head + QLatin1Char(' ') + list;
+        if (i < e) {
+            if (isWord(i, "FOR") || isWord(i, "OPTION"))
+                fail(QStringLiteral("%1 clauses are not supported").arg(t[i].upper));
+            c.text += QLatin1Char(' ') + walk(i, e);
+        }
+        return c;
+    }
+
+    QString selectStmt(int b, int e, bool topLevel)
+    {
+        // split into compound terms
+        std::vector<std::pair<int, int>> terms;
+        QStringList ops;
+        int start = b;
+        for (int j = b; j < e; ++j) {
+            if (t[j].op("(")) {
+                j = match[j];
+                continue;
+            }
+            if (t[j].kind != Tok::Word)
+                continue;
+            if (t[j].upper == QLatin1String("UNION") || t[j].upper == QLatin1String("EXCEPT") || t[j].upper == QLatin1String("INTERSECT")) {
+                terms.emplace_back(start, j);
+                QString op = t[j].upper;
+                if (isWord(j + 1, "ALL")) {
+                    op += QLatin1String(" ALL");
+                    ++j;
+                }
+                ops << op;
+                start = j + 1;
+                if (!isWord(start, "SELECT") && !isOp(start, "("))
+                    fail(QStringLiteral("%1 expects SELECT %2").arg(op, near(start)));
+            }
+        }
+        terms.emplace_back(start, e);
+        if (terms.size() == 1) {
+            if (!t[b].is("SELECT"))
+                fail(QStringLiteral("SELECT expected %1").arg(near(b)));
+            Core c = selectCore(b, e);
+            QString s = c.text;
+            if (!c.limit.isEmpty())
+                s += QLatin1String(" LIMIT ") + c.limit;
+            return withInto(c, s, topLevel);
+        }
+        QStringList texts;
+        texts.reserve(qsizetype(terms.size()));
+        Core first;
+        for (size_t k = 0; k < terms.size(); ++k) {
+            const auto [tb, te] = terms[k];
+            if (t[tb].op("(")) {
+                if (match[tb] != te - 1)
+                    fail(QStringLiteral("unexpected text after a parenthesised SELECT %1").arg(near(match[tb] + 1)));
+                texts << QLatin1String("SELECT * FROM (") + selectStmt(tb + 1, te - 1, false) + QLatin1Char(')');
+                continue;
+            }
+            Core c = selectCore(tb, te);
+            if (k == 0)
+                first = c;
+            else if (!c.into.isEmpty())
+                fail(QStringLiteral("INTO belongs to the first SELECT of a UNION"));
+            texts << (c.limit.isEmpty() ? c.text : QLatin1String("SELECT * FROM (") + c.text + QLatin1String(" LIMIT ") + c.limit + QLatin1Char(')'));
+        }
+        return withInto(first, compound(texts, ops), topLevel);
+    }
+
+    // SQLite refuses compounds of more than 500 terms: longer ones are grouped into sub-selects.
+    static QString compound(QStringList texts, QStringList ops)
+    {
+        constexpr int kMax = 400;
+        while (texts.size() > kMax) {
+            bool same = true;
+            for (const QString& o : ops)
+                same = same && o == ops.first();
+            QStringList nt, nops;
+            if (same) {
+                for (qsizetype a = 0; a < texts.size(); a += kMax) {
+                    QString part = texts[a];
+                    for (qsizetype k = a + 1; k < qMin(a + kMax, texts.size()); ++k)
+                        part += QLatin1Char(' ') + ops[k - 1] + QLatin1Char(' ') + texts[k];
+                    nt << QLatin1String("SELECT * FROM (") + part + QLatin1Char(')');
+                    if (a > 0)
+                        nops << ops.first();
+                }
+            } else {
+                QString part = texts[0];
+                for (qsizetype k = 1; k < kMax; ++k)
+                    part += QLatin1Char(' ') + ops[k - 1] + QLatin1Char(' ') + texts[k];
+                nt << QLatin1String("SELECT * FROM (") + part + QLatin1Char(')');
+                for (qsizetype k = kMax; k < texts.size(); ++k) {
+                    nt << texts[k];
+                    nops << ops[k - 1];
+                }
+            }
+            texts = nt;
+            ops = nops;
+        }
+        QString s = texts[0];
+        for (qsizetype k = 1; k < texts.size(); ++k)
+            s += QLatin1Char(' ') + ops[k - 1] + QLatin1Char(' ') + texts[k];
+        return s;
+    }
+
+    QString withInto(const Core& c, const QString& s, bool topLevel)
+    {
+        if (c.into.isEmpty())
+            return s;
+        if (!topLevel)
+            fail(QStringLiteral("SELECT … INTO is allowed only as a statement"));
+        return (c.intoTemp ? QLatin1String("CREATE TEMP TABLE ") : QLatin1String("CREATE TABLE ")) + c.into + QLatin1String(" AS ") + s;
+    }
+
+    // ---------- names ----------
+
+    // A dotted name: dbo and database parts go (Master stays as the attached schema, tempdb
+    // becomes temp), #temp names are quoted, SQLite-only keywords are quoted.
+    QString nameChain(int i, int* next, bool* column)
+    {
+        QStringList parts;
+        QList<int> kinds;
+        int j = i;
+        bool emptyPart = false;
+        while (true) {
+            if (j < int(t.size()) && (t[j].kind == Tok::Word || t[j].kind == Tok::Name)) {
+                parts << t[j].text;
+                kinds << int(t[j].kind);
+                ++j;
+            } else if (j < int(t.size()) && t[j].op("*") && !parts.isEmpty()) {
+                parts << QStringLiteral("*");
+                kinds << -1;
+                ++j;
+                break;
+            } else {
+                break;
+            }
+            if (j + 1 < int(t.size()) && t[j].op(".")) {
+                ++j;
+                if (t[j].op(".")) {   // db..table
+                    emptyPart = true;
+                    parts << QString();
+                    kinds << -2;
+                    ++j;
+                }
+                continue;
+            }
+            break;
+        }
+        *next = j;
+        // drop the schema and database parts
+        int schemaAt = -1;
+        for (int k = 0; k + 1 < parts.size(); ++k) {
+            if (kinds[k] == -2 || parts[k].compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0) {
+                schemaAt = k;
+                break;
+            }
+        }
+        QString prefix;
+        if (schemaAt >= 0) {
+            if (schemaAt >= 1) {
+                const QString db = parts[schemaAt - 1];
+                if (db.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0)
+                    prefix = QStringLiteral("Master.");
+                else if (db.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0)
+                    prefix = QStringLiteral("temp.");
+            }
+            parts = parts.mid(schemaAt + 1);
+            kinds = kinds.mid(schemaAt + 1);
+        }
+        Q_UNUSED(emptyPart);
+        *column = prefix.isEmpty() && parts.size() <= 2;
+        QString out = prefix;
+        for (int k = 0; k < parts.size(); ++k) {
+            if (k)
+                out += QLatin1Char('.');
+            const QString& n = parts[k];
+            if (kinds[k] == -1)
+                out += QLatin1Char('*');
+            else if (kinds[k] == int(Tok::Name) || n.startsWith(QLatin1Char('#')) || sqliteOnlyKeywords().contains(n.toUpper()))
+                out += quoteName(n);
+            else
+                out += n;
+        }
+        return out;
+    }
+
+    bool aliasFollows(int j, int e) const
+    {
+        if (j >= e)
+            return false;
+        if (t[j].is("AS") || t[j].kind == Tok::Name)
+            return true;
+        return t[j].kind == Tok::Word && !keywords().contains(t[j].upper);
+    }
+
+    // A table reference in FROM/JOIN.
+    Run tableRef(int i, int e, int* next)
+    {
+        Run r;
+        const Token& k = t[i];
+        if (k.kind == Tok::Placeholder) {
+            r.text = placeholder(i);
+            *next = i + 1;
+            return r;
+        }
+        if (k.op("(")) {
+            const int m = match[i];
+            if (isWord(i + 1, "SELECT") || isOp(i + 1, "("))
+                r.text = QLatin1Char('(') + selectStmt(i + 1, m, false) + QLatin1Char(')');
+            else
+                r.text = QLatin1Char('(') + walk(i + 1, m, true) + QLatin1Char(')');
+            *next = m + 1;
+            return r;
+        }
+        if (k.kind != Tok::Word && k.kind != Tok::Name)
+            fail(QStringLiteral("a table is expected %1").arg(near(i)));
+        int j = i;
+        bool col = false;
+        const QString name = nameChain(i, &j, &col);
+        const QString last = t[j - 1].text;
+        const QString lastUp = last.toUpper();
+        if (j < e && t[j].op("(")) {
+            const int m = match[j];
+            TableFunctionDef def;
+            if (j == i + 1 && lookupTableFunction(lastUp, &def)) {
+                QStringList args;
+                int a = j + 1;
+                while (a < m) {
+                    int b = a;
+                    while (b < m && !t[b].op(","))
+                        b = t[b].op("(") ? match[b] + 1 : b + 1;
+                    args << walk(a, b);
+                    a = b + 1;
+                }
+                QString sql = def.sql;
+                for (int n = int(args.size()); n >= 1; --n)
+                    sql.replace(QLatin1Char('$') + QString::number(n), args[n - 1]);
+                if (sql.contains(QLatin1Char('$')))
+                    fail(QStringLiteral("table function %1 needs more arguments").arg(last));
+                if (!p->tableFunctions.contains(lastUp))
+                    p->tableFunctions << lastUp;
+                r.text = QLatin1Char('(') + sql + QLatin1Char(')');
+                *next = m + 1;
+                if (!aliasFollows(m + 1, e))
+                    r.text += QLatin1String(" AS ") + last;
+                return r;
+            }
+            // a SQLite table-valued function
+            r.text = name + QLatin1Char('(') + (m > j + 1 ? walk(j + 1, m) : QString()) + QLatin1Char(')');
+            *next = m + 1;
+            return r;
+        }
+        if (lastUp == QLatin1String("SYSOBJECTS") || lastUp == QLatin1String("SYSCOLUMNS")) {
+            const QString schema = name.startsWith(QLatin1String("Master.")) ? QStringLiteral("Master.") : QString();
+            r.text = QString::fromLatin1(lastUp == QLatin1String("SYSOBJECTS") ? kSysObjects : kSysColumns).arg(schema);
+            if (!aliasFollows(j, e))
+                r.text += QLatin1String(" AS ") + last;
+            *next = j;
+            return r;
+        }
+        r.text = name;
+        *next = j;
+        return r;
+    }
+
+    // ---------- expressions ----------
+
+    static bool arithOp(const Token& k)
+    {
+        if (k.kind != Tok::Op)
+            return false;
+        const QString& s = k.text;
+        return s.size() == 1 && QStringLiteral("+-*/%&|^").contains(s[0]);
+    }
+
+    bool isBoundary(int i) const
+    {
+        const Token& k = t[i];
+        if (k.kind == Tok::Op)
+            return !k.op("(") && !arithOp(k) && !k.op("~");
+        if (k.kind == Tok::Go)
+            return true;
+        if (k.kind == Tok::Word) {
+            if ((k.upper == QLatin1String("LEFT") || k.upper == QLatin1String("RIGHT")) && isOp(i + 1, "("))
+                return false;
+            if (k.upper == QLatin1String("CASE"))
+                return false;
+            return keywords().contains(k.upper);
+        }
+        return false;
+    }
+
+    // Rewrites a span in expression/clause context. inFrom: the span starts with a table reference.
+    QString walk(int b, int e, bool inFrom = false, Ty* tyOut = nullptr)
+    {
+        std::vector<Run> pieces;
+        pieces.reserve(size_t(e - b));
+        bool expectTable = inFrom;
+        bool from = inFrom;
+        int i = b;
+        while (i < e) {
+            const Token& k = t[i];
+            if (k.is("SELECT")) {
+                Run r;
+                r.text = selectStmt(i, e, false);
+                pieces.push_back(r);
+                break;
+            }
+            if (expectTable && !k.is("LATERAL")) {
+                pieces.push_back(tableRef(i, e, &i));
+                expectTable = false;
+                continue;
+            }
+            if (isBoundary(i)) {
+                Run r;
+                r.boundary = true;
+                if (k.kind == Tok::Word) {
+                    const QString& u = k.upper;
+                    r.word = u;
+                    r.text = u;
+                    if (u == QLatin1String("FROM") || u == QLatin1String("JOIN")) {
+                        from = true;
+                        expectTable = true;
+                    } else if (u == QLatin1String("WHERE") || u == QLatin1String("ON") || u == QLatin1String("GROUP") ||
+                               u == QLatin1String("ORDER") || u == QLatin1String("HAVING") || u == QLatin1String("SET") ||
+                               u == QLatin1String("UNION") || u == QLatin1String("VALUES")) {
+                        from = false;
+                    } else if (u == QLatin1String("WITH") && from && isOp(i + 1, "(")) {
+                        i = match[i + 1] + 1;   // table hints such as WITH (NOLOCK)
+                        continue;
+                    } else if (u == QLatin1String("AS") && i + 1 < e && (t[i + 1].kind == Tok::Word || t[i + 1].kind == Tok::Name || t[i + 1].kind == Tok::String)) {
+                        const Token& a = t[i + 1];
+                        QString alias = a.text;
+                        if (a.kind == Tok::String)
+                            alias = alias.mid(1, alias.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+                        r.text = QLatin1String("AS ") + ((a.kind == Tok::Word && !sqliteOnlyKeywords().contains(a.upper) && !a.text.startsWith(QLatin1Char('#'))) ? alias : quoteName(alias));
+                        pieces.push_back(r);
+                        i += 2;
+                        continue;
+                    }
+                } else if (k.kind == Tok::Op) {
+                    if (k.text == QLatin1String(",") && from)
+                        expectTable = true;
+                    if (k.text == QLatin1String("!="))
+                        r.text = QStringLiteral("<>");
+                    else if (k.text == QLatin1String("!<"))
+                        r.text = QStringLiteral(">=");
+                    else if (k.text == QLatin1String("!>"))
+                        r.text = QStringLiteral("<=");
+                    else if (k.text == QLatin1String("||") || k.text == QLatin1String("!") || k.text == QLatin1String(":"))
+                        fail(QStringLiteral("unexpected operator %1").arg(near(i)));
+                    else
+                        r.text = k.text;
+                    r.word = r.text;
+                } else {
+                    r.text = k.text;
+                }
+                pieces.push_back(r);
+                ++i;
+                continue;
+            }
+            pieces.push_back(run(i, e, &i));
+        }
+        // Text compares as the collation says; a column brings its own collation.
+        for (size_t j = 1; j + 1 < pieces.size(); ++j) {
+            const Run& op = pieces[j];
+            if (!op.boundary)
+                continue;
+            const QString& w = op.word;
+            if (w != QLatin1String("=") && w != QLatin1String("<>") && w != QLatin1String("<") && w != QLatin1String(">") &&
+                w != QLatin1String("<=") && w != QLatin1String(">="))
+                continue;
+            Run& l = pieces[j - 1];
+            Run& r = pieces[j + 1];
+            if (l.boundary || r.boundary || l.column || r.column)
+                continue;
+            if (r.ty == Ty::Text)
+                r.text += QLatin1String(" COLLATE TSQL");
+            else if (l.ty == Ty::Text)
+                l.text += QLatin1String(" COLLATE TSQL");
+        }
+        if (tyOut)
+            *tyOut = pieces.size() == 1 ? pieces[0].ty : Ty::Unknown;
+        QString out;
+        for (const Run& r : pieces) {
+            if (!out.isEmpty() && r.text != QLatin1String(","))
+                out += QLatin1Char(' ');
+            out += r.text;
+        }
+        return out;
+    }
+
+    // An arithmetic run: operands joined by + - * / % & | ^, folded by precedence.
+    Run run(int i, int e, int* next)
+    {
+        std::vector<Run> operands;
+        std::vector<QString> ops;
+        operands.push_back(operand(i, e, &i));
+        while (i < e && arithOp(t[i]) && i + 1 < e) {
+            ops.push_back(t[i].text);
+            ++i;
+            operands.push_back(operand(i, e, &i));
+        }
+        *next = i;
+        if (ops.empty())
+            return operands[0];
+        // multiplicative first
+        std::vector<Run> terms;
+        std::vector<QString> addOps;
+        terms.push_back(operands[0]);
+        for (size_t k = 0; k < ops.size(); ++k) {
+            const QString& o = ops[k];
+            Run& rhs = operands[k + 1];
+            if (o == QLatin1String("*") || o == QLatin1String("/") || o == QLatin1String("%")) {
+                Run& lhs = terms.back();
+                Run m;
+                m.ty = Ty::Num;
+                if (o == QLatin1String("/")) {
+                    if (rhs.ty == Ty::Num && isNonZeroLiteral(rhs.text))
+                        m.text = QLatin1Char('(') + lhs.text + QLatin1String(" / ") + rhs.text + QLatin1Char(')');
+                    else
+                        m.text = QLatin1String("tsql_div(") + lhs.text + QLatin1String(", ") + rhs.text + QLatin1Char(')');
+                } else if (o == QLatin1String("%")) {
+                    m.text = QLatin1String("tsql_mod(") + lhs.text + QLatin1String(", ") + rhs.text + QLatin1Char(')');
+                } else {
+                    m.text = QLatin1Char('(') + lhs.text + QLatin1String(" * ") + rhs.text + QLatin1Char(')');
+                }
+                lhs = m;
+            } else {
+                terms.push_back(rhs);
+                addOps.push_back(o);
+            }
+        }
+        Run cur = terms[0];
+        for (size_t k = 0; k < addOps.size(); ++k) {
+            const QString& o = addOps[k];
+            const Run& rhs = terms[k + 1];
+            Run m;
+            if (o == QLatin1String("+")) {
+                if (cur.ty == Ty::Num && rhs.ty == Ty::Num) {
+                    m.text = QLatin1Char('(') + cur.text + QLatin1String(" + ") + rhs.text + QLatin1Char(')');
+                    m.ty = Ty::Num;
+                } else if ((cur.ty == Ty::Text && rhs.ty != Ty::Num) || (rhs.ty == Ty::Text && cur.ty != Ty::Num)) {
+                    m.text = QLatin1Char('(') + cur.text + QLatin1String(" || ") + rhs.text + QLatin1Char(')');
+                    m.ty = Ty::Text;
+                } else {
+                    m.text = QLatin1String("tsql_add(") + cur.text + QLatin1String(", ") + rhs.text + QLatin1Char(')');
+                    m.ty = (cur.ty == Ty::Num || rhs.ty == Ty::Num) ? Ty::Num : Ty::Unknown;
+                }
+            } else if (o == QLatin1String("-")) {
+                m.text = QLatin1Char('(') + cur.text + QLatin1String(" - ") + rhs.text + QLatin1Char(')');
+                m.ty = Ty::Num;
+            } else {
+                m.text = QLatin1Char('(') + cur.text + QLatin1Char(' ') + o + QLatin1Char(' ') + rhs.text + QLatin1Char(')');
+                m.ty = Ty::Num;
+            }
+            cur = m;
+        }
+        cur.column = false;
+        return cur;
+    }
+
+    static bool isNonZeroLiteral(const QString& s)
+    {
+        for (QChar c : s)
+            if (c != u'0' && c != u'.')
+                return c.isDigit();
+        return false;
+    }
+
+    Run operand(int i, int e, int* next)
+    {
+        if (i >= e)
+            fail(QStringLiteral("an operand is missing at the end of an expression"));
+        const Token& k = t[i];
+        Run r;
+        switch (k.kind) {
+        case Tok::String:
+            r.text = k.text;
+            r.ty = Ty::Text;
+            *next = i + 1;
+            return r;
+        case Tok::Number:
+            r.text = k.text;
+            r.ty = Ty::Num;
+            *next = i + 1;
+            return r;
+        case Tok::Blob:
+            r.text = k.text;
+            *next = i + 1;
+            return r;
+        case Tok::Placeholder:
+            r.text = placeholder(i);
+            *next = i + 1;
+            return r;
+        case Tok::Go:
+            fail(QStringLiteral("GO inside a statement"));
+        case Tok::Op:
+            if (k.op("(")) {
+                const int m = match[i];
+                if (isWord(i + 1, "SELECT")) {
+                    r.text = QLatin1Char('(') + selectStmt(i + 1, m, false) + QLatin1Char(')');
+                } else {
+                    Ty ty = Ty::Unknown;
+                    r.text = QLatin1Char('(') + walk(i + 1, m, false, &ty) + QLatin1Char(')');
+                    r.ty = ty;
+                }
+                *next = m + 1;
+                return r;
+            }
+            if (k.op("-") || k.op("+") || k.op("~")) {
+                Run o = operand(i + 1, e, next);
+                r.text = (k.op("+") ? QString() : k.text) + o.text;
+                r.ty = o.ty == Ty::Text ? Ty::Text : Ty::Num;
+                return r;
+            }
+            if (k.op("*")) {
+                r.text = QStringLiteral("*");
+                *next = i + 1;
+                return r;
+            }
+            fail(QStringLiteral("unexpected %1").arg(near(i)));
+        case Tok::Word:
+        case Tok::Name:
+            break;
+        }
+        if (k.kind == Tok::Word) {
+            const QString& u = k.upper;
+            if (u == QLatin1String("NULL")) {
+                r.text = QStringLiteral("NULL");
+                r.ty = Ty::Null;
+                *next = i + 1;
+                return r;
+            }
+            if (u == QLatin1String("CASE")) {
+                int depth = 0, j = i + 1;
+                for (; j < e; ++j) {
+                    if (t[j].op("(")) {
+                        j = match[j];
+                        continue;
+                    }
+                    if (t[j].is("CASE"))
+                        ++depth;
+                    else if (t[j].is("END")) {
+                        if (depth == 0)
+                            break;
+                        --depth;
+                    }
+                }
+                if (j >= e)
+                    fail(QStringLiteral("CASE without END %1").arg(near(i)));
+                r.text = QLatin1String("CASE ") + walk(i + 1, j) + QLatin1String(" END");
+                *next = j + 1;
+                return r;
+            }
+            if (u.startsWith(QLatin1String("@@"))) {
+                *next = i + 1;
+                if (u == QLatin1String("@@IDENTITY")) {
+                    r.text = QStringLiteral("last_insert_rowid()");
+                    r.ty = Ty::Num;
+                    return r;
+                }
+                if (u == QLatin1String("@@ROWCOUNT")) {
+                    r.text = QStringLiteral("changes()");
+                    r.ty = Ty::Num;
+                    return r;
+                }
+                if (u == QLatin1String("@@ERROR") || u == QLatin1String("@@TRANCOUNT")) {
+                    r.text = QStringLiteral("0");
+                    r.ty = Ty::Num;
+                    return r;
+                }
+                fail(QStringLiteral("unsupported system variable %1").arg(k.text));
+            }
+            if (u.startsWith(QLatin1Char('@')))
+                fail(QStringLiteral("variables are not supported: %1").arg(k.text));
+            if (u == QLatin1String("CURRENT_TIMESTAMP")) {
+                r.text = QStringLiteral("tsql_getdate()");
+                r.ty = Ty::Text;
+                *next = i + 1;
+                return r;
+            }
+            if (isOp(i + 1, "(")) {
+                TableFunctionDef def;
+                if (lookupTableFunction(u, &def))
+                    return tableRef(i, e, next);
+                return function(i, next);
+            }
+            if (keywords().contains(u))
+                fail(QStringLiteral("unexpected %1").arg(near(i)));
+        }
+        bool col = false;
+        r.text = nameChain(i, next, &col);
+        const QString lastUp = t[*next - 1].upper;
+        if (lastUp == QLatin1String("SYSOBJECTS") || lastUp == QLatin1String("SYSCOLUMNS"))
+            return tableRef(i, e, next);
+        r.column = col;
+        return r;
+    }
+
+    std::vector<std::pair<int, int>> args(int open) const
+    {
+        std::vector<std::pair<int, int>> out;
+        const int m = match[open];
+        int a = open + 1;
+        if (a == m)
+            return out;
+        while (true) {
+            int b = a;
+            while (b < m && !t[b].op(","))
+                b = t[b].op("(") ? match[b] + 1 : b + 1;
+            out.emplace_back(a, b);
+            if (b >= m)
+                break;
+            a = b + 1;
+        }
+        return out;
+    }
+
+    QString argText(const std::pair<int, int>& a, Ty* ty = nullptr)
+    {
+        if (a.first >= a.second)
+            fail(QStringLiteral("an empty argument %1").arg(near(a.first)));
+        return walk(a.first, a.second, false, ty);
+    }
+
+    // A date part name (year, yy, [SECOND], 'dd') as a quoted text for the date functions.
+    QString datePart(const std::pair<int, int>& a)
+    {
+        if (a.second != a.first + 1)
+            fail(QStringLiteral("a date part is expected %1").arg(near(a.first)));
+        const Token& k = t[a.first];
+        QString name;
+        if (k.kind == Tok::Word || k.kind == Tok::Name)
+            name = k.text;
+        else if (k.kind == Tok::String)
+            name = k.text.mid(1, k.text.size() - 2);
+        else
+            fail(QStringLiteral("a date part is expected %1").arg(near(a.first)));
+        static const QSet<QString> parts = {"YEAR", "YY", "YYYY", "QUARTER", "QQ", "Q", "MONTH", "MM", "M",
+                                            "DAYOFYEAR", "DY", "Y", "DAY", "DD", "D", "WEEK", "WK", "WW",
+                                            "WEEKDAY", "DW", "W", "HOUR", "HH", "MINUTE", "MI", "N", "SECOND",
+                                            "SS", "S", "MILLISECOND", "MS"};
+        if (!parts.contains(name.toUpper()))
+            fail(QStringLiteral("unknown date part %1").arg(name));
+        return sqlString(name.toLower());
+    }
+
+    QString typeText(int b, int e)
+    {
+        if (b >= e || t[b].kind != Tok::Word)
+            fail(QStringLiteral("a data type is expected %1").arg(near(b)));
+        QString s = t[b].text.toLower();
+        int j = b + 1;
+        if (j < e && t[j].op("(")) {
+            const int m = match[j];
+            s += QLatin1Char('(');
+            for (int k = j + 1; k < m; ++k) {
+                if (t[k].kind == Tok::Number || t[k].op(",") || t[k].is("MAX"))
+                    s += t[k].text.toLower();
+                else
+                    fail(QStringLiteral("a type length is expected %1").arg(near(k)));
+            }
+            s += QLatin1Char(')');
+            j = m + 1;
+        }
+        if (j != e)
+            fail(QStringLiteral("unexpected text after a data type %1").arg(near(j)));
+        static const QSet<QString> known = {"varchar", "nvarchar", "char", "nchar", "text", "ntext", "int", "bigint",
+                                            "smallint", "tinyint", "bit", "numeric", "decimal", "float", "real",
+                                            "money", "smallmoney", "datetime", "smalldatetime", "date", "datetime2",
+                                            "time", "varbinary", "binary", "uniqueidentifier", "sysname"};
+        if (!known.contains(t[b].text.toLower()))
+            fail(QStringLiteral("unknown data type %1").arg(t[b].text));
+        return s;
+    }
+
+    static Ty typeTy(const QString& type)
+    {
+        if (type.contains(QLatin1String("char")) || type.contains(QLatin1String("text")) || type.startsWith(QLatin1String("date")) ||
+            type.startsWith(QLatin1String("smalldate")) || type.startsWith(QLatin1String("time")) || type == QLatin1String("sysname") ||
+            type == QLatin1String("uniqueidentifier"))
+            return Ty::Text;
+        if (type.contains(QLatin1String("binary")))
+            return Ty::Unknown;
+        return Ty::Num;
+    }
+
+    Run function(int i, int* next)
+    {
+        const QString u = t[i].upper;
+        const int open = i + 1;
+        const int m = match[open];
+        *next = m + 1;
+        const auto a = args(open);
+        Run r;
+        auto need = [&](size_t lo, size_t hi) {
+            if (a.size() < lo || a.size() > hi)
+                fail(QStringLiteral("%1 takes %2 arguments").arg(t[i].text, lo == hi ? QString::number(lo) : QStringLiteral("%1 to %2").arg(lo).arg(hi)));
+        };
+        auto call = [&](const char* fn, Ty ty) {
+            QStringList xs;
+            for (const auto& x : a)
+                xs << argText(x);
+            r.text = QLatin1String(fn) + QLatin1Char('(') + xs.join(QLatin1String(", ")) + QLatin1Char(')');
+            r.ty = ty;
+            return r;
+        };
+        // functions that only change their name
+        struct Simple
+        {
+            const char* tsql;
+            const char* sqlite;
+            size_t lo, hi;
+            Ty ty;
+        };
+        static const Simple simple[] = {
+            {"LEFT", "tsql_left", 2, 2, Ty::Text},          {"RIGHT", "tsql_right", 2, 2, Ty::Text},
+            {"SUBSTRING", "tsql_substring", 3, 3, Ty::Text}, {"CHARINDEX", "tsql_charindex", 2, 3, Ty::Num},
+            {"REPLACE", "tsql_replace", 3, 3, Ty::Text},    {"LTRIM", "LTRIM", 1, 1, Ty::Text},
+            {"RTRIM", "RTRIM", 1, 1, Ty::Text},             {"UPPER", "UPPER", 1, 1, Ty::Text},
+            {"LOWER", "LOWER", 1, 1, Ty::Text},             {"ROUND", "tsql_round", 2, 3, Ty::Num},
+            {"FLOOR", "tsql_floor", 1, 1, Ty::Num},         {"CEILING", "tsql_ceiling", 1, 1, Ty::Num},
+            {"ABS", "ABS", 1, 1, Ty::Num},                  {"SIGN", "SIGN", 1, 1, Ty::Num},
+            {"CHAR", "CHAR", 1, 1, Ty::Text},               {"NCHAR", "CHAR", 1, 1, Ty::Text},
+            {"ASCII", "UNICODE", 1, 1, Ty::Num},            {"UNICODE", "UNICODE", 1, 1, Ty::Num},
+            {"SPACE", "tsql_space", 1, 1, Ty::Text},        {"REPLICATE", "tsql_replicate", 2, 2, Ty::Text},
+            {"NEWID", "tsql_newid", 0, 0, Ty::Text},        {"ISNUMERIC", "tsql_isnumeric", 1, 1, Ty::Num},
+            {"OBJECT_ID", "tsql_object_id", 1, 2, Ty::Num}, {"OBJECTPROPERTY", "tsql_objectproperty", 2, 2, Ty::Num},
+            {"COUNT", "COUNT", 0, 1, Ty::Num},              {"COUNT_BIG", "COUNT", 0, 1, Ty::Num},
+            {"SUM", "SUM", 1, 1, Ty::Num},                  {"AVG", "AVG", 1, 1, Ty::Num},
+            {"SCOPE_IDENTITY", "last_insert_rowid", 0, 0, Ty::Num},
+        };
+        for (const Simple& f : simple) {
+            if (u == QLatin1String(f.tsql)) {
+                need(f.lo, f.hi);
+                return call(f.sqlite, f.ty);
+            }
+        }
+        if (u == QLatin1String("ISNULL")) {
+            need(2, 2);
+            Ty t1, t2;
+            const QString x = argText(a[0], &t1), y = argText(a[1], &t2);
+            r.text = QLatin1String("IFNULL(") + x + QLatin1String(", ") + y + QLatin1Char(')');
+            r.ty = t1 != Ty::Unknown && t1 != Ty::Null ? t1 : t2;
+            return r;
+        }
+        if (u == QLatin1String("LEN")) {
+            need(1, 1);
+            r.text = QLatin1String("LENGTH(RTRIM(") + argText(a[0]) + QLatin1String("))");
+            r.ty = Ty::Num;
+            return r;
+        }
+        if (u == QLatin1String("DATALENGTH")) {
+            need(1, 1);
+            r.text = QLatin1String("LENGTH(CAST(") + argText(a[0]) + QLatin1String(" AS BLOB))");
+            r.ty = Ty::Num;
+            return r;
+        }
+        if (u == QLatin1String("CONVERT")) {
+            need(2, 3);
+            const QString type = typeText(a[0].first, a[0].second);
+            r.text = QLatin1String("tsql_convert('") + type + QLatin1String("', ") + argText(a[1]);
+            if (a.size() == 3)
+                r.text += QLatin1String(", ") + argText(a[2]);
+            r.text += QLatin1Char(')');
+            r.ty = typeTy(type);
+            return r;
+        }
+        if (u == QLatin1String("CAST")) {
+            need(1, 1);
+            int as = -1;
+            for (int j = a[0].first; j < a[0].second; ++j) {
+                if (t[j].op("("))
+                    j = match[j];
+                else if (t[j].is("AS"))
+                    as = j;
+            }
+            if (as < 0)
+                fail(QStringLiteral("CAST needs AS %1").arg(near(i)));
+            const QString type = typeText(as + 1, a[0].second);
+            r.text = QLatin1String("tsql_convert('") + type + QLatin1String("', ") + argText({a[0].first, as}) + QLatin1Char(')');
+            r.ty = typeTy(type);
+            return r;
+        }
+        if (u == QLatin1String("GETDATE") || u == QLatin1String("SYSDATETIME") || u == QLatin1String("GETUTCDATE")) {
+            need(0, 0);
+            r.text = u == QLatin1String("GETUTCDATE") ? QStringLiteral("tsql_getutcdate()") : QStringLiteral("tsql_getdate()");
+            r.ty = Ty::Text;
+            return r;
+        }
+        if (u == QLatin1String("DATEDIFF")) {
+            need(3, 3);
+            r.text = QLatin1String("tsql_datediff(") + datePart(a[0]) + QLatin1String(", ") + argText(a[1]) + QLatin1String(", ") + argText(a[2]) + QLatin1Char(')');
+            r.ty = Ty::Num;
+            return r;
+        }
+        if (u == QLatin1String("DATEADD")) {
+            need(3, 3);
+            r.text = QLatin1String("tsql_dateadd(") + datePart(a[0]) + QLatin1String(", ") + argText(a[1]) + QLatin1String(", ") + argText(a[2]) + QLatin1Char(')');
+            r.ty = Ty::Text;
+            return r;
+        }
+        if (u == QLatin1String("DATEPART") || u == QLatin1String("DATENAME")) {
+            need(2, 2);
+            r.text = QLatin1String("tsql_datepart(") + datePart(a[0]) + QLatin1String(", ") + argText(a[1]) + QLatin1Char(')');
+            if (u == QLatin1String("DATENAME"))
+                r.text = QLatin1String("CAST(") + r.text + QLatin1String(" AS TEXT)");
+            r.ty = u == QLatin1String("DATENAME") ? Ty::Text : Ty::Num;
+            return r;
+        }
+        if (u == QLatin1String("YEAR") || u == QLatin1String("MONTH") || u == QLatin1String("DAY")) {
+            need(1, 1);
+            r.text = QLatin1String("tsql_datepart('") + u.toLower() + QLatin1String("', ") + argText(a[0]) + QLatin1Char(')');
+            r.ty = Ty::Num;
+            return r;
+        }
+        if (u == QLatin1String("MIN") || u == QLatin1String("MAX") || u == QLatin1String("COALESCE") || u == QLatin1String("NULLIF")) {
+            QStringList xs;
+            Ty first = Ty::Unknown;
+            for (size_t k = 0; k < a.size(); ++k) {
+                Ty ty;
+                xs << argText(a[k], &ty);
+                if (first == Ty::Unknown || first == Ty::Null)
+                    first = ty;
+            }
+            r.text = u + QLatin1Char('(') + xs.join(QLatin1String(", ")) + QLatin1Char(')');
+            r.ty = first == Ty::Null ? Ty::Unknown : first;
+            return r;
+        }
+        // any other function: as SQLite knows it (an unknown one fails when prepared, with its name)
+        bool col = false;
+        int j = i;
+        QString name = nameChain(i, &j, &col);
+        Q_UNUSED(j);
+        QStringList xs;
+        for (const auto& x : a)
+            xs << argText(x);
+        r.text = name + QLatin1Char('(') + xs.join(QLatin1String(", ")) + QLatin1Char(')');
+        return r;
+    }
+};
+
+// Translation cache: one entry per distinct text.
+struct Cache
+{
+    std::mutex m;
+    QHash<QString, std::shared_ptr<const Program>> map;
+};
+
+Cache& cache()
+{
+    static Cache c;
+    return c;
+}
+
+} // namespace
+
+bool lookupTableFunction(const QString& upperName, TableFunctionDef* out)
+{
+    Registry& r = registry();
+    QReadLocker l(&r.lock);
+    auto it = r.functions.constFind(upperName);
+    if (it == r.functions.constEnd())
+        return false;
+    *out = it.value();
+    return true;
+}
+
+void registerTableFunction(const QString& name, const QString& sql, const QStringList& tables)
+{
+    {
+        Registry& r = registry();
+        QWriteLocker l(&r.lock);
+        r.functions.insert(name.toUpper(), TableFunctionDef{sql, tables});
+    }
+    clearTranslationCache();
+}
+
+void clearTranslationCache()
+{
+    Cache& c = cache();
+    std::lock_guard<std::mutex> l(c.m);
+    c.map.clear();
+}
+
+std::shared_ptr<const Program> translateProgram(const QString& text, QString* error)
+{
+    Cache& c = cache();
+    {
+        std::lock_guard<std::mutex> l(c.m);
+        auto it = c.map.constFind(text);
+        if (it != c.map.constEnd())
+            return it.value();
+    }
+    auto prog = std::make_shared<Program>();
+    try {
+        std::vector<Token> toks;
+        QString err;
+        if (!tokenize(text, &toks, &err))
+            fail(err);
+        Translator tr(toks, prog.get());
+        prog->steps = tr.batch();
+        if (prog->steps.empty())
+            fail(QStringLiteral("the text holds no statement"));
+    } catch (const TranslateError& e) {
+        if (error)
+            *error = QString::fromStdString(e.what());
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> l(c.m);
+    if (c.map.size() > 4000)
+        c.map.clear();
+    c.map.insert(text, prog);
+    return prog;
+}
+
+static void render(const std::vector<Step>& steps, QString* out, int indent)
+{
+    const QString pad(indent * 2, QLatin1Char(' '));
+    for (const Step& s : steps) {
+        switch (s.kind) {
+        case Step::Sql: *out += pad + s.sql + QLatin1String(";\n"); break;
+        case Step::Noop: break;
+        case Step::Block: render(s.body, out, indent); break;
+        case Step::Exec:
+            *out += pad + QLatin1String("-- EXEC ") + s.name + (s.sql.isEmpty() ? QString() : QLatin1String(" WITH ") + s.sql) + QLatin1Char('\n');
+            break;
+        case Step::If:
+            *out += pad + QLatin1String("-- IF ") + s.sql + QLatin1Char('\n');
+            render(s.body, out, indent + 1);
+            if (!s.elseBody.empty()) {
+                *out += pad + QLatin1String("-- ELSE\n");
+                render(s.elseBody, out, indent + 1);
+            }
+            *out += pad + QLatin1String("-- END IF\n");
+            break;
+        }
+    }
+}
+
+QString renderProgram(const Program& p)
+{
+    QString out;
+    render(p.steps, &out, 0);
+    return out;
+}
+
+} // namespace tsql

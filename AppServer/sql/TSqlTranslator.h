@@ -1,0 +1,44 @@
+#pragma once
+// Turns a T-SQL batch into a small program: SQLite statements, IF branches and procedure calls.
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace tsql {
+
+struct Step
+{
+    enum Kind { Sql, If, Block, Exec, Noop };
+    Kind kind = Noop;
+    QString sql;                 // Sql: the statement; If: a SELECT giving 1 or 0; Exec: a SELECT of the arguments
+    QString name;                // Exec: the procedure
+    std::vector<Step> body;      // If: the THEN part; Block: its statements
+    std::vector<Step> elseBody;  // If: the ELSE part
+};
+
+struct Program
+{
+    std::vector<Step> steps;
+    QStringList tableFunctions;  // table functions the text uses (for a clear error when their tables are missing)
+    bool single() const { return steps.size() == 1 && steps[0].kind == Step::Sql; }
+};
+
+// Translates; on failure returns null with *error set.
+std::shared_ptr<const Program> translateProgram(const QString& text, QString* error);
+
+// The program as readable text (statements end with ';'; IF and EXEC are shown as comments-like lines).
+QString renderProgram(const Program& p);
+
+// Table function registry (also used by registerTableFunction).
+struct TableFunctionDef
+{
+    QString sql;
+    QStringList tables;
+};
+bool lookupTableFunction(const QString& upperName, TableFunctionDef* out);
+
+// Forgets cached translations (a registry changed).
+void clearTranslationCache();
+
+} // namespace tsql

@@ -1,0 +1,28 @@
+#pragma once
+// A small account-set database in memory for the T-SQL layer tests, with Master attached.
+#include "TSqlLayer.h"
+#include "TarvoDb.h"
+#include <QString>
+#include <QStringList>
+
+namespace tsqltest {
+
+class Fixture
+{
+public:
+    Fixture();
+    sqlite3* db() const { return m_db.handle(); }
+    tarvo::Db& raw() { return m_db; }
+    // Runs a text through the layer.
+    tsql::Outcome run(const QString& text, const tsql::Context& ctx = {});
+    // The rows of an outcome as "a|b;c|d" (NULL for null, reals with up to 10 significant digits).
+    static QString rows(const tsql::Outcome& o);
+    static QStringList columns(const tsql::Outcome& o);
+    // Runs and returns rows, or "ERROR: …" on failure.
+    QString query(const QString& text, const tsql::Context& ctx = {});
+
+private:
+    tarvo::Db m_db;
+};
+
+} // namespace tsqltest
