@@ -876,7 +876,7 @@ QStringList nonBlankPieces(const QString& text, const QString& delimiter)
     QStringList out;
     if (IsBlank(text) || delimiter.isEmpty())
         return out;
-    const QStringList pieces = (text + delimiter.left(1)).split(delimiter.at(0));
+    const QStringList pieces = QString(text + delimiter.left(1)).split(delimiter.at(0));
     for (const QString& p : pieces)
         if (!IsBlank(p))
             out << p;
