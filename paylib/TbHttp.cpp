@@ -81,7 +81,8 @@ HttpResult TbHttp::perform(const QString& url, const QByteArray* body, const QBy
         curl_easy_setopt(c, CURLOPT_POST, 1L);
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, body->constData());
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, long(body->size()));
-        headers = curl_slist_append(headers, ("Content-Type: " + contentType).constData());
+        const QByteArray typeHeader = QByteArray("Content-Type: ") + contentType;
+        headers = curl_slist_append(headers, typeHeader.constData());
         headers = curl_slist_append(headers, "Expect:");
     } else {
         curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);

@@ -110,6 +110,14 @@ bool savePayConfig(TbIni& ini, const PayConfig& c, QString* error)
     ini.writeBool(P, QStringLiteral("usedefaultrsa"), c.usedefaultrsa);
     str("OVSTOREUID", c.OVSTOREUID);
     secret("OVAPPKEY", c.OVAPPKEY);
+    // A default key that the installation wrote in the clear is protected on the first save.
+    const QString deployed = ini.readString(D, QStringLiteral("DefaultPrivateKey"));
+    if (!deployed.isEmpty() && !isProtectedSecret(deployed)) {
+        bool ok = true;
+        const QString sealed = protectSecret(deployed, &ok);
+        if (ok)
+            ini.writeString(D, QStringLiteral("DefaultPrivateKey"), sealed);
+    }
     return allOk;
 }
 

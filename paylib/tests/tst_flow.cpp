@@ -121,6 +121,7 @@ TEST(Settings, SecretsAreSavedProtectedAndReadBack)
 {
     PayFolder f;
     f.set("WXShopKey", "plain-old-key"); // a plain value from an older file
+    f.set("Deployment", "DefaultPrivateKey", "deployed-private-key");
     {
         tb::PaySession s(f.libDir());
         EXPECT_EQ(s.cfg.WXShopKey, "plain-old-key");
@@ -140,7 +141,7 @@ TEST(Settings, SecretsAreSavedProtectedAndReadBack)
         form.btSaveClick();
     }
     const QString raw = f.rawSettings();
-    for (const char* secret : {"plain-old-key", "token-1", "api-1", "ck-1", "ck16-1", "MIIpriv", "shop-1"})
+    for (const char* secret : {"plain-old-key", "deployed-private-key", "token-1", "api-1", "ck-1", "ck16-1", "MIIpriv", "shop-1"})
         EXPECT_FALSE(raw.contains(QLatin1String(secret))) << secret;
     EXPECT_TRUE(raw.contains(QStringLiteral("OrderTitle=测试商户")));
     tb::TbIni ini(f.ini());
@@ -156,6 +157,7 @@ TEST(Settings, SecretsAreSavedProtectedAndReadBack)
     EXPECT_EQ(again.cfg.WXShopKey, "plain-old-key");
     EXPECT_EQ(again.cfg.AliPrivateKey, "MIIpriv");
     EXPECT_EQ(again.sdkKey, "token-1");
+    EXPECT_EQ(again.cfg.DefaultPrivateKey, "deployed-private-key");
 }
 
 TEST(Settings, UnreadableSecretIsLoggedByNameOnly)
