@@ -31,6 +31,7 @@ struct Script {
     QList<Asked> asked;
     QStringList messages;  // "caption|text"
     QList<int> sleeps;
+    std::function<void()> onSleep; // runs inside the library's waits
     qint64 nowMs = 0;      // 0: the real clock
     QList<QPair<int, QByteArray>> printed; // (route, bytes)
     QStringList printers;

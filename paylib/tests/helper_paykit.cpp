@@ -50,7 +50,14 @@ void seamMessage(const char* caption, const char* text)
     Script::get().messages << QString::fromUtf8(caption) + QLatin1Char('|') + QString::fromUtf8(text);
 }
 
-void seamSleep(int ms) { Script::get().sleeps << ms; }
+void seamSleep(int ms)
+{
+    Script::get().sleeps << ms;
+    if (auto hook = Script::get().onSleep) {
+        Script::get().onSleep = nullptr; // once
+        hook();
+    }
+}
 
 long long seamNow() { return Script::get().nowMs; }
 

@@ -98,6 +98,33 @@ TEST(Host, ResultBufferAndWrappers)
     dlclose(lib);
 }
 
+TEST(Host, ACallDuringAWaitIsRefusedAndLeavesTheRunningCall)
+{
+    Host h;
+    h.relay.script("/kovrel/alismq.do", {"{\"Result\":\"10003\",\"GoodID\":\"77\"}"});
+    h.relay.script("/kovrel/alipayfinish.do", {"{\"res\":\"success\"}"});
+    void* lib = h.load();
+    ASSERT_NE(lib, nullptr);
+    auto pay = reinterpret_cast<CodeBarPayFn>(dlsym(lib, "CodeBarPay"));
+    auto cancel = reinterpret_cast<CancelPayFn>(dlsym(lib, "CancelPay"));
+    QByteArray nested = "unset";
+    int nestedCancel = -1;
+    // While the charge waits (the wait window lets the host's messages through), the host
+    // calls again.
+    Script::get().onSleep = [&] {
+        nested = pay("B2", "AliPay", 1, 0);
+        nestedCancel = cancel("A77", 1);
+    };
+    Script::get().answer(1, "28111");
+    const char* result = pay("B1", "AliPay", 1250, 0);
+    EXPECT_EQ(nested, "");
+    EXPECT_EQ(nestedCancel, 0);
+    EXPECT_STREQ(result, "A77");
+    EXPECT_EQ(Script::get().asked.size(), 1); // the nested call asked nothing
+    EXPECT_TRUE(h.relay.requests("/kovrel/alisrefundmq.do").isEmpty());
+    dlclose(lib);
+}
+
 TEST(Host, SettingsEntryAndVersion)
 {
     Host h;
