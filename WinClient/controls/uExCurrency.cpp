@@ -110,8 +110,10 @@ void TMoneyStyle::Assign(const TMoneyStyle& Source)
 
 QFont TMoneyStyle::placeFont() const
 {
+    // As tall as the header font's "分", narrowed so that one place name fills one digit cell.
     QFont f = m_headFont;
-    f.setPixelSize(qMax(1, m_chnHeight));
+    f.setPixelSize(qMax(1, m_placePixels));
+    f.setStretch(qBound(1, m_placeStretch, 4000));
     return f;
 }
 
@@ -121,15 +123,16 @@ void TMoneyStyle::MeasureCells()
     m_engWidth = em.horizontalAdvance(u'0');
     m_engHeight = em.height();
     const QFontMetrics hm(m_headFont);
-    const int h = hm.height();
-    // The place font is as tall as the header font's "分" but narrowed to an average
-    // width of (ENG + ENG/2)/2; a CJK glyph is two average widths wide.
+    const int h = hm.ascent();
     const int avg = (m_engWidth + m_engWidth / 2) / 2;
+    m_chnWidth = qMax(4, 2 * avg);
     QFont f = m_headFont;
-    f.setPixelSize(qMax(1, h * 2 / 3));
-    const QFontMetrics fm(f);
-    m_chnWidth = qMax(2 * avg, fm.horizontalAdvance(QStringLiteral("分")) * 3 / 4);
-    m_chnHeight = fm.height();
+    f.setPixelSize(qMax(1, h));
+    const int natural = QFontMetrics(f).horizontalAdvance(QStringLiteral("分"));
+    m_placePixels = qMax(1, h);
+    m_placeStretch = natural > 0 ? qMin(100, 100 * (m_chnWidth - 1) / natural) : 100;
+    const QFontMetrics pm(placeFont());
+    m_chnHeight = pm.height();
 }
 
 QString TMoneyStyle::HeaderCaption() const

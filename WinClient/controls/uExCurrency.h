@@ -87,6 +87,7 @@ private:
     bool m_showZero = false;
     TTextLayout m_layout = tlCenter;
     int m_chnWidth = 0, m_engWidth = 0, m_chnHeight = 0, m_engHeight = 0;
+    int m_placePixels = 12, m_placeStretch = 100;
     QColor m_headerColor{Qt::white};
     bool m_showHeader = false;
     int m_digits = 2;

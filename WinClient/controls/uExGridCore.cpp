@@ -384,9 +384,10 @@ void TExGridCore::SetEditable(bool Value)
 
 void TExGridCore::SetEditorMode(bool Value)
 {
-    if (Value)
+    if (Value) {
         ShowEditor();
-    else
+        EditorCaretToEnd();
+    } else
         HideEditor();
 }
 

@@ -353,6 +353,7 @@ protected:
     virtual bool HasEditor() const { return false; }
     virtual QString EditorText() const { return QString(); }
     virtual void ShowEditorChar(QChar Ch) { ShowEditor(); }
+    virtual void EditorCaretToEnd() {}
     virtual void GeometryChanged() {}
     virtual void SetEnabledState(bool Value) { m_enabled = Value; }
 

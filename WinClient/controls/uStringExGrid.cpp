@@ -204,9 +204,10 @@ void TStringExGrid::changeEvent(QEvent* e)
 
 // ---------------------------------------------------------------- editor
 
-void TStringExGrid::ShowEditor()
+void TStringExGrid::ShowEditor() { TExGridCore::ShowEditor(); }
+
+void TStringExGrid::EditorCaretToEnd()
 {
-    TExGridCore::ShowEditor();
     if (m_editor && m_editor->isVisible())
         m_editor->end(false);
 }
@@ -907,7 +908,7 @@ void TStringExGrid::drawHeaderCell(QPainter& p, const QRect& rect, const QFont& 
     }
     p.setClipping(false);
     for (int i = 0; i < thickness; ++i) {
-        const QRect ring = rect.adjusted(i, i, -i - 1, -i - 1);
+        const QRect ring = rect.adjusted(i, i, -i, -i);
         p.setPen(thickness == 2 && i == 0 ? QColor(Qt::black) : kGray);
         p.drawLine(ring.left(), ring.bottom(), ring.right(), ring.bottom());
         p.drawLine(ring.right(), ring.top(), ring.right(), ring.bottom());

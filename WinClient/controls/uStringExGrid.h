@@ -67,6 +67,7 @@ protected:
     bool HasEditor() const override { return m_editor != nullptr; }
     QString EditorText() const override;
     void ShowEditorChar(QChar Ch) override;
+    void EditorCaretToEnd() override;
     void GeometryChanged() override;
     void SetEnabledState(bool Value) override;
     void ColWidthsChanged() override;

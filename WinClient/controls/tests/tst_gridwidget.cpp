@@ -1,0 +1,316 @@
+// The grid widget under the offscreen platform: the rendered picture (fixed columns,
+// header groups, zebra rows, footer totals, money and check cells), typing into cells
+// with the in-place editor, Esc, the list, calendar, check and button editors, and the
+// mouse: row marks, fixing by Ctrl+click, header sorting, the header menu, the footer.
+#include "PrintQt.h"
+#include "uInplaceEdit.h"
+#include "uStringExGrid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A bill-like grid: 序号 | 名称 | 单价|进价 | 单价|售价 | 数量 | 金额 (money) | 赠品 (check).
+std::unique_ptr<TStringExGrid> makeSample()
+{
+    auto g = std::make_unique<TStringExGrid>();
+    g->setObjectName("sgBill");
+    g->resize(720, 260);
+    g->SetColCount(7);
+    g->SetRowCount(7);
+    const QStringList caps{"序号", "名称", "单价|进价", "单价|售价", "数量", "金额;", "赠品"};
+    for (int i = 0; i < caps.size(); ++i)
+        g->GridCols()->Items(i)->SetCaption(caps.at(i));
+    g->SetHeaderHeight(40);
+    g->GridCols()->Items(0)->SetDataTypePro(dpOrderNo);
+    g->GridCols()->Items(2)->SetDataTypePro(dpPrice);
+    g->GridCols()->Items(3)->SetDataTypePro(dpPrice);
+    g->GridCols()->Items(4)->SetDataTypePro(dpQuantity);
+    g->GridCols()->Items(5)->SetControlType(ctCurrency);
+    g->GridCols()->Items(6)->SetControlType(ctCheck);
+    g->SetColWidths(1, 120);
+    g->SetColWidths(5, 150);
+    g->SetColWidths(6, 40);
+    g->CurrencyStyle()->SetShowHeader(true);
+    g->SetDrawFooter(true);
+    const QStringList names{"圆珠笔", "笔记本", "订书机", "计算器", "文件夹"};
+    for (int r = 1; r <= names.size(); ++r) {
+        g->SetCellByColID(1, r, names.at(r - 1));
+        g->SetCellByColID(2, r, QString::number(r * 1.5));
+        g->SetCellByColID(3, r, QString::number(r * 2.25));
+        g->SetCellByColID(4, r, QString::number(r));
+        g->SetCellByColID(5, r, QString::number(r * r * 2.25));
+        g->SetCellByColID(6, r, r % 2 ? "1" : "0");
+    }
+    g->SetCellByColID(5, 3, "-12.5");
+    return g;
+}
+
+void focusGrid(TStringExGrid& g)
+{
+    g.show();
+    QApplication::setActiveWindow(&g);
+    g.activateWindow();
+    g.setFocus();
+    QApplication::processEvents();
+}
+
+QColor pixel(const QImage& img, int x, int y) { return QColor(img.pixel(x, y)); }
+
+} // namespace
+
+TEST(GridWidget, RendersTheSampleGrid)
+{
+    auto g = makeSample();
+    g->ensurePolished();
+    const QImage full = g->grab().toImage();
+    const QString path = QDir::temp().filePath("merx_grid_sample.png");
+    ASSERT_TRUE(full.save(path));
+
+    const QImage img = g->viewport()->grab().toImage();
+    const int dpr = int(img.devicePixelRatio());
+    ASSERT_EQ(dpr, 1);
+    // Zebra: data row 2 is tinted, row 3 keeps the grid colour (name column, left margin).
+    const QRect r3 = g->CellRect(1, 3), r2 = g->CellRect(1, 2);
+    EXPECT_EQ(pixel(img, r3.right() - 2, r3.top() + 1), g->Color());
+    EXPECT_EQ(pixel(img, r2.right() - 2, r2.top() + 1), g->ZebraColor());
+    // The fixed column is painted in the fixed colour.
+    const QRect f = g->CellRect(0, 1);
+    EXPECT_EQ(pixel(img, f.right() - 1, f.bottom() - 1), g->FixedColor());
+    // Header group: no border between 进价 and 售价 in the upper cell, one in the lower cells.
+    const TGridCol* buy = g->GridCols()->Items(2);
+    const int edge = buy->HeaderLeft + buy->Width - 1;
+    EXPECT_EQ(pixel(img, edge, 2), g->HeaderColor());
+    EXPECT_EQ(pixel(img, edge, g->HeaderHeight() - 12), QColor(0x80, 0x80, 0x80));
+    // Footer band at the bottom, in the footer colour for scrollable columns.
+    const int fy = g->viewport()->height() - 3;
+    EXPECT_EQ(pixel(img, g->GridCols()->Items(1)->HeaderLeft + 3, fy), g->FooterColor());
+    EXPECT_EQ(g->GetColSumText(4), "15");
+    // The negative money cell uses the minus colour for its digits.
+    const QRect m = g->CellRect(5, 3);
+    bool red = false;
+    for (int x = m.left(); x < m.right(); ++x)
+        for (int y = m.top() + 2; y < m.bottom() - 2; ++y)
+            red = red || (pixel(img, x, y).red() > 200 && pixel(img, x, y).green() < 80);
+    EXPECT_TRUE(red);
+    // Check cells: a ticked box has dark pixels in its middle, an unticked one does not.
+    auto darkInBox = [&](int row) {
+        const QRect c = g->CellRect(6, row);
+        const QPoint mid = c.center();
+        int dark = 0;
+        for (int x = mid.x() - 4; x <= mid.x() + 4; ++x)
+            for (int y = mid.y() - 4; y <= mid.y() + 4; ++y)
+                dark += pixel(img, x, y).lightness() < 100;
+        return dark;
+    };
+    EXPECT_GT(darkInBox(1), 3);
+    EXPECT_EQ(darkInBox(2), 0);
+}
+
+TEST(GridWidget, TypingWritesEveryKeystrokeAndEscRestores)
+{
+    auto g = makeSample();
+    focusGrid(*g);
+    g->FocusCell(4, 2, true);
+    const QString before = g->GetCells(4, 2);
+    QTest::keyClick(g.get(), Qt::Key_1);
+    TInplaceEdit* ed = g->InplaceEditor();
+    ASSERT_NE(ed, nullptr);
+    EXPECT_TRUE(ed->isVisible());
+    EXPECT_EQ(g->GetCells(4, 2), "1"); // the typed character replaced the selected text
+    QTest::keyClicks(ed, "2a.5.");
+    EXPECT_EQ(ed->text(), "12.5");
+    EXPECT_EQ(g->GetCells(4, 2), "12.5");
+    QTest::keyClick(ed, Qt::Key_Escape);
+    EXPECT_EQ(ed->text(), before);
+    EXPECT_EQ(g->GetCells(4, 2), before);
+    // Code columns upper-case what is typed.
+    g->GridCols()->Items(1)->SetDataTypePro(dpCode);
+    g->FocusCell(1, 1, true);
+    QTest::keyClick(g.get(), Qt::Key_A);
+    QTest::keyClicks(g->InplaceEditor(), "b-1");
+    EXPECT_EQ(g->GetCells(1, 1), "AB-1");
+}
+
+TEST(GridWidget, EnterWithAutoNextMovesAndLeavesTheLastRow)
+{
+    auto g = makeSample();
+    g->AutoNext = true;
+    focusGrid(*g);
+    g->FocusCell(3, 1, true);
+    QTest::keyClick(g.get(), Qt::Key_Return);
+    EXPECT_EQ(g->Col(), 4);
+    g->FocusCell(6, 6, true);
+    g->ShowEditor();
+    QTest::keyClick(g.get(), Qt::Key_Return);
+    EXPECT_FALSE(g->EditorMode());
+    EXPECT_EQ(g->Row(), 6);
+}
+
+TEST(GridWidget, ListEditorStepsThroughItems)
+{
+    auto g = makeSample();
+    g->GridCols()->Items(1)->SetControlType(ctCombo);
+    g->GridCols()->Items(1)->SetComboItems({"A", "B", "C"});
+    g->SetCells(1, 1, "B");
+    focusGrid(*g);
+    g->FocusCell(1, 1, true);
+    g->ShowEditor();
+    TInplaceEdit* ed = g->InplaceEditor();
+    ASSERT_TRUE(ed && ed->isVisible());
+    EXPECT_TRUE(ed->Button()->isVisible());
+    QTest::keyClick(ed, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(g->GetCells(1, 1), "C");
+    QTest::keyClick(ed, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(g->GetCells(1, 1), "A");
+    // Esc after a choice keeps the choice.
+    QTest::keyClick(ed, Qt::Key_Escape);
+    EXPECT_EQ(g->GetCells(1, 1), "A");
+    // The drop-down: choose with the keyboard, accept with Enter.
+    ed->DropDown();
+    ASSERT_TRUE(ed->PopupList()->isVisible());
+    ed->PopupList()->setCurrentRow(1);
+    QTest::keyClick(ed->PopupList(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(ed->PopupList()->isVisible());
+    EXPECT_EQ(g->GetCells(1, 1), "B");
+}
+
+TEST(GridWidget, CheckCellsToggleByCheckValue)
+{
+    auto g = makeSample();
+    g->GridCols()->Items(6)->CheckValue = "T";
+    g->SetCells(6, 2, "");
+    focusGrid(*g);
+    g->FocusCell(6, 2, true);
+    g->ShowEditor();
+    TInplaceEdit* ed = g->InplaceEditor();
+    ASSERT_TRUE(ed && ed->CheckMode());
+    QTest::keyClick(ed, Qt::Key_Space);
+    EXPECT_EQ(g->GetCells(6, 2), "T");
+    QTest::keyClick(ed, Qt::Key_Space);
+    EXPECT_EQ(g->GetCells(6, 2), "F");
+}
+
+TEST(GridWidget, CalendarStoresTheDateWithTheCurrentTime)
+{
+    auto g = makeSample();
+    TGridCol* c = g->GridCols()->Items(1);
+    c->SetControlType(ctDate);
+    c->SetDataTypePro(dpDateTime);
+    focusGrid(*g);
+    g->FocusCell(1, 4, true);
+    g->ShowEditor();
+    TInplaceEdit* ed = g->InplaceEditor();
+    ASSERT_TRUE(ed && ed->isVisible());
+    QTest::keyClick(ed, Qt::Key_F2);
+    ASSERT_TRUE(ed->PopupCalendar() && ed->PopupCalendar()->isVisible());
+    ed->PopupCalendar()->setSelectedDate(QDate(2024, 5, 6));
+    QTest::keyClick(ed->PopupCalendar(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(ed->PopupCalendar()->isVisible());
+    const QString text = g->GetCells(1, 4);
+    EXPECT_TRUE(text.startsWith("2024-05-06 ")) << text.toStdString();
+    EXPECT_TRUE(IsDateTimeText(text));
+}
+
+TEST(GridWidget, ButtonCellsCallTheGridHandlerWithTheEditor)
+{
+    auto g = makeSample();
+    g->GridCols()->Items(1)->SetControlType(ctButton);
+    QObject* sender = nullptr;
+    g->OnButtonClick = [&](QObject* s) { sender = s; };
+    focusGrid(*g);
+    g->FocusCell(1, 1, true);
+    g->ShowEditor();
+    ASSERT_TRUE(g->InplaceEditor()->Button()->isVisible());
+    QTest::mouseClick(g->InplaceEditor()->Button(), Qt::LeftButton);
+    EXPECT_EQ(sender, g->InplaceEditor());
+}
+
+TEST(GridWidget, MouseMarksFixingSortingMenuAndFooter)
+{
+    auto g = makeSample();
+    // Read-only: a cell selection would otherwise switch editing back on for an editable column.
+    g->SetReadOnly(true);
+    g->SetOptions(g->Options() | goMoreRowSelect | goRangeSelect);
+    g->CtrlFixCol = true;
+    int mouseDowns = 0;
+    g->OnMouseDown = [&](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { ++mouseDowns; };
+    focusGrid(*g);
+    QWidget* vp = g->viewport();
+    auto cellCenter = [&](int c, int r) { return g->CellRect(c, r).center(); };
+
+    // Ctrl+click toggles a row mark without moving the current cell.
+    const int row = g->Row();
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, cellCenter(2, 4));
+    EXPECT_TRUE(g->GetRowSelected(4));
+    EXPECT_EQ(g->Row(), row);
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, cellCenter(2, 4));
+    EXPECT_FALSE(g->GetRowSelected(4));
+    EXPECT_EQ(mouseDowns, 0);
+    // A plain click marks the row alone; Shift+click extends the range.
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, cellCenter(2, 2));
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, cellCenter(2, 4));
+    for (int r = 1; r < g->RowCount(); ++r)
+        EXPECT_EQ(g->GetRowSelected(r), r >= 2 && r <= 4) << r;
+
+    // Ctrl+click on a header fixes the column; on a fixed one unfixes it.
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, cellCenter(4, 0));
+    EXPECT_EQ(g->FixedCols(), 2);
+    EXPECT_EQ(g->IndexOfColID(4), 1);
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, cellCenter(1, 0));
+    EXPECT_EQ(g->FixedCols(), 1);
+
+    // A header click sorts by that column.
+    const int qty = g->IndexOfColID(4);
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, cellCenter(qty, 0));
+    EXPECT_EQ(g->SortedCol(), qty);
+    EXPECT_EQ(g->GetCellByColID(4, 1), "1");
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, cellCenter(qty, 0));
+    EXPECT_EQ(g->GetCellByColID(4, 1), "5");
+
+    // A click in the footer band does nothing.
+    const int cur = g->Row();
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, QPoint(cellCenter(2, 1).x(), vp->height() - 5));
+    EXPECT_EQ(g->Row(), cur);
+
+    // A right click in the header opens the menu; on a data cell it reaches OnMouseDown.
+    QTest::mouseClick(vp, Qt::RightButton, Qt::NoModifier, cellCenter(2, 0));
+    ASSERT_NE(g->HeaderMenu(), nullptr);
+    EXPECT_TRUE(g->HeaderMenu()->isVisible());
+    EXPECT_EQ(g->HeaderMenu()->objectName(), "FHeaderMenu");
+    g->HeaderMenu()->hide();
+    EXPECT_EQ(mouseDowns, 0);
+    QTest::mouseClick(vp, Qt::RightButton, Qt::NoModifier, cellCenter(2, 2));
+    EXPECT_EQ(mouseDowns, 1);
+}
+
+TEST(GridWidget, DoubleClicksAndVetoedMenuCommands)
+{
+    auto g = makeSample();
+    int dbl = 0;
+    g->OnDblClick = [&] { ++dbl; };
+    focusGrid(*g);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, g->CellRect(1, 3).center());
+    EXPECT_EQ(dbl, 1);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, g->CellRect(1, 0).center());
+    EXPECT_EQ(dbl, 1);
+    QObject* asked = nullptr;
+    g->OnClickMenuEvent = [&](QObject* item, bool& can) {
+        asked = item;
+        can = false;
+    };
+    QAction* find = g->HeaderMenu()->findChild<QAction*>("HMenuItem1");
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(find->text(), "查  找");
+    find->trigger();
+    EXPECT_EQ(asked, find);
+}
