@@ -96,6 +96,7 @@ void TIniFile::loadFromText(const QString& text)
     m_preamble.clear();
     m_sections.clear();
     const QStringList lines = text.split(QLatin1Char('\n'));
+    int cur = -1; // the section the lines belong to; a repeated header joins the first one
     for (int i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
         if (line.endsWith(QLatin1Char('\r')))
@@ -105,27 +106,27 @@ void TIniFile::loadFromText(const QString& text)
         const QString t = line.trimmed();
         if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
             const QString name = t.mid(1, t.size() - 2).trimmed();
-            const int at = findSection(name);
-            if (at < 0)
+            cur = findSection(name);
+            if (cur < 0) {
                 m_sections.append(Section{name, {}});
-            else
-                m_sections.move(at, m_sections.size() - 1); // later lines join the one section
+                cur = int(m_sections.size()) - 1;
+            }
             continue;
         }
-        QList<Entry>& target = m_sections.isEmpty() ? m_preamble : m_sections.last().entries;
+        QList<Entry>& target = cur < 0 ? m_preamble : m_sections[cur].entries;
         const int eq = line.indexOf(QLatin1Char('='));
-        if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || eq <= 0 || m_sections.isEmpty()) {
+        if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || eq <= 0 || cur < 0) {
             target.append(Entry{QString(), line, true});
             continue;
         }
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1).trimmed();
-        Section& s = m_sections.last();
+        Section& s = m_sections[cur];
         const int k = findKey(s, key);
-        if (k >= 0)
-            s.entries[k].value = value; // a repeated key: the last one wins
-        else
+        if (k < 0)
             s.entries.append(Entry{key, value, false});
+        else // a repeated key: the first counts (as in the Windows profile functions), the line is kept
+            s.entries.append(Entry{QString(), line, true});
     }
 }
 

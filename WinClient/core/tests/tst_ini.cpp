@@ -74,7 +74,12 @@ TEST(IniFile, BooleansAndOddInput)
     EXPECT_TRUE(ini.ReadBool("a", "b3", false));
     EXPECT_TRUE(ini.ReadBool("a", "b4", true)); // not a boolean: the default
     EXPECT_FALSE(ini.ReadBool("a", "b4", false));
-    EXPECT_EQ(ini.ReadString("a", "k", ""), "last");
+    EXPECT_EQ(ini.ReadString("a", "k", ""), "v=w"); // the first of a repeated key
+    ini.loadFromText("[A]\nx=1\n[B]\ny=2\n[a]\nz=3\nx=4\n");
+    EXPECT_EQ(ini.ReadSections(), QStringList({"A", "B"}));
+    EXPECT_EQ(ini.ReadString("A", "z", ""), "3");
+    EXPECT_EQ(ini.ReadString("A", "x", ""), "1");
+    EXPECT_EQ(ini.toText(), "[A]\nx=1\nz=3\nx=4\n[B]\ny=2\n"); // nothing lost
     EXPECT_TRUE(ini.WriteString("a", "multi", "one\ntwo"));
     EXPECT_EQ(ini.ReadString("a", "multi", ""), "one two");
 }

@@ -85,6 +85,7 @@ TEST(DateText, AddAndSubtractDays)
     EXPECT_EQ(AddDaysToDateText("  ", 3), "");
     EXPECT_EQ(AddDaysToDateText("junk", 3), ""); // not today + 3
     EXPECT_EQ(SubDaysFromDateText("2024-03-01", 1), "2024-02-29");
+    EXPECT_EQ(SubDaysFromDateText("junk", 1), "");
     EXPECT_EQ(SubDaysFromDateText("2024-02", 28), "2024-02"); // month texts count from the last day
     EXPECT_EQ(SubDaysFromDateText("2024-02", 29), "2024-01");
     DateTextSettings.configItem = [](int item) { return item == 151; };
