@@ -153,11 +153,8 @@ QString PaySession::LcApi(const QString& path, const QList<QPair<QString, QStrin
     }
     signText += QStringLiteral("&access_token=") + cfg.WSAPPKEY;
     body += "\"key_sign\":" + jsonString(md5Hex(signText.toUtf8(), true)) + '}';
-    QString base = cfg.SaobeiURL;
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
     TbHttp http(HttpOptions{cfg.SaobeiConnectTimeout, cfg.SaobeiReadTimeout, cfg.CAFile, cfg.AllowPlainHttp});
-    const HttpResult r = http.post(base + QStringLiteral("/lcsw") + path, body, "application/json;charset=utf-8");
+    const HttpResult r = http.post(joinUrl(cfg.SaobeiURL, QStringLiteral("/lcsw") + path), body, "application/json;charset=utf-8");
     return QString::fromUtf8(r.body);
 }
 

@@ -23,10 +23,29 @@ HttpOptions relayOptions(const PayConfig& c)
 
 QString relayUrl(const PayConfig& c, const QString& path)
 {
-    QString base = c.RelayURL;
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base + path;
+    return joinUrl(c.RelayURL, path);
+}
+
+// The first answer of a payment: paid ("10000") or waiting ("10003") with an order id.
+// A paid or waiting answer without an order id could never be refunded: a failure.
+struct FirstAnswer {
+    QJsonObject o;
+    QString body, result, goodId;
+    bool usable() const
+    {
+        return (result == QLatin1String("10000") || result == QLatin1String("10003")) && !goodId.isEmpty();
+    }
+    bool paid() const { return result == QLatin1String("10000"); }
+};
+
+FirstAnswer readFirst(const QByteArray& bytes)
+{
+    FirstAnswer a;
+    a.body = QString::fromUtf8(bytes);
+    a.o = jsonObject(bytes).value_or(QJsonObject());
+    a.result = jsonText(a.o, QStringLiteral("Result")).value_or(QString());
+    a.goodId = jsonText(a.o, QStringLiteral("GoodID")).value_or(QString());
+    return a;
 }
 
 // The wait window, when a display is there to show it on.
@@ -65,19 +84,18 @@ QString PaySession::AliStartPay(const QString& payCode)
         {QStringLiteral("goodinfo"), QString::fromUtf8(goods)},
         {QStringLiteral("subject"), cfg.OrderTitle},
     };
-    const HttpResult r = http.post(relayUrl(cfg, QStringLiteral("/kovrel/alismq.do")), formBody(fields), kFormType);
-    const QString body = QString::fromUtf8(r.body);
+    const FirstAnswer first = readFirst(
+        http.post(relayUrl(cfg, QStringLiteral("/kovrel/alismq.do")), formBody(fields), kFormType).body);
+    const QString& body = first.body;
+    const QString& goodId = first.goodId;
+    const QJsonObject& o = first.o;
     log(QLatin1Char(' ') + body);
-    const QJsonObject o = jsonObject(r.body).value_or(QJsonObject());
-    const QString result = jsonText(o, QStringLiteral("Result")).value_or(QString());
-    const QString goodId = jsonText(o, QStringLiteral("GoodID")).value_or(QString());
-    // A paid or waiting answer without an order id could never be refunded: a failure.
-    if ((result != QLatin1String("10000") && result != QLatin1String("10003")) || goodId.isEmpty()) {
+    if (!first.usable()) {
         LogMsg = QStringLiteral(" 支付失败，金额:") + fen() + body;
         log(LogMsg);
         return answer;
     }
-    if (result == QLatin1String("10000")) {
+    if (first.paid()) {
         const QString paymoney = jsonText(o, QStringLiteral("paymoney")).value_or(QString());
         const QString buyer = jsonText(o, QStringLiteral("alibuyer")).value_or(QString());
         answer = goodId + QLatin1Char(',') + paymoney + QLatin1Char(',') + buyer;
@@ -146,19 +164,17 @@ QString PaySession::WeiXStartPay(const QString& payCode)
         {QStringLiteral("xiaofid"), xiaofid},
         {QStringLiteral("goodinfo"), QString::fromUtf8(goods)},
     };
-    const HttpResult r = http.post(relayUrl(cfg, QStringLiteral("/kovrel/wxsmq.do")), formBody(fields), kFormType);
-    const QString body = QString::fromUtf8(r.body);
-    const QJsonObject o = jsonObject(r.body).value_or(QJsonObject());
-    const QString result = jsonText(o, QStringLiteral("Result")).value_or(QString());
-    const QString goodId = jsonText(o, QStringLiteral("GoodID")).value_or(QString());
-    if ((result != QLatin1String("10000") && result != QLatin1String("10003")) || goodId.isEmpty()) {
-        LogMsg = QStringLiteral(" 微信支付失败，金额:") + fen() + body;
+    const FirstAnswer first = readFirst(
+        http.post(relayUrl(cfg, QStringLiteral("/kovrel/wxsmq.do")), formBody(fields), kFormType).body);
+    const QString& goodId = first.goodId;
+    if (!first.usable()) {
+        LogMsg = QStringLiteral(" 微信支付失败，金额:") + fen() + first.body;
         log(LogMsg);
         return answer;
     }
-    if (result == QLatin1String("10000")) {
+    if (first.paid()) {
         answer = goodId;
-        const QString buyer = jsonText(o, QStringLiteral("wxbuyer")).value_or(QString());
+        const QString buyer = jsonText(first.o, QStringLiteral("wxbuyer")).value_or(QString());
         log(QStringLiteral(" 支付完成，金额:") + fen() + QStringLiteral(" 微信支付单号:") + answer);
         PrintAliBill(goodId, buyer, money);
         return answer;

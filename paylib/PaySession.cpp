@@ -12,6 +12,15 @@
 
 namespace tb {
 
+QString walletOfCode(const QString& payCode)
+{
+    if (payCode.startsWith(QLatin1String("13")))
+        return QStringLiteral("WeiXinPay");
+    if (payCode.startsWith(QLatin1String("28")))
+        return QStringLiteral("AliPay");
+    return QString();
+}
+
 std::optional<QJsonObject> jsonObject(const QByteArray& text)
 {
     QJsonParseError err{};

@@ -93,6 +93,10 @@ private:
     std::unique_ptr<VendorLibrary> m_sdk; // dllHandle
 };
 
+// The wallet of a scanned code by its first two characters: "13" WeChat Pay, "28" Alipay;
+// empty for any other code.
+QString walletOfCode(const QString& payCode);
+
 // JSON answers: an object or nothing.
 std::optional<QJsonObject> jsonObject(const QByteArray& text);
 // A field read as text (numbers as their shortest text); nullopt when absent.

@@ -61,11 +61,8 @@ QString runCodeBarPay(const QString& folder, const QString& orderId, const QStri
     }
     if (code.isEmpty())
         return QString();
-    if (code.startsWith(QLatin1String("13")))
-        s.PayWay = QStringLiteral("WeiXinPay");
-    else if (code.startsWith(QLatin1String("28")))
-        s.PayWay = QStringLiteral("AliPay");
-    else {
+    s.PayWay = walletOfCode(code);
+    if (s.PayWay.isEmpty()) {
         showMessage(QStringLiteral("UlmPayDLL"), QStringLiteral("支付码不正确！") + code.left(8));
         return QString();
     }

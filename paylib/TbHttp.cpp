@@ -104,6 +104,13 @@ HttpResult TbHttp::perform(const QString& url, const QByteArray* body, const QBy
     return r;
 }
 
+QString joinUrl(QString base, const QString& path)
+{
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + path;
+}
+
 QByteArray formBody(const QList<QPair<QString, QString>>& fields)
 {
     QByteArray out;

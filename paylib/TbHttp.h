@@ -39,6 +39,9 @@ private:
     CURL* m_curl = nullptr;
 };
 
+// A configured base address (trailing slashes dropped) followed by a path.
+QString joinUrl(QString base, const QString& path);
+
 // Form body "name=value&..." with every name and value URL-encoded (UTF-8).
 QByteArray formBody(const QList<QPair<QString, QString>>& fields);
 

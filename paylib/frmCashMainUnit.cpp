@@ -280,14 +280,12 @@ void TfrmCashMain::btTestPayClick()
     QString code;
     if (!inputBox(m_s.PayWay + QStringLiteral("支付测试0.01元"), QStringLiteral("请输入钱包付款码"), code) || code.isEmpty())
         return;
-    if (code.startsWith(QLatin1String("13")))
-        m_s.PayWay = QStringLiteral("WeiXinPay");
-    else if (code.startsWith(QLatin1String("28")))
-        m_s.PayWay = QStringLiteral("AliPay");
-    else {
+    const QString wallet = walletOfCode(code);
+    if (wallet.isEmpty()) {
         showMessage(QStringLiteral("UlmPayDLL"), QStringLiteral("请输入正确的支付码！") + code.left(8));
         return;
     }
+    m_s.PayWay = wallet;
     QString msg;
     if (m_s.CodePay(code, msg))
         showMessage(QStringLiteral("提示"), QStringLiteral("测试成功：") + msg);

@@ -214,8 +214,9 @@ TEST(Saobei, ChargeWaitsThenPaidUnpaidOrTimedOut)
                                      {"terminal_time", "20180103035550"}, {"out_trade_no", "300002"}}));
         EXPECT_EQ(Script::get().sleeps.first(), 3000);
         EXPECT_EQ(Script::get().sleeps.count(5000), c.count);
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(Script::get().messages, QStringList(c.message));
+        }
     }
 }
 
@@ -261,8 +262,9 @@ TEST(Saobei, Refunds)
                                        {"out_trade_no", "300001"}}));
         const QStringList log = s.folder.logLines();
         EXPECT_EQ(log.size(), c.log.isEmpty() ? 1 : 2);
-        if (!c.log.isEmpty())
+        if (!c.log.isEmpty()) {
             EXPECT_EQ(log.last(), c.log);
+        }
         EXPECT_TRUE(Script::get().printed.isEmpty()); // no voucher for Saobei refunds
     }
     PayFolder f;

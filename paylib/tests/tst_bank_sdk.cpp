@@ -111,7 +111,7 @@ TEST(CashRegisterSdk, StartPayStop)
 
 TEST(CashRegisterSdk, AnswersThatFail)
 {
-    for (const QByteArray answer : {QByteArray("pay.123&Failure"), QByteArray("nothing to split")}) {
+    for (const QByteArray& answer : {QByteArray("pay.123&Failure"), QByteArray("nothing to split")}) {
         Sdk sdk;
         Script::get().cashbar = [&](const QString& e, const QString&) { return e == "call" ? answer : QByteArray(); };
         tb::PaySession s(sdk.folder.libDir());

@@ -92,7 +92,7 @@ TEST(Flow, RefundRoutesAndMobile)
     EXPECT_EQ(tb::runCancelPay(f.libDir(), "AMOBILE", 100), 1);
     EXPECT_TRUE(Script::get().kelCalls.isEmpty());
     EXPECT_EQ(f.logLines(), QStringList(QStringLiteral(" AMOBILE-退单-100,MOBILE")));
-    for (const QString id : {QStringLiteral("A12,3.5,b"), QStringLiteral("W12"), QStringLiteral("X12"), QStringLiteral("G12")}) {
+    for (const QString& id : {QStringLiteral("A12,3.5,b"), QStringLiteral("W12"), QStringLiteral("X12"), QStringLiteral("G12")}) {
         Script::get().kelCalls.clear();
         EXPECT_EQ(tb::runCancelPay(f.libDir(), id, 1), 1);
         EXPECT_EQ(Script::get().kelCalls, QStringList("||cash_cancel_pay|payid=12|"));

@@ -230,7 +230,7 @@ TEST(Relay, PlainHttpOnlyWhenAllowedAndTlsVerified)
 
 TEST(Relay, CodesCannotAddFields)
 {
-    for (const QString code : {QStringLiteral("28&shopid=evil&x="), QStringLiteral("28\"},{\"a\":\"b"), QStringLiteral("28]]%26[[+ ")}) {
+    for (const QString& code : {QStringLiteral("28&shopid=evil&x="), QStringLiteral("28\"},{\"a\":\"b"), QStringLiteral("28]]%26[[+ ")}) {
         Relay r;
         r.server.script(kAli, {"{\"Result\":\"10000\",\"GoodID\":\"1\"}"});
         r.pay(code);
