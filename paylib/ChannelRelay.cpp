@@ -5,6 +5,7 @@
 #include "TbText.h"
 #include "frmWaitUnit.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <memory>
@@ -48,10 +49,10 @@ FirstAnswer readFirst(const QByteArray& bytes)
     return a;
 }
 
-// The wait window, when a display is there to show it on.
+// The wait window, over the host's active window.
 std::unique_ptr<TfrmWait> makeWait()
 {
-    return std::make_unique<TfrmWait>();
+    return std::make_unique<TfrmWait>(QApplication::activeWindow());
 }
 
 } // namespace

@@ -14,8 +14,13 @@ QString hostProgramDir()
     const QByteArray env = qgetenv("MERXDESK_HOME");
     if (!env.isEmpty())
         return QFile::decodeName(env);
+    // As the host finds its program folder: the program's own folder when writable, else
+    // the per-user data folder.
     const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return exe.isEmpty() ? QDir::currentPath() : QFileInfo(exe).absolutePath();
+    const QString dir = exe.isEmpty() ? QDir::currentPath() : QFileInfo(exe).absolutePath();
+    if (QFileInfo(dir).isWritable())
+        return dir;
+    return QDir::homePath() + QStringLiteral("/.local/share/Merxdesk");
 }
 
 int WriteLog(const QString& fileName, const QString& text)

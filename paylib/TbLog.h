@@ -3,7 +3,8 @@
 
 namespace tb {
 
-// Folder of the host program: MERXDESK_HOME when set, else the running program's folder.
+// Folder of the host program: MERXDESK_HOME when set, else the running program's folder
+// when writable, else ~/.local/share/Merxdesk.
 QString hostProgramDir();
 
 // Appends one line (GBK, CR LF) to a log file. A bare file name goes to
