@@ -153,7 +153,7 @@ TEST(TextStack, FiveTextsOf25Characters)
         TextStack(t, "POP");
         popped << t;
     }
-    EXPECT_EQ(popped[0], ("text5-" + QString(30, u'x')).left(25));
+    EXPECT_EQ(popped[0], QString("text5-" + QString(30, u'x')).left(25));
     EXPECT_EQ(popped[4].left(6), "text1-");
     EXPECT_EQ(popped[5], "unchanged");
     EXPECT_THROW(TextStack(t, "TOP"), std::range_error);
