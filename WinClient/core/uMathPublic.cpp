@@ -787,13 +787,12 @@ double VarToFloatDef0(const QVariant& v)
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
+        return StrToFloatDef0(FloatToStr(v.toDouble())); // through its 15-digit text
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
         return v.toDouble();
-    case QMetaType::Bool:
-        return v.toBool() ? 1.0 : 0.0;
     default:
         return StrToFloatDef0(v.toString());
     }

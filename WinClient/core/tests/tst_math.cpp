@@ -217,6 +217,8 @@ TEST(Parsing, StrToFloatDef0IsLenient)
     EXPECT_DOUBLE_EQ(VarToFloatDef0(QVariant()), 0);
     EXPECT_DOUBLE_EQ(VarToFloatDef0(QVariant("2.5kg")), 2.5);
     EXPECT_DOUBLE_EQ(VarToFloatDef0(QVariant(7)), 7);
+    EXPECT_EQ(VarToFloatDef0(QVariant(0.1 + 0.2)), 0.3);
+    EXPECT_DOUBLE_EQ(VarToFloatDef0(QVariant(true)), 0); // its text is no number
 }
 
 TEST(Parsing, CalcExpression)
