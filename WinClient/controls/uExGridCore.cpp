@@ -14,6 +14,22 @@ constexpr qint64 kMaxTableEntries = 0x7FFFFFD;
 
 bool isDateType(TDataTypePro t) { return t == dpDate || t == dpDateTime || t == dpDateMonth; }
 
+// V as the mask shows it, read back. Away from a half the plain rounding of the scaled
+// value gives the same number as the text; near a half the mask's formatting decides.
+double roundedByMask(const QString& mask, double v)
+{
+    static const double p10[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    const int dot = mask.indexOf(u'.');
+    const int decimals = dot < 0 ? 0 : int(mask.size()) - dot - 1;
+    if (decimals <= 8 && std::fabs(v) < 1e9) {
+        const double scaled = v * p10[decimals];
+        const double frac = std::fabs(scaled - std::trunc(scaled));
+        if (std::fabs(frac - 0.5) > 1e-6)
+            return std::round(scaled) / p10[decimals];
+    }
+    return TextToFloatDef(FormatFloat(mask, v), 0);
+}
+
 } // namespace
 
 bool ParseGridDateTime(const QString& text, QDateTime& out)
@@ -1484,6 +1500,11 @@ QString TExGridCore::GetColSumText(int ACol)
     if (c->FixColSumValue)
         return c->ColSumValue;
     const QString mask = NumberMask(c);
+    // The footer is painted often and a bill may hold many rows: the total is kept until a cell changes.
+    const quint64 gen = OnGetEditText ? 0 : DataGeneration();
+    if (gen != 0 && ACol < int(m_sumCache.size()) && m_sumCache[size_t(ACol)].Generation == gen &&
+        m_sumCache[size_t(ACol)].Mask == mask)
+        return m_sumCache[size_t(ACol)].Text;
     double sum = 0;
     bool any = false;
     for (int r = 1; r < m_rowCount; ++r) {
@@ -1492,9 +1513,15 @@ QString TExGridCore::GetColSumText(int ACol)
             continue;
         any = true;
         // Each value is rounded to the shown decimals before it is added.
-        sum += TextToFloatDef(FormatFloat(mask, TextToFloatDef(text, 0)), 0);
+        sum += roundedByMask(mask, TextToFloatDef(text, 0));
     }
-    return any ? FormatFloat(mask, sum) : QString();
+    const QString result = any ? FormatFloat(mask, sum) : QString();
+    if (gen != 0) {
+        if (ACol >= int(m_sumCache.size()))
+            m_sumCache.resize(size_t(ACol) + 1);
+        m_sumCache[size_t(ACol)] = {gen, mask, result};
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------- header

@@ -354,6 +354,8 @@ protected:
     virtual QString EditorText() const { return QString(); }
     virtual void ShowEditorChar(QChar Ch) { ShowEditor(); }
     virtual void EditorCaretToEnd() {}
+    // Changes with every change of the stored cells; 0: unknown (totals are not cached).
+    virtual quint64 DataGeneration() const { return 0; }
     virtual void GeometryChanged() {}
     virtual void SetEnabledState(bool Value) { m_enabled = Value; }
 
@@ -441,6 +443,8 @@ private:
     int m_leftCol = 1, m_topRow = 1;
     int m_clientWidth = 0, m_clientHeight = 0;
 
+    struct SumCache { quint64 Generation = 0; QString Mask; QString Text; };
+    std::vector<SumCache> m_sumCache;
     int m_sortClickedCol = -1;
     int m_sortedCol = -1;
     TSortDirection m_sortMarkDirection = sdAscending;

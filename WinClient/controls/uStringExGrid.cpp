@@ -123,14 +123,14 @@ void TStringExGrid::HeaderMenuClick(QObject* Sender)
 
 void TStringExGrid::InvalidateGrid()
 {
-    if (Updating())
+    if (Updating() || !isVisible())
         return;
     viewport()->update();
 }
 
 void TStringExGrid::InvalidateCell(int ACol, int ARow)
 {
-    if (Updating())
+    if (Updating() || !isVisible())
         return;
     if (ARow >= FixedRows() && (ARow < TopRow() || (m_lastShownRow >= 0 && ARow > m_lastShownRow + 1)))
         return;

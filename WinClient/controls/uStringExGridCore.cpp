@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iconv.h>
 
 // ---------------------------------------------------------------- views
@@ -138,6 +140,15 @@ TStringExGridCore::RowData* TStringExGridCore::row(int ARow) const
     return m_store[size_t(ARow)].get();
 }
 
+const QString& TStringExGridCore::cellRef(int ACol, int ARow) const
+{
+    static const QString empty;
+    const RowData* r = row(ARow);
+    if (!r || ACol < 0 || ACol >= int(r->Cells.size()))
+        return empty;
+    return r->Cells[size_t(ACol)].Text;
+}
+
 bool TStringExGridCore::StoredRowHasData(int ARow) const { return row(ARow) != nullptr; }
 
 qsizetype TStringExGridCore::StoredCellCount() const
@@ -155,6 +166,7 @@ void TStringExGridCore::store(int ACol, int ARow, const QString* Text, QObject* 
         throwListIndex(ACol);
     if (ARow < 0)
         throwListIndex(ARow);
+    ++m_generation;
     RowData* r = row(ARow);
     const bool clearing = (Text ? Text->isEmpty() : true) && (Object ? *Object == nullptr : true);
     if (!r) {
@@ -350,6 +362,7 @@ void TStringExGridCore::ClearRow(int ARow)
 {
     if (ARow < 0)
         return;
+    ++m_generation;
     if (ARow < FixedRows()) {
         for (int i = 0; i < GridCols()->Count(); ++i) {
             TGridCol* c = GridCols()->Items(i);
@@ -383,6 +396,7 @@ void TStringExGridCore::ClearData()
     // Cells written beyond the row count go as well.
     if (int(m_store.size()) > RowCount())
         m_store.resize(size_t(RowCount()));
+    ++m_generation;
     ClearEditorText();
     if (m_createLinkGrid && m_linkGrid)
         m_linkGrid->ClearData();
@@ -438,6 +452,7 @@ bool TStringExGridCore::FillFromDataSet()
 
 void TStringExGridCore::ColumnMoved(int FromIndex, int ToIndex)
 {
+    ++m_generation;
     for (auto& r : m_store) {
         if (!r)
             continue;
@@ -462,6 +477,7 @@ void TStringExGridCore::ColumnMoved(int FromIndex, int ToIndex)
 
 void TStringExGridCore::RowMoved(int FromIndex, int ToIndex)
 {
+    ++m_generation;
     const int need = qMax(FromIndex, ToIndex) + 1;
     if (int(m_store.size()) < need) {
         bool any = false;
@@ -726,72 +742,76 @@ struct SortEntry
     QByteArray Bytes; // the key as the byte string the text comparison walks
     double Value = 0;
     bool HasValue = false;
-    QString Text;     // for the extended numeric comparison
+    QString Text;     // the key text (lower-cased unless the sort is case-sensitive)
     int Index = 0;    // position in the current order
 };
 
 // The program compares texts byte by byte in the Chinese code page, which orders the
-// common characters by their reading; ASCII keys need no conversion.
+// common characters by their reading. Keys are built through a table of the code page
+// made once; a character it has no code for keeps its UTF-8 bytes.
 class GbkKey
 {
 public:
-    GbkKey() { m_cd = iconv_open("GBK", "UTF-8"); }
-    ~GbkKey()
+    GbkKey()
     {
-        if (m_cd != iconv_t(-1))
-            iconv_close(m_cd);
+        static const std::vector<quint16> table = buildTable();
+        m_table = &table;
     }
-    QByteArray operator()(const QString& text)
+    QByteArray operator()(QStringView text) const
     {
-        bool ascii = true;
-        for (QChar c : text)
-            if (c.unicode() > 0x7F) {
-                ascii = false;
-                break;
+        QByteArray out;
+        out.reserve(text.size() * 2);
+        for (QChar ch : text) {
+            const char16_t c = ch.unicode();
+            if (c < 0x80) {
+                out.append(char(c));
+                continue;
             }
-        if (ascii)
-            return text.toLatin1();
-        QByteArray in = text.toUtf8();
-        if (m_cd == iconv_t(-1))
-            return in;
-        QByteArray out(in.size() * 2 + 4, Qt::Uninitialized);
-        char* src = in.data();
-        size_t srcLeft = size_t(in.size());
-        char* dst = out.data();
-        size_t dstLeft = size_t(out.size());
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        while (srcLeft > 0) {
-            if (iconv(m_cd, &src, &srcLeft, &dst, &dstLeft) == size_t(-1)) {
-                if (errno == EILSEQ || errno == EINVAL) { // keep what cannot be converted as UTF-8
-                    *dst++ = *src++;
-                    --srcLeft;
-                    --dstLeft;
-                    continue;
-                }
-                break;
+            const quint16 code = (*m_table)[c];
+            if (code != 0) {
+                out.append(char(code >> 8));
+                out.append(char(code & 0xFF));
+            } else {
+                out.append(QString(ch).toUtf8());
             }
         }
-        out.truncate(int(dst - out.data()));
         return out;
     }
 
 private:
-    iconv_t m_cd;
+    static std::vector<quint16> buildTable()
+    {
+        std::vector<quint16> table(0x10000, 0);
+        iconv_t cd = iconv_open("GBK", "UTF-16LE");
+        if (cd == iconv_t(-1))
+            return table;
+        for (unsigned c = 0x80; c < 0x10000; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            char16_t in = char16_t(c);
+            char* src = reinterpret_cast<char*>(&in);
+            size_t srcLeft = 2;
+            unsigned char buf[4];
+            char* dst = reinterpret_cast<char*>(buf);
+            size_t dstLeft = sizeof buf;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != size_t(-1) && sizeof buf - dstLeft == 2)
+                table[c] = quint16(buf[0] << 8 | buf[1]);
+        }
+        iconv_close(cd);
+        return table;
+    }
+    const std::vector<quint16>* m_table = nullptr;
 };
 
+// Byte by byte up to the first difference; the shorter text first when one begins the other.
 int compareBytes(const QByteArray& a, const QByteArray& b)
 {
-    const int n = int(qMin(a.size(), b.size()));
-    for (int i = 0; i < n; ++i) {
-        const unsigned char x = uchar(a[i]), y = uchar(b[i]);
-        if (x == 0 || y == 0)
-            return int(x) - int(y);
-        if (x != y)
-            return int(x) - int(y);
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -int(uchar(b[n])) : int(uchar(a[n]));
+    const size_t n = size_t(qMin(a.size(), b.size()));
+    const int c = n ? std::memcmp(a.constData(), b.constData(), n) : 0;
+    if (c != 0)
+        return c;
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 bool readTime(const QString& t, double& v)
@@ -816,15 +836,39 @@ bool readDateTime(const QString& t, double& v)
     return true;
 }
 
-bool readNumber(const QString& t, double& v)
+// The whole text as a number (blanks around it allowed), as the platform's conversion reads it.
+bool readNumber(QStringView t, double& v)
 {
-    bool ok = false;
-    v = t.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v);
+    t = t.trimmed();
+    if (t.isEmpty() || t.size() > 60)
+        return false;
+    char buf[64];
+    int n = 0;
+    for (QChar c : t) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return false;
+        buf[n++] = char(u);
+    }
+    const char* begin = buf;
+    if (*begin == '+')
+        ++begin;
+    if (begin == buf + n || !(std::isdigit(uchar(*begin)) || *begin == '.' || *begin == '-'))
+        return false;
+    const auto [end, ec] = std::from_chars(begin, buf + n, v);
+    return ec == std::errc() && end == buf + n && std::isfinite(v);
 }
 
 QString lowerLatin(const QString& s)
 {
+    bool upper = false;
+    for (QChar c : s)
+        if (c >= u'A' && c <= u'Z') {
+            upper = true;
+            break;
+        }
+    if (!upper)
+        return s;
     QString out = s;
     for (QChar& c : out)
         if (c >= u'A' && c <= u'Z')
@@ -834,7 +878,7 @@ QString lowerLatin(const QString& s)
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-int compareNumericExtended(const QString& s1, const QString& s2, GbkKey& gbk)
+int compareNumericExtended(const QString& s1, const QString& s2, const GbkKey& gbk)
 {
     if (s1.isEmpty() || s2.isEmpty())
         return -1;
@@ -909,7 +953,7 @@ TSortStyle TStringExGridCore::SortStyleOfColumn(TDataTypePro Type)
 int TStringExGridCore::GetSortRowCount(int ACol) const
 {
     for (int r = 1; r < RowCount(); ++r)
-        if (GetCells(0, r).isEmpty() && GetCells(ACol, r).isEmpty())
+        if (cellRef(0, r).isEmpty() && cellRef(ACol, r).isEmpty())
             return r - 1;
     return RowCount() - 1;
 }
@@ -935,6 +979,7 @@ TSortStyle TStringExGridCore::DetectSortStyle(int ACol, int LastRow) const
 
 void TStringExGridCore::permuteRows(const std::vector<int>& order, int first)
 {
+    ++m_generation;
     std::vector<std::unique_ptr<RowData>> rows(order.size());
     const int need = first + int(order.size());
     if (int(m_store.size()) < need)
@@ -967,7 +1012,7 @@ void TStringExGridCore::SortByCol(int ACol)
     std::vector<int> order; // rows in the current order
     for (int r = 1; r <= last; ++r)
         order.push_back(r);
-    GbkKey gbk;
+    const GbkKey gbk;
     const bool descending = SortOptions.SortDirection == sdDescending;
     for (int pass = int(keys.size()) - 1; pass >= 0 && order.size() > 1; --pass) {
         const int key = keys[size_t(pass)];
@@ -975,21 +1020,25 @@ void TStringExGridCore::SortByCol(int ACol)
             SortOptions.SortStyle = DetectSortStyle(key, last);
         const TSortStyle style = SortOptions.SortStyle;
         std::vector<SortEntry> entries(order.size());
+        bool allValues = true;
         for (size_t i = 0; i < order.size(); ++i) {
             SortEntry& e = entries[i];
-            QString t = GetCells(key, order[i]);
-            if (!SortOptions.SortCaseSensitive)
-                t = lowerLatin(t);
             e.Index = int(i);
-            e.Bytes = gbk(t);
+            e.Text = cellRef(key, order[i]);
+            if (!SortOptions.SortCaseSensitive)
+                e.Text = lowerLatin(e.Text);
             switch (style) {
-            case ssNumeric: e.HasValue = readNumber(t, e.Value); break;
-            case ssDateTime: e.HasValue = readDateTime(t, e.Value); break;
-            case ssTime: e.HasValue = readTime(t, e.Value); break;
-            case ssNumericExtended: e.Text = t; break;
-            default: break;
+            case ssNumeric: e.HasValue = readNumber(e.Text, e.Value); break;
+            case ssDateTime: e.HasValue = readDateTime(e.Text, e.Value); break;
+            case ssTime: e.HasValue = readTime(e.Text, e.Value); break;
+            default: e.HasValue = false; break;
             }
+            allValues = allValues && e.HasValue;
         }
+        // The text key is needed where values are missing (the comparison falls back to text).
+        if (!allValues && style != ssNumericExtended)
+            for (SortEntry& e : entries)
+                e.Bytes = gbk(e.Text);
         auto compare = [&](const SortEntry& a, const SortEntry& b) {
             switch (style) {
             case ssNumeric:
@@ -1003,16 +1052,29 @@ void TStringExGridCore::SortByCol(int ACol)
             }
         };
         std::vector<int> idx(order.size());
-        for (size_t i = 0; i < idx.size(); ++i)
-            idx[i] = int(i);
-        mergeSort(idx, [&](int x, int y) {
-            int c = compare(entries[size_t(x)], entries[size_t(y)]);
-            if (c == 0)
-                return x < y;
+        if (allValues && style != ssNumericExtended) {
+            // Every key has its value: a stable sort of the values alone.
+            std::vector<std::pair<double, int>> keyed(entries.size());
+            for (size_t i = 0; i < entries.size(); ++i)
+                keyed[i] = {entries[i].Value, int(i)};
             if (descending)
-                c = -c;
-            return c < 0;
-        });
+                std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return y.first < x.first; });
+            else
+                std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+            for (size_t i = 0; i < keyed.size(); ++i)
+                idx[i] = keyed[i].second;
+        } else {
+            for (size_t i = 0; i < idx.size(); ++i)
+                idx[i] = int(i);
+            mergeSort(idx, [&](int x, int y) {
+                int c = compare(entries[size_t(x)], entries[size_t(y)]);
+                if (c == 0)
+                    return x < y;
+                if (descending)
+                    c = -c;
+                return c < 0;
+            });
+        }
         std::vector<int> next(order.size());
         for (size_t i = 0; i < idx.size(); ++i)
             next[i] = order[size_t(idx[i])];

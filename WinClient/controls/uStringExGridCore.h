@@ -157,6 +157,7 @@ protected:
     virtual int VertScrollBarSpace() const { return 0; }
     virtual int TextWidth(const QString& Text) const;
     void cellChanged(int ACol, int ARow);
+    quint64 DataGeneration() const override { return m_generation; }
 
 private:
     struct Cell
@@ -173,11 +174,13 @@ private:
     friend class TStringExGridStrings;
 
     RowData* row(int ARow) const;
+    const QString& cellRef(int ACol, int ARow) const;
     void store(int ACol, int ARow, const QString* Text, QObject* const* Object);
     void permuteRows(const std::vector<int>& order, int first);
     void throwListIndex(int Index) const;
 
     std::vector<std::unique_ptr<RowData>> m_store;
+    quint64 m_generation = 1;
     std::map<std::pair<bool, int>, std::unique_ptr<TStringExGridStrings>> m_views;
     int m_viewUpdate = 0;
     bool m_changePending = false;
