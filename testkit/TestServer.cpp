@@ -1,5 +1,6 @@
 #include "TestServer.h"
 #include "AccountSets.h"
+#include "Credentials.h"
 #include "TarvoDb.h"
 #include <QThread>
 #include <stdexcept>
@@ -37,6 +38,11 @@ bool TestServer::start()
     }
     qWarning("test server: %s", qPrintable(err));
     return false;
+}
+
+void TestServer::setAdminCredential(const QString& user, const QString& password)
+{
+    tarvo::credentials::setAdmin(m_cfg, user, password);
 }
 
 void TestServer::sql(const QString& text) const

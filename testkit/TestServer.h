@@ -1,5 +1,9 @@
 #pragma once
 // A real TarvoServer, in this process, on a free loopback port, with a fresh account set "test".
+// Sessions must log in as the server requires: after CheckServerEdition and CheckDatabase,
+// VerifyPassword ("00000", "", var Token, var Result) logs in as the administrator, whose
+// password is empty in a new account set. config().requireLogin = false (then stop()/start())
+// serves sessions without a login.
 #include "TarvoServer.h"
 #include <QTemporaryDir>
 #include <memory>
@@ -20,6 +24,9 @@ public:
     // Stops the server (connections drop); start() brings it back on the same port.
     void stop();
     bool start();
+    // The administrator credential that creating and deleting account sets asks for
+    // (the server has none until one is set).
+    void setAdminCredential(const QString& user, const QString& password);
     // Runs SQLite SQL directly on the account set's file, bypassing the server (fixtures, checks).
     void sql(const QString& text) const;
     QVariant scalar(const QString& text) const;

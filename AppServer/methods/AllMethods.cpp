@@ -10,6 +10,8 @@ void registerAllMethods()
     std::call_once(once, [] {
         MethodRegistry& r = MethodRegistry::instance();
         registerCoreMethods(r);
+        registerLoginMethods(r);
+        registerAccountSetMethods(r);
     });
 }
 

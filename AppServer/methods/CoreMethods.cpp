@@ -15,6 +15,7 @@ tsql::Context contextOf(const Session& s)
     tsql::Context c;
     c.operatorId = s.operatorId();
     c.companyId = s.companyId();
+    c.readOnly = s.readOnly();
     return c;
 }
 
@@ -138,14 +139,14 @@ void saveWorkLog(MethodCall& c)
 
 void registerCoreMethods(MethodRegistry& r)
 {
-    r.add(disp::ExecSQL, 2, NeedsDatabase, execSQL);
-    r.add(disp::OpenBasicQuery, 4, NeedsDatabase, openBasicQuery);
-    r.add(disp::GetConfigValue, 2, NeedsDatabase | PreLogin, getConfigValue);
+    r.add(disp::ExecSQL, 2, NeedsDatabase | PreLoginRead, execSQL);
+    r.add(disp::OpenBasicQuery, 4, NeedsDatabase | OperatorArg, openBasicQuery);
+    r.add(disp::GetConfigValue, 2, NeedsDatabase, getConfigValue);
     r.add(disp::SetConfigValue, 4, NeedsDatabase, setConfigValue);
     r.add(disp::CheckServerEdition, 2, PreLogin, checkServerEdition);
     r.add(disp::CheckDatabase, 3, PreLogin, checkDatabase);
     r.add(disp::Logout, 1, PreLogin, logout);
-    r.add(disp::SaveWorkLog, 12, NeedsDatabase, saveWorkLog);
+    r.add(disp::SaveWorkLog, 12, NeedsDatabase | OperatorArg, saveWorkLog);
 }
 
 } // namespace tarvo

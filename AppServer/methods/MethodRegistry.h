@@ -37,6 +37,9 @@ using MethodFn = void (*)(MethodCall&);
 enum MethodFlag : unsigned {
     PreLogin = 1,    // may be called before the session's password is verified
     NeedsDatabase = 2, // needs an open account set
+    PreLoginRead = 4,  // before the password is verified, runs reading only what the login needs
+    OperatorArg = 8,   // the first argument names the acting operator: it must be the session's
+                       // own, or "00000" for a look-up, which then runs read-only
 };
 
 struct MethodInfo
@@ -65,5 +68,7 @@ private:
 
 // Registration of every method family (AllMethods.cpp calls each).
 void registerCoreMethods(MethodRegistry& r);
+void registerLoginMethods(MethodRegistry& r);
+void registerAccountSetMethods(MethodRegistry& r);
 
 } // namespace tarvo

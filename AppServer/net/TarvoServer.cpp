@@ -119,12 +119,29 @@ QByteArray answerCall(Session& session, wire::Call& call, const ServerConfig& cf
                                : QStringLiteral("unknown method %1").arg(call.name));
     if (call.args.size() != m->argc)
         return fault(QStringLiteral("%1 takes %2 arguments, got %3").arg(m->name).arg(m->argc).arg(call.args.size()));
-    if (cfg.requireLogin && !(m->flags & PreLogin) && !session.verified())
-        return fault(QStringLiteral("%1: log in first").arg(m->name));
+    // Before the password is verified only the login's own methods run; a few more read what
+    // the login wizard needs and nothing else.
+    Session::Access access = Session::Access::Full;
+    if (cfg.requireLogin && !session.verified()) {
+        if (m->flags & PreLoginRead)
+            access = Session::Access::PreLogin;
+        else if (!(m->flags & PreLogin))
+            return fault(QStringLiteral("%1: log in first").arg(m->name));
+    }
+    // A verified session acts only as its own operator; the administrator's id serves look-ups.
+    if ((m->flags & OperatorArg) && session.verified() && !call.args.isEmpty()) {
+        const QString op = call.args.first().toString().trimmed();
+        if (op.compare(session.operatorId(), Qt::CaseInsensitive) != 0) {
+            if (op != QLatin1String("00000"))
+                return fault(QStringLiteral("%1: operator %2 is not the one logged in").arg(m->name, op));
+            access = Session::Access::ReadOnly;
+        }
+    }
     if ((m->flags & NeedsDatabase) && !session.hasDatabase())
         return fault(QStringLiteral("%1: no account set is open").arg(m->name));
     MethodCall mc(session, call.args);
     try {
+        Session::AccessScope scope(session, access);
         m->fn(mc);
     } catch (const MethodFault& e) {
         return fault(QStringLiteral("%1: %2").arg(m->name, QString::fromUtf8(e.what())));

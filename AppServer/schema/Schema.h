@@ -14,6 +14,8 @@ void applyAccountSet(Db& db, bool seed);
 // The same for the master registry database.
 void applyMaster(Db& db);
 
+// The tables that have seed rows.
+QStringList seededTables();
 // The DDL files, for tests and tools.
 QStringList tableFiles();
 

@@ -1,7 +1,9 @@
 #pragma once
-// The data folder: the master registry and one SQLite file per account set.
+// The data folder: the master registry and one SQLite file per account set, the backup and demo
+// folders. Every name a client sends is checked here, so nothing is read or written outside them.
 #include "ServerConfig.h"
 #include <QString>
+#include <mutex>
 
 namespace tarvo {
 class Db;
@@ -9,19 +11,50 @@ class Db;
 namespace accountsets {
 
 QString masterPath(const ServerConfig& cfg);
-// True for a name a client may use for an account set or a file: letters, digits, '_' and '-'
-// (and CJK letters), at most 64 characters; no separators, no "..", nothing absolute.
+// True for a name a client may use for an account set: letters, digits, '_' and '-' (CJK
+// letters included), at most 64 characters; no separators, no "..", nothing absolute, none of
+// the server's own file names.
 bool isSafeName(const QString& name);
+// The same for a file name in a server folder: a safe name with at most one extension.
+bool isSafeFileName(const QString& name);
 // The file of an account set inside the data folder; empty for an unsafe name.
 QString filePath(const ServerConfig& cfg, const QString& name);
+// A client's folder text ("Backup", "Demo", or the full path GetServerInfo reported) with an
+// optional file name inside it; empty when it names anything else. With file empty the folder.
+QString serverFolder(const ServerConfig& cfg, const QString& folderText);
+QString serverFile(const ServerConfig& cfg, const QString& folderText, const QString& file);
+// A full path text ("<folder>\<file>") as the restore dialog sends it; empty when not confined.
+QString serverFilePath(const ServerConfig& cfg, const QString& pathText);
+
 // Opens (creating) Master.db with its schema.
 void openMaster(const ServerConfig& cfg, Db& master);
 // Whether the registry knows the set and its file exists.
 bool exists(const ServerConfig& cfg, const QString& name);
-// Creates a new account set with its schema and seeds and registers it. Throws DbError.
+// Whether the registry has a row of that name (whether or not its file is there).
+bool isRegistered(const ServerConfig& cfg, const QString& name);
+// Held while a set is created, opened, restored or deleted, so these never overlap.
+std::mutex& lifecycleMutex();
+// The registered name of registry row ID; empty when there is none.
+QString nameOfId(const ServerConfig& cfg, qint64 id);
+
+// Creates a new account set with its schema and seeds and registers it. Throws DbError. The
+// file is built under a temporary name and registered last, so a crash leaves nothing
+// registered half-made.
 void create(const ServerConfig& cfg, const QString& name, const QString& caption);
 // Opens a registered account set for a session: upgrades its schema, attaches Master. Throws DbError.
 void open(const ServerConfig& cfg, const QString& name, Db& db);
+// Writes a consistent copy of a registered account set (with its users' password hashes) to
+// target, which must not exist. Safe while other sessions write. Throws DbError.
+void backup(const ServerConfig& cfg, const QString& name, const QString& target);
+// Registers the copy in a backup file as a new account set. Throws DbError.
+void restore(const ServerConfig& cfg, const QString& source, const QString& name, const QString& caption);
+// Unregisters an account set and removes its file and passwords. Throws DbError.
+void remove(const ServerConfig& cfg, const QString& name);
+
+// How many sessions of this process have the account set open.
+void acquire(const QString& name);
+void release(const QString& name);
+int useCount(const QString& name);
 
 } // namespace accountsets
 } // namespace tarvo

@@ -1,26 +1,152 @@
 #include "Session.h"
 #include "AccountSets.h"
 #include "Packet.h"
+#include <QDateTime>
+#include <QHash>
+#include <QUuid>
+#include <mutex>
+#include <sqlite3.h>
 
 namespace tarvo {
+namespace {
+
+struct ResumeEntry
+{
+    QString database, operatorId, companyId;
+    QDateTime expires;
+};
+std::mutex g_tokenMutex;
+QHash<QString, ResumeEntry> g_tokens;
+
+bool isTempDb(const char* dbName) { return dbName && qstrcmp(dbName, "temp") == 0; }
+
+} // namespace
+
+Session::~Session()
+{
+    closeDatabase();
+}
 
 void Session::useDatabase(const QString& name)
 {
+    const bool other = m_database.compare(name, Qt::CaseInsensitive) != 0;
     closeDatabase();
+    if (other) {
+        dropResumeToken();
+        setIdentity({}, {}, false);
+    }
+    std::lock_guard lock(accountsets::lifecycleMutex());
     accountsets::open(m_cfg, name, m_db);
     m_database = name;
+    accountsets::acquire(name);
+    sqlite3_set_authorizer(m_db.handle(), &Session::authorize, this);
 }
 
 void Session::closeDatabase()
 {
+    if (m_db.isOpen() && !m_database.isEmpty())
+        accountsets::release(m_database);
     m_db.close();
     m_database.clear();
     m_slots.clear();
     m_pending = {};
 }
 
+int Session::authorize(void* self, int action, const char* a1, const char* a2, const char* dbName, const char*)
+{
+    const Access access = static_cast<Session*>(self)->m_access;
+    switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        return SQLITE_DENY;
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+    case SQLITE_SAVEPOINT:
+    case SQLITE_TRANSACTION:
+        return SQLITE_OK;
+    default:
+        break;
+    }
+    if (access == Access::Full)
+        return SQLITE_OK;
+    if (access == Access::PreLogin) {
+        if (action == SQLITE_READ && a1) {
+            static const char* const allowed[] = {"AAAAAFQ", "sqlite_master", "sqlite_schema", "sqlite_temp_master"};
+            for (const char* t : allowed)
+                if (sqlite3_stricmp(a1, t) == 0)
+                    return SQLITE_OK;
+        }
+        return SQLITE_DENY;
+    }
+    // Read-only: reads, reading pragmas and scratch objects in temp.
+    switch (action) {
+    case SQLITE_READ:
+        return SQLITE_OK;
+    case SQLITE_PRAGMA:
+        return a2 ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TRIGGER:
+        return SQLITE_OK;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        return isTempDb(dbName) ? SQLITE_OK : SQLITE_DENY;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+QString Session::issueResumeToken()
+{
+    dropResumeToken();
+    if (!m_verified || m_database.isEmpty())
+        return {};
+    m_token = QUuid::createUuid().toString(QUuid::Id128) + QUuid::createUuid().toString(QUuid::Id128);
+    std::lock_guard lock(g_tokenMutex);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (auto it = g_tokens.begin(); it != g_tokens.end();)
+        it = it->expires < now ? g_tokens.erase(it) : std::next(it);
+    g_tokens.insert(m_token, {m_database, m_operatorId, m_companyId, now.addSecs(24 * 3600)});
+    return m_token;
+}
+
+bool Session::resume(const QString& token)
+{
+    ResumeEntry e;
+    {
+        std::lock_guard lock(g_tokenMutex);
+        auto it = g_tokens.constFind(token);
+        if (token.isEmpty() || it == g_tokens.constEnd() || it->expires < QDateTime::currentDateTimeUtc())
+            return false;
+        e = it.value();
+    }
+    if (m_database.compare(e.database, Qt::CaseInsensitive) != 0)
+        return false;
+    setIdentity(e.operatorId, e.companyId, true);
+    m_token = token;
+    return true;
+}
+
+void Session::dropResumeToken()
+{
+    if (m_token.isEmpty())
+        return;
+    std::lock_guard lock(g_tokenMutex);
+    g_tokens.remove(m_token);
+    m_token.clear();
+}
+
 void Session::setIdentity(const QString& operatorId, const QString& companyId, bool verified)
 {
+    if (!verified)
+        dropResumeToken();
     m_operatorId = operatorId;
     m_companyId = companyId;
     m_verified = verified;

@@ -13,6 +13,9 @@ class Session
 {
 public:
     explicit Session(const ServerConfig& cfg) : m_cfg(cfg) {}
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     const ServerConfig& config() const { return m_cfg; }
 
@@ -20,7 +23,8 @@ public:
     QString database() const { return m_database; }
     bool hasDatabase() const { return m_db.isOpen(); }
     Db& db() { return m_db; }
-    // Opens an account set for this session (closing any other). Throws DbError.
+    // Opens an account set for this session (closing any other). Throws DbError. Another account
+    // set than the one the operator logged in to drops the identity.
     void useDatabase(const QString& name);
     void closeDatabase();
 
@@ -29,6 +33,29 @@ public:
     QString operatorId() const { return m_operatorId; }
     QString companyId() const { return m_companyId; }
     void setIdentity(const QString& operatorId, const QString& companyId, bool verified);
+    // A token that binds a later connection to this verified identity and account set (the
+    // client's reconnect), and taking it up on a new connection. Logout withdraws it.
+    QString issueResumeToken();
+    bool resume(const QString& token);
+    void dropResumeToken();
+
+    // What client SQL on this session's connection may do. Full for a verified operator (never
+    // ATTACH or DETACH: the credential store and other files stay out of reach); ReadOnly for
+    // a look-up made in the administrator's name by another operator; PreLogin: reading only
+    // the configuration items the login needs.
+    enum class Access { Full, ReadOnly, PreLogin };
+    Access access() const { return m_access; }
+    void setAccess(Access a) { m_access = a; }
+    bool readOnly() const { return m_access != Access::Full; }
+    class AccessScope
+    {
+    public:
+        AccessScope(Session& s, Access a) : m_s(s), m_prev(s.access()) { s.setAccess(a); }
+        ~AccessScope() { m_s.setAccess(m_prev); }
+    private:
+        Session& m_s;
+        Access m_prev;
+    };
     QString clientKey() const { return m_clientKey; }
     void setClientKey(const QString& k) { m_clientKey = k; }
     bool editionChecked() const { return m_editionChecked; }
@@ -47,8 +74,11 @@ private:
         QByteArray packet;
         quint64 seq = 0;
     };
+    static int authorize(void* self, int action, const char* a1, const char* a2, const char* dbName, const char* inner);
     const ServerConfig& m_cfg;
     Db m_db;
+    Access m_access = Access::Full;
+    QString m_token;
     QString m_database;
     bool m_verified = false;
     bool m_editionChecked = false;

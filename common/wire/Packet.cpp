@@ -8,36 +8,96 @@ namespace wire {
 
 static constexpr int kPacketVersion = 1;
 
-PacketWriter::PacketWriter(const QList<FieldDef>& fields) : m_w(&m_out), m_columns(int(fields.size()))
+PacketWriter::PacketWriter(const QList<FieldDef>& fields) : m_columns(int(fields.size()))
 {
-    m_w.startArray(4);
-    m_w.append(kPacketVersion);
-    m_w.startArray(fields.size());
+    m_out.reserve(4096);
+    head(4, 4);
+    head(0, kPacketVersion);
+    head(4, quint64(fields.size()));
     for (const FieldDef& f : fields) {
-        m_w.startArray(3);
-        m_w.append(f.name);
-        m_w.append(int(f.type));
-        m_w.append(f.size);
-        m_w.endArray();
+        head(4, 3);
+        const QByteArray name = f.name.toUtf8();
+        head(3, quint64(name.size()));
+        m_out.append(name);
+        head(0, quint64(f.type));
+        head(0, quint64(qMax(0, f.size)));
     }
-    m_w.endArray();
-    m_w.startArray();   // cells, length unknown until the statement is stepped through
+    put(0x9f);   // cells: a list whose length is known only at the end
+}
+
+void PacketWriter::head(int major, quint64 arg)
+{
+    const uchar m = uchar(major << 5);
+    if (arg < 24) {
+        put(m | uchar(arg));
+        return;
+    }
+    int n;
+    uchar info;
+    if (arg <= 0xff) {
+        n = 1;
+        info = 24;
+    } else if (arg <= 0xffff) {
+        n = 2;
+        info = 25;
+    } else if (arg <= 0xffffffffu) {
+        n = 4;
+        info = 26;
+    } else {
+        n = 8;
+        info = 27;
+    }
+    char buf[9];
+    buf[0] = char(m | info);
+    for (int i = 0; i < n; ++i)
+        buf[1 + i] = char(arg >> (8 * (n - 1 - i)));
+    m_out.append(buf, n + 1);
+}
+
+void PacketWriter::real(double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    char buf[9];
+    buf[0] = char(0xfb);
+    for (int i = 0; i < 8; ++i)
+        buf[1 + i] = char(bits >> (8 * (7 - i)));
+    m_out.append(buf, 9);
+    ++m_cells;
 }
 
 void PacketWriter::value(const QVariant& v)
 {
-    writeValue(m_w, v);
-    ++m_cells;
+    if (v.isNull() && v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QByteArray) {
+        null();
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool: boolean(v.toBool()); break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: integer(v.toLongLong()); break;
+    case QMetaType::Double:
+    case QMetaType::Float: real(v.toDouble()); break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        bytes(b.constData(), b.size());
+        break;
+    }
+    case QMetaType::QDate: text(v.toDate().toString(QStringLiteral("yyyy-MM-dd"))); break;
+    case QMetaType::QDateTime: text(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))); break;
+    case QMetaType::QString: text(v.toString()); break;
+    default: throw ProtocolError("value of a type the wire cannot carry");
+    }
 }
 
 QByteArray PacketWriter::finish()
 {
-    m_w.endArray();
-    const qint64 rows = m_columns ? m_cells / m_columns : 0;
     if (m_columns && m_cells % m_columns)
         throw ProtocolError("packet cells do not fill whole rows");
-    m_w.append(rows);
-    m_w.endArray();
+    put(0xff);
+    head(0, quint64(m_columns ? m_cells / m_columns : 0));
     return std::move(m_out);
 }
 

@@ -20,26 +20,35 @@ struct FieldDef
     int size = 0;   // characters for text, 0 where it does not apply
 };
 
-// Writes a packet cell by cell, row by row, without building the rows in memory first.
+// Writes a packet cell by cell, row by row, without building the rows in memory first. The CBOR is
+// written by hand straight into the buffer: a packet can hold millions of cells.
 class PacketWriter
 {
 public:
     explicit PacketWriter(const QList<FieldDef>& fields);
-    void null() { m_w.append(nullptr); ++m_cells; }
-    void integer(qint64 v) { m_w.append(v); ++m_cells; }
-    void real(double v) { m_w.append(v); ++m_cells; }
-    void boolean(bool v) { m_w.append(v); ++m_cells; }
-    void textUtf8(const char* s, qsizetype n) { m_w.appendTextString(s, n); ++m_cells; }
-    void text(const QString& s) { m_w.append(s); ++m_cells; }
-    void bytes(const char* s, qsizetype n) { m_w.appendByteString(s, n); ++m_cells; }
+    void null() { put(0xf6); ++m_cells; }
+    void integer(qint64 v)
+    {
+        if (v >= 0)
+            head(0, quint64(v));
+        else
+            head(1, quint64(-1 - v));
+        ++m_cells;
+    }
+    void real(double v);
+    void boolean(bool v) { put(v ? 0xf5 : 0xf4); ++m_cells; }
+    void textUtf8(const char* s, qsizetype n) { head(3, quint64(n)); m_out.append(s, n); ++m_cells; }
+    void text(const QString& s) { const QByteArray u = s.toUtf8(); textUtf8(u.constData(), u.size()); }
+    void bytes(const char* s, qsizetype n) { head(2, quint64(n)); m_out.append(s, n); ++m_cells; }
     void value(const QVariant& v);
     // Closes the packet; the cell count must be a whole number of rows.
     QByteArray finish();
     int columnCount() const { return m_columns; }
 
 private:
+    void put(uchar b) { m_out.append(char(b)); }
+    void head(int major, quint64 arg);
     QByteArray m_out;
-    QCborStreamWriter m_w;
     int m_columns = 0;
     qint64 m_cells = 0;
 };

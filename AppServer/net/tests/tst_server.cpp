@@ -1,69 +1,12 @@
 // The server under hostile and concurrent clients: bad frames and calls cost only the sender its
 // call or its connection, the database keeps its data, and parallel clients get their own answers.
-#include "Dispatch.h"
-#include "Packet.h"
-#include "Socket.h"
+#include "RawClient.h"
 #include "TestServer.h"
-#include "Wire.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
 
-namespace {
-
-// A bare client speaking the wire directly.
-struct RawClient
-{
-    wire::Socket s;
-    qint64 id = 0;
-
-    explicit RawClient(quint16 port, bool hello = true)
-    {
-        QString err;
-        EXPECT_TRUE(s.connectTo(QStringLiteral("127.0.0.1"), port, 2000, &err)) << err.toStdString();
-        if (hello) {
-            s.sendFrame(wire::encode(wire::Hello{wire::kProtocolVersion, QStringLiteral("test")}));
-            QByteArray b;
-            EXPECT_EQ(s.readFrame(b, 4096, 5000), wire::Socket::Read::Ok);
-        }
-    }
-    wire::Message send(const QByteArray& frame)
-    {
-        if (!s.sendFrame(frame))
-            throw std::runtime_error("send failed");
-        QByteArray body;
-        if (s.readFrame(body, wire::kDefaultMaxFrame, 5000) != wire::Socket::Read::Ok)
-            throw std::runtime_error("connection closed");
-        return wire::decode(body);
-    }
-    wire::Message call(int disp, QVariantList args)
-    {
-        wire::Call c;
-        c.id = ++id;
-        c.disp = disp;
-        c.args = std::move(args);
-        return send(wire::encode(c));
-    }
-    wire::PacketData fetch(const QString& provider)
-    {
-        const wire::Message m = send(wire::encode(wire::Fetch{++id, provider}));
-        return wire::decodePacket(m.packet.packet);
-    }
-    bool closedByServer()
-    {
-        QByteArray b;
-        return s.readFrame(b, 1024, 3000) == wire::Socket::Read::Closed;
-    }
-    void openSet(const QString& name)
-    {
-        ASSERT_EQ(call(disp::CheckServerEdition, {QStringLiteral("MV"), 0}).answer.args[1].toInt(), 0);
-        ASSERT_EQ(call(disp::CheckDatabase, {name, 0, QString()}).answer.args[1].toInt(), 0);
-        // A new account set's administrator has an empty password.
-        ASSERT_EQ(call(disp::VerifyPassword, {QStringLiteral("00000"), QString(), QString(), -1}).answer.args[3].toInt(), 0);
-    }
-};
-
-} // namespace
+using testkit::RawClient;
 
 class ServerTest : public ::testing::Test
 {

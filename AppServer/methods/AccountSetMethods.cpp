@@ -1,0 +1,234 @@
+// Creating, deleting, backing up and restoring account sets, and listing the server's backup and
+// demo folders. Every name and path a client sends stays inside the data folder's own folders.
+#include "AccountSets.h"
+#include "Credentials.h"
+#include "Dispatch.h"
+#include "MethodRegistry.h"
+#include "TarvoDb.h"
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tarvo {
+namespace {
+
+constexpr int kMismatch = -201;     // server and client do not belong together
+constexpr int kBadAdmin = -222;     // creation: wrong administrator name or password
+constexpr int kInUse = 3101;        // restore: the database is in use
+const QString kDeleteMarker = QStringLiteral("[#Delete#]");
+
+bool editionOk(const MethodCall& c, int i)
+{
+    return c.text(i).trimmed().compare(c.session.config().edition, Qt::CaseInsensitive) == 0;
+}
+
+// CreateAccountSet (EditionCode, AdminUser, AdminPassword, DatabaseName, AccountSetName,
+// EditionCode, var Result): 0 created; −201 another edition; −222 wrong administrator
+// credential; −2 the database name exists; −3 the name is not acceptable; −9 failure.
+void createAccountSet(MethodCall& c)
+{
+    const ServerConfig& cfg = c.session.config();
+    if (!editionOk(c, 0) || !editionOk(c, 5)) {
+        c.setResult(kMismatch);
+        return;
+    }
+    if (!credentials::verifyAdmin(cfg, c.text(1), c.text(2))) {
+        c.setResult(kBadAdmin);
+        return;
+    }
+    const QString name = c.text(3).trimmed();
+    QString caption = c.text(4).trimmed();
+    if (caption.isEmpty())
+        caption = name;
+    if (!accountsets::isSafeName(name) || caption.size() > 100) {
+        c.setResult(-3);
+        return;
+    }
+    std::lock_guard lock(accountsets::lifecycleMutex());
+    if (accountsets::exists(cfg, name) || accountsets::isRegistered(cfg, name)) {
+        c.setResult(-2);
+        return;
+    }
+    try {
+        accountsets::create(cfg, name, caption);
+        c.setResult(0);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "CreateAccountSet" << name << ":" << e.what();
+        c.setResult(-9);
+    }
+}
+
+// DeleteAccountSet (AdminUser, AdminPassword, AccountSetID, var Result): 0 deleted; −2 wrong
+// administrator credential; −1 no such account set; −3 in use by another session; −4 the
+// safety backup failed, so nothing was deleted; −9 failure.
+void deleteAccountSet(MethodCall& c)
+{
+    Session& s = c.session;
+    const ServerConfig& cfg = s.config();
+    if (!credentials::verifyAdmin(cfg, c.text(0), c.text(1))) {
+        c.setResult(-2);
+        return;
+    }
+    const QString name = accountsets::nameOfId(cfg, c.integer(2));
+    if (name.isEmpty()) {
+        c.setResult(-1);
+        return;
+    }
+    if (s.database().compare(name, Qt::CaseInsensitive) == 0) {
+        s.setIdentity({}, {}, false);
+        s.closeDatabase();
+    }
+    std::lock_guard lock(accountsets::lifecycleMutex());
+    if (accountsets::useCount(name) > 0) {
+        c.setResult(-3);
+        return;
+    }
+    // The server's own safety copy comes first; without it nothing is deleted.
+    const QString folder = accountsets::serverFolder(cfg, QStringLiteral("Backup"));
+    const QString copy = QDir(folder).filePath(
+        QStringLiteral("DEL_%1_%2.db").arg(name, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"))));
+    try {
+        accountsets::backup(cfg, name, copy);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "DeleteAccountSet" << name << ": safety backup failed:" << e.what();
+        c.setResult(-4);
+        return;
+    }
+    try {
+        accountsets::remove(cfg, name);
+        c.setResult(0);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "DeleteAccountSet" << name << ":" << e.what();
+        c.setResult(-9);
+    }
+}
+
+// BackupDatabase (EditionCode, DatabaseName, FileName, Folder, var Result): 0 written; −1 a file
+// of that name exists; −201 another edition; −3 a name or folder not acceptable, or no such
+// account set; −9 failure. With "[#Delete#]" as the database name the file is deleted instead
+// (a logged-in session only): 0 deleted, −1 no such file.
+void backupDatabase(MethodCall& c)
+{
+    Session& s = c.session;
+    const ServerConfig& cfg = s.config();
+    if (!editionOk(c, 0)) {
+        c.setResult(kMismatch);
+        return;
+    }
+    const QString name = c.text(1).trimmed();
+    const QString target = accountsets::serverFile(cfg, c.text(3), c.text(2));
+    if (target.isEmpty()) {
+        c.setResult(-3);
+        return;
+    }
+    if (name == kDeleteMarker) {
+        if (cfg.requireLogin && !s.verified()) {
+            c.setResult(-3);
+            return;
+        }
+        c.setResult(!QFileInfo(target).isFile() ? -1 : QFile::remove(target) ? 0 : -9);
+        return;
+    }
+    if (!accountsets::exists(cfg, name)) {
+        c.setResult(-3);
+        return;
+    }
+    if (QFile::exists(target)) {
+        c.setResult(-1);
+        return;
+    }
+    try {
+        accountsets::backup(cfg, name, target);
+        c.setResult(0);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "BackupDatabase" << name << ":" << e.what();
+        c.setResult(QFile::exists(target) ? -1 : -9);
+    }
+}
+
+// RestoreDatabase (EditionCode, NewDatabaseName, BackupFilePath, NewAccountSetName, Folder,
+// var Result): 0 restored and registered; −2 the database name exists; −1 no such file;
+// 3101 the database is in use; −201 another edition; −3 a name or path not acceptable;
+// −4 not a usable backup; −9 failure. Before login only the demo folder may be restored from.
+void restoreDatabase(MethodCall& c)
+{
+    Session& s = c.session;
+    const ServerConfig& cfg = s.config();
+    if (!editionOk(c, 0)) {
+        c.setResult(kMismatch);
+        return;
+    }
+    const QString name = c.text(1).trimmed();
+    QString caption = c.text(3).trimmed();
+    if (caption.isEmpty())
+        caption = name;
+    const QString source = accountsets::serverFilePath(cfg, c.text(2));
+    const bool demoOnly = cfg.requireLogin && !s.verified();
+    if (source.isEmpty() || !accountsets::isSafeName(name) || caption.size() > 100
+        || (demoOnly && QFileInfo(source).absolutePath() != accountsets::serverFolder(cfg, QStringLiteral("Demo")))) {
+        c.setResult(-3);
+        return;
+    }
+    std::lock_guard lock(accountsets::lifecycleMutex());
+    if (accountsets::useCount(name) > 0) {
+        c.setResult(kInUse);
+        return;
+    }
+    if (accountsets::exists(cfg, name) || accountsets::isRegistered(cfg, name)) {
+        c.setResult(-2);
+        return;
+    }
+    if (!QFileInfo(source).isFile()) {
+        c.setResult(-1);
+        return;
+    }
+    try {
+        accountsets::restore(cfg, source, name, caption);
+        c.setResult(0);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "RestoreDatabase" << name << ":" << e.what();
+        c.setResult(-4);
+    }
+}
+
+// GetServerFolder (EditionCode, FolderPath, var Listing): one line per file, "name|date time",
+// as UTF-8 bytes; nothing for an empty or unknown folder; −201 for another edition. Before
+// login only the demo folder is listed.
+void getServerFolder(MethodCall& c)
+{
+    Session& s = c.session;
+    const ServerConfig& cfg = s.config();
+    if (!editionOk(c, 0)) {
+        c.set(2, kMismatch);
+        return;
+    }
+    const QString folder = accountsets::serverFolder(cfg, c.text(1));
+    c.set(2, QVariant());
+    if (folder.isEmpty()
+        || (cfg.requireLogin && !s.verified() && folder != accountsets::serverFolder(cfg, QStringLiteral("Demo"))))
+        return;
+    QByteArray listing;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (f.fileName().endsWith(QLatin1String(".part")))
+            continue;
+        listing += f.fileName().toUtf8() + '|'
+            + f.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8() + "\r\n";
+    }
+    if (!listing.isEmpty())
+        c.set(2, listing);
+}
+
+} // namespace
+
+void registerAccountSetMethods(MethodRegistry& r)
+{
+    r.add(disp::CreateAccountSet, 7, PreLogin, createAccountSet);
+    r.add(disp::DeleteAccountSet, 4, PreLogin, deleteAccountSet);
+    r.add(disp::BackupDatabase, 5, PreLogin, backupDatabase);
+    r.add(disp::RestoreDatabase, 6, PreLogin, restoreDatabase);
+    r.add(disp::GetServerFolder, 3, PreLogin, getServerFolder);
+}
+
+} // namespace tarvo

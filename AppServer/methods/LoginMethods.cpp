@@ -1,0 +1,364 @@
+// The login and the session's identity: server and edition checks, the account-set list, the
+// user list, password checks and changes, users and their rights, and the small look-ups the
+// start of work makes (constants, server time and folders, popup messages, mobile-app state).
+#include "AccountSets.h"
+#include "Credentials.h"
+#include "Dispatch.h"
+#include "MethodRegistry.h"
+#include "Packet.h"
+#include "TSqlLayer.h"
+#include "TarvoDb.h"
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <sqlite3.h>
+
+namespace tarvo {
+namespace {
+
+constexpr int kMaxPassword = 25;
+const QString kAdmin = QStringLiteral("00000");
+
+// The fixed accounts of every account set, by the constant names the client asks for.
+const QHash<QString, QString>& accountConstants()
+{
+    static const QHash<QString, QString> ids{
+        {"ACCOUNT_ROOT_CAPITAL_ID", "00001"},          {"ACCOUNT_ROOT_DEBT_ID", "00002"},
+        {"ACCOUNT_ROOT_INCOME_ID", "00003"},           {"ACCOUNT_ROOT_OUTLAY_ID", "00004"},
+        {"ACCOUNT_ROOT_POWER_ID", "00005"},            {"ACCOUNT_ROOT_COST_ID", "00006"},
+        {"ACCOUNT_STOCK_GOODS_ID", "0000100001"},      {"ACCOUNT_FIXED_ASSET_ID", "0000100002"},
+        {"ACCOUNT_CASH_MONEY_ID", "0000100003"},       {"ACCOUNT_CASH_BANK_ID", "0000100004"},
+        {"ACCOUNT_SHOULD_RECEIVE_ID", "0000100005"},   {"ACCOUNT_LENDOUT_GOODS_ID", "0000100006"},
+        {"ACCOUNT_WAIT_EXPENSE_ID", "0000100007"},     {"ACCOUNT_ENTRUST_OUT_ID", "0000100008"},
+        {"ACCOUNT_SENDOUT_GOODS_ID", "0000100009"},    {"ACCOUNT_PREPARE_PAYOUT_ID", "0000100011"},
+        {"ACCOUNT_PAYOUT_ARREAR_ID", "0000200001"},    {"ACCOUNT_BORROWIN_GOODS_ID", "0000200002"},
+        {"ACCOUNT_ENTRUST_IN_ID", "0000200003"},       {"ACCOUNT_SHOULD_WAGE_ID", "0000200006"},
+        {"ACCOUNT_PREPARE_RECEIVE_ID", "0000200007"},  {"ACCOUNT_SELL_INCOME_ID", "0000300001"},
+        {"ACCOUNT_OTHER_INCOME_ID", "0000300003"},     {"ACCOUNT_SERVER_INCOME_ID", "000030000300003"},
+        {"ACCOUNT_MAINTAIN_INCOME_ID", "000030000300004"}, {"ACCOUNT_SELL_COST_ID", "0000400001"},
+        {"ACCOUNT_EXPENSE_SUM_ID", "0000400003"},      {"ACCOUNT_CONVEY_CHARGE_ID", "000040000300005"},
+        {"ACCOUNT_PREFERENTIAL_ID", "000040000300006"}, {"ACCOUNT_GAIN_MARGIN_ID", "0000500002"},
+    };
+    return ids;
+}
+
+bool isUser(Db& db, const QString& personId)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM AAAAACV WHERE PersonID = ?"), {personId}).isValid();
+}
+
+// The operator's company: his staff record's, else the head office.
+QString companyOf(Db& db, const QString& personId)
+{
+    const QString own = db.scalar(QStringLiteral("SELECT E.CompanyID FROM AAAAADG E JOIN AAAAACD C ON C.SelfID = E.CompanyID "
+                                                 "WHERE E.SelfID = ?"), {personId}).toString();
+    if (!own.isEmpty())
+        return own;
+    const QVariant head = db.scalar(QStringLiteral("SELECT SelfID FROM AAAAACD WHERE IsHeadQuarter = 1 ORDER BY SelfID"));
+    return head.isValid() ? head.toString() : QStringLiteral("00001");
+}
+
+// Right module m, operation k of the session's operator (the administrator holds every right).
+bool hasRight(Session& s, int module, int operation)
+{
+    if (s.operatorId() == kAdmin)
+        return true;
+    const QString limit = s.db().scalar(QStringLiteral("SELECT \"LIMIT\" FROM AAAAACV WHERE PersonID = ?"), {s.operatorId()}).toString();
+    const int pos = module * 7 + operation;
+    return limit.size() >= pos && limit.at(pos - 1) == QLatin1Char('1');
+}
+
+// CheckServerVersion (EditionCode, ClientVersion, ClientFileDate, var Result) → Integer.
+// 1 with Result 0: this server does not serve that client; 0: it does. This server offers no
+// client upgrades, so it never answers 1 with Result 1.
+void checkServerVersion(MethodCall& c)
+{
+    const QString edition = c.text(0).trimmed();
+    const QString version = c.text(1).trimmed();
+    const bool editionOk = edition.compare(c.session.config().edition, Qt::CaseInsensitive) == 0;
+    const bool majorOk = version.section(QLatin1Char('.'), 0, 0) == c.session.config().version.section(QLatin1Char('.'), 0, 0);
+    c.set(3, 0);
+    c.ret = (editionOk && majorOk) ? 0 : 1;
+}
+
+// GetServerTime (var DateTime)
+void getServerTime(MethodCall& c)
+{
+    c.set(0, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+// GetServerInfo (Kind, var Value): 0 the server's folder (its "Demo" holds the demo sets),
+// 2 the backup folder. Other kinds leave Value alone.
+void getServerInfo(MethodCall& c)
+{
+    const ServerConfig& cfg = c.session.config();
+    switch (c.integer(0)) {
+    case 0: c.set(1, QDir(cfg.dataDir).absolutePath()); break;
+    case 2: c.set(1, accountsets::serverFolder(cfg, QStringLiteral("Backup"))); break;
+    default: break;
+    }
+}
+
+// Only the registry, and of it only what the account-set list shows.
+int masterQueryAuthorizer(void*, int action, const char* a1, const char* a2, const char*, const char*)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+    case SQLITE_SAVEPOINT:
+    case SQLITE_TRANSACTION:
+        return SQLITE_OK;
+    case SQLITE_READ: {
+        if (!a1)
+            return SQLITE_DENY;
+        if (sqlite3_stricmp(a1, "sqlite_master") == 0 || sqlite3_stricmp(a1, "sqlite_schema") == 0)
+            return SQLITE_OK;
+        if (sqlite3_stricmp(a1, "TarvoDataBaseMV") != 0)
+            return SQLITE_DENY;
+        static const char* const shown[] = {"ID", "DBCaption", "DBName", "SetHide", "ShortcutKey", "VirtualDir", "CreateDate"};
+        for (const char* col : shown)
+            if (a2 && sqlite3_stricmp(a2, col) == 0)
+                return SQLITE_OK;
+        return SQLITE_IGNORE;   // other columns read as Null
+    }
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+// OpenMasterQuery (QueryText, var Result): the registry rows of "<registry> Where …", run on a
+// read-only connection to Master.db that can read nothing but the registry's list columns.
+void openMasterQuery(MethodCall& c)
+{
+    const ServerConfig& cfg = c.session.config();
+    {
+        Db master;   // creates and upgrades the registry when needed
+        accountsets::openMaster(cfg, master);
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(accountsets::masterPath(cfg).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        c.session.prepare(wire::emptyPacket());
+        c.setResult(-2);
+        return;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    tsql::installFunctions(db);
+    sqlite3_set_authorizer(db, masterQueryAuthorizer, nullptr);
+    tsql::Context ctx;
+    ctx.readOnly = true;
+    const tsql::Outcome out = tsql::run(db, QStringLiteral("SELECT * FROM ") + c.text(0), ctx);
+    sqlite3_close(db);
+    if (out.code == -2)
+        qWarning().noquote() << "OpenMasterQuery refused:" << out.error;
+    c.session.prepare(out.hasRows ? out.packet : wire::emptyPacket());
+    c.setResult(out.code);
+}
+
+// GetMobileAccountSet (var Flag, var DatabaseName): 1 and the set when the server names one.
+void getMobileAccountSet(MethodCall& c)
+{
+    const QString set = c.session.config().mobileAccountSet;
+    c.set(0, set.isEmpty() ? 0 : 1);
+    c.set(1, set);
+}
+
+// CheckPhoneLogin (Phone, var Flag, var DatabaseName, var UserName): this server has no phone
+// logins, so the client logs in the usual way.
+void checkPhoneLogin(MethodCall& c)
+{
+    c.set(1, 0);
+    c.set(2, QString());
+    c.set(3, QString());
+}
+
+// OpenLoginUsers (var Result): who may log in, with names and rights, never a password.
+void openLoginUsers(MethodCall& c)
+{
+    int rows = 0;
+    const QByteArray p = c.session.db().packet(
+        QStringLiteral("SELECT U.PersonID, E.CodeName AS eCodeName, E.LongName AS eLongName, E.RetailPriceMode, "
+                       "E.SalePriceMode, U.\"LIMIT\" AS \"LIMIT\" FROM AAAAACV U JOIN AAAAADG E ON E.SelfID = U.PersonID "
+                       "WHERE U.PersonID = '00000' OR (E.isStop = 0 AND E.Abdicate = 0) ORDER BY U.PersonID"),
+        {}, &rows);
+    c.session.prepare(p);
+    c.setResult(rows > 0 ? 0 : -1);
+}
+
+// VerifyPassword (PersonID, Password, var ResumeToken, var Result): 0 and the session acts as
+// that user from now on; -1 unknown user or wrong password. The token lets a reconnecting
+// client take the identity up again (ResumeSession).
+void verifyPassword(MethodCall& c)
+{
+    Session& s = c.session;
+    const QString person = c.text(0).trimmed();
+    const QString password = c.text(1);
+    const bool known = !person.isEmpty() && isUser(s.db(), person);
+    const bool ok = credentials::verify(s.config(), s.database(), known ? person : QStringLiteral("\n"), password) && known;
+    if (!ok) {
+        c.set(2, QString());
+        c.setResult(-1);
+        return;
+    }
+    s.setIdentity(person, companyOf(s.db(), person), true);
+    c.set(2, s.issueResumeToken());
+    c.setResult(0);
+}
+
+// ResumeSession (Token, var Result): 0 when the token of a verified session on this account set
+// binds this connection to the same operator; -1 otherwise.
+void resumeSession(MethodCall& c)
+{
+    c.setResult(c.session.resume(c.text(0).trimmed()) ? 0 : -1);
+}
+
+// ChangeOwnPassword (PersonID, OldPassword, NewPassword, var Result): 0 changed; -1 the old
+// password is wrong; -2 the new one is not acceptable (over 25 characters); -3 not the
+// session's own operator.
+void changeOwnPassword(MethodCall& c)
+{
+    Session& s = c.session;
+    const QString person = c.text(0).trimmed();
+    if (!s.verified() || s.readOnly() || person.compare(s.operatorId(), Qt::CaseInsensitive) != 0) {
+        c.setResult(-3);
+        return;
+    }
+    if (!credentials::verify(s.config(), s.database(), s.operatorId(), c.text(1))) {
+        c.setResult(-1);
+        return;
+    }
+    const QString fresh = c.text(2);
+    if (fresh.size() > kMaxPassword) {
+        c.setResult(-2);
+        return;
+    }
+    credentials::set(s.config(), s.database(), s.operatorId(), fresh);
+    c.setResult(0);
+}
+
+// GetConstant (OperatorID, CompanyID, Name, var Value, var Result)
+void getConstant(MethodCall& c)
+{
+    const auto& ids = accountConstants();
+    const auto it = ids.constFind(c.text(2).trimmed().toUpper());
+    if (it == ids.constEnd()) {
+        c.setResult(-1);
+        return;
+    }
+    c.set(3, it.value());
+    c.setResult(0);
+}
+
+// BeginAppSynchro (var AppSynchroMode): this server runs no mobile-app synchronisation.
+void beginAppSynchro(MethodCall& c)
+{
+    c.set(0, 0);
+}
+
+// QueryPopupMessage (OperatorID, CompanyID, PersonID, var Result): no system messages here.
+void queryPopupMessage(MethodCall& c)
+{
+    c.session.prepare(wire::emptyPacket());
+    c.setResult(-1);
+}
+
+// OpenOperators (OperatorID, CompanyID, var Result): the users with their staff names.
+void openOperators(MethodCall& c)
+{
+    int rows = 0;
+    const QByteArray p = c.session.db().packet(
+        QStringLiteral("SELECT U.PersonID, U.\"LIMIT\" AS \"LIMIT\", U.SysID, U.IsSupervisor, E.ShortName, E.CodeName, E.LongName "
+                       "FROM AAAAACV U JOIN AAAAADG E ON E.SelfID = U.PersonID ORDER BY U.PersonID"),
+        {}, &rows);
+    c.session.prepare(p);
+    c.setResult(rows > 0 ? 0 : -1);
+}
+
+// UserRightOperation (OperatorID, CompanyID, Operation, PersonID, Text1, Text2, var Result):
+// 1 add a staff record as user, 2 set a user's password, 3 store the rights string, 4 delete a
+// user, 5 make the user the accounting supervisor. Needs the administrator or the user
+// administration right. −1 no such staff/user or not allowed for the administrator; −2 an
+// unacceptable password; −3 no right; −4 unknown operation.
+void userRightOperation(MethodCall& c)
+{
+    Session& s = c.session;
+    Db& db = s.db();
+    if (!s.verified() || s.readOnly() || !hasRight(s, 574, 1)) {
+        c.setResult(-3);
+        return;
+    }
+    const qint64 op = c.integer(2);
+    const QString person = c.text(3).trimmed();
+    Transaction t(db);
+    switch (op) {
+    case 1:
+        if (!db.scalar(QStringLiteral("SELECT 1 FROM AAAAADG WHERE SelfID = ?"), {person}).isValid() || isUser(db, person)) {
+            c.setResult(-1);
+            return;
+        }
+        db.run(QStringLiteral("INSERT INTO AAAAACV (PersonID) VALUES (?)"), {person});
+        break;
+    case 2:
+        if (!isUser(db, person) || (person == kAdmin && s.operatorId() != kAdmin)) {
+            c.setResult(-1);
+            return;
+        }
+        if (c.text(5).size() > kMaxPassword) {
+            c.setResult(-2);
+            return;
+        }
+        credentials::set(s.config(), s.database(), person, c.text(5));
+        break;
+    case 3:
+        if (!isUser(db, person) || person == kAdmin) {
+            c.setResult(-1);
+            return;
+        }
+        db.run(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = ? WHERE PersonID = ?"), {c.text(4), person});
+        break;
+    case 4:
+        if (!isUser(db, person) || person == kAdmin) {
+            c.setResult(-1);
+            return;
+        }
+        db.run(QStringLiteral("DELETE FROM AAAAACV WHERE PersonID = ?"), {person});
+        credentials::remove(s.config(), s.database(), person);
+        break;
+    case 5:
+        if (!isUser(db, person) || person == kAdmin) {
+            c.setResult(-1);
+            return;
+        }
+        db.run(QStringLiteral("UPDATE AAAAACV SET IsSupervisor = CASE WHEN PersonID = ? THEN 1 ELSE 0 END"), {person});
+        break;
+    default:
+        c.setResult(-4);
+        return;
+    }
+    t.commit();
+    c.setResult(0);
+}
+
+} // namespace
+
+void registerLoginMethods(MethodRegistry& r)
+{
+    r.add(disp::CheckServerVersion, 4, PreLogin, checkServerVersion);
+    r.add(disp::GetServerTime, 1, PreLogin, getServerTime);
+    r.add(disp::GetServerInfo, 2, PreLogin, getServerInfo);
+    r.add(disp::OpenMasterQuery, 2, PreLogin, openMasterQuery);
+    r.add(disp::GetMobileAccountSet, 2, PreLogin, getMobileAccountSet);
+    r.add(disp::CheckPhoneLogin, 4, PreLogin, checkPhoneLogin);
+    r.add(disp::OpenLoginUsers, 1, PreLogin | NeedsDatabase, openLoginUsers);
+    r.add(disp::VerifyPassword, 4, PreLogin | NeedsDatabase, verifyPassword);
+    r.add(disp::ResumeSession, 2, PreLogin | NeedsDatabase, resumeSession);
+    r.add(disp::ChangeOwnPassword, 4, NeedsDatabase, changeOwnPassword);
+    r.add(disp::GetConstant, 5, NeedsDatabase | OperatorArg, getConstant);
+    r.add(disp::BeginAppSynchro, 1, NeedsDatabase, beginAppSynchro);
+    r.add(disp::QueryPopupMessage, 4, NeedsDatabase | OperatorArg, queryPopupMessage);
+    r.add(disp::OpenOperators, 3, NeedsDatabase | OperatorArg, openOperators);
+    r.add(disp::UserRightOperation, 7, NeedsDatabase | OperatorArg, userRightOperation);
+}
+
+} // namespace tarvo

@@ -1,0 +1,2 @@
+-- The administrator always exists; he starts with an empty password.
+INSERT OR IGNORE INTO AAAAACV (PersonID, PASSWORD, "LIMIT", SysID) VALUES ('00000', '', '', 0);

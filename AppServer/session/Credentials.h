@@ -1,0 +1,43 @@
+#pragma once
+// Login passwords of every account set, salted and hashed (PBKDF2-HMAC-SHA256), kept in the data
+// folder's Credentials.db. That file is never attached to a session's connection, so no client
+// SQL can reach it, and no method returns what it holds.
+#include "ServerConfig.h"
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace tarvo::credentials {
+
+struct Entry
+{
+    QString user;
+    QByteArray salt, hash;
+    int iterations = 0;
+};
+
+QString path(const ServerConfig& cfg);
+
+// Whether the password is the user's. A user without a stored password has the empty one (a new
+// account set's administrator, a newly added user). Compared in constant time; after repeated
+// failures for the same user the answer comes only after a short delay.
+bool verify(const ServerConfig& cfg, const QString& database, const QString& user, const QString& password);
+// Stores a new password for the user (an empty password removes the stored one).
+void set(const ServerConfig& cfg, const QString& database, const QString& user, const QString& password);
+// Forgets one user's password, or every password of the account set when user is empty.
+void remove(const ServerConfig& cfg, const QString& database, const QString& user = QString());
+// Every stored password of an account set, for backups; and the reverse.
+QList<Entry> entries(const ServerConfig& cfg, const QString& database);
+void restore(const ServerConfig& cfg, const QString& database, const QList<Entry>& rows);
+
+// The administrator credential that creating and deleting account sets needs. The server has no
+// built-in one: without the file (ServerConfig::adminCredentialFile, else "admin.credential" in
+// the data folder) every such request is refused.
+QString adminFile(const ServerConfig& cfg);
+void setAdmin(const ServerConfig& cfg, const QString& user, const QString& password);
+bool verifyAdmin(const ServerConfig& cfg, const QString& user, const QString& password);
+
+// The hash of a password with a salt (exposed for tests).
+QByteArray hashPassword(const QString& password, const QByteArray& salt, int iterations);
+
+} // namespace tarvo::credentials
