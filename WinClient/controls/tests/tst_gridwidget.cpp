@@ -314,3 +314,37 @@ TEST(GridWidget, DoubleClicksAndVetoedMenuCommands)
     find->trigger();
     EXPECT_EQ(asked, find);
 }
+
+TEST(GridWidget, FittingAndSizingColumns)
+{
+    auto g = makeSample();
+    g->SetCellByColID(1, 2, "一个很长很长的商品名称用来测试列宽");
+    const int before = g->ColWidths(1);
+    g->AutoSizeCol(1);
+    EXPECT_GT(g->ColWidths(1), before);
+    int sized = -1;
+    g->OnColumnSize = [&](int c) { sized = c; };
+    g->SetColWidths(2, 90); // by code: no event, no layout change
+    EXPECT_EQ(sized, -1);
+    EXPECT_FALSE(g->LayoutChanged);
+    focusGrid(*g);
+    QWidget* vp = g->viewport();
+    const QRect h = g->CellRect(3, 0);
+    const QPoint edge(h.left() + h.width(), 10);
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, edge);
+    QTest::mouseMove(vp, edge + QPoint(30, 0));
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, edge + QPoint(30, 0));
+    EXPECT_EQ(g->ColWidths(3), 64 + 30);
+    EXPECT_EQ(sized, 3);
+    EXPECT_TRUE(g->LayoutChanged);
+
+    // Spare width goes to the text columns only.
+    auto w = makeSample();
+    w->resize(1400, 260);
+    w->show();
+    QApplication::processEvents();
+    const int qty = w->ColWidths(4);
+    w->AutoFitColWidths();
+    EXPECT_GT(w->ColWidths(1), 120);
+    EXPECT_EQ(w->ColWidths(4), qMax(qty, w->fontMetrics().horizontalAdvance("12345678.00")));
+}
