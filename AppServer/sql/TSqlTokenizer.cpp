@@ -1,15 +1,85 @@
 #include "TSqlTokenizer.h"
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace tsql {
 
-static bool isWordStart(QChar c)
+namespace {
+
+struct Known
 {
-    return c.isLetter() || c == u'_' || c == u'#' || c == u'@';
+    QString upper;
+    unsigned char flags;
+};
+
+// Every word the translator tests for, in upper case, with what it is.
+const std::unordered_map<std::string_view, Known>& knownWords()
+{
+    static const std::unordered_map<std::string_view, Known> m = [] {
+        std::unordered_map<std::string_view, Known> r;
+        auto add = [&](std::initializer_list<const char*> words, unsigned char flags) {
+            for (const char* w : words) {
+                Known& k = r[std::string_view(w)];
+                k.upper = QString::fromLatin1(w);
+                k.flags |= flags | KnownWord;
+            }
+        };
+        add({"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "IN", "IS", "LIKE", "BETWEEN", "EXISTS", "WHEN", "THEN",
+             "ELSE", "END", "AS", "ON", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "GROUP", "BY",
+             "ORDER", "HAVING", "ASC", "DESC", "DISTINCT", "ALL", "UNION", "EXCEPT", "INTERSECT", "INTO", "VALUES",
+             "SET", "UPDATE", "DELETE", "INSERT", "TOP", "WITH", "ESCAPE", "COLLATE", "ANY", "SOME", "DEFAULT",
+             "PRIMARY", "KEY", "REFERENCES", "UNIQUE", "CHECK", "CONSTRAINT", "FOREIGN", "TABLE", "INDEX", "VIEW",
+             "CREATE", "DROP", "ALTER", "ADD", "COLUMN", "PERCENT", "TRUNCATE", "EXEC", "EXECUTE", "IF", "BEGIN",
+             "DECLARE", "PRINT", "RETURN", "WHILE", "COMMIT", "ROLLBACK", "OPTION", "FOR", "OVER", "PARTITION", "CASE"},
+            Keyword);
+        add({"SELECT", "INSERT", "UPDATE", "DELETE", "TRUNCATE", "IF", "BEGIN", "EXEC", "EXECUTE", "SET", "DECLARE",
+             "PRINT", "CREATE", "DROP", "ALTER", "COMMIT", "ROLLBACK", "RETURN", "WHILE", "ELSE", "END"},
+            StatementWord);
+        add({"LIMIT", "ISNULL", "NOTNULL", "RETURNING", "NOTHING", "USING", "AUTOINCREMENT", "RAISE", "OFFSET", "GLOB",
+             "REGEXP", "MATCH", "REINDEX", "VACUUM", "PRAGMA", "ANALYZE", "ATTACH", "DETACH", "INDEXED"},
+            SqliteOnly);
+        add({"NULL", "GO", "TRAN", "TRANSACTION", "WORK", "TIES", "MAX", "LATERAL", "OUTPUT", "IDENTITY", "NOCOUNT",
+             "IDENTITY_INSERT", "ANSI_NULLS", "ANSI_WARNINGS", "ANSI_PADDING", "QUOTED_IDENTIFIER", "XACT_ABORT",
+             "ARITHABORT", "CONCAT_NULL_YIELDS_NULL", "NUMERIC_ROUNDABORT", "DATEFORMAT", "DATEFIRST", "LOCK_TIMEOUT",
+             "DEADLOCK_PRIORITY", "ANSI_NULL_DFLT_ON", "IMPLICIT_TRANSACTIONS", "LANGUAGE", "SYSOBJECTS", "SYSCOLUMNS",
+             "CURRENT_TIMESTAMP", "LEN", "DATALENGTH", "SUBSTRING", "CHARINDEX", "REPLACE", "LTRIM", "RTRIM", "UPPER",
+             "LOWER", "CONVERT", "CAST", "GETDATE", "SYSDATETIME", "GETUTCDATE", "DATEDIFF", "DATEADD", "DATEPART",
+             "DATENAME", "YEAR", "MONTH", "DAY", "ROUND", "FLOOR", "CEILING", "ABS", "SIGN", "CHAR", "NCHAR", "ASCII",
+             "UNICODE", "SPACE", "REPLICATE", "NEWID", "ISNUMERIC", "SCOPE_IDENTITY", "OBJECT_ID", "OBJECTPROPERTY",
+             "COUNT", "COUNT_BIG", "SUM", "AVG", "MIN", "MAX", "COALESCE", "NULLIF", "IFNULL"},
+            0);
+        return r;
+    }();
+    return m;
 }
 
-static bool isWordChar(QChar c)
+QString raw(const QString& s, qsizetype from, qsizetype n)
 {
-    return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'@' || c == u'$';
+    return QString::fromRawData(s.constData() + from, n);
+}
+
+} // namespace
+
+static inline bool asciiLetter(char16_t u)
+{
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+static inline bool isWordStart(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return asciiLetter(u) || u == '_' || u == '#' || u == '@';
+    return c.isLetter();
+}
+
+static inline bool isWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return asciiLetter(u) || (u >= '0' && u <= '9') || u == '_' || u == '#' || u == '@' || u == '$';
+    return c.isLetterOrNumber();
 }
 
 static bool isHex(QChar c)
@@ -42,7 +112,7 @@ static bool aloneOnLine(const QString& s, qsizetype b, qsizetype e)
 bool tokenize(const QString& s, std::vector<Token>* out, QString* error)
 {
     out->clear();
-    out->reserve(size_t(s.size() / 4 + 8));
+    out->reserve(size_t(s.size() / 3 + 16));
     const qsizetype n = s.size();
     qsizetype i = 0;
     auto fail = [&](const QString& msg) {
@@ -80,19 +150,16 @@ bool tokenize(const QString& s, std::vector<Token>* out, QString* error)
                 return fail(QStringLiteral("unterminated comment"));
             continue;
         }
-        Token t;
+        Token& t = out->emplace_back();
         t.pos = int(i);
-        // strings, with N prefix
+        // strings, with N prefix: the text between the quotes is already SQLite's form
         if (c == u'\'' || ((c == u'N' || c == u'n') && i + 1 < n && s[i + 1] == u'\'')) {
-            qsizetype j = (c == u'\'') ? i + 1 : i + 2;
-            QString lit;
-            lit.reserve(32);
-            lit += u'\'';
+            const qsizetype from = (c == u'\'') ? i : i + 1;
+            qsizetype j = from + 1;
             bool closed = false;
             while (j < n) {
                 if (s[j] == u'\'') {
                     if (j + 1 < n && s[j + 1] == u'\'') {
-                        lit += QLatin1String("''");
                         j += 2;
                         continue;
                     }
@@ -100,15 +167,13 @@ bool tokenize(const QString& s, std::vector<Token>* out, QString* error)
                     ++j;
                     break;
                 }
-                lit += s[j];
                 ++j;
             }
             if (!closed)
                 return fail(QStringLiteral("unterminated string starting at offset %1").arg(i));
-            lit += u'\'';
             t.kind = Tok::String;
-            t.text = lit;
-            out->push_back(std::move(t));
+            t.text = raw(s, from, j - from);
+            t.len = int(j - i);
             i = j;
             continue;
         }
@@ -116,12 +181,11 @@ bool tokenize(const QString& s, std::vector<Token>* out, QString* error)
         if (c == u'[' || c == u'"') {
             const QChar close = (c == u'[') ? u']' : u'"';
             qsizetype j = i + 1;
-            QString name;
-            bool closed = false;
+            bool closed = false, doubled = false;
             while (j < n) {
                 if (s[j] == close) {
                     if (j + 1 < n && s[j + 1] == close) {
-                        name += close;
+                        doubled = true;
                         j += 2;
                         continue;
                     }
@@ -129,14 +193,16 @@ bool tokenize(const QString& s, std::vector<Token>* out, QString* error)
                     ++j;
                     break;
                 }
-                name += s[j];
                 ++j;
             }
             if (!closed)
                 return fail(QStringLiteral("unterminated name starting at offset %1").arg(i));
             t.kind = Tok::Name;
-            t.text = name;
-            out->push_back(std::move(t));
+            if (doubled)
+                t.text = s.mid(i + 1, j - i - 2).replace(QString(2, close), QString(close));
+            else
+                t.text = raw(s, i + 1, j - i - 2);
+            t.len = int(j - i);
             i = j;
             continue;
         }
@@ -150,7 +216,7 @@ bool tokenize(const QString& s, std::vector<Token>* out, QString* error)
                 hex.prepend(u'0');
             t.kind = Tok::Blob;
             t.text = QLatin1String("X'") + hex + QLatin1Char('\'');
-            out->push_back(std::move(t));
+            t.len = int(j - i);
             i = j;
             continue;
         }
@@ -175,8 +241,8 @@ bool tokenize(const QString& s, std::vector<Token>* out, QString* error)
                 }
             }
             t.kind = Tok::Number;
-            t.text = s.mid(i, j - i);
-            out->push_back(std::move(t));
+            t.text = raw(s, i, j - i);
+            t.len = int(j - i);
             i = j;
             continue;
         }
@@ -184,49 +250,63 @@ bool tokenize(const QString& s, std::vector<Token>* out, QString* error)
             qsizetype j = i + 1;
             while (j < n && isWordChar(s[j]))
                 ++j;
-            t.text = s.mid(i, j - i);
-            t.upper = t.text.toUpper();
-            t.kind = (t.upper == QLatin1String("GO") && aloneOnLine(s, i, j)) ? Tok::Go : Tok::Word;
-            out->push_back(std::move(t));
+            t.kind = Tok::Word;
+            t.text = raw(s, i, j - i);
+            t.len = int(j - i);
+            t.upper = t.text;
+            char up[32];
+            const qsizetype len = j - i;
+            if (len < qsizetype(sizeof up)) {
+                bool ascii = true;
+                for (qsizetype k = 0; k < len && ascii; ++k) {
+                    const char16_t ch = s[i + k].unicode();
+                    ascii = ch < 128;
+                    up[k] = (ch >= 'a' && ch <= 'z') ? char(ch - 32) : char(ch);
+                }
+                if (ascii) {
+                    const auto& kw = knownWords();
+                    auto it = kw.find(std::string_view(up, size_t(len)));
+                    if (it != kw.end()) {
+                        t.upper = it->second.upper;
+                        t.flags = it->second.flags;
+                    }
+                }
+            }
+            if (t.is("GO") && aloneOnLine(s, i, j))
+                t.kind = Tok::Go;
             i = j;
             continue;
         }
         // bill-table placeholders: <BILL_…>
-        if (c == u'<' && i + 6 < n && s.mid(i + 1, 5).compare(QLatin1String("BILL_"), Qt::CaseInsensitive) == 0) {
+        if (c == u'<' && i + 6 < n && QStringView(s).mid(i + 1, 5).compare(QLatin1String("BILL_"), Qt::CaseInsensitive) == 0) {
             qsizetype j = i + 6;
             while (j < n && (s[j].isLetterOrNumber() || s[j] == u'_'))
                 ++j;
             if (j < n && s[j] == u'>') {
                 t.kind = Tok::Placeholder;
                 t.text = s.mid(i + 1, j - i - 1).toUpper();
-                out->push_back(std::move(t));
+                t.len = int(j + 1 - i);
                 i = j + 1;
                 continue;
             }
         }
         // operators
         t.kind = Tok::Op;
-        static const char* const two[] = {"<>", "!=", "<=", ">=", "!<", "!>", "+=", "-=", "*=", "/=", "||", nullptr};
-        bool done = false;
-        if (i + 1 < n) {
-            for (int k = 0; two[k]; ++k) {
-                if (s[i] == QLatin1Char(two[k][0]) && s[i + 1] == QLatin1Char(two[k][1])) {
-                    t.text = QLatin1String(two[k]);
-                    i += 2;
-                    done = true;
-                    break;
-                }
-            }
+        const char16_t u = c.unicode();
+        const char16_t nx = i + 1 < n ? s[i + 1].unicode() : 0;
+        int width = 1;
+        switch (u) {
+        case '<': width = (nx == '>' || nx == '=') ? 2 : 1; break;
+        case '>': width = nx == '=' ? 2 : 1; break;
+        case '!': width = (nx == '=' || nx == '<' || nx == '>') ? 2 : 1; break;
+        case '+': case '-': case '*': case '/': width = nx == '=' ? 2 : 1; break;
+        case '|': width = nx == '|' ? 2 : 1; break;
+        case '(': case ')': case ',': case '.': case ';': case '%': case '=': case '&': case '^': case '~': case ':': break;
+        default: return fail(QStringLiteral("unexpected character '%1' at offset %2").arg(c).arg(i));
         }
-        if (!done) {
-            if (QStringLiteral("(),.;+-*/%=<>!&|^~:").contains(c)) {
-                t.text = QString(c);
-                ++i;
-            } else {
-                return fail(QStringLiteral("unexpected character '%1' at offset %2").arg(c).arg(i));
-            }
-        }
-        out->push_back(std::move(t));
+        t.text = raw(s, i, width);
+        i += width;
+        t.len = i - t.pos;
     }
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Splits a T-SQL text into tokens. Strings keep their quoting so they can be written out
-// unchanged; names in [brackets] or "quotes" arrive unquoted; comments are dropped.
+// Splits a T-SQL text into tokens. Token texts point into the source text (which must outlive
+// them) wherever the token can be written out unchanged, so tokenizing allocates almost nothing.
 #include <QString>
 #include <vector>
 
@@ -17,14 +17,50 @@ enum class Tok {
     Go,          // a line holding only GO
 };
 
+// What the layer knows about a word, whatever its case.
+enum WordFlag : unsigned char {
+    KnownWord = 1,    // `upper` is the word in upper case
+    Keyword = 2,      // never a name in the client's SQL
+    SqliteOnly = 4,   // a SQLite keyword that T-SQL uses as a plain name: written quoted
+    StatementWord = 8 // begins a statement
+};
+
+// s == a, for an ASCII literal a: the length decides most comparisons at once.
+template<size_t N>
+inline bool eqAscii(const QString& s, const char (&a)[N])
+{
+    if (s.size() != qsizetype(N - 1))
+        return false;
+    const QChar* d = s.constData();
+    for (size_t k = 0; k + 1 < N; ++k)
+        if (d[k].unicode() != char16_t(static_cast<unsigned char>(a[k])))
+            return false;
+    return true;
+}
+
+inline bool eqAsciiZ(const QString& s, const char* a)
+{
+    const qsizetype n = s.size();
+    const QChar* d = s.constData();
+    for (qsizetype k = 0; k < n; ++k)
+        if (a[k] == 0 || d[k].unicode() != char16_t(static_cast<unsigned char>(a[k])))
+            return false;
+    return a[n] == 0;
+}
+
 struct Token
 {
     Tok kind = Tok::Op;
-    QString text;
-    QString upper;   // Word: the upper-case form, for keyword tests
+    unsigned char flags = 0;
     int pos = 0;     // offset in the source text
-    bool is(const char* up) const { return kind == Tok::Word && upper == QLatin1String(up); }
-    bool op(const char* o) const { return kind == Tok::Op && text == QLatin1String(o); }
+    int len = 0;     // length in the source text
+    QString text;
+    QString upper;   // Word: the upper-case form when the word is known (KnownWord), else the text
+    template<size_t N>
+    bool is(const char (&up)[N]) const { return kind == Tok::Word && (flags & KnownWord) && eqAscii(upper, up); }
+    template<size_t N>
+    bool op(const char (&o)[N]) const { return kind == Tok::Op && eqAscii(text, o); }
+    bool keyword() const { return kind == Tok::Word && (flags & Keyword); }
 };
 
 // Tokenizes; returns false with *error set on an unterminated string, name or comment.

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QReadWriteLock>
 #include <QSet>
+#include <QVarLengthArray>
 #include <mutex>
 #include <stdexcept>
 
@@ -22,36 +23,10 @@ struct TranslateError : std::runtime_error
 
 enum class Ty { Unknown, Text, Num, Null };
 
-// Words that are never names in the client's SQL.
-const QSet<QString>& keywords()
+// A deep copy: token texts point into the source text, which a Program outlives.
+QString own(const QString& s)
 {
-    static const QSet<QString> k = {
-        "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "IN", "IS", "LIKE", "BETWEEN", "EXISTS", "WHEN",
-        "THEN", "ELSE", "END", "AS", "ON", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS",
-        "GROUP", "BY", "ORDER", "HAVING", "ASC", "DESC", "DISTINCT", "ALL", "UNION", "EXCEPT", "INTERSECT",
-        "INTO", "VALUES", "SET", "UPDATE", "DELETE", "INSERT", "TOP", "WITH", "ESCAPE", "COLLATE", "ANY",
-        "SOME", "DEFAULT", "PRIMARY", "KEY", "REFERENCES", "UNIQUE", "CHECK", "CONSTRAINT", "FOREIGN",
-        "TABLE", "INDEX", "VIEW", "CREATE", "DROP", "ALTER", "ADD", "COLUMN", "PERCENT", "TRUNCATE",
-        "EXEC", "EXECUTE", "IF", "BEGIN", "DECLARE", "PRINT", "RETURN", "WHILE", "COMMIT", "ROLLBACK",
-        "OPTION", "FOR", "OVER", "PARTITION", "CASE"};
-    return k;
-}
-
-// SQLite keywords that are plain names in T-SQL: written quoted.
-const QSet<QString>& sqliteOnlyKeywords()
-{
-    static const QSet<QString> k = {"LIMIT", "ISNULL", "NOTNULL", "RETURNING", "NOTHING", "USING",
-                                    "AUTOINCREMENT", "RAISE", "OFFSET", "GLOB", "REGEXP", "MATCH", "REINDEX",
-                                    "VACUUM", "PRAGMA", "ANALYZE", "ATTACH", "DETACH", "INDEXED"};
-    return k;
-}
-
-bool isStatementWord(const QString& u)
-{
-    static const QSet<QString> k = {"SELECT", "INSERT", "UPDATE", "DELETE", "TRUNCATE", "IF", "BEGIN",
-                                    "EXEC", "EXECUTE", "SET", "DECLARE", "PRINT", "CREATE", "DROP",
-                                    "ALTER", "COMMIT", "ROLLBACK", "RETURN", "WHILE", "ELSE", "END"};
-    return k.contains(u);
+    return QString(s.constData(), s.size());
 }
 
 QString quoteName(const QString& n)
@@ -156,9 +131,11 @@ private:
     Program* p;
     std::vector<int> match;
 
-    bool isKw(int i) const { return i < int(t.size()) && t[i].kind == Tok::Word && keywords().contains(t[i].upper); }
-    bool isWord(int i, const char* u) const { return i < int(t.size()) && t[i].is(u); }
-    bool isOp(int i, const char* o) const { return i < int(t.size()) && t[i].op(o); }
+    bool isKw(int i) const { return i < int(t.size()) && t[i].keyword(); }
+    template<size_t N>
+    bool isWord(int i, const char (&u)[N]) const { return i < int(t.size()) && t[i].is(u); }
+    template<size_t N>
+    bool isOp(int i, const char (&o)[N]) const { return i < int(t.size()) && t[i].op(o); }
     QString near(int i) const
     {
         if (i >= int(t.size()))
@@ -183,35 +160,35 @@ private:
             if (k.kind != Tok::Word)
                 continue;
             const QString& u = k.upper;
-            if (u == QLatin1String("CASE")) {
+            if (eqAscii(u, "CASE")) {
                 ++caseDepth;
-            } else if (u == QLatin1String("END")) {
+            } else if (eqAscii(u, "END")) {
                 if (caseDepth > 0)
                     --caseDepth;
                 else
                     return j;
-            } else if (u == QLatin1String("ELSE")) {
+            } else if (eqAscii(u, "ELSE")) {
                 if (caseDepth == 0)
                     return j;
-            } else if (u == QLatin1String("VALUES")) {
+            } else if (eqAscii(u, "VALUES")) {
                 seenSelect = true;
-            } else if (u == QLatin1String("SELECT")) {
+            } else if (eqAscii(u, "SELECT")) {
                 const Token& pr = t[j - 1];
                 if (pr.is("UNION") || pr.is("ALL") || pr.is("EXCEPT") || pr.is("INTERSECT"))
                     continue;
-                if ((kind == QLatin1String("INSERT") || kind == QLatin1String("CREATE")) && !seenSelect) {
+                if ((eqAscii(kind, "INSERT") || eqAscii(kind, "CREATE")) && !seenSelect) {
                     seenSelect = true;
                     continue;
                 }
                 return j;
-            } else if (u == QLatin1String("SET")) {
-                if (kind == QLatin1String("UPDATE") && !seenSet) {
+            } else if (eqAscii(u, "SET")) {
+                if (eqAscii(kind, "UPDATE") && !seenSet) {
                     seenSet = true;
                     continue;
                 }
                 return j;
-            } else if (isStatementWord(u)) {
-                if (kind == QLatin1String("CREATE") && (u == QLatin1String("DELETE") || u == QLatin1String("UPDATE")) && t[j - 1].is("ON"))
+            } else if (k.flags & StatementWord) {
+                if (eqAscii(kind, "CREATE") && (eqAscii(u, "DELETE") || eqAscii(u, "UPDATE")) && t[j - 1].is("ON"))
                     continue;
                 return j;
             }
@@ -223,7 +200,7 @@ private:
     {
         Step st;
         st.kind = Step::Sql;
-        st.sql = s;
+        st.sql = own(s);
         return st;
     }
 
@@ -236,10 +213,10 @@ private:
             fail(QStringLiteral("a statement cannot begin %1").arg(near(i)));
         }
         const QString& u = k.upper;
-        if (u == QLatin1String("BEGIN")) {
+        if (eqAscii(u, "BEGIN")) {
             if (isWord(i + 1, "TRAN") || isWord(i + 1, "TRANSACTION")) {
                 int j = i + 2;
-                if (j < e && (t[j].kind == Tok::Word || t[j].kind == Tok::Name) && !isStatementWord(t[j].upper))
+                if (j < e && (t[j].kind == Tok::Word || t[j].kind == Tok::Name) && !(t[j].flags & StatementWord))
                     ++j;
                 *next = j;
                 return Step();
@@ -263,7 +240,7 @@ private:
             *next = j;
             return b;
         }
-        if (u == QLatin1String("IF")) {
+        if (eqAscii(u, "IF")) {
             const int ce = stmtEnd(i, e, u);
             if (ce == i + 1)
                 fail(QStringLiteral("IF without a condition %1").arg(near(i)));
@@ -288,29 +265,29 @@ private:
             *next = j;
             return s;
         }
-        if (u == QLatin1String("COMMIT")) {
+        if (eqAscii(u, "COMMIT")) {
             int j = i + 1;
             while (j < e && (isWord(j, "TRAN") || isWord(j, "TRANSACTION") || isWord(j, "WORK")))
                 ++j;
             *next = j;
             return Step();
         }
-        if (u == QLatin1String("ELSE") || u == QLatin1String("END"))
+        if (eqAscii(u, "ELSE") || eqAscii(u, "END"))
             fail(QStringLiteral("%1 without IF or BEGIN %2").arg(u, near(i)));
-        if (u == QLatin1String("ROLLBACK") || u == QLatin1String("DECLARE") || u == QLatin1String("WHILE") || u == QLatin1String("RETURN"))
+        if (eqAscii(u, "ROLLBACK") || eqAscii(u, "DECLARE") || eqAscii(u, "WHILE") || eqAscii(u, "RETURN"))
             fail(QStringLiteral("%1 is not supported in a batch").arg(u));
 
         const int end = stmtEnd(i, e, u);
         *next = end;
-        if (u == QLatin1String("SELECT"))
+        if (eqAscii(u, "SELECT"))
             return sqlStep(selectStmt(i, end, true));
-        if (u == QLatin1String("INSERT"))
+        if (eqAscii(u, "INSERT"))
             return sqlStep(insertStmt(i, end));
-        if (u == QLatin1String("UPDATE"))
+        if (eqAscii(u, "UPDATE"))
             return sqlStep(updateStmt(i, end));
-        if (u == QLatin1String("DELETE"))
+        if (eqAscii(u, "DELETE"))
             return sqlStep(deleteStmt(i, end));
-        if (u == QLatin1String("TRUNCATE")) {
+        if (eqAscii(u, "TRUNCATE")) {
             if (!isWord(i + 1, "TABLE"))
                 fail(QStringLiteral("TRUNCATE needs TABLE %1").arg(near(i + 1)));
             int j = i + 2;
@@ -319,17 +296,17 @@ private:
                 fail(QStringLiteral("unexpected text after TRUNCATE TABLE %1").arg(near(j)));
             return sqlStep(QLatin1String("DELETE FROM ") + name);
         }
-        if (u == QLatin1String("EXEC") || u == QLatin1String("EXECUTE"))
+        if (eqAscii(u, "EXEC") || eqAscii(u, "EXECUTE"))
             return execCall(i + 1, end, next, i + 1);
-        if (u == QLatin1String("SET"))
+        if (eqAscii(u, "SET"))
             return setStmt(i, end);
-        if (u == QLatin1String("PRINT"))
+        if (eqAscii(u, "PRINT"))
             return Step();
-        if (u == QLatin1String("CREATE"))
+        if (eqAscii(u, "CREATE"))
             return sqlStep(createStmt(i, end));
-        if (u == QLatin1String("DROP") || u == QLatin1String("ALTER"))
+        if (eqAscii(u, "DROP") || eqAscii(u, "ALTER"))
             return sqlStep(walk(i, end));
-        if (firstInBatch && !keywords().contains(u))
+        if (firstInBatch && !k.keyword())
             return execCall(i, stmtEnd(i, e, QStringLiteral("EXEC")), next, i);
         fail(QStringLiteral("unsupported statement %1").arg(near(i)));
     }
@@ -368,7 +345,7 @@ private:
         }
         Step s;
         s.kind = Step::Exec;
-        s.name = name;
+        s.name = own(name);
         QStringList args;
         int a = j;
         while (a < end) {
@@ -400,7 +377,7 @@ private:
         }
         if (t[i].kind != Tok::Word && t[i].kind != Tok::Name)
             fail(QStringLiteral("a table name is missing %1").arg(near(i)));
-        if (t[i].kind == Tok::Word && keywords().contains(t[i].upper))
+        if (t[i].keyword())
             fail(QStringLiteral("a table name is missing %1").arg(near(i)));
         bool col = false;
         return nameChain(i, next, &col);
@@ -449,15 +426,15 @@ private:
     {
         if (a >= b)
             fail(QStringLiteral("empty column definition"));
-        if (t[a].kind == Tok::Word && keywords().contains(t[a].upper))
+        if (t[a].keyword())
             return walk(a, b);   // a table constraint
         QString out = quoteName(t[a].text);
         int j = a + 1;
         bool text = false, identity = false;
         QString type;
-        if (j < b && t[j].kind == Tok::Word && !keywords().contains(t[j].upper)) {
-            const QString u = t[j].upper;
-            text = u.contains(QLatin1String("CHAR")) || u == QLatin1String("TEXT") || u == QLatin1String("NTEXT");
+        if (j < b && t[j].kind == Tok::Word && !t[j].keyword()) {
+            const QString u = t[j].text.toUpper();
+            text = u.contains(QLatin1String("CHAR")) || eqAscii(u, "TEXT") || eqAscii(u, "NTEXT");
             type = t[j].text;
             ++j;
             if (j < b && t[j].op("(")) {
@@ -541,7 +518,7 @@ private:
                     j = match[j] + 1;
                     if (isWord(j, "AS"))
                         ++j;
-                    if (j < e && (t[j].kind == Tok::Name || (t[j].kind == Tok::Word && !keywords().contains(t[j].upper))))
+                    if (j < e && (t[j].kind == Tok::Name || (t[j].kind == Tok::Word && !t[j].keyword())))
                         it.alias = t[j++].text;
                     items.push_back(it);
                     expect = false;
@@ -555,7 +532,7 @@ private:
                 ++j;
                 continue;
             }
-            if (expect && (k.kind == Tok::Word || k.kind == Tok::Name) && !(k.kind == Tok::Word && keywords().contains(k.upper))) {
+            if (expect && (k.kind == Tok::Word || k.kind == Tok::Name) && !k.keyword()) {
                 FromItem it;
                 int n = j;
                 bool col = false;
@@ -568,7 +545,7 @@ private:
                 }
                 if (isWord(j, "AS"))
                     ++j;
-                if (j < e && (t[j].kind == Tok::Name || (t[j].kind == Tok::Word && !keywords().contains(t[j].upper))))
+                if (j < e && (t[j].kind == Tok::Name || (t[j].kind == Tok::Word && !t[j].keyword())))
                     it.alias = t[j++].text;
                 items.push_back(it);
                 expect = false;
@@ -581,7 +558,7 @@ private:
                 ++j;
                 if (isWord(j, "AS"))
                     ++j;
-                if (j < e && (t[j].kind == Tok::Name || (t[j].kind == Tok::Word && !keywords().contains(t[j].upper))))
+                if (j < e && (t[j].kind == Tok::Name || (t[j].kind == Tok::Word && !t[j].keyword())))
                     it.alias = t[j++].text;
                 items.push_back(it);
                 expect = false;
@@ -592,7 +569,8 @@ private:
         return items;
     }
 
-    int findTop(int b, int e, const char* word) const
+    template<size_t N>
+    int findTop(int b, int e, const char (&word)[N]) const
     {
         for (int j = b; j < e; ++j) {
             if (t[j].op("("))
@@ -775,9 +753,9 @@ private:
             }
             if (t[j].kind == Tok::Word) {
                 const QString& u = t[j].upper;
-                if (u == QLatin1String("FROM") || u == QLatin1String("INTO") || u == QLatin1String("WHERE") ||
-                    u == QLatin1String("GROUP") || u == QLatin1String("ORDER") || u == QLatin1String("HAVING") ||
-                    u == QLatin1String("OPTION") || u == QLatin1String("FOR")) {
+                if (eqAscii(u, "FROM") || eqAscii(u, "INTO") || eqAscii(u, "WHERE") ||
+                    eqAscii(u, "GROUP") || eqAscii(u, "ORDER") || eqAscii(u, "HAVING") ||
+                    eqAscii(u, "OPTION") || eqAscii(u, "FOR")) {
                     le = j;
                     break;
                 }
@@ -796,7 +774,7 @@ private:
             if (!list.isEmpty())
                 list += QLatin1String(", ");
             if (bb - a > 2 && t[a + 1].op("=") &&
-                (t[a].kind == Tok::Name || t[a].kind == Tok::String || (t[a].kind == Tok::Word && !keywords().contains(t[a].upper)))) {
+                (t[a].kind == Tok::Name || t[a].kind == Tok::String || (t[a].kind == Tok::Word && !t[a].keyword()))) {
                 if (t[a].kind == Tok::Word && t[a].text.startsWith(QLatin1Char('@')))
                     fail(QStringLiteral("variables are not supported: %1").arg(t[a].text));
                 QString alias = t[a].text;
@@ -836,7 +814,7 @@ private:
             }
             if (t[j].kind != Tok::Word)
                 continue;
-            if (t[j].upper == QLatin1String("UNION") || t[j].upper == QLatin1String("EXCEPT") || t[j].upper == QLatin1String("INTERSECT")) {
+            if (eqAscii(t[j].upper, "UNION") || eqAscii(t[j].upper, "EXCEPT") || eqAscii(t[j].upper, "INTERSECT")) {
                 terms.emplace_back(start, j);
                 QString op = t[j].upper;
                 if (isWord(j + 1, "ALL")) {
@@ -932,29 +910,43 @@ private:
     // becomes temp), #temp names are quoted, SQLite-only keywords are quoted.
     QString nameChain(int i, int* next, bool* column)
     {
-        QStringList parts;
-        QList<int> kinds;
+        const int n = int(t.size());
+        auto plain = [&](int k) {
+            return t[k].kind == Tok::Word && !(t[k].flags & SqliteOnly) && !t[k].text.startsWith(QLatin1Char('#')) &&
+                   !t[k].text.startsWith(QLatin1Char('@'));
+        };
+        auto part = [&](int k) { return plain(k) ? t[k].text : quoteName(t[k].text); };
+        // the common forms first: Name and Alias.Column, written as they stand
+        if (i + 1 >= n || !t[i + 1].op(".")) {
+            *next = i + 1;
+            *column = true;
+            return part(i);
+        }
+        if (i + 2 < n && (t[i + 2].kind == Tok::Word || t[i + 2].kind == Tok::Name) && (i + 3 >= n || !t[i + 3].op(".")) &&
+            t[i].text.compare(QLatin1String("dbo"), Qt::CaseInsensitive) != 0) {
+            *next = i + 3;
+            *column = true;
+            if (plain(i) && plain(i + 2) && t[i + 1].pos == t[i].pos + t[i].len && t[i + 2].pos == t[i + 1].pos + 1)
+                return QString::fromRawData(t[i].text.constData(), t[i + 2].pos + t[i + 2].len - t[i].pos);
+            return part(i) + QLatin1Char('.') + part(i + 2);
+        }
+        QList<int> parts;   // token indexes; -1 an empty part (db..table), -2 a star
         int j = i;
-        bool emptyPart = false;
         while (true) {
-            if (j < int(t.size()) && (t[j].kind == Tok::Word || t[j].kind == Tok::Name)) {
-                parts << t[j].text;
-                kinds << int(t[j].kind);
+            if (j < n && (t[j].kind == Tok::Word || t[j].kind == Tok::Name)) {
+                parts << j;
                 ++j;
-            } else if (j < int(t.size()) && t[j].op("*") && !parts.isEmpty()) {
-                parts << QStringLiteral("*");
-                kinds << -1;
+            } else if (j < n && t[j].op("*") && !parts.isEmpty()) {
+                parts << -2;
                 ++j;
                 break;
             } else {
                 break;
             }
-            if (j + 1 < int(t.size()) && t[j].op(".")) {
+            if (j + 1 < n && t[j].op(".")) {
                 ++j;
                 if (t[j].op(".")) {   // db..table
-                    emptyPart = true;
-                    parts << QString();
-                    kinds << -2;
+                    parts << -1;
                     ++j;
                 }
                 continue;
@@ -965,36 +957,31 @@ private:
         // drop the schema and database parts
         int schemaAt = -1;
         for (int k = 0; k + 1 < parts.size(); ++k) {
-            if (kinds[k] == -2 || parts[k].compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0) {
+            if (parts[k] == -1 || (parts[k] >= 0 && t[parts[k]].text.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0)) {
                 schemaAt = k;
                 break;
             }
         }
         QString prefix;
         if (schemaAt >= 0) {
-            if (schemaAt >= 1) {
-                const QString db = parts[schemaAt - 1];
+            if (schemaAt >= 1 && parts[schemaAt - 1] >= 0) {
+                const QString& db = t[parts[schemaAt - 1]].text;
                 if (db.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0)
                     prefix = QStringLiteral("Master.");
                 else if (db.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0)
                     prefix = QStringLiteral("temp.");
             }
             parts = parts.mid(schemaAt + 1);
-            kinds = kinds.mid(schemaAt + 1);
         }
-        Q_UNUSED(emptyPart);
         *column = prefix.isEmpty() && parts.size() <= 2;
         QString out = prefix;
         for (int k = 0; k < parts.size(); ++k) {
             if (k)
                 out += QLatin1Char('.');
-            const QString& n = parts[k];
-            if (kinds[k] == -1)
+            if (parts[k] == -2)
                 out += QLatin1Char('*');
-            else if (kinds[k] == int(Tok::Name) || n.startsWith(QLatin1Char('#')) || sqliteOnlyKeywords().contains(n.toUpper()))
-                out += quoteName(n);
-            else
-                out += n;
+            else if (parts[k] >= 0)
+                out += part(parts[k]);
         }
         return out;
     }
@@ -1005,7 +992,7 @@ private:
             return false;
         if (t[j].is("AS") || t[j].kind == Tok::Name)
             return true;
-        return t[j].kind == Tok::Word && !keywords().contains(t[j].upper);
+        return t[j].kind == Tok::Word && !t[j].keyword();
     }
 
     // A table reference in FROM/JOIN.
@@ -1053,7 +1040,7 @@ private:
                 if (sql.contains(QLatin1Char('$')))
                     fail(QStringLiteral("table function %1 needs more arguments").arg(last));
                 if (!p->tableFunctions.contains(lastUp))
-                    p->tableFunctions << lastUp;
+                    p->tableFunctions << own(lastUp);
                 r.text = QLatin1Char('(') + sql + QLatin1Char(')');
                 *next = m + 1;
                 if (!aliasFollows(m + 1, e))
@@ -1065,9 +1052,9 @@ private:
             *next = m + 1;
             return r;
         }
-        if (lastUp == QLatin1String("SYSOBJECTS") || lastUp == QLatin1String("SYSCOLUMNS")) {
+        if (eqAscii(lastUp, "SYSOBJECTS") || eqAscii(lastUp, "SYSCOLUMNS")) {
             const QString schema = name.startsWith(QLatin1String("Master.")) ? QStringLiteral("Master.") : QString();
-            r.text = QString::fromLatin1(lastUp == QLatin1String("SYSOBJECTS") ? kSysObjects : kSysColumns).arg(schema);
+            r.text = QString::fromLatin1(eqAscii(lastUp, "SYSOBJECTS") ? kSysObjects : kSysColumns).arg(schema);
             if (!aliasFollows(j, e))
                 r.text += QLatin1String(" AS ") + last;
             *next = j;
@@ -1096,11 +1083,11 @@ private:
         if (k.kind == Tok::Go)
             return true;
         if (k.kind == Tok::Word) {
-            if ((k.upper == QLatin1String("LEFT") || k.upper == QLatin1String("RIGHT")) && isOp(i + 1, "("))
+            if ((eqAscii(k.upper, "LEFT") || eqAscii(k.upper, "RIGHT")) && isOp(i + 1, "("))
                 return false;
-            if (k.upper == QLatin1String("CASE"))
+            if (eqAscii(k.upper, "CASE"))
                 return false;
-            return keywords().contains(k.upper);
+            return k.keyword();
         }
         return false;
     }
@@ -1108,8 +1095,7 @@ private:
     // Rewrites a span in expression/clause context. inFrom: the span starts with a table reference.
     QString walk(int b, int e, bool inFrom = false, Ty* tyOut = nullptr)
     {
-        std::vector<Run> pieces;
-        pieces.reserve(size_t(e - b));
+        QVarLengthArray<Run, 24> pieces;
         bool expectTable = inFrom;
         bool from = inFrom;
         int i = b;
@@ -1133,36 +1119,36 @@ private:
                     const QString& u = k.upper;
                     r.word = u;
                     r.text = u;
-                    if (u == QLatin1String("FROM") || u == QLatin1String("JOIN")) {
+                    if (eqAscii(u, "FROM") || eqAscii(u, "JOIN")) {
                         from = true;
                         expectTable = true;
-                    } else if (u == QLatin1String("WHERE") || u == QLatin1String("ON") || u == QLatin1String("GROUP") ||
-                               u == QLatin1String("ORDER") || u == QLatin1String("HAVING") || u == QLatin1String("SET") ||
-                               u == QLatin1String("UNION") || u == QLatin1String("VALUES")) {
+                    } else if (eqAscii(u, "WHERE") || eqAscii(u, "ON") || eqAscii(u, "GROUP") ||
+                               eqAscii(u, "ORDER") || eqAscii(u, "HAVING") || eqAscii(u, "SET") ||
+                               eqAscii(u, "UNION") || eqAscii(u, "VALUES")) {
                         from = false;
-                    } else if (u == QLatin1String("WITH") && from && isOp(i + 1, "(")) {
+                    } else if (eqAscii(u, "WITH") && from && isOp(i + 1, "(")) {
                         i = match[i + 1] + 1;   // table hints such as WITH (NOLOCK)
                         continue;
-                    } else if (u == QLatin1String("AS") && i + 1 < e && (t[i + 1].kind == Tok::Word || t[i + 1].kind == Tok::Name || t[i + 1].kind == Tok::String)) {
+                    } else if (eqAscii(u, "AS") && i + 1 < e && (t[i + 1].kind == Tok::Word || t[i + 1].kind == Tok::Name || t[i + 1].kind == Tok::String)) {
                         const Token& a = t[i + 1];
                         QString alias = a.text;
                         if (a.kind == Tok::String)
                             alias = alias.mid(1, alias.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
-                        r.text = QLatin1String("AS ") + ((a.kind == Tok::Word && !sqliteOnlyKeywords().contains(a.upper) && !a.text.startsWith(QLatin1Char('#'))) ? alias : quoteName(alias));
+                        r.text = QLatin1String("AS ") + ((a.kind == Tok::Word && !(a.flags & SqliteOnly) && !a.text.startsWith(QLatin1Char('#'))) ? alias : quoteName(alias));
                         pieces.push_back(r);
                         i += 2;
                         continue;
                     }
                 } else if (k.kind == Tok::Op) {
-                    if (k.text == QLatin1String(",") && from)
+                    if (eqAscii(k.text, ",") && from)
                         expectTable = true;
-                    if (k.text == QLatin1String("!="))
+                    if (eqAscii(k.text, "!="))
                         r.text = QStringLiteral("<>");
-                    else if (k.text == QLatin1String("!<"))
+                    else if (eqAscii(k.text, "!<"))
                         r.text = QStringLiteral(">=");
-                    else if (k.text == QLatin1String("!>"))
+                    else if (eqAscii(k.text, "!>"))
                         r.text = QStringLiteral("<=");
-                    else if (k.text == QLatin1String("||") || k.text == QLatin1String("!") || k.text == QLatin1String(":"))
+                    else if (eqAscii(k.text, "||") || eqAscii(k.text, "!") || eqAscii(k.text, ":"))
                         fail(QStringLiteral("unexpected operator %1").arg(near(i)));
                     else
                         r.text = k.text;
@@ -1177,13 +1163,13 @@ private:
             pieces.push_back(run(i, e, &i));
         }
         // Text compares as the collation says; a column brings its own collation.
-        for (size_t j = 1; j + 1 < pieces.size(); ++j) {
+        for (qsizetype j = 1; j + 1 < pieces.size(); ++j) {
             const Run& op = pieces[j];
             if (!op.boundary)
                 continue;
             const QString& w = op.word;
-            if (w != QLatin1String("=") && w != QLatin1String("<>") && w != QLatin1String("<") && w != QLatin1String(">") &&
-                w != QLatin1String("<=") && w != QLatin1String(">="))
+            if (!eqAscii(w, "=") && !eqAscii(w, "<>") && !eqAscii(w, "<") && !eqAscii(w, ">") &&
+                !eqAscii(w, "<=") && !eqAscii(w, ">="))
                 continue;
             Run& l = pieces[j - 1];
             Run& r = pieces[j + 1];
@@ -1196,9 +1182,15 @@ private:
         }
         if (tyOut)
             *tyOut = pieces.size() == 1 ? pieces[0].ty : Ty::Unknown;
+        if (pieces.size() == 1)
+            return pieces[0].text;
+        qsizetype total = 0;
+        for (const Run& r : pieces)
+            total += r.text.size() + 1;
         QString out;
+        out.reserve(total);
         for (const Run& r : pieces) {
-            if (!out.isEmpty() && r.text != QLatin1String(","))
+            if (!out.isEmpty() && !eqAscii(r.text, ","))
                 out += QLatin1Char(' ');
             out += r.text;
         }
@@ -1226,16 +1218,16 @@ private:
         for (size_t k = 0; k < ops.size(); ++k) {
             const QString& o = ops[k];
             Run& rhs = operands[k + 1];
-            if (o == QLatin1String("*") || o == QLatin1String("/") || o == QLatin1String("%")) {
+            if (eqAscii(o, "*") || eqAscii(o, "/") || eqAscii(o, "%")) {
                 Run& lhs = terms.back();
                 Run m;
                 m.ty = Ty::Num;
-                if (o == QLatin1String("/")) {
+                if (eqAscii(o, "/")) {
                     if (rhs.ty == Ty::Num && isNonZeroLiteral(rhs.text))
                         m.text = QLatin1Char('(') + lhs.text + QLatin1String(" / ") + rhs.text + QLatin1Char(')');
                     else
                         m.text = QLatin1String("tsql_div(") + lhs.text + QLatin1String(", ") + rhs.text + QLatin1Char(')');
-                } else if (o == QLatin1String("%")) {
+                } else if (eqAscii(o, "%")) {
                     m.text = QLatin1String("tsql_mod(") + lhs.text + QLatin1String(", ") + rhs.text + QLatin1Char(')');
                 } else {
                     m.text = QLatin1Char('(') + lhs.text + QLatin1String(" * ") + rhs.text + QLatin1Char(')');
@@ -1251,7 +1243,7 @@ private:
             const QString& o = addOps[k];
             const Run& rhs = terms[k + 1];
             Run m;
-            if (o == QLatin1String("+")) {
+            if (eqAscii(o, "+")) {
                 if (cur.ty == Ty::Num && rhs.ty == Ty::Num) {
                     m.text = QLatin1Char('(') + cur.text + QLatin1String(" + ") + rhs.text + QLatin1Char(')');
                     m.ty = Ty::Num;
@@ -1262,7 +1254,7 @@ private:
                     m.text = QLatin1String("tsql_add(") + cur.text + QLatin1String(", ") + rhs.text + QLatin1Char(')');
                     m.ty = (cur.ty == Ty::Num || rhs.ty == Ty::Num) ? Ty::Num : Ty::Unknown;
                 }
-            } else if (o == QLatin1String("-")) {
+            } else if (eqAscii(o, "-")) {
                 m.text = QLatin1Char('(') + cur.text + QLatin1String(" - ") + rhs.text + QLatin1Char(')');
                 m.ty = Ty::Num;
             } else {
@@ -1341,13 +1333,13 @@ private:
         }
         if (k.kind == Tok::Word) {
             const QString& u = k.upper;
-            if (u == QLatin1String("NULL")) {
+            if (eqAscii(u, "NULL")) {
                 r.text = QStringLiteral("NULL");
                 r.ty = Ty::Null;
                 *next = i + 1;
                 return r;
             }
-            if (u == QLatin1String("CASE")) {
+            if (eqAscii(u, "CASE")) {
                 int depth = 0, j = i + 1;
                 for (; j < e; ++j) {
                     if (t[j].op("(")) {
@@ -1368,28 +1360,29 @@ private:
                 *next = j + 1;
                 return r;
             }
-            if (u.startsWith(QLatin1String("@@"))) {
+            if (k.text.startsWith(QLatin1String("@@"))) {
                 *next = i + 1;
-                if (u == QLatin1String("@@IDENTITY")) {
+                const QString u = k.text.toUpper();
+                if (eqAscii(u, "@@IDENTITY")) {
                     r.text = QStringLiteral("last_insert_rowid()");
                     r.ty = Ty::Num;
                     return r;
                 }
-                if (u == QLatin1String("@@ROWCOUNT")) {
+                if (eqAscii(u, "@@ROWCOUNT")) {
                     r.text = QStringLiteral("changes()");
                     r.ty = Ty::Num;
                     return r;
                 }
-                if (u == QLatin1String("@@ERROR") || u == QLatin1String("@@TRANCOUNT")) {
+                if (eqAscii(u, "@@ERROR") || eqAscii(u, "@@TRANCOUNT")) {
                     r.text = QStringLiteral("0");
                     r.ty = Ty::Num;
                     return r;
                 }
                 fail(QStringLiteral("unsupported system variable %1").arg(k.text));
             }
-            if (u.startsWith(QLatin1Char('@')))
+            if (k.text.startsWith(QLatin1Char('@')))
                 fail(QStringLiteral("variables are not supported: %1").arg(k.text));
-            if (u == QLatin1String("CURRENT_TIMESTAMP")) {
+            if (eqAscii(u, "CURRENT_TIMESTAMP")) {
                 r.text = QStringLiteral("tsql_getdate()");
                 r.ty = Ty::Text;
                 *next = i + 1;
@@ -1397,17 +1390,17 @@ private:
             }
             if (isOp(i + 1, "(")) {
                 TableFunctionDef def;
-                if (lookupTableFunction(u, &def))
+                if (lookupTableFunction(k.text.toUpper(), &def))
                     return tableRef(i, e, next);
                 return function(i, next);
             }
-            if (keywords().contains(u))
+            if (k.keyword())
                 fail(QStringLiteral("unexpected %1").arg(near(i)));
         }
         bool col = false;
         r.text = nameChain(i, next, &col);
         const QString lastUp = t[*next - 1].upper;
-        if (lastUp == QLatin1String("SYSOBJECTS") || lastUp == QLatin1String("SYSCOLUMNS"))
+        if (eqAscii(lastUp, "SYSOBJECTS") || eqAscii(lastUp, "SYSCOLUMNS"))
             return tableRef(i, e, next);
         r.column = col;
         return r;
@@ -1493,8 +1486,8 @@ private:
     static Ty typeTy(const QString& type)
     {
         if (type.contains(QLatin1String("char")) || type.contains(QLatin1String("text")) || type.startsWith(QLatin1String("date")) ||
-            type.startsWith(QLatin1String("smalldate")) || type.startsWith(QLatin1String("time")) || type == QLatin1String("sysname") ||
-            type == QLatin1String("uniqueidentifier"))
+            type.startsWith(QLatin1String("smalldate")) || type.startsWith(QLatin1String("time")) || eqAscii(type, "sysname") ||
+            eqAscii(type, "uniqueidentifier"))
             return Ty::Text;
         if (type.contains(QLatin1String("binary")))
             return Ty::Unknown;
@@ -1547,12 +1540,12 @@ private:
             {"SCOPE_IDENTITY", "last_insert_rowid", 0, 0, Ty::Num},
         };
         for (const Simple& f : simple) {
-            if (u == QLatin1String(f.tsql)) {
+            if (eqAsciiZ(u, f.tsql)) {
                 need(f.lo, f.hi);
                 return call(f.sqlite, f.ty);
             }
         }
-        if (u == QLatin1String("ISNULL")) {
+        if (eqAscii(u, "ISNULL")) {
             need(2, 2);
             Ty t1, t2;
             const QString x = argText(a[0], &t1), y = argText(a[1], &t2);
@@ -1560,19 +1553,19 @@ private:
             r.ty = t1 != Ty::Unknown && t1 != Ty::Null ? t1 : t2;
             return r;
         }
-        if (u == QLatin1String("LEN")) {
+        if (eqAscii(u, "LEN")) {
             need(1, 1);
             r.text = QLatin1String("LENGTH(RTRIM(") + argText(a[0]) + QLatin1String("))");
             r.ty = Ty::Num;
             return r;
         }
-        if (u == QLatin1String("DATALENGTH")) {
+        if (eqAscii(u, "DATALENGTH")) {
             need(1, 1);
             r.text = QLatin1String("LENGTH(CAST(") + argText(a[0]) + QLatin1String(" AS BLOB))");
             r.ty = Ty::Num;
             return r;
         }
-        if (u == QLatin1String("CONVERT")) {
+        if (eqAscii(u, "CONVERT")) {
             need(2, 3);
             const QString type = typeText(a[0].first, a[0].second);
             r.text = QLatin1String("tsql_convert('") + type + QLatin1String("', ") + argText(a[1]);
@@ -1582,7 +1575,7 @@ private:
             r.ty = typeTy(type);
             return r;
         }
-        if (u == QLatin1String("CAST")) {
+        if (eqAscii(u, "CAST")) {
             need(1, 1);
             int as = -1;
             for (int j = a[0].first; j < a[0].second; ++j) {
@@ -1598,39 +1591,39 @@ private:
             r.ty = typeTy(type);
             return r;
         }
-        if (u == QLatin1String("GETDATE") || u == QLatin1String("SYSDATETIME") || u == QLatin1String("GETUTCDATE")) {
+        if (eqAscii(u, "GETDATE") || eqAscii(u, "SYSDATETIME") || eqAscii(u, "GETUTCDATE")) {
             need(0, 0);
-            r.text = u == QLatin1String("GETUTCDATE") ? QStringLiteral("tsql_getutcdate()") : QStringLiteral("tsql_getdate()");
+            r.text = eqAscii(u, "GETUTCDATE") ? QStringLiteral("tsql_getutcdate()") : QStringLiteral("tsql_getdate()");
             r.ty = Ty::Text;
             return r;
         }
-        if (u == QLatin1String("DATEDIFF")) {
+        if (eqAscii(u, "DATEDIFF")) {
             need(3, 3);
             r.text = QLatin1String("tsql_datediff(") + datePart(a[0]) + QLatin1String(", ") + argText(a[1]) + QLatin1String(", ") + argText(a[2]) + QLatin1Char(')');
             r.ty = Ty::Num;
             return r;
         }
-        if (u == QLatin1String("DATEADD")) {
+        if (eqAscii(u, "DATEADD")) {
             need(3, 3);
             r.text = QLatin1String("tsql_dateadd(") + datePart(a[0]) + QLatin1String(", ") + argText(a[1]) + QLatin1String(", ") + argText(a[2]) + QLatin1Char(')');
             r.ty = Ty::Text;
             return r;
         }
-        if (u == QLatin1String("DATEPART") || u == QLatin1String("DATENAME")) {
+        if (eqAscii(u, "DATEPART") || eqAscii(u, "DATENAME")) {
             need(2, 2);
             r.text = QLatin1String("tsql_datepart(") + datePart(a[0]) + QLatin1String(", ") + argText(a[1]) + QLatin1Char(')');
-            if (u == QLatin1String("DATENAME"))
+            if (eqAscii(u, "DATENAME"))
                 r.text = QLatin1String("CAST(") + r.text + QLatin1String(" AS TEXT)");
-            r.ty = u == QLatin1String("DATENAME") ? Ty::Text : Ty::Num;
+            r.ty = eqAscii(u, "DATENAME") ? Ty::Text : Ty::Num;
             return r;
         }
-        if (u == QLatin1String("YEAR") || u == QLatin1String("MONTH") || u == QLatin1String("DAY")) {
+        if (eqAscii(u, "YEAR") || eqAscii(u, "MONTH") || eqAscii(u, "DAY")) {
             need(1, 1);
             r.text = QLatin1String("tsql_datepart('") + u.toLower() + QLatin1String("', ") + argText(a[0]) + QLatin1Char(')');
             r.ty = Ty::Num;
             return r;
         }
-        if (u == QLatin1String("MIN") || u == QLatin1String("MAX") || u == QLatin1String("COALESCE") || u == QLatin1String("NULLIF")) {
+        if (eqAscii(u, "MIN") || eqAscii(u, "MAX") || eqAscii(u, "COALESCE") || eqAscii(u, "NULLIF")) {
             QStringList xs;
             Ty first = Ty::Unknown;
             for (size_t k = 0; k < a.size(); ++k) {

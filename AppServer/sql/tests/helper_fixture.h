@@ -4,6 +4,7 @@
 #include "TarvoDb.h"
 #include <QString>
 #include <QStringList>
+#include <ostream>
 
 namespace tsqltest {
 
@@ -26,3 +27,9 @@ private:
 };
 
 } // namespace tsqltest
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
