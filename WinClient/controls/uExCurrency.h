@@ -18,6 +18,9 @@ QString MakeFloatMask(bool ZeroPad, int Decimals);
 
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 
+// The typed value of a money-aware edit.
+enum TEditType { etString, etInteger, etFloat, etTime, etDate };
+
 class TMoneyStyle
 {
 public:

@@ -71,7 +71,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TGridDrawState)
 
 enum TGridState { gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving, gsColMoving };
 enum TSortDirection { sdAscending, sdDescending };
-enum TButtonGlyphMode { bmDETAIL, bmSEARCH };
+enum TButtonGlyphMode { bmDETAIL, bmSEARCH, bmDOWN };
 
 struct TGridCoord
 {

@@ -63,6 +63,13 @@ TStringExGrid::TStringExGrid(QWidget* Parent)
         if (!m_inScrollUpdate)
             MoveTopLeft(v, TopRow());
     });
+    // OnEnter: the focus comes to the grid (or its editor) from elsewhere.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const bool inNow = now && (now == this || isAncestorOf(now));
+        const bool inOld = old && (old == this || isAncestorOf(old));
+        if (inNow && !inOld && OnEnter)
+            OnEnter();
+    });
     resize(ColCount() * DefaultColWidth(), RowCount() * DefaultRowHeight());
     buildHeaderMenu();
 }
@@ -607,6 +614,12 @@ void TStringExGrid::paintEvent(QPaintEvent* e)
 
 void TStringExGrid::PaintGrid(QPainter& p, const QRect& clip)
 {
+    m_canvas = &p;
+    struct Done
+    {
+        QPainter*& c;
+        ~Done() { c = nullptr; }
+    } done{m_canvas};
     SetClientSize(viewport()->width(), viewport()->height());
     const int w = ClientWidth();
     const int h = ClientHeight();

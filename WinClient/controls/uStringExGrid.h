@@ -32,6 +32,9 @@ public:
     std::function<void(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)> OnMouseUp;
     std::function<void()> OnDrawHeader;
     std::function<void(int ACol, int ARow, const QRect& Rect, TGridDrawState State)> OnDrawCell;
+    std::function<void()> OnEnter;
+    // The painter of the paint in progress (for OnDrawCell and OnDrawHeader); null outside painting.
+    QPainter* Canvas() const { return m_canvas; }
 
     // The grid-side key handling, also used for keys the editor hands over. Returns true
     // when the key was used up.
@@ -101,6 +104,7 @@ private:
     int m_movingTo = -1;
     int m_sortPressCol = -1;
     int m_lastShownRow = -1; // last row painted, for cheap cell invalidation
+    QPainter* m_canvas = nullptr;
 };
 
 // Draws a 14×14 check box centred in Rect: State 0 unticked, 1 ticked, 2 ticked and greyed.

@@ -1,0 +1,528 @@
+#include "uGridHelper.h"
+
+#include "uStringExGrid.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPainter>
+#include <QTimer>
+#include <cmath>
+
+QString HelperDateText(const QString& Text, const QString& Format)
+{
+    QString qtFormat = Format;
+    qtFormat.replace(QStringLiteral("yyyy/mm/dd"), QStringLiteral("yyyy-MM-dd"));
+    qtFormat.replace(QStringLiteral("nn"), QStringLiteral("mm"));
+    QDateTime dt;
+    if (Text.trimmed().isEmpty() || !ParseGridDateTime(Text, dt))
+        dt = QDateTime::currentDateTime();
+    return dt.toString(qtFormat);
+}
+
+// ---------------------------------------------------------------- the editor
+
+THelperComboBox::THelperComboBox(QWidget* Parent)
+    : QLineEdit(Parent)
+    , m_button(new QToolButton(this))
+{
+    setFrame(false);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setCursor(Qt::ArrowCursor);
+    m_button->hide();
+    connect(m_button, &QToolButton::clicked, this, [this] {
+        if (OnButtonClick)
+            OnButtonClick();
+    });
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (m_programChange)
+            return;
+        if (OnTextChange)
+            OnTextChange();
+    });
+}
+
+void THelperComboBox::SetButton(bool Visible, TButtonGlyphMode Mode)
+{
+    m_buttonMode = Mode;
+    m_button->setText(Mode == bmDETAIL ? QStringLiteral("…") : QStringLiteral("▾"));
+    m_button->setVisible(Visible);
+    resizeEvent(nullptr);
+}
+
+void THelperComboBox::resizeEvent(QResizeEvent* e)
+{
+    if (e)
+        QLineEdit::resizeEvent(e);
+    const int bw = qMin(18, height());
+    m_button->setGeometry(width() - bw, 0, bw, height());
+    setTextMargins(0, 0, m_button->isVisible() ? bw : 0, 0);
+}
+
+void THelperComboBox::SetFocusColor(const QColor& Color)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Color);
+    setPalette(pal);
+}
+
+void THelperComboBox::SetProgramText(const QString& Text)
+{
+    m_programChange = true;
+    setText(Text);
+    m_programChange = false;
+    if (OnNewText)
+        OnNewText(Text);
+}
+
+void THelperComboBox::choose(const QString& Text)
+{
+    if (m_popup)
+        m_popup->hide();
+    SetProgramText(Text);
+    if (OnSelectedData)
+        OnSelectedData();
+    setFocus();
+}
+
+void THelperComboBox::DropDown()
+{
+    switch (m_style) {
+    case ecsList:
+    case ecsGrid: {
+        if (OnBeforLoadData)
+            OnBeforLoadData();
+        if (!m_list) {
+            m_list = new QListWidget(this);
+            m_list->setObjectName(QStringLiteral("HelperDropDown"));
+            m_list->setWindowFlags(Qt::Popup);
+            connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* it) { choose(it->text()); });
+            connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { choose(it->text()); });
+        }
+        m_list->clear();
+        m_list->addItems(Items);
+        m_list->setFixedWidth(width());
+        m_popup = m_list;
+        break;
+    }
+    case ecsDate:
+    case ecsDateTime:
+    case ecsTextDate: {
+        if (!m_calendar) {
+            m_calendar = new QCalendarWidget(this);
+            m_calendar->setObjectName(QStringLiteral("HelperCalendar"));
+            m_calendar->setWindowFlags(Qt::Popup);
+            auto pick = [this] {
+                const QString fmt = m_style == ecsDateTime ? QStringLiteral("yyyy/mm/dd hh:nn:ss")
+                                                           : QStringLiteral("yyyy/mm/dd");
+                const QDateTime dt(m_calendar->selectedDate(), QTime::currentTime());
+                choose(HelperDateText(dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), fmt));
+            };
+            connect(m_calendar, &QCalendarWidget::activated, this, pick);
+            connect(m_calendar, &QCalendarWidget::clicked, this, pick);
+        }
+        QDateTime dt;
+        m_calendar->setSelectedDate(ParseGridDateTime(text(), dt) ? dt.date() : QDate::currentDate());
+        m_popup = m_calendar;
+        break;
+    }
+    default: return;
+    }
+    m_popup->move(mapToGlobal(QPoint(0, height())));
+    m_popup->show();
+}
+
+void THelperComboBox::keyPressEvent(QKeyEvent* e)
+{
+    const int k = e->key();
+    if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Left ||
+         k == Qt::Key_Right) &&
+        OnKey && OnKey(k))
+        return;
+    if (k == Qt::Key_F2 && m_button->isVisible() && OnButtonClick) {
+        OnButtonClick();
+        return;
+    }
+    if (!e->text().isEmpty() && (EditType == etInteger || EditType == etFloat)) {
+        const QChar c = e->text().at(0);
+        const bool ok = c.isDigit() || c == u'-' || (EditType == etFloat && c == u'.') || c.unicode() < 32;
+        if (!ok)
+            return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void THelperComboBox::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (e->reason() == Qt::PopupFocusReason)
+        return;
+    if (OnExit)
+        OnExit();
+}
+
+void THelperComboBox::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (OnDblClick) {
+        OnDblClick();
+        return;
+    }
+    QLineEdit::mouseDoubleClickEvent(e);
+}
+
+// ---------------------------------------------------------------- the component
+
+namespace {
+// The check panel hands its clicks and keys to the helper.
+class HelperPanel : public QFrame
+{
+public:
+    using QFrame::QFrame;
+    std::function<void()> OnClick;
+    std::function<bool(int)> OnKey;
+    std::function<void()> OnExit;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override
+    {
+        if (OnClick)
+            OnClick();
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (OnKey && OnKey(e->key()))
+            return;
+        if (e->key() == Qt::Key_Space && OnClick) {
+            OnClick();
+            return;
+        }
+        QFrame::keyPressEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QFrame::focusOutEvent(e);
+        if (OnExit && !isAncestorOf(QApplication::focusWidget()))
+            OnExit();
+    }
+};
+
+int countNamed(QWidget* parent, const QString& part)
+{
+    int n = 0;
+    for (QObject* o : parent->findChildren<QObject*>(QString(), Qt::FindDirectChildrenOnly))
+        if (o->objectName().contains(part))
+            ++n;
+    return n;
+}
+} // namespace
+
+TGridHelper::TGridHelper(QObject* Owner)
+    : QObject(Owner)
+{
+    setObjectName(QStringLiteral("GridHelper"));
+}
+
+TGridHelper::~TGridHelper() = default;
+
+void TGridHelper::AddGridHelperColumn(int ColID, int Row, int Kind, bool KeepTyped, TEditType EditType)
+{
+    m_defs.push_back({ColID, Row, quint8(Kind), EditType, KeepTyped});
+}
+
+TGridHelper::Definition TGridHelper::DefinitionOf(int ColID, int Row) const
+{
+    for (const Definition& d : m_defs)
+        if (d.ColID == ColID && (d.Row == Row || d.Row < 0))
+            return d;
+    Definition none;
+    none.ColID = ColID;
+    none.Row = Row;
+    return none;
+}
+
+bool TGridHelper::isEditorKind(const Definition& d)
+{
+    return (d.Kind == 0 && d.EditType != etString) || d.Kind == 1 || (d.Kind >= 3 && d.Kind <= 7);
+}
+
+void TGridHelper::SetGrid(TStringExGrid* Value)
+{
+    m_grid = Value;
+    if (!Value)
+        return;
+    m_prevSelectCell = Value->OnSelectCell;
+    m_prevEnter = Value->OnEnter;
+    m_prevDrawCell = Value->OnDrawCell;
+    Value->OnSelectCell = [this](int c, int r, bool& can) { SelectCell(c, r, can); };
+    Value->OnEnter = [this] { GridEnter(); };
+    Value->OnDrawCell = [this](int c, int r, const QRect& rect, TGridDrawState s) {
+        DrawCell(c, r, rect);
+        if (m_prevDrawCell)
+            m_prevDrawCell(c, r, rect, s);
+    };
+}
+
+void TGridHelper::ensureCombo()
+{
+    if (m_combo || !m_grid)
+        return;
+    QWidget* parent = m_grid->parentWidget() ? m_grid->parentWidget() : m_grid.data();
+    const QString base = QStringLiteral("HelperExComboBox");
+    m_combo = new THelperComboBox(parent);
+    m_combo->setObjectName(base + QString::number(countNamed(parent, base)));
+    m_combo->resize(0, 0);
+    m_combo->hide();
+    m_combo->SetButton(false, bmDETAIL);
+    m_combo->OnTextChange = [this] { comboChange(); };
+    m_combo->OnNewText = [this](const QString& t) { LastValue = t; };
+    m_combo->OnButtonClick = [this] { comboButtonClick(); };
+    m_combo->OnDblClick = [this] { comboDblClick(); };
+    m_combo->OnExit = [this] { EditorExit(); };
+    m_combo->OnKey = [this](int k) { return KeyToGrid(k); };
+    m_combo->OnBeforLoadData = [this] {
+        if (OnLoadData)
+            OnLoadData(this, m_grid, m_combo);
+    };
+    m_combo->OnSelectedData = [this] {
+        if (OnSelectedData)
+            OnSelectedData(this, m_grid, m_combo);
+    };
+}
+
+void TGridHelper::ensurePanel()
+{
+    if (m_panel || !m_grid)
+        return;
+    QWidget* parent = m_grid->parentWidget() ? m_grid->parentWidget() : m_grid.data();
+    const QString base = QStringLiteral("HelperCheckBox");
+    const int n = countNamed(parent, base);
+    auto* panel = new HelperPanel(parent);
+    panel->setObjectName(QStringLiteral("Panel") + base + QString::number(n));
+    panel->setFrameShape(QFrame::NoFrame);
+    panel->setFocusPolicy(Qt::StrongFocus);
+    panel->setAutoFillBackground(true);
+    panel->resize(0, 0);
+    panel->hide();
+    m_check = new QCheckBox(panel);
+    m_check->setObjectName(base + QString::number(n));
+    m_check->setFixedSize(13, 13);
+    m_check->setFocusPolicy(Qt::NoFocus);
+    panel->OnClick = [this] { m_check->toggle(); };
+    panel->OnKey = [this](int k) { return KeyToGrid(k); };
+    panel->OnExit = [this] { EditorExit(); };
+    connect(m_check, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_panel && m_panel->isVisible())
+            setCurrentCellText(on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    m_panel = panel;
+}
+
+QRect TGridHelper::cellRectOnParent(int ACol, int ARow) const
+{
+    const QRect r = m_grid->CellRect(ACol, ARow);
+    if (r.isEmpty())
+        return r;
+    QWidget* parent = m_combo ? m_combo->parentWidget() : m_grid->parentWidget();
+    if (!parent || parent == m_grid)
+        return QRect(m_grid->viewport()->mapTo(m_grid, r.topLeft()), r.size());
+    return QRect(m_grid->viewport()->mapTo(parent, r.topLeft()), r.size());
+}
+
+QString TGridHelper::currentCellText() const
+{
+    if (!m_grid)
+        return QString();
+    return m_grid->GetCellByColID(m_grid->GetCurColID(), m_grid->Row());
+}
+
+void TGridHelper::setCurrentCellText(const QString& Text)
+{
+    if (m_grid)
+        m_grid->SetCellByColID(m_grid->GetCurColID(), m_grid->Row(), Text);
+}
+
+void TGridHelper::SelectCell(int ACol, int ARow, bool& CanSelect)
+{
+    m_inside = true;
+    const int newID = (m_grid && ACol >= 0 && ACol < m_grid->GridCols()->Count())
+                          ? m_grid->GridCols()->Items(ACol)->ColIndex
+                          : -1;
+    if (m_grid && !m_grid->ReadOnly()) {
+        if (m_prevColID >= 0 && m_prevRow >= 0) {
+            const Definition prev = DefinitionOf(m_prevColID, m_prevRow);
+            if (!prev.KeepTyped && isEditorKind(prev) && m_grid->IndexOfColID(m_prevColID) >= 0 &&
+                m_grid->GetCellByColID(m_prevColID, m_prevRow) != LastValue)
+                m_grid->SetCellByColID(m_prevColID, m_prevRow, LastValue);
+        }
+        const Definition d = DefinitionOf(newID, ARow);
+        const QRect rect = cellRectOnParent(ACol, ARow);
+        if (isEditorKind(d)) {
+            ensureCombo();
+            m_combo->hide();
+            m_combo->setGeometry(rect);
+            m_combo->SetFocusColor(QApplication::palette().color(QPalette::Base));
+            m_combo->SetProgramText(QString());
+            m_combo->EditType = d.EditType;
+            static const TExComboBoxStyle styles[] = {ecsNone, ecsNone, ecsNone, ecsList,
+                                                      ecsGrid, ecsDate, ecsDateTime, ecsTextDate};
+            m_combo->SetExStyle(styles[qMin<int>(d.Kind, 7)]);
+            m_combo->SetButton(d.Kind != 0, d.Kind == 1 ? bmDETAIL : bmDOWN);
+            QString text = m_grid->GetCells(ACol, ARow);
+            if (d.EditType == etInteger) {
+                bool ok = false;
+                const int v = text.trimmed().toInt(&ok);
+                text = QString::number(ok ? v : 0);
+            } else if (d.EditType == etFloat) {
+                text = QString::number(TextToFloatDef(text, 0), 'g', 15);
+            }
+            if (d.Kind == 5 || d.Kind == 6) {
+                text = HelperDateText(text, d.Kind == 5 ? QStringLiteral("yyyy/mm/dd")
+                                                        : QStringLiteral("yyyy/mm/dd hh:nn:ss"));
+                m_grid->SetCells(ACol, ARow, text);
+            }
+            LastValue = text;
+            m_combo->SetProgramText(text);
+            if (!rect.isEmpty())
+                m_combo->show();
+            if (m_panel)
+                m_panel->hide();
+            m_combo->setFocus();
+        } else if (d.Kind == 2) {
+            ensurePanel();
+            m_panel->setGeometry(rect);
+            QPalette pal = m_panel->palette();
+            const QColor bg = (m_grid->DrawZebra() && ARow % 2 == 0) ? m_grid->ZebraColor() : m_grid->Color();
+            pal.setColor(QPalette::Window, bg);
+            m_panel->setPalette(pal);
+            m_check->blockSignals(true);
+            m_check->setChecked(m_grid->GetCells(ACol, ARow) == QStringLiteral("1"));
+            m_check->blockSignals(false);
+            m_check->move((rect.width() - 13) / 2, (rect.height() - 13) / 2);
+            if (!rect.isEmpty())
+                m_panel->show();
+            if (m_combo)
+                m_combo->hide();
+            m_panel->setFocus();
+        } else {
+            if (m_combo)
+                m_combo->hide();
+            if (m_panel)
+                m_panel->hide();
+            if (m_grid->isVisible())
+                m_grid->setFocus();
+        }
+    }
+    m_inside = false;
+    m_prevColID = newID;
+    m_prevRow = ARow;
+    if (m_prevSelectCell)
+        m_prevSelectCell(ACol, ARow, CanSelect);
+}
+
+void TGridHelper::GridEnter()
+{
+    if (!m_inside && m_grid) {
+        bool can = true;
+        SelectCell(m_grid->Col(), m_grid->Row(), can);
+    }
+    if (m_prevEnter)
+        m_prevEnter();
+}
+
+void TGridHelper::DrawCell(int ACol, int ARow, const QRect& Rect)
+{
+    if (!m_grid || !m_grid->Canvas() || ACol < 0 || ACol >= m_grid->GridCols()->Count())
+        return;
+    const Definition d = DefinitionOf(m_grid->GridCols()->Items(ACol)->ColIndex, ARow);
+    if (d.Kind != 2)
+        return;
+    QPainter& p = *m_grid->Canvas();
+    const QColor bg = (m_grid->DrawZebra() && ARow % 2 == 0) ? m_grid->ZebraColor() : m_grid->Color();
+    p.fillRect(Rect, bg);
+    if (m_grid->GetCells(ACol, ARow) == QStringLiteral("1")) {
+        p.setPen(Qt::black);
+        const int x = int(std::lround((Rect.left() + Rect.right()) / 2.0)) - 4;
+        p.drawText(QPoint(x, Rect.top() + 2 + p.fontMetrics().ascent()), QStringLiteral("√"));
+    }
+}
+
+void TGridHelper::comboChange()
+{
+    if (!m_combo || !m_combo->isVisible())
+        return;
+    setCurrentCellText(m_combo->text());
+    LastValue = currentCellText();
+}
+
+void TGridHelper::comboButtonClick()
+{
+    if (!m_grid)
+        return;
+    const QString before = currentCellText();
+    if (m_grid->OnButtonClick)
+        m_grid->OnButtonClick(m_combo);
+    if (m_combo->ExStyle() != ecsNone)
+        m_combo->DropDown();
+    if (currentCellText() != before)
+        m_combo->SetProgramText(currentCellText());
+}
+
+void TGridHelper::comboDblClick()
+{
+    if (!m_grid)
+        return;
+    const QString before = currentCellText();
+    if (m_grid->OnDblClick)
+        m_grid->OnDblClick();
+    if (currentCellText() != before)
+        m_combo->SetProgramText(currentCellText());
+}
+
+bool TGridHelper::KeyToGrid(int Key)
+{
+    if (!m_grid)
+        return false;
+    if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+        if (m_grid->AutoNext) {
+            const int id = m_grid->GetCurColID();
+            if (id >= m_grid->ColCount() - 1) {
+                if (m_grid->Row() < m_grid->RowCount() - 1) {
+                    const int c = m_grid->IndexOfColID(m_grid->FixedCols());
+                    if (c >= 0)
+                        m_grid->FocusCell(c, m_grid->Row() + 1, true);
+                }
+            } else {
+                const int c = m_grid->IndexOfColID(id + 1);
+                if (c >= 0)
+                    m_grid->FocusCell(c, m_grid->Row(), true);
+            }
+        } else {
+            QChar ch(u'\r');
+            m_grid->GridKeyChar(ch);
+        }
+        return true;
+    }
+    m_grid->GridKeyDown(Key, Qt::NoModifier);
+    return true;
+}
+
+void TGridHelper::EditorExit()
+{
+    if (!m_grid)
+        return;
+    if (m_prevColID >= 0 && m_prevRow > 0 && m_grid->IndexOfColID(m_prevColID) >= 0) {
+        const Definition d = DefinitionOf(m_prevColID, m_prevRow);
+        const QString text = m_combo ? m_combo->text() : QString();
+        if (d.Kind == 5)
+            m_grid->SetCellByColID(m_prevColID, m_prevRow, HelperDateText(text, QStringLiteral("yyyy/mm/dd")));
+        else if (d.Kind == 6)
+            m_grid->SetCellByColID(m_prevColID, m_prevRow,
+                                   HelperDateText(text, QStringLiteral("yyyy/mm/dd hh:nn:ss")));
+        else if (d.Kind == 7)
+            m_grid->SetCellByColID(m_prevColID, m_prevRow,
+                                   text.trimmed().isEmpty() ? QString()
+                                                            : HelperDateText(text, QStringLiteral("yyyy/mm/dd")));
+    }
+    m_grid->ShowEditor();
+}
