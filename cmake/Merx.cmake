@@ -35,6 +35,13 @@ endfunction()
 
 function(merx_benchmark name)
   cmake_parse_arguments(MB "" "" "SOURCES;LIBS" ${ARGN})
+  # Several people add benchmarks at once; one whose sources are not in the tree yet is skipped.
+  foreach(src IN LISTS MB_SOURCES)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+      message(STATUS "benchmark ${name} skipped: ${src} is not here")
+      return()
+    endif()
+  endforeach()
   add_executable(${name} ${MB_SOURCES})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${MB_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
