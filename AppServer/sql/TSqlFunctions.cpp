@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QUuid>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -433,42 +434,71 @@ double roundTo(double x, int digits, bool truncate)
     return v / f;
 }
 
+struct ConvertSpec
+{
+    char type[24] = {0};
+    int n1 = -1, n2 = -1;   // length or precision, scale; 0 for max
+    bool text = false;
+};
+
+ConvertSpec parseSpec(const char* spec)
+{
+    ConvertSpec sp;
+    size_t k = 0;
+    while (spec[k] && spec[k] != '(' && k + 1 < sizeof sp.type) {
+        sp.type[k] = spec[k];
+        ++k;
+    }
+    const char* par = std::strchr(spec, '(');
+    if (par) {
+        sp.n1 = std::strncmp(par + 1, "max", 3) == 0 ? 0 : std::atoi(par + 1);
+        if (const char* comma = std::strchr(par, ','))
+            sp.n2 = std::atoi(comma + 1);
+    }
+    const QByteArray t(sp.type);
+    sp.text = t.contains("char") || t == "text" || t == "ntext" || t == "sysname";
+    return sp;
+}
+
 void fnConvert(sqlite3_context* c, int argc, sqlite3_value** v)
 {
     if (sqlite3_value_type(v[1]) == SQLITE_NULL) {
         sqlite3_result_null(c);
         return;
     }
-    const QByteArray spec(reinterpret_cast<const char*>(sqlite3_value_text(v[0])));
-    QByteArray type = spec;
-    int n1 = -1, n2 = -1;
-    const qsizetype par = spec.indexOf('(');
-    if (par >= 0) {
-        type = spec.left(par);
-        const QList<QByteArray> ns = spec.mid(par + 1, spec.size() - par - 2).split(',');
-        n1 = ns.value(0) == "max" ? 0 : ns.value(0).toInt();
-        if (ns.size() > 1)
-            n2 = ns.value(1).toInt();
-    }
+    // the type text is the same on every row: parsed once per statement
+    const ConvertSpec* cached = static_cast<const ConvertSpec*>(sqlite3_get_auxdata(c, 0));
+    const ConvertSpec sp = cached ? *cached : parseSpec(reinterpret_cast<const char*>(sqlite3_value_text(v[0])));
+    if (!cached)
+        sqlite3_set_auxdata(c, 0, new ConvertSpec(sp), [](void* p) { delete static_cast<ConvertSpec*>(p); });
+    const QByteArray type = QByteArray::fromRawData(sp.type, qsizetype(std::strlen(sp.type)));
+    const int n1 = sp.n1, n2 = sp.n2;
     const int style = argc > 2 && sqlite3_value_type(v[2]) != SQLITE_NULL ? sqlite3_value_int(v[2]) : -1;
     sqlite3_value* x = v[1];
     const int xt = sqlite3_value_type(x);
 
-    if (type.contains("char") || type == "text" || type == "ntext" || type == "sysname") {
-        QString s;
+    if (sp.text) {
+        int len = n1 < 0 ? (type == "text" || type == "ntext" ? 0 : 30) : n1;
+        if (type == "sysname")
+            len = 128;
+        const bool pad = (type == "char" || type == "nchar") && len > 0;
         Stamp st;
+        if (style >= 0 && xt == SQLITE_TEXT && !pad && stampOf(x, &st)) {
+            // a date written in a style: ASCII, so characters and bytes agree
+            const QByteArray out = styled(st, style).toLatin1();
+            sqlite3_result_text(c, out.constData(), len > 0 ? std::min(int(out.size()), len) : int(out.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        QString s;
         if (xt == SQLITE_INTEGER || xt == SQLITE_FLOAT)
             s = numberText(x);
         else if (style >= 0 && xt == SQLITE_TEXT && stampOf(x, &st))
             s = styled(st, style);
         else
             s = text(x);
-        int len = n1 < 0 ? (type == "text" || type == "ntext" ? 0 : 30) : n1;
-        if (type == "sysname")
-            len = 128;
         if (len > 0 && s.size() > len)
             s.truncate(len);
-        if ((type == "char" || type == "nchar") && len > 0 && s.size() < len)
+        if (pad && s.size() < len)
             s = s.leftJustified(len, QLatin1Char(' '));
         resultText(c, s);
         return;
@@ -558,7 +588,7 @@ void fnConvert(sqlite3_context* c, int argc, sqlite3_value** v)
         resultText(c, text(x));
         return;
     }
-    error(c, QStringLiteral("unknown data type %1").arg(QLatin1String(spec)));
+    error(c, QStringLiteral("unknown data type %1").arg(QLatin1String(sp.type)));
 }
 
 void fnGetDate(sqlite3_context* c, int, sqlite3_value**)

@@ -195,6 +195,9 @@ void installFunctions(sqlite3* db)
 {
     ensureDefaults();
     installScalarFunctions(db);
+    // SQLite 3.40's automatic indexes compare a user collation wrongly (a join finds no row for
+    // LongName = 'abc' when the row holds 'abc '); tables carry real indexes instead.
+    execSimple(db, "PRAGMA automatic_index = OFF");
 }
 
 void registerProcedure(const QString& name, Procedure proc)

@@ -129,6 +129,7 @@ const Case kCases[] = {
     {"collation", "SELECT CASE WHEN 'abc' = 'ABC  ' THEN 1 ELSE 0 END, CASE WHEN 'abc' = 'abd' THEN 1 ELSE 0 END", "1|0"},
     {"collation", "Select SelfID From AAAAABY where rtrim(LongName)= 'SHOP B'", "00002"},
     {"collation", "SELECT SelfID FROM AAAAAEO WHERE SelfID = '001 '", "001"},
+    {"collation", "SELECT A.SelfID, V.PersonID FROM AAAAABY A, AAAAACV V WHERE A.LongName = 'SHOP B' AND V.[Limit] = 'all'", "00002|00001"},
     // misc constructs from the client's texts
     {"misc", "Select A.*,isnull(C.Longname,'') as ClientName from AAAAABG A left join AAAAABY C on A.ClientID=C.SelfID where BillID=1", "1|115|S001|2024-03-01 00:00:00|00001|2|0|0|2024|客户A"},
     {"misc", "SELECT SelfID FROM AAAAAEO WHERE SelfID = LEFT((SELECT SelfID FROM AAAAAEO WHERE SelfID LIKE (SELECT StockID FROM AAAAABY WHERE SelfID = '00001')), 3)", "001"},

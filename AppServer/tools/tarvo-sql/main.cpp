@@ -11,7 +11,8 @@
 
 static void usage()
 {
-    std::fputs("usage: tarvo-sql [--master FILE] [--translate] [--operator ID] [--company ID] [--read-only] DATABASE [TEXT]\n"
+    std::fputs("usage: tarvo-sql [--master FILE] [--create] [--translate] [--operator ID] [--company ID] [--read-only] DATABASE [TEXT]\n"
+               "  --create makes DATABASE when it does not exist.\n"
                "  TEXT defaults to standard input. --translate prints the SQLite translation instead of running it.\n",
                stderr);
 }
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QString master, dbPath, text;
-    bool translateOnly = false, haveText = false;
+    bool translateOnly = false, haveText = false, create = false;
     tsql::Context ctx;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -45,6 +46,8 @@ int main(int argc, char** argv)
         };
         if (a == QLatin1String("--master"))
             master = value();
+        else if (a == QLatin1String("--create"))
+            create = true;
         else if (a == QLatin1String("--translate"))
             translateOnly = true;
         else if (a == QLatin1String("--operator"))
@@ -91,7 +94,7 @@ int main(int argc, char** argv)
     }
     tarvo::Db db;
     try {
-        db.open(dbPath, false);
+        db.open(dbPath, create);
         tsql::installFunctions(db.handle());
         if (!master.isEmpty())
             db.run(QStringLiteral("ATTACH DATABASE ? AS Master"), {master});
