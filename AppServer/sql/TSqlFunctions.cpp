@@ -206,50 +206,115 @@ Stamp fromMsecs(qint64 total)
     return st;
 }
 
-QString two(int v)
+// Date texts are ASCII: they are written into a small buffer, without allocations.
+struct DateText
 {
-    return QString::number(v).rightJustified(2, QLatin1Char('0'));
+    char buf[40];
+    int len = 0;
+    void num(int v, int width)
+    {
+        char tmp[12];
+        int n = 0;
+        unsigned u = unsigned(v < 0 ? -v : v);
+        do {
+            tmp[n++] = char('0' + u % 10);
+            u /= 10;
+        } while (u);
+        while (n < width)
+            tmp[n++] = '0';
+        if (v < 0)
+            buf[len++] = '-';
+        while (n)
+            buf[len++] = tmp[--n];
+    }
+    void ch(char c) { buf[len++] = c; }
+    QString toString() const { return QString::fromLatin1(buf, len); }
+};
+
+void ymd(DateText& d, const Stamp& st, char sep)
+{
+    d.num(st.y, 4);
+    d.ch(sep);
+    d.num(st.mo, 2);
+    d.ch(sep);
+    d.num(st.d, 2);
+}
+
+void hms(DateText& d, const Stamp& st)
+{
+    d.num(st.h, 2);
+    d.ch(':');
+    d.num(st.mi, 2);
+    d.ch(':');
+    d.num(st.s, 2);
+}
+
+// The stored form: yyyy-MM-dd HH:mm:ss, with .zzz when there are milliseconds.
+DateText stampText(const Stamp& st, bool dateOnly = false)
+{
+    DateText d;
+    ymd(d, st, '-');
+    if (dateOnly)
+        return d;
+    d.ch(' ');
+    hms(d, st);
+    if (st.ms) {
+        d.ch('.');
+        d.num(st.ms, 3);
+    }
+    return d;
 }
 
 QString formatStamp(const Stamp& st, bool dateOnly = false)
 {
-    QString s = QString::number(st.y).rightJustified(4, QLatin1Char('0')) + QLatin1Char('-') + two(st.mo) + QLatin1Char('-') + two(st.d);
-    if (dateOnly)
-        return s;
-    s += QLatin1Char(' ') + two(st.h) + QLatin1Char(':') + two(st.mi) + QLatin1Char(':') + two(st.s);
-    if (st.ms)
-        s += QLatin1Char('.') + QString::number(st.ms).rightJustified(3, QLatin1Char('0'));
-    return s;
+    return stampText(st, dateOnly).toString();
+}
+
+// CONVERT's styles for dates.
+DateText styledText(const Stamp& st, int style)
+{
+    DateText d;
+    switch (style) {
+    case 23: ymd(d, st, '-'); break;
+    case 20:
+    case 120: ymd(d, st, '-'); d.ch(' '); hms(d, st); break;
+    case 21:
+    case 121: ymd(d, st, '-'); d.ch(' '); hms(d, st); d.ch('.'); d.num(st.ms, 3); break;
+    case 126:
+        ymd(d, st, '-');
+        d.ch('T');
+        hms(d, st);
+        if (st.ms) {
+            d.ch('.');
+            d.num(st.ms, 3);
+        }
+        break;
+    case 112: d.num(st.y, 4); d.num(st.mo, 2); d.num(st.d, 2); break;
+    case 12: d.num(st.y % 100, 2); d.num(st.mo, 2); d.num(st.d, 2); break;
+    case 102: ymd(d, st, '.'); break;
+    case 111: ymd(d, st, '/'); break;
+    case 101: d.num(st.mo, 2); d.ch('/'); d.num(st.d, 2); d.ch('/'); d.num(st.y, 4); break;
+    case 103: d.num(st.d, 2); d.ch('/'); d.num(st.mo, 2); d.ch('/'); d.num(st.y, 4); break;
+    case 104: d.num(st.d, 2); d.ch('.'); d.num(st.mo, 2); d.ch('.'); d.num(st.y, 4); break;
+    case 105: d.num(st.d, 2); d.ch('-'); d.num(st.mo, 2); d.ch('-'); d.num(st.y, 4); break;
+    case 110: d.num(st.mo, 2); d.ch('-'); d.num(st.d, 2); d.ch('-'); d.num(st.y, 4); break;
+    case 8:
+    case 108: hms(d, st); break;
+    case 14:
+    case 114: hms(d, st); d.ch(':'); d.num(st.ms, 3); break;
+    default: return stampText(st);
+    }
+    return d;
 }
 
 QString styled(const Stamp& st, int style)
 {
-    const QString y = QString::number(st.y).rightJustified(4, QLatin1Char('0'));
-    const QString ymd = y + QLatin1Char('-') + two(st.mo) + QLatin1Char('-') + two(st.d);
-    const QString hms = two(st.h) + QLatin1Char(':') + two(st.mi) + QLatin1Char(':') + two(st.s);
-    const QString ms = QString::number(st.ms).rightJustified(3, QLatin1Char('0'));
-    switch (style) {
-    case 23: return ymd;
-    case 20:
-    case 120: return ymd + QLatin1Char(' ') + hms;
-    case 21:
-    case 121: return ymd + QLatin1Char(' ') + hms + QLatin1Char('.') + ms;
-    case 126: return ymd + QLatin1Char('T') + hms + (st.ms ? QLatin1Char('.') + ms : QString());
-    case 112: return y + two(st.mo) + two(st.d);
-    case 12: return y.right(2) + two(st.mo) + two(st.d);
-    case 102: return y + QLatin1Char('.') + two(st.mo) + QLatin1Char('.') + two(st.d);
-    case 111: return y + QLatin1Char('/') + two(st.mo) + QLatin1Char('/') + two(st.d);
-    case 101: return two(st.mo) + QLatin1Char('/') + two(st.d) + QLatin1Char('/') + y;
-    case 103: return two(st.d) + QLatin1Char('/') + two(st.mo) + QLatin1Char('/') + y;
-    case 104: return two(st.d) + QLatin1Char('.') + two(st.mo) + QLatin1Char('.') + y;
-    case 105: return two(st.d) + QLatin1Char('-') + two(st.mo) + QLatin1Char('-') + y;
-    case 110: return two(st.mo) + QLatin1Char('-') + two(st.d) + QLatin1Char('-') + y;
-    case 8:
-    case 108: return hms;
-    case 14:
-    case 114: return hms + QLatin1Char(':') + ms;
-    default: return formatStamp(st);
-    }
+    return styledText(st, style).toString();
+}
+
+void resultDate(sqlite3_context* c, const DateText& d, int maxLen = 0)
+{
+    sqlite3_result_text(c, d.buf, maxLen > 0 ? std::min(d.len, maxLen) : d.len, SQLITE_TRANSIENT);
 }
 
 enum class Part { Year, Quarter, Month, DayOfYear, Day, Week, Weekday, Hour, Minute, Second, Millisecond, Bad };
@@ -485,8 +550,7 @@ void fnConvert(sqlite3_context* c, int argc, sqlite3_value** v)
         Stamp st;
         if (style >= 0 && xt == SQLITE_TEXT && !pad && stampOf(x, &st)) {
             // a date written in a style: ASCII, so characters and bytes agree
-            const QByteArray out = styled(st, style).toLatin1();
-            sqlite3_result_text(c, out.constData(), len > 0 ? std::min(int(out.size()), len) : int(out.size()), SQLITE_TRANSIENT);
+            resultDate(c, styledText(st, style), len);
             return;
         }
         QString s;
@@ -660,7 +724,7 @@ void fnDateAdd(sqlite3_context* c, int, sqlite3_value** v)
         st.y = d.year();
         st.mo = d.month();
         st.d = d.day();
-        resultText(c, formatStamp(st));
+        resultDate(c, stampText(st));
         return;
     }
     qint64 step = 0;
@@ -675,7 +739,7 @@ void fnDateAdd(sqlite3_context* c, int, sqlite3_value** v)
     case Part::Millisecond: step = 1; break;
     default: error(c, QStringLiteral("unknown date part")); return;
     }
-    resultText(c, formatStamp(fromMsecs(st.msecs() + n * step)));
+    resultDate(c, stampText(fromMsecs(st.msecs() + n * step)));
 }
 
 void fnDatePart(sqlite3_context* c, int, sqlite3_value** v)

@@ -54,6 +54,25 @@ const std::unordered_map<std::string_view, Known>& knownWords()
     return m;
 }
 
+// Which (length, first letter) pairs any known word has: most names skip the lookup.
+struct Filter
+{
+    bool maybe[32][27] = {};
+};
+
+const Filter& filter()
+{
+    static const Filter f = [] {
+        Filter r;
+        for (const auto& [w, k] : knownWords()) {
+            const char c = w[0];
+            r.maybe[w.size()][(c >= 'A' && c <= 'Z') ? c - 'A' : 26] = true;
+        }
+        return r;
+    }();
+    return f;
+}
+
 QString raw(const QString& s, qsizetype from, qsizetype n)
 {
     return QString::fromRawData(s.constData() + from, n);
@@ -256,7 +275,8 @@ bool tokenize(const QString& s, std::vector<Token>* out, QString* error)
             t.upper = t.text;
             char up[32];
             const qsizetype len = j - i;
-            if (len < qsizetype(sizeof up)) {
+            const char16_t first = c.unicode() >= 'a' && c.unicode() <= 'z' ? char16_t(c.unicode() - 32) : c.unicode();
+            if (len < qsizetype(sizeof up) && filter().maybe[len][(first >= 'A' && first <= 'Z') ? first - 'A' : 26]) {
                 bool ascii = true;
                 for (qsizetype k = 0; k < len && ascii; ++k) {
                     const char16_t ch = s[i + k].unicode();

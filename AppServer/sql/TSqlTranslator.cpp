@@ -1095,6 +1095,12 @@ private:
     // Rewrites a span in expression/clause context. inFrom: the span starts with a table reference.
     QString walk(int b, int e, bool inFrom = false, Ty* tyOut = nullptr)
     {
+        // one literal, the most common argument, needs none of the machinery below
+        if (e == b + 1 && !inFrom && (t[b].kind == Tok::String || t[b].kind == Tok::Number)) {
+            if (tyOut)
+                *tyOut = t[b].kind == Tok::String ? Ty::Text : Ty::Num;
+            return t[b].text;
+        }
         QVarLengthArray<Run, 24> pieces;
         bool expectTable = inFrom;
         bool from = inFrom;
