@@ -431,6 +431,16 @@ void TExGridCore::HideEditor()
         OnEdited();
 }
 
+QString TExGridCore::GetEditMask(int ACol, int ARow) const
+{
+    if (m_col < 0 || m_col >= m_cols->Count())
+        return QString();
+    const TGridCol* c = m_cols->Items(m_col);
+    if (c->EditMask().trimmed().isEmpty() && c->DataTypePro() == dpString)
+        return QString(qBound(0, c->DataWidth(), 22), u'c');
+    return c->EditMask();
+}
+
 void TExGridCore::InvalidateEditor()
 {
     m_editCell = {-1, -1};
@@ -947,6 +957,8 @@ bool TExGridCore::KeyDown(int Key, Qt::KeyboardModifiers Shift)
         if (Key == 0)
             return true;
     }
+    if (!CanGridAcceptKey(Key, Shift))
+        return false;
     const bool rowSelect = m_options & goRowSelect;
     const int pageH = qMax(1, VisibleRowCount() - 1);
     const int pageW = qMax(1, VisibleColCount() - 1);

@@ -284,6 +284,11 @@ public:
     virtual void SetEditText(int ACol, int ARow, const QString& Value) {}
     virtual bool CanEditShow() const;
     bool CanEditModify() const { return m_canModify; }
+    virtual bool CanEditAcceptKey(QChar Key) const { return true; }
+    virtual bool CanGridAcceptKey(int Key, Qt::KeyboardModifiers Shift) const { return true; }
+    // The current column's edit mask; a blank mask of a text column allows DataWidth characters (at most 22).
+    QString GetEditMask(int ACol, int ARow) const;
+    virtual int GetEditLimit() const { return 0; }
     void SetCanModify(bool Value) { m_canModify = Value; }
     TGridCoord EditorCell() const { return m_editCell; }
     // The current column refuses Key: it becomes 0 (a code column upper-cases letters).

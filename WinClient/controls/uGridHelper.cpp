@@ -223,7 +223,15 @@ TGridHelper::TGridHelper(QObject* Owner)
     setObjectName(QStringLiteral("GridHelper"));
 }
 
-TGridHelper::~TGridHelper() = default;
+TGridHelper::~TGridHelper()
+{
+    // The grid outlives the helper on many forms: give it back its own handlers.
+    if (m_grid) {
+        m_grid->OnSelectCell = m_prevSelectCell;
+        m_grid->OnEnter = m_prevEnter;
+        m_grid->OnDrawCell = m_prevDrawCell;
+    }
+}
 
 void TGridHelper::AddGridHelperColumn(int ColID, int Row, int Kind, bool KeepTyped, TEditType EditType)
 {

@@ -524,6 +524,8 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* e)
         QChar ch = t.at(0);
         if (m_grid->GridKeyChar(ch))
             return;
+        if (ch.unicode() >= 32 && !m_grid->CanEditAcceptKey(ch))
+            return;
         if (!m_grid->CanEditModify() || isReadOnly())
             return;
         if (ch != t.at(0)) {

@@ -11,7 +11,13 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QWheelEvent>
+
+#include "uShowMsg.h"
+#include "uSysHelpers.h"
 
 namespace {
 const QColor kHighlight(0x00, 0x78, 0xD7);
@@ -44,6 +50,30 @@ void DrawGridCheckBox(QPainter& Canvas, const QRect& Rect, int State, bool Enabl
     Canvas.restore();
 }
 
+QString GetGridExeFileName() { return QCoreApplication::applicationFilePath().left(256); }
+
+QString GetGridExePath()
+{
+    const QString dir = QFileInfo(GetGridExeFileName()).absolutePath();
+    return dir.endsWith(u'/') ? dir : dir + u'/';
+}
+
+bool ShellOpenFile(const QString& FileName)
+{
+    if (ShellOpen(FileName))
+        return true;
+    const QFileInfo info(FileName);
+    QString text;
+    if (!info.absoluteDir().exists())
+        text = QStringLiteral("错误: 目录错误");
+    else if (!info.exists())
+        text = QStringLiteral("错误:没有找到文件");
+    else
+        text = QStringLiteral("执行") + FileName + QStringLiteral("出错！");
+    ShowMsg(QString(), text, QStringLiteral("myok"), QString(), QStringLiteral("stop"));
+    return false;
+}
+
 // ---------------------------------------------------------------- construction
 
 TStringExGrid::TStringExGrid(QWidget* Parent)
@@ -64,7 +94,7 @@ TStringExGrid::TStringExGrid(QWidget* Parent)
             MoveTopLeft(v, TopRow());
     });
     // OnEnter: the focus comes to the grid (or its editor) from elsewhere.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    m_focusHook = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const bool inNow = now && (now == this || isAncestorOf(now));
         const bool inOld = old && (old == this || isAncestorOf(old));
         if (inNow && !inOld && OnEnter)
@@ -76,6 +106,12 @@ TStringExGrid::TStringExGrid(QWidget* Parent)
 
 TStringExGrid::~TStringExGrid()
 {
+    // The children (the editor among them) go after this object's own parts: nothing may call back.
+    disconnect(m_focusHook);
+    if (m_editor) {
+        m_editor->blockSignals(true);
+        m_editor->SetGrid(nullptr);
+    }
     delete m_headerMenu;
 }
 

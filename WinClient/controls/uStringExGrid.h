@@ -105,7 +105,15 @@ private:
     int m_sortPressCol = -1;
     int m_lastShownRow = -1; // last row painted, for cheap cell invalidation
     QPainter* m_canvas = nullptr;
+    QMetaObject::Connection m_focusHook;
 };
+
+// Full file name of the running program (at most 256 characters).
+QString GetGridExeFileName();
+// Folder of the running program with a trailing separator (where the grid layouts file lies).
+QString GetGridExePath();
+// Opens a file with the desktop; on failure says why in a message and returns false.
+bool ShellOpenFile(const QString& FileName);
 
 // Draws a 14×14 check box centred in Rect: State 0 unticked, 1 ticked, 2 ticked and greyed.
 void DrawGridCheckBox(QPainter& Canvas, const QRect& Rect, int State, bool Enabled);

@@ -348,3 +348,37 @@ TEST(GridWidget, FittingAndSizingColumns)
     EXPECT_GT(w->ColWidths(1), 120);
     EXPECT_EQ(w->ColWidths(4), qMax(qty, w->fontMetrics().horizontalAdvance("12345678.00")));
 }
+
+TEST(GridWidget, ProgramWritesReloadTheEditorAndTheLinkedGridIsHidden)
+{
+    auto g = makeSample();
+    focusGrid(*g);
+    g->FocusCell(1, 2, true);
+    g->ShowEditor();
+    ASSERT_TRUE(g->InplaceEditor()->isVisible());
+    g->SetCells(1, 2, "新名称");
+    EXPECT_EQ(g->InplaceEditor()->text(), "新名称");
+    g->SetCreateLinkGrid(true);
+    auto* link = dynamic_cast<TStringExGrid*>(g->LinkGrid());
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->objectName(), "LinkGrid");
+    EXPECT_FALSE(link->isVisible());
+    EXPECT_EQ(link->RowCount(), g->RowCount());
+    g->SetCreateLinkGrid(false);
+    EXPECT_EQ(g->LinkGrid(), nullptr);
+}
+
+TEST(GridWidget, FlatHeaderAndBorderClicks)
+{
+    auto g = makeSample();
+    g->Ctl3D = false;
+    (void)g->grab();
+    EXPECT_EQ(g->Ctl3DThickNess(), 0);
+    focusGrid(*g);
+    // A click close to a header border resizes rather than sorts.
+    const QRect h = g->CellRect(4, 0);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(h.left() + h.width() - 4, 10));
+    EXPECT_EQ(g->SortedCol(), -1);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, h.center());
+    EXPECT_EQ(g->SortedCol(), 4);
+}
