@@ -1,0 +1,34 @@
+#include "helper_client.h"
+#include "Dispatch.h"
+#include "uFormsData.h"
+#include "uLocalSettings.h"
+
+namespace formstest {
+
+bool ConnectClient(testkit::TestServer& server)
+{
+    ServerHost = QStringLiteral("127.0.0.1");
+    ServerPort = server.port();
+    LoginDBName = server.accountSet();
+    EditionCode = server.config().edition;
+    DataModule1 = new TDataModule1;
+    if (!DataModule1->Connect(false))
+        return false;
+    DataModule1->OperatorID = QStringLiteral("00000");
+    DataModule1->OperatorName = QStringLiteral("系统管理员");
+    DataModule1->CompanyID = QStringLiteral("00000");
+    const int verify = disp::numberOf(QStringLiteral("VerifyPassword"));
+    if (verify == 0)
+        return true;
+    QString token;
+    int result = -1;
+    return DataModule1->TryCall(verify, QStringLiteral("00000"), QString(), Var(token), Var(result)) && result >= 0;
+}
+
+void DisconnectClient()
+{
+    delete DataModule1;
+    DataModule1 = nullptr;
+}
+
+} // namespace formstest

@@ -1,0 +1,352 @@
+// The query-form base end to end: a sample ware query over a table of a real TarvoServer
+// account set loads its rows, lists a class level with drill-down marks, enters and leaves a
+// class by keys, switches to list mode, filters, refreshes on the posted refresh request,
+// converts quantities into units and masks a column. The filter and unit rules are also
+// checked as plain functions.
+#include "helper_client.h"
+#include "Dispatch.h"
+#include <QTimer>
+#include "uBaseQueryForm.h"
+#include "uFormsData.h"
+#include "uMathPublic.h"
+#include "uMessageForm.h"
+#include "uSeams.h"
+#include "uStringExGrid.h"
+#include "uLocalSettings.h"
+#include "uSysHelpers.h"
+#include "TempHome.h"
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A stock list of wares in classes: the sample that exercises the base.
+class TfrmSampleWareQuery : public TfrmBaseQueryForm
+{
+public:
+    enum { cCode = 1, cName, cQty, cPrice, cAmount, cUnitQty, cRelation, cCost, cCount };
+    int Loads = 0;
+    QString OpenedID;
+
+    TfrmSampleWareQuery()
+    {
+        FormTitle = QStringLiteral("商品库存查询【样例】");
+        QueryOptions = qoLoadOnShow | qoTree | qoUnits | qoSubtree;
+        ColumnCount = cCount;
+        auto col = [this](int i, const char* cap, const char* field, int type) {
+            ColCaptions[size_t(i)] = QString::fromUtf8(cap);
+            ColFieldNames[size_t(i)] = QString::fromLatin1(field);
+            ColDataTypes[size_t(i)] = type;
+        };
+        col(cCode, "商品编号", "UserCode", dpString);
+        col(cName, "商品名称", "LongName", dpString);
+        col(cQty, "库存数量", "Qty", dpQuantity);
+        col(cPrice, "成本单价", "Price", dpPrice);
+        col(cAmount, "库存金额", "Amount", dpCurrency);
+        col(cUnitQty, "数量(多单位)", "Qty", dpString);
+        ColUnitKinds[cUnitQty] = 2;
+        col(cRelation, "单位关系", "UnitName0", dpString);
+        ColUnitKinds[cRelation] = 1;
+        col(cCost, "进价", "Cost", dpPrice);
+        ColMasked[cCost] = true;
+        LinkColumnCount = 17;
+        const char* link[17] = {"RecNo", "SelfID", "", "", "", "", "", "", "UnitName0", "UnitRate0",
+                                "UnitName1", "UnitRate1", "UnitName2", "UnitRate2", "UnitName3", "UnitRate3", "NodeSum"};
+        for (int i = 0; i < 17; ++i)
+            LinkFieldNames[size_t(i)] = QString::fromLatin1(link[i]);
+        tbRefresh->setVisible(true);
+        tbList->setVisible(true);
+    }
+
+    bool LoadData() override
+    {
+        ++Loads;
+        int result = -1;
+        if (!DataModule1->TryCall(disp::ExecSQL, QStringLiteral("SELECT * FROM tv_sample_ware ORDER BY SelfID"), Var(result)) ||
+            result < 0)
+            return false;
+        QueryDataSet->Close();
+        QueryDataSet->RemoteServer = DataModule1->ComConnect;
+        return DataModule1->TryOpen(QueryDataSet);
+    }
+
+    void OpenDetail() override { OpenedID = ShowDataSet->FieldByName(QStringLiteral("SelfID"))->AsString(); }
+
+    QString cell(int id, int row) const { return MainGrid->GetCellByColID(id, row); }
+    int dataRows() const
+    {
+        int n = 0;
+        while (!MainGrid->GetCellByColID(0, n + 1).isEmpty())
+            ++n;
+        return n;
+    }
+};
+
+class QueryFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetExeDir(home.path());
+        ResetKindDecimals();
+        InstallFormServices();
+        server.sql(QStringLiteral(
+            "CREATE TABLE tv_sample_ware (SelfID TEXT, ParentID TEXT, NodeSum INTEGER, UserCode TEXT, LongName TEXT, "
+            "Qty REAL, Price REAL, Amount REAL, Cost REAL, UnitName0 TEXT, UnitRate0 REAL, UnitName1 TEXT, "
+            "UnitRate1 REAL, UnitName2 TEXT, UnitRate2 REAL, UnitName3 TEXT, UnitRate3 REAL);"
+            "INSERT INTO tv_sample_ware VALUES "
+            "('00001','00000',2,'A','文具类',0,0,0,0,'',0,'',0,'',0,'',0),"
+            "('0000100001','00001',0,'A01','铅笔',1730,0.5,865,0.3,'支',1,'盒',12,'箱',144,'',0),"
+            "('0000100002','00001',0,'A02','钢笔',20,12.5,250,8,'支',1,'',0,'',0,'',0),"
+            "('00002','00000',0,'B01','笔记本',5,3.256,16.28,2,'本',1,'',0,'',0,'',0);"));
+        ASSERT_TRUE(formstest::ConnectClient(server));
+        form = new TfrmSampleWareQuery;
+        form->resize(1024, 693);
+    }
+    void TearDown() override
+    {
+        delete form.data();
+        formstest::DisconnectClient();
+        seam::scriptModal(false);
+        SetExeDir(QString());
+    }
+
+    testkit::TempHome home;
+    testkit::TestServer server;
+    QPointer<TfrmSampleWareQuery> form;
+};
+
+TEST_F(QueryFormTest, LoadsRootLevelWithDrillDownMarksAndFormatting)
+{
+    form->ShowQuery(12, QString(), QString(), QStringLiteral("00000"));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("商品库存查询【样例】"));
+    EXPECT_EQ(form->GetCaptionKey(), QStringLiteral("商品库存查询"));
+    ASSERT_EQ(form->dataRows(), 2);
+    EXPECT_EQ(form->MainGrid->RowCount(), 28);   // at least 28 rows
+    EXPECT_EQ(form->cell(0, 1), QStringLiteral("1 ↓"));
+    EXPECT_EQ(form->cell(TfrmSampleWareQuery::cName, 1), QStringLiteral("文具类"));
+    EXPECT_EQ(form->cell(0, 2), QStringLiteral("2"));
+    EXPECT_EQ(form->cell(TfrmSampleWareQuery::cName, 2), QStringLiteral("笔记本"));
+    EXPECT_EQ(form->cell(TfrmSampleWareQuery::cPrice, 2), QStringLiteral("3.256"));
+    EXPECT_EQ(form->cell(TfrmSampleWareQuery::cAmount, 2), QStringLiteral("16.28"));
+    EXPECT_EQ(form->cell(TfrmSampleWareQuery::cCost, 2), QStringLiteral("..."));
+    EXPECT_EQ(form->MainGrid->GetCellByColID(0, 0), QStringLiteral("行号"));
+    // The link grid carries the record number and the id.
+    EXPECT_EQ(form->MainGrid->LinkGrid()->GetCellByColID(1, 2), QStringLiteral("00002"));
+}
+
+TEST_F(QueryFormTest, EnterDrillsDownEscReturnsEnterOnLeafOpensDetail)
+{
+    form->ShowQuery(12, QString(), QString(), QStringLiteral("00000"));
+    form->MainGrid->setFocus();
+    form->MainGrid->SetRow(1);
+    QTest::keyClick(form->MainGrid, Qt::Key_Return);
+    EXPECT_EQ(form->CurrentNodeID, QStringLiteral("00001"));
+    ASSERT_EQ(form->dataRows(), 2);
+    EXPECT_EQ(form->cell(TfrmSampleWareQuery::cName, 1), QStringLiteral("铅笔"));
+    EXPECT_EQ(form->Loads, 1);   // tree moves re-filter the loaded rows
+
+    form->MainGrid->SetRow(2);
+    QTest::keyClick(form->MainGrid, Qt::Key_Return);
+    EXPECT_EQ(form->OpenedID, QStringLiteral("0000100002"));
+
+    QTest::keyClick(form->MainGrid, Qt::Key_Escape);
+    EXPECT_EQ(form->CurrentNodeID, QStringLiteral("00000"));
+    EXPECT_EQ(form->dataRows(), 2);
+    EXPECT_EQ(form->MainGrid->Row(), 1);   // back on the class it entered
+    QTest::keyClick(form->MainGrid, Qt::Key_Escape);   // at the root: nothing happens
+    EXPECT_EQ(form->CurrentNodeID, QStringLiteral("00000"));
+}
+
+TEST_F(QueryFormTest, ListModeShowsLeavesOfTheCurrentSubtree)
+{
+    form->ShowQuery(12, QString(), QString(), QStringLiteral("00000"));
+    form->tbList->trigger();
+    EXPECT_FALSE(form->TreeMode);
+    EXPECT_EQ(form->tbList->text().left(2), QStringLiteral("标准"));
+    EXPECT_EQ(form->dataRows(), 3);   // leaves only
+    EXPECT_EQ(form->cell(0, 1), QStringLiteral("1"));
+    form->CurrentNodeID = QStringLiteral("00001");
+    form->FillGrid();
+    EXPECT_EQ(form->dataRows(), 2);
+    EXPECT_EQ(form->QueryDataSet->Filter(), QStringLiteral("NodeSum=0 AND ParentID LIKE '00001%'"));
+}
+
+TEST_F(QueryFormTest, ExplicitFilterStartsInListModeAndFilters)
+{
+    form->ShowQuery(12, QStringLiteral("'A02'"), QStringLiteral("UserCode"), QStringLiteral("00000"));
+    EXPECT_FALSE(form->TreeMode);
+    ASSERT_EQ(form->dataRows(), 1);
+    EXPECT_EQ(form->cell(TfrmSampleWareQuery::cName, 1), QStringLiteral("钢笔"));
+}
+
+TEST_F(QueryFormTest, RefreshRunsAfterTheCurrentEvent)
+{
+    form->ShowQuery(12, QString(), QString(), QStringLiteral("00000"));
+    server.sql(QStringLiteral("UPDATE tv_sample_ware SET LongName = '笔记本(新)' WHERE SelfID = '00002'"));
+    form->tbRefresh->trigger();
+    EXPECT_EQ(form->cell(TfrmSampleWareQuery::cName, 2), QStringLiteral("笔记本"));   // not yet
+    QCoreApplication::sendPostedEvents(form, QueryRefreshEvent);
+    EXPECT_EQ(form->cell(TfrmSampleWareQuery::cName, 2), QStringLiteral("笔记本(新)"));
+    EXPECT_EQ(form->Loads, 2);
+
+    // F5 in the grid refreshes even when the refresh button is hidden; the button does not.
+    form->tbRefresh->setVisible(false);
+    form->tbRefreshClick();
+    QCoreApplication::sendPostedEvents(form, QueryRefreshEvent);
+    EXPECT_EQ(form->Loads, 2);
+    QTest::keyClick(form->MainGrid, Qt::Key_F5);
+    QCoreApplication::sendPostedEvents(form, QueryRefreshEvent);
+    EXPECT_EQ(form->Loads, 3);
+}
+
+TEST_F(QueryFormTest, UnitMenuConvertsQuantities)
+{
+    form->ShowQuery(12, QString(), QString(), QStringLiteral("00000"));
+    form->CurrentNodeID = QStringLiteral("00001");
+    form->FillGrid();
+    EXPECT_TRUE(form->tbUnit->isVisible());
+    EXPECT_EQ(form->cell(TfrmSampleWareQuery::cUnitQty, 1), QStringLiteral("12箱2支"));
+    EXPECT_EQ(form->cell(TfrmSampleWareQuery::cRelation, 1), QStringLiteral("1箱=12盒=144支"));
+    EXPECT_EQ(form->cell(TfrmSampleWareQuery::cUnitQty, 2), QStringLiteral("20支"));
+    form->PopupUnitClick(1);
+    EXPECT_EQ(form->UnitIndex, 1);
+    EXPECT_EQ(form->cell(TfrmSampleWareQuery::cUnitQty, 1), QStringLiteral("144.1667盒"));
+    EXPECT_EQ(form->cell(TfrmSampleWareQuery::cRelation, 1), QStringLiteral("1盒=12支"));
+    // A ware without that unit keeps its base unit.
+    EXPECT_EQ(form->cell(TfrmSampleWareQuery::cUnitQty, 2), QStringLiteral("20支"));
+}
+
+TEST_F(QueryFormTest, ClassTreeSelectionFiltersAfterTheTimer)
+{
+    form->ShowQuery(12, QString(), QString(), QStringLiteral("00000"));
+    // Tree rows as the class-tree query prepares them.
+    TClientDataSet rows;
+    for (const char* f : {"SelfID", "ParentID", "LongName"})
+        rows.AddFieldDef(QString::fromLatin1(f), wire::FieldType::String, 20);
+    rows.AddFieldDef(QStringLiteral("NodeIndex"), wire::FieldType::Integer);
+    rows.CreateDataSet();
+    rows.AppendRecord({QStringLiteral("00000"), QString(), QStringLiteral("全部商品"), 0});
+    rows.AppendRecord({QStringLiteral("00001"), QStringLiteral("00000"), QStringLiteral("文具类"), 1});
+    rows.AppendRecord({QStringLiteral("00002"), QStringLiteral("00000"), QStringLiteral("本册类"), 2});
+    form->TreeKind = QLatin1Char('P');
+    form->TreeSelectID.clear();
+    form->BuildClassTree(&rows);
+    ASSERT_EQ(form->TreeView->topLevelItemCount(), 1);
+    EXPECT_EQ(form->TreeView->topLevelItem(0)->childCount(), 2);
+    EXPECT_TRUE(form->TreeReady);
+    QTreeWidgetItem* node = form->FindTreeNode(QStringLiteral("00001"), QStringLiteral("SelfID"));
+    ASSERT_TRUE(node);
+    EXPECT_FALSE(form->TreeReady);   // finding a node suspends the selection handling
+    form->TreeReady = true;
+    form->TreeView->setCurrentItem(node);
+    EXPECT_EQ(form->lblStatus->text(), QStringLiteral("路径：\\全部商品\\文具类"));
+    EXPECT_TRUE(form->TimerTree->isActive());
+    form->TimerTreeTimer();
+    EXPECT_EQ(form->CurrentNodeID, QStringLiteral("00001"));
+    EXPECT_EQ(form->cell(TfrmSampleWareQuery::cName, 1), QStringLiteral("铅笔"));
+}
+
+TEST_F(QueryFormTest, PrintGateCollectsWareIdsAndAsksForThePrintService)
+{
+    form->ShowQuery(12, QString(), QString(), QStringLiteral("00000"));
+    TPrintRequest req;
+    EXPECT_TRUE(form->PrintPopupMenuBeforePrint(req));
+    EXPECT_EQ(req.WareIDList, QStringLiteral("'00001','00002'"));
+    EXPECT_EQ(req.OperatorName, QStringLiteral("系统管理员"));
+    seam::scriptModal(true);
+    seam::queueAnswer(QStringLiteral("myok"));
+    form->tbPrint->trigger();
+    const auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("尚未安装")));
+    // A caption with "分布" has no column set-up.
+    form->setWindowTitle(QStringLiteral("商品分布"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    form->tbSetupClick();
+    EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("动态列的报表，因为表头是由基本信息自动生成，所以不能进行列配置！"));
+}
+
+TEST_F(QueryFormTest, ScreenshotOfTheSampleForm)
+{
+    form->ShowQuery(12, QString(), QString(), QStringLiteral("00000"));
+    QApplication::processEvents();
+    const QString out = QString::fromLocal8Bit(qgetenv("MERX_SHOT_DIR"));
+    const QImage img = form->grab().toImage();
+    EXPECT_FALSE(img.isNull());
+    if (!out.isEmpty())
+        img.save(out + QStringLiteral("/sample_query.png"));
+    // The edition's bottom-button look: the toolbar becomes a row of buttons.
+    const int brand = BrandMode;
+    BrandMode = 2;
+    TfrmSampleWareQuery bottom;
+    BrandMode = brand;
+    bottom.resize(1024, 693);
+    bottom.ShowQuery(12, QString(), QString(), QStringLiteral("00000"));
+    bottom.FormActivate();
+    QApplication::processEvents();
+    EXPECT_TRUE(bottom.TBToolbar1->isHidden());
+    EXPECT_FALSE(bottom.pnlButtomBar->isHidden());
+    const QImage img2 = bottom.grab().toImage();
+    if (!out.isEmpty())
+        img2.save(out + QStringLiteral("/sample_query_bottom.png"));
+    ASSERT_TRUE(bottom.findChild<TXpBitBtn*>(QStringLiteral("bb_tbRefresh")));
+    EXPECT_EQ(bottom.tbRefresh->text(), QStringLiteral("刷新(F5)"));
+    // Every visible bottom button is wide enough for its caption.
+    for (auto* b : bottom.pnlButtomBar->findChildren<TXpBitBtn*>())
+        if (!b->isHidden()) {
+            QString cap = b->text();
+            cap.remove(QLatin1Char('&'));
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(cap)) << b->objectName().toStdString();
+        }
+}
+
+// ---- plain rules ----------------------------------------------------------------------
+
+TEST(QueryRules, FilterText)
+{
+    struct Case { int opts; bool tree; QString node, base, ff, fv, expect; };
+    const Case cases[] = {
+        {qoLoadOnShow, true, "00000", "", "", "", ""},
+        {qoTree, true, "00001", "", "", "", "ParentID=00001"},
+        {qoTree, false, "00001", "", "", "", "NodeSum=0"},
+        {qoTree | qoSubtree, false, "00001", "", "", "", "NodeSum=0 AND ParentID LIKE '00001%'"},
+        {qoTree | qoSubtree, false, "00000", "", "", "", "NodeSum=0"},
+        {qoTree, true, "00000", "Deleted=0", "ClientID", "'00003'", "Deleted=0 AND ParentID=00000 AND ClientID='00003'"},
+        {qoLoadOnShow, true, "00000", "", "ClientID", "", ""},
+    };
+    for (const Case& c : cases) {
+        TQueryFilterInput in;
+        in.Options = c.opts;
+        in.TreeMode = c.tree;
+        in.CurrentNodeID = c.node;
+        in.BaseFilter = c.base;
+        in.FilterField = c.ff;
+        in.FilterValue = c.fv;
+        EXPECT_EQ(BuildQueryFilter(in), c.expect);
+    }
+}
+
+TEST(QueryRules, UnitsAndTreeUp)
+{
+    ResetKindDecimals();
+    TRowUnits u{MakeRowUnit("支", "1"), MakeRowUnit("盒", "12"), MakeRowUnit("箱", "144"), MakeRowUnit("", "0")};
+    EXPECT_EQ(SplitUnitQuantity(1730, u, 0), QStringLiteral("12箱2支"));
+    EXPECT_EQ(SplitUnitQuantity(1730, u, 1), QStringLiteral("144.1667盒"));
+    EXPECT_EQ(SplitUnitQuantity(5, u, 0), QStringLiteral("5支"));
+    EXPECT_EQ(SplitUnitQuantity(0, u, 0), QString());
+    EXPECT_EQ(UnitRelationText(u, 0), QStringLiteral("1箱=12盒=144支"));
+    EXPECT_EQ(UnitRelationText(u, 2), QStringLiteral("1箱=144支"));
+    EXPECT_EQ(FormatUnitText("abc", u, 0, 0), QStringLiteral("abc"));
+    EXPECT_EQ(u[3].Rate, 1);
+    EXPECT_FALSE(u[3].Valid);
+    EXPECT_EQ(TreeUpID("0000100002", "00000"), QStringLiteral("00001"));
+    EXPECT_EQ(TreeUpID("00001", "00000"), QStringLiteral("00000"));
+    EXPECT_EQ(TreeUpID("00000", "00000"), QStringLiteral("00000"));
+}
+
+} // namespace

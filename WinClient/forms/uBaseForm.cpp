@@ -1,0 +1,356 @@
+#include "uBaseForm.h"
+#include "uIniFile.h"
+#include "uLocalSettings.h"
+#include "uMathPublic.h"
+#include "uStringExGrid.h"
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QScreen>
+
+bool GridUseZebra = true;
+bool GridUseCurrency = false;
+bool GridUseFixDecimal = false;
+QColor GridBodyColor = QColor(Qt::white);
+QColor GridFooterColor = TColorToQColor(0xF5EFF0);
+QColor GridZebraColor = TColorToQColor(0xFFFBFB);
+int EditFlatStyle = 0;
+bool AutoMaxWindows = true;
+bool QuickBarVisible = false;
+int ToolShowMode = 0;
+bool NoBaseTree = false;
+
+QFont BaseFormFont()
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
+                   QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("AR PL UMing CN")});
+    f.setPixelSize(12);
+    return f;
+}
+
+int AnsiByteLength(const QString& Text)
+{
+    return int(EncodeGbk(Text).size());
+}
+
+QPoint BaseFormPlacement(int W, int H, int w, int h, bool MdiChild, bool QuickBar)
+{
+    int top;
+    if (MdiChild)
+        top = (H - h - 30) / 2 - (QuickBar ? 60 : 30);
+    else
+        top = (H - h) / 2 - (QuickBar ? 0 : 10);
+    return QPoint((W - w) / 2, top);
+}
+
+QString MirrorShortcut(const QString& ShortcutText)
+{
+    QString s = ShortcutText;
+    if (s.contains(QLatin1String("Alt+")))
+        s.replace(QLatin1String("Alt+"), QLatin1String("&"));
+    else if (s.contains(QLatin1String("Ctrl+")))
+        s.clear();
+    return s;
+}
+
+QString MirrorMeasureText(const QString& Caption)
+{
+    return AnsiByteLength(Caption) < 7 ? QStringLiteral("　　(&A)") : Caption;
+}
+
+TfrmBaseForm::TfrmBaseForm(QWidget* Parent) : QDialog(Parent)
+{
+    setObjectName(QStringLiteral("frmBaseForm"));
+    setWindowTitle(QStringLiteral("frmBaseForm"));
+    setFont(BaseFormFont());
+    resize(624, 432);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+}
+
+void TfrmBaseForm::RestyleGrid(TStringExGrid* g)
+{
+    g->SetDrawZebra(GridUseZebra);
+    g->CurrencyStyle()->SetDrawCurrency(GridUseCurrency);
+    g->SetFixedRadixPoint(GridUseFixDecimal);
+    g->SetFixTotal2Decimal(false);
+    g->SetColor(GridBodyColor);
+    g->SetFooterColor(GridFooterColor);
+    g->SetZebraColor(GridZebraColor);
+    g->SetDefaultDecimal(-1);
+    g->SetDecimalQTY(QtyDecimals);
+    g->SetDecimalPRI(PriceDecimals);
+    g->SetDecimalSUM(SumDecimals);
+    g->SetDecimalDIS(DiscountDecimals);
+    g->SetDecimalTAX(TaxDecimals);
+    g->SetFixQuantityDecimal(FixQtyDecimal);
+    g->SetFixPriceDecimal(FixPriceDecimal);
+    g->SetFixTotalDecimal(FixSumDecimal);
+    g->SetCtl3DThickNess((BrandMode == 2 || BrandMode == 4 || BrandMode == 5) ? 2 : 1);
+    g->ButtonGlyphMode = bmSEARCH;
+}
+
+void TfrmBaseForm::FormCreate()
+{
+    for (TStringExGrid* g : findChildren<TStringExGrid*>())
+        RestyleGrid(g);
+    // Placement on the screen the form opens on.
+    QScreen* scr = QGuiApplication::primaryScreen();
+    if (!scr)
+        return;
+    const QRect sg = scr->geometry();
+    QWidget* w = FormWindow();
+    const QPoint p = BaseFormPlacement(sg.width(), sg.height(), w->width(), w->height(), IsMdiChild(), QuickBarVisible);
+    w->move(p);
+}
+
+bool TfrmBaseForm::IsMdiChild() const
+{
+    return qobject_cast<QMdiSubWindow*>(parentWidget()) != nullptr;
+}
+
+QWidget* TfrmBaseForm::FormWindow() const
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        return sub;
+    return const_cast<TfrmBaseForm*>(this);
+}
+
+void TfrmBaseForm::FormActivate()
+{
+    if (!IsMdiChild())
+        return;
+    QScreen* scr = QGuiApplication::primaryScreen();
+    const bool narrow = scr && scr->geometry().width() < 1024;
+    if (AutoMaxWindows || narrow)
+        FormWindow()->showMaximized();
+}
+
+bool TfrmBaseForm::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QDialog::event(e);
+}
+
+void TfrmBaseForm::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    // An MDI child is activated through its sub-window; act on its first showing too.
+    if (!m_activatedOnce && IsMdiChild()) {
+        m_activatedOnce = true;
+        FormActivate();
+    }
+}
+
+int TfrmBaseForm::mirrorWidth(const QString& Caption, bool) const
+{
+    const QString t = MirrorMeasureText(Caption);
+    return fontMetrics().horizontalAdvance(t) + (t.contains(QLatin1Char('(')) ? 7 : 10);
+}
+
+namespace {
+
+// Keeps the bottom buttons right-aligned when the panel changes size (the anchors' role).
+class PanelLayoutKeeper : public QObject
+{
+public:
+    PanelLayoutKeeper(TfrmBaseForm* form, QWidget* panel) : QObject(panel), m_form(form), m_panel(panel)
+    {
+        panel->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == m_panel && e->type() == QEvent::Resize && !m_busy) {
+            m_busy = true;
+            m_form->LayoutBottomButtons(m_panel);
+            m_busy = false;
+        }
+        return false;
+    }
+
+private:
+    TfrmBaseForm* m_form;
+    QWidget* m_panel;
+    bool m_busy = false;
+};
+
+} // namespace
+
+void TfrmBaseForm::BuildBottomButtons(QWidget* Panel, TTBToolbar* Toolbar)
+{
+    const QList<QAction*> items = Toolbar->Items();
+    for (int i = items.size() - 1; i >= 0; --i) {
+        auto* item = qobject_cast<TTBItem*>(items[i]);
+        if (!item)
+            continue;
+        const QString name = item->objectName();
+        auto* sub = qobject_cast<TTBSubmenuItem*>(item);
+        TXpBitBtn* btn;
+        if (name == QLatin1String("tbPrint") || name == QLatin1String("tbBarCode")) {
+            auto* pb = new TPrintButton(Panel);
+            pb->DropdownMenu = findChild<QMenu*>(name == QLatin1String("tbPrint") ? QStringLiteral("PrintPopupMenu")
+                                                                                     : QStringLiteral("pmBarCode"));
+            btn = pb;
+        } else if (name == QLatin1String("tbExport")) {
+            auto* pb = new TPopMenuButton(Panel);
+            pb->DropdownMenu = findChild<QMenu*>(QStringLiteral("PopupGridExport"));
+            btn = pb;
+        } else if (sub && name == QLatin1String("tbUnit")) {
+            auto* pb = new TPopMenuButton(Panel);
+            pb->DropdownMenu = findChild<QMenu*>(QStringLiteral("PopupUnit"));
+            btn = pb;
+        } else if (sub) {
+            auto* pb = new TPopMenuButton(Panel);
+            auto* menu = new QMenu(this);
+            menu->setObjectName(name + QStringLiteral("_Mirror"));
+            for (TTBItem* si : sub->Items()) {
+                if (si->text().isEmpty())
+                    continue;
+                auto* mi = new QAction(si->text(), menu);
+                mi->setObjectName(QStringLiteral("PopMenu_") + si->objectName());
+                mi->setVisible(si->isVisible());
+                mi->setEnabled(si->isEnabled());
+                mi->setProperty("Tag", si->Tag);
+                const QString sc = si->ShortcutText().trimmed();
+                mi->setToolTip(si->MirrorHint());
+                if (!sc.isEmpty()) {
+                    const QString cap = si->text() + QStringLiteral("\t\t\t") + QLatin1Char('(') + sc + QLatin1Char(')');
+                    mi->setText(cap);
+                    si->setText(cap);
+                }
+                connect(mi, &QAction::triggered, si, [si] { si->trigger(); });
+                menu->addAction(mi);
+                si->OnLinkChange = [this](QWidget* p, TTBItem* it) { SyncBottomButton(p, it); };
+            }
+            pb->DropdownMenu = menu;
+            btn = pb;
+        } else {
+            btn = new TXpBitBtn(Panel);
+        }
+        btn->setObjectName(QStringLiteral("bb_") + name);
+        btn->setText(item->text());
+        btn->setVisible(item->isVisible());
+        btn->setEnabled(item->isEnabled());
+        btn->Tag = item->Tag;
+        btn->setToolTip(item->MirrorHint());
+        connect(btn, &QAbstractButton::clicked, item, [item] { item->trigger(); });
+        // The caption shows the Alt shortcut as its mnemonic; a Ctrl shortcut is not shown.
+        const QString sc = MirrorShortcut(item->ShortcutText()).trimmed();
+        if (!sc.isEmpty()) {
+            const QString cap = item->text() + QLatin1Char('(') + sc + QLatin1Char(')');
+            btn->setText(cap);
+            item->setText(cap);
+        }
+        btn->resize(btn->width(), 21);
+        btn->SetBaseWidth(mirrorWidth(btn->text(), false));
+        if (name == QLatin1String("tbFind") || name == QLatin1String("tbFiltrate") || name == QLatin1String("tbSetup"))
+            btn->setVisible(false);
+        item->LinkedPanel = Panel;
+        item->OnLinkChange = [this](QWidget* p, TTBItem* it) { SyncBottomButton(p, it); };
+    }
+    Toolbar->setVisible(false);
+    Panel->setVisible(true);
+    if (Panel->objectName() == QLatin1String("pnlBottom")) {
+        for (const char* n : {"bbSave", "bbExit"}) {
+            const QString old = QString::fromLatin1(n);
+            for (QObject* o : findChildren<QObject*>(old))
+                delete o;
+            if (QObject* m = findChild<QObject*>(QStringLiteral("bb_tb") + old.mid(2)))
+                m->setObjectName(old);
+        }
+    }
+    if (!Panel->findChild<PanelLayoutKeeper*>(QString(), Qt::FindDirectChildrenOnly))
+        new PanelLayoutKeeper(this, Panel);
+    LayoutBottomButtons(Panel);
+}
+
+void TfrmBaseForm::LayoutBottomButtons(QWidget* Panel)
+{
+    QList<TXpBitBtn*> btns;
+    for (QObject* o : Panel->children())
+        if (auto* b = qobject_cast<TXpBitBtn*>(o); b && !b->isHidden())
+            btns.append(b);
+    const int g = Panel->objectName() == QLatin1String("pnlBottom") ? 1 : 4;
+    auto extra = [](const TXpBitBtn* b) {
+        return (b->objectName() == QLatin1String("bb_tbPrint") || b->objectName() == QLatin1String("bb_tbBarCode")) ? 12 : 0;
+    };
+    // A drop-down button is its caption's width plus its arrow; the print buttons' arrows
+    // were always counted, the other drop-down buttons' arrows are counted too so that no
+    // caption runs under an arrow.
+    auto w = [](const TXpBitBtn* b) { return b->BaseWidth > 0 ? b->BaseWidth : b->width(); };
+    auto extra2 = [&](const TXpBitBtn* b) { return std::max(extra(b), b->ExtraWidth()); };
+    const int W = Panel->width();
+    int x = W - 5;
+    for (TXpBitBtn* b : btns)
+        x -= w(b) + g + extra2(b);
+    const bool twoRows = x < 0;
+    const int bh = twoRows ? 17 : 21;
+    const int top1 = twoRows ? 2 : 6, top2 = 20;
+    Panel->setFixedHeight(twoRows ? 39 : 32);
+    x = W - 5;
+    int row = 1;
+    TXpBitBtn* prev = nullptr;
+    for (TXpBitBtn* b : btns) {
+        if (row == 1)
+            x -= w(b) + g + extra2(b);
+        else if (prev)
+            x += prev->width() + g;
+        if (x < 0 && row == 1 && prev) {
+            x = prev->x();
+            row = 2;
+        }
+        b->setGeometry(x, row == 1 ? top1 : top2, w(b) + extra2(b), bh);
+        prev = b;
+    }
+}
+
+void TfrmBaseForm::SyncBottomButton(QWidget* Panel, TTBItem* Item)
+{
+    if (!Item)
+        return;
+    const QString name = Item->objectName();
+    const QString btnName = name == QLatin1String("tbSave") ? QStringLiteral("bbSave") : QStringLiteral("bb_") + name;
+    if (auto* b = findChild<TXpBitBtn*>(btnName)) {
+        b->setVisible(Item->isVisible());
+        b->setEnabled(Item->isEnabled());
+        b->setText(Item->text());
+        b->setToolTip(Item->MirrorHint());
+        b->SetBaseWidth(mirrorWidth(Item->text(), true));
+        if (Panel)
+            LayoutBottomButtons(Panel);
+        return;
+    }
+    if (auto* mi = findChild<QAction*>(QStringLiteral("PopMenu_") + name)) {
+        mi->setVisible(Item->isVisible());
+        mi->setEnabled(Item->isEnabled());
+        mi->setText(Item->text());
+        mi->setProperty("Tag", Item->Tag);
+        mi->setToolTip(Item->MirrorHint());
+    }
+}
+
+void TfrmBaseForm::GetItemCaption(QObject* Component, QString& Caption) const
+{
+    Caption.clear();
+    if (auto* a = qobject_cast<QAction*>(Component))
+        Caption = a->text();
+    else if (auto* b = qobject_cast<QAbstractButton*>(Component))
+        Caption = b->text();
+}
+
+TTBItem* TfrmBaseForm::FindToolbarItem(QObject* Component) const
+{
+    if (!Component)
+        return nullptr;
+    QString name = Component->objectName();
+    if (name.contains(QLatin1String("bb_")))
+        name = name.mid(3);
+    else if (name.contains(QLatin1String("PopMenu_")))
+        name = name.mid(8);
+    if (name.isEmpty())
+        return nullptr;
+    return findChild<TTBItem*>(name);
+}

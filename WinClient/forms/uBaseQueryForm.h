@@ -1,0 +1,253 @@
+#pragma once
+// `TfrmBaseQueryForm`: the base of every query and list form. A descendant declares its
+// columns in the column model, runs its server query into `ShowDataSet` (LoadData) and
+// overrides a few steps; the base fills the main grid (typed formatting, unit conversion,
+// row numbers, hidden and masked columns), keeps a class tree that filters the rows or lets
+// the user drill down into them, and wires the toolbar, the company selector and printing.
+#include "uBaseForm.h"
+#include "uQueryLogic.h"
+#include <QEvent>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSplitter;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TClientDataSet;
+class TStringExGrid;
+class TfrmBaseQueryForm;
+
+// The refresh request a query form posts to itself (the window message WM_USER+100).
+constexpr int WM_USER = 0x0400;
+constexpr QEvent::Type QueryRefreshEvent = QEvent::Type(QEvent::User + 100);
+
+// Data of one class-tree node.
+struct TTreeIDRec
+{
+    QString SelfID;
+    QString ParentID;
+    int NodeIndex = 0;
+    int IndexID = 0;
+    int ParentIndexID = 0;
+};
+
+// The print menu's services (the print subsystem sets it at start-up). Empty: printing
+// is not available yet, and the print actions say so.
+struct TPrintRequest
+{
+    TfrmBaseQueryForm* Form = nullptr;
+    QString WareIDList;
+    QString OperatorName;
+    bool DesignAllowed = false;
+    QString StartDate, EndDate;
+};
+extern std::function<void(const TPrintRequest&)> QueryPrintProc;
+
+// Rights checks (the operator-rights service sets it). Empty: only the administrator
+// ("00000") holds rights, the others are refused with a message.
+extern std::function<bool(int Module, int Operation, bool WithMessage)> CheckRightProc;
+bool CheckRight(int Module, int Operation, bool WithMessage);
+
+// Grid services that the grid library does not offer yet (find, filter, column dialog,
+// exports, saved layouts). Each empty one is reported with a clear message.
+struct TQueryGridServices
+{
+    std::function<void(TStringExGrid*)> ShowFindDialog;
+    std::function<void(TStringExGrid*, const QString& Text)> FilterRows;   // empty text: the dialog
+    std::function<void(TStringExGrid*)> ShowColCustomDialog;
+    std::function<void(TStringExGrid*, int Kind, const QString& FileName)> Export;   // 0 Excel, 1 Word, 2 HTML
+    std::function<void(TStringExGrid*, const QString& Key)> LoadColLayout;
+};
+extern TQueryGridServices QueryGridServices;
+
+class TfrmBaseQueryForm : public TfrmBaseForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmBaseQueryForm(QWidget* Parent = nullptr);
+    ~TfrmBaseQueryForm() override;
+
+    // ---- column model (at most 100 columns)
+    int ColumnCount = 1;
+    std::array<QString, 100> ColCaptions;
+    std::array<QString, 100> ColFieldNames;
+    std::array<int, 100> ColControlTypes{};
+    std::array<int, 100> ColDataTypes{};
+    std::array<bool, 100> ColHidden{};
+    std::array<bool, 100> ColMasked{};
+    std::array<int, 100> ColUnitKinds{};
+    int BaseColumnCount = 0;
+    int LinkColumnCount = 0;
+    std::array<QString, 100> LinkFieldNames;
+    int WareColumn = 0;
+    int GridMode = 1;
+
+    // ---- query state
+    int ModuleID = 0;
+    QString FormTitle;
+    int QueryOptions = qoLoadOnShow;
+    TClientDataSet* ShowDataSet = nullptr;
+    QString FilterField, FilterValue;
+    QString BaseFilter;
+    bool Opened = false;
+    int UnitIndex = 0;
+    QString PrintStartDate, PrintEndDate;
+    QStringList* CompanyIDs = nullptr;
+
+    // ---- tree state
+    bool TreeMode = true;
+    QString ParentField = QStringLiteral("ParentID");
+    QString SelfField = QStringLiteral("SelfID");
+    QString NodeSumField = QStringLiteral("NodeSum");
+    QString RootNodeID = QStringLiteral("00000");
+    QString CurrentNodeID = QStringLiteral("00000");
+    QString TreeRootID;
+    QChar TreeKind;
+    QString TreeSelectID;
+    bool TreeLoaded = false;
+    bool TreeReady = false;
+    bool TreeForced = false;
+    std::vector<int> ExcludedBillTypes;
+
+    // ---- overridable steps
+    virtual void GetCellText(int Col, int Row, const QString& UnitName, double UnitRate, const QString& Value,
+                             bool& Handled);
+    virtual void AfterFillRow(int Row, const QString& UnitName, double UnitRate);
+    virtual void AfterFillGrid();
+    virtual int ShowQuery(int Module, const QString& FilterValue, const QString& FilterField, const QString& NodeID);
+    virtual void ApplyFilter();
+    virtual bool CanShow();
+    virtual void AddIndustryColumns();
+    virtual void InitGrid();
+    virtual void ResetGrid();
+    virtual bool LoadData();
+    virtual bool TryApplyFilter();
+    virtual bool FillGrid();
+    virtual void TreeUp();
+    virtual void TreeDown();
+    virtual bool CanDrillDown();
+    virtual void OpenDetail();
+    virtual void LoadFareTypeItems(QComboBox* Combo);
+
+    // ---- helpers
+    void LoadClassTree(const QString& RootID, QChar Kind, const QString& SelectID);
+    // Builds the tree from rows (SelfID, ParentID, NodeIndex, LongName and, by kind,
+    // IndexID / ParentIndexID or BillType) as the class-tree query prepares them.
+    void BuildClassTree(TClientDataSet* Rows);
+    QTreeWidgetItem* FindTreeNode(const QString& ID, const QString& FieldName);
+    static TTreeIDRec NodeRec(const QTreeWidgetItem* Node);
+    QString GetTreePath() const;
+    QString GetCaptionKey() const;
+    void UpdateListButton();
+    void ClearColumn(int N);
+    bool BuildUnitMenu();
+    void GetRowUnit(int Row, int K, QString& UnitName, double& UnitRate) const;
+    TRowUnits RowUnits(int Row) const;
+    void FormatUnitCell(TStringExGrid* Grid, int Row, QString& Text, const QString& Value, double UnitRate,
+                        const QString& UnitName, int Kind);
+    // Posts the refresh request; it runs after the current event.
+    void PostRefresh();
+    void RefreshMessage();
+    void LoadCompanyList(const QString& SelectID);
+    void GetCompanyID(QString& ID) const;
+    void FormActivate() override;
+
+    // ---- handlers of the design
+    void tbAddClick() { logItem(tbAdd); }
+    void tbEditClick() { logItem(tbEdit); }
+    void tbDelClick() { logItem(tbDel); }
+    void tbClassClick() { logItem(tbClass); }
+    void tbCutClick() { logItem(tbCut); }
+    void tbCopyClick() { logItem(tbCopy); }
+    void tbPasteClick() { logItem(tbPaste); }
+    void tbFindClick();
+    void tbFiltrateClick();
+    void tbSetupClick();
+    void mSaveToExcelClick();
+    void mSaveToDocClick();
+    void mSaveToHTMLClick();
+    void tbPrintClick();
+    // The print gate: rights, the date condition, the ware ids; false cancels the print.
+    bool PrintPopupMenuBeforePrint(TPrintRequest& Request);
+    void tbRefreshClick();
+    void tbListClick();
+    void tbTreeClick(QObject* Sender);
+    void TreeViewChange();
+    void TimerTreeTimer();
+    void PopupUnitClick(int Tag);
+    void tbHelpClick();
+    void tbSmallClick();
+    void tbPictureClick();
+    void edtSpeedFindButtonClick();
+    void MainGridKeyDown(int& Key, Qt::KeyboardModifiers Shift);
+    void MainGridDblClick();
+    void MainGridMouseDown(Qt::MouseButton Button, int X, int Y);
+    void MainGridClickMenuEvent(QObject* Item, bool& CanEvent);
+    void MainGridClick();
+    void cbxShowPictureClick();
+
+    // ---- components
+    QWidget* TBDockTop;
+    TTBToolbar* TBToolbar1;
+    QFrame* pnlTitle;
+    QLabel* imgTitle;
+    QLabel* lblCaption;
+    QLabel* lblSpeedFind;
+    QLineEdit* edtSpeedFind;
+    QLabel* lblCompany;
+    QComboBox* cbxCompany;
+    QCheckBox* cbxShowPicture;
+    QToolButton *sb_xb_Filtrate, *sb_xb_Find, *sb_xb_Setup;
+    QToolButton *sbStandardGrid, *sbMoreSizeGrid, *sbMoreColorGrid, *sbColorSzieGrid;
+    QSplitter* SplitterTree;
+    QTreeWidget* TreeView;
+    TStringExGrid* MainGrid;
+    QLabel* GridImage;
+    QFrame* pnlStatus;
+    QLabel* lblStatus;
+    QFrame* pnlButtomBar;
+    QMenu* PrintPopupMenu;
+    QMenu* PopupGridExport;
+    QAction *mSaveToExcel, *mSaveToDoc, *mSaveToHTML;
+    QMenu* PopupUnit;
+    QAction* PopupUnit0;
+    TClientDataSet* QueryDataSet;
+    TClientDataSet* SQLDataSet;
+    TClientDataSet* BaseBasicDataSet;
+    QTimer* TimerTree;
+
+    TTBItem *tbFind, *tbFiltrate, *tbSetup, *tbSmall, *tbHelp, *tbExit;
+    TTBSubmenuItem *tbExport, *tbPrint, *tbUnit;
+    TTBItem *tbOpen, *tbSelect, *tbAdd, *tbEdit, *tbDel, *tbClass, *tbCut, *tbCopy, *tbPaste, *tbAll, *tbClear,
+        *tbCommit, *tbRed, *tbUnRed, *tbStock, *tbDistribution, *tbJob, *tbPrice, *tbClient, *tbBalance, *tbNoCheck,
+        *tbCheck, *tbDetail, *tbList, *tbDraft, *tbConversion, *tbTaxExport, *tbBillMode, *tbCompare, *tbMemo,
+        *tbSerialNo, *tbColorSize, *tbAnalyse, *tbTree, *tbLog, *tbQuery, *tbGraph, *tbPicture, *tbDate, *tbRefresh,
+        *tbSave;
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void buildDesign();
+    void logItem(TTBItem* Item);
+    void refreshAfterMove();
+    bool applyFilterText();
+    void maskColumn(int Id);
+};
+
+// The configurable word for serial numbers.
+extern QString SerialNoWord;
