@@ -1,5 +1,6 @@
 // TarvoServer: owns the account sets and answers the client's server methods.
 #include "AccountSets.h"
+#include "Credentials.h"
 #include "TarvoServer.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -22,10 +23,33 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("listen"), QStringLiteral("Address to listen on (default loopback only)."), QStringLiteral("address")});
     p.addOption({QStringLiteral("data"), QStringLiteral("Data folder."), QStringLiteral("dir"), QStringLiteral("data")});
     p.addOption({QStringLiteral("create-demo"), QStringLiteral("Create an account set of this name and exit."), QStringLiteral("name")});
+    p.addOption({QStringLiteral("admin-credential-file"),
+                 QStringLiteral("File of the administrator credential that creating and deleting account sets asks for "
+                                "(default: admin.credential in the data folder)."),
+                 QStringLiteral("file")});
+    p.addOption({QStringLiteral("set-admin-credential"),
+                 QStringLiteral("Store the administrator credential for this user name, the password read from standard input, and exit."),
+                 QStringLiteral("user")});
+    p.addOption({QStringLiteral("mobile-account-set"), QStringLiteral("The account set the mobile app uses."), QStringLiteral("name")});
     p.process(app);
 
     tarvo::ServerConfig cfg;
     cfg.dataDir = QDir(p.value(QStringLiteral("data"))).absolutePath();
+    cfg.adminCredentialFile = p.value(QStringLiteral("admin-credential-file"));
+    cfg.mobileAccountSet = p.value(QStringLiteral("mobile-account-set"));
+
+    if (p.isSet(QStringLiteral("set-admin-credential"))) {
+        char line[256] = {};
+        const QString password = std::fgets(line, sizeof line, stdin) ? QString::fromUtf8(line).trimmed() : QString();
+        try {
+            tarvo::credentials::setAdmin(cfg, p.value(QStringLiteral("set-admin-credential")), password);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "TarvoServer: %s\n", e.what());
+            return 1;
+        }
+        std::printf("administrator credential stored in %s\n", qPrintable(tarvo::credentials::adminFile(cfg)));
+        return 0;
+    }
 
     if (p.isSet(QStringLiteral("create-demo"))) {
         const QString name = p.value(QStringLiteral("create-demo"));

@@ -11,9 +11,19 @@
 #include <QUuid>
 #include <sqlite3.h>
 #include <mutex>
+#include <csignal>
 
 namespace tarvo::accountsets {
 namespace {
+
+// Fault injection for the crash tests: the process dies at the named point, as a kill -9
+// would leave it (TARVO_FAULT=<point>).
+void faultPoint(const char* point)
+{
+    static const QByteArray wanted = qgetenv("TARVO_FAULT");
+    if (!wanted.isEmpty() && wanted == point)
+        ::raise(SIGKILL);
+}
 
 std::mutex g_useMutex;
 QHash<QString, int> g_use;
@@ -210,11 +220,13 @@ void create(const ServerConfig& cfg, const QString& name, const QString& caption
         db.open(scratch);
         tsql::installFunctions(db.handle());
         schema::applyAccountSet(db, true);
+        faultPoint("create-building");
     } catch (...) {
         removeDbFiles(scratch);
         throw;
     }
     finishFile(scratch, file);
+    faultPoint("create-unregistered");
     // Registered only once its file is complete, so a crash leaves no half-made set registered.
     registerSet(cfg, name, file, caption);
 }
@@ -290,6 +302,7 @@ void restore(const ServerConfig& cfg, const QString& source, const QString& name
         QFile::setPermissions(scratch, QFile::ReadOwner | QFile::WriteOwner);
         Db db;
         db.open(scratch, false);
+        tsql::installFunctions(db.handle());
         if (db.scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
             throw DbError("the backup file is damaged");
         if (db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'tv_backup_credentials'")).isValid()) {
@@ -297,7 +310,6 @@ void restore(const ServerConfig& cfg, const QString& source, const QString& name
                 logins.append({r[0].toString(), r[1].toByteArray(), r[2].toByteArray(), r[3].toInt()});
             db.exec(QStringLiteral("DROP TABLE tv_backup_credentials"));
         }
-        tsql::installFunctions(db.handle());
         schema::applyAccountSet(db, false);
     } catch (const DbError&) {
         removeDbFiles(scratch);
@@ -307,6 +319,7 @@ void restore(const ServerConfig& cfg, const QString& source, const QString& name
         throw DbError(std::string("not a backup file: ") + e.what());
     }
     finishFile(scratch, file);
+    faultPoint("restore-unregistered");
     credentials::restore(cfg, name, logins);
     registerSet(cfg, name, file, caption);
 }
@@ -323,6 +336,7 @@ void remove(const ServerConfig& cfg, const QString& name)
     }
     // Unregistered first: a crash from here on leaves a file that creating a set of the same
     // name sets aside, never a registered set without its file.
+    faultPoint("delete-unregistered");
     credentials::remove(cfg, name);
     removeDbFiles(file);
 }
