@@ -302,6 +302,14 @@ private:
             return setStmt(i, end);
         if (eqAscii(u, "PRINT"))
             return Step();
+        // log truncation and shrinking belong to SQL Server's files; SQLite keeps no such log
+        if (k.text.compare(QLatin1String("DUMP"), Qt::CaseInsensitive) == 0 && end > i + 1 &&
+            t[i + 1].text.compare(QLatin1String("TRANSACTION"), Qt::CaseInsensitive) == 0)
+            return Step();
+        if (k.text.compare(QLatin1String("DBCC"), Qt::CaseInsensitive) == 0 && end > i + 1 &&
+            (t[i + 1].text.compare(QLatin1String("SHRINKDATABASE"), Qt::CaseInsensitive) == 0 ||
+             t[i + 1].text.compare(QLatin1String("SHRINKFILE"), Qt::CaseInsensitive) == 0))
+            return Step();
         if (eqAscii(u, "CREATE"))
             return sqlStep(createStmt(i, end));
         if (eqAscii(u, "DROP") || eqAscii(u, "ALTER"))
@@ -1075,6 +1083,18 @@ private:
         return s.size() == 1 && QStringLiteral("+-*/%&|^").contains(s[0]);
     }
 
+    // "(NOLOCK)" and its kind after a table or alias
+    bool isHint(int open) const
+    {
+        if (match[open] != open + 2 || t[open + 1].kind != Tok::Word)
+            return false;
+        static const char* const hints[] = {"NOLOCK", "READUNCOMMITTED", "ROWLOCK", "UPDLOCK", "HOLDLOCK", "TABLOCK", "NOWAIT", "READPAST"};
+        for (const char* h : hints)
+            if (t[open + 1].text.compare(QLatin1String(h), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
     bool isBoundary(int i) const
     {
         const Token& k = t[i];
@@ -1116,6 +1136,19 @@ private:
             if (expectTable && !k.is("LATERAL")) {
                 pieces.push_back(tableRef(i, e, &i));
                 expectTable = false;
+                continue;
+            }
+            if (from && k.op("(") && isHint(i) && !pieces.isEmpty() && !pieces.back().boundary) {
+                i += 3;   // an old-style table hint: SQLite's locking needs none
+                continue;
+            }
+            if (from && (k.kind == Tok::Word || k.kind == Tok::Name) && !k.keyword() && isOp(i + 1, "(") && isHint(i + 1)) {
+                Run r;   // an alias with an old-style table hint
+                bool col = false;
+                int n = i;
+                r.text = nameChain(i, &n, &col);
+                pieces.push_back(r);
+                i += 4;
                 continue;
             }
             if (isBoundary(i)) {

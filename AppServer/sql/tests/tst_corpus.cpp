@@ -105,6 +105,8 @@ const Case kCases[] = {
     // batches, GO and SET
     {"batch", "SET NOCOUNT ON\nINSERT INTO AAAAAEO (SelfID) VALUES ('x1')\nGO\nINSERT INTO AAAAAEO (SelfID) VALUES ('x2');\ngo\nSELECT COUNT(*) FROM AAAAAEO WHERE SelfID LIKE 'x%'", "2"},
     {"batch", "SELECT 1 -- a comment\n/* a /* nested */ block */ + 1", "2"},
+    {"batch", "DUMP TRANSACTION [acct] WITH NO_LOG\nDBCC SHRINKDATABASE ([acct])\nSELECT 1", "1"},
+    {"batch", "SELECT COUNT(*) FROM AAAAABY A (NOLOCK) JOIN AAAAAEO B WITH (NOLOCK) ON B.SelfID = A.StockID", "3"},
     {"batch", "BEGIN TRAN UPDATE AAAAAEO SET NodeSum = 7 WHERE SelfID = '001' COMMIT TRAN SELECT NodeSum FROM AAAAAEO WHERE SelfID = '001'", "7"},
     // schema questions
     {"sys", "select Name from dbo.sysobjects where id = object_id(N'[AAAAABY]') and OBJECTPROPERTY(id, 'IsTable') = 1", "AAAAABY"},
