@@ -360,6 +360,15 @@ void fnAdd(sqlite3_context* c, int, sqlite3_value** v)
     sqlite3_int64 ia = 0, ib = 0;
     double da = 0, db = 0;
     const int na = numeric(v[0], &ia, &da), nb = numeric(v[1], &ib, &db);
+    // a date plus a number of days, as SQL Server adds to a datetime
+    if ((!na && nb) || (na && !nb)) {
+        Stamp st;
+        if (stampOf(v[na ? 1 : 0], &st)) {
+            const double days = na ? (na == SQLITE_INTEGER ? double(ia) : da) : (nb == SQLITE_INTEGER ? double(ib) : db);
+            resultDate(c, stampText(fromMsecs(st.msecs() + qint64(std::llround(days * 86400000.0)))));
+            return;
+        }
+    }
     if (!na) {
         error(c, conversionError(v[0], "int"));
         return;

@@ -51,6 +51,7 @@ const Case kCases[] = {
      "1|1|1|1|-2"},
     {"date", "SELECT DATEADD(day, 1, '2024-02-28'), DATEADD(month, 1, '2024-01-31'), DATEADD(year, -1, '2024-02-29'), DATEADD(hour, 25, '2024-01-01 00:00:00'), DATEADD(dd, -1, '2024-03-01')",
      "2024-02-29 00:00:00|2024-02-29 00:00:00|2023-02-28 00:00:00|2024-01-02 01:00:00|2024-02-29 00:00:00"},
+    {"date", "SELECT [Date] + 1, 2 + [Date] FROM AAAAABG WHERE BillID = 1", "2024-03-02 00:00:00|2024-03-03 00:00:00"},
     {"date", "SELECT YEAR('2024-03-05'), MONTH('2024-03-05'), DAY('2024-03-05 10:00:00'), DATEPART(weekday, '2024-03-03'), DATEPART(quarter, '2024-08-01')", "2024|3|5|1|3"},
     {"date", "SELECT CASE WHEN DATEDIFF(second, GETDATE(), GETDATE()) = 0 AND LEN(CONVERT(varchar(19), GETDATE(), 120)) = 19 THEN 1 ELSE 0 END", "1"},
     {"date", "SELECT Number FROM AAAAABG WHERE [Date] = '2024-03-01' ORDER BY BillID", "S001"},
