@@ -95,10 +95,24 @@ TStringExGrid::TStringExGrid(QWidget* Parent)
     });
     // OnEnter: the focus comes to the grid (or its editor) from elsewhere.
     m_focusHook = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        const bool inNow = now && (now == this || isAncestorOf(now));
-        const bool inOld = old && (old == this || isAncestorOf(old));
+        // Inside: the grid, its editor and the editor's drop-down windows.
+        auto within = [this](QWidget* w) {
+            for (; w; w = w->parentWidget())
+                if (w == this)
+                    return true;
+            return false;
+        };
+        const bool inNow = within(now);
+        const bool inOld = within(old);
         if (inNow && !inOld && OnEnter)
             OnEnter();
+        if (inOld && !inNow) {
+            if (!now)
+                HideEdit(); // the window lost the focus: store the text, keep the wish to edit
+            else
+                HideEditor(); // another control took it: the grid's exit
+            viewport()->update();
+        }
     });
     resize(ColCount() * DefaultColWidth(), RowCount() * DefaultRowHeight());
     buildHeaderMenu();
@@ -396,14 +410,6 @@ void TStringExGrid::focusOutEvent(QFocusEvent* e)
 {
     QAbstractScrollArea::focusOutEvent(e);
     viewport()->update();
-    QWidget* to = QApplication::focusWidget();
-    const bool toEditor = m_editor && (to == m_editor || (to && m_editor->isAncestorOf(to)));
-    if (!toEditor && m_editor && e->reason() != Qt::PopupFocusReason) {
-        if (to && to != this && !isAncestorOf(to))
-            HideEditor();
-        else
-            HideEdit();
-    }
 }
 
 // ---------------------------------------------------------------- mouse

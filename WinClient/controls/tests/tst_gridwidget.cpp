@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -173,9 +175,14 @@ TEST(GridWidget, ListEditorStepsThroughItems)
     // Esc after a choice keeps the choice.
     QTest::keyClick(ed, Qt::Key_Escape);
     EXPECT_EQ(g->GetCells(1, 1), "A");
-    // The drop-down: choose with the keyboard, accept with Enter.
+    // The drop-down: choose with the keyboard, accept with Enter. The list taking the focus
+    // does not count as leaving the grid.
     ed->DropDown();
     ASSERT_TRUE(ed->PopupList()->isVisible());
+    ed->PopupList()->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(g->EditorMode());
+    EXPECT_TRUE(ed->PopupList()->isVisible());
     ed->PopupList()->setCurrentRow(1);
     QTest::keyClick(ed->PopupList(), Qt::Key_Return);
     QApplication::processEvents();
@@ -381,4 +388,59 @@ TEST(GridWidget, FlatHeaderAndBorderClicks)
     EXPECT_EQ(g->SortedCol(), -1);
     QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, h.center());
     EXPECT_EQ(g->SortedCol(), 4);
+}
+
+TEST(GridWidget, ScrolledGridKeepsItsFixedColumns)
+{
+    auto g = makeSample();
+    g->SetRowCount(40);
+    for (int r = 6; r < 40; ++r)
+        g->SetCellByColID(1, r, QStringLiteral("商品%1").arg(r));
+    g->resize(420, 260);
+    g->SetFixedCols(2); // 序号 and 名称 stay
+    focusGrid(*g);
+    g->FocusCell(6, 30, true); // scrolls right and down
+    EXPECT_GT(g->LeftCol(), 2);
+    EXPECT_GT(g->TopRow(), 1);
+    EXPECT_FALSE(g->CellRect(6, 30).isEmpty());
+    EXPECT_FALSE(g->CellRect(1, 30).isEmpty()); // a fixed column is always shown
+    EXPECT_TRUE(g->CellRect(2, 30).isEmpty());  // scrolled out
+    EXPECT_EQ(g->verticalScrollBar()->value(), g->TopRow());
+    EXPECT_TRUE(g->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(g->horizontalScrollBar()->value(), g->LeftCol());
+    const QImage img = g->grab().toImage();
+    ASSERT_TRUE(img.save(QDir::temp().filePath("merx_grid_scrolled.png")));
+    // Page keys move by the visible rows.
+    const int top = g->TopRow();
+    QTest::keyClick(g.get(), Qt::Key_PageUp);
+    EXPECT_LT(g->TopRow(), top);
+    QTest::keyClick(g.get(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(g->Row(), 1);
+    EXPECT_EQ(g->Col(), 2);
+    EXPECT_EQ(g->TopRow(), 1);
+}
+
+TEST(GridWidget, LeavingTheGridSwitchesTheEditorOff)
+{
+    QWidget form;
+    auto* g = new TStringExGrid(&form);
+    auto* other = new QLineEdit(&form);
+    other->move(0, 200);
+    g->resize(300, 150);
+    g->SetColCount(3);
+    int edited = 0;
+    g->OnEdited = [&] { ++edited; };
+    form.show();
+    QApplication::setActiveWindow(&form);
+    g->setFocus();
+    QApplication::processEvents();
+    g->FocusCell(1, 1, true);
+    QTest::keyClick(g, Qt::Key_A);
+    ASSERT_TRUE(g->InplaceEditor()->hasFocus());
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(g->EditorMode());
+    EXPECT_FALSE(g->InplaceEditor()->isVisible());
+    EXPECT_EQ(edited, 1);
+    EXPECT_EQ(g->GetCells(1, 1), "a");
 }
