@@ -130,6 +130,19 @@ private:
     const std::vector<Token>& t;
     Program* p;
     std::vector<int> match;
+    int depth = 0;
+
+    // Nesting beyond any real statement is refused before it can exhaust the thread's stack.
+    struct Nest
+    {
+        explicit Nest(int& d) : depth(d)
+        {
+            if (++depth > 200)
+                fail(QStringLiteral("the text is nested too deeply"));
+        }
+        ~Nest() { --depth; }
+        int& depth;
+    };
 
     bool isKw(int i) const { return i < int(t.size()) && t[i].keyword(); }
     template<size_t N>
@@ -206,6 +219,7 @@ private:
 
     Step statement(int i, int e, int* next, bool firstInBatch)
     {
+        Nest nest(depth);
         const Token& k = t[i];
         if (k.kind != Tok::Word) {
             if (k.kind == Tok::Name && firstInBatch)
@@ -811,6 +825,7 @@ private:
 
     QString selectStmt(int b, int e, bool topLevel)
     {
+        Nest nest(depth);
         // split into compound terms
         std::vector<std::pair<int, int>> terms;
         QStringList ops;
@@ -1121,6 +1136,7 @@ private:
                 *tyOut = t[b].kind == Tok::String ? Ty::Text : Ty::Num;
             return t[b].text;
         }
+        Nest nest(depth);
         QVarLengthArray<Run, 24> pieces;
         bool expectTable = inFrom;
         bool from = inFrom;
@@ -1316,6 +1332,7 @@ private:
 
     Run operand(int i, int e, int* next)
     {
+        Nest nest(depth);
         if (i >= e)
             fail(QStringLiteral("an operand is missing at the end of an expression"));
         const Token& k = t[i];

@@ -55,6 +55,13 @@ TEST(Safety, FailuresGiveACodeAndAMessage)
         // the connection goes on working
         EXPECT_EQ(f.query(QStringLiteral("SELECT COUNT(*) FROM AAAAABY")), QStringLiteral("3")) << b.sql;
     }
+    // nesting deep enough to exhaust a thread's stack is refused, not followed
+    const QString deep = QStringLiteral("SELECT ") + QString(20000, QLatin1Char('(')) + QStringLiteral("1") + QString(20000, QLatin1Char(')'));
+    const tsql::Outcome o = f.run(deep);
+    EXPECT_EQ(o.code, -2);
+    EXPECT_TRUE(o.error.contains(QLatin1String("nested too deeply"))) << o.error.toStdString();
+    const QString deepIf = QStringLiteral("IF 1 = 1 ").repeated(5000) + QStringLiteral("SELECT 1");
+    EXPECT_EQ(f.run(deepIf).code, -2);
     QString err;
     EXPECT_TRUE(tsql::translate(QStringLiteral("SELECT 'abc"), &err).isEmpty());
     EXPECT_FALSE(err.isEmpty());
