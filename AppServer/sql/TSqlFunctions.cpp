@@ -170,6 +170,8 @@ bool stampOf(sqlite3_value* v, Stamp* st)
     const int t = sqlite3_value_type(v);
     if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
         const double days = sqlite3_value_double(v);
+        if (!(std::fabs(days) < 3.0e6))   // beyond year 9999 (and NaN)
+            return false;
         const qint64 whole = qint64(std::floor(days));
         const QDate d = QDate(1900, 1, 1).addDays(whole);
         *st = Stamp();
@@ -722,11 +724,18 @@ void fnDateAdd(sqlite3_context* c, int, sqlite3_value** v)
         error(c, QString::fromLatin1(kBadDate));
         return;
     }
-    const qint64 n = qint64(std::trunc(sqlite3_value_double(v[1])));
+    const double amount = std::trunc(sqlite3_value_double(v[1]));
+    // beyond ten thousand years either way no date is left
+    if (!(std::fabs(amount) < 4e12)) {
+        error(c, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
+        return;
+    }
+    const qint64 n = qint64(amount);
     const Part p = partOf(v[0]);
     if (p == Part::Year || p == Part::Quarter || p == Part::Month) {
-        const QDate d = QDate(st.y, st.mo, st.d).addMonths(int(p == Part::Year ? n * 12 : p == Part::Quarter ? n * 3 : n));
-        if (!d.isValid()) {
+        const qint64 months = p == Part::Year ? n * 12 : p == Part::Quarter ? n * 3 : n;
+        const QDate d = std::llabs(months) < 200000 ? QDate(st.y, st.mo, st.d).addMonths(int(months)) : QDate();
+        if (!d.isValid() || d.year() < 1 || d.year() > 9999) {
             error(c, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
             return;
         }
@@ -748,7 +757,13 @@ void fnDateAdd(sqlite3_context* c, int, sqlite3_value** v)
     case Part::Millisecond: step = 1; break;
     default: error(c, QStringLiteral("unknown date part")); return;
     }
-    resultDate(c, stampText(fromMsecs(st.msecs() + n * step)));
+    const qint64 total = st.msecs() + n * step;
+    const Stamp out = fromMsecs(total);
+    if (std::fabs(double(n) * double(step)) > 3.2e17 || out.y < 1 || out.y > 9999) {
+        error(c, QStringLiteral("Adding a value to a 'datetime' column caused an overflow."));
+        return;
+    }
+    resultDate(c, stampText(out));
 }
 
 void fnDatePart(sqlite3_context* c, int, sqlite3_value** v)
@@ -861,7 +876,7 @@ void fnReplicate(sqlite3_context* c, int, sqlite3_value** v)
         return;
     }
     const QByteArray s(reinterpret_cast<const char*>(sqlite3_value_text(v[0])), sqlite3_value_bytes(v[0]));
-    if (s.size() * n > 8000 * 4) {
+    if (n > 32000 || s.size() * n > 8000 * 4) {
         error(c, QStringLiteral("REPLICATE result too long"));
         return;
     }
