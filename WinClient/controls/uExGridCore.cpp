@@ -855,6 +855,33 @@ void TExGridCore::MoveAnchor(int ACol, int ARow)
     publishSelection(old);
 }
 
+void TExGridCore::TimedScroll(int Direction)
+{
+    TGridCoord a = m_anchor;
+    int left = m_leftCol, top = m_topRow;
+    if ((Direction & 1) && a.X > m_fixedCols) {
+        --a.X;
+        left = qMax(m_fixedCols, qMin(left, a.X));
+    }
+    if ((Direction & 2) && a.X < m_colCount - 1 && displayWidth(a.X + 1) > 0) {
+        ++a.X;
+        if (left < MaxLeftCol())
+            ++left;
+    }
+    if ((Direction & 4) && a.Y > m_fixedRows) {
+        --a.Y;
+        top = qMax(m_fixedRows, qMin(top, a.Y));
+    }
+    if ((Direction & 8) && a.Y < m_rowCount - 1) {
+        ++a.Y;
+        if (top < MaxTopRow())
+            ++top;
+    }
+    if (!(a == m_anchor))
+        MoveAnchor(a.X, a.Y);
+    MoveTopLeft(left, top);
+}
+
 void TExGridCore::FocusCell(int ACol, int ARow, bool MoveAnchor)
 {
     MoveCurrent(ACol, ARow, MoveAnchor, true);

@@ -236,6 +236,9 @@ public:
     void FocusCell(int ACol, int ARow, bool MoveAnchor);
     void MoveAnchor(int ACol, int ARow);
     void MoveTopLeft(int ALeft, int ATop);
+    // Extends the selection by one cell in the given directions (left 1, right 2, up 4, down 8)
+    // and scrolls so that the moved corner shows.
+    virtual void TimedScroll(int Direction);
     int VisibleColCount() const;
     int VisibleRowCount() const;
 
@@ -377,6 +380,7 @@ protected:
     virtual void DrawHeaderHook() { InvalidateHeader(); }
 
     void ChangeSize(int NewColCount, int NewRowCount);
+    void SetGridState(TGridState Value) { m_gridState = Value; }
     void AddMissingColumns();
     void MoveColumnAttributes(int FromIndex, int ToIndex);
     void ClampInView();

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -114,6 +115,9 @@ TStringExGrid::TStringExGrid(QWidget* Parent)
             viewport()->update();
         }
     });
+    m_scrollTimer = new QTimer(this);
+    m_scrollTimer->setInterval(60);
+    connect(m_scrollTimer, &QTimer::timeout, this, &TStringExGrid::autoScroll);
     resize(ColCount() * DefaultColWidth(), RowCount() * DefaultRowHeight());
     buildHeaderMenu();
 }
@@ -442,6 +446,44 @@ int TStringExGrid::sizeLineAt(int x, int y) const
     return -1;
 }
 
+int TStringExGrid::rowSizeLineAt(int x, int y) const
+{
+    if (!(Options() & goRowSizing) || x < 0 || x >= FixedExtentX())
+        return -1;
+    for (int r = TopRow(); r < RowCount(); ++r) {
+        const QRect c = CellRect(0, r);
+        if (c.isEmpty())
+            break;
+        if (qAbs(y - (c.top() + c.height())) <= 2)
+            return r;
+    }
+    return -1;
+}
+
+void TStringExGrid::autoScroll()
+{
+    const QPoint p = viewport()->mapFromGlobal(QCursor::pos());
+    int dir = 0;
+    if (p.x() < FixedExtentX())
+        dir |= 1;
+    else if (p.x() >= ClientWidth())
+        dir |= 2;
+    if (p.y() < FixedExtentY())
+        dir |= 4;
+    else if (p.y() >= DataAreaHeight())
+        dir |= 8;
+    if (!dir)
+        return;
+    if (GridState() == gsSelecting) {
+        TimedScroll(dir);
+    } else if (GridState() == gsColMoving || GridState() == gsRowMoving) {
+        const int left = (dir & 1) ? LeftCol() - 1 : ((dir & 2) ? LeftCol() + 1 : LeftCol());
+        const int top = (dir & 4) ? TopRow() - 1 : ((dir & 8) ? TopRow() + 1 : TopRow());
+        MoveTopLeft(qBound(FixedCols(), left, qMax(FixedCols(), MaxLeftCol())),
+                    qBound(FixedRows(), top, qMax(FixedRows(), MaxTopRow())));
+    }
+}
+
 bool TStringExGrid::inFooter(int y) const
 {
     return DrawFooter() && y >= viewport()->height() - FooterHeight();
@@ -502,16 +544,32 @@ void TStringExGrid::pressAt(QMouseEvent* e, bool isDouble)
             m_sizingStartWidth = ColWidths(sizeLine);
             return;
         }
+        const int rowLine = rowSizeLineAt(x, y);
+        if (rowLine >= 0) {
+            m_sizingRow = rowLine;
+            m_sizingStartY = y;
+            m_sizingStartHeight = RowHeights(rowLine);
+            SetGridState(gsRowSizing);
+            return;
+        }
         if (inFooter(y))
             return;
         if (hit.X < 0 || hit.Y < 0)
             return;
+        if (hit.X < FixedCols() && hit.Y >= FixedRows() && (Options() & goRowMoving)) {
+            m_rowMovingFrom = m_rowMovingTo = hit.Y;
+            SetGridState(gsRowMoving);
+            m_scrollTimer->start();
+            return;
+        }
         if (hit.Y < FixedRows()) {
             if (mods == Qt::NoModifier)
                 m_sortPressCol = hit.X;
             if ((Options() & goColMoving) && hit.X >= FixedCols()) {
                 m_movingFrom = hit.X;
                 m_movingTo = hit.X;
+                SetGridState(gsColMoving);
+                m_scrollTimer->start();
             }
             return;
         }
@@ -529,6 +587,8 @@ void TStringExGrid::pressAt(QMouseEvent* e, bool isDouble)
             if (OnClick)
                 OnClick();
         } else {
+            SetGridState(gsSelecting);
+            m_scrollTimer->start();
             if (mods & Qt::ShiftModifier)
                 MoveAnchor(hit.X, hit.Y);
             else
@@ -553,18 +613,30 @@ void TStringExGrid::mouseMoveEvent(QMouseEvent* e)
     const int x = int(e->position().x());
     const int y = int(e->position().y());
     if (!m_mouseDown) {
-        viewport()->setCursor(sizeLineAt(x, y) >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
+        viewport()->setCursor(sizeLineAt(x, y) >= 0      ? Qt::SplitHCursor
+                              : rowSizeLineAt(x, y) >= 0 ? Qt::SplitVCursor
+                                                         : Qt::ArrowCursor);
         return;
     }
-    if (m_sizingCol >= 0)
-        return; // the width is set on release
+    if (m_sizingCol >= 0 || m_sizingRow >= 0)
+        return; // the size is set on release
     const TGridCoord hit = MouseCoord(x, y);
     if (m_movingFrom >= 0) {
-        if (hit.X >= FixedCols())
+        if (hit.X >= FixedCols() && hit.X != m_movingTo) {
             m_movingTo = hit.X;
+            viewport()->update();
+        }
         return;
     }
-    if (!(Options() & goEditing) && hit.X >= FixedCols() && hit.Y >= FixedRows() && (Options() & goRangeSelect))
+    if (m_rowMovingFrom >= 0) {
+        if (hit.Y >= FixedRows() && hit.Y != m_rowMovingTo) {
+            m_rowMovingTo = hit.Y;
+            viewport()->update();
+        }
+        return;
+    }
+    if (GridState() == gsSelecting && (Options() & goRangeSelect) && hit.X >= FixedCols() && hit.Y >= FixedRows() &&
+        !(hit == Anchor()))
         MoveAnchor(hit.X, hit.Y);
 }
 
@@ -578,8 +650,12 @@ void TStringExGrid::mouseReleaseEvent(QMouseEvent* e)
         ~Reset()
         {
             g->m_mouseDown = false;
-            g->m_sizingCol = -1;
+            g->m_sizingCol = g->m_sizingRow = -1;
             g->m_movingFrom = g->m_movingTo = -1;
+            g->m_rowMovingFrom = g->m_rowMovingTo = -1;
+            g->m_scrollTimer->stop();
+            g->SetGridState(gsNormal);
+            g->viewport()->update();
         }
     } reset{this};
     if (e->button() != Qt::LeftButton) {
@@ -591,6 +667,15 @@ void TStringExGrid::mouseReleaseEvent(QMouseEvent* e)
         const int w = m_sizingStartWidth + (x - m_sizingStartX);
         if (w > 1)
             SetColWidths(m_sizingCol, w);
+    } else if (m_sizingRow >= 0) {
+        const int h = m_sizingStartHeight + (y - m_sizingStartY);
+        if (h > 1)
+            SetRowHeights(m_sizingRow, h);
+    } else if (m_rowMovingFrom >= 0) {
+        if (m_rowMovingTo >= 0 && m_rowMovingTo != m_rowMovingFrom) {
+            MoveRow(m_rowMovingFrom, m_rowMovingTo);
+            UpdateEdit(false);
+        }
     } else if (m_movingFrom >= 0 && m_movingTo >= 0 && m_movingTo != m_movingFrom) {
         MoveColumn(m_movingFrom, m_movingTo, true);
         LayoutChanged = true;
@@ -601,7 +686,7 @@ void TStringExGrid::mouseReleaseEvent(QMouseEvent* e)
         const bool onBorder = qAbs(x - r.left()) <= 5 || qAbs(x - (r.left() + r.width())) <= 5;
         if (hit.X == m_sortPressCol && !onBorder)
             HeaderClickSort(m_sortPressCol);
-    } else if (!(Options() & goEditing)) {
+    } else if (GridState() == gsSelecting) {
         if (OnClick)
             OnClick();
     }
@@ -726,6 +811,22 @@ void TStringExGrid::PaintGrid(QPainter& p, const QRect& clip)
         }
     }
     drawFooter(p);
+
+    // The 5-pixel marker of a column or row being moved, at its target.
+    if (m_movingFrom >= 0 && m_movingTo >= 0 && m_movingTo != m_movingFrom) {
+        const QRect t = CellRect(m_movingTo, 0);
+        if (!t.isEmpty()) {
+            const int x = m_movingTo > m_movingFrom ? t.left() + t.width() - 2 : t.left() - 3;
+            p.fillRect(QRect(x, 0, 5, qMin(lastRowBottom, h)), Qt::black);
+        }
+    }
+    if (m_rowMovingFrom >= 0 && m_rowMovingTo >= 0 && m_rowMovingTo != m_rowMovingFrom) {
+        const QRect t = CellRect(0, m_rowMovingTo);
+        if (!t.isEmpty()) {
+            const int y2 = m_rowMovingTo > m_rowMovingFrom ? t.top() + t.height() - 2 : t.top() - 3;
+            p.fillRect(QRect(0, y2, qMin(right, w), 5), Qt::black);
+        }
+    }
 }
 
 void TStringExGrid::drawGridLines(QPainter& p, int lastRowBottom)

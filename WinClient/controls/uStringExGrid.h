@@ -101,6 +101,14 @@ private:
     int m_sizingStartX = 0;
     int m_sizingStartWidth = 0;
     int m_movingFrom = -1;
+    int m_rowMovingFrom = -1;
+    int m_rowMovingTo = -1;
+    int m_sizingRow = -1;
+    int m_sizingStartY = 0;
+    int m_sizingStartHeight = 0;
+    class QTimer* m_scrollTimer = nullptr;
+    void autoScroll();
+    int rowSizeLineAt(int x, int y) const;
     int m_movingTo = -1;
     int m_sortPressCol = -1;
     int m_lastShownRow = -1; // last row painted, for cheap cell invalidation

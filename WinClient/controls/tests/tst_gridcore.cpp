@@ -369,3 +369,21 @@ TEST(GridEngine, DateCellsAreCleanedWhenLeft)
         EXPECT_EQ(g->GetCells(1, 1), c.out) << c.in.toStdString();
     }
 }
+
+TEST(GridEngine, TimedScrollExtendsTheSelection)
+{
+    auto g = makeGrid(6, 40);
+    g->SetClientSize(300, 200);
+    g->FocusCell(2, 5, true);
+    g->TimedScroll(8 | 2); // down and right
+    EXPECT_EQ(g->Anchor().X, 3);
+    EXPECT_EQ(g->Anchor().Y, 6);
+    EXPECT_EQ(g->Selection(), (TGridRect{2, 5, 3, 6}));
+    g->TimedScroll(1 | 4);
+    g->TimedScroll(1 | 4);
+    EXPECT_EQ(g->Selection(), (TGridRect{1, 4, 2, 5}));
+    for (int i = 0; i < 50; ++i)
+        g->TimedScroll(8);
+    EXPECT_EQ(g->Anchor().Y, 39);
+    EXPECT_EQ(g->TopRow(), g->MaxTopRow());
+}

@@ -444,3 +444,30 @@ TEST(GridWidget, LeavingTheGridSwitchesTheEditorOff)
     EXPECT_EQ(edited, 1);
     EXPECT_EQ(g->GetCells(1, 1), "a");
 }
+
+TEST(GridWidget, DraggingRowsColumnsAndSizes)
+{
+    auto g = makeSample();
+    g->SetOptions(g->Options() | goRowMoving | goRowSizing);
+    focusGrid(*g);
+    QWidget* vp = g->viewport();
+    auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(vp, to);
+        QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, to);
+    };
+    // A row dragged by its fixed cell moves with its cells.
+    drag(g->CellRect(0, 1).center(), g->CellRect(0, 4).center());
+    EXPECT_EQ(g->GetCellByColID(1, 4), "圆珠笔");
+    EXPECT_EQ(g->GetCellByColID(1, 1), "笔记本");
+    EXPECT_EQ(g->GridState(), gsNormal);
+    // A row size line in the fixed column.
+    const QRect r2 = g->CellRect(0, 2);
+    drag(QPoint(r2.center().x(), r2.top() + r2.height()), QPoint(r2.center().x(), r2.top() + r2.height() + 10));
+    EXPECT_EQ(g->RowHeights(2), 28);
+    // 售价 dragged to the far right pulls 进价 along.
+    drag(g->CellRect(3, 0).center() + QPoint(0, 12), g->CellRect(6, 0).center());
+    EXPECT_EQ(g->IndexOfColID(2) + 1, g->IndexOfColID(3));
+    EXPECT_EQ(g->IndexOfColID(3), 6);
+    EXPECT_TRUE(g->LayoutChanged);
+}
