@@ -89,13 +89,12 @@ private:
         throw BatchError(msg.toStdString());
     }
 
-    sqlite3_stmt* prepare(const QString& sql)
+    sqlite3_stmt* prepare(const Step& s)
     {
         sqlite3_stmt* st = nullptr;
-        const QByteArray u = sql.toUtf8();
-        if (sqlite3_prepare_v2(m_db, u.constData(), int(u.size()), &st, nullptr) != SQLITE_OK || !st) {
+        if (sqlite3_prepare_v2(m_db, s.utf8.constData(), int(s.utf8.size()), &st, nullptr) != SQLITE_OK || !st) {
             sqlite3_finalize(st);
-            dbFail(sql);
+            dbFail(s.sql);
         }
         return st;
     }
@@ -105,9 +104,9 @@ private:
         switch (s.kind) {
         case Step::Noop: return;
         case Step::Block: steps(s.body); return;
-        case Step::Sql: sql(s.sql); return;
+        case Step::Sql: sql(s); return;
         case Step::If: {
-            sqlite3_stmt* st = prepare(s.sql);
+            sqlite3_stmt* st = prepare(s);
             const int rc = sqlite3_step(st);
             const bool yes = rc == SQLITE_ROW && sqlite3_column_int(st, 0) != 0;
             sqlite3_finalize(st);
@@ -120,9 +119,10 @@ private:
         }
     }
 
-    void sql(const QString& text)
+    void sql(const Step& s)
     {
-        sqlite3_stmt* st = prepare(text);
+        const QString& text = s.sql;
+        sqlite3_stmt* st = prepare(s);
         if (m_ctx.readOnly && !sqlite3_stmt_readonly(st)) {
             sqlite3_finalize(st);
             throw BatchError("this session may only read");
@@ -161,7 +161,7 @@ private:
             throw BatchError(QStringLiteral("unknown procedure %1").arg(s.name).toStdString());
         QVariantList args;
         if (!s.sql.isEmpty()) {
-            sqlite3_stmt* st = prepare(s.sql);
+            sqlite3_stmt* st = prepare(s);
             const int rc = sqlite3_step(st);
             if (rc == SQLITE_ROW)
                 for (int c = 0; c < sqlite3_column_count(st); ++c)

@@ -31,7 +31,10 @@ struct Outcome
     qint64 changes = 0;      // rows written
 };
 
-// Registers the collation, scalar functions and table functions on a new connection.
+// Registers the collation, scalar functions and table functions on a new connection, and turns
+// SQLite's automatic indexes off on it (they mis-compare the collation). Call it on every
+// connection before its first statement, including connections that never run client SQL
+// but touch tables whose text columns declare COLLATE TSQL.
 void installFunctions(sqlite3* db);
 
 // Runs a text. A batch is atomic: a failure leaves nothing of it behind.

@@ -4,6 +4,7 @@
 #include <QReadWriteLock>
 #include <QSet>
 #include <QVarLengthArray>
+#include <array>
 #include <mutex>
 #include <stdexcept>
 
@@ -129,8 +130,14 @@ public:
 private:
     const std::vector<Token>& t;
     Program* p;
-    std::vector<int> match;
+    std::vector<int>& match = matchBuffer();   // kept per thread, like the tokens
     int depth = 0;
+
+    static std::vector<int>& matchBuffer()
+    {
+        thread_local std::vector<int> m;
+        return m;
+    }
 
     // Nesting beyond any real statement is refused before it can exhaust the thread's stack.
     struct Nest
@@ -1137,7 +1144,15 @@ private:
             return t[b].text;
         }
         Nest nest(depth);
-        QVarLengthArray<Run, 24> pieces;
+        // one buffer per nesting level and thread, reused from text to text
+        thread_local std::array<std::vector<Run>, 202> pool;
+        std::vector<Run>& pieces = pool[size_t(depth)];
+        pieces.clear();
+        struct Release
+        {
+            std::vector<Run>& v;
+            ~Release() { v.clear(); }
+        } release{pieces};
         bool expectTable = inFrom;
         bool from = inFrom;
         int i = b;
@@ -1154,7 +1169,7 @@ private:
                 expectTable = false;
                 continue;
             }
-            if (from && k.op("(") && isHint(i) && !pieces.isEmpty() && !pieces.back().boundary) {
+            if (from && k.op("(") && isHint(i) && !pieces.empty() && !pieces.back().boundary) {
                 i += 3;   // an old-style table hint: SQLite's locking needs none
                 continue;
             }
@@ -1218,7 +1233,7 @@ private:
             pieces.push_back(run(i, e, &i));
         }
         // Text compares as the collation says; a column brings its own collation.
-        for (qsizetype j = 1; j + 1 < pieces.size(); ++j) {
+        for (size_t j = 1; j + 1 < pieces.size(); ++j) {
             const Run& op = pieces[j];
             if (!op.boundary)
                 continue;
@@ -1748,6 +1763,15 @@ void clearTranslationCache()
     c.map.clear();
 }
 
+static void fillUtf8(std::vector<Step>& steps)
+{
+    for (Step& s : steps) {
+        s.utf8 = s.sql.toUtf8();
+        fillUtf8(s.body);
+        fillUtf8(s.elseBody);
+    }
+}
+
 std::shared_ptr<const Program> translateProgram(const QString& text, QString* error)
 {
     Cache& c = cache();
@@ -1759,12 +1783,18 @@ std::shared_ptr<const Program> translateProgram(const QString& text, QString* er
     }
     auto prog = std::make_shared<Program>();
     try {
-        std::vector<Token> toks;
+        // the token buffer is kept per thread: a fresh one per text would cost a large allocation
+        thread_local std::vector<Token> toks;
+        struct Clear
+        {
+            ~Clear() { toks.clear(); }   // its texts point into `text`
+        } clear;
         QString err;
         if (!tokenize(text, &toks, &err))
             fail(err);
         Translator tr(toks, prog.get());
         prog->steps = tr.batch();
+        fillUtf8(prog->steps);
         if (prog->steps.empty())
             fail(QStringLiteral("the text holds no statement"));
     } catch (const TranslateError& e) {

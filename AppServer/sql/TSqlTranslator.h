@@ -1,5 +1,6 @@
 #pragma once
 // Turns a T-SQL batch into a small program: SQLite statements, IF branches and procedure calls.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -12,6 +13,7 @@ struct Step
     enum Kind { Sql, If, Block, Exec, Noop };
     Kind kind = Noop;
     QString sql;                 // Sql: the statement; If: a SELECT giving 1 or 0; Exec: a SELECT of the arguments
+    QByteArray utf8;             // sql as UTF-8, ready for sqlite3_prepare
     QString name;                // Exec: the procedure
     std::vector<Step> body;      // If: the THEN part; Block: its statements
     std::vector<Step> elseBody;  // If: the ELSE part
