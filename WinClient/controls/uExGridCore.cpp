@@ -1421,6 +1421,46 @@ void TExGridCore::MoveRow(int FromIndex, int ToIndex)
     LinkRowMoved(FromIndex, ToIndex);
 }
 
+void TExGridCore::AdjustSize(int Index, int Amount, bool Rows)
+{
+    if (Amount == 0)
+        return;
+    const int count = Rows ? m_rowCount : m_colCount;
+    if (Index < 0 || Index > count)
+        throw EInvalidGridOperation(kIndexOutOfRange);
+    if (Amount < 0 && Index - Amount > count)
+        throw EInvalidGridOperation(QStringLiteral("Too many rows or columns deleted"));
+    auto adjust = [&](auto& table, auto def) {
+        if (!table)
+            return;
+        auto& v = *table;
+        if (int(v.size()) < count)
+            v.resize(size_t(count), def);
+        if (Amount > 0)
+            v.insert(v.begin() + Index, size_t(Amount), def);
+        else
+            v.erase(v.begin() + Index, v.begin() + Index - Amount);
+    };
+    auto follow = [&](int at) {
+        if (at < Index)
+            return at;
+        return Amount < 0 && at < Index - Amount ? Index : at + Amount;
+    };
+    if (Rows) {
+        adjust(m_rowHeights, m_defaultRowHeight);
+        m_row = follow(m_row);
+        m_anchor.Y = follow(m_anchor.Y);
+        ChangeSize(m_colCount, qMax(1, m_rowCount + Amount));
+    } else {
+        adjust(m_colWidths, m_defaultColWidth);
+        adjust(m_tabStops, true);
+        m_col = follow(m_col);
+        m_anchor.X = follow(m_anchor.X);
+        ChangeSize(qMax(1, m_colCount + Amount), m_rowCount);
+        AddMissingColumns();
+    }
+}
+
 void TExGridCore::HideColumn(int ACol)
 {
     if (ACol < m_fixedCols || ACol >= m_colCount || ACol >= m_cols->Count() || ColWidths(ACol) < 1)

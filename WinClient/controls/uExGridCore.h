@@ -279,6 +279,10 @@ public:
     void FixColumn(int ACol);
     void UnfixColumn(int ACol);
 
+    // Inserts (Amount > 0) or removes rows or columns at Index in the size tables, keeping the
+    // current cell on the same data.
+    void AdjustSize(int Index, int Amount, bool Rows);
+
     // ---- editing
     virtual void ShowEditor();
     virtual void HideEditor();

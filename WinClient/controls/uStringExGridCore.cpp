@@ -842,7 +842,7 @@ bool readNumber(QStringView t, double& v)
     t = t.trimmed();
     if (t.isEmpty() || t.size() > 60)
         return false;
-    char buf[64];
+    char buf[64] = {};
     int n = 0;
     for (QChar c : t) {
         const char16_t u = c.unicode();

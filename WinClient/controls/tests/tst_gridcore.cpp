@@ -387,3 +387,31 @@ TEST(GridEngine, TimedScrollExtendsTheSelection)
     EXPECT_EQ(g->Anchor().Y, 39);
     EXPECT_EQ(g->TopRow(), g->MaxTopRow());
 }
+
+TEST(GridEngine, SizeAdjustmentsAndLimits)
+{
+    auto g = makeGrid(4, 10);
+    g->SetRowHeights(5, 40);
+    g->FocusCell(1, 6, true);
+    g->AdjustSize(2, 2, true);
+    EXPECT_EQ(g->RowCount(), 12);
+    EXPECT_EQ(g->RowHeights(7), 40);
+    EXPECT_EQ(g->Row(), 8);
+    g->AdjustSize(2, -2, true);
+    EXPECT_EQ(g->RowHeights(5), 40);
+    EXPECT_EQ(g->Row(), 6);
+    try {
+        g->AdjustSize(8, -5, true);
+        ADD_FAILURE();
+    } catch (const EInvalidGridOperation& e) {
+        EXPECT_EQ(e.Message(), "Too many rows or columns deleted");
+    }
+    EXPECT_EQ(g->RowCount(), 10);
+    try {
+        g->SetRowCount(0x7FFFFFE);
+        ADD_FAILURE();
+    } catch (const EInvalidGridOperation& e) {
+        EXPECT_EQ(e.Message(), "Grid too large for operation");
+    }
+    EXPECT_EQ(g->RowCount(), 10);
+}
