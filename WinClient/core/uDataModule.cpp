@@ -14,6 +14,7 @@ int ServerPort = 211;
 QString OfflineDBName;
 QString LoginDBName;
 QString CloudPhone;
+QString SessionResumeToken;
 std::function<void(bool)> SetOnlineStateProc;
 std::function<void(QObject*, const QByteArray&, int)> ParseScaleFrameProc;
 
@@ -156,6 +157,12 @@ bool TDataModule1::Connect(bool Offline)
             intf.Invoke(disp::CheckDatabase, dbName, Var(code), QString());
             ok = code == 0;
         }
+        // After a drop the new connection carries on as the operator who logged in.
+        if (ok && !SessionResumeToken.isEmpty()) {
+            code = -1;
+            intf.Invoke(disp::ResumeSession, SessionResumeToken, Var(code));
+            ok = code == 0;
+        }
         if (ok && ComConnect->Connected()) {
             postOnlineState(!Offline);
             ConnectFailCount = 0;
@@ -203,6 +210,22 @@ void TDataModule1::noteCallFailure(const EServerError& e)
 {
     qWarning().noquote() << "server call failed:" << e.Text;
     ComConnect->Close();
+}
+
+bool TDataModule1::VerifyLogin(const QString& PersonID, const QString& Password, int& Result)
+{
+    Result = -1;
+    QString token;
+    try {
+        TAppServerIntf intf;
+        intf.Connection = ComConnect;
+        intf.Invoke(disp::VerifyPassword, PersonID, Password, Var(token), Var(Result));
+    } catch (const EServerError& e) {
+        noteCallFailure(e);
+        return false;
+    }
+    SessionResumeToken = Result == 0 ? token : QString();
+    return true;
 }
 
 bool TDataModule1::TryOpen(TClientDataSet* ds)

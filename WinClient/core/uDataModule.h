@@ -60,6 +60,9 @@ public:
             return false;
         }
     }
+    // Verifies an operator's password on the open connection (VerifyPassword) and keeps the
+    // token for reconnects. Result: 0 verified, -1 refused; false when the call itself failed.
+    bool VerifyLogin(const QString& PersonID, const QString& Password, int& Result);
     // Opens a dataset on rows just prepared; false (connection closed) when the fetch fails.
     bool TryOpen(TClientDataSet* ds);
 
@@ -77,6 +80,9 @@ extern int ServerPort;         // the server's port (the connection's default 21
 extern QString OfflineDBName;  // the offline copy of the account set
 extern QString LoginDBName;    // the account set chosen at login
 extern QString CloudPhone;     // telephone number of a cloud login
+// The server hands a verified login a token; a reconnect presents it so the new connection acts
+// for the same operator without asking for the password again.
+extern QString SessionResumeToken;
 QString GetLoginDBName();
 
 // Only digits, commas and dots, with exactly three dots.

@@ -23,6 +23,7 @@ protected:
         LoginDBName = server.accountSet();
         OfflineDBName = server.accountSet();
         ConnectFailCount = 0;
+        SessionResumeToken.clear();
         dm = std::make_unique<TDataModule1>();
         seam::scriptModal(true);
     }
@@ -30,6 +31,15 @@ protected:
     {
         seam::scriptModal(false);
         dm.reset();
+    }
+    // Connects and logs in as the administrator (empty password in a new account set).
+    void connectAndLogin()
+    {
+        ASSERT_TRUE(dm->Connect(false));
+        int result = -9;
+        ASSERT_TRUE(dm->VerifyLogin(QStringLiteral("00000"), QString(), result));
+        ASSERT_EQ(result, 0);
+        ASSERT_FALSE(SessionResumeToken.isEmpty());
     }
     int execSQL(const QString& sql)
     {
@@ -45,7 +55,7 @@ protected:
 
 TEST_F(DataModuleTest, RowsArriveOnTheProviderThatFetchesThem)
 {
-    ASSERT_TRUE(dm->Connect(false));
+    connectAndLogin();
     ASSERT_EQ(execSQL(QStringLiteral("SELECT SelfID, LongName, Price FROM Ware ORDER BY SelfID")), 0);
     dm->QueryDataSet->Open();
     ASSERT_EQ(execSQL(QStringLiteral("SELECT SelfID, LongName FROM Store")), 0);
@@ -72,7 +82,7 @@ TEST_F(DataModuleTest, RowsArriveOnTheProviderThatFetchesThem)
 
 TEST_F(DataModuleTest, ReconnectLoopAgainstAStoppedServer)
 {
-    ASSERT_TRUE(dm->Connect(false));
+    connectAndLogin();
     server.stop();
     // The first call after the drop fails and closes the connection.
     EXPECT_FALSE(dm->TryCall(disp::ExecSQL, QStringLiteral("SELECT 1"), 0));
@@ -108,7 +118,18 @@ TEST_F(DataModuleTest, ReconnectLoopAgainstAStoppedServer)
     QCoreApplication::processEvents();
     EXPECT_FALSE(onlineShown);
     SetOnlineStateProc = nullptr;
+    // The new connection acts for the operator who logged in before the drop.
     EXPECT_EQ(execSQL(QStringLiteral("SELECT COUNT(*) FROM Ware")), 0);
+}
+
+TEST_F(DataModuleTest, WrongPasswordIsRefusedAndGivesNoToken)
+{
+    ASSERT_TRUE(dm->Connect(false));
+    int result = 0;
+    ASSERT_TRUE(dm->VerifyLogin(QStringLiteral("00000"), QStringLiteral("guess"), result));
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(SessionResumeToken.isEmpty());
+    EXPECT_NE(execSQL(QStringLiteral("SELECT COUNT(*) FROM Ware")), 0);
 }
 
 TEST_F(DataModuleTest, FailedChecksCountAndCloseTheConnection)
