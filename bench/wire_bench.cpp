@@ -113,17 +113,11 @@ int main(int argc, char** argv)
         sink += ds.RecordCount();
     }) / 1000.0;
 
-    // Where the fetch time goes: the server's query and encoding, and the transfer with decoding.
+    // Where the fetch time goes: the server's share (query and encoding).
     const double execMs = bestOf(3, [&] {
         int r = -1;
         intf.Invoke(disp::ExecSQL, select, Var(r));
     }) / 1000.0;
-    const double transferMs = bestOf(3, [&] {
-        int r = -1;
-        intf.Invoke(disp::ExecSQL, QStringLiteral("SELECT 1"), Var(r));
-        sink += conn.FetchPacket(QStringLiteral("QueryProvider")).rowCount;
-    }) / 1000.0;
-    Q_UNUSED(transferMs);
     std::printf("  of which the server's query and encoding %.1f ms\n", execMs);
     std::printf("trivial call round trip      %8.2f us   bare loopback echo %8.2f us   ratio %.2f (aim <= 3)\n", callUs, echoUs,
                 callUs / echoUs);
