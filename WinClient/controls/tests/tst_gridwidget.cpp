@@ -471,3 +471,67 @@ TEST(GridWidget, DraggingRowsColumnsAndSizes)
     EXPECT_EQ(g->IndexOfColID(3), 6);
     EXPECT_TRUE(g->LayoutChanged);
 }
+
+TEST(GridWidget, PaintingRules)
+{
+    auto colourAt = [](TStringExGrid& g, int c, int r) {
+        const QImage img = g.viewport()->grab().toImage();
+        const QRect rect = g.CellRect(c, r);
+        return QColor(img.pixel(rect.right() - 2, rect.top() + 2));
+    };
+    // Precedence: row colour, then zebra, then column colour, then the grid colour.
+    {
+        auto g = makeSample();
+        g->SetColColor(2, Qt::yellow);
+        g->SetRowColor(4, Qt::cyan);
+        g->FocusCell(1, 5, true);
+        EXPECT_EQ(colourAt(*g, 2, 3), QColor(Qt::yellow)); // odd row, no row colour
+        EXPECT_EQ(colourAt(*g, 2, 2), g->ZebraColor());    // zebra beats the column colour
+        EXPECT_EQ(colourAt(*g, 2, 4), QColor(Qt::cyan));   // the row colour beats zebra
+        g->SetRowSelected(3, true);
+        EXPECT_EQ(colourAt(*g, 2, 3), QColor(0x00, 0x78, 0xD7)); // a marked row is highlighted
+    }
+    // Row select: the selected row is highlighted (the options keep goDrawFocusSelected
+    // whenever goAlwaysShowEditor is off, which row select forces).
+    {
+        auto g = makeSample();
+        g->SetOptions((g->Options() | goRowSelect) & ~TGridOptions(goEditing | goDrawFocusSelected));
+        EXPECT_TRUE(g->Options() & goDrawFocusSelected);
+        g->FocusCell(1, 2, true);
+        EXPECT_EQ(colourAt(*g, 3, 2), QColor(0x00, 0x78, 0xD7));
+        EXPECT_EQ(colourAt(*g, 3, 4), g->ZebraColor());
+    }
+    // Line style "clear": solid lines while a grid without fixed columns is not scrolled.
+    {
+        auto g = makeSample();
+        g->SetFixedCols(0);
+        g->SetLineStyle(Qt::NoPen);
+        const QImage img = g->viewport()->grab().toImage();
+        const QRect c = g->CellRect(2, 3);
+        EXPECT_EQ(QColor(img.pixel(c.left() + c.width(), c.center().y())), g->LineColor());
+        auto f = makeSample();
+        f->SetLineStyle(Qt::NoPen);
+        const QImage img2 = f->viewport()->grab().toImage();
+        const QRect d = f->CellRect(2, 3);
+        EXPECT_NE(QColor(img2.pixel(d.left() + d.width(), d.center().y())), f->LineColor());
+    }
+    // A column whose width is -1 cannot be selected.
+    {
+        auto g = makeSample();
+        g->SetColWidths(2, -1);
+        g->FocusCell(1, 1, true);
+        g->FocusCell(2, 1, true);
+        EXPECT_EQ(g->Col(), 1);
+    }
+    // A long wrapped text draws two lines and doubles the row once.
+    {
+        auto g = makeSample();
+        g->GridCols()->Items(1)->AutoEnter = true;
+        g->SetCellByColID(1, 2, "这是一个很长的商品名称需要换行显示");
+        (void)g->viewport()->grab();
+        EXPECT_EQ(g->RowHeights(2), 2 * g->DefaultRowHeight());
+        (void)g->viewport()->grab();
+        EXPECT_EQ(g->RowHeights(2), 2 * g->DefaultRowHeight());
+        EXPECT_EQ(g->RowHeights(3), g->DefaultRowHeight());
+    }
+}
