@@ -2,6 +2,7 @@
 // (first time and repeated), and a typical SELECT through tsql::run against the same statement
 // written for SQLite, prepared, encoded into a packet and finalized directly.
 #include "TSqlLayer.h"
+#include "TSqlTranslator.h"
 #include "TarvoDb.h"
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -89,10 +90,18 @@ int main(int argc, char** argv)
         for (QChar ch : texts[size_t(i % 3000)])
             n += ch.unicode() == '\'';
     });
-    const double firstUs = bestOf(3, 1000, [&](int i) { tsql::translate(texts[size_t(i)]); });
-    const double cachedUs = bestOf(5, 2000, [&](int) { tsql::translate(texts[0]); });
-    std::printf("translate 2 KB statement     %8.2f us (aim < 50)   cached %6.2f us   one scan of the text %6.2f us   ratio %.1f\n",
-                firstUs, cachedUs, tokenCopy, firstUs / tokenCopy);
+    const double firstUs = bestOf(3, 1000, [&](int i) { tsql::translateProgram(texts[size_t(i)], nullptr); });
+    tsql::clearTranslationCache();
+    const double aloneUs = bestOf(3, 1000, [&](int) {   // one text, forgotten each time: no cache growth
+        tsql::clearTranslationCache();
+        tsql::translateProgram(texts[0], nullptr);
+    });
+    tsql::translateProgram(texts[0], nullptr);
+    tsql::translateProgram(texts[0], nullptr);
+    const double cachedUs = bestOf(5, 2000, [&](int) { tsql::translateProgram(texts[0], nullptr); });
+    std::printf("translate %d-char statement: new texts %8.2f us, one text re-translated %8.2f us (aim < 50), cached %6.2f us;"
+                " one scan of the text %6.2f us, ratio %.1f\n",
+                int(texts[0].size()), firstUs, aloneUs, cachedUs, tokenCopy, aloneUs / tokenCopy);
 
     // 2. a typical SELECT through the layer beside the same statement in SQLite
     const QString tsqlText = QStringLiteral(

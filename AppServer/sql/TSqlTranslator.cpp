@@ -1721,10 +1721,13 @@ private:
 };
 
 // Translation cache: one entry per distinct text.
+// Most client texts carry their values inline and come once; a text's translation is kept
+// from its second appearance on, so one-off texts cost a hash, not a retained program.
 struct Cache
 {
     std::mutex m;
     QHash<QString, std::shared_ptr<const Program>> map;
+    QSet<size_t> seen;
 };
 
 Cache& cache()
@@ -1761,6 +1764,7 @@ void clearTranslationCache()
     Cache& c = cache();
     std::lock_guard<std::mutex> l(c.m);
     c.map.clear();
+    c.seen.clear();
 }
 
 static void fillUtf8(std::vector<Step>& steps)
@@ -1802,8 +1806,15 @@ std::shared_ptr<const Program> translateProgram(const QString& text, QString* er
             *error = QString::fromStdString(e.what());
         return nullptr;
     }
+    const size_t h = qHash(text);
     std::lock_guard<std::mutex> l(c.m);
-    if (c.map.size() > 4000)
+    if (!c.seen.contains(h)) {
+        if (c.seen.size() > 20000)
+            c.seen.clear();
+        c.seen.insert(h);
+        return prog;
+    }
+    if (c.map.size() > 2000)
         c.map.clear();
     c.map.insert(text, prog);
     return prog;
