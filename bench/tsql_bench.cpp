@@ -124,10 +124,30 @@ int main(int argc, char** argv)
         const QByteArray p = tarvo::encodeRows(st, &rowsDirect);
         sqlite3_finalize(st);
     });
+    // the same with the bill id written into the text, new on every call, as the client sends it
+    std::vector<QString> layerTexts;
+    std::vector<QByteArray> directTexts;
+    for (int b = 1; b <= 2000; ++b) {
+        QString l = tsqlText;
+        l.replace(QLatin1String("1234"), QString::number(b));
+        layerTexts.push_back(l);
+        QByteArray d = direct;
+        d.replace("1234", QByteArray::number(b));
+        directTexts.push_back(d);
+    }
+    const double layerNewUs = bestOf(1, 2000, [&](int i) { tsql::run(db.handle(), layerTexts[size_t(i % 2000)], ctx); });
+    const double directNewUs = bestOf(1, 2000, [&](int i) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray& d = directTexts[size_t(i % 2000)];
+        sqlite3_prepare_v2(db.handle(), d.constData(), int(d.size()), &st, nullptr);
+        const QByteArray p = tarvo::encodeRows(st, nullptr);
+        sqlite3_finalize(st);
+    });
     if (rowsLayer != 5 || rowsDirect != 5) {
         std::fprintf(stderr, "unexpected rows: layer %d, direct %d\n", rowsLayer, rowsDirect);
         return 1;
     }
     std::printf("typical SELECT via layer     %8.2f us   direct SQLite %8.2f us   ratio %.2f (aim <= 1.2)\n", layerUs, directUs, layerUs / directUs);
+    std::printf("  with a new value each call %8.2f us   direct SQLite %8.2f us   ratio %.2f\n", layerNewUs, directNewUs, layerNewUs / directNewUs);
     return 0;
 }
