@@ -112,6 +112,17 @@ TEST(GridWidget, RendersTheSampleGrid)
     };
     EXPECT_GT(darkInBox(1), 3);
     EXPECT_EQ(darkInBox(2), 0);
+
+    // The pin over the last fixed column and the sort arrow of the sorted column.
+    g->SetShowLock(true);
+    g->HeaderClickSort(4);
+    g->HeaderClickSort(4);
+    const QImage sorted = g->grab().toImage();
+    ASSERT_TRUE(sorted.save(QDir::temp().filePath("merx_grid_sorted.png")));
+    EXPECT_EQ(g->GetCellByColID(1, 1), "文件夹");
+    const QImage vp = g->viewport()->grab().toImage();
+    const TGridCol* fixedCol = g->GridCols()->Items(0);
+    EXPECT_EQ(QColor(vp.pixel(fixedCol->HeaderLeft + fixedCol->Width - 3 - 6 + 3, 3)), QColor(0xFF, 0xFF, 0xE1));
 }
 
 TEST(GridWidget, TypingWritesEveryKeystrokeAndEscRestores)
