@@ -12,6 +12,7 @@ void registerAllMethods()
         registerCoreMethods(r);
         registerLoginMethods(r);
         registerAccountSetMethods(r);
+        registerConfigMethods(r);
     });
 }
 

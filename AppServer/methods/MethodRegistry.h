@@ -70,5 +70,6 @@ private:
 void registerCoreMethods(MethodRegistry& r);
 void registerLoginMethods(MethodRegistry& r);
 void registerAccountSetMethods(MethodRegistry& r);
+void registerConfigMethods(MethodRegistry& r);
 
 } // namespace tarvo
