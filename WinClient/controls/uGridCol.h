@@ -4,6 +4,8 @@
 //
 // Attributes whose writes have rules (captions, data type, decimals, read-only …) are
 // reached through getters and Set… methods; plain attributes are public fields.
+#include "Packet.h"
+
 #include <QFont>
 #include <QObject>
 #include <QString>
@@ -32,9 +34,15 @@ enum TDataTypePro {
 
 enum TControlType { ctDefault, ctButton, ctCheck, ctCombo, ctDate, ctCurrency };
 
-// The dataset field types the grid cares about.
-enum TFieldType { ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD, ftDate,
-                  ftTime, ftDateTime, ftLargeint, ftWideString, ftMemo };
+// A column's database field type is the client datasets' field type; 0 means not known.
+using TFieldType = wire::FieldType;
+inline constexpr TFieldType ftUnknown = TFieldType(0);
+inline constexpr TFieldType ftString = TFieldType::String;
+inline constexpr TFieldType ftInteger = TFieldType::Integer;
+inline constexpr TFieldType ftFloat = TFieldType::Float;
+inline constexpr TFieldType ftBoolean = TFieldType::Boolean;
+inline constexpr TFieldType ftDateTime = TFieldType::DateTime;
+inline constexpr TFieldType ftBlob = TFieldType::Blob;
 
 // dpDecimal … dpTaxRate: the number types whose display follows decimals.
 inline bool IsNumberType(TDataTypePro t) { return t >= dpDecimal && t <= dpTaxRate; }

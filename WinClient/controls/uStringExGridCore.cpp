@@ -1,5 +1,6 @@
 #include "uStringExGridCore.h"
 
+#include "ClientDataSet.h"
 #include "uMathPublic.h"
 
 #include <QDateTime>
@@ -440,7 +441,7 @@ bool TStringExGridCore::FillFromDataSet()
             const QString field = GridCols()->Items(c)->FieldName;
             if (field.isEmpty())
                 continue;
-            const QVariant v = DataSet->FieldValue(field);
+            const QVariant v = DataSet->FieldValues(field);
             SetCells(c, r, v.isNull() ? QString() : v.toString());
         }
     }

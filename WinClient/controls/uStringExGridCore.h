@@ -10,17 +10,7 @@
 
 class TStringExGridCore;
 
-// What FillFromDataSet reads: an open dataset walked from its first record to its last.
-class TGridDataSource
-{
-public:
-    virtual ~TGridDataSource() = default;
-    virtual bool Active() const = 0;
-    virtual void First() = 0;
-    virtual bool Eof() const = 0;
-    virtual void Next() = 0;
-    virtual QVariant FieldValue(const QString& FieldName) const = 0;
-};
+class TClientDataSet;
 
 // A view of one row (index: column position) or one column (index: row) of a grid.
 class TStringExGridStrings
@@ -132,7 +122,7 @@ public:
     // ---- properties of the string grid
     QString FileNameSaved;
     bool CanHeaderMenu = true;
-    TGridDataSource* DataSet = nullptr;
+    TClientDataSet* DataSet = nullptr; // source of FillFromDataSet
     bool AutoColWidth = true;
     int PrintFixCols = 1;
     int VersionTag = 0, GradingTag = 0, PositionTag = 0;

@@ -2,6 +2,7 @@
 // row insertion and deletion (the header row is never deleted), the linked grid, the
 // row and column views, filling from a dataset, and row sorting.
 #include "PrintQt.h"
+#include "ClientDataSet.h"
 #include "uStringExGridCore.h"
 
 #include <gtest/gtest.h>
@@ -30,18 +31,6 @@ void fillColumn(TStringExGridCore& g, int col, const QStringList& values)
     for (int i = 0; i < values.size(); ++i)
         g.SetCells(col, i + 1, values.at(i));
 }
-
-class FakeDataSet : public TGridDataSource
-{
-public:
-    QList<QVariantMap> rows;
-    int at = 0;
-    bool Active() const override { return true; }
-    void First() override { at = 0; }
-    bool Eof() const override { return at >= rows.size(); }
-    void Next() override { ++at; }
-    QVariant FieldValue(const QString& f) const override { return rows.at(at).value(f); }
-};
 
 } // namespace
 
@@ -214,8 +203,13 @@ TEST(StringGrid, FillFromDataSet)
     auto g = makeGrid(3, 2);
     g->GridCols()->Items(1)->FieldName = "name";
     g->GridCols()->Items(2)->FieldName = "qty";
-    FakeDataSet ds;
-    ds.rows = {{{"name", "甲"}, {"qty", 1}}, {{"name", "乙"}, {"qty", QVariant()}}, {{"name", "丙"}, {"qty", 3}}};
+    TClientDataSet ds;
+    ds.AddFieldDef("name", ftString, 20);
+    ds.AddFieldDef("qty", ftInteger);
+    ds.CreateDataSet();
+    ds.AppendRecord({"甲", 1});
+    ds.AppendRecord({"乙", QVariant()});
+    ds.AppendRecord({"丙", 3});
     EXPECT_FALSE(g->FillFromDataSet());
     g->DataSet = &ds;
     EXPECT_TRUE(g->FillFromDataSet());
