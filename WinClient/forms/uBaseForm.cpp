@@ -312,8 +312,11 @@ void TfrmBaseForm::SyncBottomButton(QWidget* Panel, TTBItem* Item)
     if (!Item)
         return;
     const QString name = Item->objectName();
-    const QString btnName = name == QLatin1String("tbSave") ? QStringLiteral("bbSave") : QStringLiteral("bb_") + name;
-    if (auto* b = findChild<TXpBitBtn*>(btnName)) {
+    // The save mirror is "bbSave" on a "pnlBottom" panel and "bb_tbSave" on any other.
+    TXpBitBtn* b = name == QLatin1String("tbSave") ? findChild<TXpBitBtn*>(QStringLiteral("bbSave")) : nullptr;
+    if (!b)
+        b = findChild<TXpBitBtn*>(QStringLiteral("bb_") + name);
+    if (b) {
         b->setVisible(Item->isVisible());
         b->setEnabled(Item->isEnabled());
         b->setText(Item->text());

@@ -69,11 +69,12 @@ bool IsSafeScalarExpression(const QString& Expr)
             i = j;
             continue;
         }
-        if (c == QLatin1Char('('))
+        if (c == QLatin1Char('(')) {
             ++depth;
-        else if (c == QLatin1Char(')') && --depth < 0)
-            return false;
-        else if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('+') || c == QLatin1Char('-') ||
+        } else if (c == QLatin1Char(')')) {
+            if (--depth < 0)
+                return false;
+        } else if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('+') || c == QLatin1Char('-') ||
                    c == QLatin1Char('*') || c == QLatin1Char('/') || c == QLatin1Char('%') || c == QLatin1Char(',') ||
                    c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')))
             return false;

@@ -232,7 +232,6 @@ void TfrmMessageForm::Setup(const QString& Title, const QString& Text, const QSt
     for (int i = 0; i < 4; ++i)
         images[i]->setVisible(i + 1 == int(l.icon));
     QLabel* labels[4] = {Label1, Label2, Label3, Label4};
-    const bool extraLines = l.lines.size() == 4 && l.lines[3].contains(QLatin1Char('\r'));
     int formHeight = l.formHeight;
     for (int i = 0; i < 4; ++i) {
         QLabel* lb = labels[i];
@@ -251,13 +250,13 @@ void TfrmMessageForm::Setup(const QString& Title, const QString& Text, const QSt
         }
     }
     int buttonTop = l.buttonTop;
-    if (extraLines) {
-        // The rest of a long text takes more than one line: the buttons move below it.
-        const int bottom = Label4->geometry().bottom() + 8;
-        if (bottom > buttonTop) {
-            formHeight += bottom - buttonTop;
-            buttonTop = bottom;
-        }
+    // The sizes assume a 12-pixel font; a taller font (or the rest of a long text in the last
+    // line) pushes the buttons below the text, and the box grows by as much.
+    const QLabel* lastLabel = labels[std::min<int>(int(l.lines.size()), 4) - 1];
+    const int textBottom = lastLabel->geometry().bottom() + 8;
+    if (textBottom > buttonTop) {
+        formHeight += textBottom - buttonTop;
+        buttonTop = textBottom;
     }
     setFixedSize(l.formWidth, formHeight);
     setWindowTitle(QString());
