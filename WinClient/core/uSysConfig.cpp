@@ -46,8 +46,9 @@ bool loadItems()
 {
     TDataModule1* dm = DataModule1;
     int result = -1;
+    // A call that raised has closed the connection (the next call reconnects): no code to show.
     if (!dm->TryCall(disp::OpenBasicQuery, GetOperatorID(), GetCompanyID(), QStringLiteral("AAAAAFQ Order By [Order]"), Var(result)))
-        result = -1;   // the call failed and closed the connection
+        return false;
     if (!CheckResultCode(result))
         return false;
     TClientDataSet ds;
@@ -117,7 +118,7 @@ void loadDecimals()
 
 bool GetSysConfig(int Item)
 {
-    return unsigned(Item - 1) < unsigned(kMaxItem) && SysConfigCache[Item];
+    return unsigned(Item) - 1u < unsigned(kMaxItem) && SysConfigCache[Item];
 }
 
 void InstallServerHelpers()
@@ -128,6 +129,8 @@ void InstallServerHelpers()
         GetLocalIP(ip);
         const QString date = LoginDateTextProc ? LoginDateTextProc() : seam::now().date().toString(QStringLiteral("yyyy-MM-dd"));
         int result = -1;
+        if (!DataModule1)
+            return result;
         TAppServerIntf intf;
         DataModule1->GetAppServerIntf(intf);
         intf.Invoke(disp::SaveWorkLog, GetOperatorID(), GetCompanyID(), QStringLiteral("I"), computer, ip, date, module, action, detail, QString(), QString(), Var(result));

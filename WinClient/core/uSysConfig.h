@@ -29,8 +29,9 @@ extern QString DefaultCarMasterID;
 // current date is used.
 extern std::function<QString()> LoginDateTextProc;
 
-// (Re)loads the items, the globals above, the decimal globals and the company identity. A failed
-// item load shows the result code's message and changes nothing.
+// (Re)loads the items, the globals above, the decimal globals and the company identity. A refused
+// item load shows the result code's message and changes nothing; so does a call that fails,
+// without a message (the connection is closed and the next call reconnects).
 void LoadSystemConfig();
 // Connects the work log and the server-folder helpers to this session's server calls.
 void InstallServerHelpers();

@@ -202,6 +202,14 @@ TEST_F(SysConfigTest, RefusedLoadChangesNothing)
     EXPECT_TRUE(GetSysConfig(5));
     EXPECT_EQ(QtyDecimals, 3);
     EXPECT_EQ(dm->CompanyName, QStringLiteral("原公司"));
+
+    // A call that fails changes nothing either, and asks nothing.
+    server.stop();
+    LoadSystemConfig();
+    EXPECT_TRUE(seam::takeAsked().isEmpty());
+    EXPECT_FALSE(dm->ComConnect->Connected());
+    EXPECT_TRUE(GetSysConfig(5));
+    EXPECT_EQ(QtyDecimals, 3);
 }
 
 TEST_F(SysConfigTest, BlocksStoredAndReloaded)
