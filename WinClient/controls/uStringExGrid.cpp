@@ -331,7 +331,8 @@ void TStringExGrid::ShowEditorChar(QChar Ch)
 {
     ShowEditor();
     if (m_editor && m_editor->isVisible()) {
-        QKeyEvent ev(QEvent::KeyPress, 0, Qt::NoModifier, QString(Ch));
+        const int key = Ch.unicode() == 8 ? int(Qt::Key_Backspace) : 0;
+        QKeyEvent ev(QEvent::KeyPress, key, Qt::NoModifier, QString(Ch));
         QApplication::sendEvent(m_editor, &ev);
     }
 }

@@ -142,6 +142,11 @@ TEST(GridWidget, TypingWritesEveryKeystrokeAndEscRestores)
     QTest::keyClick(ed, Qt::Key_Escape);
     EXPECT_EQ(ed->text(), before);
     EXPECT_EQ(g->GetCells(4, 2), before);
+    // Backspace on the grid opens the editor and clears the selected text.
+    g->FocusCell(2, 3, true);
+    QTest::keyClick(g.get(), Qt::Key_Backspace);
+    EXPECT_TRUE(g->InplaceEditor()->isVisible());
+    EXPECT_EQ(g->GetCells(2, 3), "");
     // Code columns upper-case what is typed.
     g->GridCols()->Items(1)->SetDataTypePro(dpCode);
     g->FocusCell(1, 1, true);
