@@ -87,19 +87,20 @@ void LoadCompanyIdentity()
     }
 }
 
+// Character Position (1-based) of a non-administrator's rights string.
+static bool rightsBit(const QString& rights, int position)
+{
+    if (position < 1 || position > rights.size())
+        return false;
+    const QChar c = rights.at(position - 1);
+    return c == QLatin1Char('1') || (position == kBlankAllowedPosition && c == QLatin1Char(' '));
+}
+
 bool HasRightBit(int Position)
 {
     if (!DataModule1)
         return false;
-    if (DataModule1->OperatorID == kAdministrator)
-        return true;
-    const QString& rights = DataModule1->LimitString;
-    if (Position < 1 || Position > rights.size())
-        return false;
-    const QChar c = rights.at(Position - 1);
-    if (Position == kBlankAllowedPosition && c == QLatin1Char(' '))
-        return true;
-    return c == QLatin1Char('1');
+    return DataModule1->OperatorID == kAdministrator || rightsBit(DataModule1->LimitString, Position);
 }
 
 bool CheckRight(int Module, int Operation, bool ShowMessage)
@@ -114,7 +115,7 @@ bool CheckRight(int Module, int Operation, bool ShowMessage)
         return false;
     }
     const qint64 position = qint64(Module) * 7 + Operation;
-    const bool allowed = position > 0 && position <= INT_MAX && HasRightBit(int(position));
+    const bool allowed = DataModule1 && position >= 1 && position <= INT_MAX && rightsBit(DataModule1->LimitString, int(position));
     if (!allowed && ShowMessage) {
         QApplication::beep();
         ShowMsg(QStringLiteral("提示"), QStringLiteral("您没有使用此项功能的权限！"), QStringLiteral("myok"), QString(), QStringLiteral("info"));
