@@ -1,0 +1,818 @@
+#include "MainWindow.h"
+#include "Dispatch.h"
+#include "MdiTabs.h"
+#include "WebNavigate.h"
+#include "uDataModule.h"
+#include "uEntryProcs.h"
+#include "uLocalSettings.h"
+#include "uShellServices.h"
+#include "uSeams.h"
+#include "uShowMsg.h"
+#include "uSysHelpers.h"
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+bool LoginAborted = false;
+bool ToolBarVisible = true;
+bool IsOnline = true;
+bool ShowModuleTool = true;
+bool CustomMenu = false;
+std::function<bool()> ShowLoginDialogProc;
+
+// ---- TMerxTimer --------------------------------------------------------------------------
+
+TMerxTimer::TMerxTimer(QObject* Parent, const QString& Name, int IntervalMs) : QObject(Parent), m_interval(IntervalMs)
+{
+    setObjectName(Name);
+    connect(&m_timer, &QTimer::timeout, this, &TMerxTimer::Timer);
+}
+
+void TMerxTimer::SetEnabled(bool On)
+{
+    m_enabled = On;
+    apply();
+}
+
+void TMerxTimer::SetInterval(int Ms)
+{
+    m_interval = Ms;
+    apply();
+}
+
+void TMerxTimer::apply()
+{
+    // Qt runs a zero-interval timer at every pass of the event loop; ours never fires then.
+    if (m_enabled && m_interval > 0)
+        m_timer.start(m_interval);
+    else
+        m_timer.stop();
+}
+
+// ---- helpers ---------------------------------------------------------------------------------
+
+namespace {
+QString clientIni(const char* key, const char* def)
+{
+    return ReadClientIni(QString::fromUtf8(key), QString::fromUtf8(def), QStringLiteral("ClientConfig"));
+}
+bool clientIniTrue(const char* key, const char* def) { return clientIni(key, def) == QLatin1String("True"); }
+
+QString errorBox(const QString& title, const QString& text)
+{
+    return ShowMsg(title, text, QStringLiteral("myok"), QString(), QStringLiteral("stop"));
+}
+
+// Icons for the tool-bar buttons: drawn from the style so every button has a picture.
+QIcon itemIcon(QStyle* st, const QString& name)
+{
+    static const QHash<QString, QStyle::StandardPixmap> icons{
+        {"menu_qn_303", QStyle::SP_ArrowRight},         {"menu_qn_305", QStyle::SP_DialogApplyButton},
+        {"menu_qn_243", QStyle::SP_ArrowLeft},          {"menu_qn_297", QStyle::SP_DialogSaveButton},
+        {"menu_qn_24", QStyle::SP_FileDialogDetailedView}, {"menu_qn_27", QStyle::SP_FileDialogContentsView},
+        {"menu_qn_50", QStyle::SP_DriveHDIcon},         {"menu_qn_36", QStyle::SP_DirHomeIcon},
+        {"menu_qn_35", QStyle::SP_DriveNetIcon},        {"menu_qn_46", QStyle::SP_FileDialogListView},
+        {"menu_qn_43", QStyle::SP_FileDialogInfoView},  {"menu_qn_103", QStyle::SP_BrowserReload},
+        {"menu_qn_139", QStyle::SP_DialogHelpButton},   {"menu_qn_44", QStyle::SP_DialogCloseButton},
+        {"menu_qn_64", QStyle::SP_DirIcon},             {"menu_qn_45", QStyle::SP_FileIcon},
+        {"menu_qn_364", QStyle::SP_ArrowDown},          {"menu_qn_365", QStyle::SP_ArrowUp},
+        {"menu_qn_299", QStyle::SP_ComputerIcon},       {"menu_qn_300", QStyle::SP_ArrowBack},
+        {"menu_qn_30", QStyle::SP_DialogResetButton},
+    };
+    return st->standardIcon(icons.value(name, QStyle::SP_FileIcon));
+}
+} // namespace
+
+// ---- TfrmMainWindow ----------------------------------------------------------------------------
+
+TfrmMainWindow::TfrmMainWindow(bool CarRepair, QWidget* Parent) : QMainWindow(Parent), m_model(CarRepair)
+{
+    setObjectName(QStringLiteral("frmMainWindow"));
+    setMinimumSize(640, 480);
+    Timer1 = new TMerxTimer(this, QStringLiteral("Timer1"), 1);
+    TimerStatus = new TMerxTimer(this, QStringLiteral("TimerStatus"), 1000);
+    TimerPopSysMessage = new TMerxTimer(this, QStringLiteral("TimerPopSysMessage"), 60000);
+    AppSynchroTimer = new TMerxTimer(this, QStringLiteral("AppSynchroTimer"), 600000);
+    connect(Timer1, &TMerxTimer::Timer, this, [this]() { Timer1Timer(); });
+    connect(TimerStatus, &TMerxTimer::Timer, this, &TfrmMainWindow::TimerStatusTimer);
+    connect(TimerPopSysMessage, &TMerxTimer::Timer, this, [this]() {
+        if (DataModule1 && DataModule1->ComConnect->Connected())
+            RunOptionalEntryProc(QStringLiteral("ShowPopupSystemMessage"), {DataModule1->OperatorID});
+    });
+    connect(AppSynchroTimer, &TMerxTimer::Timer, this, [this]() {
+        if (DataModule1 && DataModule1->ComConnect->Connected())
+            RunOptionalEntryProc(QStringLiteral("AppSynchroTimer"), {});
+    });
+    SetEntryProc(QStringLiteral("TfrmAbout"), [this](const QVariantList&) {
+        ShowAboutBox(this);
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowHelpTopic"), [](const QVariantList& a) {
+        ShowHelpTopic(a.value(0).toString());
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("RunCalculator"), [](const QVariantList&) {
+        RunCalculator();
+        return QVariant();
+    });
+    SetOnlineStateProc = [this](bool online) {
+        QMetaObject::invokeMethod(this, [this, online]() { SetOnlineState(online); }, Qt::QueuedConnection);
+    };
+}
+
+TfrmMainWindow::~TfrmMainWindow()
+{
+    SetOnlineStateProc = nullptr;
+}
+
+void TfrmMainWindow::FormCreate()
+{
+    LoadClientIcon();
+    QCoreApplication::instance()->setProperty("Title", GetSoftTitle());
+    m_baseCaption = GetSoftTitle();
+    setWindowTitle(m_baseCaption);
+    LoginAborted = false;
+    ShowModuleTool = clientIni("ShowModuleTool", "True") == QLatin1String("True");
+    CustomMenu = clientIniTrue("CustomMenu", "False");
+
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("MDIClient"));
+    m_mdi->setBackground(QColor(0xDD, 0xE6, 0xF0));
+    auto* central = new QWidget(this);
+    auto* v = new QVBoxLayout(central);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    m_pnlModule = new QWidget(central);
+    m_pnlModule->setObjectName(QStringLiteral("pnlModule"));
+    m_pnlModule->setFixedHeight(22);
+    auto* ph = new QHBoxLayout(m_pnlModule);
+    ph->setContentsMargins(2, 0, 2, 0);
+    m_tabs = new TMDITabs(m_pnlModule, m_mdi);
+    ph->addWidget(m_tabs);
+    ph->addStretch();
+    v->addWidget(m_pnlModule);
+    v->addWidget(m_mdi, 1);
+    setCentralWidget(central);
+    m_pnlModule->setVisible(ShowModuleTool);
+
+    // Creation rules, then the bars.
+    m_model.SetupModeMenus(RunMode);
+    m_model.SetupEditionMenus();
+    m_model.SetupMenuLook();
+    buildBars();
+    buildStatusBar();
+    SyncBars();
+    if (RunMode != QLatin1Char('p'))
+        ToolBarVisible = m_quickBar && m_quickBar->isVisible();
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
+    setWindowState(Qt::WindowMaximized);
+}
+
+QMenu* TfrmMainWindow::buildMenu(const QString& Name, QWidget* Parent)
+{
+    if (QMenu* m = m_menus.value(Name))
+        return m;
+    const TBarItem* sub = m_model.Item(Name);
+    auto* menu = new QMenu(sub ? sub->Caption : Name, Parent);
+    menu->setObjectName(Name);
+    menu->menuAction()->setObjectName(Name);
+    m_menus.insert(Name, menu);
+    if (!sub)
+        return menu;
+    for (const QString& c : sub->Children) {
+        const TBarItem* it = m_model.Item(c);
+        if (!it)
+            continue;
+        if (it->Kind == BK_SubMenu)
+            menu->addMenu(buildMenu(c, menu));
+        else
+            menu->addAction(m_actions.value(c));
+    }
+    return menu;
+}
+
+void TfrmMainWindow::buildBars()
+{
+    for (const QString& n : m_model.ItemNames()) {
+        const TBarItem* it = m_model.Item(n);
+        if (it->Kind == BK_SubMenu)
+            continue;
+        auto* a = new QAction(it->Caption, this);
+        a->setObjectName(n);
+        a->setProperty("Category", it->Category);
+        connect(a, &QAction::triggered, this, [this, n]() { RunItem(n); });
+        m_actions.insert(n, a);
+    }
+    QMenuBar* mb = menuBar();
+    mb->setObjectName(QStringLiteral("主菜单"));
+    if (m_model.HasMainMenuBar(RunMode))
+        for (const QString& t : m_model.MainMenu())
+            mb->addMenu(buildMenu(t, mb));
+    else
+        mb->hide();
+
+    auto makeBar = [this](const QString& title, const QStringList& links, const QStringList& groups) {
+        auto* bar = new QToolBar(title, this);
+        bar->setObjectName(title);
+        bar->setMovable(false);
+        bar->setIconSize(QSize(24, 24));
+        bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        for (const QString& l : links) {
+            const TBarItem* it = m_model.Item(l);
+            if (!it)
+                continue;
+            if (groups.contains(l) && !bar->actions().isEmpty())
+                bar->addSeparator();
+            const QString target = m_model.ToolBarTarget(l);
+            auto* a = new QAction(itemIcon(style(), l), it->Caption.simplified().remove(QChar(0x3000)), bar);
+            a->setObjectName(l + QStringLiteral("_Link"));
+            a->setToolTip(it->Caption);
+            connect(a, &QAction::triggered, this, [this, target]() { RunItem(target); });
+            bar->addAction(a);
+            m_toolActions << qMakePair(l, a);
+        }
+        addToolBar(Qt::TopToolBarArea, bar);
+        return bar;
+    };
+    if (RunMode == QLatin1Char('p')) {
+        m_retailBar = makeBar(QStringLiteral("零售工具栏"), m_model.RetailToolBar(), m_model.BeginGroupItems(QStringLiteral("零售工具栏")));
+    } else {
+        m_quickBar = makeBar(QStringLiteral("快捷工具栏"), m_model.QuickToolBar(), m_model.BeginGroupItems(QStringLiteral("快捷工具栏")));
+        connect(m_quickBar, &QToolBar::visibilityChanged, this, [this](bool v) {
+            ToolBarVisible = v;
+            layoutNavigatePage();
+        });
+    }
+}
+
+void TfrmMainWindow::buildStatusBar()
+{
+    QStatusBar* sb = statusBar();
+    auto* pnl = new QWidget(sb);
+    pnl->setObjectName(QStringLiteral("pnlStatus"));
+    auto* h = new QHBoxLayout(pnl);
+    h->setContentsMargins(4, 0, 4, 0);
+    h->setSpacing(24);
+    auto lbl = [&](const char* name, const char* text) {
+        auto* l = new QLabel(QString::fromUtf8(text), pnl);
+        l->setObjectName(QString::fromUtf8(name));
+        h->addWidget(l);
+        return l;
+    };
+    m_lblDateTime = lbl("lblDateTime", "时间：");
+    m_lblAccount = lbl("lblAccount", "账套：");
+    m_lblOperator = lbl("lblOperator", "操作员：");
+    m_lblCompany = lbl("lblCompany", "公司：");
+    h->addStretch();
+    m_sbPrintServer = new QToolButton(pnl);
+    m_sbPrintServer->setObjectName(QStringLiteral("sbPrintServer"));
+    m_sbPrintServer->setToolTip(QStringLiteral("启动自动打印服务器"));
+    m_sbPrintServer->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
+    m_sbPrintServer->setAutoRaise(true);
+    m_sbPrintServer->setCursor(Qt::PointingHandCursor);
+    connect(m_sbPrintServer, &QToolButton::clicked, this, [this]() {
+        if (shellsvc::CheckRight(592, 1, true))
+            RunEntryProc(QStringLiteral("ShowPrintServerSet"), {true}, QStringLiteral("启动自动打印服务器"));
+    });
+    h->addWidget(m_sbPrintServer);
+    m_pnlBottomOffline = new QWidget(pnl);
+    m_pnlBottomOffline->setObjectName(QStringLiteral("pnlBottomOffline"));
+    auto* oh = new QHBoxLayout(m_pnlBottomOffline);
+    oh->setContentsMargins(0, 0, 0, 0);
+    m_sbDownOffline = new QToolButton(m_pnlBottomOffline);
+    m_sbDownOffline->setObjectName(QStringLiteral("sbDownOffline"));
+    m_sbDownOffline->setToolTip(QStringLiteral("初始化离线数据"));
+    m_sbDownOffline->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    m_sbDownOffline->setAutoRaise(true);
+    connect(m_sbDownOffline, &QToolButton::clicked, this, [this]() {
+        if (m_rbOnline->isChecked()) {
+            const QVariant ok = RunEntryProc(QStringLiteral("InitOfflineData"), {}, QStringLiteral("初始化离线数据"));
+            WriteClientIni(QStringLiteral("InitialOfflineData"), ok.toBool() ? QStringLiteral("True") : QStringLiteral("False"),
+                           QStringLiteral("ClientConfig"));
+        }
+    });
+    m_rbOnline = new QRadioButton(QStringLiteral("在线"), m_pnlBottomOffline);
+    m_rbOnline->setObjectName(QStringLiteral("rbOnline"));
+    m_rbOffline = new QRadioButton(QStringLiteral("离线"), m_pnlBottomOffline);
+    m_rbOffline->setObjectName(QStringLiteral("rbOffline"));
+    m_rbOnline->setChecked(true);
+    for (QRadioButton* rb : {m_rbOnline, m_rbOffline}) {
+        rb->setStyleSheet(QStringLiteral("color: blue"));
+        connect(rb, &QRadioButton::clicked, this, [this, rb]() { rbOnlineClick(rb == m_rbOffline); });
+    }
+    oh->addWidget(m_sbDownOffline);
+    oh->addWidget(m_rbOnline);
+    oh->addWidget(m_rbOffline);
+    h->addWidget(m_pnlBottomOffline);
+    sb->addWidget(pnl, 1);
+    sb->setStyleSheet(QStringLiteral("QStatusBar { background: white; }"));
+    const QString modes = QStringLiteral("beopwy");
+    m_pnlBottomOffline->setVisible(modes.contains(RunMode) && RunMode != QLatin1Char('y'));
+    m_sbPrintServer->setVisible(QStringLiteral("beow").contains(RunMode));
+}
+
+void TfrmMainWindow::SyncBars()
+{
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        const TBarItem* item = m_model.Item(it.key());
+        it.value()->setText(item->Caption);
+        it.value()->setVisible(item->Visible == ivAlways);
+        it.value()->setEnabled(item->Enabled);
+    }
+    for (auto it = m_menus.cbegin(); it != m_menus.cend(); ++it) {
+        const TBarItem* item = m_model.Item(it.key());
+        if (!item)
+            continue;
+        it.value()->setTitle(item->Caption);
+        it.value()->menuAction()->setVisible(item->Visible == ivAlways);
+    }
+    // A tool-bar link that runs another item's command shows only while both are shown.
+    for (const auto& p : m_toolActions) {
+        const TBarItem* item = m_model.Item(p.first);
+        const TBarItem* target = m_model.Item(m_model.ToolBarTarget(p.first));
+        p.second->setVisible(item && item->Visible == ivAlways && target && target->Visible == ivAlways);
+    }
+}
+
+void TfrmMainWindow::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        FormShow();
+    }
+}
+
+void TfrmMainWindow::FormShow()
+{
+    m_model.MarkNeverShown(99);
+    ShowNavigatePage();
+    Timer1->SetEnabled(true);
+    if (QWidget* splash = qApp->property("Splash").value<QWidget*>()) {
+        splash->close();
+        splash->deleteLater();
+        qApp->setProperty("Splash", QVariant());
+    }
+}
+
+void TfrmMainWindow::ShowNavigatePage()
+{
+    if (frmWebNavigate)
+        return;
+    auto* page = new TfrmWebNavigate;
+    page->RunMenuByCaption = [this](const QString& url) { return RunMenuByCaption(url); };
+    QMdiSubWindow* w = m_mdi->addSubWindow(page, Qt::FramelessWindowHint);
+    w->setObjectName(QStringLiteral("frmWebNavigateWindow"));
+    w->setProperty("ToolWindowTab", true);
+    w->setWindowTitle(QStringLiteral("导航图"));
+    w->showMaximized();
+}
+
+void TfrmMainWindow::layoutNavigatePage()
+{
+    if (!frmWebNavigate)
+        return;
+    if (QWidget* w = frmWebNavigate->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
+            if (sub->isMaximized() || clientIni("AutoMaxWindows", "True") == QLatin1String("True"))
+                sub->showMaximized();
+}
+
+void TfrmMainWindow::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    QMetaObject::invokeMethod(this, [this]() { layoutNavigatePage(); }, Qt::QueuedConnection);
+}
+
+int TfrmMainWindow::MdiChildCount() const { return m_mdi ? int(m_mdi->subWindowList().size()) : 0; }
+
+void TfrmMainWindow::AddMdiChild(QWidget* Form)
+{
+    Form->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* w = m_mdi->addSubWindow(Form);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    if (clientIni("AutoMaxWindows", "True") == QLatin1String("True"))
+        w->showMaximized();
+    else
+        w->show();
+}
+
+// ---- commands ------------------------------------------------------------------------------------
+
+void TfrmMainWindow::RunItem(const QString& Name)
+{
+    const TBarItem* it = m_model.Item(Name);
+    if (!it)
+        return;
+    if (it->Kind == BK_Special)
+        runSpecial(*it);
+    else
+        runCommand(*it);
+}
+
+QVariantList TfrmMainWindow::resolveArgs(const QString& Args) const
+{
+    QVariantList out = ParseEntryArgs(Args);
+    for (QVariant& v : out) {
+        const QVariantMap m = v.toMap();
+        if (!m.contains(QStringLiteral("Value")))
+            continue;
+        const QString name = m.value(QStringLiteral("Value")).toString();
+        if (name == QLatin1String("company id"))
+            v = DataModule1 ? DataModule1->CompanyID : QString();
+        else
+            v = shellsvc::ServerConstant(name);
+    }
+    return out;
+}
+
+void TfrmMainWindow::runCommand(const TBarItem& It)
+{
+    for (int m : It.Rights)
+        if (!shellsvc::CheckRight(m, 1, true))
+            return;
+    switch (It.Kind) {
+    case BK_Bill:
+        OpenNewBill(m_mdi, It.BillType, It.Variant, It.Caption);
+        break;
+    case BK_Form:
+    case BK_Direct:
+        RunEntryProc(It.Entry, resolveArgs(It.Args), It.Caption);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMainWindow::runSpecial(const TBarItem& It)
+{
+    const QString& e = It.Entry;
+    const bool shop = RunMode == QLatin1Char('j') || RunMode == QLatin1Char('m');
+    if (e == QLatin1String("ChangeUser")) {
+        changeUser();
+    } else if (e == QLatin1String("ChangeAccountSet")) {
+        changeAccountSet();
+    } else if (e == QLatin1String("CloseMain")) {
+        close();
+    } else if (e == QLatin1String("Tile")) {
+        m_mdi->tileSubWindows();
+    } else if (e == QLatin1String("Cascade")) {
+        m_mdi->cascadeSubWindows();
+    } else if (e == QLatin1String("PrevWindow")) {
+        if (MdiChildCount() > 1)
+            m_mdi->activatePreviousSubWindow();
+    } else if (e == QLatin1String("NextWindow")) {
+        if (MdiChildCount() > 1)
+            m_mdi->activateNextSubWindow();
+    } else if (e == QLatin1String("CloseAll")) {
+        const QList<QMdiSubWindow*> l = m_mdi->subWindowList(QMdiArea::CreationOrder);
+        for (auto i = l.size(); i-- > 0;)
+            if (!(l[i]->widget() && l[i]->widget() == frmWebNavigate))
+                l[i]->close();
+    } else if (e == QLatin1String("LookSettings")) {
+        RunEntryProc(QStringLiteral("TfrmEditSkinSetup"), {}, It.Caption);
+        ShowModuleTool = clientIni("ShowModuleTool", "True") == QLatin1String("True");
+        m_pnlModule->setVisible(ShowModuleTool);
+        if (frmWebNavigate)
+            frmWebNavigate->LoadBackground();
+        layoutNavigatePage();
+    } else if (e == QLatin1String("CustomTitle")) {
+        RunEntryProc(QStringLiteral("TfrmEditCustomSoftTitle"), {}, It.Caption);
+        m_baseCaption = GetSoftTitle();
+        setWindowTitle(m_baseCaption);
+    } else if (e == QLatin1String("RightsApplication")) {
+        const QString name = DataModule1 ? DataModule1->OperatorName : QString();
+        RunEntryProc(QStringLiteral("EditRightApplication"),
+                     {0, 1, DataModule1 ? DataModule1->OperatorID : QString(), name,
+                      QStringLiteral("用户【") + name + QStringLiteral("】") + QStringLiteral("权限申请")},
+                     It.Caption);
+    } else if (e == QLatin1String("ShopRequest")) {
+        if (shop)
+            OpenNewBill(m_mdi, 221, 1, It.Caption);
+        else
+            RunEntryProc(QStringLiteral("ShowOrderSee"), {405, QStringLiteral("Q"), 221, QVariant(), 0, QVariant(), 0}, It.Caption);
+    } else if (e == QLatin1String("StockCheckPrepare")) {
+        if (!shellsvc::CheckRight(424, 1, true))
+            return;
+        if (shellsvc::SysConfig(43)) {
+            ShowMsg(QStringLiteral("提示"), QStringLiteral("系统配置[盘点时总是以当前库存为参照]时,不需要做盘点准备！"), QStringLiteral("myok"));
+            return;
+        }
+        RunEntryProc(QStringLiteral("ShowStockCheckPrepare"), {}, It.Caption);
+    } else if (e == QLatin1String("DistributionPlan")) {
+        if (shop) {
+            if (shellsvc::CheckRight(405, 1, true))
+                RunEntryProc(QStringLiteral("ShowBillJournal"),
+                             {405, QStringLiteral("O"), QVariantMap{{QStringLiteral("BillType"), 220}}, QVariant(), 0}, It.Caption);
+        } else {
+            OpenNewBill(m_mdi, 220, 0, It.Caption);
+        }
+    }
+}
+
+void TfrmMainWindow::changeUser()
+{
+    if (MdiChildCount() >= 2) {
+        ShowMsg(QStringLiteral("提示"), QStringLiteral("你有窗口还未关闭，请先关闭所有打开的窗口使用该功能！"), QStringLiteral("myok"), QString(),
+                QStringLiteral("info"));
+        return;
+    }
+    if (!RunEntryProc(QStringLiteral("TfrmEditCheckLoginUser"), {}, m_model.Item(QStringLiteral("menu_qn_30"))->Caption).toBool())
+        return;
+    SetupIndustryMenus();
+    m_model.ApplyMenuRights([](int m) { return shellsvc::HasRight(m, 1); });
+    m_model.HideEmptySubMenus(RunMode);
+    SyncBars();
+    QMetaObject::invokeMethod(this, [this]() { UpdateStatusBar(); }, Qt::QueuedConnection);
+}
+
+void TfrmMainWindow::changeAccountSet()
+{
+    if (MdiChildCount() >= 2) {
+        ShowMsg(QStringLiteral("提示"), QStringLiteral("你有窗口还未关闭，请先关闭所有打开的窗口使用该功能！"), QStringLiteral("myok"), QString(),
+                QStringLiteral("info"));
+        return;
+    }
+    RunOptionalEntryProc(QStringLiteral("ResetSelectBasicCache"), {});
+    const QString op = DataModule1 ? DataModule1->OperatorName : QString();
+    if (DataModule1 && DataModule1->ComConnect->Connected())
+        WriteWorkLog(QStringLiteral("系统"), QStringLiteral("退出"), op + QStringLiteral("退出系统"));
+    Timer1->SetEnabled(true);
+}
+
+bool TfrmMainWindow::RunMenuByCaption(const QString& Url)
+{
+    const QString want = NavigateLinkCaption(Url);
+    for (const QString& n : m_model.ItemNames()) {
+        const TBarItem* it = m_model.Item(n);
+        if (it->Kind == BK_SubMenu)
+            continue;
+        if (QStringLiteral("《") + it->Caption + QStringLiteral("》") == want) {
+            RunMenuItem(n);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TfrmMainWindow::RunMenuItem(const QString& Name)
+{
+    const TBarItem* it = m_model.Item(Name);
+    if (!it)
+        return;
+    if (it->Visible == ivNever)
+        ShowMsg(QStringLiteral("提示"), QStringLiteral("该版本没有此功能，或你没有权限使用此功能，详情请咨询当地服务机构！"), QStringLiteral("myok"),
+                QString(), QStringLiteral("info"));
+    else if (it->Enabled)
+        RunItem(Name);
+    else
+        ShowMsg(QStringLiteral("提示"), NotAvailableMessage(it->Caption), QStringLiteral("myok"), QString(), QStringLiteral("info"));
+}
+
+// ---- status bar, online switch -------------------------------------------------------------------
+
+void TfrmMainWindow::TimerStatusTimer()
+{
+    const QLocale zh(QLocale::Chinese, QLocale::China);
+    const QDateTime now = seam::now();
+    m_lblDateTime->setText(QStringLiteral("时间：") + now.toString(QStringLiteral("yyyy年M月d日")) + QLatin1Char(' ') +
+                           now.toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(' ') + zh.dayName(now.date().dayOfWeek(), QLocale::ShortFormat));
+}
+
+void TfrmMainWindow::UpdateStatusBar()
+{
+    const bool admin = DataModule1 && DataModule1->OperatorID == QLatin1String("00000");
+    m_model.UpdateShopMenus(RunMode, admin, shellsvc::ServerConfig(QStringLiteral("PosMode"), QStringLiteral("0")).toInt());
+    SyncBars();
+    extern QString LoginDBCaption;
+    m_lblAccount->setText(QStringLiteral("账套：") + LoginDBCaption);
+    m_lblOperator->setText(QStringLiteral("操作员：") + (DataModule1 ? DataModule1->OperatorName : QString()));
+    m_lblCompany->setText(QStringLiteral("公司：") + shellsvc::CompanyName());
+    TimerStatusTimer();
+    TimerStatus->SetEnabled(true);
+}
+
+void TfrmMainWindow::SetOnlineState(bool Online)
+{
+    if (!m_rbOnline)
+        return;
+    (Online ? m_rbOnline : m_rbOffline)->setChecked(true);
+}
+
+void TfrmMainWindow::rbOnlineClick(bool WantOffline)
+{
+    if (!QStringLiteral("beopwy").contains(RunMode) || !DataModule1)
+        return;
+    const bool wasOnline = IsOnline;
+    if (DataModule1->Connect(WantOffline)) {
+        m_rbOnline->setChecked(!WantOffline);
+        m_rbOffline->setChecked(WantOffline);
+        m_sbDownOffline->setEnabled(!WantOffline);
+        if (!WantOffline && !wasOnline)
+            RunOptionalEntryProc(QStringLiteral("UploadOfflineBills"), {});
+        IsOnline = !WantOffline;
+    } else if (WantOffline) {
+        m_rbOnline->setChecked(true);
+        ShowMsg(QStringLiteral("提示"), QStringLiteral("第一次使用请先点击左边的初始化离线数据！"), QStringLiteral("myok"));
+    } else {
+        m_rbOffline->setChecked(true);
+        ShowMsg(QStringLiteral("提示"), QStringLiteral("连接服务器主机失败,不能进入在线模式！"), QStringLiteral("myok"));
+    }
+}
+
+void TfrmMainWindow::SetupIndustryMenus()
+{
+    m_model.SetupIndustryMenus([](int i) { return shellsvc::SysConfig(i); }, shellsvc::UseVocation());
+    SyncBars();
+}
+
+// ---- the log-in sequence -----------------------------------------------------------------------------
+
+void TfrmMainWindow::Timer1Timer()
+{
+    Timer1->SetEnabled(false);
+    AppSynchroTimer->SetEnabled(false);
+    TimerPopSysMessage->SetEnabled(false);
+    if (DataModule1)
+        DataModule1->ComConnect->Close();
+    shellsvc::Reset();
+
+    if (!ShowLoginDialogProc || !ShowLoginDialogProc()) {
+        LoginAborted = true;
+        close();
+        return;
+    }
+    AfterLoginStep();
+    if (frmWebNavigate)
+        QMetaObject::invokeMethod(this, [this]() { UpdateStatusBar(); }, Qt::QueuedConnection);
+
+    // The caption is composed from the title each time, so a change of account set does not
+    // append a second company name.
+    const QString company = shellsvc::ServerConfig(QStringLiteral("CompanyLongName"));
+    setWindowTitle(company.isEmpty() ? m_baseCaption : m_baseCaption + QStringLiteral("【") + company + QStringLiteral("】"));
+
+    const QString tab = shellsvc::ServerConfig(QStringLiteral("TabVersion"));
+    if (tab.left(2) != ClientVersion.left(2) || tab.isEmpty()) {
+        errorBox(QStringLiteral("错误"), QStringLiteral("您连接的不是") + GetSoftTitle() + QStringLiteral("的数据库！"));
+        RunItem(QStringLiteral("menu_qn_177"));
+        return;
+    }
+    if (tab != ClientVersion) {
+        if (IsNewerVersion(tab)) {
+            errorBox(QStringLiteral("错误"), QStringLiteral("您连接的数据库版本比当前客户端更新，不能升级！"));
+            close();
+            return;
+        }
+        if (!RunEntryProc(QStringLiteral("ShowDataBaseUpdate"), {1}, QStringLiteral("账套升级")).toBool()) {
+            close();
+            return;
+        }
+    }
+    RunOptionalEntryProc(QStringLiteral("LoadAccountIDs"), {});
+    shellsvc::LoadSystemConfig();
+    SetupIndustryMenus();
+    m_model.ApplyMenuRights([](int m) { return shellsvc::HasRight(m, 1); });
+    m_model.HideEmptySubMenus(RunMode);
+    shellsvc::LoadCompanyIdentity();
+    m_model.ApplyPositionWord(shellsvc::PosName());
+    SyncBars();
+    const QString op = DataModule1 ? DataModule1->OperatorName : QString();
+    WriteWorkLog(QStringLiteral("系统"), QStringLiteral("登录"), op + QStringLiteral("登录") + QStringLiteral("系统"));
+
+    if (RunMode != QLatin1Char('p') && shellsvc::SysConfig(35) && shellsvc::HasRight(438, 1) && shellsvc::HasRight(541, 1))
+        RunOptionalEntryProc(QStringLiteral("ShowWarningBook"), {541, 0});
+    if (RunMode != QLatin1Char('p') && shellsvc::SysConfig(42) && shellsvc::HasRight(401, 1))
+        RunOptionalEntryProc(QStringLiteral("ShowDraftBills"), {401, 2, QVariantMap{{QStringLiteral("BillType"), 0}}, QVariant(), 1});
+    TimerPopSysMessage->SetEnabled(true);
+    RunOptionalEntryProc(QStringLiteral("ShowPopupSystemMessage"), {DataModule1 ? DataModule1->OperatorID : QString()});
+
+    // SMS settings; a mode that is not a number counts as the default 0.
+    bool ok = false;
+    const int smsMode = ReadClientIni(QStringLiteral("SMS_SEND_MODE"), QStringLiteral("0"), QStringLiteral("ClientConfig")).trimmed().toInt(&ok);
+    qApp->setProperty("SMS_SEND_MODE", ok ? smsMode : 0);
+    for (const char* k : {"HTTP_SMS_URL", "HTTP_SMS_UID", "HTTP_SMS_USER", "HTTP_SMS_PWD"})
+        qApp->setProperty(k, ReadClientIni(QString::fromUtf8(k), QString(), QStringLiteral("ClientConfig")));
+    qApp->setProperty("HTTP_SMS_SIGN", ReadClientIni(QStringLiteral("HTTP_SMS_SIGN"), QStringLiteral("【公司简称】"), QStringLiteral("ClientConfig")));
+
+    if (ReadClientIni(QStringLiteral("StartPrintServer"), QStringLiteral("False"), QStringLiteral("PrintServerSetup")) == QLatin1String("True"))
+        RunOptionalEntryProc(QStringLiteral("ShowPrintServerSet"), {false});
+
+    // Mobile-app synchronisation (only for an account set the registry marks with a company key).
+    const QString key = RunOptionalEntryProc(QStringLiteral("GetCompanyKey"), {}).toString();
+    if (!key.isEmpty() && DataModule1) {
+        int mode = 0;
+        DataModule1->TryCall(disp::BeginAppSynchro, Var(mode));
+        bool okI = false;
+        const int minutes = shellsvc::ServerConfig(QStringLiteral("AppDownInterval"), QStringLiteral("10")).trimmed().toInt(&okI);
+        AppSynchroTimer->SetInterval((okI ? minutes : 0) * 60000);
+        if (RunOptionalEntryProc(QStringLiteral("CheckAppCompanyKey"), {key}).toBool())
+            AppSynchroTimer->SetEnabled(mode == 1);
+    }
+}
+
+// ---- closing -------------------------------------------------------------------------------------------
+
+bool TfrmMainWindow::FormCloseQuery()
+{
+    if (LoginAborted)
+        return true;
+    if (MdiChildCount() > 1
+        && ShowMsg(QStringLiteral("提示"), QStringLiteral("你有窗口还未关闭，是否强制退出系统？"), QStringLiteral("myokcancel"), QString(),
+                   QStringLiteral("info")) != QLatin1String("myok"))
+        return false;
+    if (DataModule1 && DataModule1->ComConnect->Connected()) {
+        RunOptionalEntryProc(QStringLiteral("RunAutoBackupOnClose"), {});
+        WriteWorkLog(QStringLiteral("系统"), QStringLiteral("退出"), DataModule1->OperatorName + QStringLiteral("退出") + QStringLiteral("系统"));
+    }
+    return true;
+}
+
+void TfrmMainWindow::closeEvent(QCloseEvent* e)
+{
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    TimerPopSysMessage->SetEnabled(false);
+    TimerStatus->SetEnabled(false);
+    e->accept();
+}
+
+// ---- the car-repair window ---------------------------------------------------------------------------------
+
+TfrmMainWindow_RZ::TfrmMainWindow_RZ(QWidget* Parent) : TfrmMainWindow(true, Parent)
+{
+    setObjectName(QStringLiteral("frmMainWindow_RZ"));
+    FormCreate();
+    if (OpenNewBill_RZ)
+        OpenNewBillProc = OpenNewBill_RZ;
+    // The rights pass of this window's own items runs with the inherited one (the model holds
+    // both lists).
+}
+
+void TfrmMainWindow_RZ::Timer1Timer()
+{
+    TfrmMainWindow::Timer1Timer();
+    m_model.SetCaption(QStringLiteral("menu_rz_3404"), QStringLiteral("汽配") + shellsvc::PosName() + QStringLiteral("调拨单"));
+    SyncBars();
+}
+
+// ---- about box ---------------------------------------------------------------------------------------------------
+
+QString GetFileBuildDate(const QString& FileName)
+{
+    return QFileInfo(FileName).lastModified().toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void ShowAboutBox(QWidget* Parent)
+{
+    QDialog box(Parent);
+    box.setObjectName(QStringLiteral("frmAbout"));
+    box.setWindowTitle(QStringLiteral("关于信息"));
+    auto* g = new QVBoxLayout(&box);
+    auto* img = new QLabel(&box);
+    img->setObjectName(QStringLiteral("Image1"));
+    QPixmap pm;
+    const QString jpg = QFileInfo(GetExeFileName()).path() + QLatin1Char('/') + QFileInfo(GetExeFileName()).completeBaseName() + QStringLiteral(".jpg");
+    if (!pm.load(jpg)) {
+        pm = QPixmap(487, 200);
+        pm.fill(QColor(0x2B, 0x57, 0x9A));
+        QPainter p(&pm);
+        p.setPen(Qt::white);
+        QFont f = p.font();
+        f.setPixelSize(28);
+        p.setFont(f);
+        p.drawText(pm.rect(), Qt::AlignCenter, ProductTitle);
+    }
+    img->setPixmap(pm);
+    auto* ver = new QLabel(GetRunModeName() + QLatin1Char(' ') + GetBuildText(), &box);
+    ver->setObjectName(QStringLiteral("lblVersion"));
+    auto* date = new QLabel(QStringLiteral("编译时间：") + GetFileBuildDate(GetExeFileName()), &box);
+    date->setObjectName(QStringLiteral("lblCreateDate"));
+    g->addWidget(img);
+    g->addWidget(ver);
+    g->addWidget(date);
+    img->installEventFilter(&box);
+    seam::askModal({QStringLiteral("About"), box.windowTitle(), ver->text() + QLatin1Char('\n') + date->text(), QString(), QString(), {}},
+                   [&]() -> QVariant { return box.exec(); });
+}

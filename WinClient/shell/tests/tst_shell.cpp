@@ -1,0 +1,414 @@
+// The client's frame: the bar-item model and its visibility rules, the command-line identity,
+// the login wizard against a real server (administrator, limited user, wrong password, another
+// edition's and an older database), the log-in sequence, the main window's menus and tool bars,
+// the zero-interval timer, the navigation links, and a screenshot of the window after login.
+#include "MainWindow.h"
+#include "MdiTabs.h"
+#include "TempHome.h"
+#include "TestServer.h"
+#include "WebNavigate.h"
+#include "uBarModel.h"
+#include "uDataModule.h"
+#include "uEntryProcs.h"
+#include "uLocalSettings.h"
+#include "uLogin.h"
+#include "uSeams.h"
+#include "uShellServices.h"
+#include "uStartup.h"
+#include "uSysHelpers.h"
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QDir>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <zip.h>
+
+namespace {
+
+TEST(BarModel, EveryRuleNamesAnItemAndEveryItemHasACommand)
+{
+    TBarModel m(true);
+    for (const auto& p : m.RightPairs())
+        EXPECT_NE(m.Item(p.first), nullptr) << p.first.toStdString();
+    int commands = 0;
+    for (const QString& n : m.ItemNames()) {
+        const TBarItem* it = m.Item(n);
+        if (it->Kind == BK_SubMenu)
+            continue;
+        ++commands;
+        EXPECT_NE(it->Kind, BK_None) << n.toStdString();
+    }
+    EXPECT_GT(commands, 600);
+    EXPECT_EQ(m.MainMenu().first(), QStringLiteral("menu_qn_001"));
+    EXPECT_EQ(m.Item(QStringLiteral("menu_qn_007"))->Caption, QStringLiteral("统计分析(&S)"));
+    // Re-pointed commands of the car-repair window.
+    EXPECT_EQ(m.Item(QStringLiteral("menu_qn_297"))->Variant, 1);
+    EXPECT_EQ(m.Item(QStringLiteral("menu_rz_3307"))->BillType, 115);
+    EXPECT_EQ(m.Item(QStringLiteral("menu_rz_3307"))->Variant, 1);
+    EXPECT_EQ(m.Item(QStringLiteral("menu_rz_200A"))->Rights, QList<int>{1001});
+    EXPECT_EQ(m.Item(QStringLiteral("menu_qn_328"))->Rights, (QList<int>{421, 432, 431}));
+    EXPECT_EQ(m.ToolBarTarget(QStringLiteral("menu_qn_303")), QStringLiteral("menu_rz_3307"));
+}
+
+TEST(BarModel, EditionAndRightsRules)
+{
+    struct Case { QChar mode; bool admin; QString item; bool visible; };
+    const QList<Case> cases{
+        {'w', true, "menu_qn_470", true},   {'w', true, "menu_rz_200A", false},  // edition hides the workflow
+        {'w', true, "menu_rz_2001", false}, {'w', true, "menu_qn_471", false},   // 商品资料 replaced by 配件资料
+        {'w', true, "menu_rz_0100", true},  {'m', true, "menu_rz_3201", false},  // store mode
+        {'w', false, "menu_qn_470", false}, {'w', false, "menu_qn_30", true},    // no rights
+        {'w', false, "menu_rz_0300", false},                                      // empty sub-menu disappears
+        {'c', true, "menu_qn_75", false},   {'w', true, "menu_qn_VQ002", false}, // query mode, apparel
+    };
+    for (const Case& c : cases) {
+        TBarModel m(true);
+        m.SetupModeMenus(c.mode);
+        m.SetupEditionMenus();
+        m.SetupMenuLook();
+        m.MarkNeverShown(99);
+        m.SetupIndustryMenus([](int) { return true; }, false);
+        m.ApplyMenuRights([&](int) { return c.admin; });
+        m.HideEmptySubMenus(c.mode);
+        EXPECT_EQ(m.IsVisible(c.item), c.visible) << c.item.toStdString() << " mode " << c.mode.toLatin1();
+    }
+    // Every hidden edition caption stays hidden for the administrator.
+    TBarModel m(true);
+    m.SetupEditionMenus();
+    m.MarkNeverShown(99);
+    m.ApplyMenuRights([](int) { return true; });
+    for (const QString& n : m.ItemNames())
+        for (const QString& c : TBarModel::HiddenEditionCaptions())
+            if (m.Item(n)->Caption == c) {
+                EXPECT_FALSE(m.IsVisible(n)) << n.toStdString();
+            }
+    // A configuration mark stays until restart.
+    TBarModel k(true);
+    k.SetupIndustryMenus([](int i) { return i != 23; }, false);
+    k.ApplyMenuRights([](int) { return true; });
+    EXPECT_FALSE(k.IsVisible(QStringLiteral("menu_qn_443")));
+    k.SetupIndustryMenus([](int) { return true; }, false);
+    k.ApplyMenuRights([](int) { return true; });
+    EXPECT_FALSE(k.IsVisible(QStringLiteral("menu_qn_443")));
+}
+
+TEST(BarModel, EntryArguments)
+{
+    const QVariantList a = ParseEntryArgs(QStringLiteral("401, 1, filter of bill type 223, —, 0"));
+    ASSERT_EQ(a.size(), 5);
+    EXPECT_EQ(a[0].toInt(), 401);
+    EXPECT_EQ(a[2].toMap().value(QStringLiteral("BillType")).toInt(), 223);
+    EXPECT_FALSE(a[3].isValid());
+    const QVariantList b = ParseEntryArgs(QStringLiteral("308, 'P', \"00000\", 1"));
+    EXPECT_EQ(b[1].toString(), QStringLiteral("P"));
+    EXPECT_EQ(b[2].toString(), QStringLiteral("00000"));
+}
+
+TEST(Startup, ModeLetterAndServerText)
+{
+    struct Case { QStringList args; QChar mode; };
+    const QList<Case> cases{{{"Merxdesk", "x", "-P"}, 'p'}, {{"Merxdesk", "-p"}, 'w'}, {{"Merxdesk", "a", "b"}, 'w'},
+                            {{"Merxdesk", "--server", "h:1", "-AB", "-m"}, 'm'}};
+    for (const Case& c : cases) {
+        ApplyProgramIdentity(StripProgramOptions(c.args));
+        EXPECT_EQ(RunMode, c.mode) << c.args.join(' ').toStdString();
+    }
+    EXPECT_EQ(RestartCode, QStringLiteral("AB"));
+    ApplyProgramIdentity({"Merxdesk", "x", "-"});
+    EXPECT_TRUE(RunMode.isNull());
+    ApplyProgramIdentity({"Merxdesk"});
+    EXPECT_EQ(ClientVersion, QStringLiteral("MV9.23"));
+    QString host;
+    int port = 0;
+    ParseServerText(QStringLiteral("myhost:3000"), host, port);
+    EXPECT_EQ(host, QStringLiteral("myhost"));
+    EXPECT_EQ(port, 3000);
+    ParseServerText(QStringLiteral("myhost:"), host, port);
+    EXPECT_EQ(port, 211);
+    ParseServerText(QStringLiteral("本地计算机:2300"), host, port);
+    EXPECT_EQ(host, QStringLiteral("Localhost"));
+    EXPECT_TRUE(AccountSetQueryText(false, QStringLiteral("Ctrl+B'")).contains(QStringLiteral("ShortcutKey = 'Ctrl+B'''")));
+}
+
+TEST(Timers, ZeroIntervalNeverFires)
+{
+    TMerxTimer t(nullptr, QStringLiteral("AppSynchroTimer"), 0);
+    QSignalSpy spy(&t, &TMerxTimer::Timer);
+    t.SetEnabled(true);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_FALSE(t.Running());
+    t.SetInterval(5);
+    EXPECT_TRUE(t.Running());
+}
+
+TEST(Upgrade, PackageRunsOnlyWithAValidSignature)
+{
+    // A key pair made here; the package is accepted only with its own signature.
+    EVP_PKEY* key = EVP_RSA_gen(2048);
+    ASSERT_NE(key, nullptr);
+    BIO* bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_PUBKEY(bio, key);
+    char* data = nullptr;
+    const long len = BIO_get_mem_data(bio, &data);
+    const QByteArray pem(data, len);
+    BIO_free(bio);
+    const QByteArray pkg("new client");
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    size_t sl = 0;
+    EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, key);
+    EVP_DigestSign(ctx, nullptr, &sl, reinterpret_cast<const unsigned char*>(pkg.constData()), size_t(pkg.size()));
+    QByteArray sig(qsizetype(sl), '\0');
+    EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(sig.data()), &sl, reinterpret_cast<const unsigned char*>(pkg.constData()),
+                   size_t(pkg.size()));
+    EVP_MD_CTX_free(ctx);
+    EVP_PKEY_free(key);
+    EXPECT_TRUE(VerifyUpgradePackage(pkg, sig, pem));
+    EXPECT_FALSE(VerifyUpgradePackage(pkg + "x", sig, pem));
+    EXPECT_FALSE(VerifyUpgradePackage(pkg, sig, QByteArray()));
+}
+
+// ---- the whole start of work against a real server ----------------------------------------------
+
+class Session : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetExeDir(home.path());
+        InitBranding();
+        ApplyProgramIdentity({"Merxdesk"});
+        if (!DataModule1)
+            DataModule1 = new TDataModule1(qApp);
+        seam::scriptModal(true);
+        seam::takeAsked();
+        LoginAborted = false;
+        ClearEntryProcs();
+        WriteClientIni(QStringLiteral("SERVERNAME"), QStringLiteral("127.0.0.1:") + QString::number(server.port()), QStringLiteral("ClientConfig"));
+    }
+    void TearDown() override
+    {
+        ShowLoginDialogProc = nullptr;
+        seam::scriptModal(false);
+        if (DataModule1)
+            DataModule1->ComConnect->Close();
+    }
+    // A login that fills the real wizard and presses Next on each page.
+    std::function<bool()> login(const QString& user, const QString& password, int* runs = nullptr, int okRuns = 1000)
+    {
+        return [=, this]() {
+            if (runs && ++*runs > okRuns)
+                return false;
+            TfrmLogin f;
+            f.btnNextClick();
+            if (f.Page() != 1)
+                return false;
+            f.SelectAccountSet(server.accountSet());
+            f.btnNextClick();
+            if (f.Page() != 2)
+                return false;
+            f.cbxUserList->setCurrentIndex(f.cbxUserList->findText(user));
+            f.edtPassword->setText(password);
+            f.btnNextClick();
+            return f.result() == QDialog::Accepted;
+        };
+    }
+    QStringList askedTexts()
+    {
+        QStringList l;
+        for (const auto& r : seam::takeAsked())
+            l << r.title + QLatin1Char('|') + r.text;
+        return l;
+    }
+    testkit::TempHome home;
+    testkit::TestServer server;
+};
+
+TEST_F(Session, AdministratorLogsInAndSeesTheMenus)
+{
+    TfrmMainWindow_RZ w;
+    ShowLoginDialogProc = login(QStringLiteral("系统管理员"), QString());
+    w.resize(1280, 800);
+    w.show();
+    w.Timer1Timer();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(LoginAborted);
+    EXPECT_EQ(DataModule1->OperatorID, QStringLiteral("00000"));
+    EXPECT_EQ(GetLoginDBCaption().isEmpty(), false);
+    EXPECT_TRUE(w.ItemAction(QStringLiteral("menu_qn_470"))->isVisible());
+    EXPECT_TRUE(w.ItemAction(QStringLiteral("menu_rz_3201"))->isVisible());
+    EXPECT_FALSE(w.ItemAction(QStringLiteral("menu_rz_200A"))->isVisible());
+    EXPECT_EQ(w.ItemAction(QStringLiteral("menu_rz_3404"))->text(), QStringLiteral("汽配") + shellsvc::PosName() + QStringLiteral("调拨单"));
+    EXPECT_EQ(w.menuBar()->actions().size(), 10);
+    EXPECT_NE(frmWebNavigate, nullptr);
+    EXPECT_EQ(w.Tabs()->count(), 1);
+    // The caption is composed once: a second run does not append the company again.
+    server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('CompanyLongName', '测试汽配公司')"));
+    w.Timer1Timer();
+    EXPECT_EQ(w.windowTitle().count(QStringLiteral("测试汽配公司")), 1);
+    // A command whose subsystem is not there says so; the about box works.
+    w.RunItem(QStringLiteral("menu_qn_470"));
+    const QStringList asked = askedTexts();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.last().contains(QStringLiteral("尚不可用"))) << asked.last().toStdString();
+    // A navigation link runs its item.
+    bool ran = false;
+    SetEntryProc(QStringLiteral("ShowBasicInfoList"), [&](const QVariantList& a) {
+        ran = a.value(1).toString() == QLatin1String("B");
+        return QVariant();
+    });
+    EXPECT_TRUE(w.RunMenuByCaption(QStringLiteral("open://《往来单位》")));
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(w.RunMenuByCaption(QStringLiteral("open://《没有这一项》")));
+
+    // Screenshot of the window after login.
+    w.showNormal();
+    w.resize(1280, 800);
+    QCoreApplication::processEvents();
+    QDir().mkpath(QStringLiteral("shots"));
+    w.grab().save(QStringLiteral("shots/mainwindow.png"));
+    LoginAborted = true;
+}
+
+TEST_F(Session, LimitedUserSeesOnlyWhatHisRightsShow)
+{
+    // A clerk with the view right of module 304 (往来单位) only.
+    QString limit(1200 * 7, QLatin1Char('0'));
+    limit[304 * 7 + 1 - 1] = QLatin1Char('1');
+    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, NodeSum, NodeIndex, CodeName, LongName, ShortName, CompanyID) "
+                              "VALUES ('0000000001', '00000', 0, 1, '001', '张三', '张三', '00001')"));
+    server.sql(QStringLiteral("INSERT INTO AAAAACV (PersonID, PASSWORD, \"LIMIT\", SysID) VALUES ('0000000001', '', '%1', 0)").arg(limit));
+    TfrmMainWindow_RZ w;
+    ShowLoginDialogProc = login(QStringLiteral("张三"), QString());
+    w.show();
+    w.Timer1Timer();
+    EXPECT_FALSE(LoginAborted);
+    EXPECT_TRUE(w.ItemAction(QStringLiteral("menu_qn_470"))->isVisible());
+    EXPECT_FALSE(w.ItemAction(QStringLiteral("menu_qn_12"))->isVisible());
+    EXPECT_FALSE(w.ItemAction(QStringLiteral("menu_rz_3201"))->isVisible());
+    EXPECT_FALSE(w.SubMenu(QStringLiteral("menu_rz_3001"))->menuAction()->isVisible());
+    EXPECT_TRUE(w.ItemAction(QStringLiteral("menu_qn_30"))->isVisible());
+    // A command he may not use says so.
+    seam::takeAsked();
+    w.RunItem(QStringLiteral("menu_qn_12"));
+    EXPECT_TRUE(askedTexts().join(' ').contains(QStringLiteral("您没有使用此项功能的权限！")));
+    LoginAborted = true;
+}
+
+TEST_F(Session, WrongPasswordIsRefused)
+{
+    TfrmLogin f;
+    f.btnNextClick();
+    ASSERT_EQ(f.Page(), 1);
+    ASSERT_TRUE(f.SelectAccountSet(server.accountSet()));
+    f.btnNextClick();
+    ASSERT_EQ(f.Page(), 2);
+    f.edtPassword->setText(QStringLiteral("wrong"));
+    seam::takeAsked();
+    f.btnNextClick();
+    EXPECT_EQ(f.Page(), 2);
+    EXPECT_NE(f.result(), QDialog::Accepted);
+    EXPECT_TRUE(askedTexts().join(' ').contains(QStringLiteral("密码输入错误,请重新输入！")));
+}
+
+TEST_F(Session, DatabaseVersions)
+{
+    struct Case { QString tab; bool upgradeCalled; bool closed; QString message; };
+    const QList<Case> cases{
+        {QStringLiteral("MV9.22"), true, false, QString()},
+        {QStringLiteral("MV9.30"), false, true, QStringLiteral("您连接的数据库版本比当前客户端更新，不能升级！")},
+        {QStringLiteral("QN9.23"), false, true, QStringLiteral("您连接的不是")},
+        {QString(), false, true, QStringLiteral("您连接的不是")},
+    };
+    for (const Case& c : cases) {
+        server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '%1' WHERE Name = 'TabVersion'").arg(c.tab));
+        int upgrade = -1;
+        SetEntryProc(QStringLiteral("ShowDataBaseUpdate"), [&](const QVariantList& a) {
+            upgrade = a.value(0).toInt();
+            return QVariant(true);
+        });
+        TfrmMainWindow_RZ w;
+        int runs = 0;
+        ShowLoginDialogProc = login(QStringLiteral("系统管理员"), QString(), &runs, 1);
+        w.show();
+        LoginAborted = false;
+        w.Timer1Timer();
+        if (c.tab.left(2) != QLatin1String("MV"))   // another edition: the login starts again
+            w.Timer1Timer();
+        EXPECT_EQ(upgrade == 1, c.upgradeCalled) << c.tab.toStdString();
+        EXPECT_EQ(!w.isVisible(), c.closed) << c.tab.toStdString();
+        if (!c.message.isEmpty()) {
+            EXPECT_TRUE(askedTexts().join(' ').contains(c.message)) << c.tab.toStdString();
+        }
+        LoginAborted = true;
+    }
+}
+
+TEST_F(Session, SmsModeThatIsNotANumberDoesNotStopTheSequence)
+{
+    WriteClientIni(QStringLiteral("SMS_SEND_MODE"), QStringLiteral("abc"), QStringLiteral("ClientConfig"));
+    TfrmMainWindow_RZ w;
+    ShowLoginDialogProc = login(QStringLiteral("系统管理员"), QString());
+    w.show();
+    w.Timer1Timer();
+    EXPECT_EQ(qApp->property("SMS_SEND_MODE").toInt(), 0);
+    EXPECT_TRUE(w.TimerPopSysMessage->Enabled());
+    LoginAborted = true;
+}
+
+TEST_F(Session, WindowCommandsAndTabs)
+{
+    TfrmMainWindow_RZ w;
+    ShowLoginDialogProc = login(QStringLiteral("系统管理员"), QString());
+    w.show();
+    w.Timer1Timer();
+    for (int i = 0; i < 3; ++i) {
+        auto* f = new QWidget;
+        f->setWindowTitle(QStringLiteral("窗口%1").arg(i));
+        w.AddMdiChild(f);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.Tabs()->count(), 4);
+    seam::takeAsked();
+    w.RunItem(QStringLiteral("menu_qn_177"));   // other windows open: refused
+    EXPECT_TRUE(askedTexts().join(' ').contains(QStringLiteral("你有窗口还未关闭")));
+    w.RunItem(QStringLiteral("menu_qn_163"));   // close all but the navigation page
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.MdiChildCount(), 1);
+    EXPECT_EQ(w.Tabs()->count(), 1);
+    LoginAborted = true;
+}
+
+TEST(Navigate, ArchiveUnpacksAndLinksNameCaptions)
+{
+    testkit::TempHome home;
+    SetExeDir(home.path());
+    const QString zipPath = home.file(QStringLiteral("nav.zip"));
+    int err = 0;
+    zip_t* z = zip_open(zipPath.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    const QByteArray html("<a href=\"open://《往来单位》\">往来单位</a>");
+    zip_source_t* src = zip_source_buffer(z, html.constData(), zip_uint64_t(html.size()), 0);
+    const zip_int64_t idx = zip_file_add(z, "TarvoGraphics/Index.htm", src, ZIP_FL_OVERWRITE);
+    zip_file_set_encryption(z, zip_uint64_t(idx), ZIP_EM_AES_256, "secret");
+    zip_source_t* evil = zip_source_buffer(z, "x", 1, 0);
+    zip_file_add(z, "../evil.txt", evil, ZIP_FL_OVERWRITE);
+    ASSERT_EQ(zip_close(z), 0);
+    const QString out = home.file(QStringLiteral("out"));
+    EXPECT_TRUE(UnzipArchive(zipPath, out, QStringLiteral("secret")));
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("/TarvoGraphics/Index.htm")));
+    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("evil.txt"))));
+    EXPECT_EQ(NavigateLinkCaption(QStringLiteral("open://《Abc》/")), QStringLiteral("《ABC》"));
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#include "uEntryProcs.h"
+#include "uShowMsg.h"
+#include <QHash>
+
+namespace {
+QHash<QString, TEntryProc>& procs()
+{
+    static QHash<QString, TEntryProc> p;
+    return p;
+}
+} // namespace
+
+std::function<bool(QWidget*, int, int)> OpenNewBillProc;
+std::function<bool(QWidget*, int, int)> OpenNewBill_RZ;
+
+void SetEntryProc(const QString& Name, TEntryProc Proc) { procs().insert(Name, std::move(Proc)); }
+bool HasEntryProc(const QString& Name) { return bool(procs().value(Name)); }
+void ClearEntryProcs() { procs().clear(); }
+
+QString NotAvailableMessage(const QString& Caption)
+{
+    const QString what = Caption.isEmpty() ? QStringLiteral("此项功能") : QStringLiteral("“%1”").arg(Caption);
+    return what + QStringLiteral("在当前版本中尚不可用。");
+}
+
+QVariant RunEntryProc(const QString& Name, const QVariantList& Args, const QString& Caption)
+{
+    const TEntryProc p = procs().value(Name);
+    if (!p) {
+        ShowMsg(QStringLiteral("提示"), NotAvailableMessage(Caption), QStringLiteral("myok"), QString(), QStringLiteral("info"));
+        return QVariant();
+    }
+    return p(Args);
+}
+
+QVariant RunOptionalEntryProc(const QString& Name, const QVariantList& Args)
+{
+    const TEntryProc p = procs().value(Name);
+    return p ? p(Args) : QVariant();
+}
+
+bool OpenNewBill(QWidget* ClientHandle, int BillType, int Variant, const QString& Caption)
+{
+    if (!OpenNewBillProc) {
+        ShowMsg(QStringLiteral("提示"), NotAvailableMessage(Caption), QStringLiteral("myok"), QString(), QStringLiteral("info"));
+        return false;
+    }
+    return OpenNewBillProc(ClientHandle, BillType, Variant);
+}

@@ -1,0 +1,817 @@
+#include "uLogin.h"
+#include "ClientDataSet.h"
+#include "Dispatch.h"
+#include "uDataModule.h"
+#include "uLocalSettings.h"
+#include "uShellServices.h"
+#include "uStartup.h"
+#include "uSeams.h"
+#include "uShowMsg.h"
+#include "uSysHelpers.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTcpSocket>
+#include <QThread>
+#include <QVBoxLayout>
+#include <curl/curl.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+QString LoginDBCaption;
+QString LoginResumeToken;
+QString GetLoginDBCaption() { return LoginDBCaption; }
+
+namespace {
+struct TUserRow
+{
+    QString PersonID, CodeName, LongName, Limit;
+    int RetailPriceMode = -1, SalePriceMode = -1;
+};
+QList<TUserRow> g_users;
+
+QString ini(const QString& key, const QString& def, const QString& sec = QStringLiteral("ClientConfig"))
+{
+    return ReadClientIni(key, def, sec);
+}
+void warn(const QString& text) { ShowMsg(QStringLiteral("警告"), text, QStringLiteral("myok"), QString(), QStringLiteral("warning")); }
+void error(const QString& title, const QString& text) { ShowMsg(title, text, QStringLiteral("myok"), QString(), QStringLiteral("stop")); }
+QString sqlText(const QString& s) { return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
+
+// Calls straight on the login connection (no reconnect loop while logging in).
+template<class... A>
+QVariant call(int disp, const A&... a)
+{
+    TAppServerIntf intf;
+    intf.Connection = DataModule1->ComConnect;
+    return intf.Invoke(disp, a...);
+}
+} // namespace
+
+void ParseServerText(const QString& Text, QString& Host, int& Port)
+{
+    QString t = Text.trimmed();
+    Port = 211;
+    if (t.contains(QLatin1Char(':'))) {
+        Host = t.section(QLatin1Char(':'), 0, 0).trimmed();
+        bool ok = false;
+        const int p = t.section(QLatin1Char(':'), 1).trimmed().toInt(&ok);
+        if (ok && p > 0)
+            Port = p;
+    } else {
+        Host = t;
+    }
+    if (Host == QStringLiteral("本地计算机"))
+        Host = QStringLiteral("Localhost");
+}
+
+QString AccountSetQueryText(bool Visible, const QString& Shortcut)
+{
+    QString cond = Visible ? QStringLiteral("isNull(SetHide,0) <> 1") : QStringLiteral("SetHide = 1");
+    if (!Shortcut.isEmpty())
+        cond = QStringLiteral("ShortcutKey = ") + sqlText(Shortcut);
+    return MakerCode + QStringLiteral("DataBase") + EditionCode + QStringLiteral(" Where ") + cond +
+           QStringLiteral(" And (isNull(VirtualDir,'') = '' Or isNull(VirtualDir,'')='") + QStringLiteral("') Order By [ID]");
+}
+
+QString OfflineDataFolder() { return GetExeDir() + QStringLiteral("Offline"); }
+
+QString LocalServerProgram()
+{
+    const QString exeDir = QFileInfo(GetExeFileName()).absolutePath();
+    for (const QString& c : {exeDir + QLatin1Char('/') + ServerAppName, GetExeDir() + ServerAppName})
+        if (QFileInfo(c).isExecutable())
+            return c;
+    return QString();
+}
+
+static bool portListening(int port)
+{
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    const bool ok = s.waitForConnected(300);
+    s.abort();
+    return ok;
+}
+
+bool StartLocalServer(int Port)
+{
+    if (portListening(Port))
+        return true;
+    const QString prog = LocalServerProgram();
+    if (prog.isEmpty())
+        return false;
+    QDir().mkpath(OfflineDataFolder());
+    if (!QProcess::startDetached(prog, {QStringLiteral("--data"), OfflineDataFolder(), QStringLiteral("--port"), QString::number(Port)}))
+        return false;
+    for (int i = 0; i < 30; ++i) {
+        if (portListening(Port))
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+bool VerifyUpgradePackage(const QByteArray& Package, const QByteArray& Signature, const QByteArray& PublicKeyPem)
+{
+    if (PublicKeyPem.trimmed().isEmpty() || Signature.isEmpty())
+        return false;
+    BIO* bio = BIO_new_mem_buf(PublicKeyPem.constData(), int(PublicKeyPem.size()));
+    EVP_PKEY* key = PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    if (!key)
+        return false;
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    bool ok = EVP_DigestVerifyInit(ctx, nullptr, EVP_sha256(), nullptr, key) == 1
+              && EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(Signature.constData()), size_t(Signature.size()),
+                                  reinterpret_cast<const unsigned char*>(Package.constData()), size_t(Package.size())) == 1;
+    EVP_MD_CTX_free(ctx);
+    EVP_PKEY_free(key);
+    return ok;
+}
+
+static size_t curlWrite(char* p, size_t s, size_t n, void* ud)
+{
+    static_cast<QByteArray*>(ud)->append(p, qsizetype(s * n));
+    return s * n;
+}
+
+bool PostMemberLogin(const QString& Url, const QString& Phone, const QString& Password, QString& Reason, const QString& CaFile)
+{
+    Reason = QStringLiteral("访问网页失败");
+    CURL* c = curl_easy_init();
+    if (!c)
+        return false;
+    QByteArray body;
+    const QByteArray phone = Phone.section(QLatin1Char('@'), 0, 0).toUtf8();
+    char* ep = curl_easy_escape(c, phone.constData(), int(phone.size()));
+    const QByteArray pw = Password.toUtf8();
+    char* epw = curl_easy_escape(c, pw.constData(), int(pw.size()));
+    const QByteArray form = QByteArray("phone=") + ep + "&password=" + epw;
+    curl_free(ep);
+    curl_free(epw);
+    const QByteArray url = Url.toUtf8();
+    const QByteArray ca = CaFile.toUtf8();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, form.constData());
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, curlWrite);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, 20L);
+    if (!CaFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
+    const CURLcode rc = curl_easy_perform(c);
+    curl_easy_cleanup(c);
+    if (rc != CURLE_OK) {
+        Reason = QString::fromUtf8(curl_easy_strerror(rc));
+        return false;
+    }
+    const QJsonObject o = QJsonDocument::fromJson(body).object();
+    const QString result = o.value(QStringLiteral("result")).toString();
+    if (result == QLatin1String("ok"))
+        return true;
+    if (result == QLatin1String("error"))
+        Reason = o.value(QStringLiteral("message")).toString();
+    return false;
+}
+
+// ---- the wizard ------------------------------------------------------------------------------
+
+TfrmLogin::TfrmLogin(QWidget* Parent) : QDialog(Parent)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("登录向导"));
+    setFixedSize(578, 413);
+    auto* v = new QVBoxLayout(this);
+    auto* banner = new QLabel(ProductTitle.isEmpty() ? QStringLiteral("穆蓝策") : ProductTitle, this);
+    banner->setObjectName(QStringLiteral("imgLoginAll"));
+    banner->setStyleSheet(QStringLiteral("background:#2B579A; color:white; font-size:22px; padding:14px;"));
+    v->addWidget(banner);
+    Login_Notebook = new QStackedWidget(this);
+    Login_Notebook->setObjectName(QStringLiteral("Login_Notebook"));
+    v->addWidget(Login_Notebook, 1);
+
+    // Page "连接服务"
+    auto* p0 = new QWidget;
+    p0->setObjectName(QStringLiteral("连接服务"));
+    auto* g0 = new QGridLayout(p0);
+    auto* info = new QLabel(QStringLiteral("服务器信息\n请您输入要连接的服务器名称或IP地址，\n网络版输入中间层服务端运行的机器名，\n单机版请输入Localhost或127.0.0.1。"), p0);
+    info->setObjectName(QStringLiteral("pnlInfoServer"));
+    g0->addWidget(info, 0, 0, 1, 3);
+    auto* lblServer = new QLabel(QStringLiteral("服务器名或IP"), p0);
+    lblServer->setObjectName(QStringLiteral("lblServerName"));
+    cbxServerName = new QComboBox(p0);
+    cbxServerName->setObjectName(QStringLiteral("cbxServerName"));
+    cbxServerName->setEditable(true);
+    auto* sbOffline = new QPushButton(QStringLiteral("离线"), p0);
+    sbOffline->setObjectName(QStringLiteral("sbLoginOffline"));
+    sbOffline->setToolTip(QStringLiteral("点击进入离线模式"));
+    connect(sbOffline, &QPushButton::clicked, this, &TfrmLogin::sbLoginOfflineClick);
+    auto* sbClear = new QPushButton(QStringLiteral("清空"), p0);
+    sbClear->setObjectName(QStringLiteral("sbClearLoginLog"));
+    sbClear->setToolTip(QStringLiteral("清空服务器记录"));
+    connect(sbClear, &QPushButton::clicked, this, &TfrmLogin::ClearRecentServers);
+    g0->addWidget(lblServer, 1, 0);
+    g0->addWidget(cbxServerName, 1, 1);
+    auto* hb = new QHBoxLayout;
+    hb->addWidget(sbOffline);
+    hb->addWidget(sbClear);
+    g0->addLayout(hb, 1, 2);
+    edtTelePhone = new QLineEdit(p0);
+    edtTelePhone->setObjectName(QStringLiteral("edtTelePhone"));
+    edtTelePassword = new QLineEdit(p0);
+    edtTelePassword->setObjectName(QStringLiteral("edtTelePassword"));
+    edtTelePassword->setEchoMode(QLineEdit::Password);
+    edtTelePassword->setMaxLength(25);
+    g0->addWidget(edtTelePhone, 2, 1);
+    g0->addWidget(edtTelePassword, 3, 1);
+    g0->setRowStretch(4, 1);
+    Login_Notebook->addWidget(p0);
+
+    // Page "选择账套"
+    auto* p1 = new QWidget;
+    p1->setObjectName(QStringLiteral("选择账套"));
+    auto* v1 = new QVBoxLayout(p1);
+    v1->addWidget(new QLabel(QStringLiteral("登录成功，选择账套"), p1));
+    MainGrid = new QTableWidget(7, 3, p1);
+    MainGrid->setObjectName(QStringLiteral("MainGrid"));
+    MainGrid->setHorizontalHeaderLabels({QStringLiteral("行号"), QStringLiteral("账套名称"), QStringLiteral("数据库名称")});
+    MainGrid->verticalHeader()->hide();
+    MainGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    MainGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    MainGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MainGrid->horizontalHeader()->setStretchLastSection(true);
+    MainGrid->setColumnWidth(1, 240);
+    connect(MainGrid, &QTableWidget::cellDoubleClicked, this, [this]() { btnNextClick(); });
+    v1->addWidget(MainGrid);
+    Login_Notebook->addWidget(p1);
+
+    // Page "密码验证"
+    auto* p2 = new QWidget;
+    p2->setObjectName(QStringLiteral("密码验证"));
+    auto* g2 = new QGridLayout(p2);
+    auto* label3 = new QLabel(QStringLiteral("账户名称"), p2);
+    label3->setObjectName(QStringLiteral("Label3"));
+    cbxUserList = new QComboBox(p2);
+    cbxUserList->setObjectName(QStringLiteral("cbxUserList"));
+    edtPersonID = new QLineEdit(p2);
+    edtPersonID->setObjectName(QStringLiteral("edtPersonID"));
+    edtPersonID->setMaxLength(25);
+    edtPersonName = new QLineEdit(p2);
+    edtPersonName->setObjectName(QStringLiteral("edtPersonName"));
+    edtPersonName->setReadOnly(true);
+    edtPersonName->setMaxLength(25);
+    auto* sbMode = new QPushButton(QStringLiteral("切换"), p2);
+    sbMode->setObjectName(QStringLiteral("sbModeChange"));
+    sbMode->setToolTip(QStringLiteral("改变登陆模式(F1)"));
+    connect(sbMode, &QPushButton::clicked, this, &TfrmLogin::sbModeChangeClick);
+    edtPassword = new QLineEdit(p2);
+    edtPassword->setObjectName(QStringLiteral("edtPassword"));
+    edtPassword->setEchoMode(QLineEdit::Password);
+    edtPassword->setMaxLength(25);
+    DateTimePicker1 = new QDateEdit(QDate::currentDate(), p2);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateTimePicker1->setEnabled(RunMode != QLatin1Char('p'));
+    g2->addWidget(label3, 0, 0);
+    g2->addWidget(cbxUserList, 0, 1);
+    g2->addWidget(edtPersonID, 0, 1);
+    g2->addWidget(edtPersonName, 0, 2);
+    g2->addWidget(sbMode, 0, 3);
+    g2->addWidget(new QLabel(QStringLiteral("登录密码"), p2), 1, 0);
+    g2->addWidget(edtPassword, 1, 1);
+    g2->addWidget(new QLabel(QStringLiteral("登录日期"), p2), 2, 0);
+    g2->addWidget(DateTimePicker1, 2, 1);
+    g2->setRowStretch(3, 1);
+    edtPersonID->hide();
+    edtPersonName->hide();
+    Login_Notebook->addWidget(p2);
+
+    lblErrMsg = new QLabel(QStringLiteral("登录服务器出错，请检查网络。"), this);
+    lblErrMsg->setObjectName(QStringLiteral("lblErrMsg"));
+    lblErrMsg->setStyleSheet(QStringLiteral("color:red"));
+    lblErrMsg->hide();
+    v->addWidget(lblErrMsg);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnPrior = new QPushButton(QStringLiteral("< 上一步"), this);
+    btnPrior->setObjectName(QStringLiteral("btnPrior"));
+    btnNext = new QPushButton(QStringLiteral("下一步(&N) >"), this);
+    btnNext->setObjectName(QStringLiteral("btnNext"));
+    btnNext->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("退　出"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(btnPrior);
+    buttons->addWidget(btnNext);
+    buttons->addWidget(btnCancel);
+    v->addLayout(buttons);
+    connect(btnPrior, &QPushButton::clicked, this, &TfrmLogin::btnPriorClick);
+    connect(btnNext, &QPushButton::clicked, this, &TfrmLogin::btnNextClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Recent servers.
+    const int n = ini(QStringLiteral("LoginServerCount"), QStringLiteral("0"), QStringLiteral("LoginServerLog")).toInt();
+    for (int i = 0; i < n; ++i) {
+        const QString s = ini(QStringLiteral("LoginServerName") + QString::number(i), QString(), QStringLiteral("LoginServerLog"));
+        if (!s.isEmpty())
+            cbxServerName->addItem(s);
+    }
+    cbxServerName->setCurrentText(ini(QStringLiteral("SERVERNAME"), QStringLiteral("本地计算机")));
+    edtTelePhone->setText(ini(QStringLiteral("LoginTelePhone"), QString()));
+    const bool cloud = RunMode == QLatin1Char('y');
+    sbOffline->setVisible(!cloud);
+    sbClear->setVisible(!cloud);
+    info->setVisible(!cloud);
+    edtTelePhone->setVisible(cloud);
+    edtTelePassword->setVisible(cloud);
+    if (cloud) {
+        sbMode->hide();
+        cbxServerName->setCurrentText(ini(QStringLiteral("YSERVERNAME"), ini(QStringLiteral("CloudServers"), QString()).section(QLatin1Char(';'), 0, 0)));
+    }
+    connect(Login_Notebook, &QStackedWidget::currentChanged, this, &TfrmLogin::pageChanged);
+    pageChanged();
+}
+
+TfrmLogin::~TfrmLogin()
+{
+    WriteClientIni(QStringLiteral("LoginUserMode"), cbxUserList->isHidden() ? QStringLiteral("False") : QStringLiteral("True"),
+                   QStringLiteral("ClientConfig"));
+}
+
+int TfrmLogin::Page() const { return Login_Notebook->currentIndex(); }
+void TfrmLogin::SetPage(int Page) { Login_Notebook->setCurrentIndex(Page); }
+QString TfrmLogin::ErrorText() const { return lblErrMsg->isHidden() ? QString() : lblErrMsg->text(); }
+
+void TfrmLogin::pageChanged()
+{
+    btnPrior->setVisible(Page() != 0);
+    btnNext->setText(Page() == 2 ? QStringLiteral("完成(&F)") : QStringLiteral("下一步(&N) >"));
+    if (Page() == 2) {
+        const bool listMode = ini(QStringLiteral("LoginUserMode"), QStringLiteral("True")) == QLatin1String("True");
+        cbxUserList->setVisible(!listMode);
+        sbModeChangeClick();
+        edtPassword->setFocus();
+    }
+}
+
+void TfrmLogin::btnPriorClick()
+{
+    if (Page() > 0)
+        SetPage(Page() - 1);
+}
+
+void TfrmLogin::showError(const QString& Text)
+{
+    lblErrMsg->setText(Text);
+    lblErrMsg->show();
+}
+
+void TfrmLogin::sbModeChangeClick()
+{
+    const bool toCode = !cbxUserList->isHidden();
+    cbxUserList->setVisible(!toCode);
+    edtPersonID->setVisible(toCode);
+    edtPersonName->setVisible(toCode);
+    if (auto* l = findChild<QLabel*>(QStringLiteral("Label3")))
+        l->setText(toCode ? QStringLiteral("账户编号") : QStringLiteral("账户名称"));
+}
+
+void TfrmLogin::btnNextClick()
+{
+    lblErrMsg->hide();
+    if (Page() == 0) {
+        m_serverText = cbxServerName->currentText().trimmed();
+        if (RunMode == QLatin1Char('y') && !CheckMemberServer())
+            return;
+        if (!ConnectServer(m_serverText)) {
+            showError(QStringLiteral("连接失败，请输入正确的服务器名！"));
+            return;
+        }
+        int flag = 0, flag2 = 0;
+        QString db, db2, user;
+        try {
+            call(disp::GetMobileAccountSet, Var(flag), Var(db));
+            if (flag == 1 && db.isEmpty()) {
+                warn(QStringLiteral("请先在服务端选择手机版使用帐套！"));
+                return;
+            }
+            const QString phone = edtTelePhone->isHidden() ? QString() : edtTelePhone->text();
+            call(disp::CheckPhoneLogin, phone, Var(flag2), Var(db2), Var(user));
+            if (flag2 == 1 && db2.isEmpty()) {
+                warn(edtTelePhone->isHidden() ? QStringLiteral("服务器设置为只允许用手机号登录，请使用云版登录！")
+                                              : QStringLiteral("请录入正确的手机号或该手机号不允许登录！"));
+                return;
+            }
+        } catch (const EServerError&) {
+            showError(QStringLiteral("连接失败，请输入正确的服务器名！"));
+            return;
+        }
+        if (SetOnlineStateProc)
+            SetOnlineStateProc(true);
+        AddRecentServer(m_serverText);
+        SetPage(1);
+        if (flag == 1 || flag2 == 1) {
+            const QString name = flag2 == 1 ? db2 : db;
+            const int r = OpenAccountSetByName(name, name);
+            if (r == -2) {
+                showError(QStringLiteral("打开账套出错，请同管理员联系。"));
+                return;
+            }
+            if (!LoadUsers(user)) {
+                showError(QStringLiteral("读取用户列表出错，请选择正确的账套。"));
+                return;
+            }
+            if (ReadUseServerDate()) {
+                DateTimePicker1->setDate(shellsvc::ServerDateTime().date());
+                DateTimePicker1->setEnabled(false);
+            }
+            SetPage(2);
+            btnPrior->setEnabled(false);
+        }
+        return;
+    }
+    if (Page() == 1) {
+        const int r = OpenSelectedAccountSet();
+        if (r == -1)
+            return;
+        if (r == -2) {
+            showError(QStringLiteral("打开账套出错，请同管理员联系。"));
+            return;
+        }
+        if (!LoadUsers(QString())) {
+            showError(QStringLiteral("读取用户列表出错，请选择正确的账套。"));
+            return;
+        }
+        if (ReadUseServerDate()) {
+            DateTimePicker1->setDate(shellsvc::ServerDateTime().date());
+            DateTimePicker1->setEnabled(false);
+        }
+        SetPage(2);
+        return;
+    }
+    if (!CheckUser(cbxUserList->currentIndex() + 1)) {
+        edtPassword->setFocus();
+        return;
+    }
+    qApp->setProperty("LoginDate", DateTimePicker1->date());
+    qApp->setProperty("LoginDateText", DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd")));
+    if (RunMode == QLatin1Char('y'))
+        CloudPhone = edtTelePhone->text();
+    accept();
+}
+
+bool TfrmLogin::ConnectServer(const QString& ServerText)
+{
+    QString host;
+    int port = 211;
+    ParseServerText(ServerText, host, port);
+    const bool local = host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("127.0.0.1");
+    if (local)
+        StartLocalServer(port);
+    TSocketConnection* cc = DataModule1->ComConnect;
+    cc->Close();
+    ServerHost = host;
+    ServerPort = port;
+    cc->Address.clear();
+    if (IsIPAddress(host))
+        cc->Address = host;
+    else
+        cc->Host = host;
+    cc->Port = port;
+    try {
+        cc->Open();
+    } catch (const EServerError&) {
+        error(QStringLiteral("错误"), QStringLiteral("服务器连接失败，请确认输入正确的服务器名！"));
+        return false;
+    }
+    WriteClientIni(RunMode == QLatin1Char('y') ? QStringLiteral("YSERVERNAME") : QStringLiteral("SERVERNAME"), ServerText.trimmed(),
+                   QStringLiteral("ClientConfig"));
+    WriteClientIni(QStringLiteral("LoginTelePhone"), edtTelePhone->text().trimmed(), QStringLiteral("ClientConfig"));
+    if (!cc->Connected()) {
+        error(QStringLiteral("错误"), QStringLiteral("服务器连接失败，请确认输入正确的服务器名！"));
+        return false;
+    }
+    try {
+        int result = 0;
+        const QString fileDate = QFileInfo(GetExeFileName()).lastModified().toString(QStringLiteral("yyyy-MM-dd"));
+        const int r = call(disp::CheckServerVersion, EditionCode, QStringLiteral("9.23"), fileDate, Var(result)).toInt();
+        if (r == 1 && result == 1) {
+            // A newer client is offered: it runs only when its signature verifies against the
+            // configured key; without a key automatic upgrade is off.
+            const QString key = ini(QStringLiteral("UpgradePublicKey"), QString());
+            if (key.isEmpty())
+                ShowMsg(QStringLiteral("提示"), QStringLiteral("服务器上有新版本的客户端，但未配置升级签名公钥，自动升级不可用。请联系管理员手动升级。"),
+                        QStringLiteral("myok"), QString(), QStringLiteral("info"));
+            else
+                ShowMsg(QStringLiteral("提示"), QStringLiteral("服务器上有新版本的客户端，请联系管理员获取经过签名的升级包。"), QStringLiteral("myok"),
+                        QString(), QStringLiteral("info"));
+            return false;
+        }
+        if (r == 1) {
+            cc->Close();
+            error(QStringLiteral("版本错误"), QStringLiteral("你连接的服务器版本不对，请重新升级安装服务器应用程序。"));
+            return false;
+        }
+        int ed = 0;
+        call(disp::CheckServerEdition, EditionCode, Var(ed));
+        if (ed < 0) {
+            error(QStringLiteral("错误"), QStringLiteral("读取账套出错，请检查服务端是否启动或服务端是否正确设置SQLServer登陆密码。"));
+            return false;
+        }
+        LoadAccountSets(true, QString());
+        return true;
+    } catch (const EServerError&) {
+        error(QStringLiteral("错误"), QStringLiteral("服务器连接失败，请确认输入正确的服务器名！"));
+        return false;
+    }
+}
+
+bool TfrmLogin::LoadAccountSets(bool Visible, const QString& Shortcut)
+{
+    int listed = 0;
+    MainGrid->clearContents();
+    try {
+        int r = 0;
+        call(disp::CheckDatabase, QStringLiteral("Master"), Var(r), ClientVersion);
+        r = -1;
+        call(disp::OpenMasterQuery, AccountSetQueryText(Visible, Shortcut), Var(r));
+        TClientDataSet* ds = DataModule1->QueryDataSet;
+        ds->Close();
+        ds->Open();
+        MainGrid->setRowCount(qMax(ds->RecordCount() + 1, 7) - 1);
+        for (ds->First(); !ds->Eof(); ds->Next(), ++listed) {
+            auto* no = new QTableWidgetItem(QString::number(listed + 1));
+            no->setData(Qt::UserRole, ds->FieldByName(QStringLiteral("ID"))->AsInteger());
+            MainGrid->setItem(listed, 0, no);
+            MainGrid->setItem(listed, 1, new QTableWidgetItem(ds->FieldByName(QStringLiteral("DBCaption"))->AsString()));
+            MainGrid->setItem(listed, 2, new QTableWidgetItem(ds->FieldByName(QStringLiteral("DBName"))->AsString()));
+        }
+        ds->Close();
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (listed > 0) {
+        MainGrid->selectRow(0);
+        MainGrid->setCurrentCell(0, 1);
+        if (!PreferredDatabase.isEmpty())
+            SelectAccountSet(PreferredDatabase);
+    }
+    return listed > 0;
+}
+
+bool TfrmLogin::SelectAccountSet(const QString& DatabaseName)
+{
+    for (int r = 0; r < MainGrid->rowCount(); ++r)
+        if (MainGrid->item(r, 2) && MainGrid->item(r, 2)->text().compare(DatabaseName, Qt::CaseInsensitive) == 0) {
+            MainGrid->selectRow(r);
+            MainGrid->setCurrentCell(r, 1);
+            return true;
+        }
+    return false;
+}
+
+int TfrmLogin::OpenSelectedAccountSet()
+{
+    const int r = MainGrid->currentRow();
+    if (r < 0 || !MainGrid->item(r, 2) || MainGrid->item(r, 2)->text().trimmed().isEmpty())
+        return -1;
+    return OpenAccountSetByName(MainGrid->item(r, 2)->text().trimmed(), MainGrid->item(r, 1)->text());
+}
+
+int TfrmLogin::OpenAccountSetByName(const QString& DatabaseName, const QString& Name)
+{
+    if (DatabaseName.trimmed().isEmpty())
+        return -1;
+    try {
+        int r = 0;
+        call(disp::CheckDatabase, DatabaseName, Var(r), ClientVersion);
+        LoginDBName = DatabaseName;
+        OfflineDBName = DatabaseName + QStringLiteral("Offline");
+        WriteClientIni(QStringLiteral("LoginOnlineDB"), LoginDBName, QStringLiteral("ClientConfig"));
+        WriteClientIni(QStringLiteral("LoginOfflineDB"), OfflineDBName, QStringLiteral("ClientConfig"));
+        LoginDBCaption = Name;
+        return 0;
+    } catch (const std::exception&) {
+        return -2;
+    }
+}
+
+bool TfrmLogin::LoadUsers(const QString& SelectName)
+{
+    cbxUserList->clear();
+    g_users.clear();
+    DataModule1->LimitString.clear();
+    try {
+        int r = -1;
+        call(disp::OpenLoginUsers, Var(r));
+        if (r < 0)
+            return false;
+        TClientDataSet* ds = DataModule1->QueryDataSet;
+        ds->Close();
+        ds->Open();
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            TUserRow u;
+            u.PersonID = ds->FieldByName(QStringLiteral("PersonID"))->AsString();
+            u.CodeName = ds->FieldByName(QStringLiteral("eCodeName"))->AsString();
+            u.LongName = ds->FieldByName(QStringLiteral("eLongName"))->AsString();
+            u.Limit = ds->FieldByName(QStringLiteral("LIMIT"))->AsString();
+            if (TField* f = ds->FindField(QStringLiteral("RetailPriceMode")))
+                u.RetailPriceMode = f->AsInteger();
+            if (TField* f = ds->FindField(QStringLiteral("SalePriceMode")))
+                u.SalePriceMode = f->AsInteger();
+            g_users << u;
+            cbxUserList->addItem(u.LongName);
+        }
+        ds->Close();
+    } catch (const std::exception&) {
+        warn(QStringLiteral("访问账套出错，请检查帐套是否正常！"));
+        return false;
+    }
+    cbxUserList->setEnabled(true);
+    if (!SelectName.isEmpty()) {
+        cbxUserList->setCurrentIndex(cbxUserList->findText(SelectName));
+        cbxUserList->setEnabled(false);
+    } else {
+        cbxUserList->setCurrentIndex(ini(LoginDBCaption + QStringLiteral("_SelectUser"), QStringLiteral("0"), QStringLiteral("LoginConfig")).toInt());
+    }
+    edtPassword->clear();
+    setWindowTitle(QStringLiteral("用户密码输入"));
+    return true;
+}
+
+bool TfrmLogin::CheckUser(int ListPosition)
+{
+    const TUserRow* row = nullptr;
+    if (!edtPersonID->isHidden()) {
+        for (const TUserRow& u : g_users)
+            if (u.CodeName.compare(edtPersonID->text().trimmed(), Qt::CaseInsensitive) == 0)
+                row = &u;
+        if (!row) {
+            warn(QStringLiteral("没用此编号,请重新输入！"));
+            edtPersonID->selectAll();
+            return false;
+        }
+    } else if (ListPosition >= 1 && ListPosition <= g_users.size()) {
+        row = &g_users[ListPosition - 1];
+    }
+    int result = -1;
+    QString token;
+    if (row) {
+        try {
+            call(disp::VerifyPassword, row->PersonID, edtPassword->text(), Var(token), Var(result));
+        } catch (const std::exception&) {
+            result = -1;
+        }
+    }
+    if (!row || result != 0) {
+        warn(QStringLiteral("密码输入错误,请重新输入！"));
+        edtPassword->selectAll();
+        return false;
+    }
+    LoginResumeToken = token;
+    DataModule1->OperatorID = row->PersonID;
+    DataModule1->OperatorName = row->LongName;
+    DataModule1->LimitString = row->Limit;
+    if (row->RetailPriceMode >= 0)
+        qApp->setProperty("RetailPriceMode", row->RetailPriceMode);
+    if (row->SalePriceMode >= 0)
+        qApp->setProperty("SalePriceMode", row->SalePriceMode);
+    WriteClientIni(LoginDBCaption + QStringLiteral("_SelectUser"), QString::number(cbxUserList->currentIndex()), QStringLiteral("LoginConfig"));
+    return true;
+}
+
+bool TfrmLogin::ReadUseServerDate()
+{
+    try {
+        int r = -1;
+        call(disp::ExecSQL, QStringLiteral("SELECT STATS FROM AAAAAFQ WHERE ([Order] = ") + QString::number(141) + QStringLiteral(")"), Var(r));
+        if (r < 0)
+            return false;
+        TClientDataSet* ds = DataModule1->QueryDataSet;
+        ds->Close();
+        ds->Open();
+        ds->First();
+        const bool on = !ds->Eof() && ds->FieldByName(QStringLiteral("STATS"))->AsInteger() == 1;
+        ds->Close();
+        return on;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TfrmLogin::CheckMemberServer()
+{
+    if (edtTelePhone->text().trimmed().isEmpty()) {
+        ShowMsg(QStringLiteral("提示"), QStringLiteral("会员服务器：登录手机号不能为空"), QStringLiteral("myok"));
+        return false;
+    }
+    if (edtTelePassword->text().isEmpty()) {
+        ShowMsg(QStringLiteral("提示"), QStringLiteral("会员服务器：登录密码不能为空"), QStringLiteral("myok"));
+        return false;
+    }
+    const QString base = ini(QStringLiteral("MemberServer"), QString());
+    QString reason;
+    if (base.isEmpty())
+        reason = QStringLiteral("访问网页失败");
+    else if (PostMemberLogin(base + QStringLiteral("/mfc_login/getInfo.htm"), edtTelePhone->text().trimmed(), edtTelePassword->text(), reason,
+                             ini(QStringLiteral("CAFile"), QString())))
+        return true;
+    ShowMsg(QStringLiteral("提示"), QStringLiteral("会员服务器：") + reason, QStringLiteral("myok"));
+    return false;
+}
+
+void TfrmLogin::sbLoginOfflineClick()
+{
+    LoginDBName = ini(QStringLiteral("LoginOnlineDB"), QString());
+    OfflineDBName = ini(QStringLiteral("LoginOfflineDB"), QString());
+    if (OfflineDBName.isEmpty()) {
+        ShowMsg(QStringLiteral("提示"), QStringLiteral("请先正常登录一次服务器再使用离线模式！"), QStringLiteral("myok"));
+        return;
+    }
+    const int port = ini(QStringLiteral("OfflineServerPort"), QStringLiteral("2212")).toInt();
+    StartLocalServer(port);
+    ServerPort = port;
+    if (DataModule1->Connect(true)) {
+        LoginDBCaption = OfflineDBName;
+        LoadUsers(QString());
+        SetPage(2);
+        btnPrior->setEnabled(false);
+    } else {
+        ShowMsg(QStringLiteral("提示"), QStringLiteral("第一次使用请先初始化离线数据！"), QStringLiteral("myok"));
+    }
+}
+
+void TfrmLogin::AddRecentServer(const QString& Text)
+{
+    if (Text.isEmpty() || cbxServerName->findText(Text) >= 0)
+        return;
+    cbxServerName->addItem(Text);
+    WriteClientIni(QStringLiteral("LoginServerCount"), QString::number(cbxServerName->count()), QStringLiteral("LoginServerLog"));
+    for (int i = 0; i < cbxServerName->count(); ++i)
+        WriteClientIni(QStringLiteral("LoginServerName") + QString::number(i), cbxServerName->itemText(i), QStringLiteral("LoginServerLog"));
+}
+
+void TfrmLogin::ClearRecentServers()
+{
+    const QString a = ShowMsg(QStringLiteral("提示"), QStringLiteral("你确定要清除所有登陆服务器名称记录吗？"), QStringLiteral("myyesno"));
+    if (a != QLatin1String("myyes") && a != QLatin1String("myok"))
+        return;
+    for (int i = 0; i < cbxServerName->count(); ++i)
+        WriteClientIni(QStringLiteral("LoginServerName") + QString::number(i), QString(), QStringLiteral("LoginServerLog"));
+    WriteClientIni(QStringLiteral("LoginServerCount"), QStringLiteral("0"), QStringLiteral("LoginServerLog"));
+    const QString t = cbxServerName->currentText();
+    cbxServerName->clear();
+    cbxServerName->setCurrentText(t);
+}
+
+void TfrmLogin::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    if (e->key() == Qt::Key_F1 && Page() == 2) {
+        sbModeChangeClick();
+        return;
+    }
+    if (Page() == 1 && (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) {
+        const QString prefix = (e->modifiers() & Qt::ControlModifier) ? QStringLiteral("Ctrl+") : QStringLiteral("Alt+");
+        LoadAccountSets(false, prefix + QChar(char(e->key())));
+        return;
+    }
+    if (Page() == 1 && e->modifiers() == Qt::NoModifier && e->key() >= Qt::Key_1 && e->key() <= Qt::Key_9) {
+        const int row = e->key() - Qt::Key_1;
+        if (MainGrid->item(row, 2))
+            MainGrid->selectRow(row);
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        btnNextClick();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool ShowLoginDialog()
+{
+    TfrmLogin f;
+    return seam::askModal({QStringLiteral("Login"), f.windowTitle(), QString(), QString(), QString(), {}},
+                          [&]() -> QVariant { return f.exec() == QDialog::Accepted; })
+        .toBool();
+}

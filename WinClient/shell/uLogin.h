@@ -1,0 +1,92 @@
+#pragma once
+// TfrmLogin ("登录向导"): connect to an application server, choose an account set from its
+// registry, identify the user and check the password on the server, set the business date.
+#include <QDate>
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+class QToolButton;
+
+extern QString LoginDBCaption;
+QString GetLoginDBCaption();
+// The verified session's token (a reconnecting client resumes with it).
+extern QString LoginResumeToken;
+
+// "host[:port]" of a server text: 本地计算机 is Localhost, a bare colon keeps port 211.
+void ParseServerText(const QString& Text, QString& Host, int& Port);
+// The registry query text of the account-set list.
+QString AccountSetQueryText(bool Visible, const QString& Shortcut);
+// The folder of the offline account sets and the local server program.
+QString OfflineDataFolder();
+QString LocalServerProgram();
+// Starts the local server on the offline folder when nothing listens on the port yet.
+bool StartLocalServer(int Port);
+
+// Automatic client upgrade: a package runs only when its signature verifies against the public
+// key (PEM) of ClientConfig "UpgradePublicKey".
+bool VerifyUpgradePackage(const QByteArray& Package, const QByteArray& Signature, const QByteArray& PublicKeyPem);
+// The cloud member server's login: true on {"result":"ok"}; Reason gets the failure.
+bool PostMemberLogin(const QString& Url, const QString& Phone, const QString& Password, QString& Reason,
+                     const QString& CaFile = QString());
+
+class TfrmLogin : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmLogin(QWidget* Parent = nullptr);
+    ~TfrmLogin() override;
+
+    int Page() const;
+    void SetPage(int Page);
+    void btnNextClick();
+    void btnPriorClick();
+    bool ConnectServer(const QString& ServerText);
+    bool LoadAccountSets(bool Visible, const QString& Shortcut);
+    int OpenSelectedAccountSet();
+    int OpenAccountSetByName(const QString& DatabaseName, const QString& Name);
+    bool LoadUsers(const QString& SelectName);
+    bool CheckUser(int ListPosition);
+    bool ReadUseServerDate();
+    bool CheckMemberServer();
+    void sbLoginOfflineClick();
+    void sbModeChangeClick();
+    void AddRecentServer(const QString& Text);
+    void ClearRecentServers();
+    // Selects the account set of that database name in the list; false when not listed.
+    bool SelectAccountSet(const QString& DatabaseName);
+    QString ErrorText() const;
+
+    QComboBox* cbxServerName;
+    QComboBox* cbxUserList;
+    QLineEdit* edtPersonID;
+    QLineEdit* edtPersonName;
+    QLineEdit* edtPassword;
+    QLineEdit* edtTelePhone;
+    QLineEdit* edtTelePassword;
+    QDateEdit* DateTimePicker1;
+    QTableWidget* MainGrid;
+    QLabel* lblErrMsg;
+    QPushButton* btnPrior;
+    QPushButton* btnNext;
+    QPushButton* btnCancel;
+    QStackedWidget* Login_Notebook;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void pageChanged();
+    void showError(const QString& Text);
+    QString m_serverText;
+    QString m_usersCaption;
+};
+
+// Shows the wizard modally; true when it ended with a checked password.
+bool ShowLoginDialog();

@@ -1,0 +1,36 @@
+#pragma once
+// The session services the main window and the log-in sequence use: the account set's settings
+// and configuration items, the operator's rights, the company identity, the server's clock. Each
+// goes through the data module's server calls; the shared identity and configuration units take
+// them over once they are in place.
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace shellsvc {
+
+// One named setting of the account set; Default when the server holds none or the call fails.
+QString ServerConfig(const QString& Name, const QString& Default = QString());
+// Rows of a query text run on the server into DataModule1->QueryDataSet; false on failure.
+bool OpenQuery(const QString& Sql);
+// The account set's numbered configuration items and its position word.
+void LoadSystemConfig();
+bool SysConfig(int Item);
+void SetSysConfigForTest(int Item, bool On);
+QString PosName();
+bool UseVocation();
+// The operator's right (module m, operation k = character m*7+k of the rights string). The
+// administrator "00000" holds every right; module 0 is his alone.
+bool HasRight(int Module, int Operation);
+// HasRight with the refusal message.
+bool CheckRight(int Module, int Operation, bool ShowMessage);
+// Company name of the operator (the account set's company setting, else the head office).
+void LoadCompanyIdentity();
+QString CompanyName();
+QDateTime ServerDateTime();
+// Account ids the command tables pass by name; empty when the server has none.
+QString ServerConstant(const QString& Name);
+// Drops what was loaded for the previous account set.
+void Reset();
+
+} // namespace shellsvc
