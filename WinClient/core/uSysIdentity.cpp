@@ -11,7 +11,7 @@
 namespace {
 
 const QString kAdministrator = QStringLiteral("00000");
-// The one right that a blank in the rights string grants (strings written before it existed).
+// The one position at which a blank in the rights string counts as granted.
 constexpr int kBlankAllowedPosition = 4159;
 
 QString field(QString TDataModule1::*member)
