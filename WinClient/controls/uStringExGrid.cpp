@@ -155,6 +155,22 @@ void TStringExGrid::buildHeaderMenu()
     m_headerMenu = menu;
 }
 
+void TStringExGrid::SetScrollBars(TScrollStyle Value)
+{
+    m_scrollBars = Value;
+    setHorizontalScrollBarPolicy(Value == ssHorizontal || Value == ssBoth ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Value == ssVertical || Value == ssBoth ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    updateScrollBars();
+}
+
+void TStringExGrid::SetBorderStyle(TBorderStyle Value)
+{
+    m_borderStyle = Value;
+    // A single border is sunken when the grid is three-dimensional, else plain.
+    setFrameShape(Value == bsNone ? QFrame::NoFrame : (Ctl3D ? QFrame::StyledPanel : QFrame::Box));
+    setFrameShadow(Ctl3D ? QFrame::Sunken : QFrame::Plain);
+}
+
 void TStringExGrid::SetCanHeaderMenu(bool Value)
 {
     CanHeaderMenu = Value;

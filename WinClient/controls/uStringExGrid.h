@@ -12,6 +12,9 @@
 class QPainter;
 class TInplaceEdit;
 
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum TBorderStyle { bsNone, bsSingle };
+
 class TStringExGrid : public QAbstractScrollArea, public TStringExGridCore
 {
     Q_OBJECT
@@ -20,6 +23,10 @@ public:
     ~TStringExGrid() override;
 
     TInplaceEdit* InplaceEditor() const { return m_editor; }
+    TScrollStyle ScrollBars() const { return m_scrollBars; }
+    void SetScrollBars(TScrollStyle Value);
+    TBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
     QMenu* HeaderMenu() const { return m_headerMenu; }
     void SetCanHeaderMenu(bool Value);
     void HeaderMenuClick(QObject* Sender);
@@ -114,6 +121,8 @@ private:
     int m_lastShownRow = -1; // last row painted, for cheap cell invalidation
     QPainter* m_canvas = nullptr;
     QMetaObject::Connection m_focusHook;
+    TScrollStyle m_scrollBars = ssBoth;
+    TBorderStyle m_borderStyle = bsSingle;
 };
 
 // Full file name of the running program (at most 256 characters).

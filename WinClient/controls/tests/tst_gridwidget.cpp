@@ -551,3 +551,17 @@ TEST(GridWidget, PaintingRules)
         EXPECT_EQ(g->RowHeights(3), g->DefaultRowHeight());
     }
 }
+
+TEST(GridWidget, ScrollBarsAndBorder)
+{
+    auto g = makeSample();
+    g->SetScrollBars(ssVertical);
+    EXPECT_EQ(g->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(g->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    g->SetScrollBars(ssNone);
+    EXPECT_EQ(g->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    g->SetBorderStyle(bsNone);
+    EXPECT_EQ(g->frameShape(), QFrame::NoFrame);
+    g->SetBorderStyle(bsSingle);
+    EXPECT_NE(g->frameShape(), QFrame::NoFrame);
+}
