@@ -1026,7 +1026,7 @@ void TStringExGridCore::SortByCol(int ACol)
             SortEntry& e = entries[i];
             e.Index = int(i);
             e.Text = cellRef(key, order[i]);
-            if (!SortOptions.SortCaseSensitive)
+            if (!SortOptions.SortCaseSensitive && style == ssNumericExtended)
                 e.Text = lowerLatin(e.Text);
             switch (style) {
             case ssNumeric: e.HasValue = readNumber(e.Text, e.Value); break;
@@ -1039,7 +1039,7 @@ void TStringExGridCore::SortByCol(int ACol)
         // The text key is needed where values are missing (the comparison falls back to text).
         if (!allValues && style != ssNumericExtended)
             for (SortEntry& e : entries)
-                e.Bytes = gbk(e.Text);
+                e.Bytes = gbk(SortOptions.SortCaseSensitive ? e.Text : lowerLatin(e.Text));
         auto compare = [&](const SortEntry& a, const SortEntry& b) {
             switch (style) {
             case ssNumeric:
