@@ -6,6 +6,8 @@
 #include "helper_client.h"
 #include "Dispatch.h"
 #include <QTimer>
+#include <QComboBox>
+#include "uLocalSettings.h"
 #include "uBaseQueryForm.h"
 #include "uFormsData.h"
 #include "uMathPublic.h"
@@ -303,6 +305,89 @@ TEST_F(QueryFormTest, ScreenshotOfTheSampleForm)
             cap.remove(QLatin1Char('&'));
             EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(cap)) << b->objectName().toStdString();
         }
+}
+
+TEST_F(QueryFormTest, ClassTreeFromTheServerSelectsTheAskedNode)
+{
+    if (disp::numberOf(QStringLiteral("OpenClassTree")) == 0)
+        GTEST_SKIP() << "the class-tree method is not in this build";
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, IndexID, LongName) VALUES "
+                              "('00001','00000',2,1,'文具类'),('0000100001','00001',1,2,'笔类'),('00002','00000',1,3,'本册类'),"
+                              "('000010000100001','0000100001',0,4,'铅笔')"));
+    form->ShowQuery(12, QString(), QString(), QStringLiteral("00000"));
+    form->LoadClassTree(QStringLiteral("00000"), QLatin1Char('P'), QStringLiteral("0000100001"));
+    EXPECT_TRUE(form->TreeLoaded);
+    EXPECT_TRUE(form->TreeReady);
+    ASSERT_TRUE(form->TreeView->currentItem());
+    EXPECT_EQ(form->TreeView->currentItem()->text(0), QStringLiteral("笔类"));
+    EXPECT_EQ(TfrmBaseQueryForm::NodeRec(form->TreeView->currentItem()).ParentID, QStringLiteral("00001"));
+    EXPECT_EQ(form->GetTreePath(), QStringLiteral("路径：\\全部商品\\文具类\\笔类"));
+    EXPECT_FALSE(form->TimerTree->isActive());   // selecting by code starts no refresh
+
+    // The user switched class trees off: the tree stays hidden and is not fetched.
+    NoBaseTree = true;
+    form->TreeLoaded = false;
+    form->LoadClassTree(QStringLiteral("00000"), QLatin1Char('P'), QString());
+    NoBaseTree = false;
+    EXPECT_TRUE(form->TreeView->isHidden());
+    EXPECT_FALSE(form->TreeLoaded);
+}
+
+TEST_F(QueryFormTest, CompanySelectorForAHeadOfficeOperator)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAACD (SelfID, ParentID, NodeSum, LongName) VALUES ('00002','00000',0,'分公司'),"
+                              "('00003','00000',0,'已删除公司')"));
+    server.sql(QStringLiteral("UPDATE AAAAACD SET Deleted = 1 WHERE SelfID = '00003'"));
+    DataModule1->CompanyID = DataModule1->HeadOfficeID = QStringLiteral("00001");
+    form->LoadCompanyList(QString());
+    EXPECT_FALSE(form->cbxCompany->isHidden());
+    ASSERT_EQ(form->cbxCompany->count(), 3);
+    EXPECT_EQ(form->cbxCompany->itemText(0), QStringLiteral("全部公司"));
+    EXPECT_EQ(form->cbxCompany->currentIndex(), 0);
+    QString id = QStringLiteral("x");
+    form->GetCompanyID(id);
+    EXPECT_EQ(id, QString());   // all companies
+    form->LoadCompanyList(QStringLiteral("00002"));
+    form->GetCompanyID(id);
+    EXPECT_EQ(id, QStringLiteral("00002"));
+
+    // A single visible company: no selector, the operator's company.
+    server.sql(QStringLiteral("DELETE FROM AAAAACD WHERE SelfID = '00002'"));
+    TfrmSampleWareQuery other;
+    other.LoadCompanyList(QString());
+    EXPECT_TRUE(other.cbxCompany->isHidden());
+    other.GetCompanyID(id);
+    EXPECT_EQ(id, QStringLiteral("00001"));
+}
+
+TEST_F(QueryFormTest, ClosingKeepsTheTreeWidthOnlyWhenShown)
+{
+    form->ShowQuery(12, QString(), QString(), QStringLiteral("00000"));
+    form->TreeView->setVisible(false);
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());   // the form frees itself
+    EXPECT_EQ(ReadClientIni(QStringLiteral("商品库存查询"), QStringLiteral("none"), QStringLiteral("TreeViewWidth")),
+              QStringLiteral("none"));
+    auto* f2 = new TfrmSampleWareQuery;
+    f2->ShowQuery(12, QString(), QString(), QStringLiteral("00000"));
+    ASSERT_FALSE(f2->TreeView->isHidden());
+    f2->close();
+    EXPECT_NE(ReadClientIni(QStringLiteral("商品库存查询"), QStringLiteral("none"), QStringLiteral("TreeViewWidth")),
+              QStringLiteral("none"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(QueryFormTest, ToolbarTextOrImagesOnly)
+{
+    ToolShowMode = 2;
+    TfrmSampleWareQuery images;
+    ToolShowMode = 1;
+    TfrmSampleWareQuery text;
+    ToolShowMode = 0;
+    EXPECT_EQ(images.tbFind->text(), QString());
+    EXPECT_EQ(text.tbFind->text(), QStringLiteral("查找"));
+    EXPECT_EQ(text.TBToolbar1->toolButtonStyle(), Qt::ToolButtonTextOnly);
 }
 
 // ---- plain rules ----------------------------------------------------------------------
