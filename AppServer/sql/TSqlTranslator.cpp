@@ -1238,6 +1238,16 @@ private:
             if (!op.boundary)
                 continue;
             const QString& w = op.word;
+            if (eqAscii(w, "IN")) {
+                // an IN list compares with the collation of what stands before IN
+                size_t k = j - 1;
+                if (pieces[k].boundary && eqAscii(pieces[k].word, "NOT") && k > 0)
+                    --k;
+                Run& l = pieces[k];
+                if (!l.boundary && !l.column && l.ty == Ty::Text)
+                    l.text += QLatin1String(" COLLATE TSQL");
+                continue;
+            }
             if (!eqAscii(w, "=") && !eqAscii(w, "<>") && !eqAscii(w, "<") && !eqAscii(w, ">") &&
                 !eqAscii(w, "<=") && !eqAscii(w, ">="))
                 continue;

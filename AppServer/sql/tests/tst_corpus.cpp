@@ -131,6 +131,7 @@ const Case kCases[] = {
     {"collation", "SELECT COUNT(*) FROM AAAAABY WHERE LongName LIKE 'shop%'", "1"},
     {"collation", "SELECT CASE WHEN 'abc' = 'ABC  ' THEN 1 ELSE 0 END, CASE WHEN 'abc' = 'abd' THEN 1 ELSE 0 END", "1|0"},
     {"collation", "Select SelfID From AAAAABY where rtrim(LongName)= 'SHOP B'", "00002"},
+    {"collation", "Select SelfID From AAAAABY where LEFT(LongName, 4) IN ('SHOP', 'x') AND UPPER(LongName) NOT IN ('abc')", "00002"},
     {"collation", "SELECT SelfID FROM AAAAAEO WHERE SelfID = '001 '", "001"},
     {"collation", "SELECT A.SelfID, V.PersonID FROM AAAAABY A, AAAAACV V WHERE A.LongName = 'SHOP B' AND V.[Limit] = 'all'", "00002|00001"},
     // misc constructs from the client's texts
