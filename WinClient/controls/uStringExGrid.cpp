@@ -797,9 +797,6 @@ void TStringExGrid::PaintGrid(QPainter& p, const QRect& clip)
         y += rh + GridLineWidth();
         lastRowBottom = y;
     }
-    if (FixedRows() == 0) {
-        // rows above TopRow are not fixed: nothing else to paint
-    }
     m_lastShownRow = lastShown;
 
     if (GridLineWidth() > 0)
@@ -934,8 +931,6 @@ void TStringExGrid::drawCellBackgroundAndContent(QPainter& p, int c, int r, cons
     if (highlight) {
         bg = kHighlight;
         fg = kHighlightText;
-    } else if (font != Font()) {
-        fg = font.bold() ? fg : fg;
     }
     if (DefaultDrawing)
         p.fillRect(rect, bg);
