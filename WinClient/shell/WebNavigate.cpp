@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTextBrowser>
@@ -13,7 +14,14 @@
 
 TfrmWebNavigate* frmWebNavigate = nullptr;
 
-QString GraphicsArchiveFile() { return GetExeDir() + GraphicsName + QStringLiteral(".Dll"); }
+QString GraphicsArchiveFile()
+{
+    // The program folder, else the folder of the program file (where the build puts it).
+    const QString inHome = GetExeDir() + GraphicsName + QStringLiteral(".Dll");
+    if (QFileInfo::exists(inHome))
+        return inHome;
+    return QFileInfo(GetExeFileName()).absolutePath() + QLatin1Char('/') + GraphicsName + QStringLiteral(".Dll");
+}
 
 QString GraphicsArchivePassword()
 {
@@ -116,8 +124,11 @@ TfrmWebNavigate::TfrmWebNavigate(QWidget* Parent) : QWidget(Parent)
     pl->addWidget(m_browser);
     lay->addWidget(m_back);
     lay->addWidget(m_panel);
+    // Links are taken as written in the page (the captions are not host names), before the
+    // browser turns them into addresses.
+    m_browser->viewport()->installEventFilter(this);
     connect(m_browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& u) {
-        if (!LinkClicked(u))
+        if (u.scheme().compare(QLatin1String("open"), Qt::CaseInsensitive) != 0)
             m_browser->setSource(u);
     });
 
@@ -158,11 +169,23 @@ void TfrmWebNavigate::LoadBackground()
 
 bool TfrmWebNavigate::BrowserShown() const { return !m_panel->isHidden(); }
 
-bool TfrmWebNavigate::LinkClicked(const QUrl& Url)
+bool TfrmWebNavigate::LinkClicked(const QString& Href)
 {
     try {
-        return RunMenuByCaption && RunMenuByCaption(Url.toString());
+        return RunMenuByCaption && RunMenuByCaption(Href);
     } catch (...) {
         return true;
     }
+}
+
+bool TfrmWebNavigate::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == m_browser->viewport() && Event->type() == QEvent::MouseButtonRelease) {
+        const QString href = m_browser->anchorAt(static_cast<QMouseEvent*>(Event)->position().toPoint());
+        if (href.startsWith(QLatin1String("open:"), Qt::CaseInsensitive)) {
+            LinkClicked(href);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
 }

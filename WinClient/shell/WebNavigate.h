@@ -33,7 +33,10 @@ public:
     QTextBrowser* WebBrowser() const { return m_browser; }
     void LoadBackground();
     bool BrowserShown() const;
-    bool LinkClicked(const QUrl& Url);   // true: navigation cancelled
+    bool LinkClicked(const QString& Href);   // true: navigation cancelled
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     QString m_folder;

@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -409,6 +410,27 @@ TEST(Navigate, ArchiveUnpacksAndLinksNameCaptions)
     EXPECT_TRUE(QFile::exists(out + QStringLiteral("/TarvoGraphics/Index.htm")));
     EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("evil.txt"))));
     EXPECT_EQ(NavigateLinkCaption(QStringLiteral("open://《Abc》/")), QStringLiteral("《ABC》"));
+
+    // The page unpacks the archive of the program folder and hands its links over as written.
+    QFile::copy(zipPath, home.file(QStringLiteral("TarvoGraphics.Dll")));
+    WriteClientIni(QStringLiteral("GraphicsPassword"), QStringLiteral("secret"), QStringLiteral("ClientConfig"));
+    {
+        TfrmWebNavigate page;
+        QString clicked;
+        page.RunMenuByCaption = [&](const QString& u) {
+            clicked = u;
+            return true;
+        };
+        EXPECT_TRUE(page.WebBrowser()->toPlainText().contains(QStringLiteral("往来单位")));
+        EXPECT_TRUE(page.LinkClicked(QStringLiteral("open://《往来单位》")));
+        EXPECT_EQ(NavigateLinkCaption(clicked), QStringLiteral("《往来单位》"));
+        EXPECT_TRUE(page.BrowserShown());
+        WriteClientIni(QStringLiteral("UseWebNavigate"), QStringLiteral("False"), QStringLiteral("ClientConfig"));
+        page.LoadBackground();
+        EXPECT_FALSE(page.BrowserShown());
+        EXPECT_TRUE(QDir(page.PrivateFolder()).exists());
+    }
+    EXPECT_EQ(frmWebNavigate, nullptr);
 }
 
 } // namespace
