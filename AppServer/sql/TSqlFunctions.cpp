@@ -713,17 +713,26 @@ void fnDateDiff(sqlite3_context* c, int, sqlite3_value** v)
     sqlite3_result_int64(c, r);
 }
 
+// The date argument v[at] of a function taking argc values: false when the result is already
+// set (NULL for a NULL argument, an error for a text that is no date).
+bool dateArg(sqlite3_context* c, int argc, sqlite3_value** v, int at, Stamp* st)
+{
+    if (anyNull(argc, v)) {
+        sqlite3_result_null(c);
+        return false;
+    }
+    if (!stampOf(v[at], st)) {
+        error(c, QString::fromLatin1(kBadDate));
+        return false;
+    }
+    return true;
+}
+
 void fnDateAdd(sqlite3_context* c, int, sqlite3_value** v)
 {
-    if (anyNull(3, v)) {
-        sqlite3_result_null(c);
-        return;
-    }
     Stamp st;
-    if (!stampOf(v[2], &st)) {
-        error(c, QString::fromLatin1(kBadDate));
+    if (!dateArg(c, 3, v, 2, &st))
         return;
-    }
     const double amount = std::trunc(sqlite3_value_double(v[1]));
     // beyond ten thousand years either way no date is left
     if (!(std::fabs(amount) < 4e12)) {
@@ -768,15 +777,9 @@ void fnDateAdd(sqlite3_context* c, int, sqlite3_value** v)
 
 void fnDatePart(sqlite3_context* c, int, sqlite3_value** v)
 {
-    if (anyNull(2, v)) {
-        sqlite3_result_null(c);
-        return;
-    }
     Stamp st;
-    if (!stampOf(v[1], &st)) {
-        error(c, QString::fromLatin1(kBadDate));
+    if (!dateArg(c, 2, v, 1, &st))
         return;
-    }
     const QDate d(st.y, st.mo, st.d);
     qint64 r = 0;
     switch (partOf(v[0])) {

@@ -432,14 +432,8 @@ private:
             if (j < end && t[j].op("(")) {
                 const int m = match[j];
                 QStringList cols;
-                int a = j + 1;
-                while (a < m) {
-                    int b = a;
-                    while (b < m && !t[b].op(","))
-                        b = t[b].op("(") ? match[b] + 1 : b + 1;
+                for (const auto& [a, b] : splitCommas(j + 1, m))
                     cols << columnDef(a, b);
-                    a = b + 1;
-                }
                 head += QLatin1String(" (") + cols.join(QLatin1String(", ")) + QLatin1Char(')');
                 j = m + 1;
             }
@@ -1056,14 +1050,8 @@ private:
             TableFunctionDef def;
             if (j == i + 1 && lookupTableFunction(lastUp, &def)) {
                 QStringList args;
-                int a = j + 1;
-                while (a < m) {
-                    int b = a;
-                    while (b < m && !t[b].op(","))
-                        b = t[b].op("(") ? match[b] + 1 : b + 1;
+                for (const auto& [a, b] : splitCommas(j + 1, m))
                     args << walk(a, b);
-                    a = b + 1;
-                }
                 QString sql = def.sql;
                 for (int n = int(args.size()); n >= 1; --n)
                     sql.replace(QLatin1Char('$') + QString::number(n), args[n - 1]);
@@ -1487,24 +1475,26 @@ private:
         return r;
     }
 
-    std::vector<std::pair<int, int>> args(int open) const
+    // The comma-separated parts of [b, e) at its own nesting level.
+    std::vector<std::pair<int, int>> splitCommas(int b, int e) const
     {
         std::vector<std::pair<int, int>> out;
-        const int m = match[open];
-        int a = open + 1;
-        if (a == m)
+        int a = b;
+        if (a >= e)
             return out;
         while (true) {
-            int b = a;
-            while (b < m && !t[b].op(","))
-                b = t[b].op("(") ? match[b] + 1 : b + 1;
-            out.emplace_back(a, b);
-            if (b >= m)
+            int c = a;
+            while (c < e && !t[c].op(","))
+                c = t[c].op("(") ? match[c] + 1 : c + 1;
+            out.emplace_back(a, c);
+            if (c >= e)
                 break;
-            a = b + 1;
+            a = c + 1;
         }
         return out;
     }
+
+    std::vector<std::pair<int, int>> args(int open) const { return splitCommas(open + 1, match[open]); }
 
     QString argText(const std::pair<int, int>& a, Ty* ty = nullptr)
     {
