@@ -7,6 +7,8 @@
 #include "Dispatch.h"
 #include <QTimer>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include "uLocalSettings.h"
 #include "uBaseQueryForm.h"
 #include "uFormsData.h"
@@ -388,6 +390,59 @@ TEST_F(QueryFormTest, ToolbarTextOrImagesOnly)
     EXPECT_EQ(images.tbFind->text(), QString());
     EXPECT_EQ(text.tbFind->text(), QStringLiteral("查找"));
     EXPECT_EQ(text.TBToolbar1->toolButtonStyle(), Qt::ToolButtonTextOnly);
+}
+
+TEST_F(QueryFormTest, ExpenseTypesAndGridMenuRights)
+{
+    QComboBox combo;
+    combo.addItem(QStringLiteral("旧"));
+    if (server.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'AAAAADX'")).toInt() == 0) {
+        form->LoadFareTypeItems(&combo);   // the query fails: nothing changes
+        EXPECT_EQ(combo.count(), 1);
+        server.sql(QStringLiteral("CREATE TABLE AAAAADX (TableName TEXT, LongName TEXT)"));
+    }
+    server.sql(QStringLiteral("DELETE FROM AAAAADX WHERE TableName = 'FareTypeInfo';"
+                              "INSERT INTO AAAAADX (TableName, LongName) VALUES ('FareTypeInfo','运费'),('FareTypeInfo','装卸费'),('Other','x')"));
+    form->LoadFareTypeItems(&combo);
+    EXPECT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.itemText(0), QString());
+    EXPECT_EQ(combo.itemText(2), QStringLiteral("装卸费"));
+
+    QList<std::pair<int, int>> asked;
+    CheckRightProc = [&asked](int m, int op, bool) {
+        asked.append({m, op});
+        return op == 6;
+    };
+    QObject exportItem, customItem, other;
+    exportItem.setObjectName(QStringLiteral("HMenuItem4"));
+    customItem.setObjectName(QStringLiteral("HMenuItem10"));
+    other.setObjectName(QStringLiteral("HMenuItem1"));
+    form->ModuleID = 12;
+    bool can = true;
+    form->MainGridClickMenuEvent(&exportItem, can);
+    EXPECT_TRUE(can);
+    form->MainGridClickMenuEvent(&customItem, can);
+    EXPECT_FALSE(can);
+    can = true;
+    form->MainGridClickMenuEvent(&other, can);
+    EXPECT_TRUE(can);
+    EXPECT_EQ(asked, (QList<std::pair<int, int>>{{12, 6}, {12, 7}}));
+    CheckRightProc = nullptr;
+}
+
+TEST_F(QueryFormTest, MdiChildOpensMaximised)
+{
+    QMdiArea area;
+    area.resize(1200, 800);
+    area.show();
+    AutoMaxWindows = true;
+    QMdiSubWindow* sub = area.addSubWindow(form);
+    EXPECT_TRUE(form->IsMdiChild());
+    form->ShowQuery(12, QString(), QString(), QStringLiteral("00000"));
+    QApplication::processEvents();
+    EXPECT_TRUE(sub->isMaximized());
+    area.removeSubWindow(form);
+    form->setParent(nullptr);
 }
 
 // ---- plain rules ----------------------------------------------------------------------
