@@ -1218,7 +1218,7 @@ void TExGridCore::SetRowColor(int ARow, const QColor& Value)
     InvalidateRow(ARow);
 }
 
-QFont* TExGridCore::GetRowFont(int ARow)
+TGridFont* TExGridCore::GetRowFont(int ARow)
 {
     if (ARow < 0)
         return nullptr;
@@ -1226,7 +1226,7 @@ QFont* TExGridCore::GetRowFont(int ARow)
         m_rowFonts.resize(size_t(ARow) + 1);
     auto& f = m_rowFonts[size_t(ARow)];
     if (!f)
-        f = std::make_unique<QFont>(m_font);
+        f = std::make_unique<TGridFont>(m_font);
     return f.get();
 }
 
@@ -1235,7 +1235,7 @@ bool TExGridCore::HasRowFont(int ARow) const
     return ARow >= 0 && ARow < int(m_rowFonts.size()) && m_rowFonts[size_t(ARow)] != nullptr;
 }
 
-void TExGridCore::SetRowFont(int ARow, const QFont& Value)
+void TExGridCore::SetRowFont(int ARow, const TGridFont& Value)
 {
     *GetRowFont(ARow) = Value;
     InvalidateRow(ARow);

@@ -90,6 +90,16 @@ struct TGridRect
 // A Delphi colour value ($BBGGRR) as a Qt colour.
 inline QColor TColorToQColor(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
+// A row's font: the grid font, changed in place by forms, with the text colour they give it
+// (invalid: the normal text colour).
+class TGridFont : public QFont
+{
+public:
+    TGridFont() = default;
+    explicit TGridFont(const QFont& Font, const QColor& TextColor = QColor()) : QFont(Font), Color(TextColor) {}
+    QColor Color;
+};
+
 // One header cell as the header layout worked it out: a group cell, a lower cell or a
 // full-height cell. Text lines are separated by ';'.
 struct THeaderCell
@@ -264,9 +274,9 @@ public:
     bool HasRowColor(int ARow) const;
     bool HasColColor(int ACol) const;
     void SetRowColor(int ARow, const QColor& Value);
-    QFont* GetRowFont(int ARow);
+    TGridFont* GetRowFont(int ARow);
     bool HasRowFont(int ARow) const;
-    void SetRowFont(int ARow, const QFont& Value);
+    void SetRowFont(int ARow, const TGridFont& Value);
     bool GetRowSelected(int ARow) const;
     void SetRowSelected(int ARow, bool Value);
 
@@ -399,7 +409,7 @@ protected:
 
     // Row-indexed lists that rows carry when the string grid sorts or deletes.
     std::vector<std::optional<QColor>> m_rowColors;
-    std::vector<std::unique_ptr<QFont>> m_rowFonts;
+    std::vector<std::unique_ptr<TGridFont>> m_rowFonts;
     std::vector<quint8> m_rowMarks;
 
     TGridCoord m_editCell{-1, -1};

@@ -905,8 +905,12 @@ void TStringExGrid::drawCellBackgroundAndContent(QPainter& p, int c, int r, cons
         if (r > 0 || FixedRows() == 0) {
             if (HasRowColor(r))
                 bg = GetRowColor(r);
-            if (HasRowFont(r))
-                font = *GetRowFont(r);
+            if (HasRowFont(r)) {
+                const TGridFont* rf = GetRowFont(r);
+                font = *rf;
+                if (rf->Color.isValid())
+                    fg = rf->Color;
+            }
             if (DrawZebra() && r % 2 == 0 && bg == Color())
                 bg = ZebraColor();
             if (bg == Color())

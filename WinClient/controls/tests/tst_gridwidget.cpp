@@ -507,6 +507,21 @@ TEST(GridWidget, PaintingRules)
         g->SetRowSelected(3, true);
         EXPECT_EQ(colourAt(*g, 2, 3), QColor(0x00, 0x78, 0xD7)); // a marked row is highlighted
     }
+    // A row font's colour colours the row's text.
+    {
+        auto g = makeSample();
+        g->FocusCell(1, 5, true);
+        g->GetRowFont(3)->Color = Qt::red;
+        const QImage img = g->viewport()->grab().toImage();
+        const QRect c = g->CellRect(1, 3);
+        int red = 0;
+        for (int x = c.left(); x < c.right(); ++x)
+            for (int y = c.top(); y < c.bottom(); ++y) {
+                const QColor p(img.pixel(x, y));
+                red += p.red() > 180 && p.green() < 120 && p.blue() < 120;
+            }
+        EXPECT_GT(red, 5);
+    }
     // Row select: the selected row is highlighted (the options keep goDrawFocusSelected
     // whenever goAlwaysShowEditor is off, which row select forces).
     {
