@@ -10,6 +10,7 @@ void registerAllMethods()
     std::call_once(once, [] {
         MethodRegistry& r = MethodRegistry::instance();
         registerCoreMethods(r);
+        registerLookupMethods(r);
         registerLoginMethods(r);
         registerAccountSetMethods(r);
         registerConfigMethods(r);

@@ -68,6 +68,7 @@ private:
 
 // Registration of every method family (AllMethods.cpp calls each).
 void registerCoreMethods(MethodRegistry& r);
+void registerLookupMethods(MethodRegistry& r);
 void registerLoginMethods(MethodRegistry& r);
 void registerAccountSetMethods(MethodRegistry& r);
 void registerConfigMethods(MethodRegistry& r);

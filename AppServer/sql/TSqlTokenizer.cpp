@@ -272,7 +272,6 @@ bool tokenize(const QString& s, std::vector<Token>* out, QString* error)
             t.kind = Tok::Word;
             t.text = raw(s, i, j - i);
             t.len = int(j - i);
-            t.upper = t.text;
             char up[32];
             const qsizetype len = j - i;
             const char16_t first = c.unicode() >= 'a' && c.unicode() <= 'z' ? char16_t(c.unicode() - 32) : c.unicode();

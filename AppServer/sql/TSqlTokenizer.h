@@ -55,7 +55,7 @@ struct Token
     int pos = 0;     // offset in the source text
     int len = 0;     // length in the source text
     QString text;
-    QString upper;   // Word: the upper-case form when the word is known (KnownWord), else the text
+    QString upper;   // Word: the upper-case form when the word is known (KnownWord), else empty
     template<size_t N>
     bool is(const char (&up)[N]) const { return kind == Tok::Word && (flags & KnownWord) && eqAscii(upper, up); }
     template<size_t N>

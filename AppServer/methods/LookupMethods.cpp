@@ -1,0 +1,833 @@
+// Look-ups of master data for the client's helpers and pickers: names along the tree, one record
+// by code, name or barcode, ware units and stock figures, class trees, a client's receivables,
+// the audit marks of a bill. Every table name a client sends is checked against the master-data
+// tables; every value travels as a bound parameter.
+#include "BasicTables.h"
+#include "BillTypes.h"
+#include "Dispatch.h"
+#include "MethodRegistry.h"
+#include "Packet.h"
+#include <QSet>
+#include <cmath>
+
+namespace tarvo {
+namespace {
+
+const QString kRoot = QStringLiteral("00000");
+
+// Result codes of a direct look-up that found the ware through a serial or a batch number.
+constexpr int kFoundBySerial = 999999979;
+constexpr int kFoundByBatch = 999999956;
+// Several wares carry the scanned barcode: no single answer.
+constexpr int kAmbiguous = -3;
+
+bool hasColumn(Db& db, const QString& table, const QString& column)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"), {table, column}).isValid();
+}
+
+// A master-data table the client named, in its canonical spelling; empty when it is none.
+QString checkedTable(const QString& name)
+{
+    const QChar kind = billtypes::BasicKindOfTable(name);
+    return kind.isNull() ? QString() : billtypes::BasicTableOfKind(kind);
+}
+
+// "00000" (all companies) or blank puts no condition on the company.
+QString companyCondition(const QString& column, const QString& company, QVariantList& binds)
+{
+    if (company.trimmed().isEmpty() || company.trimmed() == kRoot)
+        return {};
+    binds << QString(company.trimmed() + QLatin1Char('%'));
+    return QStringLiteral(" AND %1 LIKE ?").arg(column);
+}
+
+QString actingOperator(const MethodCall& c)
+{
+    return c.session.verified() ? c.session.operatorId() : c.text(0).trimmed();
+}
+
+// The kind letter a client sent (first character, upper case).
+QChar kindOf(const QString& text)
+{
+    const QString t = text.trimmed().toUpper();
+    return t.isEmpty() ? QChar() : t.front();
+}
+
+void prepareEmpty(MethodCall& c) { c.session.prepare(wire::emptyPacket()); }
+
+// ---- wares -------------------------------------------------------------------------------
+
+// The columns of a ware row as the client's records read them, with the unit U (AAAAAFV, may be
+// absent: the base unit) in place of the base unit.
+QString wareColumns()
+{
+    QString prices;
+    for (const char* p : {"PriceRetail", "PrepPrice1", "PrepPrice2", "PrepPrice3", "PrepPrice4", "PrepPrice5",
+                          "PrepPrice6", "ShopPrice", "AllotPrice", "IntoPrice", "StandardPrice"})
+        prices += QStringLiteral(", CASE WHEN U.%1 <> 0 THEN U.%1 ELSE W.%1 * COALESCE(U.UnitRate, 1.0) END AS %1")
+                      .arg(QLatin1String(p));
+    return QStringLiteral("W.SelfID, W.IndexID, W.ParentID, W.NodeSum, W.CodeName, W.LongName, W.ShortName, W.Standard, "
+                          "W.WareType, W.BrandName, W.ProducingArea, W.Manufacture, "
+                          "COALESCE(NULLIF(U.BarCode, ''), W.BarCode) AS BarCode, "
+                          "COALESCE(U.UnitID, W.UnitID) AS UnitID, COALESCE(U.UnitName, W.UnitName0) AS UnitName, "
+                          "COALESCE(U.UnitRate, 1.0) AS UnitRate, COALESCE(U.UnitRowNumber, 0) AS UnitRowNumber, "
+                          "W.CostingMode, W.StrictSerial, W.StrictReferQty, W.SpecialPrice, W.IsServiceWare, W.IsComboWare, "
+                          "W.UsefulLifeDay, W.BuyDiscount, W.SaleDiscount, W.ReferQtyRate, W.OutTaxRate, W.ComeTaxRate, "
+                          "W.ColorGroupID, W.SizeGroupID")
+        + prices;
+}
+
+// One ware row in unit `unitRow` for the next fetch.
+void prepareWare(MethodCall& c, const QString& wareId, int unitRow)
+{
+    const QString sql = QStringLiteral("SELECT ") + wareColumns()
+        + QStringLiteral(" FROM AAAAAFT W LEFT JOIN AAAAAFV U ON U.WareID = W.SelfID AND U.UnitRowNumber = ? "
+                         "WHERE W.SelfID = ?");
+    c.session.prepare(c.session.db().packet(sql, {unitRow, wareId}));
+}
+
+struct WareHit
+{
+    QString wareId;
+    int unitRow = 0;
+};
+
+// Wares whose base or further unit carries the barcode (leaf wares in use only).
+QList<WareHit> waresByBarcode(Db& db, const QString& text)
+{
+    QList<WareHit> hits;
+    for (const QVariantList& r : db.rows(QStringLiteral(
+             "SELECT SelfID, 0 FROM AAAAAFT WHERE BarCode = ? AND BarCode <> '' AND NodeSum = 0 AND isStop = 0 "
+             "UNION ALL SELECT U.WareID, U.UnitRowNumber FROM AAAAAFV U JOIN AAAAAFT W ON W.SelfID = U.WareID "
+             "WHERE U.BarCode = ? AND U.BarCode <> '' AND W.NodeSum = 0 AND W.isStop = 0"),
+             {text, text}))
+        hits.append({r.value(0).toString(), r.value(1).toInt()});
+    return hits;
+}
+
+// The one ware a serial number in stock belongs to, else empty.
+QString wareBySerial(Db& db, const QString& text, const QString& company)
+{
+    QVariantList binds{text};
+    const QString cond = companyCondition(QStringLiteral("CompanyID"), company, binds);
+    const auto rows = db.rows(QStringLiteral("SELECT DISTINCT WareID FROM AAAAAEW WHERE SerialNo = ?") + cond, binds);
+    return rows.size() == 1 ? rows.first().value(0).toString() : QString();
+}
+
+// The one ware a batch number in stock belongs to, else empty.
+QString wareByBatch(Db& db, const QString& text, const QString& company)
+{
+    QVariantList binds{text};
+    const QString cond = companyCondition(QStringLiteral("CompanyID"), company, binds);
+    const auto rows = db.rows(QStringLiteral("SELECT DISTINCT WareID FROM AAAAAEY WHERE BlockNo = ? AND BlockNo <> '' "
+                                             "AND Quantity <> 0") + cond, binds);
+    return rows.size() == 1 ? rows.first().value(0).toString() : QString();
+}
+
+// A typed or scanned text: barcode, then serial, then batch number. Prepares the row and returns
+// the result code (1, the serial or batch code, kAmbiguous, or -1).
+int findWareByText(MethodCall& c, const QString& text, const QString& company)
+{
+    Db& db = c.session.db();
+    const QList<WareHit> hits = waresByBarcode(db, text);
+    if (hits.size() == 1) {
+        prepareWare(c, hits.first().wareId, hits.first().unitRow);
+        return 1;
+    }
+    if (hits.size() > 1) {
+        prepareEmpty(c);
+        return kAmbiguous;
+    }
+    QString ware = wareBySerial(db, text, company);
+    if (!ware.isEmpty()) {
+        prepareWare(c, ware, 0);
+        return kFoundBySerial;
+    }
+    ware = wareByBatch(db, text, company);
+    if (!ware.isEmpty()) {
+        prepareWare(c, ware, 0);
+        return kFoundByBatch;
+    }
+    prepareEmpty(c);
+    return -1;
+}
+
+// FindWare (OperatorID, CompanyID, EditionCode, Mode, WareID, Barcode, var Result)
+void findWare(MethodCall& c)
+{
+    const QString wareId = c.text(4).trimmed();
+    const QString text = c.text(5).trimmed();
+    if (!wareId.isEmpty()) {
+        const bool found = c.session.db()
+                               .scalar(QStringLiteral("SELECT 1 FROM AAAAAFT WHERE SelfID = ? AND NodeSum = 0"), {wareId})
+                               .isValid();
+        if (found)
+            prepareWare(c, wareId, 0);
+        else
+            prepareEmpty(c);
+        c.setResult(found ? 1 : -1);
+        return;
+    }
+    if (text.isEmpty()) {
+        prepareEmpty(c);
+        c.setResult(-1);
+        return;
+    }
+    c.setResult(findWareByText(c, text, c.text(1)));
+}
+
+// FindBasicRecord (OperatorID, CompanyID, Table, Mode, Text, SubMode, ContextID, var Result):
+// the leaf records whose code ('1'), full name ('2'), pinyin code ('3') or, in any other mode,
+// code or full name equal the text. Result = the number found (1 = exactly one), -1 none. For
+// wares a text that names no ware by code or name is tried as barcode, serial and batch number.
+void findBasicRecord(MethodCall& c)
+{
+    Db& db = c.session.db();
+    const QString table = checkedTable(c.text(2));
+    const QString mode = c.text(3).trimmed();
+    const QString text = c.text(4).trimmed();
+    if (table.isEmpty() || text.isEmpty()) {
+        prepareEmpty(c);
+        c.setResult(-1);
+        return;
+    }
+    QStringList fields;
+    if (mode == QLatin1String("1"))
+        fields << QStringLiteral("CodeName");
+    else if (mode == QLatin1String("2"))
+        fields << QStringLiteral("LongName");
+    else if (mode == QLatin1String("3"))
+        fields << QStringLiteral("Bopomofo");
+    else
+        fields << QStringLiteral("CodeName") << QStringLiteral("LongName");
+    QStringList ors;
+    QVariantList binds;
+    for (const QString& f : fields)
+        if (hasColumn(db, table, f)) {
+            ors << QStringLiteral("T.%1 = ?").arg(f);
+            binds << text;
+        }
+    if (ors.isEmpty()) {
+        prepareEmpty(c);
+        c.setResult(-1);
+        return;
+    }
+    QString where = QStringLiteral("(") + ors.join(QStringLiteral(" OR ")) + QStringLiteral(") AND T.SelfID <> '00000'");
+    if (hasColumn(db, table, QStringLiteral("NodeSum")))
+        where += QStringLiteral(" AND T.NodeSum = 0");
+    if (hasColumn(db, table, QStringLiteral("isStop")))
+        where += QStringLiteral(" AND T.isStop = 0");
+
+    if (table == QLatin1String("AAAAAFT")) {
+        const auto ids = db.rows(QStringLiteral("SELECT T.SelfID FROM AAAAAFT T WHERE ") + where, binds);
+        if (ids.size() == 1) {
+            prepareWare(c, ids.first().value(0).toString(), 0);
+            c.setResult(1);
+        } else if (ids.size() > 1) {
+            c.session.prepare(db.packet(QStringLiteral("SELECT ") + wareColumns()
+                                            + QStringLiteral(" FROM AAAAAFT W LEFT JOIN AAAAAFV U ON 0 WHERE W.SelfID IN "
+                                                             "(SELECT T.SelfID FROM AAAAAFT T WHERE ")
+                                            + where + QStringLiteral(") ORDER BY W.SelfID"),
+                                        binds));
+            c.setResult(int(ids.size()));
+        } else if (mode.isEmpty() || !QStringLiteral("123").contains(mode)) {
+            const int r = findWareByText(c, text, c.text(1));
+            c.setResult(r == kAmbiguous ? 2 : r);
+        } else {
+            prepareEmpty(c);
+            c.setResult(-1);
+        }
+        return;
+    }
+    int rows = 0;
+    const QByteArray p = db.packet(QStringLiteral("SELECT T.* FROM %1 T WHERE ").arg(table) + where
+                                       + QStringLiteral(" ORDER BY T.SelfID"),
+                                   binds, &rows);
+    c.session.prepare(p);
+    c.setResult(rows > 0 ? rows : -1);
+}
+
+// The names of each level above a record (the root left out) and of the record itself.
+QStringList namePath(Db& db, const QString& table, const QString& id)
+{
+    QStringList names;
+    for (int len = 5; len <= id.size(); len += 5) {
+        const QVariant v = db.scalar(QStringLiteral("SELECT LongName FROM %1 WHERE SelfID = ?").arg(table), {id.left(len)});
+        if (v.isValid())
+            names << v.toString();
+    }
+    return names;
+}
+
+// GetBasicInfoText (OperatorID, CompanyID, Kind, Part, ID, var Text, var Result): Part "F" gives
+// the full name, the names from the first level down joined by "-"; any other part the full name
+// of the record alone. -1 when there is no such record.
+void getBasicInfoText(MethodCall& c)
+{
+    Db& db = c.session.db();
+    const QString table = billtypes::BasicTableOfKind(kindOf(c.text(2)));
+    const QString id = c.text(4).trimmed();
+    if (table.isEmpty() || id.isEmpty()) {
+        c.setResult(-1);
+        return;
+    }
+    const QVariant own = db.scalar(QStringLiteral("SELECT LongName FROM %1 WHERE SelfID = ?").arg(table), {id});
+    if (!own.isValid()) {
+        c.setResult(-1);
+        return;
+    }
+    if (c.text(3).trimmed().compare(QLatin1String("F"), Qt::CaseInsensitive) == 0) {
+        QStringList path = namePath(db, table, id);
+        if (path.isEmpty())
+            path << own.toString();
+        c.set(5, path.join(QLatin1Char('-')));
+    } else {
+        c.set(5, own.toString());
+    }
+    c.setResult(0);
+}
+
+// GetTreeNames (OperatorID, CompanyID, A, P, B, E, D, K, var Result): one row with the full
+// name and the node count of an account, a ware, a client, a staff member, a department and a
+// store (and the ware's code). A blank id or "%%" stands for none: empty name, 0.
+void getTreeNames(MethodCall& c)
+{
+    Db& db = c.session.db();
+    static const char kinds[] = {'A', 'P', 'B', 'E', 'D', 'K'};
+    QStringList cols;
+    QVariantList values;
+    for (int i = 0; i < 6; ++i) {
+        const QChar k = QLatin1Char(kinds[i]);
+        const QString id = c.text(2 + i).trimmed();
+        QVariantList r;
+        if (!id.isEmpty() && id != QLatin1String("%%")) {
+            const auto rows = db.rows(QStringLiteral("SELECT LongName, NodeSum, CodeName FROM %1 WHERE SelfID = ?")
+                                          .arg(billtypes::BasicTableOfKind(k)),
+                                      {id});
+            if (!rows.isEmpty())
+                r = rows.first();
+        }
+        cols << QStringLiteral("CAST(? AS TEXT) AS %1LongName").arg(k) << QStringLiteral("CAST(? AS INTEGER) AS %1NodeSum").arg(k);
+        values << (r.isEmpty() ? QString() : r.value(0).toString()) << (r.isEmpty() ? 0 : r.value(1).toInt());
+        if (k == QLatin1Char('P')) {
+            cols << QStringLiteral("CAST(? AS TEXT) AS PCodeName");
+            values << (r.isEmpty() ? QString() : r.value(2).toString());
+        }
+    }
+    c.session.prepare(db.packet(QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")), values));
+    c.setResult(0);
+}
+
+// OpenBasicList (OperatorID, CompanyID, Table, var Result): the table's highest IndexID.
+void openBasicList(MethodCall& c)
+{
+    Db& db = c.session.db();
+    const QString table = checkedTable(c.text(2));
+    prepareEmpty(c);
+    if (table.isEmpty() || !hasColumn(db, table, QStringLiteral("IndexID"))) {
+        c.setResult(-1);
+        return;
+    }
+    c.setResult(db.scalar(QStringLiteral("SELECT COALESCE(MAX(IndexID), 0) FROM %1").arg(table)).toInt());
+}
+
+// OpenClassTree (OperatorID, CompanyID, RootID, Kind, var Result): the classes of a kind's tree
+// under RootID (the whole tree for "00000" or blank), parents before children. -1: no class.
+void openClassTree(MethodCall& c)
+{
+    Db& db = c.session.db();
+    const QString table = billtypes::BasicTableOfKind(kindOf(c.text(3)));
+    QString root = c.text(2).trimmed();
+    if (table.isEmpty() || !hasColumn(db, table, QStringLiteral("NodeSum"))) {
+        prepareEmpty(c);
+        c.setResult(-1);
+        return;
+    }
+    if (root.isEmpty())
+        root = kRoot;
+    const QString under = root == kRoot ? QString() : root;
+    const QString sql = QStringLiteral("SELECT SelfID, ParentID, CodeName, LongName, NodeSum, IndexID, OrderNo FROM %1 "
+                                       "WHERE NodeSum <> 0 AND (SelfID = ? OR substr(SelfID, 1, length(?)) = ?) "
+                                       "ORDER BY length(SelfID), ParentID, OrderNo, SelfID")
+                            .arg(table);
+    const int classes = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NodeSum <> 0 AND SelfID <> '00000' "
+                                                 "AND substr(SelfID, 1, length(?)) = ?").arg(table),
+                                  {under, under})
+                            .toInt();
+    c.session.prepare(db.packet(sql, {root, under, under}));
+    c.setResult(classes > 0 ? 0 : -1);
+}
+
+// ---- units -------------------------------------------------------------------------------
+
+struct Unit
+{
+    int row = 0;
+    QString id, name, barcode;
+    double rate = 1;
+};
+
+// The base unit and the further units of a ware; empty when there is no such ware.
+QList<Unit> unitsOf(Db& db, const QString& wareId)
+{
+    QList<Unit> units;
+    const auto base = db.rows(QStringLiteral("SELECT UnitID, UnitName0, BarCode FROM AAAAAFT WHERE SelfID = ?"), {wareId});
+    if (base.isEmpty())
+        return units;
+    units.append({0, base.first().value(0).toString(), base.first().value(1).toString(), base.first().value(2).toString(), 1.0});
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT UnitRowNumber, UnitID, UnitName, BarCode, UnitRate FROM AAAAAFV "
+                                                        "WHERE WareID = ? AND UnitRowNumber BETWEEN 1 AND 3 ORDER BY UnitRowNumber"),
+                                         {wareId}))
+        units.append({r.value(0).toInt(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(), r.value(4).toDouble()});
+    return units;
+}
+
+// OpenWareUnits (OperatorID, CompanyID, WareID, var Result): one row with UnitID0…3,
+// UnitName0…3, BarCode0…3 and UnitRate1…3 (0 and empty for a unit the ware lacks).
+void openWareUnits(MethodCall& c)
+{
+    Db& db = c.session.db();
+    const QList<Unit> units = unitsOf(db, c.text(2).trimmed());
+    if (units.isEmpty()) {
+        prepareEmpty(c);
+        c.setResult(-1);
+        return;
+    }
+    QStringList cols;
+    QVariantList values;
+    for (int n = 0; n <= 3; ++n) {
+        const Unit* u = nullptr;
+        for (const Unit& x : units)
+            if (x.row == n)
+                u = &x;
+        cols << QStringLiteral("CAST(? AS TEXT) AS UnitID%1").arg(n) << QStringLiteral("CAST(? AS TEXT) AS UnitName%1").arg(n)
+             << QStringLiteral("CAST(? AS TEXT) AS BarCode%1").arg(n);
+        values << (u ? u->id : QString()) << (u ? u->name : QString()) << (u ? u->barcode : QString());
+        if (n > 0) {
+            cols << QStringLiteral("CAST(? AS REAL) AS UnitRate%1").arg(n);
+            values << (u ? u->rate : 0.0);
+        }
+    }
+    c.session.prepare(db.packet(QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")), values));
+    c.setResult(0);
+}
+
+QString quantityText(double q)
+{
+    QString s = QString::number(q, 'f', 4);
+    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
+        s.chop(1);
+    return s;
+}
+
+// FormatMultiUnitQty (OperatorID, CompanyID, WareID, UnitRowNumber, Qty, var Text, var Result):
+// a quantity in the given unit written in the ware's units from the largest down ("1箱2盒3个");
+// the base unit takes what is left, with decimals.
+void formatMultiUnitQty(MethodCall& c)
+{
+    Db& db = c.session.db();
+    QList<Unit> units = unitsOf(db, c.text(2).trimmed());
+    if (units.isEmpty()) {
+        c.setResult(-1);
+        return;
+    }
+    const int row = int(c.integer(3));
+    double rate = 1;
+    for (const Unit& u : units)
+        if (u.row == row && u.rate > 0)
+            rate = u.rate;
+    const double qty = c.real(4) * rate;
+    units.erase(std::remove_if(units.begin(), units.end(), [](const Unit& u) { return u.rate <= 0 || u.name.trimmed().isEmpty(); }),
+                units.end());
+    std::sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) { return a.rate > b.rate; });
+    double rest = std::fabs(qty);
+    QString text;
+    QString baseName;
+    for (const Unit& u : units) {
+        if (u.row == 0) {
+            baseName = u.name;
+            continue;
+        }
+        const double n = std::floor(rest / u.rate + 1e-9);
+        if (n >= 1) {
+            text += quantityText(n) + u.name;
+            rest -= n * u.rate;
+        }
+    }
+    if (rest > 1e-9 || text.isEmpty())
+        text += quantityText(rest) + baseName;
+    if (qty < 0)
+        text.prepend(QLatin1Char('-'));
+    c.set(5, text);
+    c.setResult(0);
+}
+
+// GetWareUnits (OperatorID, CompanyID, BillType, WareID, PersonID, StockID, ClientID, var Result):
+// the ware's units with barcode, rate and prices; the first row is the unit the ware uses on
+// bills of that side (its purchase unit on purchase-side types, else its sale unit).
+void getWareUnits(MethodCall& c)
+{
+    Db& db = c.session.db();
+    const QString wareId = c.text(3).trimmed();
+    const auto ware = db.rows(QStringLiteral("SELECT BuyUnitNo, SaleUnitNo FROM AAAAAFT WHERE SelfID = ?"), {wareId});
+    if (ware.isEmpty()) {
+        prepareEmpty(c);
+        c.setResult(-1);
+        return;
+    }
+    const int preferred = billtypes::IsBuyBillType(int(c.integer(2))) ? ware.first().value(0).toInt() : ware.first().value(1).toInt();
+    QString prices;
+    for (const char* p : {"PriceRetail", "PrepPrice1", "PrepPrice2", "PrepPrice3", "PrepPrice4", "PrepPrice5",
+                          "PrepPrice6", "IntoPrice", "AllotPrice", "StandardPrice"})
+        prices += QStringLiteral(", %1").arg(QLatin1String(p));
+    const QString sql =
+        QStringLiteral("SELECT * FROM (SELECT 0 AS UnitNo, UnitID, UnitName0 AS UnitName, BarCode, 1.0 AS UnitRate, "
+                       "0 AS UnitRowNumber") + prices + QStringLiteral(" FROM AAAAAFT WHERE SelfID = ?1 "
+                       "UNION ALL SELECT UnitRowNumber, UnitID, UnitName, BarCode, UnitRate, UnitRowNumber") + prices
+        + QStringLiteral(" FROM AAAAAFV WHERE WareID = ?1 AND UnitRowNumber BETWEEN 1 AND 3 AND UnitName <> '') "
+                         "ORDER BY UnitRowNumber <> ?2, UnitRowNumber");
+    c.session.prepare(db.packet(sql, {wareId, preferred}));
+    c.setResult(0);
+}
+
+// ---- stock ---------------------------------------------------------------------------------
+
+// Quantities of open orders of one type for the ware and store: ordered less already filled.
+double openOrderQty(Db& db, int orderType, const QString& ware, const QString& storeCond, const QVariantList& storeBinds)
+{
+    QVariantList binds{orderType, ware};
+    binds += storeBinds;
+    return db.scalar(QStringLiteral("SELECT COALESCE(SUM(R.Quantity - R.ToQuantity), 0) FROM AAAAAAX R "
+                                    "JOIN AAAAABJ B ON B.BillID = R.BillID WHERE B.BillType = ? AND B.Draft = 0 "
+                                    "AND B.OrderOver = 0 AND B.UserOver = 0 AND R.WareID = ?")
+                         + storeCond,
+                     binds)
+        .toDouble();
+}
+
+// OpenWareStockQty (OperatorID, CompanyID, WareID, StoreID, ExtraID, Mode, Kind, var Result):
+// one row: Quantity, ReferQuantity and SumTo in stock (StoreID a store or a class of stores,
+// blank or "00000" all; ExtraID a storage position), DraftQuantity (what unposted drafts would
+// move, signed by their direction), JExistQuantity and XExistQuantity (open purchase and sale
+// orders).
+void openWareStockQty(MethodCall& c)
+{
+    Db& db = c.session.db();
+    const QString ware = c.text(2).trimmed();
+    const QString store = c.text(3).trimmed();
+    const QString position = c.text(4).trimmed();
+    const QString company = c.text(1);
+    auto storeCondition = [&](const QString& column, QVariantList& binds) {
+        if (store.isEmpty() || store == kRoot)
+            return QString();
+        binds << store << store;
+        return QStringLiteral(" AND substr(%1, 1, length(?)) = ?").arg(column);
+    };
+    QVariantList lotBinds{ware};
+    QString lotCond = storeCondition(QStringLiteral("StockID"), lotBinds);
+    if (!position.isEmpty()) {
+        lotCond += QStringLiteral(" AND PositionID = ?");
+        lotBinds << position;
+    }
+    lotCond += companyCondition(QStringLiteral("CompanyID"), company, lotBinds);
+    const auto lot = db.rows(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0), COALESCE(SUM(ReferQuantity), 0), "
+                                            "COALESCE(SUM(SumTo), 0) FROM AAAAAEY WHERE WareID = ? AND StockType = 0")
+                                 + lotCond,
+                             lotBinds).first();
+
+    QVariantList draftBinds{ware};
+    QString draftCond = storeCondition(QStringLiteral("R.StockID"), draftBinds);
+    draftCond += companyCondition(QStringLiteral("B.CompanyID"), company, draftBinds);
+    double draft = 0;
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT B.BillType, SUM(R.Quantity) FROM AAAAAAR R JOIN AAAAABG B "
+                                                        "ON B.BillID = R.BillID WHERE B.Draft = 1 AND R.WareID = ?")
+                                             + draftCond + QStringLiteral(" GROUP BY B.BillType"),
+                                         draftBinds)) {
+        const int dir = billtypes::GetBillStockDirection(r.value(0).toInt());
+        if (dir == billtypes::DirIn)
+            draft += r.value(1).toDouble();
+        else if (dir == billtypes::DirOut)
+            draft -= r.value(1).toDouble();
+    }
+    QVariantList orderBinds;
+    const QString orderCond = storeCondition(QStringLiteral("R.StockID"), orderBinds);
+    const double jExist = openOrderQty(db, 111, ware, orderCond, orderBinds);
+    const double xExist = openOrderQty(db, 114, ware, orderCond, orderBinds);
+    c.session.prepare(db.packet(QStringLiteral("SELECT CAST(? AS REAL) AS Quantity, CAST(? AS REAL) AS ReferQuantity, "
+                                               "CAST(? AS REAL) AS SumTo, CAST(? AS REAL) AS DraftQuantity, "
+                                               "CAST(? AS REAL) AS JExistQuantity, CAST(? AS REAL) AS XExistQuantity"),
+                                {lot.value(0).toDouble(), lot.value(1).toDouble(), lot.value(2).toDouble(), draft, jExist, xExist}));
+    c.setResult(0);
+}
+
+// OpenWareCombo (OperatorID, CompanyID, WareID, var Result): the parts of a combo ware, each
+// a ware row with the part's Quantity and Price. -1 when it has none.
+void openWareCombo(MethodCall& c)
+{
+    Db& db = c.session.db();
+    int rows = 0;
+    const QByteArray p = db.packet(QStringLiteral("SELECT ") + wareColumns()
+                                       + QStringLiteral(", K.Quantity AS Quantity, K.Price AS Price FROM tv_ware_combo K "
+                                                        "JOIN AAAAAFT W ON W.SelfID = K.WareID LEFT JOIN AAAAAFV U ON 0 "
+                                                        "WHERE K.ComboID = ? ORDER BY K.OrderNo, K.WareID"),
+                                   {c.text(2).trimmed()}, &rows);
+    c.session.prepare(p);
+    c.setResult(rows > 0 ? 0 : -1);
+}
+
+// SetSameCostingMode (OperatorID, CompanyID, Mode, var Result): -1 lets each ware keep its own
+// costing method; 0-3 gives every ware that method. Refused (-1) for another value, or when a
+// ware with stock on hand uses another method: its lots were costed the other way.
+void setSameCostingMode(MethodCall& c)
+{
+    Db& db = c.session.db();
+    const qint64 mode = c.integer(2);
+    if (mode < -1 || mode > 3) {
+        c.setResult(-1);
+        return;
+    }
+    Transaction t(db);
+    if (mode >= 0) {
+        const bool conflict = db.scalar(QStringLiteral("SELECT 1 FROM AAAAAEY Y JOIN AAAAAFT W ON W.SelfID = Y.WareID "
+                                                       "WHERE Y.Quantity <> 0 AND W.CostingMode <> ? LIMIT 1"),
+                                        {mode})
+                                  .isValid();
+        if (conflict) {
+            c.setResult(-1);
+            return;
+        }
+        db.run(QStringLiteral("UPDATE AAAAAFT SET CostingMode = ? WHERE SelfID <> '00000'"), {mode});
+    }
+    db.run(QStringLiteral("INSERT INTO AAAAAFH (Name, Value, Description) VALUES ('SameCostingMode', ?, '是否使用同一成本算法') "
+                          "ON CONFLICT(Name) DO UPDATE SET Value = excluded.Value"),
+           {QString::number(mode)});
+    t.commit();
+    c.setResult(0);
+}
+
+// ---- records and balances ----------------------------------------------------------------------
+
+// OpenRecordPicture (OperatorID, CompanyID, Kind, SelfID, var Result): the whole record of a
+// kind with its stored picture (column Picture); a client also with its area's name.
+void openRecordPicture(MethodCall& c)
+{
+    Db& db = c.session.db();
+    const QChar kind = kindOf(c.text(2));
+    const QString table = billtypes::BasicTableOfKind(kind);
+    if (table.isEmpty()) {
+        prepareEmpty(c);
+        c.setResult(-1);
+        return;
+    }
+    QString extra;
+    if (table == QLatin1String("AAAAABY"))
+        extra = QStringLiteral(", (SELECT A.LongName FROM AAAAAAJ A WHERE A.SelfID = T.AreaID) AS AreaName");
+    int rows = 0;
+    const QByteArray p = db.packet(QStringLiteral("SELECT T.*%1, P.Picture AS Picture FROM %2 T LEFT JOIN tv_record_picture P "
+                                                  "ON P.Kind = ? AND P.SelfID = T.SelfID WHERE T.SelfID = ?")
+                                       .arg(extra, table),
+                                   {QString(kind), c.text(3).trimmed()}, &rows);
+    c.session.prepare(p);
+    c.setResult(rows > 0 ? 0 : -1);
+}
+
+constexpr int kSaleTypes[] = {115, 121, 226};
+constexpr int kReceiptTypes[] = {171, 180, 229};
+constexpr int kReturnTypes[] = {116, 227};
+
+QString typeList(const int* begin, const int* end)
+{
+    QStringList l;
+    for (const int* p = begin; p != end; ++p)
+        l << QString::number(*p);
+    return l.join(QLatin1Char(','));
+}
+
+// GetClientReceivables ("00000", CompanyID, BillType, BillID, ClientID, var BillReceivable,
+// var BillBalance, var Before, var Total, var Expected, var LastBill, var LastPaid,
+// var LastReturned, var Result): the client's net receivable before this bill and with it, and
+// the previous sale of the client with what was received and returned since.
+void getClientReceivables(MethodCall& c)
+{
+    Db& db = c.session.db();
+    const QString client = c.text(4).trimmed();
+    const qint64 billId = c.integer(3);
+    const double billReceivable = c.real(5);
+    if (client.isEmpty()) {
+        c.setResult(-1);
+        return;
+    }
+    QVariantList binds{client};
+    const QString cond = companyCondition(QStringLiteral("CompanyID"), c.text(1), binds);
+    const double current = db.scalar(QStringLiteral("SELECT COALESCE(SUM(ReceiveSumTo - PayableSumTo), 0) FROM AAAAABW "
+                                                    "WHERE ClientID = ?") + cond, binds)
+                               .toDouble();
+    // A posted bill is already in the balance; a bill being entered is still to come.
+    const bool posted = billId > 0
+        && db.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE BillID = ? AND Draft = 2"), {billId}).isValid();
+    const double before = posted ? current - billReceivable : current;
+    const double total = before + billReceivable;
+
+    QVariantList lastBinds{client, billId > 0 ? billId : std::numeric_limits<qint64>::max()};
+    const auto last = db.rows(QStringLiteral("SELECT BillID, SumTo, Date FROM AAAAABG WHERE ClientID = ? AND Draft = 2 "
+                                             "AND BillID < ? AND COALESCE(Abolish, '') <> 'T' AND COALESCE(OldAbolish, '') <> 'T' "
+                                             "AND BillType IN (%1) ORDER BY Date DESC, BillID DESC LIMIT 1")
+                                  .arg(typeList(std::begin(kSaleTypes), std::end(kSaleTypes))),
+                              lastBinds);
+    double lastBill = 0, lastPaid = 0, lastReturned = 0;
+    if (!last.isEmpty()) {
+        lastBill = last.first().value(1).toDouble();
+        const QVariantList since{client, last.first().value(0), last.first().value(2)};
+        auto sumOf = [&](const int* b, const int* e) {
+            return db.scalar(QStringLiteral("SELECT COALESCE(SUM(ABS(SumTo)), 0) FROM AAAAABG WHERE ClientID = ? AND Draft = 2 "
+                                            "AND BillID <> ? AND Date >= ? AND COALESCE(Abolish, '') <> 'T' "
+                                            "AND COALESCE(OldAbolish, '') <> 'T' AND BillType IN (%1)")
+                                 .arg(typeList(b, e)),
+                             since)
+                .toDouble();
+        };
+        lastPaid = sumOf(std::begin(kReceiptTypes), std::end(kReceiptTypes));
+        lastReturned = sumOf(std::begin(kReturnTypes), std::end(kReturnTypes));
+    }
+    c.set(7, before);
+    c.set(8, total);
+    c.set(9, total);
+    c.set(10, lastBill);
+    c.set(11, lastPaid);
+    c.set(12, lastReturned);
+    c.setResult(0);
+}
+
+// ---- audit -------------------------------------------------------------------------------------
+
+// BillAuditInfo (OperatorID, CompanyID, Mode, BillType, BillID, var Out1 … Out6, var Result).
+// Mode 1: Out1 = the type's number of audit levels, Out2…Out6 the level names. 2: Out2…Out6 the
+// names of who audited levels 1-5. 3: clears level Out1 (-101 when another operator set it).
+// 4: sets level Out1 for the operator Out2 (-102 when not an auditor of that level).
+// 5: copies the marks of BillID to the bill Out1. A bill id below 0 names an order.
+void billAuditInfo(MethodCall& c)
+{
+    Db& db = c.session.db();
+    const int mode = int(c.integer(2));
+    const int billType = int(c.integer(3));
+    const qint64 rawId = c.integer(4);
+    const QString table = rawId < 0 ? QStringLiteral("AAAAABJ") : QStringLiteral("AAAAABG");
+    const qint64 billId = rawId < 0 ? -rawId : rawId;
+    auto marksOf = [&](qint64 id) {
+        return db.rows(QStringLiteral("SELECT AuditingMan1, AuditingMan2, AuditingMan3, AuditingMan4, AuditingMan5 FROM %1 "
+                                      "WHERE BillID = ?").arg(table),
+                       {id});
+    };
+    switch (mode) {
+    case 1: {
+        int levels = 0;
+        QStringList names(5);
+        if (hasColumn(db, QStringLiteral("AAAAABQ"), QStringLiteral("AuditLevels"))) {
+            levels = db.scalar(QStringLiteral("SELECT AuditLevels FROM AAAAABQ WHERE BillType = ?"), {billType}).toInt();
+            for (int i = 0; i < 5; ++i)
+                if (hasColumn(db, QStringLiteral("AAAAABQ"), QStringLiteral("AuditName%1").arg(i + 1)))
+                    names[i] = db.scalar(QStringLiteral("SELECT AuditName%1 FROM AAAAABQ WHERE BillType = ?").arg(i + 1), {billType})
+                                   .toString();
+        }
+        c.set(5, levels);
+        for (int i = 0; i < 5; ++i)
+            c.set(6 + i, names[i]);
+        c.setResult(0);
+        return;
+    }
+    case 2: {
+        const auto marks = marksOf(billId);
+        if (marks.isEmpty()) {
+            c.setResult(-1);
+            return;
+        }
+        for (int i = 0; i < 5; ++i) {
+            const QString who = marks.first().value(i).toString();
+            QString name;
+            if (!who.isEmpty()) {
+                const QVariant n = db.scalar(QStringLiteral("SELECT LongName FROM AAAAADG WHERE SelfID = ?"), {who});
+                name = n.isValid() && !n.toString().isEmpty() ? n.toString() : who;
+            }
+            c.set(6 + i, name);
+        }
+        c.setResult(0);
+        return;
+    }
+    case 3:
+    case 4: {
+        const int level = int(c.integer(5));
+        if (level < 1 || level > 5 || marksOf(billId).isEmpty()) {
+            c.setResult(-1);
+            return;
+        }
+        const QString col = QStringLiteral("AuditingMan%1").arg(level);
+        Transaction t(db);
+        if (mode == 3) {
+            const QString who = marksOf(billId).first().value(level - 1).toString();
+            const QString me = actingOperator(c);
+            if (!who.isEmpty() && who.compare(me, Qt::CaseInsensitive) != 0 && me != kRoot) {
+                c.setResult(-101);
+                return;
+            }
+            db.run(QStringLiteral("UPDATE %1 SET %2 = '' WHERE BillID = ?").arg(table, col), {billId});
+        } else {
+            const QString who = c.text(6).trimmed();
+            const bool allowed = who == kRoot
+                || db.scalar(QStringLiteral("SELECT 1 FROM AAAAAAL WHERE BillType = ? AND AuditLevel = ? AND PersonID = ?"),
+                             {billType, level, who}).isValid();
+            if (!allowed || who.isEmpty()) {
+                c.setResult(-102);
+                return;
+            }
+            db.run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE BillID = ?").arg(table, col), {who, billId});
+        }
+        t.commit();
+        c.setResult(0);
+        return;
+    }
+    case 5: {
+        const auto marks = marksOf(billId);
+        const qint64 target = std::llabs(c.integer(5));
+        if (marks.isEmpty() || marksOf(target).isEmpty()) {
+            c.setResult(-1);
+            return;
+        }
+        Transaction t(db);
+        QVariantList binds = marks.first();
+        binds << target;
+        db.run(QStringLiteral("UPDATE %1 SET AuditingMan1 = ?, AuditingMan2 = ?, AuditingMan3 = ?, AuditingMan4 = ?, "
+                              "AuditingMan5 = ? WHERE BillID = ?").arg(table),
+               binds);
+        t.commit();
+        c.setResult(0);
+        return;
+    }
+    default:
+        c.setResult(-1);
+    }
+}
+
+} // namespace
+
+void registerLookupMethods(MethodRegistry& r)
+{
+    const unsigned f = NeedsDatabase | OperatorArg;
+    r.add(disp::BillAuditInfo, 12, f, billAuditInfo);
+    r.add(disp::GetBasicInfoText, 7, f, getBasicInfoText);
+    r.add(disp::FindBasicRecord, 8, f, findBasicRecord);
+    r.add(disp::GetTreeNames, 9, f, getTreeNames);
+    r.add(disp::OpenRecordPicture, 5, f, openRecordPicture);
+    r.add(disp::GetClientReceivables, 14, f, getClientReceivables);
+    r.add(disp::OpenBasicList, 4, f, openBasicList);
+    r.add(disp::FindWare, 7, f, findWare);
+    r.add(disp::FormatMultiUnitQty, 7, f, formatMultiUnitQty);
+    r.add(disp::OpenWareCombo, 4, f, openWareCombo);
+    r.add(disp::OpenWareUnits, 4, f, openWareUnits);
+    r.add(disp::GetWareUnits, 8, f, getWareUnits);
+    r.add(disp::OpenWareStockQty, 8, f, openWareStockQty);
+    r.add(disp::OpenClassTree, 5, f, openClassTree);
+    r.add(disp::SetSameCostingMode, 4, f, setSameCostingMode);
+}
+
+} // namespace tarvo

@@ -1,0 +1,6 @@
+-- Free uses of wares left on one member card.
+CREATE TABLE IF NOT EXISTS AAAACFG (
+  VipCardID INTEGER NOT NULL DEFAULT 0,
+  WareID    TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  FreeCount INTEGER NOT NULL DEFAULT 0
+);

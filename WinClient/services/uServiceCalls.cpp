@@ -1,0 +1,46 @@
+#include "uServiceCalls.h"
+#include "ClientDataSet.h"
+#include "Dispatch.h"
+#include "uDataModule.h"
+#include "uMathPublic.h"
+#include "uServerConfig.h"
+#include "uSysIdentity.h"
+
+namespace services {
+
+QString OperatorID() { return GetOperatorID(); }
+QString CompanyID() { return GetCompanyID(); }
+
+QString Lit(const QString& text)
+{
+    return QLatin1Char('\'') + QuotedSqlText(text) + QLatin1Char('\'');
+}
+
+int ExecSQLOnly(const QString& sql)
+{
+    int result = -2;
+    if (!DataModule1 || !DataModule1->TryCall(disp::ExecSQL, sql, Var(result)))
+        return -2;
+    return result;
+}
+
+int ExecSQLInto(TClientDataSet* ds, const QString& sql)
+{
+    ds->Close();
+    ds->SetFilter(QString());
+    ds->SetFiltered(false);
+    ds->Params.Clear();
+    const int result = ExecSQLOnly(sql);
+    if (result < 0)
+        return result;
+    return DataModule1->TryOpen(ds) ? result : -2;
+}
+
+QVariant ServerConfig(const QString& name, const QVariant& def)
+{
+    QVariant value = def;
+    GetServerConfig(name, def.toString(), value);
+    return value;
+}
+
+} // namespace services

@@ -1,0 +1,23 @@
+#pragma once
+// How the service helpers talk to the server: the session's identity, SQL literals, one text run
+// through ExecSQL into a shared dataset, and a named server setting.
+#include <QString>
+#include <QVariant>
+
+class TClientDataSet;
+
+namespace services {
+
+QString OperatorID();
+QString CompanyID();
+// A text as an SQL literal between single quotes, every quote inside doubled.
+QString Lit(const QString& text);
+// Closes the dataset and clears its filter and parameters, runs the text through ExecSQL and,
+// on a result >= 0, opens the dataset on the rows. Returns the result (-2 when the call failed).
+int ExecSQLInto(TClientDataSet* ds, const QString& sql);
+// Runs a text through ExecSQL without fetching; the result, -2 when the call failed.
+int ExecSQLOnly(const QString& sql);
+// A server setting; def when the server has none or the call fails.
+QVariant ServerConfig(const QString& name, const QVariant& def = QVariant());
+
+} // namespace services

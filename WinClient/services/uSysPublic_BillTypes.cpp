@@ -1,0 +1,112 @@
+#include "uSysPublic_BillTypes.h"
+#include "ClientDataSet.h"
+#include "Dispatch.h"
+#include "uDataModule.h"
+#include "uLocalSettings.h"
+#include "uMathPublic.h"
+#include "uServiceCalls.h"
+#include "uShowMsg.h"
+#include "uLoginGlobals.h"
+#include "uSysConfig.h"
+#include <QApplication>
+
+namespace {
+
+QString firstFieldOf(const QString& sql)
+{
+    TClientDataSet* ds = DataModule1->QueryDataSet2;
+    QString out;
+    bool found = false;
+    if (services::ExecSQLInto(ds, sql) >= 0 && !ds->IsEmpty()) {
+        out = ds->Fields(0)->AsString();
+        found = true;
+    }
+    ds->Close();
+    return found ? out : QString();
+}
+
+} // namespace
+
+void GetBillTypeName(int billType, QString& name)
+{
+    name = firstFieldOf(QStringLiteral("Select LongName from AAAAABQ where BillType=%1").arg(billType));
+}
+
+void GetBillNumberPrefix(QString& prefix)
+{
+    const int mode = StrToIntDef0(services::ServerConfig(QStringLiteral("BillNumberFrontNum")).toString());
+    prefix.clear();
+    if (mode == 1) {
+        prefix = ReadClientIni(QStringLiteral("MachineNumber"), QString(), QStringLiteral("ClientConfig"));
+    } else if (mode == 2) {
+        QString ip;
+        GetLocalIP(ip);
+        const int dot = ip.lastIndexOf(QLatin1Char('.'));
+        bool ok = false;
+        int last = dot >= 0 ? ip.mid(dot + 1).toInt(&ok) : 0;
+        if (!ok)
+            last = 0;
+        prefix = QStringLiteral("%1").arg(last, 3, 10, QLatin1Char('0'));
+    }
+}
+
+void GetBillSNFormat(int billType, QString& format)
+{
+    TClientDataSet* ds = DataModule1->QueryDataSet2;
+    format.clear();
+    if (services::ExecSQLInto(ds, QStringLiteral("Select SNFormat from AAAAABQ where BillType=%1").arg(billType)) >= 0
+        && !ds->IsEmpty()) {
+        QString prefix;
+        const QString sn = ds->Fields(0)->AsString();
+        ds->Close();
+        GetBillNumberPrefix(prefix);
+        format = QLatin1Char('"') + prefix + QLatin1Char('"') + sn;
+        return;
+    }
+    ds->Close();
+}
+
+void FormatBillNo(int counter, const QString& pattern, QString& text, const QDateTime& billDate)
+{
+    QString p = pattern;
+    p.remove(QLatin1Char('\r'));
+    const QDateTime at(billDate.date(), QTime::currentTime());
+    text = FormatDateTime(p, at);
+    const qsizetype open = text.indexOf(QLatin1Char('['));
+    const qsizetype close = open >= 0 ? text.indexOf(QLatin1Char(']'), open + 1) : -1;
+    if (open < 0 || close < 0)
+        return;
+    const QString mask = text.mid(open + 1, close - open - 1);
+    text.replace(open, close - open + 1, FormatFloat(mask, double(counter) + 1));
+}
+
+bool CheckMultiLevelAudit(const QString& companyId, int billType, int billId, const QString& billNo)
+{
+    if (!GetSysConfig(40))
+        return true;
+    QVariant out[6];
+    int result = -1;
+    auto call = [&](int mode) {
+        return DataModule1->TryCall(disp::BillAuditInfo, services::OperatorID(), companyId, mode, billType, billId, Var(out[0]),
+                                    Var(out[1]), Var(out[2]), Var(out[3]), Var(out[4]), Var(out[5]), Var(result));
+    };
+    for (QVariant& v : out)
+        v = QString();
+    if (!call(1))
+        return true;
+    const int levels = out[0].toInt();
+    for (QVariant& v : out)
+        v = QString();
+    call(2);
+    if (levels < 1 || levels > 5)
+        return true;
+    for (int i = 1; i <= levels; ++i) {
+        if (out[i].toString().isEmpty()) {
+            QApplication::beep();
+            ShowMsg(QStringLiteral("错误"), QStringLiteral("编号为:[") + billNo + QStringLiteral("]的单据启用了多级审核，该张单据未审核完成！"),
+                    QStringLiteral("myok"), QStringLiteral("stop"));
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Bill-type classes (shared with the server), bill-type names and number formats, the bill number
+// built from a type's format, and the multi-level audit check.
+#include "BillTypes.h"
+#include <QDateTime>
+#include <QString>
+
+using billtypes::GetBillStockDirection;
+using billtypes::IsBuyBillType;
+using billtypes::IsShopBillType;
+inline void GetBillTableTag(QChar mode, int billType, QString& tag) { tag = billtypes::GetBillTableTag(mode, billType); }
+
+void GetBillTypeName(int billType, QString& name);
+void GetBillNumberPrefix(QString& prefix);
+void GetBillSNFormat(int billType, QString& format);
+// The pattern formatted as a date-time (the bill's day, the current time of day), with its first
+// "[mask]" replaced by counter + 1 formatted with the mask.
+void FormatBillNo(int counter, const QString& pattern, QString& text, const QDateTime& billDate);
+bool CheckMultiLevelAudit(const QString& companyId, int billType, int billId, const QString& billNo);

@@ -1,0 +1,61 @@
+#pragma once
+// Single facts about master-data records (names, codes, ids, fields, units, stock, balances),
+// the ware look-up that fills picker records, size and colour columns, class trees with summed
+// figures, and the fixed questions about account ids.
+#include "uBaseRecord.h"
+#include <QString>
+#include <QStringList>
+
+class TClientDataSet;
+class TStringExGridCore;
+
+void GetBasicTableName(QChar kind, QString& table);
+
+// Single-value lookups: "Select <columns> From <table> where [<key>]= '<value>'" on QueryDataSet2.
+void GetLongName(const QString& table, const QString& selfId, QString& name);
+void GetCodeName(const QString& table, const QString& selfId, QString& code);
+void LookupFieldBySelfID(const QString& table, const QString& selfId, const QString& field, QString& value);
+void GetFieldBySelfID(const QString& table, const QString& selfId, const QString& field, QString& value);
+void GetWareFieldValue(const QString& selfId, const QString& field, QString& value);
+void GetStaffClientID(const QString& staffId, QString& clientId);
+void GetSelfIDByLongName(const QString& table, const QString& longName, QString& selfId);
+void GetSelfIDByCodeName(const QString& table, const QString& codeName, QString& selfId);
+int GetIndexID(const QString& table, const QString& selfId);
+void GetWareColorSizeGroup(QChar kind, const QString& wareId, QString& groupId);
+bool IsRetailStore(const QString& storeId);
+bool GetWareBaseUnit(const QString& wareId, int& unitRowNumber, QString& unitId, double& unitRate, QString& unitName);
+
+void GetBasicLongNames(QString& a, QString& p, QString& b, QString& e, QString& d, QString& k, QChar mode);
+void GetBasicLongNamesEx(QString& a, QString& p, QString& b, QString& e, QString& d, QString& k, QString& pCode, QChar mode);
+void GetBasicFullName(QChar kind, const QString& id, QString& text);
+bool FindBasicByText(const QString& table, const QString& text, QChar mode, QString& selfId);
+bool FindWareRecords(const QString& wareId, const QString& barcode, const QString& storeId, int mode, TBaseArray& rows);
+bool GetWareStockQty(const QString& wareId, const QString& storeId, const QString& extraId, int mode, double unitRate,
+                     double& stockQty, double& virtualQty);
+bool IsWareUnitUsed(const QString& wareId, const QString& unitId);
+void GetWareUnitChain(const QString& wareId, QString& text);
+void GetMultiUnitQtyText(const QString& wareId, int unitRowNumber, QString& text, double qty);
+bool GetClientBalance(const QString& clientId, double& receivable, double& preReceivable);
+
+double GetRetailPrice(const TBaseRecord& rec);
+double GetSalePrice(const TBaseRecord& rec);
+void GetRetailPriceField(QString& field);
+void GetSalePriceField(QString& field);
+
+void SetSizeColumns(TStringExGridCore* grid, const QString& wareId, int firstCol);
+void SetColorColumns(TStringExGridCore* grid, const QString& wareId, int firstCol);
+void FillTreeSumGrid(QChar kind, TClientDataSet* treeSet, TClientDataSet* dataSet, TStringExGridCore* grid, int sumCount,
+                     const QStringList& sumFields, int staffFilter, bool skipServiceWares);
+
+bool IsOrdinaryAccount(const QString& accountId);
+bool IsMoneyAccount(const QString& accountId);
+
+// Fixed answers in this edition; they ask nothing of the server.
+inline bool IsRecipeSaleWare(const QString&) { return false; }
+inline bool IsImpleDoctorStaff(const QString&) { return false; }
+inline bool IsRealNameWare(const QString&) { return false; }
+inline bool IsClientUncheckedForWare(const QString&, const QString&) { return false; }
+inline bool IsWareFirstChecked(const QString&) { return true; }
+inline bool CheckWareCertificates(const QString&) { return true; }
+
+bool HasBasicRightLimit(const QString& personId, QChar kind);
