@@ -90,16 +90,6 @@ struct TGridRect
 // A Delphi colour value ($BBGGRR) as a Qt colour.
 inline QColor TColorToQColor(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
-// A row's font: the grid font, changed in place by forms, with the text colour they give it
-// (invalid: the normal text colour).
-class TGridFont : public QFont
-{
-public:
-    TGridFont() = default;
-    explicit TGridFont(const QFont& Font, const QColor& TextColor = QColor()) : QFont(Font), Color(TextColor) {}
-    QColor Color;
-};
-
 // One header cell as the header layout worked it out: a group cell, a lower cell or a
 // full-height cell. Text lines are separated by ';'.
 struct THeaderCell

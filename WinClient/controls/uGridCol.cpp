@@ -19,7 +19,7 @@ QString LimitCaption(const QString& Text)
 TGridCol::TGridCol(TGridCols* Collection)
     : m_collection(Collection)
 {
-    TitleFont = QFont();
+    TitleFont = TGridFont(QFont());
 }
 
 int TGridCol::Index() const { return m_collection ? m_collection->IndexOf(this) : -1; }

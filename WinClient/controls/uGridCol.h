@@ -6,6 +6,7 @@
 // reached through getters and Set… methods; plain attributes are public fields.
 #include "Packet.h"
 
+#include <QColor>
 #include <QFont>
 #include <QObject>
 #include <QString>
@@ -47,6 +48,16 @@ inline constexpr TFieldType ftBlob = TFieldType::Blob;
 // dpDecimal … dpTaxRate: the number types whose display follows decimals.
 inline bool IsNumberType(TDataTypePro t) { return t >= dpDecimal && t <= dpTaxRate; }
 
+// A font with the text colour forms give it (invalid: the normal text colour): row fonts and
+// column title fonts.
+class TGridFont : public QFont
+{
+public:
+    TGridFont() = default;
+    explicit TGridFont(const QFont& Font, const QColor& TextColor = QColor()) : QFont(Font), Color(TextColor) {}
+    QColor Color;
+};
+
 class TGridCols;
 
 class TGridCol
@@ -62,7 +73,7 @@ public:
     bool EditReadOnly = false;
     QObject* PopupMenu = nullptr;
     TFieldType DataType = ftUnknown;
-    QFont TitleFont;
+    TGridFont TitleFont;
     QString CurValue;
     bool ShowZero = false;
     bool AutoEnter = false;

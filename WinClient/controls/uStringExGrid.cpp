@@ -1037,7 +1037,7 @@ void TStringExGrid::drawCellText(QPainter& p, int c, int r, const QRect& rect, c
     p.restore();
 }
 
-void TStringExGrid::drawHeaderCell(QPainter& p, const QRect& rect, const QFont& font, int thickness,
+void TStringExGrid::drawHeaderCell(QPainter& p, const QRect& rect, const TGridFont& font, int thickness,
                                    const QString& text)
 {
     p.save();
@@ -1054,7 +1054,7 @@ void TStringExGrid::drawHeaderCell(QPainter& p, const QRect& rect, const QFont& 
         p.drawRect(rect.adjusted(-1, -1, 0, 0));
     }
     p.setClipRect(rect);
-    p.setPen(Qt::black);
+    p.setPen(font.Color.isValid() ? font.Color : QColor(Qt::black));
     if (text == QStringLiteral(">")) {
         QPolygon tri;
         tri << QPoint(rect.left() + 6, rect.top() + 6) << QPoint(rect.left() + 10, rect.top() + 14)

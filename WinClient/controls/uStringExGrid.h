@@ -92,7 +92,7 @@ private:
     void drawCellBackgroundAndContent(QPainter& p, int c, int r, const QRect& rect);
     void drawCellText(QPainter& p, int c, int r, const QRect& rect, const QColor& textColor, const QFont& font);
     void drawHeader(QPainter& p);
-    void drawHeaderCell(QPainter& p, const QRect& rect, const QFont& font, int thickness, const QString& text);
+    void drawHeaderCell(QPainter& p, const QRect& rect, const TGridFont& font, int thickness, const QString& text);
     void drawFooter(QPainter& p);
     void drawGridLines(QPainter& p, int lastRowBottom);
     int sizeLineAt(int x, int y) const;

@@ -512,15 +512,21 @@ TEST(GridWidget, PaintingRules)
         auto g = makeSample();
         g->FocusCell(1, 5, true);
         g->GetRowFont(3)->Color = Qt::red;
+        g->GridCols()->Items(4)->TitleFont.Color = Qt::red; // and a title's colour its caption
         const QImage img = g->viewport()->grab().toImage();
-        const QRect c = g->CellRect(1, 3);
-        int red = 0;
-        for (int x = c.left(); x < c.right(); ++x)
-            for (int y = c.top(); y < c.bottom(); ++y) {
-                const QColor p(img.pixel(x, y));
-                red += p.red() > 180 && p.green() < 120 && p.blue() < 120;
-            }
-        EXPECT_GT(red, 5);
+        auto redIn = [&](const QRect& c) {
+            int red = 0;
+            for (int x = c.left(); x < c.right(); ++x)
+                for (int y = c.top(); y < c.bottom(); ++y) {
+                    const QColor p(img.pixel(x, y));
+                    red += p.red() > 180 && p.green() < 120 && p.blue() < 120;
+                }
+            return red;
+        };
+        EXPECT_GT(redIn(g->CellRect(1, 3)), 5);
+        EXPECT_EQ(redIn(g->CellRect(1, 2)), 0);
+        EXPECT_GT(redIn(g->CellRect(4, 0)), 5);
+        EXPECT_EQ(redIn(g->CellRect(1, 0)), 0);
     }
     // Row select: the selected row is highlighted (the options keep goDrawFocusSelected
     // whenever goAlwaysShowEditor is off, which row select forces).
