@@ -24,12 +24,17 @@ int ExecSQLOnly(const QString& sql)
     return result;
 }
 
-int ExecSQLInto(TClientDataSet* ds, const QString& sql)
+void ResetDataSet(TClientDataSet* ds)
 {
     ds->Close();
     ds->SetFilter(QString());
     ds->SetFiltered(false);
     ds->Params.Clear();
+}
+
+int ExecSQLInto(TClientDataSet* ds, const QString& sql)
+{
+    ResetDataSet(ds);
     const int result = ExecSQLOnly(sql);
     if (result < 0)
         return result;

@@ -12,7 +12,9 @@ QString OperatorID();
 QString CompanyID();
 // A text as an SQL literal between single quotes, every quote inside doubled.
 QString Lit(const QString& text);
-// Closes the dataset and clears its filter and parameters, runs the text through ExecSQL and,
+// Closes the dataset and clears its filter and parameters.
+void ResetDataSet(TClientDataSet* ds);
+// The same, then runs the text through ExecSQL and,
 // on a result >= 0, opens the dataset on the rows. Returns the result (-2 when the call failed).
 int ExecSQLInto(TClientDataSet* ds, const QString& sql);
 // Runs a text through ExecSQL without fetching; the result, -2 when the call failed.

@@ -164,10 +164,7 @@ void GetBasicLongNamesEx(QString& a, QString& p, QString& b, QString& e, QString
         if (id->trimmed().isEmpty())
             *id = QStringLiteral("%%");
     TClientDataSet* ds = DataModule1->SubDataSet;
-    ds->Close();
-    ds->SetFilter(QString());
-    ds->SetFiltered(false);
-    ds->Params.Clear();
+    services::ResetDataSet(ds);
     int result = -1;
     if (!DataModule1->TryCall(disp::GetTreeNames, services::OperatorID(), services::CompanyID(), a, p, b, e, d, k, Var(result)))
         return;
@@ -205,10 +202,7 @@ void GetBasicFullName(QChar kind, const QString& id, QString& text)
 bool FindBasicByText(const QString& table, const QString& text, QChar mode, QString& selfId)
 {
     TClientDataSet* ds = DataModule1->BasicDataSet;
-    ds->Close();
-    ds->SetFilter(QString());
-    ds->SetFiltered(false);
-    ds->Params.Clear();
+    services::ResetDataSet(ds);
     int result = -1;
     if (!DataModule1->TryCall(disp::FindBasicRecord, services::OperatorID(), services::CompanyID(), table, QString(mode),
                               text, 0, QString(), Var(result)))
@@ -223,10 +217,7 @@ bool FindWareRecords(const QString& wareId, const QString& barcode, const QStrin
 {
     WaitCursor wait;
     TClientDataSet* ds = DataModule1->QueryDataSet;
-    ds->Close();
-    ds->SetFilter(QString());
-    ds->SetFiltered(false);
-    ds->Params.Clear();
+    services::ResetDataSet(ds);
     ds->SetIndexFieldNames(QString());
     int result = -1;
     if (!DataModule1->TryCall(disp::FindWare, services::OperatorID(), services::CompanyID(), EditionCode, mode, wareId,
