@@ -1139,8 +1139,6 @@ void TfrmBaseQueryForm::FormActivate()
         LayoutBottomButtons(pnlButtomBar);
 }
 
-bool TfrmBaseQueryForm::eventFilter(QObject* o, QEvent* e) { return TfrmBaseForm::eventFilter(o, e); }
-
 void TfrmBaseQueryForm::closeEvent(QCloseEvent* e)
 {
     if (!TreeView->isHidden())

@@ -41,11 +41,6 @@ void TTBItem::SetHint(const QString& h)
     setToolTip(h.isEmpty() ? text() : h);
 }
 
-bool TTBItem::HasClickHandler() const
-{
-    return receivers(SIGNAL(triggered(bool))) > 0;
-}
-
 TTBSubmenuItem::TTBSubmenuItem(QObject* Owner, const QString& Name, const QString& Caption, const QKeySequence& ShortCut)
     : TTBItem(Owner, Name, Caption, ShortCut)
 {

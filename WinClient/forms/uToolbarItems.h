@@ -32,7 +32,6 @@ public:
     QString MirrorHint() const;
     QString Hint() const { return m_hint; }
     void SetHint(const QString& h);
-    bool HasClickHandler() const;
 
 private:
     QString m_hint;

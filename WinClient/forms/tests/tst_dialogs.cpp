@@ -354,3 +354,53 @@ TEST_F(DateRange, NoServerAnswersFalseWithoutADialog)
 }
 
 } // namespace
+
+namespace {
+
+// Every label, button, radio button and check box shows its whole caption.
+void expectUnclipped(QWidget* w)
+{
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+        if (b->isHidden() || b->text().isEmpty() || qobject_cast<QToolButton*>(b))
+            continue;
+        QString t = b->text();
+        t.remove(QLatin1Char('&'));
+        const int extra = qobject_cast<QPushButton*>(b) ? 0 : 18;   // the indicator of a radio or check box
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(t) + extra) << b->objectName().toStdString();
+    }
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (!l->isHidden() && !l->text().isEmpty())
+            EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString();
+}
+
+void shot(QWidget* w, const char* name)
+{
+    w->show();
+    QApplication::processEvents();
+    expectUnclipped(w);
+    const QString out = QString::fromLocal8Bit(qgetenv("MERX_SHOT_DIR"));
+    if (!out.isEmpty())
+        w->grab().save(out + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
+TEST(DialogLooks, CaptionsAreNotClipped)
+{
+    TfrmSelectAccountType choice;
+    choice.SetupKind(1, QString());
+    shot(&choice, "choice");
+    TfrmSelectAccountType choice3;
+    choice3.SetupText(3, "请选择统计方式", "按商品统计", "按往来单位统计", "按业务员统计");
+    shot(&choice3, "choice3");
+    TfrmFilterSelectType filter;
+    filter.Setup(QLatin1Char('0'), QLatin1Char('B'), 0);
+    shot(&filter, "filter");
+    TfrmEditInputBox input;
+    input.Setup(2, "输入", "请输入新的商品名称：", "铅笔", false);
+    shot(&input, "input");
+    TfrmSelectOneDate one;
+    shot(&one, "one_date");
+    TfrmSelectDateWindow range;
+    shot(&range, "date_range");
+}
+
+} // namespace
