@@ -1,6 +1,7 @@
 #include "TestServer.h"
 #include "AccountSets.h"
 #include "Credentials.h"
+#include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include <QThread>
 #include <stdexcept>
@@ -49,6 +50,7 @@ void TestServer::sql(const QString& text) const
 {
     tarvo::Db db;
     db.open(tarvo::accountsets::filePath(m_cfg, m_accountSet), false);
+    tsql::installFunctions(db.handle());
     db.exec(text);
 }
 
@@ -56,6 +58,7 @@ QVariant TestServer::scalar(const QString& text) const
 {
     tarvo::Db db;
     db.open(tarvo::accountsets::filePath(m_cfg, m_accountSet), false);
+    tsql::installFunctions(db.handle());
     return db.scalar(text);
 }
 

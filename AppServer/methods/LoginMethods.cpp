@@ -180,7 +180,7 @@ void openLoginUsers(MethodCall& c)
     const QByteArray p = c.session.db().packet(
         QStringLiteral("SELECT U.PersonID, E.CodeName AS eCodeName, E.LongName AS eLongName, E.RetailPriceMode, "
                        "E.SalePriceMode, U.\"LIMIT\" AS \"LIMIT\" FROM AAAAACV U JOIN AAAAADG E ON E.SelfID = U.PersonID "
-                       "WHERE U.PersonID = '00000' OR (E.isStop = 0 AND E.Abdicate = 0) ORDER BY U.PersonID"),
+                       "WHERE U.PersonID = '00000' OR (E.isStop = 0 AND E.Deleted = 0 AND E.Abdicate = 0) ORDER BY U.PersonID"),
         {}, &rows);
     c.session.prepare(p);
     c.setResult(rows > 0 ? 0 : -1);

@@ -275,6 +275,7 @@ void backup(const ServerConfig& cfg, const QString& name, const QString& target)
         // The users' password hashes travel with the copy, so a restored set keeps its logins.
         Db copy;
         copy.open(part, false);
+        tsql::installFunctions(copy.handle());
         copy.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
         copy.exec(QStringLiteral("CREATE TABLE tv_backup_credentials (UserID TEXT, Salt BLOB, Hash BLOB, Iterations INTEGER)"));
         for (const credentials::Entry& e : credentials::entries(cfg, name))

@@ -2,7 +2,7 @@
 -- string. PASSWORD stays empty: passwords live salted and hashed in the server's credential
 -- store, out of reach of client SQL.
 CREATE TABLE IF NOT EXISTS AAAAACV (
-  PersonID    TEXT NOT NULL PRIMARY KEY COLLATE NOCASE,
+  PersonID    TEXT NOT NULL PRIMARY KEY COLLATE TSQL,
   PASSWORD    TEXT NOT NULL DEFAULT '',
   "LIMIT"     TEXT NOT NULL DEFAULT '',
   SysID       INTEGER NOT NULL DEFAULT 0,

@@ -1,6 +1,6 @@
 -- Bill number counters per number prefix (the client's machine number) and bill type.
 CREATE TABLE IF NOT EXISTS AAAACEH (
-  MachineNum  TEXT NOT NULL DEFAULT '' COLLATE NOCASE,
+  MachineNum  TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   BillType    INTEGER NOT NULL DEFAULT 0,
   CountMax    INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (MachineNum, BillType)
