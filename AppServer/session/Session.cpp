@@ -68,6 +68,20 @@ int Session::authorize(void* self, int action, const char* a1, const char* a2, c
     default:
         break;
     }
+    // The registry, attached as Master, keeps its rows and their names: client SQL may only
+    // change the descriptive columns of a row (the account set's own settings kept there).
+    if (dbName && sqlite3_stricmp(dbName, "Master") == 0) {
+        if (action == SQLITE_READ)
+            return access == Access::PreLogin ? SQLITE_DENY : SQLITE_OK;
+        if (action == SQLITE_UPDATE && access == Access::Full && a2) {
+            static const char* const fixed[] = {"ID", "DBName", "DBFile", "Edition", "CreateDate"};
+            for (const char* col : fixed)
+                if (sqlite3_stricmp(a2, col) == 0)
+                    return SQLITE_DENY;
+            return SQLITE_OK;
+        }
+        return SQLITE_DENY;
+    }
     if (access == Access::Full)
         return SQLITE_OK;
     if (access == Access::PreLogin) {

@@ -135,8 +135,15 @@ TEST_F(LoginTest, BeforeLoginOnlyTheWizardsReadsRun)
     // After login the same connection reads everything.
     ASSERT_EQ(c.login(kAdmin, QString()), 0);
     EXPECT_EQ(c.result(disp::ExecSQL, {QStringLiteral("SELECT * FROM Secret"), -9}), 0);
-    // Never an ATTACH, whoever asks.
+    // Never an ATTACH, whoever asks; of the registry only a row's descriptive columns change.
     EXPECT_LT(c.result(disp::ExecSQL, {QStringLiteral("ATTACH DATABASE 'Credentials.db' AS C"), -9}), 0);
+    EXPECT_GE(c.result(disp::ExecSQL, {QStringLiteral("UPDATE Master.dbo.TarvoDataBaseMV SET CompanyKey = 'K1' WHERE [DBName]= 'test'"), -9}), 0);
+    EXPECT_EQ(c.result(disp::ExecSQL, {QStringLiteral("SELECT CompanyKey FROM Master.dbo.TarvoDataBaseMV WHERE [DBName]= 'test'"), -9}), 0);
+    EXPECT_EQ(c.fetch(QStringLiteral("QueryProvider2")).cell(0).toString(), QStringLiteral("K1"));
+    for (const char* sql : {"UPDATE Master.dbo.TarvoDataBaseMV SET DBName = 'other'", "DELETE FROM Master.dbo.TarvoDataBaseMV",
+                            "INSERT INTO Master.dbo.TarvoDataBaseMV (DBName, DBFile) VALUES ('x', '../x.db')"})
+        EXPECT_LT(c.result(disp::ExecSQL, {QString::fromUtf8(sql), -9}), 0) << sql;
+    EXPECT_TRUE(tarvo::accountsets::exists(server.config(), server.accountSet()));
 }
 
 TEST_F(LoginTest, PasswordsAreCheckedAndTheSessionKeepsItsOperator)
