@@ -5,6 +5,7 @@
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uLocalSettings.h"
+#include "uLogin.h"
 #include "uShellServices.h"
 #include "uSeams.h"
 #include "uShowMsg.h"
@@ -537,7 +538,10 @@ void TfrmMainWindow::changeUser()
                 QStringLiteral("info"));
         return;
     }
-    if (!RunEntryProc(QStringLiteral("TfrmEditCheckLoginUser"), {}, m_model.Item(QStringLiteral("menu_qn_30"))->Caption).toBool())
+    const bool changed = HasEntryProc(QStringLiteral("TfrmEditCheckLoginUser"))
+                             ? RunEntryProc(QStringLiteral("TfrmEditCheckLoginUser"), {}, QString()).toBool()
+                             : ShowChangeUserDialog();
+    if (!changed)
         return;
     SetupIndustryMenus();
     m_model.ApplyMenuRights([](int m) { return shellsvc::HasRight(m, 1); });
@@ -784,6 +788,24 @@ QString GetFileBuildDate(const QString& FileName)
     return QFileInfo(FileName).lastModified().toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+namespace {
+// Clicking the picture closes the box.
+class TCloseOnClick : public QObject
+{
+public:
+    explicit TCloseOnClick(QDialog* Box) : QObject(Box), m_box(Box) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease)
+            m_box->accept();
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QDialog* m_box;
+};
+} // namespace
+
 void ShowAboutBox(QWidget* Parent)
 {
     QDialog box(Parent);
@@ -812,7 +834,8 @@ void ShowAboutBox(QWidget* Parent)
     g->addWidget(img);
     g->addWidget(ver);
     g->addWidget(date);
-    img->installEventFilter(&box);
+    img->installEventFilter(new TCloseOnClick(&box));
+    box.setFixedSize(box.sizeHint());
     seam::askModal({QStringLiteral("About"), box.windowTitle(), ver->text() + QLatin1Char('\n') + date->text(), QString(), QString(), {}},
                    [&]() -> QVariant { return box.exec(); });
 }

@@ -815,3 +815,16 @@ bool ShowLoginDialog()
                           [&]() -> QVariant { return f.exec() == QDialog::Accepted; })
         .toBool();
 }
+
+bool ShowChangeUserDialog()
+{
+    TfrmLogin f;
+    if (!f.LoadUsers(QString()))
+        return false;
+    f.SetPage(2);
+    f.btnPrior->hide();
+    f.DateTimePicker1->setEnabled(false);
+    return seam::askModal({QStringLiteral("ChangeUser"), f.windowTitle(), QString(), QString(), QString(), {}},
+                          [&]() -> QVariant { return f.exec() == QDialog::Accepted; })
+        .toBool();
+}

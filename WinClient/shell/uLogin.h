@@ -90,3 +90,6 @@ private:
 
 // Shows the wizard modally; true when it ended with a checked password.
 bool ShowLoginDialog();
+// Another user of the open account set logs in (the wizard's password page on the open
+// connection); true when the password was checked and the identity changed.
+bool ShowChangeUserDialog();
