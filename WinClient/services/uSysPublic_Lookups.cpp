@@ -235,7 +235,7 @@ bool FindWareRecords(const QString& wareId, const QString& barcode, const QStrin
     auto d = [&](const char* f) { return fieldFloat(ds, QLatin1String(f)); };
     auto n = [&](const char* f) { return fieldInt(ds, QLatin1String(f)); };
     r.SelfID = t("SelfID", 25);
-    r.Barcode = TBaseRecord::Fit(barcode, 30);
+    r.Barcode = t("BarCode", 30);
     r.IndexID = n("IndexID");
     r.LongName = t("LongName", 100);
     r.CodeName = t("CodeName", 30);

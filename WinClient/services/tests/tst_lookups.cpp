@@ -134,6 +134,9 @@ TEST_F(LookupTest, FindWareRecords)
     EXPECT_DOUBLE_EQ(rows[0].StockQty, 30.0 / 12);
     EXPECT_DOUBLE_EQ(rows[0].VirtualQty, (30.0 - 4 + 7 - 5) / 12);
     EXPECT_EQ(rows[0].StrictSerial, 1);
+    EXPECT_EQ(rows[0].Barcode, QStringLiteral("6900012"));
+    ASSERT_TRUE(FindWareRecords(QString(), QStringLiteral("SN123"), QStringLiteral("00001"), 0, rows));
+    EXPECT_EQ(rows[0].Barcode, QStringLiteral("6900001"));   // the ware's own barcode
 }
 
 TEST_F(LookupTest, WareStockQty)
