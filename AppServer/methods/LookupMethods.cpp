@@ -98,9 +98,9 @@ QList<WareHit> waresByBarcode(Db& db, const QString& text)
 {
     QList<WareHit> hits;
     for (const QVariantList& r : db.rows(QStringLiteral(
-             "SELECT SelfID, 0 FROM AAAAAFT WHERE BarCode = ? AND BarCode <> '' AND NodeSum = 0 AND isStop = 0 "
+             "SELECT SelfID, 0 FROM AAAAAFT WHERE BarCode = ? AND BarCode <> '' AND NodeSum = 0 AND isStop = 0 AND Deleted = 0 "
              "UNION ALL SELECT U.WareID, U.UnitRowNumber FROM AAAAAFV U JOIN AAAAAFT W ON W.SelfID = U.WareID "
-             "WHERE U.BarCode = ? AND U.BarCode <> '' AND W.NodeSum = 0 AND W.isStop = 0"),
+             "WHERE U.BarCode = ? AND U.BarCode <> '' AND W.NodeSum = 0 AND W.isStop = 0 AND W.Deleted = 0"),
              {text, text}))
         hits.append({r.value(0).toString(), r.value(1).toInt()});
     return hits;
@@ -218,6 +218,8 @@ void findBasicRecord(MethodCall& c)
         where += QStringLiteral(" AND T.NodeSum = 0");
     if (hasColumn(db, table, QStringLiteral("isStop")))
         where += QStringLiteral(" AND T.isStop = 0");
+    if (hasColumn(db, table, QStringLiteral("Deleted")))
+        where += QStringLiteral(" AND T.Deleted = 0");
 
     if (table == QLatin1String("AAAAAFT")) {
         const auto ids = db.rows(QStringLiteral("SELECT T.SelfID FROM AAAAAFT T WHERE ") + where, binds);

@@ -115,7 +115,9 @@ TEST_F(LookupMethodsTest, RecordsAndDirectLookups)
         {"AAAAAFT", "2", "112", -1},
         {"AAAAAFT; DROP TABLE AAAAAFV", "0", "KL", -1},
         {"AAAAAFH", "0", "INIOVER", -1},               // settings are no master data
+        {"AAAAAFT", "2", "已删", -1},                   // a deleted record is not found
     };
+    sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, LongName, Deleted) VALUES ('0000100009', '00001', '已删', 1)"));
     for (const Case& k : cases)
         EXPECT_EQ(c->result(disp::FindBasicRecord, {kAdmin, kAdmin, QString::fromUtf8(k.table), QString::fromUtf8(k.mode),
                                                     QString::fromUtf8(k.text), 0, QString(), -9}),
