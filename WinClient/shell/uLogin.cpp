@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QUrl>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -148,6 +149,77 @@ static size_t curlWrite(char* p, size_t s, size_t n, void* ud)
 {
     static_cast<QByteArray*>(ud)->append(p, qsizetype(s * n));
     return s * n;
+}
+
+static bool httpGet(const QString& Url, QByteArray& Body, QString& Reason)
+{
+    CURL* c = curl_easy_init();
+    if (!c)
+        return false;
+    const QByteArray url = Url.toUtf8();
+    long status = 0;
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, curlWrite);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &Body);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, 300L);
+    const CURLcode rc = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(c);
+    if (rc != CURLE_OK || status != 200) {
+        Reason = rc != CURLE_OK ? QString::fromUtf8(curl_easy_strerror(rc)) : QStringLiteral("HTTP %1").arg(status);
+        return false;
+    }
+    return true;
+}
+
+bool RunClientUpgrade(const QString& InfoUrl, const QByteArray& PublicKeyPem, const QStringList& Args, QString& Reason,
+                      const std::function<bool(const QString&, const QStringList&)>& Start)
+{
+    if (PublicKeyPem.trimmed().isEmpty()) {
+        Reason = QStringLiteral("未配置升级签名公钥，自动升级不可用。");
+        return false;
+    }
+    QByteArray info, package, signature;
+    if (!httpGet(InfoUrl, info, Reason))
+        return false;
+    QString packageName, signatureName;
+    for (const QString& line : QString::fromUtf8(info).split(QLatin1Char('\n'))) {
+        const QString key = line.section(QLatin1Char('='), 0, 0).trimmed();
+        const QString value = line.section(QLatin1Char('='), 1).trimmed();
+        if (key.compare(QLatin1String("Package"), Qt::CaseInsensitive) == 0)
+            packageName = value;
+        else if (key.compare(QLatin1String("Signature"), Qt::CaseInsensitive) == 0)
+            signatureName = value;
+    }
+    const QUrl base(InfoUrl);
+    const QString fileName = QFileInfo(QUrl(packageName).path()).fileName();
+    if (packageName.isEmpty() || signatureName.isEmpty() || fileName.isEmpty()) {
+        Reason = QStringLiteral("升级信息文件不完整。");
+        return false;
+    }
+    if (!httpGet(base.resolved(QUrl(packageName)).toString(), package, Reason)
+        || !httpGet(base.resolved(QUrl(signatureName)).toString(), signature, Reason))
+        return false;
+    if (!VerifyUpgradePackage(package, signature, PublicKeyPem)) {
+        Reason = QStringLiteral("升级包的签名无法验证，已拒绝运行。");
+        return false;
+    }
+    QDir().mkpath(GetExeDir() + QStringLiteral("Upgrade"));
+    const QString target = GetExeDir() + QStringLiteral("Upgrade/") + fileName;
+    QFile f(target);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(package) != package.size()) {
+        Reason = QStringLiteral("无法保存升级包。");
+        return false;
+    }
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    if (!Start(target, Args)) {
+        Reason = QStringLiteral("无法启动升级程序。");
+        return false;
+    }
+    return true;
 }
 
 bool PostMemberLogin(const QString& Url, const QString& Phone, const QString& Password, QString& Reason, const QString& CaFile)
@@ -514,13 +586,19 @@ bool TfrmLogin::ConnectServer(const QString& ServerText)
         if (r == 1 && result == 1) {
             // A newer client is offered: it runs only when its signature verifies against the
             // configured key; without a key automatic upgrade is off.
-            const QString key = ini(QStringLiteral("UpgradePublicKey"), QString());
-            if (key.isEmpty())
-                ShowMsg(QStringLiteral("提示"), QStringLiteral("服务器上有新版本的客户端，但未配置升级签名公钥，自动升级不可用。请联系管理员手动升级。"),
-                        QStringLiteral("myok"), QString(), QStringLiteral("info"));
-            else
-                ShowMsg(QStringLiteral("提示"), QStringLiteral("服务器上有新版本的客户端，请联系管理员获取经过签名的升级包。"), QStringLiteral("myok"),
-                        QString(), QStringLiteral("info"));
+            QFile keyFile(ini(QStringLiteral("UpgradePublicKey"), QString()));
+            const QByteArray key = keyFile.open(QIODevice::ReadOnly) ? keyFile.readAll() : QByteArray();
+            const QString infoUrl = QStringLiteral("http://") + ServerText.trimmed() + QStringLiteral("/AutoUpdate") + MakerCode +
+                                    QStringLiteral("/Update") + EditionCode + QStringLiteral(".inf");
+            QString reason;
+            const QStringList args{QStringLiteral("-") + RestartCode, QStringLiteral("-") + QString(RunMode)};
+            if (RunClientUpgrade(infoUrl, key, args, reason,
+                                 [](const QString& p, const QStringList& a) { return QProcess::startDetached(p, a); })) {
+                qApp->quit();
+                return false;
+            }
+            ShowMsg(QStringLiteral("提示"), QStringLiteral("服务器上有新版本的客户端。") + reason, QStringLiteral("myok"), QString(),
+                    QStringLiteral("info"));
             return false;
         }
         if (r == 1) {

@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QDialog>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 class QComboBox;
 class QDateEdit;
@@ -30,8 +32,13 @@ QString LocalServerProgram();
 bool StartLocalServer(int Port);
 
 // Automatic client upgrade: a package runs only when its signature verifies against the public
-// key (PEM) of ClientConfig "UpgradePublicKey".
+// key in the PEM file that ClientConfig "UpgradePublicKey" names.
 bool VerifyUpgradePackage(const QByteArray& Package, const QByteArray& Signature, const QByteArray& PublicKeyPem);
+// Fetches the upgrade information file (lines "Package=…" and "Signature=…", addresses relative
+// to it), downloads the package and its detached signature, and starts the package with Args
+// only when the signature verifies against the key. Reason says why nothing ran.
+bool RunClientUpgrade(const QString& InfoUrl, const QByteArray& PublicKeyPem, const QStringList& Args, QString& Reason,
+                      const std::function<bool(const QString& Program, const QStringList& Args)>& Start);
 // The cloud member server's login: true on {"result":"ok"}; Reason gets the failure.
 bool PostMemberLogin(const QString& Url, const QString& Phone, const QString& Password, QString& Reason,
                      const QString& CaFile = QString());

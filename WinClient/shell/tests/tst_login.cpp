@@ -202,4 +202,59 @@ TEST(MemberServer, PostsOverVerifiedHttps)
     t.join();
 }
 
+TEST(Upgrade, DownloadedClientRunsOnlyWhenItsSignatureVerifies)
+{
+    testkit::TempHome home;
+    SetExeDir(home.path());
+    EVP_PKEY* key = EVP_RSA_gen(2048);
+    BIO* b = BIO_new(BIO_s_mem());
+    PEM_write_bio_PUBKEY(b, key);
+    char* d = nullptr;
+    const long n = BIO_get_mem_data(b, &d);
+    const QByteArray pem(d, n);
+    BIO_free(b);
+    const std::string package = "#!/bin/sh\necho new client\n";
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    size_t sl = 0;
+    EVP_DigestSignInit(ctx, nullptr, EVP_sha256(), nullptr, key);
+    EVP_DigestSign(ctx, nullptr, &sl, reinterpret_cast<const unsigned char*>(package.data()), package.size());
+    std::string sig(sl, '\0');
+    EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(sig.data()), &sl, reinterpret_cast<const unsigned char*>(package.data()),
+                   package.size());
+    EVP_MD_CTX_free(ctx);
+    EVP_PKEY_free(key);
+
+    std::string served = package;
+    httplib::Server srv;
+    srv.Get("/AutoUpdateTarvo/UpdateMV.inf", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content("Package=Merxdesk-new\nSignature=Merxdesk-new.sig\n", "text/plain");
+    });
+    srv.Get("/AutoUpdateTarvo/Merxdesk-new", [&](const httplib::Request&, httplib::Response& r) { r.set_content(served, "application/octet-stream"); });
+    srv.Get("/AutoUpdateTarvo/Merxdesk-new.sig", [&](const httplib::Request&, httplib::Response& r) { r.set_content(sig, "application/octet-stream"); });
+    const int port = srv.bind_to_any_port("127.0.0.1");
+    std::thread t([&] { srv.listen_after_bind(); });
+    while (!srv.is_running())
+        std::this_thread::yield();
+    const QString info = QStringLiteral("http://127.0.0.1:%1/AutoUpdateTarvo/UpdateMV.inf").arg(port);
+    QString started, reason;
+    QStringList startedArgs;
+    auto start = [&](const QString& p, const QStringList& a) {
+        started = p;
+        startedArgs = a;
+        return true;
+    };
+    EXPECT_FALSE(RunClientUpgrade(info, QByteArray(), {}, reason, start));   // no key: no upgrade
+    EXPECT_TRUE(reason.contains(QStringLiteral("自动升级不可用")));
+    EXPECT_TRUE(started.isEmpty());
+    served = package + "tampered";
+    EXPECT_FALSE(RunClientUpgrade(info, pem, {}, reason, start));
+    EXPECT_TRUE(started.isEmpty());
+    served = package;
+    EXPECT_TRUE(RunClientUpgrade(info, pem, {QStringLiteral("-AB"), QStringLiteral("-w")}, reason, start)) << reason.toStdString();
+    EXPECT_TRUE(started.endsWith(QStringLiteral("Upgrade/Merxdesk-new")));
+    EXPECT_EQ(startedArgs, (QStringList{QStringLiteral("-AB"), QStringLiteral("-w")}));
+    srv.stop();
+    t.join();
+}
+
 } // namespace
