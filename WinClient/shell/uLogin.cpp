@@ -2,6 +2,7 @@
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uDataModule.h"
+#include "uEntryProcs.h"
 #include "uLocalSettings.h"
 #include "uShellServices.h"
 #include "uStartup.h"
@@ -331,6 +332,38 @@ TfrmLogin::TfrmLogin(QWidget* Parent) : QDialog(Parent)
     MainGrid->setColumnWidth(1, 240);
     connect(MainGrid, &QTableWidget::cellDoubleClicked, this, [this]() { btnNextClick(); });
     v1->addWidget(MainGrid);
+    // Account-set administration from the list; each reloads the list afterwards.
+    auto* setButtons = new QHBoxLayout;
+    setButtons->addStretch();
+    auto setButton = [&](const char* name, const char* caption, const char* failure, std::function<QVariantList()> args, const char* entry) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), p1);
+        b->setObjectName(QString::fromUtf8(name));
+        connect(b, &QPushButton::clicked, this, [this, failure, args, entry, caption]() {
+            const QVariantList a = args();
+            if (a.size() == 1 && !a[0].isValid())
+                return;   // no account set chosen
+            try {
+                RunEntryProc(QString::fromUtf8(entry), a, QString::fromUtf8(caption));
+                LoadAccountSets(true, QString());
+                lblErrMsg->hide();
+            } catch (const std::exception&) {
+                showError(QString::fromUtf8(failure));
+            }
+        });
+        setButtons->addWidget(b);
+        return b;
+    };
+    auto current = [this]() -> QVariantList {
+        const int r = MainGrid->currentRow();
+        if (r < 0 || !MainGrid->item(r, 2) || MainGrid->item(r, 2)->text().trimmed().isEmpty())
+            return {QVariant()};
+        return {MainGrid->item(r, 0)->data(Qt::UserRole), MainGrid->item(r, 2)->text().trimmed()};
+    };
+    QPushButton* create = setButton("btnCreate", "创建", "创建账套出错，请同管理员联系。", [] { return QVariantList(); }, "ShowCreateDataBase");
+    QPushButton* remove = setButton("btnDelete", "删除", "删除账套出错，请同管理员联系。", current, "ShowDeleteDataBase");
+    QPushButton* demo = setButton("sbCreateDemo", "演示账套", "创建演示账套出错，请同管理员联系。",
+                                  [] { return QVariantList{QStringLiteral("DEMO")}; }, "ShowDataBackup");
+    v1->addLayout(setButtons);
     Login_Notebook->addWidget(p1);
 
     // Page "密码验证"
@@ -414,6 +447,9 @@ TfrmLogin::TfrmLogin(QWidget* Parent) : QDialog(Parent)
     edtTelePassword->setVisible(cloud);
     if (cloud) {
         sbMode->hide();
+        create->hide();
+        remove->hide();
+        demo->hide();
         cbxServerName->setCurrentText(ini(QStringLiteral("YSERVERNAME"), ini(QStringLiteral("CloudServers"), QString()).section(QLatin1Char(';'), 0, 0)));
     }
     connect(Login_Notebook, &QStackedWidget::currentChanged, this, &TfrmLogin::pageChanged);
