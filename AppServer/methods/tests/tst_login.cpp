@@ -248,4 +248,53 @@ TEST_F(LoginTest, ConstantsCoverTheThirtyAccountsAndTheirRecords)
     EXPECT_EQ(unknown.answer.args[4].toInt(), -1);
 }
 
+TEST_F(LoginTest, UsersAndTheirRightsAreAdministeredOnTheServer)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, NodeIndex, CodeName, LongName) VALUES ('00002', '00000', 1, 'L6', '李六')"));
+    RawClient c(server.port());
+    c.openSet(server.accountSet());
+    auto op = [&](int operation, const QString& person, const QString& t1 = QString(), const QString& t2 = QString()) {
+        return c.result(disp::UserRightOperation, {kAdmin, QStringLiteral("00001"), operation, person, t1, t2, -9});
+    };
+    struct Case
+    {
+        int operation;
+        const char* person;
+        const char* text1;
+        int expected;
+    };
+    const Case cases[] = {
+        {1, "00002", "", 0},   {1, "00002", "", -1},  {1, "99999", "", -1},       // add: once, staff only
+        {3, "00002", "0110", 0}, {3, "00000", "0", -1},                          // rights: not for the administrator
+        {5, "00002", "", 0},   {5, "00001", "", 0},   {5, "00000", "", -1},       // one accounting supervisor
+        {4, "00000", "", -1},  {4, "00002", "", 0},   {4, "00002", "", -1},       // the administrator stays
+        {9, "00001", "", -4},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(op(k.operation, QString::fromLatin1(k.person), QString::fromLatin1(k.text1)), k.expected) << k.operation << k.person;
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(PersonID) FROM AAAAACV WHERE IsSupervisor = 1")).toString(), QStringLiteral("00001"));
+    EXPECT_EQ(c.result(disp::OpenOperators, {kAdmin, QStringLiteral("00001"), -9}), 0);
+    const wire::PacketData users = c.fetch(QStringLiteral("QueryProvider"));
+    EXPECT_EQ(users.rowCount, 2);
+    for (const auto& f : users.fields)
+        EXPECT_NE(f.name.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive), 0);
+    EXPECT_EQ(c.result(disp::QueryPopupMessage, {kAdmin, QStringLiteral("00001"), kAdmin, -1}), -1);
+    EXPECT_EQ(c.call(disp::BeginAppSynchro, {7}).answer.args[0].toInt(), 0);
+}
+
+TEST_F(LoginTest, OpeningAnotherSetEndsTheLogin)
+{
+    tarvo::accountsets::create(server.config(), QStringLiteral("other"), QStringLiteral("另一个"));
+    RawClient c(server.port());
+    c.openSet(server.accountSet());
+    const QVariantList constant{kAdmin, kAdmin, QStringLiteral("ACCOUNT_ROOT_COST_ID"), QString(), -9};
+    EXPECT_EQ(c.call(disp::GetConstant, constant).kind, wire::Kind::Answer);
+    c.checkSet(server.accountSet());   // the same set again keeps it
+    EXPECT_EQ(c.call(disp::GetConstant, constant).kind, wire::Kind::Answer);
+    c.checkSet(QStringLiteral("other"));
+    EXPECT_EQ(c.call(disp::GetConstant, constant).kind, wire::Kind::Fault);
+    EXPECT_EQ(c.login(kAdmin, QString()), 0);
+    EXPECT_EQ(c.call(disp::GetConstant, constant).kind, wire::Kind::Answer);
+}
+
 } // namespace
