@@ -246,6 +246,20 @@ TEST_F(LoginTest, ConstantsCoverTheThirtyAccountsAndTheirRecords)
     const wire::Message unknown = c.call(disp::GetConstant, {kAdmin, kAdmin, QStringLiteral("NO_SUCH"), QStringLiteral("keep"), -9});
     EXPECT_EQ(unknown.answer.args[3].toString(), QStringLiteral("keep"));
     EXPECT_EQ(unknown.answer.args[4].toInt(), -1);
+
+    // The company identity the client loads after login: the head office, the operator's company.
+    EXPECT_EQ(c.result(disp::OpenBasicQuery, {kAdmin, kAdmin, QStringLiteral(" AAAAAMT('00000') Where IsHeadQuarter = 1"), -9}), 0);
+    wire::PacketData d = c.fetch(QStringLiteral("BasicProvider"));
+    ASSERT_EQ(d.rowCount, 1);
+    EXPECT_EQ(cellOf(d, 0, "LongName").toString(), QStringLiteral("总公司"));
+    EXPECT_EQ(c.result(disp::OpenBasicQuery, {kAdmin, kAdmin,
+                                             QStringLiteral(" AAAAAMT('00000') Where SelfID = (SELECT CompanyID FROM AAAAADG WHERE SelfID ='00000')"), -9}),
+              0);
+    d = c.fetch(QStringLiteral("BasicProvider"));
+    ASSERT_EQ(d.rowCount, 1);
+    EXPECT_EQ(cellOf(d, 0, "SelfID").toString(), QStringLiteral("00001"));
+    EXPECT_EQ(c.result(disp::OpenBasicQuery, {kAdmin, kAdmin, QStringLiteral(" AAAAAMT('00000') Where (SelfID <> '00000') And (Deleted = 0)"), -9}), 0);
+    EXPECT_EQ(c.fetch(QStringLiteral("BasicProvider")).rowCount, 1);
 }
 
 TEST_F(LoginTest, UsersAndTheirRightsAreAdministeredOnTheServer)
