@@ -545,6 +545,7 @@ void TfrmMainWindow::changeUser()
         return;
     SetupIndustryMenus();
     m_model.ApplyMenuRights([](int m) { return shellsvc::HasRight(m, 1); });
+    m_sbPrintServer->setVisible(shellsvc::HasRight(592, 1));
     m_model.HideEmptySubMenus(RunMode);
     SyncBars();
     QMetaObject::invokeMethod(this, [this]() { UpdateStatusBar(); }, Qt::QueuedConnection);
@@ -696,6 +697,7 @@ void TfrmMainWindow::Timer1Timer()
     shellsvc::LoadSystemConfig();
     SetupIndustryMenus();
     m_model.ApplyMenuRights([](int m) { return shellsvc::HasRight(m, 1); });
+    m_sbPrintServer->setVisible(shellsvc::HasRight(592, 1));
     m_model.HideEmptySubMenus(RunMode);
     shellsvc::LoadCompanyIdentity();
     m_model.ApplyPositionWord(shellsvc::PosName());
@@ -745,7 +747,21 @@ bool TfrmMainWindow::FormCloseQuery()
                    QStringLiteral("info")) != QLatin1String("myok"))
         return false;
     if (DataModule1 && DataModule1->ComConnect->Connected()) {
-        RunOptionalEntryProc(QStringLiteral("RunAutoBackupOnClose"), {});
+        // Automatic backup at the close, when the backup subsystem is part of the build.
+        if (HasEntryProc(QStringLiteral("RunAutoBackup"))) {
+            if (shellsvc::ServerConfig(QStringLiteral("AutoBackupDay")) == QLatin1String("0")) {
+                QDate last = QDate::fromString(shellsvc::ServerConfig(QStringLiteral("LastBakupDate")).left(10), QStringLiteral("yyyy-MM-dd"));
+                if (!last.isValid())
+                    last = seam::now().date();
+                const QDate login = qApp->property("LoginDate").toDate();
+                if (last != login
+                    || ShowMsg(QStringLiteral("提示"), QStringLiteral("今天已经做了备份，确定再次备份吗？"), QStringLiteral("myokcancel"), QString(),
+                               QStringLiteral("info")) == QLatin1String("myok"))
+                    RunOptionalEntryProc(QStringLiteral("RunAutoBackup"), {});
+            } else {
+                RunOptionalEntryProc(QStringLiteral("RunScheduledAutoBackup"), {});
+            }
+        }
         WriteWorkLog(QStringLiteral("系统"), QStringLiteral("退出"), DataModule1->OperatorName + QStringLiteral("退出") + QStringLiteral("系统"));
     }
     return true;

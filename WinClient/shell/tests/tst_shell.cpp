@@ -367,6 +367,25 @@ TEST_F(Session, SmsModeThatIsNotANumberDoesNotStopTheSequence)
     LoginAborted = true;
 }
 
+TEST_F(Session, ClosingAsksBeforeASecondBackupOfTheDay)
+{
+    server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('AutoBackupDay', '0')"));
+    int backups = 0;
+    SetEntryProc(QStringLiteral("RunAutoBackup"), [&](const QVariantList&) {
+        ++backups;
+        return QVariant(true);
+    });
+    TfrmMainWindow_RZ w;
+    ShowLoginDialogProc = login(QStringLiteral("系统管理员"), QString());
+    w.show();
+    w.Timer1Timer();
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("mycancel"));
+    EXPECT_TRUE(w.close());   // only the navigation page is open: no question about windows
+    EXPECT_TRUE(askedTexts().join(' ').contains(QStringLiteral("今天已经做了备份，确定再次备份吗？")));
+    EXPECT_EQ(backups, 0);
+}
+
 TEST_F(Session, WindowCommandsAndTabs)
 {
     TfrmMainWindow_RZ w;
