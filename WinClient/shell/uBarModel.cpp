@@ -226,6 +226,10 @@ TBarModel::TBarModel(bool CarRepair) : m_rz(CarRepair)
             if (m_items.contains(S(n)))
                 m_items[S(n)].Visible = ivNever;
     }
+    // Items the rights editor always offers.
+    for (const char* n : {"menu_qn_452", "menu_qn_457", "menu_qn_461"})
+        if (TBarItem* it = Item(S(n)))
+            it->Tag = 88;
     // Categories follow the top-level menu that holds an item.
     std::function<void(const QString&, const QString&)> mark = [&](const QString& name, const QString& cat) {
         TBarItem& it = m_items[name];

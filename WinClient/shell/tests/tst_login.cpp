@@ -86,6 +86,19 @@ TEST_F(Login, HiddenAccountSetsOnlyByTheirShortcut)
     EXPECT_EQ(f.Page(), 1);
 }
 
+TEST_F(Login, AccountSetNamedByTheServer)
+{
+    server.config().mobileAccountSet = server.accountSet();
+    server.stop();
+    ASSERT_TRUE(server.start());
+    TfrmLogin f;
+    f.btnNextClick();
+    EXPECT_EQ(f.Page(), 2);
+    EXPECT_FALSE(f.btnPrior->isEnabled());
+    EXPECT_EQ(LoginDBName, server.accountSet());
+    EXPECT_GT(f.cbxUserList->count(), 0);
+}
+
 TEST_F(Login, ServerDateWhenConfigured)
 {
     server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFQ (\"Order\", STATS) VALUES (141, 1)"));
