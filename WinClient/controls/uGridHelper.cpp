@@ -21,156 +21,6 @@ QString HelperDateText(const QString& Text, const QString& Format)
     return dt.toString(qtFormat);
 }
 
-// ---------------------------------------------------------------- the editor
-
-THelperComboBox::THelperComboBox(QWidget* Parent)
-    : QLineEdit(Parent)
-    , m_button(new QToolButton(this))
-{
-    setFrame(false);
-    m_button->setFocusPolicy(Qt::NoFocus);
-    m_button->setCursor(Qt::ArrowCursor);
-    m_button->hide();
-    connect(m_button, &QToolButton::clicked, this, [this] {
-        if (OnButtonClick)
-            OnButtonClick();
-    });
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        if (m_programChange)
-            return;
-        if (OnTextChange)
-            OnTextChange();
-    });
-}
-
-void THelperComboBox::SetButton(bool Visible, TButtonGlyphMode Mode)
-{
-    m_buttonMode = Mode;
-    m_button->setText(Mode == bmDETAIL ? QStringLiteral("…") : QStringLiteral("▾"));
-    m_button->setVisible(Visible);
-    resizeEvent(nullptr);
-}
-
-void THelperComboBox::resizeEvent(QResizeEvent* e)
-{
-    if (e)
-        QLineEdit::resizeEvent(e);
-    const int bw = qMin(18, height());
-    m_button->setGeometry(width() - bw, 0, bw, height());
-    setTextMargins(0, 0, m_button->isVisible() ? bw : 0, 0);
-}
-
-void THelperComboBox::SetFocusColor(const QColor& Color)
-{
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, Color);
-    setPalette(pal);
-}
-
-void THelperComboBox::SetProgramText(const QString& Text)
-{
-    m_programChange = true;
-    setText(Text);
-    m_programChange = false;
-    if (OnNewText)
-        OnNewText(Text);
-}
-
-void THelperComboBox::choose(const QString& Text)
-{
-    if (m_popup)
-        m_popup->hide();
-    SetProgramText(Text);
-    if (OnSelectedData)
-        OnSelectedData();
-    setFocus();
-}
-
-void THelperComboBox::DropDown()
-{
-    switch (m_style) {
-    case ecsList:
-    case ecsGrid: {
-        if (OnBeforLoadData)
-            OnBeforLoadData();
-        if (!m_list) {
-            m_list = new QListWidget(this);
-            m_list->setObjectName(QStringLiteral("HelperDropDown"));
-            m_list->setWindowFlags(Qt::Popup);
-            connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* it) { choose(it->text()); });
-            connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { choose(it->text()); });
-        }
-        m_list->clear();
-        m_list->addItems(Items);
-        m_list->setFixedWidth(width());
-        m_popup = m_list;
-        break;
-    }
-    case ecsDate:
-    case ecsDateTime:
-    case ecsTextDate: {
-        if (!m_calendar) {
-            m_calendar = new QCalendarWidget(this);
-            m_calendar->setObjectName(QStringLiteral("HelperCalendar"));
-            m_calendar->setWindowFlags(Qt::Popup);
-            auto pick = [this] {
-                const QString fmt = m_style == ecsDateTime ? QStringLiteral("yyyy/mm/dd hh:nn:ss")
-                                                           : QStringLiteral("yyyy/mm/dd");
-                const QDateTime dt(m_calendar->selectedDate(), QTime::currentTime());
-                choose(HelperDateText(dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), fmt));
-            };
-            connect(m_calendar, &QCalendarWidget::activated, this, pick);
-            connect(m_calendar, &QCalendarWidget::clicked, this, pick);
-        }
-        QDateTime dt;
-        m_calendar->setSelectedDate(ParseGridDateTime(text(), dt) ? dt.date() : QDate::currentDate());
-        m_popup = m_calendar;
-        break;
-    }
-    default: return;
-    }
-    m_popup->move(mapToGlobal(QPoint(0, height())));
-    m_popup->show();
-}
-
-void THelperComboBox::keyPressEvent(QKeyEvent* e)
-{
-    const int k = e->key();
-    if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Left ||
-         k == Qt::Key_Right) &&
-        OnKey && OnKey(k))
-        return;
-    if (k == Qt::Key_F2 && m_button->isVisible() && OnButtonClick) {
-        OnButtonClick();
-        return;
-    }
-    if (!e->text().isEmpty() && (EditType == etInteger || EditType == etFloat)) {
-        const QChar c = e->text().at(0);
-        const bool ok = c.isDigit() || c == u'-' || (EditType == etFloat && c == u'.') || c.unicode() < 32;
-        if (!ok)
-            return;
-    }
-    QLineEdit::keyPressEvent(e);
-}
-
-void THelperComboBox::focusOutEvent(QFocusEvent* e)
-{
-    QLineEdit::focusOutEvent(e);
-    if (e->reason() == Qt::PopupFocusReason)
-        return;
-    if (OnExit)
-        OnExit();
-}
-
-void THelperComboBox::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    if (OnDblClick) {
-        OnDblClick();
-        return;
-    }
-    QLineEdit::mouseDoubleClickEvent(e);
-}
-
 // ---------------------------------------------------------------- the component
 
 namespace {
@@ -277,22 +127,22 @@ void TGridHelper::ensureCombo()
         return;
     QWidget* parent = m_grid->parentWidget() ? m_grid->parentWidget() : m_grid.data();
     const QString base = QStringLiteral("HelperExComboBox");
-    m_combo = new THelperComboBox(parent);
+    m_combo = new TExComboBox(parent);
     m_combo->setObjectName(base + QString::number(countNamed(parent, base)));
     m_combo->resize(0, 0);
     m_combo->hide();
-    m_combo->SetButton(false, bmDETAIL);
+    m_combo->Button()->SetVisible(false);
     m_combo->OnTextChange = [this] { comboChange(); };
     m_combo->OnNewText = [this](const QString& t) { LastValue = t; };
-    m_combo->OnButtonClick = [this] { comboButtonClick(); };
+    m_combo->OnButtonClick = [this](QObject*) { comboButtonClick(); };
     m_combo->OnDblClick = [this] { comboDblClick(); };
     m_combo->OnExit = [this] { EditorExit(); };
     m_combo->OnKey = [this](int k) { return KeyToGrid(k); };
-    m_combo->OnBeforLoadData = [this] {
+    m_combo->OnBeforLoadData = [this](QObject*) {
         if (OnLoadData)
             OnLoadData(this, m_grid, m_combo);
     };
-    m_combo->OnSelectedData = [this] {
+    m_combo->OnSelectedData = [this](QObject*) {
         if (OnSelectedData)
             OnSelectedData(this, m_grid, m_combo);
     };
@@ -371,11 +221,12 @@ void TGridHelper::SelectCell(int ACol, int ARow, bool& CanSelect)
             m_combo->setGeometry(rect);
             m_combo->SetFocusColor(QApplication::palette().color(QPalette::Base));
             m_combo->SetProgramText(QString());
-            m_combo->EditType = d.EditType;
+            m_combo->SetEditType(d.EditType);
             static const TExComboBoxStyle styles[] = {ecsNone, ecsNone, ecsNone, ecsList,
                                                       ecsGrid, ecsDate, ecsDateTime, ecsTextDate};
             m_combo->SetExStyle(styles[qMin<int>(d.Kind, 7)]);
-            m_combo->SetButton(d.Kind != 0, d.Kind == 1 ? bmDETAIL : bmDOWN);
+            m_combo->Button()->SetGlyphMode(d.Kind == 1 ? bmDETAIL : bmDOWN);
+            m_combo->Button()->SetVisible(d.Kind != 0);
             QString text = m_grid->GetCells(ACol, ARow);
             if (d.EditType == etInteger) {
                 bool ok = false;
@@ -471,7 +322,7 @@ void TGridHelper::comboButtonClick()
     if (m_grid->OnButtonClick)
         m_grid->OnButtonClick(m_combo);
     if (m_combo->ExStyle() != ecsNone)
-        m_combo->DropDown();
+        m_combo->DropDown(0);
     if (currentCellText() != before)
         m_combo->SetProgramText(currentCellText());
 }

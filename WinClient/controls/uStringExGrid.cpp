@@ -1,6 +1,12 @@
 #include "uStringExGrid.h"
 
+#include "uGridExport.h"
+#include "uGridFilter.h"
+#include "uGridFind.h"
+#include "uGridLayout.h"
 #include "uInplaceEdit.h"
+#include "uSeams.h"
+#include <QFileDialog>
 
 #include <QAction>
 #include <QApplication>
@@ -126,6 +132,14 @@ TStringExGrid::~TStringExGrid()
 {
     // The children (the editor among them) go after this object's own parts: nothing may call back.
     disconnect(m_focusHook);
+    // A layout the user changed is kept for the next time the form opens.
+    if (LayoutChanged && !LayoutKey.isEmpty() && !NoLayoutSave) {
+        try {
+            SaveColLayout(*this);
+        } catch (const EGridError& e) {
+            qWarning("grid layout not saved: %s", qPrintable(e.Message()));
+        }
+    }
     if (m_editor) {
         m_editor->blockSignals(true);
         m_editor->SetGrid(nullptr);
@@ -191,9 +205,26 @@ void TStringExGrid::HeaderMenuClick(QObject* Sender)
         OnClickMenuEvent(Sender, can);
     if (!can || !Sender)
         return;
-    // Find, filter and export are services of their own; until they are there the
-    // command says so instead of doing nothing silently.
-    qWarning("grid header command %s is not available", qPrintable(Sender->objectName()));
+    const QString name = Sender->objectName();
+    if (name == QLatin1String("HMenuItem1"))
+        ShowGridFindDialog(this, false);
+    else if (name == QLatin1String("HMenuItem2"))
+        FilterRows(*this, false, QString());
+    else if (name == QLatin1String("HMenuItem3"))
+        ExportToExcel(*this, QString(), QString());
+    else if (name == QLatin1String("HMenuItem4"))
+        ExportToWord(*this);
+    else if (name == QLatin1String("HMenuItem5")) {
+        seam::ModalRequest req{QStringLiteral("SaveDialog"), QString(), QString(), QString(), QString(),
+                               {{QStringLiteral("filter"), QStringLiteral("HTML 文件 (*.htm *.html)")}}};
+        const QString file = seam::askModal(req, [this]() -> QVariant {
+                                 return QFileDialog::getSaveFileName(this, QString(), QString(),
+                                                                     QStringLiteral("HTML 文件 (*.htm *.html)"));
+                             }).toString();
+        if (!file.isEmpty())
+            ExportToHTML(*this, file);
+    } else if (name == QLatin1String("HMenuItem10"))
+        ShowColCustomDialog(this);
 }
 
 // ---------------------------------------------------------------- core hooks
@@ -392,6 +423,7 @@ void TStringExGrid::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (key == Qt::Key_F3) {
+        ShowGridFindDialog(this, true);
         e->accept();
         return;
     }

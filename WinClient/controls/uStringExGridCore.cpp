@@ -150,7 +150,11 @@ const QString& TStringExGridCore::cellRef(int ACol, int ARow) const
     return r->Cells[size_t(ACol)].Text;
 }
 
-bool TStringExGridCore::StoredRowHasData(int ARow) const { return row(ARow) != nullptr; }
+bool TStringExGridCore::StoredRowHasData(int ARow) const
+{
+    const RowData* r = row(ARow);
+    return r && r->Used > 0;
+}
 
 qsizetype TStringExGridCore::StoredCellCount() const
 {
@@ -388,6 +392,28 @@ void TStringExGridCore::ClearRow(int ARow)
     }
     if (m_createLinkGrid && m_linkGrid)
         m_linkGrid->ClearRow(ARow);
+}
+
+int TStringExGridCore::RowTag(int ARow) const
+{
+    const RowData* r = ARow >= 0 ? row(ARow) : nullptr;
+    return r ? r->Tag : 0;
+}
+
+void TStringExGridCore::SetRowTag(int ARow, int Tag)
+{
+    if (ARow < 0)
+        return;
+    RowData* r = row(ARow);
+    if (!r) {
+        if (Tag == 0)
+            return;
+        if (ARow >= int(m_store.size()))
+            m_store.resize(size_t(ARow) + 1);
+        m_store[size_t(ARow)] = std::make_unique<RowData>();
+        r = m_store[size_t(ARow)].get();
+    }
+    r->Tag = Tag;
 }
 
 void TStringExGridCore::ClearData()

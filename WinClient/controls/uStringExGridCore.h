@@ -7,10 +7,12 @@
 #include <QStringList>
 #include <QVariant>
 #include <map>
+#include <memory>
 
 class TStringExGridCore;
 
 class TClientDataSet;
+struct TGridFilterState;
 
 // A view of one row (index: column position) or one column (index: row) of a grid.
 class TStringExGridStrings
@@ -129,6 +131,21 @@ public:
     int Tag = 0;
     bool Unfiltered = true;
     bool LayoutChanged = false;
+    // Saved layouts: the grid's key in the layouts file (empty until LoadColLayout ran),
+    // the layout number in use (0..4) and whether the dialog's restore forbids writing.
+    QString LayoutKey;
+    int LayoutNo = 0;
+    bool NoLayoutSave = false;
+    // Find state: entry of the find dialog's column list, direction (0 all, 1 up, 2 down), text.
+    int FindColumn = 0;
+    int FindDirection = 0;
+    QString FindText;
+    // Filter state (snapshot and conditions), made at the first filter.
+    std::shared_ptr<TGridFilterState> FilterState;
+    // An identity a row carries through moves, sorts and deletions (0: none); the filter
+    // uses it to put rows edited under a filter back where they came from.
+    int RowTag(int ARow) const;
+    void SetRowTag(int ARow, int Tag);
     int RememberedCol = -1;
     QString Name;
     std::function<void(int Row, bool& CanAddDel)> OnRowAdding;
@@ -160,6 +177,7 @@ private:
     {
         std::vector<Cell> Cells; // indexed by column position, as far as written
         int Used = 0;            // cells holding text or an object
+        int Tag = 0;             // see RowTag
     };
     friend class TStringExGridStrings;
 

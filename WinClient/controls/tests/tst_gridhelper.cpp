@@ -41,12 +41,12 @@ TEST(GridHelper, DateCellsGetTodayAndEditorsSitOverTheCell)
     f.grid->FocusCell(3, 2, true);
     const QString today = QDate::currentDate().toString("yyyy-MM-dd");
     EXPECT_EQ(f.grid->GetCellByColID(3, 2), today);
-    THelperComboBox* combo = f.helper.ComboBox();
+    TExComboBox* combo = f.helper.ComboBox();
     ASSERT_NE(combo, nullptr);
     EXPECT_TRUE(combo->isVisible());
     EXPECT_EQ(combo->objectName(), "HelperExComboBox0");
     EXPECT_EQ(combo->ExStyle(), ecsDate);
-    EXPECT_TRUE(combo->Button()->isVisible());
+    EXPECT_TRUE(combo->SpeedButton()->isVisible());
     EXPECT_EQ(combo->text(), today);
     // Typing goes to the cell.
     combo->clear();
@@ -77,7 +77,7 @@ TEST(GridHelper, NumbersAreNormalisedForTheEditor)
     f.grid->FocusCell(2, 1, true);
     ASSERT_TRUE(f.helper.ComboBox() && f.helper.ComboBox()->isVisible());
     EXPECT_EQ(f.helper.ComboBox()->text(), "0");
-    EXPECT_FALSE(f.helper.ComboBox()->Button()->isVisible());
+    EXPECT_FALSE(f.helper.ComboBox()->SpeedButton()->isVisible());
     f.grid->FocusCell(2, 2, true);
     EXPECT_EQ(f.helper.ComboBox()->text(), "42");
 }
