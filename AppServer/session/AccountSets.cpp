@@ -89,6 +89,12 @@ QString prepareNew(const ServerConfig& cfg, const QString& name)
         throw DbError("an account set of that name exists");
     setAsideOrphan(file);
     credentials::remove(cfg, name);
+    // Scratch files of a creation or restore that a crash cut short (these run one at a time,
+    // so any found now are leftovers).
+    const QDir data(cfg.dataDir);
+    for (const QString& f : data.entryList({QStringLiteral(".creating-*.tmp*"), QStringLiteral(".restoring-*.tmp*")},
+                                           QDir::Files | QDir::Hidden))
+        QFile::remove(data.filePath(f));
     return file;
 }
 

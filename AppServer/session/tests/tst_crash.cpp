@@ -182,6 +182,7 @@ TEST_F(CrashTest, InterruptedLifecycleLeavesNothingHalfRegistered)
     // Nothing of the first life: the old file was set aside, not reused.
     EXPECT_LT(c.result(disp::ExecSQL, {QStringLiteral("SELECT * FROM Mine"), -9}), 0);
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("half1.db.orphan-*")}).size(), 1);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral(".creating-*"), QStringLiteral(".restoring-*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 } // namespace
