@@ -481,7 +481,7 @@ bool TBarModel::hideEmpty(const QString& Name)
     TBarItem* it = Item(Name);
     if (!it)
         return false;
-    if (it->Kind == BK_SubMenu && !it->Children.isEmpty()) {
+    if (it->Kind == BK_SubMenu) {
         bool any = false;
         for (const QString& c : it->Children)
             any = hideEmpty(c) || any;

@@ -70,6 +70,7 @@ TEST(BarModel, EditionAndRightsRules)
         {'w', false, "menu_qn_470", false}, {'w', false, "menu_qn_30", true},    // no rights
         {'w', false, "menu_rz_0300", false},                                      // empty sub-menu disappears
         {'c', true, "menu_qn_75", false},   {'w', true, "menu_qn_VQ002", false}, // query mode, apparel
+        {'w', true, "menu_qn_UserDesign", false},                                 // no user reports
     };
     for (const Case& c : cases) {
         TBarModel m(true);
