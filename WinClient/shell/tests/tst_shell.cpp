@@ -238,6 +238,8 @@ protected:
 
 TEST_F(Session, AdministratorLogsInAndSeesTheMenus)
 {
+    // The navigation archive the build packs, with the default password.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MERX_NAV_ARCHIVE), home.file(QStringLiteral("TarvoGraphics.Dll"))));
     TfrmMainWindow_RZ w;
     ShowLoginDialogProc = login(QStringLiteral("系统管理员"), QString());
     w.resize(1280, 800);
@@ -252,8 +254,9 @@ TEST_F(Session, AdministratorLogsInAndSeesTheMenus)
     EXPECT_FALSE(w.ItemAction(QStringLiteral("menu_rz_200A"))->isVisible());
     EXPECT_EQ(w.ItemAction(QStringLiteral("menu_rz_3404"))->text(), QStringLiteral("汽配") + shellsvc::PosName() + QStringLiteral("调拨单"));
     EXPECT_EQ(w.menuBar()->actions().size(), 10);
-    EXPECT_NE(frmWebNavigate, nullptr);
+    ASSERT_NE(frmWebNavigate, nullptr);
     EXPECT_EQ(w.Tabs()->count(), 1);
+    EXPECT_TRUE(frmWebNavigate->WebBrowser()->toPlainText().contains(QStringLiteral("汽配进货入库单")));
     // The caption is composed once: a second run does not append the company again.
     server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('CompanyLongName', '测试汽配公司')"));
     w.Timer1Timer();
