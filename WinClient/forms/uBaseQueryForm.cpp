@@ -459,7 +459,14 @@ void TfrmBaseQueryForm::ApplyFilter()
     in.FilterField = FilterField;
     in.FilterValue = FilterValue;
     const QString f = BuildQueryFilter(in);
-    ShowDataSet->SetFilter(f);
+    try {
+        ShowDataSet->SetFilter(f);
+    } catch (...) {
+        // A refused filter must not stay on the dataset, where its next opening would fail.
+        ShowDataSet->SetFilter(QString());
+        ShowDataSet->SetFiltered(false);
+        throw;
+    }
     ShowDataSet->SetFiltered(!IsBlank(f));
 }
 

@@ -5,6 +5,8 @@
 #include "helper_client.h"
 #include "TempHome.h"
 #include "uBaseForm.h"
+#include "uBaseEditForm.h"
+#include <QLineEdit>
 #include "uEditCommExpression.h"
 #include "uFormsData.h"
 #include "uHtmlHelp.h"
@@ -59,6 +61,18 @@ TEST(BaseForm, RestylesItsGridsFromTheLookSettings)
     GridUseZebra = true;
     GridUseFixDecimal = false;
     ResetKindDecimals();
+}
+
+TEST(BaseForm, EditDialogLookMarksFilledInEdits)
+{
+    TfrmBaseEditForm f;
+    auto* typed = new QLineEdit(&f);
+    auto* filled = new QLineEdit(&f);
+    filled->setProperty("Tag", 88);
+    f.FormCreate();
+    EXPECT_EQ(filled->palette().color(QPalette::Base), EditDialogFilledColor());
+    EXPECT_NE(typed->palette().color(QPalette::Base), EditDialogFilledColor());
+    EXPECT_EQ(EditDialogFilledColor(), QColor(0xEE, 0xFF, 0xF7));   // $F7FFEE is blue-green-red
 }
 
 // A form with a toolbar and a bottom panel.

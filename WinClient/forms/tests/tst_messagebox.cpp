@@ -37,10 +37,12 @@ TEST(MessageBox, ButtonSets)
         EXPECT_EQ(s.ok, c.ok);
         EXPECT_EQ(s.cancel, c.cancel);
         EXPECT_EQ(s.ignore, c.ignore);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(s.okCaption, QString::fromUtf8(c.okCap));
-        if (c.cancel)
+        }
+        if (c.cancel) {
             EXPECT_EQ(s.cancelCaption, QString::fromUtf8(c.cancelCap));
+        }
     }
 }
 

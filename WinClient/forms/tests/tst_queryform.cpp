@@ -69,8 +69,9 @@ public:
     {
         ++Loads;
         int result = -1;
+        // -1 is a query without rows: an empty list, not a failure.
         if (!DataModule1->TryCall(disp::ExecSQL, QStringLiteral("SELECT * FROM tv_sample_ware ORDER BY SelfID"), Var(result)) ||
-            result < 0)
+            result < -1)
             return false;
         QueryDataSet->Close();
         QueryDataSet->RemoteServer = DataModule1->ComConnect;
@@ -141,6 +142,29 @@ TEST_F(QueryFormTest, LoadsRootLevelWithDrillDownMarksAndFormatting)
     EXPECT_EQ(form->MainGrid->GetCellByColID(0, 0), QStringLiteral("行号"));
     // The link grid carries the record number and the id.
     EXPECT_EQ(form->MainGrid->LinkGrid()->GetCellByColID(1, 2), QStringLiteral("00002"));
+}
+
+TEST_F(QueryFormTest, FailedFirstLoadShowsNothingAndClosesWithOption2)
+{
+    server.sql(QStringLiteral("DROP TABLE tv_sample_ware"));
+    form->QueryOptions |= qoCloseOnFail;
+    EXPECT_EQ(form->ShowQuery(12, QString(), QString(), QStringLiteral("00000")), 1);
+    EXPECT_FALSE(form->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull());
+}
+
+TEST_F(QueryFormTest, EmptyResultStillGives28RowsAndABadFilterRaises)
+{
+    form->ShowQuery(12, QString(), QString(), QStringLiteral("00000"));
+    form->BaseFilter = QStringLiteral("LongName = (");
+    EXPECT_FALSE(form->TryApplyFilter());
+    EXPECT_ANY_THROW(form->FillGrid());
+    form->BaseFilter.clear();
+    server.sql(QStringLiteral("DELETE FROM tv_sample_ware"));
+    form->RefreshMessage();
+    EXPECT_EQ(form->MainGrid->RowCount(), 28);
+    EXPECT_EQ(form->dataRows(), 0);
 }
 
 TEST_F(QueryFormTest, EnterDrillsDownEscReturnsEnterOnLeafOpensDetail)
