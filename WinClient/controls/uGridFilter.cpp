@@ -87,9 +87,9 @@ bool MatchFilterCondition(TDataTypePro Type, const QString& Operator, const QStr
         return false;
     const QString c = normalised(Type, Cell);
     const QString v = normalised(Type, Value);
-    if (Operator == QLatin1String("包含"))
+    if (Operator == QStringLiteral("包含"))
         return c.contains(v) || PinyinCodesUpper(Cell).contains(v);
-    if (Operator == QLatin1String("不包含"))
+    if (Operator == QStringLiteral("不包含"))
         return !c.contains(v);
     if (Operator == QLatin1String("="))
         return isNumberText(v) ? GridFilterValue(Type, c) == GridFilterValue(Type, v) : c == v;
@@ -255,7 +255,7 @@ void ApplyGridFilter(TStringExGridCore& Grid, const std::array<QStringList, 21>&
         const QStringList& c = Conditions[size_t(i)];
         auto item = [&](int k) { return k < c.size() ? c[k] : QString(); };
         const int col = Grid.IndexOfColCaption(item(1));
-        if (item(0) == QLatin1String("并且")) {
+        if (item(0) == QStringLiteral("并且")) {
             pool.clear();
             for (int r = 1; r < Grid.RowCount(); ++r)
                 pool.push_back(entryOfRow(Grid, r));
