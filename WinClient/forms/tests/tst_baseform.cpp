@@ -139,6 +139,12 @@ TEST(BaseForm, BottomButtonsMirrorTheToolbar)
     EXPECT_EQ(f.FindToolbarItem(bExit), f.exit);
     EXPECT_EQ(f.FindToolbarItem(mi), f.moreA);
     EXPECT_EQ(f.FindToolbarItem(f.exit), f.exit);
+    // A name that holds "bb_" further in still loses its first three characters.
+    QObject odd(&f);
+    odd.setObjectName(QStringLiteral("xyztbExit_bb_"));
+    EXPECT_EQ(f.FindToolbarItem(&odd), nullptr);
+    odd.setObjectName(QStringLiteral("bb_tbExit"));
+    EXPECT_EQ(f.FindToolbarItem(&odd), f.exit);
     QString cap;
     f.GetItemCaption(bExit, cap);
     EXPECT_EQ(cap, QStringLiteral("退出"));
