@@ -724,15 +724,19 @@ void TfrmMainWindow::Timer1Timer()
         RunOptionalEntryProc(QStringLiteral("ShowPrintServerSet"), {false});
 
     // Mobile-app synchronisation (only for an account set the registry marks with a company key).
-    const QString key = RunOptionalEntryProc(QStringLiteral("GetCompanyKey"), {}).toString();
+    const QString key = shellsvc::MasterDBValue(QStringLiteral("CompanyKey"), QString()).toString();
     if (!key.isEmpty() && DataModule1) {
+        const bool appAuto = shellsvc::MasterDBValue(QStringLiteral("AutoSynchro"), QStringLiteral("0")).toString().trimmed().toInt() == 1;
         int mode = 0;
         DataModule1->TryCall(disp::BeginAppSynchro, Var(mode));
         bool okI = false;
         const int minutes = shellsvc::ServerConfig(QStringLiteral("AppDownInterval"), QStringLiteral("10")).trimmed().toInt(&okI);
         AppSynchroTimer->SetInterval((okI ? minutes : 0) * 60000);
-        if (RunOptionalEntryProc(QStringLiteral("CheckAppCompanyKey"), {key}).toBool())
-            AppSynchroTimer->SetEnabled(mode == 1);
+        QString company = shellsvc::MasterDBValue(QStringLiteral("CompanyCDB"), QStringLiteral("默认公司")).toString();
+        if (company.trimmed().isEmpty())
+            company = QStringLiteral("默认公司");
+        if (RunOptionalEntryProc(QStringLiteral("CheckAppCompanyKey"), {company, key}).toBool())
+            AppSynchroTimer->SetEnabled(appAuto && mode == 1);
     }
 }
 

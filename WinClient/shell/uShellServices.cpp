@@ -2,7 +2,9 @@
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uDataModule.h"
+#include "uServerConfig.h"
 #include "uShowMsg.h"
+#include "uSysIdentity.h"
 #include <array>
 
 namespace shellsvc {
@@ -15,11 +17,10 @@ QString g_companyName;
 
 QString ServerConfig(const QString& Name, const QString& Default)
 {
-    QVariant value = Default;
     if (!DataModule1 || !DataModule1->ComConnect->Connected())
         return Default;
-    if (!DataModule1->TryCall(disp::GetConfigValue, Name, Var(value)))
-        return Default;
+    QVariant value = Default;
+    GetServerConfig(Name, Default, value);
     return value.isNull() ? Default : value.toString();
 }
 
@@ -60,43 +61,26 @@ bool UseVocation() { return g_useVocation; }
 
 bool HasRight(int Module, int Operation)
 {
-    if (!DataModule1)
-        return false;
-    if (Module < 0)
-        return true;
-    if (DataModule1->OperatorID == QLatin1String("00000"))
-        return true;
-    if (Module == 0)
-        return false;
-    const int pos = Module * 7 + Operation;
-    const QString& limit = DataModule1->LimitString;
-    return pos >= 1 && limit.size() >= pos && limit.at(pos - 1) == QLatin1Char('1');
+    return DataModule1 && ::CheckRight(Module, Operation, false);
 }
 
 bool CheckRight(int Module, int Operation, bool ShowMessage)
 {
-    if (HasRight(Module, Operation))
-        return true;
-    if (ShowMessage)
-        ShowMsg(QStringLiteral("提示"),
-                Module == 0 ? QStringLiteral("此项功能只有超级用户才能使用！") : QStringLiteral("您没有使用此项功能的权限！"),
-                QStringLiteral("myok"), QString(), QStringLiteral("info"));
-    return false;
+    return DataModule1 && ::CheckRight(Module, Operation, ShowMessage);
 }
 
 void LoadCompanyIdentity()
 {
-    QString name = ServerConfig(QStringLiteral("CompanyName"), QString());
-    if (name.isEmpty() && OpenQuery(QStringLiteral("SELECT LongName FROM AAAAACD WHERE IsHeadQuarter = 1 ORDER BY SelfID"))) {
-        TClientDataSet* ds = DataModule1->QueryDataSet;
-        ds->First();
-        if (!ds->Eof())
-            name = ds->FieldByName(QStringLiteral("LongName"))->AsString();
-        ds->Close();
-    }
-    g_companyName = name;
-    if (DataModule1)
-        DataModule1->CompanyName = name;
+    ::LoadCompanyIdentity();
+    g_companyName = DataModule1 ? DataModule1->CompanyName : QString();
+}
+
+QVariant MasterDBValue(const QString& Field, const QVariant& Default)
+{
+    QVariant v = Default;
+    if (DataModule1 && DataModule1->ComConnect->Connected())
+        GetMasterDBValue(Field, Default, v);
+    return v;
 }
 
 QString CompanyName() { return g_companyName; }

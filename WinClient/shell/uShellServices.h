@@ -1,8 +1,7 @@
 #pragma once
 // The session services the main window and the log-in sequence use: the account set's settings
-// and configuration items, the operator's rights, the company identity, the server's clock. Each
-// goes through the data module's server calls; the shared identity and configuration units take
-// them over once they are in place.
+// and configuration items, the operator's rights, the company identity, the server's clock; the
+// settings, rights and identity come from the shared identity and settings units.
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -27,6 +26,8 @@ bool CheckRight(int Module, int Operation, bool ShowMessage);
 // Company name of the operator (the account set's company setting, else the head office).
 void LoadCompanyIdentity();
 QString CompanyName();
+// A column of the open account set's row in the server's registry.
+QVariant MasterDBValue(const QString& Field, const QVariant& Default);
 QDateTime ServerDateTime();
 // Account ids the command tables pass by name; empty when the server has none.
 QString ServerConstant(const QString& Name);
