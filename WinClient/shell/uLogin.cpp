@@ -288,6 +288,7 @@ TfrmLogin::TfrmLogin(QWidget* Parent) : QDialog(Parent)
     g0->addWidget(info, 0, 0, 1, 3);
     auto* lblServer = new QLabel(QStringLiteral("服务器名或IP"), p0);
     lblServer->setObjectName(QStringLiteral("lblServerName"));
+    lblServer->installEventFilter(this);
     cbxServerName = new QComboBox(p0);
     cbxServerName->setObjectName(QStringLiteral("cbxServerName"));
     cbxServerName->setEditable(true);
@@ -892,6 +893,17 @@ void TfrmLogin::ClearRecentServers()
     const QString t = cbxServerName->currentText();
     cbxServerName->clear();
     cbxServerName->setCurrentText(t);
+}
+
+bool TfrmLogin::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // Every click on the server label counts: the first locks the server text, the tenth
+    // unlocks it.
+    if (Watched->objectName() == QLatin1String("lblServerName") && Event->type() == QEvent::MouseButtonRelease) {
+        ++m_serverLabelClicks;
+        cbxServerName->setEnabled(m_serverLabelClicks > 9);
+    }
+    return QDialog::eventFilter(Watched, Event);
 }
 
 void TfrmLogin::keyPressEvent(QKeyEvent* e)

@@ -87,12 +87,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void pageChanged();
     void showError(const QString& Text);
     QString m_serverText;
-    QString m_usersCaption;
+    int m_serverLabelClicks = 0;
 };
 
 // Shows the wizard modally; true when it ended with a checked password.
