@@ -375,7 +375,7 @@ TfrmGridFilter::TfrmGridFilter(TStringExGridCore* Grid, QWidget* Parent)
     auto* top = new QVBoxLayout(this);
     top->addWidget(m_exGrid, 1);
     top->addLayout(buttons);
-    resize(480, 400);
+    resize(500, 440);
 }
 
 void TfrmGridFilter::LoadConditions()

@@ -7,6 +7,7 @@
 #include "uSeams.h"
 #include "uStringExGrid.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -192,4 +193,28 @@ TEST(GridFind, F3SearchesDownFromTheCurrentRowWithoutShowingTheDialog)
     EXPECT_TRUE(seam::takeAsked().isEmpty());
     seam::scriptModal(false);
     EXPECT_EQ(f.grid->FindDirection, 0);
+}
+
+TEST(GridFilter, RenderDialogs)
+{
+    Fixture f;
+    TfrmGridFilter filter(f.grid, f.grid);
+    filter.Conditions[1] = {"", "名称", "包含", "苹果"};
+    filter.Conditions[2] = {"并且", "数量", ">", "4"};
+    filter.LoadConditions();
+    filter.show();
+    TfrmGridFind find(f.grid, f.grid);
+    find.LoadColumns();
+    find.edtValue()->setText("苹果");
+    find.show();
+    QApplication::processEvents();
+    const QImage a = filter.grab().toImage();
+    const QImage b = find.grab().toImage();
+    if (const QByteArray dir = qgetenv("MERX_RENDER_DIR"); !dir.isEmpty()) {
+        a.save(QString::fromUtf8(dir) + "/filter_dialog.png");
+        b.save(QString::fromUtf8(dir) + "/find_dialog.png");
+    }
+    EXPECT_EQ(filter.ExGrid()->GetCells(1, 2), "数量");
+    EXPECT_EQ(filter.windowTitle(), "表格过滤");
+    EXPECT_EQ(find.windowTitle(), "查找表格");
 }
