@@ -12,9 +12,9 @@
 
 int main(int argc, char** argv)
 {
+    QApplication app(argc, argv);   // first: the identity reads the program's own path
     if (!InitBranding())
         return 1;
-    QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Merxdesk"));
     QStringList args = QCoreApplication::arguments();
     // Defaults for the login wizard: --home DIR, --server host[:port], --database NAME.
