@@ -414,6 +414,34 @@ TEST_F(Session, WindowCommandsAndTabs)
     LoginAborted = true;
 }
 
+TEST(Frame, BarsByRunMode)
+{
+    testkit::TempHome home;
+    SetExeDir(home.path());
+    InitBranding();
+    ApplyProgramIdentity({"Merxdesk", "x", "-p"});
+    {
+        TfrmMainWindow_RZ w;   // POS retail: only the retail bar
+        EXPECT_NE(w.RetailBar(), nullptr);
+        EXPECT_EQ(w.QuickBar(), nullptr);
+        EXPECT_TRUE(w.menuBar()->isHidden());
+        EXPECT_EQ(w.RetailBar()->actions().first()->objectName(), QStringLiteral("menu_qn_299_Link"));
+    }
+    ApplyProgramIdentity({"Merxdesk", "x", "-d"});
+    {
+        TfrmMainWindow_RZ w;   // single-user mode: the status bar switch does nothing
+        seam::scriptModal(true);
+        seam::takeAsked();
+        w.rbOnlineClick(true);
+        EXPECT_TRUE(seam::takeAsked().isEmpty());
+        EXPECT_TRUE(IsOnline);
+        seam::scriptModal(false);
+        EXPECT_EQ(w.RetailBar(), nullptr);
+        EXPECT_FALSE(w.menuBar()->isHidden());
+    }
+    ApplyProgramIdentity({"Merxdesk"});
+}
+
 TEST(Navigate, ArchiveUnpacksAndLinksNameCaptions)
 {
     testkit::TempHome home;
