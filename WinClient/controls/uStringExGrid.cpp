@@ -135,7 +135,7 @@ TStringExGrid::~TStringExGrid()
     // A layout the user changed is kept for the next time the form opens.
     if (LayoutChanged && !LayoutKey.isEmpty() && !NoLayoutSave) {
         try {
-            SaveColLayout(*this);
+            ::SaveColLayout(*this);
         } catch (const EGridError& e) {
             qWarning("grid layout not saved: %s", qPrintable(e.Message()));
         }
@@ -207,13 +207,13 @@ void TStringExGrid::HeaderMenuClick(QObject* Sender)
         return;
     const QString name = Sender->objectName();
     if (name == QLatin1String("HMenuItem1"))
-        ShowGridFindDialog(this, false);
+        ShowFindDialog();
     else if (name == QLatin1String("HMenuItem2"))
-        FilterRows(*this, false, QString());
+        FilterRows(false, QString());
     else if (name == QLatin1String("HMenuItem3"))
-        ExportToExcel(*this, QString(), QString());
+        ExportToExcel();
     else if (name == QLatin1String("HMenuItem4"))
-        ExportToWord(*this);
+        ExportToWord();
     else if (name == QLatin1String("HMenuItem5")) {
         seam::ModalRequest req{QStringLiteral("SaveDialog"), QString(), QString(), QString(), QString(),
                                {{QStringLiteral("filter"), QStringLiteral("HTML 文件 (*.htm *.html)")}}};
@@ -222,10 +222,22 @@ void TStringExGrid::HeaderMenuClick(QObject* Sender)
                                                                      QStringLiteral("HTML 文件 (*.htm *.html)"));
                              }).toString();
         if (!file.isEmpty())
-            ExportToHTML(*this, file);
+            ExportToHTML(file);
     } else if (name == QLatin1String("HMenuItem10"))
-        ShowColCustomDialog(this);
+        ShowColCustomDialog();
 }
+
+void TStringExGrid::LoadColLayout(const QString& Suffix) { ::LoadColLayout(this, Suffix); }
+void TStringExGrid::SaveColLayout() { ::SaveColLayout(*this); }
+void TStringExGrid::ShowColCustomDialog() { ::ShowColCustomDialog(this); }
+void TStringExGrid::ShowFindDialog() { ShowGridFindDialog(this, false); }
+void TStringExGrid::FilterRows(bool Direct, const QString& Text) { ::FilterRows(*this, Direct, Text); }
+QString TStringExGrid::ExportToExcel(const QString& FileName, const QString& SheetName)
+{
+    return ::ExportToExcel(*this, FileName, SheetName);
+}
+QString TStringExGrid::ExportToWord(const QString& Title) { return ::ExportToWord(*this, Title); }
+QString TStringExGrid::ExportToHTML(const QString& FileName) { return ::ExportToHTML(*this, FileName); }
 
 // ---------------------------------------------------------------- core hooks
 

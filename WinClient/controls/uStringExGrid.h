@@ -33,6 +33,16 @@ public:
     // Writes the editor text into the cell it was loaded from.
     void UpdateText();
 
+    // Saved layouts, find, filter and export (see uGridLayout.h, uGridFind.h, uGridFilter.h, uGridExport.h).
+    void LoadColLayout(const QString& Suffix = QString());
+    void SaveColLayout();
+    void ShowColCustomDialog();
+    void ShowFindDialog();
+    void FilterRows(bool Direct, const QString& Text);
+    QString ExportToExcel(const QString& FileName = QString(), const QString& SheetName = QString());
+    QString ExportToWord(const QString& Title = QString());
+    QString ExportToHTML(const QString& FileName);
+
     std::function<void(QObject* Sender)> OnButtonClick;
     std::function<void(QObject* Item, bool& CanEvent)> OnClickMenuEvent;
     std::function<void(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)> OnMouseDown;

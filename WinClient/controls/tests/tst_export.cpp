@@ -9,7 +9,9 @@
 #include "uStringExGrid.h"
 #include "uSysHelpers.h"
 
+#include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -196,4 +198,32 @@ TEST(GridExport, HtmlLines)
     EXPECT_TRUE(ExportToHTML(*g, home.file("no/such/dir/x.htm")).isEmpty());
     EXPECT_EQ(seam::takeAsked().value(0).text, "不能建立文件" + home.file("no/such/dir/x.htm"));
     seam::scriptModal(false);
+}
+
+TEST(GridExport, HeaderMenuAsksForTheHtmlFileAndOpensIt)
+{
+    testkit::TempHome home;
+    ShellStub shell;
+    QWidget form;
+    form.setWindowTitle("报表");
+    auto* grid = new TStringExGrid(&form);
+    grid->SetColCount(2);
+    grid->SetCells(1, 1, "x");
+    QAction* html = grid->HeaderMenu()->findChild<QAction*>("HMenuItem5");
+    ASSERT_NE(html, nullptr);
+    const QString file = home.file("grid.htm");
+    seam::scriptModal(true);
+    seam::queueAnswer(file);
+    html->trigger();
+    const auto asked = seam::takeAsked();
+    seam::scriptModal(false);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].kind, "SaveDialog");
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(shell.opened, QStringList{file});
+    // The spreadsheet entry writes a workbook named after the form and opens it.
+    grid->HeaderMenu()->findChild<QAction*>("HMenuItem3")->trigger();
+    ASSERT_EQ(shell.opened.size(), 2);
+    EXPECT_TRUE(shell.opened[1].endsWith("报表.xlsx") || shell.opened[1].contains("报表("));
+    QFile::remove(shell.opened[1]);
 }
