@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -182,8 +183,13 @@ void TfrmMainWindow::FormCreate()
     buildBars();
     buildStatusBar();
     SyncBars();
+    if (RunMode != QLatin1Char('p') && CustomMenu) {
+        QFile layout(BarLayoutFile());
+        if (layout.open(QIODevice::ReadOnly))
+            restoreState(layout.readAll());
+    }
     if (RunMode != QLatin1Char('p'))
-        ToolBarVisible = m_quickBar && m_quickBar->isVisible();
+        ToolBarVisible = m_quickBar && !m_quickBar->isHidden();
     if (QScreen* s = QGuiApplication::primaryScreen())
         setGeometry(s->availableGeometry());
     setWindowState(Qt::WindowMaximized);
@@ -330,6 +336,30 @@ void TfrmMainWindow::buildStatusBar()
     const QString modes = QStringLiteral("beopwy");
     m_pnlBottomOffline->setVisible(modes.contains(RunMode) && RunMode != QLatin1Char('y'));
     m_sbPrintServer->setVisible(QStringLiteral("beow").contains(RunMode));
+}
+
+QString TfrmMainWindow::BarLayoutFile() const { return GetExeDir() + QStringLiteral("WinMenu.dat"); }
+
+QMenu* TfrmMainWindow::createPopupMenu()
+{
+    if (RunMode == QLatin1Char('p'))
+        return nullptr;   // no customising at the till
+    if (!CustomMenu
+        && ShowMsg(QStringLiteral("提示"),
+                   QStringLiteral("当前系统配置为不记忆菜单定制信息，启用记忆功能会使程序启动速度变慢，是否启用菜单定制功能？"),
+                   QStringLiteral("myyesno"), QString(), QStringLiteral("Question"))
+               == QLatin1String("myyes")) {
+        CustomMenu = true;
+        WriteClientIni(QStringLiteral("CustomMenu"), QStringLiteral("True"), QStringLiteral("ClientConfig"));
+    }
+    QMenu* m = QMainWindow::createPopupMenu();
+    if (m)
+        connect(m, &QMenu::aboutToHide, this, [this]() {
+            QFile layout(BarLayoutFile());
+            if (layout.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                layout.write(saveState());
+        });
+    return m;
 }
 
 void TfrmMainWindow::SyncBars()

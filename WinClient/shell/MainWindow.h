@@ -93,6 +93,11 @@ public:
     // Opens a widget as an MDI child (a new one each time).
     void AddMdiChild(QWidget* Form);
 
+    // The bar customising (the bars' context menu): asks once whether to remember the layout,
+    // and saves the layout to "WinMenu.dat" when it closes.
+    QMenu* createPopupMenu() override;
+    QString BarLayoutFile() const;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;

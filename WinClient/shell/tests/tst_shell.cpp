@@ -440,6 +440,26 @@ TEST(Frame, BarsByRunMode)
         EXPECT_FALSE(w.menuBar()->isHidden());
     }
     ApplyProgramIdentity({"Merxdesk"});
+    {
+        // Customising: the question turns the remembered layout on; the layout is saved when the
+        // customising menu closes and loaded at the next start.
+        TfrmMainWindow_RZ w;
+        seam::scriptModal(true);
+        seam::queueAnswer(QStringLiteral("myyes"));
+        std::unique_ptr<QMenu> m(w.createPopupMenu());
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(CustomMenu);
+        EXPECT_EQ(ReadClientIni(QStringLiteral("CustomMenu"), QString(), QStringLiteral("ClientConfig")), QStringLiteral("True"));
+        w.QuickBar()->hide();
+        emit m->aboutToHide();
+        seam::scriptModal(false);
+        EXPECT_TRUE(QFile::exists(w.BarLayoutFile()));
+    }
+    {
+        TfrmMainWindow_RZ w;
+        EXPECT_TRUE(w.QuickBar()->isHidden());
+        EXPECT_FALSE(ToolBarVisible);
+    }
 }
 
 TEST(Navigate, ArchiveUnpacksAndLinksNameCaptions)
