@@ -10,6 +10,7 @@
 #include "uSysHelpers.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -239,4 +240,49 @@ TEST(GridLayout, RestoredLayoutIsNotOverwrittenWhenTheFormCloses)
     }
     TIniFile ini(GridLayoutFileName());
     EXPECT_EQ(ini.ReadString("销售单_MainGrid__0", "ColIndex", ""), "0,1,2,3,4,5");
+}
+
+TEST(GridLayout, DialogChoosesAnotherSlotAndSavesIntoIt)
+{
+    Home h;
+    {
+        Form f;
+        LoadColLayout(f.grid);
+        f.grid->LayoutNo = 3;
+        f.grid->GridCols()->Items(2)->SetCaption("三号,名");
+        f.grid->HideColumn(4);
+        SaveColLayout(*f.grid);
+    }
+    Form f;
+    LoadColLayout(f.grid); // slot 3 is in use
+    EXPECT_EQ(f.grid->LayoutNo, 3);
+    TfrmGridCustom dlg(f.grid);
+    dlg.LoadColumns();
+    EXPECT_EQ(dlg.cbxColSetup()->currentIndex(), 3);
+    EXPECT_EQ(dlg.cbxColSetup()->itemText(0), "样式 一");
+    dlg.cbxColSetup()->setCurrentIndex(1); // slot 1 has nothing: defaults
+    dlg.cbxColSetupChange();
+    TStringExGrid* cg = dlg.CustomGrid();
+    EXPECT_EQ(cg->GetCellByColID(2, 2), "列2");
+    EXPECT_EQ(cg->GetCellByColID(3, 4), "1");
+    dlg.cbxColSetup()->setCurrentIndex(3); // back to slot 3: its names and visibility
+    dlg.cbxColSetupChange();
+    EXPECT_EQ(cg->GetCellByColID(2, 2), "三号,名");
+    EXPECT_EQ(cg->GetCellByColID(3, 4), "0");
+    // Fixed-visible columns keep 显示 read-only in the first three slots only.
+    cg->SetCellByColID(5, 1, "1");
+    bool can = true;
+    dlg.cbxColSetup()->setCurrentIndex(0);
+    dlg.CustomGridSelectCell(cg->IndexOfColID(3), 1, can);
+    EXPECT_TRUE(cg->ReadOnly());
+    dlg.cbxColSetup()->setCurrentIndex(4);
+    dlg.CustomGridSelectCell(cg->IndexOfColID(3), 1, can);
+    EXPECT_FALSE(cg->ReadOnly());
+    // Saving writes into the chosen slot and makes it the one in use.
+    cg->SetCellByColID(2, 1, "第一列");
+    EXPECT_TRUE(dlg.sbSaveClick());
+    EXPECT_EQ(f.grid->LayoutNo, 4);
+    TIniFile ini(GridLayoutFileName());
+    EXPECT_EQ(ini.ReadInteger("MasterSetup", "销售单_MainGrid_", -1), 4);
+    EXPECT_TRUE(ini.ReadString("销售单_MainGrid__4", "ColCaption", "").startsWith("列0,第一列,"));
 }
