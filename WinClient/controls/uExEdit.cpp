@@ -219,7 +219,7 @@ bool TMoneyKeys::KeyDown(int Key)
         return false;
     case Qt::Key_Delete: {
         if (C > L)
-            return false;
+            return true; // nothing left of the number to delete
         QString s = S;
         const int idx = L - C;
         if (C > D) {
@@ -571,6 +571,7 @@ void TCustomExEdit::SetDigits(int Value)
 {
     if (Value < 1 || Value > 4)
         return;
+    m_keys.Text = text();
     m_keys.SetDigits(Value);
     update();
 }
