@@ -117,6 +117,7 @@ TEST(MoneyEdit, PaintsOneDigitPerCell)
     MoneyForm f;
     f.edit->setText("-1234.56");
     f.edit->SetCurrencySymbol("¥");
+    QTest::keyClick(f.edit, Qt::Key_Left); // the caret shows on the tens after a key
     const QImage img = f.edit->grab().toImage();
     if (const QByteArray dir = qgetenv("MERX_RENDER_DIR"); !dir.isEmpty())
         img.save(QString::fromUtf8(dir) + "/exedit_money.png");
