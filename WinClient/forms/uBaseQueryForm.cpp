@@ -26,7 +26,6 @@
 #include <QVBoxLayout>
 
 std::function<void(const TPrintRequest&)> QueryPrintProc;
-std::function<bool(int, int, bool)> CheckRightProc;
 TQueryGridServices QueryGridServices;
 QString SerialNoWord = QStringLiteral("序列号");
 
@@ -54,17 +53,6 @@ enum NodeRole { rSelf = Qt::UserRole, rParent, rNodeIndex, rIndexID, rParentInde
 int dispatchOf(const char* name) { return disp::numberOf(QString::fromLatin1(name)); }
 
 } // namespace
-
-bool CheckRight(int Module, int Operation, bool WithMessage)
-{
-    if (CheckRightProc)
-        return CheckRightProc(Module, Operation, WithMessage);
-    if (operatorID() == QLatin1String("00000"))
-        return true;
-    if (WithMessage)
-        ShowMsg(QStringLiteral("提示"), QStringLiteral("您没有此项操作的权限，请与管理员联系!"), QStringLiteral("myok"));
-    return false;
-}
 
 TfrmBaseQueryForm::TfrmBaseQueryForm(QWidget* Parent) : TfrmBaseForm(Parent)
 {

@@ -53,10 +53,8 @@ struct TPrintRequest
 };
 extern std::function<void(const TPrintRequest&)> QueryPrintProc;
 
-// Rights checks (the operator-rights service sets it). Empty: only the administrator
-// ("00000") holds rights, the others are refused with a message.
-extern std::function<bool(int Module, int Operation, bool WithMessage)> CheckRightProc;
-bool CheckRight(int Module, int Operation, bool WithMessage);
+// Rights checks are the session's (CheckRight of the identity unit).
+#include "uSysIdentity.h"
 
 // Grid services that the grid library does not offer yet (find, filter, column dialog,
 // exports, saved layouts). Each empty one is reported with a clear message.

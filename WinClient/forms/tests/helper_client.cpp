@@ -31,4 +31,38 @@ void DisconnectClient()
     DataModule1 = nullptr;
 }
 
+OperatorRights::OperatorRights(const QList<std::pair<int, int>>& allowed)
+{
+    if (!DataModule1) {
+        DataModule1 = new TDataModule1;
+        m_ownsModule = true;
+    }
+    m_operator = DataModule1->OperatorID;
+    m_limit = DataModule1->LimitString;
+    DataModule1->OperatorID = QStringLiteral("00001");
+    DataModule1->LimitString.clear();
+    for (const auto& [m, op] : allowed)
+        allow(m, op);
+}
+
+OperatorRights::~OperatorRights()
+{
+    if (m_ownsModule) {
+        delete DataModule1;
+        DataModule1 = nullptr;
+        return;
+    }
+    DataModule1->OperatorID = m_operator;
+    DataModule1->LimitString = m_limit;
+}
+
+void OperatorRights::allow(int module, int operation, bool on)
+{
+    QString& rights = DataModule1->LimitString;
+    const int position = module * 7 + operation;
+    if (rights.size() < position)
+        rights = rights.leftJustified(position, QLatin1Char('0'));
+    rights[position - 1] = on ? QLatin1Char('1') : QLatin1Char('0');
+}
+
 } // namespace formstest

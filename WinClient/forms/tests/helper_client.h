@@ -1,7 +1,9 @@
 #pragma once
 // Connects the client's data module to a test server, logged in as the administrator.
 #include "TestServer.h"
+#include <QList>
 #include <QString>
+#include <utility>
 #include <ostream>
 
 // Readable QString values in test failures.
@@ -13,5 +15,19 @@ namespace formstest {
 bool ConnectClient(testkit::TestServer& server);
 // Frees DataModule1.
 void DisconnectClient();
+
+// For its lifetime the session is a limited operator holding exactly the given rights
+// (module, operation); DataModule1 is made (unconnected) when there is none.
+class OperatorRights
+{
+public:
+    explicit OperatorRights(const QList<std::pair<int, int>>& allowed = {});
+    ~OperatorRights();
+    void allow(int module, int operation, bool on = true);
+
+private:
+    bool m_ownsModule = false;
+    QString m_operator, m_limit;
+};
 
 } // namespace formstest

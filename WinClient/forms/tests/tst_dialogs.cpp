@@ -56,7 +56,6 @@ protected:
     {
         seam::scriptModal(false);
         SelectBasicProc = nullptr;
-        CheckRightProc = nullptr;
         DateTextSettings.configItem = nullptr;
         seam::setNow({});
     }
@@ -103,8 +102,7 @@ TEST_F(Dialogs, FilterDialogPicksClearsAndChecksTheDepartmentRight)
         out = {{QStringLiteral("ID-") + r.Kind + QLatin1Char('-') + r.ContextID, QStringLiteral("名称") + r.Kind}};
         return true;
     };
-    bool allDepts = false;
-    CheckRightProc = [&allDepts](int m, int op, bool) { return m == 591 && op == 1 && allDepts; };
+    formstest::OperatorRights rights;   // without the right to see every department
 
     TfrmFilterSelectType f;
     f.Setup(QLatin1Char('P'), QLatin1Char('B'), 3);
@@ -123,7 +121,7 @@ TEST_F(Dialogs, FilterDialogPicksClearsAndChecksTheDepartmentRight)
     EXPECT_FALSE(f.Answer);
     EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("该用户不允许查看所有部门数据，请在查询条件中录入部门！"));
     EXPECT_TRUE(f.ClientID.isEmpty());   // a cleared editor loses its id
-    allDepts = true;
+    rights.allow(591, 1);
     f.OkClick();
     EXPECT_TRUE(f.Answer);
 

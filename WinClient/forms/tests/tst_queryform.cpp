@@ -432,16 +432,14 @@ TEST_F(QueryFormTest, ExpenseTypesAndGridMenuRights)
     EXPECT_EQ(combo.itemText(0), QString());
     EXPECT_EQ(combo.itemText(2), QStringLiteral("装卸费"));
 
-    QList<std::pair<int, int>> asked;
-    CheckRightProc = [&asked](int m, int op, bool) {
-        asked.append({m, op});
-        return op == 6;
-    };
+    formstest::OperatorRights rights({{12, 6}});   // may export (6), no custom columns (7)
     QObject exportItem, customItem, other;
     exportItem.setObjectName(QStringLiteral("HMenuItem4"));
     customItem.setObjectName(QStringLiteral("HMenuItem10"));
     other.setObjectName(QStringLiteral("HMenuItem1"));
     form->ModuleID = 12;
+    seam::scriptModal(true);
+    seam::queueAnswer(QStringLiteral("myok"));
     bool can = true;
     form->MainGridClickMenuEvent(&exportItem, can);
     EXPECT_TRUE(can);
@@ -450,8 +448,10 @@ TEST_F(QueryFormTest, ExpenseTypesAndGridMenuRights)
     can = true;
     form->MainGridClickMenuEvent(&other, can);
     EXPECT_TRUE(can);
-    EXPECT_EQ(asked, (QList<std::pair<int, int>>{{12, 6}, {12, 7}}));
-    CheckRightProc = nullptr;
+    // Only the refused custom columns told the user why.
+    const auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, QStringLiteral("您没有使用此项功能的权限！"));
 }
 
 TEST_F(QueryFormTest, MdiChildOpensMaximised)
