@@ -1,5 +1,6 @@
 // Merxdesk: the program block. Identity of the build, the mode letter of the command line, the
 // splash, the data module and the car-repair main window, whose first showing starts the login.
+#include "uMessageForm.h"
 #include "MainWindow.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
         PreferredDatabase = p.value(QStringLiteral("database"));
 
     ShowSplash();
+    InstallFormServices();   // the real message box and help behind ShowMsg
     DataModule1 = new TDataModule1(&app);
     ShowLoginDialogProc = ShowLoginDialog;
     TfrmMainWindow_RZ w;

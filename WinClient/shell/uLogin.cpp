@@ -800,6 +800,7 @@ bool TfrmLogin::CheckUser(int ListPosition)
         return false;
     }
     LoginResumeToken = token;
+    SessionResumeToken = token;   // a reconnect of the data module resumes this login
     DataModule1->OperatorID = row->PersonID;
     DataModule1->OperatorName = row->LongName;
     DataModule1->LimitString = row->Limit;
