@@ -75,7 +75,6 @@ void setConfigValue(MethodCall& c)
 void checkServerEdition(MethodCall& c)
 {
     const bool ok = c.text(0).compare(c.session.config().edition, Qt::CaseInsensitive) == 0;
-    c.session.setEditionChecked(ok);
     c.set(1, ok ? 0 : -1);
 }
 
@@ -100,7 +99,6 @@ void checkDatabase(MethodCall& c)
 // Logout (ClientKey)
 void logout(MethodCall& c)
 {
-    c.session.setClientKey(c.text(0));
     c.session.setIdentity({}, {}, false);
 }
 

@@ -171,11 +171,6 @@ void Session::prepare(const QByteArray& packet)
     m_pending = {packet, ++m_seq};
 }
 
-void Session::prepareFor(const QString& provider, const QByteArray& packet)
-{
-    m_slots.insert(provider.toLower(), {packet, ++m_seq});
-}
-
 QByteArray Session::fetch(const QString& provider)
 {
     const QString key = provider.toLower();

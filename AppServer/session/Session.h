@@ -56,16 +56,10 @@ public:
         Session& m_s;
         Access m_prev;
     };
-    QString clientKey() const { return m_clientKey; }
-    void setClientKey(const QString& k) { m_clientKey = k; }
-    bool editionChecked() const { return m_editionChecked; }
-    void setEditionChecked(bool b) { m_editionChecked = b; }
 
-    // Rows for providers. A method either prepares rows for the next fetch on any provider
-    // (the way ExecSQL works: the caller fetches on the provider its dataset uses), or for one
-    // named provider. A fetch serves the newer of the two.
+    // Rows for providers. A method prepares rows for the next fetch, on whichever provider the
+    // caller's dataset uses (the way ExecSQL works); that provider keeps them for later fetches.
     void prepare(const QByteArray& packet);
-    void prepareFor(const QString& provider, const QByteArray& packet);
     QByteArray fetch(const QString& provider);
 
 private:
@@ -81,8 +75,7 @@ private:
     QString m_token;
     QString m_database;
     bool m_verified = false;
-    bool m_editionChecked = false;
-    QString m_operatorId, m_companyId, m_clientKey;
+    QString m_operatorId, m_companyId;
     Slot m_pending;
     QHash<QString, Slot> m_slots;
     quint64 m_seq = 0;

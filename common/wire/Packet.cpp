@@ -107,19 +107,6 @@ QByteArray emptyPacket()
     return w.finish();
 }
 
-QString fieldTypeName(FieldType t)
-{
-    switch (t) {
-    case FieldType::String: return QStringLiteral("String");
-    case FieldType::Integer: return QStringLiteral("Integer");
-    case FieldType::Float: return QStringLiteral("Float");
-    case FieldType::Boolean: return QStringLiteral("Boolean");
-    case FieldType::DateTime: return QStringLiteral("DateTime");
-    case FieldType::Blob: return QStringLiteral("Blob");
-    }
-    return QStringLiteral("?");
-}
-
 namespace {
 
 // A small reader for the CBOR that packets use (integers, floats, texts, bytes, simple values,

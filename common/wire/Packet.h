@@ -43,7 +43,6 @@ public:
     void value(const QVariant& v);
     // Closes the packet; the cell count must be a whole number of rows.
     QByteArray finish();
-    int columnCount() const { return m_columns; }
 
 private:
     void put(uchar b) { m_out.append(char(b)); }
@@ -71,7 +70,5 @@ QByteArray emptyPacket();
 
 // Decodes a packet; throws ProtocolError when it is malformed or its cells do not fill whole rows.
 PacketData decodePacket(const QByteArray& packet);
-
-QString fieldTypeName(FieldType t);
 
 } // namespace wire
