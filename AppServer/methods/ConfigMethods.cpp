@@ -20,7 +20,8 @@ struct Block
 const Block kBlocks[] = {
     {"AAAAAFQ", 1, 30},        {"USEROPTION2", 31, 30},   {"USEROPTION3", 61, 30},
     {"USEROPTION4", 91, 10},   {"USEROPTION10", 101, 30}, {"USEROPTION11", 131, 30},
-    {"USEROPTION12", 161, 30}, {"USEROPTION20", 201, 30},
+    {"USEROPTION12", 161, 30}, {"USEROPTION13", 191, 10},  {"USEROPTION20", 201, 30},
+    {"USEROPTION21", 231, 30}, {"USEROPTION22", 261, 30},  {"USEROPTION23", 291, 10},
 };
 
 const Block* blockNamed(const QString& name)

@@ -1,10 +1,12 @@
 // The methods every part of the client uses: SQL texts, settings, the edition and database
 // checks, the work log and logout.
 #include "Dispatch.h"
+#include "MerxSecret.h"
 #include "MethodRegistry.h"
 #include "Packet.h"
 #include "TSqlLayer.h"
 #include <QDateTime>
+#include <QDir>
 #include <QDebug>
 
 namespace tarvo {
@@ -47,15 +49,42 @@ void openBasicQuery(MethodCall& c)
     c.setResult(runText(c, QStringLiteral("SELECT * FROM ") + from));
 }
 
-// GetConfigValue (Name, var Value): an unknown name leaves the caller's default in Value.
-void getConfigValue(MethodCall& c)
+// The settings the server keeps sealed: secrets every client of the account set reads back, so
+// a per-user key would not do. They are sealed under the server's own key file in its data
+// folder; a value stored in plain text before is read as it is.
+bool isSealedSetting(const QString& name)
 {
-    const QVariant v = c.session.db().scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = ?"), {c.text(0)});
-    if (v.isValid())
-        c.set(1, v);
+    return name.compare(QLatin1String("PAY_WeiXinKeyID"), Qt::CaseInsensitive) == 0;
 }
 
-// SetConfigValue (Name, Value, Description, var Result)
+QString settingsKeyFile(const Session& s)
+{
+    return QDir(s.config().dataDir).filePath(QStringLiteral("SettingsSecret.key"));
+}
+
+// GetConfigValue (Name, var Value): an unknown name leaves the caller's default in Value. A
+// sealed setting is opened for a logged-in session only; anyone else gets the default.
+void getConfigValue(MethodCall& c)
+{
+    const QString name = c.text(0).trimmed();
+    const QVariant v = c.session.db().scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = ?"), {name});
+    if (!v.isValid())
+        return;
+    if (!isSealedSetting(name)) {
+        c.set(1, v);
+        return;
+    }
+    if (!c.session.verified())
+        return;
+    bool ok = false;
+    const QString open = unprotectSecretWithKey(v.toString(), settingsKeyFile(c.session), &ok);
+    if (!ok)
+        qWarning().noquote() << "GetConfigValue" << name << ":" << lastSecretError();
+    c.set(1, ok ? open : QString());
+}
+
+// SetConfigValue (Name, Value, Description, var Result). A sealed setting is stored sealed; when
+// it cannot be sealed nothing is stored (-1), never the plain value.
 void setConfigValue(MethodCall& c)
 {
     const QString name = c.text(0).trimmed();
@@ -64,6 +93,16 @@ void setConfigValue(MethodCall& c)
         return;
     }
     QVariant value = c.args.at(1);
+    if (isSealedSetting(name) && !value.toString().isEmpty()) {
+        bool ok = false;
+        const QString sealed = protectSecretWithKey(value.toString(), settingsKeyFile(c.session), &ok);
+        if (!ok) {
+            qWarning().noquote() << "SetConfigValue" << name << ":" << lastSecretError();
+            c.setResult(-1);
+            return;
+        }
+        value = sealed;
+    }
     c.session.db().run(QStringLiteral("INSERT INTO AAAAAFH (Name, Value, Description) VALUES (?, ?, ?) "
                                       "ON CONFLICT(Name) DO UPDATE SET Value = excluded.Value, "
                                       "Description = CASE WHEN excluded.Description = '' THEN Description ELSE excluded.Description END"),

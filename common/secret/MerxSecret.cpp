@@ -40,9 +40,8 @@ bool readAll(int fd, QByteArray& out, int want)
 }
 
 // Loads the key, creating it (mode 0600, folder 0700) when it does not exist yet.
-bool loadKey(QByteArray& key, bool create)
+bool loadKey(const QString& path, QByteArray& key, bool create)
 {
-    const QString path = secretKeyFile();
     const QByteArray p = QFile::encodeName(path);
     int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 && create) {
@@ -120,7 +119,34 @@ bool isProtectedSecret(const QString& stored)
     return stored.startsWith(kPrefix);
 }
 
+namespace {
+QString sealWith(const QString& plain, const QString& keyPath, bool* ok);
+QString openWith(const QString& stored, const QString& keyPath, bool* ok);
+} // namespace
+
 QString protectSecret(const QString& plain, bool* ok)
+{
+    return sealWith(plain, secretKeyFile(), ok);
+}
+
+QString unprotectSecret(const QString& stored, bool* ok)
+{
+    return openWith(stored, secretKeyFile(), ok);
+}
+
+QString protectSecretWithKey(const QString& plain, const QString& keyFile, bool* ok)
+{
+    return sealWith(plain, keyFile, ok);
+}
+
+QString unprotectSecretWithKey(const QString& stored, const QString& keyFile, bool* ok)
+{
+    return openWith(stored, keyFile, ok);
+}
+
+namespace {
+
+QString sealWith(const QString& plain, const QString& keyPath, bool* ok)
 {
     if (ok)
         *ok = true;
@@ -128,7 +154,7 @@ QString protectSecret(const QString& plain, bool* ok)
         return QString();
     QMutexLocker lock(&g_mutex);
     QByteArray key;
-    if (!loadKey(key, true)) {
+    if (!loadKey(keyPath, key, true)) {
         if (ok)
             *ok = false;
         return QString();
@@ -159,7 +185,7 @@ QString protectSecret(const QString& plain, bool* ok)
     return kPrefix + QString::fromLatin1(out.toBase64());
 }
 
-QString unprotectSecret(const QString& stored, bool* ok)
+QString openWith(const QString& stored, const QString& keyPath, bool* ok)
 {
     if (ok)
         *ok = true;
@@ -176,7 +202,7 @@ QString unprotectSecret(const QString& stored, bool* ok)
     }
     const QByteArray& in = fromB64.decoded;
     QByteArray key;
-    if (!loadKey(key, false)) {
+    if (!loadKey(keyPath, key, false)) {
         if (ok)
             *ok = false;
         return QString();
@@ -207,3 +233,5 @@ QString unprotectSecret(const QString& stored, bool* ok)
     out.truncate(len + fin);
     return QString::fromUtf8(out);
 }
+
+} // namespace

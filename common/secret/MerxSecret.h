@@ -17,6 +17,12 @@ QString protectSecret(const QString& plain, bool* ok = nullptr);
 // and *ok false.
 QString unprotectSecret(const QString& stored, bool* ok = nullptr);
 
+// The same under an explicit key file (created, mode 0600, on first sealing), for a program
+// part that keeps secrets of its own apart from the per-user key, such as a server sealing
+// settings that every client of an account set reads back through it.
+QString protectSecretWithKey(const QString& plain, const QString& keyFile, bool* ok = nullptr);
+QString unprotectSecretWithKey(const QString& stored, const QString& keyFile, bool* ok = nullptr);
+
 // True when the value carries the protected-form prefix.
 bool isProtectedSecret(const QString& stored);
 

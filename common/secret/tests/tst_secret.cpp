@@ -81,3 +81,26 @@ TEST(MerxSecret, RefusesKeyFileReadableByOthers)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MerxSecret, ExplicitKeyFileStandsApartFromTheProcessKey)
+{
+    KeyFileScope scope;
+    const QString own = scope.home.file("server/config.key");
+    bool ok = false;
+    const QString sealed = protectSecretWithKey(QStringLiteral("Key-AbC"), own, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(QFile::exists(own));
+    EXPECT_FALSE(QFile::exists(secretKeyFile()));   // the per-user key was not touched
+    EXPECT_EQ(unprotectSecretWithKey(sealed, own, &ok), QStringLiteral("Key-AbC"));
+    EXPECT_TRUE(ok);
+    // Under another key it does not open.
+    protectSecret(QStringLiteral("x"));
+    EXPECT_EQ(unprotectSecret(sealed, &ok), QString());
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(unprotectSecretWithKey(QStringLiteral("plain"), own, &ok), QStringLiteral("plain"));
+    EXPECT_TRUE(ok);
+}
+
+} // namespace
