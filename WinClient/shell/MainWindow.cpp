@@ -8,6 +8,7 @@
 #include "uLogin.h"
 #include "uShellServices.h"
 #include "uSeams.h"
+#include "uSelectBasic.h"
 #include "uShowMsg.h"
 #include "uSysHelpers.h"
 #include <QAction>
@@ -588,7 +589,7 @@ void TfrmMainWindow::changeAccountSet()
                 QStringLiteral("info"));
         return;
     }
-    RunOptionalEntryProc(QStringLiteral("ResetSelectBasicCache"), {});
+    ResetSelectBasicCache();
     const QString op = DataModule1 ? DataModule1->OperatorName : QString();
     if (DataModule1 && DataModule1->ComConnect->Connected())
         WriteWorkLog(QStringLiteral("系统"), QStringLiteral("退出"), op + QStringLiteral("退出系统"));

@@ -1,6 +1,7 @@
 // Merxdesk: the program block. Identity of the build, the mode letter of the command line, the
 // splash, the data module and the car-repair main window, whose first showing starts the login.
 #include "uMessageForm.h"
+#include "uSelectBasic.h"
 #include "MainWindow.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
 
     ShowSplash();
     InstallFormServices();   // the real message box and help behind ShowMsg
+    InstallSelectBasic();    // the master-data picker behind the forms' pick buttons
     DataModule1 = new TDataModule1(&app);
     ShowLoginDialogProc = ShowLoginDialog;
     TfrmMainWindow_RZ w;

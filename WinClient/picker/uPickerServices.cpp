@@ -1,0 +1,6 @@
+#include "uPickerServices.h"
+
+std::function<bool(const QString&, int, QChar, QChar, int, QString&, int)> OpenBasicInfoEditor;
+std::function<bool(QChar, const QString&, int)> EditBasicInfoWithRight;
+std::function<void(const QString&, const QString&, const QString&, const QString&, const QString&, const QString&)>
+    ShowWarePositionDistribution;

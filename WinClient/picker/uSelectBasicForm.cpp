@@ -1,0 +1,1740 @@
+#include "uSelectBasicForm.h"
+#include "uPickerServices.h"
+#include "ClientDataSet.h"
+#include "uDataModule.h"
+#include "uExEdit.h"
+#include "uGridRights.h"
+#include "uInputDialogs.h"
+#include "uLocalSettings.h"
+#include "uMathPublic.h"
+#include "uSeams.h"
+#include "uServiceCalls.h"
+#include "uShowMsg.h"
+#include "uStringExGrid.h"
+#include "uSysConfig.h"
+#include "uSysHelpers.h"
+#include "uSysIdentity.h"
+#include "uSysPublic_BillTypes.h"
+#include "uSysPublic_Business.h"
+#include "uSysPublic_Lookups.h"
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Server methods of the picker (dispatch numbers of the method registry).
+constexpr int dFindBasicRecord = 1081;
+constexpr int dOpenBasicQuery = 1091;
+constexpr int dQuerySelectStock = 1129;
+constexpr int dSearchSelectBasic = 1137;
+constexpr int dQuerySelectBasic = 1182;
+constexpr int dCheckBasicRight = 1246;
+constexpr int dOpenWareCombo = 3073;
+
+const QString Root = QStringLiteral("00000");
+
+bool isRoot(const QString& id) { return id.isEmpty() || id == Root; }
+
+// Blanks and control characters off both ends.
+QString ctrlTrim(const QString& s)
+{
+    int a = 0, b = int(s.size());
+    while (a < b && s[a].unicode() <= ' ')
+        ++a;
+    while (b > a && s[b - 1].unicode() <= ' ')
+        --b;
+    return s.mid(a, b - a);
+}
+
+struct WaitCursor
+{
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+void notAvailable(const QString& what)
+{
+    ShowMsg(QStringLiteral("提示"), what + QStringLiteral("功能尚未安装，暂时不能使用。"), QStringLiteral("myok"));
+}
+
+// One late-bound call whose last argument is the result code; raises EServerError.
+template<class... A>
+int invoke(int disp, const A&... a)
+{
+    if (!DataModule1)
+        throw EServerError(QStringLiteral("没有连接服务器"), true);
+    int result = -1;
+    try {
+        TAppServerIntf intf;
+        DataModule1->GetAppServerIntf(intf);
+        intf.Invoke(disp, a..., Var(result));
+    } catch (const EServerError& e) {
+        if (e.Transport)
+            DataModule1->ComConnect->Close();
+        throw;
+    }
+    return result;
+}
+
+// Readers of the current record that tolerate a missing column.
+struct Row
+{
+    TClientDataSet* ds;
+    QString s(const char* n) const
+    {
+        TField* f = ds->FindField(QString::fromLatin1(n));
+        return (!f || f->IsNull()) ? QString() : f->AsString();
+    }
+    double d(const char* n) const
+    {
+        TField* f = ds->FindField(QString::fromLatin1(n));
+        return (!f || f->IsNull()) ? 0.0 : f->AsFloat();
+    }
+    int i(const char* n) const
+    {
+        TField* f = ds->FindField(QString::fromLatin1(n));
+        return (!f || f->IsNull()) ? 0 : int(f->AsFloat());
+    }
+    bool has(const char* n) const { return ds->FindField(QString::fromLatin1(n)) != nullptr; }
+};
+
+void readBasic(TBaseRecord& r, const Row& row)
+{
+    r.SelfID = TBaseRecord::Fit(row.s("SelfID"), 25);
+    r.IndexID = row.i("IndexID");
+    r.LongName = TBaseRecord::Fit(row.s("LongName"), 100);
+    r.CodeName = TBaseRecord::Fit(row.s("CodeName"), 30);
+}
+
+void readBalances(TBaseRecord& r, const Row& row)
+{
+    r.ApplyPriceMode = row.i("ApplyPriceMode");
+    r.ReceivableBalance = row.d("ReceiveSumTo") - row.d("PayableSumTo");
+    r.AdvanceBalance = row.d("PreReceiveSumTo") - row.d("PrePayableSumTo");
+    r.SelBalanceMode = row.i("SelBalanceMode");
+}
+
+// The ware fields; Direct: the direct lookup, which also takes the matched unit.
+void readWare(TBaseRecord& r, const Row& row, bool Direct, const QString& StoreID)
+{
+    readBasic(r, row);
+    r.Barcode = TBaseRecord::Fit(row.s("barcode"), 30);
+    r.Standard = TBaseRecord::Fit(row.s("Standard"), 120);
+    r.WareType = TBaseRecord::Fit(row.s("WareType"), 120);
+    r.BrandName = TBaseRecord::Fit(row.s("BrandName"), 60);
+    r.ProducingArea = TBaseRecord::Fit(row.s("ProducingArea"), 80);
+    r.UnitID = TBaseRecord::Fit(row.s("UnitID"), 25);
+    r.UnitName = TBaseRecord::Fit(row.s("UnitName"), 50);
+    r.UnitRate = Direct ? row.d("UnitRate") : 0;
+    r.UnitRowNumber = Direct ? row.i("UnitRowNumber") : 0;
+    r.CostingMode = row.i("CostingMode");
+    r.IntoPrice = row.d("IntoPrice");
+    r.StandardPrice = row.d("StandardPrice");
+    r.ComeTaxRate = row.d("ComeTaxRate");
+    r.OutTaxRate = row.d("OutTaxRate");
+    r.PriceRetail = row.d("PriceRetail");
+    r.PrepPrice1 = row.d("PrepPrice1");
+    r.PrepPrice2 = row.d("PrepPrice2");
+    r.PrepPrice3 = row.d("PrepPrice3");
+    r.PrepPrice4 = row.d("PrepPrice4");
+    r.PrepPrice5 = row.d("PrepPrice5");
+    r.PrepPrice6 = row.d("PrepPrice6");
+    r.ShopPrice = row.d("ShopPrice");
+    r.AllotPrice = row.d("AllotPrice");
+    r.BuyDiscount = row.d("BuyDiscount");
+    r.SaleDiscount = row.d("SaleDiscount");
+    r.StrictSerial = row.i("StrictSerial");
+    r.StrictReferQty = row.i("StrictReferQty");
+    r.SpecialPrice = row.i("SpecialPrice");
+    r.IsServiceWare = row.i("IsServiceWare");
+    r.ReferQtyRate = row.d("ReferQtyRate");
+    if (row.has("ColorID"))
+        r.ColorID = TBaseRecord::Fit(row.s("ColorID"), 25);
+    if (row.has("SizeOrder"))
+        r.SizeOrder = row.i("SizeOrder");
+    if (row.has("ColorOrder"))
+        r.ColorOrder = row.i("ColorOrder");
+    GetWareStockQty(r.SelfID, StoreID, QString(), 0, r.UnitRate, r.StockQty, r.VirtualQty);
+    r.UsefulLifeDay = row.i("UsefulLifeDay");
+}
+
+bool isOneOf(QChar k, const char* kinds) { return k.unicode() < 128 && std::strchr(kinds, char(k.unicode())) && k != QChar(); }
+
+} // namespace
+
+// ================================================================== creation
+
+TfrmSelectBasic::TfrmSelectBasic(QWidget* Parent) : TfrmBaseQueryForm(Parent)
+{
+    setObjectName(QStringLiteral("frmSelectBasic"));
+    setWindowTitle(QStringLiteral("选择基础信息"));
+    QueryOptions = 0;
+    FPosName = PosName;
+    buildPickerDesign();
+    // Creation set-up.
+    if (BrandMode == 2 || BrandMode == 3 || BrandMode == 4)
+        tbAll->setText(QStringLiteral("全部资料"));
+    tbDistribution->setText(FPosName + QStringLiteral("分布"));
+    FFindAsYouType = GetSysConfig(15);
+    pnlTitle->setFixedHeight(29);
+}
+
+void TfrmSelectBasic::buildPickerDesign()
+{
+    BasicDataSet = new TClientDataSet(this, QStringLiteral("BasicDataSet"));
+    BasicDataSet->ProviderName = QStringLiteral("BasicProvider");
+
+    // Title panel: the filter controls take the place of the query caption and speed find.
+    for (QWidget* w : {static_cast<QWidget*>(imgTitle), static_cast<QWidget*>(lblCaption),
+                       static_cast<QWidget*>(lblSpeedFind), static_cast<QWidget*>(edtSpeedFind)})
+        w->setVisible(false);
+    auto* tl = qobject_cast<QHBoxLayout*>(pnlTitle->layout());
+    tl->setContentsMargins(4, 3, 4, 3);
+    pnlFilter = new QWidget(pnlTitle);
+    pnlFilter->setObjectName(QStringLiteral("pnlFilter"));
+    auto* g = new QGridLayout(pnlFilter);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setHorizontalSpacing(4);
+    g->setVerticalSpacing(2);
+    tl->insertWidget(0, pnlFilter);
+
+    cbxFiltr = new QComboBox(pnlFilter);
+    cbxFiltr->setObjectName(QStringLiteral("cbxFiltr"));
+    cbxFiltr->setFixedWidth(96);
+    auto label = [this](QLabel*& l, const char* name, const QString& text) {
+        l = new QLabel(text, pnlFilter);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setFixedWidth(96);
+        return l;
+    };
+    label(Label_Filtr1, "Label_Filtr1", QStringLiteral("编　　号"));
+    label(Label_Filtr2, "Label_Filtr2", QStringLiteral("全　　名"));
+    label(Label_Filtr3, "Label_Filtr3", QStringLiteral("规　　格"));
+    label(Label_Filtr4, "Label_Filtr4", QStringLiteral("型　　号"));
+    label(Label_Filtr5, "Label_Filtr5", QStringLiteral("产　　地"));
+    auto edit = [this](TExEdit*& e, const char* name) {
+        e = new TExEdit(pnlFilter);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setFixedWidth(220);
+        e->installEventFilter(this);
+        e->OnButtonClick = [this](QObject*) { edtFiltrValueButtonClick(); };
+        return e;
+    };
+    edit(edtFiltrValue, "edtFiltrValue");
+    edtFiltrValue->Button()->SetVisible(true);
+    edit(edtFiltrValue1, "edtFiltrValue1");
+    edit(edtFiltrValue2, "edtFiltrValue2");
+    edit(edtFiltrValue3, "edtFiltrValue3");
+    edit(edtFiltrValue4, "edtFiltrValue4");
+    auto button = [this](QToolButton*& b, const char* name, const QString& text) {
+        b = new QToolButton(pnlFilter);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        b->setAutoRaise(true);
+        return b;
+    };
+    button(sbFind, "sbFind", QStringLiteral("查找"));
+    button(sbClear, "sbClear", QStringLiteral("清空"));
+    button(sbMoreFiltr, "sbMoreFiltr", QStringLiteral("更多"));
+    sbMoreFiltr->setToolTip(QStringLiteral("更多过滤条件"));
+    sbMoreFiltr->setProperty("Tag", 0);
+    g->addWidget(cbxFiltr, 0, 0);
+    g->addWidget(Label_Filtr1, 0, 0);
+    Label_Filtr1->setVisible(false);
+    g->addWidget(edtFiltrValue, 0, 1);
+    g->addWidget(sbFind, 0, 2);
+    g->addWidget(sbClear, 0, 3);
+    g->addWidget(sbMoreFiltr, 0, 4);
+    const QList<QLabel*> labels{Label_Filtr2, Label_Filtr3, Label_Filtr4, Label_Filtr5};
+    const QList<TExEdit*> edits{edtFiltrValue1, edtFiltrValue2, edtFiltrValue3, edtFiltrValue4};
+    for (int i = 0; i < 4; ++i) {
+        g->addWidget(labels[i], i + 1, 0);
+        g->addWidget(edits[i], i + 1, 1);
+        labels[i]->setVisible(false);
+        edits[i]->setVisible(false);
+        edits[i]->setEnabled(i == 0);
+    }
+    g->setColumnStretch(5, 1);
+    cbxFiltr->installEventFilter(this);
+    connect(sbFind, &QToolButton::clicked, this, [this] { edtFiltrValueButtonClick(); });
+    connect(sbClear, &QToolButton::clicked, this, [this] { sbClearClick(); });
+    connect(sbMoreFiltr, &QToolButton::clicked, this, [this] { sbMoreFiltrClick(); });
+
+    // Toolbar.
+    tbChooes = TBToolbar1->AddItem(new TTBItem(this, QStringLiteral("tbChooes"), QStringLiteral("选择类")));
+    tbChooes->setVisible(false);
+    tbSelect->setVisible(true);
+    tbEdit->setText(QStringLiteral("查看"));
+    tbAdd->setShortcut(QKeySequence(Qt::Key_Insert));
+    tbRefresh->setVisible(true);
+    disconnect(tbExit, nullptr, this, nullptr);
+    connect(tbSelect, &QAction::triggered, this, [this] { tbSelectClick(); });
+    connect(tbChooes, &QAction::triggered, this, [this] { tbChooesClick(); });
+    connect(tbAll, &QAction::triggered, this, [this] { tbAllClick(); });
+    connect(tbExit, &QAction::triggered, this, [this] { tbExitClick(); });
+    connect(tbEdit, &QAction::triggered, this, [this] { tbEditClick(); });
+    connect(tbAdd, &QAction::triggered, this, [this] { tbAddClick(); });
+    connect(tbJob, &QAction::triggered, this, [this] { tbJobClick(); });
+    connect(tbDistribution, &QAction::triggered, this, [this] { tbDistributionClick(); });
+    disconnect(TimerTree, nullptr, this, nullptr);
+    connect(TimerTree, &QTimer::timeout, this, [this] { TimerTreeTimer(); });
+
+    // Status panel with the hint.
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* pl = new QHBoxLayout(Panel1);
+    pl->setContentsMargins(6, 2, 6, 2);
+    lblHint = new QLabel(QStringLiteral("提示:鼠标右键或ESC返回上一级，鼠标拖动或按住CTRL键多选，按住SHIFT复选。"), Panel1);
+    lblHint->setObjectName(QStringLiteral("lblHint"));
+    pl->addWidget(lblHint, 1);
+    if (auto* root = qobject_cast<QVBoxLayout*>(layout()))
+        root->insertWidget(root->indexOf(pnlStatus), Panel1);
+
+    // Grid: whole rows, several of them.
+    MainGrid->SetOptions(MainGrid->Options() | goRowSelect | goMoreRowSelect);
+    MainGrid->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers) { MainGridKeyDown(Key); };
+    MainGrid->OnKeyPress = [this](QChar& Key) {
+        if (Key == QLatin1Char('\r')) {
+            int k = Qt::Key_Return;
+            MainGridKeyDown(k);
+            Key = QChar();
+            return;
+        }
+        if (Key == QChar(27)) {
+            int k = Qt::Key_Escape;
+            MainGridKeyDown(k);
+            Key = QChar();
+            return;
+        }
+        MainGridKeyPress(Key);
+    };
+    MainGrid->OnDblClick = [this] { tbSelectClick(); };
+    MainGrid->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) { MainGridMouseDown(b, x, y); };
+}
+
+// ================================================================== helpers
+
+template<class F>
+void TfrmSelectBasic::guarded(F&& f)
+{
+    try {
+        f();
+    } catch (const EPickerAbort&) {
+        FAborted = true;
+        closeRun();
+    } catch (const EServerError& e) {
+        FFailure = e.Text;
+        closeRun();
+    } catch (const EDatabaseError& e) {
+        FFailure = e.Text;
+        closeRun();
+    } catch (const std::exception& e) {
+        FFailure = QString::fromUtf8(e.what());
+        closeRun();
+    }
+}
+
+void TfrmSelectBasic::closeRun() { close(); }
+
+QString TfrmSelectBasic::LinkCell(int Col, int Row) const
+{
+    TStringExGridCore* l = MainGrid->LinkGrid();
+    return (l && Row >= 0 && Row < l->RowCount()) ? l->GetCellByColID(Col, Row) : QString();
+}
+
+bool TfrmSelectBasic::RowHoldsRecord(int Row) const { return !LinkCell(1, Row).isEmpty(); }
+
+bool TfrmSelectBasic::IsClassRow(int Row) const
+{
+    return RowHoldsRecord(Row) && MainGrid->Cells(0, Row).endsWith(QStringLiteral(" ↓"));
+}
+
+int TfrmSelectBasic::topDataRow() const { return MainGrid->TopRow(); }
+
+int TfrmSelectBasic::moduleOf() const
+{
+    const TPickerKind* k = PickerKind(FKind);
+    return k ? k->Module : 0;
+}
+
+QString TfrmSelectBasic::GetOperatorKey() const
+{
+    if (FKind == QLatin1Char('K') && (FOptions & sbStoreAsAdmin))
+        return Root;
+    return GetOperatorID();
+}
+
+void TfrmSelectBasic::fetch()
+{
+    BasicDataSet->Close();
+    if (!DataModule1)
+        throw EServerError(QStringLiteral("没有连接服务器"), true);
+    BasicDataSet->RemoteServer = DataModule1->ComConnect;
+    BasicDataSet->Open();
+}
+
+// ================================================================== set-up
+
+bool TfrmSelectBasic::Inidata(QChar Kind, QChar Mode, const QString& Filter, const QString& RootID,
+                              const QString& ContextID, quint16 Options)
+{
+    WaitCursor wait;
+    BasicDataSet->Close();
+    FChosen = FAllChosen = FRestored = false;
+    FKind = Kind;
+    FPath[5] = RootID.isEmpty() ? Root : RootID;
+    FClassID = FPath[5];
+    FContextID = ContextID;
+    FOptions = Options;
+    if (Filter.trimmed().isEmpty())
+        Mode = QLatin1Char('0');
+    FMode = Mode;
+    FFilterText = Filter;
+    FFilterGiven = Mode != QLatin1Char('0');
+    FRowByLevel.fill(0);
+    FTopRowByLevel.fill(0);
+    const TPickerKind* k = PickerKind(Kind);
+    cbxFiltr->clear();
+    cbxFiltr->addItems({QStringLiteral("快速查询"), QStringLiteral("编号过滤"), QStringLiteral("全名过滤")});
+    if (k) {
+        FTableName = k->Table;
+        FCacheSlot = k->Slot;
+        cbxFiltr->addItems(k->Filters);
+        if (Kind == QLatin1Char('O'))
+            tbAll->setText(QStringLiteral("全部") + FPosName);
+        else if (Kind == QLatin1Char('P'))
+            tbAll->setText((Options & sbAllWares) ? QStringLiteral("全部商品") : k->AllCaption);
+        else if (!k->AllCaption.isEmpty())
+            tbAll->setText(k->AllCaption);
+    }
+    if (Kind == QLatin1Char('B'))
+        FShowBalances = GetSysConfig(26);
+    if (Kind == QLatin1Char('O'))
+        FUsePos = services::ServerConfig(QStringLiteral("UsePos")).toString() == QLatin1String("True");
+    if (Kind == QLatin1Char('P')) {
+        FShowStock = GetSysConfig(9);
+        edtFiltrValue2->setEnabled(true);
+        edtFiltrValue3->setEnabled(true);
+        edtFiltrValue4->setEnabled(true);
+    }
+    tbClass->setVisible(false);
+    return true;
+}
+
+void TfrmSelectBasic::SetKindCaption(QChar Kind)
+{
+    const TPickerKind* k = PickerKind(Kind);
+    if (!k)
+        return;
+    const bool cashBank = Kind == QLatin1Char('A') && FPath[5] == ACCOUNT_CASH_BANK_ID;
+    if (!cashBank)
+        setWindowTitle(Kind == QLatin1Char('O') ? FPosName + QStringLiteral("选择框") : k->Caption);
+    ModuleID = k->Module;
+    const bool online = DataModule1 && DataModule1->ComConnect && DataModule1->ComConnect->Connected();
+    bool addOff = RunMode == QLatin1Char('c') || RunMode == QLatin1Char('m') || !online ||
+                  (RunMode == QLatin1Char('j') && (Kind == QLatin1Char('G') || Kind == QLatin1Char('P')));
+    if (!CheckRight(k->Module, 2, false))
+        addOff = true;
+    tbAdd->setEnabled(!addOff);
+    tbEdit->setEnabled(CheckRight(k->Module, 3, false));
+}
+
+bool TfrmSelectBasic::Execute()
+{
+    if (FOptions & sbAddFirst) {
+        QString newId;
+        bool ok = false;
+        if (!OpenBasicInfoEditor)
+            notAvailable(QStringLiteral("基本信息增加"));
+        else
+            ok = OpenBasicInfoEditor(Root, 0, FKind, QLatin1Char('F'), 0, newId, FSubMode);
+        if (ok && !IsBlank(newId))
+            return FindDirect(FTableName, newId, FSelected, QLatin1Char('9'));
+        FClearSelected = true;
+        FSelected.clear();
+        return false;
+    }
+    if (!IsBlank(FFilterText) && FindDirect(FTableName, FFilterText, FSelected, FMode))
+        return true;
+    InitPickerGrid();
+    SetFilterHints();
+    if (GetSysConfig(132)) {
+        tbAdd->setEnabled(false);
+        if (FFilterGiven)
+            LoadPickerData();
+        else
+            FillPickerGrid();
+    } else {
+        LoadPickerData();
+    }
+    if (isOneOf(FKind, "ABCEFKOPW"))
+        LoadClassTree(FPath[5], FKind, QString());
+    FormShow();
+    QVariantMap extra{{QStringLiteral("form"), QVariant::fromValue<QObject*>(this)}, {QStringLiteral("kind"), QString(FKind)}};
+    seam::askModal({QStringLiteral("SelectBasic"), windowTitle(), QString(), QString(), QString(), extra},
+                   [this] { return QVariant(exec()); });
+    if (!FFailure.isEmpty() || FAborted)
+        return false;
+    CollectChosen();
+    return FChosen;
+}
+
+void TfrmSelectBasic::FormShow()
+{
+    const QString k(FKind);
+    const QString sec = QStringLiteral("ClientConfig");
+    auto rd = [&](const QString& key, int def) {
+        return StrToIntDef0(ReadClientIni(key + k, QString::number(def), sec));
+    };
+    const int l = rd(QStringLiteral("SELECT_LEFT_"), x());
+    const int t = rd(QStringLiteral("SELECT_TOP_"), y());
+    const int w = rd(QStringLiteral("SELECT_WIDTH_"), width());
+    const int h = rd(QStringLiteral("SELECT_HEIGHT_"), height());
+    move(l, t);
+    if (w > 0 && h > 0)
+        resize(w, h);
+    if (FCacheSlot < 0 || FCacheSlot >= int(SelectBasicCache.size()))
+        return;
+    const TWareRember& slot = SelectBasicCache[size_t(FCacheSlot)];
+    if (GetSysConfig(22) && !slot.CurrentID.isEmpty() && isRoot(FPath[5]) && (FOptions & sbRestore) && FRestored) {
+        for (int r = MainGrid->FixedRows(); r < MainGrid->RowCount(); ++r)
+            if (LinkCell(1, r) == slot.CurrentID) {
+                const int d = std::clamp(slot.Depth, 0, 4);
+                if (slot.TopRowByLevel[size_t(d)] > 0)
+                    MainGrid->SetTopRow(std::min(slot.TopRowByLevel[size_t(d)], MainGrid->RowCount() - 1));
+                MainGrid->SetRow(r);
+                break;
+            }
+    }
+}
+
+void TfrmSelectBasic::FormClose()
+{
+    const QString k(FKind);
+    const QString sec = QStringLiteral("ClientConfig");
+    WriteClientIni(QStringLiteral("SELECT_LEFT_") + k, QString::number(x()), sec);
+    WriteClientIni(QStringLiteral("SELECT_TOP_") + k, QString::number(y()), sec);
+    WriteClientIni(QStringLiteral("SELECT_WIDTH_") + k, QString::number(width()), sec);
+    WriteClientIni(QStringLiteral("SELECT_HEIGHT_") + k, QString::number(height()), sec);
+}
+
+void TfrmSelectBasic::closeEvent(QCloseEvent* e)
+{
+    // The query base's closing without its deferred delete: SelectBasic owns and frees the form.
+    if (!TreeView->isHidden())
+        WriteClientIni(GetCaptionKey(), QString::number(TreeView->width()), QStringLiteral("TreeViewWidth"));
+    WriteWorkLog(windowTitle(), QStringLiteral("打开"),
+                 (DataModule1 ? DataModule1->OperatorName : QString()) + windowTitle());
+    FormClose();
+    QDialog::closeEvent(e);
+}
+
+// ================================================================== grid
+
+void TfrmSelectBasic::InitPickerGrid()
+{
+    m_cols.clear();
+    auto c = [this](const QString& cap, const char* field, int fmt = 0, bool opt = false, const char* field2 = "") {
+        m_cols.push_back({cap, QString::fromLatin1(field), fmt, QString::fromLatin1(field2), opt});
+    };
+    auto two = [&](const char* code, const char* name) {
+        c(QString::fromUtf8(code), "CodeName");
+        c(QString::fromUtf8(name), "LongName");
+    };
+    const bool item148 = GetSysConfig(148);
+    switch (FKind.unicode()) {
+    case '1': two("颜色组编号", "颜色组全名"); break;
+    case '2': two("尺码组编号", "尺码组全名"); break;
+    case '3': two("单位编号", "单位名称"); break;
+    case '4': two("车间编号", "车间名称"); break;
+    case 'A':
+    case 'W': two("科目编号", "科目全名"); break;
+    case 'B':
+    case 'C':
+        two("单位编号", "单位全名");
+        if (FKind == QLatin1Char('B') && FShowBalances) {
+            c(QStringLiteral("单位简称"), "ShortName");
+            c(QStringLiteral("单位地址"), "Address");
+            c(QStringLiteral("应收应付"), "ReceiveSumTo", 2, false, "PayableSumTo");
+            c(QStringLiteral("预收预付"), "PreReceiveSumTo", 2, false, "PrePayableSumTo");
+            c(QStringLiteral("联系人"), "Linkman");
+            c(QStringLiteral("移动电话"), "MovePhone");
+        } else if (!FCompactList) {
+            c(QStringLiteral("单位简称"), "ShortName");
+            c(QStringLiteral("单位地址"), "Address");
+        }
+        break;
+    case 'D': two("部门编号", "部门名称"); break;
+    case 'E': two("职员编号", "职员全名"); break;
+    case 'F':
+        two("单位编号", "单位全名");
+        if (!FCompactList) {
+            c(QStringLiteral("单位简称"), "ShortName");
+            c(QStringLiteral("单位地址"), "Address");
+            c(QStringLiteral("联系人"), "Linkman");
+            c(QStringLiteral("单位电话"), "Telephone");
+            c(QStringLiteral("移动电话"), "MovePhone");
+        }
+        break;
+    case 'G':
+        two("分公司编号", "分公司全名");
+        c(QStringLiteral("联系人"), "LinkMan");
+        c(QStringLiteral("分公司地址"), "Address");
+        break;
+    case 'I': c(QStringLiteral("单据类型"), "LongName"); break;
+    case 'K':
+        two("仓库编号", "仓库全名");
+        if (!FContext2.isEmpty()) {
+            c(QStringLiteral("数量"), "Quantity", 0, true);
+            c(QStringLiteral("单价"), "Price", 0, true);
+            c(QStringLiteral("批号"), "BlockNumber", 0, true);
+            c(QStringLiteral("生产日期"), "ProduceDate", 0, true);
+            tbJob->setText(QStringLiteral("批次"));
+            tbJob->setVisible(true);
+        }
+        break;
+    case 'L': two("颜色条码", "颜色全名"); break;
+    case 'S': two("尺码条码", "尺码全名"); break;
+    case 'O':
+        c(FPosName + QStringLiteral("编号"), "CodeName");
+        c(FPosName + QStringLiteral("全名"), "LongName");
+        c(QStringLiteral("批号"), "BlockNumber", 0, true);
+        c(QStringLiteral("生产日期"), "ProduceDate", 0, true);
+        c(QStringLiteral("单价"), "Price", 0, true);
+        if (FUsePos && !FContext1.isEmpty()) {
+            c(QStringLiteral("数量"), "Quantity", 0, true);
+            c(QStringLiteral("参考数量"), "ReferQuantity", 0, true);
+            tbJob->setText(FSubMode == 1 ? QStringLiteral("全部") : QStringLiteral("库存"));
+            tbJob->setVisible(true);
+        }
+        break;
+    case 'P':
+        two("商品编号", "商品名称");
+        if (FShowStock) {
+            QString cap;
+            switch (FSubMode) {
+            case 1: cap = QStringLiteral("借进数量"); break;
+            case 2: cap = QStringLiteral("借出数量"); break;
+            case 3: cap = QStringLiteral("委托库存余量"); break;
+            case 4: cap = QStringLiteral("受托库存余量"); break;
+            case 5: cap = QStringLiteral("账外库存余量"); break;
+            case 7: cap = QStringLiteral("维修品库存余量"); break;
+            case 8: cap = QStringLiteral("待修品库存余量"); break;
+            default: cap = QStringLiteral("库存余量"); break;
+            }
+            c(cap, "Quantity", 1);
+            c(QStringLiteral("辅助数量"), "UnitQuantity");
+            c(QStringLiteral("参考库存余量"), "ReferQuantity", 1);
+            c(QStringLiteral("预设售价"), "PrepPrice1");
+            c(QStringLiteral("零售价"), "PriceRetail");
+            if (item148) {
+                c(QStringLiteral("预设售价2"), "PrepPrice2");
+                c(QStringLiteral("预设售价3"), "PrepPrice3");
+            } else {
+                c(QStringLiteral("最近进价"), "IntoPrice");
+                c(QStringLiteral("标准进价"), "StandardPrice");
+            }
+            c(QStringLiteral("进项税率"), "ComeTaxRate");
+            c(QStringLiteral("销项税率"), "OutTaxRate");
+            c(QStringLiteral("基本单位"), "UnitName");
+            c(QStringLiteral("规格"), "Standard");
+            c(QStringLiteral("型号"), "WareType");
+            c(QStringLiteral("品牌"), "BrandName");
+            c(QStringLiteral("产地"), "ProducingArea");
+            c(QStringLiteral("条码"), "BarCode");
+            c(QStringLiteral("备注"), "Memo");
+            c(QStringLiteral("适用车型"), "CarTypeName");
+        } else if (FCompactList) {
+            c(QStringLiteral("规格"), "Standard");
+            c(QStringLiteral("型号"), "WareType");
+            c(QStringLiteral("品牌"), "BrandName");
+        } else {
+            c(QStringLiteral("基本单位"), "UnitName");
+            c(QStringLiteral("规格"), "Standard");
+            c(QStringLiteral("型号"), "WareType");
+            c(QStringLiteral("品牌"), "BrandName");
+            c(QStringLiteral("产地"), "ProducingArea");
+        }
+        tbColorSize->setVisible(false);
+        break;
+    case 'R': two("区域编号", "区域名称"); break;
+    case 'T': two("代收代付编号", "代收代付名称"); break;
+    case 'U': two("摘要编号", "摘要名称"); break;
+    case 'Z': two("地区编号", "地区名称"); break;
+    default: two("编号", "全名"); break;
+    }
+    MainGrid->BeginUpdate();
+    MainGrid->SetColCount(int(m_cols.size()) + 1);
+    MainGrid->SetCells(0, 0, QStringLiteral("行号"));
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        MainGrid->SetCells(int(i) + 1, 0, m_cols[i].Caption);
+        MainGrid->GridCols()->Items(int(i) + 1)->SetCaption(m_cols[i].Caption);
+    }
+    MainGrid->GridCols()->Items(0)->SetCaption(QStringLiteral("行号"));
+    if (FKind == QLatin1Char('B') && FShowBalances)
+        for (int col : {5, 6})
+            MainGrid->GridCols()->Items(col)->SetControlType(ctCurrency);
+    if (FKind == QLatin1Char('L') && !FContext2.isEmpty())
+        SetSizeColumns(MainGrid, FContext2, 3);
+    if (FKind == QLatin1Char('S') && !FContext2.isEmpty())
+        SetColorColumns(MainGrid, FContext2, 3);
+    // Reference quantities are system columns unless item 24 shows them.
+    const int refCol = FKind == QLatin1Char('P') && FShowStock ? 5
+                       : (FKind == QLatin1Char('O') && FUsePos && !FContext1.isEmpty()) ? 7
+                                                                                         : -1;
+    if (refCol > 0 && !GetSysConfig(24)) {
+        MainGrid->GridCols()->Items(refCol)->IsSystemID = true;
+        MainGrid->HideColumn(refCol);
+    }
+    MainGrid->EndUpdate();
+    auto mask = [this](int col, int module) {
+        if (col < MainGrid->ColCount() && !CheckRight(module, 1, false))
+            MaskGridColumn(*MainGrid, col, 1);
+    };
+    if (FKind == QLatin1Char('K') && !FContext2.isEmpty()) {
+        mask(4, 529);
+        mask(3, 421);
+    } else if (FKind == QLatin1Char('O')) {
+        mask(5, 529);
+    } else if (FKind == QLatin1Char('P') && FShowStock) {
+        for (int col : {3, 4, 5})
+            mask(col, 421);
+        if (!item148) {
+            mask(8, 529);
+            mask(9, 529);
+        }
+    }
+}
+
+void TfrmSelectBasic::FillPickerGrid()
+{
+    MainGrid->BeginUpdate();
+    struct Unlock
+    {
+        TStringExGrid* g;
+        ~Unlock() { g->EndUpdate(); }
+    } unlock{MainGrid};
+    FComboQty = 1.0;
+    MainGrid->ClearData();
+    TStringExGridCore* link = MainGrid->LinkGrid();
+    const bool active = BasicDataSet->Active();
+    const int records = active ? BasicDataSet->RecordCount() : 0;
+    MainGrid->SetRowCount(records + 2);
+    int row = 0;
+    if (active && records > 0) {
+        // Column fields once, then one pass over the rows.
+        struct Src
+        {
+            TField* f = nullptr;
+            TField* f2 = nullptr;
+            int fmt = 0;
+        };
+        std::vector<Src> src;
+        for (const Column& c : m_cols) {
+            Src s;
+            s.fmt = c.Format;
+            s.f = c.Optional ? BasicDataSet->FindField(c.Field) : BasicDataSet->FieldByName(c.Field);
+            if (!c.Field2.isEmpty())
+                s.f2 = BasicDataSet->FindField(c.Field2);
+            src.push_back(s);
+        }
+        TField* fSelf = BasicDataSet->FieldByName(QStringLiteral("SelfID"));
+        TField* fParent = BasicDataSet->FindField(QStringLiteral("ParentID"));
+        TField* fNodeIndex = BasicDataSet->FindField(QStringLiteral("NodeIndex"));
+        TField* fNodeSum = BasicDataSet->FindField(QStringLiteral("NodeSum"));
+        TField* fIndexID = BasicDataSet->FindField(QStringLiteral("IndexID"));
+        TField* fBarcode = BasicDataSet->FindField(QStringLiteral("barcode"));
+        TField* fService = BasicDataSet->FindField(QStringLiteral("IsServiceWare"));
+        TField* fCombo = BasicDataSet->FindField(QStringLiteral("IsComboWare"));
+        TField* fBillType = BasicDataSet->FindField(QStringLiteral("BillType"));
+        TField* fQty = BasicDataSet->FindField(QStringLiteral("Quantity"));
+        TField* fSizeOrder = BasicDataSet->FindField(QStringLiteral("SizeOrder"));
+        TField* fColorOrder = BasicDataSet->FindField(QStringLiteral("ColorOrder"));
+        auto txt = [](TField* f) { return (!f || f->IsNull()) ? QString() : f->AsString(); };
+        const bool kindP = FKind == QLatin1Char('P');
+        const bool kindI = FKind == QLatin1Char('I');
+        const bool grouped = FKind == QLatin1Char('L') || FKind == QLatin1Char('S');
+        const bool shopOnly = kindI && (RunMode == QLatin1Char('m') || RunMode == QLatin1Char('j'));
+        const bool pickerTypes = kindI && (FOptions & sbPickerBillTypes);
+        const bool noArrow = FKind == QLatin1Char('U');
+        QString lastSelf;
+        for (BasicDataSet->First(); !BasicDataSet->Eof(); BasicDataSet->Next()) {
+            if (kindI) {
+                const int bt = StrToIntDef0(txt(fBillType));
+                if ((shopOnly && !IsShopBillType(bt)) || (pickerTypes && !IsPickerBillType(bt)))
+                    continue;
+            }
+            const QString self = fSelf->AsString();
+            if (!grouped || row == 0 || self != lastSelf)
+                ++row;
+            lastSelf = self;
+            for (size_t i = 0; i < src.size(); ++i) {
+                const Src& s = src[i];
+                if (!s.f)
+                    continue;
+                QString v;
+                switch (s.fmt) {
+                case 1: v = RoundToKindStr(vkQty, s.f->AsFloat()); break;
+                case 2: v = RoundToKindStr(vkSum, s.f->AsFloat() - (s.f2 ? s.f2->AsFloat() : 0.0)); break;
+                default: v = txt(s.f); break;
+                }
+                MainGrid->SetCells(int(i) + 1, row, v);
+            }
+            if (grouped && fQty) {
+                TField* order = FKind == QLatin1Char('L') ? fSizeOrder : fColorOrder;
+                const int o = order ? order->AsInteger() : -1;
+                // The per-size (per-colour) columns begin at column 3; orders count from 0.
+                if (o >= 0 && o + 3 < MainGrid->ColCount())
+                    MainGrid->SetCells(o + 3, row, RoundToKindStr(vkQty, fQty->AsFloat()));
+            }
+            link->SetCells(1, row, self);
+            link->SetCells(2, row, txt(fParent));
+            link->SetCells(3, row, txt(fNodeIndex));
+            if (kindI)
+                link->SetCells(4, row, txt(fBillType));
+            else
+                link->SetCells(7, row, txt(fIndexID));
+            link->SetCells(0, row, QString::number(BasicDataSet->RecNo()));
+            if (kindP) {
+                link->SetCells(6, row, txt(fBarcode));
+                link->SetCells(9, row, txt(fCombo));
+                link->SetCells(5, row, txt(fService));
+            }
+            const bool cls = !noArrow && fNodeSum && fNodeSum->AsInteger() >= 1;
+            MainGrid->SetCells(0, row, cls ? QString::number(row) + QStringLiteral(" ↓") : QString::number(row));
+        }
+    }
+    // At least one empty row after the data, never fewer than 28 rows.
+    MainGrid->SetRowCount(std::max(28, row + 2));
+    for (int r = row + 1; r < MainGrid->RowCount(); ++r)
+        if (MainGrid->StoredRowHasData(r))
+            MainGrid->ClearRow(r);
+    // Columns the operator may not see.
+    auto mask = [this](int col, int module) {
+        if (col < MainGrid->ColCount() && !CheckRight(module, 1, false))
+            MaskGridColumn(*MainGrid, col, 1);
+    };
+    if (FKind == QLatin1Char('B') && FShowBalances && (!CheckRight(470, 1, false) || !CheckRight(471, 1, false))) {
+        MaskGridColumn(*MainGrid, 5, 1);
+        MaskGridColumn(*MainGrid, 6, 1);
+    } else if (FKind == QLatin1Char('K') && !FContext2.isEmpty()) {
+        mask(4, 529);
+        mask(3, 421);
+    } else if (FKind == QLatin1Char('O')) {
+        mask(5, 529);
+    } else if (FKind == QLatin1Char('P') && FShowStock) {
+        if (!GetSysConfig(148)) {
+            mask(8, 529);
+            mask(9, 529);
+        }
+        for (int col : {6, 7, 8, 9})
+            mask(col, 521);
+        for (int col : {3, 4, 5})
+            mask(col, 421);
+    }
+    if (MainGrid->Row() >= MainGrid->RowCount() || MainGrid->Row() < MainGrid->FixedRows())
+        MainGrid->SetRow(MainGrid->FixedRows());
+}
+
+void TfrmSelectBasic::SetFilterHints()
+{
+    QString hint;
+    for (int i = 0; i < cbxFiltr->count(); ++i)
+        hint += QStringLiteral("   F") + QString::number(i + 1) + QStringLiteral("  ") + cbxFiltr->itemText(i) +
+                QStringLiteral("   \r");
+    cbxFiltr->setToolTip(hint);
+    edtFiltrValue->setToolTip(QStringLiteral("快速定位：在表格处输入查询条件，光标可快速定位到这里，\r") + QString(20, QLatin1Char(' ')) +
+                              QStringLiteral("使用左边的功能键介绍进行查询类型选择。"));
+}
+
+// ================================================================== loading
+
+bool TfrmSelectBasic::FindDirect(const QString& Table, const QString& Text, TBaseArray& Records, QChar Mode)
+{
+    BasicDataSet->Close();
+    BasicDataSet->SetFiltered(false);
+    BasicDataSet->SetFilter(QString());
+    BasicDataSet->Params.Clear();
+    int result = -1;
+    try {
+        if (!DataModule1 || !DataModule1->TryCall(dFindBasicRecord, GetOperatorKey(), FCompanyID, Table, QString(Mode), Text,
+                                                  FSubMode, FContextID, Var(result)))
+            return false;
+    } catch (...) {
+        return false;
+    }
+    if (result != 1 && result != 999999979 && result != 999999956)
+        return false;
+    if (!DataModule1->TryOpen(BasicDataSet) || BasicDataSet->IsEmpty())
+        return false;
+    BasicDataSet->First();
+    TBaseRecord rec;
+    const Row row{BasicDataSet};
+    bool filled = true;
+    switch (FKind.unicode()) {
+    case 'A':
+    case 'W':
+        readBasic(rec, row);
+        filled = isRoot(FClassID) || rec.SelfID.startsWith(FClassID);
+        break;
+    case 'B':
+    case 'C':
+        readBasic(rec, row);
+        readBalances(rec, row);
+        break;
+    case 'P':
+        if (row.i("IsComboWare") == 1 ||
+            (row.i("IsServiceWare") == 1 && FBillType != 0 && FBillType != 115 && FBillType != 116)) {
+            filled = false;
+            break;
+        }
+        readWare(rec, row, true, FContextID);
+        if (result == 999999979)
+            rec.MatchedSerialNo = TBaseRecord::Fit(Text, 50);
+        if (result == 999999956)
+            rec.MatchedBlockNumber = TBaseRecord::Fit(Text, 50);
+        break;
+    case 'I':
+        break;
+    default:
+        if (PickerKind(FKind))
+            readBasic(rec, row);
+        break;
+    }
+    BasicDataSet->Close();
+    if (!filled)
+        return false;
+    Records.assign(1, rec);
+    FChosen = true;
+    return true;
+}
+
+bool TfrmSelectBasic::StockListApplies() const
+{
+    switch (FKind.unicode()) {
+    case 'P': return FShowStock;
+    case 'K': return !FContext2.isEmpty();
+    case 'O': return FUsePos && !FContext1.isEmpty();
+    default: return false;
+    }
+}
+
+void TfrmSelectBasic::LevelCall(const QString& ClassID, int SearchFlag)
+{
+    BasicDataSet->Close();
+    const QString e;
+    if (StockListApplies()) {
+        const bool p = FKind == QLatin1Char('P');
+        invoke(dQuerySelectStock, GetOperatorKey(), FCompanyID, QString(FKind), p ? ClassID : FClassID, FContextID,
+               p ? e : FContext3, e, e, e, e, e, p ? e : FContext2, e, FBillType, SearchFlag, FSubMode, FContext1, 0);
+    } else {
+        invoke(dQuerySelectBasic, GetOperatorKey(), FCompanyID, QString(FKind), ClassID, FSubMode, FContextID, FContext1,
+               FContext2, FBillType, 0);
+    }
+    fetch();
+}
+
+void TfrmSelectBasic::FilterCall(const QString& ClassID, const QStringList& Texts, bool TrimForStock)
+{
+    BasicDataSet->Close();
+    QStringList t = Texts;
+    while (t.size() < 7)
+        t << QString();
+    if (StockListApplies()) {
+        if (TrimForStock)
+            for (QString& s : t)
+                s = s.trimmed();
+        const bool p = FKind == QLatin1Char('P');
+        invoke(dQuerySelectStock, GetOperatorKey(), FCompanyID, QString(FKind), ClassID, FContextID, p ? QString() : FContext3,
+               t[0], t[1], t[2], t[3], t[4], p ? t[5] : FContext2, t[6], FBillType, 1, FSubMode, FContext1, 0);
+    } else {
+        invoke(dSearchSelectBasic, GetOperatorKey(), FCompanyID, t[0], t[1], t[2], t[3], t[4], t[5], t[6],
+               FKind == QLatin1Char('I') ? QStringLiteral("BillType") : FTableName, FSubMode, FContextID, FContext1,
+               FContext2, 0);
+    }
+    fetch();
+}
+
+void TfrmSelectBasic::RestorePosition()
+{
+    const TWareRember* slot =
+        FCacheSlot >= 0 && FCacheSlot < int(SelectBasicCache.size()) ? &SelectBasicCache[size_t(FCacheSlot)] : nullptr;
+    if (GetSysConfig(22) && (FOptions & sbRestore) && isRoot(FPath[5]) && slot && !slot->CurrentID.isEmpty()) {
+        FDepth = std::clamp(slot->Depth, 0, 4);
+        FClassID = slot->ClassID.isEmpty() ? Root : slot->ClassID;
+        FCurrentID = slot->CurrentID;
+        for (int i = 0; i < 5; ++i)
+            FPath[size_t(i)] = slot->Path[size_t(i)];
+        FRowByLevel = slot->RowByLevel;
+        FTopRowByLevel = slot->TopRowByLevel;
+    } else {
+        FDepth = 0;
+        FCurrentID = Root;
+        FPath[0] = Root;
+    }
+}
+
+void TfrmSelectBasic::BuildClassPath(const QString& ID)
+{
+    const Row row{BasicDataSet};
+    // A listed class lies at level 0 to 4; item 5 keeps the caller's root.
+    const int n = std::clamp(row.i("NodeIndex"), 0, 4);
+    FPath[size_t(n)] = row.s("SelfID");
+    for (int i = n - 1; i >= 1; --i) {
+        const QString parent = row.s("ParentID").trimmed();
+        if (!BasicDataSet->Locate(QStringLiteral("SelfID"), parent)) {
+            BasicDataSet->Close();
+            throw EPickerAbort();
+        }
+        FPath[size_t(i)] = row.s("SelfID");
+    }
+    FPath[0] = Root;
+    FDepth = n;
+    if (!BasicDataSet->Locate(QStringLiteral("SelfID"), ID)) {
+        BasicDataSet->Close();
+        throw EPickerAbort();
+    }
+    FCurrentID = ID;
+}
+
+void TfrmSelectBasic::LoadPickerData()
+{
+    WaitCursor wait;
+    const bool kindP = FKind == QLatin1Char('P');
+    if (FKind == QLatin1Char('A') || FKind == QLatin1Char('W')) {
+        pnlTitle->setVisible(false);
+        if (FClassID.isEmpty())
+            FClassID = Root;
+        if (FKind == QLatin1Char('A')) {
+            QString key = GetOperatorKey();
+            key.replace(QLatin1Char('\''), QStringLiteral("''"));
+            FTableName = QStringLiteral("AAAACEW('") + key + QStringLiteral("')");
+        }
+        const QString order = QStringLiteral(" Order By [ParentID],[OrderNo]");
+        if (FClassID != ACCOUNT_CASH_BANK_ID) {
+            FRestored = true;
+            invoke(dOpenBasicQuery, GetOperatorKey(), FCompanyID, FTableName + order);
+            fetch();
+            RestorePosition();
+            if (isRoot(FClassID)) {
+                FDepth = 0;
+                FPath[0] = Root;
+            } else {
+                if (!BasicDataSet->Locate(QStringLiteral("SelfID"), FClassID)) {
+                    BasicDataSet->Close();
+                    throw EPickerAbort();
+                }
+                BuildClassPath(isRoot(FPath[5]) ? FClassID : FPath[5]);
+                if (FPath[5] == ACCOUNT_EXPENSE_SUM_ID || FPath[5] == ACCOUNT_OTHER_INCOME_ID || FPath[5] == ACCOUNT_ROOT_DEBT_ID)
+                    FDepth = 0;
+            }
+            BasicDataSet->Close();
+            invoke(dQuerySelectBasic, GetOperatorKey(), FCompanyID, QString(FKind), FClassID, FSubMode, FContextID, FContext1,
+                   FContext2, FBillType, 0);
+            fetch();
+        } else {
+            setWindowTitle(QStringLiteral("请选择现金银行科目："));
+            FPath[0] = ACCOUNT_CASH_BANK_ID;
+            for (int i = 1; i <= 4; ++i)
+                FPath[size_t(i)].clear();
+            FDepth = 0;
+            FCurrentID.clear();
+            const QString cond = AccountClassCondition(FSubMode);
+            const QString plain = FTableName + QStringLiteral(" where [deleted]<>1 and SelfID<>'00000' and ") + cond + order;
+            QString text = plain;
+            if ((FMode == QLatin1Char('1') || FMode == QLatin1Char('2') || FMode == QLatin1Char('3')) && !IsBlank(FFilterText)) {
+                QString t = FFilterText;
+                t.replace(QLatin1Char('\''), QStringLiteral("''"));
+                const QString field = FMode == QLatin1Char('1')   ? QStringLiteral(" and CodeName like ")
+                                      : FMode == QLatin1Char('2') ? QStringLiteral(" and LongName like ")
+                                                                  : QStringLiteral(" and Bopomofo like ");
+                text = FTableName + QStringLiteral(" where [deleted]<>1 and NodeSum=0 and SelfID<>'00000' and ") + cond + field +
+                       QStringLiteral("'%") + t + QStringLiteral("%'") + order;
+            }
+            invoke(dOpenBasicQuery, GetOperatorKey(), FCompanyID, text);
+            fetch();
+            if (BasicDataSet->IsEmpty() && text != plain) {
+                invoke(dOpenBasicQuery, GetOperatorKey(), FCompanyID, plain);
+                fetch();
+            }
+        }
+        FillPickerGrid();
+    } else if (FKind == QLatin1Char('I')) {
+        pnlTitle->setVisible(false);
+        if (FPath[5].isEmpty())
+            FPath[5] = Root;
+        BasicDataSet->Close();
+        if (FPath[5] == Root || FPath[5] == QLatin1String("Cour")) {
+            RestorePosition();
+            if (RunMode == QLatin1Char('m') || RunMode == QLatin1Char('j') || (FOptions & sbPickerBillTypes))
+                FilterCall(QString(), {}, false);
+            else {
+                invoke(dQuerySelectBasic, GetOperatorKey(), FCompanyID, QStringLiteral("I"), Root, FSubMode, FContextID,
+                       FContext1, FContext2, FBillType, 0);
+                fetch();
+            }
+            if (FPath[5] == QLatin1String("Cour")) {
+                BasicDataSet->SetFilter(QStringLiteral("Memo = 1"));
+                BasicDataSet->SetFiltered(true);
+            }
+        }
+        FillPickerGrid();
+    } else {
+        pnlTitle->setVisible(true);
+        const QString modes = QStringLiteral("1234568");
+        if (!modes.contains(FMode))
+            FMode = QLatin1Char('0');
+        auto loadLevel = [&] {
+            cbxFiltr->setCurrentIndex(0);
+            edtFiltrValue->clear();
+            if (!isRoot(FClassID)) {
+                invoke(dOpenBasicQuery, GetOperatorKey(), FCompanyID,
+                       FTableName + QStringLiteral(" Where isStop = 0 Order By [ParentID],[OrderNo]"));
+                fetch();
+                if (!BasicDataSet->Locate(QStringLiteral("SelfID"), FClassID)) {
+                    BasicDataSet->Close();
+                    throw EPickerAbort();
+                }
+                BuildClassPath(FClassID);
+                BasicDataSet->Close();
+                LevelCall(FClassID, kindP ? 1 : 0);
+            } else {
+                FRestored = true;
+                RestorePosition();
+                LevelCall(FClassID, 0);
+            }
+            FFilterGiven = false;
+        };
+        if (FMode == QLatin1Char('0')) {
+            loadLevel();
+        } else {
+            const int slot = FMode == QLatin1Char('8') ? 0 : FMode.digitValue();
+            cbxFiltr->setCurrentIndex(slot < cbxFiltr->count() ? slot : -1);
+            edtFiltrValue->setText(FFilterText);
+            QStringList texts(7);
+            texts[slot] = FFilterText;
+            FilterCall(kindP ? Root : FClassID, texts, false);
+            if (BasicDataSet->IsEmpty() || IsBlank(FFilterText)) {
+                if (!GetSysConfig(131)) {
+                    FMode = QLatin1Char('0');
+                    BasicDataSet->Close();
+                    loadLevel();
+                }
+            }
+        }
+        FillPickerGrid();
+    }
+    // After every kind.
+    tbAdd->setVisible(true);
+    tbEdit->setVisible(true);
+    tbAll->setVisible(FOptions & sbAllButton);
+    tbChooes->setVisible(FOptions & sbChooseClass);
+    if (FKind == QLatin1Char('I')) {
+        tbAdd->setVisible(false);
+        tbEdit->setVisible(false);
+    }
+    if (kindP && FSubMode == 0 && services::ServerConfig(QStringLiteral("UsePos")).toString() == QLatin1String("True"))
+        tbDistribution->setVisible(true);
+    SetKindCaption(FKind);
+}
+
+void TfrmSelectBasic::ReloadLevel(const QString& ClassID)
+{
+    if (!PickerKind(FKind))
+        return;
+    BasicDataSet->Close();
+    LevelCall(ClassID, 0);
+    if (FKind == QLatin1Char('I') && FPath[5] == QLatin1String("Cour")) {
+        BasicDataSet->SetFilter(QStringLiteral("Memo = 1"));
+        BasicDataSet->SetFiltered(true);
+    }
+    FillPickerGrid();
+}
+
+void TfrmSelectBasic::GoUpLevel()
+{
+    guarded([&] {
+        if (FDepth <= 0) {
+            closeRun();
+            return;
+        }
+        if (FKind == QLatin1Char('A') &&
+            (FPath[5] == ACCOUNT_FIXED_ASSET_ID || (FPath[5] == ACCOUNT_CASH_BANK_ID && FCurrentID == ACCOUNT_CASH_BANK_ID))) {
+            closeRun();
+            return;
+        }
+        FDepth = std::min(FDepth, 4);
+        QString up;
+        if (FDepth == 1)
+            up = (!FPath[5].isEmpty() && FPath[5] != QLatin1String("Cour")) ? FPath[5] : Root;
+        else
+            up = FPath[size_t(FDepth - 1)];
+        FClassID = FCurrentID = up;
+        --FDepth;
+        ReloadLevel(FClassID);
+        if (FRowByLevel[size_t(FDepth)] != 0)
+            MainGrid->SetRow(std::min(FRowByLevel[size_t(FDepth)], MainGrid->RowCount() - 1));
+        if (FTopRowByLevel[size_t(FDepth)] != 0)
+            MainGrid->SetTopRow(std::min(FTopRowByLevel[size_t(FDepth)], MainGrid->RowCount() - 1));
+        if (!TreeView->isHidden()) {
+            if (QTreeWidgetItem* n = FindTreeNode(FClassID, QStringLiteral("SelfID")))
+                TreeView->setCurrentItem(n);
+            TreeReady = true;
+        }
+    });
+}
+
+// ================================================================== actions
+
+int TfrmSelectBasic::SelectedRows() const
+{
+    const int cur = MainGrid->Row();
+    if (!(FOptions & sbMulti))
+        return RowHoldsRecord(cur) ? 1 : 0;
+    int n = 0;
+    for (int r = 0; r < MainGrid->RowCount(); ++r)
+        if (MainGrid->GetRowSelected(r) && RowHoldsRecord(r))
+            ++n;
+    if (n == 0)
+        return RowHoldsRecord(cur) ? 1 : 0;
+    return n;
+}
+
+void TfrmSelectBasic::tbSelectClick()
+{
+    guarded([&] {
+        const int row = MainGrid->Row();
+        if (LinkCell(9, row) == QLatin1String("1")) {
+            FComboQty = 1.0;
+            QString t;
+            if (InputFloatBox(2, QStringLiteral("提示"), QStringLiteral("请输入套餐数量？"), t) != 1)
+                return;
+            FComboQty = StrToFloatDef0(t);
+        }
+        if (LinkCell(5, row) == QLatin1String("1") && FBillType != 0 && FBillType != 115 && FBillType != 116) {
+            ShowMsg(QStringLiteral("错误"), QStringLiteral("只有销售类单据才能选择劳务商品!"), QStringLiteral("myok"), QString(),
+                    QStringLiteral("stop"));
+            return;
+        }
+        bool markedClass = false;
+        if (FOptions & sbMulti) {
+            bool markedRecord = false;
+            for (int r = 0; r < MainGrid->RowCount(); ++r)
+                if (MainGrid->GetRowSelected(r)) {
+                    markedRecord = markedRecord || RowHoldsRecord(r);
+                    markedClass = markedClass || IsClassRow(r);
+                }
+            if (!markedRecord)
+                return;
+        } else if (!RowHoldsRecord(row)) {
+            return;
+        }
+        const int n = SelectedRows();
+        if ((n > 1 && markedClass) || n == 0)
+            return;
+        if (IsClassRow(row)) {
+            // Drill down. The listed level is the class's own level (NodeIndex − 1) when known.
+            const QString id = LinkCell(1, row);
+            const int ni = StrToIntDef0(LinkCell(3, row));
+            const int listed = std::clamp(ni > 0 ? ni - 1 : FDepth, 0, 4);
+            FCurrentID = id;
+            FClassID = id;
+            FRowByLevel[size_t(listed)] = row;
+            FTopRowByLevel[size_t(listed)] = topDataRow();
+            FDepth = std::min(listed + 1, 4);
+            // Ids are five characters per level, so the path down to the class is its prefixes.
+            if (id.size() == 5 * FDepth) {
+                FPath[0] = Root;
+                for (int i = 1; i <= FDepth; ++i)
+                    FPath[size_t(i)] = id.left(5 * i);
+            } else {
+                FPath[size_t(FDepth)] = id;
+            }
+            ReloadLevel(FCurrentID);
+            if (!TreeView->isHidden()) {
+                if (QTreeWidgetItem* node = FindTreeNode(FClassID, QStringLiteral("SelfID")))
+                    TreeView->setCurrentItem(node);
+                TreeReady = true;
+            }
+            MainGrid->SetRow(1);
+            return;
+        }
+        FChosen = true;
+        if (isRoot(FPath[5]) && FCacheSlot >= 0 && FCacheSlot < int(SelectBasicCache.size())) {
+            FDepth = std::clamp(StrToIntDef0(LinkCell(3, row)) - 1, 0, 4);
+            FRowByLevel[size_t(FDepth)] = row;
+            FTopRowByLevel[size_t(FDepth)] = topDataRow();
+            TWareRember& slot = SelectBasicCache[size_t(FCacheSlot)];
+            slot.CurrentID = LinkCell(1, row);
+            slot.ClassID = LinkCell(2, row);
+            slot.Depth = FDepth;
+            for (int i = 0; i < 5; ++i)
+                slot.Path[size_t(i)] = FPath[size_t(i)];
+            slot.RowByLevel = FRowByLevel;
+            slot.TopRowByLevel = FTopRowByLevel;
+        }
+        closeRun();
+    });
+}
+
+void TfrmSelectBasic::tbChooesClick()
+{
+    const int row = MainGrid->Row();
+    if (RowHoldsRecord(row) && IsClassRow(row)) {
+        FChosen = true;
+        closeRun();
+    }
+}
+
+void TfrmSelectBasic::tbAllClick()
+{
+    if (HasBasicRightLimit(GetOperatorKey(), FKind)) {
+        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("系统使用了基本信息权限管理，你没有查看全部基本信息的权限！"),
+                QStringLiteral("myok"), QString(), QString());
+        return;
+    }
+    FChosen = true;
+    FAllChosen = true;
+    closeRun();
+}
+
+void TfrmSelectBasic::tbExitClick() { GoUpLevel(); }
+
+void TfrmSelectBasic::tbEditClick()
+{
+    TfrmBaseQueryForm::tbEditClick();
+    if (!EditBasicInfoWithRight) {
+        notAvailable(QStringLiteral("基本信息查看"));
+        return;
+    }
+    const int clientType = (FKind == QLatin1Char('P') && (FOptions & sbWareClientType1)) ? 1 : FSubMode;
+    EditBasicInfoWithRight(FKind, LinkCell(1, MainGrid->Row()), clientType);
+}
+
+void TfrmSelectBasic::FindOwningClass(const QString& Table, const QString& ID, QString& ClassID)
+{
+    SQLDataSet->Close();
+    SQLDataSet->Params.Clear();
+    SQLDataSet->SetFilter(QString());
+    const QString q = services::Lit(ID);
+    const QString sql = QStringLiteral("SELECT [SelfID] FROM ") + Table + QStringLiteral(" WHERE [SelfID] = ") +
+                        QStringLiteral("(SELECT CASE WHEN [NodeSum] <> 0 THEN ") + q +
+                        QStringLiteral(" ELSE [ParentID] END FROM ") + Table + QStringLiteral(" WHERE [SelfID] = ") + q +
+                        QStringLiteral(")");
+    services::ExecSQLInto(SQLDataSet, sql);
+    ClassID = (SQLDataSet->Active() && SQLDataSet->RecordCount() == 1)
+                  ? SQLDataSet->FieldByName(QStringLiteral("SelfID"))->AsString()
+                  : Root;
+    SQLDataSet->Close();
+}
+
+bool TfrmSelectBasic::CheckRecordRight(const QString& Table, const QString& SelfID, int Operation, const QString& CompanyID)
+{
+    int result = -1;
+    QString why;
+    try {
+        result = invoke(dCheckBasicRight, GetOperatorKey(), CompanyID, Table, SelfID, Operation);
+    } catch (const EServerError& e) {
+        why = e.Text;
+    } catch (const std::exception& e) {
+        why = QString::fromUtf8(e.what());
+    }
+    if (result == 0)
+        return true;
+    if (result == 1)
+        return false;
+    // A check that could not be made refuses: passing on failure would be no check.
+    ShowMsg(QStringLiteral("提示信息"),
+            QStringLiteral("基本信息权限检查失败（") + (why.isEmpty() ? QStringLiteral("服务器未给出结果") : why) +
+                QStringLiteral("），不能进行该操作！"),
+            QStringLiteral("myok"), QString(), QStringLiteral("stop"));
+    m_rightCheckFailed = true;
+    return true;
+}
+
+void TfrmSelectBasic::tbAddClick()
+{
+    guarded([&] {
+        TfrmBaseQueryForm::tbAddClick();
+        if (FKind == QLatin1Char('A') && FPath[5] == ACCOUNT_CASH_BANK_ID && FCurrentID.isEmpty()) {
+            ShowMsg(QStringLiteral("提示"), QStringLiteral("不能在当前目录增加银行，请进入全部银行存款合计里增加！"),
+                    QStringLiteral("myok"), QString(), QStringLiteral("stop"));
+            return;
+        }
+        const QChar editMode = (BasicDataSet->Active() && BasicDataSet->RecordCount() >= 1) ? QLatin1Char('A') : QLatin1Char('F');
+        QString table;
+        switch (FKind.unicode()) {
+        case 'A': table = QStringLiteral("AAAAAAC"); break;
+        case 'B': table = QStringLiteral("AAAAABY"); break;
+        case 'C': table = QStringLiteral("AAAAACG"); break;
+        case 'E': table = QStringLiteral("AAAAADG"); break;
+        case 'F': table = QStringLiteral("AAAAACL"); break;
+        case 'K': table = QStringLiteral("AAAAAEO"); break;
+        case 'O': table = QStringLiteral("AAAAADI"); break;
+        case 'P': table = QStringLiteral("AAAAAFT"); break;
+        default: break;
+        }
+        // Rights per record exist only for the tables above.
+        m_rightCheckFailed = false;
+        if (!table.isEmpty() && CheckRecordRight(table, FCurrentID, 1, FCompanyID)) {
+            if (!m_rightCheckFailed)
+                ShowMsg(QStringLiteral("提示信息"), QStringLiteral("系统使用了基本信息权限管理，你没有增加该信息的权限！"),
+                        QStringLiteral("myok"), QString(), QString());
+            return;
+        }
+        const int row = MainGrid->Row();
+        QString ref = LinkCell(1, row);
+        if (IsBlank(ref))
+            ref = LinkCell(1, 1);
+        if (IsBlank(ref))
+            ref = Root;
+        const int recNo = StrToIntDef0(LinkCell(0, row));
+        if (!OpenBasicInfoEditor) {
+            notAvailable(QStringLiteral("基本信息增加"));
+            return;
+        }
+        const int clientType = (FKind == QLatin1Char('P') && (FOptions & sbWareClientType1)) ? 1 : FSubMode;
+        QString newId;
+        if (!OpenBasicInfoEditor(ref, 0, FKind, editMode, recNo, newId, clientType))
+            return;
+        QString cls = Root;
+        if (!table.isEmpty())
+            FindOwningClass(table, FCurrentID, cls);
+        ReloadLevel(cls);
+    });
+}
+
+void TfrmSelectBasic::TimerTreeTimer()
+{
+    guarded([&] {
+        TimerTree->stop();
+        QTreeWidgetItem* n = TreeView->currentItem();
+        if (!TreeView->isHidden() && TreeView->topLevelItemCount() > 0 && n && !NodeRec(n).SelfID.isEmpty()) {
+            FCurrentID = NodeRec(n).SelfID;
+            FClassID = FCurrentID;
+            QList<QTreeWidgetItem*> chain;
+            for (QTreeWidgetItem* p = n; p; p = p->parent())
+                chain.prepend(p);
+            FDepth = std::clamp(int(chain.size()) - 1, 0, 4);
+            // The path follows the tree from its top node down to the selected one.
+            for (int i = 0; i <= FDepth; ++i)
+                FPath[size_t(i)] = NodeRec(chain[i]).SelfID;
+            FPath[size_t(FDepth)] = FCurrentID;
+            ReloadLevel(FCurrentID);
+            MainGrid->SetRow(1);
+        }
+        lblStatus->setText(GetTreePath());
+    });
+}
+
+void TfrmSelectBasic::tbJobClick()
+{
+    if (FKind != QLatin1Char('O') || !FUsePos || FContext1.isEmpty())
+        return;
+    guarded([&] {
+        if (tbJob->text() != QLatin1String("全部")) {
+            tbJob->setText(QStringLiteral("全部"));
+            FSubMode = 1;
+        } else {
+            tbJob->setText(QStringLiteral("库存"));
+            FSubMode = 0;
+        }
+        ReloadLevel(FCurrentID);
+        MainGrid->SetRow(1);
+    });
+}
+
+void TfrmSelectBasic::tbDistributionClick()
+{
+    const int row = MainGrid->Row();
+    if (!RowHoldsRecord(row))
+        return;
+    if (!ShowWarePositionDistribution) {
+        notAvailable(FPosName + QStringLiteral("分布"));
+        return;
+    }
+    ShowWarePositionDistribution(FContextID, LinkCell(1, row), MainGrid->Cells(2, row), QString(), QString(), FCompanyID);
+}
+
+void TfrmSelectBasic::CollectChosen()
+{
+    if (!FChosen || (SelectedRows() <= 0 && !(FOptions & sbAllButton)))
+        return;
+    FSelected.clear();
+    if (FAllChosen && FKind != QLatin1Char('I')) {
+        TBaseRecord all;
+        all.SelfID = Root;
+        all.IndexID = 0;
+        all.LongName = AllRecordName(FKind, FPosName);
+        FSelected.push_back(all);
+        BasicDataSet->Close();
+        return;
+    }
+    const Row row{BasicDataSet};
+    const int cur = MainGrid->Row();
+    if (FKind == QLatin1Char('I')) {
+        const int rec = StrToIntDef0(LinkCell(0, cur));
+        if (rec >= 1 && BasicDataSet->Active()) {
+            BasicDataSet->SetRecNo(rec);
+            TBaseRecord r;
+            r.SelfID = TBaseRecord::Fit(LinkCell(1, cur), 25);
+            r.BillType = StrToIntDef0(LinkCell(4, cur));
+            r.LongName = TBaseRecord::Fit(row.s("LongName"), 100);
+            FSelected.push_back(r);
+        }
+        BasicDataSet->Close();
+        return;
+    }
+    if (FKind == QLatin1Char('P') && LinkCell(9, cur) == QLatin1String("1")) {
+        // A combo ware: all its parts, with the quantity asked for.
+        BasicDataSet->Close();
+        BasicDataSet->ProviderName = QStringLiteral("QueryProvider");
+        const int r = invoke(dOpenWareCombo, ::GetOperatorID(), ::GetCompanyID(), LinkCell(1, cur));
+        fetch();
+        BasicDataSet->ProviderName = QStringLiteral("BasicProvider");
+        if (r >= 0)
+            for (BasicDataSet->First(); !BasicDataSet->Eof(); BasicDataSet->Next()) {
+                TBaseRecord p;
+                readWare(p, row, false, FContextID);
+                const double q = row.d("Quantity") * FComboQty;
+                p.ChosenWithQty = 1;
+                p.Quantity = q;
+                p.Price = row.d("Price");
+                p.SumTo = q * p.Price;
+                FSelected.push_back(p);
+            }
+        BasicDataSet->Close();
+        return;
+    }
+    std::vector<int> rows;
+    if (FOptions & sbMulti)
+        for (int r = 0; r < MainGrid->RowCount(); ++r)
+            if (MainGrid->GetRowSelected(r) && StrToIntDef0(LinkCell(0, r)) > 0)
+                rows.push_back(r);
+    if (rows.empty() && StrToIntDef0(LinkCell(0, cur)) > 0)
+        rows.push_back(cur);
+    if (BasicDataSet->Active())
+        for (int r : rows) {
+            BasicDataSet->SetRecNo(StrToIntDef0(LinkCell(0, r)));
+            TBaseRecord rec;
+            if (FKind == QLatin1Char('P'))
+                readWare(rec, row, false, FContextID);
+            else
+                readBasic(rec, row);
+            if (FKind == QLatin1Char('B'))
+                readBalances(rec, row);
+            FSelected.push_back(rec);
+        }
+    BasicDataSet->Close();
+}
+
+// ================================================================== search and keys
+
+void TfrmSelectBasic::edtFiltrValueButtonClick()
+{
+    guarded([&] {
+        const int idx = cbxFiltr->currentIndex();
+        if (idx < 0)
+            return;
+        BasicDataSet->Close();
+        BasicDataSet->SetFiltered(false);
+        QStringList t(7);
+        auto val = [](TExEdit* e) { return e->isEnabled() ? e->text() : QString(); };
+        if (sbMoreFiltr->property("Tag").toInt() == 1) {
+            t[1] = val(edtFiltrValue);
+            t[2] = val(edtFiltrValue1);
+            t[4] = val(edtFiltrValue2);
+            t[5] = val(edtFiltrValue3);
+            t[6] = val(edtFiltrValue4);
+        } else if (idx < 7) {
+            t[idx] = edtFiltrValue->text();
+        }
+        FilterCall(FKind == QLatin1Char('P') ? QString() : FClassID, t, true);
+        BasicDataSet->Params.Clear();
+        FillPickerGrid();
+        if (!MainGrid->Cells(2, 1).isEmpty()) {
+            if (!FFindAsYouType && MainGrid->isVisible())
+                MainGrid->setFocus();
+            MainGrid->SetRow(1);
+        }
+        tbAdd->setVisible(false);
+    });
+}
+
+void TfrmSelectBasic::edtFiltrValueKeyUp(QObject* Sender, int Key)
+{
+    if (Key == Qt::Key_Up) {
+        if (MainGrid->Row() > MainGrid->FixedRows())
+            MainGrid->SetRow(MainGrid->Row() - 1);
+        return;
+    }
+    if (Key == Qt::Key_Down) {
+        if (MainGrid->Row() < MainGrid->RowCount() - 1)
+            MainGrid->SetRow(MainGrid->Row() + 1);
+        return;
+    }
+    const bool enter = Key == Qt::Key_Return || Key == Qt::Key_Enter;
+    if (enter && sbMoreFiltr->property("Tag").toInt() == 1) {
+        const QList<TExEdit*> chain{edtFiltrValue, edtFiltrValue1, edtFiltrValue2, edtFiltrValue3, edtFiltrValue4};
+        const int i = int(chain.indexOf(qobject_cast<TExEdit*>(Sender)));
+        if (i >= 0 && i + 1 < chain.size()) {
+            TExEdit* next = chain[i + 1];
+            if (next->isEnabled() && !next->isHidden()) {
+                next->setFocus();
+                return;
+            }
+        }
+    }
+    if (FFindAsYouType && enter && RowHoldsRecord(MainGrid->Row())) {
+        tbSelectClick();
+        return;
+    }
+    if (FFindAsYouType || enter)
+        edtFiltrValueButtonClick();
+}
+
+void TfrmSelectBasic::applyFilterPanel()
+{
+    const bool open = sbMoreFiltr->property("Tag").toInt() == 1;
+    const bool p = FKind == QLatin1Char('P');
+    pnlTitle->setFixedHeight(open ? (p ? 126 : 53) : 29);
+    cbxFiltr->setVisible(!open);
+    Label_Filtr1->setVisible(open);
+    edtFiltrValue->Button()->SetVisible(!open);
+    const QList<QLabel*> labels{Label_Filtr2, Label_Filtr3, Label_Filtr4, Label_Filtr5};
+    const QList<TExEdit*> edits{edtFiltrValue1, edtFiltrValue2, edtFiltrValue3, edtFiltrValue4};
+    for (int i = 0; i < 4; ++i) {
+        const bool shown = open && (i == 0 || p);
+        labels[i]->setVisible(shown);
+        edits[i]->setVisible(shown);
+    }
+}
+
+void TfrmSelectBasic::sbMoreFiltrClick()
+{
+    sbMoreFiltr->setProperty("Tag", sbMoreFiltr->property("Tag").toInt() == 1 ? 0 : 1);
+    applyFilterPanel();
+    edtFiltrValue->setFocus();
+}
+
+void TfrmSelectBasic::sbClearClick()
+{
+    for (TExEdit* e : {edtFiltrValue, edtFiltrValue1, edtFiltrValue2, edtFiltrValue3, edtFiltrValue4})
+        e->clear();
+    edtFiltrValueButtonClick();
+}
+
+void TfrmSelectBasic::MainGridKeyPress(QChar& Key)
+{
+    if (Key.isNull())
+        return;
+    FKeyBuffer += Key;
+    const ushort u = Key.unicode();
+    const bool asciiAlnum = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+    if (!asciiAlnum && !IsWholeDBCSText(FKeyBuffer))
+        return;
+    edtFiltrValue->setText(edtFiltrValue->text() + ctrlTrim(FKeyBuffer));
+    if (edtFiltrValue->isEnabled() && edtFiltrValue->isVisible())
+        edtFiltrValue->setFocus();
+    edtFiltrValue->setCursorPosition(int(edtFiltrValue->text().size()));
+    FKeyBuffer.clear();
+}
+
+void TfrmSelectBasic::RefreshMessage()
+{
+    if (cbxFiltr->currentIndex() < 0)
+        cbxFiltr->setCurrentIndex(0);
+    edtFiltrValueButtonClick();
+}
+
+bool TfrmSelectBasic::FormKeyDown(int Key)
+{
+    if (Key >= Qt::Key_F1 && Key <= Qt::Key_F24) {
+        const int i = Key - Qt::Key_F1;
+        cbxFiltr->setCurrentIndex(i < cbxFiltr->count() ? i : -1);
+        return true;
+    }
+    if (Key == Qt::Key_Escape) {
+        GoUpLevel();
+        return true;
+    }
+    if (Key == Qt::Key_Insert) {
+        if (tbAdd->isVisible() && tbAdd->isEnabled())
+            tbAdd->trigger();
+        return true;
+    }
+    return false;
+}
+
+void TfrmSelectBasic::MainGridKeyDown(int& Key)
+{
+    if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+        Key = 0;
+        tbSelectClick();
+    } else if (Key == Qt::Key_Escape) {
+        Key = 0;
+        GoUpLevel();
+    }
+}
+
+void TfrmSelectBasic::MainGridMouseDown(Qt::MouseButton Button, int X, int Y)
+{
+    if (Button == Qt::RightButton && MainGrid->MouseCoord(X, Y).Y >= MainGrid->FixedRows())
+        GoUpLevel();
+}
+
+void TfrmSelectBasic::cbxFiltrKeyDown(int Key)
+{
+    if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
+        edtFiltrValue->setFocus();
+}
+
+bool TfrmSelectBasic::event(QEvent* e)
+{
+    if (e->type() == QueryRefreshEvent) {
+        RefreshMessage();
+        return true;
+    }
+    return TfrmBaseQueryForm::event(e);
+}
+
+void TfrmSelectBasic::keyPressEvent(QKeyEvent* e)
+{
+    if (FormKeyDown(e->key())) {
+        e->accept();
+        return;
+    }
+    TfrmBaseQueryForm::keyPressEvent(e);
+}
+
+bool TfrmSelectBasic::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == cbxFiltr && e->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            cbxFiltrKeyDown(k);
+            return true;
+        }
+    }
+    if (qobject_cast<TExEdit*>(o)) {
+        if (e->type() == QEvent::KeyRelease) {
+            edtFiltrValueKeyUp(o, static_cast<QKeyEvent*>(e)->key());
+        } else if (e->type() == QEvent::MouseButtonDblClick) {
+            edtFiltrValueButtonClick();
+            return true;
+        }
+    }
+    return TfrmBaseQueryForm::eventFilter(o, e);
+}

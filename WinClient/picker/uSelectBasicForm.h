@@ -1,0 +1,169 @@
+#pragma once
+// `TfrmSelectBasic`: the picker form. A query form with the kind's list of one class level (or of
+// a search), the class tree beside it, the filter controls on the title panel, and the actions
+// that choose, drill down, go up, add and view. Server failures of its list calls raise
+// (EServerError / EDatabaseError); SelectBasic catches them. The handlers called from the user
+// interface catch them too: the run then ends and SelectBasic reports the failure.
+#include "uBaseQueryForm.h"
+#include "uBaseRecord.h"
+#include "uSelectBasic.h"
+#include <array>
+#include <stdexcept>
+
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QToolButton;
+class TClientDataSet;
+class TExEdit;
+
+// Ends a load without a message (a class the rows do not contain).
+struct EPickerAbort : std::runtime_error
+{
+    EPickerAbort() : std::runtime_error("picker aborted") {}
+};
+
+class TfrmSelectBasic : public TfrmBaseQueryForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmSelectBasic(QWidget* Parent = nullptr);
+
+    // ---- state (declaration order of the design)
+    QString FCompanyID;
+    double FComboQty = 1.0;
+    bool FChosen = false;
+    quint16 FOptions = 0;
+    int FDepth = 0;
+    QString FCurrentID;
+    QString FClassID;
+    QChar FKind;
+    std::array<QString, 10> FPath;
+    bool FAllChosen = false;
+    QString FContextID;
+    bool FShowStock = false;
+    bool FUsePos = false;
+    bool FCompactList = false;
+    bool FShowBalances = false;
+    std::array<int, 5> FRowByLevel{};
+    std::array<int, 5> FTopRowByLevel{};
+    QString FTableName;
+    bool FFilterGiven = false;
+    QChar FMode;
+    QString FFilterText;
+    TBaseArray FSelected;
+    int FCacheSlot = 0;
+    bool FRestored = false;
+    QString FContext2;
+    int FSubMode = 0;
+    QString FContext1;
+    QString FContext3;
+    int FBillType = 0;
+    bool FFindAsYouType = false;
+    QString FKeyBuffer;
+    // A failure inside a user action: the run ended and SelectBasic reports it.
+    QString FFailure;
+    bool FAborted = false;
+    // The add editor path found nothing: the caller's array is emptied.
+    bool FClearSelected = false;
+    QString FPosName;
+
+    // ---- set-up and run
+    bool Inidata(QChar Kind, QChar Mode, const QString& Filter, const QString& RootID, const QString& ContextID,
+                 quint16 Options);
+    void SetKindCaption(QChar Kind);
+    bool Execute();
+    void CollectChosen();
+    void FormShow();
+    void FormClose();
+
+    // ---- grid
+    void InitPickerGrid();
+    void FillPickerGrid();
+    void SetFilterHints();
+
+    // ---- loading
+    bool FindDirect(const QString& Table, const QString& Text, TBaseArray& Records, QChar Mode);
+    void LoadPickerData();
+    void GoUpLevel();
+    void BuildClassPath(const QString& ID);
+    void RestorePosition();
+    void ReloadLevel(const QString& ClassID);
+    // The stock list applies: P with FShowStock, K with a context ware, O with positions and a ware.
+    bool StockListApplies() const;
+    void LevelCall(const QString& ClassID, int SearchFlag);
+    void FilterCall(const QString& ClassID, const QStringList& Texts, bool TrimForStock);
+
+    // ---- actions
+    int SelectedRows() const;
+    QString GetOperatorKey() const;
+    void FindOwningClass(const QString& Table, const QString& ID, QString& ClassID);
+    bool CheckRecordRight(const QString& Table, const QString& SelfID, int Operation, const QString& CompanyID);
+    void tbSelectClick();
+    void tbChooesClick();
+    void tbAllClick();
+    void tbExitClick();
+    void tbEditClick();
+    void tbAddClick();
+    void TimerTreeTimer();
+    void tbJobClick();
+    void tbDistributionClick();
+
+    // ---- search and keys
+    void edtFiltrValueButtonClick();
+    void edtFiltrValueKeyUp(QObject* Sender, int Key);
+    void sbMoreFiltrClick();
+    void sbClearClick();
+    void MainGridKeyPress(QChar& Key);
+    void RefreshMessage();
+    bool FormKeyDown(int Key);
+    void MainGridKeyDown(int& Key);
+    void MainGridMouseDown(Qt::MouseButton Button, int X, int Y);
+    void cbxFiltrKeyDown(int Key);
+
+    // True when the row holds a record (its linked column 1 is not empty).
+    bool RowHoldsRecord(int Row) const;
+    bool IsClassRow(int Row) const;
+    QString LinkCell(int Col, int Row) const;
+
+    // ---- components
+    TClientDataSet* BasicDataSet;
+    QWidget* pnlFilter;
+    QComboBox* cbxFiltr;
+    TExEdit* edtFiltrValue;
+    TExEdit *edtFiltrValue1, *edtFiltrValue2, *edtFiltrValue3, *edtFiltrValue4;
+    QLabel *Label_Filtr1, *Label_Filtr2, *Label_Filtr3, *Label_Filtr4, *Label_Filtr5;
+    QToolButton *sbMoreFiltr, *sbFind, *sbClear;
+    TTBItem* tbChooes;
+    QFrame* Panel1;
+    QLabel* lblHint;
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void buildPickerDesign();
+    void fetch();
+    // Runs a user action; a failure ends the run (FFailure / FAborted) instead of leaving the handler.
+    template<class F>
+    void guarded(F&& f);
+    void closeRun();
+    void applyFilterPanel();
+    int topDataRow() const;
+    int moduleOf() const;
+
+    struct Column
+    {
+        QString Caption;
+        QString Field;
+        int Format = 0;   // 0 text, 1 quantity, 2 amount (Field − Field2), 3 value as text
+        QString Field2;
+        bool Optional = false;
+    };
+    std::vector<Column> m_cols;
+    bool m_rightCheckFailed = false;
+};
