@@ -4,6 +4,8 @@
 
 namespace tarvo {
 
+void registerPickerMethods(MethodRegistry& r);
+
 void registerAllMethods()
 {
     static std::once_flag once;
@@ -14,6 +16,7 @@ void registerAllMethods()
         registerLoginMethods(r);
         registerAccountSetMethods(r);
         registerConfigMethods(r);
+        registerPickerMethods(r);
     });
 }
 

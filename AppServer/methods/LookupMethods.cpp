@@ -8,9 +8,16 @@
 #include "MethodRegistry.h"
 #include "Packet.h"
 #include <QSet>
+#include <sqlite3.h>
 #include <cmath>
+#include <functional>
 
 namespace tarvo {
+
+// Table names and operator restrictions the picker shares (PickerMethods.cpp).
+QString pickerTableOf(const QString& name);
+QString pickerRestriction(MethodCall& c, const QString& table, const QString& alias, QVariantList& binds);
+
 namespace {
 
 const QString kRoot = QStringLiteral("00000");
@@ -21,9 +28,12 @@ constexpr int kFoundByBatch = 999999956;
 // Several wares carry the scanned barcode: no single answer.
 constexpr int kAmbiguous = -3;
 
+// Asks the schema directly: a read-only session may not run pragmas with arguments.
 bool hasColumn(Db& db, const QString& table, const QString& column)
 {
-    return db.scalar(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE"), {table, column}).isValid();
+    return sqlite3_table_column_metadata(db.handle(), "main", table.toUtf8().constData(), column.toUtf8().constData(), nullptr,
+                                         nullptr, nullptr, nullptr, nullptr)
+        == SQLITE_OK;
 }
 
 // A master-data table the client named, in its canonical spelling; empty when it is none.
@@ -126,11 +136,15 @@ QString wareByBatch(Db& db, const QString& text, const QString& company)
 }
 
 // A typed or scanned text: barcode, then serial, then batch number. Prepares the row and returns
-// the result code (1, the serial or batch code, kAmbiguous, or -1).
-int findWareByText(MethodCall& c, const QString& text, const QString& company)
+// the result code (1, the serial or batch code, kAmbiguous, or -1). `allowed` (when given)
+// leaves out wares the operator may not see.
+int findWareByText(MethodCall& c, const QString& text, const QString& company,
+                   const std::function<bool(const QString&)>& allowed = {})
 {
     Db& db = c.session.db();
-    const QList<WareHit> hits = waresByBarcode(db, text);
+    QList<WareHit> hits = waresByBarcode(db, text);
+    if (allowed)
+        hits.removeIf([&](const WareHit& h) { return !allowed(h.wareId); });
     if (hits.size() == 1) {
         prepareWare(c, hits.first().wareId, hits.first().unitRow);
         return 1;
@@ -140,12 +154,12 @@ int findWareByText(MethodCall& c, const QString& text, const QString& company)
         return kAmbiguous;
     }
     QString ware = wareBySerial(db, text, company);
-    if (!ware.isEmpty()) {
+    if (!ware.isEmpty() && (!allowed || allowed(ware))) {
         prepareWare(c, ware, 0);
         return kFoundBySerial;
     }
     ware = wareByBatch(db, text, company);
-    if (!ware.isEmpty()) {
+    if (!ware.isEmpty() && (!allowed || allowed(ware))) {
         prepareWare(c, ware, 0);
         return kFoundByBatch;
     }
@@ -178,13 +192,15 @@ void findWare(MethodCall& c)
 }
 
 // FindBasicRecord (OperatorID, CompanyID, Table, Mode, Text, SubMode, ContextID, var Result):
-// the leaf records whose code ('1'), full name ('2'), pinyin code ('3') or, in any other mode,
-// code or full name equal the text. Result = the number found (1 = exactly one), -1 none. For
-// wares a text that names no ware by code or name is tried as barcode, serial and batch number.
+// the leaf records whose code ('1'), full name ('2'), pinyin code ('3'), specification, model or
+// producing area of a ware ('4'-'6') equal the text; '9' the record with that id; in any other
+// mode ('8') code or full name. Result = the number found (1 = exactly one), -1 none. For wares
+// a text that names no ware by code or name ('8') is tried as barcode, serial and batch number.
+// Records the operator's restrictions keep out are not found.
 void findBasicRecord(MethodCall& c)
 {
     Db& db = c.session.db();
-    const QString table = checkedTable(c.text(2));
+    const QString table = pickerTableOf(c.text(2));
     const QString mode = c.text(3).trimmed();
     const QString text = c.text(4).trimmed();
     if (table.isEmpty() || text.isEmpty()) {
@@ -192,6 +208,8 @@ void findBasicRecord(MethodCall& c)
         c.setResult(-1);
         return;
     }
+    const bool wares = table == QLatin1String("AAAAAFT");
+    const bool byId = mode == QLatin1String("9");
     QStringList fields;
     if (mode == QLatin1String("1"))
         fields << QStringLiteral("CodeName");
@@ -199,6 +217,12 @@ void findBasicRecord(MethodCall& c)
         fields << QStringLiteral("LongName");
     else if (mode == QLatin1String("3"))
         fields << QStringLiteral("Bopomofo");
+    else if (mode == QLatin1String("4") || mode == QLatin1String("5") || mode == QLatin1String("6")) {
+        if (wares)
+            fields << (mode == QLatin1String("4") ? QStringLiteral("Standard")
+                       : mode == QLatin1String("5") ? QStringLiteral("WareType") : QStringLiteral("ProducingArea"));
+    } else if (byId)
+        fields << QStringLiteral("SelfID");
     else
         fields << QStringLiteral("CodeName") << QStringLiteral("LongName");
     QStringList ors;
@@ -214,14 +238,18 @@ void findBasicRecord(MethodCall& c)
         return;
     }
     QString where = QStringLiteral("(") + ors.join(QStringLiteral(" OR ")) + QStringLiteral(") AND T.SelfID <> '00000'");
-    if (hasColumn(db, table, QStringLiteral("NodeSum")))
+    if (!byId && hasColumn(db, table, QStringLiteral("NodeSum")))
         where += QStringLiteral(" AND T.NodeSum = 0");
     if (hasColumn(db, table, QStringLiteral("isStop")))
         where += QStringLiteral(" AND T.isStop = 0");
     if (hasColumn(db, table, QStringLiteral("Deleted")))
         where += QStringLiteral(" AND T.Deleted = 0");
+    QVariantList restrictBinds;
+    const QString restriction = pickerRestriction(c, table, QStringLiteral("T"), restrictBinds);
+    where += restriction;
+    binds += restrictBinds;
 
-    if (table == QLatin1String("AAAAAFT")) {
+    if (wares) {
         const auto ids = db.rows(QStringLiteral("SELECT T.SelfID FROM AAAAAFT T WHERE ") + where, binds);
         if (ids.size() == 1) {
             prepareWare(c, ids.first().value(0).toString(), 0);
@@ -233,8 +261,15 @@ void findBasicRecord(MethodCall& c)
                                             + where + QStringLiteral(") ORDER BY W.SelfID"),
                                         binds));
             c.setResult(int(ids.size()));
-        } else if (mode.isEmpty() || !QStringLiteral("123").contains(mode)) {
-            const int r = findWareByText(c, text, c.text(1));
+        } else if (mode.isEmpty() || !QStringLiteral("1234569").contains(mode)) {
+            std::function<bool(const QString&)> allowed;
+            if (!restriction.isEmpty())
+                allowed = [&](const QString& id) {
+                    QVariantList b{id};
+                    b += restrictBinds;
+                    return db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFT T WHERE T.SelfID = ?") + restriction, b).isValid();
+                };
+            const int r = findWareByText(c, text, c.text(1), allowed);
             c.setResult(r == kAmbiguous ? 2 : r);
         } else {
             prepareEmpty(c);
@@ -243,7 +278,8 @@ void findBasicRecord(MethodCall& c)
         return;
     }
     int rows = 0;
-    const QByteArray p = db.packet(QStringLiteral("SELECT T.* FROM %1 T WHERE ").arg(table) + where
+    const QString indexId = table == QLatin1String("AAAAABQ") ? QStringLiteral(", T.BillType AS IndexID") : QString();
+    const QByteArray p = db.packet(QStringLiteral("SELECT T.*%1 FROM %2 T WHERE ").arg(indexId, table) + where
                                        + QStringLiteral(" ORDER BY T.SelfID"),
                                    binds, &rows);
     c.session.prepare(p);

@@ -1,0 +1,676 @@
+// The master-data picker's lists: one class level, a filter search, the stock lists of wares,
+// stores and storage positions, colours and sizes of a ware, and the record-level right check.
+// Every table name a client sends is checked against the master-data tables; every value
+// travels as a bound parameter; row restrictions follow the session's operator.
+#include "BasicTables.h"
+#include "Dispatch.h"
+#include "MethodRegistry.h"
+#include "Packet.h"
+#include <QRegularExpression>
+#include <QSet>
+#include <sqlite3.h>
+#include <cmath>
+
+namespace tarvo {
+namespace {
+
+const QString kRoot = QStringLiteral("00000");
+const QString kWares = QStringLiteral("AAAAAFT");
+// One past every character a record id holds, for id-prefix ranges the indexes serve.
+const QString kIdEnd = QStringLiteral("~");
+
+// Bill types a store or franchise lists (the bill-type picker's short list).
+constexpr int kShortBillTypes[] = {112, 113, 115, 116, 121, 122, 131, 132, 133, 134, 135, 136, 137, 138, 141, 142, 143,
+                                   144, 145, 146, 147, 148, 149, 161, 162, 164, 165, 167, 168, 169, 170, 195, 222,
+                                   223, 224, 225, 226, 227};
+
+// ---- tables and kinds ------------------------------------------------------------------------
+
+QString tableOfKind(QChar kind)
+{
+    if (kind == QLatin1Char('W'))
+        return QStringLiteral("AAAAAGE");
+    return billtypes::BasicTableOfKind(kind);
+}
+
+// The kind of a table name a client sent: a master-data table, "BillType" (the bill types),
+// the finance accounts, or the operator's accounts "AAAACEW('…')". A null QChar for anything else.
+QChar kindOfTable(const QString& name)
+{
+    const QString t = name.trimmed();
+    if (t.compare(QLatin1String("BillType"), Qt::CaseInsensitive) == 0)
+        return QLatin1Char('I');
+    if (t.compare(QLatin1String("AAAAAGE"), Qt::CaseInsensitive) == 0)
+        return QLatin1Char('W');
+    static const QRegularExpression accounts(QStringLiteral("^AAAACEW\\s*\\(\\s*'[0-9A-Za-z]*'\\s*\\)$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (accounts.match(t).hasMatch())
+        return QLatin1Char('A');
+    return billtypes::BasicKindOfTable(t);
+}
+
+QChar kindOf(const QString& text)
+{
+    const QString t = text.trimmed().toUpper();
+    return t.isEmpty() ? QChar() : t.front();
+}
+
+// The lower-case column names of a (checked) table. Read from a prepared statement, which a
+// read-only session may do (it may not run pragmas with arguments).
+QSet<QString> columnsOf(Db& db, const QString& table)
+{
+    QSet<QString> cols;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QStringLiteral("SELECT * FROM %1").arg(table).toUtf8();
+    if (sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK && st)
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+            cols.insert(QString::fromUtf8(sqlite3_column_name(st, i)).toLower());
+    sqlite3_finalize(st);
+    return cols;
+}
+
+// An integer argument; a blank text or null counts as 0.
+qint64 intArg(const MethodCall& c, int i)
+{
+    const QVariant& v = c.args.at(i);
+    if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
+        return 0;
+    return c.integer(i);
+}
+
+bool isRoot(const QString& id) { return id.isEmpty() || id == kRoot; }
+
+// A LIKE pattern that finds the text anywhere (or, with `prefix`, at the start), the user's
+// % and _ taken literally (ESCAPE '\').
+QString likePattern(const QString& text, bool prefix = false)
+{
+    QString e = text;
+    e.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    e.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    e.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return prefix ? e + QLatin1Char('%') : QLatin1Char('%') + e + QLatin1Char('%');
+}
+
+// A piece of SQL with the values of its placeholders in order.
+struct Sql
+{
+    QString text;
+    QVariantList binds;
+    Sql& add(const QString& t, const QVariantList& b = {})
+    {
+        text += t;
+        binds += b;
+        return *this;
+    }
+    Sql& add(const Sql& o) { return add(o.text, o.binds); }
+};
+
+// ---- operator restrictions ---------------------------------------------------------------------
+
+// Whose restrictions apply: the session's verified operator (the administrator has none).
+QString restrictedOperator(const MethodCall& c)
+{
+    return c.session.verified() ? c.session.operatorId() : c.text(0).trimmed();
+}
+
+// The SelfIDs an operator is restricted to in a table; empty: no restriction.
+QStringList restrictionIds(Db& db, const QString& op, const QString& table)
+{
+    QStringList ids;
+    if (op.isEmpty() || op == kRoot)
+        return ids;
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT DISTINCT SelfID FROM AAAAAAM WHERE PersonID = ? AND TableName = ?"),
+                                         {op, table}))
+        ids << r.value(0).toString().trimmed();
+    return ids;
+}
+
+// " AND (…)" keeping the records equal to or under a listed id and the classes above them.
+Sql restrictionCondition(const QStringList& ids, const QString& alias)
+{
+    Sql s;
+    if (ids.isEmpty() || ids.contains(kRoot))
+        return s;
+    QStringList ors;
+    for (const QString& id : ids) {
+        if (id.isEmpty())
+            continue;
+        ors << QStringLiteral("substr(%1.SelfID, 1, %2) = ? OR substr(?, 1, length(%1.SelfID)) = %1.SelfID")
+                   .arg(alias)
+                   .arg(id.size());
+        s.binds << id << id;
+    }
+    s.text = ors.isEmpty() ? QStringLiteral(" AND 0") : QStringLiteral(" AND (") + ors.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    return s;
+}
+
+// ---- columns -----------------------------------------------------------------------------------
+
+struct Extra
+{
+    const char* name;
+    bool number;
+};
+
+// The kind-specific columns every list of the kind carries (a column the table lacks reads as
+// '' or 0).
+QList<Extra> extrasOf(QChar kind)
+{
+    switch (kind.unicode()) {
+    case 'B':
+    case 'C':
+        return {{"ShortName", false}, {"Address", false}, {"Linkman", false}, {"Telephone", false}, {"MovePhone", false},
+                {"ApplyPriceMode", true}, {"SelBalanceMode", true}, {"ReceiveSumTo", true}, {"PayableSumTo", true},
+                {"PreReceiveSumTo", true}, {"PrePayableSumTo", true}};
+    case 'F':
+        return {{"ShortName", false}, {"Address", false}, {"Linkman", false}, {"Telephone", false}, {"MovePhone", false}};
+    case 'G': return {{"LinkMan", false}, {"Address", false}};
+    case 'E': return {{"Telephone", false}};
+    case 'I': return {{"BillType", true}, {"Memo", false}};
+    default: return {};
+    }
+}
+
+QString wareListColumns()
+{
+    QString s = QStringLiteral("T.ShortName, T.Standard, T.WareType, T.BrandName, T.ProducingArea, T.BarCode, T.UnitID, "
+                               "T.UnitName0 AS UnitName, 1.0 AS UnitRate, 0 AS UnitRowNumber, T.CostingMode, T.IntoPrice, "
+                               "T.StandardPrice, T.ComeTaxRate, T.OutTaxRate, T.PriceRetail");
+    for (int i = 1; i <= 6; ++i)
+        s += QStringLiteral(", T.PrepPrice%1").arg(i);
+    s += QStringLiteral(", T.ShopPrice, T.AllotPrice, T.BuyDiscount, T.SaleDiscount, T.StrictSerial, T.StrictReferQty, "
+                        "T.SpecialPrice, T.IsServiceWare, T.IsComboWare, T.ReferQtyRate, T.UsefulLifeDay, T.Memo, "
+                        "'' AS CarTypeName");
+    return s;
+}
+
+// The select list of a kind's rows from table alias T.
+QString listColumns(QChar kind, const QSet<QString>& cols)
+{
+    auto col = [&](const char* name, bool number) {
+        const QString n = QLatin1String(name);
+        if (cols.contains(n.toLower()))
+            return number ? QStringLiteral("COALESCE(T.%1, 0) AS %1").arg(n) : QStringLiteral("T.%1 AS %1").arg(n);
+        return number ? QStringLiteral("0 AS %1").arg(n) : QStringLiteral("'' AS %1").arg(n);
+    };
+    QStringList parts{QStringLiteral("T.SelfID"), QStringLiteral("T.ParentID"), col("NodeIndex", true), col("NodeSum", true),
+                      kind == QLatin1Char('I') ? QStringLiteral("T.BillType AS IndexID") : col("IndexID", true),
+                      col("CodeName", false), col("LongName", false)};
+    if (kind == QLatin1Char('P'))
+        parts << wareListColumns();
+    for (const Extra& e : extrasOf(kind))
+        parts << col(e.name, e.number);
+    return parts.join(QStringLiteral(", "));
+}
+
+// ---- the common WHERE ----------------------------------------------------------------------
+
+// Not the root, not deleted, not stopped.
+QString liveCondition(const QSet<QString>& cols)
+{
+    QString w = QStringLiteral("T.SelfID <> '00000'");
+    if (cols.contains(QStringLiteral("deleted")))
+        w += QStringLiteral(" AND T.Deleted = 0");
+    if (cols.contains(QStringLiteral("isstop")))
+        w += QStringLiteral(" AND T.isStop = 0");
+    return w;
+}
+
+// The filter texts of a search: quick, code, full name, third … sixth type.
+struct Filters
+{
+    QString t[7];
+    bool blank() const
+    {
+        for (const QString& s : t)
+            if (!s.isEmpty())
+                return false;
+        return true;
+    }
+};
+
+Filters filtersFrom(const MethodCall& c, int first)
+{
+    Filters f;
+    for (int i = 0; i < 7; ++i)
+        f.t[i] = c.text(first + i).trimmed();
+    return f;
+}
+
+// The column a filter type (3 … 6) matches for a kind; empty when the kind has none.
+QString typedColumn(QChar kind, int type)
+{
+    const bool partner = kind == QLatin1Char('B') || kind == QLatin1Char('C') || kind == QLatin1Char('F');
+    switch (type) {
+    case 3:
+        if (kind == QLatin1Char('P'))
+            return QStringLiteral("ShortName");
+        return partner || kind == QLatin1Char('E') ? QStringLiteral("Telephone") : QString();
+    case 4:
+        if (kind == QLatin1Char('P'))
+            return QStringLiteral("Standard");
+        return partner ? QStringLiteral("Linkman") : QString();
+    case 5: return kind == QLatin1Char('P') ? QStringLiteral("WareType") : QString();
+    case 6: return kind == QLatin1Char('P') ? QStringLiteral("ProducingArea") : QString();
+    default: return {};
+    }
+}
+
+// " AND …" for every non-blank filter text. `skip` leaves a slot out (a stock list's ware).
+Sql filterCondition(QChar kind, const QSet<QString>& cols, const Filters& f, int skip = -1)
+{
+    Sql s;
+    auto like = [&](const QString& column, const QString& pattern) {
+        if (!cols.contains(column.toLower()))
+            return Sql{QStringLiteral("0"), {}};
+        return Sql{QStringLiteral("T.%1 LIKE ? ESCAPE '\\'").arg(column), {pattern}};
+    };
+    if (!f.t[0].isEmpty()) {
+        const QString any = likePattern(f.t[0]);
+        QList<Sql> ors{like(QStringLiteral("CodeName"), any), like(QStringLiteral("LongName"), any)};
+        if (cols.contains(QStringLiteral("bopomofo")))
+            ors << like(QStringLiteral("Bopomofo"), likePattern(f.t[0], true));
+        if (kind == QLatin1Char('P')) {
+            ors << Sql{QStringLiteral("T.BarCode = ?"), {f.t[0]}} << like(QStringLiteral("ShortName"), any);
+        }
+        s.add(QStringLiteral(" AND ("));
+        for (int i = 0; i < ors.size(); ++i)
+            s.add(i ? QStringLiteral(" OR ") : QString()).add(ors[i]);
+        s.add(QStringLiteral(")"));
+    }
+    for (int type = 1; type <= 6; ++type) {
+        if (type == skip || f.t[type].isEmpty())
+            continue;
+        const QString column = type == 1 ? QStringLiteral("CodeName") : type == 2 ? QStringLiteral("LongName") : typedColumn(kind, type);
+        if (column.isEmpty()) {
+            s.add(QStringLiteral(" AND 0"));
+            continue;
+        }
+        s.add(QStringLiteral(" AND ")).add(like(column, likePattern(f.t[type])));
+    }
+    return s;
+}
+
+// Rows directly under a class ("" or "00000": the root level).
+Sql levelCondition(const QString& classId)
+{
+    return Sql{QStringLiteral(" AND T.ParentID = ?"), {isRoot(classId) ? kRoot : classId}};
+}
+
+// Rows anywhere under a class (not the class itself); nothing for the root.
+Sql subtreeCondition(const QString& classId)
+{
+    if (isRoot(classId))
+        return {};
+    return Sql{QStringLiteral(" AND T.SelfID > ? AND T.SelfID < ?"), {classId, classId + kIdEnd}};
+}
+
+const QString kLevelOrder = QStringLiteral(" ORDER BY T.OrderNo, T.SelfID");
+const QString kSearchOrder = QStringLiteral(" ORDER BY T.ParentID, T.OrderNo, T.SelfID");
+
+// Prepares the rows of a query and sets the result to their number.
+void prepareRows(MethodCall& c, const Sql& q)
+{
+    int rows = 0;
+    c.session.prepare(c.session.db().packet(q.text, q.binds, &rows));
+    c.setResult(rows);
+}
+
+void refuse(MethodCall& c, int code = -1)
+{
+    c.session.prepare(wire::emptyPacket());
+    c.setResult(code);
+}
+
+// ---- stock -----------------------------------------------------------------------------------
+
+// " AND …" of the store (a store or a class of stores; blank or the root: every store) and the
+// company on a stock-lot alias.
+Sql lotScope(const QString& alias, const QString& store, const QString& company)
+{
+    Sql s;
+    if (!isRoot(store.trimmed()))
+        s.add(QStringLiteral(" AND %1.StockID >= ? AND %1.StockID < ?").arg(alias), {store.trimmed(), store.trimmed() + kIdEnd});
+    if (!isRoot(company.trimmed()))
+        s.add(QStringLiteral(" AND %1.CompanyID LIKE ?").arg(alias), {QString(likePattern(company.trimmed(), true))});
+    return s;
+}
+
+// The stock kind a picker's sub-mode lists: borrowed in (1), lent out (2), consigned out (3) and
+// in (4), off-book (5), repair (7) and waiting for repair (8); anything else stock on hand (0).
+int stockTypeOf(qint64 subMode)
+{
+    switch (subMode) {
+    case 1: case 2: case 3: case 4: case 5: case 7: case 8: return int(subMode);
+    default: return 0;
+    }
+}
+
+QString quantityText(double q)
+{
+    QString s = QString::number(q, 'f', 4);
+    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
+        s.chop(1);
+    return s;
+}
+
+// tv_unit_qty(qty, base name, rate1, name1, rate2, name2, rate3, name3): a base-unit quantity in
+// the ware's units from the largest down ("1箱2盒3个"); '' when the ware has no further unit.
+void unitQtyFunction(sqlite3_context* ctx, int, sqlite3_value** v)
+{
+    struct U { double rate; QString name; };
+    QList<U> units;
+    for (int i = 0; i < 3; ++i) {
+        const double rate = sqlite3_value_double(v[2 + 2 * i]);
+        const auto* n = reinterpret_cast<const char*>(sqlite3_value_text(v[3 + 2 * i]));
+        const QString name = n ? QString::fromUtf8(n).trimmed() : QString();
+        if (rate > 1 && !name.isEmpty())
+            units.append({rate, name});
+    }
+    if (units.isEmpty()) {
+        sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+        return;
+    }
+    std::sort(units.begin(), units.end(), [](const U& a, const U& b) { return a.rate > b.rate; });
+    const double qty = sqlite3_value_double(v[0]);
+    double rest = std::fabs(qty);
+    QString text;
+    for (const U& u : units) {
+        const double n = std::floor(rest / u.rate + 1e-9);
+        if (n >= 1) {
+            text += quantityText(n) + u.name;
+            rest -= n * u.rate;
+        }
+    }
+    const auto* b = reinterpret_cast<const char*>(sqlite3_value_text(v[1]));
+    if (rest > 1e-9 || text.isEmpty())
+        text += quantityText(rest) + (b ? QString::fromUtf8(b) : QString());
+    if (qty < 0)
+        text.prepend(QLatin1Char('-'));
+    const QByteArray u8 = text.toUtf8();
+    sqlite3_result_text(ctx, u8.constData(), int(u8.size()), SQLITE_TRANSIENT);
+}
+
+void installUnitQty(Db& db)
+{
+    sqlite3_create_function(db.handle(), "tv_unit_qty", 8, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, unitQtyFunction, nullptr,
+                            nullptr);
+}
+
+// ---- the lists -------------------------------------------------------------------------------
+
+struct ListQuery
+{
+    QChar kind;
+    QString table;
+    QSet<QString> cols;
+    Sql where;   // after "WHERE <live>"
+    QString order;
+};
+
+// The table, columns and live condition of a kind, with the operator's restrictions; false for
+// a kind without a table.
+bool beginList(MethodCall& c, QChar kind, ListQuery& q, bool restrict = true)
+{
+    q.kind = kind;
+    q.table = tableOfKind(kind);
+    if (q.table.isEmpty())
+        return false;
+    Db& db = c.session.db();
+    q.cols = columnsOf(db, q.table);
+    if (q.cols.isEmpty())
+        return false;
+    if (restrict)
+        q.where.add(restrictionCondition(restrictionIds(db, restrictedOperator(c), q.table), QStringLiteral("T")));
+    return true;
+}
+
+// The store list with the administrator's key lists every store.
+bool restrictsKind(const MethodCall& c, QChar kind)
+{
+    return !(kind == QLatin1Char('K') && c.text(0).trimmed() == kRoot);
+}
+
+Sql plainSelect(const ListQuery& q)
+{
+    Sql s;
+    s.add(QStringLiteral("SELECT ") + listColumns(q.kind, q.cols) + QStringLiteral(" FROM %1 T WHERE ").arg(q.table) + liveCondition(q.cols));
+    s.add(q.where);
+    s.add(q.order);
+    return s;
+}
+
+// Colours (L) or sizes (S) of a ware, one row per colour x size with the order of each within
+// the ware's groups; one colour's (size's) rows follow each other.
+Sql colourSizeRows(QChar kind, const QString& ware)
+{
+    const bool colours = kind == QLatin1Char('L');
+    const QString rank = QStringLiteral(
+        "(SELECT COUNT(*) FROM %1 X WHERE X.GroupID = %2.GroupID AND (X.ColOrder < %2.ColOrder "
+        "OR (X.ColOrder = %2.ColOrder AND X.%3 < %2.%3)))");
+    const QString colourOrder = rank.arg(QStringLiteral("AAAAACA"), QStringLiteral("CA"), QStringLiteral("ColorID"));
+    const QString sizeOrder = rank.arg(QStringLiteral("AAAAAEA"), QStringLiteral("SA"), QStringLiteral("SizeID"));
+    const QString main = colours ? QStringLiteral("C") : QStringLiteral("S");
+    Sql s;
+    s.add(QStringLiteral("SELECT %1.SelfID, %1.ParentID, %1.NodeIndex, %1.NodeSum, %1.IndexID, %1.CodeName, %1.LongName, "
+                         "0.0 AS Quantity, COALESCE(%2, -1) AS SizeOrder, COALESCE(%3, -1) AS ColorOrder, "
+                         "COALESCE(C.SelfID, '') AS ColorID, COALESCE(S.SelfID, '') AS SizeID FROM AAAAAFT W ")
+              .arg(main, sizeOrder, colourOrder));
+    if (colours)
+        s.add(QStringLiteral("JOIN AAAAACA CA ON CA.GroupID = W.ColorGroupID JOIN AAAAACC C ON C.SelfID = CA.ColorID "
+                             "LEFT JOIN AAAAAEA SA ON SA.GroupID = W.SizeGroupID LEFT JOIN AAAAAEC S ON S.SelfID = SA.SizeID "
+                             "WHERE W.SelfID = ? AND C.Deleted = 0 ORDER BY CA.ColOrder, C.SelfID, SA.ColOrder, S.SelfID"),
+              {ware});
+    else
+        s.add(QStringLiteral("JOIN AAAAAEA SA ON SA.GroupID = W.SizeGroupID JOIN AAAAAEC S ON S.SelfID = SA.SizeID "
+                             "LEFT JOIN AAAAACA CA ON CA.GroupID = W.ColorGroupID LEFT JOIN AAAAACC C ON C.SelfID = CA.ColorID "
+                             "WHERE W.SelfID = ? AND S.Deleted = 0 ORDER BY SA.ColOrder, S.SelfID, CA.ColOrder, C.SelfID"),
+              {ware});
+    return s;
+}
+
+// QuerySelectBasic (OperatorKey, CompanyID, Kind, ClassID, SubMode, ContextID, Context1,
+// Context2, BillType, 0, var Result): the rows of one class level; colours and sizes of the
+// ware Context2 for L and S.
+void querySelectBasic(MethodCall& c)
+{
+    const QChar kind = kindOf(c.text(2));
+    const QString classId = c.text(3).trimmed();
+    const QString ware = c.text(7).trimmed();
+    if ((kind == QLatin1Char('L') || kind == QLatin1Char('S')) && !ware.isEmpty()) {
+        prepareRows(c, colourSizeRows(kind, ware));
+        return;
+    }
+    ListQuery q;
+    if (!beginList(c, kind, q, restrictsKind(c, kind))) {
+        refuse(c);
+        return;
+    }
+    q.where.add(levelCondition(classId));
+    q.order = kLevelOrder;
+    prepareRows(c, plainSelect(q));
+}
+
+// SearchSelectBasic (OperatorKey, CompanyID, Quick, Code, FullName, Third, Fourth, Fifth,
+// Sixth, Table, SubMode, ContextID, Context1, Context2, 0, var Result): the rows anywhere in
+// the table that match every non-blank text. The bill types without a text: the short list.
+void searchSelectBasic(MethodCall& c)
+{
+    const QChar kind = kindOfTable(c.text(9));
+    ListQuery q;
+    if (kind.isNull() || !beginList(c, kind, q, restrictsKind(c, kind))) {
+        refuse(c);
+        return;
+    }
+    const Filters f = filtersFrom(c, 2);
+    if (kind == QLatin1Char('I') && f.blank()) {
+        QStringList types;
+        for (int t : kShortBillTypes)
+            types << QString::number(t);
+        q.where.add(QStringLiteral(" AND T.BillType IN (%1)").arg(types.join(QLatin1Char(','))));
+    }
+    q.where.add(filterCondition(kind, q.cols, f));
+    q.order = kSearchOrder;
+    prepareRows(c, plainSelect(q));
+}
+
+// Wares with their stock in a store: Quantity and ReferQuantity summed over the ware's lots
+// (a class: over the lots of every ware under it), UnitQuantity in the ware's units.
+void wareStockList(MethodCall& c, const QString& classId, const QString& store, const Filters& f, bool search, int stockType)
+{
+    ListQuery q;
+    if (!beginList(c, QLatin1Char('P'), q)) {
+        refuse(c);
+        return;
+    }
+    installUnitQty(c.session.db());
+    const Sql scope = lotScope(QStringLiteral("Y"), store, c.text(1));
+    auto sum = [&](const char* column) {
+        Sql s;
+        s.add(QStringLiteral("COALESCE((SELECT SUM(Y.%1) FROM AAAAAEY Y WHERE Y.WareID >= T.SelfID AND Y.WareID < T.SelfID || '~' "
+                             "AND Y.StockType = ?").arg(QLatin1String(column)),
+              {stockType});
+        s.add(scope).add(QStringLiteral("), 0)"));
+        return s;
+    };
+    Sql sel;
+    sel.add(QStringLiteral("SELECT P.*, tv_unit_qty(P.Quantity, P.UnitName, U1.UnitRate, U1.UnitName, U2.UnitRate, U2.UnitName, "
+                           "U3.UnitRate, U3.UnitName) AS UnitQuantity FROM (SELECT ")
+            + listColumns(q.kind, q.cols) + QStringLiteral(", T.OrderNo AS OrderNo, "));
+    sel.add(sum("Quantity")).add(QStringLiteral(" AS Quantity, ")).add(sum("ReferQuantity")).add(QStringLiteral(" AS ReferQuantity"));
+    sel.add(QStringLiteral(" FROM AAAAAFT T WHERE ") + liveCondition(q.cols));
+    sel.add(q.where);
+    if (!search)
+        sel.add(levelCondition(classId));
+    else if (f.blank())
+        sel.add(subtreeCondition(classId)).add(QStringLiteral(" AND T.NodeSum = 0"));
+    else
+        sel.add(subtreeCondition(classId)).add(filterCondition(q.kind, q.cols, f));
+    sel.add(QStringLiteral(") P LEFT JOIN AAAAAFV U1 ON U1.WareID = P.SelfID AND U1.UnitRowNumber = 1 "
+                           "LEFT JOIN AAAAAFV U2 ON U2.WareID = P.SelfID AND U2.UnitRowNumber = 2 "
+                           "LEFT JOIN AAAAAFV U3 ON U3.WareID = P.SelfID AND U3.UnitRowNumber = 3"));
+    sel.add(QString(search ? kSearchOrder : kLevelOrder).replace(QStringLiteral("T."), QStringLiteral("P.")));
+    prepareRows(c, sel);
+}
+
+// Stores (K) or storage positions (O) with the stock of one ware, one row per place and batch.
+// Positions: only those holding the ware unless `every`.
+void placeStockList(MethodCall& c, QChar kind, const QString& classId, const QString& store, const QString& ware,
+                    const Filters& f, bool search, bool every)
+{
+    ListQuery q;
+    if (!beginList(c, kind, q, restrictsKind(c, kind))) {
+        refuse(c);
+        return;
+    }
+    const bool positions = kind == QLatin1Char('O');
+    Sql sel;
+    QStringList cols;
+    for (const QString& part : listColumns(kind, q.cols).split(QStringLiteral(", ")))
+        cols << part;
+    sel.add(QStringLiteral("SELECT ") + cols.join(QStringLiteral(", "))
+            + QStringLiteral(", COALESCE(SUM(L.Quantity), 0.0) AS Quantity, COALESCE(SUM(L.ReferQuantity), 0.0) AS ReferQuantity, "
+                             "CASE WHEN COALESCE(SUM(L.Quantity), 0) <> 0 THEN SUM(L.SumTo) / SUM(L.Quantity) ELSE 0.0 END AS Price, "
+                             "COALESCE(L.BlockNo, '') AS BlockNumber, COALESCE(L.ProduceDate, '') AS ProduceDate FROM %1 T "
+                             "LEFT JOIN AAAAAEY L ON L.WareID = ? AND L.StockType = 0 AND L.Quantity <> 0 AND ")
+                  .arg(q.table),
+            {ware});
+    if (positions)
+        sel.add(QStringLiteral("substr(L.PositionID, 1, length(T.SelfID)) = T.SelfID"));
+    else
+        sel.add(QStringLiteral("substr(L.StockID, 1, length(T.SelfID)) = T.SelfID"));
+    sel.add(lotScope(QStringLiteral("L"), positions ? store : QString(), c.text(1)));
+    sel.add(QStringLiteral(" WHERE ") + liveCondition(q.cols));
+    sel.add(q.where);
+    if (positions && !isRoot(store))
+        sel.add(QStringLiteral(" AND (T.NodeSum > 0 OR (T.StockID >= ? AND T.StockID < ?))"), {store, store + kIdEnd});
+    if (search)
+        sel.add(subtreeCondition(classId)).add(filterCondition(kind, q.cols, f, 5));
+    else
+        sel.add(levelCondition(classId));
+    sel.add(QStringLiteral(" GROUP BY T.SelfID, L.BlockNo, L.ProduceDate"));
+    if (positions && !every && !ware.isEmpty())
+        sel.add(QStringLiteral(" HAVING COALESCE(SUM(L.Quantity), 0) <> 0"));
+    sel.add(search ? kSearchOrder : kLevelOrder);
+    sel.add(QStringLiteral(", BlockNumber, ProduceDate"));
+    prepareRows(c, sel);
+}
+
+// QuerySelectStock (OperatorKey, CompanyID, Kind, ClassID, ContextID, ExtraText, Quick, Code,
+// FullName, Third, Fourth, Fifth, Sixth, BillType, SearchFlag, SubMode, Context1, 0, var Result):
+// P wares with their stock in store ContextID; K stores with the stock of the ware in Fifth;
+// O positions of store ContextID with the stock of the ware Context1 (SubMode 1: every position).
+void querySelectStock(MethodCall& c)
+{
+    const QChar kind = kindOf(c.text(2));
+    const QString classId = c.text(3).trimmed();
+    const QString store = c.text(4).trimmed();
+    const Filters f = filtersFrom(c, 6);
+    const bool search = intArg(c, 14) == 1;
+    const qint64 subMode = intArg(c, 15);
+    switch (kind.unicode()) {
+    case 'P': wareStockList(c, classId, store, f, search, stockTypeOf(subMode)); return;
+    case 'K': placeStockList(c, kind, classId, QString(), f.t[5], f, search, true); return;
+    case 'O': {
+        QString ware = c.text(16).trimmed();
+        if (ware.isEmpty())
+            ware = f.t[5];
+        placeStockList(c, kind, classId, store, ware, f, search, subMode == 1);
+        return;
+    }
+    default: refuse(c);
+    }
+}
+
+// CheckBasicRight (OperatorKey, CompanyID, Table, SelfID, Operation, var Result): 1 when the
+// operator may work on the record (or add under the class) SelfID, 0 when a restriction keeps
+// it out (or the table is no master-data table).
+void checkBasicRight(MethodCall& c)
+{
+    const QChar kind = kindOfTable(c.text(2));
+    const QString table = kind.isNull() ? QString() : tableOfKind(kind);
+    if (table.isEmpty()) {
+        c.setResult(0);
+        return;
+    }
+    const QStringList ids = restrictionIds(c.session.db(), restrictedOperator(c), table);
+    if (ids.isEmpty() || ids.contains(kRoot)) {
+        c.setResult(1);
+        return;
+    }
+    const QString id = c.text(3).trimmed();
+    bool allowed = false;
+    for (const QString& r : ids)
+        if (!r.isEmpty() && id.startsWith(r, Qt::CaseInsensitive))
+            allowed = true;
+    c.setResult(allowed ? 1 : 0);
+}
+
+} // namespace
+
+// For the direct look-up: a table name a client sent, in its canonical spelling (the bill
+// types, the finance accounts and the operator's accounts included); empty when it is none.
+QString pickerTableOf(const QString& name)
+{
+    const QChar kind = kindOfTable(name);
+    return kind.isNull() ? QString() : tableOfKind(kind);
+}
+
+// The restriction condition of the session's operator on a table, for the direct look-up.
+QString pickerRestriction(MethodCall& c, const QString& table, const QString& alias, QVariantList& binds)
+{
+    const Sql s = restrictionCondition(restrictionIds(c.session.db(), restrictedOperator(c), table), alias);
+    binds += s.binds;
+    return s.text;
+}
+
+void registerPickerMethods(MethodRegistry& r)
+{
+    const unsigned f = NeedsDatabase | OperatorArg;
+    r.add(disp::QuerySelectStock, 19, f, querySelectStock);
+    r.add(disp::SearchSelectBasic, 16, f, searchSelectBasic);
+    r.add(disp::QuerySelectBasic, 11, f, querySelectBasic);
+    r.add(disp::CheckBasicRight, 6, f, checkBasicRight);
+}
+
+} // namespace tarvo
