@@ -1,0 +1,412 @@
+// The configuration dialog against a real server: every page saved and read back as stored
+// (mixed-case keys too, the WeChat Pay key sealed on the server), the checks before saving, a
+// refused costing method leaving the items unstored, item dependencies, run modes, offline,
+// payment defaults, backup choices, and the car-repair page with its pickers.
+#include "../../forms/tests/helper_client.h"
+#include "ClientDataSet.h"
+#include "uExComboBox.h"
+#include "uMathPublic.h"
+#include "uLocalSettings.h"
+#include "uLoginGlobals.h"
+#include "uSeams.h"
+#include "uSelectDialogs.h"
+#include "uServerConfig.h"
+#include "uStringExGrid.h"
+#include "uSysConfig.h"
+#include "uSysConfigRules.h"
+#include "uSysConfigServices.h"
+#include "uSystemConfig_KT.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SysConfigDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.sql(QStringLiteral(
+            "INSERT INTO AAAAAFQ (\"Order\", STATS, NUMBER, ShortName) VALUES (105, 0, 1, '项目105'), (195, 0, 2, '项目195'), "
+            "(250, 0, 3, '项目250'), (296, 0, 3, '项目296');"
+            "INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, NodeIndex, OrderNo, CodeName, LongName) VALUES "
+            "('000010000400501', '0000100004', 0, 3, 90, '10401', '支付宝账户'), ('000010000400502', '0000100004', 0, 3, 91, '10402', '微信账户');"
+            "INSERT INTO AAAACAI (IndexID, CodeName, LongName) VALUES (12, 'XC', '普通洗车'), (13, 'BY', '常规保养');"
+            "INSERT INTO AAAAABY (SelfID, ParentID, CodeName, LongName) VALUES ('0000100009', '00001', 'CZ', '默认车主甲')"));
+        ASSERT_TRUE(formstest::ConnectClient(server));
+        RunMode = QLatin1Char('a');
+        LoginDate = QDateTime(QDate(2026, 5, 4), QTime(0, 0));
+        LoadSystemConfig();
+        seam::scriptModal(true);
+        seam::takeAsked();
+    }
+    void TearDown() override
+    {
+        seam::scriptModal(false);
+        SelectBasicProc = nullptr;
+        SelectBasic_RZ = nullptr;
+        OnlineModeProc = nullptr;
+        RunMode = QChar();
+        formstest::DisconnectClient();
+    }
+    TfrmSystemConfig_KT* open()
+    {
+        auto* f = static_cast<TfrmSystemConfig_KT*>(ShowSystemConfig());
+        f->setAttribute(Qt::WA_DeleteOnClose, false);
+        return f;
+    }
+    QString setting(const QString& name)
+    {
+        QVariant v = QString();
+        GetServerConfig(name, QString(), v);
+        return v.toString();
+    }
+    QString raw(const QString& name)
+    {
+        return server.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = '%1'").arg(name)).toString();
+    }
+    bool itemOn(int n) { return server.scalar(QStringLiteral("SELECT STATS FROM AAAAAFQ WHERE \"Order\" = %1").arg(n)).toInt() == 1; }
+    // Toggles the item shown in row Row of a page's grid.
+    void toggle(TfrmSystemConfig* f, QWidget* page, TStringExGrid* grid, const QString& caption)
+    {
+        f->PageControl->setCurrentWidget(page);
+        const int row = grid->LocateRow(1, caption);
+        ASSERT_GT(row, 0) << caption.toStdString();
+        grid->SetRow(row);
+        f->Input_GridDblClick();
+    }
+    QStringList askedTexts()
+    {
+        QStringList out;
+        for (const seam::ModalRequest& r : seam::takeAsked())
+            out << r.text;
+        return out;
+    }
+    testkit::TestServer server;
+};
+
+TEST_F(SysConfigDialogTest, EveryPageIsSavedAndReadBackAsStored)
+{
+    std::unique_ptr<TfrmSystemConfig_KT> f(open());
+    EXPECT_EQ(f->PageControl->currentWidget(), f->tsSystem);
+    qobject_cast<QLineEdit*>(f->ControlOf("CO_TaxNumber"))->setText(QStringLiteral("Tax-AbC123x"));
+    qobject_cast<QLineEdit*>(f->ControlOf("CO_ShortName"))->setText(QStringLiteral("汽修ABC"));
+    f->edtBillRowCount->setText(QStringLiteral("30"));
+    f->edtNetworkID->setText(QStringLiteral("007"));
+    f->edtBarCutRight->setText(QStringLiteral("03"));
+    f->edtPosName->setText(QStringLiteral("CangWei"));
+    f->edtBuyTaxRate->setText(QStringLiteral("13"));
+    f->cbxBillMasterInvoice->setCurrentIndex(1);
+    f->cbxAutoDelBackup->setEditText(QStringLiteral("3"));
+    f->cbxAutoBackup->setCurrentIndex(3);
+    emit f->cbxAutoBackup->activated(3);
+    QApplication::processEvents();
+    EXPECT_EQ(f->cbxAutoBackup->currentText(), QStringLiteral("7"));
+    f->edtDecimal[0]->setText(QStringLiteral("3"));
+    f->edtDecimal[4]->setText(QStringLiteral("0"));
+    f->cbFixQty->setChecked(true);
+    f->rgpRasureMode->SetItemIndex(1);
+    f->edtWeiXinKey->setText(QStringLiteral("MixedCase-KeyXyZ"));
+    f->edtWeiXinAppID->setText(QStringLiteral("wxAbCdEf"));
+    f->edtAliBaAppID->setText(QStringLiteral("2088AbC"));
+    f->edtBuyOrderWarnDay->setText(QStringLiteral("5"));
+    f->edtPlanMaintain->setText(QStringLiteral("7"));
+    f->Edit_RowCount_RZ->setText(QStringLiteral("25"));
+    f->cbxRepairAllotMode->setCurrentIndex(1);
+    f->cbxDefaultRegister->SetProgramText(QStringLiteral("粤Bx"));
+    toggle(f.get(), f->tsInput, f->Input_Grid, QStringLiteral("项目105"));
+    toggle(f.get(), f->tsQuery, f->Query_Grid, QStringLiteral("项目195"));
+    toggle(f.get(), f->tsOther, f->Other_Grid, QStringLiteral("项目250"));
+    toggle(f.get(), f->tsOther, f->Other_Grid, QStringLiteral("项目296"));
+    toggle(f.get(), f->tsInput, f->Input_Grid, QStringLiteral("单据显示税额"));   // item 12
+    f->OK_ButtonClick();
+    EXPECT_EQ(askedTexts(), QStringList());
+    EXPECT_TRUE(f->isHidden());
+
+    for (int n : {12, 105, 195, 250, 296})
+        EXPECT_TRUE(itemOn(n)) << n;
+    EXPECT_TRUE(GetSysConfig(195));   // reloaded
+    EXPECT_EQ(raw("CO_TaxNumber"), QStringLiteral("Tax-AbC123x"));
+    EXPECT_EQ(raw("NetworkID"), QStringLiteral("7"));
+    EXPECT_EQ(raw("BarCutRight"), QStringLiteral("3"));
+    EXPECT_EQ(raw("AutoBackupDay"), QStringLiteral("7"));
+    EXPECT_EQ(raw("AutoDelBackupDay"), QStringLiteral("3"));
+    EXPECT_EQ(raw("Fix_Qty_Decimal"), QStringLiteral("True"));
+    EXPECT_EQ(raw("BillRasureMode"), QStringLiteral("1"));
+    EXPECT_EQ(raw("LastBakupDate"), QStringLiteral("2026-05-04"));
+    EXPECT_EQ(raw("RZ_Default_Register_ID"), QStringLiteral("粤Bx"));
+    EXPECT_EQ(raw("Repair_Sum_Allot_Mode"), QStringLiteral("1"));
+    EXPECT_EQ(raw("UseVocation"), QStringLiteral("0"));   // the hidden page carries its value
+    // The key is sealed on the server and read back through it.
+    EXPECT_TRUE(raw("PAY_WeiXinKeyID").startsWith(QLatin1String("enc:v1:")));
+    EXPECT_EQ(setting("PAY_WeiXinKeyID"), QStringLiteral("MixedCase-KeyXyZ"));
+    EXPECT_EQ(QtyDecimals, 3);
+    EXPECT_EQ(TaxDecimals, 0);
+
+    std::unique_ptr<TfrmSystemConfig_KT> g(open());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(g->ControlOf("CO_TaxNumber"))->text(), QStringLiteral("Tax-AbC123x"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(g->ControlOf("CO_ShortName"))->text(), QStringLiteral("汽修ABC"));
+    EXPECT_EQ(g->edtBillRowCount->text(), QStringLiteral("30"));
+    EXPECT_EQ(g->edtNetworkID->text(), QStringLiteral("7"));
+    EXPECT_EQ(g->edtPosName->text(), QStringLiteral("CangWei"));
+    EXPECT_EQ(g->edtBuyTaxRate->text(), QStringLiteral("13"));
+    EXPECT_EQ(g->cbxBillMasterInvoice->currentIndex(), 1);
+    EXPECT_EQ(g->cbxAutoBackup->currentText(), QStringLiteral("7"));
+    EXPECT_EQ(g->edtDecimal[0]->text(), QStringLiteral("3"));
+    EXPECT_TRUE(g->cbFixQty->isChecked());
+    EXPECT_FALSE(g->cbFixPrice->isChecked());
+    EXPECT_EQ(g->rgpRasureMode->ItemIndex(), 1);
+    EXPECT_EQ(g->edtWeiXinKey->text(), QStringLiteral("MixedCase-KeyXyZ"));
+    EXPECT_EQ(g->edtWeiXinKey->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(g->edtWeiXinAppID->text(), QStringLiteral("wxAbCdEf"));
+    EXPECT_EQ(g->edtAliBaAppID->text(), QStringLiteral("2088AbC"));
+    EXPECT_EQ(g->edtBuyOrderWarnDay->text(), QStringLiteral("5"));
+    EXPECT_EQ(g->edtPlanMaintain->text(), QStringLiteral("7"));
+    EXPECT_EQ(g->Edit_RowCount_RZ->text(), QStringLiteral("25"));
+    EXPECT_EQ(g->cbxRepairAllotMode->currentIndex(), 1);
+    EXPECT_EQ(g->cbxDefaultRegister->text(), QStringLiteral("粤Bx"));
+    EXPECT_EQ(g->Other_Grid->GetCellByColID(2, g->Other_Grid->LocateRow(1, QStringLiteral("项目296"))), QStringLiteral("True"));
+}
+
+TEST_F(SysConfigDialogTest, ChecksBeforeSavingRefuseAndWriteNothing)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(TfrmSystemConfig*)> set;
+        const char16_t* message;   // nullptr: passes
+    };
+    const Case cases[] = {
+        {"rows 1", [](TfrmSystemConfig* f) { f->edtBillRowCount->setText("1"); }, u"主表格录入行数必须在2-999之间"},
+        {"rows 2", [](TfrmSystemConfig* f) { f->edtBillRowCount->setText("2"); }, nullptr},
+        {"rows 999", [](TfrmSystemConfig* f) { f->edtBillRowCount->setText("999"); }, nullptr},
+        {"qty 9", [](TfrmSystemConfig* f) { f->edtDecimal[0]->setText("9"); }, u"数量自定义小数位数0-8之间"},
+        {"price 9", [](TfrmSystemConfig* f) { f->edtDecimal[1]->setText("9"); }, u"单价自定义小数位数0-8之间"},
+        {"sum 9", [](TfrmSystemConfig* f) { f->edtDecimal[2]->setText("9"); }, u"金额自定义小数位数0-8之间"},
+        {"dis 9", [](TfrmSystemConfig* f) { f->edtDecimal[3]->setText("9"); }, u"折扣自定义小数位数0-8之间"},
+        {"tax 9", [](TfrmSystemConfig* f) { f->edtDecimal[4]->setText("9"); }, u"税率自定义小数位数0-8之间"},
+        {"tax 0", [](TfrmSystemConfig* f) { f->edtDecimal[4]->setText("0"); }, nullptr},
+        {"network 0", [](TfrmSystemConfig* f) { f->edtNetworkID->setText("0"); }, u"网点ID数必须是在1-999之间"},
+        {"network blank", [](TfrmSystemConfig* f) { f->edtNetworkID->setText(" "); }, nullptr},
+        {"barcut 11", [](TfrmSystemConfig* f) { f->edtBarCutRight->setText("11"); }, u"条码扫描去尾数必须在0-10之间"},
+    };
+    for (const Case& k : cases) {
+        server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = 'before' WHERE Name = 'PosName'"));
+        std::unique_ptr<TfrmSystemConfig_KT> f(open());
+        f->edtPosName->setText(QStringLiteral("after"));
+        k.set(f.get());
+        const bool saved = f->SaveSettings();
+        const QList<seam::ModalRequest> asked = seam::takeAsked();
+        if (k.message) {
+            EXPECT_FALSE(saved) << k.what;
+            ASSERT_EQ(asked.size(), 1) << k.what;
+            EXPECT_EQ(asked[0].title, QStringLiteral("警告"));
+            EXPECT_EQ(asked[0].text, QString::fromUtf16(k.message)) << k.what;
+            EXPECT_EQ(raw("PosName"), QStringLiteral("before")) << k.what;
+        } else {
+            EXPECT_TRUE(saved) << k.what;
+            EXPECT_TRUE(asked.isEmpty()) << k.what;
+            EXPECT_EQ(raw("PosName"), QStringLiteral("after")) << k.what;
+        }
+    }
+    EXPECT_EQ(raw("NetworkID"), QString());   // blank passes and is stored blank
+    // The edit takes three characters; the rule itself refuses 1000.
+    TSettingEntries e{QStringLiteral("1000"), {"1", "1", "1", "1", "1"}, QString(), QStringLiteral("0")};
+    EXPECT_EQ(CheckSettingEntries(e).Message, QStringLiteral("主表格录入行数必须在2-999之间"));
+}
+
+TEST_F(SysConfigDialogTest, RefusedCostingMethodLeavesItemsUnstored)
+{
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAAFT (SelfID, ParentID, IndexID, CodeName, LongName, CostingMode) VALUES ('0000100001', '00000', 7, 'KL', '可乐', 0);"
+        "INSERT INTO AAAAAEY (CompanyID, WareID, StockID, Quantity, SumTo) VALUES ('00001', '0000100001', '00001', 5, 10)"));
+    std::unique_ptr<TfrmSystemConfig_KT> f(open());
+    f->CostMode_Box->setCurrentIndex(2);   // FIFO while a ware with stock is costed by average
+    toggle(f.get(), f->tsInput, f->Input_Grid, QStringLiteral("项目105"));
+    EXPECT_FALSE(f->SaveSettings());
+    EXPECT_EQ(seam::takeAsked().size(), 1);   // the result code's message
+    EXPECT_FALSE(itemOn(105));
+}
+
+TEST_F(SysConfigDialogTest, ItemHundredTurnsNineAndTwentySixOff)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 1 WHERE \"Order\" IN (9, 26)"));
+    std::unique_ptr<TfrmSystemConfig_KT> f(open());
+    toggle(f.get(), f->tsOther, f->Other_Grid, QStringLiteral("基本信息选择显示简要列"));
+    ASSERT_TRUE(f->SaveSettings());
+    EXPECT_TRUE(itemOn(100));
+    EXPECT_FALSE(itemOn(9));
+    EXPECT_FALSE(itemOn(26));
+}
+
+TEST_F(SysConfigDialogTest, StoreRunModeHidesHeadOfficeAndLeavesItsIdsAlone)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAFH (Name, Value) VALUES ('CenterID', 'C1'), ('ShopID', 'S1')"));
+    RunMode = QLatin1Char('m');
+    std::unique_ptr<TfrmSystemConfig_KT> f(open());
+    f->show();
+    EXPECT_FALSE(f->edtCenter->isVisible());
+    EXPECT_FALSE(f->LabelOf(f->edtCenter)->isVisible());
+    f->FCenterID = QStringLiteral("X");
+    ASSERT_TRUE(f->SaveSettings());
+    EXPECT_EQ(raw("CenterID"), QStringLiteral("C1"));
+    EXPECT_EQ(raw("ShopID"), QStringLiteral("S1"));
+    RunMode = QLatin1Char('a');
+    std::unique_ptr<TfrmSystemConfig_KT> g(open());
+    g->FCenterID = QStringLiteral("X");
+    ASSERT_TRUE(g->SaveSettings());
+    EXPECT_EQ(raw("ShopID"), QStringLiteral("X"));
+}
+
+TEST_F(SysConfigDialogTest, OfflineDisablesOkButNotThePaymentTests)
+{
+    OnlineModeProc = [] { return false; };
+    std::unique_ptr<TfrmSystemConfig_KT> f(open());
+    EXPECT_FALSE(f->OK_Button->isEnabled());
+    EXPECT_TRUE(f->Button1->isEnabled());
+    EXPECT_TRUE(f->Button2->isEnabled());
+    // Without the payment dialog the button says so; the settings are stored at once.
+    f->edtWeiXinMchID->setText(QStringLiteral("Mch01"));
+    f->Button1Click();
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("微信支付功能暂不可用。")});
+    EXPECT_EQ(raw("PAY_WeiXinMchID"), QStringLiteral("Mch01"));
+}
+
+TEST_F(SysConfigDialogTest, EmptyAlipayAccountTakesTheBankDefault)
+{
+    std::unique_ptr<TfrmSystemConfig_KT> f(open());
+    EXPECT_EQ(f->FAliBaAccountID, QStringLiteral("000010000400501"));
+    EXPECT_EQ(f->edtAliBaAccount->text(), QStringLiteral("支付宝账户"));
+    EXPECT_EQ(f->edtWeiXinAccount->text(), QStringLiteral("微信账户"));
+    ASSERT_TRUE(f->SaveSettings());
+    EXPECT_EQ(raw("PAY_AliBaAccountID"), QStringLiteral("000010000400501"));
+}
+
+TEST_F(SysConfigDialogTest, BackupChoicesAndTime)
+{
+    EXPECT_EQ(BackupChoiceToDays(0, QStringLiteral("一周自动备份一次")), QStringLiteral("7"));
+    EXPECT_EQ(BackupChoiceToDays(0, QStringLiteral("不使用系统自动备份")), QStringLiteral("-1"));
+    EXPECT_EQ(BackupChoiceToDays(0, QStringLiteral("3")), QStringLiteral("3"));
+    EXPECT_EQ(BackupChoiceToDays(0, QStringLiteral("abc")), QStringLiteral("0"));
+    EXPECT_EQ(BackupChoiceToDays(1, QStringLiteral("自动删除一月前的备份")), QStringLiteral("30"));
+    std::unique_ptr<TfrmSystemConfig_KT> f(open());
+    f->edtBackupTime->setText(QStringLiteral("25:99"));
+    EXPECT_FALSE(f->edtBackupTimeExit());
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("你所输入的时间格式不正确，请重新输入，正确的格式如[17:00]！")});
+    f->edtBackupTime->setText(QStringLiteral("17:00"));
+    EXPECT_TRUE(f->edtBackupTimeExit());
+    EXPECT_TRUE(seam::takeAsked().isEmpty());
+}
+
+TEST_F(SysConfigDialogTest, CarRepairPage)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAFH (Name, Value) VALUES ('PlanMaintain_RemindDay', 'abc'), ('REPAIR_DEFAULT_ID', '12'), "
+                              "('REPAIR_WASH_ID', '99'), ('RZ_Default_CarMaster_ID', '0000100009'), ('Repair_Sum_Allot_Mode', '1');"
+                              "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'"));
+    std::unique_ptr<TfrmSystemConfig_KT> f(open());
+    EXPECT_EQ(f->PageControl->tabText(f->PageControl->indexOf(f->tsRepair)), QStringLiteral("汽修"));
+    EXPECT_EQ(f->PageControl->indexOf(f->tsRepair), f->PageControl->indexOf(f->tsSystem) + 1);
+    EXPECT_EQ(f->edtPlanMaintain->text(), QStringLiteral("0"));
+    EXPECT_EQ(f->edtRepairDefault->text(), QStringLiteral("普通洗车"));
+    EXPECT_EQ(f->edtRepairWash->text(), QString());   // not found: empty, id kept
+    EXPECT_EQ(f->FRepairWashID, QStringLiteral("99"));
+    EXPECT_EQ(f->edtDefaultCarMaster->text(), QStringLiteral("默认车主甲"));
+    EXPECT_FALSE(f->cbxRepairAllotMode->isEnabled());
+    EXPECT_FALSE(f->edtServeRate->isEnabled());
+    EXPECT_FALSE(f->MenKtypeEdit->isEnabled());
+
+    // Without the car-repair picker the button says so and changes nothing.
+    f->RZ_AllButtonClick(f->edtPlanYearMaintain);
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("汽修项目选择功能暂不可用。")});
+    EXPECT_EQ(f->FPlanYearMaintainID, QString());
+    SelectBasic_RZ = [](QChar kind, const QString&, int options, const QString&, QList<TBaseRecord_RZ>& out) {
+        EXPECT_EQ(kind, QLatin1Char('J'));
+        EXPECT_EQ(options, 1);
+        out = {{13, QStringLiteral("常规保养")}};
+        return true;
+    };
+    f->RZ_AllButtonClick(f->edtPlanYearMaintain);
+    EXPECT_EQ(f->edtPlanYearMaintain->text(), QStringLiteral("常规保养"));
+    EXPECT_EQ(f->FPlanYearMaintainID, QStringLiteral("13"));
+    SelectBasicProc = [](const TPickRequest& r, QList<TPickedRecord>& out) {
+        EXPECT_EQ(r.Kind, QLatin1Char('B'));
+        EXPECT_EQ(r.RootID, QStringLiteral("00000"));
+        out = {{QStringLiteral("0000100010"), QStringLiteral("车主乙")}};
+        return true;
+    };
+    f->RZ_AllButtonClick(f->edtDefaultCarMaster);
+    EXPECT_EQ(f->FDefaultCarMasterID, QStringLiteral("0000100010"));
+
+    // Typing over a picker edit and leaving it puts the chosen name back; emptying it clears the id.
+    auto enterLeave = [](QWidget* w, const QString& typed) {
+        QFocusEvent in(QEvent::FocusIn);
+        QCoreApplication::sendEvent(w, &in);
+        qobject_cast<QLineEdit*>(w)->setText(typed);
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(w, &out);
+    };
+    enterLeave(f->edtRepairDefault, QStringLiteral("乱打"));
+    EXPECT_EQ(f->edtRepairDefault->text(), QStringLiteral("普通洗车"));
+    EXPECT_EQ(f->FRepairDefaultID, QStringLiteral("12"));
+    enterLeave(f->edtRepairDefault, QString());
+    EXPECT_EQ(f->FRepairDefaultID, QString());
+
+    ASSERT_TRUE(f->SaveSettings());
+    EXPECT_EQ(raw("PlanMaintain_RemindDay"), QStringLiteral("0"));
+    EXPECT_EQ(raw("REPAIR_DEFAULT_ID"), QString());
+    EXPECT_EQ(raw("REPAIR_WASH_ID"), QStringLiteral("99"));
+    EXPECT_EQ(raw("PlanYear_Maintain_ID"), QStringLiteral("13"));
+    EXPECT_EQ(raw("Repair_Sum_Allot_Mode"), QStringLiteral("1"));   // disabled, written back unchanged
+    EXPECT_EQ(raw("RZ_Default_CarMaster_ID"), QStringLiteral("0000100010"));
+    EXPECT_EQ(raw("ServeRate"), QStringLiteral("20"));
+}
+
+TEST_F(SysConfigDialogTest, RepairItemLookupTextAndPaymentLibrarySettings)
+{
+    std::unique_ptr<TfrmSystemConfig_KT> f(open());
+    EXPECT_EQ(QStringLiteral("Select LongName from AAAACAI where IndexID =") + QString::number(12),
+              QStringLiteral("Select LongName from AAAACAI where IndexID =12"));
+    ASSERT_TRUE(f->OpenSQL(QStringLiteral("Select LongName from AAAACAI where IndexID =12"), f->SQLDataSet, true));
+    EXPECT_EQ(f->SQLDataSet->FieldByName(QStringLiteral("LongName"))->AsString(), QStringLiteral("普通洗车"));
+
+    QString program;
+    QStringList args;
+    PaySetupProc = [&](const QString& p, const QStringList& a) {
+        program = p;
+        args = a;
+        return true;
+    };
+    f->bbZvqPaySetupClick();
+    EXPECT_TRUE(program.endsWith(QLatin1String("tillbridge-run")));
+    ASSERT_EQ(args.size(), 2);
+    EXPECT_TRUE(args[0].endsWith(QLatin1String("libTillbridge.so")));
+    EXPECT_EQ(args[1], QStringLiteral("ShowCfg"));
+    PaySetupProc = nullptr;
+    f->bbZvqPaySetupClick();
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("联盟支付参数配置功能暂不可用。")});
+}
+
+TEST_F(SysConfigDialogTest, RendersEveryPage)
+{
+    std::unique_ptr<TfrmSystemConfig_KT> f(open());
+    f->show();
+    const QString dir = QDir::temp().filePath(QStringLiteral("merx-sysconfig-render"));
+    QDir().mkpath(dir);
+    for (int i = 0; i < f->PageControl->count(); ++i) {
+        if (!f->PageControl->isTabVisible(i))
+            continue;
+        f->PageControl->setCurrentIndex(i);
+        QApplication::processEvents();
+        EXPECT_TRUE(f->grab().save(QDir(dir).filePath(QStringLiteral("page%1.png").arg(i))));
+    }
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// Services of other subsystems that the configuration dialog calls, as procedure variables the
+// owning subsystem sets at start-up. Empty, the button that needs one says the function is not
+// available and changes nothing.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+class TClientDataSet;
+
+// One record chosen in the car-repair picker.
+struct TBaseRecord_RZ
+{
+    int IndexID = 0;
+    QString LongName;
+};
+
+// The car-repair master-data picker (kind 'J': repair items). True when the user chose.
+extern std::function<bool(QChar Kind, const QString& Filter, int Options, const QString& ExtraSQL,
+                          QList<TBaseRecord_RZ>& Selected)>
+    SelectBasic_RZ;
+// A car-repair look-up list ("RegisterInfo" mode 'C': the number-plate prefixes, columns
+// "车牌前缀名称" and "车牌前缀代码"); null when there is none.
+extern std::function<TClientDataSet*(const QString& Name, QChar Mode)> OpenRepairLookup;
+// The payment dialogs of the retail front.
+extern std::function<bool(const QString& OrderNo, double& Amount, double BillTotal)> ShowWeiXinPay;
+extern std::function<bool(const QString& OrderNo, double& Amount)> ShowAliPay;
+
+// Starts the payment library's settings window in a process of its own; true when it started.
+// The default runs the library runner detached (see PaySetupCommand).
+extern std::function<bool(const QString& Program, const QStringList& Arguments)> PaySetupProc;
+// The runner and its arguments for a program folder: "tillbridge-run" "<folder>/libTillbridge.so"
+// "ShowCfg". The runner and library are looked for in the program folder, then in the build's
+// "paylib" folder beside it.
+void PaySetupCommand(const QString& ProgramDir, QString& Program, QStringList& Arguments);
+
+// Whether the client works online; the main window's switch. Empty: online.
+extern std::function<bool()> OnlineModeProc;
+bool OnlineMode();
+// Told after the configuration was saved and reloaded: the main window rebuilds its menus.
+extern std::function<void()> SystemConfigSavedProc;

@@ -1,0 +1,33 @@
+#pragma once
+// `TfrmSystemConfig_KT`: the configuration dialog as this system creates it, with the car-repair
+// page "汽修" (maintenance reminders, default repair items, commission mode, default car owner
+// and number-plate prefix).
+#include "uSystemConfig.h"
+
+class TExComboBox;
+
+class TfrmSystemConfig_KT : public TfrmSystemConfig
+{
+    Q_OBJECT
+public:
+    explicit TfrmSystemConfig_KT(QWidget* Parent = nullptr);
+
+    void InitGrids() override;
+    bool LoadSettings() override;
+    bool SaveSettings() override;
+
+    void RZ_AllButtonClick(QObject* Sender);
+    void AllBeforLoadData();
+
+    QString FRepairDefaultID, FRepairWashID, FPlanYearMaintainID, FDefaultCarMasterID;
+    QString FRepairDefaultText, FRepairWashText, FPlanYearMaintainText, FDefaultCarMasterText;
+
+    QWidget* tsRepair;
+    QLineEdit *edtPlanMaintain, *edtPlanRepair, *edtPlanFirst, *edtPlanYear, *edtPlanOther, *Edit_RowCount_RZ;
+    TPickEdit *edtRepairWash, *edtPlanYearMaintain, *edtRepairDefault, *edtDefaultCarMaster;
+    QComboBox* cbxRepairAllotMode;
+    TExComboBox* cbxDefaultRegister;
+
+private:
+    bool pickRepairItem(QString& ID, QString& Name);
+};
