@@ -10,7 +10,9 @@
 #include "uSeams.h"
 #include "uSelectBasic.h"
 #include "uShowMsg.h"
+#include "uSysConfigServices.h"
 #include "uSysHelpers.h"
+#include "uSystemConfig.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -140,11 +142,21 @@ TfrmMainWindow::TfrmMainWindow(bool CarRepair, QWidget* Parent) : QMainWindow(Pa
     SetOnlineStateProc = [this](bool online) {
         QMetaObject::invokeMethod(this, [this, online]() { SetOnlineState(online); }, Qt::QueuedConnection);
     };
+    // The configuration dialog opens as an MDI child; after a save the menus are rebuilt once the
+    // dialog's own handler has finished.
+    SetEntryProc(QStringLiteral("ShowSystemConfig"), [this](const QVariantList&) {
+        ShowSystemConfig([this](QWidget* Form) { AddMdiChild(Form); });
+        return QVariant();
+    });
+    SystemConfigSavedProc = [this]() { QMetaObject::invokeMethod(this, [this]() { SetupIndustryMenus(); }, Qt::QueuedConnection); };
+    OnlineModeProc = []() { return IsOnline; };
 }
 
 TfrmMainWindow::~TfrmMainWindow()
 {
     SetOnlineStateProc = nullptr;
+    SystemConfigSavedProc = nullptr;
+    OnlineModeProc = nullptr;
 }
 
 void TfrmMainWindow::FormCreate()
