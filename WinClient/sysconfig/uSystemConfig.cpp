@@ -824,16 +824,13 @@ void TfrmSystemConfig::applyLoaded(const QString& Name, const QString& Value)
     }
 }
 
-bool TfrmSystemConfig::LoadSettings()
+bool TfrmSystemConfig::ReadSettingRows(const std::function<void(const QString&, const QString&)>& Each)
 {
-    rgpVocation->SetItemIndex(0);
     BasicDataSet->Close();
     int result = -1;
     if (!DataModule1 || !DataModule1->TryCall(disp::OpenBasicQuery, GetOperatorID(), GetCompanyID(), QStringLiteral("AAAAAFH"), Var(result)))
         return false;
-    if (!CheckResultCode(result))
-        return false;
-    if (!DataModule1->TryOpen(BasicDataSet))
+    if (!CheckResultCode(result) || !DataModule1->TryOpen(BasicDataSet))
         return false;
     TField* nameField = BasicDataSet->FindField(QStringLiteral("Name"));
     TField* valueField = BasicDataSet->FindField(QStringLiteral("Value"));
@@ -841,9 +838,18 @@ bool TfrmSystemConfig::LoadSettings()
         nameField = BasicDataSet->FindField(QStringLiteral("SUBNAME"));
     if (!valueField)
         valueField = BasicDataSet->FindField(QStringLiteral("SUBVALUE"));
-    if (nameField && valueField)
-        for (BasicDataSet->First(); !BasicDataSet->Eof(); BasicDataSet->Next())
-            applyLoaded(nameField->AsString(), valueField->AsString());
+    // Values are passed exactly as stored: keys, tax numbers and ids are case-sensitive.
+    for (BasicDataSet->First(); nameField && valueField && !BasicDataSet->Eof(); BasicDataSet->Next())
+        Each(nameField->AsString(), valueField->AsString());
+    BasicDataSet->Close();
+    return true;
+}
+
+bool TfrmSystemConfig::LoadSettings()
+{
+    rgpVocation->SetItemIndex(0);
+    if (!ReadSettingRows([this](const QString& Name, const QString& Value) { applyLoaded(Name, Value); }))
+        return false;
     BasicDataSet->Close();
     QString key;
     settingTextFromServer(kKeySetting, key);
@@ -879,7 +885,7 @@ bool TfrmSystemConfig::LoadSettings()
             it.value()->setVisible(!it.key()->isHidden());
 
     BasicDataSet->Close();
-    result = -1;
+    int result = -1;
     if (!DataModule1->TryCall(disp::OpenBasicQuery, GetOperatorID(), GetCompanyID(), QStringLiteral("AAAAAFQ Order By [Order]"), Var(result)))
         return false;
     return CheckResultCode(result);
@@ -1105,24 +1111,25 @@ void TfrmSystemConfig::edtCenterButtonClick()
     FCenterText = edtCenter->text();
 }
 
-void TfrmSystemConfig::edtAliBaAccountDblClick()
+// Both payment accounts are chosen under the bank-deposit account.
+void TfrmSystemConfig::pickAccount(TPickEdit* Edit, QString& ID, QString& Text)
 {
     QString id, name;
     if (!pickOne(QLatin1Char('A'), QLatin1Char('0'), QStringLiteral("0000100004"), id, name))
         return;
-    FAliBaAccountID = id;
-    edtAliBaAccount->setText(name);
-    FAliBaAccountText = name;
+    ID = id;
+    Edit->setText(name);
+    Text = name;
+}
+
+void TfrmSystemConfig::edtAliBaAccountDblClick()
+{
+    pickAccount(edtAliBaAccount, FAliBaAccountID, FAliBaAccountText);
 }
 
 void TfrmSystemConfig::edtWeiXinAccountDblClick()
 {
-    QString id, name;
-    if (!pickOne(QLatin1Char('A'), QLatin1Char('0'), QStringLiteral("0000100004"), id, name))
-        return;
-    FWeiXinAccountID = id;
-    edtWeiXinAccount->setText(name);
-    FWeiXinAccountText = name;
+    pickAccount(edtWeiXinAccount, FWeiXinAccountID, FWeiXinAccountText);
 }
 
 // ---- other handlers -----------------------------------------------------------------------------

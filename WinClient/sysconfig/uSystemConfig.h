@@ -125,6 +125,10 @@ protected:
     // Picks one record through the picker service; false when nothing was chosen or the
     // service is missing (which it then says).
     bool pickOne(QChar Kind, QChar Mode, const QString& Root, QString& SelfID, QString& LongName);
+    void pickAccount(TPickEdit* Edit, QString& ID, QString& Text);
+    // Reads the named settings (rows of "AAAAAFH") and hands each name and value over as stored;
+    // false (after the result code's message) when the server refused.
+    bool ReadSettingRows(const std::function<void(const QString& Name, const QString& Value)>& Each);
     bool isBeforeOpened() const;   // setting "INIOVER" is not 1
     TStringExGrid* activeItemGrid() const;
 

@@ -133,18 +133,8 @@ void TfrmSystemConfig_KT::InitGrids()
 
 bool TfrmSystemConfig_KT::LoadSettings()
 {
-    BasicDataSet->Close();
-    int result = -1;
-    if (!DataModule1 || !DataModule1->TryCall(disp::OpenBasicQuery, GetOperatorID(), GetCompanyID(), QStringLiteral("AAAAAFH"), Var(result)))
-        return false;
-    if (!CheckResultCode(result) || !DataModule1->TryOpen(BasicDataSet))
-        return false;
-    TField* nameField = BasicDataSet->FindField(QStringLiteral("Name"));
-    TField* valueField = BasicDataSet->FindField(QStringLiteral("Value"));
     QLineEdit* counts[6] = {edtPlanMaintain, edtPlanRepair, edtPlanFirst, edtPlanYear, edtPlanOther, Edit_RowCount_RZ};
-    for (BasicDataSet->First(); nameField && valueField && !BasicDataSet->Eof(); BasicDataSet->Next()) {
-        const QString name = nameField->AsString();
-        const QString value = valueField->AsString();   // as stored: ids and prefixes keep their case
+    const bool read = ReadSettingRows([&](const QString& name, const QString& value) {
         auto is = [&](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
         if (is("REPAIR_DEFAULT_ID"))
             FRepairDefaultID = value;
@@ -163,8 +153,9 @@ bool TfrmSystemConfig_KT::LoadSettings()
             for (int i = 0; i < 6; ++i)
                 if (is(kCounts[i].name))
                     counts[i]->setText(QString::number(StrToIntDef0(value)));
-    }
-    BasicDataSet->Close();
+    });
+    if (!read)
+        return false;
     if (StrToIntDef0(serverText(QStringLiteral("INIOVER"))) == 1)
         cbxRepairAllotMode->setEnabled(false);
 

@@ -410,3 +410,35 @@ TEST_F(SysConfigDialogTest, RendersEveryPage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SysConfigDialogTest, HeadOfficeMustHaveAStore)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAABY (SelfID, ParentID, CodeName, LongName, StockID) VALUES "
+                              "('0000100011', '00001', 'ZB', '总部甲', '00001'), ('0000100012', '00001', 'WK', '无库单位', '')"));
+    std::unique_ptr<TfrmSystemConfig_KT> f(open());
+    QString pick = QStringLiteral("0000100012");
+    SelectBasicProc = [&](const TPickRequest& r, QList<TPickedRecord>& out) {
+        EXPECT_EQ(r.Kind, QLatin1Char('B'));
+        out = {{pick, pick == QLatin1String("0000100012") ? QStringLiteral("无库单位") : QStringLiteral("总部甲")}};
+        return true;
+    };
+    f->edtCenterButtonClick();
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("往来单位[无库单位]没有选择对应仓库，不能设置为总部仓库！")});
+    EXPECT_EQ(f->FCenterID, QString());
+    pick = QStringLiteral("0000100011");
+    f->edtCenterButtonClick();
+    EXPECT_EQ(f->FCenterID, QStringLiteral("0000100011"));
+    EXPECT_EQ(f->edtCenter->text(), QStringLiteral("总部甲"));
+    ASSERT_TRUE(f->SaveSettings());
+    EXPECT_EQ(raw("CenterID"), QStringLiteral("0000100011"));
+    EXPECT_EQ(raw("ShopID"), QStringLiteral("0000100011"));
+    // Without a picker the button says so and keeps the choice.
+    SelectBasicProc = nullptr;
+    f->edtCenterButtonClick();
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("基本信息选择功能暂不可用。")});
+    EXPECT_EQ(f->FCenterID, QStringLiteral("0000100011"));
+}
+
+} // namespace
