@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -389,7 +390,7 @@ void TfrmSystemConfig::buildPages()
         CostMode_Box = combo(tsSystem, QStringLiteral("CostMode_Box"),
                              {QStringLiteral("不使用同一成本算法"), QStringLiteral("加权平均法"), QStringLiteral("先进先出法"),
                               QStringLiteral("后进先出法"), QStringLiteral("手工指定法")});
-        CostMode_Box->setCurrentIndex(-1);
+        CostMode_Box->setCurrentIndex(0);
         addRow(g, 1, 0, QStringLiteral("是否使用同一成本算法"), CostMode_Box);
         connect(CostMode_Box, &QComboBox::activated, this, [this] { CostMode_BoxChange(); });
         MenKtypeEdit = new TPickEdit(tsSystem);
@@ -524,6 +525,11 @@ void TfrmSystemConfig::buildPages()
             m_labels.insert(edtDecimal[i], LabelOf(box));
             bindSetting(QString::fromLatin1(settings[i]), edtDecimal[i]);
             connect(UpDown[i], &QSpinBox::valueChanged, this, [this, i] { UpDownClick(i); });
+            // The up-down starts from what the edit holds.
+            connect(edtDecimal[i], &QLineEdit::textChanged, this, [this, i](const QString& t) {
+                const QSignalBlocker block(UpDown[i]);
+                UpDown[i]->setValue(StrToIntDef0(t));
+            });
         }
         cbFixQty = new QCheckBox(QStringLiteral("数量小数位数不足用零补齐"), tsDecimal);
         cbFixQty->setObjectName(QStringLiteral("cbFixQty"));
@@ -1055,12 +1061,21 @@ void TfrmSystemConfig::OK_ButtonClick()
     LoadSystemConfig();
     if (SystemConfigSavedProc)
         SystemConfigSavedProc();
-    close();
+    closeForm();
 }
 
 void TfrmSystemConfig::Close_ButtonClick()
 {
-    close();
+    closeForm();
+}
+
+void TfrmSystemConfig::closeForm()
+{
+    // As an MDI child the sub-window closes, taking the form with it.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
 }
 
 // ---- pickers ------------------------------------------------------------------------------------
@@ -1309,7 +1324,7 @@ bool TfrmSystemConfig::eventFilter(QObject* Watched, QEvent* Event)
                 return true;
             }
             if (key == Qt::Key_Escape) {
-                close();
+                closeForm();
                 return true;
             }
         }
@@ -1323,6 +1338,10 @@ void TfrmSystemConfig::keyPressEvent(QKeyEvent* Event)
         focusNextChild();
         return;
     }
+    // Only the item grids close on Escape; a dialog's own Escape would hide the form and leave
+    // its MDI window empty.
+    if (Event->key() == Qt::Key_Escape)
+        return;
     TfrmBaseForm::keyPressEvent(Event);
 }
 

@@ -56,6 +56,7 @@ public:
     // Handlers.
     void OK_ButtonClick();
     void Close_ButtonClick();
+    void closeForm();
     void CostMode_BoxChange();
     void MenKtypeEditButtonClick();
     void edtCenterButtonClick();

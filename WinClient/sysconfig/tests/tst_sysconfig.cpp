@@ -21,9 +21,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -439,6 +444,62 @@ TEST_F(SysConfigDialogTest, HeadOfficeMustHaveAStore)
     f->edtCenterButtonClick();
     EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("基本信息选择功能暂不可用。")});
     EXPECT_EQ(f->FCenterID, QStringLiteral("0000100011"));
+}
+
+} // namespace
+
+namespace {
+
+// As the main window shows it: an MDI child that closing removes, window and all.
+TEST_F(SysConfigDialogTest, ClosingRemovesItsMdiWindow)
+{
+    QMdiArea area;
+    area.show();
+    QPointer<TfrmSystemConfig> form = ShowSystemConfig([&](QWidget* f) {
+        QMdiSubWindow* w = area.addSubWindow(f);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+    });
+    ASSERT_EQ(area.subWindowList().size(), 1);
+    form->Close_ButtonClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+    EXPECT_TRUE(form.isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SysConfigDialogTest, UpDownsEnterAndEscape)
+{
+    std::unique_ptr<TfrmSystemConfig_KT> f(open());
+    f->show();
+    EXPECT_EQ(f->edtDecimal[0]->text(), QStringLiteral("4"));
+    EXPECT_EQ(f->UpDown[0]->value(), 4);
+    f->UpDown[0]->stepUp();
+    EXPECT_EQ(f->edtDecimal[0]->text(), QStringLiteral("5"));
+    EXPECT_EQ(f->CostMode_Box->currentIndex(), 0);   // no costing setting: each ware its own
+
+    // Enter in a car-repair picker edit opens the picker.
+    SelectBasic_RZ = [](QChar, const QString&, int, const QString&, QList<TBaseRecord_RZ>& out) {
+        out = {{12, QStringLiteral("普通洗车")}};
+        return true;
+    };
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(f->edtRepairWash, &enter);
+    EXPECT_EQ(f->FRepairWashID, QStringLiteral("12"));
+    EXPECT_EQ(f->edtRepairWash->text(), QStringLiteral("普通洗车"));
+
+    // Enter in an item grid toggles the row; Escape there closes the dialog.
+    f->PageControl->setCurrentWidget(f->tsInput);
+    f->Input_Grid->SetRow(1);
+    const QString before = f->Input_Grid->GetCellByColID(2, 1);
+    QCoreApplication::sendEvent(f->Input_Grid, &enter);
+    EXPECT_NE(f->Input_Grid->GetCellByColID(2, 1), before);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(f->Input_Grid, &escape);
+    EXPECT_TRUE(f->isHidden());
 }
 
 } // namespace
