@@ -479,8 +479,11 @@ bool TfrmSelectBasic::Execute()
     } else {
         LoadPickerData();
     }
-    if (isOneOf(FKind, "ABCEFKOPW"))
+    if (isOneOf(FKind, "ABCEFKOPW")) {
+        // Without a saved width the tree takes a readable share of the window.
+        TreeView->resize(180, TreeView->height());
         LoadClassTree(FPath[5], FKind, QString());
+    }
     FormShow();
     QVariantMap extra{{QStringLiteral("form"), QVariant::fromValue<QObject*>(this)}, {QStringLiteral("kind"), QString(FKind)}};
     seam::askModal({QStringLiteral("SelectBasic"), windowTitle(), QString(), QString(), QString(), extra},
@@ -683,6 +686,15 @@ void TfrmSelectBasic::InitPickerGrid()
         MainGrid->GridCols()->Items(int(i) + 1)->SetCaption(m_cols[i].Caption);
     }
     MainGrid->GridCols()->Items(0)->SetCaption(QStringLiteral("行号"));
+    MainGrid->SetColWidths(0, 56);
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        const QString& f = m_cols[i].Field;
+        const int w = f == QLatin1String("LongName") ? 220
+                      : (f == QLatin1String("CodeName") || f == QLatin1String("BarCode")) ? 110
+                      : f == QLatin1String("Address") ? 200
+                                                      : 90;
+        MainGrid->SetColWidths(int(i) + 1, w);
+    }
     if (FKind == QLatin1Char('B') && FShowBalances)
         for (int col : {5, 6})
             MainGrid->GridCols()->Items(col)->SetControlType(ctCurrency);
@@ -877,6 +889,7 @@ bool TfrmSelectBasic::FindDirect(const QString& Table, const QString& Text, TBas
     }
     if (result != 1 && result != 999999979 && result != 999999956)
         return false;
+    BasicDataSet->RemoteServer = DataModule1->ComConnect;
     if (!DataModule1->TryOpen(BasicDataSet) || BasicDataSet->IsEmpty())
         return false;
     BasicDataSet->First();

@@ -1,0 +1,810 @@
+// The picker against a real server with a ware tree of a few thousand wares: every kind opens,
+// levels are browsed, searches and type-ahead, choosing one, many, All and combo wares, the
+// records per kind, the remembered position, the geometry per kind, the direct lookup and the
+// add-editor path.
+#include "helper_picker.h"
+#include "PickerFixture.h"
+#include "TempHome.h"
+#include "ClientDataSet.h"
+#include "uDataModule.h"
+#include "uExEdit.h"
+#include "uLocalSettings.h"
+#include "uPickerServices.h"
+#include "uSeams.h"
+#include "uSelectBasicForm.h"
+#include "uStringExGrid.h"
+#include "uSysConfig.h"
+#include "uSysHelpers.h"
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+using pickertest::Call;
+using pickertest::pick;
+using pickertest::PickRun;
+
+namespace {
+
+QString cell(TfrmSelectBasic* f, int col, int row) { return f->MainGrid->Cells(col, row); }
+int dataRows(TfrmSelectBasic* f)
+{
+    int n = 0;
+    for (int r = 1; r < f->MainGrid->RowCount(); ++r)
+        if (f->RowHoldsRecord(r))
+            ++n;
+    return n;
+}
+int rowOf(TfrmSelectBasic* f, const QString& id)
+{
+    for (int r = 1; r < f->MainGrid->RowCount(); ++r)
+        if (f->LinkCell(1, r) == id)
+            return r;
+    return -1;
+}
+bool askedMessage(const PickRun& run, const QString& text)
+{
+    for (const seam::ModalRequest& r : run.asked)
+        if (r.kind == QLatin1String("ShowMsg") && r.text.contains(text))
+            return true;
+    return false;
+}
+Call call(char kind, char mode = '0', const QString& filter = {})
+{
+    Call c;
+    c.kind = QLatin1Char(kind);
+    c.mode = QLatin1Char(mode);
+    c.filter = filter;
+    return c;
+}
+
+} // namespace
+
+class PickerTest : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite()
+    {
+        home = new testkit::TempHome;
+        SetExeDir(home->path());
+        server = new testkit::TestServer;
+        fx = testkit::buildWareTree(*server, 2000);
+        connected = pickertest::ConnectClient(*server);
+    }
+    static void TearDownTestSuite()
+    {
+        pickertest::DisconnectClient();
+        delete server;
+        server = nullptr;
+        SetExeDir(QString());
+        delete home;
+        home = nullptr;
+    }
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(connected);
+        SetExeDir(home->path());
+        ResetSelectBasicCache();
+        for (bool& b : SysConfigCache)
+            b = false;
+        OpenBasicInfoEditor = nullptr;
+        EditBasicInfoWithRight = nullptr;
+    }
+    void TearDown() override { seam::scriptModal(false); }
+
+    static inline testkit::TempHome* home = nullptr;
+    static inline testkit::TestServer* server = nullptr;
+    static inline testkit::PickerFixture fx;
+    static inline bool connected = false;
+};
+
+TEST_F(PickerTest, EveryKindOpensWithItsCaptionAndColumns)
+{
+    struct Case
+    {
+        char kind;
+        QString caption, col1, col2;
+        int minRows;   // data rows at the root level of the fixture
+    };
+    const QString pos = PosName;
+    const Case cases[] = {
+        {'P', "库存商品选择框", "商品编号", "商品名称", 5},
+        {'B', "往来单位选择框", "单位编号", "单位全名", 2},
+        {'C', "分类客户选择框", "单位编号", "单位全名", 0},
+        {'F', "运输单位选择框", "单位编号", "单位全名", 0},
+        {'E', "职员选择框", "职员编号", "职员全名", 0},
+        {'K', "仓库选择框", "仓库编号", "仓库全名", 3},
+        {'O', pos + "选择框", pos + "编号", pos + "全名", 9},
+        {'A', "请选择科目", "科目编号", "科目全名", 0},
+        {'W', "请选择Ledrovan科目", "科目编号", "科目全名", 0},
+        {'D', "部门选择框", "部门编号", "部门名称", 0},
+        {'4', "车间选择框", "车间编号", "车间名称", 0},
+        {'R', "服务区域选择框", "区域编号", "区域名称", 0},
+        {'Z', "地区选择框", "地区编号", "地区名称", 0},
+        {'U', "摘要选择框", "摘要编号", "摘要名称", 0},
+        {'T', "代收代付选择框", "代收代付编号", "代收代付名称", 0},
+        {'I', "请选择单据类型", "单据类型", "", 0},
+        {'G', "分公司选择框", "分公司编号", "分公司全名", 0},
+        {'1', "颜色组选择框", "颜色组编号", "颜色组全名", 0},
+        {'2', "尺码组选择框", "尺码组编号", "尺码组全名", 0},
+        {'3', "基本单位选择框", "单位编号", "单位名称", 0},
+        {'L', "颜色选择框", "颜色条码", "颜色全名", 0},
+        {'S', "尺码选择框", "尺码条码", "尺码全名", 0},
+    };
+    ASSERT_EQ(std::size(cases), size_t(PickerKinds().size()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.kind));
+        int rows = -1, gridRows = 0;
+        QString h1, h2, filterItem0;
+        const PickRun run = pick(call(c.kind), [&](TfrmSelectBasic* f) {
+            rows = dataRows(f);
+            gridRows = f->MainGrid->RowCount();
+            h1 = cell(f, 1, 0);
+            h2 = f->MainGrid->ColCount() > 2 ? cell(f, 2, 0) : QString();
+            filterItem0 = f->cbxFiltr->itemText(0);
+        });
+        ASSERT_TRUE(run.shown);
+        EXPECT_FALSE(run.result);
+        EXPECT_EQ(run.caption, c.caption);
+        EXPECT_EQ(h1, c.col1);
+        EXPECT_EQ(h2, c.col2);
+        EXPECT_GE(rows, c.minRows);
+        EXPECT_GE(gridRows, 28);
+        EXPECT_EQ(filterItem0, QStringLiteral("快速查询"));
+        EXPECT_FALSE(askedMessage(run, QStringLiteral("失败")));
+    }
+}
+
+TEST_F(PickerTest, BrowsesLevelsDownAndUp)
+{
+    QList<int> depths;
+    QList<int> counts;
+    QString path1, path2, rowAfterUp, treeSel;
+    int currentAfterUp = 0;
+    const PickRun run = pick(call('P'), [&](TfrmSelectBasic* f) {
+        // Root: the five top classes, each marked as a class.
+        depths << f->FDepth;
+        counts << dataRows(f);
+        EXPECT_EQ(cell(f, 0, 1), QStringLiteral("1 ↓"));
+        EXPECT_EQ(f->LinkCell(1, 2), fx.topClasses[1]);
+        f->MainGrid->SetRow(2);
+        f->tbSelectClick();   // into the second top class
+        depths << f->FDepth;
+        counts << dataRows(f);
+        path1 = f->FPath[1];
+        EXPECT_EQ(f->MainGrid->Row(), 1);
+        f->MainGrid->SetRow(3);
+        f->tbSelectClick();   // one level further
+        depths << f->FDepth;
+        counts << dataRows(f);
+        path2 = f->FPath[2];
+        int esc = Qt::Key_Escape;
+        f->MainGridKeyDown(esc);   // Esc: up to level 1, with its row again
+        depths << f->FDepth;
+        currentAfterUp = f->MainGrid->Row();
+        rowAfterUp = f->FClassID;
+        if (!f->TreeView->isHidden() && f->TreeView->currentItem())
+            treeSel = TfrmBaseQueryForm::NodeRec(f->TreeView->currentItem()).SelfID;
+        // A right click below the header goes up once more.
+        const int y = f->MainGrid->RowHeights(0) + 3;
+        EXPECT_GE(f->MainGrid->MouseCoord(5, y).Y, 1);
+        f->MainGridMouseDown(Qt::RightButton, 5, y);
+        depths << f->FDepth;
+        counts << dataRows(f);
+        f->GoUpLevel();   // at the root: closes without a choice
+        EXPECT_FALSE(f->isVisible());
+    });
+    ASSERT_TRUE(run.shown);
+    EXPECT_FALSE(run.result);
+    EXPECT_EQ(depths, (QList<int>{0, 1, 2, 1, 0}));
+    EXPECT_EQ(counts, (QList<int>{5, 5, 8, 5}));
+    EXPECT_EQ(path1, fx.topClasses[1]);
+    EXPECT_EQ(path2, fx.topClasses[1] + QStringLiteral("00003"));
+    EXPECT_EQ(currentAfterUp, 3);
+    EXPECT_EQ(rowAfterUp, fx.topClasses[1]);
+    if (!treeSel.isEmpty())
+        EXPECT_EQ(treeSel, fx.topClasses[1]);
+}
+
+TEST_F(PickerTest, SearchesByCodeNamePinyinAndBarcode)
+{
+    struct Case
+    {
+        const char* what;
+        int type;   // filter type index
+        QString text;
+        QString mustHold;   // a SelfID the result holds
+        int exact;          // expected number of rows, -1: at least one
+    };
+    const Case cases[] = {
+        {"code", 1, fx.wareCode, fx.ware, 1},
+        {"name", 2, fx.wareName, fx.ware, 1},
+        {"pinyin", 0, fx.warePinyin, fx.ware, -1},
+        {"barcode", 0, fx.wareBarcode, fx.ware, 1},
+        {"code part", 1, QStringLiteral("W00012"), QString(), 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int rows = 0, holds = -1, depth = -1;
+        bool addShown = true;
+        pick(call('P'), [&](TfrmSelectBasic* f) {
+            f->cbxFiltr->setCurrentIndex(c.type);
+            f->edtFiltrValue->setText(c.text);
+            f->edtFiltrValueButtonClick();
+            rows = dataRows(f);
+            if (!c.mustHold.isEmpty())
+                holds = rowOf(f, c.mustHold);
+            depth = f->FDepth;
+            addShown = f->tbAdd->isVisible();
+        });
+        if (c.exact >= 0)
+            EXPECT_EQ(rows, c.exact);
+        else
+            EXPECT_GE(rows, 1);
+        if (!c.mustHold.isEmpty())
+            EXPECT_GE(holds, 1);
+        EXPECT_EQ(depth, 0);   // a search keeps the level
+        EXPECT_FALSE(addShown);
+    }
+    // The panel of five edits: code and name together; closed again, the quick search is back.
+    int both = 0, none = 0;
+    int panelHeight = 0;
+    pick(call('P'), [&](TfrmSelectBasic* f) {
+        f->sbMoreFiltrClick();
+        panelHeight = f->pnlTitle->height();
+        EXPECT_EQ(f->sbMoreFiltr->property("Tag").toInt(), 1);
+        f->edtFiltrValue->setText(fx.wareCode);
+        f->edtFiltrValue1->setText(fx.wareName);
+        f->edtFiltrValueButtonClick();
+        both = dataRows(f);
+        f->edtFiltrValue1->setText(QStringLiteral("没有这个名字"));
+        f->edtFiltrValueButtonClick();
+        none = dataRows(f);
+        f->sbMoreFiltrClick();
+        EXPECT_EQ(f->pnlTitle->height(), 29);
+    });
+    EXPECT_EQ(panelHeight, 126);
+    EXPECT_EQ(both, 1);
+    EXPECT_EQ(none, 0);
+    // Kind B: telephone (third type) and the panel's two rows.
+    int phoneRows = 0, bPanel = 0;
+    bool spec = true;
+    pick(call('B'), [&](TfrmSelectBasic* f) {
+        EXPECT_EQ(f->cbxFiltr->itemText(3), QStringLiteral("电话过滤"));
+        f->cbxFiltr->setCurrentIndex(3);
+        f->edtFiltrValue->setText(fx.clientPhone);
+        f->edtFiltrValueButtonClick();
+        phoneRows = dataRows(f);
+        f->sbMoreFiltrClick();
+        bPanel = f->pnlTitle->height();
+        spec = f->edtFiltrValue2->isEnabled();
+    });
+    EXPECT_EQ(phoneRows, 1);
+    EXPECT_EQ(bPanel, 53);
+    EXPECT_FALSE(spec);
+}
+
+TEST_F(PickerTest, TypeAheadAndFilterKeys)
+{
+    QString typed;
+    int fIndex = -2, beyond = -2;
+    int rowsAfterEnter = 0;
+    pick(call('P'), [&](TfrmSelectBasic* f) {
+        for (QChar ch : fx.wareCode) {
+            QChar k = ch;
+            f->MainGridKeyPress(k);
+        }
+        QChar han(0x4E2D);
+        f->MainGridKeyPress(han);
+        typed = f->edtFiltrValue->text();
+        EXPECT_TRUE(f->FKeyBuffer.isEmpty());
+        f->FormKeyDown(Qt::Key_F3);
+        fIndex = f->cbxFiltr->currentIndex();
+        f->FormKeyDown(Qt::Key_F12);
+        beyond = f->cbxFiltr->currentIndex();
+        f->FormKeyDown(Qt::Key_F2);
+        f->edtFiltrValue->setText(fx.wareCode);
+        f->edtFiltrValueKeyUp(f->edtFiltrValue, Qt::Key_A);   // item 15 off: typing does not search
+        EXPECT_EQ(dataRows(f), 5);
+        f->edtFiltrValueKeyUp(f->edtFiltrValue, Qt::Key_Return);
+        rowsAfterEnter = dataRows(f);
+    });
+    EXPECT_EQ(typed, fx.wareCode + QChar(0x4E2D));
+    EXPECT_EQ(fIndex, 2);
+    EXPECT_EQ(beyond, -1);
+    EXPECT_EQ(rowsAfterEnter, 1);
+}
+
+TEST_F(PickerTest, ChoosesOneWareWithItsFields)
+{
+    const PickRun run = pick(call('P'), [&](TfrmSelectBasic* f) {
+        f->cbxFiltr->setCurrentIndex(1);
+        f->edtFiltrValue->setText(fx.wareCode);
+        f->edtFiltrValueButtonClick();
+        f->MainGrid->SetRow(1);
+        f->tbSelectClick();
+    });
+    ASSERT_TRUE(run.result);
+    ASSERT_EQ(run.selected.size(), 1u);
+    const TBaseRecord& r = run.selected[0];
+    EXPECT_EQ(r.SelfID, fx.ware);
+    EXPECT_EQ(r.CodeName, fx.wareCode);
+    EXPECT_EQ(r.LongName, fx.wareName);
+    EXPECT_EQ(r.Barcode, fx.wareBarcode);
+    EXPECT_EQ(r.UnitName, QStringLiteral("瓶"));
+    EXPECT_EQ(r.UnitID, QStringLiteral("U1"));
+    EXPECT_EQ(r.UnitRate, 0.0);
+    EXPECT_EQ(r.UnitRowNumber, 0);
+    EXPECT_DOUBLE_EQ(r.IntoPrice, 2.0);
+    EXPECT_DOUBLE_EQ(r.PriceRetail, 2.4);
+    EXPECT_DOUBLE_EQ(r.PrepPrice1, 2.2);
+    EXPECT_EQ(r.ProducingArea, QStringLiteral("浙江"));
+    EXPECT_EQ(r.ChosenWithQty, 0);
+    EXPECT_GT(r.IndexID, 0);
+}
+
+TEST_F(PickerTest, ChoosesManyRowsAndRefusesAMarkedClass)
+{
+    Call c = call('P');
+    c.options = 0x0020;
+    const QStringList wares = fx.waresOfClass;
+    c.root = fx.someClass;   // opened on a class: its wares are listed
+    const PickRun run = pick(c, [&](TfrmSelectBasic* f) {
+        f->MainGrid->SetRow(1);
+        for (int r : {1, 3, 4})
+            f->MainGrid->SetRowSelected(r, true);
+        f->MainGrid->SetRowSelected(f->MainGrid->RowCount() - 1, true);   // a blank row counts for nothing
+        EXPECT_EQ(f->SelectedRows(), 3);
+        f->tbSelectClick();
+    });
+    ASSERT_TRUE(run.result);
+    ASSERT_EQ(run.selected.size(), 3u);
+    EXPECT_EQ(run.selected[0].SelfID, wares[0]);
+    EXPECT_EQ(run.selected[1].SelfID, wares[2]);
+    EXPECT_EQ(run.selected[2].SelfID, wares[3]);
+
+    // At the root, two class rows and nothing else marked: several classes are never chosen.
+    c.root.clear();
+    bool open = false;
+    const PickRun cls = pick(c, [&](TfrmSelectBasic* f) {
+        f->MainGrid->SetRowSelected(1, true);
+        f->MainGrid->SetRowSelected(2, true);
+        f->MainGrid->SetRow(1);
+        f->tbSelectClick();
+        open = !f->FChosen && f->FDepth == 0;
+    });
+    EXPECT_FALSE(cls.result);
+    EXPECT_TRUE(open);
+}
+
+TEST_F(PickerTest, AllRecordAndChooseClass)
+{
+    Call c = call('P');
+    c.options = 0x0010 | 0x0100;
+    QString allCaption;
+    bool allShown = false;
+    const PickRun run = pick(c, [&](TfrmSelectBasic* f) {
+        allShown = f->tbAll->isVisible();
+        allCaption = f->tbAll->text();
+        f->tbAllClick();
+    });
+    EXPECT_TRUE(allShown);
+    EXPECT_EQ(allCaption, QStringLiteral("全部商品"));
+    ASSERT_TRUE(run.result);
+    ASSERT_EQ(run.selected.size(), 1u);
+    EXPECT_EQ(run.selected[0].SelfID, QStringLiteral("00000"));
+    EXPECT_EQ(run.selected[0].LongName, QStringLiteral("库存商品"));
+    EXPECT_EQ(run.selected[0].IndexID, 0);
+
+    Call k = call('K');
+    k.options = 0x0010;
+    const PickRun stores = pick(k, [&](TfrmSelectBasic* f) { f->tbAllClick(); });
+    ASSERT_EQ(stores.selected.size(), 1u);
+    EXPECT_EQ(stores.selected[0].LongName, QStringLiteral("全部仓库"));
+
+    Call cc = call('P');
+    cc.options = 0x0008;
+    const PickRun cls = pick(cc, [&](TfrmSelectBasic* f) {
+        EXPECT_TRUE(f->tbChooes->isVisible());
+        f->MainGrid->SetRow(2);
+        f->tbChooesClick();
+    });
+    ASSERT_TRUE(cls.result);
+    ASSERT_EQ(cls.selected.size(), 1u);
+    EXPECT_EQ(cls.selected[0].SelfID, fx.topClasses[1]);
+}
+
+TEST_F(PickerTest, RecordsPerKind)
+{
+    // B: balances from the client's columns.
+    Call b = call('B');
+    b.root = fx.clients[0].left(5);
+    const PickRun client = pick(b, [&](TfrmSelectBasic* f) {
+        f->MainGrid->SetRow(rowOf(f, fx.clients[2]));
+        f->tbSelectClick();
+    });
+    ASSERT_EQ(client.selected.size(), 1u);
+    EXPECT_EQ(client.selected[0].SelfID, fx.clients[2]);
+    EXPECT_EQ(client.selected[0].LongName, QStringLiteral("客户3"));
+    EXPECT_DOUBLE_EQ(client.selected[0].ReceivableBalance, 3.0);
+    EXPECT_EQ(client.selected[0].IndexID, 103);
+
+    // K: the four common fields only.
+    const PickRun store = pick(call('K'), [&](TfrmSelectBasic* f) {
+        f->MainGrid->SetRow(2);
+        f->tbSelectClick();
+    });
+    ASSERT_EQ(store.selected.size(), 1u);
+    EXPECT_EQ(store.selected[0].SelfID, fx.stores[1]);
+    EXPECT_EQ(store.selected[0].CodeName, QStringLiteral("CK2"));
+    EXPECT_EQ(store.selected[0].Barcode, QString());
+
+    // I: the bill type number, no code.
+    int billType = 0;
+    QString name;
+    const PickRun bill = pick(call('I'), [&](TfrmSelectBasic* f) {
+        int r = 1;
+        while (r < f->MainGrid->RowCount() && !f->RowHoldsRecord(r))
+            ++r;
+        ASSERT_LT(r, f->MainGrid->RowCount());
+        billType = f->LinkCell(4, r).toInt();
+        name = cell(f, 1, r);
+        f->MainGrid->SetRow(r);
+        f->tbSelectClick();
+    });
+    ASSERT_EQ(bill.selected.size(), 1u);
+    EXPECT_GT(billType, 0);
+    EXPECT_EQ(bill.selected[0].BillType, billType);
+    EXPECT_EQ(bill.selected[0].LongName, name);
+    EXPECT_TRUE(bill.selected[0].CodeName.isEmpty());
+}
+
+TEST_F(PickerTest, ComboWareAsksForItsQuantity)
+{
+    auto open = [&](TfrmSelectBasic* f) {
+        f->cbxFiltr->setCurrentIndex(2);
+        f->edtFiltrValue->setText(testkit::fixtureWareName(3));
+        f->edtFiltrValueButtonClick();
+        f->MainGrid->SetRow(rowOf(f, fx.comboWare));
+        f->tbSelectClick();
+    };
+    const PickRun run = pick(call('P'), open, {QVariantMap{{QStringLiteral("result"), 1}, {QStringLiteral("value"), QStringLiteral("2")}}});
+    ASSERT_TRUE(run.result);
+    ASSERT_EQ(run.selected.size(), 1u);
+    const TBaseRecord& part = run.selected[0];
+    EXPECT_EQ(part.SelfID, fx.ware);
+    EXPECT_EQ(part.ChosenWithQty, 1);
+    EXPECT_DOUBLE_EQ(part.Quantity, 4.0);
+    EXPECT_DOUBLE_EQ(part.Price, 3.5);
+    EXPECT_DOUBLE_EQ(part.SumTo, 14.0);
+    // The quantity dialog cancelled: nothing is chosen and the form stays.
+    bool stays = false;
+    const PickRun cancelled = pick(call('P'), [&](TfrmSelectBasic* f) {
+        open(f);
+        stays = !f->FChosen;
+    }, {QVariantMap{{QStringLiteral("result"), 0}}});
+    EXPECT_TRUE(stays);
+    EXPECT_FALSE(cancelled.result);
+    // The combo ware is never a direct match.
+    const PickRun direct = pick(call('P', '1', QStringLiteral("W000003")), nullptr);
+    EXPECT_TRUE(direct.shown);
+}
+
+TEST_F(PickerTest, ServiceWareOnlyOnSaleBills)
+{
+    struct Case
+    {
+        int billType;
+        bool chosen;
+    };
+    for (const Case& c : {Case{0, true}, Case{107, false}, Case{115, true}, Case{116, true}}) {
+        SCOPED_TRACE(c.billType);
+        Call p = call('P');
+        p.billType = c.billType;
+        p.root = fx.someClass;
+        const PickRun run = pick(p, [&](TfrmSelectBasic* f) {
+            f->MainGrid->SetRow(rowOf(f, fx.serviceWare));
+            f->tbSelectClick();
+        });
+        EXPECT_EQ(run.result, c.chosen);
+        EXPECT_EQ(askedMessage(run, QStringLiteral("只有销售类单据才能选择劳务商品!")), !c.chosen);
+        // Typed on the bill: a direct match only where it may be chosen.
+        Call d = call('P', '1', QStringLiteral("W000002"));
+        d.billType = c.billType;
+        const PickRun direct = pick(d, nullptr);
+        EXPECT_EQ(direct.shown, !c.chosen);
+        EXPECT_EQ(direct.result, c.chosen);
+    }
+}
+
+TEST_F(PickerTest, RemembersThePositionPerSlotUntilReset)
+{
+    SysConfigCache[22] = true;
+    const QString target = fx.waresOfClass[4];
+    const PickRun first = pick(call('P'), [&](TfrmSelectBasic* f) {
+        for (int level = 0; level < 3; ++level) {
+            f->MainGrid->SetRow(1);
+            f->tbSelectClick();
+        }
+        f->MainGrid->SetRow(rowOf(f, target));
+        f->tbSelectClick();
+    });
+    ASSERT_TRUE(first.result);
+    const TWareRember& slot = SelectBasicCache[0];
+    EXPECT_EQ(slot.Depth, 3);
+    EXPECT_EQ(slot.CurrentID, target);
+    EXPECT_EQ(slot.ClassID, fx.someClass);
+    EXPECT_EQ(slot.Path[3], fx.someClass);
+    EXPECT_EQ(slot.Path[1], fx.someClass.left(5));
+    EXPECT_EQ(slot.RowByLevel[3], 5);
+
+    // The next ware picker opens at that class with the ware current; a client picker does not.
+    QString classId, current;
+    pick(call('P'), [&](TfrmSelectBasic* f) {
+        classId = f->FClassID;
+        current = f->LinkCell(1, f->MainGrid->Row());
+    });
+    EXPECT_EQ(classId, fx.someClass);
+    EXPECT_EQ(current, target);
+    EXPECT_EQ(SelectBasicCache[1].Depth, -1);
+
+    // A picker on another root remembers nothing.
+    Call other = call('P');
+    other.root = fx.topClasses[2];
+    pick(other, [&](TfrmSelectBasic* f) {
+        f->MainGrid->SetRow(1);
+        f->tbSelectClick();
+        f->MainGrid->SetRow(1);
+        f->tbSelectClick();
+        f->MainGrid->SetRow(2);
+        f->tbSelectClick();
+    });
+    EXPECT_EQ(SelectBasicCache[0].CurrentID, target);
+
+    ResetSelectBasicCache();
+    pick(call('P'), [&](TfrmSelectBasic* f) {
+        classId = f->FClassID;
+        EXPECT_EQ(f->FDepth, 0);
+    });
+    EXPECT_EQ(classId, QStringLiteral("00000"));
+}
+
+TEST_F(PickerTest, GeometryIsKeptPerKind)
+{
+    const QString sec = QStringLiteral("ClientConfig");
+    WriteClientIni(QStringLiteral("SELECT_LEFT_B"), QStringLiteral("40"), sec);
+    WriteClientIni(QStringLiteral("SELECT_TOP_B"), QStringLiteral("30"), sec);
+    WriteClientIni(QStringLiteral("SELECT_WIDTH_B"), QStringLiteral("700"), sec);
+    WriteClientIni(QStringLiteral("SELECT_HEIGHT_B"), QStringLiteral("500"), sec);
+    QRect b, p;
+    pick(call('B'), [&](TfrmSelectBasic* f) {
+        b = QRect(f->x(), f->y(), f->width(), f->height());
+        f->resize(720, 480);
+        f->GoUpLevel();   // closes at the root and writes the geometry
+    });
+    EXPECT_EQ(b, QRect(40, 30, 700, 500));
+    EXPECT_EQ(ReadClientIni(QStringLiteral("SELECT_WIDTH_B"), QString(), sec), QStringLiteral("720"));
+    EXPECT_EQ(ReadClientIni(QStringLiteral("SELECT_HEIGHT_B"), QString(), sec), QStringLiteral("480"));
+    pick(call('P'), [&](TfrmSelectBasic* f) {
+        p = QRect(f->x(), f->y(), f->width(), f->height());
+        f->GoUpLevel();
+    });
+    EXPECT_NE(p.size(), QSize(720, 480));
+    EXPECT_FALSE(ReadClientIni(QStringLiteral("SELECT_WIDTH_P"), QString(), sec).isEmpty());
+}
+
+TEST_F(PickerTest, DirectLookup)
+{
+    struct Case
+    {
+        const char* what;
+        char kind, mode;
+        QString text;
+        bool shown;
+        QString id;   // the record returned directly
+    };
+    const Case cases[] = {
+        {"ware code", 'P', '1', fx.wareCode, false, fx.ware},
+        {"ware barcode, quick", 'P', '8', fx.wareBarcode, false, fx.ware},
+        {"ware name", 'P', '2', fx.wareName, false, fx.ware},
+        {"several names", 'P', '2', QStringLiteral("可乐"), true, QString()},
+        {"client code", 'B', '1', QStringLiteral("KH103"), false, fx.clients[2]},
+        {"blank text", 'P', '1', QStringLiteral("   "), true, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString shownFilter;
+        const PickRun run = pick(call(c.kind, c.mode, c.text), [&](TfrmSelectBasic* f) { shownFilter = f->edtFiltrValue->text(); });
+        EXPECT_EQ(run.shown, c.shown);
+        if (!c.shown) {
+            ASSERT_TRUE(run.result);
+            ASSERT_EQ(run.selected.size(), 1u);
+            EXPECT_EQ(run.selected[0].SelfID, c.id);
+        }
+    }
+    // A direct ware match takes the unit it was found by.
+    const PickRun unit = pick(call('P', '8', QStringLiteral("79%1").arg(1, 11, 10, QLatin1Char('0'))), nullptr);
+    if (!unit.shown) {
+        ASSERT_EQ(unit.selected.size(), 1u);
+        EXPECT_EQ(unit.selected[0].SelfID, fx.ware);
+    }
+    // Several matches open the picker on the search result.
+    int rows = 0;
+    pick(call('P', '2', QStringLiteral("可乐")), [&](TfrmSelectBasic* f) {
+        rows = dataRows(f);
+        EXPECT_EQ(f->cbxFiltr->currentIndex(), 2);
+        EXPECT_EQ(f->edtFiltrValue->text(), QStringLiteral("可乐"));
+    });
+    EXPECT_GT(rows, 1);
+    // A search without rows falls back to the root level.
+    QChar mode;
+    pick(call('P', '2', QStringLiteral("没有这个名字")), [&](TfrmSelectBasic* f) {
+        rows = dataRows(f);
+        mode = f->FMode;
+    });
+    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(mode, QLatin1Char('0'));
+}
+
+TEST_F(PickerTest, AddEditorFirst)
+{
+    Call c = call('P');
+    c.options = 0x0800;
+    TBaseArray before(2);
+    // No editor in this build: said so, nothing chosen, no window.
+    PickRun run = pick(c, nullptr, {}, before);
+    EXPECT_FALSE(run.result);
+    EXPECT_FALSE(run.shown);
+    EXPECT_TRUE(run.selected.empty());
+    EXPECT_TRUE(askedMessage(run, QStringLiteral("尚未安装")));
+    // The editor cancelled.
+    int calls = 0;
+    OpenBasicInfoEditor = [&](const QString& ref, int, QChar kind, QChar mode, int, QString&, int) {
+        ++calls;
+        EXPECT_EQ(ref, QStringLiteral("00000"));
+        EXPECT_EQ(kind, QLatin1Char('P'));
+        EXPECT_EQ(mode, QLatin1Char('F'));
+        return false;
+    };
+    run = pick(c, nullptr, {}, before);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(run.result);
+    EXPECT_FALSE(run.shown);
+    EXPECT_TRUE(run.selected.empty());
+    // The editor saved a record: it is looked up by id.
+    OpenBasicInfoEditor = [&](const QString&, int, QChar, QChar, int, QString& id, int) {
+        id = fx.ware;
+        return true;
+    };
+    run = pick(c, nullptr, {}, before);
+    EXPECT_TRUE(run.result);
+    EXPECT_FALSE(run.shown);
+    ASSERT_EQ(run.selected.size(), 1u);
+    EXPECT_EQ(run.selected[0].SelfID, fx.ware);
+    OpenBasicInfoEditor = nullptr;
+}
+
+TEST_F(PickerTest, AddAndViewFromTheOpenForm)
+{
+    QString editorRef, viewed;
+    QChar editMode;
+    int clientType = -1;
+    OpenBasicInfoEditor = [&](const QString& ref, int, QChar, QChar mode, int, QString& id, int ct) {
+        editorRef = ref;
+        editMode = mode;
+        clientType = ct;
+        id = fx.ware;
+        return true;
+    };
+    EditBasicInfoWithRight = [&](QChar, const QString& id, int) {
+        viewed = id;
+        return true;
+    };
+    Call c = call('P');
+    c.options = 0x0400;
+    c.subMode = 3;
+    QString listed;
+    pick(c, [&](TfrmSelectBasic* f) {
+        for (int level = 0; level < 3; ++level) {
+            f->MainGrid->SetRow(1);
+            f->tbSelectClick();
+        }
+        f->MainGrid->SetRow(2);
+        f->tbEditClick();
+        f->tbAddClick();
+        listed = f->LinkCell(2, 1);   // still the class's wares
+    });
+    EXPECT_EQ(viewed, fx.waresOfClass[1]);
+    EXPECT_EQ(editorRef, fx.waresOfClass[1]);
+    EXPECT_EQ(editMode, QLatin1Char('A'));
+    EXPECT_EQ(clientType, 1);
+    EXPECT_EQ(listed, fx.someClass);
+    OpenBasicInfoEditor = nullptr;
+    EditBasicInfoWithRight = nullptr;
+}
+
+TEST_F(PickerTest, TreeSelectionListsTheClass)
+{
+    int depth = -1, rows = 0;
+    QString classId, path1, status;
+    pick(call('P'), [&](TfrmSelectBasic* f) {
+        ASSERT_FALSE(f->TreeView->isHidden());
+        QTreeWidgetItem* n = f->FindTreeNode(fx.topClasses[2], QStringLiteral("SelfID"));
+        ASSERT_TRUE(n);
+        f->TreeView->setCurrentItem(n);
+        f->TimerTreeTimer();
+        depth = f->FDepth;
+        classId = f->FClassID;
+        path1 = f->FPath[1];
+        rows = dataRows(f);
+        status = f->lblStatus->text();
+    });
+    EXPECT_EQ(depth, 1);
+    EXPECT_EQ(classId, fx.topClasses[2]);
+    EXPECT_EQ(path1, fx.topClasses[2]);
+    EXPECT_EQ(rows, 5);
+    EXPECT_TRUE(status.contains(QStringLiteral("类别3")));
+}
+
+// A class row in a search result lies at its own level: drilling into it, even again and again,
+// keeps the depth within the five levels and the caller's root untouched.
+TEST_F(PickerTest, DrillDownFromASearchKeepsTheDepthInRange)
+{
+    QList<int> depths;
+    QString root, path1, path2;
+    pick(call('P'), [&](TfrmSelectBasic* f) {
+        for (int round = 0; round < 4; ++round) {
+            f->cbxFiltr->setCurrentIndex(1);
+            f->edtFiltrValue->setText(QStringLiteral("C111"));
+            f->edtFiltrValueButtonClick();
+            const int r = rowOf(f, fx.someClass);
+            ASSERT_GE(r, 1);
+            f->MainGrid->SetRow(r);
+            f->tbSelectClick();
+            depths << f->FDepth;
+        }
+        root = f->FPath[5];
+        path1 = f->FPath[1];
+        path2 = f->FPath[2];
+        f->GoUpLevel();
+        depths << f->FDepth;
+        EXPECT_EQ(f->FClassID, fx.someClass.left(10));
+    });
+    EXPECT_EQ(depths, (QList<int>{3, 3, 3, 3, 2}));
+    EXPECT_EQ(root, QStringLiteral("00000"));
+    EXPECT_EQ(path1, fx.someClass.left(5));
+    EXPECT_EQ(path2, fx.someClass.left(10));
+}
+
+TEST_F(PickerTest, RendersTheOpenForm)
+{
+    const QString out = QDir(QString::fromLocal8Bit(qgetenv("MERX_PICKER_PNG_DIR"))).absolutePath();
+    pick(call('P'), [&](TfrmSelectBasic* f) {
+        f->resize(900, 560);
+        f->show();
+        f->MainGrid->SetRow(2);
+        QCoreApplication::processEvents();
+        const QImage img = f->grab().toImage();
+        EXPECT_EQ(img.width(), 900);
+        if (!qgetenv("MERX_PICKER_PNG_DIR").isEmpty()) {
+            img.save(out + QStringLiteral("/picker_P.png"));
+            f->sbMoreFiltrClick();
+            QCoreApplication::processEvents();
+            f->grab().save(out + QStringLiteral("/picker_P_panel.png"));
+        }
+        f->hide();
+    });
+    pick(call('B'), [&](TfrmSelectBasic* f) {
+        f->resize(900, 400);
+        f->show();
+        QCoreApplication::processEvents();
+        if (!qgetenv("MERX_PICKER_PNG_DIR").isEmpty())
+            f->grab().save(out + QStringLiteral("/picker_B.png"));
+        f->hide();
+    });
+}
