@@ -3,8 +3,11 @@
 // positions, colours and sizes of a ware, bill types, the operator's accounts and the cash and
 // bank list through the SQL layer, operator restrictions, the record right check and the
 // direct look-up in each mode. Bad kinds and tables answer -1 and the connection goes on.
+#include "AccountSets.h"
 #include "PickerFixture.h"
 #include "RawClient.h"
+#include "TSqlLayer.h"
+#include "TarvoDb.h"
 #include "TestServer.h"
 #include <gtest/gtest.h>
 
@@ -493,4 +496,32 @@ TEST_F(PickerMethodsTest, DirectLookupModes)
     const Rows w = call(*c, disp::FindBasicRecord, {kAdmin, kAdmin, QStringLiteral("AAAAAFT"), QStringLiteral("8"),
                                                     QStringLiteral("79%1").arg(1, 11, 10, QLatin1Char('0')), 0, QString(), -9});
     EXPECT_EQ(w.at(0, QStringLiteral("UnitRate")).toDouble(), 12.0);
+}
+
+TEST_F(PickerMethodsTest, IndexesServeTheLookupsDespiteTheCollation)
+{
+    tarvo::Db db;
+    db.open(tarvo::accountsets::filePath(server->config(), server->accountSet()), false);
+    tsql::installFunctions(db.handle());
+    struct Case
+    {
+        const char* where;
+        const char* index;
+    };
+    const Case cases[] = {
+        {"FROM AAAAAFT T WHERE T.ParentID = ? ORDER BY T.OrderNo, T.SelfID", "AAAAAFT_Parent"},
+        {"FROM AAAAAFT T WHERE T.CodeName = ?", "AAAAAFT_CodeName"},
+        {"FROM AAAAAFT T WHERE T.LongName = ?", "AAAAAFT_LongName"},
+        {"FROM AAAAAFT T WHERE T.Bopomofo = ?", "AAAAAFT_Bopomofo"},
+        {"FROM AAAAAFT T WHERE T.BarCode = ?", "AAAAAFT_BarCode"},
+        {"FROM AAAAAFT T WHERE T.SelfID > ? AND T.SelfID < ?", "sqlite_autoindex_AAAAAFT_1"},
+        {"FROM AAAAAEY Y WHERE Y.WareID >= ? AND Y.WareID < ?", "AAAAAEY_Ware"},
+        {"FROM AAAAAAM WHERE PersonID = ? AND TableName = ?", "AAAAAAM_Person"},
+    };
+    for (const Case& k : cases) {
+        QString plan;
+        for (const QVariantList& r : db.rows(QStringLiteral("EXPLAIN QUERY PLAN SELECT * ") + QLatin1String(k.where), {QString(), QString()}))
+            plan += r.value(3).toString() + QLatin1Char(';');
+        EXPECT_TRUE(plan.contains(QLatin1String(k.index))) << k.where << ": " << plan.toStdString();
+    }
 }
