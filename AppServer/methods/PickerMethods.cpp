@@ -256,8 +256,9 @@ QString typedColumn(QChar kind, int type)
     }
 }
 
-// " AND …" for every non-blank filter text. `skip` leaves a slot out (a stock list's ware).
-Sql filterCondition(QChar kind, const QSet<QString>& cols, const Filters& f, int skip = -1)
+// " AND …" for every non-blank filter text. Slots from `skipFrom` on are left out (a store or
+// position list carries its ware and context there).
+Sql filterCondition(QChar kind, const QSet<QString>& cols, const Filters& f, int skipFrom = 7)
 {
     Sql s;
     auto like = [&](const QString& column, const QString& pattern) {
@@ -279,7 +280,7 @@ Sql filterCondition(QChar kind, const QSet<QString>& cols, const Filters& f, int
         s.add(QStringLiteral(")"));
     }
     for (int type = 1; type <= 6; ++type) {
-        if (type == skip || f.t[type].isEmpty())
+        if (type >= skipFrom || f.t[type].isEmpty())
             continue;
         const QString column = type == 1 ? QStringLiteral("CodeName") : type == 2 ? QStringLiteral("LongName") : typedColumn(kind, type);
         if (column.isEmpty()) {
@@ -565,10 +566,7 @@ void placeStockList(MethodCall& c, QChar kind, const QString& classId, const QSt
     }
     const bool positions = kind == QLatin1Char('O');
     Sql sel;
-    QStringList cols;
-    for (const QString& part : listColumns(kind, q.cols).split(QStringLiteral(", ")))
-        cols << part;
-    sel.add(QStringLiteral("SELECT ") + cols.join(QStringLiteral(", "))
+    sel.add(QStringLiteral("SELECT ") + listColumns(kind, q.cols)
             + QStringLiteral(", COALESCE(SUM(L.Quantity), 0.0) AS Quantity, COALESCE(SUM(L.ReferQuantity), 0.0) AS ReferQuantity, "
                              "CASE WHEN COALESCE(SUM(L.Quantity), 0) <> 0 THEN SUM(L.SumTo) / SUM(L.Quantity) ELSE 0.0 END AS Price, "
                              "COALESCE(L.BlockNo, '') AS BlockNumber, COALESCE(L.ProduceDate, '') AS ProduceDate FROM %1 T "
