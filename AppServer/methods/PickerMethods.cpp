@@ -6,6 +6,7 @@
 #include "Dispatch.h"
 #include "MethodRegistry.h"
 #include "Packet.h"
+#include <QDebug>
 #include <QRegularExpression>
 #include <QSet>
 #include <sqlite3.h>
@@ -662,12 +663,29 @@ QString pickerRestriction(MethodCall& c, const QString& table, const QString& al
     return s.text;
 }
 
+namespace {
+
+// A list that fails in the database answers -2 with an empty packet, so the next fetch never
+// shows the rows of an earlier call.
+template<void (*List)(MethodCall&)>
+void guarded(MethodCall& c)
+{
+    try {
+        List(c);
+    } catch (const DbError& e) {
+        qWarning().noquote() << "picker list failed:" << e.what();
+        refuse(c, -2);
+    }
+}
+
+} // namespace
+
 void registerPickerMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg;
-    r.add(disp::QuerySelectStock, 19, f, querySelectStock);
-    r.add(disp::SearchSelectBasic, 16, f, searchSelectBasic);
-    r.add(disp::QuerySelectBasic, 11, f, querySelectBasic);
+    r.add(disp::QuerySelectStock, 19, f, guarded<querySelectStock>);
+    r.add(disp::SearchSelectBasic, 16, f, guarded<searchSelectBasic>);
+    r.add(disp::QuerySelectBasic, 11, f, guarded<querySelectBasic>);
     r.add(disp::CheckBasicRight, 6, f, checkBasicRight);
 }
 

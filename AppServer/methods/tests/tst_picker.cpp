@@ -270,6 +270,14 @@ TEST_F(PickerMethodsTest, BadKindsAndTablesAreRefusedAndTheConnectionServes)
     EXPECT_EQ(c->call(disp::QuerySelectBasic, {kAdmin, kAdmin, QStringLiteral("P"), -9}).kind, wire::Kind::Fault);
     EXPECT_EQ(level(QStringLiteral("P"), QString()).result, 5);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AAAAAFV")), kWares / 10);
+    // A list the database cannot answer: -2 and no rows of an earlier call; the next call works.
+    server->sql(QStringLiteral("ALTER TABLE AAAAACA RENAME TO AAAAACA_away"));
+    const Rows failed = call(*c, disp::QuerySelectBasic, {kAdmin, kAdmin, QStringLiteral("L"), QString(), 0, QString(), QString(),
+                                                          fx->ware, 0, 0, -9});
+    server->sql(QStringLiteral("ALTER TABLE AAAAACA_away RENAME TO AAAAACA"));
+    EXPECT_EQ(failed.result, -2);
+    EXPECT_EQ(failed.p.rowCount, 0);
+    EXPECT_EQ(level(QStringLiteral("K"), QString()).result, 3);
 }
 
 TEST_F(PickerMethodsTest, WareStockList)
@@ -327,6 +335,8 @@ TEST_F(PickerMethodsTest, StoreAndPositionStockOfAWare)
     r = call(*c, disp::QuerySelectStock, a);
     ASSERT_EQ(r.ids(), QStringList{fx->stores[1]});
     EXPECT_EQ(r.at(0, QStringLiteral("Quantity")).toDouble(), 5.0);
+    a[12] = QStringLiteral("context");   // the sixth slot carries no filter for stores either
+    EXPECT_EQ(call(*c, disp::QuerySelectStock, a).ids(), QStringList{fx->stores[1]});
 
     // Positions of store 1: those holding the ware, or every one with sub-mode 1.
     r = stock(QStringLiteral("O"), QString(), fx->stores[0], 5, QString(), 0, 0, fx->ware);
