@@ -41,6 +41,10 @@ int main(int argc, char** argv)
     const auto t0 = Clock::now();
     const testkit::PickerFixture fx = testkit::buildWareTree(server, kWares);
     const double buildMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    if (app.arguments().contains(QStringLiteral("--fixture-only"))) {
+        std::printf("fixture: %d wares written in %.0f ms (aim < 2000)\n", kWares, buildMs);
+        return 0;
+    }
 
     tarvo::Db direct;
     direct.open(tarvo::accountsets::filePath(server.config(), server.accountSet()), false);
@@ -109,6 +113,18 @@ int main(int argc, char** argv)
          },
          QStringLiteral("SELECT T.* FROM AAAAAFT T WHERE %1 AND T.ParentID = ? ORDER BY T.OrderNo, T.SelfID").arg(live),
          {fx.someClass}},
+        {"QuerySelectStock class, store 1",
+         [&] {
+             int r = -1;
+             intf.Invoke(disp::QuerySelectStock, op, op, QStringLiteral("P"), fx.someClass, fx.stores[0], QString(), QString(),
+                         QString(), QString(), QString(), QString(), QString(), QString(), 0, 0, 0, QString(), 0, Var(r));
+             return fetch();
+         },
+         QStringLiteral("SELECT T.*, COALESCE((SELECT SUM(Y.Quantity) FROM AAAAAEY Y WHERE Y.WareID >= T.SelfID AND Y.WareID < "
+                        "T.SelfID || '~' AND Y.StockType = 0 AND Y.StockID >= ?2 AND Y.StockID < ?2 || '~'), 0) AS Quantity "
+                        "FROM AAAAAFT T WHERE %1 AND T.ParentID = ?1 ORDER BY T.OrderNo, T.SelfID")
+             .arg(live),
+         {fx.someClass, fx.stores[0]}},
         {"SearchSelectBasic pinyin prefix",
          [&] {
              int r = -1;

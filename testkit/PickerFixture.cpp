@@ -157,13 +157,13 @@ PickerFixture buildPickerFixture(const QString& databaseFile, int wares)
                                           "substr(?8, 1 + (i / (?9 * ?9)) % ?9, 1)");
     db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1), "
                           "w AS (SELECT i, (i - 1) / ?2 AS l, (i - 1) % ?2 + 1 AS k, 1.0 + i % 97 AS price FROM n), "
-                          "x AS (SELECT w.*, printf('%05d%05d%05d', l / ?3 + 1, (l / ?4) % ?5 + 1, l % ?4 + 1) AS parent FROM w) "
+                          "x AS (SELECT w.*, printf('%05d%05d%05d', l / ?3 + 1, (l / ?4) % ?5 + 1, l % ?4 + 1) AS parent, ")
+               + name + QStringLiteral(" AS nm, ") + pinyin + QStringLiteral(" AS py FROM w) "
                           "INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, NodeIndex, OrderNo, IndexID, CodeName, LongName, ShortName, "
                           "Bopomofo, Standard, WareType, BrandName, ProducingArea, BarCode, UnitID, UnitName0, IsServiceWare, "
                           "IsComboWare, PriceRetail, PrepPrice1, IntoPrice, StandardPrice) "
-                          "SELECT parent || printf('%05d', k), parent, 0, 4, k, ?6 + i, printf('W%06d', i), ")
-               + name + QStringLiteral(", substr(") + name + QStringLiteral(", 1, 2), ") + pinyin
-               + QStringLiteral(", (250 * (1 + i % 4)) || 'ml', 'T' || (i % 10), '品牌' || (i % 7), "
+                          "SELECT parent || printf('%05d', k), parent, 0, 4, k, ?6 + i, printf('W%06d', i), nm, substr(nm, 1, 2), py"
+                          ", (250 * (1 + i % 4)) || 'ml', 'T' || (i % 10), '品牌' || (i % 7), "
                                 "CASE i % 4 WHEN 0 THEN ?10 WHEN 1 THEN ?11 WHEN 2 THEN ?12 ELSE ?13 END, printf('69%011d', i), "
                                 "'U1', '瓶', i = 2, i = 3, price * 1.2, price * 1.1, price, price FROM x"),
            {wares, perClass, kMid * kLow, kLow, kMid, index, han, initials, kSyllableCount, QString::fromUtf8(kAreas[0]),
