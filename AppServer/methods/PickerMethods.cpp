@@ -16,7 +16,6 @@ namespace tarvo {
 namespace {
 
 const QString kRoot = QStringLiteral("00000");
-const QString kWares = QStringLiteral("AAAAAFT");
 // One past every character a record id holds, for id-prefix ranges the indexes serve.
 const QString kIdEnd = QStringLiteral("~");
 
@@ -334,7 +333,7 @@ Sql lotScope(const QString& alias, const QString& store, const QString& company)
     if (!isRoot(store.trimmed()))
         s.add(QStringLiteral(" AND %1.StockID >= ? AND %1.StockID < ?").arg(alias), {store.trimmed(), store.trimmed() + kIdEnd});
     if (!isRoot(company.trimmed()))
-        s.add(QStringLiteral(" AND %1.CompanyID LIKE ?").arg(alias), {QString(likePattern(company.trimmed(), true))});
+        s.add(QStringLiteral(" AND %1.CompanyID LIKE ? ESCAPE '\\'").arg(alias), {likePattern(company.trimmed(), true)});
     return s;
 }
 
