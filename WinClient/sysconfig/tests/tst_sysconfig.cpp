@@ -178,7 +178,36 @@ TEST_F(SysConfigDialogTest, EveryPageIsSavedAndReadBackAsStored)
     EXPECT_EQ(g->Edit_RowCount_RZ->text(), QStringLiteral("25"));
     EXPECT_EQ(g->cbxRepairAllotMode->currentIndex(), 1);
     EXPECT_EQ(g->cbxDefaultRegister->text(), QStringLiteral("粤Bx"));
+    EXPECT_EQ(g->Input_Grid->GetCellByColID(2, g->Input_Grid->LocateRow(1, QStringLiteral("项目105"))), QStringLiteral("True"));
+    EXPECT_EQ(g->Query_Grid->GetCellByColID(2, g->Query_Grid->LocateRow(1, QStringLiteral("项目195"))), QStringLiteral("True"));
+    EXPECT_EQ(g->Other_Grid->GetCellByColID(2, g->Other_Grid->LocateRow(1, QStringLiteral("项目250"))), QStringLiteral("True"));
     EXPECT_EQ(g->Other_Grid->GetCellByColID(2, g->Other_Grid->LocateRow(1, QStringLiteral("项目296"))), QStringLiteral("True"));
+}
+
+// The pad-with-zeros boxes read "true" in any case; the position boxes only the exact "True".
+TEST_F(SysConfigDialogTest, BooleanSettingsAndOpenedAccountSet)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAFH (Name, Value) VALUES ('Fix_Qty_Decimal', 'TRUE'), ('Fix_Pri_Decimal', 'yes'), "
+                              "('UsePos', 'true'), ('PosSimpleMode', 'True'), ('SameCostingMode', '2')"));
+    {
+        std::unique_ptr<TfrmSystemConfig_KT> f(open());
+        EXPECT_TRUE(f->cbFixQty->isChecked());
+        EXPECT_FALSE(f->cbFixPrice->isChecked());
+        EXPECT_FALSE(f->cbUsePos->isChecked());
+        EXPECT_TRUE(f->cbPosSimpleMode->isChecked());
+        EXPECT_FALSE(f->PosMode_Box->isEnabled());
+        EXPECT_FALSE(f->edtPosName->isEnabled());
+        EXPECT_FALSE(f->cbPosSimpleMode->isEnabled());
+        EXPECT_EQ(f->CostMode_Box->currentIndex(), 3);
+        EXPECT_TRUE(f->CostMode_Box->isEnabled());
+        f->cbUsePos->click();
+        EXPECT_TRUE(f->PosMode_Box->isEnabled());
+    }
+    server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'"));
+    std::unique_ptr<TfrmSystemConfig_KT> f(open());
+    for (QWidget* w : std::initializer_list<QWidget*>{f->CostMode_Box, f->rgpVocation, f->edtCenter, f->cbUsePos, f->cbPosSimpleMode,
+                                                      f->PosMode_Box, f->edtPosName, f->cbxRepairAllotMode})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
 }
 
 TEST_F(SysConfigDialogTest, ChecksBeforeSavingRefuseAndWriteNothing)
