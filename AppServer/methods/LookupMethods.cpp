@@ -28,12 +28,15 @@ constexpr int kFoundByBatch = 999999956;
 // Several wares carry the scanned barcode: no single answer.
 constexpr int kAmbiguous = -3;
 
-// Asks the schema directly: a read-only session may not run pragmas with arguments.
+// Whether a statement naming the column prepares: a read-only session may not run pragmas with
+// arguments, and preparing sees a column another connection added since (the schema is re-read).
 bool hasColumn(Db& db, const QString& table, const QString& column)
 {
-    return sqlite3_table_column_metadata(db.handle(), "main", table.toUtf8().constData(), column.toUtf8().constData(), nullptr,
-                                         nullptr, nullptr, nullptr, nullptr)
-        == SQLITE_OK;
+    const QByteArray sql = QStringLiteral("SELECT [%1] FROM [%2]").arg(column, table).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &st, nullptr);
+    sqlite3_finalize(st);
+    return rc == SQLITE_OK;
 }
 
 // A master-data table the client named, in its canonical spelling; empty when it is none.
