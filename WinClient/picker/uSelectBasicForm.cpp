@@ -9,6 +9,7 @@
 #include "uMathPublic.h"
 #include "uSeams.h"
 #include "uServiceCalls.h"
+#include "uResultCode.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
@@ -84,6 +85,19 @@ int invoke(int disp, const A&... a)
         if (e.Transport)
             DataModule1->ComConnect->Close();
         throw;
+    }
+    return result;
+}
+
+// A list call: a negative result is a failure the server reported (its rows are an empty
+// packet), raised like a failed call so that the run ends with its message.
+template<class... A>
+int listCall(int disp, const A&... a)
+{
+    const int result = invoke(disp, a...);
+    if (result < 0) {
+        const QString why = ResultCodeMessage(result);
+        throw EServerError(why.isEmpty() ? QStringLiteral("服务器返回错误代码 %1").arg(result) : why, false);
     }
     return result;
 }
@@ -191,10 +205,14 @@ TfrmSelectBasic::TfrmSelectBasic(QWidget* Parent) : TfrmBaseQueryForm(Parent)
     pnlTitle->setFixedHeight(29);
 }
 
+TfrmSelectBasic::~TfrmSelectBasic() { BasicDataSet->AfterClose = nullptr; }
+
 void TfrmSelectBasic::buildPickerDesign()
 {
     BasicDataSet = new TClientDataSet(this, QStringLiteral("BasicDataSet"));
     BasicDataSet->ProviderName = QStringLiteral("BasicProvider");
+    // Rows of a closed dataset are gone: a pass still under way stops there.
+    BasicDataSet->AfterClose = [this](TClientDataSet*) { dropFill(); };
 
     // Title panel: the filter controls take the place of the query caption and speed find.
     for (QWidget* w : {static_cast<QWidget*>(imgTitle), static_cast<QWidget*>(lblCaption),
@@ -288,6 +306,27 @@ void TfrmSelectBasic::buildPickerDesign()
     connect(tbAdd, &QAction::triggered, this, [this] { tbAddClick(); });
     connect(tbJob, &QAction::triggered, this, [this] { tbJobClick(); });
     connect(tbDistribution, &QAction::triggered, this, [this] { tbDistributionClick(); });
+    // Whole-grid work (find, filter, columns, export, print) sees every row: a long list's pass is
+    // completed first.
+    auto completeThen = [this](QAction* a, std::function<void()> f) {
+        disconnect(a, &QAction::triggered, this, nullptr);
+        connect(a, &QAction::triggered, this, [this, f] {
+            CompleteFill();
+            f();
+        });
+    };
+    completeThen(tbFind, [this] { tbFindClick(); });
+    completeThen(tbFiltrate, [this] { tbFiltrateClick(); });
+    completeThen(tbSetup, [this] { tbSetupClick(); });
+    completeThen(tbExport, [this] { mSaveToExcelClick(); });
+    completeThen(tbPrint, [this] { tbPrintClick(); });
+    completeThen(mSaveToExcel, [this] { mSaveToExcelClick(); });
+    completeThen(mSaveToDoc, [this] { mSaveToDocClick(); });
+    completeThen(mSaveToHTML, [this] { mSaveToHTMLClick(); });
+    MainGrid->OnClickMenuEvent = [this](QObject* Item, bool& CanEvent) {
+        CompleteFill();
+        MainGridClickMenuEvent(Item, CanEvent);
+    };
     disconnect(TimerTree, nullptr, this, nullptr);
     connect(TimerTree, &QTimer::timeout, this, [this] { TimerTreeTimer(); });
 
@@ -350,6 +389,8 @@ void TfrmSelectBasic::closeRun() { close(); }
 
 QString TfrmSelectBasic::LinkCell(int Col, int Row) const
 {
+    if (Row > m_fill.row)
+        CompleteFill();
     TStringExGridCore* l = MainGrid->LinkGrid();
     return (l && Row >= 0 && Row < l->RowCount()) ? l->GetCellByColID(Col, Row) : QString();
 }
@@ -730,117 +771,52 @@ void TfrmSelectBasic::InitPickerGrid()
     }
 }
 
+// The fill is one pass over the dataset with the grid's updates locked. The first screens are
+// written at once; a long list's further rows follow in slices while the program is idle, and
+// anything that reads rows beyond the written ones completes the pass first (CompleteFill).
 void TfrmSelectBasic::FillPickerGrid()
 {
+    dropFill();
     MainGrid->BeginUpdate();
-    struct Unlock
-    {
-        TStringExGrid* g;
-        ~Unlock() { g->EndUpdate(); }
-    } unlock{MainGrid};
     FComboQty = 1.0;
     MainGrid->ClearData();
-    TStringExGridCore* link = MainGrid->LinkGrid();
     const bool active = BasicDataSet->Active();
     const int records = active ? BasicDataSet->RecordCount() : 0;
     MainGrid->SetRowCount(records + 2);
-    int row = 0;
+    FillState& st = m_fill;
+    st.total = records;
+    st.next = 1;
+    st.row = 0;
     if (active && records > 0) {
-        // Column fields once, then one pass over the rows.
-        struct Src
-        {
-            TField* f = nullptr;
-            TField* f2 = nullptr;
-            int fmt = 0;
-        };
-        std::vector<Src> src;
         for (const Column& c : m_cols) {
-            Src s;
-            s.fmt = c.Format;
-            s.f = c.Optional ? BasicDataSet->FindField(c.Field) : BasicDataSet->FieldByName(c.Field);
+            FillSource src;
+            src.fmt = c.Format;
+            src.f = c.Optional ? BasicDataSet->FindField(c.Field) : BasicDataSet->FieldByName(c.Field);
             if (!c.Field2.isEmpty())
-                s.f2 = BasicDataSet->FindField(c.Field2);
-            src.push_back(s);
+                src.f2 = BasicDataSet->FindField(c.Field2);
+            st.src.push_back(src);
         }
-        TField* fSelf = BasicDataSet->FieldByName(QStringLiteral("SelfID"));
-        TField* fParent = BasicDataSet->FindField(QStringLiteral("ParentID"));
-        TField* fNodeIndex = BasicDataSet->FindField(QStringLiteral("NodeIndex"));
-        TField* fNodeSum = BasicDataSet->FindField(QStringLiteral("NodeSum"));
-        TField* fIndexID = BasicDataSet->FindField(QStringLiteral("IndexID"));
-        TField* fBarcode = BasicDataSet->FindField(QStringLiteral("barcode"));
-        TField* fService = BasicDataSet->FindField(QStringLiteral("IsServiceWare"));
-        TField* fCombo = BasicDataSet->FindField(QStringLiteral("IsComboWare"));
-        TField* fBillType = BasicDataSet->FindField(QStringLiteral("BillType"));
-        TField* fQty = BasicDataSet->FindField(QStringLiteral("Quantity"));
-        TField* fSizeOrder = BasicDataSet->FindField(QStringLiteral("SizeOrder"));
-        TField* fColorOrder = BasicDataSet->FindField(QStringLiteral("ColorOrder"));
-        auto txt = [](TField* f) { return (!f || f->IsNull()) ? QString() : f->AsString(); };
-        const bool kindP = FKind == QLatin1Char('P');
-        const bool kindI = FKind == QLatin1Char('I');
-        const bool grouped = FKind == QLatin1Char('L') || FKind == QLatin1Char('S');
-        const bool shopOnly = kindI && (RunMode == QLatin1Char('m') || RunMode == QLatin1Char('j'));
-        const bool pickerTypes = kindI && (FOptions & sbPickerBillTypes);
-        const bool noArrow = FKind == QLatin1Char('U');
-        QString lastSelf;
-        for (BasicDataSet->First(); !BasicDataSet->Eof(); BasicDataSet->Next()) {
-            if (kindI) {
-                const int bt = StrToIntDef0(txt(fBillType));
-                if ((shopOnly && !IsShopBillType(bt)) || (pickerTypes && !IsPickerBillType(bt)))
-                    continue;
-            }
-            const QString self = fSelf->AsString();
-            if (!grouped || row == 0 || self != lastSelf)
-                ++row;
-            lastSelf = self;
-            for (size_t i = 0; i < src.size(); ++i) {
-                const Src& s = src[i];
-                if (!s.f)
-                    continue;
-                QString v;
-                switch (s.fmt) {
-                case 1: v = RoundToKindStr(vkQty, s.f->AsFloat()); break;
-                case 2: v = RoundToKindStr(vkSum, s.f->AsFloat() - (s.f2 ? s.f2->AsFloat() : 0.0)); break;
-                default: v = txt(s.f); break;
-                }
-                MainGrid->SetCells(int(i) + 1, row, v);
-            }
-            if (grouped && fQty) {
-                TField* order = FKind == QLatin1Char('L') ? fSizeOrder : fColorOrder;
-                const int o = order ? order->AsInteger() : -1;
-                // The per-size (per-colour) columns begin at column 3; orders count from 0.
-                if (o >= 0 && o + 3 < MainGrid->ColCount())
-                    MainGrid->SetCells(o + 3, row, RoundToKindStr(vkQty, fQty->AsFloat()));
-            }
-            link->SetCells(1, row, self);
-            link->SetCells(2, row, txt(fParent));
-            link->SetCells(3, row, txt(fNodeIndex));
-            if (kindI)
-                link->SetCells(4, row, txt(fBillType));
-            else
-                link->SetCells(7, row, txt(fIndexID));
-            link->SetCells(0, row, QString::number(BasicDataSet->RecNo()));
-            if (kindP) {
-                link->SetCells(6, row, txt(fBarcode));
-                link->SetCells(9, row, txt(fCombo));
-                link->SetCells(5, row, txt(fService));
-            }
-            const bool cls = !noArrow && fNodeSum && fNodeSum->AsInteger() >= 1;
-            MainGrid->SetCells(0, row, cls ? QString::number(row) + QStringLiteral(" ↓") : QString::number(row));
-        }
+        st.fSelf = BasicDataSet->FieldByName(QStringLiteral("SelfID"));
+        st.fParent = BasicDataSet->FindField(QStringLiteral("ParentID"));
+        st.fNodeIndex = BasicDataSet->FindField(QStringLiteral("NodeIndex"));
+        st.fNodeSum = BasicDataSet->FindField(QStringLiteral("NodeSum"));
+        st.fIndexID = BasicDataSet->FindField(QStringLiteral("IndexID"));
+        st.fBarcode = BasicDataSet->FindField(QStringLiteral("barcode"));
+        st.fService = BasicDataSet->FindField(QStringLiteral("IsServiceWare"));
+        st.fCombo = BasicDataSet->FindField(QStringLiteral("IsComboWare"));
+        st.fBillType = BasicDataSet->FindField(QStringLiteral("BillType"));
+        st.fQty = BasicDataSet->FindField(QStringLiteral("Quantity"));
+        st.fSizeOrder = BasicDataSet->FindField(QStringLiteral("SizeOrder"));
+        st.fColorOrder = BasicDataSet->FindField(QStringLiteral("ColorOrder"));
     }
-    // At least one empty row after the data, never fewer than 28 rows.
-    MainGrid->SetRowCount(std::max(28, row + 2));
-    for (int r = row + 1; r < MainGrid->RowCount(); ++r)
-        if (MainGrid->StoredRowHasData(r))
-            MainGrid->ClearRow(r);
-    // Columns the operator may not see.
-    auto mask = [this](int col, int module) {
+    // Columns the operator may not see show "..." in every row.
+    st.masked.assign(size_t(MainGrid->ColCount()), false);
+    auto mask = [&](int col, int module) {
         if (col < MainGrid->ColCount() && !CheckRight(module, 1, false))
-            MaskGridColumn(*MainGrid, col, 1);
+            st.masked[size_t(col)] = true;
     };
     if (FKind == QLatin1Char('B') && FShowBalances && (!CheckRight(470, 1, false) || !CheckRight(471, 1, false))) {
-        MaskGridColumn(*MainGrid, 5, 1);
-        MaskGridColumn(*MainGrid, 6, 1);
+        st.masked[5] = st.masked[6] = true;
     } else if (FKind == QLatin1Char('K') && !FContext2.isEmpty()) {
         mask(4, 529);
         mask(3, 421);
@@ -856,8 +832,131 @@ void TfrmSelectBasic::FillPickerGrid()
         for (int col : {3, 4, 5})
             mask(col, 421);
     }
+    // Rows map one to one on records except where records are skipped or grouped.
+    const bool oneToOne = FKind != QLatin1Char('I') && FKind != QLatin1Char('L') && FKind != QLatin1Char('S');
+    if (oneToOne && records > kFillAtOnce) {
+        MainGrid->SetRowCount(std::max(28, records + 2));
+        fillRows(kFillAtOnce);
+        m_canSort = MainGrid->SortOptions.CanSort;
+        MainGrid->SortOptions.CanSort = false;
+        const int gen = m_fillGeneration;
+        QTimer::singleShot(0, this, [this, gen] { fillSlice(gen); });
+    } else {
+        fillRows(records);
+        MainGrid->SetRowCount(std::max(28, st.row + 2));
+    }
+    finishMasks();
     if (MainGrid->Row() >= MainGrid->RowCount() || MainGrid->Row() < MainGrid->FixedRows())
         MainGrid->SetRow(MainGrid->FixedRows());
+    MainGrid->EndUpdate();
+}
+
+void TfrmSelectBasic::finishMasks()
+{
+    for (size_t col = 0; col < m_fill.masked.size(); ++col)
+        if (m_fill.masked[col])
+            MaskGridColumn(*MainGrid, int(col), 1);
+}
+
+void TfrmSelectBasic::fillRows(int Count)
+{
+    FillState& st = m_fill;
+    if (st.next > st.total || !BasicDataSet->Active() || !st.fSelf)
+        return;
+    TStringExGridCore* link = MainGrid->LinkGrid();
+    auto txt = [](TField* f) { return (!f || f->IsNull()) ? QString() : f->AsString(); };
+    const bool kindP = FKind == QLatin1Char('P');
+    const bool kindI = FKind == QLatin1Char('I');
+    const bool grouped = FKind == QLatin1Char('L') || FKind == QLatin1Char('S');
+    const bool shopOnly = kindI && (RunMode == QLatin1Char('m') || RunMode == QLatin1Char('j'));
+    const bool pickerTypes = kindI && (FOptions & sbPickerBillTypes);
+    const bool noArrow = FKind == QLatin1Char('U');
+    const QString masked = QStringLiteral("...");
+    const int colCount = MainGrid->ColCount();
+    TField* order = FKind == QLatin1Char('L') ? st.fSizeOrder : st.fColorOrder;
+    BasicDataSet->SetRecNo(st.next);
+    for (int done = 0; done < Count && st.next <= st.total; ++done, ++st.next, BasicDataSet->Next()) {
+        if (kindI) {
+            const int bt = StrToIntDef0(txt(st.fBillType));
+            if ((shopOnly && !IsShopBillType(bt)) || (pickerTypes && !IsPickerBillType(bt)))
+                continue;
+        }
+        const QString self = st.fSelf->AsString();
+        if (!grouped || st.row == 0 || self != st.lastSelf)
+            ++st.row;
+        st.lastSelf = self;
+        const int row = st.row;
+        for (size_t i = 0; i < st.src.size(); ++i) {
+            const FillSource& src = st.src[i];
+            const int col = int(i) + 1;
+            if (!src.f)
+                continue;
+            if (col < int(st.masked.size()) && st.masked[size_t(col)]) {
+                MainGrid->SetCells(col, row, masked);
+                continue;
+            }
+            switch (src.fmt) {
+            case 1: MainGrid->SetCells(col, row, RoundToKindStr(vkQty, src.f->AsFloat())); break;
+            case 2: MainGrid->SetCells(col, row, RoundToKindStr(vkSum, src.f->AsFloat() - (src.f2 ? src.f2->AsFloat() : 0.0))); break;
+            default: MainGrid->SetCells(col, row, txt(src.f)); break;
+            }
+        }
+        if (grouped && st.fQty) {
+            const int o = order ? order->AsInteger() : -1;
+            // The per-size (per-colour) columns begin at column 3; orders count from 0.
+            if (o >= 0 && o + 3 < colCount)
+                MainGrid->SetCells(o + 3, row, RoundToKindStr(vkQty, st.fQty->AsFloat()));
+        }
+        link->SetCells(1, row, self);
+        link->SetCells(2, row, txt(st.fParent));
+        link->SetCells(3, row, txt(st.fNodeIndex));
+        if (kindI)
+            link->SetCells(4, row, txt(st.fBillType));
+        else
+            link->SetCells(7, row, txt(st.fIndexID));
+        link->SetCells(0, row, QString::number(st.next));
+        if (kindP) {
+            link->SetCells(6, row, txt(st.fBarcode));
+            link->SetCells(9, row, txt(st.fCombo));
+            link->SetCells(5, row, txt(st.fService));
+        }
+        const bool cls = !noArrow && st.fNodeSum && st.fNodeSum->AsInteger() >= 1;
+        MainGrid->SetCells(0, row, cls ? QString::number(row) + QStringLiteral(" ↓") : QString::number(row));
+    }
+}
+
+void TfrmSelectBasic::fillSlice(int Generation)
+{
+    if (Generation != m_fillGeneration || m_fill.next > m_fill.total)
+        return;
+    MainGrid->BeginUpdate();
+    fillRows(kFillSlice);
+    MainGrid->EndUpdate();
+    if (m_fill.next <= m_fill.total)
+        QTimer::singleShot(0, this, [this, Generation] { fillSlice(Generation); });
+    else
+        MainGrid->SortOptions.CanSort = m_canSort;
+}
+
+void TfrmSelectBasic::CompleteFill() const
+{
+    auto* self = const_cast<TfrmSelectBasic*>(this);
+    if (m_fill.next > m_fill.total)
+        return;
+    self->MainGrid->BeginUpdate();
+    self->fillRows(m_fill.total);
+    self->MainGrid->EndUpdate();
+    self->MainGrid->SortOptions.CanSort = m_canSort;
+}
+
+bool TfrmSelectBasic::FillComplete() const { return m_fill.next > m_fill.total; }
+
+void TfrmSelectBasic::dropFill()
+{
+    if (m_fill.next <= m_fill.total)
+        MainGrid->SortOptions.CanSort = m_canSort;
+    m_fill = FillState();
+    ++m_fillGeneration;
 }
 
 void TfrmSelectBasic::SetFilterHints()
@@ -950,10 +1049,10 @@ void TfrmSelectBasic::LevelCall(const QString& ClassID, int SearchFlag)
     const QString e;
     if (StockListApplies()) {
         const bool p = FKind == QLatin1Char('P');
-        invoke(dQuerySelectStock, GetOperatorKey(), FCompanyID, QString(FKind), p ? ClassID : FClassID, FContextID,
+        listCall(dQuerySelectStock, GetOperatorKey(), FCompanyID, QString(FKind), p ? ClassID : FClassID, FContextID,
                p ? e : FContext3, e, e, e, e, e, p ? e : FContext2, e, FBillType, SearchFlag, FSubMode, FContext1, 0);
     } else {
-        invoke(dQuerySelectBasic, GetOperatorKey(), FCompanyID, QString(FKind), ClassID, FSubMode, FContextID, FContext1,
+        listCall(dQuerySelectBasic, GetOperatorKey(), FCompanyID, QString(FKind), ClassID, FSubMode, FContextID, FContext1,
                FContext2, FBillType, 0);
     }
     fetch();
@@ -970,10 +1069,10 @@ void TfrmSelectBasic::FilterCall(const QString& ClassID, const QStringList& Text
             for (QString& s : t)
                 s = s.trimmed();
         const bool p = FKind == QLatin1Char('P');
-        invoke(dQuerySelectStock, GetOperatorKey(), FCompanyID, QString(FKind), ClassID, FContextID, p ? QString() : FContext3,
+        listCall(dQuerySelectStock, GetOperatorKey(), FCompanyID, QString(FKind), ClassID, FContextID, p ? QString() : FContext3,
                t[0], t[1], t[2], t[3], t[4], p ? t[5] : FContext2, t[6], FBillType, 1, FSubMode, FContext1, 0);
     } else {
-        invoke(dSearchSelectBasic, GetOperatorKey(), FCompanyID, t[0], t[1], t[2], t[3], t[4], t[5], t[6],
+        listCall(dSearchSelectBasic, GetOperatorKey(), FCompanyID, t[0], t[1], t[2], t[3], t[4], t[5], t[6],
                FKind == QLatin1Char('I') ? QStringLiteral("BillType") : FTableName, FSubMode, FContextID, FContext1,
                FContext2, 0);
     }
@@ -1038,7 +1137,7 @@ void TfrmSelectBasic::LoadPickerData()
         const QString order = QStringLiteral(" Order By [ParentID],[OrderNo]");
         if (FClassID != ACCOUNT_CASH_BANK_ID) {
             FRestored = true;
-            invoke(dOpenBasicQuery, GetOperatorKey(), FCompanyID, FTableName + order);
+            listCall(dOpenBasicQuery, GetOperatorKey(), FCompanyID, FTableName + order);
             fetch();
             RestorePosition();
             if (isRoot(FClassID)) {
@@ -1054,7 +1153,7 @@ void TfrmSelectBasic::LoadPickerData()
                     FDepth = 0;
             }
             BasicDataSet->Close();
-            invoke(dQuerySelectBasic, GetOperatorKey(), FCompanyID, QString(FKind), FClassID, FSubMode, FContextID, FContext1,
+            listCall(dQuerySelectBasic, GetOperatorKey(), FCompanyID, QString(FKind), FClassID, FSubMode, FContextID, FContext1,
                    FContext2, FBillType, 0);
             fetch();
         } else {
@@ -1076,10 +1175,10 @@ void TfrmSelectBasic::LoadPickerData()
                 text = FTableName + QStringLiteral(" where [deleted]<>1 and NodeSum=0 and SelfID<>'00000' and ") + cond + field +
                        QStringLiteral("'%") + t + QStringLiteral("%'") + order;
             }
-            invoke(dOpenBasicQuery, GetOperatorKey(), FCompanyID, text);
+            listCall(dOpenBasicQuery, GetOperatorKey(), FCompanyID, text);
             fetch();
             if (BasicDataSet->IsEmpty() && text != plain) {
-                invoke(dOpenBasicQuery, GetOperatorKey(), FCompanyID, plain);
+                listCall(dOpenBasicQuery, GetOperatorKey(), FCompanyID, plain);
                 fetch();
             }
         }
@@ -1094,7 +1193,7 @@ void TfrmSelectBasic::LoadPickerData()
             if (RunMode == QLatin1Char('m') || RunMode == QLatin1Char('j') || (FOptions & sbPickerBillTypes))
                 FilterCall(QString(), {}, false);
             else {
-                invoke(dQuerySelectBasic, GetOperatorKey(), FCompanyID, QStringLiteral("I"), Root, FSubMode, FContextID,
+                listCall(dQuerySelectBasic, GetOperatorKey(), FCompanyID, QStringLiteral("I"), Root, FSubMode, FContextID,
                        FContext1, FContext2, FBillType, 0);
                 fetch();
             }
@@ -1113,7 +1212,7 @@ void TfrmSelectBasic::LoadPickerData()
             cbxFiltr->setCurrentIndex(0);
             edtFiltrValue->clear();
             if (!isRoot(FClassID)) {
-                invoke(dOpenBasicQuery, GetOperatorKey(), FCompanyID,
+                listCall(dOpenBasicQuery, GetOperatorKey(), FCompanyID,
                        FTableName + QStringLiteral(" Where isStop = 0 Order By [ParentID],[OrderNo]"));
                 fetch();
                 if (!BasicDataSet->Locate(QStringLiteral("SelfID"), FClassID)) {
@@ -1483,6 +1582,7 @@ void TfrmSelectBasic::tbDistributionClick()
 
 void TfrmSelectBasic::CollectChosen()
 {
+    CompleteFill();
     if (!FChosen || (SelectedRows() <= 0 && !(FOptions & sbAllButton)))
         return;
     FSelected.clear();

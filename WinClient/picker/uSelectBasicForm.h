@@ -17,6 +17,7 @@ class QLabel;
 class QToolButton;
 class TClientDataSet;
 class TExEdit;
+class TField;
 
 // Ends a load without a message (a class the rows do not contain).
 struct EPickerAbort : std::runtime_error
@@ -29,6 +30,7 @@ class TfrmSelectBasic : public TfrmBaseQueryForm
     Q_OBJECT
 public:
     explicit TfrmSelectBasic(QWidget* Parent = nullptr);
+    ~TfrmSelectBasic() override;
 
     // ---- state (declaration order of the design)
     QString FCompanyID;
@@ -81,6 +83,11 @@ public:
     // ---- grid
     void InitPickerGrid();
     void FillPickerGrid();
+    // Writes the rows the fill has not written yet (a long list is completed while idle).
+    void CompleteFill() const;
+    bool FillComplete() const;
+    static constexpr int kFillAtOnce = 400;
+    static constexpr int kFillSlice = 5000;
     void SetFilterHints();
 
     // ---- loading
@@ -166,4 +173,29 @@ private:
     };
     std::vector<Column> m_cols;
     bool m_rightCheckFailed = false;
+    struct FillSource
+    {
+        TField* f = nullptr;
+        TField* f2 = nullptr;
+        int fmt = 0;
+    };
+    struct FillState
+    {
+        int total = 0;   // records of the dataset
+        int next = 1;    // next record to write (1-based)
+        int row = 0;     // last grid row written
+        QString lastSelf;
+        std::vector<FillSource> src;
+        std::vector<bool> masked;
+        TField *fSelf = nullptr, *fParent = nullptr, *fNodeIndex = nullptr, *fNodeSum = nullptr, *fIndexID = nullptr,
+               *fBarcode = nullptr, *fService = nullptr, *fCombo = nullptr, *fBillType = nullptr, *fQty = nullptr,
+               *fSizeOrder = nullptr, *fColorOrder = nullptr;
+    };
+    FillState m_fill;
+    int m_fillGeneration = 0;
+    bool m_canSort = true;
+    void fillRows(int Count);
+    void fillSlice(int Generation);
+    void finishMasks();
+    void dropFill();
 };

@@ -751,6 +751,48 @@ TEST_F(PickerTest, TreeSelectionListsTheClass)
     EXPECT_TRUE(status.contains(QStringLiteral("类别3")));
 }
 
+// A long list shows its first screens at once; the rest follows while idle, and whatever reads
+// rows further down completes the pass first.
+TEST_F(PickerTest, LongListIsCompletedWhileIdleOrOnDemand)
+{
+    bool partAtFirst = false, sortOff = false, sortBack = false;
+    QString farId, idleId;
+    int rows = 0;
+    Call c;
+    c.kind = QLatin1Char('P');
+    c.options = 0x0020;
+    const PickRun run = pick(c, [&](TfrmSelectBasic* f) {
+        f->cbxFiltr->setCurrentIndex(1);
+        f->edtFiltrValue->setText(QStringLiteral("W"));
+        f->edtFiltrValueButtonClick();
+        partAtFirst = !f->FillComplete() && f->MainGrid->Cells(1, 1500).isEmpty();
+        sortOff = !f->MainGrid->SortOptions.CanSort;
+        farId = f->LinkCell(1, 1500);   // reading a far row completes the pass
+        rows = dataRows(f);
+        EXPECT_FALSE(f->MainGrid->Cells(1, 1500).isEmpty());
+        sortBack = f->MainGrid->SortOptions.CanSort;
+        // Again, left to the idle slices.
+        f->edtFiltrValueButtonClick();
+        for (int i = 0; i < 100 && !f->FillComplete(); ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(f->FillComplete());
+        idleId = f->MainGrid->LinkGrid()->GetCellByColID(1, 1999);
+        // Marking rows far down and choosing them.
+        f->MainGrid->SetRow(1999);
+        f->MainGrid->SetRowSelected(1999, true);
+        f->MainGrid->SetRowSelected(2000, true);
+        f->tbSelectClick();
+    });
+    EXPECT_TRUE(partAtFirst);
+    EXPECT_TRUE(sortOff);
+    EXPECT_TRUE(sortBack);
+    EXPECT_FALSE(farId.isEmpty());
+    EXPECT_EQ(rows, 2000);
+    EXPECT_FALSE(idleId.isEmpty());
+    ASSERT_EQ(run.selected.size(), 2u);
+    EXPECT_EQ(run.selected[0].SelfID, idleId);
+}
+
 // A class row in a search result lies at its own level: drilling into it, even again and again,
 // keeps the depth within the five levels and the caller's root untouched.
 TEST_F(PickerTest, DrillDownFromASearchKeepsTheDepthInRange)

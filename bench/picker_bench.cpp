@@ -1,0 +1,183 @@
+// The picker end to end through the client on 100,000 wares (form set up, loaded and filled,
+// never shown): the root level, every ware of the tree in the stock layout, a pinyin-prefix
+// quick search, and a direct look-up by barcode; beside each the same SELECT stepped directly
+// in SQLite in the same run, and the ratio. Also the grid fill alone for the 100,000 rows.
+#include "../WinClient/forms/tests/helper_client.h"
+#include "AccountSets.h"
+#include "ClientDataSet.h"
+#include "PickerFixture.h"
+#include "TSqlLayer.h"
+#include "TarvoDb.h"
+#include "TempHome.h"
+#include "uSelectBasicForm.h"
+#include "uStringExGrid.h"
+#include "uSysConfig.h"
+#include "uSysHelpers.h"
+#include "uExEdit.h"
+#include <QApplication>
+#include <QComboBox>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+#include <sqlite3.h>
+
+using Clock = std::chrono::steady_clock;
+
+template<class F>
+static double bestMs(int reps, F&& f)
+{
+    double best = 1e18;
+    for (int i = 0; i < reps; ++i) {
+        const auto t0 = Clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    return best;
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testkit::TempHome home;
+    SetExeDir(home.path());
+    testkit::TestServer server;
+    constexpr int kWares = 100000;
+    const testkit::PickerFixture fx = testkit::buildWareTree(server, kWares);
+    if (!formstest::ConnectClient(server)) {
+        std::fprintf(stderr, "cannot log in to the test server\n");
+        return 1;
+    }
+
+    tarvo::Db direct;
+    direct.open(tarvo::accountsets::filePath(server.config(), server.accountSet()), false);
+    tsql::installFunctions(direct.handle());
+    qint64 sink = 0;
+    auto step = [&](const QString& sql, const QStringList& binds) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(direct.handle(), sql.toUtf8().constData(), -1, &st, nullptr);
+        for (int i = 0; i < binds.size(); ++i) {
+            const QByteArray b = binds[i].toUtf8();
+            sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        }
+        int rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                sink += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c) : sqlite3_column_int64(st, c);
+        }
+        sqlite3_finalize(st);
+        return rows;
+    };
+
+    // A picker form set up as SelectBasic sets it up.
+    auto newForm = [&](QChar kind, bool stock) {
+        SysConfigCache[9] = stock;
+        auto f = std::make_unique<TfrmSelectBasic>();
+        f->FCompanyID = QStringLiteral("00000");
+        f->Inidata(kind, QLatin1Char('0'), QString(), QString(), QString(), 0x0005);
+        f->InitPickerGrid();
+        return f;
+    };
+    const QString live = QStringLiteral("T.SelfID <> '00000' AND T.Deleted = 0 AND T.isStop = 0");
+    const QString pinyin = fx.warePinyin.left(2);
+    struct Case
+    {
+        const char* name;
+        std::function<int()> client;
+        QString sql;
+        QStringList binds;
+    };
+    const Case cases[] = {
+        {"root level (set-up, load, fill)",
+         [&] {
+             auto f = newForm(QLatin1Char('P'), false);
+             f->LoadPickerData();
+             return f->BasicDataSet->RecordCount();
+         },
+         QStringLiteral("SELECT T.* FROM AAAAAFT T WHERE %1 AND T.ParentID = ? ORDER BY T.OrderNo, T.SelfID").arg(live),
+         {QStringLiteral("00000")}},
+        {"every ware, stock layout",
+         [&] {
+             auto f = newForm(QLatin1Char('P'), true);
+             f->cbxFiltr->setCurrentIndex(0);
+             f->edtFiltrValueButtonClick();   // the search with blank texts lists every ware
+             return f->BasicDataSet->RecordCount();
+         },
+         QStringLiteral("SELECT T.* FROM AAAAAFT T WHERE %1 AND T.NodeSum = 0 ORDER BY T.ParentID, T.OrderNo, T.SelfID").arg(live),
+         {}},
+        {"pinyin prefix quick search",
+         [&] {
+             auto f = newForm(QLatin1Char('P'), false);
+             f->cbxFiltr->setCurrentIndex(0);
+             f->edtFiltrValue->setText(pinyin);
+             f->edtFiltrValueButtonClick();
+             return f->BasicDataSet->RecordCount();
+         },
+         QStringLiteral("SELECT T.* FROM AAAAAFT T WHERE %1 AND (T.CodeName LIKE ?1 ESCAPE '\\' OR T.LongName LIKE ?1 ESCAPE '\\' "
+                        "OR T.Bopomofo LIKE ?2 ESCAPE '\\' OR T.BarCode = ?3 OR T.ShortName LIKE ?1 ESCAPE '\\') "
+                        "ORDER BY T.ParentID, T.OrderNo, T.SelfID")
+             .arg(live),
+         {QLatin1Char('%') + pinyin + QLatin1Char('%'), pinyin + QLatin1Char('%'), pinyin}},
+        {"direct look-up by barcode",
+         [&] {
+             auto f = newForm(QLatin1Char('P'), false);
+             TBaseArray rec;
+             return f->FindDirect(QStringLiteral("AAAAAFT"), fx.wareBarcode, rec, QLatin1Char('8')) ? int(rec.size()) : 0;
+         },
+         QStringLiteral("SELECT T.* FROM AAAAAFT T WHERE T.BarCode = ? AND T.NodeSum = 0 AND T.isStop = 0 AND T.Deleted = 0"),
+         {fx.wareBarcode}},
+    };
+    std::printf("picker end to end on %d wares (best of 5)\n", kWares);
+    // The form itself (created, set up, grid laid out), part of every end-to-end case below.
+    newForm(QLatin1Char('P'), false);
+    const double formMs = bestMs(5, [&] { newForm(QLatin1Char('P'), false); });
+    std::printf("%-34s %8.2f ms (included in each end-to-end case)\n", "form creation and set-up", formMs);
+    for (const Case& k : cases) {
+        int rows = 0, directRows = 0;
+        k.client();
+        const double clientMs = bestMs(5, [&] { rows = k.client(); });
+        const double directMs = bestMs(5, [&] { directRows = step(k.sql, k.binds); });
+        std::printf("%-34s %6d rows %8.2f ms   direct SQLite %6d rows %8.2f ms   ratio %.2f (%.2f without the form)\n", k.name,
+                    rows, clientMs, directRows, directMs, clientMs / std::max(directMs, 1e-3),
+                    std::max(clientMs - formMs, 0.0) / std::max(directMs, 1e-3));
+    }
+
+    // The grid fill alone, the rows already in the dataset: the first screens written at once
+    // (what the user waits for), and the whole pass completed (what an action on every row waits
+    // for; the rest is otherwise written while the program is idle). Baseline: the same records'
+    // fields read from the dataset without a grid.
+    {
+        auto f = newForm(QLatin1Char('P'), true);
+        f->cbxFiltr->setCurrentIndex(0);
+        f->edtFiltrValueButtonClick();
+        const int rows = f->BasicDataSet->RecordCount();
+        const double firstMs = bestMs(5, [&] { f->FillPickerGrid(); });
+        const double passMs = bestMs(3, [&] {
+            f->FillPickerGrid();
+            f->CompleteFill();
+        });
+        std::vector<TField*> fields;
+        for (const char* n : {"SelfID", "ParentID", "NodeIndex", "NodeSum", "IndexID", "CodeName", "LongName", "Quantity",
+                              "UnitQuantity", "ReferQuantity", "PrepPrice1", "PriceRetail", "IntoPrice", "StandardPrice",
+                              "ComeTaxRate", "OutTaxRate", "UnitName", "Standard", "WareType", "BrandName", "ProducingArea",
+                              "BarCode", "Memo", "CarTypeName", "IsServiceWare", "IsComboWare"})
+            if (TField* fld = f->BasicDataSet->FindField(QString::fromLatin1(n)))
+                fields.push_back(fld);
+        const double readMs = bestMs(5, [&] {
+            for (f->BasicDataSet->First(); !f->BasicDataSet->Eof(); f->BasicDataSet->Next())
+                for (TField* fld : fields)
+                    sink += fld->AsString().size();
+        });
+        std::printf("%-34s %6d rows %8.2f ms   dataset read alone %8.2f ms   ratio %.3f (aim < 100 ms)\n",
+                    "grid fill, first screens", rows, firstMs, readMs, firstMs / std::max(readMs, 1e-3));
+        std::printf("%-34s %6d rows %8.2f ms   dataset read alone %8.2f ms   ratio %.2f (clearing the previous rows included)\n",
+                    "grid fill, whole pass", rows, passMs, readMs, passMs / std::max(readMs, 1e-3));
+    }
+    benchmark::DoNotOptimize(sink);
+    formstest::DisconnectClient();
+    SetExeDir(QString());
+    return 0;
+}
