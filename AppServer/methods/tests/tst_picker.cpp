@@ -463,6 +463,12 @@ TEST_F(PickerMethodsTest, RestrictionsAndTheRecordRight)
 
 TEST_F(PickerMethodsTest, DirectLookupModes)
 {
+    // Two wares of one name, and a finance account.
+    server->sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, NodeIndex, OrderNo, CodeName, LongName) VALUES "
+                               "('%1', '%2', 4, 997, 'SAME1', '同名'), ('%3', '%2', 4, 998, 'SAME2', '同名');"
+                               "INSERT OR IGNORE INTO AAAAAGE (SelfID, ParentID, NodeIndex, OrderNo, CodeName, LongName) VALUES "
+                               "('00001', '00000', 1, 1, '1001', '库存现金')")
+                    .arg(fx->someClass + QStringLiteral("99997"), fx->someClass, fx->someClass + QStringLiteral("99998")));
     auto count3 = count(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT WHERE NodeSum = 0 AND Bopomofo = '%1'").arg(fx->warePinyin));
     auto count4 = count(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT WHERE NodeSum = 0 AND Standard = '500ml'"));
     struct Case
@@ -488,7 +494,11 @@ TEST_F(PickerMethodsTest, DirectLookupModes)
         {QStringLiteral("AAAAABY"), QStringLiteral("8"), QStringLiteral("客户1"), 1},
         {QStringLiteral("AAAAABY"), QStringLiteral("9"), fx->clients[1], 1},
         {QStringLiteral("BillType"), QStringLiteral("2"), QStringLiteral("销售出库单"), 1},
-        {QStringLiteral("AAAAAGE"), QStringLiteral("1"), QStringLiteral("1001"), -1},
+        {QStringLiteral("AAAAAFT"), QStringLiteral("2"), QStringLiteral("同名"), 2},
+        {QStringLiteral("AAAAAFT"), QStringLiteral("8"), QStringLiteral("同名"), 2},
+        {QStringLiteral("AAAAAFT"), QStringLiteral("1"), QStringLiteral("SAME2"), 1},
+        {QStringLiteral("AAAAAGE"), QStringLiteral("1"), QStringLiteral("1001"), 1},
+        {QStringLiteral("AAAAAGE"), QStringLiteral("1"), QStringLiteral("1002"), -1},
         {QStringLiteral("AAAAAFH"), QStringLiteral("1"), QStringLiteral("x"), -1},
         {QStringLiteral("AAAAAFT' OR '1'='1"), QStringLiteral("1"), QStringLiteral("x"), -1},
     };
@@ -506,6 +516,14 @@ TEST_F(PickerMethodsTest, DirectLookupModes)
     const Rows w = call(*c, disp::FindBasicRecord, {kAdmin, kAdmin, QStringLiteral("AAAAAFT"), QStringLiteral("8"),
                                                     QStringLiteral("79%1").arg(1, 11, 10, QLatin1Char('0')), 0, QString(), -9});
     EXPECT_EQ(w.at(0, QStringLiteral("UnitRate")).toDouble(), 12.0);
+    // Several: every one of them is prepared.
+    const Rows same = call(*c, disp::FindBasicRecord, {kAdmin, kAdmin, QStringLiteral("AAAAAFT"), QStringLiteral("2"),
+                                                       QStringLiteral("同名"), 0, QString(), -9});
+    EXPECT_EQ(same.p.rowCount, 2);
+    // The finance accounts list and search like the other kinds.
+    EXPECT_EQ(level(QStringLiteral("W"), QString()).ids(), QStringList{QStringLiteral("00001")});
+    EXPECT_EQ(search(QStringLiteral("AAAAAGE"), 0, QStringLiteral("现金")).result, 1);
+    server->sql(QStringLiteral("DELETE FROM AAAAAGE WHERE SelfID <> '00000'; DELETE FROM AAAAAFT WHERE LongName = '同名'"));
 }
 
 TEST_F(PickerMethodsTest, IndexesServeTheLookupsDespiteTheCollation)
