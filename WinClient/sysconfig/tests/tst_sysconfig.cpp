@@ -532,3 +532,37 @@ TEST_F(SysConfigDialogTest, UpDownsEnterAndEscape)
 }
 
 } // namespace
+
+namespace {
+
+// The plate-prefix combo lists what the car-repair look-up "RegisterInfo" gives.
+TEST_F(SysConfigDialogTest, PlatePrefixListComesFromTheRepairLookup)
+{
+    std::unique_ptr<TfrmSystemConfig_KT> f(open());
+    f->cbxDefaultRegister->LoadDropData();   // no look-up yet: an empty list, nothing else
+    EXPECT_EQ(f->cbxDefaultRegister->DataSet(), nullptr);
+
+    TClientDataSet list;
+    list.AddFieldDef(QStringLiteral("车牌前缀名称"), wire::FieldType::String, 20);
+    list.AddFieldDef(QStringLiteral("车牌前缀代码"), wire::FieldType::String, 10);
+    list.CreateDataSet();
+    list.AppendRecord({QStringLiteral("广东深圳"), QStringLiteral("粤B")});
+    list.AppendRecord({QStringLiteral("北京"), QStringLiteral("京A")});
+    QString asked;
+    QChar mode;
+    OpenRepairLookup = [&](const QString& name, QChar m) {
+        asked = name;
+        mode = m;
+        return &list;
+    };
+    f->cbxDefaultRegister->LoadDropData();
+    OpenRepairLookup = nullptr;
+    EXPECT_EQ(asked, QStringLiteral("RegisterInfo"));
+    EXPECT_EQ(mode, QLatin1Char('C'));
+    EXPECT_EQ(f->cbxDefaultRegister->DropGrid()->GetCells(0, 2), QStringLiteral("北京"));
+    EXPECT_EQ(f->cbxDefaultRegister->ColValue(), QStringLiteral("车牌前缀代码"));
+    EXPECT_EQ(f->cbxDefaultRegister->DropWidth(), 300);
+    EXPECT_EQ(f->cbxDefaultRegister->DropHeight(), 173);
+}
+
+} // namespace
