@@ -16,6 +16,7 @@ namespace tarvo {
 
 // Table names and operator restrictions the picker shares (PickerMethods.cpp).
 QString pickerTableOf(const QString& name);
+QSet<QString> pickerColumnsOf(Db& db, const QString& table);
 QString pickerRestriction(MethodCall& c, const QString& table, const QString& alias, QVariantList& binds);
 
 namespace {
@@ -212,6 +213,8 @@ void findBasicRecord(MethodCall& c)
         return;
     }
     const bool wares = table == QLatin1String("AAAAAFT");
+    const QSet<QString> cols = pickerColumnsOf(db, table);
+    auto has = [&](const QString& column) { return cols.contains(column.toLower()); };
     const bool byId = mode == QLatin1String("9");
     QStringList fields;
     if (mode == QLatin1String("1"))
@@ -231,7 +234,7 @@ void findBasicRecord(MethodCall& c)
     QStringList ors;
     QVariantList binds;
     for (const QString& f : fields)
-        if (hasColumn(db, table, f)) {
+        if (has(f)) {
             ors << QStringLiteral("T.%1 = ?").arg(f);
             binds << text;
         }
@@ -241,11 +244,11 @@ void findBasicRecord(MethodCall& c)
         return;
     }
     QString where = QStringLiteral("(") + ors.join(QStringLiteral(" OR ")) + QStringLiteral(") AND T.SelfID <> '00000'");
-    if (!byId && hasColumn(db, table, QStringLiteral("NodeSum")))
+    if (!byId && has(QStringLiteral("NodeSum")))
         where += QStringLiteral(" AND T.NodeSum = 0");
-    if (hasColumn(db, table, QStringLiteral("isStop")))
+    if (has(QStringLiteral("isStop")))
         where += QStringLiteral(" AND T.isStop = 0");
-    if (hasColumn(db, table, QStringLiteral("Deleted")))
+    if (has(QStringLiteral("Deleted")))
         where += QStringLiteral(" AND T.Deleted = 0");
     QVariantList restrictBinds;
     const QString restriction = pickerRestriction(c, table, QStringLiteral("T"), restrictBinds);

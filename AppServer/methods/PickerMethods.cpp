@@ -654,6 +654,12 @@ QString pickerTableOf(const QString& name)
     return kind.isNull() ? QString() : tableOfKind(kind);
 }
 
+// The lower-case column names of a checked table, for the direct look-up.
+QSet<QString> pickerColumnsOf(Db& db, const QString& table)
+{
+    return columnsOf(db, table);
+}
+
 // The restriction condition of the session's operator on a table, for the direct look-up.
 QString pickerRestriction(MethodCall& c, const QString& table, const QString& alias, QVariantList& binds)
 {
