@@ -19,6 +19,7 @@
 #include "uGridCol.h"
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -1284,6 +1285,16 @@ void TfrmSystemConfig::bbZvqPaySetupClick()
 
 // ---- keys and focus -----------------------------------------------------------------------------
 
+// Entering and leaving an edit count only for moves inside the form: a message box or picker
+// window taking the focus is no exit (and its own message would otherwise repeat itself).
+static bool movesInsideForm(QEvent* Event)
+{
+    if (Event->type() != QEvent::FocusIn && Event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason r = static_cast<QFocusEvent*>(Event)->reason();
+    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
+}
+
 bool TfrmSystemConfig::eventFilter(QObject* Watched, QEvent* Event)
 {
     for (PickBinding& p : m_pickers) {
@@ -1296,9 +1307,11 @@ bool TfrmSystemConfig::eventFilter(QObject* Watched, QEvent* Event)
                 return true;
             }
         }
+        if (!movesInsideForm(Event))
+            return false;
         if (Event->type() == QEvent::FocusIn)
             *p.Remembered = p.Edit->text();
-        else if (Event->type() == QEvent::FocusOut) {
+        else {
             if (p.Edit->text().isEmpty()) {
                 p.ID->clear();
                 p.Remembered->clear();
@@ -1307,7 +1320,7 @@ bool TfrmSystemConfig::eventFilter(QObject* Watched, QEvent* Event)
         }
         return false;
     }
-    if (Watched == edtBackupTime && Event->type() == QEvent::FocusOut) {
+    if (Watched == edtBackupTime && Event->type() == QEvent::FocusOut && movesInsideForm(Event)) {
         edtBackupTimeExit();
         return false;
     }

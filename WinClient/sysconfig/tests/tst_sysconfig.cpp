@@ -566,3 +566,26 @@ TEST_F(SysConfigDialogTest, PlatePrefixListComesFromTheRepairLookup)
 }
 
 } // namespace
+
+namespace {
+
+// A window taking the focus (the picker, a message box) is no exit from a picker edit.
+TEST_F(SysConfigDialogTest, WindowSwitchIsNoExit)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAFH (Name, Value) VALUES ('REPAIR_DEFAULT_ID', '12')"));
+    std::unique_ptr<TfrmSystemConfig_KT> f(open());
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(f->edtRepairDefault, &in);
+    f->edtRepairDefault->clear();
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(f->edtRepairDefault, &away);
+    EXPECT_EQ(f->FRepairDefaultID, QStringLiteral("12"));
+    f->edtBackupTime->setText(QStringLiteral("99:99"));
+    QCoreApplication::sendEvent(f->edtBackupTime, &away);
+    EXPECT_TRUE(seam::takeAsked().isEmpty());
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(f->edtBackupTime, &out);
+    EXPECT_EQ(seam::takeAsked().size(), 1);
+}
+
+} // namespace
