@@ -4,6 +4,7 @@
 // payment defaults, backup choices, and the car-repair page with its pickers.
 #include "../../forms/tests/helper_client.h"
 #include "ClientDataSet.h"
+#include "TempHome.h"
 #include "uExComboBox.h"
 #include "uMathPublic.h"
 #include "uLocalSettings.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -586,6 +588,36 @@ TEST_F(SysConfigDialogTest, WindowSwitchIsNoExit)
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(f->edtBackupTime, &out);
     EXPECT_EQ(seam::takeAsked().size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The library runner and the payment library: in the program folder, else where the build puts
+// them (its "paylib" folder beside "bin").
+TEST(PaySetupCommandTest, ProgramFolderThenTheBuildsPaylibFolder)
+{
+    testkit::TempHome home;
+    QDir(home.path()).mkpath(QStringLiteral("bin"));
+    QDir(home.path()).mkpath(QStringLiteral("paylib"));
+    auto touch = [&](const QString& rel) {
+        QFile f(QDir(home.path()).filePath(rel));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    touch(QStringLiteral("paylib/tillbridge-run"));
+    touch(QStringLiteral("paylib/libTillbridge.so"));
+    const QString bin = QDir(home.path()).filePath(QStringLiteral("bin"));
+    QString program;
+    QStringList args;
+    PaySetupCommand(bin, program, args);
+    EXPECT_EQ(program, QDir(home.path()).filePath(QStringLiteral("paylib/tillbridge-run")));
+    EXPECT_EQ(args, (QStringList{QDir(home.path()).filePath(QStringLiteral("paylib/libTillbridge.so")), QStringLiteral("ShowCfg")}));
+    touch(QStringLiteral("bin/tillbridge-run"));
+    touch(QStringLiteral("bin/libTillbridge.so"));
+    PaySetupCommand(bin, program, args);
+    EXPECT_EQ(program, QDir(bin).filePath(QStringLiteral("tillbridge-run")));
+    EXPECT_EQ(args.value(0), QDir(bin).filePath(QStringLiteral("libTillbridge.so")));
 }
 
 } // namespace
