@@ -312,6 +312,10 @@ TEST_F(PickerMethodsTest, WareStockList)
     r = stock(QStringLiteral("P"), QString(), store1, 0, fx->wareBarcode, 1);
     ASSERT_EQ(r.ids(), QStringList{fx->ware});
     EXPECT_EQ(r.at(0, QStringLiteral("Quantity")).toDouble(), fx->wareStock);
+    // Stock of another company is not counted.
+    QVariantList other{kAdmin, QStringLiteral("00002"), QStringLiteral("P"), QString(), store1, QString(), fx->wareBarcode, QString(),
+                       QString(), QString(), QString(), QString(), QString(), 0, 1, 0, QString(), 0, -9};
+    EXPECT_EQ(call(*c, disp::QuerySelectStock, other).at(0, QStringLiteral("Quantity")).toDouble(), 0.0);
     // Borrowed stock (sub-mode 1) is another kind of stock: none here.
     r = stock(QStringLiteral("P"), QString(), store1, 0, fx->wareBarcode, 1, 1);
     EXPECT_EQ(r.at(0, QStringLiteral("Quantity")).toDouble(), 0.0);
@@ -347,6 +351,12 @@ TEST_F(PickerMethodsTest, StoreAndPositionStockOfAWare)
     EXPECT_EQ(r.ids(), fx->positions.mid(0, 3));
     r = stock(QStringLiteral("O"), QString(), fx->stores[1], 5, QString(), 0, 0, fx->ware);
     EXPECT_EQ(r.ids(), QStringList{fx->positions[3]});
+    // A search among the positions of store 1 by name, every position.
+    r = stock(QStringLiteral("O"), QString(), fx->stores[0], 2, QStringLiteral("货位1-2"), 1, 1, fx->ware);
+    ASSERT_EQ(r.ids(), QStringList{fx->positions[1]});
+    EXPECT_EQ(r.at(0, QStringLiteral("Quantity")).toDouble(), 0.0);
+    // Without a ware: the positions alone.
+    EXPECT_EQ(stock(QStringLiteral("O"), QString(), fx->stores[0], 5, QString(), 0).ids(), fx->positions.mid(0, 3));
 }
 
 TEST_F(PickerMethodsTest, ColoursAndSizesOfAWare)
