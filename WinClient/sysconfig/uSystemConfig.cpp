@@ -571,7 +571,7 @@ void TfrmSystemConfig::buildPages()
         out->Tag = tag;
         v->addWidget(out);
         out->installEventFilter(this);
-        out->viewport()->installEventFilter(this);
+        out->OnDblClick = [this] { Input_GridDblClick(); };
         return p;
     };
     tsInput = itemPage("tsInput", "Input_Grid", QStringLiteral("录单配置"), 1, Input_Grid);
@@ -1325,11 +1325,6 @@ bool TfrmSystemConfig::eventFilter(QObject* Watched, QEvent* Event)
         return false;
     }
     for (TStringExGrid* g : {Input_Grid, Query_Grid, Other_Grid}) {
-        if (Watched == g->viewport() && Event->type() == QEvent::MouseButtonDblClick) {
-            QCoreApplication::sendEvent(g, Event);   // the grid moves to the clicked row first
-            Input_GridDblClick();
-            return true;
-        }
         if (Watched == g && Event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(Event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -618,6 +619,33 @@ TEST(PaySetupCommandTest, ProgramFolderThenTheBuildsPaylibFolder)
     PaySetupCommand(bin, program, args);
     EXPECT_EQ(program, QDir(bin).filePath(QStringLiteral("tillbridge-run")));
     EXPECT_EQ(args.value(0), QDir(bin).filePath(QStringLiteral("libTillbridge.so")));
+}
+
+} // namespace
+
+namespace {
+
+// A double click on an item row flips it, as the mouse does it.
+TEST_F(SysConfigDialogTest, DoubleClickFlipsAnItem)
+{
+    std::unique_ptr<TfrmSystemConfig_KT> f(open());
+    f->show();
+    f->PageControl->setCurrentWidget(f->tsInput);
+    QApplication::processEvents();
+    const int row = 2;
+    const QString caption = f->Input_Grid->GetCellByColID(1, row);
+    const QString order = QStringLiteral("SELECT STATS FROM AAAAAFQ WHERE ShortName = '%1'").arg(caption);
+    const int before = server.scalar(order).toInt();
+    const QPointF at = f->Input_Grid->CellRect(1, row).center();
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(t, at, f->Input_Grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f->Input_Grid->viewport(), &e);
+    }
+    EXPECT_EQ(f->Input_Grid->Row(), row);
+    EXPECT_EQ(f->Input_Grid->GetCellByColID(2, row), before == 1 ? QString() : QStringLiteral("True"));
+    ASSERT_TRUE(f->SaveSettings());
+    EXPECT_EQ(server.scalar(order).toInt(), before == 1 ? 0 : 1);
 }
 
 } // namespace
