@@ -858,9 +858,12 @@ bool TfrmSystemConfig::LoadSettings()
     if (!ReadSettingRows([this](const QString& Name, const QString& Value) { applyLoaded(Name, Value); }))
         return false;
     BasicDataSet->Close();
-    QString key;
-    settingTextFromServer(kKeySetting, key);
-    edtWeiXinKey->setText(key);
+    // A read that failed leaves the value invalid; the save then keeps the stored key unless a
+    // new one is typed, so an unreadable moment never erases it.
+    QVariant key;
+    GetServerConfig(kKeySetting, QString(), key);
+    m_keyRead = key.isValid();
+    edtWeiXinKey->setText(key.toString());
 
     QString name;
     GetLongName(QStringLiteral("AAAAAEO"), FMenStockID, name);
@@ -969,6 +972,8 @@ bool TfrmSystemConfig::SaveSettings()
         const QString name = QString::fromLatin1(d.name);
         const QString description = QString::fromUtf16(d.description);
         QWidget* w = ControlOf(name);
+        if (w == edtWeiXinKey && !m_keyRead && edtWeiXinKey->text().isEmpty())
+            continue;
         QVariant value;
         switch (d.kind) {
         case Kind::Text:

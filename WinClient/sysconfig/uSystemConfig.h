@@ -147,6 +147,7 @@ private:
     QHash<QString, QWidget*> m_settings;
     QHash<QWidget*, QLabel*> m_labels;
     QString m_loadedCorpType;
+    bool m_keyRead = false;
 };
 
 // Opens the configuration dialog (the car-repair class) non-modally; Show places it (the main
