@@ -1047,7 +1047,7 @@ bool TfrmSystemConfig::SaveSettings()
         if (n >= 1 && n <= 300)
             FItemStates[size_t(n)] = SetupIDGrid->GetCellByColID(3, r).trimmed().isEmpty() ? 0 : 1;
     }
-    ::ApplyItemDependencies(FItemStates);
+    ApplyItemDependencies();
     for (const TItemBlock& b : ItemBlocks(FItemStates)) {
         result = 0;
         if (!saveBlock(b, result, std::make_index_sequence<30>{}))
@@ -1058,6 +1058,11 @@ bool TfrmSystemConfig::SaveSettings()
         }
     }
     return true;
+}
+
+void TfrmSystemConfig::ApplyItemDependencies()
+{
+    ::ApplyItemDependencies(FItemStates);
 }
 
 void TfrmSystemConfig::OK_ButtonClick()

@@ -54,6 +54,8 @@ public:
     bool OpenSQL(const QString& SQL, TClientDataSet* DataSet, bool Fetch);
 
     // Handlers.
+    // Item 100 turns items 9 and 26 off in FItemStates.
+    void ApplyItemDependencies();
     void OK_ButtonClick();
     void Close_ButtonClick();
     void closeForm();
