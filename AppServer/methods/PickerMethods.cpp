@@ -306,6 +306,14 @@ Sql subtreeCondition(const QString& classId)
     return Sql{QStringLiteral(" AND T.SelfID > ? AND T.SelfID < ?"), {classId, classId + kIdEnd}};
 }
 
+// Storage positions of one store (a store class: of the stores under it); class rows stay.
+Sql positionsOfStore(const QString& store)
+{
+    if (isRoot(store))
+        return {};
+    return Sql{QStringLiteral(" AND (T.NodeSum > 0 OR (T.StockID >= ? AND T.StockID < ?))"), {store, store + kIdEnd}};
+}
+
 const QString kLevelOrder = QStringLiteral(" ORDER BY T.OrderNo, T.SelfID");
 const QString kSearchOrder = QStringLiteral(" ORDER BY T.ParentID, T.OrderNo, T.SelfID");
 
@@ -472,7 +480,7 @@ Sql colourSizeRows(QChar kind, const QString& ware)
 
 // QuerySelectBasic (OperatorKey, CompanyID, Kind, ClassID, SubMode, ContextID, Context1,
 // Context2, BillType, 0, var Result): the rows of one class level; colours and sizes of the
-// ware Context2 for L and S.
+// ware Context2 for L and S; positions of the store ContextID for O.
 void querySelectBasic(MethodCall& c)
 {
     const QChar kind = kindOf(c.text(2));
@@ -487,6 +495,8 @@ void querySelectBasic(MethodCall& c)
         refuse(c);
         return;
     }
+    if (kind == QLatin1Char('O'))
+        q.where.add(positionsOfStore(c.text(5).trimmed()));
     q.where.add(levelCondition(classId));
     q.order = kLevelOrder;
     prepareRows(c, plainSelect(q));
@@ -494,7 +504,8 @@ void querySelectBasic(MethodCall& c)
 
 // SearchSelectBasic (OperatorKey, CompanyID, Quick, Code, FullName, Third, Fourth, Fifth,
 // Sixth, Table, SubMode, ContextID, Context1, Context2, 0, var Result): the rows anywhere in
-// the table that match every non-blank text. The bill types without a text: the short list.
+// the table that match every non-blank text (positions: of the store ContextID). The bill types
+// without a text: the short list.
 void searchSelectBasic(MethodCall& c)
 {
     const QChar kind = kindOfTable(c.text(9));
@@ -510,6 +521,8 @@ void searchSelectBasic(MethodCall& c)
             types << QString::number(t);
         q.where.add(QStringLiteral(" AND T.BillType IN (%1)").arg(types.join(QLatin1Char(','))));
     }
+    if (kind == QLatin1Char('O'))
+        q.where.add(positionsOfStore(c.text(11).trimmed()));
     q.where.add(filterCondition(kind, q.cols, f));
     q.order = kSearchOrder;
     prepareRows(c, plainSelect(q));
@@ -580,8 +593,8 @@ void placeStockList(MethodCall& c, QChar kind, const QString& classId, const QSt
     sel.add(lotScope(QStringLiteral("L"), positions ? store : QString(), c.text(1)));
     sel.add(QStringLiteral(" WHERE ") + liveCondition(q.cols));
     sel.add(q.where);
-    if (positions && !isRoot(store))
-        sel.add(QStringLiteral(" AND (T.NodeSum > 0 OR (T.StockID >= ? AND T.StockID < ?))"), {store, store + kIdEnd});
+    if (positions)
+        sel.add(positionsOfStore(store));
     if (search)
         sel.add(subtreeCondition(classId)).add(filterCondition(kind, q.cols, f, 5));
     else

@@ -355,6 +355,14 @@ TEST_F(PickerMethodsTest, StoreAndPositionStockOfAWare)
     r = stock(QStringLiteral("O"), QString(), fx->stores[0], 2, QStringLiteral("货位1-2"), 1, 1, fx->ware);
     ASSERT_EQ(r.ids(), QStringList{fx->positions[1]});
     EXPECT_EQ(r.at(0, QStringLiteral("Quantity")).toDouble(), 0.0);
+    // The plain position lists of a store.
+    EXPECT_EQ(call(*c, disp::QuerySelectBasic, {kAdmin, kAdmin, QStringLiteral("O"), QString(), 0, fx->stores[1], QString(), QString(),
+                                                0, 0, -9}).ids(),
+              fx->positions.mid(3, 3));
+    EXPECT_EQ(call(*c, disp::SearchSelectBasic, {kAdmin, kAdmin, QStringLiteral("货位"), QString(), QString(), QString(), QString(),
+                                                 QString(), QString(), QStringLiteral("AAAAADI"), 0, fx->stores[2], QString(),
+                                                 QString(), 0, -9}).ids(),
+              fx->positions.mid(6, 3));
     // Without a ware: the positions alone.
     EXPECT_EQ(stock(QStringLiteral("O"), QString(), fx->stores[0], 5, QString(), 0).ids(), fx->positions.mid(0, 3));
 }
