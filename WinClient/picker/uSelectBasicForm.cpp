@@ -95,7 +95,8 @@ template<class... A>
 int listCall(int disp, const A&... a)
 {
     const int result = invoke(disp, a...);
-    if (result < 0) {
+    // A query text that found no rows answers -1: an empty list, not a failure.
+    if (result < 0 && !(disp == dOpenBasicQuery && result == -1)) {
         const QString why = ResultCodeMessage(result);
         throw EServerError(why.isEmpty() ? QStringLiteral("服务器返回错误代码 %1").arg(result) : why, false);
     }
@@ -873,6 +874,12 @@ void TfrmSelectBasic::fillRows(int Count)
     const bool noArrow = FKind == QLatin1Char('U');
     const QString masked = QStringLiteral("...");
     const int colCount = MainGrid->ColCount();
+    // Column ids are the layout's positions; a hidden column has moved to the end.
+    if (int(st.pos.size()) != colCount) {
+        st.pos.resize(size_t(colCount));
+        for (int id = 0; id < colCount; ++id)
+            st.pos[size_t(id)] = MainGrid->IndexOfColID(id);
+    }
     TField* order = FKind == QLatin1Char('L') ? st.fSizeOrder : st.fColorOrder;
     BasicDataSet->SetRecNo(st.next);
     for (int done = 0; done < Count && st.next <= st.total; ++done, ++st.next, BasicDataSet->Next()) {
@@ -891,21 +898,22 @@ void TfrmSelectBasic::fillRows(int Count)
             const int col = int(i) + 1;
             if (!src.f)
                 continue;
+            const int at = st.pos[size_t(col)];
             if (col < int(st.masked.size()) && st.masked[size_t(col)]) {
-                MainGrid->SetCells(col, row, masked);
+                MainGrid->SetCells(at, row, masked);
                 continue;
             }
             switch (src.fmt) {
-            case 1: MainGrid->SetCells(col, row, RoundToKindStr(vkQty, src.f->AsFloat())); break;
-            case 2: MainGrid->SetCells(col, row, RoundToKindStr(vkSum, src.f->AsFloat() - (src.f2 ? src.f2->AsFloat() : 0.0))); break;
-            default: MainGrid->SetCells(col, row, txt(src.f)); break;
+            case 1: MainGrid->SetCells(at, row, RoundToKindStr(vkQty, src.f->AsFloat())); break;
+            case 2: MainGrid->SetCells(at, row, RoundToKindStr(vkSum, src.f->AsFloat() - (src.f2 ? src.f2->AsFloat() : 0.0))); break;
+            default: MainGrid->SetCells(at, row, txt(src.f)); break;
             }
         }
         if (grouped && st.fQty) {
             const int o = order ? order->AsInteger() : -1;
             // The per-size (per-colour) columns begin at column 3; orders count from 0.
             if (o >= 0 && o + 3 < colCount)
-                MainGrid->SetCells(o + 3, row, RoundToKindStr(vkQty, st.fQty->AsFloat()));
+                MainGrid->SetCells(st.pos[size_t(o + 3)], row, RoundToKindStr(vkQty, st.fQty->AsFloat()));
         }
         link->SetCells(1, row, self);
         link->SetCells(2, row, txt(st.fParent));
@@ -1556,7 +1564,7 @@ void TfrmSelectBasic::tbJobClick()
     if (FKind != QLatin1Char('O') || !FUsePos || FContext1.isEmpty())
         return;
     guarded([&] {
-        if (tbJob->text() != QLatin1String("全部")) {
+        if (tbJob->text() != QStringLiteral("全部")) {
             tbJob->setText(QStringLiteral("全部"));
             FSubMode = 1;
         } else {

@@ -187,6 +187,7 @@ private:
         QString lastSelf;
         std::vector<FillSource> src;
         std::vector<bool> masked;
+        std::vector<int> pos;   // grid position of each column id
         TField *fSelf = nullptr, *fParent = nullptr, *fNodeIndex = nullptr, *fNodeSum = nullptr, *fIndexID = nullptr,
                *fBarcode = nullptr, *fService = nullptr, *fCombo = nullptr, *fBillType = nullptr, *fQty = nullptr,
                *fSizeOrder = nullptr, *fColorOrder = nullptr;

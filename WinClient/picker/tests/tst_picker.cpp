@@ -7,17 +7,21 @@
 #include "TempHome.h"
 #include "ClientDataSet.h"
 #include "uDataModule.h"
+#include "Dispatch.h"
 #include "uExEdit.h"
 #include "uLocalSettings.h"
 #include "uPickerServices.h"
 #include "uSeams.h"
 #include "uSelectBasicForm.h"
 #include "uStringExGrid.h"
+#include "uGridCol.h"
 #include "uSysConfig.h"
 #include "uSysHelpers.h"
+#include "uSysPublic_Business.h"
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -29,7 +33,8 @@ using pickertest::PickRun;
 
 namespace {
 
-QString cell(TfrmSelectBasic* f, int col, int row) { return f->MainGrid->Cells(col, row); }
+// A cell by column id (a hidden column moves to the end of the grid).
+QString cell(TfrmSelectBasic* f, int col, int row) { return f->MainGrid->GetCellByColID(col, row); }
 int dataRows(TfrmSelectBasic* f)
 {
     int n = 0;
@@ -60,6 +65,44 @@ Call call(char kind, char mode = '0', const QString& filter = {})
     c.filter = filter;
     return c;
 }
+
+// For its lifetime the client's session is logged in as the limited operator "00001" (made on
+// first use, password "pw") holding the given rights on the client side.
+class LimitedSession
+{
+public:
+    LimitedSession(testkit::TestServer& server, const QList<std::pair<int, int>>& rights)
+    {
+        static bool made = false;
+        int r = -1;
+        if (!made) {
+            server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAADG (SelfID, ParentID, NodeIndex, CodeName, LongName, CompanyID) "
+                                      "VALUES ('00001', '00000', 1, 'W5', '王五', '00000');"
+                                      "INSERT OR IGNORE INTO AAAAACV (PersonID) VALUES ('00001')"));
+            DataModule1->TryCall(disp::UserRightOperation, QStringLiteral("00000"), QStringLiteral("00001"), 2,
+                                 QStringLiteral("00001"), QString(), QStringLiteral("pw"), Var(r));
+            made = true;
+        }
+        login(QStringLiteral("00001"), QStringLiteral("pw"));
+        m_rights = std::make_unique<formstest::OperatorRights>(rights);
+    }
+    ~LimitedSession()
+    {
+        m_rights.reset();
+        login(QStringLiteral("00000"), QString());
+    }
+    void allow(int module, int operation) { m_rights->allow(module, operation); }
+    bool ok = false;
+
+private:
+    void login(const QString& id, const QString& pw)
+    {
+        QString token;
+        int r = -1;
+        ok = DataModule1->TryCall(disp::VerifyPassword, id, pw, Var(token), Var(r)) && r >= 0;
+    }
+    std::unique_ptr<formstest::OperatorRights> m_rights;
+};
 
 } // namespace
 
@@ -641,14 +684,6 @@ TEST_F(PickerTest, DirectLookup)
         EXPECT_EQ(f->edtFiltrValue->text(), QStringLiteral("可乐"));
     });
     EXPECT_GT(rows, 1);
-    // A search without rows falls back to the root level.
-    QChar mode;
-    pick(call('P', '2', QStringLiteral("没有这个名字")), [&](TfrmSelectBasic* f) {
-        rows = dataRows(f);
-        mode = f->FMode;
-    });
-    EXPECT_EQ(rows, 5);
-    EXPECT_EQ(mode, QLatin1Char('0'));
 }
 
 TEST_F(PickerTest, AddEditorFirst)
@@ -849,4 +884,288 @@ TEST_F(PickerTest, RendersTheOpenForm)
             f->grab().save(out + QStringLiteral("/picker_B.png"));
         f->hide();
     });
+}
+
+TEST_F(PickerTest, WareStockLayoutWithCaptionsAndMasks)
+{
+    SysConfigCache[9] = true;
+    Call c = call('P');
+    c.context = fx.stores[0];
+    c.root = fx.someClass;
+    QString cap3, cap4, qty;
+    bool refHidden = false;
+    pick(c, [&](TfrmSelectBasic* f) {
+        cap3 = cell(f, 3, 0);
+        cap4 = cell(f, 4, 0);
+        refHidden = f->MainGrid->GridCols()->Items(f->MainGrid->IndexOfColID(5))->IsSystemID;
+        qty = cell(f, 3, rowOf(f, fx.ware));
+    });
+    EXPECT_EQ(cap3, QStringLiteral("库存余量"));
+    EXPECT_EQ(cap4, QStringLiteral("辅助数量"));
+    EXPECT_TRUE(refHidden);
+    EXPECT_EQ(qty.toDouble(), fx.wareStock);
+
+    struct Case
+    {
+        int subMode;
+        const char* caption;
+    };
+    for (const Case& k : {Case{1, "借进数量"}, Case{3, "委托库存余量"}, Case{8, "待修品库存余量"}, Case{6, "库存余量"}}) {
+        Call s = c;
+        s.subMode = k.subMode;
+        pick(s, [&](TfrmSelectBasic* f) { cap3 = cell(f, 3, 0); });
+        EXPECT_EQ(cap3, QString::fromUtf8(k.caption)) << k.subMode;
+    }
+
+    // An operator without the stock right (421) and the price rights sees "..." in every row.
+    {
+        LimitedSession rights(*server, {{308, 1}});
+        ASSERT_TRUE(rights.ok);
+        QStringList col3, col6, col12;
+        const PickRun limited = pick(c, [&](TfrmSelectBasic* f) {
+            for (int r : {1, 2, f->MainGrid->RowCount() - 1}) {
+                col3 << cell(f, 3, r);
+                col6 << cell(f, 6, r);
+                col12 << cell(f, 12, r);
+            }
+        });
+        EXPECT_FALSE(askedMessage(limited, QStringLiteral("失败")));
+        ASSERT_EQ(col12.size(), 3);
+        EXPECT_EQ(col3, (QStringList{"...", "...", "..."}));
+        EXPECT_EQ(col6, (QStringList{"...", "...", "..."}));
+        EXPECT_NE(col12[0], QStringLiteral("..."));
+        // The default layout masks nothing.
+        SysConfigCache[9] = false;
+        QString unit;
+        pick(c, [&](TfrmSelectBasic* f) { unit = cell(f, 3, 1); });
+        EXPECT_EQ(unit, QStringLiteral("瓶"));
+    }
+}
+
+TEST_F(PickerTest, StoresAndPositionsOfAWare)
+{
+    // Stores with the ware's stock: the batch button shows, quantities per store.
+    Call k = call('K');
+    k.context2 = fx.ware;
+    QString cap3, job, qty;
+    bool jobShown = false;
+    pick(k, [&](TfrmSelectBasic* f) {
+        cap3 = cell(f, 3, 0);
+        jobShown = f->tbJob->isVisible();
+        job = f->tbJob->text();
+        qty = cell(f, 3, rowOf(f, fx.stores[0]));
+    });
+    EXPECT_EQ(cap3, QStringLiteral("数量"));
+    EXPECT_TRUE(jobShown);
+    EXPECT_EQ(job, QStringLiteral("批次"));
+    EXPECT_EQ(qty.toDouble(), fx.wareStock);
+
+    // Positions of store 1 holding the ware; the toggle lists every position and back.
+    server->sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('UsePos', 'True')"));
+    Call o = call('O');
+    o.context = fx.stores[0];
+    o.context1 = fx.ware;
+    QStringList captions;
+    QList<int> rows, subModes;
+    pick(o, [&](TfrmSelectBasic* f) {
+        EXPECT_TRUE(f->FUsePos);
+        EXPECT_EQ(cell(f, 6, 0), QStringLiteral("数量"));
+        captions << f->tbJob->text();
+        rows << dataRows(f);
+        subModes << f->FSubMode;
+        f->tbJobClick();
+        captions << f->tbJob->text();
+        rows << dataRows(f);
+        subModes << f->FSubMode;
+        f->tbJobClick();
+        captions << f->tbJob->text();
+        rows << dataRows(f);
+        subModes << f->FSubMode;
+    });
+    server->sql(QStringLiteral("UPDATE AAAAAFH SET Value = 'False' WHERE Name = 'UsePos'"));
+    EXPECT_EQ(captions, (QStringList{"库存", "全部", "库存"}));
+    EXPECT_EQ(subModes, (QList<int>{0, 1, 0}));
+    EXPECT_EQ(rows[0], 1);
+    EXPECT_EQ(rows[1], 3);
+    EXPECT_EQ(rows[2], 1);
+}
+
+TEST_F(PickerTest, AccountsAndBillTypes)
+{
+    // Accounts: the operator's account table at the root.
+    int roots = 0;
+    pick(call('A'), [&](TfrmSelectBasic* f) {
+        roots = dataRows(f);
+        EXPECT_TRUE(f->pnlTitle->isHidden());
+        EXPECT_TRUE(f->FTableName.startsWith(QStringLiteral("AAAACEW('")));
+    });
+    EXPECT_EQ(roots, 6);
+
+    // The cash and bank list: the leaf accounts of cash and bank; adding at its top is refused.
+    Call cash = call('A');
+    cash.root = ACCOUNT_CASH_BANK_ID;
+    QStringList ids;
+    const PickRun bank = pick(cash, [&](TfrmSelectBasic* f) {
+        for (int r = 1; f->RowHoldsRecord(r); ++r)
+            ids << f->LinkCell(1, r);
+        f->tbAddClick();
+    });
+    EXPECT_EQ(bank.caption, QStringLiteral("请选择现金银行科目："));
+    EXPECT_TRUE(ids.contains(ACCOUNT_CASH_MONEY_ID));
+    EXPECT_TRUE(ids.contains(ACCOUNT_CASH_BANK_ID));
+    EXPECT_TRUE(askedMessage(bank, QStringLiteral("不能在当前目录增加银行")));
+    // A name with a quote finds nothing and falls back to the whole list.
+    cash.mode = QLatin1Char('2');
+    cash.filter = QStringLiteral("银'行");
+    int fallback = 0;
+    const PickRun quoted = pick(cash, [&](TfrmSelectBasic* f) { fallback = dataRows(f); });
+    EXPECT_TRUE(quoted.shown);
+    EXPECT_EQ(fallback, ids.size());
+    EXPECT_FALSE(askedMessage(quoted, QStringLiteral("失败")));
+
+    // Bill types: the "Cour" root lists only those marked 1; option 0x0040 the picker's short list.
+    server->sql(QStringLiteral("UPDATE AAAAABQ SET Memo = '1' WHERE BillType IN (112, 115)"));
+    Call cour = call('I');
+    cour.root = QStringLiteral("Cour");
+    QList<int> types;
+    pick(cour, [&](TfrmSelectBasic* f) {
+        for (int r = 1; f->RowHoldsRecord(r); ++r)
+            types << f->LinkCell(4, r).toInt();
+    });
+    EXPECT_EQ(types, (QList<int>{112, 115}));
+    Call shortList = call('I');
+    shortList.options = 0x0040;
+    types.clear();
+    pick(shortList, [&](TfrmSelectBasic* f) {
+        for (int r = 1; f->RowHoldsRecord(r); ++r)
+            types << f->LinkCell(4, r).toInt();
+    });
+    EXPECT_FALSE(types.isEmpty());
+    for (int t : types)
+        EXPECT_TRUE(IsPickerBillType(t)) << t;
+}
+
+TEST_F(PickerTest, FormKeysRefreshAndFindAsYouType)
+{
+    int editorCalls = 0;
+    OpenBasicInfoEditor = [&](const QString&, int, QChar, QChar, int, QString&, int) {
+        ++editorCalls;
+        return false;
+    };
+    int typeAfterF2 = -1, rowAfterDown = 0, rowAfterUp = 0, refreshed = 0;
+    bool closedByEsc = false;
+    pick(call('P'), [&](TfrmSelectBasic* f) {
+        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QCoreApplication::sendEvent(f, &f2);
+        typeAfterF2 = f->cbxFiltr->currentIndex();
+        QKeyEvent ins(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+        QCoreApplication::sendEvent(f, &ins);
+        // Up and Down in a filter edit move the grid's row and never search.
+        f->MainGrid->SetRow(2);
+        f->edtFiltrValueKeyUp(f->edtFiltrValue, Qt::Key_Down);
+        rowAfterDown = f->MainGrid->Row();
+        f->edtFiltrValueKeyUp(f->edtFiltrValue, Qt::Key_Up);
+        f->edtFiltrValueKeyUp(f->edtFiltrValue, Qt::Key_Up);
+        f->edtFiltrValueKeyUp(f->edtFiltrValue, Qt::Key_Up);
+        rowAfterUp = f->MainGrid->Row();
+        // The refresh message searches with the edit's text, the quick search chosen when none is.
+        f->cbxFiltr->setCurrentIndex(-1);
+        f->edtFiltrValue->setText(fx.wareBarcode);
+        f->PostRefresh();
+        QCoreApplication::processEvents();
+        refreshed = dataRows(f);
+        EXPECT_EQ(f->cbxFiltr->currentIndex(), 0);
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(f, &esc);
+        closedByEsc = !f->FChosen;
+    });
+    EXPECT_EQ(typeAfterF2, 1);
+    EXPECT_EQ(editorCalls, 1);
+    EXPECT_EQ(rowAfterDown, 3);
+    EXPECT_EQ(rowAfterUp, 1);
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_TRUE(closedByEsc);
+
+    // Item 15: each key release searches; Enter on a record row chooses it.
+    SysConfigCache[15] = true;
+    int afterKey = 0;
+    const PickRun run = pick(call('P'), [&](TfrmSelectBasic* f) {
+        EXPECT_TRUE(f->FFindAsYouType);
+        f->cbxFiltr->setCurrentIndex(1);
+        f->edtFiltrValue->setText(fx.wareCode);
+        f->edtFiltrValueKeyUp(f->edtFiltrValue, Qt::Key_1);
+        afterKey = dataRows(f);
+        f->edtFiltrValueKeyUp(f->edtFiltrValue, Qt::Key_Return);
+    });
+    EXPECT_EQ(afterKey, 1);
+    ASSERT_TRUE(run.result);
+    EXPECT_EQ(run.selected[0].SelfID, fx.ware);
+    OpenBasicInfoEditor = nullptr;
+}
+
+TEST_F(PickerTest, ConfigurationItemsOfTheLoad)
+{
+    // A caller's search without rows falls back to the root level; with item 131 it stays empty.
+    struct Case
+    {
+        bool item131;
+        int rows;
+        char mode;
+    };
+    int rows = -1;
+    for (const Case& c : {Case{false, 5, '0'}, Case{true, 0, '2'}}) {
+        SysConfigCache[131] = c.item131;
+        QChar mode;
+        pick(call('P', '2', QStringLiteral("没有这个名字")), [&](TfrmSelectBasic* f) {
+            rows = dataRows(f);
+            mode = f->FMode;
+        });
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(mode, QLatin1Char(c.mode));
+    }
+    SysConfigCache[131] = false;
+    // Item 132: nothing is listed without a filter, and adding is off.
+    SysConfigCache[132] = true;
+    bool addOn = true;
+    pick(call('P'), [&](TfrmSelectBasic* f) {
+        rows = dataRows(f);
+        addOn = f->tbAdd->isEnabled();
+    });
+    EXPECT_EQ(rows, 0);
+    EXPECT_FALSE(addOn);
+    pick(call('P', '2', QStringLiteral("可乐")), [&](TfrmSelectBasic* f) { rows = dataRows(f); });
+    EXPECT_GT(rows, 1);
+}
+
+TEST_F(PickerTest, OperatorKeyRightsAndRunMode)
+{
+    LimitedSession rights(*server, {{306, 1}});
+    ASSERT_TRUE(rights.ok);
+    QString plain, admin;
+    bool addOn = true, editOn = true;
+    pick(call('K'), [&](TfrmSelectBasic* f) {
+        plain = f->GetOperatorKey();
+        addOn = f->tbAdd->isEnabled();
+        editOn = f->tbEdit->isEnabled();
+    });
+    Call k = call('K');
+    k.options = 0x4000;
+    pick(k, [&](TfrmSelectBasic* f) { admin = f->GetOperatorKey(); });
+    EXPECT_EQ(plain, QStringLiteral("00001"));
+    EXPECT_EQ(admin, QStringLiteral("00000"));
+    EXPECT_FALSE(addOn);
+    EXPECT_FALSE(editOn);
+    rights.allow(306, 2);
+    rights.allow(306, 3);
+    pick(call('K'), [&](TfrmSelectBasic* f) {
+        addOn = f->tbAdd->isEnabled();
+        editOn = f->tbEdit->isEnabled();
+    });
+    EXPECT_TRUE(addOn);
+    EXPECT_TRUE(editOn);
+    const QChar was = RunMode;
+    RunMode = QLatin1Char('c');
+    pick(call('K'), [&](TfrmSelectBasic* f) { addOn = f->tbAdd->isEnabled(); });
+    RunMode = was;
+    EXPECT_FALSE(addOn);
 }
