@@ -228,6 +228,25 @@ PickerFixture buildPickerFixture(const QString& databaseFile, int wares)
     return fx;
 }
 
+int stepEveryCell(sqlite3* db, const QString& sql, const QStringList& binds, qint64* sink)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("baseline: ") + sqlite3_errmsg(db));
+    for (int i = 0; i < binds.size(); ++i) {
+        const QByteArray b = binds[i].toUtf8();
+        sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    int rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            *sink += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c) : sqlite3_column_int64(st, c);
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
 PickerFixture buildWareTree(TestServer& server, int wares)
 {
     return buildPickerFixture(tarvo::accountsets::filePath(server.config(), server.accountSet()), wares);

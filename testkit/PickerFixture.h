@@ -6,6 +6,10 @@
 // parts, one service ware, and clients, stores and storage positions.
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <chrono>
+
+struct sqlite3;
 
 namespace testkit {
 
@@ -35,5 +39,22 @@ PickerFixture buildWareTree(TestServer& server, int wares);
 // The pinyin code the fixture gives the ware with number i (1-based), and its name.
 QString fixtureWarePinyin(int i);
 QString fixtureWareName(int i);
+
+// For benchmarks beside a raw baseline: steps a SELECT on a direct connection, reading every
+// cell as the server's encoder does (their sizes and values summed into *sink); returns the rows.
+int stepEveryCell(sqlite3* db, const QString& sql, const QStringList& binds, qint64* sink);
+
+// The best of `reps` runs of f, in milliseconds.
+template<class F>
+double bestMs(int reps, F&& f)
+{
+    double best = 1e18;
+    for (int i = 0; i < reps; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
 
 } // namespace testkit
