@@ -7,7 +7,6 @@
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
 #include "uSysPublic_Business.h"
-#include <QApplication>
 #include <memory>
 
 std::array<TWareRember, 13> SelectBasicCache = [] {
@@ -184,22 +183,10 @@ QString AllRecordName(QChar Kind, const QString& PosName)
     }
 }
 
-namespace {
-struct CursorBack
-{
-    ~CursorBack()
-    {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-    }
-};
-} // namespace
-
 bool SelectBasic(QChar Kind, QChar Mode, const QString& Filter, const QString& RootID, const QString& ContextID,
                  int BillType, quint16 Options, TBaseArray& Selected, int SubMode, const QString& Context1,
                  const QString& Context2, const QString& Context3, const QString& CompanyID)
 {
-    CursorBack cursor;
     QString context3 = Context3;
     if (Kind == QLatin1Char('P') && PosMode == 1)
         context3.clear();

@@ -521,6 +521,7 @@ bool TfrmSelectBasic::Execute()
     } else {
         LoadPickerData();
     }
+    MainGrid->LoadColLayout();
     if (isOneOf(FKind, "ABCEFKOPW")) {
         // Without a saved width the tree takes a readable share of the window.
         TreeView->resize(180, TreeView->height());

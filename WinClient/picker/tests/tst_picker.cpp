@@ -13,6 +13,7 @@
 #include "uPickerServices.h"
 #include "uSeams.h"
 #include "uSelectBasicForm.h"
+#include "uSelectDialogs.h"
 #include "uStringExGrid.h"
 #include "uGridCol.h"
 #include "uSysConfig.h"
@@ -1168,4 +1169,55 @@ TEST_F(PickerTest, OperatorKeyRightsAndRunMode)
     pick(call('K'), [&](TfrmSelectBasic* f) { addOn = f->tbAdd->isEnabled(); });
     RunMode = was;
     EXPECT_FALSE(addOn);
+}
+
+TEST_F(PickerTest, ColoursOfAWareOneRowPerColour)
+{
+    const QString ware = fx.waresOfClass[5];
+    server->sql(QStringLiteral(
+        "INSERT OR IGNORE INTO AAAAACC (SelfID, ParentID, NodeIndex, CodeName, LongName) VALUES "
+        "('09001', '00000', 1, 'R9', '红'), ('09002', '00000', 1, 'B9', '蓝');"
+        "INSERT OR IGNORE INTO AAAAAEC (SelfID, ParentID, NodeIndex, CodeName, LongName) VALUES "
+        "('09001', '00000', 1, 'S9', '小'), ('09002', '00000', 1, 'M9', '中'), ('09003', '00000', 1, 'L9', '大');"
+        "INSERT OR IGNORE INTO AAAAACA (GroupID, ColorID, ColOrder) VALUES ('G9', '09001', 1), ('G9', '09002', 2);"
+        "INSERT OR IGNORE INTO AAAAAEA (GroupID, SizeID, ColOrder) VALUES ('Z9', '09001', 1), ('Z9', '09002', 2), ('Z9', '09003', 3);"
+        "UPDATE AAAAAFT SET ColorGroupID = 'G9', SizeGroupID = 'Z9' WHERE SelfID = '%1'").arg(ware));
+    Call l = call('L');
+    l.context2 = ware;
+    QStringList colours;
+    int cols = 0;
+    QString colourName;
+    const PickRun run = pick(l, [&](TfrmSelectBasic* f) {
+        for (int r = 1; f->RowHoldsRecord(r); ++r)
+            colours << f->LinkCell(1, r);
+        cols = f->MainGrid->ColCount();
+        colourName = cell(f, 2, 1);
+        f->MainGrid->SetRow(2);
+        f->tbSelectClick();
+    });
+    EXPECT_EQ(colours, (QStringList{"09001", "09002"}));
+    EXPECT_EQ(cols, 6);   // number, code, name and the three sizes
+    EXPECT_EQ(colourName, QStringLiteral("红"));
+    ASSERT_EQ(run.selected.size(), 1u);
+    EXPECT_EQ(run.selected[0].LongName, QStringLiteral("蓝"));
+}
+
+// The forms library's pick buttons reach the picker through SelectBasicProc.
+TEST_F(PickerTest, InstalledAsTheFormsPickerService)
+{
+    SelectBasicProc = nullptr;
+    InstallSelectBasic();
+    ASSERT_TRUE(bool(SelectBasicProc));
+    TPickRequest r;
+    r.Kind = QLatin1Char('B');
+    r.Mode = QLatin1Char('1');
+    r.Filter = QStringLiteral("KH103");
+    QList<TPickedRecord> out;
+    seam::scriptModal(true);
+    EXPECT_TRUE(SelectBasicProc(r, out));
+    seam::scriptModal(false);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].SelfID, fx.clients[2]);
+    EXPECT_EQ(out[0].LongName, QStringLiteral("客户3"));
+    SelectBasicProc = nullptr;
 }
