@@ -1674,7 +1674,9 @@ void TfrmSelectBasic::edtFiltrValueButtonClick()
         BasicDataSet->SetFiltered(false);
         QStringList t(7);
         auto val = [](TExEdit* e) { return e->isEnabled() ? e->text() : QString(); };
-        if (sbMoreFiltr->property("Tag").toInt() == 1) {
+        // The panel's texts go as typed; the quick filter's is trimmed for the stock lists.
+        const bool panel = sbMoreFiltr->property("Tag").toInt() == 1;
+        if (panel) {
             t[1] = val(edtFiltrValue);
             t[2] = val(edtFiltrValue1);
             t[4] = val(edtFiltrValue2);
@@ -1683,7 +1685,7 @@ void TfrmSelectBasic::edtFiltrValueButtonClick()
         } else if (idx < 7) {
             t[idx] = edtFiltrValue->text();
         }
-        FilterCall(FKind == QLatin1Char('P') ? QString() : FClassID, t, true);
+        FilterCall(FKind == QLatin1Char('P') ? QString() : FClassID, t, !panel);
         BasicDataSet->Params.Clear();
         FillPickerGrid();
         if (!MainGrid->Cells(2, 1).isEmpty()) {
