@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QTest>
 #include <QLabel>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -1220,4 +1221,39 @@ TEST_F(PickerTest, InstalledAsTheFormsPickerService)
     EXPECT_EQ(out[0].SelfID, fx.clients[2]);
     EXPECT_EQ(out[0].LongName, QStringLiteral("客户3"));
     SelectBasicProc = nullptr;
+}
+
+// The shown form driven by real key and mouse events.
+TEST_F(PickerTest, KeysAndMouseOnTheShownForm)
+{
+    int depthAfterEnter = -1, depthAfterEsc = -1, found = 0;
+    QString typed;
+    bool gridFocused = false;
+    const PickRun run = pick(call('P'), [&](TfrmSelectBasic* f) {
+        f->resize(900, 560);
+        f->show();
+        QCoreApplication::processEvents();
+        f->MainGrid->setFocus();
+        f->MainGrid->SetRow(2);
+        QTest::keyClick(f->MainGrid, Qt::Key_Return);
+        depthAfterEnter = f->FDepth;
+        QTest::keyClick(f->MainGrid, Qt::Key_Escape);
+        depthAfterEsc = f->FDepth;
+        QTest::keyClicks(f->MainGrid, fx.wareCode);
+        typed = f->edtFiltrValue->text();
+        f->cbxFiltr->setCurrentIndex(1);
+        QTest::keyClick(f->edtFiltrValue, Qt::Key_Return);
+        found = dataRows(f);
+        gridFocused = f->MainGrid->hasFocus();
+        const int y = f->MainGrid->RowHeights(0) + f->MainGrid->RowHeights(1) / 2;
+        QTest::mouseDClick(f->MainGrid->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, y));
+    });
+    EXPECT_EQ(depthAfterEnter, 1);
+    EXPECT_EQ(depthAfterEsc, 0);
+    EXPECT_EQ(typed, fx.wareCode);
+    EXPECT_EQ(found, 1);
+    EXPECT_TRUE(gridFocused);
+    ASSERT_TRUE(run.result);
+    ASSERT_EQ(run.selected.size(), 1u);
+    EXPECT_EQ(run.selected[0].SelfID, fx.ware);
 }
