@@ -1591,7 +1591,9 @@ void TfrmSelectBasic::tbDistributionClick()
 
 void TfrmSelectBasic::CollectChosen()
 {
-    CompleteFill();
+    // Marked rows may lie beyond the rows written so far.
+    if (FOptions & sbMulti)
+        CompleteFill();
     if (!FChosen || (SelectedRows() <= 0 && !(FOptions & sbAllButton)))
         return;
     FSelected.clear();

@@ -878,6 +878,21 @@ TEST_F(PickerTest, RendersTheOpenForm)
         }
         f->hide();
     });
+    // The stock layout of a class of wares in store 1.
+    SysConfigCache[9] = true;
+    Call stock = call('P');
+    stock.context = fx.stores[0];
+    stock.root = fx.someClass;
+    pick(stock, [&](TfrmSelectBasic* f) {
+        f->resize(1100, 420);
+        f->show();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(cell(f, 3, 1).isEmpty());
+        if (!qgetenv("MERX_PICKER_PNG_DIR").isEmpty())
+            f->grab().save(out + QStringLiteral("/picker_P_stock.png"));
+        f->hide();
+    });
+    SysConfigCache[9] = false;
     pick(call('B'), [&](TfrmSelectBasic* f) {
         f->resize(900, 400);
         f->show();
