@@ -1272,3 +1272,71 @@ TEST_F(PickerTest, KeysAndMouseOnTheShownForm)
     ASSERT_EQ(run.selected.size(), 1u);
     EXPECT_EQ(run.selected[0].SelfID, fx.ware);
 }
+
+// An operator restricted to part of the wares may not take the All record, and adding outside
+// the allowed classes is refused by the record right check.
+TEST_F(PickerTest, RestrictedOperatorAllAndAdd)
+{
+    server->sql(QStringLiteral("DELETE FROM AAAAAAM; INSERT INTO AAAAAAM (PersonID, TableName, SelfID) VALUES ('00001', 'AAAAAFT', '%1')")
+                    .arg(fx.topClasses[0]));
+    int editorCalls = 0;
+    OpenBasicInfoEditor = [&](const QString&, int, QChar, QChar, int, QString&, int) {
+        ++editorCalls;
+        return false;
+    };
+    {
+        LimitedSession session(*server, {{308, 1}, {308, 2}, {308, 3}});
+        ASSERT_TRUE(session.ok);
+        Call c = call('P');
+        c.options = 0x0010;
+        int listed = 0;
+        bool refusedElsewhere = false, allowedHere = false;
+        const PickRun run = pick(c, [&](TfrmSelectBasic* f) {
+            listed = dataRows(f);
+            f->tbAllClick();
+            // In its own class the operator may add; in another class not.
+            f->MainGrid->SetRow(1);
+            f->tbSelectClick();
+            f->tbAddClick();
+            refusedElsewhere = f->CheckRecordRight(QStringLiteral("AAAAAFT"), fx.topClasses[1], 1, QStringLiteral("00000"));
+            allowedHere = !f->CheckRecordRight(QStringLiteral("AAAAAFT"), fx.topClasses[0], 1, QStringLiteral("00000"));
+        });
+        EXPECT_TRUE(refusedElsewhere);
+        EXPECT_TRUE(allowedHere);
+        EXPECT_FALSE(askedMessage(run, QStringLiteral("权限检查失败")));
+        EXPECT_EQ(listed, 1);   // only the allowed class
+        EXPECT_FALSE(run.result);
+        EXPECT_TRUE(askedMessage(run, QStringLiteral("你没有查看全部基本信息的权限")));
+        EXPECT_EQ(editorCalls, 1);
+    }
+    server->sql(QStringLiteral("DELETE FROM AAAAAAM"));
+    OpenBasicInfoEditor = nullptr;
+}
+
+TEST_F(PickerTest, ViewAndDistributionServices)
+{
+    server->sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('UsePos', 'True')"));
+    QStringList distribution;
+    ShowWarePositionDistribution = [&](const QString& store, const QString& ware, const QString& name, const QString& a,
+                                       const QString& b, const QString& company) {
+        distribution = {store, ware, name, a, b, company};
+    };
+    Call c = call('P');
+    c.context = fx.stores[0];
+    c.root = fx.someClass;
+    bool shown = false;
+    QString caption;
+    const PickRun run = pick(c, [&](TfrmSelectBasic* f) {
+        shown = f->tbDistribution->isVisible();
+        caption = f->tbDistribution->text();
+        f->MainGrid->SetRow(1);
+        f->tbDistributionClick();
+        f->tbEditClick();   // no editor in this build: said so
+    });
+    server->sql(QStringLiteral("UPDATE AAAAAFH SET Value = 'False' WHERE Name = 'UsePos'"));
+    ShowWarePositionDistribution = nullptr;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(caption, PosName + QStringLiteral("分布"));
+    EXPECT_EQ(distribution, (QStringList{fx.stores[0], fx.ware, fx.wareName, QString(), QString(), QStringLiteral("00000")}));
+    EXPECT_TRUE(askedMessage(run, QStringLiteral("尚未安装")));
+}
