@@ -894,7 +894,8 @@ void TfrmSelectBasic::fillRows(int Count)
             ++st.row;
         st.lastSelf = self;
         const int row = st.row;
-        for (size_t i = 0; i < st.src.size(); ++i) {
+        // Highest column first: each row's cells are sized once.
+        for (size_t i = st.src.size(); i-- > 0;) {
             const FillSource& src = st.src[i];
             const int col = int(i) + 1;
             if (!src.f)
@@ -916,19 +917,19 @@ void TfrmSelectBasic::fillRows(int Count)
             if (o >= 0 && o + 3 < colCount)
                 MainGrid->SetCells(st.pos[size_t(o + 3)], row, RoundToKindStr(vkQty, st.fQty->AsFloat()));
         }
-        link->SetCells(1, row, self);
-        link->SetCells(2, row, txt(st.fParent));
-        link->SetCells(3, row, txt(st.fNodeIndex));
+        if (kindP) {
+            link->SetCells(9, row, txt(st.fCombo));
+            link->SetCells(6, row, txt(st.fBarcode));
+            link->SetCells(5, row, txt(st.fService));
+        }
         if (kindI)
             link->SetCells(4, row, txt(st.fBillType));
         else
             link->SetCells(7, row, txt(st.fIndexID));
+        link->SetCells(3, row, txt(st.fNodeIndex));
+        link->SetCells(2, row, txt(st.fParent));
+        link->SetCells(1, row, self);
         link->SetCells(0, row, QString::number(st.next));
-        if (kindP) {
-            link->SetCells(6, row, txt(st.fBarcode));
-            link->SetCells(9, row, txt(st.fCombo));
-            link->SetCells(5, row, txt(st.fService));
-        }
         const bool cls = !noArrow && st.fNodeSum && st.fNodeSum->AsInteger() >= 1;
         MainGrid->SetCells(0, row, cls ? QString::number(row) + QStringLiteral(" ↓") : QString::number(row));
     }
