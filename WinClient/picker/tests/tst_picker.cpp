@@ -318,7 +318,7 @@ TEST_F(PickerTest, SearchesByCodeNamePinyinAndBarcode)
     EXPECT_EQ(none, 0);
     // Kind B: telephone (third type) and the panel's two rows.
     int phoneRows = 0, bPanel = 0;
-    bool spec = true;
+    bool specEdit = true;
     pick(call('B'), [&](TfrmSelectBasic* f) {
         EXPECT_EQ(f->cbxFiltr->itemText(3), QStringLiteral("电话过滤"));
         f->cbxFiltr->setCurrentIndex(3);
@@ -327,11 +327,11 @@ TEST_F(PickerTest, SearchesByCodeNamePinyinAndBarcode)
         phoneRows = dataRows(f);
         f->sbMoreFiltrClick();
         bPanel = f->pnlTitle->height();
-        spec = f->edtFiltrValue2->isEnabled();
+        specEdit = f->edtFiltrValue2->isEnabled();
     });
     EXPECT_EQ(phoneRows, 1);
     EXPECT_EQ(bPanel, 53);
-    EXPECT_FALSE(spec);
+    EXPECT_FALSE(specEdit);
 }
 
 TEST_F(PickerTest, TypeAheadAndFilterKeys)
