@@ -674,10 +674,20 @@ TEST_F(PickerTest, DirectLookup)
     }
     // A direct ware match takes the unit it was found by.
     const PickRun unit = pick(call('P', '8', QStringLiteral("79%1").arg(1, 11, 10, QLatin1Char('0'))), nullptr);
-    if (!unit.shown) {
-        ASSERT_EQ(unit.selected.size(), 1u);
-        EXPECT_EQ(unit.selected[0].SelfID, fx.ware);
-    }
+    EXPECT_FALSE(unit.shown);
+    ASSERT_EQ(unit.selected.size(), 1u);
+    EXPECT_EQ(unit.selected[0].SelfID, fx.ware);
+    EXPECT_EQ(unit.selected[0].UnitName, QStringLiteral("箱"));
+    EXPECT_DOUBLE_EQ(unit.selected[0].UnitRate, 12.0);
+    EXPECT_EQ(unit.selected[0].UnitRowNumber, 1);
+    // With the stock items on, the record carries the ware's stock in the context store.
+    SysConfigCache[9] = SysConfigCache[172] = true;
+    Call stocked = call('P', '1', fx.wareCode);
+    stocked.context = fx.stores[0];
+    const PickRun withStock = pick(stocked, nullptr);
+    SysConfigCache[9] = SysConfigCache[172] = false;
+    ASSERT_EQ(withStock.selected.size(), 1u);
+    EXPECT_DOUBLE_EQ(withStock.selected[0].StockQty, fx.wareStock);
     // Several matches open the picker on the search result.
     int rows = 0;
     pick(call('P', '2', QStringLiteral("可乐")), [&](TfrmSelectBasic* f) {
