@@ -729,6 +729,17 @@ void TfrmSelectBasic::InitPickerGrid()
         MainGrid->GridCols()->Items(int(i) + 1)->SetCaption(m_cols[i].Caption);
     }
     MainGrid->GridCols()->Items(0)->SetCaption(QStringLiteral("行号"));
+    // Quantities, prices and rates read right-aligned.
+    static const QStringList numeric{QStringLiteral("Quantity"),      QStringLiteral("ReferQuantity"),
+                                     QStringLiteral("Price"),         QStringLiteral("PrepPrice1"),
+                                     QStringLiteral("PrepPrice2"),    QStringLiteral("PrepPrice3"),
+                                     QStringLiteral("PriceRetail"),   QStringLiteral("IntoPrice"),
+                                     QStringLiteral("StandardPrice"), QStringLiteral("ComeTaxRate"),
+                                     QStringLiteral("OutTaxRate"),    QStringLiteral("ReceiveSumTo"),
+                                     QStringLiteral("PreReceiveSumTo")};
+    for (size_t i = 0; i < m_cols.size(); ++i)
+        if (numeric.contains(m_cols[i].Field))
+            MainGrid->GridCols()->Items(int(i) + 1)->Alignment = taRightJustify;
     MainGrid->SetColWidths(0, 56);
     for (size_t i = 0; i < m_cols.size(); ++i) {
         const QString& f = m_cols[i].Field;
