@@ -17,25 +17,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
 #include <sqlite3.h>
 
-using Clock = std::chrono::steady_clock;
-
-template<class F>
-static double bestMs(int reps, F&& f)
-{
-    double best = 1e18;
-    for (int i = 0; i < reps; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    return best;
-}
+using testkit::bestMs;
 
 int main(int argc, char** argv)
 {
@@ -55,22 +42,7 @@ int main(int argc, char** argv)
     direct.open(tarvo::accountsets::filePath(server.config(), server.accountSet()), false);
     tsql::installFunctions(direct.handle());
     qint64 sink = 0;
-    auto step = [&](const QString& sql, const QStringList& binds) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(direct.handle(), sql.toUtf8().constData(), -1, &st, nullptr);
-        for (int i = 0; i < binds.size(); ++i) {
-            const QByteArray b = binds[i].toUtf8();
-            sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        }
-        int rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            ++rows;
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                sink += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c) : sqlite3_column_int64(st, c);
-        }
-        sqlite3_finalize(st);
-        return rows;
-    };
+    auto step = [&](const QString& sql, const QStringList& binds) { return testkit::stepEveryCell(direct.handle(), sql, binds, &sink); };
 
     // A picker form set up as SelectBasic sets it up.
     auto newForm = [&](QChar kind, bool stock) {
