@@ -472,7 +472,7 @@ void TfrmSystemConfig::buildPages()
         cbxBillMasterInvoice = combo(tsSystem, QStringLiteral("cbxBillMasterInvoice"), {QStringLiteral("整单开票模式"), QStringLiteral("发货信息模式")});
         addRow(g, 6, 1, QStringLiteral("单据整单开票模式"), cbxBillMasterInvoice);
         bindSetting(QStringLiteral("BillMasterInvoice"), cbxBillMasterInvoice);
-        edtReceivableUp = floatEdit(tsSystem, QStringLiteral("edtReceivableUp"), QStringLiteral("0"));
+        edtReceivableUp = floatEdit(tsSystem, QStringLiteral("edtReceivableUp"), QStringLiteral("0"), 2);
         addRow(g, 7, 1, QStringLiteral("客户默认应收上限"), edtReceivableUp);
         bindSetting(QStringLiteral("ClientReceivableUp"), edtReceivableUp);
         auto* pic = new QGroupBox(QStringLiteral("商品图片压缩"), tsSystem);
@@ -720,6 +720,9 @@ void TfrmSystemConfig::Execute()
 
 void TfrmSystemConfig::InitGrids()
 {
+    // No fixed column: the first column ("行号") is a data column with its own caption.
+    for (TStringExGrid* g : {Input_Grid, Query_Grid, Other_Grid, SetupIDGrid})
+        g->SetFixedCols(0);
     for (TStringExGrid* g : {Input_Grid, Query_Grid, Other_Grid}) {
         g->InitColumns(3, {QStringLiteral("RowNo"), QStringLiteral("ShortName"), QStringLiteral("STATS")},
                        {QStringLiteral("行号"), QStringLiteral("配置类名"), QStringLiteral("允许")}, {37, 298, 48});
@@ -730,7 +733,6 @@ void TfrmSystemConfig::InitGrids()
         }
         g->SetOptions((g->Options() | goRowSelect) & ~TGridOptions(goEditing));
         g->AutoColWidth = false;
-        g->SetFixedCols(0);
         const int widths[3] = {37, 298, 48};
         for (int i = 0; i < 3; ++i)
             g->SetColWidths(i, widths[i]);
@@ -756,17 +758,29 @@ bool TfrmSystemConfig::isBeforeOpened() const
     return StrToIntDef0(v) != 1;
 }
 
+// The length of an edit limits typing only: a longer stored value is shown and written back
+// whole (the edit's limit grows to hold it).
+void TfrmSystemConfig::showStored(QLineEdit* Edit, const QString& Value)
+{
+    if (Edit->maxLength() < Value.size())
+        Edit->setMaxLength(Value.size());
+    Edit->setText(Value);
+}
+
 void TfrmSystemConfig::setText(const QString& Setting, const QString& Value)
 {
     if (auto* e = qobject_cast<QLineEdit*>(ControlOf(Setting)))
-        e->setText(Value);
+        showStored(e, Value);
 }
 
 void TfrmSystemConfig::applyLoaded(const QString& Name, const QString& Value)
 {
     // Values are taken exactly as stored: keys, tax numbers and ids are case-sensitive.
     if (Name.compare(QLatin1String("SameCostingMode"), Qt::CaseInsensitive) == 0) {
-        const int index = CostingIndexOfMode(Value.trimmed().isEmpty() ? -1 : StrToIntDef0(Value));
+        // Blank or not a number: no common method.
+        bool number = false;
+        const int mode = Value.trimmed().toInt(&number);
+        const int index = CostingIndexOfMode(number ? mode : -1);
         if (index >= 0)
             CostMode_Box->setCurrentIndex(index);
         return;
@@ -780,8 +794,7 @@ void TfrmSystemConfig::applyLoaded(const QString& Name, const QString& Value)
     QWidget* w = ControlOf(name);
     switch (d->kind) {
     case Kind::Text:
-        if (auto* e = qobject_cast<QLineEdit*>(w))
-            e->setText(Value);
+        setText(name, Value);
         break;
     case Kind::IntEdit:
         setText(name, QString::number(StrToIntDef0(Value)));
@@ -799,9 +812,9 @@ void TfrmSystemConfig::applyLoaded(const QString& Name, const QString& Value)
         break;
     case Kind::RadioIndex:
         if (auto* r = qobject_cast<TRadioGroup*>(w)) {
+            // The Tag keeps the value as loaded: an index without a button is written back as it was.
             r->SetItemIndex(StrToIntDef0(Value));
-            if (r == rgpVocation)
-                r->Tag = StrToIntDef0(Value);
+            r->Tag = StrToIntDef0(Value);
         }
         break;
     case Kind::CheckExact:
@@ -991,9 +1004,11 @@ bool TfrmSystemConfig::SaveSettings()
             value = (w == cbxCorpType && i < 0) ? QVariant(StrToIntDef0(m_loadedCorpType)) : QVariant(i);
             break;
         }
-        case Kind::RadioIndex:
-            value = QString::number(qobject_cast<TRadioGroup*>(w)->ItemIndex());
+        case Kind::RadioIndex: {
+            const auto* r = qobject_cast<TRadioGroup*>(w);
+            value = QString::number(r->ItemIndex() >= 0 ? r->ItemIndex() : r->Tag);
             break;
+        }
         case Kind::CheckExact:
         case Kind::CheckTrue:
             value = qobject_cast<QCheckBox*>(w)->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
@@ -1366,4 +1381,11 @@ void TfrmSystemConfig::keyPressEvent(QKeyEvent* Event)
 void TfrmSystemConfig::closeEvent(QCloseEvent* Event)
 {
     TfrmBaseForm::closeEvent(Event);
+}
+
+void TfrmSystemConfig::resizeEvent(QResizeEvent* Event)
+{
+    TfrmBaseForm::resizeEvent(Event);
+    if (IsMdiChild())
+        FormWindow()->raise();
 }

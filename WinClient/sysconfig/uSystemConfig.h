@@ -116,12 +116,16 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
+    // FormResize: an MDI-child dialog comes to the front.
+    void resizeEvent(QResizeEvent* Event) override;
     void customEvent(QEvent* Event) override;
 
     // Builds a label-control row of a page grid.
     QLabel* addRow(class QGridLayout* Grid, int Row, int Col, const QString& Label, QWidget* Control,
                    const QString& Suffix = QString());
     void bindSetting(const QString& Setting, QWidget* Control);
+    // Shows a stored value whole, also when it is longer than the edit's typing limit.
+    static void showStored(QLineEdit* Edit, const QString& Value);
     // A picker edit: entering remembers its text, leaving with text puts the remembered name
     // back, leaving it empty clears its id.
     void bindPicker(TPickEdit* Edit, QString* ID, QString* Remembered, std::function<void()> Pick);

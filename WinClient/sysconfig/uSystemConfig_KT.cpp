@@ -146,6 +146,7 @@ bool TfrmSystemConfig_KT::LoadSettings()
             FDefaultCarMasterID = value;
         else if (is("Repair_Sum_Allot_Mode")) {
             const int i = StrToIntDef0(value);
+            m_loadedAllotMode = i;
             cbxRepairAllotMode->setCurrentIndex(i >= 0 && i < cbxRepairAllotMode->count() ? i : -1);
         } else if (is("RZ_Default_Register_ID"))
             cbxDefaultRegister->SetProgramText(value);
@@ -200,7 +201,8 @@ bool TfrmSystemConfig_KT::SaveSettings()
     for (int i = 0; i < 6; ++i)
         SetServerConfig(QString::fromLatin1(kCounts[i].name), QString::number(StrToIntDef0(counts[i]->text())),
                         QString::fromUtf16(kCounts[i].description));
-    SetServerConfig(QStringLiteral("Repair_Sum_Allot_Mode"), cbxRepairAllotMode->currentIndex(), QStringLiteral("汽修提成模式"));
+    const int allot = cbxRepairAllotMode->currentIndex();
+    SetServerConfig(QStringLiteral("Repair_Sum_Allot_Mode"), allot >= 0 ? allot : m_loadedAllotMode, QStringLiteral("汽修提成模式"));
     SetServerConfig(QStringLiteral("RZ_Default_CarMaster_ID"), FDefaultCarMasterID, QStringLiteral("默认车主"));
     SetServerConfig(QStringLiteral("RZ_Default_Register_ID"), cbxDefaultRegister->text(), QStringLiteral("默认车牌前缀"));
     return true;

@@ -30,4 +30,5 @@ public:
 
 private:
     bool pickRepairItem(QString& ID, QString& Name);
+    int m_loadedAllotMode = 0;   // a stored mode the combo has no item for is written back as it was
 };

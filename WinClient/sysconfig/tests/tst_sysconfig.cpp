@@ -213,6 +213,44 @@ TEST_F(SysConfigDialogTest, BooleanSettingsAndOpenedAccountSet)
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
 }
 
+// A costing mode that is no number means none; a stored value longer than its edit, an index
+// without a button or item, are shown as far as they can be and written back as stored.
+TEST_F(SysConfigDialogTest, StoredValuesOutsideTheControls)
+{
+    {
+        std::unique_ptr<TfrmSystemConfig_KT> f(open());
+        const std::pair<const char*, int> lengths[] = {
+            {"CO_ShortName", 50},     {"CO_Address", 100},   {"CO_QualifyAttach", 300}, {"BillRowCount", 3},
+            {"NetworkID", 3},         {"BarCutRight", 2},    {"ClientReceivableUp", 2}, {"Qty_CustomDecimal", 1},
+            {"PAY_WeiXinKeyID", 50},  {"PAY_AliBaAppID", 50}};
+        for (const auto& [setting, length] : lengths)
+            EXPECT_EQ(qobject_cast<QLineEdit*>(f->ControlOf(setting))->maxLength(), length) << setting;
+    }
+    const std::pair<const char*, int> modes[] = {{"abc", 0}, {"", 0}, {"9", 0}, {"-1", 0}, {"0", 1}, {"3", 4}};
+    for (const auto& [mode, index] : modes) {
+        server.sql(QStringLiteral("INSERT INTO AAAAAFH (Name, Value) VALUES ('SameCostingMode', '%1') "
+                                  "ON CONFLICT(Name) DO UPDATE SET Value = excluded.Value")
+                       .arg(QLatin1String(mode)));
+        std::unique_ptr<TfrmSystemConfig_KT> f(open());
+        EXPECT_EQ(f->CostMode_Box->currentIndex(), index) << mode;
+    }
+    server.sql(QStringLiteral("DELETE FROM AAAAAFH WHERE Name = 'SameCostingMode'"));
+
+    const QString longName = QString(60, QLatin1Char('N'));
+    const std::pair<const char*, QString> kept[] = {
+        {"CO_ShortName", longName},        {"ClientReceivableUp", QStringLiteral("5000")}, {"UseVocation", QStringLiteral("5")},
+        {"BillRasureMode", QStringLiteral("7")}, {"Repair_Sum_Allot_Mode", QStringLiteral("4")}};
+    for (const auto& [name, value] : kept)
+        server.sql(QStringLiteral("INSERT INTO AAAAAFH (Name, Value) VALUES ('%1', '%2') ON CONFLICT(Name) DO UPDATE SET Value = excluded.Value")
+                       .arg(QLatin1String(name), value));
+    std::unique_ptr<TfrmSystemConfig_KT> f(open());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(f->ControlOf("CO_ShortName"))->text(), longName);
+    EXPECT_EQ(f->edtReceivableUp->text(), QStringLiteral("5000"));
+    ASSERT_TRUE(f->SaveSettings());
+    for (const auto& [name, value] : kept)
+        EXPECT_EQ(raw(QLatin1String(name)), value) << name;
+}
+
 TEST_F(SysConfigDialogTest, ChecksBeforeSavingRefuseAndWriteNothing)
 {
     struct Case
@@ -435,6 +473,14 @@ TEST_F(SysConfigDialogTest, RendersEveryPage)
 {
     std::unique_ptr<TfrmSystemConfig_KT> f(open());
     f->show();
+    // Every column of the item grids and of the hidden index carries its caption.
+    const std::pair<TStringExGrid*, QStringList> captions[] = {
+        {f->Input_Grid, {QStringLiteral("行号"), QStringLiteral("配置类名"), QStringLiteral("允许")}},
+        {f->Other_Grid, {QStringLiteral("行号"), QStringLiteral("配置类名"), QStringLiteral("允许")}},
+        {f->SetupIDGrid, {QStringLiteral("对应ORDER号"), QStringLiteral("对应的页号"), QStringLiteral("对应的行号"), QStringLiteral("对应状态")}}};
+    for (const auto& [grid, expected] : captions)
+        for (int id = 0; id < expected.size(); ++id)
+            EXPECT_EQ(grid->GridCols()->Items(grid->IndexOfColID(id))->Caption(), expected[id]) << grid->Name.toStdString() << id;
     const QString dir = QDir::temp().filePath(QStringLiteral("merx-sysconfig-render"));
     QDir().mkpath(dir);
     for (int i = 0; i < f->PageControl->count(); ++i) {
@@ -493,6 +539,15 @@ TEST_F(SysConfigDialogTest, ClosingRemovesItsMdiWindow)
         w->show();
     });
     ASSERT_EQ(area.subWindowList().size(), 1);
+    // Resized behind another window, it comes to the front.
+    QMdiSubWindow* other = area.addSubWindow(new QWidget);
+    other->show();
+    other->raise();
+    ASSERT_EQ(area.subWindowList(QMdiArea::StackingOrder).last(), other);
+    form->FormWindow()->resize(form->FormWindow()->size() + QSize(20, 10));
+    EXPECT_EQ(area.subWindowList(QMdiArea::StackingOrder).last(), form->FormWindow());
+    other->close();
+    delete other;
     form->Close_ButtonClick();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(area.subWindowList().isEmpty());
@@ -512,6 +567,16 @@ TEST_F(SysConfigDialogTest, UpDownsEnterAndEscape)
     f->UpDown[0]->stepUp();
     EXPECT_EQ(f->edtDecimal[0]->text(), QStringLiteral("5"));
     EXPECT_EQ(f->CostMode_Box->currentIndex(), 0);   // no costing setting: each ware its own
+
+    // Enter in an edit outside the item grids moves on to the next control.
+    QApplication::setActiveWindow(f.get());
+    f->PageControl->setCurrentWidget(f->tsSystem);
+    f->edtBillRowCount->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), f->edtBillRowCount);
+    QKeyEvent enterKey(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(f->edtBillRowCount, &enterKey);
+    EXPECT_NE(QApplication::focusWidget(), f->edtBillRowCount);
+    EXPECT_TRUE(f->isVisible());
 
     // Enter in a car-repair picker edit opens the picker.
     SelectBasic_RZ = [](QChar, const QString&, int, const QString&, QList<TBaseRecord_RZ>& out) {
