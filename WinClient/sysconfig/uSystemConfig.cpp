@@ -183,6 +183,8 @@ QComboBox* combo(QWidget* parent, const QString& name, const QStringList& items,
     c->setObjectName(name);
     c->addItems(items);
     c->setEditable(editable);
+    // Typed text is a value, never a new choice of the list (Enter moves on instead).
+    c->setInsertPolicy(QComboBox::NoInsert);
     return c;
 }
 

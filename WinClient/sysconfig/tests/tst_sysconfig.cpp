@@ -309,6 +309,12 @@ TEST_F(SysConfigDialogTest, RefusedCostingMethodLeavesItemsUnstored)
     EXPECT_FALSE(f->SaveSettings());
     EXPECT_EQ(seam::takeAsked().size(), 1);   // the result code's message
     EXPECT_FALSE(itemOn(105));
+
+    // An account set without items refuses the first block: said, and the save stops there.
+    f->CostMode_Box->setCurrentIndex(0);
+    server.sql(QStringLiteral("DELETE FROM AAAAAFQ"));
+    EXPECT_FALSE(f->SaveSettings());
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("数据库中无记录！")});
 }
 
 TEST_F(SysConfigDialogTest, ItemHundredTurnsNineAndTwentySixOff)
@@ -577,6 +583,16 @@ TEST_F(SysConfigDialogTest, UpDownsEnterAndEscape)
     QCoreApplication::sendEvent(f->edtBillRowCount, &enterKey);
     EXPECT_NE(QApplication::focusWidget(), f->edtBillRowCount);
     EXPECT_TRUE(f->isVisible());
+    // A typed day count is no new choice of the list.
+    for (QComboBox* c : {f->cbxAutoBackup, f->cbxAutoDelBackup, f->cbxPictureQuality}) {
+        const int items = c->count();
+        c->setFocus();
+        c->setEditText(QStringLiteral("3"));
+        QCoreApplication::sendEvent(c->lineEdit(), &enterKey);
+        EXPECT_EQ(c->count(), items) << c->objectName().toStdString();
+        EXPECT_EQ(c->currentText(), QStringLiteral("3"));
+        EXPECT_NE(QApplication::focusWidget(), c->lineEdit()) << c->objectName().toStdString();
+    }
 
     // Enter in a car-repair picker edit opens the picker.
     SelectBasic_RZ = [](QChar, const QString&, int, const QString&, QList<TBaseRecord_RZ>& out) {
