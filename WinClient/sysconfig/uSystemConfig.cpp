@@ -808,8 +808,7 @@ void TfrmSystemConfig::applyLoaded(const QString& Name, const QString& Value)
         if (auto* c = qobject_cast<QComboBox*>(w)) {
             const int i = StrToIntDef0(Value);
             c->setCurrentIndex(i >= 0 && i < c->count() ? i : -1);
-            if (name == QLatin1String("CO_CorpType"))
-                m_loadedCorpType = Value;
+            m_storedIndex.insert(c, i);
         }
         break;
     case Kind::RadioIndex:
@@ -1002,8 +1001,8 @@ bool TfrmSystemConfig::SaveSettings()
             break;
         case Kind::ComboIndex: {
             const int i = qobject_cast<QComboBox*>(w)->currentIndex();
-            // A hidden type the set never had stays as it was.
-            value = (w == cbxCorpType && i < 0) ? QVariant(StrToIntDef0(m_loadedCorpType)) : QVariant(i);
+            // A stored index the combo has no item for is written back as it was.
+            value = i >= 0 ? i : m_storedIndex.value(w, i);
             break;
         }
         case Kind::RadioIndex: {

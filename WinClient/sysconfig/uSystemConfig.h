@@ -152,7 +152,7 @@ private:
     QList<PickBinding> m_pickers;
     QHash<QString, QWidget*> m_settings;
     QHash<QWidget*, QLabel*> m_labels;
-    QString m_loadedCorpType;
+    QHash<QWidget*, int> m_storedIndex;   // item-index settings as loaded
     bool m_keyRead = false;
 };
 

@@ -239,7 +239,8 @@ TEST_F(SysConfigDialogTest, StoredValuesOutsideTheControls)
     const QString longName = QString(60, QLatin1Char('N'));
     const std::pair<const char*, QString> kept[] = {
         {"CO_ShortName", longName},        {"ClientReceivableUp", QStringLiteral("5000")}, {"UseVocation", QStringLiteral("5")},
-        {"BillRasureMode", QStringLiteral("7")}, {"Repair_Sum_Allot_Mode", QStringLiteral("4")}};
+        {"BillRasureMode", QStringLiteral("7")}, {"Repair_Sum_Allot_Mode", QStringLiteral("4")},
+        {"DeliveryManMode", QStringLiteral("3")}, {"CO_CorpType", QStringLiteral("12")}};
     for (const auto& [name, value] : kept)
         server.sql(QStringLiteral("INSERT INTO AAAAAFH (Name, Value) VALUES ('%1', '%2') ON CONFLICT(Name) DO UPDATE SET Value = excluded.Value")
                        .arg(QLatin1String(name), value));
