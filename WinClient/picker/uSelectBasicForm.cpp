@@ -24,6 +24,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
@@ -183,6 +184,30 @@ void readWare(TBaseRecord& r, const Row& row, bool Direct, const QString& StoreI
         r.ColorOrder = row.i("ColorOrder");
     GetWareStockQty(r.SelfID, StoreID, QString(), 0, r.UnitRate, r.StockQty, r.VirtualQty);
     r.UsefulLifeDay = row.i("UsefulLifeDay");
+}
+
+// A layout item that gives its widget a few pixels more width than the layout offers.
+class WiderItem : public QWidgetItem
+{
+public:
+    WiderItem(QWidget* w, int extra) : QWidgetItem(w), m_extra(extra) {}
+    void setGeometry(const QRect& r) override { QWidgetItem::setGeometry(r.adjusted(0, 0, m_extra, 0)); }
+
+private:
+    int m_extra;
+};
+
+// Widens a widget of a box layout by `extra` pixels on the right (once).
+void widenInLayout(QWidget* w, int extra)
+{
+    auto* box = w->parentWidget() ? qobject_cast<QBoxLayout*>(w->parentWidget()->layout()) : nullptr;
+    const int i = box ? box->indexOf(w) : -1;
+    if (i < 0 || dynamic_cast<WiderItem*>(box->itemAt(i)))
+        return;
+    const int stretch = box->stretch(i);
+    delete box->takeAt(i);
+    box->insertItem(i, new WiderItem(w, extra));
+    box->setStretch(i, stretch);
 }
 
 bool isOneOf(QChar k, const char* kinds) { return k.unicode() < 128 && std::strchr(kinds, char(k.unicode())) && k != QChar(); }
@@ -489,8 +514,11 @@ void TfrmSelectBasic::SetKindCaption(QChar Kind)
                   (RunMode == QLatin1Char('j') && (Kind == QLatin1Char('G') || Kind == QLatin1Char('P')));
     if (!CheckRight(k->Module, 2, false))
         addOff = true;
-    tbAdd->setEnabled(!addOff);
-    tbEdit->setEnabled(CheckRight(k->Module, 3, false));
+    // Only ever switched off here: a run that began with adding off (item 132) keeps it off.
+    if (addOff)
+        tbAdd->setEnabled(false);
+    if (!CheckRight(k->Module, 3, false))
+        tbEdit->setEnabled(false);
 }
 
 bool TfrmSelectBasic::Execute()
@@ -752,6 +780,9 @@ void TfrmSelectBasic::InitPickerGrid()
     if (FKind == QLatin1Char('B') && FShowBalances)
         for (int col : {5, 6})
             MainGrid->GridCols()->Items(col)->SetControlType(ctCurrency);
+    // The per-size (per-colour) columns carry two-line captions.
+    if (FKind == QLatin1Char('L') || FKind == QLatin1Char('S'))
+        MainGrid->SetHeaderHeight(30);
     if (FKind == QLatin1Char('L') && !FContext2.isEmpty())
         SetSizeColumns(MainGrid, FContext2, 3);
     if (FKind == QLatin1Char('S') && !FContext2.isEmpty())
@@ -1206,6 +1237,7 @@ void TfrmSelectBasic::LoadPickerData()
         FillPickerGrid();
     } else if (FKind == QLatin1Char('I')) {
         pnlTitle->setVisible(false);
+        widenInLayout(MainGrid, 3);
         if (FPath[5].isEmpty())
             FPath[5] = Root;
         BasicDataSet->Close();
@@ -1381,14 +1413,17 @@ void TfrmSelectBasic::tbSelectClick()
             // Drill down. The listed level is the class's own level (NodeIndex − 1) when known.
             const QString id = LinkCell(1, row);
             const int ni = StrToIntDef0(LinkCell(3, row));
-            const int listed = std::clamp(ni > 0 ? ni - 1 : FDepth, 0, 4);
+            // The cash and bank list is one flat level of its own: its levels count from the list,
+            // so going up again ends at the cash and bank accounts, never above them.
+            const bool cashBankList = FKind == QLatin1Char('A') && FPath[5] == ACCOUNT_CASH_BANK_ID;
+            const int listed = std::clamp(ni > 0 && !cashBankList ? ni - 1 : FDepth, 0, 4);
             FCurrentID = id;
             FClassID = id;
             FRowByLevel[size_t(listed)] = row;
             FTopRowByLevel[size_t(listed)] = topDataRow();
             FDepth = std::min(listed + 1, 4);
             // Ids are five characters per level, so the path down to the class is its prefixes.
-            if (id.size() == 5 * FDepth) {
+            if (!cashBankList && id.size() == 5 * FDepth) {
                 FPath[0] = Root;
                 for (int i = 1; i <= FDepth; ++i)
                     FPath[size_t(i)] = id.left(5 * i);
@@ -1829,7 +1864,9 @@ void TfrmSelectBasic::MainGridKeyDown(int& Key)
 
 void TfrmSelectBasic::MainGridMouseDown(Qt::MouseButton Button, int X, int Y)
 {
-    if (Button == Qt::RightButton && MainGrid->MouseCoord(X, Y).Y >= MainGrid->FixedRows())
+    // Anywhere below the header, also below the last row.
+    (void)X;
+    if (Button == Qt::RightButton && Y > MainGrid->RowHeights(0))
         GoUpLevel();
 }
 

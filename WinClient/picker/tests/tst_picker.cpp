@@ -19,6 +19,7 @@
 #include "uSysConfig.h"
 #include "uSysHelpers.h"
 #include "uSysPublic_Business.h"
+#include "uSysPublic_BillTypes.h"
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -238,9 +239,18 @@ TEST_F(PickerTest, BrowsesLevelsDownAndUp)
         // A right click below the header goes up once more.
         const int y = f->MainGrid->RowHeights(0) + 3;
         EXPECT_GE(f->MainGrid->MouseCoord(5, y).Y, 1);
+        f->MainGridMouseDown(Qt::RightButton, 5, 2);   // on the header: nothing
+        EXPECT_EQ(f->FDepth, 1);
         f->MainGridMouseDown(Qt::RightButton, 5, y);
         depths << f->FDepth;
         counts << dataRows(f);
+        // Below the last row counts as below the header too: into a class and out again.
+        f->MainGrid->SetRow(2);
+        f->tbSelectClick();
+        const int below = f->MainGrid->RowHeights(0) + f->MainGrid->RowCount() * f->MainGrid->RowHeights(1) + 40;
+        EXPECT_LT(f->MainGrid->MouseCoord(5, below).Y, 1);
+        f->MainGridMouseDown(Qt::RightButton, 5, below);
+        EXPECT_EQ(f->FDepth, 0);
         f->GoUpLevel();   // at the root: closes without a choice
         EXPECT_FALSE(f->isVisible());
     });
@@ -1041,6 +1051,42 @@ TEST_F(PickerTest, AccountsAndBillTypes)
     EXPECT_TRUE(ids.contains(ACCOUNT_CASH_MONEY_ID));
     EXPECT_TRUE(ids.contains(ACCOUNT_CASH_BANK_ID));
     EXPECT_TRUE(askedMessage(bank, QStringLiteral("不能在当前目录增加银行")));
+    // Into a bank class of that list and up again: its children, then the bank accounts, never
+    // the asset accounts above them; Esc there closes.
+    server->sql(QStringLiteral(
+        "UPDATE AAAAAAC SET NodeSum = 2 WHERE SelfID = '0000100004';"
+        "INSERT INTO AAAAAAC (SelfID, ParentID, NodeSum, NodeIndex, OrderNo, CodeName, LongName) VALUES "
+        "('000010000400001', '0000100004', 1, 3, 90, '10401', '工行'), ('000010000400002', '0000100004', 0, 3, 91, '10402', '农行'),"
+        "('00001000040000100001', '000010000400001', 0, 4, 92, '1040101', '工行一部')"));
+    QList<int> depths;
+    QStringList upIds;
+    bool closedAtTop = false;
+    int editorCalls = 0;
+    OpenBasicInfoEditor = [&](const QString&, int, QChar, QChar, int, QString&, int) {
+        ++editorCalls;
+        return false;
+    };
+    pick(cash, [&](TfrmSelectBasic* f) {
+        f->MainGrid->SetRow(rowOf(f, QStringLiteral("000010000400001")));
+        ASSERT_TRUE(f->IsClassRow(f->MainGrid->Row()));
+        f->tbSelectClick();
+        depths << f->FDepth << dataRows(f);
+        f->tbAddClick();   // inside a bank class the editor opens
+        f->GoUpLevel();
+        depths << f->FDepth;
+        for (int r = 1; f->RowHoldsRecord(r); ++r)
+            upIds << f->LinkCell(1, r);
+        f->show();
+        f->GoUpLevel();
+        closedAtTop = !f->isVisible();
+    });
+    server->sql(QStringLiteral("DELETE FROM AAAAAAC WHERE SelfID LIKE '0000100004_%';"
+                               "UPDATE AAAAAAC SET NodeSum = 0 WHERE SelfID = '0000100004'"));
+    EXPECT_EQ(depths, (QList<int>{1, 1, 0}));
+    EXPECT_EQ(upIds, (QStringList{"000010000400001", "000010000400002"}));
+    EXPECT_TRUE(closedAtTop);
+    EXPECT_EQ(editorCalls, 1);
+    OpenBasicInfoEditor = nullptr;
     // A name with a quote finds nothing and falls back to the whole list.
     cash.mode = QLatin1Char('2');
     cash.filter = QStringLiteral("银'行");
@@ -1055,11 +1101,33 @@ TEST_F(PickerTest, AccountsAndBillTypes)
     Call cour = call('I');
     cour.root = QStringLiteral("Cour");
     QList<int> types;
+    int gridWidth = 0, boxWidth = 0;
     pick(cour, [&](TfrmSelectBasic* f) {
         for (int r = 1; f->RowHoldsRecord(r); ++r)
             types << f->LinkCell(4, r).toInt();
+        // The bill-type list's grid is three pixels wider than its place.
+        f->resize(600, 400);
+        f->show();
+        QCoreApplication::processEvents();
+        gridWidth = f->MainGrid->width();
+        boxWidth = f->MainGrid->parentWidget()->width();
+        f->hide();
     });
     EXPECT_EQ(types, (QList<int>{112, 115}));
+    EXPECT_GT(boxWidth, 100);
+    EXPECT_EQ(gridWidth, boxWidth + 3);
+    // In the store run mode only the shop bill types are listed.
+    const QChar was = RunMode;
+    RunMode = QLatin1Char('m');
+    types.clear();
+    pick(call('I'), [&](TfrmSelectBasic* f) {
+        for (int r = 1; f->RowHoldsRecord(r); ++r)
+            types << f->LinkCell(4, r).toInt();
+    });
+    RunMode = was;
+    EXPECT_FALSE(types.isEmpty());
+    for (int t : types)
+        EXPECT_TRUE(IsShopBillType(t)) << t;
     Call shortList = call('I');
     shortList.options = 0x0040;
     types.clear();
@@ -1160,8 +1228,14 @@ TEST_F(PickerTest, ConfigurationItemsOfTheLoad)
     });
     EXPECT_EQ(rows, 0);
     EXPECT_FALSE(addOn);
-    pick(call('P', '2', QStringLiteral("可乐")), [&](TfrmSelectBasic* f) { rows = dataRows(f); });
+    addOn = true;
+    pick(call('P', '2', QStringLiteral("可乐")), [&](TfrmSelectBasic* f) {
+        rows = dataRows(f);
+        addOn = f->tbAdd->isEnabled();
+    });
     EXPECT_GT(rows, 1);
+    EXPECT_FALSE(addOn);   // a filter given: listed, adding still off
+    SysConfigCache[132] = false;
 }
 
 TEST_F(PickerTest, OperatorKeyRightsAndRunMode)
@@ -1211,18 +1285,20 @@ TEST_F(PickerTest, ColoursOfAWareOneRowPerColour)
     Call l = call('L');
     l.context2 = ware;
     QStringList colours;
-    int cols = 0;
+    int cols = 0, headerHeight = 0;
     QString colourName;
     const PickRun run = pick(l, [&](TfrmSelectBasic* f) {
         for (int r = 1; f->RowHoldsRecord(r); ++r)
             colours << f->LinkCell(1, r);
         cols = f->MainGrid->ColCount();
+        headerHeight = f->MainGrid->HeaderHeight();
         colourName = cell(f, 2, 1);
         f->MainGrid->SetRow(2);
         f->tbSelectClick();
     });
     EXPECT_EQ(colours, (QStringList{"09001", "09002"}));
     EXPECT_EQ(cols, 6);   // number, code, name and the three sizes
+    EXPECT_EQ(headerHeight, 30);   // room for the two-line size captions
     EXPECT_EQ(colourName, QStringLiteral("红"));
     ASSERT_EQ(run.selected.size(), 1u);
     EXPECT_EQ(run.selected[0].LongName, QStringLiteral("蓝"));
