@@ -44,6 +44,14 @@ QString serverText(const QString& name)
 
 } // namespace
 
+QString RepairItemNameSQL(const QString& IndexID)
+{
+    // The id goes into the text as a number only: it came from a setting anyone can write.
+    bool numeric = false;
+    const qlonglong n = IndexID.trimmed().toLongLong(&numeric);
+    return numeric ? QStringLiteral("Select LongName from AAAACAI where IndexID =") + QString::number(n) : QString();
+}
+
 TfrmSystemConfig_KT::TfrmSystemConfig_KT(QWidget* Parent) : TfrmSystemConfig(Parent)
 {
     setObjectName(QStringLiteral("frmSystemConfig_KT"));
@@ -165,12 +173,10 @@ bool TfrmSystemConfig_KT::LoadSettings()
         {&FRepairDefaultID, edtRepairDefault}, {&FRepairWashID, edtRepairWash}, {&FPlanYearMaintainID, edtPlanYearMaintain}};
     for (const auto& [id, edit] : items) {
         edit->clear();
-        // The id goes into the text as a number only: it came from a setting anyone can write.
-        bool numeric = false;
-        const qlonglong n = id->trimmed().toLongLong(&numeric);
-        if (id->isEmpty() || !numeric)
+        const QString sql = RepairItemNameSQL(*id);
+        if (sql.isEmpty())
             continue;
-        if (OpenSQL(QStringLiteral("Select LongName from AAAACAI where IndexID =") + QString::number(n), SQLDataSet, true) && !SQLDataSet->IsEmpty())
+        if (OpenSQL(sql, SQLDataSet, true) && !SQLDataSet->IsEmpty())
             edit->setText(SQLDataSet->FieldByName(QStringLiteral("LongName"))->AsString());
         SQLDataSet->Close();
     }

@@ -32,3 +32,6 @@ private:
     bool pickRepairItem(QString& ID, QString& Name);
     int m_loadedAllotMode = 0;   // a stored mode the combo has no item for is written back as it was
 };
+
+// The look-up of a repair item's name by its IndexID; empty for an id that is no number.
+QString RepairItemNameSQL(const QString& IndexID);

@@ -454,10 +454,15 @@ TEST_F(SysConfigDialogTest, CarRepairPage)
 TEST_F(SysConfigDialogTest, RepairItemLookupTextAndPaymentLibrarySettings)
 {
     std::unique_ptr<TfrmSystemConfig_KT> f(open());
-    EXPECT_EQ(QStringLiteral("Select LongName from AAAACAI where IndexID =") + QString::number(12),
-              QStringLiteral("Select LongName from AAAACAI where IndexID =12"));
-    ASSERT_TRUE(f->OpenSQL(QStringLiteral("Select LongName from AAAACAI where IndexID =12"), f->SQLDataSet, true));
+    const std::pair<const char*, const char*> lookups[] = {
+        {"12", "Select LongName from AAAACAI where IndexID =12"}, {" 12", "Select LongName from AAAACAI where IndexID =12"},
+        {"", ""}, {"12 or 1=1", ""}, {"abc", ""}};
+    for (const auto& [id, sql] : lookups)
+        EXPECT_EQ(RepairItemNameSQL(QString::fromLatin1(id)), QString::fromLatin1(sql)) << id;
+    ASSERT_TRUE(f->OpenSQL(RepairItemNameSQL(QStringLiteral("12")), f->SQLDataSet, true));
     EXPECT_EQ(f->SQLDataSet->FieldByName(QStringLiteral("LongName"))->AsString(), QStringLiteral("普通洗车"));
+    EXPECT_FALSE(f->OpenSQL(QStringLiteral("Select LongName from NoSuchTable"), f->SQLDataSet, true));   // no message
+    EXPECT_TRUE(seam::takeAsked().isEmpty());
 
     QString program;
     QStringList args;
