@@ -322,12 +322,24 @@ TEST_F(PickerTest, SearchesByCodeNamePinyinAndBarcode)
         none = dataRows(f);
         f->sbMoreFiltrClick();
         EXPECT_EQ(f->pnlTitle->height(), 29);
+        // The open panel on the shown form: Enter moves down the edits; in the last one it searches.
+        f->show();
+        f->sbMoreFiltrClick();
+        QCoreApplication::processEvents();
+        f->edtFiltrValue->setText(fx.wareCode);
+        f->edtFiltrValue1->clear();
+        f->edtFiltrValueKeyUp(f->edtFiltrValue, Qt::Key_Return);
+        EXPECT_TRUE(f->edtFiltrValue1->hasFocus());
+        EXPECT_EQ(dataRows(f), 0);   // moved, not searched
+        f->edtFiltrValueKeyUp(f->edtFiltrValue4, Qt::Key_Return);
+        EXPECT_EQ(dataRows(f), 1);
+        f->hide();
     });
     EXPECT_EQ(panelHeight, 126);
     EXPECT_EQ(both, 1);
     EXPECT_EQ(none, 0);
     // Kind B: telephone (third type) and the panel's two rows.
-    int phoneRows = 0, bPanel = 0;
+    int phoneRows = 0, bPanel = 0, panelRows = 0;
     bool specEdit = true;
     pick(call('B'), [&](TfrmSelectBasic* f) {
         EXPECT_EQ(f->cbxFiltr->itemText(3), QStringLiteral("电话过滤"));
@@ -338,10 +350,19 @@ TEST_F(PickerTest, SearchesByCodeNamePinyinAndBarcode)
         f->sbMoreFiltrClick();
         bPanel = f->pnlTitle->height();
         specEdit = f->edtFiltrValue2->isEnabled();
+        // Enter in the full-name edit searches: the specification edit below cannot take the focus.
+        f->show();
+        QCoreApplication::processEvents();
+        f->edtFiltrValue->clear();
+        f->edtFiltrValue1->setText(QStringLiteral("客户3"));
+        f->edtFiltrValueKeyUp(f->edtFiltrValue1, Qt::Key_Return);
+        panelRows = dataRows(f);
+        f->hide();
     });
     EXPECT_EQ(phoneRows, 1);
     EXPECT_EQ(bPanel, 53);
     EXPECT_FALSE(specEdit);
+    EXPECT_EQ(panelRows, 1);
 }
 
 TEST_F(PickerTest, TypeAheadAndFilterKeys)
@@ -781,8 +802,27 @@ TEST_F(PickerTest, AddAndViewFromTheOpenForm)
     EXPECT_EQ(editMode, QLatin1Char('A'));
     EXPECT_EQ(clientType, 1);
     EXPECT_EQ(listed, fx.someClass);
+    // Adding in an empty list (a search without rows kept by item 131): a first record.
+    SysConfigCache[131] = true;
+    editorRef.clear();
+    pick(call('P', '2', QStringLiteral("没有这个名字")), [&](TfrmSelectBasic* f) {
+        EXPECT_EQ(dataRows(f), 0);
+        f->tbAddClick();
+    });
+    SysConfigCache[131] = false;
+    EXPECT_EQ(editMode, QLatin1Char('F'));
+    EXPECT_EQ(editorRef, QStringLiteral("00000"));
     OpenBasicInfoEditor = nullptr;
     EditBasicInfoWithRight = nullptr;
+    // With PosMode 1 the ware picker sends no third context text.
+    const int posMode = PosMode;
+    PosMode = 1;
+    Call ctx = call('P');
+    ctx.context3 = QStringLiteral("X");
+    QString sent = QStringLiteral("?");
+    pick(ctx, [&](TfrmSelectBasic* f) { sent = f->FContext3; });
+    PosMode = posMode;
+    EXPECT_TRUE(sent.isEmpty());
 }
 
 TEST_F(PickerTest, TreeSelectionListsTheClass)
