@@ -31,7 +31,9 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -205,6 +207,16 @@ TEST_F(SysConfigDialogTest, BooleanSettingsAndOpenedAccountSet)
         EXPECT_TRUE(f->CostMode_Box->isEnabled());
         f->cbUsePos->click();
         EXPECT_TRUE(f->PosMode_Box->isEnabled());
+        f->rgpVocation->Buttons[2]->click();
+        EXPECT_EQ(f->pnlMemos->currentWidget()->objectName(), QStringLiteral("pnlMemo2"));
+        f->PosMode_Box->setCurrentIndex(1);
+        emit f->PosMode_Box->activated(1);
+        EXPECT_EQ(f->edtPosName->text(), QStringLiteral("供应商"));
+        // Choosing the weighted average warns that stock will be merged.
+        f->CostMode_Box->setCurrentIndex(1);
+        emit f->CostMode_Box->activated(1);
+        EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("如果您选择了加权平均算法，我们将在保存数据时为您自动的合并\n"
+                                                           "库存商品，如果您不想合并，请不要统一的使用加权平均算法！")});
     }
     server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'"));
     std::unique_ptr<TfrmSystemConfig_KT> f(open());
