@@ -953,14 +953,15 @@ TEST_F(PickerTest, RendersTheOpenForm)
         f->hide();
     });
     SysConfigCache[9] = false;
-    pick(call('B'), [&](TfrmSelectBasic* f) {
-        f->resize(900, 400);
-        f->show();
-        QCoreApplication::processEvents();
-        if (!qgetenv("MERX_PICKER_PNG_DIR").isEmpty())
-            f->grab().save(out + QStringLiteral("/picker_B.png"));
-        f->hide();
-    });
+    for (char kind : {'B', 'I'})
+        pick(call(kind), [&](TfrmSelectBasic* f) {
+            f->resize(900, 400);
+            f->show();
+            QCoreApplication::processEvents();
+            if (!qgetenv("MERX_PICKER_PNG_DIR").isEmpty())
+                f->grab().save(out + QStringLiteral("/picker_%1.png").arg(QLatin1Char(kind)));
+            f->hide();
+        });
 }
 
 TEST_F(PickerTest, WareStockLayoutWithCaptionsAndMasks)
@@ -1332,6 +1333,13 @@ TEST_F(PickerTest, ColoursOfAWareOneRowPerColour)
             colours << f->LinkCell(1, r);
         cols = f->MainGrid->ColCount();
         headerHeight = f->MainGrid->HeaderHeight();
+        if (!qgetenv("MERX_PICKER_PNG_DIR").isEmpty()) {
+            f->resize(700, 300);
+            f->show();
+            QCoreApplication::processEvents();
+            f->grab().save(QDir(QString::fromLocal8Bit(qgetenv("MERX_PICKER_PNG_DIR"))).absoluteFilePath(QStringLiteral("picker_L.png")));
+            f->hide();
+        }
         colourName = cell(f, 2, 1);
         f->MainGrid->SetRow(2);
         f->tbSelectClick();
