@@ -290,6 +290,7 @@ TEST_F(SysConfigDialogTest, ChecksBeforeSavingRefuseAndWriteNothing)
         server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = 'before' WHERE Name = 'PosName'"));
         std::unique_ptr<TfrmSystemConfig_KT> f(open());
         f->edtPosName->setText(QStringLiteral("after"));
+        f->edtPlanMaintain->setText(QStringLiteral("9"));
         k.set(f.get());
         const bool saved = f->SaveSettings();
         const QList<seam::ModalRequest> asked = seam::takeAsked();
@@ -299,10 +300,13 @@ TEST_F(SysConfigDialogTest, ChecksBeforeSavingRefuseAndWriteNothing)
             EXPECT_EQ(asked[0].title, QStringLiteral("警告"));
             EXPECT_EQ(asked[0].text, QString::fromUtf16(k.message)) << k.what;
             EXPECT_EQ(raw("PosName"), QStringLiteral("before")) << k.what;
+            EXPECT_NE(raw("PlanMaintain_RemindDay"), QStringLiteral("9")) << k.what;   // nor the car-repair keys
         } else {
             EXPECT_TRUE(saved) << k.what;
             EXPECT_TRUE(asked.isEmpty()) << k.what;
             EXPECT_EQ(raw("PosName"), QStringLiteral("after")) << k.what;
+            EXPECT_EQ(raw("PlanMaintain_RemindDay"), QStringLiteral("9")) << k.what;
+            server.sql(QStringLiteral("DELETE FROM AAAAAFH WHERE Name = 'PlanMaintain_RemindDay'"));
         }
     }
     EXPECT_EQ(raw("NetworkID"), QString());   // blank passes and is stored blank
@@ -372,6 +376,27 @@ TEST_F(SysConfigDialogTest, OfflineDisablesOkButNotThePaymentTests)
     f->Button1Click();
     EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("微信支付功能暂不可用。")});
     EXPECT_EQ(raw("PAY_WeiXinMchID"), QStringLiteral("Mch01"));
+
+    // With the payment dialogs: a test order of 0.01 numbered by the time.
+    seam::setNow([] { return QDateTime(QDate(2026, 5, 4), QTime(9, 8, 7)); });
+    QStringList orders;
+    ShowWeiXinPay = [&](const QString& order, double& amount, double total) {
+        orders << order + QStringLiteral(" %1 %2").arg(amount).arg(total);
+        return true;
+    };
+    ShowAliPay = [&](const QString& order, double& amount) {
+        orders << order + QStringLiteral(" %1").arg(amount);
+        return true;
+    };
+    f->edtAliBaAppID->setText(QStringLiteral("2088Ab"));
+    f->Button1Click();
+    f->Button2Click();
+    ShowWeiXinPay = nullptr;
+    ShowAliPay = nullptr;
+    seam::setNow({});
+    EXPECT_EQ(orders, (QStringList{QStringLiteral("WX20260504090807 0.01 0.01"), QStringLiteral("ALi20260504090807 0.01")}));
+    EXPECT_EQ(raw("PAY_AliBaAppID"), QStringLiteral("2088Ab"));
+    EXPECT_EQ(raw("PAY_AliBaKeyFile"), QStringLiteral("rsa_private_key.pem"));
 }
 
 TEST_F(SysConfigDialogTest, EmptyAlipayAccountTakesTheBankDefault)
