@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 #include <QLabel>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -224,6 +225,7 @@ TEST_F(PickerTest, BrowsesLevelsDownAndUp)
         counts << dataRows(f);
         path1 = f->FPath[1];
         EXPECT_EQ(f->MainGrid->Row(), 1);
+        EXPECT_FALSE(f->TimerTree->isActive());   // the tree follows without loading again
         f->MainGrid->SetRow(3);
         f->tbSelectClick();   // one level further
         depths << f->FDepth;
@@ -1307,9 +1309,19 @@ TEST_F(PickerTest, OperatorKeyRightsAndRunMode)
     EXPECT_TRUE(editOn);
     const QChar was = RunMode;
     RunMode = QLatin1Char('c');
-    pick(call('K'), [&](TfrmSelectBasic* f) { addOn = f->tbAdd->isEnabled(); });
+    int editorCalls = 0;
+    OpenBasicInfoEditor = [&](const QString&, int, QChar, QChar, int, QString&, int) {
+        ++editorCalls;
+        return false;
+    };
+    pick(call('K'), [&](TfrmSelectBasic* f) {
+        addOn = f->tbAdd->isEnabled();
+        f->FormKeyDown(Qt::Key_Insert);   // the key of a switched-off button adds nothing
+    });
     RunMode = was;
+    OpenBasicInfoEditor = nullptr;
     EXPECT_FALSE(addOn);
+    EXPECT_EQ(editorCalls, 0);
 }
 
 TEST_F(PickerTest, ColoursOfAWareOneRowPerColour)
