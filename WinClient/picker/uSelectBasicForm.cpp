@@ -13,6 +13,7 @@
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
+#include "uSysConfigServices.h"
 #include "uSysHelpers.h"
 #include "uSysIdentity.h"
 #include "uSysPublic_BillTypes.h"
@@ -509,7 +510,8 @@ void TfrmSelectBasic::SetKindCaption(QChar Kind)
     if (!cashBank)
         setWindowTitle(Kind == QLatin1Char('O') ? FPosName + QStringLiteral("选择框") : k->Caption);
     ModuleID = k->Module;
-    const bool online = DataModule1 && DataModule1->ComConnect && DataModule1->ComConnect->Connected();
+    // Offline work (the local copy of the account set) adds nothing.
+    const bool online = OnlineMode() && DataModule1 && DataModule1->ComConnect && DataModule1->ComConnect->Connected();
     bool addOff = RunMode == QLatin1Char('c') || RunMode == QLatin1Char('m') || !online ||
                   (RunMode == QLatin1Char('j') && (Kind == QLatin1Char('G') || Kind == QLatin1Char('P')));
     if (!CheckRight(k->Module, 2, false))

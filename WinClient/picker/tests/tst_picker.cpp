@@ -17,6 +17,7 @@
 #include "uStringExGrid.h"
 #include "uGridCol.h"
 #include "uSysConfig.h"
+#include "uSysConfigServices.h"
 #include "uSysHelpers.h"
 #include "uSysPublic_Business.h"
 #include "uSysPublic_BillTypes.h"
@@ -1307,6 +1308,11 @@ TEST_F(PickerTest, OperatorKeyRightsAndRunMode)
     });
     EXPECT_TRUE(addOn);
     EXPECT_TRUE(editOn);
+    // Working offline nothing is added.
+    OnlineModeProc = [] { return false; };
+    pick(call('K'), [&](TfrmSelectBasic* f) { addOn = f->tbAdd->isEnabled(); });
+    OnlineModeProc = nullptr;
+    EXPECT_FALSE(addOn);
     const QChar was = RunMode;
     RunMode = QLatin1Char('c');
     int editorCalls = 0;
