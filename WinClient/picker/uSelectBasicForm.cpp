@@ -919,12 +919,11 @@ void TfrmSelectBasic::fillRows(int Count)
     const bool noArrow = FKind == QLatin1Char('U');
     const QString masked = QStringLiteral("...");
     const int colCount = MainGrid->ColCount();
-    // Column ids are the layout's positions; a hidden column has moved to the end.
-    if (int(st.pos.size()) != colCount) {
-        st.pos.resize(size_t(colCount));
-        for (int id = 0; id < colCount; ++id)
-            st.pos[size_t(id)] = MainGrid->IndexOfColID(id);
-    }
+    // Column ids are the layout's positions; a hidden column has moved to the end. Taken again
+    // for every slice: a saved layout or the user may hide or move columns while a pass runs.
+    st.pos.resize(size_t(colCount));
+    for (int id = 0; id < colCount; ++id)
+        st.pos[size_t(id)] = MainGrid->IndexOfColID(id);
     TField* order = FKind == QLatin1Char('L') ? st.fSizeOrder : st.fColorOrder;
     BasicDataSet->SetRecNo(st.next);
     for (int done = 0; done < Count && st.next <= st.total; ++done, ++st.next, BasicDataSet->Next()) {

@@ -871,11 +871,16 @@ TEST_F(PickerTest, LongListIsCompletedWhileIdleOrOnDemand)
         rows = dataRows(f);
         EXPECT_FALSE(f->MainGrid->Cells(1, 1500).isEmpty());
         sortBack = f->MainGrid->SortOptions.CanSort;
-        // Again, left to the idle slices.
+        // Again, left to the idle slices, with the code column hidden meanwhile (as a saved
+        // layout does right after the first screens): the later rows still fill by column.
         f->edtFiltrValueButtonClick();
+        f->MainGrid->HideColumn(f->MainGrid->IndexOfColID(1));
         for (int i = 0; i < 100 && !f->FillComplete(); ++i)
             QCoreApplication::processEvents();
         EXPECT_TRUE(f->FillComplete());
+        EXPECT_TRUE(cell(f, 1, 1999).startsWith(QLatin1Char('W')));
+        EXPECT_FALSE(cell(f, 2, 1999).startsWith(QLatin1Char('W')));
+        EXPECT_FALSE(cell(f, 2, 1999).isEmpty());
         idleId = f->MainGrid->LinkGrid()->GetCellByColID(1, 1999);
         // Marking rows far down and choosing them.
         f->MainGrid->SetRow(1999);
