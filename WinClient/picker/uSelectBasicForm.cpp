@@ -429,6 +429,11 @@ bool TfrmSelectBasic::IsClassRow(int Row) const
     return RowHoldsRecord(Row) && MainGrid->Cells(0, Row).endsWith(QStringLiteral(" ↓"));
 }
 
+bool TfrmSelectBasic::IsCashBankList() const
+{
+    return (FKind == QLatin1Char('A') || FKind == QLatin1Char('W')) && FPath[5] == ACCOUNT_CASH_BANK_ID;
+}
+
 int TfrmSelectBasic::topDataRow() const { return MainGrid->TopRow(); }
 
 int TfrmSelectBasic::moduleOf() const
@@ -1174,6 +1179,37 @@ void TfrmSelectBasic::BuildClassPath(const QString& ID)
     FCurrentID = ID;
 }
 
+// The cash and bank list: the accounts of the cash and bank groups the client class offers, in
+// one flat level; a typed code, name or pinyin narrows it when it finds any.
+void TfrmSelectBasic::loadCashBankList()
+{
+    const QString order = QStringLiteral(" Order By [ParentID],[OrderNo]");
+    setWindowTitle(QStringLiteral("请选择现金银行科目："));
+    FPath[0] = ACCOUNT_CASH_BANK_ID;
+    for (int i = 1; i <= 4; ++i)
+        FPath[size_t(i)].clear();
+    FDepth = 0;
+    FCurrentID.clear();
+    const QString cond = AccountClassCondition(FSubMode);
+    const QString plain = FTableName + QStringLiteral(" where [deleted]<>1 and SelfID<>'00000' and ") + cond + order;
+    QString text = plain;
+    if ((FMode == QLatin1Char('1') || FMode == QLatin1Char('2') || FMode == QLatin1Char('3')) && !IsBlank(FFilterText)) {
+        QString t = FFilterText;
+        t.replace(QLatin1Char('\''), QStringLiteral("''"));
+        const QString field = FMode == QLatin1Char('1')   ? QStringLiteral(" and CodeName like ")
+                              : FMode == QLatin1Char('2') ? QStringLiteral(" and LongName like ")
+                                                          : QStringLiteral(" and Bopomofo like ");
+        text = FTableName + QStringLiteral(" where [deleted]<>1 and NodeSum=0 and SelfID<>'00000' and ") + cond + field +
+               QStringLiteral("'%") + t + QStringLiteral("%'") + order;
+    }
+    listCall(dOpenBasicQuery, GetOperatorKey(), FCompanyID, text);
+    fetch();
+    if (BasicDataSet->IsEmpty() && text != plain) {
+        listCall(dOpenBasicQuery, GetOperatorKey(), FCompanyID, plain);
+        fetch();
+    }
+}
+
 void TfrmSelectBasic::LoadPickerData()
 {
     WaitCursor wait;
@@ -1210,30 +1246,7 @@ void TfrmSelectBasic::LoadPickerData()
                    FContext2, FBillType, 0);
             fetch();
         } else {
-            setWindowTitle(QStringLiteral("请选择现金银行科目："));
-            FPath[0] = ACCOUNT_CASH_BANK_ID;
-            for (int i = 1; i <= 4; ++i)
-                FPath[size_t(i)].clear();
-            FDepth = 0;
-            FCurrentID.clear();
-            const QString cond = AccountClassCondition(FSubMode);
-            const QString plain = FTableName + QStringLiteral(" where [deleted]<>1 and SelfID<>'00000' and ") + cond + order;
-            QString text = plain;
-            if ((FMode == QLatin1Char('1') || FMode == QLatin1Char('2') || FMode == QLatin1Char('3')) && !IsBlank(FFilterText)) {
-                QString t = FFilterText;
-                t.replace(QLatin1Char('\''), QStringLiteral("''"));
-                const QString field = FMode == QLatin1Char('1')   ? QStringLiteral(" and CodeName like ")
-                                      : FMode == QLatin1Char('2') ? QStringLiteral(" and LongName like ")
-                                                                  : QStringLiteral(" and Bopomofo like ");
-                text = FTableName + QStringLiteral(" where [deleted]<>1 and NodeSum=0 and SelfID<>'00000' and ") + cond + field +
-                       QStringLiteral("'%") + t + QStringLiteral("%'") + order;
-            }
-            listCall(dOpenBasicQuery, GetOperatorKey(), FCompanyID, text);
-            fetch();
-            if (BasicDataSet->IsEmpty() && text != plain) {
-                listCall(dOpenBasicQuery, GetOperatorKey(), FCompanyID, plain);
-                fetch();
-            }
+            loadCashBankList();
         }
         FillPickerGrid();
     } else if (FKind == QLatin1Char('I')) {
@@ -1416,7 +1429,7 @@ void TfrmSelectBasic::tbSelectClick()
             const int ni = StrToIntDef0(LinkCell(3, row));
             // The cash and bank list is one flat level of its own: its levels count from the list,
             // so going up again ends at the cash and bank accounts, never above them.
-            const bool cashBankList = FKind == QLatin1Char('A') && FPath[5] == ACCOUNT_CASH_BANK_ID;
+            const bool cashBankList = IsCashBankList();
             const int listed = std::clamp(ni > 0 && !cashBankList ? ni - 1 : FDepth, 0, 4);
             FCurrentID = id;
             FClassID = id;
@@ -1828,6 +1841,14 @@ void TfrmSelectBasic::MainGridKeyPress(QChar& Key)
 
 void TfrmSelectBasic::RefreshMessage()
 {
+    // The cash and bank list has no search of its own: a search would offer every account.
+    if (IsCashBankList()) {
+        guarded([&] {
+            loadCashBankList();
+            FillPickerGrid();
+        });
+        return;
+    }
     if (cbxFiltr->currentIndex() < 0)
         cbxFiltr->setCurrentIndex(0);
     edtFiltrValueButtonClick();

@@ -132,6 +132,8 @@ public:
     // True when the row holds a record (its linked column 1 is not empty).
     bool RowHoldsRecord(int Row) const;
     bool IsClassRow(int Row) const;
+    // Accounts opened on the cash and bank class: the flat list of the offered accounts.
+    bool IsCashBankList() const;
     QString LinkCell(int Col, int Row) const;
 
     // ---- components
@@ -155,6 +157,7 @@ protected:
 private:
     void buildPickerDesign();
     void fetch();
+    void loadCashBankList();
     // Runs a user action; a failure ends the run (FFailure / FAborted) instead of leaving the handler.
     template<class F>
     void guarded(F&& f);

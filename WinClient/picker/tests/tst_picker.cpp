@@ -1090,12 +1090,17 @@ TEST_F(PickerTest, AccountsAndBillTypes)
     // The cash and bank list: the leaf accounts of cash and bank; adding at its top is refused.
     Call cash = call('A');
     cash.root = ACCOUNT_CASH_BANK_ID;
-    QStringList ids;
+    QStringList ids, refreshed;
     const PickRun bank = pick(cash, [&](TfrmSelectBasic* f) {
         for (int r = 1; f->RowHoldsRecord(r); ++r)
             ids << f->LinkCell(1, r);
         f->tbAddClick();
+        // Refreshing lists the same accounts again, not every account.
+        f->RefreshMessage();
+        for (int r = 1; f->RowHoldsRecord(r); ++r)
+            refreshed << f->LinkCell(1, r);
     });
+    EXPECT_EQ(refreshed, ids);
     EXPECT_EQ(bank.caption, QStringLiteral("请选择现金银行科目："));
     EXPECT_TRUE(ids.contains(ACCOUNT_CASH_MONEY_ID));
     EXPECT_TRUE(ids.contains(ACCOUNT_CASH_BANK_ID));
