@@ -1149,6 +1149,17 @@ TEST_F(PickerTest, AccountsAndBillTypes)
     EXPECT_TRUE(quoted.shown);
     EXPECT_EQ(fallback, ids.size());
     EXPECT_FALSE(askedMessage(quoted, QStringLiteral("失败")));
+    // A bank account whose name holds a quote is found by a part of it with the quote.
+    server->sql(QStringLiteral("INSERT INTO AAAAAAC (SelfID, ParentID, NodeSum, NodeIndex, OrderNo, CodeName, LongName) VALUES "
+                               "('000010000400009', '0000100004', 0, 3, 99, '10409', '中''行')"));
+    cash.filter = QStringLiteral("'行");
+    QStringList quotedIds;
+    pick(cash, [&](TfrmSelectBasic* f) {
+        for (int r = 1; f->RowHoldsRecord(r); ++r)
+            quotedIds << f->LinkCell(1, r);
+    });
+    server->sql(QStringLiteral("DELETE FROM AAAAAAC WHERE SelfID = '000010000400009'"));
+    EXPECT_EQ(quotedIds, QStringList{QStringLiteral("000010000400009")});
 
     // Bill types: the "Cour" root lists only those marked 1; option 0x0040 the picker's short list.
     server->sql(QStringLiteral("UPDATE AAAAABQ SET Memo = '1' WHERE BillType IN (112, 115)"));
