@@ -511,7 +511,7 @@ void TfrmSelectBasic::SetKindCaption(QChar Kind)
     const TPickerKind* k = PickerKind(Kind);
     if (!k)
         return;
-    const bool cashBank = Kind == QLatin1Char('A') && FPath[5] == ACCOUNT_CASH_BANK_ID;
+    const bool cashBank = IsCashBankList();
     if (!cashBank)
         setWindowTitle(Kind == QLatin1Char('O') ? FPosName + QStringLiteral("选择框") : k->Caption);
     ModuleID = k->Module;
