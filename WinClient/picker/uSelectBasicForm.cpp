@@ -1276,8 +1276,6 @@ void TfrmSelectBasic::LoadPickerData()
         if (!modes.contains(FMode))
             FMode = QLatin1Char('0');
         auto loadLevel = [&] {
-            cbxFiltr->setCurrentIndex(0);
-            edtFiltrValue->clear();
             if (!isRoot(FClassID)) {
                 listCall(dOpenBasicQuery, GetOperatorKey(), FCompanyID,
                        FTableName + QStringLiteral(" Where isStop = 0 Order By [ParentID],[OrderNo]"));
@@ -1297,6 +1295,8 @@ void TfrmSelectBasic::LoadPickerData()
             FFilterGiven = false;
         };
         if (FMode == QLatin1Char('0')) {
+            cbxFiltr->setCurrentIndex(0);
+            edtFiltrValue->clear();
             loadLevel();
         } else {
             const int slot = FMode == QLatin1Char('8') ? 0 : FMode.digitValue();

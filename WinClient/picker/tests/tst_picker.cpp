@@ -1276,12 +1276,19 @@ TEST_F(PickerTest, ConfigurationItemsOfTheLoad)
     for (const Case& c : {Case{false, 5, '0'}, Case{true, 0, '2'}}) {
         SysConfigCache[131] = c.item131;
         QChar mode;
+        int type = -1;
+        QString text;
         pick(call('P', '2', QStringLiteral("没有这个名字")), [&](TfrmSelectBasic* f) {
             rows = dataRows(f);
             mode = f->FMode;
+            type = f->cbxFiltr->currentIndex();
+            text = f->edtFiltrValue->text();
         });
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(mode, QLatin1Char(c.mode));
+        // Either way the filter controls keep what the caller asked for, to be corrected.
+        EXPECT_EQ(type, 2);
+        EXPECT_EQ(text, QStringLiteral("没有这个名字"));
     }
     SysConfigCache[131] = false;
     // Item 132: nothing is listed without a filter, and adding is off.
