@@ -706,6 +706,18 @@ TEST_F(PickerTest, DirectLookup)
             EXPECT_EQ(run.selected[0].SelfID, c.id);
         }
     }
+    // An account typed in a picker on an account class is taken only from that class.
+    for (const auto& [root, direct] : {std::pair{QStringLiteral("00001"), true}, std::pair{QStringLiteral("00002"), false}}) {
+        Call a = call('A', '1', QStringLiteral("101"));
+        a.root = root;
+        const PickRun acc = pick(a, nullptr);
+        EXPECT_EQ(acc.shown, !direct) << root.toStdString();
+        EXPECT_EQ(acc.result, direct) << root.toStdString();
+        if (direct) {
+            ASSERT_EQ(acc.selected.size(), 1u);
+            EXPECT_EQ(acc.selected[0].SelfID, QStringLiteral("0000100001"));
+        }
+    }
     // A direct ware match takes the unit it was found by.
     const PickRun unit = pick(call('P', '8', QStringLiteral("79%1").arg(1, 11, 10, QLatin1Char('0'))), nullptr);
     EXPECT_FALSE(unit.shown);
