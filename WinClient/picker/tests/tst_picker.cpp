@@ -1328,16 +1328,27 @@ TEST_F(PickerTest, OperatorKeyRightsAndRunMode)
     ASSERT_TRUE(rights.ok);
     QString plain, admin;
     bool addOn = true, editOn = true;
+    // The operator may use one store; with option 0x4000 the store list is the administrator's.
+    server->sql(QStringLiteral("DELETE FROM AAAAAAM; INSERT INTO AAAAAAM (PersonID, TableName, SelfID) VALUES ('00001', 'AAAAAEO', '%1')")
+                    .arg(fx.stores[0]));
+    int plainRows = 0, adminRows = 0;
     pick(call('K'), [&](TfrmSelectBasic* f) {
         plain = f->GetOperatorKey();
         addOn = f->tbAdd->isEnabled();
         editOn = f->tbEdit->isEnabled();
+        plainRows = dataRows(f);
     });
     Call k = call('K');
     k.options = 0x4000;
-    pick(k, [&](TfrmSelectBasic* f) { admin = f->GetOperatorKey(); });
+    pick(k, [&](TfrmSelectBasic* f) {
+        admin = f->GetOperatorKey();
+        adminRows = dataRows(f);
+    });
+    server->sql(QStringLiteral("DELETE FROM AAAAAAM"));
     EXPECT_EQ(plain, QStringLiteral("00001"));
     EXPECT_EQ(admin, QStringLiteral("00000"));
+    EXPECT_EQ(plainRows, 1);
+    EXPECT_GE(adminRows, 3);
     EXPECT_FALSE(addOn);
     EXPECT_FALSE(editOn);
     rights.allow(306, 2);
