@@ -1037,6 +1037,23 @@ TEST_F(PickerTest, WareStockLayoutWithCaptionsAndMasks)
         QString unit;
         pick(c, [&](TfrmSelectBasic* f) { unit = cell(f, 3, 1); });
         EXPECT_EQ(unit, QStringLiteral("瓶"));
+        // Client balances (item 26) need both balance rights (470, 471); with one of them only
+        // both columns show "...".
+        SysConfigCache[26] = true;
+        rights.allow(470, 1);
+        QStringList balances;
+        Call b = call('B');
+        b.root = fx.clients[0].left(5);
+        pick(b, [&](TfrmSelectBasic* f) {
+            const int r = rowOf(f, fx.clients[2]);
+            balances << cell(f, 5, 0) << cell(f, 5, r) << cell(f, 6, r) << cell(f, 4, r);
+        });
+        SysConfigCache[26] = false;
+        ASSERT_EQ(balances.size(), 4);
+        EXPECT_EQ(balances[0], QStringLiteral("应收应付"));
+        EXPECT_EQ(balances[1], QStringLiteral("..."));
+        EXPECT_EQ(balances[2], QStringLiteral("..."));
+        EXPECT_NE(balances[3], QStringLiteral("..."));
     }
 }
 
