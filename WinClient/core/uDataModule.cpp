@@ -16,6 +16,12 @@ QString LoginDBName;
 QString CloudPhone;
 QString SessionResumeToken;
 std::function<void(bool)> SetOnlineStateProc;
+std::function<bool()> OnlineModeProc;
+
+bool OnlineMode()
+{
+    return !OnlineModeProc || OnlineModeProc();
+}
 std::function<void(QObject*, const QByteArray&, int)> ParseScaleFrameProc;
 
 QString GetLoginDBName() { return LoginDBName; }

@@ -90,6 +90,9 @@ bool IsIPAddress(const QString& Text);
 
 // Shows online (true) or offline (false) in the main window; the main window sets it.
 extern std::function<void(bool online)> SetOnlineStateProc;
+// Whether the client works online; the main window's switch. Empty: online.
+extern std::function<bool()> OnlineModeProc;
+bool OnlineMode();
 // The retail front's scale-frame parser.
 extern std::function<void(QObject*, const QByteArray&, int)> ParseScaleFrameProc;
 

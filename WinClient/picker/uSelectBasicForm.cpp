@@ -13,7 +13,6 @@
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
-#include "uSysConfigServices.h"
 #include "uSysHelpers.h"
 #include "uSysIdentity.h"
 #include "uSysPublic_BillTypes.h"

@@ -7,7 +7,6 @@ std::function<bool(QChar, const QString&, int, const QString&, QList<TBaseRecord
 std::function<TClientDataSet*(const QString&, QChar)> OpenRepairLookup;
 std::function<bool(const QString&, double&, double)> ShowWeiXinPay;
 std::function<bool(const QString&, double&)> ShowAliPay;
-std::function<bool()> OnlineModeProc;
 std::function<void()> SystemConfigSavedProc;
 
 std::function<bool(const QString&, const QStringList&)> PaySetupProc = [](const QString& Program, const QStringList& Arguments) {
@@ -31,9 +30,4 @@ void PaySetupCommand(const QString& ProgramDir, QString& Program, QStringList& A
 {
     Program = besideProgram(ProgramDir, QStringLiteral("tillbridge-run"));
     Arguments = {besideProgram(ProgramDir, QStringLiteral("libTillbridge.so")), QStringLiteral("ShowCfg")};
-}
-
-bool OnlineMode()
-{
-    return !OnlineModeProc || OnlineModeProc();
 }

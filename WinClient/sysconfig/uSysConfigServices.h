@@ -35,8 +35,5 @@ extern std::function<bool(const QString& Program, const QStringList& Arguments)>
 // "paylib" folder beside it.
 void PaySetupCommand(const QString& ProgramDir, QString& Program, QStringList& Arguments);
 
-// Whether the client works online; the main window's switch. Empty: online.
-extern std::function<bool()> OnlineModeProc;
-bool OnlineMode();
 // Told after the configuration was saved and reloaded: the main window rebuilds its menus.
 extern std::function<void()> SystemConfigSavedProc;

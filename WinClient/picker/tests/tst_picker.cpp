@@ -17,7 +17,6 @@
 #include "uStringExGrid.h"
 #include "uGridCol.h"
 #include "uSysConfig.h"
-#include "uSysConfigServices.h"
 #include "uSysHelpers.h"
 #include "uSysPublic_Business.h"
 #include "uSysPublic_BillTypes.h"

@@ -15,6 +15,7 @@
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
 #include "uSysConfigRules.h"
+#include "uDataModule.h"
 #include "uSysConfigServices.h"
 #include "uSystemConfig_KT.h"
 #include <QApplication>
