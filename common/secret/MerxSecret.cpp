@@ -119,34 +119,17 @@ bool isProtectedSecret(const QString& stored)
     return stored.startsWith(kPrefix);
 }
 
-namespace {
-QString sealWith(const QString& plain, const QString& keyPath, bool* ok);
-QString openWith(const QString& stored, const QString& keyPath, bool* ok);
-} // namespace
-
 QString protectSecret(const QString& plain, bool* ok)
 {
-    return sealWith(plain, secretKeyFile(), ok);
+    return protectSecretWithKey(plain, secretKeyFile(), ok);
 }
 
 QString unprotectSecret(const QString& stored, bool* ok)
 {
-    return openWith(stored, secretKeyFile(), ok);
+    return unprotectSecretWithKey(stored, secretKeyFile(), ok);
 }
 
-QString protectSecretWithKey(const QString& plain, const QString& keyFile, bool* ok)
-{
-    return sealWith(plain, keyFile, ok);
-}
-
-QString unprotectSecretWithKey(const QString& stored, const QString& keyFile, bool* ok)
-{
-    return openWith(stored, keyFile, ok);
-}
-
-namespace {
-
-QString sealWith(const QString& plain, const QString& keyPath, bool* ok)
+QString protectSecretWithKey(const QString& plain, const QString& keyPath, bool* ok)
 {
     if (ok)
         *ok = true;
@@ -185,7 +168,7 @@ QString sealWith(const QString& plain, const QString& keyPath, bool* ok)
     return kPrefix + QString::fromLatin1(out.toBase64());
 }
 
-QString openWith(const QString& stored, const QString& keyPath, bool* ok)
+QString unprotectSecretWithKey(const QString& stored, const QString& keyPath, bool* ok)
 {
     if (ok)
         *ok = true;
@@ -233,5 +216,3 @@ QString openWith(const QString& stored, const QString& keyPath, bool* ok)
     out.truncate(len + fin);
     return QString::fromUtf8(out);
 }
-
-} // namespace
