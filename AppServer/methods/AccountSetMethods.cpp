@@ -47,7 +47,7 @@ void createAccountSet(MethodCall& c)
         return;
     }
     std::lock_guard lock(accountsets::lifecycleMutex());
-    if (accountsets::exists(cfg, name) || accountsets::isRegistered(cfg, name)) {
+    if (accountsets::isRegistered(cfg, name)) {
         c.setResult(-2);
         return;
     }
@@ -176,7 +176,7 @@ void restoreDatabase(MethodCall& c)
         c.setResult(kInUse);
         return;
     }
-    if (accountsets::exists(cfg, name) || accountsets::isRegistered(cfg, name)) {
+    if (accountsets::isRegistered(cfg, name)) {
         c.setResult(-2);
         return;
     }
