@@ -7,6 +7,7 @@
 #include "Dispatch.h"
 #include "MethodRegistry.h"
 #include "Packet.h"
+#include "UnitQty.h"
 #include <QSet>
 #include <sqlite3.h>
 #include <cmath>
@@ -457,21 +458,13 @@ void openWareUnits(MethodCall& c)
     c.setResult(0);
 }
 
-QString quantityText(double q)
-{
-    QString s = QString::number(q, 'f', 4);
-    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
-        s.chop(1);
-    return s;
-}
-
 // FormatMultiUnitQty (OperatorID, CompanyID, WareID, UnitRowNumber, Qty, var Text, var Result):
 // a quantity in the given unit written in the ware's units from the largest down ("1箱2盒3个");
 // the base unit takes what is left, with decimals.
 void formatMultiUnitQty(MethodCall& c)
 {
     Db& db = c.session.db();
-    QList<Unit> units = unitsOf(db, c.text(2).trimmed());
+    const QList<Unit> units = unitsOf(db, c.text(2).trimmed());
     if (units.isEmpty()) {
         c.setResult(-1);
         return;
@@ -481,29 +474,17 @@ void formatMultiUnitQty(MethodCall& c)
     for (const Unit& u : units)
         if (u.row == row && u.rate > 0)
             rate = u.rate;
-    const double qty = c.real(4) * rate;
-    units.erase(std::remove_if(units.begin(), units.end(), [](const Unit& u) { return u.rate <= 0 || u.name.trimmed().isEmpty(); }),
-                units.end());
-    std::sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) { return a.rate > b.rate; });
-    double rest = std::fabs(qty);
-    QString text;
+    QList<UnitStep> further;
     QString baseName;
     for (const Unit& u : units) {
-        if (u.row == 0) {
-            baseName = u.name;
+        if (u.rate <= 0 || u.name.trimmed().isEmpty())
             continue;
-        }
-        const double n = std::floor(rest / u.rate + 1e-9);
-        if (n >= 1) {
-            text += quantityText(n) + u.name;
-            rest -= n * u.rate;
-        }
+        if (u.row == 0)
+            baseName = u.name;
+        else
+            further.append({u.rate, u.name});
     }
-    if (rest > 1e-9 || text.isEmpty())
-        text += quantityText(rest) + baseName;
-    if (qty < 0)
-        text.prepend(QLatin1Char('-'));
-    c.set(5, text);
+    c.set(5, multiUnitText(c.real(4) * rate, further, baseName));
     c.setResult(0);
 }
 

@@ -6,6 +6,7 @@
 #include "Dispatch.h"
 #include "MethodRegistry.h"
 #include "Packet.h"
+#include "UnitQty.h"
 #include <QDebug>
 #include <QRegularExpression>
 #include <QSet>
@@ -355,20 +356,11 @@ int stockTypeOf(qint64 subMode)
     }
 }
 
-QString quantityText(double q)
-{
-    QString s = QString::number(q, 'f', 4);
-    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
-        s.chop(1);
-    return s;
-}
-
 // tv_unit_qty(qty, base name, rate1, name1, rate2, name2, rate3, name3): a base-unit quantity in
 // the ware's units from the largest down ("1箱2盒3个"); '' when the ware has no further unit.
 void unitQtyFunction(sqlite3_context* ctx, int, sqlite3_value** v)
 {
-    struct U { double rate; QString name; };
-    QList<U> units;
+    QList<UnitStep> units;
     for (int i = 0; i < 3; ++i) {
         const double rate = sqlite3_value_double(v[2 + 2 * i]);
         const auto* n = reinterpret_cast<const char*>(sqlite3_value_text(v[3 + 2 * i]));
@@ -380,23 +372,8 @@ void unitQtyFunction(sqlite3_context* ctx, int, sqlite3_value** v)
         sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
         return;
     }
-    std::sort(units.begin(), units.end(), [](const U& a, const U& b) { return a.rate > b.rate; });
-    const double qty = sqlite3_value_double(v[0]);
-    double rest = std::fabs(qty);
-    QString text;
-    for (const U& u : units) {
-        const double n = std::floor(rest / u.rate + 1e-9);
-        if (n >= 1) {
-            text += quantityText(n) + u.name;
-            rest -= n * u.rate;
-        }
-    }
     const auto* b = reinterpret_cast<const char*>(sqlite3_value_text(v[1]));
-    if (rest > 1e-9 || text.isEmpty())
-        text += quantityText(rest) + (b ? QString::fromUtf8(b) : QString());
-    if (qty < 0)
-        text.prepend(QLatin1Char('-'));
-    const QByteArray u8 = text.toUtf8();
+    const QByteArray u8 = multiUnitText(sqlite3_value_double(v[0]), units, b ? QString::fromUtf8(b) : QString()).toUtf8();
     sqlite3_result_text(ctx, u8.constData(), int(u8.size()), SQLITE_TRANSIENT);
 }
 
