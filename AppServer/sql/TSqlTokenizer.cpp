@@ -78,6 +78,25 @@ QString raw(const QString& s, qsizetype from, qsizetype n)
     return QString::fromRawData(s.constData() + from, n);
 }
 
+// Just past the quote that closes a run opened at s[open] (a doubled closing quote stands for
+// itself and sets *doubled); -1 when the text ends first.
+qsizetype quotedEnd(const QString& s, qsizetype open, QChar close, bool* doubled = nullptr)
+{
+    const qsizetype n = s.size();
+    for (qsizetype j = open + 1; j < n; ++j) {
+        if (s[j] != close)
+            continue;
+        if (j + 1 < n && s[j + 1] == close) {
+            if (doubled)
+                *doubled = true;
+            ++j;
+            continue;
+        }
+        return j + 1;
+    }
+    return -1;
+}
+
 } // namespace
 
 static inline bool asciiLetter(char16_t u)
@@ -174,21 +193,8 @@ bool tokenize(const QString& s, std::vector<Token>* out, QString* error)
         // strings, with N prefix: the text between the quotes is already SQLite's form
         if (c == u'\'' || ((c == u'N' || c == u'n') && i + 1 < n && s[i + 1] == u'\'')) {
             const qsizetype from = (c == u'\'') ? i : i + 1;
-            qsizetype j = from + 1;
-            bool closed = false;
-            while (j < n) {
-                if (s[j] == u'\'') {
-                    if (j + 1 < n && s[j + 1] == u'\'') {
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++j;
-                    break;
-                }
-                ++j;
-            }
-            if (!closed)
+            const qsizetype j = quotedEnd(s, from, u'\'');
+            if (j < 0)
                 return fail(QStringLiteral("unterminated string starting at offset %1").arg(i));
             t.kind = Tok::String;
             t.text = raw(s, from, j - from);
@@ -199,22 +205,9 @@ bool tokenize(const QString& s, std::vector<Token>* out, QString* error)
         // bracketed and quoted names
         if (c == u'[' || c == u'"') {
             const QChar close = (c == u'[') ? u']' : u'"';
-            qsizetype j = i + 1;
-            bool closed = false, doubled = false;
-            while (j < n) {
-                if (s[j] == close) {
-                    if (j + 1 < n && s[j + 1] == close) {
-                        doubled = true;
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++j;
-                    break;
-                }
-                ++j;
-            }
-            if (!closed)
+            bool doubled = false;
+            const qsizetype j = quotedEnd(s, i, close, &doubled);
+            if (j < 0)
                 return fail(QStringLiteral("unterminated name starting at offset %1").arg(i));
             t.kind = Tok::Name;
             if (doubled)
