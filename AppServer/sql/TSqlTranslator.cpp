@@ -1,5 +1,6 @@
 #include "TSqlTranslator.h"
 #include "TSqlTokenizer.h"
+#include "TarvoDb.h"
 #include <QHash>
 #include <QReadWriteLock>
 #include <QSet>
@@ -35,13 +36,6 @@ QString quoteName(const QString& n)
     QString s = n;
     s.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + s + QLatin1Char('"');
-}
-
-QString sqlString(const QString& v)
-{
-    QString s = v;
-    s.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
 // Table functions known to the layer.
@@ -1522,7 +1516,7 @@ private:
                                             "SS", "S", "MILLISECOND", "MS"};
         if (!parts.contains(name.toUpper()))
             fail(QStringLiteral("unknown date part %1").arg(name));
-        return sqlString(name.toLower());
+        return tarvo::sqlQuote(name.toLower());
     }
 
     QString typeText(int b, int e)
