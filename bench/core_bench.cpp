@@ -1,6 +1,7 @@
 // Rounding by value kind sits in the hot loops of grid fills. Measures
 // RoundToKind, RoundToKindStr and FormatFloat against std::round-based
 // rounding (the raw baseline) over the same values, and prints the ratio.
+#include "RatioReporter.h"
 #include "uMathPublic.h"
 
 #include <benchmark/benchmark.h>
@@ -78,42 +79,12 @@ void BM_FormatFloat(benchmark::State& state)
 }
 BENCHMARK(BM_FormatFloat)->Unit(benchmark::kMillisecond);
 
-// Prints ns per call of each benchmark and its ratio to the raw baseline.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const auto it = r.counters.find("items_per_second");
-            if (it == r.counters.end() || it->second.value <= 0)
-                continue;
-            const double ns = 1e9 / it->second.value;
-            if (r.benchmark_name() == "BM_RawRound")
-                m_baseline = ns;
-            m_results.emplace_back(r.benchmark_name(), ns);
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        for (const auto& [name, ns] : m_results)
-            std::printf("%-20s %8.1f ns/call   ratio to raw std::round: %6.1fx\n", name.c_str(), ns,
-                        m_baseline > 0 ? ns / m_baseline : 0.0);
-    }
-
-private:
-    double m_baseline = 0;
-    std::vector<std::pair<std::string, double>> m_results;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter({{"BM_RoundToKind", "BM_RawRound"}, {"BM_RoundToKindStr", "BM_RawRound"}, {"BM_FormatFloat", "BM_RawRound"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

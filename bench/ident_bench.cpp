@@ -1,6 +1,7 @@
 // GetSysConfig and CheckRight are asked in paint, grid and key handlers. Measures a million calls
 // of each against its raw baseline in the same run (a plain bool-array read; a character compare
 // on the rights string) and prints the ratio.
+#include "RatioReporter.h"
 #include "uDataModule.h"
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
@@ -8,8 +9,6 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
 namespace {
@@ -102,35 +101,6 @@ void BM_CheckRight(benchmark::State& state)
 }
 BENCHMARK(BM_CheckRight)->Unit(benchmark::kMillisecond);
 
-// Prints ns per call of each benchmark and its ratio to its raw baseline.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const auto it = r.counters.find("items_per_second");
-            if (it != r.counters.end() && it->second.value > 0)
-                m_ns[r.benchmark_name()] = 1e9 / it->second.value;
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const std::pair<const char*, const char*> pairs[] = {{"BM_GetSysConfig", "BM_RawArrayRead"}, {"BM_CheckRight", "BM_RawStringIndex"}};
-        for (const auto& [name, base] : pairs) {
-            if (!m_ns.count(name) || !m_ns.count(base))
-                continue;
-            std::printf("%-16s %6.2f ns/call   %-18s %6.2f ns/call   ratio %5.1fx\n", name, m_ns[name], base, m_ns[base],
-                        m_ns[name] / m_ns[base]);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_ns;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -139,7 +109,7 @@ int main(int argc, char** argv)
     TDataModule1 dm;
     DataModule1 = &dm;
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter({{"BM_GetSysConfig", "BM_RawArrayRead"}, {"BM_CheckRight", "BM_RawStringIndex"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     DataModule1 = nullptr;
