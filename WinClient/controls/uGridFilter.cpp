@@ -1,4 +1,5 @@
 #include "uGridFilter.h"
+#include "uExEdit.h"
 #include "uPinyin.h"
 #include "uSeams.h"
 #include "uShowMsg.h"
@@ -11,12 +12,6 @@
 #include <map>
 
 namespace {
-
-double daysOf(const QDateTime& dt)
-{
-    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-    return double(epoch.msecsTo(dt)) / 86400000.0;
-}
 
 QDateTime readDateTime(const QString& text, bool dateOnly)
 {
@@ -66,7 +61,7 @@ qint64 GridFilterValue(TDataTypePro Type, const QString& Text)
         return 0;
     double v = 0;
     if (Type == dpDateTime || Type == dpDate)
-        v = daysOf(readDateTime(Text, Type == dpDate));
+        v = DateTimeToDays(readDateTime(Text, Type == dpDate));
     else
         v = TextToFloatDef(Text, 0);
     return qRound64(v * 10000.0);
@@ -284,25 +279,22 @@ void FilterRows(TStringExGridCore& Grid, bool Direct, const QString& Text)
     TGridFilterState& s = GridFilterState(Grid);
     if (Grid.Unfiltered)
         TakeFilterSnapshot(Grid);
-    const int last = qMin(Grid.ColCount() - 1, 20);
-    if (Direct) {
+    // A direct filter, and the dialog on an unfiltered grid, start from fresh conditions: one "包含"
+    // line per data column (at most 20), the direct filter's text in any of them ("或者"), the
+    // dialog's blank lines all to hold ("并且"). A direct filter without text leaves none.
+    if (Direct || Grid.Unfiltered) {
         for (auto& c : s.FilterConditions)
             c.clear();
-        if (!Text.isEmpty()) {
+        if (!Direct || !Text.isEmpty()) {
+            const QString joiner = Direct ? QStringLiteral("或者") : QStringLiteral("并且");
+            const QString value = Direct ? Text : QString();
+            const int last = qMin(Grid.ColCount() - 1, 20);
             int n = 1;
             for (int j = Grid.FixedCols(); j <= last && n <= 20; ++j, ++n)
-                s.FilterConditions[size_t(n)] = {n == 1 ? QString() : QStringLiteral("或者"),
-                                                 Grid.GridCols()->Items(j)->Caption(), QStringLiteral("包含"), Text};
+                s.FilterConditions[size_t(n)] = {n == 1 ? QString() : joiner, Grid.GridCols()->Items(j)->Caption(),
+                                                 QStringLiteral("包含"), value};
         }
-    } else if (Grid.Unfiltered) {
-        for (auto& c : s.FilterConditions)
-            c.clear();
-        int n = 1;
-        for (int j = Grid.FixedCols(); j <= last && n <= 20; ++j, ++n)
-            s.FilterConditions[size_t(n)] = {n == 1 ? QString() : QStringLiteral("并且"),
-                                             Grid.GridCols()->Items(j)->Caption(), QStringLiteral("包含"), QString()};
     }
-    // RunGridFilterDialog
     TfrmGridFilter dlg(&Grid, dynamic_cast<QWidget*>(&Grid));
     dlg.Conditions = s.FilterConditions;
     dlg.LoadConditions();
