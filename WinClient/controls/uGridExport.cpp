@@ -161,11 +161,11 @@ QString ExportCellText(const TStringExGridCore& Grid, int ACol, int ARow)
 
 int ExportRowCount(const TStringExGridCore& Grid)
 {
-    int last = 0;
-    for (int r = 1; r < Grid.RowCount(); ++r)
-        if (!isBlankRow(Grid, r))
-            last = r;
-    return Grid.RowCount() > 0 ? last + 1 : 0;
+    // Up to the last row with text (the caption row always counts): scanned from the bottom.
+    int last = Grid.RowCount() - 1;
+    while (last >= 1 && isBlankRow(Grid, last))
+        --last;
+    return last + 1;
 }
 
 QString ExcelColumnLetters(int n)
@@ -339,16 +339,6 @@ QString ExportToWord(TStringExGridCore& Grid, const QString& Title)
     return openWritten(file, written, error, QStringLiteral("Word OLE server not found"));
 }
 
-static QString htmlText(const QString& s)
-{
-    QString out = s;
-    out.replace(u'&', QLatin1String("&amp;"));
-    out.replace(u'<', QLatin1String("&lt;"));
-    out.replace(u'>', QLatin1String("&gt;"));
-    out.replace(u'"', QLatin1String("&quot;"));
-    return out;
-}
-
 bool WriteGridHtml(const TStringExGridCore& Grid, const QString& FileName)
 {
     QFile f(FileName);
@@ -370,14 +360,14 @@ bool WriteGridHtml(const TStringExGridCore& Grid, const QString& FileName)
         for (int c = 0; c < Grid.ColCount(); ++c) {
             const QString cap = ExportCellText(Grid, c, 0);
             line(QStringLiteral("<TD VALIGN=\"TOP\" height=\"23\" bgcolor=\"#CCCCFF\" ><B><P>")
-                 + (cap.isEmpty() ? QStringLiteral("&nbsp;") : htmlText(cap)) + QStringLiteral("</P></B></TD>"));
+                 + (cap.isEmpty() ? QStringLiteral("&nbsp;") : cap.toHtmlEscaped()) + QStringLiteral("</P></B></TD>"));
         }
     line(QStringLiteral("</TR>"));
     for (int r = Grid.FixedRows(); r < Grid.RowCount(); ++r) {
         line(QStringLiteral("<TR>"));
         for (int c = 0; c < Grid.ColCount(); ++c) {
             line(QStringLiteral("<TD VALIGN=\"TOP\">"));
-            line(QStringLiteral("<P>") + htmlText(Grid.GetCells(c, r)) + QStringLiteral("</TD>"));
+            line(QStringLiteral("<P>") + Grid.GetCells(c, r).toHtmlEscaped() + QStringLiteral("</TD>"));
         }
         line(QStringLiteral("</TR>"));
     }
