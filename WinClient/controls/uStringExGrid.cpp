@@ -18,7 +18,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QWheelEvent>
@@ -57,7 +56,7 @@ void DrawGridCheckBox(QPainter& Canvas, const QRect& Rect, int State, bool Enabl
     Canvas.restore();
 }
 
-QString GetGridExeFileName() { return QCoreApplication::applicationFilePath().left(256); }
+QString GetGridExeFileName() { return GetExeFileName(); }
 
 QString GetGridExePath()
 {
