@@ -2,6 +2,7 @@
 // A client session on a real TarvoServer for the identity and configuration tests: the data
 // module connected to the server's account set and logged in, the modal seam scripted.
 #include "Dispatch.h"
+#include "client_target.h"
 #include "RawClient.h"
 #include "TestServer.h"
 #include "uDataModule.h"
@@ -18,12 +19,7 @@ protected:
     void SetUp() override
     {
         InitBranding();
-        EditionCode = QStringLiteral("MV");
-        ServerHost = QStringLiteral("127.0.0.1");
-        ServerPort = server.port();
-        LoginDBName = server.accountSet();
-        OfflineDBName = server.accountSet();
-        ConnectFailCount = 0;
+        clienttest::aimAt(server);
         RunMode = QLatin1Char('z');
         seam::scriptModal(true);
         dm = std::make_unique<TDataModule1>();

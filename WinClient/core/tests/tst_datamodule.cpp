@@ -1,6 +1,7 @@
 // The data module against a real TarvoServer: calls and fetches by provider, the reconnect loop
 // with a server that is really stopped, offline mode, edition and database checks, logout.
 #include "Dispatch.h"
+#include "client_target.h"
 #include "TestServer.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
@@ -17,12 +18,7 @@ protected:
                                   "INSERT INTO Ware VALUES ('00001','机油',12.5),('00002','轮胎',300),('00003','雨刷',20);"
                                   "CREATE TABLE Store (SelfID VARCHAR(25), LongName VARCHAR(60));"
                                   "INSERT INTO Store VALUES ('00001','总仓');"));
-        EditionCode = QStringLiteral("MV");
-        ServerHost = QStringLiteral("127.0.0.1");
-        ServerPort = server.port();
-        LoginDBName = server.accountSet();
-        OfflineDBName = server.accountSet();
-        ConnectFailCount = 0;
+        clienttest::aimAt(server);
         SessionResumeToken.clear();
         dm = std::make_unique<TDataModule1>();
         seam::scriptModal(true);
