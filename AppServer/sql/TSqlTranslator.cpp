@@ -523,6 +523,16 @@ private:
         QString alias;
     };
 
+    // The alias after a FROM item, with or without AS; empty when none. Moves j past it.
+    QString aliasAt(int& j, int e) const
+    {
+        if (isWord(j, "AS"))
+            ++j;
+        if (j < e && (t[j].kind == Tok::Name || (t[j].kind == Tok::Word && !t[j].keyword())))
+            return t[j++].text;
+        return {};
+    }
+
     std::vector<FromItem> fromItems(int b, int e)
     {
         std::vector<FromItem> items;
@@ -533,10 +543,7 @@ private:
                 if (expect) {
                     FromItem it;
                     j = match[j] + 1;
-                    if (isWord(j, "AS"))
-                        ++j;
-                    if (j < e && (t[j].kind == Tok::Name || (t[j].kind == Tok::Word && !t[j].keyword())))
-                        it.alias = t[j++].text;
+                    it.alias = aliasAt(j, e);
                     items.push_back(it);
                     expect = false;
                     continue;
@@ -560,10 +567,7 @@ private:
                     j = match[j] + 1;
                     it.table.clear();
                 }
-                if (isWord(j, "AS"))
-                    ++j;
-                if (j < e && (t[j].kind == Tok::Name || (t[j].kind == Tok::Word && !t[j].keyword())))
-                    it.alias = t[j++].text;
+                it.alias = aliasAt(j, e);
                 items.push_back(it);
                 expect = false;
                 continue;
@@ -573,10 +577,7 @@ private:
                 it.table = placeholder(j);
                 it.last = it.table;
                 ++j;
-                if (isWord(j, "AS"))
-                    ++j;
-                if (j < e && (t[j].kind == Tok::Name || (t[j].kind == Tok::Word && !t[j].keyword())))
-                    it.alias = t[j++].text;
+                it.alias = aliasAt(j, e);
                 items.push_back(it);
                 expect = false;
                 continue;
