@@ -5,7 +5,7 @@
 #include "BasicTables.h"
 #include "BillTypes.h"
 #include "Dispatch.h"
-#include "MethodRegistry.h"
+#include "LookupShared.h"
 #include "Packet.h"
 #include "UnitQty.h"
 #include <QSet>
@@ -14,11 +14,6 @@
 #include <functional>
 
 namespace tarvo {
-
-// Table names and operator restrictions the picker shares (PickerMethods.cpp).
-QString pickerTableOf(const QString& name);
-QSet<QString> pickerColumnsOf(Db& db, const QString& table);
-QString pickerRestriction(MethodCall& c, const QString& table, const QString& alias, QVariantList& binds);
 
 namespace {
 
@@ -55,18 +50,6 @@ QString companyCondition(const QString& column, const QString& company, QVariant
         return {};
     binds << QString(company.trimmed() + QLatin1Char('%'));
     return QStringLiteral(" AND %1 LIKE ?").arg(column);
-}
-
-QString actingOperator(const MethodCall& c)
-{
-    return c.session.verified() ? c.session.operatorId() : c.text(0).trimmed();
-}
-
-// The kind letter a client sent (first character, upper case).
-QChar kindOf(const QString& text)
-{
-    const QString t = text.trimmed().toUpper();
-    return t.isEmpty() ? QChar() : t.front();
 }
 
 void prepareEmpty(MethodCall& c) { c.session.prepare(wire::emptyPacket()); }

@@ -4,7 +4,7 @@
 // travels as a bound parameter; row restrictions follow the session's operator.
 #include "BasicTables.h"
 #include "Dispatch.h"
-#include "MethodRegistry.h"
+#include "LookupShared.h"
 #include "Packet.h"
 #include "UnitQty.h"
 #include <QDebug>
@@ -48,12 +48,6 @@ QChar kindOfTable(const QString& name)
     if (accounts.match(t).hasMatch())
         return QLatin1Char('A');
     return billtypes::BasicKindOfTable(t);
-}
-
-QChar kindOf(const QString& text)
-{
-    const QString t = text.trimmed().toUpper();
-    return t.isEmpty() ? QChar() : t.front();
 }
 
 // The lower-case column names of a (checked) table. Read from a prepared statement, which a
@@ -107,12 +101,6 @@ struct Sql
 };
 
 // ---- operator restrictions ---------------------------------------------------------------------
-
-// Whose restrictions apply: the session's verified operator (the administrator has none).
-QString restrictedOperator(const MethodCall& c)
-{
-    return c.session.verified() ? c.session.operatorId() : c.text(0).trimmed();
-}
 
 // The SelfIDs an operator is restricted to in a table; empty: no restriction.
 QStringList restrictionIds(Db& db, const QString& op, const QString& table)
@@ -407,7 +395,7 @@ bool beginList(MethodCall& c, QChar kind, ListQuery& q, bool restrict = true)
     if (q.cols.isEmpty())
         return false;
     if (restrict)
-        q.where.add(restrictionCondition(restrictionIds(db, restrictedOperator(c), q.table), QStringLiteral("T")));
+        q.where.add(restrictionCondition(restrictionIds(db, actingOperator(c), q.table), QStringLiteral("T")));
     return true;
 }
 
@@ -621,7 +609,7 @@ void checkBasicRight(MethodCall& c)
         c.setResult(0);
         return;
     }
-    const QStringList ids = restrictionIds(c.session.db(), restrictedOperator(c), table);
+    const QStringList ids = restrictionIds(c.session.db(), actingOperator(c), table);
     if (ids.isEmpty() || ids.contains(kRoot)) {
         c.setResult(1);
         return;
@@ -636,24 +624,31 @@ void checkBasicRight(MethodCall& c)
 
 } // namespace
 
-// For the direct look-up: a table name a client sent, in its canonical spelling (the bill
-// types, the finance accounts and the operator's accounts included); empty when it is none.
+QChar kindOf(const QString& text)
+{
+    const QString t = text.trimmed().toUpper();
+    return t.isEmpty() ? QChar() : t.front();
+}
+
+QString actingOperator(const MethodCall& c)
+{
+    return c.session.verified() ? c.session.operatorId() : c.text(0).trimmed();
+}
+
 QString pickerTableOf(const QString& name)
 {
     const QChar kind = kindOfTable(name);
     return kind.isNull() ? QString() : tableOfKind(kind);
 }
 
-// The lower-case column names of a checked table, for the direct look-up.
 QSet<QString> pickerColumnsOf(Db& db, const QString& table)
 {
     return columnsOf(db, table);
 }
 
-// The restriction condition of the session's operator on a table, for the direct look-up.
 QString pickerRestriction(MethodCall& c, const QString& table, const QString& alias, QVariantList& binds)
 {
-    const Sql s = restrictionCondition(restrictionIds(c.session.db(), restrictedOperator(c), table), alias);
+    const Sql s = restrictionCondition(restrictionIds(c.session.db(), actingOperator(c), table), alias);
     binds += s.binds;
     return s.text;
 }
