@@ -57,6 +57,12 @@ protected:
     }
 };
 
+// The background the grid paints a data row with: the zebra colour on even rows when striped.
+QColor rowBackground(const TStringExGrid& Grid, int Row)
+{
+    return (Grid.DrawZebra() && Row % 2 == 0) ? Grid.ZebraColor() : Grid.Color();
+}
+
 int countNamed(QWidget* parent, const QString& part)
 {
     int n = 0;
@@ -251,7 +257,7 @@ void TGridHelper::SelectCell(int ACol, int ARow, bool& CanSelect)
             ensurePanel();
             m_panel->setGeometry(rect);
             QPalette pal = m_panel->palette();
-            const QColor bg = (m_grid->DrawZebra() && ARow % 2 == 0) ? m_grid->ZebraColor() : m_grid->Color();
+            const QColor bg = rowBackground(*m_grid, ARow);
             pal.setColor(QPalette::Window, bg);
             m_panel->setPalette(pal);
             m_check->blockSignals(true);
@@ -297,7 +303,7 @@ void TGridHelper::DrawCell(int ACol, int ARow, const QRect& Rect)
     if (d.Kind != 2)
         return;
     QPainter& p = *m_grid->Canvas();
-    const QColor bg = (m_grid->DrawZebra() && ARow % 2 == 0) ? m_grid->ZebraColor() : m_grid->Color();
+    const QColor bg = rowBackground(*m_grid, ARow);
     p.fillRect(Rect, bg);
     if (m_grid->GetCells(ACol, ARow) == QStringLiteral("1")) {
         p.setPen(Qt::black);
