@@ -86,7 +86,7 @@ private:
     const Program& m_prog;
     Outcome* m_out;
 
-    [[noreturn]] void dbFail(const QString& what)
+    [[noreturn]] void dbFail()
     {
         QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
         // a table function whose table this database lacks: say which
@@ -100,7 +100,6 @@ private:
                 }
             }
         }
-        Q_UNUSED(what);
         throw BatchError(msg.toStdString());
     }
 
@@ -109,7 +108,7 @@ private:
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(m_db, s.utf8.constData(), int(s.utf8.size()), &st, nullptr) != SQLITE_OK || !st) {
             sqlite3_finalize(st);
-            dbFail(s.sql);
+            dbFail();
         }
         return st;
     }
@@ -126,7 +125,7 @@ private:
             const bool yes = rc == SQLITE_ROW && sqlite3_column_int(st, 0) != 0;
             sqlite3_finalize(st);
             if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-                dbFail(s.sql);
+                dbFail();
             steps(yes ? s.body : s.elseBody);
             return;
         }
@@ -136,7 +135,6 @@ private:
 
     void sql(const Step& s)
     {
-        const QString& text = s.sql;
         sqlite3_stmt* st = prepare(s);
         if (m_ctx.readOnly && !sqlite3_stmt_readonly(st)) {
             sqlite3_finalize(st);
@@ -150,7 +148,7 @@ private:
                 m_out->hasRows = true;
             } catch (const tarvo::DbError&) {
                 sqlite3_finalize(st);
-                dbFail(text);
+                dbFail();
             }
             sqlite3_finalize(st);
             return;
@@ -160,7 +158,7 @@ private:
         }
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE)
-            dbFail(text);
+            dbFail();
         m_out->changes += sqlite3_changes64(m_db);
     }
 
@@ -183,7 +181,7 @@ private:
                     args << tarvo::columnValue(st, c);
             sqlite3_finalize(st);
             if (rc != SQLITE_ROW)
-                dbFail(s.sql);
+                dbFail();
         }
         if (m_ctx.readOnly)
             throw BatchError("this session may only read");
