@@ -31,10 +31,8 @@ void Session::useDatabase(const QString& name)
 {
     const bool other = m_database.compare(name, Qt::CaseInsensitive) != 0;
     closeDatabase();
-    if (other) {
-        dropResumeToken();
-        setIdentity({}, {}, false);
-    }
+    if (other)
+        setIdentity({}, {}, false);   // drops the resume token too
     std::lock_guard lock(accountsets::lifecycleMutex());
     accountsets::open(m_cfg, name, m_db);
     m_database = name;
