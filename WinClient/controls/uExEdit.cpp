@@ -161,6 +161,19 @@ QDateTime ParseTimeText(const QString& Text)
 
 // ---------------------------------------------------------------- money keys
 
+namespace {
+
+// The amount's digits (no point) with the point put back before the last Decimals of them.
+QString withPoint(QString Digits, int Decimals)
+{
+    while (Digits.size() <= Decimals)
+        Digits.prepend(u'0');
+    Digits.insert(Digits.size() - Decimals, u'.');
+    return Digits;
+}
+
+} // namespace
+
 void TMoneyKeys::SetDigits(int Value)
 {
     if (Value < 1 || Value > 4)
@@ -185,11 +198,7 @@ void TMoneyKeys::SyncDigits()
 void TMoneyKeys::setFromDigits(const QString& Digits_)
 {
     // The point goes back before the last Digits digits; the sign stays with the amount.
-    QString s = Digits_;
-    while (s.size() <= Digits)
-        s.prepend(u'0');
-    s.insert(s.size() - Digits, u'.');
-    const double v = TextToFloatDef(s, 0);
+    const double v = TextToFloatDef(withPoint(Digits_, Digits), 0);
     Text = (Negative && v != 0 ? QStringLiteral("-") : QString()) + FormatFloat(MakeFloatMask(true, Digits), v);
     SyncDigits();
 }
@@ -294,11 +303,7 @@ bool TMoneyKeys::KeyChar(QChar Ch)
         const int idx = qMax(0, L - C + 1);
         s.insert(qMin(idx, int(s.size())), Ch);
     }
-    QString withPoint = s;
-    while (withPoint.size() <= D)
-        withPoint.prepend(u'0');
-    withPoint.insert(withPoint.size() - D, u'.');
-    if (std::fabs(TextToFloatDef(withPoint, 0)) < 99999999999999.0)
+    if (std::fabs(TextToFloatDef(withPoint(s, D), 0)) < 99999999999999.0)
         setFromDigits(s);
     return true;
 }
