@@ -872,6 +872,8 @@ bool TfrmSystemConfig::LoadSettings()
     if (!ReadSettingRows([this](const QString& Name, const QString& Value) { applyLoaded(Name, Value); }))
         return false;
     BasicDataSet->Close();
+    const bool opened = !isBeforeOpened();
+    settingsLoaded(opened);
     // A read that failed leaves the value invalid; the save then keeps the stored key unless a
     // new one is typed, so an unreadable moment never erases it.
     QVariant key;
@@ -896,7 +898,7 @@ bool TfrmSystemConfig::LoadSettings()
     GetLongName(QStringLiteral("AAAAAAC"), FWeiXinAccountID, name);
     edtWeiXinAccount->setText(name);
 
-    if (!isBeforeOpened())
+    if (opened)
         for (QWidget* w : std::initializer_list<QWidget*>{CostMode_Box, rgpVocation, edtCenter, cbUsePos, cbPosSimpleMode, PosMode_Box, edtPosName})
             w->setEnabled(false);
     if (!cbUsePos->isChecked())

@@ -137,11 +137,15 @@ protected:
     // false (after the result code's message) when the server refused.
     bool ReadSettingRows(const std::function<void(const QString& Name, const QString& Value)>& Each);
     bool isBeforeOpened() const;   // setting "INIOVER" is not 1
+    // One stored setting as LoadSettings reads it; a derived dialog takes its own names here
+    // and hands every row on, so the settings are read once.
+    virtual void applyLoaded(const QString& Name, const QString& Value);
+    // After LoadSettings applied every row; Opened: the account set is opened ("INIOVER" is 1).
+    virtual void settingsLoaded(bool Opened) { Q_UNUSED(Opened); }
     TStringExGrid* activeItemGrid() const;
 
 private:
     void buildPages();
-    void applyLoaded(const QString& Name, const QString& Value);
     void setText(const QString& Setting, const QString& Value);
     struct PickBinding
     {

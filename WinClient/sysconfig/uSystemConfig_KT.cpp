@@ -35,13 +35,6 @@ const RepairSetting kCounts[] = {
     {"PlanOther_RemindDay", u"其它计划提前提醒天数"},    {"BasicRowCount", u"汽修基本信息每页行数"},
 };
 
-QString serverText(const QString& name)
-{
-    QVariant v = QString();
-    GetServerConfig(name, QString(), v);
-    return v.isNull() ? QString() : v.toString();
-}
-
 } // namespace
 
 QString RepairItemNameSQL(const QString& IndexID)
@@ -139,33 +132,34 @@ void TfrmSystemConfig_KT::InitGrids()
     TfrmSystemConfig::InitGrids();
 }
 
-bool TfrmSystemConfig_KT::LoadSettings()
+void TfrmSystemConfig_KT::applyLoaded(const QString& name, const QString& value)
 {
+    auto is = [&](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
     QLineEdit* counts[6] = {edtPlanMaintain, edtPlanRepair, edtPlanFirst, edtPlanYear, edtPlanOther, Edit_RowCount_RZ};
-    const bool read = ReadSettingRows([&](const QString& name, const QString& value) {
-        auto is = [&](const char* n) { return name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
-        if (is("REPAIR_DEFAULT_ID"))
-            FRepairDefaultID = value;
-        else if (is("REPAIR_WASH_ID"))
-            FRepairWashID = value;
-        else if (is("PlanYear_Maintain_ID"))
-            FPlanYearMaintainID = value;
-        else if (is("RZ_Default_CarMaster_ID"))
-            FDefaultCarMasterID = value;
-        else if (is("Repair_Sum_Allot_Mode")) {
-            const int i = StrToIntDef0(value);
-            m_loadedAllotMode = i;
-            cbxRepairAllotMode->setCurrentIndex(i >= 0 && i < cbxRepairAllotMode->count() ? i : -1);
-        } else if (is("RZ_Default_Register_ID"))
-            cbxDefaultRegister->SetProgramText(value);
-        else
-            for (int i = 0; i < 6; ++i)
-                if (is(kCounts[i].name))
-                    counts[i]->setText(QString::number(StrToIntDef0(value)));
-    });
-    if (!read)
-        return false;
-    if (StrToIntDef0(serverText(QStringLiteral("INIOVER"))) == 1)
+    if (is("REPAIR_DEFAULT_ID"))
+        FRepairDefaultID = value;
+    else if (is("REPAIR_WASH_ID"))
+        FRepairWashID = value;
+    else if (is("PlanYear_Maintain_ID"))
+        FPlanYearMaintainID = value;
+    else if (is("RZ_Default_CarMaster_ID"))
+        FDefaultCarMasterID = value;
+    else if (is("Repair_Sum_Allot_Mode")) {
+        const int i = StrToIntDef0(value);
+        m_loadedAllotMode = i;
+        cbxRepairAllotMode->setCurrentIndex(i >= 0 && i < cbxRepairAllotMode->count() ? i : -1);
+    } else if (is("RZ_Default_Register_ID"))
+        cbxDefaultRegister->SetProgramText(value);
+    else
+        for (int i = 0; i < 6; ++i)
+            if (is(kCounts[i].name))
+                counts[i]->setText(QString::number(StrToIntDef0(value)));
+    TfrmSystemConfig::applyLoaded(name, value);
+}
+
+void TfrmSystemConfig_KT::settingsLoaded(bool Opened)
+{
+    if (Opened)
         cbxRepairAllotMode->setEnabled(false);
 
     // Names of the chosen records; a record not found leaves its edit empty and keeps its id.
@@ -191,9 +185,6 @@ bool TfrmSystemConfig_KT::LoadSettings()
     edtServeRate->setEnabled(false);
     edtServeTerm->setEnabled(false);
     MenKtypeEdit->setEnabled(false);
-    const bool ok = TfrmSystemConfig::LoadSettings();
-    MenKtypeEdit->setEnabled(false);
-    return ok;
 }
 
 bool TfrmSystemConfig_KT::SaveSettings()

@@ -13,7 +13,6 @@ public:
     explicit TfrmSystemConfig_KT(QWidget* Parent = nullptr);
 
     void InitGrids() override;
-    bool LoadSettings() override;
     bool SaveSettings() override;
 
     void RZ_AllButtonClick(QObject* Sender);
@@ -27,6 +26,10 @@ public:
     TPickEdit *edtRepairWash, *edtPlanYearMaintain, *edtRepairDefault, *edtDefaultCarMaster;
     QComboBox* cbxRepairAllotMode;
     TExComboBox* cbxDefaultRegister;
+
+protected:
+    void applyLoaded(const QString& Name, const QString& Value) override;
+    void settingsLoaded(bool Opened) override;
 
 private:
     bool pickRepairItem(QString& ID, QString& Name);
