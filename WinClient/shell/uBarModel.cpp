@@ -26,85 +26,36 @@ struct TPairRow
 
 const TItemRow kStdItems[] = {
 #define BAR_ITEM(n, c, k, r, e, a, b, v, h) {n, c, k, r, e, a, b, v, h},
-#define BAR_ITEM_RZ(n, c, k, r, e, a, b, v, h)
-#define BAR_SUB(n, c)
-#define BAR_SUB_RZ(n, c)
-#define BAR_LINK(p, c)
-#define BAR_LINK_RZ(p, c)
-#define BAR_TOP(n)
-#define BAR_TOP_RZ(n)
 #include "uBarItems.inc"
-#undef BAR_ITEM
-#undef BAR_ITEM_RZ
-#undef BAR_SUB
-#undef BAR_SUB_RZ
-#undef BAR_LINK
-#undef BAR_LINK_RZ
-#undef BAR_TOP
-#undef BAR_TOP_RZ
 };
-
-#define BAR_ITEM(n, c, k, r, e, a, b, v, h)
-#define BAR_SUB_RZ(n, c)
-#define BAR_LINK(p, c)
-#define BAR_LINK_RZ(p, c)
-#define BAR_TOP(n)
-#define BAR_TOP_RZ(n)
-#define BAR_SUB(n, c)
 const TItemRow kRzItems[] = {
 #define BAR_ITEM_RZ(n, c, k, r, e, a, b, v, h) {n, c, k, r, e, a, b, v, h},
 #include "uBarItems.inc"
-#undef BAR_ITEM_RZ
 };
-#define BAR_ITEM_RZ(n, c, k, r, e, a, b, v, h)
-#undef BAR_SUB
 const TPairRow kSubs[] = {
 #define BAR_SUB(n, c) {n, c},
 #include "uBarItems.inc"
-#undef BAR_SUB
 };
-#define BAR_SUB(n, c)
-#undef BAR_SUB_RZ
 const TPairRow kRzSubs[] = {
 #define BAR_SUB_RZ(n, c) {n, c},
 #include "uBarItems.inc"
-#undef BAR_SUB_RZ
 };
-#define BAR_SUB_RZ(n, c)
-#undef BAR_LINK
 const TPairRow kLinks[] = {
 #define BAR_LINK(p, c) {p, c},
 #include "uBarItems.inc"
-#undef BAR_LINK
 };
-#define BAR_LINK(p, c)
-#undef BAR_LINK_RZ
 const TPairRow kRzLinks[] = {
 #define BAR_LINK_RZ(p, c) {p, c},
 #include "uBarItems.inc"
-#undef BAR_LINK_RZ
 };
-#define BAR_LINK_RZ(p, c)
-#undef BAR_TOP
 const char* const kTop[] = {
 #define BAR_TOP(n) n,
 #include "uBarItems.inc"
-#undef BAR_TOP
 };
-#define BAR_TOP(n)
-#undef BAR_TOP_RZ
 const char* const kRzTop[] = {
 #define BAR_TOP_RZ(n) n,
 #include "uBarItems.inc"
-#undef BAR_TOP_RZ
 };
-#undef BAR_ITEM
-#undef BAR_ITEM_RZ
-#undef BAR_SUB
-#undef BAR_SUB_RZ
-#undef BAR_LINK
-#undef BAR_LINK_RZ
-#undef BAR_TOP
 
 QString S(const char* t) { return QString::fromUtf8(t); }
 
