@@ -537,41 +537,15 @@ void TfrmLogin::btnNextClick()
         SetPage(1);
         if (flag == 1 || flag2 == 1) {
             const QString name = flag2 == 1 ? db2 : db;
-            const int r = OpenAccountSetByName(name, name);
-            if (r == -2) {
-                showError(QStringLiteral("打开账套出错，请同管理员联系。"));
-                return;
-            }
-            if (!LoadUsers(user)) {
-                showError(QStringLiteral("读取用户列表出错，请选择正确的账套。"));
-                return;
-            }
-            if (ReadUseServerDate()) {
-                DateTimePicker1->setDate(shellsvc::ServerDateTime().date());
-                DateTimePicker1->setEnabled(false);
-            }
-            SetPage(2);
-            btnPrior->setEnabled(false);
+            if (EnterUserPage(OpenAccountSetByName(name, name), user))
+                btnPrior->setEnabled(false);
         }
         return;
     }
     if (Page() == 1) {
         const int r = OpenSelectedAccountSet();
-        if (r == -1)
-            return;
-        if (r == -2) {
-            showError(QStringLiteral("打开账套出错，请同管理员联系。"));
-            return;
-        }
-        if (!LoadUsers(QString())) {
-            showError(QStringLiteral("读取用户列表出错，请选择正确的账套。"));
-            return;
-        }
-        if (ReadUseServerDate()) {
-            DateTimePicker1->setDate(shellsvc::ServerDateTime().date());
-            DateTimePicker1->setEnabled(false);
-        }
-        SetPage(2);
+        if (r != -1)
+            EnterUserPage(r, QString());
         return;
     }
     if (!CheckUser(cbxUserList->currentIndex() + 1)) {
@@ -583,6 +557,24 @@ void TfrmLogin::btnNextClick()
     if (RunMode == QLatin1Char('y'))
         CloudPhone = edtTelePhone->text();
     accept();
+}
+
+bool TfrmLogin::EnterUserPage(int OpenResult, const QString& SelectName)
+{
+    if (OpenResult == -2) {
+        showError(QStringLiteral("打开账套出错，请同管理员联系。"));
+        return false;
+    }
+    if (!LoadUsers(SelectName)) {
+        showError(QStringLiteral("读取用户列表出错，请选择正确的账套。"));
+        return false;
+    }
+    if (ReadUseServerDate()) {
+        DateTimePicker1->setDate(shellsvc::ServerDateTime().date());
+        DateTimePicker1->setEnabled(false);
+    }
+    SetPage(2);
+    return true;
 }
 
 bool TfrmLogin::ConnectServer(const QString& ServerText)

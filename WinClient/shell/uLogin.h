@@ -92,6 +92,10 @@ protected:
 private:
     void pageChanged();
     void showError(const QString& Text);
+    // After an account set was opened (OpenResult as OpenAccountSet*): loads its users, selecting
+    // SelectName, fixes the date to the server's when the set asks so and shows the password
+    // page; false (with the error shown) when the set or its users could not be read.
+    bool EnterUserPage(int OpenResult, const QString& SelectName);
     QString m_serverText;
     int m_serverLabelClicks = 0;
 };
