@@ -742,7 +742,6 @@ void TfrmMainWindow::Timer1Timer()
     m_model.ApplyMenuRights([](int m) { return shellsvc::HasRight(m, 1); });
     m_sbPrintServer->setVisible(shellsvc::HasRight(592, 1));
     m_model.HideEmptySubMenus(RunMode);
-    shellsvc::LoadCompanyIdentity();
     m_model.ApplyPositionWord(shellsvc::PosName());
     SyncBars();
     const QString op = DataModule1 ? DataModule1->OperatorName : QString();

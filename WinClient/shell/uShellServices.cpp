@@ -1,17 +1,14 @@
 #include "uShellServices.h"
-#include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uDataModule.h"
 #include "uServerConfig.h"
 #include "uShowMsg.h"
+#include "uSysConfig.h"
 #include "uSysIdentity.h"
-#include <array>
+#include <algorithm>
 
 namespace shellsvc {
 namespace {
-std::array<bool, 301> g_config{};
-QString g_posName;
-bool g_useVocation = false;
 QString g_companyName;
 } // namespace
 
@@ -24,40 +21,15 @@ QString ServerConfig(const QString& Name, const QString& Default)
     return value.isNull() ? Default : value.toString();
 }
 
-bool OpenQuery(const QString& Sql)
-{
-    if (!DataModule1)
-        return false;
-    int result = -1;
-    if (!DataModule1->TryCall(disp::ExecSQL, Sql, Var(result)) || result < 0)
-        return false;
-    return DataModule1->TryOpen(DataModule1->QueryDataSet);
-}
-
 void LoadSystemConfig()
 {
-    g_config.fill(false);
-    if (OpenQuery(QStringLiteral("SELECT [Order], STATS FROM AAAAAFQ"))) {
-        TClientDataSet* ds = DataModule1->QueryDataSet;
-        for (ds->First(); !ds->Eof(); ds->Next()) {
-            const int n = ds->FieldByName(QStringLiteral("Order"))->AsInteger();
-            if (n > 0 && n <= 300)
-                g_config[size_t(n)] = ds->FieldByName(QStringLiteral("STATS"))->AsInteger() == 1;
-        }
-        ds->Close();
-    }
-    g_posName = ServerConfig(QStringLiteral("PosName"), QString());
-    g_useVocation = ServerConfig(QStringLiteral("UseVocation"), QStringLiteral("0")).trimmed() == QLatin1String("1");
+    ::LoadSystemConfig();
+    g_companyName = DataModule1 ? DataModule1->CompanyName : QString();
 }
 
-bool SysConfig(int Item) { return Item > 0 && Item <= 300 && g_config[size_t(Item)]; }
-void SetSysConfigForTest(int Item, bool On)
-{
-    if (Item > 0 && Item <= 300)
-        g_config[size_t(Item)] = On;
-}
-QString PosName() { return g_posName; }
-bool UseVocation() { return g_useVocation; }
+bool SysConfig(int Item) { return GetSysConfig(Item); }
+QString PosName() { return ::PosName; }
+bool UseVocation() { return ::UseVocation == 1; }
 
 bool HasRight(int Module, int Operation)
 {
@@ -67,12 +39,6 @@ bool HasRight(int Module, int Operation)
 bool CheckRight(int Module, int Operation, bool ShowMessage)
 {
     return DataModule1 && ::CheckRight(Module, Operation, ShowMessage);
-}
-
-void LoadCompanyIdentity()
-{
-    ::LoadCompanyIdentity();
-    g_companyName = DataModule1 ? DataModule1->CompanyName : QString();
 }
 
 QVariant MasterDBValue(const QString& Field, const QVariant& Default)
@@ -105,9 +71,9 @@ QString ServerConstant(const QString& Name)
 
 void Reset()
 {
-    g_config.fill(false);
-    g_posName.clear();
-    g_useVocation = false;
+    std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+    ::PosName.clear();
+    ::UseVocation = 0;
     g_companyName.clear();
 }
 

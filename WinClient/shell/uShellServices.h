@@ -10,12 +10,10 @@ namespace shellsvc {
 
 // One named setting of the account set; Default when the server holds none or the call fails.
 QString ServerConfig(const QString& Name, const QString& Default = QString());
-// Rows of a query text run on the server into DataModule1->QueryDataSet; false on failure.
-bool OpenQuery(const QString& Sql);
-// The account set's numbered configuration items and its position word.
+// The session's configuration load (items, settings, decimals, company identity) and what the
+// frame reads of it: the numbered items, the position word, the technology industry.
 void LoadSystemConfig();
 bool SysConfig(int Item);
-void SetSysConfigForTest(int Item, bool On);
 QString PosName();
 bool UseVocation();
 // The operator's right (module m, operation k = character m*7+k of the rights string). The
@@ -23,8 +21,8 @@ bool UseVocation();
 bool HasRight(int Module, int Operation);
 // HasRight with the refusal message.
 bool CheckRight(int Module, int Operation, bool ShowMessage);
-// Company name of the operator (the account set's company setting, else the head office).
-void LoadCompanyIdentity();
+// Company name of the operator (the account set's company setting, else the head office), as
+// the configuration load left it.
 QString CompanyName();
 // A column of the open account set's row in the server's registry.
 QVariant MasterDBValue(const QString& Field, const QVariant& Default);
