@@ -267,7 +267,7 @@ void TExComboBox::LocateText()
                 return;
             if (grid->RowCount() > 1)
                 grid->SetRow(1);
-            FilterRows(*grid, true, QString());
+            // A direct filter starts from all rows (the snapshot) whether or not one is in force.
             FilterRows(*grid, true, text());
             if (grid->RowCount() > 1)
                 grid->SetRow(1);
