@@ -22,9 +22,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     testkit::TestServer server;
-    server.stop();
-    server.config().requireLogin = false;
-    server.start();
+    server.serveWithoutLogin();
 
     constexpr int kWares = 100000;
     const auto t0 = Clock::now();

@@ -34,9 +34,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     testkit::TestServer server;
     // The benchmark measures transport, not the login: it talks to the server without one.
-    server.stop();
-    server.config().requireLogin = false;
-    server.start();
+    server.serveWithoutLogin();
 
     // --- Round trip of a trivial call beside a bare echo of the same frame.
     wire::Listener echoListener;

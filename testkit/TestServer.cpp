@@ -41,6 +41,13 @@ bool TestServer::start()
     return false;
 }
 
+bool TestServer::serveWithoutLogin()
+{
+    stop();
+    m_cfg.requireLogin = false;
+    return start();
+}
+
 void TestServer::setAdminCredential(const QString& user, const QString& password)
 {
     tarvo::credentials::setAdmin(m_cfg, user, password);

@@ -2,8 +2,7 @@
 // A real TarvoServer, in this process, on a free loopback port, with a fresh account set "test".
 // Sessions must log in as the server requires: after CheckServerEdition and CheckDatabase,
 // VerifyPassword ("00000", "", var Token, var Result) logs in as the administrator, whose
-// password is empty in a new account set. config().requireLogin = false (then stop()/start())
-// serves sessions without a login.
+// password is empty in a new account set. serveWithoutLogin() serves sessions without one.
 #include "TarvoServer.h"
 #include <QTemporaryDir>
 #include <memory>
@@ -24,6 +23,8 @@ public:
     // Stops the server (connections drop); start() brings it back on the same port.
     void stop();
     bool start();
+    // Restarts the server so that it serves sessions without a login.
+    bool serveWithoutLogin();
     // The administrator credential that creating and deleting account sets asks for
     // (the server has none until one is set).
     void setAdminCredential(const QString& user, const QString& password);
