@@ -6,6 +6,7 @@
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include "TestServer.h"
+#include "../../core/tests/client_target.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
 #include "uSeams.h"
@@ -55,12 +56,7 @@ INSERT INTO AAAAAEC (SelfID, ParentID, LongName) VALUES ('S1', '00000', 'S'), ('
 INSERT INTO AAAAACA (GroupID, ColorID, ColOrder) VALUES ('CG1', '00001', 1), ('CG1', '00002', 2);
 INSERT INTO AAAAAEA (GroupID, SizeID, ColOrder) VALUES ('SG1', 'S2', 2), ('SG1', 'S1', 1), ('SG2', 'S1', 1);
 )"));
-        EditionCode = QStringLiteral("MV");
-        ServerHost = QStringLiteral("127.0.0.1");
-        ServerPort = server.port();
-        LoginDBName = server.accountSet();
-        OfflineDBName = server.accountSet();
-        ConnectFailCount = 0;
+        clienttest::aimAt(server);
         dm = std::make_unique<TDataModule1>();
         DataModule1 = dm.get();
         dm->OperatorID = QStringLiteral("00000");
