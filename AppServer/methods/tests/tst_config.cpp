@@ -143,9 +143,7 @@ TEST_F(ConfigItemsTest, PaymentKeyIsSealedAtRest)
     EXPECT_EQ(m.answer.args.value(1).toString(), QStringLiteral("OldPlain"));
 
     // A session that has not logged in gets nothing of it.
-    server.config().requireLogin = false;
-    server.stop();
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.serveWithoutLogin());
     RawClient anonymous(server.port());
     anonymous.checkSet(server.accountSet());
     ASSERT_EQ(anonymous.result(disp::SetConfigValue, {QStringLiteral("PAY_WeiXinKeyID"), key, QString(), -9}), 0);

@@ -21,9 +21,7 @@ protected:
     void SetUp() override
     {
         // The look-ups are tested as such; the login has tests of its own.
-        server.config().requireLogin = false;
-        server.stop();
-        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(server.serveWithoutLogin());
         sql(QStringLiteral(R"(
 INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, IndexID, CodeName, LongName) VALUES ('00001', '00000', 1, 1, 'YL', '饮料');
 INSERT INTO AAAAAFT (SelfID, ParentID, IndexID, CodeName, LongName, BarCode, UnitID, UnitName0, PriceRetail, PrepPrice1,
