@@ -4,17 +4,6 @@
 namespace disp {
 
 namespace {
-struct Entry
-{
-    int number;
-    const char* name;
-};
-constexpr Entry kEntries[] = {
-#define MERX_DISP(number, name) {number, #name},
-#include "DispatchList.h"
-#undef MERX_DISP
-};
-
 const QHash<QString, int>& byName()
 {
     static const QHash<QString, int> map = [] {
@@ -29,10 +18,8 @@ const QHash<QString, int>& byName()
 
 QString nameOf(int number)
 {
-    for (const Entry& e : kEntries)
-        if (e.number == number)
-            return QString::fromLatin1(e.name);
-    return {};
+    const Entry* e = find(number);
+    return e ? QString::fromLatin1(e->name) : QString();
 }
 
 int numberOf(const QString& name)
