@@ -45,15 +45,28 @@ public:
     static void QueryDataSetAfterClose(TClientDataSet* DataSet);
     void SP_Comm_A9ReceiveData(QObject* Sender, const QByteArray& Buffer, int BufferLength);
 
-    // Calls a server method through GetAppServerIntf. A call that raises closes the connection
-    // (the next call reconnects) and returns false, so failures do not cross as exceptions.
+    // Calls a server method through GetAppServerIntf and returns its function result; raises
+    // EServerError. A lost connection is closed, so the next call reconnects.
+    template<class... A>
+    QVariant Call(int disp, const A&... a)
+    {
+        TAppServerIntf intf;
+        GetAppServerIntf(intf);
+        try {
+            return intf.Invoke(disp, a...);
+        } catch (const EServerError& e) {
+            if (e.Transport)
+                ComConnect->Close();
+            throw;
+        }
+    }
+    // The same without raising: a call that fails closes the connection (the next call
+    // reconnects) and returns false, so failures do not cross as exceptions.
     template<class... A>
     bool TryCall(int disp, const A&... a)
     {
         try {
-            TAppServerIntf intf;
-            GetAppServerIntf(intf);
-            intf.Invoke(disp, a...);
+            Call(disp, a...);
             return true;
         } catch (const EServerError& e) {
             noteCallFailure(e);
