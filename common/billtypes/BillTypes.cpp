@@ -1,4 +1,5 @@
 #include "BillTypes.h"
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -71,6 +72,133 @@ QString GetBillTableTag(QChar mode, int t)
     else
         tag = kTagAll;
     return QString::fromLatin1(tag);
+}
+
+namespace {
+
+struct ClassRow
+{
+    int lo, hi;
+    const char* form;
+    const char* group;
+    const char* stock;
+    const char* lots;
+    const char* side;
+};
+
+// The classes by range of types. Types missing here (100-104, 108-110, 159-160, 200-219) have no
+// class. The group is the posted group of GetBillTableTag, except for car repair, which its own
+// methods book outside the posting groups.
+constexpr ClassRow kClasses[] = {
+    {105, 107, "O", "ORDER", "", "", ""},          // inquiry, plan, quotation
+    {111, 111, "O", "ORDER", "", "", ""},          // purchase order
+    {112, 112, "SB", "BUY", "IN", "", "AP"},       // purchase in
+    {113, 113, "SB", "BUY", "OUT", "", "AP"},      // purchase return
+    {114, 114, "O", "ORDER", "", "", ""},          // sale order
+    {115, 115, "SB", "SALE", "OUT", "", "AR"},     // sale
+    {116, 116, "SB", "SALE", "IN", "", "AR"},      // sale return
+    {117, 118, "RT", "RETAIL", "", "", ""},        // retail: moves nothing until merged
+    {119, 119, "PR", "BUY", "BOTH", "", "AP"},     // purchase exchange
+    {120, 120, "PR", "SALE", "BOTH", "", "AR"},    // sale exchange
+    {121, 121, "SB", "SALE", "OUT", "", "AR"},
+    {122, 122, "SB", "BUY", "IN", "", "AP"},
+    {123, 130, "", "", "", "", ""},
+    {131, 131, "SC", "STOCK", "IN", "", ""},       // other goods in
+    {132, 133, "SC", "STOCK", "OUT", "", ""},      // other goods out
+    {134, 134, "SC", "STOCK", "IN", "", ""},
+    {135, 135, "PR", "STOCK", "BOTH", "", ""},     // assembly
+    {136, 136, "SC", "STOCK", "BOTH", "", ""},     // transfer at cost
+    {137, 137, "SB", "STOCK", "BOTH", "", ""},     // transfer at a new price
+    {138, 138, "SB", "STOCK", "VALUE", "", ""},    // cost adjustment
+    {139, 139, "SC", "STOCK", "", "OFFBOOK", ""},  // collect and pay
+    {140, 140, "SC", "ALL", "", "OFFBOOK", ""},
+    {141, 141, "SC", "STOCK", "OUT", "", ""},
+    {142, 142, "SC", "STOCK", "IN", "", ""},
+    {143, 143, "SC", "STOCK", "BOTH", "", ""},     // position change
+    {144, 144, "SC", "STOCK", "IN", "", ""},
+    {145, 146, "SC", "STOCK", "OUT", "", ""},
+    {147, 148, "SC", "STOCK", "IN", "", ""},
+    {149, 149, "SC", "STOCK", "OUT", "", ""},
+    {150, 150, "SB", "ALL", "VALUE", "", "AP"},    // expense allocation
+    {151, 151, "SB", "STOCK", "OUT", "", ""},      // consignment out
+    {152, 152, "SB", "SALE", "", "", "AR"},        // consignment settled
+    {153, 153, "SB", "STOCK", "IN", "", ""},       // consignment back
+    {154, 154, "SC", "STOCK", "", "", ""},         // consignment repricing
+    {155, 155, "SB", "STOCK", "IN", "", ""},       // consigned-in receipt
+    {156, 156, "SB", "BUY", "", "", "AP"},         // consigned-in settled
+    {157, 157, "SB", "STOCK", "OUT", "", ""},      // consigned-in return
+    {158, 158, "SC", "STOCK", "", "", ""},
+    {161, 161, "SC", "STOCK", "IN", "", ""},       // borrow in
+    {162, 162, "SC", "STOCK", "OUT", "", ""},      // borrowed goods back
+    {163, 163, "SB", "BUY", "", "", "AP"},         // borrowed goods bought
+    {164, 164, "SC", "STOCK", "OUT", "", ""},      // lend out
+    {165, 165, "SC", "STOCK", "IN", "", ""},       // lent goods back
+    {166, 166, "SB", "SALE", "", "", "AR"},        // lent goods sold
+    {167, 167, "SC", "ALL", "IN", "REPAIR", ""},   // repair goods in
+    {168, 169, "SC", "ALL", "OUT", "REPAIR", ""},  // repair goods out
+    {170, 170, "SC", "ALL", "IN", "REPAIR", ""},
+    {171, 171, "M", "ACC", "", "", "AR"},          // receipt
+    {172, 172, "M", "ACC", "", "", "AP"},          // payment
+    {173, 173, "M", "ACC", "", "", ""},            // cash expense
+    {174, 174, "M", "ACC", "", "", "AP"},          // expense
+    {175, 175, "M", "ACC", "", "", "AR"},          // income
+    {176, 176, "M", "ACC", "", "", ""},            // transfer of funds
+    {177, 178, "M", "ACC", "", "", "AR"},          // staff loan, repayment
+    {179, 179, "SV", "ALL", "OUT", "", "AR"},      // on-site service: its materials go out
+    {180, 180, "M", "ACC", "", "", "AR"},
+    {181, 181, "V", "ACC", "", "", ""},            // voucher
+    {182, 182, "M", "ACC", "", "", "AP"},          // asset bought
+    {183, 183, "M", "ACC", "", "", "AR"},          // asset sold
+    {184, 186, "M", "ACC", "", "", ""},            // depreciation, deferral, amortisation
+    {187, 188, "M", "ACC", "", "", "AR"},          // receivable adjustments
+    {189, 190, "M", "ACC", "", "", "AP"},          // payable adjustments
+    {191, 194, "M", "ACC", "", "", ""},            // funds, wages
+    {195, 195, "SC", "STOCK", "BOTH", "", ""},     // batch change
+    {196, 199, "", "", "", "", ""},
+    {220, 221, "O", "ORDER", "", "", ""},          // distribution plan, shop request
+    {222, 222, "SC", "STOCK", "BOTH", "", ""},
+    {223, 223, "SB", "STOCK", "BOTH", "", ""},
+    {224, 224, "SB", "BUY", "IN", "", "AP"},
+    {225, 225, "SB", "BUY", "OUT", "", "AP"},
+    {226, 226, "SB", "SALE", "OUT", "", "AR"},
+    {227, 227, "SB", "SALE", "IN", "", "AR"},
+    {228, 228, "M", "ACC", "", "", "AP"},
+    {229, 229, "M", "ACC", "", "", "AR"},
+    {230, 230, "", "", "", "", ""},
+    {231, 231, "SC", "ALL", "", "OFFBOOK", ""},    // tools
+    {232, 232, "SC", "STOCK", "", "OFFBOOK", ""},
+    {233, 240, "", "", "", "", ""},
+    {241, 242, "", "ORDER", "", "", ""},           // production and outsourcing: classes, no form
+    {243, 245, "", "STOCK", "", "", ""},
+    {246, 246, "", "ACC", "", "", ""},
+    {247, 248, "", "STOCK", "", "", ""},
+    {249, 250, "", "ORDER", "", "", ""},
+    {251, 255, "RZ", "ALL", "", "", ""},           // car repair: parts move through its own methods
+    {256, 299, "", "", "", "", ""},
+    {300, 300, "O", "ORDER", "", "", ""},          // stock count
+};
+
+} // namespace
+
+const QList<BillTypeClass>& BillTypeClasses()
+{
+    static const QList<BillTypeClass> all = [] {
+        QList<BillTypeClass> out;
+        for (const ClassRow& r : kClasses)
+            for (int t = r.lo; t <= r.hi; ++t)
+                out.append({t, QString::fromLatin1(r.form), QString::fromLatin1(r.group), QString::fromLatin1(r.stock),
+                            QString::fromLatin1(r.lots), QString::fromLatin1(r.side)});
+        return out;
+    }();
+    return all;
+}
+
+BillTypeClass BillTypeClassOf(int billType)
+{
+    const QList<BillTypeClass>& all = BillTypeClasses();
+    const auto it = std::lower_bound(all.begin(), all.end(), billType,
+                                     [](const BillTypeClass& c, int t) { return c.billType < t; });
+    return it != all.end() && it->billType == billType ? *it : BillTypeClass{};
 }
 
 } // namespace billtypes

@@ -1,7 +1,9 @@
 #pragma once
 // The fixed classification of bill types that client and server share: which types a shop may
 // use, which belong to the purchase side, the direction goods move, and the placeholder that
-// stands for the server's bill tables of a type's group in SQL texts.
+// stands for the server's bill tables of a type's group in SQL texts; and the classes the server
+// books a type by (its form, group, stock movement and partner side).
+#include <QList>
 #include <QString>
 
 namespace billtypes {
@@ -24,5 +26,31 @@ inline constexpr const char* kTagBuy = "<BILL_BUY>";
 inline constexpr const char* kTagStock = "<BILL_STOCK>";
 inline constexpr const char* kTagAcc = "<BILL_ACC>";
 inline constexpr const char* kTagAll = "<BILL_ALL>";
+
+// How the server books a bill type. The keys are stored as they are in the account set's
+// tv_billtype_class, which the server writes from this table.
+struct BillTypeClass
+{
+    int billType = 0;   // 0: the type has no class
+    // The form that enters it: O order, SB purchase/sale, RT retail, PR production, SC stock change,
+    // M money, SV service, V voucher, RZ car repair; empty when no form enters it.
+    QString form;
+    // The group whose tables hold it: ORDER, BUY, SALE, STOCK, ACC, RETAIL, ALL; empty for none.
+    QString group;
+    // Its own goods movement: IN, OUT, BOTH, VALUE (value only, no quantity); empty for none.
+    QString stock;
+    // The lots it moves when they are not the company's own stock: REPAIR (customers' goods in
+    // for repair, at zero value) or OFFBOOK (kept off the books).
+    QString lots;
+    // The partner balance it books: AR receivable, AP payable; empty for none.
+    QString side;
+
+    bool operator==(const BillTypeClass&) const = default;
+};
+
+// Every classified type, in ascending order of type.
+const QList<BillTypeClass>& BillTypeClasses();
+// The class of one type; a class with billType 0 for a type that has none.
+BillTypeClass BillTypeClassOf(int billType);
 
 } // namespace billtypes

@@ -1,6 +1,8 @@
 // Bill-type classes: the sets, the goods directions (195 inside the money range moving goods both
-// ways), and the table tags in the order their conditions are tested.
+// ways), the table tags in the order their conditions are tested, and the classes the server books
+// a type by (agreeing with the tags, car repair apart).
 #include "BillTypes.h"
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace billtypes;
@@ -35,4 +37,43 @@ TEST(BillTypes, TableTags)
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetBillTableTag(QChar::fromLatin1(c.mode), c.type), QString::fromLatin1(c.tag)) << c.mode << c.type;
+}
+
+TEST(BillTypes, Classes)
+{
+    struct Case { int type; const char* form; const char* group; const char* stock; const char* lots; const char* side; };
+    const Case cases[] = {
+        {115, "SB", "SALE", "OUT", "", "AR"},  {112, "SB", "BUY", "IN", "", "AP"},    {171, "M", "ACC", "", "", "AR"},
+        {136, "SC", "STOCK", "BOTH", "", ""},  {251, "RZ", "ALL", "", "", ""},        {137, "SB", "STOCK", "BOTH", "", ""},
+        {116, "SB", "SALE", "IN", "", "AR"},   {119, "PR", "BUY", "BOTH", "", "AP"},  {135, "PR", "STOCK", "BOTH", "", ""},
+        {138, "SB", "STOCK", "VALUE", "", ""}, {140, "SC", "ALL", "", "OFFBOOK", ""}, {168, "SC", "ALL", "OUT", "REPAIR", ""},
+        {179, "SV", "ALL", "OUT", "", "AR"},   {181, "V", "ACC", "", "", ""},         {117, "RT", "RETAIL", "", "", ""},
+        {300, "O", "ORDER", "", "", ""},       {246, "", "ACC", "", "", ""},          {199, "", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        const BillTypeClass k = BillTypeClassOf(c.type);
+        EXPECT_EQ(k.billType, c.type);
+        EXPECT_EQ(k.form, QString::fromLatin1(c.form)) << c.type;
+        EXPECT_EQ(k.group, QString::fromLatin1(c.group)) << c.type;
+        EXPECT_EQ(k.stock, QString::fromLatin1(c.stock)) << c.type;
+        EXPECT_EQ(k.lots, QString::fromLatin1(c.lots)) << c.type;
+        EXPECT_EQ(k.side, QString::fromLatin1(c.side)) << c.type;
+    }
+    for (int t : {0, 104, 108, 159, 160, 200, 219, 301})
+        EXPECT_EQ(BillTypeClassOf(t).billType, 0) << t;
+
+    // Ascending and unique; the group is the posted table tag's; the partner sides as booked.
+    const QSet<int> receivable{115, 116, 120, 121, 152, 166, 226, 227, 171, 175, 177, 178, 179, 180, 183, 187, 188, 229};
+    const QSet<int> payable{112, 113, 119, 122, 150, 156, 163, 172, 174, 182, 189, 190, 224, 225, 228};
+    int last = 0;
+    for (const BillTypeClass& k : BillTypeClasses()) {
+        EXPECT_LT(last, k.billType);
+        last = k.billType;
+        if (!k.group.isEmpty() && k.form != QLatin1String("RZ")) {
+            EXPECT_EQ(GetBillTableTag(QLatin1Char('D'), k.billType), QStringLiteral("<BILL_%1>").arg(k.group)) << k.billType;
+        }
+        EXPECT_EQ(k.side == QLatin1String("AR"), receivable.contains(k.billType)) << k.billType;
+        EXPECT_EQ(k.side == QLatin1String("AP"), payable.contains(k.billType)) << k.billType;
+    }
+    EXPECT_EQ(BillTypeClasses().size(), 196 - 3 - 2 - 20);
 }
