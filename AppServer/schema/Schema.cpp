@@ -1,4 +1,5 @@
 #include "Schema.h"
+#include "BillTypes.h"
 #include "TarvoDb.h"
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@ static QStringList filesIn(const QString& dir)
 }
 
 QStringList tableFiles() { return filesIn(QStringLiteral("tables")); }
+QStringList viewFiles() { return filesIn(QStringLiteral("views")); }
 
 // Columns declared in a CREATE TABLE text: one "name type ..." per line inside the parentheses.
 static QString withoutComments(const QString& ddl)
@@ -61,11 +63,11 @@ static QString unquoted(QString name)
     return name;
 }
 
-static QList<QPair<QString, QString>> declaredColumns(const QString& text)
+// Column declarations, one "name type ..." per line; table constraints are skipped.
+static QList<QPair<QString, QString>> columnLines(const QString& lines)
 {
     QList<QPair<QString, QString>> cols;
-    const QStringList lines = tableBody(withoutComments(text)).split(QLatin1Char('\n'));
-    for (QString line : lines) {
+    for (QString line : lines.split(QLatin1Char('\n'))) {
         line = line.trimmed();
         if (line.endsWith(QLatin1Char(',')))
             line.chop(1);
@@ -80,6 +82,81 @@ static QList<QPair<QString, QString>> declaredColumns(const QString& text)
     return cols;
 }
 
+static QList<QPair<QString, QString>> declaredColumns(const QString& text)
+{
+    return columnLines(tableBody(withoutComments(text)));
+}
+
+// The declarations of a column block, each without its separating comma.
+static QStringList blockDeclarations(const QString& block)
+{
+    QStringList out;
+    for (QString line : readResource(QStringLiteral(":/schema/columns/%1.sql").arg(block)).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1String("--")))
+            continue;
+        if (line.endsWith(QLatin1Char(',')))
+            line.chop(1);
+        out << line.trimmed();
+    }
+    return out;
+}
+
+QStringList blockColumns(const QString& block)
+{
+    QStringList names;
+    for (const auto& [name, decl] : columnLines(blockDeclarations(block).join(QLatin1Char('\n'))))
+        names << name;
+    return names;
+}
+
+static bool isView(const QString& ddl)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*CREATE\\s+VIEW\\s"),
+                                       QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    return re.match(ddl).hasMatch();
+}
+
+// Puts the column blocks in: in a table, the block's declarations with the commas the list around
+// them needs; in a view, the block's column names.
+static QString expandBlocks(const QString& text)
+{
+    static const QRegularExpression directive(QStringLiteral("^(\\s*)--\\s*@columns\\s+(\\w+)\\s*$"));
+    const bool view = isView(text);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList out;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QRegularExpressionMatch m = directive.match(lines[i]);
+        if (!m.hasMatch()) {
+            out << lines[i];
+            continue;
+        }
+        const QString indent = m.captured(1);
+        if (view) {
+            out << indent + blockColumns(m.captured(2)).join(QLatin1String(",\n") + indent);
+            continue;
+        }
+        // More columns or constraints after the block need a comma after its last column.
+        bool more = false;
+        for (qsizetype j = i + 1; j < lines.size(); ++j) {
+            const QString next = lines[j].trimmed();
+            if (next.isEmpty() || next.startsWith(QLatin1String("--")))
+                continue;
+            more = !next.startsWith(QLatin1Char(')'));
+            break;
+        }
+        const QStringList decls = blockDeclarations(m.captured(2));
+        for (qsizetype k = 0; k < decls.size(); ++k)
+            out << indent + decls[k] + (k + 1 < decls.size() || more ? QStringLiteral(",") : QString());
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+QString expandedText(const QString& file)
+{
+    return expandBlocks(readResource(file));
+}
+
 static QString tableName(const QString& ddl)
 {
     static const QRegularExpression re(QStringLiteral("CREATE\\s+TABLE\\s+IF\\s+NOT\\s+EXISTS\\s+(\\w+)"),
@@ -87,40 +164,45 @@ static QString tableName(const QString& ddl)
     return re.match(ddl).captured(1);
 }
 
+// Upgrade in place: a column the file declares and the table lacks is added.
+static void addMissingColumns(Db& db, const QString& table, const QString& ddl)
+{
+    QStringList have;
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+        have << r.value(0).toString().toLower();
+    for (const auto& [name, decl] : declaredColumns(ddl)) {
+        if (have.contains(name.toLower()))
+            continue;
+        QString d = decl;
+        d.remove(QStringLiteral("PRIMARY KEY"), Qt::CaseInsensitive);
+        d.remove(QStringLiteral("AUTOINCREMENT"), Qt::CaseInsensitive);
+        d.remove(QStringLiteral("UNIQUE"), Qt::CaseInsensitive);
+        // SQLite adds a NOT NULL column only with a constant default.
+        if (d.contains(QStringLiteral("NOT NULL"), Qt::CaseInsensitive) && !d.contains(QStringLiteral("DEFAULT"), Qt::CaseInsensitive))
+            d.remove(QStringLiteral("NOT NULL"), Qt::CaseInsensitive);
+        if (d.contains(QStringLiteral("DEFAULT ("), Qt::CaseInsensitive)) {
+            d = d.left(d.indexOf(QStringLiteral("DEFAULT ("), 0, Qt::CaseInsensitive));
+            d.remove(QStringLiteral("NOT NULL"), Qt::CaseInsensitive);
+        }
+        db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN \"%2\" %3").arg(table, name, d.trimmed()));
+    }
+}
+
 // Creates missing tables and adds missing columns; returns the tables it created.
 static QStringList applyTables(Db& db, const QStringList& files)
 {
     QStringList created;
     for (const QString& file : files) {
-        const QString ddl = readResource(file);
+        const QString ddl = expandedText(file);
         const QString table = tableName(ddl);
         const bool existed = !table.isEmpty()
             && db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?"), {table}).isValid();
+        if (existed)
+            addMissingColumns(db, table, ddl);
+        // After the columns, so the file's indexes find the columns they name.
         db.exec(ddl);
         if (!existed)
             created << table;
-        if (!existed || table.isEmpty())
-            continue;
-        // Upgrade in place: a column the file declares and the table lacks is added.
-        QStringList have;
-        for (const QVariantList& r : db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
-            have << r.value(0).toString().toLower();
-        for (const auto& [name, decl] : declaredColumns(ddl)) {
-            if (have.contains(name.toLower()))
-                continue;
-            QString d = decl;
-            d.remove(QStringLiteral("PRIMARY KEY"), Qt::CaseInsensitive);
-            d.remove(QStringLiteral("AUTOINCREMENT"), Qt::CaseInsensitive);
-            d.remove(QStringLiteral("UNIQUE"), Qt::CaseInsensitive);
-            // SQLite adds a NOT NULL column only with a constant default.
-            if (d.contains(QStringLiteral("NOT NULL"), Qt::CaseInsensitive) && !d.contains(QStringLiteral("DEFAULT"), Qt::CaseInsensitive))
-                d.remove(QStringLiteral("NOT NULL"), Qt::CaseInsensitive);
-            if (d.contains(QStringLiteral("DEFAULT ("), Qt::CaseInsensitive)) {
-                d = d.left(d.indexOf(QStringLiteral("DEFAULT ("), 0, Qt::CaseInsensitive));
-                d.remove(QStringLiteral("NOT NULL"), Qt::CaseInsensitive);
-            }
-            db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN \"%2\" %3").arg(table, name, d.trimmed()));
-        }
     }
     return created;
 }
@@ -136,11 +218,83 @@ static void seedTables(Db& db, const QStringList& created)
     }
 }
 
+// What SQLite keeps of a CREATE VIEW statement: from CREATE to its end, without the semicolon.
+static QString viewStatement(const QString& ddl, QString* name)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*CREATE\\s+VIEW\\s+(\\w+)"),
+                                       QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = re.match(ddl);
+    if (!m.hasMatch())
+        return {};
+    *name = m.captured(1);
+    QString stmt = ddl.mid(m.capturedStart(0)).trimmed();
+    if (stmt.endsWith(QLatin1Char(';')))
+        stmt.chop(1);
+    return stmt.trimmed();
+}
+
+// Every view is made again from its file when the set holds another definition of it (or none),
+// so a changed view reaches account sets made before; one that already matches is left alone,
+// which spares the sessions a schema change on every open. A table of the same name, made by the
+// set's users, is theirs and stays.
+static void applyViews(Db& db)
+{
+    for (const QString& file : filesIn(QStringLiteral("views"))) {
+        QString name;
+        const QString stmt = viewStatement(expandedText(file), &name);
+        if (stmt.isEmpty())
+            throw DbError(("no CREATE VIEW in " + file).toStdString());
+        const QList<QVariantList> have =
+            db.rows(QStringLiteral("SELECT type, sql FROM sqlite_master WHERE name = ? COLLATE NOCASE"), {name});
+        if (!have.isEmpty() && have[0].value(0).toString() != QLatin1String("view"))
+            continue;
+        if (!have.isEmpty() && have[0].value(1).toString() == stmt)
+            continue;
+        db.exec(QStringLiteral("DROP VIEW IF EXISTS \"%1\"").arg(name));
+        db.exec(stmt);
+    }
+}
+
+static void applyTriggers(Db& db)
+{
+    for (const QString& file : filesIn(QStringLiteral("triggers")))
+        db.exec(expandedText(file));
+}
+
+// tv_billtype_class holds the classes of common/billtypes; a set whose rows differ from them (a
+// new set, or one made by another build) gets them written anew.
+static void writeBillTypeClasses(Db& db)
+{
+    const auto key = [](const QVariantList& r) {
+        QStringList cells;
+        for (const QVariant& v : r)
+            cells << v.toString();
+        return cells.join(QLatin1Char('|'));
+    };
+    QList<QVariantList> want;
+    for (const billtypes::BillTypeClass& c : billtypes::BillTypeClasses())
+        want.append({c.billType, c.form, c.group, c.stock, c.lots, c.side});
+    const QList<QVariantList> have =
+        db.rows(QStringLiteral("SELECT BillType, Form, BillGroup, Stock, Lots, Side FROM tv_billtype_class ORDER BY BillType"));
+    bool same = have.size() == want.size();
+    for (qsizetype i = 0; same && i < want.size(); ++i)
+        same = key(have[i]) == key(want[i]);
+    if (same)
+        return;
+    db.exec(QStringLiteral("DELETE FROM tv_billtype_class"));
+    for (const QVariantList& r : want)
+        db.run(QStringLiteral("INSERT INTO tv_billtype_class (BillType, Form, BillGroup, Stock, Lots, Side) VALUES (?, ?, ?, ?, ?, ?)"), r);
+}
+
 void applyAccountSet(Db& db, bool seed)
 {
     Transaction t(db);
     const QStringList created = applyTables(db, filesIn(QStringLiteral("tables")));
+    applyViews(db);
+    // Before the seeds, so what guards a table guards its seed rows too.
+    applyTriggers(db);
     seedTables(db, seed ? QStringList(schema::seededTables()) : created);
+    writeBillTypeClasses(db);
     t.commit();
 }
 

@@ -1,19 +1,7 @@
--- Rows of order bills. The bill store adds its columns here.
+-- Rows of order bills. The columns every bill row table shares come from
+-- columns/BillRow.sql; the bill store adds this table's own below them.
 CREATE TABLE IF NOT EXISTS AAAAAAX (
-  BillDetailID  INTEGER PRIMARY KEY,
-  BillID        INTEGER NOT NULL DEFAULT 0,
-  BillType      INTEGER NOT NULL DEFAULT 0,
-  WareID        TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  StockID       TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  UnitID        TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  CompanyID     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  UnitRowNumber INTEGER NOT NULL DEFAULT 0,
-  Quantity      REAL NOT NULL DEFAULT 0,
-  ReferQuantity REAL NOT NULL DEFAULT 0,
-  Price         REAL NOT NULL DEFAULT 0,
-  SumTo         REAL NOT NULL DEFAULT 0,
-  TaxSumTo      REAL NOT NULL DEFAULT 0,
-  CostSumTo     REAL NOT NULL DEFAULT 0,
+  -- @columns BillRow
   ToQuantity    REAL NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS AAAAAAX_Ware ON AAAAAAX (WareID);

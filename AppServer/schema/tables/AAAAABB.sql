@@ -1,18 +1,6 @@
--- Posted sale-side goods rows. The bill store adds its columns here.
+-- Posted sale-side goods rows. The columns every bill row table shares come from
+-- columns/BillRow.sql; the bill store adds this table's own below them.
 CREATE TABLE IF NOT EXISTS AAAAABB (
-  BillDetailID  INTEGER PRIMARY KEY,
-  BillID        INTEGER NOT NULL DEFAULT 0,
-  BillType      INTEGER NOT NULL DEFAULT 0,
-  WareID        TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  StockID       TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  UnitID        TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  CompanyID     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  UnitRowNumber INTEGER NOT NULL DEFAULT 0,
-  Quantity      REAL NOT NULL DEFAULT 0,
-  ReferQuantity REAL NOT NULL DEFAULT 0,
-  Price         REAL NOT NULL DEFAULT 0,
-  SumTo         REAL NOT NULL DEFAULT 0,
-  TaxSumTo      REAL NOT NULL DEFAULT 0,
-  CostSumTo     REAL NOT NULL DEFAULT 0
+  -- @columns BillRow
 );
 CREATE INDEX IF NOT EXISTS AAAAABB_Ware ON AAAAABB (WareID);

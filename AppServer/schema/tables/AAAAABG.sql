@@ -1,25 +1,6 @@
--- Bill index: drafts (Draft 1, 3) and posted bills (Draft 2). The bill store adds its columns here.
+-- Bill index: drafts (Draft 1, 3) and posted bills (Draft 2). Its columns are those both bill
+-- masters share (columns/BillMaster.sql); the bill store adds this table's own below them.
 CREATE TABLE IF NOT EXISTS AAAAABG (
-  BillID       INTEGER PRIMARY KEY AUTOINCREMENT,
-  BillType     INTEGER NOT NULL DEFAULT 0,
-  Number       TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  Date         TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  ClientID     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  PersonID     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  StockID      TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  CompanyID    TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  AuditingMan  TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  AuditingMan1 TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  AuditingMan2 TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  AuditingMan3 TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  AuditingMan4 TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  AuditingMan5 TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  Draft        INTEGER NOT NULL DEFAULT 0,
-  cwFlag       INTEGER NOT NULL DEFAULT 0,
-  ABillID      INTEGER NOT NULL DEFAULT 0,
-  SumTo        REAL NOT NULL DEFAULT 0,
-  Abolish      TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  OldAbolish   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  Memo         TEXT NOT NULL DEFAULT '' COLLATE TSQL
+  -- @columns BillMaster
 );
 CREATE INDEX IF NOT EXISTS AAAAABG_Client ON AAAAABG (ClientID, BillType);

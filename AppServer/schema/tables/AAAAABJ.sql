@@ -1,26 +1,7 @@
--- Order and template bills. The bill store adds its columns here.
+-- Order and template bills. The columns both bill masters share come from
+-- columns/BillMaster.sql; the bill store adds this table's own below them.
 CREATE TABLE IF NOT EXISTS AAAAABJ (
-  BillID       INTEGER PRIMARY KEY AUTOINCREMENT,
-  BillType     INTEGER NOT NULL DEFAULT 0,
-  Number       TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  Date         TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  ClientID     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  PersonID     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  StockID      TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  CompanyID    TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  AuditingMan  TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  AuditingMan1 TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  AuditingMan2 TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  AuditingMan3 TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  AuditingMan4 TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  AuditingMan5 TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  Draft        INTEGER NOT NULL DEFAULT 0,
-  cwFlag       INTEGER NOT NULL DEFAULT 0,
-  ABillID      INTEGER NOT NULL DEFAULT 0,
-  SumTo        REAL NOT NULL DEFAULT 0,
-  Abolish      TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  OldAbolish   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  Memo         TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  -- @columns BillMaster
   OrderOver    INTEGER NOT NULL DEFAULT 0,
   UserOver     INTEGER NOT NULL DEFAULT 0
 );
