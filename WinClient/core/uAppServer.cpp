@@ -110,3 +110,17 @@ wire::PacketData TSocketConnection::FetchPacket(const QString& provider)
         throw EServerError(QStringLiteral("bad data packet from the server: %1").arg(QString::fromUtf8(e.what())), true);
     }
 }
+
+void TAppServerIntf::checkArgumentCount(int disp, int argc)
+{
+    const int expected = disp::argcOf(disp);
+    if (expected < 0)
+        throw EServerError(QStringLiteral("no server method has dispatch number %1").arg(disp), false);
+    if (argc != expected)
+        throw EServerError(QStringLiteral("server method %1 (%2) takes %3 arguments, the call passed %4")
+                               .arg(disp::nameOf(disp))
+                               .arg(disp)
+                               .arg(expected)
+                               .arg(argc),
+                           false);
+}

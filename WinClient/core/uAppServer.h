@@ -1,5 +1,6 @@
 #pragma once
 // The socket connection to the application server and late-bound calls by dispatch number.
+#include "Dispatch.h"
 #include "Packet.h"
 #include <QObject>
 #include <QString>
@@ -114,9 +115,13 @@ public:
     TSocketConnection* Connection = nullptr;
 
     // Calls by dispatch number; by-reference arguments are wrapped in Var(). Throws EServerError.
+    // A call whose argument count differs from the dispatch list's, or whose number the list does
+    // not know, is refused here and nothing is sent: the server would refuse it anyway, and a
+    // refusal before sending leaves the connection as it was.
     template<class... A>
     QVariant Invoke(int disp, const A&... a)
     {
+        checkArgumentCount(disp, int(sizeof...(A)));
         return invoke(disp, QString(), a...);
     }
     // Calls by method name (the local and head-office servers are called that way).
@@ -127,6 +132,7 @@ public:
     }
 
 private:
+    static void checkArgumentCount(int disp, int argc);
     template<class... A>
     QVariant invoke(int disp, const QString& name, const A&... a)
     {

@@ -102,9 +102,7 @@ void TDataModule1::DataModuleDestroy()
     try {
         QString key;
         GetClientKey(key);
-        TAppServerIntf intf;
-        intf.Connection = ComConnect;
-        intf.Invoke(disp::Logout, key);
+        CallDirect(disp::Logout, key);
     } catch (...) {
     }
     ComConnect->Close();
@@ -153,20 +151,18 @@ bool TDataModule1::Connect(bool Offline)
         ComConnect->Port = ServerPort;
         const QString dbName = Offline ? OfflineDBName : GetLoginDBName();
         ComConnect->Open();
-        TAppServerIntf intf;
-        intf.Connection = ComConnect;
         int code = 0;
-        intf.Invoke(disp::CheckServerEdition, EditionCode, Var(code));
+        CallDirect(disp::CheckServerEdition, EditionCode, Var(code));
         bool ok = code == 0;
         if (ok) {
             code = 0;
-            intf.Invoke(disp::CheckDatabase, dbName, Var(code), QString());
+            CallDirect(disp::CheckDatabase, dbName, Var(code), QString());
             ok = code == 0;
         }
         // After a drop the new connection carries on as the operator who logged in.
         if (ok && !SessionResumeToken.isEmpty()) {
             code = -1;
-            intf.Invoke(disp::ResumeSession, SessionResumeToken, Var(code));
+            CallDirect(disp::ResumeSession, SessionResumeToken, Var(code));
             ok = code == 0;
         }
         if (ok && ComConnect->Connected()) {
@@ -223,9 +219,7 @@ bool TDataModule1::VerifyLogin(const QString& PersonID, const QString& Password,
     Result = -1;
     QString token;
     try {
-        TAppServerIntf intf;
-        intf.Connection = ComConnect;
-        intf.Invoke(disp::VerifyPassword, PersonID, Password, Var(token), Var(Result));
+        CallDirect(disp::VerifyPassword, PersonID, Password, Var(token), Var(Result));
     } catch (const EServerError& e) {
         noteCallFailure(e);
         return false;

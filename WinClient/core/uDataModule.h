@@ -60,7 +60,7 @@ public:
             throw;
         }
     }
-    // The same without raising: a call that fails closes the connection (the next call
+    // Call without raising: a call that fails closes the connection (the next call
     // reconnects) and returns false, so failures do not cross as exceptions.
     template<class... A>
     bool TryCall(int disp, const A&... a)
@@ -72,6 +72,16 @@ public:
             noteCallFailure(e);
             return false;
         }
+    }
+    // Calls on ComConnect as it stands, without GetAppServerIntf's reconnect loop: the login, the
+    // connection checks and the logout call this way, where a reconnect would reach a server
+    // that is not verified yet, or one that is being left. Raises EServerError.
+    template<class... A>
+    QVariant CallDirect(int disp, const A&... a)
+    {
+        TAppServerIntf intf;
+        intf.Connection = ComConnect;
+        return intf.Invoke(disp, a...);
     }
     // Verifies an operator's password on the open connection (VerifyPassword) and keeps the
     // token for reconnects. Result: 0 verified, -1 refused; false when the call itself failed.

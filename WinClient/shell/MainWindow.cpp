@@ -8,11 +8,8 @@
 #include "uLogin.h"
 #include "uShellServices.h"
 #include "uSeams.h"
-#include "uSelectBasic.h"
 #include "uShowMsg.h"
-#include "uSysConfigServices.h"
 #include "uSysHelpers.h"
-#include "uSystemConfig.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -43,6 +40,7 @@ bool IsOnline = true;
 bool ShowModuleTool = true;
 bool CustomMenu = false;
 std::function<bool()> ShowLoginDialogProc;
+TfrmMainWindow* frmMainWindow = nullptr;
 
 // ---- TMerxTimer --------------------------------------------------------------------------
 
@@ -127,36 +125,13 @@ TfrmMainWindow::TfrmMainWindow(bool CarRepair, QWidget* Parent) : QMainWindow(Pa
         if (DataModule1 && DataModule1->ComConnect->Connected())
             RunOptionalEntryProc(QStringLiteral("AppSynchroTimer"), {});
     });
-    SetEntryProc(QStringLiteral("TfrmAbout"), [this](const QVariantList&) {
-        ShowAboutBox(this);
-        return QVariant();
-    });
-    SetEntryProc(QStringLiteral("ShowHelpTopic"), [](const QVariantList& a) {
-        ShowHelpTopic(a.value(0).toString());
-        return QVariant();
-    });
-    SetEntryProc(QStringLiteral("RunCalculator"), [](const QVariantList&) {
-        RunCalculator();
-        return QVariant();
-    });
-    SetOnlineStateProc = [this](bool online) {
-        QMetaObject::invokeMethod(this, [this, online]() { SetOnlineState(online); }, Qt::QueuedConnection);
-    };
-    // The configuration dialog opens as an MDI child; after a save the menus are rebuilt once the
-    // dialog's own handler has finished.
-    SetEntryProc(QStringLiteral("ShowSystemConfig"), [this](const QVariantList&) {
-        ShowSystemConfig([this](QWidget* Form) { AddMdiChild(Form); });
-        return QVariant();
-    });
-    SystemConfigSavedProc = [this]() { QMetaObject::invokeMethod(this, [this]() { SetupIndustryMenus(); }, Qt::QueuedConnection); };
-    OnlineModeProc = []() { return IsOnline; };
+    frmMainWindow = this;
 }
 
 TfrmMainWindow::~TfrmMainWindow()
 {
-    SetOnlineStateProc = nullptr;
-    SystemConfigSavedProc = nullptr;
-    OnlineModeProc = nullptr;
+    if (frmMainWindow == this)
+        frmMainWindow = nullptr;
 }
 
 void TfrmMainWindow::FormCreate()
@@ -601,7 +576,7 @@ void TfrmMainWindow::changeAccountSet()
                 QStringLiteral("info"));
         return;
     }
-    ResetSelectBasicCache();
+    RunOptionalEntryProc(QStringLiteral("ResetSelectBasicCache"), {});
     const QString op = DataModule1 ? DataModule1->OperatorName : QString();
     if (DataModule1 && DataModule1->ComConnect->Connected())
         WriteWorkLog(QStringLiteral("系统"), QStringLiteral("退出"), op + QStringLiteral("退出系统"));

@@ -149,6 +149,10 @@ public:
     void Timer1Timer() override;
 };
 
+// The main window while it exists (the last one made); null before and after. The shell's
+// installer reaches the window through it.
+extern TfrmMainWindow* frmMainWindow;
+
 // The about box.
 void ShowAboutBox(QWidget* Parent);
 // "yyyy-MM-dd" of a file's last write, local time.

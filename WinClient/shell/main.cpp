@@ -1,12 +1,10 @@
 // Merxdesk: the program block. Identity of the build, the mode letter of the command line, the
 // splash, the data module and the car-repair main window, whose first showing starts the login.
-#include "uMessageForm.h"
-#include "uSelectBasic.h"
 #include "MainWindow.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
-#include "uLogin.h"
 #include "uStartup.h"
+#include "uSubsystems.h"
 #include "uSysHelpers.h"
 #include <QApplication>
 #include <QCommandLineParser>
@@ -36,10 +34,8 @@ int main(int argc, char** argv)
         PreferredDatabase = p.value(QStringLiteral("database"));
 
     ShowSplash();
-    InstallFormServices();   // the real message box and help behind ShowMsg
-    InstallSelectBasic();    // the master-data picker behind the forms' pick buttons
+    InstallSubsystems();   // every subsystem's entries and procedure variables, the login among them
     DataModule1 = new TDataModule1(&app);
-    ShowLoginDialogProc = ShowLoginDialog;
     TfrmMainWindow_RZ w;
     w.show();
     return app.exec();

@@ -53,15 +53,6 @@ QString ini(const QString& key, const QString& def, const QString& sec = QString
 void warn(const QString& text) { ShowMsg(QStringLiteral("警告"), text, QStringLiteral("myok"), QString(), QStringLiteral("warning")); }
 void error(const QString& title, const QString& text) { ShowMsg(title, text, QStringLiteral("myok"), QString(), QStringLiteral("stop")); }
 QString sqlText(const QString& s) { return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
-
-// Calls straight on the login connection (no reconnect loop while logging in).
-template<class... A>
-QVariant call(int disp, const A&... a)
-{
-    TAppServerIntf intf;
-    intf.Connection = DataModule1->ComConnect;
-    return intf.Invoke(disp, a...);
-}
 } // namespace
 
 void ParseServerText(const QString& Text, QString& Host, int& Port)
@@ -515,13 +506,13 @@ void TfrmLogin::btnNextClick()
         int flag = 0, flag2 = 0;
         QString db, db2, user;
         try {
-            call(disp::GetMobileAccountSet, Var(flag), Var(db));
+            DataModule1->CallDirect(disp::GetMobileAccountSet, Var(flag), Var(db));
             if (flag == 1 && db.isEmpty()) {
                 warn(QStringLiteral("请先在服务端选择手机版使用帐套！"));
                 return;
             }
             const QString phone = edtTelePhone->isHidden() ? QString() : edtTelePhone->text();
-            call(disp::CheckPhoneLogin, phone, Var(flag2), Var(db2), Var(user));
+            DataModule1->CallDirect(disp::CheckPhoneLogin, phone, Var(flag2), Var(db2), Var(user));
             if (flag2 == 1 && db2.isEmpty()) {
                 warn(edtTelePhone->isHidden() ? QStringLiteral("服务器设置为只允许用手机号登录，请使用云版登录！")
                                               : QStringLiteral("请录入正确的手机号或该手机号不允许登录！"));
@@ -611,7 +602,7 @@ bool TfrmLogin::ConnectServer(const QString& ServerText)
     try {
         int result = 0;
         const QString fileDate = QFileInfo(GetExeFileName()).lastModified().toString(QStringLiteral("yyyy-MM-dd"));
-        const int r = call(disp::CheckServerVersion, EditionCode, QStringLiteral("9.23"), fileDate, Var(result)).toInt();
+        const int r = DataModule1->CallDirect(disp::CheckServerVersion, EditionCode, QStringLiteral("9.23"), fileDate, Var(result)).toInt();
         if (r == 1 && result == 1) {
             // A newer client is offered: it runs only when its signature verifies against the
             // configured key; without a key automatic upgrade is off.
@@ -636,7 +627,7 @@ bool TfrmLogin::ConnectServer(const QString& ServerText)
             return false;
         }
         int ed = 0;
-        call(disp::CheckServerEdition, EditionCode, Var(ed));
+        DataModule1->CallDirect(disp::CheckServerEdition, EditionCode, Var(ed));
         if (ed < 0) {
             error(QStringLiteral("错误"), QStringLiteral("读取账套出错，请检查服务端是否启动或服务端是否正确设置SQLServer登陆密码。"));
             return false;
@@ -655,9 +646,9 @@ bool TfrmLogin::LoadAccountSets(bool Visible, const QString& Shortcut)
     MainGrid->clearContents();
     try {
         int r = 0;
-        call(disp::CheckDatabase, QStringLiteral("Master"), Var(r), ClientVersion);
+        DataModule1->CallDirect(disp::CheckDatabase, QStringLiteral("Master"), Var(r), ClientVersion);
         r = -1;
-        call(disp::OpenMasterQuery, AccountSetQueryText(Visible, Shortcut), Var(r));
+        DataModule1->CallDirect(disp::OpenMasterQuery, AccountSetQueryText(Visible, Shortcut), Var(r));
         TClientDataSet* ds = DataModule1->QueryDataSet;
         ds->Close();
         ds->Open();
@@ -707,7 +698,7 @@ int TfrmLogin::OpenAccountSetByName(const QString& DatabaseName, const QString& 
         return -1;
     try {
         int r = 0;
-        call(disp::CheckDatabase, DatabaseName, Var(r), ClientVersion);
+        DataModule1->CallDirect(disp::CheckDatabase, DatabaseName, Var(r), ClientVersion);
         LoginDBName = DatabaseName;
         OfflineDBName = DatabaseName + QStringLiteral("Offline");
         WriteClientIni(QStringLiteral("LoginOnlineDB"), LoginDBName, QStringLiteral("ClientConfig"));
@@ -726,7 +717,7 @@ bool TfrmLogin::LoadUsers(const QString& SelectName)
     DataModule1->LimitString.clear();
     try {
         int r = -1;
-        call(disp::OpenLoginUsers, Var(r));
+        DataModule1->CallDirect(disp::OpenLoginUsers, Var(r));
         if (r < 0)
             return false;
         TClientDataSet* ds = DataModule1->QueryDataSet;
@@ -781,7 +772,7 @@ bool TfrmLogin::CheckUser(int ListPosition)
     QString token;
     if (row) {
         try {
-            call(disp::VerifyPassword, row->PersonID, edtPassword->text(), Var(token), Var(result));
+            DataModule1->CallDirect(disp::VerifyPassword, row->PersonID, edtPassword->text(), Var(token), Var(result));
         } catch (const std::exception&) {
             result = -1;
         }
@@ -808,7 +799,7 @@ bool TfrmLogin::ReadUseServerDate()
 {
     try {
         int r = -1;
-        call(disp::ExecSQL, QStringLiteral("SELECT STATS FROM AAAAAFQ WHERE ([Order] = ") + QString::number(141) + QStringLiteral(")"), Var(r));
+        DataModule1->CallDirect(disp::ExecSQL, QStringLiteral("SELECT STATS FROM AAAAAFQ WHERE ([Order] = ") + QString::number(141) + QStringLiteral(")"), Var(r));
         if (r < 0)
             return false;
         TClientDataSet* ds = DataModule1->QueryDataSet;

@@ -1,5 +1,6 @@
 // The data module against a real TarvoServer: calls and fetches by provider, the reconnect loop
-// with a server that is really stopped, offline mode, edition and database checks, logout.
+// with a server that is really stopped, offline mode, edition and database checks, logout, and
+// calls refused before sending for an argument count the dispatch list does not declare.
 #include "Dispatch.h"
 #include "client_target.h"
 #include "TestServer.h"
@@ -7,6 +8,7 @@
 #include "uLocalSettings.h"
 #include "uSeams.h"
 #include <QCoreApplication>
+#include <functional>
 #include <gtest/gtest.h>
 
 class DataModuleTest : public ::testing::Test
@@ -116,6 +118,57 @@ TEST_F(DataModuleTest, ReconnectLoopAgainstAStoppedServer)
     SetOnlineStateProc = nullptr;
     // The new connection acts for the operator who logged in before the drop.
     EXPECT_EQ(execSQL(QStringLiteral("SELECT COUNT(*) FROM Ware")), 0);
+}
+
+TEST_F(DataModuleTest, WrongArgumentCountIsRefusedBeforeSending)
+{
+    connectAndLogin();
+    const QString update = QStringLiteral("UPDATE Ware SET Price = 99 WHERE SelfID = '00001'");
+    int result = -9;
+    struct Case
+    {
+        const char* what;
+        std::function<void(TAppServerIntf&)> call;
+    };
+    const QList<Case> cases{
+        {"too few", [&](TAppServerIntf& i) { i.Invoke(disp::ExecSQL, update); }},
+        {"too many", [&](TAppServerIntf& i) { i.Invoke(disp::ExecSQL, update, Var(result), 0); }},
+        {"unknown number", [&](TAppServerIntf& i) { i.Invoke(4242, update, Var(result)); }},
+        {"through Call", [&](TAppServerIntf&) { dm->Call(disp::ExecSQL, update, Var(result), QString()); }},
+    };
+    for (const Case& c : cases) {
+        TAppServerIntf intf;
+        dm->GetAppServerIntf(intf);
+        try {
+            c.call(intf);
+            ADD_FAILURE() << c.what << ": the call was not refused";
+        } catch (const EServerError& e) {
+            EXPECT_FALSE(e.Transport) << c.what;   // a refusal, not a lost connection
+        }
+        EXPECT_TRUE(dm->ComConnect->Connected()) << c.what;
+    }
+    // Nothing reached the server: the update did not run, and the next call gets its own answer.
+    EXPECT_EQ(result, -9);
+    EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT Price FROM Ware WHERE SelfID = '00001'")).toDouble(), 12.5);
+    EXPECT_EQ(execSQL(QStringLiteral("SELECT COUNT(*) FROM Ware")), 0);
+    // The check comes before the connection is touched: a closed one refuses the same way.
+    dm->ComConnect->Close();
+    TAppServerIntf closed;
+    closed.Connection = dm->ComConnect;
+    try {
+        closed.Invoke(disp::ExecSQL, update);
+        ADD_FAILURE() << "not refused on a closed connection";
+    } catch (const EServerError& e) {
+        EXPECT_FALSE(e.Transport);
+        EXPECT_TRUE(e.Text.contains(QStringLiteral("ExecSQL"))) << e.Text.toStdString();
+    }
+    // By name (the local and head-office servers) the call still goes out as it is.
+    ASSERT_TRUE(dm->Connect(false));
+    TAppServerIntf byName;
+    byName.Connection = dm->ComConnect;
+    result = -9;
+    byName.InvokeByName(QStringLiteral("ExecSQL"), QStringLiteral("SELECT COUNT(*) FROM Ware"), Var(result));
+    EXPECT_EQ(result, 0);
 }
 
 TEST_F(DataModuleTest, WrongPasswordIsRefusedAndGivesNoToken)

@@ -1,7 +1,10 @@
 // The client's frame: the bar-item model and its visibility rules, the command-line identity,
 // the login wizard against a real server (administrator, limited user, wrong password, another
 // edition's and an older database), the log-in sequence, the main window's menus and tool bars,
-// the zero-interval timer, the navigation links, and a screenshot of the window after login.
+// the zero-interval timer, the navigation links, a screenshot of the window after login, and the
+// subsystems' installation: every entry and procedure variable of the built libraries is set by
+// the one list, and the menu command 系统配置 opens the configuration dialog through its installed
+// entry as an MDI child (offline its OK button is disabled; a save has the menus rebuilt).
 #include "MainWindow.h"
 #include "MdiTabs.h"
 #include "TempHome.h"
@@ -11,10 +14,19 @@
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uLocalSettings.h"
+#include "uBaseQueryForm.h"
 #include "uLogin.h"
+#include "uPickerServices.h"
 #include "uSeams.h"
+#include "uSelectDialogs.h"
 #include "uShellServices.h"
+#include "uShowMsg.h"
 #include "uStartup.h"
+#include "uSubsystems.h"
+#include "uSysConfig.h"
+#include "uStringExGrid.h"
+#include "uSysConfigServices.h"
+#include "uSystemConfig.h"
 #include "uSysHelpers.h"
 #include <QAction>
 #include <QApplication>
@@ -22,6 +34,7 @@
 #include <QLineEdit>
 #include <QDir>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -196,6 +209,7 @@ protected:
         seam::takeAsked();
         LoginAborted = false;
         ClearEntryProcs();
+        InstallSubsystems();
         WriteClientIni(QStringLiteral("SERVERNAME"), QStringLiteral("127.0.0.1:") + QString::number(server.port()), QStringLiteral("ClientConfig"));
     }
     void TearDown() override
@@ -412,6 +426,132 @@ TEST_F(Session, WindowCommandsAndTabs)
     EXPECT_EQ(w.MdiChildCount(), 1);
     EXPECT_EQ(w.Tabs()->count(), 1);
     LoginAborted = true;
+}
+
+TEST_F(Session, SystemConfigMenuReachesTheDialogThroughTheInstalledEntry)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 1 WHERE \"Order\" = 17"));   // door-to-door service on
+    TfrmMainWindow_RZ w;
+    ShowLoginDialogProc = login(QStringLiteral("系统管理员"), QString());
+    w.show();
+    w.Timer1Timer();
+    ASSERT_FALSE(LoginAborted);
+    // 系统 → 超级用户 → 系统配置, as the menu bar shows it.
+    QMenu* system = w.SubMenu(QStringLiteral("menu_qn_009"));
+    QMenu* superUser = w.SubMenu(QStringLiteral("menu_qn_75"));
+    QAction* config = w.ItemAction(QStringLiteral("menu_qn_90"));
+    ASSERT_TRUE(system && superUser && config);
+    EXPECT_TRUE(w.menuBar()->actions().contains(system->menuAction()));
+    EXPECT_TRUE(system->actions().contains(superUser->menuAction()));
+    ASSERT_TRUE(superUser->actions().contains(config));
+    EXPECT_TRUE(config->isVisible() && config->isEnabled());
+    EXPECT_EQ(config->text(), QStringLiteral("系统配置"));
+
+    // The configuration dialogs among the MDI children (the navigation page is one too).
+    auto configForms = [&w]() {
+        QList<TfrmSystemConfig*> out;
+        for (QMdiSubWindow* s : w.MdiArea()->subWindowList())
+            if (auto* f = qobject_cast<TfrmSystemConfig*>(s->widget()))
+                out << f;
+        return out;
+    };
+    auto closeDeferred = []() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    seam::takeAsked();
+    // Offline the dialog opens with its OK button disabled.
+    IsOnline = false;
+    config->trigger();
+    ASSERT_EQ(configForms().size(), 1);
+    TfrmSystemConfig* f = configForms().first();
+    EXPECT_FALSE(f->OK_Button->isEnabled());
+    f->Close_ButtonClick();
+    closeDeferred();
+    EXPECT_TRUE(configForms().isEmpty());
+
+    // Online, a save reloads the items and the main window rebuilds its industry menus.
+    IsOnline = true;
+    config->trigger();
+    ASSERT_EQ(configForms().size(), 1);
+    f = configForms().first();
+    EXPECT_TRUE(f->OK_Button->isEnabled());
+    f->PageControl->setCurrentWidget(f->tsOther);
+    f->Other_Grid->SetRow(f->Other_Grid->LocateRow(1, QStringLiteral("使用上门服务")));
+    f->Input_GridDblClick();
+    ASSERT_NE(w.Model().Item(QStringLiteral("menu_qn_366"))->Visible, ivNever);
+    f->OK_ButtonClick();
+    closeDeferred();
+    EXPECT_TRUE(configForms().isEmpty());
+    EXPECT_FALSE(GetSysConfig(17));
+    // Door-to-door service is off now: its menus are gone.
+    EXPECT_EQ(w.Model().Item(QStringLiteral("menu_qn_366"))->Visible, ivNever);
+    EXPECT_TRUE(seam::takeAsked().isEmpty());   // no "not available" message, no refusal
+
+    // Without its entry the same command only says that the function is not available.
+    ClearEntryProcs();
+    config->trigger();
+    EXPECT_TRUE(configForms().isEmpty());
+    EXPECT_TRUE(askedTexts().join(' ').contains(NotAvailableMessage(QStringLiteral("系统配置"))));
+    LoginAborted = true;
+}
+
+// A procedure variable by name: whether it is set, and how to empty it.
+struct TProcVar
+{
+    const char* Name;
+    std::function<bool()> IsSet;
+    std::function<void()> Clear;
+};
+#define PROC_VAR(v) TProcVar{#v, [] { return bool(v); }, [] { v = nullptr; }}
+
+TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
+{
+    // Set by the installers of the built libraries (the library that sets each in the comment).
+    const QList<TProcVar> installed{
+        PROC_VAR(SaveWorkLogProc), PROC_VAR(GetServerInfoProc),                      // core
+        PROC_VAR(ShowMsgProc), PROC_VAR(ShowHtmlHelpProc),                           // forms
+        PROC_VAR(SelectBasicProc),                                                   // picker
+        PROC_VAR(ShowLoginDialogProc), PROC_VAR(SetOnlineStateProc), PROC_VAR(OnlineModeProc),
+        PROC_VAR(ShowMdiChildProc), PROC_VAR(SystemConfigSavedProc),                 // shell
+    };
+    const QStringList entries{
+        QStringLiteral("ShowHelpTopic"), QStringLiteral("RunCalculator"),   // core
+        QStringLiteral("ResetSelectBasicCache"),                            // picker
+        QStringLiteral("ShowSystemConfig"),                                 // sysconfig
+        QStringLiteral("TfrmAbout"),                                        // shell
+    };
+    // Left empty until the subsystem that serves them is built; their callers say so.
+    const QList<TProcVar> notBuilt{
+        PROC_VAR(ParseScaleFrameProc), PROC_VAR(ShowWeiXinPay), PROC_VAR(ShowAliPay),   // retail
+        PROC_VAR(QueryPrintProc),                                                        // report
+        PROC_VAR(OpenBasicInfoEditor), PROC_VAR(EditBasicInfoWithRight),                 // masterdata
+        PROC_VAR(ShowWarePositionDistribution),                                          // queries/stock
+        PROC_VAR(OpenNewBillProc),                                                       // bills/base
+        PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup), PROC_VAR(OpenNewBill_RZ),  // repair
+    };
+    // Declared for the login, which does not hand its date over yet: the work log dates its
+    // entries by the clock until it does.
+    const QList<TProcVar> unwired{PROC_VAR(LoginDateTextProc)};
+
+    ClearEntryProcs();
+    for (const TProcVar& v : installed + notBuilt + unwired)
+        v.Clear();
+    InstallSubsystems();
+    for (const TProcVar& v : installed)
+        EXPECT_TRUE(v.IsSet()) << v.Name;
+    for (const QString& e : entries)
+        EXPECT_TRUE(HasEntryProc(e)) << e.toStdString();
+    for (const TProcVar& v : notBuilt + unwired)
+        EXPECT_FALSE(v.IsSet()) << v.Name << " is installed now: list it with the installed ones";
+
+    // Installed while no main window exists, the shell's services do nothing and the client
+    // counts as online, as before any window was made.
+    ASSERT_EQ(frmMainWindow, nullptr);
+    EXPECT_TRUE(OnlineMode());
+    SetOnlineStateProc(false);
+    SystemConfigSavedProc();
+    ShowLoginDialogProc = nullptr;
 }
 
 TEST(Frame, BarsByRunMode)

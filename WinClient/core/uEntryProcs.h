@@ -1,6 +1,7 @@
 #pragma once
-// Entry procedures of the other subsystems, by name. Each subsystem sets its entries at start-up
-// ("ShowBasicInfoList", "ShowDraftBills", "OpenNewBill" …); a menu command whose entry is not set
+// Entry procedures of the subsystems, by name. Each subsystem's installer sets its entries at
+// start-up ("ShowBasicInfoList", "ShowDraftBills", "ShowSystemConfig" …) and the shell's menus
+// run them by name, so the shell includes no subsystem; a menu command whose entry is not set
 // says clearly that the function is not available. Arguments come as the command tables write
 // them (numbers, letters and texts; a map {BillType} for a bill filter; null for an empty one).
 #include <QString>
@@ -26,6 +27,11 @@ extern std::function<bool(QWidget* ClientHandle, int BillType, int Variant)> Ope
 // The car-repair dispatcher that the car-repair window installs (set by the car-repair bills).
 extern std::function<bool(QWidget* ClientHandle, int BillType, int Variant)> OpenNewBill_RZ;
 bool OpenNewBill(QWidget* ClientHandle, int BillType, int Variant, const QString& Caption);
+
+// Opens a form as a child of the main window's MDI area; the shell sets it. Empty (no main
+// window), a form shows on its own.
+extern std::function<void(QWidget* Form)> ShowMdiChildProc;
+void ShowMdiChild(QWidget* Form);
 
 // The message for a function this build does not offer yet.
 QString NotAvailableMessage(const QString& Caption);

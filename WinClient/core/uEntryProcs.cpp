@@ -1,6 +1,7 @@
 #include "uEntryProcs.h"
 #include "uShowMsg.h"
 #include <QHash>
+#include <QWidget>
 
 namespace {
 QHash<QString, TEntryProc>& procs()
@@ -12,6 +13,7 @@ QHash<QString, TEntryProc>& procs()
 
 std::function<bool(QWidget*, int, int)> OpenNewBillProc;
 std::function<bool(QWidget*, int, int)> OpenNewBill_RZ;
+std::function<void(QWidget*)> ShowMdiChildProc;
 
 void SetEntryProc(const QString& Name, TEntryProc Proc) { procs().insert(Name, std::move(Proc)); }
 bool HasEntryProc(const QString& Name) { return bool(procs().value(Name)); }
@@ -46,4 +48,12 @@ bool OpenNewBill(QWidget* ClientHandle, int BillType, int Variant, const QString
         return false;
     }
     return OpenNewBillProc(ClientHandle, BillType, Variant);
+}
+
+void ShowMdiChild(QWidget* Form)
+{
+    if (ShowMdiChildProc)
+        ShowMdiChildProc(Form);
+    else
+        Form->show();
 }

@@ -1,0 +1,3 @@
+#include "uControlsInstall.h"
+
+void InstallControls() {}

@@ -1,0 +1,17 @@
+#include "uCoreInstall.h"
+#include "uEntryProcs.h"
+#include "uSysConfig.h"
+#include "uSysHelpers.h"
+
+void InstallCore()
+{
+    InstallServerHelpers();
+    SetEntryProc(QStringLiteral("ShowHelpTopic"), [](const QVariantList& a) {
+        ShowHelpTopic(a.value(0).toString());
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("RunCalculator"), [](const QVariantList&) {
+        RunCalculator();
+        return QVariant();
+    });
+}

@@ -1,0 +1,4 @@
+#include "uFormsInstall.h"
+#include "uMessageForm.h"
+
+void InstallForms() { InstallFormServices(); }

@@ -1,0 +1,31 @@
+#include "uShellInstall.h"
+#include "MainWindow.h"
+#include "uDataModule.h"
+#include "uEntryProcs.h"
+#include "uLogin.h"
+#include "uSysConfigServices.h"
+
+void InstallShell()
+{
+    ShowLoginDialogProc = ShowLoginDialog;
+    SetOnlineStateProc = [](bool online) {
+        if (TfrmMainWindow* w = frmMainWindow)
+            QMetaObject::invokeMethod(w, [w, online]() { w->SetOnlineState(online); }, Qt::QueuedConnection);
+    };
+    OnlineModeProc = []() { return !frmMainWindow || IsOnline; };
+    ShowMdiChildProc = [](QWidget* Form) {
+        if (frmMainWindow)
+            frmMainWindow->AddMdiChild(Form);
+        else
+            Form->show();
+    };
+    // After a save the menus are rebuilt once the dialog's own handler has finished.
+    SystemConfigSavedProc = []() {
+        if (TfrmMainWindow* w = frmMainWindow)
+            QMetaObject::invokeMethod(w, [w]() { w->SetupIndustryMenus(); }, Qt::QueuedConnection);
+    };
+    SetEntryProc(QStringLiteral("TfrmAbout"), [](const QVariantList&) {
+        ShowAboutBox(frmMainWindow);
+        return QVariant();
+    });
+}

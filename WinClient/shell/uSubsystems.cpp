@@ -1,0 +1,19 @@
+#include "uSubsystems.h"
+#include "uControlsInstall.h"
+#include "uCoreInstall.h"
+#include "uFormsInstall.h"
+#include "uPickerInstall.h"
+#include "uShellInstall.h"
+#include "uSysConfigInstall.h"
+#include "uSysPublicInstall.h"
+
+void InstallSubsystems()
+{
+    InstallCore();
+    InstallControls();
+    InstallSysPublic();
+    InstallForms();
+    InstallPicker();
+    InstallSysConfig();
+    InstallShell();
+}

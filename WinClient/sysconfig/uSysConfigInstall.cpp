@@ -1,0 +1,11 @@
+#include "uSysConfigInstall.h"
+#include "uEntryProcs.h"
+#include "uSystemConfig.h"
+
+void InstallSysConfig()
+{
+    SetEntryProc(QStringLiteral("ShowSystemConfig"), [](const QVariantList&) {
+        ShowSystemConfig(ShowMdiChild);
+        return QVariant();
+    });
+}

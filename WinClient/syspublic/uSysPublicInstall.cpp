@@ -1,0 +1,3 @@
+#include "uSysPublicInstall.h"
+
+void InstallSysPublic() {}
