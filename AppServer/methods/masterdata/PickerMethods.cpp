@@ -3,20 +3,19 @@
 // Every table name a client sends is checked against the master-data tables; every value
 // travels as a bound parameter; row restrictions follow the session's operator.
 #include "BasicTables.h"
+#include "CompanyScope.h"
 #include "Dispatch.h"
 #include "LookupShared.h"
 #include "Packet.h"
 #include "UnitQty.h"
-#include <QDebug>
 #include <QRegularExpression>
 #include <QSet>
 #include <sqlite3.h>
-#include <cmath>
 
 namespace tarvo {
 namespace {
 
-const QString kRoot = QStringLiteral("00000");
+using engine::kRoot;
 // One past every character a record id holds, for id-prefix ranges the indexes serve.
 const QString kIdEnd = QStringLiteral("~");
 
@@ -48,20 +47,6 @@ QChar kindOfTable(const QString& name)
     if (accounts.match(t).hasMatch())
         return QLatin1Char('A');
     return billtypes::BasicKindOfTable(t);
-}
-
-// The lower-case column names of a (checked) table. Read from a prepared statement, which a
-// read-only session may do (it may not run pragmas with arguments).
-QSet<QString> columnsOf(Db& db, const QString& table)
-{
-    QSet<QString> cols;
-    sqlite3_stmt* st = nullptr;
-    const QByteArray sql = QStringLiteral("SELECT * FROM %1").arg(table).toUtf8();
-    if (sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK && st)
-        for (int i = 0; i < sqlite3_column_count(st); ++i)
-            cols.insert(QString::fromUtf8(sqlite3_column_name(st, i)).toLower());
-    sqlite3_finalize(st);
-    return cols;
 }
 
 // An integer argument; a blank text or null counts as 0.
@@ -630,20 +615,10 @@ QChar kindOf(const QString& text)
     return t.isEmpty() ? QChar() : t.front();
 }
 
-QString actingOperator(const MethodCall& c)
-{
-    return c.session.verified() ? c.session.operatorId() : c.text(0).trimmed();
-}
-
 QString pickerTableOf(const QString& name)
 {
     const QChar kind = kindOfTable(name);
     return kind.isNull() ? QString() : tableOfKind(kind);
-}
-
-QSet<QString> pickerColumnsOf(Db& db, const QString& table)
-{
-    return columnsOf(db, table);
 }
 
 QString pickerRestriction(MethodCall& c, const QString& table, const QString& alias, QVariantList& binds)
@@ -653,30 +628,15 @@ QString pickerRestriction(MethodCall& c, const QString& table, const QString& al
     return s.text;
 }
 
-namespace {
-
-// A list that fails in the database answers -2 with an empty packet, so the next fetch never
-// shows the rows of an earlier call.
-template<void (*List)(MethodCall&)>
-void guarded(MethodCall& c)
-{
-    try {
-        List(c);
-    } catch (const DbError& e) {
-        qWarning().noquote() << "picker list failed:" << e.what();
-        refuse(c, -2);
-    }
-}
-
-} // namespace
-
 void registerPickerMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg;
-    r.add(disp::QuerySelectStock, 19, f, guarded<querySelectStock>);
-    r.add(disp::SearchSelectBasic, 16, f, guarded<searchSelectBasic>);
-    r.add(disp::QuerySelectBasic, 11, f, guarded<querySelectBasic>);
-    r.add(disp::CheckBasicRight, 6, f, checkBasicRight);
+    // A list that fails in the database answers -2 with an empty packet, so the next fetch never
+    // shows the rows of an earlier call.
+    r.add(disp::QuerySelectStock, f | FailsAsResult, querySelectStock);
+    r.add(disp::SearchSelectBasic, f | FailsAsResult, searchSelectBasic);
+    r.add(disp::QuerySelectBasic, f | FailsAsResult, querySelectBasic);
+    r.add(disp::CheckBasicRight, f, checkBasicRight);
 }
 
 } // namespace tarvo
