@@ -9,6 +9,7 @@
 #include "LookupShared.h"
 #include "Packet.h"
 #include "UnitQty.h"
+#include "args/MethodArgs.h"
 #include <QSet>
 #include <functional>
 
@@ -167,9 +168,10 @@ void findWare(MethodCall& c)
 void findBasicRecord(MethodCall& c)
 {
     Db& db = c.session.db();
-    const QString table = pickerTableOf(c.text(2));
-    const QString mode = c.text(3).trimmed();
-    const QString text = c.text(4).trimmed();
+    namespace A = args::FindBasicRecord;
+    const QString table = pickerTableOf(c.text(A::Table));
+    const QString mode = c.text(A::Mode).trimmed();
+    const QString text = c.text(A::Text).trimmed();
     if (table.isEmpty() || text.isEmpty()) {
         prepareEmpty(c);
         c.setResult(-1);
@@ -238,7 +240,7 @@ void findBasicRecord(MethodCall& c)
                     b += restrictBinds;
                     return db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFT T WHERE T.SelfID = ?") + restriction, b).isValid();
                 };
-            const int r = findWareByText(c, text, c.text(1), allowed);
+            const int r = findWareByText(c, text, c.text(A::CompanyID), allowed);
             c.setResult(r == kAmbiguous ? 2 : r);
         } else {
             prepareEmpty(c);
@@ -306,7 +308,7 @@ void getTreeNames(MethodCall& c)
     QVariantList values;
     for (int i = 0; i < 6; ++i) {
         const QChar k = QLatin1Char(kinds[i]);
-        const QString id = c.text(2 + i).trimmed();
+        const QString id = c.text(args::GetTreeNames::Account + i).trimmed();
         QVariantList r;
         if (!id.isEmpty() && id != QLatin1String("%%")) {
             const auto rows = db.rows(QStringLiteral("SELECT LongName, NodeSum, CodeName FROM %1 WHERE SelfID = ?")
@@ -456,14 +458,15 @@ void formatMultiUnitQty(MethodCall& c)
 void getWareUnits(MethodCall& c)
 {
     Db& db = c.session.db();
-    const QString wareId = c.text(3).trimmed();
+    namespace A = args::GetWareUnits;
+    const QString wareId = c.text(A::WareID).trimmed();
     const auto ware = db.rows(QStringLiteral("SELECT BuyUnitNo, SaleUnitNo FROM AAAAAFT WHERE SelfID = ?"), {wareId});
     if (ware.isEmpty()) {
         prepareEmpty(c);
         c.setResult(-1);
         return;
     }
-    const int preferred = billtypes::IsBuyBillType(int(c.integer(2))) ? ware.first().value(0).toInt() : ware.first().value(1).toInt();
+    const int preferred = billtypes::IsBuyBillType(int(c.integer(A::BillType))) ? ware.first().value(0).toInt() : ware.first().value(1).toInt();
     QString prices;
     for (const char* p : {"PriceRetail", "PrepPrice1", "PrepPrice2", "PrepPrice3", "PrepPrice4", "PrepPrice5",
                           "PrepPrice6", "IntoPrice", "AllotPrice", "StandardPrice"})

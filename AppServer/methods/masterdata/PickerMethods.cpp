@@ -8,6 +8,7 @@
 #include "LookupShared.h"
 #include "Packet.h"
 #include "UnitQty.h"
+#include "args/MethodArgs.h"
 #include <QRegularExpression>
 #include <QSet>
 #include <sqlite3.h>
@@ -433,9 +434,10 @@ Sql colourSizeRows(QChar kind, const QString& ware)
 // ware Context2 for L and S; positions of the store ContextID for O.
 void querySelectBasic(MethodCall& c)
 {
-    const QChar kind = kindOf(c.text(2));
-    const QString classId = c.text(3).trimmed();
-    const QString ware = c.text(7).trimmed();
+    namespace A = args::QuerySelectBasic;
+    const QChar kind = kindOf(c.text(A::Kind));
+    const QString classId = c.text(A::ClassID).trimmed();
+    const QString ware = c.text(A::Context2).trimmed();
     if ((kind == QLatin1Char('L') || kind == QLatin1Char('S')) && !ware.isEmpty()) {
         prepareRows(c, colourSizeRows(kind, ware));
         return;
@@ -446,7 +448,7 @@ void querySelectBasic(MethodCall& c)
         return;
     }
     if (kind == QLatin1Char('O'))
-        q.where.add(positionsOfStore(c.text(5).trimmed()));
+        q.where.add(positionsOfStore(c.text(A::ContextID).trimmed()));
     q.where.add(levelCondition(classId));
     q.order = kLevelOrder;
     prepareRows(c, plainSelect(q));
@@ -458,13 +460,14 @@ void querySelectBasic(MethodCall& c)
 // without a text: the short list.
 void searchSelectBasic(MethodCall& c)
 {
-    const QChar kind = kindOfTable(c.text(9));
+    namespace A = args::SearchSelectBasic;
+    const QChar kind = kindOfTable(c.text(A::Table));
     ListQuery q;
     if (kind.isNull() || !beginList(c, kind, q, restrictsKind(c, kind))) {
         refuse(c);
         return;
     }
-    const Filters f = filtersFrom(c, 2);
+    const Filters f = filtersFrom(c, A::Quick);
     if (kind == QLatin1Char('I') && f.blank()) {
         QStringList types;
         for (int t : kShortBillTypes)
@@ -472,7 +475,7 @@ void searchSelectBasic(MethodCall& c)
         q.where.add(QStringLiteral(" AND T.BillType IN (%1)").arg(types.join(QLatin1Char(','))));
     }
     if (kind == QLatin1Char('O'))
-        q.where.add(positionsOfStore(c.text(11).trimmed()));
+        q.where.add(positionsOfStore(c.text(A::ContextID).trimmed()));
     q.where.add(filterCondition(kind, q.cols, f));
     q.order = kSearchOrder;
     prepareRows(c, plainSelect(q));
@@ -488,7 +491,7 @@ void wareStockList(MethodCall& c, const QString& classId, const QString& store, 
         return;
     }
     installUnitQty(c.session.db());
-    const Sql scope = lotScope(QStringLiteral("Y"), store, c.text(1));
+    const Sql scope = lotScope(QStringLiteral("Y"), store, c.text(args::QuerySelectStock::CompanyID));
     auto sum = [&](const char* column) {
         Sql s;
         s.add(QStringLiteral("COALESCE((SELECT SUM(Y.%1) FROM AAAAAEY Y WHERE Y.WareID >= T.SelfID AND Y.WareID < T.SelfID || '~' "
@@ -540,7 +543,7 @@ void placeStockList(MethodCall& c, QChar kind, const QString& classId, const QSt
         sel.add(QStringLiteral("substr(L.PositionID, 1, length(T.SelfID)) = T.SelfID"));
     else
         sel.add(QStringLiteral("substr(L.StockID, 1, length(T.SelfID)) = T.SelfID"));
-    sel.add(lotScope(QStringLiteral("L"), positions ? store : QString(), c.text(1)));
+    sel.add(lotScope(QStringLiteral("L"), positions ? store : QString(), c.text(args::QuerySelectStock::CompanyID)));
     sel.add(QStringLiteral(" WHERE ") + liveCondition(q.cols));
     sel.add(q.where);
     if (positions)
@@ -563,17 +566,18 @@ void placeStockList(MethodCall& c, QChar kind, const QString& classId, const QSt
 // O positions of store ContextID with the stock of the ware Context1 (SubMode 1: every position).
 void querySelectStock(MethodCall& c)
 {
-    const QChar kind = kindOf(c.text(2));
-    const QString classId = c.text(3).trimmed();
-    const QString store = c.text(4).trimmed();
-    const Filters f = filtersFrom(c, 6);
-    const bool search = intArg(c, 14) == 1;
-    const qint64 subMode = intArg(c, 15);
+    namespace A = args::QuerySelectStock;
+    const QChar kind = kindOf(c.text(A::Kind));
+    const QString classId = c.text(A::ClassID).trimmed();
+    const QString store = c.text(A::ContextID).trimmed();
+    const Filters f = filtersFrom(c, A::Quick);
+    const bool search = intArg(c, A::SearchFlag) == 1;
+    const qint64 subMode = intArg(c, A::SubMode);
     switch (kind.unicode()) {
     case 'P': wareStockList(c, classId, store, f, search, stockTypeOf(subMode)); return;
     case 'K': placeStockList(c, kind, classId, QString(), f.t[5], f, search, true); return;
     case 'O': {
-        QString ware = c.text(16).trimmed();
+        QString ware = c.text(A::Context1).trimmed();
         if (ware.isEmpty())
             ware = f.t[5];
         placeStockList(c, kind, classId, store, ware, f, search, subMode == 1);
