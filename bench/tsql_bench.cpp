@@ -57,6 +57,8 @@ int main(int argc, char** argv)
     tarvo::Db db;
     db.open(dir.filePath(QStringLiteral("bench.db")));
     tsql::installFunctions(db.handle());
+    // The client list's table function, as the server's master-data family registers it.
+    tsql::registerTableFunction(QStringLiteral("AAAAAMR"), QStringLiteral("SELECT * FROM AAAAABY"), {QStringLiteral("AAAAABY")});
     db.exec(QStringLiteral(
         "CREATE TABLE AAAAABY (SelfID TEXT COLLATE TSQL PRIMARY KEY, LongName TEXT COLLATE TSQL, Telephone TEXT COLLATE TSQL, StockID TEXT COLLATE TSQL, Deleted INTEGER DEFAULT 0);"
         "CREATE TABLE AAAAABG (BillID INTEGER PRIMARY KEY, Number TEXT COLLATE TSQL, Date DATETIME COLLATE TSQL, ClientID TEXT COLLATE TSQL, Draft INTEGER, BillType INTEGER);"

@@ -1,9 +1,55 @@
 #include "TarvoDb.h"
 #include "Packet.h"
 #include <QFileInfo>
+#include <atomic>
+#include <memory>
 #include <sqlite3.h>
 
 namespace tarvo {
+
+namespace {
+
+// Steps left until the armed fault fires; 0 when unarmed.
+std::atomic<int> g_faultCountdown{0};
+std::atomic<bool> g_faultFired{false};
+
+// Counts one step against an armed fault; throws when it is the one that fails.
+void countStep()
+{
+    if (g_faultCountdown.load(std::memory_order_relaxed) == 0) [[likely]]
+        return;
+    int left = g_faultCountdown.load();
+    while (left > 0 && !g_faultCountdown.compare_exchange_weak(left, left - 1)) {
+    }
+    if (left == 1) {
+        g_faultFired = true;
+        throw DbError("injected fault");
+    }
+}
+
+struct Finalizer
+{
+    void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, Finalizer>;
+
+} // namespace
+
+namespace faulthook {
+void arm(int n)
+{
+    g_faultFired = false;
+    g_faultCountdown = n > 0 ? n : 0;
+}
+void disarm() { g_faultCountdown = 0; }
+bool fired() { return g_faultFired; }
+} // namespace faulthook
+
+int stepStatement(sqlite3_stmt* st)
+{
+    countStep();
+    return sqlite3_step(st);
+}
 
 Db::~Db() { close(); }
 
@@ -42,6 +88,7 @@ void Db::exec(const QString& sql)
 {
     if (!m_db)
         throw DbError("database not open");
+    countStep();
     char* err = nullptr;
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         QString msg = QString::fromUtf8(err ? err : "error");
@@ -115,11 +162,11 @@ sqlite3_stmt* Db::prepare(const QString& sql, const QVariantList& binds)
 
 qint64 Db::run(const QString& sql, const QVariantList& binds)
 {
-    sqlite3_stmt* st = prepare(sql, binds);
+    Statement st(prepare(sql, binds));
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while ((rc = stepStatement(st.get())) == SQLITE_ROW) {
     }
-    sqlite3_finalize(st);
+    st.reset();
     if (rc != SQLITE_DONE)
         throw DbError(lastError().toStdString());
     return sqlite3_changes64(m_db);
@@ -127,12 +174,12 @@ qint64 Db::run(const QString& sql, const QVariantList& binds)
 
 QVariant Db::scalar(const QString& sql, const QVariantList& binds)
 {
-    sqlite3_stmt* st = prepare(sql, binds);
+    Statement st(prepare(sql, binds));
     QVariant v;
-    int rc = sqlite3_step(st);
+    int rc = stepStatement(st.get());
     if (rc == SQLITE_ROW)
-        v = columnValue(st, 0);
-    sqlite3_finalize(st);
+        v = columnValue(st.get(), 0);
+    st.reset();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         throw DbError(lastError().toStdString());
     return v;
@@ -140,18 +187,18 @@ QVariant Db::scalar(const QString& sql, const QVariantList& binds)
 
 QList<QVariantList> Db::rows(const QString& sql, const QVariantList& binds)
 {
-    sqlite3_stmt* st = prepare(sql, binds);
+    Statement st(prepare(sql, binds));
     QList<QVariantList> out;
-    const int n = sqlite3_column_count(st);
+    const int n = sqlite3_column_count(st.get());
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while ((rc = stepStatement(st.get())) == SQLITE_ROW) {
         QVariantList row;
         row.reserve(n);
         for (int c = 0; c < n; ++c)
-            row.append(columnValue(st, c));
+            row.append(columnValue(st.get(), c));
         out.append(row);
     }
-    sqlite3_finalize(st);
+    st.reset();
     if (rc != SQLITE_DONE)
         throw DbError(lastError().toStdString());
     return out;
@@ -159,15 +206,8 @@ QList<QVariantList> Db::rows(const QString& sql, const QVariantList& binds)
 
 QByteArray Db::packet(const QString& sql, const QVariantList& binds, int* rowCount)
 {
-    sqlite3_stmt* st = prepare(sql, binds);
-    try {
-        QByteArray p = encodeRows(st, rowCount);
-        sqlite3_finalize(st);
-        return p;
-    } catch (...) {
-        sqlite3_finalize(st);
-        throw;
-    }
+    Statement st(prepare(sql, binds));
+    return encodeRows(st.get(), rowCount);
 }
 
 Transaction::Transaction(Db& db, bool immediate) : m_db(db)
@@ -177,12 +217,9 @@ Transaction::Transaction(Db& db, bool immediate) : m_db(db)
 
 Transaction::~Transaction()
 {
-    if (m_open) {
-        try {
-            m_db.exec(QStringLiteral("ROLLBACK"));
-        } catch (...) {
-        }
-    }
+    // Not through exec(): the fault hook must never leave a transaction open behind a failure.
+    if (m_open && m_db.handle())
+        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Transaction::commit()
@@ -255,7 +292,7 @@ static void writeCell(wire::PacketWriter& w, sqlite3_stmt* st, int c)
 QByteArray encodeRows(sqlite3_stmt* st, int* rowCount)
 {
     const int n = sqlite3_column_count(st);
-    int rc = sqlite3_step(st);
+    int rc = stepStatement(st);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)));
     QList<wire::FieldDef> fields;
@@ -277,13 +314,34 @@ QByteArray encodeRows(sqlite3_stmt* st, int* rowCount)
         for (int c = 0; c < n; ++c)
             writeCell(w, st, c);
         ++rows;
-        rc = sqlite3_step(st);
+        rc = stepStatement(st);
     }
     if (rc != SQLITE_DONE)
         throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)));
     if (rowCount)
         *rowCount = rows;
     return w.finish();
+}
+
+bool hasColumn(Db& db, const QString& table, const QString& column)
+{
+    const QByteArray sql = QStringLiteral("SELECT [%1] FROM [%2]").arg(column, table).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &st, nullptr);
+    sqlite3_finalize(st);
+    return rc == SQLITE_OK;
+}
+
+QSet<QString> columnsOf(Db& db, const QString& table)
+{
+    QSet<QString> cols;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QStringLiteral("SELECT * FROM %1").arg(table).toUtf8();
+    if (sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK && st)
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+            cols.insert(QString::fromUtf8(sqlite3_column_name(st, i)).toLower());
+    sqlite3_finalize(st);
+    return cols;
 }
 
 QString sqlQuote(const QString& s)

@@ -2,6 +2,7 @@
 // A SQLite connection as the server uses it: WAL, a busy time-out, prepared statements with
 // bound values, and the rows of a statement written straight into a data packet.
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -75,5 +76,28 @@ QByteArray encodeRows(sqlite3_stmt* st, int* rowCount = nullptr);
 
 // Quotes a text as an SQL string literal.
 QString sqlQuote(const QString& s);
+
+// Whether a statement naming the column of the table prepares. Unlike a pragma it works on a
+// read-only session, and it sees a column another connection added since (the schema is re-read).
+bool hasColumn(Db& db, const QString& table, const QString& column);
+// The lower-case column names of a table (read from a prepared statement, for the same reasons).
+QSet<QString> columnsOf(Db& db, const QString& table);
+
+// sqlite3_step with the fault hook below: every statement the server runs, its own and the
+// client's SQL through the T-SQL layer, steps here. Throws DbError when the hook fires (the
+// statement is left unstepped; its owner finalizes it).
+int stepStatement(sqlite3_stmt* st);
+
+// For crash and rollback tests: a switch that makes a database step fail with DbError. Armed with
+// n, the nth step from then on fails (n = 1: the next one), once; the count runs over every
+// thread of the process, so a test arms it just before the one call it watches while nothing
+// else in the process uses a database. A step is one sqlite3_step of a statement or one
+// Db::exec. Unarmed it costs one relaxed atomic load per step.
+namespace faulthook {
+void arm(int n);
+void disarm();
+// Whether the armed fault has fired since arm().
+bool fired();
+} // namespace faulthook
 
 } // namespace tarvo

@@ -4,19 +4,19 @@
 
 namespace tarvo {
 
-void registerPickerMethods(MethodRegistry& r);
+// MethodFamilies.inc holds one MERX_METHOD_FAMILY(Name) per family of CMakeLists.txt.
+#define MERX_METHOD_FAMILY(name) void register##name##Methods(MethodRegistry& r);
+#include "MethodFamilies.inc"
+#undef MERX_METHOD_FAMILY
 
 void registerAllMethods()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         MethodRegistry& r = MethodRegistry::instance();
-        registerCoreMethods(r);
-        registerLookupMethods(r);
-        registerLoginMethods(r);
-        registerAccountSetMethods(r);
-        registerConfigMethods(r);
-        registerPickerMethods(r);
+#define MERX_METHOD_FAMILY(name) register##name##Methods(r);
+#include "MethodFamilies.inc"
+#undef MERX_METHOD_FAMILY
     });
 }
 

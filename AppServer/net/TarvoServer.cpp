@@ -142,7 +142,7 @@ QByteArray answerCall(Session& session, wire::Call& call, const ServerConfig& cf
     MethodCall mc(session, call.args);
     try {
         Session::AccessScope scope(session, access);
-        m->fn(mc);
+        invoke(*m, mc);
     } catch (const MethodFault& e) {
         return fault(QStringLiteral("%1: %2").arg(m->name, QString::fromUtf8(e.what())));
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include "TarvoDb.h"
 #include <QHash>
 #include <QReadWriteLock>
+#include <memory>
 #include <sqlite3.h>
 
 namespace tsql {
@@ -22,52 +23,16 @@ Procedures& procedures()
     return p;
 }
 
-// The master-data lists the client reads through table functions. Each gives its table's rows;
-// the argument (the operator id the client passes) is accepted and not trusted.
-void registerDefaults()
-{
-    static const struct
-    {
-        const char* fn;
-        const char* table;
-    } defs[] = {
-        {"AAAAAMR", "AAAAABY"}, {"AAAAAMT", "AAAAACD"}, {"AAAAAMF", "AAAAAAC"},
-        {"AAAAAND", "AAAAADG"}, {"AAAAAMG", "AAAAAAJ"}, {"AAAAAMQ", "AAAAABS"}, {"AAAAAMW", "AAAAACL"},
-        {"AAAAANN", "AAAAAEO"}, {"AAAAANV", "AAAAAFT"}, {"AAAAANU", "AAAAAFN"}, {"AAAACGL", "AAAAAEY"},
-        {"AAAACGM", "AAAAAFB"},
-    };
-    for (const auto& d : defs) {
-        TableFunctionDef existing;
-        if (!lookupTableFunction(QLatin1String(d.fn), &existing))
-            registerTableFunction(QLatin1String(d.fn), QStringLiteral("SELECT * FROM %1").arg(QLatin1String(d.table)), {QLatin1String(d.table)});
-    }
-    // The accounts an operator may use: every account for the administrator and for an operator
-    // without restriction rows; otherwise the accounts equal to or under a listed account, the
-    // classes on the way down to them and the root. The operator is the session's own; only an
-    // administrator's session (or one without a login) may ask for another operator's accounts.
-    TableFunctionDef existing;
-    if (!lookupTableFunction(QStringLiteral("AAAACEW"), &existing))
-        registerTableFunction(
-            QStringLiteral("AAAACEW"),
-            QStringLiteral("SELECT A.* FROM AAAAAAC A, (SELECT CASE WHEN tsql_operator() IN ('', '00000') THEN CAST($1 AS TEXT) "
-                           "ELSE tsql_operator() END AS Op) O WHERE O.Op = '00000' OR A.SelfID = '00000' "
-                           "OR NOT EXISTS (SELECT 1 FROM AAAAAAM M WHERE M.PersonID = O.Op AND M.TableName = 'AAAAAAC') "
-                           "OR EXISTS (SELECT 1 FROM AAAAAAM M WHERE M.PersonID = O.Op AND M.TableName = 'AAAAAAC' "
-                           "AND M.SelfID <> '' AND (substr(A.SelfID, 1, length(M.SelfID)) = M.SelfID "
-                           "OR substr(M.SelfID, 1, length(A.SelfID)) = A.SelfID))"),
-            {QStringLiteral("AAAAAAC"), QStringLiteral("AAAAAAM")});
-}
-
-void ensureDefaults()
-{
-    static const bool once = (registerDefaults(), true);
-    Q_UNUSED(once);
-}
-
 struct BatchError : std::runtime_error
 {
     using std::runtime_error::runtime_error;
 };
+
+struct Finalizer
+{
+    void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, Finalizer>;
 
 class Runner
 {
@@ -103,14 +68,14 @@ private:
         throw BatchError(msg.toStdString());
     }
 
-    sqlite3_stmt* prepare(const Step& s)
+    Statement prepare(const Step& s)
     {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(m_db, s.utf8.constData(), int(s.utf8.size()), &st, nullptr) != SQLITE_OK || !st) {
             sqlite3_finalize(st);
             dbFail();
         }
-        return st;
+        return Statement(st);
     }
 
     void step(const Step& s)
@@ -120,10 +85,10 @@ private:
         case Step::Block: steps(s.body); return;
         case Step::Sql: sql(s); return;
         case Step::If: {
-            sqlite3_stmt* st = prepare(s);
-            const int rc = sqlite3_step(st);
-            const bool yes = rc == SQLITE_ROW && sqlite3_column_int(st, 0) != 0;
-            sqlite3_finalize(st);
+            Statement st = prepare(s);
+            const int rc = tarvo::stepStatement(st.get());
+            const bool yes = rc == SQLITE_ROW && sqlite3_column_int(st.get(), 0) != 0;
+            st.reset();
             if (rc != SQLITE_ROW && rc != SQLITE_DONE)
                 dbFail();
             steps(yes ? s.body : s.elseBody);
@@ -135,28 +100,25 @@ private:
 
     void sql(const Step& s)
     {
-        sqlite3_stmt* st = prepare(s);
-        if (m_ctx.readOnly && !sqlite3_stmt_readonly(st)) {
-            sqlite3_finalize(st);
+        Statement st = prepare(s);
+        if (m_ctx.readOnly && !sqlite3_stmt_readonly(st.get()))
             throw BatchError("this session may only read");
-        }
-        if (sqlite3_column_count(st) > 0) {
+        if (sqlite3_column_count(st.get()) > 0) {
             try {
                 int rows = 0;
-                m_out->packet = tarvo::encodeRows(st, &rows);
+                m_out->packet = tarvo::encodeRows(st.get(), &rows);
                 m_out->rowCount = rows;
                 m_out->hasRows = true;
             } catch (const tarvo::DbError&) {
-                sqlite3_finalize(st);
+                st.reset();
                 dbFail();
             }
-            sqlite3_finalize(st);
             return;
         }
         int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        while ((rc = tarvo::stepStatement(st.get())) == SQLITE_ROW) {
         }
-        sqlite3_finalize(st);
+        st.reset();
         if (rc != SQLITE_DONE)
             dbFail();
         m_out->changes += sqlite3_changes64(m_db);
@@ -174,12 +136,12 @@ private:
             throw BatchError(QStringLiteral("unknown procedure %1").arg(s.name).toStdString());
         QVariantList args;
         if (!s.sql.isEmpty()) {
-            sqlite3_stmt* st = prepare(s);
-            const int rc = sqlite3_step(st);
+            Statement st = prepare(s);
+            const int rc = tarvo::stepStatement(st.get());
             if (rc == SQLITE_ROW)
-                for (int c = 0; c < sqlite3_column_count(st); ++c)
-                    args << tarvo::columnValue(st, c);
-            sqlite3_finalize(st);
+                for (int c = 0; c < sqlite3_column_count(st.get()); ++c)
+                    args << tarvo::columnValue(st.get(), c);
+            st.reset();
             if (rc != SQLITE_ROW)
                 dbFail();
         }
@@ -206,7 +168,6 @@ bool execSimple(sqlite3* db, const char* sql)
 
 void installFunctions(sqlite3* db)
 {
-    ensureDefaults();
     installScalarFunctions(db);
     // SQLite 3.40's automatic indexes compare a user collation wrongly (a join finds no row for
     // LongName = 'abc' when the row holds 'abc '); tables carry real indexes instead.
@@ -222,7 +183,6 @@ void registerProcedure(const QString& name, Procedure proc)
 
 QString translate(const QString& text, QString* error)
 {
-    ensureDefaults();
     auto prog = translateProgram(text, error);
     if (!prog)
         return QString();
@@ -231,7 +191,6 @@ QString translate(const QString& text, QString* error)
 
 Outcome run(sqlite3* db, const QString& text, const Context& ctx)
 {
-    ensureDefaults();
     Outcome out;
     QString err;
     auto prog = translateProgram(text, &err);
@@ -243,6 +202,9 @@ Outcome run(sqlite3* db, const QString& text, const Context& ctx)
     ContextScope scope(&ctx);
     // One statement is atomic by itself; a batch runs inside a savepoint.
     const bool guard = !prog->single();
+    // A savepoint outside any transaction is the transaction: a failed batch then rolls it back
+    // whole, so not even an empty commit touches the file.
+    const bool outermost = sqlite3_get_autocommit(db) != 0;
     if (guard && !execSimple(db, "SAVEPOINT tsql_batch")) {
         out.code = -2;
         out.error = QString::fromUtf8(sqlite3_errmsg(db));
@@ -254,7 +216,9 @@ Outcome run(sqlite3* db, const QString& text, const Context& ctx)
         if (guard && !execSimple(db, "RELEASE tsql_batch"))
             throw BatchError(sqlite3_errmsg(db));
     } catch (const std::exception& e) {
-        if (guard) {
+        if (guard && outermost) {
+            execSimple(db, "ROLLBACK");
+        } else if (guard) {
             execSimple(db, "ROLLBACK TO tsql_batch");
             execSimple(db, "RELEASE tsql_batch");
         }

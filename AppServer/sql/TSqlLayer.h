@@ -51,6 +51,7 @@ inline constexpr const char* kCollation = "TSQL";
 // $1, $2 … stand for the (translated) arguments; the SQL functions tsql_operator() and
 // tsql_company() give the running session's identity. `tables` are the tables the sub-select
 // needs, named in the error when a database lacks them. Registering replaces an earlier entry.
+// The layer itself defines none: the server's method families register theirs at start.
 void registerTableFunction(const QString& name, const QString& sql, const QStringList& tables);
 
 // A procedure that EXEC name … or a bare "name args" batch calls. It runs inside the batch's

@@ -63,6 +63,8 @@ TEST_F(ServerTest, BadCallsAreFaultsForThatCallOnly)
         {"unknown method", 99999, {1}},
         {"too few arguments", disp::ExecSQL, {QStringLiteral("DELETE FROM T")}},
         {"too many arguments", disp::ExecSQL, {QStringLiteral("DELETE FROM T"), 0, 0}},
+        {"one short of a long signature", disp::QuerySelectStock, QVariantList(18, QStringLiteral("00000"))},
+        {"one over a write's count", disp::SetConfigValue, {QStringLiteral("T"), 1, QString(), 0, 0}},
         {"bytes where text belongs", disp::ExecSQL, {QByteArray("DELETE FROM T"), 0}},
         {"text where an integer belongs", disp::SaveWorkLog,
          {QStringLiteral("00000"), QStringLiteral("00000"), QByteArray("I"), QString(), QString(), QString(), QString(),

@@ -4,8 +4,29 @@
 
 namespace tsqltest {
 
+namespace {
+
+// Table functions of the kind the server's master-data family registers: each gives its table's
+// rows whatever the argument.
+void registerListFunctions()
+{
+    static const bool once = [] {
+        static const char* const defs[][2] = {
+            {"AAAAAMT", "AAAAACD"}, {"AAAAAMR", "AAAAABY"}, {"AAAAANV", "AAAAAFT"}, {"AAAAANN", "AAAAAEO"}, {"AAAAAND", "AAAAADG"},
+        };
+        for (const auto& d : defs)
+            tsql::registerTableFunction(QLatin1String(d[0]), QStringLiteral("SELECT * FROM %1").arg(QLatin1String(d[1])),
+                                        {QLatin1String(d[1])});
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
+} // namespace
+
 Fixture::Fixture()
 {
+    registerListFunctions();
     m_db.open(QStringLiteral(":memory:"));
     tsql::installFunctions(m_db.handle());
     m_db.exec(QStringLiteral(R"(

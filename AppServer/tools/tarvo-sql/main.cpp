@@ -1,6 +1,7 @@
 // tarvo-sql: runs a T-SQL text (argument or standard input) on an SQLite database file through
 // the T-SQL layer and prints the rows tab-separated under a header, or the error.
 #include "Packet.h"
+#include "MasterDataTables.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include <QCoreApplication>
@@ -78,6 +79,8 @@ int main(int argc, char** argv)
         text = QString::fromUtf8(in.readAll());
     }
     QTextStream out(stdout);
+    // The client's texts name the server's master-data table functions.
+    tarvo::registerMasterDataTableFunctions();
     if (translateOnly) {
         QString err;
         const QString t = tsql::translate(text, &err);

@@ -3,20 +3,20 @@
 // Every table name a client sends is checked against the master-data tables; every value
 // travels as a bound parameter; row restrictions follow the session's operator.
 #include "BasicTables.h"
+#include "CompanyScope.h"
 #include "Dispatch.h"
 #include "LookupShared.h"
 #include "Packet.h"
 #include "UnitQty.h"
-#include <QDebug>
+#include "args/MethodArgs.h"
 #include <QRegularExpression>
 #include <QSet>
 #include <sqlite3.h>
-#include <cmath>
 
 namespace tarvo {
 namespace {
 
-const QString kRoot = QStringLiteral("00000");
+using engine::kRoot;
 // One past every character a record id holds, for id-prefix ranges the indexes serve.
 const QString kIdEnd = QStringLiteral("~");
 
@@ -48,20 +48,6 @@ QChar kindOfTable(const QString& name)
     if (accounts.match(t).hasMatch())
         return QLatin1Char('A');
     return billtypes::BasicKindOfTable(t);
-}
-
-// The lower-case column names of a (checked) table. Read from a prepared statement, which a
-// read-only session may do (it may not run pragmas with arguments).
-QSet<QString> columnsOf(Db& db, const QString& table)
-{
-    QSet<QString> cols;
-    sqlite3_stmt* st = nullptr;
-    const QByteArray sql = QStringLiteral("SELECT * FROM %1").arg(table).toUtf8();
-    if (sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK && st)
-        for (int i = 0; i < sqlite3_column_count(st); ++i)
-            cols.insert(QString::fromUtf8(sqlite3_column_name(st, i)).toLower());
-    sqlite3_finalize(st);
-    return cols;
 }
 
 // An integer argument; a blank text or null counts as 0.
@@ -448,9 +434,10 @@ Sql colourSizeRows(QChar kind, const QString& ware)
 // ware Context2 for L and S; positions of the store ContextID for O.
 void querySelectBasic(MethodCall& c)
 {
-    const QChar kind = kindOf(c.text(2));
-    const QString classId = c.text(3).trimmed();
-    const QString ware = c.text(7).trimmed();
+    namespace A = args::QuerySelectBasic;
+    const QChar kind = kindOf(c.text(A::Kind));
+    const QString classId = c.text(A::ClassID).trimmed();
+    const QString ware = c.text(A::Context2).trimmed();
     if ((kind == QLatin1Char('L') || kind == QLatin1Char('S')) && !ware.isEmpty()) {
         prepareRows(c, colourSizeRows(kind, ware));
         return;
@@ -461,7 +448,7 @@ void querySelectBasic(MethodCall& c)
         return;
     }
     if (kind == QLatin1Char('O'))
-        q.where.add(positionsOfStore(c.text(5).trimmed()));
+        q.where.add(positionsOfStore(c.text(A::ContextID).trimmed()));
     q.where.add(levelCondition(classId));
     q.order = kLevelOrder;
     prepareRows(c, plainSelect(q));
@@ -473,13 +460,14 @@ void querySelectBasic(MethodCall& c)
 // without a text: the short list.
 void searchSelectBasic(MethodCall& c)
 {
-    const QChar kind = kindOfTable(c.text(9));
+    namespace A = args::SearchSelectBasic;
+    const QChar kind = kindOfTable(c.text(A::Table));
     ListQuery q;
     if (kind.isNull() || !beginList(c, kind, q, restrictsKind(c, kind))) {
         refuse(c);
         return;
     }
-    const Filters f = filtersFrom(c, 2);
+    const Filters f = filtersFrom(c, A::Quick);
     if (kind == QLatin1Char('I') && f.blank()) {
         QStringList types;
         for (int t : kShortBillTypes)
@@ -487,7 +475,7 @@ void searchSelectBasic(MethodCall& c)
         q.where.add(QStringLiteral(" AND T.BillType IN (%1)").arg(types.join(QLatin1Char(','))));
     }
     if (kind == QLatin1Char('O'))
-        q.where.add(positionsOfStore(c.text(11).trimmed()));
+        q.where.add(positionsOfStore(c.text(A::ContextID).trimmed()));
     q.where.add(filterCondition(kind, q.cols, f));
     q.order = kSearchOrder;
     prepareRows(c, plainSelect(q));
@@ -503,7 +491,7 @@ void wareStockList(MethodCall& c, const QString& classId, const QString& store, 
         return;
     }
     installUnitQty(c.session.db());
-    const Sql scope = lotScope(QStringLiteral("Y"), store, c.text(1));
+    const Sql scope = lotScope(QStringLiteral("Y"), store, c.text(args::QuerySelectStock::CompanyID));
     auto sum = [&](const char* column) {
         Sql s;
         s.add(QStringLiteral("COALESCE((SELECT SUM(Y.%1) FROM AAAAAEY Y WHERE Y.WareID >= T.SelfID AND Y.WareID < T.SelfID || '~' "
@@ -555,7 +543,7 @@ void placeStockList(MethodCall& c, QChar kind, const QString& classId, const QSt
         sel.add(QStringLiteral("substr(L.PositionID, 1, length(T.SelfID)) = T.SelfID"));
     else
         sel.add(QStringLiteral("substr(L.StockID, 1, length(T.SelfID)) = T.SelfID"));
-    sel.add(lotScope(QStringLiteral("L"), positions ? store : QString(), c.text(1)));
+    sel.add(lotScope(QStringLiteral("L"), positions ? store : QString(), c.text(args::QuerySelectStock::CompanyID)));
     sel.add(QStringLiteral(" WHERE ") + liveCondition(q.cols));
     sel.add(q.where);
     if (positions)
@@ -578,17 +566,18 @@ void placeStockList(MethodCall& c, QChar kind, const QString& classId, const QSt
 // O positions of store ContextID with the stock of the ware Context1 (SubMode 1: every position).
 void querySelectStock(MethodCall& c)
 {
-    const QChar kind = kindOf(c.text(2));
-    const QString classId = c.text(3).trimmed();
-    const QString store = c.text(4).trimmed();
-    const Filters f = filtersFrom(c, 6);
-    const bool search = intArg(c, 14) == 1;
-    const qint64 subMode = intArg(c, 15);
+    namespace A = args::QuerySelectStock;
+    const QChar kind = kindOf(c.text(A::Kind));
+    const QString classId = c.text(A::ClassID).trimmed();
+    const QString store = c.text(A::ContextID).trimmed();
+    const Filters f = filtersFrom(c, A::Quick);
+    const bool search = intArg(c, A::SearchFlag) == 1;
+    const qint64 subMode = intArg(c, A::SubMode);
     switch (kind.unicode()) {
     case 'P': wareStockList(c, classId, store, f, search, stockTypeOf(subMode)); return;
     case 'K': placeStockList(c, kind, classId, QString(), f.t[5], f, search, true); return;
     case 'O': {
-        QString ware = c.text(16).trimmed();
+        QString ware = c.text(A::Context1).trimmed();
         if (ware.isEmpty())
             ware = f.t[5];
         placeStockList(c, kind, classId, store, ware, f, search, subMode == 1);
@@ -630,20 +619,10 @@ QChar kindOf(const QString& text)
     return t.isEmpty() ? QChar() : t.front();
 }
 
-QString actingOperator(const MethodCall& c)
-{
-    return c.session.verified() ? c.session.operatorId() : c.text(0).trimmed();
-}
-
 QString pickerTableOf(const QString& name)
 {
     const QChar kind = kindOfTable(name);
     return kind.isNull() ? QString() : tableOfKind(kind);
-}
-
-QSet<QString> pickerColumnsOf(Db& db, const QString& table)
-{
-    return columnsOf(db, table);
 }
 
 QString pickerRestriction(MethodCall& c, const QString& table, const QString& alias, QVariantList& binds)
@@ -653,30 +632,15 @@ QString pickerRestriction(MethodCall& c, const QString& table, const QString& al
     return s.text;
 }
 
-namespace {
-
-// A list that fails in the database answers -2 with an empty packet, so the next fetch never
-// shows the rows of an earlier call.
-template<void (*List)(MethodCall&)>
-void guarded(MethodCall& c)
-{
-    try {
-        List(c);
-    } catch (const DbError& e) {
-        qWarning().noquote() << "picker list failed:" << e.what();
-        refuse(c, -2);
-    }
-}
-
-} // namespace
-
 void registerPickerMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg;
-    r.add(disp::QuerySelectStock, 19, f, guarded<querySelectStock>);
-    r.add(disp::SearchSelectBasic, 16, f, guarded<searchSelectBasic>);
-    r.add(disp::QuerySelectBasic, 11, f, guarded<querySelectBasic>);
-    r.add(disp::CheckBasicRight, 6, f, checkBasicRight);
+    // A list that fails in the database answers -2 with an empty packet, so the next fetch never
+    // shows the rows of an earlier call.
+    r.add(disp::QuerySelectStock, f | FailsAsResult, querySelectStock);
+    r.add(disp::SearchSelectBasic, f | FailsAsResult, searchSelectBasic);
+    r.add(disp::QuerySelectBasic, f | FailsAsResult, querySelectBasic);
+    r.add(disp::CheckBasicRight, f, checkBasicRight);
 }
 
 } // namespace tarvo

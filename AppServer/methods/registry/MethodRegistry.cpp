@@ -1,5 +1,7 @@
 #include "MethodRegistry.h"
 #include "Dispatch.h"
+#include "Packet.h"
+#include <QDebug>
 
 namespace tarvo {
 
@@ -86,17 +88,16 @@ MethodRegistry& MethodRegistry::instance()
 
 MethodRegistry::MethodRegistry() = default;
 
-void MethodRegistry::add(int disp, int argc, unsigned flags, MethodFn fn)
+void MethodRegistry::add(int disp, unsigned flags, MethodFn fn)
 {
-    MethodInfo m{disp, disp::nameOf(disp), argc, flags, fn};
-    Q_ASSERT(!m.name.isEmpty());
+    MethodInfo m{disp, disp::nameOf(disp), disp::argcOf(disp), flags, fn};
+    m_added.append(m);
+    if (m.name.isEmpty()) {
+        qWarning("method %d is not in the dispatch list", disp);
+        return;
+    }
     m_byDisp.insert(disp, m);
     m_byName.insert(m.name.toLower(), m);
-}
-
-void MethodRegistry::addByName(const QString& name, int argc, unsigned flags, MethodFn fn)
-{
-    m_byName.insert(name.toLower(), MethodInfo{0, name, argc, flags, fn});
 }
 
 const MethodInfo* MethodRegistry::find(int disp) const
@@ -112,6 +113,34 @@ const MethodInfo* MethodRegistry::find(const QString& name) const
         n = n.mid(17);
     auto it = m_byName.constFind(n);
     return it == m_byName.constEnd() ? nullptr : &it.value();
+}
+
+QString actingOperator(const MethodCall& c)
+{
+    return c.session.verified() ? c.session.operatorId() : c.text(0).trimmed();
+}
+
+void invoke(const MethodInfo& m, MethodCall& c)
+{
+    if (!(m.flags & FailsAsResult)) {
+        m.fn(c);
+        return;
+    }
+    try {
+        if ((m.flags & Writes) == Writes) {
+            Transaction tx(c.session.db());
+            m.fn(c);
+            if (c.result() >= 0)
+                tx.commit();
+        } else {
+            m.fn(c);
+        }
+    } catch (const DbError& e) {
+        qWarning().noquote() << m.name << "failed in the database:" << e.what();
+        // Nothing of an earlier call is left for the next fetch.
+        c.session.prepare(wire::emptyPacket());
+        c.setResult(-2);
+    }
 }
 
 } // namespace tarvo

@@ -1,14 +1,12 @@
 // The account set's numbered configuration items as the configuration dialogs store them: in
 // blocks of 30 states, each block name standing for a fixed range of item numbers.
-#include "Dispatch.h"
 #include "MethodRegistry.h"
-#include "TarvoDb.h"
+#include "args/MethodArgs.h"
 
 namespace tarvo {
 namespace {
 
-constexpr int kBlockSize = 30;
-constexpr int kFirstState = 4;   // argument index of the first of the 30 states
+namespace A = args::SaveSysConfigItems;
 
 struct Block
 {
@@ -36,7 +34,7 @@ const Block* blockNamed(const QString& name)
 // -1 for a block name that names no items or an account set without configuration items.
 void saveSysConfigItems(MethodCall& c)
 {
-    const Block* block = blockNamed(c.text(3).trimmed());
+    const Block* block = blockNamed(c.text(A::BlockName).trimmed());
     Db& db = c.session.db();
     if (!block || db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFQ")).toInt() == 0) {
         c.setResult(-1);
@@ -44,15 +42,13 @@ void saveSysConfigItems(MethodCall& c)
     }
     if (c.session.readOnly())
         throw MethodFault("configuration items are changed only by the operator logged in");
-    Transaction tx(db);
     for (int i = 0; i < block->count; ++i) {
-        const qint64 state = c.integer(kFirstState + i);
+        const qint64 state = c.integer(A::FirstState + i);
         const int item = block->first + i;
         // An item the set has no row for gets one only when it is switched on.
         if (db.run(QStringLiteral("UPDATE AAAAAFQ SET STATS = ? WHERE \"Order\" = ?"), {state, item}) == 0 && state == 1)
             db.run(QStringLiteral("INSERT INTO AAAAAFQ (\"Order\", STATS) VALUES (?, 1)"), {item});
     }
-    tx.commit();
     c.setResult(0);
 }
 
@@ -60,7 +56,7 @@ void saveSysConfigItems(MethodCall& c)
 
 void registerConfigMethods(MethodRegistry& r)
 {
-    r.add(disp::SaveSysConfigItems, kFirstState + kBlockSize + 1, NeedsDatabase | OperatorArg, saveSysConfigItems);
+    r.add(disp::SaveSysConfigItems, NeedsDatabase | OperatorArg | Writes, saveSysConfigItems);
 }
 
 } // namespace tarvo

@@ -19,6 +19,21 @@ constexpr int kBadAdmin = -222;     // creation: wrong administrator name or pas
 constexpr int kInUse = 3101;        // restore: the database is in use
 const QString kDeleteMarker = QStringLiteral("[#Delete#]");
 
+// Runs one file operation on an account set: 0 when done; when it throws, the failure is logged
+// and `failure` is the result. These work on files and the registry, not in the session's
+// account set, so the registry's transaction has no part in them.
+template<class Op>
+int attempt(const char* method, const QString& name, int failure, Op&& op)
+{
+    try {
+        op();
+        return 0;
+    } catch (const std::exception& e) {
+        qWarning().noquote() << method << name << ":" << e.what();
+        return failure;
+    }
+}
+
 bool editionOk(const MethodCall& c, int i)
 {
     return c.text(i).trimmed().compare(c.session.config().edition, Qt::CaseInsensitive) == 0;
@@ -51,13 +66,7 @@ void createAccountSet(MethodCall& c)
         c.setResult(-2);
         return;
     }
-    try {
-        accountsets::create(cfg, name, caption);
-        c.setResult(0);
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "CreateAccountSet" << name << ":" << e.what();
-        c.setResult(-9);
-    }
+    c.setResult(attempt("CreateAccountSet", name, -9, [&] { accountsets::create(cfg, name, caption); }));
 }
 
 // DeleteAccountSet (AdminUser, AdminPassword, AccountSetID, var Result): 0 deleted; −2 wrong
@@ -89,20 +98,11 @@ void deleteAccountSet(MethodCall& c)
     const QString folder = accountsets::serverFolder(cfg, QStringLiteral("Backup"));
     const QString copy = QDir(folder).filePath(
         QStringLiteral("DEL_%1_%2.db").arg(name, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"))));
-    try {
-        accountsets::backup(cfg, name, copy);
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "DeleteAccountSet" << name << ": safety backup failed:" << e.what();
+    if (attempt("DeleteAccountSet, safety backup of", name, -4, [&] { accountsets::backup(cfg, name, copy); }) != 0) {
         c.setResult(-4);
         return;
     }
-    try {
-        accountsets::remove(cfg, name);
-        c.setResult(0);
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "DeleteAccountSet" << name << ":" << e.what();
-        c.setResult(-9);
-    }
+    c.setResult(attempt("DeleteAccountSet", name, -9, [&] { accountsets::remove(cfg, name); }));
 }
 
 // BackupDatabase (EditionCode, DatabaseName, FileName, Folder, var Result): 0 written; −1 a file
@@ -139,13 +139,9 @@ void backupDatabase(MethodCall& c)
         c.setResult(-1);
         return;
     }
-    try {
-        accountsets::backup(cfg, name, target);
-        c.setResult(0);
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "BackupDatabase" << name << ":" << e.what();
-        c.setResult(QFile::exists(target) ? -1 : -9);
-    }
+    const int done = attempt("BackupDatabase", name, -9, [&] { accountsets::backup(cfg, name, target); });
+    // A backup that failed because a file of that name is there answers as a name taken.
+    c.setResult(done != 0 && QFile::exists(target) ? -1 : done);
 }
 
 // RestoreDatabase (EditionCode, NewDatabaseName, BackupFilePath, NewAccountSetName, Folder,
@@ -184,13 +180,7 @@ void restoreDatabase(MethodCall& c)
         c.setResult(-1);
         return;
     }
-    try {
-        accountsets::restore(cfg, source, name, caption);
-        c.setResult(0);
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "RestoreDatabase" << name << ":" << e.what();
-        c.setResult(-4);
-    }
+    c.setResult(attempt("RestoreDatabase", name, -4, [&] { accountsets::restore(cfg, source, name, caption); }));
 }
 
 // GetServerFolder (EditionCode, FolderPath, var Listing): one line per file, "name|date time",
@@ -224,11 +214,11 @@ void getServerFolder(MethodCall& c)
 
 void registerAccountSetMethods(MethodRegistry& r)
 {
-    r.add(disp::CreateAccountSet, 7, PreLogin, createAccountSet);
-    r.add(disp::DeleteAccountSet, 4, PreLogin, deleteAccountSet);
-    r.add(disp::BackupDatabase, 5, PreLogin, backupDatabase);
-    r.add(disp::RestoreDatabase, 6, PreLogin, restoreDatabase);
-    r.add(disp::GetServerFolder, 3, PreLogin, getServerFolder);
+    r.add(disp::CreateAccountSet, PreLogin, createAccountSet);
+    r.add(disp::DeleteAccountSet, PreLogin, deleteAccountSet);
+    r.add(disp::BackupDatabase, PreLogin, backupDatabase);
+    r.add(disp::RestoreDatabase, PreLogin, restoreDatabase);
+    r.add(disp::GetServerFolder, PreLogin, getServerFolder);
 }
 
 } // namespace tarvo

@@ -7,15 +7,10 @@ namespace tarvo {
 
 // The kind letter a client sent (first character, upper case); null for a blank text.
 QChar kindOf(const QString& text);
-// The operator a call acts for, whose restrictions apply: the session's verified operator, else
-// the operator argument.
-QString actingOperator(const MethodCall& c);
 
 // For the direct look-up: a table name a client sent, in its canonical spelling (the bill
 // types, the finance accounts and the operator's accounts included); empty when it is none.
 QString pickerTableOf(const QString& name);
-// The lower-case column names of a checked table.
-QSet<QString> pickerColumnsOf(Db& db, const QString& table);
 // The restriction condition of the session's operator on a table; its values go to binds.
 QString pickerRestriction(MethodCall& c, const QString& table, const QString& alias, QVariantList& binds);
 

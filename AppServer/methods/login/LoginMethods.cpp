@@ -1,5 +1,5 @@
-// The login and the session's identity: server and edition checks, the account-set list, the
-// user list, password checks and changes, users and their rights, and the small look-ups the
+// The login and the session's identity: server and edition checks, opening an account set and
+// logging out, the account-set list, the user list, password checks and changes, users and their rights, and the small look-ups the
 // start of work makes (constants, server time and folders, popup messages, mobile-app state).
 #include "AccountSets.h"
 #include "Credentials.h"
@@ -66,6 +66,37 @@ bool hasRight(Session& s, int module, int operation)
     const QString limit = s.db().scalar(QStringLiteral("SELECT \"LIMIT\" FROM AAAAACV WHERE PersonID = ?"), {s.operatorId()}).toString();
     const int pos = module * 7 + operation;
     return limit.size() >= pos && limit.at(pos - 1) == QLatin1Char('1');
+}
+
+// CheckServerEdition (EditionCode, var Code)
+void checkServerEdition(MethodCall& c)
+{
+    const bool ok = c.text(0).compare(c.session.config().edition, Qt::CaseInsensitive) == 0;
+    c.set(1, ok ? 0 : -1);
+}
+
+// CheckDatabase (DatabaseName, var Code, Text): "Master" is the server's own registry.
+void checkDatabase(MethodCall& c)
+{
+    const QString name = c.text(0).trimmed();
+    if (name.compare(QLatin1String("Master"), Qt::CaseInsensitive) == 0) {
+        c.set(1, 0);
+        return;
+    }
+    try {
+        if (name != c.session.database())
+            c.session.useDatabase(name);
+        c.set(1, 0);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "CheckDatabase" << name << ":" << e.what();
+        c.set(1, -1);
+    }
+}
+
+// Logout (ClientKey)
+void logout(MethodCall& c)
+{
+    c.session.setIdentity({}, {}, false);
 }
 
 // CheckServerVersion (EditionCode, ClientVersion, ClientFileDate, var Result) → Integer.
@@ -290,7 +321,6 @@ void userRightOperation(MethodCall& c)
     }
     const qint64 op = c.integer(2);
     const QString person = c.text(3).trimmed();
-    Transaction t(db);
     switch (op) {
     case 1:
         if (!db.scalar(QStringLiteral("SELECT 1 FROM AAAAADG WHERE SelfID = ?"), {person}).isValid() || isUser(db, person)) {
@@ -336,29 +366,35 @@ void userRightOperation(MethodCall& c)
         c.setResult(-4);
         return;
     }
-    t.commit();
     c.setResult(0);
 }
 
 } // namespace
 
+void registerAccountSetMethods(MethodRegistry& r);
+
+// The login family: the server and its account sets, the login and the session's identity.
 void registerLoginMethods(MethodRegistry& r)
 {
-    r.add(disp::CheckServerVersion, 4, PreLogin, checkServerVersion);
-    r.add(disp::GetServerTime, 1, PreLogin, getServerTime);
-    r.add(disp::GetServerInfo, 2, PreLogin, getServerInfo);
-    r.add(disp::OpenMasterQuery, 2, PreLogin, openMasterQuery);
-    r.add(disp::GetMobileAccountSet, 2, PreLogin, getMobileAccountSet);
-    r.add(disp::CheckPhoneLogin, 4, PreLogin, checkPhoneLogin);
-    r.add(disp::OpenLoginUsers, 1, PreLogin | NeedsDatabase, openLoginUsers);
-    r.add(disp::VerifyPassword, 4, PreLogin | NeedsDatabase, verifyPassword);
-    r.add(disp::ResumeSession, 2, PreLogin | NeedsDatabase, resumeSession);
-    r.add(disp::ChangeOwnPassword, 4, NeedsDatabase, changeOwnPassword);
-    r.add(disp::GetConstant, 5, NeedsDatabase | OperatorArg, getConstant);
-    r.add(disp::BeginAppSynchro, 1, NeedsDatabase, beginAppSynchro);
-    r.add(disp::QueryPopupMessage, 4, NeedsDatabase | OperatorArg, queryPopupMessage);
-    r.add(disp::OpenOperators, 3, NeedsDatabase | OperatorArg, openOperators);
-    r.add(disp::UserRightOperation, 7, NeedsDatabase | OperatorArg, userRightOperation);
+    registerAccountSetMethods(r);
+    r.add(disp::CheckServerEdition, PreLogin, checkServerEdition);
+    r.add(disp::CheckDatabase, PreLogin, checkDatabase);
+    r.add(disp::Logout, PreLogin, logout);
+    r.add(disp::CheckServerVersion, PreLogin, checkServerVersion);
+    r.add(disp::GetServerTime, PreLogin, getServerTime);
+    r.add(disp::GetServerInfo, PreLogin, getServerInfo);
+    r.add(disp::OpenMasterQuery, PreLogin, openMasterQuery);
+    r.add(disp::GetMobileAccountSet, PreLogin, getMobileAccountSet);
+    r.add(disp::CheckPhoneLogin, PreLogin, checkPhoneLogin);
+    r.add(disp::OpenLoginUsers, PreLogin | NeedsDatabase, openLoginUsers);
+    r.add(disp::VerifyPassword, PreLogin | NeedsDatabase, verifyPassword);
+    r.add(disp::ResumeSession, PreLogin | NeedsDatabase, resumeSession);
+    r.add(disp::ChangeOwnPassword, NeedsDatabase, changeOwnPassword);
+    r.add(disp::GetConstant, NeedsDatabase | OperatorArg, getConstant);
+    r.add(disp::BeginAppSynchro, NeedsDatabase, beginAppSynchro);
+    r.add(disp::QueryPopupMessage, NeedsDatabase | OperatorArg, queryPopupMessage);
+    r.add(disp::OpenOperators, NeedsDatabase | OperatorArg, openOperators);
+    r.add(disp::UserRightOperation, NeedsDatabase | OperatorArg | Writes, userRightOperation);
 }
 
 } // namespace tarvo

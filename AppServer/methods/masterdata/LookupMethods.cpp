@@ -1,23 +1,23 @@
 // Look-ups of master data for the client's helpers and pickers: names along the tree, one record
-// by code, name or barcode, ware units and stock figures, class trees, a client's receivables,
-// the audit marks of a bill. Every table name a client sends is checked against the master-data
-// tables; every value travels as a bound parameter.
+// by code, name or barcode, ware units, combos and pictures, class trees. Every table name a
+// client sends is checked against the master-data tables; every value travels as a bound
+// parameter.
 #include "BasicTables.h"
 #include "BillTypes.h"
+#include "CompanyScope.h"
 #include "Dispatch.h"
 #include "LookupShared.h"
 #include "Packet.h"
 #include "UnitQty.h"
+#include "args/MethodArgs.h"
 #include <QSet>
-#include <sqlite3.h>
-#include <cmath>
 #include <functional>
 
 namespace tarvo {
 
 namespace {
 
-const QString kRoot = QStringLiteral("00000");
+using engine::kRoot;
 
 // Result codes of a direct look-up that found the ware through a serial or a batch number.
 constexpr int kFoundBySerial = 999999979;
@@ -25,31 +25,11 @@ constexpr int kFoundByBatch = 999999956;
 // Several wares carry the scanned barcode: no single answer.
 constexpr int kAmbiguous = -3;
 
-// Whether a statement naming the column prepares: a read-only session may not run pragmas with
-// arguments, and preparing sees a column another connection added since (the schema is re-read).
-bool hasColumn(Db& db, const QString& table, const QString& column)
-{
-    const QByteArray sql = QStringLiteral("SELECT [%1] FROM [%2]").arg(column, table).toUtf8();
-    sqlite3_stmt* st = nullptr;
-    const int rc = sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &st, nullptr);
-    sqlite3_finalize(st);
-    return rc == SQLITE_OK;
-}
-
 // A master-data table the client named, in its canonical spelling; empty when it is none.
 QString checkedTable(const QString& name)
 {
     const QChar kind = billtypes::BasicKindOfTable(name);
     return kind.isNull() ? QString() : billtypes::BasicTableOfKind(kind);
-}
-
-// "00000" (all companies) or blank puts no condition on the company.
-QString companyCondition(const QString& column, const QString& company, QVariantList& binds)
-{
-    if (company.trimmed().isEmpty() || company.trimmed() == kRoot)
-        return {};
-    binds << QString(company.trimmed() + QLatin1Char('%'));
-    return QStringLiteral(" AND %1 LIKE ?").arg(column);
 }
 
 void prepareEmpty(MethodCall& c) { c.session.prepare(wire::emptyPacket()); }
@@ -108,7 +88,7 @@ QList<WareHit> waresByBarcode(Db& db, const QString& text)
 QString wareBySerial(Db& db, const QString& text, const QString& company)
 {
     QVariantList binds{text};
-    const QString cond = companyCondition(QStringLiteral("CompanyID"), company, binds);
+    const QString cond = engine::companyCondition(QStringLiteral("CompanyID"), company, binds);
     const auto rows = db.rows(QStringLiteral("SELECT DISTINCT WareID FROM AAAAAEW WHERE SerialNo = ?") + cond, binds);
     return rows.size() == 1 ? rows.first().value(0).toString() : QString();
 }
@@ -117,7 +97,7 @@ QString wareBySerial(Db& db, const QString& text, const QString& company)
 QString wareByBatch(Db& db, const QString& text, const QString& company)
 {
     QVariantList binds{text};
-    const QString cond = companyCondition(QStringLiteral("CompanyID"), company, binds);
+    const QString cond = engine::companyCondition(QStringLiteral("CompanyID"), company, binds);
     const auto rows = db.rows(QStringLiteral("SELECT DISTINCT WareID FROM AAAAAEY WHERE BlockNo = ? AND BlockNo <> '' "
                                              "AND Quantity <> 0") + cond, binds);
     return rows.size() == 1 ? rows.first().value(0).toString() : QString();
@@ -188,16 +168,17 @@ void findWare(MethodCall& c)
 void findBasicRecord(MethodCall& c)
 {
     Db& db = c.session.db();
-    const QString table = pickerTableOf(c.text(2));
-    const QString mode = c.text(3).trimmed();
-    const QString text = c.text(4).trimmed();
+    namespace A = args::FindBasicRecord;
+    const QString table = pickerTableOf(c.text(A::Table));
+    const QString mode = c.text(A::Mode).trimmed();
+    const QString text = c.text(A::Text).trimmed();
     if (table.isEmpty() || text.isEmpty()) {
         prepareEmpty(c);
         c.setResult(-1);
         return;
     }
     const bool wares = table == QLatin1String("AAAAAFT");
-    const QSet<QString> cols = pickerColumnsOf(db, table);
+    const QSet<QString> cols = columnsOf(db, table);
     auto has = [&](const QString& column) { return cols.contains(column.toLower()); };
     const bool byId = mode == QLatin1String("9");
     QStringList fields;
@@ -259,7 +240,7 @@ void findBasicRecord(MethodCall& c)
                     b += restrictBinds;
                     return db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFT T WHERE T.SelfID = ?") + restriction, b).isValid();
                 };
-            const int r = findWareByText(c, text, c.text(1), allowed);
+            const int r = findWareByText(c, text, c.text(A::CompanyID), allowed);
             c.setResult(r == kAmbiguous ? 2 : r);
         } else {
             prepareEmpty(c);
@@ -327,7 +308,7 @@ void getTreeNames(MethodCall& c)
     QVariantList values;
     for (int i = 0; i < 6; ++i) {
         const QChar k = QLatin1Char(kinds[i]);
-        const QString id = c.text(2 + i).trimmed();
+        const QString id = c.text(args::GetTreeNames::Account + i).trimmed();
         QVariantList r;
         if (!id.isEmpty() && id != QLatin1String("%%")) {
             const auto rows = db.rows(QStringLiteral("SELECT LongName, NodeSum, CodeName FROM %1 WHERE SelfID = ?")
@@ -477,14 +458,15 @@ void formatMultiUnitQty(MethodCall& c)
 void getWareUnits(MethodCall& c)
 {
     Db& db = c.session.db();
-    const QString wareId = c.text(3).trimmed();
+    namespace A = args::GetWareUnits;
+    const QString wareId = c.text(A::WareID).trimmed();
     const auto ware = db.rows(QStringLiteral("SELECT BuyUnitNo, SaleUnitNo FROM AAAAAFT WHERE SelfID = ?"), {wareId});
     if (ware.isEmpty()) {
         prepareEmpty(c);
         c.setResult(-1);
         return;
     }
-    const int preferred = billtypes::IsBuyBillType(int(c.integer(2))) ? ware.first().value(0).toInt() : ware.first().value(1).toInt();
+    const int preferred = billtypes::IsBuyBillType(int(c.integer(A::BillType))) ? ware.first().value(0).toInt() : ware.first().value(1).toInt();
     QString prices;
     for (const char* p : {"PriceRetail", "PrepPrice1", "PrepPrice2", "PrepPrice3", "PrepPrice4", "PrepPrice5",
                           "PrepPrice6", "IntoPrice", "AllotPrice", "StandardPrice"})
@@ -496,76 +478,6 @@ void getWareUnits(MethodCall& c)
         + QStringLiteral(" FROM AAAAAFV WHERE WareID = ?1 AND UnitRowNumber BETWEEN 1 AND 3 AND UnitName <> '') "
                          "ORDER BY UnitRowNumber <> ?2, UnitRowNumber");
     c.session.prepare(db.packet(sql, {wareId, preferred}));
-    c.setResult(0);
-}
-
-// ---- stock ---------------------------------------------------------------------------------
-
-// Quantities of open orders of one type for the ware and store: ordered less already filled.
-double openOrderQty(Db& db, int orderType, const QString& ware, const QString& storeCond, const QVariantList& storeBinds)
-{
-    QVariantList binds{orderType, ware};
-    binds += storeBinds;
-    return db.scalar(QStringLiteral("SELECT COALESCE(SUM(R.Quantity - R.ToQuantity), 0) FROM AAAAAAX R "
-                                    "JOIN AAAAABJ B ON B.BillID = R.BillID WHERE B.BillType = ? AND B.Draft = 0 "
-                                    "AND B.OrderOver = 0 AND B.UserOver = 0 AND R.WareID = ?")
-                         + storeCond,
-                     binds)
-        .toDouble();
-}
-
-// OpenWareStockQty (OperatorID, CompanyID, WareID, StoreID, ExtraID, Mode, Kind, var Result):
-// one row: Quantity, ReferQuantity and SumTo in stock (StoreID a store or a class of stores,
-// blank or "00000" all; ExtraID a storage position), DraftQuantity (what unposted drafts would
-// move, signed by their direction), JExistQuantity and XExistQuantity (open purchase and sale
-// orders).
-void openWareStockQty(MethodCall& c)
-{
-    Db& db = c.session.db();
-    const QString ware = c.text(2).trimmed();
-    const QString store = c.text(3).trimmed();
-    const QString position = c.text(4).trimmed();
-    const QString company = c.text(1);
-    auto storeCondition = [&](const QString& column, QVariantList& binds) {
-        if (store.isEmpty() || store == kRoot)
-            return QString();
-        binds << store << store;
-        return QStringLiteral(" AND substr(%1, 1, length(?)) = ?").arg(column);
-    };
-    QVariantList lotBinds{ware};
-    QString lotCond = storeCondition(QStringLiteral("StockID"), lotBinds);
-    if (!position.isEmpty()) {
-        lotCond += QStringLiteral(" AND PositionID = ?");
-        lotBinds << position;
-    }
-    lotCond += companyCondition(QStringLiteral("CompanyID"), company, lotBinds);
-    const auto lot = db.rows(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0), COALESCE(SUM(ReferQuantity), 0), "
-                                            "COALESCE(SUM(SumTo), 0) FROM AAAAAEY WHERE WareID = ? AND StockType = 0")
-                                 + lotCond,
-                             lotBinds).first();
-
-    QVariantList draftBinds{ware};
-    QString draftCond = storeCondition(QStringLiteral("R.StockID"), draftBinds);
-    draftCond += companyCondition(QStringLiteral("B.CompanyID"), company, draftBinds);
-    double draft = 0;
-    for (const QVariantList& r : db.rows(QStringLiteral("SELECT B.BillType, SUM(R.Quantity) FROM AAAAAAR R JOIN AAAAABG B "
-                                                        "ON B.BillID = R.BillID WHERE B.Draft = 1 AND R.WareID = ?")
-                                             + draftCond + QStringLiteral(" GROUP BY B.BillType"),
-                                         draftBinds)) {
-        const int dir = billtypes::GetBillStockDirection(r.value(0).toInt());
-        if (dir == billtypes::DirIn)
-            draft += r.value(1).toDouble();
-        else if (dir == billtypes::DirOut)
-            draft -= r.value(1).toDouble();
-    }
-    QVariantList orderBinds;
-    const QString orderCond = storeCondition(QStringLiteral("R.StockID"), orderBinds);
-    const double jExist = openOrderQty(db, 111, ware, orderCond, orderBinds);
-    const double xExist = openOrderQty(db, 114, ware, orderCond, orderBinds);
-    c.session.prepare(db.packet(QStringLiteral("SELECT CAST(? AS REAL) AS Quantity, CAST(? AS REAL) AS ReferQuantity, "
-                                               "CAST(? AS REAL) AS SumTo, CAST(? AS REAL) AS DraftQuantity, "
-                                               "CAST(? AS REAL) AS JExistQuantity, CAST(? AS REAL) AS XExistQuantity"),
-                                {lot.value(0).toDouble(), lot.value(1).toDouble(), lot.value(2).toDouble(), draft, jExist, xExist}));
     c.setResult(0);
 }
 
@@ -584,37 +496,7 @@ void openWareCombo(MethodCall& c)
     c.setResult(rows > 0 ? 0 : -1);
 }
 
-// SetSameCostingMode (OperatorID, CompanyID, Mode, var Result): -1 lets each ware keep its own
-// costing method; 0-3 gives every ware that method. Refused (-1) for another value, or when a
-// ware with stock on hand uses another method: its lots were costed the other way.
-void setSameCostingMode(MethodCall& c)
-{
-    Db& db = c.session.db();
-    const qint64 mode = c.integer(2);
-    if (mode < -1 || mode > 3) {
-        c.setResult(-1);
-        return;
-    }
-    Transaction t(db);
-    if (mode >= 0) {
-        const bool conflict = db.scalar(QStringLiteral("SELECT 1 FROM AAAAAEY Y JOIN AAAAAFT W ON W.SelfID = Y.WareID "
-                                                       "WHERE Y.Quantity <> 0 AND W.CostingMode <> ? LIMIT 1"),
-                                        {mode})
-                                  .isValid();
-        if (conflict) {
-            c.setResult(-1);
-            return;
-        }
-        db.run(QStringLiteral("UPDATE AAAAAFT SET CostingMode = ? WHERE SelfID <> '00000'"), {mode});
-    }
-    db.run(QStringLiteral("INSERT INTO AAAAAFH (Name, Value, Description) VALUES ('SameCostingMode', ?, '是否使用同一成本算法') "
-                          "ON CONFLICT(Name) DO UPDATE SET Value = excluded.Value"),
-           {QString::number(mode)});
-    t.commit();
-    c.setResult(0);
-}
-
-// ---- records and balances ----------------------------------------------------------------------
+// ---- records ----------------------------------------------------------------------
 
 // OpenRecordPicture (OperatorID, CompanyID, Kind, SelfID, var Result): the whole record of a
 // kind with its stored picture (column Picture); a client also with its area's name.
@@ -640,202 +522,22 @@ void openRecordPicture(MethodCall& c)
     c.setResult(rows > 0 ? 0 : -1);
 }
 
-constexpr int kSaleTypes[] = {115, 121, 226};
-constexpr int kReceiptTypes[] = {171, 180, 229};
-constexpr int kReturnTypes[] = {116, 227};
-
-QString typeList(const int* begin, const int* end)
-{
-    QStringList l;
-    for (const int* p = begin; p != end; ++p)
-        l << QString::number(*p);
-    return l.join(QLatin1Char(','));
-}
-
-// GetClientReceivables ("00000", CompanyID, BillType, BillID, ClientID, var BillReceivable,
-// var BillBalance, var Before, var Total, var Expected, var LastBill, var LastPaid,
-// var LastReturned, var Result): the client's net receivable before this bill and with it, and
-// the previous sale of the client with what was received and returned since.
-void getClientReceivables(MethodCall& c)
-{
-    Db& db = c.session.db();
-    const QString client = c.text(4).trimmed();
-    const qint64 billId = c.integer(3);
-    const double billReceivable = c.real(5);
-    if (client.isEmpty()) {
-        c.setResult(-1);
-        return;
-    }
-    QVariantList binds{client};
-    const QString cond = companyCondition(QStringLiteral("CompanyID"), c.text(1), binds);
-    const double current = db.scalar(QStringLiteral("SELECT COALESCE(SUM(ReceiveSumTo - PayableSumTo), 0) FROM AAAAABW "
-                                                    "WHERE ClientID = ?") + cond, binds)
-                               .toDouble();
-    // A posted bill is already in the balance; a bill being entered is still to come.
-    const bool posted = billId > 0
-        && db.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE BillID = ? AND Draft = 2"), {billId}).isValid();
-    const double before = posted ? current - billReceivable : current;
-    const double total = before + billReceivable;
-
-    QVariantList lastBinds{client, billId > 0 ? billId : std::numeric_limits<qint64>::max()};
-    const auto last = db.rows(QStringLiteral("SELECT BillID, SumTo, Date FROM AAAAABG WHERE ClientID = ? AND Draft = 2 "
-                                             "AND BillID < ? AND COALESCE(Abolish, '') <> 'T' AND COALESCE(OldAbolish, '') <> 'T' "
-                                             "AND BillType IN (%1) ORDER BY Date DESC, BillID DESC LIMIT 1")
-                                  .arg(typeList(std::begin(kSaleTypes), std::end(kSaleTypes))),
-                              lastBinds);
-    double lastBill = 0, lastPaid = 0, lastReturned = 0;
-    if (!last.isEmpty()) {
-        lastBill = last.first().value(1).toDouble();
-        const QVariantList since{client, last.first().value(0), last.first().value(2)};
-        auto sumOf = [&](const int* b, const int* e) {
-            return db.scalar(QStringLiteral("SELECT COALESCE(SUM(ABS(SumTo)), 0) FROM AAAAABG WHERE ClientID = ? AND Draft = 2 "
-                                            "AND BillID <> ? AND Date >= ? AND COALESCE(Abolish, '') <> 'T' "
-                                            "AND COALESCE(OldAbolish, '') <> 'T' AND BillType IN (%1)")
-                                 .arg(typeList(b, e)),
-                             since)
-                .toDouble();
-        };
-        lastPaid = sumOf(std::begin(kReceiptTypes), std::end(kReceiptTypes));
-        lastReturned = sumOf(std::begin(kReturnTypes), std::end(kReturnTypes));
-    }
-    c.set(7, before);
-    c.set(8, total);
-    c.set(9, total);
-    c.set(10, lastBill);
-    c.set(11, lastPaid);
-    c.set(12, lastReturned);
-    c.setResult(0);
-}
-
-// ---- audit -------------------------------------------------------------------------------------
-
-// BillAuditInfo (OperatorID, CompanyID, Mode, BillType, BillID, var Out1 … Out6, var Result).
-// Mode 1: Out1 = the type's number of audit levels, Out2…Out6 the level names. 2: Out2…Out6 the
-// names of who audited levels 1-5. 3: clears level Out1 (-101 when another operator set it).
-// 4: sets level Out1 for the operator Out2 (-102 when not an auditor of that level).
-// 5: copies the marks of BillID to the bill Out1. A bill id below 0 names an order.
-void billAuditInfo(MethodCall& c)
-{
-    Db& db = c.session.db();
-    const int mode = int(c.integer(2));
-    const int billType = int(c.integer(3));
-    const qint64 rawId = c.integer(4);
-    const QString table = rawId < 0 ? QStringLiteral("AAAAABJ") : QStringLiteral("AAAAABG");
-    const qint64 billId = rawId < 0 ? -rawId : rawId;
-    auto marksOf = [&](qint64 id) {
-        return db.rows(QStringLiteral("SELECT AuditingMan1, AuditingMan2, AuditingMan3, AuditingMan4, AuditingMan5 FROM %1 "
-                                      "WHERE BillID = ?").arg(table),
-                       {id});
-    };
-    switch (mode) {
-    case 1: {
-        int levels = 0;
-        QStringList names(5);
-        if (hasColumn(db, QStringLiteral("AAAAABQ"), QStringLiteral("AuditLevels"))) {
-            levels = db.scalar(QStringLiteral("SELECT AuditLevels FROM AAAAABQ WHERE BillType = ?"), {billType}).toInt();
-            for (int i = 0; i < 5; ++i)
-                if (hasColumn(db, QStringLiteral("AAAAABQ"), QStringLiteral("AuditName%1").arg(i + 1)))
-                    names[i] = db.scalar(QStringLiteral("SELECT AuditName%1 FROM AAAAABQ WHERE BillType = ?").arg(i + 1), {billType})
-                                   .toString();
-        }
-        c.set(5, levels);
-        for (int i = 0; i < 5; ++i)
-            c.set(6 + i, names[i]);
-        c.setResult(0);
-        return;
-    }
-    case 2: {
-        const auto marks = marksOf(billId);
-        if (marks.isEmpty()) {
-            c.setResult(-1);
-            return;
-        }
-        for (int i = 0; i < 5; ++i) {
-            const QString who = marks.first().value(i).toString();
-            QString name;
-            if (!who.isEmpty()) {
-                const QVariant n = db.scalar(QStringLiteral("SELECT LongName FROM AAAAADG WHERE SelfID = ?"), {who});
-                name = n.isValid() && !n.toString().isEmpty() ? n.toString() : who;
-            }
-            c.set(6 + i, name);
-        }
-        c.setResult(0);
-        return;
-    }
-    case 3:
-    case 4: {
-        const int level = int(c.integer(5));
-        if (level < 1 || level > 5 || marksOf(billId).isEmpty()) {
-            c.setResult(-1);
-            return;
-        }
-        const QString col = QStringLiteral("AuditingMan%1").arg(level);
-        Transaction t(db);
-        if (mode == 3) {
-            const QString who = marksOf(billId).first().value(level - 1).toString();
-            const QString me = actingOperator(c);
-            if (!who.isEmpty() && who.compare(me, Qt::CaseInsensitive) != 0 && me != kRoot) {
-                c.setResult(-101);
-                return;
-            }
-            db.run(QStringLiteral("UPDATE %1 SET %2 = '' WHERE BillID = ?").arg(table, col), {billId});
-        } else {
-            const QString who = c.text(6).trimmed();
-            const bool allowed = who == kRoot
-                || db.scalar(QStringLiteral("SELECT 1 FROM AAAAAAL WHERE BillType = ? AND AuditLevel = ? AND PersonID = ?"),
-                             {billType, level, who}).isValid();
-            if (!allowed || who.isEmpty()) {
-                c.setResult(-102);
-                return;
-            }
-            db.run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE BillID = ?").arg(table, col), {who, billId});
-        }
-        t.commit();
-        c.setResult(0);
-        return;
-    }
-    case 5: {
-        const auto marks = marksOf(billId);
-        const qint64 target = std::llabs(c.integer(5));
-        if (marks.isEmpty() || marksOf(target).isEmpty()) {
-            c.setResult(-1);
-            return;
-        }
-        Transaction t(db);
-        QVariantList binds = marks.first();
-        binds << target;
-        db.run(QStringLiteral("UPDATE %1 SET AuditingMan1 = ?, AuditingMan2 = ?, AuditingMan3 = ?, AuditingMan4 = ?, "
-                              "AuditingMan5 = ? WHERE BillID = ?").arg(table),
-               binds);
-        t.commit();
-        c.setResult(0);
-        return;
-    }
-    default:
-        c.setResult(-1);
-    }
-}
-
 } // namespace
 
 void registerLookupMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg;
-    r.add(disp::BillAuditInfo, 12, f, billAuditInfo);
-    r.add(disp::GetBasicInfoText, 7, f, getBasicInfoText);
-    r.add(disp::FindBasicRecord, 8, f, findBasicRecord);
-    r.add(disp::GetTreeNames, 9, f, getTreeNames);
-    r.add(disp::OpenRecordPicture, 5, f, openRecordPicture);
-    r.add(disp::GetClientReceivables, 14, f, getClientReceivables);
-    r.add(disp::OpenBasicList, 4, f, openBasicList);
-    r.add(disp::FindWare, 7, f, findWare);
-    r.add(disp::FormatMultiUnitQty, 7, f, formatMultiUnitQty);
-    r.add(disp::OpenWareCombo, 4, f, openWareCombo);
-    r.add(disp::OpenWareUnits, 4, f, openWareUnits);
-    r.add(disp::GetWareUnits, 8, f, getWareUnits);
-    r.add(disp::OpenWareStockQty, 8, f, openWareStockQty);
-    r.add(disp::OpenClassTree, 5, f, openClassTree);
-    r.add(disp::SetSameCostingMode, 4, f, setSameCostingMode);
+    r.add(disp::GetBasicInfoText, f, getBasicInfoText);
+    r.add(disp::FindBasicRecord, f, findBasicRecord);
+    r.add(disp::GetTreeNames, f, getTreeNames);
+    r.add(disp::OpenRecordPicture, f, openRecordPicture);
+    r.add(disp::OpenBasicList, f, openBasicList);
+    r.add(disp::FindWare, f, findWare);
+    r.add(disp::FormatMultiUnitQty, f, formatMultiUnitQty);
+    r.add(disp::OpenWareCombo, f, openWareCombo);
+    r.add(disp::OpenWareUnits, f, openWareUnits);
+    r.add(disp::GetWareUnits, f, getWareUnits);
+    r.add(disp::OpenClassTree, f, openClassTree);
 }
 
 } // namespace tarvo

@@ -1,5 +1,8 @@
 #pragma once
 // Server methods by dispatch number and by name: what each takes and the function that runs it.
+// Each method family registers its own (see AllMethods); the argument count of each comes from
+// the dispatch list, the one place both sides read it from.
+#include "Dispatch.h"
 #include "Session.h"
 #include <QVariantList>
 #include <optional>
@@ -30,7 +33,12 @@ public:
     void set(int i, const QVariant& v) { args[i] = v; }
     // The last argument is the result code by convention.
     void setResult(int code) { args.last() = code; }
+    int result() const { return args.last().toInt(); }
 };
+
+// The operator a call acts for, whose restrictions apply: the session's verified operator, else
+// the operator argument (the first).
+QString actingOperator(const MethodCall& c);
 
 using MethodFn = void (*)(MethodCall&);
 
@@ -40,6 +48,10 @@ enum MethodFlag : unsigned {
     PreLoginRead = 4,  // before the password is verified, runs reading only what the login needs
     OperatorArg = 8,   // the first argument names the acting operator: it must be the session's
                        // own, or "00000" for a look-up, which then runs read-only
+    FailsAsResult = 16, // a database failure answers -2 with nothing to fetch, not a fault
+    Writes = 32 | FailsAsResult, // changes the session's account set: the call runs in one
+                       // transaction, kept when its result is >= 0 and undone when it is negative,
+                       // the method throws or the database fails
 };
 
 struct MethodInfo
@@ -55,22 +67,23 @@ class MethodRegistry
 {
 public:
     static MethodRegistry& instance();
-    void add(int disp, int argc, unsigned flags, MethodFn fn);   // name from the dispatch list
-    void addByName(const QString& name, int argc, unsigned flags, MethodFn fn);
+    // Registers a method of the dispatch list; its name and argument count come from the list.
+    void add(int disp, unsigned flags, MethodFn fn);
     const MethodInfo* find(int disp) const;
     const MethodInfo* find(const QString& name) const;
+    // Every registration in the order made, repeats included (for the registration test).
+    const QList<MethodInfo>& registrations() const { return m_added; }
 
 private:
     MethodRegistry();
     QHash<int, MethodInfo> m_byDisp;
     QHash<QString, MethodInfo> m_byName;
+    QList<MethodInfo> m_added;
 };
 
-// Registration of every method family (AllMethods.cpp calls each).
-void registerCoreMethods(MethodRegistry& r);
-void registerLookupMethods(MethodRegistry& r);
-void registerLoginMethods(MethodRegistry& r);
-void registerAccountSetMethods(MethodRegistry& r);
-void registerConfigMethods(MethodRegistry& r);
+// Runs a method the way its flags ask: a write inside one transaction on the session's account
+// set, a database failure of a write or of a FailsAsResult method as result -2. Other exceptions
+// pass to the caller (after a write's transaction is undone).
+void invoke(const MethodInfo& m, MethodCall& c);
 
 } // namespace tarvo

@@ -1,53 +1,13 @@
-// The methods every part of the client uses: SQL texts, settings, the edition and database
-// checks, the work log and logout.
-#include "Dispatch.h"
+// The account set's settings by name (some kept sealed) and the work log.
 #include "MerxSecret.h"
 #include "MethodRegistry.h"
 #include "Packet.h"
-#include "TSqlLayer.h"
-#include <QDateTime>
-#include <QDir>
+#include "args/MethodArgs.h"
 #include <QDebug>
+#include <QDir>
 
 namespace tarvo {
 namespace {
-
-tsql::Context contextOf(const Session& s)
-{
-    tsql::Context c;
-    c.operatorId = s.operatorId();
-    c.companyId = s.companyId();
-    c.readOnly = s.readOnly();
-    return c;
-}
-
-// Runs a client text and leaves its rows (or an empty packet) for the next fetch.
-int runText(MethodCall& c, const QString& text)
-{
-    const tsql::Outcome out = tsql::run(c.session.db().handle(), text, contextOf(c.session));
-    if (out.code == -2)
-        qWarning().noquote() << "SQL failed:" << out.error << "in:" << text.left(300);
-    c.session.prepare(out.hasRows ? out.packet : wire::emptyPacket());
-    return out.code;
-}
-
-// ExecSQL (SQLText, var Result)
-void execSQL(MethodCall& c)
-{
-    c.setResult(runText(c, c.text(0)));
-}
-
-// OpenBasicQuery (OperatorID, CompanyID, FromText, var Result): every column of the table text.
-void openBasicQuery(MethodCall& c)
-{
-    const QString from = c.text(2).trimmed();
-    if (from.isEmpty()) {
-        c.session.prepare(wire::emptyPacket());
-        c.setResult(-2);
-        return;
-    }
-    c.setResult(runText(c, QStringLiteral("SELECT * FROM ") + from));
-}
 
 // The settings the server keeps sealed: secrets every client of the account set reads back, so
 // a per-user key would not do. They are sealed under the server's own key file in its data
@@ -110,50 +70,22 @@ void setConfigValue(MethodCall& c)
     c.setResult(0);
 }
 
-// CheckServerEdition (EditionCode, var Code)
-void checkServerEdition(MethodCall& c)
-{
-    const bool ok = c.text(0).compare(c.session.config().edition, Qt::CaseInsensitive) == 0;
-    c.set(1, ok ? 0 : -1);
-}
-
-// CheckDatabase (DatabaseName, var Code, Text): "Master" is the server's own registry.
-void checkDatabase(MethodCall& c)
-{
-    const QString name = c.text(0).trimmed();
-    if (name.compare(QLatin1String("Master"), Qt::CaseInsensitive) == 0) {
-        c.set(1, 0);
-        return;
-    }
-    try {
-        if (name != c.session.database())
-            c.session.useDatabase(name);
-        c.set(1, 0);
-    } catch (const std::exception& e) {
-        qWarning().noquote() << "CheckDatabase" << name << ":" << e.what();
-        c.set(1, -1);
-    }
-}
-
-// Logout (ClientKey)
-void logout(MethodCall& c)
-{
-    c.session.setIdentity({}, {}, false);
-}
+namespace A = args::SaveWorkLog;
 
 // SaveWorkLog (OperatorID, CompanyID, Action, ComputerName, LocalIP, LoginDate, Module, Event,
 //              Detail, From, To, var Result)
 void saveWorkLog(MethodCall& c)
 {
     Db& db = c.session.db();
-    const QString action = c.text(2).trimmed().toUpper();
+    const QString action = c.text(A::Action).trimmed().toUpper();
     // What the log records as the acting operator is the session's, once it has one.
-    const QString op = c.session.verified() ? c.session.operatorId() : c.text(0);
-    const QString co = c.session.verified() ? c.session.companyId() : c.text(1);
+    const QString op = c.session.verified() ? c.session.operatorId() : c.text(A::OperatorID);
+    const QString co = c.session.verified() ? c.session.companyId() : c.text(A::CompanyID);
     if (action == QLatin1String("I")) {
         db.run(QStringLiteral("INSERT INTO tv_worklog (Operator, Company, ComputerName, ComputerIP, LoginDate, "
                               "ModuleName, ModuleEvent, WorkContent) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-               {op, co, c.text(3), c.text(4), c.text(5), c.text(6), c.text(7), c.text(8)});
+               {op, co, c.text(A::ComputerName), c.text(A::LocalIP), c.text(A::LoginDate), c.text(A::Module), c.text(A::Event),
+                c.text(A::Detail)});
         c.setResult(0);
     } else if (action == QLatin1String("Q")) {
         int rows = 0;
@@ -161,7 +93,7 @@ void saveWorkLog(MethodCall& c)
             QStringLiteral("SELECT Operator, Company, ComputerName, ComputerIP, LoginDate, DateTime, ModuleName, "
                            "ModuleEvent, WorkContent FROM tv_worklog WHERE substr(DateTime, 1, 10) BETWEEN ? AND ? "
                            "ORDER BY LogID"),
-            {c.text(9), c.text(10)}, &rows);
+            {c.text(A::From), c.text(A::To)}, &rows);
         c.session.prepare(p);
         c.setResult(rows > 0 ? 0 : -2);
     } else if (action == QLatin1String("D")) {
@@ -174,16 +106,15 @@ void saveWorkLog(MethodCall& c)
 
 } // namespace
 
-void registerCoreMethods(MethodRegistry& r)
+void registerConfigMethods(MethodRegistry& r);
+
+// The settings family: values by name, the numbered configuration items, the work log.
+void registerSettingsMethods(MethodRegistry& r)
 {
-    r.add(disp::ExecSQL, 2, NeedsDatabase | PreLoginRead, execSQL);
-    r.add(disp::OpenBasicQuery, 4, NeedsDatabase | OperatorArg, openBasicQuery);
-    r.add(disp::GetConfigValue, 2, NeedsDatabase, getConfigValue);
-    r.add(disp::SetConfigValue, 4, NeedsDatabase, setConfigValue);
-    r.add(disp::CheckServerEdition, 2, PreLogin, checkServerEdition);
-    r.add(disp::CheckDatabase, 3, PreLogin, checkDatabase);
-    r.add(disp::Logout, 1, PreLogin, logout);
-    r.add(disp::SaveWorkLog, 12, NeedsDatabase | OperatorArg, saveWorkLog);
+    registerConfigMethods(r);
+    r.add(disp::GetConfigValue, NeedsDatabase, getConfigValue);
+    r.add(disp::SetConfigValue, NeedsDatabase | Writes, setConfigValue);
+    r.add(disp::SaveWorkLog, NeedsDatabase | OperatorArg | Writes, saveWorkLog);
 }
 
 } // namespace tarvo

@@ -1,0 +1,35 @@
+#pragma once
+// The audit marks of bills and orders: up to five levels per bill type, each level marked with
+// the operator who audited it. A bill id below 0 names an order (its absolute value).
+#include "TarvoDb.h"
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tarvo::engine {
+
+struct AuditLevels
+{
+    int count = 0;        // levels the bill type is audited in
+    QStringList names;    // the names of levels 1-5 (always five, blank where unnamed)
+};
+
+// The audit levels of a bill type (none in an account set without them).
+AuditLevels auditLevels(Db& db, int billType);
+
+// The names of who audited levels 1-5 of a bill (an operator without a staff name: the id;
+// a level not audited: blank); nothing when there is no such bill.
+std::optional<QStringList> auditorNames(Db& db, qint64 billId);
+
+// Clears a level's mark, as `actingOperator`: 0 done; -1 no such level or bill; -101 the mark is
+// another operator's (only the administrator clears those).
+int clearAuditMark(Db& db, qint64 billId, int level, const QString& actingOperator);
+
+// Sets a level's mark for the operator `auditor`: 0 done; -1 no such level or bill; -102 not an
+// auditor of that level of the bill type (the administrator always is).
+int setAuditMark(Db& db, int billType, qint64 billId, int level, const QString& auditor);
+
+// Copies the marks of one bill to another: 0 done; -1 either bill missing.
+int copyAuditMarks(Db& db, qint64 fromBillId, qint64 toBillId);
+
+} // namespace tarvo::engine

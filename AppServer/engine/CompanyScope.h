@@ -1,0 +1,15 @@
+#pragma once
+// Which companies a figure covers: a company id covers itself and the companies under it.
+#include <QString>
+#include <QVariantList>
+
+namespace tarvo::engine {
+
+// The id of the root record of every tree (and of "all companies", and of the administrator).
+inline const QString kRoot = QStringLiteral("00000");
+
+// " AND <column> LIKE ?" for a company (its value appended to binds); nothing for blank or
+// "00000", which put no condition on the company.
+QString companyCondition(const QString& column, const QString& company, QVariantList& binds);
+
+} // namespace tarvo::engine

@@ -1,0 +1,62 @@
+#include "PartnerBalances.h"
+#include "CompanyScope.h"
+#include <QStringList>
+#include <iterator>
+#include <limits>
+
+namespace tarvo::engine {
+
+namespace {
+
+constexpr int kSaleTypes[] = {115, 121, 226};
+constexpr int kReceiptTypes[] = {171, 180, 229};
+constexpr int kReturnTypes[] = {116, 227};
+
+QString typeList(const int* begin, const int* end)
+{
+    QStringList l;
+    for (const int* p = begin; p != end; ++p)
+        l << QString::number(*p);
+    return l.join(QLatin1Char(','));
+}
+
+} // namespace
+
+ClientReceivables clientReceivables(Db& db, const QString& company, qint64 billId, const QString& client,
+                                    double billReceivable)
+{
+    QVariantList binds{client};
+    const QString cond = companyCondition(QStringLiteral("CompanyID"), company, binds);
+    const double current = db.scalar(QStringLiteral("SELECT COALESCE(SUM(ReceiveSumTo - PayableSumTo), 0) FROM AAAAABW "
+                                                    "WHERE ClientID = ?") + cond, binds)
+                               .toDouble();
+    const bool posted = billId > 0
+        && db.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE BillID = ? AND Draft = 2"), {billId}).isValid();
+    ClientReceivables r;
+    r.before = posted ? current - billReceivable : current;
+    r.total = r.before + billReceivable;
+
+    QVariantList lastBinds{client, billId > 0 ? billId : std::numeric_limits<qint64>::max()};
+    const auto last = db.rows(QStringLiteral("SELECT BillID, SumTo, Date FROM AAAAABG WHERE ClientID = ? AND Draft = 2 "
+                                             "AND BillID < ? AND COALESCE(Abolish, '') <> 'T' AND COALESCE(OldAbolish, '') <> 'T' "
+                                             "AND BillType IN (%1) ORDER BY Date DESC, BillID DESC LIMIT 1")
+                                  .arg(typeList(std::begin(kSaleTypes), std::end(kSaleTypes))),
+                              lastBinds);
+    if (!last.isEmpty()) {
+        r.lastBill = last.first().value(1).toDouble();
+        const QVariantList since{client, last.first().value(0), last.first().value(2)};
+        auto sumOf = [&](const int* b, const int* e) {
+            return db.scalar(QStringLiteral("SELECT COALESCE(SUM(ABS(SumTo)), 0) FROM AAAAABG WHERE ClientID = ? AND Draft = 2 "
+                                            "AND BillID <> ? AND Date >= ? AND COALESCE(Abolish, '') <> 'T' "
+                                            "AND COALESCE(OldAbolish, '') <> 'T' AND BillType IN (%1)")
+                                 .arg(typeList(b, e)),
+                             since)
+                .toDouble();
+        };
+        r.lastPaid = sumOf(std::begin(kReceiptTypes), std::end(kReceiptTypes));
+        r.lastReturned = sumOf(std::begin(kReturnTypes), std::end(kReturnTypes));
+    }
+    return r;
+}
+
+} // namespace tarvo::engine

@@ -1,0 +1,57 @@
+// The client's own SQL texts: any text through the T-SQL layer, and every column of a table text.
+#include "MethodRegistry.h"
+#include "Packet.h"
+#include "TSqlLayer.h"
+#include <QDebug>
+
+namespace tarvo {
+namespace {
+
+tsql::Context contextOf(const Session& s)
+{
+    tsql::Context c;
+    c.operatorId = s.operatorId();
+    c.companyId = s.companyId();
+    c.readOnly = s.readOnly();
+    return c;
+}
+
+// Runs a client text and leaves its rows (or an empty packet) for the next fetch.
+int runText(MethodCall& c, const QString& text)
+{
+    const tsql::Outcome out = tsql::run(c.session.db().handle(), text, contextOf(c.session));
+    if (out.code == -2)
+        qWarning().noquote() << "SQL failed:" << out.error << "in:" << text.left(300);
+    c.session.prepare(out.hasRows ? out.packet : wire::emptyPacket());
+    return out.code;
+}
+
+// ExecSQL (SQLText, var Result)
+void execSQL(MethodCall& c)
+{
+    c.setResult(runText(c, c.text(0)));
+}
+
+// OpenBasicQuery (OperatorID, CompanyID, FromText, var Result): every column of the table text.
+void openBasicQuery(MethodCall& c)
+{
+    const QString from = c.text(2).trimmed();
+    if (from.isEmpty()) {
+        c.session.prepare(wire::emptyPacket());
+        c.setResult(-2);
+        return;
+    }
+    c.setResult(runText(c, QStringLiteral("SELECT * FROM ") + from));
+}
+
+} // namespace
+
+void registerClientSqlMethods(MethodRegistry& r)
+{
+    // A text that writes is atomic by itself (the T-SQL layer runs a batch in a savepoint), and
+    // most texts only read: no transaction of the registry around them.
+    r.add(disp::ExecSQL, NeedsDatabase | PreLoginRead, execSQL);
+    r.add(disp::OpenBasicQuery, NeedsDatabase | OperatorArg, openBasicQuery);
+}
+
+} // namespace tarvo

@@ -1,0 +1,46 @@
+// The methods of stock: a ware's figures and the costing method (the engine's StockFigures).
+#include "MethodRegistry.h"
+#include "Packet.h"
+#include "StockFigures.h"
+#include "args/MethodArgs.h"
+
+namespace tarvo {
+namespace {
+
+namespace A = args::OpenWareStockQty;
+
+// OpenWareStockQty (OperatorID, CompanyID, WareID, StoreID, ExtraID, Mode, Kind, var Result):
+// one row: Quantity, ReferQuantity and SumTo in stock (StoreID a store or a class of stores,
+// blank or "00000" all; ExtraID a storage position), DraftQuantity (what unposted drafts would
+// move, signed by their direction), JExistQuantity and XExistQuantity (open purchase and sale
+// orders).
+void openWareStockQty(MethodCall& c)
+{
+    Db& db = c.session.db();
+    const engine::WareStockFigures f = engine::wareStockFigures(db, c.text(A::CompanyID), c.text(A::WareID).trimmed(),
+                                                                c.text(A::StoreID).trimmed(), c.text(A::ExtraID).trimmed());
+    c.session.prepare(db.packet(QStringLiteral("SELECT CAST(? AS REAL) AS Quantity, CAST(? AS REAL) AS ReferQuantity, "
+                                               "CAST(? AS REAL) AS SumTo, CAST(? AS REAL) AS DraftQuantity, "
+                                               "CAST(? AS REAL) AS JExistQuantity, CAST(? AS REAL) AS XExistQuantity"),
+                                {f.quantity, f.referQuantity, f.sumTo, f.draftQuantity, f.jExistQuantity, f.xExistQuantity}));
+    c.setResult(0);
+}
+
+// SetSameCostingMode (OperatorID, CompanyID, Mode, var Result): -1 lets each ware keep its own
+// costing method; 0-3 gives every ware that method. Refused (-1) for another value, or when a
+// ware with stock on hand uses another method.
+void setSameCostingMode(MethodCall& c)
+{
+    c.setResult(engine::setSameCostingMode(c.session.db(), c.integer(2)));
+}
+
+} // namespace
+
+void registerStockMethods(MethodRegistry& r)
+{
+    const unsigned f = NeedsDatabase | OperatorArg;
+    r.add(disp::OpenWareStockQty, f, openWareStockQty);
+    r.add(disp::SetSameCostingMode, f | Writes, setSameCostingMode);
+}
+
+} // namespace tarvo

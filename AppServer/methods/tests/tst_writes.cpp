@@ -1,0 +1,138 @@
+// A write that fails part way leaves the account set as it was: for every method that writes
+// (flagged Writes; the registry runs it in one transaction) and for a batch of client SQL, the
+// database layer's fault hook fails step 1, 2, … of a real call through the server until the call
+// succeeds. After each failure the answer is -2 and the account set's file is byte for byte the
+// same (after a checkpoint), its rows too; the successful call then really changed it.
+#include "AccountSets.h"
+#include "AllMethods.h"
+#include "MethodRegistry.h"
+#include "RawClient.h"
+#include "TSqlLayer.h"
+#include "TarvoDb.h"
+#include "TestServer.h"
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using testkit::RawClient;
+
+namespace {
+
+const QString kAdmin = QStringLiteral("00000");
+
+struct Case
+{
+    const char* what;
+    int disp;
+    const char* setup;     // SQLite SQL run on the account set before the case
+    QVariantList args;
+};
+
+QVariantList configItems()
+{
+    QVariantList a{kAdmin, kAdmin, QString(), QStringLiteral("USEROPTION2")};
+    for (int i = 0; i < 30; ++i)
+        a << 1;
+    a << -9;
+    return a;
+}
+
+class WritesTest : public ::testing::Test
+{
+protected:
+    QString path() { return tarvo::accountsets::filePath(server.config(), server.accountSet()); }
+
+    // The file's bytes once the write-ahead log is folded in, and a digest of every row of every
+    // table.
+    QPair<QByteArray, QByteArray> snapshot()
+    {
+        tarvo::Db db;
+        db.open(path(), false);
+        tsql::installFunctions(db.handle());
+        db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        QCryptographicHash rows(QCryptographicHash::Sha256);
+        for (const QVariantList& t : db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+            rows.addData(t.first().toString().toUtf8());
+            for (const QVariantList& r : db.rows(QStringLiteral("SELECT * FROM [%1]").arg(t.first().toString())))
+                for (const QVariant& v : r)
+                    rows.addData((v.toString() + QLatin1Char('\x1f')).toUtf8());
+        }
+        db.close();
+        QFile f(path());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return {f.readAll(), rows.result()};
+    }
+
+    testkit::TestServer server;
+};
+
+} // namespace
+
+TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
+{
+    const Case cases[] = {
+        {"SetConfigValue", disp::SetConfigValue, "", {QStringLiteral("TestSetting"), QStringLiteral("on"), QStringLiteral("a test"), -9}},
+        {"SaveWorkLog", disp::SaveWorkLog, "",
+         {kAdmin, kAdmin, QStringLiteral("I"), QStringLiteral("PC"), QStringLiteral("127.0.0.1"), QStringLiteral("2024-03-01 08:00:00"),
+          QStringLiteral("bills"), QStringLiteral("save"), QStringLiteral("a sale"), QString(), QString(), -9}},
+        {"SaveSysConfigItems", disp::SaveSysConfigItems, "UPDATE AAAAAFQ SET STATS = 0", configItems()},
+        {"UserRightOperation", disp::UserRightOperation,
+         "INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00009', '00000', 'new user')",
+         {kAdmin, kAdmin, 1, QStringLiteral("00009"), QString(), QString(), -9}},
+        {"SetSameCostingMode", disp::SetSameCostingMode,
+         "INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode) VALUES ('W1', '00000', 'a', 0), ('W2', '00000', 'b', 1)",
+         {kAdmin, kAdmin, 2, -9}},
+        {"BillAuditInfo", disp::BillAuditInfo,
+         "INSERT INTO AAAAABG (BillID, BillType, Draft) VALUES (8, 112, 1);"
+         "INSERT INTO AAAAAAL (BillType, AuditLevel, PersonID) VALUES (112, 1, '00007')",
+         {kAdmin, kAdmin, 4, 112, 8, 1, QStringLiteral("00007"), QString(), QString(), QString(), QString(), -9}},
+        // Client SQL is no registry write: a batch is atomic in the T-SQL layer's own savepoint.
+        {"ExecSQL batch", disp::ExecSQL, "",
+         {QStringLiteral("UPDATE AAAAAFH SET Value = 'x' WHERE Name = 'TestSetting'\n"
+                         "INSERT INTO AAAAAFH (Name, Value) VALUES ('TestBatch', 'y')"),
+          -9}},
+    };
+
+    // Every method flagged Writes has its case here.
+    tarvo::registerAllMethods();
+    QSet<int> writes, covered;
+    for (const tarvo::MethodInfo& m : tarvo::MethodRegistry::instance().registrations())
+        if ((m.flags & tarvo::Writes) == tarvo::Writes)
+            writes.insert(m.disp);
+    for (const Case& k : cases)
+        if (k.disp != disp::ExecSQL)
+            covered.insert(k.disp);
+    EXPECT_EQ(writes, covered);
+
+    RawClient c(server.port());
+    c.openSet(server.accountSet());
+    for (const Case& k : cases) {
+        if (*k.setup)
+            server.sql(QString::fromUtf8(k.setup));
+        bool succeeded = false;
+        int failures = 0;
+        for (int step = 1; step <= 500 && !succeeded; ++step) {
+            const auto before = snapshot();
+            tarvo::faulthook::arm(step);
+            const wire::Message m = c.call(k.disp, k.args);
+            const bool fired = tarvo::faulthook::fired();
+            tarvo::faulthook::disarm();
+            ASSERT_EQ(m.kind, wire::Kind::Answer) << k.what << " step " << step;
+            const int result = m.answer.args.last().toInt();
+            const auto after = snapshot();
+            if (!fired) {
+                EXPECT_EQ(result, 0) << k.what;
+                EXPECT_NE(after.second, before.second) << k.what << ": the call changed nothing";
+                succeeded = true;
+                break;
+            }
+            ++failures;
+            EXPECT_EQ(result, -2) << k.what << " step " << step;
+            EXPECT_TRUE(after.first == before.first) << k.what << ": file changed after a failure at step " << step;
+            EXPECT_EQ(after.second, before.second) << k.what << ": rows changed after a failure at step " << step;
+        }
+        EXPECT_TRUE(succeeded) << k.what;
+        EXPECT_GE(failures, 2) << k.what;   // at least its start and a write failed
+    }
+}
