@@ -3,10 +3,21 @@
 #include "Credentials.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
+#include "TarvoServer.h"
 #include <QThread>
 #include <stdexcept>
 
 namespace testkit {
+namespace {
+
+// The account set's file as the server opens it: its collations and functions installed.
+void openSet(const tarvo::ServerConfig& cfg, const QString& set, tarvo::Db& db)
+{
+    db.open(tarvo::accountsets::filePath(cfg, set), false);
+    tsql::installFunctions(db.handle());
+}
+
+} // namespace
 
 TestServer::TestServer(const QString& accountSet) : m_accountSet(accountSet)
 {
@@ -17,6 +28,8 @@ TestServer::TestServer(const QString& accountSet) : m_accountSet(accountSet)
 }
 
 TestServer::~TestServer() { stop(); }
+
+QString TestServer::databaseFile() const { return tarvo::accountsets::filePath(m_cfg, m_accountSet); }
 
 void TestServer::stop()
 {
@@ -56,17 +69,29 @@ void TestServer::setAdminCredential(const QString& user, const QString& password
 void TestServer::sql(const QString& text) const
 {
     tarvo::Db db;
-    db.open(tarvo::accountsets::filePath(m_cfg, m_accountSet), false);
-    tsql::installFunctions(db.handle());
+    openSet(m_cfg, m_accountSet, db);
     db.exec(text);
 }
 
-QVariant TestServer::scalar(const QString& text) const
+QVariant TestServer::scalar(const QString& text, const QVariantList& binds) const
 {
     tarvo::Db db;
-    db.open(tarvo::accountsets::filePath(m_cfg, m_accountSet), false);
-    tsql::installFunctions(db.handle());
-    return db.scalar(text);
+    openSet(m_cfg, m_accountSet, db);
+    return db.scalar(text, binds);
+}
+
+void TestServer::masterSql(const QString& text) const
+{
+    tarvo::Db master;
+    tarvo::accountsets::openMaster(m_cfg, master);
+    master.exec(text);
+}
+
+QVariant TestServer::masterScalar(const QString& text, const QVariantList& binds) const
+{
+    tarvo::Db master;
+    tarvo::accountsets::openMaster(m_cfg, master);
+    return master.scalar(text, binds);
 }
 
 } // namespace testkit

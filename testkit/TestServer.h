@@ -3,9 +3,15 @@
 // Sessions must log in as the server requires: after CheckServerEdition and CheckDatabase,
 // VerifyPassword ("00000", "", var Token, var Result) logs in as the administrator, whose
 // password is empty in a new account set. serveWithoutLogin() serves sessions without one.
-#include "TarvoServer.h"
+//
+// Tests reach the server's tables through sql() and scalar() here, never by opening its files
+// with the server's own classes: the client's tests see only this header and ServerConfig.
+#include "ServerConfig.h"
 #include <QTemporaryDir>
+#include <QVariant>
 #include <memory>
+
+namespace tarvo { class TarvoServer; }
 
 namespace testkit {
 
@@ -19,6 +25,9 @@ public:
     QString accountSet() const { return m_accountSet; }
     QString dataDir() const { return m_dir.path(); }
     tarvo::ServerConfig& config() { return m_cfg; }
+    const tarvo::ServerConfig& config() const { return m_cfg; }
+    // The account set's database file (for a benchmark's direct SQLite baseline).
+    QString databaseFile() const;
 
     // Stops the server (connections drop); start() brings it back on the same port.
     void stop();
@@ -28,9 +37,13 @@ public:
     // The administrator credential that creating and deleting account sets asks for
     // (the server has none until one is set).
     void setAdminCredential(const QString& user, const QString& password);
-    // Runs SQLite SQL directly on the account set's file, bypassing the server (fixtures, checks).
+    // Runs SQLite SQL directly on the account set's file, bypassing the server (fixtures, checks),
+    // with the server's collations and functions; values bind to ? in order.
     void sql(const QString& text) const;
-    QVariant scalar(const QString& text) const;
+    QVariant scalar(const QString& text, const QVariantList& binds = {}) const;
+    // The same on the server's registry of account sets (Master.db).
+    void masterSql(const QString& text) const;
+    QVariant masterScalar(const QString& text, const QVariantList& binds = {}) const;
 
 private:
     QTemporaryDir m_dir;

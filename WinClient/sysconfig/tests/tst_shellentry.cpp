@@ -1,6 +1,6 @@
 // The main window's system-configuration command: the entry opens the dialog as an MDI child of
 // the main window, offline its OK button is disabled, and a save has the menus rebuilt.
-#include "../../forms/tests/helper_client.h"
+#include "ClientLogin.h"
 #include "MainWindow.h"
 #include "TempHome.h"
 #include "uBarModel.h"
@@ -25,7 +25,7 @@ TEST(SystemConfigEntry, MenuOpensTheDialogAsMdiChild)
     testkit::TempHome home;
     SetExeDir(home.path());
     testkit::TestServer server;
-    ASSERT_TRUE(formstest::ConnectClient(server));
+    ASSERT_TRUE(testkit::connectClient(server));
     seam::scriptModal(true);
     server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 1 WHERE \"Order\" = 17"));
     LoadSystemConfig();
@@ -72,7 +72,7 @@ TEST(SystemConfigEntry, MenuOpensTheDialogAsMdiChild)
         LoginAborted = true;
     }
     seam::scriptModal(false);
-    formstest::DisconnectClient();
+    testkit::disconnectClient();
     SetExeDir(QString());
 }
 
