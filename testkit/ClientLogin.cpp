@@ -8,7 +8,7 @@ namespace testkit {
 
 void aimClientAt(const TestServer& server)
 {
-    EditionCode = server.config().edition;
+    EditionCode = server.edition();
     ServerHost = QStringLiteral("127.0.0.1");
     ServerPort = server.port();
     LoginDBName = server.accountSet();
@@ -32,7 +32,7 @@ bool logInClient(TDataModule1& dm, const TestServer& server, const ClientLogin& 
     dm.OperatorID = as.person;
     dm.OperatorName = as.name;
     dm.CompanyID = as.company;
-    if (!server.config().requireLogin)
+    if (!server.requiresLogin())
         return true;
     if (!as.resumable)
         return verifyOperator(dm, as.person, as.password);

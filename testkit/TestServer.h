@@ -5,13 +5,16 @@
 // password is empty in a new account set. serveWithoutLogin() serves sessions without one.
 //
 // Tests reach the server's tables through sql() and scalar() here, never by opening its files
-// with the server's own classes: the client's tests see only this header and ServerConfig.
-#include "ServerConfig.h"
+// with the server's own classes. This header names no server header: a client test that uses
+// it (through testkit_client) builds without the server's include folders.
 #include <QTemporaryDir>
 #include <QVariant>
 #include <memory>
 
-namespace tarvo { class TarvoServer; }
+namespace tarvo {
+class TarvoServer;
+struct ServerConfig;
+} // namespace tarvo
 
 namespace testkit {
 
@@ -24,8 +27,13 @@ public:
     quint16 port() const { return m_port; }
     QString accountSet() const { return m_accountSet; }
     QString dataDir() const { return m_dir.path(); }
-    tarvo::ServerConfig& config() { return m_cfg; }
-    const tarvo::ServerConfig& config() const { return m_cfg; }
+    // How the server is set up (for the server's own tests; a change counts from the next start).
+    tarvo::ServerConfig& config() { return *m_cfg; }
+    const tarvo::ServerConfig& config() const { return *m_cfg; }
+    QString edition() const;
+    bool requiresLogin() const;
+    // The account set the mobile app uses, from the next start.
+    void setMobileAccountSet(const QString& name);
     // The account set's database file (for a benchmark's direct SQLite baseline).
     QString databaseFile() const;
 
@@ -47,7 +55,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    tarvo::ServerConfig m_cfg;
+    std::unique_ptr<tarvo::ServerConfig> m_cfg;
     std::unique_ptr<tarvo::TarvoServer> m_server;
     QString m_accountSet;
     quint16 m_port = 0;

@@ -83,7 +83,7 @@ TEST_F(Login, HiddenAccountSetsOnlyByTheirShortcut)
 
 TEST_F(Login, AccountSetNamedByTheServer)
 {
-    server.config().mobileAccountSet = server.accountSet();
+    server.setMobileAccountSet(server.accountSet());
     server.stop();
     ASSERT_TRUE(server.start());
     TfrmLogin f;
