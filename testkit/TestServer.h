@@ -4,9 +4,9 @@
 // VerifyPassword ("00000", "", var Token, var Result) logs in as the administrator, whose
 // password is empty in a new account set. serveWithoutLogin() serves sessions without one.
 //
-// Tests reach the server's tables through sql() and scalar() here, never by opening its files
-// with the server's own classes. This header names no server header: a client test that uses
-// it (through testkit_client) builds without the server's include folders.
+// Client tests reach the server's tables and registry through sql(), scalar(), masterSql() and
+// masterScalar() here. This header names no server header, so a client test (linked with
+// testkit_client) builds without the server's include folders.
 #include <QTemporaryDir>
 #include <QVariant>
 #include <memory>
