@@ -2,10 +2,10 @@
 // never shown): the root level, every ware of the tree in the stock layout, a pinyin-prefix
 // quick search, and a direct look-up by barcode; beside each the same SELECT stepped directly
 // in SQLite in the same run, and the ratio. Also the grid fill alone for the 100,000 rows.
-#include "../WinClient/forms/tests/helper_client.h"
-#include "AccountSets.h"
+#include "BenchTiming.h"
 #include "ClientDataSet.h"
-#include "PickerFixture.h"
+#include "ClientLogin.h"
+#include "MasterDataFixture.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include "TempHome.h"
@@ -20,9 +20,8 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
-#include <sqlite3.h>
 
-using testkit::bestMs;
+using bench::bestMs;
 
 int main(int argc, char** argv)
 {
@@ -32,17 +31,17 @@ int main(int argc, char** argv)
     SetExeDir(home.path());
     testkit::TestServer server;
     constexpr int kWares = 100000;
-    const testkit::PickerFixture fx = testkit::buildWareTree(server, kWares);
-    if (!formstest::ConnectClient(server)) {
+    const testkit::MasterDataFixture fx = testkit::buildMasterDataFixture(server, kWares);
+    if (!testkit::connectClient(server)) {
         std::fprintf(stderr, "cannot log in to the test server\n");
         return 1;
     }
 
     tarvo::Db direct;
-    direct.open(tarvo::accountsets::filePath(server.config(), server.accountSet()), false);
+    direct.open(server.databaseFile(), false);
     tsql::installFunctions(direct.handle());
     qint64 sink = 0;
-    auto step = [&](const QString& sql, const QStringList& binds) { return testkit::stepEveryCell(direct.handle(), sql, binds, &sink); };
+    auto step = [&](const QString& sql, const QStringList& binds) { return bench::stepEveryCell(direct.handle(), sql, binds, &sink); };
 
     // A picker form set up as SelectBasic sets it up.
     auto newForm = [&](QChar kind, bool stock) {
@@ -149,7 +148,7 @@ int main(int argc, char** argv)
                     "grid fill, whole pass", rows, passMs, readMs, passMs / std::max(readMs, 1e-3));
     }
     benchmark::DoNotOptimize(sink);
-    formstest::DisconnectClient();
+    testkit::disconnectClient();
     SetExeDir(QString());
     return 0;
 }

@@ -2,21 +2,20 @@
 // classes beside the same SELECT stepped directly in SQLite in the same run: the root level,
 // a class of wares, a pinyin-prefix quick search and a direct look-up by barcode. Also the time
 // the fixture takes to write the wares.
-#include "AccountSets.h"
+#include "BenchTiming.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
-#include "PickerFixture.h"
+#include "MasterDataFixture.h"
+#include "ServerLink.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include "TestServer.h"
-#include "uAppServer.h"
 #include <QCoreApplication>
 #include <chrono>
 #include <cstdio>
-#include <sqlite3.h>
 
 using Clock = std::chrono::steady_clock;
-using testkit::bestMs;
+using bench::bestMs;
 
 int main(int argc, char** argv)
 {
@@ -26,7 +25,7 @@ int main(int argc, char** argv)
 
     constexpr int kWares = 100000;
     const auto t0 = Clock::now();
-    const testkit::PickerFixture fx = testkit::buildWareTree(server, kWares);
+    const testkit::MasterDataFixture fx = testkit::buildMasterDataFixture(server, kWares);
     const double buildMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     if (app.arguments().contains(QStringLiteral("--fixture-only"))) {
         std::printf("fixture: %d wares written in %.0f ms (aim < 2000)\n", kWares, buildMs);
@@ -34,17 +33,14 @@ int main(int argc, char** argv)
     }
 
     tarvo::Db direct;
-    direct.open(tarvo::accountsets::filePath(server.config(), server.accountSet()), false);
+    direct.open(server.databaseFile(), false);
     tsql::installFunctions(direct.handle());
     qint64 sink = 0;
-    auto step = [&](const QString& sql, const QStringList& binds) { return testkit::stepEveryCell(direct.handle(), sql, binds, &sink); };
+    auto step = [&](const QString& sql, const QStringList& binds) { return bench::stepEveryCell(direct.handle(), sql, binds, &sink); };
 
-    TSocketConnection conn;
-    conn.Host = QStringLiteral("127.0.0.1");
-    conn.Port = server.port();
-    conn.Open();
-    TAppServerIntf intf;
-    intf.Connection = &conn;
+    bench::ServerLink link(server.port());
+    TSocketConnection& conn = link.conn;
+    TAppServerIntf& intf = link.intf;
     int code = -1;
     intf.Invoke(disp::CheckDatabase, server.accountSet(), Var(code), QString());
     TClientDataSet ds;

@@ -1,29 +1,16 @@
 // T-SQL layer costs, each beside its raw baseline in the same run: translating a 2 KB statement
 // (first time and repeated), and a typical SELECT through tsql::run against the same statement
 // written for SQLite, prepared, encoded into a packet and finalized directly.
+#include "BenchTiming.h"
 #include "TSqlLayer.h"
 #include "TSqlTranslator.h"
 #include "TarvoDb.h"
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <chrono>
 #include <cstdio>
 #include <sqlite3.h>
 
-using Clock = std::chrono::steady_clock;
-
-template<class F>
-static double bestOf(int reps, int inner, F&& f)
-{
-    double best = 1e18;
-    for (int r = 0; r < reps; ++r) {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < inner; ++i)
-            f(r * inner + i);
-        best = std::min(best, std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / inner);
-    }
-    return best;
-}
+using bench::bestUsPerCall;
 
 // About 2 KB of the client's dialect: joins, ISNULL, CONVERT, CASE, string +, TOP, sub-selects.
 static QString bigStatement(int n)
@@ -87,20 +74,20 @@ int main(int argc, char** argv)
     std::vector<QString> texts;
     for (int i = 0; i < 3000; ++i)
         texts.push_back(bigStatement(i));
-    const double tokenCopy = bestOf(3, 1000, [&](int i) {   // the raw baseline: one pass over the text
+    const double tokenCopy = bestUsPerCall(3, 1000, [&](int i) {   // the raw baseline: one pass over the text
         volatile int n = 0;
         for (QChar ch : texts[size_t(i % 3000)])
             n += ch.unicode() == '\'';
     });
-    const double firstUs = bestOf(3, 1000, [&](int i) { tsql::translateProgram(texts[size_t(i)], nullptr); });
+    const double firstUs = bestUsPerCall(3, 1000, [&](int i) { tsql::translateProgram(texts[size_t(i)], nullptr); });
     tsql::clearTranslationCache();
-    const double aloneUs = bestOf(3, 1000, [&](int) {   // one text, forgotten each time: no cache growth
+    const double aloneUs = bestUsPerCall(3, 1000, [&](int) {   // one text, forgotten each time: no cache growth
         tsql::clearTranslationCache();
         tsql::translateProgram(texts[0], nullptr);
     });
     tsql::translateProgram(texts[0], nullptr);
     tsql::translateProgram(texts[0], nullptr);
-    const double cachedUs = bestOf(5, 2000, [&](int) { tsql::translateProgram(texts[0], nullptr); });
+    const double cachedUs = bestUsPerCall(5, 2000, [&](int) { tsql::translateProgram(texts[0], nullptr); });
     std::printf("translate %d-char statement: new texts %8.2f us, one text re-translated %8.2f us (aim < 50), cached %6.2f us;"
                 " one scan of the text %6.2f us, ratio %.1f\n",
                 int(texts[0].size()), firstUs, aloneUs, cachedUs, tokenCopy, aloneUs / tokenCopy);
@@ -116,11 +103,11 @@ int main(int argc, char** argv)
         "INNER JOIN AAAAABB D ON D.BillID = M.BillID WHERE M.BillID = 1234 AND M.Draft = 2 ORDER BY D.BillDetailID");
     tsql::Context ctx;
     int rowsLayer = 0, rowsDirect = 0;
-    const double layerUs = bestOf(7, 2000, [&](int) {
+    const double layerUs = bestUsPerCall(7, 2000, [&](int) {
         const tsql::Outcome o = tsql::run(db.handle(), tsqlText, ctx);
         rowsLayer = o.rowCount;
     });
-    const double directUs = bestOf(7, 2000, [&](int) {
+    const double directUs = bestUsPerCall(7, 2000, [&](int) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db.handle(), direct.constData(), int(direct.size()), &st, nullptr);
         const QByteArray p = tarvo::encodeRows(st, &rowsDirect);
@@ -137,8 +124,8 @@ int main(int argc, char** argv)
         d.replace("1234", QByteArray::number(b));
         directTexts.push_back(d);
     }
-    const double layerNewUs = bestOf(1, 2000, [&](int i) { tsql::run(db.handle(), layerTexts[size_t(i % 2000)], ctx); });
-    const double directNewUs = bestOf(1, 2000, [&](int i) {
+    const double layerNewUs = bestUsPerCall(1, 2000, [&](int i) { tsql::run(db.handle(), layerTexts[size_t(i % 2000)], ctx); });
+    const double directNewUs = bestUsPerCall(1, 2000, [&](int i) {
         sqlite3_stmt* st = nullptr;
         const QByteArray& d = directTexts[size_t(i % 2000)];
         sqlite3_prepare_v2(db.handle(), d.constData(), int(d.size()), &st, nullptr);

@@ -1,33 +1,19 @@
 // Call and fetch costs between Merxdesk and TarvoServer, each beside its raw baseline in the
 // same run: a trivial call against a bare loopback echo of the same frame, and fetching
 // 100,000 rows x 10 columns into a client dataset against stepping the same SELECT in SQLite.
+#include "BenchTiming.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
+#include "ServerLink.h"
 #include "Socket.h"
 #include "TarvoDb.h"
-#include "AccountSets.h"
 #include "TestServer.h"
 #include "Wire.h"
-#include "uAppServer.h"
 #include <QCoreApplication>
-#include <chrono>
 #include <cstdio>
-#include <sqlite3.h>
 #include <thread>
 
-using Clock = std::chrono::steady_clock;
-
-template<class F>
-static double bestOf(int reps, F&& f)
-{
-    double best = 1e18;
-    for (int i = 0; i < reps; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-    }
-    return best;
-}
+using bench::bestUs;
 
 int main(int argc, char** argv)
 {
@@ -53,7 +39,7 @@ int main(int argc, char** argv)
     probe.args = {QStringLiteral("MV"), 0};
     const QByteArray frame = wire::encode(probe);
     const int calls = 20000;
-    const double echoUs = bestOf(3, [&] {
+    const double echoUs = bestUs(3, [&] {
         QByteArray b;
         for (int i = 0; i < calls; ++i) {
             echoClient.sendFrame(frame);
@@ -61,13 +47,10 @@ int main(int argc, char** argv)
         }
     }) / calls;
 
-    TSocketConnection conn;
-    conn.Host = QStringLiteral("127.0.0.1");
-    conn.Port = server.port();
-    conn.Open();
-    TAppServerIntf intf;
-    intf.Connection = &conn;
-    const double callUs = bestOf(3, [&] {
+    bench::ServerLink link(server.port());
+    TSocketConnection& conn = link.conn;
+    TAppServerIntf& intf = link.intf;
+    const double callUs = bestUs(3, [&] {
         for (int i = 0; i < calls; ++i) {
             int code = -1;
             intf.Invoke(disp::CheckServerEdition, QStringLiteral("MV"), Var(code));
@@ -87,23 +70,16 @@ int main(int argc, char** argv)
     const QString select = QStringLiteral("SELECT SelfID, CodeName, LongName, Standard, Unit, Price, Qty, Amount, NodeSum, Memo FROM Big");
 
     tarvo::Db direct;
-    direct.open(tarvo::accountsets::filePath(server.config(), server.accountSet()), false);
+    direct.open(server.databaseFile(), false);
     qint64 sink = 0;
-    const double directMs = bestOf(5, [&] {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(direct.handle(), select.toUtf8().constData(), -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < 10; ++c)
-                sink += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c) : sqlite3_column_int64(st, c);
-        sqlite3_finalize(st);
-    }) / 1000.0;
+    const double directMs = bestUs(5, [&] { bench::stepEveryCell(direct.handle(), select, {}, &sink); }) / 1000.0;
 
     int code = -1;
     intf.Invoke(disp::CheckDatabase, server.accountSet(), Var(code), QString());
     TClientDataSet ds;
     ds.RemoteServer = &conn;
     ds.ProviderName = QStringLiteral("QueryProvider");
-    const double fetchMs = bestOf(5, [&] {
+    const double fetchMs = bestUs(5, [&] {
         int r = -1;
         intf.Invoke(disp::ExecSQL, select, Var(r));
         ds.Close();
@@ -112,7 +88,7 @@ int main(int argc, char** argv)
     }) / 1000.0;
 
     // Where the fetch time goes: the server's share (query and encoding).
-    const double execMs = bestOf(3, [&] {
+    const double execMs = bestUs(3, [&] {
         int r = -1;
         intf.Invoke(disp::ExecSQL, select, Var(r));
     }) / 1000.0;

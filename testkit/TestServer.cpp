@@ -3,20 +3,39 @@
 #include "Credentials.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
+#include "TarvoServer.h"
 #include <QThread>
 #include <stdexcept>
 
 namespace testkit {
+namespace {
 
-TestServer::TestServer(const QString& accountSet) : m_accountSet(accountSet)
+// The account set's file as the server opens it: its collations and functions installed.
+void openSet(const tarvo::ServerConfig& cfg, const QString& set, tarvo::Db& db)
 {
-    m_cfg.dataDir = m_dir.path();
-    tarvo::accountsets::create(m_cfg, accountSet, QStringLiteral("测试账套"));
+    db.open(tarvo::accountsets::filePath(cfg, set), false);
+    tsql::installFunctions(db.handle());
+}
+
+} // namespace
+
+TestServer::TestServer(const QString& accountSet) : m_cfg(std::make_unique<tarvo::ServerConfig>()), m_accountSet(accountSet)
+{
+    m_cfg->dataDir = m_dir.path();
+    tarvo::accountsets::create(*m_cfg, accountSet, QStringLiteral("测试账套"));
     if (!start())
         throw std::runtime_error("test server did not start");
 }
 
 TestServer::~TestServer() { stop(); }
+
+QString TestServer::databaseFile() const { return tarvo::accountsets::filePath(*m_cfg, m_accountSet); }
+
+QString TestServer::edition() const { return m_cfg->edition; }
+
+bool TestServer::requiresLogin() const { return m_cfg->requireLogin; }
+
+void TestServer::setMobileAccountSet(const QString& name) { m_cfg->mobileAccountSet = name; }
 
 void TestServer::stop()
 {
@@ -27,7 +46,7 @@ void TestServer::stop()
 
 bool TestServer::start()
 {
-    m_server = std::make_unique<tarvo::TarvoServer>(m_cfg);
+    m_server = std::make_unique<tarvo::TarvoServer>(*m_cfg);
     QString err;
     // The same port again after a stop, so a client finds the server where it was.
     for (int attempt = 0; attempt < 50; ++attempt) {
@@ -44,29 +63,41 @@ bool TestServer::start()
 bool TestServer::serveWithoutLogin()
 {
     stop();
-    m_cfg.requireLogin = false;
+    m_cfg->requireLogin = false;
     return start();
 }
 
 void TestServer::setAdminCredential(const QString& user, const QString& password)
 {
-    tarvo::credentials::setAdmin(m_cfg, user, password);
+    tarvo::credentials::setAdmin(*m_cfg, user, password);
 }
 
 void TestServer::sql(const QString& text) const
 {
     tarvo::Db db;
-    db.open(tarvo::accountsets::filePath(m_cfg, m_accountSet), false);
-    tsql::installFunctions(db.handle());
+    openSet(*m_cfg, m_accountSet, db);
     db.exec(text);
 }
 
-QVariant TestServer::scalar(const QString& text) const
+QVariant TestServer::scalar(const QString& text, const QVariantList& binds) const
 {
     tarvo::Db db;
-    db.open(tarvo::accountsets::filePath(m_cfg, m_accountSet), false);
-    tsql::installFunctions(db.handle());
-    return db.scalar(text);
+    openSet(*m_cfg, m_accountSet, db);
+    return db.scalar(text, binds);
+}
+
+void TestServer::masterSql(const QString& text) const
+{
+    tarvo::Db master;
+    tarvo::accountsets::openMaster(*m_cfg, master);
+    master.exec(text);
+}
+
+QVariant TestServer::masterScalar(const QString& text, const QVariantList& binds) const
+{
+    tarvo::Db master;
+    tarvo::accountsets::openMaster(*m_cfg, master);
+    return master.scalar(text, binds);
 }
 
 } // namespace testkit

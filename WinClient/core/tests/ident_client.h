@@ -1,10 +1,9 @@
 #pragma once
 // A client session on a real TarvoServer for the identity and configuration tests: the data
 // module connected to the server's account set and logged in, the modal seam scripted.
+#include "ClientLogin.h"
 #include "Dispatch.h"
-#include "client_target.h"
 #include "RawClient.h"
-#include "TestServer.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
 #include "uSeams.h"
@@ -19,7 +18,7 @@ protected:
     void SetUp() override
     {
         InitBranding();
-        clienttest::aimAt(server);
+        testkit::aimClientAt(server);
         RunMode = QLatin1Char('z');
         seam::scriptModal(true);
         dm = std::make_unique<TDataModule1>();
@@ -44,13 +43,7 @@ protected:
     bool login(const QString& person = QStringLiteral("00000"), const QString& password = QString(),
                const QString& company = QStringLiteral("00000"))
     {
-        if (!dm->Connect(false))
-            return false;
-        dm->OperatorID = person;
-        dm->CompanyID = company;
-        QString token;
-        int result = -1;
-        return dm->TryCall(disp::VerifyPassword, person, password, Var(token), Var(result)) && result == 0;
+        return testkit::logInClient(*dm, server, {person, password, company, QString()});
     }
     // Runs a statement through the server's SQL layer as the logged-in client.
     int execSQL(const QString& sql)

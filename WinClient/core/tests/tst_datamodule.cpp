@@ -1,9 +1,8 @@
 // The data module against a real TarvoServer: calls and fetches by provider, the reconnect loop
 // with a server that is really stopped, offline mode, edition and database checks, logout, and
 // calls refused before sending for an argument count the dispatch list does not declare.
+#include "ClientLogin.h"
 #include "Dispatch.h"
-#include "client_target.h"
-#include "TestServer.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
 #include "uSeams.h"
@@ -20,8 +19,7 @@ protected:
                                   "INSERT INTO Ware VALUES ('00001','机油',12.5),('00002','轮胎',300),('00003','雨刷',20);"
                                   "CREATE TABLE Store (SelfID VARCHAR(25), LongName VARCHAR(60));"
                                   "INSERT INTO Store VALUES ('00001','总仓');"));
-        clienttest::aimAt(server);
-        SessionResumeToken.clear();
+        testkit::aimClientAt(server);
         dm = std::make_unique<TDataModule1>();
         seam::scriptModal(true);
     }
@@ -33,10 +31,9 @@ protected:
     // Connects and logs in as the administrator (empty password in a new account set).
     void connectAndLogin()
     {
-        ASSERT_TRUE(dm->Connect(false));
-        int result = -9;
-        ASSERT_TRUE(dm->VerifyLogin(QStringLiteral("00000"), QString(), result));
-        ASSERT_EQ(result, 0);
+        testkit::ClientLogin admin;
+        admin.resumable = true;
+        ASSERT_TRUE(testkit::logInClient(*dm, server, admin));
         ASSERT_FALSE(SessionResumeToken.isEmpty());
     }
     int execSQL(const QString& sql)

@@ -1,8 +1,6 @@
 // The server's named settings and the account set's registry row through a real TarvoServer:
 // names in any letter case, defaults, a failed call that leaves the caller's value, quoted texts
 // stored unchanged, Null columns, refused column names and the opening state.
-#include "AccountSets.h"
-#include "TarvoDb.h"
 #include "ident_client.h"
 #include "uServerConfig.h"
 #include <gtest/gtest.h>
@@ -14,9 +12,8 @@ class ServerConfigTest : public ClientSession
 protected:
     QVariant registry(const QString& column)
     {
-        tarvo::Db master;
-        tarvo::accountsets::openMaster(server.config(), master);
-        return master.scalar(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM TarvoDataBaseMV WHERE DBName = ?"), {server.accountSet()});
+        return server.masterScalar(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM TarvoDataBaseMV WHERE DBName = ?"),
+                                   {server.accountSet()});
     }
 };
 
@@ -105,11 +102,7 @@ TEST_F(ServerConfigTest, RegistryRowOfTheAccountSet)
 
 TEST_F(ServerConfigTest, NullRegistryColumnGivesTheDefault)
 {
-    {
-        tarvo::Db master;
-        tarvo::accountsets::openMaster(server.config(), master);
-        master.exec(QStringLiteral("ALTER TABLE TarvoDataBaseMV ADD COLUMN Remark TEXT"));
-    }
+    server.masterSql(QStringLiteral("ALTER TABLE TarvoDataBaseMV ADD COLUMN Remark TEXT"));
     ASSERT_TRUE(login());
     QVariant v;
     GetMasterDBValue(QStringLiteral("Remark"), QStringLiteral("默认"), v);

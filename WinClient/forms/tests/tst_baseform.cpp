@@ -2,7 +2,7 @@
 // layout in one or two rows, following later item changes), the formula builder against a
 // real server (including formulas that try to change the statement), and the help page and
 // progress window services.
-#include "helper_client.h"
+#include "ClientLogin.h"
 #include "TempHome.h"
 #include "uBaseForm.h"
 #include "uBaseEditForm.h"
@@ -206,11 +206,11 @@ protected:
     void SetUp() override
     {
         InstallFormServices();
-        ASSERT_TRUE(formstest::ConnectClient(server));
+        ASSERT_TRUE(testkit::connectClient(server));
     }
     void TearDown() override
     {
-        formstest::DisconnectClient();
+        testkit::disconnectClient();
         seam::scriptModal(false);
     }
     testkit::TestServer server;

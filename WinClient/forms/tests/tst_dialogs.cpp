@@ -2,7 +2,7 @@
 // one-date and date-range dialogs, the check list and their helpers. Each dialog is answered
 // once by real key presses and clicks on the offscreen window it opens, and once through the
 // modal seam; the date range reads the account set's settings from a real server.
-#include "helper_client.h"
+#include "ClientLogin.h"
 #include "uBaseQueryForm.h"
 #include "uDateLunar.h"
 #include "uFormsData.h"
@@ -102,7 +102,7 @@ TEST_F(Dialogs, FilterDialogPicksClearsAndChecksTheDepartmentRight)
         out = {{QStringLiteral("ID-") + r.Kind + QLatin1Char('-') + r.ContextID, QStringLiteral("名称") + r.Kind}};
         return true;
     };
-    formstest::OperatorRights rights;   // without the right to see every department
+    testkit::OperatorRights rights;   // without the right to see every department
 
     TfrmFilterSelectType f;
     f.Setup(QLatin1Char('P'), QLatin1Char('B'), 3);
@@ -278,14 +278,14 @@ protected:
     {
         Dialogs::SetUp();
         seam::setNow([] { return QDateTime(QDate(2024, 6, 15), QTime(10, 0)); });
-        ASSERT_TRUE(formstest::ConnectClient(server));
+        ASSERT_TRUE(testkit::connectClient(server));
         RememberDateRange = false;
         RememberedStartDate.clear();
         RememberedEndDate.clear();
     }
     void TearDown() override
     {
-        formstest::DisconnectClient();
+        testkit::disconnectClient();
         Dialogs::TearDown();
     }
     void settings(const char* start, const char* end)
@@ -344,7 +344,7 @@ TEST_F(DateRange, CancelHandsBackTheSettingAndTodayAndTheRangeIsRemembered)
 
 TEST_F(DateRange, NoServerAnswersFalseWithoutADialog)
 {
-    formstest::DisconnectClient();
+    testkit::disconnectClient();
     seam::scriptModal(true);
     QString s, e;
     EXPECT_FALSE(SelectDateRange(QStringLiteral("日期"), s, e, false));

@@ -1,7 +1,7 @@
 // The message box: button sets and their captions, the icon chosen by keyword or punctuation,
 // the split into at most four lines, the computed size and button places, the answers given by
 // real key presses on the offscreen box and by the modal seam, and a rendering of the box.
-#include "helper_client.h"
+#include "PrintQt.h"
 #include "uMessageForm.h"
 #include "uSeams.h"
 #include "uShowMsg.h"

@@ -3,7 +3,7 @@
 // class by keys, switches to list mode, filters, refreshes on the posted refresh request,
 // converts quantities into units and masks a column. The filter and unit rules are also
 // checked as plain functions.
-#include "helper_client.h"
+#include "ClientLogin.h"
 #include "Dispatch.h"
 #include <QTimer>
 #include <QComboBox>
@@ -107,14 +107,14 @@ protected:
             "('0000100001','00001',0,'A01','铅笔',1730,0.5,865,0.3,'支',1,'盒',12,'箱',144,'',0),"
             "('0000100002','00001',0,'A02','钢笔',20,12.5,250,8,'支',1,'',0,'',0,'',0),"
             "('00002','00000',0,'B01','笔记本',5,3.256,16.28,2,'本',1,'',0,'',0,'',0);"));
-        ASSERT_TRUE(formstest::ConnectClient(server));
+        ASSERT_TRUE(testkit::connectClient(server));
         form = new TfrmSampleWareQuery;
         form->resize(1024, 693);
     }
     void TearDown() override
     {
         delete form.data();
-        formstest::DisconnectClient();
+        testkit::disconnectClient();
         seam::scriptModal(false);
         SetExeDir(QString());
     }
@@ -335,8 +335,6 @@ TEST_F(QueryFormTest, ScreenshotOfTheSampleForm)
 
 TEST_F(QueryFormTest, ClassTreeFromTheServerSelectsTheAskedNode)
 {
-    if (disp::numberOf(QStringLiteral("OpenClassTree")) == 0)
-        GTEST_SKIP() << "the class-tree method is not in this build";
     server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, IndexID, LongName) VALUES "
                               "('00001','00000',2,1,'文具类'),('0000100001','00001',1,2,'笔类'),('00002','00000',1,3,'本册类'),"
                               "('000010000100001','0000100001',0,4,'铅笔')"));
@@ -432,7 +430,7 @@ TEST_F(QueryFormTest, ExpenseTypesAndGridMenuRights)
     EXPECT_EQ(combo.itemText(0), QString());
     EXPECT_EQ(combo.itemText(2), QStringLiteral("装卸费"));
 
-    formstest::OperatorRights rights({{12, 6}});   // may export (6), no custom columns (7)
+    testkit::OperatorRights rights({{12, 6}});   // may export (6), no custom columns (7)
     QObject exportItem, customItem, other;
     exportItem.setObjectName(QStringLiteral("HMenuItem4"));
     customItem.setObjectName(QStringLiteral("HMenuItem10"));

@@ -1,7 +1,7 @@
 #pragma once
-// A scripted picker run whose open form a test function drives (the client logs in with the
-// forms tests' helper).
-#include "helper_client.h"
+// A scripted picker run whose open form a test function drives (the client logs in through
+// testkit's ClientLogin).
+#include "ClientLogin.h"
 #include "uSelectBasic.h"
 #include <QList>
 #include <QString>
@@ -11,9 +11,6 @@ class TfrmSelectBasic;
 namespace seam { struct ModalRequest; }
 
 namespace pickertest {
-
-using formstest::ConnectClient;
-using formstest::DisconnectClient;
 
 struct PickRun
 {

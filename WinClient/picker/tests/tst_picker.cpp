@@ -3,7 +3,7 @@
 // records per kind, the remembered position, the geometry per kind, the direct lookup and the
 // add-editor path.
 #include "helper_picker.h"
-#include "PickerFixture.h"
+#include "MasterDataFixture.h"
 #include "TempHome.h"
 #include "ClientDataSet.h"
 #include "uDataModule.h"
@@ -88,7 +88,7 @@ public:
             made = true;
         }
         login(QStringLiteral("00001"), QStringLiteral("pw"));
-        m_rights = std::make_unique<formstest::OperatorRights>(rights);
+        m_rights = std::make_unique<testkit::OperatorRights>(rights);
     }
     ~LimitedSession()
     {
@@ -99,13 +99,8 @@ public:
     bool ok = false;
 
 private:
-    void login(const QString& id, const QString& pw)
-    {
-        QString token;
-        int r = -1;
-        ok = DataModule1->TryCall(disp::VerifyPassword, id, pw, Var(token), Var(r)) && r >= 0;
-    }
-    std::unique_ptr<formstest::OperatorRights> m_rights;
+    void login(const QString& id, const QString& pw) { ok = testkit::verifyOperator(*DataModule1, id, pw); }
+    std::unique_ptr<testkit::OperatorRights> m_rights;
 };
 
 } // namespace
@@ -118,12 +113,12 @@ public:
         home = new testkit::TempHome;
         SetExeDir(home->path());
         server = new testkit::TestServer;
-        fx = testkit::buildWareTree(*server, 2000);
-        connected = pickertest::ConnectClient(*server);
+        fx = testkit::buildMasterDataFixture(*server, 2000);
+        connected = testkit::connectClient(*server);
     }
     static void TearDownTestSuite()
     {
-        pickertest::DisconnectClient();
+        testkit::disconnectClient();
         delete server;
         server = nullptr;
         SetExeDir(QString());
@@ -146,7 +141,7 @@ protected:
 
     static inline testkit::TempHome* home = nullptr;
     static inline testkit::TestServer* server = nullptr;
-    static inline testkit::PickerFixture fx;
+    static inline testkit::MasterDataFixture fx;
     static inline bool connected = false;
 };
 

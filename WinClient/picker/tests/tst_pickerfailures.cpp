@@ -2,7 +2,7 @@
 // leaves the caller's records; a right check that cannot be made refuses; a root class the
 // server does not know ends the run without a message.
 #include "helper_picker.h"
-#include "PickerFixture.h"
+#include "MasterDataFixture.h"
 #include "TempHome.h"
 #include "Dispatch.h"
 #include "uDataModule.h"
@@ -24,8 +24,8 @@ protected:
     void SetUp() override
     {
         SetExeDir(home.path());
-        fx = testkit::buildWareTree(server, 60);
-        ASSERT_TRUE(pickertest::ConnectClient(server));
+        fx = testkit::buildMasterDataFixture(server, 60);
+        ASSERT_TRUE(testkit::connectClient(server));
         ResetSelectBasicCache();
         for (bool& b : SysConfigCache)
             b = false;
@@ -33,7 +33,7 @@ protected:
     void TearDown() override
     {
         OpenBasicInfoEditor = nullptr;
-        pickertest::DisconnectClient();
+        testkit::disconnectClient();
         seam::scriptModal(false);
         SetExeDir(QString());
     }
@@ -54,7 +54,7 @@ protected:
 
     testkit::TempHome home;
     testkit::TestServer server;
-    testkit::PickerFixture fx;
+    testkit::MasterDataFixture fx;
 };
 
 TEST_F(PickerFailureTest, ListFailureAtOpenIsReportedAndKeepsTheCallersRecords)

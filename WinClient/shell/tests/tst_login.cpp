@@ -7,7 +7,6 @@
 #include <httplib.h>
 
 #include "MainWindow.h"
-#include "TarvoDb.h"
 #include "TempHome.h"
 #include "TestServer.h"
 #include "uDataModule.h"
@@ -65,12 +64,8 @@ protected:
 
 TEST_F(Login, HiddenAccountSetsOnlyByTheirShortcut)
 {
-    {
-        tarvo::Db master;
-        master.open(server.dataDir() + QStringLiteral("/Master.db"), false);
-        master.run(QStringLiteral("INSERT INTO TarvoDataBaseMV (DBName, DBFile, DBCaption, Edition, SetHide, ShortcutKey) "
-                                  "VALUES ('secret', 'secret.db', '内部账套', 'MV', 1, 'Ctrl+B')"));
-    }
+    server.masterSql(QStringLiteral("INSERT INTO TarvoDataBaseMV (DBName, DBFile, DBCaption, Edition, SetHide, ShortcutKey) "
+                                    "VALUES ('secret', 'secret.db', '内部账套', 'MV', 1, 'Ctrl+B')"));
     TfrmLogin f;
     f.btnNextClick();
     ASSERT_EQ(f.Page(), 1);
@@ -88,7 +83,7 @@ TEST_F(Login, HiddenAccountSetsOnlyByTheirShortcut)
 
 TEST_F(Login, AccountSetNamedByTheServer)
 {
-    server.config().mobileAccountSet = server.accountSet();
+    server.setMobileAccountSet(server.accountSet());
     server.stop();
     ASSERT_TRUE(server.start());
     TfrmLogin f;

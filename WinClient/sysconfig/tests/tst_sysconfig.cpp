@@ -2,7 +2,7 @@
 // (mixed-case keys too, the WeChat Pay key sealed on the server), the checks before saving, a
 // refused costing method leaving the items unstored, item dependencies, run modes, offline,
 // payment defaults, backup choices, and the car-repair page with its pickers.
-#include "../../forms/tests/helper_client.h"
+#include "ClientLogin.h"
 #include "ClientDataSet.h"
 #include "TempHome.h"
 #include "uExComboBox.h"
@@ -52,7 +52,7 @@ protected:
             "('000010000400501', '0000100004', 0, 3, 90, '10401', '支付宝账户'), ('000010000400502', '0000100004', 0, 3, 91, '10402', '微信账户');"
             "INSERT INTO AAAACAI (IndexID, CodeName, LongName) VALUES (12, 'XC', '普通洗车'), (13, 'BY', '常规保养');"
             "INSERT INTO AAAAABY (SelfID, ParentID, CodeName, LongName) VALUES ('0000100009', '00001', 'CZ', '默认车主甲')"));
-        ASSERT_TRUE(formstest::ConnectClient(server));
+        ASSERT_TRUE(testkit::connectClient(server));
         RunMode = QLatin1Char('a');
         LoginDate = QDateTime(QDate(2026, 5, 4), QTime(0, 0));
         LoadSystemConfig();
@@ -66,7 +66,7 @@ protected:
         SelectBasic_RZ = nullptr;
         OnlineModeProc = nullptr;
         RunMode = QChar();
-        formstest::DisconnectClient();
+        testkit::disconnectClient();
     }
     TfrmSystemConfig_KT* open()
     {

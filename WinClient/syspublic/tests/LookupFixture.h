@@ -1,12 +1,8 @@
 #pragma once
 // A real TarvoServer with a small account set of wares, units, stores, clients, stock lots, a
 // draft, open orders, serials, colours and sizes, and a data module connected to it.
-#include "AccountSets.h"
+#include "ClientLogin.h"
 #include "Dispatch.h"
-#include "TSqlLayer.h"
-#include "TarvoDb.h"
-#include "TestServer.h"
-#include "../../core/tests/client_target.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
 #include "uSeams.h"
@@ -54,14 +50,11 @@ INSERT INTO AAAAAEC (SelfID, ParentID, LongName) VALUES ('S1', '00000', 'S'), ('
 INSERT INTO AAAAACA (GroupID, ColorID, ColOrder) VALUES ('CG1', '00001', 1), ('CG1', '00002', 2);
 INSERT INTO AAAAAEA (GroupID, SizeID, ColOrder) VALUES ('SG1', 'S2', 2), ('SG1', 'S1', 1), ('SG2', 'S1', 1);
 )"));
-        clienttest::aimAt(server);
         dm = std::make_unique<TDataModule1>();
         DataModule1 = dm.get();
-        dm->OperatorID = QStringLiteral("00000");
-        dm->CompanyID = QStringLiteral("00000");
         seam::scriptModal(true);
         std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
-        ASSERT_TRUE(dm->Connect(false));
+        ASSERT_TRUE(testkit::logInClient(*dm, server));
     }
     void TearDown() override
     {
@@ -71,13 +64,7 @@ INSERT INTO AAAAAEA (GroupID, SizeID, ColOrder) VALUES ('SG1', 'S2', 2), ('SG1',
         std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
     }
     // SQLite SQL straight on the account set, with the server's collation and functions.
-    void sql(const QString& text)
-    {
-        tarvo::Db db;
-        db.open(tarvo::accountsets::filePath(server.config(), server.accountSet()), false);
-        tsql::installFunctions(db.handle());
-        db.exec(text);
-    }
+    void sql(const QString& text) { server.sql(text); }
     testkit::TestServer server;
     std::unique_ptr<TDataModule1> dm;
 };

@@ -4,7 +4,7 @@
 // bank list through the SQL layer, operator restrictions, the record right check and the
 // direct look-up in each mode. Bad kinds and tables answer -1 and the connection goes on.
 #include "AccountSets.h"
-#include "PickerFixture.h"
+#include "MasterDataFixture.h"
 #include "RawClient.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
@@ -51,7 +51,7 @@ protected:
     static void SetUpTestSuite()
     {
         server = new testkit::TestServer;
-        fx = new testkit::PickerFixture(testkit::buildWareTree(*server, kWares));
+        fx = new testkit::MasterDataFixture(testkit::buildMasterDataFixture(*server, kWares));
         server->sql(QStringLiteral(R"(
 INSERT INTO AAAAADG (SelfID, ParentID, NodeIndex, CodeName, LongName, CompanyID) VALUES ('00001', '00000', 1, 'W5', '王五', '00001');
 UPDATE AAAAADG SET NodeSum = 1 WHERE SelfID = '00000';
@@ -123,12 +123,12 @@ INSERT INTO AAAAAEA (GroupID, SizeID, ColOrder) VALUES ('00001', '00001', 1), ('
     }
 
     static testkit::TestServer* server;
-    static testkit::PickerFixture* fx;
+    static testkit::MasterDataFixture* fx;
     std::unique_ptr<RawClient> c;
 };
 
 testkit::TestServer* PickerMethodsTest::server = nullptr;
-testkit::PickerFixture* PickerMethodsTest::fx = nullptr;
+testkit::MasterDataFixture* PickerMethodsTest::fx = nullptr;
 
 } // namespace
 

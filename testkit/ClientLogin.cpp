@@ -1,31 +1,52 @@
-#include "helper_client.h"
+#include "ClientLogin.h"
 #include "Dispatch.h"
-#include "uFormsData.h"
+#include "TestServer.h"
+#include "uDataModule.h"
 #include "uLocalSettings.h"
 
-namespace formstest {
+namespace testkit {
 
-bool ConnectClient(testkit::TestServer& server)
+void aimClientAt(const TestServer& server)
 {
+    EditionCode = server.edition();
     ServerHost = QStringLiteral("127.0.0.1");
     ServerPort = server.port();
     LoginDBName = server.accountSet();
-    EditionCode = server.config().edition;
-    DataModule1 = new TDataModule1;
-    if (!DataModule1->Connect(false))
-        return false;
-    DataModule1->OperatorID = QStringLiteral("00000");
-    DataModule1->OperatorName = QStringLiteral("系统管理员");
-    DataModule1->CompanyID = QStringLiteral("00000");
-    const int verify = disp::numberOf(QStringLiteral("VerifyPassword"));
-    if (verify == 0)
-        return true;
-    QString token;
-    int result = -1;
-    return DataModule1->TryCall(verify, QStringLiteral("00000"), QString(), Var(token), Var(result)) && result >= 0;
+    OfflineDBName = server.accountSet();
+    ConnectFailCount = 0;
+    SessionResumeToken.clear();
 }
 
-void DisconnectClient()
+bool verifyOperator(TDataModule1& dm, const QString& person, const QString& password)
+{
+    QString token;
+    int result = -1;
+    return dm.TryCall(disp::VerifyPassword, person, password, Var(token), Var(result)) && result == 0;
+}
+
+bool logInClient(TDataModule1& dm, const TestServer& server, const ClientLogin& as)
+{
+    aimClientAt(server);
+    if (!dm.Connect(false))
+        return false;
+    dm.OperatorID = as.person;
+    dm.OperatorName = as.name;
+    dm.CompanyID = as.company;
+    if (!server.requiresLogin())
+        return true;
+    if (!as.resumable)
+        return verifyOperator(dm, as.person, as.password);
+    int result = -1;
+    return dm.VerifyLogin(as.person, as.password, result) && result == 0;
+}
+
+bool connectClient(const TestServer& server, const ClientLogin& as)
+{
+    DataModule1 = new TDataModule1;
+    return logInClient(*DataModule1, server, as);
+}
+
+void disconnectClient()
 {
     delete DataModule1;
     DataModule1 = nullptr;
@@ -65,4 +86,4 @@ void OperatorRights::allow(int module, int operation, bool on)
     rights[position - 1] = on ? QLatin1Char('1') : QLatin1Char('0');
 }
 
-} // namespace formstest
+} // namespace testkit

@@ -1,5 +1,4 @@
-#include "PickerFixture.h"
-#include "AccountSets.h"
+#include "MasterDataFixture.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include "TestServer.h"
@@ -76,7 +75,7 @@ QString fixtureWarePinyin(int i)
     return QString(QLatin1Char(kSyllables[a].initial)) + QLatin1Char(kSyllables[b].initial) + QLatin1Char(kSyllables[c].initial);
 }
 
-PickerFixture buildPickerFixture(const QString& databaseFile, int wares)
+MasterDataFixture buildMasterDataFixture(const QString& databaseFile, int wares)
 {
     tarvo::Db db;
     db.open(databaseFile, false);
@@ -84,7 +83,7 @@ PickerFixture buildPickerFixture(const QString& databaseFile, int wares)
     // The ware indexes take keys in no particular order: a cache that holds them keeps it fast.
     db.exec(QStringLiteral("PRAGMA cache_size = -131072; PRAGMA synchronous = OFF; PRAGMA temp_store = MEMORY"));
     sqlite3* h = db.handle();
-    PickerFixture fx;
+    MasterDataFixture fx;
     fx.wares = wares;
     tarvo::Transaction t(db);
     // The ware indexes are built once after the rows are in: faster than growing each row by row.
@@ -228,28 +227,9 @@ PickerFixture buildPickerFixture(const QString& databaseFile, int wares)
     return fx;
 }
 
-int stepEveryCell(sqlite3* db, const QString& sql, const QStringList& binds, qint64* sink)
+MasterDataFixture buildMasterDataFixture(const TestServer& server, int wares)
 {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-        throw std::runtime_error(std::string("baseline: ") + sqlite3_errmsg(db));
-    for (int i = 0; i < binds.size(); ++i) {
-        const QByteArray b = binds[i].toUtf8();
-        sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-    }
-    int rows = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ++rows;
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            *sink += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c) : sqlite3_column_int64(st, c);
-    }
-    sqlite3_finalize(st);
-    return rows;
-}
-
-PickerFixture buildWareTree(TestServer& server, int wares)
-{
-    return buildPickerFixture(tarvo::accountsets::filePath(server.config(), server.accountSet()), wares);
+    return buildMasterDataFixture(server.databaseFile(), wares);
 }
 
 } // namespace testkit

@@ -1,2 +1,0 @@
-// The forms library's test log-in, shared rather than copied.
-#include "../../forms/tests/helper_client.cpp"

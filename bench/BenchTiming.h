@@ -1,0 +1,72 @@
+#pragma once
+// What the benchmark programs share: best-of-N timing, and the raw baseline of a SELECT stepped
+// directly in SQLite, every cell read as the server's encoder reads it.
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <sqlite3.h>
+
+namespace bench {
+
+// The best of `reps` runs of f, in the unit of Period (std::milli, std::micro).
+template<class Period, class F>
+double bestOf(int reps, F&& f)
+{
+    double best = 1e18;
+    for (int i = 0; i < reps; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double, Period>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
+
+template<class F>
+double bestMs(int reps, F&& f)
+{
+    return bestOf<std::milli>(reps, f);
+}
+
+template<class F>
+double bestUs(int reps, F&& f)
+{
+    return bestOf<std::micro>(reps, f);
+}
+
+// The best of `reps` runs of `inner` calls f(k), k counting on from run to run (each call its
+// own input), in microseconds per call.
+template<class F>
+double bestUsPerCall(int reps, int inner, F&& f)
+{
+    int k = 0;
+    return bestUs(reps, [&] {
+        for (int i = 0; i < inner; ++i)
+            f(k++);
+    }) / inner;
+}
+
+// Steps a SELECT on a direct connection, reading every cell as the server's encoder does (their
+// sizes and values summed into *sink, so nothing is optimised away); returns the rows.
+inline int stepEveryCell(sqlite3* db, const QString& sql, const QStringList& binds, qint64* sink)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("baseline: ") + sqlite3_errmsg(db));
+    for (int i = 0; i < binds.size(); ++i) {
+        const QByteArray b = binds[i].toUtf8();
+        sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    int rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            *sink += sqlite3_column_type(st, c) == SQLITE_TEXT ? sqlite3_column_bytes(st, c) : sqlite3_column_int64(st, c);
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+} // namespace bench
