@@ -349,8 +349,7 @@ void TfrmSelectBasic::SetKindCaption(QChar Kind)
     ModuleID = k->Module;
     // Offline work (the local copy of the account set) adds nothing.
     const bool online = OnlineMode() && DataModule1 && DataModule1->ComConnect && DataModule1->ComConnect->Connected();
-    bool addOff = RunMode == QLatin1Char('c') || RunMode == QLatin1Char('m') || !online ||
-                  (RunMode == QLatin1Char('j') && (Kind == QLatin1Char('G') || Kind == QLatin1Char('P')));
+    bool addOff = !PickerAddAllowed(RunMode, online, Kind);
     if (!CheckRight(k->Module, 2, false))
         addOff = true;
     // Only ever switched off here: a run that began with adding off (item 132) keeps it off.
@@ -953,8 +952,7 @@ void TfrmSelectBasic::LoadPickerData()
         FillPickerGrid();
     } else {
         pnlTitle->setVisible(true);
-        const QString modes = QStringLiteral("1234568");
-        if (!modes.contains(FMode))
+        if (FilterSlotOfMode(FMode) < 0)
             FMode = QLatin1Char('0');
         auto loadLevel = [&] {
             if (!isRoot(FClassID)) {
@@ -980,7 +978,7 @@ void TfrmSelectBasic::LoadPickerData()
             edtFiltrValue->clear();
             loadLevel();
         } else {
-            const int slot = FMode == QLatin1Char('8') ? 0 : FMode.digitValue();
+            const int slot = FilterSlotOfMode(FMode);
             cbxFiltr->setCurrentIndex(slot < cbxFiltr->count() ? slot : -1);
             edtFiltrValue->setText(FFilterText);
             QStringList texts(7);

@@ -252,3 +252,19 @@ int FilterPanelHeight(bool Open, bool Wares)
 {
     return Open ? (Wares ? 126 : 53) : 29;
 }
+
+bool PickerAddAllowed(QChar RunMode, bool Online, QChar Kind)
+{
+    if (RunMode == QLatin1Char('c') || RunMode == QLatin1Char('m') || !Online)
+        return false;
+    return !(RunMode == QLatin1Char('j') && (Kind == QLatin1Char('G') || Kind == QLatin1Char('P')));
+}
+
+int FilterSlotOfMode(QChar Mode)
+{
+    if (Mode == QLatin1Char('8'))
+        return 0;
+    if (Mode >= QLatin1Char('1') && Mode <= QLatin1Char('6'))
+        return Mode.digitValue();
+    return -1;
+}

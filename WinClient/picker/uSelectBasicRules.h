@@ -68,3 +68,9 @@ QString RecordRightTable(QChar Kind);
 int EditorClientType(QChar Kind, quint16 Options, int SubMode);
 // The title panel's height: 29 closed; open, 126 for wares (five filters) or 53.
 int FilterPanelHeight(bool Open, bool Wares);
+// Adding from the picker: never in run modes 'c' and 'm' or offline, nor wares and branches in 'j'
+// (the operator's add right is checked besides).
+bool PickerAddAllowed(QChar RunMode, bool Online, QChar Kind);
+// The filter a search mode fills: '1'..'6' their own slot, '8' the quick search (0); -1 for a
+// mode that is no search ('0' and others: the level is listed).
+int FilterSlotOfMode(QChar Mode);

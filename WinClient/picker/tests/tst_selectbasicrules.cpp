@@ -159,6 +159,20 @@ TEST(SelectBasicRules, LookupsCallsAndRecordRights)
     EXPECT_EQ(EditorClientType(QLatin1Char('P'), sbWareClientType1, 4), 1);
     EXPECT_EQ(EditorClientType(QLatin1Char('B'), sbWareClientType1, 4), 4);
     EXPECT_EQ(EditorClientType(QLatin1Char('P'), 0, 2), 2);
+    struct AddCase
+    {
+        char runMode;
+        bool online;
+        char kind;
+        bool allowed;
+    };
+    const AddCase adds[] = {{'a', true, 'P', true},  {'a', false, 'P', false}, {'c', true, 'B', false}, {'m', true, 'B', false},
+                            {'j', true, 'P', false}, {'j', true, 'G', false},  {'j', true, 'B', true}};
+    for (const AddCase& c : adds)
+        EXPECT_EQ(PickerAddAllowed(QLatin1Char(c.runMode), c.online, QLatin1Char(c.kind)), c.allowed) << c.runMode << c.kind;
+    const std::pair<char, int> modes[] = {{'8', 0}, {'1', 1}, {'6', 6}, {'0', -1}, {'7', -1}, {'9', -1}, {' ', -1}};
+    for (const auto& [mode, slot] : modes)
+        EXPECT_EQ(FilterSlotOfMode(QLatin1Char(mode)), slot) << mode;
     EXPECT_EQ(FilterPanelHeight(false, true), 29);
     EXPECT_EQ(FilterPanelHeight(true, true), 126);
     EXPECT_EQ(FilterPanelHeight(true, false), 53);
