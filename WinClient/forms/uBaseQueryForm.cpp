@@ -49,9 +49,6 @@ struct WaitCursor
 
 enum NodeRole { rSelf = Qt::UserRole, rParent, rNodeIndex, rIndexID, rParentIndexID };
 
-// A server method that this build's dispatch registry may not know yet.
-int dispatchOf(const char* name) { return disp::numberOf(QString::fromLatin1(name)); }
-
 } // namespace
 
 TfrmBaseQueryForm::TfrmBaseQueryForm(QWidget* Parent) : TfrmBaseForm(Parent)
@@ -114,284 +111,6 @@ TfrmBaseQueryForm::~TfrmBaseQueryForm()
 {
     delete CompanyIDs;
     CompanyIDs = nullptr;
-}
-
-void TfrmBaseQueryForm::buildDesign()
-{
-    setWindowTitle(QStringLiteral("通用进销存查询"));
-    resize(1024, 693);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    TBDockTop = new QWidget(this);
-    TBDockTop->setObjectName(QStringLiteral("TBDockTop"));
-    auto* dockLay = new QHBoxLayout(TBDockTop);
-    dockLay->setContentsMargins(0, 0, 0, 0);
-    TBToolbar1 = new TTBToolbar(TBDockTop, QStringLiteral("TBToolbar1"));
-    TBToolbar1->setWindowTitle(QStringLiteral("功能按钮窗口"));
-    dockLay->addWidget(TBToolbar1);
-    root->addWidget(TBDockTop);
-
-    // Non-visual parts first: the mirrors look their menus up by name.
-    PrintPopupMenu = new QMenu(this);
-    PrintPopupMenu->setObjectName(QStringLiteral("PrintPopupMenu"));
-    PopupGridExport = new QMenu(this);
-    PopupGridExport->setObjectName(QStringLiteral("PopupGridExport"));
-    mSaveToExcel = PopupGridExport->addAction(QStringLiteral("导出到EXCEL"));
-    mSaveToExcel->setObjectName(QStringLiteral("mSaveToExcel"));
-    mSaveToDoc = PopupGridExport->addAction(QStringLiteral("导出到Word"));
-    mSaveToDoc->setObjectName(QStringLiteral("mSaveToDoc"));
-    mSaveToHTML = PopupGridExport->addAction(QStringLiteral("导出到HTML"));
-    mSaveToHTML->setObjectName(QStringLiteral("mSaveToHTML"));
-    connect(mSaveToExcel, &QAction::triggered, this, [this] { mSaveToExcelClick(); });
-    connect(mSaveToDoc, &QAction::triggered, this, [this] { mSaveToDocClick(); });
-    connect(mSaveToHTML, &QAction::triggered, this, [this] { mSaveToHTMLClick(); });
-    PopupUnit = new QMenu(this);
-    PopupUnit->setObjectName(QStringLiteral("PopupUnit"));
-    PopupUnit0 = PopupUnit->addAction(QStringLiteral("基本单位"));
-    PopupUnit0->setObjectName(QStringLiteral("PopupUnit0"));
-
-    auto item = [this](TTBItem*& field, const char* name, const QString& caption, const QKeySequence& key, bool shown) {
-        field = TBToolbar1->AddItem(new TTBItem(this, QString::fromLatin1(name), caption, key));
-        field->setVisible(shown);
-        return field;
-    };
-    auto sub = [this](TTBSubmenuItem*& field, const char* name, const QString& caption, const QKeySequence& key) {
-        field = new TTBSubmenuItem(this, QString::fromLatin1(name), caption, key);
-        TBToolbar1->AddItem(field);
-        return field;
-    };
-    const QKeySequence none;
-    auto alt = [](char c) { return QKeySequence(Qt::ALT | Qt::Key(c)); };
-    item(tbFind, "tbFind", QStringLiteral("查找"), QKeySequence(Qt::CTRL | Qt::Key_F), true);
-    item(tbFiltrate, "tbFiltrate", QStringLiteral("过滤"), QKeySequence(Qt::CTRL | Qt::Key_G), true);
-    item(tbSetup, "tbSetup", QStringLiteral("配置"), QKeySequence(Qt::CTRL | Qt::Key_P), true);
-    sub(tbExport, "tbExport", QStringLiteral("导出"), none);
-    sub(tbPrint, "tbPrint", QStringLiteral("打印"), QKeySequence(Qt::Key_F12));
-    item(tbSmall, "tbSmall", QStringLiteral("短信"), alt('M'), true);
-    item(tbHelp, "tbHelp", QStringLiteral("帮助"), QKeySequence(Qt::Key_F1), true);
-    item(tbExit, "tbExit", QStringLiteral("退出"), QKeySequence(Qt::CTRL | Qt::Key_X), true);
-    item(tbOpen, "tbOpen", QStringLiteral("打开"), alt('O'), false);
-    item(tbSelect, "tbSelect", QStringLiteral("选择"), alt('S'), false);
-    item(tbAdd, "tbAdd", QStringLiteral("增加"), alt('A'), false);
-    item(tbEdit, "tbEdit", QStringLiteral("修改"), alt('E'), false);
-    item(tbDel, "tbDel", QStringLiteral("删除"), alt('D'), false);
-    item(tbClass, "tbClass", QStringLiteral("分类"), alt('S'), false);
-    item(tbCut, "tbCut", QStringLiteral("剪切"), alt('X'), false);
-    item(tbCopy, "tbCopy", QStringLiteral("复制"), alt('C'), false);
-    item(tbPaste, "tbPaste", QStringLiteral("粘贴"), alt('V'), false);
-    item(tbAll, "tbAll", QStringLiteral("全部"), alt('D'), false);
-    item(tbClear, "tbClear", QStringLiteral("清空"), alt('F'), false);
-    item(tbCommit, "tbCommit", QStringLiteral("提交"), alt('G'), false);
-    item(tbRed, "tbRed", QStringLiteral("红冲"), alt('R'), false);
-    item(tbUnRed, "tbUnRed", QStringLiteral("反红冲"), alt('U'), false);
-    item(tbStock, "tbStock", QStringLiteral("仓库"), alt('K'), false);
-    item(tbDistribution, "tbDistribution", QStringLiteral("分布"), alt('H'), false);
-    item(tbJob, "tbJob", QStringLiteral("批次"), alt('I'), false);
-    item(tbPrice, "tbPrice", QStringLiteral("价格"), alt('P'), false);
-    item(tbClient, "tbClient", QStringLiteral("单位"), alt('L'), false);
-    item(tbBalance, "tbBalance", QStringLiteral("对账"), alt('M'), false);
-    item(tbNoCheck, "tbNoCheck", QStringLiteral("未盘点"), alt('N'), false);
-    item(tbCheck, "tbCheck", QStringLiteral("盘点"), alt('O'), false);
-    item(tbDetail, "tbDetail", QStringLiteral("明细账"), alt('M'), false);
-    item(tbList, "tbList", QStringLiteral("列表"), alt('L'), false);
-    item(tbDraft, "tbDraft", QStringLiteral("草稿"), none, false);
-    item(tbConversion, "tbConversion", QStringLiteral("转换"), none, false);
-    item(tbTaxExport, "tbTaxExport", QStringLiteral("航天金穗"), none, false)->SetHint(QStringLiteral("航天金穗接口"));
-    item(tbBillMode, "tbBillMode", QStringLiteral("单据"), alt('B'), false);
-    item(tbCompare, "tbCompare", QStringLiteral("比较"), alt('B'), false);
-    item(tbMemo, "tbMemo", QStringLiteral("备忘录"), alt('M'), false);
-    item(tbSerialNo, "tbSerialNo", QStringLiteral("序列号"), alt('N'), false);
-    item(tbColorSize, "tbColorSize", QStringLiteral("尺码"), none, false);
-    item(tbAnalyse, "tbAnalyse", QStringLiteral("分析"), alt('F'), false);
-    item(tbTree, "tbTree", QStringLiteral("树型"), alt('T'), false);
-    item(tbLog, "tbLog", QStringLiteral("日志"), alt('L'), false);
-    item(tbQuery, "tbQuery", QStringLiteral("查询"), alt('Q'), false);
-    item(tbGraph, "tbGraph", QStringLiteral("图形"), alt('P'), false);
-    item(tbPicture, "tbPicture", QStringLiteral("图片"), none, false);
-    item(tbDate, "tbDate", QStringLiteral("日期"), alt('D'), false);
-    sub(tbUnit, "tbUnit", QStringLiteral("单位转换"), none);
-    tbUnit->setVisible(false);
-    item(tbRefresh, "tbRefresh", QStringLiteral("刷新"), QKeySequence(Qt::Key_F5), false);
-    item(tbSave, "tbSave", QStringLiteral("保存"), alt('S'), false);
-    for (QAction* a : PopupGridExport->actions())
-        tbExport->SubMenu()->addAction(a);
-
-    connect(tbFind, &QAction::triggered, this, [this] { tbFindClick(); });
-    connect(tbFiltrate, &QAction::triggered, this, [this] { tbFiltrateClick(); });
-    connect(tbSetup, &QAction::triggered, this, [this] { tbSetupClick(); });
-    connect(tbExport, &QAction::triggered, this, [this] { mSaveToExcelClick(); });
-    connect(tbPrint, &QAction::triggered, this, [this] { tbPrintClick(); });
-    connect(tbSmall, &QAction::triggered, this, [this] { tbSmallClick(); });
-    connect(tbHelp, &QAction::triggered, this, [this] { tbHelpClick(); });
-    connect(tbExit, &QAction::triggered, this, [this] { close(); });
-    connect(tbRefresh, &QAction::triggered, this, [this] { tbRefreshClick(); });
-    connect(tbList, &QAction::triggered, this, [this] { tbListClick(); });
-    connect(tbTree, &QAction::triggered, this, [this] { tbTreeClick(sender()); });
-    connect(tbPicture, &QAction::triggered, this, [this] { tbPictureClick(); });
-    connect(tbUnit, &QAction::triggered, this, [this] { PopupUnitClick(tbUnit->Tag); });
-
-    // Title panel.
-    pnlTitle = new QFrame(this);
-    pnlTitle->setObjectName(QStringLiteral("pnlTitle"));
-    pnlTitle->setAutoFillBackground(true);
-    pnlTitle->setFixedHeight(49);
-    {
-        QPalette p = pnlTitle->palette();
-        p.setColor(QPalette::Window, Qt::white);
-        pnlTitle->setPalette(p);
-    }
-    auto* tl = new QHBoxLayout(pnlTitle);
-    tl->setContentsMargins(8, 4, 8, 4);
-    imgTitle = new QLabel(pnlTitle);
-    imgTitle->setObjectName(QStringLiteral("imgTitle"));
-    lblCaption = new QLabel(pnlTitle);
-    lblCaption->setObjectName(QStringLiteral("lblCaption"));
-    {
-        QFont f = BaseFormFont();
-        f.setPixelSize(16);
-        f.setBold(true);
-        lblCaption->setFont(f);
-    }
-    lblCompany = new QLabel(QStringLiteral("选择公司"), pnlTitle);
-    lblCompany->setObjectName(QStringLiteral("lblCompany"));
-    cbxCompany = new QComboBox(pnlTitle);
-    cbxCompany->setObjectName(QStringLiteral("cbxCompany"));
-    cbxCompany->setMinimumWidth(140);
-    lblCompany->setVisible(false);
-    cbxCompany->setVisible(false);
-    lblSpeedFind = new QLabel(QStringLiteral("快速过滤"), pnlTitle);
-    lblSpeedFind->setObjectName(QStringLiteral("lblSpeedFind"));
-    edtSpeedFind = new QLineEdit(pnlTitle);
-    edtSpeedFind->setObjectName(QStringLiteral("edtSpeedFind"));
-    edtSpeedFind->setFixedWidth(140);
-    QAction* findBtn = edtSpeedFind->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
-    connect(findBtn, &QAction::triggered, this, [this] { edtSpeedFindButtonClick(); });
-    connect(edtSpeedFind, &QLineEdit::returnPressed, this, [this] { edtSpeedFindButtonClick(); });
-    cbxShowPicture = new QCheckBox(QStringLiteral("点击显示图片"), pnlTitle);
-    cbxShowPicture->setObjectName(QStringLiteral("cbxShowPicture"));
-    cbxShowPicture->setVisible(false);
-    connect(cbxShowPicture, &QCheckBox::clicked, this, [this] { cbxShowPictureClick(); });
-    auto speed = [this](const char* name, const QString& hint, QStyle::StandardPixmap pix) {
-        auto* b = new QToolButton(pnlTitle);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(hint);
-        b->setAutoRaise(true);
-        b->setIcon(style()->standardIcon(pix));
-        b->setVisible(false);
-        return b;
-    };
-    sb_xb_Filtrate = speed("sb_xb_Filtrate", QStringLiteral("筛选"), QStyle::SP_FileDialogListView);
-    sb_xb_Find = speed("sb_xb_Find", QStringLiteral("定位"), QStyle::SP_FileDialogContentsView);
-    sb_xb_Setup = speed("sb_xb_Setup", QStringLiteral("列配置"), QStyle::SP_FileDialogDetailedView);
-    connect(sb_xb_Filtrate, &QToolButton::clicked, this, [this] { tbFiltrateClick(); });
-    connect(sb_xb_Find, &QToolButton::clicked, this, [this] { tbFindClick(); });
-    connect(sb_xb_Setup, &QToolButton::clicked, this, [this] { tbSetupClick(); });
-    sbStandardGrid = speed("sbStandardGrid", QStringLiteral("合并数量模式"), QStyle::SP_ArrowRight);
-    sbMoreSizeGrid = speed("sbMoreSizeGrid", QString(), QStyle::SP_ArrowRight);
-    sbMoreColorGrid = speed("sbMoreColorGrid", QString(), QStyle::SP_ArrowRight);
-    sbColorSzieGrid = speed("sbColorSzieGrid", QString(), QStyle::SP_ArrowRight);
-    tl->addWidget(imgTitle);
-    tl->addWidget(lblCaption);
-    tl->addStretch(1);
-    tl->addWidget(lblCompany);
-    tl->addWidget(cbxCompany);
-    tl->addSpacing(8);
-    tl->addWidget(cbxShowPicture);
-    tl->addWidget(lblSpeedFind);
-    tl->addWidget(edtSpeedFind);
-    for (QToolButton* b : {sb_xb_Filtrate, sb_xb_Find, sb_xb_Setup, sbStandardGrid, sbMoreSizeGrid, sbMoreColorGrid,
-                           sbColorSzieGrid})
-        tl->addWidget(b);
-    root->addWidget(pnlTitle);
-
-    // Tree, grid and picture.
-    SplitterTree = new QSplitter(Qt::Horizontal, this);
-    SplitterTree->setObjectName(QStringLiteral("SplitterTree"));
-    TreeView = new QTreeWidget(SplitterTree);
-    TreeView->setObjectName(QStringLiteral("TreeView"));
-    TreeView->setHeaderHidden(true);
-    TreeView->setVisible(false);
-    auto* gridBox = new QWidget(SplitterTree);
-    auto* gl = new QHBoxLayout(gridBox);
-    gl->setContentsMargins(0, 0, 0, 0);
-    gl->setSpacing(0);
-    MainGrid = new TStringExGrid(gridBox);
-    MainGrid->setObjectName(QStringLiteral("MainGrid"));
-    MainGrid->Name = QStringLiteral("MainGrid");
-    MainGrid->SetCreateLinkGrid(true);
-    MainGrid->SetFixedCols(1);
-    MainGrid->SetOptions(MainGrid->Options() | goRowSelect);
-    GridImage = new QLabel(gridBox);
-    GridImage->setObjectName(QStringLiteral("GridImage"));
-    GridImage->setFixedWidth(200);
-    GridImage->setVisible(false);
-    gl->addWidget(MainGrid, 1);
-    gl->addWidget(GridImage);
-    SplitterTree->addWidget(TreeView);
-    SplitterTree->addWidget(gridBox);
-    SplitterTree->setStretchFactor(1, 1);
-    SplitterTree->setSizes({148, 876});
-    root->addWidget(SplitterTree, 1);
-    connect(TreeView, &QTreeWidget::currentItemChanged, this, [this] { TreeViewChange(); });
-    connect(TreeView, &QTreeWidget::itemDoubleClicked, this, [this] { TreeViewChange(); });
-
-    pnlStatus = new QFrame(this);
-    pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
-    auto* sl = new QHBoxLayout(pnlStatus);
-    sl->setContentsMargins(4, 2, 4, 2);
-    lblStatus = new QLabel(pnlStatus);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    sl->addWidget(lblStatus);
-    pnlStatus->setVisible(false);
-    root->addWidget(pnlStatus);
-
-    pnlButtomBar = new QFrame(this);
-    pnlButtomBar->setObjectName(QStringLiteral("pnlButtomBar"));
-    pnlButtomBar->setAutoFillBackground(true);
-    {
-        QPalette p = pnlButtomBar->palette();
-        p.setColor(QPalette::Window, TColorToQColor(0xE1C7B7));
-        pnlButtomBar->setPalette(p);
-    }
-    pnlButtomBar->setFixedHeight(32);
-    pnlButtomBar->setVisible(false);
-    root->addWidget(pnlButtomBar);
-
-    QueryDataSet = new TClientDataSet(this, QStringLiteral("QueryDataSet"));
-    QueryDataSet->ProviderName = QStringLiteral("QueryProvider");
-    QueryDataSet->SetFiltered(true);
-    SQLDataSet = new TClientDataSet(this, QStringLiteral("SQLDataSet"));
-    SQLDataSet->ProviderName = QStringLiteral("QueryProvider2");
-    BaseBasicDataSet = new TClientDataSet(this, QStringLiteral("BaseBasicDataSet"));
-    BaseBasicDataSet->ProviderName = QStringLiteral("BasicProvider");
-    if (DataModule1)
-        for (TClientDataSet* ds : {QueryDataSet, SQLDataSet, BaseBasicDataSet})
-            ds->RemoteServer = DataModule1->ComConnect;
-
-    TimerTree = new QTimer(this);
-    TimerTree->setObjectName(QStringLiteral("TimerTree"));
-    TimerTree->setInterval(200);
-    TimerTree->setSingleShot(false);
-    connect(TimerTree, &QTimer::timeout, this, [this] { TimerTreeTimer(); });
-
-    // The grid's events.
-    MainGrid->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers Shift) { MainGridKeyDown(Key, Shift); };
-    // The grid hands Enter over as a typed carriage return, not as a key.
-    MainGrid->OnKeyPress = [this](QChar& Key) {
-        if (Key == QLatin1Char('\r')) {
-            int k = Qt::Key_Return;
-            MainGridKeyDown(k, Qt::NoModifier);
-            if (k == 0)
-                Key = QChar();
-        }
-    };
-    MainGrid->OnDblClick = [this] { MainGridDblClick(); };
-    MainGrid->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) { MainGridMouseDown(b, x, y); };
-    MainGrid->OnHeaderDblClick = [](int, bool& CanLock) { CanLock = true; };
-    MainGrid->OnClickMenuEvent = [this](QObject* item, bool& can) { MainGridClickMenuEvent(item, can); };
-    MainGrid->OnClick = [this] { MainGridClick(); };
 }
 
 // ---------------------------------------------------------------- overridable steps
@@ -489,7 +208,7 @@ void TfrmBaseQueryForm::AddIndustryColumns()
 void TfrmBaseQueryForm::InitGrid()
 {
     if (QueryOptions & qoTree) {
-        TreeMode = IsBlank(FilterField) || IsBlank(FilterValue);
+        TreeMode = StartsInTreeMode(FilterField, FilterValue);
         UpdateListButton();
     }
 }
@@ -538,7 +257,7 @@ void TfrmBaseQueryForm::ResetGrid()
     if (MainGrid->LinkGrid())
         MainGrid->LinkGrid()->SetColCount(std::max(1, LinkColumnCount));
     if (QueryOptions & qoTree) {
-        TreeMode = IsBlank(FilterField) || IsBlank(FilterValue);
+        TreeMode = StartsInTreeMode(FilterField, FilterValue);
         UpdateListButton();
     }
     if (QueryOptions & qoUnits) {
@@ -603,10 +322,7 @@ bool TfrmBaseQueryForm::FillGrid()
             }
         if (units)
             GetRowUnit(r, UnitIndex, unitName, unitRate);
-        QString rowNo = QString::number(r);
-        if ((QueryOptions & qoTree) && TreeMode && StrToIntDef0(fieldText(NodeSumField)) != 0)
-            rowNo += QStringLiteral(" ↓");
-        MainGrid->SetCellByColID(0, r, rowNo);
+        MainGrid->SetCellByColID(0, r, RowNoText(r, (QueryOptions & qoTree) && TreeMode && StrToIntDef0(fieldText(NodeSumField)) != 0));
         for (int j = 1; j < ColumnCount; ++j) {
             const QString& fn = ColFieldNames[size_t(j)];
             const QString value = (IsBlank(fn) || fn.contains(QLatin1String("CS_Detail_"))) ? QString() : fieldText(fn);
@@ -615,17 +331,8 @@ bool TfrmBaseQueryForm::FillGrid()
             if (IsBlank(fn) || handled)
                 continue;
             QString text;
-            switch (ColDataTypes[size_t(j)]) {
-            case dpInteger: text = QString::number(StrToIntDef0(value)); break;
-            case dpQuantity: text = RoundToKindStr(1, StrToFloatDef0(value)); break;
-            case dpPrice: text = RoundToKindStr(2, StrToFloatDef0(value)); break;
-            case dpCurrency: text = RoundToKindStr(3, StrToFloatDef0(value)); break;
-            default:
-                if (ColControlTypes[size_t(j)] == ctCurrency)
-                    text = RoundToKindStr(3, StrToFloatDef0(value));
-                else
-                    FormatUnitCell(MainGrid, r, text, value, unitRate, unitName, ColUnitKinds[size_t(j)]);
-            }
+            if (!FormatQueryCell(ColDataTypes[size_t(j)], ColControlTypes[size_t(j)], value, text))
+                FormatUnitCell(MainGrid, r, text, value, unitRate, unitName, ColUnitKinds[size_t(j)]);
             MainGrid->SetCellByColID(j, r, text);
         }
         AfterFillRow(r, unitName, unitRate);
@@ -771,9 +478,8 @@ void TfrmBaseQueryForm::LoadClassTree(const QString& RootID, QChar Kind, const Q
     QueryDataSet->SetFilter(QString());
     QueryDataSet->Params.Clear();
     int result = -1;
-    const int d = dispatchOf("OpenClassTree");
-    if (d == 0 || !DataModule1 ||
-        !DataModule1->TryCall(d, operatorID(), companyID(), RootID, QString(Kind), Var(result)) || result == -1)
+    if (!DataModule1 || !DataModule1->TryCall(disp::OpenClassTree, operatorID(), companyID(), RootID, QString(Kind), Var(result)) ||
+        result == -1)
         return;
     TreeLoaded = true;
     QueryDataSet->RemoteServer = DataModule1->ComConnect;
@@ -869,17 +575,15 @@ QString TfrmBaseQueryForm::GetTreePath() const
 {
     if (TreeView->isHidden())
         return QString();
-    QStringList parts;
+    QStringList names;
     for (QTreeWidgetItem* n = TreeView->currentItem(); n; n = n->parent())
-        parts.prepend(QStringLiteral("\\") + n->text(0));
-    return QStringLiteral("路径：") + parts.join(QString());
+        names.prepend(n->text(0));
+    return TreePathText(names);
 }
 
 QString TfrmBaseQueryForm::GetCaptionKey() const
 {
-    const QString c = windowTitle();
-    const int i = c.indexOf(QStringLiteral("【"));
-    return i >= 0 ? c.left(i) : c;
+    return CaptionKey(windowTitle());
 }
 
 void TfrmBaseQueryForm::UpdateListButton()
@@ -887,8 +591,9 @@ void TfrmBaseQueryForm::UpdateListButton()
     if (!(QueryOptions & qoTree))
         return;
     popGridPos(MainGrid);
-    tbList->setText(TreeMode ? QStringLiteral("列表") : QStringLiteral("标准"));
-    tbList->setProperty("ImageIndex", TreeMode ? 73 : 48);
+    const TListButtonLook look = ListButtonLook(TreeMode);
+    tbList->setText(look.Caption);
+    tbList->setProperty("ImageIndex", look.ImageIndex);
     TreeView->setVisible(TreeMode);
 }
 
@@ -1086,11 +791,8 @@ void TfrmBaseQueryForm::MainGridMouseDown(Qt::MouseButton Button, int X, int Y)
 
 void TfrmBaseQueryForm::MainGridClickMenuEvent(QObject* Item, bool& CanEvent)
 {
-    const QString n = Item ? Item->objectName() : QString();
-    if (n == QLatin1String("HMenuItem3") || n == QLatin1String("HMenuItem4") || n == QLatin1String("HMenuItem5"))
-        CanEvent = CheckRight(ModuleID, 6, true);
-    else if (n == QLatin1String("HMenuItem10"))
-        CanEvent = CheckRight(ModuleID, 7, true);
+    if (const int operation = GridMenuRightOperation(Item ? Item->objectName() : QString()))
+        CanEvent = CheckRight(ModuleID, operation, true);
 }
 
 void TfrmBaseQueryForm::MainGridClick()
@@ -1103,9 +805,8 @@ void TfrmBaseQueryForm::MainGridClick()
     BaseBasicDataSet->Close();
     GridImage->clear();
     GridImage->setFixedWidth(200);
-    const int d = dispatchOf("OpenRecordPicture");
     int result = -1;
-    if (d == 0 || !DataModule1 || !DataModule1->TryCall(d, operatorID(), companyID(), QStringLiteral("P"), id, Var(result)) ||
+    if (!DataModule1 || !DataModule1->TryCall(disp::OpenRecordPicture, operatorID(), companyID(), QStringLiteral("P"), id, Var(result)) ||
         result < 0)
         return;
     BaseBasicDataSet->RemoteServer = DataModule1->ComConnect;
@@ -1181,7 +882,7 @@ void TfrmBaseQueryForm::edtSpeedFindButtonClick()
 
 void TfrmBaseQueryForm::tbSetupClick()
 {
-    if (windowTitle().contains(QStringLiteral("分布"))) {
+    if (!ColumnSetupAllowed(windowTitle())) {
         ShowMsg(QStringLiteral("提示"),
                 QStringLiteral("动态列的报表，因为表头是由基本信息自动生成，所以不能进行列配置！"), QStringLiteral("myok"));
         return;
@@ -1241,18 +942,16 @@ bool TfrmBaseQueryForm::PrintPopupMenuBeforePrint(TPrintRequest& Request)
     QStringList ids;
     if (TStringExGridCore* link = MainGrid->LinkGrid())
         for (int r = 1; r < MainGrid->RowCount(); ++r) {
-            const QString id = link->GetCellByColID(1, r);
-            if (!id.isEmpty())
-                ids << QLatin1Char('\'') + id + QLatin1Char('\'');
+            ids << link->GetCellByColID(1, r);
         }
-    Request.WareIDList = ids.join(QLatin1Char(','));
+    Request.WareIDList = QuotedIdList(ids);
     Request.OperatorName = operatorName().left(25);
     Request.DesignAllowed = CheckRight(550, 1, false);
     if (canPrint)
         logItem(tbPrint);
     else
         ShowMsg(QStringLiteral("提示"), QStringLiteral("您没有打印报表的权限，请与管理员联系!"), QStringLiteral("myok"));
-    if (MainGrid->ColCount() > 50) {
+    if (!PrintableColumnCount(MainGrid->ColCount())) {
         ShowMsg(QStringLiteral("错误"),
                 QStringLiteral("需要打印的列过多，您的打印机不支持超过50列的表格，请点配置按钮来选择所需要打印的列！"),
                 QStringLiteral("myok"), QString(), QStringLiteral("stop"));

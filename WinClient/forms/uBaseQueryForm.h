@@ -239,7 +239,17 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The widgets, one builder per panel (uBaseQueryFormDesign.cpp), called in this order.
     void buildDesign();
+    void buildToolbarDock(class QVBoxLayout* root);
+    void buildMenus();
+    void buildToolItems();
+    void wireToolItems();
+    void buildTitlePanel(class QVBoxLayout* root);
+    void buildGridArea(class QVBoxLayout* root);
+    void buildStatusPanels(class QVBoxLayout* root);
+    void buildDataSets();
+    void wireMainGrid();
     void logItem(TTBItem* Item);
     void refreshAfterMove();
     bool applyFilterText();

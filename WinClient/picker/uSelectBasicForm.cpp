@@ -2,6 +2,7 @@
 #include "uPickerServices.h"
 #include "ClientDataSet.h"
 #include "uDataModule.h"
+#include "Dispatch.h"
 #include "uExEdit.h"
 #include "uGridRights.h"
 #include "uInputDialogs.h"
@@ -36,15 +37,6 @@
 
 namespace {
 
-// Server methods of the picker (dispatch numbers of the method registry).
-constexpr int dFindBasicRecord = 1081;
-constexpr int dOpenBasicQuery = 1091;
-constexpr int dQuerySelectStock = 1129;
-constexpr int dSearchSelectBasic = 1137;
-constexpr int dQuerySelectBasic = 1182;
-constexpr int dCheckBasicRight = 1246;
-constexpr int dOpenWareCombo = 3073;
-
 const QString Root = QStringLiteral("00000");
 
 bool isRoot(const QString& id) { return id.isEmpty() || id == Root; }
@@ -71,22 +63,20 @@ void notAvailable(const QString& what)
     ShowMsg(QStringLiteral("提示"), what + QStringLiteral("功能尚未安装，暂时不能使用。"), QStringLiteral("myok"));
 }
 
-// One late-bound call whose last argument is the result code; raises EServerError.
-template<class... A>
-int invoke(int disp, const A&... a)
+// The data module of the connection; a missing one fails like a lost connection.
+TDataModule1& dataModule()
 {
     if (!DataModule1)
         throw EServerError(QStringLiteral("没有连接服务器"), true);
+    return *DataModule1;
+}
+
+// A call whose last argument is the result code; raises EServerError.
+template<class... A>
+int resultOf(int disp, const A&... a)
+{
     int result = -1;
-    try {
-        TAppServerIntf intf;
-        DataModule1->GetAppServerIntf(intf);
-        intf.Invoke(disp, a..., Var(result));
-    } catch (const EServerError& e) {
-        if (e.Transport)
-            DataModule1->ComConnect->Close();
-        throw;
-    }
+    dataModule().Call(disp, a..., Var(result));
     return result;
 }
 
@@ -95,9 +85,8 @@ int invoke(int disp, const A&... a)
 template<class... A>
 int listCall(int disp, const A&... a)
 {
-    const int result = invoke(disp, a...);
-    // A query text that found no rows answers -1: an empty list, not a failure.
-    if (result < 0 && !(disp == dOpenBasicQuery && result == -1)) {
+    const int result = resultOf(disp, a...);
+    if (IsListFailure(disp, result)) {
         const QString why = ResultCodeMessage(result);
         throw EServerError(why.isEmpty() ? QStringLiteral("服务器返回错误代码 %1").arg(result) : why, false);
     }
@@ -233,162 +222,6 @@ TfrmSelectBasic::TfrmSelectBasic(QWidget* Parent) : TfrmBaseQueryForm(Parent)
 
 TfrmSelectBasic::~TfrmSelectBasic() { BasicDataSet->AfterClose = nullptr; }
 
-void TfrmSelectBasic::buildPickerDesign()
-{
-    BasicDataSet = new TClientDataSet(this, QStringLiteral("BasicDataSet"));
-    BasicDataSet->ProviderName = QStringLiteral("BasicProvider");
-    // Rows of a closed dataset are gone: a pass still under way stops there.
-    BasicDataSet->AfterClose = [this](TClientDataSet*) { dropFill(); };
-
-    // Title panel: the filter controls take the place of the query caption and speed find.
-    for (QWidget* w : {static_cast<QWidget*>(imgTitle), static_cast<QWidget*>(lblCaption),
-                       static_cast<QWidget*>(lblSpeedFind), static_cast<QWidget*>(edtSpeedFind)})
-        w->setVisible(false);
-    auto* tl = qobject_cast<QHBoxLayout*>(pnlTitle->layout());
-    tl->setContentsMargins(4, 3, 4, 3);
-    pnlFilter = new QWidget(pnlTitle);
-    pnlFilter->setObjectName(QStringLiteral("pnlFilter"));
-    auto* g = new QGridLayout(pnlFilter);
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setHorizontalSpacing(4);
-    g->setVerticalSpacing(2);
-    tl->insertWidget(0, pnlFilter);
-
-    cbxFiltr = new QComboBox(pnlFilter);
-    cbxFiltr->setObjectName(QStringLiteral("cbxFiltr"));
-    cbxFiltr->setFixedWidth(96);
-    auto label = [this](QLabel*& l, const char* name, const QString& text) {
-        l = new QLabel(text, pnlFilter);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setFixedWidth(96);
-        return l;
-    };
-    label(Label_Filtr1, "Label_Filtr1", QStringLiteral("编　　号"));
-    label(Label_Filtr2, "Label_Filtr2", QStringLiteral("全　　名"));
-    label(Label_Filtr3, "Label_Filtr3", QStringLiteral("规　　格"));
-    label(Label_Filtr4, "Label_Filtr4", QStringLiteral("型　　号"));
-    label(Label_Filtr5, "Label_Filtr5", QStringLiteral("产　　地"));
-    auto edit = [this](TExEdit*& e, const char* name) {
-        e = new TExEdit(pnlFilter);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setFixedWidth(220);
-        e->installEventFilter(this);
-        e->OnButtonClick = [this](QObject*) { edtFiltrValueButtonClick(); };
-        return e;
-    };
-    edit(edtFiltrValue, "edtFiltrValue");
-    edtFiltrValue->Button()->SetVisible(true);
-    edit(edtFiltrValue1, "edtFiltrValue1");
-    edit(edtFiltrValue2, "edtFiltrValue2");
-    edit(edtFiltrValue3, "edtFiltrValue3");
-    edit(edtFiltrValue4, "edtFiltrValue4");
-    auto button = [this](QToolButton*& b, const char* name, const QString& text) {
-        b = new QToolButton(pnlFilter);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setAutoRaise(true);
-        return b;
-    };
-    button(sbFind, "sbFind", QStringLiteral("查找"));
-    button(sbClear, "sbClear", QStringLiteral("清空"));
-    button(sbMoreFiltr, "sbMoreFiltr", QStringLiteral("更多"));
-    sbMoreFiltr->setToolTip(QStringLiteral("更多过滤条件"));
-    sbMoreFiltr->setProperty("Tag", 0);
-    g->addWidget(cbxFiltr, 0, 0);
-    g->addWidget(Label_Filtr1, 0, 0);
-    Label_Filtr1->setVisible(false);
-    g->addWidget(edtFiltrValue, 0, 1);
-    g->addWidget(sbFind, 0, 2);
-    g->addWidget(sbClear, 0, 3);
-    g->addWidget(sbMoreFiltr, 0, 4);
-    const QList<QLabel*> labels{Label_Filtr2, Label_Filtr3, Label_Filtr4, Label_Filtr5};
-    const QList<TExEdit*> edits{edtFiltrValue1, edtFiltrValue2, edtFiltrValue3, edtFiltrValue4};
-    for (int i = 0; i < 4; ++i) {
-        g->addWidget(labels[i], i + 1, 0);
-        g->addWidget(edits[i], i + 1, 1);
-        labels[i]->setVisible(false);
-        edits[i]->setVisible(false);
-        edits[i]->setEnabled(i == 0);
-    }
-    g->setColumnStretch(5, 1);
-    cbxFiltr->installEventFilter(this);
-    connect(sbFind, &QToolButton::clicked, this, [this] { edtFiltrValueButtonClick(); });
-    connect(sbClear, &QToolButton::clicked, this, [this] { sbClearClick(); });
-    connect(sbMoreFiltr, &QToolButton::clicked, this, [this] { sbMoreFiltrClick(); });
-
-    // Toolbar.
-    tbChooes = TBToolbar1->AddItem(new TTBItem(this, QStringLiteral("tbChooes"), QStringLiteral("选择类")));
-    tbChooes->setVisible(false);
-    tbSelect->setVisible(true);
-    tbEdit->setText(QStringLiteral("查看"));
-    tbAdd->setShortcut(QKeySequence(Qt::Key_Insert));
-    tbRefresh->setVisible(true);
-    disconnect(tbExit, nullptr, this, nullptr);
-    connect(tbSelect, &QAction::triggered, this, [this] { tbSelectClick(); });
-    connect(tbChooes, &QAction::triggered, this, [this] { tbChooesClick(); });
-    connect(tbAll, &QAction::triggered, this, [this] { tbAllClick(); });
-    connect(tbExit, &QAction::triggered, this, [this] { tbExitClick(); });
-    connect(tbEdit, &QAction::triggered, this, [this] { tbEditClick(); });
-    connect(tbAdd, &QAction::triggered, this, [this] { tbAddClick(); });
-    connect(tbJob, &QAction::triggered, this, [this] { tbJobClick(); });
-    connect(tbDistribution, &QAction::triggered, this, [this] { tbDistributionClick(); });
-    // Whole-grid work (find, filter, columns, export, print) sees every row: a long list's pass is
-    // completed first.
-    auto completeThen = [this](QAction* a, std::function<void()> f) {
-        disconnect(a, &QAction::triggered, this, nullptr);
-        connect(a, &QAction::triggered, this, [this, f] {
-            CompleteFill();
-            f();
-        });
-    };
-    completeThen(tbFind, [this] { tbFindClick(); });
-    completeThen(tbFiltrate, [this] { tbFiltrateClick(); });
-    completeThen(tbSetup, [this] { tbSetupClick(); });
-    completeThen(tbExport, [this] { mSaveToExcelClick(); });
-    completeThen(tbPrint, [this] { tbPrintClick(); });
-    completeThen(mSaveToExcel, [this] { mSaveToExcelClick(); });
-    completeThen(mSaveToDoc, [this] { mSaveToDocClick(); });
-    completeThen(mSaveToHTML, [this] { mSaveToHTMLClick(); });
-    MainGrid->OnClickMenuEvent = [this](QObject* Item, bool& CanEvent) {
-        CompleteFill();
-        MainGridClickMenuEvent(Item, CanEvent);
-    };
-    disconnect(TimerTree, nullptr, this, nullptr);
-    connect(TimerTree, &QTimer::timeout, this, [this] { TimerTreeTimer(); });
-
-    // Status panel with the hint.
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* pl = new QHBoxLayout(Panel1);
-    pl->setContentsMargins(6, 2, 6, 2);
-    lblHint = new QLabel(QStringLiteral("提示:鼠标右键或ESC返回上一级，鼠标拖动或按住CTRL键多选，按住SHIFT复选。"), Panel1);
-    lblHint->setObjectName(QStringLiteral("lblHint"));
-    pl->addWidget(lblHint, 1);
-    if (auto* root = qobject_cast<QVBoxLayout*>(layout()))
-        root->insertWidget(root->indexOf(pnlStatus), Panel1);
-
-    // Grid: whole rows, several of them.
-    MainGrid->SetOptions(MainGrid->Options() | goRowSelect | goMoreRowSelect);
-    MainGrid->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers) { MainGridKeyDown(Key); };
-    MainGrid->OnKeyPress = [this](QChar& Key) {
-        if (Key == QLatin1Char('\r')) {
-            int k = Qt::Key_Return;
-            MainGridKeyDown(k);
-            Key = QChar();
-            return;
-        }
-        if (Key == QChar(27)) {
-            int k = Qt::Key_Escape;
-            MainGridKeyDown(k);
-            Key = QChar();
-            return;
-        }
-        MainGridKeyPress(Key);
-    };
-    MainGrid->OnDblClick = [this] { tbSelectClick(); };
-    MainGrid->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) { MainGridMouseDown(b, x, y); };
-}
-
 // ================================================================== helpers
 
 template<class F>
@@ -425,7 +258,7 @@ bool TfrmSelectBasic::RowHoldsRecord(int Row) const { return !LinkCell(1, Row).i
 
 bool TfrmSelectBasic::IsClassRow(int Row) const
 {
-    return RowHoldsRecord(Row) && MainGrid->Cells(0, Row).endsWith(QStringLiteral(" ↓"));
+    return RowHoldsRecord(Row) && IsDrillDownRowNo(MainGrid->Cells(0, Row));
 }
 
 bool TfrmSelectBasic::IsCashBankList() const
@@ -516,8 +349,7 @@ void TfrmSelectBasic::SetKindCaption(QChar Kind)
     ModuleID = k->Module;
     // Offline work (the local copy of the account set) adds nothing.
     const bool online = OnlineMode() && DataModule1 && DataModule1->ComConnect && DataModule1->ComConnect->Connected();
-    bool addOff = RunMode == QLatin1Char('c') || RunMode == QLatin1Char('m') || !online ||
-                  (RunMode == QLatin1Char('j') && (Kind == QLatin1Char('G') || Kind == QLatin1Char('P')));
+    bool addOff = !PickerAddAllowed(RunMode, online, Kind);
     if (!CheckRight(k->Module, 2, false))
         addOff = true;
     // Only ever switched off here: a run that began with adding off (item 132) keeps it off.
@@ -623,138 +455,41 @@ void TfrmSelectBasic::closeEvent(QCloseEvent* e)
 
 // ================================================================== grid
 
+TPickerListState TfrmSelectBasic::listState() const
+{
+    TPickerListState st;
+    st.Kind = FKind;
+    st.SubMode = FSubMode;
+    st.ShowStock = FShowStock;
+    st.ShowBalances = FShowBalances;
+    st.CompactList = FCompactList;
+    st.UsePos = FUsePos;
+    st.HasContext1 = !FContext1.isEmpty();
+    st.HasContext2 = !FContext2.isEmpty();
+    st.Item148 = GetSysConfig(148);
+    st.PosName = FPosName;
+    return st;
+}
+
+bool TfrmSelectBasic::maskedFor(const TColumnRight& Right) const
+{
+    for (int module : Right.Modules)
+        if (!CheckRight(module, 1, false))
+            return true;
+    return false;
+}
+
 void TfrmSelectBasic::InitPickerGrid()
 {
-    m_cols.clear();
-    auto c = [this](const QString& cap, const char* field, int fmt = 0, bool opt = false, const char* field2 = "") {
-        m_cols.push_back({cap, QString::fromLatin1(field), fmt, QString::fromLatin1(field2), opt});
-    };
-    auto two = [&](const char* code, const char* name) {
-        c(QString::fromUtf8(code), "CodeName");
-        c(QString::fromUtf8(name), "LongName");
-    };
-    const bool item148 = GetSysConfig(148);
-    switch (FKind.unicode()) {
-    case '1': two("颜色组编号", "颜色组全名"); break;
-    case '2': two("尺码组编号", "尺码组全名"); break;
-    case '3': two("单位编号", "单位名称"); break;
-    case '4': two("车间编号", "车间名称"); break;
-    case 'A':
-    case 'W': two("科目编号", "科目全名"); break;
-    case 'B':
-    case 'C':
-        two("单位编号", "单位全名");
-        if (FKind == QLatin1Char('B') && FShowBalances) {
-            c(QStringLiteral("单位简称"), "ShortName");
-            c(QStringLiteral("单位地址"), "Address");
-            c(QStringLiteral("应收应付"), "ReceiveSumTo", 2, false, "PayableSumTo");
-            c(QStringLiteral("预收预付"), "PreReceiveSumTo", 2, false, "PrePayableSumTo");
-            c(QStringLiteral("联系人"), "Linkman");
-            c(QStringLiteral("移动电话"), "MovePhone");
-        } else if (!FCompactList) {
-            c(QStringLiteral("单位简称"), "ShortName");
-            c(QStringLiteral("单位地址"), "Address");
-        }
-        break;
-    case 'D': two("部门编号", "部门名称"); break;
-    case 'E': two("职员编号", "职员全名"); break;
-    case 'F':
-        two("单位编号", "单位全名");
-        if (!FCompactList) {
-            c(QStringLiteral("单位简称"), "ShortName");
-            c(QStringLiteral("单位地址"), "Address");
-            c(QStringLiteral("联系人"), "Linkman");
-            c(QStringLiteral("单位电话"), "Telephone");
-            c(QStringLiteral("移动电话"), "MovePhone");
-        }
-        break;
-    case 'G':
-        two("分公司编号", "分公司全名");
-        c(QStringLiteral("联系人"), "LinkMan");
-        c(QStringLiteral("分公司地址"), "Address");
-        break;
-    case 'I': c(QStringLiteral("单据类型"), "LongName"); break;
-    case 'K':
-        two("仓库编号", "仓库全名");
-        if (!FContext2.isEmpty()) {
-            c(QStringLiteral("数量"), "Quantity", 0, true);
-            c(QStringLiteral("单价"), "Price", 0, true);
-            c(QStringLiteral("批号"), "BlockNumber", 0, true);
-            c(QStringLiteral("生产日期"), "ProduceDate", 0, true);
-            tbJob->setText(QStringLiteral("批次"));
-            tbJob->setVisible(true);
-        }
-        break;
-    case 'L': two("颜色条码", "颜色全名"); break;
-    case 'S': two("尺码条码", "尺码全名"); break;
-    case 'O':
-        c(FPosName + QStringLiteral("编号"), "CodeName");
-        c(FPosName + QStringLiteral("全名"), "LongName");
-        c(QStringLiteral("批号"), "BlockNumber", 0, true);
-        c(QStringLiteral("生产日期"), "ProduceDate", 0, true);
-        c(QStringLiteral("单价"), "Price", 0, true);
-        if (FUsePos && !FContext1.isEmpty()) {
-            c(QStringLiteral("数量"), "Quantity", 0, true);
-            c(QStringLiteral("参考数量"), "ReferQuantity", 0, true);
-            tbJob->setText(FSubMode == 1 ? QStringLiteral("全部") : QStringLiteral("库存"));
-            tbJob->setVisible(true);
-        }
-        break;
-    case 'P':
-        two("商品编号", "商品名称");
-        if (FShowStock) {
-            QString cap;
-            switch (FSubMode) {
-            case 1: cap = QStringLiteral("借进数量"); break;
-            case 2: cap = QStringLiteral("借出数量"); break;
-            case 3: cap = QStringLiteral("委托库存余量"); break;
-            case 4: cap = QStringLiteral("受托库存余量"); break;
-            case 5: cap = QStringLiteral("账外库存余量"); break;
-            case 7: cap = QStringLiteral("维修品库存余量"); break;
-            case 8: cap = QStringLiteral("待修品库存余量"); break;
-            default: cap = QStringLiteral("库存余量"); break;
-            }
-            c(cap, "Quantity", 1);
-            c(QStringLiteral("辅助数量"), "UnitQuantity");
-            c(QStringLiteral("参考库存余量"), "ReferQuantity", 1);
-            c(QStringLiteral("预设售价"), "PrepPrice1");
-            c(QStringLiteral("零售价"), "PriceRetail");
-            if (item148) {
-                c(QStringLiteral("预设售价2"), "PrepPrice2");
-                c(QStringLiteral("预设售价3"), "PrepPrice3");
-            } else {
-                c(QStringLiteral("最近进价"), "IntoPrice");
-                c(QStringLiteral("标准进价"), "StandardPrice");
-            }
-            c(QStringLiteral("进项税率"), "ComeTaxRate");
-            c(QStringLiteral("销项税率"), "OutTaxRate");
-            c(QStringLiteral("基本单位"), "UnitName");
-            c(QStringLiteral("规格"), "Standard");
-            c(QStringLiteral("型号"), "WareType");
-            c(QStringLiteral("品牌"), "BrandName");
-            c(QStringLiteral("产地"), "ProducingArea");
-            c(QStringLiteral("条码"), "BarCode");
-            c(QStringLiteral("备注"), "Memo");
-            c(QStringLiteral("适用车型"), "CarTypeName");
-        } else if (FCompactList) {
-            c(QStringLiteral("规格"), "Standard");
-            c(QStringLiteral("型号"), "WareType");
-            c(QStringLiteral("品牌"), "BrandName");
-        } else {
-            c(QStringLiteral("基本单位"), "UnitName");
-            c(QStringLiteral("规格"), "Standard");
-            c(QStringLiteral("型号"), "WareType");
-            c(QStringLiteral("品牌"), "BrandName");
-            c(QStringLiteral("产地"), "ProducingArea");
-        }
-        tbColorSize->setVisible(false);
-        break;
-    case 'R': two("区域编号", "区域名称"); break;
-    case 'T': two("代收代付编号", "代收代付名称"); break;
-    case 'U': two("摘要编号", "摘要名称"); break;
-    case 'Z': two("地区编号", "地区名称"); break;
-    default: two("编号", "全名"); break;
+    const TPickerListState state = listState();
+    m_cols = PickerColumns(state);
+    const QString job = PickerJobCaption(state);
+    if (!job.isEmpty()) {
+        tbJob->setText(job);
+        tbJob->setVisible(true);
     }
+    if (FKind == QLatin1Char('P'))
+        tbColorSize->setVisible(false);
     MainGrid->BeginUpdate();
     MainGrid->SetColCount(int(m_cols.size()) + 1);
     MainGrid->SetCells(0, 0, QStringLiteral("行号"));
@@ -763,26 +498,12 @@ void TfrmSelectBasic::InitPickerGrid()
         MainGrid->GridCols()->Items(int(i) + 1)->SetCaption(m_cols[i].Caption);
     }
     MainGrid->GridCols()->Items(0)->SetCaption(QStringLiteral("行号"));
-    // Quantities, prices and rates read right-aligned.
-    static const QStringList numeric{QStringLiteral("Quantity"),      QStringLiteral("ReferQuantity"),
-                                     QStringLiteral("Price"),         QStringLiteral("PrepPrice1"),
-                                     QStringLiteral("PrepPrice2"),    QStringLiteral("PrepPrice3"),
-                                     QStringLiteral("PriceRetail"),   QStringLiteral("IntoPrice"),
-                                     QStringLiteral("StandardPrice"), QStringLiteral("ComeTaxRate"),
-                                     QStringLiteral("OutTaxRate"),    QStringLiteral("ReceiveSumTo"),
-                                     QStringLiteral("PreReceiveSumTo")};
     for (size_t i = 0; i < m_cols.size(); ++i)
-        if (numeric.contains(m_cols[i].Field))
+        if (IsPickerNumericField(m_cols[i].Field))
             MainGrid->GridCols()->Items(int(i) + 1)->Alignment = taRightJustify;
     MainGrid->SetColWidths(0, 56);
-    for (size_t i = 0; i < m_cols.size(); ++i) {
-        const QString& f = m_cols[i].Field;
-        const int w = f == QLatin1String("LongName") ? 220
-                      : (f == QLatin1String("CodeName") || f == QLatin1String("BarCode")) ? 110
-                      : f == QLatin1String("Address") ? 200
-                                                      : 90;
-        MainGrid->SetColWidths(int(i) + 1, w);
-    }
+    for (size_t i = 0; i < m_cols.size(); ++i)
+        MainGrid->SetColWidths(int(i) + 1, PickerColumnWidth(m_cols[i].Field));
     if (FKind == QLatin1Char('B') && FShowBalances)
         for (int col : {5, 6})
             MainGrid->GridCols()->Items(col)->SetControlType(ctCurrency);
@@ -793,32 +514,15 @@ void TfrmSelectBasic::InitPickerGrid()
         SetSizeColumns(MainGrid, FContext2, 3);
     if (FKind == QLatin1Char('S') && !FContext2.isEmpty())
         SetColorColumns(MainGrid, FContext2, 3);
-    // Reference quantities are system columns unless item 24 shows them.
-    const int refCol = FKind == QLatin1Char('P') && FShowStock ? 5
-                       : (FKind == QLatin1Char('O') && FUsePos && !FContext1.isEmpty()) ? 7
-                                                                                         : -1;
+    const int refCol = PickerReferenceColumn(state);
     if (refCol > 0 && !GetSysConfig(24)) {
         MainGrid->GridCols()->Items(refCol)->IsSystemID = true;
         MainGrid->HideColumn(refCol);
     }
     MainGrid->EndUpdate();
-    auto mask = [this](int col, int module) {
-        if (col < MainGrid->ColCount() && !CheckRight(module, 1, false))
-            MaskGridColumn(*MainGrid, col, 1);
-    };
-    if (FKind == QLatin1Char('K') && !FContext2.isEmpty()) {
-        mask(4, 529);
-        mask(3, 421);
-    } else if (FKind == QLatin1Char('O')) {
-        mask(5, 529);
-    } else if (FKind == QLatin1Char('P') && FShowStock) {
-        for (int col : {3, 4, 5})
-            mask(col, 421);
-        if (!item148) {
-            mask(8, 529);
-            mask(9, 529);
-        }
-    }
+    for (const TColumnRight& r : PickerLayoutMasks(state))
+        if (r.Column < MainGrid->ColCount() && maskedFor(r))
+            MaskGridColumn(*MainGrid, r.Column, 1);
 }
 
 // The fill is one pass over the dataset with the grid's updates locked. The first screens are
@@ -838,7 +542,7 @@ void TfrmSelectBasic::FillPickerGrid()
     st.next = 1;
     st.row = 0;
     if (active && records > 0) {
-        for (const Column& c : m_cols) {
+        for (const TPickerColumn& c : m_cols) {
             FillSource src;
             src.fmt = c.Format;
             src.f = c.Optional ? BasicDataSet->FindField(c.Field) : BasicDataSet->FieldByName(c.Field);
@@ -861,27 +565,9 @@ void TfrmSelectBasic::FillPickerGrid()
     }
     // Columns the operator may not see show "..." in every row.
     st.masked.assign(size_t(MainGrid->ColCount()), false);
-    auto mask = [&](int col, int module) {
-        if (col < MainGrid->ColCount() && !CheckRight(module, 1, false))
-            st.masked[size_t(col)] = true;
-    };
-    if (FKind == QLatin1Char('B') && FShowBalances && (!CheckRight(470, 1, false) || !CheckRight(471, 1, false))) {
-        st.masked[5] = st.masked[6] = true;
-    } else if (FKind == QLatin1Char('K') && !FContext2.isEmpty()) {
-        mask(4, 529);
-        mask(3, 421);
-    } else if (FKind == QLatin1Char('O')) {
-        mask(5, 529);
-    } else if (FKind == QLatin1Char('P') && FShowStock) {
-        if (!GetSysConfig(148)) {
-            mask(8, 529);
-            mask(9, 529);
-        }
-        for (int col : {6, 7, 8, 9})
-            mask(col, 521);
-        for (int col : {3, 4, 5})
-            mask(col, 421);
-    }
+    for (const TColumnRight& r : PickerFillMasks(listState()))
+        if (r.Column < MainGrid->ColCount() && maskedFor(r))
+            st.masked[size_t(r.Column)] = true;
     // Rows map one to one on records except where records are skipped or grouped.
     const bool oneToOne = FKind != QLatin1Char('I') && FKind != QLatin1Char('L') && FKind != QLatin1Char('S');
     if (oneToOne && records > kFillAtOnce) {
@@ -978,7 +664,7 @@ void TfrmSelectBasic::fillRows(int Count)
         link->SetCells(1, row, self);
         link->SetCells(0, row, QString::number(st.next));
         const bool cls = !noArrow && st.fNodeSum && st.fNodeSum->AsInteger() >= 1;
-        MainGrid->SetCells(0, row, cls ? QString::number(row) + QStringLiteral(" ↓") : QString::number(row));
+        MainGrid->SetCells(0, row, RowNoText(row, cls));
     }
 }
 
@@ -1037,13 +723,13 @@ bool TfrmSelectBasic::FindDirect(const QString& Table, const QString& Text, TBas
     BasicDataSet->Params.Clear();
     int result = -1;
     try {
-        if (!DataModule1 || !DataModule1->TryCall(dFindBasicRecord, GetOperatorKey(), FCompanyID, Table, QString(Mode), Text,
+        if (!DataModule1 || !DataModule1->TryCall(disp::FindBasicRecord, GetOperatorKey(), FCompanyID, Table, QString(Mode), Text,
                                                   FSubMode, FContextID, Var(result)))
             return false;
     } catch (...) {
         return false;
     }
-    if (result != 1 && result != 999999979 && result != 999999956)
+    if (!IsDirectLookupHit(result))
         return false;
     BasicDataSet->RemoteServer = DataModule1->ComConnect;
     if (!DataModule1->TryOpen(BasicDataSet) || BasicDataSet->IsEmpty())
@@ -1065,7 +751,7 @@ bool TfrmSelectBasic::FindDirect(const QString& Table, const QString& Text, TBas
         break;
     case 'P':
         if (row.i("IsComboWare") == 1 ||
-            (row.i("IsServiceWare") == 1 && FBillType != 0 && FBillType != 115 && FBillType != 116)) {
+            (row.i("IsServiceWare") == 1 && !ServiceWareAllowed(FBillType))) {
             filled = false;
             break;
         }
@@ -1092,12 +778,7 @@ bool TfrmSelectBasic::FindDirect(const QString& Table, const QString& Text, TBas
 
 bool TfrmSelectBasic::StockListApplies() const
 {
-    switch (FKind.unicode()) {
-    case 'P': return FShowStock;
-    case 'K': return !FContext2.isEmpty();
-    case 'O': return FUsePos && !FContext1.isEmpty();
-    default: return false;
-    }
+    return ::StockListApplies(listState());
 }
 
 void TfrmSelectBasic::LevelCall(const QString& ClassID, int SearchFlag)
@@ -1106,10 +787,10 @@ void TfrmSelectBasic::LevelCall(const QString& ClassID, int SearchFlag)
     const QString e;
     if (StockListApplies()) {
         const bool p = FKind == QLatin1Char('P');
-        listCall(dQuerySelectStock, GetOperatorKey(), FCompanyID, QString(FKind), p ? ClassID : FClassID, FContextID,
+        listCall(disp::QuerySelectStock, GetOperatorKey(), FCompanyID, QString(FKind), p ? ClassID : FClassID, FContextID,
                p ? e : FContext3, e, e, e, e, e, p ? e : FContext2, e, FBillType, SearchFlag, FSubMode, FContext1, 0);
     } else {
-        listCall(dQuerySelectBasic, GetOperatorKey(), FCompanyID, QString(FKind), ClassID, FSubMode, FContextID, FContext1,
+        listCall(disp::QuerySelectBasic, GetOperatorKey(), FCompanyID, QString(FKind), ClassID, FSubMode, FContextID, FContext1,
                FContext2, FBillType, 0);
     }
     fetch();
@@ -1126,10 +807,10 @@ void TfrmSelectBasic::FilterCall(const QString& ClassID, const QStringList& Text
             for (QString& s : t)
                 s = s.trimmed();
         const bool p = FKind == QLatin1Char('P');
-        listCall(dQuerySelectStock, GetOperatorKey(), FCompanyID, QString(FKind), ClassID, FContextID, p ? QString() : FContext3,
+        listCall(disp::QuerySelectStock, GetOperatorKey(), FCompanyID, QString(FKind), ClassID, FContextID, p ? QString() : FContext3,
                t[0], t[1], t[2], t[3], t[4], p ? t[5] : FContext2, t[6], FBillType, 1, FSubMode, FContext1, 0);
     } else {
-        listCall(dSearchSelectBasic, GetOperatorKey(), FCompanyID, t[0], t[1], t[2], t[3], t[4], t[5], t[6],
+        listCall(disp::SearchSelectBasic, GetOperatorKey(), FCompanyID, t[0], t[1], t[2], t[3], t[4], t[5], t[6],
                FKind == QLatin1Char('I') ? QStringLiteral("BillType") : FTableName, FSubMode, FContextID, FContext1,
                FContext2, 0);
     }
@@ -1201,10 +882,10 @@ void TfrmSelectBasic::loadCashBankList()
         text = FTableName + QStringLiteral(" where [deleted]<>1 and NodeSum=0 and SelfID<>'00000' and ") + cond + field +
                QStringLiteral("'%") + t + QStringLiteral("%'") + order;
     }
-    listCall(dOpenBasicQuery, GetOperatorKey(), FCompanyID, text);
+    listCall(disp::OpenBasicQuery, GetOperatorKey(), FCompanyID, text);
     fetch();
     if (BasicDataSet->IsEmpty() && text != plain) {
-        listCall(dOpenBasicQuery, GetOperatorKey(), FCompanyID, plain);
+        listCall(disp::OpenBasicQuery, GetOperatorKey(), FCompanyID, plain);
         fetch();
     }
 }
@@ -1225,7 +906,7 @@ void TfrmSelectBasic::LoadPickerData()
         const QString order = QStringLiteral(" Order By [ParentID],[OrderNo]");
         if (FClassID != ACCOUNT_CASH_BANK_ID) {
             FRestored = true;
-            listCall(dOpenBasicQuery, GetOperatorKey(), FCompanyID, FTableName + order);
+            listCall(disp::OpenBasicQuery, GetOperatorKey(), FCompanyID, FTableName + order);
             fetch();
             RestorePosition();
             if (isRoot(FClassID)) {
@@ -1241,7 +922,7 @@ void TfrmSelectBasic::LoadPickerData()
                     FDepth = 0;
             }
             BasicDataSet->Close();
-            listCall(dQuerySelectBasic, GetOperatorKey(), FCompanyID, QString(FKind), FClassID, FSubMode, FContextID, FContext1,
+            listCall(disp::QuerySelectBasic, GetOperatorKey(), FCompanyID, QString(FKind), FClassID, FSubMode, FContextID, FContext1,
                    FContext2, FBillType, 0);
             fetch();
         } else {
@@ -1259,7 +940,7 @@ void TfrmSelectBasic::LoadPickerData()
             if (RunMode == QLatin1Char('m') || RunMode == QLatin1Char('j') || (FOptions & sbPickerBillTypes))
                 FilterCall(QString(), {}, false);
             else {
-                listCall(dQuerySelectBasic, GetOperatorKey(), FCompanyID, QStringLiteral("I"), Root, FSubMode, FContextID,
+                listCall(disp::QuerySelectBasic, GetOperatorKey(), FCompanyID, QStringLiteral("I"), Root, FSubMode, FContextID,
                        FContext1, FContext2, FBillType, 0);
                 fetch();
             }
@@ -1271,12 +952,11 @@ void TfrmSelectBasic::LoadPickerData()
         FillPickerGrid();
     } else {
         pnlTitle->setVisible(true);
-        const QString modes = QStringLiteral("1234568");
-        if (!modes.contains(FMode))
+        if (FilterSlotOfMode(FMode) < 0)
             FMode = QLatin1Char('0');
         auto loadLevel = [&] {
             if (!isRoot(FClassID)) {
-                listCall(dOpenBasicQuery, GetOperatorKey(), FCompanyID,
+                listCall(disp::OpenBasicQuery, GetOperatorKey(), FCompanyID,
                        FTableName + QStringLiteral(" Where isStop = 0 Order By [ParentID],[OrderNo]"));
                 fetch();
                 if (!BasicDataSet->Locate(QStringLiteral("SelfID"), FClassID)) {
@@ -1298,7 +978,7 @@ void TfrmSelectBasic::LoadPickerData()
             edtFiltrValue->clear();
             loadLevel();
         } else {
-            const int slot = FMode == QLatin1Char('8') ? 0 : FMode.digitValue();
+            const int slot = FilterSlotOfMode(FMode);
             cbxFiltr->setCurrentIndex(slot < cbxFiltr->count() ? slot : -1);
             edtFiltrValue->setText(FFilterText);
             QStringList texts(7);
@@ -1401,7 +1081,7 @@ void TfrmSelectBasic::tbSelectClick()
                 return;
             FComboQty = StrToFloatDef0(t);
         }
-        if (LinkCell(5, row) == QLatin1String("1") && FBillType != 0 && FBillType != 115 && FBillType != 116) {
+        if (LinkCell(5, row) == QLatin1String("1") && !ServiceWareAllowed(FBillType)) {
             ShowMsg(QStringLiteral("错误"), QStringLiteral("只有销售类单据才能选择劳务商品!"), QStringLiteral("myok"), QString(),
                     QStringLiteral("stop"));
             return;
@@ -1500,7 +1180,7 @@ void TfrmSelectBasic::tbEditClick()
         notAvailable(QStringLiteral("基本信息查看"));
         return;
     }
-    const int clientType = (FKind == QLatin1Char('P') && (FOptions & sbWareClientType1)) ? 1 : FSubMode;
+    const int clientType = EditorClientType(FKind, FOptions, FSubMode);
     EditBasicInfoWithRight(FKind, LinkCell(1, MainGrid->Row()), clientType);
 }
 
@@ -1526,7 +1206,7 @@ bool TfrmSelectBasic::CheckRecordRight(const QString& Table, const QString& Self
     int result = -1;
     QString why;
     try {
-        result = invoke(dCheckBasicRight, GetOperatorKey(), CompanyID, Table, SelfID, Operation);
+        result = resultOf(disp::CheckBasicRight, GetOperatorKey(), CompanyID, Table, SelfID, Operation);
     } catch (const EServerError& e) {
         why = e.Text;
     } catch (const std::exception& e) {
@@ -1555,18 +1235,7 @@ void TfrmSelectBasic::tbAddClick()
             return;
         }
         const QChar editMode = (BasicDataSet->Active() && BasicDataSet->RecordCount() >= 1) ? QLatin1Char('A') : QLatin1Char('F');
-        QString table;
-        switch (FKind.unicode()) {
-        case 'A': table = QStringLiteral("AAAAAAC"); break;
-        case 'B': table = QStringLiteral("AAAAABY"); break;
-        case 'C': table = QStringLiteral("AAAAACG"); break;
-        case 'E': table = QStringLiteral("AAAAADG"); break;
-        case 'F': table = QStringLiteral("AAAAACL"); break;
-        case 'K': table = QStringLiteral("AAAAAEO"); break;
-        case 'O': table = QStringLiteral("AAAAADI"); break;
-        case 'P': table = QStringLiteral("AAAAAFT"); break;
-        default: break;
-        }
+        const QString table = RecordRightTable(FKind);
         // Rights per record exist only for the tables above.
         m_rightCheckFailed = false;
         if (!table.isEmpty() && CheckRecordRight(table, FCurrentID, 1, FCompanyID)) {
@@ -1586,7 +1255,7 @@ void TfrmSelectBasic::tbAddClick()
             notAvailable(QStringLiteral("基本信息增加"));
             return;
         }
-        const int clientType = (FKind == QLatin1Char('P') && (FOptions & sbWareClientType1)) ? 1 : FSubMode;
+        const int clientType = EditorClientType(FKind, FOptions, FSubMode);
         QString newId;
         if (!OpenBasicInfoEditor(ref, 0, FKind, editMode, recNo, newId, clientType))
             return;
@@ -1685,7 +1354,7 @@ void TfrmSelectBasic::CollectChosen()
         // A combo ware: all its parts, with the quantity asked for.
         BasicDataSet->Close();
         BasicDataSet->ProviderName = QStringLiteral("QueryProvider");
-        const int r = invoke(dOpenWareCombo, ::GetOperatorID(), ::GetCompanyID(), LinkCell(1, cur));
+        const int r = resultOf(disp::OpenWareCombo, ::GetOperatorID(), ::GetCompanyID(), LinkCell(1, cur));
         fetch();
         BasicDataSet->ProviderName = QStringLiteral("BasicProvider");
         if (r >= 0)
@@ -1795,7 +1464,7 @@ void TfrmSelectBasic::applyFilterPanel()
 {
     const bool open = sbMoreFiltr->property("Tag").toInt() == 1;
     const bool p = FKind == QLatin1Char('P');
-    pnlTitle->setFixedHeight(open ? (p ? 126 : 53) : 29);
+    pnlTitle->setFixedHeight(FilterPanelHeight(open, p));
     cbxFiltr->setVisible(!open);
     Label_Filtr1->setVisible(open);
     edtFiltrValue->Button()->SetVisible(!open);

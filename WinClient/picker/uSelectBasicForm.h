@@ -7,6 +7,7 @@
 #include "uBaseQueryForm.h"
 #include "uBaseRecord.h"
 #include "uSelectBasic.h"
+#include "uSelectBasicRules.h"
 #include <array>
 #include <stdexcept>
 
@@ -155,7 +156,12 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The widgets, one builder per panel (uSelectBasicDesign.cpp), called in this order.
     void buildPickerDesign();
+    void buildFilterPanel();
+    void buildPickerToolbar();
+    void buildHintPanel();
+    void wirePickerGrid();
     void fetch();
     void loadCashBankList();
     // Runs a user action; a failure ends the run (FFailure / FAborted) instead of leaving the handler.
@@ -166,15 +172,11 @@ private:
     int topDataRow() const;
     int moduleOf() const;
 
-    struct Column
-    {
-        QString Caption;
-        QString Field;
-        int Format = 0;   // 0 text, 1 quantity, 2 amount (Field − Field2), 3 value as text
-        QString Field2;
-        bool Optional = false;
-    };
-    std::vector<Column> m_cols;
+    // What the list depends on, from the run's fields (uSelectBasicRules).
+    TPickerListState listState() const;
+    // A column right the operator lacks.
+    bool maskedFor(const TColumnRight& Right) const;
+    std::vector<TPickerColumn> m_cols;
     bool m_rightCheckFailed = false;
     struct FillSource
     {

@@ -145,7 +145,20 @@ protected:
     TStringExGrid* activeItemGrid() const;
 
 private:
+    // The widgets, one builder per page (uSystemConfigPages.cpp), called in tab order.
     void buildPages();
+    void buildFrame();
+    QWidget* newPage(const char* Name, const QString& Caption);
+    void buildCompanyPage();
+    void buildSystemPage();
+    void buildPositionOptions(class QGridLayout* Grid);
+    void buildPictureBox(class QGridLayout* Grid);
+    void buildDecimalPage();
+    QWidget* buildItemPage(const char* Page, const char* Grid, const QString& Caption, int Tag, TStringExGrid*& Out);
+    void buildVocationPage();
+    void buildPayPage();
+    void buildWarnPage();
+    void bindPickers();
     void setText(const QString& Setting, const QString& Value);
     struct PickBinding
     {

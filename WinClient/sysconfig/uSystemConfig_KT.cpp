@@ -20,35 +20,15 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-struct RepairSetting
-{
-    const char* name;
-    const char16_t* description;
-};
-
-// The reminder counts and the page row count, in the order they are written.
-const RepairSetting kCounts[] = {
-    {"PlanMaintain_RemindDay", u"保养计划提前提醒天数"}, {"PlanRepair_RemindDay", u"保修计划提前提醒天数"},
-    {"PlanFirst_RemindDay", u"首保计划提前提醒天数"},    {"PlanYear_RemindDay", u"年审计划提前提醒天数"},
-    {"PlanOther_RemindDay", u"其它计划提前提醒天数"},    {"BasicRowCount", u"汽修基本信息每页行数"},
-};
-
-} // namespace
-
-QString RepairItemNameSQL(const QString& IndexID)
-{
-    // The id goes into the text as a number only: it came from a setting anyone can write.
-    bool numeric = false;
-    const qlonglong n = IndexID.trimmed().toLongLong(&numeric);
-    return numeric ? QStringLiteral("Select LongName from AAAACAI where IndexID =") + QString::number(n) : QString();
-}
-
 TfrmSystemConfig_KT::TfrmSystemConfig_KT(QWidget* Parent) : TfrmSystemConfig(Parent)
 {
     setObjectName(QStringLiteral("frmSystemConfig_KT"));
-    // Shorter page captions, and the car-repair page after the system page.
+    renamePages();
+    buildRepairPage();
+}
+
+void TfrmSystemConfig_KT::renamePages()
+{
     const QList<std::pair<QWidget*, QString>> captions = {
         {tsCompany, QStringLiteral("公司信息")}, {tsSystem, QStringLiteral("系统")}, {tsDecimal, QStringLiteral("小数")},
         {tsInput, QStringLiteral("录单")},      {tsQuery, QStringLiteral("查账")},  {tsOther, QStringLiteral("其它")},
@@ -56,7 +36,10 @@ TfrmSystemConfig_KT::TfrmSystemConfig_KT(QWidget* Parent) : TfrmSystemConfig(Par
     };
     for (const auto& [page, caption] : captions)
         PageControl->setTabText(PageControl->indexOf(page), caption);
+}
 
+void TfrmSystemConfig_KT::buildRepairPage()
+{
     tsRepair = new QWidget(PageControl);
     tsRepair->setObjectName(QStringLiteral("tsRepair"));
     PageControl->insertTab(PageControl->indexOf(tsSystem) + 1, tsRepair, QStringLiteral("汽修"));
@@ -88,7 +71,7 @@ TfrmSystemConfig_KT::TfrmSystemConfig_KT(QWidget* Parent) : TfrmSystemConfig(Par
     addRow(g, 5, 0, QStringLiteral("汽修基本信息每页行数"), Edit_RowCount_RZ);
     QLineEdit* counts[6] = {edtPlanMaintain, edtPlanRepair, edtPlanFirst, edtPlanYear, edtPlanOther, Edit_RowCount_RZ};
     for (int i = 0; i < 6; ++i)
-        bindSetting(QString::fromLatin1(kCounts[i].name), counts[i]);
+        bindSetting(QString::fromLatin1(RepairCountSettings()[size_t(i)].Name), counts[i]);
 
     auto pickEdit = [group](const char* name) {
         auto* e = new TPickEdit(group);
@@ -152,7 +135,7 @@ void TfrmSystemConfig_KT::applyLoaded(const QString& name, const QString& value)
         cbxDefaultRegister->SetProgramText(value);
     else
         for (int i = 0; i < 6; ++i)
-            if (is(kCounts[i].name))
+            if (is(RepairCountSettings()[size_t(i)].Name))
                 counts[i]->setText(QString::number(StrToIntDef0(value)));
     TfrmSystemConfig::applyLoaded(name, value);
 }
@@ -196,10 +179,10 @@ bool TfrmSystemConfig_KT::SaveSettings()
     SetServerConfig(QStringLiteral("PlanYear_Maintain_ID"), FPlanYearMaintainID, QStringLiteral("年审保养"));
     QLineEdit* counts[6] = {edtPlanMaintain, edtPlanRepair, edtPlanFirst, edtPlanYear, edtPlanOther, Edit_RowCount_RZ};
     for (int i = 0; i < 6; ++i)
-        SetServerConfig(QString::fromLatin1(kCounts[i].name), QString::number(StrToIntDef0(counts[i]->text())),
-                        QString::fromUtf16(kCounts[i].description));
+        SetServerConfig(QString::fromLatin1(RepairCountSettings()[size_t(i)].Name), QString::number(StrToIntDef0(counts[i]->text())),
+                        QString::fromUtf16(RepairCountSettings()[size_t(i)].Description));
     const int allot = cbxRepairAllotMode->currentIndex();
-    SetServerConfig(QStringLiteral("Repair_Sum_Allot_Mode"), allot >= 0 ? allot : m_loadedAllotMode, QStringLiteral("汽修提成模式"));
+    SetServerConfig(QStringLiteral("Repair_Sum_Allot_Mode"), SavedIndex(allot, m_loadedAllotMode), QStringLiteral("汽修提成模式"));
     SetServerConfig(QStringLiteral("RZ_Default_CarMaster_ID"), FDefaultCarMasterID, QStringLiteral("默认车主"));
     SetServerConfig(QStringLiteral("RZ_Default_Register_ID"), cbxDefaultRegister->text(), QStringLiteral("默认车牌前缀"));
     return true;

@@ -32,9 +32,10 @@ protected:
     void settingsLoaded(bool Opened) override;
 
 private:
+    // Shorter captions for the pages the base built.
+    void renamePages();
+    // The page "汽修" after the system page.
+    void buildRepairPage();
     bool pickRepairItem(QString& ID, QString& Name);
     int m_loadedAllotMode = 0;   // a stored mode the combo has no item for is written back as it was
 };
-
-// The look-up of a repair item's name by its IndexID; empty for an id that is no number.
-QString RepairItemNameSQL(const QString& IndexID);
