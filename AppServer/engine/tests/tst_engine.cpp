@@ -2,7 +2,6 @@
 // stock figures by store, position and company with drafts and open orders, the one costing
 // method for all wares, a client's receivables around a bill, and the audit marks of bills and
 // orders.
-#include "AccountSets.h"
 #include "BillAudit.h"
 #include "PartnerBalances.h"
 #include "StockFigures.h"
@@ -21,7 +20,7 @@ class EngineTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        db.open(accountsets::filePath(server.config(), server.accountSet()), false);
+        db.open(server.databaseFile(), false);
         tsql::installFunctions(db.handle());
     }
     testkit::TestServer server;
