@@ -1,7 +1,6 @@
 // The aggregator channels: the aggregator's API library and the Saobei JSON API.
 #include "PaySession.h"
 #include "TbHttp.h"
-#include "TbIni.h"
 #include "TbLoader.h"
 #include "TbSeam.h"
 #include "TbText.h"
@@ -54,9 +53,9 @@ QString PaySession::callKelApi(const QString& method, const QString& params)
 
 QString PaySession::ovtStartPay(const QString& payCode, const QString& payType)
 {
-    TbIni guard = ini();
+    TIniFile guard = ini();
     const QString key = guardKey(payCode);
-    QString mark = guard.readString(kCodePay, key);
+    QString mark = guard.ReadString(kCodePay, key);
     if (mark == QLatin1String("paying")) {
         LogMsg = QStringLiteral("支付中... 请在客户支付成功后重试!");
         return QString();
@@ -69,7 +68,7 @@ QString PaySession::ovtStartPay(const QString& payCode, const QString& payType)
     if (!mark.isEmpty()) {
         answer = query(mark);
     } else {
-        guard.writeString(kCodePay, key, QStringLiteral("paying"));
+        guard.WriteString(kCodePay, key, QStringLiteral("paying"));
         answer = callKelApi(QStringLiteral("cash_code_pay"),
                             QStringLiteral("bzid=") + QString::fromLatin1(urlValue(xiaofid)) + QStringLiteral("&table=0000&type=")
                                 + payType + QStringLiteral("&amt=") + yuan() + QStringLiteral("&auth_code=")
@@ -104,7 +103,7 @@ QString PaySession::ovtStartPay(const QString& payCode, const QString& payType)
             log(LogMsg);
             return QString();
         }
-        guard.writeString(kCodePay, key, mark);
+        guard.WriteString(kCodePay, key, mark);
     }
     for (int n = 0; n < 31; ++n) {
         sleepMs(2000);

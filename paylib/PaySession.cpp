@@ -1,5 +1,4 @@
 #include "PaySession.h"
-#include "TbIni.h"
 #include "TbLoader.h"
 #include "TbLog.h"
 #include "TbSeam.h"
@@ -70,7 +69,7 @@ PaySession::~PaySession() { stopSdk(); }
 
 QString PaySession::iniPath() const { return m_folder + QStringLiteral("/wxzvq.ini"); }
 
-TbIni PaySession::ini() const { return TbIni(iniPath()); }
+TIniFile PaySession::ini() const { return settingsFile(iniPath()); }
 
 void PaySession::computeKeys()
 {

@@ -11,7 +11,6 @@ class TfrmWait;
 namespace tb {
 
 class VendorLibrary;
-class TbIni;
 
 // The state and operations of one payment-library call: what the payment form carries
 // besides its controls. Creating it reads the settings file of the library's folder and
@@ -40,7 +39,7 @@ public:
 
     QString folder() const { return m_folder; }
     QString iniPath() const;
-    TbIni ini() const;
+    TIniFile ini() const;
 
     bool CodePay(const QString& payCode, QString& returnMsg);
     int CancelPay(const QString& PayID);

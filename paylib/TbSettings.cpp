@@ -1,5 +1,4 @@
 #include "TbSettings.h"
-#include "TbIni.h"
 
 #include "MerxSecret.h"
 
@@ -21,26 +20,26 @@ QString payModName(int ordinal)
     }
 }
 
-PayConfig loadPayConfig(const TbIni& ini)
+PayConfig loadPayConfig(const TIniFile& ini)
 {
     PayConfig c;
     auto secret = [&](const QString& section, const char* key) {
         bool ok = true;
-        const QString v = unprotectSecret(ini.readString(section, QLatin1String(key)), &ok);
+        const QString v = unprotectSecret(ini.ReadString(section, QLatin1String(key)), &ok);
         if (!ok)
             c.unreadableSecrets += (c.unreadableSecrets.isEmpty() ? QString() : QStringLiteral(",")) + QLatin1String(key);
         return v;
     };
-    auto s = [&](const char* key) { return ini.readString(P, QLatin1String(key)); };
+    auto s = [&](const char* key) { return ini.ReadString(P, QLatin1String(key)); };
     c.LocalShopid = s("LocalShopid");
     c.OrderTitle = s("OrderTitle");
-    c.LocalPrint = ini.readBool(P, QStringLiteral("LocalPrint"), false);
-    c.AliPay_Mod = quint8(ini.readInteger(P, QStringLiteral("AliPay_Mod"), 0));
-    c.WeiXPay_Mod = quint8(ini.readInteger(P, QStringLiteral("WeiXPay_Mod"), 0));
+    c.LocalPrint = ini.ReadBool(P, QStringLiteral("LocalPrint"), false);
+    c.AliPay_Mod = quint8(ini.ReadInteger(P, QStringLiteral("AliPay_Mod"), 0));
+    c.WeiXPay_Mod = quint8(ini.ReadInteger(P, QStringLiteral("WeiXPay_Mod"), 0));
     c.AliShopID = s("AliShopID");
     c.AliAppID = s("AliAppID");
     c.AliPrivateKey = secret(P, "AliPrivateKey");
-    c.usedefaultrsa = ini.readBool(P, QStringLiteral("usedefaultrsa"), true);
+    c.usedefaultrsa = ini.ReadBool(P, QStringLiteral("usedefaultrsa"), true);
     c.AliShopKey = secret(P, "AliShopKey");
     c.AliPublicKey = s("AliPublicKey");
     c.WXShopID = s("WXShopID");
@@ -56,15 +55,15 @@ PayConfig loadPayConfig(const TbIni& ini)
     c.ABCCKEY = secret(P, "ABCCKEY");
     c.ABCCKEY16 = secret(P, "ABCCKEY16");
 
-    auto d = [&](const char* key, const QString& def) { return ini.readString(D, QLatin1String(key), def); };
+    auto d = [&](const char* key, const QString& def) { return ini.ReadString(D, QLatin1String(key), def); };
     c.RelayURL = d("RelayURL", c.RelayURL).trimmed();
     c.SaobeiURL = d("SaobeiURL", c.SaobeiURL).trimmed();
-    c.AllowPlainHttp = ini.readBool(D, QStringLiteral("AllowPlainHttp"), false);
+    c.AllowPlainHttp = ini.ReadBool(D, QStringLiteral("AllowPlainHttp"), false);
     c.CAFile = d("CAFile", QString()).trimmed();
-    c.RelayConnectTimeout = ini.readInteger(D, QStringLiteral("RelayConnectTimeout"), c.RelayConnectTimeout);
-    c.RelayReadTimeout = ini.readInteger(D, QStringLiteral("RelayReadTimeout"), c.RelayReadTimeout);
-    c.SaobeiConnectTimeout = ini.readInteger(D, QStringLiteral("SaobeiConnectTimeout"), c.SaobeiConnectTimeout);
-    c.SaobeiReadTimeout = ini.readInteger(D, QStringLiteral("SaobeiReadTimeout"), c.SaobeiReadTimeout);
+    c.RelayConnectTimeout = ini.ReadInteger(D, QStringLiteral("RelayConnectTimeout"), c.RelayConnectTimeout);
+    c.RelayReadTimeout = ini.ReadInteger(D, QStringLiteral("RelayReadTimeout"), c.RelayReadTimeout);
+    c.SaobeiConnectTimeout = ini.ReadInteger(D, QStringLiteral("SaobeiConnectTimeout"), c.SaobeiConnectTimeout);
+    c.SaobeiReadTimeout = ini.ReadInteger(D, QStringLiteral("SaobeiReadTimeout"), c.SaobeiReadTimeout);
     c.RefundSalt = d("RefundSalt", c.RefundSalt);
     c.DefaultPrivateKey = secret(D, "DefaultPrivateKey");
     c.DefaultPublicKey = d("DefaultPublicKey", QString());
@@ -72,10 +71,10 @@ PayConfig loadPayConfig(const TbIni& ini)
     return c;
 }
 
-bool savePayConfig(TbIni& ini, const PayConfig& c, QString* error)
+bool savePayConfig(TIniFile& ini, const PayConfig& c, QString* error)
 {
     bool allOk = true;
-    auto str = [&](const char* key, const QString& v) { ini.writeString(P, QLatin1String(key), v); };
+    auto str = [&](const char* key, const QString& v) { ini.WriteString(P, QLatin1String(key), v); };
     auto secret = [&](const char* key, const QString& v) {
         bool ok = true;
         const QString sealed = protectSecret(v, &ok);
@@ -85,7 +84,7 @@ bool savePayConfig(TbIni& ini, const PayConfig& c, QString* error)
                 *error = QStringLiteral("无法加密保存 ") + QLatin1String(key) + QStringLiteral("：") + lastSecretError();
             return;
         }
-        ini.writeString(P, QLatin1String(key), sealed);
+        ini.WriteString(P, QLatin1String(key), sealed);
     };
     str("WSSTOREID", c.WSSTOREID);
     secret("WSAPPKEY", c.WSAPPKEY);
@@ -104,19 +103,19 @@ bool savePayConfig(TbIni& ini, const PayConfig& c, QString* error)
     str("WXShopID", c.WXShopID);
     secret("WXShopKey", c.WXShopKey);
     str("WXAPPID", c.WXAPPID);
-    ini.writeBool(P, QStringLiteral("LocalPrint"), c.LocalPrint);
-    ini.writeInteger(P, QStringLiteral("AliPay_Mod"), c.AliPay_Mod);
-    ini.writeInteger(P, QStringLiteral("WeiXPay_Mod"), c.WeiXPay_Mod);
-    ini.writeBool(P, QStringLiteral("usedefaultrsa"), c.usedefaultrsa);
+    ini.WriteBool(P, QStringLiteral("LocalPrint"), c.LocalPrint);
+    ini.WriteInteger(P, QStringLiteral("AliPay_Mod"), c.AliPay_Mod);
+    ini.WriteInteger(P, QStringLiteral("WeiXPay_Mod"), c.WeiXPay_Mod);
+    ini.WriteBool(P, QStringLiteral("usedefaultrsa"), c.usedefaultrsa);
     str("OVSTOREUID", c.OVSTOREUID);
     secret("OVAPPKEY", c.OVAPPKEY);
     // A default key that the installation wrote in the clear is protected on the first save.
-    const QString deployed = ini.readString(D, QStringLiteral("DefaultPrivateKey"));
+    const QString deployed = ini.ReadString(D, QStringLiteral("DefaultPrivateKey"));
     if (!deployed.isEmpty() && !isProtectedSecret(deployed)) {
         bool ok = true;
         const QString sealed = protectSecret(deployed, &ok);
         if (ok)
-            ini.writeString(D, QStringLiteral("DefaultPrivateKey"), sealed);
+            ini.WriteString(D, QStringLiteral("DefaultPrivateKey"), sealed);
     }
     return allOk;
 }

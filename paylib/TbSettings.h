@@ -1,9 +1,16 @@
 #pragma once
+#include "uIniFile.h"
+
 #include <QString>
 
 namespace tb {
 
-class TbIni;
+// The library's settings files ("wxzvq.ini", the voucher printer's file) are shared live with
+// the Windows-side programs of the till: GB18030, CR LF, 1/0 booleans, read at every access.
+inline TIniFile settingsFile(const QString& path)
+{
+    return TIniFile(path, TIniStyle::Profile());
+}
 
 // Channel modes: the ordinal is what "AliPay_Mod" / "WeiXPay_Mod" hold.
 enum TAliPayMod : quint8 { amAliPay = 0, amOVT = 1, amLC = 2, amAbcSz = 3 };
@@ -44,11 +51,11 @@ struct PayConfig {
 };
 
 // Reads the settings; an absent file or key gives the defaults.
-PayConfig loadPayConfig(const TbIni& ini);
+PayConfig loadPayConfig(const TIniFile& ini);
 
 // Writes section PDAGATE in the fixed key order; secret values in protected form.
 // Returns false with a reason when a secret could not be protected (that value is then
 // left as it was in the file; it is never written in the clear).
-bool savePayConfig(TbIni& ini, const PayConfig& c, QString* error);
+bool savePayConfig(TIniFile& ini, const PayConfig& c, QString* error);
 
 } // namespace tb

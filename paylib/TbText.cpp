@@ -3,56 +3,9 @@
 #include <QCryptographicHash>
 #include <QUrl>
 
-#include <cerrno>
 #include <cmath>
-#include <iconv.h>
 
 namespace tb {
-
-namespace {
-
-QByteArray convert(const char* to, const char* from, const QByteArray& in)
-{
-    if (in.isEmpty())
-        return QByteArray();
-    iconv_t cd = iconv_open(to, from);
-    if (cd == iconv_t(-1))
-        return QByteArray();
-    QByteArray out;
-    out.resize(in.size() * 4 + 16);
-    char* inp = const_cast<char*>(in.constData());
-    size_t inLeft = size_t(in.size());
-    char* outp = out.data();
-    size_t outLeft = size_t(out.size());
-    while (inLeft > 0) {
-        if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == size_t(-1)) {
-            if (errno == E2BIG)
-                break; // cannot happen with the size above
-            // An invalid or incomplete sequence: skip one byte, mark it, go on.
-            ++inp;
-            --inLeft;
-            if (outLeft > 0) {
-                *outp++ = '?';
-                --outLeft;
-            }
-        }
-    }
-    iconv_close(cd);
-    out.truncate(out.size() - int(outLeft));
-    return out;
-}
-
-} // namespace
-
-QString fromGbk(const QByteArray& bytes)
-{
-    return QString::fromUtf8(convert("UTF-8", "GB18030", bytes));
-}
-
-QByteArray toGbk(const QString& text)
-{
-    return convert("GB18030", "UTF-8", text.toUtf8());
-}
 
 QString yuanText(qint64 fen)
 {

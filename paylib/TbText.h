@@ -1,4 +1,6 @@
 #pragma once
+#include "CodePage.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -8,9 +10,9 @@ namespace tb {
 
 // GBK bytes (the system code page of the library's callers and files) to text and back.
 // GB18030 is used for the conversion: it is byte-identical to GBK for every GBK character
-// and never drops a character that GBK lacks.
-QString fromGbk(const QByteArray& bytes);
-QByteArray toGbk(const QString& text);
+// and never drops a character that GBK lacks. A byte that is no character reads as '?'.
+inline QString fromGbk(const QByteArray& bytes) { return DecodeCodePage(bytes, TCodePage::Gb18030, QLatin1Char('?')); }
+inline QByteArray toGbk(const QString& text) { return EncodeCodePage(text, TCodePage::Gb18030); }
 
 // Amount in fen as yuan, shortest decimal text: 1250 -> "12.5", 1 -> "0.01", 100 -> "1".
 QString yuanText(qint64 fen);

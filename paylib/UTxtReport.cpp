@@ -1,5 +1,5 @@
 #include "UTxtReport.h"
-#include "TbIni.h"
+#include "TbSettings.h"
 #include "TbSeam.h"
 #include "TbText.h"
 
@@ -20,7 +20,7 @@ QString Ttxtreport::joined() const
     QString text;
     for (const QString& line : TargetList)
         text += line + QStringLiteral("\r\n");
-    if (TbIni(m_iniPath).readString(QStringLiteral("front"), QStringLiteral("cut"), QStringLiteral("NO"))
+    if (settingsFile(m_iniPath).ReadString(QStringLiteral("front"), QStringLiteral("cut"), QStringLiteral("NO"))
             .compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0)
         text += QStringLiteral("\x1D\x56\x42\x0E");
     return text;
@@ -32,10 +32,10 @@ bool Ttxtreport::Print(QString* error) { return PutOut(joined(), error); }
 
 bool Ttxtreport::PutOut(const QString& text, QString* error)
 {
-    const TbIni ini(m_iniPath);
-    const int route = FPrintFs >= 0 ? FPrintFs : ini.readInteger(QStringLiteral("front"), QStringLiteral("output"), 1);
+    const TIniFile ini = settingsFile(m_iniPath);
+    const int route = FPrintFs >= 0 ? FPrintFs : ini.ReadInteger(QStringLiteral("front"), QStringLiteral("output"), 1);
     const QByteArray bytes = bytesOf(text);
-    QString printer = ini.readString(QStringLiteral("BillPrn"), QStringLiteral("Printer"));
+    QString printer = ini.ReadString(QStringLiteral("BillPrn"), QStringLiteral("Printer"));
     if (route == 5) {
         showMessage(QString(), text);
         return true;

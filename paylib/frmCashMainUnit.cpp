@@ -1,6 +1,5 @@
 #include "frmCashMainUnit.h"
 #include "PaySession.h"
-#include "TbIni.h"
 #include "TbSeam.h"
 #include "TbText.h"
 
@@ -264,7 +263,7 @@ void TfrmCashMain::btSaveClick()
 {
     if ((m_s.Ali_Mod == amAliPay || m_s.WeiX_Mod == wmWeiXin) && m_s.cfg.OrderTitle.isEmpty())
         showMessage(QStringLiteral("提示"), QStringLiteral("订单名称不能为空！"));
-    TbIni ini = m_s.ini();
+    TIniFile ini = m_s.ini();
     QString error;
     if (!savePayConfig(ini, m_s.cfg, &error))
         showMessage(QStringLiteral("提示"), error);

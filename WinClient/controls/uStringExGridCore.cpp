@@ -1,6 +1,7 @@
 #include "uStringExGridCore.h"
 
 #include "ClientDataSet.h"
+#include "CodePage.h"
 #include "uMathPublic.h"
 
 #include <QDateTime>
@@ -9,7 +10,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <iconv.h>
 
 // ---------------------------------------------------------------- views
 
@@ -779,11 +779,7 @@ struct SortEntry
 class GbkKey
 {
 public:
-    GbkKey()
-    {
-        static const std::vector<quint16> table = buildTable();
-        m_table = &table;
-    }
+    GbkKey() : m_table(&GbkDoubleByteCodes()) {}
     QByteArray operator()(QStringView text) const
     {
         QByteArray out;
@@ -806,28 +802,6 @@ public:
     }
 
 private:
-    static std::vector<quint16> buildTable()
-    {
-        std::vector<quint16> table(0x10000, 0);
-        iconv_t cd = iconv_open("GBK", "UTF-16LE");
-        if (cd == iconv_t(-1))
-            return table;
-        for (unsigned c = 0x80; c < 0x10000; ++c) {
-            if (c >= 0xD800 && c <= 0xDFFF)
-                continue;
-            char16_t in = char16_t(c);
-            char* src = reinterpret_cast<char*>(&in);
-            size_t srcLeft = 2;
-            unsigned char buf[4];
-            char* dst = reinterpret_cast<char*>(buf);
-            size_t dstLeft = sizeof buf;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != size_t(-1) && sizeof buf - dstLeft == 2)
-                table[c] = quint16(buf[0] << 8 | buf[1]);
-        }
-        iconv_close(cd);
-        return table;
-    }
     const std::vector<quint16>* m_table = nullptr;
 };
 

@@ -2,6 +2,8 @@
 // Numbers, rounding and small text helpers shared by every form: rounding by
 // value kind, the Delphi-compatible FormatFloat/FormatDateTime, lenient number
 // parsing, the flat calculator, list texts and calendar arithmetic.
+#include "Rounding.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -10,16 +12,14 @@
 class QBuffer;
 
 // ---- value kinds and their decimals -------------------------------------
-// 1 quantity, 2 price, 3 amount, 4 discount, 5 tax rate, 6 quantity again.
-enum TValueKind { vkQty = 1, vkPrice = 2, vkSum = 3, vkDiscount = 4, vkTax = 5, vkQty2 = 6 };
+// The kinds (TValueKind) and the rounding itself are shared with the server's engine
+// (Rounding.h); the client keeps the account set's decimals in these globals.
 
 // Filled once per login from the account set's settings (see SetKindDecimals).
 extern QString QtyFormat, PriceFormat, SumFormat, DiscountFormat, TaxFormat;
 extern int QtyDecimals, PriceDecimals, SumDecimals, DiscountDecimals, TaxDecimals;
 extern bool FixQtyDecimal, FixPriceDecimal, FixSumDecimal;
 
-// "0" for 0 decimals, else "0." followed by that many zeros (0 … 8).
-QString MakeDecimalFormat(int decimals);
 // Sets a kind's decimals and its mask together; kinds 1 and 6 share one pair.
 void SetKindDecimals(int kind, int decimals);
 // Back to the initial values (4/4/2/2/2, no padding).
@@ -27,20 +27,13 @@ void ResetKindDecimals();
 int KindDecimals(int kind);
 QString KindFormat(int kind);
 
-// Round half away from zero on the value's 15-significant-digit decimal text.
+// Rounding by kind with the decimals above.
 double RoundToKind(int kind, double x);
-// The rounded value in its shortest text: 1.50 -> "1.5", 2.0 -> "2".
 QString RoundToKindStr(int kind, double x);
 double TruncToKind(int kind, double value);
-double RoundToDigits(int digits, double x);
-qint64 TruncFloat(double x);
 int FloatIntPart(double x);
 
 // ---- conversions ----------------------------------------------------------
-// Delphi-compatible formatting: sections ';', '0' '#' '.' ',' "E+00", quoted literals.
-QString FormatFloat(const QString& format, double value);
-// Shortest text with 15 significant digits ("1.5", "1E20", "-0.001").
-QString FloatToStr(double value);
 // Delphi date-time masks: y yy yyyy m mm mmm mmmm d dd ddd dddd ddddd dddddd
 // h hh n nn s ss z zzz t tt c am/pm a/p ampm, "…" and '…' literals, '/' and ':'.
 QString FormatDateTime(const QString& format, const QDateTime& dt);

@@ -2,6 +2,7 @@
 #include "BasicTables.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
+#include "MultiUnit.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
 #include "uMathPublic.h"
@@ -328,28 +329,12 @@ void GetWareUnitChain(const QString& wareId, QString& text)
         ds->Close();
         return;
     }
-    double rate[4] = {1, 0, 0, 0};
-    QString name[4];
-    bool valid[4] = {};
-    for (int n = 0; n <= 3; ++n) {
-        name[n] = fieldText(ds, QStringLiteral("UnitName%1").arg(n));
-        if (n > 0)
-            rate[n] = fieldFloat(ds, QStringLiteral("UnitRate%1").arg(n));
-        valid[n] = !name[n].trimmed().isEmpty() && rate[n] != 0;
-    }
+    units::TRowUnits ware;
+    for (int n = 0; n <= 3; ++n)
+        ware[size_t(n)] = units::MakeRowUnit(fieldText(ds, QStringLiteral("UnitName%1").arg(n)),
+                                             n == 0 ? 1.0 : fieldFloat(ds, QStringLiteral("UnitRate%1").arg(n)));
     ds->Close();
-    int big = -1;
-    for (int n = 3; n >= 0 && big < 0; --n)
-        if (valid[n])
-            big = n;
-    if (big < 0)
-        return;
-    for (int n = 0; n <= 3; ++n) {
-        if (!valid[n])
-            continue;
-        const QString part = RoundToKindStr(1, rate[big] / rate[n]) + name[n];
-        text = text.isEmpty() ? part : QString(part + QLatin1Char('=') + text);
-    }
+    text = units::UnitRelationText(ware, 0, KindDecimals(vkQty));
 }
 
 void GetMultiUnitQtyText(const QString& wareId, int unitRowNumber, QString& text, double qty)

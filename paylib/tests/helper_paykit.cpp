@@ -1,7 +1,7 @@
 #include "PayTestKit.h"
 
 #include "MerxSecret.h"
-#include "TbIni.h"
+#include "TbSettings.h"
 #include "TbSeam.h"
 #include "TbText.h"
 
@@ -116,8 +116,8 @@ PayFolder::~PayFolder()
 
 void PayFolder::set(const QString& section, const QString& key, const QString& value) const
 {
-    tb::TbIni ini(this->ini());
-    ini.writeString(section, key, value);
+    TIniFile ini = tb::settingsFile(this->ini());
+    ini.WriteString(section, key, value);
 }
 
 void PayFolder::install(const QString& builtFile, const QString& dllName) const

@@ -6,7 +6,7 @@
 #include "MerxSecret.h"
 #include "PaySession.h"
 #include "TbCalls.h"
-#include "TbIni.h"
+#include "TbSettings.h"
 
 #include <QCryptographicHash>
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ struct Ovt {
         Script::get().answer(1, code);
         return tb::runCodeBarPay(folder.libDir(), "B001", "AliPay", fen);
     }
-    QString guard(const QString& code) const { return tb::TbIni(folder.ini()).readString("CODEPAY", code); }
+    QString guard(const QString& code) const { return tb::settingsFile(folder.ini()).ReadString("CODEPAY", code); }
 };
 
 TEST(Aggregator, LibraryChargePaidAtOnce)
@@ -115,7 +115,7 @@ TEST(Aggregator, LibraryMissingAndCodesWithSeparators)
     EXPECT_EQ(Script::get().kelCalls.first().section('|', 3, 3),
               "bzid=B001&table=0000&type=ali&amt=12.5&auth_code=28%26type%3Dwx%26amt%3D0.01%3D%5Bx%5D");
     // The guard entry is one clean line of the settings file.
-    EXPECT_EQ(tb::TbIni(o.folder.ini()).readString("CODEPAY", "28%26type%3Dwx%26amt%3D0.01%3D%5Bx%5D"), "paying");
+    EXPECT_EQ(tb::settingsFile(o.folder.ini()).ReadString("CODEPAY", "28%26type%3Dwx%26amt%3D0.01%3D%5Bx%5D"), "paying");
 }
 
 TEST(Aggregator, LibraryRefunds)

@@ -6,7 +6,7 @@
 #include "MerxSecret.h"
 #include "PaySession.h"
 #include "TbCalls.h"
-#include "TbIni.h"
+#include "TbSettings.h"
 #include "TbLog.h"
 #include "TbText.h"
 #include "frmCashMainUnit.h"
@@ -144,9 +144,9 @@ TEST(Settings, SecretsAreSavedProtectedAndReadBack)
     for (const char* secret : {"plain-old-key", "deployed-private-key", "token-1", "api-1", "ck-1", "ck16-1", "MIIpriv", "shop-1"})
         EXPECT_FALSE(raw.contains(QLatin1String(secret))) << secret;
     EXPECT_TRUE(raw.contains(QStringLiteral("OrderTitle=测试商户")));
-    tb::TbIni ini(f.ini());
+    const TIniFile ini = tb::settingsFile(f.ini());
     for (const char* key : {"WSAPPKEY", "OVAPPKEY", "ABCCKEY", "ABCCKEY16", "AliPrivateKey", "AliShopKey", "WXShopKey"})
-        EXPECT_TRUE(ini.readString("PDAGATE", key).startsWith("enc:v1:")) << key;
+        EXPECT_TRUE(ini.ReadString("PDAGATE", key).startsWith("enc:v1:")) << key;
     // GBK on disk.
     QFile file(f.ini());
     file.open(QIODevice::ReadOnly);
@@ -194,9 +194,9 @@ TEST(Settings, ChannelBoxesAndSaveWarning)
     form.findChild<QCheckBox*>("cbAliPay")->click();
     form.btSaveClick(); // relay channel without an order title: warned, saved all the same
     EXPECT_EQ(Script::get().messages, QStringList(QStringLiteral("提示|订单名称不能为空！")));
-    tb::TbIni ini(f.ini());
-    EXPECT_EQ(ini.readInteger("PDAGATE", "AliPay_Mod", -1), 0);
-    EXPECT_EQ(ini.readInteger("PDAGATE", "WeiXPay_Mod", -1), 1);
+    const TIniFile ini = tb::settingsFile(f.ini());
+    EXPECT_EQ(ini.ReadInteger("PDAGATE", "AliPay_Mod", -1), 0);
+    EXPECT_EQ(ini.ReadInteger("PDAGATE", "WeiXPay_Mod", -1), 1);
 
     // The default-key box swaps the key memo and the public-key lines.
     auto* rsa = form.findChild<QCheckBox*>("cbUseDefautRSA");

@@ -4,7 +4,7 @@
 #include "PayTestKit.h"
 
 #include "MerxSecret.h"
-#include "TbIni.h"
+#include "TbSettings.h"
 #include "TbText.h"
 
 #include <QFile>
@@ -134,7 +134,7 @@ TEST(Host, SettingsEntryAndVersion)
     Script::get().answer(1); // the settings dialog: save
     EXPECT_EQ(cfg(0, 0, 0, 0), -1);
     EXPECT_EQ(Script::get().asked.last().kind, "settings");
-    EXPECT_EQ(tb::TbIni(h.folder.ini()).readString("PDAGATE", "AliPay_Mod"), "0");
+    EXPECT_EQ(tb::settingsFile(h.folder.ini()).ReadString("PDAGATE", "AliPay_Mod"), "0");
     reinterpret_cast<ShowVersionFn>(dlsym(lib, "ShowVersion"))();
     ASSERT_FALSE(Script::get().messages.isEmpty());
     EXPECT_TRUE(Script::get().messages.last().startsWith("Version|"));

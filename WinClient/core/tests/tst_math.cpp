@@ -1,5 +1,6 @@
-// Rounding by value kind, the Delphi-compatible FormatFloat and FormatDateTime,
-// lenient number parsing, the flat calculator, list texts, calendar arithmetic
+// The client's decimals of each value kind and its rounding through them (the rounding
+// and FormatFloat themselves are tested with common/numbers), FormatDateTime, lenient
+// number parsing, the flat calculator, list texts, calendar arithmetic
 // and the range guards of typed and computed numbers.
 #include "uMathPublic.h"
 #include "uSeams.h"
@@ -16,76 +17,6 @@ struct DecimalsGuard
     ~DecimalsGuard() { ResetKindDecimals(); }
 };
 
-TEST(RoundToKind, ByKindWithDefaultDecimals)
-{
-    DecimalsGuard g;
-    ResetKindDecimals();
-    struct Case { int kind; double x; double want; const char* text; } cases[] = {
-        {vkSum, 2.675, 2.68, "2.68"},
-        {vkSum, -2.675, -2.68, "-2.68"},
-        {vkSum, 1.50, 1.5, "1.5"},
-        {vkSum, 2.0, 2.0, "2"},
-        {vkSum, 1.005, 1.01, "1.01"},
-        {vkSum, 0.125, 0.13, "0.13"},
-        {vkSum, -0.004, 0.0, "0"},
-        {vkSum, 1234567.891, 1234567.89, "1234567.89"},
-        {vkQty, 1.23456, 1.2346, "1.2346"},
-        {vkQty2, 1.23455, 1.2346, "1.2346"},
-        {vkPrice, 0.00005, 0.0001, "0.0001"},
-        {vkDiscount, 0.875, 0.88, "0.88"},
-        {vkTax, 0.165, 0.17, "0.17"},
-        {0, 3.14159265, 3.1416, "3.1416"},   // any other kind: four decimals
-        {99, -3.14155, -3.1416, "-3.1416"},
-        {vkSum, 0.1 + 0.2, 0.3, "0.3"},
-        {vkSum, 2.9999999999999996, 3.0, "3"},
-        {vkSum, 1e16, 1e16, "10000000000000000"},
-        {vkSum, 0.0, 0.0, "0"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(RoundToKind(c.kind, c.x), c.want) << c.kind << " " << c.x;
-        EXPECT_EQ(RoundToKindStr(c.kind, c.x), QString::fromLatin1(c.text)) << c.kind << " " << c.x;
-    }
-}
-
-TEST(RoundToKind, AgreesWithTextRoundingOverManyValues)
-{
-    // The fast path must give what the 15-digit text gives, near ties too.
-    DecimalsGuard g;
-    for (int dec = 0; dec <= 8; ++dec) {
-        SetKindDecimals(vkSum, dec);
-        for (int i = -20000; i <= 20000; i += 7) {
-            for (double base : {0.005, 0.0005, 0.5, 12.345, 1.0 / 3.0}) {
-                const double x = i * base + i / 1000.0;
-                char buf[64];
-                std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
-                // Reference: the 15-digit text as integer digits, rounded half away from zero.
-                unsigned long long m = 0;
-                const char* p = buf;
-                for (; *p != 'e'; ++p)
-                    if (*p != '.')
-                        m = m * 10 + unsigned(*p - '0');
-                const int exp = std::atoi(p + 1) - 14;
-                const int k = -exp - dec;
-                std::string ref;
-                if (k <= 0)
-                    ref = std::to_string(m) + "e" + std::to_string(exp);
-                else if (k > 17)
-                    ref = "0";
-                else {
-                    unsigned long long pw = 1;
-                    for (int j = 0; j < k; ++j)
-                        pw *= 10;
-                    const unsigned long long q = m / pw + ((m % pw) * 2 >= pw ? 1 : 0);
-                    ref = std::to_string(q) + "e-" + std::to_string(dec);
-                }
-                const double r = (x < 0 ? -1 : 1) * std::strtod(ref.c_str(), nullptr);
-                EXPECT_EQ(RoundToKind(vkSum, x), r + 0.0)
-                    << "x=" << buf << " dec=" << dec;
-            }
-        }
-    }
-}
-
 TEST(RoundToKind, DecimalsAreSettable)
 {
     DecimalsGuard g;
@@ -93,6 +24,7 @@ TEST(RoundToKind, DecimalsAreSettable)
     EXPECT_EQ(SumFormat, "0");
     EXPECT_DOUBLE_EQ(RoundToKind(vkSum, 2.5), 3.0);
     EXPECT_DOUBLE_EQ(RoundToKind(vkSum, -2.5), -3.0);
+    EXPECT_DOUBLE_EQ(TruncToKind(vkSum, 2.789), 2.0);
     SetKindDecimals(vkQty2, 8);
     EXPECT_EQ(QtyDecimals, 8);
     EXPECT_EQ(QtyFormat, "0.00000000");
@@ -102,71 +34,12 @@ TEST(RoundToKind, DecimalsAreSettable)
     EXPECT_EQ(SumDecimals, 2);
 }
 
-TEST(RoundToKind, TruncAndDigits)
+TEST(RoundToKind, FloatIntPart)
 {
-    DecimalsGuard g;
-    EXPECT_DOUBLE_EQ(TruncToKind(vkSum, 1.2345), 1.23);
-    EXPECT_DOUBLE_EQ(TruncToKind(vkSum, -1.239), -1.23);
-    EXPECT_DOUBLE_EQ(TruncToKind(vkSum, 2.789), 2.78);
-    EXPECT_DOUBLE_EQ(TruncToKind(vkQty, 1.2345), 1.2345);
-    SetKindDecimals(vkQty, 6);
-    EXPECT_DOUBLE_EQ(TruncToKind(vkQty, 1.2345), 1.2345);
-    EXPECT_DOUBLE_EQ(RoundToDigits(2, 2.675), 2.68);
-    EXPECT_DOUBLE_EQ(RoundToDigits(0, 2.5), 3.0);
-    EXPECT_DOUBLE_EQ(RoundToDigits(3, -1.0005), -1.001);
-    EXPECT_EQ(TruncFloat(2.9999999999999996), 3);
-    EXPECT_EQ(TruncFloat(-0.5), 0);
-    EXPECT_EQ(TruncFloat(-7.9), -7);
     EXPECT_EQ(FloatIntPart(12.7), 12);
     EXPECT_EQ(FloatIntPart(-3.5), -3);
     EXPECT_EQ(FloatIntPart(8), 8);
     EXPECT_EQ(FloatIntPart(1e20), 0);
-}
-
-TEST(FormatFloat, DelphiMasks)
-{
-    struct Case { const char* fmt; double v; const char* want; } cases[] = {
-        {"0.00", 2.675, "2.68"},
-        {"0.00", -2.675, "-2.68"},
-        {"0.##", 1.50, "1.5"},
-        {"0.##", 2.0, "2"},
-        {"0.00", 2.0, "2.00"},
-        {"0.00", -0.001, "0.00"},
-        {"#,##0.00", 1234567.891, "1,234,567.89"},
-        {"#,##0.00", -1234.5, "-1,234.50"},
-        {"#,##0", 999.5, "1,000"},
-        {"#,##0", 12, "12"},
-        {"000", 7, "007"},
-        {"0000", 12345, "12345"},
-        {"#.##", 0.5, ".5"},
-        {"#", 0, ""},
-        {"0", 2.5, "3"},
-        {"0", -2.5, "-3"},
-        {".00", 12.5, "12.50"},
-        {"0.0000", 1.23456, "1.2346"},
-        {"0.00;(0.00)", -5.5, "(5.50)"},
-        {"0.00;(0.00);零", 0.0, "零"},
-        {"0.00;;零", 0.001, "零"},
-        {"\"¥\"0.00", 3.1, "¥3.10"},
-        {"0.00元", 3, "3.00元"},
-        {"0.00E+00", 12345.678, "1.23E+04"},
-        {"0.###E-0", 0.00012345, "1.235E-4"},
-        {"", 1.5, "1.5"},
-        {"0.00", 1e20, "1E20"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.fmt), c.v), QString::fromUtf8(c.want)) << c.fmt << " " << c.v;
-}
-
-TEST(FormatFloat, FloatToStrShortest)
-{
-    EXPECT_EQ(FloatToStr(1.5), "1.5");
-    EXPECT_EQ(FloatToStr(0.1 + 0.2), "0.3");
-    EXPECT_EQ(FloatToStr(-0.001), "-0.001");
-    EXPECT_EQ(FloatToStr(1e20), "1E20");
-    EXPECT_EQ(FloatToStr(1.5e-6), "1.5E-6");
-    EXPECT_EQ(FloatToStr(123456789012345.0), "123456789012345");
-    EXPECT_EQ(FloatToStr(0), "0");
 }
 
 TEST(FormatDateTime, MasksTheProgramUses)

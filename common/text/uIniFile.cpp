@@ -2,96 +2,55 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <cerrno>
-#include <iconv.h>
 
-namespace {
-
-QByteArray iconvConvert(const char* to, const char* from, const QByteArray& in, char replacement)
+TIniStyle TIniStyle::Profile()
 {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == iconv_t(-1))
-        return QByteArray();
-    QByteArray out;
-    out.resize(in.size() * 4 + 16);
-    char* src = const_cast<char*>(in.constData());
-    size_t srcLeft = size_t(in.size());
-    char* dst = out.data();
-    size_t dstLeft = size_t(out.size());
-    while (srcLeft > 0) {
-        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != size_t(-1))
-            break;
-        if (errno == E2BIG) {
-            const qsizetype used = dst - out.data();
-            out.resize(out.size() * 2);
-            dst = out.data() + used;
-            dstLeft = size_t(out.size() - used);
-            continue;
-        }
-        // An invalid or truncated sequence: put a replacement and step over one byte.
-        if (dstLeft < 4) {
-            const qsizetype used = dst - out.data();
-            out.resize(out.size() * 2);
-            dst = out.data() + used;
-            dstLeft = size_t(out.size() - used);
-        }
-        if (replacement == 0) { // into UTF-8: U+FFFD
-            const char rep[] = "\xEF\xBF\xBD";
-            memcpy(dst, rep, 3);
-            dst += 3;
-            dstLeft -= 3;
-            ++src;
-            --srcLeft;
-        } else { // into GBK: skip one UTF-8 character
-            *dst++ = replacement;
-            --dstLeft;
-            do {
-                ++src;
-                --srcLeft;
-            } while (srcLeft > 0 && (static_cast<unsigned char>(*src) & 0xC0) == 0x80);
-        }
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-    out.resize(dst - out.data());
-    iconv_close(cd);
-    return out;
-}
-
-} // namespace
-
-QString DecodeGbk(const QByteArray& bytes)
-{
-    return QString::fromUtf8(iconvConvert("UTF-8", "GBK", bytes, 0));
-}
-
-QByteArray EncodeGbk(const QString& text)
-{
-    return iconvConvert("GBK", "UTF-8", text.toUtf8(), '?');
-}
-
-QString DecodeUtf8OrGbk(const QByteArray& bytes)
-{
-    QByteArray b = bytes;
-    if (b.startsWith("\xEF\xBB\xBF"))
-        b.remove(0, 3);
-    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = dec.decode(b);
-    if (!dec.hasError())
-        return text;
-    return DecodeGbk(b);
+    TIniStyle s;
+    s.CodePage = TCodePage::Gb18030;
+    s.WriteCodePage = true;
+    s.CrLf = true;
+    s.KeepComments = false;
+    s.TrimValues = false;
+    s.DropLineBreaks = true;
+    s.NumericBools = true;
+    s.HexIntegers = true;
+    s.ReadEachAccess = true;
+    return s;
 }
 
 // ---- TIniFile -----------------------------------------------------------------
 
-TIniFile::TIniFile(const QString& fileName) : m_fileName(fileName)
+TIniFile::TIniFile(const QString& fileName, const TIniStyle& style) : m_fileName(fileName), m_style(style)
 {
-    QFile f(fileName);
-    if (!fileName.isEmpty() && f.open(QIODevice::ReadOnly))
-        loadFromText(DecodeUtf8OrGbk(f.readAll()));
+    if (!m_style.ReadEachAccess)
+        loadFile();
+}
+
+void TIniFile::loadFile() const
+{
+    QFile f(m_fileName);
+    if (!m_fileName.isEmpty() && f.open(QIODevice::ReadOnly))
+        parse(DecodeUtf8OrCodePage(f.readAll(), m_style.CodePage));
+    else {
+        m_preamble.clear();
+        m_sections.clear();
+    }
+}
+
+// With ReadEachAccess the file is the copy that counts, except in batch mode, where the
+// changes in memory wait for UpdateFile.
+void TIniFile::refresh() const
+{
+    if (m_style.ReadEachAccess && m_autoSave && !m_fileName.isEmpty())
+        loadFile();
 }
 
 void TIniFile::loadFromText(const QString& text)
+{
+    parse(text);
+}
+
+void TIniFile::parse(const QString& text) const
 {
     m_preamble.clear();
     m_sections.clear();
@@ -116,29 +75,34 @@ void TIniFile::loadFromText(const QString& text)
         QList<Entry>& target = cur < 0 ? m_preamble : m_sections[cur].entries;
         const int eq = line.indexOf(QLatin1Char('='));
         if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || eq <= 0 || cur < 0) {
-            target.append(Entry{QString(), line, true});
+            if (m_style.KeepComments)
+                target.append(Entry{QString(), line, true});
             continue;
         }
         const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
+        const QString value = m_style.TrimValues ? line.mid(eq + 1).trimmed() : line.mid(eq + 1);
         Section& s = m_sections[cur];
         const int k = findKey(s, key);
         if (k < 0)
             s.entries.append(Entry{key, value, false});
-        else // a repeated key: the first counts (as in the Windows profile functions), the line is kept
+        else if (m_style.KeepComments) // a repeated key: the first counts (as in the Windows profile functions)
             s.entries.append(Entry{QString(), line, true});
     }
 }
 
 QString TIniFile::toText() const
 {
+    const QString eol = m_style.CrLf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QString out;
     for (const Entry& e : m_preamble)
-        out += e.value + QLatin1Char('\n');
+        out += e.value + eol;
     for (const Section& s : m_sections) {
-        out += QLatin1Char('[') + s.name + QLatin1String("]\n");
+        out += QLatin1Char('[') + s.name + QLatin1Char(']') + eol;
         for (const Entry& e : s.entries)
-            out += (e.raw ? e.value : e.key + QLatin1Char('=') + e.value) + QLatin1Char('\n');
+            out += (e.raw ? e.value : e.key + QLatin1Char('=') + e.value) + eol;
+        // The Windows layout: a blank line closes each section.
+        if (m_style.CrLf && (s.entries.isEmpty() || !s.entries.last().raw || !s.entries.last().value.trimmed().isEmpty()))
+            out += eol;
     }
     return out;
 }
@@ -161,6 +125,7 @@ int TIniFile::findKey(const Section& s, const QString& ident) const
 
 QString TIniFile::ReadString(const QString& section, const QString& ident, const QString& def) const
 {
+    refresh();
     const int si = findSection(section);
     if (si < 0)
         return def;
@@ -170,6 +135,8 @@ QString TIniFile::ReadString(const QString& section, const QString& ident, const
 
 bool TIniFile::ReadBool(const QString& section, const QString& ident, bool def) const
 {
+    if (m_style.NumericBools)
+        return ReadInteger(section, ident, def ? 1 : 0) != 0;
     const QString v = ReadString(section, ident, QString());
     if (v.isEmpty())
         return def;
@@ -185,7 +152,9 @@ bool TIniFile::ReadBool(const QString& section, const QString& ident, bool def) 
 int TIniFile::ReadInteger(const QString& section, const QString& ident, int def) const
 {
     bool ok = false;
-    const int n = ReadString(section, ident, QString()).trimmed().toInt(&ok);
+    const QString v = ReadString(section, ident, QString()).trimmed();
+    const int n = m_style.HexIntegers && v.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? v.mid(2).toInt(&ok, 16)
+                                                                                                 : v.toInt(&ok);
     return ok ? n : def;
 }
 
@@ -193,7 +162,11 @@ bool TIniFile::WriteString(const QString& section, const QString& ident, const Q
 {
     // Keys and values are single lines.
     QString v = value;
-    v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (m_style.DropLineBreaks)
+        v.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    else
+        v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    refresh();
     int si = findSection(section);
     if (si < 0) {
         m_sections.append(Section{section, {}});
@@ -217,6 +190,8 @@ bool TIniFile::WriteString(const QString& section, const QString& ident, const Q
 
 bool TIniFile::WriteBool(const QString& section, const QString& ident, bool value)
 {
+    if (m_style.NumericBools)
+        return WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
     return WriteString(section, ident, value ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
@@ -227,17 +202,20 @@ bool TIniFile::WriteInteger(const QString& section, const QString& ident, int va
 
 bool TIniFile::SectionExists(const QString& section) const
 {
+    refresh();
     return findSection(section) >= 0;
 }
 
 bool TIniFile::ValueExists(const QString& section, const QString& ident) const
 {
+    refresh();
     const int si = findSection(section);
     return si >= 0 && findKey(m_sections[si], ident) >= 0;
 }
 
 QStringList TIniFile::ReadSections() const
 {
+    refresh();
     QStringList out;
     for (const Section& s : m_sections)
         out << s.name;
@@ -246,6 +224,7 @@ QStringList TIniFile::ReadSections() const
 
 QStringList TIniFile::ReadSection(const QString& section) const
 {
+    refresh();
     QStringList out;
     const int si = findSection(section);
     if (si >= 0)
@@ -257,6 +236,7 @@ QStringList TIniFile::ReadSection(const QString& section) const
 
 bool TIniFile::EraseSection(const QString& section)
 {
+    refresh();
     const int si = findSection(section);
     if (si < 0)
         return true;
@@ -266,6 +246,7 @@ bool TIniFile::EraseSection(const QString& section)
 
 bool TIniFile::DeleteKey(const QString& section, const QString& ident)
 {
+    refresh();
     const int si = findSection(section);
     if (si < 0)
         return true;
@@ -289,7 +270,8 @@ bool TIniFile::UpdateFile()
         m_error = f.errorString();
         return false;
     }
-    f.write(toText().toUtf8());
+    const QString text = toText();
+    f.write(m_style.WriteCodePage ? EncodeCodePage(text, m_style.CodePage) : text.toUtf8());
     if (!f.commit()) {
         m_error = f.errorString();
         return false;

@@ -1,5 +1,7 @@
 // The INI class: case-insensitive sections and keys, order kept, booleans as
-// "True"/"False", written as UTF-8 and read back from UTF-8 or GBK files.
+// "True"/"False", written as UTF-8 and read back from UTF-8 or GBK files; and the
+// shared-settings style: GB18030 with CR LF, values as written, 1/0 booleans,
+// hexadecimal integers, the file read again at every access.
 #include "uIniFile.h"
 
 #include <QFile>
@@ -92,12 +94,43 @@ TEST(IniFile, WriteFailureIsReported)
     EXPECT_FALSE(ini.lastError().isEmpty());
 }
 
-TEST(Gbk, Conversions)
+TEST(IniFile, ProfileStyleWritesTheWindowsForm)
 {
-    EXPECT_EQ(EncodeGbk("中国"), QByteArray("\xD6\xD0\xB9\xFA"));
-    EXPECT_EQ(DecodeGbk(QByteArray("\xD6\xD0\xB9\xFA")), "中国");
-    EXPECT_EQ(DecodeUtf8OrGbk(QByteArray("\xEF\xBB\xBF") + QString("中国").toUtf8()), "中国");
-    EXPECT_EQ(EncodeGbk(QString::fromUtf8("a😀b")), "a?b");
+    testkit::TempHome home;
+    const QString path = home.write("wxzvq.ini", EncodeCodePage("; 说明\r\n[PDAGATE]\r\nOrderTitle= 测试商户 \r\nMode=0x1A\r\n", TCodePage::Gb18030));
+    TIniFile ini(path, TIniStyle::Profile());
+    EXPECT_EQ(ini.ReadString("pdagate", "ordertitle"), " 测试商户 "); // as written
+    EXPECT_EQ(ini.ReadInteger("PDAGATE", "Mode", 0), 26);
+    EXPECT_TRUE(ini.ReadBool("PDAGATE", "Mode", false));
+    EXPECT_TRUE(ini.WriteBool("PDAGATE", "LocalPrint", true));
+    EXPECT_TRUE(ini.WriteString("Deployment", "Note", "一\r\n二"));
+    EXPECT_TRUE(ini.WriteBool("Deployment", "AllowPlainHttp", false));
+    EXPECT_EQ(readAll(path), EncodeCodePage("[PDAGATE]\r\nOrderTitle= 测试商户 \r\nMode=0x1A\r\nLocalPrint=1\r\n\r\n"
+                                            "[Deployment]\r\nNote=一二\r\nAllowPlainHttp=0\r\n\r\n",
+                                            TCodePage::Gb18030));
+    // "True" is no number: the default, where the program's style reads true.
+    ini.WriteString("PDAGATE", "Flag", "True");
+    EXPECT_FALSE(ini.ReadBool("PDAGATE", "Flag", false));
+    EXPECT_TRUE(TIniFile(path).ReadBool("PDAGATE", "Flag", false));
+    EXPECT_EQ(TIniFile(path).ReadInteger("PDAGATE", "Mode", 0), 0);
+}
+
+TEST(IniFile, ProfileStyleSharesTheFileLive)
+{
+    testkit::TempHome home;
+    const QString path = home.file("shared.ini");
+    TIniFile a(path, TIniStyle::Profile()), b(path, TIniStyle::Profile());
+    const TIniFile once(path); // the program's style reads the file when made
+    EXPECT_TRUE(a.WriteString("CODEPAY", "k1", "paying"));
+    EXPECT_EQ(b.ReadString("CODEPAY", "k1"), "paying");
+    EXPECT_TRUE(b.WriteString("CODEPAY", "k2", "done"));
+    EXPECT_TRUE(a.WriteString("CODEPAY", "k1", "")); // keeps what b wrote meanwhile
+    EXPECT_EQ(TIniFile(path, TIniStyle::Profile()).ReadSection("codepay"), QStringList({"k1", "k2"}));
+    EXPECT_EQ(b.ReadString("CODEPAY", "k2"), "done");
+    EXPECT_FALSE(once.SectionExists("CODEPAY"));
+    // The UTF-8 form of a hand-edited file reads too.
+    home.write("shared.ini", QString("[S]\nName=中文\n").toUtf8());
+    EXPECT_EQ(a.ReadString("s", "name"), "中文");
 }
 
 } // namespace
