@@ -1,7 +1,6 @@
 #include "uQueryLogic.h"
 #include "uMathPublic.h"
 #include "uGridCol.h"
-#include <cmath>
 
 QString BuildQueryFilter(const TQueryFilterInput& in)
 {
@@ -28,67 +27,17 @@ QString BuildQueryFilter(const TQueryFilterInput& in)
 
 TRowUnit MakeRowUnit(const QString& Name, const QString& RateText)
 {
-    TRowUnit u;
-    u.Name = Name;
-    const double r = StrToFloatDef0(RateText);
-    u.Valid = r != 0 && !Name.trimmed().isEmpty();
-    u.Rate = r == 0 ? 1 : r;
-    return u;
-}
-
-bool UnitTakesPart(int K, int UnitIndex)
-{
-    return K == 0 || UnitIndex == 0 || K == UnitIndex;
+    return units::MakeRowUnit(Name, StrToFloatDef0(RateText));
 }
 
 QString UnitRelationText(const TRowUnits& Units, int UnitIndex)
 {
-    int largest = -1;
-    for (int k = 3; k >= 0; --k)
-        if (Units[size_t(k)].Valid && UnitTakesPart(k, UnitIndex)) {
-            largest = k;
-            break;
-        }
-    if (largest < 0)
-        return QString();
-    const double top = Units[size_t(largest)].Rate;
-    QString text;
-    for (int k = 0; k <= 3; ++k) {
-        const TRowUnit& u = Units[size_t(k)];
-        if (!u.Valid || !UnitTakesPart(k, UnitIndex))
-            continue;
-        const QString part = RoundToKindStr(1, top / u.Rate) + u.Name;
-        text = text.isEmpty() ? part : part + QLatin1Char('=') + text;
-    }
-    return text;
+    return units::UnitRelationText(Units, UnitIndex, QtyDecimals);
 }
 
 QString SplitUnitQuantity(double Q, const TRowUnits& Units, int UnitIndex)
 {
-    // The smallest quantity step: the quantity mask followed by "1" read as a number.
-    const double step = StrToFloatDef0(QtyFormat + QLatin1Char('1'));
-    QString text;
-    for (int k = 3; k >= 0; --k) {
-        if (Q == 0)
-            break;
-        const TRowUnit& u = Units[size_t(k)];
-        if (!u.Valid || !UnitTakesPart(k, UnitIndex))
-            continue;
-        double part;
-        if (UnitIndex != 0) {
-            part = Q / u.Rate;
-            Q = 0;
-        } else if (k != 0) {
-            part = double(TruncFloat(Q / u.Rate));
-            Q -= part * u.Rate;
-        } else {
-            part = RoundToKind(1, Q);
-            Q = 0;
-        }
-        if (std::fabs(part) > step)
-            text += RoundToKindStr(1, part) + u.Name;
-    }
-    return text;
+    return units::SplitUnitQuantity(Q, Units, UnitIndex, {QtyDecimals});
 }
 
 QString FormatUnitText(const QString& Value, const TRowUnits& Units, int UnitIndex, int Kind)

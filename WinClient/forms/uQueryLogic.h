@@ -2,6 +2,7 @@
 // The rules of the query-form base that need no window: the client-side filter text, the
 // unit conversion of quantity cells, the typed formatting of cells, row numbers with their
 // drill-down mark, tree navigation, the list toggle, and what the toolbar's grid actions allow.
+#include "MultiUnit.h"
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -30,17 +31,12 @@ struct TQueryFilterInput
 // The filter text the query base gives its dataset (empty: no filtering).
 QString BuildQueryFilter(const TQueryFilterInput& in);
 
-// One unit of a row: name and rate (rate 0 already reported as 1).
-struct TRowUnit
-{
-    QString Name;
-    double Rate = 1;
-    bool Valid = false;   // rate not 0 and a name
-};
-using TRowUnits = std::array<TRowUnit, 4>;
+// A row's units: name and rate (rate 0 already reported as 1); the shared multi-unit texts with
+// the client's quantity decimals.
+using units::TRowUnit;
+using units::TRowUnits;
+using units::UnitTakesPart;
 TRowUnit MakeRowUnit(const QString& Name, const QString& RateText);
-// Unit K takes part when K is 0, no unit is chosen, or K is the chosen unit.
-bool UnitTakesPart(int K, int UnitIndex);
 // "1箱=12盒=144支" (unit kind 1).
 QString UnitRelationText(const TRowUnits& Units, int UnitIndex);
 // "12箱2支" (unit kind 2).

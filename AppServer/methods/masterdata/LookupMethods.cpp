@@ -8,7 +8,6 @@
 #include "Dispatch.h"
 #include "LookupShared.h"
 #include "Packet.h"
-#include "UnitQty.h"
 #include "args/MethodArgs.h"
 #include <QSet>
 #include <functional>
@@ -438,7 +437,7 @@ void formatMultiUnitQty(MethodCall& c)
     for (const Unit& u : units)
         if (u.row == row && u.rate > 0)
             rate = u.rate;
-    QList<UnitStep> further;
+    QList<units::TRowUnit> further;
     QString baseName;
     for (const Unit& u : units) {
         if (u.rate <= 0 || u.name.trimmed().isEmpty())
@@ -446,9 +445,9 @@ void formatMultiUnitQty(MethodCall& c)
         if (u.row == 0)
             baseName = u.name;
         else
-            further.append({u.rate, u.name});
+            further.append(units::MakeRowUnit(u.name, u.rate));
     }
-    c.set(5, multiUnitText(c.real(4) * rate, further, baseName));
+    c.set(5, units::SplitUnitQuantity(c.real(4) * rate, units::UnitsByRate(baseName, further), 0, kServerUnitText));
     c.setResult(0);
 }
 

@@ -1,7 +1,7 @@
 // The look-up methods on a real server with a logged-in session: class trees, a ware's bill units,
 // combo parts, one costing method for all wares (refused while stock was costed otherwise), a
 // record with its picture, direct look-ups (table names checked, texts bound as values), the
-// highest index and names along the tree.
+// highest index and names along the tree, and a quantity written across a ware's units.
 #include "AccountSets.h"
 #include "RawClient.h"
 #include "TSqlLayer.h"
@@ -143,4 +143,28 @@ TEST_F(LookupMethodsTest, AnotherOperatorIsRefused)
                                                      QStringLiteral("111"), -9});
     EXPECT_EQ(m.kind, wire::Kind::Fault);
     EXPECT_EQ(c->result(disp::FindWare, {kAdmin, kAdmin, QStringLiteral("MV"), 0, QString(), QStringLiteral("111"), -9}), 1);
+}
+
+// A quantity in one of the ware's units, written across its units from the largest down.
+TEST_F(LookupMethodsTest, MultiUnitQuantityText)
+{
+    const struct
+    {
+        int unitRow;
+        double qty;
+        const char* text;
+    } cases[] = {
+        {0, 27, "2箱3瓶"},   // base units
+        {1, 2, "2箱"},       // in boxes
+        {0, -13, "-1箱1瓶"}, // the sign once, in front
+        {0, 5.5, "5.5瓶"},
+        {0, 0, "0瓶"},
+    };
+    for (const auto& k : cases) {
+        const wire::Message m = c->call(disp::FormatMultiUnitQty,
+                                        {kAdmin, kAdmin, QStringLiteral("0000100001"), k.unitRow, k.qty, QString(), -9});
+        ASSERT_EQ(m.answer.args.value(6).toInt(), 0) << k.qty;
+        EXPECT_EQ(m.answer.args.value(5).toString(), QString::fromUtf8(k.text)) << k.unitRow << " " << k.qty;
+    }
+    EXPECT_EQ(c->result(disp::FormatMultiUnitQty, {kAdmin, kAdmin, QStringLiteral("none"), 0, 1, QString(), -9}), -1);
 }
