@@ -131,9 +131,7 @@ void InstallServerHelpers()
         int result = -1;
         if (!DataModule1)
             return result;
-        TAppServerIntf intf;
-        DataModule1->GetAppServerIntf(intf);
-        intf.Invoke(disp::SaveWorkLog, GetOperatorID(), GetCompanyID(), QStringLiteral("I"), computer, ip, date, module, action, detail, QString(), QString(), Var(result));
+        DataModule1->Call(disp::SaveWorkLog, GetOperatorID(), GetCompanyID(), QStringLiteral("I"), computer, ip, date, module, action, detail, QString(), QString(), Var(result));
         return result;
     };
     GetServerInfoProc = [](int kind) {
