@@ -2,7 +2,6 @@
 #include "Packet.h"
 #include <QFileInfo>
 #include <atomic>
-#include <memory>
 #include <sqlite3.h>
 
 namespace tarvo {
@@ -27,12 +26,6 @@ void countStep()
     }
 }
 
-struct Finalizer
-{
-    void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, Finalizer>;
-
 } // namespace
 
 namespace faulthook {
@@ -50,6 +43,8 @@ int stepStatement(sqlite3_stmt* st)
     countStep();
     return sqlite3_step(st);
 }
+
+void StatementFinalizer::operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
 
 Db::~Db() { close(); }
 

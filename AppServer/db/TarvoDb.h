@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 #include <stdexcept>
 
 struct sqlite3;
@@ -64,6 +65,13 @@ private:
     Db& m_db;
     bool m_open = true;
 };
+
+// A prepared statement that is finalized however the scope is left.
+struct StatementFinalizer
+{
+    void operator()(sqlite3_stmt* st) const;
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 // Binds a value to a statement parameter (1-based).
 void bindValue(sqlite3_stmt* st, int index, const QVariant& v);

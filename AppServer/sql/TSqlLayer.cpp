@@ -4,7 +4,6 @@
 #include "TarvoDb.h"
 #include <QHash>
 #include <QReadWriteLock>
-#include <memory>
 #include <sqlite3.h>
 
 namespace tsql {
@@ -27,12 +26,6 @@ struct BatchError : std::runtime_error
 {
     using std::runtime_error::runtime_error;
 };
-
-struct Finalizer
-{
-    void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, Finalizer>;
 
 class Runner
 {
@@ -68,14 +61,14 @@ private:
         throw BatchError(msg.toStdString());
     }
 
-    Statement prepare(const Step& s)
+    tarvo::Statement prepare(const Step& s)
     {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(m_db, s.utf8.constData(), int(s.utf8.size()), &st, nullptr) != SQLITE_OK || !st) {
             sqlite3_finalize(st);
             dbFail();
         }
-        return Statement(st);
+        return tarvo::Statement(st);
     }
 
     void step(const Step& s)
@@ -85,7 +78,7 @@ private:
         case Step::Block: steps(s.body); return;
         case Step::Sql: sql(s); return;
         case Step::If: {
-            Statement st = prepare(s);
+            tarvo::Statement st = prepare(s);
             const int rc = tarvo::stepStatement(st.get());
             const bool yes = rc == SQLITE_ROW && sqlite3_column_int(st.get(), 0) != 0;
             st.reset();
@@ -100,7 +93,7 @@ private:
 
     void sql(const Step& s)
     {
-        Statement st = prepare(s);
+        tarvo::Statement st = prepare(s);
         if (m_ctx.readOnly && !sqlite3_stmt_readonly(st.get()))
             throw BatchError("this session may only read");
         if (sqlite3_column_count(st.get()) > 0) {
@@ -136,7 +129,7 @@ private:
             throw BatchError(QStringLiteral("unknown procedure %1").arg(s.name).toStdString());
         QVariantList args;
         if (!s.sql.isEmpty()) {
-            Statement st = prepare(s);
+            tarvo::Statement st = prepare(s);
             const int rc = tarvo::stepStatement(st.get());
             if (rc == SQLITE_ROW)
                 for (int c = 0; c < sqlite3_column_count(st.get()); ++c)
