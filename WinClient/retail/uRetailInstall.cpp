@@ -1,0 +1,3 @@
+#include "uRetailInstall.h"
+
+void InstallRetail() {}
