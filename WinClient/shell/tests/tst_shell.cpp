@@ -514,16 +514,18 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(SelectBasicProc),                                                   // picker
         PROC_VAR(ShowLoginDialogProc), PROC_VAR(SetOnlineStateProc), PROC_VAR(OnlineModeProc),
         PROC_VAR(ShowMdiChildProc), PROC_VAR(SystemConfigSavedProc),                 // shell
+        PROC_VAR(ParseScaleFrameProc), PROC_VAR(ShowWeiXinPay), PROC_VAR(ShowAliPay),   // retail
     };
     const QStringList entries{
         QStringLiteral("ShowHelpTopic"), QStringLiteral("RunCalculator"),   // core
         QStringLiteral("ResetSelectBasicCache"),                            // picker
         QStringLiteral("ShowSystemConfig"),                                 // sysconfig
         QStringLiteral("TfrmAbout"),                                        // shell
+        QStringLiteral("ShowRetailConfig"), QStringLiteral("ShowScaleSetup"),   // retail
+        QStringLiteral("ShowPosParamSet"), QStringLiteral("CreatePosDevices"), QStringLiteral("FreePosDevices"),
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{
-        PROC_VAR(ParseScaleFrameProc), PROC_VAR(ShowWeiXinPay), PROC_VAR(ShowAliPay),   // retail
         PROC_VAR(QueryPrintProc),                                                        // report
         PROC_VAR(OpenBasicInfoEditor), PROC_VAR(EditBasicInfoWithRight),                 // masterdata
         PROC_VAR(ShowWarePositionDistribution),                                          // queries/stock
