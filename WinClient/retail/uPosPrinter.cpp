@@ -305,15 +305,29 @@ bool TPosPrinter::LoadTemplate(const QString& FileName)
     return true;
 }
 
+int GbkWidth(const QString& Text)
+{
+    // As EncodeGbk counts: one byte for ASCII and for a character GBK lacks ('?'), two for the rest.
+    const std::vector<quint16>& codes = GbkDoubleByteCodes();
+    int n = 0;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const char16_t u = Text.at(i).unicode();
+        if (u < 0x80) {
+            ++n;
+        } else if (QChar::isHighSurrogate(u) && i + 1 < Text.size() && QChar::isLowSurrogate(Text.at(i + 1).unicode())) {
+            ++i;
+            ++n;
+        } else {
+            n += codes[u] ? 2 : 1;
+        }
+    }
+    return n;
+}
+
 QString TPosPrinter::FullString(const QString& Text, QChar Filler, int Width)
 {
-    QString out = Text;
-    int bytes = int(EncodeGbk(Text).size());
-    while (bytes < Width) {
-        out += Filler;
-        ++bytes;
-    }
-    return out;
+    const int bytes = GbkWidth(Text);
+    return bytes >= Width ? Text : Text + QString(Width - bytes, Filler);
 }
 
 QString TPosPrinter::StringReplace(const QString& Text, const QString& Old, const QString& New)
@@ -327,47 +341,67 @@ QString TPosPrinter::StringReplace(const QString& Text, const QString& Old, cons
 
 QStringList TPosPrinter::SplitString(const QString& Text, QChar Separator) { return Text.split(Separator); }
 
-QString TPosPrinter::fillCell(QString Cell, const QStringList& Tags, bool Detail) const
+// Only the text between the first and the second ";" of an entry is its value (or field name);
+// an entry without ";" fills nothing.
+QList<TPosPrinter::TTag> TPosPrinter::parseTags(const QStringList& Tags, bool Detail) const
 {
-    const int width = int(EncodeGbk(Cell).size());
+    QList<TTag> out;
     for (const QString& entry : Tags) {
         const QStringList parts = entry.split(QLatin1Char(';'));
-        if (parts.size() < 2)
-            continue; // an entry without its value fills nothing
-        const QString tag = parts.at(0);
-        QString value = parts.at(1);
-        if (Detail) {
-            TField* field = DataSet ? DataSet->FindField(value) : nullptr;
-            value = field ? field->AsString() : QString();
-        }
-        Cell = FullString(StringReplace(Cell, tag, value), QLatin1Char(' '), width);
+        if (parts.size() < 2 || parts.at(0).isEmpty())
+            continue;
+        TTag t{parts.at(0), parts.at(1), nullptr};
+        if (Detail)
+            t.Field = DataSet ? DataSet->FindField(parts.at(1)) : nullptr;
+        out << t;
+    }
+    return out;
+}
+
+QString TPosPrinter::fillCell(QString Cell, const QList<TTag>& Tags, const QStringList& Values) const
+{
+    const int width = GbkWidth(Cell);
+    for (qsizetype i = 0; i < Tags.size(); ++i) {
+        // Replacing a tag and padding again changes nothing where the tag does not occur.
+        if (!Cell.contains(Tags.at(i).Tag, Qt::CaseInsensitive))
+            continue;
+        Cell = FullString(StringReplace(Cell, Tags.at(i).Tag, Values.at(i)), QLatin1Char(' '), width);
     }
     return Cell;
 }
 
-QString TPosPrinter::fillContent(const QString& Content, const QStringList& Tags, bool Detail) const
+QString TPosPrinter::fillContent(const QString& Content, const QList<TTag>& Tags, const QStringList& Values) const
 {
     QString out;
     for (const QString& cell : SplitString(Content, QLatin1Char(';')))
-        out += fillCell(cell, Tags, Detail);
+        out += fillCell(cell, Tags, Values);
     return out;
 }
 
 void TPosPrinter::FillTemplate()
 {
     OutputLines.clear();
+    const QList<TTag> header = parseTags(HeaderTags, false);
+    QStringList headerValues;
+    for (const TTag& t : header)
+        headerValues << t.Value;
     for (const QString& c : HeaderLines)
-        OutputLines << fillContent(c, HeaderTags, false);
+        OutputLines << fillContent(c, header, headerValues);
     if (DataSet && DataSet->RecordCount() > 0) {
+        const QList<TTag> detail = parseTags(DetailTags, true);
+        QStringList values;
         DataSet->First();
         while (!DataSet->Eof()) {
+            values.clear();
+            for (const TTag& t : detail)
+                values << (t.Field ? t.Field->AsString() : QString());
             for (const QString& c : DetailLines)
-                OutputLines << fillContent(c, DetailTags, true);
+                OutputLines << fillContent(c, detail, values);
             DataSet->Next();
         }
     }
     for (const QString& c : FooterLines)
-        OutputLines << fillContent(c, HeaderTags, false);
+        OutputLines << fillContent(c, header, headerValues);
 }
 
 void TPosPrinter::RunPrintThread()

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class TClientDataSet;
+class TField;
 
 class TPosPrinter
 {
@@ -42,9 +43,18 @@ public:
     static QStringList SplitString(const QString& Text, QChar Separator);
 
 private:
-    QString fillCell(QString Cell, const QStringList& Tags, bool Detail) const;
-    QString fillContent(const QString& Content, const QStringList& Tags, bool Detail) const;
+    struct TTag
+    {
+        QString Tag, Value;
+        TField* Field;
+    };
+    QList<TTag> parseTags(const QStringList& Tags, bool Detail) const;
+    QString fillCell(QString Cell, const QList<TTag>& Tags, const QStringList& Values) const;
+    QString fillContent(const QString& Content, const QList<TTag>& Tags, const QStringList& Values) const;
 };
+
+// A text's width in GBK bytes, counted as EncodeGbk would write it.
+int GbkWidth(const QString& Text);
 
 // The number text of receipts: decimals 0 rounds as an amount; otherwise the shortest decimal
 // text with its fraction padded with zeros (never cut) to Decimals places.

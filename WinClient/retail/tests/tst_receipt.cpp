@@ -203,3 +203,9 @@ TEST(Receipt, FormatDecimals)
     EXPECT_EQ(FormatDecimals(0, 3.1), RoundToKindStr(3, 3.1));
     EXPECT_EQ(FormatDecimals(2, 1e20), QStringLiteral("100000000000000000000.00"));
 }
+
+TEST(Receipt, WidthsCountAsTheGbkBytesWritten)
+{
+    for (const QString& s : {QStringLiteral("abc"), QStringLiteral("可乐 550ml"), QStringLiteral("€·—"), QStringLiteral("😀x"), QString()})
+        EXPECT_EQ(GbkWidth(s), EncodeGbk(s).size()) << s.toStdString();
+}
