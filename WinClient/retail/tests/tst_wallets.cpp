@@ -622,3 +622,20 @@ TEST_F(Wallets, BothTestButtonsOfTheSystemConfigurationEndToEnd)
     ShowWeiXinPay = nullptr;
     ShowAliPay = nullptr;
 }
+
+TEST_F(Wallets, CancellingHandsBackTheEditedAmountWithoutAPayment)
+{
+    for (const bool wechat : {false, true}) {
+        QTimer::singleShot(50, [] {
+            QWidget* w = QApplication::activeModalWidget();
+            ASSERT_NE(w, nullptr);
+            w->findChild<QLineEdit*>(QStringLiteral("edtTotalFee"))->setText(QStringLiteral("3.5"));
+            static_cast<QDialog*>(w)->reject();
+        });
+        double amount = 8;
+        const bool paid = wechat ? ShowWeiXinPayDialog(QStringLiteral("WX1"), amount, 8) : ShowAliPayDialog(QStringLiteral("A1"), amount);
+        EXPECT_FALSE(paid);
+        EXPECT_DOUBLE_EQ(amount, 3.5);
+    }
+    EXPECT_TRUE(gateway.requests().isEmpty());
+}
