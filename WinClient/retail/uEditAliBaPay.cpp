@@ -11,13 +11,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -31,50 +28,11 @@ QString setting(const char* name, const char* def)
 
 QString programFile(const QString& Name) { return QDir::isAbsolutePath(Name) ? Name : QDir(GetExeDir()).filePath(Name); }
 
-void errorBox(const QString& Text) { ShowMsg(QStringLiteral("错误"), Text, QStringLiteral("myok"), QString(), QStringLiteral("stop")); }
-
-double numberOf(const QString& Text)
-{
-    bool ok = false;
-    const double v = Text.trimmed().toDouble(&ok);
-    return ok ? v : 0;
-}
-
-QString shortest(double v) { return QString::number(v, 'g', 15); }
-
 } // namespace
 
-TfrmEditAliBaPay::TfrmEditAliBaPay(QWidget* Parent) : QDialog(Parent)
+TfrmEditAliBaPay::TfrmEditAliBaPay(QWidget* Parent) : TWalletPayDialog("frmEditAliBaPay", QStringLiteral("支付宝支付平台"), "Button1", Parent)
 {
-    setObjectName(QStringLiteral("frmEditAliBaPay"));
-    setWindowTitle(QStringLiteral("支付宝支付平台"));
-    edtOrdNum = new QLineEdit(this);
-    edtOrdNum->setObjectName(QStringLiteral("edtOrdNum"));
-    edtTotalFee = new QLineEdit(this);
-    edtTotalFee->setObjectName(QStringLiteral("edtTotalFee"));
-    edtAuthCode = new QLineEdit(this);
-    edtAuthCode->setObjectName(QStringLiteral("edtAuthCode"));
-    btnPay = new QPushButton(QStringLiteral("确认支付"), this);
-    btnPay->setObjectName(QStringLiteral("btnPay"));
-    btnPay->setAutoDefault(false);
-    Button1 = new QPushButton(QStringLiteral("手动查询订单"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    lbl_status = new QPlainTextEdit(QStringLiteral("支付状态"), this);
-    lbl_status->setObjectName(QStringLiteral("lbl_status"));
-    lbl_status->setReadOnly(true);
-    lbl_status->setMaximumHeight(64);
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("订单号"), edtOrdNum);
-    form->addRow(QStringLiteral("支付金额"), edtTotalFee);
-    form->addRow(QStringLiteral("付款码"), edtAuthCode);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnPay);
-    buttons->addWidget(Button1);
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(form);
-    v->addLayout(buttons);
-    v->addWidget(lbl_status);
+    Button1 = m_query;
     connect(btnPay, &QPushButton::clicked, this, &TfrmEditAliBaPay::btnPayClick);
     connect(Button1, &QPushButton::clicked, this, &TfrmEditAliBaPay::Button1Click);
     connect(edtAuthCode, &QLineEdit::returnPressed, this, &TfrmEditAliBaPay::btnPayClick);
@@ -91,14 +49,12 @@ void TfrmEditAliBaPay::FormShow()
     edtAuthCode->setFocus();
 }
 
-void TfrmEditAliBaPay::setStatus(const QString& Text) { lbl_status->setPlainText(Text); }
-
 bool TfrmEditAliBaPay::request(const QString& Method, const QString& Biz, QJsonObject& Response, bool& Delivered)
 {
     Delivered = false;
     QFile pub(programFile(m_publicKeyFile));
     if (!pub.open(QIODevice::ReadOnly)) {
-        errorBox(QStringLiteral("支付宝公钥文件不存在，无法核对支付结果：") + pub.fileName());
+        WalletErrorBox(QStringLiteral("支付宝公钥文件不存在，无法核对支付结果：") + pub.fileName());
         return false;
     }
     const QByteArray publicKey = pub.readAll();
@@ -116,7 +72,7 @@ bool TfrmEditAliBaPay::request(const QString& Method, const QString& Biz, QJsonO
     QString error;
     const QString sign = AliRsaSign(keyFile, AliSigningText(fields), &error);
     if (sign.isEmpty()) {
-        errorBox(error.isEmpty() ? QStringLiteral("支付宝签名失败") : error);
+        WalletErrorBox(error.isEmpty() ? QStringLiteral("支付宝签名失败") : error);
         return false;
     }
     SealAliPrivateKey(keyFile); // a plain key is kept sealed from its first use on
@@ -124,7 +80,7 @@ bool TfrmEditAliBaPay::request(const QString& Method, const QString& Biz, QJsonO
     TWalletPost post{AliPayGateway() + QStringLiteral("/gateway.do"), AliRequestBody(fields, sign),
                      QStringLiteral("application/x-www-form-urlencoded;charset=gbk")};
     if (!WalletPost(post, answer, error, &Delivered)) {
-        errorBox(error);
+        WalletErrorBox(error);
         return false;
     }
     Delivered = true;
@@ -132,11 +88,11 @@ bool TfrmEditAliBaPay::request(const QString& Method, const QString& Biz, QJsonO
     const QByteArray raw = AliResponseObject(answer, name);
     const QJsonDocument whole = QJsonDocument::fromJson(DecodeUtf8OrGbk(answer).toUtf8());
     if (raw.isEmpty() || !whole.isObject()) {
-        errorBox(QStringLiteral("支付宝应答数据有异常，不能确认支付结果！"));
+        WalletErrorBox(QStringLiteral("支付宝应答数据有异常，不能确认支付结果！"));
         return false;
     }
     if (!AliVerify(publicKey, raw, whole.object().value(QStringLiteral("sign")).toString())) {
-        errorBox(QStringLiteral("支付宝应答签名不正确，不能确认支付结果！"));
+        WalletErrorBox(QStringLiteral("支付宝应答签名不正确，不能确认支付结果！"));
         return false;
     }
     Response = whole.object().value(name).toObject();
@@ -148,10 +104,8 @@ void TfrmEditAliBaPay::btnPayClick()
     if (!btnPay->isEnabled())
         return;
     const QString amountText = edtTotalFee->text();
-    if (numberOf(amountText) > BillTotal + 1e-9) {
-        ShowMsg(QStringLiteral("提示"), QStringLiteral("支付金额大于单据总额！"), QStringLiteral("myok"), QString(), QStringLiteral("info"));
+    if (overBill())
         return;
-    }
     btnPay->setEnabled(false);
     PayIdle = false;
     setStatus(QStringLiteral("正在支付中...."));
@@ -217,12 +171,7 @@ void TfrmEditAliBaPay::Button1Click()
     Undecided = false;
     const double paid = r.value(QStringLiteral("total_amount")).toVariant().toDouble();
     setStatus(QStringLiteral("订单已经成功支付"));
-    const QString shown = QString::number(paid, 'f', 2);
-    edtTotalFee->setText(shown);
-    if (ShowMsg(QStringLiteral("提示"),
-                QStringLiteral("该单据已经成功支付 ") + shown + QStringLiteral("元，不需要重复支付！") + QLatin1Char('\r') + QStringLiteral("确定要重新带入已支付金额吗？"),
-                QStringLiteral("myyesno"), QString(), QStringLiteral("question"))
-        == QLatin1String("myyes")) {
+    if (takePaidAmount(paid)) {
         Charged = paid;
         QDialog::done(QDialog::Accepted);
     }
@@ -234,10 +183,7 @@ void TfrmEditAliBaPay::done(int Result)
         ShowMsg(QStringLiteral("提示"), QStringLiteral("正在支付中，请稍后..."));
         return;
     }
-    if (Result != QDialog::Accepted && Undecided
-        && ShowMsg(QStringLiteral("提示"), QStringLiteral("订单支付结果未确定，关闭后请核对支付宝账单。确定要关闭吗？"), QStringLiteral("myyesno"), QString(),
-                   QStringLiteral("question"))
-               != QLatin1String("myyes"))
+    if (Result != QDialog::Accepted && Undecided && !mayCloseUndecided(QStringLiteral("支付宝")))
         return;
     QDialog::done(Result);
 }
@@ -245,11 +191,9 @@ void TfrmEditAliBaPay::done(int Result)
 bool ShowAliPayDialog(const QString& OrderNo, double& Amount)
 {
     TfrmEditAliBaPay dlg;
-    dlg.edtOrdNum->setText(OrderNo);
-    dlg.edtTotalFee->setText(shortest(Amount));
-    dlg.BillTotal = Amount;
+    dlg.Prepare(OrderNo, Amount);
     dlg.FormShow();
     const bool ok = dlg.exec() == QDialog::Accepted;
-    Amount = ok ? dlg.Charged : numberOf(dlg.edtTotalFee->text());
+    Amount = dlg.HandedBack(ok);
     return ok;
 }

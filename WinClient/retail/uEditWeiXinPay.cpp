@@ -5,14 +5,11 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -24,15 +21,6 @@ QString setting(const char* name)
     QVariant v = QString();
     GetServerConfig(QLatin1String(name), QString(), v);
     return v.toString().trimmed();
-}
-
-void errorBox(const QString& Text) { ShowMsg(QStringLiteral("错误"), Text, QStringLiteral("myok"), QString(), QStringLiteral("stop")); }
-
-double numberOf(const QString& Text)
-{
-    bool ok = false;
-    const double v = Text.trimmed().toDouble(&ok);
-    return ok ? v : 0;
 }
 
 QString xmlEscape(const QString& Text)
@@ -142,26 +130,19 @@ TOrderQuery ParseOrderQueryAnswer(const QByteArray& Answer, const QString& Key)
     TOrderQuery q;
     QMap<QString, QString> v;
     QString error;
-    if (!ParseWeiXinXml(Answer, v, error) || !v.contains(QStringLiteral("return_code"))) {
-        q.Code = QStringLiteral("XMLERROR");
-        q.Text = QStringLiteral("解析的数据有异常！");
+    const auto refused = [&q](const QString& Code, const QString& Text) {
+        q.Code = Code;
+        q.Text = Text;
         return q;
-    }
-    if (v.value(QStringLiteral("return_code")) != QLatin1String("SUCCESS")) {
-        q.Code = v.value(QStringLiteral("return_code"));
-        q.Text = v.value(QStringLiteral("return_msg"));
-        return q;
-    }
-    if (!WeiXinAnswerSigned(v, Key)) {
-        q.Code = QStringLiteral("SIGNERROR");
-        q.Text = QStringLiteral("应答签名不正确，不能确认支付结果！");
-        return q;
-    }
-    if (v.value(QStringLiteral("result_code")) != QLatin1String("SUCCESS")) {
-        q.Code = v.value(QStringLiteral("err_code"));
-        q.Text = v.value(QStringLiteral("err_code_des"));
-        return q;
-    }
+    };
+    if (!ParseWeiXinXml(Answer, v, error) || !v.contains(QStringLiteral("return_code")))
+        return refused(QStringLiteral("XMLERROR"), QStringLiteral("解析的数据有异常！"));
+    if (v.value(QStringLiteral("return_code")) != QLatin1String("SUCCESS"))
+        return refused(v.value(QStringLiteral("return_code")), v.value(QStringLiteral("return_msg")));
+    if (!WeiXinAnswerSigned(v, Key))
+        return refused(QStringLiteral("SIGNERROR"), QStringLiteral("应答签名不正确，不能确认支付结果！"));
+    if (v.value(QStringLiteral("result_code")) != QLatin1String("SUCCESS"))
+        return refused(v.value(QStringLiteral("err_code")), v.value(QStringLiteral("err_code_des")));
     static const QMap<QString, QString> states{{QStringLiteral("REFUND"), QStringLiteral("转入退款")},
                                                {QStringLiteral("NOTPAY"), QStringLiteral("未支付")},
                                                {QStringLiteral("CLOSED"), QStringLiteral("已关闭")},
@@ -187,41 +168,12 @@ TOrderQuery ParseOrderQueryAnswer(const QByteArray& Answer, const QString& Key)
 
 // ---- the dialog --------------------------------------------------------------------------------
 
-TfrmEditWeiXinPay::TfrmEditWeiXinPay(QWidget* Parent) : QDialog(Parent)
+TfrmEditWeiXinPay::TfrmEditWeiXinPay(QWidget* Parent) : TWalletPayDialog("frmEditWeiXinPay", QStringLiteral("微信支付平台"), "bbQueryBill", Parent)
 {
-    setObjectName(QStringLiteral("frmEditWeiXinPay"));
-    setWindowTitle(QStringLiteral("微信支付平台"));
-    edtOrdNum = new QLineEdit(this);
-    edtOrdNum->setObjectName(QStringLiteral("edtOrdNum"));
-    edtTotalFee = new QLineEdit(this);
-    edtTotalFee->setObjectName(QStringLiteral("edtTotalFee"));
-    edtAuthCode = new QLineEdit(this);
-    edtAuthCode->setObjectName(QStringLiteral("edtAuthCode"));
-    btnPay = new QPushButton(QStringLiteral("确认支付"), this);
-    btnPay->setObjectName(QStringLiteral("btnPay"));
-    btnPay->setAutoDefault(false);
-    bbQueryBill = new QPushButton(QStringLiteral("手动查询订单"), this);
-    bbQueryBill->setObjectName(QStringLiteral("bbQueryBill"));
-    bbQueryBill->setAutoDefault(false);
-    lbl_status = new QPlainTextEdit(QStringLiteral("支付状态"), this);
-    lbl_status->setObjectName(QStringLiteral("lbl_status"));
-    lbl_status->setReadOnly(true);
-    lbl_status->setMaximumHeight(64);
+    bbQueryBill = m_query;
     TmrGet = new QTimer(this);
     TmrGet->setObjectName(QStringLiteral("TmrGet"));
     TmrGet->setInterval(10000);
-    TmrGet->setSingleShot(false);
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("订单号"), edtOrdNum);
-    form->addRow(QStringLiteral("支付金额"), edtTotalFee);
-    form->addRow(QStringLiteral("付款码"), edtAuthCode);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btnPay);
-    buttons->addWidget(bbQueryBill);
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(form);
-    v->addLayout(buttons);
-    v->addWidget(lbl_status);
     connect(btnPay, &QPushButton::clicked, this, &TfrmEditWeiXinPay::btnPayClick);
     connect(bbQueryBill, &QPushButton::clicked, this, &TfrmEditWeiXinPay::bbQueryBillClick);
     connect(edtAuthCode, &QLineEdit::returnPressed, this, &TfrmEditWeiXinPay::btnPayClick);
@@ -238,8 +190,6 @@ void TfrmEditWeiXinPay::FormShow()
     edtTotalFee->setEnabled(true);
     edtAuthCode->setFocus();
 }
-
-void TfrmEditWeiXinPay::setStatus(const QString& Text) { lbl_status->setPlainText(Text); }
 
 void TfrmEditWeiXinPay::paidAndClose(double Amount)
 {
@@ -258,12 +208,10 @@ void TfrmEditWeiXinPay::btnPayClick()
     if (!btnPay->isEnabled())
         return;
     const QString amountText = edtTotalFee->text();
-    if (numberOf(amountText) > BillTotal + 1e-9) {
-        ShowMsg(QStringLiteral("提示"), QStringLiteral("支付金额大于单据总额！"), QStringLiteral("myok"), QString(), QStringLiteral("info"));
+    if (overBill())
         return;
-    }
     if (m_key.isEmpty()) {
-        errorBox(QStringLiteral("没有设置微信支付企业密码(Key)，不能支付。"));
+        WalletErrorBox(QStringLiteral("没有设置微信支付企业密码(Key)，不能支付。"));
         return;
     }
     btnPay->setEnabled(false);
@@ -288,7 +236,7 @@ void TfrmEditWeiXinPay::btnPayClick()
             Undecided = true;
             setStatus(QStringLiteral("支付结果未确定，请手动查询订单"));
         }
-        errorBox(error);
+        WalletErrorBox(error);
         return;
     }
     HandleMicropayAnswer(answer);
@@ -300,7 +248,7 @@ void TfrmEditWeiXinPay::HandleMicropayAnswer(const QByteArray& Answer)
     QString error;
     if (!ParseWeiXinXml(Answer, v, error)) {
         Undecided = true;
-        errorBox(error);
+        WalletErrorBox(error);
         return;
     }
     if (!v.contains(QStringLiteral("return_code"))) {
@@ -308,20 +256,20 @@ void TfrmEditWeiXinPay::HandleMicropayAnswer(const QByteArray& Answer)
         Undecided = true;
         btnPay->setEnabled(true);
         setStatus(QStringLiteral("支付失败 :解析的数据有异常！"));
-        errorBox(QStringLiteral("解析的数据有异常！"));
+        WalletErrorBox(QStringLiteral("解析的数据有异常！"));
         return;
     }
     if (v.value(QStringLiteral("return_code")) != QLatin1String("SUCCESS")) {
         btnPay->setEnabled(true);
         setStatus(QStringLiteral("支付失败 :") + v.value(QStringLiteral("return_msg")));
-        errorBox(v.value(QStringLiteral("return_msg")));
+        WalletErrorBox(v.value(QStringLiteral("return_msg")));
         return;
     }
     if (!WeiXinAnswerSigned(v, m_key)) {
         // Whatever it says, an answer not signed with our key decides nothing: ask the order.
         Undecided = true;
         setStatus(QStringLiteral("支付结果未确定，请手动查询订单"));
-        errorBox(QStringLiteral("应答签名不正确，不能确认支付结果！"));
+        WalletErrorBox(QStringLiteral("应答签名不正确，不能确认支付结果！"));
         return;
     }
     if (v.value(QStringLiteral("result_code")) != QLatin1String("SUCCESS")) {
@@ -335,7 +283,7 @@ void TfrmEditWeiXinPay::HandleMicropayAnswer(const QByteArray& Answer)
         }
         btnPay->setEnabled(true);
         setStatus(QStringLiteral("支付失败 : ") + v.value(QStringLiteral("err_code_des")));
-        errorBox(v.value(QStringLiteral("err_code_des")));
+        WalletErrorBox(v.value(QStringLiteral("err_code_des")));
         return;
     }
     paidAndClose(Charged);
@@ -351,20 +299,28 @@ bool TfrmEditWeiXinPay::QueryWeiXinOrder(QByteArray& Answer, QString& Error)
     return postXml(QStringLiteral("/pay/orderquery"), fields, Answer, Error);
 }
 
+bool TfrmEditWeiXinPay::askOrder(TOrderQuery& Q)
+{
+    QByteArray answer;
+    QString error;
+    if (!QueryWeiXinOrder(answer, error)) {
+        WalletErrorBox(error);
+        return false;
+    }
+    Q = ParseOrderQueryAnswer(answer, m_key);
+    return true;
+}
+
 void TfrmEditWeiXinPay::TmrGetTimer()
 {
     TmrGet->stop();
     Paid = false;
     setStatus(QStringLiteral("订单支付状态查询中...."));
-    QByteArray answer;
-    QString error;
-    if (!QueryWeiXinOrder(answer, error)) {
-        errorBox(error);
+    TOrderQuery q;
+    if (!askOrder(q))
         return;
-    }
-    const TOrderQuery q = ParseOrderQueryAnswer(answer, m_key);
     if (!q.Accepted) {
-        errorBox(q.Text);
+        WalletErrorBox(q.Text);
         return;
     }
     if (q.Code == QLatin1String("USERPAYING")) {
@@ -379,7 +335,7 @@ void TfrmEditWeiXinPay::TmrGetTimer()
         // off so that the code is not charged twice; the order can be queried by hand.
         Undecided = true;
         setStatus(QStringLiteral("支付结果未确定: 订单支付状态查询超时，请手动查询订单"));
-        errorBox(QStringLiteral("支付结果未确定，请手动查询订单"));
+        WalletErrorBox(QStringLiteral("支付结果未确定，请手动查询订单"));
         return;
     }
     paidAndClose(q.PaidAmount > 0 ? q.PaidAmount : Charged);
@@ -389,13 +345,9 @@ void TfrmEditWeiXinPay::bbQueryBillClick()
 {
     if (TmrGet->isActive() || !btnPay->isEnabled())
         ShowMsg(QStringLiteral("提示"), QStringLiteral("系统忙,请稍候再查询！"));
-    QByteArray answer;
-    QString error;
-    if (!QueryWeiXinOrder(answer, error)) {
-        errorBox(error);
+    TOrderQuery q;
+    if (!askOrder(q))
         return;
-    }
-    const TOrderQuery q = ParseOrderQueryAnswer(answer, m_key);
     PaidAmount = q.PaidAmount;
     if (q.Code != QLatin1String("SUCCESS")) {
         Paid = false;
@@ -406,12 +358,7 @@ void TfrmEditWeiXinPay::bbQueryBillClick()
     Undecided = false;
     TmrGet->stop();
     setStatus(QStringLiteral("订单已经成功支付"));
-    const QString shown = QString::number(PaidAmount, 'f', 2);
-    edtTotalFee->setText(shown);
-    if (ShowMsg(QStringLiteral("提示"),
-                QStringLiteral("该单据已经成功支付 ") + shown + QStringLiteral("元，不需要重复支付！") + QLatin1Char('\r') + QStringLiteral("确定要重新带入已支付金额吗？"),
-                QStringLiteral("myyesno"), QString(), QStringLiteral("question"))
-        == QLatin1String("myyes")) {
+    if (takePaidAmount(PaidAmount)) {
         PayIdle = true;
         Charged = PaidAmount;
         QDialog::done(QDialog::Accepted);
@@ -425,10 +372,7 @@ void TfrmEditWeiXinPay::done(int Result)
             ShowMsg(QStringLiteral("提示"), QStringLiteral("正在支付中，请稍后..."));
             return;
         }
-        if (Undecided && !Paid
-            && ShowMsg(QStringLiteral("提示"), QStringLiteral("订单支付结果未确定，关闭后请核对微信支付账单。确定要关闭吗？"), QStringLiteral("myyesno"), QString(),
-                       QStringLiteral("question"))
-                   != QLatin1String("myyes"))
+        if (Undecided && !Paid && !mayCloseUndecided(QStringLiteral("微信支付")))
             return;
     }
     QDialog::done(Result);
@@ -437,11 +381,9 @@ void TfrmEditWeiXinPay::done(int Result)
 bool ShowWeiXinPayDialog(const QString& OrderNo, double& Amount, double BillAmount)
 {
     TfrmEditWeiXinPay dlg;
-    dlg.edtOrdNum->setText(OrderNo);
-    dlg.edtTotalFee->setText(QString::number(BillAmount, 'g', 15));
-    dlg.BillTotal = BillAmount;
+    dlg.Prepare(OrderNo, BillAmount);
     dlg.FormShow();
     const bool ok = dlg.exec() == QDialog::Accepted;
-    Amount = ok ? dlg.Charged : numberOf(dlg.edtTotalFee->text());
+    Amount = dlg.HandedBack(ok);
     return ok;
 }

@@ -2,14 +2,12 @@
 // The WeChat Pay micropay dialog: the customer's payment code charged for the caller's order
 // (merchant API version 2, XML bodies, MD5 signatures), the order state polled while the
 // customer confirms, and the order queried by hand. Paid only on an answer signed with the key.
-#include <QDialog>
+#include "uWalletDialog.h"
+
 #include <QList>
 #include <QMap>
 #include <QPair>
 
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 class QTimer;
 
 using TWxFields = QList<QPair<QString, QString>>;
@@ -36,25 +34,16 @@ struct TOrderQuery
 // The order-query answer (signature included: an unsigned success is not accepted).
 TOrderQuery ParseOrderQueryAnswer(const QByteArray& Answer, const QString& Key);
 
-class TfrmEditWeiXinPay : public QDialog
+class TfrmEditWeiXinPay : public TWalletPayDialog
 {
     Q_OBJECT
 public:
     explicit TfrmEditWeiXinPay(QWidget* Parent = nullptr);
-    QLineEdit* edtOrdNum;
-    QLineEdit* edtTotalFee;
-    QLineEdit* edtAuthCode;
-    QPushButton* btnPay;
     QPushButton* bbQueryBill;
-    QPlainTextEdit* lbl_status;
     QTimer* TmrGet;
-    double BillTotal = 0;
-    bool PayIdle = true;
     bool Paid = false;
-    bool Undecided = false;
     int PollCount = 0;
     double PaidAmount = 0;
-    double Charged = 0;
 
     void FormShow();
     void btnPayClick();
@@ -66,7 +55,8 @@ public:
 
 private:
     QString m_appId, m_mchId, m_key;
-    void setStatus(const QString& Text);
+    // Queries the order; false (the transport failure shown) when no answer came.
+    bool askOrder(TOrderQuery& Q);
     void paidAndClose(double Amount);
 };
 

@@ -96,14 +96,23 @@ bool IsMadePayID(const QByteArray& Returned)
     return n >= 7 && n <= 11;
 }
 
-bool CallCodeBarPay(const QString& BillNumber, QString& PayID, double Amount)
+namespace {
+// The amount in fen, or false with the reason; nothing is loaded for an amount that is no charge.
+bool fenFor(double Amount, const QString& What, int32_t& Fen)
 {
     g_error.clear();
+    if (AmountToFen(Amount, Fen))
+        return true;
+    g_error = What + QStringLiteral("金额不正确: ") + QString::number(Amount, 'g', 15);
+    return false;
+}
+} // namespace
+
+bool CallCodeBarPay(const QString& BillNumber, QString& PayID, double Amount)
+{
     int32_t fen = 0;
-    if (!AmountToFen(Amount, fen)) {
-        g_error = QStringLiteral("支付金额不正确: ") + QString::number(Amount, 'g', 15);
+    if (!fenFor(Amount, QStringLiteral("支付"), fen))
         return false;
-    }
     TLoadedLibrary lib(PayLibraryFile());
     using TCodeBarPay = const char* (*)(const char*, const char*, int32_t, int32_t);
     const auto pay = reinterpret_cast<TCodeBarPay>(lib.resolve("CodeBarPay"));
@@ -124,12 +133,9 @@ bool CallCodeBarPay(const QString& BillNumber, QString& PayID, double Amount)
 
 bool CallCancelPay(const QString& PayID, double Amount)
 {
-    g_error.clear();
     int32_t fen = 0;
-    if (!AmountToFen(Amount, fen)) {
-        g_error = QStringLiteral("退款金额不正确: ") + QString::number(Amount, 'g', 15);
+    if (!fenFor(Amount, QStringLiteral("退款"), fen))
         return false;
-    }
     TLoadedLibrary lib(PayLibraryFile());
     using TCancelPay = int32_t (*)(const char*, int32_t);
     const auto cancel = reinterpret_cast<TCancelPay>(lib.resolve("CancelPay"));

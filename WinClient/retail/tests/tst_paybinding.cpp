@@ -3,6 +3,7 @@
 // refund answers 1, 0 and 2, a missing file or export, the working folder given back; the fen
 // conversion from the decimal amount, halves to even, and the amounts refused before loading.
 #include "LoopHttp.h"
+#include "helper_retail.h"
 #include "MerxSecret.h"
 #include "TbSeam.h"
 #include "TempHome.h"
@@ -31,22 +32,8 @@ long long seamNow() { return 0; }
 int seamPrint(int, const char*, const char*, int) { return 1; }
 const TillbridgeSeam g_seam{1, seamAsk, seamMessage, seamSleep, seamNow, seamPrint};
 
-struct Home
+struct Home : retailtest::Home
 {
-    testkit::TempHome home;
-    Home()
-    {
-        SetExeDir(home.path());
-        seam::scriptModal(true);
-    }
-    ~Home() { seam::scriptModal(false); }
-    QStringList shown()
-    {
-        QStringList out;
-        for (const auto& a : seam::takeAsked())
-            out << a.text;
-        return out;
-    }
     void standIn() { QFile::copy(QStringLiteral(MERX_FAKEPAY_LIBRARY), home.file(QStringLiteral("libTillbridge.so"))); }
 };
 } // namespace

@@ -5,6 +5,7 @@
 // fail reported and nothing saved over them, writes that fail named; the peripheral settings
 // dialog; the retail posting options.
 #include "ClientLogin.h"
+#include "helper_retail.h"
 #include "MasterDataFixture.h"
 #include "PosDriver.h"
 #include "TempHome.h"
@@ -68,13 +69,7 @@ struct RetailConfig : ::testing::Test
         SelectBasicProc = nullptr;
         FreePosDevices();
     }
-    QStringList asked()
-    {
-        QStringList out;
-        for (const auto& a : seam::takeAsked())
-            out << a.text;
-        return out;
-    }
+    QStringList asked() { return retailtest::askedTexts(); }
     QString server_(const QString& name)
     {
         QVariant v = QString();

@@ -3,6 +3,7 @@
 // weight), the vendor library stand-in ("1,250kg" is 1.25), opens that fail are reported, the
 // settings dialog's checks and keys, and the ware-list export against a real account set.
 #include "ClientDataSet.h"
+#include "helper_retail.h"
 #include "ClientLogin.h"
 #include "MasterDataFixture.h"
 #include "PtyPair.h"
@@ -31,23 +32,9 @@ namespace {
 
 QByteArray frame(const char* weight7, char d) { return QByteArray("\x02") + weight7 + d + "xx\x03"; }
 
-struct Home
+struct Home : retailtest::Home
 {
-    testkit::TempHome home;
-    Home()
-    {
-        SetExeDir(home.path());
-        seam::scriptModal(true);
-    }
-    ~Home() { seam::scriptModal(false); }
     void set(const QString& key, const QString& value) { WriteClientIni(key, value, QStringLiteral("ClientConfig")); }
-    QStringList shown()
-    {
-        QStringList out;
-        for (const auto& a : seam::takeAsked())
-            out << a.text;
-        return out;
-    }
 };
 
 bool waitFor(const std::function<bool()>& done, int ms = 3000)

@@ -6,6 +6,7 @@
 // end to end. Settings live on a real TarvoServer.
 #include "AliSign.h"
 #include "ClientLogin.h"
+#include "helper_retail.h"
 #include "CodePage.h"
 #include "LoopHttp.h"
 #include "MerxSecret.h"
@@ -285,13 +286,7 @@ struct Wallets : ::testing::Test
             body = good;
     }
 
-    QStringList asked()
-    {
-        QStringList out;
-        for (const auto& a : seam::takeAsked())
-            out << a.text;
-        return out;
-    }
+    QStringList asked() { return retailtest::askedTexts(); }
     QStringList takeProblems()
     {
         QMutexLocker lock(&mutex);
