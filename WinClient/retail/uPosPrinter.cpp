@@ -100,12 +100,21 @@ bool sendToPort(const TPrintJob& Job)
     return f.write(all) == all.size() && f.flush();
 }
 
+bool printRaw(const QString& PrinterName, const QByteArray& Data, int TimeoutMs)
+{
+    QString error;
+    if (RawPrintJob(PrinterName, QStringLiteral("零售单打印"), Data, TimeoutMs, error))
+        return true;
+    showPrintError(QStringLiteral("API打印出错，错误代码:") + error);
+    return false;
+}
+
 void runJob(const TPrintJob& Job)
 {
     if (Job.Mode == 1) {
         // One raw job per copy: the spooler keeps a receipt's lines together.
         for (const QStringList& copy : Job.Copies)
-            PrintRawToPrinter(Job.Port, RawJobBytes(copy));
+            printRaw(Job.Port, RawJobBytes(copy), Job.TimeoutMs);
         return;
     }
     while (!sendToPort(Job)) {
@@ -181,14 +190,7 @@ QString FormatDecimals(int Decimals, double Value)
     return whole + QLatin1Char('.') + fraction;
 }
 
-bool PrintRawToPrinter(const QString& PrinterName, const QByteArray& Data)
-{
-    QString error;
-    if (RawPrintJob(PrinterName, QStringLiteral("零售单打印"), Data, PosWriteTimeoutMs(), error))
-        return true;
-    showPrintError(QStringLiteral("API打印出错，错误代码:") + error);
-    return false;
-}
+bool PrintRawToPrinter(const QString& PrinterName, const QByteArray& Data) { return printRaw(PrinterName, Data, PosWriteTimeoutMs()); }
 
 QString FindProgramFile(const QString& Relative)
 {

@@ -182,6 +182,19 @@ double GetScaleTotal()
     return 0;
 }
 
+bool ReadScale(TScaleReading& Reading)
+{
+    Reading = TScaleReading();
+    if (ScaleType == 0 && !g_dll.ready()) {
+        ShowMsg(QStringLiteral("提示"), QStringLiteral("初始化电子称失败，请检查电子称是否正确连接!"));
+        return false;
+    }
+    Reading.Weight = GetScaleWeight();
+    Reading.Total = GetScaleTotal();
+    Reading.Price = Reading.Weight != 0 ? Reading.Total / Reading.Weight : Reading.Total;
+    return true;
+}
+
 bool DecodeScaleFrame(const QByteArray& Frame, double& Weight)
 {
     if (Frame.size() < 12 || Frame.at(0) != '\x02' || Frame.at(11) != '\x03')

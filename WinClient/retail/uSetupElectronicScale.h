@@ -36,6 +36,15 @@ bool DecodeScaleFrame(const QByteArray& Frame, double& Weight);
 double VendorWeightValue(const char* Text);
 double VendorTotalValue(const char* Text);
 
+// What the till takes from the scale: the weight, the amount (a serial scale sends none) and
+// the unit price (amount / weight, or the amount when nothing is weighed). False, with the
+// message, when the vendor library is not ready.
+struct TScaleReading
+{
+    double Weight = 0, Total = 0, Price = 0;
+};
+bool ReadScale(TScaleReading& Reading);
+
 // The settings dialog, modal.
 void ShowScaleSetup();
 

@@ -79,6 +79,11 @@ TEST(ScaleFrames, OverAPseudoTerminalSplitNoisyAndBad)
 
     pty.write(frame("+001234", '2'));
     EXPECT_TRUE(waitFor([] { return GetScaleWeight() == 12.34; }));
+    TScaleReading r;
+    ASSERT_TRUE(ReadScale(r)); // a serial scale sends no amount: amount and price 0
+    EXPECT_EQ(r.Weight, 12.34);
+    EXPECT_EQ(r.Total, 0);
+    EXPECT_EQ(r.Price, 0);
     // Split over two writes: the weight does not drop to 0 in between.
     const QByteArray f = frame("+000250", '3');
     pty.write(f.left(5));
@@ -111,6 +116,12 @@ TEST(ScaleFrames, AnOpenThatFailsIsReportedForBothKinds)
     seam::queueAnswer(QStringLiteral("myok"));
     EXPECT_FALSE(OpenScale());
     EXPECT_EQ(h.shown(), QStringList{QStringLiteral("初始化电子称失败，请关闭设置直连电子称中的自动启动电子称!")});
+    // The vendor kind without its library: reading says so.
+    ScaleType = 0;
+    TScaleReading r;
+    seam::queueAnswer(QStringLiteral("myok"));
+    EXPECT_FALSE(ReadScale(r));
+    EXPECT_EQ(h.shown(), QStringList{QStringLiteral("初始化电子称失败，请检查电子称是否正确连接!")});
     delete DataModule1;
     DataModule1 = nullptr;
 }
@@ -130,6 +141,9 @@ TEST(ScaleVendor, StandInLibraryThroughTheLoader)
     EXPECT_TRUE(OpenScale());
     EXPECT_DOUBLE_EQ(GetScaleWeight(), 1.25);
     EXPECT_DOUBLE_EQ(GetScaleTotal(), 12.5);
+    TScaleReading r;
+    ASSERT_TRUE(ReadScale(r));
+    EXPECT_DOUBLE_EQ(r.Price, 10);
     qunsetenv("MERX_SCALE_WEIGHT");
     EXPECT_EQ(GetScaleWeight(), 0);
     qputenv("MERX_SCALE_REFUSE", "1");
