@@ -369,7 +369,11 @@ bool TfrmEditRetailConfigDlg::SaveSettings()
     QStringList failures;
     if (SaveRetailConfig(c, failures))
         return true;
-    ShowMsg(QStringLiteral("错误"), QStringLiteral("保存配置数据失败：") + failures.join(QStringLiteral("、")), QStringLiteral("myok"), QString(), QStringLiteral("stop"));
+    if (failures.removeAll(QStringLiteral("USEROPTION10")) > 0)
+        ShowMsg(QStringLiteral("错误"), QStringLiteral("保存配置数据失败(2)。"), QStringLiteral("myok"), QString(), QStringLiteral("stop"));
+    if (!failures.isEmpty())
+        ShowMsg(QStringLiteral("错误"), QStringLiteral("保存配置数据失败：") + failures.join(QStringLiteral("、")), QStringLiteral("myok"), QString(),
+                QStringLiteral("stop"));
     return false;
 }
 

@@ -253,11 +253,13 @@ TEST_F(RetailConfig, FailedReadsAreReportedAndFailedWritesNamed)
     const QStringList shown = asked();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("零售配置读取失败：RETAIL_SearchMode_ID"))) << shown[0].toStdString();
-    TRetailConfig c;
-    QStringList failures;
-    EXPECT_FALSE(SaveRetailConfig(c, failures));
-    EXPECT_TRUE(failures.contains(QStringLiteral("USEROPTION10")));
-    EXPECT_TRUE(failures.contains(QStringLiteral("RETAIL_SAVE_OPTION")));
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    EXPECT_FALSE(d.SaveSettings());
+    const QStringList errors = asked();
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[0], QStringLiteral("保存配置数据失败(2)。"));
+    EXPECT_TRUE(errors[1].contains(QStringLiteral("RETAIL_SAVE_OPTION"))) << errors[1].toStdString();
     DataModule1 = dm;
 }
 
