@@ -10,7 +10,10 @@
 #include "uSeams.h"
 #include "uSysHelpers.h"
 
+#include "uEntryProcs.h"
 #include "uIniFile.h"
+#include "uRetailInstall.h"
+#include "uSetupElectronicScale.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -189,3 +192,28 @@ TEST(Drawer, HostCardWithItsLibraryIsToldToOpen)
     EXPECT_FALSE(CashBox->OpenCashBox());
 }
 #endif
+
+TEST(Display, TheMainWindowsHooksMakeAndFreeTheDevices)
+{
+    Till t;
+    testkit::PtyPair pty;
+    t.map(QStringLiteral("LPT1"), pty.slavePath());
+    t.device(QStringLiteral("LineDisplay"), QStringLiteral("LPT1"));
+    t.set(QStringLiteral("CashBox"), QStringLiteral("Port"), kDrawerByDisplay);
+    t.set(QStringLiteral("ClientConfig"), QStringLiteral("OpenElectronicScale"), QStringLiteral("True"));
+    t.set(QStringLiteral("ClientConfig"), QStringLiteral("ElectronicScaleType"), QStringLiteral("7"));
+    InstallRetail();
+    ScaleType = 0;
+    RunEntryProc(QStringLiteral("CreatePosDevices"), {}, QString());
+    ASSERT_NE(LineDisplay, nullptr);
+    ASSERT_NE(CashBox, nullptr);
+    EXPECT_EQ(ScaleType, 7); // the scale was initialised with the window
+    EXPECT_EQ(pty.read(1), bytes("\x0c", 1));
+    EXPECT_TRUE(CashBox->OpenCashBox());
+    EXPECT_EQ(pty.read(2), QByteArray("\x02M"));
+    RunEntryProc(QStringLiteral("FreePosDevices"), {}, QString());
+    EXPECT_EQ(LineDisplay, nullptr);
+    EXPECT_EQ(CashBox, nullptr);
+    EXPECT_EQ(pty.read(1), bytes("\x0c", 1));
+    ClearEntryProcs();
+}

@@ -209,3 +209,36 @@ TEST(Receipt, WidthsCountAsTheGbkBytesWritten)
     for (const QString& s : {QStringLiteral("abc"), QStringLiteral("可乐 550ml"), QStringLiteral("€·—"), QStringLiteral("😀x"), QString()})
         EXPECT_EQ(GbkWidth(s), EncodeGbk(s).size()) << s.toStdString();
 }
+
+TEST(Receipt, RawJobsThatFailSayWhyOncePerJobAndEditingOpensTheTemplate)
+{
+    Fixture f;
+    testkit::FakeLp lp;
+    lp.failWith(1, QStringLiteral("lp: Unsupported document-format"));
+    f.tmpl(QStringLiteral("#D[LongName]\n"));
+    f.ds.AppendRecord({QStringLiteral("1"), QStringLiteral("x")});
+    TPosPrinter p;
+    p.SetDataSet(&f.ds);
+    p.DetailTags << QStringLiteral("[LongName];LongName");
+    p.PrintMode = 1;
+    p.Copies = 2;
+    p.SetPrintPort(QStringLiteral("POS58"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    p.Print();
+    ASSERT_TRUE(WaitPrintQueuesIdle(5000));
+    const auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].text, QStringLiteral("API打印出错，错误代码:1 lp: Unsupported document-format"));
+    EXPECT_EQ(lp.jobs().size(), 2);
+
+    QStringList opened;
+    ShellOpenProc = [&](const QString& target, const QStringList&) {
+        opened << target;
+        return true;
+    };
+    p.EditTemplate();
+    ShellOpenProc = nullptr;
+    EXPECT_EQ(opened, QStringList{f.home.file(QStringLiteral("Report/POSMODAL.TXT"))});
+    p.SetDataSet(nullptr);
+}
