@@ -78,7 +78,7 @@ bool TfrmEditAliBaPay::request(const QString& Method, const QString& Biz, QJsonO
     SealAliPrivateKey(keyFile); // a plain key is kept sealed from its first use on
     QByteArray answer;
     TWalletPost post{AliPayGateway() + QStringLiteral("/gateway.do"), AliRequestBody(fields, sign),
-                     QStringLiteral("application/x-www-form-urlencoded;charset=gbk")};
+                     QStringLiteral("application/x-www-form-urlencoded")};
     if (!WalletPost(post, answer, error, &Delivered)) {
         WalletErrorBox(error);
         return false;

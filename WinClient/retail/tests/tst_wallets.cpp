@@ -172,6 +172,8 @@ struct Wallets : ::testing::Test
         QStringList names;
         for (const auto& f : form)
             names << f.first;
+        if (r.contentType != QLatin1String("application/x-www-form-urlencoded"))
+            problem(QStringLiteral("content type: ") + r.contentType);
         if (names != QStringList{"app_id", "biz_content", "charset", "format", "method", "sign_type", "timestamp", "version", "sign"})
             problem(QStringLiteral("fields: ") + names.join(','));
         QMap<QString, QString> v;
