@@ -30,22 +30,21 @@ RowHome rowHomeOf(const QString& masterTable)
     return {kDraftRows, QStringLiteral("AAAAABN"), QStringLiteral("AAAAAAS")};
 }
 
-// Whether a table exists in this account set (the retail tables come with a later part).
-bool tableExists(Db& db, const QString& name)
-{
-    return db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {name}).isValid();
-}
-
 qint64 nextId(Db& db, const QString& counter, const QString& column, const QStringList& tables)
 {
-    qint64 top = db.scalar(QStringLiteral("SELECT Value FROM tv_counter WHERE Name = ?"), {counter}).toLongLong();
+    // One statement: the larger of the last id given and the largest id stored in each table the
+    // set has (rows written past the store, by client SQL or an older build, count too).
+    QStringList quoted;
     for (const QString& t : tables)
-        if (tableExists(db, t))
-            top = std::max(top, db.scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(column, t)).toLongLong());
-    ++top;
+        quoted << sqlQuote(t);
+    QStringList parts{QStringLiteral("COALESCE((SELECT Value FROM tv_counter WHERE Name = ?), 0)")};
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN (%1)")
+                                             .arg(quoted.join(QLatin1Char(',')))))
+        parts << QStringLiteral("COALESCE((SELECT MAX(%1) FROM %2), 0)").arg(column, r.value(0).toString());
+    const qint64 next = db.scalar(QStringLiteral("SELECT MAX(%1) + 1").arg(parts.join(QLatin1Char(','))), {counter}).toLongLong();
     db.run(QStringLiteral("INSERT INTO tv_counter (Name, Value) VALUES (?, ?) ON CONFLICT (Name) DO UPDATE SET Value = excluded.Value"),
-           {counter, top});
-    return top;
+           {counter, next});
+    return next;
 }
 
 // A stored bill: the table holding it and what the store decides by.
