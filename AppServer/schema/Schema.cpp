@@ -313,9 +313,9 @@ static void writeBillTypeClasses(Db& db)
     };
     QList<QVariantList> want;
     for (const billtypes::BillTypeClass& c : billtypes::BillTypeClasses())
-        want.append({c.billType, c.form, c.group, c.stock, c.lots, c.side});
+        want.append({c.billType, c.form, c.group, c.stock, c.lots, c.side, c.counter});
     const QList<QVariantList> have =
-        db.rows(QStringLiteral("SELECT BillType, Form, BillGroup, Stock, Lots, Side FROM tv_billtype_class ORDER BY BillType"));
+        db.rows(QStringLiteral("SELECT BillType, Form, BillGroup, Stock, Lots, Side, Counter FROM tv_billtype_class ORDER BY BillType"));
     bool same = have.size() == want.size();
     for (qsizetype i = 0; same && i < want.size(); ++i)
         same = key(have[i]) == key(want[i]);
@@ -323,7 +323,9 @@ static void writeBillTypeClasses(Db& db)
         return;
     db.exec(QStringLiteral("DELETE FROM tv_billtype_class"));
     for (const QVariantList& r : want)
-        db.run(QStringLiteral("INSERT INTO tv_billtype_class (BillType, Form, BillGroup, Stock, Lots, Side) VALUES (?, ?, ?, ?, ?, ?)"), r);
+        db.run(QStringLiteral("INSERT INTO tv_billtype_class (BillType, Form, BillGroup, Stock, Lots, Side, Counter) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+               r);
 }
 
 void applyAccountSet(Db& db, bool seed)

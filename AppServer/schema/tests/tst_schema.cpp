@@ -174,10 +174,12 @@ TEST(Schema, BillTypeClassesComeFromTheSharedTable)
 {
     AccountSet set;
     const auto seeded = [&set] {
-        QList<QVariantList> rows = set.db.rows(QStringLiteral("SELECT BillType, Form, BillGroup, Stock, Lots, Side FROM tv_billtype_class ORDER BY BillType"));
+        QList<QVariantList> rows = set.db.rows(
+            QStringLiteral("SELECT BillType, Form, BillGroup, Stock, Lots, Side, Counter FROM tv_billtype_class ORDER BY BillType"));
         QList<billtypes::BillTypeClass> out;
         for (const QVariantList& r : rows)
-            out.append({r[0].toInt(), r[1].toString(), r[2].toString(), r[3].toString(), r[4].toString(), r[5].toString()});
+            out.append({r[0].toInt(), r[1].toString(), r[2].toString(), r[3].toString(), r[4].toString(), r[5].toString(),
+                        r[6].toString()});
         return out;
     };
     EXPECT_EQ(seeded(), billtypes::BillTypeClasses());
