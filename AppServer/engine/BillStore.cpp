@@ -508,8 +508,8 @@ QByteArray openBillMaster(Db& db, const BillActor& who, qint64 billId, int* rows
     dropSnapshots(db, who.session);
     const Located bill = locate(db, billId);
     const QString table = bill ? bill.table : (billId < 0 ? kOrders : kIndex);
-    const QString over = table == kOrders ? QStringLiteral("M.OrderOver AS orderover, M.UserOver AS userover")
-                                          : QStringLiteral("0 AS orderover, 0 AS userover");
+    // Orders carry their finished flags themselves; the index answers them as 0.
+    const QString over = table == kOrders ? QStringLiteral("M.BillID AS tvBillID") : QStringLiteral("0 AS OrderOver, 0 AS UserOver");
     const QString sql = QStringLiteral(
         "SELECT M.*, M.projectid AS BranchID, %1, %2, "
         "COALESCE(C.LongName, '') AS ClientName, COALESCE(C.ApplyPriceMode, 0) AS ClientPriceMode, "
