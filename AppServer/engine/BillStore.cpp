@@ -338,7 +338,8 @@ qint64 saveBillMaster(Db& db, const BillActor& who, const QVariantList& values)
 int saveBillDetail(Db& db, const BillActor& who, const QVariantList& values, qint64* detailId)
 {
     *detailId = 0;
-    const Located bill = locate(db, std::llabs(valueAt(values, 3).toLongLong()));
+    const qint64 billId = valueAt(values, 3).toLongLong();
+    const Located bill = billId > 0 ? locate(db, billId) : Located{};
     if (!bill || isPosted(bill))
         return kMissing;
     const QString ware = valueAt(values, 9).toString().trimmed();
@@ -371,7 +372,9 @@ int deleteBillRows(Db& db, const BillActor& who, const QString& table, qint64 bi
     const QString t = table.trimmed().toUpper();
     if (t != kDraftRows && t != kOrderRows)
         return kNotThatTable;
-    const Located bill = locate(db, t == kOrderRows ? -std::llabs(billId) : std::llabs(billId));
+    if (billId <= 0)
+        return 0;   // a bill not stored yet has no rows
+    const Located bill = locate(db, t == kOrderRows ? -billId : billId);
     if (!bill)
         return 0;   // nothing stored under that id: nothing to remove
     if (isPosted(bill))
@@ -385,7 +388,10 @@ int deleteBillRows(Db& db, const BillActor& who, const QString& table, qint64 bi
 
 int deleteDraftBill(Db& db, const BillActor& who, qint64 billId)
 {
-    const Located bill = locate(db, std::llabs(billId));
+    // A form undoing a failed save sends what the save returned: a failure code names no bill.
+    if (billId <= 0)
+        return kMissing;
+    const Located bill = locate(db, billId);
     if (!bill || bill.table != kIndex)
         return kMissing;
     if (bill.cwFlag == 1)
@@ -400,7 +406,9 @@ int deleteDraftBill(Db& db, const BillActor& who, qint64 billId)
 
 int deleteOrderBill(Db& db, const BillActor& who, qint64 billId)
 {
-    const Located bill = locate(db, -std::llabs(billId));
+    if (billId <= 0)
+        return kMissing;
+    const Located bill = locate(db, -billId);
     if (!bill)
         return kMissing;
     if (bill.cwFlag == 1)
@@ -413,7 +421,7 @@ int deleteOrderBill(Db& db, const BillActor& who, qint64 billId)
 
 int saveRowMemos(Db& db, qint64 billId, qint64 detailId, const QStringList& memos)
 {
-    const Located bill = locate(db, std::llabs(billId));
+    const Located bill = billId > 0 ? locate(db, billId) : Located{};
     if (!bill)
         return kMissing;
     const RowHome home = rowHomeOf(bill.table);
