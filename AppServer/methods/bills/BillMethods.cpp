@@ -133,8 +133,11 @@ void saveRowMemos(MethodCall& c)
 void getNewBillNumber(MethodCall& c)
 {
     namespace S = args::GetNewBillNumber;
-    c.set(S::Answer, engine::billNumberAnswer(c.session.db(), c.text(S::Prefix).trimmed(), int(c.integer(S::Mode)),
-                                              int(c.integer(S::BillType)), c.text(S::Text), QDate::currentDate()));
+    const int mode = int(c.integer(S::Mode));
+    const QString answer = engine::billNumberAnswer(c.session.db(), c.text(S::Prefix).trimmed(), mode, int(c.integer(S::BillType)),
+                                                    c.text(S::Text), QDate::currentDate());
+    // The counters go back as numbers, the rest as text.
+    c.set(S::Answer, mode == 2 || mode == 4 ? QVariant(answer.toLongLong()) : QVariant(answer));
 }
 
 // BillAuditInfo (OperatorID, CompanyID, Mode, BillType, BillID, var Out1 … Out6, var Result).

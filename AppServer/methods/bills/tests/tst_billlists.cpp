@@ -156,3 +156,20 @@ TEST_F(BillListsTest, FindBillStepsThroughABillType)
         EXPECT_EQ(find(k.type, k.direction, k.ref, QString::fromLatin1(k.op), k.state), k.found)
             << k.type << " dir " << k.direction << " from " << k.ref << " op " << k.op << " state " << k.state;
 }
+
+TEST_F(BillListsTest, NumbersThroughTheServer)
+{
+    auto answer = [&](int mode, int type, const QString& text) {
+        const wire::Message m = c.call(disp::GetNewBillNumber, {kAdmin, kAdmin, QStringLiteral("M1"), mode, type, QString(), text, QVariant()});
+        EXPECT_EQ(m.kind, wire::Kind::Answer);
+        return m.answer.args.last();
+    };
+    EXPECT_EQ(answer(1, 112, QStringLiteral("JH-1")).toString(), QStringLiteral("yes"));
+    EXPECT_EQ(answer(1, 112, QStringLiteral("JH-3")).toString(), QStringLiteral("no"));   // a draft's number
+    EXPECT_EQ(answer(3, 0, QString()).toString(), QStringLiteral("2024-03-06"));
+    const QVariant first = answer(2, 112, QString());
+    EXPECT_EQ(first.typeId(), QMetaType::LongLong);
+    EXPECT_EQ(first.toLongLong(), 0);
+    EXPECT_EQ(answer(2, 112, QString()).toLongLong(), 1);
+    EXPECT_EQ(answer(4, 112, QString()).toLongLong(), 3);
+}
