@@ -424,10 +424,17 @@ int saveRowMemos(Db& db, qint64 billId, qint64 detailId, const QStringList& memo
     const Located bill = billId > 0 ? locate(db, billId) : Located{};
     if (!bill)
         return kMissing;
-    const RowHome home = rowHomeOf(bill.table);
-    const auto row = db.rows(QStringLiteral("SELECT BillType FROM %1 WHERE BillDetailID = ? AND BillID = ?").arg(home.rows),
-                             {detailId, bill.id});
-    if (row.isEmpty())
+    // A posted bill's rows live in its group's table, their texts beside them.
+    QList<QPair<QString, QString>> homes{{rowHomeOf(bill.table).rows, rowHomeOf(bill.table).memos}};
+    if (isPosted(bill))
+        homes = {{QStringLiteral("AAAAABB"), QStringLiteral("AAAAABC")},
+                 {QStringLiteral("AAAAAAP"), QStringLiteral("AAAAAAQ")},
+                 {QStringLiteral("AAAAAAT"), QStringLiteral("AAAAAAU")}};
+    QString memoTable;
+    for (const auto& [rows, memos] : homes)
+        if (db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE BillDetailID = ? AND BillID = ?").arg(rows), {detailId, bill.id}).isValid())
+            memoTable = memos;
+    if (memoTable.isEmpty())
         return kMissing;
     QStringList cols{QStringLiteral("BillDetailID"), QStringLiteral("BillID"), QStringLiteral("BillType")};
     QVariantList binds{detailId, bill.id, bill.billType};
@@ -435,7 +442,7 @@ int saveRowMemos(Db& db, qint64 billId, qint64 detailId, const QStringList& memo
         cols << QStringLiteral("MemoField%1").arg(i + 1);
         binds << memos.value(i).left(100);
     }
-    db.run(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)").arg(home.memos, cols.join(QLatin1Char(','))),
+    db.run(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)").arg(memoTable, cols.join(QLatin1Char(','))),
            binds);
     return 0;
 }

@@ -76,8 +76,8 @@ int deleteDraftBill(Db& db, const BillActor& who, qint64 billId);
 // The same for an order, template or count bill.
 int deleteOrderBill(Db& db, const BillActor& who, qint64 billId);
 
-// The free texts of one row (ten, blank past the list's end): -1 when the row is no row of that
-// bill; 0 stored.
+// The free texts of one row (ten, blank past the list's end), beside the table that holds the row
+// (a posted bill's in its group's): -1 when the row is no row of that bill; 0 stored.
 int saveRowMemos(Db& db, qint64 billId, qint64 detailId, const QStringList& memos);
 
 // One bill's master as the forms load it, as a data packet; *rows 0 when there is no such bill.

@@ -281,6 +281,15 @@ TEST_F(BillStoreTest, EveryRefusalLeavesEveryTableAsItWas)
         EXPECT_EQ(tableHash(server), before) << k.what;
     }
 
+    // A posted bill's row keeps its texts beside the posted rows.
+    QVariantList postedMemos{kAdmin, kAdmin, 900, 9000, 115, QStringLiteral("posted text")};
+    for (int i = 1; i < 10; ++i)
+        postedMemos << QString();
+    postedMemos << -9;
+    EXPECT_EQ(c.result(disp::SaveRowMemos, postedMemos), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT MemoField1 FROM AAAAABC WHERE BillDetailID = 9000")).toString(), QStringLiteral("posted text"));
+    EXPECT_EQ(openDetail(QStringLiteral("<BILL_SALE>"), 900).value(0).value(QStringLiteral("memofield1")).toString(), QStringLiteral("posted text"));
+
     // A wrong argument count or kind is a fault, and changes nothing.
     const QByteArray before = tableHash(server);
     QVariantList shortList = masterArgs(112);
