@@ -1,4 +1,5 @@
 #include "uSubsystems.h"
+#include "uBillsInstall.h"
 #include "uControlsInstall.h"
 #include "uCoreInstall.h"
 #include "uFormsInstall.h"
@@ -16,4 +17,5 @@ void InstallSubsystems()
     InstallPicker();
     InstallSysConfig();
     InstallShell();
+    InstallBills();
 }
