@@ -188,6 +188,32 @@ static void addMissingColumns(Db& db, const QString& table, const QString& ddl)
     }
 }
 
+// Columns that older account sets hold under another name: renamed in place before the tables are
+// brought up to their files, so their values stay and the readers find them by the new name.
+struct Rename
+{
+    const char* table;
+    const char* from;
+    const char* to;
+};
+constexpr Rename kRenames[] = {
+    {"AAAAAAL", "AuditLevel", "Auditing"},
+    {"AAAAAEY", "BlockNo", "BlockNumber"},
+    {"AAAAAEY", "ValidDate", "OverdueDate"},
+};
+
+static void renameColumns(Db& db)
+{
+    for (const Rename& r : kRenames) {
+        const QString table = QString::fromLatin1(r.table);
+        QStringList have;
+        for (const QVariantList& c : db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+            have << c.value(0).toString().toLower();
+        if (have.contains(QString::fromLatin1(r.from).toLower()) && !have.contains(QString::fromLatin1(r.to).toLower()))
+            db.exec(QStringLiteral("ALTER TABLE %1 RENAME COLUMN \"%2\" TO \"%3\"").arg(table, QString::fromLatin1(r.from), QString::fromLatin1(r.to)));
+    }
+}
+
 // Creates missing tables and adds missing columns; returns the tables it created.
 static QStringList applyTables(Db& db, const QStringList& files)
 {
@@ -289,6 +315,7 @@ static void writeBillTypeClasses(Db& db)
 void applyAccountSet(Db& db, bool seed)
 {
     Transaction t(db);
+    renameColumns(db);
     const QStringList created = applyTables(db, filesIn(QStringLiteral("tables")));
     applyViews(db);
     // Before the seeds, so what guards a table guards its seed rows too.

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QUuid>
+#include <atomic>
 #include <mutex>
 #include <sqlite3.h>
 
@@ -20,7 +21,36 @@ QHash<QString, ResumeEntry> g_tokens;
 
 bool isTempDb(const char* dbName) { return dbName && qstrcmp(dbName, "temp") == 0; }
 
+std::atomic<quint64> g_sessionCount{0};
+Session::DatabaseHooks g_hooks;
+
+template<class F>
+void runHook(const char* what, F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        qWarning("session %s hook failed: %s", what, e.what());
+    }
+}
+
 } // namespace
+
+QString Session::instanceKey()
+{
+    static const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return key;
+}
+
+QString Session::newKey()
+{
+    return instanceKey() + QLatin1Char(':') + QString::number(++g_sessionCount);
+}
+
+void Session::setDatabaseHooks(const DatabaseHooks& hooks)
+{
+    g_hooks = hooks;
+}
 
 Session::~Session()
 {
@@ -38,10 +68,14 @@ void Session::useDatabase(const QString& name)
     m_database = name;
     accountsets::acquire(name);
     sqlite3_set_authorizer(m_db.handle(), &Session::authorize, this);
+    if (g_hooks.opened)
+        runHook("open", [this] { g_hooks.opened(*this); });
 }
 
 void Session::closeDatabase()
 {
+    if (g_hooks.closing && m_db.isOpen())
+        runHook("close", [this] { g_hooks.closing(*this); });
     if (m_db.isOpen() && !m_database.isEmpty())
         accountsets::release(m_database);
     m_db.close();

@@ -57,6 +57,19 @@ public:
         Access m_prev;
     };
 
+    // This session's key, unique in the server's lifetime: the running server's key (instanceKey),
+    // ":" and a number. What the session leaves behind in an account set is kept under it.
+    QString key() const { return m_key; }
+    static QString instanceKey();
+    // Work a higher layer does when a session opens an account set and before it leaves one (set
+    // once at start-up; a failing hook is logged and the session goes on).
+    struct DatabaseHooks
+    {
+        void (*opened)(Session&) = nullptr;
+        void (*closing)(Session&) = nullptr;
+    };
+    static void setDatabaseHooks(const DatabaseHooks& hooks);
+
     // Rows for providers. A method prepares rows for the next fetch, on whichever provider the
     // caller's dataset uses (the way ExecSQL works); that provider keeps them for later fetches.
     void prepare(const QByteArray& packet);
@@ -79,6 +92,8 @@ private:
     Slot m_pending;
     QHash<QString, Slot> m_slots;
     quint64 m_seq = 0;
+    QString m_key = newKey();
+    static QString newKey();
 };
 
 } // namespace tarvo

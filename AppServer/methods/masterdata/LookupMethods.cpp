@@ -97,7 +97,7 @@ QString wareByBatch(Db& db, const QString& text, const QString& company)
 {
     QVariantList binds{text};
     const QString cond = engine::companyCondition(QStringLiteral("CompanyID"), company, binds);
-    const auto rows = db.rows(QStringLiteral("SELECT DISTINCT WareID FROM AAAAAEY WHERE BlockNo = ? AND BlockNo <> '' "
+    const auto rows = db.rows(QStringLiteral("SELECT DISTINCT WareID FROM AAAAAEY WHERE BlockNumber = ? AND BlockNumber <> '' "
                                              "AND Quantity <> 0") + cond, binds);
     return rows.size() == 1 ? rows.first().value(0).toString() : QString();
 }

@@ -536,7 +536,7 @@ void placeStockList(MethodCall& c, QChar kind, const QString& classId, const QSt
     sel.add(QStringLiteral("SELECT ") + listColumns(kind, q.cols)
             + QStringLiteral(", COALESCE(SUM(L.Quantity), 0.0) AS Quantity, COALESCE(SUM(L.ReferQuantity), 0.0) AS ReferQuantity, "
                              "CASE WHEN COALESCE(SUM(L.Quantity), 0) <> 0 THEN SUM(L.SumTo) / SUM(L.Quantity) ELSE 0.0 END AS Price, "
-                             "COALESCE(L.BlockNo, '') AS BlockNumber, COALESCE(L.ProduceDate, '') AS ProduceDate FROM %1 T "
+                             "COALESCE(L.BlockNumber, '') AS BlockNumber, COALESCE(L.ProduceDate, '') AS ProduceDate FROM %1 T "
                              "LEFT JOIN AAAAAEY L ON L.WareID = ? AND L.StockType = 0 AND L.Quantity <> 0 AND ")
                   .arg(q.table),
             {ware});
@@ -553,7 +553,7 @@ void placeStockList(MethodCall& c, QChar kind, const QString& classId, const QSt
         sel.add(subtreeCondition(classId)).add(filterCondition(kind, q.cols, f, 5));
     else
         sel.add(levelCondition(classId));
-    sel.add(QStringLiteral(" GROUP BY T.SelfID, L.BlockNo, L.ProduceDate"));
+    sel.add(QStringLiteral(" GROUP BY T.SelfID, L.BlockNumber, L.ProduceDate"));
     if (positions && !every && !ware.isEmpty())
         sel.add(QStringLiteral(" HAVING COALESCE(SUM(L.Quantity), 0) <> 0"));
     sel.add(search ? kSearchOrder : kLevelOrder);

@@ -63,8 +63,8 @@ TEST(Schema, BillTablesTakeTheirColumnBlocks)
     AccountSet set;
     const QStringList row = schema::blockColumns(QStringLiteral("BillRow"));
     const QStringList master = schema::blockColumns(QStringLiteral("BillMaster"));
-    ASSERT_EQ(row.size(), 14);
-    ASSERT_EQ(master.size(), 21);
+    ASSERT_EQ(row.size(), 66);
+    ASSERT_EQ(master.size(), 73);
     for (const char* t : kRowTables)
         EXPECT_EQ(set.columnNames(QLatin1String(t)).mid(0, row.size()), row) << t;
     for (const char* t : kMasterTables)
@@ -97,8 +97,13 @@ TEST(Schema, BillTablesTakeTheirColumnBlocks)
         " SumTo REAL NOT NULL DEFAULT 0, Abolish TEXT NOT NULL DEFAULT '' COLLATE TSQL,"
         " OldAbolish TEXT NOT NULL DEFAULT '' COLLATE TSQL, Memo TEXT NOT NULL DEFAULT '' COLLATE TSQL,"
         " OrderOver INTEGER NOT NULL DEFAULT 0, UserOver INTEGER NOT NULL DEFAULT 0)"));
-    EXPECT_EQ(set.columns(QStringLiteral("AAAAAAT")), set.columns(QStringLiteral("spelled_rows")));
-    EXPECT_EQ(set.columns(QStringLiteral("AAAAABJ")), set.columns(QStringLiteral("spelled_orders")));
+    // (The blocks have grown since: the columns spelled out then still lead them unchanged.)
+    const QStringList rows = set.columns(QStringLiteral("AAAAAAT")), spelledRows = set.columns(QStringLiteral("spelled_rows"));
+    EXPECT_EQ(rows.mid(0, 14), spelledRows.mid(0, 14));
+    EXPECT_EQ(rows.last(), spelledRows.last());
+    const QStringList orders = set.columns(QStringLiteral("AAAAABJ")), spelledOrders = set.columns(QStringLiteral("spelled_orders"));
+    EXPECT_EQ(orders.mid(0, 21), spelledOrders.mid(0, 21));
+    EXPECT_EQ(orders.mid(orders.size() - 2), spelledOrders.mid(spelledOrders.size() - 2));
     EXPECT_EQ(set.columns(QStringLiteral("AAAAABG")), set.columns(QStringLiteral("AAAAABJ")).mid(0, master.size()));
     EXPECT_TRUE(set.db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'AAAAABJ' AND sql LIKE '%AUTOINCREMENT%'")).isValid());
     // Text columns compare as the client's SQL expects (case and trailing blanks aside).
@@ -200,7 +205,7 @@ TEST(Schema, TableIndexMatchesTheFiles)
     ASSERT_TRUE(index.open(QIODevice::ReadOnly)) << index.fileName().toStdString();
     static const QRegularExpression line(QStringLiteral("^\\|\\s*(\\w+)\\s*\\|\\s*([^|]*\\S)\\s*\\|\\s*(\\w+)\\s*\\|\\s*$"));
     const QSet<QString> families{"login", "settings", "masterdata", "bills", "stock", "ledger", "posting",
-                                 "members", "rights", "admin", "exchange", "repair"};
+                                 "members", "rights", "admin", "exchange", "repair", "server"};
     QHash<QString, QString> familyOf;
     for (const QString& text : QString::fromUtf8(index.readAll()).split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch m = line.match(text.trimmed());

@@ -38,7 +38,7 @@ INSERT INTO AAAAABW (ClientID, CompanyID, ReceiveSumTo, PayableSumTo, PreReceive
   VALUES ('00001', '00001', 300, 50, 20, 5), ('00001', '00002', 100, 0, 0, 0);
 INSERT INTO AAAAABS (SelfID, ParentID, NodeSum, IndexID, LongName) VALUES ('00001', '00000', 1, 1, '总部'), ('0000100001', '00001', 0, 2, '销售部');
 INSERT INTO AAAAAEY (CompanyID, WareID, StockID, Quantity, SumTo) VALUES ('00001', '0000100001', '00001', 30, 60), ('00001', '0000100001', '00002', 6, 12);
-INSERT INTO AAAAAEY (CompanyID, WareID, StockID, BlockNo, Quantity, SumTo) VALUES ('00001', '0000100002', '00001', 'B2024', 5, 10);
+INSERT INTO AAAAAEY (CompanyID, WareID, StockID, BlockNumber, Quantity, SumTo) VALUES ('00001', '0000100002', '00001', 'B2024', 5, 10);
 INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID, Memo) VALUES ('SN123', '0000100001', '00001', '00001', '首台');
 INSERT INTO AAAAABG (BillID, BillType, Draft, ClientID) VALUES (1, 115, 1, '00001');
 INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, StockID, UnitID, Quantity) VALUES (1, 1, 115, '0000100001', '00001', 'U1', 4);
