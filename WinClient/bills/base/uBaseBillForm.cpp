@@ -326,8 +326,8 @@ void TfrmBaseBillForm::AfterLoadBill(int Type)
     // 3. The client's balance.
     double receivable = 0, prepaid = 0;
     if (!ClientID.isEmpty() && DataModule1 && GetClientBalance(ClientID, receivable, prepaid)) {
-        edtReceive->setText(RoundToKindStr(billrules::BalanceShown(receivable, lblReceive->text()), 3));
-        edtPreReceive->setText(RoundToKindStr(billrules::BalanceShown(prepaid, lblReceive->text()), 3));
+        edtReceive->setText(RoundToKindStr(3, billrules::BalanceShown(receivable, lblReceive->text())));
+        edtPreReceive->setText(RoundToKindStr(3, billrules::BalanceShown(prepaid, lblReceive->text())));
     }
     // 4. - 5. The attachment folder.
     deleteTemporaryAttachFolder();
@@ -621,7 +621,7 @@ void TfrmBaseBillForm::ActionCostPriceExecute()
                               r.StockID, e, e, e, Var(v1), Var(v2), Var(v3)))
         return;
     if (const auto hint = billrules::CostPriceHint(!r.WareID.isEmpty(), v1, v3))
-        ShowHintAtCursor(RoundToKindStr(*hint, 2), 600);
+        ShowHintAtCursor(RoundToKindStr(2, *hint), 600);
 }
 
 void TfrmBaseBillForm::tbVoucherClick()

@@ -2,6 +2,7 @@
 #include "uLocalSettings.h"
 #include "uServiceCalls.h"
 #include "uShowMsg.h"
+#include "uSysConfig.h"
 #include "uSysIdentity.h"
 #include "uSysPublic_BillTypes.h"
 #include <QHash>
@@ -133,6 +134,11 @@ QChar DefaultBillSubMode(QChar Mode, QChar SubMode)
     if (Mode == QLatin1Char('I'))
         return QLatin1Char('D');
     return QLatin1Char(' ');
+}
+
+bool IsCostPricedInBill(int BillType)
+{
+    return billtypes::IsCostPricedInBill(BillType, GetSysConfig(55));
 }
 
 bool CanViewOthersBill(int BillID)

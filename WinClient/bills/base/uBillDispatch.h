@@ -3,6 +3,7 @@
 // and view rights and whether another operator's bill may be seen, then calls the opener of the
 // subsystem whose form serves the bill type. Callers go through OpenBillProc and OpenNewBillProc,
 // which the car-repair window may replace with its own dispatcher of the same shape.
+#include "BillTypeKinds.h"
 #include "uEntryProcs.h"
 #include <QChar>
 #include <QString>
@@ -54,6 +55,15 @@ extern std::function<void(int BillType, int BillID, const TBillCallback& Callbac
 enum class TBillOpenerKind { None, Order, SellBuy, Retail, Produce, StockChange, Money, ServiceCall, AccountVoucher };
 TBillOpenerKind BillOpenerOf(int BillType);
 QString DispatchBillTypeName(int BillType);
+
+// The kinds of bill types the bill forms test (shared with the server). Goods coming in on a
+// non-purchase bill are valued at cost while configuration item 55 is on.
+using billtypes::IsMoneyBill;
+using billtypes::IsSaleOutBill;
+using billtypes::IsStockChangeBillType;
+using billtypes::IsStockOutBill;
+using billtypes::IsTradeBillType;
+bool IsCostPricedInBill(int BillType);
 
 // The guards' pure part: the mode and sub-mode a request is served with.
 QChar NormalizeBillMode(QChar Mode);

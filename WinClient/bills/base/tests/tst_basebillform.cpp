@@ -13,6 +13,8 @@
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
 #include "uSysPublic_BillTypes.h"
+#include "uMathPublic.h"
+#include "uSysPublic_Lookups.h"
 #include <QApplication>
 #include <QKeyEvent>
 #include <QDir>
@@ -381,4 +383,51 @@ TEST_F(BaseBillForm, StoredBillWithSerials)
     QApplication::sendEvent(v, &esc);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(v.isNull());
+}
+
+TEST_F(BaseBillForm, OpenModesBalanceAndEditFlags)
+{
+    // Print mode: the print gate, then the window closes by itself; so does the posting mode.
+    for (QChar mode : {QLatin1Char('P'), QLatin1Char('T'), QLatin1Char('G')}) {
+        QPointer<TfrmTestBill> f = new TfrmTestBill;
+        f->show();
+        f->ShowBill(112, 0, mode, QLatin1Char('B'));
+        EXPECT_EQ(f->OpenMode, mode);
+        for (int i = 0; i < 5 && !f.isNull(); ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_TRUE(f.isNull()) << mode.toLatin1();
+    }
+    const QStringList asked = askedTexts();
+    ASSERT_EQ(asked.size(), 1);   // printing is not built yet
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("打印")));
+    // Load and lock: loaded for editing, then view only.
+    TfrmTestBill d;
+    d.ShowBill(112, 0, QLatin1Char('D'), QLatin1Char('B'));
+    EXPECT_EQ(d.EditMode, QLatin1Char('I'));
+    EXPECT_FALSE(d.nMenuDeleteRow->isEnabled());
+    // The client's balance in the header.
+    server.sql(QStringLiteral("INSERT INTO AAAAABY (SelfID, ParentID, IndexID, CodeName, LongName) VALUES ('00001', '00000', 1, 'C1', '客户');"
+                              "INSERT INTO AAAAABW (ClientID, CompanyID, ReceiveSumTo, PayableSumTo, PreReceiveSumTo, PrePayableSumTo) "
+                              "VALUES ('00001', '00000', 300, 0, 20, 0)"));
+    double receivable = 0, prepaid = 0;
+    ASSERT_TRUE(GetClientBalance(QStringLiteral("00001"), receivable, prepaid));
+    TfrmTestBill b;
+    b.ClientID = QStringLiteral("00001");
+    b.ShowBill(112, 0, QLatin1Char('E'), QLatin1Char('B'));
+    EXPECT_EQ(b.edtReceive->text(), RoundToKindStr(3, receivable));
+    b.lblReceive->setText(QStringLiteral("应付款"));
+    b.AfterLoadBill(112);
+    EXPECT_EQ(b.edtReceive->text(), RoundToKindStr(3, -receivable));
+    // Batch columns only, with item 168: the quantity stays read-only.
+    SysConfigCache[168] = true;
+    b.CanEditGrid = b.CanEditPrice = b.CanEditPosition = false;
+    b.CanEditBatch = true;
+    b.SetEditState(false);
+    auto readOnly = [&b](int id) { return b.MainGrid->GridCols()->Items(b.MainGrid->IndexOfColID(id))->ReadOnly(); };
+    EXPECT_FALSE(readOnly(BillColBlockNumber));
+    EXPECT_TRUE(readOnly(BillColQuantity));
+    EXPECT_TRUE(readOnly(BillColPrice));
+    EXPECT_TRUE(b.nMenuDeleteRow->isEnabled());
 }

@@ -8,6 +8,7 @@
 #include "uDataModule.h"
 #include "uLocalSettings.h"
 #include "uSeams.h"
+#include "uSysConfig.h"
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -199,4 +200,16 @@ TEST_F(Dispatch, NewBillsVariantsAndUnbuiltOpeners)
     EXPECT_TRUE(OpenBillProc(&mdi, 113, 7, QLatin1Char('D'), QLatin1Char('I'), 0, {}));
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[1].type, 113);
+}
+
+TEST(BillKinds, CostPricedFollowsItem55)
+{
+    SysConfigCache[55] = false;
+    EXPECT_FALSE(IsCostPricedInBill(131));
+    SysConfigCache[55] = true;
+    EXPECT_TRUE(IsCostPricedInBill(131));
+    EXPECT_FALSE(IsCostPricedInBill(112));
+    SysConfigCache[55] = false;
+    EXPECT_TRUE(IsStockOutBill(115, 1));
+    EXPECT_TRUE(IsMoneyBill(171));
 }
