@@ -1,13 +1,8 @@
 #include "BillTypeKinds.h"
-#include <initializer_list>
-#include <utility>
 
 namespace billtypes {
-namespace {
 
-using Ranges = std::initializer_list<std::pair<int, int>>;
-
-bool within(int t, Ranges ranges)
+bool TypeInRanges(int t, std::initializer_list<std::pair<int, int>> ranges)
 {
     for (const auto& [lo, hi] : ranges)
         if (t >= lo && t <= hi)
@@ -15,6 +10,8 @@ bool within(int t, Ranges ranges)
     return false;
 }
 
+namespace {
+const auto within = TypeInRanges;
 } // namespace
 
 bool IsStockOutBill(int t, int gridNumber)

@@ -75,13 +75,7 @@ TBillGridEnv CurrentBillGridEnv(int GridTag)
 
 namespace {
 
-bool among(int t, std::initializer_list<std::pair<int, int>> ranges)
-{
-    for (const auto& [lo, hi] : ranges)
-        if (t >= lo && t <= hi)
-            return true;
-    return false;
-}
+const auto among = billtypes::TypeInRanges;
 
 // One row of the system-column table: the columns it makes system and those it makes visible again.
 struct SystemRow

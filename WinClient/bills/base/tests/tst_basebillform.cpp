@@ -2,7 +2,7 @@
 // caption and shortcut; the row block from "BillRowCount" (bad values give 50, no memory closes
 // the window); a new bill numbered from the server's counter; a view-only window; Esc; the print
 // gate; the label menus; the cost hint's server call; and screenshots of the form and the prompt.
-#include "ClientLogin.h"
+#include "helper_session.h"
 #include "Dispatch.h"
 #include "helper_testbill.h"
 #include "uBillMessageBox.h"
@@ -29,40 +29,19 @@
 
 namespace {
 
-class BaseBillForm : public ::testing::Test
+class BaseBillForm : public BillSessionTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.serveWithoutLogin());
-        dm = std::make_unique<TDataModule1>();
-        DataModule1 = dm.get();
-        ASSERT_TRUE(testkit::logInClient(*dm, server));
-        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+        BillSessionTest::SetUp();
         LoginDateText = QStringLiteral("2024-03-05");
         LoginDate = QDateTime(QDate(2024, 3, 5), QTime(0, 0));
-        seam::scriptModal(true);
-        seam::takeAsked();
-    }
-    void TearDown() override
-    {
-        seam::scriptModal(false);
-        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
-        DataModule1 = nullptr;
     }
     void setting(const QString& name, const QString& value)
     {
         server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('%1', '%2')").arg(name, value));
     }
-    QStringList askedTexts()
-    {
-        QStringList t;
-        for (const auto& r : seam::takeAsked())
-            t << r.text;
-        return t;
-    }
-    testkit::TestServer server;
-    std::unique_ptr<TDataModule1> dm;
 };
 
 } // namespace

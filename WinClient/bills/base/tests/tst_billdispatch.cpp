@@ -2,7 +2,7 @@
 // view right, another operator's bill with and without right 558 or being its auditor), mode and
 // sub-mode normalisation, the opener that serves each type and the arguments it gets, the variant
 // flag, an opener not built yet, the redraw lock, and the installed procedure variables.
-#include "ClientLogin.h"
+#include "helper_session.h"
 #include "uBillDispatch.h"
 #include "uBillsInstall.h"
 #include "uDataModule.h"
@@ -23,18 +23,13 @@ struct Opened
     bool callback = false;
 };
 
-class Dispatch : public ::testing::Test
+class Dispatch : public BillSessionTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.serveWithoutLogin());
+        BillSessionTest::SetUp();
         server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, AuditingMan) VALUES (7, 115, 2, '00001'), (8, 115, 2, '00002')"));
-        dm = std::make_unique<TDataModule1>();
-        DataModule1 = dm.get();
-        ASSERT_TRUE(testkit::logInClient(*dm, server));
-        seam::scriptModal(true);
-        seam::takeAsked();
         RunMode = QChar();
         auto record = [this](const char* name) {
             return [this, name](int t, int id, QChar mode, QChar sub, const TBillCallback& cb) {
@@ -63,18 +58,8 @@ protected:
         OpenSellBuyBillProc = nullptr;
         OpenServiceCallBillProc = nullptr;
         RunMode = QChar();
-        seam::scriptModal(false);
-        DataModule1 = nullptr;
+        BillSessionTest::TearDown();
     }
-    QStringList askedTexts()
-    {
-        QStringList t;
-        for (const auto& r : seam::takeAsked())
-            t << r.text;
-        return t;
-    }
-    testkit::TestServer server;
-    std::unique_ptr<TDataModule1> dm;
     std::vector<Opened> opened;
     QWidget mdi;
 };
