@@ -11,6 +11,7 @@
 #include "uLoginGlobals.h"
 #include "uSeams.h"
 #include "uStringExGrid.h"
+#include "uSysHelpers.h"
 #include "uSysConfig.h"
 #include "uSysPublic_BillTypes.h"
 #include "uMathPublic.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolTip>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -238,7 +240,11 @@ TEST_F(BaseBillForm, CostHintAsksTheServer)
     f.Rows[1].WareID = QStringLiteral("0000100001");
     f.Rows[1].StockID = QStringLiteral("00001");
     f.MainGrid->SetRow(1);
-    f.ActionCostPriceExecute();   // a trade type: the hint shows for a moment
+    // A trade type: the average cost shows as a hint for a moment.
+    QString hint;
+    QTimer::singleShot(0, [&hint] { hint = QToolTip::text(); });
+    f.ActionCostPriceExecute();
+    EXPECT_EQ(hint, QStringLiteral("2.5"));
     EXPECT_TRUE(seam::takeAsked().isEmpty());
 }
 
@@ -320,8 +326,16 @@ TEST_F(BaseBillForm, PromptAnswersAndScreenshots)
 TEST_F(BaseBillForm, StoredBillWithSerials)
 {
     StoreTestBill(server, 900, 50);
+    InstallServerHelpers();
+    WorkLogEnabled = true;
     TfrmTestBill f;
     f.ShowBill(112, 900, QLatin1Char('E'), QLatin1Char('B'));
+    WorkLogEnabled = false;
+    // The load is in the work log: a draft is being edited.
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT WorkContent FROM tv_worklog WHERE ModuleName = '测试单据' ORDER BY LogID DESC LIMIT 1")).toString(),
+              QStringLiteral("系统管理员编辑测试单据，编号JH-900"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT ModuleEvent FROM tv_worklog WHERE ModuleName = '测试单据' ORDER BY LogID DESC LIMIT 1")).toString(),
+              QStringLiteral("编辑"));
     EXPECT_EQ(f.MasterResult, 0);
     EXPECT_EQ(f.RowsLoaded, 50);
     EXPECT_EQ(f.edtBillNumber->text(), QStringLiteral("JH-900"));
