@@ -301,7 +301,7 @@ void TfrmBaseBillForm::LoadBill(int Type, int ID, QChar Sub)
     CanEditHead = CanEditGrid = CanEditBatch = CanEditPrice = CanEditPosition = true;
     if (BillFormServices.ClearMemberCard)
         BillFormServices.ClearMemberCard(this);
-    MainGrid->SetOptions(MainGrid->Options() | goEditing);
+    MainGrid->SetOptions((MainGrid->Options() & ~TGridOptions(goRowSelect)) | goEditing);
     MainGrid->SetReadOnly(false);
     WriteBackConsent = false;
     // 7. A posted bill shows who made it and when; barcodes go only into unposted bills.

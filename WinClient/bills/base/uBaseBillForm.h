@@ -53,6 +53,9 @@ struct TBillFormServices
     std::function<void()> RefreshOfflineBasicData;
 };
 extern TBillFormServices BillFormServices;
+// The account subject whose pay-grid row is a bill's online-payment row (set by the retail front;
+// empty: no such row).
+extern QString NetPayAccountID;
 
 class TfrmBaseBillForm : public TfrmBaseForm
 {
