@@ -157,13 +157,14 @@ QByteArray queryBillJournal(Db& db, const JournalFilter& f, int* rows)
             + joins(QStringLiteral("AAAAABG")) + QStringLiteral(" WHERE M.Draft = 1")
             + conditions(f, {QStringLiteral("AAAAAAR")}, binds);
     } else {
+        // Two statements: the bind values are collected in the order of the text.
+        const QString posted = conditions(
+            f, {QStringLiteral("AAAAABB"), QStringLiteral("AAAAAAP"), QStringLiteral("AAAAAAT"), QStringLiteral("AAAAAAN")}, binds);
+        const QString orders = conditions(f, {QStringLiteral("AAAAAAX")}, binds);
         sql = QStringLiteral("SELECT ") + columns(QString(), QStringLiteral("1"), false) + joins(QStringLiteral("AAAAABG"))
-            + QStringLiteral(" WHERE M.Draft = 2")
-            + conditions(f, {QStringLiteral("AAAAABB"), QStringLiteral("AAAAAAP"), QStringLiteral("AAAAAAT"), QStringLiteral("AAAAAAN")},
-                         binds)
-            + QStringLiteral(" UNION ALL SELECT ") + columns(QStringLiteral("Order"), QStringLiteral("1"), true)
-            + joins(QStringLiteral("AAAAABJ")) + QStringLiteral(" WHERE 1 = 1")
-            + conditions(f, {QStringLiteral("AAAAAAX")}, binds);
+            + QStringLiteral(" WHERE M.Draft = 2") + posted + QStringLiteral(" UNION ALL SELECT ")
+            + columns(QStringLiteral("Order"), QStringLiteral("1"), true) + joins(QStringLiteral("AAAAABJ"))
+            + QStringLiteral(" WHERE 1 = 1") + orders;
     }
     sql = QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") ORDER BY Date, BillID");
     return db.packet(sql, binds, rows);

@@ -30,22 +30,21 @@ RowHome rowHomeOf(const QString& masterTable)
     return {kDraftRows, QStringLiteral("AAAAABN"), QStringLiteral("AAAAAAS")};
 }
 
-// Whether a table exists in this account set (the retail tables come with a later part).
-bool tableExists(Db& db, const QString& name)
-{
-    return db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {name}).isValid();
-}
-
 qint64 nextId(Db& db, const QString& counter, const QString& column, const QStringList& tables)
 {
-    qint64 top = db.scalar(QStringLiteral("SELECT Value FROM tv_counter WHERE Name = ?"), {counter}).toLongLong();
+    // One statement: the larger of the last id given and the largest id stored in each table the
+    // set has (rows written past the store, by client SQL or an older build, count too).
+    QStringList quoted;
     for (const QString& t : tables)
-        if (tableExists(db, t))
-            top = std::max(top, db.scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(column, t)).toLongLong());
-    ++top;
+        quoted << sqlQuote(t);
+    QStringList parts{QStringLiteral("COALESCE((SELECT Value FROM tv_counter WHERE Name = ?), 0)")};
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN (%1)")
+                                             .arg(quoted.join(QLatin1Char(',')))))
+        parts << QStringLiteral("COALESCE((SELECT MAX(%1) FROM %2), 0)").arg(column, r.value(0).toString());
+    const qint64 next = db.scalar(QStringLiteral("SELECT MAX(%1) + 1").arg(parts.join(QLatin1Char(','))), {counter}).toLongLong();
     db.run(QStringLiteral("INSERT INTO tv_counter (Name, Value) VALUES (?, ?) ON CONFLICT (Name) DO UPDATE SET Value = excluded.Value"),
-           {counter, top});
-    return top;
+           {counter, next});
+    return next;
 }
 
 // A stored bill: the table holding it and what the store decides by.
@@ -339,7 +338,8 @@ qint64 saveBillMaster(Db& db, const BillActor& who, const QVariantList& values)
 int saveBillDetail(Db& db, const BillActor& who, const QVariantList& values, qint64* detailId)
 {
     *detailId = 0;
-    const Located bill = locate(db, std::llabs(valueAt(values, 3).toLongLong()));
+    const qint64 billId = valueAt(values, 3).toLongLong();
+    const Located bill = billId > 0 ? locate(db, billId) : Located{};
     if (!bill || isPosted(bill))
         return kMissing;
     const QString ware = valueAt(values, 9).toString().trimmed();
@@ -372,7 +372,9 @@ int deleteBillRows(Db& db, const BillActor& who, const QString& table, qint64 bi
     const QString t = table.trimmed().toUpper();
     if (t != kDraftRows && t != kOrderRows)
         return kNotThatTable;
-    const Located bill = locate(db, t == kOrderRows ? -std::llabs(billId) : std::llabs(billId));
+    if (billId <= 0)
+        return 0;   // a bill not stored yet has no rows
+    const Located bill = locate(db, t == kOrderRows ? -billId : billId);
     if (!bill)
         return 0;   // nothing stored under that id: nothing to remove
     if (isPosted(bill))
@@ -386,7 +388,10 @@ int deleteBillRows(Db& db, const BillActor& who, const QString& table, qint64 bi
 
 int deleteDraftBill(Db& db, const BillActor& who, qint64 billId)
 {
-    const Located bill = locate(db, std::llabs(billId));
+    // A form undoing a failed save sends what the save returned: a failure code names no bill.
+    if (billId <= 0)
+        return kMissing;
+    const Located bill = locate(db, billId);
     if (!bill || bill.table != kIndex)
         return kMissing;
     if (bill.cwFlag == 1)
@@ -401,7 +406,9 @@ int deleteDraftBill(Db& db, const BillActor& who, qint64 billId)
 
 int deleteOrderBill(Db& db, const BillActor& who, qint64 billId)
 {
-    const Located bill = locate(db, -std::llabs(billId));
+    if (billId <= 0)
+        return kMissing;
+    const Located bill = locate(db, -billId);
     if (!bill)
         return kMissing;
     if (bill.cwFlag == 1)
@@ -414,7 +421,7 @@ int deleteOrderBill(Db& db, const BillActor& who, qint64 billId)
 
 int saveRowMemos(Db& db, qint64 billId, qint64 detailId, const QStringList& memos)
 {
-    const Located bill = locate(db, std::llabs(billId));
+    const Located bill = billId > 0 ? locate(db, billId) : Located{};
     if (!bill)
         return kMissing;
     const RowHome home = rowHomeOf(bill.table);
@@ -509,8 +516,8 @@ QByteArray openBillMaster(Db& db, const BillActor& who, qint64 billId, int* rows
     dropSnapshots(db, who.session);
     const Located bill = locate(db, billId);
     const QString table = bill ? bill.table : (billId < 0 ? kOrders : kIndex);
-    const QString over = table == kOrders ? QStringLiteral("M.OrderOver AS orderover, M.UserOver AS userover")
-                                          : QStringLiteral("0 AS orderover, 0 AS userover");
+    // Orders carry their finished flags themselves; the index answers them as 0.
+    const QString over = table == kOrders ? QStringLiteral("M.BillID AS tvBillID") : QStringLiteral("0 AS OrderOver, 0 AS UserOver");
     const QString sql = QStringLiteral(
         "SELECT M.*, M.projectid AS BranchID, %1, %2, "
         "COALESCE(C.LongName, '') AS ClientName, COALESCE(C.ApplyPriceMode, 0) AS ClientPriceMode, "

@@ -71,9 +71,9 @@ int deleteBillRows(Db& db, const BillActor& who, const QString& table, qint64 bi
 
 // Deletes a draft or stored-for-posting bill with everything kept with it; when the session's
 // snapshot holds the bill, restores it instead. -2 the bill has a voucher (cwFlag 1); -1 missing
-// or posted; 0 done.
+// or posted, or an id of 0 or below (what a failed save returned); 0 done.
 int deleteDraftBill(Db& db, const BillActor& who, qint64 billId);
-// The same for an order, template or count bill (an id below 0 names it too).
+// The same for an order, template or count bill.
 int deleteOrderBill(Db& db, const BillActor& who, qint64 billId);
 
 // The free texts of one row (ten, blank past the list's end): -1 when the row is no row of that

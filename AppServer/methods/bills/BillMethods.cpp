@@ -82,7 +82,7 @@ void deleteBillRows(MethodCall& c)
 // attachment folders go with it.
 void deleteDraftBill(MethodCall& c)
 {
-    const qint64 id = std::llabs(c.integer(4));
+    const qint64 id = c.integer(4);
     const QVariant type = c.session.db().scalar(QStringLiteral("SELECT BillType FROM AAAAABG WHERE BillID = ?"), {id});
     const bool existed = type.isValid();
     const int r = engine::deleteDraftBill(c.session.db(), actor(c), id);
@@ -94,7 +94,7 @@ void deleteDraftBill(MethodCall& c)
 // DeleteOrderBill (OperatorID, CompanyID, BillID, var Result).
 void deleteOrderBill(MethodCall& c)
 {
-    const qint64 id = std::llabs(c.integer(2));
+    const qint64 id = c.integer(2);
     const QVariant type = c.session.db().scalar(QStringLiteral("SELECT BillType FROM AAAAABJ WHERE BillID = ?"), {id});
     const int r = engine::deleteOrderBill(c.session.db(), actor(c), id);
     c.setResult(r);

@@ -514,9 +514,9 @@ void wareStockList(MethodCall& c, const QString& classId, const QString& store, 
         sel.add(subtreeCondition(classId)).add(QStringLiteral(" AND T.NodeSum = 0"));
     else
         sel.add(subtreeCondition(classId)).add(filterCondition(q.kind, q.cols, f));
-    sel.add(QStringLiteral(") P LEFT JOIN AAAAAFV U1 ON U1.WareID = P.SelfID AND U1.UnitRowNumber = 1 "
-                           "LEFT JOIN AAAAAFV U2 ON U2.WareID = P.SelfID AND U2.UnitRowNumber = 2 "
-                           "LEFT JOIN AAAAAFV U3 ON U3.WareID = P.SelfID AND U3.UnitRowNumber = 3"));
+    sel.add(QStringLiteral(") P LEFT JOIN AAAAAFX U1 ON U1.WareID = P.SelfID AND U1.UnitRowNumber = 1 "
+                           "LEFT JOIN AAAAAFX U2 ON U2.WareID = P.SelfID AND U2.UnitRowNumber = 2 "
+                           "LEFT JOIN AAAAAFX U3 ON U3.WareID = P.SelfID AND U3.UnitRowNumber = 3"));
     sel.add(QString(search ? kSearchOrder : kLevelOrder).replace(QStringLiteral("T."), QStringLiteral("P.")));
     prepareRows(c, sel);
 }

@@ -174,10 +174,12 @@ TEST(Schema, BillTypeClassesComeFromTheSharedTable)
 {
     AccountSet set;
     const auto seeded = [&set] {
-        QList<QVariantList> rows = set.db.rows(QStringLiteral("SELECT BillType, Form, BillGroup, Stock, Lots, Side FROM tv_billtype_class ORDER BY BillType"));
+        QList<QVariantList> rows = set.db.rows(
+            QStringLiteral("SELECT BillType, Form, BillGroup, Stock, Lots, Side, Counter FROM tv_billtype_class ORDER BY BillType"));
         QList<billtypes::BillTypeClass> out;
         for (const QVariantList& r : rows)
-            out.append({r[0].toInt(), r[1].toString(), r[2].toString(), r[3].toString(), r[4].toString(), r[5].toString()});
+            out.append({r[0].toInt(), r[1].toString(), r[2].toString(), r[3].toString(), r[4].toString(), r[5].toString(),
+                        r[6].toString()});
         return out;
     };
     EXPECT_EQ(seeded(), billtypes::BillTypeClasses());
@@ -225,4 +227,46 @@ TEST(Schema, TableIndexMatchesTheFiles)
     // The tables the client looks master data up in belong to the master-data family.
     for (const char kind : QByteArrayLiteral("1234ABCDEFGIKLMOPRSTUZ"))
         EXPECT_EQ(familyOf.value(billtypes::BasicTableOfKind(QLatin1Char(kind))), QStringLiteral("masterdata")) << kind;
+}
+
+// An account set made before: renamed columns keep their values under the new names, the further
+// units of wares move from AAAAAFV (now the further codes) to AAAAAFX named after their unit
+// records, and the bill store's tables, views and columns come in.
+TEST(Schema, OlderSetKeepsRenamedColumnsAndMovedUnitRows)
+{
+    AccountSet set;
+    set.db.exec(QStringLiteral(
+        "DROP TABLE AAAAAAL; DROP TABLE AAAAAEY; DROP TABLE AAAAAFV; DROP TABLE AAAAAFX; DROP TABLE AAAACEH;"
+        "DROP TABLE tv_counter; DROP VIEW v_draft;"
+        "CREATE TABLE AAAAAAL (BillType INTEGER NOT NULL DEFAULT 0, AuditLevel INTEGER NOT NULL DEFAULT 0, PersonID TEXT NOT NULL,"
+        " PRIMARY KEY (BillType, AuditLevel, PersonID));"
+        "INSERT INTO AAAAAAL VALUES (112, 2, '00007');"
+        "CREATE TABLE AAAAAEY (IndexID INTEGER PRIMARY KEY AUTOINCREMENT, WareID TEXT, BlockNo TEXT, ValidDate TEXT, Quantity REAL);"
+        "INSERT INTO AAAAAEY VALUES (4, 'W1', 'B-7', '2025-01-31', 3);"
+        "CREATE TABLE AAAAAFV (WareID TEXT NOT NULL, UnitRowNumber INTEGER NOT NULL DEFAULT 0, UnitID TEXT NOT NULL DEFAULT '',"
+        " UnitName TEXT NOT NULL DEFAULT '', BarCode TEXT NOT NULL DEFAULT '', UnitRate REAL NOT NULL DEFAULT 1,"
+        " PRIMARY KEY (WareID, UnitRowNumber));"
+        "CREATE INDEX AAAAAFV_BarCode ON AAAAAFV (BarCode);"
+        "INSERT INTO AAAAAFV VALUES ('W1', 1, 'U2', 'box', '6901', 12), ('W1', 2, 'U9', 'pallet', '', 144);"
+        "INSERT INTO AAAAAFN (SelfID, ParentID, LongName) VALUES ('U2', '00000', '箱');"
+        "CREATE TABLE AAAACEH (MachineNum TEXT NOT NULL DEFAULT '', BillType INTEGER NOT NULL DEFAULT 0,"
+        " CountMax INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (MachineNum, BillType));"
+        "INSERT INTO AAAACEH VALUES ('M1', 112, 41);"));
+    set.reopen();
+    EXPECT_EQ(set.db.rows(QStringLiteral("SELECT BillType, Auditing, PersonID FROM AAAAAAL")),
+              (QList<QVariantList>{{112, 2, QStringLiteral("00007")}}));
+    EXPECT_EQ(set.db.rows(QStringLiteral("SELECT IndexID, BlockNumber, OverdueDate, GermNumber, InspectNO, Quantity FROM AAAAAEY")),
+              (QList<QVariantList>{{4, QStringLiteral("B-7"), QStringLiteral("2025-01-31"), QString(), QString(), 3.0}}));
+    EXPECT_EQ(set.db.rows(QStringLiteral("SELECT WareID, UnitRowNumber, UnitID, UnitName, BarCode, UnitRate FROM AAAAAFX ORDER BY 2")),
+              (QList<QVariantList>{{QStringLiteral("W1"), 1, QStringLiteral("U2"), QStringLiteral("箱"), QStringLiteral("6901"), 12.0},
+                                   {QStringLiteral("W1"), 2, QStringLiteral("U9"), QStringLiteral("pallet"), QString(), 144.0}}));
+    EXPECT_TRUE(set.columnNames(QStringLiteral("AAAAAFV")).contains(QStringLiteral("MultiMode")));
+    EXPECT_EQ(set.db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFV")).toInt(), 0);
+    EXPECT_EQ(set.db.rows(QStringLiteral("SELECT MachineNum, BillType, CountMax, CountDate FROM AAAACEH")),
+              (QList<QVariantList>{{QStringLiteral("M1"), 112, 41, QString()}}));
+    for (const char* t : {"tv_counter", "tv_pending", "tv_replace_snapshot", "AAAAABN", "AAAAABP", "AAAAAAS", "AAAAAAN", "v_draft", "v_all"})
+        EXPECT_TRUE(set.db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ?"), {QString::fromLatin1(t)}).isValid()) << t;
+    // Opening again moves and renames nothing more.
+    set.reopen();
+    EXPECT_EQ(set.db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFX")).toInt(), 2);
 }

@@ -1,17 +1,9 @@
 -- Every posted bill's rows, as client SQL names them by their tag: the goods rows of every group
--- and the money rows entered on the bills.
+-- (AAAACAX) and the money rows entered on the bills.
 CREATE VIEW v_all AS
 SELECT
   -- @columns BillRow
-FROM AAAAABB
-UNION ALL
-SELECT
-  -- @columns BillRow
-FROM AAAAAAP
-UNION ALL
-SELECT
-  -- @columns BillRow
-FROM AAAAAAT
+FROM AAAACAX
 UNION ALL
 SELECT
   -- @columns BillRow

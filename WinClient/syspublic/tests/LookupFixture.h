@@ -28,8 +28,8 @@ INSERT INTO AAAAAFT (SelfID, ParentID, IndexID, CodeName, LongName, BarCode, Uni
 INSERT INTO AAAAAFT (SelfID, ParentID, IndexID, CodeName, LongName, BarCode, UnitName0, IsServiceWare)
   VALUES ('0000100003', '00001', 4, 'XB', '汽水', '6900009', '罐', 1);
 INSERT INTO AAAAAFT (SelfID, ParentID, IndexID, CodeName, LongName, BarCode, UnitName0) VALUES ('0000100004', '00001', 5, 'FD', '汽水', '6900009', '罐');
-INSERT INTO AAAAAFV (WareID, UnitRowNumber, UnitID, UnitName, BarCode, UnitRate) VALUES ('0000100001', 1, 'U2', '箱', '6900012', 12);
-INSERT INTO AAAAAFV (WareID, UnitRowNumber, UnitID, UnitName, BarCode, UnitRate) VALUES ('0000100001', 2, 'U3', '托', '', 144);
+INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, BarCode, UnitRate) VALUES ('0000100001', 1, 'U2', '箱', '6900012', 12);
+INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, BarCode, UnitRate) VALUES ('0000100001', 2, 'U3', '托', '', 144);
 INSERT INTO AAAAAEO (SelfID, ParentID, IndexID, CodeName, LongName, ForRetail) VALUES ('00001', '00000', 1, 'ZC', '总仓', 0), ('00002', '00000', 2, 'MD', '门店', 1);
 INSERT INTO AAAAABY (SelfID, ParentID, IndexID, CodeName, LongName, ShortName, Linkman, Telephone, AreaID, ReceiveSumTo, PayableSumTo)
   VALUES ('00001', '00000', 1, 'C01', '张三''s 商行', '张三', '张三', '010-1', '00001', 500, NULL);

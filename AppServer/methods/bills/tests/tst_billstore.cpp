@@ -207,7 +207,9 @@ TEST_F(BillStoreTest, OrdersAndTemplatesLiveApartAndShareTheIds)
     const auto m = openMaster(-orderId);
     ASSERT_EQ(m.size(), 1);
     EXPECT_EQ(m[0].value(QStringLiteral("auditingman1")).toString(), order[30].toString());
-    EXPECT_TRUE(openMaster(orderId).isEmpty() == false);   // a positive id finds it too
+    EXPECT_EQ(m[0].value(QStringLiteral("orderover")).toInt(), 0);
+    EXPECT_FALSE(openMaster(orderId).isEmpty());   // a positive id finds it too
+    EXPECT_EQ(openMaster(draft)[0].value(QStringLiteral("userover")).toInt(), 0);
     ASSERT_GT(saveRow(rowArgs(orderId, 1, QStringLiteral("0000100002"))), 0);
     EXPECT_EQ(openDetail(QStringLiteral("<BILL_ORDER>"), orderId).size(), 1);
     // The order save: rows removed, the master stored again under its id.
@@ -226,7 +228,8 @@ TEST_F(BillStoreTest, EveryRefusalLeavesEveryTableAsItWas)
     const qint64 draft = saveMaster(masterArgs(112));
     ASSERT_GT(saveRow(rowArgs(draft, 1, QStringLiteral("0000100002"))), 0);
     const qint64 other = saveMaster(masterArgs(115));
-    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft) VALUES (900, 115, 2), (901, 112, 1);"
+    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft) VALUES (900, 115, 2), (901, 112, 1), (104, 112, 1);"
+                              "INSERT INTO AAAAABJ (BillID, BillType, Draft) VALUES (132, 114, 0);"
                               "UPDATE AAAAABG SET cwFlag = 1 WHERE BillID = 901;"
                               "INSERT INTO AAAAABB (BillDetailID, BillID, WareID) VALUES (9000, 900, '0000100002')"));
     const qint64 rowOfOther = server.scalar(QStringLiteral("SELECT BillDetailID FROM AAAAAAR WHERE BillID = ?"), {draft}).toLongLong();
@@ -248,6 +251,7 @@ TEST_F(BillStoreTest, EveryRefusalLeavesEveryTableAsItWas)
         {"replacing a missing bill", disp::SaveBillMaster, masterArgs(115, 5555), -104},
         {"replacing a draft as an order", disp::SaveBillMaster, masterArgs(114, draft, 0), -104},
         {"a row of a missing bill", disp::SaveBillDetail, rowArgs(5555, 1, QStringLiteral("0000100002")), -1},
+        {"a row under a failure code", disp::SaveBillDetail, rowArgs(-104, 1, QStringLiteral("0000100002")), -1},
         {"a row of a posted bill", disp::SaveBillDetail, rowArgs(900, 1, QStringLiteral("0000100002")), -1},
         {"a missing ware", disp::SaveBillDetail, rowArgs(draft, 1, QStringLiteral("0000199999")), -132},
         {"a ware class", disp::SaveBillDetail, rowArgs(draft, 1, QStringLiteral("00001")), -132},
@@ -257,6 +261,9 @@ TEST_F(BillStoreTest, EveryRefusalLeavesEveryTableAsItWas)
         {"deleting a missing draft", disp::DeleteDraftBill, {kAdmin, kAdmin, QStringLiteral("K_"), 112, 5555, -9}, -1},
         {"deleting a posted bill", disp::DeleteDraftBill, {kAdmin, kAdmin, QStringLiteral("K_"), 115, 900, -9}, -1},
         {"deleting a missing order", disp::DeleteOrderBill, {kAdmin, kAdmin, 5555, -9}, -1},
+        // Undoing a failed save sends the failure code as the id: it names no bill.
+        {"undoing a save that returned -104", disp::DeleteDraftBill, {kAdmin, kAdmin, QStringLiteral("K_"), 112, -104, -9}, -1},
+        {"undoing an order save that returned -132", disp::DeleteOrderBill, {kAdmin, kAdmin, -132, -9}, -1},
         {"opening a missing bill", disp::OpenBillMaster, {kAdmin, kAdmin, 5555, -9}, -1},
         {"an unknown tag", disp::OpenBillDetail, {kAdmin, kAdmin, QStringLiteral("<BILL_NONE>"), draft, -9}, -1},
         {"memos of a row of another bill", disp::SaveRowMemos, memos, -1},
