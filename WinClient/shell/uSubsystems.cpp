@@ -1,4 +1,5 @@
 #include "uSubsystems.h"
+#include "uBillsInstall.h"
 #include "uControlsInstall.h"
 #include "uCoreInstall.h"
 #include "uFormsInstall.h"
@@ -18,4 +19,5 @@ void InstallSubsystems()
     InstallSysConfig();
     InstallRetail();
     InstallShell();
+    InstallBills();
 }

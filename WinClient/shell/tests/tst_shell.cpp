@@ -11,6 +11,7 @@
 #include "TestServer.h"
 #include "WebNavigate.h"
 #include "uBarModel.h"
+#include "uBillDispatch.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uLocalSettings.h"
@@ -515,6 +516,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(ShowLoginDialogProc), PROC_VAR(SetOnlineStateProc), PROC_VAR(OnlineModeProc),
         PROC_VAR(ShowMdiChildProc), PROC_VAR(SystemConfigSavedProc),                 // shell
         PROC_VAR(ParseScaleFrameProc), PROC_VAR(ShowWeiXinPay), PROC_VAR(ShowAliPay),   // retail
+        PROC_VAR(OpenBillProc), PROC_VAR(OpenNewBillProc),                           // bills/base
     };
     const QStringList entries{
         QStringLiteral("ShowHelpTopic"), QStringLiteral("RunCalculator"),   // core
@@ -529,7 +531,6 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(QueryPrintProc),                                                        // report
         PROC_VAR(OpenBasicInfoEditor), PROC_VAR(EditBasicInfoWithRight),                 // masterdata
         PROC_VAR(ShowWarePositionDistribution),                                          // queries/stock
-        PROC_VAR(OpenNewBillProc),                                                       // bills/base
         PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup), PROC_VAR(OpenNewBill_RZ),  // repair
     };
     // Declared for the login, which does not hand its date over yet: the work log dates its

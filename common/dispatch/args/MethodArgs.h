@@ -49,6 +49,13 @@ enum : int { OperatorID, CompanyID, BillType, WareID, PersonID, StockID, ClientI
 }
 MERX_ARGS_CHECK(GetWareUnits);
 
+// The stock of a ware: quantity (Value1), reference quantity (Value2) and cost value (Value3).
+namespace GetWareStockValue {
+enum : int { OperatorID, CompanyID, AccountID, WareID, Text1, Text2, StoreID, Text3, Text4, Text5, Value1, Value2, Value3,
+             Count };
+}
+MERX_ARGS_CHECK(GetWareStockValue);
+
 namespace OpenWareStockQty {
 enum : int { OperatorID, CompanyID, WareID, StoreID, ExtraID, Mode, Kind, Result, Count };
 }
