@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QUuid>
+#include <QVarLengthArray>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -1104,6 +1105,173 @@ bool isDateLike(const char* s, int n)
     return n == 10 || n == 16 || n == 19 || (n >= 21 && n <= 23 && s[19] == '.');
 }
 
+// ---------- LIKE ----------
+
+// SQL Server's LIKE under the case-insensitive collation: % and _, character classes ([0-9],
+// [a-c], [^x], [%], [_]), an optional escape character; trailing blanks of the value do not
+// count, those of the pattern do.
+struct LikeItem
+{
+    enum Kind : unsigned char { Any, One, Char, Class };
+    Kind kind;
+    bool negated = false;
+    char32_t c = 0;
+    int from = 0, to = 0;   // Class: its ranges in LikePattern::ranges
+};
+
+struct LikePattern
+{
+    QVarLengthArray<LikeItem, 32> items;
+    QVarLengthArray<std::pair<char32_t, char32_t>, 16> ranges;
+};
+
+inline char32_t foldChar(char32_t ch)
+{
+    return (ch >= 'a' && ch <= 'z') ? ch - 32 : ch;
+}
+
+void decodeUtf8(const unsigned char* p, int n, QVarLengthArray<char32_t, 128>* out)
+{
+    out->clear();
+    for (int i = 0; i < n;) {
+        const unsigned char b = p[i];
+        char32_t ch;
+        int len;
+        if (b < 0x80) { ch = b; len = 1; }
+        else if ((b & 0xE0) == 0xC0) { ch = b & 0x1F; len = 2; }
+        else if ((b & 0xF0) == 0xE0) { ch = b & 0x0F; len = 3; }
+        else { ch = b & 0x07; len = 4; }
+        for (int k = 1; k < len && i + k < n; ++k)
+            ch = (ch << 6) | (p[i + k] & 0x3F);
+        out->append(foldChar(ch));
+        i += len;
+    }
+}
+
+void parseLike(const QVarLengthArray<char32_t, 128>& pat, char32_t escape, bool hasEscape, LikePattern* out)
+{
+    const qsizetype n = pat.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char32_t ch = pat[i];
+        LikeItem it{LikeItem::Char};
+        if (hasEscape && ch == escape && i + 1 < n) {
+            it.c = pat[++i];
+        } else if (ch == '%') {
+            if (!out->items.isEmpty() && out->items.back().kind == LikeItem::Any)
+                continue;
+            it.kind = LikeItem::Any;
+        } else if (ch == '_') {
+            it.kind = LikeItem::One;
+        } else if (ch == '[') {
+            qsizetype j = i + 1;
+            it.kind = LikeItem::Class;
+            if (j < n && pat[j] == '^') {
+                it.negated = true;
+                ++j;
+            }
+            it.from = int(out->ranges.size());
+            bool closed = false;
+            for (bool first = true; j < n; ++j, first = false) {
+                if (pat[j] == ']' && !first) {
+                    closed = true;
+                    break;
+                }
+                char32_t lo = pat[j], hi = pat[j];
+                if (j + 2 < n && pat[j + 1] == '-' && pat[j + 2] != ']') {
+                    hi = pat[j + 2];
+                    j += 2;
+                }
+                out->ranges.append({lo, hi});
+            }
+            if (!closed) {   // an open bracket matches itself
+                out->ranges.resize(it.from);
+                it = LikeItem{LikeItem::Char};
+                it.c = ch;
+            } else {
+                it.to = int(out->ranges.size());
+                i = j;
+            }
+        } else {
+            it.c = ch;
+        }
+        out->items.append(it);
+    }
+}
+
+bool likeOne(const LikePattern& p, const LikeItem& it, char32_t ch)
+{
+    switch (it.kind) {
+    case LikeItem::One: return true;
+    case LikeItem::Char: return it.c == ch;
+    case LikeItem::Class: {
+        bool in = false;
+        for (int r = it.from; r < it.to && !in; ++r)
+            in = ch >= p.ranges[r].first && ch <= p.ranges[r].second;
+        return in != it.negated;
+    }
+    case LikeItem::Any: return false;
+    }
+    return false;
+}
+
+bool likeMatch(const LikePattern& p, const char32_t* v, qsizetype n)
+{
+    const qsizetype m = p.items.size();
+    qsizetype pi = 0, vi = 0, starP = -1, starV = 0;
+    while (vi < n) {
+        if (pi < m && p.items[pi].kind == LikeItem::Any) {
+            starP = pi++;
+            starV = vi;
+        } else if (pi < m && likeOne(p, p.items[pi], v[vi])) {
+            ++pi;
+            ++vi;
+        } else if (starP >= 0) {
+            pi = starP + 1;
+            vi = ++starV;
+        } else {
+            return false;
+        }
+    }
+    while (pi < m && p.items[pi].kind == LikeItem::Any)
+        ++pi;
+    return pi == m;
+}
+
+// like(pattern, value[, escape]): SQLite calls it for "value LIKE pattern [ESCAPE e]".
+void fnLike(sqlite3_context* c, int argc, sqlite3_value** v)
+{
+    if (anyNull(argc, v))
+        return;
+    QVarLengthArray<char32_t, 128> pat, val, esc;
+    decodeUtf8(sqlite3_value_text(v[0]), sqlite3_value_bytes(v[0]), &pat);
+    decodeUtf8(sqlite3_value_text(v[1]), sqlite3_value_bytes(v[1]), &val);
+    bool hasEscape = false;
+    if (argc == 3) {
+        decodeUtf8(sqlite3_value_text(v[2]), sqlite3_value_bytes(v[2]), &esc);
+        if (esc.size() != 1) {
+            error(c, QStringLiteral("The invalid escape character \"%1\" was specified in a LIKE predicate.").arg(text(v[2])));
+            return;
+        }
+        hasEscape = true;
+    }
+    LikePattern p;
+    parseLike(pat, hasEscape ? esc[0] : 0, hasEscape, &p);
+    bool yes = likeMatch(p, val.constData(), val.size());
+    if (!yes) {
+        qsizetype n = val.size();
+        while (n > 0 && val[n - 1] == ' ')
+            --n;
+        yes = n != val.size() && likeMatch(p, val.constData(), n);
+    }
+    sqlite3_result_int(c, yes ? 1 : 0);
+}
+
+// tsql_fail(message): the statement fails with the message (a run-time error SQL Server raises).
+void fnFail(sqlite3_context* c, int, sqlite3_value** v)
+{
+    error(c, text(v[0]));
+}
+
 } // namespace
 
 int compareText(const char* a, int na, const char* b, int nb)
@@ -1179,6 +1347,9 @@ void installScalarFunctions(sqlite3* db)
         {"tsql_collength", 1, fnColLength, true},
         {"tsql_operator", 0, fnOperator, false},
         {"tsql_company", 0, fnCompany, false},
+        {"like", 2, fnLike, true},
+        {"like", 3, fnLike, true},
+        {"tsql_fail", 1, fnFail, false},
     };
     for (const F& f : fns)
         sqlite3_create_function_v2(db, f.name, f.argc, SQLITE_UTF8 | (f.det ? SQLITE_DETERMINISTIC : 0), nullptr, f.fn, nullptr, nullptr, nullptr);

@@ -88,6 +88,46 @@ private:
             return;
         }
         case Step::Exec: exec(s); return;
+        case Step::Reseed: reseed(s.name); return;
+        }
+    }
+
+    // Forgets a table's identity counter (in whichever schema keeps one for it), so its next
+    // row takes the seed again.
+    void reseed(const QString& table)
+    {
+        QString name = table, schema;
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot > 0 && !name.startsWith(QLatin1Char('"'))) {
+            schema = name.left(dot);
+            name = name.mid(dot + 1);
+        }
+        if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+            name = name.mid(1, name.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+        const QStringList schemas = schema.isEmpty() ? QStringList{QStringLiteral("main"), QStringLiteral("temp")} : QStringList{schema};
+        for (const QString& sc : schemas) {
+            const QString quoted = QLatin1Char('"') + QString(sc).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+            const QByteArray has = (QLatin1String("SELECT 1 FROM ") + quoted + QLatin1String(".sqlite_schema WHERE name = 'sqlite_sequence'")).toUtf8();
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(m_db, has.constData(), int(has.size()), &st, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(st);
+                continue;   // no such schema
+            }
+            const bool present = tarvo::stepStatement(st) == SQLITE_ROW;
+            sqlite3_finalize(st);
+            if (!present)
+                continue;
+            const QByteArray del = (QLatin1String("DELETE FROM ") + quoted + QLatin1String(".sqlite_sequence WHERE name = ?1 COLLATE NOCASE")).toUtf8();
+            if (sqlite3_prepare_v2(m_db, del.constData(), int(del.size()), &st, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(st);
+                dbFail();
+            }
+            const QByteArray n = name.toUtf8();
+            sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+            const int rc = tarvo::stepStatement(st);
+            sqlite3_finalize(st);
+            if (rc != SQLITE_DONE)
+                dbFail();
         }
     }
 

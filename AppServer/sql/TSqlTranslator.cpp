@@ -126,6 +126,8 @@ private:
     Program* p;
     std::vector<int>& match = matchBuffer();   // kept per thread, like the tokens
     int depth = 0;
+    bool m_lastSingle = false;    // the SELECT just translated gives at most one row
+    bool m_setOperand = false;    // the next operand follows IN, EXISTS, ANY, ALL or SOME
 
     static std::vector<int>& matchBuffer()
     {
@@ -190,7 +192,9 @@ private:
                 const Token& pr = t[j - 1];
                 if (pr.is("UNION") || pr.is("ALL") || pr.is("EXCEPT") || pr.is("INTERSECT"))
                     continue;
-                if ((eqAscii(kind, "INSERT") || eqAscii(kind, "CREATE")) && !seenSelect) {
+                // INSERT … SELECT and CREATE … AS SELECT own their SELECT; after CREATE TABLE #t (…)
+                // a SELECT on the next line is a statement of its own
+                if (((eqAscii(kind, "INSERT") && !seenSelect) || (eqAscii(kind, "CREATE") && t[j - 1].is("AS")))) {
                     seenSelect = true;
                     continue;
                 }
@@ -309,7 +313,15 @@ private:
             const QString name = tableName(j, &j);
             if (j != end)
                 fail(QStringLiteral("unexpected text after TRUNCATE TABLE %1").arg(near(j)));
-            return sqlStep(QLatin1String("DELETE FROM ") + name);
+            // TRUNCATE starts the identity again from its seed; DELETE keeps counting
+            Step b;
+            b.kind = Step::Block;
+            b.body.push_back(sqlStep(QLatin1String("DELETE FROM ") + name));
+            Step reseed;
+            reseed.kind = Step::Reseed;
+            reseed.name = own(name);
+            b.body.push_back(reseed);
+            return b;
         }
         if (eqAscii(u, "EXEC") || eqAscii(u, "EXECUTE"))
             return execCall(i + 1, end, next, i + 1);
@@ -438,7 +450,8 @@ private:
         return walk(i, end);
     }
 
-    // One column of CREATE TABLE: text types compare with the layer's collation, IDENTITY becomes the rowid.
+    // One column of CREATE TABLE: text types compare with the layer's collation, IDENTITY becomes
+    // the rowid (with or without its own PRIMARY KEY), a (max) length is dropped.
     QString columnDef(int a, int b)
     {
         if (a >= b)
@@ -455,34 +468,61 @@ private:
             type = t[j].text;
             ++j;
             if (j < b && t[j].op("(")) {
-                for (int k = j; k <= match[j]; ++k)
-                    type += t[k].text;
+                if (!(match[j] == j + 2 && t[j + 1].is("MAX")))
+                    for (int k = j; k <= match[j]; ++k)
+                        type += t[k].text;
                 j = match[j] + 1;
             }
         }
-        QString rest;
+        // the constraints: IDENTITY and PRIMARY KEY are taken out, the rest is kept in its order
+        QString rest, nulls;
+        bool primary = false;
+        int from = j;
+        auto flush = [&](int upto) {
+            if (upto > from)
+                rest += QLatin1Char(' ') + walk(from, upto);
+        };
         while (j < b) {
+            if (t[j].op("(")) {
+                j = match[j] + 1;
+                continue;
+            }
             if (t[j].is("IDENTITY")) {
+                flush(j);
                 identity = true;
                 j = (j + 1 < b && t[j + 1].op("(")) ? match[j + 1] + 1 : j + 1;
+                from = j;
+                continue;
+            }
+            if (t[j].is("PRIMARY") && isWord(j + 1, "KEY")) {
+                flush(j);
+                primary = true;
+                j += 2;
+                if (j < b && (t[j].text.compare(QLatin1String("CLUSTERED"), Qt::CaseInsensitive) == 0 ||
+                              t[j].text.compare(QLatin1String("NONCLUSTERED"), Qt::CaseInsensitive) == 0))
+                    ++j;
+                from = j;
                 continue;
             }
             if (t[j].is("NULL") || (t[j].is("NOT") && isWord(j + 1, "NULL"))) {
-                if (!identity)
-                    rest += t[j].is("NOT") ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL");
+                flush(j);
+                nulls = t[j].is("NOT") ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL");
                 j += t[j].is("NOT") ? 2 : 1;
+                from = j;
                 continue;
             }
-            rest += QLatin1Char(' ') + walk(j, b);
-            break;
+            ++j;
         }
+        flush(b);
         if (identity)
             return out + QLatin1String(" INTEGER PRIMARY KEY AUTOINCREMENT") + rest;
         if (!type.isEmpty())
             out += QLatin1Char(' ') + type;
         if (text)
             out += QLatin1String(" COLLATE TSQL");
-        return out + rest;
+        if (primary)
+            out += QLatin1String(" PRIMARY KEY");
+        return out + nulls + rest;
     }
 
     QString insertStmt(int i, int end)
@@ -733,9 +773,38 @@ private:
         QString limit;
         QString into;
         bool intoTemp = false;
+        bool single = false;   // gives at most one row (TOP 1, an aggregate without GROUP BY, no FROM)
     };
 
-    Core selectCore(int b, int e)
+    // The select list's items of a term whose duplicates are removed (UNION, EXCEPT, INTERSECT)
+    // compare by the collation; a column brings its own, anything else is given it.
+    QString collatedItem(int a, int bb)
+    {
+        int exprEnd = bb;
+        QString alias;
+        if (bb - a >= 3 && t[bb - 2].is("AS") && (t[bb - 1].kind == Tok::Word || t[bb - 1].kind == Tok::Name || t[bb - 1].kind == Tok::String)) {
+            exprEnd = bb - 2;
+            alias = t[bb - 1].text;
+            if (t[bb - 1].kind == Tok::String)
+                alias = alias.mid(1, alias.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+        } else if (bb - a >= 2 && (t[bb - 1].kind == Tok::Name || (t[bb - 1].kind == Tok::Word && !t[bb - 1].keyword())) &&
+                   !(t[bb - 2].kind == Tok::Op && !t[bb - 2].op(")"))) {
+            exprEnd = bb - 1;
+            alias = t[bb - 1].text;
+        }
+        bool column = true;
+        for (int k = a; k < exprEnd && column; ++k)
+            column = t[k].kind == Tok::Name || (t[k].kind == Tok::Word && !t[k].keyword()) || t[k].op(".") || t[k].op("*");
+        if (column && !isOp(a + 1, "("))
+            return walk(a, bb);
+        Ty ty = Ty::Unknown;
+        const QString expr = walk(a, exprEnd, false, &ty);
+        if (ty == Ty::Num)
+            return exprEnd == bb ? expr : expr + QLatin1String(" AS ") + quoteName(alias);
+        return expr + QLatin1String(" COLLATE TSQL AS ") + quoteName(alias.isEmpty() ? expr : alias);
+    }
+
+    Core selectCore(int b, int e, bool collate = false)
     {
         Core c;
         int i = b + 1;
@@ -798,9 +867,11 @@ private:
                 QString alias = t[a].text;
                 if (t[a].kind == Tok::String)
                     alias = alias.mid(1, alias.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
-                list += walk(a + 2, bb) + QLatin1String(" AS ") + quoteName(alias);
+                Ty ty = Ty::Unknown;
+                list += walk(a + 2, bb, false, &ty) + (collate && ty != Ty::Num ? QLatin1String(" COLLATE TSQL") : QLatin1String("")) +
+                        QLatin1String(" AS ") + quoteName(alias);
             } else {
-                list += walk(a, bb);
+                list += collate ? collatedItem(a, bb) : walk(a, bb);
             }
             a = bb + 1;
         }
@@ -811,6 +882,8 @@ private:
             c.into = tableName(i, &i);
         }
         c.text = head + QLatin1Char(' ') + list;
+        c.single = eqAscii(c.limit, "1") || eqAscii(c.limit, "(1)") || !isWord(i, "FROM") ||
+                   (findTop(i, e, "GROUP") < 0 && hasAggregate(b + 1, le));
         if (i < e) {
             if (isWord(i, "FOR") || isWord(i, "OPTION"))
                 fail(QStringLiteral("%1 clauses are not supported").arg(t[i].upper));
@@ -819,7 +892,32 @@ private:
         return c;
     }
 
+    // An aggregate call at the top level of [b, e): the select list then gives one row.
+    bool hasAggregate(int b, int e) const
+    {
+        for (int j = b; j < e; ++j) {
+            if (t[j].op("(")) {
+                j = match[j];
+                continue;
+            }
+            if (t[j].kind == Tok::Word && isOp(j + 1, "(")) {
+                const QString& u = t[j].upper;
+                if (eqAscii(u, "COUNT") || eqAscii(u, "SUM") || eqAscii(u, "MIN") || eqAscii(u, "MAX") ||
+                    eqAscii(u, "AVG") || eqAscii(u, "COUNT_BIG"))
+                    return true;
+            }
+        }
+        return false;
+    }
+
     QString selectStmt(int b, int e, bool topLevel)
+    {
+        m_lastSingle = false;
+        const QString s = selectText(b, e, topLevel);
+        return s;
+    }
+
+    QString selectText(int b, int e, bool topLevel)
     {
         Nest nest(depth);
         // split into compound terms
@@ -851,6 +949,7 @@ private:
             if (!t[b].is("SELECT"))
                 fail(QStringLiteral("SELECT expected %1").arg(near(b)));
             Core c = selectCore(b, e);
+            m_lastSingle = c.single;
             QString s = c.text;
             if (!c.limit.isEmpty())
                 s += QLatin1String(" LIMIT ") + c.limit;
@@ -859,6 +958,9 @@ private:
         QStringList texts;
         texts.reserve(qsizetype(terms.size()));
         Core first;
+        bool distinct = false;
+        for (const QString& o : ops)
+            distinct = distinct || !o.endsWith(QLatin1String(" ALL"));
         for (size_t k = 0; k < terms.size(); ++k) {
             const auto [tb, te] = terms[k];
             if (t[tb].op("(")) {
@@ -867,13 +969,14 @@ private:
                 texts << QLatin1String("SELECT * FROM (") + selectStmt(tb + 1, te - 1, false) + QLatin1Char(')');
                 continue;
             }
-            Core c = selectCore(tb, te);
+            Core c = selectCore(tb, te, k == 0 && distinct);
             if (k == 0)
                 first = c;
             else if (!c.into.isEmpty())
                 fail(QStringLiteral("INTO belongs to the first SELECT of a UNION"));
             texts << (c.limit.isEmpty() ? c.text : QLatin1String("SELECT * FROM (") + c.text + QLatin1String(" LIMIT ") + c.limit + QLatin1Char(')'));
         }
+        m_lastSingle = false;
         return withInto(first, compound(texts, ops), topLevel);
     }
 
@@ -1213,6 +1316,10 @@ private:
                 ++i;
                 continue;
             }
+            m_setOperand = !pieces.empty() && pieces.back().boundary &&
+                           (eqAscii(pieces.back().word, "IN") || eqAscii(pieces.back().word, "EXISTS") ||
+                            eqAscii(pieces.back().word, "ANY") || eqAscii(pieces.back().word, "ALL") ||
+                            eqAscii(pieces.back().word, "SOME"));
             pieces.push_back(run(i, e, &i));
         }
         // Text compares as the collation says; a column brings its own collation.
@@ -1344,6 +1451,8 @@ private:
         if (i >= e)
             fail(QStringLiteral("an operand is missing at the end of an expression"));
         const Token& k = t[i];
+        const bool setOperand = m_setOperand;
+        m_setOperand = false;
         Run r;
         switch (k.kind) {
         case Tok::String:
@@ -1370,7 +1479,16 @@ private:
             if (k.op("(")) {
                 const int m = match[i];
                 if (isWord(i + 1, "SELECT")) {
-                    r.text = QLatin1Char('(') + selectStmt(i + 1, m, false) + QLatin1Char(')');
+                    const QString inner = selectStmt(i + 1, m, false);
+                    if (setOperand || m_lastSingle) {
+                        r.text = QLatin1Char('(') + inner + QLatin1Char(')');
+                    } else {
+                        // a sub-query used as a value may give one row at most
+                        r.text = QLatin1String("(CASE WHEN (SELECT count(*) FROM (SELECT 1 FROM (") + inner +
+                                 QLatin1String(") LIMIT 2)) > 1 THEN tsql_fail('Subquery returned more than 1 value. This is not permitted when "
+                                               "the subquery follows =, !=, <, <= , >, >= or when the subquery is used as an expression.') ELSE (") +
+                                 inner + QLatin1String(") END)");
+                    }
                 } else {
                     Ty ty = Ty::Unknown;
                     r.text = QLatin1Char('(') + walk(i + 1, m, false, &ty) + QLatin1Char(')');
@@ -1822,6 +1940,7 @@ static void render(const std::vector<Step>& steps, QString* out, int indent)
         switch (s.kind) {
         case Step::Sql: *out += pad + s.sql + QLatin1String(";\n"); break;
         case Step::Noop: break;
+        case Step::Reseed: *out += pad + QLatin1String("-- RESEED ") + s.name + QLatin1Char('\n'); break;
         case Step::Block: render(s.body, out, indent); break;
         case Step::Exec:
             *out += pad + QLatin1String("-- EXEC ") + s.name + (s.sql.isEmpty() ? QString() : QLatin1String(" WITH ") + s.sql) + QLatin1Char('\n');

@@ -10,11 +10,11 @@ namespace tsql {
 
 struct Step
 {
-    enum Kind { Sql, If, Block, Exec, Noop };
+    enum Kind { Sql, If, Block, Exec, Noop, Reseed };
     Kind kind = Noop;
     QString sql;                 // Sql: the statement; If: a SELECT giving 1 or 0; Exec: a SELECT of the arguments
     QByteArray utf8;             // sql as UTF-8, ready for sqlite3_prepare
-    QString name;                // Exec: the procedure
+    QString name;                // Exec: the procedure; Reseed: the table whose identity starts again
     std::vector<Step> body;      // If: the THEN part; Block: its statements
     std::vector<Step> elseBody;  // If: the ELSE part
 };
