@@ -1105,6 +1105,255 @@ bool isDateLike(const char* s, int n)
     return n == 10 || n == 16 || n == 19 || (n >= 21 && n <= 23 && s[19] == '.');
 }
 
+// ---------- typed arithmetic ----------
+
+const char* kIntOverflow = "Arithmetic overflow error converting expression to data type int.";
+
+inline bool fitsInt(sqlite3_int64 v)
+{
+    return v >= -2147483648LL && v <= 2147483647LL;
+}
+
+// tsql_iop(op, a, b): + - * of two ints; a result beyond int is SQL Server's overflow error.
+// An operand already beyond int came from a wider column and widens the result with it.
+void fnIntOp(sqlite3_context* c, int, sqlite3_value** v)
+{
+    if (anyNull(3, v))
+        return;
+    const char op = *reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
+    sqlite3_int64 ia = 0, ib = 0;
+    double da = 0, db = 0;
+    const int na = numeric(v[1], &ia, &da), nb = numeric(v[2], &ib, &db);
+    if (!na || !nb) {
+        error(c, conversionError(v[!na ? 1 : 2], "int"));
+        return;
+    }
+    if (na == SQLITE_INTEGER && nb == SQLITE_INTEGER) {
+        sqlite3_int64 r = 0;
+        const bool over = op == '+' ? __builtin_add_overflow(ia, ib, &r) : op == '-' ? __builtin_sub_overflow(ia, ib, &r) : __builtin_mul_overflow(ia, ib, &r);
+        if (over || (fitsInt(ia) && fitsInt(ib) && !fitsInt(r))) {
+            error(c, QString::fromLatin1(kIntOverflow));
+            return;
+        }
+        sqlite3_result_int64(c, r);
+        return;
+    }
+    const double fa = na == SQLITE_INTEGER ? double(ia) : da, fb = nb == SQLITE_INTEGER ? double(ib) : db;
+    sqlite3_result_double(c, op == '+' ? fa + fb : op == '-' ? fa - fb : fa * fb);
+}
+
+// x at `scale` decimals: first at the 15 digits a double holds (dropping the residue of binary
+// arithmetic), then rounded to the scale.
+double atScale(double x, int scale)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", x);
+    const double y = std::strtod(buf, nullptr);
+    if (std::fabs(y) >= 1e20)
+        return y;
+    std::snprintf(buf, sizeof buf, "%.*f", qBound(0, scale, 30), y);
+    return std::strtod(buf, nullptr);
+}
+
+// tsql_dec(x, scale): a decimal result at its scale, without binary residue beyond it.
+void fnDec(sqlite3_context* c, int, sqlite3_value** v)
+{
+    if (sqlite3_value_type(v[0]) == SQLITE_NULL)
+        return;
+    sqlite3_int64 i = 0;
+    double d = 0;
+    const int t = numeric(v[0], &i, &d);
+    if (!t) {
+        error(c, conversionError(v[0], "numeric"));
+        return;
+    }
+    if (t == SQLITE_INTEGER)
+        sqlite3_result_int64(c, i);
+    else
+        sqlite3_result_double(c, atScale(d, sqlite3_value_int(v[1])));
+}
+
+// tsql_dectext(x, scale[, commas]): a decimal or money as text with its scale's digits.
+void fnDecText(sqlite3_context* c, int argc, sqlite3_value** v)
+{
+    if (sqlite3_value_type(v[0]) == SQLITE_NULL)
+        return;
+    sqlite3_int64 i = 0;
+    double d = 0;
+    const int t = numeric(v[0], &i, &d);
+    if (!t) {
+        error(c, conversionError(v[0], "numeric"));
+        return;
+    }
+    const int scale = qBound(0, sqlite3_value_int(v[1]), 38);
+    QString s = t == SQLITE_INTEGER ? QString::number(i) + (scale ? QLatin1Char('.') + QString(scale, QLatin1Char('0')) : QString())
+                                    : QString::number(atScale(d, scale), 'f', scale);
+    if (argc > 2 && sqlite3_value_int(v[2])) {
+        const qsizetype dot = s.indexOf(QLatin1Char('.'));
+        const qsizetype start = s.startsWith(QLatin1Char('-')) ? 1 : 0;
+        for (qsizetype k = (dot < 0 ? s.size() : dot) - 3; k > start; k -= 3)
+            s.insert(k, QLatin1Char(','));
+    }
+    resultText(c, s);
+}
+
+// Exact sums: each value is taken at its decimal digits (a float at the 15 that it holds) and
+// added as a scaled integer, so amounts add up without binary residue.
+struct ExactSum
+{
+    __int128 m;          // the sum times 10^scale
+    int scale;
+    bool any, fraction, inexact;
+    long double f;       // the same sum in floating point, used when the digits do not fit
+    sqlite3_int64 count;
+};
+
+bool decimalOf(double x, __int128* m, int* scale)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15e", x);   // d.ddddddddddddddde±x
+    char* e = std::strchr(buf, 'e');
+    if (!e)
+        return false;
+    const int exp = std::atoi(e + 1);
+    __int128 digits = 0;
+    int n = 0;
+    for (char* p = buf; p < e; ++p)
+        if (*p >= '0' && *p <= '9') {
+            digits = digits * 10 + (*p - '0');
+            ++n;
+        }
+    int sc = n - 1 - exp;   // value = digits * 10^-sc
+    while (sc > 0 && digits % 10 == 0) {
+        digits /= 10;
+        --sc;
+    }
+    if (sc > 24 || sc < -20)
+        return false;
+    while (sc < 0) {
+        digits *= 10;
+        ++sc;
+    }
+    *m = buf[0] == '-' ? -digits : digits;
+    *scale = sc;
+    return true;
+}
+
+__int128 pow10i(int n)
+{
+    __int128 p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+void sumStep(sqlite3_context* c, int, sqlite3_value** v)
+{
+    const int type = sqlite3_value_type(v[0]);
+    if (type == SQLITE_NULL)
+        return;
+    auto* a = static_cast<ExactSum*>(sqlite3_aggregate_context(c, sizeof(ExactSum)));
+    if (!a)
+        return;
+    sqlite3_int64 i = 0;
+    double d = 0;
+    const int t = numeric(v[0], &i, &d);
+    if (!t) {
+        error(c, QStringLiteral("Operand data type varchar is invalid for this operator."));
+        return;
+    }
+    a->any = true;
+    ++a->count;
+    a->f += t == SQLITE_INTEGER ? (long double)i : (long double)d;
+    if (a->inexact)
+        return;
+    __int128 m = i;
+    int sc = 0;
+    if (t == SQLITE_FLOAT) {
+        a->fraction = true;
+        if (!decimalOf(d, &m, &sc)) {
+            a->inexact = true;
+            return;
+        }
+    }
+    if (sc > a->scale) {
+        a->m *= pow10i(sc - a->scale);
+        a->scale = sc;
+    } else {
+        m *= pow10i(a->scale - sc);
+    }
+    a->m += m;
+    const __int128 limit = pow10i(36);
+    if (a->m > limit || a->m < -limit)
+        a->inexact = true;
+}
+
+double exactValue(const ExactSum& a)
+{
+    if (a.inexact)
+        return double(a.f);
+    __int128 m = a.m < 0 ? -a.m : a.m;
+    char digits[64];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + int(m % 10));
+        m /= 10;
+    } while (m > 0);
+    QByteArray s;
+    if (a.m < 0)
+        s += '-';
+    for (int k = n - 1; k >= 0; --k)
+        s += digits[k];
+    s += "e-" + QByteArray::number(a.scale);
+    return std::strtod(s.constData(), nullptr);
+}
+
+// The sum as an integer when every value was one; false when it does not fit.
+bool integerValue(const ExactSum& a, sqlite3_int64* out)
+{
+    if (a.inexact || a.fraction || a.m > __int128(std::numeric_limits<sqlite3_int64>::max()) ||
+        a.m < __int128(std::numeric_limits<sqlite3_int64>::min()))
+        return false;
+    *out = sqlite3_int64(a.m);
+    return true;
+}
+
+enum class SumKind { Sum, IntSum, Avg, IntAvg, FracAvg };
+
+template<SumKind K>
+void sumFinal(sqlite3_context* c)
+{
+    auto* a = static_cast<ExactSum*>(sqlite3_aggregate_context(c, 0));
+    if (!a || !a->any) {
+        sqlite3_result_null(c);
+        return;
+    }
+    sqlite3_int64 whole = 0;
+    const bool isInt = integerValue(*a, &whole);
+    if constexpr (K == SumKind::Sum || K == SumKind::IntSum) {
+        if (isInt) {
+            if (K == SumKind::IntSum && !fitsInt(whole)) {
+                error(c, QString::fromLatin1(kIntOverflow));
+                return;
+            }
+            sqlite3_result_int64(c, whole);
+            return;
+        }
+        if (!a->fraction && !isInt) {
+            error(c, QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
+            return;
+        }
+        sqlite3_result_double(c, exactValue(*a));
+    } else {
+        // AVG of whole numbers is a whole number (truncated), unless the column holds amounts
+        if (K != SumKind::FracAvg && isInt) {
+            sqlite3_result_int64(c, whole / a->count);
+            return;
+        }
+        sqlite3_result_double(c, exactValue(*a) / double(a->count));
+    }
+}
+
 // ---------- LIKE ----------
 
 // SQL Server's LIKE under the case-insensitive collation: % and _, character classes ([0-9],
@@ -1350,9 +1599,24 @@ void installScalarFunctions(sqlite3* db)
         {"like", 2, fnLike, true},
         {"like", 3, fnLike, true},
         {"tsql_fail", 1, fnFail, false},
+        {"tsql_iop", 3, fnIntOp, true},
+        {"tsql_dec", 2, fnDec, true},
+        {"tsql_dectext", 2, fnDecText, true},
+        {"tsql_dectext", 3, fnDecText, true},
     };
     for (const F& f : fns)
         sqlite3_create_function_v2(db, f.name, f.argc, SQLITE_UTF8 | (f.det ? SQLITE_DETERMINISTIC : 0), nullptr, f.fn, nullptr, nullptr, nullptr);
+    struct A
+    {
+        const char* name;
+        void (*final)(sqlite3_context*);
+    };
+    static const A aggs[] = {
+        {"tsql_sum", sumFinal<SumKind::Sum>},   {"tsql_isum", sumFinal<SumKind::IntSum>}, {"tsql_avg", sumFinal<SumKind::Avg>},
+        {"tsql_iavg", sumFinal<SumKind::IntAvg>}, {"tsql_favg", sumFinal<SumKind::FracAvg>},
+    };
+    for (const A& a : aggs)
+        sqlite3_create_function_v2(db, a.name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, sumStep, a.final, nullptr);
 }
 
 } // namespace tsql

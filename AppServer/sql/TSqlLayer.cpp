@@ -1,6 +1,7 @@
 #include "TSqlLayer.h"
 #include "TSqlFunctions.h"
 #include "TSqlTranslator.h"
+#include "TSqlTypes.h"
 #include "TarvoDb.h"
 #include <QHash>
 #include <QReadWriteLock>
@@ -47,6 +48,9 @@ private:
     [[noreturn]] void dbFail()
     {
         QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+        // a text longer than its column (the length check CREATE TABLE gives text columns)
+        if (msg.startsWith(QLatin1String("CHECK constraint failed: tsql_len")))
+            msg = QStringLiteral("String or binary data would be truncated.");
         // a table function whose table this database lacks: say which
         if (msg.startsWith(QLatin1String("no such table: "))) {
             const QString table = msg.mid(15);
@@ -142,6 +146,7 @@ private:
                 m_out->packet = tarvo::encodeRows(st.get(), &rows);
                 m_out->rowCount = rows;
                 m_out->hasRows = true;
+                m_out->types = s.types;
             } catch (const tarvo::DbError&) {
                 st.reset();
                 dbFail();
@@ -188,6 +193,7 @@ private:
             m_out->hasRows = true;
             m_out->packet = r.packet;
             m_out->rowCount = r.rowCount;
+            m_out->types = r.types;
         }
     }
 };
@@ -202,6 +208,7 @@ bool execSimple(sqlite3* db, const char* sql)
 void installFunctions(sqlite3* db)
 {
     installScalarFunctions(db);
+    attachCatalog(db);
     // SQLite 3.40's automatic indexes compare a user collation wrongly (a join finds no row for
     // LongName = 'abc' when the row holds 'abc '); tables carry real indexes instead.
     execSimple(db, "PRAGMA automatic_index = OFF");
@@ -212,6 +219,25 @@ void registerProcedure(const QString& name, Procedure proc)
     Procedures& p = procedures();
     QWriteLocker l(&p.lock);
     p.map.insert(name.toUpper(), std::move(proc));
+}
+
+QString displayText(const QVariant& v, const QString& type)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::QByteArray)
+        return QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex().toUpper());
+    const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int;
+    int scale = -1;
+    if (type == QLatin1String("money"))
+        scale = 4;
+    else if (type.startsWith(QLatin1String("decimal(")))
+        scale = type.section(QLatin1Char(','), 1).chopped(1).toInt();
+    if (number && scale >= 0)
+        return QString::number(v.toDouble(), 'f', scale);
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
 }
 
 QString translate(const QString& text, QString* error)
@@ -226,7 +252,8 @@ Outcome run(sqlite3* db, const QString& text, const Context& ctx)
 {
     Outcome out;
     QString err;
-    auto prog = translateProgram(text, &err);
+    const std::shared_ptr<const Catalog> catalog = catalogOf(db);
+    auto prog = translateProgram(text, &err, catalog.get());
     if (!prog) {
         out.code = -2;
         out.error = err;
@@ -243,6 +270,16 @@ Outcome run(sqlite3* db, const QString& text, const Context& ctx)
         out.error = QString::fromUtf8(sqlite3_errmsg(db));
         return out;
     }
+    struct Forget   // a DDL statement changes the columns' types: read them again next time
+    {
+        sqlite3* db;
+        bool ddl;
+        ~Forget()
+        {
+            if (ddl)
+                forgetCatalog(db);
+        }
+    } forget{db, prog->ddl};
     try {
         Runner r(db, ctx, *prog, &out);
         r.steps(prog->steps);

@@ -1,5 +1,6 @@
 #include "TSqlTranslator.h"
 #include "TSqlTokenizer.h"
+#include "TSqlTypes.h"
 #include "TarvoDb.h"
 #include <QHash>
 #include <QReadWriteLock>
@@ -73,10 +74,23 @@ const char* kSysColumns =
     "CASE WHEN p.\"notnull\" THEN 0 ELSE 1 END AS isnullable "
     "FROM %1sqlite_schema o, pragma_table_info(o.name) p WHERE o.type IN ('table','view'))";
 
+// How the older, coarse typing sees a SQL Server type.
+Ty coarse(const SqlType& st)
+{
+    if (st.kind == SqlType::Null)
+        return Ty::Null;
+    if (st.text() || st.kind == SqlType::DateTime)
+        return Ty::Text;
+    if (st.number())
+        return Ty::Num;
+    return Ty::Unknown;
+}
+
 struct Run
 {
     QString text;
     Ty ty = Ty::Unknown;
+    SqlType st;              // SQL Server's type, where the translator knows it
     bool column = false;     // a plain column reference
     bool boundary = false;   // a keyword or non-arithmetic operator
     QString word;            // boundary: its text
@@ -85,7 +99,7 @@ struct Run
 class Translator
 {
 public:
-    Translator(const std::vector<Token>& toks, Program* prog) : t(toks), p(prog)
+    Translator(const std::vector<Token>& toks, Program* prog, const Catalog* catalog) : t(toks), p(prog), cat(catalog)
     {
         match.assign(t.size(), -1);
         std::vector<int> stack;
@@ -124,6 +138,10 @@ public:
 private:
     const std::vector<Token>& t;
     Program* p;
+    const Catalog* cat;
+    QHash<QString, SqlType> local;    // columns of the tables this text creates (#temp, SELECT … INTO)
+    SqlType m_lastType;               // the first column's type of the SELECT just translated
+    QList<SqlType> m_lastTypes;       // the types of its columns
     std::vector<int>& match = matchBuffer();   // kept per thread, like the tokens
     int depth = 0;
     bool m_lastSingle = false;    // the SELECT just translated gives at most one row
@@ -298,8 +316,12 @@ private:
 
         const int end = stmtEnd(i, e, u);
         *next = end;
-        if (eqAscii(u, "SELECT"))
-            return sqlStep(selectStmt(i, end, true));
+        if (eqAscii(u, "SELECT")) {
+            Step st = sqlStep(selectStmt(i, end, true));
+            for (const SqlType& ty : m_lastTypes)
+                st.types << ty.name();
+            return st;
+        }
         if (eqAscii(u, "INSERT"))
             return sqlStep(insertStmt(i, end));
         if (eqAscii(u, "UPDATE"))
@@ -462,17 +484,21 @@ private:
         int j = a + 1;
         bool text = false, identity = false;
         QString type;
+        SqlType colType;
         if (j < b && t[j].kind == Tok::Word && !t[j].keyword()) {
             const QString u = t[j].text.toUpper();
             text = u.contains(QLatin1String("CHAR")) || eqAscii(u, "TEXT") || eqAscii(u, "NTEXT");
             type = t[j].text;
+            QString full = type;
             ++j;
             if (j < b && t[j].op("(")) {
+                for (int k = j; k <= match[j]; ++k)
+                    full += t[k].text;
                 if (!(match[j] == j + 2 && t[j + 1].is("MAX")))
-                    for (int k = j; k <= match[j]; ++k)
-                        type += t[k].text;
+                    type = full;
                 j = match[j] + 1;
             }
+            colType = typeOfDeclared(full);
         }
         // the constraints: IDENTITY and PRIMARY KEY are taken out, the rest is kept in its order
         QString rest, nulls;
@@ -514,8 +540,13 @@ private:
             ++j;
         }
         flush(b);
+        local.insert(t[a].text.toUpper(), identity ? SqlType::of(SqlType::Int) : colType);
         if (identity)
             return out + QLatin1String(" INTEGER PRIMARY KEY AUTOINCREMENT") + rest;
+        // a text longer than the column (trailing blanks aside) is refused, as SQL Server does
+        if (colType.text() && colType.p > 0)
+            rest += QLatin1String(" CONSTRAINT \"tsql_len\" CHECK (length(rtrim(") + quoteName(t[a].text) + QLatin1String(")) <= ") +
+                    QString::number(colType.p) + QLatin1Char(')');
         if (!type.isEmpty())
             out += QLatin1Char(' ') + type;
         if (text)
@@ -774,31 +805,52 @@ private:
         QString into;
         bool intoTemp = false;
         bool single = false;   // gives at most one row (TOP 1, an aggregate without GROUP BY, no FROM)
+        QList<SqlType> types;  // of the select list's items
+        QStringList names;     // their names, where the text gives one
     };
+
+    // Where a select-list item's expression ends and its alias (AS x, or a bare name) begins.
+    int aliasAt(int a, int bb, QString* alias) const
+    {
+        if (bb - a >= 3 && t[bb - 2].is("AS") && (t[bb - 1].kind == Tok::Word || t[bb - 1].kind == Tok::Name || t[bb - 1].kind == Tok::String)) {
+            *alias = t[bb - 1].text;
+            if (t[bb - 1].kind == Tok::String)
+                *alias = alias->mid(1, alias->size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+            return bb - 2;
+        }
+        if (bb - a >= 2 && (t[bb - 1].kind == Tok::Name || (t[bb - 1].kind == Tok::Word && !t[bb - 1].keyword())) &&
+            !(t[bb - 2].kind == Tok::Op && !t[bb - 2].op(")"))) {
+            *alias = t[bb - 1].text;
+            return bb - 1;
+        }
+        return bb;
+    }
+
+    // One select-list item with its type; its name (the alias, or the column's) in *name.
+    QString typedItem(int a, int bb, SqlType* st, QString* name)
+    {
+        const int exprEnd = aliasAt(a, bb, name);
+        const QString expr = walk(a, exprEnd, false, nullptr, st);
+        if (name->isEmpty() && (t[exprEnd - 1].kind == Tok::Word || t[exprEnd - 1].kind == Tok::Name))
+            *name = t[exprEnd - 1].text;
+        return exprEnd == bb ? expr : expr + QLatin1Char(' ') + walk(exprEnd, bb);
+    }
 
     // The select list's items of a term whose duplicates are removed (UNION, EXCEPT, INTERSECT)
     // compare by the collation; a column brings its own, anything else is given it.
-    QString collatedItem(int a, int bb)
+    QString collatedItem(int a, int bb, SqlType* itemType)
     {
-        int exprEnd = bb;
         QString alias;
-        if (bb - a >= 3 && t[bb - 2].is("AS") && (t[bb - 1].kind == Tok::Word || t[bb - 1].kind == Tok::Name || t[bb - 1].kind == Tok::String)) {
-            exprEnd = bb - 2;
-            alias = t[bb - 1].text;
-            if (t[bb - 1].kind == Tok::String)
-                alias = alias.mid(1, alias.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
-        } else if (bb - a >= 2 && (t[bb - 1].kind == Tok::Name || (t[bb - 1].kind == Tok::Word && !t[bb - 1].keyword())) &&
-                   !(t[bb - 2].kind == Tok::Op && !t[bb - 2].op(")"))) {
-            exprEnd = bb - 1;
-            alias = t[bb - 1].text;
-        }
+        const int exprEnd = aliasAt(a, bb, &alias);
         bool column = true;
         for (int k = a; k < exprEnd && column; ++k)
             column = t[k].kind == Tok::Name || (t[k].kind == Tok::Word && !t[k].keyword()) || t[k].op(".") || t[k].op("*");
-        if (column && !isOp(a + 1, "("))
-            return walk(a, bb);
+        if (column && !isOp(a + 1, "(")) {
+            QString name;
+            return typedItem(a, bb, itemType, &name);
+        }
         Ty ty = Ty::Unknown;
-        const QString expr = walk(a, exprEnd, false, &ty);
+        const QString expr = walk(a, exprEnd, false, &ty, itemType);
         if (ty == Ty::Num)
             return exprEnd == bb ? expr : expr + QLatin1String(" AS ") + quoteName(alias);
         return expr + QLatin1String(" COLLATE TSQL AS ") + quoteName(alias.isEmpty() ? expr : alias);
@@ -868,10 +920,17 @@ private:
                 if (t[a].kind == Tok::String)
                     alias = alias.mid(1, alias.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
                 Ty ty = Ty::Unknown;
-                list += walk(a + 2, bb, false, &ty) + (collate && ty != Ty::Num ? QLatin1String(" COLLATE TSQL") : QLatin1String("")) +
+                SqlType st;
+                list += walk(a + 2, bb, false, &ty, &st) + (collate && ty != Ty::Num ? QLatin1String(" COLLATE TSQL") : QLatin1String("")) +
                         QLatin1String(" AS ") + quoteName(alias);
+                c.types << st;
+                c.names << alias;
             } else {
-                list += collate ? collatedItem(a, bb) : walk(a, bb);
+                SqlType st;
+                QString name;
+                list += collate ? collatedItem(a, bb, &st) : typedItem(a, bb, &st, &name);
+                c.types << st;
+                c.names << name;
             }
             a = bb + 1;
         }
@@ -913,8 +972,22 @@ private:
     QString selectStmt(int b, int e, bool topLevel)
     {
         m_lastSingle = false;
+        m_lastType = SqlType();
+        m_lastTypes.clear();
         const QString s = selectText(b, e, topLevel);
         return s;
+    }
+
+    // What a translated SELECT tells its caller: its columns' types; a SELECT … INTO also types
+    // the new table's columns for the statements after it.
+    void noteTypes(const Core& c)
+    {
+        m_lastType = c.types.value(0);
+        m_lastTypes = c.types;
+        if (!c.into.isEmpty())
+            for (qsizetype k = 0; k < c.names.size(); ++k)
+                if (!c.names[k].isEmpty() && c.types[k].known())
+                    local.insert(c.names[k].toUpper(), c.types[k]);
     }
 
     QString selectText(int b, int e, bool topLevel)
@@ -949,6 +1022,7 @@ private:
             if (!t[b].is("SELECT"))
                 fail(QStringLiteral("SELECT expected %1").arg(near(b)));
             Core c = selectCore(b, e);
+            noteTypes(c);
             m_lastSingle = c.single;
             QString s = c.text;
             if (!c.limit.isEmpty())
@@ -976,6 +1050,7 @@ private:
                 fail(QStringLiteral("INTO belongs to the first SELECT of a UNION"));
             texts << (c.limit.isEmpty() ? c.text : QLatin1String("SELECT * FROM (") + c.text + QLatin1String(" LIMIT ") + c.limit + QLatin1Char(')'));
         }
+        noteTypes(first);
         m_lastSingle = false;
         return withInto(first, compound(texts, ops), topLevel);
     }
@@ -1221,12 +1296,14 @@ private:
     }
 
     // Rewrites a span in expression/clause context. inFrom: the span starts with a table reference.
-    QString walk(int b, int e, bool inFrom = false, Ty* tyOut = nullptr)
+    QString walk(int b, int e, bool inFrom = false, Ty* tyOut = nullptr, SqlType* stOut = nullptr)
     {
         // one literal, the most common argument, needs none of the machinery below
         if (e == b + 1 && !inFrom && (t[b].kind == Tok::String || t[b].kind == Tok::Number)) {
             if (tyOut)
                 *tyOut = t[b].kind == Tok::String ? Ty::Text : Ty::Num;
+            if (stOut)
+                *stOut = t[b].kind == Tok::String ? stringType(t[b]) : typeOfNumber(t[b].text);
             return t[b].text;
         }
         Nest nest(depth);
@@ -1343,7 +1420,19 @@ private:
                 continue;
             Run& l = pieces[j - 1];
             Run& r = pieces[j + 1];
-            if (l.boundary || r.boundary || l.column || r.column)
+            if (l.boundary || r.boundary)
+                continue;
+            // text against a number: the text is converted to the number's type (and a text that
+            // is no number is the conversion error)
+            if (l.st.text() && r.st.number()) {
+                convertTo(l, r.st);
+                continue;
+            }
+            if (r.st.text() && l.st.number()) {
+                convertTo(r, l.st);
+                continue;
+            }
+            if (l.column || r.column)
                 continue;
             if (r.ty == Ty::Text)
                 r.text += QLatin1String(" COLLATE TSQL");
@@ -1352,6 +1441,8 @@ private:
         }
         if (tyOut)
             *tyOut = pieces.size() == 1 ? pieces[0].ty : Ty::Unknown;
+        if (stOut)
+            *stOut = pieces.size() == 1 ? pieces[0].st : SqlType();
         if (pieces.size() == 1)
             return pieces[0].text;
         qsizetype total = 0;
@@ -1365,6 +1456,16 @@ private:
             out += r.text;
         }
         return out;
+    }
+
+    // Converts a text operand to a number type as SQL Server's implicit conversion does.
+    static void convertTo(Run& x, const SqlType& target)
+    {
+        const char* name = target.integer() ? (target.kind == SqlType::BigInt ? "bigint" : "int") : "float";
+        x.text = QLatin1String("tsql_convert('") + QLatin1String(name) + QLatin1String("', ") + x.text + QLatin1Char(')');
+        x.st = target.integer() ? target : SqlType::of(SqlType::Float);
+        x.ty = Ty::Num;
+        x.column = false;
     }
 
     // An arithmetic run: operands joined by + - * / % & | ^, folded by precedence.
@@ -1392,7 +1493,10 @@ private:
                 Run& lhs = terms.back();
                 Run m;
                 m.ty = Ty::Num;
-                if (eqAscii(o, "/")) {
+                m.st = arithmetic(lhs.st, rhs.st, o[0]);
+                if (eqAscii(o, "*") && intChecked(lhs.st, rhs.st)) {
+                    m.text = QLatin1String("tsql_iop('*', ") + lhs.text + QLatin1String(", ") + rhs.text + QLatin1Char(')');
+                } else if (eqAscii(o, "/")) {
                     if (rhs.ty == Ty::Num && isNonZeroLiteral(rhs.text))
                         m.text = QLatin1Char('(') + lhs.text + QLatin1String(" / ") + rhs.text + QLatin1Char(')');
                     else
@@ -1402,6 +1506,7 @@ private:
                 } else {
                     m.text = QLatin1Char('(') + lhs.text + QLatin1String(" * ") + rhs.text + QLatin1Char(')');
                 }
+                exactScale(m, lhs.st, rhs.st);
                 lhs = m;
             } else {
                 terms.push_back(rhs);
@@ -1413,7 +1518,11 @@ private:
             const QString& o = addOps[k];
             const Run& rhs = terms[k + 1];
             Run m;
-            if (eqAscii(o, "+")) {
+            if ((eqAscii(o, "+") || eqAscii(o, "-")) && intChecked(cur.st, rhs.st)) {
+                m.text = QLatin1String("tsql_iop('") + o + QLatin1String("', ") + cur.text + QLatin1String(", ") + rhs.text + QLatin1Char(')');
+                m.ty = Ty::Num;
+                m.st = SqlType::of(SqlType::Int);
+            } else if (eqAscii(o, "+")) {
                 if (cur.ty == Ty::Num && rhs.ty == Ty::Num) {
                     m.text = QLatin1Char('(') + cur.text + QLatin1String(" + ") + rhs.text + QLatin1Char(')');
                     m.ty = Ty::Num;
@@ -1431,10 +1540,34 @@ private:
                 m.text = QLatin1Char('(') + cur.text + QLatin1Char(' ') + o + QLatin1Char(' ') + rhs.text + QLatin1Char(')');
                 m.ty = Ty::Num;
             }
+            if (eqAscii(o, "+") && (cur.st.text() || rhs.st.text()) && !(cur.st.number() || rhs.st.number())) {
+                m.st = higher(cur.st, rhs.st);
+                if (m.st.p > 0 && cur.st.p > 0 && rhs.st.p > 0)
+                    m.st.p = short(qMin(8000, cur.st.p + rhs.st.p));
+            } else if (m.st.kind == SqlType::Unknown) {
+                m.st = arithmetic(cur.st, rhs.st, o[0]);
+                exactScale(m, cur.st, rhs.st);
+            }
             cur = m;
         }
         cur.column = false;
         return cur;
+    }
+
+    // int with int (or smaller): SQL Server's int, whose overflow is an error.
+    static bool intChecked(const SqlType& a, const SqlType& b)
+    {
+        return a.integer() && b.integer() && a.kind <= SqlType::Int && b.kind <= SqlType::Int;
+    }
+
+    // A decimal or money result keeps its scale's digits and no binary residue beyond them.
+    static void exactScale(Run& m, const SqlType& a, const SqlType& b)
+    {
+        if (!(m.st.kind == SqlType::Decimal || m.st.kind == SqlType::Money) || !a.exact() || !b.exact())
+            return;
+        if (a.integer() && b.integer())
+            return;
+        m.text = QLatin1String("tsql_dec(") + m.text + QLatin1String(", ") + QString::number(m.st.scale()) + QLatin1Char(')');
     }
 
     static bool isNonZeroLiteral(const QString& s)
@@ -1458,11 +1591,13 @@ private:
         case Tok::String:
             r.text = k.text;
             r.ty = Ty::Text;
+            r.st = stringType(k);
             *next = i + 1;
             return r;
         case Tok::Number:
             r.text = k.text;
             r.ty = Ty::Num;
+            r.st = typeOfNumber(k.text);
             *next = i + 1;
             return r;
         case Tok::Blob:
@@ -1480,6 +1615,8 @@ private:
                 const int m = match[i];
                 if (isWord(i + 1, "SELECT")) {
                     const QString inner = selectStmt(i + 1, m, false);
+                    r.st = m_lastType;
+                    r.ty = coarse(r.st);
                     if (setOperand || m_lastSingle) {
                         r.text = QLatin1Char('(') + inner + QLatin1Char(')');
                     } else {
@@ -1491,7 +1628,7 @@ private:
                     }
                 } else {
                     Ty ty = Ty::Unknown;
-                    r.text = QLatin1Char('(') + walk(i + 1, m, false, &ty) + QLatin1Char(')');
+                    r.text = QLatin1Char('(') + walk(i + 1, m, false, &ty, &r.st) + QLatin1Char(')');
                     r.ty = ty;
                 }
                 *next = m + 1;
@@ -1501,6 +1638,7 @@ private:
                 Run o = operand(i + 1, e, next);
                 r.text = (k.op("+") ? QString() : k.text) + o.text;
                 r.ty = o.ty == Ty::Text ? Ty::Text : Ty::Num;
+                r.st = o.st;
                 return r;
             }
             if (k.op("*")) {
@@ -1518,6 +1656,7 @@ private:
             if (eqAscii(u, "NULL")) {
                 r.text = QStringLiteral("NULL");
                 r.ty = Ty::Null;
+                r.st = SqlType::of(SqlType::Null);
                 *next = i + 1;
                 return r;
             }
@@ -1585,7 +1724,29 @@ private:
         if (eqAscii(lastUp, "SYSOBJECTS") || eqAscii(lastUp, "SYSCOLUMNS"))
             return tableRef(i, e, next);
         r.column = col;
+        if (col) {
+            const Token& last = t[*next - 1];
+            r.st = columnType(last);
+        }
         return r;
+    }
+
+    SqlType columnType(const Token& name) const
+    {
+        if (local.isEmpty() && !cat)
+            return SqlType();
+        const QString u = (name.flags & KnownWord) ? name.upper : name.text.toUpper();
+        auto it = local.constFind(u);
+        if (it != local.constEnd())
+            return it.value();
+        return cat ? cat->columns.value(u) : SqlType();
+    }
+
+    // '…' is varchar, N'…' nvarchar, of the literal's length.
+    static SqlType stringType(const Token& k)
+    {
+        const bool national = k.len == k.text.size() + 1;
+        return SqlType::of(national ? SqlType::NVarChar : SqlType::VarChar, qMax<qsizetype>(1, k.text.size() - 2));
     }
 
     // The comma-separated parts of [b, e) at its own nesting level.
@@ -1609,11 +1770,11 @@ private:
 
     std::vector<std::pair<int, int>> args(int open) const { return splitCommas(open + 1, match[open]); }
 
-    QString argText(const std::pair<int, int>& a, Ty* ty = nullptr)
+    QString argText(const std::pair<int, int>& a, Ty* ty = nullptr, SqlType* st = nullptr)
     {
         if (a.first >= a.second)
             fail(QStringLiteral("an empty argument %1").arg(near(a.first)));
-        return walk(a.first, a.second, false, ty);
+        return walk(a.first, a.second, false, ty, st);
     }
 
     // A date part name (year, yy, [SECOND], 'dd') as a quoted text for the date functions.
@@ -1678,6 +1839,68 @@ private:
         return Ty::Num;
     }
 
+    // The result type of a function that keeps or fixes its type.
+    static SqlType simpleResult(const QString& u, const SqlType& first)
+    {
+        if (eqAscii(u, "CHARINDEX") || eqAscii(u, "ASCII") || eqAscii(u, "UNICODE") || eqAscii(u, "ISNUMERIC") ||
+            eqAscii(u, "OBJECT_ID") || eqAscii(u, "OBJECTPROPERTY") || eqAscii(u, "COUNT"))
+            return SqlType::of(SqlType::Int);
+        if (eqAscii(u, "COUNT_BIG"))
+            return SqlType::of(SqlType::BigInt);
+        if (eqAscii(u, "ROUND") || eqAscii(u, "ABS") || eqAscii(u, "SIGN"))
+            return first.number() ? first : SqlType();
+        if (eqAscii(u, "FLOOR") || eqAscii(u, "CEILING"))
+            return first.kind == SqlType::Decimal ? SqlType::of(SqlType::Decimal, qMax(1, first.p - first.s), 0) : (first.number() ? first : SqlType());
+        if (eqAscii(u, "CHAR"))
+            return SqlType::of(SqlType::Char, 1);
+        if (eqAscii(u, "NCHAR"))
+            return SqlType::of(SqlType::NChar, 1);
+        if (eqAscii(u, "NEWID"))
+            return SqlType();
+        if (eqAscii(u, "LEFT") || eqAscii(u, "RIGHT") || eqAscii(u, "SUBSTRING") || eqAscii(u, "REPLACE") || eqAscii(u, "LTRIM") ||
+            eqAscii(u, "RTRIM") || eqAscii(u, "UPPER") || eqAscii(u, "LOWER") || eqAscii(u, "REPLICATE") || eqAscii(u, "SPACE"))
+            return SqlType::of(first.kind == SqlType::NVarChar || first.kind == SqlType::NChar ? SqlType::NVarChar : SqlType::VarChar, -1);
+        return SqlType();
+    }
+
+    // SUM and AVG by the argument's type: int sums stay int (and overflow as int), AVG of int is
+    // int, amounts are summed exactly and keep their scale.
+    static void aggregate(const QString& u, const QString& x, const SqlType& at, Run* r)
+    {
+        const bool sum = eqAscii(u, "SUM");
+        r->ty = Ty::Num;
+        if (at.integer()) {
+            const bool big = at.kind == SqlType::BigInt;
+            r->text = QLatin1String(sum ? (big ? "tsql_sum(" : "tsql_isum(") : "tsql_iavg(") + x + QLatin1Char(')');
+            r->st = SqlType::of(big ? SqlType::BigInt : SqlType::Int);
+            return;
+        }
+        const bool fraction = at.kind == SqlType::Decimal || at.kind == SqlType::Money || at.kind == SqlType::Float;
+        r->text = QLatin1String(sum ? "tsql_sum(" : (fraction ? "tsql_favg(" : "tsql_avg(")) + x + QLatin1Char(')');
+        if (at.kind == SqlType::Decimal) {
+            r->st = SqlType::of(SqlType::Decimal, 38, sum ? at.s : qMax<int>(at.s, 6));
+        } else if (at.kind == SqlType::Money) {
+            r->st = at;
+        } else {
+            r->st = at.kind == SqlType::Float ? at : SqlType();
+            return;
+        }
+        r->text = QLatin1String("tsql_dec(") + r->text + QLatin1String(", ") + QString::number(r->st.scale()) + QLatin1Char(')');
+    }
+
+    // A decimal or money converted to text shows its scale's digits (money two, or four in style 2).
+    static QString exactText(const QString& x, const SqlType& from, const SqlType& to, int style)
+    {
+        if (!to.text())
+            return x;
+        if (from.kind == SqlType::Decimal)
+            return QLatin1String("tsql_dectext(") + x + QLatin1String(", ") + QString::number(from.s) + QLatin1Char(')');
+        if (from.kind == SqlType::Money)
+            return QLatin1String("tsql_dectext(") + x + (style == 2 ? QLatin1String(", 4") : QLatin1String(", 2")) +
+                   (style == 1 ? QLatin1String(", 1") : QLatin1String("")) + QLatin1Char(')');
+        return x;
+    }
+
     Run function(int i, int* next)
     {
         const QString u = t[i].upper;
@@ -1690,14 +1913,22 @@ private:
             if (a.size() < lo || a.size() > hi)
                 fail(QStringLiteral("%1 takes %2 arguments").arg(t[i].text, lo == hi ? QString::number(lo) : QStringLiteral("%1 to %2").arg(lo).arg(hi)));
         };
+        SqlType first;   // the first argument's type
         auto call = [&](const char* fn, Ty ty) {
             QStringList xs;
-            for (const auto& x : a)
-                xs << argText(x);
+            for (size_t k = 0; k < a.size(); ++k)
+                xs << argText(a[k], nullptr, k == 0 ? &first : nullptr);
             r.text = QLatin1String(fn) + QLatin1Char('(') + xs.join(QLatin1String(", ")) + QLatin1Char(')');
             r.ty = ty;
+            r.st = simpleResult(u, first);
             return r;
         };
+        if (eqAscii(u, "SUM") || eqAscii(u, "AVG")) {
+            need(1, 1);
+            const QString x = argText(a[0], nullptr, &first);
+            aggregate(u, x, first, &r);
+            return r;
+        }
         // functions that only change their name
         struct Simple
         {
@@ -1732,27 +1963,43 @@ private:
         if (eqAscii(u, "ISNULL")) {
             need(2, 2);
             Ty t1, t2;
-            const QString x = argText(a[0], &t1), y = argText(a[1], &t2);
+            SqlType s1, s2;
+            const QString x = argText(a[0], &t1, &s1);
+            QString y = argText(a[1], &t2, &s2);
+            // the result has the first argument's type: the replacement is converted to it
+            if (s1.number() && s2.text())
+                y = QLatin1String("tsql_convert('") + (s1.integer() ? QLatin1String(s1.kind == SqlType::BigInt ? "bigint" : "int") : QLatin1String("float")) +
+                    QLatin1String("', ") + y + QLatin1Char(')');
+            else if (s1.text() && s2.number())
+                y = QLatin1String("tsql_convert('varchar(max)', ") + y + QLatin1Char(')');
             r.text = QLatin1String("IFNULL(") + x + QLatin1String(", ") + y + QLatin1Char(')');
             r.ty = t1 != Ty::Unknown && t1 != Ty::Null ? t1 : t2;
+            r.st = s1.known() ? s1 : s2;
             return r;
         }
         if (eqAscii(u, "LEN")) {
             need(1, 1);
             r.text = QLatin1String("LENGTH(RTRIM(") + argText(a[0]) + QLatin1String("))");
             r.ty = Ty::Num;
+            r.st = SqlType::of(SqlType::Int);
             return r;
         }
         if (eqAscii(u, "DATALENGTH")) {
             need(1, 1);
             r.text = QLatin1String("LENGTH(CAST(") + argText(a[0]) + QLatin1String(" AS BLOB))");
             r.ty = Ty::Num;
+            r.st = SqlType::of(SqlType::Int);
             return r;
         }
         if (eqAscii(u, "CONVERT")) {
             need(2, 3);
             const QString type = typeText(a[0].first, a[0].second);
-            r.text = QLatin1String("tsql_convert('") + type + QLatin1String("', ") + argText(a[1]);
+            SqlType from;
+            QString x = argText(a[1], nullptr, &from);
+            r.st = typeOfDeclared(type);
+            const int style = a.size() == 3 && a[2].second == a[2].first + 1 && t[a[2].first].kind == Tok::Number ? t[a[2].first].text.toInt() : 0;
+            x = exactText(x, from, r.st, style);
+            r.text = QLatin1String("tsql_convert('") + type + QLatin1String("', ") + x;
             if (a.size() == 3)
                 r.text += QLatin1String(", ") + argText(a[2]);
             r.text += QLatin1Char(')');
@@ -1771,7 +2018,11 @@ private:
             if (as < 0)
                 fail(QStringLiteral("CAST needs AS %1").arg(near(i)));
             const QString type = typeText(as + 1, a[0].second);
-            r.text = QLatin1String("tsql_convert('") + type + QLatin1String("', ") + argText({a[0].first, as}) + QLatin1Char(')');
+            SqlType from;
+            QString x = argText({a[0].first, as}, nullptr, &from);
+            r.st = typeOfDeclared(type);
+            x = exactText(x, from, r.st, 0);
+            r.text = QLatin1String("tsql_convert('") + type + QLatin1String("', ") + x + QLatin1Char(')');
             r.ty = typeTy(type);
             return r;
         }
@@ -1779,18 +2030,21 @@ private:
             need(0, 0);
             r.text = eqAscii(u, "GETUTCDATE") ? QStringLiteral("tsql_getutcdate()") : QStringLiteral("tsql_getdate()");
             r.ty = Ty::Text;
+            r.st = SqlType::of(SqlType::DateTime);
             return r;
         }
         if (eqAscii(u, "DATEDIFF")) {
             need(3, 3);
             r.text = QLatin1String("tsql_datediff(") + datePart(a[0]) + QLatin1String(", ") + argText(a[1]) + QLatin1String(", ") + argText(a[2]) + QLatin1Char(')');
             r.ty = Ty::Num;
+            r.st = SqlType::of(SqlType::Int);
             return r;
         }
         if (eqAscii(u, "DATEADD")) {
             need(3, 3);
             r.text = QLatin1String("tsql_dateadd(") + datePart(a[0]) + QLatin1String(", ") + argText(a[1]) + QLatin1String(", ") + argText(a[2]) + QLatin1Char(')');
             r.ty = Ty::Text;
+            r.st = SqlType::of(SqlType::DateTime);
             return r;
         }
         if (eqAscii(u, "DATEPART") || eqAscii(u, "DATENAME")) {
@@ -1799,25 +2053,35 @@ private:
             if (eqAscii(u, "DATENAME"))
                 r.text = QLatin1String("CAST(") + r.text + QLatin1String(" AS TEXT)");
             r.ty = eqAscii(u, "DATENAME") ? Ty::Text : Ty::Num;
+            r.st = eqAscii(u, "DATENAME") ? SqlType::of(SqlType::NVarChar, 30) : SqlType::of(SqlType::Int);
             return r;
         }
         if (eqAscii(u, "YEAR") || eqAscii(u, "MONTH") || eqAscii(u, "DAY")) {
             need(1, 1);
             r.text = QLatin1String("tsql_datepart('") + u.toLower() + QLatin1String("', ") + argText(a[0]) + QLatin1Char(')');
             r.ty = Ty::Num;
+            r.st = SqlType::of(SqlType::Int);
             return r;
         }
         if (eqAscii(u, "MIN") || eqAscii(u, "MAX") || eqAscii(u, "COALESCE") || eqAscii(u, "NULLIF")) {
             QStringList xs;
-            Ty first = Ty::Unknown;
+            Ty firstTy = Ty::Unknown;
+            SqlType all;
+            bool unknown = false;
             for (size_t k = 0; k < a.size(); ++k) {
                 Ty ty;
-                xs << argText(a[k], &ty);
-                if (first == Ty::Unknown || first == Ty::Null)
-                    first = ty;
+                SqlType st;
+                xs << argText(a[k], &ty, &st);
+                if (firstTy == Ty::Unknown || firstTy == Ty::Null)
+                    firstTy = ty;
+                if (k == 0 || !eqAscii(u, "NULLIF")) {
+                    unknown = unknown || st.kind == SqlType::Unknown;
+                    all = higher(all, st);
+                }
             }
             r.text = u + QLatin1Char('(') + xs.join(QLatin1String(", ")) + QLatin1Char(')');
-            r.ty = first == Ty::Null ? Ty::Unknown : first;
+            r.ty = firstTy == Ty::Null ? Ty::Unknown : firstTy;
+            r.st = unknown ? SqlType() : all;
             return r;
         }
         // any other function: as SQLite knows it (an unknown one fails when prepared, with its name)
@@ -1889,13 +2153,27 @@ static void fillUtf8(std::vector<Step>& steps)
     }
 }
 
-std::shared_ptr<const Program> translateProgram(const QString& text, QString* error)
+static bool hasDdl(const std::vector<Step>& steps)
+{
+    for (const Step& s : steps) {
+        if (s.kind == Step::Sql && (s.sql.startsWith(QLatin1String("CREATE")) || s.sql.startsWith(QLatin1String("DROP")) ||
+                                    s.sql.startsWith(QLatin1String("ALTER"))))
+            return true;
+        if (hasDdl(s.body) || hasDdl(s.elseBody))
+            return true;
+    }
+    return false;
+}
+
+std::shared_ptr<const Program> translateProgram(const QString& text, QString* error, const Catalog* catalog)
 {
     Cache& c = cache();
+    const quint64 stamp = catalog ? catalog->stamp : 0;
     {
         std::lock_guard<std::mutex> l(c.m);
         auto it = c.map.constFind(text);
-        if (it != c.map.constEnd())
+        // a text typed with another database's columns is translated again
+        if (it != c.map.constEnd() && it.value()->catalogStamp == stamp)
             return it.value();
     }
     auto prog = std::make_shared<Program>();
@@ -1909,8 +2187,10 @@ std::shared_ptr<const Program> translateProgram(const QString& text, QString* er
         QString err;
         if (!tokenize(text, &toks, &err))
             fail(err);
-        Translator tr(toks, prog.get());
+        Translator tr(toks, prog.get(), catalog);
         prog->steps = tr.batch();
+        prog->catalogStamp = stamp;
+        prog->ddl = hasDdl(prog->steps);
         fillUtf8(prog->steps);
         if (prog->steps.empty())
             fail(QStringLiteral("the text holds no statement"));

@@ -55,6 +55,10 @@ INSERT INTO AAAAACD VALUES ('00000','root',0,0), ('00001','HQ',1,0), ('00002','B
 CREATE TABLE AAAAACV (PersonID TEXT COLLATE TSQL, SysID INTEGER, "Limit" TEXT COLLATE TSQL);
 INSERT INTO AAAAACV VALUES ('00001', 1, 'ALL');
 CREATE VIEW v_sale AS SELECT D.*, M.BillType, M.Date FROM AAAAABB D JOIN AAAAABG M ON M.BillID = D.BillID WHERE M.Draft = 2;
+CREATE TABLE Pay (StaffID varchar(10) COLLATE TSQL, PayYear int, PayMonth int, Amount money, Rate decimal(9,4),
+  Hours float, Bonus int, Note varchar(20) COLLATE TSQL);
+INSERT INTO Pay VALUES ('00001', 2024, 1, 1000.10, 0.0125, 0.1, NULL, NULL), ('00001', 2024, 2, 2000.20, 0.025, 0.2, 5, 'n'),
+  ('00002', 2023, 2, 500.00, 0.01, 0.3, NULL, NULL);
 ATTACH ':memory:' AS Master;
 CREATE TABLE Master.UploadAppServer ("DataBase" TEXT COLLATE TSQL, Flag INTEGER);
 INSERT INTO Master.UploadAppServer VALUES ('acct', 1), ('other', 2);
@@ -101,6 +105,22 @@ QStringList Fixture::columns(const tsql::Outcome& o)
     for (const auto& f : wire::decodePacket(o.packet).fields)
         out << f.name;
     return out;
+}
+
+QString Fixture::typedRows(const tsql::Outcome& o)
+{
+    if (!o.hasRows)
+        return QString();
+    const wire::PacketData p = wire::decodePacket(o.packet);
+    QStringList out;
+    const int n = int(p.fields.size());
+    for (int r = 0; r < p.rowCount; ++r) {
+        QStringList cells;
+        for (int c = 0; c < n; ++c)
+            cells << tsql::displayText(p.cell(size_t(r) * n + c), o.types.value(c));
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out.join(QLatin1Char(';'));
 }
 
 QString Fixture::query(const QString& text, const tsql::Context& ctx)

@@ -1,5 +1,6 @@
 #pragma once
-// A small account-set database in memory for the T-SQL layer tests, with Master attached.
+// A small account-set database in memory for the T-SQL layer tests, with Master attached. Its
+// tables declare SQLite's types as the schema files do, and one (Pay) SQL Server's own.
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include <QString>
@@ -19,6 +20,8 @@ public:
     // The rows of an outcome as "a|b;c|d" (NULL for null, reals with up to 10 significant digits).
     static QString rows(const tsql::Outcome& o);
     static QStringList columns(const tsql::Outcome& o);
+    // The rows as SQL Server's client shows them by their column types (decimal scale kept).
+    static QString typedRows(const tsql::Outcome& o);
     // Runs and returns rows, or "ERROR: …" on failure.
     QString query(const QString& text, const tsql::Context& ctx = {});
 
