@@ -1044,6 +1044,9 @@ private:
                 continue;
             }
             Core c = selectCore(tb, te, k == 0 && distinct);
+            if (k > 0)
+                for (qsizetype n = 0; n < first.types.size() && n < c.types.size(); ++n)
+                    first.types[n] = unite(first.types[n], c.types[n]);
             if (k == 0)
                 first = c;
             else if (!c.into.isEmpty())
@@ -1458,6 +1461,65 @@ private:
         return out;
     }
 
+    // Two types that meet in one result (CASE branches, UNION columns): NULL takes the other's,
+    // an unknown makes it unknown, otherwise the higher by precedence.
+    static SqlType unite(const SqlType& a, const SqlType& b)
+    {
+        if (a.kind == SqlType::Null)
+            return b;
+        if (b.kind == SqlType::Null)
+            return a;
+        if (!a.known() || !b.known())
+            return SqlType();
+        return higher(a, b);
+    }
+
+    // CASE … END between its words: its type is the highest of its results', and a text result
+    // beside a number result is converted to that number (a text that is none is the error).
+    void caseExpr(int b, int e, Run* r)
+    {
+        std::vector<int> words;   // the top-level WHEN, THEN and ELSE
+        int nested = 0;
+        for (int j = b; j < e; ++j) {
+            if (t[j].op("(")) {
+                j = match[j];
+                continue;
+            }
+            if (t[j].is("CASE"))
+                ++nested;
+            else if (t[j].is("END"))
+                --nested;
+            else if (nested == 0 && (t[j].is("WHEN") || t[j].is("THEN") || t[j].is("ELSE")))
+                words.push_back(j);
+        }
+        QString out = QStringLiteral("CASE");
+        if (words.empty() || words[0] > b)
+            out += QLatin1Char(' ') + walk(b, words.empty() ? e : words[0]);
+        std::vector<Run> results;
+        for (size_t k = 0; k < words.size(); ++k) {
+            const int from = words[k] + 1, to = k + 1 < words.size() ? words[k + 1] : e;
+            if (from >= to)
+                fail(QStringLiteral("CASE expects an expression %1").arg(near(from)));
+            Run piece;
+            piece.text = walk(from, to, false, &piece.ty, &piece.st);
+            piece.boundary = !t[words[k]].is("WHEN");   // marks a result
+            piece.word = t[words[k]].upper;
+            results.push_back(piece);
+        }
+        SqlType type = SqlType::of(SqlType::Null);
+        for (const Run& x : results)
+            if (x.boundary)
+                type = unite(type, x.st);
+        for (Run& x : results) {
+            if (x.boundary && type.number() && x.st.text())
+                convertTo(x, type);
+            out += QLatin1Char(' ') + x.word + QLatin1Char(' ') + x.text;
+        }
+        r->text = out + QLatin1String(" END");
+        r->st = type.kind == SqlType::Null ? SqlType() : type;
+        r->ty = coarse(r->st);
+    }
+
     // Converts a text operand to a number type as SQL Server's implicit conversion does.
     static void convertTo(Run& x, const SqlType& target)
     {
@@ -1677,7 +1739,7 @@ private:
                 }
                 if (j >= e)
                     fail(QStringLiteral("CASE without END %1").arg(near(i)));
-                r.text = QLatin1String("CASE ") + walk(i + 1, j) + QLatin1String(" END");
+                caseExpr(i + 1, j, &r);
                 *next = j + 1;
                 return r;
             }

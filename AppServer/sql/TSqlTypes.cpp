@@ -142,7 +142,13 @@ SqlType higher(const SqlType& a, const SqlType& b)
             return SqlType::of(a.kind, (a.p < 0 || b.p < 0) ? -1 : qMax(a.p, b.p));
         return a;
     }
-    return a.kind > b.kind ? a : b;
+    const SqlType& hi = a.kind > b.kind ? a : b;
+    const SqlType& lo = a.kind > b.kind ? b : a;
+    if (hi.kind == SqlType::Decimal && lo.exact()) {   // a whole number or money beside a decimal
+        const int s = qMax(hi.scale(), lo.scale()), intd = qMax(hi.precision() - hi.scale(), lo.precision() - lo.scale());
+        return SqlType::of(SqlType::Decimal, qMin(38, s + intd), s);
+    }
+    return hi;
 }
 
 static SqlType fitDecimal(int p, int s)

@@ -42,10 +42,15 @@ const Case kCases[] = {
     // AVG of int is int (5 / 3 = 1); AVG of decimal(13,1) is decimal(38,6); SUM of int is int
     {"avg", "SELECT AVG(PayMonth), AVG(PayMonth * 1.0), SUM(PayMonth), COUNT(*) FROM Pay", "int|decimal(38,6)|int|int", "1|1.666667|5|3"},
     // a CASE of int literals averages as int, whatever its declared source
-    {"avg", "SELECT AVG(CASE WHEN StaffID = '00001' THEN 1 ELSE 0 END) FROM Pay", "", "0"},
+    {"avg", "SELECT AVG(CASE WHEN StaffID = '00001' THEN 1 ELSE 0 END) FROM Pay", "int", "0"},
     // a float total is summed at the values' own digits: 0.1 + 0.2 + 0.3 is 0.6, not 0.6000000000000001
-    {"exact", "SELECT CASE WHEN SUM(Hours) = 0.6 THEN 1 ELSE 0 END, SUM(Hours) FROM Pay", "|float", "1|0.6"},
-    {"exact", "SELECT CASE WHEN SUM(SumTo) = 75 THEN 1 ELSE 0 END FROM AAAAABB", "", "1"},
+    {"exact", "SELECT CASE WHEN SUM(Hours) = 0.6 THEN 1 ELSE 0 END, SUM(Hours) FROM Pay", "int|float", "1|0.6"},
+    {"exact", "SELECT CASE WHEN SUM(SumTo) = 75 THEN 1 ELSE 0 END FROM AAAAABB", "int", "1"},
+    // CASE and UNION take the highest of their branches' types: int beside decimal(2,1) is
+    // decimal(11,1); a NULL branch takes the others' type
+    {"case", "SELECT CASE WHEN PayMonth = 1 THEN 1.5 ELSE 2 END, CASE WHEN PayMonth = 1 THEN NULL ELSE Amount END FROM Pay ORDER BY PayYear, PayMonth",
+     "decimal(11,1)|money", "2.0|500.0000;1.5|NULL;2.0|2000.2000"},
+    {"union", "SELECT 1 AS n UNION ALL SELECT 2.5 UNION ALL SELECT NULL", "decimal(11,1)", "1.0;2.5;NULL"},
     // text against int: the text is converted to int ('00002' = 2, '2023' = 2023)
     {"compare", "SELECT StaffID FROM Pay WHERE StaffID = 2 AND PayYear = '2023'", "varchar(10)", "00002"},
     // salary year and month as one int against a text of digits
@@ -95,6 +100,8 @@ const ErrorCase kErrors[] = {
     // a text that is no number, compared with an int, is the conversion error, not a silent false
     {"convert", "INSERT INTO AAAAAEO (SelfID) VALUES ('e1') SELECT SelfID FROM AAAAABY WHERE LinkMan = 1", "Conversion failed"},
     {"convert", "SELECT ISNULL(Bonus, 'x') FROM Pay", "Conversion failed"},
+    // a text result beside an int result is converted to int
+    {"convert", "SELECT CASE WHEN StaffID = '00001' THEN 'x' ELSE 0 END FROM Pay", "Conversion failed"},
     // a text longer than its column is refused (ANSI_WARNINGS on); trailing blanks do not count
     {"truncate", "CREATE TABLE #c (Code varchar(3))\nINSERT INTO #c VALUES ('abc   ')\nINSERT INTO #c VALUES ('abcd')", "String or binary data would be truncated"},
     {"truncate", "INSERT INTO AAAAAEO (SelfID) VALUES ('e1')\nCREATE TABLE #c (Code nvarchar(3))\nINSERT INTO #c VALUES (N'螺丝')\nUPDATE #c SET Code = Code + N'钉子'", "String or binary data would be truncated"},
