@@ -1210,6 +1210,19 @@ struct ExactSum
 
 bool decimalOf(double x, __int128* m, int* scale)
 {
+    // amounts have few decimals: the first k for which x is the double nearest to n / 10^k
+    static const double p10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    for (int k = 0; k < 10; ++k) {
+        const double scaled = x * p10[k];
+        if (std::fabs(scaled) >= 9e15)
+            break;
+        const double n = std::nearbyint(scaled);
+        if (n / p10[k] == x) {
+            *m = __int128(static_cast<long long>(n));
+            *scale = k;
+            return true;
+        }
+    }
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.15e", x);   // d.ddddddddddddddde±x
     char* e = std::strchr(buf, 'e');

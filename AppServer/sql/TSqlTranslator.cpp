@@ -1797,11 +1797,14 @@ private:
     {
         if (local.isEmpty() && !cat)
             return SqlType();
-        const QString u = (name.flags & KnownWord) ? name.upper : name.text.toUpper();
-        auto it = local.constFind(u);
-        if (it != local.constEnd())
-            return it.value();
-        return cat ? cat->columns.value(u) : SqlType();
+        if (!local.isEmpty()) {
+            auto it = local.constFind((name.flags & KnownWord) ? name.upper : name.text.toUpper());
+            if (it != local.constEnd())
+                return it.value();
+        }
+        if (!cat)
+            return SqlType();
+        return (name.flags & KnownWord) ? cat->columns.value(name.upper) : cat->column(name.text);
     }
 
     // '…' is varchar, N'…' nvarchar, of the literal's length.

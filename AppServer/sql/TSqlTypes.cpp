@@ -215,6 +215,7 @@ std::shared_ptr<const Catalog> readCatalog(sqlite3* db)
 {
     auto cat = std::make_shared<Catalog>();
     QHash<QString, bool> ambiguous;
+    QHash<QString, QString> declared;   // spelling -> upper-case name
     static const char* const sql =
         "SELECT p.name, p.type FROM sqlite_schema o, pragma_table_info(o.name, 'main') p WHERE o.type = 'table' "
         "UNION ALL SELECT p.name, p.type FROM sqlite_temp_schema o, pragma_table_info(o.name, 'temp') p WHERE o.type = 'table'";
@@ -227,7 +228,9 @@ std::shared_ptr<const Catalog> readCatalog(sqlite3* db)
             for (const char* p : {n, t, "|"})
                 for (const char* q = p ? p : ""; *q; ++q)
                     h = (h ^ static_cast<unsigned char>(*q)) * 1099511628211ULL;
-            const QString name = QString::fromUtf8(n ? n : "").toUpper();
+            const QString spelled = QString::fromUtf8(n ? n : "");
+            const QString name = spelled.toUpper();
+            declared.insert(spelled, name);
             const SqlType ty = typeOfDeclared(QString::fromUtf8(t ? t : ""));
             auto it = cat->columns.find(name);
             if (it == cat->columns.end()) {
@@ -252,6 +255,12 @@ std::shared_ptr<const Catalog> readCatalog(sqlite3* db)
     sqlite3_finalize(st);
     for (auto it = cat->columns.begin(); it != cat->columns.end();)
         it = it.value().known() ? std::next(it) : cat->columns.erase(it);
+    // the declared spellings too, so a look-up need not fold the case
+    for (auto d = declared.cbegin(); d != declared.cend(); ++d) {
+        auto it = cat->columns.constFind(d.value());
+        if (it != cat->columns.constEnd() && d.key() != d.value())
+            cat->columns.insert(d.key(), it.value());
+    }
     cat->stamp = h | 1;
     return cat;
 }

@@ -50,9 +50,13 @@ SqlType arithmetic(const SqlType& a, const SqlType& b, QChar op);
 // every table that has them.
 struct Catalog
 {
-    QHash<QString, SqlType> columns;   // upper-case name
+    QHash<QString, SqlType> columns;   // by upper-case name, and by the name as declared
     quint64 stamp = 0;                 // identifies the schema the types were read from
-    SqlType column(const QString& name) const { return columns.value(name.toUpper()); }
+    SqlType column(const QString& name) const
+    {
+        auto it = columns.constFind(name);   // most texts spell a column as it was declared
+        return it != columns.constEnd() ? it.value() : columns.value(name.toUpper());
+    }
 };
 
 // The catalogue of a connection, read once and again after the layer ran a DDL statement on it.
