@@ -360,7 +360,7 @@ private:
              t[i + 1].text.compare(QLatin1String("SHRINKFILE"), Qt::CaseInsensitive) == 0))
             return Step();
         if (eqAscii(u, "CREATE"))
-            return sqlStep(createStmt(i, end));
+            return createStmt(i, end);
         if (eqAscii(u, "DROP") || eqAscii(u, "ALTER"))
             return sqlStep(walk(i, end));
         if (firstInBatch && !k.keyword())
@@ -448,7 +448,7 @@ private:
         return QLatin1String(v);
     }
 
-    QString createStmt(int i, int end)
+    Step createStmt(int i, int end)
     {
         int j = i + 1;
         QString head = QStringLiteral("CREATE ");
@@ -456,20 +456,44 @@ private:
             ++j;
             const bool temp = j < end && t[j].text.startsWith(QLatin1Char('#'));
             head += temp ? QStringLiteral("TEMP TABLE ") : QStringLiteral("TABLE ");
-            head += tableName(j, &j);
+            const QString table = tableName(j, &j);
+            head += table;
+            std::vector<std::pair<QString, int>> padded;   // char(n) columns
             if (j < end && t[j].op("(")) {
                 const int m = match[j];
                 QStringList cols;
-                for (const auto& [a, b] : splitCommas(j + 1, m))
+                for (const auto& [a, b] : splitCommas(j + 1, m)) {
                     cols << columnDef(a, b);
+                    const SqlType st = local.value(t[a].text.toUpper());
+                    if (!t[a].keyword() && (st.kind == SqlType::Char || st.kind == SqlType::NChar) && st.p > 0)
+                        padded.emplace_back(quoteName(t[a].text), st.p);
+                }
                 head += QLatin1String(" (") + cols.join(QLatin1String(", ")) + QLatin1Char(')');
                 j = m + 1;
             }
             if (j < end)
                 head += QLatin1Char(' ') + walk(j, end);
-            return head;
+            if (padded.empty() || table.contains(QLatin1Char('.')))
+                return sqlStep(head);
+            // char(n) holds its text padded with blanks to n characters, as SQL Server stores it
+            Step b;
+            b.kind = Step::Block;
+            b.body.push_back(sqlStep(head));
+            const QString bare = table.startsWith(QLatin1Char('"')) ? table.mid(1, table.size() - 2) : table;
+            for (const auto& [col, n] : padded) {
+                const QString pad = QLatin1String("UPDATE ") + table + QLatin1String(" SET ") + col + QLatin1String(" = substr(") + col +
+                                    QLatin1String(" || '") + QString(n, QLatin1Char(' ')) + QLatin1String("', 1, ") + QString::number(n) +
+                                    QLatin1String(") WHERE rowid = new.rowid AND length(") + col + QLatin1String(") < ") + QString::number(n) +
+                                    QLatin1String("; END");
+                const QString name = bare + QLatin1Char('_') + col.mid(1, col.size() - 2);
+                b.body.push_back(sqlStep(QLatin1String(temp ? "CREATE TEMP TRIGGER " : "CREATE TRIGGER ") + quoteName(QLatin1String("tsql_pad_i_") + name) +
+                                         QLatin1String(" AFTER INSERT ON ") + table + QLatin1String(" BEGIN ") + pad));
+                b.body.push_back(sqlStep(QLatin1String(temp ? "CREATE TEMP TRIGGER " : "CREATE TRIGGER ") + quoteName(QLatin1String("tsql_pad_u_") + name) +
+                                         QLatin1String(" AFTER UPDATE OF ") + col + QLatin1String(" ON ") + table + QLatin1String(" BEGIN ") + pad));
+            }
+            return b;
         }
-        return walk(i, end);
+        return sqlStep(walk(i, end));
     }
 
     // One column of CREATE TABLE: text types compare with the layer's collation, IDENTITY becomes

@@ -57,6 +57,10 @@ const Case kCases[] = {
     {"compare", "SELECT COUNT(*) FROM Pay WHERE PayYear * 100 + PayMonth >= '202402'", "int", "1"},
     // ISNULL has its first argument's type: '' as int is 0, 0 as varchar is '0'
     {"isnull", "SELECT ISNULL(Bonus, ''), ISNULL(Note, 0), ISNULL(Amount, 0) FROM Pay WHERE PayMonth = 1", "int|varchar(20)|money", "0|0|1000.1000"},
+    // char(n) holds its text padded to n blanks (LEN does not count them, + and DATALENGTH do);
+    // varchar keeps what it was given
+    {"char", "CREATE TABLE #p (Code char(4), Name varchar(4))\nINSERT INTO #p VALUES ('ab', 'ab')\nINSERT INTO #p VALUES (NULL, 'x')\nUPDATE #p SET Code = 'c' WHERE Name = 'x'\nSELECT Code + '|', LEN(Code), DATALENGTH(Code), Name + '|' FROM #p ORDER BY Name",
+     "varchar(5)|int|int|varchar(5)", "ab  ||2|4|ab|;c   ||1|4|x|"},
     // epoch milliseconds need bigint: CONVERT(bigint, …) * int is bigint
     {"bigint", "SELECT CONVERT(bigint, DATEDIFF(second, '1970-01-01', '2024-01-01')) * 1000", "bigint", "1704067200000"},
 };
