@@ -831,23 +831,29 @@ void fnRound(sqlite3_context* c, int argc, sqlite3_value** v)
     sqlite3_result_double(c, roundTo(d, digits, trunc));
 }
 
-void floorCeil(sqlite3_context* c, sqlite3_value** v, bool ceil)
+// A number function that leaves whole numbers as they are and maps fractions by f; a text that
+// is no number is the conversion error to `type`.
+template<typename F>
+void wholeOrMapped(sqlite3_context* c, sqlite3_value* x, const char* type, F f)
 {
-    if (anyNull(1, v)) {
+    if (sqlite3_value_type(x) == SQLITE_NULL) {
         sqlite3_result_null(c);
         return;
     }
     sqlite3_int64 i = 0;
     double d = 0;
-    const int t = numeric(v[0], &i, &d);
-    if (!t) {
-        error(c, conversionError(v[0], "float"));
-        return;
-    }
-    if (t == SQLITE_INTEGER)
+    const int t = numeric(x, &i, &d);
+    if (!t)
+        error(c, conversionError(x, type));
+    else if (t == SQLITE_INTEGER)
         sqlite3_result_int64(c, i);
     else
-        sqlite3_result_double(c, ceil ? std::ceil(d) : std::floor(d));
+        sqlite3_result_double(c, f(d));
+}
+
+void floorCeil(sqlite3_context* c, sqlite3_value** v, bool ceil)
+{
+    wholeOrMapped(c, v[0], "float", [ceil](double d) { return ceil ? std::ceil(d) : std::floor(d); });
 }
 
 void fnFloor(sqlite3_context* c, int, sqlite3_value** v) { floorCeil(c, v, false); }
@@ -1158,19 +1164,8 @@ double atScale(double x, int scale)
 // tsql_dec(x, scale): a decimal result at its scale, without binary residue beyond it.
 void fnDec(sqlite3_context* c, int, sqlite3_value** v)
 {
-    if (sqlite3_value_type(v[0]) == SQLITE_NULL)
-        return;
-    sqlite3_int64 i = 0;
-    double d = 0;
-    const int t = numeric(v[0], &i, &d);
-    if (!t) {
-        error(c, conversionError(v[0], "numeric"));
-        return;
-    }
-    if (t == SQLITE_INTEGER)
-        sqlite3_result_int64(c, i);
-    else
-        sqlite3_result_double(c, atScale(d, sqlite3_value_int(v[1])));
+    const int scale = sqlite3_value_int(v[1]);
+    wholeOrMapped(c, v[0], "numeric", [scale](double d) { return atScale(d, scale); });
 }
 
 // tsql_dectext(x, scale[, commas]): a decimal or money as text with its scale's digits.

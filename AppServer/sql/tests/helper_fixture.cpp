@@ -81,7 +81,9 @@ static QString cell(const QVariant& v)
     return v.toString();
 }
 
-QString Fixture::rows(const tsql::Outcome& o)
+// The rows as "a|b;c|d", each cell shown by show(value, column).
+template<typename Show>
+static QString rowsText(const tsql::Outcome& o, Show show)
 {
     if (!o.hasRows)
         return QString();
@@ -91,10 +93,15 @@ QString Fixture::rows(const tsql::Outcome& o)
     for (int r = 0; r < p.rowCount; ++r) {
         QStringList cells;
         for (int c = 0; c < n; ++c)
-            cells << cell(p.cell(size_t(r) * n + c));
+            cells << show(p.cell(size_t(r) * n + c), c);
         out << cells.join(QLatin1Char('|'));
     }
     return out.join(QLatin1Char(';'));
+}
+
+QString Fixture::rows(const tsql::Outcome& o)
+{
+    return rowsText(o, [](const QVariant& v, int) { return cell(v); });
 }
 
 QStringList Fixture::columns(const tsql::Outcome& o)
@@ -109,18 +116,7 @@ QStringList Fixture::columns(const tsql::Outcome& o)
 
 QString Fixture::typedRows(const tsql::Outcome& o)
 {
-    if (!o.hasRows)
-        return QString();
-    const wire::PacketData p = wire::decodePacket(o.packet);
-    QStringList out;
-    const int n = int(p.fields.size());
-    for (int r = 0; r < p.rowCount; ++r) {
-        QStringList cells;
-        for (int c = 0; c < n; ++c)
-            cells << tsql::displayText(p.cell(size_t(r) * n + c), o.types.value(c));
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out.join(QLatin1Char(';'));
+    return rowsText(o, [&o](const QVariant& v, int c) { return tsql::displayText(v, o.types.value(c)); });
 }
 
 QString Fixture::query(const QString& text, const tsql::Context& ctx)
@@ -129,6 +125,22 @@ QString Fixture::query(const QString& text, const tsql::Context& ctx)
     if (o.code == -2)
         return QStringLiteral("ERROR: ") + o.error;
     return rows(o);
+}
+
+void expectFailsLeavingNothing(const ErrorCase& c)
+{
+    Fixture f;
+    const QString state = QStringLiteral("SELECT (SELECT COUNT(*) FROM AAAAAEO), (SELECT COUNT(*) FROM Pay), (SELECT group_concat(SelfID || LinkMan) FROM AAAAABY)");
+    const QString before = f.query(state);
+    const tsql::Outcome o = f.run(QString::fromUtf8(c.sql));
+    EXPECT_EQ(o.code, -2) << c.sql << "\n" << tsql::translate(QString::fromUtf8(c.sql)).toStdString();
+    EXPECT_TRUE(o.error.contains(QString::fromUtf8(c.error))) << o.error.toStdString();
+    EXPECT_EQ(f.query(state), before);
+}
+
+std::string errorCaseName(const ::testing::TestParamInfo<ErrorCase>& info)
+{
+    return std::string(info.param.group) + "_" + std::to_string(info.index);
 }
 
 } // namespace tsqltest

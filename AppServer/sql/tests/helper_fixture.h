@@ -5,7 +5,9 @@
 #include "TarvoDb.h"
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <ostream>
+#include <string>
 
 namespace tsqltest {
 
@@ -28,6 +30,19 @@ public:
 private:
     tarvo::Db m_db;
 };
+
+// A text SQL Server refuses at run time, with a part of the message it gives.
+struct ErrorCase
+{
+    const char* group;
+    const char* sql;
+    const char* error;
+};
+
+// Runs the text on a fresh fixture: it fails with the message, the connection goes on, and
+// nothing of the failed text is left in the tables.
+void expectFailsLeavingNothing(const ErrorCase& c);
+std::string errorCaseName(const ::testing::TestParamInfo<ErrorCase>& info);
 
 } // namespace tsqltest
 

@@ -171,40 +171,22 @@ const Case kCases[] = {
 
 // Texts SQL Server refuses at run time: the error, and the connection stays usable with nothing
 // of the failed batch left behind.
-struct ErrorCase
-{
-    const char* group;
-    const char* sql;
-    const char* error;   // a part of the message
-};
-
-const ErrorCase kErrors[] = {
+const tsqltest::ErrorCase kErrors[] = {
     {"subquery", "INSERT INTO AAAAAEO (SelfID) VALUES ('e1') SELECT (SELECT SelfID FROM AAAAAEO)", "Subquery returned more than 1 value"},
     {"subquery", "INSERT INTO AAAAAEO (SelfID) VALUES ('e1') SELECT SelfID FROM AAAAABY WHERE StockID = (SELECT SelfID FROM AAAAAEO WHERE NodeSum = 5)", "Subquery returned more than 1 value"},
     {"subquery", "INSERT INTO AAAAAEO (SelfID) VALUES ('e1') UPDATE AAAAABY SET LinkMan = (SELECT LongName FROM AAAAAEO WHERE NodeSum = 5 UNION SELECT 'x')", "Subquery returned more than 1 value"},
 };
 
-class Errors : public ::testing::TestWithParam<ErrorCase>
+class Errors : public ::testing::TestWithParam<tsqltest::ErrorCase>
 {
 };
 
 TEST_P(Errors, FailAndLeaveNothing)
 {
-    const ErrorCase& c = GetParam();
-    Fixture f;
-    const QString before = f.query(QStringLiteral("SELECT COUNT(*) FROM AAAAAEO")) + f.query(QStringLiteral("SELECT * FROM AAAAABY ORDER BY SelfID"));
-    const tsql::Outcome o = f.run(QString::fromUtf8(c.sql));
-    EXPECT_EQ(o.code, -2) << c.sql << "\n" << tsql::translate(QString::fromUtf8(c.sql)).toStdString();
-    EXPECT_TRUE(o.error.contains(QString::fromUtf8(c.error))) << o.error.toStdString();
-    EXPECT_EQ(f.query(QStringLiteral("SELECT COUNT(*) FROM AAAAAEO")) + f.query(QStringLiteral("SELECT * FROM AAAAABY ORDER BY SelfID")), before);
+    tsqltest::expectFailsLeavingNothing(GetParam());
 }
 
-std::string errorName(const ::testing::TestParamInfo<ErrorCase>& info)
-{
-    return std::string(info.param.group) + "_" + std::to_string(info.index);
-}
-
-INSTANTIATE_TEST_SUITE_P(TSql, Errors, ::testing::ValuesIn(kErrors), errorName);
+INSTANTIATE_TEST_SUITE_P(TSql, Errors, ::testing::ValuesIn(kErrors), tsqltest::errorCaseName);
 
 class Corpus : public ::testing::TestWithParam<Case>
 {

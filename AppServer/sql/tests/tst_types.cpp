@@ -86,14 +86,7 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info)
 
 INSTANTIATE_TEST_SUITE_P(TSql, Typed, ::testing::ValuesIn(kCases), caseName);
 
-struct ErrorCase
-{
-    const char* group;
-    const char* sql;
-    const char* error;
-};
-
-const ErrorCase kErrors[] = {
+const tsqltest::ErrorCase kErrors[] = {
     // int + int is int: beyond 2147483647 is the overflow error
     {"overflow", "INSERT INTO AAAAAEO (SelfID) VALUES ('e1') SELECT 2147483647 + 1", "Arithmetic overflow error converting expression to data type int"},
     // DATEDIFF gives int: epoch milliseconds without bigint overflow
@@ -111,29 +104,16 @@ const ErrorCase kErrors[] = {
     {"truncate", "INSERT INTO AAAAAEO (SelfID) VALUES ('e1')\nCREATE TABLE #c (Code nvarchar(3))\nINSERT INTO #c VALUES (N'螺丝')\nUPDATE #c SET Code = Code + N'钉子'", "String or binary data would be truncated"},
 };
 
-class TypedErrors : public ::testing::TestWithParam<ErrorCase>
+class TypedErrors : public ::testing::TestWithParam<tsqltest::ErrorCase>
 {
 };
 
 TEST_P(TypedErrors, FailAndLeaveNothing)
 {
-    const ErrorCase& c = GetParam();
-    Fixture f;
-    const QString before = f.query(QStringLiteral("SELECT COUNT(*) FROM AAAAAEO"));
-    const tsql::Outcome o = f.run(QString::fromUtf8(c.sql));
-    EXPECT_EQ(o.code, -2) << c.sql << "\n" << tsql::translate(QString::fromUtf8(c.sql)).toStdString();
-    EXPECT_TRUE(o.error.contains(QString::fromUtf8(c.error))) << o.error.toStdString();
-    // the connection goes on, with nothing of the failed text left
-    EXPECT_EQ(f.query(QStringLiteral("SELECT COUNT(*) FROM AAAAAEO")), before);
-    EXPECT_EQ(f.query(QStringLiteral("SELECT COUNT(*) FROM Pay")), QStringLiteral("3"));
+    tsqltest::expectFailsLeavingNothing(GetParam());
 }
 
-std::string errorName(const ::testing::TestParamInfo<ErrorCase>& info)
-{
-    return std::string(info.param.group) + "_" + std::to_string(info.index);
-}
-
-INSTANTIATE_TEST_SUITE_P(TSql, TypedErrors, ::testing::ValuesIn(kErrors), errorName);
+INSTANTIATE_TEST_SUITE_P(TSql, TypedErrors, ::testing::ValuesIn(kErrors), tsqltest::errorCaseName);
 
 // A text's translation is kept per database schema: the same text typed by another schema's
 // columns is translated again.
