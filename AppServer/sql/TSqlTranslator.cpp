@@ -586,6 +586,8 @@ private:
         if (isWord(j, "INTO"))
             ++j;
         QString out = QLatin1String("INSERT INTO ") + tableName(j, &j);
+        QList<SqlType> colTypes;
+        bool exact = false;
         if (j < end && t[j].op("(")) {
             const int m = match[j];
             QStringList cols;
@@ -595,6 +597,8 @@ private:
                 if (t[k].kind != Tok::Word && t[k].kind != Tok::Name)
                     fail(QStringLiteral("a column name is expected %1").arg(near(k)));
                 cols << quoteName(t[k].text);
+                colTypes << columnType(t[k]);
+                exact = exact || colTypes.back().kind == SqlType::Decimal || colTypes.back().kind == SqlType::Money;
             }
             out += QLatin1String(" (") + cols.join(QLatin1String(", ")) + QLatin1Char(')');
             j = m + 1;
@@ -603,11 +607,47 @@ private:
             fail(QStringLiteral("INSERT without VALUES or SELECT"));
         if (t[j].is("SELECT"))
             return out + QLatin1Char(' ') + selectStmt(j, end, false);
+        if (t[j].is("VALUES") && exact)
+            return out + QLatin1Char(' ') + valuesAt(j, end, colTypes);
         if (t[j].is("VALUES") || t[j].is("DEFAULT"))
             return out + QLatin1Char(' ') + walk(j, end);
         if (t[j].is("EXEC") || t[j].is("EXECUTE"))
             fail(QStringLiteral("INSERT … EXEC is not supported"));
         fail(QStringLiteral("INSERT expects VALUES or SELECT %1").arg(near(j)));
+    }
+
+    // A value stored into a decimal or money column takes the column's scale, as SQL Server
+    // converts it on the way in.
+    static QString storedAs(const QString& value, const SqlType& valueType, const SqlType& column)
+    {
+        if ((column.kind != SqlType::Decimal && column.kind != SqlType::Money) || valueType == column || valueType.kind == SqlType::Null)
+            return value;
+        return QLatin1String("tsql_convert('") + column.name() + QLatin1String("', ") + value + QLatin1Char(')');
+    }
+
+    // VALUES (…), (…) with each value converted to its column's type.
+    QString valuesAt(int j, int end, const QList<SqlType>& colTypes)
+    {
+        QString out = QStringLiteral("VALUES ");
+        for (int k = j + 1; k < end;) {
+            if (t[k].op(",")) {
+                out += QLatin1String(", ");
+                ++k;
+                continue;
+            }
+            if (!t[k].op("("))
+                fail(QStringLiteral("VALUES expects a list in parentheses %1").arg(near(k)));
+            QStringList row;
+            int n = 0;
+            for (const auto& v : splitCommas(k + 1, match[k])) {
+                SqlType st;
+                const QString x = argText(v, nullptr, &st);
+                row << storedAs(x, st, colTypes.value(n++));
+            }
+            out += QLatin1Char('(') + row.join(QLatin1String(", ")) + QLatin1Char(')');
+            k = match[k] + 1;
+        }
+        return out;
     }
 
     // The FROM items of a clause: (table name as written, alias) pairs, for UPDATE/DELETE … FROM.
@@ -740,8 +780,10 @@ private:
             if (col.isEmpty() || c >= b)
                 fail(QStringLiteral("SET expects column = value %1").arg(near(a)));
             cols << quoteName(col);
+            const SqlType colType = columnType(t[c - 1].op(".") ? t[c - 2] : t[c - 1]);
+            SqlType st;
             if (t[c].op("="))
-                exprs << walk(c + 1, b);
+                exprs << storedAs(walk(c + 1, b, false, nullptr, &st), st, colType);
             else if (t[c].op("+="))
                 exprs << QLatin1String("tsql_add(") + quoteName(col) + QLatin1String(", ") + walk(c + 1, b) + QLatin1Char(')');
             else if (t[c].op("-="))

@@ -57,6 +57,10 @@ const Case kCases[] = {
     {"compare", "SELECT COUNT(*) FROM Pay WHERE PayYear * 100 + PayMonth >= '202402'", "int", "1"},
     // ISNULL has its first argument's type: '' as int is 0, 0 as varchar is '0'
     {"isnull", "SELECT ISNULL(Bonus, ''), ISNULL(Note, 0), ISNULL(Amount, 0) FROM Pay WHERE PayMonth = 1", "int|varchar(20)|money", "0|0|1000.1000"},
+    // a value stored into a money or decimal column takes the column's scale (1.23456 -> 1.2346,
+    // 2.345 -> 2.35, 2.35 / 3 -> 0.78)
+    {"store", "CREATE TABLE #m (Amt money, Pr decimal(9,2), N int)\nINSERT INTO #m (Amt, Pr, N) VALUES (1.23456, 2.345, 1), (NULL, 1, 2)\nUPDATE #m SET Pr = Pr / 3, Amt = Amt * 1.5 WHERE N = 1\nSELECT Amt, Pr FROM #m ORDER BY N",
+     "money|decimal(9,2)", "1.8519|0.78;NULL|1.00"},
     // char(n) holds its text padded to n blanks (LEN does not count them, + and DATALENGTH do);
     // varchar keeps what it was given
     {"char", "CREATE TABLE #p (Code char(4), Name varchar(4))\nINSERT INTO #p VALUES ('ab', 'ab')\nINSERT INTO #p VALUES (NULL, 'x')\nUPDATE #p SET Code = 'c' WHERE Name = 'x'\nSELECT Code + '|', LEN(Code), DATALENGTH(Code), Name + '|' FROM #p ORDER BY Name",
