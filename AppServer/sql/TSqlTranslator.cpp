@@ -1480,6 +1480,11 @@ private:
                 if (pieces[k].boundary && eqAscii(pieces[k].word, "NOT") && k > 0)
                     --k;
                 Run& l = pieces[k];
+                // a text before a list of numbers is converted to their type
+                if (!l.boundary && l.st.text() && pieces[j + 1].st.number()) {
+                    convertTo(l, pieces[j + 1].st);
+                    continue;
+                }
                 if (!l.boundary && !l.column && l.ty == Ty::Text)
                     l.text += QLatin1String(" COLLATE TSQL");
                 continue;
@@ -1756,7 +1761,20 @@ private:
                     }
                 } else {
                     Ty ty = Ty::Unknown;
-                    r.text = QLatin1Char('(') + walk(i + 1, m, false, &ty, &r.st) + QLatin1Char(')');
+                    if (setOperand && i + 1 < m) {
+                        // an IN list: its type is its values' highest
+                        QStringList xs;
+                        SqlType all = SqlType::of(SqlType::Null);
+                        for (const auto& x : splitCommas(i + 1, m)) {
+                            SqlType st;
+                            xs << argText(x, nullptr, &st);
+                            all = unite(all, st);
+                        }
+                        r.text = QLatin1Char('(') + xs.join(QLatin1String(", ")) + QLatin1Char(')');
+                        r.st = all.kind == SqlType::Null ? SqlType() : all;
+                    } else {
+                        r.text = QLatin1Char('(') + walk(i + 1, m, false, &ty, &r.st) + QLatin1Char(')');
+                    }
                     r.ty = ty;
                 }
                 *next = m + 1;

@@ -53,6 +53,8 @@ const Case kCases[] = {
     {"union", "SELECT 1 AS n UNION ALL SELECT 2.5 UNION ALL SELECT NULL", "decimal(11,1)", "1.0;2.5;NULL"},
     // text against int: the text is converted to int ('00002' = 2, '2023' = 2023)
     {"compare", "SELECT StaffID FROM Pay WHERE StaffID = 2 AND PayYear = '2023'", "varchar(10)", "00002"},
+    // a text before IN a list of ints is converted to int
+    {"compare", "SELECT StaffID FROM Pay WHERE StaffID IN (1, 3) AND PayMonth IN (1, 5)", "varchar(10)", "00001"},
     // salary year and month as one int against a text of digits
     {"compare", "SELECT COUNT(*) FROM Pay WHERE PayYear * 100 + PayMonth >= '202402'", "int", "1"},
     // ISNULL has its first argument's type: '' as int is 0, 0 as varchar is '0'
@@ -101,6 +103,7 @@ const tsqltest::ErrorCase kErrors[] = {
     // a text that is no number, compared with an int, is the conversion error, not a silent false
     {"convert", "INSERT INTO AAAAAEO (SelfID) VALUES ('e1') SELECT SelfID FROM AAAAABY WHERE LinkMan = 1", "Conversion failed"},
     {"convert", "SELECT ISNULL(Bonus, 'x') FROM Pay", "Conversion failed"},
+    {"convert", "SELECT COUNT(*) FROM AAAAABY WHERE LinkMan IN (1, 2)", "Conversion failed"},
     // a text result beside an int result is converted to int
     {"convert", "SELECT CASE WHEN StaffID = '00001' THEN 'x' ELSE 0 END FROM Pay", "Conversion failed"},
     // a text longer than its column is refused (ANSI_WARNINGS on); trailing blanks do not count
