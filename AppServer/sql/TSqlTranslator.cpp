@@ -896,10 +896,9 @@ private:
     QString typedItem(int a, int bb, SqlType* st, QString* name)
     {
         const int exprEnd = aliasAt(a, bb, name);
-        const QString expr = walk(a, exprEnd, false, nullptr, st);
         if (name->isEmpty() && (t[exprEnd - 1].kind == Tok::Word || t[exprEnd - 1].kind == Tok::Name))
             *name = t[exprEnd - 1].text;
-        return exprEnd == bb ? expr : expr + QLatin1Char(' ') + walk(exprEnd, bb);
+        return walk(a, bb, false, nullptr, st);
     }
 
     // The select list's items of a term whose duplicates are removed (UNION, EXCEPT, INTERSECT)
@@ -1515,8 +1514,12 @@ private:
         }
         if (tyOut)
             *tyOut = pieces.size() == 1 ? pieces[0].ty : Ty::Unknown;
-        if (stOut)
-            *stOut = pieces.size() == 1 ? pieces[0].st : SqlType();
+        if (stOut) {
+            // one expression, or one followed by its alias (AS x, or a bare name)
+            const bool aliased = pieces.size() == 2 && !pieces[0].boundary &&
+                                 ((pieces[1].boundary && eqAscii(pieces[1].word, "AS")) || (pieces[1].column && !pieces[1].text.contains(QLatin1Char('.'))));
+            *stOut = pieces.size() == 1 || aliased ? pieces[0].st : SqlType();
+        }
         if (pieces.size() == 1)
             return pieces[0].text;
         qsizetype total = 0;
@@ -2123,7 +2126,7 @@ private:
                 y = QLatin1String("tsql_convert('varchar(max)', ") + y + QLatin1Char(')');
             r.text = QLatin1String("IFNULL(") + x + QLatin1String(", ") + y + QLatin1Char(')');
             r.ty = t1 != Ty::Unknown && t1 != Ty::Null ? t1 : t2;
-            r.st = s1.known() ? s1 : s2;
+            r.st = s1.kind == SqlType::Null ? s2 : s1;   // an unknown first argument leaves it unknown
             return r;
         }
         if (eqAscii(u, "LEN")) {

@@ -67,6 +67,8 @@ const Case kCases[] = {
     // varchar keeps what it was given
     {"char", "CREATE TABLE #p (Code char(4), Name varchar(4))\nINSERT INTO #p VALUES ('ab', 'ab')\nINSERT INTO #p VALUES (NULL, 'x')\nUPDATE #p SET Code = 'c' WHERE Name = 'x'\nSELECT Code + '|', LEN(Code), DATALENGTH(Code), Name + '|' FROM #p ORDER BY Name",
      "varchar(5)|int|int|varchar(5)", "ab  ||2|4|ab|;c   ||1|4|x|"},
+    // ISNULL of a column of no declared SQL Server type stays untyped: its sum is not an int sum
+    {"isnull", "SELECT SUM(ISNULL(q, 0)) FROM (SELECT 2.5 * 1e0 AS q UNION ALL SELECT NULL) x", "", "2.5"},
     // epoch milliseconds need bigint: CONVERT(bigint, …) * int is bigint
     {"bigint", "SELECT CONVERT(bigint, DATEDIFF(second, '1970-01-01', '2024-01-01')) * 1000", "bigint", "1704067200000"},
 };
