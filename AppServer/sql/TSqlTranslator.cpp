@@ -1594,11 +1594,20 @@ private:
         r->ty = coarse(r->st);
     }
 
+    // The type a text converts to beside a number of this type.
+    static const char* numberName(const SqlType& target)
+    {
+        if (target.kind == SqlType::Bit)
+            return "bit";
+        if (target.integer())
+            return target.kind == SqlType::BigInt ? "bigint" : "int";
+        return "float";
+    }
+
     // Converts a text operand to a number type as SQL Server's implicit conversion does.
     static void convertTo(Run& x, const SqlType& target)
     {
-        const char* name = target.integer() ? (target.kind == SqlType::BigInt ? "bigint" : "int") : "float";
-        x.text = QLatin1String("tsql_convert('") + QLatin1String(name) + QLatin1String("', ") + x.text + QLatin1Char(')');
+        x.text = QLatin1String("tsql_convert('") + QLatin1String(numberName(target)) + QLatin1String("', ") + x.text + QLatin1Char(')');
         x.st = target.integer() ? target : SqlType::of(SqlType::Float);
         x.ty = Ty::Num;
         x.column = false;
@@ -2120,8 +2129,7 @@ private:
             QString y = argText(a[1], &t2, &s2);
             // the result has the first argument's type: the replacement is converted to it
             if (s1.number() && s2.text())
-                y = QLatin1String("tsql_convert('") + (s1.integer() ? QLatin1String(s1.kind == SqlType::BigInt ? "bigint" : "int") : QLatin1String("float")) +
-                    QLatin1String("', ") + y + QLatin1Char(')');
+                y = QLatin1String("tsql_convert('") + QLatin1String(numberName(s1)) + QLatin1String("', ") + y + QLatin1Char(')');
             else if (s1.text() && s2.number())
                 y = QLatin1String("tsql_convert('varchar(max)', ") + y + QLatin1Char(')');
             r.text = QLatin1String("IFNULL(") + x + QLatin1String(", ") + y + QLatin1Char(')');

@@ -55,6 +55,8 @@ const Case kCases[] = {
     {"compare", "SELECT StaffID FROM Pay WHERE StaffID = 2 AND PayYear = '2023'", "varchar(10)", "00002"},
     // a text before IN a list of ints is converted to int
     {"compare", "SELECT StaffID FROM Pay WHERE StaffID IN (1, 3) AND PayMonth IN (1, 5)", "varchar(10)", "00001"},
+    // a text against a bit converts as bit ('true' is 1)
+    {"compare", "CREATE TABLE #b (Flag bit)\nINSERT INTO #b VALUES (1)\nSELECT COUNT(*) FROM #b WHERE Flag = 'true'", "int", "1"},
     // salary year and month as one int against a text of digits
     {"compare", "SELECT COUNT(*) FROM Pay WHERE PayYear * 100 + PayMonth >= '202402'", "int", "1"},
     // ISNULL has its first argument's type: '' as int is 0, 0 as varchar is '0'
