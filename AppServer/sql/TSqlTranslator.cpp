@@ -141,11 +141,12 @@ private:
     const Catalog* cat;
     QHash<QString, SqlType> local;    // columns of the tables this text creates (#temp, SELECT … INTO)
     SqlType m_lastType;               // the first column's type of the SELECT just translated
-    QList<SqlType> m_lastTypes;       // the types of its columns
+    QVarLengthArray<SqlType, 24> m_lastTypes;   // the types of its columns
     std::vector<int>& match = matchBuffer();   // kept per thread, like the tokens
     int depth = 0;
     bool m_lastSingle = false;    // the SELECT just translated gives at most one row
     bool m_setOperand = false;    // the next operand follows IN, EXISTS, ANY, ALL or SOME
+    bool m_wantSingle = false;    // the next SELECT is a value: find whether it gives one row at most
 
     static std::vector<int>& matchBuffer()
     {
@@ -871,7 +872,7 @@ private:
         QString into;
         bool intoTemp = false;
         bool single = false;   // gives at most one row (TOP 1, an aggregate without GROUP BY, no FROM)
-        QList<SqlType> types;  // of the select list's items
+        QVarLengthArray<SqlType, 24> types;  // of the select list's items
         QStringList names;     // their names, where the text gives one
     };
 
@@ -923,6 +924,8 @@ private:
 
     Core selectCore(int b, int e, bool collate = false)
     {
+        const bool wantSingle = m_wantSingle;   // asked for by a sub-query used as a value
+        m_wantSingle = false;
         Core c;
         int i = b + 1;
         QString head = QStringLiteral("SELECT");
@@ -968,6 +971,7 @@ private:
         if (le == i)
             fail(QStringLiteral("SELECT without columns %1").arg(near(i)));
         QString list;
+        const bool wantNames = isWord(le, "INTO");   // the new table's columns are named by the list
         int a = i;
         while (a < le) {
             int bb = a;
@@ -989,13 +993,15 @@ private:
                 list += walk(a + 2, bb, false, &ty, &st) + (collate && ty != Ty::Num ? QLatin1String(" COLLATE TSQL") : QLatin1String("")) +
                         QLatin1String(" AS ") + quoteName(alias);
                 c.types << st;
-                c.names << alias;
+                if (wantNames)
+                    c.names << alias;
             } else {
                 SqlType st;
                 QString name;
                 list += collate ? collatedItem(a, bb, &st) : typedItem(a, bb, &st, &name);
                 c.types << st;
-                c.names << name;
+                if (wantNames)
+                    c.names << name;
             }
             a = bb + 1;
         }
@@ -1006,8 +1012,9 @@ private:
             c.into = tableName(i, &i);
         }
         c.text = head + QLatin1Char(' ') + list;
-        c.single = eqAscii(c.limit, "1") || eqAscii(c.limit, "(1)") || !isWord(i, "FROM") ||
-                   (findTop(i, e, "GROUP") < 0 && hasAggregate(b + 1, le));
+        if (wantSingle)
+            c.single = eqAscii(c.limit, "1") || eqAscii(c.limit, "(1)") || !isWord(i, "FROM") ||
+                       (findTop(i, e, "GROUP") < 0 && hasAggregate(b + 1, le));
         if (i < e) {
             if (isWord(i, "FOR") || isWord(i, "OPTION"))
                 fail(QStringLiteral("%1 clauses are not supported").arg(t[i].upper));
@@ -1552,7 +1559,7 @@ private:
     // beside a number result is converted to that number (a text that is none is the error).
     void caseExpr(int b, int e, Run* r)
     {
-        std::vector<int> words;   // the top-level WHEN, THEN and ELSE
+        QVarLengthArray<int, 16> words;   // the top-level WHEN, THEN and ELSE
         int nested = 0;
         for (int j = b; j < e; ++j) {
             if (t[j].op("(")) {
@@ -1566,11 +1573,13 @@ private:
             else if (nested == 0 && (t[j].is("WHEN") || t[j].is("THEN") || t[j].is("ELSE")))
                 words.push_back(j);
         }
-        QString out = QStringLiteral("CASE");
-        if (words.empty() || words[0] > b)
-            out += QLatin1Char(' ') + walk(b, words.empty() ? e : words[0]);
-        std::vector<Run> results;
-        for (size_t k = 0; k < words.size(); ++k) {
+        QString out;
+        out.reserve(2 * (t[e - 1].pos - t[b].pos) + 32);
+        out += QLatin1String("CASE");
+        if (words.isEmpty() || words[0] > b)
+            out += QLatin1Char(' ') + walk(b, words.isEmpty() ? e : words[0]);
+        QVarLengthArray<Run, 8> results;
+        for (qsizetype k = 0; k < words.size(); ++k) {
             const int from = words[k] + 1, to = k + 1 < words.size() ? words[k + 1] : e;
             if (from >= to)
                 fail(QStringLiteral("CASE expects an expression %1").arg(near(from)));
@@ -1578,7 +1587,7 @@ private:
             piece.text = walk(from, to, false, &piece.ty, &piece.st);
             piece.boundary = !t[words[k]].is("WHEN");   // marks a result
             piece.word = t[words[k]].upper;
-            results.push_back(piece);
+            results.append(std::move(piece));
         }
         SqlType type = SqlType::of(SqlType::Null);
         for (const Run& x : results)
@@ -1759,7 +1768,9 @@ private:
             if (k.op("(")) {
                 const int m = match[i];
                 if (isWord(i + 1, "SELECT")) {
+                    m_wantSingle = !setOperand;
                     const QString inner = selectStmt(i + 1, m, false);
+                    m_wantSingle = false;
                     r.st = m_lastType;
                     r.ty = coarse(r.st);
                     if (setOperand || m_lastSingle) {
@@ -1775,14 +1786,17 @@ private:
                     Ty ty = Ty::Unknown;
                     if (setOperand && i + 1 < m) {
                         // an IN list: its type is its values' highest
-                        QStringList xs;
                         SqlType all = SqlType::of(SqlType::Null);
+                        r.text.reserve(2 * (t[m].pos - t[i].pos) + 8);
+                        r.text += QLatin1Char('(');
                         for (const auto& x : splitCommas(i + 1, m)) {
                             SqlType st;
-                            xs << argText(x, nullptr, &st);
+                            if (r.text.size() > 1)
+                                r.text += QLatin1String(", ");
+                            r.text += argText(x, nullptr, &st);
                             all = unite(all, st);
                         }
-                        r.text = QLatin1Char('(') + xs.join(QLatin1String(", ")) + QLatin1Char(')');
+                        r.text += QLatin1Char(')');
                         r.st = all.kind == SqlType::Null ? SqlType() : all;
                     } else {
                         r.text = QLatin1Char('(') + walk(i + 1, m, false, &ty, &r.st) + QLatin1Char(')');
@@ -2000,28 +2014,20 @@ private:
         return Ty::Num;
     }
 
-    // The result type of a function that keeps or fixes its type.
-    static SqlType simpleResult(const QString& u, const SqlType& first)
+    // The result type of a function by its rule letter (see the function table).
+    static SqlType simpleResult(char rule, const SqlType& first)
     {
-        if (eqAscii(u, "CHARINDEX") || eqAscii(u, "ASCII") || eqAscii(u, "UNICODE") || eqAscii(u, "ISNUMERIC") ||
-            eqAscii(u, "OBJECT_ID") || eqAscii(u, "OBJECTPROPERTY") || eqAscii(u, "COUNT"))
-            return SqlType::of(SqlType::Int);
-        if (eqAscii(u, "COUNT_BIG"))
-            return SqlType::of(SqlType::BigInt);
-        if (eqAscii(u, "ROUND") || eqAscii(u, "ABS") || eqAscii(u, "SIGN"))
-            return first.number() ? first : SqlType();
-        if (eqAscii(u, "FLOOR") || eqAscii(u, "CEILING"))
+        switch (rule) {
+        case 'i': return SqlType::of(SqlType::Int);
+        case 'b': return SqlType::of(SqlType::BigInt);
+        case 'k': return first.number() ? first : SqlType();
+        case 'f':
             return first.kind == SqlType::Decimal ? SqlType::of(SqlType::Decimal, qMax(1, first.p - first.s), 0) : (first.number() ? first : SqlType());
-        if (eqAscii(u, "CHAR"))
-            return SqlType::of(SqlType::Char, 1);
-        if (eqAscii(u, "NCHAR"))
-            return SqlType::of(SqlType::NChar, 1);
-        if (eqAscii(u, "NEWID"))
-            return SqlType();
-        if (eqAscii(u, "LEFT") || eqAscii(u, "RIGHT") || eqAscii(u, "SUBSTRING") || eqAscii(u, "REPLACE") || eqAscii(u, "LTRIM") ||
-            eqAscii(u, "RTRIM") || eqAscii(u, "UPPER") || eqAscii(u, "LOWER") || eqAscii(u, "REPLICATE") || eqAscii(u, "SPACE"))
-            return SqlType::of(first.kind == SqlType::NVarChar || first.kind == SqlType::NChar ? SqlType::NVarChar : SqlType::VarChar, -1);
-        return SqlType();
+        case 'c': return SqlType::of(SqlType::Char, 1);
+        case 'n': return SqlType::of(SqlType::NChar, 1);
+        case 't': return SqlType::of(first.kind == SqlType::NVarChar || first.kind == SqlType::NChar ? SqlType::NVarChar : SqlType::VarChar, -1);
+        default: return SqlType();
+        }
     }
 
     // SUM and AVG by the argument's type: int sums stay int (and overflow as int), AVG of int is
@@ -2081,7 +2087,6 @@ private:
                 xs << argText(a[k], nullptr, k == 0 ? &first : nullptr);
             r.text = QLatin1String(fn) + QLatin1Char('(') + xs.join(QLatin1String(", ")) + QLatin1Char(')');
             r.ty = ty;
-            r.st = simpleResult(u, first);
             return r;
         };
         if (eqAscii(u, "SUM") || eqAscii(u, "AVG")) {
@@ -2091,34 +2096,38 @@ private:
             return r;
         }
         // functions that only change their name
+        // the result's type: i int, b bigint, k the first argument's number type, f its whole part,
+        // c char(1), n nchar(1), t text of the first argument's kind, 0 none known
         struct Simple
         {
             const char* tsql;
             const char* sqlite;
             size_t lo, hi;
             Ty ty;
+            char rule;
         };
         static const Simple simple[] = {
-            {"LEFT", "tsql_left", 2, 2, Ty::Text},          {"RIGHT", "tsql_right", 2, 2, Ty::Text},
-            {"SUBSTRING", "tsql_substring", 3, 3, Ty::Text}, {"CHARINDEX", "tsql_charindex", 2, 3, Ty::Num},
-            {"REPLACE", "tsql_replace", 3, 3, Ty::Text},    {"LTRIM", "LTRIM", 1, 1, Ty::Text},
-            {"RTRIM", "RTRIM", 1, 1, Ty::Text},             {"UPPER", "UPPER", 1, 1, Ty::Text},
-            {"LOWER", "LOWER", 1, 1, Ty::Text},             {"ROUND", "tsql_round", 2, 3, Ty::Num},
-            {"FLOOR", "tsql_floor", 1, 1, Ty::Num},         {"CEILING", "tsql_ceiling", 1, 1, Ty::Num},
-            {"ABS", "ABS", 1, 1, Ty::Num},                  {"SIGN", "SIGN", 1, 1, Ty::Num},
-            {"CHAR", "CHAR", 1, 1, Ty::Text},               {"NCHAR", "CHAR", 1, 1, Ty::Text},
-            {"ASCII", "UNICODE", 1, 1, Ty::Num},            {"UNICODE", "UNICODE", 1, 1, Ty::Num},
-            {"SPACE", "tsql_space", 1, 1, Ty::Text},        {"REPLICATE", "tsql_replicate", 2, 2, Ty::Text},
-            {"NEWID", "tsql_newid", 0, 0, Ty::Text},        {"ISNUMERIC", "tsql_isnumeric", 1, 1, Ty::Num},
-            {"OBJECT_ID", "tsql_object_id", 1, 2, Ty::Num}, {"OBJECTPROPERTY", "tsql_objectproperty", 2, 2, Ty::Num},
-            {"COUNT", "COUNT", 0, 1, Ty::Num},              {"COUNT_BIG", "COUNT", 0, 1, Ty::Num},
-            {"SUM", "SUM", 1, 1, Ty::Num},                  {"AVG", "AVG", 1, 1, Ty::Num},
-            {"SCOPE_IDENTITY", "last_insert_rowid", 0, 0, Ty::Num},
+            {"LEFT", "tsql_left", 2, 2, Ty::Text, 't'},          {"RIGHT", "tsql_right", 2, 2, Ty::Text, 't'},
+            {"SUBSTRING", "tsql_substring", 3, 3, Ty::Text, 't'}, {"CHARINDEX", "tsql_charindex", 2, 3, Ty::Num, 'i'},
+            {"REPLACE", "tsql_replace", 3, 3, Ty::Text, 't'},    {"LTRIM", "LTRIM", 1, 1, Ty::Text, 't'},
+            {"RTRIM", "RTRIM", 1, 1, Ty::Text, 't'},             {"UPPER", "UPPER", 1, 1, Ty::Text, 't'},
+            {"LOWER", "LOWER", 1, 1, Ty::Text, 't'},             {"ROUND", "tsql_round", 2, 3, Ty::Num, 'k'},
+            {"FLOOR", "tsql_floor", 1, 1, Ty::Num, 'f'},         {"CEILING", "tsql_ceiling", 1, 1, Ty::Num, 'f'},
+            {"ABS", "ABS", 1, 1, Ty::Num, 'k'},                  {"SIGN", "SIGN", 1, 1, Ty::Num, 'k'},
+            {"CHAR", "CHAR", 1, 1, Ty::Text, 'c'},               {"NCHAR", "CHAR", 1, 1, Ty::Text, 'n'},
+            {"ASCII", "UNICODE", 1, 1, Ty::Num, 'i'},            {"UNICODE", "UNICODE", 1, 1, Ty::Num, 'i'},
+            {"SPACE", "tsql_space", 1, 1, Ty::Text, 't'},        {"REPLICATE", "tsql_replicate", 2, 2, Ty::Text, 't'},
+            {"NEWID", "tsql_newid", 0, 0, Ty::Text, 0},          {"ISNUMERIC", "tsql_isnumeric", 1, 1, Ty::Num, 'i'},
+            {"OBJECT_ID", "tsql_object_id", 1, 2, Ty::Num, 'i'}, {"OBJECTPROPERTY", "tsql_objectproperty", 2, 2, Ty::Num, 'i'},
+            {"COUNT", "COUNT", 0, 1, Ty::Num, 'i'},              {"COUNT_BIG", "COUNT", 0, 1, Ty::Num, 'b'},
+            {"SCOPE_IDENTITY", "last_insert_rowid", 0, 0, Ty::Num, 0},
         };
         for (const Simple& f : simple) {
             if (eqAsciiZ(u, f.tsql)) {
                 need(f.lo, f.hi);
-                return call(f.sqlite, f.ty);
+                call(f.sqlite, f.ty);
+                r.st = simpleResult(f.rule, first);
+                return r;
             }
         }
         if (eqAscii(u, "ISNULL")) {
