@@ -2234,23 +2234,30 @@ private:
         }
         if (eqAscii(u, "MIN") || eqAscii(u, "MAX") || eqAscii(u, "COALESCE") || eqAscii(u, "NULLIF")) {
             QStringList xs;
+            QVarLengthArray<SqlType, 8> types;
             Ty firstTy = Ty::Unknown;
-            SqlType all;
+            SqlType all = SqlType::of(SqlType::Null);
             bool unknown = false;
             for (size_t k = 0; k < a.size(); ++k) {
                 Ty ty;
                 SqlType st;
                 xs << argText(a[k], &ty, &st);
+                types << st;
                 if (firstTy == Ty::Unknown || firstTy == Ty::Null)
                     firstTy = ty;
                 if (k == 0 || !eqAscii(u, "NULLIF")) {
                     unknown = unknown || st.kind == SqlType::Unknown;
-                    all = higher(all, st);
+                    all = unite(all, st);
                 }
             }
+            // COALESCE has the highest of its arguments' types: a text beside numbers converts
+            if (eqAscii(u, "COALESCE") && !unknown && all.number())
+                for (qsizetype k = 0; k < xs.size(); ++k)
+                    if (types[k].text())
+                        xs[k] = QLatin1String("tsql_convert('") + QLatin1String(numberName(all)) + QLatin1String("', ") + xs[k] + QLatin1Char(')');
             r.text = u + QLatin1Char('(') + xs.join(QLatin1String(", ")) + QLatin1Char(')');
             r.ty = firstTy == Ty::Null ? Ty::Unknown : firstTy;
-            r.st = unknown ? SqlType() : all;
+            r.st = unknown || all.kind == SqlType::Null ? SqlType() : all;
             return r;
         }
         // any other function: as SQLite knows it (an unknown one fails when prepared, with its name)

@@ -39,6 +39,8 @@ const Case kCases[] = {
     // money * int stays money; a SELECT … INTO table's columns keep the types of their sources
     {"money", "SELECT StaffID, SUM(Amount) AS Total INTO #s FROM Pay GROUP BY StaffID\nSELECT Total, Total * 2 FROM #s ORDER BY StaffID",
      "money|money", "3000.3000|6000.6000;500.0000|1000.0000"},
+    // MIN and MAX keep their argument's type
+    {"money", "SELECT MAX(Amount), MIN(Rate) FROM Pay", "money|decimal(9,4)", "2000.2000|0.0100"},
     // AVG of int is int (5 / 3 = 1); AVG of decimal(13,1) is decimal(38,6); SUM of int is int
     {"avg", "SELECT AVG(PayMonth), AVG(PayMonth * 1.0), SUM(PayMonth), COUNT(*) FROM Pay", "int|decimal(38,6)|int|int", "1|1.666667|5|3"},
     // a CASE of int literals averages as int, whatever its declared source
@@ -71,6 +73,8 @@ const Case kCases[] = {
      "varchar(5)|int|int|varchar(5)", "ab  ||2|4|ab|;c   ||1|4|x|"},
     // ISNULL of a column of no declared SQL Server type stays untyped: its sum is not an int sum
     {"isnull", "SELECT SUM(ISNULL(q, 0)) FROM (SELECT 2.5 * 1e0 AS q UNION ALL SELECT NULL) x", "", "2.5"},
+    // COALESCE takes the highest of its arguments' types: '' beside an int is the int 0
+    {"isnull", "SELECT COALESCE(Bonus, '', 7), COALESCE(Note, StaffID) FROM Pay WHERE PayMonth = 1", "int|varchar(20)", "0|00001"},
     // epoch milliseconds need bigint: CONVERT(bigint, …) * int is bigint
     {"bigint", "SELECT CONVERT(bigint, DATEDIFF(second, '1970-01-01', '2024-01-01')) * 1000", "bigint", "1704067200000"},
 };
