@@ -1,4 +1,5 @@
 // The client's own SQL texts: any text through the T-SQL layer, and every column of a table text.
+#include "BillStore.h"
 #include "MethodRegistry.h"
 #include "Packet.h"
 #include "TSqlLayer.h"
@@ -26,9 +27,18 @@ int runText(MethodCall& c, const QString& text)
     return out.code;
 }
 
+bool startsWithSelect(const QString& text)
+{
+    return text.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+}
+
 // ExecSQL (SQLText, var Result)
 void execSQL(MethodCall& c)
 {
+    // A read after a failed replacing save means the form has moved on: the undo it did not ask
+    // for is no longer wanted, so the kept copy of the replaced bill goes.
+    if (c.session.verified() && !c.session.readOnly() && startsWithSelect(c.text(0)))
+        engine::dropSnapshots(c.session.db(), c.session.key());
     c.setResult(runText(c, c.text(0)));
 }
 

@@ -304,3 +304,19 @@ TEST_F(BillStoreTest, EveryRefusalLeavesEveryTableAsItWas)
     EXPECT_EQ(c.call(disp::OpenBillMaster, {kAdmin, kAdmin, -9}).kind, wire::Kind::Fault);
     EXPECT_EQ(tableHash(server), before);
 }
+
+TEST_F(BillStoreTest, AClientReadAfterAReSaveEndsTheUndo)
+{
+    const qint64 id = saveMaster(masterArgs(112));
+    ASSERT_GT(id, 0);
+    ASSERT_GT(saveRow(rowArgs(id, 1, QStringLiteral("0000100002"))), 0);
+    ASSERT_EQ(saveMaster(masterArgs(112, id, 1, 2)), id);
+    ASSERT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM tv_replace_snapshot")).toInt() > 0, true);
+
+    // A SELECT of the client's own ends the replacing save's safety copy; a later delete from a
+    // list removes the bill instead of bringing the old one back.
+    EXPECT_GE(c.result(disp::ExecSQL, {QStringLiteral("SELECT BillID FROM AAAAABG WHERE BillID = %1").arg(id), -9}), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM tv_replace_snapshot")).toInt(), 0);
+    EXPECT_EQ(c.result(disp::DeleteDraftBill, {kAdmin, kAdmin, QStringLiteral("MV_PC_"), 112, id, -9}), 0);
+    EXPECT_TRUE(openMaster(id).isEmpty());
+}
