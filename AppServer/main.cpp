@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <semaphore.h>
+#include <sys/stat.h>
 
 static sem_t g_quit;
 static void onSignal(int) { sem_post(&g_quit); }
@@ -30,8 +31,13 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("set-admin-credential"),
                  QStringLiteral("Store the administrator credential for this user name, the password read from standard input, and exit."),
                  QStringLiteral("user")});
+    p.addOption({QStringLiteral("set-password"),
+                 QStringLiteral("Give the administrator (00000) of this account set the password read from standard input, and exit."),
+                 QStringLiteral("name")});
     p.addOption({QStringLiteral("mobile-account-set"), QStringLiteral("The account set the mobile app uses."), QStringLiteral("name")});
     p.process(app);
+    // Everything the server writes (account sets, backups, credentials) is for its own user only.
+    ::umask(077);
 
     tarvo::ServerConfig cfg;
     cfg.dataDir = QDir(p.value(QStringLiteral("data"))).absolutePath();
@@ -51,6 +57,26 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    if (p.isSet(QStringLiteral("set-password"))) {
+        const QString name = p.value(QStringLiteral("set-password"));
+        char line[256] = {};
+        const QString password = std::fgets(line, sizeof line, stdin) ? QString::fromUtf8(line).trimmed() : QString();
+        if (!tarvo::accountsets::exists(cfg, name) || password.isEmpty() || password.size() > 25) {
+            std::fprintf(stderr, "TarvoServer: no account set %s, or no password of 1 to 25 characters given\n", qPrintable(name));
+            return 1;
+        }
+        try {
+            tarvo::credentials::set(cfg, name, QStringLiteral("00000"), password);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "TarvoServer: %s\n", e.what());
+            return 1;
+        }
+        std::printf("password of the administrator of %s stored\n", qPrintable(name));
+        return 0;
+    }
+
+    // The only way to a set whose administrator has no password yet: made on this machine, for
+    // trying the program out (the network's CreateAccountSet always sets one).
     if (p.isSet(QStringLiteral("create-demo"))) {
         const QString name = p.value(QStringLiteral("create-demo"));
         try {

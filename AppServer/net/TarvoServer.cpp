@@ -6,6 +6,7 @@
 #include "Socket.h"
 #include "Wire.h"
 #include <QDebug>
+#include <algorithm>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,8 +14,9 @@ namespace tarvo {
 
 struct TarvoServer::Conn
 {
-    explicit Conn(int fd) : socket(fd) {}
+    explicit Conn(int fd) : socket(fd), accepted(wire::Socket::nowMs()) {}
     wire::Socket socket;
+    qint64 accepted;
     std::thread thread;
     std::atomic<bool> done{false};
 };
@@ -91,17 +93,34 @@ void TarvoServer::acceptLoop()
             return;
         }
         reap();
-        auto conn = std::make_unique<Conn>(fd);
-        Conn* raw = conn.get();
-        {
+        bool owned = false;   // from here on the connection's socket closes the descriptor
+        try {
+            auto conn = std::make_unique<Conn>(fd);
+            owned = true;
+            Conn* raw = conn.get();
+            if (m_cfg.maxConnections > 0 && m_active.load() >= m_cfg.maxConnections) {
+                // Told, not left hanging: the client shows the text and may try again later.
+                raw->socket.sendFrame(wire::encode(wire::Fault{0, QStringLiteral("server busy: too many connections")}));
+                continue;   // the socket closes with conn
+            }
             std::lock_guard lock(m_mutex);
             m_conns.push_back(std::move(conn));
-            raw->thread = std::thread([this, raw] {
-                ++m_active;
-                serve(raw);
+            ++m_active;
+            try {
+                raw->thread = std::thread([this, raw] {
+                    serve(raw);
+                    --m_active;
+                    raw->done = true;
+                });
+            } catch (...) {
+                // No thread for it (the system is out of threads or memory): this connection
+                // alone is closed.
                 --m_active;
-                raw->done = true;
-            });
+                m_conns.pop_back();
+            }
+        } catch (...) {
+            if (!owned)
+                ::close(fd);   // nothing could be made for it; the listener goes on
         }
     }
 }
@@ -114,9 +133,11 @@ QByteArray answerCall(Session& session, wire::Call& call, const ServerConfig& cf
     const MethodRegistry& reg = MethodRegistry::instance();
     const MethodInfo* m = call.disp ? reg.find(call.disp) : reg.find(call.name);
     auto fault = [&](const QString& text) { return wire::encode(wire::Fault{call.id, text}); };
-    if (!m)
-        return fault(call.disp ? QStringLiteral("unknown method %1").arg(call.disp)
-                               : QStringLiteral("unknown method %1").arg(call.name));
+    if (!m) {
+        // A name is echoed only in part: a fault is never an amplifier for what was sent.
+        const QString name = call.name.size() > 64 ? call.name.left(64) + QStringLiteral("…") : call.name;
+        return fault(call.disp ? QStringLiteral("unknown method %1").arg(call.disp) : QStringLiteral("unknown method %1").arg(name));
+    }
     if (call.args.size() != m->argc)
         return fault(QStringLiteral("%1 takes %2 arguments, got %3").arg(m->name).arg(m->argc).arg(call.args.size()));
     // Before the password is verified only the login's own methods run; a few more read what
@@ -140,6 +161,12 @@ QByteArray answerCall(Session& session, wire::Call& call, const ServerConfig& cf
     if ((m->flags & NeedsDatabase) && !session.hasDatabase())
         return fault(QStringLiteral("%1: no account set is open").arg(m->name));
     MethodCall mc(session, call.args);
+    struct CallScope
+    {
+        Session& s;
+        ~CallScope() { s.endCall(); }
+    } callScope{session};
+    session.beginCall();
     try {
         Session::AccessScope scope(session, access);
         invoke(*m, mc);
@@ -160,16 +187,31 @@ QByteArray answerCall(Session& session, wire::Call& call, const ServerConfig& cf
 
 void TarvoServer::serve(Conn* c)
 {
-    // However the conversation ends, the peer sees the connection close.
+    // However the conversation ends, the peer sees the connection close; whatever goes wrong on
+    // it (memory included) ends this connection only.
     struct CloseAtEnd
     {
         wire::Socket& s;
         ~CloseAtEnd() { s.close(); }
     } closeAtEnd{c->socket};
+    try {
+        converse(c);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "closing a connection after a failure:" << e.what();
+    } catch (...) {
+        qWarning().noquote() << "closing a connection after a failure";
+    }
+}
+
+void TarvoServer::converse(Conn* c)
+{
     Session session(m_cfg);
+    session.setPeer(c->socket.peerAddress(), [c] { return c->socket.peerClosed(); });
     QByteArray body;
-    // The first frame must be the hello; anything else ends the connection.
-    if (c->socket.readFrame(body, 4096, 30000) != wire::Socket::Read::Ok)
+    // The first frame must be the hello, complete within its deadline; anything else ends the
+    // connection.
+    const qint64 helloBy = c->accepted + m_cfg.helloTimeoutMs;
+    if (c->socket.readFrameBy(body, 4096, helloBy, -1) != wire::Socket::Read::Ok)
         return;
     try {
         const wire::Message hello = wire::decode(body);
@@ -181,12 +223,17 @@ void TarvoServer::serve(Conn* c)
     if (!c->socket.sendFrame(wire::encode(wire::Hello{wire::kProtocolVersion, QStringLiteral("TarvoServer")})))
         return;
     while (!m_stopping) {
-        const auto r = c->socket.readFrame(body, m_cfg.maxFrame, -1);
+        // Before login the frames are small; after it as large as the setting allows.
+        const bool loggedIn = session.verified() || !m_cfg.requireLogin;
+        const quint32 limit = loggedIn ? m_cfg.maxFrame : std::min(m_cfg.maxFrame, m_cfg.preLoginMaxFrame);
+        const qint64 idleBy = m_cfg.idleTimeoutMs > 0 ? wire::Socket::nowMs() + m_cfg.idleTimeoutMs : -1;
+        const auto r = c->socket.readFrameBy(body, limit, idleBy, m_cfg.frameTimeoutMs > 0 ? m_cfg.frameTimeoutMs : -1);
         if (r != wire::Socket::Read::Ok)
-            break;   // closed, broken or oversized: this connection ends, nobody else notices
+            break;   // closed, broken, idle, too slow or oversized: this connection ends, nobody else notices
         QByteArray reply;
         try {
             wire::Message msg = wire::decode(body);
+            body.clear();
             if (msg.kind == wire::Kind::Call) {
                 for (const QVariant& a : msg.call.args)
                     if (!wire::isWireValue(a))

@@ -31,6 +31,7 @@ private:
     struct Conn;
     void acceptLoop();
     void serve(Conn* c);
+    void converse(Conn* c);
     void reap();
 
     ServerConfig m_cfg;

@@ -21,10 +21,12 @@ bool isSafeFileName(const QString& name);
 QString filePath(const ServerConfig& cfg, const QString& name);
 // A client's folder text ("Backup", "Demo", or the full path GetServerInfo reported) with an
 // optional file name inside it; empty when it names anything else. With file empty the folder.
-QString serverFolder(const ServerConfig& cfg, const QString& folderText);
-QString serverFile(const ServerConfig& cfg, const QString& folderText, const QString& file);
+// With a set, "Backup" is that account set's own backup folder (Backup/<set>), which no session
+// of another set reaches; without one it is the server's own (the safety copies of deletions).
+QString serverFolder(const ServerConfig& cfg, const QString& folderText, const QString& set = QString());
+QString serverFile(const ServerConfig& cfg, const QString& folderText, const QString& file, const QString& set = QString());
 // A full path text ("<folder>\<file>") as the restore dialog sends it; empty when not confined.
-QString serverFilePath(const ServerConfig& cfg, const QString& pathText);
+QString serverFilePath(const ServerConfig& cfg, const QString& pathText, const QString& set = QString());
 
 // Opens (creating) Master.db with its schema.
 void openMaster(const ServerConfig& cfg, Db& master);
@@ -39,8 +41,9 @@ QString nameOfId(const ServerConfig& cfg, qint64 id);
 
 // Creates a new account set with its schema and seeds and registers it. Throws DbError. The
 // file is built under a temporary name and registered last, so a crash leaves nothing
-// registered half-made.
-void create(const ServerConfig& cfg, const QString& name, const QString& caption);
+// registered half-made. A non-empty adminPassword is the administrator's ("00000") password,
+// stored before the set is registered, so the set is never reachable without it.
+void create(const ServerConfig& cfg, const QString& name, const QString& caption, const QString& adminPassword = QString());
 // Opens a registered account set for a session: upgrades its schema, attaches Master. Throws DbError.
 void open(const ServerConfig& cfg, const QString& name, Db& db);
 // Writes a consistent copy of a registered account set (with its users' password hashes) to

@@ -4,6 +4,7 @@
 #include "AccountSets.h"
 #include "Credentials.h"
 #include "Dispatch.h"
+#include "LoginThrottle.h"
 #include "MethodRegistry.h"
 #include "Packet.h"
 #include "TSqlLayer.h"
@@ -58,16 +59,6 @@ QString companyOf(Db& db, const QString& personId)
     return head.isValid() ? head.toString() : QStringLiteral("00001");
 }
 
-// Right module m, operation k of the session's operator (the administrator holds every right).
-bool hasRight(Session& s, int module, int operation)
-{
-    if (s.operatorId() == kAdmin)
-        return true;
-    const QString limit = s.db().scalar(QStringLiteral("SELECT \"LIMIT\" FROM AAAAACV WHERE PersonID = ?"), {s.operatorId()}).toString();
-    const int pos = module * 7 + operation;
-    return limit.size() >= pos && limit.at(pos - 1) == QLatin1Char('1');
-}
-
 // CheckServerEdition (EditionCode, var Code)
 void checkServerEdition(MethodCall& c)
 {
@@ -119,13 +110,20 @@ void getServerTime(MethodCall& c)
 }
 
 // GetServerInfo (Kind, var Value): 0 the server's folder (its "Demo" holds the demo sets),
-// 2 the backup folder. Other kinds leave Value alone.
+// 2 the account set's backup folder. Other kinds leave Value alone. Before login the folders
+// are named relatively ("." and "Backup"): the server's layout is nothing an anonymous caller
+// needs to know, and the folder methods take those names as well.
 void getServerInfo(MethodCall& c)
 {
-    const ServerConfig& cfg = c.session.config();
+    Session& s = c.session;
+    const ServerConfig& cfg = s.config();
+    const bool known = s.verified() || !cfg.requireLogin;
     switch (c.integer(0)) {
-    case 0: c.set(1, QDir(cfg.dataDir).absolutePath()); break;
-    case 2: c.set(1, accountsets::serverFolder(cfg, QStringLiteral("Backup"))); break;
+    case 0: c.set(1, known ? QDir(cfg.dataDir).absolutePath() : QStringLiteral(".")); break;
+    case 2:
+        c.set(1, known && s.hasDatabase() ? accountsets::serverFolder(cfg, QStringLiteral("Backup"), s.database())
+                                           : QStringLiteral("Backup"));
+        break;
     default: break;
     }
 }
@@ -174,8 +172,9 @@ void openMasterQuery(MethodCall& c)
         c.setResult(-2);
         return;
     }
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3_busy_timeout(db, c.session.verified() ? 10000 : 500);
     tsql::installFunctions(db);
+    c.session.guard(db);
     sqlite3_set_authorizer(db, masterQueryAuthorizer, nullptr);
     tsql::Context ctx;
     ctx.readOnly = true;
@@ -226,7 +225,11 @@ void verifyPassword(MethodCall& c)
     const QString person = c.text(0).trimmed();
     const QString password = c.text(1);
     const bool known = !person.isEmpty() && isUser(s.db(), person);
-    const bool ok = credentials::verify(s.config(), s.database(), known ? person : QStringLiteral("\n"), password) && known;
+    bool ok = false;
+    if (loginthrottle::allowed(s.config(), s.database(), person, s.peerAddress())) {
+        ok = credentials::verify(s.config(), s.database(), known ? person : QStringLiteral("\n"), password) && known;
+        loginthrottle::record(s.config(), s.database(), person, s.peerAddress(), ok);
+    }
     if (!ok) {
         c.set(2, QString());
         c.setResult(-1);
@@ -255,7 +258,11 @@ void changeOwnPassword(MethodCall& c)
         c.setResult(-3);
         return;
     }
-    if (!credentials::verify(s.config(), s.database(), s.operatorId(), c.text(1))) {
+    const bool allowed = loginthrottle::allowed(s.config(), s.database(), s.operatorId(), s.peerAddress());
+    const bool ok = allowed && credentials::verify(s.config(), s.database(), s.operatorId(), c.text(1));
+    if (allowed)
+        loginthrottle::record(s.config(), s.database(), s.operatorId(), s.peerAddress(), ok);
+    if (!ok) {
         c.setResult(-1);
         return;
     }
@@ -315,7 +322,7 @@ void userRightOperation(MethodCall& c)
 {
     Session& s = c.session;
     Db& db = s.db();
-    if (!s.verified() || s.readOnly() || !hasRight(s, 574, 1)) {
+    if (!s.verified() || s.readOnly() || !s.hasRight(574, 1)) {
         c.setResult(-3);
         return;
     }
