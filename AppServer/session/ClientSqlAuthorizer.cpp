@@ -1,5 +1,7 @@
 #include "ClientSqlAuthorizer.h"
 #include "Socket.h"
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <sqlite3.h>
@@ -11,6 +13,30 @@ bool same(const char* a, const char* b) { return a && b && sqlite3_stricmp(a, b)
 bool isTempDb(const char* dbName) { return same(dbName, "temp"); }
 bool isMainDb(const char* dbName) { return !dbName || same(dbName, "main"); }
 bool kept(const char* table) { return table && isServerKept(QString::fromUtf8(table)); }
+
+// The schema's own triggers (schema/triggers): the only ones that may write a kept table, and
+// none that client SQL may drop.
+const QSet<QString>& serverTriggers()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> out;
+        static const QRegularExpression create(QStringLiteral("CREATE\\s+TRIGGER\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?\\[?([A-Za-z0-9_]+)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        QDirIterator it(QStringLiteral(":/schema/triggers"), QDir::Files);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            auto m = create.globalMatch(QString::fromUtf8(f.readAll()));
+            while (m.hasNext())
+                out.insert(m.next().captured(1).toLower());
+        }
+        return out;
+    }();
+    return names;
+}
+
+bool serverTrigger(const char* name) { return name && serverTriggers().contains(QString::fromUtf8(name).toLower()); }
 
 // Before login a statement may call only what the wizard's reads need: no function that turns a
 // short text into a long one, nothing of full-text search.
@@ -57,10 +83,11 @@ int authorizeFull(int action, const char* a1, const char* a2, const char* dbName
     case SQLITE_CREATE_VTABLE:
     case SQLITE_DROP_VTABLE:
         return isMainDb(dbName) && kept(a1) ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_DROP_TRIGGER:
+        return kept(a2) || serverTrigger(a1) ? SQLITE_DENY : SQLITE_OK;
     case SQLITE_CREATE_INDEX:
     case SQLITE_DROP_INDEX:
     case SQLITE_CREATE_TRIGGER:
-    case SQLITE_DROP_TRIGGER:
     case SQLITE_CREATE_TEMP_TRIGGER:
     case SQLITE_ALTER_TABLE:
         return kept(a2) ? SQLITE_DENY : SQLITE_OK;
@@ -135,8 +162,13 @@ bool isServerKept(const QString& table)
     return table.startsWith(QLatin1String("tv_"), Qt::CaseInsensitive) || serverKeptTables().contains(table.toLower());
 }
 
-int authorize(Access access, bool clientText, int action, const char* a1, const char* a2, const char* dbName, const char*)
+int authorize(Access access, bool clientText, int action, const char* a1, const char* a2, const char* dbName, const char* inner)
 {
+    // A trigger a client planted must not lend it the server's hand: inside any trigger but the
+    // schema's own, the kept tables are not written, whoever's statement fired it.
+    if (!clientText && inner && !serverTrigger(inner) && isMainDb(dbName) && kept(a1)
+        && (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE))
+        return SQLITE_DENY;
     switch (action) {
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
