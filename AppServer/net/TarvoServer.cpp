@@ -7,6 +7,7 @@
 #include "Wire.h"
 #include <QDebug>
 #include <algorithm>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -83,6 +84,22 @@ void TarvoServer::reap()
     }
 }
 
+namespace {
+
+// Sends the refusal and ends the sending side first, then takes what the peer had already sent
+// (its hello), so closing does not reset the connection before the peer has read the text.
+void refuse(wire::Socket& s)
+{
+    s.sendFrame(wire::encode(wire::Fault{0, QStringLiteral("server busy: too many connections")}));
+    ::shutdown(s.fd(), SHUT_WR);
+    pollfd pfd{s.fd(), POLLIN, 0};
+    char sink[4096];
+    while (::poll(&pfd, 1, 10) > 0 && ::recv(s.fd(), sink, sizeof sink, MSG_DONTWAIT) > 0) {
+    }
+}
+
+} // namespace
+
 void TarvoServer::acceptLoop()
 {
     for (;;) {
@@ -100,7 +117,7 @@ void TarvoServer::acceptLoop()
             Conn* raw = conn.get();
             if (m_cfg.maxConnections > 0 && m_active.load() >= m_cfg.maxConnections) {
                 // Told, not left hanging: the client shows the text and may try again later.
-                raw->socket.sendFrame(wire::encode(wire::Fault{0, QStringLiteral("server busy: too many connections")}));
+                refuse(raw->socket);
                 continue;   // the socket closes with conn
             }
             std::lock_guard lock(m_mutex);

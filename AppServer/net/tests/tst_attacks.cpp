@@ -247,6 +247,8 @@ TEST_F(AttackTest, AConnectionFloodIsToldNoAndTheServedGoOn)
     wire::Socket extra;
     QString err;
     ASSERT_TRUE(extra.connectTo(QStringLiteral("127.0.0.1"), server.port(), 2000, &err));
+    extra.sendFrame(wire::encode(wire::Hello{wire::kProtocolVersion, QStringLiteral("one too many")}));
+    QThread::msleep(50);
     QByteArray b;
     ASSERT_EQ(extra.readFrame(b, 4096, 3000), wire::Socket::Read::Ok);
     const wire::Message refusal = wire::decode(b);
