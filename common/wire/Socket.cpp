@@ -9,12 +9,13 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 
 namespace wire {
 
 namespace {
-// The body is read in steps of at most this much, each allocated only when its bytes come.
+// The body's first step; each further one is as large as what has already come.
 constexpr qsizetype kReadStep = 1 << 20;
 } // namespace
 
@@ -193,7 +194,9 @@ Socket::Read Socket::readBody(QByteArray& body, quint32 n, int timeoutMs, qint64
     body.clear();
     qsizetype have = 0;
     while (have < qsizetype(n)) {
-        const qsizetype step = std::min<qsizetype>(qsizetype(n) - have, kReadStep);
+        // Doubling what has come (from one step on): the memory follows the bytes received, and
+        // a large frame is not copied over and over.
+        const qsizetype step = std::min<qsizetype>(qsizetype(n) - have, std::max(kReadStep, have));
         body.resize(have + step);
         const Read r = readExact(body.data() + have, step, timeoutMs, deadline);
         if (r != Read::Ok) {
