@@ -268,6 +268,17 @@ std::mutex& lifecycleMutex()
     return m;
 }
 
+std::mutex& setMutex(const QString& name)
+{
+    static std::mutex guard;
+    static QHash<QString, std::shared_ptr<std::mutex>> mutexes;
+    std::lock_guard lock(guard);
+    auto& m = mutexes[name.toLower()];
+    if (!m)
+        m = std::make_shared<std::mutex>();
+    return *m;
+}
+
 QString nameOfId(const ServerConfig& cfg, qint64 id)
 {
     Db master;

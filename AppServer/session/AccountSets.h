@@ -34,8 +34,11 @@ void openMaster(const ServerConfig& cfg, Db& master);
 bool exists(const ServerConfig& cfg, const QString& name);
 // Whether the registry has a row of that name (whether or not its file is there).
 bool isRegistered(const ServerConfig& cfg, const QString& name);
-// Held while a set is created, opened, restored or deleted, so these never overlap.
+// Held while a set is created, restored or deleted, so these never overlap one another.
 std::mutex& lifecycleMutex();
+// One set's own: held while a session counts itself in to the set, and while the set is created,
+// restored or deleted. Logins to other sets never wait for it.
+std::mutex& setMutex(const QString& name);
 // The registered name of registry row ID; empty when there is none.
 QString nameOfId(const ServerConfig& cfg, qint64 id);
 

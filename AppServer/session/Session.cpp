@@ -34,9 +34,9 @@ void Session::useDatabase(const QString& name)
     if (other)
         setIdentity({}, {}, false);   // drops the resume token too
     {
-        // Held only to count this session in: an upgrade of the set's schema, which may take a
-        // while, runs outside it, so it never holds up the logins of other sets.
-        std::lock_guard lock(accountsets::lifecycleMutex());
+        // The set's own lock, held only to count this session in: an upgrade of the set's schema
+        // runs outside it, and nothing done to another set holds it.
+        std::lock_guard lock(accountsets::setMutex(name));
         if (!accountsets::exists(m_cfg, name))
             throw DbError("no such account set");
         accountsets::acquire(name);

@@ -84,6 +84,7 @@ void createSet(MethodCall& c, const QString& setPassword)
         return;
     }
     std::lock_guard lock(accountsets::lifecycleMutex());
+    std::lock_guard own(accountsets::setMutex(name));
     if (accountsets::isRegistered(cfg, name)) {
         c.setResult(-2);
         return;
@@ -122,6 +123,7 @@ void deleteAccountSet(MethodCall& c)
         s.closeDatabase();
     }
     std::lock_guard lock(accountsets::lifecycleMutex());
+    std::lock_guard own(accountsets::setMutex(name));
     if (accountsets::useCount(name) > 0) {
         c.setResult(-3);
         return;
@@ -215,6 +217,7 @@ void restoreDatabase(MethodCall& c)
         return;
     }
     std::lock_guard lock(accountsets::lifecycleMutex());
+    std::lock_guard own(accountsets::setMutex(name));
     if (accountsets::useCount(name) > 0) {
         c.setResult(kInUse);
         return;

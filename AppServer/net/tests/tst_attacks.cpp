@@ -305,6 +305,8 @@ TEST_F(AttackTest, ClientSqlStaysInsideTheRights)
         "DROP TRIGGER temp.tv_registry_own_row",
         "SELECT fts3_tokenizer('mine', fts3_tokenizer('simple'))",
         "PRAGMA writable_schema = 1; UPDATE sqlite_master SET sql = '' WHERE name = 'AAAAACV'",
+        "VACUUM INTO '/tmp/tarvo-stolen.db'",
+        "SELECT load_extension('/tmp/x.so')",
     };
     for (const char* sql : refused)
         EXPECT_LT(op.result(disp::ExecSQL, {QString::fromUtf8(sql), -9}), 0) << sql;
@@ -346,6 +348,7 @@ TEST_F(AttackTest, ClientSqlStaysInsideTheRights)
                                                      server.dataDir() + QStringLiteral("/Backup/test"), -9}), 0);
     EXPECT_TRUE(QFile::exists(server.dataDir() + QStringLiteral("/Backup/test/mine.DB")));
     EXPECT_EQ(keptHash(), kept);
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/tarvo-stolen.db")));
 
     // Every file the server wrote is its user's alone, and all sit in the data folder's own places.
     QDirIterator it(server.dataDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -390,6 +393,24 @@ TEST_F(AttackTest, PasswordGuessingIsLimitedAcrossConnections)
     qInstallMessageHandler(previous);
     EXPECT_GE(logged.load(), 1);
     EXPECT_LE(logged.load(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AttackTest, ALongChangeOfOneSetHoldsUpNoLoginToAnother)
+{
+    // While a creation, restore or deletion runs (here: its lock held) and while another set's
+    // lock is held, logins to this set go on.
+    std::lock_guard lifecycle(tarvo::accountsets::lifecycleMutex());
+    std::lock_guard otherSet(tarvo::accountsets::setMutex(QStringLiteral("other")));
+    QElapsedTimer t;
+    t.start();
+    RawClient c(server.port());
+    c.openSet(server.accountSet());
+    EXPECT_EQ(c.result(disp::ExecSQL, {QStringLiteral("SELECT COUNT(*) FROM Stock"), -9}), 0);
+    EXPECT_LT(t.elapsed(), 2000);
 }
 
 } // namespace
