@@ -82,6 +82,7 @@ void Session::beginCall()
     const int ms = m_verified || !m_cfg.requireLogin ? m_cfg.statementTimeoutMs : m_cfg.preLoginStatementMs;
     m_guard.deadlineMs = ms > 0 ? wire::Socket::nowMs() + ms : -1;
     m_guard.ticks = 0;
+    setPacketLimit(m_cfg.maxPacket);
 }
 
 bool Session::mayLogFailure()

@@ -69,6 +69,7 @@ protected:
         cfg.preLoginStatementMs = 400;
         cfg.statementTimeoutMs = 1000;
         cfg.maxConnections = 16;
+        cfg.maxPacket = 8 * 1024 * 1024;
         cfg.loginFailuresPerUser = 5;
         cfg.loginFailuresPerAddress = 1000;
         server.stop();
@@ -398,6 +399,22 @@ TEST_F(AttackTest, PasswordGuessingIsLimitedAcrossConnections)
 } // namespace
 
 namespace {
+
+TEST_F(AttackTest, ALoggedInOperatorCannotFillTheMemory)
+{
+    RawClient c(server.port());
+    c.openSet(server.accountSet());
+    const qint64 before = residentKiB();
+    QElapsedTimer t;
+    t.start();
+    // Millions of rows: the result stops at the packet limit, long before the deadline.
+    EXPECT_LT(c.result(disp::ExecSQL, {QStringLiteral("SELECT A.ShortName, B.ShortName, C.ShortName FROM AAAAAFQ A, AAAAAFQ B, AAAAAFQ C"), -9}), 0);
+    EXPECT_LT(t.elapsed(), 900);
+    // One value may not outgrow the length limit either.
+    EXPECT_LT(c.result(disp::ExecSQL, {QStringLiteral("SELECT zeroblob(200000000)"), -9}), 0);
+    EXPECT_LT(residentKiB() - before, 64 * 1024);
+    EXPECT_EQ(c.result(disp::ExecSQL, {QStringLiteral("SELECT COUNT(*) FROM Stock"), -9}), 0);
+}
 
 TEST_F(AttackTest, ALongChangeOfOneSetHoldsUpNoLoginToAnother)
 {
