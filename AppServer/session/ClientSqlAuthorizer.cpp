@@ -38,23 +38,6 @@ const QSet<QString>& serverTriggers()
 
 bool serverTrigger(const char* name) { return name && serverTriggers().contains(QString::fromUtf8(name).toLower()); }
 
-// Before login a statement may call only what the wizard's reads need: no function that turns a
-// short text into a long one, nothing of full-text search.
-bool preLoginFunction(const char* name)
-{
-    static const char* const allowed[] = {
-        "count", "sum", "total", "min", "max", "avg", "abs", "ifnull", "coalesce", "nullif", "iif",
-        "length", "lower", "upper", "trim", "ltrim", "rtrim", "substr", "substring", "instr", "round",
-        "typeof", "tsql_add", "tsql_div", "tsql_mod", "tsql_left", "tsql_right", "tsql_substring",
-        "tsql_charindex", "tsql_convert", "tsql_getdate", "tsql_datediff", "tsql_datepart", "tsql_round",
-        "tsql_floor", "tsql_ceiling", "tsql_isnumeric", "tsql_operator", "tsql_company",
-    };
-    for (const char* f : allowed)
-        if (same(name, f))
-            return true;
-    return false;
-}
-
 // Only the registry's descriptive columns change, and only in the session's own row (the
 // row part is a trigger of this connection, see protectRegistryRows).
 int authorizeMaster(Access access, int action, const char* a2)
@@ -134,6 +117,21 @@ int progress(void* p)
 }
 
 } // namespace
+
+bool preLoginFunction(const char* name)
+{
+    static const char* const allowed[] = {
+        "count", "sum", "total", "min", "max", "avg", "abs", "ifnull", "coalesce", "nullif", "iif",
+        "length", "lower", "upper", "trim", "ltrim", "rtrim", "substr", "substring", "instr", "round",
+        "typeof", "tsql_add", "tsql_div", "tsql_mod", "tsql_left", "tsql_right", "tsql_substring",
+        "tsql_charindex", "tsql_convert", "tsql_getdate", "tsql_datediff", "tsql_datepart", "tsql_round",
+        "tsql_floor", "tsql_ceiling", "tsql_isnumeric", "tsql_operator", "tsql_company",
+    };
+    for (const char* f : allowed)
+        if (same(name, f))
+            return true;
+    return false;
+}
 
 const QSet<QString>& serverKeptTables()
 {

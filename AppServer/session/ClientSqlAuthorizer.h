@@ -20,6 +20,10 @@ enum class Access { Full, ReadOnly, PreLogin };
 const QSet<QString>& serverKeptTables();
 bool isServerKept(const QString& table);
 
+// Whether a statement before login may call this function: only what the wizard's reads need,
+// nothing that turns a short text into a long one, nothing of full-text search.
+bool preLoginFunction(const char* name);
+
 // The authorizer's answer (SQLITE_OK, SQLITE_DENY or SQLITE_IGNORE) for one action. clientText:
 // the statement is the client's own text (the server's methods write the kept tables).
 int authorize(Access access, bool clientText, int action, const char* a1, const char* a2, const char* dbName, const char* inner);

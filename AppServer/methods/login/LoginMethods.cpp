@@ -128,12 +128,15 @@ void getServerInfo(MethodCall& c)
     }
 }
 
-// Only the registry, and of it only what the account-set list shows.
-int masterQueryAuthorizer(void*, int action, const char* a1, const char* a2, const char*, const char*)
+// Only the registry, and of it only what the account-set list shows; before login neither the
+// schema nor a function the wizard's list does not need.
+int masterQueryAuthorizer(void* session, int action, const char* a1, const char* a2, const char*, const char*)
 {
+    const bool known = static_cast<Session*>(session)->verified();
     switch (action) {
-    case SQLITE_SELECT:
     case SQLITE_FUNCTION:
+        return known || clientsql::preLoginFunction(a2) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_SELECT:
     case SQLITE_RECURSIVE:
     case SQLITE_SAVEPOINT:
     case SQLITE_TRANSACTION:
@@ -142,7 +145,7 @@ int masterQueryAuthorizer(void*, int action, const char* a1, const char* a2, con
         if (!a1)
             return SQLITE_DENY;
         if (sqlite3_stricmp(a1, "sqlite_master") == 0 || sqlite3_stricmp(a1, "sqlite_schema") == 0)
-            return SQLITE_OK;
+            return known ? SQLITE_OK : SQLITE_DENY;
         if (sqlite3_stricmp(a1, "TarvoDataBaseMV") != 0)
             return SQLITE_DENY;
         static const char* const shown[] = {"ID", "DBCaption", "DBName", "SetHide", "ShortcutKey", "VirtualDir", "CreateDate"};
@@ -175,7 +178,7 @@ void openMasterQuery(MethodCall& c)
     sqlite3_busy_timeout(db, c.session.verified() ? 10000 : 500);
     tsql::installFunctions(db);
     c.session.guard(db);
-    sqlite3_set_authorizer(db, masterQueryAuthorizer, nullptr);
+    sqlite3_set_authorizer(db, masterQueryAuthorizer, &c.session);
     tsql::Context ctx;
     ctx.readOnly = true;
     const tsql::Outcome out = tsql::run(db, QStringLiteral("SELECT * FROM ") + c.text(0), ctx);

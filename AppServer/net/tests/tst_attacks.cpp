@@ -222,6 +222,11 @@ TEST_F(AttackTest, AnonymousPeersAreCutOffWithinTheirDeadlines)
                                 "SELECT printf('%.*c', 100000000, 'x') FROM AAAAAFQ", "SELECT zeroblob(100000000) FROM AAAAAFQ",
                                 "SELECT replace(hex(zeroblob(1000)), '0', 'xx') FROM AAAAAFQ", "SELECT * FROM Stock"})
             EXPECT_LT(c.result(disp::ExecSQL, {QString::fromUtf8(sql), -9}), 0) << sql;
+        // The account-set list's query is held to the same.
+        for (const char* where : {"TarvoDataBaseMV WHERE printf('%.*c', 100000000, 'x') <> ''",
+                                  "TarvoDataBaseMV WHERE DBName IN (SELECT name FROM sqlite_master)"})
+            EXPECT_LT(c.result(disp::OpenMasterQuery, {QString::fromUtf8(where), -9}), 0) << where;
+        EXPECT_EQ(c.result(disp::OpenMasterQuery, {QStringLiteral("TarvoDataBaseMV WHERE SetHide = 0"), -9}), 0);
         QElapsedTimer t;
         t.start();
         EXPECT_LT(c.result(disp::ExecSQL, {QStringLiteral("SELECT COUNT(*) FROM AAAAAFQ A, AAAAAFQ B, AAAAAFQ C, AAAAAFQ D, AAAAAFQ E"), -9}), 0);
