@@ -171,7 +171,7 @@ QByteArray answerCall(Session& session, wire::Call& call, const ServerConfig& cf
         const QString op = call.args.first().toString().trimmed();
         if (op.compare(session.operatorId(), Qt::CaseInsensitive) != 0) {
             if (op != QLatin1String("00000"))
-                return fault(QStringLiteral("%1: operator %2 is not the one logged in").arg(m->name, op));
+                return fault(QStringLiteral("%1: operator %2 is not the one logged in").arg(m->name, op.left(32)));
             access = Session::Access::ReadOnly;
         }
     }
