@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStorageInfo>
 #include <memory>
 #include <QUuid>
 #include <sqlite3.h>
@@ -277,6 +278,19 @@ std::mutex& setMutex(const QString& name)
     if (!m)
         m = std::make_shared<std::mutex>();
     return *m;
+}
+
+int count(const ServerConfig& cfg)
+{
+    Db master;
+    openMaster(cfg, master);
+    return master.scalar(QStringLiteral("SELECT COUNT(*) FROM TarvoDataBaseMV")).toInt();
+}
+
+bool roomOnDisk(const ServerConfig& cfg)
+{
+    const QStorageInfo disk(cfg.dataDir);
+    return !disk.isValid() || disk.bytesAvailable() < 0 || disk.bytesAvailable() / (1024 * 1024) >= cfg.minFreeDiskMB;
 }
 
 QString nameOfId(const ServerConfig& cfg, qint64 id)

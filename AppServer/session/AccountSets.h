@@ -39,6 +39,10 @@ std::mutex& lifecycleMutex();
 // One set's own: held while a session counts itself in to the set, and while the set is created,
 // restored or deleted. Logins to other sets never wait for it.
 std::mutex& setMutex(const QString& name);
+// How many account sets the registry holds.
+int count(const ServerConfig& cfg);
+// Whether the data folder's disk has the free room the configuration asks for.
+bool roomOnDisk(const ServerConfig& cfg);
 // The registered name of registry row ID; empty when there is none.
 QString nameOfId(const ServerConfig& cfg, qint64 id);
 

@@ -32,6 +32,11 @@ struct ServerConfig
     int loginFailuresPerUser = 10;
     int loginFailuresPerAddress = 30;
     int loginWindowSecs = 600;
+    // Disk: no account set is created or restored and no backup written while the data folder's
+    // disk has less than this free; a restore before login (the wizard's demo) adds no set once
+    // the server holds setsBeforeLogin sets.
+    qint64 minFreeDiskMB = 512;
+    int setsBeforeLogin = 50;
     QString edition = QStringLiteral("MV");   // the edition code this server serves
     QString version = QStringLiteral("9.23"); // the client version this server serves
     // Whether a session must verify a password before calling anything but the login methods.

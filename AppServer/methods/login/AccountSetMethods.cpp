@@ -49,6 +49,15 @@ bool adminOk(Session& s, const QString& user, const QString& password)
     return ok;
 }
 
+// A new file on the data folder's disk needs room left there; the log says why one was refused.
+bool roomFor(const ServerConfig& cfg, const char* method)
+{
+    if (accountsets::roomOnDisk(cfg))
+        return true;
+    qWarning().noquote() << method << ": refused, the data folder's disk has less than" << cfg.minFreeDiskMB << "MB free";
+    return false;
+}
+
 bool editionOk(const MethodCall& c, int i)
 {
     return c.text(i).trimmed().compare(c.session.config().edition, Qt::CaseInsensitive) == 0;
@@ -87,6 +96,10 @@ void createSet(MethodCall& c, const QString& setPassword)
     std::lock_guard own(accountsets::setMutex(name));
     if (accountsets::isRegistered(cfg, name)) {
         c.setResult(-2);
+        return;
+    }
+    if (!roomFor(cfg, "CreateAccountSet")) {
+        c.setResult(-9);
         return;
     }
     c.setResult(attempt("CreateAccountSet", name, -9, [&] { accountsets::create(cfg, name, caption, setPassword); }));
@@ -183,6 +196,10 @@ void backupDatabase(MethodCall& c)
         c.setResult(-1);
         return;
     }
+    if (!roomFor(cfg, "BackupDatabase")) {
+        c.setResult(-9);
+        return;
+    }
     const int done = attempt("BackupDatabase", name, -9, [&] { accountsets::backup(cfg, name, target); });
     // A backup that failed because a file of that name is there answers as a name taken.
     c.setResult(done != 0 && QFile::exists(target) ? -1 : done);
@@ -228,6 +245,15 @@ void restoreDatabase(MethodCall& c)
     }
     if (!QFileInfo(source).isFile()) {
         c.setResult(-1);
+        return;
+    }
+    if (set.isEmpty() && accountsets::count(cfg) >= cfg.setsBeforeLogin) {
+        qWarning().noquote() << "RestoreDatabase: refused before login, the server holds" << cfg.setsBeforeLogin << "account sets";
+        c.setResult(-9);
+        return;
+    }
+    if (!roomFor(cfg, "RestoreDatabase")) {
+        c.setResult(-9);
         return;
     }
     c.setResult(attempt("RestoreDatabase", name, -4, [&] { accountsets::restore(cfg, source, name, caption); }));

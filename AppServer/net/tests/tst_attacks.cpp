@@ -421,6 +421,39 @@ TEST_F(AttackTest, ALoggedInOperatorCannotFillTheMemory)
     EXPECT_EQ(c.result(disp::ExecSQL, {QStringLiteral("SELECT COUNT(*) FROM Stock"), -9}), 0);
 }
 
+TEST_F(AttackTest, TheDiskIsNotFilled)
+{
+    // A demo file anyone may restore before login, and a server that already holds two sets.
+    QDir().mkpath(server.dataDir() + QStringLiteral("/Demo"));
+    {
+        RawClient admin(server.port());
+        admin.openSet(server.accountSet());
+        ASSERT_EQ(admin.result(disp::BackupDatabase, {kMV, server.accountSet(), QStringLiteral("demo.DB"), QStringLiteral("Backup"), -9}), 0);
+        ASSERT_TRUE(QFile::copy(server.dataDir() + QStringLiteral("/Backup/test/demo.DB"), server.dataDir() + QStringLiteral("/Demo/demo.DB")));
+    }
+    server.config().setsBeforeLogin = 3;
+    server.stop();
+    ASSERT_TRUE(server.start());
+    auto demoRestore = [&](const QString& name) {
+        RawClient wizard(server.port());
+        return wizard.result(disp::RestoreDatabase, {kMV, name, QStringLiteral(".\\Demo\\demo.DB"), name, QStringLiteral("Backup"), -9});
+    };
+    EXPECT_EQ(demoRestore(QStringLiteral("demo1")), 0);
+    EXPECT_EQ(demoRestore(QStringLiteral("demo2")), -9);
+    EXPECT_FALSE(tarvo::accountsets::isRegistered(server.config(), QStringLiteral("demo2")));
+    // With less room on the disk than the setting asks, no backup, restore or creation is written.
+    server.config().minFreeDiskMB = qint64(1) << 40;
+    server.stop();
+    ASSERT_TRUE(server.start());
+    RawClient admin(server.port());
+    admin.openSet(server.accountSet());
+    EXPECT_EQ(admin.result(disp::BackupDatabase, {kMV, server.accountSet(), QStringLiteral("more.DB"), QStringLiteral("Backup"), -9}), -9);
+    EXPECT_EQ(admin.result(disp::RestoreDatabase, {kMV, QStringLiteral("copy"), QStringLiteral("Backup\\demo.DB"), QStringLiteral("c"),
+                                                   QStringLiteral("Backup"), -9}), -9);
+    EXPECT_FALSE(QFile::exists(server.dataDir() + QStringLiteral("/Backup/test/more.DB")));
+    EXPECT_FALSE(tarvo::accountsets::isRegistered(server.config(), QStringLiteral("copy")));
+}
+
 TEST_F(AttackTest, ALongChangeOfOneSetHoldsUpNoLoginToAnother)
 {
     // While a creation, restore or deletion runs (here: its lock held) and while another set's
