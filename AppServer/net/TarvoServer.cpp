@@ -190,7 +190,8 @@ QByteArray answerCall(Session& session, wire::Call& call, const ServerConfig& cf
     } catch (const MethodFault& e) {
         return fault(QStringLiteral("%1: %2").arg(m->name, QString::fromUtf8(e.what())));
     } catch (const std::exception& e) {
-        qWarning().noquote() << m->name << "failed:" << e.what();
+        if (session.mayLogFailure())
+            qWarning().noquote() << m->name << "failed:" << e.what();
         return fault(QStringLiteral("%1: %2").arg(m->name, QString::fromUtf8(e.what())));
     }
     wire::Answer a;
@@ -262,7 +263,8 @@ void TarvoServer::converse(Conn* c)
                 break;
             }
         } catch (const wire::ProtocolError& e) {
-            qWarning().noquote() << "closing a connection:" << e.what();
+            if (session.mayLogFailure())
+                qWarning().noquote() << "closing a connection:" << e.what();
             break;
         }
         if (!c->socket.sendFrame(reply))

@@ -92,6 +92,20 @@ bool Session::mayLogFailure()
     const qint64 now = wire::Socket::nowMs();
     if (now - m_lastLoggedMs < 1000)
         return false;
+    // And all anonymous sessions together write at most a few lines a second, however many
+    // connections come and go.
+    static std::mutex budgetMutex;
+    static qint64 second = 0;
+    static int used = 0;
+    {
+        std::lock_guard lock(budgetMutex);
+        if (now / 1000 != second) {
+            second = now / 1000;
+            used = 0;
+        }
+        if (++used > 20)
+            return false;
+    }
     m_lastLoggedMs = now;
     return true;
 }

@@ -80,8 +80,9 @@ public:
     // login, the configured one after it).
     void beginCall();
     void endCall() { m_guard.deadlineMs = -1; }
-    // Whether a failed statement of this session goes to the log: always once logged in, before
-    // that at most once a second, so an anonymous client cannot flood the log.
+    // Whether a failure of this session goes to the log: always once logged in, before that at
+    // most once a second per connection (and a few a second for all of them), so anonymous
+    // clients cannot flood the log.
     bool mayLogFailure();
     // Applies the time limit and the guards to another connection this call opens for the client.
     void guard(sqlite3* db);

@@ -248,7 +248,8 @@ void restoreDatabase(MethodCall& c)
         return;
     }
     if (set.isEmpty() && accountsets::count(cfg) >= cfg.setsBeforeLogin) {
-        qWarning().noquote() << "RestoreDatabase: refused before login, the server holds" << cfg.setsBeforeLogin << "account sets";
+        if (s.mayLogFailure())
+            qWarning().noquote() << "RestoreDatabase: refused before login, the server holds" << cfg.setsBeforeLogin << "account sets";
         c.setResult(-9);
         return;
     }

@@ -79,7 +79,8 @@ void checkDatabase(MethodCall& c)
             c.session.useDatabase(name);
         c.set(1, 0);
     } catch (const std::exception& e) {
-        qWarning().noquote() << "CheckDatabase" << name << ":" << e.what();
+        if (c.session.mayLogFailure())
+            qWarning().noquote() << "CheckDatabase" << name.left(80) << ":" << e.what();
         c.set(1, -1);
     }
 }
@@ -183,7 +184,7 @@ void openMasterQuery(MethodCall& c)
     ctx.readOnly = true;
     const tsql::Outcome out = tsql::run(db, QStringLiteral("SELECT * FROM ") + c.text(0), ctx);
     sqlite3_close(db);
-    if (out.code == -2)
+    if (out.code == -2 && c.session.mayLogFailure())
         qWarning().noquote() << "OpenMasterQuery refused:" << out.error;
     c.session.prepare(out.hasRows ? out.packet : wire::emptyPacket());
     c.setResult(out.code);
