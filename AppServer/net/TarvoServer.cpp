@@ -92,9 +92,10 @@ void refuse(wire::Socket& s)
 {
     s.sendFrame(wire::encode(wire::Fault{0, QStringLiteral("server busy: too many connections")}));
     ::shutdown(s.fd(), SHUT_WR);
+    // A few reads at most: a peer that keeps sending does not hold the listener.
     pollfd pfd{s.fd(), POLLIN, 0};
     char sink[4096];
-    while (::poll(&pfd, 1, 10) > 0 && ::recv(s.fd(), sink, sizeof sink, MSG_DONTWAIT) > 0) {
+    for (int i = 0; i < 4 && ::poll(&pfd, 1, 5) > 0 && ::recv(s.fd(), sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
     }
 }
 
