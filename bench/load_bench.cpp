@@ -6,6 +6,7 @@
 #include "ClientSqlAuthorizer.h"
 #include "Dispatch.h"
 #include "Packet.h"
+#include "ServerConfig.h"
 #include "Socket.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
@@ -178,6 +179,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     testkit::TestServer server;
+    // Every benchmark client comes from the loopback address.
+    server.config().maxConnectionsPerAddress = 1000;
+    server.stop();
+    server.start();
     server.sql(QStringLiteral("CREATE TABLE LoadT (ID INTEGER PRIMARY KEY, Name VARCHAR(40), Amount NUMERIC);"
                               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
                               "INSERT INTO LoadT SELECT i, '客户' || i, i * 1.5 FROM n;"));

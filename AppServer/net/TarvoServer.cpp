@@ -15,9 +15,10 @@ namespace tarvo {
 
 struct TarvoServer::Conn
 {
-    explicit Conn(int fd) : socket(fd), accepted(wire::Socket::nowMs()) {}
+    explicit Conn(int fd) : socket(fd), accepted(wire::Socket::nowMs()), address(socket.peerAddress()) {}
     wire::Socket socket;
     qint64 accepted;
+    QString address;
     std::thread thread;
     std::atomic<bool> done{false};
 };
@@ -88,9 +89,9 @@ namespace {
 
 // Sends the refusal and ends the sending side first, then takes what the peer had already sent
 // (its hello), so closing does not reset the connection before the peer has read the text.
-void refuse(wire::Socket& s)
+void refuse(wire::Socket& s, const QString& why)
 {
-    s.sendFrame(wire::encode(wire::Fault{0, QStringLiteral("server busy: too many connections")}));
+    s.sendFrame(wire::encode(wire::Fault{0, QStringLiteral("server busy: ") + why}));
     ::shutdown(s.fd(), SHUT_WR);
     // A few reads at most: a peer that keeps sending does not hold the listener.
     pollfd pfd{s.fd(), POLLIN, 0};
@@ -116,26 +117,43 @@ void TarvoServer::acceptLoop()
             auto conn = std::make_unique<Conn>(fd);
             owned = true;
             Conn* raw = conn.get();
+            // Told, not left hanging: the client shows the text and may try again later.
             if (m_cfg.maxConnections > 0 && m_active.load() >= m_cfg.maxConnections) {
-                // Told, not left hanging: the client shows the text and may try again later.
-                refuse(raw->socket);
+                refuse(raw->socket, QStringLiteral("too many connections"));
                 continue;   // the socket closes with conn
             }
-            std::lock_guard lock(m_mutex);
-            m_conns.push_back(std::move(conn));
-            ++m_active;
-            try {
-                raw->thread = std::thread([this, raw] {
-                    serve(raw);
-                    --m_active;
-                    raw->done = true;
-                });
-            } catch (...) {
-                // No thread for it (the system is out of threads or memory): this connection
-                // alone is closed.
-                --m_active;
-                m_conns.pop_back();
+            bool fromThereTooMany = false;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_cfg.maxConnectionsPerAddress > 0 && m_perAddress.value(raw->address) >= m_cfg.maxConnectionsPerAddress) {
+                    fromThereTooMany = true;
+                } else {
+                    ++m_perAddress[raw->address];
+                    m_conns.push_back(std::move(conn));
+                    ++m_active;
+                    try {
+                        raw->thread = std::thread([this, raw] {
+                            serve(raw);
+                            {
+                                std::lock_guard lock(m_mutex);
+                                if (--m_perAddress[raw->address] <= 0)
+                                    m_perAddress.remove(raw->address);
+                            }
+                            --m_active;
+                            raw->done = true;
+                        });
+                    } catch (...) {
+                        // No thread for it (the system is out of threads or memory): this
+                        // connection alone is closed.
+                        if (--m_perAddress[raw->address] <= 0)
+                            m_perAddress.remove(raw->address);
+                        --m_active;
+                        m_conns.pop_back();
+                    }
+                }
             }
+            if (fromThereTooMany)
+                refuse(raw->socket, QStringLiteral("too many connections from this address"));
         } catch (...) {
             if (!owned)
                 ::close(fd);   // nothing could be made for it; the listener goes on

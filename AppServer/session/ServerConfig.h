@@ -11,8 +11,10 @@ struct ServerConfig
     // Before a password is verified only the hello, the wizard's calls and the login travel:
     // all of them small.
     quint32 preLoginMaxFrame = 64u * 1024u;
-    // Connections served at once; the next one is told so and closed.
+    // Connections served at once, and of them from one address; the next one is told so and
+    // closed.
     int maxConnections = 256;
+    int maxConnectionsPerAddress = 64;
     // The hello must be complete this long after the connection opened; afterwards a connection
     // with nothing to say for idleTimeoutMs is closed, and a frame once begun must be complete
     // within frameTimeoutMs.

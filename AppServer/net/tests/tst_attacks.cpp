@@ -421,6 +421,27 @@ TEST_F(AttackTest, ALoggedInOperatorCannotFillTheMemory)
     EXPECT_EQ(c.result(disp::ExecSQL, {QStringLiteral("SELECT COUNT(*) FROM Stock"), -9}), 0);
 }
 
+TEST_F(AttackTest, OneAddressTakesNoMoreThanItsShare)
+{
+    server.config().maxConnectionsPerAddress = 3;
+    server.stop();
+    ASSERT_TRUE(server.start());
+    std::vector<std::unique_ptr<RawClient>> mine;
+    for (int i = 0; i < 3; ++i)
+        mine.push_back(std::make_unique<RawClient>(server.port()));
+    wire::Socket fourth;
+    ASSERT_TRUE(fourth.connectTo(QStringLiteral("127.0.0.1"), server.port(), 2000, nullptr));
+    fourth.sendFrame(wire::encode(wire::Hello{wire::kProtocolVersion, QStringLiteral("fourth")}));
+    QByteArray b;
+    ASSERT_EQ(fourth.readFrame(b, 4096, 3000), wire::Socket::Read::Ok);
+    EXPECT_TRUE(wire::decode(b).fault.text.contains(QStringLiteral("this address")));
+    // A place given back is free again.
+    mine.pop_back();
+    QThread::msleep(200);
+    RawClient again(server.port());
+    EXPECT_FALSE(again.call(disp::GetServerTime, {QString()}).answer.args[0].toString().isEmpty());
+}
+
 TEST_F(AttackTest, TheDiskIsNotFilled)
 {
     // A demo file anyone may restore before login, and a server that already holds two sets.
