@@ -37,6 +37,8 @@ int main(int argc, char** argv)
                  QStringLiteral("name")});
     p.addOption({QStringLiteral("max-connections"), QStringLiteral("Connections served at once (default 256); the next is refused."),
                  QStringLiteral("n")});
+    p.addOption({QStringLiteral("max-connections-per-address"),
+                 QStringLiteral("Connections served at once from one address (default 64)."), QStringLiteral("n")});
     p.addOption({QStringLiteral("hello-timeout"), QStringLiteral("Seconds a new connection has for its greeting (default 10)."),
                  QStringLiteral("s")});
     p.addOption({QStringLiteral("idle-timeout"), QStringLiteral("Seconds a connection may stay silent (default 3600)."),
@@ -66,6 +68,7 @@ int main(int argc, char** argv)
         }
     };
     positive("max-connections", [&](qint64 v) { cfg.maxConnections = int(std::min<qint64>(v, 100000)); });
+    positive("max-connections-per-address", [&](qint64 v) { cfg.maxConnectionsPerAddress = int(std::min<qint64>(v, 100000)); });
     positive("hello-timeout", [&](qint64 v) { cfg.helloTimeoutMs = int(std::min<qint64>(v, 3600) * 1000); });
     positive("idle-timeout", [&](qint64 v) { cfg.idleTimeoutMs = int(std::min<qint64>(v, 7 * 24 * 3600) * 1000); });
     positive("statement-timeout", [&](qint64 v) { cfg.statementTimeoutMs = int(std::min<qint64>(v, 24 * 3600) * 1000); });
