@@ -20,8 +20,12 @@ tsql::Context contextOf(const Session& s)
 // Runs a client text and leaves its rows (or an empty packet) for the next fetch.
 int runText(MethodCall& c, const QString& text)
 {
-    const tsql::Outcome out = tsql::run(c.session.db().handle(), text, contextOf(c.session));
-    if (out.code == -2)
+    tsql::Outcome out;
+    {
+        Session::ClientTextScope clientText(c.session);
+        out = tsql::run(c.session.db().handle(), text, contextOf(c.session));
+    }
+    if (out.code == -2 && c.session.mayLogFailure())
         qWarning().noquote() << "SQL failed:" << out.error << "in:" << text.left(300);
     c.session.prepare(out.hasRows ? out.packet : wire::emptyPacket());
     return out.code;

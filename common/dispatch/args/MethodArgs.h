@@ -126,6 +126,12 @@ enum : int { OperatorKey, CompanyID, Quick, Code, FullName, Third, Fourth, Fifth
 }
 MERX_ARGS_CHECK(SearchSelectBasic);
 
+// CreateAccountSet's arguments and the password of the new set's administrator.
+namespace CreateAccountSetWithPassword {
+enum : int { Edition, AdminUser, AdminPassword, DatabaseName, AccountSetName, Edition2, SetPassword, Result, Count };
+}
+MERX_ARGS_CHECK(CreateAccountSetWithPassword);
+
 #undef MERX_ARGS_CHECK
 
 } // namespace args
