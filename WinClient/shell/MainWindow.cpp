@@ -475,6 +475,12 @@ void TfrmMainWindow::runCommand(const TBarItem& It)
             return;
     switch (It.Kind) {
     case BK_Bill:
+        // Auto-parts variants are opened only by the car-repair bill dispatcher; the standard one
+        // passes them by in silence, which would leave the click without an answer.
+        if (It.Variant != 0 && !OpenNewBill_RZ) {
+            ShowMsg(QStringLiteral("提示"), NotAvailableMessage(It.Caption), QStringLiteral("myok"), QString(), QStringLiteral("info"));
+            break;
+        }
         OpenNewBill(m_mdi, It.BillType, It.Variant, It.Caption);
         break;
     case BK_Form:

@@ -281,6 +281,9 @@ TEST_F(Session, AdministratorLogsInAndSeesTheMenus)
     const QStringList asked = askedTexts();
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_TRUE(asked.last().contains(QStringLiteral("尚不可用"))) << asked.last().toStdString();
+    // So does an auto-parts bill while no car-repair bill dispatcher is there to open it.
+    w.RunItem(QStringLiteral("menu_rz_3307"));
+    EXPECT_TRUE(askedTexts().last().endsWith(NotAvailableMessage(w.Model().Item(QStringLiteral("menu_rz_3307"))->Caption)));
     // A navigation link runs its item.
     bool ran = false;
     SetEntryProc(QStringLiteral("ShowBasicInfoList"), [&](const QVariantList& a) {
