@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <algorithm>
 
 bool GridUseZebra = true;
 bool GridUseCurrency = false;
@@ -262,7 +263,10 @@ void TfrmBaseForm::BuildBottomButtons(QWidget* Panel, TTBToolbar* Toolbar)
                 m->setObjectName(old);
         }
     }
-    if (!Panel->findChild<PanelLayoutKeeper*>(QString(), Qt::FindDirectChildrenOnly))
+    // The keeper has no meta-object of its own, so it is told from the panel's other children
+    // by its C++ type.
+    const QObjectList kids = Panel->children();
+    if (std::none_of(kids.begin(), kids.end(), [](QObject* o) { return dynamic_cast<PanelLayoutKeeper*>(o); }))
         new PanelLayoutKeeper(this, Panel);
     LayoutBottomButtons(Panel);
 }

@@ -26,6 +26,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -153,6 +154,35 @@ void TfrmBaseBillForm::formCreate()
                            static_cast<QWidget*>(pnlBottom)})
             w->setStyleSheet(QStringLiteral("#%1 { %2 }").arg(w->objectName(), dark));
         bbVoucher->hide();
+        // The toolbar's commands become the bottom panel's buttons, placed by the base form
+        // (right-aligned, wrapping to a second row), so the designed row layout goes; the
+        // mirrors of the save and exit items take the designed buttons' places and names.
+        delete pnlBottom->layout();
+        BuildBottomButtons(pnlBottom, TBToolbar1);
+        bbSave = pnlBottom->findChild<TXpBitBtn*>(QStringLiteral("bbSave"));
+        bbExit = pnlBottom->findChild<TXpBitBtn*>(QStringLiteral("bbExit"));
+        // The hidden toolbar no longer carries its items' keys, so the form does; a button's
+        // mnemonic already gives its item's Alt key, and a key the form serves itself (the
+        // print key) stays with the form, as two holders of one key cancel each other out.
+        QList<QKeySequence> held;
+        for (QAction* a : actions())
+            held.append(a->shortcut());
+        auto keep = [&](TTBItem* it) {
+            if (!it->shortcut().isEmpty() && !held.contains(it->shortcut())) {
+                addAction(it);
+                held.append(it->shortcut());
+            }
+        };
+        for (QAction* a : TBToolbar1->Items()) {
+            auto* it = qobject_cast<TTBItem*>(a);
+            if (!it)
+                continue;
+            if (!MirrorShortcut(it->ShortcutText()).contains(QLatin1Char('&')))
+                keep(it);
+            if (auto* sub = qobject_cast<TTBSubmenuItem*>(it))
+                for (TTBItem* si : sub->Items())
+                    keep(si);
+        }
     }
     // 12. The shared IC card reader of the purchase and sale forms.
     if (UsesSharedCardReader() && BillFormServices.IsIcCardInUse && BillFormServices.IsIcCardInUse()

@@ -1,13 +1,15 @@
 // The bill form base on a real TarvoServer, through a small descendant: its components by name,
 // caption and shortcut; the row block from "BillRowCount" (bad values give 50, no memory closes
 // the window); a new bill numbered from the server's counter; a view-only window; Esc; the print
-// gate; the label menus; the cost hint's server call; and screenshots of the form and the prompt.
+// gate; the label menus; the cost hint's server call; the bottom buttons of the edition's look; and
+// screenshots of the form and the prompt.
 #include "helper_session.h"
 #include "Dispatch.h"
 #include "helper_testbill.h"
 #include "uBillMessageBox.h"
 #include "uDataModule.h"
 #include "uMessageForm.h"
+#include "uLocalSettings.h"
 #include "uLoginGlobals.h"
 #include "uSeams.h"
 #include "uStringExGrid.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +30,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 namespace {
@@ -423,4 +427,126 @@ TEST_F(BaseBillForm, OpenModesBalanceAndEditFlags)
     EXPECT_TRUE(readOnly(BillColQuantity));
     EXPECT_TRUE(readOnly(BillColPrice));
     EXPECT_TRUE(b.nMenuDeleteRow->isEnabled());
+}
+
+// The edition's look: the toolbar's commands are the bottom panel's buttons, as on a query form;
+// they follow their items, and the keys still reach the commands.
+TEST_F(BaseBillForm, BottomButtonsUnderTheBrandLook)
+{
+    const int brand = BrandMode;
+    BrandMode = 2;
+    std::unique_ptr<TfrmTestBill> f(new TfrmTestBill);
+    std::unique_ptr<TfrmTestBill> posted(new TfrmTestBill);
+    BrandMode = brand;
+    f->setAttribute(Qt::WA_DeleteOnClose, false);
+    posted->setAttribute(Qt::WA_DeleteOnClose, false);
+    f->resize(1000, 600);
+    f->ShowBill(112, 0, QLatin1Char('E'), QLatin1Char('B'));
+    f->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(f->TBToolbar1->isHidden());
+    EXPECT_FALSE(f->pnlBottom->isHidden());
+    EXPECT_EQ(f->pnlBottom->layout(), nullptr);
+    // The mirrors by name; the save and exit mirrors are the form's bbSave and bbExit.
+    ASSERT_NE(f->bbSave, nullptr);
+    ASSERT_NE(f->bbExit, nullptr);
+    EXPECT_EQ(f->findChildren<QPushButton*>(QStringLiteral("bbSave")).size(), 1);
+    EXPECT_EQ(f->findChildren<QPushButton*>(QStringLiteral("bbExit")).size(), 1);
+    EXPECT_EQ(f->findChild<QObject*>(QStringLiteral("bb_tbSave")), nullptr);
+    EXPECT_EQ(f->bbSave->parentWidget(), f->pnlBottom);
+    EXPECT_EQ(f->bbSave->text(), QStringLiteral("审核(&S)"));
+    auto btn = [&](const char* name) { return f->pnlBottom->findChild<TXpBitBtn*>(QString::fromLatin1(name)); };
+    for (const char* n : {"bb_tbOpenBill", "bb_tbMemberCard", "bb_tbInputBarCode", "bb_tbCashBox", "bb_tbWebPay",
+                          "bb_tbDraft", "bb_tbAnnexFile", "bb_tbOtherButton", "bb_tbExport", "bb_tbPrint", "bb_tbBarCode"}) {
+        ASSERT_NE(btn(n), nullptr) << n;
+        EXPECT_FALSE(btn(n)->isHidden()) << n;
+    }
+    for (const char* n : {"bb_tbVoucher", "bb_tbInputBill", "bb_tbAdd", "bbVoucher"})
+        EXPECT_TRUE(f->findChild<QWidget*>(QString::fromLatin1(n))->isHidden()) << n;
+    EXPECT_EQ(btn("bb_tbDraft")->text(), QStringLiteral("草稿(&F)"));
+    EXPECT_NE(f->findChild<QAction*>(QStringLiteral("PopMenu_tbOpen")), nullptr);
+
+    // Laid out like the query form's: one row, right-aligned, nothing clipped or overlapping.
+    QList<TXpBitBtn*> shown;
+    for (auto* b : f->pnlBottom->findChildren<TXpBitBtn*>())
+        if (!b->isHidden())
+            shown.append(b);
+    EXPECT_EQ(f->pnlBottom->height(), 32);
+    int right = 0;
+    for (TXpBitBtn* b : shown) {
+        EXPECT_TRUE(f->pnlBottom->rect().contains(b->geometry())) << b->objectName().toStdString();
+        QString cap = b->text();
+        cap.remove(QLatin1Char('&'));
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(cap)) << b->objectName().toStdString();
+        for (TXpBitBtn* o : shown) {
+            if (o == b)
+                continue;
+            EXPECT_FALSE(b->geometry().intersects(o->geometry()))
+                << b->objectName().toStdString() << " " << o->objectName().toStdString();
+        }
+        right = std::max(right, b->geometry().right());
+    }
+    EXPECT_EQ(right, f->pnlBottom->width() - 5 - 2);
+    EXPECT_EQ(f->bbExit->geometry().right(), right);   // exit stays at the right end
+    f->grab().save(shotDir() + QStringLiteral("/basebillform_brand2.png"));
+    // A narrower window wraps the row onto two; a wider one keeps exit at the right end.
+    f->resize(560, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(f->pnlBottom->height(), 39);
+    f->grab().save(shotDir() + QStringLiteral("/basebillform_brand2_narrow.png"));
+    f->resize(1200, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(f->pnlBottom->height(), 32);
+    EXPECT_EQ(f->bbExit->geometry().right(), f->pnlBottom->width() - 5 - 2);
+
+    // The buttons follow their items.
+    f->tbSave->setEnabled(false);
+    EXPECT_FALSE(f->bbSave->isEnabled());
+    f->tbSave->setEnabled(true);
+    EXPECT_TRUE(f->bbSave->isEnabled());
+    const int exitX = f->bbExit->x(), draftX = btn("bb_tbDraft")->x();
+    f->tbSave->setVisible(false);
+    EXPECT_TRUE(f->bbSave->isHidden());
+    EXPECT_EQ(f->bbExit->x(), exitX);
+    EXPECT_GT(btn("bb_tbDraft")->x(), draftX);   // the row closes up
+    f->tbSave->setVisible(true);
+    EXPECT_EQ(btn("bb_tbDraft")->x(), draftX);
+    f->tbOpen->setEnabled(false);
+    EXPECT_FALSE(f->findChild<QAction*>(QStringLiteral("PopMenu_tbOpen"))->isEnabled());
+    f->tbOpen->setEnabled(true);
+    // A posted bill in view mode: no barcode entry, no row deletion.
+    posted->ShowBill(112, 0, QLatin1Char('I'), QLatin1Char('D'));
+    EXPECT_FALSE(posted->pnlBottom->findChild<TXpBitBtn*>(QStringLiteral("bb_tbInputBarCode"))->isEnabled());
+    EXPECT_FALSE(posted->nMenuDeleteRow->isEnabled());
+    EXPECT_TRUE(posted->bbSave->isEnabled());
+
+    // Clicks and keys reach the commands: the Alt key through the button's mnemonic, the keys of
+    // drop-down items and function keys through the form, the print key once.
+    std::map<QString, int> fired;
+    for (QAction* a : {static_cast<QAction*>(f->tbSave), static_cast<QAction*>(f->tbDraft),
+                       static_cast<QAction*>(f->tbOpen), static_cast<QAction*>(f->tbInputBarCode),
+                       static_cast<QAction*>(f->tbCashBox), static_cast<QAction*>(f->tbLastDraft),
+                       static_cast<QAction*>(f->ActionPrint)})
+        QObject::connect(a, &QAction::triggered, f.get(), [&fired, a] { ++fired[a->objectName()]; });
+    f->bbSave->click();
+    EXPECT_EQ(fired[QStringLiteral("tbSave")], 1);
+    QApplication::setActiveWindow(f.get());
+    f->MainGrid->setFocus();
+    struct Key { Qt::Key key; Qt::KeyboardModifiers mods; const char* action; };
+    const Key keys[] = {{Qt::Key_S, Qt::AltModifier, "tbSave"}, {Qt::Key_F, Qt::AltModifier, "tbDraft"},
+                        {Qt::Key_O, Qt::AltModifier, "tbOpen"}, {Qt::Key_F3, Qt::NoModifier, "tbInputBarCode"},
+                        {Qt::Key_F11, Qt::ControlModifier, "tbCashBox"}, {Qt::Key_L, Qt::ControlModifier | Qt::AltModifier, "tbLastDraft"},
+                        {Qt::Key_F12, Qt::NoModifier, "ActionPrint"}};
+    seam::scriptModal(true);
+    for (const Key& k : keys) {
+        const int before = fired[QString::fromLatin1(k.action)];
+        QKeyEvent press(QEvent::KeyPress, k.key, k.mods);
+        QApplication::sendEvent(f->MainGrid, &press);
+        // A mnemonic clicks its button after the button's press animation.
+        QElapsedTimer t;
+        t.start();
+        while (fired[QString::fromLatin1(k.action)] == before && t.elapsed() < 1000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(fired[QString::fromLatin1(k.action)], before + 1) << k.action;
+    }
 }
