@@ -271,6 +271,29 @@ void TfrmBaseForm::BuildBottomButtons(QWidget* Panel, TTBToolbar* Toolbar)
     LayoutBottomButtons(Panel);
 }
 
+void TfrmBaseForm::KeepToolbarKeys(TTBToolbar* Toolbar)
+{
+    QList<QKeySequence> held;
+    for (QAction* a : actions())
+        held.append(a->shortcut());
+    auto keep = [&](TTBItem* it) {
+        if (!it->shortcut().isEmpty() && !held.contains(it->shortcut())) {
+            addAction(it);
+            held.append(it->shortcut());
+        }
+    };
+    for (QAction* a : Toolbar->Items()) {
+        auto* it = qobject_cast<TTBItem*>(a);
+        if (!it)
+            continue;
+        if (!MirrorShortcut(it->ShortcutText()).contains(QLatin1Char('&')))
+            keep(it);
+        if (auto* sub = qobject_cast<TTBSubmenuItem*>(it))
+            for (TTBItem* si : sub->Items())
+                keep(si);
+    }
+}
+
 void TfrmBaseForm::LayoutBottomButtons(QWidget* Panel)
 {
     QList<TXpBitBtn*> btns;

@@ -51,6 +51,10 @@ public:
     virtual void FormActivate();
 
     void BuildBottomButtons(QWidget* Panel, TTBToolbar* Toolbar);
+    // Once the toolbar is hidden behind its bottom buttons its items' keys stop working: the form
+    // takes them over. A button's mnemonic already gives an item's Alt key, and a key the form
+    // serves itself stays with the form, as two holders of one key cancel each other out.
+    void KeepToolbarKeys(TTBToolbar* Toolbar);
     void LayoutBottomButtons(QWidget* Panel);
     void SyncBottomButton(QWidget* Panel, TTBItem* Item);
     void GetItemCaption(QObject* Component, QString& Caption) const;

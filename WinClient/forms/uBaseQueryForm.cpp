@@ -89,11 +89,7 @@ TfrmBaseQueryForm::TfrmBaseQueryForm(QWidget* Parent) : TfrmBaseForm(Parent)
         p.setColor(QPalette::Window, TColorToQColor(0xEAE1D8));
         pnlTitle->setPalette(p);
         BuildBottomButtons(pnlButtomBar, TBToolbar1);
-        // Items whose shortcut is not the bottom button's mnemonic keep their keys on the form.
-        for (QAction* a : TBToolbar1->Items())
-            if (auto* it = qobject_cast<TTBItem*>(a); it && !it->shortcut().isEmpty() &&
-                                                       MirrorShortcut(it->ShortcutText()).trimmed().isEmpty())
-                addAction(it);
+        KeepToolbarKeys(TBToolbar1);
         sb_xb_Filtrate->setVisible(true);
         sb_xb_Find->setVisible(true);
         sb_xb_Setup->setVisible(true);

@@ -161,28 +161,7 @@ void TfrmBaseBillForm::formCreate()
         BuildBottomButtons(pnlBottom, TBToolbar1);
         bbSave = pnlBottom->findChild<TXpBitBtn*>(QStringLiteral("bbSave"));
         bbExit = pnlBottom->findChild<TXpBitBtn*>(QStringLiteral("bbExit"));
-        // The hidden toolbar no longer carries its items' keys, so the form does; a button's
-        // mnemonic already gives its item's Alt key, and a key the form serves itself (the
-        // print key) stays with the form, as two holders of one key cancel each other out.
-        QList<QKeySequence> held;
-        for (QAction* a : actions())
-            held.append(a->shortcut());
-        auto keep = [&](TTBItem* it) {
-            if (!it->shortcut().isEmpty() && !held.contains(it->shortcut())) {
-                addAction(it);
-                held.append(it->shortcut());
-            }
-        };
-        for (QAction* a : TBToolbar1->Items()) {
-            auto* it = qobject_cast<TTBItem*>(a);
-            if (!it)
-                continue;
-            if (!MirrorShortcut(it->ShortcutText()).contains(QLatin1Char('&')))
-                keep(it);
-            if (auto* sub = qobject_cast<TTBSubmenuItem*>(it))
-                for (TTBItem* si : sub->Items())
-                    keep(si);
-        }
+        KeepToolbarKeys(TBToolbar1);
     }
     // 12. The shared IC card reader of the purchase and sale forms.
     if (UsesSharedCardReader() && BillFormServices.IsIcCardInUse && BillFormServices.IsIcCardInUse()

@@ -324,6 +324,13 @@ TEST_F(QueryFormTest, ScreenshotOfTheSampleForm)
         img2.save(out + QStringLiteral("/sample_query_bottom.png"));
     ASSERT_TRUE(bottom.findChild<TXpBitBtn*>(QStringLiteral("bb_tbRefresh")));
     EXPECT_EQ(bottom.tbRefresh->text(), QStringLiteral("刷新(F5)"));
+    // The hidden toolbar's keys (F1, F5, F12, Ctrl+F ...) are held by the form itself.
+    QList<QKeySequence> held;
+    for (QAction* a : bottom.actions())
+        held << a->shortcut();
+    for (QAction* a : bottom.TBToolbar1->Items())
+        if (!a->shortcut().isEmpty() && !a->shortcut().toString().startsWith(QLatin1String("Alt+")))
+            EXPECT_TRUE(held.contains(a->shortcut())) << a->objectName().toStdString();
     // Every visible bottom button is wide enough for its caption.
     for (auto* b : bottom.pnlButtomBar->findChildren<TXpBitBtn*>())
         if (!b->isHidden()) {
