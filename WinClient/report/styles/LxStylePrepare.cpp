@@ -150,13 +150,16 @@ void TLxStylerList::Prepare()
         copy = workingCopy(tmpl, bytes, flags);
         tmpl->NewPage();
         n = 1;
-        copy->DeleteLines(idx(*copy, band(*copy, QStringLiteral("表头")).first),
-                          idx(*copy, band(*copy, QStringLiteral("表头")).last));
+        // bands are found by the template's row numbers, so all of them before any row goes
+        const Range head = band(*copy, QStringLiteral("表头"));
+        const Range pageHead = band(*copy, QStringLiteral("页头"));
         for (TLxReportLine* l : keptFoot.v)
             delete l;
         keptFoot.v.clear();
         locate();
-        calc(*copy, band(*copy, QStringLiteral("页头")));
+        if (head.valid())
+            copy->DeleteLines(idx(*copy, head.first), idx(*copy, head.last));
+        calc(*copy, pageHead);
         copy->Relayout();
     };
     auto insertionPoint = [&] { return pf.valid() ? idx(*copy, pf.first) : int(copy->Lines.size()); };
@@ -298,9 +301,6 @@ void TLxStylerList::Prepare()
         if (carry.v.empty() || Cancelled())
             break;
         newPage();
-        const Range rf2 = band(*copy, QStringLiteral("表尾"));
-        if (rf2.valid())
-            copy->DeleteLines(idx(*copy, rf2.first), idx(*copy, rf2.last));
         for (TLxReportLine* l : keptFoot.v)
             delete l;
         keptFoot.v.clear();

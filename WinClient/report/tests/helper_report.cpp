@@ -34,7 +34,7 @@ void makeListReport(TLxReport& r, const QString& list, int detailRows)
     addLine(r, {QStringLiteral("销售清单")}, 600);                                       // 0 report head
     addLine(r, {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("金额")}, 600);   // 1 page head
     for (int i = 0; i < detailRows; ++i)
-        addLine(r, {"='" + list + ".编号", "='" + list + ".名称", "='" + list + ".金额"}, 600);   // 2.. detail
+        addLine(r, {"'" + list + ".编号", "'" + list + ".名称", "'" + list + ".金额"}, 600);   // 2.. detail
     addLine(r, {QStringLiteral("页小计"), "=sum(" + list + ", " + list + ".金额)"}, 600);     // page foot
     addLine(r, {QStringLiteral("合计"), "=sum(" + list + ", " + list + ".金额)"}, 600);       // report foot
     auto style = std::make_unique<TLxStylerList>(&r);
