@@ -673,53 +673,6 @@ void TLxReport::Relayout(int first, int last)
         m_style->UpdateBands();
 }
 
-static void copyCellNoMerge(TLxReportCell* c, const TLxReportCell* s)
-{
-    c->Assign(*s, true, false, true);
-    c->Index = s->Index;
-    c->Left = s->Left;
-    c->Width = s->Width;
-    c->MinHeight = s->MinHeight;
-    c->NeedHeight = s->NeedHeight;
-    c->MergedTextHeight = s->MergedTextHeight;
-}
-
-void TLxReport::DuplicateLinesBefore(int first, int last, int before)
-{
-    if (first < 0 || last >= int(Lines.size()) || first > last || before < 0 || before > int(Lines.size()))
-        return;
-    std::vector<TLxReportLine*> copies;
-    QHash<const TLxReportCell*, TLxReportCell*> map;
-    for (int i = first; i <= last; ++i) {
-        const TLxReportLine* src = Lines[size_t(i)];
-        auto* l = new TLxReportLine;
-        l->Report = this;
-        l->Height = src->Height;
-        l->ContentHeight = src->ContentHeight;
-        l->Top = src->Top;
-        l->LineRect = src->LineRect;
-        for (const TLxReportCell* s : src->Cells) {
-            TLxReportCell* c = s->NewOfSameKind();
-            c->Line = l;
-            copyCellNoMerge(c, s);
-            l->Cells.push_back(c);
-            map.insert(s, c);
-        }
-        copies.push_back(l);
-    }
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        const TLxReportCell* s = it.key();
-        TLxReportCell* c = it.value();
-        if (s->MergeOwner && map.contains(s->MergeOwner)) {
-            c->MergeOwner = map.value(s->MergeOwner);
-        }
-        for (const TLxReportCell* m : s->MergedCells)
-            if (map.contains(m))
-                c->MergedCells.push_back(map.value(m));
-    }
-    Lines.insert(Lines.begin() + before, copies.begin(), copies.end());
-}
-
 void TLxReport::DeleteLines(int first, int last)
 {
     for (TLxReportLine* l : TakeLines(first, last))
