@@ -1,9 +1,11 @@
 #include "LxCells.h"
 #include "LxBarcode.h"
+#include "LxMetafile.h"
 #include "LxStyle.h"
 #include "Rounding.h"
 #include "uMathPublic.h"
 #include <QBuffer>
+#include <QSvgRenderer>
 #include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -289,8 +291,20 @@ void TLxPicture::WriteData(TLxWriter& w) const
 void TLxPicture::decode()
 {
     Image = QImage();
-    if (GraphicData.isEmpty() || GraphicClass == QLatin1String("TMetafile"))
+    m_svg.clear();
+    m_svgSize = QSize();
+    if (GraphicData.isEmpty())
         return;
+    if (GraphicClass == QLatin1String("TMetafile")) {
+        m_svg = LxMetafileToSvg(GraphicData);
+        if (!m_svg.isEmpty()) {
+            QSvgRenderer r(m_svg);
+            m_svgSize = r.defaultSize();
+            if (!r.isValid())
+                m_svg.clear();
+        }
+        return;
+    }
     Image.loadFromData(GraphicData);
 }
 
@@ -307,7 +321,7 @@ void TLxPicture::LoadFromBytes(const QByteArray& bytes, const QString& kind)
         GraphicClass = QStringLiteral("TJPEGImage");
     GraphicData = bytes;
     decode();
-    if (GraphicClass != QLatin1String("TMetafile") && Image.isNull())
+    if (GraphicClass == QLatin1String("TMetafile") ? m_svg.isEmpty() : Image.isNull())
         throw ELxStreamError(QStringLiteral("图像数据不是%1格式").arg(kind), 0);
 }
 
@@ -370,6 +384,13 @@ void TLxPicture::Calculate()
 
 void TLxPicture::DrawContent(const TLxRect& rc, QPainter& p)
 {
+    if (Image.isNull() && !m_svg.isEmpty()) {
+        // a metafile: drawn as vectors in the same places a bitmap of its size would take
+        Image = QImage(m_svgSize.isValid() ? m_svgSize : QSize(1, 1), QImage::Format_ARGB32);
+        Image.fill(Qt::transparent);
+        QPainter ip(&Image);
+        QSvgRenderer(m_svg).render(&ip);
+    }
     if (Image.isNull())
         return;
     QRectF target;
@@ -472,9 +493,10 @@ void TLxChart::WriteData(TLxWriter& w) const
     w.WriteString(OtherLabel);
 }
 
-void TLxChart::DrawContent(const TLxRect&, QPainter&)
+void TLxChart::DrawContent(const TLxRect& rc, QPainter& p)
 {
-    // The chart picture is drawn by the chart library when it is linked in (LxChartPainter).
+    if (!ChartPicture.isEmpty())
+        LxDrawMetafile(ChartPicture, p, QRectF(rc.Left, rc.Top, rc.Right - rc.Left, rc.Bottom - rc.Top));
 }
 
 void TLxChart::Assign(const TLxReportCell& src, bool copyContent, bool insertAtSource, bool styleOnly)

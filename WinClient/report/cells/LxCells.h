@@ -79,6 +79,8 @@ public:
 private:
     void decode();
     qint32 m_metaCount = 0;
+    QByteArray m_svg;   // a metafile as SVG
+    QSize m_svgSize;
 };
 
 class TLxBarC : public TLxReportCell
