@@ -505,3 +505,243 @@ void TLxStylerMD::Prepare()
         tmpl->StorePage(*extra);
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Group style: one block (group head, detail, group foot) per distinct key value, in ascending
+// order of the values; group feet total their own group, page feet the records of their page.
+
+static int compareKeys(const QVariant& a, const QVariant& b)
+{
+    const bool an = lxvar::IsNumber(a) && !lxvar::IsText(a), bn = lxvar::IsNumber(b) && !lxvar::IsText(b);
+    if (an && bn) {
+        const double x = lxvar::ToFloat(a), y = lxvar::ToFloat(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (an != bn)
+        return an ? -1 : 1;   // numbers before texts: a total, stable order
+    return QString::compare(lxvar::ToText(a), lxvar::ToText(b));
+}
+
+void TLxStyleGroup::Prepare()
+{
+    if (!CheckBands())
+        return;
+    TLxReport* tmpl = m_report;
+    TLxDataItem* item = tmpl->DataSets() ? tmpl->DataSets()->FindByName(DataListDt) : nullptr;
+    if (!item || !item->DataSet())
+        return;
+    item->Reset();
+    TLxDataRecNo::Item* recno = DataRecNo().Register(item->DispName());
+    recno->Value = 1;
+    const QString keyText = GetKeyText();
+    TLxDataRecNo::Item* groupNo = nullptr;
+    struct Cleanup {
+        TLxDataItem* item; TLxDataRecNo::Item* r; TLxDataRecNo::Item** g;
+        ~Cleanup()
+        {
+            item->ClearFilterCache();
+            item->ClearFilter();
+            item->FreeBookmark();
+            DataRecNo().Remove(r);
+            if (*g && *g != r)
+                DataRecNo().Remove(*g);
+        }
+    } cleanup{item, recno, &groupNo};
+    TClientDataSet* ds = item->DataSet();
+    if (!ds->Active())
+        ds->Open();
+    // the distinct key values, ascending
+    std::vector<QVariant> keys;
+    if (!keyText.trimmed().isEmpty()) {
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            const QVariant v = tmpl->Parser.Calc(keyText);
+            auto it = std::lower_bound(keys.begin(), keys.end(), v,
+                                       [](const QVariant& a, const QVariant& b) { return compareKeys(a, b) < 0; });
+            if (it == keys.end() || compareKeys(*it, v) != 0)
+                keys.insert(it, v);
+        }
+    }
+    const QByteArray bytes = tmpl->SaveToBytes();
+    const quint8 flags = TLxReport::mfWorkingCopy | TLxReport::mfPreparing;
+    std::unique_ptr<TLxReport> copy = workingCopy(tmpl, bytes, flags);
+    struct Rows {
+        std::vector<TLxReportLine*> v;
+        ~Rows() { for (TLxReportLine* l : v) delete l; }
+    } keptFoot;
+    Range head, ph, gh, dt, gf, pf, block;
+    int oGhFirst = 0, oGhLast = 0, oDtFirst = 0, oDtLast = 0, oGfFirst = -1, oGfLast = -1;
+    auto locate = [&](bool dropHead) {
+        head = band(*copy, QStringLiteral("表头"));
+        ph = band(*copy, QStringLiteral("页头"));
+        gh = band(*copy, QStringLiteral("组头"));
+        dt = band(*copy, QStringLiteral("明细"));
+        gf = band(*copy, QStringLiteral("组尾"));
+        pf = band(*copy, QStringLiteral("页尾"));
+        const Range rf = band(*copy, QStringLiteral("表尾"));
+        block = {gh.first, gf.valid() ? gf.last : dt.last};
+        for (TLxReportLine* l : keptFoot.v)
+            delete l;
+        keptFoot.v.clear();
+        if (rf.valid())
+            keptFoot.v = copy->TakeLines(idx(*copy, rf.first), idx(*copy, rf.last));
+        if (dropHead && head.valid()) {
+            copy->DeleteLines(idx(*copy, head.first), idx(*copy, head.last));
+            head = Range();
+        }
+        copy->Relayout();
+    };
+    locate(false);
+    if (!gh.valid() || keys.empty() || !dt.valid())
+        return;
+    const int b0 = idx(*copy, block.first);
+    oGhFirst = idx(*copy, gh.first) - b0;
+    oGhLast = idx(*copy, gh.last) - b0;
+    oDtFirst = idx(*copy, dt.first) - b0;
+    oDtLast = idx(*copy, dt.last) - b0;
+    if (gf.valid()) {
+        oGfFirst = idx(*copy, gf.first) - b0;
+        oGfLast = idx(*copy, gf.last) - b0;
+    }
+    const int n = idx(*copy, block.last) - b0 + 1;
+    const int h = oDtLast - oDtFirst + 1;
+    tmpl->ClearPages();
+    tmpl->NewPage();
+    calc(*copy, head);
+    calc(*copy, ph);
+    copy->Relayout();
+    const int BH = rangeHeight(*copy, block), DH = rangeHeight(*copy, dt), FH = rangeHeight(*copy, gf);
+    const int avail = copy->AvailableHeight();
+    groupNo = DataRecNo().Register(keyText);
+    groupNo->Value = 1;
+    std::vector<int> pageMarks;
+    Range cgh, cdt, cgf;
+    auto copyBlock = [&] {
+        const int at = idx(*copy, block.first);
+        copy->DuplicateLinesBefore(at, at + n - 1, at);
+        cgh = {copy->Lines[size_t(at + oGhFirst)], copy->Lines[size_t(at + oGhLast)]};
+        cdt = {copy->Lines[size_t(at + oDtFirst)], copy->Lines[size_t(at + oDtLast)]};
+        cgf = oGfFirst >= 0 ? Range{copy->Lines[size_t(at + oGfFirst)], copy->Lines[size_t(at + oGfLast)]} : Range();
+        copy->Relayout();
+    };
+    auto pageFoot = [&] {
+        if (!pf.valid())
+            return;
+        const int at = item->FilterIndex();
+        std::vector<int> group = item->SwapFilter(pageMarks);
+        try {
+            calc(*copy, pf);
+        } catch (...) {
+            item->SwapFilter(group);
+            item->GotoFiltered(at);
+            throw;
+        }
+        item->SwapFilter(group);
+        item->GotoFiltered(at);
+        pageMarks.clear();
+    };
+    bool cancelled = false;
+    auto closePage = [&](bool within) {
+        copy->DeleteLines(idx(*copy, block.first), idx(*copy, block.last));
+        if (within) {
+            copy->DeleteLines(idx(*copy, cdt.first), idx(*copy, cdt.last));
+            if (cgf.valid())
+                copy->DeleteLines(idx(*copy, cgf.first), idx(*copy, cgf.last));
+        }
+        copy->Relayout();
+        pageFoot();
+        item->SaveBookmark();
+        copy->Relayout();
+        tmpl->StorePage(*copy);
+        if (Cancelled()) {
+            cancelled = true;
+            return;
+        }
+        copy = workingCopy(tmpl, bytes, flags);
+        tmpl->NewPage();
+        locate(true);
+        copyBlock();
+        if (!within || GroupHeadOnNewPage == 1) {
+            calc(*copy, cgh);
+        } else {
+            copy->DeleteLines(idx(*copy, cgh.first), idx(*copy, cgh.last));
+            cgh = Range();
+        }
+        calc(*copy, ph);
+        copy->Relayout();
+    };
+    for (size_t i = 0; i < keys.size() && !cancelled; ++i) {
+        item->Filter(tmpl->Parser, keyText, keys[i]);
+        if (!item->IsFiltered())
+            continue;
+        item->First();
+        copy->Relayout();
+        const bool full = bottom(*copy) - FH + 15 >= avail;
+        if (full || (EachGroupNewPage == 1 && i > 0)) {
+            closePage(false);
+            if (cancelled)
+                break;
+        } else {
+            copyBlock();
+            calc(*copy, cgh);
+        }
+        recno->Value = 1;
+        while (!item->Eof()) {
+            copy->Relayout();
+            const int bot = bottom(*copy);
+            if (!(avail < bot - BH - DH) && avail < bot - BH) {
+                closePage(true);
+                if (cancelled)
+                    break;
+            }
+            if (pf.valid())
+                pageMarks.push_back(ds->GetBookmark());
+            const int at = idx(*copy, cdt.first);
+            copy->DuplicateLinesBefore(at, idx(*copy, cdt.last), at);
+            copy->CalculateLines(at, at + h - 1);
+            copy->Relayout(at, int(copy->Lines.size()) - 1);
+            item->Next();
+            recno->Value++;
+        }
+        if (cancelled)
+            break;
+        copy->DeleteLines(idx(*copy, cdt.first), idx(*copy, cdt.last));
+        copy->Relayout();
+        calc(*copy, cgf);
+        groupNo->Value++;
+    }
+    if (cancelled)
+        return;
+    copy->DeleteLines(idx(*copy, block.first), idx(*copy, block.last));
+    copy->Relayout();
+    pageFoot();
+    item->ClearFilterCache();
+    item->ClearFilter();
+    item->FreeBookmark();
+    std::unique_ptr<TLxReport> extra;
+    if (!keptFoot.v.empty()) {
+        int footH = 0;
+        for (TLxReportLine* l : keptFoot.v)
+            footH += l->GetHeight();
+        if (bottom(*copy) + footH > avail) {
+            extra = std::make_unique<TLxReport>();
+            extra->ShareLists(tmpl->DataSets(), tmpl->Variants());
+            extra->SetModeFlags(TLxReport::mfPreparing);
+            extra->AppendLines(std::move(keptFoot.v));
+            keptFoot.v.clear();
+            extra->Relayout();
+            extra->CalculateAll();
+        } else {
+            const int at = int(copy->Lines.size());
+            copy->AppendLines(std::move(keptFoot.v));
+            keptFoot.v.clear();
+            copy->Relayout();
+            copy->CalculateLines(at, int(copy->Lines.size()) - 1);
+        }
+    }
+    copy->Relayout();
+    tmpl->StorePage(*copy);
+    if (extra) {
+        extra->Relayout();
+        tmpl->StorePage(*extra);
+    }
+}

@@ -62,6 +62,8 @@ public:
     void LoadFromStream(TLxReader& r, int version) override;
     void SaveToStream(TLxWriter& w) const override;
     bool DefineBands() override;
+    void Prepare() override;
+    QString GetKeyText() const { return GroupByExpr ? GroupExpr : DataListDt + '.' + GroupField; }
     std::unique_ptr<TLxStyle> Clone(TLxReport* r) const override;
 
     qint32 Starts[7] = {-1, -1, -1, -1, -1, -1, -1};

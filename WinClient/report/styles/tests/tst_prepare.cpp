@@ -305,3 +305,39 @@ TEST(Prepare, MasterDetailEachMasterOnItsPages)
     EXPECT_EQ(p3.filter("C3|").size() + p4.filter("C3|").size(), 30);
     EXPECT_FALSE(details->Filtered());
 }
+
+TEST(Prepare, GroupsInKeyOrderWithTheirTotals)
+{
+    auto ds = std::make_unique<TClientDataSet>(nullptr, QStringLiteral("d"));
+    ds->AddFieldDef(QStringLiteral("组"), TFieldType::String, 10);
+    ds->AddFieldDef(QStringLiteral("号"), TFieldType::Integer);
+    ds->AddFieldDef(QStringLiteral("额"), TFieldType::Float);
+    ds->CreateDataSet();
+    ds->AppendRecord({QStringLiteral("B"), 1, 1.0});
+    ds->AppendRecord({QStringLiteral("A"), 2, 2.0});
+    ds->AppendRecord({QStringLiteral("B"), 3, 4.0});
+    ds->AppendRecord({QStringLiteral("C"), 4, 8.0});
+    TLxReport r;
+    r.DataSets()->AddDataSet(QStringLiteral("d"), ds.get());
+    r.OnError = [](const QString& e) { ADD_FAILURE() << e.toStdString(); };
+    lxtest::addLine(r, {QStringLiteral("表头")}, 400);                                         // 0
+    lxtest::addLine(r, {QStringLiteral("组"), QStringLiteral("'d.组")}, 400);                  // 1 group head
+    lxtest::addLine(r, {QStringLiteral("'d.号"), QStringLiteral("'d.额")}, 400);               // 2 detail
+    lxtest::addLine(r, {QStringLiteral("小计"), QStringLiteral("=sum(d, d.额)")}, 400);        // 3 group foot
+    lxtest::addLine(r, {QStringLiteral("页计"), QStringLiteral("=sum(d, d.额)")}, 400);        // 4 page foot
+    lxtest::addLine(r, {QStringLiteral("总计"), QStringLiteral("=sum(d, d.额)")}, 400);        // 5 report foot
+    auto s = std::make_unique<TLxStyleGroup>(&r);
+    s->Starts[0] = 0; s->Starts[2] = 1; s->Starts[3] = 2; s->Starts[4] = 3; s->Starts[5] = 4; s->Starts[6] = 5;
+    s->DataListDt = QStringLiteral("d");
+    s->GroupField = QStringLiteral("组");
+    r.SetStyle(std::move(s));
+    r.Prepare();
+    ASSERT_EQ(r.PageCount(), 1);
+    TLxReport page;
+    r.LoadPage(0, page);
+    QStringList rows;
+    for (const TLxReportLine* l : page.Lines)
+        rows << l->Cells[0]->ValueText + '|' + (l->Cells.size() > 1 ? l->Cells[1]->ValueText : QString());
+    EXPECT_EQ(rows, QStringList({"表头|", "组|A", "2|2", "小计|2", "组|B", "1|1", "3|4", "小计|5", "组|C", "4|8",
+                                 "小计|8", "页计|15", "总计|15"}));
+}
