@@ -341,3 +341,52 @@ TEST(Prepare, GroupsInKeyOrderWithTheirTotals)
     EXPECT_EQ(rows, QStringList({"表头|", "组|A", "2|2", "小计|2", "组|B", "1|1", "3|4", "小计|5", "组|C", "4|8",
                                  "小计|8", "页计|15", "总计|15"}));
 }
+
+TEST(Prepare, LongGroupContinuesWithItsHeadAgain)
+{
+    for (int again : {0, 1}) {
+        auto ds = std::make_unique<TClientDataSet>(nullptr, QStringLiteral("d"));
+        ds->AddFieldDef(QStringLiteral("组"), TFieldType::Integer);
+        ds->AddFieldDef(QStringLiteral("号"), TFieldType::Integer);
+        ds->CreateDataSet();
+        for (int i = 1; i <= 60; ++i)
+            ds->AppendRecord({i <= 50 ? 10 : 9, i});
+        TLxReport r;
+        r.DataSets()->AddDataSet(QStringLiteral("d"), ds.get());
+        r.OnError = [](const QString& e) { ADD_FAILURE() << e.toStdString(); };
+        lxtest::addLine(r, {QStringLiteral("组头"), QStringLiteral("'d.组")}, 400);   // 0
+        TLxReportLine* d = lxtest::addLine(r, {QStringLiteral("'d.号")}, 400);        // 1
+        d->Cells[0]->MinHeight = 40;
+        lxtest::addLine(r, {QStringLiteral("组尾"), QStringLiteral("=count(d)")}, 400);  // 2
+        auto s = std::make_unique<TLxStyleGroup>(&r);
+        s->Starts[2] = 0; s->Starts[3] = 1; s->Starts[4] = 2;
+        s->DataListDt = QStringLiteral("d");
+        s->GroupField = QStringLiteral("组");
+        s->GroupHeadOnNewPage = quint8(again);
+        s->EachGroupNewPage = 1;
+        r.SetStyle(std::move(s));
+        r.Prepare();
+        ASSERT_GE(r.PageCount(), 3);
+        QStringList all;
+        int heads = 0, feet = 0;
+        for (int i = 0; i < r.PageCount(); ++i) {
+            TLxReport page;
+            r.LoadPage(i, page);
+            for (const TLxReportLine* l : page.Lines) {
+                const QString t = l->Cells[0]->ValueText;
+                heads += t == QStringLiteral("组头");
+                feet += t == QStringLiteral("组尾");
+                if (t != QStringLiteral("组头") && t != QStringLiteral("组尾"))
+                    all << t;
+            }
+            EXPECT_LT(page.Lines.back()->LineRect.Bottom, page.AvailableHeight());
+        }
+        EXPECT_EQ(all.size(), 60);
+        EXPECT_EQ(all.first(), "51");   // 9 sorts before 10: values, not texts
+        EXPECT_EQ(feet, 2);
+        if (again)
+            EXPECT_GT(heads, 2);
+        else
+            EXPECT_EQ(heads, 2);
+    }
+}
