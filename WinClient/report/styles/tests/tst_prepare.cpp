@@ -390,3 +390,53 @@ TEST(Prepare, LongGroupContinuesWithItsHeadAgain)
             EXPECT_EQ(heads, 2);
     }
 }
+
+TEST(Prepare, CrossTabRepeatsCrossCellsPerColumnRecord)
+{
+    auto months = std::make_unique<TClientDataSet>(nullptr, QStringLiteral("月"));
+    months->AddFieldDef(QStringLiteral("月份"), TFieldType::Integer);
+    months->CreateDataSet();
+    for (int m = 1; m <= 12; ++m)
+        months->AppendRecord({m});
+    auto sales = std::make_unique<TClientDataSet>(nullptr, QStringLiteral("销"));
+    sales->AddFieldDef(QStringLiteral("商品"), TFieldType::String, 10);
+    sales->AddFieldDef(QStringLiteral("月份"), TFieldType::Integer);
+    sales->AddFieldDef(QStringLiteral("数量"), TFieldType::Float);
+    sales->CreateDataSet();
+    for (int i = 0; i < 40; ++i)
+        sales->AppendRecord({QStringLiteral("货%1").arg(i), i % 12 + 1, double(i)});
+    TLxReport r;
+    r.DataSets()->AddDataSet(QStringLiteral("月"), months.get());
+    r.DataSets()->AddDataSet(QStringLiteral("销"), sales.get());
+    r.OnError = [](const QString& e) { ADD_FAILURE() << e.toStdString(); };
+    lxtest::addLine(r, {QStringLiteral("商品"), QStringLiteral("'月.月份")}, 200);               // 0 page head
+    lxtest::addLine(r, {QStringLiteral("'销.商品"), QStringLiteral("=IF(销.月份=月.月份, 销.数量, 0)")}, 200);   // 1 detail
+    r.GetCell(1, 0)->MinHeight = 40;
+    auto s = std::make_unique<TLxStyleCross>(&r);
+    s->Starts[1] = 0;
+    s->Starts[2] = 1;
+    s->DataListRow = QStringLiteral("销");
+    s->DataListCol = QStringLiteral("月");
+    s->CrossArea = QStringLiteral("1:2,2:2");
+    r.SetStyle(std::move(s));
+    r.Prepare();
+    ASSERT_GE(r.PageCount(), 2);
+    QStringList goods;
+    for (int i = 0; i < r.PageCount(); ++i) {
+        TLxReport page;
+        r.LoadPage(i, page);
+        ASSERT_EQ(page.Lines[0]->Cells.size(), 13u);
+        EXPECT_EQ(page.Lines[0]->Cells[1]->ValueText, "1");
+        EXPECT_EQ(page.Lines[0]->Cells[12]->ValueText, "12");
+        for (size_t l = 1; l < page.Lines.size(); ++l) {
+            const auto& cells = page.Lines[l]->Cells;
+            ASSERT_EQ(cells.size(), 13u);
+            goods << cells[0]->ValueText;
+            const int n = goods.size() - 1;
+            EXPECT_EQ(cells[size_t(n % 12 + 1)]->ValueText, n == 0 ? QString() : QString::number(n)) << n;
+        }
+        EXPECT_LT(page.Lines.back()->LineRect.Bottom, page.AvailableHeight());
+    }
+    EXPECT_EQ(goods.size(), 40);
+    EXPECT_EQ(goods.last(), QStringLiteral("货39"));
+}
