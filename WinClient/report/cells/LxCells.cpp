@@ -534,55 +534,158 @@ void TLxMoney::Assign(const TLxReportCell& src, bool copyContent, bool insertAtS
     if (const auto* s = dynamic_cast<const TLxMoney*>(&src)) {
         CurrencySymbol = s->CurrencySymbol; Decimals = s->Decimals; DecimalColor = s->DecimalColor;
         Columns = s->Columns; ShowHeader = s->ShowHeader; KilobitColor = s->KilobitColor;
+        GridLineWidth = s->GridLineWidth; GridColor = s->GridColor;
     }
 }
 
 void TLxMoney::DrawContent(const TLxRect& rc, QPainter& p)
 {
-    // A ruled grid of equal digit columns; the last decimal sits in the rightmost column.
-    const int cols = std::clamp(int(Columns), 1, 40);
-    const double w = double(rc.Right - rc.Left) / cols;
+    TLxMoneyObject m;
+    m.Text = GetText();
+    m.Symbol = CurrencySymbol;
+    m.Decimals = Decimals;
+    m.DecimalColor = DecimalColor;
+    m.Columns = Columns;
+    m.HeaderMode = ShowHeader == 1;
+    m.KilobitColor = KilobitColor;
+    m.LineWidth = GridLineWidth;
+    m.GridColor = GridColor;
+    m.Font = LogFont.ToQFont();
     p.save();
-    for (int i = 1; i < cols; ++i) {
-        const int fromRight = cols - i;   // digit columns to the right of this line
-        QColor c = LxColor(0xC0C0C0);
-        if (fromRight == Decimals)
-            c = LxColor(DecimalColor);
-        else if (fromRight > Decimals && (fromRight - Decimals) % 3 == 0)
-            c = LxColor(KilobitColor);
-        p.setPen(QPen(c, 1));
-        const int x = int(rc.Left + i * w);
-        p.drawLine(x, rc.Top, x, rc.Bottom);
-    }
-    QFont f = LogFont.ToQFont();
-    p.setFont(f);
     p.setPen(LxColor(TextColor));
-    QStringList glyphs;
-    if (ShowHeader) {
-        static const char* units[] = {"分", "角", "元", "十", "百", "千", "万", "十", "百", "千", "亿", "十", "百", "千", "万"};
-        const int offset = 2 - std::clamp(int(Decimals), 0, 2);
-        for (int i = 0; i < cols; ++i)
-            glyphs.prepend(i + offset < 15 ? QString::fromUtf8(units[i + offset]) : QString());
-    } else {
-        double v = 0;
-        if (!GetText().isEmpty() && lxvar::TryStrToFloat(GetText(), v)) {
-            const QString digits = QString::number(std::llround(std::fabs(v) * std::pow(10, Decimals)));
-            QString s = digits;
-            if (!CurrencySymbol.isEmpty())
-                s.prepend(CurrencySymbol);
-            if (v < 0)
-                s.prepend('-');
-            for (QChar ch : s)
-                glyphs << QString(ch);
-            while (glyphs.size() < cols)
-                glyphs.prepend(QString());
-            while (glyphs.size() > cols)
-                glyphs.removeFirst();
+    m.Draw(p, rc);
+    p.restore();
+}
+
+void TLxMoneyObject::Draw(QPainter& p, const TLxRect& rc)
+{
+    if (HeaderMode)
+        DrawHeader(&p, rc);
+    else if (!Text.trimmed().isEmpty())
+        DrawDigits(&p, Text.trimmed(), rc);
+    DrawGridLines(p, rc);
+}
+
+void TLxMoneyObject::DrawGridLines(QPainter& p, const TLxRect& rc)
+{
+    const int n = std::max(1, Columns), d = Decimals, lw = std::max(1, LineWidth);
+    const int w = rc.Right - rc.Left + 1;
+    ColumnWidth = (w - (n - 1) * lw) / n;
+    Remainder = w - (n - 1) * lw - ColumnWidth * n;
+    p.save();
+    for (int i = 1; i <= n - 1; ++i) {
+        const int k = n - d - i;
+        const qint32 color = k == 0 ? DecimalColor : (k % 3 == 0 ? KilobitColor : GridColor);
+        if (color == NoColor)
+            continue;
+        const int x = rc.Left + Remainder + i * (ColumnWidth + lw) - lw;
+        p.fillRect(QRect(x, rc.Top, lw, rc.Bottom - rc.Top + 1), LxColor(color));
+    }
+    p.restore();
+}
+
+QStringList TLxMoneyObject::DrawDigits(QPainter* p, const QString& input, const TLxRect& rc)
+{
+    const int n = std::max(1, Columns), d = std::max(0, Decimals), lw = std::max(1, LineWidth);
+    QString text = input.trimmed();
+    if (d == 0) {
+        double x = 0;
+        // the number the text begins with, cut toward zero
+        QString lead;
+        for (QChar c : text) {
+            if (c.isDigit() || c == '.' || (lead.isEmpty() && (c == '-' || c == '+')))
+                lead += c;
+            else
+                break;
+        }
+        if (lxvar::TryStrToFloat(lead, x))
+            text = QString::number(qint64(std::trunc(x)));
+    }
+    const int dot = int(text.indexOf('.'));
+    if (dot >= 0)
+        text = text.left(dot + 1 + d);
+    if (d > 0) {
+        if (dot < 0)
+            text += '.' + QString(d, '0');
+        else
+            while (text.size() - text.indexOf('.') - 1 < d)
+                text += '0';
+    } else if (text.endsWith('.')) {
+        text.chop(1);
+    }
+    QString chars = text;
+    chars.remove('.');
+    int m = int(chars.size());
+    const int need = Symbol.isEmpty() ? m : m + 1;
+    if (need > n) {
+        const int stars = Symbol.isEmpty() ? n - d : n - d - 1;
+        chars = QString(std::max(0, stars), '*') + QString(d, '*');
+        m = int(chars.size());
+    }
+    const int w = rc.Right - rc.Left;
+    ColumnWidth = (w - (n - 1) * lw) / n;
+    Remainder = w - (n - 1) * lw - ColumnWidth * n;
+    auto col = [&](int j) { return rc.Left + Remainder + j * (ColumnWidth + lw); };
+    QStringList cells;
+    for (int j = 0; j < n; ++j)
+        cells << QString();
+    const int s = n - m - 1;
+    const QFontMetrics fm = LxMetrics(Font);
+    if (p)
+        p->setFont(Font);
+    if (!Symbol.isEmpty() && s >= 0) {
+        cells[s] = Symbol;
+        if (p) {
+            const int sx = (ColumnWidth - fm.horizontalAdvance(Symbol)) / 2;
+            const int sy = ((rc.Bottom - rc.Top) - fm.height()) / 2 + 1;
+            p->save();
+            p->setClipRect(QRect(QPoint(col(s) + sx - lw, rc.Top + sy), QPoint(col(s) + ColumnWidth, rc.Bottom - sy)));
+            p->drawText(QPoint(col(s) + sx, rc.Top + sy + fm.ascent()), Symbol);
+            p->restore();
         }
     }
-    for (int i = 0; i < glyphs.size() && i < cols; ++i)
-        p.drawText(QRectF(rc.Left + i * w, rc.Top, w, rc.Bottom - rc.Top), Qt::AlignCenter, glyphs[i]);
-    p.restore();
+    const int dx = (ColumnWidth - fm.horizontalAdvance(QChar('0'))) / 2;
+    const int dy = ((rc.Bottom - rc.Top) - fm.height()) / 2 + 1;
+    for (int i = 1; i <= m; ++i) {
+        const int j = s + i;
+        if (j < 0 || j >= n)
+            continue;
+        cells[j] = chars[i - 1];
+        if (p)
+            p->drawText(QPoint(col(j) + dx, rc.Top + dy + fm.ascent()), QString(chars[i - 1]));
+    }
+    return cells;
+}
+
+QStringList TLxMoneyObject::DrawHeader(QPainter* p, const TLxRect& rc)
+{
+    static const char* const integerUnits[15] = {"元", "十", "百", "千", "万", "十", "百", "千", "亿", "十", "百", "千", "万", "兆", "十"};
+    static const char* const fractionUnits[5] = {"角", "分", "厘", "毫", "微"};
+    const int n = Columns, d = Decimals, lw = std::max(1, LineWidth);
+    QStringList cells;
+    if (n > 19 || d > 5 || n <= 0 || d < 0)
+        return cells;
+    const int k = n - d;
+    const int w = rc.Right - rc.Left;
+    ColumnWidth = (w - (n - 1) * lw) / n;
+    Remainder = w - (n - 1) * lw - ColumnWidth * n;
+    const QFontMetrics fm = LxMetrics(Font);
+    const QString yuan = QStringLiteral("元");
+    const int hx = (ColumnWidth - fm.horizontalAdvance(yuan)) / 2;
+    const int hy = ((rc.Bottom - rc.Top) - fm.height()) / 2 + 1;
+    if (p)
+        p->setFont(Font);
+    for (int j = 0; j < n; ++j) {
+        QString t;
+        if (j < k)
+            t = k - 1 - j < 15 ? QString::fromUtf8(integerUnits[k - 1 - j]) : QString();
+        else
+            t = QString::fromUtf8(fractionUnits[j - k]);
+        cells << t;
+        if (p && !t.isEmpty())
+            p->drawText(QPoint(rc.Left + Remainder + j * (ColumnWidth + lw) + hx, rc.Top + hy + fm.ascent()), t);
+    }
+    return cells;
 }
 
 void TLxSubReport::Assign(const TLxReportCell& src, bool copyContent, bool insertAtSource, bool styleOnly)

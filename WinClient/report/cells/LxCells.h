@@ -128,9 +128,31 @@ public:
     QString CurrencySymbol = QStringLiteral("￥");
     qint32 Decimals = 2;
     qint32 DecimalColor = 0x0000FF;
-    qint32 Columns = 11;
-    quint8 ShowHeader = 0;
-    qint32 KilobitColor = 0xFF0000;
+    qint32 Columns = 12;
+    quint8 ShowHeader = 1;
+    qint32 KilobitColor = 0;
+    qint32 GridLineWidth = 1;          // not stored
+    qint32 GridColor = 0xC0C0C0;       // not stored
+};
+
+// The painter of money cells: ruled digit columns, the digits right-aligned with the last
+// decimal in the rightmost column, or the columns' unit names.
+class TLxMoneyObject
+{
+public:
+    static constexpr qint32 NoColor = 0x1FFFFFFF;
+    QString Text, Symbol = QStringLiteral("￥");
+    bool HeaderMode = false;
+    int Columns = 12, Decimals = 2, LineWidth = 1;
+    qint32 DecimalColor = 0x0000FF, KilobitColor = 0, GridColor = 0xC0C0C0;
+    QFont Font;
+    int ColumnWidth = 0, Remainder = 0;
+
+    void Draw(QPainter& p, const TLxRect& rc);
+    void DrawGridLines(QPainter& p, const TLxRect& rc);
+    // The characters put in each column (index = column), as drawn.
+    QStringList DrawDigits(QPainter* p, const QString& text, const TLxRect& rc);
+    QStringList DrawHeader(QPainter* p, const TLxRect& rc);
 };
 
 class TLxSubReport : public TLxReportCell

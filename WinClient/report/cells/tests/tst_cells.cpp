@@ -209,3 +209,36 @@ TEST(Pictures, MetafilesAreDrawn)
     EXPECT_EQ(static_cast<TLxPicture*>(back.GetCell(0, 0))->GraphicData, wmf);
     EXPECT_THROW(pic.LoadFromBytes(QByteArray("BM not really"), QStringLiteral("jpg")), ELxStreamError);
 }
+
+TEST(Money, ColumnsDigitsAndHeader)
+{
+    TLxMoneyObject m;
+    const TLxRect rc{0, 0, 120, 30};
+    auto cols = [&](const char* text) { return m.DrawDigits(nullptr, QString::fromUtf8(text), rc).join('|'); };
+    EXPECT_EQ(cols("1234.5"), QStringLiteral("|||||￥|1|2|3|4|5|0"));
+    EXPECT_EQ(m.ColumnWidth, 9);
+    EXPECT_EQ(m.Remainder, 1);
+    EXPECT_EQ(cols("-1234.5"), QStringLiteral("||||￥|-|1|2|3|4|5|0"));
+    m.Decimals = 3;
+    EXPECT_EQ(cols("12.34567"), QStringLiteral("||||||￥|1|2|3|4|5"));
+    m.Decimals = 0;
+    EXPECT_EQ(cols("99.9"), QStringLiteral("|||||||||￥|9|9"));
+    EXPECT_EQ(cols("123456789012"), QStringLiteral("￥|*|*|*|*|*|*|*|*|*|*|*"));
+    m.Decimals = 2;
+    EXPECT_EQ(cols("123456789012"), QStringLiteral("￥|*|*|*|*|*|*|*|*|*|*|*"));
+    EXPECT_EQ(m.DrawHeader(nullptr, rc).join(""), QStringLiteral("十亿千百十万千百十元角分"));
+    // the lines: w = 121, column width 9, remainder 2; decimal line red, thousands black
+    QImage img(130, 40, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    m.DrawGridLines(p, rc);
+    p.end();
+    EXPECT_EQ(m.ColumnWidth, 9);
+    EXPECT_EQ(m.Remainder, 2);
+    auto lineX = [&](int i) { return m.Remainder + i * (m.ColumnWidth + 1) - 1; };
+    EXPECT_EQ(img.pixelColor(lineX(10), 5), QColor(255, 0, 0));    // between columns 9 and 10
+    EXPECT_EQ(img.pixelColor(lineX(1), 5), QColor(0, 0, 0));       // between 0 and 1
+    EXPECT_EQ(img.pixelColor(lineX(4), 5), QColor(0, 0, 0));
+    EXPECT_EQ(img.pixelColor(lineX(7), 5), QColor(0, 0, 0));
+    EXPECT_EQ(img.pixelColor(lineX(2), 5), QColor(192, 192, 192));
+}
