@@ -5,6 +5,7 @@
 #include "Rounding.h"
 #include "uMathPublic.h"
 #include <QBuffer>
+#include <QtEndian>
 #include <QSvgRenderer>
 #include <QFileInfo>
 #include <QTextCursor>
@@ -493,6 +494,151 @@ void TLxChart::WriteData(TLxWriter& w) const
     w.WriteString(OtherLabel);
 }
 
+TLxChartRenderer LxChartRenderer;
+
+QByteArray TLxChart::defaultOptions()
+{
+    QByteArray o(48, 0);
+    o[1] = 1; o[2] = 1; o[3] = 1; o[5] = 1; o[6] = 1;
+    return o;
+}
+
+qint32 TLxChart::TopCount() const
+{
+    return qFromLittleEndian<qint32>(Options.constData() + 8);
+}
+
+void TLxChart::SetTopCount(qint32 n)
+{
+    qToLittleEndian(n, Options.data() + 8);
+}
+
+double TLxChart::ParseNumber(const QString& text)
+{
+    QString t = text.trimmed();
+    const bool negative = [&] {
+        const int firstDigit = int(std::find_if(t.begin(), t.end(), [](QChar c) { return c.isDigit(); }) - t.begin());
+        return t.left(firstDigit).contains('-');
+    }();
+    while (!t.isEmpty() && !t.front().isDigit())
+        t.remove(0, 1);
+    while (!t.isEmpty() && !t.back().isDigit())
+        t.chop(1);
+    t.remove(',');
+    double d = 0;
+    if (!lxvar::TryStrToFloat(t, d))
+        return 0;
+    return negative ? -d : d;
+}
+
+void TLxChart::ReduceTopN(QStringList& labels, QStringList& values, int n, const QString& otherLabel)
+{
+    struct Entry { double value; QString valueText, label; };
+    std::vector<Entry> entries;
+    for (int i = 0; i < labels.size() && i < values.size(); ++i) {
+        const Entry e{ParseNumber(values[i]), values[i], labels[i]};
+        const bool dup = std::any_of(entries.begin(), entries.end(), [&](const Entry& x) {
+            return x.value == e.value && x.label.compare(e.label, Qt::CaseInsensitive) == 0;
+        });
+        if (!dup)
+            entries.push_back(e);
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.value > b.value; });
+    labels.clear();
+    values.clear();
+    double rest = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (int(i) < n) {
+            labels << entries[i].label;
+            values << entries[i].valueText;
+        } else {
+            rest += entries[i].value;
+        }
+    }
+    if (!otherLabel.isEmpty() && entries.size() > size_t(n)) {
+        labels << otherLabel;
+        values << lxvar::FloatToStr(rest);
+    }
+}
+
+void TLxChart::Calculate()
+{
+    TLxReport* rep = Report();
+    if (TableName.isEmpty() || LabelExpr.isEmpty() || ValueExpr.isEmpty() || !rep || !rep->DataSets())
+        return;
+    TLxDataItem* item = nullptr;
+    for (int i = 0; i < rep->DataSets()->Count(); ++i) {
+        TLxDataItem* it = rep->DataSets()->Items(i);
+        if (it->DataSet() && it->DispName().compare(TableName, Qt::CaseInsensitive) == 0) {
+            item = it;
+            break;
+        }
+    }
+    if (!item || item->DataSet()->IsEmpty())
+        return;
+    TClientDataSet* ds = item->DataSet();
+    const int mark = ds->GetBookmark();
+    DataLines.clear();
+    try {
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            const QString label = lxvar::ToText(rep->Parser.Calc(LabelExpr));
+            const QString value = lxvar::ToText(rep->Parser.Calc(ValueExpr));
+            if (DataLines.size() == 2) {
+                DataLines[0] += label + ';';
+                DataLines[1] += value + ';';
+            } else {
+                DataLines = QStringList{label + ';', value + ';'};
+            }
+        }
+    } catch (...) {
+        ds->GotoBookmark(mark);
+        BuildChart();
+        throw;
+    }
+    ds->GotoBookmark(mark);
+    BuildChart();
+}
+
+bool TLxChart::BuildChart()
+{
+    if (DataLines.isEmpty() && LabelExpr.isEmpty() && ValueExpr.isEmpty())
+        return true;
+    if (!LxChartRenderer)
+        return false;
+    auto items = [](QString line) {
+        if (!line.isEmpty() && !line.endsWith(';'))
+            line += ';';
+        QStringList l = line.split(';');
+        l.removeLast();
+        return l;
+    };
+    QStringList labels = items(DataLines.value(0)), values = items(DataLines.value(1));
+    if (labels.isEmpty() || values.isEmpty())
+        return false;
+    QList<QStringList> series;
+    QStringList names;
+    if (SingleSeries()) {
+        if (labels.size() != values.size())
+            return false;
+        if (TopCount() > 0 && TopCount() < labels.size())
+            ReduceTopN(labels, values, TopCount(), OtherLabel);
+        series << values;
+    } else {
+        names = labels;
+        if (DataLines.size() != names.size() + 1)
+            return false;
+        labels.clear();
+        for (int i = 1; i < DataLines.size(); ++i)
+            series << items(DataLines[i]);
+    }
+    const QSize size(std::max(10, CellRect.Right - CellRect.Left), std::max(10, CellRect.Bottom - CellRect.Top));
+    const QImage img = LxChartRenderer(*this, labels, series, names, size);
+    if (img.isNull())
+        return false;
+    ChartPicture = LxImageToPlaceableWmf(img);
+    return true;
+}
+
 void TLxChart::DrawContent(const TLxRect& rc, QPainter& p)
 {
     if (!ChartPicture.isEmpty())
@@ -504,7 +650,7 @@ void TLxChart::Assign(const TLxReportCell& src, bool copyContent, bool insertAtS
     TLxReportCell::Assign(src, copyContent, insertAtSource, styleOnly);
     if (const auto* s = dynamic_cast<const TLxChart*>(&src)) {
         ChartPicture = s->ChartPicture; Options = s->Options; TableName = s->TableName; LabelExpr = s->LabelExpr;
-        ValueExpr = s->ValueExpr; OtherLabel = s->OtherLabel;
+        ValueExpr = s->ValueExpr; OtherLabel = s->OtherLabel; DataLines = s->DataLines;
     }
 }
 
