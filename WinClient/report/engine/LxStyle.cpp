@@ -1,5 +1,6 @@
 #include "LxStyle.h"
 #include "LxSettings.h"
+#include <QCoreApplication>
 #include <QPainter>
 
 static std::vector<TLxStyleKind>& styleKinds()
@@ -117,6 +118,34 @@ void TLxStyle::PaintBands(QPainter& p)
         if (*b.Start >= 0 && *b.Start < int(m_report->Lines.size()))
             p.drawText(6, m_report->Lines[size_t(*b.Start)]->LineRect.Top + LxMetrics(f).ascent(), b.Name);
     p.restore();
+}
+
+std::function<std::unique_ptr<TLxProgress>()> LxProgressFactory;
+
+void TLxStyle::ShowProgress()
+{
+    if (m_progress || !LxProgressFactory)
+        return;
+    m_progress = LxProgressFactory();
+    if (m_progress)
+        m_progress->Start(m_report);
+}
+
+void TLxStyle::StepProgress()
+{
+    if (m_progress)
+        m_progress->Step();
+}
+
+void TLxStyle::ProcessMessages()
+{
+    if (m_progress && QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+void TLxStyle::CloseProgress()
+{
+    m_progress.reset();
 }
 
 std::unique_ptr<TLxPageStream> TLxStyle::NewPageStream()

@@ -41,10 +41,28 @@ public:
     // The page store: memory, or a temporary page file when the setting says "file".
     std::unique_ptr<TLxPageStream> NewPageStream();
 
+    // The progress window while pages are made (only shown for long preparations).
+    void ShowProgress();
+    void StepProgress();
+    void ProcessMessages();
+    void CloseProgress();
+
 protected:
     TLxReport* m_report;
     std::vector<Band> m_bands;
+    std::unique_ptr<class TLxProgress> m_progress;
 };
+
+// The progress window "Lx Report 报表": its cancel button asks the report to stop preparing.
+class TLxProgress
+{
+public:
+    virtual ~TLxProgress() = default;
+    virtual void Start(TLxReport* report) = 0;
+    virtual void Step() = 0;
+};
+// Set by the report tool's installer; without it preparation shows no window.
+extern std::function<std::unique_ptr<TLxProgress>()> LxProgressFactory;
 
 // The registry of styles by class code; the label style answers unknown codes.
 struct TLxStyleKind

@@ -207,10 +207,16 @@ void TLxStylerList::Prepare()
     };
     TLxReportLine* newestFirst = nullptr;
     bool cancelled = false;
+    struct Progress {
+        TLxStyle* s;
+        ~Progress() { s->CloseProgress(); }
+    } progress{this};
     if (ds && dt.valid()) {
         if (!ds->Active())
             ds->Open();
         ds->First();
+        if ((ds->RecordCount() > 250 || tmpl->SubReportCount() > 0) && !tmpl->ParentReport)
+            ShowProgress();
         item->Iterating = true;
         item->SaveBookmark();
         while (!ds->Eof() && !cancelled) {
@@ -225,6 +231,7 @@ void TLxStylerList::Prepare()
                 for (int k = 0; k < back; ++k) { ds->Prior(); recno->Value--; }
                 calc(*copy, pf);
                 for (int k = 0; k < back; ++k) { ds->Next(); recno->Value++; }
+                StepProgress();
                 storePage();
                 if (Cancelled()) { cancelled = true; break; }
                 newPage();
@@ -250,6 +257,7 @@ void TLxStylerList::Prepare()
             ds->Next();
             ++n;
             recno->Value++;
+            ProcessMessages();
         }
     }
     if (cancelled)
@@ -431,6 +439,12 @@ void TLxStylerMD::Prepare()
     if (!mds->Active())
         mds->Open();
     mds->First();
+    struct Progress {
+        TLxStyle* s;
+        ~Progress() { s->CloseProgress(); }
+    } progress{this};
+    if (mds->RecordCount() > 10)
+        ShowProgress();
     while (!mds->Eof()) {
         calc(*copy, mb);
         if (!detailKey.isEmpty() && !masterKey.isEmpty()) {
@@ -468,6 +482,7 @@ void TLxStylerMD::Prepare()
         mds->Next();
         masterNo->Value++;
         if (!mds->Eof()) {
+            StepProgress();
             calc(*copy, pf);
             master->SaveBookmark();
             storePage();
@@ -616,6 +631,12 @@ void TLxStyleGroup::Prepare()
     groupNo->Value = 1;
     std::vector<int> pageMarks;
     Range cgh, cdt, cgf;
+    struct Progress {
+        TLxStyle* s;
+        ~Progress() { s->CloseProgress(); }
+    } progress{this};
+    if (ds->RecordCount() > 250)
+        ShowProgress();
     auto copyBlock = [&] {
         const int at = idx(*copy, block.first);
         copy->DuplicateLinesBefore(at, at + n - 1, at);
@@ -642,6 +663,7 @@ void TLxStyleGroup::Prepare()
     };
     bool cancelled = false;
     auto closePage = [&](bool within) {
+        StepProgress();
         copy->DeleteLines(idx(*copy, block.first), idx(*copy, block.last));
         if (within) {
             copy->DeleteLines(idx(*copy, cdt.first), idx(*copy, cdt.last));
@@ -874,14 +896,20 @@ void TLxStyleCross::Prepare()
         }
     const int avail = copy->AvailableHeight();
     copy->Relayout();
+    struct Progress {
+        TLxStyle* s;
+        ~Progress() { s->CloseProgress(); }
+    } progress{this};
     if (dt.valid()) {
         if (!rds->Active())
             rds->Open();
         rds->First();
+        ShowProgress();
         rows->Iterating = true;
         while (!rds->Eof()) {
             copy->Relayout();
             if (bottom(*copy) + 1 >= avail) {
+                StepProgress();
                 const int DH = rangeHeight(*copy, dt);
                 while (bottom(*copy) - DH + 1 >= avail && idx(*copy, dt.first) - h >= 0) {
                     const int at = idx(*copy, dt.first) - h;

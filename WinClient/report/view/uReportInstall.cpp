@@ -1,6 +1,7 @@
 #include "uReportInstall.h"
 #include "LxChartRenderer.h"
 #include "LxCupsPrinter.h"
+#include "LxProgressForm.h"
 #include "LxReport.h"
 #include "LxSettings.h"
 #include "uShowMsg.h"
@@ -15,5 +16,6 @@ void InstallReport()
     };
     LxInstallSystemPrinters();
     LxInstallChartRenderer();
+    LxProgressFactory = LxNewProgressWindow;
     LxClearTempPages();
 }
