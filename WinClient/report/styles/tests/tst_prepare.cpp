@@ -440,3 +440,52 @@ TEST(Prepare, CrossTabRepeatsCrossCellsPerColumnRecord)
     EXPECT_EQ(goods.size(), 40);
     EXPECT_EQ(goods.last(), QStringLiteral("货39"));
 }
+
+TEST(Prepare, LabelStyleCutsByHeight)
+{
+    TLxReport r;
+    r.OnError = [](const QString& e) { ADD_FAILURE() << e.toStdString(); };
+    for (int i = 0; i < 100; ++i)
+        lxtest::addLine(r, {QStringLiteral("=%1+1").arg(i)}, 200);
+    r.Prepare();
+    ASSERT_GE(r.PageCount(), 2);
+    int rows = 0;
+    for (int i = 0; i < r.PageCount(); ++i) {
+        TLxReport page;
+        r.LoadPage(i, page);
+        EXPECT_EQ(page.Lines.front()->Cells[0]->ValueText, QString::number(rows + 1));
+        rows += int(page.Lines.size());
+        EXPECT_LT(page.Lines.back()->LineRect.Bottom, page.AvailableHeight());
+    }
+    EXPECT_EQ(rows, 100);
+    TLxReport one;
+    lxtest::addLine(one, {QStringLiteral("a")}, 200);
+    one.Prepare();
+    EXPECT_EQ(one.PageCount(), 1);
+}
+
+TEST(Prepare, ColumnsAndAutoPaperHeight)
+{
+    Prepared p(45);
+    p.style().DtCount = 10;
+    p.r.Columns = 2;
+    p.r.Prepare();
+    ASSERT_EQ(p.r.PageCount(), 3);   // five pages, two by two
+    TLxReport third;
+    p.r.LoadPage(2, third);
+    EXPECT_EQ(third.Lines[1]->Cells.size(), 3u);   // the fifth page alone
+    TLxReport first;
+    p.r.LoadPage(0, first);
+    EXPECT_EQ(first.Lines[1]->Cells.size(), 6u);
+    EXPECT_EQ(first.Lines[1]->Cells[3]->Left, first.Lines[1]->Cells[2]->Left + first.Lines[1]->Cells[2]->Width);
+
+    Prepared q(3);
+    q.r.AutoPaperHeight = true;
+    q.r.Prepare();
+    ASSERT_EQ(q.r.PageCount(), 1);
+    TLxReport page;
+    q.r.LoadPage(0, page);
+    EXPECT_EQ(page.PaperCode, 256);
+    EXPECT_LT(page.PageHeightPx, 400);
+    EXPECT_GE(page.PageHeightPx, page.Lines.back()->LineRect.Bottom + page.BottomMarginPx + 9);
+}
