@@ -57,6 +57,47 @@ QString wideNarrow(const char* w, bool barFirst)
     return out;
 }
 
+const char* const kCode93Chars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
+const char* const kCode93[48] = {
+    "131112", "111213", "111312", "111411", "121113", "121212", "121311", "111114", "131211", "141111",
+    "211113", "211212", "211311", "221112", "221211", "231111", "112113", "112212", "112311", "122112",
+    "132111", "111123", "111222", "111321", "121122", "131121", "212112", "212211", "211122", "211221",
+    "221121", "222111", "112122", "112221", "122121", "123111", "121131", "311112", "311211", "321111",
+    "112131", "113121", "211131", "121221", "312111", "311121", "122211", "111141"};
+
+const char* const kCodabarChars = "0123456789-$:/.+ABCD";
+const char* const kCodabar[20] = {
+    "nnnnnww", "nnnnwwn", "nnnwnnw", "wwnnnnn", "nnwnnwn", "wnnnnwn", "nwnnnnw", "nwnnwnn", "nwwnnnn", "wnnwnnn",
+    "nnnwwnn", "nnwwnnn", "wnnnwnw", "wnwnnnw", "wnwnwnn", "nnwnwnw", "nnwwnwn", "nwnwnnw", "nnnwnww", "nnnwwwn"};
+
+const char* const kMatrix[10] = {"nnwwnn", "wnnnwn", "nwnnwn", "wwnnnn", "nnwnwn", "wnwnnn", "nwwnnn", "nnnwwn",
+                                 "wnnwnn", "nwnwnn"};
+const char* const kPostnet[10] = {"11000", "00011", "00101", "00110", "01001", "01010", "01100", "10001", "10010", "10100"};
+const char* const kUpcEParity[10] = {"EEEOOO", "EEOEOO", "EEOOEO", "EEOOOE", "EOEEOO", "EOOEEO", "EOOOEE", "EOEOEO",
+                                     "EOEOOE", "EOOEOE"};
+const char* const kSupp5Parity[10] = {"GGLLL", "GLGLL", "GLLGL", "GLLLG", "LGGLL", "LLGGL", "LLLGG", "LGLGL", "LGLLG",
+                                      "LLGLG"};
+
+// Full ASCII: each character below 128 as one or two characters of the basic set, the shift
+// characters given as '$', '%', '/', '+' (Code 39) or as the four shift symbols (Code 93).
+QString fullAscii(const QString& text)
+{
+    static const char* const map[128] = {
+        "%U", "$A", "$B", "$C", "$D", "$E", "$F", "$G", "$H", "$I", "$J", "$K", "$L", "$M", "$N", "$O",
+        "$P", "$Q", "$R", "$S", "$T", "$U", "$V", "$W", "$X", "$Y", "$Z", "%A", "%B", "%C", "%D", "%E",
+        " ", "/A", "/B", "/C", "/D", "/E", "/F", "/G", "/H", "/I", "/J", "/K", "/L", "-", ".", "/O",
+        "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "/Z", "%F", "%G", "%H", "%I", "%J",
+        "%V", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
+        "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "%K", "%L", "%M", "%N", "%O",
+        "%W", "+A", "+B", "+C", "+D", "+E", "+F", "+G", "+H", "+I", "+J", "+K", "+L", "+M", "+N", "+O",
+        "+P", "+Q", "+R", "+S", "+T", "+U", "+V", "+W", "+X", "+Y", "+Z", "%P", "%Q", "%R", "%S", "%T"};
+    QString out;
+    for (QChar c : text)
+        if (c.unicode() < 128)
+            out += QString::fromLatin1(map[c.unicode()]);
+    return out;
+}
+
 } // namespace
 
 QStringList TLxBarcode::TypeNames()
@@ -240,6 +281,173 @@ QString TLxBarcode::i2of5()
     return out;
 }
 
+QString TLxBarcode::twoOfFive(bool matrix)
+{
+    QString out = matrix ? QStringLiteral("70505050") : QStringLiteral("606050");   // start
+    for (QChar c : Text) {
+        if (matrix) {
+            out += wideNarrow(kMatrix[c.digitValue()], true);
+            out += '0';   // a narrow space after each digit
+        } else {
+            for (const char* p = k2of5[c.digitValue()]; *p; ++p) {
+                out += QChar(*p == 'w' ? '6' : '5');
+                out += '0';
+            }
+        }
+    }
+    out += matrix ? QStringLiteral("7050505") : QStringLiteral("60506");   // stop
+    return out;
+}
+
+QString TLxBarcode::code93(const QString& text)
+{
+    std::vector<int> values;
+    for (QChar c : text) {
+        if (c.unicode() >= 1 && c.unicode() <= 4) {
+            values.push_back(42 + c.unicode());
+            continue;
+        }
+        const char* at = c.unicode() < 128 && c.unicode() ? std::strchr(kCode93Chars, char(c.unicode())) : nullptr;
+        if (!at)
+            throw ELxBarcodeError(QStringLiteral("TLxBarcode:Code93 bad Data <%1>").arg(text));
+        values.push_back(int(at - kCode93Chars));
+    }
+    return [&] {
+        auto check = [&](int cycle) {
+            int sum = 0;
+            for (int i = int(values.size()) - 1, w = 1; i >= 0; --i, w = w % cycle + 1)
+                sum += values[size_t(i)] * w;
+            return sum % 47;
+        };
+        values.push_back(check(20));
+        values.push_back(check(15));
+        QString out = widths(kCode93[47], true);
+        for (int v : values)
+            out += widths(kCode93[v], true);
+        out += widths(kCode93[47], true);
+        out += '5';   // the terminating bar
+        return out;
+    }();
+}
+
+QString TLxBarcode::msi()
+{
+    // the check digit: odd positions from the right, read as one number and doubled, their digits
+    // added to the digits in even positions
+    QString odd;
+    int sum = 0;
+    for (int i = int(Text.size()) - 1, pos = 1; i >= 0; --i, ++pos) {
+        if (pos % 2)
+            odd.prepend(Text[i]);
+        else
+            sum += Text[i].digitValue();
+    }
+    if (!odd.isEmpty()) {
+        // double the number written by the odd-position digits, digit by digit with carry
+        QString doubled;
+        int carry = 0;
+        for (int i = int(odd.size()) - 1; i >= 0; --i) {
+            const int v = odd[i].digitValue() * 2 + carry;
+            doubled.prepend(QChar('0' + v % 10));
+            carry = v / 10;
+        }
+        if (carry)
+            doubled.prepend(QChar('0' + carry));
+        for (QChar c : doubled)
+            sum += c.digitValue();
+    }
+    const QString digits = Text + QChar('0' + (10 - sum % 10) % 10);
+    QString out = QStringLiteral("60");   // start
+    for (QChar c : digits)
+        for (int bit = 3; bit >= 0; --bit)
+            out += (c.digitValue() >> bit) & 1 ? QStringLiteral("60") : QStringLiteral("51");
+    out += QStringLiteral("515");   // stop
+    return out;
+}
+
+QString TLxBarcode::postnet()
+{
+    QString out = QStringLiteral("51");   // frame bar
+    for (QChar c : Text)
+        for (const char* p = kPostnet[c.digitValue()]; *p; ++p)
+            out += *p == '1' ? QStringLiteral("51") : QStringLiteral("A1");
+    out += '5';
+    return out;
+}
+
+QString TLxBarcode::codabar()
+{
+    QString body = QStringLiteral("A") + Text.toUpper() + QStringLiteral("B");
+    QString out;
+    for (int i = 0; i < body.size(); ++i) {
+        const QChar c = body[i];
+        const char* at = c.unicode() < 128 && c.unicode() ? std::strchr(kCodabarChars, char(c.unicode())) : nullptr;
+        if (!at || ((i > 0 && i + 1 < body.size()) && int(at - kCodabarChars) >= 16))
+            throw ELxBarcodeError(QStringLiteral("Codabar 不能编码字符 \"%1\"").arg(c));
+        out += wideNarrow(kCodabar[at - kCodabarChars], true);
+        if (i + 1 < body.size())
+            out += '0';
+    }
+    return out;
+}
+
+QString TLxBarcode::upcE()
+{
+    auto pad = [](const QString& s, int k) { return s.size() >= k ? s : QString(k - s.size(), '0') + s; };
+    Text = pad(Text, 7);
+    const QString d = Text.left(6);
+    const QChar ns = Typ == bcCodeUPC_E1 ? '1' : '0';
+    QString a;   // the equivalent UPC-A number without its check digit
+    const int last = d[5].digitValue();
+    if (last <= 2)
+        a = ns + d.left(2) + d[5] + QStringLiteral("0000") + d.mid(2, 3);
+    else if (last == 3)
+        a = ns + d.left(3) + QStringLiteral("00000") + d.mid(3, 2);
+    else if (last == 4)
+        a = ns + d.left(4) + QStringLiteral("00000") + d[4];
+    else
+        a = ns + d.left(5) + QStringLiteral("0000") + d[5];
+    const int check = AddCheckDigit(a).right(1).toInt();
+    if (Checksum)
+        Text = d + QChar('0' + check);
+    const char* parity = kUpcEParity[check];
+    QString out = QStringLiteral("505");
+    for (int i = 0; i < 6; ++i) {
+        const bool even = (parity[i] == 'E') != (ns == '1');
+        out += widths(even ? kEanG[d[i].digitValue()] : kEanL[d[i].digitValue()], false);
+    }
+    out += QStringLiteral("050505");
+    return out;
+}
+
+QString TLxBarcode::supplement(int n)
+{
+    auto pad = [](const QString& s, int k) { return s.size() >= k ? s : QString(k - s.size(), '0') + s; };
+    Text = pad(Text, n).left(n);
+    int check = 0;
+    for (int i = 0; i < n; ++i)
+        check += Text[i].digitValue() * (i % 2 ? 9 : 3);
+    check %= 10;
+    const QString digits = Text;
+    QString parity;
+    if (n == 2) {
+        static const char* const p2[4] = {"LL", "LG", "GL", "GG"};
+        parity = QString::fromLatin1(p2[digits.toInt() % 4]);
+    } else {
+        parity = QString::fromLatin1(kSupp5Parity[check]);
+    }
+    if (Checksum)
+        Text += QChar('0' + check);
+    QString out = QStringLiteral("506");   // add-on start guard
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            out += QStringLiteral("05");
+        const int v = digits[i].digitValue();
+        out += widths(parity[i] == 'G' ? kEanG[v] : kEanL[v], false);
+    }
+    return out;
+}
+
 QString TLxBarcode::GetPattern()
 {
     if (Typ == bcCode_2_5_matrix)
@@ -265,15 +473,42 @@ QString TLxBarcode::GetPattern()
     // Element widths here are counted in modules of one unit (Ratio 2 gives 1..4 modules).
     switch (Typ) {
     case bcCode_2_5_interleaved: return i2of5();
+    case bcCode_2_5_industrial: return twoOfFive(false);
+    case bcCode_2_5_matrix: return twoOfFive(true);
     case bcCode39: Text = Text.toUpper(); return code39(Text);
+    case bcCode39Extended: return code39(fullAscii(Text));
+    case bcCode93: return code93(Text);
+    case bcCode93Extended: {
+        // the shift pairs use the four shift symbols (values 43 to 46), written here as \x01..\x04
+        QString t = fullAscii(Text), mapped;
+        for (int i = 0; i < t.size(); ++i) {
+            const QChar c = t[i];
+            const bool shift = (c == '$' || c == '%' || c == '/' || c == '+') && i + 1 < t.size() &&
+                               (t[i + 1].isLetter() || (c == '%' && t[i + 1].isUpper()));
+            mapped += shift ? QChar(c == '$' ? 1 : c == '%' ? 2 : c == '/' ? 3 : 4) : c;
+        }
+        return code93(mapped);
+    }
+    case bcCodeMSI: return msi();
+    case bcCodePostNet: return postnet();
+    case bcCodeCodabar: return codabar();
+    case bcCodeUPC_E0: case bcCodeUPC_E1: return upcE();
+    case bcCodeUPC_Supp2: return supplement(2);
+    case bcCodeUPC_Supp5: return supplement(5);
     case bcCode128A: case bcCode128B: case bcCode128C:
     case bcCodeEAN128A: case bcCodeEAN128B: case bcCodeEAN128C: return code128(Text);
     case bcCodeEAN8: return ean(8);
     case bcCodeEAN13: return ean(13);
     case bcCodeUPC_A: return ean(12);
     default:
-        throw ELxBarcodeError(QStringLiteral("条形码类型%1在这个版本中不能绘制").arg(TypeNames().value(Typ)));
+        throw ELxBarcodeError(QStringLiteral("TLxBarcode: wrong BarcodeType"));
     }
+}
+
+// Symbologies whose elements are 1 to 4 modules wide whatever the ratio.
+static bool moduleCounted(quint8 t)
+{
+    return (t >= bcCode128A && t <= bcCode93Extended) || (t >= bcCodeEAN8 && t <= bcCodeUPC_Supp5) || t >= bcCodeEAN128A;
 }
 
 static int elementWidth(QChar c, const int m[4])
@@ -290,8 +525,7 @@ int TLxBarcode::Width()
     const QString pattern = GetPattern();
     int w = 0;
     // Symbologies counted in modules use 1..4 modules for codes 0..3 whatever the ratio.
-    const bool modules = Typ >= bcCode128A && Typ <= bcCode128C ? true : (Typ == bcCodeEAN8 || Typ == bcCodeEAN13 ||
-                                                                          Typ == bcCodeUPC_A || Typ >= bcCodeEAN128A);
+    const bool modules = moduleCounted(Typ);
     const int mm[4] = {Modul, 2 * Modul, 3 * Modul, 4 * Modul};
     for (QChar c : pattern)
         w += elementWidth(c, modules ? mm : m);
@@ -308,8 +542,7 @@ QString TLxBarcode::ShownText() const
 void TLxBarcode::DrawBarcode(QPainter& p, const QRectF& rect, bool showText)
 {
     const QString pattern = GetPattern();
-    const bool modules = (Typ >= bcCode128A && Typ <= bcCode128C) || Typ == bcCodeEAN8 || Typ == bcCodeEAN13 ||
-                         Typ == bcCodeUPC_A || Typ >= bcCodeEAN128A;
+    const bool modules = moduleCounted(Typ);
     const int mm[4] = {Modul, 2 * Modul, 3 * Modul, 4 * Modul};
     const int* widthsOf = modules ? mm : m;
     int W = 0;
@@ -325,7 +558,8 @@ void TLxBarcode::DrawBarcode(QPainter& p, const QRectF& rect, bool showText)
     Height = int(std::lround((horizontal ? rect.height() : rect.width()) / scale));
     const QFontMetrics fm(Font);
     const int T = 2 + fm.height();
-    const bool ean = Typ == bcCodeEAN8 || Typ == bcCodeEAN13 || Typ == bcCodeUPC_A;
+    const bool ean = Typ == bcCodeEAN8 || Typ == bcCodeEAN13 || Typ == bcCodeUPC_A || Typ == bcCodeUPC_E0 ||
+                     Typ == bcCodeUPC_E1;
     const int barH = showText ? Height - (ean ? T / 2 : T + 2) : Height;
     p.save();
     p.translate(rect.center());

@@ -55,6 +55,13 @@ private:
     QString code128(const QString& text);
     QString ean(int digits);
     QString i2of5();
+    QString twoOfFive(bool matrix);
+    QString code93(const QString& text);
+    QString msi();
+    QString postnet();
+    QString codabar();
+    QString upcE();
+    QString supplement(int digits);
 };
 
 void LxDrawBarcode(TLxBarC& cell, const TLxRect& rc, QPainter& p);

@@ -127,13 +127,19 @@ TEST(Barcodes, DecodedByZbar)
         {bcCodeEAN8, "9638507", "EAN-8:96385074"},
         {bcCode_2_5_interleaved, "12345", "I2/5:012345"},
         {bcCodeUPC_A, "036000291452", "UPC-A:036000291452"},
+        {bcCode93, "MERX-93", "CODE-93:MERX-93"},
+        {bcCode93Extended, "Merx", "CODE-93:Merx"},
+        {bcCode39Extended, "merx", "CODE-39:+M+E+R+X"},
+        {bcCodeCodabar, "12345", "Codabar:A12345B"},
+        // six digits are padded to seven (0 and six data digits), the check digit replaces the last
+        {bcCodeUPC_E0, "123456", "EAN-13:0001234000057"},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
         TLxBarcode b;
         b.Typ = c.typ;
         b.Text = QString::fromUtf8(c.text);
-        b.Checksum = c.typ == bcCodeEAN8 || c.typ == bcCodeEAN13 || c.typ == bcCodeUPC_A;
+        b.Checksum = c.typ == bcCodeEAN8 || c.typ == bcCodeEAN13 || c.typ == bcCodeUPC_A || c.typ == bcCodeUPC_E0;
         const int w = b.Width();
         QImage img(w * 3 + 80, 140, QImage::Format_RGB32);
         img.fill(Qt::white);
@@ -147,7 +153,8 @@ TEST(Barcodes, DecodedByZbar)
         ASSERT_TRUE(z.waitForFinished(20000));
         const QString out = QString::fromUtf8(z.readAllStandardOutput()).trimmed();
         // UPC-A is read as EAN-13 with a leading 0 by some zbar builds
-        EXPECT_TRUE(out == QString::fromUtf8(c.decoded) || out == QStringLiteral("EAN-13:0") + QString::fromUtf8(c.decoded).mid(6))
+        EXPECT_TRUE(out == QString::fromUtf8(c.decoded) || out == QStringLiteral("EAN-13:0") + QString::fromUtf8(c.decoded).mid(6) ||
+                    (c.typ == bcCodeUPC_E0 && out == QStringLiteral("UPC-E:00123457")))
             << c.text << " -> " << out.toStdString();
     }
 }
