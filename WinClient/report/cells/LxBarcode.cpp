@@ -283,11 +283,10 @@ QString TLxBarcode::i2of5()
 
 QString TLxBarcode::twoOfFive(bool matrix)
 {
-    QString out = matrix ? QStringLiteral("70505050") : QStringLiteral("606050");   // start
+    QString out = matrix ? QStringLiteral("705050") : QStringLiteral("606050");   // start
     for (QChar c : Text) {
         if (matrix) {
-            out += wideNarrow(kMatrix[c.digitValue()], true);
-            out += '0';   // a narrow space after each digit
+            out += wideNarrow(kMatrix[c.digitValue()], true);   // its last element is the space after it
         } else {
             for (const char* p = k2of5[c.digitValue()]; *p; ++p) {
                 out += QChar(*p == 'w' ? '6' : '5');
@@ -295,7 +294,7 @@ QString TLxBarcode::twoOfFive(bool matrix)
             }
         }
     }
-    out += matrix ? QStringLiteral("7050505") : QStringLiteral("60506");   // stop
+    out += matrix ? QStringLiteral("70505") : QStringLiteral("60506");   // stop
     return out;
 }
 
