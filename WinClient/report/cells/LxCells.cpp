@@ -125,31 +125,13 @@ QString TLxDateTime::GetDisplayText() const
 void TLxRichText::ReadData(TLxReader& r, int)
 {
     const bool has = r.ReadByte() != 0;
-    const qint64 at = r.Pos();
-    const qint32 end = r.ReadInt32();
-    if (end < r.Pos() || end > r.Size())
-        throw ELxStreamError(QStringLiteral("Rich文本的结束位置错误: %1").arg(end), at);
-    Rich.Clear();
-    if (has) {
-        const qint64 start = r.Pos();
-        try {
-            Rich.SetRtf(r.ReadBytes(end - start));
-        } catch (const ELxStreamError& e) {
-            throw ELxStreamError(e.Text, start + e.Offset);
-        }
-    }
-    r.Seek(end);
+    LxReadRichRecord(r, has, Rich);
 }
 
 void TLxRichText::WriteData(TLxWriter& w) const
 {
-    const bool has = !Rich.IsEmpty();
-    w.WriteByte(has ? 1 : 0);
-    const qint64 p = w.Pos();
-    w.WriteInt32(0);
-    if (has)
-        w.WriteBytes(Rich.Rtf());
-    w.PatchInt32(p, qint32(w.Pos()));
+    w.WriteByte(Rich.IsEmpty() ? 0 : 1);
+    LxWriteRichRecord(w, Rich);
 }
 
 void TLxRichText::DrawContent(const TLxRect& rc, QPainter& p)

@@ -75,22 +75,48 @@ const TLxCellKind* LxFindCellKindByName(const QString& caption)
     return nullptr;
 }
 
-static QHash<QString, TLxFunction>& functions()
+namespace {
+// Named entries (report functions by upper-case name, exports by lower-case extension).
+template <class Fn>
+class TLxNamed
 {
-    static QHash<QString, TLxFunction> f;
+public:
+    explicit TLxNamed(bool upper) : m_upper(upper) {}
+    void Add(const QString& name, Fn fn) { m_items.insert(key(name), std::move(fn)); }
+    const Fn* Find(const QString& name) const
+    {
+        auto it = m_items.constFind(key(name));
+        return it == m_items.constEnd() ? nullptr : &it.value();
+    }
+
+private:
+    QString key(const QString& n) const { return m_upper ? n.toUpper() : n.toLower(); }
+    bool m_upper;
+    QHash<QString, Fn> m_items;
+};
+
+TLxNamed<TLxFunction>& functions()
+{
+    static TLxNamed<TLxFunction> f(true);
     return f;
 }
 
+TLxNamed<TLxExportFn>& exporters()
+{
+    static TLxNamed<TLxExportFn> e(false);
+    return e;
+}
+} // namespace
+
 void LxRegisterFunction(const QString& name, TLxFunction fn)
 {
-    functions().insert(name.toUpper(), std::move(fn));
+    functions().Add(name, std::move(fn));
 }
 
 const TLxFunction* LxFindFunction(const QString& upperName)
 {
     LxRegisterBuiltins();
-    auto it = functions().constFind(upperName);
-    return it == functions().constEnd() ? nullptr : &it.value();
+    return functions().Find(upperName);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -493,19 +519,12 @@ void TLxReport::LoadPage(int index, TLxReport& into) const
     into.LoadFromBytes(Pages[size_t(index)]->Bytes());
 }
 
-static QHash<QString, TLxExportFn>& exporters()
-{
-    static QHash<QString, TLxExportFn> e;
-    return e;
-}
-
 void LxRegisterExporter(const QString& extension, TLxExportFn fn)
 {
-    exporters().insert(extension.toLower(), std::move(fn));
+    exporters().Add(extension, std::move(fn));
 }
 
 const TLxExportFn* LxFindExporter(const QString& extension)
 {
-    auto it = exporters().constFind(extension.toLower());
-    return it == exporters().constEnd() ? nullptr : &it.value();
+    return exporters().Find(extension);
 }

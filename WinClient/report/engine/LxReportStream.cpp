@@ -37,13 +37,8 @@ void TLxPgHeadFoot::SaveToStream(TLxWriter& w) const
     w.WriteBool(NotOnFirstPage);
     w.WriteBool(NotOnLastPage);
     w.WriteBool(RuleLine);
-    const bool hasText = !Rich.IsEmpty();
-    w.WriteBool(hasText);
-    const qint64 p = w.Pos();
-    w.WriteInt32(0);
-    if (hasText)
-        w.WriteBytes(Rich.Rtf());
-    w.PatchInt32(p, qint32(w.Pos()));
+    w.WriteBool(!Rich.IsEmpty());
+    LxWriteRichRecord(w, Rich);
 }
 
 void TLxPgHeadFoot::LoadFromStream(TLxReader& r)
@@ -53,21 +48,7 @@ void TLxPgHeadFoot::LoadFromStream(TLxReader& r)
     NotOnLastPage = r.ReadBool();
     RuleLine = r.ReadBool();
     const bool hasText = r.ReadBool();
-    const qint64 at = r.Pos();
-    const qint32 end = r.ReadInt32();
-    if (end < r.Pos() || end > r.Size())
-        throw ELxStreamError(QStringLiteral("页眉页脚的结束位置错误: %1").arg(end), at);
-    Rich.Clear();
-    if (hasText) {
-        const qint64 start = r.Pos();
-        const QByteArray rtf = r.ReadBytes(end - start);
-        try {
-            Rich.SetRtf(rtf);
-        } catch (const ELxStreamError& e) {
-            throw ELxStreamError(e.Text, start + e.Offset);
-        }
-    }
-    r.Seek(end);
+    LxReadRichRecord(r, hasText, Rich);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -480,3 +480,31 @@ QByteArray LxDocumentToRtf(const QTextDocument& doc)
     out += "\\viewkind4\\uc1" + body + "}\r\n";
     return out;
 }
+
+void LxReadRichRecord(TLxReader& r, bool hasText, TLxRichDoc& doc)
+{
+    const qint64 at = r.Pos();
+    const qint32 end = r.ReadInt32();
+    if (end < r.Pos() || end > r.Size())
+        throw ELxStreamError(QStringLiteral("文本的结束位置错误: %1").arg(end), at);
+    doc.Clear();
+    if (hasText) {
+        const qint64 start = r.Pos();
+        const QByteArray rtf = r.ReadBytes(end - start);
+        try {
+            doc.SetRtf(rtf);
+        } catch (const ELxStreamError& e) {
+            throw ELxStreamError(e.Text, start + e.Offset);
+        }
+    }
+    r.Seek(end);
+}
+
+void LxWriteRichRecord(TLxWriter& w, const TLxRichDoc& doc)
+{
+    const qint64 p = w.Pos();
+    w.WriteInt32(0);
+    if (!doc.IsEmpty())
+        w.WriteBytes(doc.Rtf());
+    w.PatchInt32(p, qint32(w.Pos()));
+}

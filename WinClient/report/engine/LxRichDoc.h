@@ -45,3 +45,10 @@ private:
 // bold/italic/underline, sizes, alignment, indents; pictures and unknown destinations are skipped.
 void LxRtfToDocument(const QByteArray& rtf, QTextDocument& doc);   // raises ELxStreamError
 QByteArray LxDocumentToRtf(const QTextDocument& doc);
+
+class TLxReader;
+class TLxWriter;
+// The stored form of rich text after its flag: an Int32 end position (absolute in the stream),
+// then the RTF when there is text. Reading continues at the end position.
+void LxReadRichRecord(TLxReader& r, bool hasText, TLxRichDoc& doc);
+void LxWriteRichRecord(TLxWriter& w, const TLxRichDoc& doc);

@@ -2,6 +2,8 @@
 // by band and cut into pages, each stored as a page stream of the template.
 #include "LxStyles.h"
 #include <QSet>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -59,6 +61,62 @@ int rangeHeight(TLxReport& r, const Range& b)
     for (int i = idx(r, b.first); i <= idx(r, b.last); ++i)
         h += r.Lines[size_t(i)]->GetHeight();
     return h;
+}
+
+// Rows taken out of a document and kept aside; freed unless handed back.
+struct OwnedRows
+{
+    std::vector<TLxReportLine*> v;
+    OwnedRows() = default;
+    OwnedRows(const OwnedRows&) = delete;
+    ~OwnedRows() { clear(); }
+    void clear()
+    {
+        for (TLxReportLine* l : v)
+            delete l;
+        v.clear();
+    }
+    std::vector<TLxReportLine*> release() { return std::exchange(v, {}); }
+};
+
+// Closes the style's progress window however preparation ends.
+struct ProgressGuard
+{
+    TLxStyle* s;
+    ~ProgressGuard() { s->CloseProgress(); }
+};
+
+// The last page: the kept report foot goes below the rows when it fits, otherwise onto a page of
+// its own (default page settings, the template's lists); `calcFoot` calculates it in place.
+void storeLastPages(TLxReport* tmpl, TLxReport& copy, OwnedRows& foot, const std::function<void(Range&)>& calcFoot)
+{
+    std::unique_ptr<TLxReport> extra;
+    if (!foot.v.empty()) {
+        int footH = 0;
+        for (TLxReportLine* l : foot.v)
+            footH += l->GetHeight();
+        copy.Relayout();
+        if (bottom(copy) + footH > copy.AvailableHeight()) {
+            extra = std::make_unique<TLxReport>();
+            extra->ShareLists(tmpl->DataSets(), tmpl->Variants());
+            extra->SetModeFlags(TLxReport::mfPreparing);
+            extra->AppendLines(foot.release());
+            extra->Relayout();
+            extra->CalculateAll();
+        } else {
+            std::vector<TLxReportLine*> rows = foot.release();
+            Range rf{rows.front(), rows.back()};
+            copy.AppendLines(std::move(rows));
+            copy.Relayout();
+            calcFoot(rf);
+        }
+    }
+    copy.Relayout();
+    tmpl->StorePage(copy);
+    if (extra) {
+        extra->Relayout();
+        tmpl->StorePage(*extra);
+    }
 }
 
 } // namespace
@@ -130,10 +188,7 @@ void TLxStylerList::Prepare()
         r.Relayout();
         return rows;
     };
-    struct Rows {
-        std::vector<TLxReportLine*> v;
-        ~Rows() { for (TLxReportLine* l : v) delete l; }
-    } keptFoot, carry;
+    OwnedRows keptFoot, carry;
     // Bands of the copy after the report foot is out: detail and page foot by their rows.
     Range dt, pf;
     auto locate = [&] {
@@ -154,9 +209,7 @@ void TLxStylerList::Prepare()
         // bands are found by the template's row numbers, so all of them before any row goes
         const Range head = band(*copy, QStringLiteral("表头"));
         const Range pageHead = band(*copy, QStringLiteral("页头"));
-        for (TLxReportLine* l : keptFoot.v)
-            delete l;
-        keptFoot.v.clear();
+        keptFoot.clear();
         locate();
         if (head.valid())
             copy->DeleteLines(idx(*copy, head.first), idx(*copy, head.last));
@@ -207,10 +260,7 @@ void TLxStylerList::Prepare()
     };
     TLxReportLine* newestFirst = nullptr;
     bool cancelled = false;
-    struct Progress {
-        TLxStyle* s;
-        ~Progress() { s->CloseProgress(); }
-    } progress{this};
+    ProgressGuard progress{this};
     if (ds && dt.valid()) {
         if (!ds->Active())
             ds->Open();
@@ -298,8 +348,7 @@ void TLxStylerList::Prepare()
     item->FreeBookmark();
     if (!keptFoot.v.empty()) {
         const int at = int(copy->Lines.size());
-        copy->AppendLines(std::move(keptFoot.v));
-        keptFoot.v.clear();
+        copy->AppendLines(keptFoot.release());
         copy->Relayout();
         copy->CalculateLines(at, int(copy->Lines.size()) - 1);
     }
@@ -310,9 +359,7 @@ void TLxStylerList::Prepare()
         if (carry.v.empty() || Cancelled())
             break;
         newPage();
-        for (TLxReportLine* l : keptFoot.v)
-            delete l;
-        keptFoot.v.clear();
+        keptFoot.clear();
         if (dt.valid())
             copy->DeleteLines(idx(*copy, dt.first), idx(*copy, dt.last));
         dt = Range();
@@ -392,10 +439,7 @@ void TLxStylerMD::Prepare()
     std::unique_ptr<TLxReport> copy = workingCopy(tmpl, bytes, flags);
     tmpl->ClearPages();
     tmpl->NewPage();
-    struct Rows {
-        std::vector<TLxReportLine*> v;
-        ~Rows() { for (TLxReportLine* l : v) delete l; }
-    } keptFoot;
+    OwnedRows keptFoot;
     Range mb, dt, df, pf;
     auto locate = [&](bool dropHead, bool dropMaster) {
         const Range head = band(*copy, QStringLiteral("表头"));
@@ -405,9 +449,7 @@ void TLxStylerMD::Prepare()
         dt = band(*copy, QStringLiteral("细项"));
         df = band(*copy, QStringLiteral("细项合计"));
         pf = band(*copy, QStringLiteral("页尾"));
-        for (TLxReportLine* l : keptFoot.v)
-            delete l;
-        keptFoot.v.clear();
+        keptFoot.clear();
         if (rf.valid())
             keptFoot.v = copy->TakeLines(idx(*copy, rf.first), idx(*copy, rf.last));
         if (dropMaster && mb.valid()) {
@@ -439,10 +481,7 @@ void TLxStylerMD::Prepare()
     if (!mds->Active())
         mds->Open();
     mds->First();
-    struct Progress {
-        TLxStyle* s;
-        ~Progress() { s->CloseProgress(); }
-    } progress{this};
+    ProgressGuard progress{this};
     if (mds->RecordCount() > 10)
         ShowProgress();
     while (!mds->Eof()) {
@@ -493,33 +532,7 @@ void TLxStylerMD::Prepare()
     }
     calc(*copy, pf);
     master->FreeBookmark();
-    std::unique_ptr<TLxReport> extra;
-    if (!keptFoot.v.empty()) {
-        int footH = 0;
-        for (TLxReportLine* l : keptFoot.v)
-            footH += l->GetHeight();
-        copy->Relayout();
-        if (bottom(*copy) + footH > avail) {
-            extra = std::make_unique<TLxReport>();
-            extra->ShareLists(tmpl->DataSets(), tmpl->Variants());
-            extra->SetModeFlags(TLxReport::mfPreparing);
-            extra->AppendLines(std::move(keptFoot.v));
-            keptFoot.v.clear();
-            extra->Relayout();
-            extra->CalculateAll();
-        } else {
-            const int at = int(copy->Lines.size());
-            copy->AppendLines(std::move(keptFoot.v));
-            keptFoot.v.clear();
-            copy->Relayout();
-            copy->CalculateLines(at, int(copy->Lines.size()) - 1);
-        }
-    }
-    storePage();
-    if (extra) {
-        extra->Relayout();
-        tmpl->StorePage(*extra);
-    }
+    storeLastPages(tmpl, *copy, keptFoot, [&](Range& rf) { calc(*copy, rf); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -580,10 +593,7 @@ void TLxStyleGroup::Prepare()
     const QByteArray bytes = tmpl->SaveToBytes();
     const quint8 flags = TLxReport::mfWorkingCopy | TLxReport::mfPreparing;
     std::unique_ptr<TLxReport> copy = workingCopy(tmpl, bytes, flags);
-    struct Rows {
-        std::vector<TLxReportLine*> v;
-        ~Rows() { for (TLxReportLine* l : v) delete l; }
-    } keptFoot;
+    OwnedRows keptFoot;
     Range head, ph, gh, dt, gf, pf, block;
     int oGhFirst = 0, oGhLast = 0, oDtFirst = 0, oDtLast = 0, oGfFirst = -1, oGfLast = -1;
     auto locate = [&](bool dropHead) {
@@ -595,9 +605,7 @@ void TLxStyleGroup::Prepare()
         pf = band(*copy, QStringLiteral("页尾"));
         const Range rf = band(*copy, QStringLiteral("表尾"));
         block = {gh.first, gf.valid() ? gf.last : dt.last};
-        for (TLxReportLine* l : keptFoot.v)
-            delete l;
-        keptFoot.v.clear();
+        keptFoot.clear();
         if (rf.valid())
             keptFoot.v = copy->TakeLines(idx(*copy, rf.first), idx(*copy, rf.last));
         if (dropHead && head.valid()) {
@@ -631,10 +639,7 @@ void TLxStyleGroup::Prepare()
     groupNo->Value = 1;
     std::vector<int> pageMarks;
     Range cgh, cdt, cgf;
-    struct Progress {
-        TLxStyle* s;
-        ~Progress() { s->CloseProgress(); }
-    } progress{this};
+    ProgressGuard progress{this};
     if (ds->RecordCount() > 250)
         ShowProgress();
     auto copyBlock = [&] {
@@ -740,33 +745,7 @@ void TLxStyleGroup::Prepare()
     item->ClearFilterCache();
     item->ClearFilter();
     item->FreeBookmark();
-    std::unique_ptr<TLxReport> extra;
-    if (!keptFoot.v.empty()) {
-        int footH = 0;
-        for (TLxReportLine* l : keptFoot.v)
-            footH += l->GetHeight();
-        if (bottom(*copy) + footH > avail) {
-            extra = std::make_unique<TLxReport>();
-            extra->ShareLists(tmpl->DataSets(), tmpl->Variants());
-            extra->SetModeFlags(TLxReport::mfPreparing);
-            extra->AppendLines(std::move(keptFoot.v));
-            keptFoot.v.clear();
-            extra->Relayout();
-            extra->CalculateAll();
-        } else {
-            const int at = int(copy->Lines.size());
-            copy->AppendLines(std::move(keptFoot.v));
-            keptFoot.v.clear();
-            copy->Relayout();
-            copy->CalculateLines(at, int(copy->Lines.size()) - 1);
-        }
-    }
-    copy->Relayout();
-    tmpl->StorePage(*copy);
-    if (extra) {
-        extra->Relayout();
-        tmpl->StorePage(*extra);
-    }
+    storeLastPages(tmpl, *copy, keptFoot, [&](Range& rf) { calc(*copy, rf); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -816,10 +795,7 @@ void TLxStyleCross::Prepare()
     const quint8 flags = TLxReport::mfWorkingCopy | TLxReport::mfPreparing;
     std::unique_ptr<TLxReport> copy;
     QSet<TLxReportCell*> cross;
-    struct Rows {
-        std::vector<TLxReportLine*> v;
-        ~Rows() { for (TLxReportLine* l : v) delete l; }
-    } keptFoot;
+    OwnedRows keptFoot;
     Range head, ph, dt, pf;
     auto start = [&](bool dropHead) {
         copy = workingCopy(tmpl, bytes, flags);
@@ -832,9 +808,7 @@ void TLxStyleCross::Prepare()
         dt = band(*copy, QStringLiteral("明细"));
         pf = band(*copy, QStringLiteral("页尾"));
         const Range rf = band(*copy, QStringLiteral("表尾"));
-        for (TLxReportLine* l : keptFoot.v)
-            delete l;
-        keptFoot.v.clear();
+        keptFoot.clear();
         if (rf.valid())
             keptFoot.v = copy->TakeLines(idx(*copy, rf.first), idx(*copy, rf.last));
         if (dropHead && head.valid()) {
@@ -896,10 +870,7 @@ void TLxStyleCross::Prepare()
         }
     const int avail = copy->AvailableHeight();
     copy->Relayout();
-    struct Progress {
-        TLxStyle* s;
-        ~Progress() { s->CloseProgress(); }
-    } progress{this};
+    ProgressGuard progress{this};
     if (dt.valid()) {
         if (!rds->Active())
             rds->Open();
@@ -953,33 +924,5 @@ void TLxStyleCross::Prepare()
     }
     expandBand(pf);
     rows->FreeBookmark();
-    std::unique_ptr<TLxReport> extra;
-    if (!keptFoot.v.empty()) {
-        int footH = 0;
-        for (TLxReportLine* l : keptFoot.v)
-            footH += l->GetHeight();
-        copy->Relayout();
-        if (bottom(*copy) + footH > avail) {
-            extra = std::make_unique<TLxReport>();
-            extra->ShareLists(tmpl->DataSets(), tmpl->Variants());
-            extra->SetModeFlags(TLxReport::mfPreparing);
-            extra->AppendLines(std::move(keptFoot.v));
-            keptFoot.v.clear();
-            extra->Relayout();
-            extra->CalculateAll();
-        } else {
-            std::vector<TLxReportLine*> foot = std::move(keptFoot.v);
-            keptFoot.v.clear();
-            Range rf{foot.front(), foot.back()};
-            copy->AppendLines(std::move(foot));
-            copy->Relayout();
-            expandBand(rf);
-        }
-    }
-    copy->Relayout();
-    tmpl->StorePage(*copy);
-    if (extra) {
-        extra->Relayout();
-        tmpl->StorePage(*extra);
-    }
+    storeLastPages(tmpl, *copy, keptFoot, expandBand);
 }
