@@ -39,6 +39,8 @@ void TLxVirtualPrinter::EndJob()
 
 void TLxVirtualPrinter::AbortJob()
 {
+    if (m_painter)
+        m_painter->end();
     m_painter.reset();
     ++Aborted;
 }
@@ -124,13 +126,26 @@ void LxPrintPages(TLxReport& report, TLxPrintDevice& printer, int first, int las
     report.LoadPage(first, firstPage);
     if (!printer.BeginJob(QStringLiteral("澄屿图策"), firstPage))
         throw ELxStreamError(QStringLiteral("无法开始打印: %1").arg(printer.Name()), 0);
+    const int lastPage = report.PageCount() - 1;
+    bool pageOpen = true;   // the job begins with its first page
     for (int copy = 1; copy <= std::max(1, copies); ++copy) {
         for (int j = first; j <= last; ++j) {
-            if (copy > 1 || j > first) {
+            if (report.AutoPaperHeight && j == lastPage) {
+                // the shrunk last page is a job of its own on paper of its own size
+                TLxReport page;
+                report.LoadPage(j, page);
+                if (j > 0 && !(j == first && copy == 1))
+                    printer.EndJob();
+                else
+                    printer.AbortJob();
+                if (!printer.BeginJob(QStringLiteral("澄屿图策"), page))
+                    throw ELxStreamError(QStringLiteral("无法开始打印: %1").arg(printer.Name()), 0);
+            } else if (!pageOpen) {
                 TLxReport page;
                 report.LoadPage(j, page);
                 printer.NewPage(page);
             }
+            pageOpen = false;
             if (report.CancelPrint) {
                 report.CancelPrint = false;
                 printer.AbortJob();

@@ -301,3 +301,37 @@ TEST(TemplateStream, FilesAreWrittenWhole)
         EXPECT_GT(e.Offset, 0);
     }
 }
+
+TEST(TemplateStream, DamagedPicturesAndObjectsAreRefused)
+{
+    auto withCell = [](TLxReportCell* c) {
+        TLxReport r;
+        TLxReportLine* l = r.AddLine(0, 0);
+        c->Line = l;
+        c->Width = 50;
+        l->Cells.push_back(c);
+        return r.SaveToBytes();
+    };
+    // an icon is stored without a count: its directory must fit the bytes
+    auto* icon = new TLxPicture;
+    icon->GraphicClass = QStringLiteral("TIcon");
+    QByteArray ico("\x00\x00\x01\x00\x01\x00", 6);
+    ico += QByteArray(8, '\x10') + QByteArray("\xFF\xFF\x00\x00\x16\x00\x00\x00", 8);   // 65535 bytes claimed
+    icon->GraphicData = ico;
+    const QByteArray badIco = withCell(icon);
+    auto* ole = new TLxOLE;
+    ole->HasObject = true;
+    ole->Storage = QByteArray(16, 'x');
+    QByteArray badOle = withCell(ole);
+    badOle.replace("BDOC", "XDOC");
+    auto* bmp = new TLxPicture;
+    bmp->GraphicClass = QStringLiteral("TBitmap");
+    bmp->GraphicData = QByteArray("BM", 2);
+    QByteArray badLen = withCell(bmp);
+    const qsizetype at = badLen.indexOf("TBitmap") + 7;
+    badLen[at + 3] = '\x7f';   // a byte count far beyond the file
+    for (const QByteArray& b : {badIco, badOle, badLen}) {
+        TLxReport r;
+        EXPECT_THROW(r.LoadFromBytes(b), ELxStreamError);
+    }
+}

@@ -1,6 +1,7 @@
 // Preparation of list-style templates over a local dataset: rows per page, page totals, empty
 // fill, the page-number pass; the prepared pages in a ".lxr" file; printing through the virtual
 // and the PDF-file printer (checked with pdfinfo and pdftotext when they are installed).
+#include "LxCells.h"
 #include "LxLxr.h"
 #include "LxPrinter.h"
 #include "LxSettings.h"
@@ -488,4 +489,70 @@ TEST(Prepare, ColumnsAndAutoPaperHeight)
     EXPECT_EQ(page.PaperCode, 256);
     EXPECT_LT(page.PageHeightPx, 400);
     EXPECT_GE(page.PageHeightPx, page.Lines.back()->LineRect.Bottom + page.BottomMarginPx + 9);
+}
+
+TEST(Prepare, SubReportRowsTakeTheCellsPlace)
+{
+    auto ds = lxtest::makeDataSet(QStringLiteral("明细"), 3);
+    TLxReport r;
+    r.DataSets()->AddDataSet(QStringLiteral("明细"), ds.get());
+    r.OnError = [](const QString& e) { ADD_FAILURE() << e.toStdString(); };
+    lxtest::addLine(r, {QStringLiteral("上")}, 300);
+    TLxReportLine* holder = lxtest::addLine(r, {QStringLiteral("被替换"), QString()}, 300);
+    auto* sub = new TLxSubReport;
+    sub->Line = holder;
+    sub->Width = holder->Cells[1]->Width;
+    sub->Text = QStringLiteral("x");
+    sub->SubReportName = QStringLiteral("子页");
+    delete holder->Cells[1];
+    holder->Cells[1] = sub;
+    lxtest::addLine(r, {QStringLiteral("下")}, 300);
+    r.Relayout();
+    auto* page = new TLxReport;
+    page->PageName = QStringLiteral("子页");
+    r.AddSubReport(page);
+    lxtest::addLine(*page, {QStringLiteral("'明细.名称")}, 300);
+    auto ps = std::make_unique<TLxStylerList>(page);
+    ps->RptDt = 0;
+    ps->DataListDt = QStringLiteral("明细");
+    page->SetStyle(std::move(ps));
+    auto* loose = new TLxReport;   // a page no cell embeds: its pages follow
+    loose->PageName = QStringLiteral("附页");
+    r.AddSubReport(loose);
+    lxtest::addLine(*loose, {QStringLiteral("附")}, 300);
+    r.Prepare();
+    ASSERT_EQ(r.PageCount(), 2);
+    TLxReport p0;
+    r.LoadPage(0, p0);
+    QStringList texts;
+    for (const TLxReportLine* l : p0.Lines)
+        texts << l->Cells[0]->ValueText;
+    EXPECT_EQ(texts, QStringList({"上", "商品1", "商品2", "商品3", "下"}));
+    TLxReport p1;
+    r.LoadPage(1, p1);
+    EXPECT_EQ(p1.Lines[0]->Cells[0]->ValueText, QStringLiteral("附"));
+}
+
+TEST(Print, ShrunkLastPageIsAJobOfItsOwn)
+{
+    Prepared p(25);
+    p.style().DtCount = 10;
+    p.r.AutoPaperHeight = true;
+    p.r.Prepare();
+    ASSERT_EQ(p.r.PageCount(), 3);
+    TLxVirtualPrinter v;
+    v.KeepSheets = true;
+    LxPrintPages(p.r, v, 0, 2, 1);
+    EXPECT_EQ(v.Printed, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(v.Jobs, 2);
+    ASSERT_EQ(v.Sheets.size(), 3);
+    EXPECT_LT(v.Sheets[2].height(), v.Sheets[0].height());
+    // a one-page report prints only in that job
+    Prepared q(3);
+    q.r.AutoPaperHeight = true;
+    q.r.Prepare();
+    TLxVirtualPrinter w;
+    LxPrintPages(q.r, w, 0, 0, 1);
+    EXPECT_EQ(w.SheetCount, 1);
+    EXPECT_EQ(w.Aborted, 1);
 }
