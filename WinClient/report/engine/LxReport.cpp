@@ -208,6 +208,12 @@ void TLxReport::SetStyle(std::unique_ptr<TLxStyle> s)
 void TLxReport::Clear()
 {
     ClearPages();
+    // the whole grid goes: merge links first, so no cell reaches a freed one
+    for (TLxReportLine* l : Lines)
+        for (TLxReportCell* c : l->Cells) {
+            c->MergeOwner = nullptr;
+            c->MergedCells.clear();
+        }
     for (TLxReportLine* l : Lines)
         delete l;
     Lines.clear();
@@ -527,4 +533,74 @@ void LxRegisterExporter(const QString& extension, TLxExportFn fn)
 const TLxExportFn* LxFindExporter(const QString& extension)
 {
     return exporters().Find(extension);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The paper view
+
+TLxPaperInfo::Values TLxPaperInfo::read() const
+{
+    const TLxReport& r = *m_report;
+    Values v{r.PaperCode, r.PaperWidth, r.PaperHeight, {r.Margins[0], r.Margins[1], r.Margins[2], r.Margins[3]},
+             r.Orientation};
+    return v;
+}
+
+void TLxPaperInfo::apply(const Values& v)
+{
+    m_report->SetMargins(v.margins);
+    m_report->SetPaper(v.code, v.width, quint8(v.orient), -1, v.height);
+}
+
+TLxPaperSize TLxPaperInfo::PaperSize() const
+{
+    const qint32 c = read().code;
+    return c <= 0 ? lxDefault : c > 255 ? lxCustom : c <= 26 ? TLxPaperSize(c) : lxCustom;
+}
+
+void TLxPaperInfo::SetPaperSize(TLxPaperSize size)
+{
+    Values v = read();
+    v.code = size == lxCustom ? 256 : int(size);
+    apply(v);
+}
+
+qint32 TLxPaperInfo::PaperWidth() const { return read().width; }
+qint32 TLxPaperInfo::PaperHeight() const { return read().height; }
+int TLxPaperInfo::Orient() const { return read().orient; }
+qint32 TLxPaperInfo::Margin(int i) const { return i >= 0 && i < 4 ? read().margins[i] : 0; }
+
+void TLxPaperInfo::SetPaperWidth(qint32 w)
+{
+    Values v = read();
+    v.width = w;
+    apply(v);
+}
+
+void TLxPaperInfo::SetPaperHeight(qint32 h)
+{
+    Values v = read();
+    v.height = h;
+    apply(v);
+}
+
+void TLxPaperInfo::SetOrient(int o)
+{
+    Values v = read();
+    v.orient = o;
+    apply(v);
+}
+
+void TLxPaperInfo::SetMargin(int i, qint32 m)
+{
+    if (i < 0 || i > 3)
+        return;
+    Values v = read();
+    v.margins[i] = m;
+    apply(v);
+}
+
+void TLxPaperInfo::Assign(const TLxPaperInfo& other)
+{
+    apply(other.read());
 }

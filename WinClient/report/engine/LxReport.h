@@ -185,6 +185,36 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// The view of a document's paper that property editors and the page options use: every read
+// takes the document's values, every write applies all of them (margins, then paper).
+enum TLxPaperSize { lxDefault, lxLetter, lxLetterSmall, lxTabloid, lxLedger, lxLegal, lxStatement, lxExecutive,
+                    lxA3, lxA4, lxA4Small, lxA5, lxB4, lxB5, lxFolio, lxQuarto, lx10X14, lx11X17, lxNote, lxEnv9,
+                    lxEnv10, lxEnv11, lxEnv12, lxEnv14, lxCSheet, lxDSheet, lxESheet, lxCustom };
+
+class TLxPaperInfo
+{
+public:
+    explicit TLxPaperInfo(TLxReport* report) : m_report(report) {}
+    TLxPaperSize PaperSize() const;
+    void SetPaperSize(TLxPaperSize size);
+    qint32 PaperWidth() const;
+    void SetPaperWidth(qint32 v);
+    qint32 PaperHeight() const;
+    void SetPaperHeight(qint32 v);
+    int Orient() const;
+    void SetOrient(int v);
+    qint32 Margin(int index) const;   // 0 left, 1 top, 2 right, 3 bottom (0.1 mm)
+    void SetMargin(int index, qint32 v);
+    void Assign(const TLxPaperInfo& other);
+
+private:
+    struct Values { qint32 code, width, height, margins[4]; int orient; };
+    Values read() const;
+    void apply(const Values& v);
+    TLxReport* m_report;
+};
+
+// ---------------------------------------------------------------------------------------------
 class TLxReport
 {
 public:
@@ -215,6 +245,7 @@ public:
     bool TwoPass = false, AllowPreviewGridResize = true;
     bool CancelPrepare = false, CancelPrint = false;
     TLxPgHeadFoot PageHeader, PageFooter;
+    TLxPaperInfo PaperInfo{this};
     std::vector<std::unique_ptr<TLxPageStream>> Pages;
     QStringList TempFiles;
     std::vector<std::unique_ptr<TLxPgHeadFoot>> PageHeaders, PageFooters;

@@ -3,6 +3,7 @@
 #include "LxReport.h"
 #include "LxStyle.h"
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -398,14 +399,19 @@ void TLxReport::readBody(TLxReader& r)
             c->m_mergedRefs.clear();
         }
     }
-    // An owner must itself be merged into nothing, and every merged cell names it back.
+    // An owner must itself be merged into nothing, every merged cell names it back once, and
+    // every cell that names an owner is in that owner's list.
     for (TLxReportLine* line : Lines)
         for (TLxReportCell* c : line->Cells) {
             if (!c->MergedCells.empty() && c->MergeOwner)
                 r.Fail(QStringLiteral("合并单元格成环"));
             for (TLxReportCell* m : c->MergedCells)
-                if (m->MergeOwner != c || !m->MergedCells.empty())
+                if (m->MergeOwner != c || !m->MergedCells.empty() ||
+                    std::count(c->MergedCells.begin(), c->MergedCells.end(), m) != 1)
                     r.Fail(QStringLiteral("合并单元格的引用不一致"));
+            if (c->MergeOwner && std::find(c->MergeOwner->MergedCells.begin(), c->MergeOwner->MergedCells.end(), c) ==
+                                     c->MergeOwner->MergedCells.end())
+                r.Fail(QStringLiteral("合并单元格的引用不一致"));
         }
     if (v > 5) {
         PageName = r.ReadString();

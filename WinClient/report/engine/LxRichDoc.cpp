@@ -3,6 +3,7 @@
 #include "LxStream.h"
 #include "LxTypes.h"
 #include <QAbstractTextDocumentLayout>
+#include <QHash>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -449,7 +450,15 @@ QByteArray LxDocumentToRtf(const QTextDocument& doc)
             const QTextFragment fr = it.fragment();
             const QTextCharFormat f = fr.charFormat();
             const QStringList fams = f.fontFamilies().toStringList();
-            const QString fam = fams.isEmpty() ? QStringLiteral("宋体") : fams.first();
+            QString fam = fams.isEmpty() ? QStringLiteral("宋体") : fams.first();
+            // written under the Windows face it stands for
+            static const QHash<QString, QString> windowsFace = {
+                {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("宋体")},
+                {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("黑体")},
+                {QStringLiteral("Liberation Sans"), QStringLiteral("Arial")},
+                {QStringLiteral("Liberation Serif"), QStringLiteral("Times New Roman")},
+                {QStringLiteral("Liberation Mono"), QStringLiteral("Courier New")}};
+            fam = windowsFace.value(fam, fam);
             body += "{\\f" + QByteArray::number(faceIndex(fam));
             const int px = f.property(QTextFormat::FontPixelSize).toInt();
             const int halfPt = px > 0 ? int(px * 72.0 / kLxDpi * 2 + 0.5) : 24;

@@ -1,5 +1,6 @@
 // The printer wrapper: the virtual printer's paper table and metrics, papers and sources by code,
 // the document's paper applied through it; the installer's message boxes go to the program's one.
+#include "LxPrintDialog.h"
 #include "LxPrinterWrapper.h"
 #include "LxReport.h"
 #include "uReportInstall.h"
@@ -58,5 +59,76 @@ TEST_F(NoPrinters, DocumentPaperAndNoPrinterWarning)
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].text, QStringLiteral("未安装打印机"));
     EXPECT_EQ(asked[0].title, QStringLiteral("警告"));
+    LxSetPrinterSystem(nullptr);
+}
+
+TEST_F(NoPrinters, PaperView)
+{
+    TLxReport r;
+    EXPECT_EQ(r.PaperInfo.PaperSize(), lxA4);
+    r.PaperInfo.SetPaperSize(lxA5);
+    EXPECT_EQ(r.PaperWidth, 1480);
+    r.PaperInfo.SetMargin(0, 100);
+    EXPECT_EQ(r.LeftMarginPx, LxTenthsToPx(100));
+    EXPECT_EQ(r.PaperInfo.PaperSize(), lxA5);
+    r.PaperInfo.SetPaperSize(lxCustom);
+    EXPECT_EQ(r.PaperCode, 256);
+    EXPECT_EQ(r.PaperInfo.PaperSize(), lxCustom);
+    TLxReport other;
+    other.PaperInfo.Assign(r.PaperInfo);
+    EXPECT_EQ(other.PaperCode, 256);
+    EXPECT_EQ(other.Margins[0], 100);
+}
+
+namespace {
+std::vector<int> g_printed;
+class RecordingDevice : public TLxVirtualPrinter
+{
+public:
+    ~RecordingDevice() override { g_printed = Printed; }
+};
+class OnePrinter : public TLxPrinterSystem
+{
+public:
+    QStringList PrinterNames() const override { return {QStringLiteral("测试打印机")}; }
+    int DefaultIndex() const override { return 0; }
+    TLxPrinterCaps Caps(int, qint16 code, qint32 w, qint32 h, bool landscape, qint16 bin) const override
+    {
+        TLxPrinterCaps c;
+        c.Papers = {{9, QStringLiteral("A4"), 2100, 2970}};
+        c.PaperCode = code;
+        c.PaperWidth = code == 9 ? 2100 : w;
+        c.PaperHeight = code == 9 ? 2970 : h;
+        c.Landscape = landscape;
+        c.Bin = bin;
+        return c;
+    }
+    std::unique_ptr<TLxPrintDevice> OpenDevice(int, const TLxPrinterCaps&) const override
+    {
+        return std::make_unique<RecordingDevice>();
+    }
+};
+}
+
+TEST_F(NoPrinters, PrintWithDialogPrintsTheChosenRangeAndCopies)
+{
+    LxSetPrinterSystem(std::make_unique<OnePrinter>());
+    TLxReport r;
+    for (int i = 0; i < 6; ++i) {   // two rows a page
+        TLxReportLine* l = r.AddLine(1, 200);
+        l->Cells[0]->Text = QString::number(i);
+        l->Cells[0]->MinHeight = 400;
+    }
+    r.Relayout();
+    seam::scriptModal(true);
+    seam::queueAnswer(QVariantMap{{QStringLiteral("from"), 2}, {QStringLiteral("to"), 3}, {QStringLiteral("copies"), 3}});
+    LxPrintWithDialog(r);
+    const auto asked = seam::takeAsked();
+    seam::scriptModal(false);
+    ASSERT_EQ(asked.size(), 1);
+    ASSERT_EQ(r.PageCount(), 3);
+    EXPECT_EQ(asked[0].extra.value(QStringLiteral("to")).toInt(), 3);
+    EXPECT_EQ(r.PrinterName, QString());
+    EXPECT_EQ(g_printed, (std::vector<int>{1, 2, 1, 2, 1, 2}));
     LxSetPrinterSystem(nullptr);
 }
