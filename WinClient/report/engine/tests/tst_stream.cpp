@@ -335,3 +335,22 @@ TEST(TemplateStream, DamagedPicturesAndObjectsAreRefused)
         EXPECT_THROW(r.LoadFromBytes(b), ELxStreamError);
     }
 }
+
+TEST(TemplateStream, BlobFields)
+{
+    TClientDataSet ds(nullptr, QStringLiteral("t"));
+    ds.AddFieldDef(QStringLiteral("模板"), TFieldType::Blob);
+    ds.CreateDataSet();
+    ds.AppendRecord({QVariant()});
+    ds.First();
+    TLxReport r;
+    fillDocument(r, 2);
+    TLxReport back;
+    lxtest::addLine(back, {QStringLiteral("kept")}, 100);
+    const QByteArray before = back.SaveToBytes();
+    back.LoadFromBlob(ds.Fields(0));   // a Null field: nothing
+    EXPECT_EQ(back.SaveToBytes(), before);
+    r.SaveToBlob(ds.Fields(0));
+    back.LoadFromBlob(ds.Fields(0));
+    EXPECT_EQ(back.SaveToBytes(), r.SaveToBytes());
+}

@@ -212,6 +212,25 @@ TEST(Print, CopiesAndPdf)
     const QString t = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(t.contains(QStringLiteral("商品25"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("销售清单")));
+    // the words stand where the cells put them: page pixels at 96 per inch are 0.75 points
+    QProcess bbox;
+    bbox.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+               {QStringLiteral("-bbox-layout"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                QStringLiteral("1"), pdf.LastFile, QStringLiteral("-")});
+    ASSERT_TRUE(bbox.waitForFinished());
+    const QString html = QString::fromUtf8(bbox.readAllStandardOutput());
+    const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>商品1</word>"));
+    const QRegularExpressionMatch m = word.match(html);
+    ASSERT_TRUE(m.hasMatch()) << html.left(2000).toStdString();
+    TLxReport page;
+    p.r.LoadPage(0, page);
+    const TLxReportCell* cell = nullptr;
+    for (const TLxReportLine* l : page.Lines)
+        if (l->Cells.size() == 3 && l->Cells[1]->ValueText == QStringLiteral("商品1"))
+            cell = l->Cells[1];
+    ASSERT_TRUE(cell);
+    EXPECT_NEAR(m.captured(1).toDouble(), cell->TextRect.Left * 0.75, 2.0);
+    EXPECT_NEAR(m.captured(2).toDouble(), cell->TextRect.Top * 0.75, 3.0);
 }
 
 TEST(ToolUtils, CapitalMoney)
