@@ -179,6 +179,18 @@ void LxRtfToDocument(const QByteArray& rtf, QTextDocument& doc)
     QByteArray pending;   // \'hh bytes waiting to be decoded together
     QString text;
     bool firstBlock = true;
+    bool bullet = false;
+    QTextList* bulletList = nullptr;
+    auto markBullet = [&] {
+        if (!bullet)
+            return;
+        if (cur.currentList())
+            return;
+        if (bulletList)
+            bulletList->add(cur.block());
+        else
+            bulletList = cur.createList(QTextListFormat::ListDisc);
+    };
     auto flushBytes = [&] {
         if (!pending.isEmpty()) {
             text += decodeBytes(pending, fonts.value(st.font).charset);
@@ -188,6 +200,7 @@ void LxRtfToDocument(const QByteArray& rtf, QTextDocument& doc)
     auto flushText = [&] {
         flushBytes();
         if (!text.isEmpty() && st.dest == RtfState::Text && !st.skip) {
+            markBullet();
             cur.insertText(text, st.fmt);
         }
         text.clear();
@@ -273,6 +286,10 @@ void LxRtfToDocument(const QByteArray& rtf, QTextDocument& doc)
             i = k - 1;
             if (k < n && rtf[k] == ' ')
                 i = k;
+            if (word == "pnlvlblt") {   // a bulleted paragraph (inside the skipped \pn group)
+                bullet = true;
+                continue;
+            }
             if (word == "fonttbl") { flushText(); st.dest = RtfState::FontTable; continue; }
             if (word == "colortbl") { flushText(); st.dest = RtfState::ColorTable; continue; }
             if (word == "stylesheet" || word == "info" || word == "pict" || word == "object" ||
@@ -304,6 +321,7 @@ void LxRtfToDocument(const QByteArray& rtf, QTextDocument& doc)
             }
             flushText();
             if (word == "par" || word == "line") {
+                markBullet();
                 if (word == "par") {
                     cur.insertBlock(st.block, st.fmt);
                 } else {
@@ -339,6 +357,8 @@ void LxRtfToDocument(const QByteArray& rtf, QTextDocument& doc)
                 st.fmt.setFont(TLxLogFont::Default().ToQFont());
             } else if (word == "pard") {
                 st.block = QTextBlockFormat();
+                bullet = false;
+                bulletList = nullptr;
             } else if (word == "qc") {
                 st.block.setAlignment(Qt::AlignHCenter);
             } else if (word == "qr") {
@@ -445,6 +465,8 @@ QByteArray LxDocumentToRtf(const QTextDocument& doc)
         if (bf.leftMargin() != 0) body += "\\li" + QByteArray::number(int(bf.leftMargin() * 15));
         if (bf.rightMargin() != 0) body += "\\ri" + QByteArray::number(int(bf.rightMargin() * 15));
         if (bf.textIndent() != 0) body += "\\fi" + QByteArray::number(int(bf.textIndent() * 15));
+        if (b.textList())
+            body += "{\\pntext\\'a1\\'a4\\tab}{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\'a1\\'a4}}\\fi-360\\li360";
         body += ' ';
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment fr = it.fragment();

@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <gtest/gtest.h>
 
 static const QByteArray kRtf =
@@ -45,4 +46,25 @@ TEST(RichText, PlaceholdersKeepTheirFormatAndTextRoundTrips)
     EXPECT_EQ(back.PlainText(), h.Rich.PlainText());
     EXPECT_THROW(back.SetRtf(QByteArray("{\\rtf1 \\'zz}")), ELxStreamError);
     EXPECT_THROW(back.SetRtf(QByteArray("plain text")), ELxStreamError);
+}
+
+TEST(RichText, BulletsAndIndents)
+{
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}{\\f1\\fnil\\fcharset2 Symbol;}}\r\n"
+        "\\viewkind4\\uc1\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}\\fi-720\\li720\\f0\\fs24 "
+        "\\'d2\\'bb\\par{\\pntext\\f1\\'B7\\tab}\\'b6\\'fe\\par\\pard\\li300 \\'c8\\'fd\\par\r\n}\r\n";
+    TLxRichDoc d;
+    d.SetRtf(rtf);
+    EXPECT_EQ(d.PlainText(), QStringLiteral("一\n二\n三"));
+    QTextBlock b = d.Document()->begin();
+    ASSERT_TRUE(b.textList());
+    EXPECT_EQ(b.next().textList(), b.textList());
+    EXPECT_FALSE(b.next().next().textList());
+    EXPECT_DOUBLE_EQ(b.next().next().blockFormat().leftMargin(), 20.0);
+    d.Edited();
+    TLxRichDoc back;
+    back.SetRtf(d.Rtf());
+    EXPECT_EQ(back.PlainText(), d.PlainText());
+    EXPECT_TRUE(back.Document()->begin().textList());
 }

@@ -8,6 +8,7 @@
 #include "LxStyles.h"
 #include "LxToolUtils.h"
 #include "helper_report.h"
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -115,6 +116,7 @@ TEST(Prepare, PageNumberPassAndLxrFile)
     p.r.TwoPass = true;
     lxtest::addLine(p.r, {QStringLiteral("=页码#"), QStringLiteral("=总页数#")}, 200);
     p.r.PageHeader.Shown = true;
+    p.r.PageHeader.RuleLine = true;
     p.r.PageHeader.Rich.SetPlainText(QStringLiteral("第&[页码]页 共&[总页数]页"));
     p.r.Prepare();
     ASSERT_EQ(p.r.PageCount(), 3);
@@ -123,6 +125,14 @@ TEST(Prepare, PageNumberPassAndLxrFile)
     EXPECT_EQ(last.Lines.back()->Cells[0]->ValueText, "3");
     EXPECT_EQ(last.Lines.back()->Cells[1]->ValueText, "3");
     EXPECT_EQ(p.r.PageHeaders[1]->Rich.PlainText(), QStringLiteral("第2页 共3页"));
+    if (!qEnvironmentVariableIsEmpty("LXR_SHOT")) {
+        QImage img(794, 1123, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        p.r.PaintPage(1, painter, QRectF(0, 0, 794, 1123));
+        painter.end();
+        img.save(qEnvironmentVariable("LXR_SHOT"));
+    }
 
     QByteArray lxr;
     ASSERT_TRUE(TLxLxrRW(&p.r).SaveToBytes(lxr));
