@@ -46,8 +46,8 @@ void LxDrawStyledLine(QPainter& p, int x0, int y0, int x1, int y1, quint8 style,
     QPen pen(LxColor(color));
     pen.setWidth(std::max(1, width));
     pen.setCapStyle(Qt::FlatCap);
-    p.save();
-    p.setPen(pen);
+    if (p.pen() != pen)
+        p.setPen(pen);   // the caller keeps the painter's state
     if (style == psSolid) {
         p.drawLine(x0, y0, x1, y1);
     } else if (style == psDouble) {
@@ -86,7 +86,6 @@ void LxDrawStyledLine(QPainter& p, int x0, int y0, int x1, int y1, quint8 style,
                 step(x, int(y), x + 3, int(y) + int(3 * k));
         }
     }
-    p.restore();
 }
 
 QFontMetrics LxMetrics(const QFont& f)
@@ -417,7 +416,13 @@ void TLxReportCell::CalcHeight()
     QString text = GetDisplayText();
     if (text.isEmpty())
         text = QStringLiteral("汉");
-    const QFontMetrics fm = LxMetrics(LogFont.ToQFont());
+    // metrics of the few fonts a report uses, kept by their logical font
+    static QHash<QByteArray, QFontMetrics> metrics;
+    const QByteArray key(reinterpret_cast<const char*>(&LogFont), sizeof(TLxLogFont));
+    auto found = metrics.constFind(key);
+    if (found == metrics.constEnd())
+        found = metrics.insert(key, LxMetrics(LogFont.ToQFont()));
+    const QFontMetrics& fm = found.value();
     int flags = 0;
     if (WrapMode == 0)
         flags |= Qt::TextWordWrap;
@@ -561,6 +566,14 @@ void TLxReportCell::DrawContent(const TLxRect& rc, QPainter& p)
     if (WrapMode == 0 || WrapMode == 1)
         flags |= Qt::TextWordWrap;
     flags |= HAlign == 1 ? Qt::AlignHCenter : HAlign == 2 ? Qt::AlignRight : Qt::AlignLeft;
+    if (!shown.contains('\n')) {
+        // one line that fits needs neither wrapping nor clipping
+        const QFontMetrics fm = LxMetrics(font);
+        if (fm.horizontalAdvance(shown) <= r.width() && fm.height() <= r.height() + 1) {
+            p.drawText(QRect(r.left(), r.top(), std::max(1, r.width()), fm.height()), flags & ~Qt::TextWordWrap, shown);
+            return;
+        }
+    }
     p.save();
     p.setClipRect(r.adjusted(0, 0, 1, 1), Qt::IntersectClip);
     p.drawText(QRect(r.left(), r.top(), std::max(1, r.width()), 65535), flags, shown);

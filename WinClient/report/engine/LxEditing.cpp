@@ -100,8 +100,9 @@ void TLxReport::DuplicateLinesBefore(int first, int last, int before)
         l->Cells.reserve(src->Cells.size());
         for (const TLxReportCell* s : src->Cells) {
             TLxReportCell* c = s->NewOfSameKind();
+            copyCell(c, s, true);   // heights and rectangles as the source's; the caller lays out
             c->Line = l;
-            copyCell(c, s, true);
+            c->CellRect = s->CellRect;
             l->Cells.push_back(c);
             map.insert(s, c);
         }
