@@ -56,13 +56,14 @@ void LxRegisterCellKind(TLxCellKind kind)
     for (const TLxCellKind& k : cellKinds())
         if (k.ClassName == kind.ClassName)
             return;
+    kind.Code = LxClassNameCode(kind.ClassName.toLatin1().constData());
     cellKinds().push_back(std::move(kind));
 }
 
 const TLxCellKind* LxFindCellKind(quint16 code)
 {
     for (const TLxCellKind& k : LxCellKinds())
-        if (LxClassNameCode(k.ClassName.toLatin1().constData()) == code)
+        if (k.Code == code)
             return &k;
     return nullptr;
 }

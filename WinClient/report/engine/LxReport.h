@@ -117,6 +117,7 @@ struct TLxCellKind
     QString Expla;
     QStringList Formats;
     std::function<TLxReportCell*()> Create;
+    quint16 Code = 0;   // set on registration
 };
 quint16 LxClassNameCode(const char* className);
 qint32 LxStyleClassCode(const char* className);

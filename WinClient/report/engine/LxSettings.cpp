@@ -65,11 +65,15 @@ QString LxNewTempPageFile()
     const QString dir = processFolder();
     if (!QDir().mkpath(dir))
         throw ELxStreamError(QStringLiteral("无法建立临时页面文件夹 %1").arg(dir), 0);
-    for (int n = 0; n < 1000000; ++n) {
-        const QString path = QDir(dir).filePath(QStringLiteral("lxrpt%1.pg_").arg(n));
+    // numbers go up from the last one taken, so a long report does not try every name again
+    static int next = 0;
+    for (int tries = 0; tries < 1000000; ++tries, ++next) {
+        const QString path = QDir(dir).filePath(QStringLiteral("lxrpt%1.pg_").arg(next));
         QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            ++next;
             return path;
+        }
         if (!QFileInfo::exists(path))
             throw ELxStreamError(QStringLiteral("无法建立临时页面文件 %1: %2").arg(path, f.errorString()), 0);
     }
