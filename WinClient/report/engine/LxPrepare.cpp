@@ -23,9 +23,13 @@ static bool embeds(const TLxReport& r, const QString& pageName)
 
 void TLxReport::Prepare()
 {
-    if (Lines.empty() && !FileName.isEmpty() && QFile::exists(FileName)) {
+    if (Lines.empty()) {
+        // a template that cannot be loaded leaves the document empty: the style makes no pages
         try {
-            LoadFromFile(FileName);
+            if (!FileName.isEmpty() && QFile::exists(FileName))
+                LoadFromFile(FileName);
+            else if (BlobField)
+                LoadFromBlob(BlobField);
         } catch (const ELxStreamError&) {
         }
     }

@@ -252,6 +252,7 @@ public:
     std::vector<std::unique_ptr<TLxPgHeadFoot>> PageHeaders, PageFooters;
     TLxParser Parser;
     QString FileName;
+    TField* BlobField = nullptr;   // a BLOB field holding the template
     TLxReport* SourceTemplate = nullptr;
 
     // Events
@@ -284,6 +285,9 @@ public:
     void LoadFromFile(const QString& fileName);
     void LoadFromBlob(TField* field);
     void SaveToBlob(TField* field) const;
+    // Into BlobField, else FileName, else a name asked for ("保存LxReport报表", "*.apt"; a name
+    // not ending exactly in ".apt" gets it). False when no name was given.
+    bool SaveToFile();
 
     // Sub-report pages
     int SubReportCount() const { return int(SubReports.size()); }
@@ -378,6 +382,8 @@ const TLxFunction* LxFindFunction(const QString& upperName);
 // Message boxes of the report tool go through these (a program sets them; tests record them).
 extern std::function<void(const QString& caption, const QString& text)> LxShowWarningProc;
 extern std::function<void(const QString& caption, const QString& text)> LxShowInfoProc;
+// Asks for a file name to save to (title, filter); empty when cancelled. Set by the installer.
+extern std::function<QString(const QString& title, const QString& filter)> LxAskSaveNameProc;
 void LxShowWarning(const QString& text);
 void LxShowInfo(const QString& text);
 

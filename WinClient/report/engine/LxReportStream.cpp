@@ -456,6 +456,7 @@ void TLxReport::LoadFromFile(const QString& fileName)
         throw ELxStreamError(fileName + QStringLiteral(": ") + e.Text, e.Offset);
     }
     FileName = fileName;
+    BlobField = nullptr;
 }
 
 void TLxReport::LoadFromBlob(TField* field)
@@ -463,9 +464,33 @@ void TLxReport::LoadFromBlob(TField* field)
     if (!field || field->IsNull())
         return;
     LoadFromBytes(field->Value().toByteArray());
+    BlobField = field;
 }
 
 void TLxReport::SaveToBlob(TField* field) const
 {
     field->SetValue(SaveToBytes());
+}
+
+std::function<QString(const QString&, const QString&)> LxAskSaveNameProc;
+
+bool TLxReport::SaveToFile()
+{
+    if (BlobField) {
+        SaveToBlob(BlobField);
+        return true;
+    }
+    if (!FileName.isEmpty()) {
+        SaveAs(FileName);
+        return true;
+    }
+    QString name = LxAskSaveNameProc ? LxAskSaveNameProc(QStringLiteral("保存LxReport报表"),
+                                                         QStringLiteral("LxReport报表文件 (*.apt)|*.apt|所有文件(*.*)|*.*"))
+                                     : QString();
+    if (name.isEmpty())
+        return false;
+    if (!name.endsWith(QLatin1String(".apt")))   // compared with case: ".APT" gets ".apt" too
+        name += QStringLiteral(".apt");
+    SaveAs(name);
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "LxReport.h"
 #include "uReportInstall.h"
 #include "uSeams.h"
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,5 +131,26 @@ TEST_F(NoPrinters, PrintWithDialogPrintsTheChosenRangeAndCopies)
     EXPECT_EQ(asked[0].extra.value(QStringLiteral("to")).toInt(), 3);
     EXPECT_EQ(r.PrinterName, QString());
     EXPECT_EQ(g_printed, (std::vector<int>{1, 2, 1, 2, 1, 2}));
+    LxSetPrinterSystem(nullptr);
+}
+
+TEST_F(NoPrinters, SaveAsksForANameEndingInApt)
+{
+    InstallReport();
+    QTemporaryDir dir;
+    TLxReport r;
+    r.AddLine(2, 200);
+    seam::scriptModal(true);
+    seam::queueAnswer(dir.filePath(QStringLiteral("单据.APT")));
+    EXPECT_TRUE(r.SaveToFile());
+    seam::queueAnswer(QString());
+    TLxReport other;
+    EXPECT_FALSE(other.SaveToFile());   // cancelled: nothing
+    const auto asked = seam::takeAsked();
+    seam::scriptModal(false);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].title, QStringLiteral("保存LxReport报表"));
+    EXPECT_EQ(r.FileName, dir.filePath(QStringLiteral("单据.APT.apt")));
+    EXPECT_TRUE(QFile::exists(r.FileName));
     LxSetPrinterSystem(nullptr);
 }
