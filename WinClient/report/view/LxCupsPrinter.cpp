@@ -27,12 +27,17 @@ public:
             m_printer.setPaperSource(QPrinter::PaperSource(caps.Bin));
     }
     QString Name() const override { return m_printer.printerName(); }
-    bool BeginJob(const QString& title, const TLxReport&) override
+    bool BeginJob(const QString& title, const TLxReport& page) override
     {
         m_printer.setDocName(title);
+        usePaperOf(page);
         return m_painter.begin(&m_printer);
     }
-    bool NewPage(const TLxReport&) override { return m_printer.newPage(); }
+    bool NewPage(const TLxReport& page) override
+    {
+        usePaperOf(page);
+        return m_printer.newPage();
+    }
     QPainter* Painter() override { return &m_painter; }
     QRectF PageRect() const override { return m_printer.pageLayout().paintRectPixels(m_printer.resolution()); }
     void EndJob() override { m_painter.end(); }
@@ -43,6 +48,17 @@ public:
     }
 
 private:
+    // a page fitted to its content (or any page of another size) is printed on its own paper
+    void usePaperOf(const TLxReport& page)
+    {
+        TLxPrinterCaps c = m_caps;
+        c.PaperCode = qint16(page.PaperCode);
+        const bool landscape = page.Orientation == 1;
+        c.PaperWidth = landscape ? page.PaperHeight : page.PaperWidth;
+        c.PaperHeight = landscape ? page.PaperWidth : page.PaperHeight;
+        m_printer.setPageSize(pageSizeOf(c));
+        m_printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    }
     TLxPrinterCaps m_caps;
     QPrinter m_printer{QPrinter::HighResolution};
     QPainter m_painter;
