@@ -6,6 +6,7 @@
 #include "helper_report.h"
 #include <QDir>
 #include <QPainter>
+#include <QtEndian>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -248,4 +249,29 @@ TEST(Money, ColumnsDigitsAndHeader)
     EXPECT_EQ(img.pixelColor(lineX(4), 5), QColor(0, 0, 0));
     EXPECT_EQ(img.pixelColor(lineX(7), 5), QColor(0, 0, 0));
     EXPECT_EQ(img.pixelColor(lineX(2), 5), QColor(192, 192, 192));
+}
+
+TEST(Pictures, EnhancedMetafilesAreDrawn)
+{
+    QByteArray emf;
+    auto u32 = [&](quint32 v) { char c[4]; qToLittleEndian(v, c); emf.append(c, 4); };
+    auto i32 = [&](qint32 v) { u32(quint32(v)); };
+    // header: bounds 0..99 x 0..49 device units, frame in 0.01 mm, " EMF"
+    u32(1); u32(88); i32(0); i32(0); i32(99); i32(49); i32(0); i32(0); i32(2646); i32(1323);
+    u32(0x464D4520); u32(0x10000); u32(0); u32(5); u32(2); u32(0); u32(0); u32(0);   // two handles
+    i32(1024); i32(768); i32(271); i32(203);
+    u32(39); u32(24); u32(1); u32(0); u32(0x0000C8); u32(0);    // a solid brush, red 200
+    u32(37); u32(12); u32(1);                                       // selected
+    u32(43); u32(24); i32(0); i32(0); i32(99); i32(49);             // a rectangle over it all
+    u32(14); u32(20); u32(0); u32(16); u32(20);                     // end
+    qToLittleEndian(quint32(emf.size()), emf.data() + 48);
+    EXPECT_EQ(LxMetafileKind(emf), TLxMetafileKind::Emf);
+    QImage canvas(120, 80, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter p(&canvas);
+    ASSERT_TRUE(LxDrawMetafile(emf, p, QRectF(10, 10, 100, 50)));
+    p.end();
+    EXPECT_EQ(canvas.pixelColor(60, 35).red(), 200);
+    EXPECT_EQ(canvas.pixelColor(60, 35).green(), 0);
+    EXPECT_EQ(canvas.pixelColor(5, 5), QColor(Qt::white));
 }
