@@ -159,7 +159,7 @@ QVariant aggregate(TLxReport& rep, Accumulator::Kind kind, bool conditional, con
     }
     if (!item)
         return QVariant();
-    Accumulator acc{kind};
+    Accumulator acc{kind, 0, 0, QVariant()};
     TLxParser parser = rep.Parser;
     auto visit = [&] {
         if (conditional) {

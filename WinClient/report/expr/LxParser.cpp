@@ -335,7 +335,7 @@ std::vector<TLxParser::Token> TLxParser::Convert(const QString& s) const
             continue;
         }
         if (c == '+' || c == '-') {
-            pushOperator(afterOperand ? char(c.unicode()) : (c == '-' ? NEG : POS));
+            pushOperator(afterOperand ? char(c.unicode()) : char(c == '-' ? NEG : POS));
             afterOperand = false;
             ++i;
             continue;
