@@ -26,9 +26,11 @@ static TLxSysWords loadWords()
 {
     TLxSysWords w;
     const QString ini = QDir(LxProgramFolder()).filePath(QStringLiteral("LxReport.ini"));
+    w.PdfFolder = QDir(LxProgramFolder()).filePath(QStringLiteral("pdf"));
     if (QFileInfo::exists(ini)) {
         TIniFile f(ini);
         w.Store = f.ReadString(QStringLiteral("Prepare"), QStringLiteral("Store"), QStringLiteral("file"));
+        w.PdfFolder = f.ReadString(QStringLiteral("Print"), QStringLiteral("PdfFolder"), w.PdfFolder);
     }
     return w;
 }

@@ -6,12 +6,13 @@
 struct TLxSysWords
 {
     QString Store = QStringLiteral("mem");   // "file": prepared pages go to temporary files
+    QString PdfFolder;                       // where the PDF-file printer puts its files
     QString DesignerCaption() const { return QStringLiteral("报表样式设计器"); }
     QString PreviewCaption() const { return QStringLiteral("报表样式设计器"); }
     bool StoreInFiles() const { return Store.compare(QLatin1String("file"), Qt::CaseInsensitive) == 0; }
 };
 // Read once from "LxReport.ini" (section "Prepare", key "Store"; "file" when the file lacks it,
-// "mem" without the file).
+// "mem" without the file; section "Print", key "PdfFolder", default the folder "pdf" beside it).
 TLxSysWords& SysWords();
 
 // The folder that holds "LxReport.ini" and "lxtmp" (the program's folder unless set, for tests).

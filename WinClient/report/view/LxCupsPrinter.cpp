@@ -1,5 +1,6 @@
 #include "LxCupsPrinter.h"
 #include "LxPrinterWrapper.h"
+#include "LxSettings.h"
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -64,6 +65,8 @@ private:
     QPainter m_painter;
 };
 
+// The installed printers, then the PDF-file printer (each job one PDF in the folder the
+// settings name), before the wrapper's virtual printer.
 class TLxQtPrinterSystem : public TLxPrinterSystem
 {
 public:
@@ -73,10 +76,14 @@ public:
         QStringList names;
         for (const QPrinterInfo& i : m_infos)
             names << i.printerName();
+        names << QStringLiteral("PDF文件");
         return names;
     }
+    bool isPdf(int index) const { return index == m_infos.size(); }
     int DefaultIndex() const override
     {
+        if (m_infos.isEmpty())
+            return 0;   // the PDF-file printer
         const QString def = QPrinterInfo::defaultPrinterName();
         for (int i = 0; i < m_infos.size(); ++i)
             if (m_infos[i].printerName() == def)
@@ -86,6 +93,26 @@ public:
     TLxPrinterCaps Caps(int index, qint16 code, qint32 width, qint32 height, bool landscape, qint16 bin) const override
     {
         TLxPrinterCaps c;
+        if (isPdf(index)) {
+            // any paper: the table's sizes for its codes, the given size otherwise
+            for (const TLxPaperEntry& e : TLxPrinter::PaperInfoTable())
+                if (e.Code != 256)
+                    c.Papers.push_back(e);
+            c.PaperCode = code;
+            c.Landscape = landscape;
+            c.Bin = bin;
+            c.PaperWidth = width;
+            c.PaperHeight = height;
+            for (const TLxPaperEntry& e : c.Papers)
+                if (e.Code == code) {
+                    c.PaperWidth = landscape ? e.Height : e.Width;
+                    c.PaperHeight = landscape ? e.Width : e.Height;
+                }
+            c.DpiX = c.DpiY = 300;
+            c.PhysWidth = c.PrintWidth = int(c.PaperWidth / 254.0 * 300 + 0.5);
+            c.PhysHeight = c.PrintHeight = int(c.PaperHeight / 254.0 * 300 + 0.5);
+            return c;
+        }
         if (index < 0 || index >= m_infos.size())
             return c;
         const QPrinterInfo& info = m_infos[index];
@@ -120,6 +147,8 @@ public:
     }
     std::unique_ptr<TLxPrintDevice> OpenDevice(int index, const TLxPrinterCaps& caps) const override
     {
+        if (isPdf(index))
+            return std::make_unique<TLxPdfFilePrinter>(SysWords().PdfFolder);
         return std::make_unique<TLxQPrinterDevice>(m_infos.value(index).printerName(), caps);
     }
 

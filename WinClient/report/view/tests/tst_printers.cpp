@@ -2,9 +2,11 @@
 // the document's paper applied through it; the installer's message boxes go to the program's one.
 #include "LxPrintDialog.h"
 #include "LxPrinterWrapper.h"
+#include "LxSettings.h"
 #include "LxReport.h"
 #include "uReportInstall.h"
 #include "uSeams.h"
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -52,6 +54,7 @@ TEST_F(NoPrinters, DocumentPaperAndNoPrinterWarning)
     EXPECT_EQ(r.PaperHeight, 1200);
 
     InstallReport();
+    LxSetPrinterSystem(nullptr);   // no system printer, not even the PDF-file one
     seam::scriptModal(true);
     seam::queueAnswer(QStringLiteral("myok"));
     r.Print();
@@ -153,4 +156,26 @@ TEST_F(NoPrinters, SaveAsksForANameEndingInApt)
     EXPECT_EQ(r.FileName, dir.filePath(QStringLiteral("单据.APT.apt")));
     EXPECT_TRUE(QFile::exists(r.FileName));
     LxSetPrinterSystem(nullptr);
+}
+
+TEST(SystemPrinters, ThePdfFilePrinterIsOffered)
+{
+    QTemporaryDir dir;
+    LxSetProgramFolder(dir.path());
+    InstallReport();
+    TLxPrinter& pr = LxPrinter();
+    const int pdf = int(pr.PrinterNames.indexOf(QStringLiteral("PDF文件")));
+    ASSERT_GE(pdf, 0);
+    EXPECT_EQ(pr.PrinterNames.last(), QStringLiteral("虚拟打印机"));
+    TLxReport r;
+    r.PrinterName = QStringLiteral("PDF文件");
+    TLxReportLine* l = r.AddLine(1, 300);
+    l->Cells[0]->Text = QStringLiteral("PDF打印");
+    r.Relayout();
+    r.Print();
+    const QStringList files = QDir(dir.filePath(QStringLiteral("pdf"))).entryList({QStringLiteral("*.pdf")});
+    EXPECT_EQ(files.size(), 1);
+    EXPECT_EQ(pr.PaperWidth, 2100);
+    LxSetPrinterSystem(nullptr);
+    LxSetProgramFolder(QString());
 }
