@@ -148,6 +148,23 @@ TEST(Prepare, PageNumberPassAndLxrFile)
     for (int cut = 6; cut < lxr.size(); cut += 97)
         EXPECT_THROW(TLxLxrRW(&viewer).LoadFromBytes(lxr.left(cut)), ELxStreamError) << cut;
     EXPECT_EQ(viewer.PageCount(), 3);
+    // seeded damage: refused or read whole, never a crash, the viewer's pages whole either way
+    quint32 seed = 777;
+    auto rnd = [&] { seed = seed * 1103515245u + 12345u; return seed >> 8; };
+    for (int i = 0; i < 500; ++i) {
+        QByteArray b = lxr;
+        for (int k = 0; k < 3; ++k)
+            b[qsizetype(rnd() % quint32(b.size()))] = char(rnd());
+        try {
+            TLxLxrRW(&viewer).LoadFromBytes(b);
+        } catch (const ELxStreamError&) {
+        }
+        ASSERT_GE(viewer.PageCount(), 1);
+        for (int pg = 0; pg < viewer.PageCount(); ++pg) {
+            TLxReport check;
+            viewer.LoadPage(pg, check);
+        }
+    }
     QTemporaryDir dir;
     ASSERT_TRUE(TLxLxrRW(&p.r).SaveToFile(dir.filePath(QStringLiteral("new/a.lxr"))));
     TLxReport again;
