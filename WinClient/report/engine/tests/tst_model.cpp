@@ -2,6 +2,7 @@
 // pages by name, names resolved from data lists, variables and system variables, heights.
 #include "helper_report.h"
 #include "LxSettings.h"
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -114,4 +115,38 @@ TEST(Model, SettingsFile)
     LxReloadSettings();
     EXPECT_FALSE(SysWords().StoreInFiles());
     LxSetProgramFolder(QString());
+}
+
+TEST(Model, TextDrawnByWrapMode)
+{
+    auto rightmostInk = [](const QImage& img) {
+        int right = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y).lightness() < 128)
+                    right = std::max(right, x);
+        return right;
+    };
+    TLxReport r;
+    TLxReportLine* l = r.AddLine(1, 200);
+    TLxReportCell* c = l->Cells[0];
+    c->ValueText = QStringLiteral("ABC");
+    c->HAlign = 2;
+    c->WrapMode = 3;
+    QImage img(300, 60, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    c->DrawContent({10, 10, 150, 40}, p);
+    p.end();
+    EXPECT_NEAR(rightmostInk(img), 149, 2);   // right-aligned on one line ends at the right edge
+    // shrink to fit: a long text drawn in a narrow rectangle stays inside it
+    c->ValueText = QStringLiteral("一段很长很长很长的文字");
+    c->HAlign = 0;
+    c->WrapMode = 1;
+    img.fill(Qt::white);
+    QPainter q(&img);
+    c->DrawContent({10, 10, 80, 50}, q);
+    q.end();
+    EXPECT_LE(rightmostInk(img), 81);
+    EXPECT_GT(rightmostInk(img), 40);
 }
