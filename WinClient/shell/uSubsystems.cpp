@@ -5,6 +5,7 @@
 #include "uFormsInstall.h"
 #include "uPickerInstall.h"
 #include "uRetailInstall.h"
+#include "uReportInstall.h"
 #include "uShellInstall.h"
 #include "uSysConfigInstall.h"
 #include "uSysPublicInstall.h"
@@ -18,6 +19,7 @@ void InstallSubsystems()
     InstallPicker();
     InstallSysConfig();
     InstallRetail();
+    InstallReport();
     InstallShell();
     InstallBills();
 }

@@ -128,3 +128,28 @@ TEST(ClientDataSet, SharedAfterCloseResetsAllButVchDataSet)
     EXPECT_EQ(dm.VchDataSet->Filter(), QStringLiteral("A = 'x'"));
     EXPECT_EQ(dm.VchDataSet->IndexFieldNames(), QStringLiteral("A"));
 }
+
+TEST(ClientDataSet, BookmarksAndDisplayLabels)
+{
+    auto ds = makeWares();
+    ds->SetIndexFieldNames(QStringLiteral("LongName"));
+    ds->First();
+    ds->Next();
+    const TClientDataSet::TBookmark mark = ds->GetBookmark();
+    const QString name = ds->FieldByName(QStringLiteral("LongName"))->AsString();
+    ds->Last();
+    EXPECT_TRUE(ds->GotoBookmark(mark));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("LongName"))->AsString(), name);
+    // a bookmark survives another order; a record hidden by a filter cannot be reached
+    ds->SetIndexFieldNames(QStringLiteral("SelfID"));
+    EXPECT_TRUE(ds->GotoBookmark(mark));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("LongName"))->AsString(), name);
+    ds->SetFilter(QStringLiteral("SelfID = '00002'"));
+    ds->SetFiltered(true);
+    EXPECT_EQ(ds->BookmarkValid(mark), name == QStringLiteral("O'Brien 轮胎"));
+    EXPECT_FALSE(ds->GotoBookmark(-1));
+    TField* f = ds->FieldByName(QStringLiteral("NodeSum"));
+    EXPECT_EQ(f->DisplayLabel(), QStringLiteral("NodeSum"));
+    f->SetDisplayLabel(QStringLiteral("节点数"));
+    EXPECT_EQ(f->DisplayLabel(), QStringLiteral("节点数"));
+}
