@@ -305,6 +305,8 @@ QByteArray TkevExcelFormulaCompiler::Compile(const QString& formula) {
       PopToBracket(true);
       if (!FStack.empty() && FStack.back().Op == OpFunc) {
         Entry& f = FStack.back();
+        // An empty last argument after a ";" is a missing argument, as one before a ";" is.
+        if (!f.HasArg && f.ArgCount > 0) Put8(FOut, 0x16);
         if (f.HasArg || f.ArgCount > 0) f.ArgCount += 1;
       } else {
         Put8(FOut, 0x15);
