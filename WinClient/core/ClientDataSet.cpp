@@ -687,6 +687,25 @@ void TClientDataSet::Last()
     m_bof = m_view.empty();
 }
 
+bool TClientDataSet::BookmarkValid(TBookmark b) const
+{
+    return b >= 0 && std::find(m_view.begin(), m_view.end(), b) != m_view.end();
+}
+
+bool TClientDataSet::GotoBookmark(TBookmark b)
+{
+    if (b < 0)
+        return false;
+    if (currentRecord() == b)
+        return true;
+    const auto it = std::find(m_view.begin(), m_view.end(), b);
+    if (it == m_view.end())
+        return false;
+    m_pos = int(it - m_view.begin());
+    m_eof = m_bof = false;
+    return true;
+}
+
 void TClientDataSet::SetRecNo(int n)
 {
     if (n >= 1 && n <= int(m_view.size())) {

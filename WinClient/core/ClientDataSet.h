@@ -42,11 +42,19 @@ public:
     // Writing changes the current record (datasets are also used as local tables).
     void SetValue(const QVariant& v);
     void SetAsString(const QString& v) { SetValue(v); }
+    // The caption shown for the field (reports and grids find fields by it); the field name when
+    // none was set.
+    QString DisplayLabel() const { return m_displayLabel.isEmpty() ? m_def.name : m_displayLabel; }
+    void SetDisplayLabel(const QString& label) { m_displayLabel = label; }
+    // The value as text for showing: empty for Null.
+    QString DisplayText() const { return IsNull() ? QString() : AsString(); }
+    bool IsBlob() const { return m_def.type == wire::FieldType::Blob; }
 
 private:
     TClientDataSet* m_ds;
     int m_index;
     wire::FieldDef m_def;
+    QString m_displayLabel;
 };
 
 struct TParam
@@ -118,6 +126,14 @@ public:
     int RecNo() const { return m_view.empty() ? 0 : m_pos + 1; }
     void SetRecNo(int n);
     bool Locate(const QString& keyFields, const QVariant& keyValues, int options = 0);
+
+    // Bookmarks: a stored record's identity, valid while the dataset keeps its records (sorting
+    // and filtering do not change it). -1 is "no record".
+    using TBookmark = int;
+    TBookmark GetBookmark() const { return currentRecord(); }
+    // Goes to the bookmarked record when it is among the visible records; false otherwise.
+    bool GotoBookmark(TBookmark b);
+    bool BookmarkValid(TBookmark b) const;
 
     TParams Params;
 

@@ -1,0 +1,433 @@
+#include "LxReport.h"
+#include "LxStyle.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+std::function<void(const QString&, const QString&)> LxShowWarningProc;
+std::function<void(const QString&, const QString&)> LxShowInfoProc;
+
+void LxShowWarning(const QString& text)
+{
+    if (LxShowWarningProc)
+        LxShowWarningProc(QStringLiteral("提示"), text);
+}
+
+void LxShowInfo(const QString& text)
+{
+    if (LxShowInfoProc)
+        LxShowInfoProc(QStringLiteral("信息"), text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Class codes and registries
+
+quint16 LxClassNameCode(const char* className)
+{
+    quint32 sum = 0;
+    for (const char* p = className; *p; ++p)
+        sum += quint8(*p);
+    return quint16(sum & 0xffff);
+}
+
+qint32 LxStyleClassCode(const char* className)
+{
+    qint32 sum = 0;
+    for (const char* p = className; *p; ++p)
+        sum += quint8(*p);
+    return sum;
+}
+
+static std::vector<TLxCellKind>& cellKinds()
+{
+    static std::vector<TLxCellKind> kinds;
+    return kinds;
+}
+
+const std::vector<TLxCellKind>& LxCellKinds()
+{
+    LxRegisterBuiltins();
+    return cellKinds();
+}
+
+void LxRegisterCellKind(TLxCellKind kind)
+{
+    for (const TLxCellKind& k : cellKinds())
+        if (k.ClassName == kind.ClassName)
+            return;
+    cellKinds().push_back(std::move(kind));
+}
+
+const TLxCellKind* LxFindCellKind(quint16 code)
+{
+    for (const TLxCellKind& k : LxCellKinds())
+        if (LxClassNameCode(k.ClassName.toLatin1().constData()) == code)
+            return &k;
+    return nullptr;
+}
+
+const TLxCellKind* LxFindCellKindByName(const QString& caption)
+{
+    for (const TLxCellKind& k : LxCellKinds())
+        if (k.Caption.compare(caption, Qt::CaseInsensitive) == 0)
+            return &k;
+    return nullptr;
+}
+
+static QHash<QString, TLxFunction>& functions()
+{
+    static QHash<QString, TLxFunction> f;
+    return f;
+}
+
+void LxRegisterFunction(const QString& name, TLxFunction fn)
+{
+    functions().insert(name.toUpper(), std::move(fn));
+}
+
+const TLxFunction* LxFindFunction(const QString& upperName)
+{
+    LxRegisterBuiltins();
+    auto it = functions().constFind(upperName);
+    return it == functions().constEnd() ? nullptr : &it.value();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page streams
+
+std::unique_ptr<TLxPageStream> TLxPageStream::InMemory()
+{
+    return std::unique_ptr<TLxPageStream>(new TLxPageStream);
+}
+
+std::unique_ptr<TLxPageStream> TLxPageStream::InFile(const QString& path)
+{
+    auto s = std::unique_ptr<TLxPageStream>(new TLxPageStream);
+    s->m_path = path;
+    return s;
+}
+
+QByteArray TLxPageStream::Bytes() const
+{
+    if (m_path.isEmpty())
+        return m_bytes;
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ELxStreamError(QStringLiteral("无法读取页面文件 %1").arg(m_path), 0);
+    return f.readAll();
+}
+
+void TLxPageStream::SetBytes(const QByteArray& b)
+{
+    m_size = b.size();
+    if (m_path.isEmpty()) {
+        m_bytes = b;
+        return;
+    }
+    QFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(b) != b.size() || !f.flush())
+        throw ELxStreamError(QStringLiteral("无法写入页面文件 %1").arg(m_path), 0);
+}
+
+qint64 TLxPageStream::Size() const
+{
+    return m_path.isEmpty() ? m_bytes.size() : m_size;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The document
+
+TLxReport::TLxReport()
+{
+    LxRegisterBuiltins();
+    m_ownDataSets = std::make_unique<TLxDataList>();
+    m_ownVariants = std::make_unique<TLxVariants>();
+    m_dataSets = m_ownDataSets.get();
+    m_variants = m_ownVariants.get();
+    PageHeader.Report = this;
+    PageFooter.Report = this;
+    wire();
+    m_style = LxCreateStyleByName(QStringLiteral("TLxStyleLabel"), this);
+    UpdatePixelSizes();
+}
+
+void TLxReport::wire()
+{
+    Parser.OnGetValue = [this](const QString& name, QVariant& v) { GetVariable(name, v); };
+    Parser.OnFunction = [this](const QString& n, const QString& a1, const QString& a2, const QString& a3,
+                               QVariant& v) { CallFunction(n, a1, a2, a3, v); };
+}
+
+TLxReport::~TLxReport()
+{
+    Clear();
+    if (ParentReport)
+        ParentReport->RemoveSubReport(this);
+}
+
+void TLxReport::ShareLists(TLxDataList* ds, TLxVariants* vars)
+{
+    m_dataSets = ds ? ds : m_ownDataSets.get();
+    m_variants = vars ? vars : m_ownVariants.get();
+}
+
+void TLxReport::SetStyle(std::unique_ptr<TLxStyle> s)
+{
+    m_style = std::move(s);
+    if (m_style)
+        m_style->SetReport(this);
+}
+
+void TLxReport::Clear()
+{
+    ClearPages();
+    for (TLxReportLine* l : Lines)
+        delete l;
+    Lines.clear();
+    m_style = LxCreateStyleByName(QStringLiteral("TLxStyleLabel"), this);
+    Columns = 1;
+    PageHeader.Rich.Clear();
+    PageFooter.Rich.Clear();
+    std::vector<TLxReport*> subs;
+    subs.swap(SubReports);
+    for (TLxReport* s : subs) {
+        s->ParentReport = nullptr;
+        delete s;
+    }
+}
+
+void TLxReport::Assign(const TLxReport& other)
+{
+    if (&other == this)
+        return;
+    LoadFromBytes(other.SaveToBytes());
+}
+
+TLxReport* TLxReport::SubReport(int index) const
+{
+    if (index < 0 || index >= SubReportCount())
+        throw ELxDataError(QStringLiteral("子报表下标超出范围!(下标:%1，上限:%2)").arg(index).arg(SubReportCount() - 1));
+    return SubReports[size_t(index)];
+}
+
+void TLxReport::AddSubReport(TLxReport* page)
+{
+    SubReports.push_back(page);
+    page->ParentReport = this;
+}
+
+void TLxReport::RemoveSubReport(TLxReport* page)
+{
+    auto it = std::find(SubReports.begin(), SubReports.end(), page);
+    if (it != SubReports.end())
+        SubReports.erase(it);
+}
+
+TLxReport* TLxReport::FindSubReport(const QString& name) const
+{
+    for (TLxReport* s : SubReports)
+        if (s->PageName.compare(name, Qt::CaseInsensitive) == 0)
+            return s;
+    return nullptr;
+}
+
+void TLxReport::CollectReports(std::vector<TLxReport*>& list)
+{
+    list.push_back(this);
+    for (TLxReport* s : SubReports)
+        s->CollectReports(list);
+}
+
+bool TLxReport::SetPageName(const QString& name)
+{
+    if (ParentReport) {
+        for (TLxReport* s : ParentReport->SubReports)
+            if (s != this && s->PageName.compare(name, Qt::CaseInsensitive) == 0) {
+                LxShowWarning(QStringLiteral("已经存在一个名称为%1的页面!").arg(name));
+                return false;
+            }
+    }
+    PageName = name;
+    return true;
+}
+
+void TLxReport::SetModeFlags(quint8 flags)
+{
+    if (flags == ModeFlags)
+        return;
+    ModeFlags = flags;
+    for (TLxReport* s : SubReports)
+        s->SetModeFlags(flags);
+}
+
+int TLxReport::LinesHeight(const TLxReportLine* first, const TLxReportLine* last) const
+{
+    if (!first || !last)
+        return 0;
+    return last->LineRect.Bottom - first->LineRect.Top + 1;
+}
+
+TLxReportCell* TLxReport::GetCell(int line, int cell) const
+{
+    if (line < 0 || line >= int(Lines.size()))
+        return nullptr;
+    const TLxReportLine* l = Lines[size_t(line)];
+    if (cell < 0 || cell >= int(l->Cells.size()))
+        return nullptr;
+    return l->Cells[size_t(cell)];
+}
+
+int TLxReport::IndexOfLine(const TLxReportLine* l) const
+{
+    auto it = std::find(Lines.begin(), Lines.end(), l);
+    return it == Lines.end() ? -1 : int(it - Lines.begin());
+}
+
+void TLxReport::CalculateLines(int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, int(Lines.size()) - 1);
+    if (first > last)
+        return;
+    const std::vector<TLxReportLine*> lines(Lines.begin() + first, Lines.begin() + last + 1);
+    for (TLxReportLine* l : lines) {
+        l->Calculate();
+        if (l->Replaced) {
+            const int at = IndexOfLine(l);
+            if (at >= 0)
+                Lines.erase(Lines.begin() + at);
+            delete l;
+            Relayout(std::max(0, at - 1), int(Lines.size()) - 1);
+        }
+    }
+}
+
+TLxReportLine* TLxReport::AddLine(int cells, int totalWidth)
+{
+    auto* l = new TLxReportLine;
+    l->Report = this;
+    Lines.push_back(l);
+    l->AddCells(LeftMarginPx, cells, totalWidth);
+    Relayout(int(Lines.size()) - 1, int(Lines.size()) - 1);
+    return l;
+}
+
+void TLxReport::SetMargins(const qint32 m[4])
+{
+    for (int i = 0; i < 4; ++i)
+        Margins[i] = m[i];
+    LeftMarginPx = LxTenthsToPx(m[0]);
+    TopMarginPx = LxTenthsToPx(m[1]);
+    RightMarginPx = LxTenthsToPx(m[2]);
+    BottomMarginPx = LxTenthsToPx(m[3]);
+}
+
+void TLxReport::SetPaper(qint32 code, qint32 width, quint8 orientation, qint32 bin, qint32 height)
+{
+    PaperCode = code;
+    PaperWidth = width;
+    PaperHeight = height;
+    Orientation = orientation;
+    PaperBin = bin == -1 ? 0xFFFF : bin;
+    UpdatePixelSizes();
+}
+
+void TLxReport::UpdatePixelSizes()
+{
+    // Paper sizes are held as the portrait sheet; landscape swaps the sides on the page.
+    const qint32 w = Orientation == 1 ? PaperHeight : PaperWidth;
+    const qint32 h = Orientation == 1 ? PaperWidth : PaperHeight;
+    PageWidthPx = LxTenthsToPx(w);
+    PageHeightPx = LxTenthsToPx(h);
+    SetMargins(Margins);
+}
+
+void TLxReport::FitPaperHeight()
+{
+    if (!AutoPaperHeight || Lines.empty())
+        return;
+    const int h = Lines.back()->LineRect.Bottom + BottomMarginPx + 10;
+    if (h < PageHeightPx)
+        SetPaper(256, PaperWidth, Orientation, PaperBin, qint32(h / double(kLxDpi) * 254 + 0.5));
+}
+
+void TLxReport::GetVariable(const QString& name, QVariant& value)
+{
+    const int dot = name.indexOf('.');
+    if (dot >= 0 && m_dataSets) {
+        const QString listName = name.left(dot);
+        QString fieldName = name.mid(dot + 1).left(255);
+        const bool display = fieldName.endsWith('$');
+        if (display)
+            fieldName.chop(1);
+        for (int i = 0; i < m_dataSets->Count(); ++i) {
+            TLxDataItem* it = m_dataSets->Items(i);
+            if (!it->DataSet() || it->DispName().compare(listName, Qt::CaseInsensitive) != 0)
+                continue;
+            TClientDataSet* ds = it->DataSet();
+            for (int f = 0; f < ds->FieldCount(); ++f) {
+                TField* fld = ds->Fields(f);
+                if (fld->DisplayLabel().compare(fieldName, Qt::CaseInsensitive) != 0 &&
+                    fld->FieldName().compare(fieldName, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (display) {
+                    value = fld->DisplayText();
+                } else if (fld->IsBlob()) {
+                    value = QString();
+                } else if (fld->IsNull()) {
+                    value = fld->DataType() == TFieldType::String ? QVariant(QString()) : QVariant(0);
+                } else {
+                    value = fld->Value();
+                }
+                return;
+            }
+            break;
+        }
+    }
+    if (m_variants)
+        if (const TLxVarItem* v = m_variants->FindByName(name)) {
+            value = v->Value;
+            return;
+        }
+    SystemVariants().GetSystemValue(name, value);
+}
+
+void TLxReport::CallFunction(const QString& name, const QString& a1, const QString& a2, const QString& a3,
+                             QVariant& value)
+{
+    const TLxFunction* fn = LxFindFunction(name.toUpper());
+    value = fn ? (*fn)(*this, a1, a2, a3) : QVariant();
+}
+
+void TLxReport::NewPage()
+{
+    int no = PageCount() + 1;
+    if (OnNewPage)
+        OnNewPage(this, no);
+    if (!ParentReport)
+        GlobalVar().PageNo = no;
+}
+
+void TLxReport::ClearPages()
+{
+    Pages.clear();
+    PageHeaders.clear();
+    PageFooters.clear();
+    for (const QString& f : TempFiles)
+        QFile::remove(f);
+    TempFiles.clear();
+}
+
+void TLxReport::StorePage(const TLxReport& page)
+{
+    std::unique_ptr<TLxPageStream> s = m_style ? m_style->NewPageStream() : TLxPageStream::InMemory();
+    s->SetBytes(page.SaveToBytes());
+    Pages.push_back(std::move(s));
+}
+
+void TLxReport::LoadPage(int index, TLxReport& into) const
+{
+    if (index < 0 || index >= PageCount())
+        throw ELxStreamError(QStringLiteral("页码超出范围"), 0);
+    into.LoadFromBytes(Pages[size_t(index)]->Bytes());
+}

@@ -1,0 +1,318 @@
+// Preparation of the label and list styles: a working copy of the template is calculated band
+// by band and cut into pages, each stored as a page stream of the template.
+#include "LxStyles.h"
+
+namespace {
+
+std::unique_ptr<TLxReport> workingCopy(TLxReport* tmpl, const QByteArray& bytes, quint8 flags)
+{
+    auto c = std::make_unique<TLxReport>();
+    c->ShareLists(tmpl->DataSets(), tmpl->Variants());
+    c->SetModeFlags(TLxReport::mfWorkingCopy);
+    c->LoadFromBytes(bytes);
+    c->SourceTemplate = tmpl;
+    c->SetModeFlags(flags);
+    c->Relayout();
+    return c;
+}
+
+int bottom(const TLxReport& r)
+{
+    return r.Lines.empty() ? r.TopMarginPx : r.Lines.back()->LineRect.Bottom;
+}
+
+struct Range
+{
+    TLxReportLine* first = nullptr;
+    TLxReportLine* last = nullptr;
+    bool valid() const { return first && last; }
+};
+
+Range band(TLxReport& r, const QString& name)
+{
+    Range b;
+    TLxStyle* s = r.Style();
+    s->ClearBands();
+    s->DefineBands();
+    int from = -1, to = -1;
+    if (s->FindBand(name, from, to) && from >= 0 && to >= from && to < int(r.Lines.size())) {
+        b.first = r.Lines[size_t(from)];
+        b.last = r.Lines[size_t(to)];
+    }
+    return b;
+}
+
+int idx(TLxReport& r, TLxReportLine* l) { return l ? r.IndexOfLine(l) : -1; }
+
+void calc(TLxReport& r, const Range& b)
+{
+    if (b.valid())
+        r.CalculateLines(idx(r, b.first), idx(r, b.last));
+}
+
+int rangeHeight(TLxReport& r, const Range& b)
+{
+    if (!b.valid())
+        return 0;
+    int h = 0;
+    for (int i = idx(r, b.first); i <= idx(r, b.last); ++i)
+        h += r.Lines[size_t(i)]->GetHeight();
+    return h;
+}
+
+} // namespace
+
+void TLxStyleLabel::Prepare()
+{
+    TLxReport* tmpl = m_report;
+    const QByteArray bytes = tmpl->SaveToBytes();
+    auto work = workingCopy(tmpl, bytes, TLxReport::mfPreparing);
+    tmpl->NewPage();
+    work->CalculateAll();
+    work->Relayout();
+    auto shell = workingCopy(tmpl, bytes, 0);
+    const int avail = work->AvailableHeight();
+    while (true) {
+        const int last = int(work->Lines.size()) - 1;
+        int i = 0;
+        while (i < last && work->Lines[size_t(i)]->LineRect.Bottom + 2 < avail)
+            ++i;
+        if (!(1 < i && i < last))
+            break;
+        std::vector<TLxReportLine*> rows = work->TakeLines(0, i - 1);
+        work->Relayout();
+        shell->DeleteLines(0, int(shell->Lines.size()) - 1);
+        shell->AppendLines(std::move(rows));
+        shell->Relayout();
+        tmpl->StorePage(*shell);
+        tmpl->NewPage();
+        if (Cancelled())
+            return;
+    }
+    if (!work->Lines.empty()) {
+        work->SetModeFlags(0);
+        tmpl->StorePage(*work);
+    }
+}
+
+void TLxStylerList::Prepare()
+{
+    if (!CheckBands())
+        return;
+    TLxReport* tmpl = m_report;
+    TLxDataItem* item = tmpl->DataSets() ? tmpl->DataSets()->FindByName(DataListDt) : nullptr;
+    if (!item)
+        return;
+    item->Reset();
+    TLxDataRecNo::Item* recno = DataRecNo().Register(item->DispName());
+    recno->Value = 1;
+    struct Cleanup {
+        TLxDataItem* item;
+        TLxDataRecNo::Item* recno;
+        ~Cleanup() { item->FreeBookmark(); item->Iterating = false; DataRecNo().Remove(recno); }
+    } cleanup{item, recno};
+
+    const QByteArray bytes = tmpl->SaveToBytes();
+    const quint8 flags = TLxReport::mfWorkingCopy | TLxReport::mfPreparing;
+    std::unique_ptr<TLxReport> copy = workingCopy(tmpl, bytes, flags);
+    tmpl->ClearPages();
+    tmpl->NewPage();
+    calc(*copy, band(*copy, QStringLiteral("表头")));
+    calc(*copy, band(*copy, QStringLiteral("页头")));
+    copy->Relayout();
+
+    auto takeReportFoot = [&](TLxReport& r) {
+        const Range rf = band(r, QStringLiteral("表尾"));
+        std::vector<TLxReportLine*> rows;
+        if (rf.valid())
+            rows = r.TakeLines(idx(r, rf.first), idx(r, rf.last));
+        r.Relayout();
+        return rows;
+    };
+    struct Rows {
+        std::vector<TLxReportLine*> v;
+        ~Rows() { for (TLxReportLine* l : v) delete l; }
+    } keptFoot, carry;
+    // Bands of the copy after the report foot is out: detail and page foot by their rows.
+    Range dt, pf;
+    auto locate = [&] {
+        keptFoot.v = takeReportFoot(*copy);
+        dt = band(*copy, QStringLiteral("明细"));
+        pf = band(*copy, QStringLiteral("页尾"));
+    };
+    locate();
+    const int h = dt.valid() ? idx(*copy, dt.last) - idx(*copy, dt.first) + 1 : 0;
+    TClientDataSet* ds = item->DataSet();
+    const int avail = copy->AvailableHeight();
+    int n = 1;
+    auto newPage = [&] {
+        copy.reset();
+        copy = workingCopy(tmpl, bytes, flags);
+        tmpl->NewPage();
+        n = 1;
+        // bands are found by the template's row numbers, so all of them before any row goes
+        const Range head = band(*copy, QStringLiteral("表头"));
+        const Range pageHead = band(*copy, QStringLiteral("页头"));
+        for (TLxReportLine* l : keptFoot.v)
+            delete l;
+        keptFoot.v.clear();
+        locate();
+        if (head.valid())
+            copy->DeleteLines(idx(*copy, head.first), idx(*copy, head.last));
+        calc(*copy, pageHead);
+        copy->Relayout();
+    };
+    auto insertionPoint = [&] { return pf.valid() ? idx(*copy, pf.first) : int(copy->Lines.size()); };
+    // Moves rows from just above `at` upward into the carry list until the page fits; answers
+    // whether the newest record's rows went too.
+    auto carryUp = [&](TLxReportLine* newestFirst, bool skipPageFoot) {
+        bool newestCarried = false;
+        int moved = 0;
+        int at = skipPageFoot ? insertionPoint() : int(copy->Lines.size());
+        const int pfFirst = pf.valid() ? idx(*copy, pf.first) : -1;
+        const int pfLast = pf.valid() ? idx(*copy, pf.last) : -1;
+        bool inNewest = false;
+        while (at > 0) {
+            if (bottom(*copy) - moved + 2 < avail && !inNewest)
+                break;
+            int i = at - 1;
+            if (!skipPageFoot && pfFirst >= 0 && i >= pfFirst && i <= pfLast) {   // the page keeps its foot
+                at = pfFirst;
+                continue;
+            }
+            TLxReportLine* l = copy->Lines[size_t(i)];
+            if (l == dt.first || l == dt.last)
+                break;
+            moved += l->GetHeight();
+            std::vector<TLxReportLine*> one = copy->TakeLines(i, i);
+            carry.v.insert(carry.v.begin(), one.begin(), one.end());
+            at = i;
+            if (newestFirst && l == newestFirst) {
+                newestCarried = true;
+                break;
+            }
+            if (newestFirst && !inNewest) {
+                // inside the newest record's rows: all of them go
+                const int nf = idx(*copy, newestFirst);
+                inNewest = nf >= 0 && nf < i;
+            }
+        }
+        copy->Relayout();
+        return newestCarried;
+    };
+    auto storePage = [&] {
+        copy->Relayout();
+        tmpl->StorePage(*copy);
+    };
+    TLxReportLine* newestFirst = nullptr;
+    bool cancelled = false;
+    if (ds && dt.valid()) {
+        if (!ds->Active())
+            ds->Open();
+        ds->First();
+        item->Iterating = true;
+        item->SaveBookmark();
+        while (!ds->Eof() && !cancelled) {
+            bool full = !tmpl->ParentReport &&
+                        (bottom(*copy) + 2 >= avail || (DtCount > 0 && n > DtCount));
+            while (full) {
+                copy->DeleteLines(idx(*copy, dt.first), idx(*copy, dt.last));
+                dt = Range();
+                copy->Relayout();
+                const bool newestCarried = carryUp(newestFirst, true);
+                const int back = newestCarried ? 2 : 1;
+                for (int k = 0; k < back; ++k) { ds->Prior(); recno->Value--; }
+                calc(*copy, pf);
+                for (int k = 0; k < back; ++k) { ds->Next(); recno->Value++; }
+                storePage();
+                if (Cancelled()) { cancelled = true; break; }
+                newPage();
+                item->SaveBookmark();
+                if (carry.v.empty()) {
+                    full = false;
+                } else {
+                    copy->InsertLines(idx(*copy, dt.first), std::move(carry.v));
+                    carry.v.clear();
+                    copy->Relayout();
+                    if (newestCarried)
+                        break;
+                    full = bottom(*copy) + 2 >= avail;
+                }
+            }
+            if (cancelled)
+                break;
+            const int at = idx(*copy, dt.first);
+            copy->DuplicateLinesBefore(at, idx(*copy, dt.last), at);
+            newestFirst = copy->Lines[size_t(at)];
+            copy->CalculateLines(at, at + h - 1);
+            copy->Relayout(at, int(copy->Lines.size()) - 1);
+            ds->Next();
+            ++n;
+            recno->Value++;
+        }
+    }
+    if (cancelled)
+        return;
+    if (dt.valid()) {
+        if (!AutoFillEmpty || (DtCount > 0 && n > DtCount)) {
+            copy->DeleteLines(idx(*copy, dt.first), idx(*copy, dt.last));
+        } else {
+            for (int i = idx(*copy, dt.first); i <= idx(*copy, dt.last); ++i)
+                for (TLxReportCell* c : copy->Lines[size_t(i)]->Cells) {
+                    c->Text.clear();
+                    c->Clear();
+                    c->SetValue(QVariant());
+                }
+            copy->Relayout();
+            int footH = 0;
+            for (TLxReportLine* l : keptFoot.v)
+                footH += l->GetHeight();
+            const int bandH = rangeHeight(*copy, dt);
+            while (DtCount > 0 ? n < DtCount : bottom(*copy) + bandH + footH <= avail) {
+                const int at = idx(*copy, dt.first);
+                copy->DuplicateLinesBefore(at, idx(*copy, dt.last), at);
+                copy->Relayout(at, int(copy->Lines.size()) - 1);
+                ++n;
+                recno->Value++;
+            }
+        }
+        dt = Range();
+    }
+    if (pf.valid()) {
+        if (DisableFootAtLast == 1) {
+            copy->DeleteLines(idx(*copy, pf.first), idx(*copy, pf.last));
+            pf = Range();
+        } else {
+            calc(*copy, pf);
+        }
+    }
+    item->FreeBookmark();
+    if (!keptFoot.v.empty()) {
+        const int at = int(copy->Lines.size());
+        copy->AppendLines(std::move(keptFoot.v));
+        keptFoot.v.clear();
+        copy->Relayout();
+        copy->CalculateLines(at, int(copy->Lines.size()) - 1);
+    }
+    copy->Relayout();
+    while (!copy->Lines.empty()) {
+        carryUp(nullptr, false);
+        storePage();
+        if (carry.v.empty() || Cancelled())
+            break;
+        newPage();
+        for (TLxReportLine* l : keptFoot.v)
+            delete l;
+        keptFoot.v.clear();
+        if (dt.valid())
+            copy->DeleteLines(idx(*copy, dt.first), idx(*copy, dt.last));
+        dt = Range();
+        if (ds && ds->RecordCount() > 0)
+            ds->Last();
+        copy->InsertLines(insertionPoint(), std::move(carry.v));
+        carry.v.clear();
+        copy->Relayout();
+        calc(*copy, pf);
+        copy->Relayout();
+    }
+}

@@ -1,0 +1,251 @@
+// Preparation of list-style templates over a local dataset: rows per page, page totals, empty
+// fill, the page-number pass; the prepared pages in a ".lxr" file; printing through the virtual
+// and the PDF-file printer (checked with pdfinfo and pdftotext when they are installed).
+#include "LxLxr.h"
+#include "LxPrinter.h"
+#include "LxSettings.h"
+#include "LxStyles.h"
+#include "LxToolUtils.h"
+#include "helper_report.h"
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+int detailRows(const TLxReport& page)
+{
+    int n = 0;
+    for (const TLxReportLine* l : page.Lines)
+        if (l->Cells.size() == 3 && l->Cells[0]->Text.startsWith(QStringLiteral("商品")) == false &&
+            l->Cells[1]->ValueText.startsWith(QStringLiteral("商品")))
+            ++n;
+    return n;
+}
+
+int emptyRows(const TLxReport& page)
+{
+    int n = 0;
+    for (const TLxReportLine* l : page.Lines)
+        if (l->Cells.size() == 3 && l->Cells[1]->ValueText.isEmpty() && l->Cells[0]->ValueText.isEmpty())
+            ++n;
+    return n;
+}
+
+struct Prepared
+{
+    std::unique_ptr<TClientDataSet> ds;
+    TLxReport r;
+    explicit Prepared(int rows)
+    {
+        ds = lxtest::makeDataSet(QStringLiteral("明细"), rows);
+        lxtest::makeListReport(r, QStringLiteral("明细"));
+        r.DataSets()->AddDataSet(QStringLiteral("明细"), ds.get());
+        r.OnError = [](const QString& e) { ADD_FAILURE() << e.toStdString(); };
+    }
+    TLxStylerList& style() { return *static_cast<TLxStylerList*>(r.Style()); }
+};
+
+} // namespace
+
+TEST(Prepare, DtCountCutsPagesAndFillsTheLast)
+{
+    for (bool fill : {false, true}) {
+        Prepared p(25);
+        p.style().DtCount = 10;
+        p.style().AutoFillEmpty = fill;
+        p.r.Prepare();
+        ASSERT_EQ(p.r.PageCount(), 3) << fill;
+        const int expect[3] = {10, 10, 5};
+        for (int i = 0; i < 3; ++i) {
+            TLxReport page;
+            p.r.LoadPage(i, page);
+            EXPECT_EQ(detailRows(page), expect[i]) << "page " << i;
+            if (qEnvironmentVariableIsSet("LXDUMP"))
+                for (const TLxReportLine* l : page.Lines) {
+                    QString s;
+                    for (const TLxReportCell* c : l->Cells) s += c->Text + '/' + c->ValueText + " | ";
+                    qDebug() << s;
+                }
+            if (i == 2)
+                EXPECT_EQ(emptyRows(page), fill ? 5 : 0);
+        }
+        // the page foot totals its own page; the report foot the whole list
+        TLxReport last;
+        p.r.LoadPage(2, last);
+        EXPECT_EQ(last.Lines.back()->Cells[1]->ValueText, QStringLiteral("487.5"));   // 1.5 * (1+..+25)
+    }
+}
+
+TEST(Prepare, PagesByHeightKeepOrderAndTheHeadRepeats)
+{
+    Prepared p(100);
+    p.r.Prepare();
+    ASSERT_GT(p.r.PageCount(), 1);
+    int seen = 0;
+    for (int i = 0; i < p.r.PageCount(); ++i) {
+        TLxReport page;
+        p.r.LoadPage(i, page);
+        EXPECT_EQ(page.Lines[i == 0 ? 1 : 0]->Cells[0]->ValueText, QStringLiteral("编号")) << i;
+        for (const TLxReportLine* l : page.Lines)
+            if (l->Cells.size() == 3 && l->Cells[1]->ValueText.startsWith(QStringLiteral("商品")))
+                EXPECT_EQ(l->Cells[1]->ValueText, QStringLiteral("商品%1").arg(++seen));
+        EXPECT_LT(page.Lines.back()->LineRect.Bottom, page.AvailableHeight());
+    }
+    EXPECT_EQ(seen, 100);
+}
+
+TEST(Prepare, EmptyDataSetGivesOnePageWithHeadsAndFeet)
+{
+    Prepared p(0);
+    p.r.Prepare();
+    ASSERT_EQ(p.r.PageCount(), 1);
+    TLxReport page;
+    p.r.LoadPage(0, page);
+    EXPECT_EQ(page.Lines.size(), 4u);
+}
+
+TEST(Prepare, PageNumberPassAndLxrFile)
+{
+    Prepared p(25);
+    p.style().DtCount = 10;
+    p.r.TwoPass = true;
+    lxtest::addLine(p.r, {QStringLiteral("=页码#"), QStringLiteral("=总页数#")}, 200);
+    p.r.PageHeader.Shown = true;
+    p.r.PageHeader.Rich.SetPlainText(QStringLiteral("第&[页码]页 共&[总页数]页"));
+    p.r.Prepare();
+    ASSERT_EQ(p.r.PageCount(), 3);
+    TLxReport last;
+    p.r.LoadPage(2, last);
+    EXPECT_EQ(last.Lines.back()->Cells[0]->ValueText, "3");
+    EXPECT_EQ(last.Lines.back()->Cells[1]->ValueText, "3");
+    EXPECT_EQ(p.r.PageHeaders[1]->Rich.PlainText(), QStringLiteral("第2页 共3页"));
+
+    QByteArray lxr;
+    ASSERT_TRUE(TLxLxrRW(&p.r).SaveToBytes(lxr));
+    EXPECT_EQ(lxr.left(6), QByteArray("\xF8\xF8\x03\x00\x00\x00", 6));
+    TLxReport viewer;
+    ASSERT_TRUE(TLxLxrRW(&viewer).LoadFromBytes(lxr));
+    ASSERT_EQ(viewer.PageCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(viewer.Pages[size_t(i)]->Bytes(), p.r.Pages[size_t(i)]->Bytes());
+    EXPECT_EQ(viewer.PageHeaders[2]->Rich.PlainText(), QStringLiteral("第3页 共3页"));
+    // refused and damaged files leave the pages
+    EXPECT_FALSE(TLxLxrRW(&viewer).LoadFromBytes(QByteArray("\xF8\xF8\x00\x00\x00\x00", 6)));
+    for (int cut = 6; cut < lxr.size(); cut += 97)
+        EXPECT_THROW(TLxLxrRW(&viewer).LoadFromBytes(lxr.left(cut)), ELxStreamError) << cut;
+    EXPECT_EQ(viewer.PageCount(), 3);
+    QTemporaryDir dir;
+    ASSERT_TRUE(TLxLxrRW(&p.r).SaveToFile(dir.filePath(QStringLiteral("new/a.lxr"))));
+    TLxReport again;
+    ASSERT_TRUE(TLxLxrRW(&again).LoadFromFile(dir.filePath(QStringLiteral("new/a.lxr"))));
+    EXPECT_EQ(again.PageCount(), 3);
+}
+
+TEST(Prepare, FileStoreUsesOwnFolderAndCleansUp)
+{
+    QTemporaryDir dir;
+    LxSetProgramFolder(dir.path());
+    QFile ini(dir.filePath(QStringLiteral("LxReport.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Other]\r\nx=1\r\n");
+    ini.close();
+    LxReloadSettings();
+    EXPECT_TRUE(SysWords().StoreInFiles());
+    {
+        Prepared p(25);
+        p.style().DtCount = 10;
+        p.r.Prepare();
+        ASSERT_EQ(p.r.TempFiles.size(), 3);
+        for (const QString& f : p.r.TempFiles)
+            EXPECT_TRUE(QFile::exists(f));
+        const QStringList files = p.r.TempFiles;
+        p.r.ClearPages();
+        for (const QString& f : files)
+            EXPECT_FALSE(QFile::exists(f));
+    }
+    QDir().mkpath(dir.filePath(QStringLiteral("lxtmp/p999999999")));
+    QFile left(dir.filePath(QStringLiteral("lxtmp/p999999999/lxrpt0.pg_")));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.close();
+    QFile text(dir.filePath(QStringLiteral("lxtmp/keep.txt")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.close();
+    LxClearTempPages();
+    EXPECT_FALSE(left.exists());
+    EXPECT_TRUE(text.exists());
+    QFile::remove(ini.fileName());
+    LxSetProgramFolder(QString());
+}
+
+TEST(Print, CopiesAndPdf)
+{
+    Prepared p(25);
+    p.style().DtCount = 10;
+    p.r.Prepare();
+    TLxVirtualPrinter v;
+    LxPrintPages(p.r, v, 1, 2, 3);
+    EXPECT_EQ(v.Printed, (std::vector<int>{1, 2, 1, 2, 1, 2}));
+    EXPECT_EQ(v.Jobs, 1);
+    EXPECT_EQ(v.SheetCount, 6);
+
+    QTemporaryDir dir;
+    TLxPdfFilePrinter pdf(dir.path());
+    pdf.NextFileName = QStringLiteral("list.pdf");
+    LxPrintPages(p.r, pdf, 0, 2, 1);
+    ASSERT_TRUE(QFile::exists(pdf.LastFile));
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (pdfinfo.isEmpty())
+        GTEST_SKIP() << "pdfinfo is not installed";
+    QProcess info;
+    info.start(pdfinfo, {pdf.LastFile});
+    ASSERT_TRUE(info.waitForFinished());
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+3")))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("595 x 842"))) << out.toStdString();   // A4 in points
+    QProcess text;
+    text.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {pdf.LastFile, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished());
+    const QString t = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(t.contains(QStringLiteral("商品25"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("销售清单")));
+}
+
+TEST(ToolUtils, CapitalMoney)
+{
+    const std::pair<double, const char*> cases[] = {
+        {1005, "壹仟零伍元整"}, {10, "壹拾元整"}, {10000, "壹万元整"}, {10.5, "壹拾元零伍角整"}, {100.05, "壹佰元零伍分"},
+        {0.5, "伍角整"}, {0, "零元整"}, {-5, "负伍元整"}, {1.2345, "壹元贰角叁分肆厘伍毫"}};
+    for (const auto& [v, t] : cases)
+        EXPECT_EQ(CapitalMoneyText(v), QString::fromUtf8(t)) << v;
+    EXPECT_THROW(CapitalMoneyText(12345678901234.0), ELxExprError);
+    EXPECT_EQ(CapitalMoneyDigits(12.34, QStringLiteral(" ")), QStringLiteral("壹 贰 叁 肆 "));
+    EXPECT_EQ(CapitalMoneyDigits(0, QStringLiteral(" ")), QString());
+}
+
+TEST(Functions, EdgeCases)
+{
+    TLxReport r;
+    auto ds = lxtest::makeDataSet(QStringLiteral("d"), 3);
+    r.DataSets()->AddDataSet(QStringLiteral("d"), ds.get());
+    auto calc = [&](const char* e) { return lxvar::ToText(r.Parser.Calc(QString::fromUtf8(e))); };
+    EXPECT_EQ(calc("sum(d, d.金额)"), "9");
+    EXPECT_EQ(calc("count(d)"), "3");
+    EXPECT_EQ(calc("countIf(d, d.编号>1)"), "2");
+    EXPECT_EQ(calc("sum(d, d.金额 + sum(d, d.金额))"), "36");   // the inner sum has its own total
+    EXPECT_EQ(calc("RoundCN(2.5)"), "3");
+    EXPECT_EQ(calc("RoundCN(-2.7)"), "-3");
+    EXPECT_EQ(calc("RoundTo(2.345, 1)"), "2.3");
+    EXPECT_EQ(calc("floor(1.29, 1)"), "1.2");
+    EXPECT_EQ(calc("SubStrByIndex('abcdef', 2, 4)"), "bcd");
+    EXPECT_EQ(calc("Pos('c', 'abc')"), "3");
+    EXPECT_EQ(calc("FormatDate('yyyy年mm月dd日', StrToDate('2024-03-05'))"), QStringLiteral("2024年03月05日"));
+    EXPECT_EQ(calc("HZStrToFloat('12.5公斤')"), "12.5");
+    EXPECT_EQ(calc("HZStrToFloat('约12')"), "0");
+    EXPECT_EQ(calc("MonthDiff(StrToDate('2023-12-01'), StrToDate('2024-01-01'))"), "1");
+    EXPECT_EQ(calc("sum(NoSuchTable, x)"), "");
+    EXPECT_EQ(calc("GetCMoney(1005)"), QStringLiteral("壹仟零伍元整"));
+    EXPECT_EQ(calc("d.名称"), QStringLiteral("商品1"));
+}
