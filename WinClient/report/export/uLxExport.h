@@ -107,6 +107,7 @@ class TLxExport {
   bool ShowLineProgress = true;
   QString Caption;
   int FromPage = -1, ToPage = -1;  // 1-based, inclusive; -1 = all pages
+  std::shared_ptr<LxExportSource> OwnedReport;  // a view of the report the export keeps alive
 
   virtual QString GetDefaultExt() const { return QStringLiteral(".lxr"); }
   // The run; descendants show their dialog first and then call Run.
