@@ -3,6 +3,7 @@
 #include "uCoreInstall.h"
 #include "uFormsInstall.h"
 #include "uPickerInstall.h"
+#include "uReportExportInstall.h"
 #include "uShellInstall.h"
 #include "uSysConfigInstall.h"
 #include "uSysPublicInstall.h"
@@ -15,5 +16,6 @@ void InstallSubsystems()
     InstallForms();
     InstallPicker();
     InstallSysConfig();
+    InstallReportExportForms();
     InstallShell();
 }
