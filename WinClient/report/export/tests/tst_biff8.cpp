@@ -393,6 +393,53 @@ print(json.dumps({"names": b.sheet_names(), "a": s.cell_value(0, 0), "b": s.cell
   EXPECT_EQ(o["breaks"].toArray(), QJsonArray({QJsonArray{2, 0, 255}}));
 }
 
+TEST(Biff8Writer, PicturesWriteObjectAndMetafileRecords) {
+  testkit::TempHome home;
+  TkevXLSWorkbook wb;
+  TkevXLSWorksheet* sh = wb.AddSheet();
+  sh->AddRange(0, 0, 0, 0)->SetValue(QStringLiteral("图"));
+  QImage pic(120, 90, QImage::Format_RGB32);
+  pic.fill(Qt::blue);
+  sh->AddImage(1, 1, 3, 4, pic, true);
+  TkevImage* scaled = sh->AddImage(0, 5, 0, 5, pic, true);
+  scaled->ScaleX = 100;
+  scaled->ScaleY = 100;
+  const auto recs = SheetRecords(TkevExcelWriter::WorkbookStream(wb));
+  std::vector<biff::Record> objs;
+  QByteArray imdata;
+  for (size_t i = 0; i < recs.size(); ++i) {
+    if (recs[i].Type == 0x005D) objs.push_back(recs[i]);
+    if (recs[i].Type == 0x007F && imdata.isEmpty()) {
+      imdata = recs[i].Data;
+      for (size_t k = i + 1; k < recs.size() && recs[k].Type == 0x003C; ++k) imdata += recs[k].Data;
+    }
+  }
+  ASSERT_EQ(objs.size(), 2u);
+  EXPECT_EQ(objs[0].Data.size(), 60);
+  EXPECT_EQ(objs[0].Data.left(10).toHex(' ').toStdString(), "02 00 00 00 08 00 01 00 14 06");
+  // The anchor as given: columns 1..3, rows 1..4.
+  EXPECT_EQ(objs[0].Data.mid(10, 16), H("0100 0000 0100 0000 0300 0000 0400 0000"));
+  // A scaled picture ends where its own size runs out: 120 pixels over default-width columns.
+  const int cw = TkevXLSWorksheet::DefaultColWidthPixels(), rh = TkevXLSWorksheet::DefaultRowHeightPixels();
+  EXPECT_EQ(qFromLittleEndian<quint16>(objs[1].Data.constData() + 18), 120 / cw);
+  EXPECT_EQ(qFromLittleEndian<quint16>(objs[1].Data.constData() + 20), kev::MulDiv(120 % cw, 1024, cw));
+  EXPECT_EQ(qFromLittleEndian<quint16>(objs[1].Data.constData() + 22), 5 + 90 / rh);
+  // IMDATA: metafile format 2, Windows, then a placeable metafile of the picture.
+  ASSERT_GT(imdata.size(), 8 + 22);
+  EXPECT_EQ(imdata.left(4), H("0200 0100"));
+  EXPECT_EQ(int(qFromLittleEndian<quint32>(imdata.constData() + 4)), imdata.size() - 8);
+  EXPECT_EQ(imdata.mid(8, 4), H("d7cdc69a"));
+  const QString file = home.file("pic.xls");
+  wb.SaveToXLS(file);
+  if (!biff::HasXlrd()) GTEST_SKIP() << "python3-xlrd is not installed";
+  int code = 0;
+  const QString out = biff::Python(QStringLiteral("import sys,xlrd\nb=xlrd.open_workbook(sys.argv[1],formatting_info=True)\n"
+                                                  "print(b.sheet_by_index(0).cell_value(0,0))"),
+                                   {file}, &code);
+  EXPECT_EQ(code, 0) << out.toStdString();
+  EXPECT_EQ(out.trimmed(), QStringLiteral("图"));
+}
+
 #ifdef MERX_HAVE_FREEXL
 TEST(Biff8Writer, FreeXlReadsTheValues) {
   testkit::TempHome home;
