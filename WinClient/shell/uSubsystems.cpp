@@ -4,6 +4,7 @@
 #include "uFormsInstall.h"
 #include "uPickerInstall.h"
 #include "uReportExportInstall.h"
+#include "uReportInstall.h"
 #include "uShellInstall.h"
 #include "uSysConfigInstall.h"
 #include "uSysPublicInstall.h"
@@ -16,6 +17,7 @@ void InstallSubsystems()
     InstallForms();
     InstallPicker();
     InstallSysConfig();
+    InstallReport();
     InstallReportExportForms();
     InstallShell();
 }

@@ -667,5 +667,14 @@ void TLxSubReport::Calculate()
 
 void TLxBarC::DrawContent(const TLxRect& rc, QPainter& p)
 {
-    LxDrawBarcode(*this, rc, p);
+    try {
+        LxDrawBarcode(*this, rc, p);
+    } catch (const ELxBarcodeError& e) {
+        // a text the symbology cannot carry: the reason in the cell instead of wrong bars
+        p.save();
+        p.setPen(Qt::red);
+        p.setFont(LogFont.ToQFont());
+        p.drawText(QRect(rc.Left, rc.Top, rc.Right - rc.Left, rc.Bottom - rc.Top), Qt::TextWordWrap, e.Text);
+        p.restore();
+    }
 }

@@ -110,7 +110,7 @@ void LxPaintPage(const TLxReport& report, int index, QPainter& p, const QRectF& 
     report.PaintPage(index, p, deviceRect);
 }
 
-void LxPrintPages(TLxReport& report, TLxPrinter& printer, int first, int last, int copies)
+void LxPrintPages(TLxReport& report, TLxPrintDevice& printer, int first, int last, int copies)
 {
     if (report.Pages.empty())
         return;

@@ -7,10 +7,10 @@
 #include <QPainter>
 #include <memory>
 
-class TLxPrinter
+class TLxPrintDevice
 {
 public:
-    virtual ~TLxPrinter() = default;
+    virtual ~TLxPrintDevice() = default;
     virtual QString Name() const = 0;
     // A job on paper of the page's size (page pixels at 96 per inch); false when it cannot begin.
     virtual bool BeginJob(const QString& title, const TLxReport& page) = 0;
@@ -24,7 +24,7 @@ public:
     virtual void PagePrinted(int index) { Q_UNUSED(index); }
 };
 
-class TLxVirtualPrinter : public TLxPrinter
+class TLxVirtualPrinter : public TLxPrintDevice
 {
 public:
     QString Name() const override { return QStringLiteral("虚拟打印机"); }
@@ -47,7 +47,7 @@ private:
     std::unique_ptr<QPainter> m_painter;
 };
 
-class TLxPdfFilePrinter : public TLxPrinter
+class TLxPdfFilePrinter : public TLxPrintDevice
 {
 public:
     explicit TLxPdfFilePrinter(const QString& folder) : m_folder(folder) {}
@@ -70,6 +70,6 @@ private:
 };
 
 // Prints pages first..last (0-based) `copies` times in one job, as the document's PrintPages does.
-void LxPrintPages(TLxReport& report, TLxPrinter& printer, int first, int last, int copies);
+void LxPrintPages(TLxReport& report, TLxPrintDevice& printer, int first, int last, int copies);
 // Paints one prepared page onto a painter whose device area is `deviceRect`.
 void LxPaintPage(const TLxReport& report, int index, QPainter& p, const QRectF& deviceRect);

@@ -1,4 +1,5 @@
 #include "LxReport.h"
+#include "LxPrinterWrapper.h"
 #include "LxStyle.h"
 #include <QFile>
 #include <QFileInfo>
@@ -324,21 +325,81 @@ void TLxReport::SetMargins(const qint32 m[4])
 
 void TLxReport::SetPaper(qint32 code, qint32 width, quint8 orientation, qint32 bin, qint32 height)
 {
+    TLxPrinter& pr = LxPrinter();
+    try {
+        pr.SetPaper(qint16(code), width, true, orientation == 1, qint16(bin), height);
+        pr.GetPrinterMetrics(PrinterMetrics);
+    } catch (const std::exception&) {
+        // a paper the printer refuses: a user-defined paper of the same size
+        pr.SetPaper(256, width, false, orientation == 1, -1, height);
+        pr.GetPrinterMetrics(PrinterMetrics);
+    }
+    // the printer's size is that of the sheet as it lies (landscape: the long side across)
     PaperCode = code;
-    PaperWidth = width;
-    PaperHeight = height;
+    PaperWidth = code == 256 ? width : pr.PaperWidth;
+    PaperHeight = code == 256 ? height : pr.PaperHeight;
     Orientation = orientation;
-    PaperBin = bin == -1 ? 0xFFFF : bin;
+    PaperBin = bin == -1 ? 0xFFFF : quint16(pr.Bin);
     UpdatePixelSizes();
+}
+
+bool TLxReport::SelectPrinter(int oldIndex, int newIndex)
+{
+    TLxPrinter& pr = LxPrinter();
+    try {
+        pr.SetPrinterIndex(newIndex);
+        PrinterName = pr.PrinterNames.value(newIndex);
+        return true;
+    } catch (const std::exception&) {
+        LxShowWarning(QStringLiteral("打印机设置错误!"));
+        try {
+            pr.SetPrinterIndex(oldIndex);
+        } catch (const std::exception&) {
+        }
+        PrinterName = pr.PrinterNames.value(oldIndex);
+        return false;
+    }
+}
+
+void TLxReport::ApplyPrinterSettings()
+{
+    TLxPrinter& pr = LxPrinter();
+    int index = int(pr.PrinterNames.indexOf(PrinterName));
+    if (pr.VirtualIndex == 0)
+        index = pr.VirtualIndex;
+    else if (UseDefaultPrinter || index < 0)
+        index = pr.PrinterIndex;
+    if (index != pr.PrinterIndex)
+        SelectPrinter(pr.PrinterIndex, index);
+    SetPaper(PaperCode, PaperWidth, Orientation, PaperBin == 0xFFFF ? -1 : PaperBin, PaperHeight);
+}
+
+void TLxReport::Print()
+{
+    if (LxPrinter().VirtualIndex == 0) {
+        if (LxShowWarningProc)
+            LxShowWarningProc(QStringLiteral("警告"), QStringLiteral("未安装打印机"));
+        return;
+    }
+    Prepare();
+    PrintPages(0, PageCount() - 1, 1);
+}
+
+void TLxReport::PrintPages(int first, int last, int copies)
+{
+    if (Pages.empty())
+        return;
+    ApplyPrinterSettings();
+    std::unique_ptr<TLxPrintDevice> device = LxPrinter().OpenDevice();
+    LxPrinter().Printing = true;
+    struct Done { ~Done() { LxPrinter().Printing = false; } } done;
+    LxPrintPages(*this, *device, first, last, copies);
 }
 
 void TLxReport::UpdatePixelSizes()
 {
-    // Paper sizes are held as the portrait sheet; landscape swaps the sides on the page.
-    const qint32 w = Orientation == 1 ? PaperHeight : PaperWidth;
-    const qint32 h = Orientation == 1 ? PaperWidth : PaperHeight;
-    PageWidthPx = LxTenthsToPx(w);
-    PageHeightPx = LxTenthsToPx(h);
+    PageWidthPx = LxTenthsToPx(PaperWidth);
+    PageHeightPx = LxTenthsToPx(PaperHeight);
     SetMargins(Margins);
 }
 
@@ -430,4 +491,21 @@ void TLxReport::LoadPage(int index, TLxReport& into) const
     if (index < 0 || index >= PageCount())
         throw ELxStreamError(QStringLiteral("页码超出范围"), 0);
     into.LoadFromBytes(Pages[size_t(index)]->Bytes());
+}
+
+static QHash<QString, TLxExportFn>& exporters()
+{
+    static QHash<QString, TLxExportFn> e;
+    return e;
+}
+
+void LxRegisterExporter(const QString& extension, TLxExportFn fn)
+{
+    exporters().insert(extension.toLower(), std::move(fn));
+}
+
+const TLxExportFn* LxFindExporter(const QString& extension)
+{
+    auto it = exporters().constFind(extension.toLower());
+    return it == exporters().constEnd() ? nullptr : &it.value();
 }

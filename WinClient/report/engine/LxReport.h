@@ -286,6 +286,13 @@ public:
     void SetPaper(qint32 code, qint32 width, quint8 orientation, qint32 bin, qint32 height);
     void UpdatePixelSizes();
     void FitPaperHeight();
+    // The printer wrapper (LxPrinter): choose a printer, apply this document's printer and paper.
+    bool SelectPrinter(int oldIndex, int newIndex);
+    void ApplyPrinterSettings();
+    qint32 PrinterMetrics[12] = {};
+    // Prepare, then print every page on the selected printer ("未安装打印机" without one).
+    void Print();
+    void PrintPages(int first, int last, int copies);
     int AvailableHeight() const { return PageHeightPx - BottomMarginPx; }
 
     // Parser callbacks
@@ -327,3 +334,9 @@ extern std::function<void(const QString& caption, const QString& text)> LxShowWa
 extern std::function<void(const QString& caption, const QString& text)> LxShowInfoProc;
 void LxShowWarning(const QString& text);
 void LxShowInfo(const QString& text);
+
+// Exports of prepared reports by file extension ("xls", "html"): the export library registers
+// them (LxRegisterExports in its installer); lxr-render and the preview find them here.
+using TLxExportFn = std::function<void(TLxReport& prepared, const QString& fileName)>;
+void LxRegisterExporter(const QString& extension, TLxExportFn fn);
+const TLxExportFn* LxFindExporter(const QString& extension);

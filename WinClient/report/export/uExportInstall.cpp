@@ -14,6 +14,12 @@ void InstallReportExport() {
                      [](LxExportSource* s) { return std::make_unique<TLxExportXls>(s); });
   }
   LxExportWarningProc = [](const QString& text) { LxShowWarning(text); };
+  LxRegisterExports();
+}
+
+void LxRegisterExports() {
+  for (const char* ext : {"xls", "html", "htm"})
+    LxRegisterExporter(QLatin1String(ext), [](TLxReport& r, const QString& file) { LxExportReportFile(r, file); });
 }
 
 std::unique_ptr<TLxExport> LxCreateExport(int registryIndex, const TLxReport& report) {

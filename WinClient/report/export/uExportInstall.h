@@ -10,6 +10,10 @@ class TLxExport;
 
 void InstallReportExport();
 
+// The engine's file exporters "xls" and "html" (the native export without a dialog), which the
+// preview's callers and lxr-render find by extension. Part of InstallReportExport.
+void LxRegisterExports();
+
 // The export of a registry entry, created over a report's prepared pages; the caller runs
 // Execute (with its dialog) and frees it.
 std::unique_ptr<TLxExport> LxCreateExport(int registryIndex, const TLxReport& report);

@@ -316,3 +316,192 @@ void TLxStylerList::Prepare()
         copy->Relayout();
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Master-detail: every master record starts a page with its master band, its detail rows (the
+// detail list filtered by the key columns unless the lists are linked) and its detail total.
+
+static QString filterLiteral(const QVariant& v)
+{
+    if (lxvar::IsNumber(v) && v.typeId() != QMetaType::QDateTime && v.typeId() != QMetaType::Bool)
+        return lxvar::ToText(v);
+    QString t = lxvar::ToText(v);
+    t.replace('\'', QStringLiteral("''"));
+    return '\'' + t + '\'';
+}
+
+static QString keyFieldName(TClientDataSet* ds, const QString& label)
+{
+    if (!ds || label.isEmpty())
+        return QString();
+    for (int i = 0; i < ds->FieldCount(); ++i)
+        if (ds->Fields(i)->DisplayLabel().compare(label, Qt::CaseInsensitive) == 0)
+            return ds->Fields(i)->FieldName();
+    return QString();
+}
+
+void TLxStylerMD::Prepare()
+{
+    if (!CheckBands())
+        return;
+    TLxReport* tmpl = m_report;
+    TLxDataList* lists = tmpl->DataSets();
+    TLxDataItem* detail = lists ? lists->FindByName(DataListDt) : nullptr;
+    if (!detail || !detail->DataSet())
+        return;
+    detail->Reset();
+    detail->Iterating = true;
+    TLxDataRecNo::Item* detailNo = DataRecNo().Register(detail->DispName());
+    detailNo->Value = 1;
+    TClientDataSet* dds = detail->DataSet();
+    const QString detailKey = keyFieldName(dds, DetailKey);
+    TLxDataItem* master = lists->FindByName(DataListMaster);
+    if (!master || !master->DataSet()) {
+        DataRecNo().Remove(detailNo);
+        return;
+    }
+    master->Reset();
+    master->Iterating = true;
+    TLxDataRecNo::Item* masterNo = DataRecNo().Register(master->DispName());
+    masterNo->Value = 1;
+    TClientDataSet* mds = master->DataSet();
+    const QString masterKey = keyFieldName(mds, MasterKey);
+    struct Cleanup {
+        TClientDataSet* dds; TLxDataItem* d; TLxDataItem* m; TLxDataRecNo::Item* dn; TLxDataRecNo::Item* mn;
+        ~Cleanup()
+        {
+            dds->SetFiltered(false);
+            d->Iterating = m->Iterating = false;
+            m->FreeBookmark();
+            DataRecNo().Remove(dn);
+            DataRecNo().Remove(mn);
+        }
+    } cleanup{dds, detail, master, detailNo, masterNo};
+
+    const QByteArray bytes = tmpl->SaveToBytes();
+    const quint8 flags = TLxReport::mfWorkingCopy | TLxReport::mfPreparing;
+    std::unique_ptr<TLxReport> copy = workingCopy(tmpl, bytes, flags);
+    tmpl->ClearPages();
+    tmpl->NewPage();
+    struct Rows {
+        std::vector<TLxReportLine*> v;
+        ~Rows() { for (TLxReportLine* l : v) delete l; }
+    } keptFoot;
+    Range mb, dt, df, pf;
+    auto locate = [&](bool dropHead, bool dropMaster) {
+        const Range head = band(*copy, QStringLiteral("表头"));
+        const Range ph = band(*copy, QStringLiteral("页头"));
+        const Range rf = band(*copy, QStringLiteral("表尾"));
+        mb = band(*copy, QStringLiteral("主项"));
+        dt = band(*copy, QStringLiteral("细项"));
+        df = band(*copy, QStringLiteral("细项合计"));
+        pf = band(*copy, QStringLiteral("页尾"));
+        for (TLxReportLine* l : keptFoot.v)
+            delete l;
+        keptFoot.v.clear();
+        if (rf.valid())
+            keptFoot.v = copy->TakeLines(idx(*copy, rf.first), idx(*copy, rf.last));
+        if (dropMaster && mb.valid()) {
+            copy->DeleteLines(idx(*copy, mb.first), idx(*copy, mb.last));
+            mb = Range();
+        }
+        if (dropHead && head.valid())
+            copy->DeleteLines(idx(*copy, head.first), idx(*copy, head.last));
+        else
+            calc(*copy, head);
+        copy->Relayout();
+        calc(*copy, ph);
+        copy->Relayout();
+    };
+    locate(false, false);
+    if (!dt.valid() || !mb.valid())
+        return;
+    const int h = idx(*copy, dt.last) - idx(*copy, dt.first) + 1;
+    const int avail = copy->AvailableHeight();
+    auto newPage = [&](bool dropMaster) {
+        copy = workingCopy(tmpl, bytes, flags);
+        tmpl->NewPage();
+        locate(true, dropMaster);
+    };
+    auto storePage = [&] {
+        copy->Relayout();
+        tmpl->StorePage(*copy);
+    };
+    if (!mds->Active())
+        mds->Open();
+    mds->First();
+    while (!mds->Eof()) {
+        calc(*copy, mb);
+        if (!detailKey.isEmpty() && !masterKey.isEmpty()) {
+            dds->SetFilter(detailKey + '=' + filterLiteral(mds->FieldByName(masterKey)->Value()));
+            dds->SetFiltered(true);
+        }
+        if (!dds->Active())
+            dds->Open();
+        dds->First();
+        detailNo->Value = 1;
+        while (!dds->Eof()) {
+            copy->Relayout();
+            if (bottom(*copy) + rangeHeight(*copy, dt) > avail) {
+                calc(*copy, dt);   // the band itself takes this record and ends the page
+                calc(*copy, pf);
+                storePage();
+                if (Cancelled())
+                    return;
+                newPage(true);
+                dds->Next();
+                detailNo->Value++;
+                continue;
+            }
+            const int at = idx(*copy, dt.first);
+            copy->DuplicateLinesBefore(at, idx(*copy, dt.last), at);
+            copy->CalculateLines(at, at + h - 1);
+            copy->Relayout(at, int(copy->Lines.size()) - 1);
+            dds->Next();
+            detailNo->Value++;
+        }
+        calc(*copy, df);
+        copy->DeleteLines(idx(*copy, dt.first), idx(*copy, dt.last));
+        dt = Range();
+        copy->Relayout();
+        mds->Next();
+        masterNo->Value++;
+        if (!mds->Eof()) {
+            calc(*copy, pf);
+            master->SaveBookmark();
+            storePage();
+            if (Cancelled())
+                return;
+            newPage(false);
+        }
+    }
+    calc(*copy, pf);
+    master->FreeBookmark();
+    std::unique_ptr<TLxReport> extra;
+    if (!keptFoot.v.empty()) {
+        int footH = 0;
+        for (TLxReportLine* l : keptFoot.v)
+            footH += l->GetHeight();
+        copy->Relayout();
+        if (bottom(*copy) + footH > avail) {
+            extra = std::make_unique<TLxReport>();
+            extra->ShareLists(tmpl->DataSets(), tmpl->Variants());
+            extra->SetModeFlags(TLxReport::mfPreparing);
+            extra->AppendLines(std::move(keptFoot.v));
+            keptFoot.v.clear();
+            extra->Relayout();
+            extra->CalculateAll();
+        } else {
+            const int at = int(copy->Lines.size());
+            copy->AppendLines(std::move(keptFoot.v));
+            keptFoot.v.clear();
+            copy->Relayout();
+            copy->CalculateLines(at, int(copy->Lines.size()) - 1);
+        }
+    }
+    storePage();
+    if (extra) {
+        extra->Relayout();
+        tmpl->StorePage(*extra);
+    }
+}

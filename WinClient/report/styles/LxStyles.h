@@ -46,6 +46,7 @@ public:
     void SaveToStream(TLxWriter& w) const override;
     bool DefineBands() override;
     void Assign(const TLxStyle& s) override;
+    void Prepare() override;
     std::unique_ptr<TLxStyle> Clone(TLxReport* r) const override;
 
     qint32 RptHead = -1, PageHead = -1, RptMaster = -1, RptDetail = -1, DetailFoot = -1, PageFoot = -1, RptFoot = -1;

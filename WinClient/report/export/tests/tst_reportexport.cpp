@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,6 +81,11 @@ TEST(ReportExport, NativeExportOfAPreparedReport) {
   ASSERT_TRUE(html.open(QIODevice::ReadOnly));
   EXPECT_TRUE(html.readAll().contains(QByteArray("\xc9\xcc\xc6\xb7" "25")));  // 商品25 in GBK
   EXPECT_THROW(LxExportReportFile(p.r, home.file("none/list.xls")), TkevWriteError);
+  // The same export found by extension, as lxr-render and the preview's callers find it.
+  LxRegisterExports();
+  ASSERT_TRUE(LxFindExporter(QStringLiteral("xls")));
+  (*LxFindExporter(QStringLiteral("xls")))(p.r, home.file("byext.xls"));
+  EXPECT_TRUE(QFile::exists(home.file("byext.xls")));
   if (!biff::HasXlrd()) GTEST_SKIP() << "python3-xlrd is not installed";
   int code = 0;
   const QString out = biff::Python(
@@ -94,6 +100,36 @@ TEST(ReportExport, NativeExportOfAPreparedReport) {
   EXPECT_TRUE(col.contains(QStringLiteral("商品25")));
   EXPECT_EQ(o["title"].toString(), QStringLiteral("销售清单"));
   EXPECT_EQ(o["breaks"].toArray().size(), 3);
+}
+
+TEST(ReportExport, LxrRenderWritesWorkbookAndPages) {
+  const QString tool = QStringLiteral(MERX_BINARY_DIR "/bin/lxr-render");
+  if (!QFile::exists(tool)) GTEST_SKIP() << "lxr-render is not built";
+  testkit::TempHome home;
+  {
+    Prepared p(3);
+    p.r.ClearPages();
+    p.r.SaveAs(home.file("list.APT"));
+  }
+  QFile data(home.file("data.json"));
+  ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+  data.write(R"({"lists": {"明细": {"fields": [{"name": "编号", "type": "integer"}, {"name": "名称", "type": "string"}],
+                 "rows": [[1, "甲"], [2, "乙"], [3, "丙"]]}}})");
+  data.close();
+  for (const char* out : {"out.xls", "out.html"}) {
+    QProcess pr;
+    pr.start(tool, {home.file("list.APT"), home.file("data.json"), home.file(out)});
+    ASSERT_TRUE(pr.waitForFinished(60000));
+    EXPECT_EQ(pr.exitCode(), 0) << pr.readAllStandardError().toStdString();
+  }
+  EXPECT_TRUE(QFile::exists(home.file("out_files/Sheet0.htm")));
+  if (!biff::HasXlrd()) GTEST_SKIP() << "python3-xlrd is not installed";
+  int code = 0;
+  const QString out = biff::Python(QStringLiteral("import sys,xlrd\nb=xlrd.open_workbook(sys.argv[1])\ns=b.sheet_by_index(0)\n"
+                                                  "print(','.join(str(s.cell_value(r,s.ncols-1)) for r in range(s.nrows)))"),
+                                   {home.file("out.xls")}, &code);
+  ASSERT_EQ(code, 0) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("甲,乙,丙"))) << out.toStdString();
 }
 
 TEST(ReportExport, RegistryEntriesRunOverTheReport) {

@@ -249,3 +249,59 @@ TEST(Functions, EdgeCases)
     EXPECT_EQ(calc("GetCMoney(1005)"), QStringLiteral("壹仟零伍元整"));
     EXPECT_EQ(calc("d.名称"), QStringLiteral("商品1"));
 }
+
+TEST(Prepare, MasterDetailEachMasterOnItsPages)
+{
+    auto masters = std::make_unique<TClientDataSet>(nullptr, QStringLiteral("主表"));
+    masters->AddFieldDef(QStringLiteral("单号"), TFieldType::String, 20);
+    masters->CreateDataSet();
+    for (const char* no : {"A'1", "B2", "C3"})
+        masters->AppendRecord({QString::fromUtf8(no)});
+    auto details = std::make_unique<TClientDataSet>(nullptr, QStringLiteral("细表"));
+    details->AddFieldDef(QStringLiteral("单号"), TFieldType::String, 20);
+    details->AddFieldDef(QStringLiteral("行"), TFieldType::Integer);
+    details->CreateDataSet();
+    for (int i = 1; i <= 2; ++i)
+        details->AppendRecord({QStringLiteral("A'1"), i});
+    for (int i = 1; i <= 30; ++i)
+        details->AppendRecord({QStringLiteral("C3"), i});
+    TLxReport r;
+    r.DataSets()->AddDataSet(QStringLiteral("主表"), masters.get());
+    r.DataSets()->AddDataSet(QStringLiteral("细表"), details.get());
+    r.OnError = [](const QString& e) { ADD_FAILURE() << e.toStdString(); };
+    lxtest::addLine(r, {QStringLiteral("报表头")}, 400);                                           // 0
+    lxtest::addLine(r, {QStringLiteral("页头")}, 400);                                             // 1
+    lxtest::addLine(r, {QStringLiteral("'主表.单号")}, 400);                                       // 2 master
+    TLxReportLine* d = lxtest::addLine(r, {QStringLiteral("'细表.单号"), QStringLiteral("'细表.行")}, 400);   // 3 detail
+    for (TLxReportCell* c : d->Cells)
+        c->MinHeight = 40;
+    lxtest::addLine(r, {QStringLiteral("细项合计"), QStringLiteral("=count(细表)")}, 400);          // 4
+    lxtest::addLine(r, {QStringLiteral("页尾")}, 400);                                             // 5
+    lxtest::addLine(r, {QStringLiteral("表尾")}, 400);                                             // 6
+    r.Relayout();
+    auto s = std::make_unique<TLxStylerMD>(&r);
+    s->RptHead = 0; s->PageHead = 1; s->RptMaster = 2; s->RptDetail = 3; s->DetailFoot = 4; s->PageFoot = 5; s->RptFoot = 6;
+    s->DataListMaster = QStringLiteral("主表");
+    s->DataListDt = QStringLiteral("细表");
+    s->MasterKey = s->DetailKey = QStringLiteral("单号");
+    r.SetStyle(std::move(s));
+    r.Prepare();
+    ASSERT_EQ(r.PageCount(), 4);
+    auto texts = [&](int i) {
+        TLxReport page;
+        r.LoadPage(i, page);
+        QStringList t;
+        for (const TLxReportLine* l : page.Lines)
+            t << l->Cells[0]->ValueText + (l->Cells.size() > 1 ? '|' + l->Cells[1]->ValueText : QString());
+        return t;
+    };
+    EXPECT_EQ(texts(0), QStringList({"报表头", "页头", "A'1", "A'1|1", "A'1|2", "细项合计|2", "页尾"}));
+    EXPECT_EQ(texts(1), QStringList({"页头", "B2", "细项合计|", "页尾"}));   // a count of 0 shows empty
+    const QStringList p3 = texts(2), p4 = texts(3);
+    EXPECT_EQ(p3.value(1), "C3");
+    EXPECT_FALSE(p4.contains("C3"));
+    EXPECT_EQ(p4.first(), "页头");
+    EXPECT_EQ(p4.mid(p4.size() - 3), QStringList({"细项合计|30", "页尾", "表尾"}));
+    EXPECT_EQ(p3.filter("C3|").size() + p4.filter("C3|").size(), 30);
+    EXPECT_FALSE(details->Filtered());
+}
