@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
+#include <functional>
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-outfile-msole.h>
@@ -590,51 +591,40 @@ void Biff8::CellRecords(Bytes& out, const TkevXLSRange& r, int row) {
   }
 }
 
+// Where a picture of `size` pixels placed at (first, offset) ends: whole cells are taken off while
+// some of it remains; the end offset is in 1/unit of the last cell.
+void ScaledEnd(int first, int offset, int unit, int size, int limit, const std::function<int(int)>& cellPx, int& end,
+               int& endOffset) {
+  int cell = first;
+  const int px0 = cellPx(cell);
+  int remain = size + px0 * offset / unit;
+  int last = cell, lastPx = px0;
+  while (remain > 0 && cell <= limit) {
+    const int px = cellPx(cell);
+    if (px == 0) break;
+    remain -= px;
+    last = cell;
+    lastPx = px;
+    ++cell;
+  }
+  if (remain < 0) {
+    end = last;
+    endOffset = kev::MulDiv(remain + lastPx, unit, lastPx);
+  } else {
+    end = cell;
+    endOffset = 0;
+  }
+}
+
 void Biff8::Image(const TkevXLSWorksheet& sh, const TkevImage& im, int number, int count,
                   const std::array<int, 3>& colors) {
   int rightCol = im.RightCol, rightOff = im.RightOffset, bottomRow = im.BottomRow, bottomOff = im.BottomOffset;
-  if (im.ScaleX != 0) {
-    int col = im.LeftCol;
-    const int w0 = sh.ColWidthPixels(col);
-    int remain = im.Picture.width() * im.ScaleX / 100 + w0 * im.LeftOffset / 1024;
-    int last = col, lastW = w0;
-    while (remain > 0 && col <= 255) {
-      const int w = sh.ColWidthPixels(col);
-      if (w == 0) break;
-      remain -= w;
-      last = col;
-      lastW = w;
-      ++col;
-    }
-    if (remain < 0) {
-      rightCol = last;
-      rightOff = kev::MulDiv(remain + lastW, 1024, lastW);
-    } else {
-      rightCol = col;
-      rightOff = 0;
-    }
-  }
-  if (im.ScaleY != 0) {
-    int row = im.TopRow;
-    const int h0 = sh.RowHeightPixels(row);
-    int remain = im.Picture.height() * im.ScaleY / 100 + h0 * im.TopOffset / 256;
-    int last = row, lastH = h0;
-    while (remain > 0 && row <= 65535) {
-      const int h = sh.RowHeightPixels(row);
-      if (h == 0) break;
-      remain -= h;
-      last = row;
-      lastH = h;
-      ++row;
-    }
-    if (remain < 0) {
-      bottomRow = last;
-      bottomOff = kev::MulDiv(remain + lastH, 256, lastH);
-    } else {
-      bottomRow = row;
-      bottomOff = 0;
-    }
-  }
+  if (im.ScaleX != 0)
+    ScaledEnd(im.LeftCol, im.LeftOffset, 1024, im.Picture.width() * im.ScaleX / 100, 255,
+              [&](int c) { return sh.ColWidthPixels(c); }, rightCol, rightOff);
+  if (im.ScaleY != 0)
+    ScaledEnd(im.TopRow, im.TopOffset, 256, im.Picture.height() * im.ScaleY / 100, 65535,
+              [&](int r) { return sh.RowHeightPixels(r); }, bottomRow, bottomOff);
   Bytes b;
   b.u32(count);
   b.u16(8);

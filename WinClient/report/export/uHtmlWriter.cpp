@@ -16,6 +16,20 @@ struct Lines {
   QString Text;
   void add(int indent, const QString& s) { Text += QString(std::min(indent, 32), QLatin1Char(' ')) + s + QStringLiteral("\r\n"); }
   void raw(const QString& s) { Text += s; }
+  // The beginning every page shares: document type, HTML, HEAD and the title.
+  void head(const QString& title) {
+    add(0, QLatin1String(kDocType));
+    add(0, QStringLiteral("<HTML>"));
+    add(0, QStringLiteral("<HEAD>"));
+    add(1, QStringLiteral("<TITLE>"));
+    add(2, TkevHTMLWriter::Escape(title));
+    add(1, QStringLiteral("</TITLE>"));
+  }
+  QStringList list() const {
+    QStringList l = Text.split(QStringLiteral("\r\n"));
+    if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
+    return l;
+  }
 };
 
 void Save(const QString& file, const QString& text) { WriteFileAtomically(file, EncodeGbk(text)); }
@@ -203,16 +217,11 @@ QStringList TkevHTMLWriter::SheetPage(const TkevXLSWorksheet& sh, const QString&
   for (int k = 0; k < C; ++k) width += sh.ColWidthPixels(k);
   for (int j = 0; j < R; ++j) height += sh.RowHeightPixels(j);
 
-  QStringList out;
-  auto add = [&](int indent, const QString& s) { out << QString(indent, QLatin1Char(' ')) + s; };
-  add(0, QLatin1String(kDocType));
-  add(0, QStringLiteral("<HTML>"));
-  add(0, QStringLiteral("<HEAD>"));
-  add(1, QStringLiteral("<TITLE>"));
-  add(2, Escape(sh.Name()));
-  add(1, QStringLiteral("</TITLE>"));
+  Lines out;
+  auto add = [&](int indent, const QString& s) { out.add(indent, s); };
+  out.head(sh.Name());
   add(2, QStringLiteral("<STYLE>"));
-  for (int k = 0; k < styles.size(); ++k) out << QStringLiteral(".c%1 { %2 } ").arg(k).arg(styles[k]);
+  for (int k = 0; k < styles.size(); ++k) out.raw(QStringLiteral(".c%1 { %2 } \r\n").arg(k).arg(styles[k]));
   add(2, QStringLiteral("</STYLE>"));
   add(0, QStringLiteral("</HEAD>"));
   add(0, QStringLiteral("<BODY>"));
@@ -250,7 +259,7 @@ QStringList TkevHTMLWriter::SheetPage(const TkevXLSWorksheet& sh, const QString&
   add(0, QStringLiteral("</FORM>"));
   add(0, QStringLiteral("</BODY>"));
   add(0, QStringLiteral("</HTML>"));
-  return out;
+  return out.list();
 }
 
 void TkevHTMLWriter::Save(TkevXLSWorkbook& wb, const QString& fileName) {
@@ -262,12 +271,7 @@ void TkevHTMLWriter::Save(TkevXLSWorkbook& wb, const QString& fileName) {
   const QString folderName = QFileInfo(folder).fileName();
 
   Lines fs;
-  fs.add(0, QLatin1String(kDocType));
-  fs.add(0, QStringLiteral("<HTML>"));
-  fs.add(0, QStringLiteral("<HEAD>"));
-  fs.add(1, QStringLiteral("<TITLE>"));
-  fs.add(2, Escape(QDir::toNativeSeparators(base)));
-  fs.add(1, QStringLiteral("</TITLE>"));
+  fs.head(QDir::toNativeSeparators(base));
   fs.add(0, QStringLiteral("</HEAD>"));
   fs.add(1, QStringLiteral("<FRAMESET rows=\"39,*\" border=0 width=0 frameborder=no framespacing=0>"));
   fs.add(2, QStringLiteral("<FRAME name=\"header\" src=\"%1/header.htm\" marginwidth=0 marginheight=0>").arg(folderName));
@@ -280,12 +284,7 @@ void TkevHTMLWriter::Save(TkevXLSWorkbook& wb, const QString& fileName) {
     throw TkevWriteError(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
 
   Lines tb;
-  tb.add(0, QLatin1String(kDocType));
-  tb.add(0, QStringLiteral("<HTML>"));
-  tb.add(0, QStringLiteral("<HEAD>"));
-  tb.add(1, QStringLiteral("<TITLE>"));
-  tb.add(2, Escape(QDir::toNativeSeparators(base)));
-  tb.add(1, QStringLiteral("</TITLE>"));
+  tb.head(QDir::toNativeSeparators(base));
   tb.add(0, QStringLiteral("<STYLE>"));
   tb.add(1, QStringLiteral("<!--\r\nA { text-decoration:none; color:#000000; font-size:9pt; } A:Active { color : #0000E0}\r\n-->"));
   tb.add(0, QStringLiteral("</STYLE>"));

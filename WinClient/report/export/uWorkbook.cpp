@@ -177,36 +177,29 @@ TkevXLSRange* TkevXLSWorksheet::AddRange(int left, int top, int right, int botto
   return result;
 }
 
-TkevXLSCol* TkevXLSWorksheet::FindCol(int index) const {
-  for (const auto& c : Cols)
-    if (c->Index == index) return c.get();
-  return nullptr;
-}
-TkevXLSRow* TkevXLSWorksheet::FindRow(int index) const {
-  for (const auto& r : Rows)
-    if (r->Index == index) return r.get();
+template <class T>
+static T* FindIndex(const std::vector<std::unique_ptr<T>>& list, int index) {
+  for (const auto& x : list)
+    if (x->Index == index) return x.get();
   return nullptr;
 }
 
-TkevXLSCol* TkevXLSWorksheet::Col(int index) {
-  if (TkevXLSCol* c = FindCol(index)) return c;
-  auto c = std::make_unique<TkevXLSCol>();
-  c->Index = index;
-  Cols.push_back(std::move(c));
-  if (FirstCol < 0 || index < FirstCol) FirstCol = index;
-  if (LastCol < 0 || index > LastCol) LastCol = index;
-  return Cols.back().get();
+// The object of that index, appended when missing; the used area grows to take it in.
+template <class T>
+static T* TakeIndex(std::vector<std::unique_ptr<T>>& list, int index, int& first, int& last) {
+  if (T* x = FindIndex(list, index)) return x;
+  auto x = std::make_unique<T>();
+  x->Index = index;
+  list.push_back(std::move(x));
+  if (first < 0 || index < first) first = index;
+  if (last < 0 || index > last) last = index;
+  return list.back().get();
 }
 
-TkevXLSRow* TkevXLSWorksheet::Row(int index) {
-  if (TkevXLSRow* r = FindRow(index)) return r;
-  auto r = std::make_unique<TkevXLSRow>();
-  r->Index = index;
-  Rows.push_back(std::move(r));
-  if (FirstRow < 0 || index < FirstRow) FirstRow = index;
-  if (LastRow < 0 || index > LastRow) LastRow = index;
-  return Rows.back().get();
-}
+TkevXLSCol* TkevXLSWorksheet::FindCol(int index) const { return FindIndex(Cols, index); }
+TkevXLSRow* TkevXLSWorksheet::FindRow(int index) const { return FindIndex(Rows, index); }
+TkevXLSCol* TkevXLSWorksheet::Col(int index) { return TakeIndex(Cols, index, FirstCol, LastCol); }
+TkevXLSRow* TkevXLSWorksheet::Row(int index) { return TakeIndex(Rows, index, FirstRow, LastRow); }
 
 TkevImage* TkevXLSWorksheet::AddImage(int leftCol, int topRow, int rightCol, int bottomRow, const QImage& picture,
                                       bool ownCopy) {

@@ -69,6 +69,18 @@ QCheckBox* Check(QWidget* p, const char* name, const QString& text, bool on) {
   c->setChecked(on);
   return c;
 }
+// The "确定"/"取消" row at the foot of a dialog; Cancel closes it.
+void AddOkCancel(QDialog* d, QVBoxLayout* v, QPushButton*& ok, QPushButton*& cancel) {
+  auto* buttons = new QHBoxLayout;
+  ok = Button(d, "BitBtn1", QStringLiteral("确定(&O)"));
+  cancel = Button(d, "BitBtn2", QStringLiteral("取消(&C)"));
+  ok->setDefault(true);
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  v->addLayout(buttons);
+  QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
+}
 }  // namespace
 
 // ---- native export dialog ----
@@ -97,16 +109,8 @@ TDlgLxExportXls::TDlgLxExportXls(const LxExportXlsOptions& o, QWidget* parent) :
   v->addWidget(opts);
   Range = new TLxPageRangeBox(o.PageTotal, this);
   v->addWidget(Range);
-  auto* buttons = new QHBoxLayout;
-  BitBtn1 = Button(this, "BitBtn1", QStringLiteral("确定(&O)"));
-  BitBtn2 = Button(this, "BitBtn2", QStringLiteral("取消(&C)"));
-  BitBtn1->setDefault(true);
-  buttons->addStretch();
-  buttons->addWidget(BitBtn1);
-  buttons->addWidget(BitBtn2);
-  v->addLayout(buttons);
+  AddOkCancel(this, v, BitBtn1, BitBtn2);
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
 }
 
@@ -169,16 +173,8 @@ TDlgLxExportExcel::TDlgLxExportExcel(const LxExportExcelOptions& o, QWidget* par
   v->addWidget(eg);
   Range = new TLxPageRangeBox(o.PageTotal, this);
   v->addWidget(Range);
-  auto* buttons = new QHBoxLayout;
-  BitBtn1 = Button(this, "BitBtn1", QStringLiteral("确定(&O)"));
-  BitBtn2 = Button(this, "BitBtn2", QStringLiteral("取消(&C)"));
-  BitBtn1->setDefault(true);
-  buttons->addStretch();
-  buttons->addWidget(BitBtn1);
-  buttons->addWidget(BitBtn2);
-  v->addLayout(buttons);
+  AddOkCancel(this, v, BitBtn1, BitBtn2);
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   connect(CBOnlyData, &QCheckBox::clicked, this, [this] { CBOnlyDataClick(); });
   if (o.OnlyData) CBOnlyDataClick();
 }
