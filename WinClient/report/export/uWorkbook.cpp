@@ -178,28 +178,32 @@ TkevXLSRange* TkevXLSWorksheet::AddRange(int left, int top, int right, int botto
 }
 
 template <class T>
-static T* FindIndex(const std::vector<std::unique_ptr<T>>& list, int index) {
-  for (const auto& x : list)
+static T* FindIndex(const std::vector<std::unique_ptr<T>>& list, const QHash<int, size_t>& at, int index) {
+  const auto it = at.constFind(index);
+  if (it != at.constEnd() && *it < list.size() && list[*it]->Index == index) return list[*it].get();
+  if (size_t(at.size()) == list.size() && it == at.constEnd()) return nullptr;
+  for (const auto& x : list)  // the list was changed from outside
     if (x->Index == index) return x.get();
   return nullptr;
 }
 
 // The object of that index, appended when missing; the used area grows to take it in.
 template <class T>
-static T* TakeIndex(std::vector<std::unique_ptr<T>>& list, int index, int& first, int& last) {
-  if (T* x = FindIndex(list, index)) return x;
+static T* TakeIndex(std::vector<std::unique_ptr<T>>& list, QHash<int, size_t>& at, int index, int& first, int& last) {
+  if (T* x = FindIndex(list, at, index)) return x;
   auto x = std::make_unique<T>();
   x->Index = index;
   list.push_back(std::move(x));
+  at.insert(index, list.size() - 1);
   if (first < 0 || index < first) first = index;
   if (last < 0 || index > last) last = index;
   return list.back().get();
 }
 
-TkevXLSCol* TkevXLSWorksheet::FindCol(int index) const { return FindIndex(Cols, index); }
-TkevXLSRow* TkevXLSWorksheet::FindRow(int index) const { return FindIndex(Rows, index); }
-TkevXLSCol* TkevXLSWorksheet::Col(int index) { return TakeIndex(Cols, index, FirstCol, LastCol); }
-TkevXLSRow* TkevXLSWorksheet::Row(int index) { return TakeIndex(Rows, index, FirstRow, LastRow); }
+TkevXLSCol* TkevXLSWorksheet::FindCol(int index) const { return FindIndex(Cols, FColAt, index); }
+TkevXLSRow* TkevXLSWorksheet::FindRow(int index) const { return FindIndex(Rows, FRowAt, index); }
+TkevXLSCol* TkevXLSWorksheet::Col(int index) { return TakeIndex(Cols, FColAt, index, FirstCol, LastCol); }
+TkevXLSRow* TkevXLSWorksheet::Row(int index) { return TakeIndex(Rows, FRowAt, index, FirstRow, LastRow); }
 
 TkevImage* TkevXLSWorksheet::AddImage(int leftCol, int topRow, int rightCol, int bottomRow, const QImage& picture,
                                       bool ownCopy) {

@@ -6,6 +6,7 @@
 //
 // Units: column widths in 1/256 of a character, row heights in twips; pixels at the fixed
 // logical resolution of 96 dots per inch.
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QVariant>
@@ -158,6 +159,8 @@ class TkevXLSWorksheet {
  private:
   void Include(int left, int top, int right, int bottom);
   QString FName;
+  // Positions in Cols and Rows by index, so long sheets find their rows at once.
+  QHash<int, size_t> FColAt, FRowAt;
 };
 
 class TkevXLSWorkbook {

@@ -301,6 +301,34 @@ TEST(ExportXls, ExtensionChoosesTheWriterAndFailuresAreTold) {
   ShellOpenProc = nullptr;
 }
 
+TEST(ExportXls, PictureCellInHtmlCarriesImageAndRange) {
+  testkit::TempHome home;
+  fake::Report rep;
+  LxExportPage page;
+  LxExportCell bar = fake::Cell(40, 200, "");
+  bar.Kind = LxExportKind::Barcode;
+  bar.MergedCount = 1;
+  bar.Draw = [](QPainter& p, const QRect& rc) { p.fillRect(rc.adjusted(0, 0, -rc.width() / 2, 0), Qt::black); };
+  page.Lines.push_back(fake::Line({bar}));
+  LxExportCell under = fake::Cell(40, 200, "");
+  under.Merged = true;
+  page.Lines.push_back(fake::Line({under}));
+  rep.Own = page;
+  rep.Pages = {page};
+  TLxExportXls x(&rep);
+  x.Run(home.file("pic.html"));
+  QFile f(home.file("pic_files/Sheet0.htm"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+  EXPECT_TRUE(lines.contains(QStringLiteral("  <TD rowspan=2 CLASS=c2 rowspan=2 CLASS=c2>"))) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("  <IMG src=\"Sheet0_p0.bmp\" style=\"width:100%;height:100%;border: #ffffff .5pt solid\">")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("  <SPAN CLASS=c1></SPAN>")));
+  const QImage bmp(home.file("pic_files/Sheet0_p0.bmp"));
+  ASSERT_FALSE(bmp.isNull());
+  EXPECT_EQ(bmp.pixelColor(2, 2), QColor(Qt::black));
+  EXPECT_EQ(bmp.pixelColor(bmp.width() - 2, 2), QColor(Qt::white));
+}
+
 TEST(ExportXls, DialogChoosesFileRangeAndSheets) {
   testkit::TempHome home;
   fake::Report rep;
