@@ -448,7 +448,7 @@ TEST(Biff8Writer, FreeXlReadsTheValues) {
   sh->AddRange(0, 0, 0, 0)->SetValue(QStringLiteral("品名"));
   sh->AddRange(1, 0, 1, 0)->SetValue(3.25);
   sh->AddRange(0, 1, 1, 1)->SetValue(QStringLiteral("合计"));
-  // FreeXL reads only streams in regular sectors: enough rows to pass the small-stream limit.
+  // Enough rows for several row blocks and a stream past the compound file's small-stream size.
   for (int row = 2; row < 200; ++row) sh->AddRange(0, row, 0, row)->SetValue(double(row));
   const QString file = home.file("fx.xls");
   wb.SaveToXLS(file);
@@ -471,6 +471,16 @@ TEST(Biff8Writer, FreeXlReadsTheValues) {
   EXPECT_EQ(QString::fromUtf8(v.value.text_value), QStringLiteral("合计"));
   ASSERT_EQ(freexl_get_cell_value(h, 150, 0, &v), FREEXL_OK);
   EXPECT_EQ(v.value.double_value, 150.0);
+  freexl_close(h);
+
+  TkevXLSWorkbook small;
+  small.AddSheet()->AddRange(0, 0, 0, 0)->SetValue(QStringLiteral("小"));
+  small.SaveToXLS(home.file("small.xls"));
+  // A stream small enough for the compound file's small-block area reads the same.
+  ASSERT_EQ(freexl_open(home.file("small.xls").toUtf8().constData(), &h), FREEXL_OK);
+  ASSERT_EQ(freexl_select_active_worksheet(h, 0), FREEXL_OK);
+  ASSERT_EQ(freexl_get_cell_value(h, 0, 0, &v), FREEXL_OK);
+  EXPECT_EQ(QString::fromUtf8(v.value.text_value), QStringLiteral("小"));
   freexl_close(h);
 }
 #endif
