@@ -848,6 +848,18 @@ void Biff8::Sheet(int index) {
 }
 
 QByteArray Biff8::Run() {
+  // Row and column numbers are 16 and 8 bits wide in this format: a larger sheet would come out
+  // with its rows folded onto each other.
+  for (int s = 0; s < W.SheetCount(); ++s) {
+    const TkevXLSWorksheet& sh = *W.Sheets(s);
+    int lastRow = sh.LastRow, lastCol = sh.LastCol;
+    for (const auto& im : sh.Images) {
+      lastRow = std::max(lastRow, im->BottomRow);
+      lastCol = std::max(lastCol, im->RightCol);
+    }
+    if (lastRow > 65535 || lastCol > 255)
+      throw TkevWriteError(QStringLiteral("工作表“%1”超出Excel 97-2003的范围(65536行, 256列)").arg(sh.Name()));
+  }
   Globals();
   for (int s = 0; s < W.SheetCount(); ++s) Sheet(s);
   return S;

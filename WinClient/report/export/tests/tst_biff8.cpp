@@ -319,6 +319,17 @@ TEST(Biff8Writer, FailedSaveLeavesEarlierFileAndSaysWhy) {
   }
 }
 
+TEST(Biff8Writer, SheetsBeyondTheFormatsRowsAndColumnsAreRefused) {
+  for (auto [col, row] : {std::pair{0, 65536}, std::pair{256, 0}}) {
+    TkevXLSWorkbook wb;
+    wb.AddSheet()->AddRange(col, row, col, row)->SetValue(1.0);
+    EXPECT_THROW(TkevExcelWriter::WorkbookStream(wb), TkevWriteError) << col << "," << row;
+  }
+  TkevXLSWorkbook ok;
+  ok.AddSheet()->AddRange(255, 65535, 255, 65535)->SetValue(1.0);
+  EXPECT_NO_THROW(TkevExcelWriter::WorkbookStream(ok));
+}
+
 TEST(Biff8Writer, XlrdReadsTextsNumbersMergesAndFormatsBack) {
   if (!biff::HasXlrd()) GTEST_SKIP() << "python3-xlrd is not installed";
   testkit::TempHome home;
