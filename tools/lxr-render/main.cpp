@@ -5,11 +5,12 @@
 //             "variables": {"单位": "某公司"}}
 // Field types: string, integer, float, boolean, datetime ("yyyy-MM-dd HH:mm:ss"), blob (base64).
 // A PNG output writes page 1 to OUT.png and page n to OUT-n.png.
+#include "LxChartRenderer.h"
 #include "LxLxr.h"
 #include "LxPrinter.h"
 #include "LxSettings.h"
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -59,7 +60,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 4)
         return fail(QStringLiteral("usage: lxr-render TEMPLATE DATA.json OUT.{pdf,png,lxr,xls,html}"));
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
     LxRegisterExports();
 #endif
     LxClearTempPages();
+    LxInstallChartRenderer();
 
     QFile df(dataFile);
     if (!df.open(QIODevice::ReadOnly))

@@ -1,9 +1,12 @@
 #include "LxCells.h"
 #include "LxBarcode.h"
+#include "LxMetafile.h"
 #include "LxStyle.h"
 #include "Rounding.h"
 #include "uMathPublic.h"
 #include <QBuffer>
+#include <QtEndian>
+#include <QSvgRenderer>
 #include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -289,8 +292,20 @@ void TLxPicture::WriteData(TLxWriter& w) const
 void TLxPicture::decode()
 {
     Image = QImage();
-    if (GraphicData.isEmpty() || GraphicClass == QLatin1String("TMetafile"))
+    m_svg.clear();
+    m_svgSize = QSize();
+    if (GraphicData.isEmpty())
         return;
+    if (GraphicClass == QLatin1String("TMetafile")) {
+        m_svg = LxMetafileToSvg(GraphicData);
+        if (!m_svg.isEmpty()) {
+            QSvgRenderer r(m_svg);
+            m_svgSize = r.defaultSize();
+            if (!r.isValid())
+                m_svg.clear();
+        }
+        return;
+    }
     Image.loadFromData(GraphicData);
 }
 
@@ -307,7 +322,7 @@ void TLxPicture::LoadFromBytes(const QByteArray& bytes, const QString& kind)
         GraphicClass = QStringLiteral("TJPEGImage");
     GraphicData = bytes;
     decode();
-    if (GraphicClass != QLatin1String("TMetafile") && Image.isNull())
+    if (GraphicClass == QLatin1String("TMetafile") ? m_svg.isEmpty() : Image.isNull())
         throw ELxStreamError(QStringLiteral("图像数据不是%1格式").arg(kind), 0);
 }
 
@@ -370,6 +385,13 @@ void TLxPicture::Calculate()
 
 void TLxPicture::DrawContent(const TLxRect& rc, QPainter& p)
 {
+    if (Image.isNull() && !m_svg.isEmpty()) {
+        // a metafile: drawn as vectors in the same places a bitmap of its size would take
+        Image = QImage(m_svgSize.isValid() ? m_svgSize : QSize(1, 1), QImage::Format_ARGB32);
+        Image.fill(Qt::transparent);
+        QPainter ip(&Image);
+        QSvgRenderer(m_svg).render(&ip);
+    }
     if (Image.isNull())
         return;
     QRectF target;
@@ -472,9 +494,155 @@ void TLxChart::WriteData(TLxWriter& w) const
     w.WriteString(OtherLabel);
 }
 
-void TLxChart::DrawContent(const TLxRect&, QPainter&)
+TLxChartRenderer LxChartRenderer;
+
+QByteArray TLxChart::defaultOptions()
 {
-    // The chart picture is drawn by the chart library when it is linked in (LxChartPainter).
+    QByteArray o(48, 0);
+    o[1] = 1; o[2] = 1; o[3] = 1; o[5] = 1; o[6] = 1;
+    return o;
+}
+
+qint32 TLxChart::TopCount() const
+{
+    return qFromLittleEndian<qint32>(Options.constData() + 8);
+}
+
+void TLxChart::SetTopCount(qint32 n)
+{
+    qToLittleEndian(n, Options.data() + 8);
+}
+
+double TLxChart::ParseNumber(const QString& text)
+{
+    QString t = text.trimmed();
+    const bool negative = [&] {
+        const int firstDigit = int(std::find_if(t.begin(), t.end(), [](QChar c) { return c.isDigit(); }) - t.begin());
+        return t.left(firstDigit).contains('-');
+    }();
+    while (!t.isEmpty() && !t.front().isDigit())
+        t.remove(0, 1);
+    while (!t.isEmpty() && !t.back().isDigit())
+        t.chop(1);
+    t.remove(',');
+    double d = 0;
+    if (!lxvar::TryStrToFloat(t, d))
+        return 0;
+    return negative ? -d : d;
+}
+
+void TLxChart::ReduceTopN(QStringList& labels, QStringList& values, int n, const QString& otherLabel)
+{
+    struct Entry { double value; QString valueText, label; };
+    std::vector<Entry> entries;
+    for (int i = 0; i < labels.size() && i < values.size(); ++i) {
+        const Entry e{ParseNumber(values[i]), values[i], labels[i]};
+        const bool dup = std::any_of(entries.begin(), entries.end(), [&](const Entry& x) {
+            return x.value == e.value && x.label.compare(e.label, Qt::CaseInsensitive) == 0;
+        });
+        if (!dup)
+            entries.push_back(e);
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.value > b.value; });
+    labels.clear();
+    values.clear();
+    double rest = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (int(i) < n) {
+            labels << entries[i].label;
+            values << entries[i].valueText;
+        } else {
+            rest += entries[i].value;
+        }
+    }
+    if (!otherLabel.isEmpty() && entries.size() > size_t(n)) {
+        labels << otherLabel;
+        values << lxvar::FloatToStr(rest);
+    }
+}
+
+void TLxChart::Calculate()
+{
+    TLxReport* rep = Report();
+    if (TableName.isEmpty() || LabelExpr.isEmpty() || ValueExpr.isEmpty() || !rep || !rep->DataSets())
+        return;
+    TLxDataItem* item = nullptr;
+    for (int i = 0; i < rep->DataSets()->Count(); ++i) {
+        TLxDataItem* it = rep->DataSets()->Items(i);
+        if (it->DataSet() && it->DispName().compare(TableName, Qt::CaseInsensitive) == 0) {
+            item = it;
+            break;
+        }
+    }
+    if (!item || item->DataSet()->IsEmpty())
+        return;
+    TClientDataSet* ds = item->DataSet();
+    const int mark = ds->GetBookmark();
+    DataLines.clear();
+    try {
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            const QString label = lxvar::ToText(rep->Parser.Calc(LabelExpr));
+            const QString value = lxvar::ToText(rep->Parser.Calc(ValueExpr));
+            if (DataLines.size() == 2) {
+                DataLines[0] += label + ';';
+                DataLines[1] += value + ';';
+            } else {
+                DataLines = QStringList{label + ';', value + ';'};
+            }
+        }
+    } catch (...) {
+        ds->GotoBookmark(mark);
+        BuildChart();
+        throw;
+    }
+    ds->GotoBookmark(mark);
+    BuildChart();
+}
+
+bool TLxChart::BuildChart()
+{
+    if (DataLines.isEmpty() && LabelExpr.isEmpty() && ValueExpr.isEmpty())
+        return true;
+    if (!LxChartRenderer)
+        return false;
+    auto items = [](QString line) {
+        if (!line.isEmpty() && !line.endsWith(';'))
+            line += ';';
+        QStringList l = line.split(';');
+        l.removeLast();
+        return l;
+    };
+    QStringList labels = items(DataLines.value(0)), values = items(DataLines.value(1));
+    if (labels.isEmpty() || values.isEmpty())
+        return false;
+    QList<QStringList> series;
+    QStringList names;
+    if (SingleSeries()) {
+        if (labels.size() != values.size())
+            return false;
+        if (TopCount() > 0 && TopCount() < labels.size())
+            ReduceTopN(labels, values, TopCount(), OtherLabel);
+        series << values;
+    } else {
+        names = labels;
+        if (DataLines.size() != names.size() + 1)
+            return false;
+        labels.clear();
+        for (int i = 1; i < DataLines.size(); ++i)
+            series << items(DataLines[i]);
+    }
+    const QSize size(std::max(10, CellRect.Right - CellRect.Left), std::max(10, CellRect.Bottom - CellRect.Top));
+    const QImage img = LxChartRenderer(*this, labels, series, names, size);
+    if (img.isNull())
+        return false;
+    ChartPicture = LxImageToPlaceableWmf(img);
+    return true;
+}
+
+void TLxChart::DrawContent(const TLxRect& rc, QPainter& p)
+{
+    if (!ChartPicture.isEmpty())
+        LxDrawMetafile(ChartPicture, p, QRectF(rc.Left, rc.Top, rc.Right - rc.Left, rc.Bottom - rc.Top));
 }
 
 void TLxChart::Assign(const TLxReportCell& src, bool copyContent, bool insertAtSource, bool styleOnly)
@@ -482,7 +650,7 @@ void TLxChart::Assign(const TLxReportCell& src, bool copyContent, bool insertAtS
     TLxReportCell::Assign(src, copyContent, insertAtSource, styleOnly);
     if (const auto* s = dynamic_cast<const TLxChart*>(&src)) {
         ChartPicture = s->ChartPicture; Options = s->Options; TableName = s->TableName; LabelExpr = s->LabelExpr;
-        ValueExpr = s->ValueExpr; OtherLabel = s->OtherLabel;
+        ValueExpr = s->ValueExpr; OtherLabel = s->OtherLabel; DataLines = s->DataLines;
     }
 }
 
@@ -512,55 +680,158 @@ void TLxMoney::Assign(const TLxReportCell& src, bool copyContent, bool insertAtS
     if (const auto* s = dynamic_cast<const TLxMoney*>(&src)) {
         CurrencySymbol = s->CurrencySymbol; Decimals = s->Decimals; DecimalColor = s->DecimalColor;
         Columns = s->Columns; ShowHeader = s->ShowHeader; KilobitColor = s->KilobitColor;
+        GridLineWidth = s->GridLineWidth; GridColor = s->GridColor;
     }
 }
 
 void TLxMoney::DrawContent(const TLxRect& rc, QPainter& p)
 {
-    // A ruled grid of equal digit columns; the last decimal sits in the rightmost column.
-    const int cols = std::clamp(int(Columns), 1, 40);
-    const double w = double(rc.Right - rc.Left) / cols;
+    TLxMoneyObject m;
+    m.Text = GetText();
+    m.Symbol = CurrencySymbol;
+    m.Decimals = Decimals;
+    m.DecimalColor = DecimalColor;
+    m.Columns = Columns;
+    m.HeaderMode = ShowHeader == 1;
+    m.KilobitColor = KilobitColor;
+    m.LineWidth = GridLineWidth;
+    m.GridColor = GridColor;
+    m.Font = LogFont.ToQFont();
     p.save();
-    for (int i = 1; i < cols; ++i) {
-        const int fromRight = cols - i;   // digit columns to the right of this line
-        QColor c = LxColor(0xC0C0C0);
-        if (fromRight == Decimals)
-            c = LxColor(DecimalColor);
-        else if (fromRight > Decimals && (fromRight - Decimals) % 3 == 0)
-            c = LxColor(KilobitColor);
-        p.setPen(QPen(c, 1));
-        const int x = int(rc.Left + i * w);
-        p.drawLine(x, rc.Top, x, rc.Bottom);
-    }
-    QFont f = LogFont.ToQFont();
-    p.setFont(f);
     p.setPen(LxColor(TextColor));
-    QStringList glyphs;
-    if (ShowHeader) {
-        static const char* units[] = {"分", "角", "元", "十", "百", "千", "万", "十", "百", "千", "亿", "十", "百", "千", "万"};
-        const int offset = 2 - std::clamp(int(Decimals), 0, 2);
-        for (int i = 0; i < cols; ++i)
-            glyphs.prepend(i + offset < 15 ? QString::fromUtf8(units[i + offset]) : QString());
-    } else {
-        double v = 0;
-        if (!GetText().isEmpty() && lxvar::TryStrToFloat(GetText(), v)) {
-            const QString digits = QString::number(std::llround(std::fabs(v) * std::pow(10, Decimals)));
-            QString s = digits;
-            if (!CurrencySymbol.isEmpty())
-                s.prepend(CurrencySymbol);
-            if (v < 0)
-                s.prepend('-');
-            for (QChar ch : s)
-                glyphs << QString(ch);
-            while (glyphs.size() < cols)
-                glyphs.prepend(QString());
-            while (glyphs.size() > cols)
-                glyphs.removeFirst();
+    m.Draw(p, rc);
+    p.restore();
+}
+
+void TLxMoneyObject::Draw(QPainter& p, const TLxRect& rc)
+{
+    if (HeaderMode)
+        DrawHeader(&p, rc);
+    else if (!Text.trimmed().isEmpty())
+        DrawDigits(&p, Text.trimmed(), rc);
+    DrawGridLines(p, rc);
+}
+
+void TLxMoneyObject::DrawGridLines(QPainter& p, const TLxRect& rc)
+{
+    const int n = std::max(1, Columns), d = Decimals, lw = std::max(1, LineWidth);
+    const int w = rc.Right - rc.Left + 1;
+    ColumnWidth = (w - (n - 1) * lw) / n;
+    Remainder = w - (n - 1) * lw - ColumnWidth * n;
+    p.save();
+    for (int i = 1; i <= n - 1; ++i) {
+        const int k = n - d - i;
+        const qint32 color = k == 0 ? DecimalColor : (k % 3 == 0 ? KilobitColor : GridColor);
+        if (color == NoColor)
+            continue;
+        const int x = rc.Left + Remainder + i * (ColumnWidth + lw) - lw;
+        p.fillRect(QRect(x, rc.Top, lw, rc.Bottom - rc.Top + 1), LxColor(color));
+    }
+    p.restore();
+}
+
+QStringList TLxMoneyObject::DrawDigits(QPainter* p, const QString& input, const TLxRect& rc)
+{
+    const int n = std::max(1, Columns), d = std::max(0, Decimals), lw = std::max(1, LineWidth);
+    QString text = input.trimmed();
+    if (d == 0) {
+        double x = 0;
+        // the number the text begins with, cut toward zero
+        QString lead;
+        for (QChar c : text) {
+            if (c.isDigit() || c == '.' || (lead.isEmpty() && (c == '-' || c == '+')))
+                lead += c;
+            else
+                break;
+        }
+        if (lxvar::TryStrToFloat(lead, x))
+            text = QString::number(qint64(std::trunc(x)));
+    }
+    const int dot = int(text.indexOf('.'));
+    if (dot >= 0)
+        text = text.left(dot + 1 + d);
+    if (d > 0) {
+        if (dot < 0)
+            text += '.' + QString(d, '0');
+        else
+            while (text.size() - text.indexOf('.') - 1 < d)
+                text += '0';
+    } else if (text.endsWith('.')) {
+        text.chop(1);
+    }
+    QString chars = text;
+    chars.remove('.');
+    int m = int(chars.size());
+    const int need = Symbol.isEmpty() ? m : m + 1;
+    if (need > n) {
+        const int stars = Symbol.isEmpty() ? n - d : n - d - 1;
+        chars = QString(std::max(0, stars), '*') + QString(d, '*');
+        m = int(chars.size());
+    }
+    const int w = rc.Right - rc.Left;
+    ColumnWidth = (w - (n - 1) * lw) / n;
+    Remainder = w - (n - 1) * lw - ColumnWidth * n;
+    auto col = [&](int j) { return rc.Left + Remainder + j * (ColumnWidth + lw); };
+    QStringList cells;
+    for (int j = 0; j < n; ++j)
+        cells << QString();
+    const int s = n - m - 1;
+    const QFontMetrics fm = LxMetrics(Font);
+    if (p)
+        p->setFont(Font);
+    if (!Symbol.isEmpty() && s >= 0) {
+        cells[s] = Symbol;
+        if (p) {
+            const int sx = (ColumnWidth - fm.horizontalAdvance(Symbol)) / 2;
+            const int sy = ((rc.Bottom - rc.Top) - fm.height()) / 2 + 1;
+            p->save();
+            p->setClipRect(QRect(QPoint(col(s) + sx - lw, rc.Top + sy), QPoint(col(s) + ColumnWidth, rc.Bottom - sy)));
+            p->drawText(QPoint(col(s) + sx, rc.Top + sy + fm.ascent()), Symbol);
+            p->restore();
         }
     }
-    for (int i = 0; i < glyphs.size() && i < cols; ++i)
-        p.drawText(QRectF(rc.Left + i * w, rc.Top, w, rc.Bottom - rc.Top), Qt::AlignCenter, glyphs[i]);
-    p.restore();
+    const int dx = (ColumnWidth - fm.horizontalAdvance(QChar('0'))) / 2;
+    const int dy = ((rc.Bottom - rc.Top) - fm.height()) / 2 + 1;
+    for (int i = 1; i <= m; ++i) {
+        const int j = s + i;
+        if (j < 0 || j >= n)
+            continue;
+        cells[j] = chars[i - 1];
+        if (p)
+            p->drawText(QPoint(col(j) + dx, rc.Top + dy + fm.ascent()), QString(chars[i - 1]));
+    }
+    return cells;
+}
+
+QStringList TLxMoneyObject::DrawHeader(QPainter* p, const TLxRect& rc)
+{
+    static const char* const integerUnits[15] = {"元", "十", "百", "千", "万", "十", "百", "千", "亿", "十", "百", "千", "万", "兆", "十"};
+    static const char* const fractionUnits[5] = {"角", "分", "厘", "毫", "微"};
+    const int n = Columns, d = Decimals, lw = std::max(1, LineWidth);
+    QStringList cells;
+    if (n > 19 || d > 5 || n <= 0 || d < 0)
+        return cells;
+    const int k = n - d;
+    const int w = rc.Right - rc.Left;
+    ColumnWidth = (w - (n - 1) * lw) / n;
+    Remainder = w - (n - 1) * lw - ColumnWidth * n;
+    const QFontMetrics fm = LxMetrics(Font);
+    const QString yuan = QStringLiteral("元");
+    const int hx = (ColumnWidth - fm.horizontalAdvance(yuan)) / 2;
+    const int hy = ((rc.Bottom - rc.Top) - fm.height()) / 2 + 1;
+    if (p)
+        p->setFont(Font);
+    for (int j = 0; j < n; ++j) {
+        QString t;
+        if (j < k)
+            t = k - 1 - j < 15 ? QString::fromUtf8(integerUnits[k - 1 - j]) : QString();
+        else
+            t = QString::fromUtf8(fractionUnits[j - k]);
+        cells << t;
+        if (p && !t.isEmpty())
+            p->drawText(QPoint(rc.Left + Remainder + j * (ColumnWidth + lw) + hx, rc.Top + hy + fm.ascent()), t);
+    }
+    return cells;
 }
 
 void TLxSubReport::Assign(const TLxReportCell& src, bool copyContent, bool insertAtSource, bool styleOnly)

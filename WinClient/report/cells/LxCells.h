@@ -5,6 +5,7 @@
 #include "LxReport.h"
 #include <QDateTime>
 #include <QImage>
+#include <functional>
 
 class TLxNumeric : public TLxReportCell
 {
@@ -79,6 +80,8 @@ public:
 private:
     void decode();
     qint32 m_metaCount = 0;
+    QByteArray m_svg;   // a metafile as SVG
+    QSize m_svgSize;
 };
 
 class TLxBarC : public TLxReportCell
@@ -108,10 +111,40 @@ public:
     void Paint(QPainter& p) override { DrawContent(CellRect, p); }
     void DrawContent(const TLxRect& rc, QPainter& p) override;
     void Assign(const TLxReportCell& src, bool copyContent, bool insertAtSource, bool styleOnly) override;
+    void Calculate() override;
+    // Feeds DataLines to the chart library and renews ChartPicture; false when the data cannot
+    // be charted (or no chart library is linked in).
+    bool BuildChart();
+    // The number in a text: the digits and what lies between them, keeping a leading minus sign.
+    static double ParseNumber(const QString& text);
+    // The N largest values (by value, equal label/value pairs once), then the other slice.
+    static void ReduceTopN(QStringList& labels, QStringList& values, int n, const QString& otherLabel);
+
     QByteArray ChartPicture;   // the stored metafile
-    QByteArray Options = QByteArray(48, 0);
+    QByteArray Options = defaultOptions();
     QString TableName, LabelExpr, ValueExpr, OtherLabel;
+    QStringList DataLines;     // line 0 labels (or series names), then values; items end with ";"
+
+    quint8 ChartType() const { return quint8(Options[0]); }
+    bool View3D() const { return Options[1] != 0; }
+    bool SingleSeries() const { return Options[2] != 0; }
+    bool ShowLegend() const { return Options[3] != 0; }
+    bool ShowAxis() const { return Options[4] != 0; }
+    bool ShowMarks() const { return Options[5] != 0; }
+    bool MultiColor() const { return Options[6] != 0; }
+    quint8 MarkStyle() const { return quint8(Options[7]); }
+    qint32 TopCount() const;
+    void SetOption(int offset, quint8 v) { Options[offset] = char(v); }
+    void SetTopCount(qint32 n);
+
+private:
+    static QByteArray defaultOptions();
 };
+
+// Draws a chart cell's data into an image of the given size (set by the chart library).
+using TLxChartRenderer = std::function<QImage(const TLxChart& cell, const QStringList& labels,
+                                              const QList<QStringList>& series, const QStringList& names, QSize size)>;
+extern TLxChartRenderer LxChartRenderer;
 
 class TLxMoney : public TLxReportCell
 {
@@ -126,9 +159,31 @@ public:
     QString CurrencySymbol = QStringLiteral("￥");
     qint32 Decimals = 2;
     qint32 DecimalColor = 0x0000FF;
-    qint32 Columns = 11;
-    quint8 ShowHeader = 0;
-    qint32 KilobitColor = 0xFF0000;
+    qint32 Columns = 12;
+    quint8 ShowHeader = 1;
+    qint32 KilobitColor = 0;
+    qint32 GridLineWidth = 1;          // not stored
+    qint32 GridColor = 0xC0C0C0;       // not stored
+};
+
+// The painter of money cells: ruled digit columns, the digits right-aligned with the last
+// decimal in the rightmost column, or the columns' unit names.
+class TLxMoneyObject
+{
+public:
+    static constexpr qint32 NoColor = 0x1FFFFFFF;
+    QString Text, Symbol = QStringLiteral("￥");
+    bool HeaderMode = false;
+    int Columns = 12, Decimals = 2, LineWidth = 1;
+    qint32 DecimalColor = 0x0000FF, KilobitColor = 0, GridColor = 0xC0C0C0;
+    QFont Font;
+    int ColumnWidth = 0, Remainder = 0;
+
+    void Draw(QPainter& p, const TLxRect& rc);
+    void DrawGridLines(QPainter& p, const TLxRect& rc);
+    // The characters put in each column (index = column), as drawn.
+    QStringList DrawDigits(QPainter* p, const QString& text, const TLxRect& rc);
+    QStringList DrawHeader(QPainter* p, const TLxRect& rc);
 };
 
 class TLxSubReport : public TLxReportCell

@@ -33,40 +33,61 @@ QString drawnText(QString s)
     return s;
 }
 
-Qt::PenStyle penStyle(quint8 s)
-{
-    switch (s) {
-    case psDash: return Qt::DashLine;
-    case psDot: return Qt::DotLine;
-    case psDashDot: return Qt::DashDotLine;
-    case psDashDotDot: return Qt::DashDotDotLine;
-    case psClear: return Qt::NoPen;
-    default: return Qt::SolidLine;
-    }
-}
-
 void drawLine(QPainter& p, QPoint a, QPoint b, quint8 style, int width, qint32 color)
 {
-    if (style == psClear)
+    LxDrawStyledLine(p, a.x(), a.y(), b.x(), b.y(), style, width, color);
+}
+} // namespace
+
+void LxDrawStyledLine(QPainter& p, int x0, int y0, int x1, int y1, quint8 style, int width, qint32 color)
+{
+    if (style == psClear || style > psDouble)
         return;
     QPen pen(LxColor(color));
     pen.setWidth(std::max(1, width));
     pen.setCapStyle(Qt::FlatCap);
-    if (style == psDouble) {
-        // two thin lines, one pixel apart on each side of the edge
-        pen.setWidth(1);
-        p.setPen(pen);
-        const bool horizontal = a.y() == b.y();
-        const QPoint d = horizontal ? QPoint(0, 1) : QPoint(1, 0);
-        p.drawLine(a - d, b - d);
-        p.drawLine(a + d, b + d);
-        return;
-    }
-    pen.setStyle(penStyle(style));
+    p.save();
     p.setPen(pen);
-    p.drawLine(a, b);
+    if (style == psSolid) {
+        p.drawLine(x0, y0, x1, y1);
+    } else if (style == psDouble) {
+        if (x0 == x1) {
+            p.drawLine(x0 + 1, y0, x1 + 1, y1);
+            p.drawLine(x0 - 1, y0, x1 - 1, y1);
+        } else if (y0 == y1) {
+            p.drawLine(x0, y0 + 1, x1, y1 + 1);
+            p.drawLine(x0, y0 - 1, x1, y1 - 1);
+        } else {
+            p.drawLine(x0, y0, x1, y1);
+        }
+    } else {
+        static const char* const patterns[5] = {"", "1111111000", "1010101010", "1111100100", "1111101010"};
+        const char* pattern = patterns[style];
+        if (x0 > x1) std::swap(x0, x1);
+        if (y0 > y1) std::swap(y0, y1);
+        int index = 0;
+        auto step = [&](int ax, int ay, int bx, int by) {
+            if (index >= 10)
+                index = 0;
+            if (pattern[index] == '1')
+                p.drawLine(ax, ay, std::min(bx, x1), std::min(by, y1));
+            ++index;
+        };
+        if (y0 == y1) {
+            for (int x = x0; x <= x1; x += 3)
+                step(x, y0, x + 3, y0);
+        } else if (x0 == x1) {
+            for (int y = y0; y <= y1; y += 3)
+                step(x0, y, x0, y + 3);
+        } else {
+            const double k = double(y1 - y0) / (x1 - x0);
+            double y = y0;
+            for (int x = x0; x <= x1; x += 3, y += 3 * k)
+                step(x, int(y), x + 3, int(y) + int(3 * k));
+        }
+    }
+    p.restore();
 }
-} // namespace
 
 QFontMetrics LxMetrics(const QFont& f)
 {
@@ -671,53 +692,6 @@ void TLxReport::Relayout(int first, int last)
     }
     if (!(ModeFlags & mfPreparing) && m_style)
         m_style->UpdateBands();
-}
-
-static void copyCellNoMerge(TLxReportCell* c, const TLxReportCell* s)
-{
-    c->Assign(*s, true, false, true);
-    c->Index = s->Index;
-    c->Left = s->Left;
-    c->Width = s->Width;
-    c->MinHeight = s->MinHeight;
-    c->NeedHeight = s->NeedHeight;
-    c->MergedTextHeight = s->MergedTextHeight;
-}
-
-void TLxReport::DuplicateLinesBefore(int first, int last, int before)
-{
-    if (first < 0 || last >= int(Lines.size()) || first > last || before < 0 || before > int(Lines.size()))
-        return;
-    std::vector<TLxReportLine*> copies;
-    QHash<const TLxReportCell*, TLxReportCell*> map;
-    for (int i = first; i <= last; ++i) {
-        const TLxReportLine* src = Lines[size_t(i)];
-        auto* l = new TLxReportLine;
-        l->Report = this;
-        l->Height = src->Height;
-        l->ContentHeight = src->ContentHeight;
-        l->Top = src->Top;
-        l->LineRect = src->LineRect;
-        for (const TLxReportCell* s : src->Cells) {
-            TLxReportCell* c = s->NewOfSameKind();
-            c->Line = l;
-            copyCellNoMerge(c, s);
-            l->Cells.push_back(c);
-            map.insert(s, c);
-        }
-        copies.push_back(l);
-    }
-    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        const TLxReportCell* s = it.key();
-        TLxReportCell* c = it.value();
-        if (s->MergeOwner && map.contains(s->MergeOwner)) {
-            c->MergeOwner = map.value(s->MergeOwner);
-        }
-        for (const TLxReportCell* m : s->MergedCells)
-            if (map.contains(m))
-                c->MergedCells.push_back(map.value(m));
-    }
-    Lines.insert(Lines.begin() + before, copies.begin(), copies.end());
 }
 
 void TLxReport::DeleteLines(int first, int last)

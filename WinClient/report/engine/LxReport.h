@@ -281,6 +281,20 @@ public:
     TLxReportLine* AddLine(int cells, int totalWidth);   // a new line at the end
     void AppendColumns(TLxReport& other);
 
+    // Editing operations of the designer and the sheet's commands.
+    struct TLxRange { int Left = 0, Top = 0, Right = 0, Bottom = 0; };   // cell index, line index
+    void NewTable(int columns, int rows);
+    void AppendLine();
+    void InsertLine(int index);
+    void DuplicateLinesAfter(int first, int last);
+    std::vector<TLxReportCell*> DuplicateCells(std::vector<TLxReportCell*> cells, bool before);
+    void DeleteCells(std::vector<TLxReportCell*> cells);
+    std::vector<TLxReportCell*> CellsInRange(const TLxRange& range, bool skipMerged) const;
+    TLxRect RangeRect(const TLxRange& range, int kind) const;
+    TLxReportCell* MergeCells(std::vector<TLxReportCell*> cells);
+    // Replaces the cell by a new one of the kind (class name) with the same content and merges.
+    TLxReportCell* ChangeCellClass(int cellIndex, int lineIndex, const QString& className);
+
     // Paper
     void SetMargins(const qint32 m[4]);
     void SetPaper(qint32 code, qint32 width, quint8 orientation, qint32 bin, qint32 height);

@@ -40,8 +40,13 @@ inline QColor LxColor(qint32 rgb) { return QColor(rgb & 0xff, (rgb >> 8) & 0xff,
 inline qint32 LxRgb(int r, int g, int b) { return qint32(r | (g << 8) | (b << 16)); }
 constexpr qint32 kLxWhite = 0xFFFFFF;
 
-enum : quint8 { psSolid = 0, psDash = 1, psDot = 2, psDashDot = 3, psDashDotDot = 4, psClear = 5, psInsideFrame = 6,
-                psDouble = 7 };
+// Line styles of borders and diagonals.
+enum : quint8 { psSolid = 0, psDash = 1, psDot = 2, psDashDot = 3, psDashDotDot = 4, psClear = 5, psDouble = 6 };
+
+class QPainter;
+// Draws a border line in a line style: dashes and dots as patterns of 3-pixel steps (so they look
+// the same whatever the pen width), a double line as two lines one pixel either side.
+void LxDrawStyledLine(QPainter& p, int x0, int y0, int x1, int y1, quint8 style, int width, qint32 color);
 
 struct TLxBorder
 {

@@ -1,6 +1,7 @@
 // Preparation of the label and list styles: a working copy of the template is calculated band
 // by band and cut into pages, each stored as a page stream of the template.
 #include "LxStyles.h"
+#include <QSet>
 
 namespace {
 
@@ -500,6 +501,455 @@ void TLxStylerMD::Prepare()
         }
     }
     storePage();
+    if (extra) {
+        extra->Relayout();
+        tmpl->StorePage(*extra);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Group style: one block (group head, detail, group foot) per distinct key value, in ascending
+// order of the values; group feet total their own group, page feet the records of their page.
+
+static int compareKeys(const QVariant& a, const QVariant& b)
+{
+    const bool an = lxvar::IsNumber(a) && !lxvar::IsText(a), bn = lxvar::IsNumber(b) && !lxvar::IsText(b);
+    if (an && bn) {
+        const double x = lxvar::ToFloat(a), y = lxvar::ToFloat(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (an != bn)
+        return an ? -1 : 1;   // numbers before texts: a total, stable order
+    return QString::compare(lxvar::ToText(a), lxvar::ToText(b));
+}
+
+void TLxStyleGroup::Prepare()
+{
+    if (!CheckBands())
+        return;
+    TLxReport* tmpl = m_report;
+    TLxDataItem* item = tmpl->DataSets() ? tmpl->DataSets()->FindByName(DataListDt) : nullptr;
+    if (!item || !item->DataSet())
+        return;
+    item->Reset();
+    TLxDataRecNo::Item* recno = DataRecNo().Register(item->DispName());
+    recno->Value = 1;
+    const QString keyText = GetKeyText();
+    TLxDataRecNo::Item* groupNo = nullptr;
+    struct Cleanup {
+        TLxDataItem* item; TLxDataRecNo::Item* r; TLxDataRecNo::Item** g;
+        ~Cleanup()
+        {
+            item->ClearFilterCache();
+            item->ClearFilter();
+            item->FreeBookmark();
+            DataRecNo().Remove(r);
+            if (*g && *g != r)
+                DataRecNo().Remove(*g);
+        }
+    } cleanup{item, recno, &groupNo};
+    TClientDataSet* ds = item->DataSet();
+    if (!ds->Active())
+        ds->Open();
+    // the distinct key values, ascending
+    std::vector<QVariant> keys;
+    if (!keyText.trimmed().isEmpty()) {
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            const QVariant v = tmpl->Parser.Calc(keyText);
+            auto it = std::lower_bound(keys.begin(), keys.end(), v,
+                                       [](const QVariant& a, const QVariant& b) { return compareKeys(a, b) < 0; });
+            if (it == keys.end() || compareKeys(*it, v) != 0)
+                keys.insert(it, v);
+        }
+    }
+    const QByteArray bytes = tmpl->SaveToBytes();
+    const quint8 flags = TLxReport::mfWorkingCopy | TLxReport::mfPreparing;
+    std::unique_ptr<TLxReport> copy = workingCopy(tmpl, bytes, flags);
+    struct Rows {
+        std::vector<TLxReportLine*> v;
+        ~Rows() { for (TLxReportLine* l : v) delete l; }
+    } keptFoot;
+    Range head, ph, gh, dt, gf, pf, block;
+    int oGhFirst = 0, oGhLast = 0, oDtFirst = 0, oDtLast = 0, oGfFirst = -1, oGfLast = -1;
+    auto locate = [&](bool dropHead) {
+        head = band(*copy, QStringLiteral("表头"));
+        ph = band(*copy, QStringLiteral("页头"));
+        gh = band(*copy, QStringLiteral("组头"));
+        dt = band(*copy, QStringLiteral("明细"));
+        gf = band(*copy, QStringLiteral("组尾"));
+        pf = band(*copy, QStringLiteral("页尾"));
+        const Range rf = band(*copy, QStringLiteral("表尾"));
+        block = {gh.first, gf.valid() ? gf.last : dt.last};
+        for (TLxReportLine* l : keptFoot.v)
+            delete l;
+        keptFoot.v.clear();
+        if (rf.valid())
+            keptFoot.v = copy->TakeLines(idx(*copy, rf.first), idx(*copy, rf.last));
+        if (dropHead && head.valid()) {
+            copy->DeleteLines(idx(*copy, head.first), idx(*copy, head.last));
+            head = Range();
+        }
+        copy->Relayout();
+    };
+    locate(false);
+    if (!gh.valid() || keys.empty() || !dt.valid())
+        return;
+    const int b0 = idx(*copy, block.first);
+    oGhFirst = idx(*copy, gh.first) - b0;
+    oGhLast = idx(*copy, gh.last) - b0;
+    oDtFirst = idx(*copy, dt.first) - b0;
+    oDtLast = idx(*copy, dt.last) - b0;
+    if (gf.valid()) {
+        oGfFirst = idx(*copy, gf.first) - b0;
+        oGfLast = idx(*copy, gf.last) - b0;
+    }
+    const int n = idx(*copy, block.last) - b0 + 1;
+    const int h = oDtLast - oDtFirst + 1;
+    tmpl->ClearPages();
+    tmpl->NewPage();
+    calc(*copy, head);
+    calc(*copy, ph);
+    copy->Relayout();
+    const int BH = rangeHeight(*copy, block), DH = rangeHeight(*copy, dt), FH = rangeHeight(*copy, gf);
+    const int avail = copy->AvailableHeight();
+    groupNo = DataRecNo().Register(keyText);
+    groupNo->Value = 1;
+    std::vector<int> pageMarks;
+    Range cgh, cdt, cgf;
+    auto copyBlock = [&] {
+        const int at = idx(*copy, block.first);
+        copy->DuplicateLinesBefore(at, at + n - 1, at);
+        cgh = {copy->Lines[size_t(at + oGhFirst)], copy->Lines[size_t(at + oGhLast)]};
+        cdt = {copy->Lines[size_t(at + oDtFirst)], copy->Lines[size_t(at + oDtLast)]};
+        cgf = oGfFirst >= 0 ? Range{copy->Lines[size_t(at + oGfFirst)], copy->Lines[size_t(at + oGfLast)]} : Range();
+        copy->Relayout();
+    };
+    auto pageFoot = [&] {
+        if (!pf.valid())
+            return;
+        const int at = item->FilterIndex();
+        std::vector<int> group = item->SwapFilter(pageMarks);
+        try {
+            calc(*copy, pf);
+        } catch (...) {
+            item->SwapFilter(group);
+            item->GotoFiltered(at);
+            throw;
+        }
+        item->SwapFilter(group);
+        item->GotoFiltered(at);
+        pageMarks.clear();
+    };
+    bool cancelled = false;
+    auto closePage = [&](bool within) {
+        copy->DeleteLines(idx(*copy, block.first), idx(*copy, block.last));
+        if (within) {
+            copy->DeleteLines(idx(*copy, cdt.first), idx(*copy, cdt.last));
+            if (cgf.valid())
+                copy->DeleteLines(idx(*copy, cgf.first), idx(*copy, cgf.last));
+        }
+        copy->Relayout();
+        pageFoot();
+        item->SaveBookmark();
+        copy->Relayout();
+        tmpl->StorePage(*copy);
+        if (Cancelled()) {
+            cancelled = true;
+            return;
+        }
+        copy = workingCopy(tmpl, bytes, flags);
+        tmpl->NewPage();
+        locate(true);
+        copyBlock();
+        if (!within || GroupHeadOnNewPage == 1) {
+            calc(*copy, cgh);
+        } else {
+            copy->DeleteLines(idx(*copy, cgh.first), idx(*copy, cgh.last));
+            cgh = Range();
+        }
+        calc(*copy, ph);
+        copy->Relayout();
+    };
+    for (size_t i = 0; i < keys.size() && !cancelled; ++i) {
+        item->Filter(tmpl->Parser, keyText, keys[i]);
+        if (!item->IsFiltered())
+            continue;
+        item->First();
+        copy->Relayout();
+        const bool full = bottom(*copy) - FH + 15 >= avail;
+        if (full || (EachGroupNewPage == 1 && i > 0)) {
+            closePage(false);
+            if (cancelled)
+                break;
+        } else {
+            copyBlock();
+            calc(*copy, cgh);
+        }
+        recno->Value = 1;
+        while (!item->Eof()) {
+            copy->Relayout();
+            const int bot = bottom(*copy);
+            if (!(avail < bot - BH - DH) && avail < bot - BH) {
+                closePage(true);
+                if (cancelled)
+                    break;
+            }
+            if (pf.valid())
+                pageMarks.push_back(ds->GetBookmark());
+            const int at = idx(*copy, cdt.first);
+            copy->DuplicateLinesBefore(at, idx(*copy, cdt.last), at);
+            copy->CalculateLines(at, at + h - 1);
+            copy->Relayout(at, int(copy->Lines.size()) - 1);
+            item->Next();
+            recno->Value++;
+        }
+        if (cancelled)
+            break;
+        copy->DeleteLines(idx(*copy, cdt.first), idx(*copy, cdt.last));
+        copy->Relayout();
+        calc(*copy, cgf);
+        groupNo->Value++;
+    }
+    if (cancelled)
+        return;
+    copy->DeleteLines(idx(*copy, block.first), idx(*copy, block.last));
+    copy->Relayout();
+    pageFoot();
+    item->ClearFilterCache();
+    item->ClearFilter();
+    item->FreeBookmark();
+    std::unique_ptr<TLxReport> extra;
+    if (!keptFoot.v.empty()) {
+        int footH = 0;
+        for (TLxReportLine* l : keptFoot.v)
+            footH += l->GetHeight();
+        if (bottom(*copy) + footH > avail) {
+            extra = std::make_unique<TLxReport>();
+            extra->ShareLists(tmpl->DataSets(), tmpl->Variants());
+            extra->SetModeFlags(TLxReport::mfPreparing);
+            extra->AppendLines(std::move(keptFoot.v));
+            keptFoot.v.clear();
+            extra->Relayout();
+            extra->CalculateAll();
+        } else {
+            const int at = int(copy->Lines.size());
+            copy->AppendLines(std::move(keptFoot.v));
+            keptFoot.v.clear();
+            copy->Relayout();
+            copy->CalculateLines(at, int(copy->Lines.size()) - 1);
+        }
+    }
+    copy->Relayout();
+    tmpl->StorePage(*copy);
+    if (extra) {
+        extra->Relayout();
+        tmpl->StorePage(*extra);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cross-tab: the detail band is repeated per row record like the list style, and inside every
+// band the cross cells are repeated sideways per column record.
+
+bool TLxStyleCross::GetArea(TLxReport::TLxRange& area) const
+{
+    const int comma = CrossArea.indexOf(',');
+    if (comma < 0)
+        return false;
+    const QStringList a = CrossArea.left(comma).split(':');
+    const QStringList b = CrossArea.mid(comma + 1, 10).split(':');
+    if (a.size() != 2 || b.size() != 2)
+        return false;
+    bool ok[4];
+    const int r1 = a[0].trimmed().toInt(&ok[0]), c1 = a[1].trimmed().toInt(&ok[1]);
+    const int r2 = b[0].trimmed().toInt(&ok[2]), c2 = b[1].trimmed().toInt(&ok[3]);
+    if (!(ok[0] && ok[1] && ok[2] && ok[3]))
+        return false;
+    area = {c1 - 1, r1 - 1, c2 - 1, r2 - 1};
+    return area.Left >= 0 && area.Top >= 0 && area.Right >= 0 && area.Bottom >= 0;
+}
+
+void TLxStyleCross::Prepare()
+{
+    if (!CheckBands())
+        return;
+    TLxReport* tmpl = m_report;
+    TLxDataList* lists = tmpl->DataSets();
+    TLxDataItem* rows = lists ? lists->FindByName(DataListRow) : nullptr;
+    TLxDataItem* cols = lists ? lists->FindByName(DataListCol) : nullptr;
+    if (!rows || !cols || !rows->DataSet() || !cols->DataSet())
+        return;
+    lists->ResetAll();
+    struct Cleanup {
+        TLxDataItem* r;
+        ~Cleanup() { r->Iterating = false; r->FreeBookmark(); }
+    } cleanup{rows};
+    TClientDataSet* rds = rows->DataSet();
+    TClientDataSet* cds = cols->DataSet();
+    if (!cds->Active())
+        cds->Open();
+    TLxReport::TLxRange area;
+    const bool hasArea = GetArea(area);
+    const QByteArray bytes = tmpl->SaveToBytes();
+    const quint8 flags = TLxReport::mfWorkingCopy | TLxReport::mfPreparing;
+    std::unique_ptr<TLxReport> copy;
+    QSet<TLxReportCell*> cross;
+    struct Rows {
+        std::vector<TLxReportLine*> v;
+        ~Rows() { for (TLxReportLine* l : v) delete l; }
+    } keptFoot;
+    Range head, ph, dt, pf;
+    auto start = [&](bool dropHead) {
+        copy = workingCopy(tmpl, bytes, flags);
+        cross.clear();
+        if (hasArea)
+            for (TLxReportCell* c : copy->CellsInRange(area, true))
+                cross.insert(c);
+        head = band(*copy, QStringLiteral("表头"));
+        ph = band(*copy, QStringLiteral("页头"));
+        dt = band(*copy, QStringLiteral("明细"));
+        pf = band(*copy, QStringLiteral("页尾"));
+        const Range rf = band(*copy, QStringLiteral("表尾"));
+        for (TLxReportLine* l : keptFoot.v)
+            delete l;
+        keptFoot.v.clear();
+        if (rf.valid())
+            keptFoot.v = copy->TakeLines(idx(*copy, rf.first), idx(*copy, rf.last));
+        if (dropHead && head.valid()) {
+            for (int i = idx(*copy, head.first); i <= idx(*copy, head.last); ++i)
+                for (TLxReportCell* c : copy->Lines[size_t(i)]->Cells)
+                    cross.remove(c);
+            copy->DeleteLines(idx(*copy, head.first), idx(*copy, head.last));
+            head = Range();
+        }
+        copy->Relayout();
+    };
+    // Repeats the given cross cells once per column record, then removes them.
+    auto expandCells = [&](std::vector<TLxReportCell*> gathered) {
+        if (gathered.empty())
+            return;
+        for (cds->First(); !cds->Eof(); cds->Next()) {
+            const std::vector<TLxReportCell*> made = copy->DuplicateCells(gathered, true);
+            for (TLxReportCell* c : made)
+                c->Calculate();
+        }
+        for (TLxReportCell* c : gathered)
+            cross.remove(c);
+        copy->DeleteCells(gathered);
+        copy->Relayout();
+    };
+    // Expands a band's cross cells and calculates the band; the band keeps the rows that are left.
+    auto expandBand = [&](Range& b) {
+        if (!b.valid())
+            return;
+        std::vector<TLxReportLine*> lines(copy->Lines.begin() + idx(*copy, b.first), copy->Lines.begin() + idx(*copy, b.last) + 1);
+        std::vector<TLxReportCell*> gathered;
+        for (TLxReportLine* l : lines)
+            for (TLxReportCell* c : l->Cells)
+                if (cross.contains(c))
+                    gathered.push_back(c);
+        expandCells(gathered);
+        std::vector<TLxReportLine*> left;
+        for (TLxReportLine* l : lines)
+            if (copy->IndexOfLine(l) >= 0)
+                left.push_back(l);
+        b = left.empty() ? Range() : Range{left.front(), left.back()};
+        calc(*copy, b);
+        copy->Relayout();
+    };
+    start(false);
+    expandBand(head);
+    expandBand(ph);
+    tmpl->ClearPages();
+    tmpl->NewPage();
+    const int h = dt.valid() ? idx(*copy, dt.last) - idx(*copy, dt.first) + 1 : 0;
+    // positions of the detail band's cross cells: (row offset, cell index)
+    std::vector<std::pair<int, int>> dtCross;
+    if (dt.valid())
+        for (int i = 0; i < h; ++i) {
+            const TLxReportLine* l = copy->Lines[size_t(idx(*copy, dt.first) + i)];
+            for (size_t j = 0; j < l->Cells.size(); ++j)
+                if (cross.contains(l->Cells[j]))
+                    dtCross.emplace_back(i, int(j));
+        }
+    const int avail = copy->AvailableHeight();
+    copy->Relayout();
+    if (dt.valid()) {
+        if (!rds->Active())
+            rds->Open();
+        rds->First();
+        rows->Iterating = true;
+        while (!rds->Eof()) {
+            copy->Relayout();
+            if (bottom(*copy) + 1 >= avail) {
+                const int DH = rangeHeight(*copy, dt);
+                while (bottom(*copy) - DH + 1 >= avail && idx(*copy, dt.first) - h >= 0) {
+                    const int at = idx(*copy, dt.first) - h;
+                    if (ph.valid() && at <= idx(*copy, ph.last))
+                        break;
+                    copy->DeleteLines(at, at + h - 1);
+                    copy->Relayout();
+                    rds->Prior();
+                }
+                copy->DeleteLines(idx(*copy, dt.first), idx(*copy, dt.last));
+                copy->Relayout();
+                expandBand(pf);
+                rows->SaveBookmark();
+                copy->Relayout();
+                tmpl->StorePage(*copy);
+                if (Cancelled())
+                    return;
+                start(true);
+                tmpl->NewPage();
+                expandBand(ph);
+            }
+            const int at = idx(*copy, dt.first);
+            copy->DuplicateLinesBefore(at, idx(*copy, dt.last), at);
+            std::vector<TLxReportCell*> gathered;
+            for (const auto& [ro, ci] : dtCross)
+                if (TLxReportCell* c = copy->GetCell(at + ro, ci))
+                    gathered.push_back(c);
+            std::vector<TLxReportLine*> newRows(copy->Lines.begin() + at, copy->Lines.begin() + at + h);
+            for (TLxReportCell* c : gathered)
+                cross.insert(c);
+            expandCells(gathered);
+            // rows the expansion emptied are gone; calculate what is left of the copy
+            for (TLxReportLine* l : newRows)
+                if (copy->IndexOfLine(l) >= 0)
+                    copy->CalculateLines(copy->IndexOfLine(l), copy->IndexOfLine(l));
+            copy->Relayout(std::max(0, at - 1), int(copy->Lines.size()) - 1);
+            rds->Next();
+        }
+        copy->DeleteLines(idx(*copy, dt.first), idx(*copy, dt.last));
+        copy->Relayout();
+    }
+    expandBand(pf);
+    rows->FreeBookmark();
+    std::unique_ptr<TLxReport> extra;
+    if (!keptFoot.v.empty()) {
+        int footH = 0;
+        for (TLxReportLine* l : keptFoot.v)
+            footH += l->GetHeight();
+        copy->Relayout();
+        if (bottom(*copy) + footH > avail) {
+            extra = std::make_unique<TLxReport>();
+            extra->ShareLists(tmpl->DataSets(), tmpl->Variants());
+            extra->SetModeFlags(TLxReport::mfPreparing);
+            extra->AppendLines(std::move(keptFoot.v));
+            keptFoot.v.clear();
+            extra->Relayout();
+            extra->CalculateAll();
+        } else {
+            std::vector<TLxReportLine*> foot = std::move(keptFoot.v);
+            keptFoot.v.clear();
+            Range rf{foot.front(), foot.back()};
+            copy->AppendLines(std::move(foot));
+            copy->Relayout();
+            expandBand(rf);
+        }
+    }
+    copy->Relayout();
+    tmpl->StorePage(*copy);
     if (extra) {
         extra->Relayout();
         tmpl->StorePage(*extra);

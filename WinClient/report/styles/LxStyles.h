@@ -62,6 +62,8 @@ public:
     void LoadFromStream(TLxReader& r, int version) override;
     void SaveToStream(TLxWriter& w) const override;
     bool DefineBands() override;
+    void Prepare() override;
+    QString GetKeyText() const { return GroupByExpr ? GroupExpr : DataListDt + '.' + GroupField; }
     std::unique_ptr<TLxStyle> Clone(TLxReport* r) const override;
 
     qint32 Starts[7] = {-1, -1, -1, -1, -1, -1, -1};
@@ -80,6 +82,10 @@ public:
     void LoadFromStream(TLxReader& r, int version) override;
     void SaveToStream(TLxWriter& w) const override;
     bool DefineBands() override;
+    void Prepare() override;
+    // The cross area parsed from "row:col,row:col" (1-based) into 0-based cell positions;
+    // false when it does not parse.
+    bool GetArea(TLxReport::TLxRange& area) const;
     std::unique_ptr<TLxStyle> Clone(TLxReport* r) const override;
 
     qint32 Starts[5] = {-1, -1, -1, -1, -1};

@@ -1,4 +1,5 @@
 #include "uReportInstall.h"
+#include "LxChartRenderer.h"
 #include "LxCupsPrinter.h"
 #include "LxReport.h"
 #include "LxSettings.h"
@@ -13,5 +14,6 @@ void InstallReport()
         ShowMsg(caption, text, QStringLiteral("myok"), QString(), QStringLiteral("info"));
     };
     LxInstallSystemPrinters();
+    LxInstallChartRenderer();
     LxClearTempPages();
 }

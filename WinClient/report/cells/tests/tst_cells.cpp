@@ -2,6 +2,7 @@
 // rich-text placeholders, pictures in proportion, and the formats registry.
 #include "LxBarcode.h"
 #include "LxCells.h"
+#include "LxMetafile.h"
 #include "helper_report.h"
 #include <QDir>
 #include <QPainter>
@@ -149,4 +150,95 @@ TEST(Barcodes, DecodedByZbar)
         EXPECT_TRUE(out == QString::fromUtf8(c.decoded) || out == QStringLiteral("EAN-13:0") + QString::fromUtf8(c.decoded).mid(6))
             << c.text << " -> " << out.toStdString();
     }
+}
+
+TEST(LineStyles, ProbedInPixels)
+{
+    QImage img(200, 100, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    LxDrawStyledLine(p, 0, 10, 60, 10, psDash, 1, 0);
+    LxDrawStyledLine(p, 0, 30, 30, 30, psDot, 1, 0);
+    LxDrawStyledLine(p, 100, 40, 100, 90, psDouble, 1, 0);
+    LxDrawStyledLine(p, 0, 60, 60, 60, psClear, 1, 0);
+    p.end();
+    auto dark = [&](int x, int y) { return img.pixelColor(x, y) == QColor(Qt::black); };
+    QString dash, dot;
+    for (int x = 0; x < 60; ++x)
+        dash += dark(x, 10) ? '1' : '0';
+    for (int x = 0; x < 30; ++x)
+        dot += dark(x, 30) ? '1' : '0';
+    EXPECT_EQ(dash, QString(21, '1') + QString(9, '0') + QString(21, '1') + QString(9, '0'));
+    EXPECT_EQ(dot, QStringLiteral("111000111000111000111000111000"));
+    EXPECT_TRUE(dark(99, 60));
+    EXPECT_TRUE(dark(101, 60));
+    EXPECT_FALSE(dark(100, 60));
+    for (int x = 0; x < 60; ++x)
+        EXPECT_FALSE(dark(x, 60));
+}
+
+TEST(Pictures, MetafilesAreDrawn)
+{
+    QImage red(8, 4, QImage::Format_RGB32);
+    red.fill(QColor(200, 0, 0));
+    const QByteArray wmf = LxImageToPlaceableWmf(red);
+    EXPECT_EQ(LxMetafileKind(wmf), TLxMetafileKind::Wmf);
+    TLxPicture pic;
+    pic.LoadFromBytes(wmf, QStringLiteral("wmf"));
+    QImage canvas(120, 120, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter p(&canvas);
+    pic.DrawContent({10, 10, 110, 60}, p);   // stretched
+    TLxChart chart;
+    chart.ChartPicture = wmf;
+    chart.DrawContent({10, 70, 110, 110}, p);
+    p.end();
+    EXPECT_EQ(canvas.pixelColor(60, 35), QColor(200, 0, 0));
+    EXPECT_EQ(canvas.pixelColor(60, 90), QColor(200, 0, 0));
+    EXPECT_EQ(canvas.pixelColor(5, 5), QColor(Qt::white));
+    // a picture cell keeps its metafile bytes through the stream
+    TLxReport r;
+    TLxReportLine* l = r.AddLine(0, 0);
+    auto* c = new TLxPicture;
+    c->Line = l;
+    c->Width = 50;
+    l->Cells.push_back(c);
+    c->LoadFromBytes(wmf, QStringLiteral("wmf"));
+    TLxReport back;
+    back.LoadFromBytes(r.SaveToBytes());
+    EXPECT_EQ(static_cast<TLxPicture*>(back.GetCell(0, 0))->GraphicData, wmf);
+    EXPECT_THROW(pic.LoadFromBytes(QByteArray("BM not really"), QStringLiteral("jpg")), ELxStreamError);
+}
+
+TEST(Money, ColumnsDigitsAndHeader)
+{
+    TLxMoneyObject m;
+    const TLxRect rc{0, 0, 120, 30};
+    auto cols = [&](const char* text) { return m.DrawDigits(nullptr, QString::fromUtf8(text), rc).join('|'); };
+    EXPECT_EQ(cols("1234.5"), QStringLiteral("|||||￥|1|2|3|4|5|0"));
+    EXPECT_EQ(m.ColumnWidth, 9);
+    EXPECT_EQ(m.Remainder, 1);
+    EXPECT_EQ(cols("-1234.5"), QStringLiteral("||||￥|-|1|2|3|4|5|0"));
+    m.Decimals = 3;
+    EXPECT_EQ(cols("12.34567"), QStringLiteral("||||||￥|1|2|3|4|5"));
+    m.Decimals = 0;
+    EXPECT_EQ(cols("99.9"), QStringLiteral("|||||||||￥|9|9"));
+    EXPECT_EQ(cols("123456789012"), QStringLiteral("￥|*|*|*|*|*|*|*|*|*|*|*"));
+    m.Decimals = 2;
+    EXPECT_EQ(cols("123456789012"), QStringLiteral("￥|*|*|*|*|*|*|*|*|*|*|*"));
+    EXPECT_EQ(m.DrawHeader(nullptr, rc).join(""), QStringLiteral("十亿千百十万千百十元角分"));
+    // the lines: w = 121, column width 9, remainder 2; decimal line red, thousands black
+    QImage img(130, 40, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    m.DrawGridLines(p, rc);
+    p.end();
+    EXPECT_EQ(m.ColumnWidth, 9);
+    EXPECT_EQ(m.Remainder, 2);
+    auto lineX = [&](int i) { return m.Remainder + i * (m.ColumnWidth + 1) - 1; };
+    EXPECT_EQ(img.pixelColor(lineX(10), 5), QColor(255, 0, 0));    // between columns 9 and 10
+    EXPECT_EQ(img.pixelColor(lineX(1), 5), QColor(0, 0, 0));       // between 0 and 1
+    EXPECT_EQ(img.pixelColor(lineX(4), 5), QColor(0, 0, 0));
+    EXPECT_EQ(img.pixelColor(lineX(7), 5), QColor(0, 0, 0));
+    EXPECT_EQ(img.pixelColor(lineX(2), 5), QColor(192, 192, 192));
 }

@@ -305,3 +305,138 @@ TEST(Prepare, MasterDetailEachMasterOnItsPages)
     EXPECT_EQ(p3.filter("C3|").size() + p4.filter("C3|").size(), 30);
     EXPECT_FALSE(details->Filtered());
 }
+
+TEST(Prepare, GroupsInKeyOrderWithTheirTotals)
+{
+    auto ds = std::make_unique<TClientDataSet>(nullptr, QStringLiteral("d"));
+    ds->AddFieldDef(QStringLiteral("组"), TFieldType::String, 10);
+    ds->AddFieldDef(QStringLiteral("号"), TFieldType::Integer);
+    ds->AddFieldDef(QStringLiteral("额"), TFieldType::Float);
+    ds->CreateDataSet();
+    ds->AppendRecord({QStringLiteral("B"), 1, 1.0});
+    ds->AppendRecord({QStringLiteral("A"), 2, 2.0});
+    ds->AppendRecord({QStringLiteral("B"), 3, 4.0});
+    ds->AppendRecord({QStringLiteral("C"), 4, 8.0});
+    TLxReport r;
+    r.DataSets()->AddDataSet(QStringLiteral("d"), ds.get());
+    r.OnError = [](const QString& e) { ADD_FAILURE() << e.toStdString(); };
+    lxtest::addLine(r, {QStringLiteral("表头")}, 400);                                         // 0
+    lxtest::addLine(r, {QStringLiteral("组"), QStringLiteral("'d.组")}, 400);                  // 1 group head
+    lxtest::addLine(r, {QStringLiteral("'d.号"), QStringLiteral("'d.额")}, 400);               // 2 detail
+    lxtest::addLine(r, {QStringLiteral("小计"), QStringLiteral("=sum(d, d.额)")}, 400);        // 3 group foot
+    lxtest::addLine(r, {QStringLiteral("页计"), QStringLiteral("=sum(d, d.额)")}, 400);        // 4 page foot
+    lxtest::addLine(r, {QStringLiteral("总计"), QStringLiteral("=sum(d, d.额)")}, 400);        // 5 report foot
+    auto s = std::make_unique<TLxStyleGroup>(&r);
+    s->Starts[0] = 0; s->Starts[2] = 1; s->Starts[3] = 2; s->Starts[4] = 3; s->Starts[5] = 4; s->Starts[6] = 5;
+    s->DataListDt = QStringLiteral("d");
+    s->GroupField = QStringLiteral("组");
+    r.SetStyle(std::move(s));
+    r.Prepare();
+    ASSERT_EQ(r.PageCount(), 1);
+    TLxReport page;
+    r.LoadPage(0, page);
+    QStringList rows;
+    for (const TLxReportLine* l : page.Lines)
+        rows << l->Cells[0]->ValueText + '|' + (l->Cells.size() > 1 ? l->Cells[1]->ValueText : QString());
+    EXPECT_EQ(rows, QStringList({"表头|", "组|A", "2|2", "小计|2", "组|B", "1|1", "3|4", "小计|5", "组|C", "4|8",
+                                 "小计|8", "页计|15", "总计|15"}));
+}
+
+TEST(Prepare, LongGroupContinuesWithItsHeadAgain)
+{
+    for (int again : {0, 1}) {
+        auto ds = std::make_unique<TClientDataSet>(nullptr, QStringLiteral("d"));
+        ds->AddFieldDef(QStringLiteral("组"), TFieldType::Integer);
+        ds->AddFieldDef(QStringLiteral("号"), TFieldType::Integer);
+        ds->CreateDataSet();
+        for (int i = 1; i <= 60; ++i)
+            ds->AppendRecord({i <= 50 ? 10 : 9, i});
+        TLxReport r;
+        r.DataSets()->AddDataSet(QStringLiteral("d"), ds.get());
+        r.OnError = [](const QString& e) { ADD_FAILURE() << e.toStdString(); };
+        lxtest::addLine(r, {QStringLiteral("组头"), QStringLiteral("'d.组")}, 400);   // 0
+        TLxReportLine* d = lxtest::addLine(r, {QStringLiteral("'d.号")}, 400);        // 1
+        d->Cells[0]->MinHeight = 40;
+        lxtest::addLine(r, {QStringLiteral("组尾"), QStringLiteral("=count(d)")}, 400);  // 2
+        auto s = std::make_unique<TLxStyleGroup>(&r);
+        s->Starts[2] = 0; s->Starts[3] = 1; s->Starts[4] = 2;
+        s->DataListDt = QStringLiteral("d");
+        s->GroupField = QStringLiteral("组");
+        s->GroupHeadOnNewPage = quint8(again);
+        s->EachGroupNewPage = 1;
+        r.SetStyle(std::move(s));
+        r.Prepare();
+        ASSERT_GE(r.PageCount(), 3);
+        QStringList all;
+        int heads = 0, feet = 0;
+        for (int i = 0; i < r.PageCount(); ++i) {
+            TLxReport page;
+            r.LoadPage(i, page);
+            for (const TLxReportLine* l : page.Lines) {
+                const QString t = l->Cells[0]->ValueText;
+                heads += t == QStringLiteral("组头");
+                feet += t == QStringLiteral("组尾");
+                if (t != QStringLiteral("组头") && t != QStringLiteral("组尾"))
+                    all << t;
+            }
+            EXPECT_LT(page.Lines.back()->LineRect.Bottom, page.AvailableHeight());
+        }
+        EXPECT_EQ(all.size(), 60);
+        EXPECT_EQ(all.first(), "51");   // 9 sorts before 10: values, not texts
+        EXPECT_EQ(feet, 2);
+        if (again)
+            EXPECT_GT(heads, 2);
+        else
+            EXPECT_EQ(heads, 2);
+    }
+}
+
+TEST(Prepare, CrossTabRepeatsCrossCellsPerColumnRecord)
+{
+    auto months = std::make_unique<TClientDataSet>(nullptr, QStringLiteral("月"));
+    months->AddFieldDef(QStringLiteral("月份"), TFieldType::Integer);
+    months->CreateDataSet();
+    for (int m = 1; m <= 12; ++m)
+        months->AppendRecord({m});
+    auto sales = std::make_unique<TClientDataSet>(nullptr, QStringLiteral("销"));
+    sales->AddFieldDef(QStringLiteral("商品"), TFieldType::String, 10);
+    sales->AddFieldDef(QStringLiteral("月份"), TFieldType::Integer);
+    sales->AddFieldDef(QStringLiteral("数量"), TFieldType::Float);
+    sales->CreateDataSet();
+    for (int i = 0; i < 40; ++i)
+        sales->AppendRecord({QStringLiteral("货%1").arg(i), i % 12 + 1, double(i)});
+    TLxReport r;
+    r.DataSets()->AddDataSet(QStringLiteral("月"), months.get());
+    r.DataSets()->AddDataSet(QStringLiteral("销"), sales.get());
+    r.OnError = [](const QString& e) { ADD_FAILURE() << e.toStdString(); };
+    lxtest::addLine(r, {QStringLiteral("商品"), QStringLiteral("'月.月份")}, 200);               // 0 page head
+    lxtest::addLine(r, {QStringLiteral("'销.商品"), QStringLiteral("=IF(销.月份=月.月份, 销.数量, 0)")}, 200);   // 1 detail
+    r.GetCell(1, 0)->MinHeight = 40;
+    auto s = std::make_unique<TLxStyleCross>(&r);
+    s->Starts[1] = 0;
+    s->Starts[2] = 1;
+    s->DataListRow = QStringLiteral("销");
+    s->DataListCol = QStringLiteral("月");
+    s->CrossArea = QStringLiteral("1:2,2:2");
+    r.SetStyle(std::move(s));
+    r.Prepare();
+    ASSERT_GE(r.PageCount(), 2);
+    QStringList goods;
+    for (int i = 0; i < r.PageCount(); ++i) {
+        TLxReport page;
+        r.LoadPage(i, page);
+        ASSERT_EQ(page.Lines[0]->Cells.size(), 13u);
+        EXPECT_EQ(page.Lines[0]->Cells[1]->ValueText, "1");
+        EXPECT_EQ(page.Lines[0]->Cells[12]->ValueText, "12");
+        for (size_t l = 1; l < page.Lines.size(); ++l) {
+            const auto& cells = page.Lines[l]->Cells;
+            ASSERT_EQ(cells.size(), 13u);
+            goods << cells[0]->ValueText;
+            const int n = goods.size() - 1;
+            EXPECT_EQ(cells[size_t(n % 12 + 1)]->ValueText, n == 0 ? QString() : QString::number(n)) << n;
+        }
+        EXPECT_LT(page.Lines.back()->LineRect.Bottom, page.AvailableHeight());
+    }
+    EXPECT_EQ(goods.size(), 40);
+    EXPECT_EQ(goods.last(), QStringLiteral("货39"));
+}
