@@ -349,8 +349,8 @@ void TLxExportExcel::SetOptions(const LxExportExcelOptions& o) {
   ShowExcel = o.ShowExcel;
   OnlyData = o.OnlyData;
   if (o.Range) {
-    FromPage = qint16(o.FromPage);
-    ToPage = qint16(o.ToPage);
+    FromPage = o.FromPage;
+    ToPage = o.ToPage;
   }
   ShowLineProgress = OnlyData;
 }
@@ -359,7 +359,7 @@ void TLxExportExcel::Execute(const QString& fileName) {
   if (!Report) return;
   LxExportExcelOptions o;
   o.PageTotal = Report->PageCount();
-  o.ToPage = std::min(o.PageTotal, 0x7FFF);
+  o.ToPage = o.PageTotal;
   if (!LxExportExcelDialogProc) {
     LxExportWarn(QStringLiteral("导出对话框不可用"));
     return;

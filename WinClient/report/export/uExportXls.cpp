@@ -25,7 +25,7 @@ void TLxExportXls::Execute(const QString& fileName) {
   LxExportXlsOptions o;
   o.FileName = fileName;
   o.PageTotal = Report->PageCount();
-  o.ToPage = std::min(o.PageTotal, 0x7FFF);
+  o.ToPage = o.PageTotal;
   if (!LxExportXlsDialogProc) {
     LxExportWarn(QStringLiteral("导出对话框不可用"));
     return;
@@ -34,8 +34,8 @@ void TLxExportXls::Execute(const QString& fileName) {
   OpenAfter = o.OpenAfter;
   MultiSheet = o.MultiSheet;
   if (o.Range) {
-    FromPage = qint16(o.FromPage);
-    ToPage = qint16(o.ToPage);
+    FromPage = o.FromPage;
+    ToPage = o.ToPage;
   }
   Run(o.FileName);
 }

@@ -32,7 +32,8 @@ class TLxPageRangeBox : public QGroupBox {
     Ud1->setObjectName(QStringLiteral("Ud1"));
     Ud2 = new QSpinBox(this);
     Ud2->setObjectName(QStringLiteral("Ud2"));
-    const int max = std::max(1, std::min(pageTotal, 10000));
+    // Every prepared page can be chosen, however many there are.
+    const int max = std::max(1, pageTotal);
     for (QSpinBox* s : {Ud1, Ud2}) {
       s->setRange(1, max);
       s->setValue(1);

@@ -72,6 +72,16 @@ TEST(ExportForms, XlsDialogRefusesEmptyNameAndBackwardRange) {
   EXPECT_FALSE(got.OpenAfter);
 }
 
+TEST(ExportForms, EveryPageOfALongReportCanBeChosen) {
+  LxExportXlsOptions o;
+  o.PageTotal = 20000;
+  TDlgLxExportXls d(o);
+  auto* ud2 = d.findChild<QSpinBox*>(QStringLiteral("Ud2"));
+  ASSERT_TRUE(ud2);
+  EXPECT_EQ(ud2->maximum(), 20000);
+  EXPECT_EQ(ud2->value(), 20000);
+}
+
 TEST(ExportForms, ExcelDialogDataOnlyClearsAndRestoresFormats) {
   WarnScope w;
   LxExportExcelOptions o;
