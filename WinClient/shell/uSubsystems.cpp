@@ -5,6 +5,7 @@
 #include "uFormsInstall.h"
 #include "uPickerInstall.h"
 #include "uRetailInstall.h"
+#include "uReportExportInstall.h"
 #include "uReportInstall.h"
 #include "uShellInstall.h"
 #include "uSysConfigInstall.h"
@@ -20,6 +21,7 @@ void InstallSubsystems()
     InstallSysConfig();
     InstallRetail();
     InstallReport();
+    InstallReportExportForms();
     InstallShell();
     InstallBills();
 }

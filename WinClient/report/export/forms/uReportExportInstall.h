@@ -1,0 +1,3 @@
+#pragma once
+// Installs the report exports: the export registry, the export dialogs and the progress window.
+void InstallReportExportForms();
