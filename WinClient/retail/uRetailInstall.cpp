@@ -18,6 +18,7 @@ void InstallRetail()
     ShowAliPay = ShowAliPayDialog;
     ShowWeiXinPay = ShowWeiXinPayDialog;
     ParseScaleFrameProc = ParseScaleFrame;
+    ExportDataSetToExcelProc = WriteDataSetToXls;
     SetEntryProc(QStringLiteral("ShowRetailConfig"), [](const QVariantList&) { return QVariant(ShowRetailConfig()); });
     SetEntryProc(QStringLiteral("ShowScaleSetup"), [](const QVariantList&) {
         ShowScaleSetup();

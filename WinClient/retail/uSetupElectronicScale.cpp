@@ -1,4 +1,5 @@
 #include "uSetupElectronicScale.h"
+#include "uWorkbook.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uAppServer.h"
@@ -343,6 +344,33 @@ void ShowScaleSetup()
 }
 
 // ---- ware list for a labelling scale ------------------------------------------------------------
+
+bool WriteDataSetToXls(TClientDataSet* DataSet, const QString& FileName, QString& Error)
+{
+    // One sheet: the field names in row 1, then a row per record; numbers stay numbers so the
+    // scale's loader reads prices and shelf lives as values.
+    TkevXLSWorkbook book;
+    TkevXLSWorksheet* sheet = book.AddSheet();
+    sheet->SetName(QStringLiteral("Sheet1"));
+    for (int c = 0; c < DataSet->FieldCount(); ++c)
+        sheet->AddRange(c, 0, c, 0)->SetValue(DataSet->Fields(c)->FieldName());
+    int row = 1;
+    for (DataSet->First(); !DataSet->Eof(); DataSet->Next(), ++row)
+        for (int c = 0; c < DataSet->FieldCount(); ++c) {
+            const TField* f = DataSet->Fields(c);
+            if (f->IsNull())
+                continue;
+            const bool number = f->DataType() == TFieldType::Integer || f->DataType() == TFieldType::Float;
+            sheet->AddRange(c, row, c, row)->SetValue(number ? QVariant(f->AsFloat()) : QVariant(f->AsString()));
+        }
+    try {
+        book.SaveToXLS(FileName);
+    } catch (const TkevWriteError& e) {
+        Error = e.Message;
+        return false;
+    }
+    return true;
+}
 
 void CreateElecBarFile()
 {

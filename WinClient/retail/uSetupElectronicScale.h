@@ -72,3 +72,5 @@ void CreateElecBarFile();
 // Writes a dataset as an Excel 97-2003 workbook (fields' names in row 1, records as text); set
 // by the report subsystem. Empty: the export is not available.
 extern std::function<bool(TClientDataSet* DataSet, const QString& FileName, QString& Error)> ExportDataSetToExcelProc;
+// The scale's ware list as an Excel 97-2003 workbook: field names, then one row per record.
+bool WriteDataSetToXls(TClientDataSet* DataSet, const QString& FileName, QString& Error);

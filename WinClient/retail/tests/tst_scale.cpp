@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -235,6 +236,22 @@ TEST(ScaleWareList, LeafWaresOfARealAccountSet)
     seam::queueAnswer(QStringLiteral("myok"));
     CreateElecBarFile();
     EXPECT_EQ(h.shown().value(1), QStringLiteral("文件产生失败：disk full"));
+
+    // The real writer: an Excel 97-2003 file that a reader finds the header and every leaf in.
+    ExportDataSetToExcelProc = WriteDataSetToXls;
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    CreateElecBarFile();
+    EXPECT_EQ(h.shown().value(1), QStringLiteral("文件产生成功，文件位置：") + target);
+    QProcess xlrd;
+    xlrd.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"),
+        QStringLiteral("import sys,xlrd; s=xlrd.open_workbook(sys.argv[1]).sheet_by_name('Sheet1'); "
+                       "print(s.nrows); print('|'.join(s.row_values(0)))"), target});
+    ASSERT_TRUE(xlrd.waitForFinished(20000));
+    const QStringList out = QString::fromUtf8(xlrd.readAllStandardOutput()).split(QLatin1Char('\n'));
+    ASSERT_EQ(xlrd.exitCode(), 0) << xlrd.readAllStandardError().toStdString();
+    EXPECT_EQ(out.value(0).toInt(), leaves + 1);
+    EXPECT_EQ(out.value(1), QStringLiteral("CodeName|LongName|ShortName|PriceRetail|BarCode|UsefulLifeDay"));
     ExportDataSetToExcelProc = nullptr;
     SysConfigCache[49] = was49;
     testkit::disconnectClient();

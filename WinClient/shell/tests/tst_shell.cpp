@@ -19,6 +19,7 @@
 #include "uLogin.h"
 #include "uPickerServices.h"
 #include "uSeams.h"
+#include "uSetupElectronicScale.h"
 #include "uSelectDialogs.h"
 #include "uShellServices.h"
 #include "uShowMsg.h"
@@ -519,6 +520,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(ShowLoginDialogProc), PROC_VAR(SetOnlineStateProc), PROC_VAR(OnlineModeProc),
         PROC_VAR(ShowMdiChildProc), PROC_VAR(SystemConfigSavedProc),                 // shell
         PROC_VAR(ParseScaleFrameProc), PROC_VAR(ShowWeiXinPay), PROC_VAR(ShowAliPay),   // retail
+        PROC_VAR(ExportDataSetToExcelProc),
         PROC_VAR(OpenBillProc), PROC_VAR(OpenNewBillProc),                           // bills/base
     };
     const QStringList entries{
