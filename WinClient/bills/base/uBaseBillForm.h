@@ -5,6 +5,7 @@
 // the overridable steps through which each bill form plugs in its own logic. The rules it
 // applies are in uBaseBillRules.
 #include "uBaseForm.h"
+#include "uBillCalc.h"
 #include "uBillDispatch.h"
 #include "uBillGrid.h"
 #include <QChar>
@@ -129,6 +130,10 @@ public:
     virtual void SetRowWare(const TBaseRecord& Ware, int Row);
 
     // ---- methods
+    // The row calculation's view of this form (state, session, services, totals).
+    TBillCalcEnv BillCalcEnv(TStringExGrid* Grid, TBillRows& BillRows);
+    // Picks the stock batch of the current row on a stock-out bill of a ware costed by batch.
+    void PickRowStockBatch();
     int FindCashPayRow() const;
     int FindNetPayRow() const;
     void GenerateGspRecords() {}
