@@ -5,6 +5,7 @@
 #include "uBaseBillRules.h"
 #include "uBaseQueryForm.h"
 #include "uBillCalc.h"
+#include "uBillResult.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uFileDialogs.h"
@@ -267,7 +268,11 @@ int TfrmBaseBillForm::SaveRowExtras(int, int, TBillRows&, int) { return 0; }
 int TfrmBaseBillForm::AfterSaveRows(int) { return 0; }
 void TfrmBaseBillForm::AfterBillPosted(int) {}
 int TfrmBaseBillForm::AfterPostFailed(int) { return 0; }
-void TfrmBaseBillForm::ShowPostResult(int, const QString&, const QString&, const QString&, const QString&, const QString&) {}
+void TfrmBaseBillForm::ShowPostResult(int Code, const QString& Detail1, const QString& Detail2, const QString& Detail3,
+                                      const QString& Detail4, const QString& Detail5)
+{
+    ShowPostError(Code, Detail1, Detail2, Detail3, Detail4, Detail5);
+}
 void TfrmBaseBillForm::PickSourceRows(const QList<int>&, const QStringList&) {}
 void TfrmBaseBillForm::AfterImportRows(TClientDataSet*) {}
 void TfrmBaseBillForm::ImportRowExtras(TStringExGrid*, TBillRows&, int, const QString&, TClientDataSet*, TStringExGrid*) {}
