@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <climits>
@@ -232,6 +233,8 @@ void TfrmBaseBillForm::wireCommands()
     for (QAction* a : {static_cast<QAction*>(pm_Bill_57), pm_Bill_67, pm_Bill_89, pm_Bill_90})
         connect(a, &QAction::triggered, this, [this, a] { notAvailable(a->text()); });
     MainGrid->OnClickMenuEvent = nullptr;
+    for (int k = 0; k < 5; ++k)
+        connect(btnInput[k], &QPushButton::clicked, this, [this, k] { btnInput1Click(k + 1); });
     // Entering a cell remembers its text; leaving the editor calculates the row.
     MainGrid->OnEditing = [this] {
         CurRow = MainGrid->Row();

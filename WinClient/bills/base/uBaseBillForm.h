@@ -17,6 +17,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPushButton;
 class QTabWidget;
 class QTimer;
 class QVBoxLayout;
@@ -132,6 +133,16 @@ public:
     // ---- methods
     // The row calculation's view of this form (state, session, services, totals).
     TBillCalcEnv BillCalcEnv(TStringExGrid* Grid, TBillRows& BillRows);
+    // ---- the audit panel (multi-level audit, item 40)
+    // Fills the panel from the bill type's levels and the bill's marks; 0 for a new bill, audit
+    // off or no level above 1 audited, else 999 for a draft and 1 for any other bill.
+    int LoadAuditLevels();
+    // Posting is allowed by the audit: every level above 1 holds a name.
+    bool IsAuditComplete();
+    // A draft may be stored: no level above 1 holds a name.
+    bool IsUnaudited();
+    // Button k (1 .. 5): audits level k, or un-audits it when it holds a name.
+    void btnInput1Click(int Level);
     // Picks the stock batch of the current row on a stock-out bill of a ware costed by batch.
     void PickRowStockBatch();
     int FindCashPayRow() const;
@@ -185,6 +196,11 @@ public:
         *edtPreReceive, *edtPrintCount, *edtLinkBillTotal;
     QLabel *lblCardNo, *lblCardBalance, *lblCardDiscount, *lblCardMode, *lblCardPoints, *lblCardTimes;
     QFrame *pnlClient, *pnlClientBottom, *pnlCheckBottom, *pnlBillPicture, *pnlBottom;
+    // The audit panel's five levels: label, auditor name and button of level k at k - 1.
+    QWidget* AuditRows[5];
+    QLabel* LabelInput[5];
+    QLineEdit* edtCheckInput[5];
+    QPushButton* btnInput[5];
     TStringExGrid *MainGrid, *MultiPayGrid;
     QTabWidget* pcBillPicture;
     QLabel *imgBillImage1, *imgBillImage2, *imgBillImage3, *imgBillImage4, *imgBillImage5;
@@ -216,6 +232,10 @@ private:
     void buildHeader(QVBoxLayout* root);
     void buildClient(QVBoxLayout* root);
     void buildBottom(QVBoxLayout* root);
+    void buildAuditPanel();
+    // Levels of the bill type (mode 1 of the audit call); -1 when the call failed.
+    int auditLevelCount(int ID, QStringList* Names = nullptr);
+    bool auditNamesBlank(bool WantBlank) const;
     void wireCommands();
     // Creation steps after the widgets exist.
     void formCreate();
