@@ -49,6 +49,14 @@ enum : int { OperatorID, CompanyID, BillType, WareID, PersonID, StockID, ClientI
 }
 MERX_ARGS_CHECK(GetWareUnits);
 
+// The cost per base unit of an issue of Quantity (negative: goods leaving) from a lot (WareNumber
+// and the batch texts); ProduceDate "9999999999" or "9999999998" asks the stock or the cost check.
+namespace GetWareStock {
+enum : int { OperatorID, CompanyID, WareID, StoreID, PositionID, Quantity, WareNumber, BlockNumber, ProduceDate,
+             OverdueDate, GermNumber, InspectNO, CostingMode, Value, Result, Count };
+}
+MERX_ARGS_CHECK(GetWareStock);
+
 // The stock of a ware: quantity (Value1), reference quantity (Value2) and cost value (Value3).
 namespace GetWareStockValue {
 enum : int { OperatorID, CompanyID, AccountID, WareID, Text1, Text2, StoreID, Text3, Text4, Text5, Value1, Value2, Value3,
