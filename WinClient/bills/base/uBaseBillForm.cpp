@@ -296,7 +296,6 @@ TBillCalcEnv TfrmBaseBillForm::BillCalcEnv(TStringExGrid* Grid, TBillRows& BillR
     env.OldCellText = OldCellText;
     env.StockID = StockID;
     env.StockID2 = StockID2;
-    env.WareCost = BillWareCostProc;
     env.Warn = [](const QString& Title, const QString& Text) { ShowMsg(Title, Text, QStringLiteral("myok")); };
     env.Totals = [this, Grid, &BillRows] { CalcTotals(Grid, BillRows); };
     return env;

@@ -1,5 +1,6 @@
 #include "uBillCalc.h"
 #include "BillTypeKinds.h"
+#include "Dispatch.h"
 #include "uDataModule.h"
 #include "uDateLunar.h"
 #include "uMathPublic.h"
@@ -14,7 +15,6 @@
 
 std::function<bool(const QString&, const QString&, const QString&, const QString&, const QString&, TStockBatch&)>
     SelectWareStockBlockProc;
-std::function<void(const TBillDetailRecord&, const QString&, double, double&)> BillWareCostProc;
 
 double CalcNum(const QString& Text)
 {
@@ -107,6 +107,18 @@ TBillCalcEnv SessionBillCalcEnv()
         }
         ds->Close();
         return found;
+    };
+    e.WareCost = [](const TBillDetailRecord& Row, const QString& Store, double Qty, double& Cost) {
+        if (!DataModule1)
+            return false;
+        QVariant value = 0.0;
+        int result = -1;
+        if (!DataModule1->TryCall(disp::GetWareStock, GetOperatorID(), GetCompanyID(), Row.WareID, Store, Row.PositionID,
+                                  Qty, Row.WareNumber, Row.BlockNumber, Row.ProduceDate, Row.OverdueDate, Row.GermNumber,
+                                  Row.InspectNO, Row.CostingMode, Var(value), Var(result)))
+            return false;
+        Cost = value.toDouble();
+        return true;
     };
     return e;
 }
@@ -458,9 +470,8 @@ void CalcBillRow(TStringExGridCore* Grid, TBillRows& Rows, int a, const TBillCal
     static const QSet<int> atCost = {132, 133, 136, 141, 142, 164};
     if (atCost.contains(Env.BillType) && a == BillColQuantity && c.has(BillColPrice)) {
         if (Env.Right && Env.Right(529, 1)) {
-            if (Env.WareCost) {
-                double cost = 0;
-                Env.WareCost(rec, Env.BillType == 136 ? Env.StockID2 : Env.StockID, -q, cost);
+            double cost = 0;
+            if (Env.WareCost && Env.WareCost(rec, Env.BillType == 136 ? Env.StockID2 : Env.StockID, -q, cost)) {
                 if (!std::isfinite(cost))
                     cost = 0;
                 if (rec.UnitNo > 0)

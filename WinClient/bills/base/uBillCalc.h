@@ -42,8 +42,9 @@ struct TBillCalcEnv
     std::function<bool(const QString& WareID, QString& UnitID, QString& UnitName0, double& UnitRate1)> BaseUnitOf;
     // The ware's quantity written in its units.
     std::function<QString(const QString& WareID, int UnitNo, double Qty)> MultiUnitText;
-    // The stock cost per base unit of a row leaving at cost (Qty already negated).
-    std::function<void(const TBillDetailRecord& Row, const QString& Store, double Qty, double& Cost)> WareCost;
+    // The stock cost per base unit of a row leaving at cost (Qty already negated); false when the
+    // server gave no answer.
+    std::function<bool(const TBillDetailRecord& Row, const QString& Store, double Qty, double& Cost)> WareCost;
     // The warning box (title, text).
     std::function<void(const QString& Title, const QString& Text)> Warn;
     // The bill totals after a change (the form's CalcTotals).
@@ -81,6 +82,3 @@ QString BatchStoreOf(int BillType, const QString& StockID, const QString& StockI
 extern std::function<bool(const QString& WareID, const QString& StoreID, const QString& PositionID,
                           const QString& CompanyID, const QString& Modes, TStockBatch& Batch)>
     SelectWareStockBlockProc;
-// The stock cost of a row leaving at cost (set by the posting subsystem; empty: the price stays).
-extern std::function<void(const TBillDetailRecord& Row, const QString& Store, double Qty, double& Cost)>
-    BillWareCostProc;

@@ -6,6 +6,7 @@
 #include "helper_session.h"
 #include "TestServer.h"
 #include "uBillCalc.h"
+#include "uSysIdentity.h"
 #include "uMathPublic.h"
 #include "uStringExGrid.h"
 #include <QMap>
@@ -317,6 +318,7 @@ TEST_F(BillCalc, CostOfGoodsLeavingAtCost)
         store = s;
         asked = q;
         cost = 2.5;
+        return true;
     };
     edit(e, BillColQuantity, QStringLiteral("3"));
     EXPECT_EQ(store, QStringLiteral("S2"));
@@ -324,7 +326,10 @@ TEST_F(BillCalc, CostOfGoodsLeavingAtCost)
     EXPECT_EQ(cell(BillColPrice), QStringLiteral("25"));
     EXPECT_EQ(cell(BillColSumTo), QStringLiteral("75"));
     // Whatever the server answers is written, even a negative cost.
-    e.WareCost = [](const TBillDetailRecord&, const QString&, double, double& cost) { cost = -1; };
+    e.WareCost = [](const TBillDetailRecord&, const QString&, double, double& cost) {
+        cost = -1;
+        return true;
+    };
     edit(e, BillColQuantity, QStringLiteral("2"));
     EXPECT_EQ(cell(BillColPrice), QStringLiteral("-10"));
     right529 = false;
@@ -369,4 +374,30 @@ TEST_F(BillCalcServer, BaseUnitReadFromTheWares)
     EXPECT_FALSE(e.BaseUnitOf(QStringLiteral("none"), id, name, rate));
     server.sql(QStringLiteral("DELETE FROM AAAAAFX WHERE WareID = '00001O''1'"));
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT UnitRate1 FROM AAAAAFT WHERE SelfID = '00001O''1'")).toDouble(), 0.0);
+}
+
+// A sale at cost asks the server what the issue would cost: FIFO over two lots, 8 + 6 for three.
+TEST_F(BillCalcServer, CostFromTheServer)
+{
+    ResetKindDecimals();
+    SetSizeColumnCount(1);
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode) VALUES ('0000100001', '00000', 'w', 1);"
+        "INSERT INTO AAAAAEY (CompanyID, WareID, StockID, WareOrder, BuyInputDate, Price, Quantity, SumTo) VALUES "
+        "('%1', '0000100001', '00001', 1, '2024-01-01', 4, 2, 8), ('%1', '0000100001', '00001', 2, '2024-01-02', 6, 2, 12)")
+                   .arg(GetCompanyID()));
+    TStringExGrid g;
+    TBillRows rows(3);
+    ASSERT_TRUE(InitBillGrid(&g, rows, 132, 1, {}, {}, nullptr, false));
+    rows[1].WareID = QStringLiteral("0000100001");
+    rows[1].WareNumber = 0;
+    TBillCalcEnv e = SessionBillCalcEnv();
+    e.BillType = 132;
+    e.CurRow = 1;
+    e.StockID = QStringLiteral("00001");
+    e.Right = [](int, int) { return true; };
+    g.SetCellByColID(BillColQuantity, 1, QStringLiteral("3"));
+    CalcBillRow(&g, rows, BillColQuantity, e);
+    EXPECT_EQ(g.GetCellByColID(BillColPrice, 1), QStringLiteral("4.6667"));
+    EXPECT_EQ(g.GetCellByColID(BillColSumTo, 1), QStringLiteral("14"));
 }
