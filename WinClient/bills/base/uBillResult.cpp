@@ -139,42 +139,37 @@ const PostErrorRow kPostErrorRows[] = {
     {-5009, true, u"在插入数据到凭证明细表时，没有执行成功！"},
 };
 
-// Fills the placeholders in one pass, so a name that looks like a placeholder stays as it is.
-QString expand(const QString& tpl, int code, const TPostErrorNames& n)
+} // namespace
+
+QString FillBillTemplate(const QString& Template, const QHash<QString, QString>& Values)
 {
-    const QString lead = QStringLiteral("在过账时发生下列错误，不能过账。\r错误类型：");
     QString out;
-    for (qsizetype i = 0; i < tpl.size(); ++i) {
-        if (tpl[i] == u'{') {
-            const qsizetype end = tpl.indexOf(u'}', i);
-            const QString key = tpl.mid(i + 1, end - i - 1);
-            if (key == u"Lead")
-                out += lead;
-            else if (key == u"Code")
-                out += QString::number(code);
-            else if (key == u"WareCode")
-                out += n.WareCode;
-            else if (key == u"Name")
-                out += n.WareName;
-            else if (key == u"Client")
-                out += n.ClientName;
-            else if (key == u"Account")
-                out += n.AccountName;
-            else if (key == u"Store")
-                out += n.StoreName;
-            else if (key == u"Serial")
-                out += n.Serial;
-            else if (key == u"SerialWord")
-                out += SerialNoWord;
-            i = end;
-        } else {
-            out += tpl[i];
+    out.reserve(Template.size() + 32);
+    for (qsizetype i = 0; i < Template.size(); ++i) {
+        const qsizetype end = Template[i] == u'{' ? Template.indexOf(u'}', i) : -1;
+        if (end < 0) {
+            out += Template[i];
+            continue;
         }
+        out += Values.value(Template.mid(i + 1, end - i - 1));
+        i = end;
     }
     return out;
 }
 
-} // namespace
+// A posting error's text from its template and the names.
+static QString expand(const QString& tpl, int code, const TPostErrorNames& n)
+{
+    return FillBillTemplate(tpl, {{QStringLiteral("Lead"), QStringLiteral("在过账时发生下列错误，不能过账。\r错误类型：")},
+                                  {QStringLiteral("Code"), QString::number(code)},
+                                  {QStringLiteral("WareCode"), n.WareCode},
+                                  {QStringLiteral("Name"), n.WareName},
+                                  {QStringLiteral("Client"), n.ClientName},
+                                  {QStringLiteral("Account"), n.AccountName},
+                                  {QStringLiteral("Store"), n.StoreName},
+                                  {QStringLiteral("Serial"), n.Serial},
+                                  {QStringLiteral("SerialWord"), SerialNoWord}});
+}
 
 const TBillResultRow* FindBillResultRow(int Code)
 {

@@ -4,8 +4,13 @@
 // a half-saved bill after a failed save. Every function only shows messages and makes at most one
 // server call (two for a posting error's names and the removal); none raises.
 #include <QChar>
+#include <QHash>
 #include <QString>
 #include <QVariant>
+
+// Fills a message template: each {Key} is replaced by Values[Key] in one pass, so a value that
+// looks like a placeholder stays as it is.
+QString FillBillTemplate(const QString& Template, const QHash<QString, QString>& Values);
 
 // One row of the result-code table: the message (empty: none), its icon and what the code means.
 struct TBillResultRow
