@@ -260,17 +260,9 @@ void TfrmBaseBillForm::CalcTotals(TStringExGrid* Grid, TBillRows&)
     DiscountSumToTotal = t.DiscountSumTo;
     TaxSumToTotal = t.TaxSumTo;
 }
-int TfrmBaseBillForm::CheckBill(QChar) { return 0; }
 bool TfrmBaseBillForm::CheckBillReady() { return true; }
 void TfrmBaseBillForm::ShowBill(int, int, QChar, QChar) {}
-void TfrmBaseBillForm::LoadHeadExtras(int) {}
-void TfrmBaseBillForm::LoadRowExtras(TClientDataSet*, int) {}
 int TfrmBaseBillForm::LoadGridExtras(TStringExGrid*) { return 0; }
-void TfrmBaseBillForm::SaveHeadExtras(int) {}
-int TfrmBaseBillForm::SaveRowExtras(int, int, TBillRows&, int) { return 0; }
-int TfrmBaseBillForm::AfterSaveRows(int) { return 0; }
-void TfrmBaseBillForm::AfterBillPosted(int) {}
-int TfrmBaseBillForm::AfterPostFailed(int) { return 0; }
 void TfrmBaseBillForm::ShowPostResult(int Code, const QString& Detail1, const QString& Detail2, const QString& Detail3,
                                       const QString& Detail4, const QString& Detail5)
 {

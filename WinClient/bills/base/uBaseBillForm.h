@@ -243,7 +243,11 @@ private:
     bool allocateRowBlock();
     void writeLog(const QString& Action, const QString& Text);
     void deleteTemporaryAttachFolder();
+public:
+    // Says the function is not available (a service not built yet).
     void notAvailable(const QString& Caption);
+
+private:
     int findPayRow(const QString& AccountID) const;
     bool m_destroyed = false;
 };
