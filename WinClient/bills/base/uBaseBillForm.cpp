@@ -6,6 +6,7 @@
 #include "uBaseQueryForm.h"
 #include "uBillCalc.h"
 #include "uBillResult.h"
+#include "uBillRows.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uFileDialogs.h"
@@ -233,6 +234,10 @@ void TfrmBaseBillForm::wireCommands()
     for (QAction* a : {static_cast<QAction*>(pm_Bill_57), pm_Bill_67, pm_Bill_89, pm_Bill_90})
         connect(a, &QAction::triggered, this, [this, a] { notAvailable(a->text()); });
     MainGrid->OnClickMenuEvent = nullptr;
+    connect(tbUniteSameRow, &QAction::triggered, this, [this] {
+        MergeEqualRows(MainGrid, Rows);
+        CalcTotals(MainGrid, Rows);
+    });
     for (int k = 0; k < 5; ++k)
         connect(btnInput[k], &QPushButton::clicked, this, [this, k] { btnInput1Click(k + 1); });
     // Entering a cell remembers its text; leaving the editor calculates the row.

@@ -5,6 +5,7 @@
 // leaving at cost), the totals, and the base unit read from a real TarvoServer.
 #include "helper_session.h"
 #include "TestServer.h"
+#include "helper_testbill.h"
 #include "uBillCalc.h"
 #include "uSysIdentity.h"
 #include "uMathPublic.h"
@@ -400,4 +401,28 @@ TEST_F(BillCalcServer, CostFromTheServer)
     CalcBillRow(&g, rows, BillColQuantity, e);
     EXPECT_EQ(g.GetCellByColID(BillColPrice, 1), QStringLiteral("4.6667"));
     EXPECT_EQ(g.GetCellByColID(BillColSumTo, 1), QStringLiteral("14"));
+}
+
+// The form calculates an edited cell through its own state and keeps the totals; the merge
+// command joins equal rows and sums again.
+TEST_F(BillCalcServer, FormEditAndMergeCommand)
+{
+    ResetKindDecimals();
+    TfrmTestBill f;
+    f.ShowBill(112, 0, QLatin1Char('E'), QLatin1Char('B'));
+    for (int r = 1; r <= 2; ++r) {
+        f.Rows[size_t(r)].WareID = QStringLiteral("W1");
+        f.MainGrid->SetCellByColID(BillColName, r, QStringLiteral("w"));
+        f.MainGrid->SetCellByColID(BillColPrice, r, QStringLiteral("2.5"));
+        f.CurRow = r;
+        f.OldCellText = QString();
+        f.MainGrid->SetCellByColID(BillColQuantity, r, QString::number(r * 2));
+        f.CalcRow(f.MainGrid, f.Rows, BillColQuantity);
+    }
+    EXPECT_DOUBLE_EQ(f.SumToTotal, 15);
+    EXPECT_DOUBLE_EQ(f.TaxSumToTotal, 15);
+    f.tbUniteSameRow->trigger();
+    EXPECT_EQ(f.MainGrid->GetCellByColID(BillColQuantity, 1), QStringLiteral("6"));
+    EXPECT_TRUE(f.Rows[2].WareID.isEmpty());
+    EXPECT_DOUBLE_EQ(f.SumToTotal, 15);
 }
