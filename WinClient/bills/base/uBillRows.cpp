@@ -29,15 +29,17 @@ void putNum(TStringExGridCore* g, int c, int r, int kind, double v) { put(g, c, 
 
 int lastRow(TStringExGridCore* g, const TBillRows& rows) { return std::min(g->RowCount(), int(rows.size())) - 1; }
 
-// Steps 1-3 of a row's amounts; the merges leave the retail amount alone.
-void recalc(TStringExGridCore* g, int r, bool retail)
+// A row's amounts from its quantity, price and tax cells and discount d, written back. With
+// ZeroKeepsPrice a row of quantity 0 keeps its price as discounted and tax-inclusive price.
+void writeAmounts(TStringExGridCore* g, int r, double d, bool ZeroKeepsPrice)
 {
     const double q = num(g, BillColQuantity, r), p = num(g, BillColPrice, r);
-    const double t = RoundToKind(5, num(g, BillColTax, r) / 100), d = RoundToKind(4, num(g, BillColDiscount, r));
+    const double t = RoundToKind(5, num(g, BillColTax, r) / 100);
+    const bool keep = ZeroKeepsPrice && q == 0;
     const double a = RoundToKind(3, p * q), da = RoundToKind(3, a * d);
-    const double dp = q != 0 ? RoundToKind(2, p * d) : p;
+    const double dp = keep ? p : RoundToKind(2, p * d);
     const double ta = RoundToKind(3, (t + 1) * da);
-    const double tp = q != 0 ? RoundToKind(2, (t + 1) * dp) : p;
+    const double tp = keep ? p : RoundToKind(2, (t + 1) * dp);
     putNum(g, BillColPrice, r, 2, p);
     putNum(g, BillColSumTo, r, 3, a);
     putNum(g, BillColTaxPrice, r, 2, tp);
@@ -46,8 +48,14 @@ void recalc(TStringExGridCore* g, int r, bool retail)
     putNum(g, BillColDiscount, r, 4, d);
     putNum(g, BillColDiscountPrice, r, 2, dp);
     putNum(g, BillColDiscountSumTo, r, 3, da);
+}
+
+// Steps 1-3 of a row's amounts; the merges leave the retail amount alone.
+void recalc(TStringExGridCore* g, int r, bool retail)
+{
+    writeAmounts(g, r, RoundToKind(4, num(g, BillColDiscount, r)), true);
     if (retail)
-        putNum(g, BillColRetailSumTo, r, 3, num(g, BillColRetailPrice, r) * q);
+        putNum(g, BillColRetailSumTo, r, 3, num(g, BillColRetailPrice, r) * num(g, BillColQuantity, r));
 }
 
 bool sameTexts(TStringExGridCore* a, int ra, TStringExGridCore* b, int rb, std::initializer_list<int> cols)
@@ -213,18 +221,7 @@ void ApplyDiscountToRows(TStringExGridCore* Grid, TBillRows& Rows, double Defaul
             d = 1.0;
         if (rec.SpecialPrice == 1)
             continue;
-        const double t = RoundToKind(5, num(Grid, BillColTax, r) / 100), q = num(Grid, BillColQuantity, r),
-                     p = num(Grid, BillColPrice, r);
-        const double a = RoundToKind(3, p * q), dp = RoundToKind(2, p * d), da = RoundToKind(3, a * d);
-        const double tp = RoundToKind(2, (t + 1) * dp), ta = RoundToKind(3, (t + 1) * da);
-        putNum(Grid, BillColPrice, r, 2, p);
-        putNum(Grid, BillColSumTo, r, 3, a);
-        putNum(Grid, BillColTaxPrice, r, 2, tp);
-        putNum(Grid, BillColTaxSumTo, r, 3, ta);
-        putNum(Grid, BillColTaxAtion, r, 3, ta - da);
-        putNum(Grid, BillColDiscount, r, 4, d);
-        putNum(Grid, BillColDiscountPrice, r, 2, dp);
-        putNum(Grid, BillColDiscountSumTo, r, 3, da);
+        writeAmounts(Grid, r, d, false);
     }
 }
 

@@ -34,6 +34,38 @@ QString rowWareName(TfrmBaseBillForm* f, int Row)
     return f->MainGrid->GetCellByColID(BillColName, Row);
 }
 
+// Carries the audit marks of the bill that was edited to the stored one.
+void carryAuditMarks(const TfrmBaseBillForm* f, int OldID, int ID)
+{
+    if (OldID <= 0 || !DataModule1)
+        return;
+    QVariant out[6] = {ID, QString(), QString(), QString(), QString(), QString()};
+    int result = -1;
+    DataModule1->TryCall(disp::BillAuditInfo, GetOperatorID(), GetCompanyID(), 5, f->BillType, OldID, Var(out[0]),
+                         Var(out[1]), Var(out[2]), Var(out[3]), Var(out[4]), Var(out[5]), Var(result));
+}
+
+// Stores every row with its extras; on a refusal the half-saved bill is removed and the row's
+// failure shown. False when a row failed.
+bool storeRows(TfrmBaseBillForm* f, int ID, const TBillSaveSteps& s)
+{
+    const int last = std::min(f->MainGrid->RowCount(), int(f->Rows.size())) - 1;
+    for (int row = 1; row <= last; ++row) {
+        const TBillDetailRecord& rec = f->Rows[size_t(row)];
+        if (rec.WareID.isEmpty() && rec.AccountID.isEmpty())
+            continue;
+        int detail = 0;
+        int r = s.StoreRow ? s.StoreRow(ID, row, detail) : -1;
+        if (r >= 0 && f->SaveRowExtras(ID, detail, f->Rows, row) < 0)
+            r = -1;
+        if (r < 0) {
+            UndoFailedBillSave(QLatin1Char('B'), f->BillType, ID, r, rowWareName(f, row));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- the base's steps --------------------------------------------------------------------------
@@ -157,12 +189,19 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
     else
         choice = ShowBillMessageBox(QLatin1Char('A'));
     f->SaveChoice = choice;
-    const int last = std::min(f->MainGrid->RowCount(), int(f->Rows.size())) - 1;
     auto backToEditing = [f] {
         f->EditMode = QLatin1Char('E');
         if (f->MainGrid)
             f->MainGrid->setFocus();
         return 0;
+    };
+    // The master: a refused save stored nothing, so there is nothing to remove.
+    auto storeMaster = [f, &s](bool Draft, int& ID) {
+        const int r = s.StoreMaster ? s.StoreMaster(Draft, ID) : -1;
+        if (r >= 0 && ID > 0)
+            return true;
+        UndoFailedBillSave(QLatin1Char(' '), f->BillType, ID, r < 0 ? r : -1, QString());
+        return false;
     };
     if (choice == 1) {
         // 4. Post.
@@ -177,36 +216,17 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
         }
         const int oldID = f->BillID;
         int id = 0;
-        int r = s.StoreMaster ? s.StoreMaster(false, id) : -1;
-        if (r < 0 || id <= 0) {
-            UndoFailedBillSave(QLatin1Char('B'), f->BillType, id, r < 0 ? r : -1, QString());
+        if (!storeMaster(false, id))
             return backToEditing();
-        }
         f->SaveHeadExtras(id);
-        if (oldID > 0 && DataModule1) {
-            QVariant out[6] = {id, QString(), QString(), QString(), QString(), QString()};
-            int result = -1;
-            DataModule1->TryCall(disp::BillAuditInfo, GetOperatorID(), GetCompanyID(), 5, f->BillType, oldID,
-                                 Var(out[0]), Var(out[1]), Var(out[2]), Var(out[3]), Var(out[4]), Var(out[5]),
-                                 Var(result));
-        }
-        for (int row = 1; row <= last; ++row) {
-            const TBillDetailRecord& rec = f->Rows[size_t(row)];
-            if (rec.WareID.isEmpty() && rec.AccountID.isEmpty())
-                continue;
-            int detail = 0;
-            r = s.StoreRow ? s.StoreRow(id, row, detail) : -1;
-            if (r >= 0)
-                r = std::min(r, f->SaveRowExtras(id, detail, f->Rows, row) < 0 ? -1 : 0);
-            if (r < 0) {
-                UndoFailedBillSave(QLatin1Char('B'), f->BillType, id, r, rowWareName(f, row));
-                f->AfterPostFailed(id);
-                return backToEditing();
-            }
+        carryAuditMarks(f, oldID, id);
+        if (!storeRows(f, id, s)) {
+            f->AfterPostFailed(id);
+            return backToEditing();
         }
         f->AfterSaveRows(id);
         QString details[5];
-        r = s.PostStored ? s.PostStored(id, details) : -1;
+        const int r = s.PostStored ? s.PostStored(id, details) : -1;
         if (r < 0) {
             UndoFailedBillSave(QLatin1Char('B'), f->BillType, id, r, QString());
             f->AfterPostFailed(id);
@@ -232,31 +252,11 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
         if (oldID > 0 && s.ClearOldDraft)
             s.ClearOldDraft(oldID);
         int id = 0;
-        int r = s.StoreMaster ? s.StoreMaster(true, id) : -1;
-        if (r < 0 || id <= 0) {
-            UndoFailedBillSave(QLatin1Char('B'), f->BillType, id, r < 0 ? r : -1, QString());
+        if (!storeMaster(true, id))
             return backToEditing();
-        }
-        for (int row = 1; row <= last; ++row) {
-            const TBillDetailRecord& rec = f->Rows[size_t(row)];
-            if (rec.WareID.isEmpty() && rec.AccountID.isEmpty())
-                continue;
-            int detail = 0;
-            r = s.StoreRow ? s.StoreRow(id, row, detail) : -1;
-            if (r >= 0 && f->SaveRowExtras(id, detail, f->Rows, row) < 0)
-                r = -1;
-            if (r < 0) {
-                UndoFailedBillSave(QLatin1Char('B'), f->BillType, id, r, rowWareName(f, row));
-                return backToEditing();
-            }
-        }
-        if (oldID > 0 && DataModule1) {
-            QVariant out[6] = {id, QString(), QString(), QString(), QString(), QString()};
-            int result = -1;
-            DataModule1->TryCall(disp::BillAuditInfo, GetOperatorID(), GetCompanyID(), 5, f->BillType, oldID,
-                                 Var(out[0]), Var(out[1]), Var(out[2]), Var(out[3]), Var(out[4]), Var(out[5]),
-                                 Var(result));
-        }
+        if (!storeRows(f, id, s))
+            return backToEditing();
+        carryAuditMarks(f, oldID, id);
         f->AfterSaveRows(id);
         if (s.PrepareNext)
             s.PrepareNext();
