@@ -7,6 +7,7 @@
 #include "uBillCalc.h"
 #include "uBillResult.h"
 #include "uBillRows.h"
+#include "uBillSummary.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uFileDialogs.h"
@@ -296,6 +297,14 @@ TBillCalcEnv TfrmBaseBillForm::BillCalcEnv(TStringExGrid* Grid, TBillRows& BillR
     env.Warn = [](const QString& Title, const QString& Text) { ShowMsg(Title, Text, QStringLiteral("myok")); };
     env.Totals = [this, Grid, &BillRows] { CalcTotals(Grid, BillRows); };
     return env;
+}
+
+bool TfrmBaseBillForm::MayCreateNewBill()
+{
+    if (CanCreateBillType(BillType))
+        return true;
+    ShowMsg(QStringLiteral("提示"), QStringLiteral("此单据为上传单据只能查看不能新建！"), QStringLiteral("myok"));
+    return false;
 }
 
 void TfrmBaseBillForm::PickRowStockBatch()

@@ -143,6 +143,8 @@ public:
     bool IsUnaudited();
     // Button k (1 .. 5): audits level k, or un-audits it when it holds a name.
     void btnInput1Click(int Level);
+    // The new-bill command's gate: bills that arrive by upload are only viewed here (the user is told).
+    bool MayCreateNewBill();
     // Picks the stock batch of the current row on a stock-out bill of a ware costed by batch.
     void PickRowStockBatch();
     int FindCashPayRow() const;

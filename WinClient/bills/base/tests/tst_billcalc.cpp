@@ -426,3 +426,39 @@ TEST_F(BillCalcServer, FormEditAndMergeCommand)
     EXPECT_TRUE(f.Rows[2].WareID.isEmpty());
     EXPECT_DOUBLE_EQ(f.SumToTotal, 15);
 }
+
+// The batch pick of a stock-out row costed by batch: not available without the stock subsystem's
+// picker; with one the batch fills the row, and with item 164 its quantity becomes the row's.
+TEST_F(BillCalcServer, PickRowStockBatch)
+{
+    ResetKindDecimals();
+    TfrmTestBill f;
+    f.ShowBill(132, 0, QLatin1Char('E'), QLatin1Char('B'));
+    f.BillType = 132;
+    f.StockID = QStringLiteral("S1");
+    f.Rows[1].WareID = QStringLiteral("W1");
+    f.Rows[1].CostingMode = 3;
+    f.MainGrid->SetCellByColID(BillColPrice, 1, QStringLiteral("2"));
+    f.CurRow = 1;
+    f.PickRowStockBatch();
+    EXPECT_EQ(seam::takeAsked().size(), 1);
+    QString store;
+    SelectWareStockBlockProc = [&](const QString&, const QString& s, const QString&, const QString&, const QString& modes,
+                                   TStockBatch& b) {
+        store = s;
+        EXPECT_EQ(modes, QStringLiteral("GS"));
+        b.WareNumber = 7;
+        b.BlockNumber = QStringLiteral("L7");
+        b.ProduceDate = QStringLiteral("2024-01-01");
+        b.Quantity = 4;
+        return true;
+    };
+    SysConfigCache[164] = true;
+    f.PickRowStockBatch();
+    SelectWareStockBlockProc = nullptr;
+    EXPECT_EQ(store, QStringLiteral("S1"));
+    EXPECT_EQ(f.Rows[1].WareNumber, 7);
+    EXPECT_EQ(f.MainGrid->GetCellByColID(BillColBlockNumber, 1), QStringLiteral("L7"));
+    EXPECT_EQ(f.MainGrid->GetCellByColID(BillColQuantity, 1), QStringLiteral("4"));
+    EXPECT_EQ(f.MainGrid->GetCellByColID(BillColSumTo, 1), QStringLiteral("8"));
+}

@@ -237,3 +237,20 @@ TEST_F(BillSave, ExtrasOnlyUnderAValidId)
     // A row without a ware stores no memos.
     EXPECT_EQ(f.SaveRowExtras(61, 6101, f.Rows, 4), 0);
 }
+
+// A loaded row takes its memos from the dataset and its retail amount from price and quantity.
+TEST_F(BillSave, LoadRowExtras)
+{
+    TfrmTestBill f;
+    fill(f);
+    TClientDataSet ds(nullptr, QStringLiteral("Rows"));
+    ds.AddFieldDef(QStringLiteral("MemoField1"), TFieldType::String, 100);
+    ds.AddFieldDef(QStringLiteral("MemoField10"), TFieldType::String, 100);
+    ds.CreateDataSet();
+    ds.AppendRecord({QStringLiteral("one"), QStringLiteral("ten")});
+    f.MainGrid->SetCellByColID(BillColRetailPrice, 2, QStringLiteral("1.255"));
+    f.LoadRowExtras(&ds, 2);
+    EXPECT_EQ(f.Rows[2].MemoField[0], QStringLiteral("one"));
+    EXPECT_EQ(f.Rows[2].MemoField[9], QStringLiteral("ten"));
+    EXPECT_EQ(f.MainGrid->GetCellByColID(BillColRetailSumTo, 2), QStringLiteral("2.51"));
+}

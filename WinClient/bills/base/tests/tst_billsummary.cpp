@@ -97,3 +97,18 @@ TEST_F(BillSummaryServer, SummaryAndUpdatesOnTheServer)
     UpdateBillPrintCount(51, 115, 9);
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT PrintCount FROM AAAAABG WHERE BillID = 51")).toInt(), 4);
 }
+
+TEST_F(BillSummaryServer, NewBillGate)
+{
+    const QChar old = RunMode;
+    RunMode = QLatin1Char('w');
+    TfrmTestBill f;
+    f.BillType = 227;
+    EXPECT_FALSE(f.MayCreateNewBill());
+    const auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, QStringLiteral("此单据为上传单据只能查看不能新建！"));
+    f.BillType = 112;
+    EXPECT_TRUE(f.MayCreateNewBill());
+    RunMode = old;
+}
