@@ -254,3 +254,15 @@ TEST_F(BillSave, LoadRowExtras)
     EXPECT_EQ(f.Rows[2].MemoField[9], QStringLiteral("ten"));
     EXPECT_EQ(f.MainGrid->GetCellByColID(BillColRetailSumTo, 2), QStringLiteral("2.51"));
 }
+
+// A loaded bill shows when it was last saved and who made it.
+TEST_F(BillSave, LoadHeadExtras)
+{
+    StoreTestBill(server, 71, 1);
+    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00077', '00000', '王''制单');"
+                              "UPDATE AAAAABG SET SaveTimes = '2024-03-05 14:07:09', AuditingMan = '00077' WHERE BillID = 71"));
+    TfrmTestBill f;
+    f.ShowBill(112, 71, QLatin1Char('E'), QLatin1Char('B'));
+    EXPECT_EQ(f.edtSaveTimes->text(), QStringLiteral("2024-03-05 14:07"));
+    EXPECT_EQ(f.edtOperatorName->text(), QStringLiteral("王'制单"));
+}
