@@ -4,6 +4,7 @@
 MERX_DISP(1006, SaveBillMaster, 54)
 MERX_DISP(1007, SaveBillDetail, 68)
 MERX_DISP(1010, UserRightOperation, 7)
+MERX_DISP(1033, PostSavedBill, 12)
 MERX_DISP(1054, DeleteDraftBill, 6)
 MERX_DISP(1055, DeleteAccountSet, 4)
 MERX_DISP(1060, DeleteBillRows, 5)

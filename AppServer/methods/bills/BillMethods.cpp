@@ -8,6 +8,7 @@
 #include "BillNumbers.h"
 #include "BillStore.h"
 #include "MethodRegistry.h"
+#include "Posting.h"
 #include "Packet.h"
 #include "args/MethodArgs.h"
 #include <QDate>
@@ -271,6 +272,19 @@ void sessionClosing(Session& s)
     engine::endSession(s.db(), s.key());
 }
 
+// PostSavedBill (OperatorID, CompanyID, Edition, BillID, BillType, Flag590, Mobile, var Result,
+// var Out1-Out4): posts a stored bill (engine::postBill); exactly 0 when posted.
+void postSavedBill(MethodCall& c)
+{
+    namespace P = args::PostSavedBill;
+    const engine::PostOutcome o = engine::postBill(c.session.db(), actor(c), c.integer(P::BillID), int(c.integer(P::Flag590)));
+    c.set(P::Out1, o.out1);
+    c.set(P::Out2, o.out2);
+    c.set(P::Out3, o.out3);
+    c.set(P::Out4, o.out4);
+    c.setResult(o.code);
+}
+
 } // namespace
 
 void registerBillsMethods(MethodRegistry& r)
@@ -290,6 +304,7 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::QueryBillJournal, read, queryBillJournal);
     r.add(disp::SetBillAuditors, write, setBillAuditors);
     r.add(disp::SaveRowMemos, write, saveRowMemos);
+    r.add(disp::PostSavedBill, write, postSavedBill, args::PostSavedBill::Result);
     r.add(disp::BillAttachment, NeedsDatabase, billAttachment);
     Session::setDatabaseHooks({sessionOpened, sessionClosing});
 }

@@ -69,6 +69,13 @@ enum : int { OperatorID, CompanyID, WareID, StoreID, ExtraID, Mode, Kind, Result
 }
 MERX_ARGS_CHECK(OpenWareStockQty);
 
+// Flag590: the operator may write the purchase price back to the ware. Out1 ware, Out2 client or
+// serial, Out3 account, Out4 store of a refusal.
+namespace PostSavedBill {
+enum : int { OperatorID, CompanyID, Edition, BillID, BillType, Flag590, Mobile, Result, Out1, Out2, Out3, Out4, Count };
+}
+MERX_ARGS_CHECK(PostSavedBill);
+
 namespace QuerySelectBasic {
 enum : int { OperatorKey, CompanyID, Kind, ClassID, SubMode, ContextID, Context1, Context2, BillType, Reserved, Result,
              Count };
