@@ -16,16 +16,26 @@
 #include "uSysIdentity.h"
 #include <QDir>
 #include <QLineEdit>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Empty values of the save calls' positions (1-based): texts, reals and flags; the rest integers.
+QVariantList emptyArgs(int count, const QSet<int>& texts, const QSet<int>& reals, const QSet<int>& flags = {})
+{
+    QVariantList a;
+    for (int pos = 1; pos <= count; ++pos)
+        a << (texts.contains(pos) ? QVariant(QString()) : reals.contains(pos) ? QVariant(0.0)
+                                                       : flags.contains(pos) ? QVariant(false) : QVariant(0));
+    return a;
+}
 
 // The master and row saves of a purchase, as a bill subsystem sends them.
 struct PurchaseSteps
 {
     TfrmTestBill* f;
     QStringList calls;
-    int postResult = 0;
     int lastId = 0;
 
     int call(int disp, QVariantList args)
@@ -39,14 +49,17 @@ struct PurchaseSteps
         TBillSaveSteps s;
         s.StoreMaster = [this](bool draft, int& id) {
             calls << QStringLiteral("master %1").arg(draft ? QStringLiteral("draft") : QStringLiteral("post"));
-            QVariantList a(54, QVariant(0));
+            QVariantList a = emptyArgs(54, {1, 2, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 20, 23, 25, 31, 32, 33, 36, 38, 48, 49, 51, 52, 53},
+                                       {30, 34, 35, 37, 46, 47}, {27, 28});
             a[0] = GetOperatorID();
             a[1] = GetCompanyID();
             a[2] = f->BillID;   // a stored draft is replaced under its id
             a[3] = QStringLiteral("2024-03-10");
             a[4] = QStringLiteral("N-1");
             a[6] = f->BillType;
-            a[9] = f->ClientID;
+            a[9] = QStringLiteral("C1");
+            a[10] = QStringLiteral("E1");
+            a[11] = QStringLiteral("K1");
             a[18] = 1;
             a[19] = QStringLiteral("D");
             a[53] = -9;
@@ -57,13 +70,19 @@ struct PurchaseSteps
         };
         s.StoreRow = [this](int id, int row, int& detail) {
             calls << QStringLiteral("row %1").arg(row);
-            QVariantList a(68, QVariant(0));
+            QVariantList a = emptyArgs(68, {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 19, 23, 24, 25, 26, 29, 30, 36, 56, 57, 58, 59},
+                                       {12, 13, 14, 15, 16, 17, 18, 21, 22, 27, 28, 33, 34, 35, 42, 49, 50, 51, 52, 53,
+                                        54, 55, 60});
             a[0] = GetOperatorID();
             a[1] = GetCompanyID();
             a[2] = id;
             a[8] = f->Rows[size_t(row)].WareID;
             a[11] = f->MainGrid->GetCellByColID(BillColQuantity, row).toDouble();
             a[20] = f->MainGrid->GetCellByColID(BillColPrice, row).toDouble();
+            a[6] = QStringLiteral("K1");
+            a[21] = a[11].toDouble() * a[20].toDouble();
+            a[30] = 1001;
+            a[32] = a[21];
             a[37] = f->BillType;
             a[66] = 0;
             a[67] = -9;
@@ -72,10 +91,17 @@ struct PurchaseSteps
             detail = out.value(66).toInt();
             return out.isEmpty() ? -2 : out.last().toInt();
         };
-        s.PostStored = [this](int, QString (&details)[5]) {
+        // The real post, whose four out-values are the details of a refusal.
+        s.PostStored = [this](int id, QString (&details)[5]) {
             calls << QStringLiteral("post");
-            details[0] = f->Rows[1].WareID;
-            return postResult;
+            QVariant out[4];
+            int result = -9;
+            if (!DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, id, f->BillType,
+                                      true, 0, Var(result), Var(out[0]), Var(out[1]), Var(out[2]), Var(out[3])))
+                return -2;
+            for (int i = 0; i < 4; ++i)
+                details[i] = out[i].toString();
+            return result;
         };
         // The form reads the stored bill back, as a bill form does after a save.
         s.PrepareNext = [this] {
@@ -94,7 +120,11 @@ protected:
     {
         BillSessionTest::SetUp();
         server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CodeName) VALUES "
-                                  "('0000100001', '00000', '螺丝', 'L1'), ('0000100002', '00000', '螺母', 'L2')"));
+                                  "('0000100001', '00000', '螺丝', 'L1'), ('0000100002', '00000', '螺母', 'L2');"
+                                  "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+                                  "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('C1', '00000', 'partner');"
+                                  "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', 'store one');"
+                                  "INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', 'clerk')"));
     }
     void fill(TfrmTestBill& f)
     {
@@ -159,10 +189,11 @@ TEST_F(BillSave, DraftStoredAgainAndRowRefused)
 
 TEST_F(BillSave, PostFailureRemovesTheBill)
 {
+    // A sale of goods not in stock: the server refuses the post.
     TfrmTestBill f;
     fill(f);
+    f.BillType = 115;
     PurchaseSteps p{&f};
-    p.postResult = -1;
     int called = 0;
     f.Callback = [&](QObject*, int, int, int) { ++called; };
     EXPECT_EQ(SaveBillByContract(&f, 0, p.steps()), 0);
@@ -170,18 +201,20 @@ TEST_F(BillSave, PostFailureRemovesTheBill)
     EXPECT_EQ(called, 0);
     // The half-stored bill is gone; the save error and the posting error are shown.
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR")), 0);
     const auto asked = seam::takeAsked();
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked[0].title, QStringLiteral("保存错误"));
     EXPECT_EQ(asked[1].title, QStringLiteral("过账错误"));
-    EXPECT_TRUE(asked[1].text.contains(QStringLiteral("库存数量不够\r商品编号：L1\r商品全名：螺丝")));
+    EXPECT_TRUE(asked[1].text.contains(QStringLiteral("库存数量不够\r商品编号：L1\r商品全名：螺丝"))) << asked[1].text.toStdString();
 
-    // A post the server accepts calls the opener back and prepares the next bill.
-    p.postResult = 0;
+    // A purchase posts: the opener is called back and the next bill prepared.
+    f.BillType = 112;
     p.calls.clear();
     EXPECT_EQ(SaveBillByContract(&f, 0, p.steps()), 1);
-    EXPECT_EQ(p.calls.last(), QStringLiteral("next"));
+    EXPECT_EQ(p.calls, (QStringList{"master post", "row 1", "row 2", "post", "next"}));
     EXPECT_EQ(called, 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Draft FROM AAAAABG WHERE BillID = %1").arg(f.SavedBillID)), 2);
 }
 
 TEST_F(BillSave, NothingSavedWhenRefusedOrLeft)
