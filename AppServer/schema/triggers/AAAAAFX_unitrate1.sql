@@ -16,3 +16,6 @@ WHEN OLD.UnitRowNumber = 1
 BEGIN
   UPDATE AAAAAFT SET UnitRate1 = 0 WHERE SelfID = OLD.WareID;
 END;
+-- Wares whose units were stored before the column existed take their rate once.
+UPDATE AAAAAFT SET UnitRate1 = (SELECT UnitRate FROM AAAAAFX WHERE WareID = AAAAAFT.SelfID AND UnitRowNumber = 1)
+WHERE UnitRate1 = 0 AND EXISTS (SELECT 1 FROM AAAAAFX WHERE WareID = AAAAAFT.SelfID AND UnitRowNumber = 1 AND UnitRate <> 0);

@@ -373,6 +373,14 @@ TEST_F(BillCalcServer, BaseUnitReadFromTheWares)
     EXPECT_EQ(name, QStringLiteral("箱"));
     EXPECT_DOUBLE_EQ(rate, 24);
     EXPECT_FALSE(e.BaseUnitOf(QStringLiteral("none"), id, name, rate));
+    // A set whose units were stored before the column existed takes the rate when it is opened.
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET UnitRate1 = 0"));
+    server.stop();
+    ASSERT_TRUE(server.start());
+    rate = 0;
+    e.BaseUnitOf(QStringLiteral("00001O'1"), id, name, rate);   // finds the connection dropped
+    ASSERT_TRUE(e.BaseUnitOf(QStringLiteral("00001O'1"), id, name, rate));
+    EXPECT_DOUBLE_EQ(rate, 24);
     server.sql(QStringLiteral("DELETE FROM AAAAAFX WHERE WareID = '00001O''1'"));
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT UnitRate1 FROM AAAAAFT WHERE SelfID = '00001O''1'")).toDouble(), 0.0);
 }
