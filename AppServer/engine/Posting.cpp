@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QSet>
 #include <cmath>
+#include <csignal>
 
 namespace tarvo::engine {
 
@@ -55,6 +56,14 @@ struct Line
     double sumTo = 0;
     qint64 detailId = 0;
 };
+
+// For the crash tests: the process dies here, as a kill -9 would leave it (TARVO_FAULT=<point>).
+void faultPoint(const char* point)
+{
+    static const QByteArray wanted = qgetenv("TARVO_FAULT");
+    if (!wanted.isEmpty() && wanted == point)
+        ::raise(SIGKILL);
+}
 
 bool exists(Db& db, const QString& table, const QString& id)
 {
@@ -412,6 +421,7 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590)
         r.indexId = o.indexId;
         if (const int c = moveSerials(db, m, r, goodsIn, out))
             return refuse(c);
+        faultPoint("post-between-moves");
     }
 
     // The posted rows: goods rows signed by direction, entered money rows by their effect.

@@ -7,6 +7,7 @@
 #include "BillJournal.h"
 #include "BillNumbers.h"
 #include "BillStore.h"
+#include "DraftCopies.h"
 #include "MethodRegistry.h"
 #include "Posting.h"
 #include "Packet.h"
@@ -285,6 +286,13 @@ void postSavedBill(MethodCall& c)
     c.setResult(o.code);
 }
 
+// CopyDraftBill (OperatorID, CompanyID, BillID, Target, "", Number, var Result): -99 a copy stored
+// for posting, another type a draft of that type; the new id, or -1 / -100.
+void copyDraftBill(MethodCall& c)
+{
+    c.setResult(int(engine::copyDraftBill(c.session.db(), actor(c), c.integer(2), int(c.integer(3)), c.text(5).trimmed())));
+}
+
 } // namespace
 
 void registerBillsMethods(MethodRegistry& r)
@@ -304,6 +312,7 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::QueryBillJournal, read, queryBillJournal);
     r.add(disp::SetBillAuditors, write, setBillAuditors);
     r.add(disp::SaveRowMemos, write, saveRowMemos);
+    r.add(disp::CopyDraftBill, write, copyDraftBill);
     r.add(disp::PostSavedBill, write, postSavedBill, args::PostSavedBill::Result);
     r.add(disp::BillAttachment, NeedsDatabase, billAttachment);
     Session::setDatabaseHooks({sessionOpened, sessionClosing});

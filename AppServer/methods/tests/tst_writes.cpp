@@ -121,6 +121,16 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          "INSERT INTO AAAAAAR (BillDetailID, BillID, AccountID, SumTo, Orientation) VALUES (42, 40, '0000100003', 5, 1010);"
          "INSERT INTO AAAAABN (BillID, LineNumber, SerialNo) VALUES (40, 41, 'SN1'), (40, 41, 'SN2')",
          {kAdmin, kAdmin, QStringLiteral("MV"), 40, 112, 1, 0, -9, QString(), QString(), QString(), QString()}, 0, 7},
+        {"CopyDraftBill", disp::CopyDraftBill,
+         "INSERT INTO AAAAABG (BillID, BillType, Draft) VALUES (50, 115, 1);"
+         "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity) VALUES (60, 50, 'W1', 1)",
+         {kAdmin, kAdmin, 50, -99, QString(), QString(), -9}, 51},
+        {"SettleOpeningCapital", disp::SettleOpeningCapital, "UPDATE AAAAAAC SET SumTo00 = 100 WHERE SelfID = '0000100003'",
+         {kAdmin, kAdmin, -9}},
+        {"OpenBooks", disp::OpenBooks,
+         "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"
+         "INSERT INTO AAAAAFB (CompanyID, WareID, StockID, Price, Quantity, SumTo) VALUES ('00001', 'W1', 'K1', 2, 3, 6)",
+         {kAdmin, kAdmin, 2024, QStringLiteral("2024-01-01"), 1, -9}},
         {"DeleteOrderBill", disp::DeleteOrderBill,
          "INSERT INTO AAAAABJ (BillID, BillType, Draft) VALUES (20, 114, 0); INSERT INTO AAAAAAX (BillDetailID, BillID) VALUES (30, 20)",
          {kAdmin, kAdmin, 20, -9}},

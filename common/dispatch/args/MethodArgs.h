@@ -39,6 +39,13 @@ enum : int { OperatorID, CompanyID, Prefix, Mode, BillType, Reserved, Text, Answ
 }
 MERX_ARGS_CHECK(GetNewBillNumber);
 
+// Limit, Balance and Advance: the limit of the side Kind names ('R' receivable, else payable) and
+// two amounts whose sum is the partner's net balance on that side.
+namespace GetReceivePayLimit {
+enum : int { OperatorID, CompanyID, ClientID, Limit, Balance, Advance, Kind, Result, Count };
+}
+MERX_ARGS_CHECK(GetReceivePayLimit);
+
 namespace GetTreeNames {
 enum : int { OperatorID, CompanyID, Account, Ware, Client, Staff, Department, Store, Result, Count };
 }

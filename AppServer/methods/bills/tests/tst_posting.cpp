@@ -266,3 +266,30 @@ TEST_F(PostingTest, TwoSessionsSellTheLastUnitsOnce)
     EXPECT_EQ(std::max(ra.load(), rb.load()), 0);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY")), 0);
 }
+
+TEST_F(PostingTest, DraftCopiesPostOrBecomeAnotherType)
+{
+    const qint64 draft = store(112, {{"W0", 2, 30}}, {{1010, "0000100003", 30}});
+    server.sql(QStringLiteral("INSERT INTO AAAAAAS (BillDetailID, BillID, BillType, MemoField1) VALUES (%1, %2, 112, 'note')")
+                   .arg(draft + 1)
+                   .arg(draft));
+    auto copy = [&](qint64 id, int target, const QString& number) {
+        return c.result(disp::CopyDraftBill, {kAdmin, QStringLiteral("00001"), id, target, QString(), number, -9});
+    };
+    const int ready = copy(draft, -99, QString());
+    ASSERT_GT(ready, draft);
+    EXPECT_EQ(num(QStringLiteral("SELECT Draft FROM AAAAABG WHERE BillID = %1").arg(ready)), 3);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR WHERE BillID = %1").arg(ready)), 2);
+    ASSERT_EQ(postCode(ready, 112), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT MemoField1 FROM AAAAAAQ WHERE BillID = %1").arg(ready)).toString(),
+              QStringLiteral("note"));
+    EXPECT_EQ(num(QStringLiteral("SELECT Draft FROM AAAAABG WHERE BillID = %1").arg(draft)), 1) << "the original stays a draft";
+    const int sale = copy(draft, 115, QStringLiteral("N-7"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT BillType || '/' || Draft || '/' || Number FROM AAAAABG WHERE BillID = %1")
+                                .arg(sale))
+                  .toString(),
+              QStringLiteral("115/1/N-7"));
+    EXPECT_EQ(copy(draft, 171, QString()), -100);
+    EXPECT_EQ(copy(ready, -99, QString()), -1) << "a posted bill is no draft";
+    EXPECT_EQ(copy(0, -99, QString()), -1);
+}
