@@ -7,7 +7,9 @@
 #include "BillJournal.h"
 #include "BillNumbers.h"
 #include "BillStore.h"
+#include "DraftCopies.h"
 #include "MethodRegistry.h"
+#include "Posting.h"
 #include "Packet.h"
 #include "args/MethodArgs.h"
 #include <QDate>
@@ -271,6 +273,26 @@ void sessionClosing(Session& s)
     engine::endSession(s.db(), s.key());
 }
 
+// PostSavedBill (OperatorID, CompanyID, Edition, BillID, BillType, Flag590, Mobile, var Result,
+// var Out1-Out4): posts a stored bill (engine::postBill); exactly 0 when posted.
+void postSavedBill(MethodCall& c)
+{
+    namespace P = args::PostSavedBill;
+    const engine::PostOutcome o = engine::postBill(c.session.db(), actor(c), c.integer(P::BillID), int(c.integer(P::Flag590)));
+    c.set(P::Out1, o.out1);
+    c.set(P::Out2, o.out2);
+    c.set(P::Out3, o.out3);
+    c.set(P::Out4, o.out4);
+    c.setResult(o.code);
+}
+
+// CopyDraftBill (OperatorID, CompanyID, BillID, Target, "", Number, var Result): -99 a copy stored
+// for posting, another type a draft of that type; the new id, or -1 / -100.
+void copyDraftBill(MethodCall& c)
+{
+    c.setResult(int(engine::copyDraftBill(c.session.db(), actor(c), c.integer(2), int(c.integer(3)), c.text(5).trimmed())));
+}
+
 } // namespace
 
 void registerBillsMethods(MethodRegistry& r)
@@ -290,6 +312,8 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::QueryBillJournal, read, queryBillJournal);
     r.add(disp::SetBillAuditors, write, setBillAuditors);
     r.add(disp::SaveRowMemos, write, saveRowMemos);
+    r.add(disp::CopyDraftBill, write, copyDraftBill);
+    r.add(disp::PostSavedBill, write, postSavedBill, args::PostSavedBill::Result);
     r.add(disp::BillAttachment, NeedsDatabase, billAttachment);
     Session::setDatabaseHooks({sessionOpened, sessionClosing});
 }

@@ -1,6 +1,8 @@
 // The methods of the ledger: for now a client's receivables (the engine's PartnerBalances).
 #include "MethodRegistry.h"
+#include "OpeningBooks.h"
 #include "PartnerBalances.h"
+#include "PartnerLimits.h"
 #include "args/MethodArgs.h"
 
 namespace tarvo {
@@ -32,11 +34,45 @@ void getClientReceivables(MethodCall& c)
     c.setResult(0);
 }
 
+// OpenBooks (OperatorID, CompanyID, FiscalYear, Date, Open, var Result): 1 opens the books on the
+// date, 0 goes back to the opening state.
+void openBooks(MethodCall& c)
+{
+    Db& db = c.session.db();
+    if (c.integer(4) == 1)
+        c.setResult(engine::openBooks(db, c.text(1).trimmed(), c.text(3)));
+    else
+        c.setResult(engine::reopenOpening(db));
+}
+
+// CheckOpeningCapital (OperatorID, CompanyID, var Result): negative when the opening amounts do not
+// balance.
+void checkOpeningCapital(MethodCall& c) { c.setResult(engine::checkOpeningCapital(c.session.db())); }
+
+// SettleOpeningCapital (OperatorID, CompanyID, var Result): books the imbalance as paid-in capital.
+void settleOpeningCapital(MethodCall& c) { c.setResult(engine::settleOpeningCapital(c.session.db(), c.text(1).trimmed())); }
+
+// GetReceivePayLimit (OperatorID, CompanyID, ClientID, var Limit, var Balance, var Advance, Kind,
+// var Result): the partner's limit of the side and its net balance there as two amounts.
+void getReceivePayLimit(MethodCall& c)
+{
+    namespace L = args::GetReceivePayLimit;
+    const engine::PartnerLimit p = engine::partnerLimit(c.session.db(), c.text(L::CompanyID), c.text(L::ClientID), c.text(L::Kind));
+    c.set(L::Limit, p.limit);
+    c.set(L::Balance, p.balance);
+    c.set(L::Advance, p.advance);
+    c.setResult(0);
+}
+
 } // namespace
 
 void registerLedgerMethods(MethodRegistry& r)
 {
     r.add(disp::GetClientReceivables, NeedsDatabase | OperatorArg, getClientReceivables);
+    r.add(disp::OpenBooks, NeedsDatabase | OperatorArg | Writes, openBooks);
+    r.add(disp::CheckOpeningCapital, NeedsDatabase | OperatorArg, checkOpeningCapital);
+    r.add(disp::SettleOpeningCapital, NeedsDatabase | OperatorArg | Writes, settleOpeningCapital);
+    r.add(disp::GetReceivePayLimit, NeedsDatabase | OperatorArg, getReceivePayLimit);
 }
 
 } // namespace tarvo

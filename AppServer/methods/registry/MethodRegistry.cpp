@@ -90,7 +90,12 @@ MethodRegistry::MethodRegistry() = default;
 
 void MethodRegistry::add(int disp, unsigned flags, MethodFn fn)
 {
-    MethodInfo m{disp, disp::nameOf(disp), disp::argcOf(disp), flags, fn};
+    add(disp, flags, fn, -1);
+}
+
+void MethodRegistry::add(int disp, unsigned flags, MethodFn fn, int resultPos)
+{
+    MethodInfo m{disp, disp::nameOf(disp), disp::argcOf(disp), flags, fn, resultPos};
     m_added.append(m);
     if (m.name.isEmpty()) {
         qWarning("method %d is not in the dispatch list", disp);
@@ -122,6 +127,7 @@ QString actingOperator(const MethodCall& c)
 
 void invoke(const MethodInfo& m, MethodCall& c)
 {
+    c.resultPos = m.resultPos;
     if (!(m.flags & FailsAsResult)) {
         m.fn(c);
         return;

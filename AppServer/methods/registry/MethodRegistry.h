@@ -32,8 +32,11 @@ public:
     bool boolean(int i) const;
     void set(int i, const QVariant& v) { args[i] = v; }
     // The last argument is the result code by convention.
-    void setResult(int code) { args.last() = code; }
-    int result() const { return args.last().toInt(); }
+    void setResult(int code) { args[resultIndex()] = code; }
+    int result() const { return args.value(resultIndex()).toInt(); }
+    // Where the result code sits when out-values follow it (from the registration).
+    int resultPos = -1;
+    int resultIndex() const { return resultPos >= 0 ? resultPos : int(args.size()) - 1; }
 };
 
 // The operator a call acts for, whose restrictions apply: the session's verified operator, else
@@ -61,6 +64,7 @@ struct MethodInfo
     int argc = 0;      // exact number of arguments
     unsigned flags = 0;
     MethodFn fn = nullptr;
+    int resultPos = -1; // the result code's position when out-values follow it; -1 the last
 };
 
 class MethodRegistry
@@ -69,6 +73,8 @@ public:
     static MethodRegistry& instance();
     // Registers a method of the dispatch list; its name and argument count come from the list.
     void add(int disp, unsigned flags, MethodFn fn);
+    // A method whose result code is followed by out-values.
+    void add(int disp, unsigned flags, MethodFn fn, int resultPos);
     const MethodInfo* find(int disp) const;
     const MethodInfo* find(const QString& name) const;
     // Every registration in the order made, repeats included (for the registration test).

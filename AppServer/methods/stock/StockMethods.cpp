@@ -2,6 +2,7 @@
 #include "MethodRegistry.h"
 #include "Packet.h"
 #include "StockFigures.h"
+#include "StockMoves.h"
 #include "args/MethodArgs.h"
 
 namespace tarvo {
@@ -40,6 +41,29 @@ void getWareStockValue(MethodCall& c)
     c.set(V::Value3, f.sumTo);
 }
 
+// GetWareStock (OperatorID, CompanyID, WareID, StoreID, PositionID, Quantity, WareNumber, five batch
+// texts, CostingMode, var Value, var Result): what posting an issue of Quantity would cost per base
+// unit, or the stock / cost check the production-date place asks for (engine::wareStockCost).
+void getWareStock(MethodCall& c)
+{
+    namespace S = args::GetWareStock;
+    engine::LotKey lot;
+    lot.company = c.text(S::CompanyID).trimmed();
+    lot.ware = c.text(S::WareID).trimmed();
+    lot.store = c.text(S::StoreID).trimmed();
+    lot.position = c.text(S::PositionID).trimmed();
+    lot.wareNumber = c.integer(S::WareNumber);
+    lot.blockNumber = c.text(S::BlockNumber);
+    lot.produceDate = c.text(S::ProduceDate);
+    lot.overdueDate = c.text(S::OverdueDate);
+    lot.germNumber = c.text(S::GermNumber);
+    lot.inspectNo = c.text(S::InspectNO);
+    const engine::StockCost r = engine::wareStockCost(c.session.db(), lot, c.real(S::Quantity),
+                                                      int(c.integer(S::CostingMode)), c.text(S::ProduceDate).trimmed());
+    c.set(S::Value, r.value);
+    c.setResult(r.code);
+}
+
 // SetSameCostingMode (OperatorID, CompanyID, Mode, var Result): -1 lets each ware keep its own
 // costing method; 0-3 gives every ware that method. Refused (-1) for another value, or when a
 // ware with stock on hand uses another method.
@@ -55,6 +79,7 @@ void registerStockMethods(MethodRegistry& r)
     const unsigned f = NeedsDatabase | OperatorArg;
     r.add(disp::OpenWareStockQty, f, openWareStockQty);
     r.add(disp::GetWareStockValue, f, getWareStockValue);
+    r.add(disp::GetWareStock, f, getWareStock);
     r.add(disp::SetSameCostingMode, f | Writes, setSameCostingMode);
 }
 

@@ -29,6 +29,7 @@ struct Case
     const char* setup;     // SQLite SQL run on the account set before the case
     QVariantList args;
     int expect = 0;        // the result of the call that succeeds
+    int resultAt = -1;     // the result's position when out-values follow it
 };
 
 // A call of count arguments: head, zeros, the result slot.
@@ -111,6 +112,25 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
         {"SetBillAuditors", disp::SetBillAuditors, "",
          {kAdmin, kAdmin, 112, 2, QStringLiteral("一审"), QStringLiteral("二审"), QString(), QString(), QString(), QStringLiteral("E"),
           QStringLiteral("VU"), -9}, 1},
+        {"PostSavedBill", disp::PostSavedBill,
+         "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+         "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('C1', '00000', 'supplier');"
+         "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', 'store');"
+         "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) VALUES (40, 112, 3, '2024-03-01', 'C1', 'K1', '00001');"
+         "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, TaxSumTo, Orientation) VALUES (41, 40, 'W1', 2, 20, 1001);"
+         "INSERT INTO AAAAAAR (BillDetailID, BillID, AccountID, SumTo, Orientation) VALUES (42, 40, '0000100003', 5, 1010);"
+         "INSERT INTO AAAAABN (BillID, LineNumber, SerialNo) VALUES (40, 41, 'SN1'), (40, 41, 'SN2')",
+         {kAdmin, kAdmin, QStringLiteral("MV"), 40, 112, 1, 0, -9, QString(), QString(), QString(), QString()}, 0, 7},
+        {"CopyDraftBill", disp::CopyDraftBill,
+         "INSERT INTO AAAAABG (BillID, BillType, Draft) VALUES (50, 115, 1);"
+         "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity) VALUES (60, 50, 'W1', 1)",
+         {kAdmin, kAdmin, 50, -99, QString(), QString(), -9}, 51},
+        {"SettleOpeningCapital", disp::SettleOpeningCapital, "UPDATE AAAAAAC SET SumTo00 = 100 WHERE SelfID = '0000100003'",
+         {kAdmin, kAdmin, -9}},
+        {"OpenBooks", disp::OpenBooks,
+         "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"
+         "INSERT INTO AAAAAFB (CompanyID, WareID, StockID, Price, Quantity, SumTo) VALUES ('00001', 'W1', 'K1', 2, 3, 6)",
+         {kAdmin, kAdmin, 2024, QStringLiteral("2024-01-01"), 1, -9}},
         {"DeleteOrderBill", disp::DeleteOrderBill,
          "INSERT INTO AAAAABJ (BillID, BillType, Draft) VALUES (20, 114, 0); INSERT INTO AAAAAAX (BillDetailID, BillID) VALUES (30, 20)",
          {kAdmin, kAdmin, 20, -9}},
@@ -146,7 +166,7 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
             const bool fired = tarvo::faulthook::fired();
             tarvo::faulthook::disarm();
             ASSERT_EQ(m.kind, wire::Kind::Answer) << k.what << " step " << step;
-            const int result = m.answer.args.last().toInt();
+            const int result = (k.resultAt < 0 ? m.answer.args.last() : m.answer.args.value(k.resultAt)).toInt();
             const auto after = snapshot();
             if (!fired) {
                 EXPECT_EQ(result, k.expect) << k.what;

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <mutex>
+#include <random>
+#include <QSet>
 #include <csignal>
 #include <thread>
 
@@ -187,6 +190,126 @@ TEST_F(CrashTest, InterruptedLifecycleLeavesNothingHalfRegistered)
     EXPECT_LT(c.result(disp::ExecSQL, {QStringLiteral("SELECT * FROM Mine"), -9}), 0);
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("half1.db.orphan-*")}).size(), 1);
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral(".creating-*"), QStringLiteral(".restoring-*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Posting killed part way: a fault point between two row movements, and kills at random moments
+// of a stream of posts. After a restart every acknowledged post is whole, no bill is half-posted,
+// no bill stored for posting outlives its server, and stock, its log and the stock account agree.
+class PostCrashTest : public CrashTest
+{
+protected:
+    void SetUp() override
+    {
+        CrashTest::SetUp();
+        tarvo::Db db;
+        db.open(tarvo::accountsets::filePath(cfg, QStringLiteral("main")), false);
+        tsql::installFunctions(db.handle());
+        db.exec(QStringLiteral(
+            "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+            "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('C1', '00000', 'supplier');"
+            "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', 'store');"
+            "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('W1', '00000', 'a'), ('W2', '00000', 'b');"));
+        // Purchases of two rows each, and one bill stored for posting by a server long gone.
+        for (int i = 1; i <= kBills; ++i) {
+            db.run(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) VALUES "
+                                  "(?, 112, 1, '2024-03-01', 'C1', 'K1', '00001')"),
+                   {i});
+            db.run(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, TaxSumTo, Orientation) VALUES "
+                                  "(?, ?, 'W1', 2, ?, 1001), (?, ?, 'W2', 1, 5, 1001)"),
+                   {i * 10 + 1, i, 10 + i, i * 10 + 2, i});
+        }
+        db.exec(QStringLiteral("UPDATE AAAAABG SET Draft = 3 WHERE BillID = 1;"
+                               "INSERT INTO tv_pending (BillID, Session, Instance) VALUES (1, 'gone:1', 'gone')"));
+    }
+    int post(RawClient& c, int id)
+    {
+        return c.call(disp::PostSavedBill, {QStringLiteral("00000"), QStringLiteral("00001"), kMV, id, 112, 0, 0, -9, QString(), QString(), QString(),
+                                            QString()})
+            .answer.args.value(7, -9)
+            .toInt();
+    }
+    // Whole or untouched, bill by bill; the figures agree.
+    void expectSound(const QSet<int>& acknowledged)
+    {
+        for (int i = 2; i <= kBills; ++i) {
+            const int draft = scalarIn(QStringLiteral("main"), QStringLiteral("SELECT Draft FROM AAAAABG WHERE BillID = %1").arg(i)).toInt();
+            const int posted = scalarIn(QStringLiteral("main"), QStringLiteral("SELECT COUNT(*) FROM AAAAAAP WHERE BillID = %1").arg(i)).toInt();
+            const int moves = scalarIn(QStringLiteral("main"), QStringLiteral("SELECT COUNT(*) FROM tv_stock_move WHERE BillID = %1").arg(i)).toInt();
+            const int drafts = scalarIn(QStringLiteral("main"), QStringLiteral("SELECT COUNT(*) FROM AAAAAAR WHERE BillID = %1").arg(i)).toInt();
+            if (acknowledged.contains(i))
+                EXPECT_EQ(draft, 2) << i;
+            if (draft == 2) {
+                EXPECT_EQ(posted, 2) << i;
+                EXPECT_EQ(moves, 2) << i;
+                EXPECT_EQ(drafts, 0) << i;
+            } else {
+                EXPECT_EQ(posted + moves, 0) << i;
+                EXPECT_EQ(drafts, 2) << i;
+            }
+        }
+        EXPECT_EQ(scalarIn(QStringLiteral("main"), QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 3")).toInt(), 0);
+        const double lots = scalarIn(QStringLiteral("main"), QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAEY")).toDouble();
+        EXPECT_NEAR(scalarIn(QStringLiteral("main"), QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM tv_stock_move")).toDouble(), lots, 1e-6);
+        EXPECT_NEAR(scalarIn(QStringLiteral("main"), QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAA WHERE AccountID = '0000100001'")).toDouble(),
+                    lots, 1e-6);
+        EXPECT_EQ(scalarIn(QStringLiteral("main"), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+    static constexpr int kBills = 120;
+};
+
+TEST_F(PostCrashTest, AKillBetweenTwoRowMovesLeavesTheBillUnposted)
+{
+    {
+        Child dying(dir.path(), QStringLiteral("post-between-moves"));
+        RawClient c(dying.port);
+        c.openSet(QStringLiteral("main"));
+        EXPECT_THROW(post(c, 2), std::runtime_error);
+        EXPECT_TRUE(dying.waitDead());
+    }
+    Child server(dir.path());
+    RawClient c(server.port);
+    c.openSet(QStringLiteral("main"));
+    expectSound({});
+    EXPECT_EQ(post(c, 2), 0);
+    EXPECT_EQ(post(c, 1), -104) << "the stored bill went with its server";
+    expectSound({2});
+}
+
+TEST_F(PostCrashTest, KillsAtRandomMomentsOfAStreamOfPosts)
+{
+    const unsigned seed = unsigned(std::random_device{}());
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    QSet<int> acknowledged;
+    std::mutex m;
+    int next = 2;
+    for (int round = 0; round < 3 && next <= kBills; ++round) {
+        Child server(dir.path());
+        std::atomic<bool> stop{false};
+        std::thread writer([&] {
+            try {
+                RawClient c(server.port);
+                c.openSet(QStringLiteral("main"));
+                while (next <= kBills && !stop) {
+                    const int id = next;
+                    if (post(c, id) == 0) {
+                        std::lock_guard<std::mutex> g(m);
+                        acknowledged.insert(id);
+                    }
+                    ++next;
+                }
+            } catch (const std::exception&) {
+                // the server died under the writer
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + rng() % 150));
+        server.kill();
+        stop = true;
+        writer.join();
+        std::lock_guard<std::mutex> g(m);
+        expectSound(acknowledged);
+    }
+    EXPECT_FALSE(acknowledged.isEmpty());
 }
 
 } // namespace

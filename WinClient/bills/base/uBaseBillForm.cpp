@@ -4,6 +4,10 @@
 #include "Dispatch.h"
 #include "uBaseBillRules.h"
 #include "uBaseQueryForm.h"
+#include "uBillCalc.h"
+#include "uBillResult.h"
+#include "uBillRows.h"
+#include "uBillSummary.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uFileDialogs.h"
@@ -30,6 +34,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <climits>
@@ -239,6 +244,19 @@ void TfrmBaseBillForm::wireCommands()
     for (QAction* a : {static_cast<QAction*>(pm_Bill_57), pm_Bill_67, pm_Bill_89, pm_Bill_90})
         connect(a, &QAction::triggered, this, [this, a] { notAvailable(a->text()); });
     MainGrid->OnClickMenuEvent = nullptr;
+    connect(tbUniteSameRow, &QAction::triggered, this, [this] {
+        MergeEqualRows(MainGrid, Rows);
+        CalcTotals(MainGrid, Rows);
+    });
+    for (int k = 0; k < 5; ++k)
+        connect(btnInput[k], &QPushButton::clicked, this, [this, k] { btnInput1Click(k + 1); });
+    // Entering a cell remembers its text; leaving the editor calculates the row.
+    MainGrid->OnEditing = [this] {
+        CurRow = MainGrid->Row();
+        CurCol = MainGrid->GetCurColID();
+        OldCellText = MainGrid->GetCellByColID(CurCol, CurRow);
+    };
+    MainGrid->OnEdited = [this] { CalcRow(MainGrid, Rows, CurCol); };
     MainGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(MainGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { GridPopupMenu->popup(MainGrid->mapToGlobal(p)); });
@@ -250,23 +268,82 @@ void TfrmBaseBillForm::GetFocusChain(QWidget*, QWidget*& Previous, QChar&, QWidg
 {
     Previous = Next = nullptr;
 }
-void TfrmBaseBillForm::CalcTotals(TStringExGrid*, TBillRows&) {}
-int TfrmBaseBillForm::CheckBill(QChar) { return 0; }
+void TfrmBaseBillForm::CalcTotals(TStringExGrid* Grid, TBillRows&)
+{
+    const TBillTotals t = SumBillTotals(Grid);
+    SumToTotal = t.SumTo;
+    DiscountSumToTotal = t.DiscountSumTo;
+    TaxSumToTotal = t.TaxSumTo;
+}
 bool TfrmBaseBillForm::CheckBillReady() { return true; }
 void TfrmBaseBillForm::ShowBill(int, int, QChar, QChar) {}
-void TfrmBaseBillForm::LoadHeadExtras(int) {}
-void TfrmBaseBillForm::LoadRowExtras(TClientDataSet*, int) {}
 int TfrmBaseBillForm::LoadGridExtras(TStringExGrid*) { return 0; }
-void TfrmBaseBillForm::SaveHeadExtras(int) {}
-int TfrmBaseBillForm::SaveRowExtras(int, int, TBillRows&, int) { return 0; }
-int TfrmBaseBillForm::AfterSaveRows(int) { return 0; }
-void TfrmBaseBillForm::AfterBillPosted(int) {}
-int TfrmBaseBillForm::AfterPostFailed(int) { return 0; }
-void TfrmBaseBillForm::ShowPostResult(int, const QString&, const QString&, const QString&, const QString&, const QString&) {}
+void TfrmBaseBillForm::ShowPostResult(int Code, const QString& Detail1, const QString& Detail2, const QString& Detail3,
+                                      const QString& Detail4, const QString& Detail5)
+{
+    ShowPostError(Code, Detail1, Detail2, Detail3, Detail4, Detail5);
+}
 void TfrmBaseBillForm::PickSourceRows(const QList<int>&, const QStringList&) {}
 void TfrmBaseBillForm::AfterImportRows(TClientDataSet*) {}
 void TfrmBaseBillForm::ImportRowExtras(TStringExGrid*, TBillRows&, int, const QString&, TClientDataSet*, TStringExGrid*) {}
-void TfrmBaseBillForm::CalcRow(TStringExGrid*, TBillRows&, int) {}
+void TfrmBaseBillForm::CalcRow(TStringExGrid* Grid, TBillRows& BillRows, int ColID)
+{
+    TBillCalcEnv env = BillCalcEnv(Grid, BillRows);
+    CalcBillRow(Grid, BillRows, ColID, env);
+}
+
+TBillCalcEnv TfrmBaseBillForm::BillCalcEnv(TStringExGrid* Grid, TBillRows& BillRows)
+{
+    TBillCalcEnv env = SessionBillCalcEnv();
+    env.BillType = BillType;
+    env.CurRow = CurRow;
+    env.EditMode = EditMode;
+    env.CalcSuspended = CalcSuspended;
+    env.PricesHidden = PricesHidden;
+    env.OldCellText = OldCellText;
+    env.StockID = StockID;
+    env.StockID2 = StockID2;
+    env.Warn = [](const QString& Title, const QString& Text) { ShowMsg(Title, Text, QStringLiteral("myok")); };
+    env.Totals = [this, Grid, &BillRows] { CalcTotals(Grid, BillRows); };
+    return env;
+}
+
+bool TfrmBaseBillForm::MayCreateNewBill()
+{
+    if (CanCreateBillType(BillType))
+        return true;
+    ShowMsg(QStringLiteral("提示"), QStringLiteral("此单据为上传单据只能查看不能新建！"), QStringLiteral("myok"));
+    return false;
+}
+
+void TfrmBaseBillForm::PickRowStockBatch()
+{
+    if (!billtypes::IsStockOutBill(BillType, 1) || CurRow < 1 || CurRow >= int(Rows.size()))
+        return;
+    const TBillDetailRecord& rec = Rows[size_t(CurRow)];
+    if (rec.CostingMode != 3)
+        return;
+    if (!SelectWareStockBlockProc) {
+        notAvailable(QStringLiteral("选择批次"));
+        return;
+    }
+    TStockBatch batch;
+    if (!SelectWareStockBlockProc(rec.WareID, BatchStoreOf(BillType, StockID, StockID2), rec.PositionID,
+                                  GetCompanyID(), QStringLiteral("GS"), batch))
+        return;
+    const bool useQty = GetSysConfig(164);
+    ApplyStockBatch(MainGrid, Rows, CurRow, batch, useQty);
+    if (useQty) {
+        // Recalculated as after a price edit: the old price text differs from none.
+        const QString old = OldCellText;
+        OldCellText = QString();
+        const int col = BillColPrice;
+        TBillCalcEnv env = BillCalcEnv(MainGrid, Rows);
+        env.OldCellText = QStringLiteral("\x01");
+        CalcBillRow(MainGrid, Rows, col, env);
+        OldCellText = old;
+    }
+}
 void TfrmBaseBillForm::SetRowWare(const TBaseRecord&, int) {}
 
 void TfrmBaseBillForm::LoadBill(int Type, int ID, QChar Sub)

@@ -5,6 +5,7 @@
 // the overridable steps through which each bill form plugs in its own logic. The rules it
 // applies are in uBaseBillRules.
 #include "uBaseForm.h"
+#include "uBillCalc.h"
 #include "uBillDispatch.h"
 #include "uBillGrid.h"
 #include <QChar>
@@ -16,6 +17,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPushButton;
 class QTabWidget;
 class QTimer;
 class QVBoxLayout;
@@ -129,6 +131,22 @@ public:
     virtual void SetRowWare(const TBaseRecord& Ware, int Row);
 
     // ---- methods
+    // The row calculation's view of this form (state, session, services, totals).
+    TBillCalcEnv BillCalcEnv(TStringExGrid* Grid, TBillRows& BillRows);
+    // ---- the audit panel (multi-level audit, item 40)
+    // Fills the panel from the bill type's levels and the bill's marks; 0 for a new bill, audit
+    // off or no level above 1 audited, else 999 for a draft and 1 for any other bill.
+    int LoadAuditLevels();
+    // Posting is allowed by the audit: every level above 1 holds a name.
+    bool IsAuditComplete();
+    // A draft may be stored: no level above 1 holds a name.
+    bool IsUnaudited();
+    // Button k (1 .. 5): audits level k, or un-audits it when it holds a name.
+    void btnInput1Click(int Level);
+    // The new-bill command's gate: bills that arrive by upload are only viewed here (the user is told).
+    bool MayCreateNewBill();
+    // Picks the stock batch of the current row on a stock-out bill of a ware costed by batch.
+    void PickRowStockBatch();
     int FindCashPayRow() const;
     int FindNetPayRow() const;
     void GenerateGspRecords() {}
@@ -180,6 +198,11 @@ public:
         *edtPreReceive, *edtPrintCount, *edtLinkBillTotal;
     QLabel *lblCardNo, *lblCardBalance, *lblCardDiscount, *lblCardMode, *lblCardPoints, *lblCardTimes;
     QFrame *pnlClient, *pnlClientBottom, *pnlCheckBottom, *pnlBillPicture, *pnlBottom;
+    // The audit panel's five levels: label, auditor name and button of level k at k - 1.
+    QWidget* AuditRows[5];
+    QLabel* LabelInput[5];
+    QLineEdit* edtCheckInput[5];
+    QPushButton* btnInput[5];
     TStringExGrid *MainGrid, *MultiPayGrid;
     QTabWidget* pcBillPicture;
     QLabel *imgBillImage1, *imgBillImage2, *imgBillImage3, *imgBillImage4, *imgBillImage5;
@@ -211,6 +234,10 @@ private:
     void buildHeader(QVBoxLayout* root);
     void buildClient(QVBoxLayout* root);
     void buildBottom(QVBoxLayout* root);
+    void buildAuditPanel();
+    // Levels of the bill type (mode 1 of the audit call); -1 when the call failed.
+    int auditLevelCount(int ID, QStringList* Names = nullptr);
+    bool auditNamesBlank(bool WantBlank) const;
     void wireCommands();
     // Creation steps after the widgets exist.
     void formCreate();
@@ -218,7 +245,11 @@ private:
     bool allocateRowBlock();
     void writeLog(const QString& Action, const QString& Text);
     void deleteTemporaryAttachFolder();
+public:
+    // Says the function is not available (a service not built yet).
     void notAvailable(const QString& Caption);
+
+private:
     int findPayRow(const QString& AccountID) const;
     bool m_destroyed = false;
 };

@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
@@ -329,6 +330,7 @@ void TfrmBaseBillForm::buildClient(QVBoxLayout* root)
     auto* bottom = new QHBoxLayout(pnlClientBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
     pnlCheckBottom = panel(pnlClientBottom, "pnlCheckBottom");
+    buildAuditPanel();
     pnlCheckBottom->hide();
     bottom->addWidget(pnlCheckBottom);
     pnlBillPicture = panel(pnlClientBottom, "pnlBillPicture");
@@ -349,6 +351,39 @@ void TfrmBaseBillForm::buildClient(QVBoxLayout* root)
     bottom->addWidget(pnlBillPicture);
     lay->addWidget(pnlClientBottom);
     root->addWidget(pnlClient, 1);
+}
+
+void TfrmBaseBillForm::buildAuditPanel()
+{
+    // Five levels side by side, each its label, the auditor's name right beside it and the
+    // button that audits or un-audits the level.
+    auto* lay = new QHBoxLayout(pnlCheckBottom);
+    lay->setContentsMargins(4, 2, 4, 2);
+    lay->setSpacing(8);
+    static const char16_t* const captions[] = {u"审核人一:", u"审核人二:", u"审核人三:", u"审核人四:", u"审核人五:"};
+    for (int k = 0; k < 5; ++k) {
+        auto* row = new QWidget(pnlCheckBottom);
+        row->setObjectName(QStringLiteral("pnlInput%1").arg(k + 1));
+        auto* rl = new QHBoxLayout(row);
+        rl->setContentsMargins(0, 0, 0, 0);
+        rl->setSpacing(1);
+        LabelInput[k] = new QLabel(QString::fromUtf16(captions[k]), row);
+        LabelInput[k]->setObjectName(QStringLiteral("LabelInput%1").arg(k + 1));
+        edtCheckInput[k] = new QLineEdit(row);
+        edtCheckInput[k]->setObjectName(QStringLiteral("edtCheckInput%1").arg(k + 1));
+        edtCheckInput[k]->setReadOnly(true);
+        edtCheckInput[k]->setFixedWidth(80);
+        btnInput[k] = new QPushButton(QStringLiteral("审核"), row);
+        btnInput[k]->setObjectName(QStringLiteral("btnInput%1").arg(k + 1));
+        btnInput[k]->setProperty("tag", k + 1);
+        rl->addWidget(LabelInput[k]);
+        rl->addWidget(edtCheckInput[k]);
+        rl->addSpacing(2);
+        rl->addWidget(btnInput[k]);
+        AuditRows[k] = row;
+        lay->addWidget(row);
+    }
+    lay->addStretch(1);
 }
 
 void TfrmBaseBillForm::buildBottom(QVBoxLayout* root)

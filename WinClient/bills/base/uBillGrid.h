@@ -74,6 +74,7 @@ struct TBillDetailRecord
     int StrictSerial = 0;
     int StrictReferQty = 0;
     int SpecialPrice = 0;
+    int ClientPriceMark = 0;   // above 0: the price came from a client's own price
     int IsServiceWare = 0;
     int ChosenWithQty = 0;
     int NoCostPrice = 0;

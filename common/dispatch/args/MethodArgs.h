@@ -39,6 +39,13 @@ enum : int { OperatorID, CompanyID, Prefix, Mode, BillType, Reserved, Text, Answ
 }
 MERX_ARGS_CHECK(GetNewBillNumber);
 
+// Limit, Balance and Advance: the limit of the side Kind names ('R' receivable, else payable) and
+// two amounts whose sum is the partner's net balance on that side.
+namespace GetReceivePayLimit {
+enum : int { OperatorID, CompanyID, ClientID, Limit, Balance, Advance, Kind, Result, Count };
+}
+MERX_ARGS_CHECK(GetReceivePayLimit);
+
 namespace GetTreeNames {
 enum : int { OperatorID, CompanyID, Account, Ware, Client, Staff, Department, Store, Result, Count };
 }
@@ -48,6 +55,14 @@ namespace GetWareUnits {
 enum : int { OperatorID, CompanyID, BillType, WareID, PersonID, StockID, ClientID, Result, Count };
 }
 MERX_ARGS_CHECK(GetWareUnits);
+
+// The cost per base unit of an issue of Quantity (negative: goods leaving) from a lot (WareNumber
+// and the batch texts); ProduceDate "9999999999" or "9999999998" asks the stock or the cost check.
+namespace GetWareStock {
+enum : int { OperatorID, CompanyID, WareID, StoreID, PositionID, Quantity, WareNumber, BlockNumber, ProduceDate,
+             OverdueDate, GermNumber, InspectNO, CostingMode, Value, Result, Count };
+}
+MERX_ARGS_CHECK(GetWareStock);
 
 // The stock of a ware: quantity (Value1), reference quantity (Value2) and cost value (Value3).
 namespace GetWareStockValue {
@@ -60,6 +75,13 @@ namespace OpenWareStockQty {
 enum : int { OperatorID, CompanyID, WareID, StoreID, ExtraID, Mode, Kind, Result, Count };
 }
 MERX_ARGS_CHECK(OpenWareStockQty);
+
+// Flag590: the operator may write the purchase price back to the ware. Out1 ware, Out2 client or
+// serial, Out3 account, Out4 store of a refusal.
+namespace PostSavedBill {
+enum : int { OperatorID, CompanyID, Edition, BillID, BillType, Flag590, Mobile, Result, Out1, Out2, Out3, Out4, Count };
+}
+MERX_ARGS_CHECK(PostSavedBill);
 
 namespace QuerySelectBasic {
 enum : int { OperatorKey, CompanyID, Kind, ClassID, SubMode, ContextID, Context1, Context2, BillType, Reserved, Result,

@@ -32,6 +32,7 @@ void TfrmTestBill::LoadBill(int Type, int ID, QChar Sub)
             && DataModule1->TryOpen(VchDataSet) && !VchDataSet->IsEmpty()) {
             edtBillNumber->setText(VchDataSet->FieldByName(QStringLiteral("NUMBER"))->AsString());
             ClientID = VchDataSet->FieldByName(QStringLiteral("ClientID"))->AsString();
+            LoadHeadExtras(ID);
         }
         MasterResult = result;
         VchDataSet->Close();
@@ -61,6 +62,7 @@ void TfrmTestBill::LoadBill(int Type, int ID, QChar Sub)
         VchDataSet->Close();
         LoadBillSerialNos(MainGrid, Rows, ID, Sub);
     }
+    AuditMark = LoadAuditLevels();
     AfterLoadBill(Type);
 }
 

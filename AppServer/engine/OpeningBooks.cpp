@@ -1,0 +1,97 @@
+#include "OpeningBooks.h"
+#include <cmath>
+
+namespace tarvo::engine {
+
+namespace {
+
+// The opening imbalance over the leaf accounts: debit-side roots less credit-side roots.
+double openingImbalance(Db& db)
+{
+    return db.scalar(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN substr(SelfID, 1, 5) IN ('00001', '00004', '00006') "
+                                    "THEN SumTo00 ELSE -SumTo00 END), 0) FROM AAAAAAC WHERE NodeSum = 0 AND length(SelfID) > 5"))
+        .toDouble();
+}
+
+void setSetting(Db& db, const QString& name, const QString& value)
+{
+    db.run(QStringLiteral("INSERT INTO AAAAAFH (Name, Value) VALUES (?, ?) ON CONFLICT(Name) DO UPDATE SET Value = excluded.Value"),
+           {name, value});
+}
+
+} // namespace
+
+int openBooks(Db& db, const QString& company, const QString& date)
+{
+    if (db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'INIOVER'")).toString().trimmed() == QLatin1String("1"))
+        return -2;
+    if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFB WHERE abs(round(Quantity * Price, 2) - SumTo) >= 0.005")).isValid())
+        return -10;
+    if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFB WHERE trim(StockID) = ''")).isValid())
+        return -11;
+    // Current stock starts as the opening stock, lot for lot.
+    db.run(QStringLiteral("DELETE FROM AAAAAEY"));
+    db.run(QStringLiteral("DELETE FROM AAAAAEW"));
+    db.run(QStringLiteral("DELETE FROM tv_stock_move"));
+    db.run(QStringLiteral("INSERT INTO AAAAAEY (IndexID, CompanyID, WareID, StockID, PositionID, SupplierID, BlockNumber, ProduceDate, "
+                          "OverdueDate, GermNumber, InspectNO, BuyInputDate, WareOrder, Price, Quantity, ReferQuantity, SumTo, StockType) "
+                          "SELECT IndexID, CASE WHEN CompanyID = '' THEN ? ELSE CompanyID END, WareID, StockID, PositionID, SupplierID, "
+                          "BlockNumber, ProduceDate, OverdueDate, GermNumber, InspectNO, BuyInputDate, WareOrder, Price, Quantity, "
+                          "ReferQuantity, SumTo, StockType FROM AAAAAFB"),
+           {company});
+    db.run(QStringLiteral("INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID, Memo, IndexID) SELECT SerialNo, WareID, "
+                          "StockID, CASE WHEN CompanyID = '' THEN ? ELSE CompanyID END, Memo, IndexID FROM AAAAAEX"),
+           {company});
+    // Current amounts start as the opening amounts.
+    db.run(QStringLiteral("UPDATE AAAAAAC SET SumTo = SumTo00"));
+    db.run(QStringLiteral("UPDATE AAAAAAA SET SumTo = SumTo00, SumTo01 = 0, SumTo02 = 0, SumTo03 = 0, SumTo04 = 0, SumTo05 = 0, "
+                          "SumTo06 = 0, SumTo07 = 0, SumTo08 = 0, SumTo09 = 0, SumTo10 = 0, SumTo11 = 0, SumTo12 = 0"));
+    db.run(QStringLiteral("UPDATE AAAAABW SET ReceiveSumTo = InitReceiveSumTo, PayableSumTo = InitPayableSumTo, "
+                          "PreReceiveSumTo = InitPreReceiveSumTo, PrePayableSumTo = InitPrePayableSumTo"));
+    db.run(QStringLiteral("UPDATE AAAAABY SET ReceiveSumTo = (SELECT COALESCE(SUM(ReceiveSumTo), 0) FROM AAAAABW W WHERE "
+                          "W.ClientID = AAAAABY.SelfID), PayableSumTo = (SELECT COALESCE(SUM(PayableSumTo), 0) FROM AAAAABW W "
+                          "WHERE W.ClientID = AAAAABY.SelfID), PreReceiveSumTo = (SELECT COALESCE(SUM(PreReceiveSumTo), 0) FROM "
+                          "AAAAABW W WHERE W.ClientID = AAAAABY.SelfID), PrePayableSumTo = (SELECT COALESCE(SUM(PrePayableSumTo), 0) "
+                          "FROM AAAAABW W WHERE W.ClientID = AAAAABY.SelfID)"));
+    setSetting(db, QStringLiteral("INIOVER"), QStringLiteral("1"));
+    setSetting(db, QStringLiteral("StartDate"), date.trimmed().left(10));
+    return 0;
+}
+
+int reopenOpening(Db& db)
+{
+    if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE Draft = 2 LIMIT 1")).isValid())
+        return -3;
+    db.run(QStringLiteral("DELETE FROM AAAAAEY"));
+    db.run(QStringLiteral("DELETE FROM AAAAAEW"));
+    db.run(QStringLiteral("DELETE FROM tv_stock_move"));
+    setSetting(db, QStringLiteral("INIOVER"), QStringLiteral("0"));
+    return 0;
+}
+
+int checkOpeningCapital(Db& db)
+{
+    return std::fabs(openingImbalance(db)) < 0.005 ? 0 : -1;
+}
+
+int settleOpeningCapital(Db& db, const QString& company)
+{
+    const double d = std::llround(openingImbalance(db) * 100.0) / 100.0;
+    if (std::fabs(d) < 0.005)
+        return 0;
+    const QString capital = QString::fromLatin1(kPaidInCapital);
+    // An account set made before the account was seeded gets it now.
+    if (db.run(QStringLiteral("INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeIndex, OrderNo, CodeName, LongName) "
+                              "VALUES (?, '00005', 2, 29, '501', '实收资本')"),
+               {capital})
+        > 0)
+        db.run(QStringLiteral("UPDATE AAAAAAC SET NodeSum = NodeSum + 1 WHERE SelfID = '00005'"));
+    // A credit-side account: the debit surplus raises it.
+    db.run(QStringLiteral("UPDATE AAAAAAC SET SumTo00 = SumTo00 + ? WHERE SelfID = ?"), {d, capital});
+    db.run(QStringLiteral("INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo00) VALUES (?, ?, ?) ON CONFLICT (CompanyID, AccountID) "
+                          "DO UPDATE SET SumTo00 = SumTo00 + excluded.SumTo00"),
+           {company, capital, d});
+    return 0;
+}
+
+} // namespace tarvo::engine

@@ -1,0 +1,27 @@
+#pragma once
+// Opening the books: while they are not open (setting INIOVER 0) opening stock lots (AAAAAFB),
+// opening serials (AAAAAEX) and opening amounts (SumTo00, Init* of the partner balances) are
+// entered; opening copies them into the current figures, and posting may begin. Runs in the
+// caller's transaction.
+#include "TarvoDb.h"
+#include <QString>
+
+namespace tarvo::engine {
+
+// Opens the books of `company` on `date` ("YYYY-MM-DD"): 0 done; -2 already open; -10 an opening
+// lot whose quantity x price is not its amount; -11 an opening lot without a store.
+int openBooks(Db& db, const QString& company, const QString& date);
+// Back to the opening state: -3 when a bill is posted; 0 done.
+int reopenOpening(Db& db);
+
+// Opening assets (and expenses, costs) against liabilities, income and equity on the leaf
+// accounts: 0 when they balance, -1 when not.
+int checkOpeningCapital(Db& db);
+// Books what the opening amounts lack to balance as paid-in capital (0000500001) of `company`.
+// 0 done (also when nothing was lacking).
+int settleOpeningCapital(Db& db, const QString& company);
+
+// The paid-in capital account.
+inline constexpr const char* kPaidInCapital = "0000500001";
+
+} // namespace tarvo::engine

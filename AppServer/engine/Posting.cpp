@@ -1,0 +1,520 @@
+#include "Posting.h"
+#include "BillTypes.h"
+#include "StockMoves.h"
+#include <QDate>
+#include <QSet>
+#include <cmath>
+#include <csignal>
+
+namespace tarvo::engine {
+
+namespace {
+
+using namespace postcode;
+
+constexpr double kEps = 1e-9;
+
+const QString kStockAccount = QStringLiteral("0000100001");
+const QString kCash = QStringLiteral("0000100003");
+const QString kReceivable = QStringLiteral("0000100005");
+const QString kPrePayable = QStringLiteral("0000100011");
+const QString kPayable = QStringLiteral("0000200001");
+const QString kPreReceive = QStringLiteral("0000200007");
+const QString kIncome = QStringLiteral("0000300001");
+const QString kCostOfSales = QStringLiteral("0000400001");
+const QString kDiscount = QStringLiteral("000040000300006");
+const QString kMargin = QStringLiteral("0000500002");
+
+struct Master
+{
+    qint64 id = 0;
+    int billType = 0;
+    int draft = 0;
+    QString date, number, client, person, store, branch, company;
+};
+
+struct Row
+{
+    qint64 detailId = 0;
+    int orientation = 0;
+    QString ware, store, position, account, client;
+    double quantity = 0, referQuantity = 0, sumTo = 0, taxSumTo = 0, costPrice = 0, price = 0, taxPrice = 0;
+    qint64 wareNumber = 0, sourceDetailId = 0;
+    bool zeroCostConfirmed = false;
+    QString block, produce, overdue, germ, inspect, supplier;
+    // Filled by the checks and the movement.
+    int costingMode = 0;
+    bool strictSerial = false;
+    double cost = 0;     // booked cost, positive
+    double residue = 0;  // value emptied lots left
+    qint64 indexId = 0;
+};
+
+struct Line
+{
+    QString account, client, ware;
+    double sumTo = 0;
+    qint64 detailId = 0;
+};
+
+// For the crash tests: the process dies here, as a kill -9 would leave it (TARVO_FAULT=<point>).
+void faultPoint(const char* point)
+{
+    static const QByteArray wanted = qgetenv("TARVO_FAULT");
+    if (!wanted.isEmpty() && wanted == point)
+        ::raise(SIGKILL);
+}
+
+bool exists(Db& db, const QString& table, const QString& id)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE SelfID = ? AND Deleted = 0").arg(table), {id}).isValid();
+}
+
+QString setting(Db& db, const QString& name)
+{
+    return db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = ?"), {name}).toString().trimmed();
+}
+
+QString partnerColumn(const QString& account)
+{
+    if (account == kReceivable)
+        return QStringLiteral("ReceiveSumTo");
+    if (account == kPayable)
+        return QStringLiteral("PayableSumTo");
+    if (account == kPreReceive)
+        return QStringLiteral("PreReceiveSumTo");
+    if (account == kPrePayable)
+        return QStringLiteral("PrePayableSumTo");
+    return {};
+}
+
+int monthOf(const QString& date)
+{
+    const QDate d = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? d.month() : 1;
+}
+
+// The date rules: the open period starts at the books' start date; closed periods and dates in
+// no period of the fiscal year (when periods are set up) are refused.
+int checkDate(Db& db, const QString& date)
+{
+    const QString day = date.left(10);
+    const QString start = setting(db, QStringLiteral("StartDate")).left(10);
+    if (!start.isEmpty() && day < start)
+        return kBeforeStart;
+    if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAADF WHERE Closed <> 0 AND EndDate <> '' AND substr(EndDate, 1, 10) >= ?"),
+                  {day})
+            .isValid())
+        return kBeforeStart;
+    const bool periods = db.scalar(QStringLiteral("SELECT 1 FROM AAAAADF WHERE StartDate <> '' AND EndDate <> ''")).isValid();
+    if (periods
+        && !db.scalar(QStringLiteral("SELECT 1 FROM AAAAADF WHERE substr(StartDate, 1, 10) <= ? AND substr(EndDate, 1, 10) >= ?"),
+                      {day, day})
+                .isValid())
+        return kOutsideYear;
+    return 0;
+}
+
+QStringList sharedColumns(Db& db, const QString& from, const QString& to)
+{
+    const QSet<QString> target = columnsOf(db, to);
+    QStringList cols;
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {from}))
+        if (target.contains(r.value(0).toString().toLower()))
+            cols << r.value(0).toString();
+    return cols;
+}
+
+QString postedRowTable(const QString& group)
+{
+    if (group == QLatin1String("SALE"))
+        return QStringLiteral("AAAAABB");
+    if (group == QLatin1String("BUY"))
+        return QStringLiteral("AAAAAAP");
+    return QStringLiteral("AAAAAAT");
+}
+
+QString postedMemoTable(const QString& group)
+{
+    if (group == QLatin1String("SALE"))
+        return QStringLiteral("AAAAABC");
+    if (group == QLatin1String("BUY"))
+        return QStringLiteral("AAAAAAQ");
+    return QStringLiteral("AAAAAAU");
+}
+
+// What a sale return comes back at: the linked sale row's cost, else the store's average, else
+// the ware's last receipt in the company. -55 when the ware was never received.
+int returnCost(Db& db, const Master& m, Row& r)
+{
+    if (r.sourceDetailId > 0) {
+        const auto src = db.rows(QStringLiteral("SELECT Quantity, CostSumTo FROM AAAAABB WHERE BillDetailID = ? AND WareID = ?"),
+                                 {r.sourceDetailId, r.ware});
+        if (!src.isEmpty() && std::fabs(src[0].value(0).toDouble()) > kEps) {
+            r.cost = roundAmount(std::fabs(r.quantity) * std::fabs(src[0].value(1).toDouble() / src[0].value(0).toDouble()));
+            return 0;
+        }
+    }
+    const auto pool = db.rows(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0), COALESCE(SUM(SumTo), 0) FROM AAAAAEY WHERE "
+                                             "CompanyID = ? AND WareID = ? AND StockID = ? AND StockType = 0"),
+                              {m.company, r.ware, r.store});
+    const double q = pool[0].value(0).toDouble(), v = pool[0].value(1).toDouble();
+    if (q > kEps) {
+        r.cost = roundAmount(std::fabs(r.quantity) * v / q);
+        return 0;
+    }
+    const auto last = db.rows(QStringLiteral("SELECT Quantity, SumTo FROM tv_stock_move WHERE CompanyID = ? AND WareID = ? "
+                                             "AND Quantity > 0 ORDER BY MoveID DESC LIMIT 1"),
+                              {m.company, r.ware});
+    if (!last.isEmpty()) {
+        r.cost = roundAmount(std::fabs(r.quantity) * last[0].value(1).toDouble() / last[0].value(0).toDouble());
+        return 0;
+    }
+    const auto opening = db.rows(QStringLiteral("SELECT Quantity, SumTo FROM AAAAAFB WHERE CompanyID = ? AND WareID = ? "
+                                                "AND Quantity > 0 LIMIT 1"),
+                                 {m.company, r.ware});
+    if (!opening.isEmpty()) {
+        r.cost = roundAmount(std::fabs(r.quantity) * opening[0].value(1).toDouble() / opening[0].value(0).toDouble());
+        return 0;
+    }
+    return kNeverReceived;
+}
+
+// Serials of a goods row: checked, moved in or out of stock, logged in AAAAABP.
+int moveSerials(Db& db, const Master& m, const Row& r, bool in, PostOutcome& out)
+{
+    const auto serials = db.rows(QStringLiteral("SELECT SerialNo, Memo FROM AAAAABN WHERE BillID = ? AND LineNumber = ? "
+                                                "ORDER BY ID"),
+                                 {m.id, r.detailId});
+    if (r.strictSerial && std::fabs(double(serials.size()) - std::fabs(r.quantity)) > kEps) {
+        out.out1 = r.ware;
+        return kSerialCount;
+    }
+    for (const QVariantList& s : serials) {
+        const QString serial = s.value(0).toString().trimmed();
+        if (serial.isEmpty())
+            continue;
+        if (in) {
+            if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAAEW WHERE SerialNo = ? AND WareID = ?"), {serial, r.ware}).isValid()) {
+                out.out1 = r.ware;
+                out.out2 = serial;
+                return kSerialInStock;
+            }
+            db.run(QStringLiteral("INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID, Memo, IndexID) VALUES (?, ?, ?, ?, ?, ?)"),
+                   {serial, r.ware, r.store, m.company, s.value(1), r.indexId});
+        } else if (db.run(QStringLiteral("DELETE FROM AAAAAEW WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND CompanyID = ?"),
+                          {serial, r.ware, r.store, m.company})
+                   == 0) {
+            out.out1 = r.ware;
+            out.out2 = serial;
+            return kSerialMissing;
+        }
+        db.run(QStringLiteral("INSERT INTO AAAAABP (BillID, LineNumber, SerialNo, Memo, Tag, BillType, WareID, ClientID, StockID, "
+                              "PersonID, CompanyID, BillDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {m.id, r.detailId, serial, s.value(1), in ? 2 : 3, m.billType, r.ware, m.client, r.store, m.person, m.company,
+                m.date.left(10)});
+    }
+    return 0;
+}
+
+void bookLine(Db& db, const Master& m, int period, const Line& l)
+{
+    if (std::fabs(l.sumTo) < kEps)
+        return;
+    const qint64 id = nextDetailId(db);
+    db.run(QStringLiteral("INSERT INTO AAAAAAN (BillDetailID, BillID, BillType, Date, Period, AccountID, ClientID, PersonID, "
+                          "BranchID, WareID, SumTo, Orientation, CompanyID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
+           {id, m.id, m.billType, m.date, period, l.account, l.client, m.person, m.branch, l.ware, l.sumTo, m.company});
+}
+
+// A line's effect on the balances: the company's account, the account tree's leaf, a partner's.
+void applyBalance(Db& db, const Master& m, int month, const QString& account, const QString& client, double v)
+{
+    if (std::fabs(v) < kEps)
+        return;
+    const QString monthCol = QStringLiteral("SumTo%1").arg(month, 2, 10, QLatin1Char('0'));
+    db.run(QStringLiteral("INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo, %1) VALUES (?, ?, ?, ?) ON CONFLICT (CompanyID, "
+                          "AccountID) DO UPDATE SET SumTo = SumTo + excluded.SumTo, %1 = %1 + excluded.%1")
+               .arg(monthCol),
+           {m.company, account, v, v});
+    db.run(QStringLiteral("UPDATE AAAAAAC SET SumTo = SumTo + ? WHERE SelfID = ?"), {v, account});
+    const QString col = partnerColumn(account);
+    if (!col.isEmpty() && !client.isEmpty()) {
+        db.run(QStringLiteral("INSERT INTO AAAAABW (ClientID, CompanyID, %1) VALUES (?, ?, ?) ON CONFLICT (ClientID, CompanyID) "
+                              "DO UPDATE SET %1 = %1 + excluded.%1")
+                   .arg(col),
+               {client, m.company, v});
+        db.run(QStringLiteral("UPDATE AAAAABY SET %1 = COALESCE(%1, 0) + ? WHERE SelfID = ?").arg(col), {v, client});
+    }
+}
+
+Row rowOf(const QVariantList& v)
+{
+    Row r;
+    r.detailId = v.value(0).toLongLong();
+    r.orientation = v.value(1).toInt();
+    r.ware = v.value(2).toString().trimmed();
+    r.store = v.value(3).toString().trimmed();
+    r.position = v.value(4).toString().trimmed();
+    r.account = v.value(5).toString().trimmed();
+    r.quantity = v.value(6).toDouble();
+    r.referQuantity = v.value(7).toDouble();
+    r.sumTo = v.value(8).toDouble();
+    r.taxSumTo = v.value(9).toDouble();
+    r.costPrice = v.value(10).toDouble();
+    r.wareNumber = v.value(11).toLongLong();
+    r.sourceDetailId = v.value(12).toLongLong();
+    r.zeroCostConfirmed = v.value(13).toInt() == 1;
+    r.block = v.value(14).toString();
+    r.produce = v.value(15).toString();
+    r.overdue = v.value(16).toString();
+    r.germ = v.value(17).toString();
+    r.inspect = v.value(18).toString();
+    r.price = v.value(19).toDouble();
+    r.taxPrice = v.value(20).toDouble();
+    r.client = v.value(21).toString().trimmed();
+    return r;
+}
+
+} // namespace
+
+bool isPostableType(int billType)
+{
+    static const QSet<int> types{112, 113, 115, 116, 121, 122, 224, 225, 226, 227};
+    return types.contains(billType);
+}
+
+PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590)
+{
+    PostOutcome out;
+    auto refuse = [&](int code) {
+        out.code = code;
+        return out;
+    };
+    const auto mr = db.rows(QStringLiteral("SELECT BillID, BillType, Draft, Date, Number, ClientID, PersonID, StockID, projectid, "
+                                           "CompanyID FROM AAAAABG WHERE BillID = ?"),
+                            {billId});
+    if (mr.isEmpty() || (mr[0].value(2).toInt() != 1 && mr[0].value(2).toInt() != 3))
+        return refuse(kPosted);
+    Master m;
+    m.id = billId;
+    m.billType = mr[0].value(1).toInt();
+    m.draft = mr[0].value(2).toInt();
+    m.date = mr[0].value(3).toString().trimmed();
+    m.number = mr[0].value(4).toString();
+    m.client = mr[0].value(5).toString().trimmed();
+    m.person = mr[0].value(6).toString().trimmed();
+    m.store = mr[0].value(7).toString().trimmed();
+    m.branch = mr[0].value(8).toString().trimmed();
+    m.company = mr[0].value(9).toString().trimmed();
+    if (m.company.isEmpty())
+        m.company = who.companyId;
+    if (!isPostableType(m.billType))
+        return refuse(kNotPostable);
+    const billtypes::BillTypeClass cls = billtypes::BillTypeClassOf(m.billType);
+    const bool goodsIn = cls.stock == QLatin1String("IN");
+    const bool receivable = cls.side == QLatin1String("AR");
+
+    // 1, 2: opened books, the date.
+    if (setting(db, QStringLiteral("INIOVER")) != QLatin1String("1"))
+        return refuse(kBooksClosed);
+    if (const int c = checkDate(db, m.date))
+        return refuse(c);
+    // 3: the header's references.
+    if (m.client.isEmpty() || !exists(db, QStringLiteral("AAAAABY"), m.client)) {
+        out.out2 = m.client;
+        return refuse(kBadClient);
+    }
+    if (!m.person.isEmpty() && !exists(db, QStringLiteral("AAAAADG"), m.person))
+        return refuse(kBadStaff);
+    if (!m.store.isEmpty() && !exists(db, QStringLiteral("AAAAAEO"), m.store)) {
+        out.out4 = m.store;
+        return refuse(kBadStore);
+    }
+    if (!m.branch.isEmpty() && !exists(db, QStringLiteral("AAAAABS"), m.branch))
+        return refuse(kBadDepartment);
+
+    // 4: the rows, each checked before anything moves.
+    QList<Row> goods, money;
+    for (const QVariantList& v : db.rows(QStringLiteral("SELECT BillDetailID, Orientation, WareID, StockID, PositionID, AccountID, "
+                                                        "Quantity, ReferQuantity, SumTo, TaxSumTo, CostPrice, WareNumber, "
+                                                        "SourceDetailID, ZeroCostConfirmed, BlockNumber, ProduceDate, OverdueDate, "
+                                                        "GermNumber, InspectNO, Price, TaxPrice, ClientID FROM AAAAAAR "
+                                                        "WHERE BillID = ? ORDER BY BillDetailID"),
+                                         {m.id})) {
+        Row r = rowOf(v);
+        if (r.orientation == 1010 || r.orientation == 1011)
+            money << r;
+        else if (!r.ware.isEmpty())
+            goods << r;
+    }
+    for (Row& r : goods) {
+        out.out1 = r.ware;
+        const auto w = db.rows(QStringLiteral("SELECT NodeSum, CostingMode, StrictSerial FROM AAAAAFT WHERE SelfID = ? AND Deleted = 0"),
+                               {r.ware});
+        if (w.isEmpty() || w[0].value(0).toInt() != 0)
+            return refuse(postcode::kBadWare);
+        r.costingMode = w[0].value(1).toInt();
+        r.strictSerial = w[0].value(2).toInt() == 1;
+        if (r.store.isEmpty())
+            r.store = m.store;
+        if (r.store.isEmpty() || !exists(db, QStringLiteral("AAAAAEO"), r.store)) {
+            out.out4 = r.store;
+            return refuse(kBadStore);
+        }
+        if (std::fabs(r.quantity) < kEps)
+            return refuse(kZeroQuantity);
+        if (r.costingMode != 0 && std::fabs(r.referQuantity) > kEps)
+            return refuse(kReferQuantity);
+    }
+    out.out1.clear();
+
+    // The movements, with their serials.
+    const bool negative = negativeStockAllowed(db);
+    const bool zeroOut = zeroCostOutAllowed(db);
+    for (Row& r : goods) {
+        Movement mv;
+        mv.lot.company = m.company;
+        mv.lot.ware = r.ware;
+        mv.lot.store = r.store;
+        mv.lot.position = r.position;
+        mv.lot.wareNumber = r.wareNumber == -9999 ? 0 : r.wareNumber;
+        mv.lot.supplier = goodsIn && !receivable ? m.client : QString();
+        mv.lot.blockNumber = r.block;
+        mv.lot.produceDate = r.produce;
+        mv.lot.overdueDate = r.overdue;
+        mv.lot.germNumber = r.germ;
+        mv.lot.inspectNo = r.inspect;
+        mv.costingMode = r.costingMode;
+        const double q = std::fabs(r.quantity);
+        mv.quantity = goodsIn ? q : -q;
+        mv.referQuantity = goodsIn ? std::fabs(r.referQuantity) : -std::fabs(r.referQuantity);
+        mv.costPrice = r.costPrice;
+        mv.zeroCostConfirmed = r.zeroCostConfirmed;
+        mv.allowNegative = negative && r.costingMode == 0;
+        mv.zeroCostOut = zeroOut;
+        mv.billId = m.id;
+        mv.detailId = r.detailId;
+        mv.billType = m.billType;
+        mv.date = m.date;
+        if (goodsIn) {
+            if (receivable) {
+                if (const int c = returnCost(db, m, r)) {
+                    out.out1 = r.ware;
+                    return refuse(c);
+                }
+                mv.sumTo = r.cost;
+            } else {
+                mv.sumTo = std::fabs(r.taxSumTo);
+                r.cost = roundAmount(mv.sumTo);
+            }
+        }
+        const MoveOutcome o = move(db, mv);
+        if (o.code != 0) {
+            out.out1 = r.ware;
+            out.out4 = r.store;
+            return refuse(o.code);
+        }
+        if (!goodsIn)
+            r.cost = -o.sumTo;
+        r.residue = o.residue;
+        r.indexId = o.indexId;
+        if (const int c = moveSerials(db, m, r, goodsIn, out))
+            return refuse(c);
+        faultPoint("post-between-moves");
+    }
+
+    // The posted rows: goods rows signed by direction, entered money rows by their effect.
+    const QString group = cls.group;
+    const QString rowTable = postedRowTable(group);
+    const int sign = goodsIn ? 1 : -1;
+    const QStringList cols = sharedColumns(db, QStringLiteral("AAAAAAR"), rowTable);
+    const QString colList = cols.join(QStringLiteral(", "));
+    for (const Row& r : goods) {
+        db.run(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM AAAAAAR WHERE BillDetailID = ?").arg(rowTable, colList), {r.detailId});
+        db.run(QStringLiteral("UPDATE %1 SET BillType = ?, Date = ?, CompanyID = ?, StockID = ?, Quantity = ? * abs(Quantity), "
+                              "ReferQuantity = ? * abs(ReferQuantity), SumTo = ? * abs(SumTo), TaxSumTo = ? * abs(TaxSumTo), "
+                              "DiscountSumTo = ? * abs(DiscountSumTo), CostSumTo = ?, WareNumber = CASE WHEN ? > 0 THEN "
+                              "(SELECT WareOrder FROM AAAAAEY WHERE IndexID = ?) ELSE WareNumber END WHERE BillDetailID = ?")
+                   .arg(rowTable),
+               {m.billType, m.date, m.company, r.store, sign, sign, sign, sign, sign, sign * r.cost,
+                r.costingMode != 0 && goodsIn ? 1 : 0, r.indexId, r.detailId});
+    }
+    const int effect = goodsIn ? -1 : 1;
+    const int period = monthOf(m.date);
+    const QStringList moneyCols = sharedColumns(db, QStringLiteral("AAAAAAR"), QStringLiteral("AAAAAAN"));
+    for (Row& r : money) {
+        if (r.account.isEmpty())
+            r.account = r.orientation == 1011 ? kDiscount : kCash;
+        db.run(QStringLiteral("INSERT INTO AAAAAAN (%1) SELECT %1 FROM AAAAAAR WHERE BillDetailID = ?")
+                   .arg(moneyCols.join(QStringLiteral(", "))),
+               {r.detailId});
+        db.run(QStringLiteral("UPDATE AAAAAAN SET BillType = ?, Date = ?, CompanyID = ?, Period = ?, AccountID = ?, SumTo = ?, "
+                              "ClientID = CASE WHEN ClientID = '' THEN ? ELSE ClientID END, PersonID = ?, BranchID = ? "
+                              "WHERE BillDetailID = ?"),
+               {m.billType, m.date, m.company, period, r.account, effect * r.sumTo, m.client, m.person, m.branch, r.detailId});
+    }
+
+    // The generated lines.
+    QList<Line> lines;
+    double total = 0, costTotal = 0;
+    for (const Row& r : goods) {
+        total += std::fabs(r.taxSumTo);
+        costTotal += r.cost;
+    }
+    total = roundAmount(total);
+    // The partner: what the goods are worth less what was settled on the bill.
+    const int partnerSign = (receivable == !goodsIn) ? 1 : -1;
+    const QString partnerAccount = receivable ? kReceivable : kPayable;
+    lines << Line{partnerAccount, m.client, QString(), partnerSign * total};
+    for (const Row& r : money)
+        lines << Line{partnerAccount, m.client, QString(), -partnerSign * r.sumTo};
+    if (receivable) {
+        // Sale: income, cost of sales and stock; a return the mirror.
+        lines << Line{kIncome, QString(), QString(), -sign * total};
+        for (const Row& r : goods) {
+            lines << Line{kCostOfSales, QString(), r.ware, -sign * r.cost};
+            lines << Line{kStockAccount, QString(), r.ware, sign * r.cost};
+        }
+    } else {
+        for (const Row& r : goods)
+            lines << Line{kStockAccount, QString(), r.ware, sign * r.cost};
+        if (!goodsIn)
+            lines << Line{kMargin, QString(), QString(), roundAmount(total - costTotal)};
+    }
+    // What emptied lots left leaves stock against the cost of sales.
+    for (const Row& r : goods)
+        if (std::fabs(r.residue) > kEps) {
+            lines << Line{kStockAccount, QString(), r.ware, -r.residue};
+            lines << Line{kCostOfSales, QString(), r.ware, r.residue};
+        }
+    for (const Line& l : lines)
+        bookLine(db, m, period, l);
+    // Every line of the bill, entered and generated, moves the balances.
+    for (const QVariantList& l : db.rows(QStringLiteral("SELECT AccountID, ClientID, SumTo FROM AAAAAAN WHERE BillID = ?"), {m.id}))
+        applyBalance(db, m, period, l.value(0).toString(), l.value(1).toString(), l.value(2).toDouble());
+
+    // The purchase price goes back to the ware when the operator may write it.
+    if (flag590 == 1 && goodsIn && !receivable && (m.billType == 112 || m.billType == 122 || m.billType == 224)) {
+        for (const Row& r : goods) {
+            const double unit = r.taxPrice > kEps ? r.taxPrice
+                : std::fabs(r.quantity) > kEps ? std::fabs(r.taxSumTo) / std::fabs(r.quantity) : 0;
+            db.run(QStringLiteral("UPDATE AAAAAFT SET IntoPriceHis = IntoPrice, IntoPrice = ? WHERE SelfID = ?"), {unit, r.ware});
+        }
+    }
+
+    // Serials and free texts along, the draft rows gone, the bill posted.
+    const QString memoTable = postedMemoTable(group);
+    const QString memoCols = sharedColumns(db, QStringLiteral("AAAAAAS"), memoTable).join(QStringLiteral(", "));
+    db.run(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) SELECT %2 FROM AAAAAAS WHERE BillID = ?").arg(memoTable, memoCols), {m.id});
+    db.run(QStringLiteral("UPDATE %1 SET BillType = ? WHERE BillID = ?").arg(memoTable), {m.billType, m.id});
+    db.run(QStringLiteral("DELETE FROM AAAAAAS WHERE BillID = ?"), {m.id});
+    db.run(QStringLiteral("DELETE FROM AAAAABN WHERE BillID = ?"), {m.id});
+    db.run(QStringLiteral("DELETE FROM AAAAAAR WHERE BillID = ?"), {m.id});
+    db.run(QStringLiteral("DELETE FROM tv_pending WHERE BillID = ?"), {m.id});
+    db.run(QStringLiteral("UPDATE AAAAABG SET Draft = 2, SumTo = ?, FiscalYear = ?, Period = ? WHERE BillID = ?"),
+           {total, m.date.left(4).toInt(), period, m.id});
+    return out;
+}
+
+} // namespace tarvo::engine

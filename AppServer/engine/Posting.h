@@ -1,0 +1,54 @@
+#pragma once
+// Posting a stored bill: the checks, the stock movements with their cost, the posted rows, the
+// ledger lines and every balance they change, in the caller's transaction. The first refusal
+// returns its code; the caller rolls the transaction back, so a refused post changes nothing.
+//
+// Signs: posted goods rows carry the stock sign (+ in, - out) on quantities and amounts. A ledger
+// line's SumTo is signed by the account's nature (+ = increase); with dir +1 on the debit roots
+// (00001 assets, 00004 expenses, 00006 cost) and -1 on the others, each bill's lines give
+// sum(dir x SumTo) = 0. Entered money rows (1010 paid or received, 1011 discount) are booked by
+// their effect: + when goods leave (money comes in), - when goods come in.
+#include "BillStore.h"
+#include "TarvoDb.h"
+#include <QString>
+
+namespace tarvo::engine {
+
+// The codes of a refused post.
+namespace postcode {
+inline constexpr int kShort = -1;          // stock would go below zero (Out1 ware, Out4 store)
+inline constexpr int kZeroQuantity = -3;   // a goods row of quantity 0 (Out1 ware)
+inline constexpr int kNoCost = -5;         // the stock has no cost and the row none (Out1 ware)
+inline constexpr int kBooksClosed = -11;   // the books are not opened yet
+inline constexpr int kBeforeStart = -12;   // the date is before the open period
+inline constexpr int kOutsideYear = -13;   // the date lies in no period of the fiscal year
+inline constexpr int kSerialMissing = -51; // a serial leaving is not in that store (Out1, Out2 serial)
+inline constexpr int kSerialInStock = -52; // a serial coming in is in stock already
+inline constexpr int kSerialCount = -53;   // a strict-serial row's serial count is not its quantity
+inline constexpr int kZeroCostOut = -54;   // a confirmed zero cost, but ZeroCostOut is 0
+inline constexpr int kNeverReceived = -55; // a sale return of a ware never received
+inline constexpr int kPosted = -104;       // posted already, or no such bill
+inline constexpr int kReferQuantity = -130; // a reference quantity on a ware not at moving average
+inline constexpr int kBadWare = -132;      // a ware missing or a class (Out1)
+inline constexpr int kBadClient = -133;    // the client missing (Out2)
+inline constexpr int kBadStaff = -134;     // the staff member missing
+inline constexpr int kBadStore = -135;     // a store missing (Out4)
+inline constexpr int kBadDepartment = -136; // the department missing
+inline constexpr int kNotPostable = -199;  // a bill type this server does not post
+} // namespace postcode
+
+struct PostOutcome
+{
+    int code = 0;
+    QString out1, out2, out3, out4; // ware; client or serial; account; store
+};
+
+// Posts the bill `billId` (Draft 3 or 1) as who: its rows move to the posted group under their
+// ids, its serials and free texts along; Draft becomes 2. flag590 = 1 writes the purchase price
+// back to the ware on purchase-in types.
+PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590);
+
+// Whether the engine posts bills of the type.
+bool isPostableType(int billType);
+
+} // namespace tarvo::engine

@@ -1,0 +1,398 @@
+#include "StockMoves.h"
+#include <algorithm>
+#include <cmath>
+
+namespace tarvo::engine {
+
+namespace {
+
+constexpr double kEps = 1e-9;
+
+qint64 cents(double v) { return std::llround(v * 100.0); }
+
+struct Lot
+{
+    qint64 indexId = 0;
+    QString position, block, produce, overdue, germ, inspect;
+    qint64 wareOrder = 0;
+    double quantity = 0, referQuantity = 0, sumTo = 0;
+};
+
+bool namesLot(qint64 wareNumber) { return wareNumber > 0; }
+
+// The lots a movement's costing sees: mode 0 the whole store, modes 1-3 the store's position.
+QList<Lot> lotsOf(Db& db, const Movement& m, bool wholeStore)
+{
+    QString sql = QStringLiteral("SELECT IndexID, PositionID, BlockNumber, ProduceDate, OverdueDate, GermNumber, InspectNO, "
+                                 "WareOrder, Quantity, ReferQuantity, SumTo FROM AAAAAEY WHERE CompanyID = ? AND WareID = ? "
+                                 "AND StockID = ? AND StockType = ?");
+    QVariantList binds{m.lot.company, m.lot.ware, m.lot.store, m.lot.stockType};
+    if (!wholeStore) {
+        sql += QStringLiteral(" AND PositionID = ?");
+        binds << m.lot.position;
+    }
+    sql += QStringLiteral(" ORDER BY BuyInputDate, WareOrder, IndexID");
+    QList<Lot> lots;
+    for (const QVariantList& r : db.rows(sql, binds)) {
+        Lot l;
+        l.indexId = r.value(0).toLongLong();
+        l.position = r.value(1).toString();
+        l.block = r.value(2).toString();
+        l.produce = r.value(3).toString();
+        l.overdue = r.value(4).toString();
+        l.germ = r.value(5).toString();
+        l.inspect = r.value(6).toString();
+        l.wareOrder = r.value(7).toLongLong();
+        l.quantity = r.value(8).toDouble();
+        l.referQuantity = r.value(9).toDouble();
+        l.sumTo = r.value(10).toDouble();
+        lots << l;
+    }
+    return lots;
+}
+
+bool sameBatch(const Lot& l, const LotKey& k)
+{
+    return l.block == k.blockNumber && l.produce == k.produceDate && l.overdue == k.overdueDate && l.germ == k.germNumber
+        && l.inspect == k.inspectNo;
+}
+
+bool hasBatchTexts(const LotKey& k)
+{
+    return !(k.blockNumber.isEmpty() && k.produceDate.isEmpty() && k.overdueDate.isEmpty() && k.germNumber.isEmpty()
+             && k.inspectNo.isEmpty());
+}
+
+// Where an issue without cost of its own takes one from: the row's entered cost, or a confirmed zero.
+int costWithoutStock(const Movement& m, double n, IssuePlan& p)
+{
+    p.fromStock = false;
+    if (m.costPrice > kEps) {
+        p.cost = roundAmount(n * m.costPrice);
+        return 0;
+    }
+    if (!m.zeroCostConfirmed)
+        return -5;
+    if (!m.zeroCostOut)
+        return -54;
+    p.cost = 0;
+    return 0;
+}
+
+void logMove(Db& db, const Movement& m, qint64 indexId, double q, double rq, double sumTo)
+{
+    db.run(QStringLiteral("INSERT INTO tv_stock_move (BillID, BillDetailID, BillType, Date, CompanyID, WareID, StockID, "
+                          "PositionID, IndexID, StockType, Quantity, ReferQuantity, SumTo) VALUES "
+                          "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+           {m.billId, m.detailId, m.billType, m.date, m.lot.company, m.lot.ware, m.lot.store, m.lot.position, indexId,
+            m.lot.stockType, q, rq, sumTo});
+}
+
+// Spreads a mode-0 pool's value over its lots by largest remainder so every lot carries the
+// average; lots at quantity 0 go. Returns the residue: the value of a pool left at quantity 0.
+double spreadPool(Db& db, const Movement& m)
+{
+    const QList<Lot> lots = lotsOf(db, m, true);
+    double q = 0;
+    qint64 value = 0;
+    for (const Lot& l : lots) {
+        q += l.quantity;
+        value += cents(l.sumTo);
+    }
+    double residue = 0;
+    if (std::fabs(q) < kEps) {
+        residue = value / 100.0;
+        value = 0;
+    }
+    struct Share { qint64 indexId; double quantity, refer; qint64 base; double frac; };
+    QList<Share> shares;
+    qint64 given = 0;
+    for (const Lot& l : lots) {
+        double exact = std::fabs(q) < kEps ? 0 : double(value) * l.quantity / q;
+        const qint64 base = qint64(std::floor(exact + kEps));
+        shares.push_back({l.indexId, l.quantity, l.referQuantity, base, exact - double(base)});
+        given += base;
+    }
+    QList<int> order;
+    for (int i = 0; i < shares.size(); ++i)
+        order << i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return shares[a].frac > shares[b].frac; });
+    for (qint64 left = value - given, k = 0; left > 0 && !order.isEmpty(); --left, ++k)
+        shares[order[int(k % order.size())]].base += 1;
+    const double price = std::fabs(q) < kEps ? 0 : (value / 100.0) / q;
+    for (const Share& s : shares) {
+        if (std::fabs(s.quantity) < kEps && std::fabs(s.refer) < kEps)
+            db.run(QStringLiteral("DELETE FROM AAAAAEY WHERE IndexID = ?"), {s.indexId});
+        else
+            db.run(QStringLiteral("UPDATE AAAAAEY SET SumTo = ?, Price = ? WHERE IndexID = ?"),
+                   {s.base / 100.0, price, s.indexId});
+    }
+    return residue;
+}
+
+qint64 nextWareOrder(Db& db, const Movement& m)
+{
+    return db.scalar(QStringLiteral("SELECT COALESCE(MAX(WareOrder), 0) + 1 FROM AAAAAEY WHERE CompanyID = ? AND WareID = ?"),
+                     {m.lot.company, m.lot.ware})
+        .toLongLong();
+}
+
+qint64 openLot(Db& db, const Movement& m, double q, double rq, double sumTo)
+{
+    const LotKey& k = m.lot;
+    const qint64 order = namesLot(k.wareNumber) && m.costingMode != 0 ? k.wareNumber : nextWareOrder(db, m);
+    db.run(QStringLiteral("INSERT INTO AAAAAEY (CompanyID, WareID, StockID, PositionID, SupplierID, BlockNumber, ProduceDate, "
+                          "OverdueDate, GermNumber, InspectNO, BuyInputDate, WareOrder, Price, Quantity, ReferQuantity, SumTo, "
+                          "StockType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+           {k.company, k.ware, k.store, k.position, k.supplier, k.blockNumber, k.produceDate, k.overdueDate, k.germNumber,
+            k.inspectNo, m.date, order, std::fabs(q) < kEps ? 0.0 : sumTo / q, q, rq, sumTo, k.stockType});
+    return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+}
+
+} // namespace
+
+double roundAmount(double v) { return cents(v) / 100.0; }
+
+bool negativeStockAllowed(Db& db)
+{
+    return db.scalar(QStringLiteral("SELECT STATS FROM AAAAAFQ WHERE \"Order\" = 83")).toInt() == 1;
+}
+
+bool zeroCostOutAllowed(Db& db)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'ZeroCostOut'"));
+    return !v.isValid() || v.toString().trimmed() != QLatin1String("0");
+}
+
+IssuePlan planIssue(Db& db, const Movement& m)
+{
+    IssuePlan p;
+    const double n = -m.quantity;
+    const double rn = -m.referQuantity;
+    if (m.costingMode == 0) {
+        QList<Lot> lots = lotsOf(db, m, true);
+        double q = 0, v = 0;
+        for (const Lot& l : lots) {
+            q += l.quantity;
+            v += l.sumTo;
+        }
+        p.stock = q;
+        if (q + kEps < n && !(m.allowNegative && m.lot.stockType == 0)) {
+            p.code = -1;
+            return p;
+        }
+        // The row's own lot first (its position and batch), then the rest by age.
+        std::stable_sort(lots.begin(), lots.end(), [&](const Lot& a, const Lot& b) {
+            const bool ma = a.position == m.lot.position && sameBatch(a, m.lot);
+            const bool mb = b.position == m.lot.position && sameBatch(b, m.lot);
+            return ma && !mb;
+        });
+        const bool empties = std::fabs(q - n) < kEps;
+        if (empties)
+            p.cost = roundAmount(v);
+        else if (q > kEps)
+            p.cost = roundAmount(n * v / q);
+        if (p.cost <= kEps && n > kEps) {
+            p.code = costWithoutStock(m, n, p);
+            if (p.code != 0)
+                return p;
+        }
+        double left = n, rleft = rn;
+        for (const Lot& l : lots) {
+            if (left <= kEps)
+                break;
+            if (l.quantity <= kEps)
+                continue;
+            const double take = std::min(left, l.quantity);
+            const double rtake = l.quantity - take < kEps ? l.referQuantity : std::min(rleft, l.referQuantity);
+            p.takes.push_back({l.indexId, take, rtake, 0});
+            left -= take;
+            rleft -= rtake;
+        }
+        if (left > kEps) {
+            // Below zero: the row's own lot, else the first, else a new lot carries the shortfall.
+            const qint64 id = lots.isEmpty() ? 0 : lots.first().indexId;
+            p.takes.push_back({id, left, rleft, 0});
+        }
+        // In a pool the value is one: it goes with the first take; the spread evens it out.
+        if (!p.takes.isEmpty())
+            p.takes.first().sumTo = p.cost;
+        return p;
+    }
+
+    QList<Lot> lots = lotsOf(db, m, false);
+    if (m.costingMode == 3) {
+        QList<Lot> named;
+        for (const Lot& l : lots) {
+            const bool hit = namesLot(m.lot.wareNumber) ? l.wareOrder == m.lot.wareNumber
+                                                         : hasBatchTexts(m.lot) && sameBatch(l, m.lot);
+            if (hit)
+                named << l;
+        }
+        lots = named;
+    } else if (m.costingMode == 2) {
+        std::reverse(lots.begin(), lots.end());
+    }
+    for (const Lot& l : lots)
+        p.stock += l.quantity;
+    if (p.stock + kEps < n || (m.costingMode == 3 && lots.isEmpty())) {
+        p.code = -1;
+        return p;
+    }
+    double left = n, rleft = rn;
+    for (const Lot& l : lots) {
+        if (left <= kEps)
+            break;
+        if (l.quantity <= kEps)
+            continue;
+        const bool whole = l.quantity - left < kEps;
+        const double take = whole ? l.quantity : left;
+        const double rtake = whole ? l.referQuantity : std::min(rleft, l.referQuantity);
+        const double value = whole ? l.sumTo : roundAmount(take * l.sumTo / l.quantity);
+        p.takes.push_back({l.indexId, take, rtake, value});
+        p.cost += value;
+        left -= take;
+        rleft -= rtake;
+    }
+    p.cost = roundAmount(p.cost);
+    if (p.cost <= kEps && n > kEps)
+        p.code = costWithoutStock(m, n, p);
+    return p;
+}
+
+StockCost wareStockCost(Db& db, const LotKey& lot, double quantity, int costingMode, const QString& check)
+{
+    Movement m;
+    m.lot = lot;
+    // Posting costs by the ware's own mode; the caller's is the fallback for an unknown ware.
+    const QVariant own = db.scalar(QStringLiteral("SELECT CostingMode FROM AAAAAFT WHERE SelfID = ?"), {lot.ware});
+    m.costingMode = own.isValid() ? own.toInt() : costingMode;
+    m.allowNegative = m.costingMode == 0 && negativeStockAllowed(db);
+    m.zeroCostOut = zeroCostOutAllowed(db);
+    const bool stockCheck = check == QLatin1String("9999999999");
+    const bool priceCheck = check == QLatin1String("9999999998");
+    if (stockCheck || priceCheck) {
+        // The placeholder is no production date of a lot.
+        m.lot.produceDate.clear();
+    }
+    StockCost r;
+    if (quantity >= -kEps) {
+        // The cost of one unit on hand.
+        m.quantity = -1;
+        m.allowNegative = true;
+        m.zeroCostConfirmed = true;
+        const IssuePlan p = planIssue(db, m);
+        r.value = p.code == 0 ? p.cost : 0;
+        return r;
+    }
+    m.quantity = quantity;
+    if (stockCheck) {
+        m.allowNegative = false;
+        const IssuePlan p = planIssue(db, m);
+        if (p.code == -1) {
+            r.code = -1;
+            r.value = p.stock;
+            return r;
+        }
+    }
+    const IssuePlan p = planIssue(db, m);
+    r.code = p.code;
+    if (p.code == -1)
+        r.value = p.stock;
+    if (p.code != 0)
+        return r;
+    r.value = p.cost / -quantity;
+    if (priceCheck) {
+        const double into = db.scalar(QStringLiteral("SELECT IntoPrice FROM AAAAAFT WHERE SelfID = ?"), {lot.ware}).toDouble();
+        if (into > kEps && (r.value < 0.8 * into - kEps || r.value > 1.2 * into + kEps))
+            r.code = -2;
+    }
+    return r;
+}
+
+MoveOutcome move(Db& db, const Movement& m)
+{
+    MoveOutcome o;
+    if (m.quantity > kEps || (std::fabs(m.quantity) < kEps && std::fabs(m.sumTo) > kEps)) {
+        const double value = roundAmount(m.sumTo);
+        qint64 id = 0;
+        if (m.costingMode == 0) {
+            for (const Lot& l : lotsOf(db, m, false))
+                if (sameBatch(l, m.lot)) {
+                    id = l.indexId;
+                    break;
+                }
+        }
+        o.stock = db.scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE CompanyID = ? AND WareID = ? "
+                                           "AND StockID = ? AND StockType = ?"),
+                            {m.lot.company, m.lot.ware, m.lot.store, m.lot.stockType})
+                      .toDouble();
+        if (id)
+            db.run(QStringLiteral("UPDATE AAAAAEY SET Quantity = Quantity + ?, ReferQuantity = ReferQuantity + ?, "
+                                  "SumTo = SumTo + ? WHERE IndexID = ?"),
+                   {m.quantity, m.referQuantity, value, id});
+        else
+            id = openLot(db, m, m.quantity, m.referQuantity, value);
+        o.indexId = id;
+        o.sumTo = value;
+        logMove(db, m, id, m.quantity, m.referQuantity, value);
+        if (m.costingMode == 0)
+            o.residue = spreadPool(db, m);
+        else
+            o.residue = db.scalar(QStringLiteral("SELECT SumTo FROM AAAAAEY WHERE IndexID = ? AND abs(Quantity) < 1e-9"), {id})
+                            .toDouble();
+        if (m.costingMode != 0 && std::fabs(o.residue) > kEps)
+            db.run(QStringLiteral("DELETE FROM AAAAAEY WHERE IndexID = ?"), {id});
+        if (std::fabs(o.residue) > kEps)
+            logMove(db, m, id, 0, 0, -o.residue);
+        return o;
+    }
+    if (m.quantity >= -kEps)
+        return o;
+
+    const IssuePlan p = planIssue(db, m);
+    o.code = p.code;
+    o.stock = p.stock;
+    if (p.code != 0)
+        return o;
+    o.sumTo = -p.cost;
+    // Modes 1-3 take each lot's own value; a cost that came from the row (the lots held none)
+    // leaves stock with the first lot.
+    for (int i = 0; i < p.takes.size(); ++i) {
+        LotTake t = p.takes[i];
+        if (m.costingMode != 0 && !p.fromStock)
+            t.sumTo = i == 0 ? p.cost : 0;
+        qint64 id = t.indexId;
+        if (id == 0)
+            id = openLot(db, m, -t.quantity, -t.referQuantity, -t.sumTo);
+        else
+            db.run(QStringLiteral("UPDATE AAAAAEY SET Quantity = Quantity - ?, ReferQuantity = ReferQuantity - ?, "
+                                  "SumTo = SumTo - ? WHERE IndexID = ?"),
+                   {t.quantity, t.referQuantity, t.sumTo, id});
+        if (i == 0)
+            o.indexId = id;
+        logMove(db, m, id, -t.quantity, -t.referQuantity, -t.sumTo);
+    }
+    if (m.costingMode == 0) {
+        o.residue = spreadPool(db, m);
+        if (std::fabs(o.residue) > kEps)
+            logMove(db, m, o.indexId, 0, 0, -o.residue);
+    } else {
+        for (const LotTake& t : p.takes) {
+            const QList<QVariantList> r = db.rows(QStringLiteral("SELECT SumTo FROM AAAAAEY WHERE IndexID = ? AND "
+                                                                 "abs(Quantity) < 1e-9 AND abs(ReferQuantity) < 1e-9"),
+                                                  {t.indexId});
+            if (r.isEmpty())
+                continue;
+            const double rest = roundAmount(r.first().value(0).toDouble());
+            db.run(QStringLiteral("DELETE FROM AAAAAEY WHERE IndexID = ?"), {t.indexId});
+            if (std::fabs(rest) > kEps) {
+                o.residue += rest;
+                logMove(db, m, t.indexId, 0, 0, -rest);
+            }
+        }
+    }
+    return o;
+}
+
+} // namespace tarvo::engine

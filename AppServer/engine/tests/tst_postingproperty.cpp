@@ -1,0 +1,429 @@
+// Posting under random work (seeded; a failure prints the seed): purchases, sales and both returns
+// with payments and discounts, drafts stored and deleted, copies stored for posting, and
+// deliberate failures (shortage, a serial missing or already in stock, a wrong serial count, a
+// return never received, zero quantity). After every step the books hold together: lots equal
+// the movement log, no emptied lot keeps value, an average pool has one price, the stock account
+// equals the lots, account and partner balances equal their lines, every bill balances, strict
+// serials match stock, posted bills live in one group, and a refused post changes nothing. An
+// in-test lot model predicts every booked cost and the lots, and the stock look-up before a post
+// prices it exactly as the post books it.
+#include "DraftCopies.h"
+#include "Posting.h"
+#include "StockMoves.h"
+#include "TSqlLayer.h"
+#include "TarvoDb.h"
+#include "TestServer.h"
+#include <QCryptographicHash>
+#include <QDate>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
+
+using namespace tarvo;
+
+namespace {
+
+double cents(double v) { return std::llround(v * 100.0) / 100.0; }
+
+struct ModelLot
+{
+    double q = 0, v = 0;
+    QString block;
+};
+
+// What the lots of one ware in one store should be.
+struct ModelStore
+{
+    double q = 0, v = 0;        // mode 0: the pool
+    std::vector<ModelLot> lots; // modes 1-3: in age order
+};
+
+class PostingProperty : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db.open(server.databaseFile(), false);
+        tsql::installFunctions(db.handle());
+        db.exec(QStringLiteral(R"(
+UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';
+INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('C1', '00000', 'one'), ('C2', '00000', 'two');
+INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', 'one'), ('K2', '00000', 'two');
+INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALUES
+  ('W0', '00000', 'average', 0, 0), ('W1', '00000', 'fifo serial', 1, 1), ('W2', '00000', 'lifo', 2, 0),
+  ('W3', '00000', 'batch', 3, 0), ('W9', '00000', 'never bought', 0, 0);
+)"));
+        who = {QStringLiteral("00000"), QStringLiteral("00001"), QStringLiteral("test:1")};
+    }
+
+    QByteArray hash()
+    {
+        QCryptographicHash h(QCryptographicHash::Sha256);
+        for (const QVariantList& t : db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                                            "'sqlite_%' ORDER BY name")))
+            for (const QVariantList& r : db.rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t.value(0).toString())))
+                for (const QVariant& v : r)
+                    h.addData((v.toString() + QLatin1Char('\x1f')).toUtf8());
+        return h.result();
+    }
+
+    struct GoodsRow
+    {
+        QString ware;
+        double q, amount;
+        QString block;
+        QStringList serials;
+        qint64 source = 0;
+    };
+    qint64 store(int type, const QString& client, const QString& storeId, const QList<GoodsRow>& rows, double paid, double discount,
+                 int draft = 1)
+    {
+        const qint64 id = engine::nextBillId(db);
+        db.run(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) VALUES "
+                              "(?, ?, ?, ?, ?, ?, '00001')"),
+               {id, type, draft, date, client, storeId});
+        for (const GoodsRow& r : rows) {
+            const qint64 d = engine::nextDetailId(db);
+            db.run(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, "
+                                  "BlockNumber, SourceDetailID, Orientation) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1001)"),
+                   {d, id, type, r.ware, r.q, r.amount, r.amount, r.block, r.source});
+            for (const QString& s : r.serials)
+                db.run(QStringLiteral("INSERT INTO AAAAABN (BillID, LineNumber, SerialNo) VALUES (?, ?, ?)"), {id, d, s});
+        }
+        if (paid > 0)
+            db.run(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, AccountID, SumTo, Orientation) VALUES "
+                                  "(?, ?, ?, '0000100003', ?, 1010)"),
+                   {engine::nextDetailId(db), id, type, paid});
+        if (discount > 0)
+            db.run(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, AccountID, SumTo, Orientation) VALUES "
+                                  "(?, ?, ?, '000040000300006', ?, 1011)"),
+                   {engine::nextDetailId(db), id, type, discount});
+        return id;
+    }
+
+    // Posts as the method does: one transaction, kept only on success.
+    int post(qint64 id)
+    {
+        const QByteArray before = hash();
+        int code = 0;
+        {
+            Transaction tx(db);
+            code = engine::postBill(db, who, id, 0).code;
+            if (code == 0)
+                tx.commit();
+        }
+        if (code != 0)
+            EXPECT_EQ(hash(), before) << "invariant 10: a refused post changed a table";
+        return code;
+    }
+
+    void checkInvariants()
+    {
+        auto num = [&](const QString& sql) { return db.scalar(sql).toDouble(); };
+        // 1: lots = movements (no opening here), per ware and store.
+        EXPECT_EQ(num(QStringLiteral(
+                      "SELECT COUNT(*) FROM (SELECT WareID, StockID, SUM(Q) q, SUM(V) v FROM (SELECT WareID, StockID, Quantity Q, "
+                      "SumTo V FROM AAAAAEY UNION ALL SELECT WareID, StockID, -Quantity, -SumTo FROM tv_stock_move) GROUP BY "
+                      "WareID, StockID) WHERE abs(q) > 1e-6 OR abs(v) > 1e-6")),
+                  0)
+            << "invariant 1";
+        // 2: no emptied lot keeps value; a pool has one price.
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAEY WHERE abs(Quantity) < 1e-9 AND abs(SumTo) > 1e-9")), 0);
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM (SELECT Y.WareID, Y.StockID FROM AAAAAEY Y JOIN AAAAAFT W ON W.SelfID = "
+                                     "Y.WareID WHERE W.CostingMode = 0 GROUP BY Y.WareID, Y.StockID HAVING MAX(Y.Price) - MIN(Y.Price) > 1e-9)")),
+                  0)
+            << "invariant 2";
+        // 3: the stock account = the lots.
+        EXPECT_NEAR(num(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAA WHERE AccountID = '0000100001'")),
+                    num(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAEY")), 1e-6)
+            << "invariant 3";
+        // 4: balances = opening + lines; the tree = the companies.
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAA A WHERE abs(A.SumTo - A.SumTo00 - (SELECT COALESCE(SUM(SumTo), 0) "
+                                     "FROM AAAAAAN N WHERE N.AccountID = A.AccountID AND N.CompanyID = A.CompanyID)) > 1e-6")),
+                  0)
+            << "invariant 4";
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAC C WHERE C.NodeSum = 0 AND abs(C.SumTo - (SELECT COALESCE(SUM(SumTo), "
+                                     "0) FROM AAAAAAA A WHERE A.AccountID = C.SelfID)) > 1e-6")),
+                  0)
+            << "invariant 4, the tree";
+        // 5: every bill balances.
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM (SELECT BillID, SUM(CASE WHEN substr(AccountID, 1, 5) IN ('00001', "
+                                     "'00004', '00006') THEN SumTo ELSE -SumTo END) s FROM AAAAAAN GROUP BY BillID) WHERE abs(s) > 1e-6")),
+                  0)
+            << "invariant 5";
+        // 6: partner balances = their lines; the partner = the sum over companies.
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABW W WHERE abs(W.ReceiveSumTo - W.InitReceiveSumTo - (SELECT "
+                                     "COALESCE(SUM(SumTo), 0) FROM AAAAAAN N WHERE N.AccountID = '0000100005' AND N.ClientID = "
+                                     "W.ClientID AND N.CompanyID = W.CompanyID)) > 1e-6 OR abs(W.PayableSumTo - W.InitPayableSumTo - "
+                                     "(SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN N WHERE N.AccountID = '0000200001' AND N.ClientID = "
+                                     "W.ClientID AND N.CompanyID = W.CompanyID)) > 1e-6")),
+                  0)
+            << "invariant 6";
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABY Y WHERE abs(COALESCE(Y.ReceiveSumTo, 0) - (SELECT "
+                                     "COALESCE(SUM(ReceiveSumTo), 0) FROM AAAAABW W WHERE W.ClientID = Y.SelfID)) > 1e-6")),
+                  0)
+            << "invariant 6, over companies";
+        // 7: strict serials = stock, no serial twice.
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM (SELECT K.SelfID, (SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE "
+                                     "WareID = 'W1' AND StockID = K.SelfID) q, (SELECT COUNT(*) FROM AAAAAEW WHERE WareID = 'W1' AND "
+                                     "StockID = K.SelfID) n FROM AAAAAEO K) WHERE abs(q - n) > 1e-9")),
+                  0)
+            << "invariant 7";
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM (SELECT SerialNo FROM AAAAAEW GROUP BY SerialNo, WareID HAVING COUNT(*) > 1)")),
+                  0);
+        // 9: posted bills have their rows in one posted group; nothing left in the draft rows.
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG B WHERE Draft = 2 AND ((SELECT COUNT(*) FROM AAAAAAR R WHERE "
+                                     "R.BillID = B.BillID) > 0 OR (SELECT COUNT(*) > 0 FROM AAAAABB X WHERE X.BillID = B.BillID) + "
+                                     "(SELECT COUNT(*) > 0 FROM AAAAAAP X WHERE X.BillID = B.BillID) <> 1)")),
+                  0)
+            << "invariant 9";
+    }
+
+    // The model's lots against the table's.
+    void checkLots()
+    {
+        for (const auto& [key, s] : model) {
+            const auto& [ware, storeId] = key;
+            const auto rows = db.rows(QStringLiteral("SELECT Quantity, SumTo FROM AAAAAEY WHERE WareID = ? AND StockID = ? ORDER BY "
+                                                     "BuyInputDate, WareOrder, IndexID"),
+                                      {ware, storeId});
+            if (modeOf(ware) == 0) {
+                double q = 0, v = 0;
+                for (const auto& r : rows) {
+                    q += r.value(0).toDouble();
+                    v += r.value(1).toDouble();
+                }
+                EXPECT_NEAR(q, s.q, 1e-6) << ware.toStdString() << storeId.toStdString();
+                EXPECT_NEAR(v, s.v, 1e-6) << ware.toStdString() << storeId.toStdString();
+                continue;
+            }
+            std::vector<ModelLot> live;
+            for (const ModelLot& l : s.lots)
+                if (l.q > 1e-9)
+                    live.push_back(l);
+            ASSERT_EQ(rows.size(), qsizetype(live.size())) << ware.toStdString() << storeId.toStdString();
+            for (size_t i = 0; i < live.size(); ++i) {
+                EXPECT_NEAR(rows[qsizetype(i)].value(0).toDouble(), live[i].q, 1e-6);
+                EXPECT_NEAR(rows[qsizetype(i)].value(1).toDouble(), live[i].v, 1e-6);
+            }
+        }
+    }
+
+    static int modeOf(const QString& ware) { return ware.mid(1).toInt(); }
+
+    // The model's cost of an issue, or -1 when short.
+    double modelIssue(const QString& ware, const QString& storeId, double n, const QString& block, bool apply)
+    {
+        ModelStore& s = model[{ware, storeId}];
+        const int mode = modeOf(ware);
+        if (mode == 0) {
+            if (s.q + 1e-9 < n)
+                return -1;
+            const double cost = std::fabs(s.q - n) < 1e-9 ? cents(s.v) : cents(n * s.v / s.q);
+            if (apply) {
+                s.q -= n;
+                s.v = cents(s.v - cost);
+            }
+            return cost;
+        }
+        std::vector<ModelLot*> order;
+        for (ModelLot& l : s.lots)
+            if (l.q > 1e-9 && (mode != 3 || l.block == block))
+                order.push_back(&l);
+        if (mode == 2)
+            std::reverse(order.begin(), order.end());
+        double have = 0;
+        for (ModelLot* l : order)
+            have += l->q;
+        if (have + 1e-9 < n || order.empty())
+            return -1;
+        double left = n, cost = 0;
+        for (ModelLot* l : order) {
+            if (left <= 1e-9)
+                break;
+            const bool whole = l->q - left < 1e-9;
+            const double take = whole ? l->q : left;
+            const double value = whole ? l->v : cents(take * l->v / l->q);
+            cost += value;
+            left -= take;
+            if (apply) {
+                l->q -= take;
+                l->v = cents(l->v - value);
+            }
+        }
+        return cents(cost);
+    }
+
+    void modelReceive(const QString& ware, const QString& storeId, double n, double value, const QString& block)
+    {
+        ModelStore& s = model[{ware, storeId}];
+        if (modeOf(ware) == 0) {
+            s.q += n;
+            s.v = cents(s.v + value);
+        } else {
+            s.lots.push_back({n, cents(value), block});
+        }
+    }
+
+    testkit::TestServer server;
+    Db db;
+    engine::BillActor who;
+    QString date = QStringLiteral("2024-01-01");
+    std::map<std::pair<QString, QString>, ModelStore> model;
+};
+
+} // namespace
+
+TEST_F(PostingProperty, RandomWorkKeepsTheBooksTogether)
+{
+    const unsigned seed = unsigned(std::random_device{}());
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::printf("seed %u\n", seed);
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    const QStringList wares{QStringLiteral("W0"), QStringLiteral("W1"), QStringLiteral("W2"), QStringLiteral("W3")};
+    const QStringList stores{QStringLiteral("K1"), QStringLiteral("K2")};
+    const QStringList clients{QStringLiteral("C1"), QStringLiteral("C2")};
+    std::map<QString, std::set<QString>> serialsIn; // store -> serials of W1 in it
+    struct SaleRow { qint64 detail; QString ware, store, block; double unitCost; };
+    std::vector<SaleRow> sales;
+    int serialNo = 0, posted = 0, refused = 0;
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        date = QDate(2024, 1, 1).addDays(step / 3).toString(Qt::ISODate);
+        const QString ware = wares[pick(4)];
+        const QString st = stores[pick(2)];
+        const QString client = clients[pick(2)];
+        const QString block = modeOf(ware) == 3 ? QStringLiteral("B%1").arg(pick(2)) : QString();
+        const double n = 1 + pick(4);
+        const int what = pick(100);
+        if (what < 35) {
+            // A purchase, or a deliberate failure among purchases.
+            const double amount = n * (5 + pick(20)) + pick(100) / 100.0;
+            GoodsRow r{ware, n, amount, block, {}, 0};
+            int expect = 0;
+            if (ware == QLatin1String("W1"))
+                for (int i = 0; i < int(n); ++i)
+                    r.serials << QStringLiteral("S%1").arg(++serialNo);
+            const int fault = pick(12);
+            if (fault == 0) {
+                r.q = 0;
+                expect = -3;
+            } else if (fault == 1 && ware == QLatin1String("W1") && !serialsIn[st].empty()) {
+                r.serials[0] = *serialsIn[st].begin();
+                expect = -52;
+            } else if (fault == 2 && ware == QLatin1String("W1")) {
+                r.serials.removeLast();
+                expect = -53;
+            }
+            const double paid = pick(2) ? cents(amount * pick(100) / 100.0) : 0;
+            const qint64 id = store(112, client, st, {r}, paid, pick(3) == 0 ? 1 + pick(5) : 0);
+            ASSERT_EQ(post(id), expect);
+            if (expect == 0) {
+                modelReceive(ware, st, n, amount, block);
+                for (const QString& s : r.serials)
+                    serialsIn[st].insert(s);
+                ++posted;
+            } else {
+                ++refused;
+            }
+        } else if (what < 65) {
+            // A sale, or a purchase return, priced first by the stock look-up.
+            const int type = what < 55 ? 115 : 113;
+            const double cost = modelIssue(ware, st, n, block, false);
+            GoodsRow r{ware, n, n * 30, block, {}, 0};
+            int expect = cost < 0 ? -1 : 0;
+            if (ware == QLatin1String("W1") && expect == 0) {
+                auto it = serialsIn[st].begin();
+                for (int i = 0; i < int(n); ++i)
+                    r.serials << *it++;
+                if (pick(10) == 0) {
+                    r.serials[0] = QStringLiteral("nowhere");
+                    expect = -51;
+                }
+            }
+            engine::LotKey k;
+            k.company = QStringLiteral("00001");
+            k.ware = ware;
+            k.store = st;
+            k.blockNumber = block;
+            const engine::StockCost look = engine::wareStockCost(db, k, -n, 0, QString());
+            const qint64 id = store(type, client, st, {r}, pick(2) ? 10 : 0, pick(4) == 0 ? 2 : 0);
+            ASSERT_EQ(post(id), expect);
+            if (expect == -1)
+                EXPECT_EQ(look.code, -1);
+            if (expect != 0) {
+                ++refused;
+                continue;
+            }
+            ++posted;
+            const double booked = -db.scalar(QStringLiteral("SELECT SUM(CostSumTo) FROM %1 WHERE BillID = ?")
+                                                 .arg(type == 115 ? QStringLiteral("AAAAABB") : QStringLiteral("AAAAAAP")),
+                                             {id})
+                                       .toDouble();
+            EXPECT_NEAR(booked, cost, 1e-6) << "the model's cost";
+            EXPECT_NEAR(look.value * n, booked, 1e-6) << "the look-up before the post";
+            modelIssue(ware, st, n, block, true);
+            for (const QString& s : r.serials)
+                serialsIn[st].erase(s);
+            if (type == 115)
+                sales.push_back({db.scalar(QStringLiteral("SELECT BillDetailID FROM AAAAABB WHERE BillID = ?"), {id}).toLongLong(), ware,
+                                 st, block, cost / n});
+        } else if (what < 78) {
+            // A sale return linked to an earlier sale row, back at its cost.
+            if (sales.empty())
+                continue;
+            const SaleRow s = sales[size_t(pick(int(sales.size())))];
+            GoodsRow r{s.ware, 1, 30, s.block, {}, s.detail};
+            if (s.ware == QLatin1String("W1"))
+                r.serials << QStringLiteral("R%1").arg(++serialNo);
+            const qint64 id = store(116, client, s.store, {r}, pick(2) ? 5 : 0, 0);
+            ASSERT_EQ(post(id), 0);
+            ++posted;
+            modelReceive(s.ware, s.store, 1, cents(s.unitCost), s.block);
+            for (const QString& x : r.serials)
+                serialsIn[s.store].insert(x);
+        } else if (what < 83) {
+            // A return of a ware never received.
+            ASSERT_EQ(post(store(116, client, st, {{QStringLiteral("W9"), 1, 5, QString(), {}, 0}}, 0, 0)), -55);
+            ++refused;
+        } else if (what < 93) {
+            // A draft stored and deleted again.
+            const qint64 id = store(115, client, st, {{ware, n, 10, block, {}, 0}}, 0, 0);
+            Transaction tx(db);
+            ASSERT_EQ(engine::deleteDraftBill(db, who, id), 0);
+            tx.commit();
+        } else {
+            // A purchase draft copied for posting: the copy posts, the draft stays.
+            const double amount = n * 10;
+            GoodsRow r{ware, n, amount, block, {}, 0};
+            if (ware == QLatin1String("W1"))
+                for (int i = 0; i < int(n); ++i)
+                    r.serials << QStringLiteral("S%1").arg(++serialNo);
+            const qint64 draft = store(112, client, st, {r}, 0, 0);
+            qint64 copy = 0;
+            {
+                Transaction tx(db);
+                copy = engine::copyDraftBill(db, who, draft, engine::kCopyForPosting, QString());
+                tx.commit();
+            }
+            ASSERT_GT(copy, draft);
+            ASSERT_EQ(post(copy), 0);
+            ++posted;
+            modelReceive(ware, st, n, amount, block);
+            for (const QString& s : r.serials)
+                serialsIn[st].insert(s);
+            Transaction tx(db);
+            ASSERT_EQ(engine::deleteDraftBill(db, who, draft), 0);
+            tx.commit();
+        }
+        checkInvariants();
+        checkLots();
+        if (HasFatalFailure() || HasNonfatalFailure())
+            break;
+    }
+    EXPECT_GT(posted, 50);
+    EXPECT_GT(refused, 5);
+}

@@ -1,0 +1,187 @@
+// Stock movements and their cost, called directly on a fresh account set: moving-average pools
+// spread by largest remainder, FIFO and LIFO lots, named batches, negative stock under item 83,
+// the no-cost rules (-5, the row's cost, a confirmed zero, -54), residues of emptied lots, and
+// that an issue's plan costs exactly what the movement books.
+#include "StockMoves.h"
+#include "TSqlLayer.h"
+#include "TarvoDb.h"
+#include "TestServer.h"
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+using engine::Movement;
+
+namespace {
+
+class StockMovesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db.open(server.databaseFile(), false);
+        tsql::installFunctions(db.handle());
+    }
+    Movement mv(int mode, double q, double sumTo = 0, const QString& store = QStringLiteral("S1"))
+    {
+        Movement m;
+        m.lot.company = QStringLiteral("00001");
+        m.lot.ware = QStringLiteral("W1");
+        m.lot.store = store;
+        m.costingMode = mode;
+        m.quantity = q;
+        m.sumTo = sumTo;
+        m.date = QStringLiteral("2024-03-0%1").arg(++day);
+        m.billId = day;
+        return m;
+    }
+    // Books an issue and checks the plan priced it the same.
+    engine::MoveOutcome issue(Movement m)
+    {
+        const engine::IssuePlan p = engine::planIssue(db, m);
+        const engine::MoveOutcome o = engine::move(db, m);
+        EXPECT_EQ(p.code, o.code);
+        if (o.code == 0) {
+            EXPECT_DOUBLE_EQ(-p.cost, o.sumTo);
+        }
+        return o;
+    }
+    double lots(const char* what)
+    {
+        return db.scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM AAAAAEY WHERE WareID = 'W1'").arg(QLatin1String(what)))
+            .toDouble();
+    }
+    // Lots = the sum of the movement log (nothing opened in these tests).
+    void expectLogMatchesLots()
+    {
+        for (const char* col : {"Quantity", "SumTo"}) {
+            const double log = db.scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM tv_stock_move WHERE WareID = 'W1'")
+                                             .arg(QLatin1String(col)))
+                                   .toDouble();
+            EXPECT_NEAR(log, lots(col), 1e-6) << col;
+        }
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEY WHERE Quantity = 0 AND SumTo <> 0")).toInt(), 0);
+    }
+    testkit::TestServer server;
+    Db db;
+    int day = 0;
+};
+
+} // namespace
+
+TEST_F(StockMovesTest, MovingAveragePoolSpreadsByLargestRemainder)
+{
+    Movement a = mv(0, 1, 10);
+    a.lot.position = QStringLiteral("P1");
+    engine::move(db, a);
+    Movement b = mv(0, 2, 10.01);
+    b.lot.position = QStringLiteral("P2");
+    engine::move(db, b);
+    // 20.01 over 3 units: one lot 6.67, the other 13.34; every lot's Price the average.
+    EXPECT_NEAR(lots("SumTo"), 20.01, 1e-9);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT Price) FROM AAAAAEY")).toInt(), 1);
+    EXPECT_NEAR(db.scalar(QStringLiteral("SELECT SumTo FROM AAAAAEY WHERE PositionID = 'P1'")).toDouble(), 6.67, 1e-9);
+    // An issue costs round(q x value / quantity); emptying the pool takes what is left.
+    EXPECT_NEAR(issue(mv(0, -2)).sumTo, -13.34, 1e-9);
+    EXPECT_NEAR(issue(mv(0, -1)).sumTo, -6.67, 1e-9);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEY")).toInt(), 0);
+    expectLogMatchesLots();
+}
+
+TEST_F(StockMovesTest, FifoLifoAndNamedBatches)
+{
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        db.exec(QStringLiteral("DELETE FROM AAAAAEY; DELETE FROM tv_stock_move"));
+        engine::move(db, mv(mode, 2, 10));
+        engine::move(db, mv(mode, 2, 30));
+        // FIFO takes the 5-a-unit lot whole and one of the 15s; LIFO the 15s whole and one 5.
+        EXPECT_NEAR(issue(mv(mode, -3)).sumTo, mode == 1 ? -25 : -35, 1e-9);
+        EXPECT_EQ(issue(mv(mode, -2)).code, -1);
+        expectLogMatchesLots();
+    }
+    db.exec(QStringLiteral("DELETE FROM AAAAAEY; DELETE FROM tv_stock_move"));
+    Movement in = mv(3, 4, 40);
+    in.lot.blockNumber = QStringLiteral("B7");
+    const qint64 lot = engine::move(db, in).indexId;
+    const qint64 order = db.scalar(QStringLiteral("SELECT WareOrder FROM AAAAAEY WHERE IndexID = ?"), {lot}).toLongLong();
+    engine::move(db, mv(3, 4, 80));
+    Movement byNumber = mv(3, -1);
+    byNumber.lot.wareNumber = order;
+    EXPECT_NEAR(issue(byNumber).sumTo, -10, 1e-9);
+    Movement byText = mv(3, -3);
+    byText.lot.blockNumber = QStringLiteral("B7");
+    EXPECT_NEAR(issue(byText).sumTo, -30, 1e-9);
+    EXPECT_EQ(issue(byText).code, -1) << "the batch is used up";
+    Movement none = mv(3, -1);
+    none.lot.blockNumber = QStringLiteral("nope");
+    EXPECT_EQ(issue(none).code, -1);
+    expectLogMatchesLots();
+}
+
+TEST_F(StockMovesTest, NegativeStockAndMissingCost)
+{
+    engine::move(db, mv(0, 2, 20));
+    EXPECT_EQ(issue(mv(0, -3)).code, -1) << "item 83 off";
+    Movement neg = mv(0, -3);
+    neg.allowNegative = true;
+    EXPECT_NEAR(issue(neg).sumTo, -30, 1e-9);
+    EXPECT_NEAR(lots("Quantity"), -1, 1e-9);
+    EXPECT_NEAR(lots("SumTo"), -10, 1e-9);
+    // Back to zero at another price: the residue leaves stock.
+    const engine::MoveOutcome back = engine::move(db, mv(0, 1, 12));
+    EXPECT_NEAR(back.residue, 2, 1e-9);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEY")).toInt(), 0);
+    expectLogMatchesLots();
+
+    // Stock with no value: -5, the row's cost, a confirmed zero, or -54 when that is not allowed.
+    engine::move(db, mv(0, 5, 0));
+    EXPECT_EQ(issue(mv(0, -1)).code, -5);
+    Movement priced = mv(0, -1);
+    priced.costPrice = 4.5;
+    EXPECT_NEAR(issue(priced).sumTo, -4.5, 1e-9);
+    Movement confirmed = mv(0, -1);
+    confirmed.zeroCostConfirmed = true;
+    confirmed.zeroCostOut = false;
+    EXPECT_EQ(issue(confirmed).code, -54);
+    confirmed.zeroCostOut = true;
+    EXPECT_EQ(issue(confirmed).code, 0);
+    expectLogMatchesLots();
+}
+
+TEST_F(StockMovesTest, WareStockCostAnswersTheChecks)
+{
+    db.exec(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, IntoPrice) VALUES ('W1', '00000', 'w', 0, 10)"));
+    engine::move(db, mv(0, 4, 48));
+    engine::LotKey k;
+    k.company = QStringLiteral("00001");
+    k.ware = QStringLiteral("W1");
+    k.store = QStringLiteral("S1");
+    struct Case
+    {
+        const char* what;
+        double quantity;
+        const char* check;
+        int code;
+        double value;
+    };
+    const Case cases[] = {
+        {"cost per unit", -2, "", 0, 12},
+        {"short", -5, "", -1, 4},
+        {"would go negative", -5, "9999999999", -1, 4},
+        {"stays positive", -4, "9999999999", 0, 12},
+        {"cost outside 0.8-1.2 x IntoPrice", -1, "9999999998", 0, 12},
+        {"unit cost on hand", 0, "", 0, 12},
+    };
+    for (const Case& c : cases) {
+        const engine::StockCost r = engine::wareStockCost(db, k, c.quantity, 0, QLatin1String(c.check));
+        EXPECT_EQ(r.code, c.code) << c.what;
+        EXPECT_NEAR(r.value, c.value, 1e-9) << c.what;
+    }
+    db.exec(QStringLiteral("UPDATE AAAAAFT SET IntoPrice = 9"));
+    const engine::StockCost odd = engine::wareStockCost(db, k, -1, 0, QStringLiteral("9999999998"));
+    EXPECT_EQ(odd.code, -2);
+    EXPECT_NEAR(odd.value, 12, 1e-9);
+    db.exec(QStringLiteral("UPDATE AAAAAFQ SET STATS = 1 WHERE \"Order\" = 83"));
+    EXPECT_EQ(engine::wareStockCost(db, k, -5, 0, QString()).code, 0) << "item 83 lets the issue go below zero";
+    EXPECT_EQ(engine::wareStockCost(db, k, -5, 0, QStringLiteral("9999999999")).code, -1);
+}

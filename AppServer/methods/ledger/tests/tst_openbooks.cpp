@@ -1,0 +1,94 @@
+// Opening the books through a real server: the refusals (-10, -11, -2), the copy of opening lots,
+// serials and amounts into the current figures with INIOVER and the start date, the way back
+// refused once a bill is posted; the opening capital checked and settled to paid-in capital; a
+// partner's limit with the two amounts that sum to its net balance.
+#include "RawClient.h"
+#include "TestServer.h"
+#include <gtest/gtest.h>
+
+using testkit::RawClient;
+
+namespace {
+
+const QString kAdmin = QStringLiteral("00000");
+
+int openBooks(RawClient& c, int open)
+{
+    return c.result(disp::OpenBooks, {kAdmin, QStringLiteral("00001"), 2024, QStringLiteral("2024-01-01"), open, -9});
+}
+
+} // namespace
+
+TEST(OpenBooks, CopiesTheOpeningAndRefusesWhatDoesNotAddUp)
+{
+    testkit::TestServer server;
+    RawClient c(server.port());
+    c.openSet(server.accountSet());
+    server.sql(QStringLiteral("INSERT INTO AAAAAFB (CompanyID, WareID, StockID, Price, Quantity, SumTo) VALUES ('', 'W1', 'K1', 2.5, 4, 9)"));
+    EXPECT_EQ(openBooks(c, 1), -10);
+    server.sql(QStringLiteral("UPDATE AAAAAFB SET SumTo = 10; INSERT INTO AAAAAFB (WareID, StockID, Price, Quantity, SumTo) VALUES "
+                              "('W2', '', 1, 1, 1)"));
+    EXPECT_EQ(openBooks(c, 1), -11);
+    server.sql(QStringLiteral("DELETE FROM AAAAAFB WHERE WareID = 'W2';"
+                              "INSERT INTO AAAAAEX (SerialNo, WareID, StockID) VALUES ('S1', 'W1', 'K1');"
+                              "UPDATE AAAAAAC SET SumTo00 = 10 WHERE SelfID = '0000100001';"
+                              "INSERT INTO AAAAABW (ClientID, CompanyID, InitReceiveSumTo) VALUES ('C1', '00001', 7);"
+                              "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('C1', '00000', 'c')"));
+    EXPECT_EQ(openBooks(c, 1), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'INIOVER'")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'StartDate'")).toString(), QStringLiteral("2024-01-01"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT CompanyID || '/' || Quantity || '/' || SumTo FROM AAAAAEY")).toString(),
+              QStringLiteral("00001/4.0/10.0"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEW WHERE SerialNo = 'S1'")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT SumTo FROM AAAAAAC WHERE SelfID = '0000100001'")).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT ReceiveSumTo FROM AAAAABY WHERE SelfID = 'C1'")).toDouble(), 7);
+    EXPECT_EQ(openBooks(c, 1), -2);
+    // Back to the opening state, until a bill is posted.
+    EXPECT_EQ(openBooks(c, 0), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEY")).toInt(), 0);
+    EXPECT_EQ(openBooks(c, 1), 0);
+    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft) VALUES (5, 112, 2)"));
+    EXPECT_EQ(openBooks(c, 0), -3);
+}
+
+TEST(OpenBooks, OpeningCapitalCheckedAndSettled)
+{
+    testkit::TestServer server;
+    RawClient c(server.port());
+    c.openSet(server.accountSet());
+    const QVariantList call{kAdmin, QStringLiteral("00001"), -9};
+    EXPECT_EQ(c.result(disp::CheckOpeningCapital, call), 0);
+    server.sql(QStringLiteral("UPDATE AAAAAAC SET SumTo00 = 500 WHERE SelfID = '0000100003';"
+                              "UPDATE AAAAAAC SET SumTo00 = 120 WHERE SelfID = '0000200001'"));
+    EXPECT_LT(c.result(disp::CheckOpeningCapital, call), 0);
+    EXPECT_EQ(c.result(disp::SettleOpeningCapital, call), 0);
+    EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT SumTo00 FROM AAAAAAC WHERE SelfID = '0000500001'")).toDouble(), 380);
+    EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT SumTo00 FROM AAAAAAA WHERE AccountID = '0000500001'")).toDouble(), 380);
+    EXPECT_EQ(c.result(disp::CheckOpeningCapital, call), 0);
+}
+
+TEST(ReceivePayLimit, LimitAndNetBalanceOfASide)
+{
+    testkit::TestServer server;
+    RawClient c(server.port());
+    c.openSet(server.accountSet());
+    server.sql(QStringLiteral("INSERT INTO AAAAABY (SelfID, ParentID, LongName, ReceiveLimit, PayableLimit, ReceiveSumTo, "
+                              "PreReceiveSumTo, PayableSumTo) VALUES ('C1', '00000', 'c', 1000, 50, 300, 40, 9);"
+                              "INSERT INTO AAAAABW (ClientID, CompanyID, ReceiveSumTo, PreReceiveSumTo, PayableSumTo) VALUES "
+                              "('C1', '00001', 200, 40, 9)"));
+    struct Case
+    {
+        const char* company;
+        const char* kind;
+        double limit, balance, advance;
+    };
+    const Case cases[] = {{"00001", "R", 1000, 200, -40}, {"", "R", 1000, 300, -40}, {"00001", "P", 50, 9, 0}};
+    for (const Case& k : cases) {
+        const QVariantList a = c.call(disp::GetReceivePayLimit, {kAdmin, QLatin1String(k.company), QStringLiteral("C1"), 0.0, 0.0,
+                                                                 0.0, QLatin1String(k.kind), -9})
+                                   .answer.args;
+        EXPECT_DOUBLE_EQ(a[3].toDouble(), k.limit) << k.company << k.kind;
+        EXPECT_DOUBLE_EQ(a[4].toDouble(), k.balance) << k.company << k.kind;
+        EXPECT_DOUBLE_EQ(a[5].toDouble(), k.advance) << k.company << k.kind;
+    }
+}

@@ -1,0 +1,540 @@
+#include "uBillCalc.h"
+#include "BillTypeKinds.h"
+#include "Dispatch.h"
+#include "uDataModule.h"
+#include "uDateLunar.h"
+#include "uMathPublic.h"
+#include "uServiceCalls.h"
+#include "uStringExGridCore.h"
+#include "uSysConfig.h"
+#include "uSysPublic_Lookups.h"
+#include "uSysIdentity.h"
+#include "ClientDataSet.h"
+#include <QSet>
+#include <cmath>
+
+std::function<bool(const QString&, const QString&, const QString&, const QString&, const QString&, TStockBatch&)>
+    SelectWareStockBlockProc;
+
+double CalcNum(const QString& Text)
+{
+    const double v = StrToFloatDef0(Text);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+namespace {
+
+double R(int kind, double x) { return std::isfinite(x) ? RoundToKind(kind, x) : 0.0; }
+QString RS(int kind, double x) { return RoundToKindStr(kind, std::isfinite(x) ? x : 0.0); }
+// A quotient that is 0 where the divisor is 0 (a row never shows "inf" or "nan").
+double Div(double a, double b)
+{
+    if (b == 0)
+        return 0;
+    const double r = a / b;
+    return std::isfinite(r) ? r : 0.0;
+}
+
+// One pass over one row: the cells of the current row through the column globals; a column whose
+// global holds 99 or more is absent (read as empty, never written).
+struct RowCells
+{
+    TStringExGridCore* G;
+    int Row;
+    bool has(int c) const { return c >= 0 && c < 99 && G->IndexOfColID(c) >= 0; }
+    QString text(int c) const { return has(c) ? G->GetCellByColID(c, Row) : QString(); }
+    double num(int c) const { return CalcNum(text(c)); }
+    void put(int c, const QString& t) const
+    {
+        if (has(c))
+            G->SetCellByColID(c, Row, t);
+    }
+    void putNum(int c, int kind, double v) const { put(c, RS(kind, v)); }
+};
+
+bool isOneOf(int a, std::initializer_list<int> cols)
+{
+    for (int c : cols)
+        if (c == a && c >= 0 && c < 99)
+            return true;
+    return false;
+}
+
+int evalKind(int a)
+{
+    if (isOneOf(a, {BillColSumTo, BillColDiscountSumTo, BillColTaxSumTo}))
+        return vkSum;
+    if (isOneOf(a, {BillColPrice, BillColDiscountPrice, BillColTaxPrice}))
+        return vkPrice;
+    if (a == BillColDiscount)
+        return vkDiscount;
+    if (a == BillColTax)
+        return vkTax;
+    return vkQty;
+}
+
+} // namespace
+
+TBillCalcEnv SessionBillCalcEnv()
+{
+    TBillCalcEnv e;
+    e.Item = [](int i) { return GetSysConfig(i); };
+    e.Right = [](int m, int o) { return CheckRight(m, o, false); };
+    if (DataModule1)
+        e.FigureMode = services::ServerConfig(QStringLiteral("BillFigureMode"), 0).toInt();
+    e.RasureMode = BillRasureMode;
+    e.ZeroTolerance = MinDecimalUnit > 0 ? MinDecimalUnit : 0.00001;
+    e.MultiUnitText = [](const QString& WareID, int UnitNo, double Qty) {
+        QString t;
+        GetMultiUnitQtyText(WareID, UnitNo, t, Qty);
+        return t;
+    };
+    e.BaseUnitOf = [](const QString& WareID, QString& UnitID, QString& UnitName0, double& UnitRate1) {
+        if (!DataModule1)
+            return false;
+        TClientDataSet* ds = DataModule1->QueryDataSet2;
+        const int r = services::ExecSQLInto(
+            ds, QStringLiteral("SELECT UnitID, UnitName0, UnitRate1 FROM AAAAAFT WHERE SelfID = %1")
+                    .arg(services::Lit(WareID)));
+        bool found = false;
+        if (r >= 0 && ds->Active() && !ds->IsEmpty()) try {
+            UnitID = ds->FieldByName(QStringLiteral("UnitID"))->AsString();
+            UnitName0 = ds->FieldByName(QStringLiteral("UnitName0"))->AsString();
+            UnitRate1 = ds->FieldByName(QStringLiteral("UnitRate1"))->AsFloat();
+            found = true;
+        } catch (const std::exception&) {
+            found = false;
+        }
+        ds->Close();
+        return found;
+    };
+    e.WareCost = [](const TBillDetailRecord& Row, const QString& Store, double Qty, double& Cost) {
+        if (!DataModule1)
+            return false;
+        QVariant value = 0.0;
+        int result = -1;
+        if (!DataModule1->TryCall(disp::GetWareStock, GetOperatorID(), GetCompanyID(), Row.WareID, Store, Row.PositionID,
+                                  Qty, Row.WareNumber, Row.BlockNumber, Row.ProduceDate, Row.OverdueDate, Row.GermNumber,
+                                  Row.InspectNO, Row.CostingMode, Var(value), Var(result)))
+            return false;
+        Cost = value.toDouble();
+        return true;
+    };
+    return e;
+}
+
+void CalcBillRow(TStringExGridCore* Grid, TBillRows& Rows, int a, const TBillCalcEnv& Env)
+{
+    const int row = Env.CurRow;
+    if (!Grid || row < 1 || row >= Grid->RowCount() || row >= int(Rows.size()))
+        return;
+    // 1. view mode or suspended
+    if (Env.EditMode == QLatin1Char('I') || Env.CalcSuspended)
+        return;
+    const RowCells c{Grid, row};
+    TBillDetailRecord& rec = Rows[size_t(row)];
+    auto item = [&Env](int i) { return Env.Item && Env.Item(i); };
+    auto totals = [&Env] {
+        if (Env.Totals)
+            Env.Totals();
+    };
+    const QString typed = c.text(a);
+
+    // 2. emptied name
+    if (a == BillColName && typed.trimmed().isEmpty()) {
+        if (!rec.WareID.isEmpty() || !rec.AccountID.isEmpty()) {
+            if (Env.DeleteRow)
+                Env.DeleteRow(row);
+            else
+                DeleteBillRow(Rows, Grid, row);
+            totals();
+        } else if (Env.ClearRow) {
+            Env.ClearRow(row);
+        } else {
+            ClearBillRow(Rows, Grid, row);
+        }
+        return;
+    }
+
+    // 3. picked and text columns
+    const bool type195 = Env.BillType == 195;
+    const int gridNumber = Grid->Tag == 12 ? 2 : 1;
+    const bool picked =
+        isOneOf(a, {BillColWareType, BillColBrand, BillColStock, BillColPositOut, BillColStandard, BillColBarcode,
+                    BillColSerial, BillColUnit, BillColCode, BillColName, BillColArea, BillColState, BillColColorSize,
+                    BillColStockQty, BillColVirtualStock, BillColLifeDays, BillColBaseQty})
+        || (billtypes::IsStockOutBill(Env.BillType, gridNumber)
+            && isOneOf(a, {BillColProduceDate, BillColBlockNumber, BillColOverdueDate, BillColGermNumber,
+                           BillColInspectNO}))
+        || rec.WareID.isEmpty();
+    bool unitDriver = false;
+    if (picked) {
+        const bool emptied = typed.trimmed().isEmpty();
+        if (type195) {
+            if (a != BillColUnit)
+                return;
+            unitDriver = true;   // the old expiry date: kept as typed and calculated on
+        } else if (emptied && a == BillColStock) {
+            rec.StockID.clear();
+            return;
+        } else if (emptied && a == BillColPositOut) {
+            rec.PositionID.clear();
+            return;
+        } else if (emptied && a == BillColColorSize) {
+            rec.ColorID.clear();
+            rec.SizeID.clear();
+            return;
+        } else {
+            c.put(a, Env.OldCellText);
+            return;   // the unit column too: its text is the old one again
+        }
+    }
+
+    // 4. columns kept as typed
+    if ((a == BillColUnitQuantity && !item(157))
+        || isOneOf(a, {BillColBlockNumber, BillColGermNumber, BillColInspectNO, BillColMemo, BillColCustom1,
+                       BillColCustom2})
+        || (a == BillColFigure4 && Env.FigureMode != 2 && a >= 0 && a < 99))
+        return;
+    // 5. production date
+    if (a == BillColProduceDate) {
+        const QString d = NormalizeDateText(typed, false);
+        c.put(a, d);
+        const int life = int(c.num(BillColLifeDays));
+        if (life != 0 && !d.isEmpty())
+            c.put(BillColOverdueDate, AddDaysToDateText(d, life));
+        return;
+    }
+    // 6. expiry date
+    if (a == BillColOverdueDate) {
+        const QString d = NormalizeDateText(typed, true);
+        c.put(a, d);
+        const int life = int(c.num(BillColLifeDays));
+        if (!item(167) && life != 0 && !d.isEmpty())
+            c.put(BillColProduceDate, SubDaysFromDateText(d, life));
+        return;
+    }
+    // 7. unchanged
+    if (typed == Env.OldCellText && !Env.Force)
+        return;
+    // 8. evaluation
+    double v = 0;
+    if (!unitDriver) {
+        bool ok = true;
+        v = CalcExpression(typed, &ok);
+        if (!ok || !std::isfinite(v))
+            v = 0;
+        const int kind = evalKind(a);
+        if (std::fabs(v) < 0.00001) {
+            v = 0;
+            c.put(a, QString());
+        } else {
+            v = R(kind, v);
+            c.putNum(a, kind, v);
+        }
+    }
+    bool driver = unitDriver;
+    // 9. figures
+    if (item(152) && isOneOf(a, {BillColFigure1, BillColFigure2, BillColFigure3, BillColFigure4})) {
+        driver = true;
+        const double f1 = c.num(BillColFigure1), f2 = c.num(BillColFigure2), f3 = c.num(BillColFigure3);
+        if (Env.FigureMode == 1) {
+            c.putNum(BillColQuantity, vkQty, R(vkQty, f1 * f2 * f3));
+        } else if (Env.FigureMode == 2) {
+            if (a == BillColFigure3)
+                c.putNum(BillColFigure4, vkQty, R(vkQty, f3 * (f1 - f2) / 100));
+            else if (a == BillColFigure4 && f1 != f2)
+                c.putNum(BillColFigure3, vkQty, R(vkQty, Div(c.num(BillColFigure4), f1 - f2) * 100));
+            c.putNum(BillColQuantity, vkQty, R(vkQty, f1 - f2 - c.num(BillColFigure4)));
+        } else if (Env.FigureMode == 3) {
+            c.putNum(BillColQuantity, vkQty, R(vkQty, f3 + f1 + f2));
+        }
+    }
+    // 10. auxiliary quantity in the base unit
+    if (item(157) && a == BillColUnitQuantity) {
+        QString unitID, unitName;
+        double rate1 = 0;
+        if (!Env.BaseUnitOf || !Env.BaseUnitOf(rec.WareID, unitID, unitName, rate1))
+            return;   // the row stays as typed
+        c.put(BillColUnit, unitName);
+        rec.UnitID = unitID;
+        rec.UnitNo = 0;
+        rec.UnitRate = 1.0;
+        c.putNum(BillColQuantity, vkQty, R(vkQty, v * (rate1 == 0 ? 1.0 : rate1)));
+    }
+    // 11. quantity or price: the quantity in the ware's units and in base units
+    if (isOneOf(a, {BillColQuantity, BillColPrice})) {
+        const double q = c.num(BillColQuantity);
+        if (Env.MultiUnitText && c.has(BillColUnitQuantity))
+            c.put(BillColUnitQuantity, Env.MultiUnitText(rec.WareID, rec.UnitNo, q));
+        c.putNum(BillColBaseQty, vkQty, rec.UnitRate != 0 ? R(vkQty, q * rec.UnitRate) : R(vkQty, q));
+    }
+    // 12. unit rate
+    if (a == BillColUnitRate && !item(27)) {
+        if (item(25))
+            c.putNum(BillColQuantity, vkQty, R(vkQty, c.num(BillColReferQuantity) * v));
+        else
+            c.putNum(BillColReferQuantity, vkQty, R(vkQty, c.num(BillColQuantity) * v));
+    }
+    // 13. reference quantity
+    if (a == BillColReferQuantity && !item(27)) {
+        const double q = c.num(BillColQuantity), rate = c.num(BillColUnitRate);
+        if (v != 0 && q != 0)
+            c.putNum(BillColUnitRate, vkQty2, R(vkQty2, item(25) ? q / v : v / q));
+        else if (rate != 0)
+            c.putNum(BillColQuantity, vkQty, R(vkQty, item(25) ? rate * v : Div(v, rate)));
+    }
+
+    // 14. the row's values
+    const double t = c.has(BillColTax) ? R(vkTax, c.num(BillColTax) / 100) : 0.0;
+    double q = c.num(BillColQuantity), s = c.num(BillColSumTo), ds = c.num(BillColDiscountSumTo),
+           tx = c.num(BillColTaxAtion), ts = c.num(BillColTaxSumTo), tq = c.num(BillColTicketQuantity),
+           tpr = c.num(BillColTicketPrice), tam = c.num(BillColTicketAmount);
+    double d = c.has(BillColDiscount) ? c.num(BillColDiscount) : 1.0;
+    if (d < Env.ZeroTolerance)
+        d = 1.0;
+    double p, dp, tp;
+    if (Env.PricesHidden && a == BillColQuantity) {
+        p = rec.Price;
+        dp = rec.DiscountPrice;
+        tp = rec.TaxPrice;
+    } else {
+        p = c.num(BillColPrice);
+        dp = c.num(BillColDiscountPrice);
+        tp = c.num(BillColTaxPrice);
+        if (Env.PricesHidden) {
+            rec.Price = p;
+            rec.DiscountPrice = dp;
+            rec.TaxPrice = tp;
+        }
+    }
+    (void)tx;
+
+    // 15. zero quantity
+    if (std::fabs(q) < Env.ZeroTolerance) {
+        for (int col : {BillColSumTo, BillColDiscountSumTo, BillColTaxAtion, BillColTaxSumTo, BillColTicketAmount})
+            c.put(col, QString());
+        if (Env.PricesHidden) {
+            // The values read above, not the cells: a second zero must not lose the hidden prices.
+            rec.Price = p;
+            rec.DiscountPrice = dp;
+            rec.TaxPrice = tp;
+            for (int col : {BillColPrice, BillColDiscountPrice, BillColTaxPrice})
+                c.put(col, QString());
+        }
+        totals();   // the emptied amounts leave the bill's totals
+        return;
+    }
+
+    // 16. driver edit
+    const bool fixTotal = Grid->FixTotal2Decimal();
+    if (driver || isOneOf(a, {BillColQuantity, BillColUnitRate, BillColReferQuantity, BillColUnitQuantity,
+                              BillColPrice, BillColUnit})) {
+        p = Env.PricesHidden ? rec.Price : c.num(BillColPrice);
+        s = Env.RasureMode == 1 ? TruncToKind(vkSum, p * q) : R(vkSum, p * q);
+        dp = R(vkPrice, p * d);
+        tp = R(vkPrice, (1 + t) * dp);
+        ds = R(vkSum, dp * q);
+        ts = R(vkSum, tp * q);
+        tx = ts - ds;
+        tq = q;
+        tpr = tp;
+        tam = q * tp;
+        if (item(24) && a == BillColQuantity) {
+            const double refer = c.num(BillColReferQuantity);
+            if (q != 0 && refer != 0)
+                c.putNum(BillColUnitRate, vkQty2, R(vkQty2, refer / q));
+            else
+                c.putNum(BillColReferQuantity, vkQty, R(vkQty, c.num(BillColUnitRate) * q));
+        }
+        c.putNum(BillColRetailSumTo, vkSum, R(vkSum, c.num(BillColRetailPrice) * q));
+    } else if (a != BillColSumTo || fixTotal) {
+        // 17. other edits
+        if (isOneOf(a, {BillColTaxPrice, BillColTaxSumTo}) && t <= 0) {
+            c.put(a, Env.OldCellText);
+            if (Env.Warn)
+                Env.Warn(QStringLiteral("警告"), QStringLiteral("请先录入税率！"));
+            return;
+        }
+        bool taxed = true;
+        if (a == BillColDiscount) {
+            d = c.has(BillColDiscount) ? (v < Env.ZeroTolerance ? 1.0 : v) : 1.0;
+            ds = R(vkSum, s * d);
+            dp = R(vkPrice, p * d);
+            tp = R(vkPrice, (1 + t) * dp);
+            ts = R(vkSum, tp * q);
+        } else if (a == BillColDiscountPrice) {
+            dp = v;
+            ds = R(vkSum, q * dp);
+            if (std::fabs(s) > Env.ZeroTolerance)
+                d = R(vkDiscount, ds / s);
+            if (d == 0)
+                d = 1.0;
+            s = R(vkSum, ds / d);
+            p = R(vkPrice, s / q);
+            tp = R(vkPrice, (1 + t) * dp);
+            ts = R(vkSum, tp * q);
+        } else if (a == BillColDiscountSumTo) {
+            ds = v;
+            dp = R(vkPrice, ds / q);
+            if (std::fabs(s) > Env.ZeroTolerance)
+                d = R(vkDiscount, ds / s);
+            if (d == 0)
+                d = 1.0;
+            if (std::fabs(s) <= Env.ZeroTolerance) {
+                s = R(vkSum, ds / d);
+                p = R(vkPrice, s / q);
+            }
+            tp = R(vkPrice, (1 + t) * dp);
+            ts = R(vkSum, tp * q);
+        } else if (a == BillColTax) {
+            tp = R(vkPrice, (1 + t) * dp);
+            ts = R(vkSum, tp * q);
+        } else if (a == BillColTaxPrice) {
+            tp = v;
+            ts = R(vkSum, tp * q);
+            ds = R(vkSum, ts / (1 + t));
+            dp = R(vkPrice, ds / q);
+            if (d == 0)
+                d = 1.0;
+            s = R(vkSum, ds / d);
+            p = R(vkPrice, s / q);
+        } else if (a == BillColTaxSumTo) {
+            ts = v;
+            ds = R(vkSum, ts / (1 + t));
+            dp = R(vkPrice, ds / q);
+            tp = R(vkPrice, (1 + t) * dp);
+            if (d == 0)
+                d = 1.0;
+            s = R(vkSum, ds / d);
+            p = R(vkPrice, s / q);
+        } else if (a == BillColTicketQuantity) {
+            taxed = false;
+            tq = v;
+            tam = R(vkSum, tpr * tq);
+        } else if (a == BillColTicketPrice) {
+            taxed = false;
+            tpr = v;
+            tam = R(vkSum, tpr * tq);
+        } else if (a == BillColTicketAmount) {
+            taxed = false;
+            tam = v;
+        } else {
+            return;
+        }
+        if (taxed) {
+            tx = ts - ds;
+            tq = q;
+            tpr = tp;
+            tam = q * tp;
+        }
+    } else {
+        // 18. amount edited
+        s = v;
+        p = R(vkPrice, s / q);
+        static const QSet<int> batchCosted = {105, 106, 111, 112, 122, 224};
+        if (batchCosted.contains(Env.BillType) && rec.CostingMode != 0)
+            s = q * p;
+        ds = R(vkSum, s * d);
+        dp = R(vkPrice, p * d);
+        tp = R(vkPrice, (1 + t) * dp);
+        ts = R(vkSum, (1 + t) * ds);
+        tx = ts - ds;
+        tq = q;
+        tpr = tp;
+        tam = ts;
+    }
+
+    // 19. write back
+    c.putNum(BillColPrice, vkPrice, p);
+    c.putNum(BillColSumTo, vkSum, s);
+    c.putNum(BillColTaxPrice, vkPrice, tp);
+    c.putNum(BillColTaxSumTo, vkSum, ts);
+    c.putNum(BillColTaxAtion, vkSum, tx);
+    c.putNum(BillColDiscount, vkDiscount, d);
+    c.putNum(BillColDiscountPrice, vkPrice, dp);
+    c.putNum(BillColDiscountSumTo, vkSum, ds);
+    c.putNum(BillColTicketQuantity, vkQty, tq);
+    c.putNum(BillColTicketPrice, vkPrice, tpr);
+    c.putNum(BillColTicketAmount, vkSum, tam);
+    c.putNum(BillColTicketDiff, vkSum, R(vkSum, tam - ts));
+    // 20. gift
+    if (p != 0) {
+        c.put(BillColState, QString());
+        rec.IsGift = 0;
+    } else {
+        c.put(BillColState, QStringLiteral("赠品"));
+        rec.IsGift = 1;
+    }
+    // 21. cost price of goods leaving at cost
+    static const QSet<int> atCost = {132, 133, 136, 141, 142, 164};
+    if (atCost.contains(Env.BillType) && a == BillColQuantity && c.has(BillColPrice)) {
+        if (Env.Right && Env.Right(529, 1)) {
+            double cost = 0;
+            if (Env.WareCost && Env.WareCost(rec, Env.BillType == 136 ? Env.StockID2 : Env.StockID, -q, cost)) {
+                if (!std::isfinite(cost))
+                    cost = 0;
+                if (rec.UnitNo > 0)
+                    cost *= rec.UnitRate;
+                c.putNum(BillColPrice, vkPrice, R(vkPrice, cost));
+                c.putNum(BillColSumTo, vkSum, R(vkSum, q * cost));
+            }
+        } else {
+            c.put(BillColPrice, QString());
+            c.put(BillColSumTo, QString());
+        }
+    }
+    // 22. hidden prices live in the record
+    if (Env.PricesHidden) {
+        rec.Price = c.num(BillColPrice);
+        rec.SumTo = c.num(BillColSumTo);
+        rec.DiscountPrice = c.num(BillColDiscountPrice);
+        rec.DiscountSumTo = c.num(BillColDiscountSumTo);
+        rec.TaxPrice = c.num(BillColTaxPrice);
+        rec.TaxAtion = c.num(BillColTaxAtion);
+        rec.TaxSumTo = c.num(BillColTaxSumTo);
+    }
+    // 23. totals
+    totals();
+}
+
+TBillTotals SumBillTotals(TStringExGridCore* Grid)
+{
+    TBillTotals t;
+    if (!Grid)
+        return t;
+    for (int r = 1; r < Grid->RowCount(); ++r) {
+        const RowCells c{Grid, r};
+        t.SumTo += c.num(BillColSumTo);
+        t.DiscountSumTo += c.num(BillColDiscountSumTo);
+        t.TaxSumTo += c.num(BillColTaxSumTo);
+    }
+    return t;
+}
+
+QString BatchStoreOf(int BillType, const QString& StockID, const QString& StockID2)
+{
+    return (BillType == 136 || BillType == 137 || BillType == 223) ? StockID2 : StockID;
+}
+
+void ApplyStockBatch(TStringExGridCore* Grid, TBillRows& Rows, int Row, const TStockBatch& b, bool UseBatchQty)
+{
+    if (!Grid || Row < 1 || Row >= int(Rows.size()))
+        return;
+    TBillDetailRecord& rec = Rows[size_t(Row)];
+    rec.WareNumber = b.WareNumber;
+    rec.ProduceDate = b.ProduceDate;
+    rec.OverdueDate = b.OverdueDate;
+    rec.GermNumber = b.GermNumber;
+    rec.InspectNO = b.InspectNO;
+    rec.BlockNumber = b.BlockNumber;
+    rec.CostPrice = b.CostPrice;
+    const RowCells c{Grid, Row};
+    c.put(BillColProduceDate, b.ProduceDate);
+    c.put(BillColBlockNumber, b.BlockNumber);
+    c.put(BillColOverdueDate, b.OverdueDate);
+    c.put(BillColGermNumber, b.GermNumber);
+    c.put(BillColInspectNO, b.InspectNO);
+    if (UseBatchQty)
+        c.putNum(BillColQuantity, vkQty, R(vkQty, b.Quantity));
+}

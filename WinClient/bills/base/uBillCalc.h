@@ -1,0 +1,84 @@
+#pragma once
+// Row calculation of the goods bills: what an edited cell means, every value of the row that
+// depends on it, in a fixed order with fixed rounding, written back into the grid as text; the
+// bill totals; the stock-batch pick of a row. It works on the grid's cell store and the row
+// records, without a window: the bill form hands in its state through TBillCalcEnv.
+#include "uBillGrid.h"
+#include <QChar>
+#include <QString>
+#include <functional>
+
+class TStringExGridCore;
+
+// The batch a picker chose for a row.
+struct TStockBatch
+{
+    int WareNumber = -9999;
+    QString ProduceDate, OverdueDate, GermNumber, InspectNO, BlockNumber;
+    double CostPrice = 0;
+    double Quantity = 0;
+};
+
+// What the row calculation reads besides the grid and the rows.
+struct TBillCalcEnv
+{
+    // ---- the form
+    int BillType = 0;
+    int CurRow = 1;
+    QChar EditMode = QLatin1Char('E');
+    bool CalcSuspended = false;
+    bool PricesHidden = false;
+    QString OldCellText;
+    bool Force = false;        // calculate even when the cell's text did not change
+    QString StockID, StockID2;
+    // ---- the session
+    std::function<bool(int Item)> Item;
+    std::function<bool(int Module, int Operation)> Right;
+    int FigureMode = 0;        // server setting "BillFigureMode"
+    int RasureMode = 0;        // 1: amounts are cut, not rounded
+    double ZeroTolerance = 0.00001;
+    // ---- services (empty: not available)
+    // The ware's base unit from the wares table; false when the query failed or found nothing.
+    std::function<bool(const QString& WareID, QString& UnitID, QString& UnitName0, double& UnitRate1)> BaseUnitOf;
+    // The ware's quantity written in its units.
+    std::function<QString(const QString& WareID, int UnitNo, double Qty)> MultiUnitText;
+    // The stock cost per base unit of a row leaving at cost (Qty already negated); false when the
+    // server gave no answer.
+    std::function<bool(const TBillDetailRecord& Row, const QString& Store, double Qty, double& Cost)> WareCost;
+    // The warning box (title, text).
+    std::function<void(const QString& Title, const QString& Text)> Warn;
+    // The bill totals after a change (the form's CalcTotals).
+    std::function<void()> Totals;
+    // Row removal for an emptied name (delete a filled row, clear an empty one).
+    std::function<void(int Row)> DeleteRow;
+    std::function<void(int Row)> ClearRow;
+};
+
+// The session's part of the environment: items, rights, figure and rasure modes, tolerance and
+// the server services. The form fills in its own part.
+TBillCalcEnv SessionBillCalcEnv();
+
+// The lenient number reader of the calculation: unreadable or non-finite text counts as 0.
+double CalcNum(const QString& Text);
+
+// Recalculates the current row after an edit of column ColID.
+void CalcBillRow(TStringExGridCore* Grid, TBillRows& Rows, int ColID, const TBillCalcEnv& Env);
+
+// The three bill totals over grid rows 1 .. row count - 1.
+struct TBillTotals
+{
+    double SumTo = 0, DiscountSumTo = 0, TaxSumTo = 0;
+};
+TBillTotals SumBillTotals(TStringExGridCore* Grid);
+
+// Puts a chosen batch into a row: the record's batch fields and the five batch cells; with
+// UseBatchQty the batch quantity becomes the row quantity.
+void ApplyStockBatch(TStringExGridCore* Grid, TBillRows& Rows, int Row, const TStockBatch& Batch, bool UseBatchQty);
+// The store a batch is picked from: the bill's second store on types 136, 137 and 223.
+QString BatchStoreOf(int BillType, const QString& StockID, const QString& StockID2);
+
+// The batch picker (set by the stock subsystem; empty: not available). Modes as the picker takes
+// them; false when nothing was chosen.
+extern std::function<bool(const QString& WareID, const QString& StoreID, const QString& PositionID,
+                          const QString& CompanyID, const QString& Modes, TStockBatch& Batch)>
+    SelectWareStockBlockProc;

@@ -1,0 +1,271 @@
+#include "uBillSave.h"
+#include "Dispatch.h"
+#include "ClientDataSet.h"
+#include "uBaseBillForm.h"
+#include "uBillMessageBox.h"
+#include "uBillResult.h"
+#include "uBillRows.h"
+#include "uBillSummary.h"
+#include "uDataModule.h"
+#include "uLocalSettings.h"
+#include "uMathPublic.h"
+#include "uShowMsg.h"
+#include "uStringExGrid.h"
+#include "uSysConfig.h"
+#include "uSysIdentity.h"
+#include "uSysPublic_BillTypes.h"
+#include "uSysPublic_Lookups.h"
+#include "BillTypeKinds.h"
+#include <QDateTime>
+#include <QLineEdit>
+
+std::function<void(bool, bool, int, int)> UploadBillToAppServerProc;
+
+namespace {
+
+bool nothingToSave(const TfrmBaseBillForm* f)
+{
+    return f->SubMode == QLatin1Char('D') || f->EditMode == QLatin1Char('P')
+        || (f->OpenMode == QLatin1Char('I') && f->AuditMark != 999);
+}
+
+QString rowWareName(TfrmBaseBillForm* f, int Row)
+{
+    return f->MainGrid->GetCellByColID(BillColName, Row);
+}
+
+// Carries the audit marks of the bill that was edited to the stored one.
+void carryAuditMarks(const TfrmBaseBillForm* f, int OldID, int ID)
+{
+    if (OldID <= 0 || !DataModule1)
+        return;
+    QVariant out[6] = {ID, QString(), QString(), QString(), QString(), QString()};
+    int result = -1;
+    DataModule1->TryCall(disp::BillAuditInfo, GetOperatorID(), GetCompanyID(), 5, f->BillType, OldID, Var(out[0]),
+                         Var(out[1]), Var(out[2]), Var(out[3]), Var(out[4]), Var(out[5]), Var(result));
+}
+
+// Stores every row with its extras; on a refusal the half-saved bill is removed and the row's
+// failure shown. False when a row failed.
+bool storeRows(TfrmBaseBillForm* f, int ID, const TBillSaveSteps& s)
+{
+    const int last = std::min(f->MainGrid->RowCount(), int(f->Rows.size())) - 1;
+    for (int row = 1; row <= last; ++row) {
+        const TBillDetailRecord& rec = f->Rows[size_t(row)];
+        if (rec.WareID.isEmpty() && rec.AccountID.isEmpty())
+            continue;
+        int detail = 0;
+        int r = s.StoreRow ? s.StoreRow(ID, row, detail) : -1;
+        if (r >= 0 && f->SaveRowExtras(ID, detail, f->Rows, row) < 0)
+            r = -1;
+        if (r < 0) {
+            UndoFailedBillSave(QLatin1Char('B'), f->BillType, ID, r, rowWareName(f, row));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- the base's steps --------------------------------------------------------------------------
+
+int TfrmBaseBillForm::CheckBill(QChar Mode)
+{
+    // 1. The purchase's supplier question.
+    if ((BillType == 112 || BillType == 113) && PosMode == 1) {
+        bool consent = false;
+        if (!AskWriteBackSupplier(ClientID, MainGrid, Rows, consent))
+            return 1;
+        WriteBackConsent = consent;
+    }
+    // 2-3. Stored-value payment needs the member cards.
+    const bool storedValue = GetSysConfig(72) && billtypes::IsSaleOutBill(BillType);
+    if (storedValue && (Mode == QLatin1Char('A') || Mode == QLatin1Char('P')) && !BillFormServices.UseMemberCard) {
+        notAvailable(QStringLiteral("储值卡付款"));
+        return 1;
+    }
+    // 4.
+    if (SQLDataSet)
+        SQLDataSet->Close();
+    return 0;
+}
+
+void TfrmBaseBillForm::LoadHeadExtras(int ID)
+{
+    if (SubMode == QLatin1Char('B') && BillNumberNewBill == 1)
+        edtBillNumber->clear();
+    if (ID <= 0 || !VchDataSet || !VchDataSet->Active() || VchDataSet->IsEmpty())
+        return;
+    if (const TField* f = VchDataSet->FindField(QStringLiteral("SaveTimes"))) {
+        const QDateTime t = f->AsDateTime();
+        edtSaveTimes->setText(t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd hh:mm")) : QString());
+    }
+    if (const TField* f = VchDataSet->FindField(QStringLiteral("AuditingMan"))) {
+        QString name;
+        GetLongName(QStringLiteral("AAAAADG"), f->AsString(), name);
+        edtOperatorName->setText(name);
+    }
+}
+
+void TfrmBaseBillForm::LoadRowExtras(TClientDataSet* DataSet, int Row)
+{
+    if (Row < 1 || Row >= int(Rows.size()))
+        return;
+    const double q = StrToFloatDef0(MainGrid->GetCellByColID(BillColQuantity, Row));
+    const double p = StrToFloatDef0(MainGrid->GetCellByColID(BillColRetailPrice, Row));
+    MainGrid->SetCellByColID(BillColRetailSumTo, Row, RoundToKindStr(3, p * q));
+    if (!DataSet)
+        return;
+    for (int i = 0; i < 10; ++i)
+        if (const TField* f = DataSet->FindField(QStringLiteral("MemoField%1").arg(i + 1)))
+            Rows[size_t(Row)].MemoField[i] = f->AsString();
+}
+
+void TfrmBaseBillForm::SaveHeadExtras(int ID)
+{
+    // A failed save returns a negative code in place of an id: nothing is stored under it.
+    if (ID <= 0)
+        return;
+    SavedBillID = ID;
+    UpdateBillPrintCount(ID, BillType, edtPrintCount->text().trimmed().toInt());
+    if (!AttachFolder.isEmpty() && DataModule1) {
+        QString key;
+        GetClientKey(key);
+        const QString name = QLatin1Char('@') + key + QLatin1Char('_') + QString::number(BillType) + QLatin1Char('_')
+                             + QString::number(ID);
+        if (name != AttachFolder) {
+            QVariant data;
+            int result = -1;
+            DataModule1->TryCall(disp::BillAttachment, EditionCode, QStringLiteral("[REND]"),
+                                 QStringLiteral("\\") + AttachFolder, QStringLiteral("\\") + name, Var(data), Var(result));
+        }
+        AttachFolder = name;
+    }
+}
+
+int TfrmBaseBillForm::SaveRowExtras(int ID, int DetailID, TBillRows& BillRows, int Row)
+{
+    if (Row < 1 || Row >= int(BillRows.size()) || BillRows[size_t(Row)].WareID.isEmpty() || !DataModule1)
+        return 0;
+    const TBillDetailRecord& r = BillRows[size_t(Row)];
+    int result = -1;
+    if (!DataModule1->TryCall(disp::SaveRowMemos, GetOperatorID(), GetCompanyID(), ID, DetailID, BillType,
+                              r.MemoField[0], r.MemoField[1], r.MemoField[2], r.MemoField[3], r.MemoField[4],
+                              r.MemoField[5], r.MemoField[6], r.MemoField[7], r.MemoField[8], r.MemoField[9],
+                              Var(result)))
+        return -2;
+    return result;
+}
+
+int TfrmBaseBillForm::AfterSaveRows(int) { return 0; }
+
+void TfrmBaseBillForm::AfterBillPosted(int ID)
+{
+    if (IsBuyBillType(BillType) && PosMode == 1 && WriteBackConsent)
+        WriteBackWareSupplier(ClientID, MainGrid, Rows);
+    if (UploadBillToAppServerProc)
+        UploadBillToAppServerProc(true, IsMobileBill, ID, BillType);
+}
+
+int TfrmBaseBillForm::AfterPostFailed(int) { return 0; }
+
+// ---- the contract ----------------------------------------------------------------------------------
+
+int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
+{
+    // 1.
+    if (nothingToSave(f))
+        return 0;
+    // 2. The cell being edited is committed.
+    if (f->CurRow >= 1 && f->CurCol >= 0)
+        f->CalcRow(f->MainGrid, f->Rows, f->CurCol);
+    // 3.
+    int choice;
+    if (f->EditMode == QLatin1Char('T') || Kind == 0)
+        choice = 1;
+    else if (Kind == 1)
+        choice = 2;
+    else
+        choice = ShowBillMessageBox(QLatin1Char('A'));
+    f->SaveChoice = choice;
+    auto backToEditing = [f] {
+        f->EditMode = QLatin1Char('E');
+        if (f->MainGrid)
+            f->MainGrid->setFocus();
+        return 0;
+    };
+    // The master: a refused save stored nothing, so there is nothing to remove.
+    auto storeMaster = [f, &s](bool Draft, int& ID) {
+        const int r = s.StoreMaster ? s.StoreMaster(Draft, ID) : -1;
+        if (r >= 0 && ID > 0)
+            return true;
+        UndoFailedBillSave(QLatin1Char(' '), f->BillType, ID, r < 0 ? r : -1, QString());
+        return false;
+    };
+    if (choice == 1) {
+        // 4. Post.
+        if (f->CheckBill(QLatin1Char('A')) != 0)
+            return backToEditing();
+        if (s.CheckBeforePost && !s.CheckBeforePost())
+            return backToEditing();
+        if (!f->IsAuditComplete()) {
+            ShowMsg(QStringLiteral("提示"), QStringLiteral("这张单据采用分级审核，现在还没有审核完，不能过账！"),
+                    QStringLiteral("myok"));
+            return backToEditing();
+        }
+        const int oldID = f->BillID;
+        int id = 0;
+        if (!storeMaster(false, id))
+            return backToEditing();
+        f->SaveHeadExtras(id);
+        carryAuditMarks(f, oldID, id);
+        if (!storeRows(f, id, s)) {
+            f->AfterPostFailed(id);
+            return backToEditing();
+        }
+        f->AfterSaveRows(id);
+        QString details[5];
+        const int r = s.PostStored ? s.PostStored(id, details) : -1;
+        if (r < 0) {
+            UndoFailedBillSave(QLatin1Char('B'), f->BillType, id, r, QString());
+            f->AfterPostFailed(id);
+            f->ShowPostResult(r, details[0], details[1], details[2], details[3], details[4]);
+            return backToEditing();
+        }
+        f->AfterBillPosted(id);
+        if (f->Callback)
+            f->Callback(f, f->BillType, choice, id);
+        if (s.PrepareNext)
+            s.PrepareNext();
+        return 1;
+    }
+    if (choice == 2) {
+        // 5. Draft.
+        if (f->CheckBill(QLatin1Char('P')) != 0)
+            return backToEditing();
+        if (!f->IsUnaudited()) {
+            ShowMsg(QStringLiteral("提示"), QStringLiteral("这张单据已经审核过，不能修改！"), QStringLiteral("myok"));
+            return backToEditing();
+        }
+        const int oldID = f->BillID;
+        if (oldID > 0 && s.ClearOldDraft)
+            s.ClearOldDraft(oldID);
+        int id = 0;
+        if (!storeMaster(true, id))
+            return backToEditing();
+        if (!storeRows(f, id, s))
+            return backToEditing();
+        carryAuditMarks(f, oldID, id);
+        f->AfterSaveRows(id);
+        if (s.PrepareNext)
+            s.PrepareNext();
+        f->SaveHeadExtras(id);
+        return 2;
+    }
+    if (choice == 3) {
+        f->close();
+        return 3;
+    }
+    return backToEditing();
+}

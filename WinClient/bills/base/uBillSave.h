@@ -1,0 +1,36 @@
+#pragma once
+// The save contract of the bill forms and the extras saved with every bill. A form's save
+// routine (SaveBill) takes a kind (0 post, 1 draft, 2 ask), runs the checks and stores the master,
+// the rows and the post command in a fixed order through the steps each bill form supplies
+// (TBillSaveSteps); the base's own steps store the print count, the attachment folder, the row
+// memos and, after a purchase, the supplier write-back and the mobile upload.
+#include <QString>
+#include <functional>
+
+class TfrmBaseBillForm;
+
+// The upload of a posted bill to the mobile-app server (background flag, mobile bill, id, type);
+// empty while synchronisation is off: nothing is uploaded.
+extern std::function<void(bool Background, bool IsMobileBill, int BillID, int BillType)> UploadBillToAppServerProc;
+
+// What a bill form stores; each returns the server's result code (>= 0 success).
+struct TBillSaveSteps
+{
+    // The form's own checks before a post (rights, prices, stock, posting date); false refuses.
+    std::function<bool()> CheckBeforePost;
+    // Stores the master; NewID receives the bill id.
+    std::function<int(bool Draft, int& NewID)> StoreMaster;
+    // Stores row Row of bill ID; DetailID receives the row's id. The ware name of a refused row
+    // is in the grid.
+    std::function<int(int ID, int Row, int& DetailID)> StoreRow;
+    // Posts the stored bill; Details receive the server's five detail values.
+    std::function<int(int ID, QString (&Details)[5])> PostStored;
+    // Removes the old draft before it is stored again.
+    std::function<int(int OldID)> ClearOldDraft;
+    // Prepares the next number after a save.
+    std::function<void()> PrepareNext;
+};
+
+// The save routine: returns the choice acted on (1 posted, 2 stored as draft, 3 left without
+// saving) or 0 when nothing was saved (refused, failed, stayed).
+int SaveBillByContract(TfrmBaseBillForm* Form, int Kind, const TBillSaveSteps& Steps);
