@@ -33,6 +33,7 @@ TarvoServer::~TarvoServer() { stop(); }
 bool TarvoServer::start(const QString& address, quint16 port, QString* error)
 {
     try {
+        accountsets::forgetUpgrades();
         Db master;
         accountsets::openMaster(m_cfg, master);
     } catch (const std::exception& e) {

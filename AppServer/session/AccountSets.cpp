@@ -42,6 +42,16 @@ bool upgradedAlready(const QString& key)
     return g_upgraded.contains(key);
 }
 
+} // namespace
+
+void forgetUpgrades()
+{
+    std::lock_guard lock(g_upgradeMutex);
+    g_upgraded.clear();
+}
+
+namespace {
+
 void markUpgraded(const QString& key)
 {
     std::lock_guard lock(g_upgradeMutex);

@@ -52,6 +52,7 @@ QString nameOfId(const ServerConfig& cfg, qint64 id);
 // stored before the set is registered, so the set is never reachable without it.
 void create(const ServerConfig& cfg, const QString& name, const QString& caption, const QString& adminPassword = QString());
 // Opens a registered account set for a session: upgrades its schema, attaches Master. Throws DbError.
+// The upgrade runs at the first opening after a server start, not at every opening.
 void open(const ServerConfig& cfg, const QString& name, Db& db);
 // Writes a consistent copy of a registered account set (with its users' password hashes) to
 // target, which must not exist. Safe while other sessions write. Throws DbError.
@@ -62,6 +63,9 @@ void restore(const ServerConfig& cfg, const QString& source, const QString& name
 void remove(const ServerConfig& cfg, const QString& name);
 
 // How many sessions of this process have the account set open.
+// A server starting: every schema is checked again at its first opening, as the files may have
+// been replaced or written by an older program while no server of this process served them.
+void forgetUpgrades();
 void acquire(const QString& name);
 void release(const QString& name);
 int useCount(const QString& name);
