@@ -866,7 +866,7 @@ void TfrmBaseQueryForm::tbFindClick()
 void TfrmBaseQueryForm::tbFiltrateClick()
 {
     if (QueryGridServices.FilterRows)
-        QueryGridServices.FilterRows(MainGrid, QString());
+        QueryGridServices.FilterRows(MainGrid, false, QString());
     else
         notAvailable(QStringLiteral("表格过滤"));
 }
@@ -874,7 +874,7 @@ void TfrmBaseQueryForm::tbFiltrateClick()
 void TfrmBaseQueryForm::edtSpeedFindButtonClick()
 {
     if (QueryGridServices.FilterRows)
-        QueryGridServices.FilterRows(MainGrid, edtSpeedFind->text());
+        QueryGridServices.FilterRows(MainGrid, true, edtSpeedFind->text());
     else
         notAvailable(QStringLiteral("快速过滤"));
     edtSpeedFind->selectAll();

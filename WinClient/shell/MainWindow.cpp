@@ -6,10 +6,13 @@
 #include "uEntryProcs.h"
 #include "uLocalSettings.h"
 #include "uLogin.h"
+#include "uPluginMenus.h"
+#include "uSysPublic_Business.h"
 #include "uShellServices.h"
 #include "uSeams.h"
 #include "uShowMsg.h"
 #include "uSysHelpers.h"
+#include "uSysIdentity.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -170,6 +173,7 @@ void TfrmMainWindow::FormCreate()
     m_model.SetupMenuLook();
     buildBars();
     buildStatusBar();
+    loadDesignMenus();
     SyncBars();
     if (RunMode != QLatin1Char('p') && CustomMenu) {
         QFile layout(BarLayoutFile());
@@ -260,6 +264,36 @@ void TfrmMainWindow::buildBars()
     }
 }
 
+void TfrmMainWindow::loadDesignMenus()
+{
+    QMenu* reports = m_menus.value(QStringLiteral("menu_qn_UserDesign"));
+    QMenu* libraries = m_menus.value(QStringLiteral("menu_qn_TwoDesign"));
+    const int reportsBefore = reports ? int(reports->actions().size()) : 0;
+    const int librariesBefore = libraries ? int(libraries->actions().size()) : 0;
+    LoadPluginMenus(this, reports, libraries, false, [this](QObject* Sender) { designMenuClick(Sender); }, QStringLiteral("Design"));
+    if (reports)
+        m_model.SetExtraEntries(QStringLiteral("menu_qn_UserDesign"), int(reports->actions().size()) - reportsBefore);
+    if (libraries)
+        m_model.SetExtraEntries(QStringLiteral("menu_qn_TwoDesign"), int(libraries->actions().size()) - librariesBefore);
+}
+
+void TfrmMainWindow::designMenuClick(QObject* Sender)
+{
+    const int tag = Sender ? Sender->property("Tag").toInt() : 0;
+    if (tag < 1000 || !shellsvc::CheckRight(tag, 1, true))
+        return;
+    const int index = tag - 1000;
+    const QString caption = qobject_cast<QAction*>(Sender) ? qobject_cast<QAction*>(Sender)->text() : QString();
+    if (index < PluginDllNames.size() && !PluginDllNames[index].isEmpty()) {
+        extern QString LoginDBCaption;
+        OpenPluginModule(index, MakePluginLoginRecord(GetLoginDBName(), LoginDBCaption, DataModule1 ? DataModule1->OperatorID : QString(),
+                                                      DataModule1 ? DataModule1->OperatorName : QString()));
+        return;
+    }
+    // A report definition: the user-defined report form reads its SQL and parameters from the file.
+    RunEntryProc(QStringLiteral("ShowUserDefinedReport"), {caption}, caption);
+}
+
 void TfrmMainWindow::buildStatusBar()
 {
     QStatusBar* sb = statusBar();
@@ -336,7 +370,7 @@ QMenu* TfrmMainWindow::createPopupMenu()
         && ShowMsg(QStringLiteral("提示"),
                    QStringLiteral("当前系统配置为不记忆菜单定制信息，启用记忆功能会使程序启动速度变慢，是否启用菜单定制功能？"),
                    QStringLiteral("myyesno"), QString(), QStringLiteral("Question"))
-               == QLatin1String("myyes")) {
+               == QLatin1String("myok")) {
         CustomMenu = true;
         WriteClientIni(QStringLiteral("CustomMenu"), QStringLiteral("True"), QStringLiteral("ClientConfig"));
     }
@@ -561,6 +595,8 @@ void TfrmMainWindow::changeUser()
                              : ShowChangeUserDialog();
     if (!changed)
         return;
+    // The new operator may belong to another company.
+    LoadCompanyIdentity();
     SetupIndustryMenus();
     m_model.ApplyMenuRights([](int m) { return shellsvc::HasRight(m, 1); });
     m_sbPrintServer->setVisible(shellsvc::HasRight(592, 1));
@@ -711,7 +747,7 @@ void TfrmMainWindow::Timer1Timer()
             return;
         }
     }
-    RunOptionalEntryProc(QStringLiteral("LoadAccountIDs"), {});
+    LoadAccountIDs();
     shellsvc::LoadSystemConfig();
     SetupIndustryMenus();
     m_model.ApplyMenuRights([](int m) { return shellsvc::HasRight(m, 1); });
@@ -774,7 +810,7 @@ bool TfrmMainWindow::FormCloseQuery()
                 QDate last = QDate::fromString(shellsvc::ServerConfig(QStringLiteral("LastBakupDate")).left(10), QStringLiteral("yyyy-MM-dd"));
                 if (!last.isValid())
                     last = seam::now().date();
-                const QDate login = qApp->property("LoginDate").toDate();
+                const QDate login = GetLoginDate().date();
                 if (last != login
                     || ShowMsg(QStringLiteral("提示"), QStringLiteral("今天已经做了备份，确定再次备份吗？"), QStringLiteral("myokcancel"), QString(),
                                QStringLiteral("info")) == QLatin1String("myok"))

@@ -118,6 +118,9 @@ private:
     void changeAccountSet();
     void ShowNavigatePage();
     void layoutNavigatePage();
+    // The "自定义报表" and "二次开发" entries of the "Design" folder, and their click.
+    void loadDesignMenus();
+    void designMenuClick(QObject* Sender);
 
     QHash<QString, QAction*> m_actions;
     QHash<QString, QMenu*> m_menus;

@@ -4,6 +4,7 @@
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uLocalSettings.h"
+#include "uLoginGlobals.h"
 #include "uShellServices.h"
 #include "uStartup.h"
 #include "uSeams.h"
@@ -381,7 +382,7 @@ TfrmLogin::TfrmLogin(QWidget* Parent) : QDialog(Parent)
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
     edtPassword->setEchoMode(QLineEdit::Password);
     edtPassword->setMaxLength(25);
-    DateTimePicker1 = new QDateEdit(QDate::currentDate(), p2);
+    DateTimePicker1 = new QDateEdit(seam::now().date(), p2);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -543,8 +544,9 @@ void TfrmLogin::btnNextClick()
         edtPassword->setFocus();
         return;
     }
-    qApp->setProperty("LoginDate", DateTimePicker1->date());
-    qApp->setProperty("LoginDateText", DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd")));
+    // The business date every later date (work log, date dialogs, bills) starts from.
+    LoginDate = QDateTime(DateTimePicker1->date(), QTime(0, 0));
+    LoginDateText = DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd"));
     if (RunMode == QLatin1Char('y'))
         CloudPhone = edtTelePhone->text();
     accept();
@@ -560,7 +562,8 @@ bool TfrmLogin::EnterUserPage(int OpenResult, const QString& SelectName)
         showError(QStringLiteral("读取用户列表出错，请选择正确的账套。"));
         return false;
     }
-    if (ReadUseServerDate()) {
+    UseServerDate = ReadUseServerDate();
+    if (UseServerDate) {
         DateTimePicker1->setDate(shellsvc::ServerDateTime().date());
         DateTimePicker1->setEnabled(false);
     }
@@ -788,9 +791,9 @@ bool TfrmLogin::CheckUser(int ListPosition)
     DataModule1->OperatorName = row->LongName;
     DataModule1->LimitString = row->Limit;
     if (row->RetailPriceMode >= 0)
-        qApp->setProperty("RetailPriceMode", row->RetailPriceMode);
+        RetailPriceMode = row->RetailPriceMode;
     if (row->SalePriceMode >= 0)
-        qApp->setProperty("SalePriceMode", row->SalePriceMode);
+        SalePriceMode = row->SalePriceMode;
     WriteClientIni(LoginDBCaption + QStringLiteral("_SelectUser"), QString::number(cbxUserList->currentIndex()), QStringLiteral("LoginConfig"));
     return true;
 }
@@ -933,6 +936,8 @@ bool ShowChangeUserDialog()
         return false;
     f.SetPage(2);
     f.btnPrior->hide();
+    // The new operator works on the business date of this session.
+    f.DateTimePicker1->setDate(LoginDate.date());
     f.DateTimePicker1->setEnabled(false);
     return seam::askModal({QStringLiteral("ChangeUser"), f.windowTitle(), QString(), QString(), QString(), {}},
                           [&]() -> QVariant { return f.exec() == QDialog::Accepted; })

@@ -12,6 +12,8 @@
 #include "WebNavigate.h"
 #include "uBarModel.h"
 #include "uDataModule.h"
+#include "uDateLunar.h"
+#include "uInputDialogs.h"
 #include "uEntryProcs.h"
 #include "uLocalSettings.h"
 #include "uBaseQueryForm.h"
@@ -31,8 +33,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -40,6 +45,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -428,6 +434,49 @@ TEST_F(Session, WindowCommandsAndTabs)
     LoginAborted = true;
 }
 
+TEST_F(Session, BusinessDateOfTheLoginReachesTheWorkLogTheDateDialogsAndTheUserChange)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 1 WHERE \"Order\" = 95"));   // work log on
+    const QDate business(2025, 3, 4);
+    TfrmMainWindow_RZ w;
+    ShowLoginDialogProc = [&]() {
+        TfrmLogin f;
+        f.btnNextClick();
+        f.SelectAccountSet(server.accountSet());
+        f.btnNextClick();
+        f.cbxUserList->setCurrentIndex(f.cbxUserList->findText(QStringLiteral("系统管理员")));
+        f.DateTimePicker1->setDate(business);
+        f.btnNextClick();
+        return f.result() == QDialog::Accepted;
+    };
+    w.show();
+    w.Timer1Timer();
+    ASSERT_FALSE(LoginAborted);
+    // The work log's login entry, the date dialogs' starting date and the date texts.
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT LoginDate FROM tv_worklog WHERE ModuleEvent = '登录' ORDER BY LogID DESC LIMIT 1")).toString(),
+              QStringLiteral("2025-03-04"));
+    EXPECT_EQ(BusinessDate(), business);
+    EXPECT_EQ(GetLoginDateCode(), QStringLiteral("20250304"));
+
+    // 更换用户 shows the session's date (fixed) and keeps it after the new login.
+    seam::scriptModal(false);
+    QDate shown;
+    QTimer::singleShot(0, [&]() {
+        auto* f = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
+        if (!f)
+            return;
+        shown = f->DateTimePicker1->date();
+        f->cbxUserList->setCurrentIndex(f->cbxUserList->findText(QStringLiteral("系统管理员")));
+        f->btnNextClick();
+    });
+    w.RunItem(QStringLiteral("menu_qn_30"));
+    seam::scriptModal(true);
+    EXPECT_EQ(shown, business);
+    EXPECT_EQ(BusinessDate(), business);
+    EXPECT_EQ(DataModule1->OperatorID, QStringLiteral("00000"));
+    EXPECT_FALSE(DataModule1->CompanyID.isEmpty());
+}
+
 TEST_F(Session, SystemConfigMenuReachesTheDialogThroughTheInstalledEntry)
 {
     server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 1 WHERE \"Order\" = 17"));   // door-to-door service on
@@ -511,6 +560,11 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
     const QList<TProcVar> installed{
         PROC_VAR(SaveWorkLogProc), PROC_VAR(GetServerInfoProc),                      // core
         PROC_VAR(ShowMsgProc), PROC_VAR(ShowHtmlHelpProc),                           // forms
+        PROC_VAR(QueryGridServices.ShowFindDialog), PROC_VAR(QueryGridServices.FilterRows),
+        PROC_VAR(QueryGridServices.ShowColCustomDialog), PROC_VAR(QueryGridServices.Export),
+        PROC_VAR(QueryGridServices.LoadColLayout),                                   // forms (grid services)
+        PROC_VAR(DateTextSettings.configItem), PROC_VAR(DateTextSettings.loginDate),
+        PROC_VAR(LoginDateTextProc),                                                 // syspublic
         PROC_VAR(SelectBasicProc),                                                   // picker
         PROC_VAR(ShowLoginDialogProc), PROC_VAR(SetOnlineStateProc), PROC_VAR(OnlineModeProc),
         PROC_VAR(ShowMdiChildProc), PROC_VAR(SystemConfigSavedProc),                 // shell
@@ -530,20 +584,44 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(OpenNewBillProc),                                                       // bills/base
         PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup), PROC_VAR(OpenNewBill_RZ),  // repair
     };
-    // Declared for the login, which does not hand its date over yet: the work log dates its
-    // entries by the clock until it does.
-    const QList<TProcVar> unwired{PROC_VAR(LoginDateTextProc)};
 
     ClearEntryProcs();
-    for (const TProcVar& v : installed + notBuilt + unwired)
+    for (const TProcVar& v : installed + notBuilt)
         v.Clear();
     InstallSubsystems();
     for (const TProcVar& v : installed)
         EXPECT_TRUE(v.IsSet()) << v.Name;
     for (const QString& e : entries)
         EXPECT_TRUE(HasEntryProc(e)) << e.toStdString();
-    for (const TProcVar& v : notBuilt + unwired)
+    for (const TProcVar& v : notBuilt)
         EXPECT_FALSE(v.IsSet()) << v.Name << " is installed now: list it with the installed ones";
+
+    // Every procedure variable the client declares is in one of the lists above, has a working
+    // default where it is defined (PaySetupProc), or is a test seam whose empty state is the real
+    // behaviour (ShellOpenProc); so a new one cannot be left out of its installer.
+    const QStringList defaulted{QStringLiteral("PaySetupProc"), QStringLiteral("ShellOpenProc")};
+    QStringList listed = defaulted;
+    for (const TProcVar& v : installed + notBuilt)
+        listed << QString::fromLatin1(v.Name).section(QLatin1Char('.'), 0, 0);
+    const QString root = qEnvironmentVariable("MERX_SOURCE_DIR") + QStringLiteral("/WinClient");
+    const QRegularExpression declared(QStringLiteral(R"(extern\s+(?:std::function<[^;]*?>|T\w*(?:Proc|Services|Settings))\s+(\w+)\s*;)"));
+    QStringList seen;
+    QDirIterator it(root, {QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (file.contains(QStringLiteral("/tests/")))
+            continue;
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto m = declared.globalMatch(text); m.hasNext();) {
+            const QString name = m.next().captured(1);
+            seen << name;
+            EXPECT_TRUE(listed.contains(name)) << name.toStdString() << " (" << file.toStdString()
+                                               << ") is in no list: install it, or list it as not built";
+        }
+    }
+    EXPECT_TRUE(seen.contains(QStringLiteral("QueryGridServices")) && seen.contains(QStringLiteral("OpenBasicInfoEditor")));
 
     // Installed while no main window exists, the shell's services do nothing and the client
     // counts as online, as before any window was made.
@@ -585,7 +663,7 @@ TEST(Frame, BarsByRunMode)
         // customising menu closes and loaded at the next start.
         TfrmMainWindow_RZ w;
         seam::scriptModal(true);
-        seam::queueAnswer(QStringLiteral("myyes"));
+        seam::queueAnswer(QStringLiteral("myok"));
         std::unique_ptr<QMenu> m(w.createPopupMenu());
         ASSERT_NE(m, nullptr);
         EXPECT_TRUE(CustomMenu);
@@ -600,6 +678,50 @@ TEST(Frame, BarsByRunMode)
         EXPECT_TRUE(w.QuickBar()->isHidden());
         EXPECT_FALSE(ToolBarVisible);
     }
+}
+
+TEST(Frame, DesignFolderEntriesAreInTheReportAndPluginMenus)
+{
+    testkit::TempHome home;
+    SetExeDir(home.path());
+    InitBranding();
+    ApplyProgramIdentity({"Merxdesk"});
+    QDir().mkpath(home.file(QStringLiteral("Design/sub")));
+    auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(home.file(QStringLiteral("Design/") + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(QStringLiteral("月报.ini"), "[SQL]\nText=SELECT 1\n");
+    write(QStringLiteral("sub/扩展.ini"), "[模块]\nDLL名称=none.so\n[权限]\n增加权限=0\n");
+    TfrmMainWindow_RZ w;
+    QMenu* reports = w.SubMenu(QStringLiteral("menu_qn_UserDesign"));
+    QMenu* plugins = w.SubMenu(QStringLiteral("menu_qn_TwoDesign"));
+    ASSERT_TRUE(reports && plugins);
+    QStringList reportCaptions, pluginCaptions;
+    for (QAction* a : reports->actions())
+        reportCaptions << a->text();
+    for (QAction* a : plugins->actions())
+        pluginCaptions << a->text();
+    EXPECT_TRUE(reportCaptions.contains(QStringLiteral("月报")));
+    EXPECT_TRUE(pluginCaptions.contains(QStringLiteral("扩展")));
+    // The sub-menu with entries from the folder is not taken for an empty one.
+    w.Model().HideEmptySubMenus(RunMode);
+    w.SyncBars();
+    EXPECT_TRUE(w.Model().IsVisible(QStringLiteral("menu_qn_UserDesign")));
+    // A report entry opens the user-defined report form, which says it is not there yet.
+    if (!DataModule1)
+        DataModule1 = new TDataModule1(qApp);
+    DataModule1->OperatorID = QStringLiteral("00000");   // holds every right
+    seam::scriptModal(true);
+    seam::takeAsked();
+    for (QAction* a : reports->actions())
+        if (a->text() == QStringLiteral("月报"))
+            a->trigger();
+    const auto asked = seam::takeAsked();
+    seam::scriptModal(false);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("月报")));
 }
 
 TEST(Navigate, ArchiveUnpacksAndLinksNameCaptions)
