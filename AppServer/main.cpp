@@ -31,12 +31,23 @@ int main(int argc, char** argv)
                  QStringLiteral("Store the administrator credential for this user name, the password read from standard input, and exit."),
                  QStringLiteral("user")});
     p.addOption({QStringLiteral("mobile-account-set"), QStringLiteral("The account set the mobile app uses."), QStringLiteral("name")});
+    p.addOption({QStringLiteral("resume-token-lifetime"),
+                 QStringLiteral("Seconds a login's resume token stays good for reconnects (default 86400)."), QStringLiteral("seconds")});
     p.process(app);
 
     tarvo::ServerConfig cfg;
     cfg.dataDir = QDir(p.value(QStringLiteral("data"))).absolutePath();
     cfg.adminCredentialFile = p.value(QStringLiteral("admin-credential-file"));
     cfg.mobileAccountSet = p.value(QStringLiteral("mobile-account-set"));
+    if (p.isSet(QStringLiteral("resume-token-lifetime"))) {
+        bool lifetimeOk = false;
+        const qint64 seconds = p.value(QStringLiteral("resume-token-lifetime")).toLongLong(&lifetimeOk);
+        if (!lifetimeOk || seconds < 0) {
+            std::fprintf(stderr, "TarvoServer: bad resume token lifetime\n");
+            return 2;
+        }
+        cfg.resumeTokenLifetime = seconds;
+    }
 
     if (p.isSet(QStringLiteral("set-admin-credential"))) {
         char line[256] = {};

@@ -683,6 +683,8 @@ void TfrmMainWindow::rbOnlineClick(bool WantOffline)
     if (!QStringLiteral("beopwy").contains(RunMode) || !DataModule1)
         return;
     const bool wasOnline = IsOnline;
+    if (!WantOffline)
+        DataModule1->AllowRelogin();
     if (DataModule1->Connect(WantOffline)) {
         m_rbOnline->setChecked(!WantOffline);
         m_rbOffline->setChecked(WantOffline);

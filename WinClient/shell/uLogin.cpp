@@ -787,6 +787,8 @@ bool TfrmLogin::CheckUser(int ListPosition)
     }
     LoginResumeToken = token;
     SessionResumeToken = token;   // a reconnect of the data module resumes this login
+    SessionIdentityLost = false;
+    ReloginDeclined = false;
     DataModule1->OperatorID = row->PersonID;
     DataModule1->OperatorName = row->LongName;
     DataModule1->LimitString = row->Limit;
@@ -929,17 +931,44 @@ bool ShowLoginDialog()
         .toBool();
 }
 
-bool ShowChangeUserDialog()
+namespace {
+// The password page alone, on the business date of this session (fixed): for a chosen user, or
+// for the session's own operator when FixedUser names him. A cancelled page leaves the
+// session's rights as they were.
+bool runPasswordPage(const QString& FixedUser, const QString& Kind, const QString& Title, const QString& Note)
 {
+    const QString limit = DataModule1->LimitString;
     TfrmLogin f;
-    if (!f.LoadUsers(QString()))
+    if (!f.LoadUsers(FixedUser)) {
+        DataModule1->LimitString = limit;
         return false;
+    }
     f.SetPage(2);
     f.btnPrior->hide();
-    // The new operator works on the business date of this session.
     f.DateTimePicker1->setDate(LoginDate.date());
     f.DateTimePicker1->setEnabled(false);
-    return seam::askModal({QStringLiteral("ChangeUser"), f.windowTitle(), QString(), QString(), QString(), {}},
-                          [&]() -> QVariant { return f.exec() == QDialog::Accepted; })
-        .toBool();
+    if (!Title.isEmpty())
+        f.setWindowTitle(Title);
+    if (!Note.isEmpty())
+        f.showError(Note);
+    const bool ok = seam::askModal({Kind, f.windowTitle(), Note, QString(), QString(), {}},
+                                   [&]() -> QVariant { return f.exec() == QDialog::Accepted; })
+                        .toBool();
+    if (!ok)
+        DataModule1->LimitString = limit;
+    return ok;
+}
+} // namespace
+
+bool ShowChangeUserDialog()
+{
+    return runPasswordPage(QString(), QStringLiteral("ChangeUser"), QString(), QString());
+}
+
+bool ShowReloginDialog()
+{
+    if (!DataModule1 || DataModule1->OperatorName.isEmpty())
+        return false;
+    return runPasswordPage(DataModule1->OperatorName, QStringLiteral("Relogin"), QStringLiteral("重新登录"),
+                           QStringLiteral("服务器要求重新验证身份，请输入密码后继续；取消则进入离线模式。"));
 }

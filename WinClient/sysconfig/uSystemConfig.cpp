@@ -163,9 +163,14 @@ void TfrmSystemConfig::bindPicker(TPickEdit* Edit, QString* ID, QString* Remembe
     m_pickers << PickBinding{Edit, ID, Remembered};
 }
 
+namespace {
+// The result code a query that did not reach the server is reported with.
+constexpr int kFailedQuery = -2;
+} // namespace
+
 // ---- opening ------------------------------------------------------------------------------------
 
-void TfrmSystemConfig::Execute()
+bool TfrmSystemConfig::Execute()
 {
     TSysConfigState state;
     state.RunMode = RunMode;
@@ -179,10 +184,14 @@ void TfrmSystemConfig::Execute()
     Query_Grid->LoadColLayout(QStringLiteral("2"));
     Other_Grid->LoadColLayout(QStringLiteral("3"));
     QCoreApplication::processEvents();
-    if (LoadSettings()) {
-        FillItemGrids();
-        PageControl->setCurrentWidget(tsSystem);
+    if (!LoadSettings())
+        return false;
+    if (!FillItemGrids()) {
+        CheckResultCode(kFailedQuery);
+        return false;
     }
+    PageControl->setCurrentWidget(tsSystem);
+    return true;
 }
 
 void TfrmSystemConfig::InitGrids()
@@ -305,9 +314,11 @@ bool TfrmSystemConfig::ReadSettingRows(const std::function<void(const QString&, 
     BasicDataSet->Close();
     int result = -1;
     if (!DataModule1 || !DataModule1->TryCall(disp::OpenBasicQuery, GetOperatorID(), GetCompanyID(), QStringLiteral("AAAAAFH"), Var(result)))
+        return CheckResultCode(kFailedQuery);
+    if (!CheckResultCode(result))
         return false;
-    if (!CheckResultCode(result) || !DataModule1->TryOpen(BasicDataSet))
-        return false;
+    if (!DataModule1->TryOpen(BasicDataSet))
+        return CheckResultCode(kFailedQuery);
     TField* nameField = BasicDataSet->FindField(QStringLiteral("Name"));
     TField* valueField = BasicDataSet->FindField(QStringLiteral("Value"));
     if (!nameField)
@@ -372,18 +383,18 @@ bool TfrmSystemConfig::LoadSettings()
     BasicDataSet->Close();
     int result = -1;
     if (!DataModule1->TryCall(disp::OpenBasicQuery, GetOperatorID(), GetCompanyID(), QStringLiteral("AAAAAFQ Order By [Order]"), Var(result)))
-        return false;
+        return CheckResultCode(kFailedQuery);
     return CheckResultCode(result);
 }
 
-void TfrmSystemConfig::FillItemGrids()
+bool TfrmSystemConfig::FillItemGrids()
 {
     TStringExGrid* grids[3] = {Input_Grid, Query_Grid, Other_Grid};
     for (TStringExGrid* g : grids)
         g->ClearData();
     SetupIDGrid->ClearData();
     if (!DataModule1->TryOpen(BasicDataSet))
-        return;
+        return false;
     QList<TItemRow> rows;
     try {
         for (BasicDataSet->First(); !BasicDataSet->Eof(); BasicDataSet->Next())
@@ -392,6 +403,8 @@ void TfrmSystemConfig::FillItemGrids()
                              BasicDataSet->FieldByName(QStringLiteral("Order"))->AsInteger(),
                              BasicDataSet->FieldByName(QStringLiteral("ShortName"))->AsString()};
     } catch (const EDatabaseError&) {
+        BasicDataSet->Close();
+        return false;
     }
     BasicDataSet->Close();
     const TItemLayout layout = LayOutItems(rows);
@@ -417,6 +430,7 @@ void TfrmSystemConfig::FillItemGrids()
         SetupIDGrid->SetCellByColID(3, index, r.State);
     }
     SetupIDGrid->SetRowCount(std::max(17, int(layout.Index.size()) + 2));
+    return true;
 }
 
 // ---- saving -------------------------------------------------------------------------------------

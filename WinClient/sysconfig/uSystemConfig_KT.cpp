@@ -241,7 +241,10 @@ void TfrmSystemConfig_KT::AllBeforLoadData()
 TfrmSystemConfig* ShowSystemConfig(const std::function<void(QWidget*)>& Show)
 {
     auto* form = new TfrmSystemConfig_KT(nullptr);
-    form->Execute();
+    if (!form->Execute()) {
+        delete form;
+        return nullptr;
+    }
     if (Show)
         Show(form);
     else

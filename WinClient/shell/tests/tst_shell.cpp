@@ -566,7 +566,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(DateTextSettings.configItem), PROC_VAR(DateTextSettings.loginDate),
         PROC_VAR(LoginDateTextProc),                                                 // syspublic
         PROC_VAR(SelectBasicProc),                                                   // picker
-        PROC_VAR(ShowLoginDialogProc), PROC_VAR(SetOnlineStateProc), PROC_VAR(OnlineModeProc),
+        PROC_VAR(ShowLoginDialogProc), PROC_VAR(ReloginProc), PROC_VAR(SetOnlineStateProc), PROC_VAR(OnlineModeProc),
         PROC_VAR(ShowMdiChildProc), PROC_VAR(SystemConfigSavedProc),                 // shell
     };
     const QStringList entries{
