@@ -104,7 +104,12 @@ QIcon itemIcon(QStyle* st, const QString& name)
         {"menu_qn_299", QStyle::SP_ComputerIcon},       {"menu_qn_300", QStyle::SP_ArrowBack},
         {"menu_qn_30", QStyle::SP_DialogResetButton},
     };
-    return st->standardIcon(icons.value(name, QStyle::SP_FileIcon));
+    // Every picture at the bar's 24 × 24, also where the style has only a smaller one.
+    const QSize size(24, 24);
+    QPixmap pm = st->standardIcon(icons.value(name, QStyle::SP_FileIcon)).pixmap(size);
+    if (pm.size() != size)
+        pm = pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return QIcon(pm);
 }
 } // namespace
 
@@ -345,6 +350,12 @@ void TfrmMainWindow::buildStatusBar()
     m_rbOffline = new QRadioButton(QStringLiteral("离线"), m_pnlBottomOffline);
     m_rbOffline->setObjectName(QStringLiteral("rbOffline"));
     m_rbOnline->setChecked(true);
+    // Shown while the connection to the server is down (calls fail until it is back).
+    m_lblConnection = new QLabel(QStringLiteral("连接中断"), pnl);
+    m_lblConnection->setObjectName(QStringLiteral("lblConnection"));
+    m_lblConnection->setStyleSheet(QStringLiteral("color: red"));
+    m_lblConnection->hide();
+    h->insertWidget(h->indexOf(m_sbPrintServer), m_lblConnection);
     for (QRadioButton* rb : {m_rbOnline, m_rbOffline}) {
         rb->setStyleSheet(QStringLiteral("color: blue"));
         connect(rb, &QRadioButton::clicked, this, [this, rb]() { rbOnlineClick(rb == m_rbOffline); });
@@ -650,8 +661,17 @@ void TfrmMainWindow::RunMenuItem(const QString& Name)
 
 // ---- status bar, online switch -------------------------------------------------------------------
 
+void TfrmMainWindow::UpdateConnectionState()
+{
+    // Logged in, with the connection closed after a failed call or closed by the server.
+    const bool broken = DataModule1 && !DataModule1->OperatorID.isEmpty()
+                        && (!DataModule1->ComConnect->Connected() || DataModule1->ComConnect->PeerClosed());
+    m_lblConnection->setVisible(broken);
+}
+
 void TfrmMainWindow::TimerStatusTimer()
 {
+    UpdateConnectionState();
     const QLocale zh(QLocale::Chinese, QLocale::China);
     const QDateTime now = seam::now();
     m_lblDateTime->setText(QStringLiteral("时间：") + now.toString(QStringLiteral("yyyy年M月d日")) + QLatin1Char(' ') +

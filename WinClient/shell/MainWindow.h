@@ -84,6 +84,8 @@ public:
     virtual void Timer1Timer();
     void UpdateStatusBar();
     void TimerStatusTimer();
+    // The status bar's "连接中断" while the connection to the server is down.
+    void UpdateConnectionState();
     void SetupIndustryMenus();
     void SetOnlineState(bool Online);
     void rbOnlineClick(bool WantOffline);
@@ -139,6 +141,7 @@ private:
     QToolButton* m_sbDownOffline = nullptr;
     QRadioButton* m_rbOnline = nullptr;
     QRadioButton* m_rbOffline = nullptr;
+    QLabel* m_lblConnection = nullptr;
     QString m_baseCaption;
     bool m_shownOnce = false;
     bool m_closing = false;

@@ -1,4 +1,5 @@
 #include "uSystemConfig.h"
+#include "uEntryProcs.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uDataModule.h"
@@ -568,7 +569,7 @@ void TfrmSystemConfig::closeForm()
 bool TfrmSystemConfig::pickOne(QChar Kind, QChar Mode, const QString& Root, QString& SelfID, QString& LongName)
 {
     if (!SelectBasicProc) {
-        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("基本信息选择功能暂不可用。"), QStringLiteral("myok"));
+        ShowNotAvailable(QStringLiteral("基本信息选择"));
         return false;
     }
     TPickRequest r;
@@ -731,7 +732,7 @@ void TfrmSystemConfig::Button1Click()
     SetServerConfig(WeiXinKeySetting(), edtWeiXinKey->text(), QStringLiteral("微信支付企业密码(Key)"));
     SetServerConfig(QStringLiteral("PAY_WeiXinMchID"), edtWeiXinMchID->text(), QStringLiteral("微信支付商户号(MCHID)"));
     if (!ShowWeiXinPay) {
-        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("微信支付功能暂不可用。"), QStringLiteral("myok"));
+        ShowNotAvailable(QStringLiteral("微信支付"));
         return;
     }
     double amount = 0.01;
@@ -743,7 +744,7 @@ void TfrmSystemConfig::Button2Click()
     SetServerConfig(QStringLiteral("PAY_AliBaAppID"), edtAliBaAppID->text(), QStringLiteral("支付宝企业ID(AppID)"));
     SetServerConfig(QStringLiteral("PAY_AliBaKeyFile"), edtAliBaKeyFile->text(), QStringLiteral("支付宝企业密匙(Key)"));
     if (!ShowAliPay) {
-        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("支付宝支付功能暂不可用。"), QStringLiteral("myok"));
+        ShowNotAvailable(QStringLiteral("支付宝支付"));
         return;
     }
     double amount = 0.01;
@@ -756,7 +757,7 @@ void TfrmSystemConfig::bbZvqPaySetupClick()
     QStringList args;
     PaySetupCommand(QCoreApplication::applicationDirPath(), program, args);
     if (!PaySetupProc) {
-        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("联盟支付参数配置功能暂不可用。"), QStringLiteral("myok"));
+        ShowNotAvailable(QStringLiteral("联盟支付参数配置"));
         return;
     }
     if (!PaySetupProc(program, args))

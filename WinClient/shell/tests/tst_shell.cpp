@@ -5,6 +5,7 @@
 // subsystems' installation: every entry and procedure variable of the built libraries is set by
 // the one list, and the menu command 系统配置 opens the configuration dialog through its installed
 // entry as an MDI child (offline its OK button is disabled; a save has the menus rebuilt).
+#include "Dispatch.h"
 #include "MainWindow.h"
 #include "MdiTabs.h"
 #include "TempHome.h"
@@ -34,6 +35,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QDir>
 #include <QDirIterator>
@@ -475,6 +477,28 @@ TEST_F(Session, BusinessDateOfTheLoginReachesTheWorkLogTheDateDialogsAndTheUserC
     EXPECT_EQ(BusinessDate(), business);
     EXPECT_EQ(DataModule1->OperatorID, QStringLiteral("00000"));
     EXPECT_FALSE(DataModule1->CompanyID.isEmpty());
+}
+
+TEST_F(Session, StatusBarShowsALostConnectionUntilItIsBack)
+{
+    TfrmMainWindow_RZ w;
+    ShowLoginDialogProc = login(QStringLiteral("系统管理员"), QString());
+    w.show();
+    w.Timer1Timer();
+    ASSERT_FALSE(LoginAborted);
+    auto* label = w.findChild<QLabel*>(QStringLiteral("lblConnection"));
+    ASSERT_NE(label, nullptr);
+    w.TimerStatusTimer();
+    EXPECT_FALSE(label->isVisibleTo(&w));
+    server.stop();
+    w.TimerStatusTimer();
+    EXPECT_TRUE(label->isVisibleTo(&w));
+    EXPECT_EQ(label->text(), QStringLiteral("连接中断"));
+    ASSERT_TRUE(server.start());
+    QString value;
+    EXPECT_TRUE(DataModule1->TryCall(disp::GetConfigValue, QStringLiteral("INIOVER"), Var(value)));
+    w.TimerStatusTimer();
+    EXPECT_FALSE(label->isVisibleTo(&w));
 }
 
 TEST_F(Session, SystemConfigMenuReachesTheDialogThroughTheInstalledEntry)

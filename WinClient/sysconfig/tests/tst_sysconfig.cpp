@@ -8,6 +8,7 @@
 #include "ClientDataSet.h"
 #include "TcpProxy.h"
 #include "TempHome.h"
+#include "uEntryProcs.h"
 #include "uExComboBox.h"
 #include "uMathPublic.h"
 #include "uLocalSettings.h"
@@ -378,7 +379,7 @@ TEST_F(SysConfigDialogTest, OfflineDisablesOkButNotThePaymentTests)
     // Without the payment dialog the button says so; the settings are stored at once.
     f->edtWeiXinMchID->setText(QStringLiteral("Mch01"));
     f->Button1Click();
-    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("微信支付功能暂不可用。")});
+    EXPECT_EQ(askedTexts(), QStringList{NotAvailableMessage(QStringLiteral("微信支付"))});
     EXPECT_EQ(raw("PAY_WeiXinMchID"), QStringLiteral("Mch01"));
 
     // With the payment dialogs: a test order of 0.01 numbered by the time.
@@ -448,7 +449,7 @@ TEST_F(SysConfigDialogTest, CarRepairPage)
 
     // Without the car-repair picker the button says so and changes nothing.
     f->RZ_AllButtonClick(f->edtPlanYearMaintain);
-    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("汽修项目选择功能暂不可用。")});
+    EXPECT_EQ(askedTexts(), QStringList{NotAvailableMessage(QStringLiteral("汽修项目选择"))});
     EXPECT_EQ(f->FPlanYearMaintainID, QString());
     SelectBasic_RZ = [](QChar kind, const QString&, int options, const QString&, QList<TBaseRecord_RZ>& out) {
         EXPECT_EQ(kind, QLatin1Char('J'));
@@ -519,7 +520,7 @@ TEST_F(SysConfigDialogTest, RepairItemLookupTextAndPaymentLibrarySettings)
     EXPECT_EQ(args[1], QStringLiteral("ShowCfg"));
     PaySetupProc = nullptr;
     f->bbZvqPaySetupClick();
-    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("联盟支付参数配置功能暂不可用。")});
+    EXPECT_EQ(askedTexts(), QStringList{NotAvailableMessage(QStringLiteral("联盟支付参数配置"))});
 }
 
 TEST_F(SysConfigDialogTest, RendersEveryPage)
@@ -573,7 +574,7 @@ TEST_F(SysConfigDialogTest, HeadOfficeMustHaveAStore)
     // Without a picker the button says so and keeps the choice.
     SelectBasicProc = nullptr;
     f->edtCenterButtonClick();
-    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("基本信息选择功能暂不可用。")});
+    EXPECT_EQ(askedTexts(), QStringList{NotAvailableMessage(QStringLiteral("基本信息选择"))});
     EXPECT_EQ(f->FCenterID, QStringLiteral("0000100011"));
 }
 
