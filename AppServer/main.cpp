@@ -5,9 +5,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <semaphore.h>
+#include <sys/stat.h>
 
 static sem_t g_quit;
 static void onSignal(int) { sem_post(&g_quit); }
@@ -30,15 +32,49 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("set-admin-credential"),
                  QStringLiteral("Store the administrator credential for this user name, the password read from standard input, and exit."),
                  QStringLiteral("user")});
+    p.addOption({QStringLiteral("set-password"),
+                 QStringLiteral("Give the administrator (00000) of this account set the password read from standard input, and exit."),
+                 QStringLiteral("name")});
+    p.addOption({QStringLiteral("max-connections"), QStringLiteral("Connections served at once (default 256); the next is refused."),
+                 QStringLiteral("n")});
+    p.addOption({QStringLiteral("max-connections-per-address"),
+                 QStringLiteral("Connections served at once from one address (default 64)."), QStringLiteral("n")});
+    p.addOption({QStringLiteral("hello-timeout"), QStringLiteral("Seconds a new connection has for its greeting (default 10)."),
+                 QStringLiteral("s")});
+    p.addOption({QStringLiteral("idle-timeout"), QStringLiteral("Seconds a connection may stay silent (default 3600)."),
+                 QStringLiteral("s")});
+    p.addOption({QStringLiteral("statement-timeout"),
+                 QStringLiteral("Seconds one call's SQL may run for a logged-in operator (default 300; 2 before login)."),
+                 QStringLiteral("s")});
+    p.addOption({QStringLiteral("max-frame"), QStringLiteral("Largest frame in MiB after login (default 256)."), QStringLiteral("MiB")});
     p.addOption({QStringLiteral("mobile-account-set"), QStringLiteral("The account set the mobile app uses."), QStringLiteral("name")});
     p.addOption({QStringLiteral("resume-token-lifetime"),
                  QStringLiteral("Seconds a login's resume token stays good for reconnects (default 86400)."), QStringLiteral("seconds")});
     p.process(app);
+    // Everything the server writes (account sets, backups, credentials) is for its own user only.
+    ::umask(077);
 
     tarvo::ServerConfig cfg;
     cfg.dataDir = QDir(p.value(QStringLiteral("data"))).absolutePath();
     cfg.adminCredentialFile = p.value(QStringLiteral("admin-credential-file"));
     cfg.mobileAccountSet = p.value(QStringLiteral("mobile-account-set"));
+    // Limits given on the command line; a value that is not a positive number keeps the default.
+    auto positive = [&](const char* option, auto apply) {
+        bool ok = false;
+        const qint64 v = p.value(QString::fromLatin1(option)).toLongLong(&ok);
+        if (p.isSet(QString::fromLatin1(option))) {
+            if (ok && v > 0)
+                apply(v);
+            else
+                std::fprintf(stderr, "TarvoServer: --%s wants a positive number; the default stays\n", option);
+        }
+    };
+    positive("max-connections", [&](qint64 v) { cfg.maxConnections = int(std::min<qint64>(v, 100000)); });
+    positive("max-connections-per-address", [&](qint64 v) { cfg.maxConnectionsPerAddress = int(std::min<qint64>(v, 100000)); });
+    positive("hello-timeout", [&](qint64 v) { cfg.helloTimeoutMs = int(std::min<qint64>(v, 3600) * 1000); });
+    positive("idle-timeout", [&](qint64 v) { cfg.idleTimeoutMs = int(std::min<qint64>(v, 7 * 24 * 3600) * 1000); });
+    positive("statement-timeout", [&](qint64 v) { cfg.statementTimeoutMs = int(std::min<qint64>(v, 24 * 3600) * 1000); });
+    positive("max-frame", [&](qint64 v) { cfg.maxFrame = quint32(std::min<qint64>(v, 4095) * 1024 * 1024); });
     if (p.isSet(QStringLiteral("resume-token-lifetime"))) {
         bool lifetimeOk = false;
         const qint64 seconds = p.value(QStringLiteral("resume-token-lifetime")).toLongLong(&lifetimeOk);
@@ -62,6 +98,30 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    if (p.isSet(QStringLiteral("set-password"))) {
+        const QString name = p.value(QStringLiteral("set-password"));
+        char line[256] = {};
+        const QString password = std::fgets(line, sizeof line, stdin) ? QString::fromUtf8(line).trimmed() : QString();
+        if (!tarvo::accountsets::exists(cfg, name)) {
+            std::fprintf(stderr, "TarvoServer: there is no account set %s in %s\n", qPrintable(name), qPrintable(cfg.dataDir));
+            return 1;
+        }
+        if (password.isEmpty() || password.size() > 25) {
+            std::fprintf(stderr, "TarvoServer: the password must have 1 to 25 characters\n");
+            return 1;
+        }
+        try {
+            tarvo::credentials::set(cfg, name, QStringLiteral("00000"), password);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "TarvoServer: %s\n", e.what());
+            return 1;
+        }
+        std::printf("password of the administrator of %s stored\n", qPrintable(name));
+        return 0;
+    }
+
+    // The only way to a set whose administrator has no password yet: made on this machine, for
+    // trying the program out (the network's CreateAccountSet always sets one).
     if (p.isSet(QStringLiteral("create-demo"))) {
         const QString name = p.value(QStringLiteral("create-demo"));
         try {

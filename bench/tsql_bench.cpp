@@ -1,6 +1,7 @@
 // T-SQL layer costs, each beside its raw baseline in the same run: translating a 2 KB statement
-// (first time and repeated), and a typical SELECT through tsql::run against the same statement
-// written for SQLite, prepared, encoded into a packet and finalized directly.
+// (first time and repeated), a typical SELECT through tsql::run against the same statement
+// written for SQLite, prepared, encoded into a packet and finalized directly, and exact sums of
+// amounts against SQLite's own SUM.
 #include "BenchTiming.h"
 #include "TSqlLayer.h"
 #include "TSqlTranslator.h"
@@ -136,7 +137,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "unexpected rows: layer %d, direct %d\n", rowsLayer, rowsDirect);
         return 1;
     }
-    std::printf("typical SELECT via layer     %8.2f us   direct SQLite %8.2f us   ratio %.2f (aim <= 1.2)\n", layerUs, directUs, layerUs / directUs);
+    std::printf("typical SELECT via layer     %8.2f us   direct SQLite %8.2f us   ratio %.2f (aim <= 1.05)\n", layerUs, directUs, layerUs / directUs);
     std::printf("  with a new value each call %8.2f us   direct SQLite %8.2f us   ratio %.2f\n", layerNewUs, directNewUs, layerNewUs / directNewUs);
+
+    // 3. amounts summed exactly (at each value's decimal digits) beside SQLite's floating-point SUM
+    const QString sumText = QStringLiteral("SELECT BillID, SUM(SumTo) AS Total, AVG(Quantity) AS Q FROM AAAAABB GROUP BY BillID");
+    const QByteArray sumDirect = QByteArrayLiteral("SELECT BillID, SUM(SumTo) AS Total, AVG(Quantity) AS Q FROM AAAAABB GROUP BY BillID");
+    const double sumLayerUs = bestUsPerCall(3, 20, [&](int) { tsql::run(db.handle(), sumText, ctx); });
+    const double sumDirectUs = bestUsPerCall(3, 20, [&](int) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db.handle(), sumDirect.constData(), int(sumDirect.size()), &st, nullptr);
+        const QByteArray p = tarvo::encodeRows(st, nullptr);
+        sqlite3_finalize(st);
+    });
+    std::printf("exact SUM/AVG over 10000 rows %7.0f us   direct SQLite %8.0f us   ratio %.2f\n", sumLayerUs, sumDirectUs, sumLayerUs / sumDirectUs);
     return 0;
 }

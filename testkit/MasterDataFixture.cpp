@@ -169,10 +169,10 @@ MasterDataFixture buildMasterDataFixture(const QString& databaseFile, int wares)
             QString::fromUtf8(kAreas[1]), QString::fromUtf8(kAreas[2]), QString::fromUtf8(kAreas[3])});
     index += wares;
     const QString ofWare = QStringLiteral("CAST(substr(CodeName, 2) AS INTEGER)");
-    db.run(QStringLiteral("INSERT INTO AAAAAFV (WareID, UnitRowNumber, UnitID, UnitName, BarCode, UnitRate) "
+    db.run(QStringLiteral("INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, BarCode, UnitRate) "
                           "SELECT SelfID, 1, 'U2', '箱', printf('79%011d', ") + ofWare
            + QStringLiteral("), 12 FROM AAAAAFT WHERE NodeIndex = 4 AND ") + ofWare + QStringLiteral(" % 10 = 1"));
-    db.run(QStringLiteral("INSERT INTO AAAAAEY (CompanyID, WareID, StockID, PositionID, BlockNo, ProduceDate, Price, Quantity, SumTo) "
+    db.run(QStringLiteral("INSERT INTO AAAAAEY (CompanyID, WareID, StockID, PositionID, BlockNumber, ProduceDate, Price, Quantity, SumTo) "
                           "SELECT '00001', SelfID, ?, ?, 'B' || (N % 5), '2026-01-01', IntoPrice, 10 + N % 50, (10 + N % 50) * IntoPrice "
                           "FROM (SELECT SelfID, IntoPrice, ") + ofWare
                + QStringLiteral(" AS N FROM AAAAAFT WHERE NodeIndex = 4) WHERE N % 3 = 1 AND N NOT IN (2, 3)"),

@@ -284,6 +284,12 @@ static void writeCell(wire::PacketWriter& w, sqlite3_stmt* st, int c)
     }
 }
 
+namespace {
+thread_local qint64 t_packetLimit = 0;
+} // namespace
+
+void setPacketLimit(qint64 bytes) { t_packetLimit = bytes; }
+
 QByteArray encodeRows(sqlite3_stmt* st, int* rowCount)
 {
     const int n = sqlite3_column_count(st);
@@ -309,6 +315,8 @@ QByteArray encodeRows(sqlite3_stmt* st, int* rowCount)
         for (int c = 0; c < n; ++c)
             writeCell(w, st, c);
         ++rows;
+        if (t_packetLimit > 0 && w.bytes() > t_packetLimit)
+            throw DbError("the result is larger than one call may prepare");
         rc = stepStatement(st);
     }
     if (rc != SQLITE_DONE)

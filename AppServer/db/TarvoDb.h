@@ -81,6 +81,9 @@ QVariant columnValue(sqlite3_stmt* st, int col);
 // Steps a prepared statement to its end, writing every row into a data packet. Field types come
 // from the declared column types, else from the first row's values. Throws DbError on a step error.
 QByteArray encodeRows(sqlite3_stmt* st, int* rowCount = nullptr);
+// The largest packet encodeRows builds on this thread (0 = no limit): past it the statement
+// stops with a DbError instead of filling the memory. A connection's thread sets it per call.
+void setPacketLimit(qint64 bytes);
 
 // Quotes a text as an SQL string literal.
 QString sqlQuote(const QString& s);

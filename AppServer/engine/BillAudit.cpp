@@ -29,6 +29,12 @@ QList<QVariantList> marksOf(Db& db, const QString& table, qint64 id)
 
 bool validLevel(int level) { return level >= 1 && level <= kLevels; }
 
+bool isPosted(Db& db, const BillRef& bill)
+{
+    return bill.table == QLatin1String("AAAAABG")
+        && db.scalar(QStringLiteral("SELECT Draft FROM AAAAABG WHERE BillID = ?"), {bill.id}).toInt() == 2;
+}
+
 } // namespace
 
 AuditLevels auditLevels(Db& db, int billType)
@@ -71,6 +77,8 @@ int clearAuditMark(Db& db, qint64 billId, int level, const QString& actingOperat
     const auto marks = validLevel(level) ? marksOf(db, bill.table, bill.id) : QList<QVariantList>();
     if (marks.isEmpty())
         return -1;
+    if (isPosted(db, bill))
+        return -104;
     const QString who = marks.first().value(level - 1).toString();
     if (!who.isEmpty() && who.compare(actingOperator, Qt::CaseInsensitive) != 0 && actingOperator != kRoot)
         return -101;
@@ -83,8 +91,10 @@ int setAuditMark(Db& db, int billType, qint64 billId, int level, const QString& 
     const BillRef bill = refOf(billId);
     if (!validLevel(level) || marksOf(db, bill.table, bill.id).isEmpty())
         return -1;
+    if (isPosted(db, bill))
+        return -104;
     const bool allowed = auditor == kRoot
-        || db.scalar(QStringLiteral("SELECT 1 FROM AAAAAAL WHERE BillType = ? AND AuditLevel = ? AND PersonID = ?"),
+        || db.scalar(QStringLiteral("SELECT 1 FROM AAAAAAL WHERE BillType = ? AND Auditing = ? AND PersonID = ?"),
                      {billType, level, auditor}).isValid();
     if (!allowed || auditor.isEmpty())
         return -102;
@@ -105,6 +115,50 @@ int copyAuditMarks(Db& db, qint64 fromBillId, qint64 toBillId)
                           "AuditingMan5 = ? WHERE BillID = ?").arg(from.table),
            binds);
     return 0;
+}
+
+int setBillAuditors(Db& db, int billType, int level, const QStringList& slotTexts, const QString& mode, QByteArray* packet)
+{
+    const QString m = mode.trimmed();
+    if (level < 0 || level > kLevels)
+        return -1;
+    if (m.compare(QLatin1String("VS"), Qt::CaseInsensitive) == 0) {
+        *packet = db.packet(QStringLiteral("SELECT AuditLevels AS AuditingID, AuditName1 AS AuditingName1, AuditName2 AS AuditingName2, "
+                                           "AuditName3 AS AuditingName3, AuditName4 AS AuditingName4, AuditName5 AS AuditingName5 "
+                                           "FROM AAAAABQ WHERE BillType = ? AND NodeSum = 0 ORDER BY SelfID LIMIT 1"),
+                            {billType});
+        return 0;
+    }
+    if (m.compare(QLatin1String("IS"), Qt::CaseInsensitive) == 0) {
+        *packet = db.packet(QStringLiteral("SELECT Auditing, PersonID FROM AAAAAAL WHERE BillType = ? ORDER BY Auditing, rowid"), {billType});
+        return 0;
+    }
+    if (m.compare(QLatin1String("op"), Qt::CaseInsensitive) == 0) {
+        db.run(QStringLiteral("UPDATE AAAAABQ SET AuditLevels = ? WHERE BillType = ?"), {level, billType});
+        return 0;
+    }
+    if (m.compare(QLatin1String("VU"), Qt::CaseInsensitive) == 0) {
+        QVariantList binds{level};
+        for (int i = 0; i < kLevels; ++i)
+            binds << slotTexts.value(i).trimmed();
+        binds << billType;
+        const qint64 n = db.run(QStringLiteral("UPDATE AAAAABQ SET AuditLevels = ?, AuditName1 = ?, AuditName2 = ?, AuditName3 = ?, "
+                                               "AuditName4 = ?, AuditName5 = ? WHERE BillType = ?"),
+                                binds);
+        return n > 0 ? 1 : 0;
+    }
+    if (m.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0) {
+        db.run(QStringLiteral("DELETE FROM AAAAAAL WHERE BillType = ?"), {billType});
+        return 0;
+    }
+    if (m.compare(QLatin1String("II"), Qt::CaseInsensitive) == 0) {
+        const QString person = slotTexts.value(0).trimmed();
+        if (!validLevel(level) || person.isEmpty())
+            return -1;
+        db.run(QStringLiteral("INSERT OR IGNORE INTO AAAAAAL (BillType, Auditing, PersonID) VALUES (?, ?, ?)"), {billType, level, person});
+        return 0;
+    }
+    return -1;
 }
 
 } // namespace tarvo::engine

@@ -22,14 +22,23 @@ AuditLevels auditLevels(Db& db, int billType);
 std::optional<QStringList> auditorNames(Db& db, qint64 billId);
 
 // Clears a level's mark, as `actingOperator`: 0 done; -1 no such level or bill; -101 the mark is
-// another operator's (only the administrator clears those).
+// another operator's (only the administrator clears those); -104 the bill is posted (its marks
+// stay as they were when it was posted).
 int clearAuditMark(Db& db, qint64 billId, int level, const QString& actingOperator);
 
 // Sets a level's mark for the operator `auditor`: 0 done; -1 no such level or bill; -102 not an
-// auditor of that level of the bill type (the administrator always is).
+// auditor of that level of the bill type (the administrator always is); -104 the bill is posted.
 int setAuditMark(Db& db, int billType, qint64 billId, int level, const QString& auditor);
 
 // Copies the marks of one bill to another: 0 done; -1 either bill missing.
 int copyAuditMarks(Db& db, qint64 fromBillId, qint64 toBillId);
+
+// The audit set-up of a bill type (SetBillAuditors). Modes: "VS" the level count and names as
+// rows (AuditingID, AuditingName1-5); "IS" the auditors as rows (Auditing, PersonID); "op" sets
+// the level count; "VU" sets the count and the names (slotTexts 1-5), answering 1 when stored; "ID"
+// removes every auditor of the type; "II" adds the auditor in slot 1 to the level. *packet gets
+// the rows of "VS" and "IS". -1 for another mode, a level outside 0-5 (1-5 for "II") or a blank
+// auditor.
+int setBillAuditors(Db& db, int billType, int level, const QStringList& slotTexts, const QString& mode, QByteArray* packet);
 
 } // namespace tarvo::engine

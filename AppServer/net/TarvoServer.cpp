@@ -6,6 +6,8 @@
 #include "Socket.h"
 #include "Wire.h"
 #include <QDebug>
+#include <algorithm>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,8 +15,10 @@ namespace tarvo {
 
 struct TarvoServer::Conn
 {
-    explicit Conn(int fd) : socket(fd) {}
+    explicit Conn(int fd) : socket(fd), accepted(wire::Socket::nowMs()), address(socket.peerAddress()) {}
     wire::Socket socket;
+    qint64 accepted;
+    QString address;
     std::thread thread;
     std::atomic<bool> done{false};
 };
@@ -81,6 +85,23 @@ void TarvoServer::reap()
     }
 }
 
+namespace {
+
+// Sends the refusal and ends the sending side first, then takes what the peer had already sent
+// (its hello), so closing does not reset the connection before the peer has read the text.
+void refuse(wire::Socket& s, const QString& why)
+{
+    s.sendFrame(wire::encode(wire::Fault{0, QStringLiteral("server busy: ") + why}));
+    ::shutdown(s.fd(), SHUT_WR);
+    // A few reads at most: a peer that keeps sending does not hold the listener.
+    pollfd pfd{s.fd(), POLLIN, 0};
+    char sink[4096];
+    for (int i = 0; i < 4 && ::poll(&pfd, 1, 5) > 0 && ::recv(s.fd(), sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
+    }
+}
+
+} // namespace
+
 void TarvoServer::acceptLoop()
 {
     for (;;) {
@@ -91,17 +112,51 @@ void TarvoServer::acceptLoop()
             return;
         }
         reap();
-        auto conn = std::make_unique<Conn>(fd);
-        Conn* raw = conn.get();
-        {
-            std::lock_guard lock(m_mutex);
-            m_conns.push_back(std::move(conn));
-            raw->thread = std::thread([this, raw] {
-                ++m_active;
-                serve(raw);
-                --m_active;
-                raw->done = true;
-            });
+        bool owned = false;   // from here on the connection's socket closes the descriptor
+        try {
+            auto conn = std::make_unique<Conn>(fd);
+            owned = true;
+            Conn* raw = conn.get();
+            // Told, not left hanging: the client shows the text and may try again later.
+            if (m_cfg.maxConnections > 0 && m_active.load() >= m_cfg.maxConnections) {
+                refuse(raw->socket, QStringLiteral("too many connections"));
+                continue;   // the socket closes with conn
+            }
+            bool fromThereTooMany = false;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_cfg.maxConnectionsPerAddress > 0 && m_perAddress.value(raw->address) >= m_cfg.maxConnectionsPerAddress) {
+                    fromThereTooMany = true;
+                } else {
+                    ++m_perAddress[raw->address];
+                    m_conns.push_back(std::move(conn));
+                    ++m_active;
+                    try {
+                        raw->thread = std::thread([this, raw] {
+                            serve(raw);
+                            {
+                                std::lock_guard lock(m_mutex);
+                                if (--m_perAddress[raw->address] <= 0)
+                                    m_perAddress.remove(raw->address);
+                            }
+                            --m_active;
+                            raw->done = true;
+                        });
+                    } catch (...) {
+                        // No thread for it (the system is out of threads or memory): this
+                        // connection alone is closed.
+                        if (--m_perAddress[raw->address] <= 0)
+                            m_perAddress.remove(raw->address);
+                        --m_active;
+                        m_conns.pop_back();
+                    }
+                }
+            }
+            if (fromThereTooMany)
+                refuse(raw->socket, QStringLiteral("too many connections from this address"));
+        } catch (...) {
+            if (!owned)
+                ::close(fd);   // nothing could be made for it; the listener goes on
         }
     }
 }
@@ -114,9 +169,11 @@ QByteArray answerCall(Session& session, wire::Call& call, const ServerConfig& cf
     const MethodRegistry& reg = MethodRegistry::instance();
     const MethodInfo* m = call.disp ? reg.find(call.disp) : reg.find(call.name);
     auto fault = [&](const QString& text) { return wire::encode(wire::Fault{call.id, text}); };
-    if (!m)
-        return fault(call.disp ? QStringLiteral("unknown method %1").arg(call.disp)
-                               : QStringLiteral("unknown method %1").arg(call.name));
+    if (!m) {
+        // A name is echoed only in part: a fault is never an amplifier for what was sent.
+        const QString name = call.name.size() > 64 ? call.name.left(64) + QStringLiteral("…") : call.name;
+        return fault(call.disp ? QStringLiteral("unknown method %1").arg(call.disp) : QStringLiteral("unknown method %1").arg(name));
+    }
     if (call.args.size() != m->argc)
         return fault(QStringLiteral("%1 takes %2 arguments, got %3").arg(m->name).arg(m->argc).arg(call.args.size()));
     // Before the password is verified only the login's own methods run; a few more read what
@@ -133,20 +190,27 @@ QByteArray answerCall(Session& session, wire::Call& call, const ServerConfig& cf
         const QString op = call.args.first().toString().trimmed();
         if (op.compare(session.operatorId(), Qt::CaseInsensitive) != 0) {
             if (op != QLatin1String("00000"))
-                return fault(QStringLiteral("%1: operator %2 is not the one logged in").arg(m->name, op));
+                return fault(QStringLiteral("%1: operator %2 is not the one logged in").arg(m->name, op.left(32)));
             access = Session::Access::ReadOnly;
         }
     }
     if ((m->flags & NeedsDatabase) && !session.hasDatabase())
         return fault(QStringLiteral("%1: no account set is open").arg(m->name));
     MethodCall mc(session, call.args);
+    struct CallScope
+    {
+        Session& s;
+        ~CallScope() { s.endCall(); }
+    } callScope{session};
+    session.beginCall();
     try {
         Session::AccessScope scope(session, access);
         invoke(*m, mc);
     } catch (const MethodFault& e) {
         return fault(QStringLiteral("%1: %2").arg(m->name, QString::fromUtf8(e.what())));
     } catch (const std::exception& e) {
-        qWarning().noquote() << m->name << "failed:" << e.what();
+        if (session.mayLogFailure())
+            qWarning().noquote() << m->name << "failed:" << e.what();
         return fault(QStringLiteral("%1: %2").arg(m->name, QString::fromUtf8(e.what())));
     }
     wire::Answer a;
@@ -160,16 +224,31 @@ QByteArray answerCall(Session& session, wire::Call& call, const ServerConfig& cf
 
 void TarvoServer::serve(Conn* c)
 {
-    // However the conversation ends, the peer sees the connection close.
+    // However the conversation ends, the peer sees the connection close; whatever goes wrong on
+    // it (memory included) ends this connection only.
     struct CloseAtEnd
     {
         wire::Socket& s;
         ~CloseAtEnd() { s.close(); }
     } closeAtEnd{c->socket};
+    try {
+        converse(c);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "closing a connection after a failure:" << e.what();
+    } catch (...) {
+        qWarning().noquote() << "closing a connection after a failure";
+    }
+}
+
+void TarvoServer::converse(Conn* c)
+{
     Session session(m_cfg);
+    session.setPeer(c->socket.peerAddress(), [c] { return c->socket.peerClosed(); });
     QByteArray body;
-    // The first frame must be the hello; anything else ends the connection.
-    if (c->socket.readFrame(body, 4096, 30000) != wire::Socket::Read::Ok)
+    // The first frame must be the hello, complete within its deadline; anything else ends the
+    // connection.
+    const qint64 helloBy = c->accepted + m_cfg.helloTimeoutMs;
+    if (c->socket.readFrameBy(body, 4096, helloBy, -1) != wire::Socket::Read::Ok)
         return;
     try {
         const wire::Message hello = wire::decode(body);
@@ -181,12 +260,17 @@ void TarvoServer::serve(Conn* c)
     if (!c->socket.sendFrame(wire::encode(wire::Hello{wire::kProtocolVersion, QStringLiteral("TarvoServer")})))
         return;
     while (!m_stopping) {
-        const auto r = c->socket.readFrame(body, m_cfg.maxFrame, -1);
+        // Before login the frames are small; after it as large as the setting allows.
+        const bool loggedIn = session.verified() || !m_cfg.requireLogin;
+        const quint32 limit = loggedIn ? m_cfg.maxFrame : std::min(m_cfg.maxFrame, m_cfg.preLoginMaxFrame);
+        const qint64 idleBy = m_cfg.idleTimeoutMs > 0 ? wire::Socket::nowMs() + m_cfg.idleTimeoutMs : -1;
+        const auto r = c->socket.readFrameBy(body, limit, idleBy, m_cfg.frameTimeoutMs > 0 ? m_cfg.frameTimeoutMs : -1);
         if (r != wire::Socket::Read::Ok)
-            break;   // closed, broken or oversized: this connection ends, nobody else notices
+            break;   // closed, broken, idle, too slow or oversized: this connection ends, nobody else notices
         QByteArray reply;
         try {
             wire::Message msg = wire::decode(body);
+            body.clear();
             if (msg.kind == wire::Kind::Call) {
                 for (const QVariant& a : msg.call.args)
                     if (!wire::isWireValue(a))
@@ -198,7 +282,8 @@ void TarvoServer::serve(Conn* c)
                 break;
             }
         } catch (const wire::ProtocolError& e) {
-            qWarning().noquote() << "closing a connection:" << e.what();
+            if (session.mayLogFailure())
+                qWarning().noquote() << "closing a connection:" << e.what();
             break;
         }
         if (!c->socket.sendFrame(reply))

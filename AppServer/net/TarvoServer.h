@@ -2,6 +2,7 @@
 // The server: a listener and one thread per client connection, each with its own session and
 // SQLite connections, so a slow or broken client never holds up the others.
 #include "ServerConfig.h"
+#include <QHash>
 #include <QString>
 #include <atomic>
 #include <list>
@@ -31,6 +32,7 @@ private:
     struct Conn;
     void acceptLoop();
     void serve(Conn* c);
+    void converse(Conn* c);
     void reap();
 
     ServerConfig m_cfg;
@@ -38,6 +40,7 @@ private:
     std::thread m_acceptThread;
     std::mutex m_mutex;
     std::list<std::unique_ptr<Conn>> m_conns;
+    QHash<QString, int> m_perAddress;   // connections served, by the peer's address (under m_mutex)
     std::atomic<int> m_active{0};
     std::atomic<bool> m_stopping{false};
 };

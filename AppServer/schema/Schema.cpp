@@ -188,6 +188,46 @@ static void addMissingColumns(Db& db, const QString& table, const QString& ddl)
     }
 }
 
+// Columns that older account sets hold under another name: renamed in place before the tables are
+// brought up to their files, so their values stay and the readers find them by the new name.
+struct Rename
+{
+    const char* table;
+    const char* from;
+    const char* to;
+};
+constexpr Rename kRenames[] = {
+    {"AAAAAAL", "AuditLevel", "Auditing"},
+    {"AAAAAEY", "BlockNo", "BlockNumber"},
+    {"AAAAAEY", "ValidDate", "OverdueDate"},
+};
+
+static void renameColumns(Db& db)
+{
+    for (const Rename& r : kRenames) {
+        const QString table = QString::fromLatin1(r.table);
+        QStringList have;
+        for (const QVariantList& c : db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+            have << c.value(0).toString().toLower();
+        if (have.contains(QString::fromLatin1(r.from).toLower()) && !have.contains(QString::fromLatin1(r.to).toLower()))
+            db.exec(QStringLiteral("ALTER TABLE %1 RENAME COLUMN \"%2\" TO \"%3\"").arg(table, QString::fromLatin1(r.from), QString::fromLatin1(r.to)));
+    }
+}
+
+// Older account sets kept the further units of wares in AAAAAFV, which now holds the wares'
+// further codes; their rows move to AAAAAFX, each named after the unit record it names.
+static void moveUnitRows(Db& db)
+{
+    const bool oldLayout =
+        db.scalar(QStringLiteral("SELECT 1 FROM pragma_table_info('AAAAAFV') WHERE name = 'UnitRowNumber'")).isValid();
+    if (!oldLayout || db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'AAAAAFX'")).isValid())
+        return;
+    db.exec(QStringLiteral("ALTER TABLE AAAAAFV RENAME TO AAAAAFX; DROP INDEX IF EXISTS AAAAAFV_BarCode"));
+    if (db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'AAAAAFN'")).isValid())
+        db.exec(QStringLiteral("UPDATE AAAAAFX SET UnitName = (SELECT LongName FROM AAAAAFN WHERE SelfID = AAAAAFX.UnitID) "
+                               "WHERE EXISTS (SELECT 1 FROM AAAAAFN WHERE SelfID = AAAAAFX.UnitID AND LongName <> '')"));
+}
+
 // Creates missing tables and adds missing columns; returns the tables it created.
 static QStringList applyTables(Db& db, const QStringList& files)
 {
@@ -273,9 +313,9 @@ static void writeBillTypeClasses(Db& db)
     };
     QList<QVariantList> want;
     for (const billtypes::BillTypeClass& c : billtypes::BillTypeClasses())
-        want.append({c.billType, c.form, c.group, c.stock, c.lots, c.side});
+        want.append({c.billType, c.form, c.group, c.stock, c.lots, c.side, c.counter});
     const QList<QVariantList> have =
-        db.rows(QStringLiteral("SELECT BillType, Form, BillGroup, Stock, Lots, Side FROM tv_billtype_class ORDER BY BillType"));
+        db.rows(QStringLiteral("SELECT BillType, Form, BillGroup, Stock, Lots, Side, Counter FROM tv_billtype_class ORDER BY BillType"));
     bool same = have.size() == want.size();
     for (qsizetype i = 0; same && i < want.size(); ++i)
         same = key(have[i]) == key(want[i]);
@@ -283,12 +323,16 @@ static void writeBillTypeClasses(Db& db)
         return;
     db.exec(QStringLiteral("DELETE FROM tv_billtype_class"));
     for (const QVariantList& r : want)
-        db.run(QStringLiteral("INSERT INTO tv_billtype_class (BillType, Form, BillGroup, Stock, Lots, Side) VALUES (?, ?, ?, ?, ?, ?)"), r);
+        db.run(QStringLiteral("INSERT INTO tv_billtype_class (BillType, Form, BillGroup, Stock, Lots, Side, Counter) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+               r);
 }
 
 void applyAccountSet(Db& db, bool seed)
 {
     Transaction t(db);
+    renameColumns(db);
+    moveUnitRows(db);
     const QStringList created = applyTables(db, filesIn(QStringLiteral("tables")));
     applyViews(db);
     // Before the seeds, so what guards a table guards its seed rows too.

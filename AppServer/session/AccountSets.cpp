@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
+#include <QStorageInfo>
+#include <memory>
 #include <QUuid>
 #include <sqlite3.h>
 #include <mutex>
@@ -27,6 +30,41 @@ void faultPoint(const char* point)
 
 std::mutex g_useMutex;
 QHash<QString, int> g_use;
+
+// Schemas brought up to date by this process: the registry's once per data folder, an account
+// set's once per set (and whenever it is created or restored), not at every opening.
+std::mutex g_upgradeMutex;
+QSet<QString> g_upgraded;
+
+bool upgradedAlready(const QString& key)
+{
+    std::lock_guard lock(g_upgradeMutex);
+    return g_upgraded.contains(key);
+}
+
+void markUpgraded(const QString& key)
+{
+    std::lock_guard lock(g_upgradeMutex);
+    g_upgraded.insert(key);
+}
+
+// One upgrade of a given set at a time; sessions of other sets do not wait for it.
+std::mutex& upgradeMutexOf(const QString& key)
+{
+    static std::mutex guard;
+    static QHash<QString, std::shared_ptr<std::mutex>> mutexes;
+    std::lock_guard lock(guard);
+    auto& m = mutexes[key];
+    if (!m)
+        m = std::make_shared<std::mutex>();
+    return *m;
+}
+
+// Files the server writes hold account data or secrets: for the server's user only.
+void ownerOnly(const QString& file)
+{
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
 
 bool safeChars(const QString& s, int maxLen)
 {
@@ -144,7 +182,7 @@ QString filePath(const ServerConfig& cfg, const QString& name)
     return QDir(cfg.dataDir).filePath(name + QStringLiteral(".db"));
 }
 
-QString serverFolder(const ServerConfig& cfg, const QString& folderText)
+QString serverFolder(const ServerConfig& cfg, const QString& folderText, const QString& set)
 {
     QString t = folderText.trimmed();
     t.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -153,38 +191,59 @@ QString serverFolder(const ServerConfig& cfg, const QString& folderText)
     const QString root = QDir(cfg.dataDir).absolutePath() + QLatin1Char('/');
     if (t.startsWith(root))
         t = t.mid(root.size());
+    // The server's folder as it is named to a client that has not logged in: ".".
+    while (t.startsWith(QLatin1String("./")))
+        t = t.mid(2);
+    if (!set.isEmpty() && isSafeName(set)) {
+        // A set's own folder, by its full path as GetServerInfo reports it after login.
+        const QString own = QStringLiteral("Backup/") + set;
+        if (t.compare(own, Qt::CaseInsensitive) == 0)
+            t = QStringLiteral("Backup");
+    }
     for (const char* sub : {"Backup", "Demo"})
         if (t.compare(QLatin1String(sub), Qt::CaseInsensitive) == 0) {
-            const QString dir = root + QLatin1String(sub);
+            QString dir = root + QLatin1String(sub);
+            if (QLatin1String(sub) == QLatin1String("Backup") && !set.isEmpty()) {
+                if (!isSafeName(set))
+                    return {};
+                dir += QLatin1Char('/') + set;
+            }
             QDir().mkpath(dir);
+            QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             return dir;
         }
     return {};
 }
 
-QString serverFile(const ServerConfig& cfg, const QString& folderText, const QString& file)
+QString serverFile(const ServerConfig& cfg, const QString& folderText, const QString& file, const QString& set)
 {
-    const QString folder = serverFolder(cfg, folderText);
+    const QString folder = serverFolder(cfg, folderText, set);
     if (folder.isEmpty() || !isSafeFileName(file.trimmed()))
         return {};
     return folder + QLatin1Char('/') + file.trimmed();
 }
 
-QString serverFilePath(const ServerConfig& cfg, const QString& pathText)
+QString serverFilePath(const ServerConfig& cfg, const QString& pathText, const QString& set)
 {
     QString t = pathText.trimmed();
     t.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const qsizetype slash = t.lastIndexOf(QLatin1Char('/'));
     if (slash <= 0)
         return {};
-    return serverFile(cfg, t.left(slash), t.mid(slash + 1));
+    return serverFile(cfg, t.left(slash), t.mid(slash + 1), set);
 }
 
 void openMaster(const ServerConfig& cfg, Db& master)
 {
     QDir().mkpath(cfg.dataDir);
-    master.open(masterPath(cfg));
+    const QString path = masterPath(cfg);
+    master.open(path);
+    const QString key = QStringLiteral("master\n") + QFileInfo(path).absoluteFilePath();
+    if (upgradedAlready(key) && QFile::exists(path))
+        return;
+    ownerOnly(path);
     schema::applyMaster(master);
+    markUpgraded(key);
 }
 
 bool exists(const ServerConfig& cfg, const QString& name)
@@ -210,6 +269,30 @@ std::mutex& lifecycleMutex()
     return m;
 }
 
+std::mutex& setMutex(const QString& name)
+{
+    static std::mutex guard;
+    static QHash<QString, std::shared_ptr<std::mutex>> mutexes;
+    std::lock_guard lock(guard);
+    auto& m = mutexes[name.toLower()];
+    if (!m)
+        m = std::make_shared<std::mutex>();
+    return *m;
+}
+
+int count(const ServerConfig& cfg)
+{
+    Db master;
+    openMaster(cfg, master);
+    return master.scalar(QStringLiteral("SELECT COUNT(*) FROM TarvoDataBaseMV")).toInt();
+}
+
+bool roomOnDisk(const ServerConfig& cfg)
+{
+    const QStorageInfo disk(cfg.dataDir);
+    return !disk.isValid() || disk.bytesAvailable() < 0 || disk.bytesAvailable() / (1024 * 1024) >= cfg.minFreeDiskMB;
+}
+
 QString nameOfId(const ServerConfig& cfg, qint64 id)
 {
     Db master;
@@ -217,13 +300,14 @@ QString nameOfId(const ServerConfig& cfg, qint64 id)
     return master.scalar(QStringLiteral("SELECT DBName FROM TarvoDataBaseMV WHERE ID = ?"), {id}).toString();
 }
 
-void create(const ServerConfig& cfg, const QString& name, const QString& caption)
+void create(const ServerConfig& cfg, const QString& name, const QString& caption, const QString& adminPassword)
 {
     const QString file = prepareNew(cfg, name);
     const QString scratch = scratchPath(cfg, QStringLiteral("creating"));
     try {
         Db db;
         db.open(scratch);
+        ownerOnly(scratch);
         tsql::installFunctions(db.handle());
         schema::applyAccountSet(db, true);
         faultPoint("create-building");
@@ -233,6 +317,8 @@ void create(const ServerConfig& cfg, const QString& name, const QString& caption
     }
     finishFile(scratch, file);
     faultPoint("create-unregistered");
+    if (!adminPassword.isEmpty())
+        credentials::set(cfg, name, QStringLiteral("00000"), adminPassword);
     // Registered only once its file is complete, so a crash leaves no half-made set registered.
     registerSet(cfg, name, file, caption);
 }
@@ -241,9 +327,17 @@ void open(const ServerConfig& cfg, const QString& name, Db& db)
 {
     if (!exists(cfg, name))
         throw DbError("no such account set");
-    db.open(filePath(cfg, name), false);
+    const QString file = filePath(cfg, name);
+    db.open(file, false);
     tsql::installFunctions(db.handle());
-    schema::applyAccountSet(db, false);
+    const QString key = QFileInfo(file).absoluteFilePath();
+    if (!upgradedAlready(key)) {
+        std::lock_guard lock(upgradeMutexOf(key));
+        if (!upgradedAlready(key)) {
+            schema::applyAccountSet(db, false);
+            markUpgraded(key);
+        }
+    }
     db.run(QStringLiteral("ATTACH DATABASE ? AS Master"), {masterPath(cfg)});
 }
 
@@ -263,6 +357,7 @@ void backup(const ServerConfig& cfg, const QString& name, const QString& target)
             sqlite3_close(dst);
             throw DbError("cannot create the backup file");
         }
+        ownerOnly(part);
         // One step copies the whole database from one read snapshot: writers elsewhere go on,
         // and the copy is the state of one moment.
         sqlite3_backup* b = sqlite3_backup_init(dst, "main", src.handle(), "main");

@@ -21,10 +21,12 @@ bool isSafeFileName(const QString& name);
 QString filePath(const ServerConfig& cfg, const QString& name);
 // A client's folder text ("Backup", "Demo", or the full path GetServerInfo reported) with an
 // optional file name inside it; empty when it names anything else. With file empty the folder.
-QString serverFolder(const ServerConfig& cfg, const QString& folderText);
-QString serverFile(const ServerConfig& cfg, const QString& folderText, const QString& file);
+// With a set, "Backup" is that account set's own backup folder (Backup/<set>), which no session
+// of another set reaches; without one it is the server's own (the safety copies of deletions).
+QString serverFolder(const ServerConfig& cfg, const QString& folderText, const QString& set = QString());
+QString serverFile(const ServerConfig& cfg, const QString& folderText, const QString& file, const QString& set = QString());
 // A full path text ("<folder>\<file>") as the restore dialog sends it; empty when not confined.
-QString serverFilePath(const ServerConfig& cfg, const QString& pathText);
+QString serverFilePath(const ServerConfig& cfg, const QString& pathText, const QString& set = QString());
 
 // Opens (creating) Master.db with its schema.
 void openMaster(const ServerConfig& cfg, Db& master);
@@ -32,15 +34,23 @@ void openMaster(const ServerConfig& cfg, Db& master);
 bool exists(const ServerConfig& cfg, const QString& name);
 // Whether the registry has a row of that name (whether or not its file is there).
 bool isRegistered(const ServerConfig& cfg, const QString& name);
-// Held while a set is created, opened, restored or deleted, so these never overlap.
+// Held while a set is created, restored or deleted, so these never overlap one another.
 std::mutex& lifecycleMutex();
+// One set's own: held while a session counts itself in to the set, and while the set is created,
+// restored or deleted. Logins to other sets never wait for it.
+std::mutex& setMutex(const QString& name);
+// How many account sets the registry holds.
+int count(const ServerConfig& cfg);
+// Whether the data folder's disk has the free room the configuration asks for.
+bool roomOnDisk(const ServerConfig& cfg);
 // The registered name of registry row ID; empty when there is none.
 QString nameOfId(const ServerConfig& cfg, qint64 id);
 
 // Creates a new account set with its schema and seeds and registers it. Throws DbError. The
 // file is built under a temporary name and registered last, so a crash leaves nothing
-// registered half-made.
-void create(const ServerConfig& cfg, const QString& name, const QString& caption);
+// registered half-made. A non-empty adminPassword is the administrator's ("00000") password,
+// stored before the set is registered, so the set is never reachable without it.
+void create(const ServerConfig& cfg, const QString& name, const QString& caption, const QString& adminPassword = QString());
 // Opens a registered account set for a session: upgrades its schema, attaches Master. Throws DbError.
 void open(const ServerConfig& cfg, const QString& name, Db& db);
 // Writes a consistent copy of a registered account set (with its users' password hashes) to

@@ -2,17 +2,51 @@
 #include "AccountSets.h"
 #include "Credentials.h"
 #include "Packet.h"
+#include "Socket.h"
 #include <QDateTime>
 #include <QHash>
+#include <QUuid>
+#include <atomic>
 #include <mutex>
 #include <sqlite3.h>
 
 namespace tarvo {
 namespace {
 
+constexpr qsizetype kMaxProviderName = 64;
+
 bool isTempDb(const char* dbName) { return dbName && qstrcmp(dbName, "temp") == 0; }
 
+std::atomic<quint64> g_sessionCount{0};
+Session::DatabaseHooks g_hooks;
+
+template<class F>
+void runHook(const char* what, F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        qWarning("session %s hook failed: %s", what, e.what());
+    }
+}
+
 } // namespace
+
+QString Session::instanceKey()
+{
+    static const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return key;
+}
+
+QString Session::newKey()
+{
+    return instanceKey() + QLatin1Char(':') + QString::number(++g_sessionCount);
+}
+
+void Session::setDatabaseHooks(const DatabaseHooks& hooks)
+{
+    g_hooks = hooks;
+}
 
 Session::~Session()
 {
@@ -25,15 +59,34 @@ void Session::useDatabase(const QString& name)
     closeDatabase();
     if (other)
         setIdentity({}, {}, false);   // drops the resume token too
-    std::lock_guard lock(accountsets::lifecycleMutex());
-    accountsets::open(m_cfg, name, m_db);
+    {
+        // The set's own lock, held only to count this session in: an upgrade of the set's schema
+        // runs outside it, and nothing done to another set holds it.
+        std::lock_guard lock(accountsets::setMutex(name));
+        if (!accountsets::exists(m_cfg, name))
+            throw DbError("no such account set");
+        accountsets::acquire(name);
+    }
+    try {
+        accountsets::open(m_cfg, name, m_db);
+    } catch (...) {
+        m_db.close();
+        accountsets::release(name);
+        throw;
+    }
     m_database = name;
-    accountsets::acquire(name);
+    guard(m_db.handle());
+    clientsql::protectRegistryRows(m_db.handle(), name);
+    applyBusyTimeout();
     sqlite3_set_authorizer(m_db.handle(), &Session::authorize, this);
+    if (g_hooks.opened)
+        runHook("open", [this] { g_hooks.opened(*this); });
 }
 
 void Session::closeDatabase()
 {
+    if (g_hooks.closing && m_db.isOpen())
+        runHook("close", [this] { g_hooks.closing(*this); });
     if (m_db.isOpen() && !m_database.isEmpty())
         accountsets::release(m_database);
     m_db.close();
@@ -42,69 +95,62 @@ void Session::closeDatabase()
     m_pending = {};
 }
 
-int Session::authorize(void* self, int action, const char* a1, const char* a2, const char* dbName, const char*)
+int Session::authorize(void* self, int action, const char* a1, const char* a2, const char* dbName, const char* inner)
 {
-    const Access access = static_cast<Session*>(self)->m_access;
-    switch (action) {
-    case SQLITE_ATTACH:
-    case SQLITE_DETACH:
-        return SQLITE_DENY;
-    case SQLITE_SELECT:
-    case SQLITE_FUNCTION:
-    case SQLITE_RECURSIVE:
-    case SQLITE_SAVEPOINT:
-    case SQLITE_TRANSACTION:
-        return SQLITE_OK;
-    default:
-        break;
-    }
-    // The registry, attached as Master, keeps its rows and their names: client SQL may only
-    // change the descriptive columns of a row (the account set's own settings kept there).
-    if (dbName && sqlite3_stricmp(dbName, "Master") == 0) {
-        if (action == SQLITE_READ)
-            return access == Access::PreLogin ? SQLITE_DENY : SQLITE_OK;
-        if (action == SQLITE_UPDATE && access == Access::Full && a2) {
-            static const char* const fixed[] = {"ID", "DBName", "DBFile", "Edition", "CreateDate"};
-            for (const char* col : fixed)
-                if (sqlite3_stricmp(a2, col) == 0)
-                    return SQLITE_DENY;
-            return SQLITE_OK;
+    const Session* s = static_cast<Session*>(self);
+    return clientsql::authorize(s->m_access, s->m_clientText, action, a1, a2, dbName, inner);
+}
+
+void Session::setPeer(const QString& address, std::function<bool()> gone)
+{
+    m_peer = address;
+    m_guard.peerGone = std::move(gone);
+}
+
+void Session::beginCall()
+{
+    const int ms = m_verified || !m_cfg.requireLogin ? m_cfg.statementTimeoutMs : m_cfg.preLoginStatementMs;
+    m_guard.deadlineMs = ms > 0 ? wire::Socket::nowMs() + ms : -1;
+    m_guard.ticks = 0;
+    setPacketLimit(m_cfg.maxPacket);
+}
+
+bool Session::mayLogFailure()
+{
+    if (m_verified || !m_cfg.requireLogin)
+        return true;
+    const qint64 now = wire::Socket::nowMs();
+    if (now - m_lastLoggedMs < 1000)
+        return false;
+    // And all anonymous sessions together write at most a few lines a second, however many
+    // connections come and go.
+    static std::mutex budgetMutex;
+    static qint64 second = 0;
+    static int used = 0;
+    {
+        std::lock_guard lock(budgetMutex);
+        if (now / 1000 != second) {
+            second = now / 1000;
+            used = 0;
         }
-        return SQLITE_DENY;
+        if (++used > 20)
+            return false;
     }
-    if (access == Access::Full)
-        return SQLITE_OK;
-    if (access == Access::PreLogin) {
-        if (action == SQLITE_READ && a1) {
-            static const char* const allowed[] = {"AAAAAFQ", "sqlite_master", "sqlite_schema", "sqlite_temp_master"};
-            for (const char* t : allowed)
-                if (sqlite3_stricmp(a1, t) == 0)
-                    return SQLITE_OK;
-        }
-        return SQLITE_DENY;
-    }
-    // Read-only: reads, reading pragmas and scratch objects in temp.
-    switch (action) {
-    case SQLITE_READ:
-        return SQLITE_OK;
-    case SQLITE_PRAGMA:
-        return a2 ? SQLITE_DENY : SQLITE_OK;
-    case SQLITE_CREATE_TEMP_TABLE:
-    case SQLITE_CREATE_TEMP_VIEW:
-    case SQLITE_CREATE_TEMP_INDEX:
-    case SQLITE_CREATE_TEMP_TRIGGER:
-    case SQLITE_DROP_TEMP_TABLE:
-    case SQLITE_DROP_TEMP_VIEW:
-    case SQLITE_DROP_TEMP_INDEX:
-    case SQLITE_DROP_TEMP_TRIGGER:
-        return SQLITE_OK;
-    case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_DELETE:
-        return isTempDb(dbName) ? SQLITE_OK : SQLITE_DENY;
-    default:
-        return SQLITE_DENY;
-    }
+    m_lastLoggedMs = now;
+    return true;
+}
+
+void Session::guard(sqlite3* db)
+{
+    clientsql::installGuards(db, &m_guard, m_cfg.sqlLengthLimit);
+}
+
+// Before login a session waits only briefly for locks, so a long write elsewhere cannot hold a
+// crowd of logins; a logged-in operator waits as long as the work needs.
+void Session::applyBusyTimeout()
+{
+    if (m_db.isOpen())
+        sqlite3_busy_timeout(m_db.handle(), m_verified || !m_cfg.requireLogin ? 10000 : 500);
 }
 
 QString Session::issueResumeToken()
@@ -141,16 +187,32 @@ void Session::setIdentity(const QString& operatorId, const QString& companyId, b
     m_operatorId = operatorId;
     m_companyId = companyId;
     m_verified = verified;
+    applyBusyTimeout();
+}
+
+bool Session::hasRight(int module, int operation)
+{
+    if (!m_verified || !m_db.isOpen())
+        return false;
+    if (m_operatorId == QLatin1String("00000"))
+        return true;
+    const QString limit = m_db.scalar(QStringLiteral("SELECT \"LIMIT\" FROM AAAAACV WHERE PersonID = ?"), {m_operatorId}).toString();
+    const int pos = module * 7 + operation;
+    return pos > 0 && limit.size() >= pos && limit.at(pos - 1) == QLatin1Char('1');
 }
 
 void Session::prepare(const QByteArray& packet)
 {
+    if (m_cfg.maxPacket > 0 && packet.size() > m_cfg.maxPacket)
+        throw DbError("the result is larger than one call may prepare");
     m_pending = {packet, ++m_seq};
 }
 
 QByteArray Session::fetch(const QString& provider)
 {
     const QString key = provider.toLower();
+    if (key.size() > kMaxProviderName || (!m_slots.contains(key) && m_slots.size() >= m_cfg.maxProviders))
+        return wire::emptyPacket();
     Slot& slot = m_slots[key];
     if (m_pending.seq > slot.seq) {
         // The provider takes the newest untargeted rows; a second fetch on it gets the same rows.

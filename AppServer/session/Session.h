@@ -1,11 +1,13 @@
 #pragma once
 // One client connection's state on the server: who it is, which account set it uses, and the rows
 // prepared for its providers.
+#include "ClientSqlAuthorizer.h"
 #include "ServerConfig.h"
 #include "TarvoDb.h"
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <functional>
 
 namespace tarvo {
 
@@ -33,17 +35,18 @@ public:
     QString operatorId() const { return m_operatorId; }
     QString companyId() const { return m_companyId; }
     void setIdentity(const QString& operatorId, const QString& companyId, bool verified);
+    // Whether the verified operator holds operation k of right module m (the administrator
+    // holds every right); read from his rights string in the account set.
+    bool hasRight(int module, int operation);
     // A token that binds a later connection to this verified identity and account set (the
     // client's reconnect), and taking it up on a new connection. Logout withdraws it.
     QString issueResumeToken();
     bool resume(const QString& token);
     void dropResumeToken();
 
-    // What client SQL on this session's connection may do. Full for a verified operator (never
-    // ATTACH or DETACH: the credential store and other files stay out of reach); ReadOnly for
-    // a look-up made in the administrator's name by another operator; PreLogin: reading only
-    // the configuration items the login needs.
-    enum class Access { Full, ReadOnly, PreLogin };
+    // What client SQL on this session's connection may do (see ClientSqlAuthorizer.h): never
+    // ATTACH or DETACH, never a write to the tables only the server keeps.
+    using Access = clientsql::Access;
     Access access() const { return m_access; }
     void setAccess(Access a) { m_access = a; }
     bool readOnly() const { return m_access != Access::Full; }
@@ -57,8 +60,49 @@ public:
         Access m_prev;
     };
 
+    // This session's key, unique in the server's lifetime: the running server's key (instanceKey),
+    // ":" and a number. What the session leaves behind in an account set is kept under it.
+    QString key() const { return m_key; }
+    static QString instanceKey();
+    // Work a higher layer does when a session opens an account set and before it leaves one (set
+    // once at start-up; a failing hook is logged and the session goes on).
+    struct DatabaseHooks
+    {
+        void (*opened)(Session&) = nullptr;
+        void (*closing)(Session&) = nullptr;
+    };
+    static void setDatabaseHooks(const DatabaseHooks& hooks);
+    // While one lives, the session's statements are the client's own text: they may not write
+    // the tables only the server keeps.
+    class ClientTextScope
+    {
+    public:
+        explicit ClientTextScope(Session& s) : m_s(s), m_prev(s.m_clientText) { s.m_clientText = true; }
+        ~ClientTextScope() { m_s.m_clientText = m_prev; }
+    private:
+        Session& m_s;
+        bool m_prev;
+    };
+
+    // The client at the other end: its address, and a check whether it has hung up (a statement
+    // of a client that left is interrupted).
+    void setPeer(const QString& address, std::function<bool()> gone);
+    QString peerAddress() const { return m_peer; }
+    // Starts one call: its statements must finish within the session's time limit (short before
+    // login, the configured one after it).
+    void beginCall();
+    void endCall() { m_guard.deadlineMs = -1; }
+    // Whether a failure of this session goes to the log: always once logged in, before that at
+    // most once a second per connection (and a few a second for all of them), so anonymous
+    // clients cannot flood the log.
+    bool mayLogFailure();
+    // Applies the time limit and the guards to another connection this call opens for the client.
+    void guard(sqlite3* db);
+
     // Rows for providers. A method prepares rows for the next fetch, on whichever provider the
     // caller's dataset uses (the way ExecSQL works); that provider keeps them for later fetches.
+    // Throws when the rows are larger than a call may prepare. A connection keeps at most a few
+    // dozen providers, each with a short name; further names get an empty packet.
     void prepare(const QByteArray& packet);
     QByteArray fetch(const QString& provider);
 
@@ -69,8 +113,13 @@ private:
         quint64 seq = 0;
     };
     static int authorize(void* self, int action, const char* a1, const char* a2, const char* dbName, const char* inner);
+    void applyBusyTimeout();
     const ServerConfig& m_cfg;
     Db m_db;
+    clientsql::Guard m_guard;
+    QString m_peer;
+    bool m_clientText = false;
+    qint64 m_lastLoggedMs = -1000000;
     Access m_access = Access::Full;
     QString m_token;
     QString m_database;
@@ -79,6 +128,8 @@ private:
     Slot m_pending;
     QHash<QString, Slot> m_slots;
     quint64 m_seq = 0;
+    QString m_key = newKey();
+    static QString newKey();
 };
 
 } // namespace tarvo

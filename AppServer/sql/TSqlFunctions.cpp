@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QUuid>
+#include <QVarLengthArray>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -830,23 +831,29 @@ void fnRound(sqlite3_context* c, int argc, sqlite3_value** v)
     sqlite3_result_double(c, roundTo(d, digits, trunc));
 }
 
-void floorCeil(sqlite3_context* c, sqlite3_value** v, bool ceil)
+// A number function that leaves whole numbers as they are and maps fractions by f; a text that
+// is no number is the conversion error to `type`.
+template<typename F>
+void wholeOrMapped(sqlite3_context* c, sqlite3_value* x, const char* type, F f)
 {
-    if (anyNull(1, v)) {
+    if (sqlite3_value_type(x) == SQLITE_NULL) {
         sqlite3_result_null(c);
         return;
     }
     sqlite3_int64 i = 0;
     double d = 0;
-    const int t = numeric(v[0], &i, &d);
-    if (!t) {
-        error(c, conversionError(v[0], "float"));
-        return;
-    }
-    if (t == SQLITE_INTEGER)
+    const int t = numeric(x, &i, &d);
+    if (!t)
+        error(c, conversionError(x, type));
+    else if (t == SQLITE_INTEGER)
         sqlite3_result_int64(c, i);
     else
-        sqlite3_result_double(c, ceil ? std::ceil(d) : std::floor(d));
+        sqlite3_result_double(c, f(d));
+}
+
+void floorCeil(sqlite3_context* c, sqlite3_value** v, bool ceil)
+{
+    wholeOrMapped(c, v[0], "float", [ceil](double d) { return ceil ? std::ceil(d) : std::floor(d); });
 }
 
 void fnFloor(sqlite3_context* c, int, sqlite3_value** v) { floorCeil(c, v, false); }
@@ -1104,6 +1111,424 @@ bool isDateLike(const char* s, int n)
     return n == 10 || n == 16 || n == 19 || (n >= 21 && n <= 23 && s[19] == '.');
 }
 
+// ---------- typed arithmetic ----------
+
+const char* kIntOverflow = "Arithmetic overflow error converting expression to data type int.";
+
+inline bool fitsInt(sqlite3_int64 v)
+{
+    return v >= -2147483648LL && v <= 2147483647LL;
+}
+
+// tsql_iop(op, a, b): + - * of two ints; a result beyond int is SQL Server's overflow error.
+// An operand already beyond int came from a wider column and widens the result with it.
+void fnIntOp(sqlite3_context* c, int, sqlite3_value** v)
+{
+    if (anyNull(3, v))
+        return;
+    const char op = *reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
+    sqlite3_int64 ia = 0, ib = 0;
+    double da = 0, db = 0;
+    const int na = numeric(v[1], &ia, &da), nb = numeric(v[2], &ib, &db);
+    if (!na || !nb) {
+        error(c, conversionError(v[!na ? 1 : 2], "int"));
+        return;
+    }
+    if (na == SQLITE_INTEGER && nb == SQLITE_INTEGER) {
+        sqlite3_int64 r = 0;
+        const bool over = op == '+' ? __builtin_add_overflow(ia, ib, &r) : op == '-' ? __builtin_sub_overflow(ia, ib, &r) : __builtin_mul_overflow(ia, ib, &r);
+        if (over || (fitsInt(ia) && fitsInt(ib) && !fitsInt(r))) {
+            error(c, QString::fromLatin1(kIntOverflow));
+            return;
+        }
+        sqlite3_result_int64(c, r);
+        return;
+    }
+    const double fa = na == SQLITE_INTEGER ? double(ia) : da, fb = nb == SQLITE_INTEGER ? double(ib) : db;
+    sqlite3_result_double(c, op == '+' ? fa + fb : op == '-' ? fa - fb : fa * fb);
+}
+
+// x at `scale` decimals: first at the 15 digits a double holds (dropping the residue of binary
+// arithmetic), then rounded to the scale.
+double atScale(double x, int scale)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", x);
+    const double y = std::strtod(buf, nullptr);
+    if (std::fabs(y) >= 1e20)
+        return y;
+    std::snprintf(buf, sizeof buf, "%.*f", qBound(0, scale, 30), y);
+    return std::strtod(buf, nullptr);
+}
+
+// tsql_dec(x, scale): a decimal result at its scale, without binary residue beyond it.
+void fnDec(sqlite3_context* c, int, sqlite3_value** v)
+{
+    const int scale = sqlite3_value_int(v[1]);
+    wholeOrMapped(c, v[0], "numeric", [scale](double d) { return atScale(d, scale); });
+}
+
+// tsql_dectext(x, scale[, commas]): a decimal or money as text with its scale's digits.
+void fnDecText(sqlite3_context* c, int argc, sqlite3_value** v)
+{
+    if (sqlite3_value_type(v[0]) == SQLITE_NULL)
+        return;
+    sqlite3_int64 i = 0;
+    double d = 0;
+    const int t = numeric(v[0], &i, &d);
+    if (!t) {
+        error(c, conversionError(v[0], "numeric"));
+        return;
+    }
+    const int scale = qBound(0, sqlite3_value_int(v[1]), 38);
+    QString s = t == SQLITE_INTEGER ? QString::number(i) + (scale ? QLatin1Char('.') + QString(scale, QLatin1Char('0')) : QString())
+                                    : QString::number(atScale(d, scale), 'f', scale);
+    if (argc > 2 && sqlite3_value_int(v[2])) {
+        const qsizetype dot = s.indexOf(QLatin1Char('.'));
+        const qsizetype start = s.startsWith(QLatin1Char('-')) ? 1 : 0;
+        for (qsizetype k = (dot < 0 ? s.size() : dot) - 3; k > start; k -= 3)
+            s.insert(k, QLatin1Char(','));
+    }
+    resultText(c, s);
+}
+
+// Exact sums: each value is taken at its decimal digits (a float at the 15 that it holds) and
+// added as a scaled integer, so amounts add up without binary residue.
+struct ExactSum
+{
+    __int128 m;          // the sum times 10^scale
+    int scale;
+    bool any, fraction, inexact;
+    long double f;       // the same sum in floating point, used when the digits do not fit
+    sqlite3_int64 count;
+};
+
+bool decimalOf(double x, __int128* m, int* scale)
+{
+    // amounts have few decimals: the first k for which x is the double nearest to n / 10^k
+    static const double p10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    for (int k = 0; k < 10; ++k) {
+        const double scaled = x * p10[k];
+        if (std::fabs(scaled) >= 9e15)
+            break;
+        const double n = std::nearbyint(scaled);
+        if (n / p10[k] == x) {
+            *m = __int128(static_cast<long long>(n));
+            *scale = k;
+            return true;
+        }
+    }
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15e", x);   // d.ddddddddddddddde±x
+    char* e = std::strchr(buf, 'e');
+    if (!e)
+        return false;
+    const int exp = std::atoi(e + 1);
+    __int128 digits = 0;
+    int n = 0;
+    for (char* p = buf; p < e; ++p)
+        if (*p >= '0' && *p <= '9') {
+            digits = digits * 10 + (*p - '0');
+            ++n;
+        }
+    int sc = n - 1 - exp;   // value = digits * 10^-sc
+    while (sc > 0 && digits % 10 == 0) {
+        digits /= 10;
+        --sc;
+    }
+    if (sc > 24 || sc < -20)
+        return false;
+    while (sc < 0) {
+        digits *= 10;
+        ++sc;
+    }
+    *m = buf[0] == '-' ? -digits : digits;
+    *scale = sc;
+    return true;
+}
+
+__int128 pow10i(int n)
+{
+    __int128 p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+void sumStep(sqlite3_context* c, int, sqlite3_value** v)
+{
+    const int type = sqlite3_value_type(v[0]);
+    if (type == SQLITE_NULL)
+        return;
+    auto* a = static_cast<ExactSum*>(sqlite3_aggregate_context(c, sizeof(ExactSum)));
+    if (!a)
+        return;
+    sqlite3_int64 i = 0;
+    double d = 0;
+    const int t = numeric(v[0], &i, &d);
+    if (!t) {
+        error(c, QStringLiteral("Operand data type varchar is invalid for this operator."));
+        return;
+    }
+    a->any = true;
+    ++a->count;
+    a->f += t == SQLITE_INTEGER ? (long double)i : (long double)d;
+    if (a->inexact)
+        return;
+    __int128 m = i;
+    int sc = 0;
+    if (t == SQLITE_FLOAT) {
+        a->fraction = true;
+        if (!decimalOf(d, &m, &sc)) {
+            a->inexact = true;
+            return;
+        }
+    }
+    if (sc > a->scale) {
+        a->m *= pow10i(sc - a->scale);
+        a->scale = sc;
+    } else {
+        m *= pow10i(a->scale - sc);
+    }
+    a->m += m;
+    const __int128 limit = pow10i(36);
+    if (a->m > limit || a->m < -limit)
+        a->inexact = true;
+}
+
+double exactValue(const ExactSum& a)
+{
+    if (a.inexact)
+        return double(a.f);
+    __int128 m = a.m < 0 ? -a.m : a.m;
+    char digits[64];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + int(m % 10));
+        m /= 10;
+    } while (m > 0);
+    QByteArray s;
+    if (a.m < 0)
+        s += '-';
+    for (int k = n - 1; k >= 0; --k)
+        s += digits[k];
+    s += "e-" + QByteArray::number(a.scale);
+    return std::strtod(s.constData(), nullptr);
+}
+
+// The sum as an integer when every value was one; false when it does not fit.
+bool integerValue(const ExactSum& a, sqlite3_int64* out)
+{
+    if (a.inexact || a.fraction || a.m > __int128(std::numeric_limits<sqlite3_int64>::max()) ||
+        a.m < __int128(std::numeric_limits<sqlite3_int64>::min()))
+        return false;
+    *out = sqlite3_int64(a.m);
+    return true;
+}
+
+enum class SumKind { Sum, IntSum, Avg, IntAvg, FracAvg };
+
+template<SumKind K>
+void sumFinal(sqlite3_context* c)
+{
+    auto* a = static_cast<ExactSum*>(sqlite3_aggregate_context(c, 0));
+    if (!a || !a->any) {
+        sqlite3_result_null(c);
+        return;
+    }
+    sqlite3_int64 whole = 0;
+    const bool isInt = integerValue(*a, &whole);
+    if constexpr (K == SumKind::Sum || K == SumKind::IntSum) {
+        if (isInt) {
+            if (K == SumKind::IntSum && !fitsInt(whole)) {
+                error(c, QString::fromLatin1(kIntOverflow));
+                return;
+            }
+            sqlite3_result_int64(c, whole);
+            return;
+        }
+        if (!a->fraction && !isInt) {
+            error(c, QStringLiteral("Arithmetic overflow error converting expression to data type bigint."));
+            return;
+        }
+        sqlite3_result_double(c, exactValue(*a));
+    } else {
+        // AVG of whole numbers is a whole number (truncated), unless the column holds amounts
+        if (K != SumKind::FracAvg && isInt) {
+            sqlite3_result_int64(c, whole / a->count);
+            return;
+        }
+        sqlite3_result_double(c, exactValue(*a) / double(a->count));
+    }
+}
+
+// ---------- LIKE ----------
+
+// SQL Server's LIKE under the case-insensitive collation: % and _, character classes ([0-9],
+// [a-c], [^x], [%], [_]), an optional escape character; trailing blanks of the value do not
+// count, those of the pattern do.
+struct LikeItem
+{
+    enum Kind : unsigned char { Any, One, Char, Class };
+    Kind kind;
+    bool negated = false;
+    char32_t c = 0;
+    int from = 0, to = 0;   // Class: its ranges in LikePattern::ranges
+};
+
+struct LikePattern
+{
+    QVarLengthArray<LikeItem, 32> items;
+    QVarLengthArray<std::pair<char32_t, char32_t>, 16> ranges;
+};
+
+inline char32_t foldChar(char32_t ch)
+{
+    return (ch >= 'a' && ch <= 'z') ? ch - 32 : ch;
+}
+
+void decodeUtf8(const unsigned char* p, int n, QVarLengthArray<char32_t, 128>* out)
+{
+    out->clear();
+    for (int i = 0; i < n;) {
+        const unsigned char b = p[i];
+        char32_t ch;
+        int len;
+        if (b < 0x80) { ch = b; len = 1; }
+        else if ((b & 0xE0) == 0xC0) { ch = b & 0x1F; len = 2; }
+        else if ((b & 0xF0) == 0xE0) { ch = b & 0x0F; len = 3; }
+        else { ch = b & 0x07; len = 4; }
+        for (int k = 1; k < len && i + k < n; ++k)
+            ch = (ch << 6) | (p[i + k] & 0x3F);
+        out->append(foldChar(ch));
+        i += len;
+    }
+}
+
+void parseLike(const QVarLengthArray<char32_t, 128>& pat, char32_t escape, bool hasEscape, LikePattern* out)
+{
+    const qsizetype n = pat.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char32_t ch = pat[i];
+        LikeItem it{LikeItem::Char};
+        if (hasEscape && ch == escape && i + 1 < n) {
+            it.c = pat[++i];
+        } else if (ch == '%') {
+            if (!out->items.isEmpty() && out->items.back().kind == LikeItem::Any)
+                continue;
+            it.kind = LikeItem::Any;
+        } else if (ch == '_') {
+            it.kind = LikeItem::One;
+        } else if (ch == '[') {
+            qsizetype j = i + 1;
+            it.kind = LikeItem::Class;
+            if (j < n && pat[j] == '^') {
+                it.negated = true;
+                ++j;
+            }
+            it.from = int(out->ranges.size());
+            bool closed = false;
+            for (bool first = true; j < n; ++j, first = false) {
+                if (pat[j] == ']' && !first) {
+                    closed = true;
+                    break;
+                }
+                char32_t lo = pat[j], hi = pat[j];
+                if (j + 2 < n && pat[j + 1] == '-' && pat[j + 2] != ']') {
+                    hi = pat[j + 2];
+                    j += 2;
+                }
+                out->ranges.append({lo, hi});
+            }
+            if (!closed) {   // an open bracket matches itself
+                out->ranges.resize(it.from);
+                it = LikeItem{LikeItem::Char};
+                it.c = ch;
+            } else {
+                it.to = int(out->ranges.size());
+                i = j;
+            }
+        } else {
+            it.c = ch;
+        }
+        out->items.append(it);
+    }
+}
+
+bool likeOne(const LikePattern& p, const LikeItem& it, char32_t ch)
+{
+    switch (it.kind) {
+    case LikeItem::One: return true;
+    case LikeItem::Char: return it.c == ch;
+    case LikeItem::Class: {
+        bool in = false;
+        for (int r = it.from; r < it.to && !in; ++r)
+            in = ch >= p.ranges[r].first && ch <= p.ranges[r].second;
+        return in != it.negated;
+    }
+    case LikeItem::Any: return false;
+    }
+    return false;
+}
+
+bool likeMatch(const LikePattern& p, const char32_t* v, qsizetype n)
+{
+    const qsizetype m = p.items.size();
+    qsizetype pi = 0, vi = 0, starP = -1, starV = 0;
+    while (vi < n) {
+        if (pi < m && p.items[pi].kind == LikeItem::Any) {
+            starP = pi++;
+            starV = vi;
+        } else if (pi < m && likeOne(p, p.items[pi], v[vi])) {
+            ++pi;
+            ++vi;
+        } else if (starP >= 0) {
+            pi = starP + 1;
+            vi = ++starV;
+        } else {
+            return false;
+        }
+    }
+    while (pi < m && p.items[pi].kind == LikeItem::Any)
+        ++pi;
+    return pi == m;
+}
+
+// like(pattern, value[, escape]): SQLite calls it for "value LIKE pattern [ESCAPE e]".
+void fnLike(sqlite3_context* c, int argc, sqlite3_value** v)
+{
+    if (anyNull(argc, v))
+        return;
+    QVarLengthArray<char32_t, 128> pat, val, esc;
+    decodeUtf8(sqlite3_value_text(v[0]), sqlite3_value_bytes(v[0]), &pat);
+    decodeUtf8(sqlite3_value_text(v[1]), sqlite3_value_bytes(v[1]), &val);
+    bool hasEscape = false;
+    if (argc == 3) {
+        decodeUtf8(sqlite3_value_text(v[2]), sqlite3_value_bytes(v[2]), &esc);
+        if (esc.size() != 1) {
+            error(c, QStringLiteral("The invalid escape character \"%1\" was specified in a LIKE predicate.").arg(text(v[2])));
+            return;
+        }
+        hasEscape = true;
+    }
+    LikePattern p;
+    parseLike(pat, hasEscape ? esc[0] : 0, hasEscape, &p);
+    bool yes = likeMatch(p, val.constData(), val.size());
+    if (!yes) {
+        qsizetype n = val.size();
+        while (n > 0 && val[n - 1] == ' ')
+            --n;
+        yes = n != val.size() && likeMatch(p, val.constData(), n);
+    }
+    sqlite3_result_int(c, yes ? 1 : 0);
+}
+
+// tsql_fail(message): the statement fails with the message (a run-time error SQL Server raises).
+void fnFail(sqlite3_context* c, int, sqlite3_value** v)
+{
+    error(c, text(v[0]));
+}
+
 } // namespace
 
 int compareText(const char* a, int na, const char* b, int nb)
@@ -1179,9 +1604,27 @@ void installScalarFunctions(sqlite3* db)
         {"tsql_collength", 1, fnColLength, true},
         {"tsql_operator", 0, fnOperator, false},
         {"tsql_company", 0, fnCompany, false},
+        {"like", 2, fnLike, true},
+        {"like", 3, fnLike, true},
+        {"tsql_fail", 1, fnFail, false},
+        {"tsql_iop", 3, fnIntOp, true},
+        {"tsql_dec", 2, fnDec, true},
+        {"tsql_dectext", 2, fnDecText, true},
+        {"tsql_dectext", 3, fnDecText, true},
     };
     for (const F& f : fns)
         sqlite3_create_function_v2(db, f.name, f.argc, SQLITE_UTF8 | (f.det ? SQLITE_DETERMINISTIC : 0), nullptr, f.fn, nullptr, nullptr, nullptr);
+    struct A
+    {
+        const char* name;
+        void (*final)(sqlite3_context*);
+    };
+    static const A aggs[] = {
+        {"tsql_sum", sumFinal<SumKind::Sum>},   {"tsql_isum", sumFinal<SumKind::IntSum>}, {"tsql_avg", sumFinal<SumKind::Avg>},
+        {"tsql_iavg", sumFinal<SumKind::IntAvg>}, {"tsql_favg", sumFinal<SumKind::FracAvg>},
+    };
+    for (const A& a : aggs)
+        sqlite3_create_function_v2(db, a.name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, sumStep, a.final, nullptr);
 }
 
 } // namespace tsql

@@ -1,6 +1,7 @@
 #include "TSqlLayer.h"
 #include "TSqlFunctions.h"
 #include "TSqlTranslator.h"
+#include "TSqlTypes.h"
 #include "TarvoDb.h"
 #include <QHash>
 #include <QReadWriteLock>
@@ -47,6 +48,9 @@ private:
     [[noreturn]] void dbFail()
     {
         QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+        // a text longer than its column (the length check CREATE TABLE gives text columns)
+        if (msg.startsWith(QLatin1String("CHECK constraint failed: tsql_len")))
+            msg = QStringLiteral("String or binary data would be truncated.");
         // a table function whose table this database lacks: say which
         if (msg.startsWith(QLatin1String("no such table: "))) {
             const QString table = msg.mid(15);
@@ -88,6 +92,46 @@ private:
             return;
         }
         case Step::Exec: exec(s); return;
+        case Step::Reseed: reseed(s.name); return;
+        }
+    }
+
+    // Forgets a table's identity counter (in whichever schema keeps one for it), so its next
+    // row takes the seed again.
+    void reseed(const QString& table)
+    {
+        QString name = table, schema;
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot > 0 && !name.startsWith(QLatin1Char('"'))) {
+            schema = name.left(dot);
+            name = name.mid(dot + 1);
+        }
+        if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+            name = name.mid(1, name.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+        const QStringList schemas = schema.isEmpty() ? QStringList{QStringLiteral("main"), QStringLiteral("temp")} : QStringList{schema};
+        for (const QString& sc : schemas) {
+            const QString quoted = QLatin1Char('"') + QString(sc).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+            const QByteArray has = (QLatin1String("SELECT 1 FROM ") + quoted + QLatin1String(".sqlite_schema WHERE name = 'sqlite_sequence'")).toUtf8();
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(m_db, has.constData(), int(has.size()), &st, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(st);
+                continue;   // no such schema
+            }
+            const bool present = tarvo::stepStatement(st) == SQLITE_ROW;
+            sqlite3_finalize(st);
+            if (!present)
+                continue;
+            const QByteArray del = (QLatin1String("DELETE FROM ") + quoted + QLatin1String(".sqlite_sequence WHERE name = ?1 COLLATE NOCASE")).toUtf8();
+            if (sqlite3_prepare_v2(m_db, del.constData(), int(del.size()), &st, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(st);
+                dbFail();
+            }
+            const QByteArray n = name.toUtf8();
+            sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+            const int rc = tarvo::stepStatement(st);
+            sqlite3_finalize(st);
+            if (rc != SQLITE_DONE)
+                dbFail();
         }
     }
 
@@ -102,6 +146,7 @@ private:
                 m_out->packet = tarvo::encodeRows(st.get(), &rows);
                 m_out->rowCount = rows;
                 m_out->hasRows = true;
+                m_out->types = s.types;
             } catch (const tarvo::DbError&) {
                 st.reset();
                 dbFail();
@@ -148,6 +193,7 @@ private:
             m_out->hasRows = true;
             m_out->packet = r.packet;
             m_out->rowCount = r.rowCount;
+            m_out->types = r.types;
         }
     }
 };
@@ -162,6 +208,7 @@ bool execSimple(sqlite3* db, const char* sql)
 void installFunctions(sqlite3* db)
 {
     installScalarFunctions(db);
+    attachCatalog(db);
     // SQLite 3.40's automatic indexes compare a user collation wrongly (a join finds no row for
     // LongName = 'abc' when the row holds 'abc '); tables carry real indexes instead.
     execSimple(db, "PRAGMA automatic_index = OFF");
@@ -172,6 +219,25 @@ void registerProcedure(const QString& name, Procedure proc)
     Procedures& p = procedures();
     QWriteLocker l(&p.lock);
     p.map.insert(name.toUpper(), std::move(proc));
+}
+
+QString displayText(const QVariant& v, const QString& type)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::QByteArray)
+        return QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex().toUpper());
+    const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int;
+    int scale = -1;
+    if (type == QLatin1String("money"))
+        scale = 4;
+    else if (type.startsWith(QLatin1String("decimal(")))
+        scale = type.section(QLatin1Char(','), 1).chopped(1).toInt();
+    if (number && scale >= 0)
+        return QString::number(v.toDouble(), 'f', scale);
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
 }
 
 QString translate(const QString& text, QString* error)
@@ -186,7 +252,8 @@ Outcome run(sqlite3* db, const QString& text, const Context& ctx)
 {
     Outcome out;
     QString err;
-    auto prog = translateProgram(text, &err);
+    const std::shared_ptr<const Catalog> catalog = catalogOf(db);
+    auto prog = translateProgram(text, &err, catalog.get());
     if (!prog) {
         out.code = -2;
         out.error = err;
@@ -203,6 +270,16 @@ Outcome run(sqlite3* db, const QString& text, const Context& ctx)
         out.error = QString::fromUtf8(sqlite3_errmsg(db));
         return out;
     }
+    struct Forget   // a DDL statement changes the columns' types: read them again next time
+    {
+        sqlite3* db;
+        bool ddl;
+        ~Forget()
+        {
+            if (ddl)
+                forgetCatalog(db);
+        }
+    } forget{db, prog->ddl};
     try {
         Runner r(db, ctx, *prog, &out);
         r.steps(prog->steps);

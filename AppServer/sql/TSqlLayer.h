@@ -29,7 +29,13 @@ struct Outcome
     int rowCount = 0;
     QByteArray packet;       // the query's rows as an encoded data packet (see tarvo::encodeRows)
     qint64 changes = 0;      // rows written
+    QStringList types;       // SQL Server's type of each column of the rows ("decimal(4,2)", "money"), empty where unknown
 };
+
+// A value as SQL Server's query client shows it, by the column's type from Outcome::types: a
+// decimal with its scale's digits, money with four, a float with up to 15 significant digits,
+// NULL as NULL, bytes as 0x….
+QString displayText(const QVariant& value, const QString& type);
 
 // Registers the collation, scalar functions and table functions on a new connection, and turns
 // SQLite's automatic indexes off on it (they mis-compare the collation). Call it on every

@@ -1,5 +1,6 @@
 #include "TSqlTranslator.h"
 #include "TSqlTokenizer.h"
+#include "TSqlTypes.h"
 #include "TarvoDb.h"
 #include <QHash>
 #include <QReadWriteLock>
@@ -73,10 +74,23 @@ const char* kSysColumns =
     "CASE WHEN p.\"notnull\" THEN 0 ELSE 1 END AS isnullable "
     "FROM %1sqlite_schema o, pragma_table_info(o.name) p WHERE o.type IN ('table','view'))";
 
+// How the older, coarse typing sees a SQL Server type.
+Ty coarse(const SqlType& st)
+{
+    if (st.kind == SqlType::Null)
+        return Ty::Null;
+    if (st.text() || st.kind == SqlType::DateTime)
+        return Ty::Text;
+    if (st.number())
+        return Ty::Num;
+    return Ty::Unknown;
+}
+
 struct Run
 {
     QString text;
     Ty ty = Ty::Unknown;
+    SqlType st;              // SQL Server's type, where the translator knows it
     bool column = false;     // a plain column reference
     bool boundary = false;   // a keyword or non-arithmetic operator
     QString word;            // boundary: its text
@@ -85,7 +99,7 @@ struct Run
 class Translator
 {
 public:
-    Translator(const std::vector<Token>& toks, Program* prog) : t(toks), p(prog)
+    Translator(const std::vector<Token>& toks, Program* prog, const Catalog* catalog) : t(toks), p(prog), cat(catalog)
     {
         match.assign(t.size(), -1);
         std::vector<int> stack;
@@ -124,8 +138,15 @@ public:
 private:
     const std::vector<Token>& t;
     Program* p;
+    const Catalog* cat;
+    QHash<QString, SqlType> local;    // columns of the tables this text creates (#temp, SELECT … INTO)
+    SqlType m_lastType;               // the first column's type of the SELECT just translated
+    QVarLengthArray<SqlType, 24> m_lastTypes;   // the types of its columns
     std::vector<int>& match = matchBuffer();   // kept per thread, like the tokens
     int depth = 0;
+    bool m_lastSingle = false;    // the SELECT just translated gives at most one row
+    bool m_setOperand = false;    // the next operand follows IN, EXISTS, ANY, ALL or SOME
+    bool m_wantSingle = false;    // the next SELECT is a value: find whether it gives one row at most
 
     static std::vector<int>& matchBuffer()
     {
@@ -190,7 +211,9 @@ private:
                 const Token& pr = t[j - 1];
                 if (pr.is("UNION") || pr.is("ALL") || pr.is("EXCEPT") || pr.is("INTERSECT"))
                     continue;
-                if ((eqAscii(kind, "INSERT") || eqAscii(kind, "CREATE")) && !seenSelect) {
+                // INSERT … SELECT and CREATE … AS SELECT own their SELECT; after CREATE TABLE #t (…)
+                // a SELECT on the next line is a statement of its own
+                if (((eqAscii(kind, "INSERT") && !seenSelect) || (eqAscii(kind, "CREATE") && t[j - 1].is("AS")))) {
                     seenSelect = true;
                     continue;
                 }
@@ -294,8 +317,12 @@ private:
 
         const int end = stmtEnd(i, e, u);
         *next = end;
-        if (eqAscii(u, "SELECT"))
-            return sqlStep(selectStmt(i, end, true));
+        if (eqAscii(u, "SELECT")) {
+            Step st = sqlStep(selectStmt(i, end, true));
+            for (const SqlType& ty : m_lastTypes)
+                st.types << ty.name();
+            return st;
+        }
         if (eqAscii(u, "INSERT"))
             return sqlStep(insertStmt(i, end));
         if (eqAscii(u, "UPDATE"))
@@ -309,7 +336,15 @@ private:
             const QString name = tableName(j, &j);
             if (j != end)
                 fail(QStringLiteral("unexpected text after TRUNCATE TABLE %1").arg(near(j)));
-            return sqlStep(QLatin1String("DELETE FROM ") + name);
+            // TRUNCATE starts the identity again from its seed; DELETE keeps counting
+            Step b;
+            b.kind = Step::Block;
+            b.body.push_back(sqlStep(QLatin1String("DELETE FROM ") + name));
+            Step reseed;
+            reseed.kind = Step::Reseed;
+            reseed.name = own(name);
+            b.body.push_back(reseed);
+            return b;
         }
         if (eqAscii(u, "EXEC") || eqAscii(u, "EXECUTE"))
             return execCall(i + 1, end, next, i + 1);
@@ -326,7 +361,7 @@ private:
              t[i + 1].text.compare(QLatin1String("SHRINKFILE"), Qt::CaseInsensitive) == 0))
             return Step();
         if (eqAscii(u, "CREATE"))
-            return sqlStep(createStmt(i, end));
+            return createStmt(i, end);
         if (eqAscii(u, "DROP") || eqAscii(u, "ALTER"))
             return sqlStep(walk(i, end));
         if (firstInBatch && !k.keyword())
@@ -414,7 +449,7 @@ private:
         return QLatin1String(v);
     }
 
-    QString createStmt(int i, int end)
+    Step createStmt(int i, int end)
     {
         int j = i + 1;
         QString head = QStringLiteral("CREATE ");
@@ -422,23 +457,48 @@ private:
             ++j;
             const bool temp = j < end && t[j].text.startsWith(QLatin1Char('#'));
             head += temp ? QStringLiteral("TEMP TABLE ") : QStringLiteral("TABLE ");
-            head += tableName(j, &j);
+            const QString table = tableName(j, &j);
+            head += table;
+            std::vector<std::pair<QString, int>> padded;   // char(n) columns
             if (j < end && t[j].op("(")) {
                 const int m = match[j];
                 QStringList cols;
-                for (const auto& [a, b] : splitCommas(j + 1, m))
+                for (const auto& [a, b] : splitCommas(j + 1, m)) {
                     cols << columnDef(a, b);
+                    const SqlType st = local.value(t[a].text.toUpper());
+                    if (!t[a].keyword() && (st.kind == SqlType::Char || st.kind == SqlType::NChar) && st.p > 0)
+                        padded.emplace_back(quoteName(t[a].text), st.p);
+                }
                 head += QLatin1String(" (") + cols.join(QLatin1String(", ")) + QLatin1Char(')');
                 j = m + 1;
             }
             if (j < end)
                 head += QLatin1Char(' ') + walk(j, end);
-            return head;
+            if (padded.empty() || table.contains(QLatin1Char('.')))
+                return sqlStep(head);
+            // char(n) holds its text padded with blanks to n characters, as SQL Server stores it
+            Step b;
+            b.kind = Step::Block;
+            b.body.push_back(sqlStep(head));
+            const QString bare = table.startsWith(QLatin1Char('"')) ? table.mid(1, table.size() - 2) : table;
+            for (const auto& [col, n] : padded) {
+                const QString pad = QLatin1String("UPDATE ") + table + QLatin1String(" SET ") + col + QLatin1String(" = substr(") + col +
+                                    QLatin1String(" || '") + QString(n, QLatin1Char(' ')) + QLatin1String("', 1, ") + QString::number(n) +
+                                    QLatin1String(") WHERE rowid = new.rowid AND length(") + col + QLatin1String(") < ") + QString::number(n) +
+                                    QLatin1String("; END");
+                const QString name = bare + QLatin1Char('_') + col.mid(1, col.size() - 2);
+                b.body.push_back(sqlStep(QLatin1String(temp ? "CREATE TEMP TRIGGER " : "CREATE TRIGGER ") + quoteName(QLatin1String("tsql_pad_i_") + name) +
+                                         QLatin1String(" AFTER INSERT ON ") + table + QLatin1String(" BEGIN ") + pad));
+                b.body.push_back(sqlStep(QLatin1String(temp ? "CREATE TEMP TRIGGER " : "CREATE TRIGGER ") + quoteName(QLatin1String("tsql_pad_u_") + name) +
+                                         QLatin1String(" AFTER UPDATE OF ") + col + QLatin1String(" ON ") + table + QLatin1String(" BEGIN ") + pad));
+            }
+            return b;
         }
-        return walk(i, end);
+        return sqlStep(walk(i, end));
     }
 
-    // One column of CREATE TABLE: text types compare with the layer's collation, IDENTITY becomes the rowid.
+    // One column of CREATE TABLE: text types compare with the layer's collation, IDENTITY becomes
+    // the rowid (with or without its own PRIMARY KEY), a (max) length is dropped.
     QString columnDef(int a, int b)
     {
         if (a >= b)
@@ -449,40 +509,76 @@ private:
         int j = a + 1;
         bool text = false, identity = false;
         QString type;
+        SqlType colType;
         if (j < b && t[j].kind == Tok::Word && !t[j].keyword()) {
             const QString u = t[j].text.toUpper();
             text = u.contains(QLatin1String("CHAR")) || eqAscii(u, "TEXT") || eqAscii(u, "NTEXT");
             type = t[j].text;
+            QString full = type;
             ++j;
             if (j < b && t[j].op("(")) {
                 for (int k = j; k <= match[j]; ++k)
-                    type += t[k].text;
+                    full += t[k].text;
+                if (!(match[j] == j + 2 && t[j + 1].is("MAX")))
+                    type = full;
                 j = match[j] + 1;
             }
+            colType = typeOfDeclared(full);
         }
-        QString rest;
+        // the constraints: IDENTITY and PRIMARY KEY are taken out, the rest is kept in its order
+        QString rest, nulls;
+        bool primary = false;
+        int from = j;
+        auto flush = [&](int upto) {
+            if (upto > from)
+                rest += QLatin1Char(' ') + walk(from, upto);
+        };
         while (j < b) {
+            if (t[j].op("(")) {
+                j = match[j] + 1;
+                continue;
+            }
             if (t[j].is("IDENTITY")) {
+                flush(j);
                 identity = true;
                 j = (j + 1 < b && t[j + 1].op("(")) ? match[j + 1] + 1 : j + 1;
+                from = j;
+                continue;
+            }
+            if (t[j].is("PRIMARY") && isWord(j + 1, "KEY")) {
+                flush(j);
+                primary = true;
+                j += 2;
+                if (j < b && (t[j].text.compare(QLatin1String("CLUSTERED"), Qt::CaseInsensitive) == 0 ||
+                              t[j].text.compare(QLatin1String("NONCLUSTERED"), Qt::CaseInsensitive) == 0))
+                    ++j;
+                from = j;
                 continue;
             }
             if (t[j].is("NULL") || (t[j].is("NOT") && isWord(j + 1, "NULL"))) {
-                if (!identity)
-                    rest += t[j].is("NOT") ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL");
+                flush(j);
+                nulls = t[j].is("NOT") ? QStringLiteral(" NOT NULL") : QStringLiteral(" NULL");
                 j += t[j].is("NOT") ? 2 : 1;
+                from = j;
                 continue;
             }
-            rest += QLatin1Char(' ') + walk(j, b);
-            break;
+            ++j;
         }
+        flush(b);
+        local.insert(t[a].text.toUpper(), identity ? SqlType::of(SqlType::Int) : colType);
         if (identity)
             return out + QLatin1String(" INTEGER PRIMARY KEY AUTOINCREMENT") + rest;
+        // a text longer than the column (trailing blanks aside) is refused, as SQL Server does
+        if (colType.text() && colType.p > 0)
+            rest += QLatin1String(" CONSTRAINT \"tsql_len\" CHECK (length(rtrim(") + quoteName(t[a].text) + QLatin1String(")) <= ") +
+                    QString::number(colType.p) + QLatin1Char(')');
         if (!type.isEmpty())
             out += QLatin1Char(' ') + type;
         if (text)
             out += QLatin1String(" COLLATE TSQL");
-        return out + rest;
+        if (primary)
+            out += QLatin1String(" PRIMARY KEY");
+        return out + nulls + rest;
     }
 
     QString insertStmt(int i, int end)
@@ -491,6 +587,8 @@ private:
         if (isWord(j, "INTO"))
             ++j;
         QString out = QLatin1String("INSERT INTO ") + tableName(j, &j);
+        QList<SqlType> colTypes;
+        bool exact = false;
         if (j < end && t[j].op("(")) {
             const int m = match[j];
             QStringList cols;
@@ -500,6 +598,8 @@ private:
                 if (t[k].kind != Tok::Word && t[k].kind != Tok::Name)
                     fail(QStringLiteral("a column name is expected %1").arg(near(k)));
                 cols << quoteName(t[k].text);
+                colTypes << columnType(t[k]);
+                exact = exact || colTypes.back().kind == SqlType::Decimal || colTypes.back().kind == SqlType::Money;
             }
             out += QLatin1String(" (") + cols.join(QLatin1String(", ")) + QLatin1Char(')');
             j = m + 1;
@@ -508,11 +608,47 @@ private:
             fail(QStringLiteral("INSERT without VALUES or SELECT"));
         if (t[j].is("SELECT"))
             return out + QLatin1Char(' ') + selectStmt(j, end, false);
+        if (t[j].is("VALUES") && exact)
+            return out + QLatin1Char(' ') + valuesAt(j, end, colTypes);
         if (t[j].is("VALUES") || t[j].is("DEFAULT"))
             return out + QLatin1Char(' ') + walk(j, end);
         if (t[j].is("EXEC") || t[j].is("EXECUTE"))
             fail(QStringLiteral("INSERT … EXEC is not supported"));
         fail(QStringLiteral("INSERT expects VALUES or SELECT %1").arg(near(j)));
+    }
+
+    // A value stored into a decimal or money column takes the column's scale, as SQL Server
+    // converts it on the way in.
+    static QString storedAs(const QString& value, const SqlType& valueType, const SqlType& column)
+    {
+        if ((column.kind != SqlType::Decimal && column.kind != SqlType::Money) || valueType == column || valueType.kind == SqlType::Null)
+            return value;
+        return QLatin1String("tsql_convert('") + column.name() + QLatin1String("', ") + value + QLatin1Char(')');
+    }
+
+    // VALUES (…), (…) with each value converted to its column's type.
+    QString valuesAt(int j, int end, const QList<SqlType>& colTypes)
+    {
+        QString out = QStringLiteral("VALUES ");
+        for (int k = j + 1; k < end;) {
+            if (t[k].op(",")) {
+                out += QLatin1String(", ");
+                ++k;
+                continue;
+            }
+            if (!t[k].op("("))
+                fail(QStringLiteral("VALUES expects a list in parentheses %1").arg(near(k)));
+            QStringList row;
+            int n = 0;
+            for (const auto& v : splitCommas(k + 1, match[k])) {
+                SqlType st;
+                const QString x = argText(v, nullptr, &st);
+                row << storedAs(x, st, colTypes.value(n++));
+            }
+            out += QLatin1Char('(') + row.join(QLatin1String(", ")) + QLatin1Char(')');
+            k = match[k] + 1;
+        }
+        return out;
     }
 
     // The FROM items of a clause: (table name as written, alias) pairs, for UPDATE/DELETE … FROM.
@@ -645,8 +781,10 @@ private:
             if (col.isEmpty() || c >= b)
                 fail(QStringLiteral("SET expects column = value %1").arg(near(a)));
             cols << quoteName(col);
+            const SqlType colType = columnType(t[c - 1].op(".") ? t[c - 2] : t[c - 1]);
+            SqlType st;
             if (t[c].op("="))
-                exprs << walk(c + 1, b);
+                exprs << storedAs(walk(c + 1, b, false, nullptr, &st), st, colType);
             else if (t[c].op("+="))
                 exprs << QLatin1String("tsql_add(") + quoteName(col) + QLatin1String(", ") + walk(c + 1, b) + QLatin1Char(')');
             else if (t[c].op("-="))
@@ -733,10 +871,61 @@ private:
         QString limit;
         QString into;
         bool intoTemp = false;
+        bool single = false;   // gives at most one row (TOP 1, an aggregate without GROUP BY, no FROM)
+        QVarLengthArray<SqlType, 24> types;  // of the select list's items
+        QStringList names;     // their names, where the text gives one
     };
 
-    Core selectCore(int b, int e)
+    // Where a select-list item's expression ends and its alias (AS x, or a bare name) begins.
+    int aliasAt(int a, int bb, QString* alias) const
     {
+        if (bb - a >= 3 && t[bb - 2].is("AS") && (t[bb - 1].kind == Tok::Word || t[bb - 1].kind == Tok::Name || t[bb - 1].kind == Tok::String)) {
+            *alias = t[bb - 1].text;
+            if (t[bb - 1].kind == Tok::String)
+                *alias = alias->mid(1, alias->size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+            return bb - 2;
+        }
+        if (bb - a >= 2 && (t[bb - 1].kind == Tok::Name || (t[bb - 1].kind == Tok::Word && !t[bb - 1].keyword())) &&
+            !(t[bb - 2].kind == Tok::Op && !t[bb - 2].op(")"))) {
+            *alias = t[bb - 1].text;
+            return bb - 1;
+        }
+        return bb;
+    }
+
+    // One select-list item with its type; its name (the alias, or the column's) in *name.
+    QString typedItem(int a, int bb, SqlType* st, QString* name)
+    {
+        const int exprEnd = aliasAt(a, bb, name);
+        if (name->isEmpty() && (t[exprEnd - 1].kind == Tok::Word || t[exprEnd - 1].kind == Tok::Name))
+            *name = t[exprEnd - 1].text;
+        return walk(a, bb, false, nullptr, st);
+    }
+
+    // The select list's items of a term whose duplicates are removed (UNION, EXCEPT, INTERSECT)
+    // compare by the collation; a column brings its own, anything else is given it.
+    QString collatedItem(int a, int bb, SqlType* itemType)
+    {
+        QString alias;
+        const int exprEnd = aliasAt(a, bb, &alias);
+        bool column = true;
+        for (int k = a; k < exprEnd && column; ++k)
+            column = t[k].kind == Tok::Name || (t[k].kind == Tok::Word && !t[k].keyword()) || t[k].op(".") || t[k].op("*");
+        if (column && !isOp(a + 1, "(")) {
+            QString name;
+            return typedItem(a, bb, itemType, &name);
+        }
+        Ty ty = Ty::Unknown;
+        const QString expr = walk(a, exprEnd, false, &ty, itemType);
+        if (ty == Ty::Num)
+            return exprEnd == bb ? expr : expr + QLatin1String(" AS ") + quoteName(alias);
+        return expr + QLatin1String(" COLLATE TSQL AS ") + quoteName(alias.isEmpty() ? expr : alias);
+    }
+
+    Core selectCore(int b, int e, bool collate = false)
+    {
+        const bool wantSingle = m_wantSingle;   // asked for by a sub-query used as a value
+        m_wantSingle = false;
         Core c;
         int i = b + 1;
         QString head = QStringLiteral("SELECT");
@@ -782,6 +971,7 @@ private:
         if (le == i)
             fail(QStringLiteral("SELECT without columns %1").arg(near(i)));
         QString list;
+        const bool wantNames = isWord(le, "INTO");   // the new table's columns are named by the list
         int a = i;
         while (a < le) {
             int bb = a;
@@ -798,9 +988,20 @@ private:
                 QString alias = t[a].text;
                 if (t[a].kind == Tok::String)
                     alias = alias.mid(1, alias.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
-                list += walk(a + 2, bb) + QLatin1String(" AS ") + quoteName(alias);
+                Ty ty = Ty::Unknown;
+                SqlType st;
+                list += walk(a + 2, bb, false, &ty, &st) + (collate && ty != Ty::Num ? QLatin1String(" COLLATE TSQL") : QLatin1String("")) +
+                        QLatin1String(" AS ") + quoteName(alias);
+                c.types << st;
+                if (wantNames)
+                    c.names << alias;
             } else {
-                list += walk(a, bb);
+                SqlType st;
+                QString name;
+                list += collate ? collatedItem(a, bb, &st) : typedItem(a, bb, &st, &name);
+                c.types << st;
+                if (wantNames)
+                    c.names << name;
             }
             a = bb + 1;
         }
@@ -811,6 +1012,9 @@ private:
             c.into = tableName(i, &i);
         }
         c.text = head + QLatin1Char(' ') + list;
+        if (wantSingle)
+            c.single = eqAscii(c.limit, "1") || eqAscii(c.limit, "(1)") || !isWord(i, "FROM") ||
+                       (findTop(i, e, "GROUP") < 0 && hasAggregate(b + 1, le));
         if (i < e) {
             if (isWord(i, "FOR") || isWord(i, "OPTION"))
                 fail(QStringLiteral("%1 clauses are not supported").arg(t[i].upper));
@@ -819,7 +1023,46 @@ private:
         return c;
     }
 
+    // An aggregate call at the top level of [b, e): the select list then gives one row.
+    bool hasAggregate(int b, int e) const
+    {
+        for (int j = b; j < e; ++j) {
+            if (t[j].op("(")) {
+                j = match[j];
+                continue;
+            }
+            if (t[j].kind == Tok::Word && isOp(j + 1, "(")) {
+                const QString& u = t[j].upper;
+                if (eqAscii(u, "COUNT") || eqAscii(u, "SUM") || eqAscii(u, "MIN") || eqAscii(u, "MAX") ||
+                    eqAscii(u, "AVG") || eqAscii(u, "COUNT_BIG"))
+                    return true;
+            }
+        }
+        return false;
+    }
+
     QString selectStmt(int b, int e, bool topLevel)
+    {
+        m_lastSingle = false;
+        m_lastType = SqlType();
+        m_lastTypes.clear();
+        const QString s = selectText(b, e, topLevel);
+        return s;
+    }
+
+    // What a translated SELECT tells its caller: its columns' types; a SELECT … INTO also types
+    // the new table's columns for the statements after it.
+    void noteTypes(const Core& c)
+    {
+        m_lastType = c.types.value(0);
+        m_lastTypes = c.types;
+        if (!c.into.isEmpty())
+            for (qsizetype k = 0; k < c.names.size(); ++k)
+                if (!c.names[k].isEmpty() && c.types[k].known())
+                    local.insert(c.names[k].toUpper(), c.types[k]);
+    }
+
+    QString selectText(int b, int e, bool topLevel)
     {
         Nest nest(depth);
         // split into compound terms
@@ -851,6 +1094,8 @@ private:
             if (!t[b].is("SELECT"))
                 fail(QStringLiteral("SELECT expected %1").arg(near(b)));
             Core c = selectCore(b, e);
+            noteTypes(c);
+            m_lastSingle = c.single;
             QString s = c.text;
             if (!c.limit.isEmpty())
                 s += QLatin1String(" LIMIT ") + c.limit;
@@ -859,6 +1104,9 @@ private:
         QStringList texts;
         texts.reserve(qsizetype(terms.size()));
         Core first;
+        bool distinct = false;
+        for (const QString& o : ops)
+            distinct = distinct || !o.endsWith(QLatin1String(" ALL"));
         for (size_t k = 0; k < terms.size(); ++k) {
             const auto [tb, te] = terms[k];
             if (t[tb].op("(")) {
@@ -867,13 +1115,18 @@ private:
                 texts << QLatin1String("SELECT * FROM (") + selectStmt(tb + 1, te - 1, false) + QLatin1Char(')');
                 continue;
             }
-            Core c = selectCore(tb, te);
+            Core c = selectCore(tb, te, k == 0 && distinct);
+            if (k > 0)
+                for (qsizetype n = 0; n < first.types.size() && n < c.types.size(); ++n)
+                    first.types[n] = unite(first.types[n], c.types[n]);
             if (k == 0)
                 first = c;
             else if (!c.into.isEmpty())
                 fail(QStringLiteral("INTO belongs to the first SELECT of a UNION"));
             texts << (c.limit.isEmpty() ? c.text : QLatin1String("SELECT * FROM (") + c.text + QLatin1String(" LIMIT ") + c.limit + QLatin1Char(')'));
         }
+        noteTypes(first);
+        m_lastSingle = false;
         return withInto(first, compound(texts, ops), topLevel);
     }
 
@@ -1118,12 +1371,14 @@ private:
     }
 
     // Rewrites a span in expression/clause context. inFrom: the span starts with a table reference.
-    QString walk(int b, int e, bool inFrom = false, Ty* tyOut = nullptr)
+    QString walk(int b, int e, bool inFrom = false, Ty* tyOut = nullptr, SqlType* stOut = nullptr)
     {
         // one literal, the most common argument, needs none of the machinery below
         if (e == b + 1 && !inFrom && (t[b].kind == Tok::String || t[b].kind == Tok::Number)) {
             if (tyOut)
                 *tyOut = t[b].kind == Tok::String ? Ty::Text : Ty::Num;
+            if (stOut)
+                *stOut = t[b].kind == Tok::String ? stringType(t[b]) : typeOfNumber(t[b].text);
             return t[b].text;
         }
         Nest nest(depth);
@@ -1213,6 +1468,10 @@ private:
                 ++i;
                 continue;
             }
+            m_setOperand = !pieces.empty() && pieces.back().boundary &&
+                           (eqAscii(pieces.back().word, "IN") || eqAscii(pieces.back().word, "EXISTS") ||
+                            eqAscii(pieces.back().word, "ANY") || eqAscii(pieces.back().word, "ALL") ||
+                            eqAscii(pieces.back().word, "SOME"));
             pieces.push_back(run(i, e, &i));
         }
         // Text compares as the collation says; a column brings its own collation.
@@ -1227,6 +1486,11 @@ private:
                 if (pieces[k].boundary && eqAscii(pieces[k].word, "NOT") && k > 0)
                     --k;
                 Run& l = pieces[k];
+                // a text before a list of numbers is converted to their type
+                if (!l.boundary && l.st.text() && pieces[j + 1].st.number()) {
+                    convertTo(l, pieces[j + 1].st);
+                    continue;
+                }
                 if (!l.boundary && !l.column && l.ty == Ty::Text)
                     l.text += QLatin1String(" COLLATE TSQL");
                 continue;
@@ -1236,7 +1500,19 @@ private:
                 continue;
             Run& l = pieces[j - 1];
             Run& r = pieces[j + 1];
-            if (l.boundary || r.boundary || l.column || r.column)
+            if (l.boundary || r.boundary)
+                continue;
+            // text against a number: the text is converted to the number's type (and a text that
+            // is no number is the conversion error)
+            if (l.st.text() && r.st.number()) {
+                convertTo(l, r.st);
+                continue;
+            }
+            if (r.st.text() && l.st.number()) {
+                convertTo(r, l.st);
+                continue;
+            }
+            if (l.column || r.column)
                 continue;
             if (r.ty == Ty::Text)
                 r.text += QLatin1String(" COLLATE TSQL");
@@ -1245,6 +1521,12 @@ private:
         }
         if (tyOut)
             *tyOut = pieces.size() == 1 ? pieces[0].ty : Ty::Unknown;
+        if (stOut) {
+            // one expression, or one followed by its alias (AS x, or a bare name)
+            const bool aliased = pieces.size() == 2 && !pieces[0].boundary &&
+                                 ((pieces[1].boundary && eqAscii(pieces[1].word, "AS")) || (pieces[1].column && !pieces[1].text.contains(QLatin1Char('.'))));
+            *stOut = pieces.size() == 1 || aliased ? pieces[0].st : SqlType();
+        }
         if (pieces.size() == 1)
             return pieces[0].text;
         qsizetype total = 0;
@@ -1258,6 +1540,86 @@ private:
             out += r.text;
         }
         return out;
+    }
+
+    // Two types that meet in one result (CASE branches, UNION columns): NULL takes the other's,
+    // an unknown makes it unknown, otherwise the higher by precedence.
+    static SqlType unite(const SqlType& a, const SqlType& b)
+    {
+        if (a.kind == SqlType::Null)
+            return b;
+        if (b.kind == SqlType::Null)
+            return a;
+        if (!a.known() || !b.known())
+            return SqlType();
+        return higher(a, b);
+    }
+
+    // CASE … END between its words: its type is the highest of its results', and a text result
+    // beside a number result is converted to that number (a text that is none is the error).
+    void caseExpr(int b, int e, Run* r)
+    {
+        QVarLengthArray<int, 16> words;   // the top-level WHEN, THEN and ELSE
+        int nested = 0;
+        for (int j = b; j < e; ++j) {
+            if (t[j].op("(")) {
+                j = match[j];
+                continue;
+            }
+            if (t[j].is("CASE"))
+                ++nested;
+            else if (t[j].is("END"))
+                --nested;
+            else if (nested == 0 && (t[j].is("WHEN") || t[j].is("THEN") || t[j].is("ELSE")))
+                words.push_back(j);
+        }
+        QString out;
+        out.reserve(2 * (t[e - 1].pos - t[b].pos) + 32);
+        out += QLatin1String("CASE");
+        if (words.isEmpty() || words[0] > b)
+            out += QLatin1Char(' ') + walk(b, words.isEmpty() ? e : words[0]);
+        QVarLengthArray<Run, 8> results;
+        for (qsizetype k = 0; k < words.size(); ++k) {
+            const int from = words[k] + 1, to = k + 1 < words.size() ? words[k + 1] : e;
+            if (from >= to)
+                fail(QStringLiteral("CASE expects an expression %1").arg(near(from)));
+            Run piece;
+            piece.text = walk(from, to, false, &piece.ty, &piece.st);
+            piece.boundary = !t[words[k]].is("WHEN");   // marks a result
+            piece.word = t[words[k]].upper;
+            results.append(std::move(piece));
+        }
+        SqlType type = SqlType::of(SqlType::Null);
+        for (const Run& x : results)
+            if (x.boundary)
+                type = unite(type, x.st);
+        for (Run& x : results) {
+            if (x.boundary && type.number() && x.st.text())
+                convertTo(x, type);
+            out += QLatin1Char(' ') + x.word + QLatin1Char(' ') + x.text;
+        }
+        r->text = out + QLatin1String(" END");
+        r->st = type.kind == SqlType::Null ? SqlType() : type;
+        r->ty = coarse(r->st);
+    }
+
+    // The type a text converts to beside a number of this type.
+    static const char* numberName(const SqlType& target)
+    {
+        if (target.kind == SqlType::Bit)
+            return "bit";
+        if (target.integer())
+            return target.kind == SqlType::BigInt ? "bigint" : "int";
+        return "float";
+    }
+
+    // Converts a text operand to a number type as SQL Server's implicit conversion does.
+    static void convertTo(Run& x, const SqlType& target)
+    {
+        x.text = QLatin1String("tsql_convert('") + QLatin1String(numberName(target)) + QLatin1String("', ") + x.text + QLatin1Char(')');
+        x.st = target.integer() ? target : SqlType::of(SqlType::Float);
+        x.ty = Ty::Num;
+        x.column = false;
     }
 
     // An arithmetic run: operands joined by + - * / % & | ^, folded by precedence.
@@ -1285,7 +1647,10 @@ private:
                 Run& lhs = terms.back();
                 Run m;
                 m.ty = Ty::Num;
-                if (eqAscii(o, "/")) {
+                m.st = arithmetic(lhs.st, rhs.st, o[0]);
+                if (eqAscii(o, "*") && intChecked(lhs.st, rhs.st)) {
+                    m.text = QLatin1String("tsql_iop('*', ") + lhs.text + QLatin1String(", ") + rhs.text + QLatin1Char(')');
+                } else if (eqAscii(o, "/")) {
                     if (rhs.ty == Ty::Num && isNonZeroLiteral(rhs.text))
                         m.text = QLatin1Char('(') + lhs.text + QLatin1String(" / ") + rhs.text + QLatin1Char(')');
                     else
@@ -1295,6 +1660,7 @@ private:
                 } else {
                     m.text = QLatin1Char('(') + lhs.text + QLatin1String(" * ") + rhs.text + QLatin1Char(')');
                 }
+                exactScale(m, lhs.st, rhs.st);
                 lhs = m;
             } else {
                 terms.push_back(rhs);
@@ -1306,7 +1672,11 @@ private:
             const QString& o = addOps[k];
             const Run& rhs = terms[k + 1];
             Run m;
-            if (eqAscii(o, "+")) {
+            if ((eqAscii(o, "+") || eqAscii(o, "-")) && intChecked(cur.st, rhs.st)) {
+                m.text = QLatin1String("tsql_iop('") + o + QLatin1String("', ") + cur.text + QLatin1String(", ") + rhs.text + QLatin1Char(')');
+                m.ty = Ty::Num;
+                m.st = SqlType::of(SqlType::Int);
+            } else if (eqAscii(o, "+")) {
                 if (cur.ty == Ty::Num && rhs.ty == Ty::Num) {
                     m.text = QLatin1Char('(') + cur.text + QLatin1String(" + ") + rhs.text + QLatin1Char(')');
                     m.ty = Ty::Num;
@@ -1324,10 +1694,34 @@ private:
                 m.text = QLatin1Char('(') + cur.text + QLatin1Char(' ') + o + QLatin1Char(' ') + rhs.text + QLatin1Char(')');
                 m.ty = Ty::Num;
             }
+            if (eqAscii(o, "+") && (cur.st.text() || rhs.st.text()) && !(cur.st.number() || rhs.st.number())) {
+                m.st = higher(cur.st, rhs.st);
+                if (m.st.p > 0 && cur.st.p > 0 && rhs.st.p > 0)
+                    m.st.p = short(qMin(8000, cur.st.p + rhs.st.p));
+            } else if (m.st.kind == SqlType::Unknown) {
+                m.st = arithmetic(cur.st, rhs.st, o[0]);
+                exactScale(m, cur.st, rhs.st);
+            }
             cur = m;
         }
         cur.column = false;
         return cur;
+    }
+
+    // int with int (or smaller): SQL Server's int, whose overflow is an error.
+    static bool intChecked(const SqlType& a, const SqlType& b)
+    {
+        return a.integer() && b.integer() && a.kind <= SqlType::Int && b.kind <= SqlType::Int;
+    }
+
+    // A decimal or money result keeps its scale's digits and no binary residue beyond them.
+    static void exactScale(Run& m, const SqlType& a, const SqlType& b)
+    {
+        if (!(m.st.kind == SqlType::Decimal || m.st.kind == SqlType::Money) || !a.exact() || !b.exact())
+            return;
+        if (a.integer() && b.integer())
+            return;
+        m.text = QLatin1String("tsql_dec(") + m.text + QLatin1String(", ") + QString::number(m.st.scale()) + QLatin1Char(')');
     }
 
     static bool isNonZeroLiteral(const QString& s)
@@ -1344,16 +1738,20 @@ private:
         if (i >= e)
             fail(QStringLiteral("an operand is missing at the end of an expression"));
         const Token& k = t[i];
+        const bool setOperand = m_setOperand;
+        m_setOperand = false;
         Run r;
         switch (k.kind) {
         case Tok::String:
             r.text = k.text;
             r.ty = Ty::Text;
+            r.st = stringType(k);
             *next = i + 1;
             return r;
         case Tok::Number:
             r.text = k.text;
             r.ty = Ty::Num;
+            r.st = typeOfNumber(k.text);
             *next = i + 1;
             return r;
         case Tok::Blob:
@@ -1370,10 +1768,39 @@ private:
             if (k.op("(")) {
                 const int m = match[i];
                 if (isWord(i + 1, "SELECT")) {
-                    r.text = QLatin1Char('(') + selectStmt(i + 1, m, false) + QLatin1Char(')');
+                    m_wantSingle = !setOperand;
+                    const QString inner = selectStmt(i + 1, m, false);
+                    m_wantSingle = false;
+                    r.st = m_lastType;
+                    r.ty = coarse(r.st);
+                    if (setOperand || m_lastSingle) {
+                        r.text = QLatin1Char('(') + inner + QLatin1Char(')');
+                    } else {
+                        // a sub-query used as a value may give one row at most
+                        r.text = QLatin1String("(CASE WHEN (SELECT count(*) FROM (SELECT 1 FROM (") + inner +
+                                 QLatin1String(") LIMIT 2)) > 1 THEN tsql_fail('Subquery returned more than 1 value. This is not permitted when "
+                                               "the subquery follows =, !=, <, <= , >, >= or when the subquery is used as an expression.') ELSE (") +
+                                 inner + QLatin1String(") END)");
+                    }
                 } else {
                     Ty ty = Ty::Unknown;
-                    r.text = QLatin1Char('(') + walk(i + 1, m, false, &ty) + QLatin1Char(')');
+                    if (setOperand && i + 1 < m) {
+                        // an IN list: its type is its values' highest
+                        SqlType all = SqlType::of(SqlType::Null);
+                        r.text.reserve(2 * (t[m].pos - t[i].pos) + 8);
+                        r.text += QLatin1Char('(');
+                        for (const auto& x : splitCommas(i + 1, m)) {
+                            SqlType st;
+                            if (r.text.size() > 1)
+                                r.text += QLatin1String(", ");
+                            r.text += argText(x, nullptr, &st);
+                            all = unite(all, st);
+                        }
+                        r.text += QLatin1Char(')');
+                        r.st = all.kind == SqlType::Null ? SqlType() : all;
+                    } else {
+                        r.text = QLatin1Char('(') + walk(i + 1, m, false, &ty, &r.st) + QLatin1Char(')');
+                    }
                     r.ty = ty;
                 }
                 *next = m + 1;
@@ -1383,6 +1810,7 @@ private:
                 Run o = operand(i + 1, e, next);
                 r.text = (k.op("+") ? QString() : k.text) + o.text;
                 r.ty = o.ty == Ty::Text ? Ty::Text : Ty::Num;
+                r.st = o.st;
                 return r;
             }
             if (k.op("*")) {
@@ -1400,6 +1828,7 @@ private:
             if (eqAscii(u, "NULL")) {
                 r.text = QStringLiteral("NULL");
                 r.ty = Ty::Null;
+                r.st = SqlType::of(SqlType::Null);
                 *next = i + 1;
                 return r;
             }
@@ -1420,7 +1849,7 @@ private:
                 }
                 if (j >= e)
                     fail(QStringLiteral("CASE without END %1").arg(near(i)));
-                r.text = QLatin1String("CASE ") + walk(i + 1, j) + QLatin1String(" END");
+                caseExpr(i + 1, j, &r);
                 *next = j + 1;
                 return r;
             }
@@ -1467,7 +1896,32 @@ private:
         if (eqAscii(lastUp, "SYSOBJECTS") || eqAscii(lastUp, "SYSCOLUMNS"))
             return tableRef(i, e, next);
         r.column = col;
+        if (col) {
+            const Token& last = t[*next - 1];
+            r.st = columnType(last);
+        }
         return r;
+    }
+
+    SqlType columnType(const Token& name) const
+    {
+        if (local.isEmpty() && !cat)
+            return SqlType();
+        if (!local.isEmpty()) {
+            auto it = local.constFind((name.flags & KnownWord) ? name.upper : name.text.toUpper());
+            if (it != local.constEnd())
+                return it.value();
+        }
+        if (!cat)
+            return SqlType();
+        return (name.flags & KnownWord) ? cat->columns.value(name.upper) : cat->column(name.text);
+    }
+
+    // '…' is varchar, N'…' nvarchar, of the literal's length.
+    static SqlType stringType(const Token& k)
+    {
+        const bool national = k.len == k.text.size() + 1;
+        return SqlType::of(national ? SqlType::NVarChar : SqlType::VarChar, qMax<qsizetype>(1, k.text.size() - 2));
     }
 
     // The comma-separated parts of [b, e) at its own nesting level.
@@ -1491,11 +1945,11 @@ private:
 
     std::vector<std::pair<int, int>> args(int open) const { return splitCommas(open + 1, match[open]); }
 
-    QString argText(const std::pair<int, int>& a, Ty* ty = nullptr)
+    QString argText(const std::pair<int, int>& a, Ty* ty = nullptr, SqlType* st = nullptr)
     {
         if (a.first >= a.second)
             fail(QStringLiteral("an empty argument %1").arg(near(a.first)));
-        return walk(a.first, a.second, false, ty);
+        return walk(a.first, a.second, false, ty, st);
     }
 
     // A date part name (year, yy, [SECOND], 'dd') as a quoted text for the date functions.
@@ -1560,6 +2014,60 @@ private:
         return Ty::Num;
     }
 
+    // The result type of a function by its rule letter (see the function table).
+    static SqlType simpleResult(char rule, const SqlType& first)
+    {
+        switch (rule) {
+        case 'i': return SqlType::of(SqlType::Int);
+        case 'b': return SqlType::of(SqlType::BigInt);
+        case 'k': return first.number() ? first : SqlType();
+        case 'f':
+            return first.kind == SqlType::Decimal ? SqlType::of(SqlType::Decimal, qMax(1, first.p - first.s), 0) : (first.number() ? first : SqlType());
+        case 'c': return SqlType::of(SqlType::Char, 1);
+        case 'n': return SqlType::of(SqlType::NChar, 1);
+        case 't': return SqlType::of(first.kind == SqlType::NVarChar || first.kind == SqlType::NChar ? SqlType::NVarChar : SqlType::VarChar, -1);
+        default: return SqlType();
+        }
+    }
+
+    // SUM and AVG by the argument's type: int sums stay int (and overflow as int), AVG of int is
+    // int, amounts are summed exactly and keep their scale.
+    static void aggregate(const QString& u, const QString& x, const SqlType& at, Run* r)
+    {
+        const bool sum = eqAscii(u, "SUM");
+        r->ty = Ty::Num;
+        if (at.integer()) {
+            const bool big = at.kind == SqlType::BigInt;
+            r->text = QLatin1String(sum ? (big ? "tsql_sum(" : "tsql_isum(") : "tsql_iavg(") + x + QLatin1Char(')');
+            r->st = SqlType::of(big ? SqlType::BigInt : SqlType::Int);
+            return;
+        }
+        const bool fraction = at.kind == SqlType::Decimal || at.kind == SqlType::Money || at.kind == SqlType::Float;
+        r->text = QLatin1String(sum ? "tsql_sum(" : (fraction ? "tsql_favg(" : "tsql_avg(")) + x + QLatin1Char(')');
+        if (at.kind == SqlType::Decimal) {
+            r->st = SqlType::of(SqlType::Decimal, 38, sum ? at.s : qMax<int>(at.s, 6));
+        } else if (at.kind == SqlType::Money) {
+            r->st = at;
+        } else {
+            r->st = at.kind == SqlType::Float ? at : SqlType();
+            return;
+        }
+        r->text = QLatin1String("tsql_dec(") + r->text + QLatin1String(", ") + QString::number(r->st.scale()) + QLatin1Char(')');
+    }
+
+    // A decimal or money converted to text shows its scale's digits (money two, or four in style 2).
+    static QString exactText(const QString& x, const SqlType& from, const SqlType& to, int style)
+    {
+        if (!to.text())
+            return x;
+        if (from.kind == SqlType::Decimal)
+            return QLatin1String("tsql_dectext(") + x + QLatin1String(", ") + QString::number(from.s) + QLatin1Char(')');
+        if (from.kind == SqlType::Money)
+            return QLatin1String("tsql_dectext(") + x + (style == 2 ? QLatin1String(", 4") : QLatin1String(", 2")) +
+                   (style == 1 ? QLatin1String(", 1") : QLatin1String("")) + QLatin1Char(')');
+        return x;
+    }
+
     Run function(int i, int* next)
     {
         const QString u = t[i].upper;
@@ -1572,69 +2080,95 @@ private:
             if (a.size() < lo || a.size() > hi)
                 fail(QStringLiteral("%1 takes %2 arguments").arg(t[i].text, lo == hi ? QString::number(lo) : QStringLiteral("%1 to %2").arg(lo).arg(hi)));
         };
+        SqlType first;   // the first argument's type
         auto call = [&](const char* fn, Ty ty) {
             QStringList xs;
-            for (const auto& x : a)
-                xs << argText(x);
+            for (size_t k = 0; k < a.size(); ++k)
+                xs << argText(a[k], nullptr, k == 0 ? &first : nullptr);
             r.text = QLatin1String(fn) + QLatin1Char('(') + xs.join(QLatin1String(", ")) + QLatin1Char(')');
             r.ty = ty;
             return r;
         };
+        if (eqAscii(u, "SUM") || eqAscii(u, "AVG")) {
+            need(1, 1);
+            const QString x = argText(a[0], nullptr, &first);
+            aggregate(u, x, first, &r);
+            return r;
+        }
         // functions that only change their name
+        // the result's type: i int, b bigint, k the first argument's number type, f its whole part,
+        // c char(1), n nchar(1), t text of the first argument's kind, 0 none known
         struct Simple
         {
             const char* tsql;
             const char* sqlite;
             size_t lo, hi;
             Ty ty;
+            char rule;
         };
         static const Simple simple[] = {
-            {"LEFT", "tsql_left", 2, 2, Ty::Text},          {"RIGHT", "tsql_right", 2, 2, Ty::Text},
-            {"SUBSTRING", "tsql_substring", 3, 3, Ty::Text}, {"CHARINDEX", "tsql_charindex", 2, 3, Ty::Num},
-            {"REPLACE", "tsql_replace", 3, 3, Ty::Text},    {"LTRIM", "LTRIM", 1, 1, Ty::Text},
-            {"RTRIM", "RTRIM", 1, 1, Ty::Text},             {"UPPER", "UPPER", 1, 1, Ty::Text},
-            {"LOWER", "LOWER", 1, 1, Ty::Text},             {"ROUND", "tsql_round", 2, 3, Ty::Num},
-            {"FLOOR", "tsql_floor", 1, 1, Ty::Num},         {"CEILING", "tsql_ceiling", 1, 1, Ty::Num},
-            {"ABS", "ABS", 1, 1, Ty::Num},                  {"SIGN", "SIGN", 1, 1, Ty::Num},
-            {"CHAR", "CHAR", 1, 1, Ty::Text},               {"NCHAR", "CHAR", 1, 1, Ty::Text},
-            {"ASCII", "UNICODE", 1, 1, Ty::Num},            {"UNICODE", "UNICODE", 1, 1, Ty::Num},
-            {"SPACE", "tsql_space", 1, 1, Ty::Text},        {"REPLICATE", "tsql_replicate", 2, 2, Ty::Text},
-            {"NEWID", "tsql_newid", 0, 0, Ty::Text},        {"ISNUMERIC", "tsql_isnumeric", 1, 1, Ty::Num},
-            {"OBJECT_ID", "tsql_object_id", 1, 2, Ty::Num}, {"OBJECTPROPERTY", "tsql_objectproperty", 2, 2, Ty::Num},
-            {"COUNT", "COUNT", 0, 1, Ty::Num},              {"COUNT_BIG", "COUNT", 0, 1, Ty::Num},
-            {"SUM", "SUM", 1, 1, Ty::Num},                  {"AVG", "AVG", 1, 1, Ty::Num},
-            {"SCOPE_IDENTITY", "last_insert_rowid", 0, 0, Ty::Num},
+            {"LEFT", "tsql_left", 2, 2, Ty::Text, 't'},          {"RIGHT", "tsql_right", 2, 2, Ty::Text, 't'},
+            {"SUBSTRING", "tsql_substring", 3, 3, Ty::Text, 't'}, {"CHARINDEX", "tsql_charindex", 2, 3, Ty::Num, 'i'},
+            {"REPLACE", "tsql_replace", 3, 3, Ty::Text, 't'},    {"LTRIM", "LTRIM", 1, 1, Ty::Text, 't'},
+            {"RTRIM", "RTRIM", 1, 1, Ty::Text, 't'},             {"UPPER", "UPPER", 1, 1, Ty::Text, 't'},
+            {"LOWER", "LOWER", 1, 1, Ty::Text, 't'},             {"ROUND", "tsql_round", 2, 3, Ty::Num, 'k'},
+            {"FLOOR", "tsql_floor", 1, 1, Ty::Num, 'f'},         {"CEILING", "tsql_ceiling", 1, 1, Ty::Num, 'f'},
+            {"ABS", "ABS", 1, 1, Ty::Num, 'k'},                  {"SIGN", "SIGN", 1, 1, Ty::Num, 'k'},
+            {"CHAR", "CHAR", 1, 1, Ty::Text, 'c'},               {"NCHAR", "CHAR", 1, 1, Ty::Text, 'n'},
+            {"ASCII", "UNICODE", 1, 1, Ty::Num, 'i'},            {"UNICODE", "UNICODE", 1, 1, Ty::Num, 'i'},
+            {"SPACE", "tsql_space", 1, 1, Ty::Text, 't'},        {"REPLICATE", "tsql_replicate", 2, 2, Ty::Text, 't'},
+            {"NEWID", "tsql_newid", 0, 0, Ty::Text, 0},          {"ISNUMERIC", "tsql_isnumeric", 1, 1, Ty::Num, 'i'},
+            {"OBJECT_ID", "tsql_object_id", 1, 2, Ty::Num, 'i'}, {"OBJECTPROPERTY", "tsql_objectproperty", 2, 2, Ty::Num, 'i'},
+            {"COUNT", "COUNT", 0, 1, Ty::Num, 'i'},              {"COUNT_BIG", "COUNT", 0, 1, Ty::Num, 'b'},
+            {"SCOPE_IDENTITY", "last_insert_rowid", 0, 0, Ty::Num, 0},
         };
         for (const Simple& f : simple) {
             if (eqAsciiZ(u, f.tsql)) {
                 need(f.lo, f.hi);
-                return call(f.sqlite, f.ty);
+                call(f.sqlite, f.ty);
+                r.st = simpleResult(f.rule, first);
+                return r;
             }
         }
         if (eqAscii(u, "ISNULL")) {
             need(2, 2);
             Ty t1, t2;
-            const QString x = argText(a[0], &t1), y = argText(a[1], &t2);
+            SqlType s1, s2;
+            const QString x = argText(a[0], &t1, &s1);
+            QString y = argText(a[1], &t2, &s2);
+            // the result has the first argument's type: the replacement is converted to it
+            if (s1.number() && s2.text())
+                y = QLatin1String("tsql_convert('") + QLatin1String(numberName(s1)) + QLatin1String("', ") + y + QLatin1Char(')');
+            else if (s1.text() && s2.number())
+                y = QLatin1String("tsql_convert('varchar(max)', ") + y + QLatin1Char(')');
             r.text = QLatin1String("IFNULL(") + x + QLatin1String(", ") + y + QLatin1Char(')');
             r.ty = t1 != Ty::Unknown && t1 != Ty::Null ? t1 : t2;
+            r.st = s1.kind == SqlType::Null ? s2 : s1;   // an unknown first argument leaves it unknown
             return r;
         }
         if (eqAscii(u, "LEN")) {
             need(1, 1);
             r.text = QLatin1String("LENGTH(RTRIM(") + argText(a[0]) + QLatin1String("))");
             r.ty = Ty::Num;
+            r.st = SqlType::of(SqlType::Int);
             return r;
         }
         if (eqAscii(u, "DATALENGTH")) {
             need(1, 1);
             r.text = QLatin1String("LENGTH(CAST(") + argText(a[0]) + QLatin1String(" AS BLOB))");
             r.ty = Ty::Num;
+            r.st = SqlType::of(SqlType::Int);
             return r;
         }
         if (eqAscii(u, "CONVERT")) {
             need(2, 3);
             const QString type = typeText(a[0].first, a[0].second);
-            r.text = QLatin1String("tsql_convert('") + type + QLatin1String("', ") + argText(a[1]);
+            SqlType from;
+            QString x = argText(a[1], nullptr, &from);
+            r.st = typeOfDeclared(type);
+            const int style = a.size() == 3 && a[2].second == a[2].first + 1 && t[a[2].first].kind == Tok::Number ? t[a[2].first].text.toInt() : 0;
+            x = exactText(x, from, r.st, style);
+            r.text = QLatin1String("tsql_convert('") + type + QLatin1String("', ") + x;
             if (a.size() == 3)
                 r.text += QLatin1String(", ") + argText(a[2]);
             r.text += QLatin1Char(')');
@@ -1653,7 +2187,11 @@ private:
             if (as < 0)
                 fail(QStringLiteral("CAST needs AS %1").arg(near(i)));
             const QString type = typeText(as + 1, a[0].second);
-            r.text = QLatin1String("tsql_convert('") + type + QLatin1String("', ") + argText({a[0].first, as}) + QLatin1Char(')');
+            SqlType from;
+            QString x = argText({a[0].first, as}, nullptr, &from);
+            r.st = typeOfDeclared(type);
+            x = exactText(x, from, r.st, 0);
+            r.text = QLatin1String("tsql_convert('") + type + QLatin1String("', ") + x + QLatin1Char(')');
             r.ty = typeTy(type);
             return r;
         }
@@ -1661,18 +2199,21 @@ private:
             need(0, 0);
             r.text = eqAscii(u, "GETUTCDATE") ? QStringLiteral("tsql_getutcdate()") : QStringLiteral("tsql_getdate()");
             r.ty = Ty::Text;
+            r.st = SqlType::of(SqlType::DateTime);
             return r;
         }
         if (eqAscii(u, "DATEDIFF")) {
             need(3, 3);
             r.text = QLatin1String("tsql_datediff(") + datePart(a[0]) + QLatin1String(", ") + argText(a[1]) + QLatin1String(", ") + argText(a[2]) + QLatin1Char(')');
             r.ty = Ty::Num;
+            r.st = SqlType::of(SqlType::Int);
             return r;
         }
         if (eqAscii(u, "DATEADD")) {
             need(3, 3);
             r.text = QLatin1String("tsql_dateadd(") + datePart(a[0]) + QLatin1String(", ") + argText(a[1]) + QLatin1String(", ") + argText(a[2]) + QLatin1Char(')');
             r.ty = Ty::Text;
+            r.st = SqlType::of(SqlType::DateTime);
             return r;
         }
         if (eqAscii(u, "DATEPART") || eqAscii(u, "DATENAME")) {
@@ -1681,25 +2222,42 @@ private:
             if (eqAscii(u, "DATENAME"))
                 r.text = QLatin1String("CAST(") + r.text + QLatin1String(" AS TEXT)");
             r.ty = eqAscii(u, "DATENAME") ? Ty::Text : Ty::Num;
+            r.st = eqAscii(u, "DATENAME") ? SqlType::of(SqlType::NVarChar, 30) : SqlType::of(SqlType::Int);
             return r;
         }
         if (eqAscii(u, "YEAR") || eqAscii(u, "MONTH") || eqAscii(u, "DAY")) {
             need(1, 1);
             r.text = QLatin1String("tsql_datepart('") + u.toLower() + QLatin1String("', ") + argText(a[0]) + QLatin1Char(')');
             r.ty = Ty::Num;
+            r.st = SqlType::of(SqlType::Int);
             return r;
         }
         if (eqAscii(u, "MIN") || eqAscii(u, "MAX") || eqAscii(u, "COALESCE") || eqAscii(u, "NULLIF")) {
             QStringList xs;
-            Ty first = Ty::Unknown;
+            QVarLengthArray<SqlType, 8> types;
+            Ty firstTy = Ty::Unknown;
+            SqlType all = SqlType::of(SqlType::Null);
+            bool unknown = false;
             for (size_t k = 0; k < a.size(); ++k) {
                 Ty ty;
-                xs << argText(a[k], &ty);
-                if (first == Ty::Unknown || first == Ty::Null)
-                    first = ty;
+                SqlType st;
+                xs << argText(a[k], &ty, &st);
+                types << st;
+                if (firstTy == Ty::Unknown || firstTy == Ty::Null)
+                    firstTy = ty;
+                if (k == 0 || !eqAscii(u, "NULLIF")) {
+                    unknown = unknown || st.kind == SqlType::Unknown;
+                    all = unite(all, st);
+                }
             }
+            // COALESCE has the highest of its arguments' types: a text beside numbers converts
+            if (eqAscii(u, "COALESCE") && !unknown && all.number())
+                for (qsizetype k = 0; k < xs.size(); ++k)
+                    if (types[k].text())
+                        xs[k] = QLatin1String("tsql_convert('") + QLatin1String(numberName(all)) + QLatin1String("', ") + xs[k] + QLatin1Char(')');
             r.text = u + QLatin1Char('(') + xs.join(QLatin1String(", ")) + QLatin1Char(')');
-            r.ty = first == Ty::Null ? Ty::Unknown : first;
+            r.ty = firstTy == Ty::Null ? Ty::Unknown : firstTy;
+            r.st = unknown || all.kind == SqlType::Null ? SqlType() : all;
             return r;
         }
         // any other function: as SQLite knows it (an unknown one fails when prepared, with its name)
@@ -1771,13 +2329,27 @@ static void fillUtf8(std::vector<Step>& steps)
     }
 }
 
-std::shared_ptr<const Program> translateProgram(const QString& text, QString* error)
+static bool hasDdl(const std::vector<Step>& steps)
+{
+    for (const Step& s : steps) {
+        if (s.kind == Step::Sql && (s.sql.startsWith(QLatin1String("CREATE")) || s.sql.startsWith(QLatin1String("DROP")) ||
+                                    s.sql.startsWith(QLatin1String("ALTER"))))
+            return true;
+        if (hasDdl(s.body) || hasDdl(s.elseBody))
+            return true;
+    }
+    return false;
+}
+
+std::shared_ptr<const Program> translateProgram(const QString& text, QString* error, const Catalog* catalog)
 {
     Cache& c = cache();
+    const quint64 stamp = catalog ? catalog->stamp : 0;
     {
         std::lock_guard<std::mutex> l(c.m);
         auto it = c.map.constFind(text);
-        if (it != c.map.constEnd())
+        // a text typed with another database's columns is translated again
+        if (it != c.map.constEnd() && it.value()->catalogStamp == stamp)
             return it.value();
     }
     auto prog = std::make_shared<Program>();
@@ -1791,8 +2363,10 @@ std::shared_ptr<const Program> translateProgram(const QString& text, QString* er
         QString err;
         if (!tokenize(text, &toks, &err))
             fail(err);
-        Translator tr(toks, prog.get());
+        Translator tr(toks, prog.get(), catalog);
         prog->steps = tr.batch();
+        prog->catalogStamp = stamp;
+        prog->ddl = hasDdl(prog->steps);
         fillUtf8(prog->steps);
         if (prog->steps.empty())
             fail(QStringLiteral("the text holds no statement"));
@@ -1822,6 +2396,7 @@ static void render(const std::vector<Step>& steps, QString* out, int indent)
         switch (s.kind) {
         case Step::Sql: *out += pad + s.sql + QLatin1String(";\n"); break;
         case Step::Noop: break;
+        case Step::Reseed: *out += pad + QLatin1String("-- RESEED ") + s.name + QLatin1Char('\n'); break;
         case Step::Block: render(s.body, out, indent); break;
         case Step::Exec:
             *out += pad + QLatin1String("-- EXEC ") + s.name + (s.sql.isEmpty() ? QString() : QLatin1String(" WITH ") + s.sql) + QLatin1Char('\n');

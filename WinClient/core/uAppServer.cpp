@@ -52,6 +52,8 @@ void TSocketConnection::Open()
         throw EServerError(QStringLiteral("the server did not answer the greeting"), true);
     try {
         const wire::Message m = wire::decode(body);
+        if (m.kind == wire::Kind::Fault)   // the server refuses, and says why (too many connections)
+            throw EServerError(m.fault.text, true);
         if (m.kind != wire::Kind::Hello || m.hello.protocol != wire::kProtocolVersion)
             throw EServerError(QStringLiteral("not a server of this protocol"), true);
     } catch (const wire::ProtocolError& e) {

@@ -138,6 +138,7 @@ TfrmMainWindow::TfrmMainWindow(bool CarRepair, QWidget* Parent) : QMainWindow(Pa
 
 TfrmMainWindow::~TfrmMainWindow()
 {
+    RunOptionalEntryProc(QStringLiteral("FreePosDevices"), {});
     if (frmMainWindow == this)
         frmMainWindow = nullptr;
 }
@@ -190,6 +191,8 @@ void TfrmMainWindow::FormCreate()
     if (QScreen* s = QGuiApplication::primaryScreen())
         setGeometry(s->availableGeometry());
     setWindowState(Qt::WindowMaximized);
+    // The till's customer display and cash drawer, and the scale when it is in use.
+    RunOptionalEntryProc(QStringLiteral("CreatePosDevices"), {});
 }
 
 QMenu* TfrmMainWindow::buildMenu(const QString& Name, QWidget* Parent)

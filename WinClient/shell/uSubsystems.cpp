@@ -1,8 +1,10 @@
 #include "uSubsystems.h"
+#include "uBillsInstall.h"
 #include "uControlsInstall.h"
 #include "uCoreInstall.h"
 #include "uFormsInstall.h"
 #include "uPickerInstall.h"
+#include "uRetailInstall.h"
 #include "uShellInstall.h"
 #include "uSysConfigInstall.h"
 #include "uSysPublicInstall.h"
@@ -15,5 +17,7 @@ void InstallSubsystems()
     InstallForms();
     InstallPicker();
     InstallSysConfig();
+    InstallRetail();
     InstallShell();
+    InstallBills();
 }

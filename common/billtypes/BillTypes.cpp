@@ -178,6 +178,31 @@ constexpr ClassRow kClasses[] = {
     {300, 300, "O", "ORDER", "", "", ""},          // stock count
 };
 
+// The counter accounts of the generated entries, by range of types.
+struct CounterRow
+{
+    int lo, hi;
+    const char* counter;
+};
+
+constexpr CounterRow kCounters[] = {
+    {113, 113, "MRG"},       {119, 120, "MRG"},       {131, 131, "HDR:OTH"},   {132, 133, "HDR:EXP"},
+    {134, 134, "HDR:OTH"},   {135, 135, "HDR:MRG"},   {137, 137, "MRG"},       {138, 138, "HDR:MRG"},
+    {141, 141, "HDR:EXP"},   {142, 142, "HDR:OTH"},   {144, 144, "HDR:OTH"},   {145, 146, "HDR:EXP"},
+    {147, 148, "HDR:OTH"},   {149, 149, "HDR:EXP"},   {151, 153, "ENT-O"},     {154, 154, "ENT-O/MRG"},
+    {155, 157, "ENT-I"},     {158, 158, "ENT-I/MRG"}, {161, 163, "BRW"},       {164, 166, "LND"},
+    {173, 173, "0000100003"}, {184, 186, "EXP"},      {194, 194, "0000200006"}, {223, 223, "MRG"},
+    {225, 225, "MRG"},
+};
+
+QString counterOf(int t)
+{
+    for (const CounterRow& r : kCounters)
+        if (t >= r.lo && t <= r.hi)
+            return QString::fromLatin1(r.counter);
+    return {};
+}
+
 } // namespace
 
 const QList<BillTypeClass>& BillTypeClasses()
@@ -187,7 +212,7 @@ const QList<BillTypeClass>& BillTypeClasses()
         for (const ClassRow& r : kClasses)
             for (int t = r.lo; t <= r.hi; ++t)
                 out.append({t, QString::fromLatin1(r.form), QString::fromLatin1(r.group), QString::fromLatin1(r.stock),
-                            QString::fromLatin1(r.lots), QString::fromLatin1(r.side)});
+                            QString::fromLatin1(r.lots), QString::fromLatin1(r.side), counterOf(t)});
         return out;
     }();
     return all;

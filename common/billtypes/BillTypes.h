@@ -44,6 +44,12 @@ struct BillTypeClass
     QString lots;
     // The partner balance it books: AR receivable, AP payable; empty for none.
     QString side;
+    // The counter account of the entries posting generates for it, by key: ENT-O 0000100008
+    // (goods consigned out), ENT-I 0000200003 (goods consigned in), BRW 0000200002 (borrowed),
+    // LND 0000100006 (lent), MRG 0000500002, EXP 0000400003, OTH 0000300003, or an account id;
+    // "HDR:" before a key: the account in the master's position 14, else that key's; "/MRG" after
+    // it: the difference goes to MRG. Empty for none.
+    QString counter;
 
     bool operator==(const BillTypeClass&) const = default;
 };

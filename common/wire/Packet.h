@@ -41,6 +41,8 @@ public:
     void text(const QString& s) { const QByteArray u = s.toUtf8(); textUtf8(u.constData(), u.size()); }
     void bytes(const char* s, qsizetype n) { head(2, quint64(n)); m_out.append(s, n); ++m_cells; }
     void value(const QVariant& v);
+    // Bytes written so far.
+    qsizetype bytes() const { return m_out.size(); }
     // Closes the packet; the cell count must be a whole number of rows.
     QByteArray finish();
 

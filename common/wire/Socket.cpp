@@ -9,8 +9,20 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
+#include <chrono>
 
 namespace wire {
+
+namespace {
+// The body's first step; each further one is as large as what has already come.
+constexpr qsizetype kReadStep = 1 << 20;
+} // namespace
+
+qint64 Socket::nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 Socket::Socket(int fd) : m_fd(fd)
 {
@@ -104,6 +116,11 @@ bool Socket::sendFrame(const QByteArray& body, QString* error)
             *error = QStringLiteral("not connected");
         return false;
     }
+    if (quint64(body.size()) > quint64(0xffffffffu)) {
+        if (error)
+            *error = QStringLiteral("frame too large");
+        return false;
+    }
     const quint32 n = quint32(body.size());
     char head[4] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
     // One write for small frames keeps them in one segment.
@@ -132,10 +149,17 @@ bool Socket::waitReadable(int timeoutMs)
     }
 }
 
-Socket::Read Socket::readExact(char* p, qsizetype n, int timeoutMs)
+Socket::Read Socket::readExact(char* p, qsizetype n, int timeoutMs, qint64 deadline)
 {
     while (n > 0) {
-        if (timeoutMs >= 0 && !waitReadable(timeoutMs))
+        int wait = timeoutMs;
+        if (deadline >= 0) {
+            const qint64 left = deadline - nowMs();
+            if (left <= 0)
+                return Read::TimedOut;
+            wait = wait < 0 ? int(std::min<qint64>(left, 1 << 30)) : int(std::min<qint64>(left, wait));
+        }
+        if (wait >= 0 && !waitReadable(wait))
             return Read::TimedOut;
         ssize_t got = ::recv(m_fd, p, size_t(n), 0);
         if (got == 0)
@@ -162,8 +186,64 @@ Socket::Read Socket::readFrame(QByteArray& body, quint32 maxSize, int timeoutMs)
     const quint32 n = (quint32(head[0]) << 24) | (quint32(head[1]) << 16) | (quint32(head[2]) << 8) | quint32(head[3]);
     if (n > maxSize)
         return Read::TooLarge;
-    body.resize(qsizetype(n));
-    return readExact(body.data(), n, timeoutMs);
+    return readBody(body, n, timeoutMs, -1);
+}
+
+Socket::Read Socket::readBody(QByteArray& body, quint32 n, int timeoutMs, qint64 deadline)
+{
+    body.clear();
+    qsizetype have = 0;
+    while (have < qsizetype(n)) {
+        // Doubling what has come (from one step on): the memory follows the bytes received, and
+        // a large frame is not copied over and over.
+        const qsizetype step = std::min<qsizetype>(qsizetype(n) - have, std::max(kReadStep, have));
+        body.resize(have + step);
+        const Read r = readExact(body.data() + have, step, timeoutMs, deadline);
+        if (r != Read::Ok) {
+            body.clear();
+            return r;
+        }
+        have += step;
+    }
+    return Read::Ok;
+}
+
+Socket::Read Socket::readFrameBy(QByteArray& body, quint32 maxSize, qint64 firstByteBy, int frameMs)
+{
+    if (m_fd < 0)
+        return Read::Closed;
+    unsigned char head[4];
+    Read r = readExact(reinterpret_cast<char*>(head), 1, -1, firstByteBy);
+    if (r != Read::Ok)
+        return r;
+    const qint64 frameBy = frameMs >= 0 ? nowMs() + frameMs : firstByteBy;
+    r = readExact(reinterpret_cast<char*>(head) + 1, 3, -1, frameBy);
+    if (r != Read::Ok)
+        return r;
+    const quint32 n = (quint32(head[0]) << 24) | (quint32(head[1]) << 16) | (quint32(head[2]) << 8) | quint32(head[3]);
+    if (n > maxSize)
+        return Read::TooLarge;
+    return readBody(body, n, -1, frameBy);
+}
+
+bool Socket::peerClosed() const
+{
+    if (m_fd < 0)
+        return true;
+    pollfd pfd{m_fd, POLLRDHUP, 0};
+    return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
+}
+
+QString Socket::peerAddress() const
+{
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    if (m_fd < 0 || ::getpeername(m_fd, reinterpret_cast<sockaddr*>(&ss), &len) != 0)
+        return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    const void* a = ss.ss_family == AF_INET6 ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(&ss)->sin6_addr)
+                                             : static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(&ss)->sin_addr);
+    return ::inet_ntop(ss.ss_family, a, text, sizeof text) ? QString::fromLatin1(text) : QString();
 }
 
 Listener::~Listener() { close(); }

@@ -29,18 +29,30 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
 
+    // A body of 4 GiB or more cannot be framed: refused before anything is written.
     bool sendFrame(const QByteArray& body, QString* error = nullptr);
 
     enum class Read { Ok, Closed, TimedOut, TooLarge, Error };
-    // timeoutMs < 0 waits as long as it takes.
+    // timeoutMs < 0 waits as long as it takes. The body grows only as its bytes arrive, so a
+    // length alone never makes the reader allocate.
     Read readFrame(QByteArray& body, quint32 maxSize, int timeoutMs);
+    // The same with absolute limits (milliseconds on the steady clock, see nowMs): the first
+    // byte must come by firstByteBy, the whole frame by frameBy (a deadline counted from that
+    // first byte when frameMs >= 0). A trickling peer cannot hold the reader past them.
+    Read readFrameBy(QByteArray& body, quint32 maxSize, qint64 firstByteBy, int frameMs);
+    static qint64 nowMs();
+    // Whether the peer has hung up (without reading anything).
+    bool peerClosed() const;
+    // The peer's address as text; empty when unknown.
+    QString peerAddress() const;
 
     // Raw bytes, for tests that send what no well-behaved peer would.
     bool sendRaw(const QByteArray& bytes);
 
 private:
     bool waitReadable(int timeoutMs);
-    Read readExact(char* p, qsizetype n, int timeoutMs);
+    Read readExact(char* p, qsizetype n, int timeoutMs, qint64 deadline = -1);
+    Read readBody(QByteArray& body, quint32 n, int timeoutMs, qint64 deadline);
     int m_fd = -1;
 };
 

@@ -1,6 +1,7 @@
 #include "Wire.h"
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
+#include <limits>
 
 namespace wire {
 
@@ -218,6 +219,15 @@ static qint64 readInt(QCborStreamReader& r)
     return v;
 }
 
+// A small number (kind, dispatch number, protocol): one outside 32 bits is refused, never cut.
+static int readInt32(QCborStreamReader& r)
+{
+    const qint64 v = readInt(r);
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        throw ProtocolError("number out of range");
+    return int(v);
+}
+
 Message decode(const QByteArray& body)
 {
     QCborStreamReader r(body);
@@ -239,10 +249,10 @@ Message decode(const QByteArray& body)
     while (!havePacket && r.hasNext() && r.lastError() == QCborError::NoError) {
         const qint64 key = readInt(r);
         switch (key) {
-        case kKind: kind = int(readInt(r)); break;
+        case kKind: kind = readInt32(r); break;
         case kId: id = readInt(r); break;
-        case kDisp: disp = int(readInt(r)); break;
-        case kProto: proto = int(readInt(r)); break;
+        case kDisp: disp = readInt32(r); break;
+        case kProto: proto = readInt32(r); break;
         case kName:
         case kFault:
         case kProvider: {
@@ -278,6 +288,9 @@ Message decode(const QByteArray& body)
         throw ProtocolError("malformed message: " + r.lastError().toString().toStdString());
     if (!havePacket && !r.leaveContainer())
         throw ProtocolError("malformed message end");
+    // One frame is one item: anything after it is not ours to ignore.
+    if (!havePacket && r.currentOffset() != body.size())
+        throw ProtocolError("bytes after the message");
     switch (Kind(kind)) {
     case Kind::Hello:
         m.kind = Kind::Hello; m.hello.protocol = proto; m.hello.peer = name;

@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the payment-library tests: the scripted seam, the stand-in vendor
 // libraries' answers, a library folder with its settings, and loopback HTTP(S) peers.
+#include "LoopHttp.h"
 #include "TempHome.h"
 
 #include <QByteArray>
@@ -75,33 +76,9 @@ private:
 // A fixed local time for requests, logs and vouchers.
 qint64 fixedTime(int y, int mo, int d, int h, int mi, int s);
 
-struct Request {
-    QString method, path, query, contentType;
-    QByteArray body;
-    QList<QPair<QString, QString>> form; // body fields in order, URL-decoded
-};
-
-// A loopback peer on 127.0.0.1 and an ephemeral port, HTTP or HTTPS with a throwaway CA.
-class LoopServer
-{
-public:
-    using Handler = std::function<void(const Request&, int& status, QByteArray& body)>;
-    explicit LoopServer(bool https = false);
-    ~LoopServer();
-    QString base() const;   // "http(s)://127.0.0.1:port"
-    QString caFile() const; // the test CA, for HTTPS
-    // Answers, in order, for a path; the last one repeats. An answer "@SLEEP:ms@..." waits
-    // first; "@STATUS:n@..." answers with that HTTP status.
-    void script(const QString& path, const QStringList& answers);
-    QList<Request> requests() const;
-    QList<Request> requests(const QString& path) const;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
-};
-
-// Splits "a=b&c=d" into decoded pairs.
-QList<QPair<QString, QString>> splitForm(const QByteArray& body);
+// The loopback peers live in the testkit.
+using testkit::LoopServer;
+using testkit::Request;
+using testkit::splitForm;
 
 } // namespace paytest

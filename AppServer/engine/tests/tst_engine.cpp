@@ -122,13 +122,11 @@ TEST_F(EngineTest, AuditMarksOfBillsAndOrders)
 INSERT INTO AAAAABG (BillID, BillType, Draft) VALUES (8, 112, 1), (9, 112, 1);
 INSERT INTO AAAAABJ (BillID, BillType, Draft) VALUES (8, 111, 0);
 INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00007', '00000', '审核员');
-INSERT INTO AAAAAAL (BillType, AuditLevel, PersonID) VALUES (112, 1, '00007');
+INSERT INTO AAAAAAL (BillType, Auditing, PersonID) VALUES (112, 1, '00007');
 )"));
-    EXPECT_EQ(engine::auditLevels(db, 112).count, 0);   // an account set without audit levels
+    EXPECT_EQ(engine::auditLevels(db, 112).count, 0);   // a type without audit levels
     EXPECT_EQ(engine::auditLevels(db, 112).names.size(), 5);
-    db.exec(QStringLiteral("ALTER TABLE AAAAABQ ADD COLUMN AuditLevels INTEGER NOT NULL DEFAULT 0;"
-                           "ALTER TABLE AAAAABQ ADD COLUMN AuditName2 TEXT;"
-                           "UPDATE AAAAABQ SET AuditLevels = 2, AuditName2 = '复核' WHERE BillType = 112;"));
+    db.exec(QStringLiteral("UPDATE AAAAABQ SET AuditLevels = 2, AuditName2 = '复核' WHERE BillType = 112;"));
     const engine::AuditLevels levels = engine::auditLevels(db, 112);
     EXPECT_EQ(levels.count, 2);
     EXPECT_EQ(levels.names, (QStringList{QString(), QStringLiteral("复核"), QString(), QString(), QString()}));

@@ -1,4 +1,5 @@
 // The client's own SQL texts: any text through the T-SQL layer, and every column of a table text.
+#include "BillStore.h"
 #include "MethodRegistry.h"
 #include "Packet.h"
 #include "TSqlLayer.h"
@@ -19,16 +20,29 @@ tsql::Context contextOf(const Session& s)
 // Runs a client text and leaves its rows (or an empty packet) for the next fetch.
 int runText(MethodCall& c, const QString& text)
 {
-    const tsql::Outcome out = tsql::run(c.session.db().handle(), text, contextOf(c.session));
-    if (out.code == -2)
+    tsql::Outcome out;
+    {
+        Session::ClientTextScope clientText(c.session);
+        out = tsql::run(c.session.db().handle(), text, contextOf(c.session));
+    }
+    if (out.code == -2 && c.session.mayLogFailure())
         qWarning().noquote() << "SQL failed:" << out.error << "in:" << text.left(300);
     c.session.prepare(out.hasRows ? out.packet : wire::emptyPacket());
     return out.code;
 }
 
+bool startsWithSelect(const QString& text)
+{
+    return text.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+}
+
 // ExecSQL (SQLText, var Result)
 void execSQL(MethodCall& c)
 {
+    // A read after a failed replacing save means the form has moved on: the undo it did not ask
+    // for is no longer wanted, so the kept copy of the replaced bill goes.
+    if (c.session.verified() && !c.session.readOnly() && startsWithSelect(c.text(0)))
+        engine::dropSnapshots(c.session.db(), c.session.key());
     c.setResult(runText(c, c.text(0)));
 }
 

@@ -3,7 +3,10 @@
 #include "AccountSets.h"
 #include "Credentials.h"
 #include "Dispatch.h"
+#include "LoginThrottle.h"
+#include "args/MethodArgs.h"
 #include "MethodRegistry.h"
+#include "Session.h"
 #include "TarvoDb.h"
 #include <QDateTime>
 #include <QDebug>
@@ -17,6 +20,7 @@ namespace {
 constexpr int kMismatch = -201;     // server and client do not belong together
 constexpr int kBadAdmin = -222;     // creation: wrong administrator name or password
 constexpr int kInUse = 3101;        // restore: the database is in use
+constexpr int kMaxPassword = 25;
 const QString kDeleteMarker = QStringLiteral("[#Delete#]");
 
 // Runs one file operation on an account set: 0 when done; when it throws, the failure is logged
@@ -34,6 +38,26 @@ int attempt(const char* method, const QString& name, int failure, Op&& op)
     }
 }
 
+// The server administrator's credential, under the same guessing limits as any login.
+bool adminOk(Session& s, const QString& user, const QString& password)
+{
+    const QString set = QStringLiteral("<server>");
+    if (!loginthrottle::allowed(s.config(), set, user, s.peerAddress()))
+        return false;
+    const bool ok = credentials::verifyAdmin(s.config(), user, password);
+    loginthrottle::record(s.config(), set, user, s.peerAddress(), ok);
+    return ok;
+}
+
+// A new file on the data folder's disk needs room left there; the log says why one was refused.
+bool roomFor(const ServerConfig& cfg, const char* method)
+{
+    if (accountsets::roomOnDisk(cfg))
+        return true;
+    qWarning().noquote() << method << ": refused, the data folder's disk has less than" << cfg.minFreeDiskMB << "MB free";
+    return false;
+}
+
 bool editionOk(const MethodCall& c, int i)
 {
     return c.text(i).trimmed().compare(c.session.config().edition, Qt::CaseInsensitive) == 0;
@@ -42,15 +66,22 @@ bool editionOk(const MethodCall& c, int i)
 // CreateAccountSet (EditionCode, AdminUser, AdminPassword, DatabaseName, AccountSetName,
 // EditionCode, var Result): 0 created; −201 another edition; −222 wrong administrator
 // credential; −2 the database name exists; −3 the name is not acceptable; −9 failure.
-void createAccountSet(MethodCall& c)
+// CreateAccountSetWithPassword adds the password of the new set's administrator before the
+// result (−4: an empty one, or one over 25 characters). A set reachable over the network always
+// has one, so the call without it creates nothing and answers −4.
+void createSet(MethodCall& c, const QString& setPassword)
 {
     const ServerConfig& cfg = c.session.config();
     if (!editionOk(c, 0) || !editionOk(c, 5)) {
         c.setResult(kMismatch);
         return;
     }
-    if (!credentials::verifyAdmin(cfg, c.text(1), c.text(2))) {
+    if (!adminOk(c.session, c.text(1), c.text(2))) {
         c.setResult(kBadAdmin);
+        return;
+    }
+    if (setPassword.isEmpty() || setPassword.size() > kMaxPassword) {
+        c.setResult(-4);
         return;
     }
     const QString name = c.text(3).trimmed();
@@ -62,11 +93,26 @@ void createAccountSet(MethodCall& c)
         return;
     }
     std::lock_guard lock(accountsets::lifecycleMutex());
+    std::lock_guard own(accountsets::setMutex(name));
     if (accountsets::isRegistered(cfg, name)) {
         c.setResult(-2);
         return;
     }
-    c.setResult(attempt("CreateAccountSet", name, -9, [&] { accountsets::create(cfg, name, caption); }));
+    if (!roomFor(cfg, "CreateAccountSet")) {
+        c.setResult(-9);
+        return;
+    }
+    c.setResult(attempt("CreateAccountSet", name, -9, [&] { accountsets::create(cfg, name, caption, setPassword); }));
+}
+
+void createAccountSet(MethodCall& c)
+{
+    createSet(c, QString());
+}
+
+void createAccountSetWithPassword(MethodCall& c)
+{
+    createSet(c, c.text(args::CreateAccountSetWithPassword::SetPassword));
 }
 
 // DeleteAccountSet (AdminUser, AdminPassword, AccountSetID, var Result): 0 deleted; −2 wrong
@@ -76,7 +122,7 @@ void deleteAccountSet(MethodCall& c)
 {
     Session& s = c.session;
     const ServerConfig& cfg = s.config();
-    if (!credentials::verifyAdmin(cfg, c.text(0), c.text(1))) {
+    if (!adminOk(s, c.text(0), c.text(1))) {
         c.setResult(-2);
         return;
     }
@@ -90,6 +136,7 @@ void deleteAccountSet(MethodCall& c)
         s.closeDatabase();
     }
     std::lock_guard lock(accountsets::lifecycleMutex());
+    std::lock_guard own(accountsets::setMutex(name));
     if (accountsets::useCount(name) > 0) {
         c.setResult(-3);
         return;
@@ -105,10 +152,19 @@ void deleteAccountSet(MethodCall& c)
     c.setResult(attempt("DeleteAccountSet", name, -9, [&] { accountsets::remove(cfg, name); }));
 }
 
+constexpr int kRestoreModule = 528;   // the right to restore a backup
+
+// The account set whose backups this session may touch: its own, once logged in.
+QString ownSet(Session& s)
+{
+    return s.verified() && s.hasDatabase() ? s.database() : QString();
+}
+
 // BackupDatabase (EditionCode, DatabaseName, FileName, Folder, var Result): 0 written; −1 a file
-// of that name exists; −201 another edition; −3 a name or folder not acceptable, or no such
-// account set; −9 failure. With "[#Delete#]" as the database name the file is deleted instead
-// (a logged-in session only): 0 deleted, −1 no such file.
+// of that name exists; −201 another edition; −3 a name or folder not acceptable, not the
+// session's own account set, or no operator logged in; −9 failure. With "[#Delete#]" as the
+// database name the file is deleted from the set's backup folder instead: 0 deleted, −1 no such
+// file. A set's backups live in its own folder, which sessions of other sets never reach.
 void backupDatabase(MethodCall& c)
 {
     Session& s = c.session;
@@ -117,26 +173,31 @@ void backupDatabase(MethodCall& c)
         c.setResult(kMismatch);
         return;
     }
+    const QString set = ownSet(s);
     const QString name = c.text(1).trimmed();
-    const QString target = accountsets::serverFile(cfg, c.text(3), c.text(2));
-    if (target.isEmpty()) {
+    if (set.isEmpty() || s.readOnly()) {
+        c.setResult(-3);
+        return;
+    }
+    const QString target = accountsets::serverFile(cfg, c.text(3), c.text(2), set);
+    if (target.isEmpty() || QFileInfo(target).absolutePath() != accountsets::serverFolder(cfg, QStringLiteral("Backup"), set)) {
         c.setResult(-3);
         return;
     }
     if (name == kDeleteMarker) {
-        if (cfg.requireLogin && !s.verified()) {
-            c.setResult(-3);
-            return;
-        }
         c.setResult(!QFileInfo(target).isFile() ? -1 : QFile::remove(target) ? 0 : -9);
         return;
     }
-    if (!accountsets::exists(cfg, name)) {
+    if (name.compare(set, Qt::CaseInsensitive) != 0 || !accountsets::exists(cfg, name)) {
         c.setResult(-3);
         return;
     }
     if (QFile::exists(target)) {
         c.setResult(-1);
+        return;
+    }
+    if (!roomFor(cfg, "BackupDatabase")) {
+        c.setResult(-9);
         return;
     }
     const int done = attempt("BackupDatabase", name, -9, [&] { accountsets::backup(cfg, name, target); });
@@ -146,8 +207,9 @@ void backupDatabase(MethodCall& c)
 
 // RestoreDatabase (EditionCode, NewDatabaseName, BackupFilePath, NewAccountSetName, Folder,
 // var Result): 0 restored and registered; −2 the database name exists; −1 no such file;
-// 3101 the database is in use; −201 another edition; −3 a name or path not acceptable;
-// −4 not a usable backup; −9 failure. Before login only the demo folder may be restored from.
+// 3101 the database is in use; −201 another edition; −3 a name or path not acceptable, or no
+// right to restore; −4 not a usable backup; −9 failure. A logged-in operator with the restore
+// right restores from his set's backups or the demo folder; before login only a demo set.
 void restoreDatabase(MethodCall& c)
 {
     Session& s = c.session;
@@ -160,14 +222,19 @@ void restoreDatabase(MethodCall& c)
     QString caption = c.text(3).trimmed();
     if (caption.isEmpty())
         caption = name;
-    const QString source = accountsets::serverFilePath(cfg, c.text(2));
-    const bool demoOnly = cfg.requireLogin && !s.verified();
-    if (source.isEmpty() || !accountsets::isSafeName(name) || caption.size() > 100
-        || (demoOnly && QFileInfo(source).absolutePath() != accountsets::serverFolder(cfg, QStringLiteral("Demo")))) {
+    const QString set = ownSet(s);
+    const QString demo = accountsets::serverFolder(cfg, QStringLiteral("Demo"));
+    const QString source = accountsets::serverFilePath(cfg, c.text(2), set);
+    const QString from = source.isEmpty() ? QString() : QFileInfo(source).absolutePath();
+    const bool allowed = from == demo
+        || (!set.isEmpty() && !s.readOnly() && from == accountsets::serverFolder(cfg, QStringLiteral("Backup"), set)
+            && s.hasRight(kRestoreModule, 1));
+    if (source.isEmpty() || !allowed || !accountsets::isSafeName(name) || caption.size() > 100) {
         c.setResult(-3);
         return;
     }
     std::lock_guard lock(accountsets::lifecycleMutex());
+    std::lock_guard own(accountsets::setMutex(name));
     if (accountsets::useCount(name) > 0) {
         c.setResult(kInUse);
         return;
@@ -180,12 +247,22 @@ void restoreDatabase(MethodCall& c)
         c.setResult(-1);
         return;
     }
+    if (set.isEmpty() && accountsets::count(cfg) >= cfg.setsBeforeLogin) {
+        if (s.mayLogFailure())
+            qWarning().noquote() << "RestoreDatabase: refused before login, the server holds" << cfg.setsBeforeLogin << "account sets";
+        c.setResult(-9);
+        return;
+    }
+    if (!roomFor(cfg, "RestoreDatabase")) {
+        c.setResult(-9);
+        return;
+    }
     c.setResult(attempt("RestoreDatabase", name, -4, [&] { accountsets::restore(cfg, source, name, caption); }));
 }
 
 // GetServerFolder (EditionCode, FolderPath, var Listing): one line per file, "name|date time",
 // as UTF-8 bytes; nothing for an empty or unknown folder; −201 for another edition. Before
-// login only the demo folder is listed.
+// login only the demo folder is listed; afterwards also the set's own backups.
 void getServerFolder(MethodCall& c)
 {
     Session& s = c.session;
@@ -194,10 +271,10 @@ void getServerFolder(MethodCall& c)
         c.set(2, kMismatch);
         return;
     }
-    const QString folder = accountsets::serverFolder(cfg, c.text(1));
+    const QString set = ownSet(s);
+    const QString folder = accountsets::serverFolder(cfg, c.text(1), set);
     c.set(2, QVariant());
-    if (folder.isEmpty()
-        || (cfg.requireLogin && !s.verified() && folder != accountsets::serverFolder(cfg, QStringLiteral("Demo"))))
+    if (folder.isEmpty() || (set.isEmpty() && folder != accountsets::serverFolder(cfg, QStringLiteral("Demo"))))
         return;
     QByteArray listing;
     for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
@@ -215,6 +292,7 @@ void getServerFolder(MethodCall& c)
 void registerAccountSetMethods(MethodRegistry& r)
 {
     r.add(disp::CreateAccountSet, PreLogin, createAccountSet);
+    r.add(disp::CreateAccountSetWithPassword, PreLogin, createAccountSetWithPassword);
     r.add(disp::DeleteAccountSet, PreLogin, deleteAccountSet);
     r.add(disp::BackupDatabase, PreLogin, backupDatabase);
     r.add(disp::RestoreDatabase, PreLogin, restoreDatabase);

@@ -4,6 +4,7 @@
 #include "AccountSets.h"
 #include "Credentials.h"
 #include "Dispatch.h"
+#include "LoginThrottle.h"
 #include "MethodRegistry.h"
 #include "Packet.h"
 #include "TSqlLayer.h"
@@ -58,16 +59,6 @@ QString companyOf(Db& db, const QString& personId)
     return head.isValid() ? head.toString() : QStringLiteral("00001");
 }
 
-// Right module m, operation k of the session's operator (the administrator holds every right).
-bool hasRight(Session& s, int module, int operation)
-{
-    if (s.operatorId() == kAdmin)
-        return true;
-    const QString limit = s.db().scalar(QStringLiteral("SELECT \"LIMIT\" FROM AAAAACV WHERE PersonID = ?"), {s.operatorId()}).toString();
-    const int pos = module * 7 + operation;
-    return limit.size() >= pos && limit.at(pos - 1) == QLatin1Char('1');
-}
-
 // CheckServerEdition (EditionCode, var Code)
 void checkServerEdition(MethodCall& c)
 {
@@ -88,7 +79,8 @@ void checkDatabase(MethodCall& c)
             c.session.useDatabase(name);
         c.set(1, 0);
     } catch (const std::exception& e) {
-        qWarning().noquote() << "CheckDatabase" << name << ":" << e.what();
+        if (c.session.mayLogFailure())
+            qWarning().noquote() << "CheckDatabase" << name.left(80) << ":" << e.what();
         c.set(1, -1);
     }
 }
@@ -119,23 +111,33 @@ void getServerTime(MethodCall& c)
 }
 
 // GetServerInfo (Kind, var Value): 0 the server's folder (its "Demo" holds the demo sets),
-// 2 the backup folder. Other kinds leave Value alone.
+// 2 the account set's backup folder. Other kinds leave Value alone. Before login the folders
+// are named relatively ("." and "Backup"): the server's layout is nothing an anonymous caller
+// needs to know, and the folder methods take those names as well.
 void getServerInfo(MethodCall& c)
 {
-    const ServerConfig& cfg = c.session.config();
+    Session& s = c.session;
+    const ServerConfig& cfg = s.config();
+    const bool known = s.verified() || !cfg.requireLogin;
     switch (c.integer(0)) {
-    case 0: c.set(1, QDir(cfg.dataDir).absolutePath()); break;
-    case 2: c.set(1, accountsets::serverFolder(cfg, QStringLiteral("Backup"))); break;
+    case 0: c.set(1, known ? QDir(cfg.dataDir).absolutePath() : QStringLiteral(".")); break;
+    case 2:
+        c.set(1, known && s.hasDatabase() ? accountsets::serverFolder(cfg, QStringLiteral("Backup"), s.database())
+                                           : QStringLiteral("Backup"));
+        break;
     default: break;
     }
 }
 
-// Only the registry, and of it only what the account-set list shows.
-int masterQueryAuthorizer(void*, int action, const char* a1, const char* a2, const char*, const char*)
+// Only the registry, and of it only what the account-set list shows; before login neither the
+// schema nor a function the wizard's list does not need.
+int masterQueryAuthorizer(void* session, int action, const char* a1, const char* a2, const char*, const char*)
 {
+    const bool known = static_cast<Session*>(session)->verified();
     switch (action) {
-    case SQLITE_SELECT:
     case SQLITE_FUNCTION:
+        return known || clientsql::preLoginFunction(a2) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_SELECT:
     case SQLITE_RECURSIVE:
     case SQLITE_SAVEPOINT:
     case SQLITE_TRANSACTION:
@@ -144,7 +146,7 @@ int masterQueryAuthorizer(void*, int action, const char* a1, const char* a2, con
         if (!a1)
             return SQLITE_DENY;
         if (sqlite3_stricmp(a1, "sqlite_master") == 0 || sqlite3_stricmp(a1, "sqlite_schema") == 0)
-            return SQLITE_OK;
+            return known ? SQLITE_OK : SQLITE_DENY;
         if (sqlite3_stricmp(a1, "TarvoDataBaseMV") != 0)
             return SQLITE_DENY;
         static const char* const shown[] = {"ID", "DBCaption", "DBName", "SetHide", "ShortcutKey", "VirtualDir", "CreateDate"};
@@ -174,14 +176,15 @@ void openMasterQuery(MethodCall& c)
         c.setResult(-2);
         return;
     }
-    sqlite3_busy_timeout(db, 10000);
+    sqlite3_busy_timeout(db, c.session.verified() ? 10000 : 500);
     tsql::installFunctions(db);
-    sqlite3_set_authorizer(db, masterQueryAuthorizer, nullptr);
+    c.session.guard(db);
+    sqlite3_set_authorizer(db, masterQueryAuthorizer, &c.session);
     tsql::Context ctx;
     ctx.readOnly = true;
     const tsql::Outcome out = tsql::run(db, QStringLiteral("SELECT * FROM ") + c.text(0), ctx);
     sqlite3_close(db);
-    if (out.code == -2)
+    if (out.code == -2 && c.session.mayLogFailure())
         qWarning().noquote() << "OpenMasterQuery refused:" << out.error;
     c.session.prepare(out.hasRows ? out.packet : wire::emptyPacket());
     c.setResult(out.code);
@@ -226,7 +229,11 @@ void verifyPassword(MethodCall& c)
     const QString person = c.text(0).trimmed();
     const QString password = c.text(1);
     const bool known = !person.isEmpty() && isUser(s.db(), person);
-    const bool ok = credentials::verify(s.config(), s.database(), known ? person : QStringLiteral("\n"), password) && known;
+    bool ok = false;
+    if (loginthrottle::allowed(s.config(), s.database(), person, s.peerAddress())) {
+        ok = credentials::verify(s.config(), s.database(), known ? person : QStringLiteral("\n"), password) && known;
+        loginthrottle::record(s.config(), s.database(), person, s.peerAddress(), ok);
+    }
     if (!ok) {
         c.set(2, QString());
         c.setResult(-1);
@@ -255,7 +262,11 @@ void changeOwnPassword(MethodCall& c)
         c.setResult(-3);
         return;
     }
-    if (!credentials::verify(s.config(), s.database(), s.operatorId(), c.text(1))) {
+    const bool allowed = loginthrottle::allowed(s.config(), s.database(), s.operatorId(), s.peerAddress());
+    const bool ok = allowed && credentials::verify(s.config(), s.database(), s.operatorId(), c.text(1));
+    if (allowed)
+        loginthrottle::record(s.config(), s.database(), s.operatorId(), s.peerAddress(), ok);
+    if (!ok) {
         c.setResult(-1);
         return;
     }
@@ -315,7 +326,7 @@ void userRightOperation(MethodCall& c)
 {
     Session& s = c.session;
     Db& db = s.db();
-    if (!s.verified() || s.readOnly() || !hasRight(s, 574, 1)) {
+    if (!s.verified() || s.readOnly() || !s.hasRight(574, 1)) {
         c.setResult(-3);
         return;
     }

@@ -35,7 +35,7 @@ void prepareEmpty(MethodCall& c) { c.session.prepare(wire::emptyPacket()); }
 
 // ---- wares -------------------------------------------------------------------------------
 
-// The columns of a ware row as the client's records read them, with the unit U (AAAAAFV, may be
+// The columns of a ware row as the client's records read them, with the unit U (AAAAAFX, may be
 // absent: the base unit) in place of the base unit.
 QString wareColumns()
 {
@@ -59,7 +59,7 @@ QString wareColumns()
 void prepareWare(MethodCall& c, const QString& wareId, int unitRow)
 {
     const QString sql = QStringLiteral("SELECT ") + wareColumns()
-        + QStringLiteral(" FROM AAAAAFT W LEFT JOIN AAAAAFV U ON U.WareID = W.SelfID AND U.UnitRowNumber = ? "
+        + QStringLiteral(" FROM AAAAAFT W LEFT JOIN AAAAAFX U ON U.WareID = W.SelfID AND U.UnitRowNumber = ? "
                          "WHERE W.SelfID = ?");
     c.session.prepare(c.session.db().packet(sql, {unitRow, wareId}));
 }
@@ -76,7 +76,7 @@ QList<WareHit> waresByBarcode(Db& db, const QString& text)
     QList<WareHit> hits;
     for (const QVariantList& r : db.rows(QStringLiteral(
              "SELECT SelfID, 0 FROM AAAAAFT WHERE BarCode = ? AND BarCode <> '' AND NodeSum = 0 AND isStop = 0 AND Deleted = 0 "
-             "UNION ALL SELECT U.WareID, U.UnitRowNumber FROM AAAAAFV U JOIN AAAAAFT W ON W.SelfID = U.WareID "
+             "UNION ALL SELECT U.WareID, U.UnitRowNumber FROM AAAAAFX U JOIN AAAAAFT W ON W.SelfID = U.WareID "
              "WHERE U.BarCode = ? AND U.BarCode <> '' AND W.NodeSum = 0 AND W.isStop = 0 AND W.Deleted = 0"),
              {text, text}))
         hits.append({r.value(0).toString(), r.value(1).toInt()});
@@ -97,7 +97,7 @@ QString wareByBatch(Db& db, const QString& text, const QString& company)
 {
     QVariantList binds{text};
     const QString cond = engine::companyCondition(QStringLiteral("CompanyID"), company, binds);
-    const auto rows = db.rows(QStringLiteral("SELECT DISTINCT WareID FROM AAAAAEY WHERE BlockNo = ? AND BlockNo <> '' "
+    const auto rows = db.rows(QStringLiteral("SELECT DISTINCT WareID FROM AAAAAEY WHERE BlockNumber = ? AND BlockNumber <> '' "
                                              "AND Quantity <> 0") + cond, binds);
     return rows.size() == 1 ? rows.first().value(0).toString() : QString();
 }
@@ -226,7 +226,7 @@ void findBasicRecord(MethodCall& c)
             c.setResult(1);
         } else if (ids.size() > 1) {
             c.session.prepare(db.packet(QStringLiteral("SELECT ") + wareColumns()
-                                            + QStringLiteral(" FROM AAAAAFT W LEFT JOIN AAAAAFV U ON 0 WHERE W.SelfID IN "
+                                            + QStringLiteral(" FROM AAAAAFT W LEFT JOIN AAAAAFX U ON 0 WHERE W.SelfID IN "
                                                              "(SELECT T.SelfID FROM AAAAAFT T WHERE ")
                                             + where + QStringLiteral(") ORDER BY W.SelfID"),
                                         binds));
@@ -384,7 +384,7 @@ QList<Unit> unitsOf(Db& db, const QString& wareId)
     if (base.isEmpty())
         return units;
     units.append({0, base.first().value(0).toString(), base.first().value(1).toString(), base.first().value(2).toString(), 1.0});
-    for (const QVariantList& r : db.rows(QStringLiteral("SELECT UnitRowNumber, UnitID, UnitName, BarCode, UnitRate FROM AAAAAFV "
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT UnitRowNumber, UnitID, UnitName, BarCode, UnitRate FROM AAAAAFX "
                                                         "WHERE WareID = ? AND UnitRowNumber BETWEEN 1 AND 3 ORDER BY UnitRowNumber"),
                                          {wareId}))
         units.append({r.value(0).toInt(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(), r.value(4).toDouble()});
@@ -474,7 +474,7 @@ void getWareUnits(MethodCall& c)
         QStringLiteral("SELECT * FROM (SELECT 0 AS UnitNo, UnitID, UnitName0 AS UnitName, BarCode, 1.0 AS UnitRate, "
                        "0 AS UnitRowNumber") + prices + QStringLiteral(" FROM AAAAAFT WHERE SelfID = ?1 "
                        "UNION ALL SELECT UnitRowNumber, UnitID, UnitName, BarCode, UnitRate, UnitRowNumber") + prices
-        + QStringLiteral(" FROM AAAAAFV WHERE WareID = ?1 AND UnitRowNumber BETWEEN 1 AND 3 AND UnitName <> '') "
+        + QStringLiteral(" FROM AAAAAFX WHERE WareID = ?1 AND UnitRowNumber BETWEEN 1 AND 3 AND UnitName <> '') "
                          "ORDER BY UnitRowNumber <> ?2, UnitRowNumber");
     c.session.prepare(db.packet(sql, {wareId, preferred}));
     c.setResult(0);
@@ -488,7 +488,7 @@ void openWareCombo(MethodCall& c)
     int rows = 0;
     const QByteArray p = db.packet(QStringLiteral("SELECT ") + wareColumns()
                                        + QStringLiteral(", K.Quantity AS Quantity, K.Price AS Price FROM tv_ware_combo K "
-                                                        "JOIN AAAAAFT W ON W.SelfID = K.WareID LEFT JOIN AAAAAFV U ON 0 "
+                                                        "JOIN AAAAAFT W ON W.SelfID = K.WareID LEFT JOIN AAAAAFX U ON 0 "
                                                         "WHERE K.ComboID = ? ORDER BY K.OrderNo, K.WareID"),
                                    {c.text(2).trimmed()}, &rows);
     c.session.prepare(p);

@@ -514,9 +514,9 @@ void wareStockList(MethodCall& c, const QString& classId, const QString& store, 
         sel.add(subtreeCondition(classId)).add(QStringLiteral(" AND T.NodeSum = 0"));
     else
         sel.add(subtreeCondition(classId)).add(filterCondition(q.kind, q.cols, f));
-    sel.add(QStringLiteral(") P LEFT JOIN AAAAAFV U1 ON U1.WareID = P.SelfID AND U1.UnitRowNumber = 1 "
-                           "LEFT JOIN AAAAAFV U2 ON U2.WareID = P.SelfID AND U2.UnitRowNumber = 2 "
-                           "LEFT JOIN AAAAAFV U3 ON U3.WareID = P.SelfID AND U3.UnitRowNumber = 3"));
+    sel.add(QStringLiteral(") P LEFT JOIN AAAAAFX U1 ON U1.WareID = P.SelfID AND U1.UnitRowNumber = 1 "
+                           "LEFT JOIN AAAAAFX U2 ON U2.WareID = P.SelfID AND U2.UnitRowNumber = 2 "
+                           "LEFT JOIN AAAAAFX U3 ON U3.WareID = P.SelfID AND U3.UnitRowNumber = 3"));
     sel.add(QString(search ? kSearchOrder : kLevelOrder).replace(QStringLiteral("T."), QStringLiteral("P.")));
     prepareRows(c, sel);
 }
@@ -536,7 +536,7 @@ void placeStockList(MethodCall& c, QChar kind, const QString& classId, const QSt
     sel.add(QStringLiteral("SELECT ") + listColumns(kind, q.cols)
             + QStringLiteral(", COALESCE(SUM(L.Quantity), 0.0) AS Quantity, COALESCE(SUM(L.ReferQuantity), 0.0) AS ReferQuantity, "
                              "CASE WHEN COALESCE(SUM(L.Quantity), 0) <> 0 THEN SUM(L.SumTo) / SUM(L.Quantity) ELSE 0.0 END AS Price, "
-                             "COALESCE(L.BlockNo, '') AS BlockNumber, COALESCE(L.ProduceDate, '') AS ProduceDate FROM %1 T "
+                             "COALESCE(L.BlockNumber, '') AS BlockNumber, COALESCE(L.ProduceDate, '') AS ProduceDate FROM %1 T "
                              "LEFT JOIN AAAAAEY L ON L.WareID = ? AND L.StockType = 0 AND L.Quantity <> 0 AND ")
                   .arg(q.table),
             {ware});
@@ -553,7 +553,7 @@ void placeStockList(MethodCall& c, QChar kind, const QString& classId, const QSt
         sel.add(subtreeCondition(classId)).add(filterCondition(kind, q.cols, f, 5));
     else
         sel.add(levelCondition(classId));
-    sel.add(QStringLiteral(" GROUP BY T.SelfID, L.BlockNo, L.ProduceDate"));
+    sel.add(QStringLiteral(" GROUP BY T.SelfID, L.BlockNumber, L.ProduceDate"));
     if (positions && !every && !ware.isEmpty())
         sel.add(QStringLiteral(" HAVING COALESCE(SUM(L.Quantity), 0) <> 0"));
     sel.add(search ? kSearchOrder : kLevelOrder);

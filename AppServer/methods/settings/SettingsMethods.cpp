@@ -71,6 +71,8 @@ void setConfigValue(MethodCall& c)
 }
 
 namespace A = args::SaveWorkLog;
+constexpr int kWorkLogModule = 568;
+constexpr int kRightsModule = 574;
 
 // SaveWorkLog (OperatorID, CompanyID, Action, ComputerName, LocalIP, LoginDate, Module, Event,
 //              Detail, From, To, var Result)
@@ -97,6 +99,12 @@ void saveWorkLog(MethodCall& c)
         c.session.prepare(p);
         c.setResult(rows > 0 ? 0 : -2);
     } else if (action == QLatin1String("D")) {
+        // Emptying the log takes the log's delete operation and the rights administration.
+        if (!c.session.verified() || c.session.readOnly() || !c.session.hasRight(kWorkLogModule, 3)
+            || !c.session.hasRight(kRightsModule, 1)) {
+            c.setResult(-3);
+            return;
+        }
         db.run(QStringLiteral("DELETE FROM tv_worklog"));
         c.setResult(0);
     } else {

@@ -26,6 +26,20 @@ void openWareStockQty(MethodCall& c)
     c.setResult(0);
 }
 
+// GetWareStockValue (OperatorID, CompanyID, AccountID, WareID, "", "", StoreID, "", "", "", var Value1,
+// var Value2, var Value3): the ware's stock in the store (blank: every store) of the company (blank:
+// every company): quantity, reference quantity and cost value, so Value3 / Value1 is its average cost.
+void getWareStockValue(MethodCall& c)
+{
+    namespace V = args::GetWareStockValue;
+    const engine::WareStockFigures f = engine::wareStockFigures(c.session.db(), c.text(V::CompanyID),
+                                                                c.text(V::WareID).trimmed(), c.text(V::StoreID).trimmed(),
+                                                                QString());
+    c.set(V::Value1, f.quantity);
+    c.set(V::Value2, f.referQuantity);
+    c.set(V::Value3, f.sumTo);
+}
+
 // SetSameCostingMode (OperatorID, CompanyID, Mode, var Result): -1 lets each ware keep its own
 // costing method; 0-3 gives every ware that method. Refused (-1) for another value, or when a
 // ware with stock on hand uses another method.
@@ -40,6 +54,7 @@ void registerStockMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg;
     r.add(disp::OpenWareStockQty, f, openWareStockQty);
+    r.add(disp::GetWareStockValue, f, getWareStockValue);
     r.add(disp::SetSameCostingMode, f | Writes, setSameCostingMode);
 }
 

@@ -12,6 +12,7 @@
 #include "TestServer.h"
 #include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -27,7 +28,19 @@ struct Case
     int disp;
     const char* setup;     // SQLite SQL run on the account set before the case
     QVariantList args;
+    int expect = 0;        // the result of the call that succeeds
 };
+
+// A call of count arguments: head, zeros, the result slot.
+QVariantList padded(QVariantList head, int count, const QHash<int, QVariant>& at = {})
+{
+    while (head.size() < count)
+        head << 0;
+    for (auto it = at.cbegin(); it != at.cend(); ++it)
+        head[it.key()] = it.value();
+    head.last() = -9;
+    return head;
+}
 
 QVariantList configItems()
 {
@@ -85,8 +98,22 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          {kAdmin, kAdmin, 2, -9}},
         {"BillAuditInfo", disp::BillAuditInfo,
          "INSERT INTO AAAAABG (BillID, BillType, Draft) VALUES (8, 112, 1);"
-         "INSERT INTO AAAAAAL (BillType, AuditLevel, PersonID) VALUES (112, 1, '00007')",
+         "INSERT INTO AAAAAAL (BillType, Auditing, PersonID) VALUES (112, 1, '00007')",
          {kAdmin, kAdmin, 4, 112, 8, 1, QStringLiteral("00007"), QString(), QString(), QString(), QString(), -9}},
+        {"SaveBillMaster", disp::SaveBillMaster, "",
+         padded({kAdmin, kAdmin, 0, QStringLiteral("2024-03-01")}, 54, {{6, 112}, {18, 1}}), 9},
+        {"SaveBillDetail", disp::SaveBillDetail, "",
+         padded({kAdmin, kAdmin, 9}, 68, {{8, QStringLiteral("W1")}, {35, QStringLiteral("S1\rm\r")}}), 0},
+        {"SaveRowMemos", disp::SaveRowMemos, "", padded({kAdmin, kAdmin, 9, 1, 112, QStringLiteral("memo")}, 16), 0},
+        {"GetNewBillNumber", disp::GetNewBillNumber, "", {kAdmin, kAdmin, QStringLiteral("M1"), 4, 112, QString(), QString(), QString()}, 1},
+        {"DeleteBillRows", disp::DeleteBillRows, "", {kAdmin, kAdmin, QStringLiteral("AAAAAAR"), 9, -9}},
+        {"DeleteDraftBill", disp::DeleteDraftBill, "", {kAdmin, kAdmin, QStringLiteral("MV_PC_"), 112, 9, -9}},
+        {"SetBillAuditors", disp::SetBillAuditors, "",
+         {kAdmin, kAdmin, 112, 2, QStringLiteral("一审"), QStringLiteral("二审"), QString(), QString(), QString(), QStringLiteral("E"),
+          QStringLiteral("VU"), -9}, 1},
+        {"DeleteOrderBill", disp::DeleteOrderBill,
+         "INSERT INTO AAAAABJ (BillID, BillType, Draft) VALUES (20, 114, 0); INSERT INTO AAAAAAX (BillDetailID, BillID) VALUES (30, 20)",
+         {kAdmin, kAdmin, 20, -9}},
         // Client SQL is no registry write: a batch is atomic in the T-SQL layer's own savepoint.
         {"ExecSQL batch", disp::ExecSQL, "",
          {QStringLiteral("UPDATE AAAAAFH SET Value = 'x' WHERE Name = 'TestSetting'\n"
@@ -122,7 +149,7 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
             const int result = m.answer.args.last().toInt();
             const auto after = snapshot();
             if (!fired) {
-                EXPECT_EQ(result, 0) << k.what;
+                EXPECT_EQ(result, k.expect) << k.what;
                 EXPECT_NE(after.second, before.second) << k.what << ": the call changed nothing";
                 succeeded = true;
                 break;

@@ -1,5 +1,5 @@
 -- Wares. Ids are tree codes of five characters per level; "00000" is the root class. The base
--- unit lives here (UnitID, UnitName0, BarCode); further units with their barcodes in AAAAAFV.
+-- unit lives here (UnitID, UnitName0, BarCode); further units with their barcodes in AAAAAFX.
 CREATE TABLE IF NOT EXISTS AAAAAFT (
   SelfID         TEXT NOT NULL PRIMARY KEY COLLATE TSQL,
   ParentID       TEXT NOT NULL DEFAULT '' COLLATE TSQL,

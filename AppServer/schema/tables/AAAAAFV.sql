@@ -1,22 +1,13 @@
--- Further units of a ware (row numbers 1-3), each with its rate to the base unit, barcode and prices.
+-- Further codes of wares: MultiMode 1 a client's own code for a ware (ClientID), MultiMode 2 an
+-- extra code or barcode of the ware (UnitID empty).
 CREATE TABLE IF NOT EXISTS AAAAAFV (
-  WareID        TEXT NOT NULL COLLATE TSQL,
-  UnitRowNumber INTEGER NOT NULL DEFAULT 0,
-  UnitID        TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  UnitName      TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  BarCode       TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  UnitRate      REAL NOT NULL DEFAULT 1,
-  PriceRetail   REAL NOT NULL DEFAULT 0,
-  PrepPrice1    REAL NOT NULL DEFAULT 0,
-  PrepPrice2    REAL NOT NULL DEFAULT 0,
-  PrepPrice3    REAL NOT NULL DEFAULT 0,
-  PrepPrice4    REAL NOT NULL DEFAULT 0,
-  PrepPrice5    REAL NOT NULL DEFAULT 0,
-  PrepPrice6    REAL NOT NULL DEFAULT 0,
-  ShopPrice     REAL NOT NULL DEFAULT 0,
-  AllotPrice    REAL NOT NULL DEFAULT 0,
-  IntoPrice     REAL NOT NULL DEFAULT 0,
-  StandardPrice REAL NOT NULL DEFAULT 0,
-  PRIMARY KEY (WareID, UnitRowNumber)
+  ID        INTEGER PRIMARY KEY AUTOINCREMENT,
+  MultiMode INTEGER NOT NULL DEFAULT 0,
+  WareID    TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  UnitID    TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  ClientID  TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  CodeName  TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  BarCode   TEXT NOT NULL DEFAULT '' COLLATE TSQL
 );
-CREATE INDEX IF NOT EXISTS AAAAAFV_BarCode ON AAAAAFV (BarCode);
+CREATE INDEX IF NOT EXISTS AAAAAFV_Ware ON AAAAAFV (WareID, MultiMode);
+CREATE INDEX IF NOT EXISTS AAAAAFV_Code ON AAAAAFV (BarCode);

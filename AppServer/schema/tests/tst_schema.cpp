@@ -63,8 +63,8 @@ TEST(Schema, BillTablesTakeTheirColumnBlocks)
     AccountSet set;
     const QStringList row = schema::blockColumns(QStringLiteral("BillRow"));
     const QStringList master = schema::blockColumns(QStringLiteral("BillMaster"));
-    ASSERT_EQ(row.size(), 14);
-    ASSERT_EQ(master.size(), 21);
+    ASSERT_EQ(row.size(), 66);
+    ASSERT_EQ(master.size(), 73);
     for (const char* t : kRowTables)
         EXPECT_EQ(set.columnNames(QLatin1String(t)).mid(0, row.size()), row) << t;
     for (const char* t : kMasterTables)
@@ -97,8 +97,13 @@ TEST(Schema, BillTablesTakeTheirColumnBlocks)
         " SumTo REAL NOT NULL DEFAULT 0, Abolish TEXT NOT NULL DEFAULT '' COLLATE TSQL,"
         " OldAbolish TEXT NOT NULL DEFAULT '' COLLATE TSQL, Memo TEXT NOT NULL DEFAULT '' COLLATE TSQL,"
         " OrderOver INTEGER NOT NULL DEFAULT 0, UserOver INTEGER NOT NULL DEFAULT 0)"));
-    EXPECT_EQ(set.columns(QStringLiteral("AAAAAAT")), set.columns(QStringLiteral("spelled_rows")));
-    EXPECT_EQ(set.columns(QStringLiteral("AAAAABJ")), set.columns(QStringLiteral("spelled_orders")));
+    // (The blocks have grown since: the columns spelled out then still lead them unchanged.)
+    const QStringList rows = set.columns(QStringLiteral("AAAAAAT")), spelledRows = set.columns(QStringLiteral("spelled_rows"));
+    EXPECT_EQ(rows.mid(0, 14), spelledRows.mid(0, 14));
+    EXPECT_EQ(rows.last(), spelledRows.last());
+    const QStringList orders = set.columns(QStringLiteral("AAAAABJ")), spelledOrders = set.columns(QStringLiteral("spelled_orders"));
+    EXPECT_EQ(orders.mid(0, 21), spelledOrders.mid(0, 21));
+    EXPECT_EQ(orders.mid(orders.size() - 2), spelledOrders.mid(spelledOrders.size() - 2));
     EXPECT_EQ(set.columns(QStringLiteral("AAAAABG")), set.columns(QStringLiteral("AAAAABJ")).mid(0, master.size()));
     EXPECT_TRUE(set.db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'AAAAABJ' AND sql LIKE '%AUTOINCREMENT%'")).isValid());
     // Text columns compare as the client's SQL expects (case and trailing blanks aside).
@@ -169,10 +174,12 @@ TEST(Schema, BillTypeClassesComeFromTheSharedTable)
 {
     AccountSet set;
     const auto seeded = [&set] {
-        QList<QVariantList> rows = set.db.rows(QStringLiteral("SELECT BillType, Form, BillGroup, Stock, Lots, Side FROM tv_billtype_class ORDER BY BillType"));
+        QList<QVariantList> rows = set.db.rows(
+            QStringLiteral("SELECT BillType, Form, BillGroup, Stock, Lots, Side, Counter FROM tv_billtype_class ORDER BY BillType"));
         QList<billtypes::BillTypeClass> out;
         for (const QVariantList& r : rows)
-            out.append({r[0].toInt(), r[1].toString(), r[2].toString(), r[3].toString(), r[4].toString(), r[5].toString()});
+            out.append({r[0].toInt(), r[1].toString(), r[2].toString(), r[3].toString(), r[4].toString(), r[5].toString(),
+                        r[6].toString()});
         return out;
     };
     EXPECT_EQ(seeded(), billtypes::BillTypeClasses());
@@ -200,7 +207,7 @@ TEST(Schema, TableIndexMatchesTheFiles)
     ASSERT_TRUE(index.open(QIODevice::ReadOnly)) << index.fileName().toStdString();
     static const QRegularExpression line(QStringLiteral("^\\|\\s*(\\w+)\\s*\\|\\s*([^|]*\\S)\\s*\\|\\s*(\\w+)\\s*\\|\\s*$"));
     const QSet<QString> families{"login", "settings", "masterdata", "bills", "stock", "ledger", "posting",
-                                 "members", "rights", "admin", "exchange", "repair"};
+                                 "members", "rights", "admin", "exchange", "repair", "server"};
     QHash<QString, QString> familyOf;
     for (const QString& text : QString::fromUtf8(index.readAll()).split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch m = line.match(text.trimmed());
@@ -220,4 +227,46 @@ TEST(Schema, TableIndexMatchesTheFiles)
     // The tables the client looks master data up in belong to the master-data family.
     for (const char kind : QByteArrayLiteral("1234ABCDEFGIKLMOPRSTUZ"))
         EXPECT_EQ(familyOf.value(billtypes::BasicTableOfKind(QLatin1Char(kind))), QStringLiteral("masterdata")) << kind;
+}
+
+// An account set made before: renamed columns keep their values under the new names, the further
+// units of wares move from AAAAAFV (now the further codes) to AAAAAFX named after their unit
+// records, and the bill store's tables, views and columns come in.
+TEST(Schema, OlderSetKeepsRenamedColumnsAndMovedUnitRows)
+{
+    AccountSet set;
+    set.db.exec(QStringLiteral(
+        "DROP TABLE AAAAAAL; DROP TABLE AAAAAEY; DROP TABLE AAAAAFV; DROP TABLE AAAAAFX; DROP TABLE AAAACEH;"
+        "DROP TABLE tv_counter; DROP VIEW v_draft;"
+        "CREATE TABLE AAAAAAL (BillType INTEGER NOT NULL DEFAULT 0, AuditLevel INTEGER NOT NULL DEFAULT 0, PersonID TEXT NOT NULL,"
+        " PRIMARY KEY (BillType, AuditLevel, PersonID));"
+        "INSERT INTO AAAAAAL VALUES (112, 2, '00007');"
+        "CREATE TABLE AAAAAEY (IndexID INTEGER PRIMARY KEY AUTOINCREMENT, WareID TEXT, BlockNo TEXT, ValidDate TEXT, Quantity REAL);"
+        "INSERT INTO AAAAAEY VALUES (4, 'W1', 'B-7', '2025-01-31', 3);"
+        "CREATE TABLE AAAAAFV (WareID TEXT NOT NULL, UnitRowNumber INTEGER NOT NULL DEFAULT 0, UnitID TEXT NOT NULL DEFAULT '',"
+        " UnitName TEXT NOT NULL DEFAULT '', BarCode TEXT NOT NULL DEFAULT '', UnitRate REAL NOT NULL DEFAULT 1,"
+        " PRIMARY KEY (WareID, UnitRowNumber));"
+        "CREATE INDEX AAAAAFV_BarCode ON AAAAAFV (BarCode);"
+        "INSERT INTO AAAAAFV VALUES ('W1', 1, 'U2', 'box', '6901', 12), ('W1', 2, 'U9', 'pallet', '', 144);"
+        "INSERT INTO AAAAAFN (SelfID, ParentID, LongName) VALUES ('U2', '00000', '箱');"
+        "CREATE TABLE AAAACEH (MachineNum TEXT NOT NULL DEFAULT '', BillType INTEGER NOT NULL DEFAULT 0,"
+        " CountMax INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (MachineNum, BillType));"
+        "INSERT INTO AAAACEH VALUES ('M1', 112, 41);"));
+    set.reopen();
+    EXPECT_EQ(set.db.rows(QStringLiteral("SELECT BillType, Auditing, PersonID FROM AAAAAAL")),
+              (QList<QVariantList>{{112, 2, QStringLiteral("00007")}}));
+    EXPECT_EQ(set.db.rows(QStringLiteral("SELECT IndexID, BlockNumber, OverdueDate, GermNumber, InspectNO, Quantity FROM AAAAAEY")),
+              (QList<QVariantList>{{4, QStringLiteral("B-7"), QStringLiteral("2025-01-31"), QString(), QString(), 3.0}}));
+    EXPECT_EQ(set.db.rows(QStringLiteral("SELECT WareID, UnitRowNumber, UnitID, UnitName, BarCode, UnitRate FROM AAAAAFX ORDER BY 2")),
+              (QList<QVariantList>{{QStringLiteral("W1"), 1, QStringLiteral("U2"), QStringLiteral("箱"), QStringLiteral("6901"), 12.0},
+                                   {QStringLiteral("W1"), 2, QStringLiteral("U9"), QStringLiteral("pallet"), QString(), 144.0}}));
+    EXPECT_TRUE(set.columnNames(QStringLiteral("AAAAAFV")).contains(QStringLiteral("MultiMode")));
+    EXPECT_EQ(set.db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFV")).toInt(), 0);
+    EXPECT_EQ(set.db.rows(QStringLiteral("SELECT MachineNum, BillType, CountMax, CountDate FROM AAAACEH")),
+              (QList<QVariantList>{{QStringLiteral("M1"), 112, 41, QString()}}));
+    for (const char* t : {"tv_counter", "tv_pending", "tv_replace_snapshot", "AAAAABN", "AAAAABP", "AAAAAAS", "AAAAAAN", "v_draft", "v_all"})
+        EXPECT_TRUE(set.db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ?"), {QString::fromLatin1(t)}).isValid()) << t;
+    // Opening again moves and renames nothing more.
+    set.reopen();
+    EXPECT_EQ(set.db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFX")).toInt(), 2);
 }

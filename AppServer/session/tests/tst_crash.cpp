@@ -126,7 +126,7 @@ TEST_F(CrashTest, InterruptedLifecycleLeavesNothingHalfRegistered)
         c.openSet(QStringLiteral("main"));
         ASSERT_EQ(c.result(disp::BackupDatabase, {kMV, QStringLiteral("main"), QStringLiteral("main.DB"), QStringLiteral("Backup"), -9}), 0);
     }
-    const QString backupFile = dir.path() + QStringLiteral("/Backup/main.DB");
+    const QString backupFile = dir.path() + QStringLiteral("/Backup/main/main.DB");
     struct Case
     {
         const char* fault;
@@ -135,11 +135,12 @@ TEST_F(CrashTest, InterruptedLifecycleLeavesNothingHalfRegistered)
         std::function<QVariantList(const QString& name)> call;
         int disp;
     };
-    auto createCall = [](const QString& n) { return QVariantList{kMV, kSa, kPw, n, QStringLiteral("半成品"), kMV, -9}; };
+    const QString setPw = QStringLiteral("新账套 pw");
+    auto createCall = [&](const QString& n) { return QVariantList{kMV, kSa, kPw, n, QStringLiteral("半成品"), kMV, setPw, -9}; };
     auto restoreCall = [&](const QString& n) { return QVariantList{kMV, n, backupFile, n, QStringLiteral("Backup"), -9}; };
     const Case cases[] = {
-        {"create-building", "half1", createCall, disp::CreateAccountSet},
-        {"create-unregistered", "half2", createCall, disp::CreateAccountSet},
+        {"create-building", "half1", createCall, disp::CreateAccountSetWithPassword},
+        {"create-unregistered", "half2", createCall, disp::CreateAccountSetWithPassword},
         {"restore-unregistered", "half3", restoreCall, disp::RestoreDatabase},
     };
     for (const Case& k : cases) {
@@ -157,7 +158,9 @@ TEST_F(CrashTest, InterruptedLifecycleLeavesNothingHalfRegistered)
         c.openSet(QStringLiteral("main"));
         EXPECT_EQ(c.result(k.disp, k.call(name)), 0) << k.fault;
         RawClient u(server.port);
-        u.openSet(name);
+        u.checkSet(name);
+        // A created set has its administrator's password from the start; a restored one the backup's.
+        ASSERT_EQ(u.login(QStringLiteral("00000"), k.disp == disp::RestoreDatabase ? QString() : setPw), 0) << k.fault;
         EXPECT_EQ(u.result(disp::ExecSQL, {QStringLiteral("CREATE TABLE Mine (N INTEGER)"), -9}), 0);
     }
 
@@ -177,8 +180,9 @@ TEST_F(CrashTest, InterruptedLifecycleLeavesNothingHalfRegistered)
     EXPECT_FALSE(tarvo::accountsets::isRegistered(cfg, QStringLiteral("half1")));
     Child server(dir.path());
     RawClient c(server.port);
-    EXPECT_EQ(c.result(disp::CreateAccountSet, createCall(QStringLiteral("half1"))), 0);
-    c.openSet(QStringLiteral("half1"));
+    EXPECT_EQ(c.result(disp::CreateAccountSetWithPassword, createCall(QStringLiteral("half1"))), 0);
+    c.checkSet(QStringLiteral("half1"));
+    ASSERT_EQ(c.login(QStringLiteral("00000"), setPw), 0);
     // Nothing of the first life: the old file was set aside, not reused.
     EXPECT_LT(c.result(disp::ExecSQL, {QStringLiteral("SELECT * FROM Mine"), -9}), 0);
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("half1.db.orphan-*")}).size(), 1);

@@ -55,6 +55,10 @@ INSERT INTO AAAAACD VALUES ('00000','root',0,0), ('00001','HQ',1,0), ('00002','B
 CREATE TABLE AAAAACV (PersonID TEXT COLLATE TSQL, SysID INTEGER, "Limit" TEXT COLLATE TSQL);
 INSERT INTO AAAAACV VALUES ('00001', 1, 'ALL');
 CREATE VIEW v_sale AS SELECT D.*, M.BillType, M.Date FROM AAAAABB D JOIN AAAAABG M ON M.BillID = D.BillID WHERE M.Draft = 2;
+CREATE TABLE Pay (StaffID varchar(10) COLLATE TSQL, PayYear int, PayMonth int, Amount money, Rate decimal(9,4),
+  Hours float, Bonus int, Note varchar(20) COLLATE TSQL);
+INSERT INTO Pay VALUES ('00001', 2024, 1, 1000.10, 0.0125, 0.1, NULL, NULL), ('00001', 2024, 2, 2000.20, 0.025, 0.2, 5, 'n'),
+  ('00002', 2023, 2, 500.00, 0.01, 0.3, NULL, NULL);
 ATTACH ':memory:' AS Master;
 CREATE TABLE Master.UploadAppServer ("DataBase" TEXT COLLATE TSQL, Flag INTEGER);
 INSERT INTO Master.UploadAppServer VALUES ('acct', 1), ('other', 2);
@@ -77,7 +81,9 @@ static QString cell(const QVariant& v)
     return v.toString();
 }
 
-QString Fixture::rows(const tsql::Outcome& o)
+// The rows as "a|b;c|d", each cell shown by show(value, column).
+template<typename Show>
+static QString rowsText(const tsql::Outcome& o, Show show)
 {
     if (!o.hasRows)
         return QString();
@@ -87,10 +93,15 @@ QString Fixture::rows(const tsql::Outcome& o)
     for (int r = 0; r < p.rowCount; ++r) {
         QStringList cells;
         for (int c = 0; c < n; ++c)
-            cells << cell(p.cell(size_t(r) * n + c));
+            cells << show(p.cell(size_t(r) * n + c), c);
         out << cells.join(QLatin1Char('|'));
     }
     return out.join(QLatin1Char(';'));
+}
+
+QString Fixture::rows(const tsql::Outcome& o)
+{
+    return rowsText(o, [](const QVariant& v, int) { return cell(v); });
 }
 
 QStringList Fixture::columns(const tsql::Outcome& o)
@@ -103,12 +114,33 @@ QStringList Fixture::columns(const tsql::Outcome& o)
     return out;
 }
 
+QString Fixture::typedRows(const tsql::Outcome& o)
+{
+    return rowsText(o, [&o](const QVariant& v, int c) { return tsql::displayText(v, o.types.value(c)); });
+}
+
 QString Fixture::query(const QString& text, const tsql::Context& ctx)
 {
     const tsql::Outcome o = run(text, ctx);
     if (o.code == -2)
         return QStringLiteral("ERROR: ") + o.error;
     return rows(o);
+}
+
+void expectFailsLeavingNothing(const ErrorCase& c)
+{
+    Fixture f;
+    const QString state = QStringLiteral("SELECT (SELECT COUNT(*) FROM AAAAAEO), (SELECT COUNT(*) FROM Pay), (SELECT group_concat(SelfID || LinkMan) FROM AAAAABY)");
+    const QString before = f.query(state);
+    const tsql::Outcome o = f.run(QString::fromUtf8(c.sql));
+    EXPECT_EQ(o.code, -2) << c.sql << "\n" << tsql::translate(QString::fromUtf8(c.sql)).toStdString();
+    EXPECT_TRUE(o.error.contains(QString::fromUtf8(c.error))) << o.error.toStdString();
+    EXPECT_EQ(f.query(state), before);
+}
+
+std::string errorCaseName(const ::testing::TestParamInfo<ErrorCase>& info)
+{
+    return std::string(info.param.group) + "_" + std::to_string(info.index);
 }
 
 } // namespace tsqltest

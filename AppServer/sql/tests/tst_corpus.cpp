@@ -139,7 +139,54 @@ const Case kCases[] = {
     {"misc", "SELECT SelfID FROM AAAAAEO WHERE SelfID = LEFT((SELECT SelfID FROM AAAAAEO WHERE SelfID LIKE (SELECT StockID FROM AAAAABY WHERE SelfID = '00001')), 3)", "001"},
     {"misc", "SELECT LENGTH(0x0102FF), COUNT(DISTINCT StockID) FROM AAAAABY", "3|2"},
     {"misc", "SELECT * FROM (SELECT SerialNo = SelfID, 0 AS Status FROM AAAAAEO WHERE NodeSum = 0 UNION SELECT 'z', 1) T ORDER BY 1", "00101|0;z|1"},
+    // CREATE TABLE: an identity that is also the primary key, varbinary(max) and nvarchar(max)
+    {"ddl", "CREATE TABLE #k (ID int IDENTITY(1,1) PRIMARY KEY, Pic varbinary(max), Name nvarchar(max) NULL)\nINSERT INTO #k (Pic, Name) VALUES (0x0102, N'a')\nINSERT INTO #k (Pic, Name) VALUES (NULL, 'b')\nSELECT ID, DATALENGTH(Pic), Name FROM #k ORDER BY ID",
+     "1|2|a;2|NULL|b"},
+    {"ddl", "CREATE TABLE #p (Code varchar(10) NOT NULL PRIMARY KEY CLUSTERED, N int DEFAULT (0))\nINSERT INTO #p (Code) VALUES ('a')\nSELECT Code, N FROM #p WHERE Code = 'A '", "a|0"},
+    // statements on their own lines, no semicolons: the SELECT after CREATE TABLE is a statement of its own
+    {"ddl", "CREATE TABLE #n (a int, b varchar(5))\nSELECT COUNT(*) FROM #n", "0"},
+    // TRUNCATE TABLE starts the identity at its seed again; DELETE does not
+    {"reseed", "CREATE TABLE #r (ID int IDENTITY(1,1), N int)\nINSERT INTO #r (N) VALUES (1)\nINSERT INTO #r (N) VALUES (2)\nDELETE FROM #r\nINSERT INTO #r (N) VALUES (3)\nSELECT ID FROM #r", "3"},
+    {"reseed", "CREATE TABLE #r (ID int IDENTITY(1,1), N int)\nINSERT INTO #r (N) VALUES (1)\nINSERT INTO #r (N) VALUES (2)\nTRUNCATE TABLE #r\nINSERT INTO #r (N) VALUES (3)\nSELECT ID FROM #r", "1"},
+    {"reseed", "INSERT INTO AAAAABG (Number) VALUES ('n1')\nTRUNCATE TABLE AAAAABG\nINSERT INTO AAAAABG (Number) VALUES ('n2')\nSELECT BillID, Number FROM AAAAABG", "1|n2"},
+    {"reseed", "DELETE AAAAABG\nINSERT INTO AAAAABG (Number) VALUES ('n2')\nSELECT BillID FROM AAAAABG", "4"},
+    // LIKE: character classes, ranges, negation, bracketed wildcards, ESCAPE; case-insensitive;
+    // the value's trailing blanks do not count, the pattern's do
+    {"like", "SELECT SelfID FROM AAAAAEO WHERE SelfID LIKE '[0-9][0-9][0-9]' ORDER BY SelfID", "001;002"},
+    {"like", "SELECT SelfID FROM AAAAAEO WHERE SelfID LIKE '00[^2]%' ORDER BY SelfID", "001;00101"},
+    {"like", "SELECT TOP 1 SelfID FROM AAAAABY WHERE Telephone LIKE '%[-]888' OR LinkMan LIKE '%888%'", "00002"},
+    {"like", "SELECT CASE WHEN 'a%b' LIKE 'a[%]b' THEN 1 ELSE 0 END, CASE WHEN 'axb' LIKE 'a[%]b' THEN 1 ELSE 0 END, CASE WHEN 'a_b' LIKE 'a[_]b' THEN 1 ELSE 0 END, CASE WHEN 'axb' LIKE 'a[_]b' THEN 1 ELSE 0 END, CASE WHEN 'B' LIKE '[a-c]' THEN 1 ELSE 0 END, CASE WHEN 'x' LIKE '[^x]' THEN 1 ELSE 0 END",
+     "1|0|1|0|1|0"},
+    {"like", "SELECT CASE WHEN 'ABC' LIKE 'a%' THEN 1 ELSE 0 END, CASE WHEN 'abc  ' LIKE 'abc' THEN 1 ELSE 0 END, CASE WHEN 'abc' LIKE 'abc ' THEN 1 ELSE 0 END, CASE WHEN '10%' LIKE '10!%' ESCAPE '!' THEN 1 ELSE 0 END, CASE WHEN '螺丝钉' LIKE N'螺_钉' THEN 1 ELSE 0 END, CASE WHEN 'ab' NOT LIKE '[a]_' THEN 1 ELSE 0 END",
+     "1|1|0|1|1|0"},
+    // a sub-query as a value: one row gives its value, none gives NULL (more than one is an error below)
+    {"subquery", "SELECT (SELECT LongName FROM AAAAAEO WHERE SelfID = '002'), (SELECT LongName FROM AAAAAEO WHERE SelfID = 'none')", "Second|NULL"},
+    {"subquery", "SELECT SelfID FROM AAAAABY WHERE StockID IN (SELECT SelfID FROM AAAAAEO WHERE NodeSum = 5) AND EXISTS (SELECT SelfID FROM AAAAAEO) ORDER BY SelfID", "00001;00002;00003"},
+    // UNION removes duplicates as the collation compares: case and trailing blanks do not count
+    {"union", "SELECT COUNT(*) FROM (SELECT 'abc' AS k UNION SELECT 'ABC ') x", "1"},
+    {"union", "SELECT COUNT(*) FROM (SELECT LongName FROM AAAAAEO UNION SELECT 'MAIN ') x", "3"},
+    {"union", "SELECT COUNT(*) FROM (SELECT LEFT(LongName, 4) + 'x' AS n FROM AAAAAEO UNION SELECT 'MAINX') x", "3"},
+    {"union", "SELECT COUNT(*) FROM (SELECT 'abc' AS k UNION ALL SELECT 'ABC ') x", "2"},
 };
+
+// Texts SQL Server refuses at run time: the error, and the connection stays usable with nothing
+// of the failed batch left behind.
+const tsqltest::ErrorCase kErrors[] = {
+    {"subquery", "INSERT INTO AAAAAEO (SelfID) VALUES ('e1') SELECT (SELECT SelfID FROM AAAAAEO)", "Subquery returned more than 1 value"},
+    {"subquery", "INSERT INTO AAAAAEO (SelfID) VALUES ('e1') SELECT SelfID FROM AAAAABY WHERE StockID = (SELECT SelfID FROM AAAAAEO WHERE NodeSum = 5)", "Subquery returned more than 1 value"},
+    {"subquery", "INSERT INTO AAAAAEO (SelfID) VALUES ('e1') UPDATE AAAAABY SET LinkMan = (SELECT LongName FROM AAAAAEO WHERE NodeSum = 5 UNION SELECT 'x')", "Subquery returned more than 1 value"},
+};
+
+class Errors : public ::testing::TestWithParam<tsqltest::ErrorCase>
+{
+};
+
+TEST_P(Errors, FailAndLeaveNothing)
+{
+    tsqltest::expectFailsLeavingNothing(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(TSql, Errors, ::testing::ValuesIn(kErrors), tsqltest::errorCaseName);
 
 class Corpus : public ::testing::TestWithParam<Case>
 {

@@ -49,6 +49,11 @@ TEST(Tool, RunsTranslatesAndReports)
     EXPECT_EQ(rows.code, 0) << rows.err.toStdString();
     EXPECT_EQ(rows.out, QStringLiteral("ID\tName\tL\tFlag\n2\tabc \t3\t1\n(1 rows)\n"));
 
+    // values as SQL Server's client shows them: a decimal's scale, money's four decimals, a
+    // float's 15 digits, NULL
+    const Result shown = tool({db, QStringLiteral("SELECT 12.50 AS d, CONVERT(money, 2) AS m, NULL AS n, 0.1e0 + 0.2e0 AS f, 7 / 2 AS i")});
+    EXPECT_EQ(shown.out, QStringLiteral("d\tm\tn\tf\ti\n12.50\t2.0000\tNULL\t0.3\t3\n(1 rows)\n")) << shown.err.toStdString();
+
     const Result bad = tool({db, QStringLiteral("SELECT 1/0")});
     EXPECT_EQ(bad.code, 1);
     EXPECT_TRUE(bad.err.contains(QLatin1String("Divide by zero"))) << bad.err.toStdString();

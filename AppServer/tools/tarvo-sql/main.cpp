@@ -18,13 +18,10 @@ static void usage()
                stderr);
 }
 
-static QString cell(const QVariant& v)
+// A cell on one line of the tab-separated output.
+static QString cell(const QVariant& v, const QString& type)
 {
-    if (!v.isValid() || v.isNull())
-        return QStringLiteral("NULL");
-    if (v.typeId() == QMetaType::QByteArray)
-        return QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex().toUpper());
-    QString s = v.toString();
+    QString s = tsql::displayText(v, type);
     s.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
     return s;
 }
@@ -120,7 +117,7 @@ int main(int argc, char** argv)
         for (int row = 0; row < p.rowCount; ++row) {
             QStringList cells;
             for (int c = 0; c < n; ++c)
-                cells << cell(p.cell(size_t(row) * n + c));
+                cells << cell(p.cell(size_t(row) * n + c), r.types.value(c));
             out << cells.join(QLatin1Char('\t')) << '\n';
         }
         out << "(" << p.rowCount << " rows)\n";

@@ -12,6 +12,8 @@
 #include "TestServer.h"
 #include "WebNavigate.h"
 #include "uBarModel.h"
+#include "uBaseBillForm.h"
+#include "uBillDispatch.h"
 #include "uDataModule.h"
 #include "uDateLunar.h"
 #include "uInputDialogs.h"
@@ -20,6 +22,7 @@
 #include "uBaseQueryForm.h"
 #include "uLogin.h"
 #include "uPickerServices.h"
+#include "uSetupElectronicScale.h"
 #include "uSeams.h"
 #include "uSelectDialogs.h"
 #include "uShellServices.h"
@@ -592,21 +595,30 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(SelectBasicProc),                                                   // picker
         PROC_VAR(ShowLoginDialogProc), PROC_VAR(ReloginProc), PROC_VAR(SetOnlineStateProc), PROC_VAR(OnlineModeProc),
         PROC_VAR(ShowMdiChildProc), PROC_VAR(SystemConfigSavedProc),                 // shell
+        PROC_VAR(ParseScaleFrameProc), PROC_VAR(ShowWeiXinPay), PROC_VAR(ShowAliPay),   // retail
+        PROC_VAR(OpenBillProc), PROC_VAR(OpenNewBillProc),                           // bills/base
     };
     const QStringList entries{
         QStringLiteral("ShowHelpTopic"), QStringLiteral("RunCalculator"),   // core
         QStringLiteral("ResetSelectBasicCache"),                            // picker
         QStringLiteral("ShowSystemConfig"),                                 // sysconfig
         QStringLiteral("TfrmAbout"),                                        // shell
+        QStringLiteral("ShowRetailConfig"), QStringLiteral("ShowScaleSetup"),   // retail
+        QStringLiteral("ShowPosParamSet"), QStringLiteral("CreatePosDevices"), QStringLiteral("FreePosDevices"),
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{
-        PROC_VAR(ParseScaleFrameProc), PROC_VAR(ShowWeiXinPay), PROC_VAR(ShowAliPay),   // retail
         PROC_VAR(QueryPrintProc),                                                        // report
         PROC_VAR(OpenBasicInfoEditor), PROC_VAR(EditBasicInfoWithRight),                 // masterdata
         PROC_VAR(ShowWarePositionDistribution),                                          // queries/stock
-        PROC_VAR(OpenNewBillProc),                                                       // bills/base
         PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup), PROC_VAR(OpenNewBill_RZ),  // repair
+        PROC_VAR(OpenSellBuyBillProc), PROC_VAR(OpenServiceCallBillProc),               // bills/sellbuy, service
+        PROC_VAR(BillFormServices.PrintBill), PROC_VAR(BillFormServices.PrepareLinkedMenus),
+        PROC_VAR(BillFormServices.LoadDefaultHead), PROC_VAR(BillFormServices.ClearMemberCard),
+        PROC_VAR(BillFormServices.UseMemberCard), PROC_VAR(BillFormServices.IsIcCardInUse),
+        PROC_VAR(BillFormServices.SharedCardReader), PROC_VAR(BillFormServices.ReopenElectronicScale),
+        PROC_VAR(BillFormServices.RefreshOfflineBasicData),                               // report, members, retail
+        PROC_VAR(ExportDataSetToExcelProc),                                              // report
     };
 
     ClearEntryProcs();
@@ -622,8 +634,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
 
     // Every procedure variable the client declares is in one of the lists above, has a working
     // default where it is defined (PaySetupProc), or is a test seam whose empty state is the real
-    // behaviour (ShellOpenProc); so a new one cannot be left out of its installer.
-    const QStringList defaulted{QStringLiteral("PaySetupProc"), QStringLiteral("ShellOpenProc")};
+    // behaviour (ShellOpenProc, WalletNonceProc); so a new one cannot be left out of its installer.
+    const QStringList defaulted{QStringLiteral("PaySetupProc"), QStringLiteral("ShellOpenProc"), QStringLiteral("WalletNonceProc")};
     QStringList listed = defaulted;
     for (const TProcVar& v : installed + notBuilt)
         listed << QString::fromLatin1(v.Name).section(QLatin1Char('.'), 0, 0);

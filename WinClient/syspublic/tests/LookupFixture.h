@@ -28,8 +28,8 @@ INSERT INTO AAAAAFT (SelfID, ParentID, IndexID, CodeName, LongName, BarCode, Uni
 INSERT INTO AAAAAFT (SelfID, ParentID, IndexID, CodeName, LongName, BarCode, UnitName0, IsServiceWare)
   VALUES ('0000100003', '00001', 4, 'XB', '汽水', '6900009', '罐', 1);
 INSERT INTO AAAAAFT (SelfID, ParentID, IndexID, CodeName, LongName, BarCode, UnitName0) VALUES ('0000100004', '00001', 5, 'FD', '汽水', '6900009', '罐');
-INSERT INTO AAAAAFV (WareID, UnitRowNumber, UnitID, UnitName, BarCode, UnitRate) VALUES ('0000100001', 1, 'U2', '箱', '6900012', 12);
-INSERT INTO AAAAAFV (WareID, UnitRowNumber, UnitID, UnitName, BarCode, UnitRate) VALUES ('0000100001', 2, 'U3', '托', '', 144);
+INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, BarCode, UnitRate) VALUES ('0000100001', 1, 'U2', '箱', '6900012', 12);
+INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, BarCode, UnitRate) VALUES ('0000100001', 2, 'U3', '托', '', 144);
 INSERT INTO AAAAAEO (SelfID, ParentID, IndexID, CodeName, LongName, ForRetail) VALUES ('00001', '00000', 1, 'ZC', '总仓', 0), ('00002', '00000', 2, 'MD', '门店', 1);
 INSERT INTO AAAAABY (SelfID, ParentID, IndexID, CodeName, LongName, ShortName, Linkman, Telephone, AreaID, ReceiveSumTo, PayableSumTo)
   VALUES ('00001', '00000', 1, 'C01', '张三''s 商行', '张三', '张三', '010-1', '00001', 500, NULL);
@@ -38,7 +38,7 @@ INSERT INTO AAAAABW (ClientID, CompanyID, ReceiveSumTo, PayableSumTo, PreReceive
   VALUES ('00001', '00001', 300, 50, 20, 5), ('00001', '00002', 100, 0, 0, 0);
 INSERT INTO AAAAABS (SelfID, ParentID, NodeSum, IndexID, LongName) VALUES ('00001', '00000', 1, 1, '总部'), ('0000100001', '00001', 0, 2, '销售部');
 INSERT INTO AAAAAEY (CompanyID, WareID, StockID, Quantity, SumTo) VALUES ('00001', '0000100001', '00001', 30, 60), ('00001', '0000100001', '00002', 6, 12);
-INSERT INTO AAAAAEY (CompanyID, WareID, StockID, BlockNo, Quantity, SumTo) VALUES ('00001', '0000100002', '00001', 'B2024', 5, 10);
+INSERT INTO AAAAAEY (CompanyID, WareID, StockID, BlockNumber, Quantity, SumTo) VALUES ('00001', '0000100002', '00001', 'B2024', 5, 10);
 INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID, Memo) VALUES ('SN123', '0000100001', '00001', '00001', '首台');
 INSERT INTO AAAAABG (BillID, BillType, Draft, ClientID) VALUES (1, 115, 1, '00001');
 INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, StockID, UnitID, Quantity) VALUES (1, 1, 115, '0000100001', '00001', 'U1', 4);

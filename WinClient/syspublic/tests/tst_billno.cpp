@@ -63,8 +63,7 @@ TEST_F(BillNoTest, TypeNameFormatAndPrefix)
 
 TEST_F(BillNoTest, MultiLevelAudit)
 {
-    sql(QStringLiteral("ALTER TABLE AAAAABQ ADD COLUMN AuditLevels INTEGER NOT NULL DEFAULT 0;"
-                       "UPDATE AAAAABQ SET AuditLevels = 5 WHERE BillType = 112;"
+    sql(QStringLiteral("UPDATE AAAAABQ SET AuditLevels = 5 WHERE BillType = 112;"
                        "INSERT INTO AAAAABG (BillID, BillType, Draft, AuditingMan1, AuditingMan2, AuditingMan3, AuditingMan4) "
                        "VALUES (7, 112, 1, '00000', '00000', '00000', '00000');"));
     // Item 40 off: every bill passes.
@@ -91,7 +90,7 @@ TEST_F(BillNoTest, AuditMarksOnTheServer)
 {
     sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft) VALUES (8, 112, 1), (9, 112, 1);"
                        "INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00007', '00000', '审核员');"
-                       "INSERT INTO AAAAAAL (BillType, AuditLevel, PersonID) VALUES (112, 1, '00007');"));
+                       "INSERT INTO AAAAAAL (BillType, Auditing, PersonID) VALUES (112, 1, '00007');"));
     QVariant o[6];
     int r = 0;
     auto call = [&](int mode, int id, const QVariant& a, const QVariant& b) {

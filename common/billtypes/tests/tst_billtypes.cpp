@@ -61,6 +61,12 @@ TEST(BillTypes, Classes)
     }
     for (int t : {0, 104, 108, 159, 160, 200, 219, 301})
         EXPECT_EQ(BillTypeClassOf(t).billType, 0) << t;
+    // The counter accounts of the generated entries.
+    const QList<QPair<int, const char*>> counters{{113, "MRG"}, {131, "HDR:OTH"}, {132, "HDR:EXP"}, {135, "HDR:MRG"},
+                                                  {151, "ENT-O"}, {156, "ENT-I"},   {158, "ENT-I/MRG"}, {163, "BRW"},
+                                                  {166, "LND"},   {115, ""},        {171, ""},          {194, "0000200006"}};
+    for (const auto& [type, counter] : counters)
+        EXPECT_EQ(BillTypeClassOf(type).counter, QString::fromLatin1(counter)) << type;
 
     // Ascending and unique; the group is the posted table tag's; the partner sides as booked.
     const QSet<int> receivable{115, 116, 120, 121, 152, 166, 226, 227, 171, 175, 177, 178, 179, 180, 183, 187, 188, 229};

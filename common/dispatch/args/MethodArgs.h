@@ -14,6 +14,12 @@ enum : int { OperatorID, CompanyID, Mode, BillType, BillID, Out1, Out2, Out3, Ou
 }
 MERX_ARGS_CHECK(BillAuditInfo);
 
+// Direction 0 next, 1 previous, 2 exactly ReferenceID; State 1 drafts, 2 posted bills.
+namespace FindBill {
+enum : int { OperatorID, CompanyID, BillType, Direction, ReferenceID, OperatorFilter, State, FoundBillID, Result, Count };
+}
+MERX_ARGS_CHECK(FindBill);
+
 namespace FindBasicRecord {
 enum : int { OperatorID, CompanyID, Table, Mode, Text, SubMode, ContextID, Result, Count };
 }
@@ -27,6 +33,12 @@ MERX_ARGS_CHECK(GetClientReceivables);
 
 // The ids of an account (A), a ware (P), a client (B), a staff member (E), a department (D) and
 // a store (K), in that order.
+// Answer is the result: "yes" (mode 1), a counter (2), a date (3).
+namespace GetNewBillNumber {
+enum : int { OperatorID, CompanyID, Prefix, Mode, BillType, Reserved, Text, Answer, Count };
+}
+MERX_ARGS_CHECK(GetNewBillNumber);
+
 namespace GetTreeNames {
 enum : int { OperatorID, CompanyID, Account, Ware, Client, Staff, Department, Store, Result, Count };
 }
@@ -36,6 +48,13 @@ namespace GetWareUnits {
 enum : int { OperatorID, CompanyID, BillType, WareID, PersonID, StockID, ClientID, Result, Count };
 }
 MERX_ARGS_CHECK(GetWareUnits);
+
+// The stock of a ware: quantity (Value1), reference quantity (Value2) and cost value (Value3).
+namespace GetWareStockValue {
+enum : int { OperatorID, CompanyID, AccountID, WareID, Text1, Text2, StoreID, Text3, Text4, Text5, Value1, Value2, Value3,
+             Count };
+}
+MERX_ARGS_CHECK(GetWareStockValue);
 
 namespace OpenWareStockQty {
 enum : int { OperatorID, CompanyID, WareID, StoreID, ExtraID, Mode, Kind, Result, Count };
@@ -56,6 +75,33 @@ enum : int { OperatorKey, CompanyID, Kind, ClassID, ContextID, ExtraText, Quick,
 MERX_ARGS_CHECK(QuerySelectStock);
 
 // 30 states from FirstState, one per item of the block.
+namespace QueryBillJournal {
+enum : int { OperatorID, CompanyID, DepartmentID, AccountID, StartDate, EndDate, ClientID, PersonID, StockID, WareID,
+             Summary, Explanation, BillMemo, RowMemo, InvoiceType, Number, OrderBy, BillType, Kind, RedFilter, OperatorFilter,
+             Result, Count };
+}
+MERX_ARGS_CHECK(QueryBillJournal);
+
+// The master save: one value per stored position (0-based here, 1-based in the forms' lists);
+// the result is the bill id.
+namespace SaveBillMaster {
+enum : int { OperatorID, CompanyID, ReplaceID, Date, Number, BakBillID, BillType, Draft = 18, Kind = 19, Result = 53,
+             Count };
+}
+MERX_ARGS_CHECK(SaveBillMaster);
+
+// The row save: SerialText holds the serial pairs, DetailID receives the row's id.
+namespace SaveBillDetail {
+enum : int { OperatorID, CompanyID, BillID, SerialText = 35, DetailID = 66, Result = 67, Count };
+}
+MERX_ARGS_CHECK(SaveBillDetail);
+
+// The ten free texts run from Memo1.
+namespace SaveRowMemos {
+enum : int { OperatorID, CompanyID, BillID, DetailID, BillType, Memo1, Result = Memo1 + 10, Count };
+}
+MERX_ARGS_CHECK(SaveRowMemos);
+
 namespace SaveSysConfigItems {
 enum : int { OperatorID, CompanyID, Text, BlockName, FirstState, StateCount = 30, Result = FirstState + StateCount, Count };
 }
@@ -69,11 +115,22 @@ enum : int { OperatorID, CompanyID, Action, ComputerName, LocalIP, LoginDate, Mo
 MERX_ARGS_CHECK(SaveWorkLog);
 
 // The seven filter texts run from Quick to Sixth.
+namespace SetBillAuditors {
+enum : int { OperatorID, CompanyID, BillType, Level, Slot1, Slot2, Slot3, Slot4, Slot5, Slot6, Mode, Result, Count };
+}
+MERX_ARGS_CHECK(SetBillAuditors);
+
 namespace SearchSelectBasic {
 enum : int { OperatorKey, CompanyID, Quick, Code, FullName, Third, Fourth, Fifth, Sixth, Table, SubMode, ContextID,
              Context1, Context2, Reserved, Result, Count };
 }
 MERX_ARGS_CHECK(SearchSelectBasic);
+
+// CreateAccountSet's arguments and the password of the new set's administrator.
+namespace CreateAccountSetWithPassword {
+enum : int { Edition, AdminUser, AdminPassword, DatabaseName, AccountSetName, Edition2, SetPassword, Result, Count };
+}
+MERX_ARGS_CHECK(CreateAccountSetWithPassword);
 
 #undef MERX_ARGS_CHECK
 

@@ -83,7 +83,24 @@ TEST(Wire, MalformedMessagesAreRefused)
         w.append(99); w.append(1);
         w.endMap();
     }
+    // A dispatch number (or kind) beyond 32 bits is refused, never cut to one that exists.
+    auto withNumber = [](int key, qint64 value) {
+        QByteArray out;
+        QCborStreamWriter w(&out);
+        w.startMap(4);
+        w.append(qint64(kKind)); w.append(key == kKind ? value : qint64(Kind::Call));
+        w.append(qint64(kId)); w.append(qint64(1));
+        w.append(qint64(key)); w.append(key == kKind ? qint64(1223) : value);
+        w.append(qint64(kArgs)); w.startArray(0); w.endArray();
+        w.endMap();
+        return out;
+    };
     const QList<QPair<const char*, QByteArray>> cases = {
+        {"dispatch number beyond 32 bits", withNumber(kDisp, 1223 + (qint64(1) << 32))},
+        {"negative dispatch number beyond 32 bits", withNumber(kDisp, -(qint64(1) << 40))},
+        {"kind beyond 32 bits", withNumber(kKind, qint64(Kind::Call) + (qint64(1) << 32))},
+        {"bytes after the item", good + QByteArray("\x00", 1)},
+        {"a second item after the first", good + good},
         {"empty", QByteArray()},
         {"garbage", QByteArray("\xff\xfe\x00garbage", 10)},
         {"truncated", good.left(good.size() - 3)},

@@ -21,6 +21,7 @@ namespace {
 const QString kSa = QStringLiteral("sa");
 const QString kSaPassword = QStringLiteral("管理员 pw'1");
 const QString kMV = QStringLiteral("MV");
+const QString kSetPassword = QStringLiteral("账套 pw");
 
 class AccountSetTest : public ::testing::Test
 {
@@ -29,7 +30,7 @@ protected:
 
     int create(RawClient& c, const QString& name, const QString& caption = QStringLiteral("账套"), const QString& pw = kSaPassword)
     {
-        return c.result(disp::CreateAccountSet, {kMV, kSa, pw, name, caption, kMV, -9});
+        return c.result(disp::CreateAccountSetWithPassword, {kMV, kSa, pw, name, caption, kMV, kSetPassword, -9});
     }
     int backup(RawClient& c, const QString& name, const QString& file, const QString& folder = QStringLiteral("Backup"))
     {
@@ -52,9 +53,12 @@ protected:
         tsql::installFunctions(db.handle());
         return db.scalar(sql);
     }
-    QString backupDir()
+    // The backup folder as a logged-in session of the set is told it.
+    QString backupDir(const QString& set = QStringLiteral("test"))
     {
         RawClient c(server.port());
+        c.checkSet(set);
+        EXPECT_EQ(c.login(QStringLiteral("00000"), set == QLatin1String("test") ? QString() : QStringLiteral("pw")), 0);
         return c.call(disp::GetServerInfo, {2, QString()}).answer.args[1].toString();
     }
     testkit::TestServer server;
@@ -65,29 +69,36 @@ TEST_F(AccountSetTest, CreateBackUpRestoreAndDelete)
     RawClient wizard(server.port());   // the login wizard: not logged in
     EXPECT_EQ(create(wizard, QStringLiteral("newset"), QStringLiteral("新账套"), QStringLiteral("wrong")), -222);
     EXPECT_EQ(wizard.result(disp::CreateAccountSet, {QStringLiteral("QN"), kSa, kSaPassword, QStringLiteral("newset"), QString(), kMV, -9}), -201);
+    // A set is never made without its administrator's password.
+    EXPECT_EQ(wizard.result(disp::CreateAccountSet, {kMV, kSa, kSaPassword, QStringLiteral("newset"), QString(), kMV, -9}), -4);
+    for (const QString& bad : {QString(), QString(26, QLatin1Char('p'))})
+        EXPECT_EQ(wizard.result(disp::CreateAccountSetWithPassword, {kMV, kSa, kSaPassword, QStringLiteral("newset"), QString(), kMV, bad, -9}), -4);
+    EXPECT_FALSE(tarvo::accountsets::isRegistered(server.config(), QStringLiteral("newset")));
     EXPECT_EQ(create(wizard, QStringLiteral("newset"), QStringLiteral("新账套")), 0);
     EXPECT_EQ(create(wizard, QStringLiteral("NEWSET")), -2);
 
-    // Work in it: data, and a password for the administrator.
+    // Work in it: data, and a new password for the administrator.
     RawClient c(server.port());
-    c.openSet(QStringLiteral("newset"));
+    c.checkSet(QStringLiteral("newset"));
+    EXPECT_EQ(c.login(QStringLiteral("00000"), QString()), -1);
+    ASSERT_EQ(c.login(QStringLiteral("00000"), kSetPassword), 0);
     ASSERT_EQ(c.result(disp::ExecSQL, {QStringLiteral("CREATE TABLE Data (N INTEGER, T VARCHAR(10))"), -9}), 0);
     ASSERT_EQ(c.result(disp::ExecSQL, {QStringLiteral("INSERT INTO Data VALUES (1, '一'), (2, '二')"), -9}), 0);
-    ASSERT_EQ(c.result(disp::ChangeOwnPassword, {QStringLiteral("00000"), QString(), QStringLiteral("pw"), -9}), 0);
+    ASSERT_EQ(c.result(disp::ChangeOwnPassword, {QStringLiteral("00000"), kSetPassword, QStringLiteral("pw"), -9}), 0);
 
     EXPECT_EQ(backup(c, QStringLiteral("newset"), QStringLiteral("newset20261216.DB")), 0);
     EXPECT_EQ(backup(c, QStringLiteral("newset"), QStringLiteral("newset20261216.DB")), -1);
     EXPECT_EQ(backup(c, QStringLiteral("nosuchset"), QStringLiteral("x.DB")), -3);
     EXPECT_EQ(c.result(disp::BackupDatabase, {QStringLiteral("QN"), QStringLiteral("newset"), QStringLiteral("y.DB"), QStringLiteral("Backup"), -9}), -201);
-    const wire::Message listing = c.call(disp::GetServerFolder, {kMV, backupDir(), QVariant()});
+    const wire::Message listing = c.call(disp::GetServerFolder, {kMV, backupDir(QStringLiteral("newset")), QVariant()});
     EXPECT_TRUE(listing.answer.args[2].toByteArray().startsWith("newset20261216.DB|")) << listing.answer.args[2].toByteArray().constData();
     EXPECT_EQ(c.call(disp::GetServerFolder, {QStringLiteral("QN"), QStringLiteral("Backup"), QVariant()}).answer.args[2].toInt(), -201);
 
     // Restored under a new name, with the data and the password of the backup.
-    const QString file = backupDir() + QStringLiteral("\\newset20261216.DB");
+    const QString file = backupDir(QStringLiteral("newset")) + QStringLiteral("\\newset20261216.DB");
     EXPECT_EQ(restore(c, QStringLiteral("copy1"), file), 0);
     EXPECT_EQ(restore(c, QStringLiteral("copy1"), file), -2);
-    EXPECT_EQ(restore(c, QStringLiteral("copy2"), backupDir() + QStringLiteral("\\nosuch.DB")), -1);
+    EXPECT_EQ(restore(c, QStringLiteral("copy2"), backupDir(QStringLiteral("newset")) + QStringLiteral("\\nosuch.DB")), -1);
     EXPECT_EQ(restore(c, QStringLiteral("newset"), file), 3101);  // in use by c
     RawClient r(server.port());
     r.checkSet(QStringLiteral("copy1"));
@@ -108,13 +119,20 @@ TEST_F(AccountSetTest, CreateBackUpRestoreAndDelete)
     EXPECT_EQ(wizard.result(disp::DeleteAccountSet, {kSa, kSaPassword, id, -9}), -1);
     EXPECT_FALSE(tarvo::accountsets::isRegistered(server.config(), QStringLiteral("copy1")));
     EXPECT_FALSE(QFile::exists(tarvo::accountsets::filePath(server.config(), QStringLiteral("copy1"))));
-    const QStringList safety = QDir(backupDir()).entryList({QStringLiteral("DEL_copy1_*")});
+    // The server's safety copies sit apart from every set's backups: no session lists or deletes them.
+    const QString root = server.dataDir() + QStringLiteral("/Backup");
+    const QStringList safety = QDir(root).entryList({QStringLiteral("DEL_copy1_*")});
     ASSERT_EQ(safety.size(), 1);
+    EXPECT_FALSE(c.call(disp::GetServerFolder, {kMV, backupDir(QStringLiteral("newset")), QVariant()}).answer.args[2].toByteArray().contains("DEL_"));
+    for (const QString& folder : {root, QStringLiteral("Backup"), QStringLiteral("Backup/..")})
+        EXPECT_NE(c.result(disp::BackupDatabase, {kMV, QStringLiteral("[#Delete#]"), safety.first(), folder, -9}), 0);
+    EXPECT_TRUE(QFile::exists(root + QLatin1Char('/') + safety.first()));
 
-    // Backup files are deleted only by a logged-in session.
-    EXPECT_EQ(wizard.result(disp::BackupDatabase, {kMV, QStringLiteral("[#Delete#]"), safety.first(), QStringLiteral("Backup"), -9}), -3);
-    EXPECT_EQ(c.result(disp::BackupDatabase, {kMV, QStringLiteral("[#Delete#]"), safety.first(), QStringLiteral("Backup"), -9}), 0);
-    EXPECT_EQ(c.result(disp::BackupDatabase, {kMV, QStringLiteral("[#Delete#]"), safety.first(), QStringLiteral("Backup"), -9}), -1);
+    // Backup files are deleted only by a logged-in session of their set.
+    const QString own = QStringLiteral("newset20261216.DB");
+    EXPECT_EQ(wizard.result(disp::BackupDatabase, {kMV, QStringLiteral("[#Delete#]"), own, QStringLiteral("Backup"), -9}), -3);
+    EXPECT_EQ(c.result(disp::BackupDatabase, {kMV, QStringLiteral("[#Delete#]"), own, QStringLiteral("Backup"), -9}), 0);
+    EXPECT_EQ(c.result(disp::BackupDatabase, {kMV, QStringLiteral("[#Delete#]"), own, QStringLiteral("Backup"), -9}), -1);
 }
 
 TEST_F(AccountSetTest, BeforeLoginOnlyTheDemoFolderIsListedAndRestored)
@@ -124,7 +142,7 @@ TEST_F(AccountSetTest, BeforeLoginOnlyTheDemoFolderIsListedAndRestored)
     ASSERT_EQ(backup(admin, server.accountSet(), QStringLiteral("demo.DB")), 0);
     const QString demoDir = server.dataDir() + QStringLiteral("/Demo");
     QDir().mkpath(demoDir);
-    ASSERT_TRUE(QFile::copy(backupDir() + QStringLiteral("/demo.DB"), demoDir + QStringLiteral("/演示.DB")));
+    ASSERT_TRUE(QFile::copy(server.dataDir() + QStringLiteral("/Backup/test/demo.DB"), demoDir + QStringLiteral("/演示.DB")));
 
     RawClient wizard(server.port());
     EXPECT_TRUE(wizard.call(disp::GetServerFolder, {kMV, QStringLiteral("Backup"), QVariant()}).answer.args[2].isNull());
@@ -132,6 +150,10 @@ TEST_F(AccountSetTest, BeforeLoginOnlyTheDemoFolderIsListedAndRestored)
     const QByteArray demo = wizard.call(disp::GetServerFolder, {kMV, appDir + QStringLiteral("\\Demo"), QVariant()}).answer.args[2].toByteArray();
     EXPECT_TRUE(demo.startsWith(QStringLiteral("演示.DB|").toUtf8()));
     EXPECT_EQ(restore(wizard, QStringLiteral("fromBackup"), backupDir() + QStringLiteral("\\demo.DB")), -3);
+    EXPECT_EQ(restore(wizard, QStringLiteral("fromBackup"), QStringLiteral("Backup\\demo.DB")), -3);
+    // Before login no absolute path of the server is told.
+    EXPECT_FALSE(appDir.startsWith(QLatin1Char('/')));
+    EXPECT_EQ(wizard.call(disp::GetServerInfo, {2, QString()}).answer.args[1].toString(), QStringLiteral("Backup"));
     EXPECT_EQ(restore(wizard, QStringLiteral("DEMO"), appDir + QStringLiteral("\\Demo\\演示.DB")), 0);
     EXPECT_TRUE(tarvo::accountsets::exists(server.config(), QStringLiteral("DEMO")));
 }

@@ -25,7 +25,7 @@ INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, IndexID, CodeName, LongName) VAL
 INSERT INTO AAAAAFT (SelfID, ParentID, IndexID, CodeName, LongName, Bopomofo, UnitID, UnitName0, BarCode, PriceRetail, BuyUnitNo, CostingMode)
   VALUES ('0000100001', '00001', 7, 'KL', '可乐', 'KL', 'U1', '瓶', '111', 3, 1, 0),
          ('0000100002', '00001', 8, 'X''Y', '套装', 'TZ', 'U1', '套', '', 20, 0, 0);
-INSERT INTO AAAAAFV (WareID, UnitRowNumber, UnitID, UnitName, BarCode, UnitRate, PriceRetail) VALUES ('0000100001', 1, 'U2', '箱', '112', 12, 30);
+INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, BarCode, UnitRate, PriceRetail) VALUES ('0000100001', 1, 'U2', '箱', '112', 12, 30);
 INSERT INTO tv_ware_combo (ComboID, WareID, Quantity, Price, OrderNo) VALUES ('0000100002', '0000100001', 2, 2.5, 1);
 INSERT INTO AAAAAEY (CompanyID, WareID, StockID, Quantity, SumTo) VALUES ('00001', '0000100001', '00001', 5, 10);
 INSERT INTO tv_record_picture (Kind, SelfID, Picture) VALUES ('P', '0000100001', X'FFD8FF00');

@@ -269,7 +269,7 @@ TEST_F(PickerMethodsTest, BadKindsAndTablesAreRefusedAndTheConnectionServes)
     // A wrong argument count is a fault of that call only.
     EXPECT_EQ(c->call(disp::QuerySelectBasic, {kAdmin, kAdmin, QStringLiteral("P"), -9}).kind, wire::Kind::Fault);
     EXPECT_EQ(level(QStringLiteral("P"), QString()).result, 5);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AAAAAFV")), kWares / 10);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AAAAAFX")), kWares / 10);
     // A list the database cannot answer: -2 and no rows of an earlier call; the next call works.
     server->sql(QStringLiteral("ALTER TABLE AAAAACA RENAME TO AAAAACA_away"));
     const Rows failed = call(*c, disp::QuerySelectBasic, {kAdmin, kAdmin, QStringLiteral("L"), QString(), 0, QString(), QString(),

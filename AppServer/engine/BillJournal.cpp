@@ -1,0 +1,173 @@
+#include "BillJournal.h"
+#include "CompanyScope.h"
+
+namespace tarvo::engine {
+
+qint64 findBill(Db& db, const QString& company, int billType, int direction, qint64 reference, const QString& operatorFilter,
+                int state)
+{
+    if ((state != 1 && state != 2) || direction < 0 || direction > 2)
+        return 0;
+    QVariantList binds{state};
+    QString where = QStringLiteral("Draft = ?");
+    if (billType > 0) {
+        where += QStringLiteral(" AND BillType = ?");
+        binds << billType;
+    }
+    const QString op = operatorFilter.trimmed();
+    if (!op.isEmpty() && op != kRoot) {
+        where += QStringLiteral(" AND AuditingMan = ?");
+        binds << op;
+    }
+    where += companyCondition(QStringLiteral("CompanyID"), company, binds);
+    binds << reference;
+    QString sql;
+    switch (direction) {
+    case 0: sql = QStringLiteral("SELECT MIN(BillID) FROM AAAAABG WHERE %1 AND BillID > ?"); break;
+    case 1: sql = QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE %1 AND BillID < ?"); break;
+    default: sql = QStringLiteral("SELECT BillID FROM AAAAABG WHERE %1 AND BillID = ?");
+    }
+    return db.scalar(sql.arg(where), binds).toLongLong();
+}
+
+namespace {
+
+// A LIKE condition on a text filter that is not blank ("%" and "_" in it act as wild cards, as
+// the forms expect).
+void like(QString& where, QVariantList& binds, const QString& column, const QString& value)
+{
+    if (value.trimmed().isEmpty())
+        return;
+    where += QStringLiteral(" AND %1 LIKE ?").arg(column);
+    binds << QString(QLatin1Char('%') + value.trimmed() + QLatin1Char('%'));
+}
+
+void equal(QString& where, QVariantList& binds, const QString& column, const QString& value)
+{
+    if (value.trimmed().isEmpty())
+        return;
+    where += QStringLiteral(" AND %1 = ?").arg(column);
+    binds << value.trimmed();
+}
+
+// A tree id filter: the record and everything below it.
+void under(QString& where, QVariantList& binds, const QString& column, const QString& value)
+{
+    const QString v = value.trimmed();
+    if (v.isEmpty() || v == kRoot)
+        return;
+    where += QStringLiteral(" AND %1 LIKE ?").arg(column);
+    binds << QString(v + QLatin1Char('%'));
+}
+
+// The conditions on one master table (alias M) whose rows live in rowTables.
+QString conditions(const JournalFilter& f, const QStringList& rowTables, QVariantList& binds)
+{
+    QString w;
+    w += companyCondition(QStringLiteral("M.CompanyID"), f.company, binds);
+    under(w, binds, QStringLiteral("M.projectid"), f.department);
+    if (!f.startDate.trimmed().isEmpty()) {
+        w += QStringLiteral(" AND M.Date >= ?");
+        binds << f.startDate.trimmed();
+    }
+    if (!f.endDate.trimmed().isEmpty()) {
+        w += QStringLiteral(" AND M.Date <= ?");
+        binds << f.endDate.trimmed();
+    }
+    under(w, binds, QStringLiteral("M.ClientID"), f.client);
+    under(w, binds, QStringLiteral("M.PersonID"), f.person);
+    under(w, binds, QStringLiteral("M.StockID"), f.store);
+    like(w, binds, QStringLiteral("M.Summary"), f.summary);
+    like(w, binds, QStringLiteral("M.Memo"), f.explanation);
+    like(w, binds, QStringLiteral("M.MemoOne"), f.memoOne);
+    equal(w, binds, QStringLiteral("M.InvoiceType"), f.invoiceType);
+    like(w, binds, QStringLiteral("M.Number"), f.number);
+    if (f.billType > 0) {
+        w += QStringLiteral(" AND M.BillType = ?");
+        binds << f.billType;
+    }
+    const QString op = f.operatorFilter.trimmed();
+    if (!op.isEmpty() && op != kRoot) {
+        w += QStringLiteral(" AND M.AuditingMan = ?");
+        binds << op;
+    }
+    const QString red = f.red.trimmed().toLower();
+    if (red == QLatin1String("red"))
+        w += QStringLiteral(" AND (M.OldAbolish = 'T' OR M.Abolish = 'T')");
+    else if (red == QLatin1String("nored"))
+        w += QStringLiteral(" AND M.OldAbolish <> 'T' AND M.Abolish <> 'T'");
+    // Row conditions: some row of the bill matches.
+    const auto rowCondition = [&](const QString& cond, const QString& value, bool tree, bool likeIt) {
+        const QString v = value.trimmed();
+        if (v.isEmpty() || (tree && v == kRoot))
+            return;
+        QStringList any;
+        for (const QString& t : rowTables) {
+            any << QStringLiteral("EXISTS (SELECT 1 FROM %1 R WHERE R.BillID = M.BillID AND %2)").arg(t, cond);
+            binds << (tree ? QString(v + QLatin1Char('%')) : likeIt ? QString(QLatin1Char('%') + v + QLatin1Char('%')) : v);
+        }
+        w += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    };
+    rowCondition(QStringLiteral("R.AccountID LIKE ?"), f.account, true, false);
+    rowCondition(QStringLiteral("R.WareID LIKE ?"), f.ware, true, false);
+    rowCondition(QStringLiteral("R.Memo LIKE ?"), f.rowMemo, false, true);
+    return w;
+}
+
+QString columns(const QString& cls, const QString& canEditDel, bool orders)
+{
+    return QStringLiteral(
+               "M.BillID, M.BillType, M.Date, M.DateTimes, M.Number, COALESCE(Q.LongName, '') AS CDJType, M.cwFlag, M.SumTo, "
+               "COALESCE(C.LongName, '') AS ClientName, COALESCE(K.LongName, '') AS StockName, "
+               "COALESCE(E.LongName, '') AS PersonName, COALESCE(D.LongName, '') AS BranchName, M.PrintCount, "
+               "COALESCE(F.LongName, '') AS fLongName, M.ToDate, '%1' AS Class, %2, M.InvoiceType, M.InvoiceNo, "
+               "M.InvoiceSumTo, M.InvoiceDate, M.IsUpload AS IsUpLoad, M.SaveTimes, M.Summary, M.PersonID, M.projectid AS BranchID, "
+               "CASE WHEN M.OldAbolish = 'T' THEN 1 ELSE 0 END AS OldAbolish, "
+               "CASE WHEN M.Abolish = 'T' THEN 1 ELSE 0 END AS Abolish, M.RedOfBillID AS ABillID, M.ShopID, M.IsRetailBill, "
+               "M.BackBillID, M.AuditingMan, M.MemoOne, M.Memo, %3 AS CanEditDel, "
+               "COALESCE(A1.LongName, M.AuditingMan1) AS AuditingName1, COALESCE(A2.LongName, M.AuditingMan2) AS AuditingName2, "
+               "COALESCE(A3.LongName, M.AuditingMan3) AS AuditingName3, COALESCE(A4.LongName, M.AuditingMan4) AS AuditingName4, "
+               "COALESCE(A5.LongName, M.AuditingMan5) AS AuditingName5")
+        .arg(cls, orders ? QStringLiteral("M.OrderOver, M.UserOver") : QStringLiteral("0 AS OrderOver, 0 AS UserOver"), canEditDel);
+}
+
+QString joins(const QString& table)
+{
+    QString j = QStringLiteral(" FROM %1 M LEFT JOIN (SELECT BillType, MIN(LongName) AS LongName FROM AAAAABQ "
+                               "WHERE NodeSum = 0 GROUP BY BillType) Q ON Q.BillType = M.BillType "
+                               "LEFT JOIN AAAAABY C ON C.SelfID = M.ClientID LEFT JOIN AAAAAEO K ON K.SelfID = M.StockID "
+                               "LEFT JOIN AAAAADG E ON E.SelfID = M.PersonID LEFT JOIN AAAAABS D ON D.SelfID = M.projectid "
+                               "LEFT JOIN AAAAACL F ON F.SelfID = M.FreightID")
+                    .arg(table);
+    for (int i = 1; i <= 5; ++i)
+        j += QStringLiteral(" LEFT JOIN AAAAADG A%1 ON A%1.SelfID = M.AuditingMan%1 AND M.AuditingMan%1 <> ''").arg(i);
+    return j;
+}
+
+} // namespace
+
+QByteArray queryBillJournal(Db& db, const JournalFilter& f, int* rows)
+{
+    QVariantList binds;
+    QString sql;
+    if (f.kind == 1) {
+        const QString me = f.actingOperator.trimmed();
+        binds << me << me;
+        sql = QStringLiteral("SELECT ") + columns(QString(), QStringLiteral("CASE WHEN ? = '00000' OR M.AuditingMan = ? THEN 0 ELSE 1 END"), false)
+            + joins(QStringLiteral("AAAAABG")) + QStringLiteral(" WHERE M.Draft = 1")
+            + conditions(f, {QStringLiteral("AAAAAAR")}, binds);
+    } else {
+        // Two statements: the bind values are collected in the order of the text.
+        const QString posted = conditions(
+            f, {QStringLiteral("AAAAABB"), QStringLiteral("AAAAAAP"), QStringLiteral("AAAAAAT"), QStringLiteral("AAAAAAN")}, binds);
+        const QString orders = conditions(f, {QStringLiteral("AAAAAAX")}, binds);
+        sql = QStringLiteral("SELECT ") + columns(QString(), QStringLiteral("1"), false) + joins(QStringLiteral("AAAAABG"))
+            + QStringLiteral(" WHERE M.Draft = 2") + posted + QStringLiteral(" UNION ALL SELECT ")
+            + columns(QStringLiteral("Order"), QStringLiteral("1"), true) + joins(QStringLiteral("AAAAABJ"))
+            + QStringLiteral(" WHERE 1 = 1") + orders;
+    }
+    sql = QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") ORDER BY Date, BillID");
+    return db.packet(sql, binds, rows);
+}
+
+} // namespace tarvo::engine

@@ -1,0 +1,31 @@
+#pragma once
+// Finding stored bills: stepping through the bills of a type, and the business journal and the
+// draft list (one row per bill, with the names the lists show). Bills stored for posting (Draft 3)
+// belong to the session posting them and are never listed.
+#include "TarvoDb.h"
+#include <QString>
+
+namespace tarvo::engine {
+
+// FindBill: the next (direction 0) or previous (1) bill of a type from a reference id (99999999:
+// from the newest), or that id itself (2). State 1 drafts, 2 posted bills; an operator filter
+// other than "00000" keeps that operator's bills. 0 when there is none.
+qint64 findBill(Db& db, const QString& company, int billType, int direction, qint64 reference, const QString& operatorFilter,
+                int state);
+
+struct JournalFilter
+{
+    QString company, department, account, startDate, endDate, client, person, store, ware;
+    QString summary, explanation, memoOne, rowMemo, invoiceType, number;
+    QString orderBy;          // only "BillID" (with any blanks) is honoured
+    int billType = 0;         // 0: all
+    int kind = 2;             // 2 posted bills and orders, 1 drafts
+    QString red;              // "All", "red" (reversed bills and their copies), "nored" (neither)
+    QString operatorFilter;   // "00000": every operator's bills
+    QString actingOperator;   // decides CanEditDel of drafts
+};
+
+// The journal rows as a data packet; *rows their count.
+QByteArray queryBillJournal(Db& db, const JournalFilter& f, int* rows);
+
+} // namespace tarvo::engine

@@ -1,0 +1,612 @@
+#include "BillStore.h"
+#include "BillTypes.h"
+#include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
+#include <cstdlib>
+
+namespace tarvo::engine {
+
+namespace {
+
+using K = ValueKind;
+
+const QString kIndex = QStringLiteral("AAAAABG");
+const QString kOrders = QStringLiteral("AAAAABJ");
+const QString kRetail = QStringLiteral("AAAAABK");
+const QString kDraftRows = QStringLiteral("AAAAAAR");
+const QString kOrderRows = QStringLiteral("AAAAAAX");
+
+// Where a bill's entered rows live, with their serials and free texts.
+struct RowHome
+{
+    QString rows, serials, memos;
+};
+
+RowHome rowHomeOf(const QString& masterTable)
+{
+    if (masterTable == kOrders)
+        return {kOrderRows, QStringLiteral("AAAAABO"), QStringLiteral("AAAAAAY")};
+    return {kDraftRows, QStringLiteral("AAAAABN"), QStringLiteral("AAAAAAS")};
+}
+
+qint64 nextId(Db& db, const QString& counter, const QString& column, const QStringList& tables)
+{
+    // One statement: the larger of the last id given and the largest id stored in each table the
+    // set has (rows written past the store, by client SQL or an older build, count too).
+    QStringList quoted;
+    for (const QString& t : tables)
+        quoted << sqlQuote(t);
+    QStringList parts{QStringLiteral("COALESCE((SELECT Value FROM tv_counter WHERE Name = ?), 0)")};
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN (%1)")
+                                             .arg(quoted.join(QLatin1Char(',')))))
+        parts << QStringLiteral("COALESCE((SELECT MAX(%1) FROM %2), 0)").arg(column, r.value(0).toString());
+    const qint64 next = db.scalar(QStringLiteral("SELECT MAX(%1) + 1").arg(parts.join(QLatin1Char(','))), {counter}).toLongLong();
+    db.run(QStringLiteral("INSERT INTO tv_counter (Name, Value) VALUES (?, ?) ON CONFLICT (Name) DO UPDATE SET Value = excluded.Value"),
+           {counter, next});
+    return next;
+}
+
+// A stored bill: the table holding it and what the store decides by.
+struct Located
+{
+    QString table;
+    qint64 id = 0;
+    int billType = 0;
+    int draft = 0;
+    int cwFlag = 0;
+    explicit operator bool() const { return !table.isEmpty(); }
+};
+
+Located locate(Db& db, qint64 rawId)
+{
+    const qint64 id = std::llabs(rawId);
+    const QStringList tables = rawId < 0 ? QStringList{kOrders} : QStringList{kIndex, kOrders};
+    for (const QString& t : tables) {
+        const auto r = db.rows(QStringLiteral("SELECT BillType, Draft, cwFlag FROM %1 WHERE BillID = ?").arg(t), {id});
+        if (!r.isEmpty())
+            return {t, id, r[0].value(0).toInt(), r[0].value(1).toInt(), r[0].value(2).toInt()};
+    }
+    return {};
+}
+
+bool isPosted(const Located& b) { return b.table == kIndex && b.draft == 2; }
+
+// Purchase and sale bills carry the invoice type in master position 31.
+bool isTradeType(int billType)
+{
+    const billtypes::BillTypeClass c = billtypes::BillTypeClassOf(billType);
+    return c.group == QLatin1String("SALE") || c.group == QLatin1String("BUY");
+}
+
+QString nowText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+
+// ---- snapshots ------------------------------------------------------------------------------
+
+QStringList columnNames(Db& db, const QString& table)
+{
+    QStringList out;
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+        out << r.value(0).toString();
+    return out;
+}
+
+// Keeps the rows of a table that match (column = id) in the session's snapshot of a bill, as SQL
+// literals (quote() gives back every value exactly).
+void keepRows(Db& db, const QString& session, qint64 billId, const QString& table, const QString& column, qint64 key)
+{
+    const QStringList cols = columnNames(db, table);
+    QStringList quoted;
+    for (const QString& c : cols)
+        quoted << QStringLiteral("quote(\"%1\")").arg(c);
+    QStringList names;
+    for (const QString& c : cols)
+        names << QLatin1Char('"') + c + QLatin1Char('"');
+    db.run(QStringLiteral("INSERT INTO tv_replace_snapshot (Session, BillID, TableName, ColumnList, RowData) "
+                          "SELECT ?, ?, ?, ?, %1 FROM %2 WHERE %3 = ?")
+               .arg(quoted.join(QStringLiteral(" || ',' || ")), table, column),
+           {session, billId, table, names.join(QLatin1Char(',')), key});
+}
+
+bool hasSnapshot(Db& db, const QString& session, qint64 billId, const QString& table)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM tv_replace_snapshot WHERE Session = ? AND BillID = ? AND TableName = ? LIMIT 1"),
+                     {session, billId, table}).isValid();
+}
+
+// Removes a bill's entered rows with their serials and free texts, keeping them in the snapshot.
+void takeRows(Db& db, const QString& session, const Located& b)
+{
+    const RowHome home = rowHomeOf(b.table);
+    for (const QString& t : {home.rows, home.serials, home.memos}) {
+        keepRows(db, session, b.id, t, QStringLiteral("BillID"), b.id);
+        db.run(QStringLiteral("DELETE FROM %1 WHERE BillID = ?").arg(t), {b.id});
+    }
+}
+
+void deleteEverything(Db& db, const Located& b)
+{
+    const RowHome home = rowHomeOf(b.table);
+    for (const QString& t : {home.rows, home.serials, home.memos, b.table})
+        db.run(QStringLiteral("DELETE FROM %1 WHERE BillID = ?").arg(t), {b.id});
+    db.run(QStringLiteral("DELETE FROM tv_pending WHERE BillID = ?"), {b.id});
+}
+
+// Puts the bill back as the session's snapshot holds it. False when it holds nothing of it.
+bool restoreSnapshot(Db& db, const QString& session, const Located& b)
+{
+    const auto kept = db.rows(QStringLiteral("SELECT TableName, ColumnList, RowData FROM tv_replace_snapshot "
+                                             "WHERE Session = ? AND BillID = ? ORDER BY ID"),
+                              {session, b.id});
+    if (kept.isEmpty())
+        return false;
+    static const QSet<QString> known{kIndex, kOrders, kDraftRows, kOrderRows, QStringLiteral("AAAAABN"), QStringLiteral("AAAAABO"),
+                                     QStringLiteral("AAAAAAS"), QStringLiteral("AAAAAAY")};
+    const RowHome home = rowHomeOf(b.table);
+    for (const QString& t : {home.rows, home.serials, home.memos})
+        db.run(QStringLiteral("DELETE FROM %1 WHERE BillID = ?").arg(t), {b.id});
+    for (const QVariantList& r : kept) {
+        const QString table = r.value(0).toString();
+        if (!known.contains(table))
+            throw DbError(("snapshot names an unknown table: " + table).toStdString());
+        // The values were written by quote(), so they are SQL literals as they stand.
+        db.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)").arg(table, r.value(1).toString(), r.value(2).toString()));
+    }
+    db.run(QStringLiteral("DELETE FROM tv_replace_snapshot WHERE Session = ? AND BillID = ?"), {session, b.id});
+    return true;
+}
+
+void dropSnapshotsExcept(Db& db, const QString& session, qint64 billId)
+{
+    if (db.scalar(QStringLiteral("SELECT 1 FROM tv_replace_snapshot WHERE Session = ? AND BillID <> ? LIMIT 1"), {session, billId}).isValid())
+        db.run(QStringLiteral("DELETE FROM tv_replace_snapshot WHERE Session = ? AND BillID <> ?"), {session, billId});
+}
+
+// ---- saving ---------------------------------------------------------------------------------
+
+QVariant valueAt(const QVariantList& values, int position) { return values.value(position - 1); }
+
+void insertRow(Db& db, const QString& table, const QStringList& cols, const QVariantList& binds)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < cols.size(); ++i)
+        marks << QStringLiteral("?");
+    db.run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+           binds);
+}
+
+// Serial text: pairs of lines, the number then its memo.
+QList<QPair<QString, QString>> serialPairs(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    t.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    const QStringList lines = t.split(QLatin1Char('\r'));
+    QList<QPair<QString, QString>> out;
+    for (qsizetype i = 0; i < lines.size(); i += 2) {
+        const QString serial = lines[i].trimmed();
+        if (!serial.isEmpty())
+            out.append({serial, i + 1 < lines.size() ? lines[i + 1].trimmed() : QString()});
+    }
+    return out;
+}
+
+} // namespace
+
+const QList<SavePosition>& masterPositions()
+{
+    static const QList<SavePosition> all{
+        {4, "Date", K::Text},           {5, "Number", K::Text},         {6, "BakBillID", K::Integer},
+        {7, "BillType", K::Integer},    {8, "Summary", K::Text},        {9, "Memo", K::Text},
+        {10, "ClientID", K::Text},      {11, "PersonID", K::Text},      {12, "StockID", K::Text},
+        {13, "StockID2", K::Text},      {14, "ifcheck", K::Text},       {15, "Extra15", K::Text},
+        {16, "Extra16", K::Integer},    {17, "Extra17", K::Text},       {18, "AuditingMan", K::Text},
+        {19, "Draft", K::Integer},      {20, "BillKind", K::Text},      {21, "Extra21", K::Integer},
+        {22, "Extra22", K::Integer},    {23, "ToDate", K::Text},        {24, "BalanceGridMode", K::Integer},
+        {25, "projectid", K::Text},     {26, "VipCardID", K::Integer},  {27, "VipDiscFlag", K::Flag},
+        {28, "VipSaveFlag", K::Flag},   {29, "VIPDisCount", K::Integer}, {30, "VipCardSumTo", K::Real},
+        {31, "AuditingMan1", K::Text},  {32, "InvoiceNo", K::Text},     {33, "InvoiceDate", K::Text},
+        {34, "InvoiceSumTo", K::Real},  {35, "SumTo", K::Real},         {36, "FreightID", K::Text},
+        {37, "ServiceRate", K::Real},   {38, "ServiceTerm", K::Text},   {39, "ServiceCount", K::Integer},
+        {40, "ServiceDone", K::Integer}, {41, "ChangeDiff", K::Integer}, {42, "IsRetailBill", K::Integer},
+        {43, "Extra43", K::Integer},    {44, "ChangeType", K::Integer}, {45, "IsPrepareBill", K::Integer},
+        {46, "DefDiscount", K::Real},   {47, "DefTaxRate", K::Real},    {48, "MemoOne", K::Text},
+        {49, "Extra49", K::Text},       {50, "Extra50", K::Integer},    {51, "ShopID", K::Text},
+        {52, "NumberPrefix", K::Text},  {53, "NetPayNumber", K::Text},
+    };
+    return all;
+}
+
+const QList<SavePosition>& rowPositions()
+{
+    static const QList<SavePosition> all{
+        {4, "AccountID", K::Text},        {5, "ClientID", K::Text},          {6, "PersonID", K::Text},
+        {7, "StockID", K::Text},          {8, "StockID2", K::Text},          {9, "WareID", K::Text},
+        {10, "PositionID", K::Text},      {11, "PositionID2", K::Text},      {12, "Quantity", K::Real},
+        {13, "ReferUnitRate", K::Real},   {14, "ReferQuantity", K::Real},    {15, "Discount", K::Real},
+        {16, "DiscountPrice", K::Real},   {17, "CostSumTo", K::Real},        {18, "CostPrice", K::Real},
+        {19, "BlockNumber", K::Text},     {20, "WareNumber", K::Integer},    {21, "Price", K::Real},
+        {22, "SumTo", K::Real},           {23, "ProduceDate", K::Text},      {24, "OverdueDate", K::Text},
+        {25, "GermNumber", K::Text},      {26, "InspectNO", K::Text},        {27, "TaxPrice", K::Real},
+        {28, "TaxAtion", K::Real},        {29, "Memo", K::Text},             {30, "Date", K::Text},
+        {31, "Orientation", K::Integer},  {32, "Extra32", K::Integer},       {33, "TaxSumTo", K::Real},
+        {34, "Tax", K::Real},             {35, "DiscountSumTo", K::Real},    {37, "RowState", K::Integer},
+        {38, "BillType", K::Integer},     {39, "CostingMode", K::Integer},   {40, "UnitNo", K::Integer},
+        {41, "UnitID", K::Text},          {42, "UnitRate", K::Real},         {43, "OrderBillType", K::Integer},
+        {44, "OrderMasterID", K::Integer}, {45, "OrderDetailID", K::Integer}, {46, "SourceBillType", K::Integer},
+        {47, "SourceMasterID", K::Integer}, {48, "SourceDetailID", K::Integer}, {49, "Extra49", K::Real},
+        {50, "TicketQuantity", K::Real},  {51, "TicketPrice", K::Real},      {52, "TicketSumTo", K::Real},
+        {53, "FigureLength", K::Real},    {54, "FigureWidth", K::Real},      {55, "FigureHeight", K::Real},
+        {56, "FigureColor", K::Text},     {57, "FigureCustom1", K::Text},    {58, "FigureCustom2", K::Text},
+        {59, "BranchID", K::Text},        {60, "Extra60", K::Real},          {61, "IsGift", K::Integer},
+        {62, "VipCardID", K::Integer},    {63, "IsCardFreeWare", K::Integer}, {64, "OldWareNumber", K::Integer},
+        {65, "ZeroCostConfirmed", K::Integer}, {66, "Extra66", K::Integer},
+    };
+    return all;
+}
+
+qint64 nextBillId(Db& db)
+{
+    return nextId(db, QStringLiteral("BillID"), QStringLiteral("BillID"), {kIndex, kOrders, kRetail});
+}
+
+qint64 nextDetailId(Db& db)
+{
+    return nextId(db, QStringLiteral("BillDetailID"), QStringLiteral("BillDetailID"),
+                  {kDraftRows, kOrderRows, QStringLiteral("AAAAABB"), QStringLiteral("AAAAAAP"), QStringLiteral("AAAAAAT"),
+                   QStringLiteral("AAAAAAN"), QStringLiteral("AAAAAAZ")});
+}
+
+qint64 saveBillMaster(Db& db, const BillActor& who, const QVariantList& values)
+{
+    const int billType = valueAt(values, 7).toInt();
+    const billtypes::BillTypeClass cls = billtypes::BillTypeClassOf(billType);
+    // Retail records have a store of their own, which comes with the retail front.
+    if (cls.billType == 0 || cls.form.isEmpty() || cls.form == QLatin1String("RT"))
+        return kUnknownType;
+    const qint64 replaceId = valueAt(values, 3).toLongLong();
+    if (replaceId < 0)
+        return kUnknownType;
+    const int state = valueAt(values, 19).toInt();
+    const QString kind = valueAt(values, 20).toString().trimmed().toUpper();
+    QString table = kIndex;
+    int draft = state == 3 ? 3 : 1;
+    if (cls.group == QLatin1String("ORDER") && (state == 8 || kind == QLatin1String("O"))) {
+        table = kOrders;
+        draft = 8;
+    } else if (cls.group == QLatin1String("ORDER") && (state == 0 || kind == QLatin1String("F"))) {
+        table = kOrders;
+        draft = 0;
+    }
+
+    QStringList cols;
+    QVariantList binds;
+    const bool trade = isTradeType(billType);
+    for (const SavePosition& p : masterPositions()) {
+        QString col = QString::fromLatin1(p.column);
+        if (p.position == 31 && trade)
+            col = QStringLiteral("InvoiceType");
+        QVariant v = valueAt(values, p.position);
+        if (p.position == 18)
+            v = who.operatorId;   // the maker is whoever the session is
+        else if (p.position == 19)
+            v = draft;
+        cols << col;
+        binds << v;
+    }
+    const QString now = nowText();
+    const QString date = valueAt(values, 4).toString().trimmed();
+    cols << QStringLiteral("CompanyID") << QStringLiteral("DateTimes") << QStringLiteral("SaveTimes");
+    binds << who.companyId << (date.isEmpty() ? now : date + now.mid(10)) << now;
+
+    qint64 id = 0;
+    if (replaceId > 0) {
+        const Located old = locate(db, replaceId);
+        if (!old || old.table != table || isPosted(old))
+            return kPostedOrMissing;
+        id = old.id;
+        dropSnapshotsExcept(db, who.session, id);
+        if (!hasSnapshot(db, who.session, id, table))
+            keepRows(db, who.session, id, table, QStringLiteral("BillID"), id);
+        takeRows(db, who.session, old);
+        // The bill keeps its id, its maker and its audit marks.
+        QStringList sets;
+        QVariantList updates;
+        for (qsizetype i = 0; i < cols.size(); ++i) {
+            if (cols[i] == QLatin1String("AuditingMan") || cols[i] == QLatin1String("AuditingMan1"))
+                continue;
+            sets << cols[i] + QStringLiteral(" = ?");
+            updates << binds[i];
+        }
+        updates << id;
+        db.run(QStringLiteral("UPDATE %1 SET %2 WHERE BillID = ?").arg(table, sets.join(QStringLiteral(", "))), updates);
+    } else {
+        dropSnapshots(db, who.session);
+        id = nextBillId(db);
+        cols << QStringLiteral("BillID");
+        binds << id;
+        insertRow(db, table, cols, binds);
+    }
+    if (draft == 3)
+        db.run(QStringLiteral("INSERT OR REPLACE INTO tv_pending (BillID, Session, Instance) VALUES (?, ?, ?)"),
+               {id, who.session, who.session.section(QLatin1Char(':'), 0, 0)});
+    else
+        db.run(QStringLiteral("DELETE FROM tv_pending WHERE BillID = ?"), {id});
+    return id;
+}
+
+int saveBillDetail(Db& db, const BillActor& who, const QVariantList& values, qint64* detailId)
+{
+    *detailId = 0;
+    const qint64 billId = valueAt(values, 3).toLongLong();
+    const Located bill = billId > 0 ? locate(db, billId) : Located{};
+    if (!bill || isPosted(bill))
+        return kMissing;
+    const QString ware = valueAt(values, 9).toString().trimmed();
+    if (!ware.isEmpty()) {
+        const auto w = db.rows(QStringLiteral("SELECT NodeSum FROM AAAAAFT WHERE SelfID = ?"), {ware});
+        if (w.isEmpty() || w[0].value(0).toInt() != 0)
+            return kBadWare;
+    }
+    dropSnapshotsExcept(db, who.session, bill.id);
+    const RowHome home = rowHomeOf(bill.table);
+    const qint64 id = nextDetailId(db);
+    QStringList cols{QStringLiteral("BillDetailID"), QStringLiteral("BillID"), QStringLiteral("CompanyID")};
+    QVariantList binds{id, bill.id, who.companyId};
+    for (const SavePosition& p : rowPositions()) {
+        cols << QString::fromLatin1(p.column);
+        binds << valueAt(values, p.position);
+    }
+    cols << QStringLiteral("UnitRowNumber");
+    binds << valueAt(values, 40);
+    insertRow(db, home.rows, cols, binds);
+    for (const auto& [serial, memo] : serialPairs(valueAt(values, 36).toString()))
+        db.run(QStringLiteral("INSERT INTO %1 (BillID, LineNumber, SerialNo, Memo, Tag) VALUES (?, ?, ?, ?, 0)").arg(home.serials),
+               {bill.id, id, serial, memo});
+    *detailId = id;
+    return 0;
+}
+
+int deleteBillRows(Db& db, const BillActor& who, const QString& table, qint64 billId)
+{
+    const QString t = table.trimmed().toUpper();
+    if (t != kDraftRows && t != kOrderRows)
+        return kNotThatTable;
+    if (billId <= 0)
+        return 0;   // a bill not stored yet has no rows
+    const Located bill = locate(db, t == kOrderRows ? -billId : billId);
+    if (!bill)
+        return 0;   // nothing stored under that id: nothing to remove
+    if (isPosted(bill))
+        return kPostedOrMissing;
+    if (rowHomeOf(bill.table).rows != t)
+        return kNotThatTable;
+    dropSnapshotsExcept(db, who.session, bill.id);
+    takeRows(db, who.session, bill);
+    return 0;
+}
+
+int deleteDraftBill(Db& db, const BillActor& who, qint64 billId)
+{
+    // A form undoing a failed save sends what the save returned: a failure code names no bill.
+    if (billId <= 0)
+        return kMissing;
+    const Located bill = locate(db, billId);
+    if (!bill || bill.table != kIndex)
+        return kMissing;
+    if (bill.cwFlag == 1)
+        return kHasVoucher;
+    if (restoreSnapshot(db, who.session, bill))
+        return 0;
+    if (isPosted(bill))
+        return kMissing;   // posted bills go by reversal, not deletion
+    deleteEverything(db, bill);
+    return 0;
+}
+
+int deleteOrderBill(Db& db, const BillActor& who, qint64 billId)
+{
+    if (billId <= 0)
+        return kMissing;
+    const Located bill = locate(db, -billId);
+    if (!bill)
+        return kMissing;
+    if (bill.cwFlag == 1)
+        return kHasVoucher;
+    if (restoreSnapshot(db, who.session, bill))
+        return 0;
+    deleteEverything(db, bill);
+    return 0;
+}
+
+int saveRowMemos(Db& db, qint64 billId, qint64 detailId, const QStringList& memos)
+{
+    const Located bill = billId > 0 ? locate(db, billId) : Located{};
+    if (!bill)
+        return kMissing;
+    // A posted bill's rows live in its group's table, their texts beside them.
+    QList<QPair<QString, QString>> homes{{rowHomeOf(bill.table).rows, rowHomeOf(bill.table).memos}};
+    if (isPosted(bill))
+        homes = {{QStringLiteral("AAAAABB"), QStringLiteral("AAAAABC")},
+                 {QStringLiteral("AAAAAAP"), QStringLiteral("AAAAAAQ")},
+                 {QStringLiteral("AAAAAAT"), QStringLiteral("AAAAAAU")}};
+    QString memoTable;
+    for (const auto& [rows, memos] : homes)
+        if (db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE BillDetailID = ? AND BillID = ?").arg(rows), {detailId, bill.id}).isValid())
+            memoTable = memos;
+    if (memoTable.isEmpty())
+        return kMissing;
+    QStringList cols{QStringLiteral("BillDetailID"), QStringLiteral("BillID"), QStringLiteral("BillType")};
+    QVariantList binds{detailId, bill.id, bill.billType};
+    for (int i = 0; i < 10; ++i) {
+        cols << QStringLiteral("MemoField%1").arg(i + 1);
+        binds << memos.value(i).left(100);
+    }
+    db.run(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)").arg(memoTable, cols.join(QLatin1Char(','))),
+           binds);
+    return 0;
+}
+
+void dropSnapshots(Db& db, const QString& session)
+{
+    if (db.scalar(QStringLiteral("SELECT 1 FROM tv_replace_snapshot WHERE Session = ? LIMIT 1"), {session}).isValid())
+        db.run(QStringLiteral("DELETE FROM tv_replace_snapshot WHERE Session = ?"), {session});
+}
+
+namespace {
+
+void deleteBills(Db& db, const QString& where, const QVariantList& binds)
+{
+    const auto ids = db.rows(QStringLiteral("SELECT BillID FROM AAAAABG WHERE Draft = 3 AND ") + where, binds);
+    for (const QVariantList& r : ids)
+        deleteEverything(db, Located{kIndex, r.value(0).toLongLong(), 0, 3, 0});
+}
+
+} // namespace
+
+void endSession(Db& db, const QString& session)
+{
+    if (!db.scalar(QStringLiteral("SELECT 1 WHERE EXISTS (SELECT 1 FROM tv_pending WHERE Session = ?1) "
+                                  "OR EXISTS (SELECT 1 FROM tv_replace_snapshot WHERE Session = ?1)"),
+                   {session}).isValid())
+        return;
+    Transaction t(db);
+    deleteBills(db, QStringLiteral("BillID IN (SELECT BillID FROM tv_pending WHERE Session = ?)"), {session});
+    db.run(QStringLiteral("DELETE FROM tv_pending WHERE Session = ?"), {session});
+    db.run(QStringLiteral("DELETE FROM tv_replace_snapshot WHERE Session = ?"), {session});
+    t.commit();
+}
+
+void dropOrphans(Db& db, const QString& instance)
+{
+    const QString orphan = QStringLiteral("BillID NOT IN (SELECT BillID FROM tv_pending WHERE Instance = ?)");
+    const bool bills = db.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE Draft = 3 AND ") + orphan + QStringLiteral(" LIMIT 1"),
+                                 {instance}).isValid();
+    const bool rest = db.scalar(QStringLiteral("SELECT 1 WHERE EXISTS (SELECT 1 FROM tv_pending WHERE Instance <> ?) "
+                                               "OR EXISTS (SELECT 1 FROM tv_replace_snapshot WHERE Session NOT LIKE ? || ':%')"),
+                                {instance, instance}).isValid();
+    if (!bills && !rest)
+        return;
+    Transaction t(db);
+    deleteBills(db, orphan, {instance});
+    db.run(QStringLiteral("DELETE FROM tv_pending WHERE Instance <> ?"), {instance});
+    db.run(QStringLiteral("DELETE FROM tv_replace_snapshot WHERE Session NOT LIKE ? || ':%'"), {instance});
+    t.commit();
+}
+
+QString attachmentSuffix(int billType, qint64 billId)
+{
+    return QStringLiteral("_%1_%2").arg(billType).arg(billId);
+}
+
+// ---- reading --------------------------------------------------------------------------------
+
+namespace {
+
+// The edit flags the forms read from a loaded master: the money forms take 0 for "editable",
+// every other form 1.
+QString editFlags(int billType)
+{
+    const QString form = billtypes::BillTypeClassOf(billType).form;
+    const int v = form == QLatin1String("M") || form == QLatin1String("V") ? 0 : 1;
+    QStringList out;
+    for (const char* f : {"CanEditHead", "CanEditGrid", "CanEditQty", "CanEditPrice", "CanEditPosition", "CanEditBatch",
+                          "CanEditModify", "CanEditShow", "CanEditDel", "CanEditAcceptKey"})
+        out << QStringLiteral("%1 AS %2").arg(v).arg(QLatin1String(f));
+    return out.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QByteArray openBillMaster(Db& db, const BillActor& who, qint64 billId, int* rows)
+{
+    dropSnapshots(db, who.session);
+    const Located bill = locate(db, billId);
+    const QString table = bill ? bill.table : (billId < 0 ? kOrders : kIndex);
+    // Orders carry their finished flags themselves; the index answers them as 0.
+    const QString over = table == kOrders ? QStringLiteral("M.BillID AS tvBillID") : QStringLiteral("0 AS OrderOver, 0 AS UserOver");
+    const QString sql = QStringLiteral(
+        "SELECT M.*, M.projectid AS BranchID, %1, %2, "
+        "COALESCE(C.LongName, '') AS ClientName, COALESCE(C.ApplyPriceMode, 0) AS ClientPriceMode, "
+        "COALESCE(E.LongName, '') AS ETYPE, COALESCE(K.LongName, '') AS KTYPE, COALESCE(K2.LongName, '') AS KTYPE2, "
+        "COALESCE(F.LongName, '') AS FreightName, COALESCE(A1.LongName, '') AS AuditingMan1Name, "
+        "COALESCE(D.LongName, '') AS BranchName, 0 AS LinkBillTotal "
+        "FROM %3 M LEFT JOIN AAAAABY C ON C.SelfID = M.ClientID LEFT JOIN AAAAADG E ON E.SelfID = M.PersonID "
+        "LEFT JOIN AAAAAEO K ON K.SelfID = M.StockID LEFT JOIN AAAAAEO K2 ON K2.SelfID = M.StockID2 "
+        "LEFT JOIN AAAAACL F ON F.SelfID = M.FreightID LEFT JOIN AAAAADG A1 ON A1.SelfID = M.AuditingMan1 "
+        "LEFT JOIN AAAAABS D ON D.SelfID = M.projectid WHERE M.BillID = ?")
+                            .arg(over, editFlags(bill.billType), table);
+    return db.packet(sql, {std::llabs(billId)}, rows);
+}
+
+QByteArray openBillDetail(Db& db, const BillActor& who, const QString& tag, qint64 billId, int* rows)
+{
+    struct Group
+    {
+        const char* tag;
+        QStringList goods;
+        const char* memos;
+        bool lines;
+    };
+    static const QList<Group> groups{
+        {"BILL_DRAFT", {QStringLiteral("AAAAAAR")}, "AAAAAAS", false},
+        {"BILL_ORDER", {QStringLiteral("AAAAAAX")}, "AAAAAAY", false},
+        {"BILL_SALE", {QStringLiteral("AAAAABB")}, "AAAAABC", true},
+        {"BILL_BUY", {QStringLiteral("AAAAAAP")}, "AAAAAAQ", true},
+        {"BILL_STOCK", {QStringLiteral("AAAAAAT")}, "AAAAAAU", true},
+        {"BILL_ACC", {}, "", true},
+        {"BILL_ALL", {QStringLiteral("AAAAABB"), QStringLiteral("AAAAAAP"), QStringLiteral("AAAAAAT")}, "", true},
+    };
+    QString key = tag.trimmed().toUpper();
+    if (key.startsWith(QLatin1Char('<')) && key.endsWith(QLatin1Char('>')))
+        key = key.mid(1, key.size() - 2);
+    const Group* g = nullptr;
+    for (const Group& x : groups)
+        if (key == QLatin1String(x.tag))
+            g = &x;
+    if (!g) {
+        *rows = -1;
+        return {};
+    }
+    dropSnapshots(db, who.session);
+    QStringList tables = g->goods;
+    if (g->lines)
+        tables << QStringLiteral("AAAAAAN");
+    const QStringList rowCols = columnNames(db, QStringLiteral("AAAAAAR"));
+    QStringList picked;
+    for (const QString& c : rowCols)
+        picked << QStringLiteral("R.\"%1\"").arg(c);
+    QStringList memoCols;
+    for (int i = 1; i <= 10; ++i)
+        memoCols << QStringLiteral("COALESCE(N.MemoField%1, '') AS MemoField%1").arg(i);
+    QStringList parts;
+    for (const QString& t : tables) {
+        const QString memo = t == QLatin1String("AAAAAAN") || !*g->memos
+            ? QStringLiteral("LEFT JOIN AAAAAAS N ON 0")
+            : QStringLiteral("LEFT JOIN %1 N ON N.BillDetailID = R.BillDetailID").arg(QLatin1String(g->memos));
+        parts << QStringLiteral(
+                     "SELECT %1, %2, CASE WHEN R.Orientation = 0 THEN 1 ELSE 0 END AS tvGenerated, "
+                     "COALESCE(P.CodeName, '') AS PCodeName, COALESCE(P.LongName, '') AS PLongName, "
+                     "COALESCE(P.BarCode, '') AS PBARCODE, COALESCE(P.Standard, '') AS STANDARD, "
+                     "COALESCE(P.BrandName, '') AS BrandName, COALESCE(P.WareType, '') AS WareType, "
+                     "COALESCE(P.StrictSerial, 0) AS StrictSerial, COALESCE(P.UsefulLifeDay, 0) AS UsefulLifeDay, "
+                     "COALESCE(K.LongName, '') AS KLongName, COALESCE(O.LongName, '') AS PositName, "
+                     "COALESCE(U.LongName, CASE WHEN R.UnitNo = 0 THEN P.UnitName0 END, '') AS uLongName, "
+                     "COALESCE(A.CodeName, '') AS ACodeName, COALESCE(A.LongName, '') AS ALongName, "
+                     "COALESCE(B.LongName, '') AS BLongName "
+                     "FROM %3 R LEFT JOIN AAAAAFT P ON P.SelfID = R.WareID AND R.WareID <> '' "
+                     "LEFT JOIN AAAAAEO K ON K.SelfID = R.StockID LEFT JOIN AAAAADI O ON O.SelfID = R.PositionID "
+                     "LEFT JOIN AAAAAFN U ON U.SelfID = R.UnitID AND R.UnitID <> '' "
+                     "LEFT JOIN AAAAAAC A ON A.SelfID = R.AccountID LEFT JOIN AAAAABY B ON B.SelfID = R.ClientID %4 "
+                     "WHERE R.BillID = ?")
+                     .arg(picked.join(QStringLiteral(", ")), memoCols.join(QStringLiteral(", ")), t, memo);
+    }
+    QVariantList binds;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        binds << std::llabs(billId);
+    return db.packet(QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL "))
+                         + QStringLiteral(") ORDER BY tvGenerated, BillDetailID"),
+                     binds, rows);
+}
+
+} // namespace tarvo::engine

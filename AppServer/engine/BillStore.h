@@ -1,0 +1,102 @@
+#pragma once
+// The bill store: where bills live before and beside posting. A bill's master goes to the bill
+// index (AAAAABG: drafts, bills stored for posting) or to the order table (AAAAABJ: orders and
+// templates); its rows to the entered-row table of its group, their serial numbers and free
+// texts beside them. Bill ids come from one sequence over every master table and row ids from
+// one sequence over every row table, so an id names one bill (or row) wherever it lives.
+//
+// A replacing save and a row deletion keep what they take away in the session's snapshot of the
+// bill; deleting that bill again in the same session (the undo of a save whose rows failed)
+// restores the snapshot instead of destroying the bill that was there before.
+#include "TarvoDb.h"
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace tarvo::engine {
+
+// Who a bill-store call acts for: the session's operator and company, and the session's key,
+// which owns its snapshots and its bills stored for posting.
+struct BillActor
+{
+    QString operatorId;
+    QString companyId;
+    QString session;
+};
+
+// How a save position's value is read.
+enum class ValueKind { Text, Integer, Real, Flag };
+
+// A position of a save call (1-based, as the client's lists count) and the column it fills.
+struct SavePosition
+{
+    int position;
+    const char* column;
+    ValueKind kind;
+};
+
+// The stored positions of SaveBillMaster (54 arguments) and SaveBillDetail (68 arguments).
+// Master position 31 fills AuditingMan1 (listed), or InvoiceType on purchase and sale types.
+const QList<SavePosition>& masterPositions();
+const QList<SavePosition>& rowPositions();
+inline constexpr int kMasterArgs = 54;
+inline constexpr int kRowArgs = 68;
+
+// Result codes of the store.
+inline constexpr int kUnknownType = -1;
+inline constexpr int kMissing = -1;
+inline constexpr int kHasVoucher = -2;
+inline constexpr int kNotThatTable = -100;
+inline constexpr int kPostedOrMissing = -104;
+inline constexpr int kBadWare = -132;
+
+// The next ids of the two sequences (each above every id stored, whoever stored it).
+qint64 nextBillId(Db& db);
+qint64 nextDetailId(Db& db);
+
+// Stores a bill's master from the values of the save call (index = position - 1). Returns the
+// bill id (a new one, or the replaced bill's own), or: -1 a type without a form; -104 the bill
+// to replace is posted or missing.
+qint64 saveBillMaster(Db& db, const BillActor& who, const QVariantList& values);
+
+// Stores one row from the values of the save call; *detailId gets its id. Its serial text
+// (position 36, one per line) becomes serial rows of LineNumber = the row's id. Returns 0, or:
+// -1 the bill is missing or posted; -132 the ware is missing or a class.
+int saveBillDetail(Db& db, const BillActor& who, const QVariantList& values, qint64* detailId);
+
+// Removes the rows of a draft ("AAAAAAR") or an order ("AAAAAAX") with their serials and free
+// texts, keeping them in the session's snapshot. -100 another table; -104 posted; 0 done.
+int deleteBillRows(Db& db, const BillActor& who, const QString& table, qint64 billId);
+
+// Deletes a draft or stored-for-posting bill with everything kept with it; when the session's
+// snapshot holds the bill, restores it instead. -2 the bill has a voucher (cwFlag 1); -1 missing
+// or posted, or an id of 0 or below (what a failed save returned); 0 done.
+int deleteDraftBill(Db& db, const BillActor& who, qint64 billId);
+// The same for an order, template or count bill.
+int deleteOrderBill(Db& db, const BillActor& who, qint64 billId);
+
+// The free texts of one row (ten, blank past the list's end), beside the table that holds the row
+// (a posted bill's in its group's): -1 when the row is no row of that bill; 0 stored.
+int saveRowMemos(Db& db, qint64 billId, qint64 detailId, const QStringList& memos);
+
+// One bill's master as the forms load it, as a data packet; *rows 0 when there is no such bill.
+// An id below 0 names an order.
+QByteArray openBillMaster(Db& db, const BillActor& who, qint64 billId, int* rows);
+// One bill's rows from the tables of a group tag ("<BILL_DRAFT>" …), in row-id order with the
+// names the forms read. *rows -1 for an unknown tag.
+QByteArray openBillDetail(Db& db, const BillActor& who, const QString& tag, qint64 billId, int* rows);
+
+// The session's snapshots are dropped: it read again, or saved another bill.
+void dropSnapshots(Db& db, const QString& session);
+
+// Bills stored for posting (Draft 3) die with their session: at its end, and when a server starts
+// (instance: the running server's key, which prefixes its sessions' keys) for every one no
+// session of this server stored. Snapshots of sessions that are gone go too.
+void endSession(Db& db, const QString& session);
+void dropOrphans(Db& db, const QString& instance);
+
+// The folder name a bill's attachments are kept under ends with "_<type>_<id>".
+QString attachmentSuffix(int billType, qint64 billId);
+
+} // namespace tarvo::engine

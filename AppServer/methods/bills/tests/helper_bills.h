@@ -1,0 +1,98 @@
+#pragma once
+// What the bill tests share: save-call argument lists with a distinct value in every position,
+// rows of a fetched packet by field name, and a digest of every table of an account set.
+#include "BillStore.h"
+#include "Packet.h"
+#include "RawClient.h"
+#include "TSqlLayer.h"
+#include "TarvoDb.h"
+#include "TestServer.h"
+#include <QCryptographicHash>
+#include <QHash>
+#include <QVariantMap>
+
+namespace billtest {
+
+inline const QString kAdmin = QStringLiteral("00000");
+
+// The value a save position carries in test n (texts and numbers that differ per position and n).
+inline QVariant valueFor(const tarvo::engine::SavePosition& p, int n)
+{
+    switch (p.kind) {
+    case tarvo::engine::ValueKind::Text: return QStringLiteral("t%1-%2").arg(p.position).arg(n);
+    case tarvo::engine::ValueKind::Integer: return qint64(p.position * 10 + n);
+    case tarvo::engine::ValueKind::Real: return p.position + n / 8.0 + 0.001;
+    case tarvo::engine::ValueKind::Flag: return (p.position + n) % 2 == 1;
+    }
+    return {};
+}
+
+// A master save of type billType: every position distinct, the date a real date.
+inline QVariantList masterArgs(int billType, qint64 replaceId = 0, int draft = 1, int n = 1)
+{
+    QVariantList a(tarvo::engine::kMasterArgs);
+    for (const auto& p : tarvo::engine::masterPositions())
+        a[p.position - 1] = valueFor(p, n);
+    a[0] = kAdmin;
+    a[1] = QStringLiteral("00001");
+    a[2] = replaceId;
+    a[3] = QStringLiteral("2024-03-%1").arg(10 + n % 18);
+    a[6] = billType;
+    a[18] = draft;
+    a[19] = QStringLiteral("D");
+    a[53] = -9;
+    return a;
+}
+
+// A row save for bill id, row n: a goods row of ware (or a money row of orientation when ware is
+// empty), serial pairs as text.
+inline QVariantList rowArgs(qint64 billId, int n, const QString& ware, int orientation = 1001, const QString& serials = {})
+{
+    QVariantList a(tarvo::engine::kRowArgs);
+    for (const auto& p : tarvo::engine::rowPositions())
+        a[p.position - 1] = valueFor(p, n);
+    a[0] = kAdmin;
+    a[1] = QStringLiteral("00001");
+    a[2] = billId;
+    a[8] = ware;
+    a[30] = orientation;
+    a[35] = serials;
+    a[66] = -9;
+    a[67] = -9;
+    return a;
+}
+
+// The rows of a packet, each a map of lower-case field names.
+inline QList<QVariantMap> rowsOf(const wire::PacketData& p)
+{
+    QList<QVariantMap> out;
+    const int cols = int(p.fields.size());
+    for (int r = 0; r < p.rowCount; ++r) {
+        QVariantMap m;
+        for (int c = 0; c < cols; ++c)
+            m.insert(p.fields[c].name.toLower(), p.cell(size_t(r) * cols + c));
+        out << m;
+    }
+    return out;
+}
+
+// A digest of every row of every table of the test server's account set, read on a connection of
+// its own.
+inline QByteArray tableHash(const testkit::TestServer& server)
+{
+    tarvo::Db db;
+    db.open(server.databaseFile(), false);
+    tsql::installFunctions(db.handle());
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (const QVariantList& t : db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                                                        "ORDER BY name"))) {
+        const QString table = t.value(0).toString();
+        h.addData(table.toUtf8());
+        for (const QVariantList& r : db.rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table)))
+            for (const QVariant& v : r)
+                h.addData((v.toString() + QLatin1Char('\x1f')).toUtf8());
+    }
+    return h.result();
+}
+
+} // namespace billtest

@@ -1,0 +1,15 @@
+-- The ten free texts of a bill row, kept beside the row table (one row per bill row). A table
+-- file takes them with the line "-- @columns RowMemo".
+BillDetailID INTEGER PRIMARY KEY,
+BillID       INTEGER NOT NULL DEFAULT 0,
+BillType     INTEGER NOT NULL DEFAULT 0,
+MemoField1   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+MemoField2   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+MemoField3   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+MemoField4   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+MemoField5   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+MemoField6   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+MemoField7   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+MemoField8   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+MemoField9   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+MemoField10  TEXT NOT NULL DEFAULT '' COLLATE TSQL

@@ -1,0 +1,10 @@
+-- Posted sale-side bills' rows as client SQL names them by their tag: goods rows and the money
+-- rows entered on those bills.
+CREATE VIEW v_sale AS
+SELECT
+  -- @columns BillRow
+FROM AAAAABB
+UNION ALL
+SELECT
+  -- @columns BillRow
+FROM AAAAAAN WHERE Orientation <> 0 AND BillType IN (SELECT BillType FROM tv_billtype_class WHERE BillGroup = 'SALE')

@@ -1,0 +1,220 @@
+#include "ClientSqlAuthorizer.h"
+#include "Socket.h"
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace tarvo::clientsql {
+namespace {
+
+bool same(const char* a, const char* b) { return a && b && sqlite3_stricmp(a, b) == 0; }
+bool isTempDb(const char* dbName) { return same(dbName, "temp"); }
+bool isMainDb(const char* dbName) { return !dbName || same(dbName, "main"); }
+bool kept(const char* table) { return table && isServerKept(QString::fromUtf8(table)); }
+
+// The schema's own triggers (schema/triggers): the only ones that may write a kept table, and
+// none that client SQL may drop.
+const QSet<QString>& serverTriggers()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> out;
+        static const QRegularExpression create(QStringLiteral("CREATE\\s+TRIGGER\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?\\[?([A-Za-z0-9_]+)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        QDirIterator it(QStringLiteral(":/schema/triggers"), QDir::Files);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            auto m = create.globalMatch(QString::fromUtf8(f.readAll()));
+            while (m.hasNext())
+                out.insert(m.next().captured(1).toLower());
+        }
+        return out;
+    }();
+    return names;
+}
+
+bool serverTrigger(const char* name) { return name && serverTriggers().contains(QString::fromUtf8(name).toLower()); }
+
+// Only the registry's descriptive columns change, and only in the session's own row (the
+// row part is a trigger of this connection, see protectRegistryRows).
+int authorizeMaster(Access access, int action, const char* a2)
+{
+    if (action == SQLITE_READ)
+        return access == Access::PreLogin ? SQLITE_DENY : SQLITE_OK;
+    if (action == SQLITE_UPDATE && access == Access::Full && a2) {
+        static const char* const fixed[] = {"ID", "DBName", "DBFile", "Edition", "CreateDate"};
+        for (const char* col : fixed)
+            if (same(a2, col))
+                return SQLITE_DENY;
+        return SQLITE_OK;
+    }
+    return SQLITE_DENY;
+}
+
+// A verified operator's statements: everything but the server's own tables and guards.
+int authorizeFull(int action, const char* a1, const char* a2, const char* dbName)
+{
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+        return isMainDb(dbName) && kept(a1) ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_DROP_TRIGGER:
+        return kept(a2) || serverTrigger(a1) ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_ALTER_TABLE:
+        return kept(a2) ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_DROP_TEMP_TRIGGER:
+        // The connection's own guards.
+        return a1 && qstrnicmp(a1, "tv_", 3) == 0 ? SQLITE_DENY : SQLITE_OK;
+    default:
+        return SQLITE_OK;
+    }
+}
+
+int authorizeReadOnly(int action, const char* a2, const char* dbName)
+{
+    switch (action) {
+    case SQLITE_READ:
+        return SQLITE_OK;
+    case SQLITE_PRAGMA:
+        return a2 ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TEMP_INDEX:
+        return SQLITE_OK;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        return isTempDb(dbName) ? SQLITE_OK : SQLITE_DENY;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+int progress(void* p)
+{
+    Guard* g = static_cast<Guard*>(p);
+    if (g->deadlineMs >= 0 && wire::Socket::nowMs() > g->deadlineMs)
+        return 1;
+    // A hang-up is asked of the socket now and then, not at every step.
+    if (g->peerGone && ++g->ticks % 64 == 0 && g->peerGone())
+        return 1;
+    return 0;
+}
+
+} // namespace
+
+bool preLoginFunction(const char* name)
+{
+    static const char* const allowed[] = {
+        "count", "sum", "total", "min", "max", "avg", "abs", "ifnull", "coalesce", "nullif", "iif",
+        "length", "lower", "upper", "trim", "ltrim", "rtrim", "substr", "substring", "instr", "round",
+        "typeof", "tsql_add", "tsql_div", "tsql_mod", "tsql_left", "tsql_right", "tsql_substring",
+        "tsql_charindex", "tsql_convert", "tsql_getdate", "tsql_datediff", "tsql_datepart", "tsql_round",
+        "tsql_floor", "tsql_ceiling", "tsql_isnumeric", "tsql_operator", "tsql_company",
+    };
+    for (const char* f : allowed)
+        if (same(name, f))
+            return true;
+    return false;
+}
+
+const QSet<QString>& serverKeptTables()
+{
+    static const QSet<QString> tables = [] {
+        QSet<QString> out;
+        QFile f(QStringLiteral(":/schema/TABLES.md"));
+        if (f.open(QIODevice::ReadOnly)) {
+            // "| Code | Meaning | Family |": the rights family's tables and the server's own.
+            static const QRegularExpression row(QStringLiteral("^\\|\\s*([A-Za-z0-9_]+)\\s*\\|.*\\|\\s*([a-z]+)\\s*\\|\\s*$"));
+            for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+                const auto m = row.match(line.trimmed());
+                if (m.hasMatch() && (m.captured(2) == QLatin1String("rights") || m.captured(1).startsWith(QLatin1String("tv_"))))
+                    out.insert(m.captured(1).toLower());
+            }
+        }
+        // Never fewer than these, whatever the index says.
+        for (const char* t : {"aaaaacv", "aaaaaam", "tv_worklog"})
+            out.insert(QString::fromLatin1(t));
+        return out;
+    }();
+    return tables;
+}
+
+bool isServerKept(const QString& table)
+{
+    return table.startsWith(QLatin1String("tv_"), Qt::CaseInsensitive) || serverKeptTables().contains(table.toLower());
+}
+
+int authorize(Access access, bool clientText, int action, const char* a1, const char* a2, const char* dbName, const char* inner)
+{
+    // A trigger a client planted must not lend it the server's hand: inside any trigger but the
+    // schema's own, the kept tables are not written, whoever's statement fired it.
+    if (!clientText && inner && !serverTrigger(inner) && isMainDb(dbName) && kept(a1)
+        && (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE))
+        return SQLITE_DENY;
+    switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        return SQLITE_DENY;
+    case SQLITE_FUNCTION:
+        return access != Access::PreLogin || preLoginFunction(a2) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_SELECT:
+    case SQLITE_RECURSIVE:
+    case SQLITE_SAVEPOINT:
+    case SQLITE_TRANSACTION:
+        return SQLITE_OK;
+    default:
+        break;
+    }
+    if (same(dbName, "Master"))
+        return authorizeMaster(access, action, a2);
+    switch (access) {
+    case Access::Full:
+        return clientText ? authorizeFull(action, a1, a2, dbName) : SQLITE_OK;
+    case Access::ReadOnly:
+        return authorizeReadOnly(action, a2, dbName);
+    case Access::PreLogin:
+        // The configuration items and nothing else: no schema, no pragma.
+        return action == SQLITE_READ && same(a1, "AAAAAFQ") ? SQLITE_OK : SQLITE_DENY;
+    }
+    return SQLITE_DENY;
+}
+
+void installGuards(sqlite3* db, Guard* guard, int lengthLimit)
+{
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    if (lengthLimit > 0)
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, lengthLimit);
+    sqlite3_progress_handler(db, 1000, guard ? &progress : nullptr, guard);
+}
+
+void protectRegistryRows(sqlite3* db, const QString& ownSet)
+{
+    QString name = ownSet;
+    name.replace(QLatin1Char('\''), QLatin1String("''"));
+    const QString sql = QStringLiteral(
+        "DROP TRIGGER IF EXISTS temp.tv_registry_own_row;"
+        "CREATE TEMP TRIGGER tv_registry_own_row BEFORE UPDATE ON Master.TarvoDataBaseMV "
+        "WHEN OLD.DBName <> '%1' COLLATE NOCASE "
+        "BEGIN SELECT RAISE(ABORT, 'only the account set in use'); END;").arg(name);
+    sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+}
+
+} // namespace tarvo::clientsql

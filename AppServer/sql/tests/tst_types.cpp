@@ -1,0 +1,148 @@
+// SQL Server's types through the layer: each expression's type from declared column types,
+// literals and function rules; decimal precision and scale, money, int arithmetic and its
+// overflow, AVG of int, exact sums, implicit conversion in comparisons and ISNULL, the types of
+// #temp tables and SELECT … INTO, text length on INSERT and UPDATE. Each expected value names the
+// rule that gives it.
+#include "helper_fixture.h"
+#include <gtest/gtest.h>
+
+using tsqltest::Fixture;
+
+namespace {
+
+struct Case
+{
+    const char* group;
+    const char* sql;
+    const char* types;   // the columns' types, "|"-separated ("" where the layer gives none)
+    const char* rows;    // as SQL Server's client shows them
+};
+
+const Case kCases[] = {
+    // 12.50 is decimal(4,2); decimal(4,2) * int -> decimal(4+10+1, 2+0); decimal(2,1) / int ->
+    // scale max(6, 1+10+1) = 12, precision 2-1+0+12 = 13; decimal(1,1) + decimal(1,1) -> decimal(2,1)
+    // with no binary residue; int / int is int; decimal(2,1) * decimal(2,1) -> decimal(5,2)
+    {"decimal", "SELECT 12.50, 12.50 * 3, 1.0 / 3, 0.1 + 0.2, 7 / 2, 2.5 * 2.5",
+     "decimal(4,2)|decimal(15,2)|decimal(13,12)|decimal(2,1)|int|decimal(5,2)", "12.50|37.50|0.333333333333|0.3|3|6.25"},
+    // a #temp table's columns take their declared types: decimal(9,2) * int -> decimal(20,2);
+    // decimal(9,2) / int -> scale max(6, 2+10+1) = 13, precision 9-2+0+13 = 20; + decimal(3,3) -> decimal(11,3)
+    {"decimal", "CREATE TABLE #d (a decimal(9,2), b int)\nINSERT INTO #d VALUES (10.25, 4)\nSELECT a * b, a / b, a + 0.005 FROM #d",
+     "decimal(20,2)|decimal(20,13)|decimal(11,3)", "41.00|2.5625000000000|10.255"},
+    // ROUND keeps its input's type and scale
+    {"decimal", "SELECT ROUND(Rate, 2), ROUND(12.345, 1) FROM Pay WHERE PayMonth = 1", "decimal(9,4)|decimal(5,3)", "0.0100|12.300"},
+    // SUM of money is money, AVG of money is money; money as text has two decimals (style 0) or
+    // four (style 2); decimal as text has its scale's digits
+    {"money", "SELECT SUM(Amount), AVG(Amount), CONVERT(varchar(20), SUM(Amount)), CONVERT(varchar(20), SUM(Amount), 1) FROM Pay WHERE StaffID = '00001'",
+     "money|money|varchar(20)|varchar(20)", "3000.3000|1500.1500|3000.30|3,000.30"},
+    {"money", "SELECT CONVERT(varchar(10), Rate), CAST(Amount AS varchar(20)), CONVERT(varchar(20), Amount, 2), CONVERT(money, 1.23456) FROM Pay WHERE PayMonth = 1",
+     "varchar(10)|varchar(20)|varchar(20)|money", "0.0125|1000.10|1000.1000|1.2346"},
+    // money * int stays money; a SELECT … INTO table's columns keep the types of their sources
+    {"money", "SELECT StaffID, SUM(Amount) AS Total INTO #s FROM Pay GROUP BY StaffID\nSELECT Total, Total * 2 FROM #s ORDER BY StaffID",
+     "money|money", "3000.3000|6000.6000;500.0000|1000.0000"},
+    // MIN and MAX keep their argument's type
+    {"money", "SELECT MAX(Amount), MIN(Rate) FROM Pay", "money|decimal(9,4)", "2000.2000|0.0100"},
+    // AVG of int is int (5 / 3 = 1); AVG of decimal(13,1) is decimal(38,6); SUM of int is int
+    {"avg", "SELECT AVG(PayMonth), AVG(PayMonth * 1.0), SUM(PayMonth), COUNT(*) FROM Pay", "int|decimal(38,6)|int|int", "1|1.666667|5|3"},
+    // a CASE of int literals averages as int, whatever its declared source
+    {"avg", "SELECT AVG(CASE WHEN StaffID = '00001' THEN 1 ELSE 0 END) FROM Pay", "int", "0"},
+    // a float total is summed at the values' own digits: 0.1 + 0.2 + 0.3 is 0.6, not 0.6000000000000001
+    {"exact", "SELECT CASE WHEN SUM(Hours) = 0.6 THEN 1 ELSE 0 END, SUM(Hours) FROM Pay", "int|float", "1|0.6"},
+    {"exact", "SELECT CASE WHEN SUM(SumTo) = 75 THEN 1 ELSE 0 END FROM AAAAABB", "int", "1"},
+    // CASE and UNION take the highest of their branches' types: int beside decimal(2,1) is
+    // decimal(11,1); a NULL branch takes the others' type
+    {"case", "SELECT CASE WHEN PayMonth = 1 THEN 1.5 ELSE 2 END, CASE WHEN PayMonth = 1 THEN NULL ELSE Amount END FROM Pay ORDER BY PayYear, PayMonth",
+     "decimal(11,1)|money", "2.0|500.0000;1.5|NULL;2.0|2000.2000"},
+    {"union", "SELECT 1 AS n UNION ALL SELECT 2.5 UNION ALL SELECT NULL", "decimal(11,1)", "1.0;2.5;NULL"},
+    // text against int: the text is converted to int ('00002' = 2, '2023' = 2023)
+    {"compare", "SELECT StaffID FROM Pay WHERE StaffID = 2 AND PayYear = '2023'", "varchar(10)", "00002"},
+    // a text before IN a list of ints is converted to int
+    {"compare", "SELECT StaffID FROM Pay WHERE StaffID IN (1, 3) AND PayMonth IN (1, 5)", "varchar(10)", "00001"},
+    // a text against a bit converts as bit ('true' is 1)
+    {"compare", "CREATE TABLE #b (Flag bit)\nINSERT INTO #b VALUES (1)\nSELECT COUNT(*) FROM #b WHERE Flag = 'true'", "int", "1"},
+    // salary year and month as one int against a text of digits
+    {"compare", "SELECT COUNT(*) FROM Pay WHERE PayYear * 100 + PayMonth >= '202402'", "int", "1"},
+    // ISNULL has its first argument's type: '' as int is 0, 0 as varchar is '0'
+    {"isnull", "SELECT ISNULL(Bonus, ''), ISNULL(Note, 0), ISNULL(Amount, 0) FROM Pay WHERE PayMonth = 1", "int|varchar(20)|money", "0|0|1000.1000"},
+    // a value stored into a money or decimal column takes the column's scale (1.23456 -> 1.2346,
+    // 2.345 -> 2.35, 2.35 / 3 -> 0.78)
+    {"store", "CREATE TABLE #m (Amt money, Pr decimal(9,2), N int)\nINSERT INTO #m (Amt, Pr, N) VALUES (1.23456, 2.345, 1), (NULL, 1, 2)\nUPDATE #m SET Pr = Pr / 3, Amt = Amt * 1.5 WHERE N = 1\nSELECT Amt, Pr FROM #m ORDER BY N",
+     "money|decimal(9,2)", "1.8519|0.78;NULL|1.00"},
+    // char(n) holds its text padded to n blanks (LEN does not count them, + and DATALENGTH do);
+    // varchar keeps what it was given
+    {"char", "CREATE TABLE #p (Code char(4), Name varchar(4))\nINSERT INTO #p VALUES ('ab', 'ab')\nINSERT INTO #p VALUES (NULL, 'x')\nUPDATE #p SET Code = 'c' WHERE Name = 'x'\nSELECT Code + '|', LEN(Code), DATALENGTH(Code), Name + '|' FROM #p ORDER BY Name",
+     "varchar(5)|int|int|varchar(5)", "ab  ||2|4|ab|;c   ||1|4|x|"},
+    // ISNULL of a column of no declared SQL Server type stays untyped: its sum is not an int sum
+    {"isnull", "SELECT SUM(ISNULL(q, 0)) FROM (SELECT 2.5 * 1e0 AS q UNION ALL SELECT NULL) x", "", "2.5"},
+    // COALESCE takes the highest of its arguments' types: '' beside an int is the int 0
+    {"isnull", "SELECT COALESCE(Bonus, '', 7), COALESCE(Note, StaffID) FROM Pay WHERE PayMonth = 1", "int|varchar(20)", "0|00001"},
+    // epoch milliseconds need bigint: CONVERT(bigint, …) * int is bigint
+    {"bigint", "SELECT CONVERT(bigint, DATEDIFF(second, '1970-01-01', '2024-01-01')) * 1000", "bigint", "1704067200000"},
+};
+
+class Typed : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(Typed, GivesTypesAndValues)
+{
+    const Case& c = GetParam();
+    Fixture f;
+    const tsql::Outcome o = f.run(QString::fromUtf8(c.sql));
+    ASSERT_EQ(o.code, 0) << c.sql << "\n" << o.error.toStdString() << "\n" << tsql::translate(QString::fromUtf8(c.sql)).toStdString();
+    EXPECT_EQ(o.types.join(QLatin1Char('|')).toStdString(), std::string(c.types)) << c.sql;
+    EXPECT_EQ(Fixture::typedRows(o).toStdString(), std::string(c.rows)) << c.sql;
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return std::string(info.param.group) + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(TSql, Typed, ::testing::ValuesIn(kCases), caseName);
+
+const tsqltest::ErrorCase kErrors[] = {
+    // int + int is int: beyond 2147483647 is the overflow error
+    {"overflow", "INSERT INTO AAAAAEO (SelfID) VALUES ('e1') SELECT 2147483647 + 1", "Arithmetic overflow error converting expression to data type int"},
+    // DATEDIFF gives int: epoch milliseconds without bigint overflow
+    {"overflow", "SELECT DATEDIFF(second, '1970-01-01', '2024-01-01') * 1000", "Arithmetic overflow"},
+    {"overflow", "SELECT SUM(PayYear * 1000000) FROM Pay", "Arithmetic overflow"},
+    // SUM of int is int
+    {"overflow", "SELECT SUM(PayYear) * 1000000 FROM Pay", "Arithmetic overflow"},
+    // a text that is no number, compared with an int, is the conversion error, not a silent false
+    {"convert", "INSERT INTO AAAAAEO (SelfID) VALUES ('e1') SELECT SelfID FROM AAAAABY WHERE LinkMan = 1", "Conversion failed"},
+    {"convert", "SELECT ISNULL(Bonus, 'x') FROM Pay", "Conversion failed"},
+    {"convert", "SELECT COUNT(*) FROM AAAAABY WHERE LinkMan IN (1, 2)", "Conversion failed"},
+    // a text result beside an int result is converted to int
+    {"convert", "SELECT CASE WHEN StaffID = '00001' THEN 'x' ELSE 0 END FROM Pay", "Conversion failed"},
+    // a text longer than its column is refused (ANSI_WARNINGS on); trailing blanks do not count
+    {"truncate", "CREATE TABLE #c (Code varchar(3))\nINSERT INTO #c VALUES ('abc   ')\nINSERT INTO #c VALUES ('abcd')", "String or binary data would be truncated"},
+    {"truncate", "INSERT INTO AAAAAEO (SelfID) VALUES ('e1')\nCREATE TABLE #c (Code nvarchar(3))\nINSERT INTO #c VALUES (N'螺丝')\nUPDATE #c SET Code = Code + N'钉子'", "String or binary data would be truncated"},
+};
+
+class TypedErrors : public ::testing::TestWithParam<tsqltest::ErrorCase>
+{
+};
+
+TEST_P(TypedErrors, FailAndLeaveNothing)
+{
+    tsqltest::expectFailsLeavingNothing(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(TSql, TypedErrors, ::testing::ValuesIn(kErrors), tsqltest::errorCaseName);
+
+// A text's translation is kept per database schema: the same text typed by another schema's
+// columns is translated again.
+TEST(Typed, TranslationFollowsTheSchema)
+{
+    Fixture a, b;
+    b.run(QStringLiteral("DROP TABLE Pay"));
+    b.raw().exec(QStringLiteral("CREATE TABLE Pay (StaffID TEXT COLLATE TSQL, PayYear TEXT COLLATE TSQL)"));
+    b.raw().exec(QStringLiteral("INSERT INTO Pay VALUES ('x', 'y')"));
+    const QString text = QStringLiteral("SELECT COUNT(*) FROM Pay WHERE PayYear = 2024");
+    EXPECT_EQ(a.query(text), QStringLiteral("2"));
+    // PayYear is text there: 'y' does not convert to int
+    EXPECT_TRUE(b.query(text).contains(QLatin1String("Conversion failed"))) << b.query(text).toStdString();
+    EXPECT_EQ(a.query(text), QStringLiteral("2"));
+}
+
+} // namespace

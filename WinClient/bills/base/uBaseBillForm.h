@@ -1,0 +1,224 @@
+#pragma once
+// `TfrmBaseBillForm`: the base window of the bill forms. It owns the shared layout (toolbar,
+// header, detail grid, pay grid, audit and picture panels, bottom buttons), the row block, the
+// bill's number and load state, the edit-permission flags, the export and print commands, and
+// the overridable steps through which each bill form plugs in its own logic. The rules it
+// applies are in uBaseBillRules.
+#include "uBaseForm.h"
+#include "uBillDispatch.h"
+#include "uBillGrid.h"
+#include <QChar>
+#include <QString>
+#include <functional>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+class QTimer;
+class QVBoxLayout;
+class TClientDataSet;
+class TStringExGrid;
+struct TBaseRecord;
+
+// What a bill form hands to printing: the form and bill identity, the ware ids and who prints.
+struct TPrintIDInfo
+{
+    QString ClientID;
+    QString PersonID;
+    int BillType = 0;
+    int BillID = 0;
+    double TaxSumTotal = 0;
+    QString OperatorName;
+    bool DesignAllowed = false;
+    QString WareIDList;
+};
+
+// Services of other subsystems that the base calls. Each empty one is a service not built yet:
+// a command of the user that needs it says the function is not available; a step the base takes
+// on its own (preparing the linked menus, the default header, refreshing offline data) is skipped.
+struct TBillFormServices
+{
+    // The print menu: runs one print action (0 print, 1 preview, 2 design, 3 default template).
+    std::function<void(class TfrmBaseBillForm* Form, const TPrintIDInfo& Info, int Action)> PrintBill;
+    std::function<void(class TfrmBaseBillForm* Form)> PrepareLinkedMenus;   // linked query menus
+    std::function<void(class TfrmBaseBillForm* Form)> LoadDefaultHead;      // per-type default header
+    std::function<void(class TfrmBaseBillForm* Form)> ClearMemberCard;      // member card on the bill
+    std::function<void(class TfrmBaseBillForm* Form, int Kind)> UseMemberCard;   // 0 discount, 1 stored value
+    std::function<bool()> IsIcCardInUse;
+    std::function<void(bool Open)> SharedCardReader;
+    std::function<bool()> ReopenElectronicScale;                           // false: failed
+    std::function<void()> RefreshOfflineBasicData;
+};
+extern TBillFormServices BillFormServices;
+// The account subject whose pay-grid row is a bill's online-payment row (set by the retail front;
+// empty: no such row).
+extern QString NetPayAccountID;
+
+class TfrmBaseBillForm : public TfrmBaseForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmBaseBillForm(QWidget* Parent = nullptr);
+    ~TfrmBaseBillForm() override;
+
+    // ---- form state
+    int BillType = 0;
+    int BillID = 0;
+    int SavedBillID = 0;
+    QChar EditMode = QLatin1Char('E');
+    QChar OpenMode = QLatin1Char('E');
+    QChar SubMode = QLatin1Char('B');
+    int GridKind = 1;
+    TBillRows Rows;
+    int RowCapacity = 0;
+    int CurRow = 1, CurCol = 1;
+    QString OldCellText;
+    bool CalcSuspended = false;
+    bool PricesHidden = false;
+    bool CanEditHead = true, CanEditGrid = true, CanEditBatch = true, CanEditPrice = true, CanEditPosition = true;
+    QString ClientID, PersonID, StockID, StockID2, BranchID, FreightID, AccountID;
+    QString ShopID;
+    QString NetPayNumber;
+    QString BillNumberFormat;
+    int BillNumberEffect = 0, BillNumberNewBill = 0;
+    QString BillNumberPrefix;
+    QString AttachFolder;
+    double SumToTotal = 0, DiscountSumToTotal = 0, TaxSumToTotal = 0;
+    int CashPayRow = -1, NetPayRow = -1;
+    bool WriteBackConsent = false;
+    bool LockCardOnBalanceError = false;
+    int AuditMark = 0;
+    int SaveChoice = 0;
+    TBillCallback Callback;
+    bool Loaded = false;
+    bool IsMobileBill = false;
+    // Layout hooks handed to InitBillGrid; none by default.
+    TBillGridHook OnSetupColumns;
+    TBillGridHook OnColumnsReady;
+    // The creation found no memory for the row block; the window closes.
+    bool NoRowBlock = false;
+
+    // ---- overridable steps, in table order
+    virtual void GetFocusChain(QWidget* Control, QWidget*& Previous, QChar& PickerKind, QWidget*& Next);
+    virtual void CalcTotals(TStringExGrid* Grid, TBillRows& BillRows);
+    virtual void SetupLabelMenus();
+    virtual int CheckBill(QChar Mode);
+    virtual bool CheckBillReady();
+    virtual void LoadBill(int Type, int ID, QChar Sub);
+    virtual void AfterLoadBill(int Type);
+    virtual void SetEditState(bool ReadOnly);
+    virtual void ShowBill(int Type, int ID, QChar Mode, QChar Sub);
+    virtual void LoadHeadExtras(int ID);
+    virtual void LoadRowExtras(TClientDataSet* DataSet, int Row);
+    virtual int LoadGridExtras(TStringExGrid* Grid);
+    virtual void SaveHeadExtras(int ID);
+    virtual int SaveRowExtras(int ID, int DetailID, TBillRows& BillRows, int Row);
+    virtual int AfterSaveRows(int ID);
+    virtual void AfterBillPosted(int ID);
+    virtual int AfterPostFailed(int ID);
+    virtual void ShowPostResult(int Code, const QString& Detail1, const QString& Detail2, const QString& Detail3,
+                                const QString& Detail4, const QString& Detail5);
+    virtual void PickSourceRows(const QList<int>& BillIDs, const QStringList& HeaderIDs);
+    virtual void AfterImportRows(TClientDataSet* DataSet);
+    virtual void ImportRowExtras(TStringExGrid* Grid, TBillRows& BillRows, int Row, const QString& WareID,
+                                 TClientDataSet* Source, TStringExGrid* SourceGrid);
+    virtual void CalcRow(TStringExGrid* Grid, TBillRows& BillRows, int ColID);
+    virtual void SetRowWare(const TBaseRecord& Ware, int Row);
+
+    // ---- methods
+    int FindCashPayRow() const;
+    int FindNetPayRow() const;
+    void GenerateGspRecords() {}
+    // What every form's ShowBill does: lays out the grid for the type, remembers the open mode
+    // and acts on it (load, view, print, generate, post by timer), then sets up the label menus.
+    void ShowBillByMode(int Type, int ID, QChar Mode, QChar Sub);
+    // The print gate; false cancels the print (the user was told why).
+    bool PrintPopupMenuBeforePrint(TPrintIDInfo& Info);
+    // The purchase and sale forms share the IC card reader.
+    virtual bool UsesSharedCardReader() const { return false; }
+
+    // ---- commands
+    void bbSaveClick();
+    void bbExitClick();
+    void tbFindClick();
+    void tbFiltrateClick();
+    void tbSetupClick();
+    void mSaveToExcelClick();
+    void mSaveToDocClick();
+    void mSaveToHTMLClick();
+    void tbPrintClick();
+    void tbHelpClick();
+    void nMenuDeleteRowClick();
+    void nMenuWareInfoClick();
+    void ActionCostPriceExecute();
+    void tbVoucherClick();
+    void tbDefaultBillClick();
+    void tbMemberCardClick(int Kind);
+    void Timer1Timer();
+
+    // ---- components
+    TTBToolbar* TBToolbar1;
+    TTBSubmenuItem *tbOpenBill, *tbMemberCard, *tbWebPay, *tbInputBill, *tbOtherButton, *tbExport, *tbPrint;
+    TTBItem *tbOpen, *tbCopyBill, *tbLast, *tbNext, *tbLastDraft, *tbNextDraft, *tbAdd, *tbEdit, *tbDel, *tbClear,
+        *tbAutoAssign, *tbRecast, *tbBalance, *tbProgress, *tbAccount, *tbBillGain, *tbDiscountCard, *tbSaveValueCard,
+        *tbVoucher, *tbInputBarCode, *tbCashBox, *tbZvqPay, *tbZvqRefund, *tbALiBaPay, *tbWeiXinPay, *tbDraft, *tbSave,
+        *tbAnnexFile, *tbFind, *tbSetup, *tbFiltrate, *tbDefaultBill, *tbMultiNumber, *tbSetElectronicScale,
+        *tbElectronicScale1, *tbElectronicScale2, *tbElectronicScale3, *tbCheckQty, *tbQuantityCol, *tbUniteSameRow,
+        *tbBillContrast, *tbSmall, *tbMemo, *tbHelp, *tbBarCode, *tbExit;
+    // Source-bill items of tbInputBill.
+    TTBItem *tbInputBuyForeplan, *tbInputBuyOrder, *tbInputSalQuotation, *tbInputSalOrder, *tbInputShopAsk,
+        *tbInputAllotForeplan, *tbInputBuyIn, *tbInputSalOut, *tbInputAllotIn, *tbInputAllotOut, *tbInputStockEntrust,
+        *tbInputRestockEntrust, *tbInputBorrowIn, *tbInputLendOut, *tbInputMaintainIn, *tbInputMaintainOut;
+
+    QFrame *pnlTop, *pnlTopBottom, *pnlFrame, *shpAuditingPic, *pnlPlusInfo, *pnlCardInfo;
+    QLabel *lblCaption, *lblAuditingPic, *lblBillDate, *lblBillNumber, *lblOperatorName, *lblSaveTimes, *lblReceive,
+        *lblPreReceive, *lblPrintCount, *lblLinkBillTotal, *lblVoucher, *lblVoucherNo;
+    QLineEdit *edtBillDate, *edtBillDateTime, *edtBillNumber, *edtOperatorName, *edtSaveTimes, *edtReceive,
+        *edtPreReceive, *edtPrintCount, *edtLinkBillTotal;
+    QLabel *lblCardNo, *lblCardBalance, *lblCardDiscount, *lblCardMode, *lblCardPoints, *lblCardTimes;
+    QFrame *pnlClient, *pnlClientBottom, *pnlCheckBottom, *pnlBillPicture, *pnlBottom;
+    TStringExGrid *MainGrid, *MultiPayGrid;
+    QTabWidget* pcBillPicture;
+    QLabel *imgBillImage1, *imgBillImage2, *imgBillImage3, *imgBillImage4, *imgBillImage5;
+    QLineEdit* edtPageName;
+    TXpBitBtn *bbExit, *bbSave, *bbVoucher;
+    TClientDataSet *VchDataSet, *QueryDataSet, *SQLDataSet, *ExcelQuery;
+    QTimer* Timer1;
+    QMenu *PrintPopupMenu, *PopupGridExport, *GridPopupMenu;
+    QAction *mSaveToExcel, *mSaveToDoc, *mSaveToHTML, *nExcelToInput;
+    QAction *nMenuInsertRow, *nMenuDeleteRow, *nMenuWareInfo, *nMoreUnitQtyInput, *nBillMemoField, *nMenuWarePicture,
+        *nMenuSourceBill;
+    QAction *ActionPrint, *ActionCostPrice;
+    QMenu *PopupMenu_MenuWare, *PopupMenu_MenuClient, *PopupMenu_MenuStock, *PopupMenu_MenuPerson,
+        *PopupMenu_MenuBranch;
+    QAction *pm_Bill_57, *pm_Bill_67, *pm_Bill_89, *pm_Bill_90;
+    // The header labels' menus that SetupLabelMenus gave them (by label object name).
+    QHash<QString, QMenu*> LabelMenus;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    // The widgets, one builder per panel (uBaseBillFormDesign.cpp), called in this order.
+    void buildDesign();
+    void buildMenus();
+    void buildToolbar(QVBoxLayout* root);
+    void buildHeader(QVBoxLayout* root);
+    void buildClient(QVBoxLayout* root);
+    void buildBottom(QVBoxLayout* root);
+    void wireCommands();
+    // Creation steps after the widgets exist.
+    void formCreate();
+    void formDestroy();
+    bool allocateRowBlock();
+    void writeLog(const QString& Action, const QString& Text);
+    void deleteTemporaryAttachFolder();
+    void notAvailable(const QString& Caption);
+    int findPayRow(const QString& AccountID) const;
+    bool m_destroyed = false;
+};

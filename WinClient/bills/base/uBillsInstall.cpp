@@ -1,0 +1,10 @@
+#include "uBillsInstall.h"
+#include "uBillDispatch.h"
+
+void InstallBills()
+{
+    OpenBillProc = OpenBill;
+    OpenNewBillProc = [](QWidget* ClientHandle, int BillType, int Variant) {
+        return OpenNewBill(ClientHandle, BillType, Variant);
+    };
+}

@@ -1,0 +1,42 @@
+#include "uRetailInstall.h"
+#include "PosDriver.h"
+#include "uDataModule.h"
+#include "uEditAliBaPay.h"
+#include "uEditRetailConfigDlg.h"
+#include "uEditWeiXinPay.h"
+#include "uEntryProcs.h"
+#include "uLocalSettings.h"
+#include "uSetupElectronicScale.h"
+#include "uSysConfigServices.h"
+
+namespace {
+bool scaleInUse() { return ReadClientIni(QStringLiteral("OpenElectronicScale"), QStringLiteral("False"), QStringLiteral("ClientConfig")) == QLatin1String("True"); }
+} // namespace
+
+void InstallRetail()
+{
+    ShowAliPay = ShowAliPayDialog;
+    ShowWeiXinPay = ShowWeiXinPayDialog;
+    ParseScaleFrameProc = ParseScaleFrame;
+    SetEntryProc(QStringLiteral("ShowRetailConfig"), [](const QVariantList&) { return QVariant(ShowRetailConfig()); });
+    SetEntryProc(QStringLiteral("ShowScaleSetup"), [](const QVariantList&) {
+        ShowScaleSetup();
+        return QVariant(true);
+    });
+    SetEntryProc(QStringLiteral("ShowPosParamSet"), [](const QVariantList&) { return QVariant(ShowPosParamSet()); });
+    // The main window's device hooks: created with the window, freed with it.
+    SetEntryProc(QStringLiteral("CreatePosDevices"), [](const QVariantList&) {
+        CreatePosDevices();
+        if (scaleInUse())
+            InitScale();
+        return QVariant(true);
+    });
+    SetEntryProc(QStringLiteral("FreePosDevices"), [](const QVariantList&) {
+        FreePosDevices();
+        if (scaleInUse()) {
+            CloseScale();
+            DoneScale();
+        }
+        return QVariant(true);
+    });
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Sets the retail front's entries and procedure variables.
+void InstallRetail();

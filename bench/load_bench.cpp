@@ -1,0 +1,208 @@
+// TarvoServer under load: 1, 8, 32 and 64 clients at once, each speaking the wire directly,
+// logging in and then calling a SELECT (with its fetch) and an INSERT in turn. Prints calls per
+// second and the 99th-percentile call time beside the single-client figures, and, in the same
+// run, what the per-statement guards (the authorizer, the deadline and hang-up check, the length
+// limit) cost on the same statements stepped directly in SQLite with and without them.
+#include "ClientSqlAuthorizer.h"
+#include "Dispatch.h"
+#include "Packet.h"
+#include "ServerConfig.h"
+#include "Socket.h"
+#include "TSqlLayer.h"
+#include "TarvoDb.h"
+#include "TestServer.h"
+#include "Wire.h"
+#include <QCoreApplication>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+#include <sqlite3.h>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr double kSeconds = 2.0;   // measuring time per client count
+std::atomic<qint64> g_nextId{1000};  // ids of inserted rows, unique over every run
+
+// One client on the bare wire.
+struct Client
+{
+    wire::Socket s;
+    qint64 id = 0;
+
+    bool open(quint16 port, const QString& set)
+    {
+        if (!s.connectTo(QStringLiteral("127.0.0.1"), port, 5000, nullptr))
+            return false;
+        QByteArray b;
+        if (!s.sendFrame(wire::encode(wire::Hello{wire::kProtocolVersion, QStringLiteral("bench")}))
+            || s.readFrame(b, 4096, 10000) != wire::Socket::Read::Ok)
+            return false;
+        return call(disp::CheckDatabase, {set, 0, QString()}).value(1).toInt() == 0
+            && call(disp::VerifyPassword, {QStringLiteral("00000"), QString(), QString(), -1}).value(3).toInt() == 0;
+    }
+    QVariantList call(int disp, QVariantList args)
+    {
+        wire::Call c;
+        c.id = ++id;
+        c.disp = disp;
+        c.args = std::move(args);
+        QByteArray b;
+        if (!s.sendFrame(wire::encode(c)) || s.readFrame(b, wire::kDefaultMaxFrame, 30000) != wire::Socket::Read::Ok)
+            return {};
+        const wire::Message m = wire::decode(b);
+        return m.kind == wire::Kind::Answer ? m.answer.args : QVariantList();
+    }
+    int fetchRows()
+    {
+        QByteArray b;
+        if (!s.sendFrame(wire::encode(wire::Fetch{++id, QStringLiteral("QueryProvider")}))
+            || s.readFrame(b, wire::kDefaultMaxFrame, 30000) != wire::Socket::Read::Ok)
+            return -1;
+        return wire::decodePacket(wire::decode(b).packet.packet).rowCount;
+    }
+};
+
+struct Figures
+{
+    double callsPerSec = 0, p99Ms = 0, loginMs = 0;
+    int failures = 0;
+};
+
+Figures run(quint16 port, const QString& set, int clients)
+{
+    std::atomic<bool> go{false}, stop{false};
+    std::atomic<int> failures{0};
+    std::vector<std::vector<double>> latencies(static_cast<size_t>(clients), std::vector<double>());
+    std::vector<double> logins(static_cast<size_t>(clients), 0.0);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < clients; ++k)
+        threads.emplace_back([&, k] {
+            Client c;
+            const auto l0 = Clock::now();
+            if (!c.open(port, set)) {
+                ++failures;
+                return;
+            }
+            logins[size_t(k)] = std::chrono::duration<double, std::milli>(Clock::now() - l0).count();
+            while (!go)
+                std::this_thread::yield();
+            for (qint64 i = 0; !stop; ++i) {
+                const auto t0 = Clock::now();
+                bool ok;
+                if (i % 2 == 0) {
+                    ok = c.call(disp::ExecSQL, {QStringLiteral("SELECT ID, Name, Amount FROM LoadT WHERE ID BETWEEN %1 AND %2")
+                                                    .arg((k * 37 + i) % 900)
+                                                    .arg((k * 37 + i) % 900 + 20),
+                                                0})
+                             .value(1)
+                             .toInt() >= 0
+                        && c.fetchRows() >= 0;
+                } else {
+                    ok = c.call(disp::ExecSQL, {QStringLiteral("INSERT INTO LoadT (ID, Name, Amount) VALUES (%1, '客户%2', %3)")
+                                                    .arg(g_nextId++)
+                                                    .arg(k)
+                                                    .arg(i * 0.5),
+                                                0})
+                             .value(1)
+                             .toInt() >= 0;
+                }
+                if (!ok)
+                    ++failures;
+                latencies[size_t(k)].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto t0 = Clock::now();
+    go = true;
+    std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+    stop = true;
+    const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+    for (auto& t : threads)
+        t.join();
+    std::vector<double> all;
+    for (const auto& l : latencies)
+        all.insert(all.end(), l.begin(), l.end());
+    std::sort(all.begin(), all.end());
+    Figures f;
+    f.callsPerSec = double(all.size()) / secs;
+    f.p99Ms = all.empty() ? 0 : all[std::min(all.size() - 1, size_t(double(all.size()) * 0.99))];
+    f.loginMs = *std::max_element(logins.begin(), logins.end());
+    f.failures = failures;
+    return f;
+}
+
+int authorizer(void* checks, int action, const char* a1, const char* a2, const char* db, const char* inner)
+{
+    return tarvo::clientsql::authorize(tarvo::clientsql::Access::Full, checks != nullptr, action, a1, a2, db, inner);
+}
+
+// Microseconds per statement pair (SELECT stepped to the end, INSERT) through the T-SQL layer on
+// a direct connection, with or without the guards a session's connection carries.
+double statementPairUs(const QString& file, bool guarded)
+{
+    tarvo::Db db;
+    db.open(file, false);
+    tsql::installFunctions(db.handle());
+    tarvo::clientsql::Guard guard;
+    int ticks = 0;
+    guard.peerGone = [&ticks] { return ++ticks < 0; };
+    if (guarded) {
+        tarvo::clientsql::installGuards(db.handle(), &guard, 64 * 1024 * 1024);
+        sqlite3_set_authorizer(db.handle(), authorizer, &guard);
+    }
+    tsql::Context ctx;
+    constexpr int kPairs = 3000;
+    double best = 1e18;
+    for (int rep = 0; rep < 3; ++rep) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kPairs; ++i) {
+            guard.deadlineMs = wire::Socket::nowMs() + 300000;
+            tsql::run(db.handle(), QStringLiteral("SELECT ID, Name, Amount FROM LoadT WHERE ID BETWEEN %1 AND %2").arg(i % 900).arg(i % 900 + 20), ctx);
+            tsql::run(db.handle(), QStringLiteral("INSERT INTO LoadT (ID, Name, Amount) VALUES (%1, '客户', %2)")
+                                       .arg(90000000 + rep * kPairs + i + (guarded ? 10000000 : 0))
+                                       .arg(i * 0.5),
+                      ctx);
+        }
+        best = std::min(best, std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / kPairs);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    testkit::TestServer server;
+    // Every benchmark client comes from the loopback address.
+    server.config().maxConnectionsPerAddress = 1000;
+    server.stop();
+    server.start();
+    server.sql(QStringLiteral("CREATE TABLE LoadT (ID INTEGER PRIMARY KEY, Name VARCHAR(40), Amount NUMERIC);"
+                              "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
+                              "INSERT INTO LoadT SELECT i, '客户' || i, i * 1.5 FROM n;"));
+
+    std::printf("clients  calls/s    p99 ms   slowest login ms   (each: login, then SELECT + fetch and INSERT in turn)\n");
+    Figures single;
+    for (int clients : {1, 8, 32, 64}) {
+        const Figures f = run(server.port(), server.accountSet(), clients);
+        if (clients == 1)
+            single = f;
+        std::printf("%7d %9.0f %9.2f %12.0f      x%.2f of one client's calls/s, p99 x%.2f%s\n", clients, f.callsPerSec, f.p99Ms,
+                    f.loginMs, f.callsPerSec / single.callsPerSec, single.p99Ms > 0 ? f.p99Ms / single.p99Ms : 0.0,
+                    f.failures ? " (calls failed!)" : "");
+    }
+
+    const double bare = statementPairUs(server.databaseFile(), false);
+    const double guarded = statementPairUs(server.databaseFile(), true);
+    const double callUs = single.callsPerSec > 0 ? 2e6 / single.callsPerSec : 0;
+    std::printf("SELECT + INSERT direct: %.1f us bare, %.1f us with the guards: %.1f us more, %.1f%% of a single client's "
+                "call pair (%.1f us) (aim < 5%%)\n",
+                bare, guarded, guarded - bare, callUs > 0 ? 100.0 * (guarded - bare) / callUs : 0.0, callUs);
+    return 0;
+}
