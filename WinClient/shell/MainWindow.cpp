@@ -2,6 +2,7 @@
 #include "Dispatch.h"
 #include "MdiTabs.h"
 #include "WebNavigate.h"
+#include "uBaseForm.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uLocalSettings.h"
@@ -130,7 +131,8 @@ TfrmMainWindow::TfrmMainWindow(bool CarRepair, QWidget* Parent) : QMainWindow(Pa
             RunOptionalEntryProc(QStringLiteral("ShowPopupSystemMessage"), {DataModule1->OperatorID});
     });
     connect(AppSynchroTimer, &TMerxTimer::Timer, this, [this]() {
-        if (DataModule1 && DataModule1->ComConnect->Connected())
+        // Only while a company of the mobile-app server is open for this account set.
+        if (DataModule1 && DataModule1->ComConnect->Connected() && m_appCompanyOpen)
             RunOptionalEntryProc(QStringLiteral("AppSynchroTimer"), {});
     });
     frmMainWindow = this;
@@ -150,8 +152,10 @@ void TfrmMainWindow::FormCreate()
     m_baseCaption = GetSoftTitle();
     setWindowTitle(m_baseCaption);
     LoginAborted = false;
+    ReadLookSettings();
     ShowModuleTool = clientIni("ShowModuleTool", "True") == QLatin1String("True");
     CustomMenu = clientIniTrue("CustomMenu", "False");
+    ApplySkin();
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MDIClient"));
@@ -272,6 +276,22 @@ void TfrmMainWindow::buildBars()
     }
 }
 
+void TfrmMainWindow::ApplySkin()
+{
+    // A skin is a style sheet in the program folder's "Skin" folder; none (or the default
+    // entry) leaves the desktop's own look.
+    const QString file = clientIni("SkinFile", "");
+    QString sheet;
+    if (!file.isEmpty() && file != QStringLiteral("（Windows默认界面）")) {
+        QFile f(GetExeDir() + QStringLiteral("Skin/") + QFileInfo(file).fileName());
+        if (f.open(QIODevice::ReadOnly))
+            sheet = QString::fromUtf8(f.readAll());
+    }
+    m_skinFile = sheet.isEmpty() ? QString() : file;
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->setStyleSheet(sheet);
+}
+
 void TfrmMainWindow::loadDesignMenus()
 {
     QMenu* reports = m_menus.value(QStringLiteral("menu_qn_UserDesign"));
@@ -328,8 +348,12 @@ void TfrmMainWindow::buildStatusBar()
     m_sbPrintServer->setAutoRaise(true);
     m_sbPrintServer->setCursor(Qt::PointingHandCursor);
     connect(m_sbPrintServer, &QToolButton::clicked, this, [this]() {
-        if (shellsvc::CheckRight(592, 1, true))
-            RunEntryProc(QStringLiteral("ShowPrintServerSet"), {true}, QStringLiteral("启动自动打印服务器"));
+        if (!shellsvc::CheckRight(592, 1, true))
+            return;
+        // The set-up answers 0 (the print server runs), 1 (it does not) or -1 (cancelled).
+        const QVariant r = RunEntryProc(QStringLiteral("ShowPrintServerSet"), {true}, QStringLiteral("启动自动打印服务器"));
+        if (r.isValid() && r.toInt() != -1)
+            SetPrintServerState(r.toInt());
     });
     h->addWidget(m_sbPrintServer);
     m_pnlBottomOffline = new QWidget(pnl);
@@ -372,6 +396,13 @@ void TfrmMainWindow::buildStatusBar()
     const QString modes = QStringLiteral("beopwy");
     m_pnlBottomOffline->setVisible(modes.contains(RunMode) && RunMode != QLatin1Char('y'));
     m_sbPrintServer->setVisible(QStringLiteral("beow").contains(RunMode));
+}
+
+void TfrmMainWindow::SetPrintServerState(int State)
+{
+    m_sbPrintServer->setProperty("Tag", State);
+    m_sbPrintServer->setIcon(style()->standardIcon(State == 0 ? QStyle::SP_MediaPlay : QStyle::SP_DriveFDIcon));
+    m_sbPrintServer->setToolTip(State == 0 ? QStringLiteral("自动打印服务器已启动") : QStringLiteral("启动自动打印服务器"));
 }
 
 QString TfrmMainWindow::BarLayoutFile() const { return GetExeDir() + QStringLiteral("WinMenu.dat"); }
@@ -461,7 +492,7 @@ void TfrmMainWindow::layoutNavigatePage()
         return;
     if (QWidget* w = frmWebNavigate->parentWidget())
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
-            if (sub->isMaximized() || clientIni("AutoMaxWindows", "True") == QLatin1String("True"))
+            if (sub->isMaximized() || AutoMaxWindows)
                 sub->showMaximized();
 }
 
@@ -478,7 +509,7 @@ void TfrmMainWindow::AddMdiChild(QWidget* Form)
     Form->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* w = m_mdi->addSubWindow(Form);
     w->setAttribute(Qt::WA_DeleteOnClose);
-    if (clientIni("AutoMaxWindows", "True") == QLatin1String("True"))
+    if (AutoMaxWindows)
         w->showMaximized();
     else
         w->show();
@@ -558,6 +589,8 @@ void TfrmMainWindow::runSpecial(const TBarItem& It)
                 l[i]->close();
     } else if (e == QLatin1String("LookSettings")) {
         RunEntryProc(QStringLiteral("TfrmEditSkinSetup"), {}, It.Caption);
+        ReadLookSettings();
+        ApplySkin();
         ShowModuleTool = clientIni("ShowModuleTool", "True") == QLatin1String("True");
         m_pnlModule->setVisible(ShowModuleTool);
         if (frmWebNavigate)
@@ -736,6 +769,7 @@ void TfrmMainWindow::Timer1Timer()
 {
     Timer1->SetEnabled(false);
     AppSynchroTimer->SetEnabled(false);
+    m_appCompanyOpen = false;
     TimerPopSysMessage->SetEnabled(false);
     if (DataModule1)
         DataModule1->ComConnect->Close();
@@ -813,7 +847,8 @@ void TfrmMainWindow::Timer1Timer()
         QString company = shellsvc::MasterDBValue(QStringLiteral("CompanyCDB"), QStringLiteral("默认公司")).toString();
         if (company.trimmed().isEmpty())
             company = QStringLiteral("默认公司");
-        if (RunOptionalEntryProc(QStringLiteral("CheckAppCompanyKey"), {company, key}).toBool())
+        m_appCompanyOpen = RunOptionalEntryProc(QStringLiteral("CheckAppCompanyKey"), {company, key}).toBool();
+        if (m_appCompanyOpen)
             AppSynchroTimer->SetEnabled(appAuto && mode == 1);
     }
 }

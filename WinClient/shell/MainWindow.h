@@ -99,6 +99,11 @@ public:
     // and saves the layout to "WinMenu.dat" when it closes.
     QMenu* createPopupMenu() override;
     QString BarLayoutFile() const;
+    // The print-server button after the set-up answered: 0 runs (its picture says so), 1 does not.
+    void SetPrintServerState(int State);
+    // Re-reads "SkinFile" and puts that skin on (or the desktop's look when there is none).
+    void ApplySkin();
+    QString SkinFile() const { return m_skinFile; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -143,6 +148,8 @@ private:
     QRadioButton* m_rbOffline = nullptr;
     QLabel* m_lblConnection = nullptr;
     QString m_baseCaption;
+    QString m_skinFile;
+    bool m_appCompanyOpen = false;   // a company of the mobile-app server is open
     bool m_shownOnce = false;
     bool m_closing = false;
 };

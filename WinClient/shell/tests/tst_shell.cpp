@@ -13,6 +13,7 @@
 #include "WebNavigate.h"
 #include "uBarModel.h"
 #include "uBaseBillForm.h"
+#include "uBaseForm.h"
 #include "uBillDispatch.h"
 #include "uDataModule.h"
 #include "uDateLunar.h"
@@ -52,6 +53,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -714,6 +716,62 @@ TEST(Frame, BarsByRunMode)
         EXPECT_TRUE(w.QuickBar()->isHidden());
         EXPECT_FALSE(ToolBarVisible);
     }
+}
+
+TEST(Frame, LookSettingsSkinAndPrintServerButton)
+{
+    testkit::TempHome home;
+    SetExeDir(home.path());
+    InitBranding();
+    ApplyProgramIdentity({"Merxdesk"});
+    const QString cc = QStringLiteral("ClientConfig");
+    WriteClientIni(QStringLiteral("GridUseZebra"), QStringLiteral("False"), cc);
+    WriteClientIni(QStringLiteral("GridUseCurrency"), QStringLiteral("True"), cc);
+    WriteClientIni(QStringLiteral("GridBodyColor"), QStringLiteral("$00FF0000"), cc);
+    WriteClientIni(QStringLiteral("GridZebraColor"), QStringLiteral("clCream"), cc);
+    WriteClientIni(QStringLiteral("EditFlatStyle"), QStringLiteral("2"), cc);
+    WriteClientIni(QStringLiteral("ToolShowMode"), QStringLiteral("1"), cc);
+    WriteClientIni(QStringLiteral("NoBaseTree"), QStringLiteral("True"), cc);
+    WriteClientIni(QStringLiteral("AutoMaxWindows"), QStringLiteral("False"), cc);
+    WriteClientIni(QStringLiteral("SkinFile"), QStringLiteral("blue.qss"), cc);
+    home.write(QStringLiteral("Skin/blue.qss"), "QStatusBar { background: #ddeeff; }");
+    {
+        TfrmMainWindow_RZ w;
+        EXPECT_FALSE(GridUseZebra);
+        EXPECT_TRUE(GridUseCurrency);
+        EXPECT_EQ(GridBodyColor, QColor(0, 0, 0xFF));
+        EXPECT_EQ(GridZebraColor, QColor(0xFF, 0xFB, 0xF0));
+        EXPECT_EQ(EditFlatStyle, 2);
+        EXPECT_EQ(ToolShowMode, 1);
+        EXPECT_TRUE(NoBaseTree);
+        EXPECT_FALSE(AutoMaxWindows);
+        EXPECT_EQ(w.SkinFile(), QStringLiteral("blue.qss"));
+        EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("#ddeeff")));
+
+        // The print-server button follows the set-up's answer; a cancel changes nothing.
+        if (!DataModule1)
+            DataModule1 = new TDataModule1(qApp);
+        DataModule1->OperatorID = QStringLiteral("00000");
+        int answer = 0;
+        SetEntryProc(QStringLiteral("ShowPrintServerSet"), [&](const QVariantList&) { return QVariant(answer); });
+        auto* button = w.findChild<QToolButton*>(QStringLiteral("sbPrintServer"));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        EXPECT_EQ(button->property("Tag").toInt(), 0);
+        answer = -1;
+        button->click();
+        EXPECT_EQ(button->property("Tag").toInt(), 0);
+        answer = 1;
+        button->click();
+        EXPECT_EQ(button->property("Tag").toInt(), 1);
+        ClearEntryProcs();
+    }
+    // Back to the defaults (a program folder without settings) for the tests after this one.
+    testkit::TempHome fresh;
+    SetExeDir(fresh.path());
+    ReadLookSettings();
+    EXPECT_TRUE(GridUseZebra && AutoMaxWindows);
+    qApp->setStyleSheet(QString());
 }
 
 TEST(Frame, DesignFolderEntriesAreInTheReportAndPluginMenus)
