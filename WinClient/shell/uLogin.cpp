@@ -635,7 +635,12 @@ bool TfrmLogin::ConnectServer(const QString& ServerText)
             error(QStringLiteral("错误"), QStringLiteral("读取账套出错，请检查服务端是否启动或服务端是否正确设置SQLServer登陆密码。"));
             return false;
         }
-        LoadAccountSets(true, QString());
+        // A server that stops answering while the list is read gives the connection message,
+        // not an empty list of account sets.
+        if (!LoadAccountSets(true, QString()) && !cc->Connected()) {
+            error(QStringLiteral("错误"), QStringLiteral("服务器连接失败，请确认输入正确的服务器名！"));
+            return false;
+        }
         return true;
     } catch (const EServerError&) {
         error(QStringLiteral("错误"), QStringLiteral("服务器连接失败，请确认输入正确的服务器名！"));
@@ -664,6 +669,10 @@ bool TfrmLogin::LoadAccountSets(bool Visible, const QString& Shortcut)
             MainGrid->setItem(listed, 2, new QTableWidgetItem(ds->FieldByName(QStringLiteral("DBName"))->AsString()));
         }
         ds->Close();
+    } catch (const EServerError& e) {
+        if (e.Transport)
+            DataModule1->ComConnect->Close();
+        return false;
     } catch (const std::exception&) {
         return false;
     }

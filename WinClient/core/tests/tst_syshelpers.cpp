@@ -23,6 +23,7 @@ TEST(ProgramFolder, HomeArgumentEnvironmentAndFallback)
     EXPECT_EQ(GetExeDir(), home.path() + "/");
     SetHomeFromArguments({"Merxdesk", "--home=" + home.file("sub")});
     EXPECT_EQ(GetExeDir(), home.file("sub") + "/");
+    EXPECT_TRUE(QDir(home.file("sub")).exists());   // a folder that was not there is made
     SetExeDir(QString());
     qputenv("MERXDESK_HOME", home.file("env").toUtf8());
     EXPECT_EQ(GetExeDir(), home.file("env") + "/");
