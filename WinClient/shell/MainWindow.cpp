@@ -486,13 +486,20 @@ void TfrmMainWindow::ShowNavigatePage()
     w->showMaximized();
 }
 
+// Below 1024 pixels of screen width the navigation page is always maximised.
+static bool NarrowScreen()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s && s->geometry().width() < 1024;
+}
+
 void TfrmMainWindow::layoutNavigatePage()
 {
     if (!frmWebNavigate)
         return;
     if (QWidget* w = frmWebNavigate->parentWidget())
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
-            if (sub->isMaximized() || AutoMaxWindows)
+            if (sub->isMaximized() || AutoMaxWindows || NarrowScreen())
                 sub->showMaximized();
 }
 

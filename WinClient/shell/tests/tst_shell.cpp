@@ -39,6 +39,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QDir>
@@ -858,6 +859,42 @@ TEST(Navigate, ArchiveUnpacksAndLinksNameCaptions)
         EXPECT_TRUE(QDir(page.PrivateFolder()).exists());
     }
     EXPECT_EQ(frmWebNavigate, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The main window as far as the page sees it: it counts the Ctrl+S it gets.
+class TKeyCatcher : public QWidget
+{
+public:
+    int CtrlS = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_S && (e->modifiers() & Qt::ControlModifier))
+            ++CtrlS;
+    }
+};
+
+TEST(Navigate, CtrlLettersAndDigitsGoToTheMainWindow)
+{
+    testkit::TempHome home;
+    SetExeDir(home.path());
+    TKeyCatcher main;
+    auto* page = new TfrmWebNavigate(&main);
+    QKeyEvent ctrlS(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::sendEvent(page->WebBrowser(), &ctrlS);
+    EXPECT_EQ(main.CtrlS, 1);
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(page->WebBrowser(), &plain);
+    QKeyEvent ctrlHome(QEvent::KeyPress, Qt::Key_Home, Qt::ControlModifier);
+    QCoreApplication::sendEvent(page->WebBrowser(), &ctrlHome);
+    EXPECT_EQ(page->ForwardedKeys(), 1);
+    EXPECT_TRUE(IsForwardedCtrlKey(Qt::Key_7, Qt::ControlModifier));
+    EXPECT_FALSE(IsForwardedCtrlKey(Qt::Key_7, Qt::AltModifier));
 }
 
 } // namespace
