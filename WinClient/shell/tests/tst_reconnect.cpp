@@ -3,6 +3,7 @@
 // refuses the resume (the token expired) the re-login page asks for the password once and the
 // work carries on.
 #include "Dispatch.h"
+#include "ServerProcess.h"
 #include "TempHome.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
@@ -17,36 +18,17 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <csignal>
 
 namespace {
 
 // The server program in its own process on this data folder.
-class ServerProcess
+class ServerProcess : public testkit::ServerProcess
 {
 public:
     ServerProcess(const QString& dataDir, quint16 port, const QStringList& extra = {})
+        : testkit::ServerProcess(QStringLiteral(TARVO_SERVER_BIN), dataDir, port, extra)
     {
-        m_p.start(QStringLiteral(TARVO_SERVER_BIN),
-                  QStringList{QStringLiteral("--data"), dataDir, QStringLiteral("--port"), QString::number(port)} + extra);
-        QByteArray out;
-        while (m_p.waitForStarted(10000) && !out.contains('\n') && m_p.waitForReadyRead(20000))
-            out += m_p.readAllStandardOutput();
-        const qsizetype at = out.indexOf("port ");
-        this->port = at < 0 ? 0 : quint16(out.mid(at + 5).split(',').first().toUInt());
     }
-    ~ServerProcess() { kill(); }
-    void kill()
-    {
-        if (m_p.state() != QProcess::NotRunning) {
-            ::kill(pid_t(m_p.processId()), SIGKILL);
-            m_p.waitForFinished(10000);
-        }
-    }
-    quint16 port = 0;
-
-private:
-    QProcess m_p;
 };
 
 class Reconnect : public ::testing::Test
