@@ -48,6 +48,8 @@ int main(int argc, char** argv)
                  QStringLiteral("s")});
     p.addOption({QStringLiteral("max-frame"), QStringLiteral("Largest frame in MiB after login (default 256)."), QStringLiteral("MiB")});
     p.addOption({QStringLiteral("mobile-account-set"), QStringLiteral("The account set the mobile app uses."), QStringLiteral("name")});
+    p.addOption({QStringLiteral("resume-token-lifetime"),
+                 QStringLiteral("Seconds a login's resume token stays good for reconnects (default 86400)."), QStringLiteral("seconds")});
     p.process(app);
     // Everything the server writes (account sets, backups, credentials) is for its own user only.
     ::umask(077);
@@ -73,6 +75,15 @@ int main(int argc, char** argv)
     positive("idle-timeout", [&](qint64 v) { cfg.idleTimeoutMs = int(std::min<qint64>(v, 7 * 24 * 3600) * 1000); });
     positive("statement-timeout", [&](qint64 v) { cfg.statementTimeoutMs = int(std::min<qint64>(v, 24 * 3600) * 1000); });
     positive("max-frame", [&](qint64 v) { cfg.maxFrame = quint32(std::min<qint64>(v, 4095) * 1024 * 1024); });
+    if (p.isSet(QStringLiteral("resume-token-lifetime"))) {
+        bool lifetimeOk = false;
+        const qint64 seconds = p.value(QStringLiteral("resume-token-lifetime")).toLongLong(&lifetimeOk);
+        if (!lifetimeOk || seconds < 0) {
+            std::fprintf(stderr, "TarvoServer: bad resume token lifetime\n");
+            return 2;
+        }
+        cfg.resumeTokenLifetime = seconds;
+    }
 
     if (p.isSet(QStringLiteral("set-admin-credential"))) {
         char line[256] = {};

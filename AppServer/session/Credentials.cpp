@@ -1,5 +1,6 @@
 #include "Credentials.h"
 #include "TarvoDb.h"
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -29,7 +30,29 @@ void openStore(const ServerConfig& cfg, Db& db)
                            " DBName TEXT NOT NULL COLLATE NOCASE, UserID TEXT NOT NULL COLLATE NOCASE,"
                            " Salt BLOB NOT NULL, Hash BLOB NOT NULL, Iterations INTEGER NOT NULL,"
                            " PRIMARY KEY (DBName, UserID))"));
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS tv_resume_tokens ("
+                           " TokenHash BLOB PRIMARY KEY, DBName TEXT NOT NULL COLLATE NOCASE,"
+                           " UserID TEXT NOT NULL COLLATE NOCASE, CompanyID TEXT NOT NULL, Expires INTEGER NOT NULL)"));
     QFile::setPermissions(path(cfg), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QByteArray tokenHash(const QString& token)
+{
+    const QByteArray t = token.toLatin1();
+    QByteArray out(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int n = 0;
+    if (EVP_Digest(t.constData(), size_t(t.size()), reinterpret_cast<unsigned char*>(out.data()), &n, EVP_sha256(), nullptr) != 1)
+        throw DbError("token hashing failed");
+    out.resize(int(n));
+    return out;
+}
+
+void revokeUserTokens(Db& db, const QString& database, const QString& user)
+{
+    if (user.isEmpty())
+        db.run(QStringLiteral("DELETE FROM tv_resume_tokens WHERE DBName = ?"), {database});
+    else
+        db.run(QStringLiteral("DELETE FROM tv_resume_tokens WHERE DBName = ? AND UserID = ?"), {database, user});
 }
 
 QByteArray randomSalt()
@@ -100,6 +123,8 @@ void set(const ServerConfig& cfg, const QString& database, const QString& user, 
 {
     Db db;
     openStore(cfg, db);
+    // Whoever held a login under the old password logs in again.
+    revokeUserTokens(db, database, user);
     if (password.isEmpty()) {
         db.run(QStringLiteral("DELETE FROM tv_credentials WHERE DBName = ? AND UserID = ?"), {database, user});
         return;
@@ -113,6 +138,7 @@ void remove(const ServerConfig& cfg, const QString& database, const QString& use
 {
     Db db;
     openStore(cfg, db);
+    revokeUserTokens(db, database, user);
     if (user.isEmpty())
         db.run(QStringLiteral("DELETE FROM tv_credentials WHERE DBName = ?"), {database});
     else
@@ -139,6 +165,46 @@ void restore(const ServerConfig& cfg, const QString& database, const QList<Entry
         db.run(QStringLiteral("INSERT OR REPLACE INTO tv_credentials (DBName, UserID, Salt, Hash, Iterations) VALUES (?, ?, ?, ?, ?)"),
                {database, e.user, e.salt, e.hash, e.iterations});
     t.commit();
+}
+
+QString issueResumeToken(const ServerConfig& cfg, const QString& database, const QString& user, const QString& company)
+{
+    QByteArray raw(32, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), int(raw.size())) != 1)
+        throw DbError("no random numbers for a token");
+    const QString token = QString::fromLatin1(raw.toHex());
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    Db db;
+    openStore(cfg, db);
+    db.run(QStringLiteral("DELETE FROM tv_resume_tokens WHERE Expires <= ?"), {now});
+    db.run(QStringLiteral("INSERT INTO tv_resume_tokens (TokenHash, DBName, UserID, CompanyID, Expires) VALUES (?, ?, ?, ?, ?)"),
+           {tokenHash(token), database, user, company, now + std::max<qint64>(cfg.resumeTokenLifetime, 0)});
+    return token;
+}
+
+bool takeUpResumeToken(const ServerConfig& cfg, const QString& database, const QString& token, QString& user, QString& company)
+{
+    if (token.isEmpty() || token.size() > 128)
+        return false;
+    Db db;
+    openStore(cfg, db);
+    const QList<QVariantList> rows = db.rows(
+        QStringLiteral("SELECT UserID, CompanyID FROM tv_resume_tokens WHERE TokenHash = ? AND DBName = ? AND Expires > ?"),
+        {tokenHash(token), database, QDateTime::currentSecsSinceEpoch()});
+    if (rows.isEmpty())
+        return false;
+    user = rows.first()[0].toString();
+    company = rows.first()[1].toString();
+    return true;
+}
+
+void revokeResumeToken(const ServerConfig& cfg, const QString& token)
+{
+    if (token.isEmpty())
+        return;
+    Db db;
+    openStore(cfg, db);
+    db.run(QStringLiteral("DELETE FROM tv_resume_tokens WHERE TokenHash = ?"), {tokenHash(token)});
 }
 
 QString adminFile(const ServerConfig& cfg)

@@ -37,6 +37,17 @@ QString adminFile(const ServerConfig& cfg);
 void setAdmin(const ServerConfig& cfg, const QString& user, const QString& password);
 bool verifyAdmin(const ServerConfig& cfg, const QString& user, const QString& password);
 
+// Resume tokens: a verified login gets one, and a later connection that presents it acts for the
+// same operator on the same account set without the password again, also after this server was
+// restarted. Only a hash of each token is kept, beside the passwords; each expires after
+// ServerConfig::resumeTokenLifetime seconds. A new password for the user (or forgetting it, or
+// the account set) withdraws the user's tokens; logging out withdraws the session's own.
+QString issueResumeToken(const ServerConfig& cfg, const QString& database, const QString& user, const QString& company);
+// True and the token's user and company when it is known, unexpired and of that account set.
+bool takeUpResumeToken(const ServerConfig& cfg, const QString& database, const QString& token, QString& user,
+                       QString& company);
+void revokeResumeToken(const ServerConfig& cfg, const QString& token);
+
 // The hash of a password with a salt (exposed for tests).
 QByteArray hashPassword(const QString& password, const QByteArray& salt, int iterations);
 

@@ -48,6 +48,8 @@ struct ServerConfig
     QString adminCredentialFile;
     // The account set the mobile app uses; empty = none.
     QString mobileAccountSet;
+    // Seconds a login's resume token stays good for reconnects.
+    qint64 resumeTokenLifetime = 24 * 3600;
 };
 
 } // namespace tarvo

@@ -1,5 +1,6 @@
 #include "Session.h"
 #include "AccountSets.h"
+#include "Credentials.h"
 #include "Packet.h"
 #include "Socket.h"
 #include <QDateTime>
@@ -12,14 +13,7 @@
 namespace tarvo {
 namespace {
 
-struct ResumeEntry
-{
-    QString database, operatorId, companyId;
-    QDateTime expires;
-};
 constexpr qsizetype kMaxProviderName = 64;
-std::mutex g_tokenMutex;
-QHash<QString, ResumeEntry> g_tokens;
 
 bool isTempDb(const char* dbName) { return dbName && qstrcmp(dbName, "temp") == 0; }
 
@@ -164,28 +158,16 @@ QString Session::issueResumeToken()
     dropResumeToken();
     if (!m_verified || m_database.isEmpty())
         return {};
-    m_token = QUuid::createUuid().toString(QUuid::Id128) + QUuid::createUuid().toString(QUuid::Id128);
-    std::lock_guard lock(g_tokenMutex);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (auto it = g_tokens.begin(); it != g_tokens.end();)
-        it = it->expires < now ? g_tokens.erase(it) : std::next(it);
-    g_tokens.insert(m_token, {m_database, m_operatorId, m_companyId, now.addSecs(24 * 3600)});
+    m_token = credentials::issueResumeToken(m_cfg, m_database, m_operatorId, m_companyId);
     return m_token;
 }
 
 bool Session::resume(const QString& token)
 {
-    ResumeEntry e;
-    {
-        std::lock_guard lock(g_tokenMutex);
-        auto it = g_tokens.constFind(token);
-        if (token.isEmpty() || it == g_tokens.constEnd() || it->expires < QDateTime::currentDateTimeUtc())
-            return false;
-        e = it.value();
-    }
-    if (m_database.compare(e.database, Qt::CaseInsensitive) != 0)
+    QString op, company;
+    if (m_database.isEmpty() || !credentials::takeUpResumeToken(m_cfg, m_database, token, op, company))
         return false;
-    setIdentity(e.operatorId, e.companyId, true);
+    setIdentity(op, company, true);
     m_token = token;
     return true;
 }
@@ -194,8 +176,7 @@ void Session::dropResumeToken()
 {
     if (m_token.isEmpty())
         return;
-    std::lock_guard lock(g_tokenMutex);
-    g_tokens.remove(m_token);
+    credentials::revokeResumeToken(m_cfg, m_token);
     m_token.clear();
 }
 

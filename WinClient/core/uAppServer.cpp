@@ -1,6 +1,9 @@
 #include "uAppServer.h"
 #include "Socket.h"
 #include "Wire.h"
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
 
 TSocketConnection::TSocketConnection(QObject* parent, const QString& name) : QObject(parent)
 {
@@ -11,6 +14,21 @@ TSocketConnection::TSocketConnection(QObject* parent, const QString& name) : QOb
 TSocketConnection::~TSocketConnection() = default;
 
 bool TSocketConnection::Connected() const { return m_socket && m_socket->isOpen(); }
+
+bool TSocketConnection::PeerClosed() const
+{
+    if (!Connected())
+        return false;
+    // Between calls the server sends nothing: a readable socket means it closed the connection.
+    pollfd p{m_socket->fd(), POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0)
+        return false;
+    if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
+        return true;
+    char c;
+    const ssize_t n = ::recv(m_socket->fd(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
 
 void TSocketConnection::Close()
 {

@@ -39,6 +39,8 @@ public:
     void Open();
     void Close();
     bool Connected() const;
+    // Open, but closed by the server since the last call (a restart, a dropped link).
+    bool PeerClosed() const;
 
     // One call; returns the arguments as the server left them, and the function result.
     QVariantList Call(int disp, const QString& name, const QVariantList& args, std::optional<QVariant>* ret = nullptr);

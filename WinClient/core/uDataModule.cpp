@@ -15,6 +15,9 @@ QString OfflineDBName;
 QString LoginDBName;
 QString CloudPhone;
 QString SessionResumeToken;
+bool SessionIdentityLost = false;
+bool ReloginDeclined = false;
+std::function<bool()> ReloginProc;
 std::function<void(bool)> SetOnlineStateProc;
 std::function<bool()> OnlineModeProc;
 
@@ -160,12 +163,10 @@ bool TDataModule1::Connect(bool Offline)
             ok = code == 0;
         }
         // After a drop the new connection carries on as the operator who logged in.
-        if (ok && !SessionResumeToken.isEmpty()) {
-            code = -1;
-            CallDirect(disp::ResumeSession, SessionResumeToken, Var(code));
-            ok = code == 0;
-        }
+        if (ok && (!SessionResumeToken.isEmpty() || SessionIdentityLost))
+            ok = takeUpIdentity(Offline);
         if (ok && ComConnect->Connected()) {
+            m_offline = Offline;
             postOnlineState(!Offline);
             ConnectFailCount = 0;
             return true;
@@ -185,12 +186,61 @@ bool TDataModule1::Connect(bool Offline)
     }
 }
 
+void TDataModule1::AllowRelogin() { ReloginDeclined = false; }
+
+bool TDataModule1::takeUpIdentity(bool Offline)
+{
+    if (!SessionResumeToken.isEmpty()) {
+        int code = -1;
+        CallDirect(disp::ResumeSession, SessionResumeToken, Var(code));
+        if (code == 0)
+            return true;
+        // Expired, withdrawn, or issued by another server: the token is of no further use.
+        SessionResumeToken.clear();
+        SessionIdentityLost = true;
+    }
+    // The offline copy after a declined password carries on without the operator's identity.
+    if (Offline && ReloginDeclined)
+        return true;
+    if (ReloginDeclined || m_asking || !ReloginProc)
+        return false;
+    m_asking = true;
+    bool again = false;
+    try {
+        again = ReloginProc();
+    } catch (...) {
+        m_asking = false;
+        throw;
+    }
+    m_asking = false;
+    if (again && ComConnect->Connected()) {
+        SessionIdentityLost = false;
+        return true;
+    }
+    ReloginDeclined = true;
+    return false;
+}
+
 void TDataModule1::GetAppServerIntf(TAppServerIntf& Intf)
 {
+    bool triedOffline = false;
     for (;;) {
+        if (ComConnect->Connected() && ComConnect->PeerClosed()) {
+            // The server went away since the last call (a restart, a dropped link): one silent
+            // reconnect, which resumes the operator's session; when it fails, this call fails as
+            // a lost connection does, and the next one goes through the loop below.
+            if (!Connect(m_offline))
+                throw EServerError(QStringLiteral("the connection to the server was lost"), true);
+        }
         if (ComConnect->Connected()) {
             Intf.Connection = ComConnect;
             return;
+        }
+        // The password was not given on a refused resume: work offline rather than ask again.
+        if (ReloginDeclined && !triedOffline) {
+            triedOffline = true;
+            Connect(true);
+            continue;
         }
         if (ConnectFailCount < 3) {
             Connect(false);
@@ -201,6 +251,7 @@ void TDataModule1::GetAppServerIntf(TAppServerIntf& Intf)
                                        QStringLiteral("myokcancel"));
         if (answer == QLatin1String("myok")) {
             ConnectFailCount = 0;
+            AllowRelogin();
             Connect(false);
         } else {
             Connect(true);
@@ -225,6 +276,10 @@ bool TDataModule1::VerifyLogin(const QString& PersonID, const QString& Password,
         return false;
     }
     SessionResumeToken = Result == 0 ? token : QString();
+    if (Result == 0) {
+        SessionIdentityLost = false;
+        ReloginDeclined = false;
+    }
     return true;
 }
 

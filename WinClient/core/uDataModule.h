@@ -88,9 +88,16 @@ public:
     bool VerifyLogin(const QString& PersonID, const QString& Password, int& Result);
     // Opens a dataset on rows just prepared; false (connection closed) when the fetch fails.
     bool TryOpen(TClientDataSet* ds);
+    // The user asks for the online mode again: a refused resume may ask for the password again.
+    void AllowRelogin();
 
 private:
     void noteCallFailure(const EServerError& e);
+    // After the edition and database checks: the session acts for the logged-in operator again,
+    // by the resume token or, when that is refused, by the password asked once.
+    bool takeUpIdentity(bool Offline);
+    bool m_asking = false;
+    bool m_offline = false;   // the mode of the last connection that worked
     bool m_closingOffline = false;
 };
 
@@ -106,6 +113,15 @@ extern QString CloudPhone;     // telephone number of a cloud login
 // The server hands a verified login a token; a reconnect presents it so the new connection acts
 // for the same operator without asking for the password again.
 extern QString SessionResumeToken;
+// Set when a reconnect could not take the operator's identity up again (the token was refused
+// and the password not given): later connections need the password before they may be used.
+extern bool SessionIdentityLost;
+// Set when the user declined to give the password on a refused resume; the reconnect loop then
+// goes offline instead of asking again. A deliberate online switch clears it (AllowRelogin).
+extern bool ReloginDeclined;
+// Asks the logged-in operator for the password on the connection just opened (the re-login page)
+// and verifies it there; true when the session acts for the operator again. Set by the shell.
+extern std::function<bool()> ReloginProc;
 QString GetLoginDBName();
 
 // Only digits, commas and dots, with exactly three dots.

@@ -1,4 +1,5 @@
 #include "uEntryProcs.h"
+#include <QRegularExpression>
 #include "uShowMsg.h"
 #include <QHash>
 #include <QWidget>
@@ -21,15 +22,27 @@ void ClearEntryProcs() { procs().clear(); }
 
 QString NotAvailableMessage(const QString& Caption)
 {
-    const QString what = Caption.isEmpty() ? QStringLiteral("此项功能") : QStringLiteral("“%1”").arg(Caption);
+    // The caption as words: without the menu's accelerator, the padding between its characters
+    // (half- and full-width blanks) and a trailing ellipsis.
+    QString words = Caption;
+    words.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    words.remove(QLatin1Char('&'));
+    words.remove(QRegularExpression(QStringLiteral("[\\s\\x{3000}]")));
+    words.remove(QRegularExpression(QStringLiteral("(\\.\\.\\.|…)+$")));
+    const QString what = words.isEmpty() ? QStringLiteral("此项功能") : QStringLiteral("“%1”").arg(words);
     return what + QStringLiteral("在当前版本中尚不可用。");
+}
+
+void ShowNotAvailable(const QString& Caption)
+{
+    ShowMsg(QStringLiteral("提示"), NotAvailableMessage(Caption), QStringLiteral("myok"), QString(), QStringLiteral("info"));
 }
 
 QVariant RunEntryProc(const QString& Name, const QVariantList& Args, const QString& Caption)
 {
     const TEntryProc p = procs().value(Name);
     if (!p) {
-        ShowMsg(QStringLiteral("提示"), NotAvailableMessage(Caption), QStringLiteral("myok"), QString(), QStringLiteral("info"));
+        ShowNotAvailable(Caption);
         return QVariant();
     }
     return p(Args);

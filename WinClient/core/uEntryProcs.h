@@ -33,5 +33,7 @@ bool OpenNewBill(QWidget* ClientHandle, int BillType, int Variant, const QString
 extern std::function<void(QWidget* Form)> ShowMdiChildProc;
 void ShowMdiChild(QWidget* Form);
 
-// The message for a function this build does not offer yet.
+// The one message for a function this build does not offer yet: "“caption”在当前版本中尚不可用。",
+// the caption without accelerator, padding blanks or ellipsis; ShowNotAvailable shows it.
 QString NotAvailableMessage(const QString& Caption);
+void ShowNotAvailable(const QString& Caption);

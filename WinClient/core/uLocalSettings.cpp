@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QLocale>
 
 int BrandMode = 1;
@@ -186,14 +188,39 @@ QString ClientIconFile()
     return GetExeDir() + name + EditionCode + QStringLiteral(".ico");
 }
 
+QIcon BuiltInClientIcon()
+{
+    // The program's own picture: a blue tile with a white "M", at the sizes the desktop asks for.
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(0x2B, 0x57, 0x9A));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+        QFont f;
+        f.setBold(true);
+        f.setPixelSize(size * 2 / 3);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("M"));
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
 bool LoadClientIcon()
 {
     const QString file = ClientIconFile();
-    if (!QFileInfo::exists(file))
+    const QIcon icon = QFileInfo::exists(file) ? QIcon(file) : QIcon();
+    if (icon.isNull()) {
+        // Without an icon file of the edition the program still shows its own.
+        QGuiApplication::setWindowIcon(BuiltInClientIcon());
         return false;
-    const QIcon icon(file);
-    if (icon.isNull())
-        return false;
+    }
     QGuiApplication::setWindowIcon(icon);
     return true;
 }

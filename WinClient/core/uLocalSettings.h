@@ -58,6 +58,9 @@ QString GetBuildText();
 // newer than ClientVersion.
 bool IsNewerVersion(const QString& version);
 // Program folder + GraphicsName with "Graphics" -> "Client" + EditionCode + ".ico";
-// true when the file existed and became the application icon.
+// true when the file existed and became the application icon. Without it the program's
+// built-in icon (BuiltInClientIcon) is the application icon.
 bool LoadClientIcon();
+class QIcon;
+QIcon BuiltInClientIcon();
 QString ClientIconFile();

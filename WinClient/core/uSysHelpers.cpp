@@ -58,12 +58,19 @@ void SetExeDir(const QString& dir)
 
 void SetHomeFromArguments(const QStringList& args)
 {
+    QString home;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--home") && i + 1 < args.size())
-            SetExeDir(args[i + 1]);
+            home = args[i + 1];
         else if (args[i].startsWith(QLatin1String("--home=")))
-            SetExeDir(args[i].mid(7));
+            home = args[i].mid(7);
     }
+    if (home.isEmpty())
+        return;
+    // A program folder named on the command line is made when it is not there yet, so that the
+    // settings, layouts and logs written into it are kept.
+    QDir().mkpath(home);
+    SetExeDir(home);
 }
 
 QString GetExeDir()

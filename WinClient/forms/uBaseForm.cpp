@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <algorithm>
@@ -22,6 +23,55 @@ bool AutoMaxWindows = true;
 bool QuickBarVisible = false;
 int ToolShowMode = 0;
 bool NoBaseTree = false;
+
+QColor ColorFromText(const QString& Text, const QColor& Default)
+{
+    static const QHash<QString, QColor> names{
+        {QStringLiteral("clwindow"), QColor(Qt::white)},     {QStringLiteral("clwhite"), QColor(Qt::white)},
+        {QStringLiteral("clblack"), QColor(Qt::black)},      {QStringLiteral("clbtnface"), QColor(0xF0, 0xF0, 0xF0)},
+        {QStringLiteral("clsilver"), QColor(0xC0, 0xC0, 0xC0)}, {QStringLiteral("clgray"), QColor(0x80, 0x80, 0x80)},
+        {QStringLiteral("clcream"), QColor(0xFF, 0xFB, 0xF0)}, {QStringLiteral("clmoneygreen"), QColor(0xC0, 0xDC, 0xC0)},
+        {QStringLiteral("clskyblue"), QColor(0xA6, 0xCA, 0xF0)}, {QStringLiteral("clinfobk"), QColor(0xFF, 0xFF, 0xE1)},
+        {QStringLiteral("clyellow"), QColor(Qt::yellow)},    {QStringLiteral("clred"), QColor(Qt::red)},
+        {QStringLiteral("clblue"), QColor(Qt::blue)},        {QStringLiteral("cllime"), QColor(Qt::green)},
+    };
+    const QString t = Text.trimmed().toLower();
+    if (names.contains(t))
+        return names.value(t);
+    if (t.startsWith(QLatin1Char('$')) && t.size() > 1 && t.size() <= 9) {
+        bool ok = false;
+        const uint v = t.mid(1).toUInt(&ok, 16);
+        if (ok)
+            return TColorToQColor(v & 0xFFFFFF);
+    }
+    return Default;
+}
+
+void ReadLookSettings()
+{
+    const QString section = QStringLiteral("ClientConfig");
+    auto flag = [&](const char* key, const char* def) {
+        return ReadClientIni(QString::fromLatin1(key), QString::fromLatin1(def), section) == QLatin1String("True");
+    };
+    auto colour = [&](const char* key, const char* def, const QColor& fallback) {
+        return ColorFromText(ReadClientIni(QString::fromLatin1(key), QString::fromLatin1(def), section), fallback);
+    };
+    auto number = [&](const char* key) {
+        bool ok = false;
+        const int v = ReadClientIni(QString::fromLatin1(key), QStringLiteral("0"), section).trimmed().toInt(&ok);
+        return ok ? v : 0;
+    };
+    GridUseCurrency = flag("GridUseCurrency", "False");
+    GridUseFixDecimal = flag("GridUseFixDecimal", "False");
+    GridBodyColor = colour("GridBodyColor", "clWindow", QColor(Qt::white));
+    GridFooterColor = colour("GridFooterColor", "$00F5EFF0", TColorToQColor(0xF5EFF0));
+    GridZebraColor = colour("GridZebraColor", "$00FFFBFB", TColorToQColor(0xFFFBFB));
+    ToolShowMode = number("ToolShowMode");
+    NoBaseTree = flag("NoBaseTree", "False");
+    AutoMaxWindows = flag("AutoMaxWindows", "True");
+    GridUseZebra = flag("GridUseZebra", "True");
+    EditFlatStyle = number("EditFlatStyle");
+}
 
 QFont BaseFormFont()
 {

@@ -23,6 +23,13 @@ extern bool QuickBarVisible;     // the main window's quick toolbar is shown
 extern int ToolShowMode;         // "ToolShowMode": 0 as designed, 1 text only, 2 images only
 extern bool NoBaseTree;          // "NoBaseTree": class trees switched off
 
+// A colour text of the settings file: a colour name ("clWindow", "clWhite" …) or "$" and eight
+// hexadecimal digits of blue, green and red; anything else gives Default.
+QColor ColorFromText(const QString& Text, const QColor& Default);
+// Reads the look settings above (and "ShowModuleTool", "CustomMenu" stay the main window's)
+// from the "ClientConfig" section; booleans are true only for the exact text "True".
+void ReadLookSettings();
+
 // The form font: 宋体 12 pixels, falling back to the installed CJK fonts.
 QFont BaseFormFont();
 // Width of a text in the program's byte count (GBK: a Chinese character takes two bytes).

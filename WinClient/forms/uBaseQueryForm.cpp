@@ -1,4 +1,5 @@
 #include "uBaseQueryForm.h"
+#include "uEntryProcs.h"
 #include "uFormsData.h"
 #include "Dispatch.h"
 #include "uSeams.h"
@@ -35,10 +36,7 @@ QString operatorName() { return DataModule1 ? DataModule1->OperatorName : QStrin
 QString operatorID() { return DataModule1 ? DataModule1->OperatorID : QString(); }
 QString companyID() { return DataModule1 ? DataModule1->CompanyID : QString(); }
 
-void notAvailable(const QString& what)
-{
-    ShowMsg(QStringLiteral("提示"), what + QStringLiteral("功能尚未安装，暂时不能使用。"), QStringLiteral("myok"));
-}
+void notAvailable(const QString& what) { ShowNotAvailable(what); }
 
 // Restores the override cursor however the scope is left.
 struct WaitCursor
@@ -862,7 +860,7 @@ void TfrmBaseQueryForm::tbFindClick()
 void TfrmBaseQueryForm::tbFiltrateClick()
 {
     if (QueryGridServices.FilterRows)
-        QueryGridServices.FilterRows(MainGrid, QString());
+        QueryGridServices.FilterRows(MainGrid, false, QString());
     else
         notAvailable(QStringLiteral("表格过滤"));
 }
@@ -870,7 +868,7 @@ void TfrmBaseQueryForm::tbFiltrateClick()
 void TfrmBaseQueryForm::edtSpeedFindButtonClick()
 {
     if (QueryGridServices.FilterRows)
-        QueryGridServices.FilterRows(MainGrid, edtSpeedFind->text());
+        QueryGridServices.FilterRows(MainGrid, true, edtSpeedFind->text());
     else
         notAvailable(QStringLiteral("快速过滤"));
     edtSpeedFind->selectAll();

@@ -56,12 +56,14 @@ extern std::function<void(const TPrintRequest&)> QueryPrintProc;
 // Rights checks are the session's (CheckRight of the identity unit).
 #include "uSysIdentity.h"
 
-// Grid services that the grid library does not offer yet (find, filter, column dialog,
-// exports, saved layouts). Each empty one is reported with a clear message.
+// The grid services of the query forms and the picker (find, filter, column dialog, exports,
+// saved layouts); the forms library's installer puts the grid library's own behind them. Each
+// empty one is reported with a clear message.
 struct TQueryGridServices
 {
     std::function<void(TStringExGrid*)> ShowFindDialog;
-    std::function<void(TStringExGrid*, const QString& Text)> FilterRows;   // empty text: the dialog
+    // Direct false: the filter dialog; true: the quick filter by Text (empty Text shows every row).
+    std::function<void(TStringExGrid*, bool Direct, const QString& Text)> FilterRows;
     std::function<void(TStringExGrid*)> ShowColCustomDialog;
     std::function<void(TStringExGrid*, int Kind, const QString& FileName)> Export;   // 0 Excel, 1 Word, 2 HTML
     std::function<void(TStringExGrid*, const QString& Key)> LoadColLayout;

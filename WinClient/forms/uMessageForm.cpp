@@ -14,6 +14,7 @@ int roundHalfEven(double x) { return int(std::nearbyint(x)); }
 const QString kOk = QStringLiteral("myok");
 const QString kCancel = QStringLiteral("mycancel");
 const QString kIgnore = QStringLiteral("myignore");
+constexpr int kMsgBottomMargin = 14;
 } // namespace
 
 TMsgButtonSet MessageButtonSet(const QString& Buttons)
@@ -232,7 +233,6 @@ void TfrmMessageForm::Setup(const QString& Title, const QString& Text, const QSt
     for (int i = 0; i < 4; ++i)
         images[i]->setVisible(i + 1 == int(l.icon));
     QLabel* labels[4] = {Label1, Label2, Label3, Label4};
-    int formHeight = l.formHeight;
     for (int i = 0; i < 4; ++i) {
         QLabel* lb = labels[i];
         if (i < l.lines.size()) {
@@ -251,14 +251,15 @@ void TfrmMessageForm::Setup(const QString& Title, const QString& Text, const QSt
     }
     int buttonTop = l.buttonTop;
     // The sizes assume a 12-pixel font; a taller font (or the rest of a long text in the last
-    // line) pushes the buttons below the text, and the box grows by as much.
+    // line) pushes the buttons below the text, and the box grows with them.
     const QLabel* lastLabel = labels[std::min<int>(int(l.lines.size()), 4) - 1];
     const int textBottom = lastLabel->geometry().bottom() + 8;
-    if (textBottom > buttonTop) {
-        formHeight += textBottom - buttonTop;
+    if (textBottom > buttonTop)
         buttonTop = textBottom;
-    }
-    setFixedSize(l.formWidth, formHeight);
+    // The layout's form height is the outer height, title bar and frame included; the window
+    // here is sized by its client area, so it ends a margin below the buttons instead of
+    // leaving the title bar's height as a blank band.
+    setFixedSize(l.formWidth, buttonTop + MsgButtonHeight + kMsgBottomMargin);
     setWindowTitle(QString());
     OkBtn->setVisible(l.set.ok);
     CancelBtn->setVisible(l.set.cancel);

@@ -1,4 +1,5 @@
 #include "uSelectBasicForm.h"
+#include "uEntryProcs.h"
 #include "uPickerServices.h"
 #include "ClientDataSet.h"
 #include "uDataModule.h"
@@ -58,10 +59,7 @@ struct WaitCursor
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-void notAvailable(const QString& what)
-{
-    ShowMsg(QStringLiteral("提示"), what + QStringLiteral("功能尚未安装，暂时不能使用。"), QStringLiteral("myok"));
-}
+void notAvailable(const QString& what) { ShowNotAvailable(what); }
 
 // The data module of the connection; a missing one fails like a lost connection.
 TDataModule1& dataModule()

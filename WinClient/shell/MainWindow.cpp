@@ -2,14 +2,18 @@
 #include "Dispatch.h"
 #include "MdiTabs.h"
 #include "WebNavigate.h"
+#include "uBaseForm.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uLocalSettings.h"
 #include "uLogin.h"
+#include "uPluginMenus.h"
+#include "uSysPublic_Business.h"
 #include "uShellServices.h"
 #include "uSeams.h"
 #include "uShowMsg.h"
 #include "uSysHelpers.h"
+#include "uSysIdentity.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -101,7 +105,12 @@ QIcon itemIcon(QStyle* st, const QString& name)
         {"menu_qn_299", QStyle::SP_ComputerIcon},       {"menu_qn_300", QStyle::SP_ArrowBack},
         {"menu_qn_30", QStyle::SP_DialogResetButton},
     };
-    return st->standardIcon(icons.value(name, QStyle::SP_FileIcon));
+    // Every picture at the bar's 24 × 24, also where the style has only a smaller one.
+    const QSize size(24, 24);
+    QPixmap pm = st->standardIcon(icons.value(name, QStyle::SP_FileIcon)).pixmap(size);
+    if (pm.size() != size)
+        pm = pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return QIcon(pm);
 }
 } // namespace
 
@@ -122,7 +131,8 @@ TfrmMainWindow::TfrmMainWindow(bool CarRepair, QWidget* Parent) : QMainWindow(Pa
             RunOptionalEntryProc(QStringLiteral("ShowPopupSystemMessage"), {DataModule1->OperatorID});
     });
     connect(AppSynchroTimer, &TMerxTimer::Timer, this, [this]() {
-        if (DataModule1 && DataModule1->ComConnect->Connected())
+        // Only while a company of the mobile-app server is open for this account set.
+        if (DataModule1 && DataModule1->ComConnect->Connected() && m_appCompanyOpen)
             RunOptionalEntryProc(QStringLiteral("AppSynchroTimer"), {});
     });
     frmMainWindow = this;
@@ -142,8 +152,10 @@ void TfrmMainWindow::FormCreate()
     m_baseCaption = GetSoftTitle();
     setWindowTitle(m_baseCaption);
     LoginAborted = false;
+    ReadLookSettings();
     ShowModuleTool = clientIni("ShowModuleTool", "True") == QLatin1String("True");
     CustomMenu = clientIniTrue("CustomMenu", "False");
+    ApplySkin();
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MDIClient"));
@@ -171,6 +183,7 @@ void TfrmMainWindow::FormCreate()
     m_model.SetupMenuLook();
     buildBars();
     buildStatusBar();
+    loadDesignMenus();
     SyncBars();
     if (RunMode != QLatin1Char('p') && CustomMenu) {
         QFile layout(BarLayoutFile());
@@ -263,6 +276,52 @@ void TfrmMainWindow::buildBars()
     }
 }
 
+void TfrmMainWindow::ApplySkin()
+{
+    // A skin is a style sheet in the program folder's "Skin" folder; none (or the default
+    // entry) leaves the desktop's own look.
+    const QString file = clientIni("SkinFile", "");
+    QString sheet;
+    if (!file.isEmpty() && file != QStringLiteral("（Windows默认界面）")) {
+        QFile f(GetExeDir() + QStringLiteral("Skin/") + QFileInfo(file).fileName());
+        if (f.open(QIODevice::ReadOnly))
+            sheet = QString::fromUtf8(f.readAll());
+    }
+    m_skinFile = sheet.isEmpty() ? QString() : file;
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->setStyleSheet(sheet);
+}
+
+void TfrmMainWindow::loadDesignMenus()
+{
+    QMenu* reports = m_menus.value(QStringLiteral("menu_qn_UserDesign"));
+    QMenu* libraries = m_menus.value(QStringLiteral("menu_qn_TwoDesign"));
+    const int reportsBefore = reports ? int(reports->actions().size()) : 0;
+    const int librariesBefore = libraries ? int(libraries->actions().size()) : 0;
+    LoadPluginMenus(this, reports, libraries, false, [this](QObject* Sender) { designMenuClick(Sender); }, QStringLiteral("Design"));
+    if (reports)
+        m_model.SetExtraEntries(QStringLiteral("menu_qn_UserDesign"), int(reports->actions().size()) - reportsBefore);
+    if (libraries)
+        m_model.SetExtraEntries(QStringLiteral("menu_qn_TwoDesign"), int(libraries->actions().size()) - librariesBefore);
+}
+
+void TfrmMainWindow::designMenuClick(QObject* Sender)
+{
+    const int tag = Sender ? Sender->property("Tag").toInt() : 0;
+    if (tag < 1000 || !shellsvc::CheckRight(tag, 1, true))
+        return;
+    const int index = tag - 1000;
+    const QString caption = qobject_cast<QAction*>(Sender) ? qobject_cast<QAction*>(Sender)->text() : QString();
+    if (index < PluginDllNames.size() && !PluginDllNames[index].isEmpty()) {
+        extern QString LoginDBCaption;
+        OpenPluginModule(index, MakePluginLoginRecord(GetLoginDBName(), LoginDBCaption, DataModule1 ? DataModule1->OperatorID : QString(),
+                                                      DataModule1 ? DataModule1->OperatorName : QString()));
+        return;
+    }
+    // A report definition: the user-defined report form reads its SQL and parameters from the file.
+    RunEntryProc(QStringLiteral("ShowUserDefinedReport"), {caption}, caption);
+}
+
 void TfrmMainWindow::buildStatusBar()
 {
     QStatusBar* sb = statusBar();
@@ -289,8 +348,12 @@ void TfrmMainWindow::buildStatusBar()
     m_sbPrintServer->setAutoRaise(true);
     m_sbPrintServer->setCursor(Qt::PointingHandCursor);
     connect(m_sbPrintServer, &QToolButton::clicked, this, [this]() {
-        if (shellsvc::CheckRight(592, 1, true))
-            RunEntryProc(QStringLiteral("ShowPrintServerSet"), {true}, QStringLiteral("启动自动打印服务器"));
+        if (!shellsvc::CheckRight(592, 1, true))
+            return;
+        // The set-up answers 0 (the print server runs), 1 (it does not) or -1 (cancelled).
+        const QVariant r = RunEntryProc(QStringLiteral("ShowPrintServerSet"), {true}, QStringLiteral("启动自动打印服务器"));
+        if (r.isValid() && r.toInt() != -1)
+            SetPrintServerState(r.toInt());
     });
     h->addWidget(m_sbPrintServer);
     m_pnlBottomOffline = new QWidget(pnl);
@@ -314,6 +377,12 @@ void TfrmMainWindow::buildStatusBar()
     m_rbOffline = new QRadioButton(QStringLiteral("离线"), m_pnlBottomOffline);
     m_rbOffline->setObjectName(QStringLiteral("rbOffline"));
     m_rbOnline->setChecked(true);
+    // Shown while the connection to the server is down (calls fail until it is back).
+    m_lblConnection = new QLabel(QStringLiteral("连接中断"), pnl);
+    m_lblConnection->setObjectName(QStringLiteral("lblConnection"));
+    m_lblConnection->setStyleSheet(QStringLiteral("color: red"));
+    m_lblConnection->hide();
+    h->insertWidget(h->indexOf(m_sbPrintServer), m_lblConnection);
     for (QRadioButton* rb : {m_rbOnline, m_rbOffline}) {
         rb->setStyleSheet(QStringLiteral("color: blue"));
         connect(rb, &QRadioButton::clicked, this, [this, rb]() { rbOnlineClick(rb == m_rbOffline); });
@@ -329,6 +398,13 @@ void TfrmMainWindow::buildStatusBar()
     m_sbPrintServer->setVisible(QStringLiteral("beow").contains(RunMode));
 }
 
+void TfrmMainWindow::SetPrintServerState(int State)
+{
+    m_sbPrintServer->setProperty("Tag", State);
+    m_sbPrintServer->setIcon(style()->standardIcon(State == 0 ? QStyle::SP_MediaPlay : QStyle::SP_DriveFDIcon));
+    m_sbPrintServer->setToolTip(State == 0 ? QStringLiteral("自动打印服务器已启动") : QStringLiteral("启动自动打印服务器"));
+}
+
 QString TfrmMainWindow::BarLayoutFile() const { return GetExeDir() + QStringLiteral("WinMenu.dat"); }
 
 QMenu* TfrmMainWindow::createPopupMenu()
@@ -339,7 +415,7 @@ QMenu* TfrmMainWindow::createPopupMenu()
         && ShowMsg(QStringLiteral("提示"),
                    QStringLiteral("当前系统配置为不记忆菜单定制信息，启用记忆功能会使程序启动速度变慢，是否启用菜单定制功能？"),
                    QStringLiteral("myyesno"), QString(), QStringLiteral("Question"))
-               == QLatin1String("myyes")) {
+               == QLatin1String("myok")) {
         CustomMenu = true;
         WriteClientIni(QStringLiteral("CustomMenu"), QStringLiteral("True"), QStringLiteral("ClientConfig"));
     }
@@ -410,13 +486,20 @@ void TfrmMainWindow::ShowNavigatePage()
     w->showMaximized();
 }
 
+// Below 1024 pixels of screen width the navigation page is always maximised.
+static bool NarrowScreen()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s && s->geometry().width() < 1024;
+}
+
 void TfrmMainWindow::layoutNavigatePage()
 {
     if (!frmWebNavigate)
         return;
     if (QWidget* w = frmWebNavigate->parentWidget())
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
-            if (sub->isMaximized() || clientIni("AutoMaxWindows", "True") == QLatin1String("True"))
+            if (sub->isMaximized() || AutoMaxWindows || NarrowScreen())
                 sub->showMaximized();
 }
 
@@ -433,7 +516,7 @@ void TfrmMainWindow::AddMdiChild(QWidget* Form)
     Form->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* w = m_mdi->addSubWindow(Form);
     w->setAttribute(Qt::WA_DeleteOnClose);
-    if (clientIni("AutoMaxWindows", "True") == QLatin1String("True"))
+    if (AutoMaxWindows)
         w->showMaximized();
     else
         w->show();
@@ -519,6 +602,8 @@ void TfrmMainWindow::runSpecial(const TBarItem& It)
                 l[i]->close();
     } else if (e == QLatin1String("LookSettings")) {
         RunEntryProc(QStringLiteral("TfrmEditSkinSetup"), {}, It.Caption);
+        ReadLookSettings();
+        ApplySkin();
         ShowModuleTool = clientIni("ShowModuleTool", "True") == QLatin1String("True");
         m_pnlModule->setVisible(ShowModuleTool);
         if (frmWebNavigate)
@@ -570,6 +655,8 @@ void TfrmMainWindow::changeUser()
                              : ShowChangeUserDialog();
     if (!changed)
         return;
+    // The new operator may belong to another company.
+    LoadCompanyIdentity();
     SetupIndustryMenus();
     m_model.ApplyMenuRights([](int m) { return shellsvc::HasRight(m, 1); });
     m_sbPrintServer->setVisible(shellsvc::HasRight(592, 1));
@@ -623,8 +710,17 @@ void TfrmMainWindow::RunMenuItem(const QString& Name)
 
 // ---- status bar, online switch -------------------------------------------------------------------
 
+void TfrmMainWindow::UpdateConnectionState()
+{
+    // Logged in, with the connection closed after a failed call or closed by the server.
+    const bool broken = DataModule1 && !DataModule1->OperatorID.isEmpty()
+                        && (!DataModule1->ComConnect->Connected() || DataModule1->ComConnect->PeerClosed());
+    m_lblConnection->setVisible(broken);
+}
+
 void TfrmMainWindow::TimerStatusTimer()
 {
+    UpdateConnectionState();
     const QLocale zh(QLocale::Chinese, QLocale::China);
     const QDateTime now = seam::now();
     m_lblDateTime->setText(QStringLiteral("时间：") + now.toString(QStringLiteral("yyyy年M月d日")) + QLatin1Char(' ') +
@@ -656,6 +752,8 @@ void TfrmMainWindow::rbOnlineClick(bool WantOffline)
     if (!QStringLiteral("beopwy").contains(RunMode) || !DataModule1)
         return;
     const bool wasOnline = IsOnline;
+    if (!WantOffline)
+        DataModule1->AllowRelogin();
     if (DataModule1->Connect(WantOffline)) {
         m_rbOnline->setChecked(!WantOffline);
         m_rbOffline->setChecked(WantOffline);
@@ -684,6 +782,7 @@ void TfrmMainWindow::Timer1Timer()
 {
     Timer1->SetEnabled(false);
     AppSynchroTimer->SetEnabled(false);
+    m_appCompanyOpen = false;
     TimerPopSysMessage->SetEnabled(false);
     if (DataModule1)
         DataModule1->ComConnect->Close();
@@ -720,7 +819,7 @@ void TfrmMainWindow::Timer1Timer()
             return;
         }
     }
-    RunOptionalEntryProc(QStringLiteral("LoadAccountIDs"), {});
+    LoadAccountIDs();
     shellsvc::LoadSystemConfig();
     SetupIndustryMenus();
     m_model.ApplyMenuRights([](int m) { return shellsvc::HasRight(m, 1); });
@@ -761,7 +860,8 @@ void TfrmMainWindow::Timer1Timer()
         QString company = shellsvc::MasterDBValue(QStringLiteral("CompanyCDB"), QStringLiteral("默认公司")).toString();
         if (company.trimmed().isEmpty())
             company = QStringLiteral("默认公司");
-        if (RunOptionalEntryProc(QStringLiteral("CheckAppCompanyKey"), {company, key}).toBool())
+        m_appCompanyOpen = RunOptionalEntryProc(QStringLiteral("CheckAppCompanyKey"), {company, key}).toBool();
+        if (m_appCompanyOpen)
             AppSynchroTimer->SetEnabled(appAuto && mode == 1);
     }
 }
@@ -783,7 +883,7 @@ bool TfrmMainWindow::FormCloseQuery()
                 QDate last = QDate::fromString(shellsvc::ServerConfig(QStringLiteral("LastBakupDate")).left(10), QStringLiteral("yyyy-MM-dd"));
                 if (!last.isValid())
                     last = seam::now().date();
-                const QDate login = qApp->property("LoginDate").toDate();
+                const QDate login = GetLoginDate().date();
                 if (last != login
                     || ShowMsg(QStringLiteral("提示"), QStringLiteral("今天已经做了备份，确定再次备份吗？"), QStringLiteral("myokcancel"), QString(),
                                QStringLiteral("info")) == QLatin1String("myok"))

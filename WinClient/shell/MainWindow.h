@@ -84,6 +84,8 @@ public:
     virtual void Timer1Timer();
     void UpdateStatusBar();
     void TimerStatusTimer();
+    // The status bar's "连接中断" while the connection to the server is down.
+    void UpdateConnectionState();
     void SetupIndustryMenus();
     void SetOnlineState(bool Online);
     void rbOnlineClick(bool WantOffline);
@@ -97,6 +99,11 @@ public:
     // and saves the layout to "WinMenu.dat" when it closes.
     QMenu* createPopupMenu() override;
     QString BarLayoutFile() const;
+    // The print-server button after the set-up answered: 0 runs (its picture says so), 1 does not.
+    void SetPrintServerState(int State);
+    // Re-reads "SkinFile" and puts that skin on (or the desktop's look when there is none).
+    void ApplySkin();
+    QString SkinFile() const { return m_skinFile; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -118,6 +125,9 @@ private:
     void changeAccountSet();
     void ShowNavigatePage();
     void layoutNavigatePage();
+    // The "自定义报表" and "二次开发" entries of the "Design" folder, and their click.
+    void loadDesignMenus();
+    void designMenuClick(QObject* Sender);
 
     QHash<QString, QAction*> m_actions;
     QHash<QString, QMenu*> m_menus;
@@ -136,7 +146,10 @@ private:
     QToolButton* m_sbDownOffline = nullptr;
     QRadioButton* m_rbOnline = nullptr;
     QRadioButton* m_rbOffline = nullptr;
+    QLabel* m_lblConnection = nullptr;
     QString m_baseCaption;
+    QString m_skinFile;
+    bool m_appCompanyOpen = false;   // a company of the mobile-app server is open
     bool m_shownOnce = false;
     bool m_closing = false;
 };

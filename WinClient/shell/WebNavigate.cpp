@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -127,6 +129,7 @@ TfrmWebNavigate::TfrmWebNavigate(QWidget* Parent) : QWidget(Parent)
     // Links are taken as written in the page (the captions are not host names), before the
     // browser turns them into addresses.
     m_browser->viewport()->installEventFilter(this);
+    m_browser->installEventFilter(this);
     connect(m_browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& u) {
         if (u.scheme().compare(QLatin1String("open"), Qt::CaseInsensitive) != 0)
             m_browser->setSource(u);
@@ -178,8 +181,31 @@ bool TfrmWebNavigate::LinkClicked(const QString& Href)
     }
 }
 
+bool IsForwardedCtrlKey(int Key, Qt::KeyboardModifiers Modifiers)
+{
+    return (Modifiers & Qt::ControlModifier)
+           && ((Key >= Qt::Key_A && Key <= Qt::Key_Z) || (Key >= Qt::Key_0 && Key <= Qt::Key_9));
+}
+
 bool TfrmWebNavigate::eventFilter(QObject* Watched, QEvent* Event)
 {
+    // While Ctrl is held, a letter or digit is the main window's shortcut, not the page's: the
+    // page lets the shortcut through and hands the key to the main window.
+    if (Watched == m_browser && (Event->type() == QEvent::ShortcutOverride || Event->type() == QEvent::KeyPress)) {
+        auto* k = static_cast<QKeyEvent*>(Event);
+        if (IsForwardedCtrlKey(k->key(), k->modifiers())) {
+            if (Event->type() == QEvent::ShortcutOverride) {
+                Event->ignore();
+                return true;
+            }
+            if (QWidget* main = window(); main && main != this) {
+                QKeyEvent copy(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
+                QCoreApplication::sendEvent(main, &copy);
+                ++m_forwardedKeys;
+            }
+            return true;
+        }
+    }
     if (Watched == m_browser->viewport() && Event->type() == QEvent::MouseButtonRelease) {
         const QString href = m_browser->anchorAt(static_cast<QMouseEvent*>(Event)->position().toPoint());
         if (href.startsWith(QLatin1String("open:"), Qt::CaseInsensitive)) {

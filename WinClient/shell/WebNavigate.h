@@ -20,6 +20,9 @@ bool UnzipArchive(const QString& ZipFile, const QString& DestDir, const QString&
 // The caption a link names: upper-cased, without "OPEN://" and "/"; "" when it names none.
 QString NavigateLinkCaption(const QString& Url);
 
+// Ctrl with a letter or digit: a key the page hands to the main window.
+bool IsForwardedCtrlKey(int Key, Qt::KeyboardModifiers Modifiers);
+
 class TfrmWebNavigate : public QWidget
 {
     Q_OBJECT
@@ -34,6 +37,7 @@ public:
     void LoadBackground();
     bool BrowserShown() const;
     bool LinkClicked(const QString& Href);   // true: navigation cancelled
+    int ForwardedKeys() const { return m_forwardedKeys; }
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -43,6 +47,7 @@ private:
     QTextBrowser* m_browser;
     QWidget* m_panel;
     QLabel* m_back;
+    int m_forwardedKeys = 0;
 };
 
 extern TfrmWebNavigate* frmWebNavigate;

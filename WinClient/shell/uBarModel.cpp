@@ -433,13 +433,19 @@ bool TBarModel::hideEmpty(const QString& Name)
     if (!it)
         return false;
     if (it->Kind == BK_SubMenu) {
-        bool any = false;
+        bool any = it->ExtraEntries > 0;
         for (const QString& c : it->Children)
             any = hideEmpty(c) || any;
         if (it->Tag != 99)
             it->Visible = any ? ivAlways : ivNever;
     }
     return it->Visible == ivAlways;
+}
+
+void TBarModel::SetExtraEntries(const QString& Name, int Count)
+{
+    if (TBarItem* it = Item(Name))
+        it->ExtraEntries = Count;
 }
 
 void TBarModel::HideEmptySubMenus(QChar RunMode)

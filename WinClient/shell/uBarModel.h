@@ -28,6 +28,7 @@ struct TBarItem
     bool Enabled = true;
     int Tag = 0;
     QStringList Children;   // sub-menus: the names of their links, in order
+    int ExtraEntries = 0;   // sub-menus: entries added at run time (plug-ins, reports)
 };
 
 struct TMenuRight
@@ -59,6 +60,8 @@ public:
     void Hide(const QString& Name);
     void Show(const QString& Name);
     void SetCaption(const QString& Name, const QString& Caption);
+    // Entries a sub-menu holds besides its links (the plug-in menus): it is never empty then.
+    void SetExtraEntries(const QString& Name, int Count);
     bool IsVisible(const QString& Name) const;
 
     // ---- the visibility rules, in the order the window applies them ----

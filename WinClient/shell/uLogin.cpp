@@ -4,6 +4,7 @@
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uLocalSettings.h"
+#include "uLoginGlobals.h"
 #include "uShellServices.h"
 #include "uStartup.h"
 #include "uSeams.h"
@@ -381,7 +382,7 @@ TfrmLogin::TfrmLogin(QWidget* Parent) : QDialog(Parent)
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
     edtPassword->setEchoMode(QLineEdit::Password);
     edtPassword->setMaxLength(25);
-    DateTimePicker1 = new QDateEdit(QDate::currentDate(), p2);
+    DateTimePicker1 = new QDateEdit(seam::now().date(), p2);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -543,8 +544,9 @@ void TfrmLogin::btnNextClick()
         edtPassword->setFocus();
         return;
     }
-    qApp->setProperty("LoginDate", DateTimePicker1->date());
-    qApp->setProperty("LoginDateText", DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd")));
+    // The business date every later date (work log, date dialogs, bills) starts from.
+    LoginDate = QDateTime(DateTimePicker1->date(), QTime(0, 0));
+    LoginDateText = DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd"));
     if (RunMode == QLatin1Char('y'))
         CloudPhone = edtTelePhone->text();
     accept();
@@ -560,7 +562,8 @@ bool TfrmLogin::EnterUserPage(int OpenResult, const QString& SelectName)
         showError(QStringLiteral("读取用户列表出错，请选择正确的账套。"));
         return false;
     }
-    if (ReadUseServerDate()) {
+    UseServerDate = ReadUseServerDate();
+    if (UseServerDate) {
         DateTimePicker1->setDate(shellsvc::ServerDateTime().date());
         DateTimePicker1->setEnabled(false);
     }
@@ -632,7 +635,12 @@ bool TfrmLogin::ConnectServer(const QString& ServerText)
             error(QStringLiteral("错误"), QStringLiteral("读取账套出错，请检查服务端是否启动或服务端是否正确设置SQLServer登陆密码。"));
             return false;
         }
-        LoadAccountSets(true, QString());
+        // A server that stops answering while the list is read gives the connection message,
+        // not an empty list of account sets.
+        if (!LoadAccountSets(true, QString()) && !cc->Connected()) {
+            error(QStringLiteral("错误"), QStringLiteral("服务器连接失败，请确认输入正确的服务器名！"));
+            return false;
+        }
         return true;
     } catch (const EServerError&) {
         error(QStringLiteral("错误"), QStringLiteral("服务器连接失败，请确认输入正确的服务器名！"));
@@ -661,6 +669,10 @@ bool TfrmLogin::LoadAccountSets(bool Visible, const QString& Shortcut)
             MainGrid->setItem(listed, 2, new QTableWidgetItem(ds->FieldByName(QStringLiteral("DBName"))->AsString()));
         }
         ds->Close();
+    } catch (const EServerError& e) {
+        if (e.Transport)
+            DataModule1->ComConnect->Close();
+        return false;
     } catch (const std::exception&) {
         return false;
     }
@@ -784,13 +796,15 @@ bool TfrmLogin::CheckUser(int ListPosition)
     }
     LoginResumeToken = token;
     SessionResumeToken = token;   // a reconnect of the data module resumes this login
+    SessionIdentityLost = false;
+    ReloginDeclined = false;
     DataModule1->OperatorID = row->PersonID;
     DataModule1->OperatorName = row->LongName;
     DataModule1->LimitString = row->Limit;
     if (row->RetailPriceMode >= 0)
-        qApp->setProperty("RetailPriceMode", row->RetailPriceMode);
+        RetailPriceMode = row->RetailPriceMode;
     if (row->SalePriceMode >= 0)
-        qApp->setProperty("SalePriceMode", row->SalePriceMode);
+        SalePriceMode = row->SalePriceMode;
     WriteClientIni(LoginDBCaption + QStringLiteral("_SelectUser"), QString::number(cbxUserList->currentIndex()), QStringLiteral("LoginConfig"));
     return true;
 }
@@ -926,15 +940,44 @@ bool ShowLoginDialog()
         .toBool();
 }
 
-bool ShowChangeUserDialog()
+namespace {
+// The password page alone, on the business date of this session (fixed): for a chosen user, or
+// for the session's own operator when FixedUser names him. A cancelled page leaves the
+// session's rights as they were.
+bool runPasswordPage(const QString& FixedUser, const QString& Kind, const QString& Title, const QString& Note)
 {
+    const QString limit = DataModule1->LimitString;
     TfrmLogin f;
-    if (!f.LoadUsers(QString()))
+    if (!f.LoadUsers(FixedUser)) {
+        DataModule1->LimitString = limit;
         return false;
+    }
     f.SetPage(2);
     f.btnPrior->hide();
+    f.DateTimePicker1->setDate(LoginDate.date());
     f.DateTimePicker1->setEnabled(false);
-    return seam::askModal({QStringLiteral("ChangeUser"), f.windowTitle(), QString(), QString(), QString(), {}},
-                          [&]() -> QVariant { return f.exec() == QDialog::Accepted; })
-        .toBool();
+    if (!Title.isEmpty())
+        f.setWindowTitle(Title);
+    if (!Note.isEmpty())
+        f.showError(Note);
+    const bool ok = seam::askModal({Kind, f.windowTitle(), Note, QString(), QString(), {}},
+                                   [&]() -> QVariant { return f.exec() == QDialog::Accepted; })
+                        .toBool();
+    if (!ok)
+        DataModule1->LimitString = limit;
+    return ok;
+}
+} // namespace
+
+bool ShowChangeUserDialog()
+{
+    return runPasswordPage(QString(), QStringLiteral("ChangeUser"), QString(), QString());
+}
+
+bool ShowReloginDialog()
+{
+    if (!DataModule1 || DataModule1->OperatorName.isEmpty())
+        return false;
+    return runPasswordPage(DataModule1->OperatorName, QStringLiteral("Relogin"), QStringLiteral("重新登录"),
+                           QStringLiteral("服务器要求重新验证身份，请输入密码后继续；取消则进入离线模式。"));
 }

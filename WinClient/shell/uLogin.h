@@ -69,6 +69,8 @@ public:
     // Selects the account set of that database name in the list; false when not listed.
     bool SelectAccountSet(const QString& DatabaseName);
     QString ErrorText() const;
+    // The error line of the wizard (also the re-login page's note).
+    void showError(const QString& Text);
 
     QComboBox* cbxServerName;
     QComboBox* cbxUserList;
@@ -91,7 +93,6 @@ protected:
 
 private:
     void pageChanged();
-    void showError(const QString& Text);
     // After an account set was opened (OpenResult as OpenAccountSet*): loads its users, selecting
     // SelectName, fixes the date to the server's when the set asks so and shows the password
     // page; false (with the error shown) when the set or its users could not be read.
@@ -105,3 +106,6 @@ bool ShowLoginDialog();
 // Another user of the open account set logs in (the wizard's password page on the open
 // connection); true when the password was checked and the identity changed.
 bool ShowChangeUserDialog();
+// The re-login page: the session's operator gives the password again on a connection whose
+// resume was refused (the server's ReloginProc). False when cancelled.
+bool ShowReloginDialog();

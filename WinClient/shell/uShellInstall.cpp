@@ -8,6 +8,7 @@
 void InstallShell()
 {
     ShowLoginDialogProc = ShowLoginDialog;
+    ReloginProc = ShowReloginDialog;
     SetOnlineStateProc = [](bool online) {
         if (TfrmMainWindow* w = frmMainWindow)
             QMetaObject::invokeMethod(w, [w, online]() { w->SetOnlineState(online); }, Qt::QueuedConnection);

@@ -1,4 +1,5 @@
 #include "uSystemConfig.h"
+#include "uEntryProcs.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uDataModule.h"
@@ -163,9 +164,14 @@ void TfrmSystemConfig::bindPicker(TPickEdit* Edit, QString* ID, QString* Remembe
     m_pickers << PickBinding{Edit, ID, Remembered};
 }
 
+namespace {
+// The result code a query that did not reach the server is reported with.
+constexpr int kFailedQuery = -2;
+} // namespace
+
 // ---- opening ------------------------------------------------------------------------------------
 
-void TfrmSystemConfig::Execute()
+bool TfrmSystemConfig::Execute()
 {
     TSysConfigState state;
     state.RunMode = RunMode;
@@ -179,10 +185,14 @@ void TfrmSystemConfig::Execute()
     Query_Grid->LoadColLayout(QStringLiteral("2"));
     Other_Grid->LoadColLayout(QStringLiteral("3"));
     QCoreApplication::processEvents();
-    if (LoadSettings()) {
-        FillItemGrids();
-        PageControl->setCurrentWidget(tsSystem);
+    if (!LoadSettings())
+        return false;
+    if (!FillItemGrids()) {
+        CheckResultCode(kFailedQuery);
+        return false;
     }
+    PageControl->setCurrentWidget(tsSystem);
+    return true;
 }
 
 void TfrmSystemConfig::InitGrids()
@@ -305,9 +315,11 @@ bool TfrmSystemConfig::ReadSettingRows(const std::function<void(const QString&, 
     BasicDataSet->Close();
     int result = -1;
     if (!DataModule1 || !DataModule1->TryCall(disp::OpenBasicQuery, GetOperatorID(), GetCompanyID(), QStringLiteral("AAAAAFH"), Var(result)))
+        return CheckResultCode(kFailedQuery);
+    if (!CheckResultCode(result))
         return false;
-    if (!CheckResultCode(result) || !DataModule1->TryOpen(BasicDataSet))
-        return false;
+    if (!DataModule1->TryOpen(BasicDataSet))
+        return CheckResultCode(kFailedQuery);
     TField* nameField = BasicDataSet->FindField(QStringLiteral("Name"));
     TField* valueField = BasicDataSet->FindField(QStringLiteral("Value"));
     if (!nameField)
@@ -372,18 +384,18 @@ bool TfrmSystemConfig::LoadSettings()
     BasicDataSet->Close();
     int result = -1;
     if (!DataModule1->TryCall(disp::OpenBasicQuery, GetOperatorID(), GetCompanyID(), QStringLiteral("AAAAAFQ Order By [Order]"), Var(result)))
-        return false;
+        return CheckResultCode(kFailedQuery);
     return CheckResultCode(result);
 }
 
-void TfrmSystemConfig::FillItemGrids()
+bool TfrmSystemConfig::FillItemGrids()
 {
     TStringExGrid* grids[3] = {Input_Grid, Query_Grid, Other_Grid};
     for (TStringExGrid* g : grids)
         g->ClearData();
     SetupIDGrid->ClearData();
     if (!DataModule1->TryOpen(BasicDataSet))
-        return;
+        return false;
     QList<TItemRow> rows;
     try {
         for (BasicDataSet->First(); !BasicDataSet->Eof(); BasicDataSet->Next())
@@ -392,6 +404,8 @@ void TfrmSystemConfig::FillItemGrids()
                              BasicDataSet->FieldByName(QStringLiteral("Order"))->AsInteger(),
                              BasicDataSet->FieldByName(QStringLiteral("ShortName"))->AsString()};
     } catch (const EDatabaseError&) {
+        BasicDataSet->Close();
+        return false;
     }
     BasicDataSet->Close();
     const TItemLayout layout = LayOutItems(rows);
@@ -417,6 +431,7 @@ void TfrmSystemConfig::FillItemGrids()
         SetupIDGrid->SetCellByColID(3, index, r.State);
     }
     SetupIDGrid->SetRowCount(std::max(17, int(layout.Index.size()) + 2));
+    return true;
 }
 
 // ---- saving -------------------------------------------------------------------------------------
@@ -554,7 +569,7 @@ void TfrmSystemConfig::closeForm()
 bool TfrmSystemConfig::pickOne(QChar Kind, QChar Mode, const QString& Root, QString& SelfID, QString& LongName)
 {
     if (!SelectBasicProc) {
-        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("基本信息选择功能暂不可用。"), QStringLiteral("myok"));
+        ShowNotAvailable(QStringLiteral("基本信息选择"));
         return false;
     }
     TPickRequest r;
@@ -717,7 +732,7 @@ void TfrmSystemConfig::Button1Click()
     SetServerConfig(WeiXinKeySetting(), edtWeiXinKey->text(), QStringLiteral("微信支付企业密码(Key)"));
     SetServerConfig(QStringLiteral("PAY_WeiXinMchID"), edtWeiXinMchID->text(), QStringLiteral("微信支付商户号(MCHID)"));
     if (!ShowWeiXinPay) {
-        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("微信支付功能暂不可用。"), QStringLiteral("myok"));
+        ShowNotAvailable(QStringLiteral("微信支付"));
         return;
     }
     double amount = 0.01;
@@ -729,7 +744,7 @@ void TfrmSystemConfig::Button2Click()
     SetServerConfig(QStringLiteral("PAY_AliBaAppID"), edtAliBaAppID->text(), QStringLiteral("支付宝企业ID(AppID)"));
     SetServerConfig(QStringLiteral("PAY_AliBaKeyFile"), edtAliBaKeyFile->text(), QStringLiteral("支付宝企业密匙(Key)"));
     if (!ShowAliPay) {
-        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("支付宝支付功能暂不可用。"), QStringLiteral("myok"));
+        ShowNotAvailable(QStringLiteral("支付宝支付"));
         return;
     }
     double amount = 0.01;
@@ -742,7 +757,7 @@ void TfrmSystemConfig::bbZvqPaySetupClick()
     QStringList args;
     PaySetupCommand(QCoreApplication::applicationDirPath(), program, args);
     if (!PaySetupProc) {
-        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("联盟支付参数配置功能暂不可用。"), QStringLiteral("myok"));
+        ShowNotAvailable(QStringLiteral("联盟支付参数配置"));
         return;
     }
     if (!PaySetupProc(program, args))

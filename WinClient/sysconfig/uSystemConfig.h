@@ -44,10 +44,14 @@ public:
     ~TfrmSystemConfig() override;
 
     virtual void InitGrids();
-    virtual void FillItemGrids();
+    // False when the items could not be fetched (the grids stay empty).
+    virtual bool FillItemGrids();
+    // False after the message of the failed call's result code (a call that did not reach the
+    // server counts as a failed query).
     virtual bool LoadSettings();
     virtual bool SaveSettings();
-    virtual void Execute();
+    // Loads everything; false when anything the save writes back could not be loaded.
+    virtual bool Execute();
 
     // Closes DataSet, runs SQL through ExecSQL; true only for result 0, with Fetch the rows are
     // loaded into DataSet. No message.
@@ -174,5 +178,7 @@ private:
 };
 
 // Opens the configuration dialog (the car-repair class) non-modally; Show places it (the main
-// window makes it an MDI child), empty shows it as a window of its own.
+// window makes it an MDI child), empty shows it as a window of its own. A dialog whose load
+// failed is not opened (it could only save blanks over what is stored): null, after the
+// message.
 TfrmSystemConfig* ShowSystemConfig(const std::function<void(QWidget*)>& Show = {});

@@ -1,4 +1,5 @@
 #include "uSystemConfig_KT.h"
+#include "uEntryProcs.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uDataModule.h"
@@ -191,7 +192,7 @@ bool TfrmSystemConfig_KT::SaveSettings()
 bool TfrmSystemConfig_KT::pickRepairItem(QString& ID, QString& Name)
 {
     if (!SelectBasic_RZ) {
-        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("汽修项目选择功能暂不可用。"), QStringLiteral("myok"));
+        ShowNotAvailable(QStringLiteral("汽修项目选择"));
         return false;
     }
     QList<TBaseRecord_RZ> chosen;
@@ -241,7 +242,10 @@ void TfrmSystemConfig_KT::AllBeforLoadData()
 TfrmSystemConfig* ShowSystemConfig(const std::function<void(QWidget*)>& Show)
 {
     auto* form = new TfrmSystemConfig_KT(nullptr);
-    form->Execute();
+    if (!form->Execute()) {
+        delete form;
+        return nullptr;
+    }
     if (Show)
         Show(form);
     else

@@ -1,6 +1,7 @@
 #pragma once
 // The system helpers' installer.
 
-// The system helpers have no entries and no procedure variables yet; the installer is here so
-// that the shell's list names every library and a later one has its place.
+// Hands the session's business date and configuration items to the lower helpers that read
+// them through procedure variables: the date texts and date dialogs (DateTextSettings) and the
+// work log's date (LoginDateTextProc).
 void InstallSysPublic();

@@ -104,7 +104,7 @@ bool CheckMultiLevelAudit(const QString& companyId, int billType, int billId, co
         if (out[i].toString().isEmpty()) {
             QApplication::beep();
             ShowMsg(QStringLiteral("错误"), QStringLiteral("编号为:[") + billNo + QStringLiteral("]的单据启用了多级审核，该张单据未审核完成！"),
-                    QStringLiteral("myok"), QStringLiteral("stop"));
+                    QStringLiteral("myok"), QString(), QStringLiteral("stop"));
             return false;
         }
     }

@@ -4,6 +4,7 @@
 #include "AccountSets.h"
 #include "Credentials.h"
 #include "RawClient.h"
+#include "ServerProcess.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include <QDir>
@@ -26,39 +27,24 @@ const QString kSa = QStringLiteral("sa");
 const QString kPw = QStringLiteral("admin-pw");
 
 // The server program in its own process on a free port of this data folder.
-class Child
+class Child : public testkit::ServerProcess
 {
 public:
     explicit Child(const QString& dataDir, const QString& fault = QString())
+        : testkit::ServerProcess(QStringLiteral(TARVO_SERVER_BIN), dataDir, 0, {}, environment(fault))
+    {
+        if (!port)
+            throw std::runtime_error(("no port in: " + firstLine()).constData());
+    }
+
+private:
+    static QProcessEnvironment environment(const QString& fault)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!fault.isEmpty())
             env.insert(QStringLiteral("TARVO_FAULT"), fault);
-        m_p.setProcessEnvironment(env);
-        m_p.start(QStringLiteral(TARVO_SERVER_BIN), {QStringLiteral("--data"), dataDir, QStringLiteral("--port"), QStringLiteral("0")});
-        if (!m_p.waitForStarted(10000))
-            throw std::runtime_error("server did not start");
-        QByteArray out;
-        while (!out.contains('\n') && m_p.waitForReadyRead(20000))
-            out += m_p.readAllStandardOutput();
-        const qsizetype at = out.indexOf("port ");
-        port = at < 0 ? 0 : quint16(out.mid(at + 5).split(',').first().toUInt());
-        if (!port)
-            throw std::runtime_error(("no port in: " + out).constData());
+        return env;
     }
-    ~Child() { kill(); }
-    void kill()
-    {
-        if (m_p.state() != QProcess::NotRunning) {
-            ::kill(pid_t(m_p.processId()), SIGKILL);
-            m_p.waitForFinished(10000);
-        }
-    }
-    bool waitDead() { return m_p.state() == QProcess::NotRunning || m_p.waitForFinished(20000); }
-    quint16 port = 0;
-
-private:
-    QProcess m_p;
 };
 
 class CrashTest : public ::testing::Test

@@ -128,6 +128,7 @@ TEST_F(Settings, ClientIcon)
 {
     EXPECT_EQ(ClientIconFile(), home.path() + "/TarvoClientMV.ico");
     EXPECT_FALSE(LoadClientIcon());
+    EXPECT_FALSE(QGuiApplication::windowIcon().isNull());   // the built-in one
     QImage img(16, 16, QImage::Format_ARGB32);
     img.fill(Qt::red);
     ASSERT_TRUE(img.save(home.file("TarvoClientMV.ico"), "ICO") || img.save(home.file("TarvoClientMV.ico"), "PNG"));

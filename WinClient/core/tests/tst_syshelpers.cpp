@@ -1,6 +1,7 @@
 // System helpers: the program folder lookup, the shell-open seam behind the
 // calculator and help, help topics, per-grid position stacks, the text stack,
 // toolbar mirrors and the work log's switch.
+#include "uEntryProcs.h"
 #include "uIniFile.h"
 #include "uSeams.h"
 #include "uSysHelpers.h"
@@ -22,6 +23,7 @@ TEST(ProgramFolder, HomeArgumentEnvironmentAndFallback)
     EXPECT_EQ(GetExeDir(), home.path() + "/");
     SetHomeFromArguments({"Merxdesk", "--home=" + home.file("sub")});
     EXPECT_EQ(GetExeDir(), home.file("sub") + "/");
+    EXPECT_TRUE(QDir(home.file("sub")).exists());   // a folder that was not there is made
     SetExeDir(QString());
     qputenv("MERXDESK_HOME", home.file("env").toUtf8());
     EXPECT_EQ(GetExeDir(), home.file("env") + "/");
@@ -204,3 +206,16 @@ TEST(WorkLog, SwitchAndResult)
 }
 
 } // namespace
+
+TEST(NotAvailable, OneWordingWithoutTheCaptionsPadding)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("收 款 单"), QStringLiteral("“收款单”在当前版本中尚不可用。")},
+        {QStringLiteral("查　找"), QStringLiteral("“查找”在当前版本中尚不可用。")},
+        {QStringLiteral("系统(&O)"), QStringLiteral("“系统”在当前版本中尚不可用。")},
+        {QStringLiteral("选项..."), QStringLiteral("“选项”在当前版本中尚不可用。")},
+        {QString(), QStringLiteral("此项功能在当前版本中尚不可用。")},
+    };
+    for (const auto& [caption, text] : cases)
+        EXPECT_EQ(NotAvailableMessage(caption), text) << caption.toStdString();
+}

@@ -177,6 +177,8 @@ TEST(MessageBox, RenderedWithChineseTextUnclipped)
         EXPECT_GE(b->x(), 0);
         EXPECT_LE(b->geometry().right(), f.width());
         EXPECT_GT(b->y(), f.Label3->geometry().bottom());
+        // No blank band below the buttons: the box ends a small margin under them.
+        EXPECT_LE(f.height() - b->geometry().bottom(), 20);
     }
     const QImage img = f.grab().toImage();
     EXPECT_FALSE(img.isNull());

@@ -291,7 +291,7 @@ TEST_F(QueryFormTest, PrintGateCollectsWareIdsAndAsksForThePrintService)
     form->tbPrint->trigger();
     const auto asked = seam::takeAsked();
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("尚未安装")));
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("尚不可用")));
     // A caption with "分布" has no column set-up.
     form->setWindowTitle(QStringLiteral("商品分布"));
     seam::queueAnswer(QStringLiteral("myok"));

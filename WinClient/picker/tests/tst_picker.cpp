@@ -748,7 +748,7 @@ TEST_F(PickerTest, AddEditorFirst)
     EXPECT_FALSE(run.result);
     EXPECT_FALSE(run.shown);
     EXPECT_TRUE(run.selected.empty());
-    EXPECT_TRUE(askedMessage(run, QStringLiteral("尚未安装")));
+    EXPECT_TRUE(askedMessage(run, QStringLiteral("尚不可用")));
     // The editor cancelled.
     int calls = 0;
     OpenBasicInfoEditor = [&](const QString& ref, int, QChar kind, QChar mode, int, QString&, int) {
@@ -1552,5 +1552,5 @@ TEST_F(PickerTest, ViewAndDistributionServices)
     EXPECT_TRUE(shown);
     EXPECT_EQ(caption, PosName + QStringLiteral("分布"));
     EXPECT_EQ(distribution, (QStringList{fx.stores[0], fx.ware, fx.wareName, QString(), QString(), QStringLiteral("00000")}));
-    EXPECT_TRUE(askedMessage(run, QStringLiteral("尚未安装")));
+    EXPECT_TRUE(askedMessage(run, QStringLiteral("尚不可用")));
 }

@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include "MainWindow.h"
+#include "TcpProxy.h"
 #include "TempHome.h"
 #include "TestServer.h"
 #include "uDataModule.h"
@@ -79,6 +80,19 @@ TEST_F(Login, HiddenAccountSetsOnlyByTheirShortcut)
     f.MainGrid->setCurrentCell(4, 1);
     f.btnNextClick();
     EXPECT_EQ(f.Page(), 1);
+}
+
+TEST_F(Login, ServerThatStopsAnsweringGivesTheConnectionMessageNotAnEmptyList)
+{
+    // The connection drops while the account sets are read.
+    testkit::TcpProxy proxy(server.port());
+    WriteClientIni(QStringLiteral("SERVERNAME"), QStringLiteral("127.0.0.1:") + QString::number(proxy.port()), QStringLiteral("ClientConfig"));
+    proxy.cutWhenSent("SetHide,0");
+    TfrmLogin f;
+    f.btnNextClick();
+    EXPECT_TRUE(proxy.hasCut());
+    EXPECT_EQ(f.Page(), 0);
+    EXPECT_TRUE(asked().contains(QStringLiteral("服务器连接失败")));
 }
 
 TEST_F(Login, AccountSetNamedByTheServer)

@@ -5,19 +5,25 @@
 // subsystems' installation: every entry and procedure variable of the built libraries is set by
 // the one list, and the menu command 系统配置 opens the configuration dialog through its installed
 // entry as an MDI child (offline its OK button is disabled; a save has the menus rebuilt).
+#include "Dispatch.h"
 #include "MainWindow.h"
 #include "MdiTabs.h"
 #include "TempHome.h"
 #include "TestServer.h"
 #include "WebNavigate.h"
 #include "uBarModel.h"
+#include "uBaseBillForm.h"
+#include "uBaseForm.h"
 #include "uBillDispatch.h"
 #include "uDataModule.h"
+#include "uDateLunar.h"
+#include "uInputDialogs.h"
 #include "uEntryProcs.h"
 #include "uLocalSettings.h"
 #include "uBaseQueryForm.h"
 #include "uLogin.h"
 #include "uPickerServices.h"
+#include "uSetupElectronicScale.h"
 #include "uSeams.h"
 #include "uSetupElectronicScale.h"
 #include "uSelectDialogs.h"
@@ -33,8 +39,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -42,7 +53,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -433,6 +446,71 @@ TEST_F(Session, WindowCommandsAndTabs)
     LoginAborted = true;
 }
 
+TEST_F(Session, BusinessDateOfTheLoginReachesTheWorkLogTheDateDialogsAndTheUserChange)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 1 WHERE \"Order\" = 95"));   // work log on
+    const QDate business(2025, 3, 4);
+    TfrmMainWindow_RZ w;
+    ShowLoginDialogProc = [&]() {
+        TfrmLogin f;
+        f.btnNextClick();
+        f.SelectAccountSet(server.accountSet());
+        f.btnNextClick();
+        f.cbxUserList->setCurrentIndex(f.cbxUserList->findText(QStringLiteral("系统管理员")));
+        f.DateTimePicker1->setDate(business);
+        f.btnNextClick();
+        return f.result() == QDialog::Accepted;
+    };
+    w.show();
+    w.Timer1Timer();
+    ASSERT_FALSE(LoginAborted);
+    // The work log's login entry, the date dialogs' starting date and the date texts.
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT LoginDate FROM tv_worklog WHERE ModuleEvent = '登录' ORDER BY LogID DESC LIMIT 1")).toString(),
+              QStringLiteral("2025-03-04"));
+    EXPECT_EQ(BusinessDate(), business);
+    EXPECT_EQ(GetLoginDateCode(), QStringLiteral("20250304"));
+
+    // 更换用户 shows the session's date (fixed) and keeps it after the new login.
+    seam::scriptModal(false);
+    QDate shown;
+    QTimer::singleShot(0, [&]() {
+        auto* f = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
+        if (!f)
+            return;
+        shown = f->DateTimePicker1->date();
+        f->cbxUserList->setCurrentIndex(f->cbxUserList->findText(QStringLiteral("系统管理员")));
+        f->btnNextClick();
+    });
+    w.RunItem(QStringLiteral("menu_qn_30"));
+    seam::scriptModal(true);
+    EXPECT_EQ(shown, business);
+    EXPECT_EQ(BusinessDate(), business);
+    EXPECT_EQ(DataModule1->OperatorID, QStringLiteral("00000"));
+    EXPECT_FALSE(DataModule1->CompanyID.isEmpty());
+}
+
+TEST_F(Session, StatusBarShowsALostConnectionUntilItIsBack)
+{
+    TfrmMainWindow_RZ w;
+    ShowLoginDialogProc = login(QStringLiteral("系统管理员"), QString());
+    w.show();
+    w.Timer1Timer();
+    ASSERT_FALSE(LoginAborted);
+    auto* label = w.findChild<QLabel*>(QStringLiteral("lblConnection"));
+    ASSERT_NE(label, nullptr);
+    w.TimerStatusTimer();
+    EXPECT_FALSE(label->isVisibleTo(&w));
+    server.stop();
+    w.TimerStatusTimer();
+    EXPECT_TRUE(label->isVisibleTo(&w));
+    EXPECT_EQ(label->text(), QStringLiteral("连接中断"));
+    ASSERT_TRUE(server.start());
+    QString value;
+    EXPECT_TRUE(DataModule1->TryCall(disp::GetConfigValue, QStringLiteral("INIOVER"), Var(value)));
+    w.TimerStatusTimer();
+    EXPECT_FALSE(label->isVisibleTo(&w));
+}
+
 TEST_F(Session, SystemConfigMenuReachesTheDialogThroughTheInstalledEntry)
 {
     server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 1 WHERE \"Order\" = 17"));   // door-to-door service on
@@ -516,8 +594,13 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
     const QList<TProcVar> installed{
         PROC_VAR(SaveWorkLogProc), PROC_VAR(GetServerInfoProc),                      // core
         PROC_VAR(ShowMsgProc), PROC_VAR(ShowHtmlHelpProc),                           // forms
+        PROC_VAR(QueryGridServices.ShowFindDialog), PROC_VAR(QueryGridServices.FilterRows),
+        PROC_VAR(QueryGridServices.ShowColCustomDialog), PROC_VAR(QueryGridServices.Export),
+        PROC_VAR(QueryGridServices.LoadColLayout),                                   // forms (grid services)
+        PROC_VAR(DateTextSettings.configItem), PROC_VAR(DateTextSettings.loginDate),
+        PROC_VAR(LoginDateTextProc),                                                 // syspublic
         PROC_VAR(SelectBasicProc),                                                   // picker
-        PROC_VAR(ShowLoginDialogProc), PROC_VAR(SetOnlineStateProc), PROC_VAR(OnlineModeProc),
+        PROC_VAR(ShowLoginDialogProc), PROC_VAR(ReloginProc), PROC_VAR(SetOnlineStateProc), PROC_VAR(OnlineModeProc),
         PROC_VAR(ShowMdiChildProc), PROC_VAR(SystemConfigSavedProc),                 // shell
         PROC_VAR(ParseScaleFrameProc), PROC_VAR(ShowWeiXinPay), PROC_VAR(ShowAliPay),   // retail
         PROC_VAR(ExportDataSetToExcelProc),
@@ -537,21 +620,52 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(OpenBasicInfoEditor), PROC_VAR(EditBasicInfoWithRight),                 // masterdata
         PROC_VAR(ShowWarePositionDistribution),                                          // queries/stock
         PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup), PROC_VAR(OpenNewBill_RZ),  // repair
+        PROC_VAR(OpenSellBuyBillProc), PROC_VAR(OpenServiceCallBillProc),               // bills/sellbuy, service
+        PROC_VAR(BillFormServices.PrintBill), PROC_VAR(BillFormServices.PrepareLinkedMenus),
+        PROC_VAR(BillFormServices.LoadDefaultHead), PROC_VAR(BillFormServices.ClearMemberCard),
+        PROC_VAR(BillFormServices.UseMemberCard), PROC_VAR(BillFormServices.IsIcCardInUse),
+        PROC_VAR(BillFormServices.SharedCardReader), PROC_VAR(BillFormServices.ReopenElectronicScale),
+        PROC_VAR(BillFormServices.RefreshOfflineBasicData),                               // report, members, retail
+        PROC_VAR(ExportDataSetToExcelProc),                                              // report
     };
-    // Declared for the login, which does not hand its date over yet: the work log dates its
-    // entries by the clock until it does.
-    const QList<TProcVar> unwired{PROC_VAR(LoginDateTextProc)};
 
     ClearEntryProcs();
-    for (const TProcVar& v : installed + notBuilt + unwired)
+    for (const TProcVar& v : installed + notBuilt)
         v.Clear();
     InstallSubsystems();
     for (const TProcVar& v : installed)
         EXPECT_TRUE(v.IsSet()) << v.Name;
     for (const QString& e : entries)
         EXPECT_TRUE(HasEntryProc(e)) << e.toStdString();
-    for (const TProcVar& v : notBuilt + unwired)
+    for (const TProcVar& v : notBuilt)
         EXPECT_FALSE(v.IsSet()) << v.Name << " is installed now: list it with the installed ones";
+
+    // Every procedure variable the client declares is in one of the lists above, has a working
+    // default where it is defined (PaySetupProc), or is a test seam whose empty state is the real
+    // behaviour (ShellOpenProc, WalletNonceProc); so a new one cannot be left out of its installer.
+    const QStringList defaulted{QStringLiteral("PaySetupProc"), QStringLiteral("ShellOpenProc"), QStringLiteral("WalletNonceProc")};
+    QStringList listed = defaulted;
+    for (const TProcVar& v : installed + notBuilt)
+        listed << QString::fromLatin1(v.Name).section(QLatin1Char('.'), 0, 0);
+    const QString root = qEnvironmentVariable("MERX_SOURCE_DIR") + QStringLiteral("/WinClient");
+    const QRegularExpression declared(QStringLiteral(R"(extern\s+(?:std::function<[^;]*?>|T\w*(?:Proc|Services|Settings))\s+(\w+)\s*;)"));
+    QStringList seen;
+    QDirIterator it(root, {QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (file.contains(QStringLiteral("/tests/")))
+            continue;
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto m = declared.globalMatch(text); m.hasNext();) {
+            const QString name = m.next().captured(1);
+            seen << name;
+            EXPECT_TRUE(listed.contains(name)) << name.toStdString() << " (" << file.toStdString()
+                                               << ") is in no list: install it, or list it as not built";
+        }
+    }
+    EXPECT_TRUE(seen.contains(QStringLiteral("QueryGridServices")) && seen.contains(QStringLiteral("OpenBasicInfoEditor")));
 
     // Installed while no main window exists, the shell's services do nothing and the client
     // counts as online, as before any window was made.
@@ -593,7 +707,7 @@ TEST(Frame, BarsByRunMode)
         // customising menu closes and loaded at the next start.
         TfrmMainWindow_RZ w;
         seam::scriptModal(true);
-        seam::queueAnswer(QStringLiteral("myyes"));
+        seam::queueAnswer(QStringLiteral("myok"));
         std::unique_ptr<QMenu> m(w.createPopupMenu());
         ASSERT_NE(m, nullptr);
         EXPECT_TRUE(CustomMenu);
@@ -608,6 +722,106 @@ TEST(Frame, BarsByRunMode)
         EXPECT_TRUE(w.QuickBar()->isHidden());
         EXPECT_FALSE(ToolBarVisible);
     }
+}
+
+TEST(Frame, LookSettingsSkinAndPrintServerButton)
+{
+    testkit::TempHome home;
+    SetExeDir(home.path());
+    InitBranding();
+    ApplyProgramIdentity({"Merxdesk"});
+    const QString cc = QStringLiteral("ClientConfig");
+    WriteClientIni(QStringLiteral("GridUseZebra"), QStringLiteral("False"), cc);
+    WriteClientIni(QStringLiteral("GridUseCurrency"), QStringLiteral("True"), cc);
+    WriteClientIni(QStringLiteral("GridBodyColor"), QStringLiteral("$00FF0000"), cc);
+    WriteClientIni(QStringLiteral("GridZebraColor"), QStringLiteral("clCream"), cc);
+    WriteClientIni(QStringLiteral("EditFlatStyle"), QStringLiteral("2"), cc);
+    WriteClientIni(QStringLiteral("ToolShowMode"), QStringLiteral("1"), cc);
+    WriteClientIni(QStringLiteral("NoBaseTree"), QStringLiteral("True"), cc);
+    WriteClientIni(QStringLiteral("AutoMaxWindows"), QStringLiteral("False"), cc);
+    WriteClientIni(QStringLiteral("SkinFile"), QStringLiteral("blue.qss"), cc);
+    home.write(QStringLiteral("Skin/blue.qss"), "QStatusBar { background: #ddeeff; }");
+    {
+        TfrmMainWindow_RZ w;
+        EXPECT_FALSE(GridUseZebra);
+        EXPECT_TRUE(GridUseCurrency);
+        EXPECT_EQ(GridBodyColor, QColor(0, 0, 0xFF));
+        EXPECT_EQ(GridZebraColor, QColor(0xFF, 0xFB, 0xF0));
+        EXPECT_EQ(EditFlatStyle, 2);
+        EXPECT_EQ(ToolShowMode, 1);
+        EXPECT_TRUE(NoBaseTree);
+        EXPECT_FALSE(AutoMaxWindows);
+        EXPECT_EQ(w.SkinFile(), QStringLiteral("blue.qss"));
+        EXPECT_TRUE(qApp->styleSheet().contains(QStringLiteral("#ddeeff")));
+
+        // The print-server button follows the set-up's answer; a cancel changes nothing.
+        if (!DataModule1)
+            DataModule1 = new TDataModule1(qApp);
+        DataModule1->OperatorID = QStringLiteral("00000");
+        int answer = 0;
+        SetEntryProc(QStringLiteral("ShowPrintServerSet"), [&](const QVariantList&) { return QVariant(answer); });
+        auto* button = w.findChild<QToolButton*>(QStringLiteral("sbPrintServer"));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        EXPECT_EQ(button->property("Tag").toInt(), 0);
+        answer = -1;
+        button->click();
+        EXPECT_EQ(button->property("Tag").toInt(), 0);
+        answer = 1;
+        button->click();
+        EXPECT_EQ(button->property("Tag").toInt(), 1);
+        ClearEntryProcs();
+    }
+    // Back to the defaults (a program folder without settings) for the tests after this one.
+    testkit::TempHome fresh;
+    SetExeDir(fresh.path());
+    ReadLookSettings();
+    EXPECT_TRUE(GridUseZebra && AutoMaxWindows);
+    qApp->setStyleSheet(QString());
+}
+
+TEST(Frame, DesignFolderEntriesAreInTheReportAndPluginMenus)
+{
+    testkit::TempHome home;
+    SetExeDir(home.path());
+    InitBranding();
+    ApplyProgramIdentity({"Merxdesk"});
+    QDir().mkpath(home.file(QStringLiteral("Design/sub")));
+    auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(home.file(QStringLiteral("Design/") + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(QStringLiteral("月报.ini"), "[SQL]\nText=SELECT 1\n");
+    write(QStringLiteral("sub/扩展.ini"), "[模块]\nDLL名称=none.so\n[权限]\n增加权限=0\n");
+    TfrmMainWindow_RZ w;
+    QMenu* reports = w.SubMenu(QStringLiteral("menu_qn_UserDesign"));
+    QMenu* plugins = w.SubMenu(QStringLiteral("menu_qn_TwoDesign"));
+    ASSERT_TRUE(reports && plugins);
+    QStringList reportCaptions, pluginCaptions;
+    for (QAction* a : reports->actions())
+        reportCaptions << a->text();
+    for (QAction* a : plugins->actions())
+        pluginCaptions << a->text();
+    EXPECT_TRUE(reportCaptions.contains(QStringLiteral("月报")));
+    EXPECT_TRUE(pluginCaptions.contains(QStringLiteral("扩展")));
+    // The sub-menu with entries from the folder is not taken for an empty one.
+    w.Model().HideEmptySubMenus(RunMode);
+    w.SyncBars();
+    EXPECT_TRUE(w.Model().IsVisible(QStringLiteral("menu_qn_UserDesign")));
+    // A report entry opens the user-defined report form, which says it is not there yet.
+    if (!DataModule1)
+        DataModule1 = new TDataModule1(qApp);
+    DataModule1->OperatorID = QStringLiteral("00000");   // holds every right
+    seam::scriptModal(true);
+    seam::takeAsked();
+    for (QAction* a : reports->actions())
+        if (a->text() == QStringLiteral("月报"))
+            a->trigger();
+    const auto asked = seam::takeAsked();
+    seam::scriptModal(false);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("月报")));
 }
 
 TEST(Navigate, ArchiveUnpacksAndLinksNameCaptions)
@@ -650,6 +864,42 @@ TEST(Navigate, ArchiveUnpacksAndLinksNameCaptions)
         EXPECT_TRUE(QDir(page.PrivateFolder()).exists());
     }
     EXPECT_EQ(frmWebNavigate, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The main window as far as the page sees it: it counts the Ctrl+S it gets.
+class TKeyCatcher : public QWidget
+{
+public:
+    int CtrlS = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_S && (e->modifiers() & Qt::ControlModifier))
+            ++CtrlS;
+    }
+};
+
+TEST(Navigate, CtrlLettersAndDigitsGoToTheMainWindow)
+{
+    testkit::TempHome home;
+    SetExeDir(home.path());
+    TKeyCatcher main;
+    auto* page = new TfrmWebNavigate(&main);
+    QKeyEvent ctrlS(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::sendEvent(page->WebBrowser(), &ctrlS);
+    EXPECT_EQ(main.CtrlS, 1);
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(page->WebBrowser(), &plain);
+    QKeyEvent ctrlHome(QEvent::KeyPress, Qt::Key_Home, Qt::ControlModifier);
+    QCoreApplication::sendEvent(page->WebBrowser(), &ctrlHome);
+    EXPECT_EQ(page->ForwardedKeys(), 1);
+    EXPECT_TRUE(IsForwardedCtrlKey(Qt::Key_7, Qt::ControlModifier));
+    EXPECT_FALSE(IsForwardedCtrlKey(Qt::Key_7, Qt::AltModifier));
 }
 
 } // namespace

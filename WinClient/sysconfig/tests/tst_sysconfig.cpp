@@ -1,10 +1,14 @@
 // The configuration dialog against a real server: every page saved and read back as stored
 // (mixed-case keys too, the WeChat Pay key sealed on the server), the checks before saving, a
 // refused costing method leaving the items unstored, item dependencies, run modes, offline,
-// payment defaults, backup choices, and the car-repair page with its pickers.
+// payment defaults, backup choices, the car-repair page with its pickers, and a connection cut
+// during the load (the dialog does not open, so nothing can be saved over the stored values).
 #include "ClientLogin.h"
+#include "Dispatch.h"
 #include "ClientDataSet.h"
+#include "TcpProxy.h"
 #include "TempHome.h"
+#include "uEntryProcs.h"
 #include "uExComboBox.h"
 #include "uMathPublic.h"
 #include "uLocalSettings.h"
@@ -375,7 +379,7 @@ TEST_F(SysConfigDialogTest, OfflineDisablesOkButNotThePaymentTests)
     // Without the payment dialog the button says so; the settings are stored at once.
     f->edtWeiXinMchID->setText(QStringLiteral("Mch01"));
     f->Button1Click();
-    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("微信支付功能暂不可用。")});
+    EXPECT_EQ(askedTexts(), QStringList{NotAvailableMessage(QStringLiteral("微信支付"))});
     EXPECT_EQ(raw("PAY_WeiXinMchID"), QStringLiteral("Mch01"));
 
     // With the payment dialogs: a test order of 0.01 numbered by the time.
@@ -445,7 +449,7 @@ TEST_F(SysConfigDialogTest, CarRepairPage)
 
     // Without the car-repair picker the button says so and changes nothing.
     f->RZ_AllButtonClick(f->edtPlanYearMaintain);
-    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("汽修项目选择功能暂不可用。")});
+    EXPECT_EQ(askedTexts(), QStringList{NotAvailableMessage(QStringLiteral("汽修项目选择"))});
     EXPECT_EQ(f->FPlanYearMaintainID, QString());
     SelectBasic_RZ = [](QChar kind, const QString&, int options, const QString&, QList<TBaseRecord_RZ>& out) {
         EXPECT_EQ(kind, QLatin1Char('J'));
@@ -516,7 +520,7 @@ TEST_F(SysConfigDialogTest, RepairItemLookupTextAndPaymentLibrarySettings)
     EXPECT_EQ(args[1], QStringLiteral("ShowCfg"));
     PaySetupProc = nullptr;
     f->bbZvqPaySetupClick();
-    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("联盟支付参数配置功能暂不可用。")});
+    EXPECT_EQ(askedTexts(), QStringList{NotAvailableMessage(QStringLiteral("联盟支付参数配置"))});
 }
 
 TEST_F(SysConfigDialogTest, RendersEveryPage)
@@ -570,7 +574,7 @@ TEST_F(SysConfigDialogTest, HeadOfficeMustHaveAStore)
     // Without a picker the button says so and keeps the choice.
     SelectBasicProc = nullptr;
     f->edtCenterButtonClick();
-    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("基本信息选择功能暂不可用。")});
+    EXPECT_EQ(askedTexts(), QStringList{NotAvailableMessage(QStringLiteral("基本信息选择"))});
     EXPECT_EQ(f->FCenterID, QStringLiteral("0000100011"));
 }
 
@@ -722,6 +726,40 @@ namespace {
 
 // The library runner and the payment library: in the program folder, else where the build puts
 // them (its "paylib" folder beside "bin").
+TEST_F(SysConfigDialogTest, ConnectionCutDuringTheLoadOpensNothingAndChangesNothing)
+{
+    auto stored = [&]() {
+        return server.scalar(QStringLiteral("SELECT group_concat(Name || '=' || ifnull(Value, ''), '|') FROM (SELECT * FROM AAAAAFH ORDER BY Name)")).toString()
+            + server.scalar(QStringLiteral("SELECT group_concat(\"Order\" || '=' || STATS, '|') FROM (SELECT * FROM AAAAAFQ ORDER BY \"Order\")")).toString();
+    };
+    // Cut where the settings are read, and where the items are read after the settings.
+    for (const QByteArray& where : {QByteArray("AAAAAFH"), QByteArray("AAAAAFQ Order By")}) {
+        SCOPED_TRACE(where.constData());
+        testkit::TcpProxy proxy(server.port());
+        DataModule1->ComConnect->Close();
+        ServerPort = proxy.port();
+        int verified = -1;
+        ASSERT_TRUE(DataModule1->Connect(false));
+        ASSERT_TRUE(DataModule1->VerifyLogin(QStringLiteral("00000"), QString(), verified));
+        ASSERT_EQ(verified, 0);
+        const QString before = stored();
+        seam::takeAsked();
+        proxy.cutWhenSent(where);
+        seam::queueAnswer(QStringLiteral("myok"));
+        QPointer<TfrmSystemConfig> form = ShowSystemConfig();
+        EXPECT_TRUE(proxy.hasCut());
+        EXPECT_TRUE(form.isNull());
+        EXPECT_TRUE(askedTexts().contains(QStringLiteral("数据库查询数据失败，请再试一次！")));
+        EXPECT_EQ(stored(), before);
+        // The next call reconnects through the proxy and carries on as the same operator.
+        QString value;
+        EXPECT_TRUE(DataModule1->TryCall(disp::GetConfigValue, QStringLiteral("INIOVER"), Var(value)));
+        DataModule1->ComConnect->Close();
+    }
+    ServerPort = server.port();
+    SessionResumeToken.clear();
+}
+
 TEST(PaySetupCommandTest, ProgramFolderThenTheBuildsPaylibFolder)
 {
     testkit::TempHome home;

@@ -75,6 +75,7 @@ TEST_F(BillNoTest, MultiLevelAudit)
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].title, QStringLiteral("错误"));
     EXPECT_EQ(asked[0].text, QStringLiteral("编号为:[JH-1]的单据启用了多级审核，该张单据未审核完成！"));
+    EXPECT_EQ(asked[0].icon, QStringLiteral("stop"));
     sql(QStringLiteral("UPDATE AAAAABG SET AuditingMan5 = '00000' WHERE BillID = 7"));
     EXPECT_TRUE(CheckMultiLevelAudit(QStringLiteral("00000"), 112, 7, QStringLiteral("JH-1")));
     // Level counts outside 1..5 count as complete.

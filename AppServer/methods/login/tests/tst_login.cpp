@@ -3,6 +3,7 @@
 // before and after its password is verified.
 #include "AccountSets.h"
 #include "RawClient.h"
+#include "ServerConfig.h"
 #include "TarvoDb.h"
 #include "TestServer.h"
 #include <QSet>
@@ -220,6 +221,60 @@ TEST_F(LoginTest, OwnPasswordChangeAndResumeAfterReconnect)
     RawClient f(server.port());
     f.checkSet(server.accountSet());
     EXPECT_EQ(f.result(disp::ResumeSession, {token, -9}), -1);
+}
+
+TEST_F(LoginTest, ResumeTokensOutliveARestartAndEndByExpiryOrANewPassword)
+{
+    auto tokenOf = [&](const QString& person, const QString& password) {
+        RawClient c(server.port());
+        c.checkSet(server.accountSet());
+        const wire::Message m = c.call(disp::VerifyPassword, {person, password, QString(), -1});
+        return m.answer.args[3].toInt() == 0 ? m.answer.args[2].toString() : QString();
+    };
+    auto resumes = [&](const QString& token) {
+        RawClient c(server.port());
+        c.checkSet(server.accountSet());
+        return c.result(disp::ResumeSession, {token, -9}) == 0;
+    };
+    setPassword(QStringLiteral("00001"), QStringLiteral("pw"));
+    const QString admin = tokenOf(kAdmin, QString());
+    const QString user = tokenOf(QStringLiteral("00001"), QStringLiteral("pw"));
+    ASSERT_FALSE(admin.isEmpty());
+    ASSERT_FALSE(user.isEmpty());
+    // The store keeps a hash, never the token itself.
+    {
+        tarvo::Db store;
+        store.open(server.dataDir() + QStringLiteral("/Credentials.db"));
+        for (const QVariantList& r : store.rows(QStringLiteral("SELECT TokenHash FROM tv_resume_tokens")))
+            EXPECT_NE(r[0].toByteArray().toHex(), admin.toLatin1());
+    }
+
+    // A restarted server still knows both.
+    server.stop();
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(resumes(admin));
+    EXPECT_TRUE(resumes(user));
+
+    // A new password for the user withdraws his token, and only his.
+    setPassword(QStringLiteral("00001"), QStringLiteral("pw2"));
+    EXPECT_FALSE(resumes(user));
+    EXPECT_TRUE(resumes(admin));
+
+    // Another account set does not take the token.
+    {
+        tarvo::accountsets::create(server.config(), QStringLiteral("other"), QStringLiteral("其他"));
+        RawClient c(server.port());
+        c.checkSet(QStringLiteral("other"));
+        EXPECT_EQ(c.result(disp::ResumeSession, {admin, -9}), -1);
+    }
+
+    // Expired tokens are refused.
+    server.stop();
+    server.config().resumeTokenLifetime = 0;
+    ASSERT_TRUE(server.start());
+    const QString shortLived = tokenOf(kAdmin, QString());
+    ASSERT_FALSE(shortLived.isEmpty());
+    EXPECT_FALSE(resumes(shortLived));
 }
 
 TEST_F(LoginTest, ConstantsCoverTheThirtyAccountsAndTheirRecords)
