@@ -67,26 +67,11 @@ QString selectOf(QChar kind)
     }
 }
 
-// " AND …" keeping the records an operator's restrictions let him see (and the classes above
-// them); nothing for an operator without restrictions.
 void addRestriction(Db& db, const QString& table, const QString& op, SqlText& s)
 {
-    if (op.isEmpty() || op == kRoot)
-        return;
-    QStringList ids;
-    for (const QVariantList& r : db.rows(QStringLiteral("SELECT DISTINCT SelfID FROM AAAAAAM WHERE PersonID = ? AND TableName = ?"),
-                                         {op, table}))
-        ids << r.value(0).toString().trimmed();
-    if (ids.isEmpty() || ids.contains(kRoot))
-        return;
-    QStringList ors;
-    for (const QString& id : ids) {
-        if (id.isEmpty())
-            continue;
-        ors << QStringLiteral("substr(T.SelfID, 1, %1) = ? OR substr(?, 1, length(T.SelfID)) = T.SelfID").arg(id.size());
-        s.binds << id << id;
-    }
-    s.text += ors.isEmpty() ? QStringLiteral(" AND 0") : QStringLiteral(" AND (") + ors.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    const SqlText r = restrictionSql(restrictionIdsOf(db, op, table), QStringLiteral("T"));
+    s.text += r.text;
+    s.binds += r.binds;
 }
 
 // Memos: another operator's private memos are never shown.
@@ -149,6 +134,44 @@ bool mayWriteRecord(Db& db, const QString& operatorId, QChar kind, const QString
     if (operatorHasRight(db, operatorId, module, operation))
         return true;
     return kind == QLatin1Char('A') && module != kAllAccounts && operatorHasRight(db, operatorId, kAllAccounts, operation);
+}
+
+QStringList restrictionIdsOf(Db& db, const QString& operatorId, const QString& table)
+{
+    QStringList ids;
+    if (operatorId.isEmpty() || operatorId == kRoot)
+        return ids;
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT DISTINCT SelfID FROM AAAAAAM WHERE PersonID = ? AND TableName = ?"),
+                                         {operatorId, table}))
+        ids << r.value(0).toString().trimmed();
+    return ids.contains(kRoot) ? QStringList() : ids;
+}
+
+SqlText restrictionSql(const QStringList& ids, const QString& alias)
+{
+    SqlText s;
+    if (ids.isEmpty())
+        return s;
+    QStringList ors;
+    for (const QString& id : ids) {
+        if (id.isEmpty())
+            continue;
+        ors << QStringLiteral("substr(%1.SelfID, 1, %2) = ? OR substr(?, 1, length(%1.SelfID)) = %1.SelfID").arg(alias).arg(id.size());
+        s.binds << id << id;
+    }
+    s.text = ors.isEmpty() ? QStringLiteral(" AND 0") : QStringLiteral(" AND (") + ors.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    return s;
+}
+
+bool withinRestriction(Db& db, const QString& operatorId, const QString& table, const QString& id)
+{
+    const QStringList ids = restrictionIdsOf(db, operatorId, table);
+    if (ids.isEmpty())
+        return true;
+    for (const QString& r : ids)
+        if (!r.isEmpty() && id.startsWith(r, Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 bool isRecordId(const QString& id)

@@ -37,6 +37,15 @@ struct SqlText
     QVariantList binds;
 };
 
+// The ids an operator's record restrictions on a table keep him to; empty: no restriction
+// (none listed, the root listed, or the administrator).
+QStringList restrictionIdsOf(Db& db, const QString& operatorId, const QString& table);
+// " AND (…)" keeping the records of `alias` equal to or under a listed id and the classes above
+// them; empty for no restriction.
+SqlText restrictionSql(const QStringList& ids, const QString& alias);
+// May the operator work on the record (or add under the class) `id` of the table?
+bool withinRestriction(Db& db, const QString& operatorId, const QString& table, const QString& id);
+
 // The rows a list shows for a class (empty: the records of every class), as the list's columns
 // read them. `restrictTo`: the operator whose record restrictions apply (empty: none).
 // `viewer`: the operator reading (memos: another's private memos stay hidden).
