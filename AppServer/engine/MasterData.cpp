@@ -190,14 +190,15 @@ QString nextChildId(Db& db, const QString& table, const QString& parent)
     const QString prefix = parent == kRoot ? QString() : parent;
     if (prefix.size() >= 25)
         return {};
-    // The highest numeric child, deleted ones included: an id is never handed out twice.
-    const QVariant top = db.scalar(QStringLiteral("SELECT MAX(CAST(substr(SelfID, %1, 5) AS INTEGER)) FROM %2 "
-                                                  "WHERE ParentID = ? AND length(SelfID) = %3")
+    // The highest child, deleted ones included: an id is never handed out twice. Read from the
+    // top of the (ParentID, SelfID) index, so a class of many records costs no more than a small one.
+    const QVariant top = db.scalar(QStringLiteral("SELECT CAST(substr(SelfID, %1, 5) AS INTEGER) FROM %2 WHERE ParentID = ? "
+                                                  "AND length(SelfID) = %3 ORDER BY SelfID DESC LIMIT 1")
                                        .arg(prefix.size() + 1)
                                        .arg(table)
                                        .arg(prefix.size() + 5),
                                    {parent});
-    const qint64 next = top.isNull() ? 1 : top.toLongLong() + 1;
+    const qint64 next = top.isValid() && !top.isNull() ? top.toLongLong() + 1 : 1;
     if (next > 99999)
         return {};
     return prefix + QStringLiteral("%1").arg(next, 5, 10, QLatin1Char('0'));
