@@ -7,7 +7,8 @@
 namespace tarvo::engine {
 namespace {
 
-constexpr char kListKinds[] = "ABCEFKMOP";
+// Every kind of the master-data editors: the list's nine and the simple lists' kinds.
+constexpr char kListKinds[] = "1234ABCDEFGKLMOPRSTUZ";
 
 // The account lists and their modules, most specific root first.
 struct AccountList
@@ -113,6 +114,18 @@ int writeModuleOf(QChar kind, const QString& id)
     case 'M': return 318;
     case 'O': return 307;
     case 'P': return 308;
+    case '1':
+    case 'L': return 332;
+    case '2':
+    case 'S': return 333;
+    case '3': return 338;
+    case '4': return 601;
+    case 'D': return 302;
+    case 'G': return 303;
+    case 'R': return 314;
+    case 'T': return 317;
+    case 'U': return 316;
+    case 'Z': return 301;
     default: return 0;
     }
 }
