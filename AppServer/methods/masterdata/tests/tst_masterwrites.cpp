@@ -138,7 +138,15 @@ TEST_F(MasterWritesTest, SavesAndTheirRefusals)
     EXPECT_EQ(account(QStringLiteral("0000100005"), QStringLiteral("10501")), -7);
     EXPECT_EQ(account(QStringLiteral("0000100004"), QStringLiteral("10401")), 0);
 
-    // A client's opening receivable only before the books are opened.
+    // A client's opening receivable only before the books are opened; it is the company's opening
+    // balance and the client's total.
+    wire::Message m = c->call(disp::SaveClient, padded({kAdmin, kAdmin, QString(), 0, kAdmin, QStringLiteral("AAAAABY"), QStringLiteral("乙")},
+                                                       46, {{8, QStringLiteral("C0")}, {19, 100.0}, {20, 0.0}}));
+    ASSERT_EQ(m.answer.args.last().toInt(), 0);
+    const QString client = m.answer.args.value(44).toString();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT SUM(InitReceiveSumTo) || '/' || SUM(ReceiveSumTo) FROM AAAAABW WHERE ClientID = ?"), {client})
+                  .toString(), QStringLiteral("100.0/100.0"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT ReceiveSumTo FROM AAAAABY WHERE SelfID = ?"), {client}).toDouble(), 100.0);
     server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'"));
     EXPECT_EQ(c->result(disp::SaveClient, padded({kAdmin, kAdmin, QString(), 0, kAdmin, QStringLiteral("AAAAABY"), QStringLiteral("甲")},
                                                  46, {{8, QStringLiteral("C1")}, {19, 100.0}})), -5);
