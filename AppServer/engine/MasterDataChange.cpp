@@ -391,7 +391,7 @@ int moveRecord(Db& db, QChar kind, const QString& id, const QString& targetClass
     const QString table = listTableOf(kind);
     const QString target = targetClass.trimmed().isEmpty() ? kRoot : targetClass.trimmed();
     qint64 sum = 0;
-    if (table.isEmpty() || !isRecordId(id) || !isRecordId(target) || !liveRecord(db, table, id, &sum))
+    if (table.isEmpty() || id == kRoot || !isRecordId(id) || !isRecordId(target) || !liveRecord(db, table, id, &sum))
         return kMdFailed;
     if (sum > 0)
         return -4;
@@ -428,7 +428,8 @@ int mergeRecord(Db& db, QChar kind, const QString& source, const QString& target
 {
     const QString table = listTableOf(kind);
     qint64 sSum = 0, tSum = 0;
-    if (table.isEmpty() || !isRecordId(source) || !isRecordId(target) || source == target || !liveRecord(db, table, source, &sSum)
+    if (table.isEmpty() || source == kRoot || target == kRoot || !isRecordId(source) || !isRecordId(target) || source == target
+        || !liveRecord(db, table, source, &sSum)
         || !liveRecord(db, table, target, &tSum) || sSum > 0 || tSum > 0)
         return kMdFailed;
     if (kind == QLatin1Char('P')) {

@@ -63,10 +63,15 @@ bool allowed(MethodCall& c, QChar kind, const QString& id, int operation)
 // The common save: mode at `modePos`, parent or record id after it; var new id and var Result last.
 void save(MethodCall& c, QChar kind, int modePos, std::initializer_list<Slot> mapping)
 {
-    const int mode = int(c.args.at(modePos).toLongLong());
+    bool numeric = false;
+    const int mode = int(c.args.at(modePos).toLongLong(&numeric));
     const QString ref = c.text(modePos + 1).trimmed();
     const int newIdPos = int(c.args.size()) - 2;
     c.set(newIdPos, QString());
+    if (!numeric) {
+        c.setResult(engine::kMdFailed);
+        return;
+    }
     if (!allowed(c, kind, ref, mode == 0 ? 2 : 3)) {
         c.setResult(engine::kMdNoRight);
         return;
@@ -330,7 +335,7 @@ void registerMasterDataWriteMethods(MethodRegistry& r)
     r.add(disp::DeleteBasicRecord, f | Writes, deleteBasicRecord);
     r.add(disp::MoveBasicRecord, f | Writes, moveBasicRecord);
     r.add(disp::MergeBasicRecord, f | Writes, mergeBasicRecord);
-    r.add(disp::BeginSaveGroup, f, beginSaveGroup);
+    r.add(disp::BeginSaveGroup, f | FailsAsResult, beginSaveGroup);
     r.add(disp::EndSaveGroup, f | FailsAsResult, endSaveGroup);
 }
 

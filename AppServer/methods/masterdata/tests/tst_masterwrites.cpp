@@ -231,6 +231,10 @@ TEST_F(MasterWritesTest, MovedWareLeavesNothingOnItsOldId)
         {"into its own subtree", QStringLiteral("0000200001"), QStringLiteral("0000200001"), -9},
         {"below the lowest level", QStringLiteral("0000100003"), QStringLiteral("0000100001000010000100001"), -9},
     };
+    // The root itself never moves; a save mode that is no number saves nothing.
+    EXPECT_EQ(c->result(disp::MoveBasicRecord, {kAdmin, kAdmin, kWares, QStringLiteral("00002"), QString(), kAdmin, 1, -9}), -1);
+    EXPECT_EQ(c->result(disp::SaveWare, padded({kAdmin, kAdmin, QString(), QStringLiteral("x"), QStringLiteral("00002"), kWares,
+                                                QStringLiteral("坏")}, 43)), -1);
     for (const Case& k : refused)
         EXPECT_EQ(c->result(disp::MoveBasicRecord, {kAdmin, kAdmin, kWares, k.target, QString(), k.id, 1, -9}), k.expect) << k.what;
     server.sql(QStringLiteral("UPDATE AAAAAFT SET AllotRow = 1 WHERE SelfID = '0000100003'"));
