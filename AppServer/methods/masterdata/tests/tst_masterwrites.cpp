@@ -5,6 +5,7 @@
 // merge joining lots, the save group (kept, undone, undone by a lost connection), and a seeded
 // random walk of adds, classifies, moves, merges and deletes that keeps the tree sound.
 #include "RawClient.h"
+#include "helper_limited.h"
 #include "TestServer.h"
 #include <QCryptographicHash>
 #include <QThread>
@@ -50,15 +51,7 @@ INSERT INTO AAAAACV (PersonID, "LIMIT") VALUES ('00001', '');
         c = std::make_unique<RawClient>(server.port());
         c->openSet(server.accountSet());
     }
-    std::unique_ptr<RawClient> limited()
-    {
-        [&] { ASSERT_EQ(c->result(disp::UserRightOperation, {kAdmin, QStringLiteral("00001"), 2, QStringLiteral("00001"), QString(),
-                                                             QStringLiteral("pw"), -9}), 0); }();
-        auto l = std::make_unique<RawClient>(server.port());
-        l->checkSet(server.accountSet());
-        EXPECT_EQ(l->login(QStringLiteral("00001"), QStringLiteral("pw")), 0);
-        return l;
-    }
+    std::unique_ptr<RawClient> limited() { return limitedSession(server, *c, QStringLiteral("00001")); }
     // SaveWare in mode 0 under `parent`; the new id goes to *id.
     int addWare(RawClient& cl, const QString& op, const QString& parent, const QString& code, const QString& barcode = QString(),
                 QString* id = nullptr, const QString& name = QStringLiteral("新品"))
