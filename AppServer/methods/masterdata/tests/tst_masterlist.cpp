@@ -113,6 +113,10 @@ TEST_F(MasterListTest, SearchByEightTexts)
     EXPECT_EQ(search({QString(), QString(), QString(), QString(), QString(), QString(), QStringLiteral("00001")}),
               QStringList{QStringLiteral("KL01")});
     EXPECT_EQ(search({QStringLiteral("%")}), QStringList{QStringLiteral("<none>")});   // wildcards taken literally
+    // Another kind: the ware's own fields put no condition on it.
+    ASSERT_EQ(c->result(disp::SearchBasicTable, {kAdmin, kAdmin, QStringLiteral("B"), QString(), QString(), QStringLiteral("供应"),
+                                                 QStringLiteral("690"), QStringLiteral("330"), QString(), QString(), QString(), QString(), -9}), 0);
+    EXPECT_EQ(column(c->fetch(QStringLiteral("BasicProvider")), QStringLiteral("CodeName")), QStringList{QStringLiteral("GY")});
 }
 
 TEST_F(MasterListTest, OneRecordAndClassPath)
