@@ -14,5 +14,10 @@ CREATE TABLE IF NOT EXISTS AAAAAAC (
   Bopomofo    TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   Memo        TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   SumTo       REAL NOT NULL DEFAULT 0,
-  SumTo00     REAL NOT NULL DEFAULT 0
+  SumTo00     REAL NOT NULL DEFAULT 0,
+  AllotRow       INTEGER NOT NULL DEFAULT 0,
+  ShortName      TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  ForRetail      INTEGER NOT NULL DEFAULT 0
 );
+-- New ids: the highest child of a class, read from the top of this index.
+CREATE INDEX IF NOT EXISTS AAAAAAC_ParentSelf ON AAAAAAC (ParentID, SelfID);

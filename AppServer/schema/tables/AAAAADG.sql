@@ -42,5 +42,8 @@ CREATE TABLE IF NOT EXISTS AAAAADG (
   FingerMark      TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   IsManagerMan    INTEGER NOT NULL DEFAULT 0,
   IsJobPermit     INTEGER NOT NULL DEFAULT 0,
-  IsImpleDoctor   INTEGER NOT NULL DEFAULT 0
+  IsImpleDoctor   INTEGER NOT NULL DEFAULT 0,
+  AllotRow       INTEGER NOT NULL DEFAULT 0
 );
+-- New ids: the highest child of a class, read from the top of this index.
+CREATE INDEX IF NOT EXISTS AAAAADG_ParentSelf ON AAAAADG (ParentID, SelfID);

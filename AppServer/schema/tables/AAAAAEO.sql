@@ -16,5 +16,9 @@ CREATE TABLE IF NOT EXISTS AAAAAEO (
   Address   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   Linkman   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   Telephone TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  ForRetail INTEGER NOT NULL DEFAULT 0
+  ForRetail INTEGER NOT NULL DEFAULT 0,
+  StockType      INTEGER NOT NULL DEFAULT 0,
+  AllotRow       INTEGER NOT NULL DEFAULT 0
 );
+-- New ids: the highest child of a class, read from the top of this index.
+CREATE INDEX IF NOT EXISTS AAAAAEO_ParentSelf ON AAAAAEO (ParentID, SelfID);

@@ -8,6 +8,13 @@
 #include "Dispatch.h"
 #include "MainWindow.h"
 #include "MdiTabs.h"
+#include "LxReport.h"
+#include "LxStyle.h"
+#include "uLxExport.h"
+#include "uExportXls.h"
+#include "uExportExcel.h"
+#include "uBillSave.h"
+#include "uBillCalc.h"
 #include "TempHome.h"
 #include "TestServer.h"
 #include "WebNavigate.h"
@@ -605,6 +612,10 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(ParseScaleFrameProc), PROC_VAR(ShowWeiXinPay), PROC_VAR(ShowAliPay),   // retail
         PROC_VAR(ExportDataSetToExcelProc),
         PROC_VAR(OpenBillProc), PROC_VAR(OpenNewBillProc),                           // bills/base
+        PROC_VAR(LxProgressFactory), PROC_VAR(LxShowWarningProc), PROC_VAR(LxShowInfoProc),
+        PROC_VAR(LxAskSaveNameProc),                                                 // report
+        PROC_VAR(LxExportProgressFactory), PROC_VAR(LxExportWarningProc), PROC_VAR(LxExportXlsDialogProc),
+        PROC_VAR(LxExportExcelDialogProc),                                           // report export
     };
     const QStringList entries{
         QStringLiteral("ShowHelpTopic"), QStringLiteral("RunCalculator"),   // core
@@ -626,7 +637,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(BillFormServices.UseMemberCard), PROC_VAR(BillFormServices.IsIcCardInUse),
         PROC_VAR(BillFormServices.SharedCardReader), PROC_VAR(BillFormServices.ReopenElectronicScale),
         PROC_VAR(BillFormServices.RefreshOfflineBasicData),                               // report, members, retail
-        PROC_VAR(ExportDataSetToExcelProc),                                              // report
+        PROC_VAR(UploadBillToAppServerProc),                                             // exchange
+        PROC_VAR(SelectWareStockBlockProc),                                              // queries/stock
     };
 
     ClearEntryProcs();
@@ -643,7 +655,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
     // Every procedure variable the client declares is in one of the lists above, has a working
     // default where it is defined (PaySetupProc), or is a test seam whose empty state is the real
     // behaviour (ShellOpenProc, WalletNonceProc); so a new one cannot be left out of its installer.
-    const QStringList defaulted{QStringLiteral("PaySetupProc"), QStringLiteral("ShellOpenProc"), QStringLiteral("WalletNonceProc")};
+    const QStringList defaulted{QStringLiteral("PaySetupProc"), QStringLiteral("ShellOpenProc"), QStringLiteral("WalletNonceProc"),
+                                QStringLiteral("LxExcelBackendFactory")};
     QStringList listed = defaulted;
     for (const TProcVar& v : installed + notBuilt)
         listed << QString::fromLatin1(v.Name).section(QLatin1Char('.'), 0, 0);

@@ -153,6 +153,12 @@ namespace CreateAccountSetWithPassword {
 enum : int { Edition, AdminUser, AdminPassword, DatabaseName, AccountSetName, Edition2, SetPassword, Result, Count };
 }
 MERX_ARGS_CHECK(CreateAccountSetWithPassword);
+// The eight search texts run from AnyText to MemoText.
+namespace SearchBasicTable {
+enum : int { OperatorID, CompanyID, Kind, AnyText, Code, FullName, Barcode, Standard, Model, SupplierID, MemoText, Extra,
+             Result, Count };
+}
+MERX_ARGS_CHECK(SearchBasicTable);
 
 #undef MERX_ARGS_CHECK
 
