@@ -80,7 +80,7 @@ int main(int argc, char** argv)
     master[18] = 3;
     setColumn(master, mp, "ClientID", QStringLiteral("C1"));
     setColumn(master, mp, "StockID", QStringLiteral("K1"));
-    std::vector<double> viaServer;
+    std::vector<double> viaServer, postOnly;
     for (int round = 0; round < kRounds; ++round) {
         const auto t0 = Clock::now();
         const qint64 id = link.conn.Call(disp::SaveBillMaster, QString(), master).last().toLongLong();
@@ -97,10 +97,12 @@ int main(int argc, char** argv)
             r[67] = 0;
             link.conn.Call(disp::SaveBillDetail, QString(), r);
         }
+        const auto tp = Clock::now();
         const QVariantList post = link.conn.Call(disp::PostSavedBill, QString(),
                                                  {master[0], master[1], QStringLiteral("MV"), id, 115, 0, 0, 0, QString(),
                                                   QString(), QString(), QString()});
         viaServer.push_back(since(t0));
+        postOnly.push_back(since(tp));
         if (post.value(7).toInt() != 0) {
             std::fprintf(stderr, "round %d: post answered %d\n", round, post.value(7).toInt());
             return 1;
@@ -182,6 +184,7 @@ int main(int argc, char** argv)
     const auto [r50, r99] = stats(raw);
     std::printf("50-row sale stored and posted, %d rounds\n", kRounds);
     std::printf("  via the server  p50 %7.2f ms   p99 %7.2f ms   (aim p99 <= 20 ms)\n", s50, s99);
+ std::printf("  of which the post p50 %7.2f ms   p99 %7.2f ms\n", stats(postOnly).first, stats(postOnly).second);
     std::printf("  raw SQLite      p50 %7.2f ms   p99 %7.2f ms\n", r50, r99);
     std::printf("  ratio           p50 %7.1fx     p99 %7.1fx    (aim <= 10x)\n", s50 / r50, s99 / r99);
     return 0;

@@ -3,6 +3,7 @@
 #include "StockMoves.h"
 #include <QDate>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 
@@ -217,11 +218,8 @@ int moveSerials(Db& db, const Master& m, const Row& r, bool in, PostOutcome& out
     return 0;
 }
 
-void bookLine(Db& db, const Master& m, int period, const Line& l)
+void bookLine(Db& db, const Master& m, int period, const Line& l, qint64 id)
 {
-    if (std::fabs(l.sumTo) < kEps)
-        return;
-    const qint64 id = nextDetailId(db);
     db.run(QStringLiteral("INSERT INTO AAAAAAN (BillDetailID, BillID, BillType, Date, Period, AccountID, ClientID, PersonID, "
                           "BranchID, WareID, SumTo, Orientation, CompanyID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
            {id, m.id, m.billType, m.date, period, l.account, l.client, m.person, m.branch, l.ware, l.sumTo, m.company});
@@ -488,10 +486,32 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590)
             lines << Line{kStockAccount, QString(), r.ware, -r.residue};
             lines << Line{kCostOfSales, QString(), r.ware, r.residue};
         }
-    for (const Line& l : lines)
-        bookLine(db, m, period, l);
+    // A ware's lines of one account become one line; the partner's stay as the design lists them.
+    QList<Line> booked;
+    for (const Line& l : lines) {
+        if (std::fabs(l.sumTo) < kEps)
+            continue;
+        auto same = std::find_if(booked.begin(), booked.end(), [&](const Line& b) {
+            return !l.ware.isEmpty() && b.ware == l.ware && b.account == l.account && b.client == l.client;
+        });
+        if (same != booked.end())
+            same->sumTo = roundAmount(same->sumTo + l.sumTo);
+        else
+            booked << l;
+    }
+    booked.erase(std::remove_if(booked.begin(), booked.end(), [](const Line& l) { return std::fabs(l.sumTo) < kEps; }),
+                 booked.end());
+    if (!booked.isEmpty()) {
+        // One id block for the bill's lines.
+        const qint64 first = nextDetailId(db);
+        db.run(QStringLiteral("UPDATE tv_counter SET Value = ? WHERE Name = 'BillDetailID'"), {first + booked.size() - 1});
+        for (qsizetype i = 0; i < booked.size(); ++i)
+            bookLine(db, m, period, booked[i], first + i);
+    }
     // Every line of the bill, entered and generated, moves the balances.
-    for (const QVariantList& l : db.rows(QStringLiteral("SELECT AccountID, ClientID, SumTo FROM AAAAAAN WHERE BillID = ?"), {m.id}))
+    for (const QVariantList& l : db.rows(QStringLiteral("SELECT AccountID, ClientID, SUM(SumTo) FROM AAAAAAN WHERE BillID = ? "
+                                                        "GROUP BY AccountID, ClientID"),
+                                         {m.id}))
         applyBalance(db, m, period, l.value(0).toString(), l.value(1).toString(), l.value(2).toDouble());
 
     // The purchase price goes back to the ware when the operator may write it.
