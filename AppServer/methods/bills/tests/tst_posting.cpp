@@ -200,6 +200,9 @@ TEST_F(PostingTest, EveryRefusalNamesItsCauseAndChangesNothing)
                                        "'2025-01-01', '2025-01-31')",
          115, {{"W0", 1, 10}}, "C1", -13, "", "", ""},
         {"client missing", "", 115, {{"W0", 1, 10}}, "C9", -133, "", "C9", ""},
+        {"staff missing", "", 115, {{"W0", 1, 10}}, "C1", -134, "", "", "", "UPDATE AAAAABG SET PersonID = 'E9' WHERE Draft = 1"},
+        {"department missing", "", 115, {{"W0", 1, 10}}, "C1", -136, "", "", "",
+         "UPDATE AAAAABG SET projectid = 'D9' WHERE Draft = 1"},
         {"store missing", "", 115, {{"W0", 1, 10, ", StockID = 'K9'"}}, "C1", -135, "W0", "", "K9"},
         {"ware missing", "", 115, {{"W9", 1, 10}}, "C1", -132, "W9", "", ""},
         {"zero quantity", "", 112, {{"W0", 0, 10}}, "C1", -3, "W0", "", ""},
@@ -247,6 +250,21 @@ TEST_F(PostingTest, EveryRefusalNamesItsCauseAndChangesNothing)
     EXPECT_EQ(postCode(store(115, {{"W0", 1, 10, ", ZeroCostConfirmed = 1"}}), 115), 0);
     EXPECT_EQ(postCode(store(115, {{"W0", 1, 10, ", CostPrice = 4"}}), 115), 0);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT CostSumTo FROM AAAAABB ORDER BY BillDetailID DESC LIMIT 1")), -4);
+}
+
+TEST_F(PostingTest, StockQuantityLookUpSeesPostedLots)
+{
+    ASSERT_EQ(postCode(store(112, {{"W0", 5, 50}}), 112), 0);
+    ASSERT_EQ(postCode(store(115, {{"W0", 2, 30}}), 115), 0);
+    store(115, {{"W0", 1, 15, ", StockID = 'K1'"}}); // a draft: counted apart
+    ASSERT_GE(c.result(disp::OpenWareStockQty, {kAdmin, QStringLiteral("00001"), QStringLiteral("W0"), QStringLiteral("K1"), QString(),
+                                               0, 0, -9}),
+              0);
+    const auto rows = rowsOf(c.fetch(QStringLiteral("QueryProvider")));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_DOUBLE_EQ(rows[0].value(QStringLiteral("quantity")).toDouble(), 3);
+    EXPECT_DOUBLE_EQ(rows[0].value(QStringLiteral("sumto")).toDouble(), 30);
+    EXPECT_DOUBLE_EQ(rows[0].value(QStringLiteral("draftquantity")).toDouble(), -1);
 }
 
 TEST_F(PostingTest, TwoSessionsSellTheLastUnitsOnce)
