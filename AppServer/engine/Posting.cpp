@@ -1,5 +1,7 @@
 #include "Posting.h"
+#include "BillNumbers.h"
 #include "BillTypes.h"
+#include "DateFormat.h"
 #include "StockMoves.h"
 #include <QDate>
 #include <QSet>
@@ -164,19 +166,18 @@ int returnCost(Db& db, const Master& m, Row& r)
         r.cost = roundAmount(std::fabs(r.quantity) * v / q);
         return 0;
     }
-    const auto last = db.rows(QStringLiteral("SELECT Quantity, SumTo FROM tv_stock_move WHERE CompanyID = ? AND WareID = ? "
-                                             "AND Quantity > 0 ORDER BY MoveID DESC LIMIT 1"),
-                              {m.company, r.ware});
-    if (!last.isEmpty()) {
-        r.cost = roundAmount(std::fabs(r.quantity) * last[0].value(1).toDouble() / last[0].value(0).toDouble());
-        return 0;
-    }
-    const auto opening = db.rows(QStringLiteral("SELECT Quantity, SumTo FROM AAAAAFB WHERE CompanyID = ? AND WareID = ? "
-                                                "AND Quantity > 0 LIMIT 1"),
-                                 {m.company, r.ware});
-    if (!opening.isEmpty()) {
-        r.cost = roundAmount(std::fabs(r.quantity) * opening[0].value(1).toDouble() / opening[0].value(0).toDouble());
-        return 0;
+    // The ware's last receipt in the company, else its opening stock.
+    const QString lastIn[] = {
+        QStringLiteral("SELECT Quantity, SumTo FROM tv_stock_move WHERE CompanyID = ? AND WareID = ? AND Quantity > 0 "
+                       "ORDER BY MoveID DESC LIMIT 1"),
+        QStringLiteral("SELECT Quantity, SumTo FROM AAAAAFB WHERE CompanyID = ? AND WareID = ? AND Quantity > 0 LIMIT 1"),
+    };
+    for (const QString& sql : lastIn) {
+        const auto got = db.rows(sql, {m.company, r.ware});
+        if (!got.isEmpty()) {
+            r.cost = roundAmount(std::fabs(r.quantity) * got[0].value(1).toDouble() / got[0].value(0).toDouble());
+            return 0;
+        }
     }
     return kNeverReceived;
 }
@@ -521,6 +522,17 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590)
                 : std::fabs(r.quantity) > kEps ? std::fabs(r.taxSumTo) / std::fabs(r.quantity) : 0;
             db.run(QStringLiteral("UPDATE AAAAAFT SET IntoPriceHis = IntoPrice, IntoPrice = ? WHERE SelfID = ?"), {unit, r.ware});
         }
+    }
+
+    // A bill without a number gets the next one of its type when the setting asks for it.
+    if (m.number.trimmed().isEmpty() && setting(db, QStringLiteral("BillNumberNewBill")) == QLatin1String("1")) {
+        const QString prefix = db.scalar(QStringLiteral("SELECT NumberPrefix FROM AAAAABG WHERE BillID = ?"), {m.id}).toString().trimmed();
+        const int counter = billNumberAnswer(db, prefix, 4, m.billType, QString(), QDate::currentDate()).toInt();
+        const QString format = QLatin1Char('"') + prefix + QLatin1Char('"')
+            + db.scalar(QStringLiteral("SELECT SNFormat FROM AAAAABQ WHERE BillType = ?"), {m.billType}).toString();
+        QString number;
+        FormatBillNo(counter - 1, format, number, QDateTime(QDate::fromString(m.date.left(10), Qt::ISODate), QTime(0, 0)));
+        db.run(QStringLiteral("UPDATE AAAAABG SET Number = ? WHERE BillID = ?"), {number, m.id});
     }
 
     // Serials and free texts along, the draft rows gone, the bill posted.

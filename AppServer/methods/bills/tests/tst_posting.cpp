@@ -145,6 +145,15 @@ TEST_F(PostingTest, ExampleSaleAndPurchaseWriteExactlyTheirRows)
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SumTo03 FROM AAAAAAA WHERE AccountID = '0000300001'")), 300);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SumTo FROM AAAAAAC WHERE SelfID = '0000400001'")), 180);
     EXPECT_EQ(postCode(sale, 115), -104) << "posted already";
+
+    // A bill without a number gets the next one of its type under BillNumberNewBill 1.
+    server.sql(QStringLiteral("INSERT INTO AAAAAFH (Name, Value) VALUES ('BillNumberNewBill', '1');"
+                              "UPDATE AAAAABQ SET SNFormat = 'yyyymmdd-[000]' WHERE BillType = 112"));
+    const qint64 numbered = store(112, {{"W0", 1, 10}});
+    server.sql(QStringLiteral("UPDATE AAAAABG SET NumberPrefix = 'P1' WHERE BillID = %1").arg(numbered));
+    ASSERT_EQ(postCode(numbered, 112), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Number FROM AAAAABG WHERE BillID = %1").arg(numbered)).toString(),
+              QStringLiteral("P120240305-001"));
 }
 
 TEST_F(PostingTest, ReturnsComeBackAtTheirCost)
