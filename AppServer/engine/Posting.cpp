@@ -369,6 +369,9 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590)
     out.out1.clear();
 
     // The movements, with their serials.
+    QSet<qint64> serialRows;
+    for (const QVariantList& v : db.rows(QStringLiteral("SELECT DISTINCT LineNumber FROM AAAAABN WHERE BillID = ?"), {m.id}))
+        serialRows.insert(v.value(0).toLongLong());
     const bool negative = negativeStockAllowed(db);
     const bool zeroOut = zeroCostOutAllowed(db);
     for (Row& r : goods) {
@@ -418,8 +421,9 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590)
             r.cost = -o.sumTo;
         r.residue = o.residue;
         r.indexId = o.indexId;
-        if (const int c = moveSerials(db, m, r, goodsIn, out))
-            return refuse(c);
+        if (r.strictSerial || serialRows.contains(r.detailId))
+            if (const int c = moveSerials(db, m, r, goodsIn, out))
+                return refuse(c);
         faultPoint("post-between-moves");
     }
 
