@@ -58,6 +58,23 @@ int openBooks(Db& db, const QString& company, const QString& date)
     return 0;
 }
 
+OpeningStock openingStock(Db& db, const QString& company, const QString& ware, const QString& store, const QString& position)
+{
+    QString sql = QStringLiteral("SELECT COALESCE(SUM(Quantity), 0), COALESCE(SUM(ReferQuantity), 0), COALESCE(SUM(SumTo), 0) "
+                                 "FROM AAAAAFB WHERE WareID = ? AND StockID = ?");
+    QVariantList binds{ware, store};
+    if (!position.isEmpty()) {
+        sql += QStringLiteral(" AND PositionID = ?");
+        binds << position;
+    }
+    if (!company.isEmpty() && company != QLatin1String("00000")) {
+        sql += QStringLiteral(" AND CompanyID IN (?, '')");
+        binds << company;
+    }
+    const auto r = db.rows(sql, binds);
+    return {r[0].value(0).toDouble(), r[0].value(1).toDouble(), r[0].value(2).toDouble()};
+}
+
 int reopenOpening(Db& db)
 {
     if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE Draft = 2 LIMIT 1")).isValid())

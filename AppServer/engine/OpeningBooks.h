@@ -21,6 +21,14 @@ int checkOpeningCapital(Db& db);
 // 0 done (also when nothing was lacking).
 int settleOpeningCapital(Db& db, const QString& company);
 
+// The opening stock of a ware in a store (and position, when given) of a company (blank: every
+// company): quantity, reference quantity and value.
+struct OpeningStock
+{
+    double quantity = 0, referQuantity = 0, sumTo = 0;
+};
+OpeningStock openingStock(Db& db, const QString& company, const QString& ware, const QString& store, const QString& position);
+
 // The paid-in capital account.
 inline constexpr const char* kPaidInCapital = "0000500001";
 

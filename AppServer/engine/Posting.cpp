@@ -1,8 +1,11 @@
 #include "Posting.h"
+#include "BillNumbers.h"
 #include "BillTypes.h"
+#include "DateFormat.h"
 #include "StockMoves.h"
 #include <QDate>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 
@@ -163,19 +166,18 @@ int returnCost(Db& db, const Master& m, Row& r)
         r.cost = roundAmount(std::fabs(r.quantity) * v / q);
         return 0;
     }
-    const auto last = db.rows(QStringLiteral("SELECT Quantity, SumTo FROM tv_stock_move WHERE CompanyID = ? AND WareID = ? "
-                                             "AND Quantity > 0 ORDER BY MoveID DESC LIMIT 1"),
-                              {m.company, r.ware});
-    if (!last.isEmpty()) {
-        r.cost = roundAmount(std::fabs(r.quantity) * last[0].value(1).toDouble() / last[0].value(0).toDouble());
-        return 0;
-    }
-    const auto opening = db.rows(QStringLiteral("SELECT Quantity, SumTo FROM AAAAAFB WHERE CompanyID = ? AND WareID = ? "
-                                                "AND Quantity > 0 LIMIT 1"),
-                                 {m.company, r.ware});
-    if (!opening.isEmpty()) {
-        r.cost = roundAmount(std::fabs(r.quantity) * opening[0].value(1).toDouble() / opening[0].value(0).toDouble());
-        return 0;
+    // The ware's last receipt in the company, else its opening stock.
+    const QString lastIn[] = {
+        QStringLiteral("SELECT Quantity, SumTo FROM tv_stock_move WHERE CompanyID = ? AND WareID = ? AND Quantity > 0 "
+                       "ORDER BY MoveID DESC LIMIT 1"),
+        QStringLiteral("SELECT Quantity, SumTo FROM AAAAAFB WHERE CompanyID = ? AND WareID = ? AND Quantity > 0 LIMIT 1"),
+    };
+    for (const QString& sql : lastIn) {
+        const auto got = db.rows(sql, {m.company, r.ware});
+        if (!got.isEmpty()) {
+            r.cost = roundAmount(std::fabs(r.quantity) * got[0].value(1).toDouble() / got[0].value(0).toDouble());
+            return 0;
+        }
     }
     return kNeverReceived;
 }
@@ -217,11 +219,8 @@ int moveSerials(Db& db, const Master& m, const Row& r, bool in, PostOutcome& out
     return 0;
 }
 
-void bookLine(Db& db, const Master& m, int period, const Line& l)
+void bookLine(Db& db, const Master& m, int period, const Line& l, qint64 id)
 {
-    if (std::fabs(l.sumTo) < kEps)
-        return;
-    const qint64 id = nextDetailId(db);
     db.run(QStringLiteral("INSERT INTO AAAAAAN (BillDetailID, BillID, BillType, Date, Period, AccountID, ClientID, PersonID, "
                           "BranchID, WareID, SumTo, Orientation, CompanyID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
            {id, m.id, m.billType, m.date, period, l.account, l.client, m.person, m.branch, l.ware, l.sumTo, m.company});
@@ -370,6 +369,9 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590)
     out.out1.clear();
 
     // The movements, with their serials.
+    QSet<qint64> serialRows;
+    for (const QVariantList& v : db.rows(QStringLiteral("SELECT DISTINCT LineNumber FROM AAAAABN WHERE BillID = ?"), {m.id}))
+        serialRows.insert(v.value(0).toLongLong());
     const bool negative = negativeStockAllowed(db);
     const bool zeroOut = zeroCostOutAllowed(db);
     for (Row& r : goods) {
@@ -419,8 +421,9 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590)
             r.cost = -o.sumTo;
         r.residue = o.residue;
         r.indexId = o.indexId;
-        if (const int c = moveSerials(db, m, r, goodsIn, out))
-            return refuse(c);
+        if (r.strictSerial || serialRows.contains(r.detailId))
+            if (const int c = moveSerials(db, m, r, goodsIn, out))
+                return refuse(c);
         faultPoint("post-between-moves");
     }
 
@@ -488,10 +491,32 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590)
             lines << Line{kStockAccount, QString(), r.ware, -r.residue};
             lines << Line{kCostOfSales, QString(), r.ware, r.residue};
         }
-    for (const Line& l : lines)
-        bookLine(db, m, period, l);
+    // A ware's lines of one account become one line; the partner's stay as the design lists them.
+    QList<Line> booked;
+    for (const Line& l : lines) {
+        if (std::fabs(l.sumTo) < kEps)
+            continue;
+        auto same = std::find_if(booked.begin(), booked.end(), [&](const Line& b) {
+            return !l.ware.isEmpty() && b.ware == l.ware && b.account == l.account && b.client == l.client;
+        });
+        if (same != booked.end())
+            same->sumTo = roundAmount(same->sumTo + l.sumTo);
+        else
+            booked << l;
+    }
+    booked.erase(std::remove_if(booked.begin(), booked.end(), [](const Line& l) { return std::fabs(l.sumTo) < kEps; }),
+                 booked.end());
+    if (!booked.isEmpty()) {
+        // One id block for the bill's lines.
+        const qint64 first = nextDetailId(db);
+        db.run(QStringLiteral("UPDATE tv_counter SET Value = ? WHERE Name = 'BillDetailID'"), {first + booked.size() - 1});
+        for (qsizetype i = 0; i < booked.size(); ++i)
+            bookLine(db, m, period, booked[i], first + i);
+    }
     // Every line of the bill, entered and generated, moves the balances.
-    for (const QVariantList& l : db.rows(QStringLiteral("SELECT AccountID, ClientID, SumTo FROM AAAAAAN WHERE BillID = ?"), {m.id}))
+    for (const QVariantList& l : db.rows(QStringLiteral("SELECT AccountID, ClientID, SUM(SumTo) FROM AAAAAAN WHERE BillID = ? "
+                                                        "GROUP BY AccountID, ClientID"),
+                                         {m.id}))
         applyBalance(db, m, period, l.value(0).toString(), l.value(1).toString(), l.value(2).toDouble());
 
     // The purchase price goes back to the ware when the operator may write it.
@@ -501,6 +526,17 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590)
                 : std::fabs(r.quantity) > kEps ? std::fabs(r.taxSumTo) / std::fabs(r.quantity) : 0;
             db.run(QStringLiteral("UPDATE AAAAAFT SET IntoPriceHis = IntoPrice, IntoPrice = ? WHERE SelfID = ?"), {unit, r.ware});
         }
+    }
+
+    // A bill without a number gets the next one of its type when the setting asks for it.
+    if (m.number.trimmed().isEmpty() && setting(db, QStringLiteral("BillNumberNewBill")) == QLatin1String("1")) {
+        const QString prefix = db.scalar(QStringLiteral("SELECT NumberPrefix FROM AAAAABG WHERE BillID = ?"), {m.id}).toString().trimmed();
+        const int counter = billNumberAnswer(db, prefix, 4, m.billType, QString(), QDate::currentDate()).toInt();
+        const QString format = QLatin1Char('"') + prefix + QLatin1Char('"')
+            + db.scalar(QStringLiteral("SELECT SNFormat FROM AAAAABQ WHERE BillType = ?"), {m.billType}).toString();
+        QString number;
+        FormatBillNo(counter - 1, format, number, QDateTime(QDate::fromString(m.date.left(10), Qt::ISODate), QTime(0, 0)));
+        db.run(QStringLiteral("UPDATE AAAAABG SET Number = ? WHERE BillID = ?"), {number, m.id});
     }
 
     // Serials and free texts along, the draft rows gone, the bill posted.

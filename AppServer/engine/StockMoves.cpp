@@ -149,6 +149,28 @@ qint64 openLot(Db& db, const Movement& m, double q, double rq, double sumTo)
     return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
 }
 
+// Draws n from the lots in their order: a lot taken whole gives its value and its reference
+// quantity, a part its share. Adds to p's takes and cost; returns what the lots could not give.
+double drawLots(const QList<Lot>& lots, double n, double& rleft, IssuePlan& p)
+{
+    double left = n;
+    for (const Lot& l : lots) {
+        if (left <= kEps)
+            break;
+        if (l.quantity <= kEps)
+            continue;
+        const bool whole = l.quantity - left < kEps;
+        const double take = whole ? l.quantity : left;
+        const double rtake = whole ? l.referQuantity : std::min(rleft, l.referQuantity);
+        const double value = whole ? l.sumTo : roundAmount(take * l.sumTo / l.quantity);
+        p.takes.push_back({l.indexId, take, rtake, value});
+        p.cost += value;
+        left -= take;
+        rleft -= rtake;
+    }
+    return left;
+}
+
 } // namespace
 
 double roundAmount(double v) { return cents(v) / 100.0; }
@@ -197,18 +219,12 @@ IssuePlan planIssue(Db& db, const Movement& m)
             if (p.code != 0)
                 return p;
         }
-        double left = n, rleft = rn;
-        for (const Lot& l : lots) {
-            if (left <= kEps)
-                break;
-            if (l.quantity <= kEps)
-                continue;
-            const double take = std::min(left, l.quantity);
-            const double rtake = l.quantity - take < kEps ? l.referQuantity : std::min(rleft, l.referQuantity);
-            p.takes.push_back({l.indexId, take, rtake, 0});
-            left -= take;
-            rleft -= rtake;
-        }
+        double rleft = rn;
+        const double cost = p.cost;
+        const double left = drawLots(lots, n, rleft, p);
+        p.cost = cost; // a pool's cost is its average, not the lots' own values
+        for (LotTake& t : p.takes)
+            t.sumTo = 0;
         if (left > kEps) {
             // Below zero: the row's own lot, else the first, else a new lot carries the shortfall.
             const qint64 id = lots.isEmpty() ? 0 : lots.first().indexId;
@@ -239,21 +255,9 @@ IssuePlan planIssue(Db& db, const Movement& m)
         p.code = -1;
         return p;
     }
-    double left = n, rleft = rn;
-    for (const Lot& l : lots) {
-        if (left <= kEps)
-            break;
-        if (l.quantity <= kEps)
-            continue;
-        const bool whole = l.quantity - left < kEps;
-        const double take = whole ? l.quantity : left;
-        const double rtake = whole ? l.referQuantity : std::min(rleft, l.referQuantity);
-        const double value = whole ? l.sumTo : roundAmount(take * l.sumTo / l.quantity);
-        p.takes.push_back({l.indexId, take, rtake, value});
-        p.cost += value;
-        left -= take;
-        rleft -= rtake;
-    }
+    double rleft = rn;
+    p.cost = 0;
+    drawLots(lots, n, rleft, p);
     p.cost = roundAmount(p.cost);
     if (p.cost <= kEps && n > kEps)
         p.code = costWithoutStock(m, n, p);

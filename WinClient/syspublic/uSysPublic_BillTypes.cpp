@@ -66,20 +66,6 @@ void GetBillSNFormat(int billType, QString& format)
     ds->Close();
 }
 
-void FormatBillNo(int counter, const QString& pattern, QString& text, const QDateTime& billDate)
-{
-    QString p = pattern;
-    p.remove(QLatin1Char('\r'));
-    const QDateTime at(billDate.date(), QTime::currentTime());
-    text = FormatDateTime(p, at);
-    const qsizetype open = text.indexOf(QLatin1Char('['));
-    const qsizetype close = open >= 0 ? text.indexOf(QLatin1Char(']'), open + 1) : -1;
-    if (open < 0 || close < 0)
-        return;
-    const QString mask = text.mid(open + 1, close - open - 1);
-    text.replace(open, close - open + 1, FormatFloat(mask, double(counter) + 1));
-}
-
 bool CheckMultiLevelAudit(const QString& companyId, int billType, int billId, const QString& billNo)
 {
     if (!GetSysConfig(40))

@@ -2,6 +2,7 @@
 // Bill-type classes (shared with the server), bill-type names and number formats, the bill number
 // built from a type's format, and the multi-level audit check.
 #include "BillTypes.h"
+#include "DateFormat.h"
 #include <QDateTime>
 #include <QString>
 
@@ -13,7 +14,6 @@ inline void GetBillTableTag(QChar mode, int billType, QString& tag) { tag = bill
 void GetBillTypeName(int billType, QString& name);
 void GetBillNumberPrefix(QString& prefix);
 void GetBillSNFormat(int billType, QString& format);
-// The pattern formatted as a date-time (the bill's day, the current time of day), with its first
-// "[mask]" replaced by counter + 1 formatted with the mask.
-void FormatBillNo(int counter, const QString& pattern, QString& text, const QDateTime& billDate);
+// FormatBillNo (common/numbers/DateFormat.h): the pattern at the bill's day and the current time,
+// its first "[mask]" replaced by counter + 1.
 bool CheckMultiLevelAudit(const QString& companyId, int billType, int billId, const QString& billNo);

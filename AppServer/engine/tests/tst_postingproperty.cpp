@@ -1,7 +1,7 @@
 // Posting under random work (seeded; a failure prints the seed): purchases, sales and both returns
 // with payments and discounts, drafts stored and deleted, copies stored for posting, and
-// deliberate failures (shortage, a serial missing or already in stock, a wrong serial count, a
-// return never received, zero quantity). After every step the books hold together: lots equal
+// deliberate failures (shortage, a serial missing or already in stock, a wrong serial count, no
+// cost, a return never received, zero quantity). After every step the books hold together: lots equal
 // the movement log, no emptied lot keeps value, an average pool has one price, the stock account
 // equals the lots, account and partner balances equal their lines, every bill balances, strict
 // serials match stock, posted bills live in one group, and a refused post changes nothing. An
@@ -301,7 +301,8 @@ TEST_F(PostingProperty, RandomWorkKeepsTheBooksTogether)
         const int what = pick(100);
         if (what < 35) {
             // A purchase, or a deliberate failure among purchases.
-            const double amount = n * (5 + pick(20)) + pick(100) / 100.0;
+            // Now and then goods come in at no value, so a later issue may find no cost (-5).
+            const double amount = pick(15) == 0 ? 0 : n * (5 + pick(20)) + pick(100) / 100.0;
             GoodsRow r{ware, n, amount, block, {}, 0};
             int expect = 0;
             if (ware == QLatin1String("W1"))
@@ -334,7 +335,7 @@ TEST_F(PostingProperty, RandomWorkKeepsTheBooksTogether)
             const int type = what < 55 ? 115 : 113;
             const double cost = modelIssue(ware, st, n, block, false);
             GoodsRow r{ware, n, n * 30, block, {}, 0};
-            int expect = cost < 0 ? -1 : 0;
+            int expect = cost < 0 ? -1 : cost < 0.005 ? -5 : 0;
             if (ware == QLatin1String("W1") && expect == 0) {
                 auto it = serialsIn[st].begin();
                 for (int i = 0; i < int(n); ++i)
@@ -352,8 +353,8 @@ TEST_F(PostingProperty, RandomWorkKeepsTheBooksTogether)
             const engine::StockCost look = engine::wareStockCost(db, k, -n, 0, QString());
             const qint64 id = store(type, client, st, {r}, pick(2) ? 10 : 0, pick(4) == 0 ? 2 : 0);
             ASSERT_EQ(post(id), expect);
-            if (expect == -1)
-                EXPECT_EQ(look.code, -1);
+            if (expect == -1 || expect == -5)
+                EXPECT_EQ(look.code, expect);
             if (expect != 0) {
                 ++refused;
                 continue;

@@ -1,5 +1,6 @@
 // The methods of stock: a ware's figures and the costing method (the engine's StockFigures).
 #include "MethodRegistry.h"
+#include "OpeningBooks.h"
 #include "Packet.h"
 #include "StockFigures.h"
 #include "StockMoves.h"
@@ -30,9 +31,19 @@ void openWareStockQty(MethodCall& c)
 // GetWareStockValue (OperatorID, CompanyID, AccountID, WareID, "", "", StoreID, "", "", "", var Value1,
 // var Value2, var Value3): the ware's stock in the store (blank: every store) of the company (blank:
 // every company): quantity, reference quantity and cost value, so Value3 / Value1 is its average cost.
+// Text4 "00" asks for the opening stock of the store at the position in Text3 instead.
 void getWareStockValue(MethodCall& c)
 {
     namespace V = args::GetWareStockValue;
+    if (c.text(V::Text4).trimmed() == QLatin1String("00")) {
+        // "00": the opening stock entered for the store and position (Text3).
+        const engine::OpeningStock o = engine::openingStock(c.session.db(), c.text(V::CompanyID).trimmed(), c.text(V::WareID).trimmed(),
+                                                            c.text(V::StoreID).trimmed(), c.text(V::Text3).trimmed());
+        c.set(V::Value1, o.quantity);
+        c.set(V::Value2, o.referQuantity);
+        c.set(V::Value3, o.sumTo);
+        return;
+    }
     const engine::WareStockFigures f = engine::wareStockFigures(c.session.db(), c.text(V::CompanyID),
                                                                 c.text(V::WareID).trimmed(), c.text(V::StoreID).trimmed(),
                                                                 QString());

@@ -1,23 +1,6 @@
 -- Opening stock lots, entered while the books are not yet open; opening the books copies them
 -- into the current lots (AAAAAEY).
 CREATE TABLE IF NOT EXISTS AAAAAFB (
-  IndexID       INTEGER PRIMARY KEY AUTOINCREMENT,
-  CompanyID     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  WareID        TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  StockID       TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  PositionID    TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  SupplierID    TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  BlockNumber   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  ProduceDate   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  OverdueDate   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  GermNumber    TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  InspectNO     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  BuyInputDate  TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  WareOrder     INTEGER NOT NULL DEFAULT 0,
-  Price         REAL NOT NULL DEFAULT 0,
-  Quantity      REAL NOT NULL DEFAULT 0,
-  ReferQuantity REAL NOT NULL DEFAULT 0,
-  SumTo         REAL NOT NULL DEFAULT 0,
-  StockType     INTEGER NOT NULL DEFAULT 0
+  -- @columns StockLot
 );
 CREATE INDEX IF NOT EXISTS AAAAAFB_Ware ON AAAAAFB (WareID, StockID);

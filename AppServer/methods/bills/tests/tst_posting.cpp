@@ -145,6 +145,15 @@ TEST_F(PostingTest, ExampleSaleAndPurchaseWriteExactlyTheirRows)
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SumTo03 FROM AAAAAAA WHERE AccountID = '0000300001'")), 300);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SumTo FROM AAAAAAC WHERE SelfID = '0000400001'")), 180);
     EXPECT_EQ(postCode(sale, 115), -104) << "posted already";
+
+    // A bill without a number gets the next one of its type under BillNumberNewBill 1.
+    server.sql(QStringLiteral("INSERT INTO AAAAAFH (Name, Value) VALUES ('BillNumberNewBill', '1');"
+                              "UPDATE AAAAABQ SET SNFormat = 'yyyymmdd-[000]' WHERE BillType = 112"));
+    const qint64 numbered = store(112, {{"W0", 1, 10}});
+    server.sql(QStringLiteral("UPDATE AAAAABG SET NumberPrefix = 'P1' WHERE BillID = %1").arg(numbered));
+    ASSERT_EQ(postCode(numbered, 112), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Number FROM AAAAABG WHERE BillID = %1").arg(numbered)).toString(),
+              QStringLiteral("P120240305-001"));
 }
 
 TEST_F(PostingTest, ReturnsComeBackAtTheirCost)
@@ -200,6 +209,9 @@ TEST_F(PostingTest, EveryRefusalNamesItsCauseAndChangesNothing)
                                        "'2025-01-01', '2025-01-31')",
          115, {{"W0", 1, 10}}, "C1", -13, "", "", ""},
         {"client missing", "", 115, {{"W0", 1, 10}}, "C9", -133, "", "C9", ""},
+        {"staff missing", "", 115, {{"W0", 1, 10}}, "C1", -134, "", "", "", "UPDATE AAAAABG SET PersonID = 'E9' WHERE Draft = 1"},
+        {"department missing", "", 115, {{"W0", 1, 10}}, "C1", -136, "", "", "",
+         "UPDATE AAAAABG SET projectid = 'D9' WHERE Draft = 1"},
         {"store missing", "", 115, {{"W0", 1, 10, ", StockID = 'K9'"}}, "C1", -135, "W0", "", "K9"},
         {"ware missing", "", 115, {{"W9", 1, 10}}, "C1", -132, "W9", "", ""},
         {"zero quantity", "", 112, {{"W0", 0, 10}}, "C1", -3, "W0", "", ""},
@@ -247,6 +259,21 @@ TEST_F(PostingTest, EveryRefusalNamesItsCauseAndChangesNothing)
     EXPECT_EQ(postCode(store(115, {{"W0", 1, 10, ", ZeroCostConfirmed = 1"}}), 115), 0);
     EXPECT_EQ(postCode(store(115, {{"W0", 1, 10, ", CostPrice = 4"}}), 115), 0);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT CostSumTo FROM AAAAABB ORDER BY BillDetailID DESC LIMIT 1")), -4);
+}
+
+TEST_F(PostingTest, StockQuantityLookUpSeesPostedLots)
+{
+    ASSERT_EQ(postCode(store(112, {{"W0", 5, 50}}), 112), 0);
+    ASSERT_EQ(postCode(store(115, {{"W0", 2, 30}}), 115), 0);
+    store(115, {{"W0", 1, 15, ", StockID = 'K1'"}}); // a draft: counted apart
+    ASSERT_GE(c.result(disp::OpenWareStockQty, {kAdmin, QStringLiteral("00001"), QStringLiteral("W0"), QStringLiteral("K1"), QString(),
+                                               0, 0, -9}),
+              0);
+    const auto rows = rowsOf(c.fetch(QStringLiteral("QueryProvider")));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_DOUBLE_EQ(rows[0].value(QStringLiteral("quantity")).toDouble(), 3);
+    EXPECT_DOUBLE_EQ(rows[0].value(QStringLiteral("sumto")).toDouble(), 30);
+    EXPECT_DOUBLE_EQ(rows[0].value(QStringLiteral("draftquantity")).toDouble(), -1);
 }
 
 TEST_F(PostingTest, TwoSessionsSellTheLastUnitsOnce)

@@ -34,3 +34,28 @@ TEST(WareStock, CostAndChecksOverTheWire)
     EXPECT_DOUBLE_EQ(a[13].toDouble(), 4);
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT SUM(Quantity) FROM AAAAAEY")).toInt(), 4);
 }
+
+TEST(WareStock, ValueOfCurrentOrOpeningStock)
+{
+    testkit::TestServer server;
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAAEY (CompanyID, WareID, StockID, Quantity, ReferQuantity, SumTo) VALUES ('00001', 'W1', 'K1', 3, 1, 30);"
+        "INSERT INTO AAAAAFB (CompanyID, WareID, StockID, PositionID, Quantity, ReferQuantity, SumTo) VALUES "
+        "('00001', 'W1', 'K1', 'P1', 2, 0, 8), ('00001', 'W1', 'K1', 'P2', 5, 0, 25)"));
+    RawClient c(server.port());
+    c.openSet(server.accountSet());
+    auto ask = [&](const QString& position, const QString& flag) {
+        const QString e;
+        return c.call(disp::GetWareStockValue, {QStringLiteral("00000"), QStringLiteral("00001"), QStringLiteral("0000100001"),
+                                                QStringLiteral("W1"), e, e, QStringLiteral("K1"), position, flag, e, 0.0, 0.0, 0.0})
+            .answer.args;
+    };
+    QVariantList a = ask(QString(), QString());
+    EXPECT_DOUBLE_EQ(a[10].toDouble(), 3);
+    EXPECT_DOUBLE_EQ(a[12].toDouble(), 30);
+    a = ask(QStringLiteral("P2"), QStringLiteral("00"));
+    EXPECT_DOUBLE_EQ(a[10].toDouble(), 5);
+    EXPECT_DOUBLE_EQ(a[12].toDouble(), 25);
+    a = ask(QString(), QStringLiteral("00"));
+    EXPECT_DOUBLE_EQ(a[10].toDouble(), 7);
+}

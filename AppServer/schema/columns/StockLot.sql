@@ -1,0 +1,20 @@
+-- The columns of a stock lot, shared by the current lots (AAAAAEY) and the opening lots (AAAAAFB).
+-- A table file takes them with the line "-- @columns StockLot".
+IndexID       INTEGER PRIMARY KEY AUTOINCREMENT,
+CompanyID     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+WareID        TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+StockID       TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+PositionID    TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+SupplierID    TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+BlockNumber   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+ProduceDate   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+OverdueDate   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+GermNumber    TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+InspectNO     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+BuyInputDate  TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+WareOrder     INTEGER NOT NULL DEFAULT 0,
+Price         REAL NOT NULL DEFAULT 0,
+Quantity      REAL NOT NULL DEFAULT 0,
+ReferQuantity REAL NOT NULL DEFAULT 0,
+SumTo         REAL NOT NULL DEFAULT 0,
+StockType     INTEGER NOT NULL DEFAULT 0
