@@ -38,12 +38,14 @@ void registerMasterDataTableFunctions()
 
 void registerLookupMethods(MethodRegistry& r);
 void registerPickerMethods(MethodRegistry& r);
+void registerMasterDataListMethods(MethodRegistry& r);
 
 // The master-data family: its look-ups, the picker's lists and its table functions.
 void registerMasterDataMethods(MethodRegistry& r)
 {
     registerLookupMethods(r);
     registerPickerMethods(r);
+    registerMasterDataListMethods(r);
     registerMasterDataTableFunctions();
 }
 

@@ -126,6 +126,13 @@ enum : int { OperatorKey, CompanyID, Quick, Code, FullName, Third, Fourth, Fifth
 }
 MERX_ARGS_CHECK(SearchSelectBasic);
 
+// The eight search texts run from AnyText to MemoText.
+namespace SearchBasicTable {
+enum : int { OperatorID, CompanyID, Kind, AnyText, Code, FullName, Barcode, Standard, Model, SupplierID, MemoText, Extra,
+             Result, Count };
+}
+MERX_ARGS_CHECK(SearchBasicTable);
+
 #undef MERX_ARGS_CHECK
 
 } // namespace args

@@ -1,0 +1,286 @@
+#include "MasterData.h"
+#include "BasicTables.h"
+#include "CompanyScope.h"
+#include <QRegularExpression>
+#include <QSet>
+
+namespace tarvo::engine {
+namespace {
+
+constexpr char kListKinds[] = "ABCEFKMOP";
+
+// The account lists and their modules, most specific root first.
+struct AccountList
+{
+    const char* root;
+    int module;
+};
+constexpr AccountList kAccountLists[] = {
+    {"0000100004", 310}, {"0000400003", 311}, {"0000300003", 312}, {"0000100002", 313},
+};
+constexpr int kAllAccounts = 309;
+
+// A LIKE pattern finding the text anywhere (`prefix`: at the start), % and _ taken literally.
+QString likeOf(const QString& text, bool prefix)
+{
+    QString e = text;
+    e.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    e.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    e.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return prefix ? e + QLatin1Char('%') : QLatin1Char('%') + e + QLatin1Char('%');
+}
+
+// The list's columns of a kind: the record's own, with the names its ids stand for.
+QString selectOf(QChar kind)
+{
+    switch (kind.unicode()) {
+    case 'P':
+        return QStringLiteral(
+            "SELECT T.*, T.UnitName0 AS UnitName, "
+            "(SELECT X.LongName FROM AAAAADI X WHERE X.SelfID = T.PositionID) AS PositionName, "
+            "(SELECT X.CodeName FROM AAAAABY X WHERE X.SelfID = T.ClientID) AS ClientCode, "
+            "(SELECT X.LongName FROM AAAAABY X WHERE X.SelfID = T.ClientID) AS ClientName "
+            "FROM AAAAAFT T");
+    case 'B':
+        return QStringLiteral(
+            "SELECT T.*, (SELECT X.LongName FROM AAAAAEO X WHERE X.SelfID = T.StockID) AS StockName, "
+            "(SELECT X.LongName FROM AAAAAAJ X WHERE X.SelfID = T.AreaID) AS AreaName, "
+            "(SELECT X.LongName FROM AAAAADG X WHERE X.SelfID = T.EmployeeID) AS EmployeeName FROM AAAAABY T");
+    case 'C':
+    case 'F':
+        return QStringLiteral("SELECT T.*, (SELECT X.LongName FROM AAAAAAJ X WHERE X.SelfID = T.AreaID) AS AreaName FROM ")
+            + listTableOf(kind) + QStringLiteral(" T");
+    case 'E':
+        return QStringLiteral(
+            "SELECT T.*, (SELECT X.LongName FROM AAAAACD X WHERE X.SelfID = T.CompanyID) AS CompanyNAME, "
+            "(SELECT X.LongName FROM AAAAABY X WHERE X.SelfID = T.ClientID) AS ClientNAME, "
+            "(SELECT X.LongName FROM AAAAABS X WHERE X.SelfID = T.BranchID) AS BranchNAME FROM AAAAADG T");
+    case 'M':
+        return QStringLiteral(
+            "SELECT T.*, (SELECT X.LongName FROM AAAAABY X WHERE X.SelfID = T.ClientID) AS ClientName, "
+            "(SELECT X.LongName FROM AAAAAFT X WHERE X.SelfID = T.WareID) AS WareName, "
+            "(SELECT X.LongName FROM AAAAADG X WHERE X.SelfID = T.PersonID) AS PersonName FROM AAAAADA T");
+    case 'O':
+        return QStringLiteral("SELECT T.*, (SELECT X.LongName FROM AAAAAEO X WHERE X.SelfID = T.StockID) AS StockName FROM AAAAADI T");
+    default:
+        return QStringLiteral("SELECT T.* FROM ") + listTableOf(kind) + QStringLiteral(" T");
+    }
+}
+
+// " AND …" keeping the records an operator's restrictions let him see (and the classes above
+// them); nothing for an operator without restrictions.
+void addRestriction(Db& db, const QString& table, const QString& op, SqlText& s)
+{
+    if (op.isEmpty() || op == kRoot)
+        return;
+    QStringList ids;
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT DISTINCT SelfID FROM AAAAAAM WHERE PersonID = ? AND TableName = ?"),
+                                         {op, table}))
+        ids << r.value(0).toString().trimmed();
+    if (ids.isEmpty() || ids.contains(kRoot))
+        return;
+    QStringList ors;
+    for (const QString& id : ids) {
+        if (id.isEmpty())
+            continue;
+        ors << QStringLiteral("substr(T.SelfID, 1, %1) = ? OR substr(?, 1, length(T.SelfID)) = T.SelfID").arg(id.size());
+        s.binds << id << id;
+    }
+    s.text += ors.isEmpty() ? QStringLiteral(" AND 0") : QStringLiteral(" AND (") + ors.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+// Memos: another operator's private memos are never shown.
+void addPrivacy(QChar kind, const QString& viewer, SqlText& s)
+{
+    if (kind != QLatin1Char('M') || viewer == kRoot)
+        return;
+    s.text += QStringLiteral(" AND (T.Private = 0 OR T.PersonID = ?)");
+    s.binds << viewer;
+}
+
+const QString kOrder = QStringLiteral(" ORDER BY T.OrderNo, T.SelfID");
+
+} // namespace
+
+bool isListKind(QChar kind)
+{
+    return !kind.isNull() && QByteArray(kListKinds).contains(char(kind.unicode()));
+}
+
+QString listTableOf(QChar kind)
+{
+    return isListKind(kind) ? billtypes::BasicTableOfKind(kind) : QString();
+}
+
+int writeModuleOf(QChar kind, const QString& id)
+{
+    switch (kind.unicode()) {
+    case 'A':
+        for (const AccountList& l : kAccountLists)
+            if (id.startsWith(QLatin1String(l.root)))
+                return l.module;
+        return kAllAccounts;
+    case 'B': return 304;
+    case 'C': return 464;
+    case 'E': return 305;
+    case 'F': return 315;
+    case 'K': return 306;
+    case 'M': return 318;
+    case 'O': return 307;
+    case 'P': return 308;
+    default: return 0;
+    }
+}
+
+bool operatorHasRight(Db& db, const QString& operatorId, int module, int operation)
+{
+    if (operatorId == kRoot)
+        return true;
+    const QString limit = db.scalar(QStringLiteral("SELECT \"LIMIT\" FROM AAAAACV WHERE PersonID = ?"), {operatorId}).toString();
+    const int pos = module * 7 + operation;
+    return module > 0 && limit.size() >= pos && limit.at(pos - 1) == QLatin1Char('1');
+}
+
+bool mayWriteRecord(Db& db, const QString& operatorId, QChar kind, const QString& id, int operation)
+{
+    const int module = writeModuleOf(kind, id);
+    if (module == 0)
+        return false;
+    if (operatorHasRight(db, operatorId, module, operation))
+        return true;
+    return kind == QLatin1Char('A') && module != kAllAccounts && operatorHasRight(db, operatorId, kAllAccounts, operation);
+}
+
+bool isRecordId(const QString& id)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9A-Za-z]{5,25}$"));
+    return id.size() % 5 == 0 && re.match(id).hasMatch();
+}
+
+QString parentIdOf(const QString& id)
+{
+    return id.size() <= 5 ? kRoot : id.left(id.size() - 5);
+}
+
+QString nextChildId(Db& db, const QString& table, const QString& parent)
+{
+    const QString prefix = parent == kRoot ? QString() : parent;
+    if (prefix.size() >= 25)
+        return {};
+    // The highest numeric child, deleted ones included: an id is never handed out twice.
+    const QVariant top = db.scalar(QStringLiteral("SELECT MAX(CAST(substr(SelfID, %1, 5) AS INTEGER)) FROM %2 "
+                                                  "WHERE ParentID = ? AND length(SelfID) = %3")
+                                       .arg(prefix.size() + 1)
+                                       .arg(table)
+                                       .arg(prefix.size() + 5),
+                                   {parent});
+    const qint64 next = top.isNull() ? 1 : top.toLongLong() + 1;
+    if (next > 99999)
+        return {};
+    return prefix + QStringLiteral("%1").arg(next, 5, 10, QLatin1Char('0'));
+}
+
+SqlText basicTableRows(Db& db, QChar kind, const QString& classId, const QString& restrictTo, const QString& viewer)
+{
+    const QString table = listTableOf(kind);
+    SqlText s{selectOf(kind) + QStringLiteral(" WHERE T.Deleted = 0 AND T.SelfID <> '00000'"), {}};
+    if (classId.isEmpty()) {
+        s.text += QStringLiteral(" AND T.NodeSum = 0");
+    } else {
+        s.text += QStringLiteral(" AND T.ParentID = ?");
+        s.binds << classId;
+    }
+    addRestriction(db, table, restrictTo, s);
+    addPrivacy(kind, viewer, s);
+    s.text += kOrder;
+    return s;
+}
+
+SqlText searchBasicRows(Db& db, QChar kind, const QStringList& texts, const QString& restrictTo, const QString& viewer)
+{
+    const QString table = listTableOf(kind);
+    const bool ware = kind == QLatin1Char('P');
+    const QSet<QString> cols = columnsOf(db, table);
+    auto has = [&](const char* c) { return cols.contains(QString::fromLatin1(c).toLower()); };
+    SqlText s{selectOf(kind) + QStringLiteral(" WHERE T.Deleted = 0 AND T.SelfID <> '00000' AND T.NodeSum = 0"), {}};
+    auto t = [&](int i) { return i < texts.size() ? texts.at(i).trimmed() : QString(); };
+    const QString barcodeExtra = QStringLiteral(" OR EXISTS (SELECT 1 FROM AAAAAFV V WHERE V.WareID = T.SelfID AND V.BarCode LIKE ? ESCAPE '\\')");
+    if (!t(0).isEmpty()) {
+        const QString p = likeOf(t(0), false);
+        QStringList ors;
+        for (const char* c : {"CodeName", "LongName", "ShortName", "Bopomofo", "Memo", "BarCode", "Standard", "WareType",
+                              "Telephone", "MovePhone", "Content"})
+            if (has(c)) {
+                ors << QStringLiteral("T.%1 LIKE ? ESCAPE '\\'").arg(QLatin1String(c));
+                s.binds << p;
+            }
+        QString any = ors.join(QStringLiteral(" OR "));
+        if (ware) {
+            any += barcodeExtra;
+            s.binds << p;
+        }
+        s.text += QStringLiteral(" AND (") + any + QLatin1Char(')');
+    }
+    auto cond = [&](int i, const char* col, bool prefix) {
+        if (t(i).isEmpty())
+            return;
+        if (!has(col)) {
+            s.text += QStringLiteral(" AND 0");
+            return;
+        }
+        s.text += QStringLiteral(" AND T.%1 LIKE ? ESCAPE '\\'").arg(QLatin1String(col));
+        s.binds << likeOf(t(i), prefix);
+    };
+    cond(1, "CodeName", true);
+    cond(2, "LongName", false);
+    if (!t(3).isEmpty()) {
+        if (ware) {
+            const QString p = likeOf(t(3), true);
+            s.text += QStringLiteral(" AND (T.BarCode LIKE ? ESCAPE '\\'") + barcodeExtra + QLatin1Char(')');
+            s.binds << p << p;
+        } else {
+            s.text += QStringLiteral(" AND 0");
+        }
+    }
+    cond(4, "Standard", false);
+    cond(5, "WareType", false);
+    if (!t(6).isEmpty()) {
+        if (has("ClientID")) {
+            s.text += QStringLiteral(" AND T.ClientID = ?");
+            s.binds << t(6);
+        } else {
+            s.text += QStringLiteral(" AND 0");
+        }
+    }
+    cond(7, kind == QLatin1Char('M') ? "Content" : "Memo", false);
+    addRestriction(db, table, restrictTo, s);
+    addPrivacy(kind, viewer, s);
+    s.text += kOrder;
+    return s;
+}
+
+SqlText basicRecordRow(Db&, QChar kind, const QString& id, const QString& viewer)
+{
+    SqlText s{selectOf(kind) + QStringLiteral(" WHERE T.SelfID = ? AND T.Deleted = 0"), {id}};
+    addPrivacy(kind, viewer, s);
+    return s;
+}
+
+bool classPathOf(Db& db, QChar kind, const QString& id, QString* path)
+{
+    const QString table = listTableOf(kind);
+    if (table.isEmpty() || !isRecordId(id))
+        return false;
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE SelfID = ? AND Deleted = 0").arg(table), {id}).isValid())
+        return false;
+    QStringList ancestors;
+    for (int n = 5; n < id.size(); n += 5)
+        ancestors << id.left(n);
+    QStringList names;
+    for (const QString& a : ancestors)
+        names << db.scalar(QStringLiteral("SELECT LongName FROM %1 WHERE SelfID = ?").arg(table), {a}).toString();
+    *path = QLatin1Char('\\') + names.join(QLatin1Char('\\'));
+    return true;
+}
+
+} // namespace tarvo::engine

@@ -1,0 +1,53 @@
+#pragma once
+// Rules of the tree-shaped master data (accounts, partners, staff, carriers, stores, memos,
+// positions, wares): which table and right module a kind has, record ids along the tree, the
+// rows a list or a search shows, class paths, and the checks and changes of classify, delete,
+// move and merge. Works on a Db with plain values.
+#include "TarvoDb.h"
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace tarvo::engine {
+
+// The kinds the master-data list serves: A B C E F K M O P.
+bool isListKind(QChar kind);
+// The table of a list kind; empty for any other letter.
+QString listTableOf(QChar kind);
+// The right module guarding writes of a record of the kind. Accounts: the module of the account
+// list the record belongs to (bank 310, expense 311, other income 312, fixed assets 313, all 309).
+int writeModuleOf(QChar kind, const QString& id = QString());
+// Operation `operation` of right module `module` for an operator (the administrator holds all).
+bool operatorHasRight(Db& db, const QString& operatorId, int module, int operation);
+// Accounts: any of the account lists' modules will do for the record's own list or the full one.
+bool mayWriteRecord(Db& db, const QString& operatorId, QChar kind, const QString& id, int operation);
+
+// A well-formed record id: 5 to 25 characters, a multiple of five, letters and digits only.
+bool isRecordId(const QString& id);
+// The parent of an id: the id without its last five characters; "00000" for a top-level id.
+QString parentIdOf(const QString& id);
+// The next free id under a class (the class's id plus five digits), empty when the class is full.
+QString nextChildId(Db& db, const QString& table, const QString& parent);
+
+// A piece of SQL with its bound values.
+struct SqlText
+{
+    QString text;
+    QVariantList binds;
+};
+
+// The rows a list shows for a class (empty: the records of every class), as the list's columns
+// read them. `restrictTo`: the operator whose record restrictions apply (empty: none).
+// `viewer`: the operator reading (memos: another's private memos stay hidden).
+SqlText basicTableRows(Db& db, QChar kind, const QString& classId, const QString& restrictTo, const QString& viewer);
+// The rows matching the eight search texts (any field, code, full name, barcode, specification,
+// model, supplier id, memo); blank texts put no condition.
+SqlText searchBasicRows(Db& db, QChar kind, const QStringList& texts, const QString& restrictTo, const QString& viewer);
+// One record's full row.
+SqlText basicRecordRow(Db& db, QChar kind, const QString& id, const QString& viewer);
+// The names of the classes above a record joined by "\" (beginning with the root's "\");
+// false when the record does not exist.
+bool classPathOf(Db& db, QChar kind, const QString& id, QString* path);
+
+} // namespace tarvo::engine
