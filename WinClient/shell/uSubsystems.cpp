@@ -3,6 +3,7 @@
 #include "uControlsInstall.h"
 #include "uCoreInstall.h"
 #include "uFormsInstall.h"
+#include "uMasterDataInstall.h"
 #include "uPickerInstall.h"
 #include "uRetailInstall.h"
 #include "uShellInstall.h"
@@ -20,4 +21,5 @@ void InstallSubsystems()
     InstallRetail();
     InstallShell();
     InstallBills();
+    InstallMasterData();
 }

@@ -1,0 +1,190 @@
+// The master-data list against a real server with a fresh account set and the master-data
+// fixture: every kind opens and browses; the ware list shows its class tree's first level, goes
+// down into a class and up again, switches to list mode (all wares, class commands disabled);
+// stopping and enabling a ware writes isStop and turns the status cell and the command's
+// caption; moving rows and saving the order writes OrderNo in the new order; the bank-account
+// list hides the list and search commands and shows only its root's accounts.
+#include "ClientDataSet.h"
+#include "ClientLogin.h"
+#include "uSysHelpers.h"
+#include "MasterDataFixture.h"
+#include "TempHome.h"
+#include "uBasicInfoList.h"
+#include "uBasicInfoRules.h"
+#include "uDataModule.h"
+#include "uLocalSettings.h"
+#include "uSeams.h"
+#include "uStringExGrid.h"
+#include "uSysConfig.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+class BasicInfoListTest : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite()
+    {
+        home = new testkit::TempHome;
+        SetExeDir(home->path());
+        server = new testkit::TestServer;
+        fx = testkit::buildMasterDataFixture(*server, 60);
+        connected = testkit::connectClient(*server);
+    }
+    static void TearDownTestSuite()
+    {
+        testkit::disconnectClient();
+        delete server;
+        server = nullptr;
+        SetExeDir(QString());
+        delete home;
+        home = nullptr;
+    }
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(connected);
+        for (bool& b : SysConfigCache)
+            b = false;
+        seam::scriptModal(true);
+        seam::takeAsked();
+    }
+    void TearDown() override { seam::scriptModal(false); }
+
+    static TfrmBasicInfo* open(int module, char kind, const QString& root = QStringLiteral("00000"))
+    {
+        TfrmBasicInfo* w = ShowBasicInfoList(module, QLatin1Char(kind), root, 0);
+        QCoreApplication::processEvents();
+        return w;
+    }
+    static int filledRows(TfrmBasicInfo* w)
+    {
+        int n = 0;
+        while (w->RowFilled(n + 1))
+            ++n;
+        return n;
+    }
+
+    static inline testkit::TempHome* home = nullptr;
+    static inline testkit::TestServer* server = nullptr;
+    static inline testkit::MasterDataFixture fx;
+    static inline bool connected = false;
+};
+
+TEST_F(BasicInfoListTest, EveryKindBrowses)
+{
+    const std::pair<int, char> kinds[] = {{309, 'A'}, {304, 'B'}, {464, 'C'}, {305, 'E'}, {315, 'F'},
+                                          {306, 'K'}, {318, 'M'}, {307, 'O'}, {308, 'P'}};
+    for (const auto& [module, kind] : kinds) {
+        // A kind without records offers its first-record editor, which is not built here.
+        seam::queueAnswer(QStringLiteral("myok"));
+        QPointer<TfrmBasicInfo> w = open(module, kind);
+        seam::takeAsked();
+        QCoreApplication::processEvents();
+        if (!w)
+            continue;   // closed itself: nothing to show and no editor
+        EXPECT_EQ(w->windowTitle(), basicinfo::CaptionOfKind(QLatin1Char(kind), PosName)) << kind;
+        EXPECT_EQ(w->MainGrid->ColCount(),
+                  basicinfo::ColumnCaptions(QLatin1Char(kind), PosName, QStringLiteral("保质期")).size());
+        EXPECT_EQ(w->MainGrid->RowCount(), basicinfo::GridRowCount(filledRows(w)));
+        w->close();
+        QCoreApplication::processEvents();
+    }
+    // The ware, store and client lists hold the fixture's records.
+    for (const auto& [module, kind] : {std::pair<int, char>{308, 'P'}, {306, 'K'}, {304, 'B'}}) {
+        QPointer<TfrmBasicInfo> w = open(module, kind);
+        ASSERT_TRUE(w) << kind;
+        EXPECT_GT(filledRows(w), 0) << kind;
+        w->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(BasicInfoListTest, WaresGoDownUpAndToListMode)
+{
+    QPointer<TfrmBasicInfo> w = open(308, 'P');
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->tbBarCode->isVisible());
+    EXPECT_FALSE(w->tbDevolve->isVisible());
+    const int top = filledRows(w);
+    ASSERT_GT(top, 0);
+    EXPECT_TRUE(w->RowIsClass(1));
+    EXPECT_TRUE(w->MainGrid->Cells(0, 1).endsWith(QStringLiteral(" ↓")));
+
+    // Down into the first class, then up again.
+    w->MainGrid->SetRow(1);
+    const QString cls = w->Link(3, 1);
+    w->GoDown();
+    EXPECT_EQ(w->CurrentClassID, cls);
+    EXPECT_EQ(w->Link(4, 1), cls);
+    w->GoUp();
+    EXPECT_EQ(w->CurrentClassID, QStringLiteral("00000"));
+    EXPECT_EQ(filledRows(w), top);
+
+    // List mode: every ware, the class commands disabled.
+    w->tbList->trigger();
+    EXPECT_FALSE(w->TreeMode);
+    EXPECT_EQ(w->tbList->text(), QStringLiteral("标准"));
+    EXPECT_FALSE(w->tbClass->isEnabled());
+    EXPECT_FALSE(w->tbConversion->isEnabled());
+    const int all = server->scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT WHERE NodeSum = 0 AND Deleted = 0")).toInt();
+    EXPECT_GE(filledRows(w), all);
+    w->tbList->trigger();
+    EXPECT_TRUE(w->TreeMode);
+
+    QDir().mkpath(QStringLiteral("shots"));
+    w->resize(1100, 700);
+    w->show();
+    QCoreApplication::processEvents();
+    w->grab().save(QStringLiteral("shots/basicinfo_wares.png"));
+    w->close();
+}
+
+TEST_F(BasicInfoListTest, StopEnableAndOrder)
+{
+    QPointer<TfrmBasicInfo> w = open(306, 'K');
+    ASSERT_TRUE(w);
+    int row = 1;
+    while (w->RowFilled(row) && w->RowIsClass(row))
+        ++row;
+    ASSERT_TRUE(w->RowFilled(row));
+    const QString id = w->Link(3, row);
+    w->MainGrid->SetRow(row);
+    w->UpdateButtons(row);
+    EXPECT_EQ(w->tbCommit->text(), QStringLiteral("停用"));
+    w->tbCommitClick();
+    EXPECT_EQ(server->scalar(QStringLiteral("SELECT isStop FROM AAAAAEO WHERE SelfID = ?"), {id}).toInt(), 1);
+    EXPECT_EQ(w->MainGrid->Cells(basicinfo::StatusColumn, row), QStringLiteral("停用"));
+    EXPECT_EQ(w->tbCommit->text(), QStringLiteral("启用"));
+    w->tbCommitClick();
+    EXPECT_EQ(server->scalar(QStringLiteral("SELECT isStop FROM AAAAAEO WHERE SelfID = ?"), {id}).toInt(), 0);
+    EXPECT_EQ(w->MainGrid->Cells(basicinfo::StatusColumn, row), QString());
+
+    // Move the last filled row to the top and save the order.
+    const int n = filledRows(w);
+    ASSERT_GE(n, 2);
+    const QString last = w->Link(3, n);
+    w->MainGrid->MoveRow(n, 1);
+    w->MainGridRowMoved();
+    EXPECT_EQ(w->Link(3, 1), last);
+    EXPECT_TRUE(w->SaveOrder());
+    for (int r = 1; r <= n; ++r)
+        EXPECT_EQ(server->scalar(QStringLiteral("SELECT OrderNo FROM AAAAAEO WHERE SelfID = ?"), {w->Link(3, r)}).toInt(), r);
+    w->close();
+}
+
+TEST_F(BasicInfoListTest, BankListKeepsToItsRoot)
+{
+    QPointer<TfrmBasicInfo> w = open(310, 'A', QStringLiteral("0000100004"));
+    if (!w)
+        GTEST_SKIP() << "no bank accounts in a new account set";
+    EXPECT_FALSE(w->tbList->isVisible());
+    EXPECT_FALSE(w->tbQuery->isVisible());
+    EXPECT_FALSE(w->tbBalance->isVisible());
+    for (int r = 1; w->RowFilled(r); ++r)
+        EXPECT_TRUE(w->Link(3, r).startsWith(QStringLiteral("0000100004"))) << r;
+    w->close();
+}

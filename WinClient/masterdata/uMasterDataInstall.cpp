@@ -1,0 +1,27 @@
+#include "uMasterDataInstall.h"
+#include "uBasicInfoList.h"
+#include "uEntryProcs.h"
+#include "uPickerServices.h"
+#include <QVariant>
+
+void InstallMasterData()
+{
+    SetEntryProc(QStringLiteral("ShowBasicInfoList"), [](const QVariantList& a) {
+        const QString kind = a.value(1).toString();
+        ShowBasicInfoList(a.value(0).toInt(), kind.isEmpty() ? QChar() : kind.at(0), a.value(2).toString(), a.value(3).toInt());
+        return QVariant();
+    });
+    OpenBasicInfoEditor = [](const QString& RefID, int CopyFlag, QChar Kind, QChar EditMode, int RecNo, QString& NewID,
+                             int ClientType) {
+        TBasicEditorCall call;
+        call.RecordID = RefID;
+        call.CopyFlag = CopyFlag;
+        call.Kind = Kind;
+        call.Mode = EditMode;
+        call.ListPos = RecNo;
+        call.ClientType = ClientType;
+        const bool ok = OpenBasicEditor(call);
+        NewID = call.NewID;
+        return ok;
+    };
+}
