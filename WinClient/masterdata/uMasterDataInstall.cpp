@@ -2,6 +2,7 @@
 #include "uBasicInfoList.h"
 #include "uEntryProcs.h"
 #include "uPickerServices.h"
+#include "uRebuildPinyin.h"
 #include <QVariant>
 
 void InstallMasterData()
@@ -11,6 +12,7 @@ void InstallMasterData()
         ShowBasicInfoList(a.value(0).toInt(), kind.isEmpty() ? QChar() : kind.at(0), a.value(2).toString(), a.value(3).toInt());
         return QVariant();
     });
+    SetEntryProc(QStringLiteral("ShowRebuildPinyin"), [](const QVariantList&) { return QVariant(ShowRebuildPinyin()); });
     OpenBasicInfoEditor = [](const QString& RefID, int CopyFlag, QChar Kind, QChar EditMode, int RecNo, QString& NewID,
                              int ClientType) {
         TBasicEditorCall call;
