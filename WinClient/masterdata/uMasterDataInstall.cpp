@@ -1,4 +1,5 @@
 #include "uMasterDataInstall.h"
+#include "uBasicInfoAccount.h"
 #include "uBasicInfoList.h"
 #include "uEntryProcs.h"
 #include "uPickerServices.h"
@@ -13,6 +14,7 @@ void InstallMasterData()
         return QVariant();
     });
     SetEntryProc(QStringLiteral("ShowRebuildPinyin"), [](const QVariantList&) { return QVariant(ShowRebuildPinyin()); });
+    SetBasicEditor(QLatin1Char('A'), EditBasicAccount);
     OpenBasicInfoEditor = [](const QString& RefID, int CopyFlag, QChar Kind, QChar EditMode, int RecNo, QString& NewID,
                              int ClientType) {
         TBasicEditorCall call;
