@@ -1219,31 +1219,10 @@ void TfrmBasicInfo::ImportSheet(const TSheet& Sheet)
         ShowMsg(QStringLiteral("提示信息"), why, QStringLiteral("myok"));
         return;
     }
-    TImportEnv env;
-    env.OperatorID = ::GetOperatorID();
-    env.CompanyID = ::GetCompanyID();
-    env.EditionCode = EditionCode;
-    env.ParentID = CurrentClassID.isEmpty() ? RootID : CurrentClassID;
-    env.PosName = PosName;
-    env.IdByLongName = [](const QString& t, const QString& n) {
-        QString id;
-        GetSelfIDByLongName(t, n, id);
-        return id;
-    };
-    env.IdByCodeName = [](const QString& t, const QString& c) {
-        QString id;
-        GetSelfIDByCodeName(t, c, id);
-        return id;
-    };
-    const std::vector<TImportRow> rows = BuildImportRows(Kind, Sheet, env);
-    TImportServer server;
-    server.Call = [](const TImportCall& c, QString& newId) { return CallImportSave(c, newId); };
-    server.BeginGroup = [] { return resultOf(disp::BeginSaveGroup, ::GetOperatorID(), ::GetCompanyID()) >= 0; };
-    server.EndGroup = [](bool commit) { return resultOf(disp::EndSaveGroup, ::GetOperatorID(), ::GetCompanyID(), commit ? 1 : 0) >= 0; };
     TImportOutcome out;
     {
         WaitCursor wait;
-        out = RunImport(rows, server);
+        out = ImportSheetRows(Kind, CurrentClassID.isEmpty() ? RootID : CurrentClassID, Sheet);
     }
     ShowMsg(QStringLiteral("提示信息"), out.Report(), QStringLiteral("myok"));
     Reload();
@@ -1403,6 +1382,32 @@ void TfrmBasicInfo::btnBatchCreateClick()
 }
 
 // ================================================================== entries
+
+basicinfo::TImportOutcome ImportSheetRows(QChar Kind, const QString& ParentID, const TSheet& Sheet)
+{
+    TImportEnv env;
+    env.OperatorID = ::GetOperatorID();
+    env.CompanyID = ::GetCompanyID();
+    env.EditionCode = EditionCode;
+    env.ParentID = ParentID;
+    env.PosName = PosName;
+    env.IdByLongName = [](const QString& t, const QString& n) {
+        QString id;
+        GetSelfIDByLongName(t, n, id);
+        return id;
+    };
+    env.IdByCodeName = [](const QString& t, const QString& c) {
+        QString id;
+        GetSelfIDByCodeName(t, c, id);
+        return id;
+    };
+    const std::vector<TImportRow> rows = BuildImportRows(Kind, Sheet, env);
+    TImportServer server;
+    server.Call = [](const TImportCall& c, QString& newId) { return CallImportSave(c, newId); };
+    server.BeginGroup = [] { return resultOf(disp::BeginSaveGroup, ::GetOperatorID(), ::GetCompanyID()) >= 0; };
+    server.EndGroup = [](bool commit) { return resultOf(disp::EndSaveGroup, ::GetOperatorID(), ::GetCompanyID(), commit ? 1 : 0) >= 0; };
+    return RunImport(rows, server);
+}
 
 TfrmBasicInfo* ShowBasicInfoList(int Module, QChar Kind, const QString& RootID, int ClientType)
 {

@@ -12,6 +12,9 @@
 
 class QToolButton;
 struct TSheet;
+namespace basicinfo {
+struct TImportOutcome;
+}
 
 // The editor contract of every master-data editor: the list hands its row-refresh routine, the
 // editor calls it after a save with its row-value routine (part 1 the link grid, 0 the main grid;
@@ -144,3 +147,6 @@ private:
 TfrmBasicInfo* ShowBasicInfoList(int Module, QChar Kind, const QString& RootID, int ClientType);
 // One record's full row for an editor (server method OpenBasicData).
 bool LoadBasicInfoData(QChar Kind, const QString& SelfID, TClientDataSet* DataSet, const QString& Extra);
+// Imports the rows of a sheet of a kind under ParentID through the server (the list's "导入"
+// after its question, file dialog and sheet check).
+basicinfo::TImportOutcome ImportSheetRows(QChar Kind, const QString& ParentID, const TSheet& Sheet);
