@@ -1,6 +1,7 @@
 #include "uMasterDataInstall.h"
 #include "uBasicInfoAccount.h"
 #include "uBasicInfoList.h"
+#include "uBasicInfoMemo.h"
 #include "uEntryProcs.h"
 #include "uPickerServices.h"
 #include "uRebuildPinyin.h"
@@ -15,6 +16,7 @@ void InstallMasterData()
     });
     SetEntryProc(QStringLiteral("ShowRebuildPinyin"), [](const QVariantList&) { return QVariant(ShowRebuildPinyin()); });
     SetBasicEditor(QLatin1Char('A'), EditBasicAccount);
+    SetBasicEditor(QLatin1Char('M'), EditBasicMemo);
     OpenBasicInfoEditor = [](const QString& RefID, int CopyFlag, QChar Kind, QChar EditMode, int RecNo, QString& NewID,
                              int ClientType) {
         TBasicEditorCall call;
