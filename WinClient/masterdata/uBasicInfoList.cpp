@@ -23,7 +23,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QDrag>
 #include <QHash>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QTimer>
@@ -271,7 +274,59 @@ TfrmBasicInfo::TfrmBasicInfo(QWidget* Parent) : TfrmBaseQueryForm(Parent)
         if (b == Qt::RightButton)
             PopupMouseRight->popup(QCursor::pos());
     };
+    // Dragging a record onto the class tree moves it there.
+    MainGrid->viewport()->installEventFilter(this);
+    TreeView->viewport()->setAcceptDrops(true);
+    TreeView->viewport()->installEventFilter(this);
     FormCreate();
+}
+
+bool TfrmBasicInfo::eventFilter(QObject* Watched, QEvent* e)
+{
+    static const QString mime = QStringLiteral("application/x-merx-basicinfo-row");
+    if (Watched == MainGrid->viewport()) {
+        if (e->type() == QEvent::MouseButtonPress) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            const auto cell = MainGrid->MouseCoord(int(m->position().x()), int(m->position().y()));
+            m_dragFrom = m->button() == Qt::LeftButton && cell.X > 0 && cell.Y > 0 ? m->position().toPoint() : QPoint(-1, -1);
+        } else if (e->type() == QEvent::MouseMove && m_dragFrom.x() >= 0) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if ((m->buttons() & Qt::LeftButton)
+                && (m->position().toPoint() - m_dragFrom).manhattanLength() >= QApplication::startDragDistance()) {
+                m_dragFrom = QPoint(-1, -1);
+                const QString id = Link(3, MainGrid->Row());
+                if (!id.isEmpty() && TreeView->isVisible()) {
+                    auto* drag = new QDrag(this);
+                    auto* data = new QMimeData;
+                    data->setData(mime, id.toUtf8());
+                    drag->setMimeData(data);
+                    drag->exec(Qt::MoveAction);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    if (Watched == TreeView->viewport()) {
+        if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
+            auto* d = static_cast<QDropEvent*>(e);
+            if (d->mimeData()->hasFormat(mime) && TreeView->itemAt(d->position().toPoint()))
+                d->acceptProposedAction();
+            else
+                d->ignore();
+            return true;
+        }
+        if (e->type() == QEvent::Drop) {
+            auto* d = static_cast<QDropEvent*>(e);
+            QTreeWidgetItem* target = TreeView->itemAt(d->position().toPoint());
+            if (d->mimeData()->hasFormat(mime) && target) {
+                d->acceptProposedAction();
+                DropOnTree(target);
+            }
+            return true;
+        }
+    }
+    return TfrmBaseQueryForm::eventFilter(Watched, e);
 }
 
 QString TfrmBasicInfo::Link(int Col, int Row) const

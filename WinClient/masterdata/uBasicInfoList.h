@@ -6,6 +6,7 @@
 // records through the application server.
 #include "uBaseQueryForm.h"
 #include <QChar>
+#include <QPoint>
 #include <QStringList>
 #include <array>
 #include <functional>
@@ -127,6 +128,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* Watched, QEvent* e) override;
     void TreeDown() override { GoDown(); }
     void TreeUp() override { GoUp(); }
 
@@ -140,6 +142,7 @@ private:
     QString treeNodeID() const;
     int treeNodeLevel() const;
     void selectTreeNode(const QString& ID);
+    QPoint m_dragFrom{-1, -1};
 };
 
 // Opens the list window of a kind (the entry "ShowBasicInfoList"); returns the window, or null

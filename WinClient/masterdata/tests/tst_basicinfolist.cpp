@@ -114,6 +114,15 @@ TEST_F(BasicInfoListTest, WaresGoDownUpAndToListMode)
     EXPECT_TRUE(w->RowIsClass(1));
     EXPECT_TRUE(w->MainGrid->Cells(0, 1).endsWith(QStringLiteral(" ↓")));
 
+    // A class row dropped on the tree is refused and stays.
+    w->MainGrid->SetRow(1);
+    ASSERT_GT(w->TreeView->topLevelItemCount(), 0);
+    seam::queueAnswer(QStringLiteral("myok"));
+    w->DropOnTree(w->TreeView->topLevelItem(0));
+    const auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().text, QStringLiteral("已分类的基础资料不能移动！"));
+
     // Down into the first class, then up again.
     w->MainGrid->SetRow(1);
     const QString cls = w->Link(3, 1);
