@@ -39,6 +39,7 @@ void registerMasterDataTableFunctions()
 void registerLookupMethods(MethodRegistry& r);
 void registerPickerMethods(MethodRegistry& r);
 void registerMasterDataListMethods(MethodRegistry& r);
+void registerMasterDataWriteMethods(MethodRegistry& r);
 
 // The master-data family: its look-ups, the picker's lists and its table functions.
 void registerMasterDataMethods(MethodRegistry& r)
@@ -46,6 +47,7 @@ void registerMasterDataMethods(MethodRegistry& r)
     registerLookupMethods(r);
     registerPickerMethods(r);
     registerMasterDataListMethods(r);
+    registerMasterDataWriteMethods(r);
     registerMasterDataTableFunctions();
 }
 

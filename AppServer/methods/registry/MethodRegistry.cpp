@@ -2,6 +2,7 @@
 #include "Dispatch.h"
 #include "Packet.h"
 #include <QDebug>
+#include <sqlite3.h>
 
 namespace tarvo {
 
@@ -127,7 +128,26 @@ void invoke(const MethodInfo& m, MethodCall& c)
         return;
     }
     try {
-        if ((m.flags & Writes) == Writes) {
+        if ((m.flags & Writes) == Writes && !sqlite3_get_autocommit(c.session.db().handle())) {
+            // Inside a save group (one transaction over a record's calls): the call keeps or
+            // undoes only its own changes; the group's end keeps or undoes them all.
+            Db& db = c.session.db();
+            db.exec(QStringLiteral("SAVEPOINT tarvo_call"));
+            auto undo = [&] {
+                sqlite3_exec(db.handle(), "ROLLBACK TO tarvo_call", nullptr, nullptr, nullptr);
+                sqlite3_exec(db.handle(), "RELEASE tarvo_call", nullptr, nullptr, nullptr);
+            };
+            try {
+                m.fn(c);
+            } catch (...) {
+                undo();
+                throw;
+            }
+            if (c.result() >= 0)
+                db.exec(QStringLiteral("RELEASE tarvo_call"));
+            else
+                undo();
+        } else if ((m.flags & Writes) == Writes) {
             Transaction tx(c.session.db());
             m.fn(c);
             if (c.result() >= 0)

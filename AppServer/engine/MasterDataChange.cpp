@@ -1,0 +1,411 @@
+#include "MasterDataChange.h"
+#include "CompanyScope.h"
+#include "MasterData.h"
+#include <QSet>
+#include <cmath>
+
+namespace tarvo::engine {
+namespace {
+
+// Bill tables by what their rows are: posted, draft, or the bill index (Draft 2 posted).
+const QSet<QString> kPostedTables{QStringLiteral("aaaaaan"), QStringLiteral("aaaaaap"), QStringLiteral("aaaaaat"),
+                                  QStringLiteral("aaaaabb"), QStringLiteral("aaaaabp")};
+const QSet<QString> kDraftTables{QStringLiteral("aaaaaar"), QStringLiteral("aaaaabn")};
+// Tables that belong to the record itself (its units, codes, picture) or only name it for a
+// right: they never make it "used".
+const QSet<QString> kOwnTables{QStringLiteral("aaaaafv"), QStringLiteral("aaaaafx"), QStringLiteral("aaaaaam"),
+                               QStringLiteral("tv_record_picture")};
+
+// Accounts the system keeps: never deleted; the leaf ones never subdivided.
+const QSet<QString> kSystemAccounts{
+    QStringLiteral("00001"), QStringLiteral("00002"), QStringLiteral("00003"), QStringLiteral("00004"),
+    QStringLiteral("00005"), QStringLiteral("00006"), QStringLiteral("0000100001"), QStringLiteral("0000100002"),
+    QStringLiteral("0000100003"), QStringLiteral("0000100004"), QStringLiteral("0000100005"), QStringLiteral("0000100006"),
+    QStringLiteral("0000100007"), QStringLiteral("0000100008"), QStringLiteral("0000100009"), QStringLiteral("0000100011"),
+    QStringLiteral("0000200001"), QStringLiteral("0000200002"), QStringLiteral("0000200003"), QStringLiteral("0000200006"),
+    QStringLiteral("0000200007"), QStringLiteral("0000300001"), QStringLiteral("0000300003"), QStringLiteral("000030000300003"),
+    QStringLiteral("000030000300004"), QStringLiteral("0000400001"), QStringLiteral("0000400003"), QStringLiteral("000040000300005"),
+    QStringLiteral("000040000300006"), QStringLiteral("0000500002")};
+// System accounts that hold lists of their own and so may be subdivided.
+const QSet<QString> kDividableAccounts{QStringLiteral("00001"), QStringLiteral("00002"), QStringLiteral("00003"),
+                                       QStringLiteral("00004"), QStringLiteral("00005"), QStringLiteral("00006"),
+                                       QStringLiteral("0000100002"), QStringLiteral("0000100003"), QStringLiteral("0000100004"),
+                                       QStringLiteral("0000300003"), QStringLiteral("0000400003")};
+
+constexpr int kLongText = 2000;  // memos, contents
+constexpr int kShortText = 255;  // every other text
+
+bool liveRecord(Db& db, const QString& table, const QString& id, qint64* nodeSum = nullptr)
+{
+    const auto rows = db.rows(QStringLiteral("SELECT NodeSum FROM %1 WHERE SelfID = ? AND Deleted = 0").arg(table), {id});
+    if (rows.isEmpty())
+        return false;
+    if (nodeSum)
+        *nodeSum = rows.first().value(0).toLongLong();
+    return true;
+}
+
+bool exists(Db& db, const QString& sql, const QVariantList& binds) { return db.scalar(sql, binds).isValid(); }
+
+bool booksOpened(Db& db)
+{
+    return db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'INIOVER'")).toString().trimmed() == QLatin1String("1");
+}
+
+// A leaf about to take its first child: refused when it is used.
+int leafMayBecomeClass(Db& db, QChar kind, const QString& id)
+{
+    const RecordUse u = recordUse(db, kind, id);
+    if (u.posted)
+        return kMdPostedRows;
+    if (u.drafts || u.stock)
+        return kMdStillUsed;
+    return kMdOk;
+}
+
+// Every reference of kind `kind` to `from` now names `to`. Rows that would collide with a
+// key the target already holds are left for the caller (UPDATE OR IGNORE).
+void rewriteIds(Db& db, QChar kind, const QString& from, const QString& to)
+{
+    const QString table = listTableOf(kind);
+    for (const auto& [t, col] : idColumnsInUse(db, kind))
+        db.run(QStringLiteral("UPDATE OR IGNORE %1 SET %2 = ? WHERE %2 = ?").arg(t, col), {to, from});
+    db.run(QStringLiteral("UPDATE OR IGNORE AAAAAAM SET SelfID = ? WHERE SelfID = ? AND TableName = ?"), {to, from, table});
+    db.run(QStringLiteral("UPDATE OR IGNORE tv_record_picture SET SelfID = ? WHERE SelfID = ? AND Kind = ?"), {to, from, QString(kind)});
+}
+
+void dropLeftovers(Db& db, QChar kind, const QString& from)
+{
+    const QString table = listTableOf(kind);
+    for (const auto& [t, col] : idColumnsInUse(db, kind))
+        db.run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t, col), {from});
+    db.run(QStringLiteral("DELETE FROM AAAAAAM WHERE SelfID = ? AND TableName = ?"), {from, table});
+    db.run(QStringLiteral("DELETE FROM tv_record_picture WHERE SelfID = ? AND Kind = ?"), {from, QString(kind)});
+}
+
+// Lots of a weighted-average ware that now share their pool become one lot.
+void joinLots(Db& db, const QString& ware)
+{
+    const QString key = QStringLiteral("CompanyID, StockID, PositionID, StockType, BlockNumber, ProduceDate, OverdueDate");
+    for (const QVariantList& g : db.rows(QStringLiteral("SELECT MIN(IndexID), SUM(Quantity), SUM(ReferQuantity), SUM(SumTo) FROM AAAAAEY "
+                                                        "WHERE WareID = ? GROUP BY %1 HAVING COUNT(*) > 1").arg(key), {ware})) {
+        const qint64 keep = g.value(0).toLongLong();
+        const double q = g.value(1).toDouble(), sum = g.value(3).toDouble();
+        db.run(QStringLiteral("DELETE FROM AAAAAEY WHERE WareID = ? AND IndexID <> ? AND (%1) = (SELECT %1 FROM AAAAAEY WHERE IndexID = ?)")
+                   .arg(key), {ware, keep, keep});
+        db.run(QStringLiteral("UPDATE AAAAAEY SET Quantity = ?, ReferQuantity = ?, SumTo = ?, Price = ? WHERE IndexID = ?"),
+               {q, g.value(2), sum, std::abs(q) > 1e-9 ? sum / q : 0.0, keep});
+    }
+    // A pool of one ware and store keeps one price: the pool's value over its quantity.
+    db.run(QStringLiteral("UPDATE AAAAAEY SET Price = CASE WHEN Quantity <> 0 THEN SumTo / Quantity ELSE Price END WHERE WareID = ?"),
+           {ware});
+}
+
+// A client's balances per company join the target's; the record's own sums follow.
+void joinBalances(Db& db, const QString& source, const QString& target)
+{
+    const QString cols = QStringLiteral("ReceiveSumTo, PayableSumTo, PreReceiveSumTo, PrePayableSumTo, InitReceiveSumTo, "
+                                        "InitPayableSumTo, InitPreReceiveSumTo, InitPrePayableSumTo");
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT CompanyID FROM AAAAABW WHERE ClientID = ?"), {source})) {
+        const QString co = r.value(0).toString();
+        db.run(QStringLiteral("INSERT OR IGNORE INTO AAAAABW (ClientID, CompanyID) VALUES (?, ?)"), {target, co});
+        QStringList sets;
+        for (const QString& c : cols.split(QStringLiteral(", ")))
+            sets << QStringLiteral("%1 = %1 + (SELECT S.%1 FROM AAAAABW S WHERE S.ClientID = ? AND S.CompanyID = ?)").arg(c);
+        QVariantList binds;
+        for (int i = 0; i < sets.size(); ++i)
+            binds << source << co;
+        db.run(QStringLiteral("UPDATE AAAAABW SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ClientID = ? AND CompanyID = ?"),
+               binds + QVariantList{target, co});
+    }
+    db.run(QStringLiteral("DELETE FROM AAAAABW WHERE ClientID = ?"), {source});
+    db.run(QStringLiteral("UPDATE AAAAABY SET ReceiveSumTo = ReceiveSumTo + S.ReceiveSumTo, PayableSumTo = PayableSumTo + S.PayableSumTo, "
+                          "PreReceiveSumTo = PreReceiveSumTo + S.PreReceiveSumTo, PrePayableSumTo = PrePayableSumTo + S.PrePayableSumTo "
+                          "FROM (SELECT * FROM AAAAABY WHERE SelfID = ?) S WHERE AAAAABY.SelfID = ?"),
+           {source, target});
+}
+
+} // namespace
+
+QStringList idColumnsOf(QChar kind)
+{
+    switch (kind.unicode()) {
+    case 'A': return {QStringLiteral("AccountID")};
+    case 'B': return {QStringLiteral("ClientID"), QStringLiteral("SupplierID")};
+    case 'C': return {QStringLiteral("CRMClientID")};
+    case 'E': return {QStringLiteral("PersonID"), QStringLiteral("EmployeeID"), QStringLiteral("UserID")};
+    case 'F': return {QStringLiteral("CarrierID")};
+    case 'K': return {QStringLiteral("StockID"), QStringLiteral("StockID2")};
+    case 'M': return {QStringLiteral("MemoID")};
+    case 'O': return {QStringLiteral("PositionID"), QStringLiteral("PositionID2")};
+    case 'P': return {QStringLiteral("WareID"), QStringLiteral("ComboID")};
+    default: return {};
+    }
+}
+
+QList<QPair<QString, QString>> idColumnsInUse(Db& db, QChar kind)
+{
+    QList<QPair<QString, QString>> out;
+    const QStringList cols = idColumnsOf(kind);
+    if (cols.isEmpty())
+        return out;
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                                                        "ORDER BY name"))) {
+        const QString t = r.value(0).toString();
+        const QSet<QString> have = columnsOf(db, t);
+        for (const QString& c : cols)
+            if (have.contains(c.toLower()))
+                out.append({t, c});
+    }
+    return out;
+}
+
+RecordUse recordUse(Db& db, QChar kind, const QString& id)
+{
+    RecordUse u;
+    for (const auto& [t, col] : idColumnsInUse(db, kind)) {
+        const QString lt = t.toLower();
+        if (kOwnTables.contains(lt))
+            continue;
+        if (lt == QLatin1String("aaaaaey")) {
+            u.stock |= exists(db, QStringLiteral("SELECT 1 FROM AAAAAEY WHERE %1 = ? AND (Quantity <> 0 OR SumTo <> 0) LIMIT 1").arg(col), {id});
+        } else if (lt == QLatin1String("aaaaaew")) {
+            u.stock |= exists(db, QStringLiteral("SELECT 1 FROM AAAAAEW WHERE %1 = ? LIMIT 1").arg(col), {id});
+        } else if (lt == QLatin1String("aaaaabw")) {
+            u.stock |= exists(db, QStringLiteral("SELECT 1 FROM AAAAABW WHERE %1 = ? AND (ReceiveSumTo <> 0 OR PayableSumTo <> 0 OR "
+                                                 "PreReceiveSumTo <> 0 OR PrePayableSumTo <> 0) LIMIT 1").arg(col), {id});
+        } else if (lt == QLatin1String("aaaaabg")) {
+            u.posted |= exists(db, QStringLiteral("SELECT 1 FROM AAAAABG WHERE %1 = ? AND Draft = 2 LIMIT 1").arg(col), {id});
+            u.drafts |= exists(db, QStringLiteral("SELECT 1 FROM AAAAABG WHERE %1 = ? AND Draft <> 2 LIMIT 1").arg(col), {id});
+        } else if (exists(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(t, col), {id})) {
+            if (kPostedTables.contains(lt))
+                u.posted = true;
+            else if (kDraftTables.contains(lt))
+                u.drafts = true;
+            else
+                u.other = true;
+        }
+    }
+    if (kind == QLatin1Char('A'))
+        u.stock |= exists(db, QStringLiteral("SELECT 1 FROM AAAAAAC WHERE SelfID = ? AND (SumTo <> 0 OR SumTo00 <> 0)"), {id});
+    if (kind == QLatin1Char('B'))
+        u.stock |= exists(db, QStringLiteral("SELECT 1 FROM AAAAABY WHERE SelfID = ? AND (ReceiveSumTo <> 0 OR PayableSumTo <> 0 OR "
+                                             "PreReceiveSumTo <> 0 OR PrePayableSumTo <> 0)"), {id});
+    return u;
+}
+
+int saveRecord(Db& db, QChar kind, int mode, const QString& ref, const ColumnValues& values, QString* id)
+{
+    const QString table = listTableOf(kind);
+    const QString r = ref.trimmed().isEmpty() ? kRoot : ref.trimmed();
+    if (table.isEmpty() || (mode != 0 && mode != 1) || !isRecordId(r))
+        return kMdFailed;
+    const QSet<QString> have = columnsOf(db, table);
+    ColumnValues kept;
+    QString code;
+    QString barcode;
+    for (const auto& [col, v] : values) {
+        if (!have.contains(col.toLower()))
+            continue;
+        if (v.typeId() == QMetaType::QString) {
+            const bool longText = col.compare(QLatin1String("Memo"), Qt::CaseInsensitive) == 0
+                || col.compare(QLatin1String("Content"), Qt::CaseInsensitive) == 0;
+            if (v.toString().size() > (longText ? kLongText : kShortText))
+                return kMdFailed;
+        }
+        if (col.compare(QLatin1String("CodeName"), Qt::CaseInsensitive) == 0)
+            code = v.toString().trimmed();
+        if (col.compare(QLatin1String("BarCode"), Qt::CaseInsensitive) == 0)
+            barcode = v.toString().trimmed();
+        kept.append({col, v});
+    }
+
+    QString parent;
+    QString self;
+    if (mode == 0) {
+        parent = r;
+        qint64 parentSum = 0;
+        if (parent != kRoot && !liveRecord(db, table, parent, &parentSum))
+            return kMdNoParent;
+        if (parent.size() >= 25)
+            return kMdFailed;
+        if (kind == QLatin1Char('A')) {
+            if (parent == kRoot)
+                return kMdBarcode;   // the top-level accounts are the system's
+            if (kSystemAccounts.contains(parent) && !kDividableAccounts.contains(parent))
+                return -7;
+            const QString parentCode = db.scalar(QStringLiteral("SELECT CodeName FROM AAAAAAC WHERE SelfID = ?"), {parent}).toString().trimmed();
+            if (!parentCode.isEmpty() && !code.isEmpty() && (!code.startsWith(parentCode) || code.size() != parentCode.size() + 2))
+                return -6;
+        }
+        if (parent != kRoot && parentSum == 0) {
+            const int c = leafMayBecomeClass(db, kind, parent);
+            if (c < 0)
+                return c;
+        }
+        self = nextChildId(db, table, parent);
+        if (self.isEmpty())
+            return kMdFailed;
+    } else {
+        self = r;
+        if (!liveRecord(db, table, self))
+            return kMdFailed;
+        parent = db.scalar(QStringLiteral("SELECT ParentID FROM %1 WHERE SelfID = ?").arg(table), {self}).toString();
+    }
+    if (!code.isEmpty()
+        && exists(db, QStringLiteral("SELECT 1 FROM %1 WHERE CodeName = ? AND Deleted = 0 AND SelfID <> ? LIMIT 1").arg(table), {code, self}))
+        return kMdDuplicate;
+    if (kind == QLatin1Char('P') && !barcode.isEmpty()
+        && (exists(db, QStringLiteral("SELECT 1 FROM AAAAAFT WHERE BarCode = ? AND Deleted = 0 AND SelfID <> ? LIMIT 1"), {barcode, self})
+            || exists(db, QStringLiteral("SELECT 1 FROM AAAAAFX WHERE BarCode = ? AND WareID <> ? LIMIT 1"), {barcode, self})
+            || exists(db, QStringLiteral("SELECT 1 FROM AAAAAFV WHERE BarCode = ? AND WareID <> ? LIMIT 1"), {barcode, self})))
+        return kMdBarcode;
+    if (kind == QLatin1Char('B') && booksOpened(db)) {
+        // Opening receivables and payables are entered before the books are opened, never after.
+        for (const auto& [col, v] : kept)
+            if ((col.compare(QLatin1String("ReceiveSumTo"), Qt::CaseInsensitive) == 0
+                 || col.compare(QLatin1String("PayableSumTo"), Qt::CaseInsensitive) == 0)
+                && std::abs(v.toDouble()) > 1e-9 && mode == 0)
+                return kMdBarcode;
+    }
+
+    QStringList names;
+    QVariantList binds;
+    if (mode == 0) {
+        names << QStringLiteral("SelfID") << QStringLiteral("ParentID") << QStringLiteral("NodeIndex") << QStringLiteral("IndexID");
+        binds << self << parent << qint64(self.size() / 5)
+              << db.scalar(QStringLiteral("SELECT COALESCE(MAX(IndexID), 0) + 1 FROM %1").arg(table));
+        for (const auto& [col, v] : kept) {
+            names << col;
+            binds << v;
+        }
+        db.run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(table, names.join(QStringLiteral(", ")), QStringLiteral("?, ").repeated(names.size() - 1) + QLatin1Char('?')),
+               binds);
+        if (parent != kRoot)
+            db.run(QStringLiteral("UPDATE %1 SET NodeSum = NodeSum + 1 WHERE SelfID = ?").arg(table), {parent});
+    } else if (!kept.isEmpty()) {
+        for (const auto& [col, v] : kept) {
+            names << col + QStringLiteral(" = ?");
+            binds << v;
+        }
+        db.run(QStringLiteral("UPDATE %1 SET %2 WHERE SelfID = ?").arg(table, names.join(QStringLiteral(", "))), binds << self);
+    }
+    if (id)
+        *id = self;
+    return kMdOk;
+}
+
+int classifyCheck(Db& db, QChar kind, const QString& id)
+{
+    const QString table = listTableOf(kind);
+    qint64 sum = 0;
+    if (table.isEmpty() || !isRecordId(id) || id.size() >= 25 || !liveRecord(db, table, id, &sum))
+        return kMdFailed;
+    if (sum > 0)
+        return kMdOk;
+    const RecordUse u = recordUse(db, kind, id);
+    return u.posted || u.drafts || u.stock ? kMdPostedRows : kMdOk;
+}
+
+int deleteRecord(Db& db, QChar kind, const QString& id)
+{
+    const QString table = listTableOf(kind);
+    qint64 sum = 0;
+    if (table.isEmpty() || !isRecordId(id) || !liveRecord(db, table, id, &sum))
+        return kMdFailed;
+    if (sum > 0)
+        return -4;
+    if (id == kRoot || (kind == QLatin1Char('A') && kSystemAccounts.contains(id)))
+        return -3;
+    const RecordUse u = recordUse(db, kind, id);
+    if (u.posted)
+        return -5;
+    if (u.drafts)
+        return -7;
+    if (u.stock)
+        return -2;
+    if (u.other)
+        return kind == QLatin1Char('E') ? -2 : -8;
+    const QString parent = db.scalar(QStringLiteral("SELECT ParentID FROM %1 WHERE SelfID = ?").arg(table), {id}).toString();
+    db.run(QStringLiteral("UPDATE %1 SET Deleted = 1 WHERE SelfID = ?").arg(table), {id});
+    if (parent != kRoot)
+        db.run(QStringLiteral("UPDATE %1 SET NodeSum = MAX(NodeSum - 1, 0) WHERE SelfID = ?").arg(table), {parent});
+    return kMdOk;
+}
+
+int moveRecord(Db& db, QChar kind, const QString& id, const QString& targetClass)
+{
+    const QString table = listTableOf(kind);
+    const QString target = targetClass.trimmed().isEmpty() ? kRoot : targetClass.trimmed();
+    qint64 sum = 0;
+    if (table.isEmpty() || !isRecordId(id) || !isRecordId(target) || !liveRecord(db, table, id, &sum))
+        return kMdFailed;
+    if (sum > 0)
+        return -4;
+    if (exists(db, QStringLiteral("SELECT 1 FROM %1 WHERE SelfID = ? AND AllotRow = 1").arg(table), {id}))
+        return -6;
+    if (target.startsWith(id) || target.size() >= 25)
+        return -9;
+    qint64 targetSum = 0;
+    if (target != kRoot && !liveRecord(db, table, target, &targetSum))
+        return kMdFailed;
+    const QString oldParent = db.scalar(QStringLiteral("SELECT ParentID FROM %1 WHERE SelfID = ?").arg(table), {id}).toString();
+    if (oldParent == target)
+        return kMdOk;
+    if (target != kRoot && targetSum == 0) {
+        const int c = leafMayBecomeClass(db, kind, target);
+        if (c < 0)
+            return c;
+    }
+    const QString to = nextChildId(db, table, target);
+    if (to.isEmpty())
+        return kMdFailed;
+    rewriteIds(db, kind, id, to);
+    db.run(QStringLiteral("UPDATE %1 SET SelfID = ?, ParentID = ?, NodeIndex = ? WHERE SelfID = ?").arg(table),
+           {to, target, qint64(to.size() / 5), id});
+    if (oldParent != kRoot)
+        db.run(QStringLiteral("UPDATE %1 SET NodeSum = MAX(NodeSum - 1, 0) WHERE SelfID = ?").arg(table), {oldParent});
+    if (target != kRoot)
+        db.run(QStringLiteral("UPDATE %1 SET NodeSum = NodeSum + 1 WHERE SelfID = ?").arg(table), {target});
+    return kMdOk;
+}
+
+int mergeRecord(Db& db, QChar kind, const QString& source, const QString& target)
+{
+    const QString table = listTableOf(kind);
+    qint64 sSum = 0, tSum = 0;
+    if (table.isEmpty() || !isRecordId(source) || !isRecordId(target) || source == target || !liveRecord(db, table, source, &sSum)
+        || !liveRecord(db, table, target, &tSum) || sSum > 0 || tSum > 0)
+        return kMdFailed;
+    if (kind == QLatin1Char('P')) {
+        const auto s = db.rows(QStringLiteral("SELECT ColorGroupID, SizeGroupID, CostingMode FROM AAAAAFT WHERE SelfID = ?"), {source}).first();
+        const auto t = db.rows(QStringLiteral("SELECT ColorGroupID, SizeGroupID, CostingMode FROM AAAAAFT WHERE SelfID = ?"), {target}).first();
+        if (s.value(0).toString() != t.value(0).toString() || s.value(1).toString() != t.value(1).toString())
+            return -9;
+        if (t.value(2).toInt() != 0)
+            return -8;
+        if (s.value(2).toInt() != 0)
+            return -7;
+        if (exists(db, QStringLiteral("SELECT 1 FROM AAAAAEW A JOIN AAAAAEW B ON B.SerialNo = A.SerialNo WHERE A.WareID = ? AND B.WareID = ? LIMIT 1"),
+                   {source, target}))
+            return -5;
+    }
+    if (kind == QLatin1Char('B'))
+        joinBalances(db, source, target);
+    if (kind == QLatin1Char('A'))
+        db.run(QStringLiteral("UPDATE AAAAAAC SET SumTo = SumTo + (SELECT SumTo FROM AAAAAAC WHERE SelfID = ?), "
+                              "SumTo00 = SumTo00 + (SELECT SumTo00 FROM AAAAAAC WHERE SelfID = ?) WHERE SelfID = ?"),
+               {source, source, target});
+    rewriteIds(db, kind, source, target);
+    dropLeftovers(db, kind, source);   // the source's own units and codes the target already has
+    if (kind == QLatin1Char('P'))
+        joinLots(db, target);
+    const QString parent = db.scalar(QStringLiteral("SELECT ParentID FROM %1 WHERE SelfID = ?").arg(table), {source}).toString();
+    db.run(QStringLiteral("DELETE FROM %1 WHERE SelfID = ?").arg(table), {source});
+    if (parent != kRoot)
+        db.run(QStringLiteral("UPDATE %1 SET NodeSum = MAX(NodeSum - 1, 0) WHERE SelfID = ?").arg(table), {parent});
+    return kMdOk;
+}
+
+} // namespace tarvo::engine

@@ -1,0 +1,329 @@
+// The master-data list's writes on a real server: saves with their refusals (no parent, a leaf
+// parent with stock or posted rows, duplicate code or barcode, overlong text, account rules), a
+// limited operator's raw calls refused with nothing changed, delete codes from real use, a moved
+// ware with posted rows, lots and serials leaving nothing on its old id, merge refusals and a
+// merge joining lots, the save group (kept, undone, undone by a lost connection), and a seeded
+// random walk of adds, classifies, moves, merges and deletes that keeps the tree sound.
+#include "RawClient.h"
+#include "TestServer.h"
+#include <QCryptographicHash>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <random>
+
+using testkit::RawClient;
+
+namespace {
+
+const QString kAdmin = QStringLiteral("00000");
+const QString kWares = QStringLiteral("AAAAAFT");
+
+QVariantList padded(QVariantList head, int count, const QHash<int, QVariant>& at = {})
+{
+    while (head.size() < count)
+        head << QString();
+    for (auto it = at.cbegin(); it != at.cend(); ++it)
+        head[it.key()] = it.value();
+    head.last() = -9;
+    return head;
+}
+
+class MasterWritesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.sql(QStringLiteral(R"(
+INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, NodeIndex, CodeName, LongName) VALUES ('00001', '00000', 3, 1, 'YL', '饮料');
+INSERT INTO AAAAAFT (SelfID, ParentID, NodeIndex, CodeName, LongName, BarCode) VALUES
+  ('0000100001', '00001', 2, 'KL', '可乐', '690001'), ('0000100002', '00001', 2, 'XB', '雪碧', '690002'),
+  ('0000100003', '00001', 2, 'SP', '散装', '');
+INSERT INTO AAAAAFT (SelfID, ParentID, NodeIndex, CodeName, LongName) VALUES ('00002', '00000', 1, 'SN', '零食');
+INSERT INTO AAAAAEY (CompanyID, WareID, StockID, Quantity, SumTo, Price) VALUES ('00001', '0000100001', '00001', 10, 30, 3);
+INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID) VALUES ('SN-1', '0000100001', '00001', '00001');
+INSERT INTO AAAAABB (BillDetailID, BillID, BillType, WareID, StockID, Quantity) VALUES (1, 7, 112, '0000100001', '00001', 2);
+INSERT INTO AAAAABP (BillID, WareID, SerialNo) VALUES (7, '0000100001', 'SN-1');
+INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity) VALUES (5, 9, 112, '0000100002', 1);
+INSERT INTO AAAAADG (SelfID, ParentID, NodeIndex, CodeName, LongName, CompanyID) VALUES ('00001', '00000', 1, 'W5', '王五', '00001');
+INSERT INTO AAAAACV (PersonID, "LIMIT") VALUES ('00001', '');
+)"));
+        c = std::make_unique<RawClient>(server.port());
+        c->openSet(server.accountSet());
+    }
+    std::unique_ptr<RawClient> limited()
+    {
+        [&] { ASSERT_EQ(c->result(disp::UserRightOperation, {kAdmin, QStringLiteral("00001"), 2, QStringLiteral("00001"), QString(),
+                                                             QStringLiteral("pw"), -9}), 0); }();
+        auto l = std::make_unique<RawClient>(server.port());
+        l->checkSet(server.accountSet());
+        EXPECT_EQ(l->login(QStringLiteral("00001"), QStringLiteral("pw")), 0);
+        return l;
+    }
+    // SaveWare in mode 0 under `parent`; the new id goes to *id.
+    int addWare(RawClient& cl, const QString& op, const QString& parent, const QString& code, const QString& barcode = QString(),
+                QString* id = nullptr, const QString& name = QStringLiteral("新品"))
+    {
+        const wire::Message m = cl.call(disp::SaveWare, padded({op, kAdmin, QString(), 0, parent, kWares, name}, 43,
+                                                              {{8, code}, {25, barcode}, {22, 0}}));
+        if (id)
+            *id = m.answer.args.value(41).toString();
+        return m.answer.args.last().toInt();
+    }
+    int scalarInt(const QString& sql) { return server.scalar(sql).toInt(); }
+    testkit::TestServer server;
+    std::unique_ptr<RawClient> c;
+};
+
+// Every table's rows, for "nothing changed".
+QByteArray tablesDigest(testkit::TestServer& s)
+{
+    QByteArray all;
+    for (const char* t : {"AAAAAFT", "AAAAAEY", "AAAAAEW", "AAAAABB", "AAAAABP", "AAAAAAR", "AAAAAFV", "AAAAAFX"}) {
+        const QString cols = s.scalar(QStringLiteral("SELECT group_concat(name, ' || ''/'' || ') FROM pragma_table_info('%1')")
+                                          .arg(QLatin1String(t))).toString();
+        all += s.scalar(QStringLiteral("SELECT group_concat(r, '|') FROM (SELECT %1 AS r FROM %2 ORDER BY 1)")
+                            .arg(QStringLiteral("quote(") + cols.split(QStringLiteral(" || '/' || ")).join(QStringLiteral(") || '/' || quote(")) + QLatin1Char(')'),
+                                 QLatin1String(t)))
+                   .toString()
+                   .toUtf8();
+    }
+    return QCryptographicHash::hash(all, QCryptographicHash::Sha1);
+}
+
+} // namespace
+
+TEST_F(MasterWritesTest, SavesAndTheirRefusals)
+{
+    QString id;
+    ASSERT_EQ(addWare(*c, kAdmin, QStringLiteral("00001"), QStringLiteral("MZ"), QStringLiteral("690009"), &id), 0);
+    EXPECT_EQ(id, QStringLiteral("0000100004"));
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT NodeSum FROM AAAAAFT WHERE SelfID = '00001'")), 4);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT NodeIndex FROM AAAAAFT WHERE SelfID = '0000100004'")), 2);
+
+    struct Case { const char* what; QString parent, code, barcode; int expect; };
+    const Case cases[] = {
+        {"no parent", QStringLiteral("00009"), QStringLiteral("A1"), QString(), -3},
+        {"malformed parent", QStringLiteral("0001"), QStringLiteral("A2"), QString(), -1},
+        {"leaf with posted rows", QStringLiteral("0000100001"), QStringLiteral("A3"), QString(), -8},
+        {"leaf with drafts", QStringLiteral("0000100002"), QStringLiteral("A4"), QString(), -2},
+        {"live duplicate code", QStringLiteral("00001"), QStringLiteral("KL"), QString(), -4},
+        {"duplicate barcode", QStringLiteral("00001"), QStringLiteral("A5"), QStringLiteral("690002"), -5},
+        {"overlong code", QStringLiteral("00001"), QString(300, QLatin1Char('x')), QString(), -1},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(addWare(*c, kAdmin, k.parent, k.code, k.barcode), k.expect) << k.what;
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT WHERE SelfID <> '00000'")), 6);
+
+    // An unused leaf takes its first child and becomes a class.
+    EXPECT_EQ(c->result(disp::ClassifyBasicRecord, {kAdmin, kAdmin, QStringLiteral("P"), QStringLiteral("0000100003"), -9}), 0);
+    EXPECT_EQ(c->result(disp::ClassifyBasicRecord, {kAdmin, kAdmin, QStringLiteral("P"), QStringLiteral("0000100001"), -9}), -8);
+    ASSERT_EQ(addWare(*c, kAdmin, QStringLiteral("0000100003"), QStringLiteral("SP1"), QString(), &id), 0);
+    EXPECT_EQ(id, QStringLiteral("000010000300001"));
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT NodeSum FROM AAAAAFT WHERE SelfID = '0000100003'")), 1);
+
+    // The ware's later calls: prices, then options; place 27 keeps the near-expiry days.
+    ASSERT_EQ(c->result(disp::SaveWareExtra, padded({kAdmin, kAdmin, id}, 64, {{4, 4.5}, {21, 4.2}})), 0);
+    ASSERT_EQ(c->result(disp::SaveWareOptions, padded({kAdmin, kAdmin, id}, 41, {{4, QStringLiteral("牌")}, {26, 15}})), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT PriceRetail || '/' || MemberPrice1 || '/' || BrandName || '/' || NearDays FROM AAAAAFT "
+                                           "WHERE SelfID = '%1'").arg(id)).toString(),
+              QStringLiteral("4.5/4.2/牌/15"));
+
+    // Accounts: nothing new at the top, codes extend the parent's by two, system leaves stay whole.
+    auto account = [&](const QString& parent, const QString& code) {
+        return c->result(disp::SaveAccount, padded({kAdmin, kAdmin, QString(), 0, parent, QStringLiteral("AAAAAAC"), QStringLiteral("工行")},
+                                                   18, {{8, code}, {10, 0.0}}));
+    };
+    EXPECT_EQ(account(kAdmin, QStringLiteral("7")), -5);
+    EXPECT_EQ(account(QStringLiteral("0000100004"), QStringLiteral("1049")), -6);
+    EXPECT_EQ(account(QStringLiteral("0000100005"), QStringLiteral("10501")), -7);
+    EXPECT_EQ(account(QStringLiteral("0000100004"), QStringLiteral("10401")), 0);
+
+    // A client's opening receivable only before the books are opened.
+    server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'"));
+    EXPECT_EQ(c->result(disp::SaveClient, padded({kAdmin, kAdmin, QString(), 0, kAdmin, QStringLiteral("AAAAABY"), QStringLiteral("甲")},
+                                                 46, {{8, QStringLiteral("C1")}, {19, 100.0}})), -5);
+    EXPECT_EQ(c->result(disp::SaveClient, padded({kAdmin, kAdmin, QString(), 0, kAdmin, QStringLiteral("AAAAABY"), QStringLiteral("甲")},
+                                                 46, {{8, QStringLiteral("C1")}, {19, 0.0}})), 0);
+    // Memos: saved and listed for their author only when private.
+    ASSERT_EQ(c->result(disp::SaveMemo, {kAdmin, kAdmin, 0, kAdmin, QStringLiteral("AAAAADA"), QStringLiteral("2026-01-02"),
+                                         QStringLiteral("2026-01-03"), QString(), QString(), kAdmin, QStringLiteral("记得"), 1, 0, 1,
+                                         QString(), -9}), 0);
+    EXPECT_EQ(c->result(disp::QueryMemos, {kAdmin, kAdmin, QStringLiteral("记"), QString(), QString(), 1, 0, -9}), 1);
+    auto l = limited();
+    EXPECT_EQ(l->result(disp::QueryMemos, {QStringLiteral("00001"), kAdmin, QString(), QString(), QString(), 1, 0, -9}), 0);
+}
+
+TEST_F(MasterWritesTest, LimitedOperatorIsRefusedAndNothingChanges)
+{
+    auto l = limited();
+    const QString op = QStringLiteral("00001");
+    const QByteArray before = tablesDigest(server);
+    EXPECT_EQ(addWare(*l, op, QStringLiteral("00001"), QStringLiteral("NEW")), -10);
+    EXPECT_EQ(l->result(disp::DeleteBasicRecord, {op, kAdmin, QStringLiteral("0000100003"), kWares, -9}), -10);
+    EXPECT_EQ(l->result(disp::MoveBasicRecord, {op, kAdmin, kWares, QStringLiteral("00002"), QStringLiteral("00001"), QStringLiteral("0000100003"), 1, -9}), -10);
+    EXPECT_EQ(l->result(disp::MergeBasicRecord, {op, kAdmin, QStringLiteral("0000100003"), QStringLiteral("0000100002"), kWares, -9}), -10);
+    EXPECT_EQ(l->result(disp::ClassifyBasicRecord, {op, kAdmin, QStringLiteral("P"), QStringLiteral("0000100003"), -9}), -10);
+    EXPECT_EQ(tablesDigest(server), before);
+    // Another operator's id in the first argument is no way round it.
+    EXPECT_NE(l->result(disp::DeleteBasicRecord, {kAdmin, kAdmin, QStringLiteral("0000100003"), kWares, -9}), 0);
+    EXPECT_EQ(tablesDigest(server), before);
+    // With operation 3 of the wares' module (308) the same delete goes through.
+    QString limit(308 * 7 + 7, QLatin1Char('0'));
+    limit[308 * 7 + 3 - 1] = QLatin1Char('1');
+    server.sql(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '%1' WHERE PersonID = '00001'").arg(limit));
+    EXPECT_EQ(l->result(disp::DeleteBasicRecord, {op, kAdmin, QStringLiteral("0000100003"), kWares, -9}), 0);
+}
+
+TEST_F(MasterWritesTest, DeleteCodesFromRealUse)
+{
+    struct Case { const char* what; QString id; QString table; int expect; };
+    const Case cases[] = {
+        {"a class", QStringLiteral("00001"), kWares, -4},
+        {"posted", QStringLiteral("0000100001"), kWares, -5},
+        {"drafts", QStringLiteral("0000100002"), kWares, -7},
+        {"no such", QStringLiteral("0000100099"), kWares, -1},
+        {"no master table", QStringLiteral("00001"), QStringLiteral("AAAAAFH"), -1},
+        {"system account", QStringLiteral("0000100001"), QStringLiteral("AAAAAAC"), -3},
+        {"unused", QStringLiteral("0000100003"), kWares, 0},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(c->result(disp::DeleteBasicRecord, {kAdmin, kAdmin, k.id, k.table, -9}), k.expect) << k.what;
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT Deleted FROM AAAAAFT WHERE SelfID = '0000100003'")), 1);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT NodeSum FROM AAAAAFT WHERE SelfID = '00001'")), 2);
+    server.sql(QStringLiteral("INSERT INTO AAAAAEY (CompanyID, WareID, StockID, Quantity, SumTo) VALUES ('00001', '00002', '00001', 1, 1)"));
+    EXPECT_EQ(c->result(disp::DeleteBasicRecord, {kAdmin, kAdmin, QStringLiteral("00002"), kWares, -9}), -2);
+}
+
+TEST_F(MasterWritesTest, MovedWareLeavesNothingOnItsOldId)
+{
+    const QString from = QStringLiteral("0000100001");
+    // A leaf with posted rows never becomes a class.
+    ASSERT_EQ(c->result(disp::MoveBasicRecord, {kAdmin, kAdmin, kWares, from, QStringLiteral("00001"), QStringLiteral("0000100003"), 2, -9}), -8);
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, NodeIndex, NodeSum, CodeName, LongName) VALUES ('0000200001', '00002', 2, 0, 'Z', 'z');"
+                              "UPDATE AAAAAFT SET NodeSum = 1 WHERE SelfID = '00002'"));
+    ASSERT_EQ(c->result(disp::MoveBasicRecord, {kAdmin, kAdmin, kWares, QStringLiteral("00002"), QStringLiteral("00001"), from, 1, -9}), 0);
+    const QString to = QStringLiteral("0000200002");
+    for (const char* t : {"AAAAAEY", "AAAAAEW", "AAAAABB", "AAAAABP"}) {
+        EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE WareID = '%2'").arg(QLatin1String(t), from)), 0) << t;
+        EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE WareID = '%2'").arg(QLatin1String(t), to)), 1) << t;
+    }
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT WHERE SelfID = '%1'").arg(from)), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT ParentID || '/' || NodeIndex FROM AAAAAFT WHERE SelfID = '%1'").arg(to)).toString(),
+              QStringLiteral("00002/2"));
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT NodeSum FROM AAAAAFT WHERE SelfID = '00001'")), 2);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT NodeSum FROM AAAAAFT WHERE SelfID = '00002'")), 2);
+
+    struct Case { const char* what; QString id, target; int expect; };
+    const Case refused[] = {
+        {"a class", QStringLiteral("00001"), QStringLiteral("00002"), -4},
+        {"into its own subtree", QStringLiteral("0000200001"), QStringLiteral("0000200001"), -9},
+        {"below the lowest level", QStringLiteral("0000100003"), QStringLiteral("0000100001000010000100001"), -9},
+    };
+    for (const Case& k : refused)
+        EXPECT_EQ(c->result(disp::MoveBasicRecord, {kAdmin, kAdmin, kWares, k.target, QString(), k.id, 1, -9}), k.expect) << k.what;
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET AllotRow = 1 WHERE SelfID = '0000100003'"));
+    EXPECT_EQ(c->result(disp::MoveBasicRecord, {kAdmin, kAdmin, kWares, QStringLiteral("00002"), QString(), QStringLiteral("0000100003"), 1, -9}), -6);
+}
+
+TEST_F(MasterWritesTest, MergeRefusalsAndJoinedLots)
+{
+    const QString src = QStringLiteral("0000100003"), dst = QStringLiteral("0000100001");
+    auto merge = [&] { return c->result(disp::MergeBasicRecord, {kAdmin, kAdmin, src, dst, kWares, -9}); };
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET ColorGroupID = '00001' WHERE SelfID = '0000100003'"));
+    EXPECT_EQ(merge(), -9);
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET ColorGroupID = ''; UPDATE AAAAAFT SET CostingMode = 1 WHERE SelfID = '0000100001'"));
+    EXPECT_EQ(merge(), -8);
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET CostingMode = 0 WHERE SelfID = '0000100001'; UPDATE AAAAAFT SET CostingMode = 2 WHERE SelfID = '0000100003'"));
+    EXPECT_EQ(merge(), -7);
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET CostingMode = 0 WHERE SelfID = '0000100003';"
+                              "INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID) VALUES ('SN-1', '0000100003', '00001', '00001')"));
+    EXPECT_EQ(merge(), -5);
+    server.sql(QStringLiteral("DELETE FROM AAAAAEW WHERE WareID = '0000100003';"
+                              "INSERT INTO AAAAAEY (CompanyID, WareID, StockID, Quantity, SumTo, Price) VALUES ('00001', '0000100003', '00001', 10, 50, 5)"));
+    EXPECT_EQ(c->result(disp::MergeBasicRecord, {kAdmin, kAdmin, src, QStringLiteral("0000100099"), kWares, -9}), -1);
+    ASSERT_EQ(merge(), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) || '/' || SUM(Quantity) || '/' || SUM(SumTo) || '/' || MAX(Price) FROM AAAAAEY "
+                                           "WHERE WareID = '%1'").arg(dst)).toString(),
+              QStringLiteral("1/20.0/80.0/4.0"));
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT WHERE SelfID = '%1'").arg(src)), 0);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT NodeSum FROM AAAAAFT WHERE SelfID = '00001'")), 2);
+}
+
+TEST_F(MasterWritesTest, SaveGroupKeepsOrUndoesARecordsCalls)
+{
+    ASSERT_EQ(c->result(disp::BeginSaveGroup, {kAdmin, kAdmin, -9}), 0);
+    EXPECT_EQ(c->result(disp::BeginSaveGroup, {kAdmin, kAdmin, -9}), -1);
+    QString id;
+    ASSERT_EQ(addWare(*c, kAdmin, QStringLiteral("00002"), QStringLiteral("G1"), QString(), &id), 0);
+    EXPECT_EQ(addWare(*c, kAdmin, QStringLiteral("00002"), QStringLiteral("KL")), -4);   // refused inside the group: only it is undone
+    ASSERT_EQ(c->result(disp::SaveWareExtra, padded({kAdmin, kAdmin, id}, 64, {{4, 9.0}})), 0);
+    ASSERT_EQ(c->result(disp::EndSaveGroup, {kAdmin, kAdmin, 0, -9}), 0);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT WHERE CodeName = 'G1'")), 0);
+    EXPECT_EQ(c->result(disp::EndSaveGroup, {kAdmin, kAdmin, 1, -9}), -1);
+
+    ASSERT_EQ(c->result(disp::BeginSaveGroup, {kAdmin, kAdmin, -9}), 0);
+    ASSERT_EQ(addWare(*c, kAdmin, QStringLiteral("00002"), QStringLiteral("G2"), QString(), &id), 0);
+    ASSERT_EQ(c->result(disp::SaveWareExtra, padded({kAdmin, kAdmin, id}, 64, {{4, 9.0}})), 0);
+    ASSERT_EQ(c->result(disp::EndSaveGroup, {kAdmin, kAdmin, 1, -9}), 0);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT PriceRetail FROM AAAAAFT WHERE CodeName = 'G2'")), 9);
+
+    // A connection lost inside a group undoes it; the account set stays writable.
+    {
+        RawClient other(server.port());
+        other.openSet(server.accountSet());
+        ASSERT_EQ(other.result(disp::BeginSaveGroup, {kAdmin, kAdmin, -9}), 0);
+        ASSERT_EQ(addWare(other, kAdmin, QStringLiteral("00002"), QStringLiteral("G3")), 0);
+    }
+    int added = -99;
+    for (int i = 0; i < 50 && added != 0; ++i) {
+        added = addWare(*c, kAdmin, QStringLiteral("00002"), QStringLiteral("G4"));
+        if (added != 0)
+            QThread::msleep(50);
+    }
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT WHERE CodeName = 'G3'")), 0);
+}
+
+TEST_F(MasterWritesTest, SeededRandomWalkKeepsTheTreeSound)
+{
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const double stockBefore = server.scalar(QStringLiteral("SELECT SUM(Quantity) FROM AAAAAEY")).toDouble();
+    auto pick = [&](const QString& sql) {
+        QStringList ids = server.scalar(QStringLiteral("SELECT group_concat(SelfID) FROM (") + sql + QLatin1Char(')')).toString()
+                              .split(QLatin1Char(','), Qt::SkipEmptyParts);
+        return ids.isEmpty() ? QString() : ids.at(int(rng() % ids.size()));
+    };
+    const QString leaves = QStringLiteral("SELECT SelfID FROM AAAAAFT WHERE Deleted = 0 AND NodeSum = 0 AND SelfID <> '00000' ORDER BY SelfID");
+    const QString classes = QStringLiteral("SELECT SelfID FROM AAAAAFT WHERE Deleted = 0 AND SelfID <> '00000' AND length(SelfID) < 20 ORDER BY SelfID");
+    int code = 0;
+    for (int step = 0; step < 80; ++step) {
+        const int op = int(rng() % 5);
+        const QString a = pick(leaves), b = pick(op == 2 ? classes : leaves);
+        switch (op) {
+        case 0: addWare(*c, kAdmin, pick(classes), QStringLiteral("R%1").arg(++code)); break;
+        case 1:
+            if (!a.isEmpty() && c->result(disp::ClassifyBasicRecord, {kAdmin, kAdmin, QStringLiteral("P"), a, -9}) == 0)
+                addWare(*c, kAdmin, a, QStringLiteral("R%1").arg(++code));
+            break;
+        case 2: c->result(disp::MoveBasicRecord, {kAdmin, kAdmin, kWares, b, QString(), a, 1, -9}); break;
+        case 3: c->result(disp::MergeBasicRecord, {kAdmin, kAdmin, a, b, kWares, -9}); break;
+        case 4: c->result(disp::DeleteBasicRecord, {kAdmin, kAdmin, a, kWares, -9}); break;
+        }
+        SCOPED_TRACE(testing::Message() << "step " << step << " op " << op);
+        // Ids follow the tree, levels follow the ids, classes count their live children.
+        ASSERT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT WHERE SelfID <> '00000' AND (NodeIndex <> length(SelfID) / 5 "
+                                           "OR ParentID <> CASE WHEN length(SelfID) = 5 THEN '00000' ELSE substr(SelfID, 1, length(SelfID) - 5) END)")), 0);
+        ASSERT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT P WHERE P.Deleted = 0 AND P.SelfID <> '00000' AND P.NodeSum <> "
+                                           "(SELECT COUNT(*) FROM AAAAAFT C WHERE C.ParentID = P.SelfID AND C.Deleted = 0)")), 0);
+        ASSERT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT C WHERE C.Deleted = 0 AND C.SelfID <> '00000' AND C.ParentID <> '00000' AND NOT EXISTS "
+                                           "(SELECT 1 FROM AAAAAFT P WHERE P.SelfID = C.ParentID AND P.Deleted = 0)")), 0);
+        // Nothing refers to a ware that is gone; stock is neither made nor lost.
+        for (const char* t : {"AAAAAEY", "AAAAAEW", "AAAAABB", "AAAAABP", "AAAAAAR"})
+            ASSERT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM %1 X WHERE NOT EXISTS (SELECT 1 FROM AAAAAFT W WHERE W.SelfID = X.WareID)")
+                                    .arg(QLatin1String(t))), 0) << t;
+        ASSERT_NEAR(server.scalar(QStringLiteral("SELECT SUM(Quantity) FROM AAAAAEY")).toDouble(), stockBefore, 1e-6);
+        ASSERT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM AAAAAEY WHERE Quantity = 0 AND SumTo <> 0")), 0);
+    }
+}
