@@ -101,7 +101,7 @@ TEST_P(ImportFormats, WaresMapToThreeCalls)
     EXPECT_EQ(w[0].Args[20].toInt(), 365);
     EXPECT_EQ(w[0].Args[21].toInt(), 30);
     EXPECT_EQ(w[0].Args[22].toInt(), 1);
-    EXPECT_EQ(w[0].Args[25].toString(), QStringLiteral("6900000000011"));
+    EXPECT_EQ(w[0].Args[25].toString(), QStringLiteral("6971234500011"));
     EXPECT_DOUBLE_EQ(w[1].Args[4].toDouble(), 12.5);
     EXPECT_DOUBLE_EQ(w[1].Args[20].toDouble(), 5);   // 定额: the amount
     EXPECT_EQ(w[2].Args[3].toString(), QStringLiteral("OEM-1"));
@@ -152,14 +152,14 @@ TEST(Import, RefusedRowsListedAndWareRowsWholeOrNothing)
     server.Call = [&](const TImportCall& c, QString& id) {
         EXPECT_EQ(groupsOpen, 1);
         if (c.Disp == disp::SaveWare) {
-            if (c.Args[25].toString() == QLatin1String("6900000000011") && stored.contains(QStringLiteral("6900000000011")))
+            if (c.Args[25].toString() == QLatin1String("6971234500011") && stored.contains(QStringLiteral("6971234500011")))
                 return -5;
             pending.append(c.Args[25].toString());
             id = QStringLiteral("0000%1").arg(pending.size());
             return 0;
         }
         EXPECT_FALSE(c.Args[2].toString().isEmpty());
-        return c.Disp == disp::SaveWareExtra && pending.contains(QStringLiteral("6900000000028")) ? -1 : 0;
+        return c.Disp == disp::SaveWareExtra && pending.contains(QStringLiteral("6971234500028")) ? -1 : 0;
     };
     const TImportOutcome out = RunImport(rows, server);
     EXPECT_EQ(out.Stored, 1);
