@@ -10,8 +10,10 @@
 #include "MasterDataFixture.h"
 #include "TempHome.h"
 #include "uBasicInfoList.h"
+#include <QAction>
 #include "uBasicInfoRules.h"
 #include "uDataModule.h"
+#include "Dispatch.h"
 #include "uLocalSettings.h"
 #include "uSeams.h"
 #include "uStringExGrid.h"
@@ -195,5 +197,60 @@ TEST_F(BasicInfoListTest, BankListKeepsToItsRoot)
     EXPECT_FALSE(w->tbBalance->isVisible());
     for (int r = 1; w->RowFilled(r); ++r)
         EXPECT_TRUE(w->Link(3, r).startsWith(QStringLiteral("0000100004"))) << r;
+    w->close();
+}
+
+TEST_F(BasicInfoListTest, SearchByNameFragmentAndCodePrefix)
+{
+    ShowBasicInfoSearchProc = [](QChar kind, std::array<QString, 8>& texts) {
+        EXPECT_EQ(kind, QLatin1Char('P'));
+        texts.fill(QString());
+        texts[2] = testkit::fixtureWareName(7).right(3);
+        return true;
+    };
+    QPointer<TfrmBasicInfo> w = open(308, 'P');
+    ASSERT_TRUE(w);
+    w->tbQuery->trigger();
+    EXPECT_TRUE(w->SearchMode);
+    ASSERT_GT(filledRows(w), 0);
+    bool found = false;
+    for (int r = 1; w->RowFilled(r); ++r) {
+        EXPECT_TRUE(w->MainGrid->Cells(2, r).contains(testkit::fixtureWareName(7).right(3))) << r;
+        found = found || w->MainGrid->Cells(2, r) == testkit::fixtureWareName(7);
+    }
+    EXPECT_TRUE(found);
+    // Going to list mode ends the search.
+    w->tbList->trigger();
+    EXPECT_FALSE(w->SearchMode);
+    ShowBasicInfoSearchProc = nullptr;
+    w->close();
+}
+
+TEST_F(BasicInfoListTest, LimitedOperatorBrowsesWithoutEditing)
+{
+    // A new operator "00001" (password "pw") holding only the view right of wares.
+    server->sql(QStringLiteral("INSERT OR IGNORE INTO AAAAADG (SelfID, ParentID, NodeIndex, CodeName, LongName, CompanyID) "
+                               "VALUES ('00001', '00000', 1, 'W5', '王五', '00000');"
+                               "INSERT OR IGNORE INTO AAAAACV (PersonID) VALUES ('00001')"));
+    int r = -1;
+    DataModule1->TryCall(disp::UserRightOperation, QStringLiteral("00000"), QStringLiteral("00001"), 2, QStringLiteral("00001"),
+                         QString(), QStringLiteral("pw"), Var(r));
+    ASSERT_TRUE(testkit::verifyOperator(*DataModule1, QStringLiteral("00001"), QStringLiteral("pw")));
+    struct Back
+    {
+        ~Back() { testkit::verifyOperator(*DataModule1, QStringLiteral("00000"), QString()); }
+    } back;
+    testkit::OperatorRights rights({{308, 1}});
+    QPointer<TfrmBasicInfo> w = open(308, 'P');
+    ASSERT_TRUE(w);
+    EXPECT_GT(filledRows(w), 0);
+    for (QAction* a : {static_cast<QAction*>(w->tbAdd), static_cast<QAction*>(w->tbEdit), static_cast<QAction*>(w->tbDel),
+                       static_cast<QAction*>(w->tbClass), static_cast<QAction*>(w->tbBalance), static_cast<QAction*>(w->tbCommit),
+                       static_cast<QAction*>(w->tbCut)})
+        EXPECT_FALSE(a->isVisible()) << a->objectName().toStdString();
+    // Ware prices are masked without the price right.
+    w->tbList->trigger();
+    ASSERT_TRUE(w->RowFilled(1));
+    EXPECT_EQ(w->MainGrid->Cells(19, 1), QStringLiteral("..."));
     w->close();
 }
