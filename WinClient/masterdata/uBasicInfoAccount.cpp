@@ -1,6 +1,7 @@
 #include "uBasicInfoAccount.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
+#include "uBasicInfoRules.h"
 #include "uCodeString.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
@@ -232,16 +233,8 @@ bool TfrmBasicInfoAccount::Save()
 
 bool TfrmBasicInfoAccount::RowValue(int Part, int Col, QString& Text) const
 {
-    if (Part == 1) {
-        switch (Col) {
-        case 1:
-        case 5: Text = QStringLiteral("0"); return true;
-        case 2: Text = QString::number(NewID.size() / 5); return true;
-        case 3: Text = NewID; return true;
-        case 4: Text = account::ParentOf(NewID); return true;
-        }
-        return false;
-    }
+    if (Part == 1)
+        return basicinfo::LinkRowValue(Col, NewID, account::ParentOf(NewID), Text);
     switch (Col) {
     case 1: Text = EditCode->text(); return true;
     case 2: Text = EditFull->text(); return true;

@@ -1283,25 +1283,30 @@ void TfrmBasicInfo::ImportSheet(const TSheet& Sheet)
     Reload();
 }
 
+QString TfrmBasicInfo::askAndPick(const QString& Question, QChar PickKind, int Options)
+{
+    if (ShowMsg(QStringLiteral("提示"), Question, QStringLiteral("myyesno"), QStringLiteral("Question")) != QLatin1String("myok"))
+        return QString();
+    if (!SelectBasicProc) {
+        notAvailable(QStringLiteral("基本信息选择"));
+        return QString();
+    }
+    TPickRequest req;
+    req.Kind = PickKind;
+    req.Mode = QLatin1Char('0');
+    req.Options = Options;
+    QList<TPickedRecord> picked;
+    if (!SelectBasicProc(req, picked) || picked.isEmpty())
+        return QString();
+    return picked.first().SelfID;
+}
+
 void TfrmBasicInfo::tbCopyClick()
 {
     TfrmBaseQueryForm::tbCopyClick();
-    if (ShowMsg(QStringLiteral("提示"), QStringLiteral("你确定要复制所有选中的客户到基础信息中的往来单位里吗？"), QStringLiteral("myyesno"),
-                QStringLiteral("Question"))
-        != QLatin1String("myok"))
+    const QString target = askAndPick(QStringLiteral("你确定要复制所有选中的客户到基础信息中的往来单位里吗？"), QLatin1Char('B'), 9);
+    if (target.isEmpty())
         return;
-    if (!SelectBasicProc) {
-        notAvailable(QStringLiteral("基本信息选择"));
-        return;
-    }
-    TPickRequest req;
-    req.Kind = QLatin1Char('B');
-    req.Mode = QLatin1Char('0');
-    req.Options = 9;
-    QList<TPickedRecord> picked;
-    if (!SelectBasicProc(req, picked) || picked.isEmpty() || picked.first().SelfID.isEmpty())
-        return;
-    const QString target = picked.first().SelfID;
     int copied = 0, last = 0;
     for (int r = 1; r < MainGrid->RowCount(); ++r) {
         if (!MainGrid->GetRowSelected(r) || !RowFilled(r))
@@ -1348,25 +1353,13 @@ void TfrmBasicInfo::tbCopyClick()
 
 void TfrmBasicInfo::tbDevolveClick()
 {
-    if (ShowMsg(QStringLiteral("提示"), QStringLiteral("你确定要转出选中的所有客户吗？转出后你将不能再管理这些客户！"),
-                QStringLiteral("myyesno"), QStringLiteral("Question"))
-        != QLatin1String("myok"))
-        return;
-    if (!SelectBasicProc) {
-        notAvailable(QStringLiteral("基本信息选择"));
-        return;
-    }
-    TPickRequest req;
-    req.Kind = QLatin1Char('E');
-    req.Mode = QLatin1Char('0');
-    req.Options = 1;
-    QList<TPickedRecord> picked;
-    if (!SelectBasicProc(req, picked) || picked.isEmpty())
+    const QString owner = askAndPick(QStringLiteral("你确定要转出选中的所有客户吗？转出后你将不能再管理这些客户！"), QLatin1Char('E'), 1);
+    if (owner.isEmpty())
         return;
     QStringList failed;
     for (int r = 1; r < MainGrid->RowCount(); ++r)
         if (MainGrid->GetRowSelected(r) && !Link(3, r).isEmpty())
-            if (execSQL(HandOverStatement(picked.first().SelfID, Link(3, r))) < 0)
+            if (execSQL(HandOverStatement(owner, Link(3, r))) < 0)
                 failed.append(MainGrid->Cells(2, r));
     if (!failed.isEmpty())
         ShowMsg(QStringLiteral("提示信息"), QStringLiteral("以下客户未能转出：\r\n") + failed.join(QStringLiteral("\r\n")),

@@ -142,6 +142,8 @@ private:
     QString treeNodeID() const;
     int treeNodeLevel() const;
     void selectTreeNode(const QString& ID);
+    // Asks the question, then picks one record of PickKind; its id, or empty when either ends.
+    QString askAndPick(const QString& Question, QChar PickKind, int Options);
     QPoint m_dragFrom{-1, -1};
 };
 

@@ -1,6 +1,7 @@
 #include "uBasicInfoMemo.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
+#include "uBasicInfoRules.h"
 #include "uDataModule.h"
 #include "uLoginGlobals.h"
 #include "uSelectDialogs.h"
@@ -309,16 +310,8 @@ bool TfrmBasicInfoMemo::Save()
 
 bool TfrmBasicInfoMemo::RowValue(int Part, int Col, QString& Text) const
 {
-    if (Part == 1) {
-        switch (Col) {
-        case 1:
-        case 5: Text = QStringLiteral("0"); return true;
-        case 2: Text = QString::number(NewID.size() / 5); return true;
-        case 3: Text = NewID; return true;
-        case 4: Text = ParentID; return true;
-        }
-        return false;
-    }
+    if (Part == 1)
+        return basicinfo::LinkRowValue(Col, NewID, ParentID, Text);
     switch (Col) {
     case 1: Text = loginDate().toString(QStringLiteral("yyyy-MM-dd")); return true;
     case 2: Text = date_MemoDate->date().toString(QStringLiteral("yyyy-MM-dd")); return true;

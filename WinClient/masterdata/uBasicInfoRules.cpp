@@ -1,4 +1,5 @@
 #include "uBasicInfoRules.h"
+#include "BasicTables.h"
 #include <QRegularExpression>
 
 namespace basicinfo {
@@ -179,18 +180,7 @@ bool IsListKind(QChar Kind)
 
 QString TableOfKind(QChar Kind)
 {
-    switch (Kind.unicode()) {
-    case 'A': return QStringLiteral("AAAAAAC");
-    case 'B': return QStringLiteral("AAAAABY");
-    case 'C': return QStringLiteral("AAAAACG");
-    case 'E': return QStringLiteral("AAAAADG");
-    case 'F': return QStringLiteral("AAAAACL");
-    case 'K': return QStringLiteral("AAAAAEO");
-    case 'M': return QStringLiteral("AAAAADA");
-    case 'O': return QStringLiteral("AAAAADI");
-    case 'P': return QStringLiteral("AAAAAFT");
-    }
-    return QString();
+    return IsListKind(Kind) ? billtypes::BasicTableOfKind(Kind) : QString();
 }
 
 QString CaptionOfKind(QChar Kind, const QString& PosName)
@@ -349,6 +339,18 @@ QString SaveResultText(int Code)
     case -8: return QStringLiteral("此记录已经过账，不能再分类！");
     }
     return QString();
+}
+
+bool LinkRowValue(int Col, const QString& NewID, const QString& ParentID, QString& Text)
+{
+    switch (Col) {
+    case 1:
+    case 5: Text = QStringLiteral("0"); return true;
+    case 2: Text = QString::number(NewID.size() / 5); return true;
+    case 3: Text = NewID; return true;
+    case 4: Text = ParentID; return true;
+    }
+    return false;
 }
 
 bool RecordRightRefused(int Result)

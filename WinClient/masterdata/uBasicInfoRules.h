@@ -46,6 +46,10 @@ QString DeleteResultText(QChar Kind, int Code);
 QString MergeResultText(int Code, const QString& SerialNoWord);
 QString SaveResultText(int Code);
 
+// What an editor answers for the link grid's columns of a new row: no children, its level,
+// its id, its parent, not from the head office.
+bool LinkRowValue(int Col, const QString& NewID, const QString& ParentID, QString& Text);
+
 // The per-record right: the server answers 0 for refused and any other value for allowed; a
 // result it left untouched (-1, as preset) means it did not decide, which is a refusal too.
 bool RecordRightRefused(int Result);

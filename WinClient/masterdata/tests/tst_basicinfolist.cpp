@@ -22,40 +22,12 @@
 #include <QDir>
 #include <QPointer>
 #include <QTreeWidget>
+#include "ServerSuite.h"
 #include <gtest/gtest.h>
 
-class BasicInfoListTest : public ::testing::Test
+class BasicInfoListTest : public ServerSuite<60>
 {
-public:
-    static void SetUpTestSuite()
-    {
-        home = new testkit::TempHome;
-        SetExeDir(home->path());
-        server = new testkit::TestServer;
-        fx = testkit::buildMasterDataFixture(*server, 60);
-        connected = testkit::connectClient(*server);
-    }
-    static void TearDownTestSuite()
-    {
-        testkit::disconnectClient();
-        delete server;
-        server = nullptr;
-        SetExeDir(QString());
-        delete home;
-        home = nullptr;
-    }
-
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(connected);
-        for (bool& b : SysConfigCache)
-            b = false;
-        seam::scriptModal(true);
-        seam::takeAsked();
-    }
-    void TearDown() override { seam::scriptModal(false); }
-
     static TfrmBasicInfo* open(int module, char kind, const QString& root = QStringLiteral("00000"))
     {
         TfrmBasicInfo* w = ShowBasicInfoList(module, QLatin1Char(kind), root, 0);
@@ -70,10 +42,6 @@ protected:
         return n;
     }
 
-    static inline testkit::TempHome* home = nullptr;
-    static inline testkit::TestServer* server = nullptr;
-    static inline testkit::MasterDataFixture fx;
-    static inline bool connected = false;
 };
 
 TEST_F(BasicInfoListTest, EveryKindBrowses)

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTreeWidget>
+#include "ServerSuite.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,38 +28,9 @@ QString fixture(const QString& name)
 }
 } // namespace
 
-class BasicInfoOpsTest : public ::testing::Test
+class BasicInfoOpsTest : public ServerSuite<1500>
 {
-public:
-    static void SetUpTestSuite()
-    {
-        home = new testkit::TempHome;
-        SetExeDir(home->path());
-        server = new testkit::TestServer;
-        fx = testkit::buildMasterDataFixture(*server, 1500);
-        connected = testkit::connectClient(*server);
-    }
-    static void TearDownTestSuite()
-    {
-        testkit::disconnectClient();
-        delete server;
-        server = nullptr;
-        SetExeDir(QString());
-        delete home;
-        home = nullptr;
-    }
-
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(connected);
-        for (bool& b : SysConfigCache)
-            b = false;
-        seam::scriptModal(true);
-        seam::takeAsked();
-    }
-    void TearDown() override { seam::scriptModal(false); }
-
     static TfrmBasicInfo* openClass(int module, char kind, const QString& cls)
     {
         TfrmBasicInfo* w = ShowBasicInfoList(module, QLatin1Char(kind), QStringLiteral("00000"), 0);
@@ -77,10 +49,6 @@ protected:
     }
     QVariant one(const QString& sql, const QVariantList& binds = {}) { return server->scalar(sql, binds); }
 
-    static inline testkit::TempHome* home = nullptr;
-    static inline testkit::TestServer* server = nullptr;
-    static inline testkit::MasterDataFixture fx;
-    static inline bool connected = false;
 };
 
 TEST_F(BasicInfoOpsTest, ClientAndWareSheetsImport)

@@ -14,43 +14,10 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include "ServerSuite.h"
 #include <gtest/gtest.h>
 
-class EditorSaveTest : public ::testing::Test
-{
-public:
-    static void SetUpTestSuite()
-    {
-        home = new testkit::TempHome;
-        SetExeDir(home->path());
-        server = new testkit::TestServer;
-        fx = testkit::buildMasterDataFixture(*server, 30);
-        connected = testkit::connectClient(*server);
-    }
-    static void TearDownTestSuite()
-    {
-        testkit::disconnectClient();
-        delete server;
-        server = nullptr;
-        SetExeDir(QString());
-        delete home;
-        home = nullptr;
-    }
-
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(connected);
-        seam::scriptModal(true);
-        seam::takeAsked();
-    }
-    void TearDown() override { seam::scriptModal(false); }
-
-    static inline testkit::TempHome* home = nullptr;
-    static inline testkit::TestServer* server = nullptr;
-    static inline testkit::MasterDataFixture fx;
-    static inline bool connected = false;
-};
+using EditorSaveTest = ServerSuite<30>;
 
 TEST_F(EditorSaveTest, AccountAddedBesideAnother)
 {
