@@ -7,7 +7,8 @@
 namespace tarvo::engine {
 namespace {
 
-constexpr char kListKinds[] = "ABCEFKMOP";
+// Every kind of the master-data editors: the list's nine and the simple lists' kinds.
+constexpr char kListKinds[] = "1234ABCDEFGKLMOPRSTUZ";
 
 // The account lists and their modules, most specific root first.
 struct AccountList
@@ -67,26 +68,11 @@ QString selectOf(QChar kind)
     }
 }
 
-// " AND …" keeping the records an operator's restrictions let him see (and the classes above
-// them); nothing for an operator without restrictions.
 void addRestriction(Db& db, const QString& table, const QString& op, SqlText& s)
 {
-    if (op.isEmpty() || op == kRoot)
-        return;
-    QStringList ids;
-    for (const QVariantList& r : db.rows(QStringLiteral("SELECT DISTINCT SelfID FROM AAAAAAM WHERE PersonID = ? AND TableName = ?"),
-                                         {op, table}))
-        ids << r.value(0).toString().trimmed();
-    if (ids.isEmpty() || ids.contains(kRoot))
-        return;
-    QStringList ors;
-    for (const QString& id : ids) {
-        if (id.isEmpty())
-            continue;
-        ors << QStringLiteral("substr(T.SelfID, 1, %1) = ? OR substr(?, 1, length(T.SelfID)) = T.SelfID").arg(id.size());
-        s.binds << id << id;
-    }
-    s.text += ors.isEmpty() ? QStringLiteral(" AND 0") : QStringLiteral(" AND (") + ors.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    const SqlText r = restrictionSql(restrictionIdsOf(db, op, table), QStringLiteral("T"));
+    s.text += r.text;
+    s.binds += r.binds;
 }
 
 // Memos: another operator's private memos are never shown.
@@ -128,6 +114,18 @@ int writeModuleOf(QChar kind, const QString& id)
     case 'M': return 318;
     case 'O': return 307;
     case 'P': return 308;
+    case '1':
+    case 'L': return 332;
+    case '2':
+    case 'S': return 333;
+    case '3': return 338;
+    case '4': return 601;
+    case 'D': return 302;
+    case 'G': return 303;
+    case 'R': return 314;
+    case 'T': return 317;
+    case 'U': return 316;
+    case 'Z': return 301;
     default: return 0;
     }
 }
@@ -151,6 +149,44 @@ bool mayWriteRecord(Db& db, const QString& operatorId, QChar kind, const QString
     return kind == QLatin1Char('A') && module != kAllAccounts && operatorHasRight(db, operatorId, kAllAccounts, operation);
 }
 
+QStringList restrictionIdsOf(Db& db, const QString& operatorId, const QString& table)
+{
+    QStringList ids;
+    if (operatorId.isEmpty() || operatorId == kRoot)
+        return ids;
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT DISTINCT SelfID FROM AAAAAAM WHERE PersonID = ? AND TableName = ?"),
+                                         {operatorId, table}))
+        ids << r.value(0).toString().trimmed();
+    return ids.contains(kRoot) ? QStringList() : ids;
+}
+
+SqlText restrictionSql(const QStringList& ids, const QString& alias)
+{
+    SqlText s;
+    if (ids.isEmpty())
+        return s;
+    QStringList ors;
+    for (const QString& id : ids) {
+        if (id.isEmpty())
+            continue;
+        ors << QStringLiteral("substr(%1.SelfID, 1, %2) = ? OR substr(?, 1, length(%1.SelfID)) = %1.SelfID").arg(alias).arg(id.size());
+        s.binds << id << id;
+    }
+    s.text = ors.isEmpty() ? QStringLiteral(" AND 0") : QStringLiteral(" AND (") + ors.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    return s;
+}
+
+bool withinRestriction(Db& db, const QString& operatorId, const QString& table, const QString& id)
+{
+    const QStringList ids = restrictionIdsOf(db, operatorId, table);
+    if (ids.isEmpty())
+        return true;
+    for (const QString& r : ids)
+        if (!r.isEmpty() && id.startsWith(r, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 bool isRecordId(const QString& id)
 {
     static const QRegularExpression re(QStringLiteral("^[0-9A-Za-z]{5,25}$"));
@@ -167,14 +203,15 @@ QString nextChildId(Db& db, const QString& table, const QString& parent)
     const QString prefix = parent == kRoot ? QString() : parent;
     if (prefix.size() >= 25)
         return {};
-    // The highest numeric child, deleted ones included: an id is never handed out twice.
-    const QVariant top = db.scalar(QStringLiteral("SELECT MAX(CAST(substr(SelfID, %1, 5) AS INTEGER)) FROM %2 "
-                                                  "WHERE ParentID = ? AND length(SelfID) = %3")
+    // The highest child, deleted ones included: an id is never handed out twice. Read from the
+    // top of the (ParentID, SelfID) index, so a class of many records costs no more than a small one.
+    const QVariant top = db.scalar(QStringLiteral("SELECT CAST(substr(SelfID, %1, 5) AS INTEGER) FROM %2 WHERE ParentID = ? "
+                                                  "AND length(SelfID) = %3 ORDER BY SelfID DESC LIMIT 1")
                                        .arg(prefix.size() + 1)
                                        .arg(table)
                                        .arg(prefix.size() + 5),
                                    {parent});
-    const qint64 next = top.isNull() ? 1 : top.toLongLong() + 1;
+    const qint64 next = top.isValid() && !top.isNull() ? top.toLongLong() + 1 : 1;
     if (next > 99999)
         return {};
     return prefix + QStringLiteral("%1").arg(next, 5, 10, QLatin1Char('0'));

@@ -11,9 +11,10 @@
 
 namespace tarvo::engine {
 
-// The kinds the master-data list serves: A B C E F K M O P.
+// The kinds of the master-data editors: the list's A B C E F K M O P and the simple lists'
+// 1 2 3 4 D G L R S T U Z.
 bool isListKind(QChar kind);
-// The table of a list kind; empty for any other letter.
+// The table of such a kind; empty for any other letter.
 QString listTableOf(QChar kind);
 // The right module guarding writes of a record of the kind. Accounts: the module of the account
 // list the record belongs to (bank 310, expense 311, other income 312, fixed assets 313, all 309).
@@ -37,7 +38,16 @@ struct SqlText
     QVariantList binds;
 };
 
-// The rows a list shows for a class (empty: the records of every class), as the list's columns
+// The ids an operator's record restrictions on a table keep him to; empty: no restriction
+// (none listed, the root listed, or the administrator).
+QStringList restrictionIdsOf(Db& db, const QString& operatorId, const QString& table);
+// " AND (…)" keeping the records of `alias` equal to or under a listed id and the classes above
+// them; empty for no restriction.
+SqlText restrictionSql(const QStringList& ids, const QString& alias);
+// May the operator work on the record (or add under the class) `id` of the table?
+bool withinRestriction(Db& db, const QString& operatorId, const QString& table, const QString& id);
+
+// The rows a list shows for a class (empty or "%": the records of every class), as the list's columns
 // read them. `restrictTo`: the operator whose record restrictions apply (empty: none).
 // `viewer`: the operator reading (memos: another's private memos stay hidden).
 SqlText basicTableRows(Db& db, QChar kind, const QString& classId, const QString& restrictTo, const QString& viewer);

@@ -47,6 +47,9 @@ bool liveRecord(Db& db, const QString& table, const QString& id, qint64* nodeSum
 
 bool exists(Db& db, const QString& sql, const QVariantList& binds) { return db.scalar(sql, binds).isValid(); }
 
+// The kinds of the simple lists (no editor of their own).
+bool simpleKind(QChar kind) { return QByteArray("1234DGLRSTUZ").contains(char(kind.unicode())); }
+
 bool booksOpened(Db& db)
 {
     return db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'INIOVER'")).toString().trimmed() == QLatin1String("1");
@@ -139,6 +142,18 @@ QStringList idColumnsOf(QChar kind)
     case 'M': return {QStringLiteral("MemoID")};
     case 'O': return {QStringLiteral("PositionID"), QStringLiteral("PositionID2")};
     case 'P': return {QStringLiteral("WareID"), QStringLiteral("ComboID")};
+    case '1': return {QStringLiteral("ColorGroupID"), QStringLiteral("AAAAACA.GroupID")};
+    case '2': return {QStringLiteral("SizeGroupID"), QStringLiteral("AAAAAEA.GroupID")};
+    case '3': return {QStringLiteral("UnitID")};
+    case '4': return {QStringLiteral("WorkshopID")};
+    case 'D': return {QStringLiteral("BranchID"), QStringLiteral("DepartmentID")};
+    case 'G': return {QStringLiteral("CompanyID")};
+    case 'L': return {QStringLiteral("ColorID")};
+    case 'R': return {QStringLiteral("ServiceAreaID")};
+    case 'S': return {QStringLiteral("SizeID")};
+    case 'T': return {QStringLiteral("PayTypeID")};
+    case 'U': return {QStringLiteral("SummaryID")};
+    case 'Z': return {QStringLiteral("AreaID")};
     default: return {};
     }
 }
@@ -153,9 +168,17 @@ QList<QPair<QString, QString>> idColumnsInUse(Db& db, QChar kind)
                                                         "ORDER BY name"))) {
         const QString t = r.value(0).toString();
         const QSet<QString> have = columnsOf(db, t);
-        for (const QString& c : cols)
+        for (const QString& entry : cols) {
+            // "Table.Column": that table only (a column name other tables use for other kinds).
+            const int dot = entry.indexOf(QLatin1Char('.'));
+            if (dot > 0 && entry.left(dot).compare(t, Qt::CaseInsensitive) != 0)
+                continue;
+            const QString c = dot > 0 ? entry.mid(dot + 1) : entry;
+            if (dot < 0 && cols.contains(t + QLatin1Char('.') + c))
+                continue;
             if (have.contains(c.toLower()))
                 out.append({t, c});
+        }
     }
     return out;
 }
@@ -316,7 +339,8 @@ int deleteRecord(Db& db, QChar kind, const QString& id)
         return kMdFailed;
     if (sum > 0)
         return -4;
-    if (id == kRoot || (kind == QLatin1Char('A') && kSystemAccounts.contains(id)))
+    if (id == kRoot || (kind == QLatin1Char('A') && kSystemAccounts.contains(id))
+        || (kind == QLatin1Char('G') && exists(db, QStringLiteral("SELECT 1 FROM AAAAACD WHERE SelfID = ? AND IsHeadQuarter = 1"), {id})))
         return -3;
     const RecordUse u = recordUse(db, kind, id);
     if (u.posted)
@@ -326,7 +350,7 @@ int deleteRecord(Db& db, QChar kind, const QString& id)
     if (u.stock)
         return -2;
     if (u.other)
-        return kind == QLatin1Char('E') ? -2 : -8;
+        return kind == QLatin1Char('E') || simpleKind(kind) ? -2 : -8;
     const QString parent = db.scalar(QStringLiteral("SELECT ParentID FROM %1 WHERE SelfID = ?").arg(table), {id}).toString();
     db.run(QStringLiteral("UPDATE %1 SET Deleted = 1 WHERE SelfID = ?").arg(table), {id});
     if (parent != kRoot)
@@ -343,7 +367,8 @@ int moveRecord(Db& db, QChar kind, const QString& id, const QString& targetClass
         return kMdFailed;
     if (sum > 0)
         return -4;
-    if (exists(db, QStringLiteral("SELECT 1 FROM %1 WHERE SelfID = ? AND AllotRow = 1").arg(table), {id}))
+    if (hasColumn(db, table, QStringLiteral("AllotRow"))
+        && exists(db, QStringLiteral("SELECT 1 FROM %1 WHERE SelfID = ? AND AllotRow = 1").arg(table), {id}))
         return -6;
     if (target.startsWith(id) || target.size() >= 25)
         return -9;
@@ -391,6 +416,15 @@ int mergeRecord(Db& db, QChar kind, const QString& source, const QString& target
                    {source, target}))
             return -5;
     }
+    if (kind == QLatin1Char('3')
+        && exists(db, QStringLiteral("SELECT 1 FROM (SELECT SelfID AS WareID, UnitID FROM AAAAAFT UNION ALL SELECT WareID, UnitID FROM AAAAAFX) A "
+                                     "JOIN (SELECT SelfID AS WareID, UnitID FROM AAAAAFT UNION ALL SELECT WareID, UnitID FROM AAAAAFX) B "
+                                     "ON B.WareID = A.WareID WHERE A.UnitID = ? AND B.UnitID = ? LIMIT 1"),
+                  {source, target}))
+        return kMdDuplicate;   // one ware would carry the same unit twice
+    // A company's partner balances are kept per company: they are never folded into another's.
+    if (kind == QLatin1Char('G') && exists(db, QStringLiteral("SELECT 1 FROM AAAAABW WHERE CompanyID = ? LIMIT 1"), {source}))
+        return kMdStillUsed;
     if (kind == QLatin1Char('B'))
         joinBalances(db, source, target);
     if (kind == QLatin1Char('A'))

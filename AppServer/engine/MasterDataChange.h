@@ -55,7 +55,8 @@ int deleteRecord(Db& db, QChar kind, const QString& id);
 // -2/-8 the target is a leaf that cannot become a class.
 int moveRecord(Db& db, QChar kind, const QString& id, const QString& targetClass);
 // Merges a leaf record into another of the same kind: every reference goes to the target, stock
-// lots and balances join, the source disappears. 0, -9, -8, -7, -5, -4, -1.
+// lots and balances join, the source disappears. 0, -9, -8, -7, -5 (wares), -4 (units one ware
+// carries both), -2 (a company with partner balances), -1.
 int mergeRecord(Db& db, QChar kind, const QString& source, const QString& target);
 
 } // namespace tarvo::engine

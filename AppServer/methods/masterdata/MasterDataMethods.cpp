@@ -33,11 +33,13 @@ QString restrictionFor(MethodCall& c, const QString& filter)
 }
 
 // OpenBasicTable (OperatorID, CompanyID, Kind, ClassID, OperatorFilter, var Result): the records
-// of a class (an empty class: the records of every class) for the list.
+// of a class (an empty class or "%": the records of every class) for the list.
 void openBasicTable(MethodCall& c)
 {
     const QChar kind = kindOf(c.text(2));
-    const QString classId = c.text(3).trimmed();
+    QString classId = c.text(3).trimmed();
+    if (classId == QLatin1String("%"))
+        classId.clear();
     if (!engine::isListKind(kind) || (!classId.isEmpty() && !engine::isRecordId(classId))) {
         prepareEmpty(c);
         c.setResult(-1);

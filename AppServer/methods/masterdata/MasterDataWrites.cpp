@@ -2,7 +2,8 @@
 // memo query, and the save group that keeps all calls of one record in one transaction.
 // Adapters over the engine's master-data rules. The operator needs operation 2 of the kind's
 // right module to add or classify and operation 3 to change, delete, move or merge; without it
-// the call answers -10 and writes nothing.
+// the call answers -10 and writes nothing; so it does for a record outside the operator's record
+// restrictions.
 #include "BasicTables.h"
 #include "Dispatch.h"
 #include "LookupShared.h"
@@ -50,9 +51,13 @@ ColumnValues valuesOf(const MethodCall& c, std::initializer_list<Slot> mapping)
     return out;
 }
 
+// The operation of the kind's right module, on a record (or under a class) the operator's record
+// restrictions leave him.
 bool allowed(MethodCall& c, QChar kind, const QString& id, int operation)
 {
-    return engine::mayWriteRecord(c.session.db(), actingOperator(c), kind, id, operation);
+    const QString op = actingOperator(c);
+    Db& db = c.session.db();
+    return engine::mayWriteRecord(db, op, kind, id, operation) && engine::withinRestriction(db, op, engine::listTableOf(kind), id);
 }
 
 // The common save: mode at `modePos`, parent or record id after it; var new id and var Result last.
@@ -205,10 +210,21 @@ void queryMemos(MethodCall& c)
     c.setResult(rows);
 }
 
-QChar kindOfTableArg(const MethodCall& c, int pos)
+// A change of records of one kind: -1 for a kind the list does not serve, -10 when the operator
+// lacks the operation on any of the records, else the rule's code.
+template <class Rule>
+void change(MethodCall& c, QChar kind, const QStringList& ids, int operation, Rule rule)
 {
-    const QChar k = billtypes::BasicKindOfTable(c.text(pos));
-    return engine::isListKind(k) ? k : QChar();
+    if (!engine::isListKind(kind)) {
+        c.setResult(engine::kMdFailed);
+        return;
+    }
+    for (const QString& id : ids)
+        if (!allowed(c, kind, id, operation)) {
+            c.setResult(engine::kMdNoRight);
+            return;
+        }
+    c.setResult(rule(c.session.db()));
 }
 
 // ClassifyBasicRecord (OperatorID, CompanyID, Kind, SelfID, var Result): may the record become
@@ -217,66 +233,36 @@ void classifyBasicRecord(MethodCall& c)
 {
     const QChar kind = kindOf(c.text(2));
     const QString id = c.text(3).trimmed();
-    if (!engine::isListKind(kind)) {
-        c.setResult(engine::kMdFailed);
-        return;
-    }
-    if (!allowed(c, kind, id, 2)) {
-        c.setResult(engine::kMdNoRight);
-        return;
-    }
-    c.setResult(engine::classifyCheck(c.session.db(), kind, id));
+    change(c, kind, {id}, 2, [&](Db& db) { return engine::classifyCheck(db, kind, id); });
 }
 
 // DeleteBasicRecord (OperatorID, CompanyID, SelfID, Table, var Result).
 void deleteBasicRecord(MethodCall& c)
 {
-    const QChar kind = kindOfTableArg(c, 3);
+    const QChar kind = billtypes::BasicKindOfTable(c.text(3));
     const QString id = c.text(2).trimmed();
-    if (kind.isNull()) {
-        c.setResult(engine::kMdFailed);
-        return;
-    }
-    if (!allowed(c, kind, id, 3)) {
-        c.setResult(engine::kMdNoRight);
-        return;
-    }
-    c.setResult(engine::deleteRecord(c.session.db(), kind, id));
+    change(c, kind, {id}, 3, [&](Db& db) { return engine::deleteRecord(db, kind, id); });
 }
 
 // MoveBasicRecord (OperatorID, CompanyID, Table, TargetClassID, SourceClassID, SelfID,
-// TargetLevel, var Result). The record's own parent counts, not the source class sent.
+// TargetLevel, var Result). The record's own parent counts, not the source class sent, and the
+// target's level comes from its id.
 void moveBasicRecord(MethodCall& c)
 {
-    const QChar kind = kindOfTableArg(c, 2);
+    const QChar kind = billtypes::BasicKindOfTable(c.text(2));
+    const QString target = c.text(3).trimmed();
     const QString id = c.text(5).trimmed();
-    c.integer(6);   // the target level must be a number; the server reads the level from the id
-    if (kind.isNull()) {
-        c.setResult(engine::kMdFailed);
-        return;
-    }
-    if (!allowed(c, kind, id, 3)) {
-        c.setResult(engine::kMdNoRight);
-        return;
-    }
-    c.setResult(engine::moveRecord(c.session.db(), kind, id, c.text(3).trimmed()));
+    c.integer(6);   // still a number, as the call requires
+    change(c, kind, {id}, 3, [&](Db& db) { return engine::moveRecord(db, kind, id, target); });
 }
 
 // MergeBasicRecord (OperatorID, CompanyID, SourceID, TargetID, Table, var Result).
 void mergeBasicRecord(MethodCall& c)
 {
-    const QChar kind = kindOfTableArg(c, 4);
+    const QChar kind = billtypes::BasicKindOfTable(c.text(4));
     const QString source = c.text(2).trimmed();
     const QString target = c.text(3).trimmed();
-    if (kind.isNull()) {
-        c.setResult(engine::kMdFailed);
-        return;
-    }
-    if (!allowed(c, kind, source, 3) || !allowed(c, kind, target, 3)) {
-        c.setResult(engine::kMdNoRight);
-        return;
-    }
-    c.setResult(engine::mergeRecord(c.session.db(), kind, source, target));
+    change(c, kind, {source, target}, 3, [&](Db& db) { return engine::mergeRecord(db, kind, source, target); });
 }
 
 // BeginSaveGroup (OperatorID, CompanyID, var Result): the calls that follow, up to

@@ -6,6 +6,7 @@
 #include "CompanyScope.h"
 #include "Dispatch.h"
 #include "LookupShared.h"
+#include "MasterData.h"
 #include "Packet.h"
 #include "MultiUnit.h"
 #include "args/MethodArgs.h"
@@ -91,32 +92,14 @@ struct Sql
 // The SelfIDs an operator is restricted to in a table; empty: no restriction.
 QStringList restrictionIds(Db& db, const QString& op, const QString& table)
 {
-    QStringList ids;
-    if (op.isEmpty() || op == kRoot)
-        return ids;
-    for (const QVariantList& r : db.rows(QStringLiteral("SELECT DISTINCT SelfID FROM AAAAAAM WHERE PersonID = ? AND TableName = ?"),
-                                         {op, table}))
-        ids << r.value(0).toString().trimmed();
-    return ids;
+    return engine::restrictionIdsOf(db, op, table);
 }
 
 // " AND (…)" keeping the records equal to or under a listed id and the classes above them.
 Sql restrictionCondition(const QStringList& ids, const QString& alias)
 {
-    Sql s;
-    if (ids.isEmpty() || ids.contains(kRoot))
-        return s;
-    QStringList ors;
-    for (const QString& id : ids) {
-        if (id.isEmpty())
-            continue;
-        ors << QStringLiteral("substr(%1.SelfID, 1, %2) = ? OR substr(?, 1, length(%1.SelfID)) = %1.SelfID")
-                   .arg(alias)
-                   .arg(id.size());
-        s.binds << id << id;
-    }
-    s.text = ors.isEmpty() ? QStringLiteral(" AND 0") : QStringLiteral(" AND (") + ors.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-    return s;
+    const engine::SqlText r = engine::restrictionSql(ids, alias);
+    return Sql{r.text, r.binds};
 }
 
 // ---- columns -----------------------------------------------------------------------------------
@@ -599,17 +582,7 @@ void checkBasicRight(MethodCall& c)
         c.setResult(0);
         return;
     }
-    const QStringList ids = restrictionIds(c.session.db(), actingOperator(c), table);
-    if (ids.isEmpty() || ids.contains(kRoot)) {
-        c.setResult(1);
-        return;
-    }
-    const QString id = c.text(3).trimmed();
-    bool allowed = false;
-    for (const QString& r : ids)
-        if (!r.isEmpty() && id.startsWith(r, Qt::CaseInsensitive))
-            allowed = true;
-    c.setResult(allowed ? 1 : 0);
+    c.setResult(engine::withinRestriction(c.session.db(), actingOperator(c), table, c.text(3).trimmed()) ? 1 : 0);
 }
 
 } // namespace

@@ -19,3 +19,5 @@ CREATE TABLE IF NOT EXISTS AAAAAAC (
   ShortName      TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   ForRetail      INTEGER NOT NULL DEFAULT 0
 );
+-- New ids: the highest child of a class, read from the top of this index.
+CREATE INDEX IF NOT EXISTS AAAAAAC_ParentSelf ON AAAAAAC (ParentID, SelfID);

@@ -44,3 +44,5 @@ CREATE TABLE IF NOT EXISTS AAAAABY (
 );
 CREATE INDEX IF NOT EXISTS AAAAABY_Parent ON AAAAABY (ParentID, OrderNo);
 CREATE INDEX IF NOT EXISTS AAAAABY_CodeName ON AAAAABY (CodeName);
+-- New ids: the highest child of a class, read from the top of this index.
+CREATE INDEX IF NOT EXISTS AAAAABY_ParentSelf ON AAAAABY (ParentID, SelfID);

@@ -30,3 +30,5 @@ CREATE TABLE IF NOT EXISTS AAAAACG (
   UserID         TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   AllotRow       INTEGER NOT NULL DEFAULT 0
 );
+-- New ids: the highest child of a class, read from the top of this index.
+CREATE INDEX IF NOT EXISTS AAAAACG_ParentSelf ON AAAAACG (ParentID, SelfID);

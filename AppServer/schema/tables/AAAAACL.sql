@@ -25,3 +25,5 @@ CREATE TABLE IF NOT EXISTS AAAAACL (
   AreaID         TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   AllotRow       INTEGER NOT NULL DEFAULT 0
 );
+-- New ids: the highest child of a class, read from the top of this index.
+CREATE INDEX IF NOT EXISTS AAAAACL_ParentSelf ON AAAAACL (ParentID, SelfID);

@@ -23,3 +23,5 @@ CREATE TABLE IF NOT EXISTS AAAAADA (
   Execute        INTEGER NOT NULL DEFAULT 0,
   AllotRow       INTEGER NOT NULL DEFAULT 0
 );
+-- New ids: the highest child of a class, read from the top of this index.
+CREATE INDEX IF NOT EXISTS AAAAADA_ParentSelf ON AAAAADA (ParentID, SelfID);

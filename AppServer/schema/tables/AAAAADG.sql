@@ -45,3 +45,5 @@ CREATE TABLE IF NOT EXISTS AAAAADG (
   IsImpleDoctor   INTEGER NOT NULL DEFAULT 0,
   AllotRow       INTEGER NOT NULL DEFAULT 0
 );
+-- New ids: the highest child of a class, read from the top of this index.
+CREATE INDEX IF NOT EXISTS AAAAADG_ParentSelf ON AAAAADG (ParentID, SelfID);

@@ -17,3 +17,5 @@ CREATE TABLE IF NOT EXISTS AAAAADI (
   AllotRow       INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS AAAAADI_Store ON AAAAADI (StockID);
+-- New ids: the highest child of a class, read from the top of this index.
+CREATE INDEX IF NOT EXISTS AAAAADI_ParentSelf ON AAAAADI (ParentID, SelfID);

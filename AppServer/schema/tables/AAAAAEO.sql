@@ -20,3 +20,5 @@ CREATE TABLE IF NOT EXISTS AAAAAEO (
   StockType      INTEGER NOT NULL DEFAULT 0,
   AllotRow       INTEGER NOT NULL DEFAULT 0
 );
+-- New ids: the highest child of a class, read from the top of this index.
+CREATE INDEX IF NOT EXISTS AAAAAEO_ParentSelf ON AAAAAEO (ParentID, SelfID);

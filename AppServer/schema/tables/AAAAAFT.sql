@@ -94,3 +94,5 @@ CREATE INDEX IF NOT EXISTS AAAAAFT_Parent ON AAAAAFT (ParentID, OrderNo);
 CREATE INDEX IF NOT EXISTS AAAAAFT_CodeName ON AAAAAFT (CodeName);
 CREATE INDEX IF NOT EXISTS AAAAAFT_LongName ON AAAAAFT (LongName);
 CREATE INDEX IF NOT EXISTS AAAAAFT_Bopomofo ON AAAAAFT (Bopomofo);
+-- New ids: the highest child of a class, read from the top of this index.
+CREATE INDEX IF NOT EXISTS AAAAAFT_ParentSelf ON AAAAAFT (ParentID, SelfID);

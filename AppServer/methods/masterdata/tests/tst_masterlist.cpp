@@ -136,7 +136,7 @@ TEST_F(MasterListTest, BadInputAnswersMinusOne)
     struct Case { int disp; QVariantList args; };
     const Case cases[] = {
         {disp::OpenBasicTable, {kAdmin, kAdmin, QStringLiteral("X"), QString(), QString(), -9}},
-        {disp::OpenBasicTable, {kAdmin, kAdmin, QStringLiteral("3"), QString(), QString(), -9}},   // a kind the list does not serve
+        {disp::OpenBasicTable, {kAdmin, kAdmin, QStringLiteral("I"), QString(), QString(), -9}},   // bill types are no master data here
         {disp::OpenBasicTable, {kAdmin, kAdmin, QStringLiteral("P"), QStringLiteral("0001' OR 1=1"), QString(), -9}},
         {disp::OpenBasicData, {kAdmin, kAdmin, QStringLiteral("P"), QStringLiteral("123"), QString(), QString(), -9}},
         {disp::OpenBasicData, {kAdmin, kAdmin, QString(), QStringLiteral("00001"), QString(), QString(), -9}},

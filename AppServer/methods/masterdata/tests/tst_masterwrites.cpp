@@ -171,6 +171,10 @@ TEST_F(MasterWritesTest, LimitedOperatorIsRefusedAndNothingChanges)
     QString limit(308 * 7 + 7, QLatin1Char('0'));
     limit[308 * 7 + 3 - 1] = QLatin1Char('1');
     server.sql(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '%1' WHERE PersonID = '00001'").arg(limit));
+    // Record restrictions hold on the server too: kept to class 00002, the operator deletes nothing in 00001.
+    server.sql(QStringLiteral("INSERT INTO AAAAAAM (PersonID, TableName, SelfID) VALUES ('00001', 'AAAAAFT', '00002')"));
+    EXPECT_EQ(l->result(disp::DeleteBasicRecord, {op, kAdmin, QStringLiteral("0000100003"), kWares, -9}), -10);
+    server.sql(QStringLiteral("DELETE FROM AAAAAAM"));
     EXPECT_EQ(l->result(disp::DeleteBasicRecord, {op, kAdmin, QStringLiteral("0000100003"), kWares, -9}), 0);
 }
 
@@ -247,6 +251,29 @@ TEST_F(MasterWritesTest, MergeRefusalsAndJoinedLots)
               QStringLiteral("1/20.0/80.0/4.0"));
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT WHERE SelfID = '%1'").arg(src)), 0);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT NodeSum FROM AAAAAFT WHERE SelfID = '00001'")), 2);
+}
+
+TEST_F(MasterWritesTest, SimpleKindsDeleteAndMerge)
+{
+    server.sql(QStringLiteral(R"(
+INSERT INTO AAAAAFN (SelfID, ParentID, NodeIndex, CodeName, LongName) VALUES ('00001', '00000', 1, 'G', '个'), ('00002', '00000', 1, 'H', '盒'),
+  ('00003', '00000', 1, 'X', '箱');
+UPDATE AAAAAFT SET UnitID = '00001' WHERE SelfID = '0000100001';
+UPDATE AAAAAFT SET UnitID = '00003' WHERE SelfID = '0000100002';
+INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitRate) VALUES ('0000100001', 1, '00002', 10);
+)"));
+    const QString units = QStringLiteral("AAAAAFN");
+    EXPECT_EQ(c->result(disp::DeleteBasicRecord, {kAdmin, kAdmin, QStringLiteral("00001"), units, -9}), -2);
+    EXPECT_EQ(c->result(disp::MergeBasicRecord, {kAdmin, kAdmin, QStringLiteral("00002"), QStringLiteral("00001"), units, -9}), -4);
+    ASSERT_EQ(c->result(disp::MergeBasicRecord, {kAdmin, kAdmin, QStringLiteral("00003"), QStringLiteral("00002"), units, -9}), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT UnitID FROM AAAAAFT WHERE SelfID = '0000100002'")).toString(), QStringLiteral("00002"));
+    EXPECT_EQ(c->result(disp::DeleteBasicRecord, {kAdmin, kAdmin, QStringLiteral("00003"), units, -9}), -1);   // merged away
+    const QString head = server.scalar(QStringLiteral("SELECT SelfID FROM AAAAACD WHERE IsHeadQuarter = 1")).toString();
+    ASSERT_FALSE(head.isEmpty());
+    EXPECT_EQ(c->result(disp::DeleteBasicRecord, {kAdmin, kAdmin, head, QStringLiteral("AAAAACD"), -9}), -3);
+    // The area list of the statistics: kind Z, every class by "%".
+    server.sql(QStringLiteral("INSERT INTO AAAAAAJ (SelfID, ParentID, NodeIndex, CodeName, LongName) VALUES ('00007', '00000', 1, 'BJ', '北京')"));
+    EXPECT_EQ(c->result(disp::OpenBasicTable, {kAdmin, kAdmin, QStringLiteral("Z"), QStringLiteral("%"), QString(), -9}), 0);
 }
 
 TEST_F(MasterWritesTest, SaveGroupKeepsOrUndoesARecordsCalls)
