@@ -100,11 +100,15 @@ int main(int argc, char** argv)
         TSheet sheet;
         QString error;
         const double readS = seconds([&] { ReadSheet(file, QStringLiteral("Sheet1"), sheet, error); });
+        // The mapping alone (no lookups: the sheet names no unit, supplier or position).
+        basicinfo::TImportEnv env;
+        env.ParentID = QStringLiteral("00000");
+        const double mapS = seconds([&] { basicinfo::BuildImportRows(QLatin1Char('P'), sheet, env); });
         const double importS = seconds([&] { out = ImportSheetRows(QLatin1Char('P'), QStringLiteral("00000"), sheet); });
         testkit::disconnectClient();
         const double directS = directInserts(server.databaseFile(), wareRows(n, offset + 500000), offset);
-        std::printf("%6d rows: read %.3f s, import %.3f s (%d stored, %d refused)   direct SQLite %.3f s   ratio %.2f\n", n,
-                    readS, readS + importS, out.Stored, int(out.Refused.size()), directS,
+        std::printf("%6d rows: read %.3f s, map %.3f s, import %.3f s (%d stored, %d refused)   direct SQLite %.3f s   ratio %.2f\n",
+                    n, readS, mapS, readS + importS, out.Stored, int(out.Refused.size()), directS,
                     (readS + importS) / std::max(directS, 1e-6));
         if (!out.Refused.isEmpty())
             std::printf("        first refusal: %s\n", out.Refused.first().toUtf8().constData());

@@ -51,5 +51,6 @@ private:
     bool m_changed = false;
 };
 
-// The editor of account subjects (also registered as EditBasicInfoAccount).
+// The editor of account subjects, known by both names.
 bool EditBasicAccount(TBasicEditorCall& Call);
+inline constexpr auto& EditBasicInfoAccount = EditBasicAccount;

@@ -141,9 +141,12 @@ TfrmBasicInfoMemo::TfrmBasicInfoMemo(QWidget* Parent) : TfrmBaseEditForm(Parent)
     });
     connect(cbxShowExec, &QCheckBox::clicked, this, [this] { LoadList(); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) {
-        if (i == 1 && !OpenChosenRow())
+        // The edit page opens only on a chosen memo (the editor shows it alone).
+        if (i == 1 && PageControl1->isTabVisible(0) && !OpenChosenRow()) {
             PageControl1->setCurrentIndex(0);
-        else if (i == 0)
+            return;
+        }
+        if (i == 0)
             ResetEditPage();
         cbxShowExec->setVisible(i == 0);
         bbYes->setText(i == 0 ? QStringLiteral("选择(&Y)") : QStringLiteral("保存(&S)"));

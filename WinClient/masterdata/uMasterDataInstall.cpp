@@ -15,7 +15,15 @@ void InstallMasterData()
         return QVariant();
     });
     SetEntryProc(QStringLiteral("ShowRebuildPinyin"), [](const QVariantList&) { return QVariant(ShowRebuildPinyin()); });
-    SetBasicEditor(QLatin1Char('A'), EditBasicAccount);
+    SetBasicEditor(QLatin1Char('A'), EditBasicInfoAccount);
+    // The bills' memo button: (client id, ware id, text) -> the chosen memo's client id, client
+    // name, ware id, ware name and content, or nothing when none was chosen.
+    SetEntryProc(QStringLiteral("SelectMemo"), [](const QVariantList& a) {
+        TMemoReturn r;
+        if (!SelectMemo(a.value(0).toString(), a.value(1).toString(), a.value(2).toString(), r))
+            return QVariant();
+        return QVariant(QStringList{r.ClientID, r.ClientName, r.WareID, r.WareName, r.Content});
+    });
     SetBasicEditor(QLatin1Char('M'), EditBasicMemo);
     OpenBasicInfoEditor = [](const QString& RefID, int CopyFlag, QChar Kind, QChar EditMode, int RecNo, QString& NewID,
                              int ClientType) {

@@ -12,6 +12,7 @@
 #include "uStringExGrid.h"
 #include "uSysHelpers.h"
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include "ServerSuite.h"
@@ -38,6 +39,9 @@ TEST_F(EditorSaveTest, AccountAddedBesideAnother)
         v(0, 2, refreshedName);
     };
     ASSERT_TRUE(f.Prepare(call));
+    QDir().mkpath(QStringLiteral("shots"));
+    f.show();
+    f.grab().save(QStringLiteral("shots/account_editor.png"));
     f.EditFull->setText(QStringLiteral("测试科目"));
     f.EditCode->setText(parentCode + QStringLiteral("98"));
     f.edtInitValue->setText(QStringLiteral("12元"));

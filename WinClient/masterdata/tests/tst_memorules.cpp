@@ -3,9 +3,12 @@
 // it hands the list for its new row.
 #include "uBasicInfoMemo.h"
 #include <QCheckBox>
+#include <QDir>
+#include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 TEST(MemoRules, Checks)
@@ -42,4 +45,15 @@ TEST(MemoRules, ResetAndRowValues)
     ASSERT_TRUE(f.RowValue(0, 7, t));
     EXPECT_EQ(t, QStringLiteral("-1"));
     EXPECT_FALSE(f.RowValue(0, 3, t));
+
+    QDir().mkpath(QStringLiteral("shots"));
+    f.show();
+    f.grab().save(QStringLiteral("shots/memo_list.png"));
+    // Without a chosen memo the edit page stays closed and the button still chooses.
+    f.PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(f.PageControl1->currentIndex(), 0);
+    EXPECT_EQ(f.bbYes->text(), QStringLiteral("选择(&Y)"));
+    f.PageControl1->setTabVisible(0, false);
+    f.PageControl1->setCurrentIndex(1);
+    f.grab().save(QStringLiteral("shots/memo_edit.png"));
 }

@@ -9,6 +9,7 @@
 #include "uSeams.h"
 #include "uSysHelpers.h"
 #include <QCheckBox>
+#include <QDir>
 #include <QListWidget>
 #include <gtest/gtest.h>
 
@@ -32,6 +33,9 @@ TEST(RebuildPinyin, WritesTickedKinds)
         ASSERT_EQ(f.CheckListBox1->count(), 11);
         f.CheckListBox1->item(1)->setCheckState(Qt::Checked);   // 商品资料
         f.CheckBox1->setChecked(true);
+        QDir().mkpath(QStringLiteral("shots"));
+        f.show();
+        f.grab().save(QStringLiteral("shots/rebuild_pinyin.png"));
         seam::queueAnswer(QStringLiteral("myok"));
         f.bbYesClick();
         EXPECT_TRUE(f.Result);
