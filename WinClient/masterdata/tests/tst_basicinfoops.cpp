@@ -11,6 +11,7 @@
 #include "uBasicInfoList.h"
 #include "uDataModule.h"
 #include "uSeams.h"
+#include "uSelectDialogs.h"
 #include "uSheetReader.h"
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
@@ -181,5 +182,35 @@ TEST_F(BasicInfoOpsTest, CutPasteMovesAndMergeJoins)
     EXPECT_FALSE(w->MergeArmed);
     EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT WHERE SelfID = ? AND Deleted = 0"), {source}).toInt(), 0);
     EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT WHERE SelfID = ? AND Deleted = 0"), {into}).toInt(), 1);
+    w->close();
+}
+
+TEST_F(BasicInfoOpsTest, CrmClientsCopiedToClientsAndHandedOver)
+{
+    server->sql(QStringLiteral("INSERT INTO AAAAACG (SelfID, ParentID, NodeSum, NodeIndex, CodeName, LongName, Telephone) VALUES "
+                               "('00001', '00000', 0, 2, 'K1', '客户甲', '021-1'), ('00002', '00000', 0, 2, 'K2', '客户乙', '021-2')"));
+    server->sql(QStringLiteral("UPDATE AAAAACG SET NodeSum = 2 WHERE SelfID = '00000'"));
+    QPointer<TfrmBasicInfo> w = openClass(464, 'C', QStringLiteral("00000"));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->RowFilled(2));
+    w->MainGrid->SetRowSelected(1, true);
+    w->MainGrid->SetRowSelected(2, true);
+    SelectBasicProc = [](const TPickRequest& req, QList<TPickedRecord>& out) {
+        out = {{req.Kind == QLatin1Char('B') ? QStringLiteral("00000") : QStringLiteral("00001"), QString()}};
+        return true;
+    };
+    seam::queueAnswer(QStringLiteral("myok"));   // copy them?
+    seam::queueAnswer(QStringLiteral("myok"));   // copied
+    w->tbCopyClick();
+    auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].text, QStringLiteral("当前客户复制到基础信息中的往来单位中成功！"));
+    EXPECT_EQ(one(QStringLiteral("SELECT Telephone FROM AAAAABY WHERE LongName = '客户乙' AND Deleted = 0")).toString(),
+              QStringLiteral("021-2"));
+    // Handed over to the staff member picked.
+    seam::queueAnswer(QStringLiteral("myok"));
+    w->tbDevolveClick();
+    EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM AAAAACG WHERE UserID = '00001'")).toInt(), 2);
+    SelectBasicProc = nullptr;
     w->close();
 }
