@@ -157,14 +157,25 @@ TEST_F(BasicInfoListTest, StopEnableAndOrder)
 
 TEST_F(BasicInfoListTest, BankListKeepsToItsRoot)
 {
+    server->sql(QStringLiteral("INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, NodeIndex, OrderNo, CodeName, LongName) "
+                               "VALUES ('000010000400001', '0000100004', 0, 3, 1, '10401', '工商银行')"));
+    server->sql(QStringLiteral("UPDATE AAAAAAC SET NodeSum = 1 WHERE SelfID = '0000100004'"));
     QPointer<TfrmBasicInfo> w = open(310, 'A', QStringLiteral("0000100004"));
-    if (!w)
-        GTEST_SKIP() << "no bank accounts in a new account set";
+    ASSERT_TRUE(w);
     EXPECT_FALSE(w->tbList->isVisible());
     EXPECT_FALSE(w->tbQuery->isVisible());
     EXPECT_FALSE(w->tbBalance->isVisible());
+    ASSERT_TRUE(w->RowFilled(1));
     for (int r = 1; w->RowFilled(r); ++r)
         EXPECT_TRUE(w->Link(3, r).startsWith(QStringLiteral("0000100004"))) << r;
+    // Its only account cannot be deleted.
+    w->MainGrid->SetRow(1);
+    seam::queueAnswer(QStringLiteral("myok"));
+    w->tbDelClick();
+    const auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, QStringLiteral("该基础信息必须保留至少一行，请先增加一行再作删除！"));
+    EXPECT_EQ(server->scalar(QStringLiteral("SELECT Deleted FROM AAAAAAC WHERE SelfID = '000010000400001'")).toInt(), 0);
     w->close();
 }
 
