@@ -75,6 +75,16 @@ void addRestriction(Db& db, const QString& table, const QString& op, SqlText& s)
     s.binds += r.binds;
 }
 
+// CRM clients: an operator restricted to his own sees those he manages and those nobody does;
+// handed over, a client is out of his list.
+void addOwner(QChar kind, const QString& op, SqlText& s)
+{
+    if (kind != QLatin1Char('C') || op.isEmpty() || op == kRoot)
+        return;
+    s.text += QStringLiteral(" AND (T.UserID = '' OR T.UserID = ?)");
+    s.binds << op;
+}
+
 // Memos: another operator's private memos are never shown.
 void addPrivacy(QChar kind, const QString& viewer, SqlText& s)
 {
@@ -228,6 +238,7 @@ SqlText basicTableRows(Db& db, QChar kind, const QString& classId, const QString
         s.binds << classId;
     }
     addRestriction(db, table, restrictTo, s);
+    addOwner(kind, restrictTo, s);
     addPrivacy(kind, viewer, s);
     s.text += kOrder;
     return s;
@@ -291,6 +302,7 @@ SqlText searchBasicRows(Db& db, QChar kind, const QStringList& texts, const QStr
     }
     cond(7, kind == QLatin1Char('M') ? "Content" : "Memo", false);
     addRestriction(db, table, restrictTo, s);
+    addOwner(kind, restrictTo, s);
     addPrivacy(kind, viewer, s);
     s.text += kOrder;
     return s;

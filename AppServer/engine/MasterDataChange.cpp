@@ -283,15 +283,6 @@ int saveRecord(Db& db, QChar kind, int mode, const QString& ref, const ColumnVal
             || exists(db, QStringLiteral("SELECT 1 FROM AAAAAFX WHERE BarCode = ? AND WareID <> ? LIMIT 1"), {barcode, self})
             || exists(db, QStringLiteral("SELECT 1 FROM AAAAAFV WHERE BarCode = ? AND WareID <> ? LIMIT 1"), {barcode, self})))
         return kMdBarcode;
-    if (kind == QLatin1Char('B') && booksOpened(db)) {
-        // Opening receivables and payables are entered before the books are opened, never after.
-        for (const auto& [col, v] : kept)
-            if ((col.compare(QLatin1String("ReceiveSumTo"), Qt::CaseInsensitive) == 0
-                 || col.compare(QLatin1String("PayableSumTo"), Qt::CaseInsensitive) == 0)
-                && std::abs(v.toDouble()) > 1e-9 && mode == 0)
-                return kMdBarcode;
-    }
-
     QStringList names;
     QVariantList binds;
     if (mode == 0) {
@@ -316,6 +307,43 @@ int saveRecord(Db& db, QChar kind, int mode, const QString& ref, const ColumnVal
     }
     if (id)
         *id = self;
+    return kMdOk;
+}
+
+int setOpeningBalances(Db& db, const QString& clientId, const QString& company, double receive, double payable)
+{
+    QString co = company.trimmed();
+    if (co.isEmpty() || co == kRoot) {
+        const QVariant head = db.scalar(QStringLiteral("SELECT SelfID FROM AAAAACD WHERE IsHeadQuarter = 1 ORDER BY SelfID"));
+        co = head.isValid() ? head.toString() : QStringLiteral("00001");
+    }
+    const auto old = db.rows(QStringLiteral("SELECT InitReceiveSumTo, InitPayableSumTo FROM AAAAABW WHERE ClientID = ? AND CompanyID = ?"),
+                             {clientId, co});
+    const double oldReceive = old.isEmpty() ? 0.0 : old.first().value(0).toDouble();
+    const double oldPayable = old.isEmpty() ? 0.0 : old.first().value(1).toDouble();
+    const double dr = receive - oldReceive, dp = payable - oldPayable;
+    if (std::abs(dr) < 1e-9 && std::abs(dp) < 1e-9)
+        return kMdOk;
+    if (booksOpened(db))
+        return kMdBarcode;
+    db.run(QStringLiteral("INSERT OR IGNORE INTO AAAAABW (ClientID, CompanyID) VALUES (?, ?)"), {clientId, co});
+    db.run(QStringLiteral("UPDATE AAAAABW SET InitReceiveSumTo = ?, InitPayableSumTo = ?, ReceiveSumTo = ReceiveSumTo + ?, "
+                          "PayableSumTo = PayableSumTo + ? WHERE ClientID = ? AND CompanyID = ?"),
+           {receive, payable, dr, dp, clientId, co});
+    db.run(QStringLiteral("UPDATE AAAAABY SET ReceiveSumTo = (SELECT SUM(ReceiveSumTo) FROM AAAAABW WHERE ClientID = ?1), "
+                          "PayableSumTo = (SELECT SUM(PayableSumTo) FROM AAAAABW WHERE ClientID = ?1) WHERE SelfID = ?1"),
+           {clientId});
+    return kMdOk;
+}
+
+int setOpeningAmount(Db& db, const QString& accountId, double amount)
+{
+    const double old = db.scalar(QStringLiteral("SELECT SumTo00 FROM AAAAAAC WHERE SelfID = ?"), {accountId}).toDouble();
+    if (std::abs(amount - old) < 1e-9)
+        return kMdOk;
+    if (booksOpened(db))
+        return kMdStillUsed;
+    db.run(QStringLiteral("UPDATE AAAAAAC SET SumTo00 = ?, SumTo = SumTo + ? WHERE SelfID = ?"), {amount, amount - old, accountId});
     return kMdOk;
 }
 
@@ -363,7 +391,7 @@ int moveRecord(Db& db, QChar kind, const QString& id, const QString& targetClass
     const QString table = listTableOf(kind);
     const QString target = targetClass.trimmed().isEmpty() ? kRoot : targetClass.trimmed();
     qint64 sum = 0;
-    if (table.isEmpty() || !isRecordId(id) || !isRecordId(target) || !liveRecord(db, table, id, &sum))
+    if (table.isEmpty() || id == kRoot || !isRecordId(id) || !isRecordId(target) || !liveRecord(db, table, id, &sum))
         return kMdFailed;
     if (sum > 0)
         return -4;
@@ -400,7 +428,8 @@ int mergeRecord(Db& db, QChar kind, const QString& source, const QString& target
 {
     const QString table = listTableOf(kind);
     qint64 sSum = 0, tSum = 0;
-    if (table.isEmpty() || !isRecordId(source) || !isRecordId(target) || source == target || !liveRecord(db, table, source, &sSum)
+    if (table.isEmpty() || source == kRoot || target == kRoot || !isRecordId(source) || !isRecordId(target) || source == target
+        || !liveRecord(db, table, source, &sSum)
         || !liveRecord(db, table, target, &tSum) || sSum > 0 || tSum > 0)
         return kMdFailed;
     if (kind == QLatin1Char('P')) {

@@ -63,10 +63,15 @@ bool allowed(MethodCall& c, QChar kind, const QString& id, int operation)
 // The common save: mode at `modePos`, parent or record id after it; var new id and var Result last.
 void save(MethodCall& c, QChar kind, int modePos, std::initializer_list<Slot> mapping)
 {
-    const int mode = int(c.args.at(modePos).toLongLong());
+    bool numeric = false;
+    const int mode = int(c.args.at(modePos).toLongLong(&numeric));
     const QString ref = c.text(modePos + 1).trimmed();
     const int newIdPos = int(c.args.size()) - 2;
     c.set(newIdPos, QString());
+    if (!numeric) {
+        c.setResult(engine::kMdFailed);
+        return;
+    }
     if (!allowed(c, kind, ref, mode == 0 ? 2 : 3)) {
         c.setResult(engine::kMdNoRight);
         return;
@@ -78,15 +83,28 @@ void save(MethodCall& c, QChar kind, int modePos, std::initializer_list<Slot> ma
     c.setResult(r);
 }
 
+// The result of a save's second step; a refusal also takes back the new id (the registry undoes
+// the whole call).
+void keepOrClear(MethodCall& c, int code)
+{
+    c.setResult(code);
+    if (code < 0)
+        c.set(int(c.args.size()) - 2, QString());
+}
+
 // SaveClient: 44 values, var new id, var Result.
 void saveClient(MethodCall& c)
 {
     save(c, QLatin1Char('B'), 3,
          {{6, "LongName"}, {7, "ShortName"}, {8, "CodeName"}, {9, "Telephone"}, {10, "MovePhone"}, {11, "Address"},
           {12, "Postalcode"}, {13, "Linkman"}, {14, "TaxNumber"}, {15, "BankACount"}, {16, "QQNumber"}, {17, "EMail"},
-          {18, "HTTP"}, {19, "ReceiveSumTo", V::Real}, {20, "PayableSumTo", V::Real}, {23, "Memo"}, {24, "Bopomofo"},
+          {18, "HTTP"}, {23, "Memo"}, {24, "Bopomofo"},
           {25, "isClient", V::Int}, {27, "AreaID"}, {29, "Faxes"}, {35, "ApplyPriceMode", V::Int}, {39, "EmployeeID"},
           {41, "IdentityNumber"}, {42, "DrugAdminID"}, {43, "BusinessScope"}});
+    // The receivable and payable sent are the client's opening balances in the caller's company.
+    if (c.result() >= 0)
+        keepOrClear(c, engine::setOpeningBalances(c.session.db(), c.args.at(44).toString(), c.text(1), c.args.at(19).toDouble(),
+                                                  c.args.at(20).toDouble()));
 }
 
 // SaveCRMClient: 26 values, var new id, var Result.
@@ -170,8 +188,9 @@ void saveWareOptions(MethodCall& c)
 void saveAccount(MethodCall& c)
 {
     save(c, QLatin1Char('A'), 3,
-         {{6, "LongName"}, {7, "ShortName"}, {8, "CodeName"}, {9, "Memo"}, {10, "SumTo00", V::Real}, {11, "Bopomofo"},
-          {12, "ForRetail", V::Int}});
+         {{6, "LongName"}, {7, "ShortName"}, {8, "CodeName"}, {9, "Memo"}, {11, "Bopomofo"}, {12, "ForRetail", V::Int}});
+    if (c.result() >= 0)
+        keepOrClear(c, engine::setOpeningAmount(c.session.db(), c.args.at(16).toString(), c.args.at(10).toDouble()));
 }
 
 // SaveMemo: 14 values, var new id, var Result.
@@ -316,7 +335,7 @@ void registerMasterDataWriteMethods(MethodRegistry& r)
     r.add(disp::DeleteBasicRecord, f | Writes, deleteBasicRecord);
     r.add(disp::MoveBasicRecord, f | Writes, moveBasicRecord);
     r.add(disp::MergeBasicRecord, f | Writes, mergeBasicRecord);
-    r.add(disp::BeginSaveGroup, f, beginSaveGroup);
+    r.add(disp::BeginSaveGroup, f | FailsAsResult, beginSaveGroup);
     r.add(disp::EndSaveGroup, f | FailsAsResult, endSaveGroup);
 }
 

@@ -100,6 +100,12 @@ TEST_F(MasterListTest, ClassRowsAndListOfEveryClass)
     EXPECT_EQ(list(*l, QStringLiteral("00001"), QStringLiteral("M"), kAdmin, QStringLiteral("00001"), QStringLiteral("Content")),
               (QStringList{QStringLiteral("公开"), QStringLiteral("我的私事")}));
     EXPECT_EQ(list(*c, kAdmin, QStringLiteral("M"), kAdmin, QString(), QStringLiteral("Content")).size(), 3);
+    // CRM clients: his own and nobody's; one handed over to someone else is out of his list.
+    server.sql(QStringLiteral("INSERT INTO AAAAACG (SelfID, ParentID, NodeIndex, CodeName, UserID) VALUES ('00001', '00000', 1, 'MINE', '00001'), "
+                              "('00002', '00000', 1, 'FREE', ''), ('00003', '00000', 1, 'GONE', '00009')"));
+    EXPECT_EQ(list(*l, QStringLiteral("00001"), QStringLiteral("C"), kAdmin, QStringLiteral("00001"), QStringLiteral("CodeName")),
+              (QStringList{QStringLiteral("MINE"), QStringLiteral("FREE")}));
+    EXPECT_EQ(list(*c, kAdmin, QStringLiteral("C"), kAdmin, QString(), QStringLiteral("CodeName")).size(), 3);
 }
 
 TEST_F(MasterListTest, SearchByEightTexts)

@@ -138,7 +138,15 @@ TEST_F(MasterWritesTest, SavesAndTheirRefusals)
     EXPECT_EQ(account(QStringLiteral("0000100005"), QStringLiteral("10501")), -7);
     EXPECT_EQ(account(QStringLiteral("0000100004"), QStringLiteral("10401")), 0);
 
-    // A client's opening receivable only before the books are opened.
+    // A client's opening receivable only before the books are opened; it is the company's opening
+    // balance and the client's total.
+    wire::Message m = c->call(disp::SaveClient, padded({kAdmin, kAdmin, QString(), 0, kAdmin, QStringLiteral("AAAAABY"), QStringLiteral("乙")},
+                                                       46, {{8, QStringLiteral("C0")}, {19, 100.0}, {20, 0.0}}));
+    ASSERT_EQ(m.answer.args.last().toInt(), 0);
+    const QString client = m.answer.args.value(44).toString();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT SUM(InitReceiveSumTo) || '/' || SUM(ReceiveSumTo) FROM AAAAABW WHERE ClientID = ?"), {client})
+                  .toString(), QStringLiteral("100.0/100.0"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT ReceiveSumTo FROM AAAAABY WHERE SelfID = ?"), {client}).toDouble(), 100.0);
     server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'"));
     EXPECT_EQ(c->result(disp::SaveClient, padded({kAdmin, kAdmin, QString(), 0, kAdmin, QStringLiteral("AAAAABY"), QStringLiteral("甲")},
                                                  46, {{8, QStringLiteral("C1")}, {19, 100.0}})), -5);
@@ -223,6 +231,10 @@ TEST_F(MasterWritesTest, MovedWareLeavesNothingOnItsOldId)
         {"into its own subtree", QStringLiteral("0000200001"), QStringLiteral("0000200001"), -9},
         {"below the lowest level", QStringLiteral("0000100003"), QStringLiteral("0000100001000010000100001"), -9},
     };
+    // The root itself never moves; a save mode that is no number saves nothing.
+    EXPECT_EQ(c->result(disp::MoveBasicRecord, {kAdmin, kAdmin, kWares, QStringLiteral("00002"), QString(), kAdmin, 1, -9}), -1);
+    EXPECT_EQ(c->result(disp::SaveWare, padded({kAdmin, kAdmin, QString(), QStringLiteral("x"), QStringLiteral("00002"), kWares,
+                                                QStringLiteral("坏")}, 43)), -1);
     for (const Case& k : refused)
         EXPECT_EQ(c->result(disp::MoveBasicRecord, {kAdmin, kAdmin, kWares, k.target, QString(), k.id, 1, -9}), k.expect) << k.what;
     server.sql(QStringLiteral("UPDATE AAAAAFT SET AllotRow = 1 WHERE SelfID = '0000100003'"));
