@@ -482,15 +482,21 @@ void TfrmBasicInfo::fillRows()
     const int cols = MainGrid->ColCount();
     std::vector<std::vector<QString>> rows;
     std::vector<std::array<QString, 6>> links;
+    // Fields by name, looked up once per load rather than once per cell.
+    QHash<QString, TField*> byName;
+    const TFieldReader field = [this, &byName](const QString& name) -> QVariant {
+        auto it = byName.constFind(name);
+        if (it == byName.constEnd())
+            it = byName.insert(name, BasicDataSet->FindField(name));
+        return *it ? (*it)->Value() : QVariant();
+    };
+    rows.reserve(size_t(BasicDataSet->RecordCount()));
+    links.reserve(size_t(BasicDataSet->RecordCount()));
     for (BasicDataSet->First(); !BasicDataSet->Eof(); BasicDataSet->Next()) {
         const QString self = BasicDataSet->FieldByName(QStringLiteral("SelfID"))->AsString();
         if (RootID != QLatin1String("00000") && !self.startsWith(RootID))
             continue;
         ++n;
-        const auto field = [this](const QString& name) -> QVariant {
-            TField* f = BasicDataSet->FindField(name);
-            return f ? f->Value() : QVariant();
-        };
         const int nodeSum = field(QStringLiteral("NodeSum")).toInt();
         auto cells = std::vector<QString>(size_t(cols));
         cells[0] = RowNumberText(n, nodeSum);
@@ -530,15 +536,12 @@ void TfrmBasicInfo::fillRows()
 bool TfrmBasicInfo::Reload()
 {
     WaitCursor wait;
-    for (int r = 1; r < MainGrid->RowCount(); ++r)
-        for (int c = 0; c < MainGrid->ColCount(); ++c)
-            MainGrid->SetCells(c, r, QString());
-    if (TStringExGridCore* link = MainGrid->LinkGrid())
-        for (int r = 1; r < link->RowCount(); ++r)
-            for (int c = 0; c < link->ColCount(); ++c)
-                link->SetCells(c, r, QString());
+    MainGrid->ClearData();   // the link grid's rows as well
     if (!loadRows()) {
         LoadedCount = 0;
+        MainGrid->SetRowCount(GridRowCount(0));
+        if (TStringExGridCore* link = MainGrid->LinkGrid())
+            link->SetRowCount(MainGrid->RowCount());
         return false;
     }
     LoadedCount = BasicDataSet->RecordCount();

@@ -21,7 +21,11 @@ QString plain(const TFieldReader& f, const char* name)
 
 TCol col(const QString& caption, const char* field)
 {
-    return {caption, [field](const TFieldReader& f) { return plain(f, field); }};
+    const QString name = QString::fromLatin1(field);
+    return {caption, [name](const TFieldReader& f) {
+                const QVariant v = f(name);
+                return v.isNull() ? QString() : v.toString();
+            }};
 }
 
 TCol status()
