@@ -8,6 +8,9 @@
 #include "TarvoDb.h"
 #include "TempHome.h"
 #include "uBasicInfoList.h"
+#include "ClientDataSet.h"
+#include "Dispatch.h"
+#include "uDataModule.h"
 #include "uStringExGrid.h"
 #include "uSysHelpers.h"
 #include <QApplication>
@@ -48,6 +51,15 @@ int main(int argc, char** argv)
         w->Reload();
         rows = w->LoadedCount;
     });
+    // The server call and the fetch alone, without the grid.
+    const double fetchMs = bestMs(3, [&] {
+        int result = -1;
+        DataModule1->TryCall(disp::OpenBasicTable, QStringLiteral("00000"), QStringLiteral("00000"), QStringLiteral("P"), QString(),
+                             QString(), Var(result));
+        w->BasicDataSet->Close();
+        DataModule1->TryOpen(w->BasicDataSet);
+    });
+    std::printf("%-28s %17.1f ms (of the list mode above)\n", "  server call and fetch", fetchMs);
     const double listDirect = bestMs(3, [&] { directRows = bench::stepEveryCell(direct.handle(), every, {}, &sink); });
     std::printf("%-28s %7d rows %9.1f ms   direct SQLite %7d rows %8.1f ms   ratio %.2f\n", "list mode into the grid", rows,
                 listMs, directRows, listDirect, listMs / std::max(listDirect, 1e-3));

@@ -509,9 +509,11 @@ void TfrmBasicInfo::fillRows()
     MainGrid->SetRowCount(GridRowCount(n));
     if (link)
         link->SetRowCount(MainGrid->RowCount());
+    // The grid was emptied before the load: only cells with text are written.
     for (int r = 0; r < n; ++r) {
         for (int c = 0; c < cols; ++c)
-            MainGrid->SetCells(c, r + 1, rows[size_t(r)][size_t(c)]);
+            if (!rows[size_t(r)][size_t(c)].isEmpty())
+                MainGrid->SetCells(c, r + 1, rows[size_t(r)][size_t(c)]);
         if (link)
             for (int c = 0; c < 6; ++c)
                 link->SetCells(c, r + 1, links[size_t(r)][size_t(c)]);
