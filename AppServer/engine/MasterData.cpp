@@ -270,35 +270,23 @@ SqlText searchBasicRows(Db& db, QChar kind, const QStringList& texts, const QStr
         s.text += QStringLiteral(" AND (") + any + QLatin1Char(')');
     }
     auto cond = [&](int i, const char* col, bool prefix) {
-        if (t(i).isEmpty())
+        if (t(i).isEmpty() || !has(col))   // a ware's field sent for another kind: no condition
             return;
-        if (!has(col)) {
-            s.text += QStringLiteral(" AND 0");
-            return;
-        }
         s.text += QStringLiteral(" AND T.%1 LIKE ? ESCAPE '\\'").arg(QLatin1String(col));
         s.binds << likeOf(t(i), prefix);
     };
     cond(1, "CodeName", true);
     cond(2, "LongName", false);
-    if (!t(3).isEmpty()) {
-        if (ware) {
-            const QString p = likeOf(t(3), true);
-            s.text += QStringLiteral(" AND (T.BarCode LIKE ? ESCAPE '\\'") + barcodeExtra + QLatin1Char(')');
-            s.binds << p << p;
-        } else {
-            s.text += QStringLiteral(" AND 0");
-        }
+    if (ware && !t(3).isEmpty()) {
+        const QString p = likeOf(t(3), true);
+        s.text += QStringLiteral(" AND (T.BarCode LIKE ? ESCAPE '\\'") + barcodeExtra + QLatin1Char(')');
+        s.binds << p << p;
     }
     cond(4, "Standard", false);
     cond(5, "WareType", false);
-    if (!t(6).isEmpty()) {
-        if (has("ClientID")) {
-            s.text += QStringLiteral(" AND T.ClientID = ?");
-            s.binds << t(6);
-        } else {
-            s.text += QStringLiteral(" AND 0");
-        }
+    if (ware && !t(6).isEmpty()) {
+        s.text += QStringLiteral(" AND T.ClientID = ?");
+        s.binds << t(6);
     }
     cond(7, kind == QLatin1Char('M') ? "Content" : "Memo", false);
     addRestriction(db, table, restrictTo, s);

@@ -52,7 +52,8 @@ bool withinRestriction(Db& db, const QString& operatorId, const QString& table, 
 // `viewer`: the operator reading (memos: another's private memos stay hidden).
 SqlText basicTableRows(Db& db, QChar kind, const QString& classId, const QString& restrictTo, const QString& viewer);
 // The rows matching the eight search texts (any field, code, full name, barcode, specification,
-// model, supplier id, memo); blank texts put no condition.
+// model, supplier id, memo); blank texts put no condition, nor do the ware's own fields (barcode,
+// specification, model, supplier) for another kind.
 SqlText searchBasicRows(Db& db, QChar kind, const QStringList& texts, const QString& restrictTo, const QString& viewer);
 // One record's full row.
 SqlText basicRecordRow(Db& db, QChar kind, const QString& id, const QString& viewer);

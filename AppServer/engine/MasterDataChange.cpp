@@ -122,10 +122,13 @@ void joinBalances(Db& db, const QString& source, const QString& target)
                binds + QVariantList{target, co});
     }
     db.run(QStringLiteral("DELETE FROM AAAAABW WHERE ClientID = ?"), {source});
-    db.run(QStringLiteral("UPDATE AAAAABY SET ReceiveSumTo = ReceiveSumTo + S.ReceiveSumTo, PayableSumTo = PayableSumTo + S.PayableSumTo, "
-                          "PreReceiveSumTo = PreReceiveSumTo + S.PreReceiveSumTo, PrePayableSumTo = PrePayableSumTo + S.PrePayableSumTo "
-                          "FROM (SELECT * FROM AAAAABY WHERE SelfID = ?) S WHERE AAAAABY.SelfID = ?"),
-           {source, target});
+    QStringList totals;
+    QVariantList binds;
+    for (const char* c : {"ReceiveSumTo", "PayableSumTo", "PreReceiveSumTo", "PrePayableSumTo"}) {
+        totals << QStringLiteral("%1 = %1 + COALESCE((SELECT S.%1 FROM AAAAABY S WHERE S.SelfID = ?), 0)").arg(QLatin1String(c));
+        binds << source;
+    }
+    db.run(QStringLiteral("UPDATE AAAAABY SET ") + totals.join(QStringLiteral(", ")) + QStringLiteral(" WHERE SelfID = ?"), binds << target);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // prefix, names by fragment, barcodes also among a ware's extra codes), one record's row, class
 // paths, and bad input (unknown kind, malformed id) answered -1 with nothing to fetch.
 #include "RawClient.h"
+#include "helper_limited.h"
 #include "TestServer.h"
 #include <gtest/gtest.h>
 
@@ -37,15 +38,7 @@ INSERT INTO AAAAAAM (PersonID, TableName, SelfID) VALUES ('00001', 'AAAAAFT', '0
         c = std::make_unique<RawClient>(server.port());
         c->openSet(server.accountSet());
     }
-    std::unique_ptr<RawClient> limited()
-    {
-        [&] { ASSERT_EQ(c->result(disp::UserRightOperation, {kAdmin, QStringLiteral("00001"), 2, QStringLiteral("00001"), QString(),
-                                                             QStringLiteral("pw"), -9}), 0); }();
-        auto l = std::make_unique<RawClient>(server.port());
-        l->checkSet(server.accountSet());
-        EXPECT_EQ(l->login(QStringLiteral("00001"), QStringLiteral("pw")), 0);
-        return l;
-    }
+    std::unique_ptr<RawClient> limited() { return limitedSession(server, *c, QStringLiteral("00001")); }
     static QStringList column(const wire::PacketData& p, const QString& field)
     {
         QStringList out;
@@ -120,6 +113,10 @@ TEST_F(MasterListTest, SearchByEightTexts)
     EXPECT_EQ(search({QString(), QString(), QString(), QString(), QString(), QString(), QStringLiteral("00001")}),
               QStringList{QStringLiteral("KL01")});
     EXPECT_EQ(search({QStringLiteral("%")}), QStringList{QStringLiteral("<none>")});   // wildcards taken literally
+    // Another kind: the ware's own fields put no condition on it.
+    ASSERT_EQ(c->result(disp::SearchBasicTable, {kAdmin, kAdmin, QStringLiteral("B"), QString(), QString(), QStringLiteral("供应"),
+                                                 QStringLiteral("690"), QStringLiteral("330"), QString(), QString(), QString(), QString(), -9}), 0);
+    EXPECT_EQ(column(c->fetch(QStringLiteral("BasicProvider")), QStringLiteral("CodeName")), QStringList{QStringLiteral("GY")});
 }
 
 TEST_F(MasterListTest, OneRecordAndClassPath)

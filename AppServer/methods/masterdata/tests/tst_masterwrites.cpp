@@ -5,6 +5,7 @@
 // merge joining lots, the save group (kept, undone, undone by a lost connection), and a seeded
 // random walk of adds, classifies, moves, merges and deletes that keeps the tree sound.
 #include "RawClient.h"
+#include "helper_limited.h"
 #include "TestServer.h"
 #include <QCryptographicHash>
 #include <QThread>
@@ -50,15 +51,7 @@ INSERT INTO AAAAACV (PersonID, "LIMIT") VALUES ('00001', '');
         c = std::make_unique<RawClient>(server.port());
         c->openSet(server.accountSet());
     }
-    std::unique_ptr<RawClient> limited()
-    {
-        [&] { ASSERT_EQ(c->result(disp::UserRightOperation, {kAdmin, QStringLiteral("00001"), 2, QStringLiteral("00001"), QString(),
-                                                             QStringLiteral("pw"), -9}), 0); }();
-        auto l = std::make_unique<RawClient>(server.port());
-        l->checkSet(server.accountSet());
-        EXPECT_EQ(l->login(QStringLiteral("00001"), QStringLiteral("pw")), 0);
-        return l;
-    }
+    std::unique_ptr<RawClient> limited() { return limitedSession(server, *c, QStringLiteral("00001")); }
     // SaveWare in mode 0 under `parent`; the new id goes to *id.
     int addWare(RawClient& cl, const QString& op, const QString& parent, const QString& code, const QString& barcode = QString(),
                 QString* id = nullptr, const QString& name = QStringLiteral("新品"))
@@ -263,6 +256,34 @@ TEST_F(MasterWritesTest, MergeRefusalsAndJoinedLots)
               QStringLiteral("1/20.0/80.0/4.0"));
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT WHERE SelfID = '%1'").arg(src)), 0);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT NodeSum FROM AAAAAFT WHERE SelfID = '00001'")), 2);
+}
+
+TEST_F(MasterWritesTest, MergedClientsAndAccountsJoinTheirBalances)
+{
+    server.sql(QStringLiteral(R"(
+INSERT INTO AAAAABY (SelfID, ParentID, NodeIndex, CodeName, LongName, ReceiveSumTo, PayableSumTo) VALUES
+  ('00001', '00000', 1, 'A', '甲', 30, 5), ('00002', '00000', 1, 'B', '乙', 12, 0);
+INSERT INTO AAAAABW (ClientID, CompanyID, ReceiveSumTo, PayableSumTo, InitReceiveSumTo) VALUES
+  ('00001', '00001', 10, 5, 10), ('00001', '00002', 20, 0, 0), ('00002', '00001', 12, 0, 2);
+INSERT INTO AAAAABB (BillDetailID, BillID, ClientID) VALUES (9, 9, '00001');
+)"));
+    ASSERT_EQ(c->result(disp::MergeBasicRecord, {kAdmin, kAdmin, QStringLiteral("00001"), QStringLiteral("00002"), QStringLiteral("AAAAABY"), -9}), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(CompanyID || ':' || ReceiveSumTo || '/' || InitReceiveSumTo, ' ') FROM "
+                                           "(SELECT * FROM AAAAABW WHERE ClientID = '00002' ORDER BY CompanyID)")).toString(),
+              QStringLiteral("00001:22.0/12.0 00002:20.0/0.0"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT ReceiveSumTo || '/' || PayableSumTo FROM AAAAABY WHERE SelfID = '00002'")).toString(),
+              QStringLiteral("42.0/5.0"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABW WHERE ClientID = '00001'")).toInt(), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT ClientID FROM AAAAABB WHERE BillDetailID = 9")).toString(), QStringLiteral("00002"));
+    // Two bank accounts: the amounts join in the target.
+    server.sql(QStringLiteral("INSERT INTO AAAAAAC (SelfID, ParentID, NodeIndex, CodeName, SumTo, SumTo00) VALUES "
+                              "('000010000400001', '0000100004', 3, '10401', 5, 1), ('000010000400002', '0000100004', 3, '10402', 7, 2);"
+                              "UPDATE AAAAAAC SET NodeSum = 2 WHERE SelfID = '0000100004'"));
+    ASSERT_EQ(c->result(disp::MergeBasicRecord, {kAdmin, kAdmin, QStringLiteral("000010000400001"), QStringLiteral("000010000400002"),
+                                                 QStringLiteral("AAAAAAC"), -9}), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT SumTo || '/' || SumTo00 FROM AAAAAAC WHERE SelfID = '000010000400002'")).toString(),
+              QStringLiteral("12.0/3.0"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT NodeSum FROM AAAAAAC WHERE SelfID = '0000100004'")).toInt(), 1);
 }
 
 TEST_F(MasterWritesTest, SimpleKindsDeleteAndMerge)

@@ -6,6 +6,7 @@
 #include "AccountSets.h"
 #include "MasterDataFixture.h"
 #include "RawClient.h"
+#include "helper_limited.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include "TestServer.h"
@@ -112,15 +113,7 @@ INSERT INTO AAAAAEA (GroupID, SizeID, ColOrder) VALUES ('00001', '00001', 1), ('
     }
     int count(const QString& sql) { return server->scalar(sql).toInt(); }
     // A second session as the limited operator "00001".
-    std::unique_ptr<RawClient> limited()
-    {
-        [&] { ASSERT_EQ(c->result(disp::UserRightOperation, {kAdmin, QStringLiteral("00001"), 2, QStringLiteral("00001"), QString(),
-                                                             QStringLiteral("pw"), -9}), 0); }();
-        auto l = std::make_unique<RawClient>(server->port());
-        l->checkSet(server->accountSet());
-        EXPECT_EQ(l->login(QStringLiteral("00001"), QStringLiteral("pw")), 0);
-        return l;
-    }
+    std::unique_ptr<RawClient> limited() { return limitedSession(*server, *c, QStringLiteral("00001")); }
 
     static testkit::TestServer* server;
     static testkit::MasterDataFixture* fx;
