@@ -3,6 +3,7 @@
 #include "uControlsInstall.h"
 #include "uCoreInstall.h"
 #include "uFormsInstall.h"
+#include "uMasterDataInstall.h"
 #include "uPickerInstall.h"
 #include "uRetailInstall.h"
 #include "uReportExportInstall.h"
@@ -24,4 +25,5 @@ void InstallSubsystems()
     InstallReportExportForms();
     InstallShell();
     InstallBills();
+    InstallMasterData();
 }

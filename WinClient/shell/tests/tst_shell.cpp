@@ -298,7 +298,7 @@ TEST_F(Session, AdministratorLogsInAndSeesTheMenus)
     w.Timer1Timer();
     EXPECT_EQ(w.windowTitle().count(QStringLiteral("测试汽配公司")), 1);
     // A command whose subsystem is not there says so; the about box works.
-    w.RunItem(QStringLiteral("menu_qn_470"));
+    w.RunItem(QStringLiteral("menu_qn_194"));
     const QStringList asked = askedTexts();
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_TRUE(asked.last().contains(QStringLiteral("尚不可用"))) << asked.last().toStdString();
@@ -616,6 +616,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(LxAskSaveNameProc),                                                 // report
         PROC_VAR(LxExportProgressFactory), PROC_VAR(LxExportWarningProc), PROC_VAR(LxExportXlsDialogProc),
         PROC_VAR(LxExportExcelDialogProc),                                           // report export
+        PROC_VAR(OpenBasicInfoEditor),                                               // masterdata
     };
     const QStringList entries{
         QStringLiteral("ShowHelpTopic"), QStringLiteral("RunCalculator"),   // core
@@ -624,11 +625,13 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("TfrmAbout"),                                        // shell
         QStringLiteral("ShowRetailConfig"), QStringLiteral("ShowScaleSetup"),   // retail
         QStringLiteral("ShowPosParamSet"), QStringLiteral("CreatePosDevices"), QStringLiteral("FreePosDevices"),
+        QStringLiteral("ShowBasicInfoList"), QStringLiteral("ShowRebuildPinyin"),   // masterdata
+        QStringLiteral("SelectMemo"),
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{
         PROC_VAR(QueryPrintProc),                                                        // report
-        PROC_VAR(OpenBasicInfoEditor), PROC_VAR(EditBasicInfoWithRight),                 // masterdata
+        PROC_VAR(EditBasicInfoWithRight),                                                // masterdata
         PROC_VAR(ShowWarePositionDistribution),                                          // queries/stock
         PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup), PROC_VAR(OpenNewBill_RZ),  // repair
         PROC_VAR(OpenSellBuyBillProc), PROC_VAR(OpenServiceCallBillProc),               // bills/sellbuy, service

@@ -1,0 +1,41 @@
+#include "uMasterDataInstall.h"
+#include "uBasicInfoAccount.h"
+#include "uBasicInfoList.h"
+#include "uBasicInfoMemo.h"
+#include "uEntryProcs.h"
+#include "uPickerServices.h"
+#include "uRebuildPinyin.h"
+#include <QVariant>
+
+void InstallMasterData()
+{
+    SetEntryProc(QStringLiteral("ShowBasicInfoList"), [](const QVariantList& a) {
+        const QString kind = a.value(1).toString();
+        ShowBasicInfoList(a.value(0).toInt(), kind.isEmpty() ? QChar() : kind.at(0), a.value(2).toString(), a.value(3).toInt());
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowRebuildPinyin"), [](const QVariantList&) { return QVariant(ShowRebuildPinyin()); });
+    SetBasicEditor(QLatin1Char('A'), EditBasicInfoAccount);
+    // The bills' memo button: (client id, ware id, text) -> the chosen memo's client id, client
+    // name, ware id, ware name and content, or nothing when none was chosen.
+    SetEntryProc(QStringLiteral("SelectMemo"), [](const QVariantList& a) {
+        TMemoReturn r;
+        if (!SelectMemo(a.value(0).toString(), a.value(1).toString(), a.value(2).toString(), r))
+            return QVariant();
+        return QVariant(QStringList{r.ClientID, r.ClientName, r.WareID, r.WareName, r.Content});
+    });
+    SetBasicEditor(QLatin1Char('M'), EditBasicMemo);
+    OpenBasicInfoEditor = [](const QString& RefID, int CopyFlag, QChar Kind, QChar EditMode, int RecNo, QString& NewID,
+                             int ClientType) {
+        TBasicEditorCall call;
+        call.RecordID = RefID;
+        call.CopyFlag = CopyFlag;
+        call.Kind = Kind;
+        call.Mode = EditMode;
+        call.ListPos = RecNo;
+        call.ClientType = ClientType;
+        const bool ok = OpenBasicEditor(call);
+        NewID = call.NewID;
+        return ok;
+    };
+}
