@@ -31,12 +31,14 @@ int main(int argc, char** argv)
                  QStringLiteral("Store the administrator credential for this user name, the password read from standard input, and exit."),
                  QStringLiteral("user")});
     p.addOption({QStringLiteral("mobile-account-set"), QStringLiteral("The account set the mobile app uses."), QStringLiteral("name")});
+    p.addOption({QStringLiteral("sms-modem"), QStringLiteral("The serial device of the GSM modem that sends SMS."), QStringLiteral("device")});
     p.process(app);
 
     tarvo::ServerConfig cfg;
     cfg.dataDir = QDir(p.value(QStringLiteral("data"))).absolutePath();
     cfg.adminCredentialFile = p.value(QStringLiteral("admin-credential-file"));
     cfg.mobileAccountSet = p.value(QStringLiteral("mobile-account-set"));
+    cfg.smsModemDevice = p.value(QStringLiteral("sms-modem"));
 
     if (p.isSet(QStringLiteral("set-admin-credential"))) {
         char line[256] = {};

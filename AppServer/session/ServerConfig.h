@@ -17,6 +17,10 @@ struct ServerConfig
     QString adminCredentialFile;
     // The account set the mobile app uses; empty = none.
     QString mobileAccountSet;
+    // The serial device of the GSM modem that sends SMS; empty = none. Each modem command waits
+    // at most smsModemTimeoutMs for its answer.
+    QString smsModemDevice;
+    int smsModemTimeoutMs = 5000;
 };
 
 } // namespace tarvo
