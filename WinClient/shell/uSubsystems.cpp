@@ -5,6 +5,7 @@
 #include "uFormsInstall.h"
 #include "uPickerInstall.h"
 #include "uRetailInstall.h"
+#include "uServiceInstall.h"
 #include "uShellInstall.h"
 #include "uSysConfigInstall.h"
 #include "uSysPublicInstall.h"
@@ -20,4 +21,5 @@ void InstallSubsystems()
     InstallRetail();
     InstallShell();
     InstallBills();
+    InstallService();
 }

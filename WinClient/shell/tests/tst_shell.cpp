@@ -380,8 +380,12 @@ TEST_F(Session, SmsModeThatIsNotANumberDoesNotStopTheSequence)
     TfrmMainWindow_RZ w;
     ShowLoginDialogProc = login(QStringLiteral("系统管理员"), QString());
     w.show();
+    // The session start has the SMS settings read, after the popup message.
+    QStringList order;
+    SetEntryProc(QStringLiteral("ShowPopupSystemMessage"), [&](const QVariantList&) { order << QStringLiteral("popup"); return QVariant(); });
+    SetEntryProc(QStringLiteral("LoadSmsSettings"), [&](const QVariantList&) { order << QStringLiteral("sms"); return QVariant(true); });
     w.Timer1Timer();
-    EXPECT_EQ(qApp->property("SMS_SEND_MODE").toInt(), 0);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("popup"), QStringLiteral("sms")}));
     EXPECT_TRUE(w.TimerPopSysMessage->Enabled());
     LoginAborted = true;
 }
@@ -525,6 +529,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("TfrmAbout"),                                        // shell
         QStringLiteral("ShowRetailConfig"), QStringLiteral("ShowScaleSetup"),   // retail
         QStringLiteral("ShowPosParamSet"), QStringLiteral("CreatePosDevices"), QStringLiteral("FreePosDevices"),
+        QStringLiteral("LoadSmsSettings"), QStringLiteral("ShowSmsCenterSetup"),   // service
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{
