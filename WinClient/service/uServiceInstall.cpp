@@ -1,4 +1,6 @@
 #include "uServiceInstall.h"
+#include "uBaseQueryForm.h"
+#include "uEditSMSSendSmall.h"
 #include "uEntryProcs.h"
 #include "uPopupSystemMessage.h"
 #include "uSetHttpSmsCenter.h"
@@ -13,6 +15,11 @@ void InstallService()
     SetEntryProc(QStringLiteral("ShowPopupSystemMessage"), [](const QVariantList& a) {
         ShowPopupSystemMessage(a.value(0).toString());
         return QVariant();
+    });
+    ShowSmsSendForQueryProc = [](TStringExGrid* Grid) { return ShowSmsSendForBill(nullptr, Grid, QString()); };
+    SetEntryProc(QStringLiteral("ComposeMemberCardSms"), [](const QVariantList& a) {
+        return QVariant(ComposeMemberCardSms(a.value(0).toInt(), a.value(1).toInt(), a.value(2).toInt(), a.value(3).toDouble(),
+                                             a.value(4).toDouble(), a.value(5).toDouble()));
     });
     SetEntryProc(QStringLiteral("ShowSmsCenterSetup"), [](const QVariantList&) { return QVariant(ShowSmsCenterSetup()); });
 }

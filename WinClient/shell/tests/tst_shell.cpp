@@ -521,6 +521,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(ShowMdiChildProc), PROC_VAR(SystemConfigSavedProc),                 // shell
         PROC_VAR(ParseScaleFrameProc), PROC_VAR(ShowWeiXinPay), PROC_VAR(ShowAliPay),   // retail
         PROC_VAR(OpenBillProc), PROC_VAR(OpenNewBillProc),                           // bills/base
+        PROC_VAR(ShowSmsSendForQueryProc),                                           // service
     };
     const QStringList entries{
         QStringLiteral("ShowHelpTopic"), QStringLiteral("RunCalculator"),   // core
@@ -530,7 +531,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowRetailConfig"), QStringLiteral("ShowScaleSetup"),   // retail
         QStringLiteral("ShowPosParamSet"), QStringLiteral("CreatePosDevices"), QStringLiteral("FreePosDevices"),
         QStringLiteral("LoadSmsSettings"), QStringLiteral("ShowSmsCenterSetup"),   // service
-        QStringLiteral("ShowPopupSystemMessage"),
+        QStringLiteral("ShowPopupSystemMessage"), QStringLiteral("ComposeMemberCardSms"),
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{
