@@ -48,3 +48,145 @@ TEST(CallerLookup, ClientsThenContactsThenEarlierCalls)
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABY WHERE SelfID IN ('B1', 'B2')")).toInt(), 2);
     testkit::disconnectClient();
 }
+
+// The call handling on the stand-in voice box against a real server.
+#include "uCallerIdMonitor.h"
+#include "uSeams.h"
+#include "uVoiceBox.h"
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+struct CallerId : ::testing::Test
+{
+    testkit::TempHome home;
+    testkit::TestServer server;
+    QTemporaryDir box;
+    TCallerIdMonitor m;
+    QStringList popups;
+
+    void SetUp() override
+    {
+        SetExeDir(home.path());
+        qputenv("MERX_VOICEBOX_STATE", box.filePath(QStringLiteral("state")).toLocal8Bit());
+        qputenv("MERX_VOICEBOX_EVENTS", box.filePath(QStringLiteral("events")).toLocal8Bit());
+        qputenv("MERX_VOICEBOX_LOG", box.filePath(QStringLiteral("log")).toLocal8Bit());
+        state("channels 1\nserial 0 1A2B\n");
+        server.sql(QStringLiteral(
+            "INSERT INTO AAAAABY (SelfID, ParentID, LongName, Linkman, Telephone) VALUES ('B1', '00000', '甲/公司', '王', '010-5551234');"
+            "INSERT INTO AAAAABY (SelfID, ParentID, LongName, Telephone) VALUES ('B2', '00000', '黑户', '13300000000');"
+            "INSERT INTO AAAAABR (CompanyID, ClientType, ClientID) VALUES ('00001', 1, 'B2');"));
+        ASSERT_TRUE(testkit::connectClient(server));
+        ASSERT_TRUE(voicebox::LoadVoiceBoxDriver(QStringLiteral(MERX_VOICEBOX_FOLDER)));
+        ASSERT_TRUE(voicebox::InitVoiceBox());
+        m.SoundFolder = home.file(QStringLiteral("Sound"));
+        m.Serials = {QStringLiteral("0000001A2B")};
+        m.Telephones = {QStringLiteral(" 前台 ")};
+        m.Wait = [](int) {};
+        m.ShowPopup = [this](int ch, const QString& number, const QString&, const QString& kind, const QString& name) {
+            popups << QStringLiteral("%1 %2 %3 %4").arg(ch).arg(number, kind, name);
+        };
+        m.Start();
+        log(); // only what the cases do
+    }
+    void TearDown() override { testkit::disconnectClient(); }
+    void state(const QByteArray& text)
+    {
+        QFile f(box.filePath(QStringLiteral("state")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    void events(const QByteArray& text)
+    {
+        QFile f(box.filePath(QStringLiteral("events")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    // The calls made since the last look, then forgotten.
+    QByteArray log()
+    {
+        QFile f(box.filePath(QStringLiteral("log")));
+        QByteArray all;
+        if (f.open(QIODevice::ReadOnly))
+            all = f.readAll();
+        f.close();
+        f.remove();
+        return all;
+    }
+};
+
+} // namespace
+
+TEST_F(CallerId, CallsAreStoredThenOfferedRefusedOrAnswered)
+{
+    m.Options.BlackList = true;
+    // An unknown caller: stored, never checked against the blacklist, offered in the popup.
+    events("0 30 0 021-1234\n");
+    m.PollOnce();
+    EXPECT_EQ(popups, QStringList{QStringLiteral("0 021-1234 未知单位 ")});
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Line || '|' || ClientType FROM AAAAACO WHERE Telephone = '021-1234'")).toString(),
+              QStringLiteral("前台|0"));
+    // The poll visits the one channel there is.
+    EXPECT_EQ(log(), QByteArray("TV_GetEvent 0\n"));
+
+    // A blacklisted client: stored, picked up and hung up, no popup.
+    events("0 30 0 13300000000\n");
+    m.PollOnce();
+    EXPECT_EQ(popups.size(), 1);
+    EXPECT_EQ(log(), QByteArray("TV_GetEvent 0\nTV_OffHookCtrl 0\nTV_HangUpCtrl 0\n"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT ClientID FROM AAAAACO WHERE Telephone = '13300000000'")).toString(), QStringLiteral("B2"));
+
+    // Automatic answer on a box with one channel, with the recording below Sound.
+    m.Options.IncomingConfigID = 0;
+    m.Options.AutoRecord = true;
+    seam::setNow([] { return QDateTime(QDate(2024, 3, 1), QTime(9, 8, 7)); });
+    events("0 32 0 010-5551234\n");
+    m.PollOnce();
+    seam::setNow(nullptr);
+    EXPECT_EQ(popups.size(), 1);
+    const QByteArray calls = log();
+    EXPECT_TRUE(calls.contains("TV_OffHookCtrl 0\n")) << calls.toStdString();
+    // The client's name holds a "/": one folder all the same.
+    const QString wav = home.file(QStringLiteral("Sound/甲_公司-010-5551234/20240301090807.wav"));
+    EXPECT_TRUE(calls.contains(("TV_StartRecordFile 0 " + wav).toLocal8Bit())) << calls.toStdString();
+    EXPECT_TRUE(QFile::exists(wav));
+
+    // With two channels the popup is used even in automatic mode.
+    state("channels 2\nserial 0 1A2B\nserial 1 9\n");
+    m.Start();
+    events("1 30 0 010-5551234\n");
+    m.PollOnce();
+    EXPECT_EQ(popups.value(1), QStringLiteral("1 010-5551234 正式单位 甲/公司"));
+    EXPECT_TRUE(m.HasPopup(1));
+    EXPECT_EQ(m.LineName(1), QStringLiteral("2"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAACO")).toInt(), 4);
+}
+
+TEST_F(CallerId, ChannelsOutsideTheBoxTouchNothingAndCallBackFindsAFreeLine)
+{
+    state("channels 2\nserial 0 1A2B\nbusy 0 1\n");
+    m.Start();
+    m.Options.AutoRecord = true;
+    // Channel bytes -1 and 200 (-56) name no channel of the box; a quote in a number is stored as it is.
+    events("255 31 0 -\n200 30 0 13800000000\n0 30 0 12'34\n");
+    m.PollOnce();
+    m.PollOnce();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAACO")).toInt(), 1);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Telephone FROM AAAAACO")).toString(), QStringLiteral("12'34"));
+    // A one-character number is ignored.
+    events("0 30 0 7\n");
+    m.PollOnce();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAACO")).toInt(), 1);
+    log();
+    EXPECT_EQ(m.CallBack(QStringLiteral("5551234")), 1);
+    const QByteArray calls = log();
+    EXPECT_FALSE(calls.contains("TV_OffHookCtrl 0"));
+    EXPECT_TRUE(calls.contains("TV_OffHookCtrl 1\nTV_StartDial 1 5551234 1\nTV_OpenLinePlay 1\n")) << calls.toStdString();
+    EXPECT_EQ(m.CallBack(QStringLiteral("  ")), -1);
+    // Recordings of channel 0 stay under channel 0's caller after a call on channel 1.
+    EXPECT_EQ(m.CallerOf(0).Number, QStringLiteral("12'34"));
+    EXPECT_EQ(m.CallerOf(1).Number, QStringLiteral("5551234"));
+    EXPECT_EQ(SafeFolderName(QStringLiteral("../a\\b:c")), QStringLiteral("__a_b_c"));
+}
