@@ -199,24 +199,34 @@ int saveIncomingConfig(Db& db, const QString& company, qint64 indexId, qint64 co
 
 QByteArray blackList(Db& db, const QString& company, int* rows)
 {
+    QVariantList binds;
+    const QString where = companyCondition(QStringLiteral("B.CompanyID"), company, binds);
     return db.packet(QStringLiteral("SELECT B.IndexID, CASE B.ClientType WHEN 1 THEN '正式客户' ELSE '分类客户' END AS TypeName, "
                                     "B.ClientType, ")
                          + clientNameOf("B")
-                         + QStringLiteral(" AS ClientName, B.ClientID, B.Remark FROM AAAAABR B WHERE B.CompanyID = ? ORDER BY B.IndexID"),
-                     {company}, rows);
+                         + QStringLiteral(" AS ClientName, B.ClientID, B.Remark FROM AAAAABR B WHERE 1 = 1") + where
+                         + QStringLiteral(" ORDER BY B.IndexID"),
+                     binds, rows);
 }
 
 int saveBlackList(Db& db, const QString& company, qint64 indexId, const QString& mode, qint64 clientType,
                   const QString& clientId, const QString& remark)
 {
     const QString m = mode.trimmed().toUpper();
-    if (m == QLatin1String("D"))
-        return db.run(QStringLiteral("DELETE FROM AAAAABR WHERE IndexID = ? AND CompanyID = ?"), {indexId, company}) == 1 ? 0 : -1;
+    // An entry is named by its id within the company and the companies under it.
+    if (m == QLatin1String("D")) {
+        QVariantList binds{indexId};
+        const QString where = companyCondition(QStringLiteral("CompanyID"), company, binds);
+        return db.run(QStringLiteral("DELETE FROM AAAAABR WHERE IndexID = ?") + where, binds) == 1 ? 0 : -1;
+    }
     if (tooLong(remark, kLongText))
         return -1;
-    if (m == QLatin1String("M"))
+    if (m == QLatin1String("M")) {
         // The client of an entry stays; only its remark changes.
-        return db.run(QStringLiteral("UPDATE AAAAABR SET Remark = ? WHERE IndexID = ? AND CompanyID = ?"), {remark, indexId, company}) == 1 ? 0 : -1;
+        QVariantList binds{remark, indexId};
+        const QString where = companyCondition(QStringLiteral("CompanyID"), company, binds);
+        return db.run(QStringLiteral("UPDATE AAAAABR SET Remark = ? WHERE IndexID = ?") + where, binds) == 1 ? 0 : -1;
+    }
     if (m != QLatin1String("A"))
         return -1;
     const QString id = clientId.trimmed();

@@ -59,7 +59,7 @@ QByteArray incomingConfig(Db& db, const QString& company, int* rows);
 int saveIncomingConfig(Db& db, const QString& company, qint64 indexId, qint64 configId, qint64 autoRecord,
                        qint64 blacklist);
 
-// The company's blacklist: IndexID, TypeName, ClientType, ClientName, ClientID, Remark.
+// The blacklist of a company and the companies under it (all for "00000"): IndexID, TypeName, ClientType, ClientName, ClientID, Remark.
 QByteArray blackList(Db& db, const QString& company, int* rows);
 // Mode "A" adds, "M" changes the remark, "D" deletes; 0 done, -1 refused, -4 already listed.
 int saveBlackList(Db& db, const QString& company, qint64 indexId, const QString& mode, qint64 clientType,

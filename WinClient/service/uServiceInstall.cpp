@@ -3,6 +3,7 @@
 #include "uEditSMSSendSmall.h"
 #include "uEntryProcs.h"
 #include "uPopupSystemMessage.h"
+#include "uQueryBlackList.h"
 #include "uSetHttpSmsCenter.h"
 #include "uSmsSend.h"
 
@@ -20,6 +21,10 @@ void InstallService()
     SetEntryProc(QStringLiteral("ComposeMemberCardSms"), [](const QVariantList& a) {
         return QVariant(ComposeMemberCardSms(a.value(0).toInt(), a.value(1).toInt(), a.value(2).toInt(), a.value(3).toDouble(),
                                              a.value(4).toDouble(), a.value(5).toDouble()));
+    });
+    SetEntryProc(QStringLiteral("ShowQueryBlackList"), [](const QVariantList& a) {
+        ShowQueryBlackList(a.value(0).toInt());
+        return QVariant();
     });
     SetEntryProc(QStringLiteral("ShowSmsCenterSetup"), [](const QVariantList&) { return QVariant(ShowSmsCenterSetup()); });
 }

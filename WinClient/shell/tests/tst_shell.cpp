@@ -531,7 +531,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowRetailConfig"), QStringLiteral("ShowScaleSetup"),   // retail
         QStringLiteral("ShowPosParamSet"), QStringLiteral("CreatePosDevices"), QStringLiteral("FreePosDevices"),
         QStringLiteral("LoadSmsSettings"), QStringLiteral("ShowSmsCenterSetup"),   // service
-        QStringLiteral("ShowPopupSystemMessage"), QStringLiteral("ComposeMemberCardSms"),
+        QStringLiteral("ShowPopupSystemMessage"), QStringLiteral("ComposeMemberCardSms"), QStringLiteral("ShowQueryBlackList"),
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{
