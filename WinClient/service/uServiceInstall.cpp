@@ -2,6 +2,7 @@
 #include "uBaseQueryForm.h"
 #include "uEditSMSSendSmall.h"
 #include "uEntryProcs.h"
+#include "uIncomingConfig.h"
 #include "uPopupSystemMessage.h"
 #include "uQueryBlackList.h"
 #include "uSetHttpSmsCenter.h"
@@ -24,6 +25,10 @@ void InstallService()
     });
     SetEntryProc(QStringLiteral("ShowQueryBlackList"), [](const QVariantList& a) {
         ShowQueryBlackList(a.value(0).toInt());
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowIncomingConfig"), [](const QVariantList&) {
+        ShowIncomingConfig();
         return QVariant();
     });
     SetEntryProc(QStringLiteral("ShowSmsCenterSetup"), [](const QVariantList&) { return QVariant(ShowSmsCenterSetup()); });
