@@ -3,6 +3,7 @@
 #include "uEditSMSSendSmall.h"
 #include "uEntryProcs.h"
 #include "uIncomingConfig.h"
+#include "uIncomingTelegramInfo.h"
 #include "uPopupSystemMessage.h"
 #include "uQueryBlackList.h"
 #include "uSetHttpSmsCenter.h"
@@ -30,6 +31,9 @@ void InstallService()
     SetEntryProc(QStringLiteral("ShowIncomingConfig"), [](const QVariantList&) {
         ShowIncomingConfig();
         return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowIncomingTelegramInfo"), [](const QVariantList& a) {
+        return QVariant(ShowIncomingTelegramInfo(a.value(0).toInt()) != nullptr);
     });
     SetEntryProc(QStringLiteral("ShowSmsCenterSetup"), [](const QVariantList&) { return QVariant(ShowSmsCenterSetup()); });
 }

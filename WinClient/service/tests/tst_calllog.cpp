@@ -1,0 +1,112 @@
+// The call log on a real server: without the driver a plain call log (no polling); with the
+// stand-in driver in the program folder an incoming call is stored and shown on top with its
+// line's name and offered in a popup whose answer takes the line; a driver lacking an entry
+// keeps the window shut.
+#include "ClientLogin.h"
+#include "TempHome.h"
+#include "TestServer.h"
+#include "uDataModule.h"
+#include "uIncomingTelegramInfo.h"
+#include "uLocalSettings.h"
+#include "uMessageForm.h"
+#include "uSeams.h"
+#include "uStringExGrid.h"
+#include "uSysHelpers.h"
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CallLog : ::testing::Test
+{
+    testkit::TempHome home;
+    testkit::TestServer server;
+    QTemporaryDir box;
+
+    void SetUp() override
+    {
+        SetExeDir(home.path());
+        InstallFormServices();
+        qputenv("MERX_VOICEBOX_STATE", box.filePath(QStringLiteral("state")).toLocal8Bit());
+        qputenv("MERX_VOICEBOX_EVENTS", box.filePath(QStringLiteral("events")).toLocal8Bit());
+        qputenv("MERX_VOICEBOX_LOG", box.filePath(QStringLiteral("log")).toLocal8Bit());
+        write(QStringLiteral("state"), "channels 1\nserial 0 1A2B\n");
+        seam::setMachine([] { return seam::MachineIdentity{QStringLiteral("PC"), QStringLiteral("1"), QStringLiteral("127.0.0.1")}; });
+        WriteClientIni(QStringLiteral("POST_COUNT_0000000001"), QStringLiteral("1"), QStringLiteral("EquipmentConfig"));
+        WriteClientIni(QStringLiteral("SerialNo_0_0000000001"), QStringLiteral("0000001A2B"), QStringLiteral("EquipmentConfig"));
+        WriteClientIni(QStringLiteral("Tel_0_0000000001"), QStringLiteral("前台"), QStringLiteral("EquipmentConfig"));
+        server.sql(QStringLiteral("INSERT INTO AAAAABY (SelfID, ParentID, LongName, Linkman, Telephone) VALUES ('B1', '00000', '甲公司', '王', '010-5551234')"));
+        ASSERT_TRUE(testkit::connectClient(server));
+        seam::scriptModal(true);
+    }
+    void TearDown() override
+    {
+        seam::scriptModal(false);
+        seam::takeAsked();
+        seam::setMachine(nullptr);
+        testkit::disconnectClient();
+    }
+    void write(const QString& name, const QByteArray& text)
+    {
+        QFile f(box.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    void putDriver(const char* folder)
+    {
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(folder) + QStringLiteral("/libTmA4DrvM.so"), home.file(QStringLiteral("libTmA4DrvM.so"))));
+    }
+};
+
+} // namespace
+
+TEST_F(CallLog, WithoutTheDriverAPlainCallLog)
+{
+    seam::queueAnswer(QStringLiteral("myok"));
+    TfrmIncomingTelegramInfoForm* f = ShowIncomingTelegramInfo(486);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("加载动态连接库失败！"));
+    EXPECT_FALSE(f->VoiceBoxEnabled);
+    EXPECT_FALSE(f->GetEventTimer->isActive());
+    server.sql(QStringLiteral("INSERT INTO AAAAACO (CompanyID, DateTimes, Telephone, Line) VALUES ('00001', '2024-03-01 08:00:00', '021-1', '前台')"));
+    EXPECT_TRUE(f->QueryPeriod(QDate(2024, 3, 1), QDate(2024, 3, 1)));
+    EXPECT_EQ(f->MainGrid->GetCellByColID(TfrmIncomingTelegramInfoForm::cNumber, 1), QStringLiteral("021-1"));
+    delete f;
+}
+
+TEST_F(CallLog, ACallIsStoredShownOnTopAndOfferedInAPopup)
+{
+    putDriver(MERX_VOICEBOX_FOLDER);
+    TfrmIncomingTelegramInfoForm* f = ShowIncomingTelegramInfo(486);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->VoiceBoxEnabled);
+    EXPECT_TRUE(f->GetEventTimer->isActive());
+    EXPECT_EQ(f->GetEventTimer->interval(), 200);
+    write(QStringLiteral("events"), "0 30 0 010-5551234\n");
+    f->PollStep();
+    EXPECT_EQ(f->MainGrid->GetCellByColID(TfrmIncomingTelegramInfoForm::cNumber, 1), QStringLiteral("010-5551234"));
+    EXPECT_EQ(f->MainGrid->GetCellByColID(TfrmIncomingTelegramInfoForm::cLine, 1), QStringLiteral("前台"));
+    EXPECT_EQ(f->MainGrid->GetCellByColID(TfrmIncomingTelegramInfoForm::cClient, 1), QStringLiteral("甲公司"));
+    ASSERT_TRUE(f->Popups.value(0));
+    TfrmClueOnMsg* p = f->Popups.value(0);
+    EXPECT_EQ(p->windowTitle(), QStringLiteral("来电提示【线路：1】"));
+    EXPECT_EQ(p->lbClientType->text(), QStringLiteral("正式单位"));
+    QFile::remove(box.filePath(QStringLiteral("log")));
+    p->AgreeBt->click();
+    QFile log(box.filePath(QStringLiteral("log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().startsWith("TV_OffHookCtrl 0\n"));
+    delete f;
+}
+
+TEST_F(CallLog, ADriverLackingAnEntryKeepsTheWindowShut)
+{
+    putDriver(MERX_VOICEBOX_PARTIAL_FOLDER);
+    seam::queueAnswer(QStringLiteral("myok"));
+    EXPECT_EQ(ShowIncomingTelegramInfo(486), nullptr);
+    EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("设备初始化失败！"));
+}
