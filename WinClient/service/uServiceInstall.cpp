@@ -4,6 +4,7 @@
 #include "uEntryProcs.h"
 #include "uIncomingConfig.h"
 #include "uIncomingTelegramInfo.h"
+#include "uIncomingTelegramStat.h"
 #include "uPopupSystemMessage.h"
 #include "uQueryBlackList.h"
 #include "uSetHttpSmsCenter.h"
@@ -34,6 +35,9 @@ void InstallService()
     });
     SetEntryProc(QStringLiteral("ShowIncomingTelegramInfo"), [](const QVariantList& a) {
         return QVariant(ShowIncomingTelegramInfo(a.value(0).toInt()) != nullptr);
+    });
+    SetEntryProc(QStringLiteral("ShowIncomingTelegramStat"), [](const QVariantList& a) {
+        return QVariant(ShowIncomingTelegramStat(a.value(0).toInt()) != nullptr);
     });
     SetEntryProc(QStringLiteral("ShowSmsCenterSetup"), [](const QVariantList&) { return QVariant(ShowSmsCenterSetup()); });
 }

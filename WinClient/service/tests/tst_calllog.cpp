@@ -110,3 +110,23 @@ TEST_F(CallLog, ADriverLackingAnEntryKeepsTheWindowShut)
     EXPECT_EQ(ShowIncomingTelegramInfo(486), nullptr);
     EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("设备初始化失败！"));
 }
+
+#include "uIncomingTelegramStat.h"
+
+// The statistics: calls per client and per day of the chosen period, at least 28 rows.
+TEST_F(CallLog, StatisticsPerClientAndPerDay)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAACO (CompanyID, DateTimes, Telephone, ClientID, ClientType) VALUES "
+                              "('00001', '2024-03-01 08:00:00', '010-5551234', 'B1', 1), ('00001', '2024-03-02 09:00:00', '010-5551234', 'B1', 1),"
+                              "('00001', '2024-03-02 10:00:00', '021-1', '', 0), ('00001', '2024-03-05 10:00:00', '021-1', '', 0)"));
+    TfrmIncomingTelegramStat f;
+    ASSERT_TRUE(f.LoadPeriod(QDate(2024, 3, 1), QDate(2024, 3, 2)));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("来电查询【日期:2024-03-01至2024-03-02】"));
+    EXPECT_EQ(f.MainGrid->Cells(2, 1), QStringLiteral("甲公司"));
+    EXPECT_EQ(f.MainGrid->Cells(3, 1), QStringLiteral("2"));
+    EXPECT_EQ(f.MainGrid->Cells(2, 2), QStringLiteral("021-1"));
+    EXPECT_EQ(f.MainGrid->Cells(2, 3), QString());
+    EXPECT_EQ(f.DateStatGrid->Cells(1, 2), QStringLiteral("2024-03-02"));
+    EXPECT_EQ(f.DateStatGrid->Cells(2, 2), QStringLiteral("2"));
+    EXPECT_EQ(f.MainGrid->RowCount(), 28);
+}

@@ -533,6 +533,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("LoadSmsSettings"), QStringLiteral("ShowSmsCenterSetup"),   // service
         QStringLiteral("ShowPopupSystemMessage"), QStringLiteral("ComposeMemberCardSms"), QStringLiteral("ShowQueryBlackList"),
         QStringLiteral("ShowIncomingConfig"), QStringLiteral("ShowIncomingTelegramInfo"),
+        QStringLiteral("ShowIncomingTelegramStat"),
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{
