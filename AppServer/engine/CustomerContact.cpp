@@ -37,15 +37,6 @@ QString clientNameOf(const char* alias) { return QString::fromLatin1(kClientName
 
 } // namespace
 
-bool operatorHasRight(Db& db, const QString& operatorId, int module, int operation)
-{
-    if (operatorId == kRoot)
-        return true;
-    const QString limit = db.scalar(QStringLiteral("SELECT \"LIMIT\" FROM AAAAACV WHERE PersonID = ?"), {operatorId}).toString();
-    const int pos = module * 7 + operation;
-    return limit.size() >= pos && limit.at(pos - 1) == QLatin1Char('1');
-}
-
 QString normalisedTime(const QString& text)
 {
     static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}([ T]\\d{2}:\\d{2}(:\\d{2})?)?$"));

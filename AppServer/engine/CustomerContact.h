@@ -15,9 +15,6 @@ class Db;
 
 namespace tarvo::engine {
 
-// Right `operation` of module `module` for an operator (the administrator holds every right).
-bool operatorHasRight(Db& db, const QString& operatorId, int module, int operation);
-
 // A time as the client sends it ("YYYY-MM-DD", "YYYY-MM-DD hh:mm" or "YYYY-MM-DD hh:mm:ss", a
 // "T" allowed for the space) in the stored form "YYYY-MM-DD hh:mm:ss"; empty when malformed.
 QString normalisedTime(const QString& text);

@@ -230,34 +230,39 @@ void TfrmEditSMSSendSmall::bbSaveClick()
     WriteClientIni(key, EncodeStoredSmsText(mMessage->toPlainText()), kSmsConfig);
 }
 
-void TfrmEditSMSSendSmall::pickClient()
+// The picker for a kind; the chosen record's id, name and mobile number (from its table).
+static bool pickWithPhone(QChar Kind, const QString& Table, TPickedRecord& Picked, QString& Phone)
 {
     QList<TPickedRecord> picked;
     TPickRequest r;
-    r.Kind = QLatin1Char('B');
+    r.Kind = Kind;
     r.Mode = QLatin1Char('0');
     r.Options = 17;
     if (!SelectBasicProc || !SelectBasicProc(r, picked) || picked.isEmpty())
-        return;
-    edtClient->setText(picked.first().LongName);
+        return false;
+    Picked = picked.first();
+    GetFieldBySelfID(Table, Picked.SelfID, QStringLiteral("MovePhone"), Phone);
+    return true;
+}
+
+void TfrmEditSMSSendSmall::pickClient()
+{
+    TPickedRecord picked;
     QString phone;
-    GetFieldBySelfID(QStringLiteral("AAAAABY"), picked.first().SelfID, QStringLiteral("MovePhone"), phone);
+    if (!pickWithPhone(QLatin1Char('B'), QStringLiteral("AAAAABY"), picked, phone))
+        return;
+    edtClient->setText(picked.LongName);
     edtMovePhone->setText(phone);
 }
 
 void TfrmEditSMSSendSmall::pickPerson()
 {
-    QList<TPickedRecord> picked;
-    TPickRequest r;
-    r.Kind = QLatin1Char('E');
-    r.Mode = QLatin1Char('0');
-    r.Options = 17;
-    if (!SelectBasicProc || !SelectBasicProc(r, picked) || picked.isEmpty())
-        return;
-    edtPerson->setText(picked.first().LongName);
-    RecipientID = picked.first().SelfID;
+    TPickedRecord picked;
     QString phone;
-    GetFieldBySelfID(QStringLiteral("AAAAADG"), RecipientID, QStringLiteral("MovePhone"), phone);
+    if (!pickWithPhone(QLatin1Char('E'), QStringLiteral("AAAAADG"), picked, phone))
+        return;
+    edtPerson->setText(picked.LongName);
+    RecipientID = picked.SelfID;
     edtMovePhone->setText(phone);
 }
 

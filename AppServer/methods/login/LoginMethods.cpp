@@ -5,6 +5,7 @@
 #include "Credentials.h"
 #include "Dispatch.h"
 #include "MethodRegistry.h"
+#include "OperatorRights.h"
 #include "Packet.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
@@ -61,11 +62,7 @@ QString companyOf(Db& db, const QString& personId)
 // Right module m, operation k of the session's operator (the administrator holds every right).
 bool hasRight(Session& s, int module, int operation)
 {
-    if (s.operatorId() == kAdmin)
-        return true;
-    const QString limit = s.db().scalar(QStringLiteral("SELECT \"LIMIT\" FROM AAAAACV WHERE PersonID = ?"), {s.operatorId()}).toString();
-    const int pos = module * 7 + operation;
-    return limit.size() >= pos && limit.at(pos - 1) == QLatin1Char('1');
+    return engine::operatorHasRight(s.db(), s.operatorId(), module, operation);
 }
 
 // CheckServerEdition (EditionCode, var Code)

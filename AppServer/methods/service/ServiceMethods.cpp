@@ -2,6 +2,7 @@
 // the call records of the caller-ID window, its options and its blacklist.
 #include "CustomerContact.h"
 #include "MethodRegistry.h"
+#include "OperatorRights.h"
 #include "SmsModem.h"
 #include "TarvoDb.h"
 #include "args/MethodArgs.h"
