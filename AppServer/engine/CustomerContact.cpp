@@ -88,8 +88,11 @@ QByteArray oldestUnreadMessage(Db& db, const QString& person, int* unread)
 int saveIncomingCall(Db& db, const CallRecord& r)
 {
     const QString mode = r.mode.trimmed().toUpper();
+    // A call is named by its id within the company and the companies under it.
     if (mode == QLatin1String("D")) {
-        return db.run(QStringLiteral("DELETE FROM AAAAACO WHERE IndexID = ? AND CompanyID = ?"), {r.id, r.company}) == 1 ? 0 : -1;
+        QVariantList binds{r.id};
+        const QString where = companyCondition(QStringLiteral("CompanyID"), r.company, binds);
+        return db.run(QStringLiteral("DELETE FROM AAAAACO WHERE IndexID = ?") + where, binds) == 1 ? 0 : -1;
     }
     if (mode != QLatin1String("A") && mode != QLatin1String("M"))
         return -1;
@@ -115,9 +118,12 @@ int saveIncomingCall(Db& db, const CallRecord& r)
         return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toInt();
     }
     // A change keeps the line the call came in on.
+    QVariantList binds{when, r.telephone.trimmed(), clientId, r.clientType, r.linkMan, r.intend, r.remark, r.personId, r.id};
+    const QString where = companyCondition(QStringLiteral("CompanyID"), r.company, binds);
     const qint64 n = db.run(QStringLiteral("UPDATE AAAAACO SET DateTimes = ?, Telephone = ?, ClientID = ?, ClientType = ?, LinkMan = ?, "
-                                           "Intend = ?, Remark = ?, PersonID = ? WHERE IndexID = ? AND CompanyID = ?"),
-                            {when, r.telephone.trimmed(), clientId, r.clientType, r.linkMan, r.intend, r.remark, r.personId, r.id, r.company});
+                                           "Intend = ?, Remark = ?, PersonID = ? WHERE IndexID = ?")
+                                + where,
+                            binds);
     return n == 1 ? 0 : -1;
 }
 

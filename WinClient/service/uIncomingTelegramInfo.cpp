@@ -3,12 +3,18 @@
 #include "Dispatch.h"
 #include "uDataModule.h"
 #include "uGridCol.h"
+#include "uSelectDialogs.h"
+#include "uStringExGrid.h"
 #include "uSeams.h"
 #include "uShowMsg.h"
 #include "uSysHelpers.h"
 #include "uSysIdentity.h"
 #include "uVoiceBox.h"
+#include <QComboBox>
 #include <QGridLayout>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSplitter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -70,7 +76,7 @@ TfrmIncomingTelegramInfoForm::TfrmIncomingTelegramInfoForm(bool VoiceBox) : Voic
     }
     LinkColumnCount = 9;
     LinkFieldNames[0] = QStringLiteral("IndexID");
-    LinkFieldNames[1] = QString();
+    LinkFieldNames[1] = QStringLiteral("ClientType");
     LinkFieldNames[6] = QStringLiteral("ClientID");
     LinkFieldNames[8] = QStringLiteral("PersonID");
     // The list starts with the calls from now on.
@@ -106,6 +112,164 @@ TfrmIncomingTelegramInfoForm::TfrmIncomingTelegramInfoForm(bool VoiceBox) : Voic
     };
     if (VoiceBoxEnabled)
         Monitor.Start();
+    buildEditPanel();
+}
+
+void TfrmIncomingTelegramInfoForm::buildEditPanel()
+{
+    auto* panel = new QWidget(SplitterTree);
+    auto* g = new QGridLayout(panel);
+    edtTelephone = new QLineEdit(panel);
+    edtLinkMan = new QLineEdit(panel);
+    edtDateTimes = new QLineEdit(panel);
+    edtDateTimes->setInputMask(QStringLiteral("0000-00-00 00:00:00"));
+    edtIntend = new QComboBox(panel);
+    edtIntend->setEditable(true);
+    edtIntend->addItems({QStringLiteral("客户询价"), QStringLiteral("客户定货"), QStringLiteral("供商报价"), QStringLiteral("其他")});
+    edtIntend->setCurrentIndex(-1);
+    edtRemark = new QLineEdit(panel);
+    edtClientName = new TPickEdit(panel);
+    edtClientName->setReadOnly(true);
+    edtPerson = new TPickEdit(panel);
+    edtPerson->setReadOnly(true);
+    auto* kinds = new QWidget(panel);
+    auto* kl = new QHBoxLayout(kinds);
+    kl->setContentsMargins(0, 0, 0, 0);
+    rbClient = new QRadioButton(QStringLiteral("正式单位"), kinds);
+    rbContact = new QRadioButton(QStringLiteral("潜在单位"), kinds);
+    rbClient->setChecked(true);
+    kl->addWidget(rbClient);
+    kl->addWidget(rbContact);
+    int row = 0;
+    for (auto [caption, w] : {std::pair<QString, QWidget*>{QStringLiteral("来电号码"), edtTelephone}, {QStringLiteral("姓　　名"), edtLinkMan},
+                              {QStringLiteral("客户分类"), kinds}, {QStringLiteral("单位名称"), edtClientName},
+                              {QStringLiteral("日　　期"), edtDateTimes}, {QStringLiteral("目　　的"), edtIntend},
+                              {QStringLiteral("备　　注"), edtRemark}, {QStringLiteral("接 听 人"), edtPerson}}) {
+        g->addWidget(new QLabel(caption, panel), row, 0);
+        g->addWidget(w, row++, 1);
+    }
+    auto* b = new QHBoxLayout;
+    UpdateBt = new QPushButton(QStringLiteral("保存"), panel);
+    DeleteBt = new QPushButton(QStringLiteral("删除"), panel);
+    SimulateBt = new QPushButton(QStringLiteral("模拟来电"), panel);
+    b->addWidget(SimulateBt);
+    b->addStretch();
+    b->addWidget(UpdateBt);
+    b->addWidget(DeleteBt);
+    g->addLayout(b, row++, 0, 1, 2);
+    g->setRowStretch(row, 1);
+    SplitterTree->addWidget(panel);
+    edtDateTimes->setText(seam::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    connect(UpdateBt, &QPushButton::clicked, this, [this] { UpdateBtClick(); });
+    connect(DeleteBt, &QPushButton::clicked, this, [this] { DeleteBtClick(); });
+    connect(SimulateBt, &QPushButton::clicked, this, [this] { SimulateCall(); });
+    const auto baseClick = MainGrid->OnClick;
+    MainGrid->OnClick = [this, baseClick] {
+        if (baseClick)
+            baseClick();
+        SelectRow(MainGrid->Row());
+    };
+    edtClientName->OnPick = [this] { pickClient(); };
+    edtPerson->OnPick = [this] { pickPerson(); };
+}
+
+void TfrmIncomingTelegramInfoForm::SelectRow(int Row)
+{
+    const auto* link = MainGrid->LinkGrid();
+    if (!link || link->Cells(0, Row).trimmed().isEmpty())
+        return;
+    RecordID = link->Cells(0, Row).trimmed().toInt();
+    m_clientId = link->Cells(6, Row);
+    m_personId = link->Cells(8, Row);
+    edtTelephone->setText(MainGrid->GetCellByColID(cNumber, Row));
+    edtLinkMan->setText(MainGrid->GetCellByColID(cLinkMan, Row));
+    edtDateTimes->setText(MainGrid->GetCellByColID(cTime, Row));
+    edtIntend->setEditText(MainGrid->GetCellByColID(cIntend, Row));
+    edtRemark->setText(MainGrid->GetCellByColID(cRemark, Row));
+    edtClientName->setText(MainGrid->GetCellByColID(cClient, Row));
+    edtPerson->setText(MainGrid->GetCellByColID(cPerson, Row));
+    (link->Cells(1, Row).trimmed() == QLatin1String("2") ? rbContact : rbClient)->setChecked(true);
+}
+
+void TfrmIncomingTelegramInfoForm::pickClient()
+{
+    QList<TPickedRecord> picked;
+    TPickRequest r;
+    r.Kind = rbContact->isChecked() ? QLatin1Char('C') : QLatin1Char('B');
+    r.Mode = QLatin1Char('0');
+    r.Options = 1;
+    if (!SelectBasicProc || !SelectBasicProc(r, picked) || picked.isEmpty())
+        return;
+    m_clientId = picked.first().SelfID;
+    edtClientName->setText(picked.first().LongName);
+}
+
+void TfrmIncomingTelegramInfoForm::pickPerson()
+{
+    QList<TPickedRecord> picked;
+    TPickRequest r;
+    r.Kind = QLatin1Char('E');
+    r.Mode = QLatin1Char('0');
+    r.Options = 1;
+    if (!SelectBasicProc || !SelectBasicProc(r, picked) || picked.isEmpty())
+        return;
+    m_personId = picked.first().SelfID;
+    edtPerson->setText(picked.first().LongName);
+}
+
+void TfrmIncomingTelegramInfoForm::UpdateBtClick()
+{
+    if (RecordID <= 0)
+        return;
+    if (edtClientName->text().trimmed().isEmpty()) {
+        ShowMsg(QStringLiteral("提示！"), QStringLiteral("请选择单位名称！"), QStringLiteral("myok"));
+        edtClientName->setFocus();
+        return;
+    }
+    QVariant result = -1;
+    // The list changes only once the server stored the change.
+    if (!DataModule1->TryCall(disp::SaveIncomingCall, GetOperatorID(), ::GetCompanyID(), QStringLiteral("M"), RecordID,
+                              edtDateTimes->text(), edtTelephone->text().trimmed(), QString(), m_clientId, edtLinkMan->text().trimmed(),
+                              edtIntend->currentText().trimmed(), edtRemark->text().trimmed(), m_personId,
+                              rbContact->isChecked() ? 2 : 1, Var(result))
+        || result.toInt() < 0) {
+        ShowMsg(QStringLiteral("警告！"), QStringLiteral("写入数据信息失败！！"), QStringLiteral("myok"));
+        return;
+    }
+    if (LoadData())
+        FillGrid();
+    ShowMsg(QStringLiteral("提示！"), QStringLiteral("修改数据信息成功！"), QStringLiteral("myok"));
+}
+
+void TfrmIncomingTelegramInfoForm::DeleteBtClick()
+{
+    if (RecordID <= 0)
+        return;
+    QVariant result = -1;
+    if (!DataModule1->TryCall(disp::SaveIncomingCall, GetOperatorID(), ::GetCompanyID(), QStringLiteral("D"), RecordID, QString(), QString(),
+                              QString(), QString(), QString(), QString(), QString(), QString(), 0, Var(result))
+        || result.toInt() < 0)
+        return;
+    RecordID = 0;
+    ShowMsg(QStringLiteral("提示！"), QStringLiteral("删除数据信息成功！"), QStringLiteral("myok"));
+    if (LoadData())
+        FillGrid();
+}
+
+void TfrmIncomingTelegramInfoForm::SimulateCall()
+{
+    const TCallerClient c = FindCallerClient(edtTelephone->text(), DataModule1->QueryDataSet2);
+    if (!c.Found) {
+        m_clientId.clear();
+        edtClientName->clear();
+        edtLinkMan->clear();
+        return;
+    }
+    if (Monitor.Options.IncomingConfigID == 1) {
+        auto* p = new TfrmClueOnMsg(edtTelephone->text().trimmed(), c.LinkMan, 1,
+                                    c.ClientType == 1 ? QStringLiteral("正式单位") : QStringLiteral("潜在单位"), c.ClientName);
+        p->show();
+    }
 }
 
 TfrmIncomingTelegramInfoForm::~TfrmIncomingTelegramInfoForm()

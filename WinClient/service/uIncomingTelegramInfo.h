@@ -8,9 +8,13 @@
 #include <QMap>
 #include <QPointer>
 
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QTimer;
+class TPickEdit;
 
 class TfrmClueOnMsg : public TfrmBaseForm
 {
@@ -42,6 +46,29 @@ public:
     QString PeriodStart, PeriodEnd;   // [start, end) of the list
     QMap<int, QPointer<TfrmClueOnMsg>> Popups;
 
+    // The edit panel of the selected call.
+    QLineEdit* edtTelephone;
+    QLineEdit* edtLinkMan;
+    QLineEdit* edtDateTimes;
+    QComboBox* edtIntend;
+    QLineEdit* edtRemark;
+    TPickEdit* edtClientName;
+    TPickEdit* edtPerson;
+    QRadioButton* rbClient;
+    QRadioButton* rbContact;
+    QPushButton* UpdateBt;
+    QPushButton* DeleteBt;
+    QPushButton* SimulateBt;
+    int RecordID = 0;
+
+    // Loads a grid row into the edit panel.
+    void SelectRow(int Row);
+    // 保存: the loaded call changed (the list shows it once stored); 删除: the loaded call removed.
+    void UpdateBtClick();
+    void DeleteBtClick();
+    // 模拟来电: the caller of the number in the panel, offered as a call on line 2; nothing stored.
+    void SimulateCall();
+
     bool LoadData() override;
     // One tick of the event timer.
     void PollStep();
@@ -50,6 +77,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+
+private:
+    void buildEditPanel();
+    void pickClient();
+    void pickPerson();
+    QString m_clientId, m_personId;
 };
 
 // Opens the call log; false when the driver is there but cannot be loaded or started.

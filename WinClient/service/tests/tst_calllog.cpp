@@ -130,3 +130,50 @@ TEST_F(CallLog, StatisticsPerClientAndPerDay)
     EXPECT_EQ(f.DateStatGrid->Cells(2, 2), QStringLiteral("2"));
     EXPECT_EQ(f.MainGrid->RowCount(), 28);
 }
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include "uSelectDialogs.h"
+
+// The edit panel: a row loads into it; 保存 without a client is refused; a change is stored and
+// then shown; 删除 removes the call; 模拟来电 stores nothing.
+TEST_F(CallLog, TheSelectedCallIsChangedOrDeleted)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAACO (CompanyID, DateTimes, Telephone, Line) VALUES ('00001', '2024-03-01 08:00:00', '010-5551234', '前台')"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    TfrmIncomingTelegramInfoForm* f = ShowIncomingTelegramInfo(486);
+    ASSERT_NE(f, nullptr);
+    seam::takeAsked();
+    ASSERT_TRUE(f->QueryPeriod(QDate(2024, 3, 1), QDate(2024, 3, 1)));
+    f->SelectRow(1);
+    EXPECT_EQ(f->RecordID, 1);
+    EXPECT_EQ(f->edtTelephone->text(), QStringLiteral("010-5551234"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    f->UpdateBtClick();
+    EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("请选择单位名称！"));
+
+    SelectBasicProc = [](const TPickRequest&, QList<TPickedRecord>& out) {
+        out = {{QStringLiteral("B1"), QStringLiteral("甲公司")}};
+        return true;
+    };
+    f->edtClientName->OnPick();
+    SelectBasicProc = nullptr;
+    f->edtIntend->setEditText(QStringLiteral("客户定货"));
+    f->edtRemark->setText(QStringLiteral("回电"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    f->UpdateBtClick();
+    EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("修改数据信息成功！"));
+    EXPECT_EQ(f->MainGrid->GetCellByColID(TfrmIncomingTelegramInfoForm::cClient, 1), QStringLiteral("甲公司"));
+    EXPECT_EQ(f->MainGrid->GetCellByColID(TfrmIncomingTelegramInfoForm::cIntend, 1), QStringLiteral("客户定货"));
+    EXPECT_EQ(f->MainGrid->GetCellByColID(TfrmIncomingTelegramInfoForm::cLine, 1), QStringLiteral("前台"));
+
+    f->SimulateCall();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAACO")).toInt(), 1);
+    seam::queueAnswer(QStringLiteral("myok"));
+    f->DeleteBtClick();
+    EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("删除数据信息成功！"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAACO")).toInt(), 0);
+    EXPECT_EQ(f->MainGrid->GetCellByColID(TfrmIncomingTelegramInfoForm::cNumber, 1), QString());
+    delete f;
+}
