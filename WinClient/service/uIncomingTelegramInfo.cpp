@@ -10,6 +10,7 @@
 #include "uSysHelpers.h"
 #include "uSysIdentity.h"
 #include "uVoiceBox.h"
+#include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -169,6 +170,17 @@ void TfrmIncomingTelegramInfoForm::buildEditPanel()
             baseClick();
         SelectRow(MainGrid->Row());
     };
+    miCallBack = new QAction(QStringLiteral("回拨来电"), MainGrid);
+    miStopDial = new QAction(QStringLiteral("停止拨号"), MainGrid);
+    miHangUp = new QAction(QStringLiteral("挂断电话"), MainGrid);
+    for (QAction* a : {miCallBack, miStopDial, miHangUp}) {
+        a->setEnabled(VoiceBoxEnabled);
+        MainGrid->addAction(a);
+    }
+    MainGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(miCallBack, &QAction::triggered, this, [this] { CallBackClick(); });
+    connect(miStopDial, &QAction::triggered, this, [this] { StopDialClick(); });
+    connect(miHangUp, &QAction::triggered, this, [this] { HangUpClick(); });
     edtClientName->OnPick = [this] { pickClient(); };
     edtPerson->OnPick = [this] { pickPerson(); };
 }
@@ -254,6 +266,45 @@ void TfrmIncomingTelegramInfoForm::DeleteBtClick()
     ShowMsg(QStringLiteral("提示！"), QStringLiteral("删除数据信息成功！"), QStringLiteral("myok"));
     if (LoadData())
         FillGrid();
+}
+
+void TfrmIncomingTelegramInfoForm::CallBackClick()
+{
+    if (!VoiceBoxEnabled)
+        return;
+    const int row = MainGrid->Row();
+    const QString number = MainGrid->GetCellByColID(cNumber, row).trimmed();
+    if (number.isEmpty()) {
+        ShowMsg(QStringLiteral("警告！"), QStringLiteral("拨号失败,电话号码不能为空！"), QStringLiteral("myok"));
+        return;
+    }
+    const int ch = Monitor.CallBack(number);
+    if (ch < 0) {
+        ShowMsg(QStringLiteral("提示！"), QStringLiteral("拨号失败,请检查电话号码是否正确或线路是否畅通！"), QStringLiteral("myok"));
+        return;
+    }
+    const auto* link = MainGrid->LinkGrid();
+    m_dialledChannel[link ? link->Cells(0, row).trimmed().toInt() : 0] = ch;
+}
+
+int TfrmIncomingTelegramInfoForm::selectedChannel() const
+{
+    const auto* link = MainGrid->LinkGrid();
+    return m_dialledChannel.value(link ? link->Cells(0, MainGrid->Row()).trimmed().toInt() : 0, 0);
+}
+
+void TfrmIncomingTelegramInfoForm::StopDialClick()
+{
+    if (!VoiceBoxEnabled)
+        return;
+    voicebox::TV_StopDial(selectedChannel());
+    voicebox::TV_HangUpCtrl(selectedChannel());
+}
+
+void TfrmIncomingTelegramInfoForm::HangUpClick()
+{
+    if (VoiceBoxEnabled)
+        voicebox::TV_HangUpCtrl(selectedChannel());
 }
 
 void TfrmIncomingTelegramInfoForm::SimulateCall()

@@ -66,6 +66,14 @@ public:
     // 保存: the loaded call changed (the list shows it once stored); 删除: the loaded call removed.
     void UpdateBtClick();
     void DeleteBtClick();
+    // The grid's menu: 回拨来电 dials the selected call's number on a free line; 停止拨号 and
+    // 挂断电话 act on the line it was dialled on. Disabled without the voice box.
+    QAction* miCallBack;
+    QAction* miStopDial;
+    QAction* miHangUp;
+    void CallBackClick();
+    void StopDialClick();
+    void HangUpClick();
     // 模拟来电: the caller of the number in the panel, offered as a call on line 2; nothing stored.
     void SimulateCall();
 
@@ -83,6 +91,8 @@ private:
     void pickClient();
     void pickPerson();
     QString m_clientId, m_personId;
+    QHash<int, int> m_dialledChannel; // record id → line
+    int selectedChannel() const;
 };
 
 // Opens the call log; false when the driver is there but cannot be loaded or started.

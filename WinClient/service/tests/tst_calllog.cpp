@@ -72,6 +72,7 @@ TEST_F(CallLog, WithoutTheDriverAPlainCallLog)
     EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("加载动态连接库失败！"));
     EXPECT_FALSE(f->VoiceBoxEnabled);
     EXPECT_FALSE(f->GetEventTimer->isActive());
+    EXPECT_FALSE(f->miCallBack->isEnabled());
     server.sql(QStringLiteral("INSERT INTO AAAAACO (CompanyID, DateTimes, Telephone, Line) VALUES ('00001', '2024-03-01 08:00:00', '021-1', '前台')"));
     EXPECT_TRUE(f->QueryPeriod(QDate(2024, 3, 1), QDate(2024, 3, 1)));
     EXPECT_EQ(f->MainGrid->GetCellByColID(TfrmIncomingTelegramInfoForm::cNumber, 1), QStringLiteral("021-1"));
@@ -100,6 +101,16 @@ TEST_F(CallLog, ACallIsStoredShownOnTopAndOfferedInAPopup)
     QFile log(box.filePath(QStringLiteral("log")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().startsWith("TV_OffHookCtrl 0\n"));
+    log.close();
+
+    // Calling back dials the selected call's number on the free line.
+    f->MainGrid->SetRow(1);
+    f->Monitor.Wait = [](int) {};
+    QFile::remove(box.filePath(QStringLiteral("log")));
+    f->CallBackClick();
+    f->HangUpClick();
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), QByteArray("TV_OffHookCtrl 0\nTV_StartDial 0 010-5551234 1\nTV_OpenLinePlay 0\nTV_HangUpCtrl 0\n"));
     delete f;
 }
 
