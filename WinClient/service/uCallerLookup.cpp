@@ -1,5 +1,6 @@
 #include "uCallerLookup.h"
 #include "ClientDataSet.h"
+#include "uSelectDialogs.h"
 #include "uServiceCalls.h"
 
 QString CallerLookupSql(int Step, const QString& Number)
@@ -37,4 +38,17 @@ TCallerClient FindCallerClient(const QString& Number, TClientDataSet* DataSet)
         return out;
     }
     return out;
+}
+
+bool PickRecordOfKind(QChar Kind, TPickedRecord& Picked)
+{
+    QList<TPickedRecord> picked;
+    TPickRequest r;
+    r.Kind = Kind;
+    r.Mode = QLatin1Char('0');
+    r.Options = 1;
+    if (!SelectBasicProc || !SelectBasicProc(r, picked) || picked.isEmpty())
+        return false;
+    Picked = picked.first();
+    return true;
 }

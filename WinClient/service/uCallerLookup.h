@@ -5,6 +5,7 @@
 #include <QString>
 
 class TClientDataSet;
+struct TPickedRecord;
 
 struct TCallerClient
 {
@@ -18,3 +19,7 @@ TCallerClient FindCallerClient(const QString& Number, TClientDataSet* DataSet);
 
 // The three look-up texts, in the order they are tried.
 QString CallerLookupSql(int Step, const QString& Number);
+
+// The master-data picker for a client (kind 'B') or a CRM contact ('C'), or for a staff member
+// ('E'): mode '0', options 1. False when nothing was chosen.
+bool PickRecordOfKind(QChar Kind, TPickedRecord& Picked);

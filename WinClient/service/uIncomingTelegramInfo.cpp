@@ -205,28 +205,20 @@ void TfrmIncomingTelegramInfoForm::SelectRow(int Row)
 
 void TfrmIncomingTelegramInfoForm::pickClient()
 {
-    QList<TPickedRecord> picked;
-    TPickRequest r;
-    r.Kind = rbContact->isChecked() ? QLatin1Char('C') : QLatin1Char('B');
-    r.Mode = QLatin1Char('0');
-    r.Options = 1;
-    if (!SelectBasicProc || !SelectBasicProc(r, picked) || picked.isEmpty())
+    TPickedRecord picked;
+    if (!PickRecordOfKind(rbContact->isChecked() ? QLatin1Char('C') : QLatin1Char('B'), picked))
         return;
-    m_clientId = picked.first().SelfID;
-    edtClientName->setText(picked.first().LongName);
+    m_clientId = picked.SelfID;
+    edtClientName->setText(picked.LongName);
 }
 
 void TfrmIncomingTelegramInfoForm::pickPerson()
 {
-    QList<TPickedRecord> picked;
-    TPickRequest r;
-    r.Kind = QLatin1Char('E');
-    r.Mode = QLatin1Char('0');
-    r.Options = 1;
-    if (!SelectBasicProc || !SelectBasicProc(r, picked) || picked.isEmpty())
+    TPickedRecord picked;
+    if (!PickRecordOfKind(QLatin1Char('E'), picked))
         return;
-    m_personId = picked.first().SelfID;
-    edtPerson->setText(picked.first().LongName);
+    m_personId = picked.SelfID;
+    edtPerson->setText(picked.LongName);
 }
 
 void TfrmIncomingTelegramInfoForm::UpdateBtClick()

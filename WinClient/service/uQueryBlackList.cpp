@@ -1,6 +1,7 @@
 #include "uQueryBlackList.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
+#include "uCallerLookup.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uSelectDialogs.h"
@@ -62,16 +63,12 @@ TfrmEditBlacklist::TfrmEditBlacklist(QChar Mode, int IndexID, const QString& Rem
 
 void TfrmEditBlacklist::PickClient()
 {
-    QList<TPickedRecord> picked;
-    TPickRequest r;
-    r.Kind = rbContact->isChecked() ? QLatin1Char('C') : QLatin1Char('B');
-    r.Mode = QLatin1Char('0');
-    r.Options = 1;
-    if (!SelectBasicProc || !SelectBasicProc(r, picked) || picked.isEmpty())
+    TPickedRecord picked;
+    if (!PickRecordOfKind(rbContact->isChecked() ? QLatin1Char('C') : QLatin1Char('B'), picked))
         return;
     m_clientType = rbContact->isChecked() ? 2 : 1;
-    m_clientId = picked.first().SelfID;
-    edtClientName->setText(picked.first().LongName);
+    m_clientId = picked.SelfID;
+    edtClientName->setText(picked.LongName);
 }
 
 void TfrmEditBlacklist::SaveBtClick()
