@@ -50,6 +50,7 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("mobile-account-set"), QStringLiteral("The account set the mobile app uses."), QStringLiteral("name")});
     p.addOption({QStringLiteral("resume-token-lifetime"),
                  QStringLiteral("Seconds a login's resume token stays good for reconnects (default 86400)."), QStringLiteral("seconds")});
+    p.addOption({QStringLiteral("sms-modem"), QStringLiteral("The serial device of the GSM modem that sends SMS."), QStringLiteral("device")});
     p.process(app);
     // Everything the server writes (account sets, backups, credentials) is for its own user only.
     ::umask(077);
@@ -84,6 +85,7 @@ int main(int argc, char** argv)
         }
         cfg.resumeTokenLifetime = seconds;
     }
+    cfg.smsModemDevice = p.value(QStringLiteral("sms-modem"));
 
     if (p.isSet(QStringLiteral("set-admin-credential"))) {
         char line[256] = {};

@@ -102,6 +102,8 @@ struct LoopServer::Impl {
                 params << QString::fromStdString(k) + '=' + QString::fromStdString(v);
             r.query = params.join('&');
             r.contentType = QString::fromStdString(req.get_header_value("Content-Type"));
+            for (const auto& [k, v] : req.headers)
+                r.headers << qMakePair(QString::fromStdString(k), QString::fromStdString(v));
             r.body = QByteArray::fromStdString(req.body);
             if (r.contentType.startsWith(QLatin1String("application/x-www-form-urlencoded")))
                 r.form = splitForm(r.body);

@@ -17,6 +17,7 @@ struct Request {
     QString method, path, query, contentType;
     QByteArray body;
     QList<QPair<QString, QString>> form; // body fields in order, URL-decoded
+    QList<QPair<QString, QString>> headers; // request headers as received
 };
 
 class LoopServer

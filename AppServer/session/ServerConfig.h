@@ -50,6 +50,10 @@ struct ServerConfig
     QString mobileAccountSet;
     // Seconds a login's resume token stays good for reconnects.
     qint64 resumeTokenLifetime = 24 * 3600;
+    // The serial device of the GSM modem that sends SMS; empty = none. Each modem command waits
+    // at most smsModemTimeoutMs for its answer.
+    QString smsModemDevice;
+    int smsModemTimeoutMs = 5000;
 };
 
 } // namespace tarvo

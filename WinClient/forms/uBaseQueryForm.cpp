@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 std::function<void(const TPrintRequest&)> QueryPrintProc;
+std::function<bool(TStringExGrid* Grid)> ShowSmsSendForQueryProc;
 TQueryGridServices QueryGridServices;
 QString SerialNoWord = QStringLiteral("序列号");
 
@@ -967,7 +968,13 @@ void TfrmBaseQueryForm::tbPrintClick()
 
 void TfrmBaseQueryForm::tbHelpClick() { ShowHelpTopic(GetCaptionKey()); }
 
-void TfrmBaseQueryForm::tbSmallClick() { notAvailable(QStringLiteral("短信发送")); }
+void TfrmBaseQueryForm::tbSmallClick()
+{
+    if (ShowSmsSendForQueryProc)
+        ShowSmsSendForQueryProc(MainGrid);
+    else
+        notAvailable(QStringLiteral("短信发送"));
+}
 
 void TfrmBaseQueryForm::tbPictureClick() { notAvailable(QStringLiteral("商品图片")); }
 

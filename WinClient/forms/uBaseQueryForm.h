@@ -52,6 +52,9 @@ struct TPrintRequest
     QString StartDate, EndDate;
 };
 extern std::function<void(const TPrintRequest&)> QueryPrintProc;
+// The SMS send window for a query form's main grid (single-number mode, no bill, no client); set
+// by the customer-contact subsystem. Empty: 短信 says it is not available.
+extern std::function<bool(TStringExGrid* Grid)> ShowSmsSendForQueryProc;
 
 // Rights checks are the session's (CheckRight of the identity unit).
 #include "uSysIdentity.h"

@@ -5,6 +5,7 @@
 #include "uEntryProcs.h"
 #include "uPickerServices.h"
 #include "uRebuildPinyin.h"
+#include "uStringExGrid.h"
 #include <QVariant>
 
 void InstallMasterData()
@@ -14,6 +15,10 @@ void InstallMasterData()
         ShowBasicInfoList(a.value(0).toInt(), kind.isEmpty() ? QChar() : kind.at(0), a.value(2).toString(), a.value(3).toInt());
         return QVariant();
     });
+    // SMS lives with customer contact; without it the button says it is not available.
+    ShowSmsSendForGridProc = [](TStringExGrid* Grid) {
+        RunEntryProc(QStringLiteral("ShowSmsSendForGrid"), {QVariant::fromValue<QObject*>(Grid)}, QStringLiteral("短信群发"));
+    };
     SetEntryProc(QStringLiteral("ShowRebuildPinyin"), [](const QVariantList&) { return QVariant(ShowRebuildPinyin()); });
     SetBasicEditor(QLatin1Char('A'), EditBasicInfoAccount);
     // The bills' memo button: (client id, ware id, text) -> the chosen memo's client id, client

@@ -837,13 +837,8 @@ void TfrmMainWindow::Timer1Timer()
     TimerPopSysMessage->SetEnabled(true);
     RunOptionalEntryProc(QStringLiteral("ShowPopupSystemMessage"), {DataModule1 ? DataModule1->OperatorID : QString()});
 
-    // SMS settings; a mode that is not a number counts as the default 0.
-    bool ok = false;
-    const int smsMode = ReadClientIni(QStringLiteral("SMS_SEND_MODE"), QStringLiteral("0"), QStringLiteral("ClientConfig")).trimmed().toInt(&ok);
-    qApp->setProperty("SMS_SEND_MODE", ok ? smsMode : 0);
-    for (const char* k : {"HTTP_SMS_URL", "HTTP_SMS_UID", "HTTP_SMS_USER", "HTTP_SMS_PWD"})
-        qApp->setProperty(k, ReadClientIni(QString::fromUtf8(k), QString(), QStringLiteral("ClientConfig")));
-    qApp->setProperty("HTTP_SMS_SIGN", ReadClientIni(QStringLiteral("HTTP_SMS_SIGN"), QStringLiteral("【公司简称】"), QStringLiteral("ClientConfig")));
+    // The SMS settings of this computer.
+    RunOptionalEntryProc(QStringLiteral("LoadSmsSettings"), {});
 
     if (ReadClientIni(QStringLiteral("StartPrintServer"), QStringLiteral("False"), QStringLiteral("PrintServerSetup")) == QLatin1String("True"))
         RunOptionalEntryProc(QStringLiteral("ShowPrintServerSet"), {false});

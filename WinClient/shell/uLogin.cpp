@@ -3,6 +3,7 @@
 #include "Dispatch.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
+#include "uHttpClient.h"
 #include "uLocalSettings.h"
 #include "uLoginGlobals.h"
 #include "uShellServices.h"
@@ -31,7 +32,6 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QVBoxLayout>
-#include <curl/curl.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -138,33 +138,17 @@ bool VerifyUpgradePackage(const QByteArray& Package, const QByteArray& Signature
     return ok;
 }
 
-static size_t curlWrite(char* p, size_t s, size_t n, void* ud)
-{
-    static_cast<QByteArray*>(ud)->append(p, qsizetype(s * n));
-    return s * n;
-}
-
 static bool httpGet(const QString& Url, QByteArray& Body, QString& Reason)
 {
-    CURL* c = curl_easy_init();
-    if (!c)
-        return false;
-    const QByteArray url = Url.toUtf8();
-    long status = 0;
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, curlWrite);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &Body);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, 300L);
-    const CURLcode rc = curl_easy_perform(c);
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(c);
-    if (rc != CURLE_OK || status != 200) {
-        Reason = rc != CURLE_OK ? QString::fromUtf8(curl_easy_strerror(rc)) : QStringLiteral("HTTP %1").arg(status);
-        return false;
-    }
-    return true;
+    THttpRequest r;
+    r.Url = Url;
+    r.TimeoutMs = 300000;
+    THttpAnswer a;
+    const bool ok = HttpRequest(r, a);
+    Body = a.Body;
+    if (!ok)
+        Reason = a.Reason;
+    return ok;
 }
 
 bool RunClientUpgrade(const QString& InfoUrl, const QByteArray& PublicKeyPem, const QStringList& Args, QString& Reason,
@@ -218,34 +202,19 @@ bool RunClientUpgrade(const QString& InfoUrl, const QByteArray& PublicKeyPem, co
 bool PostMemberLogin(const QString& Url, const QString& Phone, const QString& Password, QString& Reason, const QString& CaFile)
 {
     Reason = QStringLiteral("访问网页失败");
-    CURL* c = curl_easy_init();
-    if (!c)
-        return false;
-    QByteArray body;
-    const QByteArray phone = Phone.section(QLatin1Char('@'), 0, 0).toUtf8();
-    char* ep = curl_easy_escape(c, phone.constData(), int(phone.size()));
-    const QByteArray pw = Password.toUtf8();
-    char* epw = curl_easy_escape(c, pw.constData(), int(pw.size()));
-    const QByteArray form = QByteArray("phone=") + ep + "&password=" + epw;
-    curl_free(ep);
-    curl_free(epw);
-    const QByteArray url = Url.toUtf8();
-    const QByteArray ca = CaFile.toUtf8();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, form.constData());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, curlWrite);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, 20L);
-    if (!CaFile.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
-    const CURLcode rc = curl_easy_perform(c);
-    curl_easy_cleanup(c);
-    if (rc != CURLE_OK) {
-        Reason = QString::fromUtf8(curl_easy_strerror(rc));
+    THttpRequest r;
+    r.Url = Url;
+    r.Post = true;
+    r.Body = QByteArray("phone=") + FormEncode(Phone.section(QLatin1Char('@'), 0, 0).toUtf8()) + "&password="
+        + FormEncode(Password.toUtf8());
+    r.CaFile = CaFile;
+    r.TimeoutMs = 20000;
+    THttpAnswer answer;
+    if (!HttpRequest(r, answer) && answer.Status == 0) {
+        Reason = answer.Reason;
         return false;
     }
+    const QByteArray& body = answer.Body;
     const QJsonObject o = QJsonDocument::fromJson(body).object();
     const QString result = o.value(QStringLiteral("result")).toString();
     if (result == QLatin1String("ok"))

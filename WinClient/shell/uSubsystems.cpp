@@ -8,6 +8,7 @@
 #include "uRetailInstall.h"
 #include "uReportExportInstall.h"
 #include "uReportInstall.h"
+#include "uServiceInstall.h"
 #include "uShellInstall.h"
 #include "uSysConfigInstall.h"
 #include "uSysPublicInstall.h"
@@ -26,4 +27,5 @@ void InstallSubsystems()
     InstallShell();
     InstallBills();
     InstallMasterData();
+    InstallService();
 }

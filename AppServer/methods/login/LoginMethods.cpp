@@ -298,13 +298,6 @@ void beginAppSynchro(MethodCall& c)
     c.set(0, 0);
 }
 
-// QueryPopupMessage (OperatorID, CompanyID, PersonID, var Result): no system messages here.
-void queryPopupMessage(MethodCall& c)
-{
-    c.session.prepare(wire::emptyPacket());
-    c.setResult(-1);
-}
-
 // OpenOperators (OperatorID, CompanyID, var Result): the users with their staff names.
 void openOperators(MethodCall& c)
 {
@@ -403,7 +396,6 @@ void registerLoginMethods(MethodRegistry& r)
     r.add(disp::ChangeOwnPassword, NeedsDatabase, changeOwnPassword);
     r.add(disp::GetConstant, NeedsDatabase | OperatorArg, getConstant);
     r.add(disp::BeginAppSynchro, NeedsDatabase, beginAppSynchro);
-    r.add(disp::QueryPopupMessage, NeedsDatabase | OperatorArg, queryPopupMessage);
     r.add(disp::OpenOperators, NeedsDatabase | OperatorArg, openOperators);
     r.add(disp::UserRightOperation, NeedsDatabase | OperatorArg | Writes, userRightOperation);
 }

@@ -155,6 +155,19 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          "INSERT INTO AAAAAFT (SelfID, ParentID, NodeIndex, LongName) VALUES ('00003', '00000', 1, 'kept'), ('00004', '00000', 1, 'merged');"
          "INSERT INTO AAAAAEY (CompanyID, WareID, StockID, Quantity, SumTo) VALUES ('00001', '00004', '00001', 1, 2)",
          {kAdmin, kAdmin, QStringLiteral("00004"), QStringLiteral("00003"), QStringLiteral("AAAAAFT"), -9}},
+        {"SendInternalMessage", disp::SendInternalMessage, "",
+         padded({kAdmin, kAdmin, kAdmin, kAdmin, QStringLiteral("2024-03-01 08:00:00"), 0, QString(), 0, 0,
+                 QStringLiteral("消息内容"), QString(), QString(), QString(), QString(), QStringLiteral("hello"), QString(),
+                 QString(), QString(), QString()},
+                20),
+         1},
+        {"SaveIncomingCall", disp::SaveIncomingCall, "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('CW1', '00000', 'caller')",
+         {kAdmin, kAdmin, QStringLiteral("A"), 0, QStringLiteral("2024-03-01 08:00:00"), QStringLiteral("13800000000"),
+          QStringLiteral("线路1"), QStringLiteral("CW1"), QStringLiteral("张三"), QStringLiteral("客户询价"), QString(), kAdmin, 1, -9},
+         1},
+        {"SaveIncomingConfig", disp::SaveIncomingConfig, "", {kAdmin, kAdmin, 0, 1, 1, 1, QString(), -9}},
+        {"SaveBlackList", disp::SaveBlackList, "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('CW2', '00000', 'listed')",
+         {kAdmin, kAdmin, 0, QStringLiteral("A"), 1, QStringLiteral("CW2"), QStringLiteral("rude"), -9}},
         // Client SQL is no registry write: a batch is atomic in the T-SQL layer's own savepoint.
         {"ExecSQL batch", disp::ExecSQL, "",
          {QStringLiteral("UPDATE AAAAAFH SET Value = 'x' WHERE Name = 'TestSetting'\n"

@@ -14,6 +14,7 @@
 #include "uExportXls.h"
 #include "uExportExcel.h"
 #include "uBillSave.h"
+#include "uBasicInfoList.h"
 #include "uBillCalc.h"
 #include "TempHome.h"
 #include "TestServer.h"
@@ -404,8 +405,12 @@ TEST_F(Session, SmsModeThatIsNotANumberDoesNotStopTheSequence)
     TfrmMainWindow_RZ w;
     ShowLoginDialogProc = login(QStringLiteral("系统管理员"), QString());
     w.show();
+    // The session start has the SMS settings read, after the popup message.
+    QStringList order;
+    SetEntryProc(QStringLiteral("ShowPopupSystemMessage"), [&](const QVariantList&) { order << QStringLiteral("popup"); return QVariant(); });
+    SetEntryProc(QStringLiteral("LoadSmsSettings"), [&](const QVariantList&) { order << QStringLiteral("sms"); return QVariant(true); });
     w.Timer1Timer();
-    EXPECT_EQ(qApp->property("SMS_SEND_MODE").toInt(), 0);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("popup"), QStringLiteral("sms")}));
     EXPECT_TRUE(w.TimerPopSysMessage->Enabled());
     LoginAborted = true;
 }
@@ -616,7 +621,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(LxAskSaveNameProc),                                                 // report
         PROC_VAR(LxExportProgressFactory), PROC_VAR(LxExportWarningProc), PROC_VAR(LxExportXlsDialogProc),
         PROC_VAR(LxExportExcelDialogProc),                                           // report export
-        PROC_VAR(OpenBasicInfoEditor),                                               // masterdata
+        PROC_VAR(OpenBasicInfoEditor), PROC_VAR(ShowSmsSendForGridProc),             // masterdata
+        PROC_VAR(ShowSmsSendForQueryProc),                                           // service
     };
     const QStringList entries{
         QStringLiteral("ShowHelpTopic"), QStringLiteral("RunCalculator"),   // core
@@ -624,9 +630,14 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowSystemConfig"),                                 // sysconfig
         QStringLiteral("TfrmAbout"),                                        // shell
         QStringLiteral("ShowRetailConfig"), QStringLiteral("ShowScaleSetup"),   // retail
+        QStringLiteral("ShowSmsSendForGrid"),                               // service
         QStringLiteral("ShowPosParamSet"), QStringLiteral("CreatePosDevices"), QStringLiteral("FreePosDevices"),
         QStringLiteral("ShowBasicInfoList"), QStringLiteral("ShowRebuildPinyin"),   // masterdata
         QStringLiteral("SelectMemo"),
+        QStringLiteral("LoadSmsSettings"), QStringLiteral("ShowSmsCenterSetup"),   // service
+        QStringLiteral("ShowPopupSystemMessage"), QStringLiteral("ComposeMemberCardSms"), QStringLiteral("ShowQueryBlackList"),
+        QStringLiteral("ShowIncomingConfig"), QStringLiteral("ShowIncomingTelegramInfo"),
+        QStringLiteral("ShowIncomingTelegramStat"),
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{
@@ -642,6 +653,9 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(BillFormServices.RefreshOfflineBasicData),                               // report, members, retail
         PROC_VAR(UploadBillToAppServerProc),                                             // exchange
         PROC_VAR(SelectWareStockBlockProc),                                              // queries/stock
+        PROC_VAR(ShowBasicInfoSearchProc), PROC_VAR(EditBatchDiscountProc),
+        PROC_VAR(ShowBusinessLicenseProc), PROC_VAR(ShowBatchPositionProc),             // masterdata editors
+        PROC_VAR(PrintBarcodeLabelsProc),                                                // report (labels)
     };
 
     ClearEntryProcs();
@@ -659,7 +673,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
     // default where it is defined (PaySetupProc), or is a test seam whose empty state is the real
     // behaviour (ShellOpenProc, WalletNonceProc); so a new one cannot be left out of its installer.
     const QStringList defaulted{QStringLiteral("PaySetupProc"), QStringLiteral("ShellOpenProc"), QStringLiteral("WalletNonceProc"),
-                                QStringLiteral("LxExcelBackendFactory")};
+                                QStringLiteral("LxExcelBackendFactory"), QStringLiteral("SmsWindowShownProc")};
     QStringList listed = defaulted;
     for (const TProcVar& v : installed + notBuilt)
         listed << QString::fromLatin1(v.Name).section(QLatin1Char('.'), 0, 0);

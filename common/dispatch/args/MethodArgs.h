@@ -159,6 +159,29 @@ enum : int { OperatorID, CompanyID, Kind, AnyText, Code, FullName, Barcode, Stan
              Result, Count };
 }
 MERX_ARGS_CHECK(SearchBasicTable);
+// Mode "A" add (RecordID 0), "M" change, "D" delete; Line is filled for "A" only.
+namespace SaveIncomingCall {
+enum : int { OperatorID, CompanyID, Mode, RecordID, DateTimes, Telephone, Line, ClientID, LinkMan, Intend, Remark,
+             PersonID, ClientType, Result, Count };
+}
+MERX_ARGS_CHECK(SaveIncomingCall);
+
+namespace SaveIncomingConfig {
+enum : int { OperatorID, CompanyID, IndexID, IncomingConfigID, AutoRecord, BlackList, Reserved, Result, Count };
+}
+MERX_ARGS_CHECK(SaveIncomingConfig);
+
+namespace SaveBlackList {
+enum : int { OperatorID, CompanyID, IndexID, Mode, ClientType, ClientID, Remark, Result, Count };
+}
+MERX_ARGS_CHECK(SaveBlackList);
+
+// Five label texts, then their five message texts.
+namespace SendInternalMessage {
+enum : int { OperatorID, CompanyID, SenderID, RecipientID, SendDate, BillType, ClientID, BillID, Kind, FirstLabel,
+             FirstText = FirstLabel + 5, Result = FirstText + 5, Count };
+}
+MERX_ARGS_CHECK(SendInternalMessage);
 
 #undef MERX_ARGS_CHECK
 

@@ -1,0 +1,227 @@
+// Customer contact: SMS sent by the server's GSM modem, internal messages between staff members,
+// the call records of the caller-ID window, its options and its blacklist.
+#include "CustomerContact.h"
+#include "MethodRegistry.h"
+#include "OperatorRights.h"
+#include "SmsModem.h"
+#include "TarvoDb.h"
+#include "args/MethodArgs.h"
+#include "Packet.h"
+#include <QDateTime>
+#include <QDebug>
+
+namespace tarvo {
+namespace {
+
+// Modules whose windows call these methods: the call log, the call statistics, the caller-ID
+// settings and the blacklist.
+constexpr int kCallLogModule = 486, kCallStatModule = 487, kCallConfigModule = 488, kBlackListModule = 489;
+
+// The view right of one of the modules; a call without it answers -3.
+bool mayView(MethodCall& c, std::initializer_list<int> modules)
+{
+    for (int m : modules)
+        if (engine::operatorHasRight(c.session.db(), actingOperator(c), m, 1))
+            return true;
+    c.session.prepare(wire::emptyPacket());
+    c.setResult(-3);
+    return false;
+}
+
+// A time argument: a date-time value, or its text.
+QString timeArg(const MethodCall& c, int i)
+{
+    const QVariant& v = c.args.at(i);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return c.text(i);
+}
+
+SmsModem modemOf(const MethodCall& c)
+{
+    return SmsModem(c.session.config().smsModemDevice, c.session.config().smsModemTimeoutMs);
+}
+
+// SendSmsByServer (Mobiles, Text) → True when every number went. Mobiles holds one number or
+// several separated by ",", ";" or line breaks.
+void sendSmsByServer(MethodCall& c)
+{
+    QStringList numbers;
+    for (const QString& n : c.text(0).split(QRegularExpression(QStringLiteral("[,;\\r\\n]+")), Qt::SkipEmptyParts))
+        numbers << n.trimmed();
+    QList<bool> sent;
+    QString error;
+    const bool ran = !numbers.isEmpty() && modemOf(c).send(numbers, c.text(1), &sent, &error);
+    if (!error.isEmpty())
+        qWarning().noquote() << "SendSmsByServer:" << error;
+    c.ret = ran && !sent.contains(false);
+}
+
+// SendSmsListByServer (Numbers, Text, var Answer) → True when the modem took the list; Answer
+// holds one line per line of Numbers (CR LF separated): "1" sent, "0" not.
+void sendSmsListByServer(MethodCall& c)
+{
+    const QStringList numbers = c.text(0).split(QStringLiteral("\r\n"));
+    QList<bool> sent;
+    QString error;
+    const bool ran = modemOf(c).send(numbers, c.text(1), &sent, &error);
+    if (!error.isEmpty())
+        qWarning().noquote() << "SendSmsListByServer:" << error;
+    QStringList answer;
+    for (bool s : sent)
+        answer << (s ? QStringLiteral("1") : QStringLiteral("0"));
+    c.set(2, ran ? answer.join(QStringLiteral("\r\n")) : QString());
+    c.ret = ran;
+}
+
+// SendInternalMessage (OperatorID, CompanyID, SenderID, RecipientID, SendDate, BillType,
+// ClientID, BillID, Kind, 5 labels, 5 texts, var Result): the new message's id; -1 for an
+// unknown or deleted recipient, a sender other than the operator, a malformed date, an overlong text.
+void sendInternalMessage(MethodCall& c)
+{
+    namespace A = args::SendInternalMessage;
+    engine::InternalMessage m;
+    m.company = c.text(A::CompanyID).trimmed();
+    m.sender = c.text(A::SenderID).trimmed();
+    m.recipient = c.text(A::RecipientID).trimmed();
+    m.sendDate = timeArg(c, A::SendDate);
+    m.billType = c.integer(A::BillType);
+    m.clientId = c.text(A::ClientID).trimmed();
+    m.billId = c.integer(A::BillID);
+    m.kind = c.integer(A::Kind);
+    for (int i = 0; i < 5; ++i) {
+        m.labels << c.text(A::FirstLabel + i);
+        m.texts << c.text(A::FirstText + i);
+    }
+    if (m.sender != actingOperator(c)) {
+        c.setResult(-1);
+        return;
+    }
+    c.setResult(engine::sendInternalMessage(c.session.db(), m));
+}
+
+// QueryPopupMessage (OperatorID, CompanyID, PersonID, var Result): the oldest unread message of
+// the session's operator; Result the number of unread messages, -1 for none or another person.
+void queryPopupMessage(MethodCall& c)
+{
+    const QString person = c.text(2).trimmed();
+    if (person.isEmpty() || person != actingOperator(c)) {
+        c.session.prepare(wire::emptyPacket());
+        c.setResult(-1);
+        return;
+    }
+    int unread = 0;
+    const QByteArray p = engine::oldestUnreadMessage(c.session.db(), person, &unread);
+    c.session.prepare(unread > 0 ? p : wire::emptyPacket());
+    c.setResult(unread > 0 ? unread : -1);
+}
+
+// SaveIncomingCall (OperatorID, CompanyID, Mode, RecordID, DateTimes, Telephone, Line,
+// ClientID, LinkMan, Intend, Remark, PersonID, ClientType, var Result): "A" the new id.
+void saveIncomingCall(MethodCall& c)
+{
+    namespace A = args::SaveIncomingCall;
+    if (!mayView(c, {kCallLogModule}))
+        return;
+    engine::CallRecord r;
+    r.company = c.text(A::CompanyID).trimmed();
+    r.mode = c.text(A::Mode);
+    r.id = c.integer(A::RecordID);
+    r.time = timeArg(c, A::DateTimes);
+    r.telephone = c.text(A::Telephone);
+    r.line = c.text(A::Line);
+    r.clientId = c.text(A::ClientID);
+    r.linkMan = c.text(A::LinkMan);
+    r.intend = c.text(A::Intend);
+    r.remark = c.text(A::Remark);
+    r.personId = c.text(A::PersonID).trimmed();
+    if (r.personId.isEmpty())
+        r.personId = actingOperator(c);
+    r.clientType = c.integer(A::ClientType);
+    c.setResult(engine::saveIncomingCall(c.session.db(), r));
+}
+
+// QueryIncomingCalls (OperatorID, CompanyID, Start, End, var Result): the calls in [Start, End).
+void queryIncomingCalls(MethodCall& c)
+{
+    if (!mayView(c, {kCallLogModule}))
+        return;
+    int code = 0;
+    const QByteArray p = engine::incomingCalls(c.session.db(), c.text(1), timeArg(c, 2), timeArg(c, 3), &code);
+    c.session.prepare(code == 0 ? p : wire::emptyPacket());
+    c.setResult(code);
+}
+
+// QueryIncomingCallStat (OperatorID, CompanyID, Kind "C"/"D", Start, End, var Result).
+void queryIncomingCallStat(MethodCall& c)
+{
+    if (!mayView(c, {kCallStatModule}))
+        return;
+    int code = 0;
+    const QByteArray p = engine::incomingCallStat(c.session.db(), c.text(1), c.text(2), timeArg(c, 3), timeArg(c, 4), &code);
+    c.session.prepare(code == 0 ? p : wire::emptyPacket());
+    c.setResult(code);
+}
+
+// QueryIncomingConfig (OperatorID, CompanyID, var Result): -1 when the company has no options row.
+void queryIncomingConfig(MethodCall& c)
+{
+    if (!mayView(c, {kCallConfigModule, kCallLogModule}))
+        return;
+    int rows = 0;
+    const QByteArray p = engine::incomingConfig(c.session.db(), c.text(1).trimmed(), &rows);
+    c.session.prepare(rows > 0 ? p : wire::emptyPacket());
+    c.setResult(rows > 0 ? 0 : -1);
+}
+
+// SaveIncomingConfig (OperatorID, CompanyID, IndexID, IncomingConfigID, AutoRecord, BlackList,
+// Reserved, var Result): 0 saved.
+void saveIncomingConfig(MethodCall& c)
+{
+    namespace A = args::SaveIncomingConfig;
+    if (!mayView(c, {kCallConfigModule}))
+        return;
+    c.setResult(engine::saveIncomingConfig(c.session.db(), c.text(A::CompanyID).trimmed(), c.integer(A::IndexID),
+                                           c.integer(A::IncomingConfigID), c.integer(A::AutoRecord), c.integer(A::BlackList)));
+}
+
+// QueryBlackList (OperatorID, CompanyID, var Result).
+void queryBlackList(MethodCall& c)
+{
+    if (!mayView(c, {kBlackListModule}))
+        return;
+    int rows = 0;
+    c.session.prepare(engine::blackList(c.session.db(), c.text(1).trimmed(), &rows));
+    c.setResult(0);
+}
+
+// SaveBlackList (OperatorID, CompanyID, IndexID, Mode, ClientType, ClientID, Remark, var Result).
+void saveBlackList(MethodCall& c)
+{
+    namespace A = args::SaveBlackList;
+    if (!mayView(c, {kBlackListModule}))
+        return;
+    c.setResult(engine::saveBlackList(c.session.db(), c.text(A::CompanyID).trimmed(), c.integer(A::IndexID), c.text(A::Mode),
+                                      c.integer(A::ClientType), c.text(A::ClientID), c.text(A::Remark)));
+}
+
+} // namespace
+
+void registerServiceMethods(MethodRegistry& r)
+{
+    r.add(disp::SendSmsByServer, NeedsDatabase, sendSmsByServer);
+    r.add(disp::SendSmsListByServer, NeedsDatabase, sendSmsListByServer);
+    r.add(disp::SendInternalMessage, NeedsDatabase | OperatorArg | Writes, sendInternalMessage);
+    r.add(disp::QueryPopupMessage, NeedsDatabase | OperatorArg | FailsAsResult, queryPopupMessage);
+    r.add(disp::SaveIncomingCall, NeedsDatabase | OperatorArg | Writes, saveIncomingCall);
+    r.add(disp::QueryIncomingCalls, NeedsDatabase | OperatorArg | FailsAsResult, queryIncomingCalls);
+    r.add(disp::QueryIncomingCallStat, NeedsDatabase | OperatorArg | FailsAsResult, queryIncomingCallStat);
+    r.add(disp::SaveIncomingConfig, NeedsDatabase | OperatorArg | Writes, saveIncomingConfig);
+    r.add(disp::QueryIncomingConfig, NeedsDatabase | OperatorArg | FailsAsResult, queryIncomingConfig);
+    r.add(disp::QueryBlackList, NeedsDatabase | OperatorArg | FailsAsResult, queryBlackList);
+    r.add(disp::SaveBlackList, NeedsDatabase | OperatorArg | Writes, saveBlackList);
+}
+
+} // namespace tarvo

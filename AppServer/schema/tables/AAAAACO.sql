@@ -1,0 +1,17 @@
+-- Incoming telephone calls: one record per call, with the caller's client when known
+-- (ClientType 0 unknown, 1 a client of AAAAABY, 2 a contact of AAAAACG).
+CREATE TABLE IF NOT EXISTS AAAAACO (
+  IndexID    INTEGER PRIMARY KEY,
+  CompanyID  TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  DateTimes  TEXT NOT NULL DEFAULT '',
+  Telephone  TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  Line       TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  ClientID   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  ClientType INTEGER NOT NULL DEFAULT 0,
+  LinkMan    TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  Intend     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  Remark     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  PersonID   TEXT NOT NULL DEFAULT '' COLLATE TSQL
+);
+CREATE INDEX IF NOT EXISTS AAAAACO_Time ON AAAAACO (CompanyID, DateTimes);
+CREATE INDEX IF NOT EXISTS AAAAACO_Telephone ON AAAAACO (Telephone);
