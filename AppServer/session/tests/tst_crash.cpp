@@ -214,8 +214,10 @@ protected:
             .answer.args.value(7, -9)
             .toInt();
     }
-    // Whole or untouched, bill by bill; the figures agree.
-    void expectSound(const QSet<int>& acknowledged)
+    // Whole or untouched, bill by bill; the figures agree. Bills stored for posting by a server
+    // that is gone are cleared when the set is next opened, so they are checked only once a
+    // session of the new server has opened it.
+    void expectSound(const QSet<int>& acknowledged, bool reopened = true)
     {
         for (int i = 2; i <= kBills; ++i) {
             const int draft = scalarIn(QStringLiteral("main"), QStringLiteral("SELECT Draft FROM AAAAABG WHERE BillID = %1").arg(i)).toInt();
@@ -233,7 +235,8 @@ protected:
                 EXPECT_EQ(drafts, 2) << i;
             }
         }
-        EXPECT_EQ(scalarIn(QStringLiteral("main"), QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 3")).toInt(), 0);
+        if (reopened)
+            EXPECT_EQ(scalarIn(QStringLiteral("main"), QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 3")).toInt(), 0);
         const double lots = scalarIn(QStringLiteral("main"), QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAEY")).toDouble();
         EXPECT_NEAR(scalarIn(QStringLiteral("main"), QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM tv_stock_move")).toDouble(), lots, 1e-6);
         EXPECT_NEAR(scalarIn(QStringLiteral("main"), QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAA WHERE AccountID = '0000100001'")).toDouble(),
@@ -272,10 +275,12 @@ TEST_F(PostCrashTest, KillsAtRandomMomentsOfAStreamOfPosts)
     for (int round = 0; round < 3 && next <= kBills; ++round) {
         Child server(dir.path());
         std::atomic<bool> stop{false};
+        std::atomic<bool> opened{false};
         std::thread writer([&] {
             try {
                 RawClient c(server.port);
                 c.openSet(QStringLiteral("main"));
+                opened = true;
                 while (next <= kBills && !stop) {
                     const int id = next;
                     if (post(c, id) == 0) {
@@ -293,7 +298,7 @@ TEST_F(PostCrashTest, KillsAtRandomMomentsOfAStreamOfPosts)
         stop = true;
         writer.join();
         std::lock_guard<std::mutex> g(m);
-        expectSound(acknowledged);
+        expectSound(acknowledged, opened);
     }
     EXPECT_FALSE(acknowledged.isEmpty());
 }
