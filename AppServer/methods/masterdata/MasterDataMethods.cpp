@@ -46,7 +46,10 @@ void openBasicTable(MethodCall& c)
         return;
     }
     const QString viewer = actingOperator(c);
-    c.setResult(prepareRows(c, engine::basicTableRows(c.session.db(), kind, classId, restrictionFor(c, c.text(4).trimmed()), viewer)));
+    // An empty class (a new account set, a class without records yet) is a list with no rows,
+    // not a failure: the window shows it empty, ready for the first record.
+    prepareRows(c, engine::basicTableRows(c.session.db(), kind, classId, restrictionFor(c, c.text(4).trimmed()), viewer));
+    c.setResult(0);
 }
 
 // SearchBasicTable (OperatorID, CompanyID, Kind, eight search texts, Extra, var Result).

@@ -101,6 +101,13 @@ TEST_F(MasterListTest, ClassRowsAndListOfEveryClass)
     EXPECT_EQ(list(*c, kAdmin, QStringLiteral("C"), kAdmin, QString(), QStringLiteral("CodeName")).size(), 3);
 }
 
+TEST_F(MasterListTest, AnEmptyClassIsAnEmptyListNotAFailure)
+{
+    // A new account set's lists open empty, ready for their first record.
+    EXPECT_EQ(c->result(disp::OpenBasicTable, {kAdmin, kAdmin, QStringLiteral("P"), QStringLiteral("0009900099"), QString(), -9}), 0);
+    EXPECT_TRUE(column(c->fetch(QStringLiteral("BasicProvider")), QStringLiteral("CodeName")).isEmpty());
+}
+
 TEST_F(MasterListTest, SearchByEightTexts)
 {
     EXPECT_EQ(search({QStringLiteral("可")}), QStringList{QStringLiteral("KL01")});
