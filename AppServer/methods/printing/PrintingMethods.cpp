@@ -146,6 +146,38 @@ void printQueryBasicInfo(MethodCall& c)
     c.setResult(rows);
 }
 
+// Operator, company, grid mode, ware or class id, var Result: the wares under the id (the id
+// itself when it is a ware), one row per ware, or per colour and size of the ware's groups, for
+// the next fetch. A colour and size row's barcode is the ware's barcode followed by the colour's
+// and the size's codes.
+void queryWareBarcodeList(MethodCall& c)
+{
+    Db& db = c.session.db();
+    QString id = c.text(3).trimmed();
+    if (id.isEmpty())
+        id = QStringLiteral("00000");
+    QSet<QString> have;
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT name FROM pragma_table_info('AAAAAFT')")))
+        have.insert(r.value(0).toString().toLower());
+    const QString barCodeMode = have.contains(QStringLiteral("barcodemode")) ? QStringLiteral("W.BarCodeMode") : QStringLiteral("''");
+    const QString common = QStringLiteral("W.CodeName, W.LongName, W.Standard, W.WareType, W.ProducingArea, W.CostingMode, %1 AS BarCodeMode, "
+                                          "W.PrepPrice1, W.PrepPrice2, W.PrepPrice3, W.PriceRetail, ").arg(barCodeMode);
+    const QString under = QStringLiteral("W.NodeSum = 0 AND W.Deleted = 0 AND (? = '00000' OR W.SelfID = ? OR W.SelfID LIKE ? || '%')");
+    const QString sql =
+        QStringLiteral("SELECT * FROM (SELECT ") + common +
+        QStringLiteral("C.LongName AS ColorName, S.LongName AS SizeName, W.BarCode || C.CodeName || S.CodeName AS CSBarcode, "
+                       "W.SelfID AS K1, CA.ColOrder AS K2, SA.ColOrder AS K3 FROM AAAAAFT W "
+                       "JOIN AAAAACA CA ON CA.GroupID = W.ColorGroupID JOIN AAAAACC C ON C.SelfID = CA.ColorID "
+                       "JOIN AAAAAEA SA ON SA.GroupID = W.SizeGroupID JOIN AAAAAEC S ON S.SelfID = SA.SizeID WHERE ") + under +
+        QStringLiteral(" UNION ALL SELECT ") + common +
+        QStringLiteral("'' AS ColorName, '' AS SizeName, W.BarCode AS CSBarcode, W.SelfID, 0, 0 FROM AAAAAFT W WHERE ") + under +
+        QStringLiteral(" AND NOT (EXISTS (SELECT 1 FROM AAAAACA CA WHERE CA.GroupID = W.ColorGroupID) AND "
+                       "EXISTS (SELECT 1 FROM AAAAAEA SA WHERE SA.GroupID = W.SizeGroupID))) ORDER BY K1, K2, K3");
+    int rows = 0;
+    c.session.prepare(db.packet(sql, {id, id, id, id, id, id}, &rows));
+    c.setResult(rows);
+}
+
 } // namespace
 
 void registerPrintingMethods(MethodRegistry& r)
@@ -153,6 +185,7 @@ void registerPrintingMethods(MethodRegistry& r)
     r.add(disp::GetSystemValue, NeedsDatabase, getSystemValue);
     r.add(disp::QuerySingleBasicInfo, NeedsDatabase | OperatorArg, querySingleBasicInfo);
     r.add(disp::PrintQueryBasicInfo, NeedsDatabase | OperatorArg, printQueryBasicInfo);
+    r.add(disp::QueryWareBarcodeList, NeedsDatabase | OperatorArg, queryWareBarcodeList);
 }
 
 } // namespace tarvo

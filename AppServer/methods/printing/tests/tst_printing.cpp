@@ -100,3 +100,29 @@ TEST_F(PrintingTest, WareDetailsForAQuotedListAndMalformedListsRefused)
         EXPECT_EQ(c->result(disp::PrintQueryBasicInfo, {kAdmin, kAdmin, QStringLiteral("P"), QString::fromUtf8(bad), -9}), -1) << bad;
     EXPECT_EQ(c->result(disp::PrintQueryBasicInfo, {kAdmin, kAdmin, QStringLiteral("P"), QString(), -9}), 0);
 }
+
+TEST_F(PrintingTest, BarcodeListHasARowPerWareOrPerColourAndSize)
+{
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAACC (SelfID, CodeName, LongName) VALUES ('00001', 'R', '红'), ('00002', 'B', '蓝');"
+        "INSERT INTO AAAAACA (GroupID, ColorID, ColOrder) VALUES ('G1', '00002', 2), ('G1', '00001', 1);"
+        "INSERT INTO AAAAAEC (SelfID, CodeName, LongName) VALUES ('00001', 'M', '中');"
+        "INSERT INTO AAAAAEA (GroupID, SizeID, ColOrder) VALUES ('S1', '00001', 1);"
+        "UPDATE AAAAAFT SET ColorGroupID = 'G1', SizeGroupID = 'S1' WHERE SelfID = '0000100002';"));
+    ASSERT_EQ(c->result(disp::QueryWareBarcodeList, {kAdmin, QString(), 1, QStringLiteral("00001"), -9}), 3);
+    const wire::PacketData d = c->fetch(QStringLiteral("QueryProvider"));
+    ASSERT_EQ(d.rowCount, 3);
+    QStringList codes;
+    int csCol = -1;
+    for (int i = 0; i < d.fields.size(); ++i)
+        if (d.fields[i].name == QLatin1String("CSBarcode"))
+            csCol = i;
+    ASSERT_GE(csCol, 0);
+    for (int r = 0; r < d.rowCount; ++r)
+        codes << d.cell(size_t(r * d.fields.size() + csCol)).toString();
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("6901"), QStringLiteral("6902RM"), QStringLiteral("6902BM")}));
+    EXPECT_EQ(c->result(disp::QueryWareBarcodeList, {kAdmin, QString(), 1, QStringLiteral("0000100001"), -9}), 1);
+    const int wares = server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT")).toInt();
+    EXPECT_EQ(c->result(disp::QueryWareBarcodeList, {kAdmin, QString(), 1, QStringLiteral("'; DROP TABLE AAAAAFT; --"), -9}), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT")).toInt(), wares);
+}
