@@ -278,7 +278,41 @@ QString GridHint(const QWidget* grid)
     return h.trimmed().isEmpty() ? QStringLiteral("明细数据") : h.trimmed();
 }
 
-std::unique_ptr<TClientDataSet> GridToDataSet(TStringExGridCore* g, std::unique_ptr<TClientDataSet>* sizeHeader)
+namespace {
+
+// The ware detail fields: report name, look-up field, size (0: a number, -1: a picture).
+struct WareField
+{
+    QString Name, Source;
+    int Size;
+};
+const QList<WareField>& wareFields()
+{
+    static const QList<WareField> fields = [] {
+        QList<WareField> f{{QStringLiteral("W商品全名"), QStringLiteral("LongName"), 100}, {QStringLiteral("W商品简称"), QStringLiteral("ShortName"), 30},
+                           {QStringLiteral("W商品编号"), QStringLiteral("CodeName"), 30}, {QStringLiteral("W英文名称"), QStringLiteral("EnglishName"), 100},
+                           {QStringLiteral("W商品规格"), QStringLiteral("Standard"), 120}, {QStringLiteral("W商品型号"), QStringLiteral("WareType"), 120},
+                           {QStringLiteral("W商品图号"), QStringLiteral("TrueCode"), 30}, {QStringLiteral("W商品条码"), QStringLiteral("BarCode"), 120},
+                           {QStringLiteral("W商品产地"), QStringLiteral("ProducingArea"), 80}, {QStringLiteral("W商品品牌"), QStringLiteral("BrandName"), 30},
+                           {QStringLiteral("W商品等级"), QStringLiteral("Levels"), 30}, {QStringLiteral("W基本单位"), QStringLiteral("Unit1"), 8},
+                           {QStringLiteral("W辅助单位"), QStringLiteral("Unit2"), 8}, {QStringLiteral("W单位关系"), QStringLiteral("UnitRate1"), 0},
+                           {QStringLiteral("W质保期（天）"), QStringLiteral("UsefulLifeDay"), 0}, {QStringLiteral("W零售价（元）"), QStringLiteral("PriceRetail"), 0}};
+        for (int i = 1; i <= 6; ++i)
+            f << WareField{QStringLiteral("W预设售价%1").arg(i), QStringLiteral("prepPrice%1").arg(i), 0};
+        for (int i = 1; i <= 3; ++i)
+            f << WareField{QStringLiteral("W会员价%1").arg(i), QStringLiteral("MemberPrice%1").arg(i), 0};
+        f << WareField{QStringLiteral("W商品图片"), QStringLiteral("UserImage"), -1} << WareField{QStringLiteral("W商品备注"), QStringLiteral("Memo"), 1000};
+        for (int i = 1; i <= 10; ++i)
+            f << WareField{QStringLiteral("W自定义%1").arg(i), QStringLiteral("CustomField%1").arg(i), 100};
+        return f;
+    }();
+    return fields;
+}
+
+} // namespace
+
+std::unique_ptr<TClientDataSet> GridToDataSet(TStringExGridCore* g, std::unique_ptr<TClientDataSet>* sizeHeader,
+                                              const TWareDetails* wares, bool photo)
 {
     auto ds = std::make_unique<TClientDataSet>();
     const QList<ColField> own = gridFields(g);
@@ -299,6 +333,14 @@ std::unique_ptr<TClientDataSet> GridToDataSet(TStringExGridCore* g, std::unique_
         }
     for (const ColField& f : own + linked)
         ds->AddFieldDef(f.Name, f.Type, f.Type == TFieldType::String ? f.Size : 0);
+    if (wares)
+        for (const WareField& w : wareFields())
+            ds->AddFieldDef(w.Name, w.Size > 0 ? TFieldType::String : w.Size == 0 ? TFieldType::Float : TFieldType::Blob,
+                            std::max(0, w.Size));
+    // A row's ware: the link grid's first column, when the link grid prints it.
+    const bool wareColumn = wares && link && link->PrintFlag == 1 && link->GridCols()->Count() > 1 &&
+                            !link->GridCols()->Items(1)->GetCaptionText(QString()).trimmed().isEmpty() &&
+                            link->GridCols()->Items(1)->PrintFlag == 1;
     ds->CreateDataSet();
     const int firstCols = std::min(9, g->GridCols()->Count());
     for (int r = 1; r < g->RowCount(); ++r) {
@@ -311,6 +353,14 @@ std::unique_ptr<TClientDataSet> GridToDataSet(TStringExGridCore* g, std::unique_
         for (const ColField& f : own + linked) {
             const QString s = f.Linked ? link->Cells(f.Col, r) : g->Cells(f.Col, r);
             values << (f.Type == TFieldType::Float ? QVariant(numberOf(s)) : QVariant(s));
+        }
+        if (wares) {
+            QString wareId = wareColumn ? link->Cells(1, r).trimmed() : QString();
+            if (wareId.size() >= 2 && wareId.startsWith(QLatin1Char('\'')) && wareId.endsWith(QLatin1Char('\'')))
+                wareId = wareId.mid(1, wareId.size() - 2);
+            const QVariantMap ware = wares->value(wareId);
+            for (const WareField& w : wareFields())
+                values << (w.Size < 0 && !photo ? QVariant() : ware.value(w.Source));
         }
         ds->AppendRecord(values);
     }
@@ -642,6 +692,33 @@ void TFormPrintClass::bindDataSets()
     list->AddDataSet(QStringLiteral("主项数据"), m_own.back().get());
     if (Connection)
         loadServerDataSets(list);
+    // Ware details: fetched once with one call and looked up by id for each row.
+    TWareDetails wares;
+    const bool withWares = ShowWareInfo && Connection;
+    if (withWares) {
+        try {
+            TAppServerIntf intf;
+            intf.Connection = Connection;
+            QString ids = ID.WareIDList;
+            int result = -1;
+            const QString op = GetOperatorID().isEmpty() ? QStringLiteral("00000") : GetOperatorID();
+            intf.Invoke(disp::PrintQueryBasicInfo, op, QStringLiteral("00000"), QStringLiteral("P"), Var(ids), Var(result));
+            if (result >= 0) {
+                TClientDataSet rows;
+                rows.RemoteServer = Connection;
+                rows.ProviderName = QStringLiteral("BasicProvider");
+                rows.Open();
+                for (rows.First(); !rows.Eof(); rows.Next()) {
+                    QVariantMap m;
+                    for (int i = 0; i < rows.FieldCount(); ++i)
+                        m.insert(rows.Fields(i)->FieldName(), rows.Fields(i)->Value());
+                    wares.insert(m.value(QStringLiteral("SelfID")).toString(), m);
+                }
+            }
+        } catch (const std::exception&) {
+            // Ware details stay empty.
+        }
+    }
     if (Mode != fmBarCode)
         for (QWidget* w : Form->findChildren<QWidget*>()) {
             auto* grid = dynamic_cast<TStringExGridCore*>(w);
@@ -649,7 +726,7 @@ void TFormPrintClass::bindDataSets()
                 continue;
             const QString hint = GridHint(w);
             std::unique_ptr<TClientDataSet> head;
-            m_own.push_back(GridToDataSet(grid, &head));
+            m_own.push_back(GridToDataSet(grid, &head, ShowWareInfo ? &wares : nullptr, ShowWarePhoto));
             list->AddDataSet(hint, m_own.back().get());
             if (head) {
                 const QString name = hint == QStringLiteral("明细数据1")   ? QStringLiteral("尺码表头1")

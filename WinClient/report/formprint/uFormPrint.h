@@ -4,7 +4,9 @@
 // engine prints or previews it; the designer edits it.
 #include "uIniFile.h"
 #include "uPrintTypes.h"
+#include <QHash>
 #include <QString>
+#include <QVariantMap>
 #include <memory>
 
 class QWidget;
@@ -36,7 +38,11 @@ QString ControlCaption(const QWidget* control, const QWidget* form);
 std::unique_ptr<TClientDataSet> FormMainData(const QWidget* form, const QString& operatorName);
 // The grid's printable columns (and its link grid's printed ones) over its non-blank rows; the
 // size header record in sizeHeader when the grid has size columns.
-std::unique_ptr<TClientDataSet> GridToDataSet(TStringExGridCore* grid, std::unique_ptr<TClientDataSet>* sizeHeader = nullptr);
+// With wares (rows of the ware look-up by SelfID), the "W" ware detail fields follow, filled for
+// each row's ware (the link grid's first column); the picture only with photo.
+using TWareDetails = QHash<QString, QVariantMap>;
+std::unique_ptr<TClientDataSet> GridToDataSet(TStringExGridCore* grid, std::unique_ptr<TClientDataSet>* sizeHeader = nullptr,
+                                              const TWareDetails* wares = nullptr, bool photo = false);
 // The report name of a grid's rows: its Hint, "明细数据" when it has none.
 QString GridHint(const QWidget* grid);
 

@@ -9,6 +9,9 @@
 #include "uFormPrint.h"
 #include "uPrintProcs.h"
 #include "uSeams.h"
+#include "uIniFile.h"
+#include "uStringExGrid.h"
+#include "uGridCol.h"
 #include "uSysHelpers.h"
 #include <QLabel>
 #include <QLineEdit>
@@ -88,4 +91,43 @@ TEST_F(FormPrintServer, AnUnknownClientLeavesItsSetEmpty)
     EXPECT_TRUE(seen.contains(QStringLiteral("单位信息")));
     EXPECT_TRUE(seen.value(QStringLiteral("单位信息")).isEmpty());
     EXPECT_FALSE(seen.contains(QStringLiteral("职员信息")));
+}
+
+TEST_F(FormPrintServer, GridRowsCarryTheirWareDetailsWhenAsked)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, CodeName, LongName, BarCode, PriceRetail) VALUES "
+                              "('0000100001', 'P01', '铅笔', '6901', 1.5), ('0000100002', 'P02', '橡皮', '6902', 2);"));
+    TIniFile ini(WinPrintFile(), WinPrintStyle());
+    ini.WriteBool(QStringLiteral("打印公用设置"), QStringLiteral("BillShowWareInfo"), true);
+    QWidget form;
+    form.setWindowTitle(QStringLiteral("销售单"));
+    auto* grid = new TStringExGrid(&form);
+    grid->setObjectName(QStringLiteral("MainGrid"));
+    grid->InitColumns(2, {}, {QString(), QStringLiteral("商品名称")});
+    grid->SetRowCount(3);
+    grid->SetCells(1, 1, QStringLiteral("铅笔"));
+    grid->SetCells(1, 2, QStringLiteral("橡皮"));
+    TStringExGridCore link;
+    link.InitColumns(2, {}, {QString(), QStringLiteral("商品ID")});
+    link.SetRowCount(3);
+    link.PrintFlag = 1;
+    link.GridCols()->Items(1)->PrintFlag = 1;
+    link.SetCells(1, 1, QStringLiteral("'0000100002'"));
+    link.SetCells(1, 2, QStringLiteral("0000100001"));
+    grid->SetLinkGrid(&link);
+    QStringList names;
+    PreviewReportProc = [&](TLxReport& r, QWidget*) {
+        TClientDataSet* ds = r.DataSets()->Items(1)->DataSet();
+        for (int i = 0; i < r.DataSets()->Count(); ++i)
+            if (r.DataSets()->Items(i)->DispName() == QStringLiteral("明细数据"))
+                ds = r.DataSets()->Items(i)->DataSet();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            names << ds->FieldValues(QStringLiteral("W商品全名")).toString();
+        return true;
+    };
+    TPrintIDInfo id;
+    id.WareIDList = QStringLiteral("'0000100002','0000100001'");
+    EXPECT_TRUE(PrintFormReport(&form, paPreview, 1, {}, id, DataModule1->ComConnect, fmBill));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("橡皮"), QStringLiteral("铅笔")}));
+    grid->SetLinkGrid(nullptr);
 }
