@@ -14,6 +14,7 @@
 #include "uPrintMenu.h"
 #include "uPrintProcs.h"
 #include "uStringExGrid.h"
+#include "uSeams.h"
 #include "uSysHelpers.h"
 #include "uWareBarcodePrint.h"
 #include <gtest/gtest.h>
@@ -71,6 +72,19 @@ TEST_F(WareBarcode, MarkedRowsGiveTheirLabelsInGridOrder)
         codes << labels->FieldValues(QStringLiteral("商品条码")).toString();
     EXPECT_EQ(codes, (QStringList{"6901", "6901", "6902RL", "6902RL", "6903", "6903"}));
     EXPECT_EQ(f.LabelDataSet(0)->RecordCount(), 0);
+
+    // The menu's veto asks for the count: a count that is no whole number gives one label a row,
+    // cancel prints nothing.
+    seam::scriptModal(true);
+    seam::queueAnswer(QStringLiteral("abc"));
+    ASSERT_TRUE(f.pmBarCodeBeforePrint(f.pmBarCode));
+    ASSERT_EQ(f.pmBarCode->PrintDataSets.size(), 1);
+    EXPECT_EQ(f.pmBarCode->PrintDataSets[0].TableName, QStringLiteral("商品条码打印"));
+    EXPECT_EQ(f.pmBarCode->PrintDataSets[0].DataSet->RecordCount(), 3);
+    seam::queueAnswer(QVariant());
+    EXPECT_FALSE(f.pmBarCodeBeforePrint(f.pmBarCode));
+    EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("请输入当前选中的商品需要打印条码的次数！"));
+    seam::scriptModal(false);
 
     // The default label template prints one label per record.
     TLxReport r;
