@@ -26,6 +26,19 @@ namespace {
 const QString kSection = QStringLiteral("PrintServerSetup");
 QPointer<TfrmEditPrintServerSet> g_dialog;
 
+// Runs a query through the session and fetches its rows into ds; false when it gave none.
+bool runQuery(const QString& sql, TClientDataSet& ds)
+{
+    if (!DataModule1)
+        return false;
+    int result = -1;
+    if (!DataModule1->TryCall(disp::ExecSQL, sql, Var(result)) || result < 0)
+        return false;
+    ds.ProviderName = QStringLiteral("QueryProvider2");
+    ds.RemoteServer = DataModule1->ComConnect;
+    return DataModule1->TryOpen(&ds);
+}
+
 QButtonGroup* radioGroup(QWidget* owner, QVBoxLayout* lay, const QString& title, const QStringList& items, const char* name)
 {
     auto* box = new QGroupBox(title, owner);
@@ -106,16 +119,8 @@ TfrmEditPrintServerSet::~TfrmEditPrintServerSet() { TimerAutoPrint->stop(); }
 
 void TfrmEditPrintServerSet::loadBillTypes()
 {
-    if (!DataModule1)
-        return;
-    int result = -1;
-    if (!DataModule1->TryCall(disp::ExecSQL, QStringLiteral("Select BillType, LongName From AAAAABQ WHERE NodeSum = 0"), Var(result)) ||
-        result < 0)
-        return;
     TClientDataSet ds(nullptr, QStringLiteral("DataSetSQL"));
-    ds.ProviderName = QStringLiteral("QueryProvider2");
-    ds.RemoteServer = DataModule1->ComConnect;
-    if (!DataModule1->TryOpen(&ds))
+    if (!runQuery(QStringLiteral("Select BillType, LongName From AAAAABQ WHERE NodeSum = 0"), ds))
         return;
     for (ds.First(); !ds.Eof(); ds.Next()) {
         auto* item = new QListWidgetItem(ds.FieldValues(QStringLiteral("LongName")).toString(), clbBillTypeList);
@@ -200,13 +205,8 @@ void TfrmEditPrintServerSet::TimerAutoPrintTimer()
     GetLoginDateText(date);
     if (date.isEmpty())
         date = seam::now().date().toString(QStringLiteral("yyyy-MM-dd"));
-    int result = -1;
-    if (!DataModule1->TryCall(disp::ExecSQL, BuildQuery(date), Var(result)) || result < 0)
-        return;
     TClientDataSet ds(nullptr, QStringLiteral("DataSetSQL"));
-    ds.ProviderName = QStringLiteral("QueryProvider2");
-    ds.RemoteServer = DataModule1->ComConnect;
-    if (!DataModule1->TryOpen(&ds))
+    if (!runQuery(BuildQuery(date), ds))
         return;
     QList<std::tuple<int, int, QChar>> bills;
     for (ds.First(); !ds.Eof(); ds.Next()) {
