@@ -2,6 +2,7 @@
 #include "uBillsInstall.h"
 #include "uControlsInstall.h"
 #include "uCoreInstall.h"
+#include "uFormPrintInstall.h"
 #include "uFormsInstall.h"
 #include "uMasterDataInstall.h"
 #include "uPickerInstall.h"
@@ -28,4 +29,5 @@ void InstallSubsystems()
     InstallBills();
     InstallMasterData();
     InstallService();
+    InstallFormPrint();
 }

@@ -623,6 +623,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(LxExportExcelDialogProc),                                           // report export
         PROC_VAR(OpenBasicInfoEditor), PROC_VAR(ShowSmsSendForGridProc),             // masterdata
         PROC_VAR(ShowSmsSendForQueryProc),                                           // service
+        PROC_VAR(CreatePrintMenuProc),                                               // report/formprint
     };
     const QStringList entries{
         QStringLiteral("ShowHelpTopic"), QStringLiteral("RunCalculator"),   // core
@@ -638,10 +639,10 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowPopupSystemMessage"), QStringLiteral("ComposeMemberCardSms"), QStringLiteral("ShowQueryBlackList"),
         QStringLiteral("ShowIncomingConfig"), QStringLiteral("ShowIncomingTelegramInfo"),
         QStringLiteral("ShowIncomingTelegramStat"),
+        QStringLiteral("ShowWareBarcodePrint"), QStringLiteral("ShowPrintServerSet"), // report/formprint
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{
-        PROC_VAR(QueryPrintProc),                                                        // report
         PROC_VAR(EditBasicInfoWithRight),                                                // masterdata
         PROC_VAR(ShowWarePositionDistribution),                                          // queries/stock
         PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup), PROC_VAR(OpenNewBill_RZ),  // repair

@@ -1,0 +1,25 @@
+#include "uFormPrintInstall.h"
+#include "uEntryProcs.h"
+#include "uPrintMenu.h"
+#include "uPrintServer.h"
+#include "uSysIdentity.h"
+#include "uWareBarcodePrint.h"
+
+void InstallFormPrint()
+{
+    CreatePrintMenuProc = [](QWidget* owner, TFormMode mode) -> TPrintPopupMenu* {
+        return owner ? new TFormPrintMenu(owner, mode) : nullptr;
+    };
+    SetEntryProc(QStringLiteral("ShowWareBarcodePrint"), [](const QVariantList& a) -> QVariant {
+        ShowWareBarcodePrint(a.value(0, 308).toInt(), a.value(1).toString());
+        return {};
+    });
+    // From the status bar (the right was checked there) or at session start, which needs the
+    // right as well.
+    SetEntryProc(QStringLiteral("ShowPrintServerSet"), [](const QVariantList& a) -> QVariant {
+        const bool show = a.value(0).toBool();
+        if (!show && !CheckRight(592, 1, false))
+            return -1;
+        return ShowPrintServerSet(show);
+    });
+}
