@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -269,5 +270,35 @@ TEST_F(Preview, LooksRight)
         f.grab().save(QDir(out).filePath(QStringLiteral("preview.png")));
     for (QToolButton* b : f.findChildren<QToolButton*>())
         EXPECT_GE(b->width(), b->sizeHint().width() - 1) << b->objectName().toStdString();
+    f.close();
+}
+
+TEST_F(Preview, PageSetupGoesToEveryPage)
+{
+    TLxReport r;
+    makePrepared(r, 3);
+    TLxPreviewForm f;
+    f.ShowPages(&r);
+    seam::onAsk([](const seam::ModalRequest& q) {
+        if (q.kind != QStringLiteral("PageOptions"))
+            return;
+        auto* form = q.extra.value(QStringLiteral("form")).value<QObject*>();
+        form->findChild<QTabWidget*>()->setCurrentIndex(1);
+        auto edits = form->findChildren<QLineEdit*>();
+        for (QLineEdit* e : edits)
+            if (e->text() == QStringLiteral("20"))
+                e->setText(QStringLiteral("30"));
+    });
+    seam::queueAnswer(true);
+    f.PgSetupBtn->click();
+    seam::queueAnswer(false);   // a cancel without a printer change keeps what was applied
+    f.PgSetupBtn->click();
+    seam::onAsk(nullptr);
+    for (int i = 0; i < 3; ++i) {
+        TLxReport page;
+        r.LoadPage(i, page);
+        EXPECT_EQ(page.Margins[0], 300) << i;
+        EXPECT_EQ(page.Margins[3], 300) << i;
+    }
     f.close();
 }
