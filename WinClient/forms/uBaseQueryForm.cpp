@@ -1,4 +1,5 @@
 #include "uBaseQueryForm.h"
+#include "ClientDataSet.h"
 #include "uFormsData.h"
 #include "Dispatch.h"
 #include "uSeams.h"
@@ -25,7 +26,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-std::function<void(const TPrintRequest&)> QueryPrintProc;
 TQueryGridServices QueryGridServices;
 QString SerialNoWord = QStringLiteral("序列号");
 
@@ -929,25 +929,33 @@ void TfrmBaseQueryForm::mSaveToHTMLClick()
         notAvailable(QStringLiteral("导出到HTML"));
 }
 
-bool TfrmBaseQueryForm::PrintPopupMenuBeforePrint(TPrintRequest& Request)
+bool TfrmBaseQueryForm::PrintPopupMenuBeforePrint(TPrintPopupMenu* Menu)
 {
     bool canPrint = ModuleID == 0 || CheckRight(ModuleID, 5, false);
-    Request.Form = this;
-    Request.StartDate = PrintStartDate;
-    Request.EndDate = PrintEndDate;
     QStringList ids;
     if (TStringExGridCore* link = MainGrid->LinkGrid())
         for (int r = 1; r < MainGrid->RowCount(); ++r) {
             ids << link->GetCellByColID(1, r);
         }
-    Request.WareIDList = QuotedIdList(ids);
-    Request.OperatorName = operatorName().left(25);
-    Request.DesignAllowed = CheckRight(550, 1, false);
+    TPrintIDInfo info;
+    info.WareIDList = QuotedIdList(ids);
+    info.OperatorName = operatorName().left(25);
+    info.DesignAllowed = CheckRight(550, 1, false) ? 1 : 0;
+    Menu->PrintIDInfo = info;
+    // The query's date range, as the report sees it.
+    delete PrintDates;
+    PrintDates = new TClientDataSet(this, QStringLiteral("日期条件"));
+    PrintDates->AddFieldDef(QStringLiteral("开始日期"), TFieldType::String, 20);
+    PrintDates->AddFieldDef(QStringLiteral("结束日期"), TFieldType::String, 20);
+    PrintDates->CreateDataSet();
+    PrintDates->AppendRecord({PrintStartDate, PrintEndDate});
+    PrintDates->First();
+    Menu->PrintDataSets = {TPrintDataSet{PrintDates, QStringLiteral("日期条件")}};
     if (canPrint)
         logItem(tbPrint);
     else
         ShowMsg(QStringLiteral("提示"), QStringLiteral("您没有打印报表的权限，请与管理员联系!"), QStringLiteral("myok"));
-    if (!PrintableColumnCount(MainGrid->ColCount())) {
+    if (canPrint && !PrintableColumnCount(MainGrid->ColCount())) {
         ShowMsg(QStringLiteral("错误"),
                 QStringLiteral("需要打印的列过多，您的打印机不支持超过50列的表格，请点配置按钮来选择所需要打印的列！"),
                 QStringLiteral("myok"), QString(), QStringLiteral("stop"));
@@ -958,11 +966,8 @@ bool TfrmBaseQueryForm::PrintPopupMenuBeforePrint(TPrintRequest& Request)
 
 void TfrmBaseQueryForm::tbPrintClick()
 {
-    TPrintRequest req;
-    if (!PrintPopupMenuBeforePrint(req))
-        return;
-    if (QueryPrintProc)
-        QueryPrintProc(req);
+    if (PrintPopupMenu)
+        PrintPopupMenu->MenuClick(nullptr);
     else
         notAvailable(QStringLiteral("报表打印"));
 }

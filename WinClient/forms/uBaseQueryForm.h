@@ -5,6 +5,7 @@
 // row numbers, hidden and masked columns), keeps a class tree that filters the rows or lets
 // the user drill down into them, and wires the toolbar, the company selector and printing.
 #include "uBaseForm.h"
+#include "uPrintTypes.h"
 #include "uQueryLogic.h"
 #include <QEvent>
 #include <QStringList>
@@ -41,17 +42,6 @@ struct TTreeIDRec
     int ParentIndexID = 0;
 };
 
-// The print menu's services (the print subsystem sets it at start-up). Empty: printing
-// is not available yet, and the print actions say so.
-struct TPrintRequest
-{
-    TfrmBaseQueryForm* Form = nullptr;
-    QString WareIDList;
-    QString OperatorName;
-    bool DesignAllowed = false;
-    QString StartDate, EndDate;
-};
-extern std::function<void(const TPrintRequest&)> QueryPrintProc;
 
 // Rights checks are the session's (CheckRight of the identity unit).
 #include "uSysIdentity.h"
@@ -176,7 +166,8 @@ public:
     void mSaveToHTMLClick();
     void tbPrintClick();
     // The print gate: rights, the date condition, the ware ids; false cancels the print.
-    bool PrintPopupMenuBeforePrint(TPrintRequest& Request);
+    // The print menu's veto: the print right, the identity and the date range ("日期条件").
+    bool PrintPopupMenuBeforePrint(TPrintPopupMenu* Menu);
     void tbRefreshClick();
     void tbListClick();
     void tbTreeClick(QObject* Sender);
@@ -214,7 +205,8 @@ public:
     QFrame* pnlStatus;
     QLabel* lblStatus;
     QFrame* pnlButtomBar;
-    QMenu* PrintPopupMenu;
+    TPrintPopupMenu* PrintPopupMenu = nullptr;   // none while printing is not installed
+    TClientDataSet* PrintDates = nullptr;        // owned by the form
     QMenu* PopupGridExport;
     QAction *mSaveToExcel, *mSaveToDoc, *mSaveToHTML;
     QMenu* PopupUnit;

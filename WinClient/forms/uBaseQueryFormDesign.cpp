@@ -53,8 +53,8 @@ void TfrmBaseQueryForm::buildToolbarDock(QVBoxLayout* root)
 // The export, print and unit menus. Non-visual parts first: the mirrors look their menus up by name.
 void TfrmBaseQueryForm::buildMenus()
 {
-    PrintPopupMenu = new QMenu(this);
-    PrintPopupMenu->setObjectName(QStringLiteral("PrintPopupMenu"));
+    if (CreatePrintMenuProc && (PrintPopupMenu = CreatePrintMenuProc(this, fmQuery)))
+        PrintPopupMenu->OnBeforePrint = [this](TPrintPopupMenu* m) { return PrintPopupMenuBeforePrint(m); };
     PopupGridExport = new QMenu(this);
     PopupGridExport->setObjectName(QStringLiteral("PopupGridExport"));
     mSaveToExcel = PopupGridExport->addAction(QStringLiteral("导出到EXCEL"));

@@ -2,6 +2,7 @@
 #include "uBillsInstall.h"
 #include "uControlsInstall.h"
 #include "uCoreInstall.h"
+#include "uFormPrintInstall.h"
 #include "uFormsInstall.h"
 #include "uPickerInstall.h"
 #include "uRetailInstall.h"
@@ -24,4 +25,5 @@ void InstallSubsystems()
     InstallReportExportForms();
     InstallShell();
     InstallBills();
+    InstallFormPrint();
 }

@@ -491,7 +491,7 @@ bool TfrmBaseBillForm::PrintPopupMenuBeforePrint(TPrintIDInfo& Info)
     Info.PersonID = PersonID;
     Info.BillType = BillType;
     Info.BillID = BillID;
-    Info.TaxSumTotal = TaxSumToTotal;
+    Info.BillTotal = TaxSumToTotal;
     Info.OperatorName = operatorName();
     Info.DesignAllowed = CheckRight(550, 1, false);
     Info.WareIDList = billrules::WareIDList(Rows);

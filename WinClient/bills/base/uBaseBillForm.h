@@ -23,18 +23,8 @@ class TClientDataSet;
 class TStringExGrid;
 struct TBaseRecord;
 
-// What a bill form hands to printing: the form and bill identity, the ware ids and who prints.
-struct TPrintIDInfo
-{
-    QString ClientID;
-    QString PersonID;
-    int BillType = 0;
-    int BillID = 0;
-    double TaxSumTotal = 0;
-    QString OperatorName;
-    bool DesignAllowed = false;
-    QString WareIDList;
-};
+// What a bill form hands to printing: TPrintIDInfo of the print types.
+#include "uPrintTypes.h"
 
 // Services of other subsystems that the base calls. Each empty one is a service not built yet:
 // a command of the user that needs it says the function is not available; a step the base takes

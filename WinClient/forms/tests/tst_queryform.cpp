@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include "uLocalSettings.h"
 #include "uBaseQueryForm.h"
+#include "ClientDataSet.h"
 #include "uFormsData.h"
 #include "uMathPublic.h"
 #include "uMessageForm.h"
@@ -279,13 +280,21 @@ TEST_F(QueryFormTest, ClassTreeSelectionFiltersAfterTheTimer)
     EXPECT_EQ(form->cell(TfrmSampleWareQuery::cName, 1), QStringLiteral("铅笔"));
 }
 
-TEST_F(QueryFormTest, PrintGateCollectsWareIdsAndAsksForThePrintService)
+TEST_F(QueryFormTest, PrintVetoCollectsWareIdsAndDatesAndAsksForThePrintService)
 {
     form->ShowQuery(12, QString(), QString(), QStringLiteral("00000"));
-    TPrintRequest req;
-    EXPECT_TRUE(form->PrintPopupMenuBeforePrint(req));
-    EXPECT_EQ(req.WareIDList, QStringLiteral("'00001','00002'"));
-    EXPECT_EQ(req.OperatorName, QStringLiteral("系统管理员"));
+    struct Menu : TPrintPopupMenu
+    {
+        void MenuClick(QAction*) override {}
+        int StyleNo() const override { return 1; }
+    } menu;
+    EXPECT_TRUE(form->PrintPopupMenuBeforePrint(&menu));
+    EXPECT_EQ(menu.PrintIDInfo.WareIDList, QStringLiteral("'00001','00002'"));
+    EXPECT_EQ(menu.PrintIDInfo.OperatorName, QStringLiteral("系统管理员"));
+    ASSERT_EQ(menu.PrintDataSets.size(), 1);
+    EXPECT_EQ(menu.PrintDataSets[0].TableName, QStringLiteral("日期条件"));
+    ASSERT_NE(menu.PrintDataSets[0].DataSet, nullptr);
+    EXPECT_EQ(menu.PrintDataSets[0].DataSet->FieldCount(), 2);
     seam::scriptModal(true);
     seam::queueAnswer(QStringLiteral("myok"));
     form->tbPrint->trigger();

@@ -522,6 +522,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(ParseScaleFrameProc), PROC_VAR(ShowWeiXinPay), PROC_VAR(ShowAliPay),   // retail
         PROC_VAR(ExportDataSetToExcelProc),
         PROC_VAR(OpenBillProc), PROC_VAR(OpenNewBillProc),                           // bills/base
+        PROC_VAR(CreatePrintMenuProc),                                               // report/formprint
     };
     const QStringList entries{
         QStringLiteral("ShowHelpTopic"), QStringLiteral("RunCalculator"),   // core
@@ -533,7 +534,6 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{
-        PROC_VAR(QueryPrintProc),                                                        // report
         PROC_VAR(OpenBasicInfoEditor), PROC_VAR(EditBasicInfoWithRight),                 // masterdata
         PROC_VAR(ShowWarePositionDistribution),                                          // queries/stock
         PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup), PROC_VAR(OpenNewBill_RZ),  // repair

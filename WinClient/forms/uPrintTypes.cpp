@@ -1,0 +1,3 @@
+#include "uPrintTypes.h"
+
+std::function<TPrintPopupMenu*(QWidget* owner, TFormMode mode)> CreatePrintMenuProc;

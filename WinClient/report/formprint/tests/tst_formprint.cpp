@@ -1,0 +1,258 @@
+// Form printing: template names, the form's data, generated templates, and the print menu with
+// its settings file, on real widgets (offscreen) and real files.
+#include "ClientDataSet.h"
+#include "LxDataList.h"
+#include "LxPrinterWrapper.h"
+#include "LxReport.h"
+#include "LxStyles.h"
+#include "TempHome.h"
+#include "uFormPrint.h"
+#include "uIniFile.h"
+#include "uPrintMenu.h"
+#include "uPrintProcs.h"
+#include "uSeams.h"
+#include "uStringExGrid.h"
+#include "uSysHelpers.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FormPrint : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetExeDir(home.path());
+        seam::scriptModal(true);
+        seam::takeAsked();
+    }
+    void TearDown() override
+    {
+        seam::scriptModal(false);
+        PreviewReportProc = nullptr;
+        DesignReportProc = nullptr;
+    }
+    testkit::TempHome home;
+};
+
+// A small form: a labelled edit, a date, a check box, a hidden-but-printed field, a field inside
+// a panel that is not printed, and a grid.
+struct TestForm : QWidget
+{
+    TestForm()
+    {
+        setWindowTitle(QStringLiteral(" 销售单【新单】"));
+        resize(640, 400);
+        auto label = [this](const QString& text, int x, int y, int w) {
+            auto* l = new QLabel(text, this);
+            l->setObjectName(QStringLiteral("lbl") + QString::number(x) + QString::number(y));
+            l->setGeometry(x, y, w, 20);
+            return l;
+        };
+        label(QStringLiteral("单位"), 10, 10, 40);
+        client = new QLineEdit(QStringLiteral("华东文具"), this);
+        client->setObjectName(QStringLiteral("edtClient"));
+        client->setGeometry(52, 10, 120, 20);   // 2 pixels right of its label
+        QLabel* dl = label(QStringLiteral("日期"), 200, 10, 40);
+        date = new QDateEdit(QDate(2026, 3, 4), this);
+        date->setObjectName(QStringLiteral("deDate"));
+        date->setGeometry(300, 10, 100, 20);     // far from its label: named through the buddy
+        dl->setBuddy(date);
+        check = new QCheckBox(QStringLiteral("已审核"), this);
+        check->setObjectName(QStringLiteral("cbChecked"));
+        check->setGeometry(420, 10, 80, 20);
+        check->setChecked(true);
+        label(QStringLiteral("备注"), 10, 40, 40);
+        hidden = new QLineEdit(QStringLiteral("隐藏但打印"), this);
+        hidden->setObjectName(QStringLiteral("edtMemo"));
+        hidden->setGeometry(52, 40, 120, 20);
+        hidden->setProperty("Tag", 112);
+        hidden->hide();
+        panel = new QWidget(this);
+        panel->setObjectName(QStringLiteral("pnlSecret"));
+        panel->setGeometry(200, 40, 200, 24);
+        panel->setProperty("Tag", 150);
+        auto* pl = new QLabel(QStringLiteral("成本"), panel);
+        pl->setObjectName(QStringLiteral("lblCost"));
+        pl->setGeometry(0, 2, 40, 20);
+        auto* cost = new QLineEdit(QStringLiteral("9.99"), panel);
+        cost->setObjectName(QStringLiteral("edtCost"));
+        cost->setGeometry(42, 2, 100, 20);
+        grid = new TStringExGrid(this);
+        grid->setObjectName(QStringLiteral("MainGrid"));
+        grid->setGeometry(10, 80, 600, 200);
+        grid->InitColumns(5, {}, {QStringLiteral(""), QStringLiteral("商品名称"), QStringLiteral("数量"), QStringLiteral("备注"),
+                                  QStringLiteral("这是一个非常非常非常非常长的列标题文字啊")});
+        grid->GridCols()->Items(2)->SetDataTypePro(dpDecimal);
+        grid->SetRowCount(5);
+        grid->SetCells(1, 1, QStringLiteral("铅笔"));
+        grid->SetCells(2, 1, QStringLiteral("3"));
+        grid->SetCells(2, 2, QStringLiteral("0"));   // only a zero: left out
+        grid->SetCells(3, 3, QStringLiteral("只有备注"));
+        grid->SetCells(4, 3, QStringLiteral("长"));
+        show();
+    }
+    QLineEdit *client, *hidden;
+    QDateEdit* date;
+    QCheckBox* check;
+    QWidget* panel;
+    TStringExGrid* grid;
+};
+
+} // namespace
+
+TEST_F(FormPrint, TemplateNamesAndTheReportFolderWhateverItsCase)
+{
+    EXPECT_EQ(PrintCaptionKey(QStringLiteral("  商品条码打印【甲】 ")), QStringLiteral("商品条码打印"));
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("REPORT")));
+    QString error;
+    const QString folder = ReportFolder(&error);
+    EXPECT_EQ(folder, home.path() + QStringLiteral("/REPORT/"));
+    EXPECT_EQ(QFileInfo(TemplateFileName(folder, QStringLiteral("X【Y】"), fmQuery, 3, false)).fileName(), QStringLiteral("X(3).APT"));
+    EXPECT_EQ(QFileInfo(TemplateFileName(folder, QStringLiteral("X"), fmBarCode, 3, false)).fileName(),
+              QStringLiteral("X条码打印(3).APT"));
+    EXPECT_EQ(QFileInfo(TemplateFileName(folder, QStringLiteral("X"), fmBill, 1, true)).fileName(), QStringLiteral("X(模板).APT"));
+    home.write(QStringLiteral("REPORT/x(2).apt"), "x");
+    EXPECT_EQ(QFileInfo(TemplateFileName(folder, QStringLiteral("X"), fmQuery, 2, false)).fileName(), QStringLiteral("x(2).apt"));
+}
+
+TEST_F(FormPrint, MainDataTakesPrintableFieldsByTheirCaptions)
+{
+    TestForm f;
+    auto ds = FormMainData(&f, QStringLiteral("张三"));
+    ASSERT_EQ(ds->RecordCount(), 1);
+    EXPECT_EQ(ds->FieldValues(QStringLiteral("单位")).toString(), QStringLiteral("华东文具"));
+    EXPECT_EQ(ds->FieldValues(QStringLiteral("日期")).toString(), QStringLiteral("2026-03-04"));
+    EXPECT_EQ(ds->FieldValues(QStringLiteral("已审核")).toString(), QStringLiteral("√"));
+    EXPECT_EQ(ds->FieldValues(QStringLiteral("备注")).toString(), QStringLiteral("隐藏但打印"));
+    EXPECT_EQ(ds->FieldValues(QStringLiteral("操作员")).toString(), QStringLiteral("张三"));
+    EXPECT_EQ(ds->FindField(QStringLiteral("成本")), nullptr);   // inside a panel with Tag 150
+    f.check->setChecked(false);
+    EXPECT_EQ(FormMainData(&f, QString())->FieldValues(QStringLiteral("已审核")).toString(), QStringLiteral("　"));
+}
+
+TEST_F(FormPrint, GridRowsSkipBlankOnesAndLongCaptionsAreCut)
+{
+    TestForm f;
+    auto ds = GridToDataSet(f.grid);
+    ASSERT_EQ(ds->RecordCount(), 2);   // row 2 holds only a zero
+    const QString longName = QStringLiteral("这是一个非常非常非常非常长的~1");
+    ASSERT_NE(ds->FindField(longName), nullptr);
+    ds->First();
+    EXPECT_EQ(ds->FieldValues(QStringLiteral("商品名称")).toString(), QStringLiteral("铅笔"));
+    EXPECT_DOUBLE_EQ(ds->FieldValues(QStringLiteral("数量")).toDouble(), 3);
+    ds->Next();
+    EXPECT_EQ(ds->FieldValues(QStringLiteral("备注")).toString(), QStringLiteral("只有备注"));
+    EXPECT_EQ(ds->FieldValues(longName).toString(), QStringLiteral("长"));
+}
+
+TEST_F(FormPrint, GeneratedTemplatesFollowTheFormAndTheMode)
+{
+    TestForm f;
+    TLxReport bill, query;
+    BuildFormTemplate(bill, &f, fmBill);
+    BuildFormTemplate(query, &f, fmQuery);
+    auto* style = dynamic_cast<TLxStylerList*>(query.Style());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->DataListDt, QStringLiteral("明细数据"));   // the grid has no hint
+    ASSERT_GE(style->RptDt, 0);
+    const TLxReportLine* data = query.Lines[size_t(style->RptDt)];
+    EXPECT_EQ(data->Cells[0]->Text, QStringLiteral("=明细数据.商品名称"));
+    EXPECT_EQ(data->Cells[0]->GetBorder(1).Style, psSolid);
+    EXPECT_EQ(bill.Lines[size_t(style->RptDt)]->Cells[1]->GetBorder(1).Style, psDot);
+    // the first row: label, field, label, date, check box
+    EXPECT_EQ(query.Lines[0]->Cells[1]->Text, QStringLiteral("=主项数据.单位"));
+    EXPECT_FALSE(query.Lines[0]->Cells[1]->HasBorder(1));
+    EXPECT_TRUE(bill.Lines[0]->Cells[1]->HasBorder(1));
+    EXPECT_TRUE(query.TwoPass);
+    EXPECT_EQ(query.Lines.back()->Cells[2]->Text, QStringLiteral("=页码#"));
+
+    TLxReport label;
+    BuildBarcodeTemplate(label);
+    ASSERT_EQ(label.Lines.size(), 1u);
+    EXPECT_STREQ(label.Lines[0]->Cells[0]->ClassName(), "TLxBarC");
+    EXPECT_EQ(label.Lines[0]->Cells[0]->Text, QStringLiteral("=商品条码打印.商品条码"));
+}
+
+TEST_F(FormPrint, MenuKeepsTheStyleAndVetoesAndReportsWhetherAJobFinished)
+{
+    TestForm f;
+    TFormPrintMenu menu(&f, fmQuery);
+    int after = 0;
+    bool finished = true;
+    bool allow = false;
+    menu.OnBeforePrint = [&](TPrintPopupMenu*) { return allow; };
+    menu.OnAfterPrint = [&](TPrintPopupMenu*, bool done) { ++after, finished = done; };
+    menu.RebuildStyleMenu();
+    ASSERT_EQ(menu.StyleMenu()->actions().size(), 7);   // five styles, a line, the setup
+    EXPECT_EQ(menu.StyleMenu()->actions()[0]->text(), QStringLiteral("打印样式（1）"));
+    EXPECT_EQ(menu.StyleNo(), 1);
+
+    // A style chosen while select-then-print is off: kept, nothing else happens.
+    menu.MenuClick(menu.StyleMenu()->actions()[2]);
+    EXPECT_EQ(menu.StyleNo(), 3);
+    EXPECT_EQ(TIniFile(WinPrintFile(), WinPrintStyle()).ReadInteger(QStringLiteral("销售单"), QStringLiteral("PrintMenuIndex"), 0), 3);
+    EXPECT_EQ(after, 0);
+
+    // The veto stops everything, the after-print hook included.
+    menu.MenuClick(nullptr);
+    EXPECT_EQ(after, 0);
+
+    // Allowed: preview without a preview installed says so; no job finished.
+    allow = true;
+    seam::queueAnswer(QStringLiteral("myok"));
+    menu.MenuClick(menu.findChild<QAction*>(QStringLiteral("MenuPreview")));
+    EXPECT_EQ(after, 1);
+    EXPECT_FALSE(finished);
+    EXPECT_TRUE(seam::takeAsked().value(0).text.contains(QStringLiteral("预览")));
+
+    // Preview through the installed procedure sees the form's data and the generated template.
+    QStringList lists;
+    PreviewReportProc = [&](TLxReport& r, QWidget*) {
+        for (int i = 0; i < r.DataSets()->Count(); ++i)
+            lists << r.DataSets()->Items(i)->DispName();
+        return true;
+    };
+    menu.MenuClick(menu.findChild<QAction*>(QStringLiteral("MenuPreview")));
+    EXPECT_TRUE(lists.contains(QStringLiteral("主项数据")));
+    EXPECT_TRUE(lists.contains(QStringLiteral("明细数据")));
+
+    // Printing without a printer: no job finished.
+    menu.MenuClick(nullptr);
+    EXPECT_EQ(after, 3);
+    EXPECT_FALSE(finished);
+
+    // Restoring the default removes the style's template after the question.
+    home.write(QStringLiteral("Report/销售单(3).APT"), "old");
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    menu.MenuClick(menu.findChild<QAction*>(QStringLiteral("MenuResume")));
+    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("Report/销售单(3).APT"))));
+    const auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].text, QStringLiteral("成功恢复默认打印样式！"));
+    EXPECT_EQ(seam::pendingAnswers(), 0);
+}
+
+TEST_F(FormPrint, ADamagedTemplateIsReportedAndNothingPrints)
+{
+    TestForm f;
+    home.write(QStringLiteral("Report/销售单(1).APT"), "garbage, not a template");
+    bool shown = false;
+    PreviewReportProc = [&](TLxReport&, QWidget*) { return shown = true; };
+    seam::queueAnswer(QStringLiteral("myok"));
+    EXPECT_FALSE(PrintFormReport(&f, paPreview, 1, {}, {}, nullptr, fmQuery));
+    EXPECT_FALSE(shown);
+    const auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("已损坏")));
+    EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("Report/销售单(1).APT"))));   // left as it was
+}

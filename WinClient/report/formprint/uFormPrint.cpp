@@ -1,0 +1,755 @@
+#include "uFormPrint.h"
+#include "ClientDataSet.h"
+#include "CodePage.h"
+#include "LxCells.h"
+#include "LxReport.h"
+#include "LxStyles.h"
+#include "uGridCol.h"
+#include "uIniFile.h"
+#include "uPrintProcs.h"
+#include "uShowMsg.h"
+#include "uStringExGrid.h"
+#include "uSysHelpers.h"
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <algorithm>
+
+namespace {
+
+bool ShowWareInfo = false, ShowWarePhoto = false;
+
+int tagOf(const QWidget* w) { return w->property("Tag").toInt(); }
+bool tagExcluded(const QWidget* w)
+{
+    const int t = tagOf(w);
+    return t >= 99 && t <= 999;
+}
+
+// Controls that Qt builds inside combo boxes and date edits are parts of those, not controls.
+bool isInnerPart(const QWidget* w)
+{
+    const QWidget* p = w->parentWidget();
+    return p && (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p) ||
+                 w->objectName().startsWith(QLatin1String("qt_")));
+}
+
+bool isEdit(const QWidget* w)
+{
+    return (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+            qobject_cast<const QTextEdit*>(w)) && !isInnerPart(w);
+}
+bool isDataLabel(const QWidget* w)
+{
+    const int t = tagOf(w);
+    return qobject_cast<const QLabel*>(w) && (t == 88 || t == 113);
+}
+bool isField(const QWidget* w)
+{
+    return isEdit(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QDateTimeEdit*>(w) || isDataLabel(w);
+}
+
+QString controlText(const QWidget* w)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (auto* e = qobject_cast<const QPlainTextEdit*>(w))
+        return e->toPlainText();
+    if (auto* e = qobject_cast<const QTextEdit*>(w))
+        return e->toPlainText();
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentText();
+    if (auto* d = qobject_cast<const QDateTimeEdit*>(w))
+        return d->date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (auto* c = qobject_cast<const QCheckBox*>(w))
+        return c->isChecked() ? QStringLiteral("√") : QStringLiteral("　");
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    return {};
+}
+
+QList<QWidget*> components(const QWidget* form) { return form->findChildren<QWidget*>(); }
+
+bool isNumericKind(TDataTypePro t) { return t == dpInteger || t == dpDecimal || t == dpPrice || t == dpCurrency; }
+
+bool cellBlank(TStringExGridCore* g, int col, int row)
+{
+    const QString s = g->Cells(col, row).trimmed();
+    if (s.isEmpty())
+        return true;
+    if (col < g->GridCols()->Count() && isNumericKind(g->GridCols()->Items(col)->DataTypePro())) {
+        bool ok = false;
+        const qlonglong v = s.toLongLong(&ok);
+        return !ok || v == 0;
+    }
+    return false;
+}
+
+struct ColField
+{
+    int Col = 0;
+    QString Name;
+    TFieldType Type = TFieldType::String;
+    int Size = 256;
+    bool Linked = false;
+};
+
+TFieldType typeOf(const TGridCol* c, const QString& name, int& size)
+{
+    const TDataTypePro t = c->DataTypePro();
+    if (t == dpDecimal || t == dpPrice || t == dpCurrency)
+        return TFieldType::Float;
+    // Serial and tracing numbers run long: a text of any length.
+    size = name.contains(QStringLiteral("序列号")) || name.contains(QStringLiteral("电子监管码")) ? 0 : 256;
+    return TFieldType::String;
+}
+
+// The grid's own columns as fields, in column order (size columns named by upper caption and position).
+QList<ColField> gridFields(TStringExGridCore* g)
+{
+    QList<ColField> out;
+    QHash<QString, int> upperCount;
+    int longNo = 0;
+    for (int c = std::max(0, g->PrintFixCols); c < g->GridCols()->Count(); ++c) {
+        const TGridCol* col = g->GridCols()->Items(c);
+        const QString cap = col->GetCaptionText(QString()).trimmed();
+        if (cap.isEmpty() || col->IsSystemID)
+            continue;
+        ColField f;
+        f.Col = c;
+        if (col->SaveColCustom) {
+            f.Name = cap;
+            if (EncodeGbk(cap).size() >= 32) {
+                // The first 29 bytes, a whole character never cut.
+                QString cut;
+                for (const QChar ch : cap) {
+                    if (EncodeGbk(cut + ch).size() > 29)
+                        break;
+                    cut += ch;
+                }
+                f.Name = cut + QLatin1Char('~') + QString::number(++longNo);
+            }
+            f.Type = typeOf(col, f.Name, f.Size);
+        } else {
+            const QString upper = col->GetUpperCaptionText(QString()).trimmed();
+            f.Name = upper + QString::number(++upperCount[upper]);
+            f.Type = TFieldType::Float;
+        }
+        out << f;
+    }
+    return out;
+}
+
+double numberOf(const QString& s)
+{
+    bool ok = false;
+    const double v = QString(s).remove(QLatin1Char(',')).trimmed().toDouble(&ok);
+    return ok ? v : 0;
+}
+
+} // namespace
+
+QString GetPrintExePath()
+{
+    QString d = GetExeDir();
+    if (!d.endsWith(QLatin1Char('/')))
+        d += QLatin1Char('/');
+    return d;
+}
+
+QString WinPrintFile() { return GetPrintExePath() + QStringLiteral("WinPrint.Dat"); }
+
+TIniStyle WinPrintStyle()
+{
+    TIniStyle s = TIniStyle::Program();
+    s.WriteCodePage = true;
+    s.NumericBools = true;
+    return s;
+}
+
+QString PrintCaptionKey(const QString& caption)
+{
+    QString s = caption.trimmed();
+    const int cut = int(s.indexOf(QStringLiteral("【")));
+    return cut >= 0 ? s.left(cut) : s;
+}
+
+QString ReportFolder(QString* error)
+{
+    const QDir exe(GetPrintExePath());
+    for (const QString& e : exe.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (e.compare(QLatin1String("Report"), Qt::CaseInsensitive) == 0)
+            return exe.filePath(e) + QLatin1Char('/');
+    const QString path = exe.filePath(QStringLiteral("Report"));
+    if (!QDir().mkpath(path)) {
+        if (error)
+            *error = QStringLiteral("不能创建目录") + QDir::toNativeSeparators(path);
+        return {};
+    }
+    return path + QLatin1Char('/');
+}
+
+QString TemplateFileName(const QString& folder, const QString& caption, TFormMode mode, int styleNo, bool shared)
+{
+    QString key = PrintCaptionKey(caption);
+    if (mode == fmBarCode)
+        key += QStringLiteral("条码打印");
+    const QString name = key + (shared ? QStringLiteral("(模板).APT") : QStringLiteral("(%1).APT").arg(styleNo));
+    // A file already there under another letter case is the same template.
+    const QDir dir(folder);
+    for (const QString& e : dir.entryList(QDir::Files))
+        if (e.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(e);
+    return dir.filePath(name);
+}
+
+bool IsPrintable(const QWidget* control, const QWidget* form)
+{
+    const int t = tagOf(control);
+    if (t == 102 || t == 112 || t == 113)
+        return true;
+    for (const QWidget* w = control; w; w = w->parentWidget()) {
+        if (w == form)
+            return true;
+        if (w->isHidden() || tagExcluded(w))
+            return false;
+    }
+    return true;
+}
+
+QString ControlCaption(const QWidget* control, const QWidget* form)
+{
+    if (auto* c = qobject_cast<const QCheckBox*>(control))
+        return c->text();
+    const QList<QWidget*> all = components(form);
+    for (QWidget* w : all)
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy() == control && tagOf(l) != 1013 && IsPrintable(l, form))
+            return l->text();
+    const QRect g = control->geometry();
+    for (QWidget* w : all) {
+        auto* l = qobject_cast<QLabel*>(w);
+        if (!l || l == control || tagOf(l) == 1013 || l->parentWidget() != control->parentWidget() || !IsPrintable(l, form))
+            continue;
+        const QRect lg = l->geometry();
+        const int dx = g.left() - lg.left() - lg.width();
+        const int dy = g.top() + g.height() / 2 - lg.height() / 2 - lg.top();
+        if (dx >= 0 && dx <= 4 && dy >= -1 && dy <= 1)
+            return l->text();
+    }
+    return {};
+}
+
+std::unique_ptr<TClientDataSet> FormMainData(const QWidget* form, const QString& operatorName)
+{
+    auto ds = std::make_unique<TClientDataSet>(nullptr, QStringLiteral("主项数据"));
+    QVariantList values;
+    for (QWidget* w : components(form)) {
+        if (!(isField(w) || qobject_cast<QCheckBox*>(w)) || !IsPrintable(w, form))
+            continue;
+        const QString cap = ControlCaption(w, form).trimmed();
+        if (cap.isEmpty())
+            continue;
+        ds->AddFieldDef(cap, TFieldType::String, 1000);
+        values << controlText(w);
+    }
+    ds->AddFieldDef(QStringLiteral("操作员"), TFieldType::String, 100);
+    values << operatorName;
+    ds->CreateDataSet();
+    ds->AppendRecord(values);
+    ds->First();
+    return ds;
+}
+
+QString GridHint(const QWidget* grid)
+{
+    QString h = grid->property("Hint").toString();
+    if (h.isEmpty())
+        h = grid->toolTip();
+    return h.trimmed().isEmpty() ? QStringLiteral("明细数据") : h.trimmed();
+}
+
+std::unique_ptr<TClientDataSet> GridToDataSet(TStringExGridCore* g, std::unique_ptr<TClientDataSet>* sizeHeader)
+{
+    auto ds = std::make_unique<TClientDataSet>();
+    const QList<ColField> own = gridFields(g);
+    QList<ColField> linked;
+    TStringExGridCore* link = g->LinkGrid();
+    if (link && link->PrintFlag == 1)
+        for (int c = 0; c < link->GridCols()->Count(); ++c) {
+            const TGridCol* col = link->GridCols()->Items(c);
+            const QString cap = col->GetCaptionText(QString()).trimmed();
+            if (cap.isEmpty() || col->PrintFlag != 1)
+                continue;
+            ColField f;
+            f.Col = c;
+            f.Name = cap;
+            f.Linked = true;
+            f.Type = typeOf(col, cap, f.Size);
+            linked << f;
+        }
+    for (const ColField& f : own + linked)
+        ds->AddFieldDef(f.Name, f.Type, f.Type == TFieldType::String ? f.Size : 0);
+    ds->CreateDataSet();
+    const int firstCols = std::min(9, g->GridCols()->Count());
+    for (int r = 1; r < g->RowCount(); ++r) {
+        bool blank = true;
+        for (int c = 1; c < firstCols && blank; ++c)
+            blank = cellBlank(g, c, r);
+        if (blank)
+            continue;
+        QVariantList values;
+        for (const ColField& f : own + linked) {
+            const QString s = f.Linked ? link->Cells(f.Col, r) : g->Cells(f.Col, r);
+            values << (f.Type == TFieldType::Float ? QVariant(numberOf(s)) : QVariant(s));
+        }
+        ds->AppendRecord(values);
+    }
+    ds->First();
+
+    if (sizeHeader) {
+        sizeHeader->reset();
+        QString upper;
+        bool found = false;
+        for (int c = std::max(0, g->PrintFixCols); c < g->GridCols()->Count() && !found; ++c)
+            if (!g->GridCols()->Items(c)->SaveColCustom) {
+                upper = g->GridCols()->Items(c)->GetUpperCaptionText(QString()).trimmed();
+                found = true;
+            }
+        if (found) {
+            auto sh = std::make_unique<TClientDataSet>();
+            QVariantList values;
+            int n = 0;
+            for (int c = std::max(0, g->PrintFixCols); c < g->GridCols()->Count(); ++c) {
+                const TGridCol* col = g->GridCols()->Items(c);
+                if (col->GetUpperCaptionText(QString()).trimmed() != upper)
+                    continue;
+                const QString text = col->GetCaptionText(QString());
+                ++n;
+                if (text.trimmed().isEmpty())
+                    continue;
+                sh->AddFieldDef(upper + QString::number(n), TFieldType::String, 256);
+                values << QString(col->Caption2()).replace(QLatin1Char(';'), QLatin1Char('\n'));
+            }
+            sh->CreateDataSet();
+            sh->AppendRecord(values);
+            sh->First();
+            *sizeHeader = std::move(sh);
+        }
+    }
+    return ds;
+}
+
+// ---- default templates --------------------------------------------------------------------------
+
+namespace {
+
+const TLxBorder kSolid{1, psSolid, {}, 0};
+const TLxBorder kDot{1, psDot, {}, 0};
+const TLxBorder kNone{1, psClear, {}, 0};
+constexpr qint32 kHeaderFill = 0xD8E0E0;   // red 216, green 224, blue 224 (BGR)
+constexpr qint32 kTotalsFill = 0xC8E0E0;   // red 200, green 224, blue 224
+
+TLxLogFont logFont(const QFont& f)
+{
+    TLxLogFont lf = TLxLogFont::Default();
+    lf.SetFaceName(f.family());
+    if (f.pointSize() > 0)
+        lf.SetPointSize(f.pointSize());
+    if (f.bold())
+        lf.Weight = 700;
+    return lf;
+}
+
+TLxLogFont songti9()
+{
+    TLxLogFont lf = TLxLogFont::Default();
+    lf.SetFaceName(QStringLiteral("宋体"));
+    lf.SetPointSize(9);
+    return lf;
+}
+
+TLxReportLine* widthLine(TLxReport& r, const QList<int>& widths)
+{
+    int total = 0;
+    for (int w : widths)
+        total += w;
+    TLxReportLine* l = r.AddLine(int(widths.size()), std::max(total, 10));
+    for (int i = 0; i < widths.size(); ++i)
+        l->Cells[size_t(i)]->Width = std::max(10, widths[i]);
+    l->Relayout();
+    return l;
+}
+
+void fill(TLxReportCell* c, const QString& text, const TLxLogFont& font, const TLxBorder& border, quint8 hAlign = 0)
+{
+    c->Text = text;
+    c->SetLogFont(font);
+    c->SetBorders(0xF, border);
+    c->HAlign = hAlign;
+}
+
+struct LayoutItem
+{
+    QWidget* W;
+    QPoint Pos;   // left edge, vertical centre on the form
+};
+
+} // namespace
+
+void BuildBarcodeTemplate(TLxReport& report)
+{
+    report.Clear();
+    const qint32 margins[4] = {10, 10, 10, 10};
+    report.SetMargins(margins);
+    TLxReportLine* l = report.AddLine(1, 178);
+    TLxReportCell* c = l->Cells[0];
+    fill(c, QStringLiteral("=商品条码打印.商品条码"), songti9(), kNone, 1);
+    c->VAlign = 1;
+    c->Width = 178;
+    l->Height = 82;
+    report.Relayout();
+    report.ChangeCellClass(0, 0, QStringLiteral("TLxBarC"));
+    // One label per record: a list over the label data with the one line as its detail band.
+    auto style = std::make_unique<TLxStylerList>(&report);
+    style->RptDt = 0;
+    style->DataListDt = QStringLiteral("商品条码打印");
+    report.SetStyle(std::move(style));
+}
+
+void BuildFormTemplate(TLxReport& report, QWidget* form, TFormMode mode)
+{
+    report.Clear();
+    const TLxBorder fieldBorder = mode == fmBill ? kSolid : kNone;
+    std::vector<LayoutItem> items;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        const bool grid = dynamic_cast<TStringExGridCore*>(w) != nullptr;
+        if (w->objectName().isEmpty() || !IsPrintable(w, form))
+            continue;
+        if (!grid && !isField(w) && !(qobject_cast<QLabel*>(w) && !isInnerPart(w)))
+            continue;
+        const QPoint tl = w->mapTo(form, QPoint(0, 0));
+        items.push_back({w, QPoint(tl.x(), tl.y() + w->height() / 2)});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const LayoutItem& a, const LayoutItem& b) {
+        return a.Pos.y() != b.Pos.y() ? a.Pos.y() < b.Pos.y() : a.Pos.x() < b.Pos.x();
+    });
+    std::vector<std::vector<LayoutItem>> rows;
+    for (const LayoutItem& it : items) {
+        const bool grid = dynamic_cast<TStringExGridCore*>(it.W) != nullptr;
+        if (!rows.empty() && !grid) {
+            const LayoutItem& first = rows.back().front();
+            if (!dynamic_cast<TStringExGridCore*>(first.W) && first.W->parentWidget() == it.W->parentWidget() &&
+                it.Pos.y() - first.Pos.y() <= 5) {
+                rows.back().push_back(it);
+                continue;
+            }
+        }
+        rows.push_back({it});
+    }
+    int lastDataLine = -1;
+    QString lastHint;
+    for (auto& row : rows) {
+        std::stable_sort(row.begin(), row.end(), [](const LayoutItem& a, const LayoutItem& b) { return a.Pos.x() < b.Pos.x(); });
+        auto* grid = dynamic_cast<TStringExGridCore*>(row.front().W);
+        if (!grid) {
+            QList<int> widths;
+            QStringList texts;
+            QList<TLxLogFont> fonts;
+            for (const LayoutItem& it : row) {
+                if (isField(it.W)) {
+                    texts << QStringLiteral("=主项数据.") + ControlCaption(it.W, form).trimmed();
+                    widths << std::max(it.W->width(), 40);
+                } else {
+                    const QString cap = qobject_cast<QLabel*>(it.W)->text();
+                    texts << cap;
+                    widths << 6 * int(EncodeGbk(cap).size()) + 12;
+                }
+                fonts << logFont(it.W->font());
+            }
+            TLxReportLine* l = widthLine(report, widths);
+            for (int i = 0; i < texts.size(); ++i)
+                fill(l->Cells[size_t(i)], texts[i], fonts[i], fieldBorder);
+            continue;
+        }
+        // A grid: header line(s), data line, totals line.
+        const QString hint = GridHint(row.front().W);
+        const QList<ColField> fields = gridFields(grid);
+        QList<const TGridCol*> cols;
+        QList<QString> names;
+        QList<int> widths;
+        bool twoLevel = false;
+        for (const ColField& f : fields) {
+            const TGridCol* col = grid->GridCols()->Items(f.Col);
+            if (col->Width <= 0)
+                continue;
+            cols << col;
+            names << f.Name;
+            widths << col->Width;
+            twoLevel = twoLevel || col->Caption().contains(QLatin1Char('|'));
+        }
+        if (cols.isEmpty())
+            continue;
+        const TLxLogFont gf = logFont(grid->Font());
+        QString sizeHead = QStringLiteral("=尺码表头.");
+        if (hint == QStringLiteral("明细数据1"))
+            sizeHead = QStringLiteral("=尺码表头1.");
+        else if (hint == QStringLiteral("明细数据2"))
+            sizeHead = QStringLiteral("=尺码表头2.");
+        if (twoLevel) {
+            TLxReportLine* up = widthLine(report, widths);
+            TLxReportLine* low = widthLine(report, widths);
+            for (int i = 0; i < cols.size(); ++i) {
+                const QString upper = cols[i]->GetUpperCaptionText(QString()).trimmed();
+                TLxReportCell* u = up->Cells[size_t(i)];
+                TLxReportCell* d = low->Cells[size_t(i)];
+                if (upper.isEmpty()) {
+                    fill(u, cols[i]->GetCaptionText(QString()), gf, kSolid, 1);
+                    u->SetBorder(3, mode == fmBill ? kDot : kSolid);
+                    fill(d, QString(), gf, kSolid);
+                    u->BackColor = d->BackColor = kHeaderFill;
+                    report.MergeCells({u, d});
+                    continue;
+                }
+                fill(u, upper, gf, kSolid, 1);
+                u->BackColor = kHeaderFill;
+                const QString low2 = cols[i]->SaveColCustom ? QString(cols[i]->Caption2()).replace(QLatin1Char(';'), QLatin1Char('\n'))
+                                                            : sizeHead + names[i];
+                fill(d, low2, gf, kSolid);
+                d->VAlign = 0;
+                d->BackColor = kHeaderFill;
+            }
+            // Neighbours under one upper caption share one cell.
+            for (int i = 0; i < cols.size();) {
+                const QString upper = cols[i]->GetUpperCaptionText(QString()).trimmed();
+                int j = i + 1;
+                while (!upper.isEmpty() && j < cols.size() && cols[j]->GetUpperCaptionText(QString()).trimmed() == upper)
+                    ++j;
+                if (j - i > 1) {
+                    std::vector<TLxReportCell*> cells;
+                    for (int k = i; k < j; ++k)
+                        cells.push_back(up->Cells[size_t(k)]);
+                    report.MergeCells(cells);
+                }
+                i = j;
+            }
+        } else {
+            TLxReportLine* head = widthLine(report, widths);
+            for (int i = 0; i < cols.size(); ++i) {
+                fill(head->Cells[size_t(i)], cols[i]->GetCaptionText(QString()), gf, kSolid);
+                head->Cells[size_t(i)]->BackColor = kHeaderFill;
+            }
+        }
+        TLxReportLine* data = widthLine(report, widths);
+        lastDataLine = int(report.Lines.size()) - 1;
+        lastHint = hint;
+        for (int i = 0; i < cols.size(); ++i) {
+            TLxReportCell* c = data->Cells[size_t(i)];
+            fill(c, QLatin1Char('=') + hint + QLatin1Char('.') + names[i], gf, mode == fmBill ? kDot : kSolid);
+        }
+        data->Cells.front()->SetBorder(0, kSolid);
+        data->Cells.back()->SetBorder(2, kSolid);
+        if (grid->DrawFooter()) {
+            TLxReportLine* tot = widthLine(report, widths);
+            for (int i = 0; i < cols.size(); ++i) {
+                TLxReportCell* c = tot->Cells[size_t(i)];
+                const TDataTypePro t = cols[i]->DataTypePro();
+                fill(c, t == dpDecimal || t == dpCurrency ? QStringLiteral("=sum(%1,%1.%2)").arg(hint, names[i]) : QString(), gf, kSolid);
+                c->BackColor = kTotalsFill;
+            }
+            tot->Cells.front()->Text = QStringLiteral("合　计");
+            tot->Cells.front()->HAlign = 1;
+        }
+    }
+    // The page line: "第 n 页　共 m 页" at the right.
+    const int pageWidth = std::max(300, report.PageWidthPx - report.LeftMarginPx - report.RightMarginPx);
+    TLxReportLine* rule = widthLine(report, {pageWidth});
+    fill(rule->Cells[0], QString(), songti9(), kNone);
+    rule->Cells[0]->SetBorder(1, kSolid);
+    TLxReportLine* page = widthLine(report, {pageWidth - 156, 24, 30, 48, 30, 24});
+    const QStringList pageTexts{QString(), QStringLiteral("第"), QStringLiteral("=页码#"), QStringLiteral("页　共"),
+                                QStringLiteral("=总页数#"), QStringLiteral("页")};
+    for (int i = 0; i < pageTexts.size(); ++i)
+        fill(page->Cells[size_t(i)], pageTexts[i], songti9(), kNone, i == 2 || i == 4 ? 1 : 0);
+    report.Relayout();
+    if (mode == fmInfo) {
+        report.SetStyle(std::make_unique<TLxStyleLabel>(&report));
+    } else {
+        auto style = std::make_unique<TLxStylerList>(&report);
+        style->PageHead = 0;
+        if (lastDataLine >= 0) {
+            style->RptDt = lastDataLine;
+            style->RptFoot = lastDataLine + 1;
+        }
+        style->DataListDt = lastHint.isEmpty() ? QStringLiteral("明细数据") : lastHint;
+        report.SetStyle(std::move(style));
+    }
+    report.TwoPass = true;
+}
+
+// ---- one run ------------------------------------------------------------------------------------
+
+namespace {
+
+class TFormPrintClass
+{
+public:
+    QWidget* Form = nullptr;
+    unsigned char Action = paPrint;
+    TFormMode Mode = fmQuery;
+    int StyleNo = 1;
+    TSocketConnection* Connection = nullptr;
+    TPrintIDInfo ID;
+    QList<TPrintDataSet> DataSets;
+
+    bool Execute();
+
+private:
+    void readPrintSettings();
+    void bindDataSets();
+    bool designReport(bool show);
+    QString caption() const { return Form->windowTitle(); }
+    TLxReport m_report;
+    QString m_folder;
+    std::vector<std::unique_ptr<TClientDataSet>> m_own;
+};
+
+void TFormPrintClass::readPrintSettings()
+{
+    if (!QFile::exists(WinPrintFile()))
+        return;
+    const TIniFile ini(WinPrintFile(), WinPrintStyle());
+    const QString sec = QStringLiteral("打印公用设置");
+    ShowWareInfo = ini.ReadBool(sec, QStringLiteral("BillShowWareInfo"), false) && !ID.WareIDList.isEmpty();
+    ShowWarePhoto = ini.ReadBool(sec, QStringLiteral("BillShowWarePhoto"), false) && !ID.WareIDList.isEmpty();
+}
+
+void TFormPrintClass::bindDataSets()
+{
+    TLxDataList* list = m_report.DataSets();
+    m_own.push_back(FormMainData(Form, ID.OperatorName));
+    list->AddDataSet(QStringLiteral("主项数据"), m_own.back().get());
+    if (Mode != fmBarCode)
+        for (QWidget* w : Form->findChildren<QWidget*>()) {
+            auto* grid = dynamic_cast<TStringExGridCore*>(w);
+            if (!grid || w->objectName().isEmpty() || !IsPrintable(w, Form))
+                continue;
+            const QString hint = GridHint(w);
+            std::unique_ptr<TClientDataSet> head;
+            m_own.push_back(GridToDataSet(grid, &head));
+            list->AddDataSet(hint, m_own.back().get());
+            if (head) {
+                const QString name = hint == QStringLiteral("明细数据1")   ? QStringLiteral("尺码表头1")
+                                     : hint == QStringLiteral("明细数据2") ? QStringLiteral("尺码表头2")
+                                                                           : QStringLiteral("尺码表头");
+                m_own.push_back(std::move(head));
+                list->AddDataSet(name, m_own.back().get());
+            }
+        }
+    for (const TPrintDataSet& p : DataSets)
+        if (p.DataSet)
+            list->AddDataSet(p.TableName, p.DataSet);
+}
+
+// Puts the style's template, else the shared one, else a generated one into the report; shows
+// the designer when asked. False when a template could not be read (the message was shown).
+bool TFormPrintClass::designReport(bool show)
+{
+    const QString own = TemplateFileName(m_folder, caption(), Mode, StyleNo, false);
+    const QString shared = TemplateFileName(m_folder, caption(), Mode, StyleNo, true);
+    try {
+        if (QFile::exists(own)) {
+            m_report.LoadFromFile(own);
+        } else if (QFile::exists(shared)) {
+            m_report.LoadFromFile(shared);
+            m_report.FileName = own;
+        } else {
+            if (Mode == fmBarCode)
+                BuildBarcodeTemplate(m_report);
+            else
+                BuildFormTemplate(m_report, Form, Mode);
+            m_report.FileName = own;
+        }
+    } catch (const std::exception& e) {
+        ShowMsg(QStringLiteral("错误"), QStringLiteral("打印样式文件已损坏，不能读取：") + QDir::toNativeSeparators(own) + QLatin1Char('\n') +
+                    QString::fromUtf8(e.what()), QStringLiteral("myok"), QString(), QStringLiteral("stop"));
+        return false;
+    }
+    if (!show)
+        return true;
+    if (!DesignReportProc) {
+        ShowMsg(QStringLiteral("提示"), QStringLiteral("报表设计器暂不可用。"), QStringLiteral("myok"));
+        return false;
+    }
+    return DesignReportProc(m_report.FileName, &m_report, Form);
+}
+
+bool TFormPrintClass::Execute()
+{
+    readPrintSettings();
+    QString error;
+    m_folder = ReportFolder(&error);
+    if (m_folder.isEmpty()) {
+        ShowMsg(QStringLiteral("错误"), error, QStringLiteral("myok"), QString(), QStringLiteral("stop"));
+        return false;
+    }
+    if (Action == paRestore) {
+        const QString own = TemplateFileName(m_folder, caption(), Mode, StyleNo, false);
+        if (!QFile::exists(own) || QFile::remove(own))
+            ShowMsg(QStringLiteral("提示"), QStringLiteral("成功恢复默认打印样式！"), QStringLiteral("myok"));
+        return false;
+    }
+    try {
+        bindDataSets();
+    } catch (const std::exception& e) {
+        ShowMsg(QStringLiteral("错误"), QString::fromUtf8(e.what()), QStringLiteral("myok"), QString(), QStringLiteral("stop"));
+        return false;
+    }
+    if (Action == paDesign) {
+        designReport(true);
+        return false;
+    }
+    if (!designReport(false))
+        return false;
+    if (Action == paPreview) {
+        if (!PreviewReportProc) {
+            ShowMsg(QStringLiteral("提示"), QStringLiteral("打印预览暂不可用。"), QStringLiteral("myok"));
+            return false;
+        }
+        return PreviewReportProc(m_report, Form);
+    }
+    // A job finished when pages reached a printer; the engine says why when none did.
+    bool printed = false;
+    m_report.AfterPrint = [&printed](TLxReport*) { printed = true; };
+    try {
+        m_report.Print();
+    } catch (const std::exception& e) {
+        ShowMsg(QStringLiteral("错误"), QString::fromUtf8(e.what()), QStringLiteral("myok"), QString(), QStringLiteral("stop"));
+        return false;
+    }
+    return printed;
+}
+
+} // namespace
+
+bool PrintFormReport(QWidget* form, unsigned char action, int styleNo, const QList<TPrintDataSet>& dataSets,
+                     const TPrintIDInfo& idInfo, TSocketConnection* connection, TFormMode mode)
+{
+    if (!form)
+        return false;
+    TFormPrintClass run;
+    run.Form = form;
+    run.Action = action;
+    run.StyleNo = styleNo;
+    run.DataSets = dataSets;
+    run.ID = idInfo;
+    run.Connection = connection;
+    run.Mode = mode;
+    return run.Execute();
+}
