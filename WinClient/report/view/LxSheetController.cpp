@@ -64,8 +64,8 @@ void TLxSheetController::DocumentReplaced()
     m_drag = dkNone;
     m_editCell = nullptr;
     m_editing = false;
-    m_clipSources.clear();
-    m_clipIsCut = false;
+    for (TClip& c : m_clip)
+        c.source = nullptr;   // the old cells are gone; the copies stay
     m_lastLineRects.clear();
     UpdateSize();
     RelayoutAll();
@@ -534,46 +534,6 @@ void TLxSheetController::RelayoutAll()
 }
 
 // ---------------------------------------------------------------------------------------------
-void TLxSheetController::CopySelection(bool cut)
-{
-    if (m_selected.empty())
-        return;
-    m_clip.clear();
-    m_clipSources.clear();
-    for (TLxReportCell* c : m_selected) {
-        std::unique_ptr<TLxReportCell> copy(c->NewOfSameKind());
-        copy->Assign(*c, true, false, false);
-        m_clip.push_back(std::move(copy));
-        m_clipSources.push_back(c);
-    }
-    m_clipIsCut = cut;
-}
-
-bool TLxSheetController::Paste()
-{
-    if (m_clip.empty() || m_selected.empty())
-        return false;
-    const size_t n = std::min(m_clip.size(), m_selected.size());
-    for (size_t i = 0; i < n; ++i) {
-        TLxReportCell* dst = m_selected[i];
-        const int width = dst->Width;
-        dst->Assign(*m_clip[i], true, false, false);
-        dst->Width = width;
-        dst->CalcHeight();
-    }
-    if (m_clipIsCut) {
-        for (TLxReportCell* src : m_clipSources)
-            if (ContainsCell(src) && !IsSelected(src)) {
-                src->Clear();
-                src->CalcHeight();
-            }
-        m_clipIsCut = false;
-        m_clipSources.clear();
-    }
-    UpdateLayout();
-    return true;
-}
-
 // ---------------------------------------------------------------------------------------------
 void TLxSheetController::Paint(QPainter& p, const QSize& target) const
 {

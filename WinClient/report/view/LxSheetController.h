@@ -90,14 +90,48 @@ public:
     void UpdateLayout();
     void RelayoutAll();
 
-    // The cell clipboard: the cells held are copies, so editing or deleting the source after a
-    // copy changes nothing in it.
+    // The cell clipboard: the cells held are copies taken with their positions, so editing or
+    // deleting the source after a copy changes nothing in it and a paste never reaches a freed
+    // cell. Paste maps the copied block onto the first selected cell (with several cells
+    // selected, only onto selected positions); after a cut the sources still in the document
+    // become plain empty cells and the clipboard is emptied.
     void CopySelection(bool cut);
-    // Pastes the held cells' content and format onto the selection, in order from the first
-    // selected cell; a cut clears the source cells after the paste.
     bool Paste();
     int ClipCount() const { return int(m_clip.size()); }
     bool ClipIsCut() const { return m_clipIsCut; }
+
+    // Editing commands on the selection (each ends with a relayout). Conditions that fail
+    // change nothing.
+    bool HasLines() const { return !m_report->Lines.empty(); }
+    bool HasSelection() const { return !m_selected.empty(); }
+    bool CanUnmerge() const { return m_selected.size() == 1 && !m_selected.front()->MergedCells.empty(); }
+    bool NewTable(int columns, int rows);   // warns "请关闭正在编辑的文件后再新表格！" with lines present
+    void AddLine();
+    void InsertLine();
+    void DeleteLines();
+    int GetLineHeight(int index) const;     // 0.1 mm
+    void SetLineHeight(int tenthsMm);
+    bool MergeCells();
+    void UnmergeCell();
+    void AppendCell();
+    void InsertCell();
+    void DeleteCells();
+    void InsertColumn(TLxReportCell* reference, bool before);
+    void InsertColumnBefore();
+    void AppendColumn();
+    void DeleteColumn();
+    void ClearCells();
+    void SplitCell(int count);
+    void SetWrapMode(quint8 mode);
+    void SetHAlign(quint8 a);
+    void SetVAlign(quint8 a);
+    void SetTextColor(qint32 c);
+    void SetBackColor(qint32 c);
+    void SetCellFont(const TLxLogFont& f);
+    void SetBorder(int side, const TLxBorder& line);
+    // Border set: left outer, top outer, inner horizontal, inner vertical, right outer, bottom
+    // outer; mask bits 1, 2, 4, 8, 16, 32 (0: all); 64 diagonals.
+    void ApplyBorders(const std::array<TLxBorder, 6>& set, const TLxDiagonal& diagonal, int mask);
 
     // Paints the page scaled to `target` (control pixels): frame, margin marks, cells, then in
     // preview mode the page header and footer and in design mode the column guides.
@@ -143,7 +177,12 @@ private:
     bool m_editing = false;
     QString m_editText;
 
-    std::vector<std::unique_ptr<TLxReportCell>> m_clip;
-    std::vector<TLxReportCell*> m_clipSources;
+    struct TClip
+    {
+        std::unique_ptr<TLxReportCell> copy;
+        TLxReportCell* source;
+        int line, index;
+    };
+    std::vector<TClip> m_clip;
     bool m_clipIsCut = false;
 };

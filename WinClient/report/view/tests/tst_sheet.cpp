@@ -215,3 +215,109 @@ TEST_F(Sheet, ClipboardHoldsCopies)
     EXPECT_EQ(cell(1, 2)->Text, QStringLiteral("12"));
     EXPECT_EQ(cell(0, 2)->Text, QString());
 }
+
+TEST_F(Sheet, PasteMapsTheBlockOntoTheAnchor)
+{
+    click(mid(cell(0, 1)));
+    click(mid(cell(0, 2)), true);
+    s.CopySelection(false);
+    click(mid(cell(2, 1)));
+    ASSERT_TRUE(s.Paste());
+    EXPECT_EQ(cell(2, 1)->Text, QStringLiteral("01"));
+    EXPECT_EQ(cell(2, 2)->Text, QStringLiteral("02"));
+    EXPECT_EQ(s.SelectedCells().size(), 2u);
+    // Positions past the row's end are skipped; a copy can be pasted again.
+    s.ClearSelection();
+    click(mid(cell(1, 2)));
+    ASSERT_TRUE(s.Paste());
+    EXPECT_EQ(cell(1, 2)->Text, QStringLiteral("01"));
+    EXPECT_EQ(s.Report()->Lines[1]->Cells.size(), 3u);
+    // With several cells selected only selected positions are filled.
+    s.ClearSelection();
+    click(mid(cell(1, 0)));
+    click(mid(cell(2, 0)), true);
+    s.CopySelection(true);
+    s.ClearSelection();
+    click(mid(cell(1, 1)));
+    ASSERT_TRUE(s.Paste());
+    EXPECT_EQ(cell(1, 1)->Text, QStringLiteral("10"));
+    EXPECT_EQ(cell(2, 1)->Text, QStringLiteral("20"));
+    EXPECT_EQ(cell(1, 0)->Text, QString());   // cut: the sources are empty
+    EXPECT_EQ(s.ClipCount(), 0);
+}
+
+TEST_F(Sheet, SplitIntoPieces)
+{
+    // 100 pixels into 3: 34, 33, 33.
+    click(mid(cell(0, 0)));
+    s.SplitCell(3);
+    ASSERT_EQ(s.Report()->Lines[0]->Cells.size(), 5u);
+    EXPECT_EQ(cell(0, 0)->Width, 34);
+    EXPECT_EQ(cell(0, 1)->Width, 33);
+    EXPECT_EQ(cell(0, 2)->Width, 33);
+    // 30 pixels into 5: never more than width / 12 pieces.
+    s.ClearSelection();
+    cell(1, 0)->Width = 30;
+    s.UpdateLayout();
+    click(mid(cell(1, 0)));
+    s.SplitCell(5);
+    EXPECT_EQ(s.Report()->Lines[1]->Cells.size(), 5u);
+    EXPECT_EQ(cell(1, 0)->Width, 10);
+    EXPECT_EQ(cell(1, 2)->Width, 10);
+}
+
+TEST_F(Sheet, RowsCellsAndColumns)
+{
+    click(mid(cell(1, 0)));
+    s.InsertLine();
+    EXPECT_EQ(s.Report()->Lines.size(), 4u);
+    EXPECT_EQ(cell(2, 0)->Text, QStringLiteral("10"));
+    s.ClearSelection();
+    click(mid(cell(2, 1)));
+    s.DeleteLines();
+    EXPECT_EQ(s.Report()->Lines.size(), 3u);
+    EXPECT_EQ(cell(2, 0)->Text, QStringLiteral("20"));
+
+    click(mid(cell(0, 1)));
+    s.DeleteColumn();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(s.Report()->Lines[size_t(i)]->Cells.size(), 2u);
+    EXPECT_EQ(cell(0, 1)->Text, QStringLiteral("02"));
+    s.AppendColumn();
+    EXPECT_EQ(s.Report()->Lines[2]->Cells.size(), 3u);
+
+    s.ClearSelection();
+    click(mid(cell(0, 0)));
+    click(mid(cell(1, 0)), true);
+    ASSERT_TRUE(s.MergeCells());
+    EXPECT_EQ(cell(1, 0)->MergeOwner, cell(0, 0));
+    EXPECT_TRUE(s.CanUnmerge());
+    s.UnmergeCell();
+    EXPECT_EQ(cell(1, 0)->MergeOwner, nullptr);
+
+    EXPECT_FALSE(s.NewTable(3, 3));   // lines present: a warning, no change
+    EXPECT_EQ(s.Report()->Lines.size(), 3u);
+}
+
+TEST_F(Sheet, BordersOfABlock)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int side = 0; side < 4; ++side)
+                cell(i, j)->SetBorder(side, TLxBorder{1, psClear});
+    click(mid(cell(0, 0)));
+    click(mid(cell(0, 1)), true);
+    click(mid(cell(1, 0)), true);
+    click(mid(cell(1, 1)), true);
+    std::array<TLxBorder, 6> set;
+    for (int k = 0; k < 6; ++k)
+        set[size_t(k)] = TLxBorder{quint8(k + 1), psSolid};
+    s.ApplyBorders(set, TLxDiagonal{}, 0);
+    EXPECT_EQ(cell(0, 0)->GetBorder(0).Width, 1);   // left outer
+    EXPECT_EQ(cell(0, 0)->GetBorder(1).Width, 2);   // top outer
+    EXPECT_EQ(cell(0, 0)->GetBorder(2).Width, 4);   // inner vertical
+    EXPECT_EQ(cell(0, 0)->GetBorder(3).Width, 3);   // inner horizontal
+    EXPECT_EQ(cell(1, 1)->GetBorder(2).Width, 5);   // right outer
+    EXPECT_EQ(cell(1, 1)->GetBorder(3).Width, 6);   // bottom outer
+    EXPECT_FALSE(cell(2, 2)->HasBorder(0));
+}
