@@ -233,10 +233,6 @@ void TLxPreviewForm::ShowPages(TLxReport* report)
     m_pageCount = report->PageCount();
     m_current = 0;
     ShowPage(1);
-    if (!isVisible()) {
-        setWindowModality(Qt::ApplicationModal);
-        showMaximized();
-    }
 }
 
 void TLxPreviewForm::ShowPage(int n)
@@ -542,22 +538,32 @@ void TLxPreviewForm::ApplyToAllPages(bool columnChange)
     prgBar->setValue(0);
 }
 
-TLxPreviewForm* LxShowPreview(TLxReport* report, QWidget* parent)
+bool LxPreviewPrepared(TLxReport& report, QWidget* parent)
 {
-    if (!report || report->PageCount() == 0)
-        return nullptr;
-    auto* f = new TLxPreviewForm(parent);
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    f->ShowPages(report);
-    return f;
+    if (report.PageCount() == 0)
+        return false;
+    TLxPreviewForm f(parent);
+    f.ShowPages(&report);
+    seam::ModalRequest req{QStringLiteral("Preview"), f.windowTitle(), QString(), QString(), QString(),
+                           {{QStringLiteral("form"), QVariant::fromValue<QObject*>(&f)},
+                            {QStringLiteral("pages"), report.PageCount()}}};
+    seam::askModal(req, [&] {
+        f.setWindowState(Qt::WindowMaximized);
+        return QVariant(f.exec());
+    });
+    return true;
 }
 
-TLxPreviewForm* LxPrepareAndPreview(TLxReport* report, QWidget* parent)
+bool LxPreviewReport(TLxReport& report, QWidget* parent)
 {
-    if (!report)
-        return nullptr;
-    if (report->BeforePreview)
-        report->BeforePreview(report);
-    report->Prepare();
-    return LxShowPreview(report, parent);
+    if (report.BeforePreview)
+        report.BeforePreview(&report);
+    try {
+        report.Prepare();
+    } catch (const std::exception& e) {
+        if (LxShowWarningProc)
+            LxShowWarningProc(QStringLiteral("警告"), QString::fromUtf8(e.what()));
+        return false;
+    }
+    return LxPreviewPrepared(report, parent);
 }

@@ -4,8 +4,8 @@
 // an export, opening a saved prepared report, page setup for every page, and corrections of a
 // page's text or column widths when the report allows them.
 //
-// The window is application-modal but does not block: LxShowPreview returns at once and the
-// window deletes itself when closed. The report must outlive it.
+// The window runs modally through the modal seam ("Preview", the form in "form"): a script
+// answers for it and may work the form meanwhile.
 #include <QDialog>
 #include <functional>
 
@@ -25,7 +25,7 @@ public:
     explicit TLxPreviewForm(QWidget* parent = nullptr);
     ~TLxPreviewForm() override;
 
-    // Binds a prepared report and shows page 1 (the form is shown unless already visible).
+    // Binds a prepared report and shows its page 1.
     void ShowPages(TLxReport* report);
     void ShowPage(int n);
     void SetPreviewMode(bool flag);
@@ -72,10 +72,10 @@ private:
     bool m_zoomTag = false;
 };
 
-// Shows the prepared pages of `report` (nothing when it has none); returns the window.
-TLxPreviewForm* LxShowPreview(TLxReport* report, QWidget* parent = nullptr);
-// Prepares the report and previews it.
-TLxPreviewForm* LxPrepareAndPreview(TLxReport* report, QWidget* parent = nullptr);
+// Shows the prepared pages of `report`; false when it has none.
+bool LxPreviewPrepared(TLxReport& report, QWidget* parent = nullptr);
+// Prepares the report and previews it; false when nothing was shown.
+bool LxPreviewReport(TLxReport& report, QWidget* parent = nullptr);
 
 // The page options dialog on a document: true on OK. `previewMode` disables its options page.
 // Set by the installer.

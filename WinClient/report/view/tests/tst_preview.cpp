@@ -263,6 +263,7 @@ TEST_F(Preview, LooksRight)
     TLxPreviewForm f;
     f.ShowPages(&r);
     f.resize(1000, 700);
+    f.show();
     f.ZoomTo(QStringLiteral("75%"));
     QApplication::processEvents();
     const QString out = qEnvironmentVariable("MERX_SHOT_DIR");
@@ -301,4 +302,28 @@ TEST_F(Preview, PageSetupGoesToEveryPage)
         EXPECT_EQ(page.Margins[3], 300) << i;
     }
     f.close();
+}
+
+TEST_F(Preview, PreviewReportPreparesAndShowsModally)
+{
+    TLxReport r;
+    for (int i = 0; i < 4; ++i) {
+        TLxReportLine* l = r.AddLine(1, 200);
+        l->Cells[0]->Text = QString::number(i);
+        l->Cells[0]->MinHeight = 400;
+    }
+    r.Relayout();
+    QString label;
+    seam::onAsk([&](const seam::ModalRequest& q) {
+        auto* f = qobject_cast<TLxPreviewForm*>(q.extra.value(QStringLiteral("form")).value<QObject*>());
+        ASSERT_TRUE(f);
+        f->But2->click();
+        label = f->PageLabel->text();
+    });
+    seam::queueAnswer(0);
+    EXPECT_TRUE(LxPreviewReport(r));
+    seam::onAsk(nullptr);
+    EXPECT_EQ(label, QStringLiteral("第2页/共2页"));
+    TLxReport empty;
+    EXPECT_FALSE(LxPreviewPrepared(empty));
 }
