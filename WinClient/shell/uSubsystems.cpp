@@ -11,6 +11,7 @@
 #include "uShellInstall.h"
 #include "uSysConfigInstall.h"
 #include "uSysPublicInstall.h"
+#include "uReportDesignerInstall.h"
 
 void InstallSubsystems()
 {
@@ -26,4 +27,5 @@ void InstallSubsystems()
     InstallShell();
     InstallBills();
     InstallFormPrint();
+    InstallReportDesigner();
 }
