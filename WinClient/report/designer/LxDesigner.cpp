@@ -1,9 +1,11 @@
 #include "LxDesigner.h"
+#include "LxExprForm.h"
 #include "LxPageOptions.h"
 #include "LxPreviewForm.h"
 #include "LxPrintDialog.h"
 #include "LxPrinterWrapper.h"
 #include "LxReportCtrl.h"
+#include "LxRichForm.h"
 #include "LxSettings.h"
 #include "LxSheetController.h"
 #include "uSeams.h"
@@ -143,6 +145,11 @@ TfrmDesignel::TfrmDesignel(QWidget* parent)
             m_view->Sheet().UpdateSize();
         }
     });
+    add(file, "N51", QStringLiteral("页眉页脚"), QString(), [this] {
+        TLxReport* page = m_core.PageShown();
+        if (LxEditHeadFoot(page->PageHeader, page->PageFooter, this))
+            m_view->update();
+    });
     add(file, "PrintPreivew", QStringLiteral("打印预览"), QString(), [this] {
         m_view->Sheet().EndEdit();
         LxPreviewReport(*m_core.MainReport(), this);
@@ -191,6 +198,43 @@ TfrmDesignel::TfrmDesignel(QWidget* parent)
             return;
         m_core.RecordUndo(QStringLiteral("横向拆分单元格"));
         s.SplitCell(n);
+    });
+    auto* insert = menuBar->addMenu(QStringLiteral("插入(&I)"));
+    const auto putText = [this](const QString& undo, const QString& text) {
+        TLxSheetController& sh = m_view->Sheet();
+        if (text.isEmpty() || !m_current || !sh.ContainsCell(m_current))
+            return;
+        m_core.RecordUndo(undo);
+        m_current->SetSourceText(text);
+        TextEd->setText(text);
+        sh.UpdateLayout();
+        m_view->update();
+    };
+    add(insert, "N38", QStringLiteral("插入数据字段..."), QString(), [this, putText] {
+        if (!m_view->Sheet().HasSelection())
+            return;
+        const QString field = LxPickField(m_core.PageShown(), this);
+        if (!field.isEmpty())
+            putText(QStringLiteral("插入数据字段"), QStringLiteral("'") + field);
+    });
+    add(insert, "N52", QStringLiteral("插入变量..."), QString(), [this, putText] {
+        if (!m_view->Sheet().HasSelection())
+            return;
+        const QString v = LxPickVariable(m_core.PageShown(), this).trimmed();
+        if (!v.isEmpty())
+            putText(QStringLiteral("插入变量"), QStringLiteral("=") + v);
+    });
+    add(insert, "N41", QStringLiteral("插入表达式..."), QString(), [this, putText] {
+        if (!m_current || !m_view->Sheet().ContainsCell(m_current))
+            return;
+        QString start = m_current->Text.trimmed();
+        if (start.startsWith(QLatin1Char('\'')) || start.startsWith(QLatin1Char('=')))
+            start = start.mid(1);
+        else
+            start.clear();
+        const QString e = LxEditExpression(start, m_core.PageShown(), this);
+        if (!e.isEmpty())
+            putText(QStringLiteral("插入公式"), QStringLiteral("=") + e);
     });
     format->addSeparator();
     add(format, "BBold", QStringLiteral("加粗"), QStringLiteral("设置字体样式"), [this] {
