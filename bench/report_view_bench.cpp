@@ -54,8 +54,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     seam::scriptModal(true);
 
-    // 250 pages.
-    auto ds = dataSet(250 * 40);
+    // About 250 pages (33 records a page).
+    auto ds = dataSet(250 * 33);
     TLxReport r;
     r.DataSets()->AddDataSet(QStringLiteral("明细"), ds.get());
     listTemplate(r);
@@ -67,11 +67,20 @@ int main(int argc, char** argv)
     f.show();
     QApplication::processEvents();
     const int pages = r.PageCount();
+    // One pass over the pages measured first, so both sides find the glyphs cached.
+    for (int i = 0; i < 15; ++i) {
+        f.ShowPage(1 + (i * 37) % pages);
+        f.View()->repaint();
+    }
     int k = 0;
     const double switchMs = bench::bestMs(15, [&] {
         f.ShowPage(1 + (k++ * 37) % pages);
         f.View()->repaint();
     });
+    k = 0;
+    const double loadOnlyMs = bench::bestMs(15, [&] { f.ShowPage(1 + (k++ * 37) % pages); });
+    const double paintOnlyMs = bench::bestMs(15, [&] { f.View()->repaint(); });
+    std::printf("  (switch alone %.2f ms, repaint alone %.2f ms)\n", loadOnlyMs, paintOnlyMs);
     QImage img(f.View()->size(), QImage::Format_ARGB32_Premultiplied);
     k = 0;
     const double paintMs = bench::bestMs(15, [&] {

@@ -256,9 +256,9 @@ void TLxPreviewForm::ShowPage(int n)
         warn(QString::fromUtf8(e.what()));
         return;
     }
-    // The document's lines were replaced wholesale.
+    // The document's lines were replaced wholesale; the zoom stays the view's.
+    doc->Zoom = zoom;
     m_view->Sheet().DocumentReplaced();
-    m_view->SetZoom(zoom);
     setUpdatesEnabled(true);
     m_current = n;
     PageLabel->setText(QStringLiteral("第%1页/共%2页").arg(n).arg(m_pageCount));
