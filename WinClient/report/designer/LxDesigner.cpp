@@ -129,21 +129,9 @@ TfrmDesignel::TfrmDesignel(QWidget* parent)
     });
     file->addSeparator();
     add(file, "PageSetup", QStringLiteral("页面属性(&E)"), QString(), [this] {
-        TLxReport* page = m_core.PageShown();
-        TLxPrinter& pr = LxPrinter();
-        const int index = pr.PrinterIndex;
-        const qint32 code = page->PaperCode, w = page->PaperWidth, h = page->PaperHeight;
-        if (LxExecutePageOptions(*page, false)) {
-            m_view->Sheet().UpdateSize();
-            m_view->Sheet().RelayoutAll();
-        } else if (pr.PrinterIndex != index) {
-            page->PaperCode = code;
-            page->PaperWidth = w;
-            page->PaperHeight = h;
-            page->SelectPrinter(pr.PrinterIndex, index);
-            page->UpdatePixelSizes();
-            m_view->Sheet().UpdateSize();
-        }
+        LxPageSetup(*m_core.PageShown(), false);
+        m_view->Sheet().UpdateSize();
+        m_view->Sheet().RelayoutAll();
     });
     add(file, "N51", QStringLiteral("页眉页脚"), QString(), [this] {
         TLxReport* page = m_core.PageShown();

@@ -132,31 +132,23 @@ void TLxDesignerCore::restore(const QByteArray& bytes)
         OnPagesChanged();
 }
 
-void TLxDesignerCore::Undo()
+// Undo and redo are mirror images: the newest entry of one stack goes back into the page and
+// a snapshot of the page as it stood goes onto the other.
+void TLxDesignerCore::step(std::deque<TDocSave>& from, std::deque<TDocSave>& to)
 {
-    if (m_undo.empty())
+    if (from.empty())
         return;
-    TDocSave e = std::move(m_undo.back());
-    m_undo.pop_back();
-    m_redo.push_back({e.Description, PageShown()->SaveToBytes()});
-    while (int(m_redo.size()) > kMaxUndo)
-        m_redo.pop_front();
+    TDocSave e = std::move(from.back());
+    from.pop_back();
+    to.push_back({e.Description, PageShown()->SaveToBytes()});
+    while (int(to.size()) > kMaxUndo)
+        to.pop_front();
     restore(e.Snapshot);
     undoChanged();
 }
 
-void TLxDesignerCore::Redo()
-{
-    if (m_redo.empty())
-        return;
-    TDocSave e = std::move(m_redo.back());
-    m_redo.pop_back();
-    m_undo.push_back({e.Description, PageShown()->SaveToBytes()});
-    while (int(m_undo.size()) > kMaxUndo)
-        m_undo.pop_front();
-    restore(e.Snapshot);
-    undoChanged();
-}
+void TLxDesignerCore::Undo() { step(m_undo, m_redo); }
+void TLxDesignerCore::Redo() { step(m_redo, m_undo); }
 
 QString TLxDesignerCore::UndoCaption() const
 {

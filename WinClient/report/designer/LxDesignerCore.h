@@ -72,6 +72,7 @@ private:
         QByteArray Snapshot;
     };
     void restore(const QByteArray& bytes);
+    void step(std::deque<TDocSave>& from, std::deque<TDocSave>& to);
     void undoChanged();
     bool saveMain();
     TLxSheetController& m_sheet;

@@ -1,4 +1,5 @@
 #include "LxPageOptions.h"
+#include "LxPreviewForm.h"
 #include "LxPrinterWrapper.h"
 #include "LxReport.h"
 #include "uSeams.h"
@@ -263,4 +264,21 @@ bool LxExecutePageOptions(TLxReport& report, bool previewMode)
 {
     TLxPgOptForm f;
     return f.Execute(report, previewMode ? 1 : 0);
+}
+
+bool LxPageSetup(TLxReport& page, bool previewMode)
+{
+    TLxPrinter& pr = LxPrinter();
+    const int index = pr.PrinterIndex;
+    const qint32 code = page.PaperCode, w = page.PaperWidth, h = page.PaperHeight;
+    if (LxPageOptionsProc && LxPageOptionsProc(page, previewMode))
+        return true;
+    if (pr.PrinterIndex != index) {
+        page.PaperCode = code;
+        page.PaperWidth = w;
+        page.PaperHeight = h;
+        page.SelectPrinter(pr.PrinterIndex, index);
+        page.UpdatePixelSizes();
+    }
+    return false;
 }

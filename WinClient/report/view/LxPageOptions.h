@@ -48,3 +48,7 @@ private:
 
 // The page options dialog on a document (the installer sets LxPageOptionsProc to this).
 bool LxExecutePageOptions(TLxReport& report, bool previewMode);
+// Page setup from the designer or the preview: the dialog on `page`; a cancel after the printer
+// was changed in it gives the page its paper and the printer back (a paper chosen on the same
+// printer stays). True on OK.
+bool LxPageSetup(TLxReport& page, bool previewMode);

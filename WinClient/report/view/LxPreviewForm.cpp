@@ -1,5 +1,6 @@
 #include "LxPreviewForm.h"
 #include "LxLxr.h"
+#include "LxPageOptions.h"
 #include "LxPrintDialog.h"
 #include "LxPrinterWrapper.h"
 #include "LxReport.h"
@@ -454,23 +455,10 @@ void TLxPreviewForm::PageSetup()
 {
     if (!m_report || !LxPageOptionsProc)
         return;
-    TLxReport* doc = m_view->Report();
-    TLxPrinter& printer = LxPrinter();
-    const int oldIndex = printer.PrinterIndex;
-    const qint32 code = doc->PaperCode, w = doc->PaperWidth, h = doc->PaperHeight;
-    if (LxPageOptionsProc(*doc, true)) {
-        m_view->Sheet().UpdateSize();
+    const bool ok = LxPageSetup(*m_view->Report(), true);
+    m_view->Sheet().UpdateSize();
+    if (ok)
         ApplyToAllPages(false);
-        return;
-    }
-    if (printer.PrinterIndex != oldIndex) {
-        doc->PaperCode = code;
-        doc->PaperWidth = w;
-        doc->PaperHeight = h;
-        doc->SelectPrinter(printer.PrinterIndex, oldIndex);
-        doc->UpdatePixelSizes();
-        m_view->Sheet().UpdateSize();
-    }
 }
 
 void TLxPreviewForm::SaveEdit()
