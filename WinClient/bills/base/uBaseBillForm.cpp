@@ -215,22 +215,33 @@ void TfrmBaseBillForm::wireCommands()
     connect(tbDiscountCard, &QAction::triggered, this, [this] { tbMemberCardClick(0); });
     connect(tbSaveValueCard, &QAction::triggered, this, [this] { tbMemberCardClick(1); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    // The print menu's actions go through the print gate first.
-    const struct { const char* name; const char16_t* caption; int action; } prints[] = {
-        {"mPrint", u"打印", 0}, {"mPreview", u"预览", 1}, {"mDesign", u"设计", 2}, {"mDefault", u"恢复默认模板", 3}};
-    for (const auto& p : prints) {
-        QAction* a = PrintPopupMenu->addAction(QString::fromUtf16(p.caption));
-        a->setObjectName(QString::fromLatin1(p.name));
-        const int action = p.action;
-        connect(a, &QAction::triggered, this, [this, action] {
-            TPrintIDInfo info;
-            if (!PrintPopupMenuBeforePrint(info))
-                return;
-            if (BillFormServices.PrintBill)
-                BillFormServices.PrintBill(this, info, action);
-            else
-                notAvailable(QStringLiteral("打印"));
-        });
+    // The print menus ask the print gate first; the gate fills the identity they print with.
+    for (QMenu* m : {PrintPopupMenu, static_cast<QMenu*>(pmBarCode)})
+        if (auto* pm = dynamic_cast<TPrintPopupMenu*>(m))
+            pm->OnBeforePrint = [this](TPrintPopupMenu* menu) {
+                TPrintIDInfo info;
+                if (!PrintPopupMenuBeforePrint(info))
+                    return false;
+                menu->PrintIDInfo = info;
+                return true;
+            };
+    if (!dynamic_cast<TPrintPopupMenu*>(PrintPopupMenu)) {
+        const struct { const char* name; const char16_t* caption; int action; } prints[] = {
+            {"mPrint", u"打印", 0}, {"mPreview", u"预览", 1}, {"mDesign", u"设计", 2}, {"mDefault", u"恢复默认模板", 3}};
+        for (const auto& p : prints) {
+            QAction* a = PrintPopupMenu->addAction(QString::fromUtf16(p.caption));
+            a->setObjectName(QString::fromLatin1(p.name));
+            const int action = p.action;
+            connect(a, &QAction::triggered, this, [this, action] {
+                TPrintIDInfo info;
+                if (!PrintPopupMenuBeforePrint(info))
+                    return;
+                if (BillFormServices.PrintBill)
+                    BillFormServices.PrintBill(this, info, action);
+                else
+                    notAvailable(QStringLiteral("打印"));
+            });
+        }
     }
     for (QAction* a : tbPrint->SubMenu()->actions())
         tbPrint->SubMenu()->removeAction(a);
@@ -509,6 +520,10 @@ bool TfrmBaseBillForm::PrintPopupMenuBeforePrint(TPrintIDInfo& Info)
 void TfrmBaseBillForm::tbPrintClick()
 {
     // Prints at once with the current style.
+    if (auto* pm = dynamic_cast<TPrintPopupMenu*>(PrintPopupMenu)) {
+        pm->MenuClick(nullptr);
+        return;
+    }
     const QList<QAction*> actions = PrintPopupMenu->actions();
     if (!actions.isEmpty())
         actions.first()->trigger();

@@ -177,7 +177,8 @@ public:
     TXpBitBtn *bbExit, *bbSave, *bbVoucher;
     TClientDataSet *VchDataSet, *QueryDataSet, *SQLDataSet, *ExcelQuery;
     QTimer* Timer1;
-    QMenu *PrintPopupMenu, *PopupGridExport, *GridPopupMenu;
+    QMenu *PrintPopupMenu = nullptr, *PopupGridExport, *GridPopupMenu;
+    TPrintPopupMenu* pmBarCode = nullptr;   // barcode labels of the bill's wares
     QAction *mSaveToExcel, *mSaveToDoc, *mSaveToHTML, *nExcelToInput;
     QAction *nMenuInsertRow, *nMenuDeleteRow, *nMenuWareInfo, *nMoreUnitQtyInput, *nBillMemoField, *nMenuWarePicture,
         *nMenuSourceBill;

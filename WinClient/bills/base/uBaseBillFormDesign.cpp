@@ -83,8 +83,16 @@ void TfrmBaseBillForm::buildDesign()
 // Menus and actions first: the toolbar's drop-downs and the grid look them up.
 void TfrmBaseBillForm::buildMenus()
 {
-    PrintPopupMenu = new QMenu(this);
-    PrintPopupMenu->setObjectName(QStringLiteral("PrintPopupMenu"));
+    // The print subsystem's menus when it is installed; else a plain menu whose items ask the
+    // bill's print service.
+    if (CreatePrintMenuProc) {
+        PrintPopupMenu = CreatePrintMenuProc(this, fmBill);
+        pmBarCode = CreatePrintMenuProc(this, fmBarCode);
+    }
+    if (!PrintPopupMenu) {
+        PrintPopupMenu = new QMenu(this);
+        PrintPopupMenu->setObjectName(QStringLiteral("PrintPopupMenu"));
+    }
     PopupGridExport = new QMenu(this);
     PopupGridExport->setObjectName(QStringLiteral("PopupGridExport"));
     mSaveToExcel = menuItem(PopupGridExport, "mSaveToExcel", QStringLiteral("导出到EXCEL"));

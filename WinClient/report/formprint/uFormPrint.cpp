@@ -9,6 +9,9 @@
 #include "uPrintProcs.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
+#include "uSysIdentity.h"
+#include "uAppServer.h"
+#include "Dispatch.h"
 #include "uSysHelpers.h"
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -613,6 +616,8 @@ public:
 private:
     void readPrintSettings();
     void bindDataSets();
+    void loadServerDataSets(TLxDataList* list);
+    TClientDataSet* newSet(const QString& name, const QList<std::pair<QString, int>>& fields);
     bool designReport(bool show);
     QString caption() const { return Form->windowTitle(); }
     TLxReport m_report;
@@ -635,6 +640,8 @@ void TFormPrintClass::bindDataSets()
     TLxDataList* list = m_report.DataSets();
     m_own.push_back(FormMainData(Form, ID.OperatorName));
     list->AddDataSet(QStringLiteral("主项数据"), m_own.back().get());
+    if (Connection)
+        loadServerDataSets(list);
     if (Mode != fmBarCode)
         for (QWidget* w : Form->findChildren<QWidget*>()) {
             auto* grid = dynamic_cast<TStringExGridCore*>(w);
@@ -655,6 +662,111 @@ void TFormPrintClass::bindDataSets()
     for (const TPrintDataSet& p : DataSets)
         if (p.DataSet)
             list->AddDataSet(p.TableName, p.DataSet);
+}
+
+// A local data set of text fields (size > 0) and float fields (size 0), owned by the run.
+TClientDataSet* TFormPrintClass::newSet(const QString& name, const QList<std::pair<QString, int>>& fields)
+{
+    m_own.push_back(std::make_unique<TClientDataSet>(nullptr, name));
+    TClientDataSet* ds = m_own.back().get();
+    for (const auto& [field, size] : fields)
+        ds->AddFieldDef(field, size > 0 ? TFieldType::String : TFieldType::Float, size);
+    ds->CreateDataSet();
+    return ds;
+}
+
+// The company's values, the client's and the employee's rows, each under its report name. The
+// look-ups run as the session's operator; a call that fails leaves its values empty.
+void TFormPrintClass::loadServerDataSets(TLxDataList* list)
+{
+    TAppServerIntf intf;
+    intf.Connection = Connection;
+    const QString op = GetOperatorID().isEmpty() ? QStringLiteral("00000") : GetOperatorID();
+
+    TClientDataSet* co = newSet(QStringLiteral("公司信息"), {{QStringLiteral("公司简名"), 100}, {QStringLiteral("公司全名"), 200},
+                                                         {QStringLiteral("电话号码"), 100}, {QStringLiteral("传真号码"), 100},
+                                                         {QStringLiteral("公司税号"), 100}, {QStringLiteral("开户银行"), 100},
+                                                         {QStringLiteral("公司地址"), 200}});
+    QVariantList values;
+    for (const char* key : {"CO_ShortName", "CO_LongName", "CO_Telephone", "CO_Faxes", "CO_TaxNumber", "CO_OpenBank", "CO_Address"}) {
+        QString name = QString::fromLatin1(key);
+        QVariant value;
+        try {
+            intf.Invoke(disp::GetSystemValue, Var(name), Var(value));
+        } catch (const std::exception&) {
+            value = QString();
+        }
+        values << value.toString();
+    }
+    co->AppendRecord(values);
+    co->First();
+    list->AddDataSet(QStringLiteral("公司信息"), co);
+
+    // One row of kind B or E fetched from the look-up provider; empty when there is none.
+    auto fetchOne = [&](const QString& kind, QString id) -> std::unique_ptr<TClientDataSet> {
+        int result = -1;
+        try {
+            intf.Invoke(disp::QuerySingleBasicInfo, op, QString(), kind, Var(id), Var(result));
+            if (result < 0)
+                return nullptr;
+            auto rows = std::make_unique<TClientDataSet>();
+            rows->RemoteServer = Connection;
+            rows->ProviderName = QStringLiteral("BasicProvider");
+            rows->Open();
+            if (rows->IsEmpty())
+                return nullptr;
+            rows->First();
+            return rows;
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    };
+    auto text = [](TClientDataSet* r, const char* f) {
+        TField* field = r->FindField(QString::fromLatin1(f));
+        return field ? field->Value().toString() : QString();
+    };
+    if (!ID.ClientID.isEmpty()) {
+        TClientDataSet* b = newSet(QStringLiteral("单位信息"),
+            {{QStringLiteral("单位编号"), 100}, {QStringLiteral("单位全名"), 200}, {QStringLiteral("单位简名"), 100},
+             {QStringLiteral("联系人"), 100}, {QStringLiteral("单位电话"), 100}, {QStringLiteral("移动电话"), 100},
+             {QStringLiteral("单位传真"), 100}, {QStringLiteral("单位邮编"), 100}, {QStringLiteral("地区"), 100},
+             {QStringLiteral("税号"), 100}, {QStringLiteral("电子邮件"), 100}, {QStringLiteral("主页"), 100},
+             {QStringLiteral("开户行及帐号"), 100}, {QStringLiteral("单位地址"), 200}, {QStringLiteral("单位备注"), 100},
+             {QStringLiteral("应收款"), 0}, {QStringLiteral("应付款"), 0}, {QStringLiteral("应收应付"), 0}});
+        if (auto r = fetchOne(QStringLiteral("B"), ID.ClientID)) {
+            QVariantList v;
+            for (const char* f : {"CodeName", "LongName", "ShortName", "Linkman", "Telephone", "MovePhone", "Faxes", "Postalcode",
+                                  "AreaName", "TaxNumber", "EMail", "HTTP", "BankACount", "Address", "Memo"})
+                v << text(r.get(), f);
+            const TField* rec = r->FindField(QStringLiteral("ReceiveSumTo"));
+            const TField* pay = r->FindField(QStringLiteral("PayableSumTo"));
+            const QVariant rv = rec ? rec->Value() : QVariant(), pv = pay ? pay->Value() : QVariant();
+            v << (rv.isNull() ? QVariant() : QVariant(rv.toDouble())) << (pv.isNull() ? QVariant() : QVariant(pv.toDouble()))
+              << (rv.isNull() || pv.isNull() ? QVariant() : QVariant(rv.toDouble() - pv.toDouble()));
+            b->AppendRecord(v);
+        }
+        b->First();
+        list->AddDataSet(QStringLiteral("单位信息"), b);
+    }
+    if (!ID.PersonID.isEmpty()) {
+        TClientDataSet* e = newSet(QStringLiteral("职员信息"),
+            {{QStringLiteral("职员全名"), 100}, {QStringLiteral("职员编号"), 100}, {QStringLiteral("性别"), 10},
+             {QStringLiteral("学历"), 100}, {QStringLiteral("入职日期"), 100}, {QStringLiteral("出生日期"), 100},
+             {QStringLiteral("所属部门"), 100}, {QStringLiteral("提成比率"), 0}, {QStringLiteral("联系电话"), 100},
+             {QStringLiteral("移动电话"), 100}, {QStringLiteral("电子邮件"), 100}, {QStringLiteral("身份证号"), 100},
+             {QStringLiteral("联系地址"), 200}, {QStringLiteral("备注"), 256}});
+        if (auto r = fetchOne(QStringLiteral("E"), ID.PersonID)) {
+            QVariantList v;
+            for (const char* f : {"LongName", "CodeName", "Sex", "Learning", "WorkDate", "Birthday", "BranchName"})
+                v << text(r.get(), f);
+            v << r->FieldValues(QStringLiteral("SaleBounty")).toDouble();
+            for (const char* f : {"Telephone", "MovePhone", "EMail", "IdentityNumber", "Address", "Memo"})
+                v << text(r.get(), f);
+            e->AppendRecord(v);
+        }
+        e->First();
+        list->AddDataSet(QStringLiteral("职员信息"), e);
+    }
 }
 
 // Puts the style's template, else the shared one, else a generated one into the report; shows

@@ -1,5 +1,6 @@
 #include "uPrintMenu.h"
 #include "uFormPrint.h"
+#include "uDataModule.h"
 #include "uIniFile.h"
 #include "uShowMsg.h"
 #include <QCheckBox>
@@ -43,6 +44,8 @@ int PrintStyleIndex(const QString& key)
 TFormPrintMenu::TFormPrintMenu(QWidget* owner, TFormMode mode) : TPrintPopupMenu(owner), m_owner(owner)
 {
     FormMode = mode;
+    if (DataModule1)
+        SotcketConnet = DataModule1->ComConnect;
     setObjectName(mode == fmBarCode ? QStringLiteral("pmBarCode") : QStringLiteral("PrintPopupMenu"));
     const struct { const char16_t* caption; const char* name; } items[] = {
         {u"开始打印", "MenuPrint"}, {u"打印预览", "MenuPreview"}, {u"样式设计", "MenuDesign"}};

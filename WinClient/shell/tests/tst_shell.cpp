@@ -531,6 +531,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("TfrmAbout"),                                        // shell
         QStringLiteral("ShowRetailConfig"), QStringLiteral("ShowScaleSetup"),   // retail
         QStringLiteral("ShowPosParamSet"), QStringLiteral("CreatePosDevices"), QStringLiteral("FreePosDevices"),
+        QStringLiteral("ShowWareBarcodePrint"),                                    // report/formprint
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{

@@ -1,0 +1,91 @@
+// A form printed against a real server: the company, client and employee data sets come from
+// the server's look-ups, and a client the server does not know leaves its set empty.
+#include "ClientDataSet.h"
+#include "ClientLogin.h"
+#include "LxDataList.h"
+#include "LxReport.h"
+#include "TempHome.h"
+#include "uDataModule.h"
+#include "uFormPrint.h"
+#include "uPrintProcs.h"
+#include "uSeams.h"
+#include "uSysHelpers.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FormPrintServer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetExeDir(home.path());
+        server.sql(QStringLiteral(
+            "INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('CO_LongName', '澄屿商贸有限公司');"
+            "INSERT INTO AAAAABY (SelfID, CodeName, LongName, ReceiveSumTo, PayableSumTo) VALUES ('00901', 'K01', '华东文具', 100, 30);"
+            "INSERT INTO AAAAABS (SelfID, LongName) VALUES ('00007', '销售部');"
+            "INSERT INTO AAAAADG (SelfID, CodeName, LongName, BranchID) VALUES ('00801', 'Z01', '张三', '00007');"));
+        ASSERT_TRUE(testkit::connectClient(server));
+    }
+    void TearDown() override
+    {
+        PreviewReportProc = nullptr;
+        testkit::disconnectClient();
+    }
+    // The first record of each data list the preview was given, field by field.
+    QMap<QString, QVariantMap> preview(const TPrintIDInfo& id)
+    {
+        QWidget form;
+        form.setWindowTitle(QStringLiteral("销售单"));
+        auto* l = new QLabel(QStringLiteral("单位"), &form);
+        l->setObjectName(QStringLiteral("lblClient"));
+        auto* e = new QLineEdit(QStringLiteral("华东文具"), &form);
+        e->setObjectName(QStringLiteral("edtClient"));
+        l->setBuddy(e);
+        QMap<QString, QVariantMap> seen;
+        PreviewReportProc = [&](TLxReport& r, QWidget*) {
+            for (int i = 0; i < r.DataSets()->Count(); ++i) {
+                TClientDataSet* ds = r.DataSets()->Items(i)->DataSet();
+                QVariantMap row;
+                if (ds && !ds->IsEmpty()) {
+                    ds->First();
+                    for (int f = 0; f < ds->FieldCount(); ++f)
+                        row.insert(ds->Fields(f)->FieldName(), ds->Fields(f)->Value());
+                }
+                seen.insert(r.DataSets()->Items(i)->DispName(), row);
+            }
+            return true;
+        };
+        EXPECT_TRUE(PrintFormReport(&form, paPreview, 1, {}, id, DataModule1->ComConnect, fmBill));
+        return seen;
+    }
+    testkit::TempHome home;
+    testkit::TestServer server;
+};
+
+} // namespace
+
+TEST_F(FormPrintServer, CompanyClientAndEmployeeComeFromTheServer)
+{
+    TPrintIDInfo id;
+    id.ClientID = QStringLiteral("00901");
+    id.PersonID = QStringLiteral("00801");
+    const auto seen = preview(id);
+    EXPECT_EQ(seen.value(QStringLiteral("公司信息")).value(QStringLiteral("公司全名")).toString(), QStringLiteral("澄屿商贸有限公司"));
+    EXPECT_EQ(seen.value(QStringLiteral("单位信息")).value(QStringLiteral("单位全名")).toString(), QStringLiteral("华东文具"));
+    EXPECT_DOUBLE_EQ(seen.value(QStringLiteral("单位信息")).value(QStringLiteral("应收应付")).toDouble(), 70);
+    EXPECT_EQ(seen.value(QStringLiteral("职员信息")).value(QStringLiteral("所属部门")).toString(), QStringLiteral("销售部"));
+    EXPECT_EQ(seen.value(QStringLiteral("主项数据")).value(QStringLiteral("单位")).toString(), QStringLiteral("华东文具"));
+}
+
+TEST_F(FormPrintServer, AnUnknownClientLeavesItsSetEmpty)
+{
+    TPrintIDInfo id;
+    id.ClientID = QStringLiteral("99999");
+    const auto seen = preview(id);
+    EXPECT_TRUE(seen.contains(QStringLiteral("单位信息")));
+    EXPECT_TRUE(seen.value(QStringLiteral("单位信息")).isEmpty());
+    EXPECT_FALSE(seen.contains(QStringLiteral("职员信息")));
+}
