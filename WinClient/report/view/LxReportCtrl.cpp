@@ -1,4 +1,5 @@
 #include "LxReportCtrl.h"
+#include "LxCellEditors.h"
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -19,6 +20,15 @@ TLxReportCtrl::TLxReportCtrl(QWidget* parent) : QWidget(parent)
     m_sheet.OnSelectChange = [this](const std::vector<TLxReportCell*>&) { emit SelectionChanged(); };
     m_sheet.BeforeDocChanged = [this](const QString& s) { emit BeforeDocChange(s); };
     m_sheet.AfterDocChanged = [this](const QString& s) { emit DocChanged(s); };
+    m_sheet.OnEditCell = [this](TLxReportCell* c) {
+        if (!LxCellHasEditor(c))
+            return false;
+        if (LxEditCell(c, this)) {
+            m_sheet.UpdateLayout();
+            update();
+        }
+        return true;
+    };
     resize(m_sheet.ControlSize());
 }
 
