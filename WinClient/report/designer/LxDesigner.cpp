@@ -1,5 +1,6 @@
 #include "LxDesigner.h"
 #include "LxExprForm.h"
+#include "LxFormatForm.h"
 #include "LxPageOptions.h"
 #include "LxPreviewForm.h"
 #include "LxPrintDialog.h"
@@ -247,6 +248,11 @@ TfrmDesignel::TfrmDesignel(QWidget* parent)
     add(format, "BRemoveBorders", QStringLiteral("无框线"), QStringLiteral("设置边框"), [this] { borders(1); });
     add(format, "BFrameBorders", QStringLiteral("外框线"), QStringLiteral("设置边框"), [this] { borders(2); });
     add(format, "BInsideBorders", QStringLiteral("内框线"), QString(), [this] { borders(3); });
+    add(format, "N42", QStringLiteral("单元格属性.."), QString(), [this, &s] {
+        m_view->Sheet().EndEdit();
+        if (LxCellFormat(s, [this](const QString& d) { m_core.RecordUndo(d); }, this))
+            m_view->update();
+    });
     add(format, "N49", QStringLiteral("行高"), QString(), [this, &s] {
         if (s.SelectedCells().empty())
             return;
@@ -283,7 +289,7 @@ TfrmDesignel::TfrmDesignel(QWidget* parent)
     // The sheet's pop-up menu.
     m_popup = new QMenu(this);
     for (const char* n : {"N60", "N61", "N62", "N4", "InsertLine", "AddLine", "DeleteLine", "AddCell", "InsertCell",
-                          "DeleteCell", "N49"})
+                          "DeleteCell", "N49", "N42"})
         m_popup->addAction(m_commands.value(QLatin1String(n)));
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
