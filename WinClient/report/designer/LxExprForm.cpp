@@ -1,4 +1,5 @@
 #include "LxExprForm.h"
+#include "LxModal.h"
 #include "LxReport.h"
 #include "uSeams.h"
 #include <QDialogButtonBox>
@@ -16,13 +17,6 @@
 
 namespace {
 QString g_lastList;   // the data list the field picker chose last, for the rest of the run
-
-QVariant runModal(QDialog* d, const QString& kind)
-{
-    seam::ModalRequest req{kind, d->windowTitle(), QString(), QString(), QString(),
-                           {{QStringLiteral("form"), QVariant::fromValue<QObject*>(d)}}};
-    return seam::askModal(req, [d] { return QVariant(d->exec() == QDialog::Accepted); });
-}
 
 QDialogButtonBox* okCancel(QDialog* d, const QString& ok, const QString& cancel)
 {
@@ -125,7 +119,7 @@ QString TLxExprForm::Execute(const QString& text)
 {
     ExprMemo->setPlainText(text);
     ExprMemo->moveCursor(QTextCursor::End);
-    if (!runModal(this, QStringLiteral("Expression")).toBool())
+    if (!LxRunDialog(this, QStringLiteral("Expression")))
         return QString();
     return ExprMemo->toPlainText();
 }
@@ -219,7 +213,7 @@ bool TLxPickerForm::chosen() const
 QString TLxPickerForm::Execute()
 {
     const char* kinds[] = {"PickField", "PickVariable", "PickTable"};
-    if (!runModal(this, QLatin1String(kinds[m_kind])).toBool() || !chosen())
+    if (!LxRunDialog(this, QLatin1String(kinds[m_kind])) || !chosen())
         return QString();
     if (m_kind == pkFields)
         return CategoryLB->currentItem()->text() + QLatin1Char('.') + FieldLB->currentItem()->text();
@@ -275,7 +269,7 @@ QString TLxFuncArgForm::Call() const
 
 QString TLxFuncArgForm::Execute()
 {
-    if (!runModal(this, QStringLiteral("FuncArgs")).toBool())
+    if (!LxRunDialog(this, QStringLiteral("FuncArgs")))
         return QString();
     return Call();
 }

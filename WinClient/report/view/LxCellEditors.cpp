@@ -1,5 +1,6 @@
 #include "LxCellEditors.h"
 #include "LxCells.h"
+#include "LxModal.h"
 #include "LxReport.h"
 #include "LxRichForm.h"
 #include "uSeams.h"
@@ -23,13 +24,6 @@
 std::function<QString(const QString&, TLxReport*, QWidget*)> LxExpressionEditorProc;
 
 namespace {
-bool runModal(QDialog* d, const QString& kind)
-{
-    seam::ModalRequest req{kind, d->windowTitle(), QString(), QString(), QString(),
-                           {{QStringLiteral("form"), QVariant::fromValue<QObject*>(d)}}};
-    return seam::askModal(req, [d] { return QVariant(d->exec() == QDialog::Accepted); }).toBool();
-}
-
 QString askFile(bool open, const QString& title, const QString& filter)
 {
     seam::ModalRequest req{open ? QStringLiteral("OpenFile") : QStringLiteral("SaveFile"), title, QString(), QString(),
@@ -129,7 +123,7 @@ bool LxEditCell(TLxReportCell* cell, QWidget* parent)
         d.Bytes = pic->GraphicData;
         d.Kind = pic->PictureKind;
         d.show(pic->Image);
-        if (!runModal(&d, QStringLiteral("PictureEditor")))
+        if (!LxRunDialog(&d, QStringLiteral("PictureEditor")))
             return false;
         if (d.Bytes.isEmpty())
             pic->Clear();
@@ -184,7 +178,7 @@ bool LxEditCell(TLxReportCell* cell, QWidget* parent)
         QObject::connect(bb, &QDialogButtonBox::accepted, &d, &QDialog::accept);
         QObject::connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
         v->addWidget(bb);
-        if (!runModal(&d, QStringLiteral("SubReportEditor")))
+        if (!LxRunDialog(&d, QStringLiteral("SubReportEditor")))
             return false;
         sub->SubReportName = combo->currentText();
         return true;
@@ -211,7 +205,7 @@ bool LxEditCell(TLxReportCell* cell, QWidget* parent)
         row->addWidget(ok);
         v->addLayout(row);
         QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
-        runModal(&d, QStringLiteral("OleEditor"));
+        LxRunDialog(&d, QStringLiteral("OleEditor"));
         return false;
     }
     return false;

@@ -1,4 +1,5 @@
 #include "LxFormatForm.h"
+#include "LxModal.h"
 #include "LxCells.h"
 #include "LxReport.h"
 #include "LxSheetController.h"
@@ -304,9 +305,7 @@ TLxReportCell* TLxFormatForm::Execute(TLxSheetController& sheet, TLxReportCell* 
     m_sheet = &sheet;
     m_cell = cell;
     LoadFromCell();
-    seam::ModalRequest req{QStringLiteral("CellFormat"), windowTitle(), QString(), QString(), QString(),
-                           {{QStringLiteral("form"), QVariant::fromValue<QObject*>(this)}}};
-    if (!seam::askModal(req, [this] { return QVariant(exec() == QDialog::Accepted); }).toBool())
+    if (!LxRunDialog(this, QStringLiteral("CellFormat")))
         return cell;
     if (recordUndo)
         recordUndo(QStringLiteral("设置单元格属性"));

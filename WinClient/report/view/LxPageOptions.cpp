@@ -1,4 +1,5 @@
 #include "LxPageOptions.h"
+#include "LxModal.h"
 #include "LxPreviewForm.h"
 #include "LxPrinterWrapper.h"
 #include "LxReport.h"
@@ -252,9 +253,7 @@ bool TLxPgOptForm::Execute(TLxReport& report, int mode)
         w->setEnabled(mode == 0);
     options->setEnabled(mode == 0);
     Pages->setCurrentIndex(0);
-    seam::ModalRequest req{QStringLiteral("PageOptions"), windowTitle(), QString(), QString(), QString(),
-                           {{QStringLiteral("form"), QVariant::fromValue<QObject*>(this)}}};
-    const bool ok = seam::askModal(req, [this] { return QVariant(exec() == QDialog::Accepted); }).toBool();
+    const bool ok = LxRunDialog(this, QStringLiteral("PageOptions"));
     if (ok)
         SaveOptions();
     return ok;

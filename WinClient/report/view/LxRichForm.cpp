@@ -1,4 +1,5 @@
 #include "LxRichForm.h"
+#include "LxModal.h"
 #include "LxReport.h"
 #include "LxRichDoc.h"
 #include "uSeams.h"
@@ -352,9 +353,7 @@ bool TLxRichForm::SaveFile(const QString& fileName) const
 
 bool TLxRichForm::runModal(const QString& kind)
 {
-    seam::ModalRequest req{kind, windowTitle(), QString(), QString(), QString(),
-                           {{QStringLiteral("form"), QVariant::fromValue<QObject*>(this)}}};
-    return seam::askModal(req, [this] { return QVariant(exec() == QDialog::Accepted); }).toBool();
+    return LxRunDialog(this, kind);
 }
 
 bool TLxRichForm::Execute(TLxRichDoc& doc)
