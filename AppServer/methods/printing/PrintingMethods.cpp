@@ -91,13 +91,20 @@ bool parseQuotedIds(const QString& text, QStringList& ids)
     return true;
 }
 
-// The ware columns a print reads, each from the ware table where the account set has it and
-// empty (or 0) where it does not.
-QString wareDetailColumns(Db& db)
+// The ware table's columns in this account set (lower case).
+QSet<QString> wareColumnsPresent(Db& db)
 {
     QSet<QString> have;
     for (const QVariantList& r : db.rows(QStringLiteral("SELECT name FROM pragma_table_info('AAAAAFT')")))
         have.insert(r.value(0).toString().toLower());
+    return have;
+}
+
+// The ware columns a print reads, each from the ware table where the account set has it and
+// empty (or 0) where it does not.
+QString wareDetailColumns(Db& db)
+{
+    const QSet<QString> have = wareColumnsPresent(db);
     auto col = [&](const QString& name, const QString& source, bool number) {
         if (have.contains(source.toLower()))
             return QStringLiteral("W.%1 AS %2").arg(source, name);
@@ -156,9 +163,7 @@ void queryWareBarcodeList(MethodCall& c)
     QString id = c.text(3).trimmed();
     if (id.isEmpty())
         id = QStringLiteral("00000");
-    QSet<QString> have;
-    for (const QVariantList& r : db.rows(QStringLiteral("SELECT name FROM pragma_table_info('AAAAAFT')")))
-        have.insert(r.value(0).toString().toLower());
+    const QSet<QString> have = wareColumnsPresent(db);
     const QString barCodeMode = have.contains(QStringLiteral("barcodemode")) ? QStringLiteral("W.BarCodeMode") : QStringLiteral("''");
     const QString common = QStringLiteral("W.CodeName, W.LongName, W.Standard, W.WareType, W.ProducingArea, W.CostingMode, %1 AS BarCodeMode, "
                                           "W.PrepPrice1, W.PrepPrice2, W.PrepPrice3, W.PriceRetail, ").arg(barCodeMode);

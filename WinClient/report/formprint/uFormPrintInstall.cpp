@@ -1,6 +1,8 @@
 #include "uFormPrintInstall.h"
 #include "uEntryProcs.h"
 #include "uPrintMenu.h"
+#include "uPrintServer.h"
+#include "uSysIdentity.h"
 #include "uWareBarcodePrint.h"
 
 void InstallFormPrint()
@@ -11,5 +13,13 @@ void InstallFormPrint()
     SetEntryProc(QStringLiteral("ShowWareBarcodePrint"), [](const QVariantList& a) -> QVariant {
         ShowWareBarcodePrint(a.value(0, 308).toInt(), a.value(1).toString());
         return {};
+    });
+    // From the status bar (the right was checked there) or at session start, which needs the
+    // right as well.
+    SetEntryProc(QStringLiteral("ShowPrintServerSet"), [](const QVariantList& a) -> QVariant {
+        const bool show = a.value(0).toBool();
+        if (!show && !CheckRight(592, 1, false))
+            return -1;
+        return ShowPrintServerSet(show);
     });
 }

@@ -2,6 +2,7 @@
 #include "uFormPrint.h"
 #include "uDataModule.h"
 #include "uIniFile.h"
+#include "uSeams.h"
 #include "uShowMsg.h"
 #include <QCheckBox>
 #include <QDialog>
@@ -186,7 +187,8 @@ bool ShowPrintSetup(const QString& key, QWidget* parent)
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     lay->addWidget(buttons);
-    if (dlg.exec() != QDialog::Accepted)
+    seam::ModalRequest req{QStringLiteral("PrintSetup"), dlg.windowTitle(), key, QString(), QString(), {}};
+    if (seam::askModal(req, [&dlg] { return QVariant(dlg.exec()); }).toInt() != QDialog::Accepted)
         return false;
     TIniFile out(WinPrintFile(), WinPrintStyle());
     out.setAutoSave(false);

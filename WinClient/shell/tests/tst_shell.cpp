@@ -531,7 +531,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("TfrmAbout"),                                        // shell
         QStringLiteral("ShowRetailConfig"), QStringLiteral("ShowScaleSetup"),   // retail
         QStringLiteral("ShowPosParamSet"), QStringLiteral("CreatePosDevices"), QStringLiteral("FreePosDevices"),
-        QStringLiteral("ShowWareBarcodePrint"),                                    // report/formprint
+        QStringLiteral("ShowWareBarcodePrint"), QStringLiteral("ShowPrintServerSet"), // report/formprint
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{

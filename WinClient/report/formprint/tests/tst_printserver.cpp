@@ -1,0 +1,126 @@
+// The automatic print server on a real server with a stand-in bill opener that prints by raising
+// the bill's print count the way the bill base does: exactly today's unprinted bills of the
+// chosen types and states are handed over, each once; a bill the opener fails on is left alone
+// for the session and listed; cancel keeps the saved settings.
+#include "ClientLogin.h"
+#include "TempHome.h"
+#include "uAppServer.h"
+#include "uBillDispatch.h"
+#include "uDataModule.h"
+#include "uLocalSettings.h"
+#include "uPrintServer.h"
+#include "uSeams.h"
+#include "uSysHelpers.h"
+#include "uSysPublic_Business.h"
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PrintServer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetExeDir(home.path());
+        today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+        server.sql(QStringLiteral(
+            "INSERT INTO AAAAABG (BillID, BillType, Date, Draft, OldAbolish, PrintCount, IsMobileBill) VALUES "
+            "(101, 112, '%1', 2, '', 0, 0), (102, 112, '%1', 1, 'F', 0, 0), (103, 112, '%2', 2, 'F', 0, 0), "
+            "(104, 112, '%1', 2, 'T', 0, 0), (105, 112, '%1', 2, 'F', 3, 0), (106, 111, '%1', 2, 'F', 0, 0), "
+            "(107, 112, '%1', 2, 'F', 0, 1);"
+            "INSERT INTO AAAAABJ (BillID, BillType, Date, Draft, OldAbolish, PrintCount, IsMobileBill) VALUES "
+            "(201, 112, '%1', 0, 'F', 0, 0);").arg(today, yesterday));
+        ASSERT_TRUE(testkit::connectClient(server));
+        OpenBillProc = [this](QWidget*, int type, int id, QChar lib, QChar mode, int, const TBillCallback&) {
+            opened << QStringLiteral("%1:%2:%3%4").arg(type).arg(id).arg(lib).arg(mode);
+            if (id == failing)
+                return false;
+            int result = -1;
+            const QString table = lib == QLatin1Char('O') ? QStringLiteral("AAAAABJ") : QStringLiteral("AAAAABG");
+            DataModule1->Call(disp::ExecSQL, QStringLiteral("UPDATE %1 SET PrintCount = PrintCount + 1 WHERE BillID = %2").arg(table).arg(id),
+                              Var(result));
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        OpenBillProc = nullptr;
+        testkit::disconnectClient();
+    }
+    void choose(TfrmEditPrintServerSet& d, int billType)
+    {
+        for (int i = 0; i < d.clbBillTypeList->count(); ++i)
+            if (d.clbBillTypeList->item(i)->data(Qt::UserRole).toInt() == billType)
+                d.clbBillTypeList->item(i)->setCheckState(Qt::Checked);
+    }
+    testkit::TempHome home;
+    testkit::TestServer server;
+    QString today;
+    QStringList opened;
+    int failing = -1;
+};
+
+} // namespace
+
+TEST_F(PrintServer, PrintsTodaysUnprintedBillsOfTheChosenTypesOnce)
+{
+    TfrmEditPrintServerSet d;
+    ASSERT_GT(d.clbBillTypeList->count(), 0);
+    choose(d, 112);
+    d.TimerAutoPrintTimer();
+    opened.sort();
+    EXPECT_EQ(opened, (QStringList{"112:101:DP", "112:102:BP", "112:107:DP", "112:201:OP"}));
+    opened.clear();
+    d.TimerAutoPrintTimer();   // all printed now
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(d.TimerAutoPrint->isActive());   // the start box is off
+}
+
+TEST_F(PrintServer, StateAndOriginChoicesNarrowTheBills)
+{
+    TfrmEditPrintServerSet d;
+    choose(d, 112);
+    d.rgpDraftBill->button(1)->setChecked(true);   // posted bills: no draft, no order
+    d.rgpPhoneBill->button(1)->setChecked(true);   // entered on computers
+    d.TimerAutoPrintTimer();
+    EXPECT_EQ(opened, (QStringList{"112:101:DP"}));
+}
+
+TEST_F(PrintServer, AFailingBillIsLeftAloneAndListed)
+{
+    TfrmEditPrintServerSet d;
+    choose(d, 111);
+    failing = 106;
+    d.TimerAutoPrintTimer();
+    d.TimerAutoPrintTimer();
+    EXPECT_EQ(opened, (QStringList{"111:106:DP"}));   // tried once only
+    EXPECT_TRUE(d.Skipped().contains({111, 106}));
+    EXPECT_TRUE(d.lblSkipped->text().contains(QStringLiteral("单据号106")));
+}
+
+TEST_F(PrintServer, OkSavesAndRunsCancelRestoresTheSavedSettings)
+{
+    TfrmEditPrintServerSet d;
+    choose(d, 112);
+    d.cbxStartPrintServer->setChecked(true);
+    d.rgpDraftBill->button(2)->setChecked(true);
+    d.SaveSettings();
+    EXPECT_TRUE(d.TimerAutoPrint->isActive());
+    EXPECT_EQ(ReadClientIni(QStringLiteral("StartPrintServer"), QString(), QStringLiteral("PrintServerSetup")), QStringLiteral("True"));
+    EXPECT_EQ(ReadClientIni(QStringLiteral("PrintDraftBill"), QString(), QStringLiteral("PrintServerSetup")), QStringLiteral("2"));
+    // The user unticks the box and cancels: nothing changes.
+    d.cbxStartPrintServer->setChecked(false);
+    d.reject();
+    d.LoadSettings();
+    EXPECT_TRUE(d.cbxStartPrintServer->isChecked());
+    EXPECT_EQ(d.rgpDraftBill->checkedId(), 2);
+    TfrmEditPrintServerSet again;
+    EXPECT_TRUE(again.TimerAutoPrint->isActive());
+    EXPECT_EQ(again.rgpDraftBill->checkedId(), 2);
+}
