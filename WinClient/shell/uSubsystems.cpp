@@ -13,6 +13,7 @@
 #include "uShellInstall.h"
 #include "uSysConfigInstall.h"
 #include "uSysPublicInstall.h"
+#include "uReportDesignerInstall.h"
 
 void InstallSubsystems()
 {
@@ -30,4 +31,5 @@ void InstallSubsystems()
     InstallMasterData();
     InstallService();
     InstallFormPrint();
+    InstallReportDesigner();
 }

@@ -12,6 +12,16 @@ void LxPrintWithDialog(TLxReport& report)
         return;
     }
     report.Prepare();
+    LxPrintPreparedWithDialog(report);
+}
+
+void LxPrintPreparedWithDialog(TLxReport& report)
+{
+    if (LxPrinter().VirtualIndex == 0) {
+        if (LxShowWarningProc)
+            LxShowWarningProc(QStringLiteral("警告"), QStringLiteral("未安装打印机"));
+        return;
+    }
     const int count = report.PageCount();
     if (count == 0)
         return;

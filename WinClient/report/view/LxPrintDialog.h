@@ -6,3 +6,5 @@ class TLxReport;
 // Prepares the report, asks for the range and copies ("PrintDialog" through the modal seam, with
 // "from", "to" and "copies"), and prints. Without a printer the warning "未安装打印机".
 void LxPrintWithDialog(TLxReport& report);
+// The same for a report already prepared (the preview): its pages as they are.
+void LxPrintPreparedWithDialog(TLxReport& report);

@@ -1,6 +1,8 @@
 #include "uReportInstall.h"
 #include "LxChartRenderer.h"
 #include "LxCupsPrinter.h"
+#include "LxPageOptions.h"
+#include "LxPreviewForm.h"
 #include "LxProgressForm.h"
 #include "LxReport.h"
 #include "LxSettings.h"
@@ -28,4 +30,5 @@ void InstallReport()
     LxInstallChartRenderer();
     LxProgressFactory = LxNewProgressWindow;
     LxClearTempPages();
+    LxPageOptionsProc = LxExecutePageOptions;
 }

@@ -14,6 +14,9 @@
 #include "uExportXls.h"
 #include "uExportExcel.h"
 #include "uBillSave.h"
+#include "uPrintProcs.h"
+#include "LxPreviewForm.h"
+#include "LxCellEditors.h"
 #include "uBasicInfoList.h"
 #include "uBillCalc.h"
 #include "TempHome.h"
@@ -624,6 +627,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(OpenBasicInfoEditor), PROC_VAR(ShowSmsSendForGridProc),             // masterdata
         PROC_VAR(ShowSmsSendForQueryProc),                                           // service
         PROC_VAR(CreatePrintMenuProc),                                               // report/formprint
+        PROC_VAR(PreviewReportProc), PROC_VAR(DesignReportProc),                     // report designer
+        PROC_VAR(LxPageOptionsProc), PROC_VAR(LxExpressionEditorProc), PROC_VAR(LxExportExcelProc),   // report view
     };
     const QStringList entries{
         QStringLiteral("ShowHelpTopic"), QStringLiteral("RunCalculator"),   // core

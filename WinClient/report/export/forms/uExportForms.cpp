@@ -1,4 +1,5 @@
 #include "uExportForms.h"
+#include "LxPreviewForm.h"
 
 #include "LxReport.h"
 #include "uExportInstall.h"
@@ -322,5 +323,10 @@ void InstallReportExportForms() {
   };
   LxExportProgressFactory = []() -> std::unique_ptr<LxExportProgress> {
     return std::make_unique<TLxExportProgrForm>(QApplication::activeWindow());
+  };
+  // The preview's 导出到Excel: the automation export (first registry entry) with its dialog; it
+  // saves into the export folder and opens the workbook.
+  LxExportExcelProc = [](TLxReport& prepared) {
+    if (std::unique_ptr<TLxExport> e = LxCreateExport(0, prepared)) e->Execute(QString());
   };
 }

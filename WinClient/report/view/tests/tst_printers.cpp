@@ -8,6 +8,7 @@
 #include "uSeams.h"
 #include <QDir>
 #include <QTemporaryDir>
+#include "helper_printers.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,33 +86,8 @@ TEST_F(NoPrinters, PaperView)
 }
 
 namespace {
-std::vector<int> g_printed;
-class RecordingDevice : public TLxVirtualPrinter
-{
-public:
-    ~RecordingDevice() override { g_printed = Printed; }
-};
-class OnePrinter : public TLxPrinterSystem
-{
-public:
-    QStringList PrinterNames() const override { return {QStringLiteral("测试打印机")}; }
-    int DefaultIndex() const override { return 0; }
-    TLxPrinterCaps Caps(int, qint16 code, qint32 w, qint32 h, bool landscape, qint16 bin) const override
-    {
-        TLxPrinterCaps c;
-        c.Papers = {{9, QStringLiteral("A4"), 2100, 2970}};
-        c.PaperCode = code;
-        c.PaperWidth = code == 9 ? 2100 : w;
-        c.PaperHeight = code == 9 ? 2970 : h;
-        c.Landscape = landscape;
-        c.Bin = bin;
-        return c;
-    }
-    std::unique_ptr<TLxPrintDevice> OpenDevice(int, const TLxPrinterCaps&) const override
-    {
-        return std::make_unique<RecordingDevice>();
-    }
-};
+using lxtest::g_printed;
+using lxtest::OnePrinter;
 }
 
 TEST_F(NoPrinters, PrintWithDialogPrintsTheChosenRangeAndCopies)

@@ -1,0 +1,3 @@
+#pragma once
+// Gives form printing the preview and the designer.
+void InstallReportDesigner();
