@@ -293,6 +293,15 @@ TEST_F(PostCrashTest, KillsAtRandomMomentsOfAStreamOfPosts)
                 // the server died under the writer
             }
         });
+        // The kill falls at a random moment of the stream itself, not before the writer is in:
+        // a slow start on a busy machine must not make every round end before the first post.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto started = [&] {
+            std::lock_guard<std::mutex> g(m);
+            return opened && (round > 0 || !acknowledged.isEmpty());
+        };
+        while (!started() && next <= kBills && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         std::this_thread::sleep_for(std::chrono::milliseconds(20 + rng() % 150));
         server.kill();
         stop = true;
