@@ -201,7 +201,12 @@ namespace {
 struct Catalogs
 {
     QMutex lock;
-    QHash<sqlite3*, std::shared_ptr<const Catalog>> byDb;
+    struct Entry
+    {
+        std::shared_ptr<const Catalog> catalog;
+        int version = 0;   // the main schema's version it was read at
+    };
+    QHash<sqlite3*, Entry> byDb;
     QHash<quint64, std::shared_ptr<const Catalog>> byStamp;   // shared by connections with one schema
 };
 
@@ -265,16 +270,29 @@ std::shared_ptr<const Catalog> readCatalog(sqlite3* db)
     return cat;
 }
 
+// The main schema's version: another connection's CREATE, ALTER or DROP on the same file moves it.
+int schemaVersion(sqlite3* db)
+{
+    static const char sql[] = "PRAGMA main.schema_version";
+    sqlite3_stmt* st = nullptr;
+    int v = -1;
+    if (sqlite3_prepare_v3(db, sql, int(sizeof sql - 1), 0, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return v;
+}
+
 } // namespace
 
 std::shared_ptr<const Catalog> catalogOf(sqlite3* db)
 {
     Catalogs& c = catalogs();
+    const int version = schemaVersion(db);
     {
         QMutexLocker l(&c.lock);
         auto it = c.byDb.constFind(db);
-        if (it != c.byDb.constEnd())
-            return it.value();
+        if (it != c.byDb.constEnd() && it->version == version)
+            return it->catalog;
     }
     std::shared_ptr<const Catalog> cat = readCatalog(db);
     QMutexLocker l(&c.lock);
@@ -286,7 +304,7 @@ std::shared_ptr<const Catalog> catalogOf(sqlite3* db)
             c.byStamp.clear();
         c.byStamp.insert(cat->stamp, cat);
     }
-    c.byDb.insert(db, cat);
+    c.byDb.insert(db, Catalogs::Entry{cat, version});
     return cat;
 }
 
