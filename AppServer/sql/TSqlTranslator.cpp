@@ -148,6 +148,7 @@ private:
     bool m_setOperand = false;    // the next operand follows IN, EXISTS, ANY, ALL or SOME
     bool m_wantSingle = false;    // the next SELECT is a value: find whether it gives one row at most
     const QVarLengthArray<SqlType, 24>* m_unionTo = nullptr;   // the next SELECT term: columns to convert for its UNION
+    const QList<SqlType>* m_storeInto = nullptr;                // the next SELECT's rows go into columns of these types
 
     static std::vector<int>& matchBuffer()
     {
@@ -607,8 +608,12 @@ private:
         }
         if (j >= end)
             fail(QStringLiteral("INSERT without VALUES or SELECT"));
-        if (t[j].is("SELECT"))
-            return out + QLatin1Char(' ') + selectStmt(j, end, false);
+        if (t[j].is("SELECT")) {
+            m_storeInto = &colTypes;   // a text the SELECT gives for a number column is converted to it
+            const QString sel = selectStmt(j, end, false);
+            m_storeInto = nullptr;
+            return out + QLatin1Char(' ') + sel;
+        }
         if (t[j].is("VALUES") && exact)
             return out + QLatin1Char(' ') + valuesAt(j, end, colTypes);
         if (t[j].is("VALUES") || t[j].is("DEFAULT"))
@@ -1096,9 +1101,30 @@ private:
                     local.insert(c.names[k].toUpper(), c.types[k]);
     }
 
+    // The columns of a term to convert: a text where the whole compound's column is a number, or
+    // where the row is stored into a number column; Unknown elsewhere. False when none is.
+    static bool conversions(const Core& c, const QVarLengthArray<SqlType, 24>& united, const QList<SqlType>* storeInto, QVarLengthArray<SqlType, 24>* to)
+    {
+        to->resize(c.types.size());
+        bool any = false;
+        for (qsizetype n = 0; n < c.types.size(); ++n) {
+            (*to)[n] = SqlType();
+            if (!c.types[n].text())
+                continue;
+            if (n < united.size() && united[n].number())
+                (*to)[n] = united[n];
+            else if (storeInto && n < storeInto->size() && storeInto->at(n).number())
+                (*to)[n] = storeInto->at(n);
+            any = any || (*to)[n].known();
+        }
+        return any;
+    }
+
     QString selectText(int b, int e, bool topLevel)
     {
         Nest nest(depth);
+        const QList<SqlType>* storeInto = m_storeInto;
+        m_storeInto = nullptr;
         // split into compound terms
         std::vector<std::pair<int, int>> terms;
         QStringList ops;
@@ -1128,6 +1154,11 @@ private:
             if (!t[b].is("SELECT"))
                 fail(QStringLiteral("SELECT expected %1").arg(near(b)));
             Core c = selectCore(b, e);
+            QVarLengthArray<SqlType, 24> to;
+            if (storeInto && conversions(c, {}, storeInto, &to)) {
+                m_unionTo = &to;
+                c = selectCore(b, e);
+            }
             noteTypes(c);
             m_lastSingle = c.single;
             QString s = c.text;
@@ -1165,14 +1196,8 @@ private:
             if (!t[tb].op("(")) {
                 // a text column of a term whose column is a number in the whole is converted to
                 // that number before the terms meet ('12' is 12, a text that is none the error)
-                QVarLengthArray<SqlType, 24> to(cores[k].types.size());
-                bool any = false;
-                for (qsizetype n = 0; n < to.size() && n < united.size(); ++n)
-                    if (united[n].number() && cores[k].types[n].text()) {
-                        to[n] = united[n];
-                        any = true;
-                    }
-                if (any) {
+                QVarLengthArray<SqlType, 24> to;
+                if (conversions(cores[k], united, storeInto, &to)) {
                     m_unionTo = &to;
                     cores[k] = selectCore(tb, te, k == 0 && distinct);
                 }

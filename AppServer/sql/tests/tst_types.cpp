@@ -82,6 +82,9 @@ const Case kCases[] = {
      "int|decimal(9,2)|money", "12|3.46|7.0000"},
     {"store", "INSERT INTO Pay (StaffID, PayYear, PayMonth, Amount) VALUES ('00003', '2025', ' 3', '12.5')\nUPDATE Pay SET Bonus = '040' WHERE StaffID = '00003'\nSELECT PayYear, PayMonth, Amount, Bonus FROM Pay WHERE StaffID = '00003'",
      "int|int|money|int", "2025|3|12.5000|40"},
+    // the rows of INSERT … SELECT convert the same way, a UNION's terms each by itself
+    {"store", "INSERT INTO Pay (StaffID, PayYear, PayMonth) SELECT '00004', '2026', 3 UNION ALL SELECT '00005', ' 2027', 4\nSELECT PayYear, PayMonth FROM Pay WHERE PayMonth > 2 ORDER BY PayYear",
+     "int|int", "2026|3;2027|4"},
     // ISNULL's result has its first argument's type: a longer replacement is cut to varchar(20),
     // and to char(4), where a shorter one is padded to 4
     {"isnull", "SELECT ISNULL(Note, 'a replacement longer than twenty') FROM Pay WHERE PayMonth = 1", "varchar(20)", "a replacement longer"},
@@ -133,6 +136,7 @@ const tsqltest::ErrorCase kErrors[] = {
     // a text stored into an int column converts to int, and one that is no number is the error
     {"convert", "INSERT INTO Pay (StaffID, PayYear) VALUES ('00009', 'abc')", "Conversion failed when converting the varchar value 'abc' to data type int."},
     {"convert", "INSERT INTO AAAAAEO (SelfID) VALUES ('e1')\nUPDATE Pay SET Bonus = 'x1' WHERE StaffID = '00001'", "Conversion failed when converting the varchar value 'x1' to data type int."},
+    {"convert", "INSERT INTO Pay (StaffID, PayYear) SELECT StaffID, Note FROM Pay WHERE PayMonth = 2 AND Note IS NOT NULL", "Conversion failed when converting the varchar value 'n' to data type int."},
     // a UNION column that is int in one term converts the other term's text to int
     {"convert", "INSERT INTO AAAAAEO (SelfID) VALUES ('e1')\nSELECT 'abc' UNION ALL SELECT 1", "Conversion failed when converting the varchar value 'abc' to data type int."},
     // a text longer than its column is refused (ANSI_WARNINGS on); trailing blanks do not count
