@@ -74,7 +74,8 @@ int numeric(sqlite3_value* v, sqlite3_int64* i, double* d)
 
 QString conversionError(sqlite3_value* v, const char* type)
 {
-    return QStringLiteral("Conversion failed when converting the value '%1' to data type %2.").arg(text(v), QLatin1String(type));
+    const char* from = sqlite3_value_type(v) == SQLITE_TEXT ? "varchar " : "";
+    return QStringLiteral("Conversion failed when converting the %1value '%2' to data type %3.").arg(QLatin1String(from), text(v), QLatin1String(type));
 }
 
 // ---------- dates ----------

@@ -147,6 +147,8 @@ private:
     bool m_lastSingle = false;    // the SELECT just translated gives at most one row
     bool m_setOperand = false;    // the next operand follows IN, EXISTS, ANY, ALL or SOME
     bool m_wantSingle = false;    // the next SELECT is a value: find whether it gives one row at most
+    const QVarLengthArray<SqlType, 24>* m_unionTo = nullptr;   // the next SELECT term: columns to convert for its UNION
+    const QList<SqlType>* m_storeInto = nullptr;                // the next SELECT's rows go into columns of these types
 
     static std::vector<int>& matchBuffer()
     {
@@ -599,15 +601,19 @@ private:
                     fail(QStringLiteral("a column name is expected %1").arg(near(k)));
                 cols << quoteName(t[k].text);
                 colTypes << columnType(t[k]);
-                exact = exact || colTypes.back().kind == SqlType::Decimal || colTypes.back().kind == SqlType::Money;
+                exact = exact || colTypes.back().kind == SqlType::Decimal || colTypes.back().kind == SqlType::Money || colTypes.back().integer();
             }
             out += QLatin1String(" (") + cols.join(QLatin1String(", ")) + QLatin1Char(')');
             j = m + 1;
         }
         if (j >= end)
             fail(QStringLiteral("INSERT without VALUES or SELECT"));
-        if (t[j].is("SELECT"))
-            return out + QLatin1Char(' ') + selectStmt(j, end, false);
+        if (t[j].is("SELECT")) {
+            m_storeInto = &colTypes;   // a text the SELECT gives for a number column is converted to it
+            const QString sel = selectStmt(j, end, false);
+            m_storeInto = nullptr;
+            return out + QLatin1Char(' ') + sel;
+        }
         if (t[j].is("VALUES") && exact)
             return out + QLatin1Char(' ') + valuesAt(j, end, colTypes);
         if (t[j].is("VALUES") || t[j].is("DEFAULT"))
@@ -621,6 +627,9 @@ private:
     // converts it on the way in.
     static QString storedAs(const QString& value, const SqlType& valueType, const SqlType& column)
     {
+        // a text stored into a whole-number column is converted to it ('12' is 12, 'abc' the error)
+        if (column.integer() && valueType.text())
+            return QLatin1String("tsql_convert('") + QLatin1String(numberName(column)) + QLatin1String("', ") + value + QLatin1Char(')');
         if ((column.kind != SqlType::Decimal && column.kind != SqlType::Money) || valueType == column || valueType.kind == SqlType::Null)
             return value;
         return QLatin1String("tsql_convert('") + column.name() + QLatin1String("', ") + value + QLatin1Char(')');
@@ -922,10 +931,33 @@ private:
         return expr + QLatin1String(" COLLATE TSQL AS ") + quoteName(alias.isEmpty() ? expr : alias);
     }
 
+    // A select-list item converted to a number type, under the name it would have had.
+    QString convertedItem(int a, int bb, const SqlType& to, QString* name)
+    {
+        QString alias, expr;
+        if (bb - a > 2 && t[a + 1].op("=") && (t[a].kind == Tok::Name || t[a].kind == Tok::String || t[a].kind == Tok::Word)) {
+            alias = t[a].text;
+            if (t[a].kind == Tok::String)
+                alias = alias.mid(1, alias.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+            expr = walk(a + 2, bb);
+        } else {
+            const int exprEnd = aliasAt(a, bb, &alias);
+            if (alias.isEmpty() && (t[exprEnd - 1].kind == Tok::Word || t[exprEnd - 1].kind == Tok::Name))
+                alias = t[exprEnd - 1].text;
+            expr = walk(a, exprEnd);
+        }
+        if (alias.isEmpty())
+            alias = expr;   // the name SQLite gives an unnamed expression
+        *name = alias;
+        return QLatin1String("tsql_convert('") + QLatin1String(numberName(to)) + QLatin1String("', ") + expr + QLatin1String(") AS ") + quoteName(alias);
+    }
+
     Core selectCore(int b, int e, bool collate = false)
     {
         const bool wantSingle = m_wantSingle;   // asked for by a sub-query used as a value
         m_wantSingle = false;
+        const QVarLengthArray<SqlType, 24>* unionTo = m_unionTo;   // this term's columns converted for a UNION
+        m_unionTo = nullptr;
         Core c;
         int i = b + 1;
         QString head = QStringLiteral("SELECT");
@@ -981,7 +1013,14 @@ private:
                 fail(QStringLiteral("empty column in a select list %1").arg(near(a)));
             if (!list.isEmpty())
                 list += QLatin1String(", ");
-            if (bb - a > 2 && t[a + 1].op("=") &&
+            if (unionTo && c.types.size() < unionTo->size() && (*unionTo)[c.types.size()].known()) {
+                const SqlType to = (*unionTo)[c.types.size()];
+                QString name;
+                list += convertedItem(a, bb, to, &name);
+                c.types << (to.integer() ? to : SqlType::of(SqlType::Float));
+                if (wantNames)
+                    c.names << name;
+            } else if (bb - a > 2 && t[a + 1].op("=") &&
                 (t[a].kind == Tok::Name || t[a].kind == Tok::String || (t[a].kind == Tok::Word && !t[a].keyword()))) {
                 if (t[a].kind == Tok::Word && t[a].text.startsWith(QLatin1Char('@')))
                     fail(QStringLiteral("variables are not supported: %1").arg(t[a].text));
@@ -1062,9 +1101,30 @@ private:
                     local.insert(c.names[k].toUpper(), c.types[k]);
     }
 
+    // The columns of a term to convert: a text where the whole compound's column is a number, or
+    // where the row is stored into a number column; Unknown elsewhere. False when none is.
+    static bool conversions(const Core& c, const QVarLengthArray<SqlType, 24>& united, const QList<SqlType>* storeInto, QVarLengthArray<SqlType, 24>* to)
+    {
+        to->resize(c.types.size());
+        bool any = false;
+        for (qsizetype n = 0; n < c.types.size(); ++n) {
+            (*to)[n] = SqlType();
+            if (!c.types[n].text())
+                continue;
+            if (n < united.size() && united[n].number())
+                (*to)[n] = united[n];
+            else if (storeInto && n < storeInto->size() && storeInto->at(n).number())
+                (*to)[n] = storeInto->at(n);
+            any = any || (*to)[n].known();
+        }
+        return any;
+    }
+
     QString selectText(int b, int e, bool topLevel)
     {
         Nest nest(depth);
+        const QList<SqlType>* storeInto = m_storeInto;
+        m_storeInto = nullptr;
         // split into compound terms
         std::vector<std::pair<int, int>> terms;
         QStringList ops;
@@ -1094,6 +1154,11 @@ private:
             if (!t[b].is("SELECT"))
                 fail(QStringLiteral("SELECT expected %1").arg(near(b)));
             Core c = selectCore(b, e);
+            QVarLengthArray<SqlType, 24> to;
+            if (storeInto && conversions(c, {}, storeInto, &to)) {
+                m_unionTo = &to;
+                c = selectCore(b, e);
+            }
             noteTypes(c);
             m_lastSingle = c.single;
             QString s = c.text;
@@ -1107,24 +1172,42 @@ private:
         bool distinct = false;
         for (const QString& o : ops)
             distinct = distinct || !o.endsWith(QLatin1String(" ALL"));
+        std::vector<Core> cores(terms.size());
+        QVarLengthArray<SqlType, 24> united;
         for (size_t k = 0; k < terms.size(); ++k) {
             const auto [tb, te] = terms[k];
             if (t[tb].op("(")) {
                 if (match[tb] != te - 1)
                     fail(QStringLiteral("unexpected text after a parenthesised SELECT %1").arg(near(match[tb] + 1)));
-                texts << QLatin1String("SELECT * FROM (") + selectStmt(tb + 1, te - 1, false) + QLatin1Char(')');
+                cores[k].text = QLatin1String("SELECT * FROM (") + selectStmt(tb + 1, te - 1, false) + QLatin1Char(')');
                 continue;
             }
-            Core c = selectCore(tb, te, k == 0 && distinct);
-            if (k > 0)
-                for (qsizetype n = 0; n < first.types.size() && n < c.types.size(); ++n)
-                    first.types[n] = unite(first.types[n], c.types[n]);
+            cores[k] = selectCore(tb, te, k == 0 && distinct);
             if (k == 0)
-                first = c;
-            else if (!c.into.isEmpty())
+                united = cores[k].types;
+            else if (!cores[k].into.isEmpty())
                 fail(QStringLiteral("INTO belongs to the first SELECT of a UNION"));
+            else
+                for (qsizetype n = 0; n < united.size() && n < cores[k].types.size(); ++n)
+                    united[n] = unite(united[n], cores[k].types[n]);
+        }
+        for (size_t k = 0; k < terms.size(); ++k) {
+            const auto [tb, te] = terms[k];
+            if (!t[tb].op("(")) {
+                // a text column of a term whose column is a number in the whole is converted to
+                // that number before the terms meet ('12' is 12, a text that is none the error)
+                QVarLengthArray<SqlType, 24> to;
+                if (conversions(cores[k], united, storeInto, &to)) {
+                    m_unionTo = &to;
+                    cores[k] = selectCore(tb, te, k == 0 && distinct);
+                }
+            }
+            const Core& c = cores[k];
             texts << (c.limit.isEmpty() ? c.text : QLatin1String("SELECT * FROM (") + c.text + QLatin1String(" LIMIT ") + c.limit + QLatin1Char(')'));
         }
+        first = cores[0];
+        for (qsizetype n = 0; n < first.types.size() && n < united.size(); ++n)
+            first.types[n] = united[n];
         noteTypes(first);
         m_lastSingle = false;
         return withInto(first, compound(texts, ops), topLevel);
@@ -2139,6 +2222,8 @@ private:
             // the result has the first argument's type: the replacement is converted to it
             if (s1.number() && s2.text())
                 y = QLatin1String("tsql_convert('") + QLatin1String(numberName(s1)) + QLatin1String("', ") + y + QLatin1Char(')');
+            else if (s1.text() && s1.p > 0 && s2.text())   // cut (and a char padded) to the first's length
+                y = QLatin1String("tsql_convert('") + s1.name() + QLatin1String("', ") + y + QLatin1Char(')');
             else if (s1.text() && s2.number())
                 y = QLatin1String("tsql_convert('varchar(max)', ") + y + QLatin1Char(')');
             r.text = QLatin1String("IFNULL(") + x + QLatin1String(", ") + y + QLatin1Char(')');

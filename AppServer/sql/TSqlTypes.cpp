@@ -1,5 +1,6 @@
 #include "TSqlTypes.h"
 #include <QMutex>
+#include <atomic>
 #include <sqlite3.h>
 
 namespace tsql {
@@ -201,7 +202,14 @@ namespace {
 struct Catalogs
 {
     QMutex lock;
-    QHash<sqlite3*, std::shared_ptr<const Catalog>> byDb;
+    struct Entry
+    {
+        std::shared_ptr<const Catalog> catalog;
+        int version = 0;       // the main schema's version it was read at
+        quint32 commits = 0;   // the log's commit counter then (Watch::Log)
+        enum Watch : unsigned char { None, Log, Version } watch = None;
+    };
+    QHash<sqlite3*, Entry> byDb;
     QHash<quint64, std::shared_ptr<const Catalog>> byStamp;   // shared by connections with one schema
 };
 
@@ -265,16 +273,77 @@ std::shared_ptr<const Catalog> readCatalog(sqlite3* db)
     return cat;
 }
 
+// The main schema's version: another connection's CREATE, ALTER or DROP on the same file moves it.
+int schemaVersion(sqlite3* db)
+{
+    static const char sql[] = "PRAGMA main.schema_version";
+    sqlite3_stmt* st = nullptr;
+    int v = -1;
+    if (sqlite3_prepare_v3(db, sql, int(sizeof sql - 1), 0, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return v;
+}
+
+// A number that moves with every commit to a write-ahead-logged file, by any connection in any
+// process: the change counter in the log's shared index header, read without a lock (an old read
+// only costs one more look at the schema's version). Reading it is far cheaper than the read
+// transaction that the schema's version needs.
+quint32 commitCounter(sqlite3* db)
+{
+    sqlite3_file* f = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods || f->pMethods->iVersion < 2 ||
+        !f->pMethods->xShmMap)
+        return 0;
+    volatile void* region = nullptr;
+    if (f->pMethods->xShmMap(f, 0, 32 * 1024, 0, &region) != SQLITE_OK || !region)
+        return 0;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return static_cast<const volatile quint32*>(region)[2];   // WalIndexHdr.iChange of the first copy
+}
+
+// How a connection notices another's schema change: a memory database has no other connection;
+// a logged file is watched through its commit counter; any other file through the schema's version.
+Catalogs::Entry::Watch watchOf(sqlite3* db)
+{
+    const char* file = sqlite3_db_filename(db, "main");
+    if (!file || !*file)
+        return Catalogs::Entry::None;
+    sqlite3_stmt* st = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA main.journal_mode", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        wal = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal") == 0;
+    sqlite3_finalize(st);
+    return wal ? Catalogs::Entry::Log : Catalogs::Entry::Version;
+}
+
 } // namespace
 
 std::shared_ptr<const Catalog> catalogOf(sqlite3* db)
 {
     Catalogs& c = catalogs();
+    Catalogs::Entry e;
+    bool known = false;
     {
         QMutexLocker l(&c.lock);
-        auto it = c.byDb.constFind(db);
-        if (it != c.byDb.constEnd())
-            return it.value();
+        auto it = c.byDb.find(db);
+        if (it != c.byDb.end()) {
+            e = *it;
+            known = true;
+        }
+    }
+    if (!known)
+        e.watch = watchOf(db);
+    const quint32 commits = e.watch == Catalogs::Entry::Log ? commitCounter(db) : 0;
+    if (known && (e.watch == Catalogs::Entry::None || (e.watch == Catalogs::Entry::Log && commits == e.commits)))
+        return e.catalog;
+    const int version = e.watch == Catalogs::Entry::None ? 0 : schemaVersion(db);
+    if (known && version == e.version) {
+        QMutexLocker l(&c.lock);
+        auto it = c.byDb.find(db);
+        if (it != c.byDb.end())
+            it->commits = commits;   // a commit that left the schema alone
+        return e.catalog;
     }
     std::shared_ptr<const Catalog> cat = readCatalog(db);
     QMutexLocker l(&c.lock);
@@ -286,7 +355,10 @@ std::shared_ptr<const Catalog> catalogOf(sqlite3* db)
             c.byStamp.clear();
         c.byStamp.insert(cat->stamp, cat);
     }
-    c.byDb.insert(db, cat);
+    e.catalog = cat;
+    e.version = version;
+    e.commits = commits;
+    c.byDb.insert(db, e);
     return cat;
 }
 

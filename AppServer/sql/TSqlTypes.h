@@ -59,7 +59,8 @@ struct Catalog
     }
 };
 
-// The catalogue of a connection, read once and again after the layer ran a DDL statement on it.
+// The catalogue of a connection, read once and again after the layer ran a DDL statement on it
+// or the schema's version moved (another connection created, altered or dropped something).
 std::shared_ptr<const Catalog> catalogOf(sqlite3* db);
 void forgetCatalog(sqlite3* db);
 // Ties the catalogue's life to the connection's (called when the layer's functions are installed).

@@ -4,6 +4,7 @@
 // #temp tables and SELECT … INTO, text length on INSERT and UPDATE. Each expected value names the
 // rule that gives it.
 #include "helper_fixture.h"
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using tsqltest::Fixture;
@@ -75,6 +76,24 @@ const Case kCases[] = {
     {"isnull", "SELECT SUM(ISNULL(q, 0)) FROM (SELECT 2.5 * 1e0 AS q UNION ALL SELECT NULL) x", "", "2.5"},
     // COALESCE takes the highest of its arguments' types: '' beside an int is the int 0
     {"isnull", "SELECT COALESCE(Bonus, '', 7), COALESCE(Note, StaffID) FROM Pay WHERE PayMonth = 1", "int|varchar(20)", "0|00001"},
+    // a text stored into an int, decimal or money column is converted to the column's type
+    // ('012' is the int 12, '3.456' as decimal(9,2) is 3.46, ' 7' as money is 7.0000), on INSERT and UPDATE
+    {"store", "CREATE TABLE #n (N int, D decimal(9,2), M money)\nINSERT INTO #n VALUES ('012', '3.456', ' 7')\nSELECT N, D, M FROM #n",
+     "int|decimal(9,2)|money", "12|3.46|7.0000"},
+    {"store", "INSERT INTO Pay (StaffID, PayYear, PayMonth, Amount) VALUES ('00003', '2025', ' 3', '12.5')\nUPDATE Pay SET Bonus = '040' WHERE StaffID = '00003'\nSELECT PayYear, PayMonth, Amount, Bonus FROM Pay WHERE StaffID = '00003'",
+     "int|int|money|int", "2025|3|12.5000|40"},
+    // the rows of INSERT … SELECT convert the same way, a UNION's terms each by itself
+    {"store", "INSERT INTO Pay (StaffID, PayYear, PayMonth) SELECT '00004', '2026', 3 UNION ALL SELECT '00005', ' 2027', 4\nSELECT PayYear, PayMonth FROM Pay WHERE PayMonth > 2 ORDER BY PayYear",
+     "int|int", "2026|3;2027|4"},
+    // ISNULL's result has its first argument's type: a longer replacement is cut to varchar(20),
+    // and to char(4), where a shorter one is padded to 4
+    {"isnull", "SELECT ISNULL(Note, 'a replacement longer than twenty') FROM Pay WHERE PayMonth = 1", "varchar(20)", "a replacement longer"},
+    {"isnull", "CREATE TABLE #k (Code char(4))\nINSERT INTO #k VALUES (NULL)\nSELECT ISNULL(Code, 'abcdef') + '|', ISNULL(Code, 'x') + '|' FROM #k",
+     "varchar(5)|varchar(5)", "abcd||x   |"},
+    // UNION converts by type precedence: int is above varchar, so '12' and '3' become ints and the
+    // '3' is a duplicate of 3; a varchar(10) column beside an int column is int ('00001' is 1)
+    {"union", "SELECT '12' AS n UNION SELECT 3 UNION SELECT '3' ORDER BY n", "int", "3;12"},
+    {"union", "SELECT StaffID FROM Pay WHERE PayMonth = 1 UNION ALL SELECT PayYear FROM Pay WHERE PayMonth = 1", "int", "1;2024"},
     // epoch milliseconds need bigint: CONVERT(bigint, …) * int is bigint
     {"bigint", "SELECT CONVERT(bigint, DATEDIFF(second, '1970-01-01', '2024-01-01')) * 1000", "bigint", "1704067200000"},
 };
@@ -114,6 +133,12 @@ const tsqltest::ErrorCase kErrors[] = {
     {"convert", "SELECT COUNT(*) FROM AAAAABY WHERE LinkMan IN (1, 2)", "Conversion failed"},
     // a text result beside an int result is converted to int
     {"convert", "SELECT CASE WHEN StaffID = '00001' THEN 'x' ELSE 0 END FROM Pay", "Conversion failed"},
+    // a text stored into an int column converts to int, and one that is no number is the error
+    {"convert", "INSERT INTO Pay (StaffID, PayYear) VALUES ('00009', 'abc')", "Conversion failed when converting the varchar value 'abc' to data type int."},
+    {"convert", "INSERT INTO AAAAAEO (SelfID) VALUES ('e1')\nUPDATE Pay SET Bonus = 'x1' WHERE StaffID = '00001'", "Conversion failed when converting the varchar value 'x1' to data type int."},
+    {"convert", "INSERT INTO Pay (StaffID, PayYear) SELECT StaffID, Note FROM Pay WHERE PayMonth = 2 AND Note IS NOT NULL", "Conversion failed when converting the varchar value 'n' to data type int."},
+    // a UNION column that is int in one term converts the other term's text to int
+    {"convert", "INSERT INTO AAAAAEO (SelfID) VALUES ('e1')\nSELECT 'abc' UNION ALL SELECT 1", "Conversion failed when converting the varchar value 'abc' to data type int."},
     // a text longer than its column is refused (ANSI_WARNINGS on); trailing blanks do not count
     {"truncate", "CREATE TABLE #c (Code varchar(3))\nINSERT INTO #c VALUES ('abc   ')\nINSERT INTO #c VALUES ('abcd')", "String or binary data would be truncated"},
     {"truncate", "INSERT INTO AAAAAEO (SelfID) VALUES ('e1')\nCREATE TABLE #c (Code nvarchar(3))\nINSERT INTO #c VALUES (N'螺丝')\nUPDATE #c SET Code = Code + N'钉子'", "String or binary data would be truncated"},
@@ -143,6 +168,29 @@ TEST(Typed, TranslationFollowsTheSchema)
     // PayYear is text there: 'y' does not convert to int
     EXPECT_TRUE(b.query(text).contains(QLatin1String("Conversion failed"))) << b.query(text).toStdString();
     EXPECT_EQ(a.query(text), QStringLiteral("2"));
+}
+
+// A table created by one connection is typed in another connection's next text: the other
+// catalogue follows the schema's version ('00002' = 2 only when Code is known to be a varchar).
+TEST(Typed, AnotherConnectionsTableIsTyped)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("two.db"));
+    tarvo::Db a, b;
+    a.open(path);
+    b.open(path);
+    tsql::installFunctions(a.handle());
+    tsql::installFunctions(b.handle());
+    ASSERT_EQ(tsql::run(b.handle(), QStringLiteral("SELECT 1"), {}).code, 0);   // b's catalogue, before the table
+    ASSERT_EQ(tsql::run(a.handle(), QStringLiteral("CREATE TABLE Stock (Code varchar(10), Qty int)\nINSERT INTO Stock VALUES ('00002', 5)"), {}).code, 0);
+    const tsql::Outcome o = tsql::run(b.handle(), QStringLiteral("SELECT Code, Qty FROM Stock WHERE Code = 2"), {});
+    ASSERT_EQ(o.code, 0) << o.error.toStdString();
+    EXPECT_EQ(o.types.join(QLatin1Char('|')), QStringLiteral("varchar(10)|int"));
+    EXPECT_EQ(Fixture::typedRows(o), QStringLiteral("00002|5"));
+    // a column added there is typed here too
+    ASSERT_EQ(tsql::run(a.handle(), QStringLiteral("ALTER TABLE Stock ADD Price money"), {}).code, 0);
+    const tsql::Outcome p = tsql::run(b.handle(), QStringLiteral("SELECT Price FROM Stock"), {});
+    EXPECT_EQ(p.types.join(QLatin1Char('|')), QStringLiteral("money"));
 }
 
 } // namespace
