@@ -10,6 +10,7 @@
 #include "uReportInstall.h"
 #include "uServiceInstall.h"
 #include "uShellInstall.h"
+#include "uSellBuyInstall.h"
 #include "uSysConfigInstall.h"
 #include "uSysPublicInstall.h"
 
@@ -28,4 +29,5 @@ void InstallSubsystems()
     InstallBills();
     InstallMasterData();
     InstallService();
+    InstallSellBuy();
 }

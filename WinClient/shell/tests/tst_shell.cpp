@@ -623,6 +623,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(LxExportExcelDialogProc),                                           // report export
         PROC_VAR(OpenBasicInfoEditor), PROC_VAR(ShowSmsSendForGridProc),             // masterdata
         PROC_VAR(ShowSmsSendForQueryProc),                                           // service
+        PROC_VAR(OpenSellBuyBillProc),                                               // bills/sellbuy
     };
     const QStringList entries{
         QStringLiteral("ShowHelpTopic"), QStringLiteral("RunCalculator"),   // core
@@ -645,7 +646,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(EditBasicInfoWithRight),                                                // masterdata
         PROC_VAR(ShowWarePositionDistribution),                                          // queries/stock
         PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup), PROC_VAR(OpenNewBill_RZ),  // repair
-        PROC_VAR(OpenSellBuyBillProc), PROC_VAR(OpenServiceCallBillProc),               // bills/sellbuy, service
+        PROC_VAR(OpenServiceCallBillProc),                                               // service
         PROC_VAR(BillFormServices.PrintBill), PROC_VAR(BillFormServices.PrepareLinkedMenus),
         PROC_VAR(BillFormServices.LoadDefaultHead), PROC_VAR(BillFormServices.ClearMemberCard),
         PROC_VAR(BillFormServices.UseMemberCard), PROC_VAR(BillFormServices.IsIcCardInUse),
