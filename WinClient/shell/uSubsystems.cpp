@@ -1,4 +1,5 @@
 #include "uSubsystems.h"
+#include "uBillDispatch_RZ.h"
 #include "uBillsInstall.h"
 #include "uControlsInstall.h"
 #include "uCoreInstall.h"
@@ -30,4 +31,5 @@ void InstallSubsystems()
     InstallMasterData();
     InstallService();
     InstallSellBuy();
+    InstallRepairBills();
 }

@@ -23,6 +23,8 @@
 #include "uBaseBillForm.h"
 #include "uBaseForm.h"
 #include "uBillDispatch.h"
+#include "uBillDispatch_RZ.h"
+#include "uBill_SellBuy.h"
 #include "uDataModule.h"
 #include "uDateLunar.h"
 #include "uInputDialogs.h"
@@ -303,9 +305,16 @@ TEST_F(Session, AdministratorLogsInAndSeesTheMenus)
     const QStringList asked = askedTexts();
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_TRUE(asked.last().contains(QStringLiteral("尚不可用"))) << asked.last().toStdString();
-    // So does an auto-parts bill while no car-repair bill dispatcher is there to open it.
+    // An auto-parts bill goes through the car-repair bill dispatcher, which opens the standard
+    // sale bill form while the type has no auto-parts form.
     w.RunItem(QStringLiteral("menu_rz_3307"));
-    EXPECT_TRUE(askedTexts().last().endsWith(NotAvailableMessage(w.Model().Item(QStringLiteral("menu_rz_3307"))->Caption)));
+    TfrmBillSellBuy* bill = nullptr;
+    for (QWidget* x : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TfrmBillSellBuy*>(x))
+            bill = f;
+    ASSERT_NE(bill, nullptr);
+    EXPECT_EQ(bill->BillType, w.Model().Item(QStringLiteral("menu_rz_3307"))->BillType);
+    delete bill;
     // A navigation link runs its item.
     bool ran = false;
     SetEntryProc(QStringLiteral("ShowBasicInfoList"), [&](const QVariantList& a) {
@@ -624,6 +633,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(OpenBasicInfoEditor), PROC_VAR(ShowSmsSendForGridProc),             // masterdata
         PROC_VAR(ShowSmsSendForQueryProc),                                           // service
         PROC_VAR(OpenSellBuyBillProc),                                               // bills/sellbuy
+        PROC_VAR(OpenNewBill_RZ), PROC_VAR(OpenBill_RZ),                             // repair/bills
     };
     const QStringList entries{
         QStringLiteral("ShowHelpTopic"), QStringLiteral("RunCalculator"),   // core
@@ -645,7 +655,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(QueryPrintProc),                                                        // report
         PROC_VAR(EditBasicInfoWithRight),                                                // masterdata
         PROC_VAR(ShowWarePositionDistribution),                                          // queries/stock
-        PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup), PROC_VAR(OpenNewBill_RZ),  // repair
+        PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup),                           // repair
         PROC_VAR(OpenServiceCallBillProc),                                               // service
         PROC_VAR(BillFormServices.PrintBill), PROC_VAR(BillFormServices.PrepareLinkedMenus),
         PROC_VAR(BillFormServices.LoadDefaultHead), PROC_VAR(BillFormServices.ClearMemberCard),
