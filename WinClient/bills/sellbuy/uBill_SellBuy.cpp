@@ -85,6 +85,8 @@ TfrmBillSellBuy::TfrmBillSellBuy(QWidget* Parent) : TfrmBaseBillForm(Parent)
     connect(Stock_Edit, &QLineEdit::textEdited, this, [this] { StockID.clear(); });
     connect(person_edit, &QLineEdit::textEdited, this, [this] { PersonID.clear(); });
     connect(account_edit, &QLineEdit::textEdited, this, [this] { AccountID.clear(); });
+    // The column totals show under the grid.
+    MainGrid->SetDrawFooter(true);
     connect(tbSave, &QAction::triggered, this, [this] { SaveBill(0); });
     connect(tbDraft, &QAction::triggered, this, [this] { SaveBill(1); });
 }
@@ -240,9 +242,9 @@ void TfrmBillSellBuy::SetRowWare(const TBaseRecord& Ware, int Row)
     r.WareID = Ware.SelfID;
     if (r.StockID.isEmpty())
         r.StockID = StockID;
+    CalcRow(MainGrid, Rows, BillColQuantity);
     MainGrid->SetCellByColID(BillColCode, Row, Ware.CodeName);
     MainGrid->SetCellByColID(BillColName, Row, Ware.LongName);
-    CalcRow(MainGrid, Rows, BillColName);
 }
 
 int TfrmBillSellBuy::storeMaster(bool Draft, int& NewID)

@@ -11,6 +11,7 @@
 #include "uBillsInstall.h"
 #include "uStringExGrid.h"
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -181,4 +182,27 @@ TEST_F(SellBuy, DispatcherOpensTheForm)
     EXPECT_EQ(opened->money_Label->text(), QStringLiteral("收款金额"));
     delete opened;
     EXPECT_EQ(OpenSellBuyBill(171, 0, QLatin1Char('B'), QLatin1Char('E'), QString(), nullptr), nullptr);
+}
+
+TEST_F(SellBuy, FilledSaleBillPicture)
+{
+    TfrmBillSellBuy f;
+    fill(f, 115, QStringLiteral("C1"), 4, 15, 20);
+    f.Client_Edit->setText(QStringLiteral("客户C"));
+    f.resize(1000, 600);
+    f.show();
+    f.CalcTotals(f.MainGrid, f.Rows);
+    QApplication::processEvents();
+    const QString file = QDir::current().absoluteFilePath(QStringLiteral("sellbuy_sale.png"));
+    ASSERT_TRUE(f.grab().save(file));
+    // The header edits lie inside the window and do not overlap one another.
+    QList<QRect> boxes;
+    for (QWidget* w : QList<QWidget*>{f.Client_Edit, f.Stock_Edit, f.person_edit, f.Memo_Edit, f.account_edit, f.money_edit,
+                                      f.Preferential_Edit}) {
+        const QRect r(w->mapTo(&f, QPoint()), w->size());
+        EXPECT_TRUE(f.rect().contains(r)) << w->objectName().toStdString();
+        for (const QRect& o : boxes)
+            EXPECT_FALSE(o.intersects(r)) << w->objectName().toStdString();
+        boxes << r;
+    }
 }
