@@ -8,12 +8,16 @@
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uLocalSettings.h"
+#include "uSelectBasic.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
 #include "uSysIdentity.h"
 #include "uSysPublic_BillTypes.h"
 #include <QFrame>
+#include <QAction>
 #include <QGridLayout>
+#include <QMenu>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -85,6 +89,20 @@ TfrmBillSellBuy::TfrmBillSellBuy(QWidget* Parent) : TfrmBaseBillForm(Parent)
     connect(Stock_Edit, &QLineEdit::textEdited, this, [this] { StockID.clear(); });
     connect(person_edit, &QLineEdit::textEdited, this, [this] { PersonID.clear(); });
     connect(account_edit, &QLineEdit::textEdited, this, [this] { AccountID.clear(); });
+    for (QLineEdit* e : {Client_Edit, Stock_Edit, person_edit, account_edit}) {
+        QAction* pick = e->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+        connect(pick, &QAction::triggered, this, [this, e] { PickHeader(e); });
+        connect(e, &QLineEdit::returnPressed, this, [this, e] {
+            if (!e->text().trimmed().isEmpty() && kindOf(e) != QChar() && idOf(e).isEmpty())
+                PickHeader(e);
+        });
+    }
+    QAction* pickWare = GridPopupMenu->addAction(QStringLiteral("选择商品"));
+    pickWare->setObjectName(QStringLiteral("nPickWare"));
+    pickWare->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(pickWare, &QAction::triggered, this, [this] { PickRowWare(MainGrid->Row()); });
+    addAction(pickWare);
+    MainGrid->OnButtonClick = [this](QObject*) { PickRowWare(MainGrid->Row()); };
     // The column totals show under the grid.
     MainGrid->SetDrawFooter(true);
     connect(tbSave, &QAction::triggered, this, [this] { SaveBill(0); });
@@ -245,6 +263,57 @@ void TfrmBillSellBuy::SetRowWare(const TBaseRecord& Ware, int Row)
     CalcRow(MainGrid, Rows, BillColQuantity);
     MainGrid->SetCellByColID(BillColCode, Row, Ware.CodeName);
     MainGrid->SetCellByColID(BillColName, Row, Ware.LongName);
+}
+
+QChar TfrmBillSellBuy::kindOf(QLineEdit* Edit) const
+{
+    if (Edit == Client_Edit)
+        return QLatin1Char('B');
+    if (Edit == Stock_Edit)
+        return QLatin1Char('K');
+    if (Edit == person_edit)
+        return QLatin1Char('E');
+    if (Edit == account_edit)
+        return QLatin1Char('A');
+    return QChar();
+}
+
+QString& TfrmBillSellBuy::idOf(QLineEdit* Edit)
+{
+    if (Edit == Client_Edit)
+        return ClientID;
+    if (Edit == Stock_Edit)
+        return StockID;
+    if (Edit == person_edit)
+        return PersonID;
+    return AccountID;
+}
+
+bool TfrmBillSellBuy::PickHeader(QLineEdit* Edit)
+{
+    const QChar kind = kindOf(Edit);
+    if (kind.isNull() || !CanEditHead)
+        return false;
+    TBaseArray chosen;
+    if (!SelectBasic(kind, QLatin1Char(' '), Edit->text().trimmed(), QStringLiteral("00000"), QString(), BillType, 0, chosen)
+        || chosen.empty())
+        return false;
+    idOf(Edit) = chosen.front().SelfID;
+    Edit->setText(chosen.front().LongName);
+    return true;
+}
+
+bool TfrmBillSellBuy::PickRowWare(int Row)
+{
+    if (!CanEditGrid || Row < 1 || Row >= RowCapacity)
+        return false;
+    TBaseArray chosen;
+    const QString filter = MainGrid->GetCellByColID(BillColCode, Row).trimmed();
+    if (!SelectBasic(QLatin1Char('P'), QLatin1Char(' '), filter, QStringLiteral("00000"), StockID, BillType, 0, chosen)
+        || chosen.empty())
+        return false;
+    SetRowWare(chosen.front(), Row);
+    return true;
 }
 
 int TfrmBillSellBuy::storeMaster(bool Draft, int& NewID)

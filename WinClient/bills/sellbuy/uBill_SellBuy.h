@@ -27,6 +27,13 @@ public:
     int CheckBill(QChar Mode) override;
     void SetRowWare(const TBaseRecord& Ware, int Row) override;
 
+    // The header pickers: opens the picker of the edit's kind (partner, store, clerk, account)
+    // with the edit's text as the filter and takes the chosen record's name and id. False when
+    // nothing was chosen.
+    bool PickHeader(QLineEdit* Edit);
+    // The ware picker for row Row (the code or name cell): the chosen ware goes into the row.
+    bool PickRowWare(int Row);
+
     // Posts (Kind 0), keeps a draft (1) or asks (2): the base's save routine with this form's steps.
     int SaveBill(int Kind);
     // Types this program posts; other purchase and sale types keep drafts only.
@@ -39,6 +46,8 @@ public:
     TBillSaveSteps SaveSteps();
 
 private:
+    QChar kindOf(QLineEdit* Edit) const;
+    QString& idOf(QLineEdit* Edit);
     int storeMaster(bool Draft, int& NewID);
     int storeRow(int ID, int Row, int& DetailID);
     int storeMoneyRow(int ID, int Orientation, double Amount, const QString& Account);

@@ -9,6 +9,7 @@
 #include "uBillDispatch.h"
 #include "uSellBuyInstall.h"
 #include "uBillsInstall.h"
+#include "uSelectBasicForm.h"
 #include "uStringExGrid.h"
 #include <QApplication>
 #include <QDir>
@@ -205,4 +206,30 @@ TEST_F(SellBuy, FilledSaleBillPicture)
             EXPECT_FALSE(o.intersects(r)) << w->objectName().toStdString();
         boxes << r;
     }
+}
+
+TEST_F(SellBuy, HeaderAndWarePickersFillTheBill)
+{
+    seam::onAsk([](const seam::ModalRequest& r) {
+        if (r.kind != QLatin1String("SelectBasic"))
+            return;
+        if (auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>())) {
+            form->MainGrid->SetRow(1);
+            form->tbSelectClick();
+        }
+    });
+    TfrmBillSellBuy f;
+    f.ShowBill(115, 0, QLatin1Char('E'), QLatin1Char('B'));
+    f.Client_Edit->setText(QStringLiteral("客户C"));
+    EXPECT_TRUE(f.PickHeader(f.Client_Edit));
+    EXPECT_EQ(f.ClientID, QStringLiteral("C1"));
+    f.Stock_Edit->setText(QStringLiteral("仓库K"));
+    EXPECT_TRUE(f.PickHeader(f.Stock_Edit));
+    EXPECT_EQ(f.StockID, QStringLiteral("K1"));
+    f.MainGrid->SetCellByColID(BillColCode, 1, QStringLiteral("W"));
+    EXPECT_TRUE(f.PickRowWare(1));
+    EXPECT_EQ(f.Rows[1].WareID, QStringLiteral("W1"));
+    EXPECT_EQ(f.MainGrid->GetCellByColID(BillColName, 1), QStringLiteral("商品W"));
+    EXPECT_EQ(f.Rows[1].StockID, QStringLiteral("K1"));
+    seam::onAsk(nullptr);
 }
