@@ -43,6 +43,13 @@ QVariantList emptyArgs(int count, std::initializer_list<int> texts, std::initial
     return a;
 }
 
+// A row save's values, all empty.
+QVariantList rowArgs()
+{
+    return emptyArgs(68, {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 19, 23, 24, 25, 26, 29, 30, 36, 56, 57, 58, 59},
+                     {12, 13, 14, 15, 16, 17, 18, 21, 22, 27, 28, 33, 34, 35, 42, 49, 50, 51, 52, 53, 54, 55, 60});
+}
+
 int callOut(int Disp, const QVariantList& Args, QVariantList* Out = nullptr)
 {
     if (!DataModule1 || !DataModule1->ComConnect)
@@ -346,8 +353,7 @@ int TfrmBillSellBuy::storeRow(int ID, int Row, int& DetailID)
 {
     DetailID = 0;
     const TBillDetailRecord& row = Rows[size_t(Row)];
-    QVariantList a = emptyArgs(68, {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 19, 23, 24, 25, 26, 29, 30, 36, 56, 57, 58, 59},
-                               {12, 13, 14, 15, 16, 17, 18, 21, 22, 27, 28, 33, 34, 35, 42, 49, 50, 51, 52, 53, 54, 55, 60});
+    QVariantList a = rowArgs();
     const double qty = MainGrid->GetCellByColID(BillColQuantity, Row).toDouble();
     const double price = MainGrid->GetCellByColID(BillColPrice, Row).toDouble();
     QString sumText = MainGrid->GetCellByColID(BillColSumTo, Row);
@@ -381,8 +387,7 @@ int TfrmBillSellBuy::storeRow(int ID, int Row, int& DetailID)
 
 int TfrmBillSellBuy::storeMoneyRow(int ID, int Orientation, double Amount, const QString& Account)
 {
-    QVariantList a = emptyArgs(68, {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 19, 23, 24, 25, 26, 29, 30, 36, 56, 57, 58, 59},
-                               {12, 13, 14, 15, 16, 17, 18, 21, 22, 27, 28, 33, 34, 35, 42, 49, 50, 51, 52, 53, 54, 55, 60});
+    QVariantList a = rowArgs();
     a[0] = GetOperatorID();
     a[1] = GetCompanyID();
     a[2] = ID;
@@ -399,11 +404,6 @@ int TfrmBillSellBuy::storeMoneyRow(int ID, int Orientation, double Amount, const
 
 int TfrmBillSellBuy::postStored(int ID, QString (&Details)[5])
 {
-    if (!IsPostableType(BillType)) {
-        ShowMsg(QStringLiteral("提示"), TypeCaption(BillType) + QStringLiteral("的过账功能还不可用，请先存为草稿。"),
-                QStringLiteral("myok"));
-        return -199;
-    }
     QVariant out[4];
     int result = -9;
     if (!DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, ID, BillType, true, 0,

@@ -233,3 +233,18 @@ TEST_F(SellBuy, HeaderAndWarePickersFillTheBill)
     EXPECT_EQ(f.Rows[1].StockID, QStringLiteral("K1"));
     seam::onAsk(nullptr);
 }
+
+TEST_F(SellBuy, TypesNotPostedYetKeepDrafts)
+{
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 5, 8, 0), 1);
+    TfrmBillSellBuy f;
+    fill(f, 151, QStringLiteral("C1"), 1, 15, 0);
+    seam::takeAsked();
+    EXPECT_EQ(f.SaveBill(0), 0);
+    const QStringList asked = askedTexts();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("过账功能还不可用"))) << asked[0].toStdString();
+    EXPECT_EQ(bills(QStringLiteral("BillType = 151")), 0);
+    EXPECT_EQ(f.SaveBill(1), 2);
+    EXPECT_EQ(bills(QStringLiteral("BillType = 151 AND Draft = 1")), 1);
+}
