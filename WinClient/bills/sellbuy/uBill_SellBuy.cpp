@@ -112,8 +112,8 @@ TfrmBillSellBuy::TfrmBillSellBuy(QWidget* Parent) : TfrmBaseBillForm(Parent)
     MainGrid->OnButtonClick = [this](QObject*) { PickRowWare(MainGrid->Row()); };
     // The column totals show under the grid.
     MainGrid->SetDrawFooter(true);
-    connect(tbSave, &QAction::triggered, this, [this] { SaveBill(0); });
-    connect(tbDraft, &QAction::triggered, this, [this] { SaveBill(1); });
+    connect(tbSave, &QAction::triggered, this, [this] { PostBill(); });
+    connect(tbDraft, &QAction::triggered, this, [this] { SaveDraft(); });
 }
 
 bool TfrmBillSellBuy::IsPostableType(int Type)
@@ -423,7 +423,8 @@ TBillSaveSteps TfrmBillSellBuy::SaveSteps()
                     QStringLiteral("myok"));
             return false;
         }
-        return true;
+        // Posting needs the type's posting right (the check says so itself).
+        return CheckRight(BillType, 3, true);
     };
     s.StoreMaster = [this](bool Draft, int& NewID) { return storeMaster(Draft, NewID); };
     // The goods rows, then after the last one the money rows: paid or received now (1010) and the

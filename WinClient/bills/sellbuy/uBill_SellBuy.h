@@ -36,6 +36,8 @@ public:
 
     // Posts (Kind 0), keeps a draft (1) or asks (2): the base's save routine with this form's steps.
     int SaveBill(int Kind);
+    int PostBill() { return SaveBill(0); }
+    int SaveDraft() { return SaveBill(1); }
     // Types this program posts; other purchase and sale types keep drafts only.
     static bool IsPostableType(int Type);
     // Whether goods come in on the type (a purchase or a sale return).

@@ -248,3 +248,18 @@ TEST_F(SellBuy, TypesNotPostedYetKeepDrafts)
     EXPECT_EQ(f.SaveBill(1), 2);
     EXPECT_EQ(bills(QStringLiteral("BillType = 151 AND Draft = 1")), 1);
 }
+
+TEST_F(SellBuy, PostingNeedsThePostingRight)
+{
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 5, 8, 0), 1);
+    testkit::OperatorRights rights({{115, 1}, {115, 2}});
+    TfrmBillSellBuy f;
+    fill(f, 115, QStringLiteral("C1"), 1, 15, 0);
+    seam::takeAsked();
+    EXPECT_EQ(f.PostBill(), 0);
+    EXPECT_EQ(askedTexts().size(), 1);
+    EXPECT_EQ(bills(QStringLiteral("BillType = 115")), 0);
+    rights.allow(115, 3);
+    EXPECT_EQ(f.PostBill(), 1);
+    EXPECT_EQ(bills(QStringLiteral("BillType = 115 AND Draft = 2")), 1);
+}
