@@ -2,6 +2,7 @@
 #include "BillTypeKinds.h"
 #include "BillTypes.h"
 #include "ClientDataSet.h"
+#include "DateFormat.h"
 #include "Dispatch.h"
 #include "uBaseRecord.h"
 #include "uBillResult.h"
@@ -11,7 +12,9 @@
 #include "uSelectBasic.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
+#include "uSysConfig.h"
 #include "uSysIdentity.h"
+#include "uSysPublic_Business.h"
 #include "uSysPublic_BillTypes.h"
 #include <QFrame>
 #include <QAction>
@@ -214,6 +217,8 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
         LoadBillSerialNos(MainGrid, Rows, ID, Sub);
     }
     CalcTotals(MainGrid, Rows);
+    // A posted bill carries the posted stamp.
+    shpAuditingPic->setVisible(ID > 0 && Sub == QLatin1Char('D'));
     AuditMark = LoadAuditLevels();
     AfterLoadBill(Type);
 }
@@ -323,6 +328,49 @@ bool TfrmBillSellBuy::PickRowWare(int Row)
     return true;
 }
 
+bool TfrmBillSellBuy::CheckPostDate()
+{
+    if (!DataModule1)
+        return true;
+    auto numberCall = [this](int Mode, int Type, const QString& Number) {
+        QVariant answer;
+        if (!DataModule1->TryCall(disp::GetNewBillNumber, GetOperatorID(), GetCompanyID(), BillNumberPrefix, Mode, Type,
+                                  QString(), Number, Var(answer)))
+            return QString();
+        return answer.toString().trimmed();
+    };
+    if (GetSysConfig(32)) {
+        const QDate last = QDate::fromString(numberCall(3, 0, QString()).left(10), Qt::ISODate);
+        const QDate day = QDate::fromString(edtBillDate->text().trimmed().left(10), Qt::ISODate);
+        if (last.isValid() && day.isValid() && last.daysTo(day) > 6
+            && ShowMsg(QStringLiteral("提示信息"), QStringLiteral("这张单据的日期比上次的过账日期超过7天，是否还要继续过账？"),
+                       QStringLiteral("myokcancel"), QStringLiteral("initiatcancel"))
+                   != QLatin1String("myok"))
+            return false;
+    }
+    const QString number = edtBillNumber->text().trimmed();
+    if (number.isEmpty() || numberCall(1, BillType, number).toLower() != QLatin1String("yes"))
+        return true;
+    const QString answer = ShowMsg(QStringLiteral("系统提示"), QStringLiteral("在已过账的单据中已经有此单据编号，是否重新产生新编号？"),
+                                   QStringLiteral("myyesnocancel"));
+    if (answer == QLatin1String("myno"))
+        return true;
+    if (answer == QLatin1String("myyes")) {
+        auto next = [&] {
+            QString text;
+            FormatBillNo(numberCall(2, BillType, QString()).toInt(), BillNumberFormat, text, GetLoginDate());
+            return text;
+        };
+        QString fresh = next();
+        if (numberCall(1, BillType, fresh).toLower() == QLatin1String("yes")) {
+            numberCall(4, BillType, QString());
+            fresh = next();
+        }
+        edtBillNumber->setText(fresh);
+    }
+    return false;
+}
+
 int TfrmBillSellBuy::storeMaster(bool Draft, int& NewID)
 {
     QVariantList a = emptyArgs(54, {1, 2, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 20, 23, 25, 31, 32, 33, 36, 38, 48, 49, 51, 52, 53},
@@ -424,7 +472,7 @@ TBillSaveSteps TfrmBillSellBuy::SaveSteps()
             return false;
         }
         // Posting needs the type's posting right (the check says so itself).
-        return CheckRight(BillType, 3, true);
+        return CheckRight(BillType, 3, true) && CheckPostDate();
     };
     s.StoreMaster = [this](bool Draft, int& NewID) { return storeMaster(Draft, NewID); };
     // The goods rows, then after the last one the money rows: paid or received now (1010) and the

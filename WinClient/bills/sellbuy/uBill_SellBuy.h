@@ -34,6 +34,10 @@ public:
     // The ware picker for row Row (the code or name cell): the chosen ware goes into the row.
     bool PickRowWare(int Row);
 
+    // Before a post: a bill dated more than 6 days after the last posting (item 32) asks to go on;
+    // a number a posted bill already has asks for a new one. False stops the post.
+    bool CheckPostDate();
+
     // Posts (Kind 0), keeps a draft (1) or asks (2): the base's save routine with this form's steps.
     int SaveBill(int Kind);
     int PostBill() { return SaveBill(0); }

@@ -165,6 +165,8 @@ TEST_F(SellBuy, DraftFinishedAndPostedThenReopenedReadOnly)
     EXPECT_EQ(view.Client_Edit->text(), QStringLiteral("客户C"));
     EXPECT_EQ(view.MainGrid->GetCellByColID(BillColQuantity, 1).toDouble(), 3);
     EXPECT_FALSE(view.CanEditGrid);
+    EXPECT_TRUE(view.shpAuditingPic->isVisibleTo(&view));
+    EXPECT_FALSE(f.shpAuditingPic->isVisibleTo(&f));
 }
 
 TEST_F(SellBuy, DispatcherOpensTheForm)
@@ -262,4 +264,38 @@ TEST_F(SellBuy, PostingNeedsThePostingRight)
     rights.allow(115, 3);
     EXPECT_EQ(f.PostBill(), 1);
     EXPECT_EQ(bills(QStringLiteral("BillType = 115 AND Draft = 2")), 1);
+}
+
+TEST_F(SellBuy, PostedNumberAndLatePostingDateAsk)
+{
+    {
+        TfrmBillSellBuy f;
+        fill(f, 112, QStringLiteral("S1"), 5, 8, 0);
+        f.edtBillNumber->setText(QStringLiteral("JH-7"));
+        ASSERT_EQ(f.PostBill(), 1);
+    }
+    TfrmBillSellBuy f;
+    fill(f, 112, QStringLiteral("S1"), 1, 8, 0);
+    f.edtBillNumber->setText(QStringLiteral("JH-7"));
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("mycancel"));
+    EXPECT_EQ(f.PostBill(), 0);
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("在已过账的单据中已经有此单据编号，是否重新产生新编号？")});
+    EXPECT_EQ(bills(QStringLiteral("1")), 1);
+    seam::queueAnswer(QStringLiteral("myno"));
+    EXPECT_EQ(f.PostBill(), 1);
+    EXPECT_EQ(bills(QStringLiteral("Number = 'JH-7'")), 2);
+
+    // Item 32: a bill dated more than 6 days after the last posting asks; Cancel stops.
+    SysConfigCache[32] = true;
+    TfrmBillSellBuy late;
+    fill(late, 112, QStringLiteral("S1"), 1, 8, 0);
+    late.edtBillDate->setText(QDate::currentDate().addDays(30).toString(Qt::ISODate));
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("mycancel"));
+    EXPECT_EQ(late.PostBill(), 0);
+    const QStringList asked = askedTexts();
+    EXPECT_TRUE(asked.contains(QStringLiteral("这张单据的日期比上次的过账日期超过7天，是否还要继续过账？")))
+        << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(bills(QStringLiteral("1")), 2);
 }
