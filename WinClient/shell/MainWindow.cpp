@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "uBillDispatch_RZ.h"
 #include "Dispatch.h"
 #include "MdiTabs.h"
 #include "WebNavigate.h"
@@ -558,9 +559,10 @@ void TfrmMainWindow::runCommand(const TBarItem& It)
             return;
     switch (It.Kind) {
     case BK_Bill:
-        // Auto-parts variants are opened only by the car-repair bill dispatcher; the standard one
-        // passes them by in silence, which would leave the click without an answer.
-        if (It.Variant != 0 && !OpenNewBill_RZ) {
+        // Auto-parts variants are opened only by the car-repair bill dispatcher, which the
+        // car-repair window installs; the standard one passes them by in silence, which would
+        // leave the click without an answer.
+        if (It.Variant != 0 && !(m_model.CarRepair() && OpenNewBill_RZ)) {
             ShowMsg(QStringLiteral("提示"), NotAvailableMessage(It.Caption), QStringLiteral("myok"), QString(), QStringLiteral("info"));
             break;
         }
@@ -911,6 +913,8 @@ TfrmMainWindow_RZ::TfrmMainWindow_RZ(QWidget* Parent) : TfrmMainWindow(true, Par
     FormCreate();
     if (OpenNewBill_RZ)
         OpenNewBillProc = OpenNewBill_RZ;
+    if (OpenBill_RZ)
+        OpenBillProc = OpenBill_RZ;
     // The rights pass of this window's own items runs with the inherited one (the model holds
     // both lists).
 }

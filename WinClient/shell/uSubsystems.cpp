@@ -1,4 +1,5 @@
 #include "uSubsystems.h"
+#include "uBillDispatch_RZ.h"
 #include "uBillsInstall.h"
 #include "uControlsInstall.h"
 #include "uCoreInstall.h"
@@ -11,6 +12,7 @@
 #include "uReportInstall.h"
 #include "uServiceInstall.h"
 #include "uShellInstall.h"
+#include "uSellBuyInstall.h"
 #include "uSysConfigInstall.h"
 #include "uSysPublicInstall.h"
 #include "uReportDesignerInstall.h"
@@ -32,4 +34,6 @@ void InstallSubsystems()
     InstallService();
     InstallFormPrint();
     InstallReportDesigner();
+    InstallSellBuy();
+    InstallRepairBills();
 }

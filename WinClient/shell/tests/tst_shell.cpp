@@ -26,6 +26,8 @@
 #include "uBaseBillForm.h"
 #include "uBaseForm.h"
 #include "uBillDispatch.h"
+#include "uBillDispatch_RZ.h"
+#include "uBill_SellBuy.h"
 #include "uDataModule.h"
 #include "uDateLunar.h"
 #include "uInputDialogs.h"
@@ -306,9 +308,16 @@ TEST_F(Session, AdministratorLogsInAndSeesTheMenus)
     const QStringList asked = askedTexts();
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_TRUE(asked.last().contains(QStringLiteral("尚不可用"))) << asked.last().toStdString();
-    // So does an auto-parts bill while no car-repair bill dispatcher is there to open it.
+    // An auto-parts bill goes through the car-repair bill dispatcher, which opens the standard
+    // sale bill form while the type has no auto-parts form.
     w.RunItem(QStringLiteral("menu_rz_3307"));
-    EXPECT_TRUE(askedTexts().last().endsWith(NotAvailableMessage(w.Model().Item(QStringLiteral("menu_rz_3307"))->Caption)));
+    TfrmBillSellBuy* bill = nullptr;
+    for (QWidget* x : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TfrmBillSellBuy*>(x))
+            bill = f;
+    ASSERT_NE(bill, nullptr);
+    EXPECT_EQ(bill->BillType, w.Model().Item(QStringLiteral("menu_rz_3307"))->BillType);
+    delete bill;
     // A navigation link runs its item.
     bool ran = false;
     SetEntryProc(QStringLiteral("ShowBasicInfoList"), [&](const QVariantList& a) {
@@ -629,6 +638,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(CreatePrintMenuProc),                                               // report/formprint
         PROC_VAR(PreviewReportProc), PROC_VAR(DesignReportProc),                     // report designer
         PROC_VAR(LxPageOptionsProc), PROC_VAR(LxExpressionEditorProc), PROC_VAR(LxExportExcelProc),   // report view
+        PROC_VAR(OpenSellBuyBillProc),                                               // bills/sellbuy
+        PROC_VAR(OpenNewBill_RZ), PROC_VAR(OpenBill_RZ),                             // repair/bills
     };
     const QStringList entries{
         QStringLiteral("ShowHelpTopic"), QStringLiteral("RunCalculator"),   // core
@@ -650,8 +661,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
     const QList<TProcVar> notBuilt{
         PROC_VAR(EditBasicInfoWithRight),                                                // masterdata
         PROC_VAR(ShowWarePositionDistribution),                                          // queries/stock
-        PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup), PROC_VAR(OpenNewBill_RZ),  // repair
-        PROC_VAR(OpenSellBuyBillProc), PROC_VAR(OpenServiceCallBillProc),               // bills/sellbuy, service
+        PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup),                           // repair
+        PROC_VAR(OpenServiceCallBillProc),                                               // service
         PROC_VAR(BillFormServices.PrintBill), PROC_VAR(BillFormServices.PrepareLinkedMenus),
         PROC_VAR(BillFormServices.LoadDefaultHead), PROC_VAR(BillFormServices.ClearMemberCard),
         PROC_VAR(BillFormServices.UseMemberCard), PROC_VAR(BillFormServices.IsIcCardInUse),

@@ -1,0 +1,3 @@
+#pragma once
+// Puts the purchase and sale bill opener into OpenSellBuyBillProc.
+void InstallSellBuy();
