@@ -124,6 +124,29 @@ bool readXls(const QString& FileName, const QString& SheetName, std::vector<QStr
     return true;
 }
 
+bool xlsSheetNames(const QString& FileName, QStringList& Names, QString& Error)
+{
+    const void* h = nullptr;
+    if (freexl_open_info(QFile::encodeName(FileName).constData(), &h) != FREEXL_OK) {
+        if (h)
+            freexl_close(h);
+        Error = QStringLiteral("文件“%1”不是可读的Excel工作簿，或已损坏。").arg(FileName);
+        return false;
+    }
+    std::unique_ptr<const void, int (*)(const void*)> guard(h, freexl_close);
+    unsigned int sheets = 0;
+    freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &sheets);
+    for (unsigned int i = 0; i < sheets; ++i) {
+        const char* name = nullptr;
+        if (freexl_get_worksheet_name(h, (unsigned short)i, &name) != FREEXL_OK || !name) {
+            Error = QStringLiteral("文件“%1”不是可读的Excel工作簿，或已损坏。").arg(FileName);
+            return false;
+        }
+        Names << QString::fromUtf8(name);
+    }
+    return true;
+}
+
 // ---- .xlsx
 
 struct TZip
@@ -192,6 +215,28 @@ QString serialDate(double Serial)
 {
     const QDate base(1899, 12, 30);
     return base.addDays(qint64(std::floor(Serial))).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+bool xlsxSheetNames(const QString& FileName, QStringList& Names, QString& Error)
+{
+    const QString damaged = QStringLiteral("文件“%1”不是可读的Excel工作簿，或已损坏。").arg(FileName);
+    TZip zip;
+    int err = 0;
+    zip.Z = zip_open(QFile::encodeName(FileName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    QByteArray wb;
+    if (!zip.Z || !zip.read(QStringLiteral("xl/workbook.xml"), wb)) {
+        Error = damaged;
+        return false;
+    }
+    QXmlStreamReader x(wb);
+    while (!x.atEnd())
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("sheet"))
+            Names << x.attributes().value(QLatin1String("name")).toString();
+    if (x.hasError()) {
+        Error = damaged;
+        return false;
+    }
+    return true;
 }
 
 bool readXlsx(const QString& FileName, const QString& SheetName, std::vector<QStringList>& Grid, QString& Error)
@@ -380,29 +425,62 @@ bool readXlsx(const QString& FileName, const QString& SheetName, std::vector<QSt
     return true;
 }
 
+enum class TBookKind { None, Xls, Xlsx };
+
+// The kind of workbook, told by the file's first bytes.
+TBookKind bookKind(const QString& FileName, QString& Error)
+{
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Error = QStringLiteral("无法打开文件“%1”。").arg(FileName);
+        return TBookKind::None;
+    }
+    const QByteArray head = f.read(8);
+    if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
+        return TBookKind::Xls;
+    if (head.startsWith("PK"))
+        return TBookKind::Xlsx;
+    Error = QStringLiteral("文件“%1”不是Excel工作簿（.xls 或 .xlsx）。").arg(FileName);
+    return TBookKind::None;
+}
+
+bool readGrid(TBookKind Kind, const QString& FileName, const QString& SheetName, std::vector<QStringList>& Grid,
+              QString& Error)
+{
+    return Kind == TBookKind::Xls ? readXls(FileName, SheetName, Grid, Error) : readXlsx(FileName, SheetName, Grid, Error);
+}
+
 } // namespace
 
 bool ReadSheet(const QString& FileName, const QString& SheetName, TSheet& Sheet, QString& Error)
 {
     Sheet = TSheet();
     Error.clear();
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        Error = QStringLiteral("无法打开文件“%1”。").arg(FileName);
-        return false;
-    }
-    const QByteArray head = f.read(8);
-    f.close();
+    const TBookKind kind = bookKind(FileName, Error);
     std::vector<QStringList> grid;
-    bool ok = false;
-    if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
-        ok = readXls(FileName, SheetName, grid, Error);
-    else if (head.startsWith("PK"))
-        ok = readXlsx(FileName, SheetName, grid, Error);
-    else
-        Error = QStringLiteral("文件“%1”不是Excel工作簿（.xls 或 .xlsx）。").arg(FileName);
-    if (!ok)
+    if (kind == TBookKind::None || !readGrid(kind, FileName, SheetName, grid, Error))
         return false;
     splitRows(grid, Sheet);
+    return true;
+}
+
+bool ReadWorkbook(const QString& FileName, std::vector<TWorkbookSheet>& Sheets, QString& Error)
+{
+    Sheets.clear();
+    Error.clear();
+    const TBookKind kind = bookKind(FileName, Error);
+    if (kind == TBookKind::None)
+        return false;
+    QStringList names;
+    if (!(kind == TBookKind::Xls ? xlsSheetNames(FileName, names, Error) : xlsxSheetNames(FileName, names, Error)))
+        return false;
+    for (const QString& name : names) {
+        TWorkbookSheet sheet{name, {}};
+        if (!readGrid(kind, FileName, name, sheet.Rows, Error)) {
+            Sheets.clear();
+            return false;
+        }
+        Sheets.push_back(std::move(sheet));
+    }
     return true;
 }

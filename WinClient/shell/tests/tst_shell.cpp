@@ -41,6 +41,7 @@
 #include "uSubsystems.h"
 #include "uSysConfig.h"
 #include "uStringExGrid.h"
+#include "uGridExport.h"
 #include "uSysConfigServices.h"
 #include "uSystemConfig.h"
 #include "uSysHelpers.h"
@@ -610,7 +611,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(QueryGridServices.ShowColCustomDialog), PROC_VAR(QueryGridServices.Export),
         PROC_VAR(QueryGridServices.LoadColLayout),                                   // forms (grid services)
         PROC_VAR(DateTextSettings.configItem), PROC_VAR(DateTextSettings.loginDate),
-        PROC_VAR(LoginDateTextProc),                                                 // syspublic
+        PROC_VAR(LoginDateTextProc), PROC_VAR(WriteIntoWorkbookProc),                // syspublic
         PROC_VAR(SelectBasicProc),                                                   // picker
         PROC_VAR(ShowLoginDialogProc), PROC_VAR(ReloginProc), PROC_VAR(SetOnlineStateProc), PROC_VAR(OnlineModeProc),
         PROC_VAR(ShowMdiChildProc), PROC_VAR(SystemConfigSavedProc),                 // shell
