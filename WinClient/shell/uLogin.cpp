@@ -12,6 +12,7 @@
 #include "uShowMsg.h"
 #include "uSysHelpers.h"
 #include <QApplication>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -339,6 +340,7 @@ TfrmLogin::TfrmLogin(QWidget* Parent) : QDialog(Parent)
     edtPersonID = new QLineEdit(p2);
     edtPersonID->setObjectName(QStringLiteral("edtPersonID"));
     edtPersonID->setMaxLength(25);
+    edtPersonID->installEventFilter(this);
     edtPersonName = new QLineEdit(p2);
     edtPersonName->setObjectName(QStringLiteral("edtPersonName"));
     edtPersonName->setReadOnly(true);
@@ -870,7 +872,29 @@ bool TfrmLogin::eventFilter(QObject* Watched, QEvent* Event)
         ++m_serverLabelClicks;
         cbxServerName->setEnabled(m_serverLabelClicks > 9);
     }
+    if (Watched == edtPersonID && Event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(Event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+            edtPersonIDExit();
+    }
     return QDialog::eventFilter(Watched, Event);
+}
+
+void TfrmLogin::edtPersonIDExit()
+{
+    // Stepping back or leaving the wizard needs no valid code; nor does the list mode.
+    const QWidget* next = QApplication::focusWidget();
+    if (!edtPersonID->isVisible() || next == btnPrior || next == btnCancel || !isVisible())
+        return;
+    const QString code = edtPersonID->text().trimmed();
+    for (const TUserRow& u : g_users)
+        if (u.CodeName.compare(code, Qt::CaseInsensitive) == 0) {
+            edtPersonName->setText(u.LongName);
+            return;
+        }
+    edtPersonName->clear();
+    warn(QStringLiteral("没用此编号,请重新输入！"));
+    edtPersonID->setFocus();
 }
 
 void TfrmLogin::keyPressEvent(QKeyEvent* e)
@@ -883,7 +907,8 @@ void TfrmLogin::keyPressEvent(QKeyEvent* e)
         sbModeChangeClick();
         return;
     }
-    if (Page() == 1 && (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) {
+    const bool shortcutKey = (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) || (e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9);
+    if (Page() == 1 && (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && shortcutKey) {
         const QString prefix = (e->modifiers() & Qt::ControlModifier) ? QStringLiteral("Ctrl+") : QStringLiteral("Alt+");
         LoadAccountSets(false, prefix + QChar(char(e->key())));
         return;
@@ -895,6 +920,12 @@ void TfrmLogin::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        // The user's name or code is followed by the password; elsewhere Enter goes on.
+        QWidget* at = QApplication::focusWidget();
+        if (Page() == 2 && (at == cbxUserList || at == edtPersonID)) {
+            edtPassword->setFocus();
+            return;
+        }
         btnNextClick();
         return;
     }

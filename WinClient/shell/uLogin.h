@@ -64,6 +64,7 @@ public:
     bool CheckMemberServer();
     void sbLoginOfflineClick();
     void sbModeChangeClick();
+    void edtPersonIDExit();
     void AddRecentServer(const QString& Text);
     void ClearRecentServers();
     // Selects the account set of that database name in the list; false when not listed.
