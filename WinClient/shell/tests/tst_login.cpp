@@ -21,6 +21,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -325,4 +328,41 @@ TEST_F(Login, CodeEditNamesTheUserAndEnterMovesToThePassword)
     EXPECT_TRUE(f.isVisible());
     EXPECT_TRUE(asked().isEmpty());
     f.hide();
+}
+
+TEST_F(Login, RecentTelephonesAreKeptAndCleared)
+{
+    {
+        TfrmLogin f;
+        f.AddRecentPhone(QStringLiteral("13800138000"));
+        f.AddRecentPhone(QStringLiteral("13800138000"));
+        f.AddRecentPhone(QString());
+        f.AddRecentPhone(QStringLiteral("13900139000"));
+    }
+    EXPECT_EQ(ReadClientIni(QStringLiteral("LoginTelePhoneCount"), QString(), QStringLiteral("LoginTelePhoneLog")), QStringLiteral("2"));
+    TfrmLogin f;
+    ASSERT_EQ(f.edtTelePhone->count(), 2);
+    EXPECT_EQ(f.edtTelePhone->itemText(1), QStringLiteral("13900139000"));
+    seam::queueAnswer(QStringLiteral("myno"));
+    f.ClearRecentPhones();
+    EXPECT_EQ(f.edtTelePhone->count(), 2);
+    seam::queueAnswer(QStringLiteral("myok"));
+    f.ClearRecentPhones();
+    EXPECT_EQ(asked(), QStringLiteral("你确定要清除所有登陆用户记录吗？|你确定要清除所有登陆用户记录吗？"));
+    EXPECT_EQ(f.edtTelePhone->count(), 0);
+    EXPECT_EQ(ReadClientIni(QStringLiteral("LoginTelePhoneCount"), QString(), QStringLiteral("LoginTelePhoneLog")), QStringLiteral("0"));
+    EXPECT_TRUE(ReadClientIni(QStringLiteral("LoginTelePhoneName0"), QString(), QStringLiteral("LoginTelePhoneLog")).isEmpty());
+}
+
+TEST_F(Login, LoginPictureWhenTheProgramFolderHasOne)
+{
+    QString name = GraphicsName;
+    name.replace(QStringLiteral("Graphics"), QStringLiteral("Login"));
+    QImage img(200, 40, QImage::Format_RGB32);
+    img.fill(Qt::darkGreen);
+    ASSERT_TRUE(img.save(QDir(GetExeDir()).filePath(name + EditionCode + QStringLiteral(".Jpg")), "JPG"));
+    TfrmLogin f;
+    const auto* banner = f.findChild<QLabel*>(QStringLiteral("imgLoginAll"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->pixmap().isNull());
 }
