@@ -47,6 +47,7 @@
 #include "uSysHelpers.h"
 #include <QAction>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -934,3 +935,17 @@ TEST(Navigate, CtrlLettersAndDigitsGoToTheMainWindow)
 }
 
 } // namespace
+
+TEST(About, TheBoxIsABaseFormThatShowsTheBuildAndClosesOnThePicture)
+{
+    TfrmAbout box;
+    EXPECT_NE(qobject_cast<TfrmBaseForm*>(&box), nullptr);
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("关于信息"));
+    EXPECT_EQ(box.lblVersion->text(), GetRunModeName() + QLatin1Char(' ') + GetBuildText());
+    EXPECT_TRUE(box.lblCreateDate->text().startsWith(QStringLiteral("编译时间：")));
+    box.show();
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(box.Image1, &release);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), QDialog::Accepted);
+}
