@@ -61,25 +61,41 @@ void splitRows(std::vector<QStringList>& Grid, TSheet& Sheet)
 
 // ---- .xls
 
-bool readXls(const QString& FileName, const QString& SheetName, std::vector<QStringList>& Grid, QString& Error)
+using TXlsBook = std::unique_ptr<const void, int (*)(const void*)>;
+
+// The workbook opened (its sheet names only when Info), or empty with the message in Error.
+TXlsBook openXls(const QString& FileName, bool Info, QString& Error)
 {
     const void* h = nullptr;
-    if (freexl_open(QFile::encodeName(FileName).constData(), &h) != FREEXL_OK) {
+    const QByteArray path = QFile::encodeName(FileName);
+    if ((Info ? freexl_open_info(path.constData(), &h) : freexl_open(path.constData(), &h)) != FREEXL_OK) {
         if (h)
             freexl_close(h);
         Error = QStringLiteral("文件“%1”不是可读的Excel工作簿，或已损坏。").arg(FileName);
-        return false;
+        return TXlsBook(nullptr, freexl_close);
     }
-    std::unique_ptr<const void, int (*)(const void*)> guard(h, freexl_close);
+    return TXlsBook(h, freexl_close);
+}
+
+QStringList xlsNames(const void* h)
+{
+    QStringList names;
     unsigned int sheets = 0;
     freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &sheets);
-    int found = -1;
-    for (unsigned int i = 0; i < sheets && found < 0; ++i) {
+    for (unsigned int i = 0; i < sheets; ++i) {
         const char* name = nullptr;
-        if (freexl_get_worksheet_name(h, (unsigned short)i, &name) == FREEXL_OK && name
-            && QString::fromUtf8(name) == SheetName)
-            found = int(i);
+        names << (freexl_get_worksheet_name(h, (unsigned short)i, &name) == FREEXL_OK && name ? QString::fromUtf8(name) : QString());
     }
+    return names;
+}
+
+bool readXls(const QString& FileName, const QString& SheetName, std::vector<QStringList>& Grid, QString& Error)
+{
+    const TXlsBook book = openXls(FileName, false, Error);
+    if (!book)
+        return false;
+    const void* h = book.get();
+    const int found = xlsNames(h).indexOf(SheetName);
     if (found < 0) {
         Error = QStringLiteral("Excel工作簿中没有名为“%1”的工作表。").arg(SheetName);
         return false;
@@ -126,24 +142,10 @@ bool readXls(const QString& FileName, const QString& SheetName, std::vector<QStr
 
 bool xlsSheetNames(const QString& FileName, QStringList& Names, QString& Error)
 {
-    const void* h = nullptr;
-    if (freexl_open_info(QFile::encodeName(FileName).constData(), &h) != FREEXL_OK) {
-        if (h)
-            freexl_close(h);
-        Error = QStringLiteral("文件“%1”不是可读的Excel工作簿，或已损坏。").arg(FileName);
+    const TXlsBook book = openXls(FileName, true, Error);
+    if (!book)
         return false;
-    }
-    std::unique_ptr<const void, int (*)(const void*)> guard(h, freexl_close);
-    unsigned int sheets = 0;
-    freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &sheets);
-    for (unsigned int i = 0; i < sheets; ++i) {
-        const char* name = nullptr;
-        if (freexl_get_worksheet_name(h, (unsigned short)i, &name) != FREEXL_OK || !name) {
-            Error = QStringLiteral("文件“%1”不是可读的Excel工作簿，或已损坏。").arg(FileName);
-            return false;
-        }
-        Names << QString::fromUtf8(name);
-    }
+    Names = xlsNames(book.get());
     return true;
 }
 
