@@ -313,9 +313,16 @@ QString ExportFolder()
     return dir;
 }
 
+TWriteIntoWorkbookProc WriteIntoWorkbookProc;
+
 QString ExportToExcel(TStringExGridCore& Grid, const QString& FileName, const QString& SheetName)
 {
     WaitCursor wait;
+    if (!SheetName.isEmpty() && !FileName.isEmpty() && QFileInfo(FileName).isFile() && WriteIntoWorkbookProc) {
+        QString error;
+        const bool written = WriteIntoWorkbookProc(FileName, SheetName, exportRows(Grid, ExcelCellText), error);
+        return openWritten(FileName, written, error, QStringLiteral("没有找到Excel，请确认是否正确安装Excel！"));
+    }
     const QString base = FileName.isEmpty() ? formCaption(Grid) : QFileInfo(FileName).completeBaseName();
     const QString file = freeName(ExportFolder(), safeFileBase(SheetName.isEmpty() ? base : base + u'-' + SheetName),
                                   QStringLiteral(".xlsx"));

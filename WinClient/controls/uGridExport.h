@@ -4,6 +4,7 @@
 // written by us and then opened with the desktop.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class TStringExGridCore;
@@ -26,9 +27,17 @@ bool WriteGridHtml(const TStringExGridCore& Grid, const QString& FileName);
 // Where the exports without a file of the user's are written.
 QString ExportFolder();
 
-// The grid exports. ExportToExcel and ExportToWord write a new file in the export folder
-// (never over a user's workbook) and open it; ExportToHTML writes FileName and opens it.
-// Each returns the written file, or empty after its message.
+// Writes rows of export cells into the sheet SheetName of the existing workbook FileName,
+// keeping its other sheets; false with the reason in Error, the file then unchanged.
+using TWriteIntoWorkbookProc = std::function<bool(const QString& FileName, const QString& SheetName,
+                                                  const std::vector<QStringList>& Rows, QString& Error)>;
+extern TWriteIntoWorkbookProc WriteIntoWorkbookProc;
+
+// The grid exports. ExportToExcel with a SheetName and an existing workbook FileName writes the
+// grid into that sheet of the workbook (added when missing) and opens it; otherwise it writes a
+// new file in the export folder. ExportToWord writes a new file in the export folder and opens
+// it; ExportToHTML writes FileName and opens it. Each returns the written file, or empty after
+// its message.
 QString ExportToExcel(TStringExGridCore& Grid, const QString& FileName, const QString& SheetName);
 QString ExportToWord(TStringExGridCore& Grid, const QString& Title = QString());
 QString ExportToHTML(TStringExGridCore& Grid, const QString& FileName);

@@ -933,32 +933,15 @@ QString GetFileBuildDate(const QString& FileName)
     return QFileInfo(FileName).lastModified().toLocalTime().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-namespace {
-// Clicking the picture closes the box.
-class TCloseOnClick : public QObject
+TfrmAbout::TfrmAbout(QWidget* Parent) : TfrmBaseForm(Parent)
 {
-public:
-    explicit TCloseOnClick(QDialog* Box) : QObject(Box), m_box(Box) {}
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::MouseButtonRelease)
-            m_box->accept();
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    QDialog* m_box;
-};
-} // namespace
-
-void ShowAboutBox(QWidget* Parent)
-{
-    QDialog box(Parent);
-    box.setObjectName(QStringLiteral("frmAbout"));
-    box.setWindowTitle(QStringLiteral("关于信息"));
-    auto* g = new QVBoxLayout(&box);
-    auto* img = new QLabel(&box);
-    img->setObjectName(QStringLiteral("Image1"));
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("关于信息"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    auto* g = new QVBoxLayout(this);
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
     QPixmap pm;
     const QString jpg = QFileInfo(GetExeFileName()).path() + QLatin1Char('/') + QFileInfo(GetExeFileName()).completeBaseName() + QStringLiteral(".jpg");
     if (!pm.load(jpg)) {
@@ -971,16 +954,32 @@ void ShowAboutBox(QWidget* Parent)
         p.setFont(f);
         p.drawText(pm.rect(), Qt::AlignCenter, ProductTitle);
     }
-    img->setPixmap(pm);
-    auto* ver = new QLabel(GetRunModeName() + QLatin1Char(' ') + GetBuildText(), &box);
-    ver->setObjectName(QStringLiteral("lblVersion"));
-    auto* date = new QLabel(QStringLiteral("编译时间：") + GetFileBuildDate(GetExeFileName()), &box);
-    date->setObjectName(QStringLiteral("lblCreateDate"));
-    g->addWidget(img);
-    g->addWidget(ver);
-    g->addWidget(date);
-    img->installEventFilter(new TCloseOnClick(&box));
-    box.setFixedSize(box.sizeHint());
-    seam::askModal({QStringLiteral("About"), box.windowTitle(), ver->text() + QLatin1Char('\n') + date->text(), QString(), QString(), {}},
+    Image1->setPixmap(pm);
+    lblVersion = new QLabel(GetRunModeName() + QLatin1Char(' ') + GetBuildText(), this);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    lblCreateDate = new QLabel(QStringLiteral("编译时间：") + GetFileBuildDate(GetExeFileName()), this);
+    lblCreateDate->setObjectName(QStringLiteral("lblCreateDate"));
+    g->addWidget(Image1);
+    g->addWidget(lblVersion);
+    g->addWidget(lblCreateDate);
+    Image1->installEventFilter(this);
+    FormCreate();
+    // The box fits its picture.
+    setFixedSize(sizeHint());
+}
+
+bool TfrmAbout::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // Clicking the picture closes the box.
+    if (Watched == Image1 && Event->type() == QEvent::MouseButtonRelease)
+        accept();
+    return TfrmBaseForm::eventFilter(Watched, Event);
+}
+
+void ShowAboutBox(QWidget* Parent)
+{
+    TfrmAbout box(Parent);
+    seam::askModal({QStringLiteral("About"), box.windowTitle(), box.lblVersion->text() + QLatin1Char('\n') + box.lblCreateDate->text(),
+                    QString(), QString(), {}},
                    [&]() -> QVariant { return box.exec(); });
 }

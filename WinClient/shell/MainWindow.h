@@ -4,6 +4,7 @@
 // the online/offline switch, the timers, and the log-in sequence that its first timer runs.
 // TfrmMainWindow_RZ is the car-repair edition's window that the program creates.
 #include "uBarModel.h"
+#include "uBaseForm.h"
 #include <QHash>
 #include <QMainWindow>
 #include <QTimer>
@@ -167,6 +168,19 @@ public:
 extern TfrmMainWindow* frmMainWindow;
 
 // The about box.
+// The about box: the picture, the run mode and build, the program file's date.
+class TfrmAbout : public TfrmBaseForm
+{
+public:
+    explicit TfrmAbout(QWidget* Parent = nullptr);
+    QLabel* Image1 = nullptr;
+    QLabel* lblVersion = nullptr;
+    QLabel* lblCreateDate = nullptr;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+};
+
 void ShowAboutBox(QWidget* Parent);
 // "yyyy-MM-dd" of a file's last write, local time.
 QString GetFileBuildDate(const QString& FileName);

@@ -12,6 +12,7 @@
 #include "uShowMsg.h"
 #include "uSysHelpers.h"
 #include <QApplication>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -267,15 +268,57 @@ TfrmLogin::TfrmLogin(QWidget* Parent) : QDialog(Parent)
     hb->addWidget(sbOffline);
     hb->addWidget(sbClear);
     g0->addLayout(hb, 1, 2);
-    edtTelePhone = new QLineEdit(p0);
+    // The cloud mode logs in to the member server by telephone number.
+    auto* yun = new QLabel(QStringLiteral("新手导航：<br>步骤1，注册账户：点击下方'新用户注册';<br><a href=\"contact\">联系我们</a>"), p0);
+    yun->setObjectName(QStringLiteral("pnlYunServer"));
+    g0->addWidget(yun, 0, 0, 1, 3);
+    auto* lblPhone = new QLabel(QStringLiteral("手机号"), p0);
+    lblPhone->setObjectName(QStringLiteral("lblTelePhone"));
+    edtTelePhone = new QComboBox(p0);
     edtTelePhone->setObjectName(QStringLiteral("edtTelePhone"));
+    edtTelePhone->setEditable(true);
+    auto* lblTelePass = new QLabel(QStringLiteral("登录密码"), p0);
+    lblTelePass->setObjectName(QStringLiteral("lblTelePassword"));
     edtTelePassword = new QLineEdit(p0);
     edtTelePassword->setObjectName(QStringLiteral("edtTelePassword"));
     edtTelePassword->setEchoMode(QLineEdit::Password);
     edtTelePassword->setMaxLength(25);
+    auto* sbClearPhone = new QPushButton(QStringLiteral("清空"), p0);
+    sbClearPhone->setObjectName(QStringLiteral("sbClearLoginPhone"));
+    sbClearPhone->setToolTip(QStringLiteral("清空登陆用户记录"));
+    connect(sbClearPhone, &QPushButton::clicked, this, &TfrmLogin::ClearRecentPhones);
+    g0->addWidget(lblPhone, 2, 0);
     g0->addWidget(edtTelePhone, 2, 1);
+    g0->addWidget(sbClearPhone, 2, 2);
+    g0->addWidget(lblTelePass, 3, 0);
     g0->addWidget(edtTelePassword, 3, 1);
-    g0->setRowStretch(4, 1);
+    auto* links = new QHBoxLayout;
+    QList<QLabel*> linkLabels;
+    // The member server's own pages, opened in the web browser.
+    const std::pair<const char*, const char*> pages[] = {{"btCheckServerNewUser", "新用户注册"},
+                                                         {"btCheckServerGetPass", "密码管理"},
+                                                         {"btCheckServerUserSet", "用户中心"}};
+    const char* paths[] = {"/mfc_login/reg.htm", "/mfc_login/pwd.htm", "/mfc_login/loginp.htm"};
+    for (int i = 0; i < 3; ++i) {
+        auto* l = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(QLatin1String(paths[i]), QString::fromUtf8(pages[i].second)), p0);
+        l->setObjectName(QLatin1String(pages[i].first));
+        connect(l, &QLabel::linkActivated, this, [](const QString& path) {
+            const QString base = ini(QStringLiteral("MemberServer"), QString());
+            if (!base.isEmpty())
+                ShellOpen(base + path);
+        });
+        links->addWidget(l);
+        linkLabels << l;
+    }
+    links->addStretch();
+    g0->addLayout(links, 4, 1, 1, 2);
+    connect(yun, &QLabel::linkActivated, this, [] {
+        const QString page = ini(QStringLiteral("ContactPage"), QString());
+        if (!page.isEmpty())
+            ShellOpen(page);
+    });
+    g0->setRowStretch(5, 1);
+    g0->setColumnStretch(1, 1);
     Login_Notebook->addWidget(p0);
 
     // Page "选择账套"
@@ -339,6 +382,7 @@ TfrmLogin::TfrmLogin(QWidget* Parent) : QDialog(Parent)
     edtPersonID = new QLineEdit(p2);
     edtPersonID->setObjectName(QStringLiteral("edtPersonID"));
     edtPersonID->setMaxLength(25);
+    edtPersonID->installEventFilter(this);
     edtPersonName = new QLineEdit(p2);
     edtPersonName->setObjectName(QStringLiteral("edtPersonName"));
     edtPersonName->setReadOnly(true);
@@ -400,13 +444,35 @@ TfrmLogin::TfrmLogin(QWidget* Parent) : QDialog(Parent)
             cbxServerName->addItem(s);
     }
     cbxServerName->setCurrentText(ini(QStringLiteral("SERVERNAME"), QStringLiteral("本地计算机")));
-    edtTelePhone->setText(ini(QStringLiteral("LoginTelePhone"), QString()));
+    // Recent telephone numbers.
+    const int phones = ini(QStringLiteral("LoginTelePhoneCount"), QStringLiteral("0"), QStringLiteral("LoginTelePhoneLog")).toInt();
+    for (int i = 0; i < phones; ++i) {
+        const QString s = ini(QStringLiteral("LoginTelePhoneName") + QString::number(i), QString(), QStringLiteral("LoginTelePhoneLog"));
+        if (!s.isEmpty())
+            edtTelePhone->addItem(s);
+    }
+    edtTelePhone->setCurrentText(ini(QStringLiteral("LoginTelePhone"), QString()));
     const bool cloud = RunMode == QLatin1Char('y');
     sbOffline->setVisible(!cloud);
     sbClear->setVisible(!cloud);
     info->setVisible(!cloud);
-    edtTelePhone->setVisible(cloud);
-    edtTelePassword->setVisible(cloud);
+    yun->setVisible(cloud);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblPhone, edtTelePhone, lblTelePass, edtTelePassword, sbClearPhone})
+        w->setVisible(cloud);
+    for (QLabel* l : linkLabels)
+        l->setVisible(cloud);
+    // The edition's login picture behind the wizard, when the program folder has one.
+    QString picture = GraphicsName;
+    picture.replace(QStringLiteral("Graphics"), QStringLiteral("Login"));
+    const QString pictureFile = QDir(GetExeDir()).filePath(picture + EditionCode + QStringLiteral(".Jpg"));
+    if (QFile::exists(pictureFile)) {
+        const QPixmap pm(pictureFile);
+        if (!pm.isNull()) {
+            banner->setFixedHeight(banner->sizeHint().height());
+            banner->setScaledContents(true);
+            banner->setPixmap(pm);
+        }
+    }
     if (cloud) {
         sbMode->hide();
         create->hide();
@@ -481,7 +547,7 @@ void TfrmLogin::btnNextClick()
                 warn(QStringLiteral("请先在服务端选择手机版使用帐套！"));
                 return;
             }
-            const QString phone = edtTelePhone->isHidden() ? QString() : edtTelePhone->text();
+            const QString phone = edtTelePhone->isHidden() ? QString() : edtTelePhone->currentText();
             DataModule1->CallDirect(disp::CheckPhoneLogin, phone, Var(flag2), Var(db2), Var(user));
             if (flag2 == 1 && db2.isEmpty()) {
                 warn(edtTelePhone->isHidden() ? QStringLiteral("服务器设置为只允许用手机号登录，请使用云版登录！")
@@ -495,6 +561,7 @@ void TfrmLogin::btnNextClick()
         if (SetOnlineStateProc)
             SetOnlineStateProc(true);
         AddRecentServer(m_serverText);
+        AddRecentPhone(edtTelePhone->isHidden() ? QString() : edtTelePhone->currentText().trimmed());
         SetPage(1);
         if (flag == 1 || flag2 == 1) {
             const QString name = flag2 == 1 ? db2 : db;
@@ -517,7 +584,7 @@ void TfrmLogin::btnNextClick()
     LoginDate = QDateTime(DateTimePicker1->date(), QTime(0, 0));
     LoginDateText = DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd"));
     if (RunMode == QLatin1Char('y'))
-        CloudPhone = edtTelePhone->text();
+        CloudPhone = edtTelePhone->currentText();
     accept();
 }
 
@@ -566,7 +633,7 @@ bool TfrmLogin::ConnectServer(const QString& ServerText)
     }
     WriteClientIni(RunMode == QLatin1Char('y') ? QStringLiteral("YSERVERNAME") : QStringLiteral("SERVERNAME"), ServerText.trimmed(),
                    QStringLiteral("ClientConfig"));
-    WriteClientIni(QStringLiteral("LoginTelePhone"), edtTelePhone->text().trimmed(), QStringLiteral("ClientConfig"));
+    WriteClientIni(QStringLiteral("LoginTelePhone"), edtTelePhone->currentText().trimmed(), QStringLiteral("ClientConfig"));
     if (!cc->Connected()) {
         error(QStringLiteral("错误"), QStringLiteral("服务器连接失败，请确认输入正确的服务器名！"));
         return false;
@@ -799,7 +866,7 @@ bool TfrmLogin::ReadUseServerDate()
 
 bool TfrmLogin::CheckMemberServer()
 {
-    if (edtTelePhone->text().trimmed().isEmpty()) {
+    if (edtTelePhone->currentText().trimmed().isEmpty()) {
         ShowMsg(QStringLiteral("提示"), QStringLiteral("会员服务器：登录手机号不能为空"), QStringLiteral("myok"));
         return false;
     }
@@ -811,7 +878,7 @@ bool TfrmLogin::CheckMemberServer()
     QString reason;
     if (base.isEmpty())
         reason = QStringLiteral("访问网页失败");
-    else if (PostMemberLogin(base + QStringLiteral("/mfc_login/getInfo.htm"), edtTelePhone->text().trimmed(), edtTelePassword->text(), reason,
+    else if (PostMemberLogin(base + QStringLiteral("/mfc_login/getInfo.htm"), edtTelePhone->currentText().trimmed(), edtTelePassword->text(), reason,
                              ini(QStringLiteral("CAFile"), QString())))
         return true;
     ShowMsg(QStringLiteral("提示"), QStringLiteral("会员服务器：") + reason, QStringLiteral("myok"));
@@ -839,27 +906,55 @@ void TfrmLogin::sbLoginOfflineClick()
     }
 }
 
+namespace {
+// A recent list kept in its own client section: a count key and numbered entries from 0.
+void addRecent(QComboBox* List, const QString& Text, const QString& Section, const QString& CountKey, const QString& NameKey)
+{
+    if (Text.isEmpty() || List->findText(Text) >= 0)
+        return;
+    const QString current = List->currentText();
+    List->addItem(Text);
+    List->setCurrentText(current);
+    WriteClientIni(CountKey, QString::number(List->count()), Section);
+    for (int i = 0; i < List->count(); ++i)
+        WriteClientIni(NameKey + QString::number(i), List->itemText(i), Section);
+}
+
+void clearRecent(QComboBox* List, const QString& Question, const QString& Section, const QString& CountKey, const QString& NameKey)
+{
+    const QString a = ShowMsg(QStringLiteral("提示"), Question, QStringLiteral("myyesno"));
+    if (a != QLatin1String("myyes") && a != QLatin1String("myok"))
+        return;
+    for (int i = 0; i < List->count(); ++i)
+        WriteClientIni(NameKey + QString::number(i), QString(), Section);
+    WriteClientIni(CountKey, QStringLiteral("0"), Section);
+    const QString t = List->currentText();
+    List->clear();
+    List->setCurrentText(t);
+}
+} // namespace
+
 void TfrmLogin::AddRecentServer(const QString& Text)
 {
-    if (Text.isEmpty() || cbxServerName->findText(Text) >= 0)
-        return;
-    cbxServerName->addItem(Text);
-    WriteClientIni(QStringLiteral("LoginServerCount"), QString::number(cbxServerName->count()), QStringLiteral("LoginServerLog"));
-    for (int i = 0; i < cbxServerName->count(); ++i)
-        WriteClientIni(QStringLiteral("LoginServerName") + QString::number(i), cbxServerName->itemText(i), QStringLiteral("LoginServerLog"));
+    addRecent(cbxServerName, Text, QStringLiteral("LoginServerLog"), QStringLiteral("LoginServerCount"), QStringLiteral("LoginServerName"));
 }
 
 void TfrmLogin::ClearRecentServers()
 {
-    const QString a = ShowMsg(QStringLiteral("提示"), QStringLiteral("你确定要清除所有登陆服务器名称记录吗？"), QStringLiteral("myyesno"));
-    if (a != QLatin1String("myyes") && a != QLatin1String("myok"))
-        return;
-    for (int i = 0; i < cbxServerName->count(); ++i)
-        WriteClientIni(QStringLiteral("LoginServerName") + QString::number(i), QString(), QStringLiteral("LoginServerLog"));
-    WriteClientIni(QStringLiteral("LoginServerCount"), QStringLiteral("0"), QStringLiteral("LoginServerLog"));
-    const QString t = cbxServerName->currentText();
-    cbxServerName->clear();
-    cbxServerName->setCurrentText(t);
+    clearRecent(cbxServerName, QStringLiteral("你确定要清除所有登陆服务器名称记录吗？"), QStringLiteral("LoginServerLog"),
+                QStringLiteral("LoginServerCount"), QStringLiteral("LoginServerName"));
+}
+
+void TfrmLogin::AddRecentPhone(const QString& Text)
+{
+    addRecent(edtTelePhone, Text, QStringLiteral("LoginTelePhoneLog"), QStringLiteral("LoginTelePhoneCount"),
+              QStringLiteral("LoginTelePhoneName"));
+}
+
+void TfrmLogin::ClearRecentPhones()
+{
+    clearRecent(edtTelePhone, QStringLiteral("你确定要清除所有登陆用户记录吗？"), QStringLiteral("LoginTelePhoneLog"),
+                QStringLiteral("LoginTelePhoneCount"), QStringLiteral("LoginTelePhoneName"));
 }
 
 bool TfrmLogin::eventFilter(QObject* Watched, QEvent* Event)
@@ -870,7 +965,29 @@ bool TfrmLogin::eventFilter(QObject* Watched, QEvent* Event)
         ++m_serverLabelClicks;
         cbxServerName->setEnabled(m_serverLabelClicks > 9);
     }
+    if (Watched == edtPersonID && Event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(Event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+            edtPersonIDExit();
+    }
     return QDialog::eventFilter(Watched, Event);
+}
+
+void TfrmLogin::edtPersonIDExit()
+{
+    // Stepping back or leaving the wizard needs no valid code; nor does the list mode.
+    const QWidget* next = QApplication::focusWidget();
+    if (!edtPersonID->isVisible() || next == btnPrior || next == btnCancel || !isVisible())
+        return;
+    const QString code = edtPersonID->text().trimmed();
+    for (const TUserRow& u : g_users)
+        if (u.CodeName.compare(code, Qt::CaseInsensitive) == 0) {
+            edtPersonName->setText(u.LongName);
+            return;
+        }
+    edtPersonName->clear();
+    warn(QStringLiteral("没用此编号,请重新输入！"));
+    edtPersonID->setFocus();
 }
 
 void TfrmLogin::keyPressEvent(QKeyEvent* e)
@@ -883,7 +1000,8 @@ void TfrmLogin::keyPressEvent(QKeyEvent* e)
         sbModeChangeClick();
         return;
     }
-    if (Page() == 1 && (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) {
+    const bool shortcutKey = (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) || (e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9);
+    if (Page() == 1 && (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && shortcutKey) {
         const QString prefix = (e->modifiers() & Qt::ControlModifier) ? QStringLiteral("Ctrl+") : QStringLiteral("Alt+");
         LoadAccountSets(false, prefix + QChar(char(e->key())));
         return;
@@ -895,6 +1013,12 @@ void TfrmLogin::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        // The user's name or code is followed by the password; elsewhere Enter goes on.
+        QWidget* at = QApplication::focusWidget();
+        if (Page() == 2 && (at == cbxUserList || at == edtPersonID)) {
+            edtPassword->setFocus();
+            return;
+        }
         btnNextClick();
         return;
     }

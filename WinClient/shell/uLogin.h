@@ -64,8 +64,11 @@ public:
     bool CheckMemberServer();
     void sbLoginOfflineClick();
     void sbModeChangeClick();
+    void edtPersonIDExit();
     void AddRecentServer(const QString& Text);
     void ClearRecentServers();
+    void AddRecentPhone(const QString& Text);
+    void ClearRecentPhones();
     // Selects the account set of that database name in the list; false when not listed.
     bool SelectAccountSet(const QString& DatabaseName);
     QString ErrorText() const;
@@ -77,7 +80,7 @@ public:
     QLineEdit* edtPersonID;
     QLineEdit* edtPersonName;
     QLineEdit* edtPassword;
-    QLineEdit* edtTelePhone;
+    QComboBox* edtTelePhone;
     QLineEdit* edtTelePassword;
     QDateEdit* DateTimePicker1;
     QTableWidget* MainGrid;

@@ -61,25 +61,41 @@ void splitRows(std::vector<QStringList>& Grid, TSheet& Sheet)
 
 // ---- .xls
 
-bool readXls(const QString& FileName, const QString& SheetName, std::vector<QStringList>& Grid, QString& Error)
+using TXlsBook = std::unique_ptr<const void, int (*)(const void*)>;
+
+// The workbook opened (its sheet names only when Info), or empty with the message in Error.
+TXlsBook openXls(const QString& FileName, bool Info, QString& Error)
 {
     const void* h = nullptr;
-    if (freexl_open(QFile::encodeName(FileName).constData(), &h) != FREEXL_OK) {
+    const QByteArray path = QFile::encodeName(FileName);
+    if ((Info ? freexl_open_info(path.constData(), &h) : freexl_open(path.constData(), &h)) != FREEXL_OK) {
         if (h)
             freexl_close(h);
         Error = QStringLiteral("文件“%1”不是可读的Excel工作簿，或已损坏。").arg(FileName);
-        return false;
+        return TXlsBook(nullptr, freexl_close);
     }
-    std::unique_ptr<const void, int (*)(const void*)> guard(h, freexl_close);
+    return TXlsBook(h, freexl_close);
+}
+
+QStringList xlsNames(const void* h)
+{
+    QStringList names;
     unsigned int sheets = 0;
     freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &sheets);
-    int found = -1;
-    for (unsigned int i = 0; i < sheets && found < 0; ++i) {
+    for (unsigned int i = 0; i < sheets; ++i) {
         const char* name = nullptr;
-        if (freexl_get_worksheet_name(h, (unsigned short)i, &name) == FREEXL_OK && name
-            && QString::fromUtf8(name) == SheetName)
-            found = int(i);
+        names << (freexl_get_worksheet_name(h, (unsigned short)i, &name) == FREEXL_OK && name ? QString::fromUtf8(name) : QString());
     }
+    return names;
+}
+
+bool readXls(const QString& FileName, const QString& SheetName, std::vector<QStringList>& Grid, QString& Error)
+{
+    const TXlsBook book = openXls(FileName, false, Error);
+    if (!book)
+        return false;
+    const void* h = book.get();
+    const int found = xlsNames(h).indexOf(SheetName);
     if (found < 0) {
         Error = QStringLiteral("Excel工作簿中没有名为“%1”的工作表。").arg(SheetName);
         return false;
@@ -121,6 +137,15 @@ bool readXls(const QString& FileName, const QString& SheetName, std::vector<QStr
         }
         Grid.push_back(row);
     }
+    return true;
+}
+
+bool xlsSheetNames(const QString& FileName, QStringList& Names, QString& Error)
+{
+    const TXlsBook book = openXls(FileName, true, Error);
+    if (!book)
+        return false;
+    Names = xlsNames(book.get());
     return true;
 }
 
@@ -192,6 +217,28 @@ QString serialDate(double Serial)
 {
     const QDate base(1899, 12, 30);
     return base.addDays(qint64(std::floor(Serial))).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+bool xlsxSheetNames(const QString& FileName, QStringList& Names, QString& Error)
+{
+    const QString damaged = QStringLiteral("文件“%1”不是可读的Excel工作簿，或已损坏。").arg(FileName);
+    TZip zip;
+    int err = 0;
+    zip.Z = zip_open(QFile::encodeName(FileName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    QByteArray wb;
+    if (!zip.Z || !zip.read(QStringLiteral("xl/workbook.xml"), wb)) {
+        Error = damaged;
+        return false;
+    }
+    QXmlStreamReader x(wb);
+    while (!x.atEnd())
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("sheet"))
+            Names << x.attributes().value(QLatin1String("name")).toString();
+    if (x.hasError()) {
+        Error = damaged;
+        return false;
+    }
+    return true;
 }
 
 bool readXlsx(const QString& FileName, const QString& SheetName, std::vector<QStringList>& Grid, QString& Error)
@@ -380,29 +427,62 @@ bool readXlsx(const QString& FileName, const QString& SheetName, std::vector<QSt
     return true;
 }
 
+enum class TBookKind { None, Xls, Xlsx };
+
+// The kind of workbook, told by the file's first bytes.
+TBookKind bookKind(const QString& FileName, QString& Error)
+{
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Error = QStringLiteral("无法打开文件“%1”。").arg(FileName);
+        return TBookKind::None;
+    }
+    const QByteArray head = f.read(8);
+    if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
+        return TBookKind::Xls;
+    if (head.startsWith("PK"))
+        return TBookKind::Xlsx;
+    Error = QStringLiteral("文件“%1”不是Excel工作簿（.xls 或 .xlsx）。").arg(FileName);
+    return TBookKind::None;
+}
+
+bool readGrid(TBookKind Kind, const QString& FileName, const QString& SheetName, std::vector<QStringList>& Grid,
+              QString& Error)
+{
+    return Kind == TBookKind::Xls ? readXls(FileName, SheetName, Grid, Error) : readXlsx(FileName, SheetName, Grid, Error);
+}
+
 } // namespace
 
 bool ReadSheet(const QString& FileName, const QString& SheetName, TSheet& Sheet, QString& Error)
 {
     Sheet = TSheet();
     Error.clear();
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        Error = QStringLiteral("无法打开文件“%1”。").arg(FileName);
-        return false;
-    }
-    const QByteArray head = f.read(8);
-    f.close();
+    const TBookKind kind = bookKind(FileName, Error);
     std::vector<QStringList> grid;
-    bool ok = false;
-    if (head.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
-        ok = readXls(FileName, SheetName, grid, Error);
-    else if (head.startsWith("PK"))
-        ok = readXlsx(FileName, SheetName, grid, Error);
-    else
-        Error = QStringLiteral("文件“%1”不是Excel工作簿（.xls 或 .xlsx）。").arg(FileName);
-    if (!ok)
+    if (kind == TBookKind::None || !readGrid(kind, FileName, SheetName, grid, Error))
         return false;
     splitRows(grid, Sheet);
+    return true;
+}
+
+bool ReadWorkbook(const QString& FileName, std::vector<TWorkbookSheet>& Sheets, QString& Error)
+{
+    Sheets.clear();
+    Error.clear();
+    const TBookKind kind = bookKind(FileName, Error);
+    if (kind == TBookKind::None)
+        return false;
+    QStringList names;
+    if (!(kind == TBookKind::Xls ? xlsSheetNames(FileName, names, Error) : xlsxSheetNames(FileName, names, Error)))
+        return false;
+    for (const QString& name : names) {
+        TWorkbookSheet sheet{name, {}};
+        if (!readGrid(kind, FileName, name, sheet.Rows, Error)) {
+            Sheets.clear();
+            return false;
+        }
+        Sheets.push_back(std::move(sheet));
+    }
     return true;
 }

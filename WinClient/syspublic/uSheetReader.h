@@ -24,5 +24,17 @@ struct TSheet
 // cannot be read, is not a workbook, is damaged or has no such sheet; Sheet is then empty.
 bool ReadSheet(const QString& FileName, const QString& SheetName, TSheet& Sheet, QString& Error);
 
+// One sheet of a workbook read whole: every row from the first, blank ones too, each cell as the
+// text a user sees.
+struct TWorkbookSheet
+{
+    QString Name;
+    std::vector<QStringList> Rows;
+};
+
+// Every sheet of the workbook, in the workbook's order. False with a clear message in Error
+// when the file cannot be read, is not a workbook or is damaged; Sheets is then empty.
+bool ReadWorkbook(const QString& FileName, std::vector<TWorkbookSheet>& Sheets, QString& Error);
+
 // A number as a sheet shows it: at most 15 significant digits, no exponent, no trailing zeros.
 QString SheetNumberText(double Value);

@@ -1,5 +1,7 @@
 #include "uSysPublicInstall.h"
 #include "uDateLunar.h"
+#include "uGridExport.h"
+#include "uSheetWriter.h"
 #include "uSysConfig.h"
 #include "uSysPublic_Business.h"
 
@@ -14,4 +16,6 @@ void InstallSysPublic()
         GetLoginDateText(text);
         return text;
     };
+    // A grid exported into a named sheet of a user's workbook keeps the workbook's other sheets.
+    WriteIntoWorkbookProc = WriteSheetIntoWorkbook;
 }

@@ -21,6 +21,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +79,13 @@ TEST_F(Login, HiddenAccountSetsOnlyByTheirShortcut)
     QApplication::sendEvent(&f, &ctrlB);
     EXPECT_TRUE(f.SelectAccountSet(QStringLiteral("secret")));
     EXPECT_FALSE(f.SelectAccountSet(server.accountSet()));
+    // A digit shortcut works the same way.
+    server.masterSql(QStringLiteral("INSERT INTO TarvoDataBaseMV (DBName, DBFile, DBCaption, Edition, SetHide, ShortcutKey) "
+                                    "VALUES ('seven', 'seven.db', '七号账套', 'MV', 1, 'Alt+7')"));
+    QKeyEvent alt7(QEvent::KeyPress, Qt::Key_7, Qt::AltModifier);
+    QApplication::sendEvent(&f, &alt7);
+    EXPECT_TRUE(f.SelectAccountSet(QStringLiteral("seven")));
+    EXPECT_FALSE(f.SelectAccountSet(QStringLiteral("secret")));
     // Next on an empty row does nothing.
     f.MainGrid->setCurrentCell(4, 1);
     f.btnNextClick();
@@ -280,3 +290,79 @@ TEST(Upgrade, DownloadedClientRunsOnlyWhenItsSignatureVerifies)
 }
 
 } // namespace
+
+TEST_F(Login, CodeEditNamesTheUserAndEnterMovesToThePassword)
+{
+    TfrmLogin f;
+    f.btnNextClick();
+    ASSERT_TRUE(f.SelectAccountSet(server.accountSet()));
+    f.btnNextClick();
+    ASSERT_EQ(f.Page(), 2);
+    f.show();
+    if (f.edtPersonID->isHidden())
+        f.sbModeChangeClick();
+    ASSERT_TRUE(f.edtPersonID->isVisible());
+
+    // An unknown code: the warning, no name, the code edit again.
+    f.edtPersonID->setText(QStringLiteral("nobody"));
+    f.edtPersonName->setText(QStringLiteral("old"));
+    f.edtPersonIDExit();
+    EXPECT_EQ(asked(), QStringLiteral("没用此编号,请重新输入！"));
+    EXPECT_TRUE(f.edtPersonName->text().isEmpty());
+
+    // The administrator's code gives his name, with no question.
+    f.edtPersonID->setText(QStringLiteral("00000"));
+    f.edtPersonIDExit();
+    EXPECT_TRUE(asked().isEmpty());
+    EXPECT_FALSE(f.edtPersonName->text().isEmpty());
+
+    // Enter in the code edit moves on to the password, without finishing the wizard.
+    f.activateWindow();
+    f.edtPersonID->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), f.edtPersonID);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(f.edtPersonID, &enter);
+    EXPECT_EQ(QApplication::focusWidget(), f.edtPassword);
+    EXPECT_EQ(f.Page(), 2);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(asked().isEmpty());
+    f.hide();
+}
+
+TEST_F(Login, RecentTelephonesAreKeptAndCleared)
+{
+    {
+        TfrmLogin f;
+        f.AddRecentPhone(QStringLiteral("13800138000"));
+        f.AddRecentPhone(QStringLiteral("13800138000"));
+        f.AddRecentPhone(QString());
+        f.AddRecentPhone(QStringLiteral("13900139000"));
+    }
+    EXPECT_EQ(ReadClientIni(QStringLiteral("LoginTelePhoneCount"), QString(), QStringLiteral("LoginTelePhoneLog")), QStringLiteral("2"));
+    TfrmLogin f;
+    ASSERT_EQ(f.edtTelePhone->count(), 2);
+    EXPECT_EQ(f.edtTelePhone->itemText(1), QStringLiteral("13900139000"));
+    seam::queueAnswer(QStringLiteral("myno"));
+    f.ClearRecentPhones();
+    EXPECT_EQ(f.edtTelePhone->count(), 2);
+    seam::queueAnswer(QStringLiteral("myok"));
+    f.ClearRecentPhones();
+    EXPECT_EQ(asked(), QStringLiteral("你确定要清除所有登陆用户记录吗？|你确定要清除所有登陆用户记录吗？"));
+    EXPECT_EQ(f.edtTelePhone->count(), 0);
+    EXPECT_EQ(ReadClientIni(QStringLiteral("LoginTelePhoneCount"), QString(), QStringLiteral("LoginTelePhoneLog")), QStringLiteral("0"));
+    EXPECT_TRUE(ReadClientIni(QStringLiteral("LoginTelePhoneName0"), QString(), QStringLiteral("LoginTelePhoneLog")).isEmpty());
+}
+
+TEST_F(Login, LoginPictureWhenTheProgramFolderHasOne)
+{
+    QString name = GraphicsName;
+    name.replace(QStringLiteral("Graphics"), QStringLiteral("Login"));
+    QImage img(200, 40, QImage::Format_RGB32);
+    img.fill(Qt::darkGreen);
+    ASSERT_TRUE(img.save(QDir(GetExeDir()).filePath(name + EditionCode + QStringLiteral(".Jpg")), "JPG"));
+    TfrmLogin f;
+    const auto* banner = f.findChild<QLabel*>(QStringLiteral("imgLoginAll"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->pixmap().isNull());
+}

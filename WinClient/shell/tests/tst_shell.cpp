@@ -46,11 +46,13 @@
 #include "uSubsystems.h"
 #include "uSysConfig.h"
 #include "uStringExGrid.h"
+#include "uGridExport.h"
 #include "uSysConfigServices.h"
 #include "uSystemConfig.h"
 #include "uSysHelpers.h"
 #include <QAction>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -622,7 +624,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(QueryGridServices.ShowColCustomDialog), PROC_VAR(QueryGridServices.Export),
         PROC_VAR(QueryGridServices.LoadColLayout),                                   // forms (grid services)
         PROC_VAR(DateTextSettings.configItem), PROC_VAR(DateTextSettings.loginDate),
-        PROC_VAR(LoginDateTextProc),                                                 // syspublic
+        PROC_VAR(LoginDateTextProc), PROC_VAR(WriteIntoWorkbookProc),                // syspublic
         PROC_VAR(SelectBasicProc),                                                   // picker
         PROC_VAR(ShowLoginDialogProc), PROC_VAR(ReloginProc), PROC_VAR(SetOnlineStateProc), PROC_VAR(OnlineModeProc),
         PROC_VAR(ShowMdiChildProc), PROC_VAR(SystemConfigSavedProc),                 // shell
@@ -950,3 +952,17 @@ TEST(Navigate, CtrlLettersAndDigitsGoToTheMainWindow)
 }
 
 } // namespace
+
+TEST(About, TheBoxIsABaseFormThatShowsTheBuildAndClosesOnThePicture)
+{
+    TfrmAbout box;
+    EXPECT_NE(qobject_cast<TfrmBaseForm*>(&box), nullptr);
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("关于信息"));
+    EXPECT_EQ(box.lblVersion->text(), GetRunModeName() + QLatin1Char(' ') + GetBuildText());
+    EXPECT_TRUE(box.lblCreateDate->text().startsWith(QStringLiteral("编译时间：")));
+    box.show();
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(box.Image1, &release);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), QDialog::Accepted);
+}
