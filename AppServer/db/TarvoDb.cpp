@@ -68,6 +68,13 @@ void Db::open(const QString& path, bool create)
 
 void Db::close()
 {
+    // Idle statements go now; a lent one is finalized when its lease ends (sqlite3_close_v2
+    // keeps the connection until then).
+    for (CacheEntry& e : m_cache)
+        if (!e.lent)
+            sqlite3_finalize(e.st);
+    m_cache.clear();
+    m_cacheIndex.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -142,26 +149,144 @@ QVariant columnValue(sqlite3_stmt* st, int c)
     }
 }
 
-sqlite3_stmt* Db::prepare(const QString& sql, const QVariantList& binds)
+Db::CachedStatement::CachedStatement(CachedStatement&& o) noexcept
+    : m_owner(o.m_owner), m_sql(std::move(o.m_sql)), m_st(o.m_st), m_cached(o.m_cached), m_failed(o.m_failed)
+{
+    o.m_owner = nullptr;
+    o.m_st = nullptr;
+}
+
+Db::CachedStatement& Db::CachedStatement::operator=(CachedStatement&& o) noexcept
+{
+    if (this != &o) {
+        release();
+        m_owner = o.m_owner;
+        m_sql = std::move(o.m_sql);
+        m_st = o.m_st;
+        m_cached = o.m_cached;
+        m_failed = o.m_failed;
+        o.m_owner = nullptr;
+        o.m_st = nullptr;
+    }
+    return *this;
+}
+
+Db::CachedStatement::~CachedStatement() { release(); }
+
+int Db::CachedStatement::step()
+{
+    const int rc = stepStatement(m_st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        m_failed = true;
+    return rc;
+}
+
+void Db::CachedStatement::release()
+{
+    if (!m_st)
+        return;
+    if (m_cached && m_owner)
+        m_owner->giveBack(m_sql, m_st, !m_failed);
+    else
+        sqlite3_finalize(m_st);
+    m_st = nullptr;
+    m_owner = nullptr;
+}
+
+void Db::giveBack(const QString& sql, sqlite3_stmt* st, bool keep)
+{
+    const auto it = m_cacheIndex.constFind(sql);
+    if (it == m_cacheIndex.cend() || (*it)->st != st) {
+        // Not (any longer) the cache's: the connection was closed or reopened meanwhile.
+        sqlite3_finalize(st);
+        return;
+    }
+    const CacheList::iterator entry = *it;
+    if (keep) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        entry->lent = false;
+    } else {
+        // A failed step (a schema it cannot follow, a constraint, the fault hook): prepared
+        // anew next time rather than trusted again.
+        sqlite3_finalize(st);
+        m_cacheIndex.erase(it);
+        m_cache.erase(entry);
+    }
+    trimCache();
+}
+
+void Db::trimCache()
+{
+    // Oldest first; statements lent out stay until they come back.
+    for (auto e = m_cache.end(); int(m_cache.size()) > kStatementCacheSize && e != m_cache.begin();) {
+        --e;
+        if (e->lent)
+            continue;
+        sqlite3_finalize(e->st);
+        m_cacheIndex.remove(e->sql);
+        e = m_cache.erase(e);
+    }
+}
+
+void Db::clearStatementCache()
+{
+    for (auto e = m_cache.begin(); e != m_cache.end();) {
+        if (e->lent) {
+            ++e;
+            continue;
+        }
+        sqlite3_finalize(e->st);
+        m_cacheIndex.remove(e->sql);
+        e = m_cache.erase(e);
+    }
+}
+
+Db::CachedStatement Db::statement(const QString& sql, const QVariantList& binds)
 {
     if (!m_db)
         throw DbError("database not open");
-    sqlite3_stmt* st = nullptr;
-    const QByteArray u = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db, u.constData(), int(u.size()), &st, nullptr) != SQLITE_OK)
-        throw DbError(QString(lastError() + QStringLiteral(" in: ") + sql.left(200)).toStdString());
+    CachedStatement out;
+    out.m_owner = this;
+    out.m_sql = sql;
+    const auto it = m_cacheIndex.constFind(sql);
+    if (it != m_cacheIndex.cend() && !(*it)->lent) {
+        m_cache.splice(m_cache.begin(), m_cache, *it);
+        (*it)->lent = true;
+        out.m_st = (*it)->st;
+        out.m_cached = true;
+    } else {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray u = sql.toUtf8();
+        // The text's first statement is the one kept; one already lent out gets a fresh
+        // statement that is finalized after use.
+        const bool cache = it == m_cacheIndex.cend();
+        if (sqlite3_prepare_v3(m_db, u.constData(), int(u.size()), cache ? SQLITE_PREPARE_PERSISTENT : 0, &st, nullptr)
+            != SQLITE_OK) {
+            sqlite3_finalize(st);
+            throw DbError(QString(lastError() + QStringLiteral(" in: ") + sql.left(200)).toStdString());
+        }
+        if (!st) // only a comment or white space: nothing to keep, and nothing steps
+            throw DbError(QStringLiteral("no statement in: %1").arg(sql.left(200)).toStdString());
+        out.m_st = st;
+        if (cache) {
+            m_cache.push_front(CacheEntry{sql, st, true});
+            m_cacheIndex.insert(sql, m_cache.begin());
+            out.m_cached = true;
+            trimCache();
+        }
+    }
     for (int i = 0; i < binds.size(); ++i)
-        bindValue(st, i + 1, binds[i]);
-    return st;
+        bindValue(out.m_st, i + 1, binds[i]);
+    return out;
 }
 
 qint64 Db::run(const QString& sql, const QVariantList& binds)
 {
-    Statement st(prepare(sql, binds));
+    CachedStatement st = statement(sql, binds);
     int rc;
-    while ((rc = stepStatement(st.get())) == SQLITE_ROW) {
+    while ((rc = st.step()) == SQLITE_ROW) {
     }
-    st.reset();
     if (rc != SQLITE_DONE)
         throw DbError(lastError().toStdString());
     return sqlite3_changes64(m_db);
@@ -169,31 +294,30 @@ qint64 Db::run(const QString& sql, const QVariantList& binds)
 
 QVariant Db::scalar(const QString& sql, const QVariantList& binds)
 {
-    Statement st(prepare(sql, binds));
+    CachedStatement st = statement(sql, binds);
     QVariant v;
-    int rc = stepStatement(st.get());
+    const int rc = st.step();
     if (rc == SQLITE_ROW)
         v = columnValue(st.get(), 0);
-    st.reset();
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+    else if (rc != SQLITE_DONE)
         throw DbError(lastError().toStdString());
     return v;
 }
 
 QList<QVariantList> Db::rows(const QString& sql, const QVariantList& binds)
 {
-    Statement st(prepare(sql, binds));
+    CachedStatement st = statement(sql, binds);
     QList<QVariantList> out;
-    const int n = sqlite3_column_count(st.get());
     int rc;
-    while ((rc = stepStatement(st.get())) == SQLITE_ROW) {
+    while ((rc = st.step()) == SQLITE_ROW) {
+        // Read after the step: a statement re-prepared for a changed schema may have more columns.
+        const int n = sqlite3_column_count(st.get());
         QVariantList row;
         row.reserve(n);
         for (int c = 0; c < n; ++c)
             row.append(columnValue(st.get(), c));
         out.append(row);
     }
-    st.reset();
     if (rc != SQLITE_DONE)
         throw DbError(lastError().toStdString());
     return out;
@@ -201,8 +325,14 @@ QList<QVariantList> Db::rows(const QString& sql, const QVariantList& binds)
 
 QByteArray Db::packet(const QString& sql, const QVariantList& binds, int* rowCount)
 {
-    Statement st(prepare(sql, binds));
-    return encodeRows(st.get(), rowCount);
+    CachedStatement st = statement(sql, binds);
+    try {
+        return encodeRows(st.get(), rowCount);
+    } catch (...) {
+        // Not kept after a failure (except the fault hook, which fires before any step).
+        st.m_failed = true;
+        throw;
+    }
 }
 
 Transaction::Transaction(Db& db, bool immediate) : m_db(db)
@@ -292,10 +422,11 @@ void setPacketLimit(qint64 bytes) { t_packetLimit = bytes; }
 
 QByteArray encodeRows(sqlite3_stmt* st, int* rowCount)
 {
-    const int n = sqlite3_column_count(st);
     int rc = stepStatement(st);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)));
+    // Counted after the step: a kept statement re-prepared for a changed schema may have more.
+    const int n = sqlite3_column_count(st);
     QList<wire::FieldDef> fields;
     fields.reserve(n);
     for (int c = 0; c < n; ++c) {

@@ -2,10 +2,12 @@
 // A SQLite connection as the server uses it: WAL, a busy time-out, prepared statements with
 // bound values, and the rows of a statement written straight into a data packet.
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <list>
 #include <memory>
 #include <stdexcept>
 
@@ -47,10 +49,58 @@ public:
 
     QString lastError() const;
 
+    // A statement lent from the connection's cache: prepared once per SQL text, reset and its
+    // bindings cleared when the lease ends. While one lease holds a statement, a second request
+    // for the same text (a nested use inside a row loop) gets a fresh statement of its own,
+    // finalized when that lease ends. A statement whose step failed is finalized too, so one the
+    // schema left behind is prepared anew next time.
+    class CachedStatement
+    {
+    public:
+        CachedStatement() = default;
+        CachedStatement(CachedStatement&& o) noexcept;
+        CachedStatement& operator=(CachedStatement&& o) noexcept;
+        CachedStatement(const CachedStatement&) = delete;
+        CachedStatement& operator=(const CachedStatement&) = delete;
+        ~CachedStatement();
+        sqlite3_stmt* get() const { return m_st; }
+        // Steps it (through the fault hook); a result other than a row or the end marks the
+        // statement as not to be kept.
+        int step();
+
+    private:
+        friend class Db;
+        void release();
+        Db* m_owner = nullptr;
+        QString m_sql;
+        sqlite3_stmt* m_st = nullptr;
+        bool m_cached = false;
+        bool m_failed = false;
+    };
+
+    // Prepares (or takes from the cache) one statement and binds the values. Throws DbError.
+    CachedStatement statement(const QString& sql, const QVariantList& binds = {});
+    // Finalizes every cached statement that is not lent out.
+    void clearStatementCache();
+    // How many statements the cache holds (lent out or not).
+    int cachedStatements() const { return int(m_cache.size()); }
+    // The most statements the cache keeps; the least recently used idle one goes first.
+    static constexpr int kStatementCacheSize = 128;
+
 private:
-    sqlite3_stmt* prepare(const QString& sql, const QVariantList& binds);
+    struct CacheEntry
+    {
+        QString sql;
+        sqlite3_stmt* st = nullptr;
+        bool lent = false;
+    };
+    using CacheList = std::list<CacheEntry>;
+    void giveBack(const QString& sql, sqlite3_stmt* st, bool keep);
+    void trimCache();
     sqlite3* m_db = nullptr;
     QString m_path;
+    CacheList m_cache;   // most recently used first
+    QHash<QString, CacheList::iterator> m_cacheIndex;
 };
 
 // A transaction that rolls back unless committed.

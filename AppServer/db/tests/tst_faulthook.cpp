@@ -37,6 +37,8 @@ TEST(FaultHook, FailsTheNthStepOnceAndLeavesTheConnectionClean)
         }
         EXPECT_EQ(failedAt, n);
         EXPECT_TRUE(faulthook::fired());
+        // Every statement came back to the cache (a lent one would survive the clearing).
+        db.clearStatementCache();
         EXPECT_EQ(sqlite3_next_stmt(db.handle(), nullptr), nullptr) << "a statement left open at step " << n;
     }
     faulthook::disarm();

@@ -1,0 +1,146 @@
+// The connection's statement cache: one prepared statement per SQL text, lent to one user at a
+// time, reset between uses, bounded, and let go of on close and when a schema change breaks it.
+#include "TarvoDb.h"
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace tarvo;
+
+namespace {
+
+int statementsOpen(Db& db)
+{
+    int n = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db.handle(), nullptr); s; s = sqlite3_next_stmt(db.handle(), s))
+        ++n;
+    return n;
+}
+
+bool anyBusy(Db& db)
+{
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db.handle(), nullptr); s; s = sqlite3_next_stmt(db.handle(), s))
+        if (sqlite3_stmt_busy(s))
+            return true;
+    return false;
+}
+
+struct StatementCache : ::testing::Test
+{
+    QTemporaryDir dir;
+    Db db;
+    void SetUp() override
+    {
+        db.open(dir.filePath(QStringLiteral("c.db")));
+        db.exec(QStringLiteral("CREATE TABLE T (A INTEGER, B TEXT)"));
+    }
+};
+
+} // namespace
+
+TEST_F(StatementCache, ReusesOneStatementPerTextWithFreshBindings)
+{
+    const QString ins = QStringLiteral("INSERT INTO T VALUES (?, ?)");
+    db.run(ins, {1, QStringLiteral("one")});
+    sqlite3_stmt* first = db.statement(ins).get();
+    db.run(ins, {2}); // the second value was not bound this time: NULL, not the last call's "one"
+    EXPECT_EQ(db.statement(ins).get(), first);
+    const auto rows = db.rows(QStringLiteral("SELECT A, B FROM T ORDER BY A"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][1].toString(), QStringLiteral("one"));
+    EXPECT_FALSE(rows[1][1].isValid());
+    // A half-read query leaves nothing running behind it.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT A FROM T ORDER BY A")).toInt(), 1);
+    EXPECT_FALSE(anyBusy(db));
+    EXPECT_EQ(db.cachedStatements(), statementsOpen(db));
+}
+
+TEST_F(StatementCache, NestedUseOfOneTextGetsItsOwnStatement)
+{
+    for (int i = 1; i <= 3; ++i)
+        db.run(QStringLiteral("INSERT INTO T VALUES (?, 'x')"), {i});
+    const QString q = QStringLiteral("SELECT A FROM T WHERE A >= ? ORDER BY A");
+    int pairs = 0;
+    {
+        Db::CachedStatement outer = db.statement(q, {1});
+        while (outer.step() == SQLITE_ROW) {
+            const int a = sqlite3_column_int(outer.get(), 0);
+            Db::CachedStatement inner = db.statement(q, {a});
+            EXPECT_NE(inner.get(), outer.get());
+            while (inner.step() == SQLITE_ROW)
+                ++pairs;
+            // And through the plain calls, inside the loop.
+            EXPECT_EQ(db.rows(q, {a}).size(), 4 - a);
+        }
+    }
+    EXPECT_EQ(pairs, 3 + 2 + 1);
+    EXPECT_EQ(db.cachedStatements(), statementsOpen(db)) << "a fresh statement outlived its use";
+    EXPECT_FALSE(anyBusy(db));
+}
+
+TEST_F(StatementCache, KeepsAtMostItsBoundLeastRecentlyUsedGoingFirst)
+{
+    const QString hot = QStringLiteral("SELECT COUNT(*) FROM T");
+    db.scalar(hot);
+    sqlite3_stmt* hotSt = db.statement(hot).get();
+    for (int i = 0; i < Db::kStatementCacheSize * 2; ++i) {
+        db.scalar(QStringLiteral("SELECT %1").arg(i));
+        db.scalar(hot);
+    }
+    EXPECT_EQ(db.cachedStatements(), Db::kStatementCacheSize);
+    EXPECT_EQ(statementsOpen(db), Db::kStatementCacheSize);
+    EXPECT_EQ(db.statement(hot).get(), hotSt);
+    db.clearStatementCache();
+    EXPECT_EQ(statementsOpen(db), 0);
+}
+
+TEST_F(StatementCache, FollowsSchemaChangesAndDropsWhatTheyBreak)
+{
+    db.run(QStringLiteral("INSERT INTO T VALUES (1, 'a')"));
+    const QString all = QStringLiteral("SELECT * FROM T");
+    EXPECT_EQ(db.rows(all).value(0).size(), 2);
+
+    // A column added by another connection: the kept statement is prepared again by SQLite.
+    {
+        Db other;
+        other.open(db.path());
+        other.exec(QStringLiteral("ALTER TABLE T ADD COLUMN C INTEGER DEFAULT 7"));
+    }
+    EXPECT_EQ(db.rows(all).value(0), (QVariantList{1, QStringLiteral("a"), 7}));
+
+    // A table dropped and made again without a column a kept statement names: it fails once with
+    // the real message, then the same text is prepared anew and gives the new table's error.
+    const QString sel = QStringLiteral("SELECT B FROM T");
+    db.rows(sel);
+    db.exec(QStringLiteral("DROP TABLE T; CREATE TABLE T (A INTEGER, B TEXT)"));
+    EXPECT_TRUE(db.rows(sel).isEmpty());
+    db.exec(QStringLiteral("DROP TABLE T; CREATE TABLE T (A INTEGER)"));
+    EXPECT_THROW(db.rows(sel), DbError);
+    db.exec(QStringLiteral("DROP TABLE T; CREATE TABLE T (A INTEGER, B TEXT)"));
+    db.run(QStringLiteral("INSERT INTO T VALUES (5, 'b')"));
+    EXPECT_EQ(db.rows(sel).value(0).value(0).toString(), QStringLiteral("b"));
+    EXPECT_EQ(db.cachedStatements(), statementsOpen(db));
+}
+
+TEST_F(StatementCache, FailedStepsAndCloseLeaveNothingBehind)
+{
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX TA ON T (A)"));
+    const QString ins = QStringLiteral("INSERT INTO T VALUES (?, 'x')");
+    db.run(ins, {1});
+    EXPECT_THROW(db.run(ins, {1}), DbError);
+    EXPECT_EQ(db.run(ins, {2}), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 2);
+    EXPECT_THROW(db.run(QStringLiteral("INSERT INTO Missing VALUES (1)")), DbError);
+    EXPECT_EQ(db.cachedStatements(), statementsOpen(db));
+
+    // A lease outliving the connection's close is finalized when it ends.
+    sqlite3* h = db.handle();
+    {
+        Db::CachedStatement held = db.statement(QStringLiteral("SELECT A FROM T"));
+        db.close();
+        EXPECT_EQ(db.cachedStatements(), 0);
+        EXPECT_NE(sqlite3_next_stmt(h, nullptr), nullptr);
+    }
+    db.open(dir.filePath(QStringLiteral("c.db")));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 2);
+}
