@@ -278,7 +278,11 @@ INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALU
 
 TEST_F(PostingProperty, RandomWorkKeepsTheBooksTogether)
 {
-    const unsigned seed = unsigned(std::random_device{}());
+    // A fixed seed by default so a run is repeatable; MERX_SEED=random (or a number) explores.
+    const QByteArray wanted = qgetenv("MERX_SEED");
+    const unsigned seed = wanted == "random" ? unsigned(std::random_device{}())
+                          : !wanted.isEmpty() ? unsigned(wanted.toULongLong())
+                                              : 1151826994u;
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::printf("seed %u\n", seed);
     std::mt19937 rng(seed);
