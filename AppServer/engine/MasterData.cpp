@@ -140,15 +140,6 @@ int writeModuleOf(QChar kind, const QString& id)
     }
 }
 
-bool operatorHasRight(Db& db, const QString& operatorId, int module, int operation)
-{
-    if (operatorId == kRoot)
-        return true;
-    const QString limit = db.scalar(QStringLiteral("SELECT \"LIMIT\" FROM AAAAACV WHERE PersonID = ?"), {operatorId}).toString();
-    const int pos = module * 7 + operation;
-    return module > 0 && limit.size() >= pos && limit.at(pos - 1) == QLatin1Char('1');
-}
-
 bool mayWriteRecord(Db& db, const QString& operatorId, QChar kind, const QString& id, int operation)
 {
     const int module = writeModuleOf(kind, id);

@@ -1,4 +1,5 @@
 #pragma once
+#include "OperatorRights.h"
 // Rules of the tree-shaped master data (accounts, partners, staff, carriers, stores, memos,
 // positions, wares): which table and right module a kind has, record ids along the tree, the
 // rows a list or a search shows, class paths, and the checks and changes of classify, delete,
@@ -19,8 +20,6 @@ QString listTableOf(QChar kind);
 // The right module guarding writes of a record of the kind. Accounts: the module of the account
 // list the record belongs to (bank 310, expense 311, other income 312, fixed assets 313, all 309).
 int writeModuleOf(QChar kind, const QString& id = QString());
-// Operation `operation` of right module `module` for an operator (the administrator holds all).
-bool operatorHasRight(Db& db, const QString& operatorId, int module, int operation);
 // Accounts: any of the account lists' modules will do for the record's own list or the full one.
 bool mayWriteRecord(Db& db, const QString& operatorId, QChar kind, const QString& id, int operation);
 

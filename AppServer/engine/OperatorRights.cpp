@@ -10,7 +10,7 @@ bool operatorHasRight(Db& db, const QString& operatorId, int module, int operati
         return true;
     const QString limit = db.scalar(QStringLiteral("SELECT \"LIMIT\" FROM AAAAACV WHERE PersonID = ?"), {operatorId}).toString();
     const int pos = module * 7 + operation;
-    return limit.size() >= pos && limit.at(pos - 1) == QLatin1Char('1');
+    return module > 0 && operation > 0 && limit.size() >= pos && limit.at(pos - 1) == QLatin1Char('1');
 }
 
 } // namespace tarvo::engine
