@@ -363,13 +363,7 @@ bool WriteDataSetToXls(TClientDataSet* DataSet, const QString& FileName, QString
             const bool number = f->DataType() == TFieldType::Integer || f->DataType() == TFieldType::Float;
             sheet->AddRange(c, row, c, row)->SetValue(number ? QVariant(f->AsFloat()) : QVariant(f->AsString()));
         }
-    try {
-        book.SaveToXLS(FileName);
-    } catch (const TkevWriteError& e) {
-        Error = e.Message;
-        return false;
-    }
-    return true;
+    return SaveWorkbookToXLS(book, FileName, Error);
 }
 
 void CreateElecBarFile()

@@ -64,11 +64,5 @@ bool WriteSheetIntoWorkbook(const QString& FileName, const QString& SheetName, c
         ws->SetName(wanted);
         fillSheet(*ws, Rows, exportCellValue);
     }
-    try {
-        book.SaveToXLS(FileName);
-    } catch (const TkevWriteError& e) {
-        Error = e.Message;
-        return false;
-    }
-    return true;
+    return SaveWorkbookToXLS(book, FileName, Error);
 }

@@ -267,3 +267,13 @@ void TkevXLSWorkbook::SaveToHTML(const QString& fileName) {
   TkevHTMLWriter w;
   w.Save(*this, fileName);
 }
+
+bool SaveWorkbookToXLS(TkevXLSWorkbook& book, const QString& fileName, QString& Error) {
+  try {
+    book.SaveToXLS(fileName);
+  } catch (const TkevWriteError& e) {
+    Error = e.Message;
+    return false;
+  }
+  return true;
+}

@@ -190,6 +190,10 @@ class TkevXLSWorkbook {
   std::vector<std::unique_ptr<TkevXLSWorksheet>> FSheets;
 };
 
+// SaveToXLS for callers that report instead of raising: false with the writer's message in Error.
+class TkevXLSWorkbook;
+bool SaveWorkbookToXLS(TkevXLSWorkbook& book, const QString& fileName, QString& Error);
+
 // A file that could not be written: the message names the file and the reason.
 class TkevWriteError : public std::exception {
  public:
