@@ -631,7 +631,8 @@ void BuildFormTemplate(TLxReport& report, QWidget* form, TFormMode mode)
     for (int i = 0; i < pageTexts.size(); ++i)
         fill(page->Cells[size_t(i)], pageTexts[i], songti9(), kNone, i == 2 || i == 4 ? 1 : 0);
     report.Relayout();
-    if (mode == fmInfo) {
+    // A form without a grid has no detail list to run over: it prints once, as an info form does.
+    if (mode == fmInfo || lastDataLine < 0) {
         report.SetStyle(std::make_unique<TLxStyleLabel>(&report));
     } else {
         auto style = std::make_unique<TLxStylerList>(&report);
@@ -644,6 +645,31 @@ void BuildFormTemplate(TLxReport& report, QWidget* form, TFormMode mode)
         report.SetStyle(std::move(style));
     }
     report.TwoPass = true;
+}
+
+bool WinPrintFileUsable(bool report)
+{
+    QFile f(WinPrintFile());
+    if (!f.exists())
+        return true;
+    bool usable = f.open(QIODevice::ReadOnly);
+    if (usable) {
+        const QByteArray bytes = f.read(1 << 20);
+        // A settings file is text: control bytes mean it is something else (or was cut off
+        // mid-write), and a text with no section at all holds no settings either.
+        for (char ch : bytes)
+            if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t' && ch != '\r' && ch != '\n') {
+                usable = false;
+                break;
+            }
+        if (usable && !bytes.trimmed().isEmpty())
+            usable = !TIniFile(WinPrintFile(), WinPrintStyle()).ReadSections().isEmpty();
+    }
+    if (!usable && report)
+        ShowMsg(QStringLiteral("错误"),
+                QStringLiteral("打印设置文件已损坏，不能读取：%1\n请修复或删除该文件后再打印。").arg(QDir::toNativeSeparators(WinPrintFile())),
+                QStringLiteral("myok"), QString(), QStringLiteral("stop"));
+    return usable;
 }
 
 // ---- one run ------------------------------------------------------------------------------------
@@ -696,11 +722,11 @@ void TFormPrintClass::bindDataSets()
     TWareDetails wares;
     const bool withWares = ShowWareInfo && Connection;
     if (withWares) {
+        int result = -1;
         try {
             TAppServerIntf intf;
             intf.Connection = Connection;
             QString ids = ID.WareIDList;
-            int result = -1;
             const QString op = GetOperatorID().isEmpty() ? QStringLiteral("00000") : GetOperatorID();
             intf.Invoke(disp::PrintQueryBasicInfo, op, QStringLiteral("00000"), QStringLiteral("P"), Var(ids), Var(result));
             if (result >= 0) {
@@ -716,8 +742,13 @@ void TFormPrintClass::bindDataSets()
                 }
             }
         } catch (const std::exception&) {
-            // Ware details stay empty.
+            // The server could not be asked: the ware details stay empty and the form still prints.
+            result = 0;
         }
+        // The server refuses an id list it cannot read: printing without the details the user
+        // asked for would look like a good print, so nothing prints.
+        if (result < 0)
+            throw std::runtime_error(QStringLiteral("商品编号列表有误，不能读取商品资料：%1").arg(ID.WareIDList.left(200)).toStdString());
     }
     if (Mode != fmBarCode)
         for (QWidget* w : Form->findChildren<QWidget*>()) {
@@ -881,6 +912,8 @@ bool TFormPrintClass::designReport(bool show)
 
 bool TFormPrintClass::Execute()
 {
+    if (!WinPrintFileUsable())
+        return false;
     readPrintSettings();
     QString error;
     m_folder = ReportFolder(&error);

@@ -19,6 +19,9 @@ QString GetPrintExePath();
 // "WinPrint.Dat" in the program folder, and how it is written: GBK, booleans as 1 and 0.
 QString WinPrintFile();
 TIniStyle WinPrintStyle();
+// Whether "WinPrint.Dat" is missing or a readable settings file. A damaged one is left as it is
+// (so nothing in it is lost) and, with report, the user is told; printing then stops.
+bool WinPrintFileUsable(bool report = true);
 // The caption key of a form: its caption trimmed, cut before the first "【".
 QString PrintCaptionKey(const QString& caption);
 // The "Report" folder beside the program, in whatever letter case it already exists; made when

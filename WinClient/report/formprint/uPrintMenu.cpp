@@ -39,7 +39,7 @@ int PrintStyleIndex(const QString& key)
 {
     if (!QFile::exists(WinPrintFile()))
         return 1;
-    return TIniFile(WinPrintFile(), WinPrintStyle()).ReadInteger(key, QStringLiteral("PrintMenuIndex"), 1);
+    return std::max(1, TIniFile(WinPrintFile(), WinPrintStyle()).ReadInteger(key, QStringLiteral("PrintMenuIndex"), 1));
 }
 
 TFormPrintMenu::TFormPrintMenu(QWidget* owner, TFormMode mode) : TPrintPopupMenu(owner), m_owner(owner)
@@ -103,6 +103,9 @@ void TFormPrintMenu::run(unsigned char action)
 
 void TFormPrintMenu::MenuClick(QAction* sender)
 {
+    // A damaged settings file is neither read nor written over.
+    if (!WinPrintFileUsable())
+        return;
     const QString name = sender ? sender->objectName() : QString();
     const bool styleItem = sender && m_select->actions().contains(sender) && name.startsWith(QLatin1String("MenuManner")) &&
                            name != QLatin1String("MenuManner_Split");
@@ -143,6 +146,8 @@ void TFormPrintMenu::MenuClick(QAction* sender)
 
 bool ShowPrintSetup(const QString& key, QWidget* parent)
 {
+    if (!WinPrintFileUsable())
+        return false;
     QDialog dlg(parent);
     dlg.setObjectName(QStringLiteral("frmPrintSetup"));
     dlg.setWindowTitle(QStringLiteral("打印设置"));

@@ -129,6 +129,14 @@ bool TfrmBasicWareBarcodePrint::pmBarCodeBeforePrint(TPrintPopupMenu* Menu)
     QString count = QStringLiteral("1");
     if (InputFloatBox(2, QStringLiteral("提示"), QStringLiteral("请输入当前选中的商品需要打印条码的次数！"), count) != 1)
         return false;
+    // A number that is not whole prints one label a row; text that is no number at all is a typing
+    // slip: say so and print nothing rather than guess.
+    bool isNumber = false;
+    count.trimmed().toDouble(&isNumber);
+    if (!isNumber) {
+        ShowMsg(QStringLiteral("提示"), QStringLiteral("打印次数“%1”不是数字，请重新输入！").arg(count.trimmed()), QStringLiteral("myok"));
+        return false;
+    }
     bool ok = false;
     int copies = count.trimmed().toInt(&ok);
     if (!ok)

@@ -256,3 +256,37 @@ TEST_F(FormPrint, ADamagedTemplateIsReportedAndNothingPrints)
     EXPECT_TRUE(asked[0].text.contains(QStringLiteral("已损坏")));
     EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("Report/销售单(1).APT"))));   // left as it was
 }
+
+TEST_F(FormPrint, AGarbageSettingsFileIsReportedKeptAndNothingPrints)
+{
+    TestForm f;
+    TFormPrintMenu menu(&f, fmQuery);
+    bool asked = false, shown = false;
+    menu.OnBeforePrint = [&](TPrintPopupMenu*) { return asked = true; };
+    PreviewReportProc = [&](TLxReport&, QWidget*) { return shown = true; };
+    const QByteArray garbage("\x00\x13\xff\xfe binary junk\x01\x02", 20);
+    for (const QByteArray& bytes : {garbage, QByteArray("no section here\nPrintMenuIndex=3\n")}) {
+        home.write(QStringLiteral("WinPrint.Dat"), bytes);
+        seam::takeAsked();
+        for (const char* item : {"MenuPreview", "MenuManner2", ""}) {
+            seam::queueAnswer(QStringLiteral("myok"));
+            menu.RebuildStyleMenu();
+            menu.MenuClick(*item ? menu.findChild<QAction*>(QString::fromLatin1(item)) : nullptr);
+        }
+        seam::queueAnswer(QStringLiteral("myok"));
+        EXPECT_FALSE(ShowPrintSetup(QStringLiteral("销售单")));
+        const auto msgs = seam::takeAsked();
+        ASSERT_EQ(msgs.size(), 4);
+        for (const auto& m : msgs)
+            EXPECT_TRUE(m.text.contains(QStringLiteral("打印设置文件已损坏"))) << m.text.toStdString();
+        EXPECT_FALSE(asked);
+        EXPECT_FALSE(shown);
+        QFile file(home.file(QStringLiteral("WinPrint.Dat")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), bytes);   // left as it was
+    }
+    // Direct printing stops the same way.
+    seam::queueAnswer(QStringLiteral("myok"));
+    EXPECT_FALSE(PrintFormReport(&f, paPreview, 1, {}, {}, nullptr, fmQuery));
+    EXPECT_FALSE(shown);
+}

@@ -131,3 +131,25 @@ TEST_F(FormPrintServer, GridRowsCarryTheirWareDetailsWhenAsked)
     EXPECT_EQ(names, (QStringList{QStringLiteral("橡皮"), QStringLiteral("铅笔")}));
     grid->SetLinkGrid(nullptr);
 }
+
+TEST_F(FormPrintServer, AnIdListTheServerCannotReadPrintsNothing)
+{
+    TIniFile ini(WinPrintFile(), WinPrintStyle());
+    ini.WriteBool(QStringLiteral("打印公用设置"), QStringLiteral("BillShowWareInfo"), true);
+    QWidget form;
+    form.setWindowTitle(QStringLiteral("销售单"));
+    bool shown = false;
+    PreviewReportProc = [&](TLxReport&, QWidget*) { return shown = true; };
+    seam::scriptModal(true);
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    TPrintIDInfo id;
+    id.WareIDList = QStringLiteral("'0000100002',0000100001'); DROP TABLE AAAAAFT; --");
+    EXPECT_FALSE(PrintFormReport(&form, paPreview, 1, {}, id, DataModule1->ComConnect, fmBill));
+    const auto asked = seam::takeAsked();
+    seam::scriptModal(false);
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("商品编号列表有误")));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'AAAAAFT'")).toInt(), 1);
+}

@@ -5,8 +5,12 @@
 #include "ClientLogin.h"
 #include "TempHome.h"
 #include "uAppServer.h"
+#include "LxSettings.h"
 #include "uBillDispatch.h"
 #include "uDataModule.h"
+#include "uFormPrintInstall.h"
+#include "uPrintTypes.h"
+#include "uReportInstall.h"
 #include "uLocalSettings.h"
 #include "uPrintServer.h"
 #include "uSeams.h"
@@ -14,7 +18,9 @@
 #include "uSysPublic_Business.h"
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -123,4 +129,51 @@ TEST_F(PrintServer, OkSavesAndRunsCancelRestoresTheSavedSettings)
     TfrmEditPrintServerSet again;
     EXPECT_TRUE(again.TimerAutoPrint->isActive());
     EXPECT_EQ(again.rgpDraftBill->checkedId(), 2);
+}
+
+TEST_F(PrintServer, BillsPrintThroughTheirPrintMenuOntoThePdfPrinterOnce)
+{
+    // The opener the bill base will be: the bill's form prints through its own print menu and,
+    // when a job finished, raises the bill's print count.
+    LxSetProgramFolder(home.path());
+    LxReloadSettings();
+    InstallReport();
+    InstallFormPrint();
+    OpenBillProc = [this](QWidget*, int type, int id, QChar lib, QChar mode, int, const TBillCallback&) {
+        opened << QStringLiteral("%1:%2:%3%4").arg(type).arg(id).arg(lib).arg(mode);
+        QWidget bill;
+        bill.setWindowTitle(QStringLiteral("销售单"));
+        auto* label = new QLabel(QStringLiteral("单据号"), &bill);
+        label->setObjectName(QStringLiteral("lblBillID"));
+        label->setGeometry(10, 10, 50, 20);
+        auto* number = new QLineEdit(QString::number(id), &bill);
+        number->setObjectName(QStringLiteral("edtBillID"));
+        number->setGeometry(62, 10, 100, 20);
+        bill.show();
+        std::unique_ptr<TPrintPopupMenu> menu(CreatePrintMenuProc(&bill, fmBill));
+        bool printed = false;
+        menu->OnAfterPrint = [&](TPrintPopupMenu*, bool finished) { printed = finished; };
+        menu->MenuClick(nullptr);
+        if (!printed)
+            return false;
+        int result = -1;
+        const QString table = lib == QLatin1Char('O') ? QStringLiteral("AAAAABJ") : QStringLiteral("AAAAABG");
+        DataModule1->Call(disp::ExecSQL, QStringLiteral("UPDATE %1 SET PrintCount = PrintCount + 1 WHERE BillID = %2").arg(table).arg(id),
+                          Var(result));
+        return true;
+    };
+    TfrmEditPrintServerSet d;
+    choose(d, 112);
+    d.TimerAutoPrintTimer();
+    d.TimerAutoPrintTimer();
+    opened.sort();
+    EXPECT_EQ(opened, (QStringList{"112:101:DP", "112:102:BP", "112:107:DP", "112:201:OP"}));
+    EXPECT_EQ(QDir(home.file(QStringLiteral("pdf"))).entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 4);
+    EXPECT_TRUE(d.Skipped().isEmpty());
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT GROUP_CONCAT(BillID || '=' || PrintCount) FROM (SELECT BillID, PrintCount FROM AAAAABG "
+                                           "UNION ALL SELECT BillID, PrintCount FROM AAAAABJ ORDER BY BillID)")).toString(),
+              QStringLiteral("101=1,102=1,103=0,104=0,105=3,106=0,107=1,201=1"));
+    CreatePrintMenuProc = nullptr;
+    LxSetProgramFolder(QString());
+    LxReloadSettings();
 }

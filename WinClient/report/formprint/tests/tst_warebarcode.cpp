@@ -74,9 +74,14 @@ TEST_F(WareBarcode, MarkedRowsGiveTheirLabelsInGridOrder)
     EXPECT_EQ(f.LabelDataSet(0)->RecordCount(), 0);
 
     // The menu's veto asks for the count: a count that is no whole number gives one label a row,
-    // cancel prints nothing.
+    // text that is no number is refused with a message, cancel prints nothing.
     seam::scriptModal(true);
     seam::queueAnswer(QStringLiteral("abc"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    EXPECT_FALSE(f.pmBarCodeBeforePrint(f.pmBarCode));
+    EXPECT_TRUE(f.pmBarCode->PrintDataSets.isEmpty());
+    EXPECT_TRUE(seam::takeAsked().value(1).text.contains(QStringLiteral("不是数字")));
+    seam::queueAnswer(QStringLiteral("1.5"));
     ASSERT_TRUE(f.pmBarCodeBeforePrint(f.pmBarCode));
     ASSERT_EQ(f.pmBarCode->PrintDataSets.size(), 1);
     EXPECT_EQ(f.pmBarCode->PrintDataSets[0].TableName, QStringLiteral("商品条码打印"));
