@@ -113,6 +113,28 @@ QIcon itemIcon(QStyle* st, const QString& name)
         pm = pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return QIcon(pm);
 }
+
+// The print-server pictures: a printer with a green lamp while the server runs (0), a grey one
+// while it is stopped (1).
+QIcon printServerPicture(int state)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(60, 60, 60));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(4.5, 1.5, 7, 5));        // paper
+    p.setBrush(QColor(150, 150, 150));
+    p.drawRoundedRect(QRectF(1.5, 6.5, 13, 6), 1.5, 1.5);   // body
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(4.5, 10.5, 7, 4));       // sheet out
+    p.setPen(Qt::NoPen);
+    p.setBrush(state == 0 ? QColor(0, 190, 0) : QColor(110, 110, 110));
+    p.drawEllipse(QRectF(10.5, 7.5, 3, 3));    // lamp
+    p.end();
+    return QIcon(pm);
+}
 } // namespace
 
 // ---- TfrmMainWindow ----------------------------------------------------------------------------
@@ -345,7 +367,8 @@ void TfrmMainWindow::buildStatusBar()
     m_sbPrintServer = new QToolButton(pnl);
     m_sbPrintServer->setObjectName(QStringLiteral("sbPrintServer"));
     m_sbPrintServer->setToolTip(QStringLiteral("启动自动打印服务器"));
-    m_sbPrintServer->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
+    m_sbPrintServer->setIcon(printServerPicture(1));
+    m_sbPrintServer->setProperty("Tag", 1);
     m_sbPrintServer->setAutoRaise(true);
     m_sbPrintServer->setCursor(Qt::PointingHandCursor);
     connect(m_sbPrintServer, &QToolButton::clicked, this, [this]() {
@@ -402,7 +425,7 @@ void TfrmMainWindow::buildStatusBar()
 void TfrmMainWindow::SetPrintServerState(int State)
 {
     m_sbPrintServer->setProperty("Tag", State);
-    m_sbPrintServer->setIcon(style()->standardIcon(State == 0 ? QStyle::SP_MediaPlay : QStyle::SP_DriveFDIcon));
+    m_sbPrintServer->setIcon(printServerPicture(State));
     m_sbPrintServer->setToolTip(State == 0 ? QStringLiteral("自动打印服务器已启动") : QStringLiteral("启动自动打印服务器"));
 }
 
@@ -842,8 +865,12 @@ void TfrmMainWindow::Timer1Timer()
     // The SMS settings of this computer.
     RunOptionalEntryProc(QStringLiteral("LoadSmsSettings"), {});
 
-    if (ReadClientIni(QStringLiteral("StartPrintServer"), QStringLiteral("False"), QStringLiteral("PrintServerSetup")) == QLatin1String("True"))
-        RunOptionalEntryProc(QStringLiteral("ShowPrintServerSet"), {false});
+    if (ReadClientIni(QStringLiteral("StartPrintServer"), QStringLiteral("False"), QStringLiteral("PrintServerSetup")) == QLatin1String("True")) {
+        // Started here without its dialog: the picture shows whether it now runs.
+        const QVariant r = RunOptionalEntryProc(QStringLiteral("ShowPrintServerSet"), {false});
+        if (r.isValid() && r.toInt() >= 0)
+            SetPrintServerState(r.toInt());
+    }
 
     // Mobile-app synchronisation (only for an account set the registry marks with a company key).
     const QString key = shellsvc::MasterDBValue(QStringLiteral("CompanyKey"), QString()).toString();

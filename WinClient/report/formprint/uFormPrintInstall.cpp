@@ -4,6 +4,7 @@
 #include "uPrintServer.h"
 #include "uSysIdentity.h"
 #include "uWareBarcodePrint.h"
+#include <QTimer>
 
 void InstallFormPrint()
 {
@@ -15,11 +16,15 @@ void InstallFormPrint()
         return {};
     });
     // From the status bar (the right was checked there) or at session start, which needs the
-    // right as well.
+    // right as well. Started at session start it answers whether it now runs (0) or not (1), so
+    // that the status bar's picture tells the truth; -1 when the user may not run it.
     SetEntryProc(QStringLiteral("ShowPrintServerSet"), [](const QVariantList& a) -> QVariant {
         const bool show = a.value(0).toBool();
         if (!show && !CheckRight(592, 1, false))
             return -1;
-        return ShowPrintServerSet(show);
+        const int r = ShowPrintServerSet(show);
+        if (!show && PrintServerDialog())
+            return PrintServerDialog()->TimerAutoPrint->isActive() ? 0 : 1;
+        return r;
     });
 }

@@ -429,6 +429,26 @@ TEST_F(Session, SmsModeThatIsNotANumberDoesNotStopTheSequence)
     LoginAborted = true;
 }
 
+TEST_F(Session, APrintServerStartedWithTheSessionShowsItsState)
+{
+    WriteClientIni(QStringLiteral("StartPrintServer"), QStringLiteral("True"), QStringLiteral("PrintServerSetup"));
+    for (int state : {0, 1, -1}) {
+        TfrmMainWindow_RZ w;
+        ShowLoginDialogProc = login(QStringLiteral("系统管理员"), QString());
+        w.show();
+        QVariantList args;
+        SetEntryProc(QStringLiteral("ShowPrintServerSet"), [&](const QVariantList& a) { args = a; return QVariant(state); });
+        auto* button = w.findChild<QToolButton*>(QStringLiteral("sbPrintServer"));
+        ASSERT_NE(button, nullptr);
+        const QImage stopped = button->icon().pixmap(16, 16).toImage();
+        w.Timer1Timer();
+        EXPECT_EQ(args, QVariantList{false});   // started without its dialog
+        EXPECT_EQ(button->property("Tag").toInt(), state < 0 ? 1 : state);
+        EXPECT_EQ(button->icon().pixmap(16, 16).toImage() == stopped, state != 0) << state;   // running has its own picture
+        LoginAborted = true;
+    }
+}
+
 TEST_F(Session, ClosingAsksBeforeASecondBackupOfTheDay)
 {
     server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('AutoBackupDay', '0')"));
