@@ -1,4 +1,6 @@
 #include "LxCellEditors.h"
+#include "LxChartForm.h"
+#include "LxDataList.h"
 #include "LxCells.h"
 #include "LxModal.h"
 #include "LxReport.h"
@@ -7,6 +9,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
+#include <QListWidget>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -113,7 +116,33 @@ public:
 bool LxCellHasEditor(const TLxReportCell* cell)
 {
     return dynamic_cast<const TLxPicture*>(cell) || dynamic_cast<const TLxRichText*>(cell)
-           || dynamic_cast<const TLxSubReport*>(cell) || dynamic_cast<const TLxOLE*>(cell);
+           || dynamic_cast<const TLxSubReport*>(cell) || dynamic_cast<const TLxOLE*>(cell)
+           || dynamic_cast<const TLxChart*>(cell);
+}
+
+QString LxPickDataList(TLxReport* report, QWidget* parent)
+{
+    QDialog d(parent);
+    d.setObjectName(QStringLiteral("LxDataListPicker"));
+    d.setWindowTitle(QStringLiteral("选择数据列表"));
+    auto* v = new QVBoxLayout(&d);
+    auto* list = new QListWidget;
+    list->setObjectName(QStringLiteral("DataLists"));
+    if (report && report->DataSets())
+        for (int i = 0; i < report->DataSets()->Count(); ++i)
+            list->addItem(report->DataSets()->Items(i)->DispName());
+    list->setCurrentRow(0);
+    v->addWidget(list);
+    auto* bb = new QDialogButtonBox;
+    bb->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    bb->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    QObject::connect(bb, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &d, &QDialog::accept);
+    v->addWidget(bb);
+    if (!LxRunDialog(&d, QStringLiteral("DataListPicker")) || !list->currentItem())
+        return QString();
+    return list->currentItem()->text();
 }
 
 bool LxEditCell(TLxReportCell* cell, QWidget* parent)
@@ -182,6 +211,18 @@ bool LxEditCell(TLxReportCell* cell, QWidget* parent)
             return false;
         sub->SubReportName = combo->currentText();
         return true;
+    }
+    if (auto* chart = dynamic_cast<TLxChart*>(cell)) {
+        TLxChartForm f(parent);
+        TLxReport* report = cell->Report();
+        f.EditExpression = [&f, report](const QString& text) {
+            return LxExpressionEditorProc ? LxExpressionEditorProc(text, report, &f) : QString();
+        };
+        f.PickDataList = [&f, report] { return LxPickDataList(report, &f); };
+        f.LoadFrom(*chart);
+        if (!LxRunDialog(&f, QStringLiteral("ChartEditor")))
+            return false;
+        return f.ApplyTo(*chart);
     }
     if (dynamic_cast<TLxOLE*>(cell)) {
         // This system has no container for embedded objects: the window says so and the cell

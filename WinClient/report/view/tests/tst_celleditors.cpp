@@ -1,6 +1,8 @@
 // The cell kinds' own dialogs: picture, sub-report, rich text with an expression, and the OLE
 // window that edits nothing.
 #include "LxCellEditors.h"
+#include "LxChartForm.h"
+#include "LxDataList.h"
 #include "LxCells.h"
 #include "LxRichForm.h"
 #include "LxSheetController.h"
@@ -8,6 +10,11 @@
 #include "uSeams.h"
 #include <QComboBox>
 #include <QImage>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -128,4 +135,92 @@ TEST_F(Editors, OleWindowSaysSoAndChangesNothing)
     s.DoubleClick({(rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2});
     EXPECT_FALSE(s.Editing());
     EXPECT_EQ(seam::takeAsked().size(), 1);
+}
+
+TEST_F(Editors, ChartSettingsAreReadBackAndTheDataCollectedOnOk)
+{
+    auto ds = std::make_unique<TClientDataSet>(nullptr, QStringLiteral("销售"));
+    ds->AddFieldDef(QStringLiteral("月"), TFieldType::String, 10);
+    ds->AddFieldDef(QStringLiteral("额"), TFieldType::Float);
+    ds->CreateDataSet();
+    ds->AppendRecord({QStringLiteral("一月"), 10.0});
+    ds->AppendRecord({QStringLiteral("二月"), 30.0});
+    ds->AppendRecord({QStringLiteral("三月"), 20.0});
+    r.DataSets()->AddDataSet(QStringLiteral("销售"), ds.get());
+    r.DataSets()->AddDataSet(QStringLiteral("其它"), ds.get());
+    auto* chart = dynamic_cast<TLxChart*>(kind(1, "TLxChart"));
+    ASSERT_TRUE(chart && LxCellHasEditor(chart));
+    chart->LabelExpr = QStringLiteral("销售.月");
+    const QByteArray before = chart->Options;
+
+    // Cancel: nothing changes, whatever was touched.
+    seam::onAsk([](const seam::ModalRequest& q) {
+        if (q.kind != QStringLiteral("ChartEditor"))
+            return;
+        auto* f = static_cast<TLxChartForm*>(q.extra.value(QStringLiteral("form")).value<QObject*>());
+        f->SB[5]->click();
+        f->E5->setText(QStringLiteral("销售"));
+    });
+    seam::queueAnswer(0);
+    EXPECT_FALSE(LxEditCell(chart));
+    EXPECT_EQ(chart->Options, before);
+    EXPECT_TRUE(chart->TableName.isEmpty());
+
+    // OK: the dialog showed the cell, the list comes from the picker, the value expression from
+    // the expression builder, and the data is collected into the chart.
+    LxExpressionEditorProc = [](const QString& text, TLxReport*, QWidget*) {
+        return text.isEmpty() ? QStringLiteral("销售.额") : QString();
+    };
+    QStringList seen;
+    seam::onAsk([&](const seam::ModalRequest& q) {
+        if (q.kind == QStringLiteral("DataListPicker")) {
+            auto* list = q.extra.value(QStringLiteral("form")).value<QObject*>()->findChild<QListWidget*>(QStringLiteral("DataLists"));
+            for (int i = 0; i < list->count(); ++i)
+                seen << list->item(i)->text();
+            list->setCurrentRow(0);
+            return;
+        }
+        if (q.kind != QStringLiteral("ChartEditor"))
+            return;
+        auto* f = static_cast<TLxChartForm*>(q.extra.value(QStringLiteral("form")).value<QObject*>());
+        EXPECT_EQ(f->Pages->currentIndex(), 0);
+        EXPECT_TRUE(f->SB[0]->isChecked());
+        EXPECT_TRUE(f->cb3D->isChecked() && f->cbSingle->isChecked() && !f->cbAxis->isChecked());
+        EXPECT_EQ(f->E1->text(), QStringLiteral("销售.月"));
+        f->SB[3]->click();
+        f->MarkGroup->button(2)->click();
+        f->cbLegend->setChecked(false);
+        f->BtnE5->click();
+        f->BtnE2->click();
+        f->E3->setText(QStringLiteral("2"));
+        f->E4->setText(QStringLiteral("其余"));
+    });
+    seam::queueAnswer(1);
+    seam::queueAnswer(1);
+    EXPECT_TRUE(LxEditCell(chart));
+    LxExpressionEditorProc = nullptr;
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("销售"), QStringLiteral("其它")}));
+    EXPECT_EQ(chart->ChartType(), 3);
+    EXPECT_EQ(chart->MarkStyle(), 2);
+    EXPECT_FALSE(chart->ShowLegend());
+    EXPECT_EQ(chart->TopCount(), 2);
+    EXPECT_EQ(chart->OtherLabel, QStringLiteral("其余"));
+    EXPECT_EQ(chart->TableName, QStringLiteral("销售"));
+    EXPECT_EQ(chart->ValueExpr, QStringLiteral("销售.额"));
+    EXPECT_EQ(chart->DataLines, QStringList({"一月;二月;三月;", "10;30;20;"}));
+    EXPECT_FALSE(chart->ChartPicture.isEmpty());
+
+    // A count that is no whole number: OK is refused and nothing is taken over.
+    const QByteArray options = chart->Options;
+    seam::onAsk([](const seam::ModalRequest& q) {
+        if (q.kind != QStringLiteral("ChartEditor"))
+            return;
+        auto* f = static_cast<TLxChartForm*>(q.extra.value(QStringLiteral("form")).value<QObject*>());
+        f->SB[0]->click();
+        f->E3->setText(QStringLiteral("abc"));
+        EXPECT_FALSE(f->TopCountValid());
+    });
+    seam::queueAnswer(1);
+    EXPECT_FALSE(LxEditCell(chart));
+    EXPECT_EQ(chart->Options, options);
 }
