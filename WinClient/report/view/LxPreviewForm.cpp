@@ -242,7 +242,9 @@ void TLxPreviewForm::ShowPage(int n)
         return;
     TLxReport* doc = m_view->Report();
     const int zoom = doc->Zoom;
-    setUpdatesEnabled(false);
+    // Only the sheet holds the page: holding back the whole window's updates would repaint the
+    // tool bar, scroll bars and frame with every page.
+    m_view->setUpdatesEnabled(false);
     m_view->Sheet().EndEdit();
     m_view->Sheet().ClearSelection();
     try {
@@ -253,14 +255,14 @@ void TLxPreviewForm::ShowPage(int n)
         if (n - 1 < int(m_report->PageFooters.size()))
             doc->PageFooter.Assign(*m_report->PageFooters[size_t(n - 1)]);
     } catch (const std::exception& e) {
-        setUpdatesEnabled(true);
+        m_view->setUpdatesEnabled(true);
         warn(QString::fromUtf8(e.what()));
         return;
     }
     // The document's lines were replaced wholesale; the zoom stays the view's.
     doc->Zoom = zoom;
     m_view->Sheet().DocumentReplaced();
-    setUpdatesEnabled(true);
+    m_view->setUpdatesEnabled(true);
     m_current = n;
     PageLabel->setText(QStringLiteral("第%1页/共%2页").arg(n).arg(m_pageCount));
     GotoEd->setText(QString::number(n));
