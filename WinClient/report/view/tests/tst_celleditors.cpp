@@ -9,6 +9,7 @@
 #include "uReportInstall.h"
 #include "uSeams.h"
 #include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -194,6 +195,15 @@ TEST_F(Editors, ChartSettingsAreReadBackAndTheDataCollectedOnOk)
         f->BtnE2->click();
         f->E3->setText(QStringLiteral("2"));
         f->E4->setText(QStringLiteral("其余"));
+        const QString out = qEnvironmentVariable("MERX_SHOT_DIR");
+        if (!out.isEmpty()) {
+            f->show();
+            for (int i = 0; i < f->Pages->count(); ++i) {
+                f->Pages->setCurrentIndex(i);
+                f->grab().save(QDir(out).filePath(QStringLiteral("chartform%1.png").arg(i)));
+            }
+            f->hide();
+        }
     });
     seam::queueAnswer(1);
     seam::queueAnswer(1);
