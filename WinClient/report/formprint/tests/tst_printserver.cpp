@@ -47,12 +47,17 @@ protected:
             opened << QStringLiteral("%1:%2:%3%4").arg(type).arg(id).arg(lib).arg(mode);
             if (id == failing)
                 return false;
-            int result = -1;
-            const QString table = lib == QLatin1Char('O') ? QStringLiteral("AAAAABJ") : QStringLiteral("AAAAABG");
-            DataModule1->Call(disp::ExecSQL, QStringLiteral("UPDATE %1 SET PrintCount = PrintCount + 1 WHERE BillID = %2").arg(table).arg(id),
-                              Var(result));
+            raisePrintCount(lib, id);
             return true;
         };
+    }
+    // What the bill base does after a print: the bill's print count goes up by ExecSQL.
+    static void raisePrintCount(QChar lib, int id)
+    {
+        int result = -1;
+        const QString table = lib == QLatin1Char('O') ? QStringLiteral("AAAAABJ") : QStringLiteral("AAAAABG");
+        DataModule1->Call(disp::ExecSQL, QStringLiteral("UPDATE %1 SET PrintCount = PrintCount + 1 WHERE BillID = %2").arg(table).arg(id),
+                          Var(result));
     }
     void TearDown() override
     {
@@ -156,10 +161,7 @@ TEST_F(PrintServer, BillsPrintThroughTheirPrintMenuOntoThePdfPrinterOnce)
         menu->MenuClick(nullptr);
         if (!printed)
             return false;
-        int result = -1;
-        const QString table = lib == QLatin1Char('O') ? QStringLiteral("AAAAABJ") : QStringLiteral("AAAAABG");
-        DataModule1->Call(disp::ExecSQL, QStringLiteral("UPDATE %1 SET PrintCount = PrintCount + 1 WHERE BillID = %2").arg(table).arg(id),
-                          Var(result));
+        raisePrintCount(lib, id);
         return true;
     };
     TfrmEditPrintServerSet d;

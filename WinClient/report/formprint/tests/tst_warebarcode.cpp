@@ -1,10 +1,15 @@
 // The barcode label form on a real server: the list of a class's wares (a row per colour and
 // size where the ware has both groups), label records for the marked rows in grid order, each as
 // many times as asked, rows without code, name and specification left out, and the default label
-// template printing one barcode per record.
+// template printing one barcode per record; and end to end: three marked rows and a count of two
+// print one job on the PDF-file printer whose six labels a barcode reader decodes in grid order,
+// the preview shows them, the chosen style is kept, the designer saves the style's own label
+// template and restoring the default removes it again.
 #include "ClientDataSet.h"
 #include "ClientLogin.h"
+#include "LxDesigner.h"
 #include "LxReport.h"
+#include "LxSettings.h"
 #include "LxStyles.h"
 #include "TempHome.h"
 #include "uDataModule.h"
@@ -13,13 +18,68 @@
 #include "uLoginGlobals.h"
 #include "uPrintMenu.h"
 #include "uPrintProcs.h"
+#include "uReportDesignerInstall.h"
+#include "uReportInstall.h"
 #include "uStringExGrid.h"
 #include "uSeams.h"
 #include "uSysHelpers.h"
 #include "uWareBarcodePrint.h"
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace {
+
+// The barcodes of a PDF, page by page and top to bottom: each page is rendered, cut into bands at
+// blank rows, and each band read on its own, so the order is the labels' order on paper.
+QStringList decodePdf(const QString& pdf, const QString& work)
+{
+    QDir().mkpath(work);
+    const QString prefix = QDir(work).filePath(QStringLiteral("page"));
+    if (QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-gray"),
+                                                       QStringLiteral("-png"), pdf, prefix}) != 0)
+        return {QStringLiteral("pdftoppm failed")};
+    QStringList codes;
+    QStringList pages = QDir(work).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
+    for (const QString& page : pages) {
+        const QImage img = QImage(QDir(work).filePath(page)).convertToFormat(QImage::Format_Grayscale8);
+        auto blank = [&](int y) {
+            const uchar* row = img.constScanLine(y);
+            for (int x = 0; x < img.width(); ++x)
+                if (row[x] < 160)
+                    return false;
+            return true;
+        };
+        int band = 0;
+        for (int y = 0; y < img.height();) {
+            if (blank(y)) {
+                ++y;
+                continue;
+            }
+            int end = y;
+            while (end < img.height() && !blank(end))
+                ++end;
+            if (end - y >= 20) {   // bars; the text under them is lower and read as nothing
+                QImage cut(img.width(), end - y + 40, QImage::Format_Grayscale8);
+                cut.fill(255);
+                for (int r = y; r < end; ++r)
+                    memcpy(cut.scanLine(r - y + 20), img.constScanLine(r), size_t(img.width()));
+                const QString file = QDir(work).filePath(QStringLiteral("%1-band%2.png").arg(page).arg(band++));
+                cut.save(file);
+                QProcess z;
+                z.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), QStringLiteral("--nodbus"), file});
+                z.waitForFinished(20000);
+                for (const QString& line : QString::fromUtf8(z.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                    codes << line.trimmed();
+            }
+            y = end;
+        }
+    }
+    return codes;
+}
 
 class WareBarcode : public ::testing::Test
 {
@@ -40,8 +100,33 @@ protected:
     }
     void TearDown() override
     {
+        seam::onAsk(nullptr);
+        seam::takeAsked();
+        seam::scriptModal(false);
         CreatePrintMenuProc = nullptr;
+        PreviewReportProc = nullptr;
+        DesignReportProc = nullptr;
         testkit::disconnectClient();
+        LxSetProgramFolder(QString());
+        LxReloadSettings();
+    }
+    // The form with the class's wares listed and rows 1, 3 and 4 marked.
+    std::unique_ptr<TfrmBasicWareBarcodePrint> openForm()
+    {
+        auto f = std::make_unique<TfrmBasicWareBarcodePrint>();
+        f->WareFilter = QStringLiteral("00001");
+        f->AddIndustryColumns();
+        f->ResetGrid();
+        EXPECT_TRUE(f->LoadData());
+        f->FillGrid();
+        for (int r : {1, 3, 4})
+            f->MainGrid->SetRowSelected(r, true);
+        return f;
+    }
+    QStringList pdfs() const { return QDir(home.file(QStringLiteral("pdf"))).entryList({QStringLiteral("*.pdf")}, QDir::Files); }
+    QAction* item(TfrmBasicWareBarcodePrint& f, const char* name)
+    {
+        return f.pmBarCode->findChild<QAction*>(QString::fromLatin1(name));
     }
     testkit::TempHome home;
     testkit::TestServer server;
@@ -105,4 +190,84 @@ TEST_F(WareBarcode, TheLabelTemplateIsNamedAfterTheFormWithTheLabelSuffix)
     const QString folder = ReportFolder();
     EXPECT_EQ(QFileInfo(TemplateFileName(folder, QStringLiteral("商品条码打印"), fmBarCode, 2, false)).fileName(),
               QStringLiteral("商品条码打印条码打印(2).APT"));
+}
+
+TEST_F(WareBarcode, LabelsPrintPreviewDesignAndRestoreEndToEnd)
+{
+    // Printing onto the PDF-file printer in the program folder, with the preview and designer.
+    LxSetProgramFolder(home.path());
+    LxReloadSettings();
+    InstallReport();
+    InstallReportDesigner();
+    seam::scriptModal(true);
+    seam::takeAsked();
+    for (const char* tool : {"pdftoppm", "zbarimg"})
+        ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) << tool << " is missing (scripts/install-deps)";
+    auto f = openForm();
+    ASSERT_EQ(f->windowTitle(), QStringLiteral("商品条码打印"));
+    ASSERT_NE(f->pmBarCode, nullptr);
+
+    // "条码打印" prints at once: one job with six labels, each ware twice, in grid order.
+    seam::queueAnswer(QStringLiteral("2"));
+    f->tbBarCode->trigger();
+    EXPECT_EQ(seam::pendingAnswers(), 0);
+    const QStringList jobs = pdfs();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(decodePdf(QDir(home.file(QStringLiteral("pdf"))).filePath(jobs[0]), home.file(QStringLiteral("scan"))),
+              (QStringList{"6901", "6901", "6902RL", "6902RL", "6903", "6903"}));
+
+    // The preview shows the same labels.
+    int previewPages = -1;
+    seam::onAsk([&](const seam::ModalRequest& q) {
+        if (q.kind == QStringLiteral("Preview"))
+            previewPages = q.extra.value(QStringLiteral("pages")).toInt();
+    });
+    seam::queueAnswer(QStringLiteral("2"));
+    seam::queueAnswer(0);
+    f->pmBarCode->MenuClick(item(*f, "MenuPreview"));
+    EXPECT_GE(previewPages, 1);
+    EXPECT_EQ(pdfs().size(), 1);   // previewing printed nothing
+
+    // Style 2 chosen: kept for the form when it opens again.
+    auto* menu = static_cast<TFormPrintMenu*>(f->pmBarCode);
+    menu->RebuildStyleMenu();
+    menu->MenuClick(menu->StyleMenu()->actions().value(1));
+    f.reset();
+    f = openForm();
+    static_cast<TFormPrintMenu*>(f->pmBarCode)->RebuildStyleMenu();
+    EXPECT_EQ(f->pmBarCode->StyleNo(), 2);
+
+    // Designing style 2 saves the form's own label template.
+    const QString own = home.file(QStringLiteral("Report/商品条码打印条码打印(2).APT"));
+    seam::onAsk([](const seam::ModalRequest& q) {
+        if (q.kind != QStringLiteral("Designer"))
+            return;
+        auto* d = qobject_cast<TfrmDesignel*>(q.extra.value(QStringLiteral("form")).value<QObject*>());
+        d->Run(QStringLiteral("FileSave"));
+    });
+    seam::queueAnswer(QStringLiteral("2"));
+    seam::queueAnswer(0);
+    f->pmBarCode->MenuClick(item(*f, "MenuDesign"));
+    seam::onAsk(nullptr);
+    EXPECT_TRUE(QFile::exists(own));
+    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("Report/商品条码打印条码打印(1).APT"))));
+
+    // Printing style 2 now reads that template: the same six labels.
+    seam::queueAnswer(QStringLiteral("2"));
+    f->pmBarCode->MenuClick(item(*f, "MenuPrint"));
+    QStringList second = pdfs();
+    ASSERT_EQ(second.size(), 2);
+    second.removeAll(jobs[0]);
+    EXPECT_EQ(decodePdf(QDir(home.file(QStringLiteral("pdf"))).filePath(second.value(0)), home.file(QStringLiteral("scan2"))),
+              (QStringList{"6901", "6901", "6902RL", "6902RL", "6903", "6903"}));
+
+    // Restore the default: asked, confirmed, the template gone.
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("2"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    f->pmBarCode->MenuClick(item(*f, "MenuResume"));
+    EXPECT_FALSE(QFile::exists(own));
+    EXPECT_EQ(seam::takeAsked().value(2).text, QStringLiteral("成功恢复默认打印样式！"));
+    EXPECT_EQ(seam::pendingAnswers(), 0);
 }
