@@ -1,6 +1,5 @@
 #include "LxChartForm.h"
 #include "LxCells.h"
-#include "uShowMsg.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -189,7 +188,8 @@ TLxChartForm::TLxChartForm(QWidget* parent) : QDialog(parent)
     // A count that is no whole number keeps the dialog open with nothing taken over.
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         if (!TopCountValid()) {
-            ShowMsg(QStringLiteral("提示"), QStringLiteral("“%1”不是有效的整数！").arg(E3->text()), QStringLiteral("myok"));
+            if (LxShowInfoProc)
+                LxShowInfoProc(QStringLiteral("提示"), QStringLiteral("“%1”不是有效的整数！").arg(E3->text()));
             Pages->setCurrentIndex(1);
             E3->setFocus();
             return;

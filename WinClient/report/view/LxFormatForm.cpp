@@ -887,9 +887,14 @@ void TLxFormatForm::LoadFromCell()
     m_diagonal = c->Diagonal;
     SetPanelColor(PanelGColor, 0);
     showBorderButtons();
-    const int fill = Colors->findData(c->BackColor);
-    if (fill >= 0)
-        Colors->setCurrentIndex(fill);
+    // A fill that is none of the listed colours is listed as the cell's own, so that opening and
+    // confirming the dialog keeps it.
+    int fill = Colors->findData(c->BackColor);
+    if (fill < 0) {
+        Colors->addItem(swatch(c->BackColor), QStringLiteral("自定义"), c->BackColor);
+        fill = Colors->count() - 1;
+    }
+    Colors->setCurrentIndex(fill);
     int row = 0;
     const auto& kinds = LxCellKinds();
     for (size_t i = 0; i < kinds.size(); ++i)

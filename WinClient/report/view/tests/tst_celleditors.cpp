@@ -229,8 +229,14 @@ TEST_F(Editors, ChartSettingsAreReadBackAndTheDataCollectedOnOk)
         f->SB[0]->click();
         f->E3->setText(QStringLiteral("abc"));
         EXPECT_FALSE(f->TopCountValid());
+        f->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+        EXPECT_EQ(f->Pages->currentIndex(), 1);   // kept open on the count
+        EXPECT_NE(f->result(), QDialog::Accepted);
     });
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
     seam::queueAnswer(1);
     EXPECT_FALSE(LxEditCell(chart));
     EXPECT_EQ(chart->Options, options);
+    EXPECT_TRUE(seam::takeAsked().value(1).text.contains(QStringLiteral("不是有效的整数")));
 }

@@ -285,8 +285,10 @@ TEST_F(Format, TheBorderBoxSetsAndTogglesSidesAndDiagonals)
 
 TEST_F(Format, TextColourFromThePopupAndTheFontPreview)
 {
+    cell(1, 2)->BackColor = 0x123456;
     s.SelectCell(cell(1, 2));
     run([&](TLxFormatForm& f) {
+        EXPECT_EQ(f.Colors->currentData().toInt(), 0x123456);   // a colour of its own is shown as it is
         f.PopupFor(f.PanelTColor, f.PanelTColor);
         f.PopupColors->findChild<QToolButton*>(QStringLiteral("Color0000ff"))->click();
         EXPECT_EQ(f.PanelColor(f.PanelTColor), 0x0000FF);
@@ -295,6 +297,7 @@ TEST_F(Format, TextColourFromThePopupAndTheFontPreview)
         EXPECT_TRUE(f.PanelPreview->font().underline());
     }, true);
     EXPECT_EQ(cell(1, 2)->TextColor, 0x0000FF);
+    EXPECT_EQ(cell(1, 2)->BackColor, 0x123456);
     EXPECT_TRUE(cell(1, 2)->LogFont.Underline);
     EXPECT_EQ(cell(1, 1)->TextColor, 0);
 }
