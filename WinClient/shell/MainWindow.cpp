@@ -114,7 +114,7 @@ QIcon itemIcon(QStyle* st, const QString& name)
     return QIcon(pm);
 }
 
-// The print-server pictures: a printer with a green lamp while the server runs (0), a grey one
+// The print-server pictures: a printer with a green lamp while the server runs (0), a red one
 // while it is stopped (1).
 QIcon printServerPicture(int state)
 {
@@ -130,7 +130,7 @@ QIcon printServerPicture(int state)
     p.setBrush(Qt::white);
     p.drawRect(QRectF(4.5, 10.5, 7, 4));       // sheet out
     p.setPen(Qt::NoPen);
-    p.setBrush(state == 0 ? QColor(0, 190, 0) : QColor(110, 110, 110));
+    p.setBrush(state == 0 ? QColor(0, 190, 0) : QColor(210, 40, 40));
     p.drawEllipse(QRectF(10.5, 7.5, 3, 3));    // lamp
     p.end();
     return QIcon(pm);

@@ -445,6 +445,8 @@ TEST_F(Session, APrintServerStartedWithTheSessionShowsItsState)
         EXPECT_EQ(args, QVariantList{false});   // started without its dialog
         EXPECT_EQ(button->property("Tag").toInt(), state < 0 ? 1 : state);
         EXPECT_EQ(button->icon().pixmap(16, 16).toImage() == stopped, state != 0) << state;   // running has its own picture
+        if (!qEnvironmentVariable("MERX_SHOT_DIR").isEmpty())
+            button->icon().pixmap(16, 16).scaled(64, 64).save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(QStringLiteral("printserver%1.png").arg(state)));
         LoginAborted = true;
     }
 }
