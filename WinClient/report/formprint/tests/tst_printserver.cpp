@@ -83,6 +83,11 @@ TEST_F(PrintServer, PrintsTodaysUnprintedBillsOfTheChosenTypesOnce)
 {
     TfrmEditPrintServerSet d;
     ASSERT_GT(d.clbBillTypeList->count(), 0);
+    if (!qEnvironmentVariable("MERX_SHOT_DIR").isEmpty()) {
+        d.show();
+        d.grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(QStringLiteral("printserver.png")));
+        d.hide();
+    }
     choose(d, 112);
     d.TimerAutoPrintTimer();
     opened.sort();

@@ -205,6 +205,11 @@ TEST_F(WareBarcode, LabelsPrintPreviewDesignAndRestoreEndToEnd)
         ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) << tool << " is missing (scripts/install-deps)";
     auto f = openForm();
     ASSERT_EQ(f->windowTitle(), QStringLiteral("商品条码打印"));
+    if (!qEnvironmentVariable("MERX_SHOT_DIR").isEmpty()) {
+        f->resize(1000, 500);
+        f->show();
+        f->grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(QStringLiteral("warebarcode.png")));
+    }
     ASSERT_NE(f->pmBarCode, nullptr);
 
     // "条码打印" prints at once: one job with six labels, each ware twice, in grid order.
