@@ -3,6 +3,7 @@
 #include "Dispatch.h"
 #include "uDataModule.h"
 #include "uGridCol.h"
+#include "uInputDialogs.h"
 #include "uSelectDialogs.h"
 #include "uStringExGrid.h"
 #include "uSeams.h"
@@ -121,6 +122,8 @@ TfrmIncomingTelegramInfoForm::TfrmIncomingTelegramInfoForm(bool VoiceBox) : Voic
     if (VoiceBoxEnabled)
         Monitor.Start();
     buildEditPanel();
+    tbQuery->setVisible(true);
+    connect(tbQuery, &QAction::triggered, this, [this] { QueryClick(); });
 }
 
 void TfrmIncomingTelegramInfoForm::buildEditPanel()
@@ -521,6 +524,20 @@ bool TfrmIncomingTelegramInfoForm::QueryPeriod(const QDate& Start, const QDate& 
     if (!LoadData())
         return false;
     return FillGrid();
+}
+
+void TfrmIncomingTelegramInfoForm::QueryClick()
+{
+    QString start, end;
+    if (!SelectDateRange(QStringLiteral("请选择统计时间"), start, end, false))
+        return;
+    const QDate s = QDate::fromString(start.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate e = QDate::fromString(end.left(10), QStringLiteral("yyyy-MM-dd"));
+    // A failed load leaves one empty row.
+    if (!QueryPeriod(s, e)) {
+        MainGrid->ClearData();
+        MainGrid->SetRowCount(2);
+    }
 }
 
 TfrmIncomingTelegramInfoForm* ShowIncomingTelegramInfo(int RightModule)

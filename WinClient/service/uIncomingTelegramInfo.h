@@ -102,6 +102,8 @@ public:
     void PollStep();
     // The list for a period given as dates (the end date included).
     bool QueryPeriod(const QDate& Start, const QDate& End);
+    // 查询: the period dialog, then the list of that period.
+    void QueryClick();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -74,8 +74,12 @@ TEST_F(CallLog, WithoutTheDriverAPlainCallLog)
     EXPECT_FALSE(f->GetEventTimer->isActive());
     EXPECT_FALSE(f->miCallBack->isEnabled());
     server.sql(QStringLiteral("INSERT INTO AAAAACO (CompanyID, DateTimes, Telephone, Line) VALUES ('00001', '2024-03-01 08:00:00', '021-1', '前台')"));
-    EXPECT_TRUE(f->QueryPeriod(QDate(2024, 3, 1), QDate(2024, 3, 1)));
+    // 查询 asks for the period; the list then holds its calls.
+    seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("start"), QStringLiteral("2024-03-01")},
+                                  {QStringLiteral("end"), QStringLiteral("2024-03-01")}});
+    f->tbQuery->trigger();
     EXPECT_EQ(f->MainGrid->GetCellByColID(TfrmIncomingTelegramInfoForm::cNumber, 1), QStringLiteral("021-1"));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("来电管理【日期:2024-03-01至2024-03-02】"));
     delete f;
 }
 
