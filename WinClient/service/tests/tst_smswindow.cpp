@@ -4,7 +4,9 @@
 // and a loopback gateway: item 159 off gives nothing; a card event opens the window with its
 // text and sends it; a failed send keeps the window and its text with the flag unset; an empty
 // number is refused; a list send colours the rows the modem refused; an internal message reaches
-// its recipient. A bill form's 短信 lists the bill's header fields and adds the chosen one to the
+// its recipient. List mode opens with message mode 0's stored text whatever mode is
+// remembered, and 手机短信 shows the client and phone fields again; a card event outside 1-7
+// opens on the window key "会员卡短信". A bill form's 短信 lists the bill's header fields and adds the chosen one to the
 // text.
 #include "ClientLogin.h"
 #include "LoopHttp.h"
@@ -274,4 +276,31 @@ TEST_F(SmsWindow, ABillFormsHeaderFieldsGoIntoTheText)
         EXPECT_EQ(f->cbxGetBillMaster->count(), 0);
     };
     EXPECT_FALSE(ShowSmsSendForBill(nullptr, &grid, QString()));
+}
+
+TEST_F(SmsWindow, ListModeAndCardEdgeCases)
+{
+    TStringExGrid grid;
+    grid.InitColumns(2, {QStringLiteral("No"), QStringLiteral("Tel")}, {QStringLiteral("行号"), QStringLiteral("移动电话")});
+    grid.setWindowTitle(QStringLiteral("会员列表"));
+    WriteClientIni(QStringLiteral("会员列表_rgMsgMode"), QStringLiteral("1"), QStringLiteral("SMSConfig"));
+    WriteClientIni(QStringLiteral("会员列表0_1"), EncodeStoredSmsText(QStringLiteral("短信\r\n第二行")), QStringLiteral("SMSConfig"));
+    WriteClientIni(QStringLiteral("会员列表1_1"), QStringLiteral("内网"), QStringLiteral("SMSConfig"));
+    SmsWindowShownProc = [&](TfrmEditSMSSendSmall* f) {
+        EXPECT_EQ(f->MsgMode(), 1);
+        EXPECT_EQ(f->mMessage->toPlainText(), QStringLiteral("短信\n第二行"));
+        EXPECT_FALSE(f->edtMovePhone->isVisibleTo(f));
+        f->rbSms->click();
+        EXPECT_TRUE(f->edtMovePhone->isVisibleTo(f));
+        EXPECT_TRUE(f->edtClient->isVisibleTo(f));
+    };
+    EXPECT_FALSE(ShowSmsSendForGrid(&grid));
+    EXPECT_EQ(ReadClientIni(QStringLiteral("会员列表_rgMsgMode"), QString(), QStringLiteral("SMSConfig")), QStringLiteral("0"));
+
+    SysConfigCache[159] = true;
+    SmsWindowShownProc = [&](TfrmEditSMSSendSmall* f) {
+        EXPECT_EQ(f->WindowKey, QStringLiteral("会员卡短信"));
+        EXPECT_EQ(f->mMessage->toPlainText(), QStringLiteral("##公司名称"));
+    };
+    EXPECT_FALSE(ComposeMemberCardSms(2, 7, 9, 0, 20, 0));
 }
