@@ -1,5 +1,6 @@
 #include "uCallerLookup.h"
 #include "ClientDataSet.h"
+#include "uBaseQueryForm.h"
 #include "uSelectDialogs.h"
 #include "uServiceCalls.h"
 
@@ -73,4 +74,11 @@ bool PickRecordOfKind(QChar Kind, TPickedRecord& Picked)
         return false;
     Picked = picked.first();
     return true;
+}
+
+QString ChosenCompany(const TfrmBaseQueryForm& Form)
+{
+    QString company;
+    Form.GetCompanyID(company);
+    return company.trimmed().isEmpty() ? ::GetCompanyID() : company;
 }

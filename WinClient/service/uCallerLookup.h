@@ -5,6 +5,7 @@
 #include <QString>
 
 class TClientDataSet;
+class TfrmBaseQueryForm;
 struct TPickedRecord;
 
 struct TCallerClient
@@ -30,3 +31,6 @@ QString CallerClientDataSql(int ClientType, const QString& ClientID);
 // The kind name of a client row's isClient: 0 "一般单位", 1 "客　户", 2 "供应商", 3 "自营店",
 // 4 "加盟店", 5 "商场专柜"; empty for any other value.
 QString ClientKindName(int IsClient);
+
+// The company chosen in a query form's company list, else the session's.
+QString ChosenCompany(const TfrmBaseQueryForm& Form);

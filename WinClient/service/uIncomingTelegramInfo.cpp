@@ -504,10 +504,7 @@ void TfrmIncomingTelegramInfoForm::PollStep()
 
 bool TfrmIncomingTelegramInfoForm::LoadData()
 {
-    QString company;
-    GetCompanyID(company);
-    if (company.trimmed().isEmpty())
-        company = ::GetCompanyID();
+    const QString company = ChosenCompany(*this);
     QVariant result = -1;
     if (!DataModule1->TryCall(disp::QueryIncomingCalls, GetOperatorID(), company, PeriodStart, PeriodEnd, Var(result)) || result.toInt() < 0)
         return false;

@@ -1,6 +1,7 @@
 #include "uIncomingTelegramStat.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
+#include "uCallerLookup.h"
 #include "uDataModule.h"
 #include "uGridCol.h"
 #include "uInputDialogs.h"
@@ -46,17 +47,10 @@ TfrmIncomingTelegramStat::TfrmIncomingTelegramStat()
     resize(900, 600);
 }
 
-QString TfrmIncomingTelegramStat::company() const
-{
-    QString id;
-    GetCompanyID(id);
-    return id.trimmed().isEmpty() ? ::GetCompanyID() : id;
-}
-
 bool TfrmIncomingTelegramStat::load(TClientDataSet* DataSet, const QString& Kind)
 {
     QVariant result = -1;
-    if (!DataModule1->TryCall(disp::QueryIncomingCallStat, GetOperatorID(), company(), Kind, PeriodStart, PeriodEnd, Var(result))
+    if (!DataModule1->TryCall(disp::QueryIncomingCallStat, GetOperatorID(), ChosenCompany(*this), Kind, PeriodStart, PeriodEnd, Var(result))
         || !CheckResultCode(result.toInt()))
         return false;
     DataSet->Close();

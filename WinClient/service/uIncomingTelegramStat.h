@@ -30,7 +30,6 @@ public:
 
 private:
     bool load(TClientDataSet* DataSet, const QString& Kind);
-    QString company() const;
     TClientDataSet* m_days;
 };
 
