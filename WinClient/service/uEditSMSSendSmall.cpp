@@ -154,6 +154,7 @@ TfrmEditSMSSendSmall::TfrmEditSMSSendSmall(QWidget* Parent) : TfrmBaseEditForm(P
     connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
     edtClient->OnPick = [this] { pickClient(); };
     edtPerson->OnPick = [this] { pickPerson(); };
+    FormCreate();
 }
 
 TfrmEditSMSSendSmall::~TfrmEditSMSSendSmall() = default;

@@ -144,6 +144,18 @@ TEST_F(CallLog, StatisticsPerClientAndPerDay)
     EXPECT_EQ(f.DateStatGrid->Cells(1, 2), QStringLiteral("2024-03-02"));
     EXPECT_EQ(f.DateStatGrid->Cells(2, 2), QStringLiteral("2"));
     EXPECT_EQ(f.MainGrid->RowCount(), 28);
+
+    // From the menu: cancelling the period opens nothing; a chosen period opens the loaded window.
+    seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), false}});
+    EXPECT_EQ(ShowIncomingTelegramStat(487), nullptr);
+    seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("start"), QStringLiteral("2024-03-05")},
+                                  {QStringLiteral("end"), QStringLiteral("2024-03-05")}});
+    TfrmIncomingTelegramStat* shown = ShowIncomingTelegramStat(487);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->DateStatGrid->Cells(1, 1), QStringLiteral("2024-03-05"));
+    EXPECT_EQ(shown->MainGrid->Cells(2, 1), QStringLiteral("021-1"));
+    delete shown;
 }
 
 #include <QComboBox>
