@@ -1,7 +1,8 @@
 // Finding the caller of an incoming call (the three SELECTs of the caller-ID window through
 // ExecSQL: clients by telephone or mobile, CRM contacts, earlier calls) over 100,000 clients,
 // 20,000 CRM contacts and 200,000 calls, beside the same three look-ups stepped straight in
-// SQLite on the account set's file, in the same run. Aim: < 100 ms, within 2x of the direct one.
+// SQLite on the account set's file, in the same run, then each SELECT alone. Aim: < 100 ms, within
+// 2x of the direct one.
 #include "BenchTiming.h"
 #include "ClientLogin.h"
 #include "TSqlLayer.h"
@@ -9,6 +10,7 @@
 #include "TestServer.h"
 #include "uCallerLookup.h"
 #include "uDataModule.h"
+#include "uServiceCalls.h"
 #include <QApplication>
 #include <cstdio>
 
@@ -71,6 +73,15 @@ int main(int argc, char** argv)
         const double straight = bench::bestMs(kReps, [&] { foundDirect = directLookup(c.number); });
         std::printf("%-44s through ExecSQL %7.2f ms (aim < 100), straight SQLite %7.2f ms, ratio %.2f (aim <= 2)%s\n", c.what, viaServer,
                     straight, straight > 0 ? viaServer / straight : 0.0, found == foundDirect ? "" : "  MISMATCH");
+    }
+    // Each SELECT alone, to see where the time goes: a number that no step finds, so every
+    // step reads its whole table.
+    const QString none = QStringLiteral("88888888");
+    const QString directSql[] = {direct1, direct2, direct3};
+    for (int step = 1; step <= 3; ++step) {
+        const double viaServer = bench::bestMs(kReps, [&] { services::ExecSQLInto(DataModule1->QueryDataSet2, CallerLookupSql(step, none)); });
+        const double straight = bench::bestMs(kReps, [&] { bench::stepEveryCell(direct.handle(), directSql[step - 1], {none}, &sink); });
+        std::printf("  SELECT %d alone: through ExecSQL %7.2f ms, straight SQLite %7.2f ms\n", step, viaServer, straight);
     }
     testkit::disconnectClient();
     return sink == -1;

@@ -460,12 +460,51 @@ void fnSubstring(sqlite3_context* c, int, sqlite3_value** v)
     resultText(c, e <= b ? QString() : s.mid(qsizetype(b - 1), qsizetype(e - b)));
 }
 
+// A needle of ASCII digits and signs has no other letter case: its UTF-8 bytes are found as they
+// are, and only a hit is counted back into UTF-16 positions. Searching a table's phone numbers
+// this way costs a byte scan per row instead of two text conversions. False: not such a needle.
+bool charIndexBytes(sqlite3_context* c, sqlite3_value** v)
+{
+    if (sqlite3_value_type(v[0]) != SQLITE_TEXT || sqlite3_value_type(v[1]) != SQLITE_TEXT)
+        return false;
+    const auto* f = sqlite3_value_text(v[0]);
+    const int fn = sqlite3_value_bytes(v[0]);
+    // A constant needle is classified once per statement (SQLite keeps the mark while the
+    // argument stays the same).
+    static char plain, mixed;
+    const void* mark = sqlite3_get_auxdata(c, 0);
+    if (!mark) {
+        bool ok = fn > 0;
+        for (int i = 0; ok && i < fn; ++i)
+            ok = f[i] < 0x80 && !((f[i] | 0x20) >= 'a' && (f[i] | 0x20) <= 'z');
+        mark = ok ? &plain : &mixed;
+        sqlite3_set_auxdata(c, 0, const_cast<void*>(mark), nullptr);
+    }
+    if (mark != &plain)
+        return false;
+    const auto* s = sqlite3_value_text(v[1]);
+    const int sn = sqlite3_value_bytes(v[1]);
+    const void* hit = memmem(s, size_t(sn), f, size_t(fn));
+    if (!hit) {
+        sqlite3_result_int(c, 0);
+        return true;
+    }
+    sqlite3_int64 pos = 1;
+    for (const unsigned char* p = s; p != hit; ++p)
+        if ((*p & 0xC0) != 0x80)
+            pos += *p >= 0xF0 ? 2 : 1;
+    sqlite3_result_int64(c, pos);
+    return true;
+}
+
 void fnCharIndex(sqlite3_context* c, int argc, sqlite3_value** v)
 {
     if (anyNull(2, v)) {
         sqlite3_result_null(c);
         return;
     }
+    if ((argc < 3 || sqlite3_value_type(v[2]) == SQLITE_NULL) && charIndexBytes(c, v))
+        return;
     const QString f = text(v[0]), s = text(v[1]);
     sqlite3_int64 from = argc > 2 && sqlite3_value_type(v[2]) != SQLITE_NULL ? sqlite3_value_int64(v[2]) : 1;
     if (from < 1)

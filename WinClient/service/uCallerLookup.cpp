@@ -1,5 +1,6 @@
 #include "uCallerLookup.h"
 #include "ClientDataSet.h"
+#include "uBaseQueryForm.h"
 #include "uSelectDialogs.h"
 #include "uServiceCalls.h"
 
@@ -19,6 +20,28 @@ QString CallerLookupSql(int Step, const QString& Number)
                               "ON A.ClientID = B.SelfID LEFT JOIN AAAAACG C ON A.ClientID = C.SelfID WHERE (A.Telephone = ")
             + n + QStringLiteral(") AND (ClientID <> '')");
     }
+}
+
+QString CallerClientDataSql(int ClientType, const QString& ClientID)
+{
+    const QString id = services::Lit(ClientID);
+    if (ClientType == 1)
+        return QStringLiteral("SELECT A.*, ISNULL(B.[LongName],'') AS [AreaName], ISNULL(D.[LongName],'') AS [StockName], "
+                              "ISNULL(E.[LongName],'') AS PositionName FROM AAAAABY A LEFT JOIN AAAAAAJ B ON A.[AreaID]=B.[SelfID] "
+                              "LEFT JOIN AAAAAEO D ON A.[StockID]=D.[SelfID] LEFT JOIN AAAAADI E ON A.[PositionID]=E.[SelfID] "
+                              "WHERE A.SelfID = ")
+            + id;
+    if (ClientType == 2)
+        return QStringLiteral("SELECT A.*, ISNULL(B.[LongName],' ') AS [AreaName], ' ' AS [StockName], ' ' AS PositionName FROM "
+                              "AAAAACG A LEFT JOIN AAAAAAJ B ON A.[AreaID]=B.[SelfID]  WHERE A.SelfID = ")
+            + id;
+    return QString();
+}
+
+QString ClientKindName(int IsClient)
+{
+    static const char* const names[] = {"一般单位", "客　户", "供应商", "自营店", "加盟店", "商场专柜"};
+    return IsClient >= 0 && IsClient < 6 ? QString::fromUtf8(names[IsClient]) : QString();
 }
 
 TCallerClient FindCallerClient(const QString& Number, TClientDataSet* DataSet)
@@ -51,4 +74,11 @@ bool PickRecordOfKind(QChar Kind, TPickedRecord& Picked)
         return false;
     Picked = picked.first();
     return true;
+}
+
+QString ChosenCompany(const TfrmBaseQueryForm& Form)
+{
+    QString company;
+    Form.GetCompanyID(company);
+    return company.trimmed().isEmpty() ? ::GetCompanyID() : company;
 }

@@ -3,6 +3,7 @@
 #include "Dispatch.h"
 #include "uDataModule.h"
 #include "uEditSMSSendSmallRules.h"
+#include "uFormPrint.h"
 #include "uGridCol.h"
 #include "uLocalSettings.h"
 #include "uMathPublic.h"
@@ -76,7 +77,7 @@ bool showWindow(TfrmEditSMSSendSmall& f)
 
 } // namespace
 
-TfrmEditSMSSendSmall::TfrmEditSMSSendSmall(QWidget* Parent) : TfrmBaseForm(Parent)
+TfrmEditSMSSendSmall::TfrmEditSMSSendSmall(QWidget* Parent) : TfrmBaseEditForm(Parent)
 {
     setWindowTitle(QStringLiteral("手机短信发送窗口"));
     auto* grid = new QGridLayout(this);
@@ -146,12 +147,47 @@ TfrmEditSMSSendSmall::TfrmEditSMSSendSmall(QWidget* Parent) : TfrmBaseForm(Paren
     connect(rbInternal, &QRadioButton::clicked, this, [this] { SetMsgMode(1); });
     for (QComboBox* c : cbxColumn)
         connect(c, &QComboBox::activated, this, [this] { ComposeFromGrid(); });
+    connect(cbxGetBillMaster, &QComboBox::activated, this, [this](int i) { AddBillMasterField(i); });
     connect(cbxNumber, &QComboBox::currentTextChanged, this, [this] { LoadStoredText(); });
     connect(bbSave, &QPushButton::clicked, this, [this] { bbSaveClick(); });
     connect(bbSend, &QPushButton::clicked, this, [this] { bbSendClick(); });
     connect(bbCancel, &QPushButton::clicked, this, &QDialog::reject);
     edtClient->OnPick = [this] { pickClient(); };
     edtPerson->OnPick = [this] { pickPerson(); };
+    FormCreate();
+}
+
+TfrmEditSMSSendSmall::~TfrmEditSMSSendSmall() = default;
+
+void TfrmEditSMSSendSmall::LoadBillMaster(QWidget* BillForm)
+{
+    cbxGetBillMaster->clear();
+    BillMaster.reset();
+    if (!BillForm)
+        return;
+    // The same header record the form's printing uses: captioned header controls and the operator.
+    QString op;
+    GetOperatorName(op);
+    BillMaster = FormMainData(BillForm, op);
+    // Two controls of one caption give two fields of one name; the list tells them apart by a
+    // number and takes the value by position.
+    QHash<QString, int> seen;
+    for (int i = 0; i < BillMaster->FieldCount(); ++i) {
+        const QString name = BillMaster->Fields(i)->FieldName();
+        const int n = ++seen[name];
+        cbxGetBillMaster->addItem(n == 1 ? name : name + QStringLiteral("(%1)").arg(n), i);
+    }
+    cbxGetBillMaster->setCurrentIndex(-1);
+}
+
+void TfrmEditSMSSendSmall::AddBillMasterField(int Index)
+{
+    if (!BillMaster || Index < 0 || Index >= cbxGetBillMaster->count())
+        return;
+    TField* f = BillMaster->Fields(cbxGetBillMaster->itemData(Index).toInt());
+    QString text = mMessage->toPlainText();
+    text += QStringLiteral(" ") + f->FieldName() + QStringLiteral(":") + f->AsString();
+    mMessage->setPlainText(text);
 }
 
 int TfrmEditSMSSendSmall::MsgMode() const { return rbInternal->isChecked() ? 1 : 0; }
@@ -369,7 +405,7 @@ bool ShowSmsSendForBill(QWidget* BillForm, TStringExGrid* Grid, const QString& C
     }
     f.WindowKey = gridFormCaption(Grid);
     f.LoadGridColumns();
-    // The bill's header fields come with the bill forms.
+    f.LoadBillMaster(BillForm);
     f.cbxGetBillMaster->setVisible(BillForm != nullptr);
     f.mMessage->clear();
     return showWindow(f);

@@ -3,8 +3,9 @@
 // a list's grid, or to a member after a card event; or an internal message to a staff member.
 // Stored texts (numbered per message mode) and the last message mode live per calling window in
 // section "SMSConfig".
-#include "uBaseForm.h"
+#include "uBaseEditForm.h"
 #include <QString>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -16,8 +17,9 @@ class QButtonGroup;
 class QGroupBox;
 class TPickEdit;
 class TStringExGrid;
+class TClientDataSet;
 
-class TfrmEditSMSSendSmall : public TfrmBaseForm
+class TfrmEditSMSSendSmall : public TfrmBaseEditForm
 {
     Q_OBJECT
 public:
@@ -50,6 +52,9 @@ public:
     QString RecipientID;         // staff member of an internal message
     QString DefaultText;
     bool Sent = false;
+    // The bill's header fields (one row, one text field per captioned header control and
+    // "操作员"); none without a bill form.
+    std::unique_ptr<TClientDataSet> BillMaster;
 
     int MsgMode() const;
     void SetMsgMode(int Mode);   // as a click on rgMsgMode
@@ -60,6 +65,12 @@ public:
     void bbSaveClick();
     void bbSendClick();
     void ApplyRememberedMode();
+    // Builds the header fields of a bill form and lists them in cbxGetBillMaster.
+    void LoadBillMaster(QWidget* BillForm);
+    // Appends " name:value" of the header field at Index of cbxGetBillMaster to the text.
+    void AddBillMasterField(int Index);
+
+    ~TfrmEditSMSSendSmall() override;
 
 private:
     void sendSms(const QString& Text);

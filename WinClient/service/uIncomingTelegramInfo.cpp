@@ -3,6 +3,7 @@
 #include "Dispatch.h"
 #include "uDataModule.h"
 #include "uGridCol.h"
+#include "uInputDialogs.h"
 #include "uSelectDialogs.h"
 #include "uStringExGrid.h"
 #include "uSeams.h"
@@ -10,7 +11,13 @@
 #include "uSysHelpers.h"
 #include "uSysIdentity.h"
 #include "uVoiceBox.h"
+#include "uEntryProcs.h"
+#include "uServiceCalls.h"
+#include "uSysPublic_Lookups.h"
 #include <QAction>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -108,12 +115,15 @@ TfrmIncomingTelegramInfoForm::TfrmIncomingTelegramInfoForm(bool VoiceBox) : Voic
             ShowMsg(QStringLiteral("警告！"), QStringLiteral("写入数据信息失败！！"), QStringLiteral("myok"));
             return;
         }
-        if (LoadData())
-            FillGrid();
+        // The new call is on top and in the edit panel.
+        if (LoadData() && FillGrid())
+            SelectRow(1);
     };
     if (VoiceBoxEnabled)
         Monitor.Start();
     buildEditPanel();
+    tbQuery->setVisible(true);
+    connect(tbQuery, &QAction::triggered, this, [this] { QueryClick(); });
 }
 
 void TfrmIncomingTelegramInfoForm::buildEditPanel()
@@ -158,7 +168,8 @@ void TfrmIncomingTelegramInfoForm::buildEditPanel()
     b->addWidget(UpdateBt);
     b->addWidget(DeleteBt);
     g->addLayout(b, row++, 0, 1, 2);
-    g->setRowStretch(row, 1);
+    g->addWidget(buildClientPages(panel), row++, 0, 1, 2);
+    g->setRowStretch(row - 1, 1);
     SplitterTree->addWidget(panel);
     edtDateTimes->setText(seam::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     connect(UpdateBt, &QPushButton::clicked, this, [this] { UpdateBtClick(); });
@@ -200,7 +211,160 @@ void TfrmIncomingTelegramInfoForm::SelectRow(int Row)
     edtRemark->setText(MainGrid->GetCellByColID(cRemark, Row));
     edtClientName->setText(MainGrid->GetCellByColID(cClient, Row));
     edtPerson->setText(MainGrid->GetCellByColID(cPerson, Row));
-    (link->Cells(1, Row).trimmed() == QLatin1String("2") ? rbContact : rbClient)->setChecked(true);
+    const int type = link->Cells(1, Row).trimmed().toInt();
+    if (type == 1 || type == 2) {
+        (type == 2 ? rbContact : rbClient)->setChecked(true);
+        LoadClientData(type, m_clientId);
+    } else {
+        ClearClientData();
+    }
+}
+
+namespace {
+
+// The buttons of OtherOperate: caption, view-right module (0: none) and the entry that opens it
+// with its arguments for a client id.
+struct TOtherOperate
+{
+    const char* Caption;
+    int Module;
+    const char* Entry;
+    std::function<QVariantList(const QString&)> Args;
+};
+
+const std::vector<TOtherOperate>& otherOperates()
+{
+    static const std::vector<TOtherOperate> items = {
+        {"应收应付", 438, "ShowQueryClientReceivePay", [](const QString& id) { return QVariantList{438, QStringLiteral("B"), id}; }},
+        {"销售明细", 478, "OpenSellBuyAnalysis", [](const QString& id) { return QVariantList{478, QStringLiteral("N"), id}; }},
+        {"进货明细", 477, "OpenSellBuyAnalysis", [](const QString& id) { return QVariantList{477, QStringLiteral("4"), id}; }},
+        {"往来历程", 405, "ShowBillJournal",
+         [](const QString& id) { return QVariantList{405, QStringLiteral("O"), QVariantMap{{QStringLiteral("ClientID"), id}}, QVariant(), 1}; }},
+        {"往来草稿", 401, "ShowDraftBills",
+         [](const QString& id) { return QVariantList{401, 1, QVariantMap{{QStringLiteral("ClientID"), id}}, QVariant(), 1}; }},
+        {"往来对账", 437, "ShowQueryComeAndGoClientCollate", [](const QString& id) { return QVariantList{437, id, QString(), 0}; }},
+        {"投诉记录", 465, "ShowQueryCallService", [](const QString& id) { return QVariantList{465, QStringLiteral("C"), id}; }},
+        {"售后查询", 467, "ShowQueryCallService", [](const QString& id) { return QVariantList{467, QStringLiteral("S"), id}; }},
+        {"上门次数", 0, "ShowQueryServiceComplexion", [](const QString& id) { return QVariantList{1, QString(), id, QString()}; }},
+        {"备忘查询", 0, "SelectMemo", [](const QString& id) { return QVariantList{id, QString(), QString()}; }},
+        {"销售出库", 0, "OpenSellBuyBill", [](const QString& id) { return QVariantList{115, 0, QStringLiteral("B"), QStringLiteral("E"), id}; }},
+        {"进货入库", 0, "OpenSellBuyBill", [](const QString& id) { return QVariantList{112, 0, QStringLiteral("B"), QStringLiteral("E"), id}; }},
+    };
+    return items;
+}
+
+} // namespace
+
+QWidget* TfrmIncomingTelegramInfoForm::buildClientPages(QWidget* Parent)
+{
+    ClientPages = new QTabWidget(Parent);
+    auto readOnly = [](QWidget* page) {
+        auto* e = new QLineEdit(page);
+        e->setReadOnly(true);
+        return e;
+    };
+    auto* basic = new QWidget(ClientPages);
+    auto* bg = new QGridLayout(basic);
+    int row = 0;
+    for (auto [caption, edit] : {std::pair{"单位全名", &LongNameEdit}, {"单位简名", &ShortNameEdit}, {"单位类型", &ClientTypeEdit},
+                                 {"单位电话", &TelephoneEdit}, {"移动电话", &MovePhone}, {"传 真 号", &FaxEdit},
+                                 {"联 系 人", &LinkManEdit}, {"单位邮编", &PostalcodeEdit}, {"地　　区", &AreaEdit},
+                                 {"单位地址", &AddressEdit}}) {
+        *edit = readOnly(basic);
+        bg->addWidget(new QLabel(QString::fromUtf8(caption), basic), row / 2, (row % 2) * 2);
+        bg->addWidget(*edit, row / 2, (row % 2) * 2 + 1);
+        ++row;
+    }
+    OtherOperate = new QGroupBox(basic);
+    auto* og = new QGridLayout(OtherOperate);
+    int i = 0;
+    for (const TOtherOperate& o : otherOperates()) {
+        auto* btn = new QPushButton(QString::fromUtf8(o.Caption), OtherOperate);
+        og->addWidget(btn, i / 4, i % 4);
+        OtherButtons << btn;
+        connect(btn, &QPushButton::clicked, this, [this, i] { OtherOperateClick(i); });
+        ++i;
+    }
+    bg->addWidget(OtherOperate, (row + 1) / 2, 0, 1, 4);
+    bg->setRowStretch((row + 1) / 2 + 1, 1);
+    bg->setColumnStretch(1, 1);
+    bg->setColumnStretch(3, 1);
+    ClientPages->addTab(basic, QStringLiteral("基本信息"));
+
+    auto* other = new QWidget(ClientPages);
+    auto* og2 = new QGridLayout(other);
+    row = 0;
+    for (auto [caption, edit] : {std::pair{"开户账号", &BankEdit}, {"税　　号", &TaxEdit}, {"主　　页", &HttpEdit},
+                                 {"电子邮件", &EmailEdit}, {"服务区域", &ServerAreaEdit}}) {
+        *edit = readOnly(other);
+        og2->addWidget(new QLabel(QString::fromUtf8(caption), other), row, 0);
+        og2->addWidget(*edit, row++, 1);
+    }
+    RemarkMemo = new QPlainTextEdit(other);
+    RemarkMemo->setReadOnly(true);
+    og2->addWidget(new QLabel(QStringLiteral("备　　注"), other), row, 0, Qt::AlignTop);
+    og2->addWidget(RemarkMemo, row, 1);
+    ClientPages->addTab(other, QStringLiteral("其他信息"));
+    // The business buttons serve formal clients only.
+    connect(rbClient, &QRadioButton::toggled, OtherOperate, &QWidget::setEnabled);
+    OtherOperate->setEnabled(rbClient->isChecked());
+    return ClientPages;
+}
+
+void TfrmIncomingTelegramInfoForm::ClearClientData()
+{
+    for (QLineEdit* e : {LongNameEdit, ShortNameEdit, ClientTypeEdit, TelephoneEdit, MovePhone, FaxEdit, LinkManEdit, PostalcodeEdit,
+                         AreaEdit, AddressEdit, BankEdit, TaxEdit, HttpEdit, EmailEdit, ServerAreaEdit})
+        e->clear();
+    RemarkMemo->clear();
+}
+
+bool TfrmIncomingTelegramInfoForm::LoadClientData(int ClientType, const QString& ClientID)
+{
+    const QString sql = CallerClientDataSql(ClientType, ClientID);
+    if (sql.isEmpty() || ClientID.trimmed().isEmpty())
+        return false;
+    TClientDataSet* ds = SQLDataSet;
+    if (services::ExecSQLInto(ds, sql) != 0 || !ds->Active() || ds->RecordCount() == 0)
+        return false;
+    auto text = [ds](const char* name) {
+        const TField* f = ds->FindField(QString::fromLatin1(name));
+        return f ? f->AsString() : QString();
+    };
+    LongNameEdit->setText(text("LongName"));
+    const TField* kind = ds->FindField(QStringLiteral("isClient"));
+    ClientTypeEdit->setText(kind ? ClientKindName(kind->AsInteger()) : QString());
+    TelephoneEdit->setText(text("Telephone"));
+    ShortNameEdit->setText(text("ShortName"));
+    MovePhone->setText(text("MovePhone"));
+    FaxEdit->setText(text("Faxes"));
+    LinkManEdit->setText(text("LinkMan"));
+    PostalcodeEdit->setText(text("Postalcode"));
+    AreaEdit->setText(text("AreaName"));
+    AddressEdit->setText(text("Address"));
+    BankEdit->setText(text("BankACount"));
+    TaxEdit->setText(text("TAXNUMBER"));
+    HttpEdit->setText(text("HTTP"));
+    EmailEdit->setText(text("EMail"));
+    RemarkMemo->setPlainText(text("Memo"));
+    const QString service = text("ServiceID");
+    ds->Close();
+    QString area;
+    if (!service.trimmed().isEmpty())
+        GetLongName(QStringLiteral("AAAAADR"), service, area);
+    ServerAreaEdit->setText(area);
+    return true;
+}
+
+void TfrmIncomingTelegramInfoForm::OtherOperateClick(int Index)
+{
+    const auto& items = otherOperates();
+    if (Index < 0 || Index >= int(items.size()) || m_clientId.trimmed().isEmpty())
+        return;
+    const TOtherOperate& o = items[size_t(Index)];
+    if (o.Module > 0 && !CheckRight(o.Module, 1, true))
+        return;
+    RunEntryProc(QString::fromLatin1(o.Entry), o.Args(m_clientId), QString::fromUtf8(o.Caption));
 }
 
 void TfrmIncomingTelegramInfoForm::pickClient()
@@ -210,6 +374,7 @@ void TfrmIncomingTelegramInfoForm::pickClient()
         return;
     m_clientId = picked.SelfID;
     edtClientName->setText(picked.LongName);
+    LoadClientData(rbContact->isChecked() ? 2 : 1, m_clientId);
 }
 
 void TfrmIncomingTelegramInfoForm::pickPerson()
@@ -339,10 +504,7 @@ void TfrmIncomingTelegramInfoForm::PollStep()
 
 bool TfrmIncomingTelegramInfoForm::LoadData()
 {
-    QString company;
-    GetCompanyID(company);
-    if (company.trimmed().isEmpty())
-        company = ::GetCompanyID();
+    const QString company = ChosenCompany(*this);
     QVariant result = -1;
     if (!DataModule1->TryCall(disp::QueryIncomingCalls, GetOperatorID(), company, PeriodStart, PeriodEnd, Var(result)) || result.toInt() < 0)
         return false;
@@ -359,6 +521,20 @@ bool TfrmIncomingTelegramInfoForm::QueryPeriod(const QDate& Start, const QDate& 
     if (!LoadData())
         return false;
     return FillGrid();
+}
+
+void TfrmIncomingTelegramInfoForm::QueryClick()
+{
+    QString start, end;
+    if (!SelectDateRange(QStringLiteral("请选择统计时间"), start, end, false))
+        return;
+    const QDate s = QDate::fromString(start.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate e = QDate::fromString(end.left(10), QStringLiteral("yyyy-MM-dd"));
+    // A failed load leaves one empty row.
+    if (!QueryPeriod(s, e)) {
+        MainGrid->ClearData();
+        MainGrid->SetRowCount(2);
+    }
 }
 
 TfrmIncomingTelegramInfoForm* ShowIncomingTelegramInfo(int RightModule)

@@ -9,7 +9,10 @@
 #include <QPointer>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
+class QPlainTextEdit;
+class QTabWidget;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -61,6 +64,23 @@ public:
     QPushButton* SimulateBt;
     int RecordID = 0;
 
+    // The caller's client, read-only: page 基本信息 with the OtherOperate buttons, page 其他信息.
+    QTabWidget* ClientPages;
+    QLineEdit *LongNameEdit, *ShortNameEdit, *ClientTypeEdit, *TelephoneEdit, *MovePhone, *FaxEdit, *LinkManEdit,
+        *PostalcodeEdit, *AreaEdit, *AddressEdit;
+    QLineEdit *BankEdit, *TaxEdit, *HttpEdit, *EmailEdit, *ServerAreaEdit;
+    QPlainTextEdit* RemarkMemo;
+    // The client's business, each behind its module's view right; enabled only for 正式单位.
+    QGroupBox* OtherOperate;
+    QList<QPushButton*> OtherButtons;
+    // Loads a client (type 1) or CRM contact (type 2) into the pages; false when not found (the
+    // pages stay as they were).
+    bool LoadClientData(int ClientType, const QString& ClientID);
+    void ClearClientData();
+    // Runs button Index of OtherOperate for the current client.
+    void OtherOperateClick(int Index);
+    QString CurrentClientID() const { return m_clientId; }
+
     // Loads a grid row into the edit panel.
     void SelectRow(int Row);
     // 保存: the loaded call changed (the list shows it once stored); 删除: the loaded call removed.
@@ -82,12 +102,15 @@ public:
     void PollStep();
     // The list for a period given as dates (the end date included).
     bool QueryPeriod(const QDate& Start, const QDate& End);
+    // 查询: the period dialog, then the list of that period.
+    void QueryClick();
 
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
     void buildEditPanel();
+    QWidget* buildClientPages(QWidget* Parent);
     void pickClient();
     void pickPerson();
     QString m_clientId, m_personId;

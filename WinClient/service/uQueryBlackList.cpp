@@ -128,12 +128,7 @@ TfrmQueryBlackList::TfrmQueryBlackList()
 }
 
 // The company chosen in the form, else the session's.
-QString TfrmQueryBlackList::Company() const
-{
-    QString company;
-    GetCompanyID(company);
-    return company.trimmed().isEmpty() ? ::GetCompanyID() : company;
-}
+QString TfrmQueryBlackList::Company() const { return ChosenCompany(*this); }
 
 bool TfrmQueryBlackList::LoadData()
 {

@@ -1,4 +1,5 @@
 #include "uServiceInstall.h"
+#include "uBaseBillForm.h"
 #include "uBaseQueryForm.h"
 #include "uEditSMSSendSmall.h"
 #include "uEntryProcs.h"
@@ -21,6 +22,7 @@ void InstallService()
         ShowPopupSystemMessage(a.value(0).toString());
         return QVariant();
     });
+    BillFormServices.SendSms = [](TfrmBaseBillForm* Form) { ShowSmsSendForBill(Form, Form->MainGrid, Form->ClientID); };
     ShowSmsSendForQueryProc = [](TStringExGrid* Grid) { return ShowSmsSendForBill(nullptr, Grid, QString()); };
     // The master-data list's 短信群发: the numbers of its marked rows.
     SetEntryProc(QStringLiteral("ShowSmsSendForGrid"), [](const QVariantList& a) {

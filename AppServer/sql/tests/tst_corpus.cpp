@@ -24,6 +24,7 @@ const Case kCases[] = {
     {"string", "SELECT LEN('ab  '), LEN(''), LEN(NULL), LEN(N'螺丝')", "2|0|NULL|2"},
     {"string", "SELECT LEFT('abcdef', 3), RIGHT('abcdef', 2), RIGHT('ab', 0), SUBSTRING('abcdef', 2, 3), SUBSTRING('abc', 0, 2), SUBSTRING('abc', 3, 5)", "abc|ef||bcd|a|c"},
     {"string", "SELECT CharIndex('c', 'abcabc'), CharIndex('C', 'abcabc', 4), CharIndex('z', 'abc'), CHARINDEX('丝', N'螺丝')", "3|6|0|2"},
+    {"string", "SELECT CharIndex('-1', N'螺丝-1'), CharIndex('1', N'😀1'), CharIndex('23', '123'), CharIndex('+8', 'x'), CharIndex('1', ''), CharIndex('1', 21)", "3|3|2|0|0|2"},
     {"string", "SELECT REPLACE('aXbx', 'x', '-'), LTRIM('  a '), RTRIM(' a  '), UPPER('ab'), LOWER('AB')", "a-b-|a | a|AB|ab"},
     {"string", "SELECT TOP 1 SelfID, LinkMan, LongName AS ClientName FROM AAAAABY WHERE CharIndex('888', Telephone)>0 OR CharIndex('888', LinkMan)>0", "00002|李四|Shop b "},
     {"string", "UPDATE AAAAAFT SET Bopomofo = LEFT(Bopomofo, LEN(Bopomofo) - 1) WHERE (RIGHT(Bopomofo, 1) = '\\') SELECT Bopomofo FROM AAAAAFT ORDER BY SelfID", "LS;NUT"},

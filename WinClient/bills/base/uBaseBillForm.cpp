@@ -220,6 +220,12 @@ void TfrmBaseBillForm::wireCommands()
     connect(tbDiscountCard, &QAction::triggered, this, [this] { tbMemberCardClick(0); });
     connect(tbSaveValueCard, &QAction::triggered, this, [this] { tbMemberCardClick(1); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connect(tbSmall, &QAction::triggered, this, [this] {
+        if (BillFormServices.SendSms)
+            BillFormServices.SendSms(this);
+        else
+            notAvailable(tbSmall->text());
+    });
     // The print menus ask the print gate first; the gate fills the identity they print with.
     for (QMenu* m : {PrintPopupMenu, static_cast<QMenu*>(pmBarCode)})
         if (auto* pm = dynamic_cast<TPrintPopupMenu*>(m))

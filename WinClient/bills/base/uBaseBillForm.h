@@ -43,6 +43,8 @@ struct TBillFormServices
     std::function<void(bool Open)> SharedCardReader;
     std::function<bool()> ReopenElectronicScale;                           // false: failed
     std::function<void()> RefreshOfflineBasicData;
+    // 短信: the SMS window for the bill (its header fields, its grid and its client).
+    std::function<void(class TfrmBaseBillForm* Form)> SendSms;
 };
 extern TBillFormServices BillFormServices;
 // The account subject whose pay-grid row is a bill's online-payment row (set by the retail front;

@@ -277,6 +277,11 @@ void TfrmBaseBillForm::buildHeader(QVBoxLayout* root)
                        static_cast<QWidget*>(lblSaveTimes), static_cast<QWidget*>(edtSaveTimes)})
         row->addWidget(w);
     row->addStretch(1);
+    // Each label names its edit for the header readers (printing, the SMS window).
+    lblBillDate->setBuddy(edtBillDate);
+    lblBillNumber->setBuddy(edtBillNumber);
+    lblOperatorName->setBuddy(edtOperatorName);
+    lblSaveTimes->setBuddy(edtSaveTimes);
     lblVoucher = label(pnlTopBottom, "lblVoucher", QStringLiteral("凭证字"));
     lblVoucherNo = label(pnlTopBottom, "lblVoucherNo", QString());
     lblVoucher->hide();
@@ -292,6 +297,7 @@ void TfrmBaseBillForm::buildHeader(QVBoxLayout* root)
         l = label(pnlPlusInfo, ln, caption);
         e = edit(pnlPlusInfo, en, 80);
         e->setReadOnly(true);
+        l->setBuddy(e);
         plus->addWidget(l);
         plus->addWidget(e);
     };

@@ -80,6 +80,8 @@ TfrmBillSellBuy::TfrmBillSellBuy(QWidget* Parent) : TfrmBaseBillForm(Parent)
         e->setObjectName(QString::fromLatin1(en));
         grid->addWidget(l, row, col * 2);
         grid->addWidget(e, row, col * 2 + 1);
+        // The label names its edit for the header readers (printing, the SMS window).
+        l->setBuddy(e);
     };
     pair(Client_Label, "Client_Label", QStringLiteral("往来单位"), Client_Edit, "Client_Edit", 0, 0);
     pair(Stock_Label, "Stock_Label", QStringLiteral("仓库"), Stock_Edit, "Stock_Edit", 0, 1);
@@ -87,8 +89,10 @@ TfrmBillSellBuy::TfrmBillSellBuy(QWidget* Parent) : TfrmBaseBillForm(Parent)
     pair(Memo_Label, "Memo_Label", QStringLiteral("摘要"), Memo_Edit, "Memo_Edit", 1, 0);
     pair(account_Label, "account_Label", QStringLiteral("账户"), account_edit, "account_edit", 1, 1);
     pair(money_Label, "money_Label", QStringLiteral("付款金额"), money_edit, "money_edit", 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("优惠"), pnlHead), 1, 6);
+    auto* preferential = new QLabel(QStringLiteral("优惠"), pnlHead);
+    grid->addWidget(preferential, 1, 6);
     Preferential_Edit = new QLineEdit(pnlHead);
+    preferential->setBuddy(Preferential_Edit);
     Preferential_Edit->setObjectName(QStringLiteral("Preferential_Edit"));
     grid->addWidget(Preferential_Edit, 1, 7);
     if (auto* top = qobject_cast<QBoxLayout*>(pnlTop->layout()))

@@ -74,8 +74,12 @@ TEST_F(CallLog, WithoutTheDriverAPlainCallLog)
     EXPECT_FALSE(f->GetEventTimer->isActive());
     EXPECT_FALSE(f->miCallBack->isEnabled());
     server.sql(QStringLiteral("INSERT INTO AAAAACO (CompanyID, DateTimes, Telephone, Line) VALUES ('00001', '2024-03-01 08:00:00', '021-1', '前台')"));
-    EXPECT_TRUE(f->QueryPeriod(QDate(2024, 3, 1), QDate(2024, 3, 1)));
+    // 查询 asks for the period; the list then holds its calls.
+    seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("start"), QStringLiteral("2024-03-01")},
+                                  {QStringLiteral("end"), QStringLiteral("2024-03-01")}});
+    f->tbQuery->trigger();
     EXPECT_EQ(f->MainGrid->GetCellByColID(TfrmIncomingTelegramInfoForm::cNumber, 1), QStringLiteral("021-1"));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("来电管理【日期:2024-03-01至2024-03-02】"));
     delete f;
 }
 
@@ -140,6 +144,18 @@ TEST_F(CallLog, StatisticsPerClientAndPerDay)
     EXPECT_EQ(f.DateStatGrid->Cells(1, 2), QStringLiteral("2024-03-02"));
     EXPECT_EQ(f.DateStatGrid->Cells(2, 2), QStringLiteral("2"));
     EXPECT_EQ(f.MainGrid->RowCount(), 28);
+
+    // From the menu: cancelling the period opens nothing; a chosen period opens the loaded window.
+    seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), false}});
+    EXPECT_EQ(ShowIncomingTelegramStat(487), nullptr);
+    seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("start"), QStringLiteral("2024-03-05")},
+                                  {QStringLiteral("end"), QStringLiteral("2024-03-05")}});
+    TfrmIncomingTelegramStat* shown = ShowIncomingTelegramStat(487);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->DateStatGrid->Cells(1, 1), QStringLiteral("2024-03-05"));
+    EXPECT_EQ(shown->MainGrid->Cells(2, 1), QStringLiteral("021-1"));
+    delete shown;
 }
 
 #include <QComboBox>
@@ -186,5 +202,78 @@ TEST_F(CallLog, TheSelectedCallIsChangedOrDeleted)
     EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("删除数据信息成功！"));
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAACO")).toInt(), 0);
     EXPECT_EQ(f->MainGrid->GetCellByColID(TfrmIncomingTelegramInfoForm::cNumber, 1), QString());
+    delete f;
+}
+
+#include "uEntryProcs.h"
+#include <QGroupBox>
+#include <QPlainTextEdit>
+
+// The caller's client on the two pages: a client with its kind, area and service area, a CRM
+// contact, and an unknown caller clearing them; the business buttons for formal clients only,
+// each opening its function for the client (or saying it is not available).
+TEST_F(CallLog, TheCallersClientDataAndBusiness)
+{
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAAAJ (SelfID, ParentID, LongName) VALUES ('A1', '00000', '华东');"
+        "INSERT INTO AAAAADR (SelfID, ParentID, LongName) VALUES ('R1', '00000', '城区');"
+        "UPDATE AAAAABY SET isClient = 2, Faxes = '010-9', AreaID = 'A1', ServiceID = 'R1', TaxNumber = 'T9', Memo = '老客户' WHERE SelfID = 'B1';"
+        "INSERT INTO AAAAACG (SelfID, ParentID, LongName, Linkman, MovePhone) VALUES ('C1', '00000', '乙潜在', '赵', '13700000001');"
+        "INSERT INTO AAAAACO (CompanyID, DateTimes, Telephone, ClientID, ClientType) VALUES "
+        "('00001', '2024-03-01 08:00:00', '021-1', '', 0), ('00001', '2024-03-01 09:00:00', '137', 'C1', 2),"
+        "('00001', '2024-03-01 10:00:00', '010-5551234', 'B1', 1)"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    TfrmIncomingTelegramInfoForm* f = ShowIncomingTelegramInfo(486);
+    ASSERT_NE(f, nullptr);
+    seam::takeAsked();
+    ASSERT_TRUE(f->QueryPeriod(QDate(2024, 3, 1), QDate(2024, 3, 1)));
+    ASSERT_EQ(f->ClientPages->count(), 2);
+    EXPECT_EQ(f->ClientPages->tabText(0), QStringLiteral("基本信息"));
+
+    f->SelectRow(1);
+    EXPECT_EQ(f->LongNameEdit->text(), QStringLiteral("甲公司"));
+    EXPECT_EQ(f->ClientTypeEdit->text(), QStringLiteral("供应商"));
+    EXPECT_EQ(f->TelephoneEdit->text(), QStringLiteral("010-5551234"));
+    EXPECT_EQ(f->FaxEdit->text(), QStringLiteral("010-9"));
+    EXPECT_EQ(f->AreaEdit->text(), QStringLiteral("华东"));
+    EXPECT_EQ(f->TaxEdit->text(), QStringLiteral("T9"));
+    EXPECT_EQ(f->ServerAreaEdit->text(), QStringLiteral("城区"));
+    EXPECT_EQ(f->RemarkMemo->toPlainText(), QStringLiteral("老客户"));
+    EXPECT_TRUE(f->OtherOperate->isEnabled());
+
+    // The buttons open their function for the client; one not built says so.
+    QVariantList got;
+    SetEntryProc(QStringLiteral("OpenSellBuyBill"), [&](const QVariantList& a) {
+        got = a;
+        return QVariant(true);
+    });
+    const QStringList captions = [&] {
+        QStringList c;
+        for (QPushButton* b : f->OtherButtons)
+            c << b->text();
+        return c;
+    }();
+    ASSERT_EQ(captions.size(), 12);
+    f->OtherButtons.at(captions.indexOf(QStringLiteral("销售出库")))->click();
+    EXPECT_EQ(got, (QVariantList{115, 0, QStringLiteral("B"), QStringLiteral("E"), QStringLiteral("B1")}));
+    f->OtherButtons.at(captions.indexOf(QStringLiteral("进货入库")))->click();
+    EXPECT_EQ(got.value(0).toInt(), 112);
+    seam::queueAnswer(QStringLiteral("myok"));
+    f->OtherButtons.at(captions.indexOf(QStringLiteral("往来对账")))->click();
+    EXPECT_EQ(seam::takeAsked().value(0).text, NotAvailableMessage(QStringLiteral("往来对账")));
+    ClearEntryProcs();
+
+    // A CRM contact: its own data, no business buttons.
+    f->SelectRow(2);
+    EXPECT_TRUE(f->rbContact->isChecked());
+    EXPECT_EQ(f->LongNameEdit->text(), QStringLiteral("乙潜在"));
+    EXPECT_EQ(f->MovePhone->text(), QStringLiteral("13700000001"));
+    EXPECT_EQ(f->ClientTypeEdit->text(), QString());
+    EXPECT_FALSE(f->OtherOperate->isEnabled());
+
+    // An unknown caller clears the pages.
+    f->SelectRow(3);
+    EXPECT_EQ(f->LongNameEdit->text(), QString());
+    EXPECT_EQ(f->AreaEdit->text(), QString());
     delete f;
 }

@@ -4,7 +4,10 @@
 // and a loopback gateway: item 159 off gives nothing; a card event opens the window with its
 // text and sends it; a failed send keeps the window and its text with the flag unset; an empty
 // number is refused; a list send colours the rows the modem refused; an internal message reaches
-// its recipient.
+// its recipient. List mode opens with message mode 0's stored text whatever mode is
+// remembered, and 手机短信 shows the client and phone fields again; a card event outside 1-7
+// opens on the window key "会员卡短信". A bill form's 短信 lists the bill's header fields and adds the chosen one to the
+// text.
 #include "ClientLogin.h"
 #include "LoopHttp.h"
 #include "TempHome.h"
@@ -20,7 +23,11 @@
 #include "uSysConfig.h"
 #include "uSysHelpers.h"
 #include "uSysIdentity.h"
+#include "uBill_SellBuy.h"
+#include "uServiceInstall.h"
+#include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -230,4 +237,70 @@ TEST_F(SmsWindow, AListSendGoesToTheMarkedRowsPhones)
     EXPECT_EQ(asked[0].text, QStringLiteral("没选中正确的行，或者没有手机号可发送！"));
     // The gateway's answer is shown with the success.
     EXPECT_TRUE(asked[1].text.endsWith(QStringLiteral("\nok")));
+}
+
+TEST_F(SmsWindow, ABillFormsHeaderFieldsGoIntoTheText)
+{
+    InstallService();
+    server.sql(QStringLiteral("INSERT INTO AAAAABY (SelfID, ParentID, LongName, MovePhone) VALUES ('C1', '00000', '客户C', '13600000000')"));
+    TfrmBillSellBuy bill;
+    bill.ShowBill(115, 0, QLatin1Char('E'), QLatin1Char('B'));
+    bill.ClientID = QStringLiteral("C1");
+    bill.Client_Edit->setText(QStringLiteral("客户C"));
+    bill.Memo_Edit->setText(QStringLiteral("周五送货"));
+    bill.show();
+    QStringList fields;
+    QString text;
+    SmsWindowShownProc = [&](TfrmEditSMSSendSmall* f) {
+        EXPECT_TRUE(f->cbxGetBillMaster->isVisibleTo(f));
+        EXPECT_EQ(f->edtMovePhone->text(), QStringLiteral("13600000000"));
+        for (int i = 0; i < f->cbxGetBillMaster->count(); ++i)
+            fields << f->cbxGetBillMaster->itemText(i);
+        f->mMessage->setPlainText(QStringLiteral("您好"));
+        f->AddBillMasterField(int(fields.indexOf(bill.Memo_Label->text().trimmed())));
+        f->AddBillMasterField(int(fields.indexOf(QStringLiteral("操作员"))));
+        text = f->mMessage->toPlainText();
+    };
+    bill.tbSmall->trigger();
+    EXPECT_TRUE(fields.contains(bill.Client_Label->text().trimmed())) << fields.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(fields.value(fields.size() - 1), QStringLiteral("操作员"));
+    QString op;
+    GetOperatorName(op);
+    EXPECT_EQ(text, QStringLiteral("您好 ") + bill.Memo_Label->text().trimmed() + QStringLiteral(":周五送货 操作员:") + op);
+
+    // Without a bill form there is no header list.
+    TStringExGrid grid;
+    grid.InitColumns(2, {QStringLiteral("No"), QStringLiteral("Name")}, {QStringLiteral("行号"), QStringLiteral("名称")});
+    SmsWindowShownProc = [&](TfrmEditSMSSendSmall* f) {
+        EXPECT_FALSE(f->cbxGetBillMaster->isVisibleTo(f));
+        EXPECT_EQ(f->cbxGetBillMaster->count(), 0);
+    };
+    EXPECT_FALSE(ShowSmsSendForBill(nullptr, &grid, QString()));
+}
+
+TEST_F(SmsWindow, ListModeAndCardEdgeCases)
+{
+    TStringExGrid grid;
+    grid.InitColumns(2, {QStringLiteral("No"), QStringLiteral("Tel")}, {QStringLiteral("行号"), QStringLiteral("移动电话")});
+    grid.setWindowTitle(QStringLiteral("会员列表"));
+    WriteClientIni(QStringLiteral("会员列表_rgMsgMode"), QStringLiteral("1"), QStringLiteral("SMSConfig"));
+    WriteClientIni(QStringLiteral("会员列表0_1"), EncodeStoredSmsText(QStringLiteral("短信\r\n第二行")), QStringLiteral("SMSConfig"));
+    WriteClientIni(QStringLiteral("会员列表1_1"), QStringLiteral("内网"), QStringLiteral("SMSConfig"));
+    SmsWindowShownProc = [&](TfrmEditSMSSendSmall* f) {
+        EXPECT_EQ(f->MsgMode(), 1);
+        EXPECT_EQ(f->mMessage->toPlainText(), QStringLiteral("短信\n第二行"));
+        EXPECT_FALSE(f->edtMovePhone->isVisibleTo(f));
+        f->rbSms->click();
+        EXPECT_TRUE(f->edtMovePhone->isVisibleTo(f));
+        EXPECT_TRUE(f->edtClient->isVisibleTo(f));
+    };
+    EXPECT_FALSE(ShowSmsSendForGrid(&grid));
+    EXPECT_EQ(ReadClientIni(QStringLiteral("会员列表_rgMsgMode"), QString(), QStringLiteral("SMSConfig")), QStringLiteral("0"));
+
+    SysConfigCache[159] = true;
+    SmsWindowShownProc = [&](TfrmEditSMSSendSmall* f) {
+        EXPECT_EQ(f->WindowKey, QStringLiteral("会员卡短信"));
+        EXPECT_EQ(f->mMessage->toPlainText(), QStringLiteral("##公司名称"));
+    };
+    EXPECT_FALSE(ComposeMemberCardSms(2, 7, 9, 0, 20, 0));
 }

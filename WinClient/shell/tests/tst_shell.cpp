@@ -659,6 +659,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(LxExportExcelDialogProc),                                           // report export
         PROC_VAR(OpenBasicInfoEditor), PROC_VAR(ShowSmsSendForGridProc),             // masterdata
         PROC_VAR(ShowSmsSendForQueryProc),                                           // service
+        PROC_VAR(BillFormServices.SendSms),                                          // service
         PROC_VAR(CreatePrintMenuProc),                                               // report/formprint
         PROC_VAR(PreviewReportProc), PROC_VAR(DesignReportProc),                     // report designer
         PROC_VAR(LxPageOptionsProc), PROC_VAR(LxExpressionEditorProc), PROC_VAR(LxExportExcelProc),   // report view
@@ -680,6 +681,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowIncomingConfig"), QStringLiteral("ShowIncomingTelegramInfo"),
         QStringLiteral("ShowIncomingTelegramStat"),
         QStringLiteral("ShowWareBarcodePrint"), QStringLiteral("ShowPrintServerSet"), // report/formprint
+        QStringLiteral("OpenSellBuyBill"),                                  // bills/sellbuy
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{
