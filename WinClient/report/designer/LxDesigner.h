@@ -17,6 +17,10 @@ class QStatusBar;
 class QTabBar;
 class QToolButton;
 class QFontComboBox;
+class TLxColorToolButton;
+class TLxColorBox;
+class TLxPopupPanel;
+class TLxReportCell;
 
 class TfrmDesignel : public QDialog
 {
@@ -45,6 +49,9 @@ public:
     QTabBar* TabPages;
     QStatusBar* SBar;
     QLabel* SBarPanels[4];
+    TLxColorToolButton *BTextColor = nullptr, *BCellColor = nullptr;
+    TLxPopupPanel* PopupColors = nullptr;
+    TLxColorBox* Colors = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -61,7 +68,14 @@ private:
     void writeFormula(bool final);
     void applyFont(const std::function<void(TLxLogFont&)>& change, const QString& undo);
     void borders(int which);
-    int askNumber(const QString& title, const QString& label, int value, int lo, int hi, bool* ok);
+    void borderLine(int which);
+    void repeatArea(bool forward);
+    void splitAcross();
+    TLxReportCell* replaceKind(TLxReportCell* cell, const QString& className);
+    void insertPicture();
+    void printDesign();
+    void colorClick(TLxColorToolButton* button);
+    void colorDropDown(TLxColorToolButton* button);
     void setPageFromTab(int index);
 
     std::unique_ptr<TLxReport> m_ownDoc;
@@ -74,6 +88,7 @@ private:
     bool m_pendingFormula = false;
     TLxReportCell* m_current = nullptr;
     bool m_closing = false;
+    TLxColorToolButton* m_colorButton = nullptr;
 };
 
 // The designer on a template: fileName is loaded into data (so its data lists stay bound) or,

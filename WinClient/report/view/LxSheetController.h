@@ -122,6 +122,13 @@ public:
     void DeleteColumn();
     void ClearCells();
     void SplitCell(int count);
+    // Splits the single selected cell along the cell borders of the row above (or below); the
+    // number of pieces, 0 when nothing was split.
+    int SplitByNeighbour();
+    // Lines the left (or right) edges of the selection up: one cell with the nearest edge of
+    // the row above or below within half its width, several cells on their most common edge.
+    void AlignEdges(bool right);
+    void SetIndent(int indent);
     void SetWrapMode(quint8 mode);
     void SetHAlign(quint8 a);
     void SetVAlign(quint8 a);

@@ -56,7 +56,7 @@ TEST_F(Designer, OpensWithADefaultTable)
 
 TEST_F(Designer, ThirteenCommandsLeaveTwelveUndos)
 {
-    const QStringList commands = {"InsertLine", "AddLine",      "AddCell", "InsertCell", "N4",
+    const QStringList commands = {"InsertLine", "AddLine",      "AddCell", "InsertCell", "BClear",
                                   "N30",        "N26",          "BBold",   "BCenter",    "BVCenter",
                                   "BAllBorders", "BFrameBorders", "DeleteLine"};
     std::vector<QByteArray> before;

@@ -1,0 +1,495 @@
+// The designer's parts: the numeric and list edits, the small dialogs and the cell-range
+// selection, the function picker, the pickers and palette widgets, and the style manager with its
+// editors, each as the designer reaches it.
+#include "LxDesignDialogs.h"
+#include "LxDesignWidgets.h"
+#include "LxDesigner.h"
+#include "LxEdits.h"
+#include "LxExprForm.h"
+#include "LxReportCtrl.h"
+#include "LxSheetController.h"
+#include "LxStyleManager.h"
+#include "LxStyles.h"
+#include "uReportInstall.h"
+#include "uSeams.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+struct Parts : ::testing::Test
+{
+    QStringList messages;
+    void SetUp() override
+    {
+        InstallReport();
+        seam::scriptModal(true);
+        LxShowWarningProc = [this](const QString&, const QString& t) { messages << t; };
+        LxShowInfoProc = [this](const QString&, const QString& t) { messages << t; };
+    }
+    void TearDown() override
+    {
+        InstallReport();
+        seam::onAsk(nullptr);
+        seam::takeAsked();
+        seam::scriptModal(false);
+    }
+    // Works the dialog of every request that carries one.
+    void work(const std::function<void(QDialog&)>& fn)
+    {
+        seam::onAsk([fn](const seam::ModalRequest& q) {
+            if (auto* d = qobject_cast<QDialog*>(q.extra.value(QStringLiteral("form")).value<QObject*>()))
+                fn(*d);
+        });
+    }
+    static void type(QWidget* w, const QString& text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(w, c.toLatin1());
+    }
+    static void shot(QWidget& w, const char* name)
+    {
+        const QString out = qEnvironmentVariable("MERX_SHOT_DIR");
+        w.show();
+        QApplication::processEvents();
+        if (!out.isEmpty())
+            w.grab().save(QDir(out).filePath(QLatin1String(name)));
+        w.hide();
+    }
+};
+}
+
+TEST_F(Parts, FloatEditFiltersKeys)
+{
+    TLxFloatEdit e;
+    e.SetDigits(0);
+    e.clear();
+    type(&e, QStringLiteral("1.5"));
+    EXPECT_EQ(e.text(), QStringLiteral("15"));   // no separator with 0 decimals
+
+    e.SetDigits(2);
+    e.clear();
+    type(&e, QStringLiteral("3.141"));
+    EXPECT_EQ(e.text(), QStringLiteral("3.14"));
+
+    e.clear();
+    type(&e, QStringLiteral("-"));
+    EXPECT_EQ(e.text(), QString());   // Min 0 refuses a minus
+    e.SetMin(-10);
+    e.clear();
+    type(&e, QStringLiteral("-"));
+    EXPECT_EQ(e.text(), QStringLiteral("-0"));
+    EXPECT_EQ(e.selectedText(), QStringLiteral("0"));
+
+    e.clear();
+    type(&e, QStringLiteral("."));
+    EXPECT_EQ(e.text(), QStringLiteral("0.0"));
+    EXPECT_EQ(e.selectionStart(), 2);
+    type(&e, QStringLiteral("x"));
+    EXPECT_EQ(e.text(), QStringLiteral("0.0"));
+}
+
+TEST_F(Parts, FloatEditRefusesOnExit)
+{
+    TLxFloatEdit e;
+    e.SetMax(100);
+    e.SetValue(12.5);
+    e.ErrorMessage = QStringLiteral("超出范围");
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(&e, &in);
+    e.setText(QStringLiteral("150"));
+    EXPECT_FALSE(e.CheckOnExit());
+    EXPECT_EQ(e.text(), QStringLiteral("12.5"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("超出范围")});
+    e.setText(QStringLiteral("7"));
+    EXPECT_TRUE(e.CheckOnExit());
+    EXPECT_EQ(e.text(), QStringLiteral("7.0"));
+    // "[No Text]" corrects silently; a maximum below the minimum is refused.
+    messages.clear();
+    e.ErrorMessage = QStringLiteral("[No Text]");
+    e.setText(QStringLiteral("abc"));
+    EXPECT_FALSE(e.CheckOnExit());
+    e.SetMax(-5);
+    EXPECT_EQ(e.Max(), 0.0);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Max-Value has to be greater than or equal to Min-Value !")});
+}
+
+TEST_F(Parts, ListEditButtonKeysAndIntValue)
+{
+    TLxListEdit e;
+    int calls = 0;
+    e.OnBtnClick = [&](TLxListEdit*) { ++calls; };
+    QTest::keyClick(&e, Qt::Key_Insert);
+    QTest::keyClick(&e, Qt::Key_Return);
+    e.Button()->click();
+    EXPECT_EQ(calls, 3);
+    e.setReadOnly(true);
+    e.Button()->click();
+    EXPECT_EQ(calls, 3);
+    e.setText(QStringLiteral("x"));
+    EXPECT_EQ(e.IntValue(), 0);
+    e.SetIntValue(5);
+    EXPECT_EQ(e.text(), QStringLiteral("5"));
+    EXPECT_EQ(e.toolTip(), QStringLiteral("按Insert键可进行输入选择"));
+}
+
+TEST_F(Parts, SmallDialogs)
+{
+    // New table: rows and columns from the two edits.
+    TfrmLxNewTable nt;
+    EXPECT_EQ(nt.Edit1->text(), QStringLiteral("6"));
+    work([](QDialog& d) {
+        auto& f = static_cast<TfrmLxNewTable&>(d);
+        f.Edit1->setText(QStringLiteral("3"));
+        f.UpDown2->Step(1);
+    });
+    seam::queueAnswer(true);
+    int rows = 0, cols = 0;
+    ASSERT_TRUE(nt.Execute(&rows, &cols));
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(cols, 7);
+
+    // Split count 1..20 and row height 10..10000 through their arrows.
+    TLxVSplitForm sp;
+    work([](QDialog& d) { static_cast<TLxVSplitForm&>(d).Edit1->setText(QStringLiteral("50")); });
+    seam::queueAnswer(true);
+    int n = 0;
+    ASSERT_TRUE(sp.Execute(&n));
+    EXPECT_EQ(n, 20);
+    TLxSetLinesHForm rh;
+    work([](QDialog& d) { static_cast<TLxSetLinesHForm&>(d).LineHUD->Step(-5); });
+    seam::queueAnswer(true);
+    int h = 12;
+    ASSERT_TRUE(rh.Execute(&h));
+    EXPECT_EQ(h, 10);
+    seam::queueAnswer(false);
+    EXPECT_FALSE(rh.Execute(&h));
+
+    // New page: the proposal and the checks.
+    TLxReport main;
+    auto* sub = new TLxReport;
+    sub->PageName = QStringLiteral("子表1");
+    main.PageName = QStringLiteral("主表");
+    main.AddSubReport(sub);
+    TDlgPgNew np;
+    QString proposed;
+    work([&](QDialog& d) {
+        auto& f = static_cast<TDlgPgNew&>(d);
+        proposed = f.Ed->text();
+        f.Ed->setText(QStringLiteral("  "));
+        EXPECT_FALSE(f.CheckOk());
+        f.Ed->setText(QStringLiteral("主表"));
+        EXPECT_FALSE(f.CheckOk());
+        f.Ed->setText(QStringLiteral("明细"));
+        EXPECT_TRUE(f.CheckOk());
+    });
+    seam::queueAnswer(true);
+    int parent = -1;
+    QString name;
+    ASSERT_TRUE(np.Execute({&main, sub}, 1, &parent, &name));
+    EXPECT_EQ(proposed, QStringLiteral("子表2"));
+    EXPECT_EQ(parent, 1);
+    EXPECT_EQ(name, QStringLiteral("明细"));
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("请输入名称!"), QStringLiteral("名称不能与已有的页面重复!")}));
+    shot(np, "designer-newpage.png");
+}
+
+TEST_F(Parts, CellRangeSelection)
+{
+    TLxReport r;
+    r.NewTable(8, 6);
+    r.GetCell(1, 3)->Text = QStringLiteral("原文");
+    TLxEdSelectForm d;
+    d.Load(r, 2, QStringLiteral("交叉区域"));
+    TLxSheetController& s = d.FReportCtrl->Sheet();
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("请选择:交叉区域"));
+    EXPECT_EQ(d.LabHint->text(), QStringLiteral("选择交叉区域:"));
+    for (int line = 2; line <= 4; ++line)
+        for (int c = 4; c <= 7; ++c)
+            s.SelectCell(s.Report()->GetCell(line, c));
+    EXPECT_EQ(d.Ed1->text(), QStringLiteral("3:5,5:8"));
+
+    d.Load(r, 0, QString());
+    TLxSheetController& s2 = d.FReportCtrl->Sheet();
+    TLxReportCell* c = s2.Report()->GetCell(1, 3);
+    s2.SelectCell(c);
+    EXPECT_EQ(d.Ed1->text(), QStringLiteral("2:4"));
+    // Typing into the dialog's sheet changes nothing.
+    d.show();
+    QTest::keyClick(d.FReportCtrl, Qt::Key_A);
+    QTest::keyClick(d.FReportCtrl, Qt::Key_Return);
+    EXPECT_FALSE(s2.Editing());
+    EXPECT_EQ(c->Text, QStringLiteral("原文"));
+    shot(d, "designer-selectcells.png");
+    d.hide();
+    // OK without a selection asks for one.
+    d.Load(r, 0, QString());
+    auto* ok = d.findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+    ok->click();
+    EXPECT_EQ(messages.back(), QStringLiteral("请在单元格上单击或拖动进行选取!"));
+}
+
+TEST_F(Parts, FunctionPicker)
+{
+    TLxReport r;
+    // RoundTo with two arguments.
+    work([](QDialog& d) {
+        if (auto* f = qobject_cast<TLxGetFuncForm*>(&d)) {
+            EXPECT_EQ(f->Tree1->topLevelItem(0)->text(0), QStringLiteral("所有函数"));
+            EXPECT_EQ(f->Tree1->topLevelItem(0)->childCount(), 7);
+            EXPECT_EQ(f->FuncLB->count(), 61);
+            ASSERT_TRUE(f->SelectFunction(QStringLiteral("RoundTo")));
+            EXPECT_EQ(f->FuncLabel->text(), QStringLiteral("RoundTo(表达式, 小数点数)"));
+        } else if (auto* a = qobject_cast<TLxFuncArgForm*>(&d)) {
+            EXPECT_EQ(a->ArgLabel[0]->text(), QStringLiteral("表达式"));
+            EXPECT_FALSE(a->ArgEdit[2]->isVisibleTo(a));
+            a->ArgEdit[0]->setText(QStringLiteral("单价"));
+            a->ArgEdit[1]->setText(QStringLiteral("2"));
+        }
+    });
+    seam::queueAnswer(true);
+    seam::queueAnswer(true);
+    EXPECT_EQ(LxPickFunction(&r), QStringLiteral("RoundTo(单价, 2)"));
+
+    // A function without arguments needs no argument dialog; a category lists only its own.
+    work([](QDialog& d) {
+        auto* f = qobject_cast<TLxGetFuncForm*>(&d);
+        ASSERT_TRUE(f);
+        f->Tree1->setCurrentItem(f->Tree1->topLevelItem(0)->child(2));
+        EXPECT_EQ(f->FuncLB->item(0)->text(), QStringLiteral("Date"));
+        f->FuncLB->setCurrentRow(0);
+    });
+    seam::queueAnswer(true);
+    EXPECT_EQ(LxPickFunction(&r), QStringLiteral("Date()"));
+    EXPECT_EQ(seam::pendingAnswers(), 0);
+
+    // count asks one argument labelled 表名; a cancel there gives nothing.
+    QString label;
+    work([&](QDialog& d) {
+        if (auto* f = qobject_cast<TLxGetFuncForm*>(&d))
+            f->SelectFunction(QStringLiteral("count"));
+        else if (auto* a = qobject_cast<TLxFuncArgForm*>(&d))
+            label = a->ArgLabel[0]->text();
+    });
+    seam::queueAnswer(true);
+    seam::queueAnswer(false);
+    EXPECT_EQ(LxPickFunction(&r), QString());
+    EXPECT_EQ(label, QStringLiteral("表名"));
+
+    TLxGetFuncForm f(&r);
+    shot(f, "designer-functions.png");
+}
+
+TEST_F(Parts, ColorBoxAndLineStyleBox)
+{
+    TLxColorBox box;
+    box.SetShowAuto(false);
+    box.resize(144, 153);
+    EXPECT_EQ(box.CellRect(0, true).height(), 21);
+    EXPECT_EQ(box.CellRect(0, false).height(), 20);
+    EXPECT_EQ(box.HitTest(box.CellRect(41, false).center()), 41);
+    box.SelectColor(LxRgb(1, 2, 3));
+    EXPECT_EQ(box.ActiveIndex(), -1);
+    EXPECT_EQ(box.ActiveColor(), kLxColorNone);
+    box.SelectColor(LxRgb(255, 0, 0));
+    EXPECT_EQ(box.ActiveIndex(), 16);
+    box.SetActiveIndex(-5);
+    EXPECT_EQ(box.ActiveIndex(), 16);
+    box.SetActiveIndex(99);
+    EXPECT_EQ(box.ActiveIndex(), -1);
+
+    TLxLineStyleBox lines;
+    lines.resize(140, 152);
+    EXPECT_EQ(lines.PaintPos(6).x(), 10);
+    EXPECT_EQ(lines.PaintPos(7), QPoint(72, 10));
+    EXPECT_EQ(lines.HitTest({75, 10}), -1);
+    EXPECT_EQ(lines.HitTest({85, 10}), 7);
+    EXPECT_EQ(lines.Entries[12].Style, psDouble);
+    QTest::mouseClick(&lines, Qt::LeftButton, {}, QPoint(85, 30));
+    EXPECT_EQ(lines.SelectedIndex(), 8);
+    EXPECT_EQ(lines.Selected().Width, 2);
+    shot(lines, "designer-linestyles.png");
+}
+
+TEST_F(Parts, RulerAndFontPickers)
+{
+    TLxDesigRuler ruler;
+    ruler.DpiOverride = 96;
+    ruler.SetUnits(TLxDesigRuler::ruMilli);
+    ruler.resize(400, 24);
+    const double mm = 96 / 25.4;
+    const auto ticks = ruler.Ticks();
+    ASSERT_GT(ticks.size(), 6u);
+    EXPECT_NEAR(ticks[1].Pos, int(mm), 1);    // a tick every millimetre
+    EXPECT_TRUE(ticks[5].Long);               // a long one every 5 mm
+    EXPECT_NEAR(ticks[5].Pos, int(5 * mm), 1);
+    const auto labels = ruler.Labels();
+    ASSERT_GE(labels.size(), 2u);
+    EXPECT_EQ(labels[0].second, QStringLiteral("10"));
+    EXPECT_EQ(labels[1].second, QStringLiteral("20"));
+    EXPECT_NEAR(labels[0].first, int(10 * mm), 1);
+    ruler.SetScale(0);
+    EXPECT_EQ(ruler.Scale(), 100);
+
+    TLxFontBox font;
+    TLxFontSizeBox size;
+    TLxFontOutlineBox outline;
+    font.SetSizeBox(&size);
+    font.SetOutlineBox(&outline);
+    QFont f = font.SelFont();
+    f.setPointSize(12);
+    f.setBold(true);
+    font.SetSelFont(f);
+    EXPECT_EQ(size.currentText(), QStringLiteral("12"));
+    EXPECT_EQ(outline.currentText(), QStringLiteral("Bold"));
+    size.SetFontSize(0);
+    EXPECT_EQ(size.currentText(), QStringLiteral("1"));
+    EXPECT_EQ(font.SelFont().pointSize(), 1);
+    size.show();
+    size.lineEdit()->clear();
+    QTest::keyClick(size.lineEdit(), Qt::Key_A);
+    EXPECT_EQ(size.currentText(), QString());
+    outline.setCurrentIndex(2);
+    emit outline.activated(2);
+    EXPECT_TRUE(font.SelFont().italic());
+    EXPECT_FALSE(font.SelFont().bold());
+
+    // Completion from the list.
+    ASSERT_GT(font.count(), 0);
+    const QString first = font.itemText(0);
+    int clicks = 0;
+    font.OnClick = [&] { ++clicks; };
+    font.lineEdit()->setText(first.left(1));
+    font.lineEdit()->setCursorPosition(1);
+    font.Complete();
+    EXPECT_EQ(font.currentText().compare(first, Qt::CaseInsensitive), 0);
+    EXPECT_EQ(font.lineEdit()->selectedText(), first.mid(1));
+    EXPECT_EQ(clicks, 1);
+}
+
+namespace {
+struct StyleFixture : Parts
+{
+    std::unique_ptr<TClientDataSet> ds;
+    TLxReport r;
+    void SetUp() override
+    {
+        Parts::SetUp();
+        ds = std::make_unique<TClientDataSet>(nullptr, QStringLiteral("d"));
+        ds->AddFieldDef(QStringLiteral("类别"), TFieldType::String, 20);
+        ds->AddFieldDef(QStringLiteral("数量"), TFieldType::Float);
+        ds->CreateDataSet();
+        r.DataSets()->AddDataSet(QStringLiteral("明细数据"), ds.get());
+        r.NewTable(6, 8);
+        auto g = std::make_unique<TLxStyleGroup>(&r);
+        g->Starts[3] = 4;
+        g->DataListDt = QStringLiteral("明细数据");
+        g->GroupField = QStringLiteral("类别");
+        r.SetStyle(std::move(g));
+    }
+};
+}
+
+TEST_F(StyleFixture, ManagerKeepsEachStylesEditsAndOkReplacesTheStyle)
+{
+    TDglStylerManager m;
+    m.Prepare(&r);
+    EXPECT_EQ(m.ClassListBox->currentItem()->text(), QStringLiteral("分组报表"));
+    auto* dt = m.Editor()->PanelSet->findChild<QLineEdit*>(QStringLiteral("RptDtEd"));
+    ASSERT_TRUE(dt);
+    EXPECT_EQ(dt->text(), QStringLiteral("5"));
+    auto* field = m.Editor()->PanelSet->findChild<QComboBox*>(QStringLiteral("GroupFieldComb"));
+    EXPECT_EQ(field->currentText(), QStringLiteral("类别"));
+    dt->setText(QStringLiteral("6"));
+
+    m.ClassListBox->setCurrentRow(0);   // 清单报表
+    auto* head = m.Editor()->PanelSet->findChild<QLineEdit*>(QStringLiteral("PageHeadEd"));
+    auto* headBox = m.Editor()->PanelSet->findChild<QCheckBox*>(QStringLiteral("PageHeadCBX"));
+    ASSERT_TRUE(head && headBox);
+    EXPECT_FALSE(headBox->isChecked());
+    head->setText(QStringLiteral("2"));   // typing a row checks the band
+    EXPECT_TRUE(headBox->isChecked());
+
+    m.ClassListBox->setCurrentRow(2);   // back to 分组报表: its edit is kept
+    dt = m.Editor()->PanelSet->findChild<QLineEdit*>(QStringLiteral("RptDtEd"));
+    EXPECT_EQ(dt->text(), QStringLiteral("6"));
+    m.ClassListBox->setCurrentRow(0);
+    head = m.Editor()->PanelSet->findChild<QLineEdit*>(QStringLiteral("PageHeadEd"));
+    EXPECT_EQ(head->text(), QStringLiteral("2"));
+    shot(m, "designer-styles.png");
+
+    TLxStyle* before = r.Style();
+    ASSERT_TRUE(m.ApplyOk());
+    auto* list = dynamic_cast<TLxStylerList*>(r.Style());
+    ASSERT_TRUE(list);
+    EXPECT_NE(r.Style(), before);
+    EXPECT_EQ(list->PageHead, 1);
+    EXPECT_EQ(list->RptHead, -1);
+}
+
+TEST_F(StyleFixture, SameClassCopiesSettingsAndCancelTouchesNothing)
+{
+    TLxStyle* before = r.Style();
+    work([](QDialog& d) {
+        auto* m = qobject_cast<TDglStylerManager*>(&d);
+        ASSERT_TRUE(m);
+        auto* ed = m->Editor()->PanelSet->findChild<QLineEdit*>(QStringLiteral("GroupHeadEd"));
+        ed->setText(QStringLiteral("3"));
+    });
+    seam::queueAnswer(false);
+    EXPECT_FALSE(LxEditReportStyle(&r));
+    EXPECT_EQ(dynamic_cast<TLxStyleGroup*>(r.Style())->Starts[2], -1);
+    seam::queueAnswer(true);
+    EXPECT_TRUE(LxEditReportStyle(&r));
+    EXPECT_EQ(r.Style(), before);
+    EXPECT_EQ(dynamic_cast<TLxStyleGroup*>(r.Style())->Starts[2], 2);
+}
+
+TEST_F(StyleFixture, PickingCellsForBandsAndTheCrossArea)
+{
+    TDglStylerManager m;
+    m.Prepare(&r);
+    m.ClassListBox->setCurrentRow(3);   // 交叉报表
+    auto* band = m.Editor()->PanelSet->findChild<TLxListEdit*>(QStringLiteral("RptDtEd"));
+    auto* area = m.Editor()->PanelSet->findChild<TLxListEdit*>(QStringLiteral("CrossAreaEd"));
+    ASSERT_TRUE(band && area);
+    work([](QDialog& d) {
+        auto* f = qobject_cast<TLxEdSelectForm*>(&d);
+        ASSERT_TRUE(f);
+        TLxSheetController& s = f->FReportCtrl->Sheet();
+        s.SelectCell(s.Report()->GetCell(2, 1));
+        s.SelectCell(s.Report()->GetCell(3, 4));
+    });
+    seam::queueAnswer(true);
+    band->ButtonAction();
+    EXPECT_EQ(band->text(), QStringLiteral("3"));
+    seam::queueAnswer(true);
+    area->ButtonAction();
+    EXPECT_EQ(area->text(), QStringLiteral("3:2,4:5"));
+    const auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].kind, QStringLiteral("SelectCells"));
+}
+
+TEST_F(StyleFixture, DesignerOpensTheStyleManagerOnThePageShown)
+{
+    TfrmDesignel f;
+    f.OpenReport(&r);
+    work([](QDialog& d) {
+        if (auto* m = qobject_cast<TDglStylerManager*>(&d))
+            m->ClassListBox->setCurrentRow(1);   // 标签报表
+    });
+    seam::queueAnswer(true);
+    f.Run(QStringLiteral("N37"));
+    EXPECT_STREQ(r.Style()->ClassName(), "TLxStyleLabel");
+    f.OpenReport(nullptr);
+}
