@@ -21,12 +21,17 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
 #include <QDesktopServices>
 #include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
 #include <QFileInfo>
-#include <QFontComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,10 +100,38 @@ TfrmDesignel::TfrmDesignel(QWidget* parent)
     fl->addWidget(TextEd, 1);
     v->addWidget(formulaBar);
 
-    m_scroll = new QScrollArea(this);
+    // Design area: rulers above and at the left of the sheet, following its scrolling.
+    auto* design = new QWidget(this);
+    design->setObjectName(QStringLiteral("PanelDesig"));
+    auto* dg = new QGridLayout(design);
+    dg->setContentsMargins(0, 0, 0, 0);
+    dg->setSpacing(0);
+    auto* corner = new QLabel(QStringLiteral("mm"), design);
+    corner->setAlignment(Qt::AlignCenter);
+    corner->setFixedSize(24, 24);
+    auto* hPanel = new QWidget(design);
+    hPanel->setFixedHeight(24);
+    auto* vPanel = new QWidget(design);
+    vPanel->setFixedWidth(24);
+    HRuler = new TLxDesigRuler(hPanel);
+    HRuler->setObjectName(QStringLiteral("HRuler"));
+    VRuler = new TLxDesigRuler(vPanel);
+    VRuler->setObjectName(QStringLiteral("VRuler"));
+    VRuler->SetDirection(TLxDesigRuler::rdLeft);
+    for (TLxDesigRuler* r : {HRuler, VRuler}) {
+        r->SetUnits(TLxDesigRuler::ruMilli);
+        r->SetScale(100);
+        r->SetHairLine(true);
+        r->SetHairLineStyle(TLxDesigRuler::hlsLine);
+    }
+    m_scroll = new QScrollArea(design);
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setWidget(m_view);
-    v->addWidget(m_scroll, 1);
+    dg->addWidget(corner, 0, 0);
+    dg->addWidget(hPanel, 0, 1);
+    dg->addWidget(vPanel, 1, 0);
+    dg->addWidget(m_scroll, 1, 1);
+    v->addWidget(design, 1);
 
     TabPages = new QTabBar(this);
     TabPages->setObjectName(QStringLiteral("TabPages"));
@@ -377,14 +410,15 @@ TfrmDesignel::TfrmDesignel(QWidget* parent)
     ScaleSelector->setCurrentIndex(2);
     ScaleSelector->setToolTip(QStringLiteral("Scale"));
     standard->addWidget(ScaleSelector);
-    FontSelector = new QFontComboBox(this);
+    FontSelector = new TLxFontBox(this);
+    FontSelector->setObjectName(QStringLiteral("FontSelector"));
     FontSelector->setToolTip(QStringLiteral("字体名称"));
-    FontSelector->setMaximumWidth(160);
-    SizeSelector = new QComboBox(this);
-    SizeSelector->setEditable(true);
+    FontSelector->setMinimumWidth(150);
+    FontSelector->setMaximumWidth(180);
+    SizeSelector = new TLxFontSizeBox(this);
+    SizeSelector->setObjectName(QStringLiteral("SizeSelector"));
     SizeSelector->setToolTip(QStringLiteral("字体大小"));
-    for (int sz : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
-        SizeSelector->addItem(QString::number(sz));
+    SizeSelector->setMinimumWidth(60);
     formatting->addWidget(FontSelector);
     formatting->addWidget(SizeSelector);
     for (const char* n : {"BBold", "BItalic", "BUnderline", "BLeft", "BCenter", "BRight", "BTop", "BVCenter",
@@ -516,16 +550,18 @@ TfrmDesignel::TfrmDesignel(QWidget* parent)
         if (ok)
             m_view->SetZoom(z);
     });
-    connect(FontSelector, &QFontComboBox::currentFontChanged, this, [this](const QFont& f) {
-        if (!m_updating)
-            applyFont([&](TLxLogFont& lf) { lf.SetFaceName(f.family()); }, QStringLiteral("设置字体名称"));
-    });
-    connect(SizeSelector, &QComboBox::currentTextChanged, this, [this](const QString& t) {
-        bool ok = false;
-        const int size = t.toInt(&ok);
-        if (!m_updating && ok && size > 0)
-            applyFont([&](TLxLogFont& lf) { lf.Height = -int(size * kLxDpi / 72.0 + 0.5); }, QStringLiteral("设置字体大小"));
-    });
+    FontSelector->OnClick = [this] { fontNameChanged(); };
+    SizeSelector->OnClick = [this] { fontSizeChanged(); };
+    ScaleSelector->installEventFilter(this);
+    m_view->installEventFilter(this);
+    TextEd->installEventFilter(this);
+    s.OnMouseDrag = [this](QPoint p) { mouseDrag(p); };
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRulers(); });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRulers(); });
+    connect(m_view, &TLxReportCtrl::Resized, this, [this] { placeRulers(); });
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    m_dpiX = screen ? qRound(screen->logicalDotsPerInchX()) : 96;
+    m_dpiY = screen ? qRound(screen->logicalDotsPerInchY()) : 96;
     connect(TextEd, &QLineEdit::textEdited, this, [this] { writeFormula(false); });
     connect(TextEd, &QLineEdit::editingFinished, this, [this] { writeFormula(true); });
 
@@ -671,8 +707,14 @@ void TfrmDesignel::selectionChanged()
     check("BBold", f.Weight >= 700);
     check("BItalic", f.Italic != 0);
     check("BUnderline", f.Underline != 0);
-    FontSelector->setCurrentFont(QFont(f.FaceName()));
-    SizeSelector->setCurrentText(QString::number(int(std::abs(f.Height) * 72.0 / kLxDpi + 0.5)));
+    FontSelector->setEditText(c->LogFont.FaceName());
+    SizeSelector->SetFontSize(int(std::abs(f.Height) * 72.0 / kLxDpi + 0.5));
+    // The zoom box is the keyboard sink between edits.
+    if (isVisible() && !TextEd->hasFocus()) {
+        ScaleSelector->setFocus();
+        if (ScaleSelector->lineEdit())
+            ScaleSelector->lineEdit()->deselect();
+    }
     m_updating = false;
 }
 
@@ -829,7 +871,7 @@ void TfrmDesignel::printDesign()
         return;
     TLxSheetController& s = m_view->Sheet();
     s.EndEdit();
-    std::unique_ptr<TLxPrintDevice> device = LxPrinter().OpenDevice();
+    std::unique_ptr<TLxPrintDevice> device = LxPrinter().VirtualIndex == 0 ? nullptr : LxPrinter().OpenDevice();
     TLxReport* page = m_core.PageShown();
     if (!device || !device->BeginJob(SysWords().DesignerCaption(), *page)) {
         if (LxShowWarningProc)
@@ -871,6 +913,182 @@ void TfrmDesignel::colorDropDown(TLxColorToolButton* button)
     Colors->SelectColor(button->Color());
     m_view->setFocus();
     PopupColors->Popup(button, 1);
+}
+
+void TfrmDesignel::fontNameChanged()
+{
+    if (m_updating)
+        return;
+    TLxSheetController& s = m_view->Sheet();
+    if (!s.HasSelection())
+        return;
+    m_core.RecordUndo(QStringLiteral("设置字体名称"));
+    const QString name = FontSelector->currentText();
+    if (FontSelector->findText(name, Qt::MatchFixedString) < 0)
+        return;   // a name that is not listed changes nothing
+    TLxLogFont f = s.SelectedCells().front()->LogFont;
+    f.SetFaceName(name);
+    s.SetCellFont(f);
+    m_view->update();
+}
+
+void TfrmDesignel::fontSizeChanged()
+{
+    if (m_updating)
+        return;
+    TLxSheetController& s = m_view->Sheet();
+    if (!s.HasSelection())
+        return;
+    m_core.RecordUndo(QStringLiteral("设置字体大小"));
+    bool ok = false;
+    const int size = SizeSelector->currentText().trimmed().toInt(&ok);
+    if (!ok || size <= 0)
+        return;
+    TLxLogFont f = s.SelectedCells().front()->LogFont;
+    f.Height = -int(size * kLxDpi / 72.0 + 0.5);
+    s.SetCellFont(f);
+    m_view->update();
+}
+
+void TfrmDesignel::placeRulers()
+{
+    const int x = m_scroll->horizontalScrollBar()->value();
+    const int y = m_scroll->verticalScrollBar()->value();
+    const int frame = m_scroll->frameWidth();
+    HRuler->setGeometry(frame - x, 0, x + m_view->width() + 5, 24);
+    VRuler->setGeometry(0, frame - y, 24, y + std::max(m_view->height(), m_scroll->height()));
+}
+
+void TfrmDesignel::pointerAt(QPoint p)
+{
+    HRuler->SetHairLinePos(p.x());
+    VRuler->SetHairLinePos(p.y());
+    if (m_dpiX > 0 && m_dpiY > 0)
+        SBarPanels[1]->setText(QStringLiteral("光标位置(mm):  X: %1, Y: %2")
+                                   .arg(qRound(p.x() * 25.4 / m_dpiX))
+                                   .arg(qRound(p.y() * 25.4 / m_dpiY)));
+}
+
+void TfrmDesignel::mouseDrag(QPoint p)
+{
+    pointerAt(p);
+    QScrollBar* h = m_scroll->horizontalScrollBar();
+    QScrollBar* v = m_scroll->verticalScrollBar();
+    if (std::abs(p.x() - m_lastDrag.x()) > 10) {
+        if (p.x() > h->value() + m_scroll->viewport()->width())
+            h->setValue(std::min(p.x() - m_scroll->viewport()->width(), h->maximum()));
+        else if (p.x() < h->value())
+            h->setValue(std::max(p.x(), 0));
+        m_lastDrag.setX(p.x());
+    }
+    if (std::abs(p.y() - m_lastDrag.y()) > 10) {
+        if (p.y() > v->value() + m_scroll->viewport()->height())
+            v->setValue(std::min(p.y() - m_scroll->viewport()->height(), v->maximum()));
+        else if (p.y() < v->value())
+            v->setValue(std::max(p.y(), 0));
+        m_lastDrag.setY(p.y());
+    }
+    m_view->update();
+}
+
+bool TfrmDesignel::MoveByArrow(int key)
+{
+    TLxSheetController& s = m_view->Sheet();
+    if (TextEd->hasFocus() || s.Editing() || !s.HasSelection())
+        return false;
+    TLxReportCell* c = s.SelectedCells().front();
+    const TLxReport* page = m_core.PageShown();
+    const int line = c->Line ? c->Line->Index : 0;
+    const int index = LxCellIndex(c);
+    const auto rowCells = [page](int l) -> const std::vector<TLxReportCell*>* {
+        return l >= 0 && l < int(page->Lines.size()) ? &page->Lines[size_t(l)]->Cells : nullptr;
+    };
+    TLxReportCell* next = nullptr;
+    const auto* row = rowCells(line);
+    switch (key) {
+    case Qt::Key_Right:
+        if (row && index + 1 < int(row->size()))
+            next = (*row)[size_t(index + 1)];
+        else if (const auto* below = rowCells(line + 1); below && !below->empty())
+            next = below->front();
+        break;
+    case Qt::Key_Left:
+        if (row && index > 0)
+            next = (*row)[size_t(index - 1)];
+        else if (const auto* above = rowCells(line - 1); above && !above->empty())
+            next = above->back();
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (const auto* other = rowCells(key == Qt::Key_Up ? line - 1 : line + 1))
+            for (TLxReportCell* o : *other)
+                if (o->Left >= c->Left || o->CellRect.Right >= c->CellRect.Right) {
+                    next = o;
+                    break;
+                }
+        break;
+    default:
+        return false;
+    }
+    s.ClearSelection();
+    if (next)
+        s.SelectCell(next);
+    m_view->update();
+    return true;
+}
+
+bool TfrmDesignel::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == m_view) {
+        if (e->type() == QEvent::MouseMove)
+            pointerAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+        else if (e->type() == QEvent::Leave) {
+            HRuler->SetHairLinePos(-1);
+            VRuler->SetHairLinePos(-1);
+        } else if (e->type() == QEvent::MouseButtonPress) {
+            m_lastDrag = static_cast<QMouseEvent*>(e)->position().toPoint();
+        }
+        return false;
+    }
+    if (o == TextEd && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            writeFormula(true);
+            m_view->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (o == ScaleSelector && e->type() == QEvent::KeyPress) {
+        // The zoom box never takes keys: characters go to the formula bar, Enter opens the
+        // selected cell, F2 goes to the bar, arrows move the selection.
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (!TextEd->hasFocus()) {
+                m_view->Sheet().KeyEnter();
+                m_view->update();
+            }
+        } else if (k->key() == Qt::Key_F2) {
+            TextEd->setFocus();
+        } else if (!MoveByArrow(k->key()) && !k->text().isEmpty() && k->text()[0].unicode() >= 32) {
+            TextEd->setFocus();
+            TextEd->setCursorPosition(int(TextEd->text().size()));
+            TextEd->insert(k->text());
+            emit TextEd->textEdited(TextEd->text());
+        }
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void TfrmDesignel::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && m_view->Sheet().Editing()) {
+        m_view->CancelEditAndSelect();
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TfrmDesignel::closeEvent(QCloseEvent* e)

@@ -16,7 +16,9 @@ class QScrollArea;
 class QStatusBar;
 class QTabBar;
 class QToolButton;
-class QFontComboBox;
+class TLxFontBox;
+class TLxFontSizeBox;
+class TLxDesigRuler;
 class TLxColorToolButton;
 class TLxColorBox;
 class TLxPopupPanel;
@@ -40,12 +42,16 @@ public:
     // toolbars and tests.
     QAction* Command(const QString& name) const;
     void Run(const QString& name);
+    // The arrow keys of the keyboard sink: the selection moves to a neighbour of its first cell
+    // (or is left empty at the ends). False when the key is not an arrow or nothing moves.
+    bool MoveByArrow(int key);
 
     QLineEdit* TextEd;
     QLabel* PanelPos;
     QComboBox* ScaleSelector;
-    QFontComboBox* FontSelector;
-    QComboBox* SizeSelector;
+    TLxFontBox* FontSelector;
+    TLxFontSizeBox* SizeSelector;
+    TLxDesigRuler *HRuler, *VRuler;
     QTabBar* TabPages;
     QStatusBar* SBar;
     QLabel* SBarPanels[4];
@@ -56,6 +62,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QAction* add(QMenu* menu, const char* name, const QString& caption, const QString& undo,
@@ -76,6 +84,11 @@ private:
     void printDesign();
     void colorClick(TLxColorToolButton* button);
     void colorDropDown(TLxColorToolButton* button);
+    void fontNameChanged();
+    void fontSizeChanged();
+    void placeRulers();
+    void pointerAt(QPoint p);
+    void mouseDrag(QPoint p);
     void setPageFromTab(int index);
 
     std::unique_ptr<TLxReport> m_ownDoc;
@@ -89,6 +102,8 @@ private:
     TLxReportCell* m_current = nullptr;
     bool m_closing = false;
     TLxColorToolButton* m_colorButton = nullptr;
+    int m_dpiX = 96, m_dpiY = 96;
+    QPoint m_lastDrag;
 };
 
 // The designer on a template: fileName is loaded into data (so its data lists stay bound) or,

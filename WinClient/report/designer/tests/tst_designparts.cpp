@@ -4,7 +4,10 @@
 #include "LxDesignDialogs.h"
 #include "LxDesignWidgets.h"
 #include "LxDesigner.h"
+#include "LxCells.h"
 #include "LxEdits.h"
+#include "LxPrinter.h"
+#include "LxPrinterWrapper.h"
 #include "LxExprForm.h"
 #include "LxReportCtrl.h"
 #include "LxSheetController.h"
@@ -21,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -492,4 +496,265 @@ TEST_F(StyleFixture, DesignerOpensTheStyleManagerOnThePageShown)
     f.Run(QStringLiteral("N37"));
     EXPECT_STREQ(r.Style()->ClassName(), "TLxStyleLabel");
     f.OpenReport(nullptr);
+}
+
+namespace {
+// One printer whose device keeps the sheets it printed.
+std::vector<QImage> g_sheets;
+class SheetPrinter : public TLxPrinterSystem
+{
+public:
+    QStringList PrinterNames() const override { return {QStringLiteral("测试打印机")}; }
+    int DefaultIndex() const override { return 0; }
+    TLxPrinterCaps Caps(int, qint16 code, qint32 w, qint32 h, bool landscape, qint16 bin) const override
+    {
+        TLxPrinterCaps c;
+        c.Papers = {{9, QStringLiteral("A4"), 2100, 2970}};
+        c.PaperCode = code;
+        c.PaperWidth = code == 9 ? 2100 : w;
+        c.PaperHeight = code == 9 ? 2970 : h;
+        c.Landscape = landscape;
+        c.Bin = bin;
+        return c;
+    }
+    std::unique_ptr<TLxPrintDevice> OpenDevice(int, const TLxPrinterCaps&) const override
+    {
+        struct Device : TLxVirtualPrinter
+        {
+            Device() { KeepSheets = true; }
+            ~Device() override
+            {
+                for (const QImage& i : Sheets)
+                    g_sheets.push_back(i);
+            }
+        };
+        return std::make_unique<Device>();
+    }
+};
+
+struct Commands : Parts
+{
+    TLxReport doc;
+    std::unique_ptr<TfrmDesignel> f;
+    void SetUp() override
+    {
+        Parts::SetUp();
+        f = std::make_unique<TfrmDesignel>();
+        f->OpenReport(&doc);
+    }
+    void TearDown() override
+    {
+        f->OpenReport(nullptr);
+        f.reset();
+        Parts::TearDown();
+    }
+    TLxSheetController& sheet() { return f->Sheet()->Sheet(); }
+    void select(int line, int cell)
+    {
+        sheet().ClearSelection();
+        sheet().SelectCell(doc.GetCell(line, cell));
+    }
+};
+}
+
+TEST_F(Commands, SplitAcrossAsksForACountWhenTheRowsAboveDoNotCut)
+{
+    select(1, 1);
+    work([](QDialog& d) { static_cast<TLxVSplitForm&>(d).Edit1->setText(QStringLiteral("3")); });
+    seam::queueAnswer(true);
+    f->Run(QStringLiteral("SplitCell"));
+    EXPECT_EQ(doc.Lines[1]->Cells.size(), 10u);
+    EXPECT_EQ(f->Core().UndoCount(), 1);
+    EXPECT_EQ(f->Command(QStringLiteral("NUndo"))->text(), QStringLiteral("撤消-横向拆分单元格"));
+    // The row below is now cut in three under the cell above it: the split follows those cuts
+    // and records nothing.
+    select(2, 1);
+    f->Run(QStringLiteral("N54"));
+    EXPECT_EQ(doc.Lines[2]->Cells.size(), 10u);
+    EXPECT_EQ(f->Core().UndoCount(), 1);
+    EXPECT_EQ(seam::pendingAnswers(), 0);
+}
+
+TEST_F(Commands, FormatRepeatsAndEdgeCommands)
+{
+    sheet().ClearSelection();
+    f->Run(QStringLiteral("N65"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("当前没有选中的单元格!")});
+    select(1, 1);
+    sheet().SelectCell(doc.GetCell(2, 1));
+    f->Run(QStringLiteral("N34"));
+    EXPECT_EQ(doc.Lines.size(), 8u);
+    EXPECT_EQ(f->Core().UndoCaption(), QStringLiteral("撤消-向下套用格式"));
+    select(0, 2);
+    f->Run(QStringLiteral("N66"));
+    EXPECT_EQ(doc.Lines[0]->Cells.size(), 9u);
+    EXPECT_EQ(f->Core().UndoCount(), 1);   // the area repeats record nothing
+
+    // Single border buttons: down sets the line, up clears it; the right one records nothing.
+    select(3, 3);
+    QAction* left = f->Command(QStringLiteral("BLeftBorder"));
+    left->setChecked(true);   // as the selection showed it
+    f->Run(QStringLiteral("BLeftBorder"));
+    EXPECT_FALSE(doc.GetCell(3, 3)->HasBorder(0));
+    f->Run(QStringLiteral("BLeftBorder"));
+    EXPECT_TRUE(doc.GetCell(3, 3)->HasBorder(0));
+    const int undos = f->Core().UndoCount();
+    f->Run(QStringLiteral("BRightBorder"));
+    EXPECT_EQ(f->Core().UndoCount(), undos);
+
+    // Stretch and colours.
+    f->Run(QStringLiteral("BStretch"));
+    EXPECT_EQ(doc.GetCell(3, 3)->WrapMode, 1);
+    f->BCellColor->SetColor(LxRgb(255, 0, 0));
+    f->BCellColor->click();
+    EXPECT_EQ(doc.GetCell(3, 3)->BackColor, LxRgb(255, 0, 0));
+    EXPECT_EQ(f->Core().UndoCaption(), QStringLiteral("撤消-设置填充颜色"));
+    f->BTextColor->SetColor(kLxColorNone);
+    f->BTextColor->click();
+    EXPECT_EQ(f->BTextColor->Color(), kLxWhite);
+}
+
+TEST_F(Commands, ColourPopupFollowsTheBox)
+{
+    select(2, 2);
+    f->show();
+    f->BCellColor->OnDropDown();
+    ASSERT_TRUE(f->PopupColors->IsPoppedUp());
+    f->Colors->SetActiveIndex(13);
+    EXPECT_EQ(f->BCellColor->Color(), LxRgb(0, 0, 255));
+    f->Colors->OnClick();
+    EXPECT_FALSE(f->PopupColors->IsPoppedUp());
+    EXPECT_EQ(doc.GetCell(2, 2)->BackColor, LxRgb(0, 0, 255));
+    f->hide();
+}
+
+TEST_F(Commands, PictureChartAndFunction)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("logo.png"));
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(png));
+    select(1, 1);
+    seam::queueAnswer(png);
+    f->Run(QStringLiteral("N43"));
+    auto* pic = dynamic_cast<TLxPicture*>(doc.GetCell(1, 1));
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->Text, QStringLiteral("picture"));
+    EXPECT_EQ(pic->PictureKind, QStringLiteral("png"));
+    EXPECT_TRUE(sheet().IsSelected(pic));
+    f->Run(QStringLiteral("NUndo"));
+    EXPECT_STREQ(doc.GetCell(1, 1)->ClassName(), "TLxReportCell");
+
+    select(2, 2);
+    f->Run(QStringLiteral("N8"));
+    EXPECT_STREQ(doc.GetCell(2, 2)->ClassName(), "TLxChart");
+    EXPECT_EQ(f->Core().UndoCount(), 0);
+
+    select(3, 0);
+    work([](QDialog& d) {
+        if (auto* p = qobject_cast<TLxGetFuncForm*>(&d))
+            p->SelectFunction(QStringLiteral("Now"));
+    });
+    seam::queueAnswer(true);
+    f->Run(QStringLiteral("N40"));
+    EXPECT_EQ(doc.GetCell(3, 0)->Text, QStringLiteral("=Now()"));
+    EXPECT_EQ(f->Core().UndoCaption(), QStringLiteral("撤消-插入函数"));
+}
+
+TEST_F(Commands, PagesRowHeightHelpAndAbout)
+{
+    work([](QDialog& d) {
+        if (auto* p = qobject_cast<TDlgPgNew*>(&d))
+            EXPECT_EQ(p->Ed->text(), QStringLiteral("子表1"));
+    });
+    seam::queueAnswer(true);
+    f->Run(QStringLiteral("N39"));
+    ASSERT_EQ(doc.SubReportCount(), 1);
+    EXPECT_EQ(f->TabPages->count(), 2);
+    work([](QDialog& d) {
+        if (auto* p = qobject_cast<TDlgPgRename*>(&d))
+            p->Ed->setText(QStringLiteral("附表"));
+    });
+    seam::queueAnswer(true);
+    f->Run(QStringLiteral("N69"));
+    EXPECT_EQ(doc.SubReport(0)->PageName, QStringLiteral("附表"));
+    EXPECT_EQ(f->TabPages->tabText(1), QStringLiteral("附表"));
+
+    f->TabPages->setCurrentIndex(0);
+    select(0, 0);
+    sheet().SelectCell(doc.GetCell(2, 0));
+    work([](QDialog& d) {
+        if (auto* p = qobject_cast<TLxSetLinesHForm*>(&d))
+            p->LineHEd->setText(QStringLiteral("150"));
+    });
+    seam::queueAnswer(true);
+    f->Run(QStringLiteral("N49"));
+    EXPECT_NEAR(sheet().GetLineHeight(0), 150, 1);   // whole pixels in between
+    EXPECT_NEAR(sheet().GetLineHeight(2), 150, 1);
+
+    seam::takeAsked();
+    seam::queueAnswer(true);
+    f->Run(QStringLiteral("A1"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    f->Run(QStringLiteral("N10"));
+    const auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].kind, QStringLiteral("About"));
+    EXPECT_EQ(messages.back(), QStringLiteral("没有找到LxHelp.chm文件,请将此文件复制到程序所在的文件夹下面!"));
+}
+
+TEST_F(Commands, KeyboardSinkAndPointer)
+{
+    f->show();
+    QApplication::processEvents();
+    select(1, 1);
+    // Typing into the zoom box goes to the formula bar; the zoom stays.
+    QTest::keyClick(f->ScaleSelector, Qt::Key_A);
+    EXPECT_EQ(f->TextEd->text(), QStringLiteral("a"));
+    EXPECT_EQ(doc.GetCell(1, 1)->Text, QStringLiteral("a"));
+    EXPECT_EQ(f->ScaleSelector->currentText(), QStringLiteral("100%"));
+    QTest::keyClick(f->ScaleSelector, Qt::Key_Down);
+    EXPECT_EQ(f->ScaleSelector->currentText(), QStringLiteral("100%"));
+    // Arrows move the selection while the bar has no focus; the ends leave it empty.
+    f->ScaleSelector->setFocus();
+    select(1, 1);
+    EXPECT_TRUE(f->MoveByArrow(Qt::Key_Right));
+    EXPECT_EQ(sheet().SelectedCells().front(), doc.GetCell(1, 2));
+    EXPECT_TRUE(f->MoveByArrow(Qt::Key_Down));
+    EXPECT_EQ(sheet().SelectedCells().front(), doc.GetCell(2, 2));
+    select(1, 7);
+    EXPECT_TRUE(f->MoveByArrow(Qt::Key_Right));
+    EXPECT_EQ(sheet().SelectedCells().front(), doc.GetCell(2, 0));
+    select(5, 7);
+    EXPECT_TRUE(f->MoveByArrow(Qt::Key_Right));
+    EXPECT_TRUE(sheet().SelectedCells().empty());
+
+    // The pointer moves both hairlines and shows millimetres.
+    QTest::mouseMove(f->Sheet(), QPoint(96, 192));
+    QApplication::processEvents();
+    EXPECT_EQ(f->HRuler->HairLinePos(), 96);
+    EXPECT_EQ(f->VRuler->HairLinePos(), 192);
+    EXPECT_EQ(f->SBarPanels[1]->text(), QStringLiteral("光标位置(mm):  X: 25, Y: 51"));
+    f->hide();
+}
+
+TEST_F(Commands, PrintDesignPrintsThePageAsDesigned)
+{
+    LxSetPrinterSystem(std::make_unique<SheetPrinter>());
+    g_sheets.clear();
+    seam::queueAnswer(QStringLiteral("myno"));
+    f->Run(QStringLiteral("N28"));
+    EXPECT_TRUE(g_sheets.empty());
+    seam::queueAnswer(QStringLiteral("myyes"));
+    f->Run(QStringLiteral("N28"));
+    ASSERT_EQ(g_sheets.size(), 1u);
+    // The grid lines of the table are on the sheet.
+    const QImage& page = g_sheets.front();
+    int dark = 0;
+    for (int y = 0; y < page.height(); y += 2)
+        for (int x = 0; x < page.width(); x += 2)
+            dark += qGray(page.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 100);
+    LxSetPrinterSystem(nullptr);
 }
