@@ -35,6 +35,18 @@ QHBoxLayout* buttons(QDialog* d, const QString& okText, const QString& cancelTex
     return h;
 }
 
+// "名称:" and the name's edit `Ed` on a line of their own.
+QLineEdit* nameLine(QDialog* d, QVBoxLayout* v)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("名称:"), d));
+    auto* ed = new QLineEdit(d);
+    ed->setObjectName(QStringLiteral("Ed"));
+    row->addWidget(ed, 1);
+    v->addLayout(row);
+    return ed;
+}
+
 TLxFloatEdit* wholeNumberEdit(double min, double max, const QString& text, QWidget* parent)
 {
     auto* e = new TLxFloatEdit(parent);
@@ -145,12 +157,7 @@ TDlgPgNew::TDlgPgNew(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("新建页面"));
     auto* v = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("名称:"), this));
-    Ed = new QLineEdit(this);
-    Ed->setObjectName(QStringLiteral("Ed"));
-    row->addWidget(Ed, 1);
-    v->addLayout(row);
+    Ed = nameLine(this, v);
     auto* g = new QGroupBox(QStringLiteral("从属页面"), this);
     auto* gl = new QVBoxLayout(g);
     LBPgs = new QListWidget(g);
@@ -203,12 +210,7 @@ TDlgPgRename::TDlgPgRename(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("更改页面名称"));
     auto* v = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("名称:"), this));
-    Ed = new QLineEdit(this);
-    Ed->setObjectName(QStringLiteral("Ed"));
-    row->addWidget(Ed, 1);
-    v->addLayout(row);
+    Ed = nameLine(this, v);
     v->addLayout(buttons(this, QStringLiteral("确定&O"), QStringLiteral("取消&C"), "OkCmd", "CancelCmd", [this] {
         if (CheckOk())
             accept();

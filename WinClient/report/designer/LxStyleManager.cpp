@@ -107,6 +107,26 @@ void TDlgLxStyleEditorBase::applyBands()
         *b.Start = !b.Check->isChecked() ? -1 : b.ReportHead ? 0 : b.Edit->IntValue() - 1;
 }
 
+QComboBox* TDlgLxStyleEditorBase::addDataListLine(QVBoxLayout* v)
+{
+    auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("数据表:"), PanelSet));
+    QComboBox* box = dataListCombo(PanelSet, "DataListDt");
+    top->addWidget(box, 1);
+    v->addLayout(top);
+    return box;
+}
+
+QWidget* TDlgLxStyleEditorBase::addBandGroup(QWidget* parent, const std::vector<TBandSpec>& rows, bool framed)
+{
+    QWidget* box = framed ? static_cast<QWidget*>(new QGroupBox(QStringLiteral("Band设置"), parent)) : new QWidget(parent);
+    auto* g = new QGridLayout(box);
+    g->setContentsMargins(4, 4, 4, 4);
+    for (size_t i = 0; i < rows.size(); ++i)
+        addBand(box, QString::fromUtf8(rows[i].Caption), rows[i].Name, rows[i].Start, i == 0);
+    return box;
+}
+
 QComboBox* TDlgLxStyleEditorBase::dataListCombo(QWidget* parent, const char* name)
 {
     auto* c = new QComboBox(parent);
@@ -122,14 +142,6 @@ void TDlgLxStyleEditorBase::selectText(QComboBox* box, const QString& text)
 
 // ---------------------------------------------------------------------------------------------
 namespace {
-QWidget* gridPanel(QWidget* parent)
-{
-    auto* w = new QWidget(parent);
-    auto* g = new QGridLayout(w);
-    g->setContentsMargins(4, 4, 4, 4);
-    return w;
-}
-
 class TDlgLxStyleListEd : public TDlgLxStyleEditorBase
 {
 public:
@@ -137,20 +149,12 @@ public:
     {
         setWindowTitle(QStringLiteral("清单式报表"));
         auto* v = new QVBoxLayout(PanelSet);
-        auto* top = new QHBoxLayout;
-        top->addWidget(new QLabel(QStringLiteral("数据表:"), PanelSet));
-        DataListDt = dataListCombo(PanelSet, "DataListDt");
-        top->addWidget(DataListDt, 1);
-        v->addLayout(top);
-        auto* bands = new QGroupBox(QStringLiteral("Band设置"), PanelSet);
-        auto* g = new QGridLayout(bands);
-        Q_UNUSED(g);
-        addBand(bands, QStringLiteral("表头"), "RptHead", &m_copy.RptHead, true);
-        addBand(bands, QStringLiteral("页头"), "PageHead", &m_copy.PageHead, false);
-        addBand(bands, QStringLiteral("明细"), "RptDt", &m_copy.RptDt, false);
-        addBand(bands, QStringLiteral("页尾"), "PageFoot", &m_copy.PageFoot, false);
-        addBand(bands, QStringLiteral("表尾"), "RptFoot", &m_copy.RptFoot, false);
-        v->addWidget(bands);
+        DataListDt = addDataListLine(v);
+        v->addWidget(addBandGroup(PanelSet, {{"RptHead", "表头", &m_copy.RptHead},
+                                             {"PageHead", "页头", &m_copy.PageHead},
+                                             {"RptDt", "明细", &m_copy.RptDt},
+                                             {"PageFoot", "页尾", &m_copy.PageFoot},
+                                             {"RptFoot", "表尾", &m_copy.RptFoot}}));
         AutoFillEmptyCbx = new QCheckBox(QStringLiteral("自动填充空白行"), PanelSet);
         AutoFillEmptyCbx->setObjectName(QStringLiteral("AutoFillEmptyCbx"));
         DisableFootAtLastCBX = new QCheckBox(QStringLiteral("最后一页不打印页尾"), PanelSet);
@@ -227,15 +231,16 @@ public:
         setWindowTitle(QStringLiteral("主细表报表样式设置"));
         auto* v = new QVBoxLayout(PanelSet);
         auto* tabs = new QTabWidget(PanelSet);
-        auto* bands = gridPanel(tabs);
-        addBand(bands, QStringLiteral("报 表 头"), "RptHead", &m_copy.RptHead, true);
-        addBand(bands, QStringLiteral("页    头"), "PageHead", &m_copy.PageHead, false);
-        addBand(bands, QStringLiteral("主项数据"), "RptMaster", &m_copy.RptMaster, false);
-        addBand(bands, QStringLiteral("细项数据"), "RptDetail", &m_copy.RptDetail, false);
-        addBand(bands, QStringLiteral("细项合计"), "DetailFoot", &m_copy.DetailFoot, false);
-        addBand(bands, QStringLiteral("页    尾"), "PageFoot", &m_copy.PageFoot, false);
-        addBand(bands, QStringLiteral("表    尾"), "RptFoot", &m_copy.RptFoot, false);
-        tabs->addTab(bands, QStringLiteral("Band设置"));
+        tabs->addTab(addBandGroup(tabs,
+                                  {{"RptHead", "报 表 头", &m_copy.RptHead},
+                                   {"PageHead", "页    头", &m_copy.PageHead},
+                                   {"RptMaster", "主项数据", &m_copy.RptMaster},
+                                   {"RptDetail", "细项数据", &m_copy.RptDetail},
+                                   {"DetailFoot", "细项合计", &m_copy.DetailFoot},
+                                   {"PageFoot", "页    尾", &m_copy.PageFoot},
+                                   {"RptFoot", "表    尾", &m_copy.RptFoot}},
+                                  false),
+                     QStringLiteral("Band设置"));
         auto* data = new QWidget(tabs);
         auto* g = new QGridLayout(data);
         DataListMaster = dataListCombo(data, "DataListMaster");
@@ -325,13 +330,12 @@ public:
         g->addWidget(new QLabel(QStringLiteral("交叉区域："), PanelSet), 2, 0);
         g->addWidget(CrossAreaEd, 2, 1);
         v->addLayout(g);
-        auto* bands = new QGroupBox(QStringLiteral("Band设置"), PanelSet);
-        new QGridLayout(bands);
         static const char* names[5] = {"RptHead", "PageHead", "RptDt", "PageFoot", "RptFoot"};
         static const char* captions[5] = {"表头", "页头", "明细", "页尾", "表尾"};
+        std::vector<TBandSpec> rows;
         for (int i = 0; i < 5; ++i)
-            addBand(bands, QString::fromUtf8(captions[i]), names[i], &m_copy.Starts[i], i == 0);
-        v->addWidget(bands);
+            rows.push_back({names[i], captions[i], &m_copy.Starts[i]});
+        v->addWidget(addBandGroup(PanelSet, rows));
         v->addStretch(1);
     }
     void SetStyle(const QString& c, TLxStyle* s) override
@@ -374,18 +378,13 @@ public:
     {
         setWindowTitle(QStringLiteral("分组报表"));
         auto* v = new QVBoxLayout(PanelSet);
-        auto* top = new QHBoxLayout;
-        top->addWidget(new QLabel(QStringLiteral("数据表:"), PanelSet));
-        DataListDt = dataListCombo(PanelSet, "DataListDt");
-        top->addWidget(DataListDt, 1);
-        v->addLayout(top);
-        auto* bands = new QGroupBox(QStringLiteral("Band设置"), PanelSet);
-        new QGridLayout(bands);
+        DataListDt = addDataListLine(v);
         static const char* names[7] = {"RptHead", "PageHead", "GroupHead", "RptDt", "GroupFoot", "PageFoot", "RptFoot"};
         static const char* captions[7] = {"表头", "页头", "组头", "明细", "组尾", "页尾", "表尾"};
+        std::vector<TBandSpec> rows;
         for (int i = 0; i < 7; ++i)
-            addBand(bands, QString::fromUtf8(captions[i]), names[i], &m_copy.Starts[i], i == 0);
-        v->addWidget(bands);
+            rows.push_back({names[i], captions[i], &m_copy.Starts[i]});
+        v->addWidget(addBandGroup(PanelSet, rows));
         auto* how = new QGroupBox(QStringLiteral("分组方式"), PanelSet);
         auto* g = new QGridLayout(how);
         RB1 = new QRadioButton(QStringLiteral("使用字段分组"), how);

@@ -47,6 +47,16 @@ protected:
     void showBands();
     void applyBands();
     QComboBox* dataListCombo(QWidget* parent, const char* name);
+    // "数据表:" and its data-list box on a line of their own.
+    QComboBox* addDataListLine(QVBoxLayout* v);
+    struct TBandSpec
+    {
+        const char* Name;      // "RptHead": the controls RptHeadCBX and RptHeadEd
+        const char* Caption;
+        qint32* Start;
+    };
+    // The bands' rows in a group "Band设置" (or a plain panel); the first is the report head.
+    QWidget* addBandGroup(QWidget* parent, const std::vector<TBandSpec>& rows, bool framed = true);
     static void selectText(QComboBox* box, const QString& text);
 
     QString m_class;
