@@ -106,9 +106,24 @@ void TLxFontBox::fill()
     const QSignalBlocker block(this);
     const QString keep = currentText();
     clear();
+    // Scalable fonts carry a small "TT" mark.
+    static const QIcon tt = [] {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        QFont f(QStringLiteral("Sans"));
+        f.setPixelSize(9);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(QColor(0, 0, 160));
+        p.drawText(QRect(0, 0, 11, 12), Qt::AlignCenter, QStringLiteral("T"));
+        p.setPen(QColor(96, 96, 96));
+        p.drawText(QRect(5, 4, 11, 12), Qt::AlignCenter, QStringLiteral("T"));
+        return QIcon(pm);
+    }();
     for (const auto& [name, flags] : FontList())
         if (!m_ttOnly || (flags & 0x10000))
-            addItem(name, flags);
+            addItem((flags & 0x10000) ? tt : QIcon(), name, flags);
     setEditText(keep);
 }
 

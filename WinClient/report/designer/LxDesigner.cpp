@@ -1091,6 +1091,13 @@ void TfrmDesignel::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
+void TfrmDesignel::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        refreshCaption();
+    QDialog::changeEvent(e);
+}
+
 void TfrmDesignel::closeEvent(QCloseEvent* e)
 {
     if (!m_closing && !m_core.QueryClose()) {

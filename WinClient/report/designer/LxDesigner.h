@@ -64,6 +64,7 @@ protected:
     void reject() override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     QAction* add(QMenu* menu, const char* name, const QString& caption, const QString& undo,

@@ -1,6 +1,11 @@
 #include "LxEdits.h"
 #include "LxReport.h"
+#include "ClientDataSet.h"
 #include <QApplication>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTableWidget>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QToolButton>
@@ -179,8 +184,27 @@ TLxListEdit::TLxListEdit(QWidget* parent)
     m_button->setArrowType(Qt::DownArrow);
     m_button->setCursor(Qt::ArrowCursor);
     m_button->setFocusPolicy(Qt::NoFocus);
-    connect(m_button, &QToolButton::clicked, this, [this] { ButtonAction(); });
+    connect(m_button, &QToolButton::pressed, this, [this] {
+        if (!m_dropDown)
+            setFocus();
+    });
+    connect(m_button, &QToolButton::clicked, this, [this] {
+        if (!m_dropDown)   // a press while the drop-down is open only closes it
+            ButtonAction(true);
+    });
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (m_typing)
+            m_edited = true;
+    });
     layoutButton();
+}
+
+TLxListEdit::~TLxListEdit()
+{
+    if (m_dropDown) {
+        m_dropDown->m_edit = nullptr;
+        delete m_dropDown;
+    }
 }
 
 int TLxListEdit::IntValue() const
@@ -198,16 +222,160 @@ void TLxListEdit::SetBtnWidth(int w)
     layoutButton();
 }
 
-void TLxListEdit::ButtonAction()
+namespace {
+bool hasField(const TClientDataSet* q, const QString& name)
+{
+    for (int i = 0; i < q->FieldCount(); ++i)
+        if (q->Fields(i)->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void listEditWarning(const QString& text)
+{
+    if (LxShowWarningProc)
+        LxShowWarningProc(QStringLiteral("提示"), text);
+}
+}
+
+void TLxListEdit::SetHelpQuery(TClientDataSet* query)
+{
+    if (m_query)
+        disconnect(m_query, nullptr, this, nullptr);
+    m_query = query;
+    if (!query)
+        return;
+    connect(query, &QObject::destroyed, this, [this] { m_query = nullptr; });
+    if (!m_resultField.isEmpty() && query->FieldCount() > 0 && !hasField(query, m_resultField)) {
+        m_resultField.clear();
+        listEditWarning(QStringLiteral("[ResultFieldName]设置错误!"));
+    }
+    if (!m_paramName.isEmpty() && !query->Params.FindParam(m_paramName)) {
+        m_paramName.clear();
+        listEditWarning(QStringLiteral("[ParamName]设置错误!"));
+    }
+}
+
+void TLxListEdit::SetResultFieldName(const QString& name)
+{
+    if (m_query && !name.isEmpty() && m_query->FieldCount() > 0 && !hasField(m_query, name)) {
+        listEditWarning(QStringLiteral("该字段不存在!"));
+        return;
+    }
+    m_resultField = name;
+}
+
+void TLxListEdit::SetParamName(const QString& name)
+{
+    if (m_query && !name.isEmpty() && !m_query->Params.FindParam(name)) {
+        listEditWarning(QStringLiteral("该参数不存在!"));
+        return;
+    }
+    m_paramName = name;
+}
+
+void TLxListEdit::ButtonAction(bool byButton)
 {
     if (isReadOnly())
         return;
-    if (OnBtnClick)
+    if (byButton)
+        m_byButton = true;
+    if (OnBtnClick) {
         OnBtnClick(this);
+        return;
+    }
+    Lookup();
+}
+
+void TLxListEdit::afterGetData()
+{
+    m_edited = false;
+    if (OnAfterGetData && m_query)
+        OnAfterGetData(m_query);
+}
+
+void TLxListEdit::Lookup()
+{
+    if (!m_query || m_resultField.isEmpty())
+        return;
+    if (!m_edited && !m_byButton && !m_paramName.isEmpty() && !text().trimmed().isEmpty())
+        return;   // the edit already holds a looked-up value
+    TClientDataSet* q = m_query;
+    q->Close();
+    if (!m_paramName.isEmpty())
+        q->Params.ParamByName(m_paramName).Value = (!m_byButton || m_edited) ? text() + QryMask : QryMask;
+    if (OnBeforQueryOpen)
+        OnBeforQueryOpen(q);
+    try {
+        q->Open();
+    } catch (const EDatabaseError& e) {
+        m_byButton = false;
+        listEditWarning(e.Text);
+        return;
+    }
+    m_byButton = false;
+    TField* result = q->FindField(m_resultField);
+    if (q->IsEmpty() || !result) {
+        QApplication::beep();
+        setFocus();
+        m_edited = true;
+        return;
+    }
+    if (q->RecordCount() == 1) {
+        q->First();
+        setText(result->AsString());
+        afterGetData();
+        return;
+    }
+    auto* list = new TfrmLxEdList(this, q, m_resultField, OpWay == owSgClick);
+    m_dropDown = list;
+    if (m_paramName.isEmpty() && !text().isEmpty()) {
+        const int col = result->Index();
+        for (int r = 0; r < list->UpDBGrid->rowCount(); ++r)
+            if (list->UpDBGrid->item(r, col) &&
+                list->UpDBGrid->item(r, col)->text().startsWith(text(), Qt::CaseInsensitive)) {
+                list->UpDBGrid->setCurrentCell(r, col);
+                break;
+            }
+    }
+    if (GridResize)
+        list->setFrameShape(QFrame::StyledPanel);
+    if (DefaultFont)
+        list->setFont(DlgFont);
+    else
+        list->UpDBGrid->setFont(GridFont);
+    const QSize size(std::max(GridWidth, 50), std::max(GridHeight, 70));
+    const QRect at(mapToGlobal(QPoint(0, 0)), this->size());
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    list->setGeometry(TfrmLxEdList::Placement(at, size, screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080)));
+    // The last column takes what the columns leave free.
+    int used = 0;
+    const int cols = list->UpDBGrid->columnCount();
+    for (int c = 0; c < cols; ++c)
+        used += list->UpDBGrid->columnWidth(c);
+    const int room = list->width() - 2 * QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (cols > 0 && used < room)
+        list->UpDBGrid->setColumnWidth(cols - 1, list->UpDBGrid->columnWidth(cols - 1) + room - used);
+    list->show();
+    list->UpDBGrid->setFocus();
+}
+
+void TLxListEdit::dropDownClosed(TfrmLxEdList* list, bool picked)
+{
+    if (m_dropDown != list)
+        return;
+    m_dropDown = nullptr;
+    if (picked && m_query && !m_query->IsEmpty())
+        afterGetData();
+    if (GridResize) {
+        GridWidth = list->width();
+        GridHeight = list->height();
+    }
 }
 
 void TLxListEdit::keyPressEvent(QKeyEvent* e)
 {
+    m_typing = true;
     if (e->key() == Qt::Key_Insert || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         ButtonAction();
         e->accept();   // Enter never reaches the form
@@ -216,7 +384,19 @@ void TLxListEdit::keyPressEvent(QKeyEvent* e)
     QLineEdit::keyPressEvent(e);
 }
 
-void TLxListEdit::mouseDoubleClickEvent(QMouseEvent*) { ButtonAction(); }
+void TLxListEdit::mouseDoubleClickEvent(QMouseEvent*) { ButtonAction(true); }
+
+void TLxListEdit::focusInEvent(QFocusEvent* e)
+{
+    m_edited = false;
+    QLineEdit::focusInEvent(e);
+}
+
+void TLxListEdit::focusOutEvent(QFocusEvent* e)
+{
+    m_typing = false;
+    QLineEdit::focusOutEvent(e);
+}
 
 void TLxListEdit::resizeEvent(QResizeEvent* e)
 {
@@ -228,6 +408,103 @@ void TLxListEdit::layoutButton()
 {
     m_button->setGeometry(width() - m_btnWidth - 2, 2, m_btnWidth, std::max(1, height() - 4));
     setTextMargins(0, 0, m_btnWidth + 2, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+TfrmLxEdList::TfrmLxEdList(TLxListEdit* edit, TClientDataSet* query, const QString& resultField, bool singleClick)
+    : QFrame(nullptr, Qt::Popup), m_edit(edit), m_query(query), m_result(resultField), m_singleClick(singleClick)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFrameShape(QFrame::Box);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(1, 1, 1, 1);
+    UpDBGrid = new QTableWidget(this);
+    UpDBGrid->setObjectName(QStringLiteral("UpDBGrid"));
+    UpDBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    UpDBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    UpDBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->addWidget(UpDBGrid);
+    UpDBGrid->installEventFilter(this);
+    UpDBGrid->setMinimumSize(1, 1);   // the drop-down may be as small as 50 by 70
+    QStringList titles;
+    for (int c = 0; c < query->FieldCount(); ++c)
+        titles << query->Fields(c)->DisplayLabel();
+    UpDBGrid->setColumnCount(int(titles.size()));
+    UpDBGrid->setHorizontalHeaderLabels(titles);
+    UpDBGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    UpDBGrid->setRowCount(query->RecordCount());
+    int row = 0;
+    for (query->First(); !query->Eof(); query->Next(), ++row)
+        for (int c = 0; c < query->FieldCount(); ++c)
+            UpDBGrid->setItem(row, c, new QTableWidgetItem(query->Fields(c)->DisplayText()));
+    UpDBGrid->resizeColumnsToContents();
+    if (UpDBGrid->rowCount() > 0)
+        UpDBGrid->setCurrentCell(0, 0);
+    query->setProperty("tag", 0);
+    connect(UpDBGrid, &QTableWidget::cellDoubleClicked, this, [this](int r) {
+        if (!m_singleClick)
+            Pick(r);
+    });
+    connect(UpDBGrid, &QTableWidget::cellClicked, this, [this](int r) {
+        if (m_singleClick)
+            Pick(r);
+    });
+}
+
+TfrmLxEdList::~TfrmLxEdList()
+{
+    if (m_edit)
+        m_edit->dropDownClosed(this, m_query && m_query->property("tag").toInt() == 1);
+}
+
+QRect TfrmLxEdList::Placement(const QRect& edit, QSize size, const QRect& screen)
+{
+    QRect r(edit.left(), edit.bottom() + 1, std::max(size.width(), edit.width()), size.height());
+    if (r.right() > screen.right()) {
+        const int left = edit.right() - r.width() + 1;
+        if (left > 1)
+            r.moveLeft(left);
+    }
+    if (r.bottom() > screen.bottom()) {
+        const int top = edit.top() - r.height();
+        if (top > 1)
+            r.moveTop(top);
+    }
+    return r;
+}
+
+void TfrmLxEdList::Pick(int row)
+{
+    if (!m_edit || !m_query || row < 0 || row >= m_query->RecordCount())
+        return;
+    m_query->SetRecNo(row + 1);
+    if (TField* f = m_query->FindField(m_result))
+        m_edit->setText(f->AsString());
+    m_query->setProperty("tag", 1);
+    close();
+}
+
+bool TfrmLxEdList::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == UpDBGrid && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_singleClick = false;   // Enter picks as a double click would
+            Pick(UpDBGrid->currentRow());
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            close();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(o, e);
+}
+
+void TfrmLxEdList::hideEvent(QHideEvent* e)
+{
+    QFrame::hideEvent(e);
+    close();   // losing the popup frees it
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "LxDesignDialogs.h"
 #include "LxDesignWidgets.h"
 #include "LxDesigner.h"
+#include "ClientDataSet.h"
 #include "LxCells.h"
 #include "LxEdits.h"
 #include "LxPrinter.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -757,4 +759,58 @@ TEST_F(Commands, PrintDesignPrintsThePageAsDesigned)
             dark += qGray(page.pixel(x, y)) < 100;
     EXPECT_GT(dark, 100);
     LxSetPrinterSystem(nullptr);
+}
+
+TEST_F(Parts, ListEditLooksUpInItsQuery)
+{
+    TClientDataSet q(nullptr, QStringLiteral("q"));
+    q.AddFieldDef(QStringLiteral("编号"), TFieldType::String, 10);
+    q.AddFieldDef(QStringLiteral("名称"), TFieldType::String, 20);
+    q.CreateDataSet();
+    QStringList rows;
+    TLxListEdit e;
+    e.SetHelpQuery(&q);
+    e.SetResultFieldName(QStringLiteral("没有"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("该字段不存在!")});
+    e.SetResultFieldName(QStringLiteral("编号"));
+    // The query is filled when it opens (as a provider would).
+    e.OnBeforQueryOpen = [&](TClientDataSet* ds) {
+        ds->CreateDataSet();
+        for (const QString& r : rows)
+            ds->AppendRecord({r, QStringLiteral("名") + r});
+    };
+    int got = 0;
+    e.OnAfterGetData = [&](TClientDataSet*) { ++got; };
+
+    // No rows: the text stays.
+    e.setText(QStringLiteral("x"));
+    e.ButtonAction(true);
+    EXPECT_EQ(e.text(), QStringLiteral("x"));
+    EXPECT_FALSE(e.PullDowned());
+    // One row fills the text at once.
+    rows = {QStringLiteral("A01")};
+    e.ButtonAction(true);
+    EXPECT_EQ(e.text(), QStringLiteral("A01"));
+    EXPECT_EQ(got, 1);
+    // Several open the drop-down, positioned on the row the text begins; Enter picks.
+    rows = {QStringLiteral("A01"), QStringLiteral("B02"), QStringLiteral("B03")};
+    e.GridHeight = 60;
+    e.setText(QStringLiteral("b"));
+    e.ButtonAction(true);
+    ASSERT_TRUE(e.PullDowned());
+    TfrmLxEdList* list = e.DropDown();
+    EXPECT_EQ(list->height(), 70);
+    EXPECT_EQ(list->UpDBGrid->rowCount(), 3);
+    EXPECT_EQ(list->UpDBGrid->currentRow(), 1);
+    QTest::keyClick(list->UpDBGrid, Qt::Key_Down);
+    QTest::keyClick(list->UpDBGrid, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(e.text(), QStringLiteral("B03"));
+    EXPECT_FALSE(e.PullDowned());
+    EXPECT_EQ(got, 2);
+
+    // Placement: below the edit, or above it at the screen's bottom, right-aligned at its edge.
+    const QRect screen(0, 0, 1000, 800);
+    EXPECT_EQ(TfrmLxEdList::Placement(QRect(10, 10, 100, 20), {320, 200}, screen), QRect(10, 30, 320, 200));
+    EXPECT_EQ(TfrmLxEdList::Placement(QRect(900, 700, 80, 20), {320, 200}, screen), QRect(660, 500, 320, 200));
 }
