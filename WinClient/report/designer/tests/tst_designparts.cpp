@@ -814,3 +814,58 @@ TEST_F(Parts, ListEditLooksUpInItsQuery)
     EXPECT_EQ(TfrmLxEdList::Placement(QRect(10, 10, 100, 20), {320, 200}, screen), QRect(10, 30, 320, 200));
     EXPECT_EQ(TfrmLxEdList::Placement(QRect(900, 700, 80, 20), {320, 200}, screen), QRect(660, 500, 320, 200));
 }
+
+TEST_F(StyleFixture, DialogsLookRight)
+{
+    TfrmLxNewTable nt;
+    shot(nt, "designer-newtable.png");
+    TLxSetLinesHForm rh;
+    shot(rh, "designer-rowheight.png");
+    TLxVSplitForm sp;
+    shot(sp, "designer-split.png");
+    TDlgPgRename rn;
+    shot(rn, "designer-rename.png");
+    Tfrm_About about;
+    shot(about, "designer-about.png");
+    TLxExprForm expr(&r);
+    shot(expr, "designer-expr.png");
+    TLxFuncArgForm args(QStringLiteral("sumIf"), QStringLiteral("sumIf(表名, 条件表达式, 表达式)"),
+                        QStringLiteral("合计符合条件记录的表达式的值"), &r);
+    shot(args, "designer-args.png");
+    TDglStylerManager m;
+    m.Prepare(&r);   // the group style
+    shot(m, "designer-style-group.png");
+    m.ClassListBox->setCurrentRow(4);
+    shot(m, "designer-style-md.png");
+    m.ClassListBox->setCurrentRow(3);
+    shot(m, "designer-style-cross.png");
+
+    // The designer's colour popup.
+    TfrmDesignel f;
+    f.OpenReport(&r);
+    f.resize(1100, 700);
+    f.show();
+    f.BTextColor->OnDropDown();
+    QApplication::processEvents();
+    ASSERT_TRUE(f.PopupColors->IsPoppedUp());
+    const QString out = qEnvironmentVariable("MERX_SHOT_DIR");
+    if (!out.isEmpty())
+        f.PopupColors->PopupWindow()->grab().save(QDir(out).filePath(QStringLiteral("designer-colors.png")));
+    f.PopupColors->ClosePopup();
+    EXPECT_FALSE(f.PopupColors->IsPoppedUp());
+    f.hide();
+    f.OpenReport(nullptr);
+}
+
+TEST_F(StyleFixture, CellFormatFromTheDesignerRecordsItsStep)
+{
+    TfrmDesignel f;
+    f.OpenReport(&r);
+    f.Sheet()->Sheet().SelectCell(r.GetCell(1, 1));
+    seam::queueAnswer(true);
+    f.Run(QStringLiteral("N42"));
+    EXPECT_EQ(f.Core().UndoCaption(), QStringLiteral("撤消-设置单元格属性"));
+    const auto asked = seam::takeAsked();
+    ASSERT_FALSE(asked.isEmpty());
+    f.OpenReport(nullptr);
+}
