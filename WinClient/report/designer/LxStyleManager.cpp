@@ -124,7 +124,7 @@ QWidget* TDlgLxStyleEditorBase::addBandGroup(QWidget* parent, const std::vector<
     g->setContentsMargins(4, 4, 4, 4);
     for (size_t i = 0; i < rows.size(); ++i)
         addBand(box, QString::fromUtf8(rows[i].Caption), rows[i].Name, rows[i].Start, i == 0);
-    g->setRowStretch(int(rows.size()), 1);
+    g->setRowStretch(g->rowCount(), 1);
     return box;
 }
 
