@@ -591,7 +591,7 @@ QAction* TfrmDesignel::add(QMenu* menu, const char* name, const QString& caption
     connect(a, &QAction::triggered, this, [this, undo, fn = std::move(fn)] {
         TLxSheetController& s = m_view->Sheet();
         if (!undo.isEmpty()) {
-            const bool needsSelection = undo != QStringLiteral("添加行") && undo != QStringLiteral("添加列");
+            const bool needsSelection = undo != QStringLiteral("添加行");
             if (needsSelection && !s.HasSelection())
                 return;
             if (undo == QStringLiteral("添加行") && !s.HasLines())
