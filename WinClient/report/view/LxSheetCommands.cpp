@@ -615,3 +615,16 @@ int TLxSheetController::SplitByNeighbour()
     UpdateLayout();
     return pieces;
 }
+
+void TLxSheetController::SetFont(const QFont& font)
+{
+    TLxLogFont f = m_selected.empty() ? TLxLogFont::Default() : m_selected.front()->LogFont;
+    f.SetFaceName(font.family());
+    if (font.pointSize() > 0)
+        f.SetPointSize(font.pointSize());
+    f.Weight = font.bold() ? 700 : 400;
+    f.Italic = font.italic() ? 1 : 0;
+    f.Underline = font.underline() ? 1 : 0;
+    f.StrikeOut = font.strikeOut() ? 1 : 0;
+    SetCellFont(f);
+}

@@ -98,6 +98,7 @@ public:
     void CopySelection(bool cut);
     bool Paste();
     int ClipCount() const { return int(m_clip.size()); }
+    bool HasClipboard() const { return !m_clip.empty(); }
     bool ClipIsCut() const { return m_clipIsCut; }
 
     // Editing commands on the selection (each ends with a relayout). Conditions that fail
@@ -135,6 +136,8 @@ public:
     void SetTextColor(qint32 c);
     void SetBackColor(qint32 c);
     void SetCellFont(const TLxLogFont& f);
+    // A font object's face, size and styles as the selection's font.
+    void SetFont(const QFont& f);
     void SetBorder(int side, const TLxBorder& line);
     // Border set: left outer, top outer, inner horizontal, inner vertical, right outer, bottom
     // outer; mask bits 1, 2, 4, 8, 16, 32 (0: all); 64 diagonals.

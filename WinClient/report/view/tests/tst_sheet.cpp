@@ -377,3 +377,26 @@ TEST_F(Sheet, AlignEdges)
     EXPECT_EQ(cell(1, 0)->Left + cell(1, 0)->Width, edge);
     EXPECT_EQ(cell(1, 1)->Left, edge);
 }
+
+TEST_F(Sheet, FontObjectAndClipboardState)
+{
+    EXPECT_FALSE(s.HasClipboard());
+    s.SelectCell(cell(0, 0));
+    s.SelectCell(cell(0, 1));
+    s.CopySelection(false);
+    EXPECT_TRUE(s.HasClipboard());
+    QFont f(QStringLiteral("黑体"));
+    f.setPointSize(14);
+    f.setBold(true);
+    f.setUnderline(true);
+    s.SetFont(f);
+    for (int i = 0; i < 2; ++i) {
+        const TLxLogFont& lf = cell(0, i)->LogFont;
+        EXPECT_EQ(lf.FaceName(), QStringLiteral("黑体"));
+        EXPECT_EQ(lf.PointSize(), 14);
+        EXPECT_EQ(lf.Weight, 700);
+        EXPECT_EQ(lf.Underline, 1);
+        EXPECT_EQ(lf.Italic, 0);
+    }
+    EXPECT_EQ(cell(0, 2)->LogFont, TLxLogFont::Default());
+}
