@@ -117,7 +117,7 @@ QComboBox* TDlgLxStyleEditorBase::addDataListLine(QVBoxLayout* v)
     return box;
 }
 
-QWidget* TDlgLxStyleEditorBase::addBandGroup(QWidget* parent, const std::vector<TBandSpec>& rows, bool framed)
+QWidget* TDlgLxStyleEditorBase::addBandGroup(QWidget* parent, const std::vector<TBandDef>& rows, bool framed)
 {
     QWidget* box = framed ? static_cast<QWidget*>(new QGroupBox(QStringLiteral("Band设置"), parent)) : new QWidget(parent);
     auto* g = new QGridLayout(box);
@@ -333,7 +333,7 @@ public:
         v->addLayout(g);
         static const char* names[5] = {"RptHead", "PageHead", "RptDt", "PageFoot", "RptFoot"};
         static const char* captions[5] = {"表头", "页头", "明细", "页尾", "表尾"};
-        std::vector<TBandSpec> rows;
+        std::vector<TBandDef> rows;
         for (int i = 0; i < 5; ++i)
             rows.push_back({names[i], captions[i], &m_copy.Starts[i]});
         v->addWidget(addBandGroup(PanelSet, rows));
@@ -382,7 +382,7 @@ public:
         DataListDt = addDataListLine(v);
         static const char* names[7] = {"RptHead", "PageHead", "GroupHead", "RptDt", "GroupFoot", "PageFoot", "RptFoot"};
         static const char* captions[7] = {"表头", "页头", "组头", "明细", "组尾", "页尾", "表尾"};
-        std::vector<TBandSpec> rows;
+        std::vector<TBandDef> rows;
         for (int i = 0; i < 7; ++i)
             rows.push_back({names[i], captions[i], &m_copy.Starts[i]});
         v->addWidget(addBandGroup(PanelSet, rows));

@@ -49,14 +49,14 @@ protected:
     QComboBox* dataListCombo(QWidget* parent, const char* name);
     // "数据表:" and its data-list box on a line of their own.
     QComboBox* addDataListLine(QVBoxLayout* v);
-    struct TBandSpec
+    struct TBandDef
     {
         const char* Name;      // "RptHead": the controls RptHeadCBX and RptHeadEd
         const char* Caption;
         qint32* Start;
     };
     // The bands' rows in a group "Band设置" (or a plain panel); the first is the report head.
-    QWidget* addBandGroup(QWidget* parent, const std::vector<TBandSpec>& rows, bool framed = true);
+    QWidget* addBandGroup(QWidget* parent, const std::vector<TBandDef>& rows, bool framed = true);
     static void selectText(QComboBox* box, const QString& text);
 
     QString m_class;
