@@ -574,6 +574,7 @@ TfrmDesignel::TfrmDesignel(QWidget* parent)
 TfrmDesignel::~TfrmDesignel()
 {
     m_view->Sheet().OnSelectChange = nullptr;
+    m_view->Sheet().OnMouseDrag = nullptr;
     m_core.OnPagesChanged = nullptr;
     m_core.OnUndoChanged = nullptr;
     m_core.OnStatus = nullptr;

@@ -369,6 +369,11 @@ TEST_F(Parts, RulerAndFontPickers)
     EXPECT_TRUE(font.SelFont().italic());
     EXPECT_FALSE(font.SelFont().bold());
 
+    // Only scalable fonts with TTOnly.
+    font.SetTTOnly(true);
+    for (int i = 0; i < font.count(); ++i)
+        EXPECT_TRUE(font.itemData(i).toInt() & 0x10000) << font.itemText(i).toStdString();
+
     // Completion from the list.
     ASSERT_GT(font.count(), 0);
     const QString first = font.itemText(0);
