@@ -833,3 +833,21 @@ void TLxDesigRuler::paintEvent(QPaintEvent*)
         }
     }
 }
+
+QIcon LxListGlyph(bool table)
+{
+    QPixmap pm(18, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(0, 0, 128));
+    if (table) {
+        p.drawRect(2, 2, 13, 11);
+        p.drawLine(2, 6, 15, 6);
+        p.drawLine(8, 6, 8, 13);
+    } else {
+        p.fillRect(3, 5, 12, 6, QColor(255, 255, 200));
+        p.drawRect(3, 5, 12, 6);
+        p.drawLine(5, 8, 12, 8);
+    }
+    return QIcon(pm);
+}

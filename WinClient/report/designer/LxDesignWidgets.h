@@ -5,6 +5,7 @@
 // follows the pointer.
 #include <QComboBox>
 #include <QFont>
+#include <QIcon>
 #include <QPointer>
 #include <QToolButton>
 #include <QWidget>
@@ -253,3 +254,7 @@ private:
     int m_hairPos = -1;
     double m_mult = 1.0;
 };
+
+// The 18 by 16 glyphs of the report tool's lists: a table (data lists, styles, categories) or a
+// field (fields, variables, functions).
+QIcon LxListGlyph(bool table);

@@ -1,4 +1,5 @@
 #include "LxExprForm.h"
+#include "LxDesignWidgets.h"
 #include "LxEdits.h"
 #include "LxFunctionCatalog.h"
 #include "LxModal.h"
@@ -172,7 +173,8 @@ TLxPickerForm::TLxPickerForm(TKind kind, TLxReport* report, QWidget* parent)
         setWindowTitle(kind == pkFields ? QStringLiteral("选取数据字段") : QStringLiteral("选取数据表"));
         CategoryLB = new QListWidget;
         CategoryLB->setObjectName(QStringLiteral("CategoryLB"));
-        CategoryLB->addItems(report ? LxDataListNames(*report) : QStringList());
+        for (const QString& n : report ? LxDataListNames(*report) : QStringList())
+            new QListWidgetItem(LxListGlyph(true), n, CategoryLB);
         lists->addWidget(CategoryLB);
         if (kind == pkFields) {
             FieldLB = new QListWidget;
@@ -208,7 +210,8 @@ void TLxPickerForm::ShowCategory(int row)
     FieldLB->clear();
     const QString name = CategoryLB->item(row)->text();
     g_lastList = name;
-    FieldLB->addItems(m_report ? LxDataListFields(*m_report, name) : QStringList());
+    for (const QString& f : m_report ? LxDataListFields(*m_report, name) : QStringList())
+        new QListWidgetItem(LxListGlyph(false), f, FieldLB);
 }
 
 void TLxPickerForm::ShowGlobal(bool global)
@@ -216,7 +219,7 @@ void TLxPickerForm::ShowGlobal(bool global)
     FieldLB->clear();
     const TLxVariants* vars = global ? &SystemVariants() : (m_report ? m_report->Variants() : nullptr);
     for (int i = 0; vars && i < vars->Count(); ++i)
-        FieldLB->addItem(vars->Items(i).Name);
+        new QListWidgetItem(LxListGlyph(false), vars->Items(i).Name, FieldLB);
 }
 
 bool TLxPickerForm::chosen() const
@@ -322,8 +325,9 @@ TLxGetFuncForm::TLxGetFuncForm(TLxReport* report, QWidget* parent) : QDialog(par
     Tree1->setHeaderHidden(true);
     Tree1->setMinimumWidth(150);
     auto* root = new QTreeWidgetItem(Tree1, QStringList(QStringLiteral("所有函数")));
+    root->setIcon(0, LxListGlyph(true));
     for (const QString& c : LxFunctionCategories())
-        new QTreeWidgetItem(root, QStringList(c));
+        (new QTreeWidgetItem(root, QStringList(c)))->setIcon(0, LxListGlyph(false));
     Tree1->expandAll();
     FuncLB = new QListWidget;
     FuncLB->setObjectName(QStringLiteral("FuncLB"));
@@ -357,7 +361,8 @@ void TLxGetFuncForm::ShowCategory(QTreeWidgetItem* item)
         return;
     const QString category = item->parent() ? item->text(0) : QString();
     LxGetFunctions(category, m_names, m_details);
-    FuncLB->addItems(m_names);
+    for (const QString& n : m_names)
+        new QListWidgetItem(LxListGlyph(false), n, FuncLB);
     if (FuncLB->count() > 0)
         FuncLB->setCurrentRow(0);
     else

@@ -1,5 +1,6 @@
 #include "LxStyleManager.h"
 #include "LxDesignDialogs.h"
+#include "LxDesignWidgets.h"
 #include "LxEdits.h"
 #include "LxExprForm.h"
 #include "LxModal.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -517,18 +517,9 @@ TDglStylerManager::TDglStylerManager(QWidget* parent) : QDialog(parent)
     ClassListBox = new QListWidget(this);
     ClassListBox->setObjectName(QStringLiteral("ClassListBox"));
     ClassListBox->setFixedWidth(130);
-    QPixmap glyph(18, 16);
-    glyph.fill(Qt::transparent);
-    {
-        QPainter p(&glyph);
-        p.setPen(QColor(0, 0, 128));
-        p.drawRect(2, 2, 13, 11);
-        p.drawLine(2, 6, 15, 6);
-        p.drawLine(8, 6, 8, 13);
-    }
     TLxStylerManager& reg = TLxStylerManager::Instance();
     for (int i = 0; i < reg.Count(); ++i)
-        new QListWidgetItem(QIcon(glyph), reg.Items(i).StyleName, ClassListBox);
+        new QListWidgetItem(LxListGlyph(true), reg.Items(i).StyleName, ClassListBox);
     PanelStyle = new QWidget(this);
     PanelStyle->setObjectName(QStringLiteral("PanelStyle"));
     PanelStyle->setMinimumSize(380, 360);
