@@ -16,7 +16,13 @@ class QScrollArea;
 class QStatusBar;
 class QTabBar;
 class QToolButton;
-class QFontComboBox;
+class TLxFontBox;
+class TLxFontSizeBox;
+class TLxDesigRuler;
+class TLxColorToolButton;
+class TLxColorBox;
+class TLxPopupPanel;
+class TLxReportCell;
 
 class TfrmDesignel : public QDialog
 {
@@ -36,19 +42,29 @@ public:
     // toolbars and tests.
     QAction* Command(const QString& name) const;
     void Run(const QString& name);
+    // The arrow keys of the keyboard sink: the selection moves to a neighbour of its first cell
+    // (or is left empty at the ends). False when the key is not an arrow or nothing moves.
+    bool MoveByArrow(int key);
 
     QLineEdit* TextEd;
     QLabel* PanelPos;
     QComboBox* ScaleSelector;
-    QFontComboBox* FontSelector;
-    QComboBox* SizeSelector;
+    TLxFontBox* FontSelector;
+    TLxFontSizeBox* SizeSelector;
+    TLxDesigRuler *HRuler, *VRuler;
     QTabBar* TabPages;
     QStatusBar* SBar;
     QLabel* SBarPanels[4];
+    TLxColorToolButton *BTextColor = nullptr, *BCellColor = nullptr;
+    TLxPopupPanel* PopupColors = nullptr;
+    TLxColorBox* Colors = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     QAction* add(QMenu* menu, const char* name, const QString& caption, const QString& undo,
@@ -61,7 +77,19 @@ private:
     void writeFormula(bool final);
     void applyFont(const std::function<void(TLxLogFont&)>& change, const QString& undo);
     void borders(int which);
-    int askNumber(const QString& title, const QString& label, int value, int lo, int hi, bool* ok);
+    void borderLine(int which);
+    void repeatArea(bool forward);
+    void splitAcross();
+    TLxReportCell* replaceKind(TLxReportCell* cell, const QString& className);
+    void insertPicture();
+    void printDesign();
+    void colorClick(TLxColorToolButton* button);
+    void colorDropDown(TLxColorToolButton* button);
+    void fontNameChanged();
+    void fontSizeChanged();
+    void placeRulers();
+    void pointerAt(QPoint p);
+    void mouseDrag(QPoint p);
     void setPageFromTab(int index);
 
     std::unique_ptr<TLxReport> m_ownDoc;
@@ -74,6 +102,9 @@ private:
     bool m_pendingFormula = false;
     TLxReportCell* m_current = nullptr;
     bool m_closing = false;
+    TLxColorToolButton* m_colorButton = nullptr;
+    int m_dpiX = 96, m_dpiY = 96;
+    QPoint m_lastDrag;
 };
 
 // The designer on a template: fileName is loaded into data (so its data lists stay bound) or,

@@ -18,11 +18,15 @@ void info(const QString& text)
     if (LxShowInfoProc)
         LxShowInfoProc(QStringLiteral("信息"), text);
 }
-QString ask(const QString& text, const QString& buttons)
+QString ask(const QString& text, const QString& buttons) { return LxDesignerAsk(text, buttons); }
+}
+
+QString LxDesignerAsk(const QString& text, const QString& buttons)
 {
     return ShowMsg(QStringLiteral("操作确认"), text, buttons, QString(), QStringLiteral("question"));
 }
-QString askFile(const QString& kind, const QString& title, const QString& filter, const QString& start)
+
+QString LxAskFileName(const QString& kind, const QString& title, const QString& filter, const QString& start)
 {
     seam::ModalRequest req{kind, title, QString(), QString(), QString(),
                            {{QStringLiteral("filter"), filter}, {QStringLiteral("file"), start}}};
@@ -31,7 +35,6 @@ QString askFile(const QString& kind, const QString& title, const QString& filter
                                    ? QFileDialog::getOpenFileName(nullptr, title, start, filter)
                                    : QFileDialog::getSaveFileName(nullptr, title, start, filter));
            }).toString();
-}
 }
 
 TLxDesignerCore::TLxDesignerCore(TLxSheetController& sheet) : m_sheet(sheet) {}
@@ -196,7 +199,7 @@ void TLxDesignerCore::NewTable(int columns, int rows)
 
 bool TLxDesignerCore::Open()
 {
-    const QString file = askFile(QStringLiteral("OpenFile"), QStringLiteral("打开Lx Report文件"),
+    const QString file = LxAskFileName(QStringLiteral("OpenFile"), QStringLiteral("打开Lx Report文件"),
                                  QStringLiteral("报表文件(*.apt);;所有文件 (*.*) (*)"), QString());
     if (file.isEmpty())
         return false;
@@ -265,7 +268,7 @@ bool TLxDesignerCore::SaveAs()
     QString start = m_main->FileName;
     if (!WorkDir.isEmpty() && QFileInfo(start).isRelative())
         start = WorkDir + QLatin1Char('/') + start;
-    QString file = askFile(QStringLiteral("SaveFile"), QStringLiteral("保存LxReport文件"),
+    QString file = LxAskFileName(QStringLiteral("SaveFile"), QStringLiteral("保存LxReport文件"),
                            QStringLiteral("LxReport报表文件 (*.apt);;所有文件(*.*) (*)"), start);
     if (file.isEmpty())
         return false;
@@ -297,16 +300,22 @@ bool TLxDesignerCore::QueryClose()
 }
 
 // ---------------------------------------------------------------------------------------------
-QString TLxDesignerCore::ProposePageName() const
+QString LxProposePageName(const QStringList& taken)
 {
-    for (int n = 1;; ++n) {
-        const QString name = QStringLiteral("子表%1").arg(n);
-        bool taken = false;
-        for (const TLxReport* p : m_pages)
-            taken = taken || p->PageName == name;
-        if (!taken)
+    for (int n = 1; n <= 10000; ++n) {
+        const QString name = QStringLiteral("子表") + QString::number(n);
+        if (!taken.contains(name, Qt::CaseInsensitive))
             return name;
     }
+    return QString();
+}
+
+QString TLxDesignerCore::ProposePageName() const
+{
+    QStringList names;
+    for (const TLxReport* p : m_pages)
+        names << p->PageName;
+    return LxProposePageName(names);
 }
 
 TLxReport* TLxDesignerCore::NewPage(int parentIndex, const QString& name)

@@ -10,6 +10,14 @@
 
 class TLxSheetController;
 
+// "子表" + the smallest number from 1 to 10000 whose name is not taken (in any letter case);
+// empty when all are.
+QString LxProposePageName(const QStringList& taken);
+// A file name through the modal seam ("OpenFile" or "SaveFile"); empty when cancelled.
+QString LxAskFileName(const QString& kind, const QString& title, const QString& filter, const QString& start = {});
+// A confirmation captioned "操作确认" ("myyesno", "myyesnocancel"); the button's answer.
+QString LxDesignerAsk(const QString& text, const QString& buttons);
+
 class TLxDesignerCore
 {
 public:

@@ -1,4 +1,7 @@
 #include "LxExprForm.h"
+#include "LxDesignWidgets.h"
+#include "LxEdits.h"
+#include "LxFunctionCatalog.h"
 #include "LxModal.h"
 #include "LxReport.h"
 #include "uSeams.h"
@@ -13,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,6 +44,26 @@ QStringList LxDataListNames(const TLxReport& report)
         if (!name.trimmed().isEmpty())
             out << name;
     }
+    return out;
+}
+
+const TLxDataItem* LxFindDataList(const TLxReport& report, const QString& name)
+{
+    const TLxDataList* lists = report.DataSets();
+    const TLxDataItem* item = lists ? lists->FindByName(name) : nullptr;
+    for (int i = 0; lists && i < lists->Count() && !item; ++i)
+        if (lists->Items(i)->DataSet() && lists->Items(i)->DataSet()->objectName() == name)
+            item = lists->Items(i);
+    return item;
+}
+
+QStringList LxDataListFields(const TLxReport& report, const QString& name)
+{
+    QStringList out;
+    const TLxDataItem* item = LxFindDataList(report, name);
+    const TClientDataSet* ds = item ? item->DataSet() : nullptr;
+    for (int i = 0; ds && i < ds->FieldCount(); ++i)
+        out << ds->Fields(i)->DisplayLabel();
     return out;
 }
 
@@ -81,16 +105,18 @@ TLxExprForm::TLxExprForm(TLxReport* report, QWidget* parent) : QDialog(parent), 
         connect(b, &QToolButton::clicked, this, [this, op = ops[i]] { InsertOperator(op); });
     }
     auto* pickers = new QHBoxLayout;
-    const QString captions[] = {QStringLiteral("数据字段..."), QStringLiteral("变量..."), QStringLiteral("数据表...")};
-    const char* names[] = {"InsDBBtn", "InsVarBtn", "InsTableBtn"};
-    for (int i = 0; i < 3; ++i) {
+    const QString captions[] = {QStringLiteral("数据字段..."), QStringLiteral("变量..."), QStringLiteral("数据表..."),
+                                QStringLiteral("函数...")};
+    const char* names[] = {"InsDBBtn", "InsVarBtn", "InsTableBtn", "InsFuncBtn"};
+    for (int i = 0; i < 4; ++i) {
         auto* b = new QPushButton(captions[i]);
         b->setObjectName(QLatin1String(names[i]));
         pickers->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, i] {
-            const QString t = i == 0 ? LxPickField(m_report, this)
+            const QString t = i == 0   ? LxPickField(m_report, this)
                               : i == 1 ? LxPickVariable(m_report, this).trimmed()
-                                       : LxPickTable(m_report, this);
+                              : i == 2 ? LxPickTable(m_report, this)
+                                       : LxPickFunction(m_report, this);
             if (!t.isEmpty())
                 InsertPicked(t);
         });
@@ -147,7 +173,8 @@ TLxPickerForm::TLxPickerForm(TKind kind, TLxReport* report, QWidget* parent)
         setWindowTitle(kind == pkFields ? QStringLiteral("选取数据字段") : QStringLiteral("选取数据表"));
         CategoryLB = new QListWidget;
         CategoryLB->setObjectName(QStringLiteral("CategoryLB"));
-        CategoryLB->addItems(report ? LxDataListNames(*report) : QStringList());
+        for (const QString& n : report ? LxDataListNames(*report) : QStringList())
+            new QListWidgetItem(LxListGlyph(true), n, CategoryLB);
         lists->addWidget(CategoryLB);
         if (kind == pkFields) {
             FieldLB = new QListWidget;
@@ -183,17 +210,8 @@ void TLxPickerForm::ShowCategory(int row)
     FieldLB->clear();
     const QString name = CategoryLB->item(row)->text();
     g_lastList = name;
-    const TLxDataList* lists = m_report ? m_report->DataSets() : nullptr;
-    const TLxDataItem* item = lists ? lists->FindByName(name) : nullptr;
-    if (!item)
-        for (int i = 0; lists && i < lists->Count() && !item; ++i)
-            if (lists->Items(i)->DataSet() && lists->Items(i)->DataSet()->objectName() == name)
-                item = lists->Items(i);
-    if (!item || !item->DataSet())
-        return;
-    const TClientDataSet* ds = item->DataSet();
-    for (int i = 0; i < ds->FieldCount(); ++i)
-        FieldLB->addItem(ds->Fields(i)->DisplayLabel());
+    for (const QString& f : m_report ? LxDataListFields(*m_report, name) : QStringList())
+        new QListWidgetItem(LxListGlyph(false), f, FieldLB);
 }
 
 void TLxPickerForm::ShowGlobal(bool global)
@@ -201,7 +219,7 @@ void TLxPickerForm::ShowGlobal(bool global)
     FieldLB->clear();
     const TLxVariants* vars = global ? &SystemVariants() : (m_report ? m_report->Variants() : nullptr);
     for (int i = 0; vars && i < vars->Count(); ++i)
-        FieldLB->addItem(vars->Items(i).Name);
+        new QListWidgetItem(LxListGlyph(false), vars->Items(i).Name, FieldLB);
 }
 
 bool TLxPickerForm::chosen() const
@@ -239,22 +257,20 @@ TLxFuncArgForm::TLxFuncArgForm(const QString& name, const QString& label, const 
     auto* grid = new QGridLayout;
     for (int i = 0; i < 3; ++i) {
         ArgLabel[i] = new QLabel(names.value(i).trimmed());
-        ArgEdit[i] = new QLineEdit;
-        ArgEdit[i]->setToolTip(QStringLiteral("按Insert键可进行输入选择"));
-        auto* pick = new QToolButton;
-        pick->setText(QStringLiteral("..."));
-        connect(pick, &QToolButton::clicked, this, [this, i] {
+        auto* edit = new TLxListEdit;
+        edit->setObjectName(QStringLiteral("ArgEdit%1").arg(i + 1));
+        edit->setMinimumWidth(260);
+        edit->OnBtnClick = [this](TLxListEdit* e) {
             const QString t = LxEditExpression(QString(), m_report, this);
             if (!t.isEmpty())
-                ArgEdit[i]->setText(t);
-        });
+                e->setText(t);
+        };
+        ArgEdit[i] = edit;
         grid->addWidget(ArgLabel[i], i, 0);
         grid->addWidget(ArgEdit[i], i, 1);
-        grid->addWidget(pick, i, 2);
         const bool shown = i == 0 || i < names.size();
         ArgLabel[i]->setVisible(shown);
         ArgEdit[i]->setVisible(shown);
-        pick->setVisible(shown);
     }
     v->addLayout(grid);
     auto* buttons = okCancel(this, QStringLiteral("确定"), QStringLiteral("取消"));
@@ -296,4 +312,100 @@ QString LxEditExpression(const QString& text, TLxReport* report, QWidget* parent
 {
     TLxExprForm f(report, parent);
     return f.Execute(text);
+}
+
+// ---------------------------------------------------------------------------------------------
+TLxGetFuncForm::TLxGetFuncForm(TLxReport* report, QWidget* parent) : QDialog(parent), m_report(report)
+{
+    setWindowTitle(QStringLiteral("函数"));
+    auto* v = new QVBoxLayout(this);
+    auto* lists = new QHBoxLayout;
+    Tree1 = new QTreeWidget;
+    Tree1->setObjectName(QStringLiteral("Tree1"));
+    Tree1->setHeaderHidden(true);
+    Tree1->setMinimumWidth(150);
+    auto* root = new QTreeWidgetItem(Tree1, QStringList(QStringLiteral("所有函数")));
+    root->setIcon(0, LxListGlyph(true));
+    for (const QString& c : LxFunctionCategories())
+        (new QTreeWidgetItem(root, QStringList(c)))->setIcon(0, LxListGlyph(false));
+    Tree1->expandAll();
+    FuncLB = new QListWidget;
+    FuncLB->setObjectName(QStringLiteral("FuncLB"));
+    FuncLB->setMinimumWidth(200);
+    lists->addWidget(Tree1);
+    lists->addWidget(FuncLB, 1);
+    v->addLayout(lists, 1);
+    FuncLabel = new QLabel;
+    QFont bold = FuncLabel->font();
+    bold.setBold(true);
+    FuncLabel->setFont(bold);
+    DescrLabel = new QLabel;
+    DescrLabel->setWordWrap(true);
+    DescrLabel->setMinimumHeight(40);
+    v->addWidget(FuncLabel);
+    v->addWidget(DescrLabel);
+    auto* buttons = okCancel(this, QStringLiteral("确定"), QStringLiteral("取消"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    v->addWidget(buttons);
+    connect(Tree1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) { ShowCategory(item); });
+    connect(FuncLB, &QListWidget::currentRowChanged, this, &TLxGetFuncForm::ShowFunction);
+    connect(FuncLB, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    Tree1->setCurrentItem(root);
+    resize(520, 360);
+}
+
+void TLxGetFuncForm::ShowCategory(QTreeWidgetItem* item)
+{
+    FuncLB->clear();
+    if (!item)
+        return;
+    const QString category = item->parent() ? item->text(0) : QString();
+    LxGetFunctions(category, m_names, m_details);
+    for (const QString& n : m_names)
+        new QListWidgetItem(LxListGlyph(false), n, FuncLB);
+    if (FuncLB->count() > 0)
+        FuncLB->setCurrentRow(0);
+    else
+        ShowFunction(-1);
+}
+
+void TLxGetFuncForm::ShowFunction(int row)
+{
+    if (row < 0 || row >= m_names.size()) {
+        FuncLabel->clear();
+        DescrLabel->clear();
+        return;
+    }
+    const QString& d = m_details[row];
+    const int tilde = int(d.indexOf(QLatin1Char('~')));
+    FuncLabel->setText(m_names[row] + QLatin1Char('(') + d.left(tilde) + QLatin1Char(')'));
+    DescrLabel->setText(d.mid(tilde + 1));
+}
+
+bool TLxGetFuncForm::SelectFunction(const QString& name)
+{
+    const auto found = FuncLB->findItems(name, Qt::MatchFixedString);
+    if (found.isEmpty())
+        return false;
+    FuncLB->setCurrentItem(found.front());
+    return true;
+}
+
+QString TLxGetFuncForm::Execute()
+{
+    if (!LxRunDialog(this, QStringLiteral("PickFunction")) || FuncLB->currentRow() < 0)
+        return QString();
+    const int row = FuncLB->currentRow();
+    const QString name = m_names[row];
+    const QString args = m_details[row].left(int(m_details[row].indexOf(QLatin1Char('~'))));
+    if (args.trimmed().isEmpty())
+        return name + QStringLiteral("()");
+    TLxFuncArgForm a(name, FuncLabel->text(), DescrLabel->text(), m_report, this);
+    return a.Execute();
+}
+
+QString LxPickFunction(TLxReport* report, QWidget* parent)
+{
+    TLxGetFuncForm f(report, parent);
+    return f.Execute();
 }

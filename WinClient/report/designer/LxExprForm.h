@@ -1,6 +1,7 @@
 #pragma once
 // The expression editor ("表达式生成器") and the pickers it opens: data fields ("选取数据字段"),
-// variables ("选取变量") and data lists ("选取数据表"), plus the argument dialog ("函数参数").
+// variables ("选取变量"), data lists ("选取数据表") and functions ("函数"), plus the argument
+// dialog ("函数参数").
 // Each runs modally through the modal seam with the form in "form".
 #include <QDialog>
 
@@ -10,6 +11,8 @@ class QListWidget;
 class QPlainTextEdit;
 class QRadioButton;
 class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 class TLxExprForm : public QDialog
 {
@@ -66,8 +69,34 @@ private:
     TLxReport* m_report;
 };
 
+// The function picker ("函数"): categories in a tree, their functions in a list; after OK a call
+// of the chosen function, its arguments asked in the argument dialog.
+class TLxGetFuncForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TLxGetFuncForm(TLxReport* report, QWidget* parent = nullptr);
+    QString Execute();
+    void ShowCategory(QTreeWidgetItem* item);   // the root lists all functions
+    void ShowFunction(int row);
+    bool SelectFunction(const QString& name);
+
+    QTreeWidget* Tree1;
+    QListWidget* FuncLB;
+    QLabel* FuncLabel;
+    QLabel* DescrLabel;
+
+private:
+    TLxReport* m_report;
+    QStringList m_names, m_details;
+};
+
 // The data-list names of a report as the pickers show them.
 QStringList LxDataListNames(const TLxReport& report);
+// The data list shown under `name` (its display name, or its data set's name), or nullptr.
+const class TLxDataItem* LxFindDataList(const TLxReport& report, const QString& name);
+// The display labels of that data list's fields.
+QStringList LxDataListFields(const TLxReport& report, const QString& name);
 // Name(a, b, c): an empty argument before a filled one keeps its place ("Name(a, , c)"); empty
 // trailing arguments are left out.
 QString LxBuildCall(const QString& name, const QStringList& args);
@@ -75,4 +104,5 @@ QString LxBuildCall(const QString& name, const QStringList& args);
 QString LxPickField(TLxReport* report, QWidget* parent = nullptr);
 QString LxPickVariable(TLxReport* report, QWidget* parent = nullptr);
 QString LxPickTable(TLxReport* report, QWidget* parent = nullptr);
+QString LxPickFunction(TLxReport* report, QWidget* parent = nullptr);
 QString LxEditExpression(const QString& text, TLxReport* report, QWidget* parent = nullptr);

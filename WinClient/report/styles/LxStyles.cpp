@@ -151,12 +151,20 @@ bool TLxStyleGroup::DefineBands()
     return true;
 }
 
+void TLxStyleGroup::Assign(const TLxStyle& src)
+{
+    if (const auto* o = dynamic_cast<const TLxStyleGroup*>(&src)) {
+        std::copy(std::begin(o->Starts), std::end(o->Starts), Starts);
+        DataListDt = o->DataListDt; GroupByExpr = o->GroupByExpr; GroupField = o->GroupField; GroupExpr = o->GroupExpr;
+        GroupHeadOnNewPage = o->GroupHeadOnNewPage; EachGroupNewPage = o->EachGroupNewPage;
+    }
+    DefineBands();
+}
+
 std::unique_ptr<TLxStyle> TLxStyleGroup::Clone(TLxReport* r) const
 {
     auto s = std::make_unique<TLxStyleGroup>(r);
-    std::copy(std::begin(Starts), std::end(Starts), s->Starts);
-    s->DataListDt = DataListDt; s->GroupByExpr = GroupByExpr; s->GroupField = GroupField; s->GroupExpr = GroupExpr;
-    s->GroupHeadOnNewPage = GroupHeadOnNewPage; s->EachGroupNewPage = EachGroupNewPage;
+    s->Assign(*this);
     return s;
 }
 
@@ -187,11 +195,19 @@ bool TLxStyleCross::DefineBands()
     return true;
 }
 
+void TLxStyleCross::Assign(const TLxStyle& src)
+{
+    if (const auto* o = dynamic_cast<const TLxStyleCross*>(&src)) {
+        std::copy(std::begin(o->Starts), std::end(o->Starts), Starts);
+        DataListCol = o->DataListCol; DataListRow = o->DataListRow; CrossArea = o->CrossArea;
+    }
+    DefineBands();
+}
+
 std::unique_ptr<TLxStyle> TLxStyleCross::Clone(TLxReport* r) const
 {
     auto s = std::make_unique<TLxStyleCross>(r);
-    std::copy(std::begin(Starts), std::end(Starts), s->Starts);
-    s->DataListCol = DataListCol; s->DataListRow = DataListRow; s->CrossArea = CrossArea;
+    s->Assign(*this);
     return s;
 }
 

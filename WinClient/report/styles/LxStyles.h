@@ -62,6 +62,7 @@ public:
     void LoadFromStream(TLxReader& r, int version) override;
     void SaveToStream(TLxWriter& w) const override;
     bool DefineBands() override;
+    void Assign(const TLxStyle& s) override;
     void Prepare() override;
     QString GetKeyText() const { return GroupByExpr ? GroupExpr : DataListDt + '.' + GroupField; }
     std::unique_ptr<TLxStyle> Clone(TLxReport* r) const override;
@@ -82,6 +83,7 @@ public:
     void LoadFromStream(TLxReader& r, int version) override;
     void SaveToStream(TLxWriter& w) const override;
     bool DefineBands() override;
+    void Assign(const TLxStyle& s) override;
     void Prepare() override;
     // The cross area parsed from "row:col,row:col" (1-based) into 0-based cell positions;
     // false when it does not parse.

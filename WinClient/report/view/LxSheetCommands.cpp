@@ -500,3 +500,131 @@ void TLxSheetController::ApplyBorders(const std::array<TLxBorder, 6>& set, const
     }
     UpdateLayout();
 }
+
+// ---------------------------------------------------------------------------------------------
+void TLxSheetController::SetIndent(int indent)
+{
+    for (TLxReportCell* c : m_selected) {
+        c->SetIndent(indent);
+        invalidate(c->CellRect, 1);
+    }
+}
+
+namespace {
+int edgeOf(const TLxReportCell* c, bool right) { return right ? c->Left + c->Width : c->Left; }
+
+// Moves the cell's left edge (keeping its right edge) or its right edge (keeping its left).
+void setEdge(TLxReportCell* c, bool right, int x)
+{
+    if (right)
+        c->SetWidth(x - c->Left);
+    else
+        c->SetLeft(x);
+}
+}
+
+void TLxSheetController::AlignEdges(bool right)
+{
+    if (m_selected.empty())
+        return;
+    if (m_selected.size() == 1) {
+        TLxReportCell* s = m_selected.front();
+        const int li = lineIndex(s);
+        const int edge = edgeOf(s, right);
+        const int half = s->Width / 2;
+        const TLxReportCell* found = nullptr;
+        for (int other : {li - 1, li + 1}) {
+            if (found || other < 0 || other >= int(m_report->Lines.size()))
+                continue;
+            const TLxReportCell* best = nullptr;
+            for (const TLxReportCell* c : m_report->Lines[size_t(other)]->Cells)
+                if (!best || std::abs(edgeOf(c, right) - edge) < std::abs(edgeOf(best, right) - edge))
+                    best = c;
+            if (best && std::abs(edgeOf(best, right) - edge) <= half)
+                found = best;
+        }
+        if (!found || edgeOf(found, right) == edge)
+            return;
+        invalidate(s->CellRect, 1);
+        setEdge(s, right, edgeOf(found, right));
+    } else {
+        std::vector<std::pair<int, int>> counts;   // edge, count, in order of first appearance
+        for (const TLxReportCell* c : m_selected) {
+            const int e = edgeOf(c, right);
+            auto it = std::find_if(counts.begin(), counts.end(), [e](const auto& p) { return p.first == e; });
+            if (it == counts.end())
+                counts.emplace_back(e, 1);
+            else
+                ++it->second;
+        }
+        auto best = counts.begin();
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            if (it->second > best->second)
+                best = it;
+        for (TLxReportCell* c : m_selected)
+            if (edgeOf(c, right) != best->first) {
+                invalidate(c->CellRect, 1);
+                setEdge(c, right, best->first);
+            }
+    }
+    m_lastLineRects.clear();
+    UpdateLayout();
+}
+
+int TLxSheetController::SplitByNeighbour()
+{
+    if (m_selected.size() != 1 || m_report->Lines.size() < 2)
+        return 0;
+    TLxReportCell* s = m_selected.front();
+    const int li = lineIndex(s);
+    if (li < 0)
+        return 0;
+    const int left = s->Left, right = s->Left + s->Width;
+    const auto take = [&](int line) {
+        std::vector<const TLxReportCell*> out;
+        if (line < 0 || line >= int(m_report->Lines.size()))
+            return out;
+        for (const TLxReportCell* c : m_report->Lines[size_t(line)]->Cells) {
+            const int r = c->Left + c->Width;
+            if (r > left && r <= right)
+                out.push_back(c);
+            if (r >= right)
+                break;
+        }
+        return out;
+    };
+    std::vector<const TLxReportCell*> nb = take(li > 0 ? li - 1 : li + 1);
+    if (nb.size() < 2 && li > 0 && li + 1 < int(m_report->Lines.size()))
+        nb = take(li + 1);
+    const int k = int(nb.size());
+    if (k < 2)
+        return 0;
+    SplitCell(k);
+    TLxReportLine* l = s->Line;
+    const int at = cellIndex(s);
+    const int pieces = std::min(k, int(l->Cells.size()) - at);
+    if (pieces < 2)
+        return 0;
+    s->SetWidth(nb[0]->Left + nb[0]->Width - s->Left);
+    for (int i = 1; i < pieces; ++i) {
+        TLxReportCell* c = l->Cells[size_t(at + i)];
+        c->SetLeft(nb[size_t(i)]->Left);
+        c->SetWidth(nb[size_t(i)]->Width);
+    }
+    m_lastLineRects.clear();
+    UpdateLayout();
+    return pieces;
+}
+
+void TLxSheetController::SetFont(const QFont& font)
+{
+    TLxLogFont f = m_selected.empty() ? TLxLogFont::Default() : m_selected.front()->LogFont;
+    f.SetFaceName(font.family());
+    if (font.pointSize() > 0)
+        f.SetPointSize(font.pointSize());
+    f.Weight = font.bold() ? 700 : 400;
+    f.Italic = font.italic() ? 1 : 0;
+    f.Underline = font.underline() ? 1 : 0;
+    f.StrikeOut = font.strikeOut() ? 1 : 0;
+    SetCellFont(f);
+}

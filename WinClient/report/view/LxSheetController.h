@@ -98,6 +98,7 @@ public:
     void CopySelection(bool cut);
     bool Paste();
     int ClipCount() const { return int(m_clip.size()); }
+    bool HasClipboard() const { return !m_clip.empty(); }
     bool ClipIsCut() const { return m_clipIsCut; }
 
     // Editing commands on the selection (each ends with a relayout). Conditions that fail
@@ -122,12 +123,21 @@ public:
     void DeleteColumn();
     void ClearCells();
     void SplitCell(int count);
+    // Splits the single selected cell along the cell borders of the row above (or below); the
+    // number of pieces, 0 when nothing was split.
+    int SplitByNeighbour();
+    // Lines the left (or right) edges of the selection up: one cell with the nearest edge of
+    // the row above or below within half its width, several cells on their most common edge.
+    void AlignEdges(bool right);
+    void SetIndent(int indent);
     void SetWrapMode(quint8 mode);
     void SetHAlign(quint8 a);
     void SetVAlign(quint8 a);
     void SetTextColor(qint32 c);
     void SetBackColor(qint32 c);
     void SetCellFont(const TLxLogFont& f);
+    // A font object's face, size and styles as the selection's font.
+    void SetFont(const QFont& f);
     void SetBorder(int side, const TLxBorder& line);
     // Border set: left outer, top outer, inner horizontal, inner vertical, right outer, bottom
     // outer; mask bits 1, 2, 4, 8, 16, 32 (0: all); 64 diagonals.

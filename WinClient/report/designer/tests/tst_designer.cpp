@@ -56,7 +56,7 @@ TEST_F(Designer, OpensWithADefaultTable)
 
 TEST_F(Designer, ThirteenCommandsLeaveTwelveUndos)
 {
-    const QStringList commands = {"InsertLine", "AddLine",      "AddCell", "InsertCell", "N4",
+    const QStringList commands = {"InsertLine", "AddLine",      "AddCell", "InsertCell", "BClear",
                                   "N30",        "N26",          "BBold",   "BCenter",    "BVCenter",
                                   "BAllBorders", "BFrameBorders", "DeleteLine"};
     std::vector<QByteArray> before;
@@ -89,8 +89,10 @@ TEST_F(Designer, CommandsWithoutSelectionRecordNothing)
     sheet().ClearSelection();
     f->Run(QStringLiteral("DeleteLine"));
     f->Run(QStringLiteral("CombineCells"));
+    f->Run(QStringLiteral("N30"));
     EXPECT_EQ(f->Core().UndoCount(), 0);
     EXPECT_EQ(doc.Lines.size(), 6u);
+    EXPECT_EQ(doc.Lines[0]->Cells.size(), 8u);
 }
 
 TEST_F(Designer, FormulaBarWritesWhenComplete)

@@ -7,6 +7,7 @@
 #include "uSeams.h"
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -126,4 +127,18 @@ TEST_F(Expr, DesignerInsertsAFieldAndAnExpression)
     EXPECT_EQ(doc.GetCell(0, 0)->Text, QStringLiteral("=明细数据1.数量*2"));
     EXPECT_EQ(f.Core().UndoCount(), 2);
     f.OpenReport(nullptr);
+}
+
+TEST_F(Expr, EditorInsertsAFunctionCall)
+{
+    TLxExprForm e(&r);
+    e.ExprMemo->setPlainText(QStringLiteral("1 +"));
+    e.ExprMemo->moveCursor(QTextCursor::End);
+    pick([](QDialog& d) {
+        if (auto* f = qobject_cast<TLxGetFuncForm*>(&d))
+            f->SelectFunction(QStringLiteral("Date"));
+    });
+    seam::queueAnswer(true);
+    e.findChild<QPushButton*>(QStringLiteral("InsFuncBtn"))->click();
+    EXPECT_EQ(e.ExprMemo->toPlainText(), QStringLiteral("1 + Date()"));
 }

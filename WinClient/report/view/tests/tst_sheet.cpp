@@ -321,3 +321,82 @@ TEST_F(Sheet, BordersOfABlock)
     EXPECT_EQ(cell(1, 1)->GetBorder(3).Width, 6);   // bottom outer
     EXPECT_FALSE(cell(2, 2)->HasBorder(0));
 }
+
+TEST_F(Sheet, SplitAlongTheRowAbove)
+{
+    // The middle row becomes one cell 300 pixels wide under a row cut at 100 and 200.
+    s.SelectCell(cell(1, 1));
+    s.SelectCell(cell(1, 2));
+    s.DeleteCells();
+    TLxReportLine* l = s.Report()->Lines[1];
+    ASSERT_EQ(l->Cells.size(), 1u);
+    l->Cells[0]->SetWidth(300);
+    s.UpdateLayout();
+    s.SelectCell(l->Cells[0]);
+    EXPECT_EQ(s.SplitByNeighbour(), 3);
+    ASSERT_EQ(l->Cells.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(l->Cells[size_t(i)]->Left, cell(0, i)->Left);
+        EXPECT_EQ(l->Cells[size_t(i)]->Width, cell(0, i)->Width);
+    }
+    // A cell already lined up with its neighbours splits no further.
+    s.ClearSelection();
+    s.SelectCell(cell(1, 1));
+    EXPECT_EQ(s.SplitByNeighbour(), 0);
+}
+
+TEST_F(Sheet, AlignEdges)
+{
+    // A single cell takes the nearest edge of the row above within half its width.
+    const int edge = cell(0, 1)->Left;
+    const int w = cell(1, 0)->Width;
+    cell(1, 0)->SetWidth(w - 10);
+    s.UpdateLayout();
+    ASSERT_EQ(cell(1, 1)->Left, edge - 10);
+    s.SelectCell(cell(1, 1));
+    s.AlignEdges(false);
+    EXPECT_EQ(cell(1, 1)->Left, edge);
+    EXPECT_EQ(cell(1, 0)->Width, w);   // the previous cell follows
+
+    // Farther than half its width from every edge above: nothing changes.
+    cell(1, 0)->SetWidth(w - 40);
+    cell(1, 1)->SetWidth(20);
+    s.UpdateLayout();
+    s.AlignEdges(false);
+    EXPECT_EQ(cell(1, 1)->Left, edge - 40);
+    cell(1, 1)->SetWidth(w);
+    cell(1, 0)->SetWidth(w - 60);
+    s.UpdateLayout();
+
+    // Several cells take the most common right edge (the first on equal counts).
+    s.ClearSelection();
+    s.SelectCell(cell(0, 0));   // right edge at `edge`
+    s.SelectCell(cell(1, 0));   // 60 short of it
+    s.SelectCell(cell(2, 0));   // at `edge`
+    s.AlignEdges(true);
+    EXPECT_EQ(cell(1, 0)->Left + cell(1, 0)->Width, edge);
+    EXPECT_EQ(cell(1, 1)->Left, edge);
+}
+
+TEST_F(Sheet, FontObjectAndClipboardState)
+{
+    EXPECT_FALSE(s.HasClipboard());
+    s.SelectCell(cell(0, 0));
+    s.SelectCell(cell(0, 1));
+    s.CopySelection(false);
+    EXPECT_TRUE(s.HasClipboard());
+    QFont f(QStringLiteral("黑体"));
+    f.setPointSize(14);
+    f.setBold(true);
+    f.setUnderline(true);
+    s.SetFont(f);
+    for (int i = 0; i < 2; ++i) {
+        const TLxLogFont& lf = cell(0, i)->LogFont;
+        EXPECT_EQ(lf.FaceName(), QStringLiteral("黑体"));
+        EXPECT_EQ(lf.PointSize(), 14);
+        EXPECT_EQ(lf.Weight, 700);
+        EXPECT_EQ(lf.Underline, 1);
+        EXPECT_EQ(lf.Italic, 0);
+    }
+    EXPECT_EQ(cell(0, 2)->LogFont, TLxLogFont::Default());
+}
