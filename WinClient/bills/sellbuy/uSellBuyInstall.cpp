@@ -1,6 +1,8 @@
 #include "uSellBuyInstall.h"
 #include "uBill_SellBuy.h"
 #include "uBillDispatch.h"
+#include "uEditInitOver.h"
+#include "uEntryProcs.h"
 
 void InstallSellBuy()
 {
@@ -8,4 +10,9 @@ void InstallSellBuy()
                              const TBillCallback& Callback) {
         OpenSellBuyBill(BillType, BillID, SubMode, Mode, Caption, Callback);
     };
+    // The books are opened before the first purchase or sale can be posted.
+    SetEntryProc(QStringLiteral("ShowInitOver"), [](const QVariantList&) {
+        ShowInitOver();
+        return QVariant();
+    });
 }

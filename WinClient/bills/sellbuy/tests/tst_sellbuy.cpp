@@ -6,6 +6,9 @@
 #include "TestServer.h"
 #include "uBaseRecord.h"
 #include "uBill_SellBuy.h"
+#include "uEditInitOver.h"
+#include "uEditPayAndReceiveLimit.h"
+#include "uEntryProcs.h"
 #include "uBillDispatch.h"
 #include "uSellBuyInstall.h"
 #include "uBillsInstall.h"
@@ -62,6 +65,13 @@ protected:
     double stockSum() { return num(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAEY WHERE WareID = 'W1' AND StockID = 'K1'")); }
     double payable() { return num(QStringLiteral("SELECT COALESCE(PayableSumTo, 0) FROM AAAAABY WHERE SelfID = 'S1'")); }
     double receivable() { return num(QStringLiteral("SELECT COALESCE(ReceiveSumTo, 0) FROM AAAAABY WHERE SelfID = 'C1'")); }
+    // What the posted bills of a type booked to an account.
+    double line(const QString& account, int type)
+    {
+        return num(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN WHERE AccountID = '%1' AND BillType = %2")
+                       .arg(account)
+                       .arg(type));
+    }
     int bills(const QString& where) { return num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE ") + where); }
 };
 
@@ -80,6 +90,7 @@ TEST_F(SellBuy, PurchasesSaleAndReturnsMoveStockCostAndBalances)
     EXPECT_DOUBLE_EQ(stockQty(), 16);
     EXPECT_DOUBLE_EQ(stockSum(), 144);
     EXPECT_DOUBLE_EQ(receivable(), 40);
+    EXPECT_DOUBLE_EQ(line(QStringLiteral("0000400001"), 115), 36);   // cost of sales
     EXPECT_EQ(post(116, QStringLiteral("C1"), 1, 15, 0), 1);
     EXPECT_DOUBLE_EQ(stockQty(), 17);
     EXPECT_DOUBLE_EQ(stockSum(), 153);
@@ -88,6 +99,8 @@ TEST_F(SellBuy, PurchasesSaleAndReturnsMoveStockCostAndBalances)
     EXPECT_DOUBLE_EQ(stockQty(), 15);
     EXPECT_DOUBLE_EQ(stockSum(), 135);
     EXPECT_DOUBLE_EQ(payable(), 130);
+    // Returned at 10 what cost 9 on average: the 2 over cost goes to the margin account.
+    EXPECT_DOUBLE_EQ(line(QStringLiteral("0000500002"), 113), 2);
     EXPECT_EQ(bills(QStringLiteral("Draft IN (1, 3)")), 0);
     EXPECT_TRUE(askedTexts().isEmpty());
 }
@@ -101,7 +114,7 @@ TEST_F(SellBuy, ShortageRefusedWithNothingStored)
     seam::takeAsked();
     EXPECT_EQ(f.SaveBill(0), 0);
     const QStringList asked = askedTexts();
-    ASSERT_FALSE(asked.isEmpty());
+    ASSERT_EQ(asked.size(), 1) << asked.join(QLatin1Char('|')).toStdString();   // the real reason only
     EXPECT_TRUE(asked.last().contains(QStringLiteral("库存数量不够")) && asked.last().contains(QStringLiteral("商品W")))
         << asked.last().toStdString();
     EXPECT_EQ(bills(QStringLiteral("1")), before);
@@ -298,4 +311,210 @@ TEST_F(SellBuy, PostedNumberAndLatePostingDateAsk)
     EXPECT_TRUE(asked.contains(QStringLiteral("这张单据的日期比上次的过账日期超过7天，是否还要继续过账？")))
         << asked.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(bills(QStringLiteral("1")), 2);
+}
+
+TEST_F(SellBuy, SalePricesBelowPurchaseOrMinimumPrice)
+{
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 20, 8, 0), 1);
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET IntoPrice = 8, minPrice = 12 WHERE SelfID = 'W1'"));
+    struct Case
+    {
+        const char* name;
+        QList<int> items;
+        double price;
+        QStringList answers;
+        int result;
+        QString asked;   // a part of the last question; empty: nothing asked
+    };
+    const QList<Case> cases{
+        {"below purchase, item 16 refuses", {16}, 7, {}, 0, QStringLiteral("售价低于进价，不允许过账！")},
+        {"below purchase, item 61 No", {61}, 7, {QStringLiteral("myno")}, 0, QStringLiteral("售价低于进价，是否继续过账?")},
+        {"below purchase, item 61 Yes", {61}, 7, {QStringLiteral("myyes")}, 1, QStringLiteral("\r最近进价：8")},
+        {"equal to purchase passes", {16}, 8, {}, 1, QString()},
+        {"below minimum, item 86 Cancel", {86}, 10, {QStringLiteral("mycancel")}, 0,
+         QStringLiteral("商品售价低于设定的最低售价，是继续执行该操作？")},
+        {"below minimum, item 86 OK", {86}, 10, {QStringLiteral("myok")}, 1, QStringLiteral("\r最低售价：12")},
+        {"below minimum, item 87 refuses", {87}, 10, {QStringLiteral("myok")}, 0, QStringLiteral("\r本次售价：10")},
+        {"at minimum passes", {86, 87}, 12, {}, 1, QString()},
+    };
+    for (const Case& c : cases) {
+        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+        for (int i : c.items)
+            SysConfigCache[i] = true;
+        const int before = bills(QStringLiteral("BillType = 115"));
+        TfrmBillSellBuy f;
+        fill(f, 115, QStringLiteral("C1"), 1, c.price, 0);
+        seam::takeAsked();
+        for (const QString& a : c.answers)
+            seam::queueAnswer(a);
+        EXPECT_EQ(f.SaveBill(0), c.result) << c.name;
+        const QStringList asked = askedTexts();
+        if (c.asked.isEmpty())
+            EXPECT_TRUE(asked.isEmpty()) << c.name << ": " << asked.join(QLatin1Char('|')).toStdString();
+        else
+            EXPECT_TRUE(!asked.isEmpty() && asked.first().contains(c.asked))
+                << c.name << ": " << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(bills(QStringLiteral("BillType = 115")), before + c.result) << c.name;
+        EXPECT_EQ(seam::pendingAnswers(), 0) << c.name;
+        seam::scriptModal(true);   // drops what a failed case left queued
+    }
+}
+
+TEST_F(SellBuy, BelowZeroAsksWhenAllowedAndCostOutOfLineAsks)
+{
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 2, 8, 0), 1);
+    server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFQ (\"Order\", STATS) VALUES (83, 1)"));
+    SysConfigCache[83] = true;
+    {
+        TfrmBillSellBuy f;
+        fill(f, 115, QStringLiteral("C1"), 5, 15, 0);
+        seam::takeAsked();
+        seam::queueAnswer(QStringLiteral("mycancel"));
+        EXPECT_EQ(f.SaveBill(0), 0);
+        const QStringList asked = askedTexts();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].startsWith(QStringLiteral("商品出现负库存，请确定是否要继续过账？\r商品编号：W\r商品全名：商品W\r当前库存：2")))
+            << asked[0].toStdString();
+        EXPECT_EQ(bills(QStringLiteral("BillType = 115")), 0);
+        seam::queueAnswer(QStringLiteral("myok"));
+        EXPECT_EQ(f.SaveBill(0), 1);
+    }
+    EXPECT_DOUBLE_EQ(stockQty(), -3);
+    EXPECT_EQ(bills(QStringLiteral("BillType = 115")), 1);
+
+    // Item 84: a stock-out whose cost is far from the latest purchase price asks.
+    SysConfigCache[83] = false;
+    SysConfigCache[84] = true;
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 10, 8, 0), 1);
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET IntoPrice = 20 WHERE SelfID = 'W1'"));
+    TfrmBillSellBuy f;
+    fill(f, 115, QStringLiteral("C1"), 1, 25, 0);
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("mycancel"));
+    EXPECT_EQ(f.SaveBill(0), 0);
+    const QStringList asked = askedTexts();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("商品成本出现异常，请确定是否要继续过账？\r商品编号：W;商品全名：商品W\r最近进价：20")))
+        << asked[0].toStdString();
+    EXPECT_EQ(bills(QStringLiteral("BillType = 115")), 1);
+}
+
+TEST_F(SellBuy, DateOtherThanLoginDateAsks)
+{
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 5, 8, 0), 1);
+    SysConfigCache[37] = true;
+    TfrmBillSellBuy f;
+    fill(f, 115, QStringLiteral("C1"), 1, 15, 0);
+    const QString today = f.edtBillDate->text();
+    f.edtBillDate->setText(QDate::fromString(today, Qt::ISODate).addDays(-1).toString(Qt::ISODate));
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("mycancel"));
+    EXPECT_EQ(f.SaveBill(0), 0);
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("本张单据的日期与登录日期不同，是否还要继续过账？")});
+    EXPECT_EQ(f.edtBillDate->text(), today);
+    EXPECT_EQ(bills(QStringLiteral("BillType = 115")), 0);
+    EXPECT_EQ(f.SaveBill(0), 1);
+    EXPECT_TRUE(askedTexts().isEmpty());
+}
+
+TEST_F(SellBuy, PartnerLimitAsksAndItem28Allows)
+{
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 20, 8, 0), 1);
+    server.sql(QStringLiteral("UPDATE AAAAABY SET ReceiveLimit = 60 WHERE SelfID = 'C1'"));
+    struct Case
+    {
+        const char* name;
+        int type;
+        double qty, paid;
+        bool item28;
+        QVariant answer;   // invalid: no dialog expected
+        int result;
+    };
+    const QList<Case> cases{
+        {"fully paid: no call", 115, 4, 60, false, QVariant(), 1},
+        {"below the limit", 115, 3, 0, false, QVariant(), 1},
+        {"reaching it exactly, refused", 115, 1, 0, true, false, 0},
+        {"allow button disabled without item 28", 115, 1, 0, false, true, 0},
+        {"allowed with item 28", 115, 1, 0, true, true, 1},
+        {"a sale return never asks", 116, 1, 0, false, QVariant(), 1},
+    };
+    for (const Case& c : cases) {
+        SysConfigCache[28] = c.item28;
+        TfrmBillSellBuy f;
+        fill(f, c.type, QStringLiteral("C1"), c.qty, 15, c.paid);
+        f.Client_Edit->setText(QStringLiteral("客户C"));
+        seam::takeAsked();
+        if (c.answer.isValid())
+            seam::queueAnswer(c.answer);
+        EXPECT_EQ(f.SaveBill(0), c.result) << c.name;
+        const auto asked = seam::takeAsked();
+        ASSERT_EQ(asked.size(), c.answer.isValid() ? 1 : 0) << c.name;
+        if (!asked.isEmpty()) {
+            EXPECT_EQ(asked[0].kind, QStringLiteral("TfrmEditPayAndReceiveLimit"));
+            EXPECT_EQ(asked[0].title, QStringLiteral("应收应付限制"));
+            EXPECT_EQ(asked[0].extra.value(QStringLiteral("allowEnabled")).toBool(), c.item28) << c.name;
+            EXPECT_TRUE(asked[0].text.startsWith(QStringLiteral("客户：客户C\n应收限额：60"))) << asked[0].text.toStdString();
+        }
+    }
+    // 45 owed, 15 more allowed, 15 returned.
+    EXPECT_DOUBLE_EQ(receivable(), 45);
+}
+
+TEST_F(SellBuy, LimitDialogLines)
+{
+    TfrmEditPayAndReceiveLimit d;
+    d.Fill(QLatin1Char('P'), QStringLiteral("供应商S"), 100, 80, 30);
+    EXPECT_EQ(d.Label1->text(), QStringLiteral("供应商：供应商S"));
+    EXPECT_TRUE(d.Label3->text().startsWith(QStringLiteral("当前应付额：80"))) << d.Label3->text().toStdString();
+    EXPECT_TRUE(d.Label5->text().startsWith(QStringLiteral("应付超额：10"))) << d.Label5->text().toStdString();
+    d.BitBtn2Click();
+    EXPECT_FALSE(d.Allowed);
+    d.BitBtn1Click();
+    EXPECT_TRUE(d.Allowed);
+}
+
+TEST_F(SellBuy, BooksOpenedByTheInitOverEntry)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER'"));
+    InstallSellBuy();
+    QString year;
+    bool openEnabled = false, unOpenEnabled = true;
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        if (r.kind != QLatin1String("TfrmEditInitOver"))
+            return;
+        auto* form = qobject_cast<TfrmEditInitOver*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
+        ASSERT_NE(form, nullptr);
+        openEnabled = form->bbOpen->isEnabled();
+        unOpenEnabled = form->bbUnOpen->isEnabled();
+        // A year outside 1900 .. 2100 is refused before any call.
+        form->edtFiscalYear->setText(QStringLiteral("1899"));
+        form->bbOpenClick();
+        form->edtFiscalYear->setText(QString::number(QDate::currentDate().year()));
+        if (form->bbOpen->isEnabled())
+            form->bbOpenClick();
+        else
+            form->bbUnOpenClick();
+    });
+    RunEntryProc(QStringLiteral("ShowInitOver"), {}, QStringLiteral("期初建账开账"));
+    EXPECT_TRUE(openEnabled);
+    EXPECT_FALSE(unOpenEnabled);
+    QStringList texts;
+    for (const auto& r : seam::takeAsked())
+        if (r.kind == QLatin1String("ShowMsg"))
+            texts << r.text;
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("请输入正确的年度！"), QStringLiteral("系统期初建账已经结束，可以开始过账了！")}));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'INIOVER'")).toString(), QStringLiteral("1"));
+
+    // Opened: only the way back is offered; with a posted bill it is refused.
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 1, 8, 0), 1);
+    RunEntryProc(QStringLiteral("ShowInitOver"), {}, QStringLiteral("期初建账开账"));
+    EXPECT_FALSE(openEnabled);
+    EXPECT_TRUE(unOpenEnabled);
+    texts.clear();
+    for (const auto& r : seam::takeAsked())
+        if (r.kind == QLatin1String("ShowMsg"))
+            texts << r.text;
+    EXPECT_EQ(texts.value(1), QStringLiteral("已经有过账单据，不能回到期初！"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'INIOVER'")).toString(), QStringLiteral("1"));
+    seam::onAsk(nullptr);
 }
