@@ -1,6 +1,7 @@
 #include "uSellBuyInstall.h"
 #include "uBill_SellBuy.h"
 #include "uBillDispatch.h"
+#include "uEditBillNumberMode.h"
 #include "uEditInitOver.h"
 #include "uEntryProcs.h"
 
@@ -13,6 +14,10 @@ void InstallSellBuy()
     // The books are opened before the first purchase or sale can be posted.
     SetEntryProc(QStringLiteral("ShowInitOver"), [](const QVariantList&) {
         ShowInitOver();
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowBillNumberMode"), [](const QVariantList&) {
+        ShowBillNumberMode();
         return QVariant();
     });
 }

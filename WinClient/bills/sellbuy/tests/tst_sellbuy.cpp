@@ -6,6 +6,7 @@
 #include "TestServer.h"
 #include "uBaseRecord.h"
 #include "uBill_SellBuy.h"
+#include "uEditBillNumberMode.h"
 #include "uEditInitOver.h"
 #include "uEditPayAndReceiveLimit.h"
 #include "uEntryProcs.h"
@@ -18,7 +19,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QPointer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -517,4 +522,78 @@ TEST_F(SellBuy, BooksOpenedByTheInitOverEntry)
     EXPECT_EQ(texts.value(1), QStringLiteral("已经有过账单据，不能回到期初！"));
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'INIOVER'")).toString(), QStringLiteral("1"));
     seam::onAsk(nullptr);
+}
+
+TEST_F(SellBuy, BillNumberEditorSavesPatternRulesAndCounters)
+{
+    InstallSellBuy();
+    server.sql(QStringLiteral("INSERT INTO AAAACEH (MachineNum, BillType, CountMax) VALUES ('', 115, 5), ('', 112, 7)"));
+    RunEntryProc(QStringLiteral("ShowBillNumberMode"), {}, QStringLiteral("单据编号规则"));
+    TfrmEditBillNumberMode* f = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<TfrmEditBillNumberMode*>(w))
+            f = e;
+    ASSERT_NE(f, nullptr);
+    QPointer<TfrmEditBillNumberMode> guard(f);
+    // The sale type chosen in the tree: no stored pattern, so the default one with its initials.
+    QTreeWidgetItem* sale = nullptr;
+    for (QTreeWidgetItemIterator it(f->TreeView); *it; ++it)
+        if (TfrmBaseQueryForm::NodeRec(*it).IndexID == 115 && (*it)->parent())
+            sale = *it;
+    ASSERT_NE(sale, nullptr);
+    f->TreeView->setCurrentItem(sale);
+    EXPECT_EQ(f->EditedType, 115);
+    f->resize(900, 500);
+    f->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(f->grab().save(QDir::current().absoluteFilePath(QStringLiteral("billnumbermode.png"))));
+    EXPECT_EQ(f->cb[0]->currentText(), QStringLiteral("\"XSCKD\""));
+    EXPECT_TRUE(f->lblSample->text().startsWith(QStringLiteral("编号演示：XSCKD-"))) << f->lblSample->text().toStdString();
+    EXPECT_TRUE(f->lblSample->text().endsWith(QStringLiteral("-0001"))) << f->lblSample->text().toStdString();
+    EXPECT_EQ(f->edtNumberMax->text(), QStringLiteral("5"));
+
+    // A pattern of its own, saved.
+    const QStringList parts{QStringLiteral("\"XS\""), QStringLiteral("-"), QStringLiteral("[000]")};
+    for (int i = 0; i < 10; ++i)
+        f->cb[i]->setEditText(parts.value(i));
+    EXPECT_EQ(f->lblSample->text(), QStringLiteral("编号演示：XS-001"));
+    seam::takeAsked();
+    EXPECT_TRUE(f->tbSaveClick());
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT SNFormat FROM AAAAABQ WHERE BillType = 115")).toString(),
+              QStringLiteral("\"XS\"\r-\r[000]\r\r\r\r\r\r\r"));
+
+    // The counter: a text that is no whole number is refused; 100 stores 99.
+    f->edtNumberMax->setText(QStringLiteral("abc"));
+    f->sbNumberMaxClick();
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("当前流水号必须是大于0的整数！")});
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT CountMax FROM AAAACEH WHERE BillType = 115")).toInt(), 5);
+    f->edtNumberMax->setText(QStringLiteral("100"));
+    seam::queueAnswer(QStringLiteral("myyes"));
+    f->sbNumberMaxClick();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT CountMax FROM AAAACEH WHERE BillType = 115")).toInt(), 99);
+
+    // Reset of the chosen type only; with a group chosen the question names every counter.
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myyes"));
+    f->tbClearClick();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT CountMax FROM AAAACEH WHERE BillType = 115")).toInt(), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT CountMax FROM AAAACEH WHERE BillType = 112")).toInt(), 7);
+    f->TreeView->setCurrentItem(sale->parent());
+    EXPECT_EQ(f->EditedType, 0);
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myno"));
+    f->tbClearClick();
+    const QStringList asked = askedTexts();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("所有单据类型"))) << asked[0].toStdString();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT CountMax FROM AAAACEH WHERE BillType = 112")).toInt(), 7);
+
+    // The rules page stores the chosen items.
+    f->PageControl1->setCurrentWidget(f->tsRules);
+    f->RuleButtons[2]->button(1)->setChecked(true);
+    EXPECT_TRUE(f->tbSaveClick());
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'BillNumberIncrease'")).toString(),
+              QStringLiteral("1"));
+    delete guard.data();
 }
