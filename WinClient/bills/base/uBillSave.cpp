@@ -21,13 +21,13 @@
 
 std::function<void(bool, bool, int, int)> UploadBillToAppServerProc;
 
-namespace {
-
-bool nothingToSave(const TfrmBaseBillForm* f)
+bool BillHasNothingToSave(const TfrmBaseBillForm* f)
 {
     return f->SubMode == QLatin1Char('D') || f->EditMode == QLatin1Char('P')
         || (f->OpenMode == QLatin1Char('I') && f->AuditMark != 999);
 }
+
+namespace {
 
 QString rowWareName(TfrmBaseBillForm* f, int Row)
 {
@@ -175,7 +175,7 @@ int TfrmBaseBillForm::AfterPostFailed(int) { return 0; }
 int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
 {
     // 1.
-    if (nothingToSave(f))
+    if (BillHasNothingToSave(f))
         return 0;
     // 2. The cell being edited is committed.
     if (f->CurRow >= 1 && f->CurCol >= 0)

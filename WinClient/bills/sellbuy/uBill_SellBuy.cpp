@@ -5,7 +5,9 @@
 #include "DateFormat.h"
 #include "Dispatch.h"
 #include "uBaseRecord.h"
+#include "uBillMessageBox.h"
 #include "uBillResult.h"
+#include "uBillRows.h"
 #include "uDateLunar.h"
 #include "uEditPayAndReceiveLimit.h"
 #include "uMathPublic.h"
@@ -23,6 +25,7 @@
 #include "uSysPublic_BillTypes.h"
 #include "uToolbarItems.h"
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QAction>
 #include <QGridLayout>
@@ -786,6 +789,24 @@ TBillSaveSteps TfrmBillSellBuy::SaveSteps()
         LoadBill(BillType, 0, QLatin1Char('B'));
     };
     return s;
+}
+
+void TfrmBillSellBuy::closeEvent(QCloseEvent* e)
+{
+    if (!BillHasNothingToSave(this) && CanEditGrid && HasBillRows(MainGrid, Rows) && IsUnaudited()) {
+        bool leave = false;
+        switch (ShowBillMessageBox(QLatin1Char('A'))) {
+        case 1: leave = SaveBill(0) == 1; break;
+        case 2: leave = SaveBill(1) == 2; break;
+        case 3: leave = true; break;
+        default: break;
+        }
+        if (!leave) {
+            e->ignore();
+            return;
+        }
+    }
+    TfrmBaseBillForm::closeEvent(e);
 }
 
 int TfrmBillSellBuy::SaveBill(int Kind)

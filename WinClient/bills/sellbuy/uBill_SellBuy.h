@@ -88,6 +88,11 @@ public:
     // The steps of the save contract (public for the tests that run a step alone).
     TBillSaveSteps SaveSteps();
 
+protected:
+    // Closing a bill that holds rows and may still be saved asks what to do with it; going back
+    // to editing keeps the window open.
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     QChar kindOf(QLineEdit* Edit) const;
     QString& idOf(QLineEdit* Edit);

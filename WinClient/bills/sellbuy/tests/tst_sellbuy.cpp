@@ -597,3 +597,51 @@ TEST_F(SellBuy, BillNumberEditorSavesPatternRulesAndCounters)
               QStringLiteral("1"));
     delete guard.data();
 }
+
+TEST_F(SellBuy, DraftLeftAtThePromptFoundByPreviousDraftAndPosted)
+{
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 10, 8, 0), 1);
+    {
+        TfrmBillSellBuy f;
+        fill(f, 115, QStringLiteral("C1"), 3, 15, 0);
+        f.show();
+        seam::takeAsked();
+        seam::queueAnswer(0);   // back to editing: the window stays
+        EXPECT_FALSE(f.close());
+        EXPECT_EQ(bills(QStringLiteral("1")), 1);
+        seam::queueAnswer(2);   // kept as a draft
+        EXPECT_TRUE(f.close());
+        const auto asked = seam::takeAsked();
+        ASSERT_EQ(asked.size(), 2);
+        EXPECT_EQ(asked[1].kind, QStringLiteral("ShowBillMessageBox"));
+    }
+    EXPECT_EQ(bills(QStringLiteral("BillType = 115 AND Draft = 1")), 1);
+
+    TfrmBillSellBuy f;
+    f.ShowBill(115, 0, QLatin1Char('E'), QLatin1Char('B'));
+    f.tbLastDraft->trigger();
+    EXPECT_GT(f.BillID, 0);
+    EXPECT_EQ(f.SubMode, QLatin1Char('B'));
+    EXPECT_EQ(f.ClientID, QStringLiteral("C1"));
+    EXPECT_EQ(f.MainGrid->GetCellByColID(BillColQuantity, 1).toDouble(), 3);
+    f.MainGrid->SetCellByColID(BillColQuantity, 1, QStringLiteral("4"));
+    f.MainGrid->SetCellByColID(BillColSumTo, 1, QStringLiteral("60"));
+    f.CurRow = 1;
+    f.CurCol = -1;
+    EXPECT_EQ(f.SaveBill(0), 1);
+    EXPECT_EQ(bills(QStringLiteral("BillType = 115 AND Draft = 2")), 1);
+    EXPECT_EQ(bills(QStringLiteral("Draft IN (1, 3)")), 0);
+    EXPECT_DOUBLE_EQ(stockQty(), 6);
+
+    // The posted sale, stepped to with "前一张": posted, stamped, read-only; closing asks nothing.
+    TfrmBillSellBuy view;
+    view.ShowBill(115, 0, QLatin1Char('E'), QLatin1Char('B'));
+    view.tbLast->trigger();
+    EXPECT_EQ(view.SubMode, QLatin1Char('D'));
+    EXPECT_TRUE(view.shpAuditingPic->isVisibleTo(&view));
+    EXPECT_EQ(view.MainGrid->GetCellByColID(BillColQuantity, 1).toDouble(), 4);
+    view.show();
+    seam::takeAsked();
+    EXPECT_TRUE(view.close());
+    EXPECT_TRUE(seam::takeAsked().isEmpty());
+}
