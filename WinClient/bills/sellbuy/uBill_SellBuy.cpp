@@ -31,11 +31,17 @@
 #include <QGridLayout>
 #include <QMenu>
 #include <QStyle>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
+
+// The header's measures: lines of 24 pixels with edits of 22, the first header line at 47 (under
+// the caption and the number line), the edits from x 63, the header 129 pixels high (the memo
+// line below it adds one line).
+constexpr int kHeadRow = 24, kHeadEdit = 22, kHeadFirstTop = 47, kHeadLeft = 63, kHeadHeight = 129;
 
 QString fieldText(TClientDataSet* ds, const char* name)
 {
@@ -85,17 +91,25 @@ TfrmBillSellBuy::TfrmBillSellBuy(QWidget* Parent) : TfrmBaseBillForm(Parent)
     pnlHead = new QFrame(pnlTop);
     pnlHead->setObjectName(QStringLiteral("pnlHead"));
     auto* grid = new QGridLayout(pnlHead);
-    grid->setContentsMargins(4, 2, 4, 2);
-    auto pair = [&](QLabel*& l, const char* ln, const QString& caption, QLineEdit*& e, const char* en, int row, int col) {
+    // Lines of 24 pixels, as every bill header: the extra header fields of the variants take
+    // their places by the same measure.
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(kHeadRow - kHeadEdit);
+    auto fix = [](QWidget* w) { w->setFixedHeight(kHeadEdit); };
+    auto pair = [&](QLabel*& l, const char* ln, const QString& caption, QLineEdit*& e, const char* en, int row, int col,
+                    int span = 1) {
         l = new QLabel(caption, pnlHead);
         l->setObjectName(QString::fromLatin1(ln));
         e = new QLineEdit(pnlHead);
         e->setObjectName(QString::fromLatin1(en));
+        fix(l);
+        fix(e);
         grid->addWidget(l, row, col * 2);
-        grid->addWidget(e, row, col * 2 + 1);
+        grid->addWidget(e, row, col * 2 + 1, 1, span);
     };
-    // Three lines: the partner, store, clerk and due date; the account, the amount paid or
-    // received now, the discount and the default tax rate; the memo line with the advanced freight.
+    // The partner, store, clerk and due date; the account, the amount paid or received now, the
+    // discount and the default tax rate; the summary with the advanced freight; the memo line,
+    // shown on demand.
     pair(Client_Label, "Client_Label", QStringLiteral("往来单位"), Client_Edit, "Client_Edit", 0, 0);
     pair(Stock_Label, "Stock_Label", QStringLiteral("仓库"), Stock_Edit, "Stock_Edit", 0, 1);
     pair(Person_Label, "Person_Label", QStringLiteral("经手人"), person_edit, "person_edit", 0, 2);
@@ -104,21 +118,34 @@ TfrmBillSellBuy::TfrmBillSellBuy(QWidget* Parent) : TfrmBaseBillForm(Parent)
     pair(money_Label, "money_Label", QStringLiteral("付款金额"), money_edit, "money_edit", 1, 1);
     pair(Preferential_Label, "Preferential_Label", QStringLiteral("优惠金额"), Preferential_Edit, "Preferential_Edit", 1, 2);
     pair(lbl_DefTaxRate, "lbl_DefTaxRate", QStringLiteral("默认税率"), edt_DefTaxRate, "edt_DefTaxRate", 1, 3);
-    Memo_Label = new QLabel(QStringLiteral("摘要"), pnlHead);
-    Memo_Label->setObjectName(QStringLiteral("Memo_Label"));
-    Memo_Edit = new QLineEdit(pnlHead);
-    Memo_Edit->setObjectName(QStringLiteral("Memo_Edit"));
-    grid->addWidget(Memo_Label, 2, 0);
-    grid->addWidget(Memo_Edit, 2, 1, 1, 5);
+    pair(Memo_Label, "Memo_Label", QStringLiteral("摘要"), Memo_Edit, "Memo_Edit", 2, 0, 4);
+    sbShowMemo = new QToolButton(pnlHead);
+    sbShowMemo->setObjectName(QStringLiteral("sbShowMemo"));
+    sbShowMemo->setText(QStringLiteral("备注"));
+    sbShowMemo->setCheckable(true);
+    fix(sbShowMemo);
+    grid->addWidget(sbShowMemo, 2, 5);
     pair(lblCarriage, "lblCarriage", QStringLiteral("代垫运费"), edtCarriage, "edtCarriage", 2, 3);
+    pair(lblMemoOne, "lblMemoOne", QStringLiteral("备注"), edt_MemoOne, "edt_MemoOne", 3, 0, 7);
     // The advanced freight waits for the freight bills: hidden, and counted as 0 meanwhile.
     lblCarriage->hide();
     edtCarriage->hide();
     for (int c = 1; c < 8; c += 2)
         grid->setColumnStretch(c, 1);
+    grid->setColumnMinimumWidth(0, kHeadLeft - 6 - grid->horizontalSpacing());
     Edit_ToDate->setMaxLength(10);
-    if (auto* top = qobject_cast<QBoxLayout*>(pnlTop->layout()))
+    if (auto* top = qobject_cast<QBoxLayout*>(pnlTop->layout())) {
+        top->setContentsMargins(6, 0, 6, 0);
+        top->setSpacing(0);
         top->addWidget(pnlHead);
+        top->addStretch(1);
+    }
+    lblCaption->setFixedHeight(kHeadFirstTop - kHeadRow);
+    shpAuditingPic->setMaximumHeight(kHeadFirstTop - kHeadRow);
+    pnlTopBottom->setFixedHeight(kHeadRow);
+    pnlPlusInfo->setFixedHeight(kHeadRow);
+    connect(sbShowMemo, &QToolButton::toggled, this, [this] { LayoutHead(); });
+    LayoutHead();
     // The edits hold names; the ids behind them are the form's (ClientID, StockID, ...), set by the
     // pickers. Typing over a name drops its id.
     connect(Client_Edit, &QLineEdit::textEdited, this, [this] { ClientID.clear(); });
@@ -179,6 +206,16 @@ void TfrmBillSellBuy::tbProgressClick()
     ShowQueryGatheringProcProc(payable ? 1 : 0, BillID, true);
 }
 
+void TfrmBillSellBuy::LayoutHead()
+{
+    const bool memo = sbShowMemo->isChecked() || !edt_MemoOne->text().trimmed().isEmpty();
+    sbShowMemo->setChecked(memo);
+    lblMemoOne->setVisible(memo);
+    edt_MemoOne->setVisible(memo);
+    const int plus = pnlPlusInfo->isVisibleTo(pnlTop) ? kHeadRow : 0;
+    pnlTop->setFixedHeight(kHeadHeight + plus + (memo ? kHeadRow : 0));
+}
+
 bool TfrmBillSellBuy::IsPostableType(int Type)
 {
     switch (Type) {
@@ -214,8 +251,9 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
 {
     TfrmBaseBillForm::LoadBill(Type, ID, Sub);
     ClearBillRows(Rows, MainGrid);
-    for (QLineEdit* e : {Memo_Edit, money_edit, Preferential_Edit, Edit_ToDate, edtCarriage})
+    for (QLineEdit* e : {Memo_Edit, money_edit, Preferential_Edit, Edit_ToDate, edtCarriage, edt_MemoOne})
         e->clear();
+    sbShowMemo->setChecked(false);
     // A new bill's default tax rate is the side's setting.
     edt_DefTaxRate->setText(services::ServerConfig(billtypes::IsBuyBillType(Type) ? QStringLiteral("BuyDefaultTaxRate")
                                                                                    : QStringLiteral("SaleDefaultTaxRate"),
@@ -236,6 +274,7 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
             person_edit->setText(fieldText(VchDataSet, "ETYPE"));
             Memo_Edit->setText(fieldText(VchDataSet, "Summary"));
             Edit_ToDate->setText(fieldText(VchDataSet, "ToDate").left(10));
+            edt_MemoOne->setText(fieldText(VchDataSet, "MemoOne"));
             if (VchDataSet->FindField(QStringLiteral("DefTaxRate")))
                 edt_DefTaxRate->setText(QString::number(VchDataSet->FieldByName(QStringLiteral("DefTaxRate"))->AsFloat()));
             LoadHeadExtras(ID);
@@ -287,6 +326,7 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
         LoadBillSerialNos(MainGrid, Rows, ID, Sub);
     }
     CalcTotals(MainGrid, Rows);
+    LayoutHead();
     // A posted bill carries the posted stamp.
     shpAuditingPic->setVisible(ID > 0 && Sub == QLatin1Char('D'));
     AuditMark = LoadAuditLevels();
@@ -675,6 +715,7 @@ int TfrmBillSellBuy::storeMaster(bool Draft, int& NewID)
     a[18] = Draft ? 1 : 3;   // 3: stored for the post that follows
     a[22] = Edit_ToDate->text().trimmed();
     a[46] = moneyValue(edt_DefTaxRate);
+    a[47] = edt_MemoOne->text();
     a[19] = QStringLiteral("D");
     a[34] = SumToTotal;
     a[50] = ShopID;

@@ -8,6 +8,7 @@
 
 class QLineEdit;
 class QLabel;
+class QToolButton;
 class TfrmBillSellBuy;
 
 // Services of the accounts subsystem the form's tool buttons call; empty until that subsystem
@@ -32,6 +33,12 @@ public:
     QLineEdit* Edit_ToDate;     // the due date of the payment or collection ("YYYY-MM-DD")
     QLineEdit* edt_DefTaxRate;  // default tax rate of new rows, in percent
     QLineEdit* edtCarriage;     // freight advanced for the client (on the receivable side)
+    QLabel* lblMemoOne;
+    QLineEdit* edt_MemoOne;     // the memo line ("备注"), shown by sbShowMemo or when it holds text
+    QToolButton* sbShowMemo;
+    // Places the header lines: the summary line at y 95, the memo line at 119 when shown, the
+    // header 129 pixels high without it.
+    void LayoutHead();
 
     TTBItem* tbTaxExport;   // "金穗": the golden-tax export (right 548)
     void tbTaxExportClick();

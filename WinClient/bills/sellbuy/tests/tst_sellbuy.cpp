@@ -214,12 +214,24 @@ TEST_F(SellBuy, FilledSaleBillPicture)
     f.show();
     f.CalcTotals(f.MainGrid, f.Rows);
     QApplication::processEvents();
+    // The header lines: the partner at y 47, the summary at 95, the header 129 pixels high; the
+    // memo line, once it holds text, at 119 with the header one line higher.
+    auto top = [&f](QWidget* w) { return w->mapTo(f.pnlTop, QPoint()).y(); };
+    EXPECT_EQ(top(f.Client_Edit), 47);
+    EXPECT_EQ(top(f.Memo_Edit), 95);
+    EXPECT_EQ(f.pnlTop->height(), 129);
+    EXPECT_FALSE(f.edt_MemoOne->isVisibleTo(&f));
+    f.edt_MemoOne->setText(QStringLiteral("送货上门"));
+    f.LayoutHead();
+    QApplication::processEvents();
+    EXPECT_EQ(top(f.edt_MemoOne), 119);
+    EXPECT_EQ(f.pnlTop->height(), 153);
     const QString file = QDir::current().absoluteFilePath(QStringLiteral("sellbuy_sale.png"));
     ASSERT_TRUE(f.grab().save(file));
     // The header edits lie inside the window and do not overlap one another.
     QList<QRect> boxes;
-    for (QWidget* w : QList<QWidget*>{f.Client_Edit, f.Stock_Edit, f.person_edit, f.Memo_Edit, f.account_edit, f.money_edit,
-                                      f.Preferential_Edit}) {
+    for (QWidget* w : QList<QWidget*>{f.Client_Edit, f.Stock_Edit, f.person_edit, f.Edit_ToDate, f.Memo_Edit, f.account_edit,
+                                      f.money_edit, f.Preferential_Edit, f.edt_DefTaxRate, f.edt_MemoOne, f.edtBillNumber}) {
         const QRect r(w->mapTo(&f, QPoint()), w->size());
         EXPECT_TRUE(f.rect().contains(r)) << w->objectName().toStdString();
         for (const QRect& o : boxes)
