@@ -10,7 +10,10 @@
 #include "uEditInitOver.h"
 #include "uEditPayAndReceiveLimit.h"
 #include "uEntryProcs.h"
+#include "Dispatch.h"
 #include "uBillDispatch.h"
+#include "uDataModule.h"
+#include "uSysIdentity.h"
 #include "uSellBuyInstall.h"
 #include "uBillsInstall.h"
 #include "uSelectBasicForm.h"
@@ -656,4 +659,46 @@ TEST_F(SellBuy, DraftLeftAtThePromptFoundByPreviousDraftAndPosted)
     seam::takeAsked();
     EXPECT_TRUE(view.close());
     EXPECT_TRUE(seam::takeAsked().isEmpty());
+}
+
+TEST_F(SellBuy, UnfinishedAuditStopsThePostBeforeTheLimit)
+{
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 5, 8, 0), 1);
+    // Two audit levels for the sale, the second one the operator's.
+    auto auditors = [](int level, const QStringList& texts, const QString& mode) {
+        QString s[6];
+        for (int i = 0; i < 6; ++i)
+            s[i] = texts.value(i);
+        int result = -9;
+        EXPECT_TRUE(DataModule1->TryCall(disp::SetBillAuditors, GetOperatorID(), GetCompanyID(), 115, level, s[0], s[1], s[2],
+                                         s[3], s[4], s[5], mode, Var(result)));
+    };
+    auditors(2, {QStringLiteral("制单"), QStringLiteral("复核"), QString(), QString(), QString(), QStringLiteral("E")},
+             QStringLiteral("VU"));
+    auditors(2, {GetOperatorID()}, QStringLiteral("II"));
+    SysConfigCache[40] = true;
+    server.sql(QStringLiteral("UPDATE AAAAABY SET ReceiveLimit = 1 WHERE SelfID = 'C1'"));
+    TfrmBillSellBuy f;
+    fill(f, 115, QStringLiteral("C1"), 1, 15, 0);
+    seam::takeAsked();
+    EXPECT_EQ(f.SaveBill(0), 0);
+    const auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].title, QStringLiteral("提示信息"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("这张单据采用分级审核，现在还没有审核完，不能过账！"));
+    EXPECT_EQ(bills(QStringLiteral("BillType = 115")), 0);
+}
+
+TEST_F(SellBuy, NextBillTakesTheNextNumber)
+{
+    SysConfigCache[13] = true;
+    server.sql(QStringLiteral("UPDATE AAAAABQ SET SNFormat = '\"JH\"' || char(13) || '-' || char(13) || '[000]' WHERE BillType = 112"));
+    TfrmBillSellBuy f;
+    fill(f, 112, QStringLiteral("S1"), 10, 8, 30);
+    const QString first = f.edtBillNumber->text();
+    EXPECT_EQ(first, QStringLiteral("JH-001"));
+    EXPECT_EQ(f.SaveBill(0), 1);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Number FROM AAAAABG WHERE BillType = 112")).toString(), first);
+    // The form starts the next bill with the next number.
+    EXPECT_EQ(f.edtBillNumber->text(), QStringLiteral("JH-002"));
 }
