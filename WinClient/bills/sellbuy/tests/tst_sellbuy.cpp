@@ -702,3 +702,89 @@ TEST_F(SellBuy, NextBillTakesTheNextNumber)
     // The form starts the next bill with the next number.
     EXPECT_EQ(f.edtBillNumber->text(), QStringLiteral("JH-002"));
 }
+
+TEST_F(SellBuy, NewRowTakesThePriceTaxAndDiscountOfItsSide)
+{
+    TBaseRecord w;
+    w.SelfID = QStringLiteral("W1");
+    w.CodeName = QStringLiteral("W");
+    w.LongName = QStringLiteral("商品W");
+    w.UnitName = QStringLiteral("个");
+    w.IntoPrice = 8;
+    w.StandardPrice = 7;
+    w.PriceRetail = 25;
+    w.PrepPrice2 = 20;
+    w.SaleDiscount = 0.9;
+    w.BuyDiscount = 0.95;
+    w.OutTaxRate = 13;
+    w.ComeTaxRate = 9;
+    struct Case
+    {
+        const char* name;
+        int type;
+        QList<int> items;
+        int clientMode;
+        double comeTax;
+        QString defTax;
+        double price, tax, discount, qty;
+    };
+    const QList<Case> cases{
+        {"sale without item 2 has no price", 115, {}, 3, 9, QString(), 0, 13, 0.9, 0},
+        {"sale by the client's price mode 3", 115, {2}, 3, 9, QString(), 20, 13, 0.9, 0},
+        {"sale by the client's price mode 1", 115, {2}, 1, 9, QString(), 25, 13, 0.9, 0},
+        {"purchase under item 1", 112, {1}, 0, 9, QString(), 8, 9, 0.95, 0},
+        {"every row one piece (item 51)", 115, {51}, 0, 9, QString(), 0, 13, 0.9, 1},
+        {"a ware without a rate takes the bill's", 112, {}, 0, 0, QStringLiteral("17"), 0, 17, 0.95, 0},
+    };
+    for (const Case& c : cases) {
+        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+        for (int i : c.items)
+            SysConfigCache[i] = true;
+        server.sql(QStringLiteral("UPDATE AAAAABY SET ApplyPriceMode = %1").arg(c.clientMode));
+        w.ComeTaxRate = c.comeTax;
+        TfrmBillSellBuy f;
+        f.ShowBill(c.type, 0, QLatin1Char('E'), QLatin1Char('B'));
+        f.ClientID = c.type == 112 ? QStringLiteral("S1") : QStringLiteral("C1");
+        f.StockID = QStringLiteral("K1");
+        f.Stock_Edit->setText(QStringLiteral("仓库K"));
+        f.edt_DefTaxRate->setText(c.defTax);
+        f.SetRowWare(w, 1);
+        auto cell = [&f](int col) { return f.MainGrid->GetCellByColID(col, 1).toDouble(); };
+        EXPECT_EQ(f.Rows[1].WareID, QStringLiteral("W1")) << c.name;
+        EXPECT_EQ(f.Rows[1].StockID, QStringLiteral("K1")) << c.name;
+        EXPECT_EQ(f.MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("个")) << c.name;
+        EXPECT_DOUBLE_EQ(cell(BillColPrice), c.price) << c.name;
+        EXPECT_DOUBLE_EQ(cell(BillColTax), c.tax) << c.name;
+        EXPECT_DOUBLE_EQ(cell(BillColDiscount), c.discount) << c.name;
+        EXPECT_DOUBLE_EQ(cell(BillColQuantity), c.qty) << c.name;
+    }
+}
+
+TEST_F(SellBuy, ProgressAndTaxExportReachTheAccountsServices)
+{
+    TfrmBillSellBuy f;
+    f.ShowBill(112, 0, QLatin1Char('E'), QLatin1Char('B'));
+    seam::takeAsked();
+    f.tbProgress->trigger();
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("只有先保存数据后才能查看。")});
+    f.tbTaxExport->trigger();
+    const QStringList asked = askedTexts();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("金穗"))) << asked[0].toStdString();   // not available yet
+
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 2, 8, 0), 1);
+    const int id = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE BillType = 112 AND Draft = 2")).toInt();
+    int mode = -1, shown = 0;
+    TfrmBillSellBuy* exported = nullptr;
+    ShowQueryGatheringProcProc = [&](int m, int billId, bool) { mode = m, shown = billId; };
+    ExportSpaceTaxBillProc = [&](TfrmBillSellBuy* form) { exported = form; };
+    TfrmBillSellBuy view;
+    view.ShowBill(112, id, QLatin1Char('I'), QLatin1Char('D'));
+    view.tbProgress->trigger();
+    EXPECT_EQ(mode, 1);   // the purchase side
+    EXPECT_EQ(shown, id);
+    view.tbTaxExport->trigger();
+    EXPECT_EQ(exported, &view);
+    ShowQueryGatheringProcProc = nullptr;
+    ExportSpaceTaxBillProc = nullptr;
+}
