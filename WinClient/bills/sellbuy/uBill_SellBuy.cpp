@@ -561,8 +561,12 @@ bool TfrmBillSellBuy::CheckPrices()
             }
         }
         if (buyCheck) {
+            // Compared per base unit, at the price after the row's discount.
+            const double discounted = StrToFloatDef0(MainGrid->GetCellByColID(BillColDiscountPrice, row));
+            const double rate = r.UnitNo > 0 && r.UnitRate > 0 ? r.UnitRate : 1.0;
+            const double unitPrice = (discounted != 0 ? discounted : price) / rate;
             const double buy = rowPurchasePrice(row);
-            if (buy > price && (!GetSysConfig(6) || price != 0)) {
+            if (buy > unitPrice + 1e-9 && (!GetSysConfig(6) || price != 0)) {
                 QApplication::beep();
                 const QString head = QStringLiteral("商品编号：") + code + QStringLiteral("；商品全名：") + name + QLatin1Char('\r');
                 if (GetSysConfig(16)) {
@@ -570,7 +574,7 @@ bool TfrmBillSellBuy::CheckPrices()
                             QString(), QStringLiteral("stop"));
                     return false;
                 }
-                const QString shown = CheckRight(529, 1, false) ? RoundToKindStr(2, buy) : QStringLiteral("...");
+                const QString shown = CheckRight(529, 1, false) ? RoundToKindStr(2, buy * rate) : QStringLiteral("...");
                 if (ShowMsg(QStringLiteral("提示"),
                             head + QStringLiteral("售价低于进价，是否继续过账?\r最近进价：") + shown
                                 + QStringLiteral("\r本次售价：") + RoundToKindStr(2, price),
