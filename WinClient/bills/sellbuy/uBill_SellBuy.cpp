@@ -498,7 +498,7 @@ bool TfrmBillSellBuy::PickRowWare(int Row)
         return false;
     TBaseArray chosen;
     const QString filter = MainGrid->GetCellByColID(BillColCode, Row).trimmed();
-    if (!SelectBasic(QLatin1Char('P'), QLatin1Char(' '), filter, QStringLiteral("00000"), StockID, BillType, 0, chosen)
+    if (!SelectBasic(QLatin1Char('P'), QLatin1Char(' '), filter, QStringLiteral("00000"), StockID, BillType, PickerOptions, chosen)
         || chosen.empty())
         return false;
     SetRowWare(chosen.front(), Row);

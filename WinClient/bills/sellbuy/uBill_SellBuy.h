@@ -45,6 +45,9 @@ public:
     // "收款过程": how the stored bill was settled.
     void tbProgressClick();
 
+    // Option bits the ware picker gets besides its own (a variant form's editors, e.g. 1024).
+    quint16 PickerOptions = 0;
+
     // ---- steps
     void ShowBill(int Type, int ID, QChar Mode, QChar Sub) override;
     void LoadBill(int Type, int ID, QChar Sub) override;
