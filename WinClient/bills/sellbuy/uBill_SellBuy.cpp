@@ -355,6 +355,10 @@ int TfrmBillSellBuy::CheckBill(QChar Mode)
         ShowMsg(QStringLiteral("提示"), Text, QStringLiteral("myok"));
         return 1;
     };
+    // A bad bill date or due date would be stored as it stands.
+    if (!IsValidDateText(edtBillDate->text().trimmed())
+        || (!Edit_ToDate->text().trimmed().isEmpty() && !IsValidDateText(Edit_ToDate->text().trimmed())))
+        return refuse(QStringLiteral("输入日期错误！"));
     if (ClientID.trimmed().isEmpty())
         return refuse(QStringLiteral("必须输入往来单位!"));
     const int last = lastRow();

@@ -141,6 +141,8 @@ TEST_F(SellBuy, HeaderChecksStopBeforeAnyCall)
         {"no store", [](TfrmBillSellBuy& f) { f.StockID.clear(); f.Rows[1].StockID.clear(); }, QStringLiteral("必须输入出货仓库!")},
         {"amount without account", [](TfrmBillSellBuy& f) { f.account_edit->setText(QStringLiteral("typed")); },
          QStringLiteral("录入了收付款金额，必须选择收付款账户！")},
+        {"bad due date", [](TfrmBillSellBuy& f) { f.Edit_ToDate->setText(QStringLiteral("2026-13-40")); },
+         QStringLiteral("输入日期错误！")},
     };
     for (const Case& c : cases) {
         TfrmBillSellBuy f;
