@@ -404,51 +404,10 @@ double TfrmBillSellBuy::DefaultPrice(const TBaseRecord& Ware) const
     }
 }
 
-bool TfrmBillSellBuy::TakeSideUnit(TBaseRecord& Ware) const
-{
-    if (!GetSysConfig(52) || !DataModule1)
-        return false;
-    int result = -1;
-    if (!DataModule1->TryCall(disp::GetWareUnits, GetOperatorID(), GetCompanyID(), BillType, Ware.SelfID, PersonID, StockID,
-                              ClientID, Var(result))
-        || result < 0)
-        return false;
-    TClientDataSet* ds = DataModule1->QueryDataSet2;
-    ds->Close();
-    bool found = false;
-    if (DataModule1->TryOpen(ds) && !ds->IsEmpty()) {
-        auto real = [ds](const char* name) { return ds->FieldByName(QString::fromLatin1(name))->AsFloat(); };
-        Ware.UnitRowNumber = ds->FieldByName(QStringLiteral("UnitNo"))->AsInteger();
-        Ware.UnitID = ds->FieldByName(QStringLiteral("UnitID"))->AsString();
-        Ware.UnitName = ds->FieldByName(QStringLiteral("UnitName"))->AsString();
-        Ware.Barcode = ds->FieldByName(QStringLiteral("BarCode"))->AsString();
-        Ware.UnitRate = real("UnitRate");
-        // Another unit than the base one brings its own prices.
-        if (ds->FieldByName(QStringLiteral("UnitRowNumber"))->AsInteger() > 0) {
-            Ware.PriceRetail = real("PriceRetail");
-            Ware.PrepPrice1 = real("PrepPrice1");
-            Ware.PrepPrice2 = real("PrepPrice2");
-            Ware.PrepPrice3 = real("PrepPrice3");
-            Ware.PrepPrice4 = real("PrepPrice4");
-            Ware.PrepPrice5 = real("PrepPrice5");
-            Ware.PrepPrice6 = real("PrepPrice6");
-            Ware.IntoPrice = real("IntoPrice");
-            Ware.AllotPrice = real("AllotPrice");
-            Ware.StandardPrice = real("StandardPrice");
-        }
-        found = true;
-    }
-    ds->Close();
-    return found;
-}
-
-void TfrmBillSellBuy::SetRowWare(const TBaseRecord& Picked, int Row)
+void TfrmBillSellBuy::SetRowWare(const TBaseRecord& Ware, int Row)
 {
     if (Row < 1 || Row >= RowCapacity)
         return;
-    // The unit of the bill's side (item 52) may change the prices of this copy.
-    TBaseRecord Ware = Picked;
-    TakeSideUnit(Ware);
     const bool buySide = billtypes::IsBuyBillType(BillType);
     TBillDetailRecord& r = Rows[size_t(Row)];
     auto cell = [this, Row](int Col, const QString& Text) { MainGrid->SetCellByColID(Col, Row, Text); };

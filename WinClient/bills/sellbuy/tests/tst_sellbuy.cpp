@@ -790,34 +790,3 @@ TEST_F(SellBuy, ProgressAndTaxExportReachTheAccountsServices)
     ShowQueryGatheringProcProc = nullptr;
     ExportSpaceTaxBillProc = nullptr;
 }
-
-TEST_F(SellBuy, SaleRowTakesTheSaleUnitWithItsPrices)
-{
-    SysConfigCache[52] = true;
-    SysConfigCache[2] = true;
-    server.sql(QStringLiteral("UPDATE AAAAAFT SET SaleUnitNo = 1, UnitName0 = '个' WHERE SelfID = 'W1';"
-                              "UPDATE AAAAABY SET ApplyPriceMode = 3;"
-                              "INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, UnitRate, PrepPrice2) "
-                              "VALUES ('W1', 1, 'U2', '箱', 12, 200)"));
-    TBaseRecord w;
-    w.SelfID = QStringLiteral("W1");
-    w.CodeName = QStringLiteral("W");
-    w.LongName = QStringLiteral("商品W");
-    w.UnitName = QStringLiteral("个");
-    w.PrepPrice2 = 20;
-    TfrmBillSellBuy f;
-    f.ShowBill(115, 0, QLatin1Char('E'), QLatin1Char('B'));
-    f.ClientID = QStringLiteral("C1");
-    f.SetRowWare(w, 1);
-    EXPECT_EQ(f.MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("箱"));
-    EXPECT_EQ(f.Rows[1].UnitNo, 1);
-    EXPECT_EQ(f.Rows[1].UnitID, QStringLiteral("U2"));
-    EXPECT_DOUBLE_EQ(f.Rows[1].UnitRate, 12);
-    EXPECT_DOUBLE_EQ(f.MainGrid->GetCellByColID(BillColPrice, 1).toDouble(), 200);
-    // A purchase of the same ware keeps its base unit.
-    TfrmBillSellBuy p;
-    p.ShowBill(112, 0, QLatin1Char('E'), QLatin1Char('B'));
-    p.SetRowWare(w, 1);
-    EXPECT_EQ(p.MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("个"));
-    EXPECT_EQ(p.Rows[1].UnitNo, 0);
-}
