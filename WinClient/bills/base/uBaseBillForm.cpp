@@ -217,6 +217,13 @@ void TfrmBaseBillForm::wireCommands()
     connect(ActionCostPrice, &QAction::triggered, this, [this] { ActionCostPriceExecute(); });
     connect(tbVoucher, &QAction::triggered, this, [this] { tbVoucherClick(); });
     connect(tbDefaultBill, &QAction::triggered, this, [this] { tbDefaultBillClick(); });
+    connect(tbOpen, &QAction::triggered, this, [this] { tbOpenClick(false); });
+    connect(tbCopyBill, &QAction::triggered, this, [this] { tbOpenClick(true); });
+    connect(tbLast, &QAction::triggered, this, [this] { tbLastClick(1); });
+    connect(tbNext, &QAction::triggered, this, [this] { tbLastClick(0); });
+    connect(tbLastDraft, &QAction::triggered, this, [this] { tbLastClick(3); });
+    connect(tbNextDraft, &QAction::triggered, this, [this] { tbLastClick(2); });
+    connect(tbBillContrast, &QAction::triggered, this, [this] { tbBillContrastClick(); });
     connect(tbDiscountCard, &QAction::triggered, this, [this] { tbMemberCardClick(0); });
     connect(tbSaveValueCard, &QAction::triggered, this, [this] { tbMemberCardClick(1); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });

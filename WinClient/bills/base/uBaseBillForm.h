@@ -50,6 +50,12 @@ extern TBillFormServices BillFormServices;
 // The account subject whose pay-grid row is a bill's online-payment row (set by the retail front;
 // empty: no such row).
 extern QString NetPayAccountID;
+// The bill journal as a picker (right module, mode, bill type; 0 all types): the chosen bill's
+// type and id; false when cancelled. Empty until the journal is built: opening says so.
+extern std::function<bool(int RightModule, QChar Mode, int BillType, int& ChosenType, int& ChosenID)> SelectPostedBillProc;
+// The bill detail comparison (mode, this bill's sub-mode, the other bill's id and type, this
+// bill's id and type). Empty until built: the command says so.
+extern std::function<void(QChar Mode, QChar SubMode, int OtherID, int OtherType, int ID, int Type)> ShowBillWareContrastProc;
 
 class TfrmBaseBillForm : public TfrmBaseForm
 {
@@ -149,6 +155,22 @@ public:
     bool PrintPopupMenuBeforePrint(TPrintIDInfo& Info);
     // The purchase and sale forms share the IC card reader.
     virtual bool UsesSharedCardReader() const { return false; }
+
+    // ---- opening, browsing and the posting checks
+    // Opens a bill of this type chosen in the journal, read-only; Copy makes it a new bill.
+    void tbOpenClick(bool Copy);
+    // Steps by Tag: 0 next posted bill, 1 previous, 2 next draft, 3 previous draft. Past the
+    // newest bill "next" starts an empty one when the user may enter this type.
+    void tbLastClick(int Tag);
+    void tbBillContrastClick();
+    // Before a post: a bill dated more than 6 days after the last posting (item 32) asks to go on;
+    // a number a posted bill already has asks for a new one. False stops the post. Orders pass.
+    bool CheckPostDate();
+    // The bill the server finds for this type from ReferenceID (direction 0 next, 1 previous,
+    // 2 this id; state 1 drafts, 2 posted), only own bills without right 558; 0 none.
+    int FindBill(int Direction, int ReferenceID, int State);
+    // The sub-mode a found bill of Type opens in.
+    static QChar FoundSubMode(int Type, bool Draft);
 
     // ---- commands
     void bbSaveClick();

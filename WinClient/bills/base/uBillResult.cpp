@@ -246,22 +246,24 @@ void ShowPostError(int Code, const QVariant& V1, const QVariant& V2, const QVari
     ShowMsg(title, text, QStringLiteral("myok"));
 }
 
-void UndoFailedBillSave(QChar Kind, int BillType, int BillID, int Code, const QString& WareName)
+bool RemoveFailedBillSave(QChar Kind, int BillType, int BillID)
 {
-    bool removed = true;
     int result = -1;
     const QString op = GetOperatorID(), company = GetCompanyID();
     if (Kind == QLatin1Char('B')) {
         QString key;
         GetClientKey(key);
-        removed = DataModule1 && DataModule1->TryCall(disp::DeleteDraftBill, op, company, key, BillType, BillID, Var(result))
-                  && result >= 0;
-    } else if (Kind == QLatin1Char('O')) {
-        removed = DataModule1 && DataModule1->TryCall(disp::DeleteOrderBill, op, company, BillID, Var(result))
-                  && result >= 0;
-    } else if (Kind == QLatin1Char('R')) {
-        // The retail bills' delete comes with the retail till; until then nothing removes them.
-        removed = false;
+        return DataModule1 && DataModule1->TryCall(disp::DeleteDraftBill, op, company, key, BillType, BillID, Var(result))
+               && result >= 0;
     }
+    if (Kind == QLatin1Char('O'))
+        return DataModule1 && DataModule1->TryCall(disp::DeleteOrderBill, op, company, BillID, Var(result)) && result >= 0;
+    // The retail bills' delete comes with the retail till; until then nothing removes them.
+    return Kind != QLatin1Char('R');
+}
+
+void UndoFailedBillSave(QChar Kind, int BillType, int BillID, int Code, const QString& WareName)
+{
+    const bool removed = RemoveFailedBillSave(Kind, BillType, BillID);
     ShowMsg(QStringLiteral("保存错误"), SaveErrorText(Code, WareName, removed), QStringLiteral("myok"));
 }

@@ -43,3 +43,5 @@ void ShowPostError(int Code, const QVariant& V1, const QVariant& V2, const QVari
 // Removes what a failed save left ('B' draft bill, 'O' order, 'R' retail bill; others nothing)
 // and says why the save failed, and that the unfinished bill stays when it could not be removed.
 void UndoFailedBillSave(QChar Kind, int BillType, int BillID, int Code, const QString& WareName);
+// Only the removal of UndoFailedBillSave, without a message; false when what the save left stays.
+bool RemoveFailedBillSave(QChar Kind, int BillType, int BillID);

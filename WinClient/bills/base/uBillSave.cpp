@@ -21,13 +21,13 @@
 
 std::function<void(bool, bool, int, int)> UploadBillToAppServerProc;
 
-namespace {
-
-bool nothingToSave(const TfrmBaseBillForm* f)
+bool BillHasNothingToSave(const TfrmBaseBillForm* f)
 {
     return f->SubMode == QLatin1Char('D') || f->EditMode == QLatin1Char('P')
         || (f->OpenMode == QLatin1Char('I') && f->AuditMark != 999);
 }
+
+namespace {
 
 QString rowWareName(TfrmBaseBillForm* f, int Row)
 {
@@ -175,7 +175,7 @@ int TfrmBaseBillForm::AfterPostFailed(int) { return 0; }
 int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
 {
     // 1.
-    if (nothingToSave(f))
+    if (BillHasNothingToSave(f))
         return 0;
     // 2. The cell being edited is committed.
     if (f->CurRow >= 1 && f->CurCol >= 0)
@@ -228,9 +228,13 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
         QString details[5];
         const int r = s.PostStored ? s.PostStored(id, details) : -1;
         if (r < 0) {
-            UndoFailedBillSave(QLatin1Char('B'), f->BillType, id, r, QString());
+            // The posting's own message says what went wrong; the stored bill goes quietly, and
+            // only a bill that could not be removed adds a word.
+            const bool removed = RemoveFailedBillSave(QLatin1Char('B'), f->BillType, id);
             f->AfterPostFailed(id);
             f->ShowPostResult(r, details[0], details[1], details[2], details[3], details[4]);
+            if (!removed)
+                ShowMsg(QStringLiteral("保存错误"), QStringLiteral("未完成的单据未能删除，请检查后删除！"), QStringLiteral("myok"));
             return backToEditing();
         }
         f->AfterBillPosted(id);

@@ -31,6 +31,9 @@ struct TBillSaveSteps
     std::function<void()> PrepareNext;
 };
 
+// A bill that a save leaves alone: posted, being printed, or opened for viewing only.
+bool BillHasNothingToSave(const TfrmBaseBillForm* Form);
+
 // The save routine: returns the choice acted on (1 posted, 2 stored as draft, 3 left without
 // saving) or 0 when nothing was saved (refused, failed, stayed).
 int SaveBillByContract(TfrmBaseBillForm* Form, int Kind, const TBillSaveSteps& Steps);

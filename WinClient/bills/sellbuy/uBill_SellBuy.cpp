@@ -5,27 +5,43 @@
 #include "DateFormat.h"
 #include "Dispatch.h"
 #include "uBaseRecord.h"
+#include "uBillMessageBox.h"
 #include "uBillResult.h"
+#include "uBillRows.h"
+#include "uDateLunar.h"
+#include "uEditPayAndReceiveLimit.h"
+#include "uMathPublic.h"
+#include "uSysPublic_Lookups.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uLocalSettings.h"
 #include "uSelectBasic.h"
+#include "uServiceCalls.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
 #include "uSysPublic_Business.h"
 #include "uSysPublic_BillTypes.h"
+#include "uToolbarItems.h"
+#include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QAction>
 #include <QGridLayout>
 #include <QMenu>
 #include <QStyle>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
+
+// The header's measures: lines of 24 pixels with edits of 22, the first header line at 47 (under
+// the caption and the number line), the edits from x 63, the header 129 pixels high (the memo
+// line below it adds one line).
+constexpr int kHeadRow = 24, kHeadEdit = 22, kHeadFirstTop = 47, kHeadLeft = 63, kHeadHeight = 129;
 
 QString fieldText(TClientDataSet* ds, const char* name)
 {
@@ -66,37 +82,72 @@ int callOut(int Disp, const QVariantList& Args, QVariantList* Out = nullptr)
 
 } // namespace
 
+std::function<void(TfrmBillSellBuy*)> ExportSpaceTaxBillProc;
+std::function<void(int, int, bool)> ShowQueryGatheringProcProc;
+
 TfrmBillSellBuy::TfrmBillSellBuy(QWidget* Parent) : TfrmBaseBillForm(Parent)
 {
     setObjectName(QStringLiteral("frmBillSellBuy"));
     pnlHead = new QFrame(pnlTop);
     pnlHead->setObjectName(QStringLiteral("pnlHead"));
     auto* grid = new QGridLayout(pnlHead);
-    grid->setContentsMargins(4, 2, 4, 2);
-    auto pair = [&](QLabel*& l, const char* ln, const QString& caption, QLineEdit*& e, const char* en, int row, int col) {
+    // Lines of 24 pixels, as every bill header: the extra header fields of the variants take
+    // their places by the same measure.
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(kHeadRow - kHeadEdit);
+    auto fix = [](QWidget* w) { w->setFixedHeight(kHeadEdit); };
+    auto pair = [&](QLabel*& l, const char* ln, const QString& caption, QLineEdit*& e, const char* en, int row, int col,
+                    int span = 1) {
         l = new QLabel(caption, pnlHead);
         l->setObjectName(QString::fromLatin1(ln));
         e = new QLineEdit(pnlHead);
         e->setObjectName(QString::fromLatin1(en));
+        fix(l);
+        fix(e);
         grid->addWidget(l, row, col * 2);
-        grid->addWidget(e, row, col * 2 + 1);
+        grid->addWidget(e, row, col * 2 + 1, 1, span);
         // The label names its edit for the header readers (printing, the SMS window).
         l->setBuddy(e);
     };
+    // The partner, store, clerk and due date; the account, the amount paid or received now, the
+    // discount and the default tax rate; the summary with the advanced freight; the memo line,
+    // shown on demand.
     pair(Client_Label, "Client_Label", QStringLiteral("往来单位"), Client_Edit, "Client_Edit", 0, 0);
     pair(Stock_Label, "Stock_Label", QStringLiteral("仓库"), Stock_Edit, "Stock_Edit", 0, 1);
     pair(Person_Label, "Person_Label", QStringLiteral("经手人"), person_edit, "person_edit", 0, 2);
-    pair(Memo_Label, "Memo_Label", QStringLiteral("摘要"), Memo_Edit, "Memo_Edit", 1, 0);
-    pair(account_Label, "account_Label", QStringLiteral("账户"), account_edit, "account_edit", 1, 1);
-    pair(money_Label, "money_Label", QStringLiteral("付款金额"), money_edit, "money_edit", 1, 2);
-    auto* preferential = new QLabel(QStringLiteral("优惠"), pnlHead);
-    grid->addWidget(preferential, 1, 6);
-    Preferential_Edit = new QLineEdit(pnlHead);
-    preferential->setBuddy(Preferential_Edit);
-    Preferential_Edit->setObjectName(QStringLiteral("Preferential_Edit"));
-    grid->addWidget(Preferential_Edit, 1, 7);
-    if (auto* top = qobject_cast<QBoxLayout*>(pnlTop->layout()))
+    pair(Label7, "Label7", QStringLiteral("收款日期"), Edit_ToDate, "Edit_ToDate", 0, 3);
+    pair(account_Label, "account_Label", QStringLiteral("账户"), account_edit, "account_edit", 1, 0);
+    pair(money_Label, "money_Label", QStringLiteral("付款金额"), money_edit, "money_edit", 1, 1);
+    pair(Preferential_Label, "Preferential_Label", QStringLiteral("优惠金额"), Preferential_Edit, "Preferential_Edit", 1, 2);
+    pair(lbl_DefTaxRate, "lbl_DefTaxRate", QStringLiteral("默认税率"), edt_DefTaxRate, "edt_DefTaxRate", 1, 3);
+    pair(Memo_Label, "Memo_Label", QStringLiteral("摘要"), Memo_Edit, "Memo_Edit", 2, 0, 4);
+    sbShowMemo = new QToolButton(pnlHead);
+    sbShowMemo->setObjectName(QStringLiteral("sbShowMemo"));
+    sbShowMemo->setText(QStringLiteral("备注"));
+    sbShowMemo->setCheckable(true);
+    fix(sbShowMemo);
+    grid->addWidget(sbShowMemo, 2, 5);
+    pair(lblCarriage, "lblCarriage", QStringLiteral("代垫运费"), edtCarriage, "edtCarriage", 2, 3);
+    pair(lblMemoOne, "lblMemoOne", QStringLiteral("备注"), edt_MemoOne, "edt_MemoOne", 3, 0, 7);
+    // The advanced freight waits for the freight bills: hidden, and counted as 0 meanwhile.
+    lblCarriage->hide();
+    edtCarriage->hide();
+    for (int c = 1; c < 8; c += 2)
+        grid->setColumnStretch(c, 1);
+    grid->setColumnMinimumWidth(0, kHeadLeft - 6 - grid->horizontalSpacing());
+    Edit_ToDate->setMaxLength(10);
+    if (auto* top = qobject_cast<QBoxLayout*>(pnlTop->layout())) {
+        top->setContentsMargins(6, 0, 6, 0);
+        top->setSpacing(0);
         top->addWidget(pnlHead);
+        top->addStretch(1);
+    }
+    lblCaption->setFixedHeight(kHeadFirstTop - kHeadRow);
+    shpAuditingPic->setMaximumHeight(kHeadFirstTop - kHeadRow);
+    pnlTopBottom->setFixedHeight(kHeadRow);
+    pnlPlusInfo->setFixedHeight(kHeadRow);
+    connect(sbShowMemo, &QToolButton::toggled, this, [this] { LayoutHead(); });
+    LayoutHead();
     // The edits hold names; the ids behind them are the form's (ClientID, StockID, ...), set by the
     // pickers. Typing over a name drops its id.
     connect(Client_Edit, &QLineEdit::textEdited, this, [this] { ClientID.clear(); });
@@ -119,8 +170,52 @@ TfrmBillSellBuy::TfrmBillSellBuy(QWidget* Parent) : TfrmBaseBillForm(Parent)
     MainGrid->OnButtonClick = [this](QObject*) { PickRowWare(MainGrid->Row()); };
     // The column totals show under the grid.
     MainGrid->SetDrawFooter(true);
+    tbTaxExport = new TTBItem(this, QStringLiteral("tbTaxExport"), QStringLiteral("金穗"));
+    tbTaxExport->SetHint(QStringLiteral("航天金穗接口"));
+    tbOtherButton->AddItem(tbTaxExport);
+    connect(tbTaxExport, &QAction::triggered, this, [this] { tbTaxExportClick(); });
+    tbProgress->SetHint(QStringLiteral("查询收款过程"));
+    tbProgress->setVisible(true);
+    connect(tbProgress, &QAction::triggered, this, [this] { tbProgressClick(); });
     connect(tbSave, &QAction::triggered, this, [this] { PostBill(); });
     connect(tbDraft, &QAction::triggered, this, [this] { SaveDraft(); });
+}
+
+void TfrmBillSellBuy::tbTaxExportClick()
+{
+    if (!CheckRight(548, 1, true))
+        return;
+    if (!ExportSpaceTaxBillProc) {
+        notAvailable(tbTaxExport->text());
+        return;
+    }
+    ExportSpaceTaxBillProc(this);
+}
+
+void TfrmBillSellBuy::tbProgressClick()
+{
+    // Only a stored bill being viewed has a settlement to show.
+    if (BillID <= 0 || SubMode != QLatin1Char('D')) {
+        ShowMsg(QStringLiteral("提示"), QStringLiteral("只有先保存数据后才能查看。"), QStringLiteral("myok"), QString(),
+                QStringLiteral("info"));
+        return;
+    }
+    if (!ShowQueryGatheringProcProc) {
+        notAvailable(tbProgress->text());
+        return;
+    }
+    const bool payable = BillType == 112 || BillType == 122 || BillType == 150 || BillType == 224;
+    ShowQueryGatheringProcProc(payable ? 1 : 0, BillID, true);
+}
+
+void TfrmBillSellBuy::LayoutHead()
+{
+    const bool memo = sbShowMemo->isChecked() || !edt_MemoOne->text().trimmed().isEmpty();
+    sbShowMemo->setChecked(memo);
+    lblMemoOne->setVisible(memo);
+    edt_MemoOne->setVisible(memo);
+    const int plus = pnlPlusInfo->isVisibleTo(pnlTop) ? kHeadRow : 0;
+    pnlTop->setFixedHeight(kHeadHeight + plus + (memo ? kHeadRow : 0));
 }
 
 bool TfrmBillSellBuy::IsPostableType(int Type)
@@ -150,6 +245,7 @@ void TfrmBillSellBuy::ShowBill(int Type, int ID, QChar Mode, QChar Sub)
         SetCaption(TypeCaption(Type));
     lblCaption->setText(Caption());
     money_Label->setText(billtypes::IsBuyBillType(Type) ? QStringLiteral("付款金额") : QStringLiteral("收款金额"));
+    Label7->setText(billtypes::IsBuyBillType(Type) ? QStringLiteral("付款日期") : QStringLiteral("收款日期"));
     ShowBillByMode(Type, ID, Mode, Sub);
 }
 
@@ -157,8 +253,15 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
 {
     TfrmBaseBillForm::LoadBill(Type, ID, Sub);
     ClearBillRows(Rows, MainGrid);
-    for (QLineEdit* e : {Memo_Edit, money_edit, Preferential_Edit})
+    for (QLineEdit* e : {Memo_Edit, money_edit, Preferential_Edit, Edit_ToDate, edtCarriage, edt_MemoOne})
         e->clear();
+    sbShowMemo->setChecked(false);
+    // A new bill's default tax rate is the side's setting.
+    edt_DefTaxRate->setText(services::ServerConfig(billtypes::IsBuyBillType(Type) ? QStringLiteral("BuyDefaultTaxRate")
+                                                                                   : QStringLiteral("SaleDefaultTaxRate"),
+                                                   QStringLiteral("0"))
+                                .toString()
+                                .trimmed());
     if (ID > 0 && DataModule1) {
         int result = -1;
         if (DataModule1->TryCall(disp::OpenBillMaster, GetOperatorID(), GetCompanyID(), ID, Var(result)) && result >= 0
@@ -172,6 +275,10 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
             PersonID = fieldText(VchDataSet, "PersonID");
             person_edit->setText(fieldText(VchDataSet, "ETYPE"));
             Memo_Edit->setText(fieldText(VchDataSet, "Summary"));
+            Edit_ToDate->setText(fieldText(VchDataSet, "ToDate").left(10));
+            edt_MemoOne->setText(fieldText(VchDataSet, "MemoOne"));
+            if (VchDataSet->FindField(QStringLiteral("DefTaxRate")))
+                edt_DefTaxRate->setText(QString::number(VchDataSet->FieldByName(QStringLiteral("DefTaxRate"))->AsFloat()));
             LoadHeadExtras(ID);
         }
         VchDataSet->Close();
@@ -221,6 +328,7 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
         LoadBillSerialNos(MainGrid, Rows, ID, Sub);
     }
     CalcTotals(MainGrid, Rows);
+    LayoutHead();
     // A posted bill carries the posted stamp.
     shpAuditingPic->setVisible(ID > 0 && Sub == QLatin1Char('D'));
     AuditMark = LoadAuditLevels();
@@ -249,6 +357,10 @@ int TfrmBillSellBuy::CheckBill(QChar Mode)
         ShowMsg(QStringLiteral("提示"), Text, QStringLiteral("myok"));
         return 1;
     };
+    // A bad bill date or due date would be stored as it stands.
+    if (!IsValidDateText(edtBillDate->text().trimmed())
+        || (!Edit_ToDate->text().trimmed().isEmpty() && !IsValidDateText(Edit_ToDate->text().trimmed())))
+        return refuse(QStringLiteral("输入日期错误！"));
     if (ClientID.trimmed().isEmpty())
         return refuse(QStringLiteral("必须输入往来单位!"));
     const int last = lastRow();
@@ -268,17 +380,84 @@ int TfrmBillSellBuy::CheckBill(QChar Mode)
     return 0;
 }
 
+double TfrmBillSellBuy::DefaultPrice(const TBaseRecord& Ware) const
+{
+    if (BillType == 221 || BillType == 300)
+        return 0;
+    if (billtypes::IsBuyBillType(BillType)) {
+        // Purchase prices are shown only to users with right 529.
+        if (!GetSysConfig(1) || !CheckRight(529, 1, false))
+            return 0;
+        return Ware.IntoPrice != 0 ? Ware.IntoPrice : Ware.StandardPrice;
+    }
+    if (!GetSysConfig(2))
+        return 0;
+    QString mode;
+    if (!ClientID.isEmpty())
+        GetFieldBySelfID(QStringLiteral("AAAAABY"), ClientID, QStringLiteral("ApplyPriceMode"), mode);
+    switch (mode.trimmed().toInt()) {
+    case 1: return Ware.PriceRetail;
+    case 3: return Ware.PrepPrice2;
+    case 4: return Ware.PrepPrice3;
+    case 5: return Ware.PrepPrice4;
+    case 6: return Ware.PrepPrice5;
+    case 7: return Ware.PrepPrice6;
+    default: return GetSalePrice(Ware);
+    }
+}
+
 void TfrmBillSellBuy::SetRowWare(const TBaseRecord& Ware, int Row)
 {
     if (Row < 1 || Row >= RowCapacity)
         return;
+    const bool buySide = billtypes::IsBuyBillType(BillType);
     TBillDetailRecord& r = Rows[size_t(Row)];
-    r.WareID = Ware.SelfID;
-    if (r.StockID.isEmpty())
+    auto cell = [this, Row](int Col, const QString& Text) { MainGrid->SetCellByColID(Col, Row, Text); };
+    cell(BillColPrice, QString());
+    cell(BillColCode, Ware.CodeName);
+    cell(BillColName, Ware.LongName);
+    cell(BillColBarcode, Ware.Barcode);
+    cell(BillColStandard, Ware.Standard);
+    cell(BillColStockQty, RoundToKindStr(1, Ware.StockQty));
+    // A row without a store takes the header's.
+    if (r.StockID.isEmpty()) {
         r.StockID = StockID;
-    CalcRow(MainGrid, Rows, BillColQuantity);
-    MainGrid->SetCellByColID(BillColCode, Row, Ware.CodeName);
-    MainGrid->SetCellByColID(BillColName, Row, Ware.LongName);
+        cell(BillColStock, Stock_Edit->text());
+    }
+    // The ware's own discount of the side.
+    const double discount = buySide ? Ware.BuyDiscount : Ware.SaleDiscount;
+    if (discount > 0.00001)
+        cell(BillColDiscount, RoundToKindStr(4, discount));
+    r.WareID = Ware.SelfID;
+    r.PBarcode = Ware.Barcode;
+    r.CostPrice = 0;
+    r.CostSumTo = 0;
+    r.CostingMode = Ware.CostingMode;
+    r.UnitNo = Ware.UnitRowNumber;
+    r.UnitID = Ware.UnitID;
+    r.UnitRate = Ware.UnitRate > 0 ? Ware.UnitRate : 1.0;
+    cell(BillColUnit, Ware.UnitName);
+    r.StrictSerial = Ware.StrictSerial;
+    r.SpecialPrice = Ware.SpecialPrice;
+    r.IsServiceWare = Ware.IsServiceWare;
+    r.OrderBillType = r.OrderMasterID = r.OrderDetailID = 0;
+    r.SourceBillType = r.SourceMasterID = r.SourceDetailID = 0;
+    // One of each, when every row is one piece (item 51) or the ware is a service.
+    if (GetSysConfig(51) || Ware.IsServiceWare == 1) {
+        cell(BillColQuantity, QStringLiteral("1"));
+        r.Quantity = 1;
+    }
+    if (const double price = DefaultPrice(Ware); std::abs(price) > 0.00001)
+        cell(BillColPrice, RoundToKindStr(2, price));
+    // Tax: the ware's rate of the side, else the bill's default rate.
+    cell(BillColTax, RoundToKindStr(5, buySide ? Ware.ComeTaxRate : Ware.OutTaxRate));
+    if (const double def = moneyValue(edt_DefTaxRate); def != 0 && StrToFloatDef0(MainGrid->GetCellByColID(BillColTax, Row)) == 0)
+        cell(BillColTax, edt_DefTaxRate->text().trimmed());
+    if (StrToFloatDef0(MainGrid->GetCellByColID(BillColDiscount, Row)) == 0)
+        cell(BillColDiscount, QStringLiteral("1"));
+    r.Discount = StrToFloatDef0(MainGrid->GetCellByColID(BillColDiscount, Row));
+    CurRow = Row;
+    CalcRow(MainGrid, Rows, BillColPrice);
 }
 
 QChar TfrmBillSellBuy::kindOf(QLineEdit* Edit) const
@@ -325,54 +504,208 @@ bool TfrmBillSellBuy::PickRowWare(int Row)
         return false;
     TBaseArray chosen;
     const QString filter = MainGrid->GetCellByColID(BillColCode, Row).trimmed();
-    if (!SelectBasic(QLatin1Char('P'), QLatin1Char(' '), filter, QStringLiteral("00000"), StockID, BillType, 0, chosen)
+    if (!SelectBasic(QLatin1Char('P'), QLatin1Char(' '), filter, QStringLiteral("00000"), StockID, BillType, PickerOptions, chosen)
         || chosen.empty())
         return false;
     SetRowWare(chosen.front(), Row);
     return true;
 }
 
-bool TfrmBillSellBuy::CheckPostDate()
+bool TfrmBillSellBuy::IsPriceCheckedType(int Type)
 {
-    if (!DataModule1)
+    return Type == 115 || Type == 121 || Type == 226;
+}
+
+double TfrmBillSellBuy::rowPurchasePrice(int Row) const
+{
+    const TBillDetailRecord& r = Rows[size_t(Row)];
+    QString text;
+    GetWareFieldValue(r.WareID, QStringLiteral("IntoPrice"), text);
+    double price = StrToFloatDef0(text);
+    if (price == 0 && DataModule1) {
+        // No purchase price yet: what one unit on hand cost.
+        QVariant value = 0.0;
+        int result = -1;
+        if (DataModule1->TryCall(disp::GetWareStock, GetOperatorID(), GetCompanyID(), r.WareID,
+                                 r.StockID.isEmpty() ? StockID : r.StockID, r.PositionID, 0.0, r.WareNumber, QString(),
+                                 QString(), QString(), QString(), QString(), r.CostingMode, Var(value), Var(result)))
+            price = value.toDouble();
+    }
+    return price;
+}
+
+bool TfrmBillSellBuy::CheckPrices()
+{
+    if (!IsPriceCheckedType(BillType))
         return true;
-    auto numberCall = [this](int Mode, int Type, const QString& Number) {
-        QVariant answer;
-        if (!DataModule1->TryCall(disp::GetNewBillNumber, GetOperatorID(), GetCompanyID(), BillNumberPrefix, Mode, Type,
-                                  QString(), Number, Var(answer)))
-            return QString();
-        return answer.toString().trimmed();
-    };
-    if (GetSysConfig(32)) {
-        const QDate last = QDate::fromString(numberCall(3, 0, QString()).left(10), Qt::ISODate);
-        const QDate day = QDate::fromString(edtBillDate->text().trimmed().left(10), Qt::ISODate);
-        if (last.isValid() && day.isValid() && last.daysTo(day) > 6
-            && ShowMsg(QStringLiteral("提示信息"), QStringLiteral("这张单据的日期比上次的过账日期超过7天，是否还要继续过账？"),
-                       QStringLiteral("myokcancel"), QStringLiteral("initiatcancel"))
+    const bool minCheck = GetSysConfig(86) || GetSysConfig(87);
+    const bool buyCheck = GetSysConfig(16) || GetSysConfig(61);
+    if (!minCheck && !buyCheck)
+        return true;
+    const int last = lastRow();
+    for (int row = 1; row <= last; ++row) {
+        const TBillDetailRecord& r = Rows[size_t(row)];
+        if (r.WareID.isEmpty())
+            continue;
+        const QString code = MainGrid->GetCellByColID(BillColCode, row);
+        const QString name = MainGrid->GetCellByColID(BillColName, row);
+        const double price = StrToFloatDef0(MainGrid->GetCellByColID(BillColPrice, row));
+        if (minCheck) {
+            QString text;
+            GetWareFieldValue(r.WareID, QStringLiteral("minPrice"), text);
+            const double floor = StrToFloatDef0(text);
+            if (floor > 0 && price < floor) {
+                const bool hard = GetSysConfig(87);
+                const QString msg = QStringLiteral("商品售价低于设定的最低售价，是继续执行该操作？\r行号：%1\r商品全名：").arg(row)
+                                    + name + QStringLiteral("\r本次售价：") + RoundToKindStr(2, price)
+                                    + QStringLiteral("\r最低售价：") + RoundToKindStr(2, floor);
+                const QString answer = ShowMsg(QStringLiteral("系统提示"), msg,
+                                               hard ? QStringLiteral("myok") : QStringLiteral("myokcancel"), QString(),
+                                               QStringLiteral("info"));
+                if (hard || answer != QLatin1String("myok"))
+                    return false;
+            }
+        }
+        if (buyCheck) {
+            // Compared per base unit, at the price after the row's discount.
+            const double discounted = StrToFloatDef0(MainGrid->GetCellByColID(BillColDiscountPrice, row));
+            const double rate = r.UnitNo > 0 && r.UnitRate > 0 ? r.UnitRate : 1.0;
+            const double unitPrice = (discounted != 0 ? discounted : price) / rate;
+            const double buy = rowPurchasePrice(row);
+            if (buy > unitPrice + 1e-9 && (!GetSysConfig(6) || price != 0)) {
+                QApplication::beep();
+                const QString head = QStringLiteral("商品编号：") + code + QStringLiteral("；商品全名：") + name + QLatin1Char('\r');
+                if (GetSysConfig(16)) {
+                    ShowMsg(QStringLiteral("提示"), head + QStringLiteral("售价低于进价，不允许过账！"), QStringLiteral("myok"),
+                            QString(), QStringLiteral("stop"));
+                    return false;
+                }
+                const QString shown = CheckRight(529, 1, false) ? RoundToKindStr(2, buy * rate) : QStringLiteral("...");
+                if (ShowMsg(QStringLiteral("提示"),
+                            head + QStringLiteral("售价低于进价，是否继续过账?\r最近进价：") + shown
+                                + QStringLiteral("\r本次售价：") + RoundToKindStr(2, price),
+                            QStringLiteral("myyesno"), QString(), QStringLiteral("stop"))
+                    != QLatin1String("myyes"))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool TfrmBillSellBuy::CheckStockAndCost()
+{
+    const bool stock = GetSysConfig(83), cost = GetSysConfig(84);
+    if ((!stock && !cost) || GoodsComeIn(BillType) || !DataModule1)
+        return true;
+    const int last = lastRow();
+    for (int row = 1; row <= last; ++row) {
+        const TBillDetailRecord& r = Rows[size_t(row)];
+        if (r.WareID.isEmpty() || r.IsServiceWare || r.CostingMode != 0)
+            continue;
+        const QString code = MainGrid->GetCellByColID(BillColCode, row);
+        const QString name = MainGrid->GetCellByColID(BillColName, row);
+        const double qty = StrToFloatDef0(MainGrid->GetCellByColID(BillColQuantity, row)) * (r.UnitNo > 0 ? r.UnitRate : 1.0);
+        auto ask = [&](const QString& check, double& value) {
+            QVariant v = 0.0;
+            int result = 0;
+            if (!DataModule1->TryCall(disp::GetWareStock, GetOperatorID(), GetCompanyID(), r.WareID,
+                                      r.StockID.isEmpty() ? StockID : r.StockID, r.PositionID, -qty, r.WareNumber,
+                                      QString(), check, QString(), QString(), QString(), r.CostingMode, Var(v), Var(result)))
+                return 0;
+            value = v.toDouble();
+            return result;
+        };
+        double value = 0;
+        if (stock && ask(QStringLiteral("9999999999"), value) == -1
+            && ShowMsg(QStringLiteral("提示"),
+                       QStringLiteral("商品出现负库存，请确定是否要继续过账？\r商品编号：") + code + QStringLiteral("\r商品全名：") + name
+                           + QStringLiteral("\r当前库存：") + RoundToKindStr(1, value),
+                       QStringLiteral("myokcancel"))
                    != QLatin1String("myok"))
             return false;
-    }
-    const QString number = edtBillNumber->text().trimmed();
-    if (number.isEmpty() || numberCall(1, BillType, number).toLower() != QLatin1String("yes"))
-        return true;
-    const QString answer = ShowMsg(QStringLiteral("系统提示"), QStringLiteral("在已过账的单据中已经有此单据编号，是否重新产生新编号？"),
-                                   QStringLiteral("myyesnocancel"));
-    if (answer == QLatin1String("myno"))
-        return true;
-    if (answer == QLatin1String("myyes")) {
-        auto next = [&] {
+        if (cost && ask(QStringLiteral("9999999998"), value) == -2) {
             QString text;
-            FormatBillNo(numberCall(2, BillType, QString()).toInt(), BillNumberFormat, text, GetLoginDate());
-            return text;
-        };
-        QString fresh = next();
-        if (numberCall(1, BillType, fresh).toLower() == QLatin1String("yes")) {
-            numberCall(4, BillType, QString());
-            fresh = next();
+            GetWareFieldValue(r.WareID, QStringLiteral("IntoPrice"), text);
+            double into = StrToFloatDef0(text);
+            if (r.UnitNo > 0) {
+                into *= r.UnitRate;
+                value *= r.UnitRate;
+            }
+            const bool shown = CheckRight(529, 1, false);
+            const QString msg = QStringLiteral("商品成本出现异常，请确定是否要继续过账？\r商品编号：") + code
+                                + QStringLiteral(";商品全名：") + name + QStringLiteral("\r最近进价：")
+                                + (shown ? RoundToKindStr(2, into) : QStringLiteral("..."))
+                                + QStringLiteral("\r本次出库成本：") + (shown ? RoundToKindStr(2, value) : QStringLiteral("..."));
+            if (ShowMsg(QStringLiteral("提示"), msg, QStringLiteral("myokcancel")) != QLatin1String("myok"))
+                return false;
         }
-        edtBillNumber->setText(fresh);
     }
+    return true;
+}
+
+bool TfrmBillSellBuy::CheckBillDate()
+{
+    if (!GetSysConfig(37))
+        return true;
+    if (DateStrToDays(edtBillDate->text().trimmed(), true) == DateStrToDays(GetLoginDate().date().toString(Qt::ISODate), true))
+        return true;
+    if (ShowMsg(QStringLiteral("提示"), QStringLiteral("本张单据的日期与登录日期不同，是否还要继续过账？"),
+                QStringLiteral("myokcancel"), QString(), QStringLiteral("warning"))
+        == QLatin1String("myok"))
+        return true;
+    QString today;
+    GetLoginDateText(today);
+    edtBillDate->setText(today);
     return false;
+}
+
+bool TfrmBillSellBuy::CheckAuditForPost()
+{
+    if (IsAuditComplete())
+        return true;
+    if (SubMode == QLatin1Char('B'))
+        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("这张单据采用分级审核，现在还没有审核完，不能过账！"), QStringLiteral("myok"));
+    else if (SubMode == QLatin1Char('D'))
+        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("这张单据采用分级审核，且已经过账，不能修改！"), QStringLiteral("myok"));
+    return false;
+}
+
+QChar TfrmBillSellBuy::LimitSide(int Type)
+{
+    switch (Type) {
+    case 115: case 121: case 152: case 166: case 226:
+        return QLatin1Char('R');
+    case 112: case 122: case 150: case 156: case 163: case 224:
+        return QLatin1Char('P');
+    default:
+        return QChar();
+    }
+}
+
+double TfrmBillSellBuy::LimitAmount() const
+{
+    double total = 0;
+    const int last = lastRow();
+    for (int row = 1; row <= last; ++row) {
+        if (Rows[size_t(row)].WareID.isEmpty())
+            continue;
+        // The tax-inclusive amount; a bill without the tax column carries it in the amount.
+        QString cell = MainGrid->GetCellByColID(BillColTaxSumTo, row).trimmed();
+        if (cell.isEmpty())
+            cell = MainGrid->GetCellByColID(BillColSumTo, row).trimmed();
+        total += StrToFloatDef0(cell);
+    }
+    const double carriage = LimitSide(BillType) == QLatin1Char('R') ? moneyValue(edtCarriage) : 0;
+    return total + carriage - moneyValue(money_edit) - moneyValue(Preferential_Edit);
+}
+
+bool TfrmBillSellBuy::CheckPartnerLimit()
+{
+    const QChar side = LimitSide(BillType);
+    if (side.isNull())
+        return true;
+    return CheckReceivePayLimit(ClientID, Client_Edit->text(), side, LimitAmount(), GetCompanyID());
 }
 
 int TfrmBillSellBuy::storeMaster(bool Draft, int& NewID)
@@ -390,6 +723,9 @@ int TfrmBillSellBuy::storeMaster(bool Draft, int& NewID)
     a[10] = PersonID;
     a[11] = StockID;
     a[18] = Draft ? 1 : 3;   // 3: stored for the post that follows
+    a[22] = Edit_ToDate->text().trimmed();
+    a[46] = moneyValue(edt_DefTaxRate);
+    a[47] = edt_MemoOne->text();
     a[19] = QStringLiteral("D");
     a[34] = SumToTotal;
     a[50] = ShopID;
@@ -475,8 +811,10 @@ TBillSaveSteps TfrmBillSellBuy::SaveSteps()
                     QStringLiteral("myok"));
             return false;
         }
-        // Posting needs the type's posting right (the check says so itself).
-        return CheckRight(BillType, 3, true) && CheckPostDate();
+        // Posting needs the type's posting right (the check says so itself); the checks then run
+        // in this order, the first refusal ending the post with nothing stored.
+        return CheckRight(BillType, 3, true) && CheckPrices() && CheckStockAndCost() && CheckBillDate()
+               && CheckAuditForPost() && CheckPartnerLimit() && CheckPostDate();
     };
     s.StoreMaster = [this](bool Draft, int& NewID) { return storeMaster(Draft, NewID); };
     // The goods rows, then after the last one the money rows: paid or received now (1010) and the
@@ -502,6 +840,24 @@ TBillSaveSteps TfrmBillSellBuy::SaveSteps()
         LoadBill(BillType, 0, QLatin1Char('B'));
     };
     return s;
+}
+
+void TfrmBillSellBuy::closeEvent(QCloseEvent* e)
+{
+    if (!BillHasNothingToSave(this) && CanEditGrid && HasBillRows(MainGrid, Rows) && IsUnaudited()) {
+        bool leave = false;
+        switch (ShowBillMessageBox(QLatin1Char('A'))) {
+        case 1: leave = SaveBill(0) == 1; break;
+        case 2: leave = SaveBill(1) == 2; break;
+        case 3: leave = true; break;
+        default: break;
+        }
+        if (!leave) {
+            e->ignore();
+            return;
+        }
+    }
+    TfrmBaseBillForm::closeEvent(e);
 }
 
 int TfrmBillSellBuy::SaveBill(int Kind)

@@ -8,6 +8,15 @@
 
 class QLineEdit;
 class QLabel;
+class QToolButton;
+class TfrmBillSellBuy;
+
+// Services of the accounts subsystem the form's tool buttons call; empty until that subsystem
+// sets them (the button then says the function is not available).
+// The golden-tax export of the bill as the form shows it.
+extern std::function<void(TfrmBillSellBuy* Form)> ExportSpaceTaxBillProc;
+// How a stored bill was settled (mode 1 purchase side, 0 sale side; the bill id; column sizing).
+extern std::function<void(int Mode, int BillID, bool ColumnSizing)> ShowQueryGatheringProcProc;
 
 class TfrmBillSellBuy : public TfrmBaseBillForm
 {
@@ -20,12 +29,34 @@ public:
     QLabel *Client_Label, *Stock_Label, *Person_Label, *Memo_Label, *money_Label, *account_Label;
     QLineEdit *Client_Edit, *Stock_Edit, *person_edit, *Memo_Edit, *money_edit, *account_edit;
     QLineEdit* Preferential_Edit;   // the discount given on the whole bill (a 1011 row)
+    QLabel *Preferential_Label, *Label7, *lbl_DefTaxRate, *lblCarriage;
+    QLineEdit* Edit_ToDate;     // the due date of the payment or collection ("YYYY-MM-DD")
+    QLineEdit* edt_DefTaxRate;  // default tax rate of new rows, in percent
+    QLineEdit* edtCarriage;     // freight advanced for the client (on the receivable side)
+    QLabel* lblMemoOne;
+    QLineEdit* edt_MemoOne;     // the memo line ("备注"), shown by sbShowMemo or when it holds text
+    QToolButton* sbShowMemo;
+    // Places the header lines: the summary line at y 95, the memo line at 119 when shown, the
+    // header 129 pixels high without it.
+    void LayoutHead();
+
+    TTBItem* tbTaxExport;   // "金穗": the golden-tax export (right 548)
+    void tbTaxExportClick();
+    // "收款过程": how the stored bill was settled.
+    void tbProgressClick();
+
+    // Option bits the ware picker gets besides its own (a variant form's editors, e.g. 1024).
+    quint16 PickerOptions = 0;
 
     // ---- steps
     void ShowBill(int Type, int ID, QChar Mode, QChar Sub) override;
     void LoadBill(int Type, int ID, QChar Sub) override;
     int CheckBill(QChar Mode) override;
     void SetRowWare(const TBaseRecord& Ware, int Row) override;
+
+    // The price a new row of Ware starts with on this bill's side: the purchase price (item 1,
+    // right 529) or the sale price by the client's price mode (item 2); 0 for none.
+    double DefaultPrice(const TBaseRecord& Ware) const;
 
     // The header pickers: opens the picker of the edit's kind (partner, store, clerk, account)
     // with the edit's text as the filter and takes the chosen record's name and id. False when
@@ -34,9 +65,25 @@ public:
     // The ware picker for row Row (the code or name cell): the chosen ware goes into the row.
     bool PickRowWare(int Row);
 
-    // Before a post: a bill dated more than 6 days after the last posting (item 32) asks to go on;
-    // a number a posted bill already has asks for a new one. False stops the post.
-    bool CheckPostDate();
+    // ---- the checks before a post, in the order they run; each false stops the post with
+    // nothing stored (the user was told why).
+    // Sale prices: below the ware's minimum price (items 86, 87) and below its purchase price
+    // (items 16, 61).
+    bool CheckPrices();
+    // Stock-out rows: a shortage (item 83) and an abnormal cost (item 84) ask to go on.
+    bool CheckStockAndCost();
+    // A bill dated other than the login date asks (item 37); No puts the login date back.
+    bool CheckBillDate();
+    // Multi-level audit: every level must be audited before a post.
+    bool CheckAuditForPost();
+    // The partner's receivable or payable limit (CheckReceivePayLimit) for the bill's side.
+    bool CheckPartnerLimit();
+    // The side of the limit a type tests: 'R' receivable, 'P' payable, null for neither.
+    static QChar LimitSide(int Type);
+    // What the bill adds to the partner's balance of its side.
+    double LimitAmount() const;
+    // The sale types whose prices are checked against the purchase and minimum price.
+    static bool IsPriceCheckedType(int Type);
 
     // Posts (Kind 0), keeps a draft (1) or asks (2): the base's save routine with this form's steps.
     int SaveBill(int Kind);
@@ -51,6 +98,11 @@ public:
     // The steps of the save contract (public for the tests that run a step alone).
     TBillSaveSteps SaveSteps();
 
+protected:
+    // Closing a bill that holds rows and may still be saved asks what to do with it; going back
+    // to editing keeps the window open.
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     QChar kindOf(QLineEdit* Edit) const;
     QString& idOf(QLineEdit* Edit);
@@ -59,6 +111,8 @@ private:
     int storeMoneyRow(int ID, int Orientation, double Amount, const QString& Account);
     int postStored(int ID, QString (&Details)[5]);
     double moneyValue(QLineEdit* Edit) const;
+    // A row's purchase price per base unit: the ware's latest purchase price, else its cost on hand.
+    double rowPurchasePrice(int Row) const;
     int lastRow() const;
 };
 

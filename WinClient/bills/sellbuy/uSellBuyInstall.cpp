@@ -1,6 +1,8 @@
 #include "uSellBuyInstall.h"
 #include "uBill_SellBuy.h"
 #include "uBillDispatch.h"
+#include "uEditBillNumberMode.h"
+#include "uEditInitOver.h"
 #include "uEntryProcs.h"
 
 void InstallSellBuy()
@@ -15,5 +17,14 @@ void InstallSellBuy()
         return QVariant(OpenSellBuyBill(a.value(0).toInt(), a.value(1).toInt(), sub.isEmpty() ? QLatin1Char('B') : sub.at(0),
                                         mode.isEmpty() ? QLatin1Char('E') : mode.at(0), QString(), TBillCallback(), a.value(4).toString())
                         != nullptr);
+    });
+    // The books are opened before the first purchase or sale can be posted.
+    SetEntryProc(QStringLiteral("ShowInitOver"), [](const QVariantList&) {
+        ShowInitOver();
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowBillNumberMode"), [](const QVariantList&) {
+        ShowBillNumberMode();
+        return QVariant();
     });
 }

@@ -682,6 +682,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowIncomingTelegramStat"),
         QStringLiteral("ShowWareBarcodePrint"), QStringLiteral("ShowPrintServerSet"), // report/formprint
         QStringLiteral("OpenSellBuyBill"),                                  // bills/sellbuy
+        QStringLiteral("ShowInitOver"), QStringLiteral("ShowBillNumberMode"),       // bills/sellbuy
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{
@@ -699,6 +700,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(ShowBasicInfoSearchProc), PROC_VAR(EditBatchDiscountProc),
         PROC_VAR(ShowBusinessLicenseProc), PROC_VAR(ShowBatchPositionProc),             // masterdata editors
         PROC_VAR(PrintBarcodeLabelsProc),                                                // report (labels)
+        PROC_VAR(SelectPostedBillProc), PROC_VAR(ShowBillWareContrastProc),              // bill journal, comparison
+        PROC_VAR(ExportSpaceTaxBillProc), PROC_VAR(ShowQueryGatheringProcProc),          // accounts
     };
 
     ClearEntryProcs();

@@ -199,14 +199,13 @@ TEST_F(BillSave, PostFailureRemovesTheBill)
     EXPECT_EQ(SaveBillByContract(&f, 0, p.steps()), 0);
     EXPECT_EQ(p.calls, (QStringList{"master post", "row 1", "row 2", "post"}));
     EXPECT_EQ(called, 0);
-    // The half-stored bill is gone; the save error and the posting error are shown.
+    // The half-stored bill is gone; only the posting error is shown, with the real reason.
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG")), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR")), 0);
     const auto asked = seam::takeAsked();
-    ASSERT_EQ(asked.size(), 2);
-    EXPECT_EQ(asked[0].title, QStringLiteral("保存错误"));
-    EXPECT_EQ(asked[1].title, QStringLiteral("过账错误"));
-    EXPECT_TRUE(asked[1].text.contains(QStringLiteral("库存数量不够\r商品编号：L1\r商品全名：螺丝"))) << asked[1].text.toStdString();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].title, QStringLiteral("过账错误"));
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("库存数量不够\r商品编号：L1\r商品全名：螺丝"))) << asked[0].text.toStdString();
 
     // A purchase posts: the opener is called back and the next bill prepared.
     f.BillType = 112;

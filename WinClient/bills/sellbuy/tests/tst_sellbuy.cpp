@@ -6,7 +6,14 @@
 #include "TestServer.h"
 #include "uBaseRecord.h"
 #include "uBill_SellBuy.h"
+#include "uEditBillNumberMode.h"
+#include "uEditInitOver.h"
+#include "uEditPayAndReceiveLimit.h"
+#include "uEntryProcs.h"
+#include "Dispatch.h"
 #include "uBillDispatch.h"
+#include "uDataModule.h"
+#include "uSysIdentity.h"
 #include "uSellBuyInstall.h"
 #include "uBillsInstall.h"
 #include "uSelectBasicForm.h"
@@ -15,7 +22,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QPointer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +73,13 @@ protected:
     double stockSum() { return num(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAEY WHERE WareID = 'W1' AND StockID = 'K1'")); }
     double payable() { return num(QStringLiteral("SELECT COALESCE(PayableSumTo, 0) FROM AAAAABY WHERE SelfID = 'S1'")); }
     double receivable() { return num(QStringLiteral("SELECT COALESCE(ReceiveSumTo, 0) FROM AAAAABY WHERE SelfID = 'C1'")); }
+    // What the posted bills of a type booked to an account.
+    double line(const QString& account, int type)
+    {
+        return num(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN WHERE AccountID = '%1' AND BillType = %2")
+                       .arg(account)
+                       .arg(type));
+    }
     int bills(const QString& where) { return num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE ") + where); }
 };
 
@@ -80,6 +98,7 @@ TEST_F(SellBuy, PurchasesSaleAndReturnsMoveStockCostAndBalances)
     EXPECT_DOUBLE_EQ(stockQty(), 16);
     EXPECT_DOUBLE_EQ(stockSum(), 144);
     EXPECT_DOUBLE_EQ(receivable(), 40);
+    EXPECT_DOUBLE_EQ(line(QStringLiteral("0000400001"), 115), 36);   // cost of sales
     EXPECT_EQ(post(116, QStringLiteral("C1"), 1, 15, 0), 1);
     EXPECT_DOUBLE_EQ(stockQty(), 17);
     EXPECT_DOUBLE_EQ(stockSum(), 153);
@@ -88,6 +107,8 @@ TEST_F(SellBuy, PurchasesSaleAndReturnsMoveStockCostAndBalances)
     EXPECT_DOUBLE_EQ(stockQty(), 15);
     EXPECT_DOUBLE_EQ(stockSum(), 135);
     EXPECT_DOUBLE_EQ(payable(), 130);
+    // Returned at 10 what cost 9 on average: the 2 over cost goes to the margin account.
+    EXPECT_DOUBLE_EQ(line(QStringLiteral("0000500002"), 113), 2);
     EXPECT_EQ(bills(QStringLiteral("Draft IN (1, 3)")), 0);
     EXPECT_TRUE(askedTexts().isEmpty());
 }
@@ -101,7 +122,7 @@ TEST_F(SellBuy, ShortageRefusedWithNothingStored)
     seam::takeAsked();
     EXPECT_EQ(f.SaveBill(0), 0);
     const QStringList asked = askedTexts();
-    ASSERT_FALSE(asked.isEmpty());
+    ASSERT_EQ(asked.size(), 1) << asked.join(QLatin1Char('|')).toStdString();   // the real reason only
     EXPECT_TRUE(asked.last().contains(QStringLiteral("库存数量不够")) && asked.last().contains(QStringLiteral("商品W")))
         << asked.last().toStdString();
     EXPECT_EQ(bills(QStringLiteral("1")), before);
@@ -120,6 +141,8 @@ TEST_F(SellBuy, HeaderChecksStopBeforeAnyCall)
         {"no store", [](TfrmBillSellBuy& f) { f.StockID.clear(); f.Rows[1].StockID.clear(); }, QStringLiteral("必须输入出货仓库!")},
         {"amount without account", [](TfrmBillSellBuy& f) { f.account_edit->setText(QStringLiteral("typed")); },
          QStringLiteral("录入了收付款金额，必须选择收付款账户！")},
+        {"bad due date", [](TfrmBillSellBuy& f) { f.Edit_ToDate->setText(QStringLiteral("2026-13-40")); },
+         QStringLiteral("输入日期错误！")},
     };
     for (const Case& c : cases) {
         TfrmBillSellBuy f;
@@ -196,12 +219,24 @@ TEST_F(SellBuy, FilledSaleBillPicture)
     f.show();
     f.CalcTotals(f.MainGrid, f.Rows);
     QApplication::processEvents();
+    // The header lines: the partner at y 47, the summary at 95, the header 129 pixels high; the
+    // memo line, once it holds text, at 119 with the header one line higher.
+    auto top = [&f](QWidget* w) { return w->mapTo(f.pnlTop, QPoint()).y(); };
+    EXPECT_EQ(top(f.Client_Edit), 47);
+    EXPECT_EQ(top(f.Memo_Edit), 95);
+    EXPECT_EQ(f.pnlTop->height(), 129);
+    EXPECT_FALSE(f.edt_MemoOne->isVisibleTo(&f));
+    f.edt_MemoOne->setText(QStringLiteral("送货上门"));
+    f.LayoutHead();
+    QApplication::processEvents();
+    EXPECT_EQ(top(f.edt_MemoOne), 119);
+    EXPECT_EQ(f.pnlTop->height(), 153);
     const QString file = QDir::current().absoluteFilePath(QStringLiteral("sellbuy_sale.png"));
     ASSERT_TRUE(f.grab().save(file));
     // The header edits lie inside the window and do not overlap one another.
     QList<QRect> boxes;
-    for (QWidget* w : QList<QWidget*>{f.Client_Edit, f.Stock_Edit, f.person_edit, f.Memo_Edit, f.account_edit, f.money_edit,
-                                      f.Preferential_Edit}) {
+    for (QWidget* w : QList<QWidget*>{f.Client_Edit, f.Stock_Edit, f.person_edit, f.Edit_ToDate, f.Memo_Edit, f.account_edit,
+                                      f.money_edit, f.Preferential_Edit, f.edt_DefTaxRate, f.edt_MemoOne, f.edtBillNumber}) {
         const QRect r(w->mapTo(&f, QPoint()), w->size());
         EXPECT_TRUE(f.rect().contains(r)) << w->objectName().toStdString();
         for (const QRect& o : boxes)
@@ -298,4 +333,460 @@ TEST_F(SellBuy, PostedNumberAndLatePostingDateAsk)
     EXPECT_TRUE(asked.contains(QStringLiteral("这张单据的日期比上次的过账日期超过7天，是否还要继续过账？")))
         << asked.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(bills(QStringLiteral("1")), 2);
+}
+
+TEST_F(SellBuy, SalePricesBelowPurchaseOrMinimumPrice)
+{
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 20, 8, 0), 1);
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET IntoPrice = 8, minPrice = 12 WHERE SelfID = 'W1'"));
+    struct Case
+    {
+        const char* name;
+        QList<int> items;
+        double price;
+        QStringList answers;
+        int result;
+        QString asked;   // a part of the last question; empty: nothing asked
+    };
+    const QList<Case> cases{
+        {"below purchase, item 16 refuses", {16}, 7, {}, 0, QStringLiteral("售价低于进价，不允许过账！")},
+        {"below purchase, item 61 No", {61}, 7, {QStringLiteral("myno")}, 0, QStringLiteral("售价低于进价，是否继续过账?")},
+        {"below purchase, item 61 Yes", {61}, 7, {QStringLiteral("myyes")}, 1, QStringLiteral("\r最近进价：8")},
+        {"equal to purchase passes", {16}, 8, {}, 1, QString()},
+        {"below minimum, item 86 Cancel", {86}, 10, {QStringLiteral("mycancel")}, 0,
+         QStringLiteral("商品售价低于设定的最低售价，是继续执行该操作？")},
+        {"below minimum, item 86 OK", {86}, 10, {QStringLiteral("myok")}, 1, QStringLiteral("\r最低售价：12")},
+        {"below minimum, item 87 refuses", {87}, 10, {QStringLiteral("myok")}, 0, QStringLiteral("\r本次售价：10")},
+        {"at minimum passes", {86, 87}, 12, {}, 1, QString()},
+    };
+    for (const Case& c : cases) {
+        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+        for (int i : c.items)
+            SysConfigCache[i] = true;
+        const int before = bills(QStringLiteral("BillType = 115"));
+        TfrmBillSellBuy f;
+        fill(f, 115, QStringLiteral("C1"), 1, c.price, 0);
+        seam::takeAsked();
+        for (const QString& a : c.answers)
+            seam::queueAnswer(a);
+        EXPECT_EQ(f.SaveBill(0), c.result) << c.name;
+        const QStringList asked = askedTexts();
+        if (c.asked.isEmpty())
+            EXPECT_TRUE(asked.isEmpty()) << c.name << ": " << asked.join(QLatin1Char('|')).toStdString();
+        else
+            EXPECT_TRUE(!asked.isEmpty() && asked.first().contains(c.asked))
+                << c.name << ": " << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(bills(QStringLiteral("BillType = 115")), before + c.result) << c.name;
+        EXPECT_EQ(seam::pendingAnswers(), 0) << c.name;
+        seam::scriptModal(true);   // drops what a failed case left queued
+    }
+}
+
+TEST_F(SellBuy, BelowZeroAsksWhenAllowedAndCostOutOfLineAsks)
+{
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 2, 8, 0), 1);
+    server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFQ (\"Order\", STATS) VALUES (83, 1)"));
+    SysConfigCache[83] = true;
+    {
+        TfrmBillSellBuy f;
+        fill(f, 115, QStringLiteral("C1"), 5, 15, 0);
+        seam::takeAsked();
+        seam::queueAnswer(QStringLiteral("mycancel"));
+        EXPECT_EQ(f.SaveBill(0), 0);
+        const QStringList asked = askedTexts();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].startsWith(QStringLiteral("商品出现负库存，请确定是否要继续过账？\r商品编号：W\r商品全名：商品W\r当前库存：2")))
+            << asked[0].toStdString();
+        EXPECT_EQ(bills(QStringLiteral("BillType = 115")), 0);
+        seam::queueAnswer(QStringLiteral("myok"));
+        EXPECT_EQ(f.SaveBill(0), 1);
+    }
+    EXPECT_DOUBLE_EQ(stockQty(), -3);
+    EXPECT_EQ(bills(QStringLiteral("BillType = 115")), 1);
+
+    // Item 84: a stock-out whose cost is far from the latest purchase price asks.
+    SysConfigCache[83] = false;
+    SysConfigCache[84] = true;
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 10, 8, 0), 1);
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET IntoPrice = 20 WHERE SelfID = 'W1'"));
+    TfrmBillSellBuy f;
+    fill(f, 115, QStringLiteral("C1"), 1, 25, 0);
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("mycancel"));
+    EXPECT_EQ(f.SaveBill(0), 0);
+    const QStringList asked = askedTexts();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("商品成本出现异常，请确定是否要继续过账？\r商品编号：W;商品全名：商品W\r最近进价：20")))
+        << asked[0].toStdString();
+    EXPECT_EQ(bills(QStringLiteral("BillType = 115")), 1);
+}
+
+TEST_F(SellBuy, DateOtherThanLoginDateAsks)
+{
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 5, 8, 0), 1);
+    SysConfigCache[37] = true;
+    TfrmBillSellBuy f;
+    fill(f, 115, QStringLiteral("C1"), 1, 15, 0);
+    const QString today = f.edtBillDate->text();
+    f.edtBillDate->setText(QDate::fromString(today, Qt::ISODate).addDays(-1).toString(Qt::ISODate));
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("mycancel"));
+    EXPECT_EQ(f.SaveBill(0), 0);
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("本张单据的日期与登录日期不同，是否还要继续过账？")});
+    EXPECT_EQ(f.edtBillDate->text(), today);
+    EXPECT_EQ(bills(QStringLiteral("BillType = 115")), 0);
+    EXPECT_EQ(f.SaveBill(0), 1);
+    EXPECT_TRUE(askedTexts().isEmpty());
+}
+
+TEST_F(SellBuy, PartnerLimitAsksAndItem28Allows)
+{
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 20, 8, 0), 1);
+    server.sql(QStringLiteral("UPDATE AAAAABY SET ReceiveLimit = 60 WHERE SelfID = 'C1'"));
+    struct Case
+    {
+        const char* name;
+        int type;
+        double qty, paid;
+        bool item28;
+        QVariant answer;   // invalid: no dialog expected
+        int result;
+    };
+    const QList<Case> cases{
+        {"fully paid: no call", 115, 4, 60, false, QVariant(), 1},
+        {"below the limit", 115, 3, 0, false, QVariant(), 1},
+        {"reaching it exactly, refused", 115, 1, 0, true, false, 0},
+        {"allow button disabled without item 28", 115, 1, 0, false, true, 0},
+        {"allowed with item 28", 115, 1, 0, true, true, 1},
+        {"a sale return never asks", 116, 1, 0, false, QVariant(), 1},
+    };
+    for (const Case& c : cases) {
+        SysConfigCache[28] = c.item28;
+        TfrmBillSellBuy f;
+        fill(f, c.type, QStringLiteral("C1"), c.qty, 15, c.paid);
+        f.Client_Edit->setText(QStringLiteral("客户C"));
+        seam::takeAsked();
+        if (c.answer.isValid())
+            seam::queueAnswer(c.answer);
+        EXPECT_EQ(f.SaveBill(0), c.result) << c.name;
+        const auto asked = seam::takeAsked();
+        ASSERT_EQ(asked.size(), c.answer.isValid() ? 1 : 0) << c.name;
+        if (!asked.isEmpty()) {
+            EXPECT_EQ(asked[0].kind, QStringLiteral("TfrmEditPayAndReceiveLimit"));
+            EXPECT_EQ(asked[0].title, QStringLiteral("应收应付限制"));
+            EXPECT_EQ(asked[0].extra.value(QStringLiteral("allowEnabled")).toBool(), c.item28) << c.name;
+            EXPECT_TRUE(asked[0].text.startsWith(QStringLiteral("客户：客户C\n应收限额：60"))) << asked[0].text.toStdString();
+        }
+    }
+    // 45 owed, 15 more allowed, 15 returned.
+    EXPECT_DOUBLE_EQ(receivable(), 45);
+}
+
+TEST_F(SellBuy, LimitDialogLines)
+{
+    TfrmEditPayAndReceiveLimit d;
+    d.Fill(QLatin1Char('P'), QStringLiteral("供应商S"), 100, 80, 30);
+    EXPECT_EQ(d.Label1->text(), QStringLiteral("供应商：供应商S"));
+    EXPECT_TRUE(d.Label3->text().startsWith(QStringLiteral("当前应付额：80"))) << d.Label3->text().toStdString();
+    EXPECT_TRUE(d.Label5->text().startsWith(QStringLiteral("应付超额：10"))) << d.Label5->text().toStdString();
+    d.BitBtn2Click();
+    EXPECT_FALSE(d.Allowed);
+    d.BitBtn1Click();
+    EXPECT_TRUE(d.Allowed);
+}
+
+TEST_F(SellBuy, BooksOpenedByTheInitOverEntry)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER'"));
+    InstallSellBuy();
+    QString year;
+    bool openEnabled = false, unOpenEnabled = true;
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        if (r.kind != QLatin1String("TfrmEditInitOver"))
+            return;
+        auto* form = qobject_cast<TfrmEditInitOver*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
+        ASSERT_NE(form, nullptr);
+        openEnabled = form->bbOpen->isEnabled();
+        unOpenEnabled = form->bbUnOpen->isEnabled();
+        // A year outside 1900 .. 2100 is refused before any call.
+        form->edtFiscalYear->setText(QStringLiteral("1899"));
+        form->bbOpenClick();
+        form->edtFiscalYear->setText(QString::number(QDate::currentDate().year()));
+        if (form->bbOpen->isEnabled())
+            form->bbOpenClick();
+        else
+            form->bbUnOpenClick();
+    });
+    RunEntryProc(QStringLiteral("ShowInitOver"), {}, QStringLiteral("期初建账开账"));
+    EXPECT_TRUE(openEnabled);
+    EXPECT_FALSE(unOpenEnabled);
+    QStringList texts;
+    for (const auto& r : seam::takeAsked())
+        if (r.kind == QLatin1String("ShowMsg"))
+            texts << r.text;
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("请输入正确的年度！"), QStringLiteral("系统期初建账已经结束，可以开始过账了！")}));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'INIOVER'")).toString(), QStringLiteral("1"));
+
+    // Opened: only the way back is offered; with a posted bill it is refused.
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 1, 8, 0), 1);
+    RunEntryProc(QStringLiteral("ShowInitOver"), {}, QStringLiteral("期初建账开账"));
+    EXPECT_FALSE(openEnabled);
+    EXPECT_TRUE(unOpenEnabled);
+    texts.clear();
+    for (const auto& r : seam::takeAsked())
+        if (r.kind == QLatin1String("ShowMsg"))
+            texts << r.text;
+    EXPECT_EQ(texts.value(1), QStringLiteral("已经有过账单据，不能回到期初！"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'INIOVER'")).toString(), QStringLiteral("1"));
+    seam::onAsk(nullptr);
+}
+
+TEST_F(SellBuy, BillNumberEditorSavesPatternRulesAndCounters)
+{
+    InstallSellBuy();
+    server.sql(QStringLiteral("INSERT INTO AAAACEH (MachineNum, BillType, CountMax) VALUES ('', 115, 5), ('', 112, 7)"));
+    RunEntryProc(QStringLiteral("ShowBillNumberMode"), {}, QStringLiteral("单据编号规则"));
+    TfrmEditBillNumberMode* f = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* e = qobject_cast<TfrmEditBillNumberMode*>(w))
+            f = e;
+    ASSERT_NE(f, nullptr);
+    QPointer<TfrmEditBillNumberMode> guard(f);
+    // The sale type chosen in the tree: no stored pattern, so the default one with its initials.
+    QTreeWidgetItem* sale = nullptr;
+    for (QTreeWidgetItemIterator it(f->TreeView); *it; ++it)
+        if (TfrmBaseQueryForm::NodeRec(*it).IndexID == 115 && (*it)->parent())
+            sale = *it;
+    ASSERT_NE(sale, nullptr);
+    f->TreeView->setCurrentItem(sale);
+    EXPECT_EQ(f->EditedType, 115);
+    f->resize(900, 500);
+    f->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(f->grab().save(QDir::current().absoluteFilePath(QStringLiteral("billnumbermode.png"))));
+    EXPECT_EQ(f->cb[0]->currentText(), QStringLiteral("\"XSCKD\""));
+    EXPECT_TRUE(f->lblSample->text().startsWith(QStringLiteral("编号演示：XSCKD-"))) << f->lblSample->text().toStdString();
+    EXPECT_TRUE(f->lblSample->text().endsWith(QStringLiteral("-0001"))) << f->lblSample->text().toStdString();
+    EXPECT_EQ(f->edtNumberMax->text(), QStringLiteral("5"));
+
+    // A pattern of its own, saved.
+    const QStringList parts{QStringLiteral("\"XS\""), QStringLiteral("-"), QStringLiteral("[000]")};
+    for (int i = 0; i < 10; ++i)
+        f->cb[i]->setEditText(parts.value(i));
+    EXPECT_EQ(f->lblSample->text(), QStringLiteral("编号演示：XS-001"));
+    seam::takeAsked();
+    EXPECT_TRUE(f->tbSaveClick());
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT SNFormat FROM AAAAABQ WHERE BillType = 115")).toString(),
+              QStringLiteral("\"XS\"\r-\r[000]\r\r\r\r\r\r\r"));
+
+    // The counter: a text that is no whole number is refused; 100 stores 99.
+    f->edtNumberMax->setText(QStringLiteral("abc"));
+    f->sbNumberMaxClick();
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("当前流水号必须是大于0的整数！")});
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT CountMax FROM AAAACEH WHERE BillType = 115")).toInt(), 5);
+    f->edtNumberMax->setText(QStringLiteral("100"));
+    seam::queueAnswer(QStringLiteral("myyes"));
+    f->sbNumberMaxClick();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT CountMax FROM AAAACEH WHERE BillType = 115")).toInt(), 99);
+
+    // Reset of the chosen type only; with a group chosen the question names every counter.
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myyes"));
+    f->tbClearClick();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT CountMax FROM AAAACEH WHERE BillType = 115")).toInt(), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT CountMax FROM AAAACEH WHERE BillType = 112")).toInt(), 7);
+    f->TreeView->setCurrentItem(sale->parent());
+    EXPECT_EQ(f->EditedType, 0);
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myno"));
+    f->tbClearClick();
+    const QStringList asked = askedTexts();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("所有单据类型"))) << asked[0].toStdString();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT CountMax FROM AAAACEH WHERE BillType = 112")).toInt(), 7);
+
+    // The rules page stores the chosen items.
+    f->PageControl1->setCurrentWidget(f->tsRules);
+    f->RuleButtons[2]->button(1)->setChecked(true);
+    EXPECT_TRUE(f->tbSaveClick());
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'BillNumberIncrease'")).toString(),
+              QStringLiteral("1"));
+    delete guard.data();
+}
+
+TEST_F(SellBuy, DraftLeftAtThePromptFoundByPreviousDraftAndPosted)
+{
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 10, 8, 0), 1);
+    {
+        TfrmBillSellBuy f;
+        fill(f, 115, QStringLiteral("C1"), 3, 15, 0);
+        f.show();
+        seam::takeAsked();
+        seam::queueAnswer(0);   // back to editing: the window stays
+        EXPECT_FALSE(f.close());
+        EXPECT_EQ(bills(QStringLiteral("1")), 1);
+        seam::queueAnswer(2);   // kept as a draft
+        EXPECT_TRUE(f.close());
+        const auto asked = seam::takeAsked();
+        ASSERT_EQ(asked.size(), 2);
+        EXPECT_EQ(asked[1].kind, QStringLiteral("ShowBillMessageBox"));
+    }
+    EXPECT_EQ(bills(QStringLiteral("BillType = 115 AND Draft = 1")), 1);
+
+    TfrmBillSellBuy f;
+    f.ShowBill(115, 0, QLatin1Char('E'), QLatin1Char('B'));
+    f.tbLastDraft->trigger();
+    EXPECT_GT(f.BillID, 0);
+    EXPECT_EQ(f.SubMode, QLatin1Char('B'));
+    EXPECT_EQ(f.ClientID, QStringLiteral("C1"));
+    EXPECT_EQ(f.MainGrid->GetCellByColID(BillColQuantity, 1).toDouble(), 3);
+    f.MainGrid->SetCellByColID(BillColQuantity, 1, QStringLiteral("4"));
+    f.MainGrid->SetCellByColID(BillColSumTo, 1, QStringLiteral("60"));
+    f.CurRow = 1;
+    f.CurCol = -1;
+    EXPECT_EQ(f.SaveBill(0), 1);
+    EXPECT_EQ(bills(QStringLiteral("BillType = 115 AND Draft = 2")), 1);
+    EXPECT_EQ(bills(QStringLiteral("Draft IN (1, 3)")), 0);
+    EXPECT_DOUBLE_EQ(stockQty(), 6);
+
+    // The posted sale, stepped to with "前一张": posted, stamped, read-only; closing asks nothing.
+    TfrmBillSellBuy view;
+    view.ShowBill(115, 0, QLatin1Char('E'), QLatin1Char('B'));
+    view.tbLast->trigger();
+    EXPECT_EQ(view.SubMode, QLatin1Char('D'));
+    EXPECT_TRUE(view.shpAuditingPic->isVisibleTo(&view));
+    EXPECT_EQ(view.MainGrid->GetCellByColID(BillColQuantity, 1).toDouble(), 4);
+    view.show();
+    seam::takeAsked();
+    EXPECT_TRUE(view.close());
+    EXPECT_TRUE(seam::takeAsked().isEmpty());
+}
+
+TEST_F(SellBuy, UnfinishedAuditStopsThePostBeforeTheLimit)
+{
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 5, 8, 0), 1);
+    // Two audit levels for the sale, the second one the operator's.
+    auto auditors = [](int level, const QStringList& texts, const QString& mode) {
+        QString s[6];
+        for (int i = 0; i < 6; ++i)
+            s[i] = texts.value(i);
+        int result = -9;
+        EXPECT_TRUE(DataModule1->TryCall(disp::SetBillAuditors, GetOperatorID(), GetCompanyID(), 115, level, s[0], s[1], s[2],
+                                         s[3], s[4], s[5], mode, Var(result)));
+    };
+    auditors(2, {QStringLiteral("制单"), QStringLiteral("复核"), QString(), QString(), QString(), QStringLiteral("E")},
+             QStringLiteral("VU"));
+    auditors(2, {GetOperatorID()}, QStringLiteral("II"));
+    SysConfigCache[40] = true;
+    server.sql(QStringLiteral("UPDATE AAAAABY SET ReceiveLimit = 1 WHERE SelfID = 'C1'"));
+    TfrmBillSellBuy f;
+    fill(f, 115, QStringLiteral("C1"), 1, 15, 0);
+    seam::takeAsked();
+    EXPECT_EQ(f.SaveBill(0), 0);
+    const auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].title, QStringLiteral("提示信息"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("这张单据采用分级审核，现在还没有审核完，不能过账！"));
+    EXPECT_EQ(bills(QStringLiteral("BillType = 115")), 0);
+}
+
+TEST_F(SellBuy, NextBillTakesTheNextNumber)
+{
+    SysConfigCache[13] = true;
+    server.sql(QStringLiteral("UPDATE AAAAABQ SET SNFormat = '\"JH\"' || char(13) || '-' || char(13) || '[000]' WHERE BillType = 112"));
+    TfrmBillSellBuy f;
+    fill(f, 112, QStringLiteral("S1"), 10, 8, 30);
+    const QString first = f.edtBillNumber->text();
+    EXPECT_EQ(first, QStringLiteral("JH-001"));
+    EXPECT_EQ(f.SaveBill(0), 1);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Number FROM AAAAABG WHERE BillType = 112")).toString(), first);
+    // The form starts the next bill with the next number.
+    EXPECT_EQ(f.edtBillNumber->text(), QStringLiteral("JH-002"));
+}
+
+TEST_F(SellBuy, NewRowTakesThePriceTaxAndDiscountOfItsSide)
+{
+    TBaseRecord w;
+    w.SelfID = QStringLiteral("W1");
+    w.CodeName = QStringLiteral("W");
+    w.LongName = QStringLiteral("商品W");
+    w.UnitName = QStringLiteral("个");
+    w.IntoPrice = 8;
+    w.StandardPrice = 7;
+    w.PriceRetail = 25;
+    w.PrepPrice2 = 20;
+    w.SaleDiscount = 0.9;
+    w.BuyDiscount = 0.95;
+    w.OutTaxRate = 13;
+    w.ComeTaxRate = 9;
+    struct Case
+    {
+        const char* name;
+        int type;
+        QList<int> items;
+        int clientMode;
+        double comeTax;
+        QString defTax;
+        double price, tax, discount, qty;
+    };
+    const QList<Case> cases{
+        {"sale without item 2 has no price", 115, {}, 3, 9, QString(), 0, 13, 0.9, 0},
+        {"sale by the client's price mode 3", 115, {2}, 3, 9, QString(), 20, 13, 0.9, 0},
+        {"sale by the client's price mode 1", 115, {2}, 1, 9, QString(), 25, 13, 0.9, 0},
+        {"purchase under item 1", 112, {1}, 0, 9, QString(), 8, 9, 0.95, 0},
+        {"every row one piece (item 51)", 115, {51}, 0, 9, QString(), 0, 13, 0.9, 1},
+        {"a ware without a rate takes the bill's", 112, {}, 0, 0, QStringLiteral("17"), 0, 17, 0.95, 0},
+    };
+    for (const Case& c : cases) {
+        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+        for (int i : c.items)
+            SysConfigCache[i] = true;
+        server.sql(QStringLiteral("UPDATE AAAAABY SET ApplyPriceMode = %1").arg(c.clientMode));
+        w.ComeTaxRate = c.comeTax;
+        TfrmBillSellBuy f;
+        f.ShowBill(c.type, 0, QLatin1Char('E'), QLatin1Char('B'));
+        f.ClientID = c.type == 112 ? QStringLiteral("S1") : QStringLiteral("C1");
+        f.StockID = QStringLiteral("K1");
+        f.Stock_Edit->setText(QStringLiteral("仓库K"));
+        f.edt_DefTaxRate->setText(c.defTax);
+        f.SetRowWare(w, 1);
+        auto cell = [&f](int col) { return f.MainGrid->GetCellByColID(col, 1).toDouble(); };
+        EXPECT_EQ(f.Rows[1].WareID, QStringLiteral("W1")) << c.name;
+        EXPECT_EQ(f.Rows[1].StockID, QStringLiteral("K1")) << c.name;
+        EXPECT_EQ(f.MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("个")) << c.name;
+        EXPECT_DOUBLE_EQ(cell(BillColPrice), c.price) << c.name;
+        EXPECT_DOUBLE_EQ(cell(BillColTax), c.tax) << c.name;
+        EXPECT_DOUBLE_EQ(cell(BillColDiscount), c.discount) << c.name;
+        EXPECT_DOUBLE_EQ(cell(BillColQuantity), c.qty) << c.name;
+    }
+}
+
+TEST_F(SellBuy, ProgressAndTaxExportReachTheAccountsServices)
+{
+    TfrmBillSellBuy f;
+    f.ShowBill(112, 0, QLatin1Char('E'), QLatin1Char('B'));
+    seam::takeAsked();
+    f.tbProgress->trigger();
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("只有先保存数据后才能查看。")});
+    f.tbTaxExport->trigger();
+    const QStringList asked = askedTexts();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("金穗"))) << asked[0].toStdString();   // not available yet
+
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 2, 8, 0), 1);
+    const int id = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE BillType = 112 AND Draft = 2")).toInt();
+    int mode = -1, shown = 0;
+    TfrmBillSellBuy* exported = nullptr;
+    ShowQueryGatheringProcProc = [&](int m, int billId, bool) { mode = m, shown = billId; };
+    ExportSpaceTaxBillProc = [&](TfrmBillSellBuy* form) { exported = form; };
+    TfrmBillSellBuy view;
+    view.ShowBill(112, id, QLatin1Char('I'), QLatin1Char('D'));
+    view.tbProgress->trigger();
+    EXPECT_EQ(mode, 1);   // the purchase side
+    EXPECT_EQ(shown, id);
+    view.tbTaxExport->trigger();
+    EXPECT_EQ(exported, &view);
+    ShowQueryGatheringProcProc = nullptr;
+    ExportSpaceTaxBillProc = nullptr;
 }
