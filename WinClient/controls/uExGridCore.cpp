@@ -1619,24 +1619,33 @@ QString TExGridCore::GetColSumText(int ACol)
     SumCache k{gen, m_rowCount, mask};
     k.Decimals = decimalsOfMask(mask);
     k.Exact = k.Decimals < int(std::size(kUnitScale));
-    double sum = 0;
-    for (int r = 1; r < m_rowCount; ++r) {
+    // Each value is rounded to the shown decimals before it is added.
+    for (int r = 1; r < m_rowCount && k.Exact; ++r) {
         const QString text = GetEditText(ACol, r);
         if (text.isEmpty())
             continue;
         ++k.Filled;
         qint64 u = 0;
-        if (k.Exact && unitsOf(mask, k.Decimals, text, &u) && std::fabs(double(k.Units) + double(u)) < kMaxExactUnits)
+        if (unitsOf(mask, k.Decimals, text, &u) && std::fabs(double(k.Units) + double(u)) < kMaxExactUnits)
             k.Units += u;
         else
             k.Exact = false;
-        // Each value is rounded to the shown decimals before it is added.
-        sum += roundedByMask(mask, TextToFloatDef(text, 0));
     }
-    if (k.Exact)
+    if (k.Exact) {
         setSumText(k);
-    else
+    } else {
+        // Beyond exact units: the double sum, as the grid always added.
+        double sum = 0;
+        k.Filled = 0;
+        for (int r = 1; r < m_rowCount; ++r) {
+            const QString text = GetEditText(ACol, r);
+            if (text.isEmpty())
+                continue;
+            ++k.Filled;
+            sum += roundedByMask(mask, TextToFloatDef(text, 0));
+        }
         k.Text = k.Filled > 0 ? FormatFloat(mask, sum) : QString();
+    }
     if (gen != 0) {
         if (ACol >= int(m_sumCache.size()))
             m_sumCache.resize(size_t(ACol) + 1);
@@ -1647,6 +1656,12 @@ QString TExGridCore::GetColSumText(int ACol)
 
 void TExGridCore::CellTextChanged(int ACol, int ARow, const QString& Old, const QString& New, quint64 Before, quint64 After)
 {
+    // The other columns' totals are untouched by the cell.
+    for (size_t i = 0; i < m_sumCache.size(); ++i) {
+        SumCache& o = m_sumCache[i];
+        if (int(i) != ACol && o.Generation == Before && o.Generation != 0 && o.Rows == m_rowCount)
+            o.Generation = After;
+    }
     if (ACol < 0 || ACol >= int(m_sumCache.size()))
         return;
     SumCache& k = m_sumCache[size_t(ACol)];
