@@ -246,7 +246,7 @@ void BM_SortByTextColumn(benchmark::State& state)
 }
 BENCHMARK(BM_SortByTextColumn)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-void paintBench(benchmark::State& state, const char* name, bool firstPaint)
+void paintBench(benchmark::State& state, const char* name, bool cellChange)
 {
     auto g = makeGrid();
     g->SetDrawFooter(true);
@@ -255,14 +255,17 @@ void paintBench(benchmark::State& state, const char* name, bool firstPaint)
     g->show();
     QApplication::processEvents();
     QImage image(g->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        // The first paint counts the footer totals from nothing; the timed ones follow it.
+        QPainter p(&image);
+        g->PaintGrid(p, image.rect());
+    }
     double total = 0;
     for (auto _ : state) {
-        if (firstPaint) {
-            state.PauseTiming();
-            g->SetCells(2, 1, QString::number(total)); // a changed cell: the totals are added up again
-            state.ResumeTiming();
-        }
         const auto t0 = std::chrono::steady_clock::now();
+        // A changed cell, timed with the paint after it: its column's footer total follows it.
+        if (cellChange)
+            g->SetCells(2, 1, QString::number(total));
         QPainter p(&image);
         g->PaintGrid(p, image.rect());
         p.end();
@@ -331,7 +334,8 @@ int main(int argc, char** argv)
         std::printf("repaint one screen      %7.2f ms   (aim < 16 ms)    baseline fill+drawText %7.2f ms   ratio %.2fx\n",
                     g_ms["paint"], g_ms["paint_baseline"], ratio("paint", "paint_baseline"));
     if (g_ms.count("paint_changed"))
-        std::printf("paint after a cell change (footer totals added up again) %7.2f ms\n", g_ms["paint_changed"]);
+        std::printf("cell change and repaint %7.2f ms   (aim < 16 ms)    baseline fill+drawText %7.2f ms   ratio %.2fx\n",
+                    g_ms["paint_changed"], g_ms["paint_baseline"], ratio("paint_changed", "paint_baseline"));
     if (g_kb.count("vector"))
         std::printf("heap: vector %ld KiB, grid %ld KiB (ratio %.2fx), grid with 1 of %d columns written %ld KiB\n",
                     g_kb["vector"], g_kb["grid"], g_kb["vector"] > 0 ? double(g_kb["grid"]) / g_kb["vector"] : 0.0,

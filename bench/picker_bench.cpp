@@ -1,7 +1,8 @@
 // The picker end to end through the client on 100,000 wares (form set up, loaded and filled,
 // never shown): the root level, every ware of the tree in the stock layout, a pinyin-prefix
-// quick search, and a direct look-up by barcode; beside each the same SELECT stepped directly
-// in SQLite in the same run, and the ratio. Also the grid fill alone for the 100,000 rows.
+// quick search (aim < 5 ms), and a direct look-up by barcode through SelectBasic (aim < 2 ms,
+// no form made); beside each the SELECT that finds the same rows by index, stepped directly in
+// SQLite in the same run, and the ratio. Also the grid fill alone for the 100,000 rows.
 #include "BenchTiming.h"
 #include "ClientDataSet.h"
 #include "ClientLogin.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv)
     };
     const QString live = QStringLiteral("T.SelfID <> '00000' AND T.Deleted = 0 AND T.isStop = 0");
     const QString pinyin = fx.warePinyin.left(2);
+    QString pinyinEnd = pinyin.toUpper();
+    pinyinEnd.back() = QChar(pinyinEnd.back().unicode() + 1);
     struct Case
     {
         const char* name;
@@ -87,16 +90,16 @@ int main(int argc, char** argv)
              f->edtFiltrValueButtonClick();
              return f->BasicDataSet->RecordCount();
          },
-         QStringLiteral("SELECT T.* FROM AAAAAFT T WHERE %1 AND (T.CodeName LIKE ?1 ESCAPE '\\' OR T.LongName LIKE ?1 ESCAPE '\\' "
-                        "OR T.Bopomofo LIKE ?2 ESCAPE '\\' OR T.BarCode = ?3 OR T.ShortName LIKE ?1 ESCAPE '\\') "
-                        "ORDER BY T.ParentID, T.OrderNo, T.SelfID")
+         QStringLiteral("SELECT T.* FROM AAAAAFT T WHERE %1 AND upper(rtrim(T.Bopomofo, ' ')) >= ?1 "
+                        "AND upper(rtrim(T.Bopomofo, ' ')) < ?2 ORDER BY T.ParentID, T.OrderNo, T.SelfID")
              .arg(live),
-         {QLatin1Char('%') + pinyin + QLatin1Char('%'), pinyin + QLatin1Char('%'), pinyin}},
-        {"direct look-up by barcode",
+         {pinyin.toUpper(), pinyinEnd}},
+        {"direct look-up by barcode (SelectBasic)",
          [&] {
-             auto f = newForm(QLatin1Char('P'), false);
+             // The whole entry as a bill calls it: the one record comes back without a form.
              TBaseArray rec;
-             return f->FindDirect(QStringLiteral("AAAAAFT"), fx.wareBarcode, rec, QLatin1Char('8')) ? int(rec.size()) : 0;
+             return SelectBasic(QLatin1Char('P'), QLatin1Char('8'), fx.wareBarcode, QString(), QString(), 0, 0, rec) ? int(rec.size())
+                                                                                                                    : 0;
          },
          QStringLiteral("SELECT T.* FROM AAAAAFT T WHERE T.BarCode = ? AND T.NodeSum = 0 AND T.isStop = 0 AND T.Deleted = 0"),
          {fx.wareBarcode}},
@@ -105,7 +108,7 @@ int main(int argc, char** argv)
     // The form itself (created, set up, grid laid out), part of every end-to-end case below.
     newForm(QLatin1Char('P'), false);
     const double formMs = bestMs(5, [&] { newForm(QLatin1Char('P'), false); });
-    std::printf("%-34s %8.2f ms (included in each end-to-end case)\n", "form creation and set-up", formMs);
+    std::printf("%-34s %8.2f ms (included in each case that lists rows)\n", "form creation and set-up", formMs);
     for (const Case& k : cases) {
         int rows = 0, directRows = 0;
         k.client();

@@ -2,16 +2,14 @@
 // same run: a trivial call against a bare loopback echo of the same frame, and fetching
 // 100,000 rows x 10 columns into a client dataset against stepping the same SELECT in SQLite.
 #include "BenchTiming.h"
+#include "LoopbackEcho.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "ServerLink.h"
-#include "Socket.h"
 #include "TarvoDb.h"
 #include "TestServer.h"
-#include "Wire.h"
 #include <QCoreApplication>
 #include <cstdio>
-#include <thread>
 
 using bench::bestUs;
 
@@ -23,29 +21,12 @@ int main(int argc, char** argv)
     server.serveWithoutLogin();
 
     // --- Round trip of a trivial call beside a bare echo of the same frame.
-    wire::Listener echoListener;
-    echoListener.listen(QString(), 0, nullptr);
-    std::thread echo([&] {
-        wire::Socket s(echoListener.accept());
-        QByteArray b;
-        while (s.readFrame(b, 1 << 20, -1) == wire::Socket::Read::Ok)
-            s.sendFrame(b);
-    });
-    wire::Socket echoClient;
-    echoClient.connectTo(QStringLiteral("127.0.0.1"), echoListener.port(), 2000, nullptr);
-    wire::Call probe;
-    probe.id = 1;
-    probe.disp = disp::CheckServerEdition;
-    probe.args = {QStringLiteral("MV"), 0};
-    const QByteArray frame = wire::encode(probe);
     const int calls = 20000;
-    const double echoUs = bestUs(3, [&] {
-        QByteArray b;
-        for (int i = 0; i < calls; ++i) {
-            echoClient.sendFrame(frame);
-            echoClient.readFrame(b, 1 << 20, -1);
-        }
-    }) / calls;
+    double echoUs = 0;
+    {
+        bench::LoopbackEcho echo;
+        echoUs = echo.roundTripUs(calls);
+    }
 
     bench::ServerLink link(server.port());
     TSocketConnection& conn = link.conn;
@@ -56,9 +37,6 @@ int main(int argc, char** argv)
             intf.Invoke(disp::CheckServerEdition, QStringLiteral("MV"), Var(code));
         }
     }) / calls;
-    echoClient.close();
-    echoListener.close();
-    echo.join();
 
     // --- Fetch of 100,000 rows x 10 columns.
     server.sql(QStringLiteral(
@@ -93,9 +71,9 @@ int main(int argc, char** argv)
         intf.Invoke(disp::ExecSQL, select, Var(r));
     }) / 1000.0;
     std::printf("  of which the server's query and encoding %.1f ms\n", execMs);
-    std::printf("trivial call round trip      %8.2f us   bare loopback echo %8.2f us   ratio %.2f (aim <= 3)\n", callUs, echoUs,
+    std::printf("trivial call round trip      %8.2f us   bare loopback echo %8.2f us   ratio %.2f (aim <= 1.5)\n", callUs, echoUs,
                 callUs / echoUs);
-    std::printf("fetch 100000 x 10 into dataset %6.1f ms   direct SQLite step %6.1f ms   ratio %.2f (aim <= 2)\n", fetchMs,
+    std::printf("fetch 100000 x 10 into dataset %6.1f ms   direct SQLite step %6.1f ms   ratio %.2f (aim <= 1.3)\n", fetchMs,
                 directMs, fetchMs / directMs);
     return sink == 42 ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "TarvoDb.h"
 #include "Packet.h"
 #include <QFileInfo>
+#include <QHash>
 #include <atomic>
 #include <sqlite3.h>
 
@@ -466,7 +467,48 @@ bool hasColumn(Db& db, const QString& table, const QString& column)
     return rc == SQLITE_OK;
 }
 
+namespace {
+
+// The columns of a plain table name as last read on this thread, per connection file, with the
+// schema version they were read at: preparing "SELECT *" over a wide table costs far more than
+// the call that asks, and the version (re-read from the file) tells when another connection or
+// this one changed the schema since.
+struct ColumnsEntry
+{
+    qint64 version = -1;
+    QSet<QString> cols;
+};
+
+bool isPlainName(const QString& s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar ch : s)
+        if (!(ch.isLetterOrNumber() || ch == QLatin1Char('_')) || ch.unicode() > 127)
+            return false;
+    return true;
+}
+
+} // namespace
+
 QSet<QString> columnsOf(Db& db, const QString& table)
+{
+    if (!isPlainName(table))
+        return readColumnsOf(db, table);
+    thread_local QHash<QString, ColumnsEntry> known;
+    const char* file = sqlite3_db_filename(db.handle(), "main");
+    const QString key = QString::fromUtf8(file ? file : "") + QLatin1Char('|') + QString::number(quintptr(db.handle())) +
+                        QLatin1Char('|') + table.toLower();
+    const qint64 version = db.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
+    ColumnsEntry& e = known[key];
+    if (e.version != version) {
+        e.cols = readColumnsOf(db, table);
+        e.version = version;
+    }
+    return e.cols;
+}
+
+QSet<QString> readColumnsOf(Db& db, const QString& table)
 {
     QSet<QString> cols;
     sqlite3_stmt* st = nullptr;

@@ -143,6 +143,8 @@ QString sqlQuote(const QString& s);
 bool hasColumn(Db& db, const QString& table, const QString& column);
 // The lower-case column names of a table (read from a prepared statement, for the same reasons).
 QSet<QString> columnsOf(Db& db, const QString& table);
+// The same read afresh, without the per-thread memory columnsOf keeps by schema version.
+QSet<QString> readColumnsOf(Db& db, const QString& table);
 
 // sqlite3_step with the fault hook below: every statement the server runs, its own and the
 // client's SQL through the T-SQL layer, steps here. Throws DbError when the hook fires (the

@@ -1,4 +1,5 @@
 #include "MasterData.h"
+#include "MasterSearch.h"
 #include "BasicTables.h"
 #include "CompanyScope.h"
 #include <QRegularExpression>
@@ -20,16 +21,6 @@ constexpr AccountList kAccountLists[] = {
     {"0000100004", 310}, {"0000400003", 311}, {"0000300003", 312}, {"0000100002", 313},
 };
 constexpr int kAllAccounts = 309;
-
-// A LIKE pattern finding the text anywhere (`prefix`: at the start), % and _ taken literally.
-QString likeOf(const QString& text, bool prefix)
-{
-    QString e = text;
-    e.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    e.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    e.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return prefix ? e + QLatin1Char('%') : QLatin1Char('%') + e + QLatin1Char('%');
-}
 
 // The list's columns of a kind: the record's own, with the names its ids stand for.
 QString selectOf(QChar kind)
@@ -245,7 +236,7 @@ SqlText searchBasicRows(Db& db, QChar kind, const QStringList& texts, const QStr
     auto t = [&](int i) { return i < texts.size() ? texts.at(i).trimmed() : QString(); };
     const QString barcodeExtra = QStringLiteral(" OR EXISTS (SELECT 1 FROM AAAAAFV V WHERE V.WareID = T.SelfID AND V.BarCode LIKE ? ESCAPE '\\')");
     if (!t(0).isEmpty()) {
-        const QString p = likeOf(t(0), false);
+        const QString p = literalLike(t(0), false);
         QStringList ors;
         for (const char* c : {"CodeName", "LongName", "ShortName", "Bopomofo", "Memo", "BarCode", "Standard", "WareType",
                               "Telephone", "MovePhone", "Content"})
@@ -263,13 +254,16 @@ SqlText searchBasicRows(Db& db, QChar kind, const QStringList& texts, const QStr
     auto cond = [&](int i, const char* col, bool prefix) {
         if (t(i).isEmpty() || !has(col))   // a ware's field sent for another kind: no condition
             return;
-        s.text += QStringLiteral(" AND T.%1 LIKE ? ESCAPE '\\'").arg(QLatin1String(col));
-        s.binds << likeOf(t(i), prefix);
+        TextMatch m{t(i), {}, {}, {}};
+        (prefix ? m.prefix : m.contains) << QString::fromLatin1(col);
+        const SqlText c = textMatchSql(db, table, QStringLiteral("T"), m);
+        s.text += QStringLiteral(" AND ") + c.text;
+        s.binds += c.binds;
     };
     cond(1, "CodeName", true);
     cond(2, "LongName", false);
     if (ware && !t(3).isEmpty()) {
-        const QString p = likeOf(t(3), true);
+        const QString p = literalLike(t(3), true);
         s.text += QStringLiteral(" AND (T.BarCode LIKE ? ESCAPE '\\'") + barcodeExtra + QLatin1Char(')');
         s.binds << p << p;
     }

@@ -1568,6 +1568,35 @@ void TExGridCore::FormatCellValue(int ACol, QString& Text) const
     Text = out;
 }
 
+namespace {
+
+constexpr double kUnitScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+// Past this many units a total could lose its last unit in a double: it is counted as before.
+constexpr double kMaxExactUnits = 9e15;
+
+int decimalsOfMask(const QString& mask)
+{
+    const int dot = int(mask.indexOf(u'.'));
+    return dot < 0 ? 0 : int(mask.size()) - dot - 1;
+}
+
+// A cell's value, rounded to the mask's decimals, in units of them; false when it does not fit.
+bool unitsOf(const QString& mask, int decimals, const QString& text, qint64* units)
+{
+    const double u = roundedByMask(mask, TextToFloatDef(text, 0)) * kUnitScale[decimals];
+    if (!(std::fabs(u) < kMaxExactUnits))
+        return false;
+    *units = std::llround(u);
+    return true;
+}
+
+} // namespace
+
+void TExGridCore::setSumText(SumCache& Cache) const
+{
+    Cache.Text = Cache.Filled > 0 ? FormatFloat(Cache.Mask, double(Cache.Units) / kUnitScale[Cache.Decimals]) : QString();
+}
+
 QString TExGridCore::GetColSumText(int ACol)
 {
     if (ACol < 0 || ACol >= m_cols->Count())
@@ -1579,28 +1608,82 @@ QString TExGridCore::GetColSumText(int ACol)
     if (c->FixColSumValue)
         return c->ColSumValue;
     const QString mask = NumberMask(c);
-    // The footer is painted often and a bill may hold many rows: the total is kept until a cell changes.
+    // The footer is painted often and a bill may hold many rows: the total is kept while cells
+    // change (CellTextChanged) and counted again only after other changes.
     const quint64 gen = OnGetEditText ? 0 : DataGeneration();
-    if (gen != 0 && ACol < int(m_sumCache.size()) && m_sumCache[size_t(ACol)].Generation == gen &&
-        m_sumCache[size_t(ACol)].Mask == mask)
-        return m_sumCache[size_t(ACol)].Text;
-    double sum = 0;
-    bool any = false;
-    for (int r = 1; r < m_rowCount; ++r) {
+    if (gen != 0 && ACol < int(m_sumCache.size())) {
+        const SumCache& k = m_sumCache[size_t(ACol)];
+        if (k.Generation == gen && k.Rows == m_rowCount && k.Mask == mask)
+            return k.Text;
+    }
+    SumCache k{gen, m_rowCount, mask};
+    k.Decimals = decimalsOfMask(mask);
+    k.Exact = k.Decimals < int(std::size(kUnitScale));
+    // Each value is rounded to the shown decimals before it is added.
+    for (int r = 1; r < m_rowCount && k.Exact; ++r) {
         const QString text = GetEditText(ACol, r);
         if (text.isEmpty())
             continue;
-        any = true;
-        // Each value is rounded to the shown decimals before it is added.
-        sum += roundedByMask(mask, TextToFloatDef(text, 0));
+        ++k.Filled;
+        qint64 u = 0;
+        if (unitsOf(mask, k.Decimals, text, &u) && std::fabs(double(k.Units) + double(u)) < kMaxExactUnits)
+            k.Units += u;
+        else
+            k.Exact = false;
     }
-    const QString result = any ? FormatFloat(mask, sum) : QString();
+    if (k.Exact) {
+        setSumText(k);
+    } else {
+        // Beyond exact units: the double sum, as the grid always added.
+        double sum = 0;
+        k.Filled = 0;
+        for (int r = 1; r < m_rowCount; ++r) {
+            const QString text = GetEditText(ACol, r);
+            if (text.isEmpty())
+                continue;
+            ++k.Filled;
+            sum += roundedByMask(mask, TextToFloatDef(text, 0));
+        }
+        k.Text = k.Filled > 0 ? FormatFloat(mask, sum) : QString();
+    }
     if (gen != 0) {
         if (ACol >= int(m_sumCache.size()))
             m_sumCache.resize(size_t(ACol) + 1);
-        m_sumCache[size_t(ACol)] = {gen, mask, result};
+        m_sumCache[size_t(ACol)] = k;
     }
-    return result;
+    return k.Text;
+}
+
+void TExGridCore::CellTextChanged(int ACol, int ARow, const QString& Old, const QString& New, quint64 Before, quint64 After)
+{
+    // The other columns' totals are untouched by the cell.
+    for (size_t i = 0; i < m_sumCache.size(); ++i) {
+        SumCache& o = m_sumCache[i];
+        if (int(i) != ACol && o.Generation == Before && o.Generation != 0 && o.Rows == m_rowCount)
+            o.Generation = After;
+    }
+    if (ACol < 0 || ACol >= int(m_sumCache.size()))
+        return;
+    SumCache& k = m_sumCache[size_t(ACol)];
+    if (k.Generation != Before || k.Generation == 0 || !k.Exact || k.Rows != m_rowCount)
+        return;
+    if (ARow >= 1 && ARow < m_rowCount && Old != New) {
+        qint64 was = 0, now = 0;
+        if ((!Old.isEmpty() && !unitsOf(k.Mask, k.Decimals, Old, &was)) || (!New.isEmpty() && !unitsOf(k.Mask, k.Decimals, New, &now))
+            || !(std::fabs(double(k.Units) - double(was) + double(now)) < kMaxExactUnits))
+            return;   // counted again at the next paint
+        k.Units += now - was;
+        k.Filled += int(!New.isEmpty()) - int(!Old.isEmpty());
+        setSumText(k);
+    }
+    k.Generation = After;
+}
+
+void TExGridCore::RowsReordered(quint64 Before, quint64 After)
+{
+    for (SumCache& k : m_sumCache)
+        if (k.Generation == Before && k.Generation != 0 && k.Rows == m_rowCount)
+            k.Generation = After;
 }
 
 // ---------------------------------------------------------------- header

@@ -368,6 +368,11 @@ protected:
     virtual void EditorCaretToEnd() {}
     // Changes with every change of the stored cells; 0: unknown (totals are not cached).
     virtual quint64 DataGeneration() const { return 0; }
+    // The data layer reports a change from generation Before to After: one cell's text (its
+    // column's total moves by the difference), or an order of the rows that keeps every row
+    // (Col < 0: every total stays). Any other change leaves the totals to be counted again.
+    void CellTextChanged(int ACol, int ARow, const QString& Old, const QString& New, quint64 Before, quint64 After);
+    void RowsReordered(quint64 Before, quint64 After);
     virtual void GeometryChanged() {}
     virtual void SetEnabledState(bool Value) { m_enabled = Value; }
 
@@ -456,8 +461,22 @@ private:
     int m_leftCol = 1, m_topRow = 1;
     int m_clientWidth = 0, m_clientHeight = 0;
 
-    struct SumCache { quint64 Generation = 0; QString Mask; QString Text; };
+    // A column's footer total, kept for the data generation it was counted at. While Exact, the
+    // total is held in units of the shown decimals (each cell rounded to them first), so a cell
+    // change moves it by the difference of the cell's two values, with no float residue.
+    struct SumCache
+    {
+        quint64 Generation = 0;
+        int Rows = 0;
+        QString Mask;
+        QString Text;
+        bool Exact = false;
+        qint64 Units = 0;   // the total in units of 10^-Decimals
+        int Filled = 0;     // non-blank cells
+        int Decimals = 0;
+    };
     std::vector<SumCache> m_sumCache;
+    void setSumText(SumCache& Cache) const;
     int m_sortClickedCol = -1;
     int m_sortedCol = -1;
     TSortDirection m_sortMarkDirection = sdAscending;

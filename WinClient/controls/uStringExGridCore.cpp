@@ -171,6 +171,16 @@ void TStringExGridCore::store(int ACol, int ARow, const QString* Text, QObject* 
         throwListIndex(ACol);
     if (ARow < 0)
         throwListIndex(ARow);
+    const quint64 before = m_generation;
+    const RowData* was = row(ARow);
+    const QString old = was && ACol < int(was->Cells.size()) ? was->Cells[size_t(ACol)].Text : QString();
+    storeCell(ACol, ARow, Text, Object);
+    // The footer total of the column moves by the cell's change instead of being counted again.
+    CellTextChanged(ACol, ARow, old, Text ? *Text : old, before, m_generation);
+}
+
+void TStringExGridCore::storeCell(int ACol, int ARow, const QString* Text, QObject* const* Object)
+{
     ++m_generation;
     RowData* r = row(ARow);
     const bool clearing = (Text ? Text->isEmpty() : true) && (Object ? *Object == nullptr : true);
@@ -504,7 +514,10 @@ void TStringExGridCore::ColumnMoved(int FromIndex, int ToIndex)
 
 void TStringExGridCore::RowMoved(int FromIndex, int ToIndex)
 {
-    ++m_generation;
+    const quint64 before = m_generation++;
+    // A row moved among the data rows: every column keeps its total.
+    if (FromIndex >= 1 && ToIndex >= 1 && FromIndex < RowCount() && ToIndex < RowCount())
+        RowsReordered(before, m_generation);
     const int need = qMax(FromIndex, ToIndex) + 1;
     if (int(m_store.size()) < need) {
         bool any = false;
@@ -980,7 +993,19 @@ TSortStyle TStringExGridCore::DetectSortStyle(int ACol, int LastRow) const
 
 void TStringExGridCore::permuteRows(const std::vector<int>& order, int first)
 {
-    ++m_generation;
+    const quint64 before = m_generation++;
+    // Data rows put in another order (a sort): every column keeps its total.
+    const int end = first + int(order.size());
+    bool permutation = first >= 1 && end <= RowCount();
+    std::vector<bool> seen(order.size());
+    for (size_t i = 0; permutation && i < order.size(); ++i) {
+        const int k = order[i] - first;
+        permutation = k >= 0 && k < int(order.size()) && !seen[size_t(k)];
+        if (permutation)
+            seen[size_t(k)] = true;
+    }
+    if (permutation)
+        RowsReordered(before, m_generation);
     std::vector<std::unique_ptr<RowData>> rows(order.size());
     const int need = first + int(order.size());
     if (int(m_store.size()) < need)

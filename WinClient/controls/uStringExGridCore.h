@@ -184,6 +184,7 @@ private:
     RowData* row(int ARow) const;
     const QString& cellRef(int ACol, int ARow) const;
     void store(int ACol, int ARow, const QString* Text, QObject* const* Object);
+    void storeCell(int ACol, int ARow, const QString* Text, QObject* const* Object);
     void permuteRows(const std::vector<int>& order, int first);
     void throwListIndex(int Index) const;
 

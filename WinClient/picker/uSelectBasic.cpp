@@ -1,6 +1,7 @@
 #include "uSelectBasic.h"
 #include "uSelectBasicForm.h"
 #include "uAppServer.h"
+#include "uMathPublic.h"
 #include "ClientDataSet.h"
 #include "uSelectDialogs.h"
 #include "uShowMsg.h"
@@ -190,19 +191,37 @@ bool SelectBasic(QChar Kind, QChar Mode, const QString& Filter, const QString& R
     QString context3 = Context3;
     if (Kind == QLatin1Char('P') && PosMode == 1)
         context3.clear();
+    const QChar mode = ResolveSelectMode(Mode);
+    const quint16 options = quint16(Options | 0x0005);
+    const QString company = CompanyID.isEmpty() ? GetCompanyID() : CompanyID;
+    // A typed code, barcode, serial or batch number that names one record is answered from the
+    // server alone: no form is made for it.
+    const bool direct = !(options & sbAddFirst) && !IsBlank(Filter);
+    if (direct) {
+        const TPickerKind* k = PickerKind(Kind);
+        const TDirectLookup lookup{Kind, RootID.isEmpty() ? QStringLiteral("00000") : RootID, ContextID, company, SubMode, BillType,
+                                   PickerOperatorKey(Kind, options)};
+        TClientDataSet rows(nullptr, QStringLiteral("DirectDataSet"));
+        rows.ProviderName = QStringLiteral("BasicProvider");
+        TBaseArray found;
+        if (FindDirectRecord(lookup, &rows, k ? k->Table : QString(), Filter, mode, found)) {
+            Selected = found;
+            return true;
+        }
+    }
     std::unique_ptr<TfrmSelectBasic> form;
     QString failure;
     try {
         form = std::make_unique<TfrmSelectBasic>(nullptr);
+        form->FDirectTried = direct;
         form->FSubMode = SubMode;
-        const QChar mode = ResolveSelectMode(Mode);
         form->FBillType = BillType;
         form->FCompactList = GetSysConfig(100);
         form->FContext1 = Context1;
         form->FContext3 = context3;
         form->FContext2 = Context2;
-        form->FCompanyID = CompanyID.isEmpty() ? GetCompanyID() : CompanyID;
-        form->Inidata(Kind, mode, Filter, RootID, ContextID, quint16(Options | 0x0005));
+        form->FCompanyID = company;
+        form->Inidata(Kind, mode, Filter, RootID, ContextID, options);
         form->Execute();
         failure = form->FFailure;
         if (form->FAborted)

@@ -272,12 +272,14 @@ int TfrmSelectBasic::moduleOf() const
     return k ? k->Module : 0;
 }
 
-QString TfrmSelectBasic::GetOperatorKey() const
+QString PickerOperatorKey(QChar Kind, quint16 Options)
 {
-    if (FKind == QLatin1Char('K') && (FOptions & sbStoreAsAdmin))
+    if (Kind == QLatin1Char('K') && (Options & sbStoreAsAdmin))
         return Root;
     return GetOperatorID();
 }
+
+QString TfrmSelectBasic::GetOperatorKey() const { return PickerOperatorKey(FKind, FOptions); }
 
 void TfrmSelectBasic::fetch()
 {
@@ -372,7 +374,7 @@ bool TfrmSelectBasic::Execute()
         FSelected.clear();
         return false;
     }
-    if (!IsBlank(FFilterText) && FindDirect(FTableName, FFilterText, FSelected, FMode))
+    if (!FDirectTried && !IsBlank(FFilterText) && FindDirect(FTableName, FFilterText, FSelected, FMode))
         return true;
     InitPickerGrid();
     SetFilterHints();
@@ -713,34 +715,35 @@ void TfrmSelectBasic::SetFilterHints()
 
 // ================================================================== loading
 
-bool TfrmSelectBasic::FindDirect(const QString& Table, const QString& Text, TBaseArray& Records, QChar Mode)
+bool FindDirectRecord(const TDirectLookup& L, TClientDataSet* DataSet, const QString& Table, const QString& Text, QChar Mode,
+                      TBaseArray& Records)
 {
-    BasicDataSet->Close();
-    BasicDataSet->SetFiltered(false);
-    BasicDataSet->SetFilter(QString());
-    BasicDataSet->Params.Clear();
+    DataSet->Close();
+    DataSet->SetFiltered(false);
+    DataSet->SetFilter(QString());
+    DataSet->Params.Clear();
     int result = -1;
     try {
-        if (!DataModule1 || !DataModule1->TryCall(disp::FindBasicRecord, GetOperatorKey(), FCompanyID, Table, QString(Mode), Text,
-                                                  FSubMode, FContextID, Var(result)))
+        if (!DataModule1 || !DataModule1->TryCall(disp::FindBasicRecord, L.OperatorKey, L.CompanyID, Table, QString(Mode), Text,
+                                                  L.SubMode, L.ContextID, Var(result)))
+            return false;
+        if (!IsDirectLookupHit(result))
+            return false;
+        DataSet->RemoteServer = DataModule1->ComConnect;
+        if (!DataModule1->TryOpen(DataSet) || DataSet->IsEmpty())
             return false;
     } catch (...) {
         return false;
     }
-    if (!IsDirectLookupHit(result))
-        return false;
-    BasicDataSet->RemoteServer = DataModule1->ComConnect;
-    if (!DataModule1->TryOpen(BasicDataSet) || BasicDataSet->IsEmpty())
-        return false;
-    BasicDataSet->First();
+    DataSet->First();
     TBaseRecord rec;
-    const Row row{BasicDataSet};
+    const Row row{DataSet};
     bool filled = true;
-    switch (FKind.unicode()) {
+    switch (L.Kind.unicode()) {
     case 'A':
     case 'W':
         readBasic(rec, row);
-        filled = isRoot(FClassID) || rec.SelfID.startsWith(FClassID);
+        filled = isRoot(L.ClassID) || rec.SelfID.startsWith(L.ClassID);
         break;
     case 'B':
     case 'C':
@@ -749,11 +752,11 @@ bool TfrmSelectBasic::FindDirect(const QString& Table, const QString& Text, TBas
         break;
     case 'P':
         if (row.i("IsComboWare") == 1 ||
-            (row.i("IsServiceWare") == 1 && !ServiceWareAllowed(FBillType))) {
+            (row.i("IsServiceWare") == 1 && !ServiceWareAllowed(L.BillType))) {
             filled = false;
             break;
         }
-        readWare(rec, row, true, FContextID);
+        readWare(rec, row, true, L.ContextID);
         if (result == 999999979)
             rec.MatchedSerialNo = TBaseRecord::Fit(Text, 50);
         if (result == 999999956)
@@ -762,14 +765,22 @@ bool TfrmSelectBasic::FindDirect(const QString& Table, const QString& Text, TBas
     case 'I':
         break;
     default:
-        if (PickerKind(FKind))
+        if (PickerKind(L.Kind))
             readBasic(rec, row);
         break;
     }
-    BasicDataSet->Close();
+    DataSet->Close();
     if (!filled)
         return false;
     Records.assign(1, rec);
+    return true;
+}
+
+bool TfrmSelectBasic::FindDirect(const QString& Table, const QString& Text, TBaseArray& Records, QChar Mode)
+{
+    const TDirectLookup lookup{FKind, FClassID, FContextID, FCompanyID, FSubMode, FBillType, GetOperatorKey()};
+    if (!FindDirectRecord(lookup, BasicDataSet, Table, Text, Mode, Records))
+        return false;
     FChosen = true;
     return true;
 }

@@ -26,6 +26,25 @@ struct EPickerAbort : std::runtime_error
     EPickerAbort() : std::runtime_error("picker aborted") {}
 };
 
+// What a direct look-up depends on: the caller's kind, class and context and the run's settings.
+struct TDirectLookup
+{
+    QChar Kind;
+    QString ClassID;
+    QString ContextID;
+    QString CompanyID;
+    int SubMode = 0;
+    int BillType = 0;
+    QString OperatorKey;
+};
+// The one record a typed text names (code, barcode, serial or batch number), asked of the server
+// and read through DataSet, filled into Records as the kind reads it; no form is involved. Never
+// raises: a failed call is no match.
+bool FindDirectRecord(const TDirectLookup& Lookup, TClientDataSet* DataSet, const QString& Table, const QString& Text, QChar Mode,
+                      TBaseArray& Records);
+// The operator key of every call of a picker run: "00000" for the store list with option 0x4000.
+QString PickerOperatorKey(QChar Kind, quint16 Options);
+
 class TfrmSelectBasic : public TfrmBaseQueryForm
 {
     Q_OBJECT
@@ -73,6 +92,8 @@ public:
     QString FPosName;
 
     // ---- set-up and run
+    // SelectBasic has tried the direct look-up of the filter text already.
+    bool FDirectTried = false;
     bool Inidata(QChar Kind, QChar Mode, const QString& Filter, const QString& RootID, const QString& ContextID,
                  quint16 Options);
     void SetKindCaption(QChar Kind);

@@ -58,12 +58,20 @@ INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALU
         who = {QStringLiteral("00000"), QStringLiteral("00001"), QStringLiteral("test:1")};
     }
 
+    // A table without rowids (the trigram index keeps two) is read in its key order.
+    bool withoutRowid(const QString& table)
+    {
+        return db.scalar(QStringLiteral("SELECT wr FROM pragma_table_list WHERE schema = 'main' AND name = ?"), {table}).toInt() == 1;
+    }
+
     QByteArray hash()
     {
         QCryptographicHash h(QCryptographicHash::Sha256);
         for (const QVariantList& t : db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
                                                             "'sqlite_%' ORDER BY name")))
-            for (const QVariantList& r : db.rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t.value(0).toString())))
+            for (const QVariantList& r : db.rows(QString::fromLatin1(withoutRowid(t.value(0).toString()) ? "SELECT * FROM \"%1\""
+                                                                                                : "SELECT * FROM \"%1\" ORDER BY rowid")
+                                                     .arg(t.value(0).toString())))
                 for (const QVariant& v : r)
                     h.addData((v.toString() + QLatin1Char('\x1f')).toUtf8());
         return h.result();

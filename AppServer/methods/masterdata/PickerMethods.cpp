@@ -7,6 +7,7 @@
 #include "Dispatch.h"
 #include "LookupShared.h"
 #include "MasterData.h"
+#include "MasterSearch.h"
 #include "Packet.h"
 #include "MultiUnit.h"
 #include "args/MethodArgs.h"
@@ -63,15 +64,8 @@ qint64 intArg(const MethodCall& c, int i)
 bool isRoot(const QString& id) { return id.isEmpty() || id == kRoot; }
 
 // A LIKE pattern that finds the text anywhere (or, with `prefix`, at the start), the user's
-// % and _ taken literally (ESCAPE '\').
-QString likePattern(const QString& text, bool prefix = false)
-{
-    QString e = text;
-    e.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    e.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    e.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return prefix ? e + QLatin1Char('%') : QLatin1Char('%') + e + QLatin1Char('%');
-}
+// wildcards taken literally (ESCAPE '\').
+QString likePattern(const QString& text, bool prefix = false) { return engine::literalLike(text, prefix); }
 
 // A piece of SQL with the values of its placeholders in order.
 struct Sql
@@ -214,28 +208,23 @@ QString typedColumn(QChar kind, int type)
     }
 }
 
-// " AND …" for every non-blank filter text. Slots from `skipFrom` on are left out (a store or
-// position list carries its ware and context there).
-Sql filterCondition(QChar kind, const QSet<QString>& cols, const Filters& f, int skipFrom = 7)
+// " AND …" for every non-blank filter text, each read through the table's search indexes. Slots
+// from `skipFrom` on are left out (a store or position list carries its ware and context there).
+Sql filterCondition(Db& db, const QString& table, QChar kind, const Filters& f, int skipFrom = 7)
 {
     Sql s;
-    auto like = [&](const QString& column, const QString& pattern) {
-        if (!cols.contains(column.toLower()))
-            return Sql{QStringLiteral("0"), {}};
-        return Sql{QStringLiteral("T.%1 LIKE ? ESCAPE '\\'").arg(column), {pattern}};
+    auto match = [&](const engine::TextMatch& m) {
+        const engine::SqlText t = engine::textMatchSql(db, table, QStringLiteral("T"), m);
+        s.add(QStringLiteral(" AND ") + t.text, t.binds);
     };
+    const bool ware = kind == QLatin1Char('P');
     if (!f.t[0].isEmpty()) {
-        const QString any = likePattern(f.t[0]);
-        QList<Sql> ors{like(QStringLiteral("CodeName"), any), like(QStringLiteral("LongName"), any)};
-        if (cols.contains(QStringLiteral("bopomofo")))
-            ors << like(QStringLiteral("Bopomofo"), likePattern(f.t[0], true));
-        if (kind == QLatin1Char('P')) {
-            ors << Sql{QStringLiteral("T.BarCode = ?"), {f.t[0]}} << like(QStringLiteral("ShortName"), any);
+        engine::TextMatch quick{f.t[0], {QStringLiteral("CodeName"), QStringLiteral("LongName")}, {QStringLiteral("Bopomofo")}, {}};
+        if (ware) {
+            quick.contains << QStringLiteral("ShortName");
+            quick.equal << QStringLiteral("BarCode");
         }
-        s.add(QStringLiteral(" AND ("));
-        for (int i = 0; i < ors.size(); ++i)
-            s.add(i ? QStringLiteral(" OR ") : QString()).add(ors[i]);
-        s.add(QStringLiteral(")"));
+        match(quick);
     }
     for (int type = 1; type <= 6; ++type) {
         if (type >= skipFrom || f.t[type].isEmpty())
@@ -245,7 +234,7 @@ Sql filterCondition(QChar kind, const QSet<QString>& cols, const Filters& f, int
             s.add(QStringLiteral(" AND 0"));
             continue;
         }
-        s.add(QStringLiteral(" AND ")).add(like(column, likePattern(f.t[type])));
+        match(engine::TextMatch{f.t[type], {column}, {}, {}});
     }
     return s;
 }
@@ -460,7 +449,7 @@ void searchSelectBasic(MethodCall& c)
     }
     if (kind == QLatin1Char('O'))
         q.where.add(positionsOfStore(c.text(A::ContextID).trimmed()));
-    q.where.add(filterCondition(kind, q.cols, f));
+    q.where.add(filterCondition(c.session.db(), q.table, kind, f));
     q.order = kSearchOrder;
     prepareRows(c, plainSelect(q));
 }
@@ -496,7 +485,7 @@ void wareStockList(MethodCall& c, const QString& classId, const QString& store, 
     else if (f.blank())
         sel.add(subtreeCondition(classId)).add(QStringLiteral(" AND T.NodeSum = 0"));
     else
-        sel.add(subtreeCondition(classId)).add(filterCondition(q.kind, q.cols, f));
+        sel.add(subtreeCondition(classId)).add(filterCondition(c.session.db(), q.table, q.kind, f));
     sel.add(QStringLiteral(") P LEFT JOIN AAAAAFX U1 ON U1.WareID = P.SelfID AND U1.UnitRowNumber = 1 "
                            "LEFT JOIN AAAAAFX U2 ON U2.WareID = P.SelfID AND U2.UnitRowNumber = 2 "
                            "LEFT JOIN AAAAAFX U3 ON U3.WareID = P.SelfID AND U3.UnitRowNumber = 3"));
@@ -533,7 +522,7 @@ void placeStockList(MethodCall& c, QChar kind, const QString& classId, const QSt
     if (positions)
         sel.add(positionsOfStore(store));
     if (search)
-        sel.add(subtreeCondition(classId)).add(filterCondition(kind, q.cols, f, 5));
+        sel.add(subtreeCondition(classId)).add(filterCondition(c.session.db(), q.table, kind, f, 5));
     else
         sel.add(levelCondition(classId));
     sel.add(QStringLiteral(" GROUP BY T.SelfID, L.BlockNumber, L.ProduceDate"));

@@ -4,6 +4,7 @@
 #include "uStringExGridCore.h"
 
 #include "PrintQt.h"
+#include "uGridFilter.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -414,4 +415,83 @@ TEST(GridEngine, SizeAdjustmentsAndLimits)
         EXPECT_EQ(e.Message(), "Grid too large for operation");
     }
     EXPECT_EQ(g->RowCount(), 10);
+}
+
+namespace {
+
+// The grid's footer text as cents (thousands separators dropped).
+qint64 footerCents(const QString& text)
+{
+    QString t = text;
+    t.remove(u',');
+    return t.isEmpty() ? 0 : qRound64(t.toDouble() * 100);
+}
+
+} // namespace
+
+TEST(GridEngine, FooterTotalsKeptThroughChangesEqualAFullRecount)
+{
+    // Column 1 money at two decimals, column 2 a name to sort and filter by.
+    auto g = makeGrid(3, 1, {"", "金额", "名称"});
+    g->GridCols()->Items(1)->SetDataTypePro(dpCurrency);
+    g->GridCols()->Items(1)->SetDataDec(2);
+    // The exact total in cents of the money cells (written at two decimals at most).
+    auto cents = [&] {
+        qint64 sum = 0;
+        for (int r = 1; r < g->RowCount(); ++r) {
+            const QString t = g->Cells(1, r);
+            if (!t.isEmpty())
+                sum += qRound64(t.toDouble() * 100);
+        }
+        return sum;
+    };
+    // The total of a new grid holding the same cells: counted from nothing.
+    auto recount = [&] {
+        auto f = makeGrid(3, g->RowCount());
+        f->GridCols()->Items(1)->SetDataTypePro(dpCurrency);
+        f->GridCols()->Items(1)->SetDataDec(2);
+        for (int r = 1; r < g->RowCount(); ++r)
+            f->SetCells(1, r, g->Cells(1, r));
+        return f->GetColSumText(1);
+    };
+    enum Op { Edit, Insert, Delete, Sort, Filter, Unfilter, Move };
+    struct Case
+    {
+        Op op;
+        int row;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Insert, 1, ""},       {Edit, 1, "0.10"},    {Insert, 2, ""},     {Edit, 2, "0.20"},        {Insert, 3, ""},
+        {Edit, 3, "0.70"},     {Insert, 4, ""},      {Edit, 4, "-1.01"},  {Insert, 5, ""},          {Edit, 5, "19999999.99"},
+        {Edit, 2, "0.21"},     {Edit, 3, ""},        {Edit, 3, "3"},      {Edit, 1, "0.1"},         {Sort, 1, ""},
+        {Edit, 4, "12.34"},    {Move, 1, ""},        {Edit, 2, "-0.05"},  {Delete, 2, ""},          {Edit, 1, "1.11"},
+        {Filter, 0, "苹果"},   {Edit, 1, "2.22"},    {Unfilter, 0, ""},   {Edit, 2, "100000000"},   {Delete, 1, ""},
+        {Sort, 2, ""},         {Edit, 1, ""},        {Edit, 1, "0.01"},
+    };
+    const char* const names[] = {"苹果", "香蕉", "苹果汁", "梨", "桃"};
+    int added = 0;
+    for (const Case& k : cases) {
+        switch (k.op) {
+        case Edit: g->SetCells(1, k.row, QString::fromUtf8(k.text)); break;
+        case Insert:
+            g->InsertRow(k.row);
+            g->SetCells(2, k.row, QString::fromUtf8(names[added++ % 5]));
+            break;
+        case Delete: g->DeleteRow(k.row); break;
+        case Sort: g->SortByCol(k.row); break;
+        case Move: g->MoveRow(1, g->RowCount() - 1); break;
+        case Filter:
+            g->SetCol(2);
+            FilterRows(*g, true, QString::fromUtf8(k.text));
+            break;
+        case Unfilter:
+            g->SetCol(2);
+            FilterRows(*g, true, QString());
+            break;
+        }
+        const QString shown = g->GetColSumText(1);
+        EXPECT_EQ(shown, recount()) << "after step " << (&k - cases);
+        EXPECT_EQ(footerCents(shown), cents()) << "after step " << (&k - cases) << ": " << shown.toStdString();
+    }
 }

@@ -738,6 +738,52 @@ TEST_F(PickerTest, DirectLookup)
     EXPECT_GT(rows, 1);
 }
 
+// Counts the picker forms a run builds (their child widgets arriving).
+class FormWatch : public QObject
+{
+public:
+    FormWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~FormWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int built = 0;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::ChildAdded && o->objectName() == QLatin1String("frmSelectBasic"))
+            ++built;
+        return false;
+    }
+};
+
+TEST_F(PickerTest, DirectLookupMakesNoForm)
+{
+    struct Case
+    {
+        const char* what;
+        char kind, mode;
+        QString text;
+        QString id;
+    };
+    const Case cases[] = {
+        {"ware code", 'P', '1', fx.wareCode, fx.ware},
+        {"ware barcode", 'P', '8', fx.wareBarcode, fx.ware},
+        {"further unit's barcode", 'P', '8', QStringLiteral("79%1").arg(1, 11, 10, QLatin1Char('0')), fx.ware},
+        {"client code", 'B', '1', QStringLiteral("KH103"), fx.clients[2]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormWatch watch;
+        const PickRun run = pick(call(c.kind, c.mode, c.text), nullptr);
+        EXPECT_TRUE(run.result);
+        ASSERT_EQ(run.selected.size(), 1u);
+        EXPECT_EQ(run.selected[0].SelfID, c.id);
+        EXPECT_EQ(watch.built, 0);
+    }
+    // A text with several matches needs the form, made once and shown.
+    FormWatch watch;
+    const PickRun several = pick(call('P', '2', QStringLiteral("可乐")), nullptr);
+    EXPECT_TRUE(several.shown);
+    EXPECT_GT(watch.built, 0);
+}
+
 TEST_F(PickerTest, AddEditorFirst)
 {
     Call c = call('P');

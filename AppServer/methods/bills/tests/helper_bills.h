@@ -88,7 +88,10 @@ inline QByteArray tableHash(const testkit::TestServer& server)
                                                         "ORDER BY name"))) {
         const QString table = t.value(0).toString();
         h.addData(table.toUtf8());
-        for (const QVariantList& r : db.rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table)))
+        // A table without rowids (the trigram index keeps two) is read in its key order.
+        const bool keyed =
+            db.scalar(QStringLiteral("SELECT wr FROM pragma_table_list WHERE schema = 'main' AND name = ?"), {table}).toInt() == 1;
+        for (const QVariantList& r : db.rows(QStringLiteral("SELECT * FROM \"%1\"%2").arg(table, keyed ? QString() : QStringLiteral(" ORDER BY rowid"))))
             for (const QVariant& v : r)
                 h.addData((v.toString() + QLatin1Char('\x1f')).toUtf8());
     }
