@@ -28,8 +28,17 @@ QString AccountSetQueryText(bool Visible, const QString& Shortcut);
 // The folder of the offline account sets and the local server program.
 QString OfflineDataFolder();
 QString LocalServerProgram();
-// Starts the local server on the offline folder when nothing listens on the port yet.
-bool StartLocalServer(int Port);
+// The local network server's data folder: ClientConfig "LocalServerData", by default the program
+// folder's "ServerData".
+QString LocalServerDataFolder();
+// Network: the local network server on LocalServerDataFolder(), left running for other clients
+// when this one ends. Offline: the server of the offline copies, ended with this client.
+enum class TLocalServerKind { Network, Offline };
+// Starts the server program beside the client on the port when nothing listens there yet and
+// waits until it answers; true when something answers on the port.
+bool StartLocalServer(int Port, TLocalServerKind Kind);
+// The process id of the server this client started last (0: none).
+extern qint64 LocalServerPid;
 
 // Automatic client upgrade: a package runs only when its signature verifies against the public
 // key in the PEM file that ClientConfig "UpgradePublicKey" names.
