@@ -160,11 +160,7 @@ TEST_F(IncomingConfig, ConnectionCutWhileLoadingOpensNothingAndChangesNothing)
     // The client reaches the server through a proxy that cuts the call reading the options
     // (dispatch key, then the number 1352 as CBOR, then the arguments key).
     testkit::TcpProxy proxy(server.port());
-    DataModule1->ComConnect->Close();
-    ServerPort = proxy.port();
-    int verified = -1;
-    ASSERT_TRUE(DataModule1->Connect(false));
-    ASSERT_TRUE(DataModule1->VerifyLogin(QStringLiteral("00000"), QString(), verified));
+    ASSERT_TRUE(testkit::logInThrough(*DataModule1, proxy.port()));
     proxy.cutWhenSent(QByteArray("\x02\x19\x05\x48\x04", 5));
     QStringList shown;
     QTimer closer;
@@ -192,6 +188,5 @@ TEST_F(IncomingConfig, ConnectionCutWhileLoadingOpensNothingAndChangesNothing)
     f.SaveBtClick();
     EXPECT_EQ(stored(), before);
     DataModule1->ComConnect->Close();
-    ServerPort = server.port();
-    SessionResumeToken.clear();
+    testkit::aimClientAt(server);
 }

@@ -141,11 +141,7 @@ TEST_F(PrintServer, BillTypesThatFailedToLoadAreNeitherShownNorSavedOver)
     ASSERT_TRUE(before.contains(QLatin1Char('1')));
 
     testkit::TcpProxy proxy(server.port());
-    DataModule1->ComConnect->Close();
-    ServerPort = proxy.port();
-    int verified = -1;
-    ASSERT_TRUE(DataModule1->Connect(false));
-    ASSERT_TRUE(DataModule1->VerifyLogin(QStringLiteral("00000"), QString(), verified));
+    ASSERT_TRUE(testkit::logInThrough(*DataModule1, proxy.port()));
     seam::scriptModal(true);
     seam::takeAsked();
     proxy.cutWhenSent("AAAAABQ WHERE NodeSum");
@@ -168,6 +164,5 @@ TEST_F(PrintServer, BillTypesThatFailedToLoadAreNeitherShownNorSavedOver)
     seam::scriptModal(false);
     delete PrintServerDialog();
     DataModule1->ComConnect->Close();
-    ServerPort = server.port();
-    SessionResumeToken.clear();
+    testkit::aimClientAt(server);
 }
