@@ -562,8 +562,10 @@ void TfrmLogin::btnPriorClick()
         SetPage(Page() - 1);
 }
 
-void TfrmLogin::showError(const QString& Text)
+void TfrmLogin::showError(const QString& Text, bool Note)
 {
+    // Errors in red; a note on what the wizard is doing in the window's own text colour.
+    lblErrMsg->setStyleSheet(Note ? QString() : QStringLiteral("color:red"));
     lblErrMsg->setText(Text);
     lblErrMsg->show();
 }
@@ -666,10 +668,10 @@ bool TfrmLogin::ConnectServer(const QString& ServerText)
     // Nothing listening on this machine's server port: the local network server is started on its
     // data folder, and the wizard says so while it waits and once it answers.
     if (local && !portListening(port)) {
-        showError(QStringLiteral("正在启动本机的服务器，请稍候……"));
+        showError(QStringLiteral("正在启动本机的服务器，请稍候……"), true);
         lblErrMsg->repaint();
         if (StartLocalServer(port, TLocalServerKind::Network))
-            showError(QStringLiteral("已在本机启动服务器。"));
+            showError(QStringLiteral("已在本机启动服务器。"), true);
         else
             showError(QStringLiteral("本机的服务器没有启动，请检查服务器程序和数据文件夹。"));
     }

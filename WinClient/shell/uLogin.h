@@ -81,8 +81,9 @@ public:
     // Selects the account set of that database name in the list; false when not listed.
     bool SelectAccountSet(const QString& DatabaseName);
     QString ErrorText() const;
-    // The error line of the wizard (also the re-login page's note).
-    void showError(const QString& Text);
+    // The error line of the wizard (also the re-login page's note); Note: a message that is no
+    // error (what the wizard is doing).
+    void showError(const QString& Text, bool Note = false);
 
     QComboBox* cbxServerName;
     QComboBox* cbxUserList;
