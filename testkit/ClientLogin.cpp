@@ -40,6 +40,14 @@ bool logInClient(TDataModule1& dm, const TestServer& server, const ClientLogin& 
     return dm.VerifyLogin(as.person, as.password, result) && result == 0;
 }
 
+bool logInThrough(TDataModule1& dm, quint16 via, const ClientLogin& as)
+{
+    dm.ComConnect->Close();
+    ServerPort = via;
+    int result = -1;
+    return dm.Connect(false) && dm.VerifyLogin(as.person, as.password, result) && result == 0;
+}
+
 bool connectClient(const TestServer& server, const ClientLogin& as)
 {
     DataModule1 = new TDataModule1;

@@ -36,6 +36,11 @@ bool logInClient(TDataModule1& dm, const TestServer& server, const ClientLogin& 
 // On a connected session: verifies another operator's password, so the session acts for them.
 bool verifyOperator(TDataModule1& dm, const QString& person, const QString& password);
 
+// Connects dm again to the loopback port `via` (a proxy in front of the server) and verifies the
+// password the resumable way, so a call cut there reconnects as the same operator. The caller
+// aims back at the server (aimClientAt) when done.
+bool logInThrough(TDataModule1& dm, quint16 via, const ClientLogin& as = {});
+
 // Makes DataModule1 and logs it in with logInClient.
 bool connectClient(const TestServer& server, const ClientLogin& as = {});
 // Frees DataModule1.

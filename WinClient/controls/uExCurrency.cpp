@@ -2,6 +2,7 @@
 
 #include "uMathPublic.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRect>
@@ -122,17 +123,24 @@ void TMoneyStyle::MeasureCells()
     const QFontMetrics em(m_currencyFont);
     m_engWidth = em.horizontalAdvance(u'0');
     m_engHeight = em.height();
-    const QFontMetrics hm(m_headFont);
-    const int h = hm.ascent();
+    // The place names are as large as the header font's characters (its pixel size, not its
+    // line height: a CJK font's line carries a lot of leading above and below the glyphs).
+    const int h = qMax(1, QFontInfo(m_headFont).pixelSize());
     const int avg = (m_engWidth + m_engWidth / 2) / 2;
     m_chnWidth = qMax(4, 2 * avg);
     QFont f = m_headFont;
-    f.setPixelSize(qMax(1, h));
+    f.setPixelSize(h);
     const int natural = QFontMetrics(f).horizontalAdvance(QStringLiteral("分"));
-    m_placePixels = qMax(1, h);
+    m_placePixels = h;
     m_placeStretch = natural > 0 ? qMin(100, 100 * (m_chnWidth - 1) / natural) : 100;
-    const QFontMetrics pm(placeFont());
-    m_chnHeight = pm.height();
+    // The strip: the top line, a pixel of air, the place names' ink and a pixel below, so the
+    // column caption above it keeps the rest of the header cell.
+    m_chnHeight = placeInk().height() + 3;
+}
+
+QRect TMoneyStyle::placeInk() const
+{
+    return QFontMetrics(placeFont()).tightBoundingRect(QStringLiteral("千百十万亿元角分毫厘"));
 }
 
 QString TMoneyStyle::HeaderCaption() const
@@ -195,12 +203,15 @@ void TMoneyStyle::DrawHeader(QPainter& Canvas, const QRect& Rect)
     const QString caption = HeaderCaption();
     const int cw = qMax(1, m_chnWidth);
     const int right = Rect.left() + Rect.width();
+    // Each place name centred over its digit cell, its ink standing on the strip's bottom pixel.
+    const QFontMetrics fm(Canvas.font());
+    const int baseline = Rect.bottom() - 1 - (placeInk().bottom());
     for (int i = 1; i <= caption.size(); ++i) {
         const int x = right - i * cw;
         if (x < Rect.left())
             break;
-        Canvas.drawText(QRect(x, Rect.top(), cw, Rect.height()), Qt::AlignHCenter | Qt::AlignBottom,
-                        caption.at(caption.size() - i));
+        const QChar ch = caption.at(caption.size() - i);
+        Canvas.drawText(QPoint(x + (cw - fm.horizontalAdvance(ch)) / 2, baseline), QString(ch));
     }
     Canvas.drawLine(Rect.left(), Rect.top(), Rect.right(), Rect.top());
     drawSeparators(Canvas, Rect, false);

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -77,6 +78,8 @@ public:
 private:
     void Changed();
     QFont placeFont() const;
+    // The ink box of the place names in placeFont(), relative to the baseline.
+    QRect placeInk() const;
     void drawSeparators(QPainter& Canvas, const QRect& Rect, bool cellEdge);
 
     QFont m_currencyFont;

@@ -187,10 +187,21 @@ void SaveColLayout(TStringExGridCore& Grid)
         throw EGridError(QStringLiteral("不能写入文件 ") + GridLayoutFileName() + u' ' + ini.lastError());
 }
 
+// The form a grid belongs to: its window, or the form inside an MDI sub-window. The main
+// window's caption names whichever child is active, so a child's grids are keyed by the
+// child's own caption, the same whichever window is in front when the grid is set up.
+static QWidget* layoutForm(QWidget* Grid)
+{
+    for (QWidget* p = Grid->parentWidget(); p; p = p->parentWidget())
+        if (p->isWindow() || (p->parentWidget() && p->parentWidget()->inherits("QMdiSubWindow")))
+            return p;
+    return nullptr;
+}
+
 void LoadColLayout(TStringExGrid* Grid, const QString& Suffix)
 {
-    QWidget* form = Grid->window();
-    if (form == Grid)
+    QWidget* form = layoutForm(Grid);
+    if (!form)
         return; // no parent form: no key
     Grid->LayoutKey = MakeGridLayoutKey(form->windowTitle(), Grid->Name.isEmpty() ? Grid->objectName() : Grid->Name, Suffix);
     TIniFile ini(GridLayoutFileName());

@@ -7,3 +7,7 @@ bool CheckResultCode(int Code);
 
 // The message a failure code shows; empty for a silent code (-109).
 QString ResultCodeMessage(int Code);
+
+// The code a query that never reached the server (or whose rows never came back) is reported
+// with: "数据库查询数据失败，请再试一次！".
+constexpr int QueryFailedCode = -2;

@@ -4,6 +4,7 @@
 #include "uCallerIdMonitor.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
+#include "uResultCode.h"
 #include "uShowMsg.h"
 #include "uSysHelpers.h"
 #include "uSysIdentity.h"
@@ -120,16 +121,29 @@ TfrmIncomingConfig::TfrmIncomingConfig(QWidget* Parent) : TfrmBaseForm(Parent)
     }
     AddLine();
 
+    // The company's options: a set that has none yet shows the defaults; a load that fails
+    // leaves LoadResult negative and the dialog is not shown, so no save can store defaults
+    // over options it never read.
     QVariant result = -1;
-    if (DataModule1 && DataModule1->TryCall(disp::QueryIncomingConfig, GetOperatorID(), GetCompanyID(), Var(result)) && result.toInt() >= 0
-        && DataModule1->TryOpen(DataModule1->QueryDataSet) && DataModule1->QueryDataSet->RecordCount() > 0) {
+    if (!DataModule1 || !DataModule1->TryCall(disp::QueryIncomingConfig, GetOperatorID(), GetCompanyID(), Var(result)))
+        LoadResult = QueryFailedCode;
+    else if (result.toInt() == -1)   // the company has no options stored yet
+        LoadResult = 0;
+    else if (result.toInt() < 0)
+        LoadResult = result.toInt();
+    else if (!DataModule1->TryOpen(DataModule1->QueryDataSet))
+        LoadResult = QueryFailedCode;
+    else
+        LoadResult = 0;
+    if (LoadResult == 0 && result.toInt() >= 0 && DataModule1->QueryDataSet->RecordCount() > 0) {
         TClientDataSet* ds = DataModule1->QueryDataSet;
         m_indexId = ds->FieldByName(QStringLiteral("IndexID"))->AsInteger();
         (ds->FieldByName(QStringLiteral("IncomingConfigID"))->AsInteger() != 0 ? RadioBtIncomingMsg : RadioBtAutoGet)->setChecked(true);
         CheckBoxRecord->setChecked(ds->FieldByName(QStringLiteral("AutoRecord"))->AsInteger() != 0);
         CheckBoxBlacklist->setChecked(ds->FieldByName(QStringLiteral("AAAAABR"))->AsInteger() != 0);
-        ds->Close();
     }
+    if (DataModule1)
+        DataModule1->QueryDataSet->Close();
 
     connect(SaveBt, &QPushButton::clicked, this, [this] { SaveBtClick(); });
     connect(OKBt, &QPushButton::clicked, this, [this] { OKBtClick(); });
@@ -229,6 +243,10 @@ void TfrmIncomingConfig::FetchSerial(int Row)
 
 void TfrmIncomingConfig::SaveBtClick()
 {
+    if (LoadResult < 0) {
+        CheckResultCode(LoadResult);
+        return;
+    }
     QVariant result = -1;
     const bool ok = DataModule1->TryCall(disp::SaveIncomingConfig, GetOperatorID(), GetCompanyID(), m_indexId,
                                          RadioBtIncomingMsg->isChecked() ? 1 : 0, CheckBoxRecord->isChecked() ? 1 : 0,
@@ -252,5 +270,9 @@ void TfrmIncomingConfig::OKBtClick()
 void ShowIncomingConfig()
 {
     TfrmIncomingConfig f;
+    if (f.LoadResult < 0) {
+        CheckResultCode(f.LoadResult);
+        return;
+    }
     f.exec();
 }

@@ -51,6 +51,9 @@ public:
     void FetchSerial(int Row);
     QList<TDeviceLine> Rows() const;
     void SetRow(int Row, const TDeviceLine& Line);
+    // 0 when the company's options were read (or it has none yet), else the failure's result
+    // code: the dialog is then not shown and saves nothing.
+    int LoadResult = 0;
 
 private:
     QString m_key;

@@ -521,10 +521,17 @@ void TfrmMainWindow::layoutNavigatePage()
 {
     if (!frmWebNavigate)
         return;
-    if (QWidget* w = frmWebNavigate->parentWidget())
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
-            if (sub->isMaximized() || AutoMaxWindows || NarrowScreen())
-                sub->showMaximized();
+    auto* sub = qobject_cast<QMdiSubWindow*>(frmWebNavigate->parentWidget());
+    // A maximised page is kept filling the area by the area itself.
+    if (!sub || sub->isMaximized() || !(AutoMaxWindows || NarrowScreen()))
+        return;
+    // Maximising a child activates it: the page behind another window only fills the area, so
+    // the window in front (a form just opened from the page) stays in front.
+    QMdiSubWindow* active = m_mdi->activeSubWindow();
+    if (active && active != sub)
+        sub->setGeometry(m_mdi->viewport()->rect());
+    else
+        sub->showMaximized();
 }
 
 void TfrmMainWindow::resizeEvent(QResizeEvent* e)
@@ -544,6 +551,16 @@ void TfrmMainWindow::AddMdiChild(QWidget* Form)
         w->showMaximized();
     else
         w->show();
+    // The new form takes the window's focus, even while the main window is not the active one:
+    // when the window is (re)activated, Qt gives the focus back to the widget that had it last,
+    // and that was the navigation page's browser when the form was opened from the page: the
+    // area then activated the page again and the form stayed behind its tab.
+    m_mdi->setActiveSubWindow(w);
+    QWidget* target = Form->focusWidget();
+    for (QWidget* c = Form->nextInFocusChain(); !target && c && c != Form; c = c->nextInFocusChain())
+        if (Form->isAncestorOf(c) && (c->focusPolicy() & Qt::TabFocus) && c->isEnabled() && c->isVisibleTo(Form))
+            target = c;
+    (target ? target : static_cast<QWidget*>(w))->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- commands ------------------------------------------------------------------------------------

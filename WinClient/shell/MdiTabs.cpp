@@ -56,6 +56,10 @@ void TMDITabs::addChild(QMdiSubWindow* w)
     m_tracking = false;
     const int i = addTab(w->windowTitle().isEmpty() ? QStringLiteral("...") : w->windowTitle());
     setTabData(i, QVariant::fromValue(w));
+    // The tab comes after the window was activated (the area lists a new child only later):
+    // an active window's tab is selected now.
+    if (m_area->activeSubWindow() == w)
+        setCurrentIndex(i);
     w->installEventFilter(this);
     connect(w, &QObject::destroyed, this, [this, w]() { removeChild(w); });
     m_tracking = true;

@@ -25,6 +25,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
+#include <QElapsedTimer>
+#include <csignal>
 #include <QProcess>
 #include <QUrl>
 #include <QPushButton>
@@ -94,6 +97,14 @@ QString LocalServerProgram()
     return QString();
 }
 
+QString LocalServerDataFolder()
+{
+    const QString dir = ReadClientIni(QStringLiteral("LocalServerData"), QString(), QStringLiteral("ClientConfig")).trimmed();
+    return dir.isEmpty() ? GetExeDir() + QStringLiteral("ServerData") : dir;
+}
+
+qint64 LocalServerPid = 0;
+
 static bool portListening(int port)
 {
     QTcpSocket s;
@@ -103,19 +114,58 @@ static bool portListening(int port)
     return ok;
 }
 
-bool StartLocalServer(int Port)
+bool StartLocalServer(int Port, TLocalServerKind Kind)
 {
     if (portListening(Port))
         return true;
     const QString prog = LocalServerProgram();
     if (prog.isEmpty())
         return false;
-    QDir().mkpath(OfflineDataFolder());
-    if (!QProcess::startDetached(prog, {QStringLiteral("--data"), OfflineDataFolder(), QStringLiteral("--port"), QString::number(Port)}))
+    const QString data = Kind == TLocalServerKind::Network ? LocalServerDataFolder() : OfflineDataFolder();
+    if (!QDir().mkpath(data))
         return false;
-    for (int i = 0; i < 30; ++i) {
+    // One starter at a time per data folder: a second client that comes while the first one's
+    // server is still opening its account sets waits for that server instead of starting another.
+    QLockFile starting(data + QLatin1Char('/') + ServerAppName.toUpper() + QStringLiteral("_Mutex"));
+    starting.setStaleLockTime(0);
+    if (!starting.tryLock(20000))
+        return portListening(Port);
+    if (portListening(Port))
+        return true;
+    const QStringList args{QStringLiteral("--data"), data, QStringLiteral("--port"), QString::number(Port)};
+    std::function<bool()> alive;
+    if (Kind == TLocalServerKind::Network) {
+        // The local network server serves other clients too, so it keeps running after this one.
+        qint64 pid = 0;
+        if (!QProcess::startDetached(prog, args, data, &pid))
+            return false;
+        LocalServerPid = pid;
+        alive = [pid] { return ::kill(pid_t(pid), 0) == 0; };
+    } else {
+        // The offline server is this client's own and ends with it.
+        auto* p = new QProcess(qApp);
+        p->setProgram(prog);
+        p->setArguments(args);
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->start();
+        if (!p->waitForStarted(5000)) {
+            delete p;
+            return false;
+        }
+        LocalServerPid = p->processId();
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, p, [p] {
+            p->terminate();
+            if (!p->waitForFinished(5000))
+                p->kill();
+        });
+        alive = [p] { return p->state() == QProcess::Running; };
+    }
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000 && alive()) {
         if (portListening(Port))
             return true;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QThread::msleep(100);
     }
     return false;
@@ -512,8 +562,10 @@ void TfrmLogin::btnPriorClick()
         SetPage(Page() - 1);
 }
 
-void TfrmLogin::showError(const QString& Text)
+void TfrmLogin::showError(const QString& Text, bool Note)
 {
+    // Errors in red; a note on what the wizard is doing in the window's own text colour.
+    lblErrMsg->setStyleSheet(Note ? QString() : QStringLiteral("color:red"));
     lblErrMsg->setText(Text);
     lblErrMsg->show();
 }
@@ -613,8 +665,16 @@ bool TfrmLogin::ConnectServer(const QString& ServerText)
     int port = 211;
     ParseServerText(ServerText, host, port);
     const bool local = host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("127.0.0.1");
-    if (local)
-        StartLocalServer(port);
+    // Nothing listening on this machine's server port: the local network server is started on its
+    // data folder, and the wizard says so while it waits and once it answers.
+    if (local && !portListening(port)) {
+        showError(QStringLiteral("正在启动本机的服务器，请稍候……"), true);
+        lblErrMsg->repaint();
+        if (StartLocalServer(port, TLocalServerKind::Network))
+            showError(QStringLiteral("已在本机启动服务器。"), true);
+        else
+            showError(QStringLiteral("本机的服务器没有启动，请检查服务器程序和数据文件夹。"));
+    }
     TSocketConnection* cc = DataModule1->ComConnect;
     cc->Close();
     ServerHost = host;
@@ -894,7 +954,7 @@ void TfrmLogin::sbLoginOfflineClick()
         return;
     }
     const int port = ini(QStringLiteral("OfflineServerPort"), QStringLiteral("2212")).toInt();
-    StartLocalServer(port);
+    StartLocalServer(port, TLocalServerKind::Offline);
     ServerPort = port;
     if (DataModule1->Connect(true)) {
         LoginDBCaption = OfflineDBName;

@@ -28,8 +28,17 @@ QString AccountSetQueryText(bool Visible, const QString& Shortcut);
 // The folder of the offline account sets and the local server program.
 QString OfflineDataFolder();
 QString LocalServerProgram();
-// Starts the local server on the offline folder when nothing listens on the port yet.
-bool StartLocalServer(int Port);
+// The local network server's data folder: ClientConfig "LocalServerData", by default the program
+// folder's "ServerData".
+QString LocalServerDataFolder();
+// Network: the local network server on LocalServerDataFolder(), left running for other clients
+// when this one ends. Offline: the server of the offline copies, ended with this client.
+enum class TLocalServerKind { Network, Offline };
+// Starts the server program beside the client on the port when nothing listens there yet and
+// waits until it answers; true when something answers on the port.
+bool StartLocalServer(int Port, TLocalServerKind Kind);
+// The process id of the server this client started last (0: none).
+extern qint64 LocalServerPid;
 
 // Automatic client upgrade: a package runs only when its signature verifies against the public
 // key in the PEM file that ClientConfig "UpgradePublicKey" names.
@@ -72,8 +81,9 @@ public:
     // Selects the account set of that database name in the list; false when not listed.
     bool SelectAccountSet(const QString& DatabaseName);
     QString ErrorText() const;
-    // The error line of the wizard (also the re-login page's note).
-    void showError(const QString& Text);
+    // The error line of the wizard (also the re-login page's note); Note: a message that is no
+    // error (what the wizard is doing).
+    void showError(const QString& Text, bool Note = false);
 
     QComboBox* cbxServerName;
     QComboBox* cbxUserList;

@@ -6,10 +6,11 @@ Initials table: one upper-case letter per code point U+4E00..U+9FA5, the first
 letter of the character's kMandarin reading (diacritics removed); "U" when the
 character has no Mandarin reading.
 
-Polyphone table: common characters (those with a kHanyuPinlu frequency entry)
-whose readings in the modern standard dictionary (kXHC1983), together with the
-usual reading (kMandarin) and the frequency readings (kHanyuPinlu), start with
-at least two different letters. The initials string lists the letters once
+Polyphone table: common characters (those of the GB2312 character set, the
+names users type are written in) whose readings in the modern standard
+dictionary (kXHC1983) and the general standard character list (kTGHZ2013),
+together with the usual reading (kMandarin) and the frequency readings
+(kHanyuPinlu), start with at least two different letters: about 380 characters. The initials string lists the letters once
 each, the usual reading first and then the others in dictionary order.
 OVERRIDES below fix entries where the shop's established search codes differ.
 
@@ -41,6 +42,14 @@ def initial(reading):
     return None
 
 
+def common(code):
+    try:
+        chr(code).encode("gb2312")
+        return True
+    except UnicodeEncodeError:
+        return False
+
+
 def main():
     fields = {}
     with bz2.open(SOURCE, "rt", encoding="utf-8") as f:
@@ -49,7 +58,7 @@ def main():
                 continue
             cp, key, value = line.rstrip("\n").split("\t", 2)
             code = int(cp[2:], 16)
-            if FIRST <= code <= LAST and key in ("kMandarin", "kXHC1983", "kHanyuPinlu"):
+            if FIRST <= code <= LAST and key in ("kMandarin", "kXHC1983", "kHanyuPinlu", "kTGHZ2013"):
                 fields.setdefault(code, {})[key] = value
 
     letters = []
@@ -59,12 +68,13 @@ def main():
         mandarin = f.get("kMandarin", "").split()
         first = initial(mandarin[0]) if mandarin else None
         letters.append(first or "U")
-        if not first or "kHanyuPinlu" not in f:
+        if not first or not common(code):
             continue
         readings = mandarin[:]
-        readings += [r for r in re.findall(r"([^\s():]+)\(\d+\)", f["kHanyuPinlu"])]
-        for item in f.get("kXHC1983", "").split():
-            readings += item.split(":", 1)[1].split(",")
+        readings += [r for r in re.findall(r"([^\s():]+)\(\d+\)", f.get("kHanyuPinlu", ""))]
+        for key in ("kXHC1983", "kTGHZ2013"):
+            for item in f.get(key, "").split():
+                readings += item.split(":", 1)[1].split(",")
         seq = []
         for r in readings:
             i = initial(r)

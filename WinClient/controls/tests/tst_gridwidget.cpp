@@ -66,6 +66,40 @@ QColor pixel(const QImage& img, int x, int y) { return QColor(img.pixel(x, y)); 
 
 } // namespace
 
+TEST(GridWidget, MoneyPlaceStripFitsUnderTheCaption)
+{
+    auto g = makeSample();
+    g->ensurePolished();
+    const QImage img = g->viewport()->grab().toImage();
+    const TGridCol* money = g->GridCols()->Items(5);
+    const int stripTop = g->HeaderHeight() - g->CurrencyStyle()->CHNHeight();
+    // Text pixels (the captions and place names are drawn in black) of one header row.
+    auto inkIn = [&](int y) {
+        int n = 0;
+        for (int x = money->HeaderLeft + 2; x < money->HeaderLeft + money->Width - 2; ++x) {
+            const QColor c = pixel(img, x, y);
+            n += c.red() < 100 && c.green() < 100 && c.blue() < 100;
+        }
+        return n;
+    };
+    int captionInk = 0, captionBottom = -1;
+    for (int y = 1; y < stripTop; ++y)
+        if (const int n = inkIn(y)) {
+            captionInk += n;
+            captionBottom = y;
+        }
+    // The caption "金额" stands whole above the strip, with a free line between.
+    EXPECT_GT(captionInk, 20);
+    EXPECT_LT(captionBottom, stripTop - 1);
+    // The place names lie inside the strip, their ink off its last pixel row.
+    int placeInk = 0;
+    for (int y = stripTop + 1; y < g->HeaderHeight() - 1; ++y)
+        placeInk += inkIn(y);
+    EXPECT_GT(placeInk, 50);
+    EXPECT_EQ(inkIn(g->HeaderHeight() - 1), 0);
+    EXPECT_LE(g->CurrencyStyle()->CHNHeight(), g->HeaderHeight() / 2 + 2);
+}
+
 TEST(GridWidget, RendersTheSampleGrid)
 {
     auto g = makeSample();

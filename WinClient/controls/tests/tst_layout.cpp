@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -80,6 +82,25 @@ TEST(GridLayout, KeyIsTheCaptionBeforeTheBracketTheNameAndTheSuffix)
     TStringExGrid lone;
     LoadColLayout(&lone);
     EXPECT_TRUE(lone.LayoutKey.isEmpty());
+}
+
+TEST(GridLayout, AnMdiChildsGridIsKeyedByTheChildsCaption)
+{
+    Home h;
+    // The main window's caption names the active child; the grid's key is its own form's.
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("Merxdesk - [导航图]"));
+    auto* area = new QMdiArea(&main);
+    for (const char* other : {"导航图", "基本信息-往来单位"}) {
+        auto* form = new QWidget;
+        form->setWindowTitle(QString::fromUtf8(other));
+        auto* grid = new TStringExGrid(form);
+        grid->Name = QStringLiteral("MainGrid");
+        grid->SetColCount(3);
+        area->addSubWindow(form)->show();
+        LoadColLayout(grid, QStringLiteral("1"));
+        EXPECT_EQ(grid->LayoutKey, QString::fromUtf8(other) + QStringLiteral("_MainGrid_1"));
+    }
 }
 
 TEST(GridLayout, RoundTripKeepsOrderCaptionsWidthsAndHiddenColumns)

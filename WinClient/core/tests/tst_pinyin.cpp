@@ -36,6 +36,8 @@ TEST(Pinyin, PolyphoneTable)
 {
     struct Case { char16_t ch; const char* want; } cases[] = {
         {0x4E01, "DZ"}, {0x4E50, "LY"}, {0x4F1A, "HK"}, {0x9F9F, "GQJ"}, {0x4F43, "TD"},
+        // Common polyphones of everyday names, the usual reading first.
+        {0x957F, "ZC"}, {0x884C, "XH"}, {0x91CD, "ZC"}, {0x5355, "DCS"}, {0x4FBF, "BP"}, {0x85CF, "CZ"}, {0x66FE, "CZ"},
     };
     for (const auto& c : cases) {
         QString r;
@@ -46,7 +48,9 @@ TEST(Pinyin, PolyphoneTable)
         EXPECT_EQ(first, QLatin1Char(c.want[0]));
     }
     QString r = "kept";
-    EXPECT_FALSE(GetPolyphoneReadings(QChar(0x4E2D), r)); // one reading only
+    // Ordinary characters with one reading (or readings of one initial only).
+    for (char16_t c : {0x4E2D, 0x5929, 0x6C34, 0x8FD8})
+        EXPECT_FALSE(GetPolyphoneReadings(QChar(c), r)) << std::hex << int(c);
     EXPECT_FALSE(GetPolyphoneReadings(QChar(u'A'), r));
     EXPECT_EQ(r, "kept");
 }
@@ -76,6 +80,8 @@ TEST(Pinyin, CodeListWithPolyphoneVariants)
     // 佃: the table has D, the polyphone's first reading T.
     EXPECT_EQ(GetPinYinCodeList(u(0x4F43)), "D\nT\n");
     EXPECT_EQ(BuildPinYinCodes("ab"), QStringList({"ab"}));
+    // 银行: the bank's code and the "walk" reading's.
+    EXPECT_EQ(BuildPinYinCodes(u(0x94F6) + u(0x884C)), QStringList({"YX", "YH"}));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "uBillDispatch.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
+#include "uResultCode.h"
 #include "uSeams.h"
 #include "uSysIdentity.h"
 #include "uSysHelpers.h"
@@ -117,17 +118,22 @@ TfrmEditPrintServerSet::TfrmEditPrintServerSet(QWidget* parent) : QDialog(parent
 
 TfrmEditPrintServerSet::~TfrmEditPrintServerSet() { TimerAutoPrint->stop(); }
 
-void TfrmEditPrintServerSet::loadBillTypes()
+bool TfrmEditPrintServerSet::loadBillTypes()
 {
+    if (m_billTypesLoaded)
+        return true;
+    clbBillTypeList->clear();
     TClientDataSet ds(nullptr, QStringLiteral("DataSetSQL"));
     if (!runQuery(QStringLiteral("Select BillType, LongName From AAAAABQ WHERE NodeSum = 0"), ds))
-        return;
+        return false;
+    m_billTypesLoaded = true;
     for (ds.First(); !ds.Eof(); ds.Next()) {
         auto* item = new QListWidgetItem(ds.FieldValues(QStringLiteral("LongName")).toString(), clbBillTypeList);
         item->setData(Qt::UserRole, ds.FieldValues(QStringLiteral("BillType")).toInt());
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
+    return true;
 }
 
 void TfrmEditPrintServerSet::LoadSettings()
@@ -155,10 +161,13 @@ void TfrmEditPrintServerSet::SaveSettings()
     WriteClientIni(QStringLiteral("StartPrintServer"), cbxStartPrintServer->isChecked() ? QStringLiteral("True") : QStringLiteral("False"), kSection);
     WriteClientIni(QStringLiteral("PrintDraftBill"), QString::number(rgpDraftBill->checkedId()), kSection);
     WriteClientIni(QStringLiteral("PrintPhoneBill"), QString::number(rgpPhoneBill->checkedId()), kSection);
-    QString chosen;
-    for (int i = 0; i < clbBillTypeList->count(); ++i)
-        chosen += clbBillTypeList->item(i)->checkState() == Qt::Checked ? QLatin1Char('1') : QLatin1Char('0');
-    WriteClientIni(QStringLiteral("PrintBillType"), chosen, kSection);
+    // The chosen types are kept by list position: without the list the stored choice stays.
+    if (m_billTypesLoaded) {
+        QString chosen;
+        for (int i = 0; i < clbBillTypeList->count(); ++i)
+            chosen += clbBillTypeList->item(i)->checkState() == Qt::Checked ? QLatin1Char('1') : QLatin1Char('0');
+        WriteClientIni(QStringLiteral("PrintBillType"), chosen, kSection);
+    }
     if (cbxStartPrintServer->isChecked())
         TimerAutoPrint->start();
     else
@@ -249,6 +258,14 @@ int ShowPrintServerSet(bool show)
         g_dialog = new TfrmEditPrintServerSet;
     if (!show)
         return -1;
+    // A dialog whose bill types could not be read is not shown: its choices would be saved over
+    // the stored ones. The list is read again first, the connection may be back.
+    if (!g_dialog->billTypesLoaded()) {
+        if (!g_dialog->reloadBillTypes()) {
+            CheckResultCode(QueryFailedCode);
+            return -1;
+        }
+    }
     seam::ModalRequest req{QStringLiteral("PrintServerSet"), g_dialog->windowTitle(), QString(), QString(), QString(), {}};
     if (seam::askModal(req, [] { return QVariant(g_dialog->exec()); }).toInt() != QDialog::Accepted)
         return -1;

@@ -34,8 +34,20 @@ public:
     // Bills the dispatcher failed to print, left alone for the rest of the session.
     const QSet<QPair<int, int>>& Skipped() const { return m_skipped; }
 
+    // Whether the bill types were read from the server; without them nothing chosen is saved.
+    bool billTypesLoaded() const { return m_billTypesLoaded; }
+    // Reads the bill types again and shows the saved choice; false when the read failed.
+    bool reloadBillTypes()
+    {
+        if (!loadBillTypes())
+            return false;
+        LoadSettings();
+        return true;
+    }
+
 private:
-    void loadBillTypes();
+    bool loadBillTypes();
+    bool m_billTypesLoaded = false;
     void showSkipped();
     QSet<QPair<int, int>> m_handed, m_skipped;   // (bill type, bill id)
 };

@@ -1,8 +1,10 @@
 // The caller-ID settings against a real server and the stand-in voice box: options stored once
 // per company and shown again; device lines checked in row order, written in row order (lines
 // 2 and 5 read back as entries 0 and 1), a line chosen twice emptied, serials fetched from the
-// box.
+// box; a connection cut while the options are read opens nothing and changes nothing.
 #include "ClientLogin.h"
+#include "Dispatch.h"
+#include "TcpProxy.h"
 #include "TempHome.h"
 #include "TestServer.h"
 #include "uCallerIdMonitor.h"
@@ -15,7 +17,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -133,4 +137,56 @@ TEST_F(IncomingConfig, SerialsComeFromTheBox)
     f.FetchSerial(0);
     EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("设备初始化失败,不能取得板卡序列号！"));
     EXPECT_EQ(f.Rows()[0].Serial, QString());
+}
+
+TEST_F(IncomingConfig, ConnectionCutWhileLoadingOpensNothingAndChangesNothing)
+{
+    {
+        TfrmIncomingConfig f;
+        f.RadioBtAutoGet->setChecked(true);
+        f.CheckBoxRecord->setChecked(true);
+        f.CheckBoxBlacklist->setChecked(true);
+        seam::queueAnswer(QStringLiteral("myok"));
+        f.SaveBtClick();
+        ASSERT_EQ(seam::takeAsked().value(0).text, QStringLiteral("数据保存成功！"));
+    }
+    auto stored = [&] {
+        return server.scalar(QStringLiteral("SELECT group_concat(IncomingConfigID || ',' || AutoRecord || ',' || AAAAABR, '|') FROM tv_incoming_config"))
+            .toString();
+    };
+    const QString before = stored();
+    ASSERT_FALSE(before.isEmpty());
+
+    // The client reaches the server through a proxy that cuts the call reading the options
+    // (dispatch key, then the number 1352 as CBOR, then the arguments key).
+    testkit::TcpProxy proxy(server.port());
+    ASSERT_TRUE(testkit::logInThrough(*DataModule1, proxy.port()));
+    proxy.cutWhenSent(QByteArray("\x02\x19\x05\x48\x04", 5));
+    QStringList shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            shown << m->objectName();
+            m->close();
+        }
+    });
+    closer.start(20);
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    ShowIncomingConfig();
+    closer.stop();
+    EXPECT_TRUE(proxy.hasCut());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("数据库查询数据失败，请再试一次！"));
+    EXPECT_EQ(stored(), before);
+
+    // A form whose load failed refuses to save its defaults.
+    proxy.cutWhenSent(QByteArray("\x02\x19\x05\x48\x04", 5));
+    TfrmIncomingConfig f;
+    ASSERT_LT(f.LoadResult, 0);
+    seam::queueAnswer(QStringLiteral("myok"));
+    f.SaveBtClick();
+    EXPECT_EQ(stored(), before);
+    DataModule1->ComConnect->Close();
+    testkit::aimClientAt(server);
 }

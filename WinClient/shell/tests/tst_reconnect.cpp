@@ -1,7 +1,8 @@
 // Reconnecting to a TarvoServer program that was killed and started again under a logged-in
 // client: the next action resumes the same operator without a question; when the server
 // refuses the resume (the token expired) the re-login page asks for the password once and the
-// work carries on.
+// work carries on. The login wizard with "本地计算机" and nothing listening starts the local
+// network server beside the client on its data folder and logs in to it.
 #include "Dispatch.h"
 #include "ServerProcess.h"
 #include "TempHome.h"
@@ -11,6 +12,9 @@
 #include "uSeams.h"
 #include "uSysHelpers.h"
 #include <QApplication>
+#include <QFile>
+#include <QTcpServer>
+#include <csignal>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -137,6 +141,53 @@ TEST_F(Reconnect, RefusedResumeAsksForThePasswordOnceAndCarriesOn)
     EXPECT_EQ(fixedUser, QStringList{QStringLiteral("系统管理员")});
     EXPECT_TRUE(others.isEmpty()) << others.join(QLatin1Char(',')).toStdString();
     EXPECT_FALSE(SessionIdentityLost);
+}
+
+TEST_F(Reconnect, LoginWizardStartsTheLocalNetworkServer)
+{
+    InitBranding();
+    // The server program beside the client; the local network server's account sets in its own folder.
+    ASSERT_TRUE(QFile::link(QStringLiteral(TARVO_SERVER_BIN), home.path() + QLatin1Char('/') + ServerAppName));
+    WriteClientIni(QStringLiteral("LocalServerData"), data.path(), QStringLiteral("ClientConfig"));
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    WriteClientIni(QStringLiteral("SERVERNAME"), QStringLiteral("本地计算机:") + QString::number(port), QStringLiteral("ClientConfig"));
+    seam::scriptModal(true);
+    seam::takeAsked();
+    LocalServerPid = 0;
+
+    TfrmLogin f;
+    f.cbxServerName->setEditText(QStringLiteral("本地计算机:") + QString::number(port));
+    f.btnNextClick();
+    ASSERT_NE(LocalServerPid, 0);
+    const pid_t started = pid_t(LocalServerPid);
+    struct Ender
+    {
+        pid_t pid;
+        ~Ender() { ::kill(pid, SIGTERM); }
+    } ender{started};
+    ASSERT_EQ(f.Page(), 1) << f.ErrorText().toStdString();
+    EXPECT_EQ(f.ErrorText(), QStringLiteral("已在本机启动服务器。"));
+    ASSERT_TRUE(f.SelectAccountSet(QStringLiteral("test")));
+    f.btnNextClick();
+    ASSERT_EQ(f.Page(), 2);
+    f.edtPassword->setText(QString());
+    f.btnNextClick();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(DataModule1->OperatorID, QStringLiteral("00000"));
+    EXPECT_TRUE(seam::takeAsked().isEmpty());
+
+    // The server answers now, so a second wizard starts no other one.
+    LocalServerPid = 0;
+    TfrmLogin again;
+    again.cbxServerName->setEditText(QStringLiteral("本地计算机:") + QString::number(port));
+    again.btnNextClick();
+    EXPECT_EQ(again.Page(), 1);
+    EXPECT_EQ(LocalServerPid, 0);
 }
 
 } // namespace

@@ -494,6 +494,33 @@ TEST_F(Session, WindowCommandsAndTabs)
     LoginAborted = true;
 }
 
+TEST_F(Session, AFormOpenedFromTheNavigationPageStaysInFrontWithItsTab)
+{
+    TfrmMainWindow_RZ w;
+    ShowLoginDialogProc = login(QStringLiteral("系统管理员"), QString());
+    w.show();
+    w.Timer1Timer();
+    ASSERT_NE(frmWebNavigate, nullptr);
+    QApplication::setActiveWindow(&w);
+    frmWebNavigate->WebBrowser()->setFocus();
+    QCoreApplication::processEvents();
+    // The page's link opens the form while the main window is not the active one; the window
+    // is activated again afterwards (as when the click came with the window in the back).
+    QApplication::setActiveWindow(nullptr);
+    auto* f = new QWidget;
+    f->setWindowTitle(QStringLiteral("基本信息-往来单位"));
+    auto* edit = new QLineEdit(f);
+    w.AddMdiChild(f);
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(&w);
+    QCoreApplication::processEvents();
+    ASSERT_NE(w.MdiArea()->activeSubWindow(), nullptr);
+    EXPECT_EQ(w.MdiArea()->activeSubWindow()->widget(), f);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(w.Tabs()->tabText(w.Tabs()->currentIndex()), QStringLiteral("基本信息-往来单位"));
+    LoginAborted = true;
+}
+
 TEST_F(Session, BusinessDateOfTheLoginReachesTheWorkLogTheDateDialogsAndTheUserChange)
 {
     server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 1 WHERE \"Order\" = 95"));   // work log on

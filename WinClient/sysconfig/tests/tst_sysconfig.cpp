@@ -736,12 +736,7 @@ TEST_F(SysConfigDialogTest, ConnectionCutDuringTheLoadOpensNothingAndChangesNoth
     for (const QByteArray& where : {QByteArray("AAAAAFH"), QByteArray("AAAAAFQ Order By")}) {
         SCOPED_TRACE(where.constData());
         testkit::TcpProxy proxy(server.port());
-        DataModule1->ComConnect->Close();
-        ServerPort = proxy.port();
-        int verified = -1;
-        ASSERT_TRUE(DataModule1->Connect(false));
-        ASSERT_TRUE(DataModule1->VerifyLogin(QStringLiteral("00000"), QString(), verified));
-        ASSERT_EQ(verified, 0);
+        ASSERT_TRUE(testkit::logInThrough(*DataModule1, proxy.port()));
         const QString before = stored();
         seam::takeAsked();
         proxy.cutWhenSent(where);

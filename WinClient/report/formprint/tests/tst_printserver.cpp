@@ -1,8 +1,10 @@
 // The automatic print server on a real server with a stand-in bill opener that prints by raising
 // the bill's print count the way the bill base does: exactly today's unprinted bills of the
 // chosen types and states are handed over, each once; a bill the opener fails on is left alone
-// for the session and listed; cancel keeps the saved settings.
+// for the session and listed; cancel keeps the saved settings; without the bill types (the
+// connection cut while they are read) the dialog opens not and the chosen types stay stored.
 #include "ClientLogin.h"
+#include "TcpProxy.h"
 #include "TempHome.h"
 #include "uAppServer.h"
 #include "LxSettings.h"
@@ -16,6 +18,7 @@
 #include "uSeams.h"
 #include "uSysHelpers.h"
 #include "uSysPublic_Business.h"
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -183,4 +186,41 @@ TEST_F(PrintServer, BillsPrintThroughTheirPrintMenuOntoThePdfPrinterOnce)
     CreatePrintMenuProc = nullptr;
     LxSetProgramFolder(QString());
     LxReloadSettings();
+TEST_F(PrintServer, BillTypesThatFailedToLoadAreNeitherShownNorSavedOver)
+{
+    delete PrintServerDialog();
+    {
+        TfrmEditPrintServerSet d;
+        choose(d, 112);
+        d.SaveSettings();
+    }
+    auto stored = [] { return ReadClientIni(QStringLiteral("PrintBillType"), QString(), QStringLiteral("PrintServerSetup")); };
+    const QString before = stored();
+    ASSERT_TRUE(before.contains(QLatin1Char('1')));
+
+    testkit::TcpProxy proxy(server.port());
+    ASSERT_TRUE(testkit::logInThrough(*DataModule1, proxy.port()));
+    seam::scriptModal(true);
+    seam::takeAsked();
+    proxy.cutWhenSent("AAAAABQ WHERE NodeSum");
+    ASSERT_EQ(ShowPrintServerSet(false), -1);   // the session's dialog, made while the list cannot be read
+    ASSERT_TRUE(proxy.hasCut());
+    EXPECT_EQ(PrintServerDialog()->clbBillTypeList->count(), 0);
+    PrintServerDialog()->SaveSettings();        // the hidden dialog saves: the stored choice stays
+    EXPECT_EQ(stored(), before);
+    // Asked to show it while the list still cannot be read: a message, no dialog.
+    proxy.cutWhenSent("AAAAABQ WHERE NodeSum");
+    seam::queueAnswer(QStringLiteral("myok"));
+    EXPECT_EQ(ShowPrintServerSet(true), -1);
+    EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("数据库查询数据失败，请再试一次！"));
+    EXPECT_EQ(stored(), before);
+    // Once the list can be read the dialog shows the stored choice.
+    seam::queueAnswer(QVariant(int(QDialog::Rejected)));
+    EXPECT_EQ(ShowPrintServerSet(true), -1);
+    EXPECT_GT(PrintServerDialog()->clbBillTypeList->count(), 0);
+    EXPECT_EQ(stored(), before);
+    seam::scriptModal(false);
+    delete PrintServerDialog();
+    DataModule1->ComConnect->Close();
+    testkit::aimClientAt(server);
 }
