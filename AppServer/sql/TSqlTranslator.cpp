@@ -883,6 +883,7 @@ private:
         bool single = false;   // gives at most one row (TOP 1, an aggregate without GROUP BY, no FROM)
         QVarLengthArray<SqlType, 24> types;  // of the select list's items
         QStringList names;     // their names, where the text gives one
+        bool star = false;     // the list has a * item: its items are not the row's columns one for one
     };
 
     // Where a select-list item's expression ends and its alias (AS x, or a bare name) begins.
@@ -949,7 +950,8 @@ private:
         if (alias.isEmpty())
             alias = expr;   // the name SQLite gives an unnamed expression
         *name = alias;
-        return QLatin1String("tsql_convert('") + QLatin1String(numberName(to)) + QLatin1String("', ") + expr + QLatin1String(") AS ") + quoteName(alias);
+        const QString target = to.kind == SqlType::Decimal || to.kind == SqlType::Money ? to.name() : QLatin1String(numberName(to));
+        return QLatin1String("tsql_convert('") + target + QLatin1String("', ") + expr + QLatin1String(") AS ") + quoteName(alias);
     }
 
     Core selectCore(int b, int e, bool collate = false)
@@ -1011,13 +1013,15 @@ private:
                 bb = t[bb].op("(") ? match[bb] + 1 : bb + 1;
             if (bb == a)
                 fail(QStringLiteral("empty column in a select list %1").arg(near(a)));
+            if (t[bb - 1].op("*") && (bb - a == 1 || t[bb - 2].op(".")))
+                c.star = true;
             if (!list.isEmpty())
                 list += QLatin1String(", ");
             if (unionTo && c.types.size() < unionTo->size() && (*unionTo)[c.types.size()].known()) {
                 const SqlType to = (*unionTo)[c.types.size()];
                 QString name;
                 list += convertedItem(a, bb, to, &name);
-                c.types << (to.integer() ? to : SqlType::of(SqlType::Float));
+                c.types << (to.integer() || to.kind == SqlType::Decimal || to.kind == SqlType::Money ? to : SqlType::of(SqlType::Float));
                 if (wantNames)
                     c.names << name;
             } else if (bb - a > 2 && t[a + 1].op("=") &&
@@ -1102,13 +1106,23 @@ private:
     }
 
     // The columns of a term to convert: a text where the whole compound's column is a number, or
-    // where the row is stored into a number column; Unknown elsewhere. False when none is.
+    // where the row is stored into a number column; any value of another type stored into a
+    // decimal or money column, which takes the column's scale on the way in; Unknown elsewhere.
+    // False when none is.
     static bool conversions(const Core& c, const QVarLengthArray<SqlType, 24>& united, const QList<SqlType>* storeInto, QVarLengthArray<SqlType, 24>* to)
     {
         to->resize(c.types.size());
         bool any = false;
         for (qsizetype n = 0; n < c.types.size(); ++n) {
             (*to)[n] = SqlType();
+            const SqlType column = storeInto && !c.star && n < storeInto->size() ? storeInto->at(n) : SqlType();
+            const bool scaled = column.kind == SqlType::Decimal || column.kind == SqlType::Money;
+            if (scaled && !(c.types[n] == column) && c.types[n].kind != SqlType::Null &&
+                !(c.types[n].text() && n < united.size() && united[n].integer())) {
+                (*to)[n] = column;
+                any = true;
+                continue;
+            }
             if (!c.types[n].text())
                 continue;
             if (n < united.size() && united[n].number())
