@@ -1496,7 +1496,7 @@ private:
             if (k.is("SELECT")) {
                 Run r;
                 r.text = selectStmt(i, e, false);
-                pieces.push_back(r);
+                pieces.push_back(std::move(r));
                 break;
             }
             if (expectTable && !k.is("LATERAL")) {
@@ -1513,7 +1513,7 @@ private:
                 bool col = false;
                 int n = i;
                 r.text = nameChain(i, &n, &col);
-                pieces.push_back(r);
+                pieces.push_back(std::move(r));
                 i += 4;
                 continue;
             }
@@ -1540,7 +1540,7 @@ private:
                         if (a.kind == Tok::String)
                             alias = alias.mid(1, alias.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
                         r.text = QLatin1String("AS ") + ((a.kind == Tok::Word && !(a.flags & SqliteOnly) && !a.text.startsWith(QLatin1Char('#'))) ? alias : quoteName(alias));
-                        pieces.push_back(r);
+                        pieces.push_back(std::move(r));
                         i += 2;
                         continue;
                     }
@@ -1561,7 +1561,7 @@ private:
                 } else {
                     r.text = k.text;
                 }
-                pieces.push_back(r);
+                pieces.push_back(std::move(r));
                 ++i;
                 continue;
             }
@@ -1722,9 +1722,14 @@ private:
     // An arithmetic run: operands joined by + - * / % & | ^, folded by precedence.
     Run run(int i, int e, int* next)
     {
+        Run first = operand(i, e, &i);
+        if (!(i < e && arithOp(t[i]) && i + 1 < e)) {
+            *next = i;   // one operand, the most common expression: no lists to build
+            return first;
+        }
         std::vector<Run> operands;
         std::vector<QString> ops;
-        operands.push_back(operand(i, e, &i));
+        operands.push_back(std::move(first));
         while (i < e && arithOp(t[i]) && i + 1 < e) {
             ops.push_back(t[i].text);
             ++i;
@@ -2167,7 +2172,7 @@ private:
 
     Run function(int i, int* next)
     {
-        const QString u = t[i].upper;
+        const QString& u = t[i].upper;
         const int open = i + 1;
         const int m = match[open];
         *next = m + 1;
@@ -2179,10 +2184,13 @@ private:
         };
         SqlType first;   // the first argument's type
         auto call = [&](const char* fn, Ty ty) {
-            QStringList xs;
-            for (size_t k = 0; k < a.size(); ++k)
-                xs << argText(a[k], nullptr, k == 0 ? &first : nullptr);
-            r.text = QLatin1String(fn) + QLatin1Char('(') + xs.join(QLatin1String(", ")) + QLatin1Char(')');
+            r.text = QLatin1String(fn) + QLatin1Char('(');
+            for (size_t k = 0; k < a.size(); ++k) {
+                if (k)
+                    r.text += QLatin1String(", ");
+                r.text += argText(a[k], nullptr, k == 0 ? &first : nullptr);
+            }
+            r.text += QLatin1Char(')');
             r.ty = ty;
             return r;
         };
