@@ -1,4 +1,5 @@
 #include "TSqlTokenizer.h"
+#include <array>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -138,20 +139,21 @@ static inline bool asciiLetter(char16_t u)
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
 }
 
+// The ASCII characters a word may hold after its first.
+static constexpr auto kWordChar = [] {
+    std::array<bool, 128> r{};
+    for (int c = 0; c < 128; ++c)
+        r[size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '#' || c == '@' ||
+                       c == '$';
+    return r;
+}();
+
 static inline bool isWordStart(QChar c)
 {
     const char16_t u = c.unicode();
     if (u < 128)
         return asciiLetter(u) || u == '_' || u == '#' || u == '@';
     return c.isLetter();
-}
-
-static inline bool isWordChar(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u < 128)
-        return asciiLetter(u) || (u >= '0' && u <= '9') || u == '_' || u == '#' || u == '@' || u == '$';
-    return c.isLetterOrNumber();
 }
 
 static bool isHex(QChar c)
@@ -295,31 +297,35 @@ bool tokenize(const QString& s, std::vector<Token>* out, QString* error)
             continue;
         }
         if (isWordStart(c)) {
-            qsizetype j = i + 1;
-            while (j < n && isWordChar(QChar(p[j])))
-                ++j;
+            // one pass finds the word's end and folds its case into the look-up key
+            char up[kWordMax];
+            unsigned h = kHashSeed;
+            bool ascii = true;
+            qsizetype j = i;
+            for (; j < n; ++j) {
+                const char16_t ch = p[j];
+                if (ch < 128) {
+                    if (!kWordChar[ch])
+                        break;
+                    if (j - i < kWordMax) {
+                        const char u = (ch >= 'a' && ch <= 'z') ? char(ch - 32) : char(ch);
+                        up[j - i] = u;
+                        h = wordHash(h, u);
+                    }
+                } else {
+                    if (!QChar(ch).isLetterOrNumber())
+                        break;
+                    ascii = false;
+                }
+            }
             t.kind = Tok::Word;
             t.text = raw(s, i, j - i);
             t.len = int(j - i);
-            char up[kWordMax];
             const qsizetype len = j - i;
-            if (len < kWordMax) {
-                bool ascii = true;
-                unsigned h = kHashSeed;
-                for (qsizetype k = 0; k < len; ++k) {
-                    const char16_t ch = p[i + k];
-                    if (ch >= 128) {
-                        ascii = false;
-                        break;
-                    }
-                    up[k] = (ch >= 'a' && ch <= 'z') ? char(ch - 32) : char(ch);
-                    h = wordHash(h, up[k]);
-                }
-                if (ascii) {
-                    if (const Known* known = words.find(up, int(len), h)) {
-                        t.upper = known->upper;
-                        t.flags = known->flags;
-                    }
+            if (ascii && len < kWordMax) {
+                if (const Known* known = words.find(up, int(len), h)) {
+                    t.known = &known->upper;
+                    t.flags = known->flags;
                 }
             }
             if (t.is("GO") && aloneOnLine(s, i, j))

@@ -196,7 +196,7 @@ private:
                 return j;
             if (k.kind != Tok::Word)
                 continue;
-            const QString& u = k.upper;
+            const QString& u = k.upper();
             if (eqAscii(u, "CASE")) {
                 ++caseDepth;
             } else if (eqAscii(u, "END")) {
@@ -252,7 +252,7 @@ private:
                 return execCall(i, e, next, i);
             fail(QStringLiteral("a statement cannot begin %1").arg(near(i)));
         }
-        const QString& u = k.upper;
+        const QString& u = k.upper();
         if (eqAscii(u, "BEGIN")) {
             if (isWord(i + 1, "TRAN") || isWord(i + 1, "TRANSACTION")) {
                 int j = i + 2;
@@ -378,7 +378,7 @@ private:
                                             "CONCAT_NULL_YIELDS_NULL", "NUMERIC_ROUNDABORT", "DATEFORMAT",
                                             "DATEFIRST", "LOCK_TIMEOUT", "TRANSACTION", "DEADLOCK_PRIORITY",
                                             "ANSI_NULL_DFLT_ON", "IMPLICIT_TRANSACTIONS", "LANGUAGE"};
-        if (i + 1 < end && t[i + 1].kind == Tok::Word && noops.contains(t[i + 1].upper))
+        if (i + 1 < end && t[i + 1].kind == Tok::Word && noops.contains(t[i + 1].upper()))
             return Step();
         fail(QStringLiteral("unsupported SET statement %1").arg(near(i + 1)));
     }
@@ -993,7 +993,7 @@ private:
                 continue;
             }
             if (t[j].kind == Tok::Word) {
-                const QString& u = t[j].upper;
+                const QString& u = t[j].upper();
                 if (eqAscii(u, "FROM") || eqAscii(u, "INTO") || eqAscii(u, "WHERE") ||
                     eqAscii(u, "GROUP") || eqAscii(u, "ORDER") || eqAscii(u, "HAVING") ||
                     eqAscii(u, "OPTION") || eqAscii(u, "FOR")) {
@@ -1060,7 +1060,7 @@ private:
                        (findTop(i, e, "GROUP") < 0 && hasAggregate(b + 1, le));
         if (i < e) {
             if (isWord(i, "FOR") || isWord(i, "OPTION"))
-                fail(QStringLiteral("%1 clauses are not supported").arg(t[i].upper));
+                fail(QStringLiteral("%1 clauses are not supported").arg(t[i].upper()));
             c.text += QLatin1Char(' ') + walk(i, e);
         }
         return c;
@@ -1075,7 +1075,7 @@ private:
                 continue;
             }
             if (t[j].kind == Tok::Word && isOp(j + 1, "(")) {
-                const QString& u = t[j].upper;
+                const QString& u = t[j].upper();
                 if (eqAscii(u, "COUNT") || eqAscii(u, "SUM") || eqAscii(u, "MIN") || eqAscii(u, "MAX") ||
                     eqAscii(u, "AVG") || eqAscii(u, "COUNT_BIG"))
                     return true;
@@ -1150,9 +1150,9 @@ private:
             }
             if (t[j].kind != Tok::Word)
                 continue;
-            if (eqAscii(t[j].upper, "UNION") || eqAscii(t[j].upper, "EXCEPT") || eqAscii(t[j].upper, "INTERSECT")) {
+            if (eqAscii(t[j].upper(), "UNION") || eqAscii(t[j].upper(), "EXCEPT") || eqAscii(t[j].upper(), "INTERSECT")) {
                 terms.emplace_back(start, j);
-                QString op = t[j].upper;
+                QString op = t[j].upper();
                 if (isWord(j + 1, "ALL")) {
                     op += QLatin1String(" ALL");
                     ++j;
@@ -1458,9 +1458,9 @@ private:
         if (k.kind == Tok::Go)
             return true;
         if (k.kind == Tok::Word) {
-            if ((eqAscii(k.upper, "LEFT") || eqAscii(k.upper, "RIGHT")) && isOp(i + 1, "("))
+            if ((eqAscii(k.upper(), "LEFT") || eqAscii(k.upper(), "RIGHT")) && isOp(i + 1, "("))
                 return false;
-            if (eqAscii(k.upper, "CASE"))
+            if (eqAscii(k.upper(), "CASE"))
                 return false;
             return k.keyword();
         }
@@ -1521,7 +1521,7 @@ private:
                 Run r;
                 r.boundary = true;
                 if (k.kind == Tok::Word) {
-                    const QString& u = k.upper;
+                    const QString& u = k.upper();
                     r.word = u;
                     r.text = u;
                     if (eqAscii(u, "FROM") || eqAscii(u, "JOIN")) {
@@ -1683,7 +1683,7 @@ private:
             Run piece;
             piece.text = walk(from, to, false, &piece.ty, &piece.st);
             piece.boundary = !t[words[k]].is("WHEN");   // marks a result
-            piece.word = t[words[k]].upper;
+            piece.word = t[words[k]].upper();
             results.append(std::move(piece));
         }
         SqlType type = SqlType::of(SqlType::Null);
@@ -1926,7 +1926,7 @@ private:
             break;
         }
         if (k.kind == Tok::Word) {
-            const QString& u = k.upper;
+            const QString& u = k.upper();
             if (eqAscii(u, "NULL")) {
                 r.text = QStringLiteral("NULL");
                 r.ty = Ty::Null;
@@ -1994,7 +1994,7 @@ private:
         }
         bool col = false;
         r.text = nameChain(i, next, &col);
-        const QString lastUp = t[*next - 1].upper;
+        const QString lastUp = t[*next - 1].upper();
         if (eqAscii(lastUp, "SYSOBJECTS") || eqAscii(lastUp, "SYSCOLUMNS"))
             return tableRef(i, e, next);
         r.column = col;
@@ -2010,13 +2010,13 @@ private:
         if (local.isEmpty() && !cat)
             return SqlType();
         if (!local.isEmpty()) {
-            auto it = local.constFind((name.flags & KnownWord) ? name.upper : name.text.toUpper());
+            auto it = local.constFind((name.flags & KnownWord) ? name.upper() : name.text.toUpper());
             if (it != local.constEnd())
                 return it.value();
         }
         if (!cat)
             return SqlType();
-        return (name.flags & KnownWord) ? cat->columns.value(name.upper) : cat->column(name.text);
+        return (name.flags & KnownWord) ? cat->columns.value(name.upper()) : cat->column(name.text);
     }
 
     // '…' is varchar, N'…' nvarchar, of the literal's length.
@@ -2172,7 +2172,7 @@ private:
 
     Run function(int i, int* next)
     {
-        const QString& u = t[i].upper;
+        const QString& u = t[i].upper();
         const int open = i + 1;
         const int m = match[open];
         *next = m + 1;
@@ -2386,7 +2386,13 @@ private:
 struct Cache
 {
     std::mutex m;
-    QHash<QString, std::shared_ptr<const Program>> map;
+    // by the text's hash, computed once per call; the text itself decides a hit
+    struct Entry
+    {
+        QString text;
+        std::shared_ptr<const Program> program;
+    };
+    QHash<size_t, Entry> map;
     QSet<size_t> seen;
 };
 
@@ -2452,12 +2458,13 @@ std::shared_ptr<const Program> translateProgram(const QString& text, QString* er
 {
     Cache& c = cache();
     const quint64 stamp = catalog ? catalog->stamp : 0;
+    const size_t h = qHash(text);
     {
         std::lock_guard<std::mutex> l(c.m);
-        auto it = c.map.constFind(text);
+        auto it = c.map.constFind(h);
         // a text typed with another database's columns is translated again
-        if (it != c.map.constEnd() && it.value()->catalogStamp == stamp)
-            return it.value();
+        if (it != c.map.constEnd() && it->program->catalogStamp == stamp && it->text == text)
+            return it->program;
     }
     auto prog = std::make_shared<Program>();
     try {
@@ -2482,7 +2489,6 @@ std::shared_ptr<const Program> translateProgram(const QString& text, QString* er
             *error = QString::fromStdString(e.what());
         return nullptr;
     }
-    const size_t h = qHash(text);
     std::lock_guard<std::mutex> l(c.m);
     if (!c.seen.contains(h)) {
         if (c.seen.size() > 20000)
@@ -2492,7 +2498,7 @@ std::shared_ptr<const Program> translateProgram(const QString& text, QString* er
     }
     if (c.map.size() > 2000)
         c.map.clear();
-    c.map.insert(text, prog);
+    c.map.insert(h, Cache::Entry{text, prog});
     return prog;
 }
 
