@@ -154,7 +154,7 @@ int returnCost(Db& db, const Master& m, Row& r)
         const auto src = db.rows(QStringLiteral("SELECT Quantity, CostSumTo FROM AAAAABB WHERE BillDetailID = ? AND WareID = ?"),
                                  {r.sourceDetailId, r.ware});
         if (!src.isEmpty() && std::fabs(src[0].value(0).toDouble()) > kEps) {
-            r.cost = roundAmount(std::fabs(r.quantity) * std::fabs(src[0].value(1).toDouble() / src[0].value(0).toDouble()));
+            r.cost = shareOfAmount(std::fabs(src[0].value(1).toDouble()), std::fabs(r.quantity), std::fabs(src[0].value(0).toDouble()));
             return 0;
         }
     }
@@ -163,7 +163,7 @@ int returnCost(Db& db, const Master& m, Row& r)
                               {m.company, r.ware, r.store});
     const double q = pool[0].value(0).toDouble(), v = pool[0].value(1).toDouble();
     if (q > kEps) {
-        r.cost = roundAmount(std::fabs(r.quantity) * v / q);
+        r.cost = shareOfAmount(v, std::fabs(r.quantity), q);
         return 0;
     }
     // The ware's last receipt in the company, else its opening stock.
@@ -175,7 +175,7 @@ int returnCost(Db& db, const Master& m, Row& r)
     for (const QString& sql : lastIn) {
         const auto got = db.rows(sql, {m.company, r.ware});
         if (!got.isEmpty()) {
-            r.cost = roundAmount(std::fabs(r.quantity) * got[0].value(1).toDouble() / got[0].value(0).toDouble());
+            r.cost = shareOfAmount(got[0].value(1).toDouble(), std::fabs(r.quantity), got[0].value(0).toDouble());
             return 0;
         }
     }

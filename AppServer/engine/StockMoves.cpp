@@ -1,4 +1,5 @@
 #include "StockMoves.h"
+#include "Rounding.h"
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +9,9 @@ namespace {
 
 constexpr double kEps = 1e-9;
 
-qint64 cents(double v) { return std::llround(v * 100.0); }
+// An amount in whole cents, rounded as the amount reads (18.065 is 1807 though its binary value
+// lies below), so float noise in a stored or computed amount never decides a half cent.
+qint64 cents(double v) { return std::llround(RoundToDecimals(2, v) * 100.0); }
 
 struct Lot
 {
@@ -162,7 +165,7 @@ double drawLots(const QList<Lot>& lots, double n, double& rleft, IssuePlan& p)
         const bool whole = l.quantity - left < kEps;
         const double take = whole ? l.quantity : left;
         const double rtake = whole ? l.referQuantity : std::min(rleft, l.referQuantity);
-        const double value = whole ? l.sumTo : roundAmount(take * l.sumTo / l.quantity);
+        const double value = whole ? l.sumTo : shareOfAmount(l.sumTo, take, l.quantity);
         p.takes.push_back({l.indexId, take, rtake, value});
         p.cost += value;
         left -= take;
@@ -173,7 +176,14 @@ double drawLots(const QList<Lot>& lots, double n, double& rleft, IssuePlan& p)
 
 } // namespace
 
-double roundAmount(double v) { return cents(v) / 100.0; }
+double roundAmount(double v) { return RoundToDecimals(2, v); }
+
+double shareOfCents(qint64 amountCents, double part, double whole)
+{
+    return RoundToDecimals(2, double(amountCents) * part / whole / 100.0);
+}
+
+double shareOfAmount(double amount, double part, double whole) { return shareOfCents(cents(amount), part, whole); }
 
 bool negativeStockAllowed(Db& db)
 {
@@ -193,10 +203,11 @@ IssuePlan planIssue(Db& db, const Movement& m)
     const double rn = -m.referQuantity;
     if (m.costingMode == 0) {
         QList<Lot> lots = lotsOf(db, m, true);
-        double q = 0, v = 0;
+        double q = 0;
+        qint64 v = 0;
         for (const Lot& l : lots) {
             q += l.quantity;
-            v += l.sumTo;
+            v += cents(l.sumTo);
         }
         p.stock = q;
         if (q + kEps < n && !(m.allowNegative && m.lot.stockType == 0)) {
@@ -211,9 +222,9 @@ IssuePlan planIssue(Db& db, const Movement& m)
         });
         const bool empties = std::fabs(q - n) < kEps;
         if (empties)
-            p.cost = roundAmount(v);
+            p.cost = v / 100.0;
         else if (q > kEps)
-            p.cost = roundAmount(n * v / q);
+            p.cost = shareOfCents(v, n, q);
         if (p.cost <= kEps && n > kEps) {
             p.code = costWithoutStock(m, n, p);
             if (p.code != 0)

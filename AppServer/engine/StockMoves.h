@@ -18,8 +18,12 @@
 
 namespace tarvo::engine {
 
-// Amounts are kept in cents.
+// Amounts are kept in cents, rounded half away from zero as they read in decimals.
 double roundAmount(double v);
+// part / whole of an amount, to the cent: the amount's cents are shared before rounding, so a
+// half cent goes up whatever binary noise the amount carries (36.13 for 1 of 2 is 18.07).
+double shareOfAmount(double amount, double part, double whole);
+double shareOfCents(qint64 amountCents, double part, double whole);
 
 // Where a movement happens and which lot it names.
 struct LotKey

@@ -1,4 +1,5 @@
 #include "TSqlTokenizer.h"
+#include <array>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -54,23 +55,57 @@ const std::unordered_map<std::string_view, Known>& knownWords()
     return m;
 }
 
-// Which (length, first letter) pairs any known word has: most names skip the lookup.
-struct Filter
+// The known words in an open-addressed table keyed by a hash the word loop computes as it
+// folds the case: a name costs one probe and, mostly, no comparison.
+constexpr int kWordMax = 32;
+constexpr unsigned kSlots = 1024;   // a power of two, well above twice the known words
+
+inline unsigned wordHash(unsigned h, char c) { return (h ^ static_cast<unsigned char>(c)) * 16777619u; }
+constexpr unsigned kHashSeed = 2166136261u;
+
+struct WordTable
 {
-    bool maybe[32][27] = {};
+    struct Slot
+    {
+        const Known* known = nullptr;
+        unsigned hash = 0;
+        unsigned char len = 0;
+        char word[kWordMax] = {};
+    };
+    Slot table[kSlots];
+
+    const Known* find(const char* up, int len, unsigned h) const
+    {
+        for (unsigned k = h & (kSlots - 1);; k = (k + 1) & (kSlots - 1)) {
+            const Slot& sl = table[k];
+            if (!sl.known)
+                return nullptr;
+            if (sl.hash == h && sl.len == len && std::memcmp(sl.word, up, size_t(len)) == 0)
+                return sl.known;
+        }
+    }
 };
 
-const Filter& filter()
+const WordTable& wordTable()
 {
-    static const Filter f = [] {
-        Filter r;
-        for (const auto& [w, k] : knownWords()) {
-            const char c = w[0];
-            r.maybe[w.size()][(c >= 'A' && c <= 'Z') ? c - 'A' : 26] = true;
+    static const WordTable* table = [] {
+        auto* w = new WordTable;
+        for (const auto& [word, known] : knownWords()) {
+            unsigned h = kHashSeed;
+            for (char c : word)
+                h = wordHash(h, c);
+            unsigned k = h & (kSlots - 1);
+            while (w->table[k].known)
+                k = (k + 1) & (kSlots - 1);
+            WordTable::Slot& sl = w->table[k];
+            sl.known = &known;
+            sl.hash = h;
+            sl.len = static_cast<unsigned char>(word.size());
+            std::memcpy(sl.word, word.data(), word.size());
         }
-        return r;
+        return w;
     }();
-    return f;
+    return *table;
 }
 
 QString raw(const QString& s, qsizetype from, qsizetype n)
@@ -104,20 +139,21 @@ static inline bool asciiLetter(char16_t u)
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
 }
 
+// The ASCII characters a word may hold after its first.
+static constexpr auto kWordChar = [] {
+    std::array<bool, 128> r{};
+    for (int c = 0; c < 128; ++c)
+        r[size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '#' || c == '@' ||
+                       c == '$';
+    return r;
+}();
+
 static inline bool isWordStart(QChar c)
 {
     const char16_t u = c.unicode();
     if (u < 128)
         return asciiLetter(u) || u == '_' || u == '#' || u == '@';
     return c.isLetter();
-}
-
-static inline bool isWordChar(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u < 128)
-        return asciiLetter(u) || (u >= '0' && u <= '9') || u == '_' || u == '#' || u == '@' || u == '$';
-    return c.isLetterOrNumber();
 }
 
 static bool isHex(QChar c)
@@ -152,6 +188,8 @@ bool tokenize(const QString& s, std::vector<Token>* out, QString* error)
     out->clear();
     out->reserve(size_t(s.size() / 3 + 16));
     const qsizetype n = s.size();
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+    const WordTable& words = wordTable();
     qsizetype i = 0;
     auto fail = [&](const QString& msg) {
         if (error)
@@ -159,8 +197,8 @@ bool tokenize(const QString& s, std::vector<Token>* out, QString* error)
         return false;
     };
     while (i < n) {
-        const QChar c = s[i];
-        if (c.isSpace()) {
+        const QChar c(p[i]);
+        if (p[i] == u' ' || c.isSpace()) {
             ++i;
             continue;
         }
@@ -259,29 +297,35 @@ bool tokenize(const QString& s, std::vector<Token>* out, QString* error)
             continue;
         }
         if (isWordStart(c)) {
-            qsizetype j = i + 1;
-            while (j < n && isWordChar(s[j]))
-                ++j;
+            // one pass finds the word's end and folds its case into the look-up key
+            char up[kWordMax];
+            unsigned h = kHashSeed;
+            bool ascii = true;
+            qsizetype j = i;
+            for (; j < n; ++j) {
+                const char16_t ch = p[j];
+                if (ch < 128) {
+                    if (!kWordChar[ch])
+                        break;
+                    if (j - i < kWordMax) {
+                        const char u = (ch >= 'a' && ch <= 'z') ? char(ch - 32) : char(ch);
+                        up[j - i] = u;
+                        h = wordHash(h, u);
+                    }
+                } else {
+                    if (!QChar(ch).isLetterOrNumber())
+                        break;
+                    ascii = false;
+                }
+            }
             t.kind = Tok::Word;
             t.text = raw(s, i, j - i);
             t.len = int(j - i);
-            char up[32];
             const qsizetype len = j - i;
-            const char16_t first = c.unicode() >= 'a' && c.unicode() <= 'z' ? char16_t(c.unicode() - 32) : c.unicode();
-            if (len < qsizetype(sizeof up) && filter().maybe[len][(first >= 'A' && first <= 'Z') ? first - 'A' : 26]) {
-                bool ascii = true;
-                for (qsizetype k = 0; k < len && ascii; ++k) {
-                    const char16_t ch = s[i + k].unicode();
-                    ascii = ch < 128;
-                    up[k] = (ch >= 'a' && ch <= 'z') ? char(ch - 32) : char(ch);
-                }
-                if (ascii) {
-                    const auto& kw = knownWords();
-                    auto it = kw.find(std::string_view(up, size_t(len)));
-                    if (it != kw.end()) {
-                        t.upper = it->second.upper;
-                        t.flags = it->second.flags;
-                    }
+            if (ascii && len < kWordMax) {
+                if (const Known* known = words.find(up, int(len), h)) {
+                    t.known = &known->upper;
+                    t.flags = known->flags;
                 }
             }
             if (t.is("GO") && aloneOnLine(s, i, j))

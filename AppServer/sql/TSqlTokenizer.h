@@ -48,6 +48,9 @@ inline bool eqAsciiZ(const QString& s, const char* a)
     return a[n] == 0;
 }
 
+// The upper-case form of a word the layer does not know.
+inline const QString kUnknownWord;
+
 struct Token
 {
     Tok kind = Tok::Op;
@@ -55,9 +58,11 @@ struct Token
     int pos = 0;     // offset in the source text
     int len = 0;     // length in the source text
     QString text;
-    QString upper;   // Word: the upper-case form when the word is known (KnownWord), else empty
+    // Word: the upper-case form when the word is known (KnownWord), else empty
+    const QString& upper() const { return *known; }
+    const QString* known = &kUnknownWord;   // the known word's form, shared by every token of that word
     template<size_t N>
-    bool is(const char (&up)[N]) const { return kind == Tok::Word && (flags & KnownWord) && eqAscii(upper, up); }
+    bool is(const char (&up)[N]) const { return kind == Tok::Word && (flags & KnownWord) && eqAscii(*known, up); }
     template<size_t N>
     bool op(const char (&o)[N]) const { return kind == Tok::Op && eqAscii(text, o); }
     bool keyword() const { return kind == Tok::Word && (flags & Keyword); }

@@ -196,7 +196,7 @@ private:
                 return j;
             if (k.kind != Tok::Word)
                 continue;
-            const QString& u = k.upper;
+            const QString& u = k.upper();
             if (eqAscii(u, "CASE")) {
                 ++caseDepth;
             } else if (eqAscii(u, "END")) {
@@ -252,7 +252,7 @@ private:
                 return execCall(i, e, next, i);
             fail(QStringLiteral("a statement cannot begin %1").arg(near(i)));
         }
-        const QString& u = k.upper;
+        const QString& u = k.upper();
         if (eqAscii(u, "BEGIN")) {
             if (isWord(i + 1, "TRAN") || isWord(i + 1, "TRANSACTION")) {
                 int j = i + 2;
@@ -378,7 +378,7 @@ private:
                                             "CONCAT_NULL_YIELDS_NULL", "NUMERIC_ROUNDABORT", "DATEFORMAT",
                                             "DATEFIRST", "LOCK_TIMEOUT", "TRANSACTION", "DEADLOCK_PRIORITY",
                                             "ANSI_NULL_DFLT_ON", "IMPLICIT_TRANSACTIONS", "LANGUAGE"};
-        if (i + 1 < end && t[i + 1].kind == Tok::Word && noops.contains(t[i + 1].upper))
+        if (i + 1 < end && t[i + 1].kind == Tok::Word && noops.contains(t[i + 1].upper()))
             return Step();
         fail(QStringLiteral("unsupported SET statement %1").arg(near(i + 1)));
     }
@@ -883,6 +883,7 @@ private:
         bool single = false;   // gives at most one row (TOP 1, an aggregate without GROUP BY, no FROM)
         QVarLengthArray<SqlType, 24> types;  // of the select list's items
         QStringList names;     // their names, where the text gives one
+        bool star = false;     // the list has a * item: its items are not the row's columns one for one
     };
 
     // Where a select-list item's expression ends and its alias (AS x, or a bare name) begins.
@@ -949,7 +950,8 @@ private:
         if (alias.isEmpty())
             alias = expr;   // the name SQLite gives an unnamed expression
         *name = alias;
-        return QLatin1String("tsql_convert('") + QLatin1String(numberName(to)) + QLatin1String("', ") + expr + QLatin1String(") AS ") + quoteName(alias);
+        const QString target = to.kind == SqlType::Decimal || to.kind == SqlType::Money ? to.name() : QLatin1String(numberName(to));
+        return QLatin1String("tsql_convert('") + target + QLatin1String("', ") + expr + QLatin1String(") AS ") + quoteName(alias);
     }
 
     Core selectCore(int b, int e, bool collate = false)
@@ -991,7 +993,7 @@ private:
                 continue;
             }
             if (t[j].kind == Tok::Word) {
-                const QString& u = t[j].upper;
+                const QString& u = t[j].upper();
                 if (eqAscii(u, "FROM") || eqAscii(u, "INTO") || eqAscii(u, "WHERE") ||
                     eqAscii(u, "GROUP") || eqAscii(u, "ORDER") || eqAscii(u, "HAVING") ||
                     eqAscii(u, "OPTION") || eqAscii(u, "FOR")) {
@@ -1011,13 +1013,15 @@ private:
                 bb = t[bb].op("(") ? match[bb] + 1 : bb + 1;
             if (bb == a)
                 fail(QStringLiteral("empty column in a select list %1").arg(near(a)));
+            if (t[bb - 1].op("*") && (bb - a == 1 || t[bb - 2].op(".")))
+                c.star = true;
             if (!list.isEmpty())
                 list += QLatin1String(", ");
             if (unionTo && c.types.size() < unionTo->size() && (*unionTo)[c.types.size()].known()) {
                 const SqlType to = (*unionTo)[c.types.size()];
                 QString name;
                 list += convertedItem(a, bb, to, &name);
-                c.types << (to.integer() ? to : SqlType::of(SqlType::Float));
+                c.types << (to.integer() || to.kind == SqlType::Decimal || to.kind == SqlType::Money ? to : SqlType::of(SqlType::Float));
                 if (wantNames)
                     c.names << name;
             } else if (bb - a > 2 && t[a + 1].op("=") &&
@@ -1056,7 +1060,7 @@ private:
                        (findTop(i, e, "GROUP") < 0 && hasAggregate(b + 1, le));
         if (i < e) {
             if (isWord(i, "FOR") || isWord(i, "OPTION"))
-                fail(QStringLiteral("%1 clauses are not supported").arg(t[i].upper));
+                fail(QStringLiteral("%1 clauses are not supported").arg(t[i].upper()));
             c.text += QLatin1Char(' ') + walk(i, e);
         }
         return c;
@@ -1071,7 +1075,7 @@ private:
                 continue;
             }
             if (t[j].kind == Tok::Word && isOp(j + 1, "(")) {
-                const QString& u = t[j].upper;
+                const QString& u = t[j].upper();
                 if (eqAscii(u, "COUNT") || eqAscii(u, "SUM") || eqAscii(u, "MIN") || eqAscii(u, "MAX") ||
                     eqAscii(u, "AVG") || eqAscii(u, "COUNT_BIG"))
                     return true;
@@ -1102,13 +1106,23 @@ private:
     }
 
     // The columns of a term to convert: a text where the whole compound's column is a number, or
-    // where the row is stored into a number column; Unknown elsewhere. False when none is.
+    // where the row is stored into a number column; any value of another type stored into a
+    // decimal or money column, which takes the column's scale on the way in; Unknown elsewhere.
+    // False when none is.
     static bool conversions(const Core& c, const QVarLengthArray<SqlType, 24>& united, const QList<SqlType>* storeInto, QVarLengthArray<SqlType, 24>* to)
     {
         to->resize(c.types.size());
         bool any = false;
         for (qsizetype n = 0; n < c.types.size(); ++n) {
             (*to)[n] = SqlType();
+            const SqlType column = storeInto && !c.star && n < storeInto->size() ? storeInto->at(n) : SqlType();
+            const bool scaled = column.kind == SqlType::Decimal || column.kind == SqlType::Money;
+            if (scaled && !(c.types[n] == column) && c.types[n].kind != SqlType::Null &&
+                !(c.types[n].text() && n < united.size() && united[n].integer())) {
+                (*to)[n] = column;
+                any = true;
+                continue;
+            }
             if (!c.types[n].text())
                 continue;
             if (n < united.size() && united[n].number())
@@ -1136,9 +1150,9 @@ private:
             }
             if (t[j].kind != Tok::Word)
                 continue;
-            if (eqAscii(t[j].upper, "UNION") || eqAscii(t[j].upper, "EXCEPT") || eqAscii(t[j].upper, "INTERSECT")) {
+            if (eqAscii(t[j].upper(), "UNION") || eqAscii(t[j].upper(), "EXCEPT") || eqAscii(t[j].upper(), "INTERSECT")) {
                 terms.emplace_back(start, j);
-                QString op = t[j].upper;
+                QString op = t[j].upper();
                 if (isWord(j + 1, "ALL")) {
                     op += QLatin1String(" ALL");
                     ++j;
@@ -1444,9 +1458,9 @@ private:
         if (k.kind == Tok::Go)
             return true;
         if (k.kind == Tok::Word) {
-            if ((eqAscii(k.upper, "LEFT") || eqAscii(k.upper, "RIGHT")) && isOp(i + 1, "("))
+            if ((eqAscii(k.upper(), "LEFT") || eqAscii(k.upper(), "RIGHT")) && isOp(i + 1, "("))
                 return false;
-            if (eqAscii(k.upper, "CASE"))
+            if (eqAscii(k.upper(), "CASE"))
                 return false;
             return k.keyword();
         }
@@ -1482,7 +1496,7 @@ private:
             if (k.is("SELECT")) {
                 Run r;
                 r.text = selectStmt(i, e, false);
-                pieces.push_back(r);
+                pieces.push_back(std::move(r));
                 break;
             }
             if (expectTable && !k.is("LATERAL")) {
@@ -1499,7 +1513,7 @@ private:
                 bool col = false;
                 int n = i;
                 r.text = nameChain(i, &n, &col);
-                pieces.push_back(r);
+                pieces.push_back(std::move(r));
                 i += 4;
                 continue;
             }
@@ -1507,7 +1521,7 @@ private:
                 Run r;
                 r.boundary = true;
                 if (k.kind == Tok::Word) {
-                    const QString& u = k.upper;
+                    const QString& u = k.upper();
                     r.word = u;
                     r.text = u;
                     if (eqAscii(u, "FROM") || eqAscii(u, "JOIN")) {
@@ -1526,7 +1540,7 @@ private:
                         if (a.kind == Tok::String)
                             alias = alias.mid(1, alias.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
                         r.text = QLatin1String("AS ") + ((a.kind == Tok::Word && !(a.flags & SqliteOnly) && !a.text.startsWith(QLatin1Char('#'))) ? alias : quoteName(alias));
-                        pieces.push_back(r);
+                        pieces.push_back(std::move(r));
                         i += 2;
                         continue;
                     }
@@ -1547,7 +1561,7 @@ private:
                 } else {
                     r.text = k.text;
                 }
-                pieces.push_back(r);
+                pieces.push_back(std::move(r));
                 ++i;
                 continue;
             }
@@ -1669,7 +1683,7 @@ private:
             Run piece;
             piece.text = walk(from, to, false, &piece.ty, &piece.st);
             piece.boundary = !t[words[k]].is("WHEN");   // marks a result
-            piece.word = t[words[k]].upper;
+            piece.word = t[words[k]].upper();
             results.append(std::move(piece));
         }
         SqlType type = SqlType::of(SqlType::Null);
@@ -1708,9 +1722,14 @@ private:
     // An arithmetic run: operands joined by + - * / % & | ^, folded by precedence.
     Run run(int i, int e, int* next)
     {
+        Run first = operand(i, e, &i);
+        if (!(i < e && arithOp(t[i]) && i + 1 < e)) {
+            *next = i;   // one operand, the most common expression: no lists to build
+            return first;
+        }
         std::vector<Run> operands;
         std::vector<QString> ops;
-        operands.push_back(operand(i, e, &i));
+        operands.push_back(std::move(first));
         while (i < e && arithOp(t[i]) && i + 1 < e) {
             ops.push_back(t[i].text);
             ++i;
@@ -1907,7 +1926,7 @@ private:
             break;
         }
         if (k.kind == Tok::Word) {
-            const QString& u = k.upper;
+            const QString& u = k.upper();
             if (eqAscii(u, "NULL")) {
                 r.text = QStringLiteral("NULL");
                 r.ty = Ty::Null;
@@ -1975,7 +1994,7 @@ private:
         }
         bool col = false;
         r.text = nameChain(i, next, &col);
-        const QString lastUp = t[*next - 1].upper;
+        const QString lastUp = t[*next - 1].upper();
         if (eqAscii(lastUp, "SYSOBJECTS") || eqAscii(lastUp, "SYSCOLUMNS"))
             return tableRef(i, e, next);
         r.column = col;
@@ -1991,13 +2010,13 @@ private:
         if (local.isEmpty() && !cat)
             return SqlType();
         if (!local.isEmpty()) {
-            auto it = local.constFind((name.flags & KnownWord) ? name.upper : name.text.toUpper());
+            auto it = local.constFind((name.flags & KnownWord) ? name.upper() : name.text.toUpper());
             if (it != local.constEnd())
                 return it.value();
         }
         if (!cat)
             return SqlType();
-        return (name.flags & KnownWord) ? cat->columns.value(name.upper) : cat->column(name.text);
+        return (name.flags & KnownWord) ? cat->columns.value(name.upper()) : cat->column(name.text);
     }
 
     // '…' is varchar, N'…' nvarchar, of the literal's length.
@@ -2153,7 +2172,7 @@ private:
 
     Run function(int i, int* next)
     {
-        const QString u = t[i].upper;
+        const QString& u = t[i].upper();
         const int open = i + 1;
         const int m = match[open];
         *next = m + 1;
@@ -2165,10 +2184,13 @@ private:
         };
         SqlType first;   // the first argument's type
         auto call = [&](const char* fn, Ty ty) {
-            QStringList xs;
-            for (size_t k = 0; k < a.size(); ++k)
-                xs << argText(a[k], nullptr, k == 0 ? &first : nullptr);
-            r.text = QLatin1String(fn) + QLatin1Char('(') + xs.join(QLatin1String(", ")) + QLatin1Char(')');
+            r.text = QLatin1String(fn) + QLatin1Char('(');
+            for (size_t k = 0; k < a.size(); ++k) {
+                if (k)
+                    r.text += QLatin1String(", ");
+                r.text += argText(a[k], nullptr, k == 0 ? &first : nullptr);
+            }
+            r.text += QLatin1Char(')');
             r.ty = ty;
             return r;
         };
@@ -2364,7 +2386,13 @@ private:
 struct Cache
 {
     std::mutex m;
-    QHash<QString, std::shared_ptr<const Program>> map;
+    // by the text's hash, computed once per call; the text itself decides a hit
+    struct Entry
+    {
+        QString text;
+        std::shared_ptr<const Program> program;
+    };
+    QHash<size_t, Entry> map;
     QSet<size_t> seen;
 };
 
@@ -2430,12 +2458,13 @@ std::shared_ptr<const Program> translateProgram(const QString& text, QString* er
 {
     Cache& c = cache();
     const quint64 stamp = catalog ? catalog->stamp : 0;
+    const size_t h = qHash(text);
     {
         std::lock_guard<std::mutex> l(c.m);
-        auto it = c.map.constFind(text);
+        auto it = c.map.constFind(h);
         // a text typed with another database's columns is translated again
-        if (it != c.map.constEnd() && it.value()->catalogStamp == stamp)
-            return it.value();
+        if (it != c.map.constEnd() && it->program->catalogStamp == stamp && it->text == text)
+            return it->program;
     }
     auto prog = std::make_shared<Program>();
     try {
@@ -2460,7 +2489,6 @@ std::shared_ptr<const Program> translateProgram(const QString& text, QString* er
             *error = QString::fromStdString(e.what());
         return nullptr;
     }
-    const size_t h = qHash(text);
     std::lock_guard<std::mutex> l(c.m);
     if (!c.seen.contains(h)) {
         if (c.seen.size() > 20000)
@@ -2470,7 +2498,7 @@ std::shared_ptr<const Program> translateProgram(const QString& text, QString* er
     }
     if (c.map.size() > 2000)
         c.map.clear();
-    c.map.insert(text, prog);
+    c.map.insert(h, Cache::Entry{text, prog});
     return prog;
 }
 

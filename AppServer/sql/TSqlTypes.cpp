@@ -1,6 +1,5 @@
 #include "TSqlTypes.h"
 #include <QMutex>
-#include <atomic>
 #include <sqlite3.h>
 
 namespace tsql {
@@ -205,9 +204,8 @@ struct Catalogs
     struct Entry
     {
         std::shared_ptr<const Catalog> catalog;
-        int version = 0;       // the main schema's version it was read at
-        quint32 commits = 0;   // the log's commit counter then (Watch::Log)
-        enum Watch : unsigned char { None, Log, Version } watch = None;
+        int version = 0;          // the main schema's version it was read at
+        bool watched = true;      // false: a memory database, which no other connection changes
     };
     QHash<sqlite3*, Entry> byDb;
     QHash<quint64, std::shared_ptr<const Catalog>> byStamp;   // shared by connections with one schema
@@ -273,7 +271,9 @@ std::shared_ptr<const Catalog> readCatalog(sqlite3* db)
     return cat;
 }
 
-// The main schema's version: another connection's CREATE, ALTER or DROP on the same file moves it.
+// The main schema's version: another connection's CREATE, ALTER or DROP on the same file moves
+// it, in this process or another. Reading it opens a read transaction (none of its own inside a
+// running one), so it sees every commit before it.
 int schemaVersion(sqlite3* db)
 {
     static const char sql[] = "PRAGMA main.schema_version";
@@ -285,36 +285,11 @@ int schemaVersion(sqlite3* db)
     return v;
 }
 
-// A number that moves with every commit to a write-ahead-logged file, by any connection in any
-// process: the change counter in the log's shared index header, read without a lock (an old read
-// only costs one more look at the schema's version). Reading it is far cheaper than the read
-// transaction that the schema's version needs.
-quint32 commitCounter(sqlite3* db)
-{
-    sqlite3_file* f = nullptr;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods || f->pMethods->iVersion < 2 ||
-        !f->pMethods->xShmMap)
-        return 0;
-    volatile void* region = nullptr;
-    if (f->pMethods->xShmMap(f, 0, 32 * 1024, 0, &region) != SQLITE_OK || !region)
-        return 0;
-    std::atomic_thread_fence(std::memory_order_acquire);
-    return static_cast<const volatile quint32*>(region)[2];   // WalIndexHdr.iChange of the first copy
-}
-
-// How a connection notices another's schema change: a memory database has no other connection;
-// a logged file is watched through its commit counter; any other file through the schema's version.
-Catalogs::Entry::Watch watchOf(sqlite3* db)
+// A memory database has no other connection to change its schema.
+bool watched(sqlite3* db)
 {
     const char* file = sqlite3_db_filename(db, "main");
-    if (!file || !*file)
-        return Catalogs::Entry::None;
-    sqlite3_stmt* st = nullptr;
-    bool wal = false;
-    if (sqlite3_prepare_v2(db, "PRAGMA main.journal_mode", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        wal = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal") == 0;
-    sqlite3_finalize(st);
-    return wal ? Catalogs::Entry::Log : Catalogs::Entry::Version;
+    return file && *file;
 }
 
 } // namespace
@@ -333,18 +308,12 @@ std::shared_ptr<const Catalog> catalogOf(sqlite3* db)
         }
     }
     if (!known)
-        e.watch = watchOf(db);
-    const quint32 commits = e.watch == Catalogs::Entry::Log ? commitCounter(db) : 0;
-    if (known && (e.watch == Catalogs::Entry::None || (e.watch == Catalogs::Entry::Log && commits == e.commits)))
+        e.watched = watched(db);
+    if (known && !e.watched)
         return e.catalog;
-    const int version = e.watch == Catalogs::Entry::None ? 0 : schemaVersion(db);
-    if (known && version == e.version) {
-        QMutexLocker l(&c.lock);
-        auto it = c.byDb.find(db);
-        if (it != c.byDb.end())
-            it->commits = commits;   // a commit that left the schema alone
+    const int version = e.watched ? schemaVersion(db) : 0;
+    if (known && version == e.version)
         return e.catalog;
-    }
     std::shared_ptr<const Catalog> cat = readCatalog(db);
     QMutexLocker l(&c.lock);
     auto shared = c.byStamp.constFind(cat->stamp);
@@ -357,7 +326,6 @@ std::shared_ptr<const Catalog> catalogOf(sqlite3* db)
     }
     e.catalog = cat;
     e.version = version;
-    e.commits = commits;
     c.byDb.insert(db, e);
     return cat;
 }

@@ -27,20 +27,25 @@ namespace {
 
 double cents(double v) { return std::llround(v * 100.0) / 100.0; }
 
+// The model counts whole units and whole cents, so its shares are exact: part / whole of an
+// amount rounds half a cent up, whatever binary form the amount has.
+qint64 toCents(double v) { return std::llround(v * 100.0); }
+qint64 share(qint64 amount, qint64 part, qint64 whole) { return (2 * amount * part + whole) / (2 * whole); }
+
 struct ModelLot
 {
-    double q = 0, v = 0;
+    qint64 q = 0, v = 0;
     QString block;
 };
 
 // What the lots of one ware in one store should be.
 struct ModelStore
 {
-    double q = 0, v = 0;        // mode 0: the pool
+    qint64 q = 0, v = 0;        // mode 0: the pool
     std::vector<ModelLot> lots; // modes 1-3: in age order
 };
 
-class PostingProperty : public ::testing::Test
+class PostingProperty : public ::testing::TestWithParam<unsigned>
 {
 protected:
     void SetUp() override
@@ -203,75 +208,75 @@ INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALU
                     q += r.value(0).toDouble();
                     v += r.value(1).toDouble();
                 }
-                EXPECT_NEAR(q, s.q, 1e-6) << ware.toStdString() << storeId.toStdString();
-                EXPECT_NEAR(v, s.v, 1e-6) << ware.toStdString() << storeId.toStdString();
+                EXPECT_NEAR(q, double(s.q), 1e-6) << ware.toStdString() << storeId.toStdString();
+                EXPECT_NEAR(v, s.v / 100.0, 1e-6) << ware.toStdString() << storeId.toStdString();
                 continue;
             }
             std::vector<ModelLot> live;
             for (const ModelLot& l : s.lots)
-                if (l.q > 1e-9)
+                if (l.q > 0)
                     live.push_back(l);
             ASSERT_EQ(rows.size(), qsizetype(live.size())) << ware.toStdString() << storeId.toStdString();
             for (size_t i = 0; i < live.size(); ++i) {
-                EXPECT_NEAR(rows[qsizetype(i)].value(0).toDouble(), live[i].q, 1e-6);
-                EXPECT_NEAR(rows[qsizetype(i)].value(1).toDouble(), live[i].v, 1e-6);
+                EXPECT_NEAR(rows[qsizetype(i)].value(0).toDouble(), double(live[i].q), 1e-6);
+                EXPECT_NEAR(rows[qsizetype(i)].value(1).toDouble(), live[i].v / 100.0, 1e-6)
+                    << ware.toStdString() << storeId.toStdString() << " lot " << i;
             }
         }
     }
 
     static int modeOf(const QString& ware) { return ware.mid(1).toInt(); }
 
-    // The model's cost of an issue, or -1 when short.
-    double modelIssue(const QString& ware, const QString& storeId, double n, const QString& block, bool apply)
+    // The model's cost of an issue in cents, or -1 when short.
+    qint64 modelIssue(const QString& ware, const QString& storeId, qint64 n, const QString& block, bool apply)
     {
         ModelStore& s = model[{ware, storeId}];
         const int mode = modeOf(ware);
         if (mode == 0) {
-            if (s.q + 1e-9 < n)
+            if (s.q < n)
                 return -1;
-            const double cost = std::fabs(s.q - n) < 1e-9 ? cents(s.v) : cents(n * s.v / s.q);
+            const qint64 cost = s.q == n ? s.v : share(s.v, n, s.q);
             if (apply) {
                 s.q -= n;
-                s.v = cents(s.v - cost);
+                s.v -= cost;
             }
             return cost;
         }
         std::vector<ModelLot*> order;
         for (ModelLot& l : s.lots)
-            if (l.q > 1e-9 && (mode != 3 || l.block == block))
+            if (l.q > 0 && (mode != 3 || l.block == block))
                 order.push_back(&l);
         if (mode == 2)
             std::reverse(order.begin(), order.end());
-        double have = 0;
+        qint64 have = 0;
         for (ModelLot* l : order)
             have += l->q;
-        if (have + 1e-9 < n || order.empty())
+        if (have < n || order.empty())
             return -1;
-        double left = n, cost = 0;
+        qint64 left = n, cost = 0;
         for (ModelLot* l : order) {
-            if (left <= 1e-9)
+            if (left <= 0)
                 break;
-            const bool whole = l->q - left < 1e-9;
-            const double take = whole ? l->q : left;
-            const double value = whole ? l->v : cents(take * l->v / l->q);
+            const qint64 take = std::min(left, l->q);
+            const qint64 value = take == l->q ? l->v : share(l->v, take, l->q);
             cost += value;
             left -= take;
             if (apply) {
                 l->q -= take;
-                l->v = cents(l->v - value);
+                l->v -= value;
             }
         }
-        return cents(cost);
+        return cost;
     }
 
-    void modelReceive(const QString& ware, const QString& storeId, double n, double value, const QString& block)
+    void modelReceive(const QString& ware, const QString& storeId, qint64 n, qint64 value, const QString& block)
     {
         ModelStore& s = model[{ware, storeId}];
         if (modeOf(ware) == 0) {
             s.q += n;
-            s.v = cents(s.v + value);
+            s.v += value;
         } else {
-            s.lots.push_back({n, cents(value), block});
+            s.lots.push_back({n, value, block});
         }
     }
 
@@ -282,15 +287,22 @@ INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALU
     std::map<std::pair<QString, QString>, ModelStore> model;
 };
 
+// Seeds that once found a fault: 2830080222 issued half of a lot of 36.13, a half cent that
+// binary noise in the stored amount rounded down.
+const unsigned kSeeds[] = {1151826994u, 2830080222u};
+
 } // namespace
 
-TEST_F(PostingProperty, RandomWorkKeepsTheBooksTogether)
+TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
 {
-    // A fixed seed by default so a run is repeatable; MERX_SEED=random (or a number) explores.
+    // The fixed seeds by default so a run is repeatable; MERX_SEED=random (or a number) explores,
+    // in the first case only.
     const QByteArray wanted = qgetenv("MERX_SEED");
+    if (!wanted.isEmpty() && GetParam() != kSeeds[0])
+        GTEST_SKIP() << "MERX_SEED runs one seed";
     const unsigned seed = wanted == "random" ? unsigned(std::random_device{}())
                           : !wanted.isEmpty() ? unsigned(wanted.toULongLong())
-                                              : 1151826994u;
+                                              : GetParam();
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::printf("seed %u\n", seed);
     std::mt19937 rng(seed);
@@ -299,7 +311,7 @@ TEST_F(PostingProperty, RandomWorkKeepsTheBooksTogether)
     const QStringList stores{QStringLiteral("K1"), QStringLiteral("K2")};
     const QStringList clients{QStringLiteral("C1"), QStringLiteral("C2")};
     std::map<QString, std::set<QString>> serialsIn; // store -> serials of W1 in it
-    struct SaleRow { qint64 detail; QString ware, store, block; double unitCost; };
+    struct SaleRow { qint64 detail; QString ware, store, block; qint64 cost, quantity; };
     std::vector<SaleRow> sales;
     int serialNo = 0, posted = 0, refused = 0;
     for (int step = 0; step < 300; ++step) {
@@ -335,7 +347,7 @@ TEST_F(PostingProperty, RandomWorkKeepsTheBooksTogether)
             const qint64 id = store(112, client, st, {r}, paid, pick(3) == 0 ? 1 + pick(5) : 0);
             ASSERT_EQ(post(id), expect);
             if (expect == 0) {
-                modelReceive(ware, st, n, amount, block);
+                modelReceive(ware, st, qint64(n), toCents(amount), block);
                 for (const QString& s : r.serials)
                     serialsIn[st].insert(s);
                 ++posted;
@@ -345,9 +357,10 @@ TEST_F(PostingProperty, RandomWorkKeepsTheBooksTogether)
         } else if (what < 65) {
             // A sale, or a purchase return, priced first by the stock look-up.
             const int type = what < 55 ? 115 : 113;
-            const double cost = modelIssue(ware, st, n, block, false);
+            const qint64 costCents = modelIssue(ware, st, qint64(n), block, false);
+            const double cost = costCents / 100.0;
             GoodsRow r{ware, n, n * 30, block, {}, 0};
-            int expect = cost < 0 ? -1 : cost < 0.005 ? -5 : 0;
+            int expect = costCents < 0 ? -1 : costCents == 0 ? -5 : 0;
             if (ware == QLatin1String("W1") && expect == 0) {
                 auto it = serialsIn[st].begin();
                 for (int i = 0; i < int(n); ++i)
@@ -378,12 +391,12 @@ TEST_F(PostingProperty, RandomWorkKeepsTheBooksTogether)
                                        .toDouble();
             EXPECT_NEAR(booked, cost, 1e-6) << "the model's cost";
             EXPECT_NEAR(look.value * n, booked, 1e-6) << "the look-up before the post";
-            modelIssue(ware, st, n, block, true);
+            modelIssue(ware, st, qint64(n), block, true);
             for (const QString& s : r.serials)
                 serialsIn[st].erase(s);
             if (type == 115)
                 sales.push_back({db.scalar(QStringLiteral("SELECT BillDetailID FROM AAAAABB WHERE BillID = ?"), {id}).toLongLong(), ware,
-                                 st, block, cost / n});
+                                 st, block, costCents, qint64(n)});
         } else if (what < 78) {
             // A sale return linked to an earlier sale row, back at its cost.
             if (sales.empty())
@@ -395,7 +408,8 @@ TEST_F(PostingProperty, RandomWorkKeepsTheBooksTogether)
             const qint64 id = store(116, client, s.store, {r}, pick(2) ? 5 : 0, 0);
             ASSERT_EQ(post(id), 0);
             ++posted;
-            modelReceive(s.ware, s.store, 1, cents(s.unitCost), s.block);
+            // One unit back at the sale row's cost per unit.
+            modelReceive(s.ware, s.store, 1, share(s.cost, 1, s.quantity), s.block);
             for (const QString& x : r.serials)
                 serialsIn[s.store].insert(x);
         } else if (what < 83) {
@@ -425,7 +439,7 @@ TEST_F(PostingProperty, RandomWorkKeepsTheBooksTogether)
             ASSERT_GT(copy, draft);
             ASSERT_EQ(post(copy), 0);
             ++posted;
-            modelReceive(ware, st, n, amount, block);
+            modelReceive(ware, st, qint64(n), toCents(amount), block);
             for (const QString& s : r.serials)
                 serialsIn[st].insert(s);
             Transaction tx(db);
@@ -440,3 +454,5 @@ TEST_F(PostingProperty, RandomWorkKeepsTheBooksTogether)
     EXPECT_GT(posted, 50);
     EXPECT_GT(refused, 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, PostingProperty, ::testing::ValuesIn(kSeeds));

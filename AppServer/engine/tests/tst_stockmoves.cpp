@@ -185,3 +185,25 @@ TEST_F(StockMovesTest, WareStockCostAnswersTheChecks)
     EXPECT_EQ(engine::wareStockCost(db, k, -5, 0, QString()).code, 0) << "item 83 lets the issue go below zero";
     EXPECT_EQ(engine::wareStockCost(db, k, -5, 0, QStringLiteral("9999999999")).code, -1);
 }
+
+TEST_F(StockMovesTest, HalfCentSharesRoundUpWhateverTheStoredBinary)
+{
+    // 1.01 left on a lot by a subtraction (1.14 - 0.13) lies below the double of the text 1.01;
+    // half of it is 0.505 all the same, and goes up to 0.51 for the issue and its look-up alike.
+    engine::move(db, mv(1, 4, 1.14));
+    db.run(QStringLiteral("UPDATE AAAAAEY SET Quantity = 2, SumTo = SumTo - 0.13 WHERE WareID = 'W1'"));
+    db.run(QStringLiteral("UPDATE tv_stock_move SET Quantity = 2, SumTo = 1.14 - 0.13 WHERE WareID = 'W1'"));
+    engine::LotKey k = mv(1, -1).lot;
+    EXPECT_DOUBLE_EQ(engine::wareStockCost(db, k, -1, 1, QString()).value, 0.51);
+    EXPECT_DOUBLE_EQ(issue(mv(1, -1)).sumTo, -0.51);
+    // Mode 0 alike: 0.29 over 2 units, one unit's cost 0.145 -> 0.15.
+    Movement p = mv(0, 2, 0.29, QStringLiteral("S2"));
+    p.lot.ware = QStringLiteral("W2");
+    engine::move(db, p);
+    Movement out = mv(0, -1, 0, QStringLiteral("S2"));
+    out.lot.ware = QStringLiteral("W2");
+    EXPECT_DOUBLE_EQ(issue(out).sumTo, -0.15);
+    EXPECT_DOUBLE_EQ(engine::roundAmount(1.005), 1.01);
+    EXPECT_DOUBLE_EQ(engine::shareOfAmount(10, 1, 3), 3.33);
+    expectLogMatchesLots();
+}

@@ -85,6 +85,14 @@ const Case kCases[] = {
     // the rows of INSERT … SELECT convert the same way, a UNION's terms each by itself
     {"store", "INSERT INTO Pay (StaffID, PayYear, PayMonth) SELECT '00004', '2026', 3 UNION ALL SELECT '00005', ' 2027', 4\nSELECT PayYear, PayMonth FROM Pay WHERE PayMonth > 2 ORDER BY PayYear",
      "int|int", "2026|3;2027|4"},
+    // the rows of INSERT … SELECT take the scale of their decimal and money columns as VALUES do:
+    // decimal(9,4) * decimal(6,5) 0.041666625 -> money 0.0417; money * decimal(4,3) 1005.1005 ->
+    // decimal(9,2) 1005.10; 1.23456 -> 1.2346, 0.00005 -> 0.0001 (half away from zero), 2.345 ->
+    // 2.35; a UNION's '2.345' is first decimal(4,3) by precedence, then the column's 2.35; the
+    // stored values are the rounded ones, not only their print (money * int is money, decimal(9,2)
+    // * int decimal(20,2))
+    {"store", "CREATE TABLE #r (Amt money, Pr decimal(9,2), N int)\nINSERT INTO #r (Amt, Pr, N) SELECT Rate * 3.33333, Amount * 1.005, PayMonth FROM Pay WHERE PayMonth = 1\nINSERT INTO #r (Amt, Pr, N) SELECT 1.23456, 2.345, 2 UNION ALL SELECT 0.00005, '2.345', 3\nSELECT Amt, Pr, Amt * 10000, Pr * 1000 FROM #r ORDER BY N",
+     "money|decimal(9,2)|money|decimal(20,2)", "0.0417|1005.10|417.0000|1005100.00;1.2346|2.35|12346.0000|2350.00;0.0001|2.35|1.0000|2350.00"},
     // ISNULL's result has its first argument's type: a longer replacement is cut to varchar(20),
     // and to char(4), where a shorter one is padded to 4
     {"isnull", "SELECT ISNULL(Note, 'a replacement longer than twenty') FROM Pay WHERE PayMonth = 1", "varchar(20)", "a replacement longer"},

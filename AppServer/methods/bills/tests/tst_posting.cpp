@@ -205,6 +205,9 @@ TEST_F(PostingTest, EveryRefusalNamesItsCauseAndChangesNothing)
          ""},
         {"before the start date", "INSERT INTO AAAAAFH (Name, Value) VALUES ('StartDate', '2024-04-01')", 115, {{"W0", 1, 10}}, "C1",
          -12, "", "", ""},
+        {"in a closed period", "INSERT INTO AAAAADF (FiscalYear, Period, StartDate, EndDate, Closed) VALUES ('2024', 3, "
+                               "'2024-03-01', '2024-03-31', 1)",
+         115, {{"W0", 1, 10}}, "C1", -12, "", "", ""},
         {"outside the year's periods", "INSERT INTO AAAAADF (FiscalYear, Period, StartDate, EndDate) VALUES ('2025', 1, "
                                        "'2025-01-01', '2025-01-31')",
          115, {{"W0", 1, 10}}, "C1", -13, "", "", ""},
