@@ -790,3 +790,80 @@ TEST_F(SellBuy, ProgressAndTaxExportReachTheAccountsServices)
     ShowQueryGatheringProcProc = nullptr;
     ExportSpaceTaxBillProc = nullptr;
 }
+
+TEST_F(SellBuy, SaleRowTakesTheSaleUnitWithItsPrices)
+{
+    SysConfigCache[52] = true;
+    SysConfigCache[2] = true;
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET SaleUnitNo = 1, UnitName0 = '个' WHERE SelfID = 'W1';"
+                              "UPDATE AAAAABY SET ApplyPriceMode = 3;"
+                              "INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, UnitRate, PrepPrice2) "
+                              "VALUES ('W1', 1, 'U2', '箱', 12, 200)"));
+    TBaseRecord w;
+    w.SelfID = QStringLiteral("W1");
+    w.CodeName = QStringLiteral("W");
+    w.LongName = QStringLiteral("商品W");
+    w.UnitName = QStringLiteral("个");
+    w.PrepPrice2 = 20;
+    TfrmBillSellBuy f;
+    f.ShowBill(115, 0, QLatin1Char('E'), QLatin1Char('B'));
+    f.ClientID = QStringLiteral("C1");
+    f.SetRowWare(w, 1);
+    EXPECT_EQ(f.MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("箱"));
+    EXPECT_EQ(f.Rows[1].UnitNo, 1);
+    EXPECT_EQ(f.Rows[1].UnitID, QStringLiteral("U2"));
+    EXPECT_DOUBLE_EQ(f.Rows[1].UnitRate, 12);
+    EXPECT_DOUBLE_EQ(f.MainGrid->GetCellByColID(BillColPrice, 1).toDouble(), 200);
+    // A purchase of the same ware keeps its base unit.
+    TfrmBillSellBuy p;
+    p.ShowBill(112, 0, QLatin1Char('E'), QLatin1Char('B'));
+    p.SetRowWare(w, 1);
+    EXPECT_EQ(p.MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("个"));
+    EXPECT_EQ(p.Rows[1].UnitNo, 0);
+}
+
+// Boxes of 12 bought and sold by the unit of each side: stock, cost and the stored rows count
+// pieces, while the bill shows and reopens in boxes.
+TEST_F(SellBuy, BoxesOfTheSideUnitMovePiecesAndShowAsBoxes)
+{
+    SysConfigCache[52] = true;
+    server.sql(QStringLiteral("INSERT INTO AAAAAFN (SelfID, ParentID, LongName) VALUES ('U2', '00000', '箱');"
+                              "UPDATE AAAAAFT SET BuyUnitNo = 1, SaleUnitNo = 1, UnitName0 = '个' WHERE SelfID = 'W1';"
+                              "INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, UnitRate) VALUES ('W1', 1, 'U2', '箱', 12)"));
+    {
+        TfrmBillSellBuy f;
+        fill(f, 112, QStringLiteral("S1"), 2, 96, 0);   // 2 boxes at 96: 8 a piece
+        ASSERT_EQ(f.MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("箱"));
+        ASSERT_DOUBLE_EQ(f.Rows[1].UnitRate, 12);
+        EXPECT_EQ(f.SaveBill(0), 1);
+    }
+    EXPECT_DOUBLE_EQ(stockQty(), 24);
+    EXPECT_DOUBLE_EQ(stockSum(), 192);
+    EXPECT_DOUBLE_EQ(payable(), 192);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT IntoPrice FROM AAAAAFT WHERE SelfID = 'W1'")), 8);   // per piece
+
+    int posted = 0;
+    {
+        TfrmBillSellBuy f;
+        fill(f, 115, QStringLiteral("C1"), 1, 200, 0);   // 1 box at 200
+        ASSERT_EQ(f.MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("箱"));
+        f.Callback = [&](QObject*, int, int choice, int id) { if (choice == 1) posted = id; };
+        EXPECT_EQ(f.SaveBill(0), 1);
+    }
+    EXPECT_DOUBLE_EQ(stockQty(), 12);
+    EXPECT_DOUBLE_EQ(stockSum(), 96);
+    EXPECT_DOUBLE_EQ(line(QStringLiteral("0000400001"), 115), 96);   // cost of 12 pieces at 8
+    EXPECT_DOUBLE_EQ(receivable(), 200);
+    EXPECT_DOUBLE_EQ(std::abs(num(QStringLiteral("SELECT Quantity FROM AAAAABB WHERE WareID = 'W1'"))), 12);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT UnitRate FROM AAAAABB WHERE WareID = 'W1'")), 12);
+
+    ASSERT_GT(posted, 0);
+    TfrmBillSellBuy view;
+    view.ShowBill(115, posted, QLatin1Char('I'), QLatin1Char('D'));
+    EXPECT_EQ(view.MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("箱"));
+    EXPECT_DOUBLE_EQ(view.MainGrid->GetCellByColID(BillColQuantity, 1).toDouble(), 1);
+    EXPECT_DOUBLE_EQ(view.MainGrid->GetCellByColID(BillColPrice, 1).toDouble(), 200);
+    EXPECT_DOUBLE_EQ(view.MainGrid->GetCellByColID(BillColSumTo, 1).toDouble(), 200);
+    EXPECT_EQ(view.Rows[1].UnitNo, 1);
+    SysConfigCache[52] = false;
+}
