@@ -602,8 +602,9 @@ bool TfrmBillSellBuy::CheckPrices()
         if (minCheck) {
             QString text;
             GetWareFieldValue(r.WareID, QStringLiteral("minPrice"), text);
-            const double floor = StrToFloatDef0(text);
-            if (floor > 0 && price < floor) {
+            // The ware's minimum is per base unit; a row in another unit is held to its multiple.
+            const double floor = StrToFloatDef0(text) * RowUnitRate(r);
+            if (floor > 0 && price < floor - 1e-9) {
                 const bool hard = GetSysConfig(87);
                 const QString msg = QStringLiteral("商品售价低于设定的最低售价，是继续执行该操作？\r行号：%1\r商品全名：").arg(row)
                                     + name + QStringLiteral("\r本次售价：") + RoundToKindStr(2, price)

@@ -867,3 +867,32 @@ TEST_F(SellBuy, BoxesOfTheSideUnitMovePiecesAndShowAsBoxes)
     EXPECT_EQ(view.Rows[1].UnitNo, 1);
     SysConfigCache[52] = false;
 }
+
+// A box sold is held to twelve times the minimum and the purchase price of a piece.
+TEST_F(SellBuy, BoxPriceCheckedPerPiece)
+{
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 24, 8, 0), 1);
+    server.sql(QStringLiteral("INSERT INTO AAAAAFN (SelfID, ParentID, LongName) VALUES ('U2', '00000', '箱');"
+                              "UPDATE AAAAAFT SET SaleUnitNo = 1, IntoPrice = 8, minPrice = 10 WHERE SelfID = 'W1';"
+                              "INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, UnitRate) VALUES ('W1', 1, 'U2', '箱', 12)"));
+    struct Case { int item; double price; QString asked; };
+    for (const Case& c : {Case{86, 110, QStringLiteral("\r最低售价：120")}, Case{16, 90, QStringLiteral("售价低于进价，不允许过账！")},
+                          Case{86, 120, QString()}}) {
+        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+        SysConfigCache[52] = true;
+        SysConfigCache[c.item] = true;
+        TfrmBillSellBuy f;
+        fill(f, 115, QStringLiteral("C1"), 1, c.price, 0);
+        ASSERT_DOUBLE_EQ(f.Rows[1].UnitRate, 12);
+        seam::takeAsked();
+        seam::queueAnswer(QStringLiteral("mycancel"));
+        EXPECT_EQ(f.SaveBill(0), c.asked.isEmpty() ? 1 : 0) << c.price;
+        const QStringList asked = askedTexts();
+        if (c.asked.isEmpty())
+            EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+        else
+            EXPECT_TRUE(!asked.isEmpty() && asked.first().contains(c.asked)) << asked.join(QLatin1Char('|')).toStdString();
+        seam::scriptModal(true);
+    }
+    EXPECT_DOUBLE_EQ(stockQty(), 12);
+}
