@@ -42,6 +42,23 @@ protected:
                                   "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', '仓库K');"
                                   "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode) VALUES ('W1', '00000', 'W', '商品W', 0)"));
     }
+    // The record a picker gives for W.
+    static TBaseRecord ware()
+    {
+        TBaseRecord w;
+        w.SelfID = QStringLiteral("W1");
+        w.CodeName = QStringLiteral("W");
+        w.LongName = QStringLiteral("商品W");
+        return w;
+    }
+    // W comes in boxes of 12 as well; Sets are further columns of W to set.
+    void boxes(const QString& Sets)
+    {
+        server.sql(QStringLiteral("INSERT INTO AAAAAFN (SelfID, ParentID, LongName) VALUES ('U2', '00000', '箱');"
+                                  "INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, UnitRate) VALUES ('W1', 1, 'U2', '箱', 12);"
+                                  "UPDATE AAAAAFT SET %1 WHERE SelfID = 'W1'")
+                       .arg(Sets));
+    }
     // A bill of one row of W in K: quantity at price, with an amount paid or received now.
     void fill(TfrmBillSellBuy& f, int type, const QString& partner, double qty, double price, double paid)
     {
@@ -50,11 +67,7 @@ protected:
         f.Client_Edit->setText(partner);
         f.StockID = QStringLiteral("K1");
         f.Stock_Edit->setText(QStringLiteral("仓库K"));
-        TBaseRecord w;
-        w.SelfID = QStringLiteral("W1");
-        w.CodeName = QStringLiteral("W");
-        w.LongName = QStringLiteral("商品W");
-        f.SetRowWare(w, 1);
+        f.SetRowWare(ware(), 1);
         f.MainGrid->SetCellByColID(BillColQuantity, 1, QString::number(qty));
         f.MainGrid->SetCellByColID(BillColPrice, 1, QString::number(price));
         f.MainGrid->SetCellByColID(BillColSumTo, 1, QString::number(qty * price));
@@ -707,10 +720,7 @@ TEST_F(SellBuy, NextBillTakesTheNextNumber)
 
 TEST_F(SellBuy, NewRowTakesThePriceTaxAndDiscountOfItsSide)
 {
-    TBaseRecord w;
-    w.SelfID = QStringLiteral("W1");
-    w.CodeName = QStringLiteral("W");
-    w.LongName = QStringLiteral("商品W");
+    TBaseRecord w = ware();
     w.UnitName = QStringLiteral("个");
     w.IntoPrice = 8;
     w.StandardPrice = 7;
@@ -799,10 +809,7 @@ TEST_F(SellBuy, SaleRowTakesTheSaleUnitWithItsPrices)
                               "UPDATE AAAAABY SET ApplyPriceMode = 3;"
                               "INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, UnitRate, PrepPrice2) "
                               "VALUES ('W1', 1, 'U2', '箱', 12, 200)"));
-    TBaseRecord w;
-    w.SelfID = QStringLiteral("W1");
-    w.CodeName = QStringLiteral("W");
-    w.LongName = QStringLiteral("商品W");
+    TBaseRecord w = ware();
     w.UnitName = QStringLiteral("个");
     w.PrepPrice2 = 20;
     TfrmBillSellBuy f;
@@ -827,9 +834,7 @@ TEST_F(SellBuy, SaleRowTakesTheSaleUnitWithItsPrices)
 TEST_F(SellBuy, BoxesOfTheSideUnitMovePiecesAndShowAsBoxes)
 {
     SysConfigCache[52] = true;
-    server.sql(QStringLiteral("INSERT INTO AAAAAFN (SelfID, ParentID, LongName) VALUES ('U2', '00000', '箱');"
-                              "UPDATE AAAAAFT SET BuyUnitNo = 1, SaleUnitNo = 1, UnitName0 = '个' WHERE SelfID = 'W1';"
-                              "INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, UnitRate) VALUES ('W1', 1, 'U2', '箱', 12)"));
+    boxes(QStringLiteral("BuyUnitNo = 1, SaleUnitNo = 1, UnitName0 = '个'"));
     {
         TfrmBillSellBuy f;
         fill(f, 112, QStringLiteral("S1"), 2, 96, 0);   // 2 boxes at 96: 8 a piece
@@ -872,9 +877,7 @@ TEST_F(SellBuy, BoxesOfTheSideUnitMovePiecesAndShowAsBoxes)
 TEST_F(SellBuy, BoxPriceCheckedPerPiece)
 {
     ASSERT_EQ(post(112, QStringLiteral("S1"), 24, 8, 0), 1);
-    server.sql(QStringLiteral("INSERT INTO AAAAAFN (SelfID, ParentID, LongName) VALUES ('U2', '00000', '箱');"
-                              "UPDATE AAAAAFT SET SaleUnitNo = 1, IntoPrice = 8, minPrice = 10 WHERE SelfID = 'W1';"
-                              "INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, UnitRate) VALUES ('W1', 1, 'U2', '箱', 12)"));
+    boxes(QStringLiteral("SaleUnitNo = 1, IntoPrice = 8, minPrice = 10"));
     struct Case { int item; double price; QString asked; };
     for (const Case& c : {Case{86, 110, QStringLiteral("\r最低售价：120")}, Case{16, 90, QStringLiteral("售价低于进价，不允许过账！")},
                           Case{86, 120, QString()}}) {
