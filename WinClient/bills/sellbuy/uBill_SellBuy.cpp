@@ -304,7 +304,8 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
                     }
                     continue;
                 }
-                if (row >= RowCapacity)
+                // The posting's own account lines are no rows of the bill.
+                if (orientation != 1001 || row >= RowCapacity)
                     continue;
                 TBillDetailRecord& r = Rows[size_t(row)];
                 r.WareID = field("WareId")->AsString();
@@ -321,6 +322,7 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
                 MainGrid->SetCellByColID(BillColCode, row, field("PCodeName")->AsString());
                 MainGrid->SetCellByColID(BillColName, row, field("PLongName")->AsString());
                 MainGrid->SetCellByColID(BillColUnit, row, field("uLongName")->AsString());
+                MainGrid->SetCellByColID(BillColBaseQty, row, RoundToKindStr(1, std::abs(field("Quantity")->AsFloat())));
                 MainGrid->SetCellByColID(BillColQuantity, row, QString::number(r.Quantity));
                 MainGrid->SetCellByColID(BillColPrice, row, QString::number(r.Price));
                 MainGrid->SetCellByColID(BillColSumTo, row, QString::number(std::abs(field("SumTo")->AsFloat())));

@@ -848,6 +848,7 @@ TEST_F(SellBuy, BoxesOfTheSideUnitMovePiecesAndShowAsBoxes)
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT IntoPrice FROM AAAAAFT WHERE SelfID = 'W1'")), 8);   // per piece
 
     int posted = 0;
+    SysConfigCache[29] = SysConfigCache[31] = true;   // the unit and base-quantity columns shown
     {
         TfrmBillSellBuy f;
         fill(f, 115, QStringLiteral("C1"), 1, 200, 0);   // 1 box at 200
@@ -869,8 +870,15 @@ TEST_F(SellBuy, BoxesOfTheSideUnitMovePiecesAndShowAsBoxes)
     EXPECT_DOUBLE_EQ(view.MainGrid->GetCellByColID(BillColQuantity, 1).toDouble(), 1);
     EXPECT_DOUBLE_EQ(view.MainGrid->GetCellByColID(BillColPrice, 1).toDouble(), 200);
     EXPECT_DOUBLE_EQ(view.MainGrid->GetCellByColID(BillColSumTo, 1).toDouble(), 200);
+    EXPECT_DOUBLE_EQ(view.MainGrid->GetCellByColID(BillColBaseQty, 1).toDouble(), 12);
     EXPECT_EQ(view.Rows[1].UnitNo, 1);
-    SysConfigCache[52] = false;
+    EXPECT_TRUE(view.Rows[2].WareID.isEmpty());   // the posting's account lines are not rows
+    EXPECT_DOUBLE_EQ(view.SumToTotal, 200);
+    view.resize(1000, 600);
+    view.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(view.grab().save(QDir::current().absoluteFilePath(QStringLiteral("sale_in_boxes.png"))));
+    SysConfigCache[52] = SysConfigCache[29] = SysConfigCache[31] = false;
 }
 
 // A box sold is held to twelve times the minimum and the purchase price of a piece.
