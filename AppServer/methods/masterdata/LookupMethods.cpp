@@ -342,10 +342,13 @@ void openBasicList(MethodCall& c)
 
 // OpenClassTree (OperatorID, CompanyID, RootID, Kind, var Result): the classes of a kind's tree
 // under RootID (the whole tree for "00000" or blank), parents before children. -1: no class.
+// The bill-type tree (kind 'I') lists the types themselves under their groups: its nodes are
+// keyed by BillType, and a deleted type is left out.
 void openClassTree(MethodCall& c)
 {
     Db& db = c.session.db();
-    const QString table = billtypes::BasicTableOfKind(kindOf(c.text(3)));
+    const QChar kind = kindOf(c.text(3));
+    const QString table = billtypes::BasicTableOfKind(kind);
     QString root = c.text(2).trimmed();
     if (table.isEmpty() || !hasColumn(db, table, QStringLiteral("NodeSum"))) {
         prepareEmpty(c);
@@ -355,12 +358,18 @@ void openClassTree(MethodCall& c)
     if (root.isEmpty())
         root = kRoot;
     const QString under = root == kRoot ? QString() : root;
-    const QString sql = QStringLiteral("SELECT SelfID, ParentID, CodeName, LongName, NodeSum, IndexID, OrderNo FROM %1 "
-                                       "WHERE NodeSum <> 0 AND (SelfID = ? OR substr(SelfID, 1, length(?)) = ?) "
+    const bool billTypes = kind == QLatin1Char('I');
+    QStringList cols{QStringLiteral("SelfID"), QStringLiteral("ParentID"), QStringLiteral("CodeName"),
+                     QStringLiteral("LongName"), QStringLiteral("NodeSum")};
+    for (const char* col : {"NodeIndex", "IndexID", "OrderNo", "BillType"})
+        if (hasColumn(db, table, QString::fromLatin1(col)))
+            cols << QString::fromLatin1(col);
+    const QString nodes = billTypes ? QStringLiteral("Deleted = 0") : QStringLiteral("NodeSum <> 0");
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND (SelfID = ? OR substr(SelfID, 1, length(?)) = ?) "
                                        "ORDER BY length(SelfID), ParentID, OrderNo, SelfID")
-                            .arg(table);
-    const int classes = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NodeSum <> 0 AND SelfID <> '00000' "
-                                                 "AND substr(SelfID, 1, length(?)) = ?").arg(table),
+                            .arg(cols.join(QStringLiteral(", ")), table, nodes);
+    const int classes = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 AND SelfID <> '00000' "
+                                                 "AND substr(SelfID, 1, length(?)) = ?").arg(table, nodes),
                                   {under, under})
                             .toInt();
     c.session.prepare(db.packet(sql, {root, under, under}));

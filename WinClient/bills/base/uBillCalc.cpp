@@ -267,7 +267,7 @@ void CalcBillRow(TStringExGridCore* Grid, TBillRows& Rows, int a, const TBillCal
         const double q = c.num(BillColQuantity);
         if (Env.MultiUnitText && c.has(BillColUnitQuantity))
             c.put(BillColUnitQuantity, Env.MultiUnitText(rec.WareID, rec.UnitNo, q));
-        c.putNum(BillColBaseQty, vkQty, rec.UnitRate != 0 ? R(vkQty, q * rec.UnitRate) : R(vkQty, q));
+        c.putNum(BillColBaseQty, vkQty, R(vkQty, q * RowUnitRate(rec)));
     }
     // 12. unit rate
     if (a == BillColUnitRate && !item(27)) {
@@ -474,8 +474,7 @@ void CalcBillRow(TStringExGridCore* Grid, TBillRows& Rows, int a, const TBillCal
             if (Env.WareCost && Env.WareCost(rec, Env.BillType == 136 ? Env.StockID2 : Env.StockID, -q, cost)) {
                 if (!std::isfinite(cost))
                     cost = 0;
-                if (rec.UnitNo > 0)
-                    cost *= rec.UnitRate;
+                cost *= RowUnitRate(rec);   // the cost per base unit becomes the unit's price
                 c.putNum(BillColPrice, vkPrice, R(vkPrice, cost));
                 c.putNum(BillColSumTo, vkSum, R(vkSum, q * cost));
             }
@@ -496,6 +495,37 @@ void CalcBillRow(TStringExGridCore* Grid, TBillRows& Rows, int a, const TBillCal
     }
     // 23. totals
     totals();
+}
+
+double RowUnitRate(const TBillDetailRecord& Row)
+{
+    return Row.UnitNo > 0 && Row.UnitRate > 0 && std::isfinite(Row.UnitRate) ? Row.UnitRate : 1.0;
+}
+
+TStoredRowFigures StoredRowFigures(TStringExGridCore* Grid, const TBillRows& Rows, int Row)
+{
+    TStoredRowFigures f;
+    if (!Grid || Row < 1 || Row >= Grid->RowCount() || Row >= int(Rows.size()))
+        return f;
+    const RowCells c{Grid, Row};
+    const double rate = RowUnitRate(Rows[size_t(Row)]);
+    // The base quantity is rounded like any quantity; the base prices keep their precision, so
+    // that the shown unit price comes back unchanged when the bill is opened again.
+    f.Quantity = R(vkQty, c.num(BillColQuantity) * rate);
+    f.Price = c.num(BillColPrice) / rate;
+    f.DiscountPrice = c.num(BillColDiscountPrice) / rate;
+    f.TaxPrice = c.num(BillColTaxPrice) / rate;
+    return f;
+}
+
+double ShownQuantity(const TBillDetailRecord& Row, double BaseQuantity)
+{
+    return R(vkQty, BaseQuantity / RowUnitRate(Row));
+}
+
+double ShownPrice(const TBillDetailRecord& Row, double BasePrice)
+{
+    return R(vkPrice, BasePrice * RowUnitRate(Row));
 }
 
 TBillTotals SumBillTotals(TStringExGridCore* Grid)

@@ -64,6 +64,21 @@ double CalcNum(const QString& Text);
 // Recalculates the current row after an edit of column ColID.
 void CalcBillRow(TStringExGridCore* Grid, TBillRows& Rows, int ColID, const TBillCalcEnv& Env);
 
+// A row in another unit than the ware's base unit shows its quantity and prices in that unit,
+// while the server keeps the quantity in base units and the prices per base unit (amounts are
+// the same in both). These convert between the two; a base-unit row (or one without a rate)
+// passes through unchanged.
+double RowUnitRate(const TBillDetailRecord& Row);
+// The stored figures of a grid row: base quantity and prices per base unit.
+struct TStoredRowFigures
+{
+    double Quantity = 0, Price = 0, DiscountPrice = 0, TaxPrice = 0;
+};
+TStoredRowFigures StoredRowFigures(TStringExGridCore* Grid, const TBillRows& Rows, int Row);
+// The shown quantity and price of a stored base quantity and base price.
+double ShownQuantity(const TBillDetailRecord& Row, double BaseQuantity);
+double ShownPrice(const TBillDetailRecord& Row, double BasePrice);
+
 // The three bill totals over grid rows 1 .. row count - 1.
 struct TBillTotals
 {

@@ -6,6 +6,7 @@
 #include "Dispatch.h"
 #include "uBaseRecord.h"
 #include "uBillMessageBox.h"
+#include "uBillCalc.h"
 #include "uBillResult.h"
 #include "uBillRows.h"
 #include "uDateLunar.h"
@@ -303,16 +304,25 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
                     }
                     continue;
                 }
-                if (row >= RowCapacity)
+                // The posting's own account lines are no rows of the bill.
+                if (orientation != 1001 || row >= RowCapacity)
                     continue;
                 TBillDetailRecord& r = Rows[size_t(row)];
                 r.WareID = field("WareId")->AsString();
                 r.BillDetailID = field("BillDetailID")->AsInteger();
                 r.StockID = field("StockID")->AsString();
-                r.Quantity = std::abs(field("Quantity")->AsFloat());
-                r.Price = field("PRICE")->AsFloat();
+                r.UnitNo = field("UnitNo")->AsInteger();
+                r.UnitID = field("UnitID")->AsString();
+                r.UnitRate = field("UnitRate")->AsFloat();
+                if (r.UnitRate <= 0)
+                    r.UnitRate = 1.0;
+                // Stored in base units; shown in the row's own unit.
+                r.Quantity = ShownQuantity(r, std::abs(field("Quantity")->AsFloat()));
+                r.Price = ShownPrice(r, field("PRICE")->AsFloat());
                 MainGrid->SetCellByColID(BillColCode, row, field("PCodeName")->AsString());
                 MainGrid->SetCellByColID(BillColName, row, field("PLongName")->AsString());
+                MainGrid->SetCellByColID(BillColUnit, row, field("uLongName")->AsString());
+                MainGrid->SetCellByColID(BillColBaseQty, row, RoundToKindStr(1, std::abs(field("Quantity")->AsFloat())));
                 MainGrid->SetCellByColID(BillColQuantity, row, QString::number(r.Quantity));
                 MainGrid->SetCellByColID(BillColPrice, row, QString::number(r.Price));
                 MainGrid->SetCellByColID(BillColSumTo, row, QString::number(std::abs(field("SumTo")->AsFloat())));
@@ -406,10 +416,51 @@ double TfrmBillSellBuy::DefaultPrice(const TBaseRecord& Ware) const
     }
 }
 
-void TfrmBillSellBuy::SetRowWare(const TBaseRecord& Ware, int Row)
+bool TfrmBillSellBuy::TakeSideUnit(TBaseRecord& Ware) const
+{
+    if (!GetSysConfig(52) || !DataModule1)
+        return false;
+    int result = -1;
+    if (!DataModule1->TryCall(disp::GetWareUnits, GetOperatorID(), GetCompanyID(), BillType, Ware.SelfID, PersonID, StockID,
+                              ClientID, Var(result))
+        || result < 0)
+        return false;
+    TClientDataSet* ds = DataModule1->QueryDataSet2;
+    ds->Close();
+    bool found = false;
+    if (DataModule1->TryOpen(ds) && !ds->IsEmpty()) {
+        auto real = [ds](const char* name) { return ds->FieldByName(QString::fromLatin1(name))->AsFloat(); };
+        Ware.UnitRowNumber = ds->FieldByName(QStringLiteral("UnitNo"))->AsInteger();
+        Ware.UnitID = ds->FieldByName(QStringLiteral("UnitID"))->AsString();
+        Ware.UnitName = ds->FieldByName(QStringLiteral("UnitName"))->AsString();
+        Ware.Barcode = ds->FieldByName(QStringLiteral("BarCode"))->AsString();
+        Ware.UnitRate = real("UnitRate");
+        // Another unit than the base one brings its own prices.
+        if (ds->FieldByName(QStringLiteral("UnitRowNumber"))->AsInteger() > 0) {
+            Ware.PriceRetail = real("PriceRetail");
+            Ware.PrepPrice1 = real("PrepPrice1");
+            Ware.PrepPrice2 = real("PrepPrice2");
+            Ware.PrepPrice3 = real("PrepPrice3");
+            Ware.PrepPrice4 = real("PrepPrice4");
+            Ware.PrepPrice5 = real("PrepPrice5");
+            Ware.PrepPrice6 = real("PrepPrice6");
+            Ware.IntoPrice = real("IntoPrice");
+            Ware.AllotPrice = real("AllotPrice");
+            Ware.StandardPrice = real("StandardPrice");
+        }
+        found = true;
+    }
+    ds->Close();
+    return found;
+}
+
+void TfrmBillSellBuy::SetRowWare(const TBaseRecord& Picked, int Row)
 {
     if (Row < 1 || Row >= RowCapacity)
         return;
+    // The unit of the bill's side (item 52) may change the prices of this copy.
+    TBaseRecord Ware = Picked;
+    TakeSideUnit(Ware);
     const bool buySide = billtypes::IsBuyBillType(BillType);
     TBillDetailRecord& r = Rows[size_t(Row)];
     auto cell = [this, Row](int Col, const QString& Text) { MainGrid->SetCellByColID(Col, Row, Text); };
@@ -553,8 +604,9 @@ bool TfrmBillSellBuy::CheckPrices()
         if (minCheck) {
             QString text;
             GetWareFieldValue(r.WareID, QStringLiteral("minPrice"), text);
-            const double floor = StrToFloatDef0(text);
-            if (floor > 0 && price < floor) {
+            // The ware's minimum is per base unit; a row in another unit is held to its multiple.
+            const double floor = StrToFloatDef0(text) * RowUnitRate(r);
+            if (floor > 0 && price < floor - 1e-9) {
                 const bool hard = GetSysConfig(87);
                 const QString msg = QStringLiteral("商品售价低于设定的最低售价，是继续执行该操作？\r行号：%1\r商品全名：").arg(row)
                                     + name + QStringLiteral("\r本次售价：") + RoundToKindStr(2, price)
@@ -569,7 +621,7 @@ bool TfrmBillSellBuy::CheckPrices()
         if (buyCheck) {
             // Compared per base unit, at the price after the row's discount.
             const double discounted = StrToFloatDef0(MainGrid->GetCellByColID(BillColDiscountPrice, row));
-            const double rate = r.UnitNo > 0 && r.UnitRate > 0 ? r.UnitRate : 1.0;
+            const double rate = RowUnitRate(r);
             const double unitPrice = (discounted != 0 ? discounted : price) / rate;
             const double buy = rowPurchasePrice(row);
             if (buy > unitPrice + 1e-9 && (!GetSysConfig(6) || price != 0)) {
@@ -605,7 +657,7 @@ bool TfrmBillSellBuy::CheckStockAndCost()
             continue;
         const QString code = MainGrid->GetCellByColID(BillColCode, row);
         const QString name = MainGrid->GetCellByColID(BillColName, row);
-        const double qty = StrToFloatDef0(MainGrid->GetCellByColID(BillColQuantity, row)) * (r.UnitNo > 0 ? r.UnitRate : 1.0);
+        const double qty = StoredRowFigures(MainGrid, Rows, row).Quantity;
         auto ask = [&](const QString& check, double& value) {
             QVariant v = 0.0;
             int result = 0;
@@ -628,10 +680,8 @@ bool TfrmBillSellBuy::CheckStockAndCost()
             QString text;
             GetWareFieldValue(r.WareID, QStringLiteral("IntoPrice"), text);
             double into = StrToFloatDef0(text);
-            if (r.UnitNo > 0) {
-                into *= r.UnitRate;
-                value *= r.UnitRate;
-            }
+            into *= RowUnitRate(r);
+            value *= RowUnitRate(r);
             const bool shown = CheckRight(529, 1, false);
             const QString msg = QStringLiteral("商品成本出现异常，请确定是否要继续过账？\r商品编号：") + code
                                 + QStringLiteral(";商品全名：") + name + QStringLiteral("\r最近进价：")
@@ -742,8 +792,10 @@ int TfrmBillSellBuy::storeRow(int ID, int Row, int& DetailID)
     DetailID = 0;
     const TBillDetailRecord& row = Rows[size_t(Row)];
     QVariantList a = rowArgs();
-    const double qty = MainGrid->GetCellByColID(BillColQuantity, Row).toDouble();
-    const double price = MainGrid->GetCellByColID(BillColPrice, Row).toDouble();
+    // The grid shows the row's unit; the server keeps base units and prices per base unit.
+    const TStoredRowFigures stored = StoredRowFigures(MainGrid, Rows, Row);
+    const double qty = stored.Quantity;
+    const double price = stored.Price;
     QString sumText = MainGrid->GetCellByColID(BillColSumTo, Row);
     const double sum = sumText.trimmed().isEmpty() ? qty * price : sumText.toDouble();
     a[0] = GetOperatorID();
@@ -765,6 +817,9 @@ int TfrmBillSellBuy::storeRow(int ID, int Row, int& DetailID)
     a[32] = sum;
     a[34] = sum;
     a[37] = BillType;
+    a[39] = row.UnitNo;
+    a[40] = row.UnitID;
+    a[41] = RowUnitRate(row);
     a[66] = 0;
     a[67] = -9;
     QVariantList out;

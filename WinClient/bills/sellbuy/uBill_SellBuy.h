@@ -57,6 +57,9 @@ public:
     // The price a new row of Ware starts with on this bill's side: the purchase price (item 1,
     // right 529) or the sale price by the client's price mode (item 2); 0 for none.
     double DefaultPrice(const TBaseRecord& Ware) const;
+    // With item 52: the ware's unit for this bill's side (the server's first unit) into the copy
+    // Ware, with that unit's prices when it is not the base unit. False when nothing was read.
+    bool TakeSideUnit(TBaseRecord& Ware) const;
 
     // The header pickers: opens the picker of the edit's kind (partner, store, clerk, account)
     // with the edit's text as the filter and takes the chosen record's name and id. False when

@@ -162,17 +162,9 @@ void TfrmEditBillNumberMode::Prepare()
     PageControl1->setCurrentWidget(tsRules);
     tbSave->setEnabled(true);
     // The bill-type tree: the root, its groups and the types, each type under its group.
-    TreeKind = QLatin1Char('I');
-    TreeRootID = QStringLiteral("00000");
     TreeForced = true;
-    TreeView->setVisible(true);
-    SplitterTree->setSizes({200, std::max(1, SplitterTree->width() - 200)});
-    if (DataModule1
-        && services::ExecSQLInto(DataModule1->QueryDataSet2,
-                                 QStringLiteral("SELECT SelfID, ParentID, LongName, NodeIndex, BillType FROM AAAAABQ "
-                                                "WHERE Deleted = 0 ORDER BY length(SelfID), ParentID, OrderNo, SelfID"))
-               >= 0)
-        BuildClassTree(DataModule1->QueryDataSet2);
+    TreeView->resize(200, TreeView->height());   // the width a user has not changed yet
+    LoadClassTree(QStringLiteral("00000"), QLatin1Char('I'), QString());
     loadRules();
     edtMachineNum->setText(ReadClientIni(QStringLiteral("MachineNumber"), QString(), QStringLiteral("ClientConfig")));
     EditedType = 0;

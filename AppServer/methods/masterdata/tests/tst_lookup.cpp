@@ -64,6 +64,28 @@ TEST_F(LookupMethodsTest, ClassTree)
     EXPECT_EQ(c->result(disp::OpenClassTree, {kAdmin, kAdmin, kAdmin, QStringLiteral("Q"), -9}), -1);
 }
 
+TEST_F(LookupMethodsTest, BillTypeTreeListsTheTypesByNumber)
+{
+    sql(QStringLiteral("UPDATE AAAAABQ SET Deleted = 1 WHERE BillType = 106"));
+    ASSERT_EQ(c->result(disp::OpenClassTree, {kAdmin, kAdmin, kAdmin, QStringLiteral("I"), -9}), 0);
+    const wire::PacketData p = c->fetch(QStringLiteral("QueryProvider"));
+    ASSERT_GT(p.rowCount, 2);
+    EXPECT_EQ(cell(p, 0, QStringLiteral("SelfID")).toString(), kAdmin);
+    bool purchase = false, deleted = false;
+    for (int r = 1; r < p.rowCount; ++r) {
+        EXPECT_EQ(cell(p, r, QStringLiteral("ParentID")).toString(), kAdmin);
+        EXPECT_EQ(cell(p, r, QStringLiteral("NodeIndex")).toInt(), 1);
+        const int type = cell(p, r, QStringLiteral("BillType")).toInt();
+        if (type == 112) {
+            purchase = true;
+            EXPECT_FALSE(cell(p, r, QStringLiteral("LongName")).toString().isEmpty());
+        }
+        deleted = deleted || type == 106;
+    }
+    EXPECT_TRUE(purchase);
+    EXPECT_FALSE(deleted);
+}
+
 TEST_F(LookupMethodsTest, BillUnitsAndCombos)
 {
     ASSERT_EQ(c->result(disp::GetWareUnits, {kAdmin, kAdmin, 112, QStringLiteral("0000100001"), kAdmin, QString(), QString(), -9}), 0);

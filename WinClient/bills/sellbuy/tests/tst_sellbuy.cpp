@@ -42,6 +42,23 @@ protected:
                                   "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', '仓库K');"
                                   "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode) VALUES ('W1', '00000', 'W', '商品W', 0)"));
     }
+    // The record a picker gives for W.
+    static TBaseRecord ware()
+    {
+        TBaseRecord w;
+        w.SelfID = QStringLiteral("W1");
+        w.CodeName = QStringLiteral("W");
+        w.LongName = QStringLiteral("商品W");
+        return w;
+    }
+    // W comes in boxes of 12 as well; Sets are further columns of W to set.
+    void boxes(const QString& Sets)
+    {
+        server.sql(QStringLiteral("INSERT INTO AAAAAFN (SelfID, ParentID, LongName) VALUES ('U2', '00000', '箱');"
+                                  "INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, UnitRate) VALUES ('W1', 1, 'U2', '箱', 12);"
+                                  "UPDATE AAAAAFT SET %1 WHERE SelfID = 'W1'")
+                       .arg(Sets));
+    }
     // A bill of one row of W in K: quantity at price, with an amount paid or received now.
     void fill(TfrmBillSellBuy& f, int type, const QString& partner, double qty, double price, double paid)
     {
@@ -50,11 +67,7 @@ protected:
         f.Client_Edit->setText(partner);
         f.StockID = QStringLiteral("K1");
         f.Stock_Edit->setText(QStringLiteral("仓库K"));
-        TBaseRecord w;
-        w.SelfID = QStringLiteral("W1");
-        w.CodeName = QStringLiteral("W");
-        w.LongName = QStringLiteral("商品W");
-        f.SetRowWare(w, 1);
+        f.SetRowWare(ware(), 1);
         f.MainGrid->SetCellByColID(BillColQuantity, 1, QString::number(qty));
         f.MainGrid->SetCellByColID(BillColPrice, 1, QString::number(price));
         f.MainGrid->SetCellByColID(BillColSumTo, 1, QString::number(qty * price));
@@ -707,10 +720,7 @@ TEST_F(SellBuy, NextBillTakesTheNextNumber)
 
 TEST_F(SellBuy, NewRowTakesThePriceTaxAndDiscountOfItsSide)
 {
-    TBaseRecord w;
-    w.SelfID = QStringLiteral("W1");
-    w.CodeName = QStringLiteral("W");
-    w.LongName = QStringLiteral("商品W");
+    TBaseRecord w = ware();
     w.UnitName = QStringLiteral("个");
     w.IntoPrice = 8;
     w.StandardPrice = 7;
@@ -789,4 +799,111 @@ TEST_F(SellBuy, ProgressAndTaxExportReachTheAccountsServices)
     EXPECT_EQ(exported, &view);
     ShowQueryGatheringProcProc = nullptr;
     ExportSpaceTaxBillProc = nullptr;
+}
+
+TEST_F(SellBuy, SaleRowTakesTheSaleUnitWithItsPrices)
+{
+    SysConfigCache[52] = true;
+    SysConfigCache[2] = true;
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET SaleUnitNo = 1, UnitName0 = '个' WHERE SelfID = 'W1';"
+                              "UPDATE AAAAABY SET ApplyPriceMode = 3;"
+                              "INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, UnitRate, PrepPrice2) "
+                              "VALUES ('W1', 1, 'U2', '箱', 12, 200)"));
+    TBaseRecord w = ware();
+    w.UnitName = QStringLiteral("个");
+    w.PrepPrice2 = 20;
+    TfrmBillSellBuy f;
+    f.ShowBill(115, 0, QLatin1Char('E'), QLatin1Char('B'));
+    f.ClientID = QStringLiteral("C1");
+    f.SetRowWare(w, 1);
+    EXPECT_EQ(f.MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("箱"));
+    EXPECT_EQ(f.Rows[1].UnitNo, 1);
+    EXPECT_EQ(f.Rows[1].UnitID, QStringLiteral("U2"));
+    EXPECT_DOUBLE_EQ(f.Rows[1].UnitRate, 12);
+    EXPECT_DOUBLE_EQ(f.MainGrid->GetCellByColID(BillColPrice, 1).toDouble(), 200);
+    // A purchase of the same ware keeps its base unit.
+    TfrmBillSellBuy p;
+    p.ShowBill(112, 0, QLatin1Char('E'), QLatin1Char('B'));
+    p.SetRowWare(w, 1);
+    EXPECT_EQ(p.MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("个"));
+    EXPECT_EQ(p.Rows[1].UnitNo, 0);
+}
+
+// Boxes of 12 bought and sold by the unit of each side: stock, cost and the stored rows count
+// pieces, while the bill shows and reopens in boxes.
+TEST_F(SellBuy, BoxesOfTheSideUnitMovePiecesAndShowAsBoxes)
+{
+    SysConfigCache[52] = true;
+    boxes(QStringLiteral("BuyUnitNo = 1, SaleUnitNo = 1, UnitName0 = '个'"));
+    {
+        TfrmBillSellBuy f;
+        fill(f, 112, QStringLiteral("S1"), 2, 96, 0);   // 2 boxes at 96: 8 a piece
+        ASSERT_EQ(f.MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("箱"));
+        ASSERT_DOUBLE_EQ(f.Rows[1].UnitRate, 12);
+        EXPECT_EQ(f.SaveBill(0), 1);
+    }
+    EXPECT_DOUBLE_EQ(stockQty(), 24);
+    EXPECT_DOUBLE_EQ(stockSum(), 192);
+    EXPECT_DOUBLE_EQ(payable(), 192);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT IntoPrice FROM AAAAAFT WHERE SelfID = 'W1'")), 8);   // per piece
+
+    int posted = 0;
+    SysConfigCache[29] = SysConfigCache[31] = true;   // the unit and base-quantity columns shown
+    {
+        TfrmBillSellBuy f;
+        fill(f, 115, QStringLiteral("C1"), 1, 200, 0);   // 1 box at 200
+        ASSERT_EQ(f.MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("箱"));
+        f.Callback = [&](QObject*, int, int choice, int id) { if (choice == 1) posted = id; };
+        EXPECT_EQ(f.SaveBill(0), 1);
+    }
+    EXPECT_DOUBLE_EQ(stockQty(), 12);
+    EXPECT_DOUBLE_EQ(stockSum(), 96);
+    EXPECT_DOUBLE_EQ(line(QStringLiteral("0000400001"), 115), 96);   // cost of 12 pieces at 8
+    EXPECT_DOUBLE_EQ(receivable(), 200);
+    EXPECT_DOUBLE_EQ(std::abs(num(QStringLiteral("SELECT Quantity FROM AAAAABB WHERE WareID = 'W1'"))), 12);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT UnitRate FROM AAAAABB WHERE WareID = 'W1'")), 12);
+
+    ASSERT_GT(posted, 0);
+    TfrmBillSellBuy view;
+    view.ShowBill(115, posted, QLatin1Char('I'), QLatin1Char('D'));
+    EXPECT_EQ(view.MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("箱"));
+    EXPECT_DOUBLE_EQ(view.MainGrid->GetCellByColID(BillColQuantity, 1).toDouble(), 1);
+    EXPECT_DOUBLE_EQ(view.MainGrid->GetCellByColID(BillColPrice, 1).toDouble(), 200);
+    EXPECT_DOUBLE_EQ(view.MainGrid->GetCellByColID(BillColSumTo, 1).toDouble(), 200);
+    EXPECT_DOUBLE_EQ(view.MainGrid->GetCellByColID(BillColBaseQty, 1).toDouble(), 12);
+    EXPECT_EQ(view.Rows[1].UnitNo, 1);
+    EXPECT_TRUE(view.Rows[2].WareID.isEmpty());   // the posting's account lines are not rows
+    EXPECT_DOUBLE_EQ(view.SumToTotal, 200);
+    view.resize(1000, 600);
+    view.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(view.grab().save(QDir::current().absoluteFilePath(QStringLiteral("sale_in_boxes.png"))));
+    SysConfigCache[52] = SysConfigCache[29] = SysConfigCache[31] = false;
+}
+
+// A box sold is held to twelve times the minimum and the purchase price of a piece.
+TEST_F(SellBuy, BoxPriceCheckedPerPiece)
+{
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 24, 8, 0), 1);
+    boxes(QStringLiteral("SaleUnitNo = 1, IntoPrice = 8, minPrice = 10"));
+    struct Case { int item; double price; QString asked; };
+    for (const Case& c : {Case{86, 110, QStringLiteral("\r最低售价：120")}, Case{16, 90, QStringLiteral("售价低于进价，不允许过账！")},
+                          Case{86, 120, QString()}}) {
+        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+        SysConfigCache[52] = true;
+        SysConfigCache[c.item] = true;
+        TfrmBillSellBuy f;
+        fill(f, 115, QStringLiteral("C1"), 1, c.price, 0);
+        ASSERT_DOUBLE_EQ(f.Rows[1].UnitRate, 12);
+        seam::takeAsked();
+        seam::queueAnswer(QStringLiteral("mycancel"));
+        EXPECT_EQ(f.SaveBill(0), c.asked.isEmpty() ? 1 : 0) << c.price;
+        const QStringList asked = askedTexts();
+        if (c.asked.isEmpty())
+            EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('|')).toStdString();
+        else
+            EXPECT_TRUE(!asked.isEmpty() && asked.first().contains(c.asked)) << asked.join(QLatin1Char('|')).toStdString();
+        seam::scriptModal(true);
+    }
+    EXPECT_DOUBLE_EQ(stockQty(), 12);
 }
