@@ -186,6 +186,8 @@ TEST_F(PrintServer, BillsPrintThroughTheirPrintMenuOntoThePdfPrinterOnce)
     CreatePrintMenuProc = nullptr;
     LxSetProgramFolder(QString());
     LxReloadSettings();
+}
+
 TEST_F(PrintServer, BillTypesThatFailedToLoadAreNeitherShownNorSavedOver)
 {
     delete PrintServerDialog();
