@@ -1,6 +1,7 @@
 #include "Session.h"
 #include "AccountSets.h"
 #include "Credentials.h"
+#include "OperatorLimit.h"
 #include "Packet.h"
 #include "Socket.h"
 #include <QDateTime>
@@ -75,6 +76,7 @@ void Session::useDatabase(const QString& name)
         throw;
     }
     m_database = name;
+    m_limit = {};
     guard(m_db.handle());
     clientsql::protectRegistryRows(m_db.handle(), name);
     applyBusyTimeout();
@@ -98,7 +100,16 @@ void Session::closeDatabase()
 int Session::authorize(void* self, int action, const char* a1, const char* a2, const char* dbName, const char* inner)
 {
     const Session* s = static_cast<Session*>(self);
-    return clientsql::authorize(s->m_access, s->m_clientText, action, a1, a2, dbName, inner);
+    const int rc = clientsql::authorize(s->m_access, s->m_clientText, action, a1, a2, dbName, inner);
+    if (rc != SQLITE_OK || !s->m_clientText || (!s->m_verified && !s->m_cfg.requireLogin))
+        return rc;
+    // Client SQL changes master data only for an operator who may change it in its editing list.
+    if (const char* table = clientsql::tableWritten(action, a1, a2, dbName)) {
+        const int module = editModuleOfTable(QString::fromUtf8(table));
+        if (module > 0 && !s->heldRight(module, 3))
+            return SQLITE_DENY;
+    }
+    return rc;
 }
 
 void Session::setPeer(const QString& address, std::function<bool()> gone)
@@ -187,18 +198,39 @@ void Session::setIdentity(const QString& operatorId, const QString& companyId, b
     m_operatorId = operatorId;
     m_companyId = companyId;
     m_verified = verified;
+    m_limit = {};
     applyBusyTimeout();
+}
+
+const QString& Session::rightsString()
+{
+    if (!m_verified || !m_db.isOpen() || m_operatorId == kAdministrator) {
+        m_limit = {};
+        return m_limit.limit;
+    }
+    // data_version moves with every commit of another connection; this connection's own writes
+    // are counted by total_changes. Either one means the string may be stale.
+    const qint64 version = m_db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    const qint64 own = sqlite3_total_changes64(m_db.handle());
+    if (!m_limit.valid || version != m_limit.dataVersion || own != m_limit.ownChanges) {
+        m_limit.limit = m_db.scalar(QStringLiteral("SELECT \"LIMIT\" FROM AAAAACV WHERE PersonID = ?"), {m_operatorId}).toString();
+        m_limit.dataVersion = version;
+        m_limit.ownChanges = own;
+        m_limit.valid = true;
+    }
+    return m_limit.limit;
 }
 
 bool Session::hasRight(int module, int operation)
 {
     if (!m_verified || !m_db.isOpen())
         return false;
-    if (m_operatorId == QLatin1String("00000"))
-        return true;
-    const QString limit = m_db.scalar(QStringLiteral("SELECT \"LIMIT\" FROM AAAAACV WHERE PersonID = ?"), {m_operatorId}).toString();
-    const int pos = module * 7 + operation;
-    return pos > 0 && limit.size() >= pos && limit.at(pos - 1) == QLatin1Char('1');
+    return limitGrants(m_operatorId, rightsString(), module, operation);
+}
+
+bool Session::heldRight(int module, int operation) const
+{
+    return m_verified && limitGrants(m_operatorId, m_limit.limit, module, operation);
 }
 
 void Session::prepare(const QByteArray& packet)

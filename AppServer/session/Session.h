@@ -35,9 +35,15 @@ public:
     QString operatorId() const { return m_operatorId; }
     QString companyId() const { return m_companyId; }
     void setIdentity(const QString& operatorId, const QString& companyId, bool verified);
-    // Whether the verified operator holds operation k of right module m (the administrator
-    // holds every right); read from his rights string in the account set.
+    // Whether the verified operator holds operation k of right module m (limitGrants,
+    // OperatorLimit.h); nobody unverified holds one. The rights string is kept for the session
+    // and read again once the account set has changed since (another connection's commit or a
+    // write of this one), so a right withdrawn meanwhile counts from the next call.
     bool hasRight(int module, int operation);
+    const QString& rightsString();
+    // The same from the string as last read, without touching the database (for the statement
+    // authorizer, which may not run statements).
+    bool heldRight(int module, int operation) const;
     // A token that binds a later connection to this verified identity and account set (the
     // client's reconnect), and taking it up on a new connection. Logout withdraws it.
     QString issueResumeToken();
@@ -125,6 +131,13 @@ private:
     QString m_database;
     bool m_verified = false;
     QString m_operatorId, m_companyId;
+    struct CachedLimit
+    {
+        bool valid = false;
+        QString limit;
+        qint64 dataVersion = -1;
+        qint64 ownChanges = -1;
+    } m_limit;
     Slot m_pending;
     QHash<QString, Slot> m_slots;
     quint64 m_seq = 0;

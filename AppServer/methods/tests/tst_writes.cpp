@@ -168,6 +168,13 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
         {"SaveIncomingConfig", disp::SaveIncomingConfig, "", {kAdmin, kAdmin, 0, 1, 1, 1, QString(), -9}},
         {"SaveBlackList", disp::SaveBlackList, "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('CW2', '00000', 'listed')",
          {kAdmin, kAdmin, 0, QStringLiteral("A"), 1, QStringLiteral("CW2"), QStringLiteral("rude"), -9}},
+        {"SaveRightApplication", disp::SaveRightApplication,
+         "INSERT INTO tv_right_application (IndexID, CompanyID, ApplyPersonID, ApplyDate, \"LIMIT\") VALUES (1, '00001', '00009', '2024-03-01', '0101')",
+         padded({kAdmin, kAdmin, QStringLiteral("A"), 1, QString(), QString(), QString(), QStringLiteral("2024-03-02"), kAdmin, kAdmin,
+                 QStringLiteral("ok"), 1, 1, QString()},
+                15)},
+        {"SetRecordRights", disp::SetRecordRights, "",
+         {QStringLiteral("00009"), QStringLiteral("AAAAAFT"), kAdmin, 1, 0, 1, 1, 1, -9}},
         // Client SQL is no registry write: a batch is atomic in the T-SQL layer's own savepoint.
         {"ExecSQL batch", disp::ExecSQL, "",
          {QStringLiteral("UPDATE AAAAAFH SET Value = 'x' WHERE Name = 'TestSetting'\n"

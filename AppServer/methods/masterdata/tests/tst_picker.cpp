@@ -555,7 +555,7 @@ TEST_F(PickerMethodsTest, IndexesServeTheLookupsDespiteTheCollation)
         {"FROM AAAAAFT T WHERE T.BarCode = ?", "AAAAAFT_BarCode"},
         {"FROM AAAAAFT T WHERE T.SelfID > ? AND T.SelfID < ?", "sqlite_autoindex_AAAAAFT_1"},
         {"FROM AAAAAEY Y WHERE Y.WareID >= ? AND Y.WareID < ?", "AAAAAEY_Ware"},
-        {"FROM AAAAAAM WHERE PersonID = ? AND TableName = ?", "AAAAAAM_Person"},
+        {"FROM AAAAAAM WHERE PersonID = ? AND TableName = ?", "AAAAAAM_Record"},
     };
     for (const Case& k : cases) {
         QString plan;
