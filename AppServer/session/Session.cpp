@@ -19,6 +19,9 @@ constexpr qsizetype kMaxProviderName = 64;
 bool isTempDb(const char* dbName) { return dbName && qstrcmp(dbName, "temp") == 0; }
 
 std::atomic<quint64> g_sessionCount{0};
+// Moves on whenever a call's change of the users' table is over (committed or undone), so every
+// session reads its rights string again before its next call.
+std::atomic<quint64> g_rightsGeneration{1};
 Session::DatabaseHooks g_hooks;
 
 template<class F>
@@ -81,6 +84,7 @@ void Session::useDatabase(const QString& name)
     clientsql::protectRegistryRows(m_db.handle(), name);
     applyBusyTimeout();
     sqlite3_set_authorizer(m_db.handle(), &Session::authorize, this);
+    sqlite3_update_hook(m_db.handle(), &Session::rowChanged, this);
     if (g_hooks.opened)
         runHook("open", [this] { g_hooks.opened(*this); });
 }
@@ -92,6 +96,7 @@ void Session::closeDatabase()
     if (m_db.isOpen() && !m_database.isEmpty())
         accountsets::release(m_database);
     m_db.close();
+    endCall();
     m_database.clear();
     m_slots.clear();
     m_pending = {};
@@ -208,17 +213,31 @@ const QString& Session::rightsString()
         m_limit = {};
         return m_limit.limit;
     }
-    // data_version moves with every commit of another connection; this connection's own writes
-    // are counted by total_changes. Either one means the string may be stale.
-    const qint64 version = m_db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
-    const qint64 own = sqlite3_total_changes64(m_db.handle());
-    if (!m_limit.valid || version != m_limit.dataVersion || own != m_limit.ownChanges) {
+    // The generation is taken before the read: a change committed meanwhile moves it again.
+    const quint64 generation = g_rightsGeneration.load();
+    if (!m_limit.valid || generation != m_limit.generation) {
         m_limit.limit = m_db.scalar(QStringLiteral("SELECT \"LIMIT\" FROM AAAAACV WHERE PersonID = ?"), {m_operatorId}).toString();
-        m_limit.dataVersion = version;
-        m_limit.ownChanges = own;
+        m_limit.generation = generation;
         m_limit.valid = true;
     }
     return m_limit.limit;
+}
+
+void Session::rowChanged(void* self, int, const char*, const char* table, long long)
+{
+    if (table && sqlite3_stricmp(table, "AAAAACV") == 0)
+        static_cast<Session*>(self)->m_rightsTouched = true;
+}
+
+void Session::endCall()
+{
+    m_guard.deadlineMs = -1;
+    // Counted once the change is committed (or undone), never while others could still read
+    // the rights as they were before it.
+    if (m_rightsTouched && (!m_db.isOpen() || sqlite3_get_autocommit(m_db.handle()))) {
+        m_rightsTouched = false;
+        ++g_rightsGeneration;
+    }
 }
 
 bool Session::hasRight(int module, int operation)

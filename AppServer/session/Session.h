@@ -37,8 +37,8 @@ public:
     void setIdentity(const QString& operatorId, const QString& companyId, bool verified);
     // Whether the verified operator holds operation k of right module m (limitGrants,
     // OperatorLimit.h); nobody unverified holds one. The rights string is kept for the session
-    // and read again once the account set has changed since (another connection's commit or a
-    // write of this one), so a right withdrawn meanwhile counts from the next call.
+    // and read again once any session's call has changed the users' table since (counted when
+    // that call's transaction is over), so a right withdrawn meanwhile counts from the next call.
     bool hasRight(int module, int operation);
     const QString& rightsString();
     // The same from the string as last read, without touching the database (for the statement
@@ -97,7 +97,7 @@ public:
     // Starts one call: its statements must finish within the session's time limit (short before
     // login, the configured one after it).
     void beginCall();
-    void endCall() { m_guard.deadlineMs = -1; }
+    void endCall();
     // Whether a failure of this session goes to the log: always once logged in, before that at
     // most once a second per connection (and a few a second for all of them), so anonymous
     // clients cannot flood the log.
@@ -135,9 +135,10 @@ private:
     {
         bool valid = false;
         QString limit;
-        qint64 dataVersion = -1;
-        qint64 ownChanges = -1;
+        quint64 generation = 0;
     } m_limit;
+    bool m_rightsTouched = false;   // this connection changed the users' table
+    static void rowChanged(void* self, int op, const char* dbName, const char* table, long long rowid);
     Slot m_pending;
     QHash<QString, Slot> m_slots;
     quint64 m_seq = 0;
