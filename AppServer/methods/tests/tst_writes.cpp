@@ -65,17 +65,10 @@ protected:
         db.open(path(), false);
         tsql::installFunctions(db.handle());
         db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        QCryptographicHash rows(QCryptographicHash::Sha256);
-        for (const QVariantList& t : db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
-            rows.addData(t.first().toString().toUtf8());
-            for (const QVariantList& r : db.rows(QStringLiteral("SELECT * FROM [%1]").arg(t.first().toString())))
-                for (const QVariant& v : r)
-                    rows.addData((v.toString() + QLatin1Char('\x1f')).toUtf8());
-        }
         db.close();
         QFile f(path());
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return {f.readAll(), rows.result()};
+        return {f.readAll(), server.rowsDigest()};
     }
 
     testkit::TestServer server;

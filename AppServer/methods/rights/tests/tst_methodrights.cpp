@@ -8,6 +8,7 @@
 // (applied for oneself, approved by another auditor, the rights applied) and record rights set
 // for a whole subtree in one call.
 #include "Dispatch.h"
+#include "helper_rights.h"
 #include "args/MethodArgs.h"
 #include "OperatorLimit.h"
 #include "RawClient.h"
@@ -19,18 +20,6 @@
 using testkit::RawClient;
 
 namespace {
-
-const QString kAdmin = QStringLiteral("00000");
-const QString kClerk = QStringLiteral("00001");
-
-// A rights string of 9100 characters granting the listed (module, operation) pairs.
-QString limitWith(std::initializer_list<std::pair<int, int>> rights)
-{
-    QString s(9100, QLatin1Char('0'));
-    for (auto [m, k] : rights)
-        s[m * 7 + k - 1] = QLatin1Char('1');
-    return s;
-}
 
 class MethodRightsTest : public ::testing::Test
 {

@@ -4,46 +4,13 @@
 // account set is as it was. A right given while he is connected serves his next call; withdrawn,
 // it stops the next one.
 #include "Dispatch.h"
+#include "helper_rights.h"
 #include "RawClient.h"
-#include "TarvoDb.h"
 #include "TestServer.h"
-#include "TSqlLayer.h"
 #include "args/MethodArgs.h"
-#include <QCryptographicHash>
 #include <gtest/gtest.h>
 
 using testkit::RawClient;
-
-namespace {
-
-const QString kAdmin = QStringLiteral("00000");
-const QString kClerk = QStringLiteral("00001");
-
-QString limitWith(std::initializer_list<std::pair<int, int>> rights)
-{
-    QString s(9100, QLatin1Char('0'));
-    for (auto [m, k] : rights)
-        s[m * 7 + k - 1] = QLatin1Char('1');
-    return s;
-}
-
-// A digest of every row of every table of the account set.
-QByteArray tablesDigest(const testkit::TestServer& server)
-{
-    tarvo::Db db;
-    db.open(server.databaseFile(), false);
-    tsql::installFunctions(db.handle());
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    for (const QVariantList& t : db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
-        h.addData(t.first().toString().toUtf8());
-        for (const QVariantList& r : db.rows(QStringLiteral("SELECT * FROM [%1]").arg(t.first().toString())))
-            for (const QVariant& v : r)
-                h.addData((v.toString() + QLatin1Char('\x1f')).toUtf8());
-    }
-    return h.result();
-}
-
-} // namespace
 
 TEST(RawClerk, EveryDeniedCallIsRefusedAndChangesNothing)
 {
@@ -93,12 +60,12 @@ TEST(RawClerk, EveryDeniedCallIsRefusedAndChangesNothing)
         {"SaveWare", disp::SaveWare, saveWare},
         {"DeleteBasicRecord", disp::DeleteBasicRecord, {kClerk, kClerk, QStringLiteral("00001"), QStringLiteral("AAAAAFT"), -9}},
     };
-    const QByteArray before = tablesDigest(server);
+    const QByteArray before = server.rowsDigest();
     for (const Attempt& a : attempts) {
         const wire::Message m = clerk.call(a.disp, a.args);
         ASSERT_EQ(m.kind, wire::Kind::Answer) << a.what;
         EXPECT_LT(m.answer.args.last().toInt(), 0) << a.what;
-        EXPECT_EQ(tablesDigest(server), before) << a.what;
+        EXPECT_EQ(server.rowsDigest(), before) << a.what;
     }
 
     // Given while he is connected, the right serves his next call; withdrawn, it stops the next.
@@ -106,8 +73,8 @@ TEST(RawClerk, EveryDeniedCallIsRefusedAndChangesNothing)
     EXPECT_EQ(clerk.result(disp::SetRecordRights, {kClerk, QStringLiteral("AAAAAFT"), kAdmin, 1, 1, 1, 1, 1, -9}), 0);
     EXPECT_EQ(clerk.result(disp::SaveWare, saveWare), 0);   // the root has no row of his now
     ASSERT_EQ(admin.result(disp::UserRightOperation, {kAdmin, kAdmin, 3, kClerk, limitWith({}), QString(), -9}), 0);
-    const QByteArray withdrawn = tablesDigest(server);
+    const QByteArray withdrawn = server.rowsDigest();
     EXPECT_EQ(clerk.result(disp::SetRecordRights, {kClerk, QStringLiteral("AAAAAFT"), kAdmin, 1, 0, 1, 1, 1, -9}), disp::kNoRight);
     EXPECT_LT(clerk.result(disp::SaveWare, saveWare), 0);
-    EXPECT_EQ(tablesDigest(server), withdrawn);
+    EXPECT_EQ(server.rowsDigest(), withdrawn);
 }
