@@ -4,6 +4,7 @@
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include "TarvoServer.h"
+#include <QCryptographicHash>
 #include <QThread>
 #include <stdexcept>
 
@@ -84,6 +85,20 @@ QVariant TestServer::scalar(const QString& text, const QVariantList& binds) cons
     tarvo::Db db;
     openSet(*m_cfg, m_accountSet, db);
     return db.scalar(text, binds);
+}
+
+QByteArray TestServer::rowsDigest() const
+{
+    tarvo::Db db;
+    openSet(*m_cfg, m_accountSet, db);
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (const QVariantList& t : db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
+        h.addData(t.first().toString().toUtf8());
+        for (const QVariantList& r : db.rows(QStringLiteral("SELECT * FROM [%1]").arg(t.first().toString())))
+            for (const QVariant& v : r)
+                h.addData((v.toString() + QLatin1Char('\x1f')).toUtf8());
+    }
+    return h.result();
 }
 
 void TestServer::masterSql(const QString& text) const

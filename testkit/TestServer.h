@@ -49,6 +49,8 @@ public:
     // with the server's collations and functions; values bind to ? in order.
     void sql(const QString& text) const;
     QVariant scalar(const QString& text, const QVariantList& binds = {}) const;
+    // A digest of every row of every table of the account set, for "nothing changed".
+    QByteArray rowsDigest() const;
     // The same on the server's registry of account sets (Master.db).
     void masterSql(const QString& text) const;
     QVariant masterScalar(const QString& text, const QVariantList& binds = {}) const;

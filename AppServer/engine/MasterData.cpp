@@ -59,9 +59,9 @@ QString selectOf(QChar kind)
     }
 }
 
-void addRestriction(Db& db, const QString& table, const QString& op, SqlText& s)
+void addRestriction(Db&, const QString& table, const QString& op, SqlText& s)
 {
-    const SqlText r = restrictionSql(restrictionIdsOf(db, op, table), QStringLiteral("T"));
+    const SqlText r = recordQuerySql(op, table, QStringLiteral("T"));
     s.text += r.text;
     s.binds += r.binds;
 }
@@ -141,42 +141,41 @@ bool mayWriteRecord(Db& db, const QString& operatorId, QChar kind, const QString
     return kind == QLatin1Char('A') && module != kAllAccounts && operatorHasRight(db, operatorId, kAllAccounts, operation);
 }
 
-QStringList restrictionIdsOf(Db& db, const QString& operatorId, const QString& table)
+namespace {
+
+const char* columnOf(RecordRight right)
 {
-    QStringList ids;
-    if (operatorId.isEmpty() || operatorId == kRoot)
-        return ids;
-    for (const QVariantList& r : db.rows(QStringLiteral("SELECT DISTINCT SelfID FROM AAAAAAM WHERE PersonID = ? AND TableName = ?"),
-                                         {operatorId, table}))
-        ids << r.value(0).toString().trimmed();
-    return ids.contains(kRoot) ? QStringList() : ids;
+    switch (right) {
+    case RecordRight::Query: return "CanQuery";
+    case RecordRight::Add: return "CanAdd";
+    case RecordRight::Modify: return "CanModify";
+    case RecordRight::Delete: return "CanDelete";
+    case RecordRight::Data: return "CanData";
+    }
+    return "CanQuery";
 }
 
-SqlText restrictionSql(const QStringList& ids, const QString& alias)
+} // namespace
+
+SqlText recordQuerySql(const QString& operatorId, const QString& table, const QString& alias)
 {
     SqlText s;
-    if (ids.isEmpty())
+    if (operatorId.isEmpty() || operatorId == kRoot || table.isEmpty())
         return s;
-    QStringList ors;
-    for (const QString& id : ids) {
-        if (id.isEmpty())
-            continue;
-        ors << QStringLiteral("substr(%1.SelfID, 1, %2) = ? OR substr(?, 1, length(%1.SelfID)) = %1.SelfID").arg(alias).arg(id.size());
-        s.binds << id << id;
-    }
-    s.text = ors.isEmpty() ? QStringLiteral(" AND 0") : QStringLiteral(" AND (") + ors.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    s.text = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM AAAAAAM RR WHERE RR.PersonID = ? AND RR.TableName = ? AND RR.SelfID = %1.SelfID "
+                            "AND RR.CanQuery = 0)").arg(alias);
+    s.binds = {operatorId, table};
     return s;
 }
 
-bool withinRestriction(Db& db, const QString& operatorId, const QString& table, const QString& id)
+bool recordAllows(Db& db, const QString& operatorId, const QString& table, const QString& id, RecordRight right)
 {
-    const QStringList ids = restrictionIdsOf(db, operatorId, table);
-    if (ids.isEmpty())
+    if (operatorId.isEmpty() || operatorId == kRoot || table.isEmpty())
         return true;
-    for (const QString& r : ids)
-        if (!r.isEmpty() && id.startsWith(r, Qt::CaseInsensitive))
-            return true;
-    return false;
+    const QVariant v = db.scalar(QStringLiteral("SELECT MIN(%1) FROM AAAAAAM WHERE PersonID = ? AND TableName = ? AND SelfID = ?")
+                                     .arg(QLatin1String(columnOf(right))),
+                                 {operatorId, table, id});
+    return v.isNull() || v.toInt() != 0;
 }
 
 bool isRecordId(const QString& id)

@@ -37,14 +37,14 @@ struct SqlText
     QVariantList binds;
 };
 
-// The ids an operator's record restrictions on a table keep him to; empty: no restriction
-// (none listed, the root listed, or the administrator).
-QStringList restrictionIdsOf(Db& db, const QString& operatorId, const QString& table);
-// " AND (…)" keeping the records of `alias` equal to or under a listed id and the classes above
-// them; empty for no restriction.
-SqlText restrictionSql(const QStringList& ids, const QString& alias);
-// May the operator work on the record (or add under the class) `id` of the table?
-bool withinRestriction(Db& db, const QString& operatorId, const QString& table, const QString& id);
+// An operator's record rights on a table (AAAAAAM): a record with a row of his is held to its
+// flags, a record without one is unrestricted; the administrator is never restricted.
+enum class RecordRight { Query, Add, Modify, Delete, Data };
+// " AND NOT EXISTS (…)" hiding the records of `alias` whose row refuses viewing them; empty for
+// the administrator or nobody.
+SqlText recordQuerySql(const QString& operatorId, const QString& table, const QString& alias);
+// Whether the operator's row for record `id` (the class to add under, for Add) allows the right.
+bool recordAllows(Db& db, const QString& operatorId, const QString& table, const QString& id, RecordRight right);
 
 // The rows a list shows for a class (empty or "%": the records of every class), as the list's columns
 // read them. `restrictTo`: the operator whose record restrictions apply (empty: none).

@@ -160,6 +160,27 @@ bool isServerKept(const QString& table)
     return table.startsWith(QLatin1String("tv_"), Qt::CaseInsensitive) || serverKeptTables().contains(table.toLower());
 }
 
+const char* tableWritten(int action, const char* a1, const char* a2, const char* dbName)
+{
+    if (!isMainDb(dbName))
+        return nullptr;
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_DROP_TABLE:
+        return a1;
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_DROP_TRIGGER:
+        return a2;
+    default:
+        return nullptr;
+    }
+}
+
 int authorize(Access access, bool clientText, int action, const char* a1, const char* a2, const char* dbName, const char* inner)
 {
     // A trigger a client planted must not lend it the server's hand: inside any trigger but the

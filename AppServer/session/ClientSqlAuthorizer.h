@@ -28,6 +28,10 @@ bool preLoginFunction(const char* name);
 // the statement is the client's own text (the server's methods write the kept tables).
 int authorize(Access access, bool clientText, int action, const char* a1, const char* a2, const char* dbName, const char* inner);
 
+// Client SQL that writes a table (rows, the table itself, its indexes or triggers): the table
+// written, for the checks of the operator's rights; null for any other action or database.
+const char* tableWritten(int action, const char* a1, const char* a2, const char* dbName);
+
 // What a connection's statements are held to while one call runs.
 struct Guard
 {

@@ -1,6 +1,7 @@
 #include "Session.h"
 #include "AccountSets.h"
 #include "Credentials.h"
+#include "OperatorLimit.h"
 #include "Packet.h"
 #include "Socket.h"
 #include <QDateTime>
@@ -18,6 +19,9 @@ constexpr qsizetype kMaxProviderName = 64;
 bool isTempDb(const char* dbName) { return dbName && qstrcmp(dbName, "temp") == 0; }
 
 std::atomic<quint64> g_sessionCount{0};
+// Moves on whenever a call's change of the users' table is over (committed or undone), so every
+// session reads its rights string again before its next call.
+std::atomic<quint64> g_rightsGeneration{1};
 Session::DatabaseHooks g_hooks;
 
 template<class F>
@@ -75,10 +79,12 @@ void Session::useDatabase(const QString& name)
         throw;
     }
     m_database = name;
+    m_limit = {};
     guard(m_db.handle());
     clientsql::protectRegistryRows(m_db.handle(), name);
     applyBusyTimeout();
     sqlite3_set_authorizer(m_db.handle(), &Session::authorize, this);
+    sqlite3_update_hook(m_db.handle(), &Session::rowChanged, this);
     if (g_hooks.opened)
         runHook("open", [this] { g_hooks.opened(*this); });
 }
@@ -90,6 +96,7 @@ void Session::closeDatabase()
     if (m_db.isOpen() && !m_database.isEmpty())
         accountsets::release(m_database);
     m_db.close();
+    endCall();
     m_database.clear();
     m_slots.clear();
     m_pending = {};
@@ -98,7 +105,16 @@ void Session::closeDatabase()
 int Session::authorize(void* self, int action, const char* a1, const char* a2, const char* dbName, const char* inner)
 {
     const Session* s = static_cast<Session*>(self);
-    return clientsql::authorize(s->m_access, s->m_clientText, action, a1, a2, dbName, inner);
+    const int rc = clientsql::authorize(s->m_access, s->m_clientText, action, a1, a2, dbName, inner);
+    if (rc != SQLITE_OK || !s->m_clientText || (!s->m_verified && !s->m_cfg.requireLogin))
+        return rc;
+    // Client SQL changes master data only for an operator who may change it in its editing list.
+    if (const char* table = clientsql::tableWritten(action, a1, a2, dbName)) {
+        const int module = editModuleOfTable(QString::fromUtf8(table));
+        if (module > 0 && !s->heldRight(module, 3))
+            return SQLITE_DENY;
+    }
+    return rc;
 }
 
 void Session::setPeer(const QString& address, std::function<bool()> gone)
@@ -187,18 +203,53 @@ void Session::setIdentity(const QString& operatorId, const QString& companyId, b
     m_operatorId = operatorId;
     m_companyId = companyId;
     m_verified = verified;
+    m_limit = {};
     applyBusyTimeout();
+}
+
+const QString& Session::rightsString()
+{
+    if (!m_verified || !m_db.isOpen() || m_operatorId == kAdministrator) {
+        m_limit = {};
+        return m_limit.limit;
+    }
+    // The generation is taken before the read: a change committed meanwhile moves it again.
+    const quint64 generation = g_rightsGeneration.load();
+    if (!m_limit.valid || generation != m_limit.generation) {
+        m_limit.limit = m_db.scalar(QStringLiteral("SELECT \"LIMIT\" FROM AAAAACV WHERE PersonID = ?"), {m_operatorId}).toString();
+        m_limit.generation = generation;
+        m_limit.valid = true;
+    }
+    return m_limit.limit;
+}
+
+void Session::rowChanged(void* self, int, const char*, const char* table, long long)
+{
+    if (table && sqlite3_stricmp(table, "AAAAACV") == 0)
+        static_cast<Session*>(self)->m_rightsTouched = true;
+}
+
+void Session::endCall()
+{
+    m_guard.deadlineMs = -1;
+    // Counted once the change is committed (or undone), never while others could still read
+    // the rights as they were before it.
+    if (m_rightsTouched && (!m_db.isOpen() || sqlite3_get_autocommit(m_db.handle()))) {
+        m_rightsTouched = false;
+        ++g_rightsGeneration;
+    }
 }
 
 bool Session::hasRight(int module, int operation)
 {
     if (!m_verified || !m_db.isOpen())
         return false;
-    if (m_operatorId == QLatin1String("00000"))
-        return true;
-    const QString limit = m_db.scalar(QStringLiteral("SELECT \"LIMIT\" FROM AAAAACV WHERE PersonID = ?"), {m_operatorId}).toString();
-    const int pos = module * 7 + operation;
-    return pos > 0 && limit.size() >= pos && limit.at(pos - 1) == QLatin1Char('1');
+    return limitGrants(m_operatorId, rightsString(), module, operation);
+}
+
+bool Session::heldRight(int module, int operation) const
+{
+    return m_verified && limitGrants(m_operatorId, m_limit.limit, module, operation);
 }
 
 void Session::prepare(const QByteArray& packet)

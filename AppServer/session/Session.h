@@ -35,9 +35,15 @@ public:
     QString operatorId() const { return m_operatorId; }
     QString companyId() const { return m_companyId; }
     void setIdentity(const QString& operatorId, const QString& companyId, bool verified);
-    // Whether the verified operator holds operation k of right module m (the administrator
-    // holds every right); read from his rights string in the account set.
+    // Whether the verified operator holds operation k of right module m (limitGrants,
+    // OperatorLimit.h); nobody unverified holds one. The rights string is kept for the session
+    // and read again once any session's call has changed the users' table since (counted when
+    // that call's transaction is over), so a right withdrawn meanwhile counts from the next call.
     bool hasRight(int module, int operation);
+    const QString& rightsString();
+    // The same from the string as last read, without touching the database (for the statement
+    // authorizer, which may not run statements).
+    bool heldRight(int module, int operation) const;
     // A token that binds a later connection to this verified identity and account set (the
     // client's reconnect), and taking it up on a new connection. Logout withdraws it.
     QString issueResumeToken();
@@ -91,7 +97,7 @@ public:
     // Starts one call: its statements must finish within the session's time limit (short before
     // login, the configured one after it).
     void beginCall();
-    void endCall() { m_guard.deadlineMs = -1; }
+    void endCall();
     // Whether a failure of this session goes to the log: always once logged in, before that at
     // most once a second per connection (and a few a second for all of them), so anonymous
     // clients cannot flood the log.
@@ -125,6 +131,14 @@ private:
     QString m_database;
     bool m_verified = false;
     QString m_operatorId, m_companyId;
+    struct CachedLimit
+    {
+        bool valid = false;
+        QString limit;
+        quint64 generation = 0;
+    } m_limit;
+    bool m_rightsTouched = false;   // this connection changed the users' table
+    static void rowChanged(void* self, int op, const char* dbName, const char* table, long long rowid);
     Slot m_pending;
     QHash<QString, Slot> m_slots;
     quint64 m_seq = 0;

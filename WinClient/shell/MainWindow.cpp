@@ -331,9 +331,9 @@ void TfrmMainWindow::loadDesignMenus()
 void TfrmMainWindow::designMenuClick(QObject* Sender)
 {
     const int tag = Sender ? Sender->property("Tag").toInt() : 0;
-    if (tag < 1000 || !shellsvc::CheckRight(tag, 1, true))
+    if (tag < kPluginModuleBase || !shellsvc::CheckRight(tag, 1, true))
         return;
-    const int index = tag - 1000;
+    const int index = tag - kPluginModuleBase;
     const QString caption = qobject_cast<QAction*>(Sender) ? qobject_cast<QAction*>(Sender)->text() : QString();
     if (index < PluginDllNames.size() && !PluginDllNames[index].isEmpty()) {
         extern QString LoginDBCaption;

@@ -1,4 +1,5 @@
 #include "uSubsystems.h"
+#include "uAdminInstall.h"
 #include "uBillDispatch_RZ.h"
 #include "uBillsInstall.h"
 #include "uControlsInstall.h"
@@ -36,4 +37,5 @@ void InstallSubsystems()
     InstallReportDesigner();
     InstallSellBuy();
     InstallRepairBills();
+    InstallAdmin();
 }

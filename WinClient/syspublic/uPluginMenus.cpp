@@ -14,6 +14,7 @@
 QVector<quint16> PluginMenuTags;
 QStringList PluginDllNames;
 QString PluginRightList;
+QVector<int> PluginRightModules;
 
 namespace {
 
@@ -54,8 +55,10 @@ QString PluginShortString(const unsigned char* field)
 void LoadPluginMenus(QWidget* owner, QMenu* reportMenu, QMenu* libraryMenu, bool append,
                      const std::function<void(QObject* sender)>& onClick, const QString& folderName)
 {
-    if (!append)
+    if (!append) {
         PluginRightList.clear();
+        PluginRightModules.clear();
+    }
     const QString folder = GetExeDir() + folderName;
     if (!QFileInfo(folder).isDir()) {
         QDir().mkpath(folder);
@@ -74,12 +77,13 @@ void LoadPluginMenus(QWidget* owner, QMenu* reportMenu, QMenu* libraryMenu, bool
         const QString library = ini.ReadString(QStringLiteral("模块"), QStringLiteral("DLL名称"), QString());
         if (!library.isEmpty())
             PluginDllNames[n] = library;
+        const int tag = first + n + kPluginModuleBase;
         if (ini.ReadString(QStringLiteral("权限"), QStringLiteral("增加权限"), QStringLiteral("1")) == QLatin1String("1")) {
             if (!PluginRightList.isEmpty())
                 PluginRightList += QStringLiteral("\r\n");
             PluginRightList += caption;
+            PluginRightModules << tag;
         }
-        const int tag = first + n + 1000;
         PluginMenuTags[first + n] = quint16(tag);
         auto* action = new QAction(caption, owner);
         action->setObjectName(QStringLiteral("DesignMenu_") + folderName + QString::number(n));

@@ -14,9 +14,13 @@ class QMenu;
 class QObject;
 class QWidget;
 
-extern QVector<quint16> PluginMenuTags;   // entry i: the Tag of the i-th entry (1000 + i)
+// The right module of plug-in entry i is kPluginModuleBase + i, its menu Tag and its rights row
+// alike; the modules 1001 … 1014 of the car-repair forms lie below them.
+constexpr int kPluginModuleBase = 1100;
+extern QVector<quint16> PluginMenuTags;   // entry i: the Tag of the i-th entry (kPluginModuleBase + i)
 extern QStringList PluginDllNames;        // entry i: its library file, empty for a report
 extern QString PluginRightList;           // captions in the rights list, CR LF between
+extern QVector<int> PluginRightModules;   // the right module of each caption of PluginRightList
 
 // The login record handed to a plug-in, laid out for 64-bit builds (packed, no padding):
 //   offset   0, 8 bytes:   the host application object (QApplication*)
@@ -46,7 +50,7 @@ TPluginLoginRecord MakePluginLoginRecord(const QString& dbName, const QString& a
 // A short string field's text.
 QString PluginShortString(const unsigned char* field);
 
-// Builds one menu entry (a QAction named "DesignMenu_" + folder + n, Tag property 1000 + n) per
+// Builds one menu entry (a QAction named "DesignMenu_" + folder + n, Tag property kPluginModuleBase + n) per
 // INI file under the program folder's `folderName`, in libraryMenu when it names a library, else
 // in reportMenu. A missing folder is created and gives no entries.
 void LoadPluginMenus(QWidget* owner, QMenu* reportMenu, QMenu* libraryMenu, bool append,

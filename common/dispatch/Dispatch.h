@@ -9,6 +9,12 @@ namespace disp {
 #include "DispatchList.h"
 #undef MERX_DISP
 
+// The result code of every call the server refuses for want of a right: nothing of it ran.
+constexpr int kNoRight = -10;
+// VerifyPassword's ResumeToken sent as this: the password of the session's own operator is only
+// confirmed (a signature), the session's identity stays.
+constexpr const char kVerifyOnly[] = "VerifyOnly";
+
 struct Entry
 {
     int number;

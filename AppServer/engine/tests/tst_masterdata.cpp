@@ -93,9 +93,13 @@ TEST_F(MasterDataRulesTest, RightsAndRestrictions)
     EXPECT_FALSE(mayWriteRecord(db, QStringLiteral("00001"), QLatin1Char('A'), QStringLiteral("000010000400002"), 2));
     EXPECT_TRUE(mayWriteRecord(db, QStringLiteral("00000"), QLatin1Char('P'), QStringLiteral("00001"), 3));
 
-    EXPECT_TRUE(withinRestriction(db, QStringLiteral("00001"), QStringLiteral("AAAAAFT"), QStringLiteral("0000200001")));
-    db.exec(QStringLiteral("INSERT INTO AAAAAAM (PersonID, TableName, SelfID) VALUES ('00001', 'AAAAAFT', '00001')"));
-    EXPECT_TRUE(withinRestriction(db, QStringLiteral("00001"), QStringLiteral("AAAAAFT"), QStringLiteral("0000100001")));
-    EXPECT_FALSE(withinRestriction(db, QStringLiteral("00001"), QStringLiteral("AAAAAFT"), QStringLiteral("0000200001")));
-    EXPECT_TRUE(withinRestriction(db, QStringLiteral("00000"), QStringLiteral("AAAAAFT"), QStringLiteral("0000200001")));
+    // A record without a row is unrestricted; a row holds it to its flags; the administrator never.
+    const QString clerk = QStringLiteral("00001"), wares = QStringLiteral("AAAAAFT");
+    EXPECT_TRUE(recordAllows(db, clerk, wares, QStringLiteral("0000200001"), RecordRight::Modify));
+    db.exec(QStringLiteral("INSERT INTO AAAAAAM (PersonID, TableName, SelfID, CanAdd) VALUES ('00001', 'AAAAAFT', '0000200001', 0)"));
+    EXPECT_FALSE(recordAllows(db, clerk, wares, QStringLiteral("0000200001"), RecordRight::Add));
+    EXPECT_TRUE(recordAllows(db, clerk, wares, QStringLiteral("0000200001"), RecordRight::Modify));
+    EXPECT_TRUE(recordAllows(db, clerk, wares, QStringLiteral("0000100001"), RecordRight::Add));
+    EXPECT_TRUE(recordAllows(db, QStringLiteral("00000"), wares, QStringLiteral("0000200001"), RecordRight::Add));
+    EXPECT_TRUE(recordQuerySql(QStringLiteral("00000"), wares, QStringLiteral("T")).text.isEmpty());
 }

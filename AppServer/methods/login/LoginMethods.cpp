@@ -6,6 +6,7 @@
 #include "Dispatch.h"
 #include "LoginThrottle.h"
 #include "MethodRegistry.h"
+#include "OperatorRights.h"
 #include "Packet.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
@@ -18,6 +19,7 @@ namespace tarvo {
 namespace {
 
 constexpr int kMaxPassword = 25;
+constexpr int kUserAdminModule = 574;
 const QString kAdmin = QStringLiteral("00000");
 
 // The fixed accounts of every account set, by the constant names the client asks for.
@@ -223,20 +225,28 @@ void openLoginUsers(MethodCall& c)
 // VerifyPassword (PersonID, Password, var ResumeToken, var Result): 0 and the session acts as
 // that user from now on; -1 unknown user or wrong password. The token lets a reconnecting
 // client take the identity up again (ResumeSession).
+// In the verify-only mode (ResumeToken sent as disp::kVerifyOnly) only the session's own
+// operator is confirmed (a signature): 0 or -1, and the session stays as it was.
 void verifyPassword(MethodCall& c)
 {
     Session& s = c.session;
     const QString person = c.text(0).trimmed();
     const QString password = c.text(1);
+    const bool verifyOnly = c.text(2) == QLatin1String(disp::kVerifyOnly);
+    if (verifyOnly && (!s.verified() || person.compare(s.operatorId(), Qt::CaseInsensitive) != 0)) {
+        c.set(2, QString());
+        c.setResult(-1);
+        return;
+    }
     const bool known = !person.isEmpty() && isUser(s.db(), person);
     bool ok = false;
     if (loginthrottle::allowed(s.config(), s.database(), person, s.peerAddress())) {
         ok = credentials::verify(s.config(), s.database(), known ? person : QStringLiteral("\n"), password) && known;
         loginthrottle::record(s.config(), s.database(), person, s.peerAddress(), ok);
     }
-    if (!ok) {
+    if (!ok || verifyOnly) {
         c.set(2, QString());
-        c.setResult(-1);
+        c.setResult(ok ? 0 : -1);
         return;
     }
     s.setIdentity(person, companyOf(s.db(), person), true);
@@ -298,28 +308,35 @@ void beginAppSynchro(MethodCall& c)
     c.set(0, 0);
 }
 
-// OpenOperators (OperatorID, CompanyID, var Result): the users with their staff names.
+// OpenOperators (OperatorID, CompanyID, var Result): the users with their staff names; another
+// user's rights string only for the administrator and the holders of the user administration
+// right (blank for anyone else).
 void openOperators(MethodCall& c)
 {
     int rows = 0;
-    const QByteArray p = c.session.db().packet(
-        QStringLiteral("SELECT U.PersonID, U.\"LIMIT\" AS \"LIMIT\", U.SysID, U.IsSupervisor, E.ShortName, E.CodeName, E.LongName "
+    Session& s = c.session;
+    const bool seesAll = s.hasRight(kUserAdminModule, 1);
+    const QByteArray p = s.db().packet(
+        QStringLiteral("SELECT U.PersonID, CASE WHEN ? OR U.PersonID = ? THEN U.\"LIMIT\" ELSE '' END AS \"LIMIT\", U.SysID, "
+                       "U.IsSupervisor, E.ShortName, E.CodeName, E.LongName "
                        "FROM AAAAACV U JOIN AAAAADG E ON E.SelfID = U.PersonID ORDER BY U.PersonID"),
-        {}, &rows);
+        {seesAll ? 1 : 0, s.operatorId()}, &rows);
     c.session.prepare(p);
     c.setResult(rows > 0 ? 0 : -1);
 }
 
 // UserRightOperation (OperatorID, CompanyID, Operation, PersonID, Text1, Text2, var Result):
 // 1 add a staff record as user, 2 set a user's password, 3 store the rights string, 4 delete a
-// user, 5 make the user the accounting supervisor. Needs the administrator or the user
-// administration right. −1 no such staff/user or not allowed for the administrator; −2 an
-// unacceptable password; −3 no right; −4 unknown operation.
+// user, 5 make the user the accounting supervisor. The user administration right is declared
+// with the rights family. −1 no such staff/user or not allowed for the administrator; −2 an
+// unacceptable password or rights string; −3 a look-up session; −4 unknown operation. Rights
+// strings hold only '0', '1' and blanks, at most 9100 of them; nobody but the administrator
+// changes his own, and only the administrator changes the user administration right itself.
 void userRightOperation(MethodCall& c)
 {
     Session& s = c.session;
     Db& db = s.db();
-    if (!s.verified() || s.readOnly() || !s.hasRight(574, 1)) {
+    if (!s.verified() || s.readOnly()) {
         c.setResult(-3);
         return;
     }
@@ -344,13 +361,14 @@ void userRightOperation(MethodCall& c)
         }
         credentials::set(s.config(), s.database(), person, c.text(5));
         break;
-    case 3:
-        if (!isUser(db, person) || person == kAdmin) {
-            c.setResult(-1);
+    case 3: {
+        const int code = engine::storeUserLimit(db, s.operatorId(), person, c.text(4));
+        if (code < 0) {
+            c.setResult(code);
             return;
         }
-        db.run(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = ? WHERE PersonID = ?"), {c.text(4), person});
         break;
+    }
     case 4:
         if (!isUser(db, person) || person == kAdmin) {
             c.setResult(-1);

@@ -1,39 +1,50 @@
 #include "MasterDataTables.h"
 #include "MethodRegistry.h"
+#include "OperatorRights.h"
 #include "TSqlLayer.h"
 
 namespace tarvo {
 
 void registerMasterDataTableFunctions()
 {
-    // Each gives its table's rows; the argument (the operator id the client passes) is accepted
-    // and not trusted.
+    // Each gives its table's rows less those the session operator's record rights keep from his
+    // view (a record with a row refusing viewing; stock rows of a store refusing its stock). The
+    // operator is the session's own; the accounts' argument (the operator id the client passes)
+    // is taken only from an administrator's session or one without a login, the others' not at all.
+    const QString sessionOp = QStringLiteral("tsql_operator()");
+    const QString askedOp = QStringLiteral("(CASE WHEN tsql_operator() IN ('', '00000') THEN CAST($1 AS TEXT) ELSE tsql_operator() END)");
+    auto hidden = [&](const QString& table, const QString& column, const char* right, const QString& op) {
+        return QStringLiteral("NOT EXISTS (SELECT 1 FROM AAAAAAM RR WHERE RR.PersonID = %1 AND RR.TableName = '%2' "
+                              "AND RR.SelfID = T.%3 AND RR.%4 = 0)")
+            .arg(op, table, column, QLatin1String(right));
+    };
     static const struct
     {
         const char* fn;
         const char* table;
     } defs[] = {
-        {"AAAAAMR", "AAAAABY"}, {"AAAAAMT", "AAAAACD"}, {"AAAAAMF", "AAAAAAC"},
-        {"AAAAAND", "AAAAADG"}, {"AAAAAMG", "AAAAAAJ"}, {"AAAAAMQ", "AAAAABS"}, {"AAAAAMW", "AAAAACL"},
-        {"AAAAANN", "AAAAAEO"}, {"AAAAANV", "AAAAAFT"}, {"AAAAANU", "AAAAAFN"}, {"AAAACGL", "AAAAAEY"},
-        {"AAAACGM", "AAAAAFB"},
+        {"AAAAAMR", "AAAAABY"}, {"AAAAAMT", "AAAAACD"}, {"AAAAAMF", "AAAAAAC"}, {"AAAAAND", "AAAAADG"}, {"AAAAAMG", "AAAAAAJ"},
+        {"AAAAAMQ", "AAAAABS"}, {"AAAAAMW", "AAAAACL"}, {"AAAAANN", "AAAAAEO"}, {"AAAAANV", "AAAAAFT"}, {"AAAAANU", "AAAAAFN"},
+        {"AAAACEW", "AAAAAAC"},
     };
-    for (const auto& d : defs)
-        tsql::registerTableFunction(QLatin1String(d.fn), QStringLiteral("SELECT * FROM %1").arg(QLatin1String(d.table)),
-                                    {QLatin1String(d.table)});
-    // The accounts an operator may use: every account for the administrator and for an operator
-    // without restriction rows; otherwise the accounts equal to or under a listed account, the
-    // classes on the way down to them and the root. The operator is the session's own; only an
-    // administrator's session (or one without a login) may ask for another operator's accounts.
-    tsql::registerTableFunction(
-        QStringLiteral("AAAACEW"),
-        QStringLiteral("SELECT A.* FROM AAAAAAC A, (SELECT CASE WHEN tsql_operator() IN ('', '00000') THEN CAST($1 AS TEXT) "
-                       "ELSE tsql_operator() END AS Op) O WHERE O.Op = '00000' OR A.SelfID = '00000' "
-                       "OR NOT EXISTS (SELECT 1 FROM AAAAAAM M WHERE M.PersonID = O.Op AND M.TableName = 'AAAAAAC') "
-                       "OR EXISTS (SELECT 1 FROM AAAAAAM M WHERE M.PersonID = O.Op AND M.TableName = 'AAAAAAC' "
-                       "AND M.SelfID <> '' AND (substr(A.SelfID, 1, length(M.SelfID)) = M.SelfID "
-                       "OR substr(M.SelfID, 1, length(A.SelfID)) = A.SelfID))"),
-        {QStringLiteral("AAAAAAC"), QStringLiteral("AAAAAAM")});
+    for (const auto& d : defs) {
+        const QString table = QLatin1String(d.table);
+        QString sql = QStringLiteral("SELECT T.* FROM %1 T").arg(table);
+        if (engine::hasRecordRights(table))
+            sql += QStringLiteral(" WHERE ") + hidden(table, QStringLiteral("SelfID"), "CanQuery", qstrcmp(d.fn, "AAAACEW") == 0 ? askedOp : sessionOp);
+        tsql::registerTableFunction(QLatin1String(d.fn), sql, {table, QStringLiteral("AAAAAAM")});
+    }
+    // Stock rows: none of a store whose stock the operator may not see.
+    static const struct
+    {
+        const char* fn;
+        const char* table;
+    } stock[] = {{"AAAACGL", "AAAAAEY"}, {"AAAACGM", "AAAAAFB"}};
+    for (const auto& d : stock)
+        tsql::registerTableFunction(QLatin1String(d.fn),
+                                    QStringLiteral("SELECT T.* FROM %1 T WHERE ").arg(QLatin1String(d.table))
+                                        + hidden(QStringLiteral("AAAAAEO"), QStringLiteral("StockID"), "CanData", sessionOp),
+                                    {QLatin1String(d.table), QStringLiteral("AAAAAAM")});
 }
 
 void registerLookupMethods(MethodRegistry& r);

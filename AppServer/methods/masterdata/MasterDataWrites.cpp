@@ -10,6 +10,7 @@
 #include "MasterData.h"
 #include "MasterDataChange.h"
 #include "Packet.h"
+#include <optional>
 #include <sqlite3.h>
 
 namespace tarvo {
@@ -53,11 +54,12 @@ ColumnValues valuesOf(const MethodCall& c, std::initializer_list<Slot> mapping)
 
 // The operation of the kind's right module, on a record (or under a class) the operator's record
 // restrictions leave him.
-bool allowed(MethodCall& c, QChar kind, const QString& id, int operation)
+bool allowed(MethodCall& c, QChar kind, const QString& id, int operation, std::optional<engine::RecordRight> right = std::nullopt)
 {
     const QString op = actingOperator(c);
     Db& db = c.session.db();
-    return engine::mayWriteRecord(db, op, kind, id, operation) && engine::withinRestriction(db, op, engine::listTableOf(kind), id);
+    const engine::RecordRight record = right ? *right : operation == 2 ? engine::RecordRight::Add : engine::RecordRight::Modify;
+    return engine::mayWriteRecord(db, op, kind, id, operation) && engine::recordAllows(db, op, engine::listTableOf(kind), id, record);
 }
 
 // The common save: mode at `modePos`, parent or record id after it; var new id and var Result last.
@@ -232,14 +234,15 @@ void queryMemos(MethodCall& c)
 // A change of records of one kind: -1 for a kind the list does not serve, -10 when the operator
 // lacks the operation on any of the records, else the rule's code.
 template <class Rule>
-void change(MethodCall& c, QChar kind, const QStringList& ids, int operation, Rule rule)
+void change(MethodCall& c, QChar kind, const QStringList& ids, int operation, Rule rule,
+            std::optional<engine::RecordRight> right = std::nullopt)
 {
     if (!engine::isListKind(kind)) {
         c.setResult(engine::kMdFailed);
         return;
     }
     for (const QString& id : ids)
-        if (!allowed(c, kind, id, operation)) {
+        if (!allowed(c, kind, id, operation, right)) {
             c.setResult(engine::kMdNoRight);
             return;
         }
@@ -260,7 +263,7 @@ void deleteBasicRecord(MethodCall& c)
 {
     const QChar kind = billtypes::BasicKindOfTable(c.text(3));
     const QString id = c.text(2).trimmed();
-    change(c, kind, {id}, 3, [&](Db& db) { return engine::deleteRecord(db, kind, id); });
+    change(c, kind, {id}, 3, [&](Db& db) { return engine::deleteRecord(db, kind, id); }, engine::RecordRight::Delete);
 }
 
 // MoveBasicRecord (OperatorID, CompanyID, Table, TargetClassID, SourceClassID, SelfID,

@@ -83,16 +83,10 @@ struct Sql
 
 // ---- operator restrictions ---------------------------------------------------------------------
 
-// The SelfIDs an operator is restricted to in a table; empty: no restriction.
-QStringList restrictionIds(Db& db, const QString& op, const QString& table)
+// " AND NOT EXISTS (…)" hiding the records the operator's record rights keep from his view.
+Sql restrictionCondition(const QString& op, const QString& table, const QString& alias)
 {
-    return engine::restrictionIdsOf(db, op, table);
-}
-
-// " AND (…)" keeping the records equal to or under a listed id and the classes above them.
-Sql restrictionCondition(const QStringList& ids, const QString& alias)
-{
-    const engine::SqlText r = engine::restrictionSql(ids, alias);
+    const engine::SqlText r = engine::recordQuerySql(op, table, alias);
     return Sql{r.text, r.binds};
 }
 
@@ -354,7 +348,7 @@ bool beginList(MethodCall& c, QChar kind, ListQuery& q, bool restrict = true)
     if (q.cols.isEmpty())
         return false;
     if (restrict)
-        q.where.add(restrictionCondition(restrictionIds(db, actingOperator(c), q.table), QStringLiteral("T")));
+        q.where.add(restrictionCondition(actingOperator(c), q.table, QStringLiteral("T")));
     return true;
 }
 
@@ -561,8 +555,9 @@ void querySelectStock(MethodCall& c)
 }
 
 // CheckBasicRight (OperatorKey, CompanyID, Table, SelfID, Operation, var Result): 1 when the
-// operator may work on the record (or add under the class) SelfID, 0 when a restriction keeps
-// it out (or the table is no master-data table).
+// operator's record rights allow the operation on SelfID (1 adding under it, 2 changing it,
+// 3 deleting it; a record without a row allows all), 0 when they refuse it (or the table is no
+// master-data table).
 void checkBasicRight(MethodCall& c)
 {
     const QChar kind = kindOfTable(c.text(2));
@@ -571,7 +566,11 @@ void checkBasicRight(MethodCall& c)
         c.setResult(0);
         return;
     }
-    c.setResult(engine::withinRestriction(c.session.db(), actingOperator(c), table, c.text(3).trimmed()) ? 1 : 0);
+    const qint64 operation = c.integer(4);
+    const engine::RecordRight right = operation == 2 ? engine::RecordRight::Modify
+                                      : operation == 3 ? engine::RecordRight::Delete
+                                                       : engine::RecordRight::Add;
+    c.setResult(engine::recordAllows(c.session.db(), actingOperator(c), table, c.text(3).trimmed(), right) ? 1 : 0);
 }
 
 } // namespace
@@ -590,7 +589,7 @@ QString pickerTableOf(const QString& name)
 
 QString pickerRestriction(MethodCall& c, const QString& table, const QString& alias, QVariantList& binds)
 {
-    const Sql s = restrictionCondition(restrictionIds(c.session.db(), actingOperator(c), table), alias);
+    const Sql s = restrictionCondition(actingOperator(c), table, alias);
     binds += s.binds;
     return s.text;
 }

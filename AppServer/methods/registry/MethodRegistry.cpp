@@ -106,6 +106,17 @@ void MethodRegistry::add(int disp, unsigned flags, MethodFn fn, int resultPos)
     m_byName.insert(m.name.toLower(), m);
 }
 
+void MethodRegistry::requireRight(int disp, MethodRight right)
+{
+    auto it = m_byDisp.find(disp);
+    if (it == m_byDisp.end()) {
+        qWarning("a right declared for method %d, which is not registered", disp);
+        return;
+    }
+    it->right = right;
+    m_byName[it->name.toLower()].right = right;
+}
+
 const MethodInfo* MethodRegistry::find(int disp) const
 {
     auto it = m_byDisp.constFind(disp);
@@ -126,9 +137,25 @@ QString actingOperator(const MethodCall& c)
     return c.session.verified() ? c.session.operatorId() : c.text(0).trimmed();
 }
 
+bool mayRun(const MethodInfo& m, MethodCall& c)
+{
+    Session& s = c.session;
+    if (!s.verified())
+        return !s.config().requireLogin || (!m.right.rule && m.right.module == -1);
+    s.rightsString();   // fresh for this call, its rules and the statements of its client SQL
+    if (m.right.rule)
+        return m.right.rule(c);
+    return s.hasRight(m.right.module, m.right.operation);
+}
+
 void invoke(const MethodInfo& m, MethodCall& c)
 {
     c.resultPos = m.resultPos;
+    if (!mayRun(m, c)) {
+        c.session.prepare(wire::emptyPacket());
+        c.setResult(disp::kNoRight);
+        return;
+    }
     if (!(m.flags & FailsAsResult)) {
         m.fn(c);
         return;

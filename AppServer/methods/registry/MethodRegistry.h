@@ -57,6 +57,18 @@ enum MethodFlag : unsigned {
                        // the method throws or the database fails
 };
 
+// What the session's operator must hold before a method runs: operation `operation` of right
+// module `module` (module -1, the default, is open to every logged-in operator; module 0 to the
+// administrator alone), or, when `rule` is set, whatever the rule answers for the call. The
+// operator is always the session's, never an argument. A call refused here runs nothing and
+// answers disp::kNoRight.
+struct MethodRight
+{
+    int module = -1;
+    int operation = 1;
+    bool (*rule)(MethodCall&) = nullptr;
+};
+
 struct MethodInfo
 {
     int disp = 0;
@@ -65,6 +77,7 @@ struct MethodInfo
     unsigned flags = 0;
     MethodFn fn = nullptr;
     int resultPos = -1; // the result code's position when out-values follow it; -1 the last
+    MethodRight right;
 };
 
 class MethodRegistry
@@ -75,6 +88,10 @@ public:
     void add(int disp, unsigned flags, MethodFn fn);
     // A method whose result code is followed by out-values.
     void add(int disp, unsigned flags, MethodFn fn, int resultPos);
+    // Declares the right a registered method needs (the families whose methods the rights family
+    // guards declare through this, after they registered).
+    void requireRight(int disp, MethodRight right);
+    void requireRight(int disp, int module, int operation) { requireRight(disp, MethodRight{module, operation, nullptr}); }
     const MethodInfo* find(int disp) const;
     const MethodInfo* find(const QString& name) const;
     // Every registration in the order made, repeats included (for the registration test).
@@ -87,7 +104,12 @@ private:
     QList<MethodInfo> m_added;
 };
 
-// Runs a method the way its flags ask: a write inside one transaction on the session's account
+// Whether the session's operator may run the method (its MethodRight). A server that serves
+// without a login checks nobody it has not verified.
+bool mayRun(const MethodInfo& m, MethodCall& c);
+
+// Runs a method the way its flags ask, after mayRun (a refused call runs nothing and answers
+// disp::kNoRight): a write inside one transaction on the session's account
 // set, a database failure of a write or of a FailsAsResult method as result -2. Other exceptions
 // pass to the caller (after a write's transaction is undone).
 void invoke(const MethodInfo& m, MethodCall& c);

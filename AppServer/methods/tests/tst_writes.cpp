@@ -65,17 +65,10 @@ protected:
         db.open(path(), false);
         tsql::installFunctions(db.handle());
         db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        QCryptographicHash rows(QCryptographicHash::Sha256);
-        for (const QVariantList& t : db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
-            rows.addData(t.first().toString().toUtf8());
-            for (const QVariantList& r : db.rows(QStringLiteral("SELECT * FROM [%1]").arg(t.first().toString())))
-                for (const QVariant& v : r)
-                    rows.addData((v.toString() + QLatin1Char('\x1f')).toUtf8());
-        }
         db.close();
         QFile f(path());
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return {f.readAll(), rows.result()};
+        return {f.readAll(), server.rowsDigest()};
     }
 
     testkit::TestServer server;
@@ -168,6 +161,13 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
         {"SaveIncomingConfig", disp::SaveIncomingConfig, "", {kAdmin, kAdmin, 0, 1, 1, 1, QString(), -9}},
         {"SaveBlackList", disp::SaveBlackList, "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('CW2', '00000', 'listed')",
          {kAdmin, kAdmin, 0, QStringLiteral("A"), 1, QStringLiteral("CW2"), QStringLiteral("rude"), -9}},
+        {"SaveRightApplication", disp::SaveRightApplication,
+         "INSERT INTO tv_right_application (IndexID, CompanyID, ApplyPersonID, ApplyDate, \"LIMIT\") VALUES (1, '00001', '00009', '2024-03-01', '0101')",
+         padded({kAdmin, kAdmin, QStringLiteral("A"), 1, QString(), QString(), QString(), QStringLiteral("2024-03-02"), kAdmin, kAdmin,
+                 QStringLiteral("ok"), 1, 1, QString()},
+                15)},
+        {"SetRecordRights", disp::SetRecordRights, "",
+         {QStringLiteral("00009"), QStringLiteral("AAAAAFT"), kAdmin, 1, 0, 1, 1, 1, -9}},
         // Client SQL is no registry write: a batch is atomic in the T-SQL layer's own savepoint.
         {"ExecSQL batch", disp::ExecSQL, "",
          {QStringLiteral("UPDATE AAAAAFH SET Value = 'x' WHERE Name = 'TestSetting'\n"

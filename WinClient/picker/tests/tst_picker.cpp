@@ -1385,8 +1385,9 @@ TEST_F(PickerTest, OperatorKeyRightsAndRunMode)
     ASSERT_TRUE(rights.ok);
     QString plain, admin;
     bool addOn = true, editOn = true;
-    // The operator may use one store; with option 0x4000 the store list is the administrator's.
-    server->sql(QStringLiteral("DELETE FROM AAAAAAM; INSERT INTO AAAAAAM (PersonID, TableName, SelfID) VALUES ('00001', 'AAAAAEO', '%1')")
+    // The operator may see one store; with option 0x4000 the store list is the administrator's.
+    server->sql(QStringLiteral("DELETE FROM AAAAAAM; INSERT INTO AAAAAAM (PersonID, TableName, SelfID, CanQuery, CanAdd, CanModify, CanDelete) "
+                               "SELECT '00001', 'AAAAAEO', SelfID, 0, 0, 0, 0 FROM AAAAAEO WHERE SelfID <> '00000' AND SelfID <> '%1'")
                     .arg(fx.stores[0]));
     int plainRows = 0, adminRows = 0;
     pick(call('K'), [&](TfrmSelectBasic* f) {
@@ -1533,11 +1534,13 @@ TEST_F(PickerTest, KeysAndMouseOnTheShownForm)
     EXPECT_EQ(run.selected[0].SelfID, fx.ware);
 }
 
-// An operator restricted to part of the wares may not take the All record, and adding outside
-// the allowed classes is refused by the record right check.
+// An operator who may see only part of the wares may not take the All record, and adding where
+// "增加" is off is refused by the record right check.
 TEST_F(PickerTest, RestrictedOperatorAllAndAdd)
 {
-    server->sql(QStringLiteral("DELETE FROM AAAAAAM; INSERT INTO AAAAAAM (PersonID, TableName, SelfID) VALUES ('00001', 'AAAAAFT', '%1')")
+    // "查看" (and with it the rest) off on every class but the first, a row per record of each.
+    server->sql(QStringLiteral("DELETE FROM AAAAAAM; INSERT INTO AAAAAAM (PersonID, TableName, SelfID, CanQuery, CanAdd, CanModify, CanDelete) "
+                               "SELECT '00001', 'AAAAAFT', SelfID, 0, 0, 0, 0 FROM AAAAAFT WHERE SelfID <> '00000' AND substr(SelfID, 1, 5) <> '%1'")
                     .arg(fx.topClasses[0]));
     int editorCalls = 0;
     OpenBasicInfoEditor = [&](const QString&, int, QChar, QChar, int, QString&, int) {

@@ -60,11 +60,12 @@ TEST_F(PluginTest, ReportAndModuleEntries)
     QAction* report = reports.actions().first();
     EXPECT_EQ(report->text(), QStringLiteral("月报"));
     EXPECT_EQ(report->objectName(), QStringLiteral("DesignMenu_Design0"));
-    EXPECT_EQ(report->property("Tag").toInt(), 1000);
-    EXPECT_EQ(libraries.actions().first()->property("Tag").toInt(), 1001);
-    EXPECT_EQ(PluginMenuTags, QVector<quint16>({1000, 1001}));
+    EXPECT_EQ(report->property("Tag").toInt(), 1100);
+    EXPECT_EQ(libraries.actions().first()->property("Tag").toInt(), 1101);
+    EXPECT_EQ(PluginMenuTags, QVector<quint16>({1100, 1101}));
     EXPECT_EQ(PluginDllNames, QStringList({QString(), QStringLiteral("plug.so")}));
     EXPECT_EQ(PluginRightList, QStringLiteral("月报"));
+    EXPECT_EQ(PluginRightModules, QVector<int>({1100}));   // the rights row checks the module its menu entry checks
     libraries.actions().first()->trigger();
     EXPECT_EQ(clicked, libraries.actions().first());
 }

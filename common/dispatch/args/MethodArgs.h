@@ -183,6 +183,19 @@ enum : int { OperatorID, CompanyID, SenderID, RecipientID, SendDate, BillType, C
 }
 MERX_ARGS_CHECK(SendInternalMessage);
 
+// Kind "I" new, "U" changed, "A" audit, "D" delete; AuditPassed and RightsAdmin 0/1.
+namespace SaveRightApplication {
+enum : int { OperatorID, CompanyID, Kind, ApplyID, ApplyDate, ApplicantID, ApplyMemo, AuditDate, AuditorID, AuditSignID,
+             AuditMemo, AuditPassed, RightsAdmin, Rights, Result, Count };
+}
+MERX_ARGS_CHECK(SaveRightApplication);
+
+// A blank TableName clears every record right (all records unrestricted again).
+namespace SetRecordRights {
+enum : int { PersonID, TableName, NodeID, CanQuery, CanAdd, CanModify, CanDelete, CanData, Result, Count };
+}
+MERX_ARGS_CHECK(SetRecordRights);
+
 #undef MERX_ARGS_CHECK
 
 } // namespace args

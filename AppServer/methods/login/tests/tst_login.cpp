@@ -175,7 +175,7 @@ TEST_F(LoginTest, PasswordsAreCheckedAndTheSessionKeepsItsOperator)
     EXPECT_EQ(c.result(disp::OpenBasicQuery, {kAdmin, QStringLiteral("00001"), QStringLiteral("AAAAACD Where IsHeadQuarter = 1"), -9}), 0);
     EXPECT_EQ(c.fetch(QStringLiteral("BasicProvider")).rowCount, 1);
     EXPECT_LT(c.result(disp::OpenBasicQuery, {kAdmin, QStringLiteral("00001"), QStringLiteral("Secret; DELETE FROM Secret"), -9}), 0);
-    EXPECT_EQ(c.call(disp::UserRightOperation, {kAdmin, QStringLiteral("00001"), 2, kAdmin, QString(), QStringLiteral("x"), -9}).answer.args[6].toInt(), -3);
+    EXPECT_EQ(c.call(disp::UserRightOperation, {kAdmin, QStringLiteral("00001"), 2, kAdmin, QString(), QStringLiteral("x"), -9}).answer.args[6].toInt(), disp::kNoRight);
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM Secret")).toInt(), 1);
 
     // The work log records the session's operator whatever the call says.
@@ -188,7 +188,7 @@ TEST_F(LoginTest, PasswordsAreCheckedAndTheSessionKeepsItsOperator)
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(Operator) FROM tv_worklog")).toString(), QStringLiteral("00001"));
 
     // A limited user cannot administer users.
-    EXPECT_EQ(c.result(disp::UserRightOperation, {QStringLiteral("00001"), QStringLiteral("00001"), 3, QStringLiteral("00001"), QStringLiteral("1111"), QString(), -9}), -3);
+    EXPECT_EQ(c.result(disp::UserRightOperation, {QStringLiteral("00001"), QStringLiteral("00001"), 3, QStringLiteral("00001"), QStringLiteral("1111"), QString(), -9}), disp::kNoRight);
 }
 
 TEST_F(LoginTest, OwnPasswordChangeAndResumeAfterReconnect)

@@ -33,7 +33,7 @@ INSERT INTO AAAAADG (SelfID, ParentID, NodeIndex, CodeName, LongName, CompanyID)
 INSERT INTO AAAAACV (PersonID, "LIMIT") VALUES ('00001', '');
 INSERT INTO AAAAADA (SelfID, ParentID, NodeIndex, Content, PersonID, Private) VALUES ('00001', '00000', 2, '公开', '00000', 0),
   ('00002', '00000', 2, '私事', '00000', 1), ('00003', '00000', 2, '我的私事', '00001', 1);
-INSERT INTO AAAAAAM (PersonID, TableName, SelfID) VALUES ('00001', 'AAAAAFT', '0000100001');
+INSERT INTO AAAAAAM (PersonID, TableName, SelfID, CanQuery, CanAdd, CanModify, CanDelete) VALUES ('00001', 'AAAAAFT', '0000100002', 0, 0, 0, 0);
 )"));
         c = std::make_unique<RawClient>(server.port());
         c->openSet(server.accountSet());
@@ -86,7 +86,7 @@ TEST_F(MasterListTest, ClassRowsAndListOfEveryClass)
               QStringLiteral("一号位"));
     EXPECT_EQ(list(*c, kAdmin, QStringLiteral("E"), kAdmin, QString(), QStringLiteral("LongName")), QStringList{QStringLiteral("王五")});
 
-    // The limited operator: restricted to his class whatever filter he sends; memos: his own private ones only.
+    // The limited operator: the ware he may not see stays out whatever filter he sends; memos: his own private ones only.
     auto l = limited();
     EXPECT_EQ(list(*l, QStringLiteral("00001"), QStringLiteral("P"), QString(), QString(), QStringLiteral("CodeName")),
               (QStringList{QStringLiteral("XB02"), QStringLiteral("KL01")}));

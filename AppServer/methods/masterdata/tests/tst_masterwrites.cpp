@@ -172,8 +172,8 @@ TEST_F(MasterWritesTest, LimitedOperatorIsRefusedAndNothingChanges)
     QString limit(308 * 7 + 7, QLatin1Char('0'));
     limit[308 * 7 + 3 - 1] = QLatin1Char('1');
     server.sql(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '%1' WHERE PersonID = '00001'").arg(limit));
-    // Record restrictions hold on the server too: kept to class 00002, the operator deletes nothing in 00001.
-    server.sql(QStringLiteral("INSERT INTO AAAAAAM (PersonID, TableName, SelfID) VALUES ('00001', 'AAAAAFT', '00002')"));
+    // Record rights hold on the server too: with "删除" off on the ware, the operator does not delete it.
+    server.sql(QStringLiteral("INSERT INTO AAAAAAM (PersonID, TableName, SelfID, CanDelete) VALUES ('00001', 'AAAAAFT', '0000100003', 0)"));
     EXPECT_EQ(l->result(disp::DeleteBasicRecord, {op, kAdmin, QStringLiteral("0000100003"), kWares, -9}), -10);
     server.sql(QStringLiteral("DELETE FROM AAAAAAM"));
     EXPECT_EQ(l->result(disp::DeleteBasicRecord, {op, kAdmin, QStringLiteral("0000100003"), kWares, -9}), 0);

@@ -397,75 +397,89 @@ TEST_F(PickerMethodsTest, AccountsOfTheOperatorAndTheCashBankList)
     r = open(*c, kAdmin, cashBank.arg(kAdmin, QStringLiteral("O''Neil")));
     EXPECT_EQ(r.result, -1);   // no row, and the doubled quote is no error
 
-    // The operator "00001" may use the cash account only.
-    server->sql(QStringLiteral("INSERT INTO AAAAAAM (PersonID, TableName, SelfID) VALUES ('00001', 'AAAAAAC', '0000100003')"));
+    // The operator "00001" may not see the bank account (a row allowing everything changes nothing).
+    server->sql(QStringLiteral("INSERT INTO AAAAAAM (PersonID, TableName, SelfID, CanQuery, CanAdd, CanModify, CanDelete) VALUES "
+                               "('00001', 'AAAAAAC', '0000100004', 0, 0, 0, 0), ('00001', 'AAAAAAC', '0000100003', 1, 1, 1, 1)"));
     auto l = limited();
     r = open(*l, QStringLiteral("00001"), QStringLiteral("AAAACEW('00001') Order By [ParentID],[OrderNo]"));
-    EXPECT_EQ(r.ids(), (QStringList{QStringLiteral("00000"), QStringLiteral("00001"), QStringLiteral("0000100003")}));
+    EXPECT_EQ(r.p.rowCount, all - 1);
+    EXPECT_FALSE(r.ids().contains(QStringLiteral("0000100004")));
     // Another operator's id in the text does not lift the restriction.
     r = open(*l, QStringLiteral("00001"), QStringLiteral("AAAACEW('00000') Order By [ParentID],[OrderNo]"));
-    EXPECT_EQ(r.p.rowCount, 3);
+    EXPECT_EQ(r.p.rowCount, all - 1);
     r = open(*l, QStringLiteral("00001"), cashBank.arg(QStringLiteral("00001"), QString()));
     EXPECT_EQ(r.ids(), QStringList{QStringLiteral("0000100003")});
     // The administrator may look at the operator's accounts.
     r = open(*c, kAdmin, QStringLiteral("AAAACEW('00001') Order By [ParentID],[OrderNo]"));
-    EXPECT_EQ(r.p.rowCount, 3);
+    EXPECT_EQ(r.p.rowCount, all - 1);
     // The level list of kind A follows the same restriction.
     r = call(*l, disp::QuerySelectBasic, {QStringLiteral("00001"), kAdmin, QStringLiteral("A"), QStringLiteral("00001"), 0, QString(),
                                           QString(), QString(), 0, 0, -9});
-    EXPECT_EQ(r.ids(), QStringList{QStringLiteral("0000100003")});
+    EXPECT_TRUE(r.ids().contains(QStringLiteral("0000100003")));
+    EXPECT_FALSE(r.ids().contains(QStringLiteral("0000100004")));
     server->sql(QStringLiteral("DELETE FROM AAAAAAM"));
 }
 
 TEST_F(PickerMethodsTest, RestrictionsAndTheRecordRight)
 {
+    // "查看" off on the first class of wares (a row per record of its subtree, as the record rights
+    // dialog writes them), on the fixture's ware and on store 1; the rest has no rows.
     const QString op = QStringLiteral("00001");
-    const QString allowedClass = fx->topClasses[1];
-    server->sql(QStringLiteral("INSERT INTO AAAAAAM (PersonID, TableName, SelfID) VALUES ('00001', 'AAAAAFT', '%1'), "
-                               "('00001', 'AAAAAEO', '00002')").arg(allowedClass));
+    const QString hiddenClass = fx->topClasses[0];
+    server->sql(QStringLiteral("INSERT INTO AAAAAAM (PersonID, TableName, SelfID, CanQuery, CanAdd, CanModify, CanDelete, CanData) "
+                               "SELECT '00001', 'AAAAAFT', SelfID, 0, 0, 0, 0, 0 FROM AAAAAFT WHERE substr(SelfID, 1, %1) = '%2' OR SelfID = '%3';"
+                               "INSERT INTO AAAAAAM (PersonID, TableName, SelfID, CanQuery, CanAdd, CanModify, CanDelete, CanData) "
+                               "VALUES ('00001', 'AAAAAEO', '00001', 0, 0, 0, 0, 0)")
+                    .arg(hiddenClass.size()).arg(hiddenClass, fx->ware));
     auto l = limited();
     auto basic = [&](const QString& key, const QString& kind, const QString& cls) {
         return call(*l, disp::QuerySelectBasic, {key, kAdmin, kind, cls, 0, QString(), QString(), QString(), 0, 0, -9});
     };
-    EXPECT_EQ(basic(op, QStringLiteral("P"), QString()).ids(), QStringList{allowedClass});
-    EXPECT_EQ(basic(op, QStringLiteral("P"), fx->topClasses[0]).result, 0);
-    EXPECT_EQ(basic(op, QStringLiteral("K"), QString()).ids(), QStringList{QStringLiteral("00002")});
+    const QStringList visibleClasses = fx->topClasses.mid(1);
+    EXPECT_EQ(basic(op, QStringLiteral("P"), QString()).ids(), visibleClasses);
+    EXPECT_EQ(basic(op, QStringLiteral("P"), hiddenClass).result, 0);
+    EXPECT_FALSE(basic(op, QStringLiteral("K"), QString()).ids().contains(QStringLiteral("00001")));
     // The store list with the administrator's key lists every store; the ware list does not open up.
     EXPECT_EQ(basic(kAdmin, QStringLiteral("K"), QString()).result, 3);
-    EXPECT_EQ(basic(kAdmin, QStringLiteral("P"), QString()).result, 1);
+    EXPECT_EQ(basic(kAdmin, QStringLiteral("P"), QString()).result, int(visibleClasses.size()));
     // A search finds only what the operator may see.
     QVariantList a{op, kAdmin, QString(), QStringLiteral("W001"), QString(), QString(), QString(), QString(), QString(),
                    QStringLiteral("AAAAAFT"), 0, QString(), QString(), QString(), 0, -9};
     const Rows found = call(*l, disp::SearchSelectBasic, a);
     EXPECT_GT(found.result, 0);
     for (const QString& id : found.ids())
-        EXPECT_TRUE(id.startsWith(allowedClass)) << id.toStdString();
-    // Direct look-ups: the ware outside the allowed class is not found, by code nor by barcode.
+        EXPECT_FALSE(id.startsWith(hiddenClass) || id == fx->ware) << id.toStdString();
+    // Direct look-ups: the hidden ware is not found, by code nor by barcode.
     auto find = [&](RawClient& cl, const QString& key, const QString& mode, const QString& text) {
         return call(cl, disp::FindBasicRecord, {key, kAdmin, QStringLiteral("AAAAAFT"), mode, text, 0, QString(), -9}).result;
     };
     EXPECT_EQ(find(*l, op, QStringLiteral("1"), fx->wareCode), -1);
     EXPECT_EQ(find(*l, op, QStringLiteral("8"), fx->wareBarcode), -1);
     EXPECT_EQ(find(*c, kAdmin, QStringLiteral("8"), fx->wareBarcode), 1);
-    const QString inside = server->scalar(QStringLiteral("SELECT CodeName FROM AAAAAFT WHERE NodeSum = 0 AND SelfID LIKE '%1%' LIMIT 1")
-                                              .arg(allowedClass)).toString();
+    const QString inside = server->scalar(QStringLiteral("SELECT CodeName FROM AAAAAFT WHERE NodeSum = 0 AND SelfID LIKE '%1%' AND SelfID <> '%2' LIMIT 1")
+                                              .arg(visibleClasses.value(0), fx->ware)).toString();
     EXPECT_EQ(find(*l, op, QStringLiteral("1"), inside), 1);
 
+    // The record right: operation 1 adding under a record, 2 changing it, 3 deleting it.
+    server->sql(QStringLiteral("INSERT INTO AAAAAAM (PersonID, TableName, SelfID, CanQuery, CanAdd, CanModify, CanDelete) "
+                               "VALUES ('00001', 'AAAAAFT', '%1', 1, 0, 1, 0)").arg(visibleClasses.value(0)));
     struct Right
     {
         QString table, id;
-        int expected;
+        int operation, expected;
     };
     const Right rights[] = {
-        {QStringLiteral("AAAAAFT"), allowedClass, 1},
-        {QStringLiteral("aaaaaft"), allowedClass + QStringLiteral("00001"), 1},
-        {QStringLiteral("AAAAAFT"), fx->ware, 0},
-        {QStringLiteral("AAAAAFT"), kAdmin, 0},
-        {QStringLiteral("AAAAABY"), fx->clients[0], 1},   // no restriction on clients
-        {QStringLiteral("AAAAAEO"), QStringLiteral("00001"), 0},
+        {QStringLiteral("AAAAAFT"), visibleClasses.value(0), 1, 0},
+        {QStringLiteral("aaaaaft"), visibleClasses.value(0), 2, 1},
+        {QStringLiteral("AAAAAFT"), visibleClasses.value(0), 3, 0},
+        {QStringLiteral("AAAAAFT"), visibleClasses.value(0) + QStringLiteral("00001"), 1, 1},   // no row: allowed
+        {QStringLiteral("AAAAAFT"), fx->ware, 2, 0},
+        {QStringLiteral("AAAAAFT"), kAdmin, 1, 1},
+        {QStringLiteral("AAAAABY"), fx->clients[0], 1, 1},   // no rows on clients
+        {QStringLiteral("AAAAAEO"), QStringLiteral("00001"), 1, 0},
     };
     for (const Right& k : rights)
-        EXPECT_EQ(l->result(disp::CheckBasicRight, {op, kAdmin, k.table, k.id, 1, -9}), k.expected) << k.id.toStdString();
+        EXPECT_EQ(l->result(disp::CheckBasicRight, {op, kAdmin, k.table, k.id, k.operation, -9}), k.expected) << k.id.toStdString() << k.operation;
     EXPECT_EQ(c->result(disp::CheckBasicRight, {kAdmin, kAdmin, QStringLiteral("AAAAAFT"), fx->ware, 1, -9}), 1);
     // The limited operator cannot pass the administrator's key to escape: the restriction stays.
     EXPECT_EQ(l->result(disp::CheckBasicRight, {kAdmin, kAdmin, QStringLiteral("AAAAAFT"), fx->ware, 1, -9}), 0);
@@ -555,7 +569,7 @@ TEST_F(PickerMethodsTest, IndexesServeTheLookupsDespiteTheCollation)
         {"FROM AAAAAFT T WHERE T.BarCode = ?", "AAAAAFT_BarCode"},
         {"FROM AAAAAFT T WHERE T.SelfID > ? AND T.SelfID < ?", "sqlite_autoindex_AAAAAFT_1"},
         {"FROM AAAAAEY Y WHERE Y.WareID >= ? AND Y.WareID < ?", "AAAAAEY_Ware"},
-        {"FROM AAAAAAM WHERE PersonID = ? AND TableName = ?", "AAAAAAM_Person"},
+        {"FROM AAAAAAM WHERE PersonID = ? AND TableName = ?", "AAAAAAM_Record"},
     };
     for (const Case& k : cases) {
         QString plan;

@@ -1,0 +1,3 @@
+#pragma once
+// The administration subsystem's entries: the own-password dialog.
+void InstallAdmin();
