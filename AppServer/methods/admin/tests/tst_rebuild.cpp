@@ -1,0 +1,116 @@
+// The system rebuild through a real server, after real postings and a month close: posted bills,
+// lines, lots and marks are gone and the current figures equal the openings again (stock lots,
+// account and partner balances), the books open on their start date so posting goes on; the
+// options clear the openings (back to the opening phase), drafts and orders; a clerk is refused.
+#include "RawClient.h"
+#include "TestServer.h"
+#include "args/MethodArgs.h"
+#include <gtest/gtest.h>
+
+using testkit::RawClient;
+
+namespace {
+
+const QString kAdmin = QStringLiteral("00000");
+const QString kCompany = QStringLiteral("00001");
+
+const char* kFixture = R"(
+INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('C1', '00000', 'partner');
+INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', 'store one');
+INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', 'clerk');
+INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode) VALUES ('W0', '00000', 'average', 0);
+INSERT INTO AAAAAFB (CompanyID, WareID, StockID, Price, Quantity, SumTo) VALUES ('00001', 'W0', 'K1', 2, 5, 10);
+UPDATE AAAAAAC SET SumTo00 = 10 WHERE SelfID = '0000100001';
+INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo00) VALUES ('00001', '0000100001', 10);
+INSERT INTO AAAAABW (ClientID, CompanyID, InitReceiveSumTo) VALUES ('C1', '00001', 7);
+)";
+
+class RebuildTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.sql(QString::fromUtf8(kFixture));
+        c.openSet(server.accountSet());
+        ASSERT_EQ(c.result(disp::OpenBooks, {kAdmin, kCompany, 2024, QStringLiteral("2024-01-01"), 1, -9}), 0);
+    }
+    int post(int type, double quantity, const QString& date)
+    {
+        const qint64 id = ++nextId * 10;
+        server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, PersonID, StockID, CompanyID) "
+                                  "VALUES (%1, %2, 1, '%3', 'C1', 'E1', 'K1', '00001');"
+                                  "INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, Orientation) "
+                                  "VALUES (%4, %1, %2, 'W0', %5, %6, %6, 1001)")
+                       .arg(id)
+                       .arg(type)
+                       .arg(date)
+                       .arg(id + 1)
+                       .arg(quantity)
+                       .arg(quantity * 10));
+        return c.call(disp::PostSavedBill, {kAdmin, kCompany, QStringLiteral("MV"), id, type, 0, 0, -9, QString(), QString(),
+                                            QString(), QString()})
+            .answer.args.value(args::PostSavedBill::Result)
+            .toInt();
+    }
+    int rebuild(RawClient& via, const QString& op, int opening, int drafts, int orders)
+    {
+        return via.result(disp::SystemRebuild, {op, kCompany, opening, drafts, -1, orders, -1, -9});
+    }
+    QString figures()
+    {
+        return server
+            .scalar(QStringLiteral(
+                "SELECT (SELECT COUNT(*) FROM AAAAABG WHERE Draft = 2) || '|' || (SELECT COUNT(*) FROM AAAAAAN) || '|' || "
+                "(SELECT COUNT(*) FROM tv_stock_move) || '|' || (SELECT COALESCE(group_concat(Quantity || '/' || SumTo), '') FROM AAAAAEY) "
+                "|| '|' || (SELECT COUNT(*) FROM AAAAAAC WHERE ROUND(SumTo - SumTo00, 6) <> 0) || '|' || "
+                "(SELECT COUNT(*) FROM AAAAAAA WHERE ROUND(SumTo - SumTo00, 6) <> 0) || '|' || "
+                "(SELECT ReceiveSumTo FROM AAAAABY WHERE SelfID = 'C1') || '|' || "
+                "(SELECT Value FROM AAAAAFH WHERE Name = 'INIOVER') || (SELECT Value FROM AAAAAFH WHERE Name = 'PERIOD')"))
+            .toString();
+    }
+    testkit::TestServer server;
+    RawClient c{server.port()};
+    int nextId = 0;
+};
+
+} // namespace
+
+TEST_F(RebuildTest, PostedBillsGoAndTheCurrentFiguresAreTheOpeningsAgain)
+{
+    ASSERT_EQ(post(112, 10, QStringLiteral("2024-01-10")), 0);
+    ASSERT_EQ(post(115, 3, QStringLiteral("2024-01-20")), 0);
+    ASSERT_EQ(c.result(disp::MonthClose, {kAdmin, kCompany, QStringLiteral("1月"), QStringLiteral("2024-01-31"),
+                                          QStringLiteral("2024-02-01"), -9}),
+              0);
+    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft) VALUES (900, 112, 1);"
+                              "INSERT INTO AAAAABJ (BillID, BillType, Draft) VALUES (901, 111, 0)"));
+    ASSERT_NE(figures(), QStringLiteral("0|0|0|5.0/10.0|0|0|7.0|11"));
+
+    EXPECT_EQ(rebuild(c, kAdmin, -1, -1, -1), 0);
+    EXPECT_EQ(figures(), QStringLiteral("0|0|0|5.0/10.0|0|0|7.0|11"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAADF")).toInt(), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG")).toInt(), 1); // the draft stays
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABJ")).toInt(), 1); // the order too
+    // Posting goes on from the opening stock, January open again.
+    EXPECT_EQ(post(115, 5, QStringLiteral("2024-01-15")), 0);
+    EXPECT_EQ(post(115, 1, QStringLiteral("2024-01-16")), -1);
+
+    // Everything cleared: back to the opening phase with nothing to open.
+    EXPECT_EQ(rebuild(c, kAdmin, 1, 1, 1), 0);
+    EXPECT_EQ(figures(), QStringLiteral("0|0|0||0|0|0.0|01"));
+    for (const char* table : {"AAAAABG", "AAAAABJ", "AAAAAFB", "AAAAAAR"})
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(), 0) << table;
+}
+
+TEST_F(RebuildTest, AClerkIsRefused)
+{
+    ASSERT_EQ(post(112, 10, QStringLiteral("2024-01-10")), 0);
+    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00001', '00000', 'clerk one');"
+                              "INSERT INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%1')")
+                   .arg(QString(4200, QLatin1Char('1'))));
+    RawClient clerk(server.port());
+    clerk.checkSet(server.accountSet());
+    ASSERT_EQ(clerk.login(QStringLiteral("00001"), QString()), 0);
+    EXPECT_EQ(rebuild(clerk, QStringLiteral("00001"), 1, 1, 1), -10);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 2")).toInt(), 1);
+}
