@@ -35,7 +35,7 @@ QString settingValue(Db& db, const char* name)
 int systemRebuild(Db& db, const QString& company, const RebuildOptions& options)
 {
     const bool wasOpen = settingValue(db, "INIOVER") == QLatin1String("1");
-    const QString start = settingValue(db, "StartDate").left(10);
+    const QString start = options.startDate.isEmpty() ? settingValue(db, "StartDate").left(10) : options.startDate;
 
     // Posted bills with everything posting wrote for them.
     clearTables(db, {"AAAAABB", "AAAAAAP", "AAAAAAT", "AAAAAAN", "AAAAABC", "AAAAAAQ", "AAAAAAU", "AAAAABP", "tv_settle",

@@ -14,6 +14,7 @@ struct RebuildOptions
     bool clearDrafts = false;      // drafts and bills stored for posting
     bool clearOrders = false;      // orders and templates
     bool clearMemberCards = false; // member cards and their free uses
+    QString startDate;             // the books open again on this day ("YYYY-MM-DD"); empty: their start date
 };
 
 // Rebuilds the account set for `company`. Books that were open and keep their openings are open

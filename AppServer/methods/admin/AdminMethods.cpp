@@ -1,5 +1,5 @@
-// The administration methods: month closes and their undo, the system rebuild, the repairs of
-// the factory reset.
+// The administration methods: month closes and their undo, the year end, the system rebuild,
+// the repairs of the factory reset.
 // Rights are checked here on the acting operator until the registry declares them per method.
 #include "BasicRepair.h"
 #include "CompanyScope.h"
@@ -7,6 +7,7 @@
 #include "OperatorRights.h"
 #include "PeriodClose.h"
 #include "Rebuild.h"
+#include "YearEnd.h"
 #include "args/MethodArgs.h"
 
 namespace tarvo {
@@ -23,6 +24,7 @@ namespace {
 
 // Right modules of the period end.
 constexpr int kMonthCloseModule = 524;
+constexpr int kYearEndModule = 525;
 
 // The code a refused right answers (as master data's writes answer it).
 constexpr int kNoRight = -10;
@@ -94,10 +96,22 @@ void systemRebuild(MethodCall& c)
     c.setResult(engine::systemRebuild(c.session.db(), c.text(A::CompanyID).trimmed(), o));
 }
 
+// YearEndClose (OperatorID, CompanyID, ClearDrafts, Mode, var Result): the year end that carries
+// the year into the openings and clears its bills; ClearDrafts 1 clears the drafts too.
+void yearEndClose(MethodCall& c)
+{
+    if (!holds(c, kYearEndModule, 1)) {
+        c.setResult(kNoRight);
+        return;
+    }
+    c.setResult(engine::yearEndClose(c.session.db(), c.text(1).trimmed(), c.integer(2) == 1));
+}
+
 } // namespace
 
 void registerAdminMethods(MethodRegistry& r)
 {
+    r.add(disp::YearEndClose, NeedsDatabase | OperatorArg | Writes, yearEndClose);
     r.add(disp::SystemRebuild, NeedsDatabase | OperatorArg | Writes, systemRebuild);
     registerConsoleMethods(r);
     r.add(disp::RepairBasicData, NeedsDatabase | OperatorArg | Writes, repairBasicData);

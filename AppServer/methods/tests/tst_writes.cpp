@@ -178,6 +178,11 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          "INSERT INTO AAAAAFT (SelfID, ParentID, LongName, NodeSum) VALUES ('RW1', '00000', 'class', 3);"
          "INSERT INTO AAAAAEY (WareID, StockID, Quantity, SumTo) VALUES ('RW1', 'K1', 0, 0)",
          {kAdmin, kAdmin, 1, 0, -9}},
+        {"YearEndClose", disp::YearEndClose,
+         "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+         "INSERT INTO AAAAABG (BillID, BillType, Draft, Date) VALUES (9911, 112, 2, '2024-02-01');"
+         "INSERT INTO AAAAAEY (WareID, StockID, Quantity, Price, SumTo) VALUES ('W', 'K', 2, 3, 6)",
+         {kAdmin, kAdmin, 1, 1, -9}},
         {"SystemRebuild", disp::SystemRebuild,
          "INSERT INTO AAAAABG (BillID, BillType, Draft, Date) VALUES (9901, 112, 2, '2024-02-01');"
          "INSERT INTO AAAAAAP (BillDetailID, BillID, BillType, WareID, Quantity) VALUES (9902, 9901, 112, 'W', 1);"

@@ -1,7 +1,9 @@
 // The system rebuild through a real server, after real postings and a month close: posted bills,
 // lines, lots and marks are gone and the current figures equal the openings again (stock lots,
 // account and partner balances), the books open on their start date so posting goes on; the
-// options clear the openings (back to the opening phase), drafts and orders; a clerk is refused.
+// options clear the openings (back to the opening phase), drafts and orders. The year end of the
+// first kind carries the closing figures into the openings and opens the books after the year.
+// A clerk is refused both.
 #include "RawClient.h"
 #include "TestServer.h"
 #include "args/MethodArgs.h"
@@ -102,6 +104,25 @@ TEST_F(RebuildTest, PostedBillsGoAndTheCurrentFiguresAreTheOpeningsAgain)
         EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(), 0) << table;
 }
 
+TEST_F(RebuildTest, TheYearEndCarriesTheClosingFiguresIntoTheOpenings)
+{
+    ASSERT_EQ(post(112, 10, QStringLiteral("2024-03-10")), 0);
+    ASSERT_EQ(post(115, 3, QStringLiteral("2024-06-20")), 0);
+    const QString closing = figures();
+    const QString lots = server.scalar(QStringLiteral("SELECT group_concat(Quantity || '/' || SumTo) FROM AAAAAEY")).toString();
+    const double receivable = server.scalar(QStringLiteral("SELECT ReceiveSumTo FROM AAAAABY WHERE SelfID = 'C1'")).toDouble();
+    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft) VALUES (900, 112, 1)"));
+    EXPECT_EQ(c.result(disp::YearEndClose, {kAdmin, kCompany, -1, 1, -9}), 0);
+    // No bill is left, the openings are the closing figures and the current ones equal them.
+    EXPECT_EQ(figures(), QStringLiteral("0|0|0|%1|0|0|%2|11").arg(lots).arg(receivable, 0, 'f', 1));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(Quantity || '/' || SumTo) FROM AAAAAFB")).toString(), lots);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'StartDate'")).toString(), QStringLiteral("2024-06-21"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG")).toInt(), 1); // the draft stays
+    EXPECT_EQ(post(115, 1, QStringLiteral("2024-06-20")), -12);
+    EXPECT_EQ(post(115, 1, QStringLiteral("2024-06-21")), 0);
+    EXPECT_NE(closing, QString());
+}
+
 TEST_F(RebuildTest, AClerkIsRefused)
 {
     ASSERT_EQ(post(112, 10, QStringLiteral("2024-01-10")), 0);
@@ -112,5 +133,7 @@ TEST_F(RebuildTest, AClerkIsRefused)
     clerk.checkSet(server.accountSet());
     ASSERT_EQ(clerk.login(QStringLiteral("00001"), QString()), 0);
     EXPECT_EQ(rebuild(clerk, QStringLiteral("00001"), 1, 1, 1), -10);
+    server.sql(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '%1' WHERE PersonID = '00001'").arg(QString(4200, QLatin1Char('0'))));
+    EXPECT_EQ(clerk.result(disp::YearEndClose, {QStringLiteral("00001"), kCompany, 1, 1, -9}), -10);
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 2")).toInt(), 1);
 }
