@@ -2,12 +2,12 @@
 // right any of them; a clerk without either (the clean-up at exit) only ".DB" files older, by the
 // server's date, than "AutoDelBackupDay" days, and nothing while that setting is unset.
 #include "AccountSets.h"
-#include "RawClient.h"
-#include "TestServer.h"
+#include "helper_admin.h"
 #include <QDateTime>
 #include <QFile>
 #include <gtest/gtest.h>
 
+using namespace admintest;
 using testkit::RawClient;
 
 namespace {
@@ -20,20 +20,14 @@ const QString kDelete = QStringLiteral("[#Delete#]");
 TEST(BackupRules, AClerkDeletesOnlyOldBackupFiles)
 {
     testkit::TestServer server;
-    QString limit(530 * 7, QLatin1Char('0'));
-    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00001', '00000', 'clerk one');"
-                              "INSERT INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%1')")
-                   .arg(limit));
-    RawClient clerk(server.port());
-    clerk.checkSet(server.accountSet());
-    ASSERT_EQ(clerk.login(QStringLiteral("00001"), QString()), 0);
+    auto clerk = clerkWith(server, rightsWith({}));
     const QString set = server.accountSet();
     const QString folder = tarvo::accountsets::serverFolder(server.config(), QStringLiteral("Backup"), set);
     auto backup = [&](const QString& file) {
-        return clerk.result(disp::BackupDatabase, {kMV, set, file, QStringLiteral("Backup"), -9});
+        return clerk->result(disp::BackupDatabase, {kMV, set, file, QStringLiteral("Backup"), -9});
     };
     auto remove = [&](const QString& file) {
-        return clerk.result(disp::BackupDatabase, {kMV, kDelete, file, QStringLiteral("Backup"), -9});
+        return clerk->result(disp::BackupDatabase, {kMV, kDelete, file, QStringLiteral("Backup"), -9});
     };
     auto age = [&](const QString& file, int days) {
         QFile f(folder + QLatin1Char('/') + file);
@@ -57,8 +51,7 @@ TEST(BackupRules, AClerkDeletesOnlyOldBackupFiles)
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/fresh.DB")));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/old.DB")));
     // The restore right deletes any of them.
-    limit[528 * 7] = QLatin1Char('1');
-    server.sql(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '%1' WHERE PersonID = '00001'").arg(limit));
+    server.sql(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '%1' WHERE PersonID = '00001'").arg(admintest::rightsWith({528})));
     EXPECT_EQ(remove(QStringLiteral("fresh.DB")), 0);
     EXPECT_EQ(remove(QStringLiteral("old.zip")), 0);
 }

@@ -1,18 +1,16 @@
 // The administrator's console through a real server: a query's rows on "dspExecSQL", a writing
 // text refused by the read-only method and by the twin unless it allows writing, the tables only
 // the server keeps and other files out of reach even then, the two maintenance commands answered
-// 100; a clerk refused. The factory reset's repairs: class child counts recounted, only stock rows
+// 100; a clerk refused, and the work log read or emptied only with its rights. The factory reset's repairs: class child counts recounted, only stock rows
 // without quantity and value deleted, each reporting how many rows it changed.
-#include "RawClient.h"
-#include "TestServer.h"
+#include "helper_admin.h"
 #include <gtest/gtest.h>
 #include <limits>
 
+using namespace admintest;
 using testkit::RawClient;
 
 namespace {
-
-const QString kAdmin = QStringLiteral("00000");
 constexpr int kFault = std::numeric_limits<int>::min();
 
 class ConsoleTest : public ::testing::Test
@@ -61,15 +59,26 @@ TEST_F(ConsoleTest, QueriesShowRowsAndWritesNeedTheTwinAllowingThem)
 
 TEST_F(ConsoleTest, AClerkIsRefused)
 {
-    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00001', '00000', 'clerk one');"
-                              "INSERT INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%1')")
-                   .arg(QString(4200, QLatin1Char('1'))));
-    RawClient clerk(server.port());
-    clerk.checkSet(server.accountSet());
-    ASSERT_EQ(clerk.login(QStringLiteral("00001"), QString()), 0);
-    EXPECT_EQ(console(clerk, QStringLiteral("SELECT * FROM AAAAAEO"), true), -10);
-    EXPECT_EQ(clerk.result(disp::ExecConsoleSQL, {QStringLiteral("DELETE FROM AAAAAEO"), false, true, -9}), -10);
-    EXPECT_EQ(clerk.result(disp::RepairBasicData, {QStringLiteral("00001"), QString(), 2, 0, -9}), -10);
+    auto clerk = clerkWith(server, QString(4200, QLatin1Char('1')));
+    EXPECT_EQ(console(*clerk, QStringLiteral("SELECT * FROM AAAAAEO"), true), -10);
+    EXPECT_EQ(clerk->result(disp::ExecConsoleSQL, {QStringLiteral("DELETE FROM AAAAAEO"), false, true, -9}), -10);
+    EXPECT_EQ(clerk->result(disp::RepairBasicData, {QStringLiteral("00001"), QString(), 2, 0, -9}), -10);
+    // The work log: reading takes its view right, emptying its delete right and the rights administration.
+    auto workLog = [&](const char* action) {
+        return clerk->result(disp::SaveWorkLog, {kClerk, kCompany, QString::fromLatin1(action), QString(), QString(), QString(), QString(),
+                                                 QString(), QString(), QStringLiteral("2000-01-01"), QStringLiteral("2100-01-01"), -9});
+    };
+    server.sql(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '%1' WHERE PersonID = '00001'").arg(rightsWith({})));
+    EXPECT_EQ(workLog("Q"), -3);
+    EXPECT_EQ(workLog("D"), -3);
+    QString limit = rightsWith({568});
+    limit[568 * 7 + 2] = QLatin1Char('1');
+    server.sql(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '%1' WHERE PersonID = '00001'").arg(limit));
+    EXPECT_NE(workLog("Q"), -3);
+    EXPECT_EQ(workLog("D"), -3); // without the rights administration
+    limit[574 * 7] = QLatin1Char('1');
+    server.sql(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '%1' WHERE PersonID = '00001'").arg(limit));
+    EXPECT_EQ(workLog("D"), 0);
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEO WHERE SelfID IN ('K1', 'K2')")).toInt(), 2);
 }
 

@@ -2,18 +2,14 @@
 // refusing later posting up to its end date (-12), the thirteenth refused (-21), a close that
 // would leave a posted bill after it refused (-23), the undo giving the month back; a clerk
 // without the month-close right is refused and one with it is not.
-#include "RawClient.h"
-#include "TestServer.h"
-#include "args/MethodArgs.h"
+#include "helper_admin.h"
 #include <QDate>
 #include <gtest/gtest.h>
 
+using namespace admintest;
 using testkit::RawClient;
 
 namespace {
-
-const QString kAdmin = QStringLiteral("00000");
-const QString kCompany = QStringLiteral("00001");
 
 const char* kFixture = R"(
 UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';
@@ -32,22 +28,8 @@ protected:
         server.sql(QString::fromUtf8(kFixture));
         c.openSet(server.accountSet());
     }
-    // Stores a purchase of ten units dated `date` and posts it: the post's result.
-    int purchase(const QString& date)
-    {
-        const qint64 id = ++nextId * 10;
-        server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, PersonID, StockID, CompanyID) "
-                                  "VALUES (%1, 112, 1, '%2', 'C1', 'E1', 'K1', '00001');"
-                                  "INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, Orientation) "
-                                  "VALUES (%3, %1, 112, 'W0', 10, 100, 100, 1001)")
-                       .arg(id)
-                       .arg(date)
-                       .arg(id + 1));
-        return c.call(disp::PostSavedBill, {kAdmin, kCompany, QStringLiteral("MV"), id, 112, 0, 0, -9, QString(), QString(),
-                                            QString(), QString()})
-            .answer.args.value(args::PostSavedBill::Result)
-            .toInt();
-    }
+    // Posts a purchase of ten units dated `date`: the post's result.
+    int purchase(const QString& date) { return postOne(server, c, ++nextId * 10, 112, 10, date); }
     int close(RawClient& via, const QString& op, const QDate& end)
     {
         return via.result(disp::MonthClose, {op, kCompany, QStringLiteral("%1月").arg(end.month()), end.toString(Qt::ISODate),
@@ -102,19 +84,12 @@ TEST_F(PeriodCloseTest, TwelveClosesThenTheThirteenthIsRefusedAndUndoGivesAMonth
 
 TEST_F(PeriodCloseTest, AClerkNeedsTheMonthCloseRight)
 {
-    QString limit(524 * 7 + 7, QLatin1Char('0'));
-    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00001', '00000', 'clerk one');"
-                              "INSERT INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%1')")
-                   .arg(limit));
-    RawClient clerk(server.port());
-    clerk.checkSet(server.accountSet());
-    ASSERT_EQ(clerk.login(QStringLiteral("00001"), QString()), 0);
-    const QString clerkId = QStringLiteral("00001");
-    EXPECT_EQ(close(clerk, clerkId, QDate(2024, 1, 31)), -10);
-    EXPECT_EQ(clerk.result(disp::UndoMonthClose, {-9}), -10);
+    auto clerk = clerkWith(server, rightsWith({}));
+    const QString clerkId = kClerk;
+    EXPECT_EQ(close(*clerk, clerkId, QDate(2024, 1, 31)), -10);
+    EXPECT_EQ(clerk->result(disp::UndoMonthClose, {-9}), -10);
     EXPECT_EQ(period(), QStringLiteral("1"));
-    limit[524 * 7] = QLatin1Char('1');
-    server.sql(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '%1' WHERE PersonID = '00001'").arg(limit));
-    EXPECT_EQ(close(clerk, clerkId, QDate(2024, 1, 31)), 0);
-    EXPECT_EQ(clerk.result(disp::UndoMonthClose, {-9}), 1);
+    server.sql(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '%1' WHERE PersonID = '00001'").arg(rightsWith({524})));
+    EXPECT_EQ(close(*clerk, clerkId, QDate(2024, 1, 31)), 0);
+    EXPECT_EQ(clerk->result(disp::UndoMonthClose, {-9}), 1);
 }

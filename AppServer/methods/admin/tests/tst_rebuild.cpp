@@ -4,17 +4,13 @@
 // options clear the openings (back to the opening phase), drafts and orders. The year end of the
 // first kind carries the closing figures into the openings and opens the books after the year.
 // A clerk is refused both.
-#include "RawClient.h"
-#include "TestServer.h"
-#include "args/MethodArgs.h"
+#include "helper_admin.h"
 #include <gtest/gtest.h>
 
+using namespace admintest;
 using testkit::RawClient;
 
 namespace {
-
-const QString kAdmin = QStringLiteral("00000");
-const QString kCompany = QStringLiteral("00001");
 
 const char* kFixture = R"(
 INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('C1', '00000', 'partner');
@@ -36,24 +32,7 @@ protected:
         c.openSet(server.accountSet());
         ASSERT_EQ(c.result(disp::OpenBooks, {kAdmin, kCompany, 2024, QStringLiteral("2024-01-01"), 1, -9}), 0);
     }
-    int post(int type, double quantity, const QString& date)
-    {
-        const qint64 id = ++nextId * 10;
-        server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, PersonID, StockID, CompanyID) "
-                                  "VALUES (%1, %2, 1, '%3', 'C1', 'E1', 'K1', '00001');"
-                                  "INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, Orientation) "
-                                  "VALUES (%4, %1, %2, 'W0', %5, %6, %6, 1001)")
-                       .arg(id)
-                       .arg(type)
-                       .arg(date)
-                       .arg(id + 1)
-                       .arg(quantity)
-                       .arg(quantity * 10));
-        return c.call(disp::PostSavedBill, {kAdmin, kCompany, QStringLiteral("MV"), id, type, 0, 0, -9, QString(), QString(),
-                                            QString(), QString()})
-            .answer.args.value(args::PostSavedBill::Result)
-            .toInt();
-    }
+    int post(int type, double quantity, const QString& date) { return postOne(server, c, ++nextId * 10, type, quantity, date); }
     int rebuild(RawClient& via, const QString& op, int opening, int drafts, int orders)
     {
         return via.result(disp::SystemRebuild, {op, kCompany, opening, drafts, -1, orders, -1, -9});
@@ -126,14 +105,9 @@ TEST_F(RebuildTest, TheYearEndCarriesTheClosingFiguresIntoTheOpenings)
 TEST_F(RebuildTest, AClerkIsRefused)
 {
     ASSERT_EQ(post(112, 10, QStringLiteral("2024-01-10")), 0);
-    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00001', '00000', 'clerk one');"
-                              "INSERT INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%1')")
-                   .arg(QString(4200, QLatin1Char('1'))));
-    RawClient clerk(server.port());
-    clerk.checkSet(server.accountSet());
-    ASSERT_EQ(clerk.login(QStringLiteral("00001"), QString()), 0);
-    EXPECT_EQ(rebuild(clerk, QStringLiteral("00001"), 1, 1, 1), -10);
-    server.sql(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '%1' WHERE PersonID = '00001'").arg(QString(4200, QLatin1Char('0'))));
-    EXPECT_EQ(clerk.result(disp::YearEndClose, {QStringLiteral("00001"), kCompany, 1, 1, -9}), -10);
+    auto clerk = clerkWith(server, rightsWith({524, 527, 528, 577}));
+    EXPECT_EQ(rebuild(*clerk, kClerk, 1, 1, 1), -10);
+    server.sql(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '%1' WHERE PersonID = '00001'").arg(rightsWith({})));
+    EXPECT_EQ(clerk->result(disp::YearEndClose, {QStringLiteral("00001"), kCompany, 1, 1, -9}), -10);
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 2")).toInt(), 1);
 }
