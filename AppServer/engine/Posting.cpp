@@ -109,9 +109,10 @@ int checkDate(Db& db, const QString& date)
                   {day})
             .isValid())
         return kBeforeStart;
-    const bool periods = db.scalar(QStringLiteral("SELECT 1 FROM AAAAADF WHERE StartDate <> '' AND EndDate <> ''")).isValid();
+    // The marks of month closes (Closed) say what is closed, not what the year spans.
+    const bool periods = db.scalar(QStringLiteral("SELECT 1 FROM AAAAADF WHERE Closed = 0 AND StartDate <> '' AND EndDate <> ''")).isValid();
     if (periods
-        && !db.scalar(QStringLiteral("SELECT 1 FROM AAAAADF WHERE substr(StartDate, 1, 10) <= ? AND substr(EndDate, 1, 10) >= ?"),
+        && !db.scalar(QStringLiteral("SELECT 1 FROM AAAAADF WHERE Closed = 0 AND substr(StartDate, 1, 10) <= ? AND substr(EndDate, 1, 10) >= ?"),
                       {day, day})
                 .isValid())
         return kOutsideYear;

@@ -160,11 +160,28 @@ QString ownSet(Session& s)
     return s.verified() && s.hasDatabase() ? s.database() : QString();
 }
 
+constexpr int kBackupModule = 527;    // the right to make backups
+
+// Whether the session may delete the backup file: an operator with the backup or the restore
+// right any of the set's backups; anybody else (the automatic clean-up at exit) only a ".DB" file
+// older, by the server's date, than the set's "AutoDelBackupDay" days.
+bool mayDeleteBackup(Session& s, const QFileInfo& file)
+{
+    if (s.hasRight(kBackupModule, 1) || s.hasRight(kRestoreModule, 1))
+        return true;
+    bool ok = false;
+    const int keepDays =
+        s.db().scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'AutoDelBackupDay'")).toString().trimmed().toInt(&ok);
+    return ok && keepDays > 0 && file.suffix().compare(QLatin1String("DB"), Qt::CaseInsensitive) == 0
+        && file.lastModified().date().daysTo(QDate::currentDate()) > keepDays;
+}
+
 // BackupDatabase (EditionCode, DatabaseName, FileName, Folder, var Result): 0 written; −1 a file
 // of that name exists; −201 another edition; −3 a name or folder not acceptable, not the
 // session's own account set, or no operator logged in; −9 failure. With "[#Delete#]" as the
 // database name the file is deleted from the set's backup folder instead: 0 deleted, −1 no such
-// file. A set's backups live in its own folder, which sessions of other sets never reach.
+// file, −3 not a file this operator may delete. A set's backups live in its own folder, which
+// sessions of other sets never reach.
 void backupDatabase(MethodCall& c)
 {
     Session& s = c.session;
@@ -185,7 +202,12 @@ void backupDatabase(MethodCall& c)
         return;
     }
     if (name == kDeleteMarker) {
-        c.setResult(!QFileInfo(target).isFile() ? -1 : QFile::remove(target) ? 0 : -9);
+        if (!QFileInfo(target).isFile())
+            c.setResult(-1);
+        else if (!mayDeleteBackup(s, QFileInfo(target)))
+            c.setResult(-3);
+        else
+            c.setResult(QFile::remove(target) ? 0 : -9);
         return;
     }
     if (name.compare(set, Qt::CaseInsensitive) != 0 || !accountsets::exists(cfg, name)) {

@@ -90,6 +90,11 @@ void saveWorkLog(MethodCall& c)
                 c.text(A::Detail)});
         c.setResult(0);
     } else if (action == QLatin1String("Q")) {
+        // Reading the log takes the log's view right.
+        if (!c.session.verified() || !c.session.hasRight(kWorkLogModule, 1)) {
+            c.setResult(-3);
+            return;
+        }
         int rows = 0;
         const QByteArray p = db.packet(
             QStringLiteral("SELECT Operator, Company, ComputerName, ComputerIP, LoginDate, DateTime, ModuleName, "

@@ -168,6 +168,26 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
                 15)},
         {"SetRecordRights", disp::SetRecordRights, "",
          {QStringLiteral("00009"), QStringLiteral("AAAAAFT"), kAdmin, 1, 0, 1, 1, 1, -9}},
+        {"MonthClose", disp::MonthClose, "", {kAdmin, kAdmin, QStringLiteral("12月"), QStringLiteral("2099-12-31"), QStringLiteral("2100-01-01"), -9}},
+        {"UndoMonthClose", disp::UndoMonthClose,
+         "INSERT INTO AAAAADF (Period, StartDate, EndDate, Closed) VALUES (1, '2023-01-01', '2023-01-31', 1);"
+         "UPDATE AAAAAFH SET Value = '2' WHERE Name = 'PERIOD'",
+         {-9},
+         1},
+        {"RepairBasicData", disp::RepairBasicData,
+         "INSERT INTO AAAAAFT (SelfID, ParentID, LongName, NodeSum) VALUES ('RW1', '00000', 'class', 3);"
+         "INSERT INTO AAAAAEY (WareID, StockID, Quantity, SumTo) VALUES ('RW1', 'K1', 0, 0)",
+         {kAdmin, kAdmin, 1, 0, -9}},
+        {"YearEndClose", disp::YearEndClose,
+         "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+         "INSERT INTO AAAAABG (BillID, BillType, Draft, Date) VALUES (9911, 112, 2, '2024-02-01');"
+         "INSERT INTO AAAAAEY (WareID, StockID, Quantity, Price, SumTo) VALUES ('W', 'K', 2, 3, 6)",
+         {kAdmin, kAdmin, 1, 1, -9}},
+        {"SystemRebuild", disp::SystemRebuild,
+         "INSERT INTO AAAAABG (BillID, BillType, Draft, Date) VALUES (9901, 112, 2, '2024-02-01');"
+         "INSERT INTO AAAAAAP (BillDetailID, BillID, BillType, WareID, Quantity) VALUES (9902, 9901, 112, 'W', 1);"
+         "INSERT INTO AAAAABJ (BillID, BillType, Draft) VALUES (9903, 111, 0)",
+         {kAdmin, kAdmin, -1, 1, -1, 1, 1, -9}},
         // Client SQL is no registry write: a batch is atomic in the T-SQL layer's own savepoint.
         {"ExecSQL batch", disp::ExecSQL, "",
          {QStringLiteral("UPDATE AAAAAFH SET Value = 'x' WHERE Name = 'TestSetting'\n"

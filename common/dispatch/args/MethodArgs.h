@@ -46,6 +46,11 @@ enum : int { OperatorID, CompanyID, ClientID, Limit, Balance, Advance, Kind, Res
 }
 MERX_ARGS_CHECK(GetReceivePayLimit);
 
+namespace SystemRebuild {
+enum : int { OperatorID, CompanyID, ClearOpening, ClearDrafts, ClearDeletedBasic, ClearOrders, ClearMemberCards, Result, Count };
+}
+MERX_ARGS_CHECK(SystemRebuild);
+
 namespace GetTreeNames {
 enum : int { OperatorID, CompanyID, Account, Ware, Client, Staff, Department, Store, Result, Count };
 }

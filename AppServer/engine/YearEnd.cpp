@@ -1,0 +1,60 @@
+#include "YearEnd.h"
+#include "Rebuild.h"
+#include <QDate>
+#include <QSet>
+#include <QStringList>
+
+namespace tarvo::engine {
+namespace {
+
+// Replaces the rows of `to` with those of `from`, column for column where both have the column.
+void copyTable(Db& db, const QString& from, const QString& to, const QString& where = QString())
+{
+    QSet<QString> target;
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT lower(name) FROM pragma_table_info(?)"), {to}))
+        target.insert(r.value(0).toString());
+    QStringList cols;
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {from}))
+        if (target.contains(r.value(0).toString().toLower()))
+            cols << QStringLiteral("\"%1\"").arg(r.value(0).toString());
+    db.run(QStringLiteral("DELETE FROM %1").arg(to));
+    if (!cols.isEmpty())
+        db.run(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 %4").arg(to, cols.join(QLatin1Char(',')), from, where));
+}
+
+QString dayAfter(const QString& day)
+{
+    const QDate d = QDate::fromString(day.left(10), QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? d.addDays(1).toString(Qt::ISODate) : QString();
+}
+
+} // namespace
+
+int yearEndClose(Db& db, const QString& company, bool clearDrafts)
+{
+    if (db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'INIOVER'")).toString().trimmed() != QLatin1String("1"))
+        return kBooksNotOpen;
+    const QString yearEnd = db.scalar(QStringLiteral("SELECT MAX(d) FROM (SELECT substr(EndDate, 1, 10) AS d FROM AAAAADF WHERE Closed "
+                                                     "<> 0 UNION ALL SELECT substr(Date, 1, 10) FROM AAAAABG WHERE Draft = 2)"))
+                                  .toString();
+
+    // The year's closing figures become the openings: lots holding stock (each priced at its
+    // value per unit, as an opening lot is), serials, balances.
+    copyTable(db, QStringLiteral("AAAAAEY"), QStringLiteral("AAAAAFB"),
+              QStringLiteral("WHERE ROUND(Quantity, 6) <> 0 OR ROUND(SumTo, 6) <> 0 OR ROUND(ReferQuantity, 6) <> 0"));
+    db.run(QStringLiteral("UPDATE AAAAAFB SET Price = SumTo / Quantity WHERE ROUND(Quantity, 6) <> 0"));
+    copyTable(db, QStringLiteral("AAAAAEW"), QStringLiteral("AAAAAEX"));
+    copyTable(db, QStringLiteral("AAAACDV"), QStringLiteral("AAAACDW"));
+    copyTable(db, QStringLiteral("AAAACDT"), QStringLiteral("AAAACDU"));
+    db.run(QStringLiteral("UPDATE AAAAAAC SET SumTo00 = SumTo"));
+    db.run(QStringLiteral("UPDATE AAAAAAA SET SumTo00 = SumTo"));
+    db.run(QStringLiteral("UPDATE AAAAABW SET InitReceiveSumTo = ReceiveSumTo, InitPayableSumTo = PayableSumTo, "
+                          "InitPreReceiveSumTo = PreReceiveSumTo, InitPrePayableSumTo = PrePayableSumTo"));
+
+    RebuildOptions o;
+    o.clearDrafts = clearDrafts;
+    o.startDate = dayAfter(yearEnd);
+    return systemRebuild(db, company, o);
+}
+
+} // namespace tarvo::engine

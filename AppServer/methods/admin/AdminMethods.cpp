@@ -1,0 +1,123 @@
+// The administration methods: month closes and their undo, the year end, the system rebuild,
+// the repairs of the factory reset.
+// Rights are checked here on the acting operator until the registry declares them per method.
+#include "BasicRepair.h"
+#include "CompanyScope.h"
+#include "MethodRegistry.h"
+#include "OperatorRights.h"
+#include "PeriodClose.h"
+#include "Rebuild.h"
+#include "YearEnd.h"
+#include "args/MethodArgs.h"
+
+namespace tarvo {
+
+void registerConsoleMethods(MethodRegistry& r);
+
+// Whether the call comes from a session logged in as the administrator.
+bool isAdministrator(MethodCall& c)
+{
+    return c.session.verified() && c.session.operatorId() == engine::kRoot;
+}
+
+namespace {
+
+// Right modules of the period end.
+constexpr int kMonthCloseModule = 524;
+constexpr int kYearEndModule = 525;
+
+// The code a refused right answers (as master data's writes answer it).
+constexpr int kNoRight = -10;
+
+bool holds(MethodCall& c, int module, int operation)
+{
+    return engine::operatorHasRight(c.session.db(), actingOperator(c), module, operation);
+}
+
+// GetMonthStart (OperatorID, CompanyID, var Date, var Result)
+void getMonthStart(MethodCall& c)
+{
+    c.set(2, engine::monthStart(c.session.db()));
+    c.setResult(0);
+}
+
+// MonthClose (OperatorID, CompanyID, MonthName, EndDate, NextStartDate, var Result)
+void monthClose(MethodCall& c)
+{
+    if (!holds(c, kMonthCloseModule, 1)) {
+        c.setResult(kNoRight);
+        return;
+    }
+    c.setResult(engine::closeMonth(c.session.db(), c.text(2), c.text(3)));
+}
+
+// UndoMonthClose (var Result)
+void undoMonthClose(MethodCall& c)
+{
+    if (!engine::operatorHasRight(c.session.db(), c.session.operatorId(), kMonthCloseModule, 1)) {
+        c.setResult(kNoRight);
+        return;
+    }
+    c.setResult(engine::undoMonthClose(c.session.db()));
+}
+
+// RepairBasicData (OperatorID, CompanyID, Kind, var Count, var Result): kind 1 recounts the
+// children of the ware, client and store classes, kind 2 deletes stock rows left with neither
+// quantity nor value; Count tells the rows changed. The administrator's only.
+void repairBasicData(MethodCall& c)
+{
+    if (!isAdministrator(c)) {
+        c.setResult(kNoRight);
+        return;
+    }
+    Db& db = c.session.db();
+    switch (c.integer(2)) {
+    case 1: c.set(3, engine::repairClassCounts(db)); break;
+    case 2: c.set(3, engine::deleteEmptyStockRows(db)); break;
+    default: c.setResult(-1); return;
+    }
+    c.setResult(0);
+}
+
+// SystemRebuild (OperatorID, CompanyID, ClearOpening, ClearDrafts, ClearDeletedBasic, ClearOrders,
+// ClearMemberCards, var Result): each option 1 ticked, -1 not. The administrator's only.
+void systemRebuild(MethodCall& c)
+{
+    namespace A = args::SystemRebuild;
+    if (!isAdministrator(c)) {
+        c.setResult(kNoRight);
+        return;
+    }
+    engine::RebuildOptions o;
+    o.clearOpening = c.integer(A::ClearOpening) == 1;
+    o.clearDrafts = c.integer(A::ClearDrafts) == 1;
+    o.clearOrders = c.integer(A::ClearOrders) == 1;
+    o.clearMemberCards = c.integer(A::ClearMemberCards) == 1;
+    c.setResult(engine::systemRebuild(c.session.db(), c.text(A::CompanyID).trimmed(), o));
+}
+
+// YearEndClose (OperatorID, CompanyID, ClearDrafts, Mode, var Result): the year end that carries
+// the year into the openings and clears its bills; ClearDrafts 1 clears the drafts too.
+void yearEndClose(MethodCall& c)
+{
+    if (!holds(c, kYearEndModule, 1)) {
+        c.setResult(kNoRight);
+        return;
+    }
+    c.setResult(engine::yearEndClose(c.session.db(), c.text(1).trimmed(), c.integer(2) == 1));
+}
+
+} // namespace
+
+void registerAdminMethods(MethodRegistry& r)
+{
+    r.add(disp::YearEndClose, NeedsDatabase | OperatorArg | Writes, yearEndClose);
+    r.add(disp::SystemRebuild, NeedsDatabase | OperatorArg | Writes, systemRebuild);
+    registerConsoleMethods(r);
+    r.add(disp::RepairBasicData, NeedsDatabase | OperatorArg | Writes, repairBasicData);
+    r.add(disp::GetMonthStart, NeedsDatabase | OperatorArg, getMonthStart);
+    r.add(disp::MonthClose, NeedsDatabase | OperatorArg | Writes, monthClose);
+    r.add(disp::UndoMonthClose, NeedsDatabase | Writes, undoMonthClose);
+}
+
+} // namespace tarvo
