@@ -447,6 +447,11 @@ TEST_F(PickerMethodsTest, RestrictionsAndTheRecordRight)
     EXPECT_EQ(find(*l, op, QStringLiteral("1"), fx->wareCode), -1);
     EXPECT_EQ(find(*l, op, QStringLiteral("8"), fx->wareBarcode), -1);
     EXPECT_EQ(find(*c, kAdmin, QStringLiteral("8"), fx->wareBarcode), 1);
+    const QString outsideUnit = server->scalar(QStringLiteral("SELECT U.BarCode FROM AAAAAFX U JOIN AAAAAFT W ON W.SelfID = U.WareID "
+                                                              "WHERE U.BarCode <> '' AND W.NodeSum = 0 AND W.SelfID NOT LIKE '%1%' LIMIT 1")
+                                                   .arg(allowedClass)).toString();
+    ASSERT_FALSE(outsideUnit.isEmpty());
+    EXPECT_EQ(find(*l, op, QStringLiteral("8"), outsideUnit), -1);
     const QString inside = server->scalar(QStringLiteral("SELECT CodeName FROM AAAAAFT WHERE NodeSum = 0 AND SelfID LIKE '%1%' LIMIT 1")
                                               .arg(allowedClass)).toString();
     EXPECT_EQ(find(*l, op, QStringLiteral("1"), inside), 1);
