@@ -70,15 +70,23 @@ struct WareHit
     int unitRow = 0;
 };
 
+// The ware id and unit row of each ware (alias T) whose base or further unit carries the
+// barcode (two '?'), leaf wares in use only; `lead` goes before the columns, `restriction` after
+// each condition (its binds are due after each '?').
+QString barcodeWaresSql(const QString& lead = QString(), const QString& restriction = QString())
+{
+    return QStringLiteral("SELECT %1T.SelfID, 0 FROM AAAAAFT T WHERE T.BarCode = ? AND T.BarCode <> '' AND T.NodeSum = 0 "
+                          "AND T.isStop = 0 AND T.Deleted = 0%2 UNION ALL SELECT %1U.WareID, U.UnitRowNumber FROM AAAAAFX U "
+                          "JOIN AAAAAFT T ON T.SelfID = U.WareID WHERE U.BarCode = ? AND U.BarCode <> '' AND T.NodeSum = 0 "
+                          "AND T.isStop = 0 AND T.Deleted = 0%2")
+        .arg(lead, restriction);
+}
+
 // Wares whose base or further unit carries the barcode (leaf wares in use only).
 QList<WareHit> waresByBarcode(Db& db, const QString& text)
 {
     QList<WareHit> hits;
-    for (const QVariantList& r : db.rows(QStringLiteral(
-             "SELECT SelfID, 0 FROM AAAAAFT WHERE BarCode = ? AND BarCode <> '' AND NodeSum = 0 AND isStop = 0 AND Deleted = 0 "
-             "UNION ALL SELECT U.WareID, U.UnitRowNumber FROM AAAAAFX U JOIN AAAAAFT W ON W.SelfID = U.WareID "
-             "WHERE U.BarCode = ? AND U.BarCode <> '' AND W.NodeSum = 0 AND W.isStop = 0 AND W.Deleted = 0"),
-             {text, text}))
+    for (const QVariantList& r : db.rows(barcodeWaresSql(), {text, text}))
         hits.append({r.value(0).toString(), r.value(1).toInt()});
     return hits;
 }
@@ -228,14 +236,7 @@ void findBasicRecord(MethodCall& c)
         QString sql = QStringLiteral("SELECT 0, T.SelfID, 0 FROM AAAAAFT T WHERE ") + where;
         QVariantList all = binds;
         if (byText) {
-            sql += QStringLiteral(
-                       " UNION ALL SELECT 1, T.SelfID, 0 FROM AAAAAFT T WHERE T.BarCode = ? AND T.BarCode <> '' "
-                       "AND T.NodeSum = 0 AND T.isStop = 0 AND T.Deleted = 0")
-                + restriction
-                + QStringLiteral(" UNION ALL SELECT 1, U.WareID, U.UnitRowNumber FROM AAAAAFX U JOIN AAAAAFT T ON T.SelfID = "
-                                 "U.WareID WHERE U.BarCode = ? AND U.BarCode <> '' AND T.NodeSum = 0 AND T.isStop = 0 "
-                                 "AND T.Deleted = 0")
-                + restriction;
+            sql += QStringLiteral(" UNION ALL ") + barcodeWaresSql(QStringLiteral("1, "), restriction);
             all << text;
             all += restrictBinds;
             all << text;
