@@ -70,15 +70,23 @@ struct WareHit
     int unitRow = 0;
 };
 
+// The ware id and unit row of each ware (alias T) whose base or further unit carries the
+// barcode (two '?'), leaf wares in use only; `lead` goes before the columns, `restriction` after
+// each condition (its binds are due after each '?').
+QString barcodeWaresSql(const QString& lead = QString(), const QString& restriction = QString())
+{
+    return QStringLiteral("SELECT %1T.SelfID, 0 FROM AAAAAFT T WHERE T.BarCode = ? AND T.BarCode <> '' AND T.NodeSum = 0 "
+                          "AND T.isStop = 0 AND T.Deleted = 0%2 UNION ALL SELECT %1U.WareID, U.UnitRowNumber FROM AAAAAFX U "
+                          "JOIN AAAAAFT T ON T.SelfID = U.WareID WHERE U.BarCode = ? AND U.BarCode <> '' AND T.NodeSum = 0 "
+                          "AND T.isStop = 0 AND T.Deleted = 0%2")
+        .arg(lead, restriction);
+}
+
 // Wares whose base or further unit carries the barcode (leaf wares in use only).
 QList<WareHit> waresByBarcode(Db& db, const QString& text)
 {
     QList<WareHit> hits;
-    for (const QVariantList& r : db.rows(QStringLiteral(
-             "SELECT SelfID, 0 FROM AAAAAFT WHERE BarCode = ? AND BarCode <> '' AND NodeSum = 0 AND isStop = 0 AND Deleted = 0 "
-             "UNION ALL SELECT U.WareID, U.UnitRowNumber FROM AAAAAFX U JOIN AAAAAFT W ON W.SelfID = U.WareID "
-             "WHERE U.BarCode = ? AND U.BarCode <> '' AND W.NodeSum = 0 AND W.isStop = 0 AND W.Deleted = 0"),
-             {text, text}))
+    for (const QVariantList& r : db.rows(barcodeWaresSql(), {text, text}))
         hits.append({r.value(0).toString(), r.value(1).toInt()});
     return hits;
 }
@@ -105,12 +113,14 @@ QString wareByBatch(Db& db, const QString& text, const QString& company)
 // A typed or scanned text: barcode, then serial, then batch number. Prepares the row and returns
 // the result code (1, the serial or batch code, kAmbiguous, or -1). `allowed` (when given)
 // leaves out wares the operator may not see.
+// `barcodeHits` (when given) are the barcode's wares already read and filtered by the caller.
 int findWareByText(MethodCall& c, const QString& text, const QString& company,
-                   const std::function<bool(const QString&)>& allowed = {})
+                   const std::function<bool(const QString&)>& allowed = {},
+                   const QList<WareHit>* barcodeHits = nullptr)
 {
     Db& db = c.session.db();
-    QList<WareHit> hits = waresByBarcode(db, text);
-    if (allowed)
+    QList<WareHit> hits = barcodeHits ? *barcodeHits : waresByBarcode(db, text);
+    if (allowed && !barcodeHits)
         hits.removeIf([&](const WareHit& h) { return !allowed(h.wareId); });
     if (hits.size() == 1) {
         prepareWare(c, hits.first().wareId, hits.first().unitRow);
@@ -220,7 +230,26 @@ void findBasicRecord(MethodCall& c)
     binds += restrictBinds;
 
     if (wares) {
-        const auto ids = db.rows(QStringLiteral("SELECT T.SelfID FROM AAAAAFT T WHERE ") + where, binds);
+        // A typed text that names no ware by code or name is tried as a barcode next: both are
+        // read in one statement, the barcode's wares under the same restriction as the rest.
+        const bool byText = mode.isEmpty() || !QStringLiteral("1234569").contains(mode);
+        QString sql = QStringLiteral("SELECT 0, T.SelfID, 0 FROM AAAAAFT T WHERE ") + where;
+        QVariantList all = binds;
+        if (byText) {
+            sql += QStringLiteral(" UNION ALL ") + barcodeWaresSql(QStringLiteral("1, "), restriction);
+            all << text;
+            all += restrictBinds;
+            all << text;
+            all += restrictBinds;
+        }
+        QList<QVariantList> ids;
+        QList<WareHit> barcodeHits;
+        for (const QVariantList& r : db.rows(sql, all)) {
+            if (r.value(0).toInt() == 0)
+                ids.append({r.value(1)});
+            else
+                barcodeHits.append({r.value(1).toString(), r.value(2).toInt()});
+        }
         if (ids.size() == 1) {
             prepareWare(c, ids.first().value(0).toString(), 0);
             c.setResult(1);
@@ -231,7 +260,7 @@ void findBasicRecord(MethodCall& c)
                                             + where + QStringLiteral(") ORDER BY W.SelfID"),
                                         binds));
             c.setResult(int(ids.size()));
-        } else if (mode.isEmpty() || !QStringLiteral("1234569").contains(mode)) {
+        } else if (byText) {
             std::function<bool(const QString&)> allowed;
             if (!restriction.isEmpty())
                 allowed = [&](const QString& id) {
@@ -239,7 +268,7 @@ void findBasicRecord(MethodCall& c)
                     b += restrictBinds;
                     return db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFT T WHERE T.SelfID = ?") + restriction, b).isValid();
                 };
-            const int r = findWareByText(c, text, c.text(A::CompanyID), allowed);
+            const int r = findWareByText(c, text, c.text(A::CompanyID), allowed, &barcodeHits);
             c.setResult(r == kAmbiguous ? 2 : r);
         } else {
             prepareEmpty(c);

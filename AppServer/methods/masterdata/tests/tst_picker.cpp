@@ -458,6 +458,13 @@ TEST_F(PickerMethodsTest, RestrictionsAndTheRecordRight)
     EXPECT_EQ(find(*c, kAdmin, QStringLiteral("8"), fx->wareBarcode), 1);
     const QString inside = server->scalar(QStringLiteral("SELECT CodeName FROM AAAAAFT WHERE NodeSum = 0 AND SelfID LIKE '%1%' AND SelfID <> '%2' LIMIT 1")
                                               .arg(visibleClasses.value(0), fx->ware)).toString();
+    // A unit barcode of a hidden ware is not found either.
+    const QString hiddenUnit = server->scalar(QStringLiteral("SELECT U.BarCode FROM AAAAAFX U JOIN AAAAAFT W ON W.SelfID = U.WareID "
+                                                             "WHERE U.BarCode <> '' AND W.NodeSum = 0 AND substr(W.SelfID, 1, %1) = '%2' LIMIT 1")
+                                                  .arg(hiddenClass.size()).arg(hiddenClass)).toString();
+    ASSERT_FALSE(hiddenUnit.isEmpty());
+    EXPECT_EQ(find(*l, op, QStringLiteral("8"), hiddenUnit), -1);
+    EXPECT_EQ(find(*c, kAdmin, QStringLiteral("8"), hiddenUnit), 1);
     EXPECT_EQ(find(*l, op, QStringLiteral("1"), inside), 1);
 
     // The record right: operation 1 adding under a record, 2 changing it, 3 deleting it.
