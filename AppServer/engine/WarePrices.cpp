@@ -49,50 +49,42 @@ bool isNodePattern(const QString& pattern)
     return re.match(pattern).hasMatch();
 }
 
-int warePriceList(Db& db, const WarePriceQuery& q, QByteArray* packet)
+SqlText warePriceListSql(const WarePriceQuery& q)
 {
     if (!isNodePattern(q.nodePattern))
-        return -1;
+        return {};
     QVariantList binds;
     const QString node = nodeOf(q.nodePattern);
-    QString lotCond = companyCondition(QStringLiteral("CompanyID"), q.company.trimmed(), binds);
-    QString sql = QStringLiteral("WITH L AS (SELECT WareID, SUM(Quantity) AS Q, SUM(SumTo) AS S FROM AAAAAEY WHERE 1 = 1%1 GROUP BY WareID)")
-                      .arg(lotCond);
-    QString into = QStringLiteral("W.IntoPrice"), intoHis = QStringLiteral("W.IntoPriceHis"), joins;
+    // Per ware, through the ware indexes of the lots and of the posted purchase rows.
+    QString lots;
+    for (const char* f : {"Quantity", "SumTo"})
+        lots += QStringLiteral("(SELECT SUM(E.%1) FROM AAAAAEY E WHERE E.WareID = W.SelfID%2) AS L%1, ")
+                    .arg(QLatin1String(f), companyCondition(QStringLiteral("E.CompanyID"), q.company.trimmed(), binds));
+    QString into = QStringLiteral("W.IntoPrice"), intoHis = QStringLiteral("W.IntoPriceHis"), bought;
     if (q.purchasesFromPostings) {
-        QString period;
-        if (!q.from.trimmed().isEmpty()) {
-            period += QStringLiteral(" AND substr(M.Date, 1, 10) >= ?");
-            binds << q.from.trimmed().left(10);
+        for (const char* offset : {"", " OFFSET 1"}) {
+            QString period;
+            if (!q.from.trimmed().isEmpty()) {
+                period += QStringLiteral(" AND substr(M.Date, 1, 10) >= ?");
+                binds << q.from.trimmed().left(10);
+            }
+            if (!q.to.trimmed().isEmpty()) {
+                period += QStringLiteral(" AND substr(M.Date, 1, 10) <= ?");
+                binds << q.to.trimmed().left(10);
+            }
+            bought += QStringLiteral("(SELECT %1 FROM AAAAAAP R JOIN AAAAABG M ON M.BillID = R.BillID WHERE R.WareID = W.SelfID "
+                                     "AND R.BillType IN %2 AND %3%4 ORDER BY M.Date DESC, M.BillID DESC, R.BillDetailID DESC "
+                                     "LIMIT 1%5) AS B%6, ")
+                          .arg(kUnitPrice, kBuyTypes, kPosted, period, QLatin1String(offset), QLatin1String(*offset ? "2" : "1"));
         }
-        if (!q.to.trimmed().isEmpty()) {
-            period += QStringLiteral(" AND substr(M.Date, 1, 10) <= ?");
-            binds << q.to.trimmed().left(10);
-        }
-        sql += QStringLiteral(", B AS (SELECT R.WareID, %1 AS P, ROW_NUMBER() OVER (PARTITION BY R.WareID "
-                              "ORDER BY M.Date DESC, M.BillID DESC, R.BillDetailID DESC) AS N FROM AAAAAAP R "
-                              "JOIN AAAAABG M ON M.BillID = R.BillID WHERE R.BillType IN %2 AND %3%4), "
-                              "B1 AS (SELECT WareID, P FROM B WHERE N = 1), B2 AS (SELECT WareID, P FROM B WHERE N = 2)")
-                   .arg(kUnitPrice, kBuyTypes, kPosted, period);
-        joins = QStringLiteral(" LEFT JOIN B1 ON B1.WareID = W.SelfID LEFT JOIN B2 ON B2.WareID = W.SelfID");
-        into = QStringLiteral("COALESCE(B1.P, 0)");
-        intoHis = QStringLiteral("COALESCE(B2.P, 0)");
+        into = QStringLiteral("COALESCE(W.B1, 0)");
+        intoHis = QStringLiteral("COALESCE(W.B2, 0)");
     }
     auto cost = [&](const QString& e) { return q.seesCost ? e : QStringLiteral("NULL"); };
-    sql += QStringLiteral(
-               " SELECT W.SelfID, W.ParentID, W.NodeIndex, W.NodeSum, W.CodeName, W.LongName, W.WareType AS WareTYPE, "
-               "W.ProducingArea, W.Standard AS STANDARD, W.PriceRetail, W.PrepPrice1, W.PrepPrice2, W.PrepPrice3, "
-               "W.PrepPrice4, W.PrepPrice5, W.PrepPrice6, W.minPrice AS MINPRICE, W.ShopPrice, W.AllotPrice, "
-               "%1 AS COSTPRICE, %2 AS IntoPrice, %3 AS IntoPriceHis, %4 AS IntoPrice1, %5 AS IntoPrice2, %6 AS IntoPrice3, "
-               "W.MemberPrice1, W.MemberPrice2, W.MemberPrice3, W.MemberPrice4, W.MemberPrice5, "
-               "COALESCE(L.Q, 0) AS Quantity, W.UnitName0, W.Memo FROM AAAAAFT W LEFT JOIN L ON L.WareID = W.SelfID%7 "
-               "WHERE W.Deleted = 0 AND W.SelfID <> '00000'")
-               .arg(cost(QStringLiteral("CASE WHEN ABS(COALESCE(L.Q, 0)) > 0 THEN L.S / L.Q ELSE 0 END")), cost(into),
-                    cost(intoHis), cost(QStringLiteral("W.IntoPrice1")), cost(QStringLiteral("W.IntoPrice2")),
-                    cost(QStringLiteral("W.IntoPrice3")), joins);
+    QString inner = QStringLiteral("SELECT %1%2W.* FROM AAAAAFT W WHERE W.Deleted = 0 AND W.SelfID <> '00000'").arg(lots, bought);
     if (!node.isEmpty()) {
         // The node's subtree; a class itself is not one of its rows.
-        sql += QStringLiteral(" AND substr(W.SelfID, 1, %1) = ? AND NOT (W.SelfID = ? AND W.NodeSum > 0)").arg(node.size());
+        inner += QStringLiteral(" AND substr(W.SelfID, 1, %1) = ? AND NOT (W.SelfID = ? AND W.NodeSum > 0)").arg(node.size());
         binds << node << node;
     }
     static const char* const fields[] = {"CodeName", "LongName", "WareType", "Standard", "ProducingArea", "UnitName0"};
@@ -100,12 +92,29 @@ int warePriceList(Db& db, const WarePriceQuery& q, QByteArray* packet)
         const QString t = q.conditions[i].trimmed();
         if (t.isEmpty())
             continue;
-        sql += QStringLiteral(" AND instr(W.%1, ?) > 0").arg(QLatin1String(fields[i]));
+        inner += QStringLiteral(" AND instr(W.%1, ?) > 0").arg(QLatin1String(fields[i]));
         binds << t;
     }
-    sql += QStringLiteral(" ORDER BY W.SelfID");
+    const QString sql = QStringLiteral(
+                            "SELECT W.SelfID, W.ParentID, W.NodeIndex, W.NodeSum, W.CodeName, W.LongName, W.WareType AS WareTYPE, "
+                            "W.ProducingArea, W.Standard AS STANDARD, W.PriceRetail, W.PrepPrice1, W.PrepPrice2, W.PrepPrice3, "
+                            "W.PrepPrice4, W.PrepPrice5, W.PrepPrice6, W.minPrice AS MINPRICE, W.ShopPrice, W.AllotPrice, "
+                            "%1 AS COSTPRICE, %2 AS IntoPrice, %3 AS IntoPriceHis, %4 AS IntoPrice1, %5 AS IntoPrice2, "
+                            "%6 AS IntoPrice3, W.MemberPrice1, W.MemberPrice2, W.MemberPrice3, W.MemberPrice4, W.MemberPrice5, "
+                            "COALESCE(W.LQuantity, 0) AS Quantity, W.UnitName0, W.Memo FROM (%7) W ORDER BY W.SelfID")
+                            .arg(cost(QStringLiteral("CASE WHEN ABS(COALESCE(W.LQuantity, 0)) > 0 THEN W.LSumTo / W.LQuantity ELSE 0 END")),
+                                 cost(into), cost(intoHis), cost(QStringLiteral("W.IntoPrice1")), cost(QStringLiteral("W.IntoPrice2")),
+                                 cost(QStringLiteral("W.IntoPrice3")), inner);
+    return {sql, binds};
+}
+
+int warePriceList(Db& db, const WarePriceQuery& q, QByteArray* packet)
+{
+    const SqlText sql = warePriceListSql(q);
+    if (sql.text.isEmpty())
+        return -1;
     int rows = 0;
-    *packet = db.packet(sql, binds, &rows);
+    *packet = db.packet(sql.text, sql.binds, &rows);
     return rows > 0 ? 0 : -2;
 }
 
@@ -285,12 +294,12 @@ int trackingAddFromPostings(Db& db, const TrackingKey& k)
     return added;
 }
 
-int priceFluctuation(Db& db, const QString& company, QChar kind, const QString& warePattern, const QString& clientPattern,
-                     bool seesCost, QByteArray* packet)
+SqlText priceFluctuationSql(const QString& company, QChar kind, const QString& warePattern, const QString& clientPattern,
+                            bool seesCost)
 {
     const bool buy = kind == QLatin1Char('B');
     if ((!buy && kind != QLatin1Char('S')) || !isNodePattern(warePattern) || !isNodePattern(clientPattern))
-        return -1;
+        return {};
     QVariantList binds;
     QString cond = prefixCondition(QStringLiteral("R.WareID"), nodeOf(warePattern), binds);
     cond += prefixCondition(QStringLiteral("M.ClientID"), nodeOf(clientPattern), binds);
@@ -310,8 +319,17 @@ int priceFluctuation(Db& db, const QString& company, QChar kind, const QString& 
         "LEFT JOIN AAAAABY C ON C.SelfID = G.ClientID ORDER BY G.WareID, G.ClientID")
         .arg(buy && !seesCost ? QStringLiteral("NULL") : kUnitPrice, buy ? QStringLiteral("AAAAAAP") : QStringLiteral("AAAAABB"), buy ? kBuyTypes : kSaleTypes, kPosted,
              cond, points);
+    return {sql, binds};
+}
+
+int priceFluctuation(Db& db, const QString& company, QChar kind, const QString& warePattern, const QString& clientPattern,
+                     bool seesCost, QByteArray* packet)
+{
+    const SqlText sql = priceFluctuationSql(company, kind, warePattern, clientPattern, seesCost);
+    if (sql.text.isEmpty())
+        return -1;
     int rows = 0;
-    *packet = db.packet(sql, binds, &rows);
+    *packet = db.packet(sql.text, sql.binds, &rows);
     return rows > 0 ? 0 : -2;
 }
 

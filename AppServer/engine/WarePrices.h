@@ -3,6 +3,7 @@
 // the client price tracking, the fluctuation of posted prices and a client's own ware codes.
 // Who may see costs and purchase prices (`seesCost`) is decided by the caller; without it those
 // values are answered as null and the stored ones are kept by every write.
+#include "MasterData.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,8 @@ struct WarePriceQuery
 // The list rows (fields named as the price list shows them), in id order. -1 a bad pattern, -2
 // none, else 0 with the packet in *packet.
 int warePriceList(Db& db, const WarePriceQuery& q, QByteArray* packet);
+// The list's statement; an empty text for a bad pattern.
+SqlText warePriceListSql(const WarePriceQuery& q);
 
 // The 19 prices of a ware in the editor's order: PriceRetail, PrepPrice1-6, IntoPrice,
 // IntoPrice1-3, MinPrice, ShopPrice, AllotPrice, MemberPrice1-5.
@@ -68,6 +71,9 @@ int trackingAddFromPostings(Db& db, const TrackingKey& k);
 // P1 the newest, with PMin, PMax, PAvg. -1 a bad kind or pattern, -2 none, else 0.
 int priceFluctuation(Db& db, const QString& company, QChar kind, const QString& warePattern,
                      const QString& clientPattern, bool seesCost, QByteArray* packet);
+// Its statement; an empty text for a bad kind or pattern.
+SqlText priceFluctuationSql(const QString& company, QChar kind, const QString& warePattern, const QString& clientPattern,
+                            bool seesCost);
 
 // A client's own ware codes (AAAAAFV rows of MultiMode 1).
 // "S" the children of a node, "SL" every ware; client "%" shows no client's code.
