@@ -2,31 +2,20 @@
 // drilling; storing one ware's prices and generated prices; bad input; client price tracking from
 // posted bills; the seven-point price fluctuation; a client's own ware codes; and what an operator
 // without the cost right receives and may overwrite.
+#include "../../bills/tests/helper_bills.h"
 #include "RawClient.h"
 #include "TestServer.h"
 #include "args/MethodArgs.h"
 #include <gtest/gtest.h>
 
+using billtest::rowsOf;
 using testkit::RawClient;
 
 namespace {
 
-const QString kAdmin = QStringLiteral("00000");
+using billtest::kAdmin;
 const QString kW1 = QStringLiteral("0000100001");
 const QString kW2 = QStringLiteral("0000100002");
-
-QList<QVariantMap> rowsOf(const wire::PacketData& p)
-{
-    QList<QVariantMap> out;
-    const int cols = int(p.fields.size());
-    for (int r = 0; r < p.rowCount; ++r) {
-        QVariantMap m;
-        for (int c = 0; c < cols; ++c)
-            m.insert(p.fields[c].name.toLower(), p.cell(size_t(r) * cols + c));
-        out << m;
-    }
-    return out;
-}
 
 // A rights string holding operation `op` of each module given.
 QString rights(std::initializer_list<std::pair<int, int>> held)
