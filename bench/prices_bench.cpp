@@ -1,7 +1,9 @@
 // The price methods on a large account set, each call and fetch through the wire beside the same
 // statement stepped directly in SQLite in the same run: the price list of 100,000 wares at the
 // root (1120 'R', with a purchase-price period and without), and the purchase price fluctuation
-// (1200) over 200,000 posted purchase rows. Aims: within 2x of SQLite, each < 2 s.
+// (1200) over 200,000 posted purchase rows. Aims: within 2x of SQLite, each < 2 s. Then the price
+// generator over 10,000 listed wares (dry run and storing run in one save group) beside the same
+// updates run directly in SQLite in one transaction: aim within 10x, < 10 s.
 #include "BenchTiming.h"
 #include "Dispatch.h"
 #include "MasterDataFixture.h"
@@ -11,6 +13,7 @@
 #include "TestServer.h"
 #include "WarePrices.h"
 #include "args/MethodArgs.h"
+#include "uPriceGeneratorRun.h"
 #include <QCoreApplication>
 #include <cstdio>
 #include <functional>
@@ -102,6 +105,49 @@ int main(int argc, char** argv)
         const double callMs = bestMs(3, [&] { rows = k.call(); });
         std::printf("%-32s %6d rows %8.2f ms   direct SQLite %6d rows %8.2f ms   ratio %.2f (aim < 2000 ms, <= 2)\n", k.name, rows,
                     callMs, directRows, directMs, callMs / std::max(directMs, 1e-3));
+    }
+    {
+        // The generator over the first 10,000 wares.
+        const QList<QVariantList> listed = direct.rows(QStringLiteral("SELECT SelfID, CodeName, LongName, PriceRetail FROM AAAAAFT "
+                                                                      "WHERE NodeSum = 0 ORDER BY SelfID LIMIT 10000"));
+        std::vector<prices::GeneratorRow> rows;
+        for (const QVariantList& l : listed) {
+            prices::GeneratorRow r;
+            r.WareID = l[0].toString();
+            r.Code = l[1].toString();
+            r.Name = l[2].toString();
+            r.Retail = 10 + l[3].toDouble();
+            r.Recent = 5;
+            r.Cost = 4;
+            rows.push_back(r);
+        }
+        prices::TExpParms p;
+        for (int i = 0; i < prices::kFormulaCount; ++i) {
+            p.Base[i] = 1 + i % 3;
+            p.Operator[i] = 2;
+            p.Value[i] = QStringLiteral("1.%1").arg(i + 1);
+        }
+        prices::GeneratorServer calls;
+        calls.BeginGroup = [&] { return c.result(disp::BeginSaveGroup, {op, op, -9}) >= 0; };
+        calls.EndGroup = [&](bool commit) { return c.result(disp::EndSaveGroup, {op, op, commit ? 1 : 0, -9}) >= 0; };
+        calls.Store = [&](const QVariantList& a) { return c.result(disp::QueryWarePrices, a); };
+        bool stored = false;
+        const double runMs = bestMs(2, [&] {
+            stored = prices::RunPriceGenerator(rows, p, true, op, QStringLiteral("00001"), calls).Stored;
+        });
+        const double directMs = bestMs(2, [&] {
+            tarvo::Transaction t(direct);
+            for (const prices::GeneratorRow& r : rows)
+                direct.run(QStringLiteral("UPDATE AAAAAFT SET PriceRetail = ?, PrepPrice1 = ?, PrepPrice2 = ?, PrepPrice3 = ?, "
+                                          "PrepPrice4 = ?, minPrice = ?, ShopPrice = ?, AllotPrice = ?, MemberPrice1 = ?, "
+                                          "MemberPrice2 = ?, MemberPrice3 = ?, MemberPrice4 = ?, MemberPrice5 = ? WHERE SelfID = ?"),
+                           {r.Retail, r.Prices[0], r.Prices[1], r.Prices[2], r.Prices[3], r.Prices[4], r.Prices[5], r.Prices[6],
+                            r.Prices[7], r.Prices[8], r.Prices[9], r.Prices[10], r.Prices[11], r.WareID});
+            t.commit();
+        });
+        std::printf("%-32s %6d rows %8.2f ms   direct SQLite updates %8.2f ms   ratio %.2f (aim < 10000 ms, <= 10)%s\n",
+                    "Price generator, store", int(rows.size()), runMs, directMs, runMs / std::max(directMs, 1e-3),
+                    stored ? "" : "  NOT STORED");
     }
     std::printf("(sink %lld)\n", static_cast<long long>(sink));
     return 0;
