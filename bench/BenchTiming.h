@@ -71,7 +71,7 @@ inline int stepEveryCell(sqlite3* db, const QString& sql, const QStringList& bin
 }
 
 // The same with the binds of a statement the engine built, each bound as its text.
-inline int stepEveryCell(sqlite3* db, const QString& sql, const QVariantList& binds, qint64* sink)
+inline int stepEveryCellOf(sqlite3* db, const QString& sql, const QVariantList& binds, qint64* sink)
 {
     QStringList texts;
     for (const QVariant& v : binds)

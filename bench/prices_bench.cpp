@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     };
     for (const Case& k : cases) {
         int rows = 0, directRows = 0;
-        const double directMs = bestMs(3, [&] { directRows = bench::stepEveryCell(direct.handle(), k.sql.text, k.sql.binds, &sink); });
+        const double directMs = bestMs(3, [&] { directRows = bench::stepEveryCellOf(direct.handle(), k.sql.text, k.sql.binds, &sink); });
         k.call();
         const double callMs = bestMs(3, [&] { rows = k.call(); });
         std::printf("%-32s %6d rows %8.2f ms   direct SQLite %6d rows %8.2f ms   ratio %.2f (aim < 2000 ms, <= 2)\n", k.name, rows,
