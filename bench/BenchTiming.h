@@ -3,6 +3,7 @@
 // directly in SQLite, every cell read as the server's encoder reads it.
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
@@ -67,6 +68,15 @@ inline int stepEveryCell(sqlite3* db, const QString& sql, const QStringList& bin
     }
     sqlite3_finalize(st);
     return rows;
+}
+
+// The same with the binds of a statement the engine built, each bound as its text.
+inline int stepEveryCellOf(sqlite3* db, const QString& sql, const QVariantList& binds, qint64* sink)
+{
+    QStringList texts;
+    for (const QVariant& v : binds)
+        texts << v.toString();
+    return stepEveryCell(db, sql, texts, sink);
 }
 
 } // namespace bench

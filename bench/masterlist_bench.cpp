@@ -24,14 +24,6 @@ using bench::bestMs;
 
 namespace {
 
-QStringList textsOf(const QVariantList& binds)
-{
-    QStringList out;
-    for (const QVariant& v : binds)
-        out << v.toString();
-    return out;
-}
-
 QVariantList saveWareArgs(const QString& op, const QString& parent, int i)
 {
     QVariantList a{op, op, QString(), 0, parent, QStringLiteral("AAAAAFT"), QStringLiteral("导入商品%1").arg(i)};
@@ -113,7 +105,7 @@ int main(int argc, char** argv)
         int rows = 0, directRows = 0;
         k.call();
         const double callMs = bestMs(5, [&] { rows = k.call(); });
-        const double directMs = bestMs(5, [&] { directRows = bench::stepEveryCell(direct.handle(), k.sql.text, textsOf(k.sql.binds), &sink); });
+        const double directMs = bestMs(5, [&] { directRows = bench::stepEveryCellOf(direct.handle(), k.sql.text, k.sql.binds, &sink); });
         std::printf("%-32s %6d rows %8.2f ms   direct SQLite %6d rows %8.2f ms   ratio %.2f (aim %s)\n", k.name, rows, callMs,
                     directRows, directMs, callMs / std::max(directMs, 1e-3), k.aim);
     }

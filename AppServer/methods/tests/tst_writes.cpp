@@ -193,6 +193,19 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          {QStringLiteral("UPDATE AAAAAFH SET Value = 'x' WHERE Name = 'TestSetting'\n"
                          "INSERT INTO AAAAAFH (Name, Value) VALUES ('TestBatch', 'y')"),
           -9}},
+        {"QueryWarePrices W", disp::QueryWarePrices, "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('PW1', '00000', 'w')",
+         padded({kAdmin, kAdmin, QStringLiteral("W"), QStringLiteral("PW1"), QString(), QString(), QString(), QString(), QString(),
+                 QString(), 12.5, 11.0}, 32, {{21, QString()}, {22, QString()}, {25, 9.5}})},
+        {"ClientWarePrice W", disp::ClientWarePrice, "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('PW2', '00000', 'w')",
+         padded({kAdmin, kAdmin, QStringLiteral("W"), QStringLiteral("PW2"), QStringLiteral("C1"), QString(), 4.0, 6.0, 1.0, 0.9,
+                 QString(), QString()}, 16)},
+        {"AddClientWarePrice", disp::AddClientWarePrice,
+         "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('PW3', '00000', 'w');"
+         "INSERT INTO AAAAABG (BillID, BillType, Draft, ClientID, Date) VALUES (31, 112, 2, 'C1', '2024-03-01');"
+         "INSERT INTO AAAAAAP (BillID, BillType, WareID, UnitID, Quantity, TaxPrice, TaxSumTo) VALUES (31, 112, 'PW3', '', 2, 5, 10)",
+         {kAdmin, kAdmin, QStringLiteral("PW3"), QStringLiteral("C1"), QString(), -9}, 1},
+        {"WareMultiNumber U", disp::WareMultiNumber, "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('PW4', '00000', 'w')",
+         {kAdmin, kAdmin, QStringLiteral("C1"), QStringLiteral("PW4"), QStringLiteral("X-1"), QStringLiteral("U"), -9}},
     };
 
     // Every method flagged Writes has its case here.

@@ -200,6 +200,29 @@ namespace SetRecordRights {
 enum : int { PersonID, TableName, NodeID, CanQuery, CanAdd, CanModify, CanDelete, CanData, Result, Count };
 }
 MERX_ARGS_CHECK(SetRecordRights);
+// 'R' lists under NodePattern with the six Conditions; 'W' stores the 19 prices of the ware in
+// NodePattern, 'B' the generated ones. Prices in the editor's order: the first eleven, then the
+// eight after the period.
+namespace QueryWarePrices {
+enum : int { OperatorID, CompanyID, Mode, NodePattern, Code, FullName, Model, Specification, Area, Unit, PriceRetail,
+             PrepPrice1, PrepPrice2, PrepPrice3, PrepPrice4, PrepPrice5, PrepPrice6, IntoPrice, IntoPrice1, IntoPrice2,
+             IntoPrice3, From, To, MinPrice, ShopPrice, AllotPrice, MemberPrice1, MemberPrice2, MemberPrice3,
+             MemberPrice4, MemberPrice5, Result, Count };
+}
+MERX_ARGS_CHECK(QueryWarePrices);
+
+namespace QueryWarePriceCompare {
+enum : int { OperatorID, CompanyID, Mode, NodePattern, Code, FullName, Model, Specification, Area, Unit, Zero1, Zero2,
+             Zero3, Zero4, From, To, Zero5, Zero6, Zero7, Zero8, Zero9, Zero10, Zero11, Zero12, Result, Count };
+}
+MERX_ARGS_CHECK(QueryWarePriceCompare);
+
+// Mark: the mark of "PR" (1 set, 0 clear).
+namespace ClientWarePrice {
+enum : int { OperatorID, CompanyID, Mode, WareID, ClientID, UnitID, PurchasePrice, SalePrice, PurchaseDiscount,
+             SaleDiscount, Text1, Text2, Int1, Int2, Mark, Result, Count };
+}
+MERX_ARGS_CHECK(ClientWarePrice);
 
 #undef MERX_ARGS_CHECK
 
