@@ -159,6 +159,12 @@ bool applyJournalRights(Db& db, JournalFilter& f, bool departments)
 QByteArray queryBillJournal(Db& db, const JournalFilter& f, int* rows)
 {
     QVariantList binds;
+    const QString sql = journalSql(f, binds);
+    return db.packet(sql, binds, rows);
+}
+
+QString journalSql(const JournalFilter& f, QVariantList& binds)
+{
     QString sql;
     if (f.kind == 1) {
         const QString me = f.actingOperator.trimmed();
@@ -184,8 +190,7 @@ QByteArray queryBillJournal(Db& db, const JournalFilter& f, int* rows)
             + columns(QStringLiteral("Order"), QStringLiteral("1"), true) + joins(QStringLiteral("AAAAABJ"))
             + QStringLiteral(" WHERE 1 = 1") + orders;
     }
-    sql = QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") ORDER BY Date, BillID");
-    return db.packet(sql, binds, rows);
+    return QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") ORDER BY Date, BillID");
 }
 
 } // namespace tarvo::engine

@@ -32,6 +32,9 @@ struct JournalFilter
 // `departments`). False when the query is refused.
 bool applyJournalRights(Db& db, JournalFilter& f, bool departments = true);
 
+// The journal's SELECT for a filter, with its bind values in order.
+QString journalSql(const JournalFilter& f, QVariantList& binds);
+
 // The journal rows as a data packet; *rows their count.
 QByteArray queryBillJournal(Db& db, const JournalFilter& f, int* rows);
 

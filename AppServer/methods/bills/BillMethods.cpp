@@ -7,6 +7,7 @@
 #include "BillJournal.h"
 #include "BillNumbers.h"
 #include "BillStore.h"
+#include "ChosenBills.h"
 #include "DraftCopies.h"
 #include "DraftOps.h"
 #include "MethodRegistry.h"
@@ -399,6 +400,53 @@ void queryDraftAuditBills(MethodCall& c)
     c.setResult(rows > 0 ? 0 : -2);
 }
 
+// A mode or kind letter: the first of a text, or none.
+QChar firstLetter(const QString& s)
+{
+    const QString t = s.trimmed();
+    return t.isEmpty() ? QChar() : t.at(0);
+}
+
+// StatChosenBills (OperatorID, CompanyID, DisplayMode, Kind, BillIDs, var Result): 0 with the lines,
+// -2 when the id list holds anything but whole numbers.
+void statChosenBills(MethodCall& c)
+{
+    QByteArray packet = wire::emptyPacket();
+    const int r = engine::statChosenBills(c.session.db(), c.text(3), c.text(4), &packet);
+    c.session.prepare(packet);
+    c.setResult(r);
+}
+
+// CompareBillWares (OperatorID, CompanyID, Edition, Kind1, Kind2, BillID1, BillType1, BillID2,
+// BillType2, var Result).
+void compareBillWares(MethodCall& c)
+{
+    qint64 id1 = 0, id2 = 0;
+    QByteArray packet = wire::emptyPacket();
+    const bool ok = billIdArg(c, 5, &id1) && billIdArg(c, 7, &id2);
+    const int r = ok ? engine::compareBillWares(c.session.db(), firstLetter(c.text(3)), id1, firstLetter(c.text(4)), id2, &packet)
+                     : -1;
+    c.session.prepare(packet);
+    c.setResult(r);
+}
+
+// EditDraftPrices (OperatorID, CompanyID, Mode, Begin, End, ClientID, WareID, UnitID, BillType,
+// Price, var Result): 'R' the lines; 'U' the rows changed.
+void editDraftPrices(MethodCall& c)
+{
+    engine::DraftPriceFilter f;
+    f.begin = c.text(3);
+    f.end = c.text(4);
+    f.client = c.text(5);
+    f.ware = c.text(6);
+    f.unit = c.text(7);
+    f.billType = int(c.integer(8));
+    QByteArray packet = wire::emptyPacket();
+    const int r = engine::editDraftPrices(c.session.db(), firstLetter(c.text(2)), f, c.real(9), &packet);
+    c.session.prepare(packet);
+    c.setResult(r);
+}
+
 // TransferBillToFinance / TransferBillsToFinance: the bills go to the finance package through its
 // account mapping, which this server does not have yet; the call fails as the client expects
 // when the package is not set up for the account set.
@@ -436,6 +484,9 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::SetBillOverState, write, setBillOverState);
     r.add(disp::QueryDraftAuditBills, read, queryDraftAuditBills);
     r.add(disp::TransferBillToFinance, NeedsDatabase | OperatorArg, transferToFinance);
+    r.add(disp::StatChosenBills, read, statChosenBills);
+    r.add(disp::CompareBillWares, read, compareBillWares);
+    r.add(disp::EditDraftPrices, write, editDraftPrices);
     r.add(disp::TransferBillsToFinance, NeedsDatabase | OperatorArg, transferToFinance);
     Session::setDatabaseHooks({sessionOpened, sessionClosing});
 }

@@ -132,6 +132,8 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
         {"RedReverseBill", disp::RedReverseBill, "", {kAdmin, kAdmin, 40, QString(), QString(), QString(), QString(), -9}},
         {"DeleteDraftBill pair", disp::DeleteDraftBill, "", {kAdmin, kAdmin, QStringLiteral("MV_PC_"), 112, 40, -9}},
         {"SubmitDraftBill", disp::SubmitDraftBill, "", {kAdmin, kAdmin, 52, kAdmin, false, -9}},
+        {"EditDraftPrices", disp::EditDraftPrices, "",
+         {kAdmin, kAdmin, QStringLiteral("U"), QString(), QString(), QString(), QStringLiteral("W1"), QString(), 115, 7.5, -9}, 1},
         {"SetBillOverState", disp::SetBillOverState, "INSERT INTO AAAAABJ (BillID, BillType, Draft) VALUES (25, 114, 0)",
          {kAdmin, kAdmin, 25, -1, 1, -9}},
         {"SettleOpeningCapital", disp::SettleOpeningCapital, "UPDATE AAAAAAC SET SumTo00 = 100 WHERE SelfID = '0000100003'",
