@@ -402,6 +402,18 @@ MoveOutcome move(Db& db, const Movement& m)
 MoveOutcome moveAtLot(Db& db, const Movement& m, qint64 indexId)
 {
     MoveOutcome o;
+    if (m.costingMode == 0 && m.quantity < -kEps) {
+        // In a pool the lots are one stock: goods leave the named lot when it holds them, else
+        // the pool's largest lot, so no lot is left below zero while the pool is not.
+        const auto held = db.rows(QStringLiteral("SELECT Quantity FROM AAAAAEY WHERE IndexID = ?"), {indexId});
+        if (held.isEmpty() || held[0].value(0).toDouble() + m.quantity < -kEps) {
+            const QList<Lot> pool = lotsOf(db, m, true);
+            const auto largest = std::max_element(pool.begin(), pool.end(),
+                                                  [](const Lot& a, const Lot& b) { return a.quantity < b.quantity; });
+            if (largest != pool.end() && largest->quantity + m.quantity >= -kEps)
+                indexId = largest->indexId;
+        }
+    }
     o.indexId = indexId;
     const auto lot = db.rows(QStringLiteral("SELECT Quantity FROM AAAAAEY WHERE IndexID = ?"), {indexId});
     const double onLot = lot.isEmpty() ? 0 : lot[0].value(0).toDouble();

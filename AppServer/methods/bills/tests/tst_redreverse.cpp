@@ -144,6 +144,17 @@ TEST_F(RedReverseTest, SaleAndPurchaseReversedGiveEverythingBack)
     EXPECT_EQ(books(), beforeSale);
     checkBooks();
 
+    // A purchase whose lot went into a pool another purchase shares, reversed after a sale.
+    const qint64 first = posted(112, "W0", 3, 33);
+    posted(112, "W0", 3, 27);
+    const qint64 part = posted(115, "W0", 2, 40);
+    ASSERT_EQ(reverseCode(first), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAEY WHERE Quantity < 0")), 0);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(Quantity) FROM AAAAAEY WHERE WareID = 'W0'")), 4 + 3 + 3 - 2 - 3);
+    checkBooks();
+    ASSERT_EQ(reverseCode(part), 0);
+    checkBooks();
+
     // A purchase with serials and a payment, reversed while its goods are all there.
     const QString beforeBuy = books();
     const qint64 buy = posted(112, "WS", 2, 50, 20, {QStringLiteral("SA"), QStringLiteral("SB")});
