@@ -311,6 +311,14 @@ ReverseOutcome redReverseBill(Db& db, const BillActor& who, qint64 billId)
         db.run(QStringLiteral("UPDATE tv_stock_move SET BillID = ?, BillType = ? WHERE BillID = ?"),
                {original.id, original.billType, bill.id});
         db.run(QStringLiteral("UPDATE AAAAAAN SET BillID = ?, Orientation = 0 WHERE BillID = ?"), {original.id, bill.id});
+        // The lines booked back are ledger lines of the original, not money rows entered on it.
+        QStringList booked;
+        for (const qint64 d : map)
+            booked << QString::number(d);
+        if (!booked.isEmpty())
+            db.run(QStringLiteral("UPDATE AAAAAAN SET Orientation = 0 WHERE BillID = ? AND BillDetailID IN (%1)")
+                       .arg(booked.join(QLatin1Char(','))),
+                   {original.id});
         db.run(QStringLiteral("UPDATE AAAAABP SET BillID = ? WHERE BillID = ?"), {original.id, bill.id});
         for (const QString& t : kPostedRows)
             db.run(QStringLiteral("DELETE FROM %1 WHERE BillID = ?").arg(t), {bill.id});

@@ -139,6 +139,8 @@ TEST_F(RedReverseTest, SaleAndPurchaseReversedGiveEverythingBack)
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillID = %1").arg(copy)), 0);
     EXPECT_EQ(text(QStringLiteral("SELECT OldAbolish || '/' || RedBillID FROM AAAAABG WHERE BillID = %1").arg(sale)),
               QStringLiteral("/0"));
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAN WHERE BillID = %1 AND Orientation = 1010").arg(sale)), 1)
+        << "the sale shows its own cash row only";
     checkBooks();
     ASSERT_EQ(reverseCode(sale), 0);
     EXPECT_EQ(books(), beforeSale);
