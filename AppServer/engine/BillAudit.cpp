@@ -151,6 +151,23 @@ int setBillAuditors(Db& db, int billType, int level, const QStringList& slotText
         db.run(QStringLiteral("DELETE FROM AAAAAAL WHERE BillType = ?"), {billType});
         return 0;
     }
+    if (m.compare(QLatin1String("IL"), Qt::CaseInsensitive) == 0) {
+        // The whole set-up at once, so a failure part-way loses no auditor: the count, the names,
+        // and slot 6 the auditors as five comma lists, one per level, separated by ";".
+        const int stored = setBillAuditors(db, billType, level, slotTexts, QStringLiteral("VU"), packet);
+        if (stored <= 0)
+            return stored;
+        db.run(QStringLiteral("DELETE FROM AAAAAAL WHERE BillType = ?"), {billType});
+        const QStringList levels = slotTexts.value(5).split(QLatin1Char(';'));
+        if (levels.size() > kLevels)
+            return -1;
+        for (int i = 0; i < levels.size(); ++i)
+            for (const QString& id : levels[i].split(QLatin1Char(',')))
+                if (const QString person = id.trimmed(); !person.isEmpty())
+                    db.run(QStringLiteral("INSERT OR IGNORE INTO AAAAAAL (BillType, Auditing, PersonID) VALUES (?, ?, ?)"),
+                           {billType, i + 1, person});
+        return stored;
+    }
     if (m.compare(QLatin1String("II"), Qt::CaseInsensitive) == 0) {
         const QString person = slotTexts.value(0).trimmed();
         if (!validLevel(level) || person.isEmpty())

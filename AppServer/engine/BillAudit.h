@@ -36,7 +36,9 @@ int copyAuditMarks(Db& db, qint64 fromBillId, qint64 toBillId);
 // The audit set-up of a bill type (SetBillAuditors). Modes: "VS" the level count and names as
 // rows (AuditingID, AuditingName1-5); "IS" the auditors as rows (Auditing, PersonID); "op" sets
 // the level count; "VU" sets the count and the names (slotTexts 1-5), answering 1 when stored; "ID"
-// removes every auditor of the type; "II" adds the auditor in slot 1 to the level. *packet gets
+// removes every auditor of the type; "II" adds the auditor in slot 1 to the level; "IL" does "VU",
+// "ID" and every "II" at once: the count, the names (slots 1-5) and the auditors (slot 6: five
+// comma lists of staff ids, one per level, separated by ";"), answering as "VU". *packet gets
 // the rows of "VS" and "IS". -1 for another mode, a level outside 0-5 (1-5 for "II") or a blank
 // auditor.
 int setBillAuditors(Db& db, int billType, int level, const QStringList& slotTexts, const QString& mode, QByteArray* packet);

@@ -1,4 +1,5 @@
 #include "BillJournal.h"
+#include "OperatorRights.h"
 #include "CompanyScope.h"
 
 namespace tarvo::engine {
@@ -146,9 +147,24 @@ QString joins(const QString& table)
 
 } // namespace
 
+bool applyJournalRights(Db& db, JournalFilter& f, bool departments)
+{
+    const QString me = f.actingOperator.trimmed();
+    if (!operatorHasRight(db, me, f.kind == 1 ? 571 : 558, 1))
+        f.operatorFilter = me;
+    const QString dept = f.department.trimmed();
+    return !departments || !(dept.isEmpty() || dept == kRoot) || operatorHasRight(db, me, 591, 1);
+}
+
 QByteArray queryBillJournal(Db& db, const JournalFilter& f, int* rows)
 {
     QVariantList binds;
+    const QString sql = journalSql(f, binds);
+    return db.packet(sql, binds, rows);
+}
+
+QString journalSql(const JournalFilter& f, QVariantList& binds)
+{
     QString sql;
     if (f.kind == 1) {
         const QString me = f.actingOperator.trimmed();
@@ -156,6 +172,14 @@ QByteArray queryBillJournal(Db& db, const JournalFilter& f, int* rows)
         sql = QStringLiteral("SELECT ") + columns(QString(), QStringLiteral("CASE WHEN ? = '00000' OR M.AuditingMan = ? THEN 0 ELSE 1 END"), false)
             + joins(QStringLiteral("AAAAABG")) + QStringLiteral(" WHERE M.Draft = 1")
             + conditions(f, {QStringLiteral("AAAAAAR")}, binds);
+        if (f.audited == 0 || f.audited == 1) {
+            QStringList marked;
+            for (int i = 1; i <= 5; ++i)
+                marked << QStringLiteral("(L.n < %1 OR M.AuditingMan%1 <> '')").arg(i);
+            sql += QStringLiteral(" AND %1(SELECT %2 FROM (SELECT COALESCE(MAX(AuditLevels), 0) AS n FROM AAAAABQ "
+                                  "WHERE BillType = M.BillType AND NodeSum = 0) L)")
+                       .arg(f.audited == 1 ? QString() : QStringLiteral("NOT "), marked.join(QStringLiteral(" AND ")));
+        }
     } else {
         // Two statements: the bind values are collected in the order of the text.
         const QString posted = conditions(
@@ -166,8 +190,7 @@ QByteArray queryBillJournal(Db& db, const JournalFilter& f, int* rows)
             + columns(QStringLiteral("Order"), QStringLiteral("1"), true) + joins(QStringLiteral("AAAAABJ"))
             + QStringLiteral(" WHERE 1 = 1") + orders;
     }
-    sql = QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") ORDER BY Date, BillID");
-    return db.packet(sql, binds, rows);
+    return QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") ORDER BY Date, BillID");
 }
 
 } // namespace tarvo::engine

@@ -23,7 +23,17 @@ struct JournalFilter
     QString red;              // "All", "red" (reversed bills and their copies), "nored" (neither)
     QString operatorFilter;   // "00000": every operator's bills
     QString actingOperator;   // decides CanEditDel of drafts
+    int audited = -1;         // drafts only: 1 every audit level of the type marked, 0 some not; -1 either
 };
+
+// What the acting operator may see, decided on the server: without right 558 (posted bills and
+// orders) or 571 (drafts) only the own bills, whatever operator filter was sent; without right
+// 591 no query over every department (a list without a department condition passes false for
+// `departments`). False when the query is refused.
+bool applyJournalRights(Db& db, JournalFilter& f, bool departments = true);
+
+// The journal's SELECT for a filter, with its bind values in order.
+QString journalSql(const JournalFilter& f, QVariantList& binds);
 
 // The journal rows as a data packet; *rows their count.
 QByteArray queryBillJournal(Db& db, const JournalFilter& f, int* rows);

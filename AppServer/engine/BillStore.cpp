@@ -386,6 +386,48 @@ int deleteBillRows(Db& db, const BillActor& who, const QString& table, qint64 bi
     return 0;
 }
 
+namespace {
+
+// Deletes a reversed bill with its reversal copy and everything they wrote: rows, lines, stock
+// movements, serial records, free texts. The pair cancels out, so the balances and lots stay as
+// they are; what does not cancel (value an emptied lot left, booked by one side only) stays in
+// the movement log and the ledger as one unnamed record (bill 0), so the books still add up.
+// -1 when the bill is not reversed or not a copy of one.
+int deleteReversedPair(Db& db, const Located& bill)
+{
+    const auto m = db.rows(QStringLiteral("SELECT OldAbolish, Abolish, RedBillID, RedOfBillID FROM AAAAABG WHERE BillID = ?"), {bill.id});
+    const bool reversed = m[0].value(0).toString().trimmed() == QLatin1String("T");
+    const bool copy = m[0].value(1).toString().trimmed() == QLatin1String("T");
+    const qint64 other = reversed ? m[0].value(2).toLongLong() : copy ? m[0].value(3).toLongLong() : 0;
+    if (other <= 0)
+        return kMissing;
+    const Located partner = locate(db, other);
+    if (!partner || !isPosted(partner))
+        return kMissing;
+    if (partner.cwFlag == 1)
+        return kHasVoucher;
+    const QString pair = QStringLiteral("(%1, %2)").arg(bill.id).arg(other);
+    db.run(QStringLiteral("INSERT INTO tv_stock_move (BillID, CompanyID, WareID, StockID, PositionID, IndexID, StockType, Quantity, "
+                          "ReferQuantity, SumTo) SELECT 0, CompanyID, WareID, StockID, PositionID, IndexID, StockType, SUM(Quantity), "
+                          "SUM(ReferQuantity), SUM(SumTo) FROM tv_stock_move WHERE BillID IN %1 GROUP BY CompanyID, WareID, StockID, "
+                          "PositionID, IndexID, StockType HAVING abs(SUM(Quantity)) > 1e-9 OR abs(SUM(ReferQuantity)) > 1e-9 OR "
+                          "abs(SUM(SumTo)) > 1e-9")
+               .arg(pair));
+    db.run(QStringLiteral("INSERT INTO AAAAAAN (BillDetailID, BillID, CompanyID, AccountID, ClientID, WareID, SumTo, Orientation) "
+                          "SELECT ? + ROW_NUMBER() OVER (), 0, CompanyID, AccountID, ClientID, WareID, s, 0 FROM (SELECT CompanyID, "
+                          "AccountID, ClientID, WareID, SUM(SumTo) s FROM AAAAAAN WHERE BillID IN %1 GROUP BY CompanyID, AccountID, "
+                          "ClientID, WareID HAVING abs(SUM(SumTo)) > 1e-9)")
+               .arg(pair),
+           {nextDetailId(db)});
+    nextDetailId(db); // the counter passes the ids just given
+    for (const char* t : {"tv_stock_move", "AAAAAAN", "AAAAABP", "AAAAABB", "AAAAAAP", "AAAAAAT", "AAAAABC", "AAAAAAQ", "AAAAAAU",
+                          "AAAAAAR", "AAAAAAS", "AAAAABN", "AAAAABG"})
+        db.run(QStringLiteral("DELETE FROM %1 WHERE BillID IN %2").arg(QLatin1String(t), pair));
+    return 0;
+}
+
+} // namespace
+
 int deleteDraftBill(Db& db, const BillActor& who, qint64 billId)
 {
     // A form undoing a failed save sends what the save returned: a failure code names no bill.
@@ -399,7 +441,7 @@ int deleteDraftBill(Db& db, const BillActor& who, qint64 billId)
     if (restoreSnapshot(db, who.session, bill))
         return 0;
     if (isPosted(bill))
-        return kMissing;   // posted bills go by reversal, not deletion
+        return deleteReversedPair(db, bill);   // a posted bill goes only with its reversal
     deleteEverything(db, bill);
     return 0;
 }

@@ -70,8 +70,10 @@ int saveBillDetail(Db& db, const BillActor& who, const QVariantList& values, qin
 int deleteBillRows(Db& db, const BillActor& who, const QString& table, qint64 billId);
 
 // Deletes a draft or stored-for-posting bill with everything kept with it; when the session's
-// snapshot holds the bill, restores it instead. -2 the bill has a voucher (cwFlag 1); -1 missing
-// or posted, or an id of 0 or below (what a failed save returned); 0 done.
+// snapshot holds the bill, restores it instead. A posted bill goes only as a pair with its
+// reversal (either of the two named): both, with all they wrote. -2 a bill has a voucher (cwFlag
+// 1); -1 missing, posted and not reversed, or an id of 0 or below (what a failed save returned);
+// 0 done.
 int deleteDraftBill(Db& db, const BillActor& who, qint64 billId);
 // The same for an order, template or count bill.
 int deleteOrderBill(Db& db, const BillActor& who, qint64 billId);

@@ -28,7 +28,11 @@ qint64 copyDraftBill(Db& db, const BillActor& who, qint64 billId, int target, co
         if (cls.billType == 0 || cls.form.isEmpty() || cls.stock.isEmpty() || cls.group == QLatin1String("ORDER"))
             return -100;
     }
-    const int type = forPosting ? src[0].value(0).toInt() : target;
+    return copyStoredBill(db, who, billId, forPosting ? src[0].value(0).toInt() : target, forPosting, number);
+}
+
+qint64 copyStoredBill(Db& db, const BillActor& who, qint64 billId, int type, bool forPosting, const QString& number)
+{
     const qint64 id = nextBillId(db);
     // The master: every column but the id; a draft of another type starts without audit marks.
     QSet<QString> skip{QStringLiteral("billid")};
@@ -81,6 +85,16 @@ qint64 copyDraftBill(Db& db, const BillActor& who, qint64 billId, int target, co
         db.run(QStringLiteral("INSERT OR REPLACE INTO tv_pending (BillID, Session, Instance) VALUES (?, ?, ?)"),
                {id, who.session, who.session.section(QLatin1Char(':'), 0, 0)});
     return id;
+}
+
+QStringList sharedColumnNames(Db& db, const QString& from, const QString& to)
+{
+    const QString names = db.scalar(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT a.name FROM pragma_table_info(?) a "
+                                                   "WHERE lower(a.name) IN (SELECT lower(b.name) FROM pragma_table_info(?) b) "
+                                                   "ORDER BY a.cid)"),
+                                    {from, to})
+                              .toString();
+    return names.isEmpty() ? QStringList() : names.split(QLatin1Char(','));
 }
 
 } // namespace tarvo::engine

@@ -14,4 +14,11 @@ inline constexpr int kCopyForPosting = -99;
 // Returns the new id; -1 when the bill is no stored draft.
 qint64 copyDraftBill(Db& db, const BillActor& who, qint64 billId, int target, const QString& number);
 
+// The copy itself, of a stored bill known to be one: as type `type`, stored for posting (with the
+// marks) or a draft under `number` (marks of levels 1-5 cleared). Returns the new id.
+qint64 copyStoredBill(Db& db, const BillActor& who, qint64 billId, int type, bool forPosting, const QString& number);
+
+// The columns of table `from` that table `to` has too, in `from`'s order (read in one step).
+QStringList sharedColumnNames(Db& db, const QString& from, const QString& to);
+
 } // namespace tarvo::engine

@@ -278,6 +278,13 @@ Row rowOf(const QVariantList& v)
 
 } // namespace
 
+void applyLineBalance(Db& db, const QString& company, int month, const QString& account, const QString& client, double v)
+{
+    Master m;
+    m.company = company;
+    applyBalance(db, m, month, account, client, v);
+}
+
 bool isPostableType(int billType)
 {
     static const QSet<int> types{112, 113, 115, 116, 121, 122, 224, 225, 226, 227};

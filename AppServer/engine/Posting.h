@@ -48,6 +48,10 @@ struct PostOutcome
 // back to the ware on purchase-in types.
 PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590);
 
+// A ledger line's effect on the balances: the company's account (and its month `month`), the
+// account tree's leaf, and on a partner account the partner's balances.
+void applyLineBalance(Db& db, const QString& company, int month, const QString& account, const QString& client, double v);
+
 // Whether the engine posts bills of the type.
 bool isPostableType(int billType);
 

@@ -410,4 +410,67 @@ MoveOutcome move(Db& db, const Movement& m)
     return o;
 }
 
+MoveOutcome moveAtLot(Db& db, const Movement& m, qint64 indexId)
+{
+    MoveOutcome o;
+    if (m.costingMode == 0 && m.quantity < -kEps) {
+        // In a pool the lots are one stock: goods leave the named lot when it holds them, else
+        // the pool's largest lot, so no lot is left below zero while the pool is not.
+        const auto held = db.rows(QStringLiteral("SELECT Quantity FROM AAAAAEY WHERE IndexID = ?"), {indexId});
+        if (held.isEmpty() || held[0].value(0).toDouble() + m.quantity < -kEps) {
+            const QList<Lot> pool = lotsOf(db, m, true);
+            const auto largest = std::max_element(pool.begin(), pool.end(),
+                                                  [](const Lot& a, const Lot& b) { return a.quantity < b.quantity; });
+            if (largest != pool.end() && largest->quantity + m.quantity >= -kEps)
+                indexId = largest->indexId;
+        }
+    }
+    o.indexId = indexId;
+    const auto lot = db.rows(QStringLiteral("SELECT Quantity FROM AAAAAEY WHERE IndexID = ?"), {indexId});
+    const double onLot = lot.isEmpty() ? 0 : lot[0].value(0).toDouble();
+    o.stock = db.scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE CompanyID = ? AND WareID = ? "
+                                       "AND StockID = ? AND StockType = ?"),
+                        {m.lot.company, m.lot.ware, m.lot.store, m.lot.stockType})
+                  .toDouble();
+    if (m.quantity < -kEps) {
+        const bool pool = m.costingMode == 0;
+        const double have = pool ? o.stock : onLot;
+        if (have + m.quantity < -kEps && !(pool && m.allowNegative && m.lot.stockType == 0)) {
+            o.code = -1;
+            return o;
+        }
+    }
+    if (lot.isEmpty()) {
+        const LotKey& k = m.lot;
+        const qint64 order = namesLot(k.wareNumber) ? k.wareNumber : nextWareOrder(db, m);
+        db.run(QStringLiteral("INSERT INTO AAAAAEY (IndexID, CompanyID, WareID, StockID, PositionID, SupplierID, BlockNumber, "
+                              "ProduceDate, OverdueDate, GermNumber, InspectNO, BuyInputDate, WareOrder, Price, Quantity, "
+                              "ReferQuantity, SumTo, StockType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {indexId, k.company, k.ware, k.store, k.position, k.supplier, k.blockNumber, k.produceDate, k.overdueDate,
+                k.germNumber, k.inspectNo, m.date, order, std::fabs(m.quantity) < kEps ? 0.0 : m.sumTo / m.quantity, m.quantity,
+                m.referQuantity, roundAmount(m.sumTo), k.stockType});
+    } else {
+        db.run(QStringLiteral("UPDATE AAAAAEY SET Quantity = Quantity + ?, ReferQuantity = ReferQuantity + ?, SumTo = SumTo + ? "
+                              "WHERE IndexID = ?"),
+               {m.quantity, m.referQuantity, roundAmount(m.sumTo), indexId});
+    }
+    o.sumTo = roundAmount(m.sumTo);
+    logMove(db, m, indexId, m.quantity, m.referQuantity, o.sumTo);
+    if (m.costingMode == 0) {
+        // A lot of the pool may dip below zero while the pool does not: the spread evens it out.
+        o.residue = spreadPool(db, m);
+    } else {
+        const auto left = db.rows(QStringLiteral("SELECT SumTo FROM AAAAAEY WHERE IndexID = ? AND abs(Quantity) < 1e-9 AND "
+                                                 "abs(ReferQuantity) < 1e-9"),
+                                  {indexId});
+        if (!left.isEmpty()) {
+            o.residue = roundAmount(left[0].value(0).toDouble());
+            db.run(QStringLiteral("DELETE FROM AAAAAEY WHERE IndexID = ?"), {indexId});
+        }
+    }
+    if (std::fabs(o.residue) > kEps)
+        logMove(db, m, indexId, 0, 0, -o.residue);
+    return o;
+}
+
 } // namespace tarvo::engine

@@ -85,6 +85,14 @@ struct MoveOutcome
 // residue) in tv_stock_move. A refusal writes nothing. Runs in the caller's transaction.
 MoveOutcome move(Db& db, const Movement& m);
 
+// Books a movement at one named lot with the value it carries, as a reversal replays a logged
+// movement backwards: m.quantity, m.referQuantity and m.sumTo go to the lot `indexId` as they
+// stand. A lot gone since is opened again under its id (with m's lot texts, m.date as its input
+// date). Goods leaving refuse -1 when the lot lacks them (at moving average: when the store's pool
+// lacks them, unless m.allowNegative), writing nothing. Logs the movement; a mode-0 pool is spread
+// again and an emptied lot's residue logged and returned, as `move` does.
+MoveOutcome moveAtLot(Db& db, const Movement& m, qint64 indexId);
+
 // What an issue of `quantity` (negative: goods leaving) of the lot would cost, as GetWareStock
 // answers it. `check` is the production-date place of the call: "9999999999" asks whether stock
 // would go below zero (-1, value = stock on hand), "9999999998" whether the cost per unit lies

@@ -7,9 +7,12 @@
 #include "BillJournal.h"
 #include "BillNumbers.h"
 #include "BillStore.h"
+#include "ChosenBills.h"
 #include "DraftCopies.h"
+#include "DraftOps.h"
 #include "MethodRegistry.h"
 #include "Posting.h"
+#include "RedReverse.h"
 #include "Packet.h"
 #include "args/MethodArgs.h"
 #include <QDate>
@@ -25,6 +28,20 @@ engine::BillActor actor(const MethodCall& c)
 {
     const QString company = c.session.verified() && !c.session.companyId().isEmpty() ? c.session.companyId() : c.text(1).trimmed();
     return {actingOperator(c), company, c.session.key()};
+}
+
+// A bill id argument: false for a value that is no whole number (the call then answers -1).
+bool billIdArg(const MethodCall& c, int i, qint64* id)
+{
+    bool ok = false;
+    const QVariant& v = c.args.at(i);
+    if (v.typeId() == QMetaType::QString)
+        *id = v.toString().trimmed().toLongLong(&ok);
+    else if (v.typeId() == QMetaType::Double)
+        ok = v.toDouble() == double(qint64(v.toDouble())), *id = qint64(v.toDouble());
+    else
+        *id = v.toLongLong(&ok);
+    return ok;
 }
 
 // A save call's values by position, each read as its kind (a value of another kind is a fault).
@@ -84,13 +101,40 @@ void deleteBillRows(MethodCall& c)
 // attachment folders go with it.
 void deleteDraftBill(MethodCall& c)
 {
-    const qint64 id = c.integer(4);
-    const QVariant type = c.session.db().scalar(QStringLiteral("SELECT BillType FROM AAAAABG WHERE BillID = ?"), {id});
-    const bool existed = type.isValid();
-    const int r = engine::deleteDraftBill(c.session.db(), actor(c), id);
+    qint64 id = 0;
+    if (!billIdArg(c, 4, &id)) {
+        c.setResult(engine::kMissing);
+        return;
+    }
+    Db& db = c.session.db();
+    // A reversed bill goes with its reversal copy: both leave their folders.
+    QList<QPair<int, qint64>> bills;
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT BillType, BillID FROM AAAAABG WHERE BillID = ? OR BillID = (SELECT "
+                                                        "CASE WHEN Draft = 2 AND OldAbolish = 'T' THEN RedBillID WHEN Draft = 2 AND "
+                                                        "Abolish = 'T' THEN RedOfBillID ELSE 0 END FROM AAAAABG WHERE BillID = ?)"),
+                                         {id, id}))
+        bills << qMakePair(r.value(0).toInt(), r.value(1).toLongLong());
+    const int r = engine::deleteDraftBill(db, actor(c), id);
     c.setResult(r);
-    if (r == 0 && existed && !c.session.db().scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE BillID = ?"), {id}).isValid())
-        engine::deleteBillAttachments(attachmentRoot(c), type.toInt(), id);
+    if (r != 0)
+        return;
+    for (const auto& [type, billId] : bills)
+        if (!db.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE BillID = ?"), {billId}).isValid())
+            engine::deleteBillAttachments(attachmentRoot(c), type, billId);
+}
+
+// RedReverseBill (OperatorID, CompanyID, BillID, var V1-V4, var Result): reverses a posted bill
+// (or undoes a reversal copy); V1 the ware's name where a refusal names one; Result 0 or the code.
+void redReverseBill(MethodCall& c)
+{
+    qint64 id = 0;
+    if (!billIdArg(c, 2, &id)) {
+        c.setResult(engine::redcode::kMissing);
+        return;
+    }
+    const engine::ReverseOutcome o = engine::redReverseBill(c.session.db(), actor(c), id);
+    c.set(3, o.out1);
+    c.setResult(o.code);
 }
 
 // DeleteOrderBill (OperatorID, CompanyID, BillID, var Result).
@@ -209,7 +253,8 @@ void findBill(MethodCall& c)
     c.setResult(0);
 }
 
-// QueryBillJournal (21 values, var Result): 0 with rows, -2 none.
+// QueryBillJournal (21 values, var Result): 0 with rows, -2 none, -1 a query over every department
+// by an operator without the right to it.
 void queryBillJournal(MethodCall& c)
 {
     namespace S = args::QueryBillJournal;
@@ -236,6 +281,11 @@ void queryBillJournal(MethodCall& c)
     f.operatorFilter = c.text(S::OperatorFilter);
     f.actingOperator = actingOperator(c);
     engine::dropSnapshots(c.session.db(), c.session.key());
+    if (!engine::applyJournalRights(c.session.db(), f)) {
+        c.session.prepare(wire::emptyPacket());
+        c.setResult(-1);
+        return;
+    }
     int rows = 0;
     c.session.prepare(engine::queryBillJournal(c.session.db(), f, &rows));
     c.setResult(rows > 0 ? 0 : -2);
@@ -293,6 +343,118 @@ void copyDraftBill(MethodCall& c)
     c.setResult(int(engine::copyDraftBill(c.session.db(), actor(c), c.integer(2), int(c.integer(3)), c.text(5).trimmed())));
 }
 
+// CopyBillToDraft (OperatorID, CompanyID, BillID, var Result): the new draft's id, or -1.
+void copyBillToDraft(MethodCall& c)
+{
+    qint64 id = 0;
+    c.setResult(billIdArg(c, 2, &id) ? int(engine::copyBillToDraft(c.session.db(), actor(c), id)) : -1);
+}
+
+// SubmitDraftBill (OperatorID, CompanyID, BillID, TargetOperator, Move, var Result).
+void submitDraftBill(MethodCall& c)
+{
+    qint64 id = 0;
+    c.setResult(billIdArg(c, 2, &id) ? engine::submitDraftBill(c.session.db(), actor(c), id, c.text(3), c.boolean(4)) : -1);
+}
+
+// UpdateBillHeader (OperatorID, CompanyID, BillID, PersonID, BranchID, Number, Summary, '',
+// InvoiceType, InvoiceNo, InvoiceSumTo, InvoiceDate, var Result).
+void updateBillHeader(MethodCall& c)
+{
+    qint64 id = 0;
+    if (!billIdArg(c, 2, &id)) {
+        c.setResult(-1);
+        return;
+    }
+    engine::BillHeader h;
+    h.person = c.text(3);
+    h.branch = c.text(4);
+    h.number = c.text(5);
+    h.summary = c.text(6);
+    h.invoiceType = c.text(8);
+    h.invoiceNo = c.text(9);
+    h.invoiceAmount = c.real(10);
+    h.invoiceDate = c.text(11);
+    c.setResult(engine::updateBillHeader(c.session.db(), actor(c), id, h));
+}
+
+// SetBillOverState (OperatorID, CompanyID, BillID, A, B, var Result).
+void setBillOverState(MethodCall& c)
+{
+    qint64 id = 0;
+    c.setResult(billIdArg(c, 2, &id) ? engine::setBillOverState(c.session.db(), id, int(c.integer(3)), int(c.integer(4))) : -1);
+}
+
+// QueryDraftAuditBills (OperatorID, CompanyID, OperatorID, 1, Audited, var Result): 0 with rows,
+// -2 none. The operator filter follows the draft list's right (571).
+void queryDraftAuditBills(MethodCall& c)
+{
+    engine::JournalFilter f;
+    f.company = c.text(1);
+    f.kind = 1;
+    f.operatorFilter = c.text(2);
+    f.actingOperator = actingOperator(c);
+    engine::applyJournalRights(c.session.db(), f, false);
+    int rows = 0;
+    c.session.prepare(engine::queryDraftAuditBills(c.session.db(), f, int(c.integer(4)), &rows));
+    c.setResult(rows > 0 ? 0 : -2);
+}
+
+// A mode or kind letter: the first of a text, or none.
+QChar firstLetter(const QString& s)
+{
+    const QString t = s.trimmed();
+    return t.isEmpty() ? QChar() : t.at(0);
+}
+
+// StatChosenBills (OperatorID, CompanyID, DisplayMode, Kind, BillIDs, var Result): 0 with the lines,
+// -2 when the id list holds anything but whole numbers.
+void statChosenBills(MethodCall& c)
+{
+    QByteArray packet = wire::emptyPacket();
+    const int r = engine::statChosenBills(c.session.db(), c.text(3), c.text(4), &packet);
+    c.session.prepare(packet);
+    c.setResult(r);
+}
+
+// CompareBillWares (OperatorID, CompanyID, Edition, Kind1, Kind2, BillID1, BillType1, BillID2,
+// BillType2, var Result).
+void compareBillWares(MethodCall& c)
+{
+    qint64 id1 = 0, id2 = 0;
+    QByteArray packet = wire::emptyPacket();
+    const bool ok = billIdArg(c, 5, &id1) && billIdArg(c, 7, &id2);
+    const int r = ok ? engine::compareBillWares(c.session.db(), firstLetter(c.text(3)), id1, firstLetter(c.text(4)), id2, &packet)
+                     : -1;
+    c.session.prepare(packet);
+    c.setResult(r);
+}
+
+// EditDraftPrices (OperatorID, CompanyID, Mode, Begin, End, ClientID, WareID, UnitID, BillType,
+// Price, var Result): 'R' the lines; 'U' the rows changed.
+void editDraftPrices(MethodCall& c)
+{
+    engine::DraftPriceFilter f;
+    f.begin = c.text(3);
+    f.end = c.text(4);
+    f.client = c.text(5);
+    f.ware = c.text(6);
+    f.unit = c.text(7);
+    f.billType = int(c.integer(8));
+    QByteArray packet = wire::emptyPacket();
+    const int r = engine::editDraftPrices(c.session.db(), firstLetter(c.text(2)), f, c.real(9), &packet);
+    c.session.prepare(packet);
+    c.setResult(r);
+}
+
+// TransferBillToFinance / TransferBillsToFinance: the bills go to the finance package through its
+// account mapping, which this server does not have yet; the call fails as the client expects
+// when the package is not set up for the account set.
+void transferToFinance(MethodCall&)
+{
+    throw MethodFault("the finance package is not set up for this account set");
+}
+
 } // namespace
 
 void registerBillsMethods(MethodRegistry& r)
@@ -315,6 +477,17 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::CopyDraftBill, write, copyDraftBill);
     r.add(disp::PostSavedBill, write, postSavedBill, args::PostSavedBill::Result);
     r.add(disp::BillAttachment, NeedsDatabase, billAttachment);
+    r.add(disp::RedReverseBill, write, redReverseBill);
+    r.add(disp::CopyBillToDraft, write, copyBillToDraft);
+    r.add(disp::SubmitDraftBill, write, submitDraftBill);
+    r.add(disp::UpdateBillHeader, write, updateBillHeader);
+    r.add(disp::SetBillOverState, write, setBillOverState);
+    r.add(disp::QueryDraftAuditBills, read, queryDraftAuditBills);
+    r.add(disp::TransferBillToFinance, NeedsDatabase | OperatorArg, transferToFinance);
+    r.add(disp::StatChosenBills, read, statChosenBills);
+    r.add(disp::CompareBillWares, read, compareBillWares);
+    r.add(disp::EditDraftPrices, write, editDraftPrices);
+    r.add(disp::TransferBillsToFinance, NeedsDatabase | OperatorArg, transferToFinance);
     Session::setDatabaseHooks({sessionOpened, sessionClosing});
 }
 

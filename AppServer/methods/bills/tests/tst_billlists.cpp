@@ -61,6 +61,14 @@ INSERT INTO AAAAAAX (BillDetailID, BillID, WareID) VALUES (16, 7, 'W1');
             out << m.value(QStringLiteral("billid")).toString();
         return out.join(QLatin1Char(','));
     }
+    // Operator 00007 holds exactly these rights (operation 1 of each).
+    void grant(const QList<int>& rights)
+    {
+        QString limit(4300, QLatin1Char('0'));
+        for (int r : rights)
+            limit[r * 7] = QLatin1Char('1');
+        server.sql(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '%1' WHERE PersonID = '00007'").arg(limit));
+    }
     testkit::TestServer server;
     RawClient c{server.port()};
 };
@@ -121,6 +129,7 @@ TEST_F(BillListsTest, TheJournalFiltersByEachCondition)
     RawClient other(server.port());
     other.checkSet(server.accountSet());
     ASSERT_EQ(other.login(QStringLiteral("00007"), QString()), 0);
+    grant({571, 591});
     QVariantList drafts = journal({{J::Kind, 1}});
     drafts[0] = QStringLiteral("00007");
     ASSERT_EQ(other.result(disp::QueryBillJournal, drafts), 0);
@@ -128,6 +137,25 @@ TEST_F(BillListsTest, TheJournalFiltersByEachCondition)
     for (const QVariantMap& m : rowsOf(other.fetch(QStringLiteral("QueryProvider"))))
         canDelete << m.value(QStringLiteral("billid")).toString() + QLatin1Char(':') + m.value(QStringLiteral("caneditdel")).toString();
     EXPECT_EQ(canDelete, (QStringList{"4:1", "5:0"}));
+
+    // What an operator may see is decided on the server, whatever filter the call sends.
+    auto seen = [&](QVariantList call) {
+        call[0] = QStringLiteral("00007");
+        const int r = other.result(disp::QueryBillJournal, call);
+        QStringList out;
+        if (r == 0)
+            for (const QVariantMap& m : rowsOf(other.fetch(QStringLiteral("QueryProvider"))))
+                out << m.value(QStringLiteral("billid")).toString();
+        return r == 0 ? out.join(QLatin1Char(',')) : QString::number(r);
+    };
+    grant({591});
+    EXPECT_EQ(seen(journal({{J::Kind, 1}})), QStringLiteral("5")) << "drafts without 571: the own only";
+    EXPECT_EQ(seen(journal({})), QStringLiteral("2,3")) << "posted bills without 558: the own only";
+    grant({558, 591});
+    EXPECT_EQ(seen(journal({})), QStringLiteral("1,7,2,3"));
+    grant({558});
+    EXPECT_EQ(seen(journal({})), QStringLiteral("-1")) << "every department without 591";
+    EXPECT_EQ(seen(journal({{J::DepartmentID, "00001"}})), QStringLiteral("1"));
 }
 
 TEST_F(BillListsTest, FindBillStepsThroughABillType)

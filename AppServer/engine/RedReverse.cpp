@@ -1,0 +1,370 @@
+#include "RedReverse.h"
+#include "DraftCopies.h"
+#include "Posting.h"
+#include "StockMoves.h"
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <cmath>
+
+namespace tarvo::engine {
+
+namespace {
+
+using namespace redcode;
+
+constexpr double kEps = 1e-9;
+const QString kStockAccount = QStringLiteral("0000100001");
+const QString kCostOfSales = QStringLiteral("0000400001");
+const QStringList kPostedRows{QStringLiteral("AAAAABB"), QStringLiteral("AAAAAAP"), QStringLiteral("AAAAAAT")};
+
+CardReversal& cardHook()
+{
+    static CardReversal hook;
+    return hook;
+}
+
+bool tableExists(Db& db, const QString& table)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table}).isValid();
+}
+
+// Copies one row of a table under new values for some columns (SQL expressions over the row).
+void copyRow(Db& db, const QString& table, const QString& key, const QVariant& keyValue, const QHash<QString, QString>& replace)
+{
+    const QStringList cols = sharedColumnNames(db, table, table);
+    QStringList exprs;
+    for (const QString& c : cols)
+        exprs << replace.value(c.toLower(), c);
+    db.run(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4 = ?")
+               .arg(table, cols.join(QStringLiteral(", ")), exprs.join(QStringLiteral(", ")), key),
+           {keyValue});
+}
+
+int monthOf(const QString& date)
+{
+    const QDate d = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? d.month() : 1;
+}
+
+QString wareName(Db& db, const QString& ware)
+{
+    const QString name = db.scalar(QStringLiteral("SELECT LongName FROM AAAAAFT WHERE SelfID = ?"), {ware}).toString().trimmed();
+    return name.isEmpty() ? ware : name;
+}
+
+struct Bill
+{
+    qint64 id = 0;
+    int billType = 0;
+    QString date, company, client, person;
+};
+
+// The posted goods row `detailId` of a bill: its table and its batch texts.
+struct PostedRow
+{
+    QString table, block, produce, overdue, germ, inspect;
+    qint64 wareNumber = 0;
+};
+
+PostedRow postedRow(Db& db, qint64 detailId)
+{
+    PostedRow p;
+    for (const QString& t : kPostedRows) {
+        const auto r = db.rows(QStringLiteral("SELECT BlockNumber, ProduceDate, OverdueDate, GermNumber, InspectNO, WareNumber "
+                                              "FROM %1 WHERE BillDetailID = ?")
+                                   .arg(t),
+                               {detailId});
+        if (r.isEmpty())
+            continue;
+        p.table = t;
+        p.block = r[0].value(0).toString();
+        p.produce = r[0].value(1).toString();
+        p.overdue = r[0].value(2).toString();
+        p.germ = r[0].value(3).toString();
+        p.inspect = r[0].value(4).toString();
+        p.wareNumber = r[0].value(5).toLongLong();
+        break;
+    }
+    return p;
+}
+
+// Books the opposite of everything `source` booked, under `target`: its stock movements at their
+// lots, its serials, its ledger lines with their balances. detailMap takes the source's row ids
+// to the target's (rows without an entry get new ids). A refusal returns its code.
+ReverseOutcome bookOpposite(Db& db, const Bill& source, const Bill& target, QHash<qint64, qint64>& detailMap)
+{
+    ReverseOutcome out;
+    auto targetDetail = [&](qint64 d) {
+        auto it = detailMap.find(d);
+        if (it == detailMap.end())
+            it = detailMap.insert(d, d > 0 ? nextDetailId(db) : 0);
+        return it.value();
+    };
+    const bool negative = negativeStockAllowed(db);
+    struct Residue
+    {
+        QString ware;
+        double value;
+    };
+    QList<Residue> residues;
+    QHash<qint64, qint64> lotOfDetail;
+    for (const QVariantList& v : db.rows(QStringLiteral("SELECT BillDetailID, CompanyID, WareID, StockID, PositionID, IndexID, "
+                                                        "StockType, Quantity, ReferQuantity, SumTo FROM tv_stock_move "
+                                                        "WHERE BillID = ? ORDER BY MoveID"),
+                                         {source.id})) {
+        Movement m;
+        const qint64 detail = v.value(0).toLongLong();
+        m.lot.company = v.value(1).toString();
+        m.lot.ware = v.value(2).toString();
+        m.lot.store = v.value(3).toString();
+        m.lot.position = v.value(4).toString();
+        m.lot.stockType = v.value(6).toInt();
+        const PostedRow row = postedRow(db, detail);
+        m.lot.blockNumber = row.block;
+        m.lot.produceDate = row.produce;
+        m.lot.overdueDate = row.overdue;
+        m.lot.germNumber = row.germ;
+        m.lot.inspectNo = row.inspect;
+        m.lot.wareNumber = row.wareNumber == -9999 ? 0 : row.wareNumber;
+        m.costingMode = db.scalar(QStringLiteral("SELECT CostingMode FROM AAAAAFT WHERE SelfID = ?"), {m.lot.ware}).toInt();
+        m.allowNegative = negative && m.costingMode == 0;
+        m.quantity = -v.value(7).toDouble();
+        m.referQuantity = -v.value(8).toDouble();
+        m.sumTo = -v.value(9).toDouble();
+        m.billId = target.id;
+        m.detailId = targetDetail(detail);
+        m.billType = target.billType;
+        m.date = target.date;
+        const qint64 lot = v.value(5).toLongLong();
+        const MoveOutcome o = moveAtLot(db, m, lot);
+        if (o.code != 0) {
+            out.code = kShort;
+            out.out1 = wareName(db, m.lot.ware);
+            return out;
+        }
+        lotOfDetail.insert(detail, lot);
+        if (std::fabs(o.residue) > kEps)
+            residues << Residue{m.lot.ware, o.residue};
+    }
+
+    // Serials go back: what came in leaves, what left comes back to its lot.
+    for (const QVariantList& s : db.rows(QStringLiteral("SELECT LineNumber, SerialNo, Memo, Tag, WareID, StockID, ClientID, PersonID, "
+                                                        "CompanyID FROM AAAAABP WHERE BillID = ? ORDER BY ID"),
+                                         {source.id})) {
+        const qint64 detail = s.value(0).toLongLong();
+        const QString serial = s.value(1).toString(), ware = s.value(4).toString(), store = s.value(5).toString(),
+                      company = s.value(8).toString();
+        const bool cameIn = s.value(3).toInt() == 2;
+        if (cameIn) {
+            if (db.run(QStringLiteral("DELETE FROM AAAAAEW WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND CompanyID = ?"),
+                       {serial, ware, store, company})
+                == 0) {
+                out.code = kSerialMissing;
+                out.out1 = wareName(db, ware);
+                return out;
+            }
+        } else {
+            if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAAEW WHERE SerialNo = ? AND WareID = ?"), {serial, ware}).isValid()) {
+                out.code = kSerialInStock;
+                out.out1 = wareName(db, ware);
+                return out;
+            }
+            db.run(QStringLiteral("INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID, Memo, IndexID) VALUES (?, ?, ?, ?, ?, ?)"),
+                   {serial, ware, store, company, s.value(2), lotOfDetail.value(detail)});
+        }
+        db.run(QStringLiteral("INSERT INTO AAAAABP (BillID, LineNumber, SerialNo, Memo, Tag, BillType, WareID, ClientID, StockID, "
+                              "PersonID, CompanyID, BillDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {target.id, targetDetail(detail), serial, s.value(2), cameIn ? 3 : 2, target.billType, ware, s.value(6), store,
+                s.value(7), company, target.date.left(10)});
+    }
+
+    // The lines, negated, and what they change.
+    const int month = monthOf(target.date);
+    for (const QVariantList& l : db.rows(QStringLiteral("SELECT BillDetailID FROM AAAAAAN WHERE BillID = ? ORDER BY BillDetailID"),
+                                         {source.id})) {
+        const qint64 from = l.value(0).toLongLong();
+        copyRow(db, QStringLiteral("AAAAAAN"), QStringLiteral("BillDetailID"), from,
+                {{QStringLiteral("billdetailid"), QString::number(targetDetail(from))},
+                 {QStringLiteral("billid"), QString::number(target.id)},
+                 {QStringLiteral("sumto"), QStringLiteral("-SumTo")}});
+    }
+    for (const QVariantList& l : db.rows(QStringLiteral("SELECT AccountID, ClientID, SUM(SumTo), CompanyID FROM AAAAAAN "
+                                                        "WHERE BillID = ? GROUP BY CompanyID, AccountID, ClientID"),
+                                         {source.id}))
+        applyLineBalance(db, l.value(3).toString(), month, l.value(0).toString(), l.value(1).toString(), -l.value(2).toDouble());
+    // A lot the replay emptied leaves its value against the cost of sales, as a post does.
+    for (const Residue& r : residues) {
+        for (const auto& [account, v] : {std::pair{kStockAccount, -r.value}, std::pair{kCostOfSales, r.value}}) {
+            db.run(QStringLiteral("INSERT INTO AAAAAAN (BillDetailID, BillID, BillType, Date, Period, AccountID, PersonID, WareID, "
+                                  "SumTo, Orientation, CompanyID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
+                   {nextDetailId(db), target.id, target.billType, target.date, month, account, target.person, r.ware, v,
+                    target.company});
+            applyLineBalance(db, target.company, month, account, QString(), v);
+        }
+    }
+    return out;
+}
+
+// Why a posted bill may not be reversed: 0 when it may.
+int refusal(Db& db, qint64 id, int billType, const QString& date)
+{
+    static const QSet<int> offBook{139, 140, 231, 232};
+    if (offBook.contains(billType) || (billType >= 241 && billType <= 255))
+        return kNotReversible;
+    const auto m = db.rows(QStringLiteral("SELECT VipCardID, IsRetailBill FROM AAAAABG WHERE BillID = ?"), {id});
+    if ((billType == 171 || billType == 175) && m[0].value(0).toLongLong() > 0)
+        return kNotReversible;
+    if (m[0].value(1).toInt() != 0
+        && db.scalar(QStringLiteral("SELECT STATS FROM AAAAAFQ WHERE \"Order\" = 44")).toInt() != 1)
+        return kNotReversible;
+    if (tableExists(db, QStringLiteral("AAAABYW"))
+        && db.scalar(QStringLiteral("SELECT 1 FROM AAAABYW WHERE STBillID = ?"), {id}).isValid())
+        return kNotReversible;
+    if (tableExists(db, QStringLiteral("tv_settle"))
+        && db.scalar(QStringLiteral("SELECT 1 FROM tv_settle WHERE BillID = ? OR SettleBillID = ?"), {id, id}).isValid())
+        return kNotReversible;
+    if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAADF WHERE Closed <> 0 AND EndDate <> '' AND substr(EndDate, 1, 10) >= ?"),
+                  {date.left(10)})
+            .isValid())
+        return kPeriodClosed;
+    return 0;
+}
+
+// A ware of the bill's goods rows that is deleted or became a class.
+QString goneWare(Db& db, qint64 id)
+{
+    for (const QString& t : kPostedRows) {
+        const QVariant w = db.scalar(QStringLiteral("SELECT R.WareID FROM %1 R LEFT JOIN AAAAAFT W ON W.SelfID = R.WareID "
+                                                    "WHERE R.BillID = ? AND R.WareID <> '' AND (W.SelfID IS NULL OR W.Deleted <> 0 "
+                                                    "OR W.NodeSum <> 0) LIMIT 1")
+                                         .arg(t),
+                                     {id});
+        if (w.isValid())
+            return w.toString();
+    }
+    return {};
+}
+
+Bill billOf(const QVariantList& r)
+{
+    Bill b;
+    b.id = r.value(0).toLongLong();
+    b.billType = r.value(1).toInt();
+    b.date = r.value(2).toString();
+    b.company = r.value(3).toString();
+    b.client = r.value(4).toString();
+    b.person = r.value(5).toString();
+    return b;
+}
+
+const QString kMasterSql = QStringLiteral("SELECT BillID, BillType, Date, CompanyID, ClientID, PersonID, Draft, OldAbolish, Abolish, "
+                                          "RedOfBillID FROM AAAAABG WHERE BillID = ?");
+
+} // namespace
+
+void setCardReversal(CardReversal hook) { cardHook() = std::move(hook); }
+
+ReverseOutcome redReverseBill(Db& db, const BillActor& who, qint64 billId)
+{
+    Q_UNUSED(who);
+    ReverseOutcome out;
+    auto refuse = [&](int code) {
+        out.code = code;
+        return out;
+    };
+    if (billId <= 0)
+        return refuse(redcode::kMissing);
+    const auto mr = db.rows(kMasterSql, {billId});
+    if (mr.isEmpty()) {
+        // Orders and retail records are bills, but none a reversal takes.
+        const bool other = db.scalar(QStringLiteral("SELECT 1 FROM AAAAABJ WHERE BillID = ?"), {billId}).isValid()
+            || (tableExists(db, QStringLiteral("AAAAABK"))
+                && db.scalar(QStringLiteral("SELECT 1 FROM AAAAABK WHERE BillID = ?"), {billId}).isValid());
+        return refuse(other ? kNotReversible : redcode::kMissing);
+    }
+    const Bill bill = billOf(mr[0]);
+    if (mr[0].value(6).toInt() != 2)
+        return refuse(kNotReversible);
+    const bool isCopy = mr[0].value(8).toString().trimmed() == QLatin1String("T");
+    if (!isCopy && mr[0].value(7).toString().trimmed() == QLatin1String("T"))
+        return refuse(kReversed);
+    if (const int c = refusal(db, bill.id, bill.billType, bill.date))
+        return refuse(c);
+    if (const QString w = goneWare(db, bill.id); !w.isEmpty()) {
+        out.out1 = wareName(db, w);
+        return refuse(kWareGone);
+    }
+
+    if (isCopy) {
+        // Undoing a reversal: the copy's effects are booked back against the original, whose own
+        // rows never left; the copy's movements and lines stay with the original as pairs that
+        // cancel, so the stock log and the ledger still add up; the copy goes.
+        const auto orig = db.rows(kMasterSql, {mr[0].value(9).toLongLong()});
+        if (orig.isEmpty())
+            return refuse(kNotReversible);
+        const Bill original = billOf(orig[0]);
+        QHash<qint64, qint64> map;
+        ReverseOutcome o = bookOpposite(db, bill, original, map);
+        if (o.code != 0)
+            return o;
+        db.run(QStringLiteral("UPDATE tv_stock_move SET BillID = ?, BillType = ? WHERE BillID = ?"),
+               {original.id, original.billType, bill.id});
+        db.run(QStringLiteral("UPDATE AAAAAAN SET BillID = ?, Orientation = 0 WHERE BillID = ?"), {original.id, bill.id});
+        // The lines booked back are ledger lines of the original, not money rows entered on it.
+        QStringList booked;
+        for (const qint64 d : map)
+            booked << QString::number(d);
+        if (!booked.isEmpty())
+            db.run(QStringLiteral("UPDATE AAAAAAN SET Orientation = 0 WHERE BillID = ? AND BillDetailID IN (%1)")
+                       .arg(booked.join(QLatin1Char(','))),
+                   {original.id});
+        db.run(QStringLiteral("UPDATE AAAAABP SET BillID = ? WHERE BillID = ?"), {original.id, bill.id});
+        for (const QString& t : kPostedRows)
+            db.run(QStringLiteral("DELETE FROM %1 WHERE BillID = ?").arg(t), {bill.id});
+        for (const QString& t : {QStringLiteral("AAAAABC"), QStringLiteral("AAAAAAQ"), QStringLiteral("AAAAAAU")})
+            db.run(QStringLiteral("DELETE FROM %1 WHERE BillID = ?").arg(t), {bill.id});
+        db.run(QStringLiteral("DELETE FROM AAAAABG WHERE BillID = ?"), {bill.id});
+        db.run(QStringLiteral("UPDATE AAAAABG SET OldAbolish = '', RedBillID = 0 WHERE BillID = ?"), {original.id});
+        out.copyId = original.id;
+        return out;
+    }
+
+    // The copy: the master with its marks, then the goods rows negated under new row ids.
+    Bill copy = bill;
+    copy.id = nextBillId(db);
+    copyRow(db, QStringLiteral("AAAAABG"), QStringLiteral("BillID"), bill.id,
+            {{QStringLiteral("billid"), QString::number(copy.id)},
+             {QStringLiteral("abolish"), QStringLiteral("'T'")},
+             {QStringLiteral("oldabolish"), QStringLiteral("''")},
+             {QStringLiteral("redofbillid"), QString::number(bill.id)},
+             {QStringLiteral("redbillid"), QStringLiteral("0")},
+             {QStringLiteral("sumto"), QStringLiteral("-SumTo")},
+             {QStringLiteral("cwflag"), QStringLiteral("0")},
+             {QStringLiteral("printcount"), QStringLiteral("0")}});
+    QHash<qint64, qint64> map;
+    for (const QString& t : kPostedRows) {
+        for (const QVariantList& r : db.rows(QStringLiteral("SELECT BillDetailID FROM %1 WHERE BillID = ? ORDER BY BillDetailID").arg(t),
+                                             {bill.id})) {
+            const qint64 from = r.value(0).toLongLong();
+            const qint64 to = nextDetailId(db);
+            map.insert(from, to);
+            QHash<QString, QString> rep{{QStringLiteral("billdetailid"), QString::number(to)},
+                                        {QStringLiteral("billid"), QString::number(copy.id)}};
+            for (const char* c : {"quantity", "referquantity", "sumto", "taxsumto", "discountsumto", "costsumto"})
+                rep.insert(QLatin1String(c), QStringLiteral("-") + QLatin1String(c));
+            copyRow(db, t, QStringLiteral("BillDetailID"), from, rep);
+        }
+    }
+    ReverseOutcome o = bookOpposite(db, bill, copy, map);
+    if (o.code != 0)
+        return o;
+    db.run(QStringLiteral("UPDATE AAAAABG SET OldAbolish = 'T', RedBillID = ? WHERE BillID = ?"), {copy.id, bill.id});
+    if (cardHook())
+        if (const int c = cardHook()(db, bill.id, copy.id); c < 0)
+            return refuse(c);
+    out.copyId = copy.id;
+    return out;
+}
+
+} // namespace tarvo::engine
