@@ -181,6 +181,18 @@ const char* tableWritten(int action, const char* a1, const char* a2, const char*
     }
 }
 
+// The shadow tables of the server's text indexes (tv_text_<table>), which only the module writes.
+bool searchIndexShadow(const char* table)
+{
+    if (!table || qstrnicmp(table, "tv_text_", 8) != 0)
+        return false;
+    const QByteArray t(table);
+    for (const char* suffix : {"_data", "_idx", "_content", "_docsize", "_config"})
+        if (t.endsWith(suffix))
+            return true;
+    return false;
+}
+
 int authorize(Access access, bool clientText, int action, const char* a1, const char* a2, const char* dbName, const char* inner)
 {
     // A trigger a client planted must not lend it the server's hand: inside any trigger but the
@@ -188,6 +200,15 @@ int authorize(Access access, bool clientText, int action, const char* a1, const 
     if (!clientText && inner && !serverTrigger(inner) && isMainDb(dbName) && kept(a1)
         && (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE))
         return SQLITE_DENY;
+    // The schema's own triggers keep the server's tables in step with what a client changes (the
+    // ware search index follows the ware table): what they write is the server's, not the client's.
+    // The search index's own writes to its shadow tables come from inside the text-index module,
+    // prepared while the client's statement runs; SQLite's defensive mode (set in guard below)
+    // already refuses any statement of the client's that names a shadow table.
+    if (clientText && isMainDb(dbName) && access == Access::Full
+        && (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE)
+        && ((inner && serverTrigger(inner)) || searchIndexShadow(a1)))
+        return SQLITE_OK;
     switch (action) {
     case SQLITE_ATTACH:
     case SQLITE_DETACH:

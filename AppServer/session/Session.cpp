@@ -215,9 +215,13 @@ const QString& Session::rightsString()
     }
     // The generation is taken before the read: a change committed meanwhile moves it again.
     const quint64 generation = g_rightsGeneration.load();
-    if (!m_limit.valid || generation != m_limit.generation) {
+    // Writes through this server move the generation; a change made to the file by anything else
+    // (a maintenance tool, a second server on the same data) shows only in the file's data version.
+    const qint64 dataVersion = m_db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    if (!m_limit.valid || generation != m_limit.generation || dataVersion != m_limit.dataVersion) {
         m_limit.limit = m_db.scalar(QStringLiteral("SELECT \"LIMIT\" FROM AAAAACV WHERE PersonID = ?"), {m_operatorId}).toString();
         m_limit.generation = generation;
+        m_limit.dataVersion = dataVersion;
         m_limit.valid = true;
     }
     return m_limit.limit;

@@ -136,6 +136,7 @@ private:
         bool valid = false;
         QString limit;
         quint64 generation = 0;
+        qint64 dataVersion = -1;   // the file's change count when read: catches writes by other processes
     } m_limit;
     bool m_rightsTouched = false;   // this connection changed the users' table
     static void rowChanged(void* self, int op, const char* dbName, const char* table, long long rowid);

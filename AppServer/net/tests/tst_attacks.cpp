@@ -313,6 +313,10 @@ TEST_F(AttackTest, ClientSqlStaysInsideTheRights)
         "PRAGMA writable_schema = 1; UPDATE sqlite_master SET sql = '' WHERE name = 'AAAAACV'",
         "VACUUM INTO '/tmp/tarvo-stolen.db'",
         "SELECT load_extension('/tmp/x.so')",
+        // The ware search index is written only by its triggers and its module.
+        "DELETE FROM tv_text_AAAAAFT",
+        "DELETE FROM tv_text_AAAAAFT_docsize",
+        "INSERT INTO tv_text_AAAAAFT_data (id, block) VALUES (99, x'00')",
     };
     for (const char* sql : refused)
         EXPECT_LT(op.result(disp::ExecSQL, {QString::fromUtf8(sql), -9}), 0) << sql;
