@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QVarLengthArray>
 #include <array>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 
@@ -1629,13 +1630,18 @@ private:
         qsizetype total = 0;
         for (const Run& r : pieces)
             total += r.text.size() + 1;
-        QString out;
-        out.reserve(total);
+        // written straight into one buffer: a piece costs a copy, never a growth check
+        QString out(total, Qt::Uninitialized);
+        QChar* d = out.data();
+        qsizetype n = 0;
         for (const Run& r : pieces) {
-            if (!out.isEmpty() && !eqAscii(r.text, ","))
-                out += QLatin1Char(' ');
-            out += r.text;
+            const qsizetype len = r.text.size();
+            if (n > 0 && !(len == 1 && r.text.front() == u','))
+                d[n++] = u' ';
+            std::memcpy(static_cast<void*>(d + n), r.text.constData(), size_t(len) * sizeof(QChar));
+            n += len;
         }
+        out.truncate(n);
         return out;
     }
 
@@ -2184,15 +2190,26 @@ private:
         };
         SqlType first;   // the first argument's type
         auto call = [&](const char* fn, Ty ty) {
-            r.text = QLatin1String(fn) + QLatin1Char('(');
+            // the arguments first, so the call is written into one buffer of the right size
+            QVarLengthArray<QString, 4> texts;
+            const QLatin1String name(fn);
+            qsizetype total = name.size() + 2;
             for (size_t k = 0; k < a.size(); ++k) {
-                if (k)
-                    r.text += QLatin1String(", ");
-                r.text += argText(a[k], nullptr, k == 0 ? &first : nullptr);
+                texts.append(argText(a[k], nullptr, k == 0 ? &first : nullptr));
+                total += texts.back().size() + 2;
             }
-            r.text += QLatin1Char(')');
+            QString out;
+            out.reserve(total);
+            out += name;
+            out += QLatin1Char('(');
+            for (qsizetype k = 0; k < texts.size(); ++k) {
+                if (k)
+                    out += QLatin1String(", ");
+                out += texts[k];
+            }
+            out += QLatin1Char(')');
+            r.text = std::move(out);
             r.ty = ty;
-            return r;
         };
         if (eqAscii(u, "SUM") || eqAscii(u, "AVG")) {
             need(1, 1);
