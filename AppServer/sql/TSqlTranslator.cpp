@@ -1733,8 +1733,8 @@ private:
             *next = i;   // one operand, the most common expression: no lists to build
             return first;
         }
-        std::vector<Run> operands;
-        std::vector<QString> ops;
+        QVarLengthArray<Run, 4> operands;
+        QVarLengthArray<QString, 4> ops;
         operands.push_back(std::move(first));
         while (i < e && arithOp(t[i]) && i + 1 < e) {
             ops.push_back(t[i].text);
@@ -1745,10 +1745,10 @@ private:
         if (ops.empty())
             return operands[0];
         // multiplicative first
-        std::vector<Run> terms;
-        std::vector<QString> addOps;
-        terms.push_back(operands[0]);
-        for (size_t k = 0; k < ops.size(); ++k) {
+        QVarLengthArray<Run, 4> terms;
+        QVarLengthArray<QString, 4> addOps;
+        terms.push_back(std::move(operands[0]));
+        for (qsizetype k = 0; k < ops.size(); ++k) {
             const QString& o = ops[k];
             Run& rhs = operands[k + 1];
             if (eqAscii(o, "*") || eqAscii(o, "/") || eqAscii(o, "%")) {
@@ -1769,14 +1769,14 @@ private:
                     m.text = QLatin1Char('(') + lhs.text + QLatin1String(" * ") + rhs.text + QLatin1Char(')');
                 }
                 exactScale(m, lhs.st, rhs.st);
-                lhs = m;
+                lhs = std::move(m);
             } else {
-                terms.push_back(rhs);
+                terms.push_back(std::move(rhs));
                 addOps.push_back(o);
             }
         }
-        Run cur = terms[0];
-        for (size_t k = 0; k < addOps.size(); ++k) {
+        Run cur = std::move(terms[0]);
+        for (qsizetype k = 0; k < addOps.size(); ++k) {
             const QString& o = addOps[k];
             const Run& rhs = terms[k + 1];
             Run m;
@@ -1810,7 +1810,7 @@ private:
                 m.st = arithmetic(cur.st, rhs.st, o[0]);
                 exactScale(m, cur.st, rhs.st);
             }
-            cur = m;
+            cur = std::move(m);
         }
         cur.column = false;
         return cur;
@@ -2033,9 +2033,15 @@ private:
     }
 
     // The comma-separated parts of [b, e) at its own nesting level.
-    std::vector<std::pair<int, int>> splitCommas(int b, int e) const
+    // Token ranges of a comma list, held inline: most lists are short.
+    struct Spans : QVarLengthArray<std::pair<int, int>, 8>
     {
-        std::vector<std::pair<int, int>> out;
+        size_t size() const { return size_t(QVarLengthArray::size()); }
+    };
+
+    Spans splitCommas(int b, int e) const
+    {
+        Spans out;
         int a = b;
         if (a >= e)
             return out;
@@ -2051,7 +2057,7 @@ private:
         return out;
     }
 
-    std::vector<std::pair<int, int>> args(int open) const { return splitCommas(open + 1, match[open]); }
+    Spans args(int open) const { return splitCommas(open + 1, match[open]); }
 
     QString argText(const std::pair<int, int>& a, Ty* ty = nullptr, SqlType* st = nullptr)
     {
