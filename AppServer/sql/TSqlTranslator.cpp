@@ -104,10 +104,14 @@ public:
     {
         match.assign(t.size(), -1);
         std::vector<int> stack;
+        stack.reserve(32);
         for (int i = 0; i < int(t.size()); ++i) {
-            if (t[i].op("("))
+            if (t[i].kind != Tok::Op || t[i].text.size() != 1)
+                continue;
+            const char16_t c = t[i].text.front().unicode();
+            if (c == u'(')
                 stack.push_back(i);
-            else if (t[i].op(")")) {
+            else if (c == u')') {
                 if (stack.empty())
                     fail(QStringLiteral("unbalanced ')' at offset %1").arg(t[i].pos));
                 match[stack.back()] = i;
@@ -1278,12 +1282,20 @@ private:
 
     // A dotted name: dbo and database parts go (Master stays as the attached schema, tempdb
     // becomes temp), #temp names are quoted, SQLite-only keywords are quoted.
+    // The schema every name may carry, whatever its case; the length settles most names at once.
+    static bool isDbo(const QString& s)
+    {
+        return s.size() == 3 && s.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0;
+    }
+
     QString nameChain(int i, int* next, bool* column)
     {
         const int n = int(t.size());
         auto plain = [&](int k) {
-            return t[k].kind == Tok::Word && !(t[k].flags & SqliteOnly) && !t[k].text.startsWith(QLatin1Char('#')) &&
-                   !t[k].text.startsWith(QLatin1Char('@'));
+            if (t[k].kind != Tok::Word || (t[k].flags & SqliteOnly))
+                return false;
+            const char16_t c0 = t[k].text.front().unicode();   // a word is never empty
+            return c0 != u'#' && c0 != u'@';
         };
         auto part = [&](int k) { return plain(k) ? t[k].text : quoteName(t[k].text); };
         // the common forms first: Name and Alias.Column, written as they stand
@@ -1293,7 +1305,7 @@ private:
             return part(i);
         }
         if (i + 2 < n && (t[i + 2].kind == Tok::Word || t[i + 2].kind == Tok::Name) && (i + 3 >= n || !t[i + 3].op(".")) &&
-            t[i].text.compare(QLatin1String("dbo"), Qt::CaseInsensitive) != 0) {
+            !isDbo(t[i].text)) {
             *next = i + 3;
             *column = true;
             if (plain(i) && plain(i + 2) && t[i + 1].pos == t[i].pos + t[i].len && t[i + 2].pos == t[i + 1].pos + 1)
@@ -1327,7 +1339,7 @@ private:
         // drop the schema and database parts
         int schemaAt = -1;
         for (int k = 0; k + 1 < parts.size(); ++k) {
-            if (parts[k] == -1 || (parts[k] >= 0 && t[parts[k]].text.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0)) {
+            if (parts[k] == -1 || (parts[k] >= 0 && isDbo(t[parts[k]].text))) {
                 schemaAt = k;
                 break;
             }
