@@ -139,12 +139,13 @@ static inline bool asciiLetter(char16_t u)
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
 }
 
-// The ASCII characters a word may hold after its first.
-static constexpr auto kWordChar = [] {
-    std::array<bool, 128> r{};
+// The ASCII characters a word may hold after its first, each as its upper case (0: none), so
+// one look-up both ends the word and folds its case.
+static constexpr auto kWordFold = [] {
+    std::array<char, 128> r{};
     for (int c = 0; c < 128; ++c)
-        r[size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '#' || c == '@' ||
-                       c == '$';
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '#' || c == '@' || c == '$')
+            r[size_t(c)] = (c >= 'a' && c <= 'z') ? char(c - 32) : char(c);
     return r;
 }();
 
@@ -305,10 +306,10 @@ bool tokenize(const QString& s, std::vector<Token>* out, QString* error)
             for (; j < n; ++j) {
                 const char16_t ch = p[j];
                 if (ch < 128) {
-                    if (!kWordChar[ch])
+                    const char u = kWordFold[ch];
+                    if (!u)
                         break;
                     if (j - i < kWordMax) {
-                        const char u = (ch >= 'a' && ch <= 'z') ? char(ch - 32) : char(ch);
                         up[j - i] = u;
                         h = wordHash(h, u);
                     }

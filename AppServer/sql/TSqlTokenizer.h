@@ -64,7 +64,13 @@ struct Token
     template<size_t N>
     bool is(const char (&up)[N]) const { return kind == Tok::Word && (flags & KnownWord) && eqAscii(*known, up); }
     template<size_t N>
-    bool op(const char (&o)[N]) const { return kind == Tok::Op && eqAscii(text, o); }
+    bool op(const char (&o)[N]) const
+    {
+        if constexpr (N == 2)   // one character, most operators: a test short enough to inline everywhere
+            return kind == Tok::Op && text.size() == 1 && text.front().unicode() == char16_t(static_cast<unsigned char>(o[0]));
+        else
+            return kind == Tok::Op && eqAscii(text, o);
+    }
     bool keyword() const { return kind == Tok::Word && (flags & Keyword); }
 };
 

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QVarLengthArray>
 #include <array>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 
@@ -103,10 +104,14 @@ public:
     {
         match.assign(t.size(), -1);
         std::vector<int> stack;
+        stack.reserve(32);
         for (int i = 0; i < int(t.size()); ++i) {
-            if (t[i].op("("))
+            if (t[i].kind != Tok::Op || t[i].text.size() != 1)
+                continue;
+            const char16_t c = t[i].text.front().unicode();
+            if (c == u'(')
                 stack.push_back(i);
-            else if (t[i].op(")")) {
+            else if (c == u')') {
                 if (stack.empty())
                     fail(QStringLiteral("unbalanced ')' at offset %1").arg(t[i].pos));
                 match[stack.back()] = i;
@@ -1277,12 +1282,20 @@ private:
 
     // A dotted name: dbo and database parts go (Master stays as the attached schema, tempdb
     // becomes temp), #temp names are quoted, SQLite-only keywords are quoted.
+    // The schema every name may carry, whatever its case; the length settles most names at once.
+    static bool isDbo(const QString& s)
+    {
+        return s.size() == 3 && s.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0;
+    }
+
     QString nameChain(int i, int* next, bool* column)
     {
         const int n = int(t.size());
         auto plain = [&](int k) {
-            return t[k].kind == Tok::Word && !(t[k].flags & SqliteOnly) && !t[k].text.startsWith(QLatin1Char('#')) &&
-                   !t[k].text.startsWith(QLatin1Char('@'));
+            if (t[k].kind != Tok::Word || (t[k].flags & SqliteOnly))
+                return false;
+            const char16_t c0 = t[k].text.front().unicode();   // a word is never empty
+            return c0 != u'#' && c0 != u'@';
         };
         auto part = [&](int k) { return plain(k) ? t[k].text : quoteName(t[k].text); };
         // the common forms first: Name and Alias.Column, written as they stand
@@ -1292,7 +1305,7 @@ private:
             return part(i);
         }
         if (i + 2 < n && (t[i + 2].kind == Tok::Word || t[i + 2].kind == Tok::Name) && (i + 3 >= n || !t[i + 3].op(".")) &&
-            t[i].text.compare(QLatin1String("dbo"), Qt::CaseInsensitive) != 0) {
+            !isDbo(t[i].text)) {
             *next = i + 3;
             *column = true;
             if (plain(i) && plain(i + 2) && t[i + 1].pos == t[i].pos + t[i].len && t[i + 2].pos == t[i + 1].pos + 1)
@@ -1326,7 +1339,7 @@ private:
         // drop the schema and database parts
         int schemaAt = -1;
         for (int k = 0; k + 1 < parts.size(); ++k) {
-            if (parts[k] == -1 || (parts[k] >= 0 && t[parts[k]].text.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0)) {
+            if (parts[k] == -1 || (parts[k] >= 0 && isDbo(t[parts[k]].text))) {
                 schemaAt = k;
                 break;
             }
@@ -1629,13 +1642,18 @@ private:
         qsizetype total = 0;
         for (const Run& r : pieces)
             total += r.text.size() + 1;
-        QString out;
-        out.reserve(total);
+        // written straight into one buffer: a piece costs a copy, never a growth check
+        QString out(total, Qt::Uninitialized);
+        QChar* d = out.data();
+        qsizetype n = 0;
         for (const Run& r : pieces) {
-            if (!out.isEmpty() && !eqAscii(r.text, ","))
-                out += QLatin1Char(' ');
-            out += r.text;
+            const qsizetype len = r.text.size();
+            if (n > 0 && !(len == 1 && r.text.front() == u','))
+                d[n++] = u' ';
+            std::memcpy(static_cast<void*>(d + n), r.text.constData(), size_t(len) * sizeof(QChar));
+            n += len;
         }
+        out.truncate(n);
         return out;
     }
 
@@ -1727,8 +1745,8 @@ private:
             *next = i;   // one operand, the most common expression: no lists to build
             return first;
         }
-        std::vector<Run> operands;
-        std::vector<QString> ops;
+        QVarLengthArray<Run, 4> operands;
+        QVarLengthArray<QString, 4> ops;
         operands.push_back(std::move(first));
         while (i < e && arithOp(t[i]) && i + 1 < e) {
             ops.push_back(t[i].text);
@@ -1739,10 +1757,10 @@ private:
         if (ops.empty())
             return operands[0];
         // multiplicative first
-        std::vector<Run> terms;
-        std::vector<QString> addOps;
-        terms.push_back(operands[0]);
-        for (size_t k = 0; k < ops.size(); ++k) {
+        QVarLengthArray<Run, 4> terms;
+        QVarLengthArray<QString, 4> addOps;
+        terms.push_back(std::move(operands[0]));
+        for (qsizetype k = 0; k < ops.size(); ++k) {
             const QString& o = ops[k];
             Run& rhs = operands[k + 1];
             if (eqAscii(o, "*") || eqAscii(o, "/") || eqAscii(o, "%")) {
@@ -1763,14 +1781,14 @@ private:
                     m.text = QLatin1Char('(') + lhs.text + QLatin1String(" * ") + rhs.text + QLatin1Char(')');
                 }
                 exactScale(m, lhs.st, rhs.st);
-                lhs = m;
+                lhs = std::move(m);
             } else {
-                terms.push_back(rhs);
+                terms.push_back(std::move(rhs));
                 addOps.push_back(o);
             }
         }
-        Run cur = terms[0];
-        for (size_t k = 0; k < addOps.size(); ++k) {
+        Run cur = std::move(terms[0]);
+        for (qsizetype k = 0; k < addOps.size(); ++k) {
             const QString& o = addOps[k];
             const Run& rhs = terms[k + 1];
             Run m;
@@ -1804,7 +1822,7 @@ private:
                 m.st = arithmetic(cur.st, rhs.st, o[0]);
                 exactScale(m, cur.st, rhs.st);
             }
-            cur = m;
+            cur = std::move(m);
         }
         cur.column = false;
         return cur;
@@ -2027,9 +2045,15 @@ private:
     }
 
     // The comma-separated parts of [b, e) at its own nesting level.
-    std::vector<std::pair<int, int>> splitCommas(int b, int e) const
+    // Token ranges of a comma list, held inline: most lists are short.
+    struct Spans : QVarLengthArray<std::pair<int, int>, 8>
     {
-        std::vector<std::pair<int, int>> out;
+        size_t size() const { return size_t(QVarLengthArray::size()); }
+    };
+
+    Spans splitCommas(int b, int e) const
+    {
+        Spans out;
         int a = b;
         if (a >= e)
             return out;
@@ -2045,7 +2069,7 @@ private:
         return out;
     }
 
-    std::vector<std::pair<int, int>> args(int open) const { return splitCommas(open + 1, match[open]); }
+    Spans args(int open) const { return splitCommas(open + 1, match[open]); }
 
     QString argText(const std::pair<int, int>& a, Ty* ty = nullptr, SqlType* st = nullptr)
     {
@@ -2184,15 +2208,26 @@ private:
         };
         SqlType first;   // the first argument's type
         auto call = [&](const char* fn, Ty ty) {
-            r.text = QLatin1String(fn) + QLatin1Char('(');
+            // the arguments first, so the call is written into one buffer of the right size
+            QVarLengthArray<QString, 4> texts;
+            const QLatin1String name(fn);
+            qsizetype total = name.size() + 2;
             for (size_t k = 0; k < a.size(); ++k) {
-                if (k)
-                    r.text += QLatin1String(", ");
-                r.text += argText(a[k], nullptr, k == 0 ? &first : nullptr);
+                texts.append(argText(a[k], nullptr, k == 0 ? &first : nullptr));
+                total += texts.back().size() + 2;
             }
-            r.text += QLatin1Char(')');
+            QString out;
+            out.reserve(total);
+            out += name;
+            out += QLatin1Char('(');
+            for (qsizetype k = 0; k < texts.size(); ++k) {
+                if (k)
+                    out += QLatin1String(", ");
+                out += texts[k];
+            }
+            out += QLatin1Char(')');
+            r.text = std::move(out);
             r.ty = ty;
-            return r;
         };
         if (eqAscii(u, "SUM") || eqAscii(u, "AVG")) {
             need(1, 1);
