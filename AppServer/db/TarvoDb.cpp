@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <atomic>
+#include <cstring>
+#include <vector>
 #include <sqlite3.h>
 
 namespace tarvo {
@@ -417,6 +419,92 @@ static void writeCell(wire::PacketWriter& w, sqlite3_stmt* st, int c)
 
 namespace {
 thread_local qint64 t_packetLimit = 0;
+
+// The encoded field list a statement last produced on this thread. Building it turns every name
+// into a QString and back and reads every declared type, which for a wide table costs more than
+// a one-row answer itself; kept statements are run again and again with the same columns. An
+// entry is used only when every column's name, declared type and (for columns without one) the
+// type read from the first row still match, so a re-prepared statement or a new statement at a
+// freed statement's address simply builds its own.
+struct FieldsEntry
+{
+    struct Column
+    {
+        QByteArray name;
+        QByteArray decl;
+        bool hasDecl = false;
+        wire::FieldType type = wire::FieldType::String;
+        bool fromValue = false;   // type taken from the first row (no or unknown declared type)
+    };
+    std::vector<Column> columns;
+    QByteArray encoded;
+    qsizetype lastSize = 0;   // the last packet's size, to size the next one's buffer
+};
+
+bool sameText(const QByteArray& kept, const char* now)
+{
+    const qsizetype n = kept.size();
+    return std::strncmp(kept.constData(), now, size_t(n)) == 0 && now[n] == '\0';
+}
+
+bool fieldsStillMatch(const FieldsEntry& e, sqlite3_stmt* st, int n, bool haveRow)
+{
+    if (int(e.columns.size()) != n || e.encoded.isEmpty())
+        return false;
+    for (int c = 0; c < n; ++c) {
+        const FieldsEntry::Column& k = e.columns[size_t(c)];
+        const char* name = sqlite3_column_name(st, c);
+        const char* decl = sqlite3_column_decltype(st, c);
+        if (!name || !sameText(k.name, name) || k.hasDecl != (decl != nullptr) || (decl && !sameText(k.decl, decl)))
+            return false;
+        if (k.fromValue && (haveRow ? typeFromValue(st, c) : wire::FieldType::String) != k.type)
+            return false;
+    }
+    return true;
+}
+
+QHash<sqlite3_stmt*, FieldsEntry>& keptFields()
+{
+    thread_local QHash<sqlite3_stmt*, FieldsEntry> kept;
+    return kept;
+}
+
+FieldsEntry& fieldsFor(sqlite3_stmt* st, int n, bool haveRow)
+{
+    QHash<sqlite3_stmt*, FieldsEntry>& kept = keptFields();
+    auto it = kept.find(st);
+    if (it != kept.end() && fieldsStillMatch(*it, st, n, haveRow))
+        return *it;
+    // Statements come and go with their connections: a bounded table, dropped whole when full.
+    if (it == kept.end() && kept.size() >= 512)
+        kept.clear();
+    FieldsEntry& e = kept[st];
+    e.columns.assign(size_t(n), {});
+    QList<wire::FieldDef> fields;
+    fields.reserve(n);
+    for (int c = 0; c < n; ++c) {
+        FieldsEntry::Column& k = e.columns[size_t(c)];
+        const char* name = sqlite3_column_name(st, c);
+        const char* decl = sqlite3_column_decltype(st, c);
+        k.name = QByteArray(name ? name : "");
+        k.hasDecl = decl != nullptr;
+        k.decl = QByteArray(decl ? decl : "");
+        wire::FieldDef f;
+        f.name = QString::fromUtf8(k.name);
+        bool known = false;
+        f.type = typeFromDecl(decl, &known);
+        k.fromValue = !known;
+        if (!known && haveRow)
+            f.type = typeFromValue(st, c);
+        k.type = f.type;
+        f.size = sizeFromDecl(decl);
+        fields.append(f);
+    }
+    e.encoded = wire::PacketWriter::encodeFields(fields);
+    e.lastSize = 0;
+    return e;
+}
+
 } // namespace
 
 void setPacketLimit(qint64 bytes) { t_packetLimit = bytes; }
@@ -428,20 +516,15 @@ QByteArray encodeRows(sqlite3_stmt* st, int* rowCount)
         throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)));
     // Counted after the step: a kept statement re-prepared for a changed schema may have more.
     const int n = sqlite3_column_count(st);
-    QList<wire::FieldDef> fields;
-    fields.reserve(n);
-    for (int c = 0; c < n; ++c) {
-        wire::FieldDef f;
-        f.name = QString::fromUtf8(sqlite3_column_name(st, c));
-        const char* decl = sqlite3_column_decltype(st, c);
-        bool known = false;
-        f.type = typeFromDecl(decl, &known);
-        if (!known && rc == SQLITE_ROW)
-            f.type = typeFromValue(st, c);
-        f.size = sizeFromDecl(decl);
-        fields.append(f);
+    qsizetype sizeHint = 4096;
+    QByteArray head;
+    {
+        const FieldsEntry& fields = fieldsFor(st, n, rc == SQLITE_ROW);
+        head = fields.encoded;
+        if (fields.lastSize > 0)
+            sizeHint = fields.lastSize + 16;
     }
-    wire::PacketWriter w(fields);
+    wire::PacketWriter w(head, n, sizeHint);
     int rows = 0;
     while (rc == SQLITE_ROW) {
         for (int c = 0; c < n; ++c)
@@ -455,6 +538,10 @@ QByteArray encodeRows(sqlite3_stmt* st, int* rowCount)
         throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)));
     if (rowCount)
         *rowCount = rows;
+    // Sized for the next run of the same statement; a one-off large result is not kept reserved.
+    const auto kept = keptFields().find(st);
+    if (kept != keptFields().end())
+        kept->lastSize = qMin<qsizetype>(w.bytes(), 16 << 20);
     return w.finish();
 }
 

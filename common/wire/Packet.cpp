@@ -25,6 +25,18 @@ PacketWriter::PacketWriter(const QList<FieldDef>& fields) : m_columns(int(fields
     put(0x9f);   // cells: a list whose length is known only at the end
 }
 
+PacketWriter::PacketWriter(const QByteArray& encodedFields, int columns, qsizetype reserve) : m_columns(columns)
+{
+    m_out.reserve(qMax(reserve, encodedFields.size() + 64));
+    m_out.append(encodedFields);
+}
+
+QByteArray PacketWriter::encodeFields(const QList<FieldDef>& fields)
+{
+    PacketWriter w(fields);
+    return std::move(w.m_out);
+}
+
 void PacketWriter::head(int major, quint64 arg)
 {
     const uchar m = uchar(major << 5);

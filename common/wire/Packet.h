@@ -26,6 +26,11 @@ class PacketWriter
 {
 public:
     explicit PacketWriter(const QList<FieldDef>& fields);
+    // Starts from a field list already encoded by encodeFields: a writer for the same columns
+    // over and over skips turning every name to UTF-8 again.
+    PacketWriter(const QByteArray& encodedFields, int columns, qsizetype reserve = 4096);
+    // The packet's opening (version and field list) up to its first cell.
+    static QByteArray encodeFields(const QList<FieldDef>& fields);
     void null() { put(0xf6); ++m_cells; }
     void integer(qint64 v)
     {

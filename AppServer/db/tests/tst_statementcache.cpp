@@ -1,6 +1,7 @@
 // The connection's statement cache: one prepared statement per SQL text, lent to one user at a
 // time, reset between uses, bounded, and let go of on close and when a schema change breaks it.
 #include "TarvoDb.h"
+#include "Packet.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -143,4 +144,30 @@ TEST_F(StatementCache, FailedStepsAndCloseLeaveNothingBehind)
     }
     db.open(dir.filePath(QStringLiteral("c.db")));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 2);
+}
+
+TEST_F(StatementCache, PacketsOfAKeptStatementDescribeItsColumnsAsTheyAreNow)
+{
+    // One kept statement run again and again: the field list follows what it returns each time.
+    const QString sel = QStringLiteral("SELECT * FROM T");
+    const QString byValue = QStringLiteral("SELECT A, max(A, ?) AS M FROM T");
+    db.run(QStringLiteral("INSERT INTO T VALUES (1, 'one')"));
+    auto fields = [&](const QString& sql, const QVariantList& binds = {}) {
+        const wire::PacketData p = wire::decodePacket(db.packet(sql, binds));
+        QStringList out;
+        for (const wire::FieldDef& f : p.fields)
+            out << QStringLiteral("%1:%2:%3").arg(f.name).arg(int(f.type)).arg(f.size);
+        return out;
+    };
+    const QStringList before = {QStringLiteral("A:2:0"), QStringLiteral("B:1:0")};
+    EXPECT_EQ(fields(sel), before);
+    EXPECT_EQ(fields(sel), before);
+    db.exec(QStringLiteral("ALTER TABLE T ADD COLUMN Price NUMERIC(12,2)"));
+    EXPECT_EQ(fields(sel), before + QStringList{QStringLiteral("Price:3:12")});
+    // A column without a declared type takes its type from the first row of each run.
+    EXPECT_EQ(fields(byValue, {2}).value(1), QStringLiteral("M:2:0"));
+    EXPECT_EQ(fields(byValue, {2.5}).value(1), QStringLiteral("M:3:0"));
+    EXPECT_EQ(fields(byValue, {QStringLiteral("x")}).value(1), QStringLiteral("M:1:0"));
+    db.run(QStringLiteral("DELETE FROM T"));
+    EXPECT_EQ(fields(byValue, {2.5}).value(1), QStringLiteral("M:1:0"));
 }

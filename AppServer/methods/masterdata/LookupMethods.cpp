@@ -37,7 +37,7 @@ void prepareEmpty(MethodCall& c) { c.session.prepare(wire::emptyPacket()); }
 
 // The columns of a ware row as the client's records read them, with the unit U (AAAAAFX, may be
 // absent: the base unit) in place of the base unit.
-QString wareColumns()
+QString buildWareColumns()
 {
     QString prices;
     for (const char* p : {"PriceRetail", "PrepPrice1", "PrepPrice2", "PrepPrice3", "PrepPrice4", "PrepPrice5",
@@ -55,10 +55,17 @@ QString wareColumns()
         + prices;
 }
 
+// The list is the same on every call: built once, as a scanned barcode's look-up reads it each time.
+const QString& wareColumns()
+{
+    static const QString columns = buildWareColumns();
+    return columns;
+}
+
 // One ware row in unit `unitRow` for the next fetch.
 void prepareWare(MethodCall& c, const QString& wareId, int unitRow)
 {
-    const QString sql = QStringLiteral("SELECT ") + wareColumns()
+    static const QString sql = QStringLiteral("SELECT ") + wareColumns()
         + QStringLiteral(" FROM AAAAAFT W LEFT JOIN AAAAAFX U ON U.WareID = W.SelfID AND U.UnitRowNumber = ? "
                          "WHERE W.SelfID = ?");
     c.session.prepare(c.session.db().packet(sql, {unitRow, wareId}));
