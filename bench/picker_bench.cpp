@@ -53,10 +53,33 @@ int main(int argc, char** argv)
         f->InitPickerGrid();
         return f;
     };
+    // The form SelectBasic keeps for a kind, started afresh as every later run of that kind starts it.
+    std::unique_ptr<TfrmSelectBasic> keptForm;
+    auto reusedForm = [&](QChar kind, bool stock) {
+        SysConfigCache[9] = stock;
+        if (!keptForm)
+            keptForm = std::make_unique<TfrmSelectBasic>();
+        else
+            keptForm->ResetRun();
+        TfrmSelectBasic* f = keptForm.get();
+        f->FCompanyID = QStringLiteral("00000");
+        f->Inidata(kind, QLatin1Char('0'), QString(), QString(), QString(), 0x0005);
+        f->InitPickerGrid();
+        return f;
+    };
     const QString live = QStringLiteral("T.SelfID <> '00000' AND T.Deleted = 0 AND T.isStop = 0");
     const QString pinyin = fx.warePinyin.left(2);
     QString pinyinEnd = pinyin.toUpper();
     pinyinEnd.back() = QChar(pinyinEnd.back().unicode() + 1);
+    auto pinyinSearch = [&](TfrmSelectBasic* f) {
+        f->cbxFiltr->setCurrentIndex(0);
+        f->edtFiltrValue->setText(pinyin);
+        f->edtFiltrValueButtonClick();
+        return f->BasicDataSet->RecordCount();
+    };
+    const QString pinyinSql = QStringLiteral("SELECT T.* FROM AAAAAFT T WHERE %1 AND upper(rtrim(T.Bopomofo, ' ')) >= ?1 "
+                                             "AND upper(rtrim(T.Bopomofo, ' ')) < ?2 ORDER BY T.ParentID, T.OrderNo, T.SelfID")
+                                  .arg(live);
     struct Case
     {
         const char* name;
@@ -82,17 +105,9 @@ int main(int argc, char** argv)
          },
          QStringLiteral("SELECT T.* FROM AAAAAFT T WHERE %1 AND T.NodeSum = 0 ORDER BY T.ParentID, T.OrderNo, T.SelfID").arg(live),
          {}},
-        {"pinyin prefix quick search",
-         [&] {
-             auto f = newForm(QLatin1Char('P'), false);
-             f->cbxFiltr->setCurrentIndex(0);
-             f->edtFiltrValue->setText(pinyin);
-             f->edtFiltrValueButtonClick();
-             return f->BasicDataSet->RecordCount();
-         },
-         QStringLiteral("SELECT T.* FROM AAAAAFT T WHERE %1 AND upper(rtrim(T.Bopomofo, ' ')) >= ?1 "
-                        "AND upper(rtrim(T.Bopomofo, ' ')) < ?2 ORDER BY T.ParentID, T.OrderNo, T.SelfID")
-             .arg(live),
+        {"pinyin prefix quick search", [&] { return pinyinSearch(newForm(QLatin1Char('P'), false).get()); }, pinyinSql,
+         {pinyin.toUpper(), pinyinEnd}},
+        {"pinyin prefix search, kept form", [&] { return pinyinSearch(reusedForm(QLatin1Char('P'), false)); }, pinyinSql,
          {pinyin.toUpper(), pinyinEnd}},
         {"direct look-up by barcode (SelectBasic)",
          [&] {
@@ -109,6 +124,9 @@ int main(int argc, char** argv)
     newForm(QLatin1Char('P'), false);
     const double formMs = bestMs(5, [&] { newForm(QLatin1Char('P'), false); });
     std::printf("%-34s %8.2f ms (included in each case that lists rows)\n", "form creation and set-up", formMs);
+    reusedForm(QLatin1Char('P'), false);
+    const double keptMs = bestMs(5, [&] { reusedForm(QLatin1Char('P'), false); });
+    std::printf("%-34s %8.2f ms (a later run of the same kind)\n", "kept form reset and set-up", keptMs);
     for (const Case& k : cases) {
         int rows = 0, directRows = 0;
         k.client();

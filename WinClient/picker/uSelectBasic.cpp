@@ -8,6 +8,8 @@
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
 #include "uSysPublic_Business.h"
+#include <QPointer>
+#include <map>
 #include <memory>
 
 std::array<TWareRember, 13> SelectBasicCache = [] {
@@ -89,10 +91,40 @@ QChar ResolveSelectMode(QChar Mode)
     return GetSysConfig(5) ? QLatin1Char('1') : QLatin1Char('2');
 }
 
+namespace {
+
+// One picker form per kind, kept while the account set stays open: a list shown again costs no
+// window construction. A run that finds its kind's form in use (a picker opened from inside
+// another of its kind) gets a form of its own, freed after the run.
+struct KeptPicker
+{
+    QPointer<TfrmSelectBasic> form;
+    bool busy = false;
+};
+std::map<ushort, KeptPicker>& keptPickers()
+{
+    static std::map<ushort, KeptPicker> kept;
+    return kept;
+}
+
+} // namespace
+
 void ResetSelectBasicCache()
 {
     for (TWareRember& r : SelectBasicCache)
         r = TWareRember();
+    for (auto& [kind, kept] : keptPickers())
+        if (!kept.busy)
+            delete kept.form.data();
+    std::erase_if(keptPickers(), [](const auto& k) { return !k.second.busy; });
+}
+
+int KeptPickerForms()
+{
+    int n = 0;
+    for (const auto& [kind, kept] : keptPickers())
+        n += kept.form ? 1 : 0;
+    return n;
 }
 
 bool IsPickerBillType(int b)
@@ -209,10 +241,34 @@ bool SelectBasic(QChar Kind, QChar Mode, const QString& Filter, const QString& R
             return true;
         }
     }
-    std::unique_ptr<TfrmSelectBasic> form;
+    // The kind's kept form, or a form of this run's own when that one is in use.
+    KeptPicker& kept = keptPickers()[Kind.unicode()];
+    const bool useKept = !kept.busy;
+    std::unique_ptr<TfrmSelectBasic> own;
+    TfrmSelectBasic* form = nullptr;
+    // Frees a form whose run failed; a kept one is made anew next time.
+    auto discard = [&] {
+        if (useKept) {
+            delete kept.form.data();
+            kept.busy = false;
+        } else {
+            own.reset();
+        }
+        form = nullptr;
+    };
     QString failure;
     try {
-        form = std::make_unique<TfrmSelectBasic>(nullptr);
+        if (useKept) {
+            if (kept.form)
+                kept.form->ResetRun();
+            else
+                kept.form = new TfrmSelectBasic(nullptr);
+            kept.busy = true;
+            form = kept.form.data();
+        } else {
+            own = std::make_unique<TfrmSelectBasic>(nullptr);
+            form = own.get();
+        }
         form->FDirectTried = direct;
         form->FSubMode = SubMode;
         form->FBillType = BillType;
@@ -227,6 +283,7 @@ bool SelectBasic(QChar Kind, QChar Mode, const QString& Filter, const QString& R
         if (form->FAborted)
             throw EPickerAbort();
     } catch (const EPickerAbort&) {
+        discard();
         return false;
     } catch (const EServerError& e) {
         failure = e.Text;
@@ -236,7 +293,7 @@ bool SelectBasic(QChar Kind, QChar Mode, const QString& Filter, const QString& R
         failure = QString::fromUtf8(e.what());
     }
     if (!failure.isEmpty()) {
-        form.reset();
+        discard();
         ShowMsg(QStringLiteral("错误"), QStringLiteral("读取基础信息失败：") + failure, QStringLiteral("myok"), QString(),
                 QStringLiteral("stop"));
         return false;
@@ -249,6 +306,8 @@ bool SelectBasic(QChar Kind, QChar Mode, const QString& Filter, const QString& R
     form->BasicDataSet->SetFiltered(false);
     form->BasicDataSet->SetFilter(QString());
     form->BasicDataSet->Close();
+    if (useKept)
+        kept.busy = false;
     return chosen;
 }
 

@@ -14,6 +14,8 @@ bool SelectBasic(QChar Kind, QChar Mode, const QString& Filter, const QString& R
 // ' ' becomes '8' (configuration items 5 and 20 on), '1' (item 5 on) or '2'; other modes stay.
 QChar ResolveSelectMode(QChar Mode);
 void ResetSelectBasicCache();
+// The picker forms kept for reuse (one per kind shown since the account set opened).
+int KeptPickerForms();
 int GetBasicClassForBill(QChar Kind, int BillType, int Default);
 int GetAccountClassForBill(QChar Kind, int BillType, int Flag);
 // Sets the forms library's picker service (SelectBasicProc) to SelectBasic.

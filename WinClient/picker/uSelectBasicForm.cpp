@@ -20,7 +20,12 @@
 #include "uSysPublic_BillTypes.h"
 #include "uSysPublic_Business.h"
 #include "uSysPublic_Lookups.h"
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -216,6 +221,147 @@ TfrmSelectBasic::TfrmSelectBasic(QWidget* Parent) : TfrmBaseQueryForm(Parent)
     tbDistribution->setText(FPosName + QStringLiteral("分布"));
     FFindAsYouType = GetSysConfig(15);
     pnlTitle->setFixedHeight(29);
+    takePristine();
+}
+
+void TfrmSelectBasic::takePristine()
+{
+    m_pristine.clear();
+    m_pristineTitle = windowTitle();
+    m_pristineHeaderHeight = MainGrid->HeaderHeight();
+    m_pristineSort = MainGrid->SortOptions;
+    // Parents come before their children, so a restored parent's state is in place first.
+    for (QObject* o : findChildren<QObject*>()) {
+        WidgetState st;
+        st.o = o;
+        st.tag = o->property("Tag");
+        if (auto* a = qobject_cast<QAction*>(o)) {
+            // A hidden action reports itself disabled: its own enabled flag shows once visible.
+            st.hidden = !a->isVisible();
+            if (st.hidden) {
+                const QSignalBlocker quiet(a);
+                a->setVisible(true);
+                st.enabled = a->isEnabled();
+                a->setVisible(false);
+            } else {
+                st.enabled = a->isEnabled();
+            }
+            st.checked = a->isChecked();
+            st.text = a->text();
+        } else if (auto* w = qobject_cast<QWidget*>(o)) {
+            st.enabled = !w->testAttribute(Qt::WA_Disabled);
+            st.hidden = w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden);
+            if (auto* e = qobject_cast<QLineEdit*>(w))
+                st.text = e->text();
+            else if (auto* l = qobject_cast<QLabel*>(w))
+                st.text = l->text();
+            else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+                st.text = b->text();
+                st.checked = b->isChecked();
+            }
+        } else if (!st.tag.isValid()) {
+            continue;
+        }
+        m_pristine.push_back(st);
+    }
+}
+
+void TfrmSelectBasic::ResetRun()
+{
+    // Closing drops a fill pass still under way (the dataset's AfterClose).
+    BasicDataSet->Close();
+    BasicDataSet->SetFiltered(false);
+    BasicDataSet->SetFilter(QString());
+    dropFill();
+    FCompanyID.clear();
+    FComboQty = 1.0;
+    FChosen = false;
+    FOptions = 0;
+    FDepth = 0;
+    FCurrentID.clear();
+    FClassID.clear();
+    FKind = QChar();
+    FPath.fill(QString());
+    FAllChosen = false;
+    FContextID.clear();
+    FShowStock = FUsePos = FCompactList = FShowBalances = false;
+    FRowByLevel.fill(0);
+    FTopRowByLevel.fill(0);
+    FTableName.clear();
+    FFilterGiven = false;
+    FMode = QChar();
+    FFilterText.clear();
+    FSelected.clear();
+    FCacheSlot = 0;
+    FRestored = false;
+    FContext1.clear();
+    FContext2.clear();
+    FContext3.clear();
+    FSubMode = 0;
+    FBillType = 0;
+    FKeyBuffer.clear();
+    FFailure.clear();
+    FAborted = false;
+    FClearSelected = false;
+    FDirectTried = false;
+    FFindAsYouType = GetSysConfig(15);
+    m_cols.clear();
+    m_rightCheckFailed = false;
+    ModuleID = 0;
+
+    for (const WidgetState& st : m_pristine) {
+        QObject* o = st.o.data();
+        if (!o)
+            continue;
+        if (st.tag.isValid() || o->property("Tag").isValid())
+            o->setProperty("Tag", st.tag);
+        if (auto* a = qobject_cast<QAction*>(o)) {
+            a->setVisible(true);
+            a->setEnabled(st.enabled);
+            a->setVisible(!st.hidden);
+            if (a->isCheckable())
+                a->setChecked(st.checked);
+            if (a->text() != st.text)
+                a->setText(st.text);
+        } else if (auto* w = qobject_cast<QWidget*>(o)) {
+            if (w->testAttribute(Qt::WA_Disabled) == st.enabled)
+                w->setEnabled(st.enabled);
+            const bool hiddenNow = w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden);
+            if (hiddenNow != st.hidden)
+                w->setVisible(!st.hidden);
+            if (auto* e = qobject_cast<QLineEdit*>(w)) {
+                if (e->text() != st.text)
+                    e->setText(st.text);
+            } else if (auto* l = qobject_cast<QLabel*>(w)) {
+                if (l->text() != st.text)
+                    l->setText(st.text);
+            } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+                if (b->text() != st.text)
+                    b->setText(st.text);
+                if (b->isCheckable())
+                    b->setChecked(st.checked);
+            }
+        }
+    }
+    setWindowTitle(m_pristineTitle);
+    FPosName = PosName;
+    tbDistribution->setText(FPosName + QStringLiteral("分布"));
+
+    // The grid without columns or rows: the run lays out its own columns afresh, so no column
+    // hidden, moved, masked or typed by an earlier run survives.
+    MainGrid->BeginUpdate();
+    MainGrid->ClearData();
+    MainGrid->SetRowCount(MainGrid->FixedRows() + 1);
+    MainGrid->SetColCount(MainGrid->FixedCols() + 1);
+    MainGrid->SetHeaderHeight(m_pristineHeaderHeight);
+    MainGrid->SortOptions = m_pristineSort;
+    MainGrid->SetLeftCol(MainGrid->FixedCols());
+    MainGrid->SetTopRow(MainGrid->FixedRows());
+    MainGrid->SetRow(MainGrid->FixedRows());
+    // The hidden key grid keeps its fixed columns; only its rows go.
+    if (TStringExGridCore* link = MainGrid->LinkGrid())
+        link->ClearData();
+    MainGrid->EndUpdate();
 }
 
 TfrmSelectBasic::~TfrmSelectBasic() { BasicDataSet->AfterClose = nullptr; }

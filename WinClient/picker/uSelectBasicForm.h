@@ -8,6 +8,9 @@
 #include "uBaseRecord.h"
 #include "uSelectBasic.h"
 #include "uSelectBasicRules.h"
+#include "uStringExGridCore.h"
+#include <QPointer>
+#include <QVariant>
 #include <array>
 #include <stdexcept>
 
@@ -92,6 +95,9 @@ public:
     QString FPosName;
 
     // ---- set-up and run
+    // A form kept for its kind starts each run as a new form would: the run's fields at their
+    // first values, every widget as construction left it, and an empty grid without columns.
+    void ResetRun();
     // SelectBasic has tried the direct look-up of the filter text already.
     bool FDirectTried = false;
     bool Inidata(QChar Kind, QChar Mode, const QString& Filter, const QString& RootID, const QString& ContextID,
@@ -199,6 +205,19 @@ private:
     bool maskedFor(const TColumnRight& Right) const;
     std::vector<TPickerColumn> m_cols;
     bool m_rightCheckFailed = false;
+    // The widgets' state as construction left it, restored by ResetRun.
+    struct WidgetState
+    {
+        QPointer<QObject> o;
+        bool enabled = true, hidden = false, checked = false;
+        QString text;
+        QVariant tag;
+    };
+    std::vector<WidgetState> m_pristine;
+    QString m_pristineTitle;
+    int m_pristineHeaderHeight = 0;
+    TSortOptions m_pristineSort;
+    void takePristine();
     struct FillSource
     {
         TField* f = nullptr;

@@ -26,7 +26,10 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
+#include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMap>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -138,6 +141,7 @@ protected:
         EditBasicInfoWithRight = nullptr;
     }
     void TearDown() override { seam::scriptModal(false); }
+    static void giveColoursAndSizes(const QString& Ware);
 
     static inline testkit::TempHome* home = nullptr;
     static inline testkit::TestServer* server = nullptr;
@@ -1439,9 +1443,9 @@ TEST_F(PickerTest, OperatorKeyRightsAndRunMode)
     EXPECT_EQ(editorCalls, 0);
 }
 
-TEST_F(PickerTest, ColoursOfAWareOneRowPerColour)
+// Two colours and three sizes for the ware.
+void PickerTest::giveColoursAndSizes(const QString& Ware)
 {
-    const QString ware = fx.waresOfClass[5];
     server->sql(QStringLiteral(
         "INSERT OR IGNORE INTO AAAAACC (SelfID, ParentID, NodeIndex, CodeName, LongName) VALUES "
         "('09001', '00000', 1, 'R9', '红'), ('09002', '00000', 1, 'B9', '蓝');"
@@ -1449,7 +1453,13 @@ TEST_F(PickerTest, ColoursOfAWareOneRowPerColour)
         "('09001', '00000', 1, 'S9', '小'), ('09002', '00000', 1, 'M9', '中'), ('09003', '00000', 1, 'L9', '大');"
         "INSERT OR IGNORE INTO AAAAACA (GroupID, ColorID, ColOrder) VALUES ('G9', '09001', 1), ('G9', '09002', 2);"
         "INSERT OR IGNORE INTO AAAAAEA (GroupID, SizeID, ColOrder) VALUES ('Z9', '09001', 1), ('Z9', '09002', 2), ('Z9', '09003', 3);"
-        "UPDATE AAAAAFT SET ColorGroupID = 'G9', SizeGroupID = 'Z9' WHERE SelfID = '%1'").arg(ware));
+        "UPDATE AAAAAFT SET ColorGroupID = 'G9', SizeGroupID = 'Z9' WHERE SelfID = '%1'").arg(Ware));
+}
+
+TEST_F(PickerTest, ColoursOfAWareOneRowPerColour)
+{
+    const QString ware = fx.waresOfClass[5];
+    giveColoursAndSizes(ware);
     Call l = call('L');
     l.context2 = ware;
     QStringList colours;
@@ -1602,4 +1612,120 @@ TEST_F(PickerTest, ViewAndDistributionServices)
     EXPECT_EQ(caption, PosName + QStringLiteral("分布"));
     EXPECT_EQ(distribution, (QStringList{fx.stores[0], fx.ware, fx.wareName, QString(), QString(), QStringLiteral("00000")}));
     EXPECT_TRUE(askedMessage(run, QStringLiteral("尚不可用")));
+}
+
+// What a user meets in an open picker: caption, actions, filter controls and the grid's columns
+// and first rows.
+static QStringList openFormState(TfrmSelectBasic* f)
+{
+    QStringList s{f->windowTitle()};
+    for (QAction* a : f->findChildren<QAction*>())
+        s << QStringLiteral("action %1 [%2] %3 %4").arg(a->objectName(), a->text()).arg(a->isEnabled()).arg(a->isVisible());
+    for (QLineEdit* e : f->findChildren<QLineEdit*>())
+        s << QStringLiteral("edit %1 [%2] %3 %4").arg(e->objectName(), e->text()).arg(e->isEnabled()).arg(e->isHidden());
+    for (QLabel* l : f->findChildren<QLabel*>())
+        s << QStringLiteral("label %1 [%2] %3").arg(l->objectName(), l->text()).arg(l->isHidden());
+    QStringList filters;
+    for (int i = 0; i < f->cbxFiltr->count(); ++i)
+        filters << f->cbxFiltr->itemText(i);
+    s << QStringLiteral("filters %1 at %2").arg(filters.join(QLatin1Char('|'))).arg(f->cbxFiltr->currentIndex());
+    TStringExGrid* g = f->MainGrid;
+    s << QStringLiteral("grid %1x%2 header %3 sort %4 row %5 top %6")
+             .arg(g->ColCount())
+             .arg(g->RowCount())
+             .arg(g->HeaderHeight())
+             .arg(g->SortOptions.CanSort)
+             .arg(g->Row())
+             .arg(g->TopRow());
+    for (int c = 0; c < g->ColCount(); ++c) {
+        const TGridCol* col = g->GridCols()->Items(c);
+        s << QStringLiteral("col %1 [%2] width %3 align %4 type %5 system %6")
+                 .arg(c)
+                 .arg(col->Caption())
+                 .arg(g->ColWidths(c))
+                 .arg(int(col->Alignment))
+                 .arg(int(col->ControlType()))
+                 .arg(col->IsSystemID);
+    }
+    if (TStringExGridCore* link = g->LinkGrid())
+        s << QStringLiteral("keys %1x%2").arg(link->ColCount()).arg(link->RowCount());
+    for (int r = 0; r < std::min(g->RowCount(), 5); ++r) {
+        QStringList cells;
+        for (int c = 0; c < g->ColCount(); ++c)
+            cells << g->Cells(c, r);
+        s << cells.join(QLatin1Char('|'));
+    }
+    return s;
+}
+
+// The form kept for a kind shows each run exactly as a new form shows it, whatever the run before
+// changed: columns for another context, a hidden column, typed filters, the "more" panel, a
+// disabled add button, a different caption.
+TEST_F(PickerTest, KeptFormStartsEachRunAsANewOne)
+{
+    const QString ware = fx.waresOfClass[5];
+    giveColoursAndSizes(ware);
+    struct Run
+    {
+        Call call;
+        QList<int> config;
+    };
+    Call lSized = call('L');
+    lSized.context2 = ware;
+    Call pAll = call('P');
+    pAll.options = 0x0010;
+    const QList<Run> runs{
+        {lSized, {}}, {call('L'), {}}, {pAll, {9}}, {call('P'), {132}}, {call('P'), {}}, {call('B'), {26}}, {call('B'), {}},
+    };
+    auto runOnce = [&](const Run& r, bool dirty, TfrmSelectBasic** used) {
+        for (bool& b : SysConfigCache)
+            b = false;
+        for (int item : r.config)
+            SysConfigCache[size_t(item)] = true;
+        QStringList state;
+        const PickRun run = pick(r.call, [&](TfrmSelectBasic* f) {
+            state = openFormState(f);
+            if (used)
+                *used = f;
+            if (dirty) {
+                f->edtFiltrValue->setText(QStringLiteral("用过"));
+                f->sbMoreFiltrClick();
+                f->MainGrid->HideColumn(2);
+                f->MainGrid->SetHeaderHeight(44);
+                f->MainGrid->SortOptions.CanSort = !f->MainGrid->SortOptions.CanSort;
+                f->tbAdd->setEnabled(!f->tbAdd->isEnabled());
+                f->setWindowTitle(QStringLiteral("别的"));
+            }
+            // The last row holding a record is chosen, whatever the mess above did to the grid.
+            int last = 1;
+            while (f->RowHoldsRecord(last + 1))
+                ++last;
+            f->MainGrid->SetRow(last);
+            f->tbSelectClick();
+        });
+        state << QStringLiteral("result %1").arg(run.result);
+        for (const TBaseRecord& b : run.selected)
+            state << QStringLiteral("chose %1 %2").arg(b.SelfID, b.LongName);
+        return state;
+    };
+    QList<QStringList> fresh;
+    for (const Run& r : runs) {
+        ResetSelectBasicCache();
+        fresh << runOnce(r, false, nullptr);
+        ASSERT_FALSE(fresh.back().isEmpty());
+    }
+    ResetSelectBasicCache();
+    QMap<QChar, TfrmSelectBasic*> formOf;
+    for (int i = 0; i < runs.size(); ++i) {
+        TfrmSelectBasic* used = nullptr;
+        const QStringList kept = runOnce(runs[i], true, &used);
+        EXPECT_EQ(kept, fresh[i]) << "run " << i;
+        const QChar kind = runs[i].call.kind;
+        if (formOf.contains(kind))
+            EXPECT_EQ(formOf[kind], used) << "run " << i << " made a new form";
+        formOf[kind] = used;
+    }
+    EXPECT_EQ(KeptPickerForms(), 3);
+    ResetSelectBasicCache();
+    EXPECT_EQ(KeptPickerForms(), 0);
 }
