@@ -547,6 +547,13 @@ void TfrmMainWindow::AddMdiChild(QWidget* Form)
     Form->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* w = m_mdi->addSubWindow(Form);
     w->setAttribute(Qt::WA_DeleteOnClose);
+    // A form that ends itself (its exit command, Escape, a dialog's reject) takes its window and
+    // tab with it; otherwise an empty frame and its tab would stay behind. Queued: the window
+    // may itself be the one closing the form.
+    auto closeWindow = [w] { QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection); };
+    connect(Form, &QObject::destroyed, w, closeWindow);
+    if (auto* dialog = qobject_cast<QDialog*>(Form))
+        connect(dialog, &QDialog::finished, w, closeWindow);
     if (AutoMaxWindows)
         w->showMaximized();
     else

@@ -66,6 +66,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QDialog>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -489,6 +490,39 @@ TEST_F(Session, WindowCommandsAndTabs)
     w.RunItem(QStringLiteral("menu_qn_163"));   // close all but the navigation page
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    EXPECT_EQ(w.MdiChildCount(), 1);
+    EXPECT_EQ(w.Tabs()->count(), 1);
+    LoginAborted = true;
+}
+
+// A form that ends itself (closed from inside, or a dialog rejected by Escape) leaves no empty
+// window or tab behind.
+TEST_F(Session, AFormThatEndsItselfTakesItsTab)
+{
+    TfrmMainWindow_RZ w;
+    ShowLoginDialogProc = login(QStringLiteral("系统管理员"), QString());
+    w.show();
+    w.Timer1Timer();
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    };
+    auto* closed = new QWidget;
+    closed->setWindowTitle(QStringLiteral("关闭的窗口"));
+    auto* rejected = new QDialog;
+    rejected->setWindowTitle(QStringLiteral("取消的窗口"));
+    w.AddMdiChild(closed);
+    w.AddMdiChild(rejected);
+    settle();
+    ASSERT_EQ(w.Tabs()->count(), 3);
+    closed->close();
+    settle();
+    EXPECT_EQ(w.MdiChildCount(), 2);
+    EXPECT_EQ(w.Tabs()->count(), 2);
+    QTest::keyClick(rejected, Qt::Key_Escape);
+    settle();
     EXPECT_EQ(w.MdiChildCount(), 1);
     EXPECT_EQ(w.Tabs()->count(), 1);
     LoginAborted = true;
