@@ -345,8 +345,11 @@ TEST_F(AttackTest, ClientSqlStaysInsideTheRights)
     EXPECT_EQ(u.call(disp::SaveWorkLog, wipe).answer.args[11].toInt(), -3);
     EXPECT_EQ(u.result(disp::UserRightOperation, {QStringLiteral("00001"), QStringLiteral("00001"), 3, QStringLiteral("00001"), QStringLiteral("1111111"), QString(), -9}), disp::kNoRight);
     EXPECT_LT(u.result(disp::ExecSQL, {QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '1' WHERE PersonID = '00001'"), -9}), 0);
-    // A limited operator neither restores nor reaches another set's backups.
-    EXPECT_EQ(op.result(disp::BackupDatabase, {kMV, server.accountSet(), QStringLiteral("mine.DB"), QStringLiteral("Backup"), -9}), 0);
+    // A limited operator neither restores nor reaches another set's backups. The administrator
+    // backs up over a new connection: his first one may have passed the idle limit meanwhile.
+    RawClient backer(server.port());
+    backer.openSet(server.accountSet());
+    EXPECT_EQ(backer.result(disp::BackupDatabase, {kMV, server.accountSet(), QStringLiteral("mine.DB"), QStringLiteral("Backup"), -9}), 0);
     EXPECT_EQ(u.result(disp::RestoreDatabase, {kMV, QStringLiteral("copy"), QStringLiteral("Backup\\mine.DB"), QStringLiteral("c"), QStringLiteral("Backup"), -9}), -3);
     EXPECT_EQ(u.result(disp::BackupDatabase, {kMV, QStringLiteral("other"), QStringLiteral("o.DB"), QStringLiteral("Backup"), -9}), -3);
     RawClient otherSet(server.port());
