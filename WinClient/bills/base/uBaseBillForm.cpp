@@ -281,6 +281,14 @@ void TfrmBaseBillForm::wireCommands()
         OldCellText = MainGrid->GetCellByColID(CurCol, CurRow);
     };
     MainGrid->OnEdited = [this] { CalcRow(MainGrid, Rows, CurCol); };
+    // Row tools: the scanner box, the workbook import, the stock check and a row's serial numbers.
+    connect(tbInputBarCode, &QAction::triggered, this, [this] { tbInputBarCodeClick(); });
+    connect(nExcelToInput, &QAction::triggered, this, [this] { nExcelToInputClick(); });
+    connect(tbCheckQty, &QAction::triggered, this, [this] { tbCheckQtyClick(); });
+    MainGrid->OnDblClick = [this] {
+        if (MainGrid->GetCurColID() == BillColSerial)
+            EditRowSerials(MainGrid->Row());
+    };
     MainGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(MainGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { GridPopupMenu->popup(MainGrid->mapToGlobal(p)); });
