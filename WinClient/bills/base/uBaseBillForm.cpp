@@ -289,6 +289,10 @@ void TfrmBaseBillForm::wireCommands()
         if (MainGrid->GetCurColID() == BillColSerial)
             EditRowSerials(MainGrid->Row());
     };
+    // The serial column may be hidden by the layout: the row menu reaches the entry too.
+    QAction* serials = GridPopupMenu->addAction(SerialNoWord + QStringLiteral("录入"));
+    serials->setObjectName(QStringLiteral("nMenuSerialNo"));
+    connect(serials, &QAction::triggered, this, [this] { EditRowSerials(MainGrid->Row()); });
     MainGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(MainGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { GridPopupMenu->popup(MainGrid->mapToGlobal(p)); });

@@ -352,7 +352,7 @@ void ImportRowsFromExcel(TfrmBaseBillForm* Form)
 
 void TfrmBaseBillForm::nExcelToInputClick()
 {
-    if (!CheckRight(570, 1, true))
+    if (!CanEditGrid || !CheckRight(570, 1, true))
         return;
     ImportRowsFromExcel(this);
 }

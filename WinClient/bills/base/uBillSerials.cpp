@@ -107,9 +107,11 @@ int CountSerialNos(const QString& SerialText)
 
 bool IsSerialInText(const QString& SerialText, const QString& Serial)
 {
+    if (Serial.isEmpty())
+        return false;
     const QStringList lines = SerialText.split(CR);
     for (int i = 0; i < lines.size(); i += 2)
-        if (lines[i] == Serial && (i + 1 < lines.size() || !Serial.isEmpty()))
+        if (lines[i] == Serial)
             return true;
     return false;
 }
@@ -335,8 +337,11 @@ TfrmQuerySerialNoSelect::TfrmQuerySerialNoSelect(QWidget* Parent) : TfrmBaseForm
     MainGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MainGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     MainGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    MainGrid->setColumnWidth(1, 170);
+    MainGrid->setColumnWidth(2, 170);
+    MainGrid->horizontalHeader()->setMinimumSectionSize(48);
     root->addWidget(MainGrid);
-    resize(520, 420);
+    resize(540, 420);
     connect(tbAll, &QToolButton::clicked, this, [this] { SelectAll(); });
     connect(tbSelect, &QToolButton::clicked, this, [this] {
         Result = PickedText();

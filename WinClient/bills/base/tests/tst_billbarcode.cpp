@@ -74,9 +74,14 @@ TEST_F(BarcodeBox, ScansAddRowsWithTheBoxQuantity)
 
 TEST_F(BarcodeBox, UnknownCodeWarnsAndChangesNothing)
 {
+    QStringList played;
+    PlayWaveFileProc = [&played](const QString& File) { played << File; };
     open(112);
     seam::takeAsked();
     scan(QStringLiteral("999999"));
+    PlayWaveFileProc = nullptr;
+    ASSERT_EQ(played.size(), 1);
+    EXPECT_TRUE(played[0].endsWith(QStringLiteral("/Sound/NotFindWare.wav")));
     EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("未找到指定商品，请重新输入！")});
     EXPECT_EQ(BarcodeWarningCount, 1);
     EXPECT_TRUE(f->Rows[1].WareID.isEmpty());
