@@ -1,7 +1,8 @@
 // The bill row tools against a real server and real files.
 // 1. A barcode scanned into the barcode box of a bill form (100,000 wares in the account set,
 //    bills of 50 rows): Enter to the recalculated row, p50 and p99 over 1,000 scans, beside the
-//    bare server calls the scan makes (the ware look-up and its stock, each with its fetch).
+//    bare server calls the scan makes (the ware look-up and its stock, each with its fetch, the
+//    row calculation's setting and multi-unit text: six round trips).
 // 2. A sheet of 10,000 bill rows read for the import: .xls beside a bare FreeXL loop over every
 //    cell, .xlsx beside unzipping the sheet and shared strings plus a bare XML walk over them.
 #include "ClientLogin.h"
@@ -85,7 +86,7 @@ void scans()
         box.edtBarCode->setText(code);
         box.edtBarCodeEnter();
         scan.push_back(msSince(t0));
-        // The same calls, bare: the look-up with its fetch, the stock with its fetch.
+        // The same six round trips, bare: the look-up with its fetch, the stock with its fetch.
         const auto t1 = Clock::now();
         int result = -1;
         dm.TryCall(disp::FindWare, GetOperatorID(), GetCompanyID(), EditionCode, 1, QString(), code, Var(result));
@@ -96,6 +97,11 @@ void scans()
                    Var(result));
         dm.TryOpen(dm.QueryDataSet);
         dm.QueryDataSet->Close();
+        // The row calculation's two: the figure mode setting and the multi-unit text of the quantity.
+        QVariant value;
+        dm.TryCall(disp::GetConfigValue, QStringLiteral("BillFigureMode"), Var(value));
+        QString text;
+        dm.TryCall(disp::FormatMultiUnitQty, GetOperatorID(), GetCompanyID(), ware, 0, 1.0, Var(text), Var(result));
         bare.push_back(msSince(t1));
     }
     const double p50 = percentile(scan, 0.5), p99 = percentile(scan, 0.99);
