@@ -640,6 +640,7 @@ TfrmQuerySerialNoInput::TfrmQuerySerialNoInput(bool Stocktaking, QWidget* Parent
     if (Stocktaking)
         captions << QStringLiteral("盘点状态");
     MainGrid = newGrid(this, captions);
+    MainGrid->installEventFilter(this);
     root->addWidget(MainGrid);
     resize(Stocktaking ? 620 : 540, 460);
     connect(edtStartNo, &QLineEdit::returnPressed, this, [this] { edtStartNoEnter(); });
@@ -680,6 +681,29 @@ TfrmQuerySerialNoInput::TfrmQuerySerialNoInput(bool Stocktaking, QWidget* Parent
             ShowMsg(kTip, duplicateMessage(), QStringLiteral("myok"));
         }
     });
+}
+
+bool TfrmQuerySerialNoInput::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // Keys typed into a cell editor go to the editor, not here.
+    if (Watched == MainGrid && Event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (enter || key == Qt::Key_Down) {
+            const int row = MainGrid->currentRow(), col = std::max(1, MainGrid->currentColumn());
+            if (row == MainGrid->rowCount() - 1 && EditModeValue == 0) {
+                ReadLines();
+                while (Entry.Lines.size() < MainGrid->rowCount())
+                    Entry.Lines << TSerialLine{};
+                ShowLines();
+            }
+            if (enter || row == MainGrid->rowCount() - 2) {
+                MainGrid->setCurrentCell(std::min(row + 1, MainGrid->rowCount() - 1), col);
+                return true;
+            }
+        }
+    }
+    return TfrmBaseForm::eventFilter(Watched, Event);
 }
 
 void TfrmQuerySerialNoInput::Setup(const QString& Kind, int BillType, int BillID, const QString& SerialText,

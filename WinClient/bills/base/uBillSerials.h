@@ -149,6 +149,10 @@ public:
     QToolButton *tbOpen, *tbConversion, *tbAdd, *tbDel, *tbClear, *tbSelect, *tbExit;
     QTableWidget* MainGrid;
 
+protected:
+    // Down or Enter on the last grid row adds a row; Enter moves to the next row.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
     QString m_kind, m_wareID, m_stockID, m_clientID;
     int m_wareOrder = 0, m_stockType = 0;

@@ -8,7 +8,9 @@
 #include "uBillSerials.h"
 #include "uSheetReader.h"
 #include "uStringExGrid.h"
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QToolButton>
@@ -154,6 +156,17 @@ TEST(BillSerials, EntryDialogOffscreen)
     EXPECT_EQ(f.result(), int(QDialog::Accepted));
     EXPECT_EQ(f.ResultText, f.Entry.Text());
     shoot(&f, QStringLiteral("serial_input.png"));
+    // Down on the last row adds a row; Enter moves on.
+    const int rows = f.MainGrid->rowCount();
+    f.MainGrid->setCurrentCell(rows - 1, 1);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(f.MainGrid, &down);
+    EXPECT_EQ(f.MainGrid->rowCount(), rows + 1);
+    EXPECT_EQ(f.MainGrid->currentRow(), rows);
+    f.MainGrid->setCurrentCell(0, 1);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(f.MainGrid, &enter);
+    EXPECT_EQ(f.MainGrid->currentRow(), 1);
 
     // Read-only: the numbers are shown, nothing can change them, and confirming returns false.
     TfrmQuerySerialNoInput v(false);
