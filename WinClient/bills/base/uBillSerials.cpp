@@ -340,6 +340,7 @@ TfrmQuerySerialNoSelect::TfrmQuerySerialNoSelect(QWidget* Parent) : TfrmBaseForm
     MainGrid->setColumnWidth(1, 170);
     MainGrid->setColumnWidth(2, 170);
     MainGrid->horizontalHeader()->setMinimumSectionSize(48);
+    MainGrid->installEventFilter(this);
     root->addWidget(MainGrid);
     resize(540, 420);
     connect(tbAll, &QToolButton::clicked, this, [this] { SelectAll(); });
@@ -408,15 +409,23 @@ QString TfrmQuerySerialNoSelect::PickedText() const
     return t;
 }
 
+bool TfrmQuerySerialNoSelect::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == MainGrid && Event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            ToggleRow(MainGrid->currentRow());
+            return true;
+        }
+    }
+    return TfrmBaseForm::eventFilter(Watched, Event);
+}
+
 void TfrmQuerySerialNoSelect::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {
         Result.clear();
         reject();
-        return;
-    }
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
-        ToggleRow(MainGrid->currentRow());
         return;
     }
     TfrmBaseForm::keyPressEvent(e);

@@ -82,6 +82,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    // Enter or Space on a numbered row of the list ticks it.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 };
 
 // Shows the select dialog; Result gets the picked pairs (empty when none or cancelled); 1.

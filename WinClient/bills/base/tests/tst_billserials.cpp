@@ -254,7 +254,9 @@ TEST_F(SerialServer, SelectDialogListsStock)
     EXPECT_EQ(f.RecordCount, 2);
     EXPECT_EQ(f.MainGrid->rowCount(), 20);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("序列号选择"));
-    f.ToggleRow(1);
+    f.MainGrid->setCurrentCell(1, 1);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(f.MainGrid, &space);
     EXPECT_EQ(f.PickedText(), QStringLiteral("SN0002\r\r"));
     f.SelectAll();
     EXPECT_EQ(f.PickedText(), QStringLiteral("SN0001\r一号\rSN0002\r\r"));
