@@ -22,7 +22,24 @@ QString SheetNumberText(double Value)
 {
     if (!std::isfinite(Value))
         return QString();
-    // Round to the 15 digits a sheet keeps, then write the shortest fixed form of that.
+    // Whole numbers (most cells: quantities, codes) are written directly.
+    if (Value == std::floor(Value) && std::fabs(Value) < 1e15)
+        return QString::number(qint64(Value));
+    // Round to the 15 digits a sheet keeps, then write the shortest fixed form of that. When the
+    // shortest text of the value itself has at most 15 significant digits and no exponent, that
+    // rounding gives the same text, and the slow exact rounding is not needed.
+    const QString shortest = QString::number(Value, 'g', QLocale::FloatingPointShortest);
+    if (!shortest.contains(QLatin1Char('e'))) {
+        int digits = 0;
+        bool leading = true;
+        for (QChar ch : shortest)
+            if (ch.isDigit() && !(leading && ch == QLatin1Char('0'))) {
+                leading = false;
+                ++digits;
+            }
+        if (digits <= 15)
+            return shortest;
+    }
     const double r = QString::number(Value, 'g', 15).toDouble();
     QString s = QString::number(r, 'f', QLocale::FloatingPointShortest);
     if (s == QLatin1String("-0"))
@@ -45,7 +62,9 @@ void splitRows(std::vector<QStringList>& Grid, TSheet& Sheet)
         c = c.trimmed();
     Sheet.Captions = caps;
     for (size_t i = 1; i < Grid.size(); ++i) {
-        QStringList row = Grid[i].mid(0, int(caps.size()));
+        QStringList row = std::move(Grid[i]);
+        if (row.size() > caps.size())
+            row.resize(caps.size());
         while (row.size() < caps.size())
             row.append(QString());
         bool blank = true;
@@ -55,7 +74,7 @@ void splitRows(std::vector<QStringList>& Grid, TSheet& Sheet)
                 break;
             }
         if (!blank)
-            Sheet.Rows.push_back(row);
+            Sheet.Rows.push_back(std::move(row));
     }
 }
 
@@ -135,7 +154,7 @@ bool readXls(const QString& FileName, const QString& SheetName, std::vector<QStr
                 row.append(QString());
             }
         }
-        Grid.push_back(row);
+        Grid.push_back(std::move(row));
     }
     return true;
 }
@@ -367,7 +386,7 @@ bool readXlsx(const QString& FileName, const QString& SheetName, std::vector<QSt
             rowIndex = next;
             row.clear();
         } else if (t == QXmlStreamReader::EndElement && x.name() == QLatin1String("row")) {
-            Grid.push_back(row);
+            Grid.push_back(std::move(row));
         } else if (t == QXmlStreamReader::StartElement && x.name() == QLatin1String("c")) {
             const QXmlStreamAttributes a = x.attributes();
             const QString type = a.value(QLatin1String("t")).toString();

@@ -281,6 +281,18 @@ void TfrmBaseBillForm::wireCommands()
         OldCellText = MainGrid->GetCellByColID(CurCol, CurRow);
     };
     MainGrid->OnEdited = [this] { CalcRow(MainGrid, Rows, CurCol); };
+    // Row tools: the scanner box, the workbook import, the stock check and a row's serial numbers.
+    connect(tbInputBarCode, &QAction::triggered, this, [this] { tbInputBarCodeClick(); });
+    connect(nExcelToInput, &QAction::triggered, this, [this] { nExcelToInputClick(); });
+    connect(tbCheckQty, &QAction::triggered, this, [this] { tbCheckQtyClick(); });
+    MainGrid->OnDblClick = [this] {
+        if (MainGrid->GetCurColID() == BillColSerial)
+            EditRowSerials(MainGrid->Row());
+    };
+    // The serial column may be hidden by the layout: the row menu reaches the entry too.
+    QAction* serials = GridPopupMenu->addAction(SerialNoWord + QStringLiteral("录入"));
+    serials->setObjectName(QStringLiteral("nMenuSerialNo"));
+    connect(serials, &QAction::triggered, this, [this] { EditRowSerials(MainGrid->Row()); });
     MainGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(MainGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { GridPopupMenu->popup(MainGrid->mapToGlobal(p)); });

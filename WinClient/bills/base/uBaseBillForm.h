@@ -8,6 +8,7 @@
 #include "uBillCalc.h"
 #include "uBillDispatch.h"
 #include "uBillGrid.h"
+#include "uBaseRecord.h"
 #include <QChar>
 #include <QString>
 #include <functional>
@@ -190,6 +191,18 @@ public:
     void tbDefaultBillClick();
     void tbMemberCardClick(int Kind);
     void Timer1Timer();
+
+    // ---- row tools: scanned, imported and serial-numbered rows, the stock check
+    // Adds the ware to the row that already holds it (item 147, same unit and batch) or puts it in
+    // the first free row, then recalculates the row. False when no row was free, or a scanned
+    // serial number is already in the row (Silent: no message).
+    bool AddWareRow(TStringExGrid* Grid, TBillRows& BillRows, const TBaseArray& Ware, double Quantity, bool NewRow,
+                    bool Free, bool MemberGift, int RemainCount, const QString& SerialText, bool Silent);
+    void tbInputBarCodeClick();
+    void nExcelToInputClick();
+    void tbCheckQtyClick();
+    // The serial numbers of a ware row in the entry dialog; true when the user changed them.
+    bool EditRowSerials(int Row);
 
     // ---- components
     TTBToolbar* TBToolbar1;

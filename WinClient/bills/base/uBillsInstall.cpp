@@ -1,4 +1,5 @@
 #include "uBillsInstall.h"
+#include "uBillBarCodeInput.h"
 #include "uBillDispatch.h"
 
 void InstallBills()
@@ -7,4 +8,5 @@ void InstallBills()
     OpenNewBillProc = [](QWidget* ClientHandle, int BillType, int Variant) {
         return OpenNewBill(ClientHandle, BillType, Variant);
     };
+    PlayWaveFileProc = PlayWaveFile;
 }

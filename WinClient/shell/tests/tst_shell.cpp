@@ -26,6 +26,7 @@
 #include "uBaseBillForm.h"
 #include "uBaseForm.h"
 #include "uBillDispatch.h"
+#include "uBillBarCodeInput.h"
 #include "uBillDispatch_RZ.h"
 #include "uBill_SellBuy.h"
 #include "uDataModule.h"
@@ -714,6 +715,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(ParseScaleFrameProc), PROC_VAR(ShowWeiXinPay), PROC_VAR(ShowAliPay),   // retail
         PROC_VAR(ExportDataSetToExcelProc),
         PROC_VAR(OpenBillProc), PROC_VAR(OpenNewBillProc),                           // bills/base
+        PROC_VAR(PlayWaveFileProc),                                                  // bills/base (sound)
         PROC_VAR(LxProgressFactory), PROC_VAR(LxShowWarningProc), PROC_VAR(LxShowInfoProc),
         PROC_VAR(LxAskSaveNameProc),                                                 // report
         PROC_VAR(LxExportProgressFactory), PROC_VAR(LxExportWarningProc), PROC_VAR(LxExportXlsDialogProc),
