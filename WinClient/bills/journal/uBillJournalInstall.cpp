@@ -3,6 +3,7 @@
 #include "uChosenBills.h"
 #include "uEntryProcs.h"
 #include "uJournalRules.h"
+#include "uQueryDraftBill.h"
 #include "uQueryFareCourse.h"
 #include "uSysIdentity.h"
 
@@ -22,6 +23,14 @@ void InstallBillJournal()
             return QVariant(false);
         return QVariant(ShowBillJournal(a.value(0).toInt(), letter(a.value(1), QLatin1Char('O')), TFilterRecord::FromVariant(a.value(2)),
                                         a.value(3).toString(), a.value(4).toBool())
+                        != nullptr);
+    });
+    // (module, mode, filter record, text, filter cleared)
+    SetEntryProc(QStringLiteral("ShowDraftBills"), [](const QVariantList& a) {
+        if (!CheckRight(a.value(0).toInt(), 1, true))
+            return QVariant(false);
+        return QVariant(ShowDraftBills(a.value(0).toInt(), a.value(1).toInt(), TFilterRecord::FromVariant(a.value(2)), a.value(4).toBool(),
+                                       a.value(3).toString())
                         != nullptr);
     });
     SetEntryProc(QStringLiteral("ShowChosenBillStat"), [](const QVariantList& a) {

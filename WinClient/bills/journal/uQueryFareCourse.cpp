@@ -261,26 +261,38 @@ bool TfrmQueryFareCourse::event(QEvent* e)
     return TfrmBaseQueryForm::event(e);
 }
 
-void TfrmQueryFareCourse::ApplyFilter()
+QString BillTypeTreeFilter(const TfrmBaseQueryForm& Form, int NodeBillType, int Level)
 {
     QList<int> children;
-    if (TreeLevel == 1)
-        if (QTreeWidgetItem* n = TreeView->currentItem())
+    if (Level == 1)
+        if (QTreeWidgetItem* n = Form.TreeView->currentItem())
             for (int i = 0; i < n->childCount(); ++i)
-                children << NodeRec(n->child(i)).IndexID;
-    BaseFilter = JournalOrderFilter(cbxFiltrate->currentText(), JournalTreeCondition(TreeBillType, TreeLevel, children));
+                children << TfrmBaseQueryForm::NodeRec(n->child(i)).IndexID;
+    return JournalTreeCondition(NodeBillType, Level, children);
+}
+
+bool CurrentBillTypeNode(const TfrmBaseQueryForm& Form, int& BillType, int& Level)
+{
+    QTreeWidgetItem* n = Form.TreeView->currentItem();
+    if (Form.TreeView->isHidden() || !n || n->data(0, Qt::UserRole).isNull())
+        return false;
+    BillType = TfrmBaseQueryForm::NodeRec(n).IndexID;
+    Level = 1;
+    for (QTreeWidgetItem* p = n->parent(); p; p = p->parent())
+        ++Level;
+    return true;
+}
+
+void TfrmQueryFareCourse::ApplyFilter()
+{
+    BaseFilter = JournalOrderFilter(cbxFiltrate->currentText(), BillTypeTreeFilter(*this, TreeBillType, TreeLevel));
     TfrmBaseQueryForm::ApplyFilter();
 }
 
 void TfrmQueryFareCourse::TreeChosen()
 {
-    QTreeWidgetItem* n = TreeView->currentItem();
-    if (TreeView->isHidden() || !n || n->data(0, Qt::UserRole).isNull())
+    if (!CurrentBillTypeNode(*this, TreeBillType, TreeLevel))
         return;
-    TreeBillType = NodeRec(n).IndexID;
-    TreeLevel = 1;
-    for (QTreeWidgetItem* p = n->parent(); p; p = p->parent())
-        ++TreeLevel;
     if (!Opened)
         return;
     if (QueryServer() == 0)

@@ -101,6 +101,12 @@ private:
     void workLog(const QString& Module, const QString& Action, const QString& Text);
 };
 
+// The bill-type condition of a node of a bill-type tree (its type and level), as the journal and
+// the draft list filter their rows.
+QString BillTypeTreeFilter(const TfrmBaseQueryForm& Form, int NodeBillType, int Level);
+// The bill type and level of the tree's current node; false when none with data is selected.
+bool CurrentBillTypeNode(const TfrmBaseQueryForm& Form, int& BillType, int& Level);
+
 // Opens the journal as a window among the MDI children.
 TfrmQueryFareCourse* ShowBillJournal(int Module, QChar Kind, const TFilterRecord& Filter, const QString& FilterValue, bool DatesGiven);
 // Shows the journal modally to pick one posted bill; true with its type and id.

@@ -71,6 +71,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include "uQueryFareCourse.h"
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -668,6 +669,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
     // Set by the installers of the built libraries (the library that sets each in the comment).
     const QList<TProcVar> installed{
         PROC_VAR(SaveWorkLogProc), PROC_VAR(GetServerInfoProc),                      // core
+        PROC_VAR(SelectPostedBillProc), PROC_VAR(ShowBillWareContrastProc),          // bills/journal
         PROC_VAR(ShowMsgProc), PROC_VAR(ShowHtmlHelpProc),                           // forms
         PROC_VAR(QueryGridServices.ShowFindDialog), PROC_VAR(QueryGridServices.FilterRows),
         PROC_VAR(QueryGridServices.ShowColCustomDialog), PROC_VAR(QueryGridServices.Export),
@@ -710,6 +712,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowWareBarcodePrint"), QStringLiteral("ShowPrintServerSet"), // report/formprint
         QStringLiteral("OpenSellBuyBill"),                                  // bills/sellbuy
         QStringLiteral("ShowInitOver"), QStringLiteral("ShowBillNumberMode"),       // bills/sellbuy
+        QStringLiteral("ShowBillJournal"), QStringLiteral("ShowChosenBillStat"),    // bills/journal
+        QStringLiteral("ShowDraftBills"),
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{
@@ -727,7 +731,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(ShowBasicInfoSearchProc), PROC_VAR(EditBatchDiscountProc),
         PROC_VAR(ShowBusinessLicenseProc), PROC_VAR(ShowBatchPositionProc),             // masterdata editors
         PROC_VAR(PrintBarcodeLabelsProc),                                                // report (labels)
-        PROC_VAR(SelectPostedBillProc), PROC_VAR(ShowBillWareContrastProc),              // bill journal, comparison
+        PROC_VAR(UpdateIcCardBalanceProc), PROC_VAR(ExportSpaceTaxBillsProc),            // members, tax export (journal)
         PROC_VAR(ExportSpaceTaxBillProc), PROC_VAR(ShowQueryGatheringProcProc),          // accounts
     };
 
