@@ -3,6 +3,8 @@
 #include "uChosenBills.h"
 #include "uEntryProcs.h"
 #include "uJournalRules.h"
+#include "uQueryBillAuditingSet.h"
+#include "uQueryEditDraftBillPrice.h"
 #include "uQueryDraftBill.h"
 #include "uQueryFareCourse.h"
 #include "uSysIdentity.h"
@@ -32,6 +34,13 @@ void InstallBillJournal()
         return QVariant(ShowDraftBills(a.value(0).toInt(), a.value(1).toInt(), TFilterRecord::FromVariant(a.value(2)), a.value(4).toBool(),
                                        a.value(3).toString())
                         != nullptr);
+    });
+    SetEntryProc(QStringLiteral("ShowBillAuditingSet"), [](const QVariantList&) {
+        return QVariant(CheckRight(537, 1, true) && ShowBillAuditingSet() != nullptr);
+    });
+    SetEntryProc(QStringLiteral("ShowDraftPriceEdit"), [](const QVariantList& a) {
+        const int module = a.isEmpty() ? 416 : a.value(0).toInt();
+        return QVariant(CheckRight(module, 1, true) && ShowDraftPriceEdit(module, a.value(1).toString()) != nullptr);
     });
     SetEntryProc(QStringLiteral("ShowChosenBillStat"), [](const QVariantList& a) {
         return QVariant(ShowChosenBillStat(a.value(0).toInt(), a.value(1).toString(), a.value(2).toString(), a.value(3).toString()) != nullptr);

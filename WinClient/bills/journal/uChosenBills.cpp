@@ -147,6 +147,7 @@ TfrmEditBillWareContrast::TfrmEditBillWareContrast()
     auto* root = new QVBoxLayout(this);
     MainGrid = new TStringExGrid(this);
     MainGrid->setObjectName(QStringLiteral("MainGrid"));
+    MainGrid->SetCreateLinkGrid(true);
     MainGrid->InitColumns(8, {}, {QStringLiteral("行号"), QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("颜色"),
                                   QStringLiteral("尺码"), QStringLiteral("原单数"), QStringLiteral("本单数"), QStringLiteral("差异数")});
     for (int c = 5; c <= 7; ++c)

@@ -682,12 +682,27 @@ bool TfrmQueryDraftBill::PostOneDraft(int Row, int BillType)
     GetClientKey(key);
     const QString op = GetOperatorID();
     const int draftId = RowBillID(Row);
+    // A draft kept after an earlier post would be posted twice: the posted copy names its draft.
+    if (services::ExecSQLInto(SQLDataSet, QStringLiteral("SELECT Number FROM AAAAABG WHERE Draft = 2 AND BakBillID = ") + QString::number(draftId)) == 0 &&
+        !SQLDataSet->IsEmpty()) {
+        SQLDataSet->First();
+        const QString earlier = SQLDataSet->FieldByName(QStringLiteral("Number"))->AsString();
+        SQLDataSet->Close();
+        if (!isYes(ShowMsg(QStringLiteral("提示"),
+                           QStringLiteral("编号为:[") + MainGrid->GetCellByColID(cNumber, Row) + QStringLiteral("]的草稿已经过账（单据编号：") + earlier +
+                               QStringLiteral("），是否再次过账？"),
+                           QStringLiteral("myyesno"), QString(), QStringLiteral("question"))))
+            return false;
+    }
+    SQLDataSet->Close();
     QVariant copy = -1;
     if (!DataModule1->TryCall(disp::CopyDraftBill, op, company, draftId, -99, QString(), MainGrid->GetCellByColID(cNumber, Row), Var(copy)) ||
         copy.toInt() < 0) {
         ShowMsg(QStringLiteral("系统提示"), QStringLiteral("复制单据出错"), QStringLiteral("myok"), QString(), QStringLiteral("warning"));
         return false;
     }
+    services::ExecSQLOnly(QStringLiteral("Update AAAAABG Set BakBillID = ") + QString::number(draftId) + QStringLiteral(" where BillID = ") +
+                          QString::number(copy.toInt()));
     QVariant result = -2, o1, o2, o3, o4;
     if (!DataModule1->TryCall(disp::PostSavedBill, op, company, EditionCode, copy.toInt(), BillType, CheckRight(590, 1, false) ? 1 : 0, 0,
                               Var(result), Var(o1), Var(o2), Var(o3), Var(o4)))
@@ -699,7 +714,6 @@ bool TfrmQueryDraftBill::PostOneDraft(int Row, int BillType)
         DataModule1->TryCall(disp::DeleteDraftBill, op, company, key, BillType, copy.toInt(), Var(gone));
         return false;
     }
-    QVariant setting;
     if (GetSysConfig(13) && services::ServerConfig(QStringLiteral("BillNumberNewBill"), 0).toInt() != 1 &&
         services::ServerConfig(QStringLiteral("BillNumberEffect"), 0).toInt() == 1) {
         QString prefix;

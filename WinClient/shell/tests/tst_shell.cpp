@@ -713,7 +713,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("OpenSellBuyBill"),                                  // bills/sellbuy
         QStringLiteral("ShowInitOver"), QStringLiteral("ShowBillNumberMode"),       // bills/sellbuy
         QStringLiteral("ShowBillJournal"), QStringLiteral("ShowChosenBillStat"),    // bills/journal
-        QStringLiteral("ShowDraftBills"),
+        QStringLiteral("ShowDraftBills"), QStringLiteral("ShowBillAuditingSet"), QStringLiteral("ShowDraftPriceEdit"),
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{

@@ -6,6 +6,7 @@
 // reversible saying so, a failed server reversal reported with its bill, a header corrected, and
 // the picker mode answering the chosen bill.
 #include "helper_journal.h"
+#include "uFilterFnostrum.h"
 #include "uJournalRules.h"
 #include "uQueryFareCourse.h"
 #include "uStringExGrid.h"
@@ -102,6 +103,20 @@ TEST(JournalRules, FiltersButtonsAndMessages)
     EXPECT_TRUE(both.contains(QStringLiteral("共有1张")) && both.contains(QStringLiteral("N2：x")));
     const QList<int> marked = MarkedRows({}, 3, [](int r) { return r < 5; });
     EXPECT_EQ(marked, QList<int>{3});
+    // Date presets of the condition dialog.
+    const QDate today(2024, 3, 26);
+    QDate b, e;
+    ASSERT_TRUE(PresetPeriod(QStringLiteral("昨天"), today, b, e));
+    EXPECT_EQ(b, QDate(2024, 3, 25));
+    EXPECT_EQ(e, b);
+    ASSERT_TRUE(PresetPeriod(QStringLiteral("一年"), today, b, e));
+    EXPECT_EQ(b, today.addDays(-365));
+    EXPECT_EQ(e, today);
+    EXPECT_EQ(InvoiceTypeItems(true).value(1), QStringLiteral("未发货"));
+    // A caller's record by field names of any case.
+    const TFilterRecord r = TFilterRecord::FromVariant(QVariantMap{{QStringLiteral("billtype"), 221}, {QStringLiteral("CLIENTID"), QStringLiteral("C1")}});
+    EXPECT_EQ(r.BillType, 221);
+    EXPECT_EQ(r.ClientID, QStringLiteral("C1"));
 }
 
 TEST_F(Journal, ListsReversesAndDeletesThePair)

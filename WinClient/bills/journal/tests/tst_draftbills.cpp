@@ -164,8 +164,36 @@ TEST_F(Drafts, BatchPostCountsPostsAndLeavesNoCopyOnFailure)
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 3")), 0) << "no copy outlives a failed post";
     EXPECT_EQ(numbers(d), (QStringList{QStringLiteral("N%1").arg(noClient), QStringLiteral("N%1").arg(tooMany)}));
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(Quantity) FROM AAAAAEY WHERE WareID = 'W0'")), 3);
+    EXPECT_EQ(num(QStringLiteral("SELECT BakBillID FROM AAAAABG WHERE Draft = 2 AND BillType = 115")), good) << "the posted bill names its draft";
     if (qEnvironmentVariableIsSet("MERX_SHOT_DIR"))
         d->grab().save(qEnvironmentVariable("MERX_SHOT_DIR") + QStringLiteral("/drafts.png"));
+    d->close();
+}
+
+TEST_F(Drafts, ADraftPostedBeforeAsksFirst)
+{
+    posted(112, "W0", 5, 50);
+    const qint64 kept = draft(115, "W0", 1, 30);
+    SysConfigCache[85] = true;   // ask whether to delete after posting
+    TfrmQueryDraftBill* d = open();
+    mark(d, {1});
+    seam::queueAnswer(QStringLiteral("myyes"));   // post
+    seam::queueAnswer(QStringLiteral("myno"));    // keep the draft
+    seam::queueAnswer(QStringLiteral("myok"));
+    d->tbJobClick();
+    askedTexts();
+    mark(d, {1});
+    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myno"));
+    seam::queueAnswer(QStringLiteral("myno"));    // keep the number a posted bill has
+    seam::queueAnswer(QStringLiteral("myno"));    // not again
+    seam::queueAnswer(QStringLiteral("myok"));
+    d->tbJobClick();
+    const QStringList asked = askedTexts();
+    ASSERT_EQ(asked.size(), 5) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(asked[2], QStringLiteral("在已过账的单据中已经有此单据编号，是否重新产生新编号？"));
+    EXPECT_TRUE(asked[3].contains(QStringLiteral("的草稿已经过账"))) << asked[3].toStdString();
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 2 AND BakBillID = %1").arg(kept)), 1);
     d->close();
 }
 
