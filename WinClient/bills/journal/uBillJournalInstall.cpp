@@ -1,5 +1,6 @@
 #include "uBillJournalInstall.h"
 #include "uBaseBillForm.h"
+#include "uBillLinkedQuery.h"
 #include "uChosenBills.h"
 #include "uEntryProcs.h"
 #include "uJournalRules.h"
@@ -45,6 +46,7 @@ void InstallBillJournal()
     SetEntryProc(QStringLiteral("ShowChosenBillStat"), [](const QVariantList& a) {
         return QVariant(ShowChosenBillStat(a.value(0).toInt(), a.value(1).toString(), a.value(2).toString(), a.value(3).toString()) != nullptr);
     });
+    BillFormServices.PrepareLinkedMenus = [](TfrmBaseBillForm* Form) { PrepareLinkedMenus(Form); };
     SelectPostedBillProc = [](int Module, QChar Kind, int BillType, int& ChosenType, int& ChosenID) {
         TFilterRecord f;
         f.BillType = BillType;

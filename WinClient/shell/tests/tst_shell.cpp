@@ -670,6 +670,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
     const QList<TProcVar> installed{
         PROC_VAR(SaveWorkLogProc), PROC_VAR(GetServerInfoProc),                      // core
         PROC_VAR(SelectPostedBillProc), PROC_VAR(ShowBillWareContrastProc),          // bills/journal
+        PROC_VAR(BillFormServices.PrepareLinkedMenus),
         PROC_VAR(ShowMsgProc), PROC_VAR(ShowHtmlHelpProc),                           // forms
         PROC_VAR(QueryGridServices.ShowFindDialog), PROC_VAR(QueryGridServices.FilterRows),
         PROC_VAR(QueryGridServices.ShowColCustomDialog), PROC_VAR(QueryGridServices.Export),
@@ -721,7 +722,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(ShowWarePositionDistribution),                                          // queries/stock
         PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup),                           // repair
         PROC_VAR(OpenServiceCallBillProc),                                               // service
-        PROC_VAR(BillFormServices.PrintBill), PROC_VAR(BillFormServices.PrepareLinkedMenus),
+        PROC_VAR(BillFormServices.PrintBill),
         PROC_VAR(BillFormServices.LoadDefaultHead), PROC_VAR(BillFormServices.ClearMemberCard),
         PROC_VAR(BillFormServices.UseMemberCard), PROC_VAR(BillFormServices.IsIcCardInUse),
         PROC_VAR(BillFormServices.SharedCardReader), PROC_VAR(BillFormServices.ReopenElectronicScale),

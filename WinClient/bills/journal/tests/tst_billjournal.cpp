@@ -6,6 +6,7 @@
 // reversible saying so, a failed server reversal reported with its bill, a header corrected, and
 // the picker mode answering the chosen bill.
 #include "helper_journal.h"
+#include "uBillLinkedQuery.h"
 #include "uFilterFnostrum.h"
 #include "uJournalRules.h"
 #include "uQueryFareCourse.h"
@@ -238,4 +239,38 @@ TEST_F(Journal, HeaderEditAndPickerMode)
     EXPECT_EQ(id, sale);
     seam::queueAnswer(0);
     EXPECT_FALSE(SelectPostedBill(405, QLatin1Char('O'), f, type, id, true));
+}
+
+TEST(LinkedQueries, TagsRightsAndArguments)
+{
+    EXPECT_EQ(FindLinkedQuery(TLinkedMenu::Ware, 30, 111).Rights, QList<int>{459});
+    EXPECT_EQ(FindLinkedQuery(TLinkedMenu::Ware, 30, 114).Rights, QList<int>{460});
+    EXPECT_EQ(FindLinkedQuery(TLinkedMenu::Ware, 30, 152).Entry, QStringLiteral("ShowQueryInvoice"));
+    EXPECT_EQ(FindLinkedQuery(TLinkedMenu::Ware, 30, 115).Rights, QList<int>{434});
+    EXPECT_EQ(FindLinkedQuery(TLinkedMenu::Ware, 29, 115).Rights, (QList<int>{421, 432, 431}));
+    EXPECT_EQ(FindLinkedQuery(TLinkedMenu::Ware, 99, 115).Tag, 0) << "a Tag without an entry does nothing";
+    EXPECT_EQ(FindLinkedQuery(TLinkedMenu::Stock, 101, 115).Rights, QList<int>{405});
+    const TLinkedQuery q = FindLinkedQuery(TLinkedMenu::Ware, 2, 115);
+    EXPECT_EQ(LinkedQueryArgs(q, QStringLiteral("W0"), 115, QStringLiteral("A0"), QStringLiteral("average")),
+              (QVariantList{421, 1, QStringLiteral("K"), QStringLiteral("W0"), QStringLiteral("A0"), QStringLiteral("average")}));
+}
+
+TEST_F(Journal, LinkedMenusOpenTheJournalOnTheEntity)
+{
+    posted(112, "W0", 4, 40);
+    seam::queueAnswer(QStringLiteral("myok"));   // the last 30 days hold no bill
+    RunLinkedQuery(TLinkedMenu::Client, 101, 112, QStringLiteral("C1"));
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("这段时间无过账单据！")});
+    TfrmQueryFareCourse* j = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TfrmQueryFareCourse*>(w))
+            j = f;
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(j->Filter.ClientID, QStringLiteral("C1"));
+    EXPECT_EQ(j->Filter.BillType, 112);
+    j->close();
+    // A query whose subsystem is not built says so.
+    seam::queueAnswer(QStringLiteral("myok"));
+    RunLinkedQuery(TLinkedMenu::Client, 16, 112, QStringLiteral("C1"));
+    EXPECT_TRUE(askedTexts().value(0).contains(QStringLiteral("往来单位分析")));
 }
