@@ -1,4 +1,5 @@
 #include "uChosenBills.h"
+#include "uListHelpers.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uDataModule.h"
@@ -114,13 +115,8 @@ bool TfrmQueryAppointBillStat::LoadData()
     QString company;
     GetCompanyID(company);
     QVariant result = -1;
-    bool ok = DataModule1->TryCall(disp::StatChosenBills, GetOperatorID(), company, GridMode, Kind, BillIDs, Var(result)) &&
-              result.toInt() >= 0;
-    if (ok) {
-        QueryDataSet->Close();
-        QueryDataSet->RemoteServer = DataModule1->ComConnect;
-        ok = DataModule1->TryOpen(QueryDataSet);
-    }
+    const bool called = DataModule1->TryCall(disp::StatChosenBills, GetOperatorID(), company, GridMode, Kind, BillIDs, Var(result));
+    const bool ok = OpenPreparedRows(QueryDataSet, called, result.toInt());
     QGuiApplication::restoreOverrideCursor();
     return ok;
 }
@@ -156,12 +152,7 @@ TfrmEditBillWareContrast::TfrmEditBillWareContrast()
         MainGrid->LinkGrid()->SetColCount(4);
     MainGrid->SetRowCount(21);
     root->addWidget(MainGrid);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    bbExit = new QPushButton(QStringLiteral("退出"), this);
-    bbExit->setObjectName(QStringLiteral("bbExit"));
-    buttons->addWidget(bbExit);
-    root->addLayout(buttons);
+    bbExit = AddButtonRow(this, root, {{QStringLiteral("bbExit"), QStringLiteral("退出")}})[0];
     connect(bbExit, &QPushButton::clicked, this, &QDialog::reject);
     resize(720, 460);
     FormCreate();

@@ -1,4 +1,5 @@
 #include "uFilterFnostrum.h"
+#include "uListHelpers.h"
 #include "ClientDataSet.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
@@ -185,15 +186,9 @@ TfrmFilterFnostrum::TfrmFilterFnostrum()
     top->addWidget(bill);
     root->addLayout(top);
     root->addWidget(dates);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("确认"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
+    const auto buttons = AddButtonRow(this, root, {{QStringLiteral("btnOk"), QStringLiteral("确认")}, {QStringLiteral("btnCancel"), QStringLiteral("取消")}});
+    btnOk = buttons[0];
+    btnCancel = buttons[1];
     connect(btnOk, &QPushButton::clicked, this, [this] {
         if (CanConfirm())
             accept();
@@ -388,15 +383,9 @@ TfrmQueryBillMasterEdit::TfrmQueryBillMasterEdit()
     dtpInvoiceDate->setCalendarPopup(true);
     form->addRow(ship ? QStringLiteral("发货日期：") : QStringLiteral("发票日期："), dtpInvoiceDate);
     root->addWidget(group);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("确认"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("放弃"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
+    const auto buttons = AddButtonRow(this, root, {{QStringLiteral("btnOK"), QStringLiteral("确认")}, {QStringLiteral("btnCancel"), QStringLiteral("放弃")}});
+    btnOK = buttons[0];
+    btnCancel = buttons[1];
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto picker = [this](QLineEdit* e, QChar kind, QString* id) {

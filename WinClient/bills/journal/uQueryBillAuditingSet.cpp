@@ -1,4 +1,5 @@
 #include "uQueryBillAuditingSet.h"
+#include "uListHelpers.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uDataModule.h"
@@ -84,15 +85,9 @@ TfrmEditSetCheckLevel::TfrmEditSetCheckLevel()
         form->addRow(QStringLiteral("级别名称") + number(i) + QStringLiteral("："), Edits[size_t(i)]);
     }
     root->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    bbYes = new QPushButton(QStringLiteral("确   定"), this);
-    bbYes->setObjectName(QStringLiteral("bbYes"));
-    bbExit = new QPushButton(QStringLiteral("取　消"), this);
-    bbExit->setObjectName(QStringLiteral("bbExit"));
-    buttons->addWidget(bbYes);
-    buttons->addWidget(bbExit);
-    root->addLayout(buttons);
+    const auto buttons = AddButtonRow(this, root, {{QStringLiteral("bbYes"), QStringLiteral("确   定")}, {QStringLiteral("bbExit"), QStringLiteral("取　消")}});
+    bbYes = buttons[0];
+    bbExit = buttons[1];
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int i) { SetCount(i + 1); });
     connect(bbYes, &QPushButton::clicked, this, [this] {
         if (Confirm())
@@ -189,18 +184,12 @@ TfrmSelectCheckMan::TfrmSelectCheckMan()
         Grid->LinkGrid()->SetColCount(2);
     Grid->SetRowCount(16);
     root->addWidget(Grid);
-    auto* buttons = new QHBoxLayout;
-    bbAdd = new QPushButton(QStringLiteral("新增"), this);
-    bbAdd->setObjectName(QStringLiteral("bbAdd"));
-    bbDel = new QPushButton(QStringLiteral("删除"), this);
-    bbDel->setObjectName(QStringLiteral("bbDel"));
-    bbYes = new QPushButton(QStringLiteral("确定"), this);
-    bbYes->setObjectName(QStringLiteral("bbYes"));
-    bbExit = new QPushButton(QStringLiteral("退出"), this);
-    bbExit->setObjectName(QStringLiteral("bbExit"));
-    for (QPushButton* b : {bbAdd, bbDel, bbYes, bbExit})
-        buttons->addWidget(b);
-    root->addLayout(buttons);
+    const auto buttons = AddButtonRow(this, root, {{QStringLiteral("bbAdd"), QStringLiteral("新增")}, {QStringLiteral("bbDel"), QStringLiteral("删除")},
+                                                   {QStringLiteral("bbYes"), QStringLiteral("确定")}, {QStringLiteral("bbExit"), QStringLiteral("退出")}});
+    bbAdd = buttons[0];
+    bbDel = buttons[1];
+    bbYes = buttons[2];
+    bbExit = buttons[3];
     DataSet = new TClientDataSet(this, QStringLiteral("CheckManDataSet"));
     DataSet->ProviderName = QStringLiteral("QueryProvider2");
     connect(bbAdd, &QPushButton::clicked, this, [this] { AddClick(); });
@@ -444,12 +433,8 @@ static int auditorsCall(int BillType, int Level, const QStringList& Slots, const
     if (!DataModule1->TryCall(disp::SetBillAuditors, GetOperatorID(), GetCompanyID(), BillType, Level, s[0], s[1], s[2], s[3], s[4], s[5], Mode,
                               Var(result)))
         return -1;
-    if (Into && result.toInt() >= 0) {
-        Into->Close();
-        Into->RemoteServer = DataModule1->ComConnect;
-        if (!DataModule1->TryOpen(Into))
-            return -1;
-    }
+    if (Into && result.toInt() >= 0 && !OpenPreparedRows(Into, true, result.toInt()))
+        return -1;
     return result.toInt();
 }
 

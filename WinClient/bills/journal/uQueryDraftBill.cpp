@@ -1,4 +1,5 @@
 #include "uQueryDraftBill.h"
+#include "uListHelpers.h"
 #include "ClientDataSet.h"
 #include "DateFormat.h"
 #include "Dispatch.h"
@@ -36,7 +37,6 @@
 #include <QTreeWidget>
 
 namespace {
-const QString kSection = QStringLiteral("ClientConfig");
 const QStringList kFields = {QString(), QStringLiteral("Date"), QStringLiteral("CDJType"), QStringLiteral("Number"), QStringLiteral("ClientName"),
                              QStringLiteral("StockName"), QStringLiteral("PersonName"), QStringLiteral("BranchName"), QStringLiteral("PrintCount"),
                              QStringLiteral("Summary"), QStringLiteral("SumTo"), QStringLiteral("InvoiceType"), QStringLiteral("InvoiceNo"),
@@ -55,7 +55,7 @@ QString text(TClientDataSet* ds, const QString& name)
 bool isYes(const QString& answer) { return answer == QLatin1String("myyes"); }
 } // namespace
 
-TfrmQueryDraftBill::TfrmQueryDraftBill()
+TfrmQueryDraftBill::TfrmQueryDraftBill() : TfrmBillListForm(dlBillID, dlBillType, QStringLiteral("DraftAutoRefresh"))
 {
     setObjectName(QStringLiteral("frmQueryDraftBill"));
     FormTitle = QStringLiteral("草稿单据查询");
@@ -78,10 +78,7 @@ TfrmQueryDraftBill::TfrmQueryDraftBill()
     }
     LinkColumnCount = dlCount;
 
-    auto show = [](TTBItem* i, const QString& caption) {
-        i->setText(caption);
-        i->setVisible(true);
-    };
+    auto show = &TfrmBillListForm::ShowItem;
     show(tbQuery, QStringLiteral("查询"));
     show(tbEdit, QStringLiteral("修改单据"));
     show(tbDel, QStringLiteral("删除单据"));
@@ -97,10 +94,6 @@ TfrmQueryDraftBill::TfrmQueryDraftBill()
     Label3->setObjectName(QStringLiteral("Label3"));
     cbLevel = new QComboBox(this);
     cbLevel->setObjectName(QStringLiteral("cbLevel"));
-    cbxAutoRefresh = new QCheckBox(QStringLiteral("自动刷新"), this);
-    cbxAutoRefresh->setObjectName(QStringLiteral("cbxAutoRefresh"));
-    TimerAutoRefresh = new QTimer(this);
-    TimerAutoRefresh->setInterval(60000);
     if (auto* tl = qobject_cast<QHBoxLayout*>(pnlTitle->layout())) {
         tl->addWidget(Label3);
         tl->addWidget(cbLevel);
@@ -130,30 +123,10 @@ TfrmQueryDraftBill::TfrmQueryDraftBill()
         if (Opened)
             PostRefresh();
     });
-    connect(cbxAutoRefresh, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            TimerAutoRefresh->start();
-        else
-            TimerAutoRefresh->stop();
-    });
     connect(TimerAutoRefresh, &QTimer::timeout, this, [this] { tbRefreshClick(); });
     connect(TimerTree, &QTimer::timeout, this, [this] { TreeChosen(); });
     MainGrid->OnDblClick = [this] { tbEditClick(); };
-    MainGrid->OnSelectCell = [this](int, int, bool&) { QTimer::singleShot(0, this, [this] { UpdateDraftButtons(); }); };
-    MainGrid->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers) {
-        if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
-            Key = 0;
-            tbEditClick();
-        } else if (Key == Qt::Key_Delete) {
-            Key = 0;
-            tbDelClick();
-        } else if (Key == Qt::Key_F5) {
-            Key = 0;
-            PostRefresh();
-        }
-    };
-    if (ReadClientIni(QStringLiteral("DraftAutoRefresh"), QStringLiteral("False"), kSection) == QLatin1String("True"))
-        cbxAutoRefresh->setChecked(true);
+    WireGrid([this] { tbEditClick(); }, [this] { tbDelClick(); }, [this] { UpdateDraftButtons(); });
     resize(1000, 620);
     FormCreate();
 }
@@ -214,12 +187,7 @@ bool TfrmQueryDraftBill::LoadData()
     QueryDataSet->Close();
     QueryDataSet->SetFilter(QString());
     QueryDataSet->SetFiltered(false);
-    if (ok && result.toInt() == 0) {
-        QueryDataSet->RemoteServer = DataModule1->ComConnect;
-        ok = DataModule1->TryOpen(QueryDataSet);
-    } else {
-        ok = false;
-    }
+    ok = result.toInt() == 0 && OpenPreparedRows(QueryDataSet, ok, 0);
     QGuiApplication::restoreOverrideCursor();
     if (!ok)
         UpdateDraftButtons();
@@ -260,41 +228,11 @@ bool TfrmQueryDraftBill::FillGrid()
     return row > 0;
 }
 
-QString TfrmQueryDraftBill::Link(int Col, int Row) const
-{
-    TStringExGridCore* link = MainGrid->LinkGrid();
-    return link && Row > 0 && Row < MainGrid->RowCount() ? link->GetCellByColID(Col, Row) : QString();
-}
-
-bool TfrmQueryDraftBill::IsDataRow(int Row) const
-{
-    return Row > 0 && Row < MainGrid->RowCount() && !MainGrid->GetCellByColID(0, Row).trimmed().isEmpty();
-}
-
-QList<int> TfrmQueryDraftBill::SelectedRows() const
-{
-    QList<int> sel;
-    for (int r = 1; r < MainGrid->RowCount(); ++r)
-        if (MainGrid->GetRowSelected(r))
-            sel << r;
-    return MarkedRows(sel, MainGrid->Row(), [this](int r) { return IsDataRow(r); });
-}
-
 void TfrmQueryDraftBill::UpdateDraftButtons()
 {
     const bool may = IsDataRow(MainGrid->Row()) && Link(dlCanEditDel, MainGrid->Row()).toInt() == 0;
     tbDel->setEnabled(may);
     tbCopy->setEnabled(may);
-}
-
-bool TfrmQueryDraftBill::CheckOwnCompany()
-{
-    QString shown;
-    GetCompanyID(shown);
-    if (GetOperatorID() == QLatin1String("00000") || shown.isEmpty() || shown == ::GetCompanyID())
-        return true;
-    ShowMsg(QStringLiteral("提示信息"), QStringLiteral("不可以操作其他公司资料，请选择本公司再试！"), QStringLiteral("myok"));
-    return false;
 }
 
 // ---------------------------------------------------------------- commands
@@ -487,19 +425,7 @@ void TfrmQueryDraftBill::tbCommitClick()
         FillGrid();
 }
 
-void TfrmQueryDraftBill::tbAnalyseClick()
-{
-    const QList<int> rows = SelectedRows();
-    if (rows.isEmpty()) {
-        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("请先选中要统计的单据，按Ctrl或Shift可以多选！"), QStringLiteral("myok"));
-        return;
-    }
-    QStringList ids;
-    for (int r : rows)
-        if (RowBillID(r) != 0)
-            ids << QString::number(RowBillID(r));
-    ShowChosenBillStat(431, QString(), QStringLiteral("D"), ids.join(QLatin1Char(',')));
-}
+void TfrmQueryDraftBill::tbAnalyseClick() { CollectMarked(QStringLiteral("D")); }
 
 void TfrmQueryDraftBill::tbBacthPrintClick()
 {
@@ -513,17 +439,7 @@ void TfrmQueryDraftBill::tbBacthPrintClick()
             OpenBill(nullptr, RowBillType(r), RowBillID(r), QLatin1Char('B'), QLatin1Char('P'), 0, TBillCallback());
 }
 
-void TfrmQueryDraftBill::tbCompareClick()
-{
-    QList<QPair<int, int>> bills;
-    for (int r : SelectedRows())
-        if (RowBillID(r) != 0 && RowBillType(r) != 0 && bills.size() < 2)
-            bills << qMakePair(RowBillID(r), RowBillType(r));
-    if (bills.isEmpty())
-        return;
-    const auto second = bills.value(1, qMakePair(0, 0));
-    ShowBillWareContrast(QLatin1Char('B'), QLatin1Char('B'), bills[0].first, bills[0].second, second.first, second.second);
-}
+void TfrmQueryDraftBill::tbCompareClick() { CompareMarked(QLatin1Char('B')); }
 
 // ---------------------------------------------------------------- batch posting
 
@@ -768,12 +684,6 @@ void TfrmQueryDraftBill::tbJobClick()
         FillGrid();
     else
         MainGrid->ClearData();
-}
-
-void TfrmQueryDraftBill::closeEvent(QCloseEvent* e)
-{
-    WriteClientIni(QStringLiteral("DraftAutoRefresh"), cbxAutoRefresh->isChecked() ? QStringLiteral("True") : QStringLiteral("False"), kSection);
-    TfrmBaseQueryForm::closeEvent(e);
 }
 
 TfrmQueryDraftBill* ShowDraftBills(int Module, int Mode, const TFilterRecord& AFilter, bool ClearFilter, const QString& Text)

@@ -2,7 +2,7 @@
 // `TfrmQueryDraftBill`: the draft list ("草稿单据查询"), and in its second mode the audit alarm
 // ("多级审核报警"). Drafts are opened, deleted, copied into another type, handed to another
 // operator, collected, compared, printed and posted in batch from here.
-#include "uBaseQueryForm.h"
+#include "uBillListForm.h"
 #include "uDraftPostRules.h"
 #include "uJournalRules.h"
 
@@ -13,7 +13,7 @@ class QTimer;
 
 enum TDraftLink { dlBillType = 1, dlBillID, dlShopID, dlCanEditDel, dlPersonID, dlMaker, dlCount = 7 };
 
-class TfrmQueryDraftBill : public TfrmBaseQueryForm
+class TfrmQueryDraftBill : public TfrmBillListForm
 {
     Q_OBJECT
 public:
@@ -31,13 +31,7 @@ public:
     bool FillGrid() override;
     void FillAuditFilter();
 
-    QString Link(int Col, int Row) const;
-    int RowBillID(int Row) const { return Link(dlBillID, Row).toInt(); }
-    int RowBillType(int Row) const { return Link(dlBillType, Row).toInt(); }
-    bool IsDataRow(int Row) const;
-    QList<int> SelectedRows() const;
     void UpdateDraftButtons();
-    bool CheckOwnCompany();
 
     void tbEditClick();
     void tbDelClick();
@@ -60,12 +54,7 @@ public:
 
     QLabel* Label3;
     QComboBox* cbLevel;
-    QCheckBox* cbxAutoRefresh;
-    QTimer* TimerAutoRefresh;
     TTBItem *tbBacthPrint;
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     void TreeChosen();

@@ -1,4 +1,5 @@
 #include "uQueryEditDraftBillPrice.h"
+#include "uListHelpers.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uDataModule.h"
@@ -65,15 +66,9 @@ TfrmFilterEditDraftBillPrice::TfrmFilterEditDraftBillPrice()
     edit(EditWareName, "EditWareName", QStringLiteral("商品："), QLatin1Char('P'));
     edit(EditBillType, "EditBillType", QStringLiteral("单据类型："), QLatin1Char('I'));
     root->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    cmdEnsure = new QPushButton(QStringLiteral("确认"), this);
-    cmdEnsure->setObjectName(QStringLiteral("cmdEnsure"));
-    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    buttons->addWidget(cmdEnsure);
-    buttons->addWidget(cmdCancel);
-    root->addLayout(buttons);
+    const auto buttons = AddButtonRow(this, root, {{QStringLiteral("cmdEnsure"), QStringLiteral("确认")}, {QStringLiteral("cmdCancel"), QStringLiteral("取消")}});
+    cmdEnsure = buttons[0];
+    cmdCancel = buttons[1];
     connect(cmdEnsure, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(sizeHint().expandedTo(QSize(340, 220)));
@@ -215,14 +210,9 @@ bool TfrmQueryEditDraftBillPrice::LoadData()
     QString company;
     GetCompanyID(company);
     QVariant result = -1;
-    bool ok = DataModule1->TryCall(disp::EditDraftPrices, GetOperatorID(), company, QStringLiteral("R"), Filter.BeginDate, Filter.EndDate,
-                                   Filter.ClientID, Filter.WareID, QString(), Filter.BillType, 0.0, Var(result)) &&
-              result.toInt() >= 0;
-    if (ok) {
-        QueryDataSet->Close();
-        QueryDataSet->RemoteServer = DataModule1->ComConnect;
-        ok = DataModule1->TryOpen(QueryDataSet);
-    }
+    const bool called = DataModule1->TryCall(disp::EditDraftPrices, GetOperatorID(), company, QStringLiteral("R"), Filter.BeginDate, Filter.EndDate,
+                                             Filter.ClientID, Filter.WareID, QString(), Filter.BillType, 0.0, Var(result));
+    const bool ok = OpenPreparedRows(QueryDataSet, called, result.toInt());
     QGuiApplication::restoreOverrideCursor();
     return ok;
 }

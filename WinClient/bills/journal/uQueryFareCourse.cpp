@@ -1,4 +1,5 @@
 #include "uQueryFareCourse.h"
+#include "uListHelpers.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uBaseBillForm.h"
@@ -39,8 +40,6 @@ std::function<bool(const QString& CardNo, double Amount)> UpdateIcCardBalancePro
 std::function<void(int BillID)> ExportSpaceTaxBillsProc;
 
 namespace {
-const QString kSection = QStringLiteral("ClientConfig");
-const QString kOtherCompany = QStringLiteral("不可以操作其他公司资料，请选择本公司再试！");
 
 enum Col {
     cDate = 1, cClient, cNumber, cType, cFinance, cSummary, cStock, cPerson, cBranch, cSumTo, cMaker, cPrintCount, cCarrier,
@@ -52,7 +51,7 @@ QString yes(bool b) { return b ? QStringLiteral("是") : QStringLiteral("否"); 
 QWidget* mdiClient() { return nullptr; }
 } // namespace
 
-TfrmQueryFareCourse::TfrmQueryFareCourse()
+TfrmQueryFareCourse::TfrmQueryFareCourse() : TfrmBillListForm(jlBillID, jlBillType, QStringLiteral("CourseAutoRefresh"))
 {
     setObjectName(QStringLiteral("frmQueryFareCourse"));
     FormTitle = QStringLiteral("经营历程查询");
@@ -78,10 +77,7 @@ TfrmQueryFareCourse::TfrmQueryFareCourse()
     // Filled by FillGrid itself; the base must not fill from field names.
     TBToolbar1->setObjectName(QStringLiteral("TBToolbar1"));
 
-    auto show = [](TTBItem* i, const QString& caption) {
-        i->setText(caption);
-        i->setVisible(true);
-    };
+    auto show = &TfrmBillListForm::ShowItem;
     show(tbQuery, QStringLiteral("查询"));
     show(tbOpen, QStringLiteral("查看单据"));
     show(tbEdit, QStringLiteral("修改单据"));
@@ -117,10 +113,6 @@ TfrmQueryFareCourse::TfrmQueryFareCourse()
     cbxFiltrate->setObjectName(QStringLiteral("cbxFiltrate"));
     cbxFiltrate->addItems({QStringLiteral("全部单据"), QStringLiteral("全部订单"), QStringLiteral("已完订单"), QStringLiteral("未完订单"),
                            QStringLiteral("模版单据")});
-    cbxAutoRefresh = new QCheckBox(QStringLiteral("自动刷新"), this);
-    cbxAutoRefresh->setObjectName(QStringLiteral("cbxAutoRefresh"));
-    TimerAutoRefresh = new QTimer(this);
-    TimerAutoRefresh->setInterval(60000);
     if (auto* tl = qobject_cast<QHBoxLayout*>(pnlTitle->layout())) {
         tl->addWidget(cbxFiltrate);
         tl->addWidget(cbRed);
@@ -159,12 +151,6 @@ TfrmQueryFareCourse::TfrmQueryFareCourse()
         if (Opened)
             PostRefresh();
     });
-    connect(cbxAutoRefresh, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            TimerAutoRefresh->start();
-        else
-            TimerAutoRefresh->stop();
-    });
     connect(TimerAutoRefresh, &QTimer::timeout, this, [this] {
         AutoRefreshing = true;
         RefreshMessage();
@@ -173,21 +159,7 @@ TfrmQueryFareCourse::TfrmQueryFareCourse()
     // The tree's deferred selection: the base has run; the journal takes the node's bill type.
     connect(TimerTree, &QTimer::timeout, this, [this] { TreeChosen(); });
     MainGrid->OnDblClick = [this] { GridDblClick(); };
-    MainGrid->OnSelectCell = [this](int, int Row, bool&) {
-        QTimer::singleShot(0, this, [this] { UpdateButtons(); });
-        Q_UNUSED(Row);
-    };
-    MainGrid->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers) {
-        if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
-            Key = 0;
-            tbOpenClick();
-        } else if (Key == Qt::Key_F5) {
-            Key = 0;
-            PostRefresh();
-        }
-    };
-    if (ReadClientIni(QStringLiteral("CourseAutoRefresh"), QStringLiteral("False"), kSection) == QLatin1String("True"))
-        cbxAutoRefresh->setChecked(true);
+    WireGrid([this] { tbOpenClick(); }, {}, [this] { UpdateButtons(); });
     resize(1000, 620);
     FormCreate();
 }
@@ -218,10 +190,7 @@ int TfrmQueryFareCourse::QueryServer()
     LastQueryResult = result.toInt();
     if (LastQueryResult != 0)
         return LastQueryResult;
-    QueryDataSet->RemoteServer = DataModule1->ComConnect;
-    if (!DataModule1->TryOpen(QueryDataSet))
-        return LastQueryResult = -1;
-    return 0;
+    return OpenPreparedRows(QueryDataSet, true, 0) ? 0 : (LastQueryResult = -1);
 }
 
 bool TfrmQueryFareCourse::LoadData()
@@ -382,27 +351,7 @@ void TfrmQueryFareCourse::fillRow(int r)
     MainGrid->SetRowFont(r, TGridFont(MainGrid->font(), reversed ? QColor(Qt::red) : QColor(Qt::black)));
 }
 
-QString TfrmQueryFareCourse::Link(int Col, int Row) const
-{
-    TStringExGridCore* link = MainGrid->LinkGrid();
-    return link && Row > 0 && Row < MainGrid->RowCount() ? link->GetCellByColID(Col, Row) : QString();
-}
-int TfrmQueryFareCourse::RowBillID(int Row) const { return Link(jlBillID, Row).toInt(); }
-int TfrmQueryFareCourse::RowBillType(int Row) const { return Link(jlBillType, Row).toInt(); }
 bool TfrmQueryFareCourse::IsOrderRow(int Row) const { return Link(jlClass, Row) == QLatin1String("Order"); }
-bool TfrmQueryFareCourse::IsDataRow(int Row) const
-{
-    return Row > 0 && Row < MainGrid->RowCount() && !MainGrid->GetCellByColID(0, Row).trimmed().isEmpty();
-}
-
-QList<int> TfrmQueryFareCourse::SelectedRows() const
-{
-    QList<int> sel;
-    for (int r = 1; r < MainGrid->RowCount(); ++r)
-        if (MainGrid->GetRowSelected(r))
-            sel << r;
-    return MarkedRows(sel, MainGrid->Row(), [this](int r) { return IsDataRow(r); });
-}
 
 void TfrmQueryFareCourse::UpdateButtons()
 {
@@ -416,16 +365,6 @@ void TfrmQueryFareCourse::UpdateButtons()
     tbTaxExport->setEnabled(b.TaxExport);
     tbConversion->setEnabled(b.Conversion);
     tbCommit->setEnabled(b.Commit);
-}
-
-bool TfrmQueryFareCourse::CheckOwnCompany()
-{
-    QString shown;
-    GetCompanyID(shown);
-    if (GetOperatorID() == QLatin1String("00000") || shown.isEmpty() || shown == ::GetCompanyID())
-        return true;
-    ShowMsg(QStringLiteral("提示信息"), kOtherCompany, QStringLiteral("myok"));
-    return false;
 }
 
 bool TfrmQueryFareCourse::orderExecuted(int BillID)
@@ -834,31 +773,9 @@ void TfrmQueryFareCourse::tbRetailClick()
     OpenBill(mdiClient(), type == 115 ? 117 : 118, back, QLatin1Char(' '), QLatin1Char('I'), 0, TBillCallback());
 }
 
-void TfrmQueryFareCourse::tbBalanceClick()
-{
-    QList<QPair<int, int>> bills;
-    for (int r : SelectedRows())
-        if (RowBillID(r) != 0 && RowBillType(r) != 0 && bills.size() < 2)
-            bills << qMakePair(RowBillID(r), RowBillType(r));
-    if (bills.isEmpty())
-        return;
-    const auto second = bills.value(1, qMakePair(0, 0));
-    ShowBillWareContrast(QLatin1Char('D'), QLatin1Char('D'), bills[0].first, bills[0].second, second.first, second.second);
-}
+void TfrmQueryFareCourse::tbBalanceClick() { CompareMarked(QLatin1Char('D')); }
 
-void TfrmQueryFareCourse::tbAnalyseClick()
-{
-    const QList<int> rows = SelectedRows();
-    if (rows.isEmpty()) {
-        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("请先选中要统计的单据，按Ctrl或Shift可以多选！"), QStringLiteral("myok"));
-        return;
-    }
-    QStringList ids;
-    for (int r : rows)
-        if (RowBillID(r) != 0)
-            ids << QString::number(RowBillID(r));
-    ShowChosenBillStat(431, QString(), QStringLiteral("C"), ids.join(QLatin1Char(',')));
-}
+void TfrmQueryFareCourse::tbAnalyseClick() { CollectMarked(QStringLiteral("C")); }
 
 void TfrmQueryFareCourse::tbTaxExportClick()
 {
@@ -937,12 +854,6 @@ void TfrmQueryFareCourse::mBatchToFinanceClick()
             ShowMsg(QStringLiteral("完成"), QStringLiteral("转单据完成！"), QStringLiteral("myok"), QString(), QStringLiteral("info"));
     }
     PostRefresh();
-}
-
-void TfrmQueryFareCourse::closeEvent(QCloseEvent* e)
-{
-    WriteClientIni(QStringLiteral("CourseAutoRefresh"), cbxAutoRefresh->isChecked() ? QStringLiteral("True") : QStringLiteral("False"), kSection);
-    TfrmBaseQueryForm::closeEvent(e);
 }
 
 // ---------------------------------------------------------------- openers

@@ -5,7 +5,7 @@
 // bills. From it the user views and edits bills and runs the commands on the marked rows: red
 // reversal, deletion of reversed pairs and orders, copy into drafts, finishing orders, batch
 // summary, finance transfer, printing, comparison and statistics.
-#include "uBaseQueryForm.h"
+#include "uBillListForm.h"
 #include "uJournalRules.h"
 #include <functional>
 
@@ -26,7 +26,7 @@ extern std::function<bool(const QString& CardNo, double Amount)> UpdateIcCardBal
 // The golden-tax export of a sale bill; set by the tax export. Empty: not available.
 extern std::function<void(int BillID)> ExportSpaceTaxBillsProc;
 
-class TfrmQueryFareCourse : public TfrmBaseQueryForm
+class TfrmQueryFareCourse : public TfrmBillListForm
 {
     Q_OBJECT
 public:
@@ -51,16 +51,8 @@ public:
     bool FillGrid() override;
     void RefreshMessage();
 
-    // Row helpers.
-    QString Link(int Col, int Row) const;
-    int RowBillID(int Row) const;
-    int RowBillType(int Row) const;
     bool IsOrderRow(int Row) const;
-    bool IsDataRow(int Row) const;
-    QList<int> SelectedRows() const;
     void UpdateButtons();
-    // Another company's bills are not for changing; false (and said so) when the journal shows one.
-    bool CheckOwnCompany();
 
     // Commands.
     void tbQueryClick();
@@ -84,14 +76,11 @@ public:
 
     QComboBox* cbRed;
     QComboBox* cbxFiltrate;
-    QCheckBox* cbxAutoRefresh;
-    QTimer* TimerAutoRefresh;
     TTBItem *tbBacthPrint, *tbRetail, *tbBacthGSP;
     QMenu* PopupAccount;
     QAction *mSelectedToFinance, *mBatchToFinance;
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
 
 private:

@@ -1,4 +1,5 @@
 #include "uSelectGetBillType.h"
+#include "uListHelpers.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uDataModule.h"
@@ -48,16 +49,10 @@ TfrmSelectGetBillType::TfrmSelectGetBillType()
     company->addWidget(lblCompany);
     company->addWidget(cbxCompany, 1);
     root->addLayout(company);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
+    const auto buttons = AddButtonRow(this, root, {{QStringLiteral("btnOk"), QStringLiteral("确定(&O)")}, {QStringLiteral("btnCancel"), QStringLiteral("取消(&C)")}});
+    btnOk = buttons[0];
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
+    btnCancel = buttons[1];
     dstGetBillType = new TClientDataSet(this, QStringLiteral("dstGetBillType"));
     dstGetBillType->ProviderName = QStringLiteral("QueryProvider2");
     auto ok = [this] {

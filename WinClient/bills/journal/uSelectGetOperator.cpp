@@ -1,4 +1,5 @@
 #include "uSelectGetOperator.h"
+#include "uListHelpers.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uDataModule.h"
@@ -18,16 +19,10 @@ TfrmSelectGetOperator::TfrmSelectGetOperator()
     lbOperator = new QListWidget(this);
     lbOperator->setObjectName(QStringLiteral("lbOperator"));
     root->addWidget(lbOperator);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOk = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
+    const auto buttons = AddButtonRow(this, root, {{QStringLiteral("btnOk"), QStringLiteral("确定(&O)")}, {QStringLiteral("btnCancel"), QStringLiteral("取消(&C)")}});
+    btnOk = buttons[0];
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    root->addLayout(buttons);
+    btnCancel = buttons[1];
     auto ok = [this] {
         if (lbOperator->currentRow() >= 0)
             accept();
