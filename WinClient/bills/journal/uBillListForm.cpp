@@ -1,5 +1,8 @@
 #include "uBillListForm.h"
+#include "ClientDataSet.h"
+#include "Dispatch.h"
 #include "uChosenBills.h"
+#include "uDataModule.h"
 #include "uJournalRules.h"
 #include "uLocalSettings.h"
 #include "uShowMsg.h"
@@ -52,6 +55,30 @@ void TfrmBillListForm::WireGrid(const std::function<void()>& Enter, const std::f
             PostRefresh();
         }
     };
+}
+
+bool TfrmBillListForm::QueryJournal(const TFilterRecord& f, const QString& Company, const QString& OrderBy, int BillType, int Kind,
+                                    const QString& Red, const QString& OperatorFilter, QVariant& Result)
+{
+    return DataModule1 && DataModule1->TryCall(disp::QueryBillJournal, GetOperatorID(), Company, f.BranchID, f.AccountID,
+                                               FilterDateText(f.BeginDate), FilterDateText(f.EndDate), f.ClientID, f.PersonID, f.StockID,
+                                               f.WareID, f.Summary, f.AddExplain, f.MemoOne, f.DetailMemo, f.InvoiceType, f.BillNumber,
+                                               OrderBy, BillType, Kind, Red, OperatorFilter, Var(Result));
+}
+
+bool TfrmBillListForm::BeginFill()
+{
+    MainGrid->BeginUpdate();
+    MainGrid->ClearData();
+    if (!QueryDataSet->Active())
+        return false;
+    try {
+        ApplyFilter();
+    } catch (const std::exception&) {
+        QueryDataSet->SetFilter(QString());
+        QueryDataSet->SetFiltered(false);
+    }
+    return true;
 }
 
 QString TfrmBillListForm::Link(int Col, int Row) const

@@ -3,6 +3,7 @@
 // rule that only the own company's bills are changed, the automatic refresh and the commands on
 // the first marked bills (comparison, statistics).
 #include "uBaseQueryForm.h"
+#include "uJournalRules.h"
 #include <functional>
 
 class QCheckBox;
@@ -29,6 +30,12 @@ public:
     // The marked bills' statistics; false (and said so) when nothing is marked.
     void CollectMarked(const QString& Kind);
     static void ShowItem(TTBItem* Item, const QString& Caption);
+    // The server's list of bills for the conditions (the journal's call); false when the call failed.
+    static bool QueryJournal(const TFilterRecord& F, const QString& Company, const QString& OrderBy, int BillType, int Kind,
+                             const QString& Red, const QString& OperatorFilter, QVariant& Result);
+    // Starts a fill: the grid emptied and the list's filter applied (a filter the rows refuse shows
+    // them all); false when there are no rows.
+    bool BeginFill();
     // The grid's keys: Enter, and Delete when given (F5 refreshes); a cell selection updates the
     // buttons.
     void WireGrid(const std::function<void()>& Enter, const std::function<void()>& Delete, const std::function<void()>& Buttons);

@@ -267,6 +267,11 @@ void TfrmFilterFnostrum::LoadRecord(TFilterRecord& r)
     edtMemoOne->setText(r.MemoOne);
     edtDetailMemo->setText(r.DetailMemo);
     cbxInvoiceType->setCurrentText(r.InvoiceType);
+    StoreNames(r);
+}
+
+void TfrmFilterFnostrum::StoreNames(TFilterRecord& r) const
+{
     r.ClientName = Editdw->text();
     r.PersonName = Edityg->text();
     r.WareName = Editsp->text();
@@ -293,13 +298,7 @@ void TfrmFilterFnostrum::StoreRecord(TFilterRecord& r) const
     r.InvoiceType = cbxInvoiceType->currentText();
     r.BeginDate = dtpStartDate->date();
     r.EndDate = dtpEndDate->date();
-    r.ClientName = Editdw->text();
-    r.PersonName = Edityg->text();
-    r.WareName = Editsp->text();
-    r.StockName = Editck->text();
-    r.BranchName = edtDept->text();
-    r.AccountName = edtAccountinfo->text();
-    r.BillTypeName = Editdj->text();
+    StoreNames(r);
 }
 
 bool TfrmFilterFnostrum::CanConfirm()

@@ -26,6 +26,8 @@ public:
     // refreshed names back into it.
     void LoadRecord(TFilterRecord& Record);
     void StoreRecord(TFilterRecord& Record) const;
+    // The picker edits' texts into the record's name fields.
+    void StoreNames(TFilterRecord& Record) const;
     // btnOk: false (with the message) while a user without right 591 has no department.
     bool CanConfirm();
     void SaveDates();

@@ -179,10 +179,7 @@ bool TfrmQueryDraftBill::LoadData()
         ok = DataModule1->TryCall(disp::QueryDraftAuditBills, op, company, op, 1, audit, Var(result));
     } else {
         const TFilterRecord& f = Filter;
-        ok = DataModule1->TryCall(disp::QueryBillJournal, op, company, f.BranchID, f.AccountID, FilterDateText(f.BeginDate),
-                                  FilterDateText(f.EndDate), f.ClientID, f.PersonID, f.StockID, f.WareID, f.Summary, f.AddExplain, f.MemoOne,
-                                  f.DetailMemo, f.InvoiceType, f.BillNumber, QStringLiteral(" BillID "), 0, 1, QStringLiteral("nored"), opFilter,
-                                  Var(result));
+        ok = QueryJournal(f, company, QStringLiteral(" BillID "), 0, 1, QStringLiteral("nored"), opFilter, result);
     }
     QueryDataSet->Close();
     QueryDataSet->SetFilter(QString());
@@ -196,16 +193,8 @@ bool TfrmQueryDraftBill::LoadData()
 
 bool TfrmQueryDraftBill::FillGrid()
 {
-    MainGrid->BeginUpdate();
-    MainGrid->ClearData();
     int row = 0;
-    if (QueryDataSet->Active()) {
-        try {
-            ApplyFilter();
-        } catch (const std::exception&) {
-            QueryDataSet->SetFilter(QString());
-            QueryDataSet->SetFiltered(false);
-        }
+    if (BeginFill()) {
         MainGrid->SetRowCount(std::max(28, QueryDataSet->RecordCount() + 1));
         for (QueryDataSet->First(); !QueryDataSet->Eof(); QueryDataSet->Next()) {
             ++row;

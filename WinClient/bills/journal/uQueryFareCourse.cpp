@@ -182,10 +182,7 @@ int TfrmQueryFareCourse::QueryServer()
     QueryDataSet->SetFiltered(false);
     QVariant result = -1;
     const TFilterRecord& f = Filter;
-    if (!DataModule1->TryCall(disp::QueryBillJournal, GetOperatorID(), company, f.BranchID, f.AccountID, FilterDateText(f.BeginDate),
-                              FilterDateText(f.EndDate), f.ClientID, f.PersonID, f.StockID, f.WareID, f.Summary, f.AddExplain, f.MemoOne,
-                              f.DetailMemo, f.InvoiceType, f.BillNumber, QStringLiteral("BillID"), f.BillType, 2, RedFilter,
-                              OperatorFilter, Var(result)))
+    if (!QueryJournal(f, company, QStringLiteral("BillID"), f.BillType, 2, RedFilter, OperatorFilter, result))
         return LastQueryResult = -1;
     LastQueryResult = result.toInt();
     if (LastQueryResult != 0)
@@ -272,16 +269,8 @@ void TfrmQueryFareCourse::TreeChosen()
 
 bool TfrmQueryFareCourse::FillGrid()
 {
-    MainGrid->BeginUpdate();
-    MainGrid->ClearData();
     int row = 0;
-    if (QueryDataSet->Active()) {
-        try {
-            ApplyFilter();
-        } catch (const std::exception&) {
-            QueryDataSet->SetFilter(QString());
-            QueryDataSet->SetFiltered(false);
-        }
+    if (BeginFill()) {
         const bool admin = GetOperatorID() == QLatin1String("00000");
         const int count = QueryDataSet->RecordCount();
         MainGrid->SetRowCount(JournalGridRows(count));
