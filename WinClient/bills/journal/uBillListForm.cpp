@@ -1,6 +1,7 @@
 #include "uBillListForm.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
+#include "uBillDispatch.h"
 #include "uChosenBills.h"
 #include "uDataModule.h"
 #include "uJournalRules.h"
@@ -121,6 +122,18 @@ void TfrmBillListForm::CompareMarked(QChar Kind)
         return;
     const auto second = bills.value(1, qMakePair(0, 0));
     ShowBillWareContrast(Kind, Kind, bills[0].first, bills[0].second, second.first, second.second);
+}
+
+void TfrmBillListForm::PrintMarked(const std::function<QChar(int Row)>& SubMode)
+{
+    const QList<int> rows = SelectedRows();
+    if (rows.isEmpty()) {
+        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("请先选中打印的单据，按Ctrl或Shift可以多选！"), QStringLiteral("myok"));
+        return;
+    }
+    for (int r : rows)
+        if (RowBillID(r) != 0)
+            OpenBill(nullptr, RowBillType(r), RowBillID(r), SubMode(r), QLatin1Char('P'), 0, TBillCallback());
 }
 
 void TfrmBillListForm::CollectMarked(const QString& Kind)

@@ -29,6 +29,9 @@ public:
     void CompareMarked(QChar Kind);
     // The marked bills' statistics; false (and said so) when nothing is marked.
     void CollectMarked(const QString& Kind);
+    // Prints the marked bills one after the other (each opened in print mode and closed), with the
+    // sub-mode the row gives.
+    void PrintMarked(const std::function<QChar(int Row)>& SubMode);
     static void ShowItem(TTBItem* Item, const QString& Caption);
     // The server's list of bills for the conditions (the journal's call); false when the call failed.
     static bool QueryJournal(const TFilterRecord& F, const QString& Company, const QString& OrderBy, int BillType, int Kind,

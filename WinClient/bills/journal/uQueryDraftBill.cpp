@@ -416,17 +416,7 @@ void TfrmQueryDraftBill::tbCommitClick()
 
 void TfrmQueryDraftBill::tbAnalyseClick() { CollectMarked(QStringLiteral("D")); }
 
-void TfrmQueryDraftBill::tbBacthPrintClick()
-{
-    const QList<int> rows = SelectedRows();
-    if (rows.isEmpty()) {
-        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("请先选中打印的单据，按Ctrl或Shift可以多选！"), QStringLiteral("myok"));
-        return;
-    }
-    for (int r : rows)
-        if (RowBillID(r) != 0)
-            OpenBill(nullptr, RowBillType(r), RowBillID(r), QLatin1Char('B'), QLatin1Char('P'), 0, TBillCallback());
-}
+void TfrmQueryDraftBill::tbBacthPrintClick() { PrintMarked([](int) { return QLatin1Char('B'); }); }
 
 void TfrmQueryDraftBill::tbCompareClick() { CompareMarked(QLatin1Char('B')); }
 

@@ -726,15 +726,7 @@ void TfrmQueryFareCourse::tbAddClick()
 
 void TfrmQueryFareCourse::tbBacthPrintClick()
 {
-    const QList<int> rows = SelectedRows();
-    if (rows.isEmpty()) {
-        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("请先选中打印的单据，按Ctrl或Shift可以多选！"), QStringLiteral("myok"));
-        return;
-    }
-    for (int r : rows)
-        if (RowBillID(r) != 0)
-            OpenBill(mdiClient(), RowBillType(r), RowBillID(r), IsOrderRow(r) ? QLatin1Char('O') : QLatin1Char('D'), QLatin1Char('P'), 0,
-                     TBillCallback());
+    PrintMarked([this](int r) { return IsOrderRow(r) ? QLatin1Char('O') : QLatin1Char('D'); });
 }
 
 void TfrmQueryFareCourse::tbRetailClick()
