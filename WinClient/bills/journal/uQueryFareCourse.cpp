@@ -33,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QShortcut>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -98,8 +99,10 @@ TfrmQueryFareCourse::TfrmQueryFareCourse() : TfrmBillListForm(jlBillID, jlBillTy
     tbBacthGSP = TBToolbar1->AddItem(new TTBItem(this, QStringLiteral("tbBacthGSP"), QStringLiteral("生成GSP")));
     tbBacthGSP->setVisible(false);
     tbCompare->setVisible(false);
-    // An action hidden from the toolbar keeps its shortcut only while it stays in the window.
-    addAction(tbUnRed);
+    // The hidden item keeps its key: a hidden action takes no shortcut, so the window holds it.
+    auto* unRedKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_U), this);
+    unRedKey->setObjectName(QStringLiteral("tbUnRedKey"));
+    connect(unRedKey, &QShortcut::activated, this, [this] { tbUnRedClick(); });
 
     PopupAccount = new QMenu(this);
     PopupAccount->setObjectName(QStringLiteral("PopupAccount"));

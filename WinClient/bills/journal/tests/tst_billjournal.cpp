@@ -13,6 +13,7 @@
 #include "uStringExGrid.h"
 #include <QApplication>
 #include <QComboBox>
+#include <QShortcut>
 #include <QTreeWidget>
 
 namespace {
@@ -227,6 +228,19 @@ TEST_F(Journal, HeaderEditAndPickerMode)
     j->tbEditClick();
     EXPECT_EQ(j->MainGrid->GetCellByColID(6, r), QStringLiteral("corrected"));
     EXPECT_EQ(text(QStringLiteral("SELECT Summary || '/' || Number FROM AAAAABG WHERE BillID = %1").arg(sale)), QStringLiteral("corrected/X-1"));
+
+    // Alt+U reverses the current row only, through the same checks and report; a reversed row is
+    // left alone without a question.
+    ASSERT_NE(j->findChild<QShortcut*>(QStringLiteral("tbUnRedKey")), nullptr);
+    askedTexts();
+    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    j->tbUnRedClick();
+    EXPECT_EQ(askedTexts().value(1), QStringLiteral("共有1张单据红字反冲完毕，按确认继续!"));
+    EXPECT_EQ(text(QStringLiteral("SELECT OldAbolish FROM AAAAABG WHERE BillID = %1").arg(sale)), QStringLiteral("T"));
+    j->MainGrid->SetRow(rowOf(j, QStringLiteral("X-1")));
+    j->tbUnRedClick();
+    EXPECT_TRUE(askedTexts().isEmpty());
     j->close();
 
     TFilterRecord f;
