@@ -83,6 +83,29 @@ QString JournalOrderFilter(const QString& Choice, const QString& Tree)
     return Tree.isEmpty() ? head : head + QStringLiteral(" And ( ") + Tree + QStringLiteral(" )");
 }
 
+bool JournalRowListed(bool Admin, bool MayOpenType, int FilterBillType, int RowBillType)
+{
+    return (Admin || MayOpenType) && (FilterBillType == 0 || FilterBillType == RowBillType);
+}
+
+QString JournalAmountText(bool SeesPurchaseAmounts, int StockDirection, const QString& Amount)
+{
+    return (!SeesPurchaseAmounts && (StockDirection == 1 || StockDirection == 3)) ? QStringLiteral("...") : Amount;
+}
+
+QChar DraftOpenMode(const QString& Operator, bool Right572, const QString& Maker)
+{
+    return (Operator != QLatin1String("00000") && !Right572 && Maker.trimmed() != Operator) ? QLatin1Char('D') : QLatin1Char('E');
+}
+
+bool DraftAudited(int Levels, const QStringList& Marks)
+{
+    for (int level = 2; level <= 5; ++level)
+        if (Levels >= level && !Marks.value(level - 2).trimmed().isEmpty())
+            return true;
+    return false;
+}
+
 TJournalButtons JournalButtonsFor(bool DataRow, bool OrderRow)
 {
     TJournalButtons b;

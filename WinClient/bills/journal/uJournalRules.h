@@ -40,6 +40,18 @@ QString JournalOrderFilter(const QString& Choice, const QString& Tree);
 // The journal keeps at least 28 grid rows, two more than its data rows.
 inline int JournalGridRows(int DataRows) { return DataRows + 2 > 28 ? DataRows + 2 : 28; }
 
+// Whether the journal lists a row: the user may open its bill type (the administrator always), and
+// a caller's bill type, when given, is the row's.
+bool JournalRowListed(bool Admin, bool MayOpenType, int FilterBillType, int RowBillType);
+// The amount cell: "..." for goods coming in (stock direction 1 or 3) without right 529.
+QString JournalAmountText(bool SeesPurchaseAmounts, int StockDirection, const QString& Amount);
+// The mode a draft opens in: 'D' (locked) for someone neither the administrator, nor holding
+// right 572, nor the draft's maker; else 'E'.
+QChar DraftOpenMode(const QString& Operator, bool Right572, const QString& Maker);
+// Whether a draft counts as audited for deletion: a level from 2 up to the type's levels holds a
+// name (Marks: the names of levels 2 to 5).
+bool DraftAudited(int Levels, const QStringList& Marks);
+
 // Which commands a journal row allows.
 struct TJournalButtons
 {

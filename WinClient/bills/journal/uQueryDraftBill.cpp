@@ -245,7 +245,7 @@ void TfrmQueryDraftBill::tbEditClick()
     if (id == 0)
         return;
     const QString op = GetOperatorID();
-    const QChar mode = (op != QLatin1String("00000") && !CheckRight(572, 1, false) && Link(dlMaker, r) != op) ? QLatin1Char('D') : QLatin1Char('E');
+    const QChar mode = DraftOpenMode(op, CheckRight(572, 1, false), Link(dlMaker, r));
     QPointer<TfrmQueryDraftBill> self(this);
     OpenBill(nullptr, type, id, QLatin1Char('B'), mode, 0, [self](QObject*, int BillType, int Choice, int BillID) {
         if (self)
@@ -309,11 +309,10 @@ void TfrmQueryDraftBill::tbDelClick()
         }
         SQLDataSet->Close();
         if (AuditOn && op != QLatin1String("00000") && Link(dlMaker, r) != op) {
-            bool audited = false;
+            QStringList marks;
             for (int level = 2; level <= 5; ++level)
-                if (levels >= level && !MainGrid->GetCellByColID(14 + level, r).trimmed().isEmpty())
-                    audited = true;
-            if (audited) {
+                marks << MainGrid->GetCellByColID(14 + level, r);
+            if (DraftAudited(levels, marks)) {
                 if (ShowMsg(QString(), QStringLiteral("选中的第%1张草稿已审核，不能删除！\r按确定键继续，或按取消键停止！").arg(count),
                             QStringLiteral("myokcancel"))
                     != QLatin1String("myok"))

@@ -279,7 +279,7 @@ bool TfrmQueryFareCourse::FillGrid()
         MainGrid->SetRowCount(JournalGridRows(count));
         for (QueryDataSet->First(); !QueryDataSet->Eof(); QueryDataSet->Next()) {
             const int type = QueryDataSet->FieldByName(QStringLiteral("BillType"))->AsInteger();
-            if ((!admin && !CheckRight(type, 1, false)) || (Filter.BillType != 0 && Filter.BillType != type))
+            if (!JournalRowListed(admin, admin || CheckRight(type, 1, false), Filter.BillType, type))
                 continue;
             fillRow(++row);
         }
@@ -314,8 +314,7 @@ void TfrmQueryFareCourse::fillRow(int r)
     MainGrid->SetCellByColID(cBranch, r, f("BranchName"));
     const int dir = GetBillStockDirection(type);
     MainGrid->SetCellByColID(cSumTo, r,
-                             (!CheckRight(529, 1, false) && (dir == 1 || dir == 3)) ? QStringLiteral("...")
-                                                                                    : RoundToKindStr(3, StrToFloatDef0(f("SumTo"))));
+                             JournalAmountText(CheckRight(529, 1, false), dir, RoundToKindStr(3, StrToFloatDef0(f("SumTo")))));
     MainGrid->SetCellByColID(cMaker, r, f("AuditingName1"));
     MainGrid->SetCellByColID(cPrintCount, r, f("PrintCount"));
     MainGrid->SetCellByColID(cCarrier, r, f("fLongName"));

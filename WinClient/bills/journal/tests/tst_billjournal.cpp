@@ -105,6 +105,21 @@ TEST(JournalRules, FiltersButtonsAndMessages)
     EXPECT_TRUE(both.contains(QStringLiteral("共有1张")) && both.contains(QStringLiteral("N2：x")));
     const QList<int> marked = MarkedRows({}, 3, [](int r) { return r < 5; });
     EXPECT_EQ(marked, QList<int>{3});
+    // Rows of types the user may not open stay out; goods coming in hide their amount without 529.
+    EXPECT_TRUE(JournalRowListed(true, false, 0, 115));
+    EXPECT_FALSE(JournalRowListed(false, false, 0, 115));
+    EXPECT_FALSE(JournalRowListed(false, true, 112, 115));
+    EXPECT_EQ(JournalAmountText(false, 1, QStringLiteral("40.00")), QStringLiteral("..."));
+    EXPECT_EQ(JournalAmountText(false, 2, QStringLiteral("40.00")), QStringLiteral("40.00"));
+    EXPECT_EQ(JournalAmountText(true, 3, QStringLiteral("40.00")), QStringLiteral("40.00"));
+    // A draft of another operator opens locked without 572; audited drafts are kept.
+    EXPECT_EQ(DraftOpenMode(QStringLiteral("00007"), false, QStringLiteral("00008")), QLatin1Char('D'));
+    EXPECT_EQ(DraftOpenMode(QStringLiteral("00007"), false, QStringLiteral("00007")), QLatin1Char('E'));
+    EXPECT_EQ(DraftOpenMode(QStringLiteral("00007"), true, QStringLiteral("00008")), QLatin1Char('E'));
+    EXPECT_EQ(DraftOpenMode(QStringLiteral("00000"), false, QStringLiteral("00008")), QLatin1Char('E'));
+    EXPECT_TRUE(DraftAudited(2, {QStringLiteral("张三"), QString(), QString(), QString()}));
+    EXPECT_FALSE(DraftAudited(2, {QString(), QStringLiteral("李四"), QString(), QString()})) << "a level beyond the type's count";
+    EXPECT_TRUE(DraftAudited(3, {QString(), QStringLiteral("李四"), QString(), QString()}));
     // Date presets of the condition dialog.
     const QDate today(2024, 3, 26);
     QDate b, e;
