@@ -13,6 +13,7 @@
 #include "uStringExGrid.h"
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QShortcut>
 #include <QTreeWidget>
 
@@ -235,6 +236,18 @@ TEST_F(Journal, ARefusalStopsTheRunButKeepsWhatWasDone)
 
 TEST_F(Journal, HeaderEditAndPickerMode)
 {
+    if (qEnvironmentVariableIsSet("MERX_SHOT_DIR")) {
+        TfrmFilterFnostrum cond;
+        TFilterRecord r;
+        r.ClientID = QStringLiteral("C1");
+        r.BillType = 115;
+        cond.LoadRecord(r);
+        EXPECT_EQ(cond.Editdw->text(), QStringLiteral("partner"));
+        EXPECT_EQ(cond.Editdj->text(), QStringLiteral("销售出库单"));
+        cond.grab().save(qEnvironmentVariable("MERX_SHOT_DIR") + QStringLiteral("/condition.png"));
+        TfrmQueryBillMasterEdit head;
+        head.grab().save(qEnvironmentVariable("MERX_SHOT_DIR") + QStringLiteral("/header.png"));
+    }
     const qint64 sale = posted(112, "W0", 2, 20);
     TfrmQueryFareCourse* j = open();
     const int r = rowOf(j, QStringLiteral("N%1").arg(sale));
