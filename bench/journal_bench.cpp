@@ -139,6 +139,14 @@ int main(int argc, char** argv)
         for (const QVariant& b : binds)
             textBinds << b.toString();
         const double stepped = bestMs(3, [&] { raw = bench::stepEveryCell(direct.handle(), sql, textBinds, &sink); });
+        // MERX_BENCH_PLAN=1: how SQLite runs each journal's SELECT.
+        if (qEnvironmentVariableIsSet("MERX_BENCH_PLAN")) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(direct.handle(), ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK)
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    std::printf("    %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+            sqlite3_finalize(st);
+        }
         std::printf("%-14s %8d %12.1f %12.1f %7.2f%s\n", k.name, rows, viaServer, stepped, viaServer / stepped,
                     rows == raw ? "" : "  (row counts differ)");
     }

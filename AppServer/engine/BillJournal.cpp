@@ -51,14 +51,21 @@ void equal(QString& where, QVariantList& binds, const QString& column, const QSt
     binds << value.trimmed();
 }
 
+// The ids of a tree record and everything below it share its id as their start: a range on the
+// column (which an index on it serves) narrows the rows, the LIKE keeps exactly those.
+QString subtree(const QString& column, const QString& v, QVariantList& binds)
+{
+    binds << v << QString(v + QChar(0xFFFF)) << QString(v + QLatin1Char('%'));
+    return QStringLiteral("%1 >= ? AND %1 < ? AND %1 LIKE ?").arg(column);
+}
+
 // A tree id filter: the record and everything below it.
 void under(QString& where, QVariantList& binds, const QString& column, const QString& value)
 {
     const QString v = value.trimmed();
     if (v.isEmpty() || v == kRoot)
         return;
-    where += QStringLiteral(" AND %1 LIKE ?").arg(column);
-    binds << QString(v + QLatin1Char('%'));
+    where += QStringLiteral(" AND ") + subtree(column, v, binds);
 }
 
 // The conditions on one master table (alias M) whose rows live in rowTables.
@@ -97,21 +104,28 @@ QString conditions(const JournalFilter& f, const QStringList& rowTables, QVarian
         w += QStringLiteral(" AND (M.OldAbolish = 'T' OR M.Abolish = 'T')");
     else if (red == QLatin1String("nored"))
         w += QStringLiteral(" AND M.OldAbolish <> 'T' AND M.Abolish <> 'T'");
-    // Row conditions: some row of the bill matches.
-    const auto rowCondition = [&](const QString& cond, const QString& value, bool tree, bool likeIt) {
+    // Row conditions: some row of the bill matches. The bills are found from the rows (an index on
+    // the ware or the account serves a tree id), not each bill's rows searched.
+    const auto rowCondition = [&](const QString& column, const QString& value, bool tree) {
         const QString v = value.trimmed();
         if (v.isEmpty() || (tree && v == kRoot))
             return;
         QStringList any;
         for (const QString& t : rowTables) {
-            any << QStringLiteral("EXISTS (SELECT 1 FROM %1 R WHERE R.BillID = M.BillID AND %2)").arg(t, cond);
-            binds << (tree ? QString(v + QLatin1Char('%')) : likeIt ? QString(QLatin1Char('%') + v + QLatin1Char('%')) : v);
+            QString cond;
+            if (tree) {
+                cond = subtree(QStringLiteral("R.") + column, v, binds);
+            } else {
+                cond = QStringLiteral("R.%1 LIKE ?").arg(column);
+                binds << QString(QLatin1Char('%') + v + QLatin1Char('%'));
+            }
+            any << QStringLiteral("SELECT R.BillID FROM %1 R WHERE %2").arg(t, cond);
         }
-        w += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        w += QStringLiteral(" AND M.BillID IN (") + any.join(QStringLiteral(" UNION ALL ")) + QLatin1Char(')');
     };
-    rowCondition(QStringLiteral("R.AccountID LIKE ?"), f.account, true, false);
-    rowCondition(QStringLiteral("R.WareID LIKE ?"), f.ware, true, false);
-    rowCondition(QStringLiteral("R.Memo LIKE ?"), f.rowMemo, false, true);
+    rowCondition(QStringLiteral("AccountID"), f.account, true);
+    rowCondition(QStringLiteral("WareID"), f.ware, true);
+    rowCondition(QStringLiteral("Memo"), f.rowMemo, false);
     return w;
 }
 
@@ -185,12 +199,17 @@ QString journalSql(const JournalFilter& f, QVariantList& binds)
         const QString posted = conditions(
             f, {QStringLiteral("AAAAABB"), QStringLiteral("AAAAAAP"), QStringLiteral("AAAAAAT"), QStringLiteral("AAAAAAN")}, binds);
         const QString orders = conditions(f, {QStringLiteral("AAAAAAX")}, binds);
+        // One client's bills are few: they are found by the client's index rather than walked in
+        // date order ("+" keeps the date index out of the choice).
+        const bool oneClient = !f.client.trimmed().isEmpty() && f.client.trimmed() != kRoot;
         sql = QStringLiteral("SELECT ") + columns(QString(), QStringLiteral("1"), false) + joins(QStringLiteral("AAAAABG"))
-            + QStringLiteral(" WHERE M.Draft = 2") + posted + QStringLiteral(" UNION ALL SELECT ")
+            + (oneClient ? QStringLiteral(" WHERE +M.Draft = 2") : QStringLiteral(" WHERE M.Draft = 2")) + posted + QStringLiteral(" UNION ALL SELECT ")
             + columns(QStringLiteral("Order"), QStringLiteral("1"), true) + joins(QStringLiteral("AAAAABJ"))
             + QStringLiteral(" WHERE 1 = 1") + orders;
     }
-    return QStringLiteral("SELECT * FROM (") + sql + QStringLiteral(") ORDER BY Date, BillID");
+    // The order applies to the compound itself: each part comes in date order from the index on
+    // (Draft, Date) and the parts are merged, rather than every row sorted afterwards.
+    return sql + QStringLiteral(" ORDER BY Date, BillID");
 }
 
 } // namespace tarvo::engine

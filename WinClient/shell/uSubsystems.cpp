@@ -2,6 +2,7 @@
 #include "uAdminInstall.h"
 #include "uBillDispatch_RZ.h"
 #include "uBillsInstall.h"
+#include "uBillJournalInstall.h"
 #include "uControlsInstall.h"
 #include "uCoreInstall.h"
 #include "uFormPrintInstall.h"
@@ -38,4 +39,5 @@ void InstallSubsystems()
     InstallSellBuy();
     InstallRepairBills();
     InstallAdmin();
+    InstallBillJournal();
 }

@@ -73,6 +73,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include "uQueryFareCourse.h"
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -703,6 +704,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
     // Set by the installers of the built libraries (the library that sets each in the comment).
     const QList<TProcVar> installed{
         PROC_VAR(SaveWorkLogProc), PROC_VAR(GetServerInfoProc),                      // core
+        PROC_VAR(SelectPostedBillProc), PROC_VAR(ShowBillWareContrastProc),          // bills/journal
+        PROC_VAR(BillFormServices.PrepareLinkedMenus),
         PROC_VAR(ShowMsgProc), PROC_VAR(ShowHtmlHelpProc),                           // forms
         PROC_VAR(QueryGridServices.ShowFindDialog), PROC_VAR(QueryGridServices.FilterRows),
         PROC_VAR(QueryGridServices.ShowColCustomDialog), PROC_VAR(QueryGridServices.Export),
@@ -746,6 +749,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowWareBarcodePrint"), QStringLiteral("ShowPrintServerSet"), // report/formprint
         QStringLiteral("OpenSellBuyBill"),                                  // bills/sellbuy
         QStringLiteral("ShowInitOver"), QStringLiteral("ShowBillNumberMode"),       // bills/sellbuy
+        QStringLiteral("ShowBillJournal"), QStringLiteral("ShowChosenBillStat"),    // bills/journal
+        QStringLiteral("ShowDraftBills"), QStringLiteral("ShowBillAuditingSet"), QStringLiteral("ShowDraftPriceEdit"),
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{
@@ -753,7 +758,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(ShowWarePositionDistribution),                                          // queries/stock
         PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup),                           // repair
         PROC_VAR(OpenServiceCallBillProc),                                               // service
-        PROC_VAR(BillFormServices.PrintBill), PROC_VAR(BillFormServices.PrepareLinkedMenus),
+        PROC_VAR(BillFormServices.PrintBill),
         PROC_VAR(BillFormServices.LoadDefaultHead), PROC_VAR(BillFormServices.ClearMemberCard),
         PROC_VAR(BillFormServices.UseMemberCard), PROC_VAR(BillFormServices.IsIcCardInUse),
         PROC_VAR(BillFormServices.SharedCardReader), PROC_VAR(BillFormServices.ReopenElectronicScale),
@@ -763,7 +768,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(ShowBasicInfoSearchProc), PROC_VAR(EditBatchDiscountProc),
         PROC_VAR(ShowBusinessLicenseProc), PROC_VAR(ShowBatchPositionProc),             // masterdata editors
         PROC_VAR(PrintBarcodeLabelsProc),                                                // report (labels)
-        PROC_VAR(SelectPostedBillProc), PROC_VAR(ShowBillWareContrastProc),              // bill journal, comparison
+        PROC_VAR(UpdateIcCardBalanceProc), PROC_VAR(ExportSpaceTaxBillsProc),            // members, tax export (journal)
         PROC_VAR(ExportSpaceTaxBillProc), PROC_VAR(ShowQueryGatheringProcProc),          // accounts
     };
 
