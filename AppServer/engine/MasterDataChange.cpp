@@ -11,10 +11,10 @@ namespace {
 const QSet<QString> kPostedTables{QStringLiteral("aaaaaan"), QStringLiteral("aaaaaap"), QStringLiteral("aaaaaat"),
                                   QStringLiteral("aaaaabb"), QStringLiteral("aaaaabp")};
 const QSet<QString> kDraftTables{QStringLiteral("aaaaaar"), QStringLiteral("aaaaabn")};
-// Tables that belong to the record itself (its units, codes, picture) or only name it for a
-// right: they never make it "used".
+// Tables that belong to the record itself (its units, codes, levies, licence, picture) or only
+// name it for a right: they never make it "used".
 const QSet<QString> kOwnTables{QStringLiteral("aaaaafv"), QStringLiteral("aaaaafx"), QStringLiteral("aaaaaam"),
-                               QStringLiteral("tv_record_picture")};
+                               QStringLiteral("aaaacdf"), QStringLiteral("aaaaack"), QStringLiteral("tv_record_picture")};
 
 // Accounts the system keeps: never deleted; the leaf ones never subdivided.
 const QSet<QString> kSystemAccounts{

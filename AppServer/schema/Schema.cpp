@@ -200,6 +200,11 @@ constexpr Rename kRenames[] = {
     {"AAAAAAL", "AuditLevel", "Auditing"},
     {"AAAAAEY", "BlockNo", "BlockNumber"},
     {"AAAAAEY", "ValidDate", "OverdueDate"},
+    // The ware columns under the names every form reads them by.
+    {"AAAAAFT", "OtherModel", "CarType"},
+    {"AAAAAFT", "NearDays", "NearUsefulLifee"},
+    {"AAAAAFT", "ColorSizeRule", "InputQtyMode"},
+    {"AAAAAFT", "BarcodeRule", "BarCodeMode"},
 };
 
 static void renameColumns(Db& db)

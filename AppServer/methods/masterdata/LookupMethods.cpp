@@ -526,13 +526,15 @@ void getWareUnits(MethodCall& c)
 }
 
 // OpenWareCombo (OperatorID, CompanyID, WareID, var Result): the parts of a combo ware, each
-// a ware row with the part's Quantity and Price. -1 when it has none.
+// a ware row with the part's Quantity, Price, SumTo and line Memo, in line order. -1 when it has none.
 void openWareCombo(MethodCall& c)
 {
     Db& db = c.session.db();
     int rows = 0;
     const QByteArray p = db.packet(QStringLiteral("SELECT ") + wareColumns()
-                                       + QStringLiteral(", K.Quantity AS Quantity, K.Price AS Price FROM tv_ware_combo K "
+                                       + QStringLiteral(", K.Quantity AS Quantity, K.Price AS Price, K.SumTo AS SumTo, K.Memo AS Memo, "
+                                                        "W.CodeName AS PCodeName, W.LongName AS PLongName, K.ComboID AS ComboID, "
+                                                        "K.OrderNo AS LineNo FROM tv_ware_combo K "
                                                         "JOIN AAAAAFT W ON W.SelfID = K.WareID LEFT JOIN AAAAAFX U ON 0 "
                                                         "WHERE K.ComboID = ? ORDER BY K.OrderNo, K.WareID"),
                                    {c.text(2).trimmed()}, &rows);
@@ -542,8 +544,9 @@ void openWareCombo(MethodCall& c)
 
 // ---- records ----------------------------------------------------------------------
 
-// OpenRecordPicture (OperatorID, CompanyID, Kind, SelfID, var Result): the whole record of a
-// kind with its stored picture (column Picture); a client also with its area's name.
+// OpenRecordPicture (OperatorID, CompanyID, Kind, SelfID, var Result): the whole record of any
+// kind with its stored picture as UserImage (a staff member's own photo column when no picture
+// is kept beside the record); a client also with its area's name.
 void openRecordPicture(MethodCall& c)
 {
     Db& db = c.session.db();
@@ -554,13 +557,23 @@ void openRecordPicture(MethodCall& c)
         c.setResult(-1);
         return;
     }
+    QStringList cols;
+    bool ownImage = false;
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table})) {
+        const QString name = r.value(0).toString();
+        if (name.compare(QLatin1String("UserImage"), Qt::CaseInsensitive) == 0)
+            ownImage = true;
+        else
+            cols << QStringLiteral("T.\"%1\"").arg(name);
+    }
     QString extra;
     if (table == QLatin1String("AAAAABY"))
         extra = QStringLiteral(", (SELECT A.LongName FROM AAAAAAJ A WHERE A.SelfID = T.AreaID) AS AreaName");
+    const QString image = ownImage ? QStringLiteral("COALESCE(P.Picture, T.UserImage)") : QStringLiteral("P.Picture");
     int rows = 0;
-    const QByteArray p = db.packet(QStringLiteral("SELECT T.*%1, P.Picture AS Picture FROM %2 T LEFT JOIN tv_record_picture P "
+    const QByteArray p = db.packet(QStringLiteral("SELECT %1%2, %3 AS UserImage FROM %4 T LEFT JOIN tv_record_picture P "
                                                   "ON P.Kind = ? AND P.SelfID = T.SelfID WHERE T.SelfID = ?")
-                                       .arg(extra, table),
+                                       .arg(cols.join(QStringLiteral(", ")), extra, image, table),
                                    {QString(kind), c.text(3).trimmed()}, &rows);
     c.session.prepare(p);
     c.setResult(rows > 0 ? 0 : -1);

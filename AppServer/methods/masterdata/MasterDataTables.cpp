@@ -51,6 +51,7 @@ void registerLookupMethods(MethodRegistry& r);
 void registerPickerMethods(MethodRegistry& r);
 void registerMasterDataListMethods(MethodRegistry& r);
 void registerMasterDataWriteMethods(MethodRegistry& r);
+void registerRecordExtrasMethods(MethodRegistry& r);
 
 // The master-data family: its look-ups, the picker's lists and its table functions.
 void registerMasterDataMethods(MethodRegistry& r)
@@ -59,6 +60,7 @@ void registerMasterDataMethods(MethodRegistry& r)
     registerPickerMethods(r);
     registerMasterDataListMethods(r);
     registerMasterDataWriteMethods(r);
+    registerRecordExtrasMethods(r);
     registerMasterDataTableFunctions();
 }
 

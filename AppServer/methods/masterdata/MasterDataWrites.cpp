@@ -1,5 +1,6 @@
-// The master-data list's writes: saves of every list kind, classify, delete, move and merge, the
-// memo query, and the save group that keeps all calls of one record in one transaction.
+// The master-data writes: saves of every kind (the list's and the record editors', a ware's
+// prices, options, further units, set lines and car facts), classify, delete, move and merge,
+// the memo query, and the save group that keeps all calls of one record in one transaction.
 // Adapters over the engine's master-data rules. The operator needs operation 2 of the kind's
 // right module to add or classify and operation 3 to change, delete, move or merge; without it
 // the call answers -10 and writes nothing; so it does for a record outside the operator's record
@@ -9,24 +10,20 @@
 #include "LookupShared.h"
 #include "MasterData.h"
 #include "MasterDataChange.h"
+#include "MasterDataSave.h"
+#include "OperatorRights.h"
 #include "Packet.h"
+#include <cmath>
 #include <optional>
 #include <sqlite3.h>
 
 namespace tarvo {
-namespace {
+namespace mdsave {
 
-using engine::ColumnValues;
-
-enum class V { Text, Real, Int, Blob };
-
-// Where a save call's value goes: argument position, column, kind of value.
-struct Slot
+bool pictureTooLarge(const QVariant& v)
 {
-    int pos;
-    const char* column;
-    V type = V::Text;
-};
+    return v.typeId() == QMetaType::QByteArray && v.toByteArray().size() > kMaxPictureBytes;
+}
 
 QVariant valueOf(const MethodCall& c, const Slot& s)
 {
@@ -40,9 +37,9 @@ QVariant valueOf(const MethodCall& c, const Slot& s)
     return {};
 }
 
-ColumnValues valuesOf(const MethodCall& c, std::initializer_list<Slot> mapping)
+engine::ColumnValues valuesOf(const MethodCall& c, std::initializer_list<Slot> mapping)
 {
-    ColumnValues out;
+    engine::ColumnValues out;
     for (const Slot& s : mapping) {
         const QVariant v = valueOf(c, s);
         if (s.type == V::Blob && v.isNull())
@@ -52,9 +49,7 @@ ColumnValues valuesOf(const MethodCall& c, std::initializer_list<Slot> mapping)
     return out;
 }
 
-// The operation of the kind's right module, on a record (or under a class) the operator's record
-// restrictions leave him.
-bool allowed(MethodCall& c, QChar kind, const QString& id, int operation, std::optional<engine::RecordRight> right = std::nullopt)
+bool allowed(MethodCall& c, QChar kind, const QString& id, int operation, std::optional<engine::RecordRight> right)
 {
     const QString op = actingOperator(c);
     Db& db = c.session.db();
@@ -62,7 +57,39 @@ bool allowed(MethodCall& c, QChar kind, const QString& id, int operation, std::o
     return engine::mayWriteRecord(db, op, kind, id, operation) && engine::recordAllows(db, op, engine::listTableOf(kind), id, record);
 }
 
-// The common save: mode at `modePos`, parent or record id after it; var new id and var Result last.
+bool hasRight(MethodCall& c, int module, int operation)
+{
+    return engine::operatorHasRight(c.session.db(), actingOperator(c), module, operation);
+}
+
+namespace {
+
+// The names the editors keep for the roots of their lists: no record may take one.
+QString reservedNameOf(QChar kind)
+{
+    switch (kind.unicode()) {
+    case 'P': return QStringLiteral("库存商品");
+    case 'B': return QStringLiteral("往来单位");
+    case 'K': return QStringLiteral("全部仓库");
+    case 'F': return QStringLiteral("运输单位");
+    case 'G': return QStringLiteral("总公司");
+    case 'E': return QStringLiteral("管理员");
+    default: return {};
+    }
+}
+
+bool nameRefused(const MethodCall& c, QChar kind, std::initializer_list<Slot> mapping)
+{
+    for (const Slot& s : mapping)
+        if (qstrcmp(s.column, "LongName") == 0) {
+            const QString name = c.args.at(s.pos).toString().trimmed();
+            return name.isEmpty() || name == reservedNameOf(kind);
+        }
+    return false;
+}
+
+} // namespace
+
 void save(MethodCall& c, QChar kind, int modePos, std::initializer_list<Slot> mapping)
 {
     bool numeric = false;
@@ -70,7 +97,7 @@ void save(MethodCall& c, QChar kind, int modePos, std::initializer_list<Slot> ma
     const QString ref = c.text(modePos + 1).trimmed();
     const int newIdPos = int(c.args.size()) - 2;
     c.set(newIdPos, QString());
-    if (!numeric) {
+    if (!numeric || nameRefused(c, kind, mapping)) {
         c.setResult(engine::kMdFailed);
         return;
     }
@@ -84,6 +111,20 @@ void save(MethodCall& c, QChar kind, int modePos, std::initializer_list<Slot> ma
         c.set(newIdPos, id);
     c.setResult(r);
 }
+
+bool wareInUse(Db& db, const QString& ware)
+{
+    const engine::RecordUse u = engine::recordUse(db, QLatin1Char('P'), ware);
+    return u.posted || u.drafts || u.stock
+        || db.scalar(QStringLiteral("SELECT 1 FROM AAAAAAX WHERE WareID = ? LIMIT 1"), {ware}).isValid();
+}
+
+} // namespace mdsave
+
+namespace {
+
+using engine::ColumnValues;
+using namespace mdsave;
 
 // The result of a save's second step; a refusal also takes back the new id (the registry undoes
 // the whole call).
@@ -119,9 +160,16 @@ void saveCRMClient(MethodCall& c)
           {22, "AreaID"}, {23, "Faxes"}, {25, "UserID"}});
 }
 
-// SavePerson: 41 values, var new id, var Result.
+// SavePerson: 41 values, var new id, var Result. A commission rate above 100 % or a picture
+// beyond the size limit is refused.
 void savePerson(MethodCall& c)
 {
+    const double bounty = c.args.at(26).toDouble();
+    if (pictureTooLarge(c.args.at(22)) || bounty < 0 || bounty > 100) {
+        c.set(int(c.args.size()) - 2, QString());
+        c.setResult(engine::kMdFailed);
+        return;
+    }
     save(c, QLatin1Char('E'), 3,
          {{6, "LongName"}, {7, "CodeName"}, {8, "Sex"}, {9, "Learning"}, {10, "CompanyID"}, {11, "ClientID"}, {12, "BranchID"},
           {13, "BIRTHDAY"}, {14, "WorkDate"}, {15, "Telephone"}, {16, "MovePhone"}, {17, "QQNumber"}, {18, "EMail"},
@@ -139,51 +187,331 @@ void savePosition(MethodCall& c)
          {{5, "LongName"}, {6, "ShortName"}, {7, "CodeName"}, {8, "Memo"}, {9, "Bopomofo"}, {11, "StockID"}});
 }
 
-// SaveWare: 41 values, var new id, var Result. The first call of a ware's save group.
+// A ware that holds business data keeps its costing method and its serial, reference-quantity
+// and service flags: a change of one of them sent for it is refused.
+bool changesLockedFlags(MethodCall& c, const QString& ware, std::initializer_list<Slot> flags)
+{
+    Db& db = c.session.db();
+    if (!engine::isRecordId(ware) || !mdsave::wareInUse(db, ware))
+        return false;
+    for (const Slot& s : flags) {
+        const QVariant stored = db.scalar(QStringLiteral("SELECT %1 FROM AAAAAFT WHERE SelfID = ?").arg(QLatin1String(s.column)), {ware});
+        if (stored.isValid() && stored.toLongLong() != c.args.at(s.pos).toLongLong())
+            return true;
+    }
+    return false;
+}
+
+// SaveWare: 41 values, var new id, var Result. The first call of a ware's save group. The base
+// unit's name is the unit record's own; place 22 carries the near-expiry days for the import
+// (the editor sends them again with SaveWareOptions).
 void saveWare(MethodCall& c)
 {
+    const QVariant picture = c.args.at(30);
+    const bool modify = c.args.at(3).toLongLong() == 1;
+    if (pictureTooLarge(picture)
+        || (modify && changesLockedFlags(c, c.text(4).trimmed(), {{22, "CostingMode"}, {26, "StrictSerial"}, {27, "StrictReferQty"}}))) {
+        c.set(41, QString());
+        c.setResult(engine::kMdFailed);
+        return;
+    }
     save(c, QLatin1Char('P'), 3,
          {{6, "LongName"}, {7, "ShortName"}, {8, "CodeName"}, {9, "Standard"}, {10, "WareType"}, {11, "EnglishName"},
-          {12, "TrueCode"}, {13, "OtherModel"}, {14, "ProducingArea"}, {15, "UnitID"}, {17, "UnitName0"},
-          {20, "UsefulLifeDay", V::Int}, {21, "NearDays", V::Int}, {22, "CostingMode", V::Int}, {23, "Memo"},
-          {24, "Bopomofo"}, {25, "BarCode"}, {33, "ColorGroupID"}, {34, "SizeGroupID"}, {35, "ColorSizeRule", V::Int},
-          {36, "BarcodeRule", V::Int}, {37, "ClientID"}, {38, "PositionID"}, {40, "Manufacture"}});
-    const QVariant picture = c.args.at(30);
-    if (c.result() >= 0 && picture.typeId() == QMetaType::QByteArray && !picture.toByteArray().isEmpty())
-        c.session.db().run(QStringLiteral("INSERT OR REPLACE INTO tv_record_picture (Kind, SelfID, Picture) VALUES ('P', ?, ?)"),
-                           {c.args.at(c.args.size() - 2).toString(), picture});
+          {12, "TrueCode"}, {13, "CarType"}, {14, "ProducingArea"}, {15, "UnitID"}, {17, "BuyDiscount", V::Real},
+          {18, "SaleDiscount", V::Real}, {20, "UsefulLifeDay", V::Int}, {21, "NearUsefulLifee", V::Int},
+          {22, "CostingMode", V::Int}, {23, "Memo"}, {24, "Bopomofo"}, {25, "BarCode"}, {26, "StrictSerial", V::Int},
+          {27, "StrictReferQty", V::Int}, {28, "SpecialPrice", V::Int}, {29, "ReferQtyRate", V::Real}, {32, "isCyWare", V::Int},
+          {33, "ColorGroupID"}, {34, "SizeGroupID"}, {35, "InputQtyMode", V::Int}, {36, "BarCodeMode", V::Int},
+          {37, "ClientID"}, {38, "PositionID"}, {39, "DeductRate", V::Real}, {40, "Manufacture"}});
+    if (c.result() < 0)
+        return;
+    Db& db = c.session.db();
+    const QString id = c.args.at(41).toString();
+    db.run(QStringLiteral("UPDATE AAAAAFT SET UnitName0 = COALESCE((SELECT U.LongName FROM AAAAAFN U WHERE U.SelfID = AAAAAFT.UnitID "
+                          "AND AAAAAFT.UnitID <> ''), UnitName0) WHERE SelfID = ?"),
+           {id});
+    if (picture.typeId() == QMetaType::QByteArray && !picture.toByteArray().isEmpty())
+        db.run(QStringLiteral("INSERT OR REPLACE INTO tv_record_picture (Kind, SelfID, Picture) VALUES ('P', ?, ?)"), {id, picture});
 }
 
 // The ware calls after SaveWare change the ware `SelfID` at position 2; var Result last.
-void saveWarePart(MethodCall& c, std::initializer_list<Slot> mapping)
+bool mayChangeWare(MethodCall& c, const QString& id)
+{
+    return allowed(c, QLatin1Char('P'), id, 3) || allowed(c, QLatin1Char('P'), id, 2);
+}
+
+void saveWarePart(MethodCall& c, const engine::ColumnValues& values)
 {
     const QString id = c.text(2).trimmed();
-    if (!allowed(c, QLatin1Char('P'), id, 3) && !allowed(c, QLatin1Char('P'), id, 2)) {
+    if (!mayChangeWare(c, id)) {
         c.setResult(engine::kMdNoRight);
         return;
     }
-    c.setResult(engine::saveRecord(c.session.db(), QLatin1Char('P'), 1, id, valuesOf(c, mapping), nullptr));
+    c.setResult(engine::saveRecord(c.session.db(), QLatin1Char('P'), 1, id, values, nullptr));
 }
 
-// SaveWareExtra: 63 values, var Result: the ware's prices.
+// Prices are stored only by an operator who may see and change them (module 521, operations 1
+// and 3); purchase and standard costs only by one who may also see costs (529, 1): for anyone
+// else the stored costs stay whatever the call sends.
+constexpr int kPriceModule = 521;
+constexpr int kCostModule = 529;
+bool mayStorePrices(MethodCall& c) { return hasRight(c, kPriceModule, 1) && hasRight(c, kPriceModule, 3); }
+bool mayStoreCosts(MethodCall& c) { return hasRight(c, kCostModule, 1); }
+
+// The columns of the twelve price formulas in the order of the editor's rows.
+const char* const kFormulaFields[12] = {"prepPrice1", "prepPrice2", "prepPrice3", "PriceRetail", "minPrice", "ShopPrice",
+                                        "AllotPrice", "MemberPrice1", "MemberPrice2", "MemberPrice3", "MemberPrice4",
+                                        "MemberPrice5"};
+
+// SaveWareExtra: 63 values, var Result: the ware's prices and price formulas.
 void saveWareExtra(MethodCall& c)
 {
-    saveWarePart(c, {{4, "PriceRetail", V::Real}, {5, "PrepPrice1", V::Real}, {6, "PrepPrice2", V::Real}, {7, "PrepPrice3", V::Real},
-                     {8, "PrepPrice4", V::Real}, {9, "PrepPrice5", V::Real}, {10, "PrepPrice6", V::Real}, {11, "ShopPrice", V::Real},
-                     {12, "AllotPrice", V::Real}, {13, "StandardPrice", V::Real}, {15, "IntoPrice", V::Real},
-                     {16, "IntoPrice1", V::Real}, {17, "IntoPrice2", V::Real}, {18, "IntoPrice3", V::Real},
-                     {20, "SaleBounty", V::Real}, {21, "MemberPrice1", V::Real}, {22, "MemberPrice2", V::Real},
-                     {23, "MemberPrice3", V::Real}, {24, "MemberPrice4", V::Real}, {25, "MemberPrice5", V::Real}});
+    if (!mayStorePrices(c)) {
+        c.setResult(engine::kMdNoRight);
+        return;
+    }
+    engine::ColumnValues v = valuesOf(c, {{4, "PriceRetail", V::Real}, {5, "PrepPrice1", V::Real}, {6, "PrepPrice2", V::Real},
+                                          {7, "PrepPrice3", V::Real}, {8, "PrepPrice4", V::Real}, {9, "PrepPrice5", V::Real},
+                                          {10, "PrepPrice6", V::Real}, {11, "InLimitPrice", V::Real}, {12, "MinPrice", V::Real},
+                                          {13, "ShopPrice", V::Real}, {14, "AllotPrice", V::Real}, {16, "IntoPrice1", V::Real},
+                                          {17, "IntoPrice2", V::Real}, {18, "IntoPrice3", V::Real}, {20, "SaleBounty", V::Real},
+                                          {21, "MemberPrice1", V::Real}, {22, "MemberPrice2", V::Real},
+                                          {23, "MemberPrice3", V::Real}, {24, "MemberPrice4", V::Real},
+                                          {25, "MemberPrice5", V::Real}});
+    if (mayStoreCosts(c))
+        v += valuesOf(c, {{15, "IntoPrice", V::Real}, {19, "StandardPrice", V::Real}});
+    for (int n = 0; n < 12; ++n) {
+        const QString f = QLatin1String(kFormulaFields[n]);
+        v.append({f + QStringLiteral("Formula"), c.args.at(26 + n).toLongLong()});
+        v.append({f + QStringLiteral("Symbol"), c.args.at(38 + n).toLongLong()});
+        v.append({f + QStringLiteral("Add"), c.args.at(50 + n).toDouble()});
+    }
+    saveWarePart(c, v);
 }
 
 // SaveWareOptions (also SaveWareTerms): 40 values, var Result. Place 27 carries the near-expiry
 // days again, so that this call never clears what SaveWare stored.
 void saveWareOptions(MethodCall& c)
 {
-    saveWarePart(c, {{3, "CurrencyCode"}, {4, "BrandName"}, {5, "Levels"}, {6, "ComeTaxRate", V::Real}, {7, "OutTaxRate", V::Real},
-                     {12, "VipMemberDis1", V::Real}, {13, "VipMemberDis2", V::Real}, {14, "VipMemberDis3", V::Real},
-                     {15, "VipMemberDis4", V::Real}, {16, "VipMemberDis5", V::Real}, {17, "IsWareIntegral", V::Int},
-                     {18, "WareIntegralValue", V::Real}, {20, "PercentAgeType", V::Int}, {26, "NearDays", V::Int}});
+    if (changesLockedFlags(c, c.text(2).trimmed(), {{27, "IsServiceWare"}})) {
+        c.setResult(engine::kMdFailed);
+        return;
+    }
+    saveWarePart(c, valuesOf(c, {{3, "OCodeName"}, {4, "BrandName"}, {5, "Levels"}, {6, "ComeTaxRate", V::Real},
+                                 {7, "OutTaxRate", V::Real}, {8, "FareType", V::Int}, {9, "WareSourceCode"},
+                                 {10, "IsNoneSale", V::Int}, {11, "RepairDate", V::Real}, {12, "VipMemberDis1", V::Real},
+                                 {13, "VipMemberDis2", V::Real}, {14, "VipMemberDis3", V::Real}, {15, "VipMemberDis4", V::Real},
+                                 {16, "VipMemberDis5", V::Real}, {17, "IsWareIntegral", V::Int},
+                                 {18, "WareIntegralValue", V::Real}, {19, "PriceGradeCode"}, {20, "PercentAgeType", V::Int},
+                                 {21, "WarningUP", V::Real}, {22, "WarningDown", V::Real}, {23, "StandStockQty", V::Real},
+                                 {24, "ProduceObject", V::Int}, {25, "BeforeDate", V::Int}, {26, "NearUsefulLifee", V::Int},
+                                 {27, "IsServiceWare", V::Int}, {28, "IsComboWare", V::Int}, {29, "DefaultStockID"},
+                                 {30, "CustomField1"}, {31, "CustomField2"}, {32, "CustomField3"}, {33, "CustomField4"},
+                                 {34, "CustomField5"}, {35, "CustomField6"}, {36, "CustomField7"}, {37, "CustomField8"},
+                                 {38, "CustomField9"}, {39, "CustomField10"}}));
+}
+
+// SaveWareUnit (OperatorID, CompanyID, Action, WareID, UnitID, UnitNo, UnitRate, PriceRetail,
+// PrepPrice1-6, IntoPrice, IntoPrice1-3, BarCode, InLimitPrice, MinPrice, StandardPrice,
+// MemberPrice1-5, ShopPrice, AllotPrice, var Result). 'D' removes the ware's further units; 'I'
+// stores unit row UnitNo (1-3). Refused: no right to prices (-10), a bad row or rate, a unit that
+// is no unit record (-1), the rate of a unit bills use changed (-1), the same unit twice on the
+// ware (-4), a barcode another ware has (-5). The costs of an operator who may not see them are
+// the ones stored before the 'D'.
+void saveWareUnit(MethodCall& c)
+{
+    Db& db = c.session.db();
+    const QString action = c.text(2).trimmed().toUpper();
+    const QString ware = c.text(3).trimmed();
+    if (!mayStorePrices(c) || !mayChangeWare(c, ware)) {
+        c.setResult(engine::kMdNoRight);
+        return;
+    }
+    if (!engine::isRecordId(ware)
+        || !db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFT WHERE SelfID = ? AND Deleted = 0 AND NodeSum = 0"), {ware}).isValid()) {
+        c.setResult(engine::kMdFailed);
+        return;
+    }
+    // What the rows held before this save: a used unit keeps its rate, a hidden cost its value.
+    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tv_unit_before (WareID TEXT, UnitID TEXT, UnitRate REAL, IntoPrice REAL, "
+                           "StandardPrice REAL)"));
+    if (action == QLatin1String("D")) {
+        db.run(QStringLiteral("DELETE FROM temp.tv_unit_before WHERE WareID = ?"), {ware});
+        db.run(QStringLiteral("INSERT INTO temp.tv_unit_before SELECT WareID, UnitID, UnitRate, IntoPrice, StandardPrice FROM AAAAAFX "
+                              "WHERE WareID = ?"),
+               {ware});
+        db.run(QStringLiteral("DELETE FROM AAAAAFX WHERE WareID = ?"), {ware});
+        c.setResult(0);
+        return;
+    }
+    const QString unit = c.text(4).trimmed();
+    const qint64 row = c.integer(5);
+    const double rate = c.real(6);
+    const QString unitName = db.scalar(QStringLiteral("SELECT LongName FROM AAAAAFN WHERE SelfID = ? AND Deleted = 0"), {unit}).toString();
+    if (action != QLatin1String("I") || row < 1 || row > 3 || !(rate > 0) || unitName.isEmpty()) {
+        c.setResult(engine::kMdFailed);
+        return;
+    }
+    if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFT WHERE SelfID = ? AND UnitID = ?"), {ware, unit}).isValid()
+        || db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFX WHERE WareID = ? AND (UnitID = ? OR UnitRowNumber = ?)"), {ware, unit, row}).isValid()) {
+        c.setResult(engine::kMdDuplicate);
+        return;
+    }
+    const QList<QVariantList> before = db.rows(QStringLiteral("SELECT UnitRate, IntoPrice, StandardPrice FROM temp.tv_unit_before "
+                                                              "WHERE WareID = ? AND UnitID = ?"),
+                                               {ware, unit});
+    if (!before.isEmpty() && std::abs(before.first().value(0).toDouble() - rate) > 1e-9) {
+        bool used = false;
+        for (const char* t : {"AAAAAAR", "AAAAAAX", "AAAAABB", "AAAAAAP", "AAAAAAT"})
+            used = used || db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE WareID = ? AND UnitID = ? LIMIT 1").arg(QLatin1String(t)),
+                                     {ware, unit}).isValid();
+        if (used) {
+            c.setResult(engine::kMdFailed);
+            return;
+        }
+    }
+    const QString barcode = c.text(18).trimmed();
+    if (!barcode.isEmpty()
+        && (db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFT WHERE BarCode = ? AND Deleted = 0 AND SelfID <> ?"), {barcode, ware}).isValid()
+            || db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFX WHERE BarCode = ? AND WareID <> ?"), {barcode, ware}).isValid()
+            || db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFV WHERE BarCode = ? AND WareID <> ?"), {barcode, ware}).isValid())) {
+        c.setResult(engine::kMdBarcode);
+        return;
+    }
+    double intoPrice = c.real(14), standardPrice = c.real(21);
+    if (!mayStoreCosts(c)) {
+        intoPrice = before.isEmpty() ? 0.0 : before.first().value(1).toDouble();
+        standardPrice = before.isEmpty() ? 0.0 : before.first().value(2).toDouble();
+    }
+    QVariantList binds{ware, row, unit, unitName, barcode, rate};
+    for (int i = 7; i <= 13; ++i)   // PriceRetail, PrepPrice1-6
+        binds << c.real(i);
+    binds << intoPrice << c.real(15) << c.real(16) << c.real(17) << c.real(19) << c.real(20) << standardPrice;
+    for (int i = 22; i <= 28; ++i)   // MemberPrice1-5, ShopPrice, AllotPrice
+        binds << c.real(i);
+    db.run(QStringLiteral("INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, BarCode, UnitRate, PriceRetail, PrepPrice1, "
+                          "PrepPrice2, PrepPrice3, PrepPrice4, PrepPrice5, PrepPrice6, IntoPrice, IntoPrice1, IntoPrice2, IntoPrice3, "
+                          "InLimitPrice, MinPrice, StandardPrice, MemberPrice1, MemberPrice2, MemberPrice3, MemberPrice4, MemberPrice5, "
+                          "ShopPrice, AllotPrice) VALUES (") + QStringLiteral("?, ").repeated(26) + QStringLiteral("?)"),
+           binds);
+    c.setResult(0);
+}
+
+// SaveWareComboLine (OperatorID, CompanyID, Action, WareID, PartID, Quantity, Price, SumTo, Memo,
+// LineNo, var Result): 'D' removes the set's lines, 'I' adds one. A part must be a live ware that
+// is no class and not the set itself (-1); a part twice is refused (-4).
+void saveWareComboLine(MethodCall& c)
+{
+    Db& db = c.session.db();
+    const QString action = c.text(2).trimmed().toUpper();
+    const QString ware = c.text(3).trimmed();
+    if (!mayChangeWare(c, ware)) {
+        c.setResult(engine::kMdNoRight);
+        return;
+    }
+    if (!engine::isRecordId(ware) || !db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFT WHERE SelfID = ? AND Deleted = 0"), {ware}).isValid()) {
+        c.setResult(engine::kMdFailed);
+        return;
+    }
+    if (action == QLatin1String("D")) {
+        db.run(QStringLiteral("DELETE FROM tv_ware_combo WHERE ComboID = ?"), {ware});
+        c.setResult(0);
+        return;
+    }
+    const QString part = c.text(4).trimmed();
+    if (action != QLatin1String("I") || part == ware
+        || !db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFT WHERE SelfID = ? AND Deleted = 0 AND NodeSum = 0"), {part}).isValid()) {
+        c.setResult(engine::kMdFailed);
+        return;
+    }
+    if (db.scalar(QStringLiteral("SELECT 1 FROM tv_ware_combo WHERE ComboID = ? AND WareID = ?"), {ware, part}).isValid()) {
+        c.setResult(engine::kMdDuplicate);
+        return;
+    }
+    db.run(QStringLiteral("INSERT INTO tv_ware_combo (ComboID, WareID, Quantity, Price, SumTo, Memo, OrderNo) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+           {ware, part, c.real(5), c.real(6), c.real(7), c.text(8).left(255), c.integer(9)});
+    c.setResult(0);
+}
+
+// SaveWareCarInfo (OperatorID, CompanyID, WareID, FactoryName, FactoryCode, CarTypeName,
+// CarTypeCode, PartTypeID, RepairTypeID, CurrencyCode, CurrencyCarType, 1, var Result): the car
+// facts of an auto part; the part kind's name goes with its number.
+void saveWareCarInfo(MethodCall& c)
+{
+    static const QStringList partTypes{QString(), QStringLiteral("主厂"), QStringLiteral("副厂"), QStringLiteral("配套"),
+                                       QStringLiteral("旧车拆装件")};
+    const qint64 partType = c.integer(7);
+    saveWarePart(c, {{QStringLiteral("FactoryName"), c.text(3)}, {QStringLiteral("FactoryCode"), c.text(4)},
+                     {QStringLiteral("CarTypeName"), c.text(5)}, {QStringLiteral("CarTypeCode"), c.text(6)},
+                     {QStringLiteral("PartTypeID"), partType},
+                     {QStringLiteral("PartTypeName"), partType >= 0 && partType < partTypes.size() ? partTypes.at(partType) : QString()},
+                     {QStringLiteral("RepairTypeID"), c.integer(8)}, {QStringLiteral("CurrencyCode"), c.text(9)},
+                     {QStringLiteral("CurrencyCarType"), c.text(10)}});
+}
+
+// CheckWareInUse (OperatorID, CompanyID, WareID, var Result): -1 when the ware holds business
+// data (its costing method and flags are then fixed), else 0.
+void checkWareInUse(MethodCall& c)
+{
+    c.setResult(mdsave::wareInUse(c.session.db(), c.text(2).trimmed()) ? -1 : 0);
+}
+
+// The saves of the simple kinds: (OperatorID, CompanyID, SaveMode, ID, LongName, CodeName, Memo,
+// Bopomofo, IndexID, var NewID, var Result).
+template <char Kind>
+void saveSimple(MethodCall& c)
+{
+    save(c, QLatin1Char(Kind), 2, {{4, "LongName"}, {5, "CodeName"}, {6, "Memo"}, {7, "Bopomofo"}});
+}
+
+// SaveServiceArea: as the simple saves with SvrCharge after CodeName.
+void saveServiceArea(MethodCall& c)
+{
+    save(c, QLatin1Char('R'), 2, {{4, "LongName"}, {5, "CodeName"}, {6, "SvrCharge", V::Real}, {7, "Memo"}, {8, "Bopomofo"}});
+}
+
+// SaveCollectPayType: as the simple saves with NEGATIVE after Bopomofo.
+void saveCollectPayType(MethodCall& c)
+{
+    save(c, QLatin1Char('T'), 2, {{4, "LongName"}, {5, "CodeName"}, {6, "Memo"}, {7, "Bopomofo"}, {8, "NEGATIVE", V::Int}});
+}
+
+// SaveStock (OperatorID, CompanyID, Edition, SaveMode, ID, "AAAAAEO", LongName, ShortName,
+// CodeName, StockType, LicenceNumber, LocationArea, Memo, Bopomofo, ForRetail, IndexID, var NewID,
+// var Result). StockType 1 (head office) or 2 (shop).
+void saveStock(MethodCall& c)
+{
+    const qint64 type = c.args.at(9).toLongLong();
+    if (type != 1 && type != 2) {
+        c.set(16, QString());
+        c.setResult(engine::kMdFailed);
+        return;
+    }
+    save(c, QLatin1Char('K'), 3,
+         {{6, "LongName"}, {7, "ShortName"}, {8, "CodeName"}, {9, "StockType", V::Int}, {10, "LicenceNumber"},
+          {11, "LocationArea"}, {12, "Memo"}, {13, "Bopomofo"}, {14, "ForRetail", V::Int}});
+}
+
+// SaveCarrier (OperatorID, CompanyID, SaveMode, ID, "AAAAACL", LongName, ShortName, CodeName,
+// Telephone, MovePhone, Address, PostalCode, Linkman, BankAcount, EMail, HTTP, AreaID, Faxes,
+// Bopomofo, Memo, IndexID, var NewID, var Result).
+void saveCarrier(MethodCall& c)
+{
+    save(c, QLatin1Char('F'), 2,
+         {{5, "LongName"}, {6, "ShortName"}, {7, "CodeName"}, {8, "Telephone"}, {9, "MovePhone"}, {10, "Address"},
+          {11, "PostalCode"}, {12, "Linkman"}, {13, "BankAcount"}, {14, "EMail"}, {15, "HTTP"}, {16, "AreaID"}, {17, "Faxes"},
+          {18, "Bopomofo"}, {19, "Memo"}});
+}
+
+// SaveBranchCompany (OperatorID, CompanyID, SaveMode, ID, "AAAAACD", LongName, ShortName,
+// CodeName, Linkman, Telephone, MovePhone, PostalCode, EMail, Faxes, TAXNUMBER, '', BankAcount,
+// HTTP, Address, Memo, Bopomofo, IndexID, var NewID, var Result).
+void saveBranchCompany(MethodCall& c)
+{
+    save(c, QLatin1Char('G'), 2,
+         {{5, "LongName"}, {6, "ShortName"}, {7, "CodeName"}, {8, "Linkman"}, {9, "Telephone"}, {10, "MovePhone"},
+          {11, "PostalCode"}, {12, "EMail"}, {13, "Faxes"}, {14, "TAXNUMBER"}, {16, "BankAcount"}, {17, "HTTP"},
+          {18, "Address"}, {19, "Memo"}, {20, "Bopomofo"}});
 }
 
 // SaveAccount: 16 values, var new id, var Result.
@@ -338,6 +666,24 @@ void registerMasterDataWriteMethods(MethodRegistry& r)
     r.add(disp::DeleteBasicRecord, f | Writes, deleteBasicRecord);
     r.add(disp::MoveBasicRecord, f | Writes, moveBasicRecord);
     r.add(disp::MergeBasicRecord, f | Writes, mergeBasicRecord);
+    r.add(disp::SaveWareUnit, f | Writes, saveWareUnit);
+    r.add(disp::SaveWareComboLine, f | Writes, saveWareComboLine);
+    r.add(disp::SaveWareCarInfo, f | Writes, saveWareCarInfo);
+    r.add(disp::CheckWareInUse, f, checkWareInUse);
+    r.add(disp::AddUnitName, f | Writes, saveSimple<'3'>);
+    r.add(disp::SaveWorkshop, f | Writes, saveSimple<'4'>);
+    r.add(disp::SaveDepartment, f | Writes, saveSimple<'D'>);
+    r.add(disp::SaveSimpleRecord, f | Writes, saveSimple<'L'>);
+    r.add(disp::UpdateSimpleRecord, f | Writes, saveSimple<'S'>);
+    r.add(disp::SaveSummary, f | Writes, saveSimple<'U'>);
+    r.add(disp::SaveArea, f | Writes, saveSimple<'Z'>);
+    r.add(disp::SaveGroupRecord, f | Writes, saveSimple<'1'>);
+    r.add(disp::UpdateGroupRecord, f | Writes, saveSimple<'2'>);
+    r.add(disp::SaveServiceArea, f | Writes, saveServiceArea);
+    r.add(disp::SaveCollectPayType, f | Writes, saveCollectPayType);
+    r.add(disp::SaveStock, f | Writes, saveStock);
+    r.add(disp::SaveCarrier, f | Writes, saveCarrier);
+    r.add(disp::SaveBranchCompany, f | Writes, saveBranchCompany);
     r.add(disp::BeginSaveGroup, f | FailsAsResult, beginSaveGroup);
     r.add(disp::EndSaveGroup, f | FailsAsResult, endSaveGroup);
 }

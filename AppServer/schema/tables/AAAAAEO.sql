@@ -18,7 +18,9 @@ CREATE TABLE IF NOT EXISTS AAAAAEO (
   Telephone TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   ForRetail INTEGER NOT NULL DEFAULT 0,
   StockType      INTEGER NOT NULL DEFAULT 0,
-  AllotRow       INTEGER NOT NULL DEFAULT 0
+  AllotRow       INTEGER NOT NULL DEFAULT 0,
+  LicenceNumber  TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  LocationArea   TEXT NOT NULL DEFAULT '' COLLATE TSQL
 );
 -- New ids: the highest child of a class, read from the top of this index.
 CREATE INDEX IF NOT EXISTS AAAAAEO_ParentSelf ON AAAAAEO (ParentID, SelfID);

@@ -78,7 +78,7 @@ TEST_F(BasicInfoOpsTest, ClientAndWareSheetsImport)
         EXPECT_EQ(one(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT WHERE LongName = '橡皮'")).toInt(), 0);
         EXPECT_DOUBLE_EQ(one(QStringLiteral("SELECT PriceRetail FROM AAAAAFT WHERE LongName = '钢笔黑色'")).toDouble(), 12.5);
         EXPECT_EQ(one(QStringLiteral("SELECT CostingMode FROM AAAAAFT WHERE LongName = '钢笔黑色'")).toInt(), 1);
-        EXPECT_EQ(one(QStringLiteral("SELECT NearDays FROM AAAAAFT WHERE LongName = '钢笔黑色'")).toInt(), 30);
+        EXPECT_EQ(one(QStringLiteral("SELECT NearUsefulLifee FROM AAAAAFT WHERE LongName = '钢笔黑色'")).toInt(), 30);
     }
     // No name column: the list says so and stores nothing.
     QPointer<TfrmBasicInfo> w = openClass(304, 'B', QStringLiteral("00000"));

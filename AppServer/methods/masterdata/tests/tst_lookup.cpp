@@ -126,7 +126,7 @@ TEST_F(LookupMethodsTest, RecordsAndDirectLookups)
     ASSERT_EQ(c->result(disp::OpenRecordPicture, {kAdmin, kAdmin, QStringLiteral("P"), QStringLiteral("0000100001"), -9}), 0);
     wire::PacketData p = c->fetch(QStringLiteral("BasicProvider"));
     ASSERT_EQ(p.rowCount, 1);
-    EXPECT_EQ(cell(p, 0, QStringLiteral("Picture")).toByteArray(), QByteArray("\xFF\xD8\xFF\x00", 4));
+    EXPECT_EQ(cell(p, 0, QStringLiteral("UserImage")).toByteArray(), QByteArray("\xFF\xD8\xFF\x00", 4));
     EXPECT_EQ(c->result(disp::OpenRecordPicture, {kAdmin, kAdmin, QStringLiteral("P"), QStringLiteral("x"), -9}), -1);
 
     struct Case { const char* table; const char* mode; const char* text; int result; };

@@ -117,7 +117,7 @@ TEST_F(MasterWritesTest, SavesAndTheirRefusals)
     // The ware's later calls: prices, then options; place 27 keeps the near-expiry days.
     ASSERT_EQ(c->result(disp::SaveWareExtra, padded({kAdmin, kAdmin, id}, 64, {{4, 4.5}, {21, 4.2}})), 0);
     ASSERT_EQ(c->result(disp::SaveWareOptions, padded({kAdmin, kAdmin, id}, 41, {{4, QStringLiteral("牌")}, {26, 15}})), 0);
-    EXPECT_EQ(server.scalar(QStringLiteral("SELECT PriceRetail || '/' || MemberPrice1 || '/' || BrandName || '/' || NearDays FROM AAAAAFT "
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT PriceRetail || '/' || MemberPrice1 || '/' || BrandName || '/' || NearUsefulLifee FROM AAAAAFT "
                                            "WHERE SelfID = '%1'").arg(id)).toString(),
               QStringLiteral("4.5/4.2/牌/15"));
 

@@ -1,0 +1,1 @@
+INSERT OR IGNORE INTO AAAAADY (PageID, PageName) VALUES (0, '公共资料');
