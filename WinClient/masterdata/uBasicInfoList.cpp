@@ -425,6 +425,9 @@ void TfrmBasicInfo::ApplyRights()
         hide({tbEdit, tbDel, tbBalance, tbCommit});
     if (Kind == QLatin1Char('A'))
         hide({tbBalance, tbCommit});
+    // The query-only mode changes nothing; the franchise mode no branch company.
+    if (RunMode == QLatin1Char('c') || (RunMode == QLatin1Char('j') && Kind == QLatin1Char('G')))
+        hide({tbAdd, tbCopyAdd, tbEdit, tbDel, tbClass, tbCut, tbPaste, tbConversion, tbBalance, tbCommit});
     if (storeRole() || !CheckRight(Module, 2, false))
         btnBatchCreate->setVisible(false);
 }

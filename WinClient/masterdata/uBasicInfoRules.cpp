@@ -1,5 +1,6 @@
 #include "uBasicInfoRules.h"
 #include "BasicTables.h"
+#include <QHash>
 #include <QRegularExpression>
 
 namespace basicinfo {
@@ -171,6 +172,35 @@ std::vector<TCol> columnsOf(QChar kind, const QString& pos, const QString& lifeW
     case 'A':
         c = {col("科目编号", "CodeName"), col("科目全名", "LongName"), col("科目简名", "ShortName"), col("备注", "Memo")};
         break;
+    case 'G':
+        c = {col("分公司编号", "CodeName"), col("分公司全名", "LongName"), status(), col("分公司简名", "ShortName"),
+             col("联系人", "LinkMan"), col("电话", "Telephone"), col("手机", "MovePhone"), col("邮编", "PostalCode"),
+             col("电子邮箱", "Email"), col("传真号", "Faxes"), col("税号", "TaxNumber"), col("开户行及账号", "BankACount"),
+             col("主页", "HTTP"), col("分公司地址", "Address"), col("备注", "Memo"), blank()};
+        break;
+    default:
+        if (IsSimpleListKind(kind)) {
+            static const QHash<QChar, QPair<const char*, const char*>> names{
+                {QLatin1Char('D'), {"部门编号", "部门全名"}},     {QLatin1Char('T'), {"代收代付编号", "代收代付全名"}},
+                {QLatin1Char('Z'), {"地区编号", "地区全名"}},     {QLatin1Char('R'), {"区域编号", "区域全名"}},
+                {QLatin1Char('U'), {"摘要编号", "摘要全名"}},     {QLatin1Char('L'), {"颜色条码", "颜色全名"}},
+                {QLatin1Char('S'), {"尺码条码", "尺码全名"}},     {QLatin1Char('1'), {"颜色组编号", "颜色组全名"}},
+                {QLatin1Char('2'), {"尺码组编号", "尺码组全名"}}, {QLatin1Char('3'), {"单位编号", "单位名称"}},
+                {QLatin1Char('4'), {"车间编号", "车间全名"}}};
+            const auto n = names.value(kind);
+            c = {col(QString::fromUtf8(n.first), "CodeName"), col(QString::fromUtf8(n.second), "LongName"), status()};
+            if (kind == QLatin1Char('T'))
+                c.push_back({QStringLiteral("允许负库存"), [](const TFieldReader& f) {
+                                 const QVariant v = f(QStringLiteral("NEGATIVE"));
+                                 return v.toString() == QLatin1String("1") ? QStringLiteral("允许")
+                                        : v.toString() == QLatin1String("0") ? QStringLiteral("不允许")
+                                                                             : QString();
+                             }});
+            if (kind == QLatin1Char('R'))
+                c.push_back(col("收费标准", "SvrCharge"));
+            c.push_back(col("备注", "Memo"));
+        }
+        break;
     }
     return c;
 }
@@ -182,9 +212,48 @@ bool IsListKind(QChar Kind)
     return QStringLiteral("ABCEFKMOP").contains(Kind) && !Kind.isNull();
 }
 
+int GetBasicKindModule(QChar Kind)
+{
+    switch (Kind.unicode()) {
+    case '1':
+    case 'L': return 332;
+    case '2':
+    case 'S': return 333;
+    case '3': return 338;
+    case '4': return 601;
+    case 'A': return 310;
+    case 'B': return 304;
+    case 'C': return 464;
+    case 'D': return 302;
+    case 'E': return 305;
+    case 'F': return 315;
+    case 'G': return 303;
+    case 'K': return 306;
+    case 'M': return 318;
+    case 'O': return 307;
+    case 'P': return 308;
+    case 'R': return 314;
+    case 'T': return 317;
+    case 'U': return 316;
+    case 'Z': return 301;
+    }
+    return 0;
+}
+
+QChar EditModeWithRight(QChar RunMode, bool Item140, bool MayModify)
+{
+    const bool edit = RunMode != QLatin1Char('c') && RunMode != QLatin1Char('m') && Item140 && MayModify;
+    return edit ? QLatin1Char('M') : QLatin1Char('R');
+}
+
+bool IsSimpleListKind(QChar Kind)
+{
+    return QStringLiteral("DTZRULS12G34").contains(Kind) && !Kind.isNull();
+}
+
 QString TableOfKind(QChar Kind)
 {
-    return IsListKind(Kind) ? billtypes::BasicTableOfKind(Kind) : QString();
+    return IsListKind(Kind) || IsSimpleListKind(Kind) ? billtypes::BasicTableOfKind(Kind) : QString();
 }
 
 QString CaptionOfKind(QChar Kind, const QString& PosName)
@@ -199,6 +268,18 @@ QString CaptionOfKind(QChar Kind, const QString& PosName)
     case 'M': return QStringLiteral("基本信息-备忘录");
     case 'O': return QStringLiteral("基本信息-") + PosName + QStringLiteral("信息");
     case 'P': return QStringLiteral("基本信息-库存商品");
+    case 'D': return QStringLiteral("基本信息-公司部门");
+    case 'T': return QStringLiteral("基本信息-代收代付类型");
+    case 'Z': return QStringLiteral("基本信息-地区");
+    case 'R': return QStringLiteral("基本信息-服务区域");
+    case 'U': return QStringLiteral("基本信息-摘要");
+    case 'L': return QStringLiteral("基本信息-颜色");
+    case 'S': return QStringLiteral("基本信息-尺码");
+    case '1': return QStringLiteral("基本信息-颜色组");
+    case '2': return QStringLiteral("基本信息-尺码组");
+    case 'G': return QStringLiteral("基本信息-分公司资料");
+    case '3': return QStringLiteral("基本信息-商品单位资料");
+    case '4': return QStringLiteral("基本信息-车间资料");
     }
     return QStringLiteral("基本信息");
 }
@@ -247,6 +328,14 @@ int GridRowCount(int Records)
 bool KindShowsItem(QChar Kind, const QString& Item, const QString& RootID)
 {
     const auto in = [&](const char* kinds) { return QString::fromLatin1(kinds).contains(Kind); };
+    // The simple lists: one level at a time, add, change, delete, disable, order; classes and
+    // merges where the kind has them.
+    if (IsSimpleListKind(Kind)) {
+        if (Item == QLatin1String("tbBalance") || Item == QLatin1String("tbClass"))
+            return !in("LS12");
+        return Item == QLatin1String("tbAdd") || Item == QLatin1String("tbEdit") || Item == QLatin1String("tbDel")
+               || Item == QLatin1String("tbCommit") || Item == QLatin1String("tbSave");
+    }
     if (Item == QLatin1String("tbConversion"))
         return in("BCEOP");
     if (Item == QLatin1String("tbBarCode") || Item == QLatin1String("tbBatchDiscount"))
@@ -295,7 +384,9 @@ QString DeleteResultText(QChar Kind, int Code)
     case -8: return QStringLiteral("该基本信息已经使用，不能删除或分类！");
     case -7: return QStringLiteral("此记录存在草搞单据，不能删除！");
     case -6: return QStringLiteral("此记录已被门店接收，不能删除！");
-    case -5: return QStringLiteral("此记录已经过账，不能删除！");
+    case -11: return QStringLiteral("此记录为系统预制数据，不能删除！");
+    case -5:
+        return IsSimpleListKind(Kind) ? QStringLiteral("此记录已经使用，不能删除！") : QStringLiteral("此记录已经过账，不能删除！");
     case -4: return QStringLiteral("此记录为一个结点，不能删除！");
     case -3:
         switch (Kind.unicode()) {
@@ -303,8 +394,10 @@ QString DeleteResultText(QChar Kind, int Code)
         case 'B': return QStringLiteral("此记录为系统单位，不能删除！");
         case 'K': return QStringLiteral("此记录为系统仓库，不能删除！");
         case 'P': return QStringLiteral("此记录为系统商品，不能删除！");
+        case 'G': return QStringLiteral("此记录为总公司，不能删除！");
+        case 'T': return QStringLiteral("此记录为系统信息，不能删除！");
         }
-        return QString();
+        return IsSimpleListKind(Kind) ? QStringLiteral("此记录为系统会计科目，不能删除！") : QString();
     case -2:
         switch (Kind.unicode()) {
         case 'A': return QStringLiteral("此记录还有会计金额，不能删除！");
@@ -314,7 +407,7 @@ QString DeleteResultText(QChar Kind, int Code)
         case 'O': return QStringLiteral("此记录还有库存商品，不能删除！");
         case 'P': return QStringLiteral("此记录还有库存数量，不能删除！");
         }
-        return QString();
+        return IsSimpleListKind(Kind) ? QStringLiteral("此记录还有相关数据，不能删除！") : QString();
     case -1: return QStringLiteral("数据库删除失败！");
     }
     return QString();

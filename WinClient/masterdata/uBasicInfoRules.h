@@ -13,6 +13,14 @@ namespace basicinfo {
 
 // The nine kinds the list serves.
 bool IsListKind(QChar Kind);
+// The right module of a kind letter (0 for a letter without one).
+int GetBasicKindModule(QChar Kind);
+// Whether a record opened from a bill or query form is edited ('M') or only shown ('R'): edited
+// outside the query-only and store run modes, with configuration item 140 on and operation 3 of
+// the kind's module.
+QChar EditModeWithRight(QChar RunMode, bool Item140, bool MayModify);
+// The kinds of the simple master-data list (departments, areas, colours, units, branch companies …).
+bool IsSimpleListKind(QChar Kind);
 QString TableOfKind(QChar Kind);
 // The window's caption; positions use the account set's own word for a position.
 QString CaptionOfKind(QChar Kind, const QString& PosName);

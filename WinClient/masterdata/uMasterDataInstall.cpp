@@ -2,6 +2,13 @@
 #include "uBasicInfoAccount.h"
 #include "uBasicInfoList.h"
 #include "uBasicInfoMemo.h"
+#include "uBasicInfoRules.h"
+#include "uBasicInfoSimpleEdit.h"
+#include "uBasicInfoSimpleList.h"
+#include "uSimpleBasicInfo.h"
+#include "uLocalSettings.h"
+#include "uSysConfig.h"
+#include "uSysIdentity.h"
 #include "uEntryProcs.h"
 #include "uPickerServices.h"
 #include "uRebuildPinyin.h"
@@ -42,5 +49,21 @@ void InstallMasterData()
         const bool ok = OpenBasicEditor(call);
         NewID = call.NewID;
         return ok;
+    };
+    SetEntryProc(QStringLiteral("ShowSimpleBasicInfoList"), [](const QVariantList& a) {
+        const QString kind = a.value(1).toString();
+        ShowSimpleBasicInfoList(a.value(0).toInt(), kind.isEmpty() ? QChar() : kind.at(0), a.value(2).toString());
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowAuxiliaryData"), [](const QVariantList& a) {
+        ShowAuxiliaryData(a.value(0).toInt());
+        return QVariant();
+    });
+    for (const QChar k : QStringLiteral("34DLRSTUZ"))
+        SetBasicEditor(k, EditSimpleBasicInfo);
+    EditBasicInfoWithRight = [](QChar Kind, const QString& SelfID, int ClientType) {
+        const QChar mode = basicinfo::EditModeWithRight(RunMode, GetSysConfig(140), CheckRight(basicinfo::GetBasicKindModule(Kind), 3, false));
+        QString scratch;
+        return OpenBasicInfoEditor ? OpenBasicInfoEditor(SelfID, 0, Kind, mode, 0, scratch, ClientType) : false;
     };
 }

@@ -1,0 +1,210 @@
+// The small kinds against a real server: the simple record editor adds, copies (code + 1),
+// changes and shows departments, service areas and collect types, refuses a blank name before
+// sending and shows the server's duplicate refusal with the dialog kept; the simple list shows a
+// kind's level with its columns and opens from the menu entry; the rule that chooses between
+// editing and viewing a record from a bill or query form; the auxiliary data window lists a page's
+// tables and a table's records, its typed-field editor stores a record and refuses a blank one,
+// and system rows are not deleted.
+#include "ClientDataSet.h"
+#include "Dispatch.h"
+#include "uBasicInfoRules.h"
+#include "uBasicInfoSimpleEdit.h"
+#include "uBasicInfoSimpleList.h"
+#include "uDataModule.h"
+#include "uEntryProcs.h"
+#include "uMasterDataInstall.h"
+#include "uSimpleBasicInfo.h"
+#include "uStringExGrid.h"
+#include "uSysIdentity.h"
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include "ServerSuite.h"
+#include <gtest/gtest.h>
+
+using SimpleBasicInfoTest = ServerSuite<5>;
+
+namespace {
+
+// The record `id` of `kind` as the dispatcher loads it.
+std::unique_ptr<TClientDataSet> loaded(QChar kind, const QString& id)
+{
+    auto ds = std::make_unique<TClientDataSet>(nullptr, QStringLiteral("BasicDataSet"));
+    ds->ProviderName = QStringLiteral("BasicProvider");
+    int result = -1;
+    EXPECT_TRUE(DataModule1->TryCall(disp::OpenRecordPicture, GetOperatorID(), GetCompanyID(), QString(kind), id, Var(result)));
+    EXPECT_EQ(result, 0);
+    ds->RemoteServer = DataModule1->ComConnect;
+    EXPECT_TRUE(DataModule1->TryOpen(ds.get()));
+    return ds;
+}
+
+} // namespace
+
+TEST_F(SimpleBasicInfoTest, EditorAddsCopiesChangesAndShows)
+{
+    const QChar D = QLatin1Char('D');
+    TfrmBasicInfoSimpleEdit first;
+    first.SetupKind(D);
+    EXPECT_EQ(first.windowTitle(), QStringLiteral("基本信息-部门录入框"));
+    EXPECT_EQ(first.Label_Code->text(), QStringLiteral("部门编号"));
+    ASSERT_TRUE(first.Prepare(false, 0, QLatin1Char('F'), nullptr, 0));
+    seam::queueAnswer(QStringLiteral("myok"));
+    EXPECT_FALSE(first.SaveRecord());
+    EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("全名不能为空!"));
+    first.EditName->setText(QStringLiteral("销售部"));
+    first.EditCode->setText(QStringLiteral("BM09"));
+    first.EditMemo->setText(QStringLiteral("一楼"));
+    ASSERT_TRUE(first.SaveRecord());
+    const QString id = first.NewID;
+    EXPECT_EQ(server->scalar(QStringLiteral("SELECT LongName || '/' || CodeName || '/' || Memo FROM AAAAABS WHERE SelfID = ?"), {id}).toString(),
+              QStringLiteral("销售部/BM09/一楼"));
+
+    // A copy beside it proposes the next code and keeps the dialog open on a refused save.
+    auto rec = loaded(D, id);
+    TfrmBasicInfoSimpleEdit copy;
+    copy.SetupKind(D);
+    ASSERT_TRUE(copy.Prepare(true, 1, QLatin1Char('A'), rec.get(), 1));
+    EXPECT_EQ(copy.EditCode->text(), QStringLiteral("BM10"));
+    EXPECT_EQ(copy.EditName->text(), QStringLiteral("销售部"));
+    EXPECT_TRUE(copy.EditBopomofo->text().isEmpty());
+    copy.EditCode->setText(QStringLiteral("BM09"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    EXPECT_FALSE(copy.SaveRecord());
+    EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("数据库中已经有相同的记录！"));
+    copy.EditCode->setText(QStringLiteral("BM10"));
+    ASSERT_TRUE(copy.SaveRecord());
+    EXPECT_EQ(server->scalar(QStringLiteral("SELECT ParentID FROM AAAAABS WHERE SelfID = ?"), {copy.NewID}).toString(), QStringLiteral("00000"));
+
+    // A change, then the record shown read-only.
+    TfrmBasicInfoSimpleEdit change;
+    change.SetupKind(D);
+    ASSERT_TRUE(change.Prepare(true, 0, QLatin1Char('M'), rec.get(), 0));
+    change.EditName->setText(QStringLiteral("营销部"));
+    ASSERT_TRUE(change.SaveRecord());
+    EXPECT_EQ(server->scalar(QStringLiteral("SELECT LongName FROM AAAAABS WHERE SelfID = ?"), {id}).toString(), QStringLiteral("营销部"));
+    TfrmBasicInfoSimpleEdit view;
+    view.SetupKind(D);
+    ASSERT_TRUE(view.Prepare(true, 0, QLatin1Char('R'), rec.get(), 0));
+    EXPECT_TRUE(view.EditName->isReadOnly());
+    EXPECT_FALSE(view.Ok_Button->isEnabled());
+    TfrmBasicInfoSimpleEdit none;
+    none.SetupKind(D);
+    EXPECT_FALSE(none.Prepare(false, 0, QLatin1Char('M'), nullptr, 0));
+
+    // The kinds with a field of their own.
+    TfrmBasicInfoSimpleEdit area;
+    area.SetupKind(QLatin1Char('R'));
+    ASSERT_TRUE(area.Prepare(false, 0, QLatin1Char('F'), nullptr, 0));
+    EXPECT_FALSE(area.pnlServiceCharge->isHidden());
+    area.EditName->setText(QStringLiteral("城东"));
+    area.edtSvrCharge->setText(QStringLiteral("收费"));   // not a number: stored as 0
+    ASSERT_TRUE(area.SaveRecord());
+    EXPECT_EQ(server->scalar(QStringLiteral("SELECT SvrCharge FROM AAAAADR WHERE SelfID = ?"), {area.NewID}).toDouble(), 0.0);
+    TfrmBasicInfoSimpleEdit pay;
+    pay.SetupKind(QLatin1Char('T'));
+    ASSERT_TRUE(pay.Prepare(false, 0, QLatin1Char('F'), nullptr, 0));
+    pay.EditName->setText(QStringLiteral("代收货款"));
+    pay.CheckBox->setChecked(true);
+    ASSERT_TRUE(pay.SaveRecord());
+    EXPECT_EQ(server->scalar(QStringLiteral("SELECT NEGATIVE FROM AAAAADM WHERE SelfID = ?"), {pay.NewID}).toInt(), 1);
+    QDir().mkpath(QStringLiteral("shots"));
+    pay.show();
+    pay.grab().save(QStringLiteral("shots/simple_editor_collect_type.png"));
+}
+
+TEST_F(SimpleBasicInfoTest, ListShowsALevelAndOpensFromItsEntry)
+{
+    server->sql(QStringLiteral("INSERT INTO AAAAAAJ (SelfID, ParentID, NodeIndex, CodeName, LongName, Memo, isStop) VALUES "
+                               "('00001', '00000', 1, 'HD', '华东', '沪苏浙', 0), ('00002', '00000', 1, 'HB', '华北', '', 1)"));
+    InstallMasterData();
+    ASSERT_TRUE(HasEntryProc(QStringLiteral("ShowSimpleBasicInfoList")));
+    RunEntryProc(QStringLiteral("ShowSimpleBasicInfoList"), {301, QStringLiteral("Z"), QStringLiteral("00000")}, QStringLiteral("地区资料"));
+    QCoreApplication::processEvents();
+    QPointer<TfrmBasicInfoSimpleList> w = ShowSimpleBasicInfoList(301, QLatin1Char('Z'), QStringLiteral("00000"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("基本信息-地区"));
+    EXPECT_EQ(w->MainGrid->ColCount(), 5);
+    EXPECT_EQ(w->MainGrid->Cells(1, 0), QStringLiteral("地区编号"));
+    EXPECT_EQ(w->MainGrid->Cells(4, 0), QStringLiteral("备注"));
+    EXPECT_EQ(w->MainGrid->Cells(2, 1), QStringLiteral("华东"));
+    EXPECT_EQ(w->MainGrid->Cells(4, 1), QStringLiteral("沪苏浙"));
+    EXPECT_EQ(w->MainGrid->Cells(3, 2), QStringLiteral("停用"));
+    QDir().mkpath(QStringLiteral("shots"));
+    w->resize(800, 500);
+    w->grab().save(QStringLiteral("shots/simple_list_areas.png"));
+    w->close();
+    EXPECT_EQ(ShowSimpleBasicInfoList(308, QLatin1Char('P'), QStringLiteral("00000")), nullptr);
+}
+
+TEST_F(SimpleBasicInfoTest, EditOrViewFromABillForm)
+{
+    struct Case { char run; bool item140, right; char mode; };
+    const Case cases[] = {{'w', true, true, 'M'}, {'m', true, true, 'R'}, {'c', true, true, 'R'}, {'w', false, true, 'R'}, {'w', true, false, 'R'}};
+    for (const Case& c : cases)
+        EXPECT_EQ(basicinfo::EditModeWithRight(QLatin1Char(c.run), c.item140, c.right), QLatin1Char(c.mode)) << c.run << c.item140 << c.right;
+    EXPECT_EQ(basicinfo::GetBasicKindModule(QLatin1Char('X')), 0);
+    EXPECT_EQ(basicinfo::GetBasicKindModule(QLatin1Char('L')), 332);
+    EXPECT_EQ(basicinfo::GetBasicKindModule(QLatin1Char('4')), 601);
+}
+
+TEST_F(SimpleBasicInfoTest, AuxiliaryDataListsStoresAndGuardsRecords)
+{
+    QPointer<TfrmSimpleBasicInfo> w = ShowAuxiliaryData(336);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("辅助资料"));
+    ASSERT_EQ(w->ClassGrid->count(), 2);
+    EXPECT_EQ(w->ClassGrid->item(0)->text(), QStringLiteral("经营方式"));
+    EXPECT_EQ(w->TableName, QStringLiteral("FareTypeInfo"));
+    EXPECT_EQ(w->MainGrid->Cells(2, 0), QStringLiteral("名称"));
+    EXPECT_EQ(w->MainGrid->Cells(2, 1), QStringLiteral("经销"));
+    ASSERT_EQ(w->Rows.size(), 4u);
+    EXPECT_TRUE(w->Rows[0].SysRow);
+
+    // The editor: blank refused before sending, then a record stored under the table.
+    TfrmBasicInfoSimple_RZ f;
+    f.Mode = QLatin1Char('A');
+    f.TableName = w->TableName;
+    f.BuildFieldGrid(w->Fields);
+    seam::queueAnswer(QStringLiteral("myok"));
+    EXPECT_FALSE(f.SaveRecord());
+    EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("不能插入空基本信息！"));
+    f.LoadValues({QStringLiteral("09"), QStringLiteral("寄售"), QStringLiteral("月结")}, {});
+    ASSERT_TRUE(f.SaveRecord());
+    EXPECT_EQ(server->scalar(QStringLiteral("SELECT Memo FROM AAAAADX WHERE TableName = 'FareTypeInfo' AND LongName = '寄售'")).toString(),
+              QStringLiteral("月结"));
+    ASSERT_TRUE(w->LoadTable());
+    ASSERT_EQ(w->Rows.size(), 5u);
+    EXPECT_EQ(w->MainGrid->Cells(2, 5), QStringLiteral("寄售"));
+    // A system row is not deleted; the new one is, after the question.
+    w->MainGrid->SetRow(1);
+    seam::queueAnswer(QStringLiteral("myok"));
+    EXPECT_FALSE(w->Operate(QLatin1Char('D')));
+    EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("系统默认数据，不能删除！"));
+    w->MainGrid->SetRow(5);
+    seam::queueAnswer(QStringLiteral("myok"));
+    EXPECT_TRUE(w->Operate(QLatin1Char('D')));
+    EXPECT_EQ(w->Rows.size(), 4u);
+    QDir().mkpath(QStringLiteral("shots"));
+    w->resize(800, 500);
+    w->grab().save(QStringLiteral("shots/auxiliary_data.png"));
+    f.show();
+    f.grab().save(QStringLiteral("shots/aux_record_editor.png"));
+    w->close();
+
+    // The values a save sends: each field in its column, numbers read leniently.
+    const std::vector<auxdata::TAuxField> fields{{QStringLiteral("名称"), QStringLiteral("LongName"), 0, {}, {}, {}},
+                                                 {QStringLiteral("工时"), QStringLiteral("DoubleFieldB"), 1, {}, {}, {}}};
+    const QVariantList v = auxdata::SaveValues(fields, {QStringLiteral("夜班"), QStringLiteral("x")});
+    ASSERT_EQ(v.size(), 21);
+    EXPECT_EQ(v[1].toString(), QStringLiteral("夜班"));
+    EXPECT_EQ(v[15].toDouble(), 0.0);
+    EXPECT_TRUE(auxdata::NumberTextAccepted(QStringLiteral("12.5")));
+    EXPECT_FALSE(auxdata::NumberTextAccepted(QStringLiteral("12a")));
+}

@@ -1,0 +1,292 @@
+#include "uBasicInfoSimpleEdit.h"
+#include "ClientDataSet.h"
+#include "Dispatch.h"
+#include "uCodeString.h"
+#include "uDataModule.h"
+#include "uMathPublic.h"
+#include "uPinyin.h"
+#include "uShowMsg.h"
+#include "uSysIdentity.h"
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace simpleedit {
+
+bool IsSimpleKind(QChar Kind)
+{
+    return !Kind.isNull() && QStringLiteral("34DLRSTUZ").contains(Kind);
+}
+
+TKindTexts TextsOf(QChar Kind)
+{
+    switch (Kind.unicode()) {
+    case '3': return {QStringLiteral("基本信息-单位录入框"), QStringLiteral("单位编码"), QStringLiteral("单位名称")};
+    case '4': return {QStringLiteral("基本信息-车间录入框"), QStringLiteral("车间编号"), QStringLiteral("车间全名")};
+    case 'D': return {QStringLiteral("基本信息-部门录入框"), QStringLiteral("部门编号"), QStringLiteral("部门全名")};
+    case 'L': return {QStringLiteral("基本信息-颜色录入框"), QStringLiteral("颜色条码"), QStringLiteral("颜色全名")};
+    case 'R': return {QStringLiteral("基本信息-服务区域录入框"), QStringLiteral("区域编号"), QStringLiteral("区域全名")};
+    case 'S': return {QStringLiteral("基本信息-尺码录入框"), QStringLiteral("尺码条码"), QStringLiteral("尺码全名")};
+    case 'T': return {QStringLiteral("基本信息-代收代付录入框"), QStringLiteral("代收代付编号"), QStringLiteral("代收代付全名")};
+    case 'U': return {QStringLiteral("基本信息-摘要录入框"), QStringLiteral("摘要编号"), QStringLiteral("摘要全名")};
+    case 'Z': return {QStringLiteral("基本信息-地区录入框"), QStringLiteral("地区编号"), QStringLiteral("地区全名")};
+    }
+    return {QStringLiteral("基本信息-通用简单录入框"), QStringLiteral("地区编号"), QStringLiteral("地区全名")};
+}
+
+QString SaveTarget(QChar Mode, const QString& SelfID, const QString& ParentID)
+{
+    if (Mode == QLatin1Char('F'))
+        return QStringLiteral("00000");
+    return Mode == QLatin1Char('A') ? ParentID : SelfID;
+}
+
+QString SaveResultText(int Code)
+{
+    switch (Code) {
+    case -8: return QStringLiteral("此记录已经过账，不能再分类！");
+    case -4: return QStringLiteral("数据库中已经有相同的记录！");
+    case -3: return QStringLiteral("父亲ID号不存在！");
+    case -2: return QStringLiteral("此记录还有库存数量！");
+    case -1: return QStringLiteral("数据库操作失败！");
+    }
+    return QString();
+}
+
+} // namespace simpleedit
+
+namespace {
+
+QString fieldText(TClientDataSet* ds, const char* name)
+{
+    TField* f = ds ? ds->FindField(QString::fromLatin1(name)) : nullptr;
+    return f ? f->AsString() : QString();
+}
+
+int saveMethodOf(QChar kind)
+{
+    switch (kind.unicode()) {
+    case '3': return disp::AddUnitName;
+    case '4': return disp::SaveWorkshop;
+    case 'D': return disp::SaveDepartment;
+    case 'L': return disp::SaveSimpleRecord;
+    case 'S': return disp::UpdateSimpleRecord;
+    case 'U': return disp::SaveSummary;
+    case 'Z': return disp::SaveArea;
+    case 'R': return disp::SaveServiceArea;
+    case 'T': return disp::SaveCollectPayType;
+    }
+    return 0;
+}
+
+} // namespace
+
+TfrmBasicInfoSimpleEdit::TfrmBasicInfoSimpleEdit(QWidget* Parent) : TfrmBaseEditForm(Parent)
+{
+    setObjectName(QStringLiteral("frmBasicInfoSimpleEdit"));
+    setWindowTitle(QStringLiteral("基本信息-通用简单录入框"));
+    auto* root = new QVBoxLayout(this);
+    auto* group = new QGroupBox(this);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    auto* grid = new QGridLayout(group);
+    auto row = [&](QLabel*& label, const char* labelName, const QString& caption, QLineEdit*& edit, const char* name, int limit, int r) {
+        label = new QLabel(caption, group);
+        label->setObjectName(QString::fromLatin1(labelName));
+        edit = new QLineEdit(group);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setMaxLength(limit);
+        grid->addWidget(label, r, 0);
+        grid->addWidget(edit, r, 1);
+    };
+    row(Label_Name, "Label_Name", QStringLiteral("地区全名"), EditName, "EditName", 66, 0);
+    row(Label_Code, "Label_Code", QStringLiteral("地区编号"), EditCode, "EditCode", 26, 1);
+    row(Bopomofo_Label, "Bopomofo_Label", QStringLiteral("拼音编码"), EditBopomofo, "EditBopomofo", 30, 2);
+    row(Label_Memo, "Label_Memo", QStringLiteral("备　　注"), EditMemo, "EditMemo", 256, 3);
+    CheckBox = new QCheckBox(QStringLiteral("允许代收代付为负库存"), group);
+    CheckBox->setObjectName(QStringLiteral("CheckBox"));
+    CheckBox->setVisible(false);
+    grid->addWidget(CheckBox, 4, 1);
+    pnlServiceCharge = new QWidget(group);
+    pnlServiceCharge->setObjectName(QStringLiteral("pnlServiceCharge"));
+    auto* charge = new QHBoxLayout(pnlServiceCharge);
+    charge->setContentsMargins(0, 0, 0, 0);
+    charge->addWidget(new QLabel(QStringLiteral("收费标准"), pnlServiceCharge));
+    edtSvrCharge = new QLineEdit(QStringLiteral("0"), pnlServiceCharge);
+    edtSvrCharge->setObjectName(QStringLiteral("edtSvrCharge"));
+    charge->addWidget(edtSvrCharge, 1);
+    charge->addWidget(new QLabel(QStringLiteral("元"), pnlServiceCharge));
+    pnlServiceCharge->setVisible(false);
+    grid->addWidget(pnlServiceCharge, 5, 0, 1, 2);
+    root->addWidget(group);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    Ok_Button = new QPushButton(QStringLiteral("保存(&S)"), this);
+    Ok_Button->setObjectName(QStringLiteral("Ok_Button"));
+    Cancel_Button = new QPushButton(QStringLiteral("取消"), this);
+    Cancel_Button->setObjectName(QStringLiteral("Cancel_Button"));
+    buttons->addWidget(Ok_Button);
+    buttons->addWidget(Cancel_Button);
+    root->addLayout(buttons);
+
+    connect(EditName, &QLineEdit::editingFinished, this, [this] { EditBopomofo->setText(GetPinYinCode(EditName->text())); });
+    connect(Ok_Button, &QPushButton::clicked, this, [this] {
+        if (SaveRecord()) {
+            Saved = true;
+            accept();
+        }
+    });
+    connect(Cancel_Button, &QPushButton::clicked, this, &QDialog::reject);
+    resize(360, 240);
+    FormCreate();
+}
+
+void TfrmBasicInfoSimpleEdit::SetupKind(QChar AKind)
+{
+    Kind = AKind;
+    const simpleedit::TKindTexts t = simpleedit::TextsOf(Kind);
+    setWindowTitle(t.Window);
+    Label_Code->setText(t.Code);
+    Label_Name->setText(t.Name);
+    if (Kind == QLatin1Char('3'))
+        Label_Memo->setText(QStringLiteral("备    注"));
+    pnlServiceCharge->setVisible(Kind == QLatin1Char('R'));
+    CheckBox->setVisible(Kind == QLatin1Char('T'));
+}
+
+bool TfrmBasicInfoSimpleEdit::Prepare(bool Loaded, int CopyFlag, QChar AMode, TClientDataSet* Record, int AIndexID)
+{
+    Mode = AMode;
+    IndexID = AIndexID;
+    SaveMode = Mode == QLatin1Char('M') ? 1 : 0;
+    if (Mode == QLatin1Char('F')) {
+        ID = QStringLiteral("00000");
+        return true;
+    }
+    // Without the record only a first record may be added.
+    if (!Loaded || !Record || Record->IsEmpty())
+        return false;
+    const QString self = fieldText(Record, "SelfID"), parent = fieldText(Record, "ParentID");
+    ID = simpleedit::SaveTarget(Mode, self, parent.isEmpty() ? QStringLiteral("00000") : parent);
+    if (!(Mode == QLatin1Char('A') && CopyFlag == 0)) {
+        EditName->setText(fieldText(Record, "LongName"));
+        QString code = fieldText(Record, "CodeName");
+        if (Mode == QLatin1Char('A')) {
+            QString next = code;
+            IncTrailingNumber(code, next);
+            code = next;
+        }
+        EditCode->setText(code);
+        if (Mode != QLatin1Char('A'))
+            EditBopomofo->setText(fieldText(Record, "Bopomofo"));
+        EditMemo->setText(fieldText(Record, "Memo"));
+        if (Kind == QLatin1Char('R'))
+            edtSvrCharge->setText(RoundToKindStr(3, StrToFloatDef0(fieldText(Record, "SvrCharge"))));
+        if (Kind == QLatin1Char('T'))
+            CheckBox->setChecked(fieldText(Record, "NEGATIVE").toInt() == 1);
+    }
+    if (Mode == QLatin1Char('R')) {
+        for (QLineEdit* e : {EditName, EditCode, EditMemo})
+            e->setReadOnly(true);
+        Ok_Button->setEnabled(false);
+    }
+    return true;
+}
+
+bool TfrmBasicInfoSimpleEdit::SaveRecord()
+{
+    if (EditName->text().trimmed().isEmpty()) {
+        ShowMsg(QStringLiteral("警告！"), QStringLiteral("全名不能为空!"), QStringLiteral("myok"));
+        EditName->setFocus();
+        return false;
+    }
+    const int method = saveMethodOf(Kind);
+    int result = -1;
+    QString newId;
+    bool called = false;
+    if (DataModule1 && method) {
+        const QString op = GetOperatorID(), co = GetCompanyID();
+        if (Kind == QLatin1Char('R'))
+            called = DataModule1->TryCall(method, op, co, SaveMode, ID, EditName->text(), EditCode->text(),
+                                          StrToFloatDef0(edtSvrCharge->text()), EditMemo->text(), EditBopomofo->text(), IndexID,
+                                          Var(newId), Var(result));
+        else if (Kind == QLatin1Char('T'))
+            called = DataModule1->TryCall(method, op, co, SaveMode, ID, EditName->text(), EditCode->text(), EditMemo->text(),
+                                          EditBopomofo->text(), CheckBox->isChecked() ? 1 : 0, IndexID, Var(newId), Var(result));
+        else
+            called = DataModule1->TryCall(method, op, co, SaveMode, ID, EditName->text(), EditCode->text(), EditMemo->text(),
+                                          EditBopomofo->text(), IndexID, Var(newId), Var(result));
+    }
+    if (!called)
+        result = -1;
+    if (result < 0) {
+        const QString text = simpleedit::SaveResultText(result);
+        if (!text.isEmpty())
+            ShowMsg(QStringLiteral("提示信息"), text, QStringLiteral("myok"));
+        return false;
+    }
+    NewID = newId;
+    return true;
+}
+
+void TfrmBasicInfoSimpleEdit::keyPressEvent(QKeyEvent* e)
+{
+    QWidget* w = focusWidget();
+    if (e->key() == Qt::Key_Escape && (w == EditName || w == EditCode)) {
+        e->accept();
+        if (Mode == QLatin1Char('R')) {
+            reject();
+            return;
+        }
+        if (ShowMsg(QStringLiteral("是否保存才编辑的基本信息？"), QStringLiteral("是：保存基本信息，继续录入。\r否：不保存基本信息，并退出。"),
+                    QStringLiteral("myyesno"), QStringLiteral("Question"))
+            == QLatin1String("myok")) {
+            if (SaveRecord()) {
+                Saved = true;
+                accept();
+            }
+            return;
+        }
+        reject();
+        return;
+    }
+    TfrmBaseEditForm::keyPressEvent(e);
+}
+
+bool OpenSimpleRecordEditor(QChar Kind, bool Loaded, int CopyFlag, QChar Mode, TClientDataSet* Record, int IndexID, QString& NewID)
+{
+    TfrmBasicInfoSimpleEdit f;
+    f.SetupKind(Kind);
+    if (!f.Prepare(Loaded, CopyFlag, Mode, Record, IndexID))
+        return false;
+    f.exec();
+    if (f.Saved)
+        NewID = f.NewID;
+    return f.Saved;
+}
+
+bool OpenSimpleBasicInfoEditor(const QString& ID, int CopyFlag, QChar Kind, QChar Mode, int IndexID, QString& NewID)
+{
+    if (!simpleedit::IsSimpleKind(Kind))
+        return false;
+    TClientDataSet record(nullptr, QStringLiteral("BasicDataSet"));
+    record.ProviderName = QStringLiteral("BasicProvider");
+    bool loaded = false;
+    int result = -1;
+    if (DataModule1 && DataModule1->TryCall(disp::OpenRecordPicture, GetOperatorID(), GetCompanyID(), QString(Kind), ID, Var(result))
+        && result == 0) {
+        record.RemoteServer = DataModule1->ComConnect;
+        loaded = DataModule1->TryOpen(&record);
+    }
+    return OpenSimpleRecordEditor(Kind, loaded, CopyFlag, Mode, &record, IndexID, NewID);
+}
+
+bool EditSimpleBasicInfo(TBasicEditorCall& Call)
+{
+    return OpenSimpleBasicInfoEditor(Call.RecordID, Call.CopyFlag, Call.Kind, Call.Mode, Call.ListPos, Call.NewID);
+}
