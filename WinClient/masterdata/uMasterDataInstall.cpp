@@ -2,6 +2,7 @@
 #include "uBasicInfoAccount.h"
 #include "uBasicInfoList.h"
 #include "uBasicInfoMemo.h"
+#include "uBasicInfoRecordEditors.h"
 #include "uBasicInfoRules.h"
 #include "uBasicInfoSimpleEdit.h"
 #include "uBasicInfoSimpleList.h"
@@ -59,6 +60,9 @@ void InstallMasterData()
         ShowAuxiliaryData(a.value(0).toInt());
         return QVariant();
     });
+    SetBasicEditor(QLatin1Char('K'), EditBasicStock);
+    SetBasicEditor(QLatin1Char('F'), EditBasicCarrier);
+    SetBasicEditor(QLatin1Char('G'), EditBranchCompany);
     for (const QChar k : QStringLiteral("34DLRSTUZ"))
         SetBasicEditor(k, EditSimpleBasicInfo);
     EditBasicInfoWithRight = [](QChar Kind, const QString& SelfID, int ClientType) {

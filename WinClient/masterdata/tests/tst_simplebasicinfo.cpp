@@ -4,9 +4,11 @@
 // kind's level with its columns and opens from the menu entry; the rule that chooses between
 // editing and viewing a record from a bill or query form; the auxiliary data window lists a page's
 // tables and a table's records, its typed-field editor stores a record and refuses a blank one,
-// and system rows are not deleted.
+// and system rows are not deleted; the store, carrier and branch company editors store their
+// records, refuse their reserved names and copy a record with the next code.
 #include "ClientDataSet.h"
 #include "Dispatch.h"
+#include "uBasicInfoRecordEditors.h"
 #include "uBasicInfoRules.h"
 #include "uBasicInfoSimpleEdit.h"
 #include "uBasicInfoSimpleList.h"
@@ -17,6 +19,7 @@
 #include "uStringExGrid.h"
 #include "uSysIdentity.h"
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -207,4 +210,59 @@ TEST_F(SimpleBasicInfoTest, AuxiliaryDataListsStoresAndGuardsRecords)
     EXPECT_EQ(v[15].toDouble(), 0.0);
     EXPECT_TRUE(auxdata::NumberTextAccepted(QStringLiteral("12.5")));
     EXPECT_FALSE(auxdata::NumberTextAccepted(QStringLiteral("12a")));
+}
+
+TEST_F(SimpleBasicInfoTest, StoreCarrierAndBranchEditorsStoreTheirRecords)
+{
+    TBasicEditorCall add;
+    add.Mode = QLatin1Char('F');
+    add.RecordID = QStringLiteral("00000");
+    TfrmBasicInfoStock store;
+    ASSERT_TRUE(store.Prepare(add));
+    store.FullEdit->setText(QStringLiteral(" 全部仓库 "));
+    seam::queueAnswer(QStringLiteral("myok"));
+    EXPECT_FALSE(store.SaveRecord());
+    EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("全名不能为全部仓库!"));
+    store.FullEdit->setText(QStringLiteral("东区门店仓库"));
+    store.CodeEdit->setText(QStringLiteral("CK09"));
+    store.cbxUnitType->setCurrentIndex(1);
+    store.cbxForRetail->setChecked(true);
+    store.Edit(QStringLiteral("LocationArea"))->setText(QStringLiteral("B2"));
+    ASSERT_TRUE(store.SaveRecord());
+    EXPECT_EQ(server->scalar(QStringLiteral("SELECT StockType || '/' || ForRetail || '/' || ShortName || '/' || LocationArea FROM AAAAAEO "
+                                            "WHERE SelfID = ?"), {store.NewID}).toString(),
+              QStringLiteral("2/1/东区门店/B2"));
+    TBasicEditorCall copy;
+    copy.Mode = QLatin1Char('A');
+    copy.CopyFlag = 1;
+    copy.RecordID = store.NewID;
+    TfrmBasicInfoStock second;
+    ASSERT_TRUE(second.Prepare(copy));
+    EXPECT_EQ(second.CodeEdit->text(), QStringLiteral("CK10"));
+    EXPECT_TRUE(second.ShortEdit->text().isEmpty());
+    EXPECT_EQ(second.cbxUnitType->currentIndex(), 1);
+
+    TfrmBasicInfoFreight carrier;
+    ASSERT_TRUE(carrier.Prepare(add));
+    carrier.FullEdit->setText(QStringLiteral("顺风快运"));
+    carrier.AreaID = QStringLiteral("00001");
+    ASSERT_TRUE(carrier.SaveRecord());
+    EXPECT_EQ(server->scalar(QStringLiteral("SELECT AreaID || '/' || ShortName FROM AAAAACL WHERE SelfID = ?"), {carrier.NewID}).toString(),
+              QStringLiteral("00001/顺风快运"));
+
+    TfrmBasicInfoCompany branch;
+    ASSERT_TRUE(branch.Prepare(add));
+    branch.FullEdit->setText(QStringLiteral("总公司"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    EXPECT_FALSE(branch.SaveRecord());
+    EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("全名不能为总公司!"));
+    branch.FullEdit->setText(QStringLiteral("上海分公司"));
+    branch.Edit(QStringLiteral("TAXNUMBER"))->setText(QStringLiteral("9131"));
+    ASSERT_TRUE(branch.SaveRecord());
+    EXPECT_EQ(server->scalar(QStringLiteral("SELECT TAXNUMBER FROM AAAAACD WHERE SelfID = ?"), {branch.NewID}).toString(), QStringLiteral("9131"));
+    QDir().mkpath(QStringLiteral("shots"));
+    store.show();
+    store.grab().save(QStringLiteral("shots/store_editor.png"));
+    carrier.show();
+    carrier.grab().save(QStringLiteral("shots/carrier_editor.png"));
 }
