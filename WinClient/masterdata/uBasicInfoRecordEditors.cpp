@@ -2,6 +2,7 @@
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uBasicInfoRules.h"
+#include "uBasicInfoSimpleEdit.h"
 #include "uCodeString.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
@@ -35,20 +36,13 @@ QString ReservedName(QChar Kind)
 
 QString SaveResultText(QChar Kind, int Code)
 {
-    switch (Code) {
-    case -8: return QStringLiteral("此记录已经过账，不能再分类！");
-    case -4: return QStringLiteral("数据库中已经有相同的记录！");
-    case -3: return QStringLiteral("父亲ID号不存在！");
-    case -2:
-        return Kind == QLatin1Char('F') ? QStringLiteral("此记录还有应付款或草稿中有数据,不能再分类！")
-                                        : QStringLiteral("此记录还有库存商品或草稿中有数据,不能再分类！");
-    case -1: return QStringLiteral("数据库操作失败！");
-    case -5:
-        if (Kind == QLatin1Char('F'))
-            return QStringLiteral("已经完成开账，不能修改应收应付！");
-        break;
-    }
-    return {};
+    const bool carrier = Kind == QLatin1Char('F');
+    if (Code == -2)
+        return carrier ? QStringLiteral("此记录还有应付款或草稿中有数据,不能再分类！")
+                       : QStringLiteral("此记录还有库存商品或草稿中有数据,不能再分类！");
+    if (Code == -5)
+        return carrier ? QStringLiteral("已经完成开账，不能修改应收应付！") : QString();
+    return basicinfo::SaveResultText(Code);
 }
 
 QString SaveTarget(QChar Mode, const QString& ID, const QString& ParentID)
@@ -79,15 +73,7 @@ TfrmBasicInfoFieldsEdit::TfrmBasicInfoFieldsEdit(QChar AKind, QWidget* Parent) :
     FieldsBox = new QGroupBox(this);
     new QFormLayout(FieldsBox);
     root->addWidget(FieldsBox, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Ok_Button = new QPushButton(QStringLiteral("保存(&S)"), this);
-    Ok_Button->setObjectName(QStringLiteral("Ok_Button"));
-    Cancel_Button = new QPushButton(QStringLiteral("取消"), this);
-    Cancel_Button->setObjectName(QStringLiteral("Cancel_Button"));
-    buttons->addWidget(Ok_Button);
-    buttons->addWidget(Cancel_Button);
-    root->addLayout(buttons);
+    AddEditorButtons(this, root, QStringLiteral("保存(&S)"), Ok_Button, Cancel_Button);
     BasicDataSetOne = new TClientDataSet(this, QStringLiteral("BasicDataSetOne"));
     BasicDataSetOne->ProviderName = QStringLiteral("BasicProvider");
     connect(Ok_Button, &QPushButton::clicked, this, [this] {
@@ -96,7 +82,6 @@ TfrmBasicInfoFieldsEdit::TfrmBasicInfoFieldsEdit(QChar AKind, QWidget* Parent) :
             accept();
         }
     });
-    connect(Cancel_Button, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QLineEdit* TfrmBasicInfoFieldsEdit::AddField(const char* Name, const QString& Label, const char* Field, int Limit)

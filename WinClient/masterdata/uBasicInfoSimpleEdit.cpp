@@ -1,6 +1,7 @@
 #include "uBasicInfoSimpleEdit.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
+#include "uBasicInfoRules.h"
 #include "uCodeString.h"
 #include "uDataModule.h"
 #include "uMathPublic.h"
@@ -49,14 +50,9 @@ QString SaveTarget(QChar Mode, const QString& SelfID, const QString& ParentID)
 
 QString SaveResultText(int Code)
 {
-    switch (Code) {
-    case -8: return QStringLiteral("此记录已经过账，不能再分类！");
-    case -4: return QStringLiteral("数据库中已经有相同的记录！");
-    case -3: return QStringLiteral("父亲ID号不存在！");
-    case -2: return QStringLiteral("此记录还有库存数量！");
-    case -1: return QStringLiteral("数据库操作失败！");
-    }
-    return QString();
+    if (Code == -2)
+        return QStringLiteral("此记录还有库存数量！");
+    return Code == -5 ? QString() : basicinfo::SaveResultText(Code);
 }
 
 } // namespace simpleedit
@@ -124,15 +120,7 @@ TfrmBasicInfoSimpleEdit::TfrmBasicInfoSimpleEdit(QWidget* Parent) : TfrmBaseEdit
     pnlServiceCharge->setVisible(false);
     grid->addWidget(pnlServiceCharge, 5, 0, 1, 2);
     root->addWidget(group);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Ok_Button = new QPushButton(QStringLiteral("保存(&S)"), this);
-    Ok_Button->setObjectName(QStringLiteral("Ok_Button"));
-    Cancel_Button = new QPushButton(QStringLiteral("取消"), this);
-    Cancel_Button->setObjectName(QStringLiteral("Cancel_Button"));
-    buttons->addWidget(Ok_Button);
-    buttons->addWidget(Cancel_Button);
-    root->addLayout(buttons);
+    AddEditorButtons(this, root, QStringLiteral("保存(&S)"), Ok_Button, Cancel_Button);
 
     connect(EditName, &QLineEdit::editingFinished, this, [this] { EditBopomofo->setText(GetPinYinCode(EditName->text())); });
     connect(Ok_Button, &QPushButton::clicked, this, [this] {
@@ -141,7 +129,6 @@ TfrmBasicInfoSimpleEdit::TfrmBasicInfoSimpleEdit(QWidget* Parent) : TfrmBaseEdit
             accept();
         }
     });
-    connect(Cancel_Button, &QPushButton::clicked, this, &QDialog::reject);
     resize(360, 240);
     FormCreate();
 }
@@ -256,6 +243,20 @@ void TfrmBasicInfoSimpleEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     TfrmBaseEditForm::keyPressEvent(e);
+}
+
+void AddEditorButtons(QDialog* Form, QBoxLayout* Root, const QString& OkText, QPushButton*& Ok, QPushButton*& Cancel)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    Ok = new QPushButton(OkText, Form);
+    Ok->setObjectName(QStringLiteral("Ok_Button"));
+    Cancel = new QPushButton(QStringLiteral("取消"), Form);
+    Cancel->setObjectName(QStringLiteral("Cancel_Button"));
+    buttons->addWidget(Ok);
+    buttons->addWidget(Cancel);
+    Root->addLayout(buttons);
+    QObject::connect(Cancel, &QPushButton::clicked, Form, &QDialog::reject);
 }
 
 bool OpenSimpleRecordEditor(QChar Kind, bool Loaded, int CopyFlag, QChar Mode, TClientDataSet* Record, int IndexID, QString& NewID)

@@ -7,7 +7,9 @@
 #include "uBaseEditForm.h"
 #include "uBasicInfoList.h"
 
+class QBoxLayout;
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -64,3 +66,7 @@ bool OpenSimpleRecordEditor(QChar Kind, bool Loaded, int CopyFlag, QChar Mode, T
 bool OpenSimpleBasicInfoEditor(const QString& ID, int CopyFlag, QChar Kind, QChar Mode, int IndexID, QString& NewID);
 // The dispatcher's entry for these kinds.
 bool EditSimpleBasicInfo(TBasicEditorCall& Call);
+
+// The row of a record editor's OK and cancel buttons at the bottom right of `Root`; cancel
+// closes the dialog unsaved.
+void AddEditorButtons(QDialog* Form, QBoxLayout* Root, const QString& OkText, QPushButton*& Ok, QPushButton*& Cancel);

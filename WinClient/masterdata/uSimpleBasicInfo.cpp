@@ -2,6 +2,8 @@
 #include "BasicTables.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
+#include "uBasicInfoRules.h"
+#include "uBasicInfoSimpleEdit.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uLocalSettings.h"
@@ -89,19 +91,6 @@ QString DeleteResultText(int Code)
     return QString();
 }
 
-QString SaveResultText(int Code)
-{
-    switch (Code) {
-    case -8: return QStringLiteral("此记录已经过账，不能再分类！");
-    case -5: return QStringLiteral("商品条码相同！");
-    case -4: return QStringLiteral("数据库中已经有相同的记录！");
-    case -3: return QStringLiteral("父亲ID号不存在！");
-    case -2: return QStringLiteral("此记录还有库存数量或草稿中有数据，不能再分类！");
-    case -1: return QStringLiteral("数据库操作失败！");
-    }
-    return QString();
-}
-
 bool ViewOnlyRunMode(QChar RunMode)
 {
     return RunMode == QLatin1Char('c') || RunMode == QLatin1Char('m');
@@ -147,22 +136,13 @@ TfrmBasicInfoSimple::TfrmBasicInfoSimple(QWidget* Parent) : TfrmBaseEditForm(Par
     m_form = new QFormLayout(MainGrid);
     scroll->setWidget(MainGrid);
     root->addWidget(scroll, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Ok_Button = new QPushButton(QStringLiteral("确定"), this);
-    Ok_Button->setObjectName(QStringLiteral("Ok_Button"));
-    Cancel_Button = new QPushButton(QStringLiteral("取消"), this);
-    Cancel_Button->setObjectName(QStringLiteral("Cancel_Button"));
-    buttons->addWidget(Ok_Button);
-    buttons->addWidget(Cancel_Button);
-    root->addLayout(buttons);
+    AddEditorButtons(this, root, QStringLiteral("确定"), Ok_Button, Cancel_Button);
     connect(Ok_Button, &QPushButton::clicked, this, [this] {
         if (SaveRecord()) {
             Saved = true;
             accept();
         }
     });
-    connect(Cancel_Button, &QPushButton::clicked, this, &QDialog::reject);
     resize(420, 460);
     FormCreate();
 }
@@ -301,7 +281,7 @@ bool TfrmBasicInfoSimple::SaveRecord()
     if (!called)
         result = -1;
     if (result < 0) {
-        const QString text = auxdata::SaveResultText(result);
+        const QString text = basicinfo::SaveResultText(result);
         if (!text.isEmpty())
             ShowMsg(QStringLiteral("提示信息"), text, QStringLiteral("myok"));
         return false;

@@ -37,7 +37,6 @@ bool NumberTextAccepted(const QString& Text);
 // Whether every value is blank (such a record is refused before anything is sent).
 bool AllBlank(const QStringList& Values);
 QString DeleteResultText(int Code);
-QString SaveResultText(int Code);
 // Run modes that only view: 'c' and 'm'.
 bool ViewOnlyRunMode(QChar RunMode);
 } // namespace auxdata

@@ -75,9 +75,11 @@ void openWareSafetyStock(MethodCall& c)
 
 // ---- business licence ----------------------------------------------------------------
 
+// Empty, or a real date written "YYYY-MM-DD".
 bool isDateText(const QString& t)
 {
-    return t.isEmpty() || QDate::fromString(t, Qt::ISODate).isValid();
+    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    return t.isEmpty() || (form.match(t).hasMatch() && QDate::fromString(t, QStringLiteral("yyyy-MM-dd")).isValid());
 }
 
 // SaveBusinessLicense (OperatorID, CompanyID, Mode, ClientID, LongName, BusinessNo, LegalPerson,

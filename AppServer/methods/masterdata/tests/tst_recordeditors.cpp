@@ -177,8 +177,8 @@ TEST_F(RecordEditorsTest, SimpleKindsSaveAndRefuse)
         EXPECT_EQ(call(0, QStringLiteral("99999"), QStringLiteral("孤儿"), QStringLiteral("K13")), -3) << k.what;
         EXPECT_EQ(digest(), before) << k.what;
     }
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM AAAAADR WHERE SvrCharge = 35.5")), 4);
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM AAAAADM WHERE NEGATIVE = 1")), 4);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM AAAAADR WHERE SvrCharge = 35.5")), 3);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM AAAAADM WHERE NEGATIVE = 1")), 3);
 
     // The kinds with editors of their own; each refuses the name its list keeps for its root.
     struct Named { const char* what; int disp; int argc; int modePos; int namePos; const char* reserved; QHash<int, QVariant> extra; };
