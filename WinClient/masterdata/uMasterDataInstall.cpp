@@ -6,6 +6,7 @@
 #include "uBasicInfoRules.h"
 #include "uBasicInfoSimpleEdit.h"
 #include "uBasicInfoSimpleList.h"
+#include "uEditBatchDiscount.h"
 #include "uSimpleBasicInfo.h"
 #include "uLocalSettings.h"
 #include "uSysConfig.h"
@@ -60,6 +61,7 @@ void InstallMasterData()
         ShowAuxiliaryData(a.value(0).toInt());
         return QVariant();
     });
+    EditBatchDiscountProc = EditBatchDiscount;
     SetBasicEditor(QLatin1Char('K'), EditBasicStock);
     SetBasicEditor(QLatin1Char('F'), EditBasicCarrier);
     SetBasicEditor(QLatin1Char('G'), EditBranchCompany);

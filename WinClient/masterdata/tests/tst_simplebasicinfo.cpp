@@ -5,7 +5,8 @@
 // editing and viewing a record from a bill or query form; the auxiliary data window lists a page's
 // tables and a table's records, its typed-field editor stores a record and refuses a blank one,
 // and system rows are not deleted; the store, carrier and branch company editors store their
-// records, refuse their reserved names and copy a record with the next code.
+// records, refuse their reserved names and copy a record with the next code; the batch discount
+// changes only the entries given, over the whole class, in one save group.
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uBasicInfoRecordEditors.h"
@@ -13,6 +14,7 @@
 #include "uBasicInfoSimpleEdit.h"
 #include "uBasicInfoSimpleList.h"
 #include "uDataModule.h"
+#include "uEditBatchDiscount.h"
 #include "uEntryProcs.h"
 #include "uMasterDataInstall.h"
 #include "uSimpleBasicInfo.h"
@@ -265,4 +267,34 @@ TEST_F(SimpleBasicInfoTest, StoreCarrierAndBranchEditorsStoreTheirRecords)
     store.grab().save(QStringLiteral("shots/store_editor.png"));
     carrier.show();
     carrier.grab().save(QStringLiteral("shots/carrier_editor.png"));
+}
+
+TEST_F(SimpleBasicInfoTest, BatchDiscountChangesOnlyWhatWasGiven)
+{
+    batchdiscount::TEntries untouched;
+    EXPECT_TRUE(batchdiscount::Statements(QStringLiteral("00000"), untouched).isEmpty());
+    batchdiscount::TEntries e;
+    e.Vip[0] = QStringLiteral("95");
+    e.Sale = QStringLiteral("90");
+    e.Integral = 1;
+    const QStringList sql = batchdiscount::Statements(QStringLiteral("00001'"), e);
+    ASSERT_EQ(sql.size(), 3);
+    EXPECT_TRUE(sql[0].endsWith(QStringLiteral("LIKE '00001''%'"))) << sql[0].toStdString();
+
+    const QString ware = fx.ware;
+    const QString cls = ware.left(ware.size() - 5);
+    const double buy = server->scalar(QStringLiteral("SELECT BuyDiscount FROM AAAAAFT WHERE SelfID = ?"), {ware}).toDouble();
+    TfrmEditBatchDiscount f;
+    f.ClassID = cls;
+    f.edtVipMemberDis[0]->setText(QStringLiteral("95"));
+    f.edtSaleDiscount->setText(QStringLiteral("90"));
+    f.cbPercentAgeType->setCurrentIndex(3);
+    f.edtSaleBounty->setText(QStringLiteral("5"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    ASSERT_TRUE(f.Apply());
+    EXPECT_EQ(server->scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT WHERE SelfID LIKE ? AND NodeSum = 0 AND (VipMemberDis1 <> 95 "
+                                            "OR SaleDiscount <> 0.9 OR PercentAgeType <> 2 OR SaleBounty <> 5)"),
+                             {cls + QStringLiteral("%")}).toInt(), 0);
+    EXPECT_EQ(server->scalar(QStringLiteral("SELECT BuyDiscount FROM AAAAAFT WHERE SelfID = ?"), {ware}).toDouble(), buy);
+    seam::takeAsked();
 }
