@@ -471,6 +471,10 @@ bool TfrmSimpleBasicInfo::LoadTable()
         Rows.push_back(row);
     }
     MainGrid->SetRowCount(std::max(28, int(Rows.size()) + 1));
+    // A reload leaves no cell of the rows it had before.
+    for (int r = 1; r < MainGrid->RowCount(); ++r)
+        for (int c = 0; c < MainGrid->ColCount(); ++c)
+            MainGrid->SetCells(c, r, QString());
     for (size_t r = 0; r < Rows.size(); ++r) {
         MainGrid->SetCells(0, int(r) + 1, QString::number(r + 1));
         for (int t = 0; t < Rows[r].Shown.size(); ++t)

@@ -196,6 +196,7 @@ TEST_F(SimpleBasicInfoTest, AuxiliaryDataListsStoresAndGuardsRecords)
     seam::queueAnswer(QStringLiteral("myok"));
     EXPECT_TRUE(w->Operate(QLatin1Char('D')));
     EXPECT_EQ(w->Rows.size(), 4u);
+    EXPECT_TRUE(w->MainGrid->Cells(2, 5).isEmpty());
     QDir().mkpath(QStringLiteral("shots"));
     w->resize(800, 500);
     w->grab().save(QStringLiteral("shots/auxiliary_data.png"));
