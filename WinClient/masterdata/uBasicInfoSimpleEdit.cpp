@@ -226,23 +226,25 @@ void TfrmBasicInfoSimpleEdit::keyPressEvent(QKeyEvent* e)
     QWidget* w = focusWidget();
     if (e->key() == Qt::Key_Escape && (w == EditName || w == EditCode)) {
         e->accept();
-        if (Mode == QLatin1Char('R')) {
-            reject();
-            return;
-        }
-        if (ShowMsg(QStringLiteral("是否保存才编辑的基本信息？"), QStringLiteral("是：保存基本信息，继续录入。\r否：不保存基本信息，并退出。"),
-                    QStringLiteral("myyesno"), QStringLiteral("Question"))
-            == QLatin1String("myok")) {
-            if (SaveRecord()) {
-                Saved = true;
-                accept();
-            }
-            return;
-        }
-        reject();
+        EscapeInEditor(this, Mode, Ok_Button);
         return;
     }
     TfrmBaseEditForm::keyPressEvent(e);
+}
+
+void EscapeInEditor(QDialog* Form, QChar Mode, QPushButton* Ok)
+{
+    if (Mode == QLatin1Char('R')) {
+        Form->reject();
+        return;
+    }
+    if (ShowMsg(QStringLiteral("是否保存才编辑的基本信息？"), QStringLiteral("是：保存基本信息，继续录入。\r否：不保存基本信息，并退出。"),
+                QStringLiteral("myyesno"), QStringLiteral("Question"))
+        == QLatin1String("myok")) {
+        Ok->click();   // saves, and closes the dialog when the save succeeds
+        return;
+    }
+    Form->reject();
 }
 
 void AddEditorButtons(QDialog* Form, QBoxLayout* Root, const QString& OkText, QPushButton*& Ok, QPushButton*& Cancel)

@@ -297,17 +297,7 @@ void TfrmBasicInfoSimple::keyPressEvent(QKeyEvent* e)
     }
     if (e->key() == Qt::Key_Escape) {
         e->accept();
-        if (Mode == QLatin1Char('R')) {
-            reject();
-            return;
-        }
-        if (ShowMsg(QStringLiteral("是否保存才编辑的基本信息？"), QStringLiteral("是：保存基本信息，继续录入。\r否：不保存基本信息，并退出。"),
-                    QStringLiteral("myyesno"), QStringLiteral("Question"))
-            == QLatin1String("myok")) {
-            Ok_Button->click();
-            return;
-        }
-        reject();
+        EscapeInEditor(this, Mode, Ok_Button);
         return;
     }
     TfrmBaseEditForm::keyPressEvent(e);
