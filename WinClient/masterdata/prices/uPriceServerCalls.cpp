@@ -3,7 +3,11 @@
 #include "Dispatch.h"
 #include "args/MethodArgs.h"
 #include "uDataModule.h"
+#include "uSeams.h"
+#include "uShowMsg.h"
+#include "uStringExGrid.h"
 #include "uSysIdentity.h"
+#include <QFileDialog>
 #include <QCursor>
 #include <QGuiApplication>
 #include <utility>
@@ -107,4 +111,54 @@ bool CopyClientWareCodes(const QString& Source, const QString& Target, QString& 
         return false;
     }
     return true;
+}
+
+bool RunSheetImport(QWidget* Parent, const QString& Question, const QString& Done,
+                    const std::function<QStringList(const QString& FileName, QString& Error, int& Stored)>& Run)
+{
+    if (ShowMsg(QStringLiteral("提示"),
+                Question + QLatin1Char('\n') + QStringLiteral("提示选择的Excel文件列头必须和当前表格中的列名相同。") + QLatin1Char('\n') +
+                    QStringLiteral("是否确定要执行该操作？"),
+                QStringLiteral("myyesno"), QString(), QStringLiteral("question")) != QLatin1String("myyes"))
+        return false;
+    const QString filter = QStringLiteral("Microsof Excel 文件(*.xls *.xlsx)");
+    seam::ModalRequest req{QStringLiteral("OpenFile"), QString(), QString(), QString(), QString(), {{QStringLiteral("filter"), filter}}};
+    const QString file =
+        seam::askModal(req, [&] { return QVariant(QFileDialog::getOpenFileName(Parent, QString(), QString(), filter)); }).toString();
+    if (file.isEmpty())
+        return false;
+    QString error;
+    int stored = 0;
+    QStringList refused;
+    {
+        TPriceBusyCursor wait;
+        refused = Run(file, error, stored);
+    }
+    if (!error.isEmpty()) {
+        ShowMsg(QStringLiteral("提示"), error, QStringLiteral("myok"), QString(), QStringLiteral("stop"));
+        return false;
+    }
+    QString text = Done.arg(stored);
+    if (!refused.isEmpty())
+        text += QStringLiteral("\n以下%1行没有导入：\n").arg(refused.size()) + refused.join(QLatin1Char('\n'));
+    ShowMsg(QStringLiteral("提示"), text, QStringLiteral("myok"), QString(), refused.isEmpty() ? QStringLiteral("info") : QStringLiteral("warning"));
+    return true;
+}
+
+void WireDrillGrid(TStringExGrid* Grid, const std::function<void()>& Enter, const std::function<void()>& Up)
+{
+    Grid->OnKeyDown = [Enter, Up](int& Key, Qt::KeyboardModifiers) {
+        if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+            Key = 0;
+            Enter();
+        } else if (Key == Qt::Key_Escape) {
+            Key = 0;
+            Up();
+        }
+    };
+    Grid->OnDblClick = Enter;
+    Grid->OnMouseDown = [Grid, Up](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
+        if (b == Qt::RightButton && Grid->MouseCoord(x, y).Y >= Grid->FixedRows())
+            Up();
+    };
 }

@@ -51,20 +51,7 @@ TfrmQueryBillMultiNumberManage::TfrmQueryBillMultiNumberManage(const QString& AM
     // The base list toggle is the tree's; here "列表" opens the flat list.
     tbList->disconnect(this);
     connect(tbList, &QAction::triggered, this, [this] { ListClick(); });
-    MainGrid->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers) {
-        if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
-            Key = 0;
-            GridEnter();
-        } else if (Key == Qt::Key_Escape) {
-            Key = 0;
-            LevelUp();
-        }
-    };
-    MainGrid->OnDblClick = [this] { GridEnter(); };
-    MainGrid->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
-        if (b == Qt::RightButton && MainGrid->MouseCoord(x, y).Y >= MainGrid->FixedRows())
-            LevelUp();
-    };
+    WireDrillGrid(MainGrid, [this] { GridEnter(); }, [this] { LevelUp(); });
     MainGrid->OnClick = [this] {
         tbEdit->setEnabled(!MainGrid->GetCellByColID(0, MainGrid->Row()).trimmed().isEmpty());
         ApplyButtonRights();

@@ -17,7 +17,6 @@
 #include "uSysPublic_Lookups.h"
 #include "uToolbarItems.h"
 #include <QTreeWidget>
-#include <QFileDialog>
 #include <QMenu>
 #include <QPointer>
 #include <cmath>
@@ -49,13 +48,6 @@ int pairCall(int disp, const QString& ware, const QString& client, const QString
 void errorBox(const QString& text)
 {
     ShowMsg(QStringLiteral("错误"), text, QStringLiteral("myok"), QString(), QStringLiteral("stop"));
-}
-
-QString openWorkbook(QWidget* parent)
-{
-    const QString filter = QStringLiteral("Microsof Excel 文件(*.xls *.xlsx)");
-    seam::ModalRequest req{QStringLiteral("OpenFile"), QString(), QString(), QString(), QString(), {{QStringLiteral("filter"), filter}}};
-    return seam::askModal(req, [&] { return QVariant(QFileDialog::getOpenFileName(parent, QString(), QString(), filter)); }).toString();
 }
 
 // A number cell of the sheet: empty is 0; anything else must read as a finite number.
@@ -417,29 +409,8 @@ QStringList TfrmQueryWareCustomerPrice::ImportTracking(const QString& FileName, 
 
 void TfrmQueryWareCustomerPrice::ImportClick()
 {
-    if (ShowMsg(QStringLiteral("提示"),
-                QStringLiteral("该操作会从Excel文件中导入新的价格跟踪到对应商品中，") + QLatin1Char('\n') +
-                    QStringLiteral("提示选择的Excel文件列头必须和当前表格中的列名相同。") + QLatin1Char('\n') + QStringLiteral("是否确定要执行该操作？"),
-                QStringLiteral("myyesno"), QString(), QStringLiteral("question")) != QLatin1String("myyes"))
-        return;
-    const QString file = openWorkbook(this);
-    if (file.isEmpty())
-        return;
-    QString error;
-    int stored = 0;
-    QStringList refused;
-    {
-        TPriceBusyCursor wait;
-        refused = ImportTracking(file, error, stored);
-    }
-    if (!error.isEmpty()) {
-        ShowMsg(QStringLiteral("提示"), error, QStringLiteral("myok"), QString(), QStringLiteral("stop"));
-        return;
-    }
-    QString text = QStringLiteral("导入完成：%1条价格跟踪已保存。").arg(stored);
-    if (!refused.isEmpty())
-        text += QStringLiteral("\n以下%1行没有导入：\n").arg(refused.size()) + refused.join(QLatin1Char('\n'));
-    ShowMsg(QStringLiteral("提示"), text, QStringLiteral("myok"), QString(), refused.isEmpty() ? QStringLiteral("info") : QStringLiteral("warning"));
+    RunSheetImport(this, QStringLiteral("该操作会从Excel文件中导入新的价格跟踪到对应商品中，"), QStringLiteral("导入完成：%1条价格跟踪已保存。"),
+                   [this](const QString& file, QString& error, int& stored) { return ImportTracking(file, error, stored); });
 }
 
 TfrmQueryWareCustomerPrice* ShowWareCustomerPrice(int Module, const QString& WareID, const QString& ClientID)

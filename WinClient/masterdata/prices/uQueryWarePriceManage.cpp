@@ -22,7 +22,6 @@
 #include "uSysPublic_Lookups.h"
 #include "uToolbarItems.h"
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,13 +53,6 @@ bool isCostCol(int col)
 void info(const QString& text)
 {
     ShowMsg(QStringLiteral("提示信息"), text, QStringLiteral("myok"));
-}
-
-QString openWorkbook(QWidget* parent)
-{
-    const QString filter = QStringLiteral("Microsof Excel 文件(*.xls *.xlsx)");
-    seam::ModalRequest req{QStringLiteral("OpenFile"), QString(), QString(), QString(), QString(), {{QStringLiteral("filter"), filter}}};
-    return seam::askModal(req, [&] { return QVariant(QFileDialog::getOpenFileName(parent, QString(), QString(), filter)); }).toString();
 }
 
 } // namespace
@@ -121,23 +113,7 @@ TfrmQueryWarePriceManage::TfrmQueryWarePriceManage()
     connect(tbAdd, &QAction::triggered, this, [this] { tbAddClick(); });
     connect(tbCommit, &QAction::triggered, this, [this] { tbCommitClick(); });
     connect(tbAnalyse, &QAction::triggered, this, [this] { tbAnalyseClick(); });
-    MainGrid->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers) {
-        if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
-            Key = 0;
-            GridEnter();
-        } else if (Key == Qt::Key_Escape) {
-            Key = 0;
-            LevelUp();
-        } else if (Key == Qt::Key_F5) {
-            Key = 0;
-            PostRefresh();
-        }
-    };
-    MainGrid->OnDblClick = [this] { GridEnter(); };
-    MainGrid->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) {
-        if (b == Qt::RightButton && MainGrid->MouseCoord(x, y).Y >= MainGrid->FixedRows())
-            LevelUp();
-    };
+    WireDrillGrid(MainGrid, [this] { GridEnter(); }, [this] { LevelUp(); });
     MainGrid->OnClick = [this] {
         const bool row = !IsGridRowEmpty(MainGrid, MainGrid->Row());
         tbEdit->setEnabled(row);
@@ -622,30 +598,9 @@ QStringList TfrmQueryWarePriceManage::ImportPrices(const QString& FileName, QStr
 
 void TfrmQueryWarePriceManage::tbCommitClick()
 {
-    if (ShowMsg(QStringLiteral("提示"),
-                QStringLiteral("该操作会从Excel文件中导入新的价格数据到对应商品中，") + QLatin1Char('\n') +
-                    QStringLiteral("提示选择的Excel文件列头必须和当前表格中的列名相同。") + QLatin1Char('\n') + QStringLiteral("是否确定要执行该操作？"),
-                QStringLiteral("myyesno"), QString(), QStringLiteral("question")) != QLatin1String("myyes"))
-        return;
-    const QString file = openWorkbook(this);
-    if (file.isEmpty())
-        return;
-    QString error;
-    int stored = 0;
-    QStringList refused;
-    {
-        TPriceBusyCursor wait;
-        refused = ImportPrices(file, error, stored);
-    }
-    if (!error.isEmpty()) {
-        ShowMsg(QStringLiteral("提示"), error, QStringLiteral("myok"), QString(), QStringLiteral("stop"));
-        return;
-    }
-    PostRefresh();
-    QString text = QStringLiteral("导入完成：%1个商品的价格已更新。").arg(stored);
-    if (!refused.isEmpty())
-        text += QStringLiteral("\n以下%1行没有导入：\n").arg(refused.size()) + refused.join(QLatin1Char('\n'));
-    ShowMsg(QStringLiteral("提示"), text, QStringLiteral("myok"), QString(), refused.isEmpty() ? QStringLiteral("info") : QStringLiteral("warning"));
+    if (RunSheetImport(this, QStringLiteral("该操作会从Excel文件中导入新的价格数据到对应商品中，"), QStringLiteral("导入完成：%1个商品的价格已更新。"),
+                       [this](const QString& file, QString& error, int& stored) { return ImportPrices(file, error, stored); }))
+        PostRefresh();
 }
 
 void TfrmQueryWarePriceManage::tbAnalyseClick()

@@ -234,6 +234,13 @@ TEST_F(PriceManage, ImportFromXlsAndXlsxChangesOnlyTheSheetsColumnsAndListsRefus
     EXPECT_TRUE(f->ImportPrices(dir + QStringLiteral("nosheet.xlsx"), error, count).isEmpty());
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(count, 0);
+    // Through the toolbar: asked, the workbook chosen, the refused rows listed.
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(dir + QStringLiteral("prices.xlsx"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    f->tbCommitClick();
+    EXPECT_TRUE(askedTexts().last().contains(QStringLiteral("以下2行没有导入"))) << "the refused rows are listed";
     f->close();
 }
 
@@ -272,8 +279,11 @@ TEST_F(PriceFormsTest, FluctuationListsSevenPricesAndChartsThem)
     EXPECT_DOUBLE_EQ(f->Series->at(0).y(), 2) << "the oldest of the seven on the left";
     EXPECT_DOUBLE_EQ(f->Series->at(6).y(), 8);
     EXPECT_EQ(f->Main_Chart->chart()->title(), QStringLiteral("【可乐】-【A型】"));
-    if (qEnvironmentVariableIsSet("MERX_SHOT_DIR"))
+    if (qEnvironmentVariableIsSet("MERX_SHOT_DIR")) {
+        f->resize(1000, 600);
+        settle();
         f->grab().save(qEnvironmentVariable("MERX_SHOT_DIR") + QStringLiteral("/fluctuation.png"));
+    }
     f->tbGraphClick();
     EXPECT_FALSE(f->ChartShown());
     // An empty row disables the chart button.
