@@ -9,6 +9,8 @@
 #include "uFormsInstall.h"
 #include "uMasterDataInstall.h"
 #include "uPickerInstall.h"
+#include "uPricesInstall.h"
+#include "uProductionInstall.h"
 #include "uRetailInstall.h"
 #include "uReportExportInstall.h"
 #include "uReportInstall.h"
@@ -33,6 +35,8 @@ void InstallSubsystems()
     InstallShell();
     InstallBills();
     InstallMasterData();
+    InstallPrices();
+    InstallProduction();
     InstallService();
     InstallFormPrint();
     InstallReportDesigner();

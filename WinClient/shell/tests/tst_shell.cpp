@@ -18,6 +18,8 @@
 #include "LxPreviewForm.h"
 #include "LxCellEditors.h"
 #include "uBasicInfoList.h"
+#include "uQueryWareCustomerPrice.h"
+#include "uQueryWarePriceManage.h"
 #include "uBillCalc.h"
 #include "TempHome.h"
 #include "TestServer.h"
@@ -731,6 +733,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(LxPageOptionsProc), PROC_VAR(LxExpressionEditorProc), PROC_VAR(LxExportExcelProc),   // report view
         PROC_VAR(OpenSellBuyBillProc),                                               // bills/sellbuy
         PROC_VAR(OpenNewBill_RZ), PROC_VAR(OpenBill_RZ),                             // repair/bills
+        PROC_VAR(InputIniStockWareProc),                                             // bills/production
     };
     const QStringList entries{
         QStringLiteral("ShowHelpTopic"), QStringLiteral("RunCalculator"),   // core
@@ -752,6 +755,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowInitOver"), QStringLiteral("ShowBillNumberMode"),       // bills/sellbuy
         QStringLiteral("ShowBillJournal"), QStringLiteral("ShowChosenBillStat"),    // bills/journal
         QStringLiteral("ShowDraftBills"), QStringLiteral("ShowBillAuditingSet"), QStringLiteral("ShowDraftPriceEdit"),
+        QStringLiteral("ShowWarePriceManage"), QStringLiteral("ShowWareCustomerPrice"),    // masterdata/prices
+        QStringLiteral("ShowWarePriceFluctuation"), QStringLiteral("ShowWareMultiNumber"), QStringLiteral("ShowWareMultiNumberList"),
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{
@@ -770,6 +775,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(PrintBarcodeLabelsProc),                                                // report (labels)
         PROC_VAR(UpdateIcCardBalanceProc), PROC_VAR(ExportSpaceTaxBillsProc),            // members, tax export (journal)
         PROC_VAR(ExportSpaceTaxBillProc), PROC_VAR(ShowQueryGatheringProcProc),          // accounts
+        PROC_VAR(ShowQuerySingleWareAnalyProc),                                          // queries/sales
     };
 
     ClearEntryProcs();

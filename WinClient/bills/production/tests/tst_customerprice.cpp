@@ -1,0 +1,166 @@
+// The customer price tracking against a real TarvoServer with posted purchases and sales: a pair
+// added from its posted bills, edited through the opening-stock input dialog in mode 'C' (a
+// purchase price kept for an operator without the cost right), marked and unmarked, deleted by
+// rows, by ware class and by client, and imported from .xls and .xlsx with every row tried and the
+// refused ones listed.
+#include "../../../masterdata/prices/tests/helper_priceforms.h"
+#include "uEditIniStockWare.h"
+#include "uPriceDialogs.h"
+#include "uProductionInstall.h"
+#include "uQueryWareCustomerPrice.h"
+#include "uMathPublic.h"
+#include "uStringExGrid.h"
+#include <QLineEdit>
+
+namespace {
+
+using F = TfrmQueryWareCustomerPrice;
+
+class CustomerPrice : public PriceFormsTest
+{
+protected:
+    void SetUp() override
+    {
+        PriceFormsTest::SetUp();
+        InstallProduction();
+        buy(W1, 10, 8);
+        sell(W1, 2, 15);
+        buy(W2, 5, 3);
+        sell(W2, 1, 6);
+    }
+    void TearDown() override
+    {
+        InputIniStockWareProc = nullptr;
+        PriceFormsTest::TearDown();
+    }
+    // Opens the form on every entry.
+    F* open()
+    {
+        seam::queueAnswer(true);
+        return ShowWareCustomerPrice(522, QString(), QString());
+    }
+    // "增加" for a ware and a client, chosen in the dialog.
+    void add(F* f, const QString& ware, const QString& client)
+    {
+        seam::onAsk([=](const seam::ModalRequest& r) {
+            if (r.kind != QLatin1String("SelectCustomerPrice"))
+                return;
+            auto* d = qobject_cast<TfrmSelectCustomerPrice*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
+            d->WareID = ware;
+            d->ClientID = client;
+            d->Edit1->setText(ware);
+            d->Edit2->setText(client);
+        });
+        seam::queueAnswer(true);
+        f->AddEntries();
+        seam::onAsk({});
+    }
+    static QStringList rows(F* f)
+    {
+        QStringList out;
+        for (int r = 1; r < f->MainGrid->RowCount() && !f->MainGrid->GetCellByColID(0, r).isEmpty(); ++r)
+            out << f->MainGrid->GetCellByColID(0, r) + QLatin1Char(':') + f->MainGrid->GetCellByColID(F::cWareCode, r) + QLatin1Char('/') +
+                       f->MainGrid->GetCellByColID(F::cClientCode, r);
+        return out;
+    }
+    int entries(const QString& where = QStringLiteral("1=1")) const
+    {
+        return one(QStringLiteral("SELECT COUNT(*) FROM tv_client_ware_price WHERE ") + where).toInt();
+    }
+};
+
+} // namespace
+
+TEST_F(CustomerPrice, PairAddedFromPostingsEditedMarkedAndDeleted)
+{
+    F* f = open();
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(rows(f).isEmpty());
+    EXPECT_EQ(f->MainGrid->RowCount(), 28);
+    add(f, W1, QStringLiteral("00002"));
+    ASSERT_EQ(rows(f), QStringList{QStringLiteral("1:KL01/KH")});
+    EXPECT_DOUBLE_EQ(StrToFloatDef0(f->MainGrid->GetCellByColID(F::cSellPrice, 1)), 15);
+    add(f, W2, QStringLiteral("00002"));
+    add(f, W1, QStringLiteral("00001"));
+    ASSERT_EQ(rows(f).size(), 3) << rows(f).join(' ').toStdString();
+
+    // Edited through the input dialog: the values typed there are stored.
+    f->MainGrid->SetRow(1);
+    seam::onAsk([](const seam::ModalRequest& r) {
+        if (r.kind != QLatin1String("InputIniStockWare"))
+            return;
+        auto* d = qobject_cast<TfrmEditIniStockWare*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("客户价格跟踪录入"));
+        d->edtValue2->setText(QStringLiteral("16.5"));
+        d->edtValue4->setText(QStringLiteral("0.9"));
+    });
+    seam::queueAnswer(true);
+    EXPECT_TRUE(f->EditRow());
+    seam::onAsk({});
+    EXPECT_DOUBLE_EQ(StrToFloatDef0(f->MainGrid->GetCellByColID(F::cSellPrice, 1)), 16.5);
+    EXPECT_DOUBLE_EQ(one(QStringLiteral("SELECT SellPrice FROM tv_client_ware_price WHERE WareID = '%1' AND ClientID = '00002'").arg(W1)).toDouble(), 16.5);
+    EXPECT_DOUBLE_EQ(one(QStringLiteral("SELECT SellDiscount FROM tv_client_ware_price WHERE WareID = '%1' AND ClientID = '00002'").arg(W1)).toDouble(), 0.9);
+
+    // The mark: set and cleared, one call each; then every mark cleared.
+    f->MainGrid->SetCol(f->MainGrid->IndexOfColID(F::cMark));
+    f->ToggleMark();
+    EXPECT_EQ(f->MainGrid->GetCellByColID(F::cMark, 1), QStringLiteral("是"));
+    EXPECT_EQ(entries(QStringLiteral("IsPrint <> 0")), 1);
+    f->ToggleMark();
+    EXPECT_TRUE(f->MainGrid->GetCellByColID(F::cMark, 1).isEmpty());
+    f->ToggleMark();
+    f->ClearMarks();
+    EXPECT_EQ(entries(QStringLiteral("IsPrint <> 0")), 0);
+
+    // Deleted by selected rows, then by client, then by ware class.
+    const int before = entries();
+    f->MainGrid->SetRow(3);
+    seam::queueAnswer(QStringLiteral("myyes"));
+    f->DeleteSelected();
+    EXPECT_EQ(entries(), before - 1);
+    EXPECT_EQ(rows(f).size(), 2);
+    pick({{QLatin1Char('B'), {QStringLiteral("00002"), QStringLiteral("客户乙")}}, {QLatin1Char('P'), {QStringLiteral("00001"), QStringLiteral("饮料")}}});
+    seam::queueAnswer(QStringLiteral("myyes"));
+    f->DeleteBy(QLatin1Char('P'));
+    EXPECT_TRUE(askedTexts().last().contains(QStringLiteral("确信要删除指定商品(编号:YL 全名:饮料)")));
+    EXPECT_EQ(entries(), 0);
+    EXPECT_TRUE(rows(f).isEmpty());
+    f->close();
+}
+
+TEST_F(CustomerPrice, WithoutTheCostRightThePurchasePriceIsKept)
+{
+    F* f = open();
+    add(f, W1, QStringLiteral("00001"));
+    ASSERT_EQ(rows(f).size(), 1);
+    const double kept = one(QStringLiteral("SELECT BuyPrice FROM tv_client_ware_price")).toDouble();
+    ASSERT_DOUBLE_EQ(kept, 8);
+    limitTo({{522, 1}});
+    f->RefreshMessage();
+    EXPECT_EQ(f->MainGrid->GetCellByColID(F::cBuyPrice, 1), QStringLiteral("..."));
+    f->MainGrid->SetRow(1);
+    seam::queueAnswer(true);
+    EXPECT_TRUE(f->EditRow());
+    EXPECT_DOUBLE_EQ(one(QStringLiteral("SELECT BuyPrice FROM tv_client_ware_price")).toDouble(), kept);
+    f->close();
+}
+
+TEST_F(CustomerPrice, ImportTriesEveryRowAndListsTheRefusedOnes)
+{
+    F* f = open();
+    const QString dir = qEnvironmentVariable("MERX_SOURCE_DIR") + QStringLiteral("/testkit/fixtures/sheets/");
+    for (const char* ext : {"xls", "xlsx"}) {
+        server.sql(QStringLiteral("DELETE FROM tv_client_ware_price"));
+        QString error;
+        int stored = 0;
+        const QStringList refused = f->ImportTracking(dir + QStringLiteral("tracking.") + QLatin1String(ext), error, stored);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(stored, 2) << ext;
+        ASSERT_EQ(refused.size(), 2) << refused.join('|').toStdString();
+        EXPECT_TRUE(refused[0].startsWith(QStringLiteral("第2行")));
+        EXPECT_TRUE(refused[1].startsWith(QStringLiteral("第4行")));
+        EXPECT_DOUBLE_EQ(one(QStringLiteral("SELECT SellPrice FROM tv_client_ware_price WHERE WareID = '%1' AND ClientID = '00002'").arg(W1)).toDouble(), 18);
+        EXPECT_EQ(entries(QStringLiteral("WareID = '0000100002' AND ClientID = ''")), 1) << "an unknown client is sent as none";
+    }
+    f->close();
+}

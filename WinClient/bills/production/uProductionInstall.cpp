@@ -1,0 +1,8 @@
+#include "uProductionInstall.h"
+#include "uEditIniStockWare.h"
+#include "uQueryWareCustomerPrice.h"
+
+void InstallProduction()
+{
+    InputIniStockWareProc = InputIniStockWare;
+}

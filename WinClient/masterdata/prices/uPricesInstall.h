@@ -1,0 +1,4 @@
+#pragma once
+// Sets the entries of the ware price forms: "ShowWarePriceManage", "ShowWareCustomerPrice",
+// "ShowWarePriceFluctuation", "ShowWareMultiNumber" and "ShowWareMultiNumberList".
+void InstallPrices();
