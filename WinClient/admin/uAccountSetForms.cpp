@@ -60,6 +60,11 @@ TfrmCreateDataBase::TfrmCreateDataBase(QWidget* Parent) : TfrmBaseForm(Parent)
     Pass_Edit->setEchoMode(QLineEdit::Password);
     ztname_Edit = addEdit(box, g, 2, QStringLiteral("账套名称："));
     dbname_edit = addEdit(box, g, 3, QStringLiteral("数据库名称："));
+    // A set the network reaches always has an administrator's password of its own: the server
+    // creates none without it.
+    SetPass_Edit = addEdit(box, g, 5, QStringLiteral("账套管理员密码："));
+    SetPass_Edit->setEchoMode(QLineEdit::Password);
+    SetPass_Edit->setMaxLength(25);
     Label6 = new QLabel(QStringLiteral("注意：数据库名称不能以数字开头，尽量使用汉字！"), box);
     Label6->setStyleSheet(QStringLiteral("color: maroon"));
     g->addWidget(Label6, 4, 0, 1, 2);
@@ -99,8 +104,8 @@ bool TfrmCreateDataBase::CreateDataBase()
     int result;
     try {
         TWaitCursor wait;
-        result = serverResult(disp::CreateAccountSet, EditionCode, UserName_Edit->text(), Pass_Edit->text(), dbname_edit->text(),
-                              ztname_Edit->text(), EditionCode);
+        result = serverResult(disp::CreateAccountSetWithPassword, EditionCode, UserName_Edit->text(), Pass_Edit->text(), dbname_edit->text(),
+                              ztname_Edit->text(), EditionCode, SetPass_Edit->text());
     } catch (const std::exception&) {
         ShowMsg(QStringLiteral("提示"), QStringLiteral("创建账套失败!"), kOk, QString(), QStringLiteral("info"));
         return false;
@@ -115,6 +120,10 @@ bool TfrmCreateDataBase::CreateDataBase()
                 QStringLiteral("数据库中可能已经存在名为[") + dbname_edit->text() + QStringLiteral("]的账套,请重新命名后再试一次!"), kOk,
                 QString(), QStringLiteral("stop"));
         Pass_Edit->setFocus();
+        return false;
+    case -4:
+        ShowMsg(QStringLiteral("提示"), QStringLiteral("请输入账套管理员密码(不超过25个字符)！"), kOk, QString(), QStringLiteral("info"));
+        SetPass_Edit->setFocus();
         return false;
     case -201:
         ShowMsg(QStringLiteral("提示"), QStringLiteral("你当前连接的服务端和客户端不对应.请关闭所有服务端,再从新启动对应的服务端!"), kOk,

@@ -13,7 +13,7 @@ class TfrmCreateDataBase : public TfrmBaseForm
     Q_OBJECT
 public:
     explicit TfrmCreateDataBase(QWidget* Parent = nullptr);
-    QLineEdit *UserName_Edit, *Pass_Edit, *ztname_Edit, *dbname_edit;
+    QLineEdit *UserName_Edit, *Pass_Edit, *ztname_Edit, *dbname_edit, *SetPass_Edit;
     QLabel* Label6;
     QPushButton *bbYes, *bbCancel;
     void bbYesClick();

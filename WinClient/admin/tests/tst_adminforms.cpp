@@ -87,7 +87,7 @@ TEST(AdminForms, EntriesAreInstalled)
         EXPECT_TRUE(HasEntryProc(u(e))) << e;
 }
 
-TEST(AdminForms, DISABLED_CreatesAndDeletesAccountSets)
+TEST(AdminForms, CreatesAndDeletesAccountSets)
 {
     testkit::TestServer server;
     server.setAdminCredential(u("sa"), u("secret"));
@@ -109,6 +109,7 @@ TEST(AdminForms, DISABLED_CreatesAndDeletesAccountSets)
         EXPECT_EQ(f.dbname_edit->text(), u("shop"));
         EXPECT_EQ(s.texts(), QStringList{u("用户名或密码不正确,创建账套失败!")});
         f.Pass_Edit->setText(u("secret"));
+        f.SetPass_Edit->setText(u("setpw"));
         s.answer({"myok"});
         f.bbYes->click();
         EXPECT_EQ(s.texts(), QStringList{u("创建账套成功!")});
@@ -120,6 +121,7 @@ TEST(AdminForms, DISABLED_CreatesAndDeletesAccountSets)
         TfrmCreateDataBase f;
         f.ztname_Edit->setText(u("shop"));
         f.Pass_Edit->setText(u("secret"));
+        f.SetPass_Edit->setText(u("setpw"));
         s.answer({"myok"});
         f.bbYes->click();
         EXPECT_EQ(s.texts(), QStringList{u("数据库中可能已经存在名为[shop]的账套,请重新命名后再试一次!")});
@@ -411,7 +413,7 @@ TEST(AdminForms, ConsoleShowsRowsAndWritesOnlyOnceConfirmed)
     testkit::disconnectClient();
 }
 
-TEST(AdminForms, DISABLED_WorkLogListsAndEmpties)
+TEST(AdminForms, WorkLogListsAndEmpties)
 {
     testkit::TestServer server;
     ASSERT_TRUE(connectAdmin(server));
@@ -429,6 +431,7 @@ TEST(AdminForms, DISABLED_WorkLogListsAndEmpties)
     for (int r = 1; r <= f->FilledRows; ++r)
         contents << f->MainGrid->Cells(9, r);
     EXPECT_TRUE(contents.contains(u("entry 2"))) << contents.join(u("|")).toStdString();
+    s.texts();
     ASSERT_TRUE(f->DeleteAllLogs());
     EXPECT_EQ(server.scalar(u("SELECT COUNT(*) FROM tv_worklog")).toInt(), 0);
     s.answer({"myok"});
