@@ -223,7 +223,7 @@ TEST(AdminForms, RestoresTheDemoSetBeforeLogin)
     testkit::disconnectClient();
 }
 
-TEST(AdminForms, DISABLED_AutomaticBackupDeletesOnlyOldDbFilesAndNotesTheDay)
+TEST(AdminForms, AutomaticBackupDeletesOnlyOldDbFilesAndNotesTheDay)
 {
     testkit::TestServer server;
     ASSERT_TRUE(connectAdmin(server));
@@ -235,6 +235,7 @@ TEST(AdminForms, DISABLED_AutomaticBackupDeletesOnlyOldDbFilesAndNotesTheDay)
         QFile file(folder + u("/") + u(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
+        file.flush();
         if (QLatin1String(name) != QLatin1String("young.DB"))
             file.setFileTime(old, QFileDevice::FileModificationTime);
     }
