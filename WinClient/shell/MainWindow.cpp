@@ -928,11 +928,11 @@ bool TfrmMainWindow::FormCloseQuery()
         // Automatic backup at the close, when the backup subsystem is part of the build.
         if (HasEntryProc(QStringLiteral("RunAutoBackup"))) {
             if (shellsvc::ServerConfig(QStringLiteral("AutoBackupDay")) == QLatin1String("0")) {
-                QDate last = QDate::fromString(shellsvc::ServerConfig(QStringLiteral("LastBakupDate")).left(10), QStringLiteral("yyyy-MM-dd"));
-                if (!last.isValid())
-                    last = seam::now().date();
+                // The repeat question only when a backup of that day is on record: with none the
+                // backup simply runs.
+                const QDate last = QDate::fromString(shellsvc::ServerConfig(QStringLiteral("LastBakupDate")).left(10), QStringLiteral("yyyy-MM-dd"));
                 const QDate login = GetLoginDate().date();
-                if (last != login
+                if (!last.isValid() || last != login
                     || ShowMsg(QStringLiteral("提示"), QStringLiteral("今天已经做了备份，确定再次备份吗？"), QStringLiteral("myokcancel"), QString(),
                                QStringLiteral("info")) == QLatin1String("myok"))
                     RunOptionalEntryProc(QStringLiteral("RunAutoBackup"), {});

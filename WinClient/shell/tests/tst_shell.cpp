@@ -38,6 +38,7 @@
 #include "uLocalSettings.h"
 #include "uBaseQueryForm.h"
 #include "uLogin.h"
+#include "uSysPublic_Business.h"
 #include "uPickerServices.h"
 #include "uSetupElectronicScale.h"
 #include "uSeams.h"
@@ -456,6 +457,24 @@ TEST_F(Session, APrintServerStartedWithTheSessionShowsItsState)
     }
 }
 
+TEST_F(Session, ClosingWithoutABackupOnRecordBacksUpWithoutAsking)
+{
+    server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('AutoBackupDay', '0')"));
+    int backups = 0;
+    SetEntryProc(QStringLiteral("RunAutoBackup"), [&](const QVariantList&) {
+        ++backups;
+        return QVariant(true);
+    });
+    TfrmMainWindow_RZ w;
+    ShowLoginDialogProc = login(QStringLiteral("系统管理员"), QString());
+    w.show();
+    w.Timer1Timer();
+    seam::takeAsked();
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(askedTexts().join(' ').contains(QStringLiteral("今天已经做了备份")));
+    EXPECT_EQ(backups, 1);
+}
+
 TEST_F(Session, ClosingAsksBeforeASecondBackupOfTheDay)
 {
     server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('AutoBackupDay', '0')"));
@@ -468,6 +487,8 @@ TEST_F(Session, ClosingAsksBeforeASecondBackupOfTheDay)
     ShowLoginDialogProc = login(QStringLiteral("系统管理员"), QString());
     w.show();
     w.Timer1Timer();
+    server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('LastBakupDate', '%1')")
+                   .arg(GetLoginDate().date().toString(QStringLiteral("yyyy-MM-dd"))));
     seam::takeAsked();
     seam::queueAnswer(QStringLiteral("mycancel"));
     EXPECT_TRUE(w.close());   // only the navigation page is open: no question about windows
