@@ -5,6 +5,7 @@
 #include "Dispatch.h"
 #include "uBaseBillForm.h"
 #include "uBillAnnexDocFile.h"
+#include "uBillSummary.h"
 #include "uBillToolRules.h"
 #include "uDataModule.h"
 #include "uEditBillDefaultConfig.h"
@@ -20,6 +21,7 @@
 #include "uSysIdentity.h"
 #include "uSysPublic_Lookups.h"
 #include <QApplication>
+#include <QCursor>
 #include <algorithm>
 #include <QBuffer>
 #include <QFile>
@@ -80,6 +82,33 @@ void TfrmBaseBillForm::wireToolCommands()
     connect(tbElectronicScale1, &QAction::triggered, this, [this] { tbElectronicScaleClick(1); });
     connect(tbElectronicScale2, &QAction::triggered, this, [this] { tbElectronicScaleClick(2); });
     connect(tbElectronicScale3, &QAction::triggered, this, [this] { tbElectronicScaleClick(3); });
+    // The grid header's export items need right 6 of the bill type, its column set-up right 7.
+    MainGrid->OnClickMenuEvent = [this](QObject* Item, bool& CanEvent) {
+        const QString name = Item ? Item->objectName() : QString();
+        if (name == QLatin1String("HMenuItem3") || name == QLatin1String("HMenuItem4") || name == QLatin1String("HMenuItem5"))
+            CanEvent = CheckRight(BillType, 6, true);
+        else if (name == QLatin1String("HMenuItem10"))
+            CanEvent = CheckRight(BillType, 7, true);
+    };
+    // The voucher word and number open the voucher as its button does.
+    for (QLabel* l : {lblVoucher, lblVoucherNo})
+        l->installEventFilter(this);
+    // Labels: the label print menu under the button; a finished bill print counts.
+    connect(tbBarCode, &QAction::triggered, this, [this] {
+        if (pmBarCode)
+            pmBarCode->popup(QCursor::pos());
+        else
+            notAvailable(tbBarCode->text());
+    });
+    if (auto* pm = dynamic_cast<TPrintPopupMenu*>(PrintPopupMenu))
+        pm->OnAfterPrint = [this](TPrintPopupMenu*, bool Finished) {
+            if (!Finished)
+                return;
+            const int count = edtPrintCount->text().trimmed().toInt() + 1;
+            edtPrintCount->setText(QString::number(count));
+            if (BillID > 0)
+                UpdateBillPrintCount(BillID, BillType, count);
+        };
     // The unit and price lists of the current row's ware.
     QAction* unitList = GridPopupMenu->addAction(QStringLiteral("选择计量单位"));
     unitList->setObjectName(QStringLiteral("nSelectWareUnit"));
@@ -114,6 +143,10 @@ void TfrmBaseBillForm::wireToolCommands()
 
 bool TfrmBaseBillForm::eventFilter(QObject* o, QEvent* e)
 {
+    if (e->type() == QEvent::MouseButtonRelease && (o == lblVoucher || o == lblVoucherNo)) {
+        tbVoucherClick();
+        return true;
+    }
     if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
         for (int i = 0; i < 5; ++i)
             if (o == imageOf(this, i)) {

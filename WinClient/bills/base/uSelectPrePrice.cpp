@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
@@ -91,6 +92,18 @@ TfrmSelectPrePrice::TfrmSelectPrePrice(int M, QWidget* Parent) : TfrmBaseForm(Pa
             accept();
     });
     MainGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("pmPriceGrid"));
+    QAction* editNames = popup->addAction(QStringLiteral("编辑售价名称"));
+    editNames->setObjectName(QStringLiteral("nEditPriceNames"));
+    QAction* restore = popup->addAction(QStringLiteral("恢复默认名称"));
+    restore->setObjectName(QStringLiteral("nRestorePriceNames"));
+    connect(editNames, &QAction::triggered, this, [this] { EditNamesClick(); });
+    connect(restore, &QAction::triggered, this, [this] { RestoreNamesClick(); });
+    MainGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(MainGrid, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint& p) {
+        popup->popup(MainGrid->viewport()->mapToGlobal(p));
+    });
     if (Mode == 1) {
         resize(235, 480);
         MainGrid->setColumnCount(3);
@@ -107,8 +120,30 @@ TfrmSelectPrePrice::TfrmSelectPrePrice(int M, QWidget* Parent) : TfrmBaseForm(Pa
     FormCreate();
 }
 
-void TfrmSelectPrePrice::LoadPriceList(const QString& WareID, const QString& StoreID, const QString& UnitID, int InitialRow)
+void TfrmSelectPrePrice::EditNamesClick()
 {
+    if (Mode != 1) {
+        // The unit list's columns are customised as any grid's.
+        return;
+    }
+    double price = 0;
+    EditPresetPriceNames(WareID, StoreID, UnitID, MainGrid->currentRow(), price);
+    LoadPriceList(WareID, StoreID, UnitID, MainGrid->currentRow());
+}
+
+void TfrmSelectPrePrice::RestoreNamesClick()
+{
+    for (int n = 1; n <= kPriceRows; ++n)
+        WriteClientIni(QStringLiteral("PriceGrid%1").arg(n), QString(), kNames);
+    if (Mode == 1)
+        LoadPriceList(WareID, StoreID, UnitID, MainGrid->currentRow());
+}
+
+void TfrmSelectPrePrice::LoadPriceList(const QString& Ware, const QString& Store, const QString& Unit, int InitialRow)
+{
+    WareID = Ware;
+    StoreID = Store;
+    UnitID = Unit;
     const bool masked = !CheckRight(529, 1, false);
     ShownRows = ShownPriceRows(true);
     QList<double> prices(kPriceRows + 1, 0.0);

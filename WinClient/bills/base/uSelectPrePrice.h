@@ -17,12 +17,16 @@ public:
     // Renaming the price kinds: the caption cells become editable; SaveNames keeps them.
     void AllowRename();
     void SaveNames();
+    // The popup items of the price list: rename the kinds, or back to the standard names.
+    void EditNamesClick();
+    void RestoreNamesClick();
     // The price list rows in the order shown (their numbers 1 .. 23).
     QList<int> ShownRows;
     // Selects grid row Row (0-based) when it exists; false otherwise.
     bool SelectRow(int Row);
     double ChosenPrice() const;          // mode 1: the current row's price; mode 2: see SelectWareUnit
     int Mode = 1;
+    QString WareID, StoreID, UnitID;
     bool Calc = false;                   // closed by 计算单价
     QTableWidget* MainGrid;
     QPushButton *bbOK, *bbCancel, *bbCalcPrice = nullptr;

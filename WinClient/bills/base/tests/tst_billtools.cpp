@@ -16,11 +16,13 @@
 #include "uMoreUnitQtyInput.h"
 #include "uSelectPrePrice.h"
 #include "uStringExGrid.h"
+#include "uSelectDialogs.h"
 #include "uSysHelpers.h"
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
