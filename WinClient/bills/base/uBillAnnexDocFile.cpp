@@ -101,6 +101,8 @@ TfrmBillAnnexDocFile::TfrmBillAnnexDocFile(QWidget* Parent) : TfrmBaseForm(Paren
 
 bool TfrmBillAnnexDocFile::Relist()
 {
+    // The row the user worked on stays current.
+    const int current = std::max(0, MainGrid->currentRow());
     MainGrid->clearContents();
     m_stored.clear();
     const QVariant listing = folderListing(FolderKey);
@@ -117,6 +119,7 @@ bool TfrmBillAnnexDocFile::Relist()
         MainGrid->setItem(i, 2, new QTableWidgetItem(AnnexMemo(l.Stored)));
         m_stored << l.Stored;
     }
+    MainGrid->setCurrentCell(std::min(current, MainGrid->rowCount() - 1), 0);
     return true;
 }
 
@@ -182,7 +185,7 @@ void TfrmBillAnnexDocFile::bbOpenClick()
     QVariant data;
     if (command(QStringLiteral("[GET]"), stored, QString(), data) != 0)
         return;
-    const QString dir = GetExeDir() + QStringLiteral("/Temp");
+    const QString dir = QDir(GetExeDir()).absoluteFilePath(QStringLiteral("Temp"));
     QDir().mkpath(dir);
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString path = dir + QLatin1Char('/') + local;

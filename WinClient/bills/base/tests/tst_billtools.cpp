@@ -19,6 +19,7 @@
 #include "uSelectDialogs.h"
 #include "uSysHelpers.h"
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -168,7 +169,7 @@ TEST_F(BillTools, Attachments)
     // Open: an owner-only copy in Temp, handed to the desktop.
     f.MainGrid->setCurrentCell(0, 0);
     f.bbOpenClick();
-    const QString temp = home.path() + QStringLiteral("/Temp/a{x}.doc");
+    const QString temp = QDir(GetExeDir()).absoluteFilePath(QStringLiteral("Temp/a{x}.doc"));
     EXPECT_EQ(opened, temp);
     const QFile::Permissions perms = QFile::permissions(temp);
     EXPECT_TRUE(perms.testFlag(QFile::ReadOwner) && perms.testFlag(QFile::WriteOwner));
@@ -181,7 +182,7 @@ TEST_F(BillTools, Attachments)
     seam::queueAnswer(QStringLiteral("myno"));
     f.bbOpenClick();
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/Temp/run.sh")));
+    EXPECT_FALSE(QFile::exists(QDir(GetExeDir()).absoluteFilePath(QStringLiteral("Temp/run.sh"))));
 
     // Saved as bill 7 of type 112: another workstation's key reaches the same files.
     QVariant none;
@@ -220,8 +221,9 @@ TEST_F(BillTools, MultiUnitQuantity)
         f.Load(c.type, QStringLiteral("W6"), QString::fromLatin1(c.client), QStringLiteral("U1"), 2, 0);
         EXPECT_EQ(f.MainGrid->item(1, 1)->text(), QStringLiteral("双"));
         EXPECT_DOUBLE_EQ(f.MainGrid->item(1, 4)->text().toDouble(), c.shown) << c.type << c.client;
-        if (c.shown == 0)
+        if (c.shown == 0) {
             EXPECT_TRUE(f.MainGrid->item(1, 4)->text().isEmpty());
+        }
         EXPECT_EQ(f.MainGrid->item(0, 3)->text().toDouble(), 2);
     }
 }
