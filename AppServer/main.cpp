@@ -1,5 +1,6 @@
 // TarvoServer: owns the account sets and answers the client's server methods.
 #include "AccountSets.h"
+#include "BillAttachments.h"
 #include "Credentials.h"
 #include "TarvoServer.h"
 #include <QCommandLineParser>
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("statement-timeout"),
                  QStringLiteral("Seconds one call's SQL may run for a logged-in operator (default 300; 2 before login)."),
                  QStringLiteral("s")});
+    p.addOption({QStringLiteral("attach-file-size"), QStringLiteral("Largest bill attachment in MiB (default 32)."), QStringLiteral("MiB")});
+    p.addOption({QStringLiteral("attach-folder-size"), QStringLiteral("Most one bill's attachments may hold in MiB (default 256)."), QStringLiteral("MiB")});
     p.addOption({QStringLiteral("max-frame"), QStringLiteral("Largest frame in MiB after login (default 256)."), QStringLiteral("MiB")});
     p.addOption({QStringLiteral("mobile-account-set"), QStringLiteral("The account set the mobile app uses."), QStringLiteral("name")});
     p.addOption({QStringLiteral("resume-token-lifetime"),
@@ -75,6 +78,8 @@ int main(int argc, char** argv)
     positive("hello-timeout", [&](qint64 v) { cfg.helloTimeoutMs = int(std::min<qint64>(v, 3600) * 1000); });
     positive("idle-timeout", [&](qint64 v) { cfg.idleTimeoutMs = int(std::min<qint64>(v, 7 * 24 * 3600) * 1000); });
     positive("statement-timeout", [&](qint64 v) { cfg.statementTimeoutMs = int(std::min<qint64>(v, 24 * 3600) * 1000); });
+    positive("attach-file-size", [&](qint64 v) { tarvo::engine::attachmentLimits().fileBytes = std::min<qint64>(v, 4095) * 1024 * 1024; });
+    positive("attach-folder-size", [&](qint64 v) { tarvo::engine::attachmentLimits().folderBytes = std::min<qint64>(v, 1 << 20) * 1024 * 1024; });
     positive("max-frame", [&](qint64 v) { cfg.maxFrame = quint32(std::min<qint64>(v, 4095) * 1024 * 1024); });
     if (p.isSet(QStringLiteral("resume-token-lifetime"))) {
         bool lifetimeOk = false;

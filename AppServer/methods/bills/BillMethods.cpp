@@ -291,8 +291,8 @@ void queryBillJournal(MethodCall& c)
     c.setResult(rows > 0 ? 0 : -2);
 }
 
-// BillAttachment (EditionCode, Command, Path, Path2, var Data, var Result): "[REND]" moves a bill's
-// folder, "[DELD]" removes it; -201 another edition; -1 a refused path or a failure.
+// BillAttachment (EditionCode, Command, Path, Path2, var Data, var Result): the files of a bill's
+// attachment folder and the folder itself (engine::attachmentCommand); -201 another edition.
 void billAttachment(MethodCall& c)
 {
     if (c.text(0).trimmed().compare(c.session.config().edition, Qt::CaseInsensitive) != 0) {
@@ -300,13 +300,21 @@ void billAttachment(MethodCall& c)
         return;
     }
     const QString command = c.text(1).trimmed().toUpper();
-    const QString root = attachmentRoot(c);
-    if (command == QLatin1String("[REND]"))
-        c.setResult(engine::renameAttachmentFolder(root, c.text(2), c.text(3)));
-    else if (command == QLatin1String("[DELD]"))
-        c.setResult(engine::deleteAttachmentFolder(root, c.text(2)));
+    QByteArray data;
+    if (command == QLatin1String("[ADD]")) {
+        const QVariant& v = c.args.at(4);
+        if (v.typeId() != QMetaType::QByteArray) {
+            c.setResult(engine::AttachRefused);
+            return;
+        }
+        data = v.toByteArray();
+    }
+    const int r = engine::attachmentCommand(attachmentRoot(c), engine::attachmentLimits(), command, c.text(2), c.text(3), &data);
+    if (command == QLatin1String("[GET]") && r == 0)
+        c.set(4, data);
     else
-        c.setResult(-1);
+        c.set(4, QVariant());
+    c.setResult(r);
 }
 
 // Bills stored for posting die with the session that stored them, and with a server that stopped
@@ -457,6 +465,8 @@ void transferToFinance(MethodCall&)
 
 } // namespace
 
+void registerBillRowMethods(MethodRegistry& r);
+
 void registerBillsMethods(MethodRegistry& r)
 {
     const unsigned write = NeedsDatabase | OperatorArg | Writes;
@@ -488,6 +498,7 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::CompareBillWares, read, compareBillWares);
     r.add(disp::EditDraftPrices, write, editDraftPrices);
     r.add(disp::TransferBillsToFinance, NeedsDatabase | OperatorArg, transferToFinance);
+    registerBillRowMethods(r);
     Session::setDatabaseHooks({sessionOpened, sessionClosing});
 }
 

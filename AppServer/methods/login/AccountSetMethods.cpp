@@ -1,6 +1,7 @@
 // Creating, deleting, backing up and restoring account sets, and listing the server's backup and
 // demo folders. Every name and path a client sends stays inside the data folder's own folders.
 #include "AccountSets.h"
+#include "BillAttachments.h"
 #include "Credentials.h"
 #include "Dispatch.h"
 #include "LoginThrottle.h"
@@ -282,9 +283,26 @@ void restoreDatabase(MethodCall& c)
     c.setResult(attempt("RestoreDatabase", name, -4, [&] { accountsets::restore(cfg, source, name, caption); }));
 }
 
+// The folder key a bill attachment listing names after the server's folder ("<dir>\\@key"), or
+// the text itself when it does not begin with the server's folder.
+QString attachmentKey(const ServerConfig& cfg, const QString& text)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString root = QDir(cfg.dataDir).absolutePath() + QLatin1Char('/');
+    if (t.startsWith(root))
+        t = t.mid(root.size());
+    else if (t.startsWith(QLatin1String("./")))
+        t = t.mid(2);
+    while (t.startsWith(QLatin1Char('/')))
+        t = t.mid(1);
+    return t;
+}
+
 // GetServerFolder (EditionCode, FolderPath, var Listing): one line per file, "name|date time",
 // as UTF-8 bytes; nothing for an empty or unknown folder; −201 for another edition. Before
-// login only the demo folder is listed; afterwards also the set's own backups.
+// login only the demo folder is listed; afterwards also the set's own backups and its bills'
+// attachment folders.
 void getServerFolder(MethodCall& c)
 {
     Session& s = c.session;
@@ -296,6 +314,16 @@ void getServerFolder(MethodCall& c)
     const QString set = ownSet(s);
     const QString folder = accountsets::serverFolder(cfg, c.text(1), set);
     c.set(2, QVariant());
+    // A bill's attachment folder: the server's folder, "\" and the folder key; for the sessions
+    // that may call BillAttachment.
+    const QString attachSet = s.hasDatabase() && (s.verified() || !cfg.requireLogin) ? s.database() : QString();
+    if (folder.isEmpty() && !attachSet.isEmpty()) {
+        const QByteArray listing = engine::attachmentListing(
+            engine::attachmentPath(QDir(cfg.dataDir).absoluteFilePath(QStringLiteral("Attach/") + attachSet), attachmentKey(cfg, c.text(1))));
+        if (!listing.isEmpty())
+            c.set(2, listing);
+        return;
+    }
     if (folder.isEmpty() || (set.isEmpty() && folder != accountsets::serverFolder(cfg, QStringLiteral("Demo"))))
         return;
     QByteArray listing;

@@ -296,6 +296,7 @@ void TfrmBaseBillForm::wireCommands()
     MainGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(MainGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { GridPopupMenu->popup(MainGrid->mapToGlobal(p)); });
+    wireToolCommands();
 }
 
 // ---- steps with their base behaviour ---------------------------------------------------------------------------
@@ -398,8 +399,8 @@ void TfrmBaseBillForm::LoadBill(int Type, int ID, QChar Sub)
     // 4.
     NetPayNumber.clear();
     edtPrintCount->setText(QStringLiteral("0"));
-    for (QLabel* img : {imgBillImage1, imgBillImage2, imgBillImage3, imgBillImage4, imgBillImage5})
-        img->clear();
+    for (int i = 0; i < 5; ++i)
+        SetBillPicture(i, QByteArray());
     GetShopID(ShopID);
     QString day;
     GetLoginDateText(day);
@@ -758,14 +759,6 @@ void TfrmBaseBillForm::tbVoucherClick()
     }
     // The voucher view shows nothing of its own.
     GetBillVoucherID(BillID);
-}
-
-void TfrmBaseBillForm::tbDefaultBillClick()
-{
-    if (BillFormServices.LoadDefaultHead)
-        BillFormServices.LoadDefaultHead(this);
-    else
-        notAvailable(tbDefaultBill->text());
 }
 
 void TfrmBaseBillForm::tbMemberCardClick(int Kind)

@@ -9,6 +9,7 @@
 #include "uBillDispatch.h"
 #include "uBillGrid.h"
 #include "uBaseRecord.h"
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 #include <functional>
@@ -46,6 +47,15 @@ struct TBillFormServices
     std::function<void()> RefreshOfflineBasicData;
     // 短信: the SMS window for the bill (its header fields, its grid and its client).
     std::function<void(class TfrmBaseBillForm* Form)> SendSms;
+    // The devices and viewers of other subsystems: the scale's settings and reading (weight and
+    // total value; false: failed), the cash drawer, the document camera (a JPEG or bitmap file's
+    // bytes; false: nothing taken), a picture viewer and a ware's picture.
+    std::function<void()> ShowScaleSetup;
+    std::function<bool(double& Weight, double& Total)> ReadScale;
+    std::function<bool()> OpenCashBox;
+    std::function<bool(QByteArray& Picture)> CaptureScanPicture;
+    std::function<void(const QByteArray& Picture, bool ReadOnly)> ShowPicture;
+    std::function<void(const QString& WareID)> ShowWarePicture;
 };
 extern TBillFormServices BillFormServices;
 // The account subject whose pay-grid row is a bill's online-payment row (set by the retail front;
@@ -204,6 +214,39 @@ public:
     // The serial numbers of a ware row in the entry dialog; true when the user changed them.
     bool EditRowSerials(int Row);
 
+    // ---- further commands: rows, stock figures, units, row fields, attachments, pictures,
+    // the default header and the devices
+    int ClientApplyPriceMode = -1;   // the client's price mode (-1 unknown)
+    QByteArray BillPictureBytes[5];  // the pictures' files as loaded, kept byte for byte
+    // Inserts an empty row at Position, moving the rows below down; refused (false, the user is
+    // told) when the last row holds a ware, so that no row is pushed out of the bill.
+    bool InsertBillRow(TBillRows& BillRows, TStringExGrid* Grid, int Position);
+    void nMenuInsertRowClick();
+    void tbQuantityColClick();
+    void nMoreUnitQtyInputClick();
+    // The current row's unit from the unit list, its price from the price list.
+    void nSelectWareUnitClick();
+    void nSelectPresetPriceClick();
+    void nBillMemoFieldClick();
+    void tbAnnexFileClick();
+    void nMenuWarePictureClick();
+    // Pictures: tab 0 .. 4. A file that is no JPEG or bitmap is refused with the message.
+    bool LoadBillPictureFile(int Tab, const QString& FileName);
+    bool SetBillPicture(int Tab, const QByteArray& Bytes);
+    void nBillImageItem1Click();
+    void nBillImageItem2Click();
+    void imgBillImageClick(int Tab);
+    void ShowBillPicturePanel(bool Show);
+    bool BillPicturesShown() const;
+    void LoadBillPictures(int ID);
+    int SaveBillPictures(int ID);
+    void LoadDefaultHead();
+    // Tag 1 gross, 2 tare, 3 net weight into the current row.
+    void tbElectronicScaleClick(int Tag);
+    void tbCashBoxClick();
+    QMenu* pmBillImage = nullptr;
+    QAction *nBillImageItem1 = nullptr, *nBillImageItem2 = nullptr, *tbBillPicture = nullptr;
+
     // ---- components
     TTBToolbar* TBToolbar1;
     TTBSubmenuItem *tbOpenBill, *tbMemberCard, *tbWebPay, *tbInputBill, *tbOtherButton, *tbExport, *tbPrint;
@@ -273,6 +316,8 @@ private:
     bool allocateRowBlock();
     void writeLog(const QString& Action, const QString& Text);
     void deleteTemporaryAttachFolder();
+    void wireToolCommands();
+    bool eventFilter(QObject* o, QEvent* e) override;
 public:
     // Says the function is not available (a service not built yet).
     void notAvailable(const QString& Caption);

@@ -97,6 +97,7 @@ void TfrmBaseBillForm::LoadHeadExtras(int ID)
         edtBillNumber->clear();
     if (ID <= 0 || !VchDataSet || !VchDataSet->Active() || VchDataSet->IsEmpty())
         return;
+    LoadBillPictures(ID);
     if (const TField* f = VchDataSet->FindField(QStringLiteral("SaveTimes"))) {
         const QDateTime t = f->AsDateTime();
         edtSaveTimes->setText(t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd hh:mm")) : QString());
@@ -142,6 +143,7 @@ void TfrmBaseBillForm::SaveHeadExtras(int ID)
         }
         AttachFolder = name;
     }
+    SaveBillPictures(ID);
 }
 
 int TfrmBaseBillForm::SaveRowExtras(int ID, int DetailID, TBillRows& BillRows, int Row)

@@ -1,4 +1,5 @@
 #include "uBillsInstall.h"
+#include "uBaseBillForm.h"
 #include "uBillBarCodeInput.h"
 #include "uBillDispatch.h"
 
@@ -9,4 +10,5 @@ void InstallBills()
         return OpenNewBill(ClientHandle, BillType, Variant);
     };
     PlayWaveFileProc = PlayWaveFile;
+    BillFormServices.LoadDefaultHead = [](TfrmBaseBillForm* Form) { Form->LoadDefaultHead(); };
 }

@@ -742,6 +742,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(ExportDataSetToExcelProc),
         PROC_VAR(OpenBillProc), PROC_VAR(OpenNewBillProc),                           // bills/base
         PROC_VAR(PlayWaveFileProc),                                                  // bills/base (sound)
+        PROC_VAR(BillFormServices.LoadDefaultHead),                                  // bills/base (default header)
         PROC_VAR(LxProgressFactory), PROC_VAR(LxShowWarningProc), PROC_VAR(LxShowInfoProc),
         PROC_VAR(LxAskSaveNameProc),                                                 // report
         PROC_VAR(LxExportProgressFactory), PROC_VAR(LxExportWarningProc), PROC_VAR(LxExportXlsDialogProc),
@@ -785,10 +786,13 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup),                           // repair
         PROC_VAR(OpenServiceCallBillProc),                                               // service
         PROC_VAR(BillFormServices.PrintBill),
-        PROC_VAR(BillFormServices.LoadDefaultHead), PROC_VAR(BillFormServices.ClearMemberCard),
+        PROC_VAR(BillFormServices.ClearMemberCard),
         PROC_VAR(BillFormServices.UseMemberCard), PROC_VAR(BillFormServices.IsIcCardInUse),
         PROC_VAR(BillFormServices.SharedCardReader), PROC_VAR(BillFormServices.ReopenElectronicScale),
         PROC_VAR(BillFormServices.RefreshOfflineBasicData),                               // report, members, retail
+        PROC_VAR(BillFormServices.ShowScaleSetup), PROC_VAR(BillFormServices.ReadScale),     // retail (scale)
+        PROC_VAR(BillFormServices.OpenCashBox), PROC_VAR(BillFormServices.CaptureScanPicture),
+        PROC_VAR(BillFormServices.ShowPicture), PROC_VAR(BillFormServices.ShowWarePicture), // retail, masterdata
         PROC_VAR(UploadBillToAppServerProc),                                             // exchange
         PROC_VAR(SelectWareStockBlockProc),                                              // queries/stock
         PROC_VAR(ShowBasicInfoSearchProc),

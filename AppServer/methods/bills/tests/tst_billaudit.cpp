@@ -113,19 +113,21 @@ TEST(BillAttachments, FoldersMoveAndGoWithTheirBill)
     f.write("x");
     f.close();
     const qint64 id = c.call(disp::SaveBillMaster, masterArgs(112)).answer.args.last().toLongLong();
-    const QString folder = QStringLiteral("@MV_PC__112_%1").arg(id);
-    EXPECT_EQ(attach("[REND]", QStringLiteral("\\#MV_PC_12345678"), QStringLiteral("\\") + folder), 0);
+    const QString key = QStringLiteral("@MV_PC__112_%1").arg(id);
+    // Stored bills' folders are kept by type and id, whichever machine names them.
+    const QString folder = QStringLiteral("@112_%1").arg(id);
+    EXPECT_EQ(attach("[REND]", QStringLiteral("\\#MV_PC_12345678"), QStringLiteral("\\") + key), 0);
     EXPECT_TRUE(QFile::exists(root + QLatin1Char('/') + folder + QStringLiteral("/a.doc")));
     // Paths that leave the bill folders are refused and touch nothing.
     for (const QString& bad : {QStringLiteral("\\..\\x"), QStringLiteral("\\@a\\..\\..\\x"), QStringLiteral("/etc"),
                                QStringLiteral("C:\\@x"), QStringLiteral("\\\\server\\@x"), QStringLiteral("Backup")})
-        EXPECT_EQ(attach("[REND]", QStringLiteral("\\") + folder, bad), -1) << bad.toStdString();
-    EXPECT_EQ(attach("[DELD]", QStringLiteral("\\") + folder + QStringLiteral("\\..")), -1);
+        EXPECT_EQ(attach("[REND]", QStringLiteral("\\") + key, bad), -1) << bad.toStdString();
+    EXPECT_EQ(attach("[DELD]", QStringLiteral("\\") + key + QStringLiteral("\\..")), -1);
     EXPECT_TRUE(QFile::exists(root + QLatin1Char('/') + folder + QStringLiteral("/a.doc")));
     // Deleting the bill removes its folder, whichever machine named it.
     EXPECT_EQ(c.result(disp::DeleteDraftBill, {kAdmin, kAdmin, QStringLiteral("MV_OTHER_"), 112, id, -9}), 0);
     EXPECT_FALSE(QDir(root + QLatin1Char('/') + folder).exists());
-    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/@K_1")));
-    EXPECT_EQ(attach("[DELD]", QStringLiteral("\\@K_1")), 0);
-    EXPECT_FALSE(QDir(root + QStringLiteral("/@K_1")).exists());
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/@115_1")));
+    EXPECT_EQ(attach("[DELD]", QStringLiteral("\\@K__115_1")), 0);
+    EXPECT_FALSE(QDir(root + QStringLiteral("/@115_1")).exists());
 }

@@ -256,15 +256,18 @@ TEST_F(BillSave, ExtrasOnlyUnderAValidId)
     const QString root = server.dataDir() + QStringLiteral("/Attach/") + server.accountSet();
     QString key;
     GetClientKey(key);
-    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/#new_bill")));
-    f.AttachFolder = QStringLiteral("#new_bill");
+    const QString fresh = QLatin1Char('#') + key + QStringLiteral("_12345678");
+    ASSERT_TRUE(QDir().mkpath(root + QLatin1Char('/') + fresh));
+    f.AttachFolder = fresh;
     f.SaveHeadExtras(-3);
-    EXPECT_EQ(f.AttachFolder, QStringLiteral("#new_bill"));
+    EXPECT_EQ(f.AttachFolder, fresh);
     EXPECT_EQ(f.SavedBillID, 0);
     f.SaveHeadExtras(61);
     EXPECT_EQ(f.SavedBillID, 61);
     EXPECT_EQ(f.AttachFolder, QStringLiteral("@%1_112_61").arg(key));
-    EXPECT_TRUE(QDir(root + QLatin1Char('/') + f.AttachFolder).exists());
+    // The server keeps a stored bill's folder by type and id.
+    EXPECT_TRUE(QDir(root + QStringLiteral("/@112_61")).exists());
+    EXPECT_FALSE(QDir(root + QLatin1Char('/') + fresh).exists());
     EXPECT_EQ(scalar(QStringLiteral("SELECT PrintCount FROM AAAAABG WHERE BillID = 61")), 2);
     // A row without a ware stores no memos.
     EXPECT_EQ(f.SaveRowExtras(61, 6101, f.Rows, 4), 0);
