@@ -209,6 +209,44 @@ void TfrmBillSellBuy::tbProgressClick()
     ShowQueryGatheringProcProc(payable ? 1 : 0, BillID, true);
 }
 
+QLineEdit* TfrmBillSellBuy::HeadEdit(const QString& Name) const
+{
+    const QString n = Name.toLower();
+    if (n == QLatin1String("object_edit"))
+        return Client_Edit;
+    if (n == QLatin1String("stock_edit"))
+        return Stock_Edit;
+    if (n == QLatin1String("base_edit"))
+        return Memo_Edit;
+    return TfrmBaseBillForm::HeadEdit(Name);
+}
+
+QList<int> TfrmBillSellBuy::SourceTagsOf(int Type)
+{
+    switch (Type) {
+    case 112: case 122:
+        return {101, 102, 103};      // purchases: inquiry, plan, order
+    case 113:
+        return {201};                // a purchase return: the purchase
+    case 115: case 121:
+        return {104, 105};           // sales: quotation, order
+    case 116:
+        return {202};                // a sale return: the sale
+    case 151:
+        return {105};
+    case 224:
+        return {204};                // distribution in: the distribution out
+    case 225:
+        return {203};
+    case 226:
+        return {106, 107};           // distribution out: shop request, distribution plan
+    case 227:
+        return {204};
+    default:
+        return {};
+    }
+}
+
 void TfrmBillSellBuy::LayoutHead()
 {
     const bool memo = sbShowMemo->isChecked() || !edt_MemoOne->text().trimmed().isEmpty();
@@ -247,6 +285,10 @@ void TfrmBillSellBuy::ShowBill(int Type, int ID, QChar Mode, QChar Sub)
     lblCaption->setText(Caption());
     money_Label->setText(billtypes::IsBuyBillType(Type) ? QStringLiteral("付款金额") : QStringLiteral("收款金额"));
     Label7->setText(billtypes::IsBuyBillType(Type) ? QStringLiteral("付款日期") : QStringLiteral("收款日期"));
+    const QList<int> sources = SourceTagsOf(Type);
+    tbInputBill->setVisible(!sources.isEmpty());
+    for (TTBItem* i : tbInputBill->Items())
+        i->setVisible(sources.contains(i->Tag));
     ShowBillByMode(Type, ID, Mode, Sub);
 }
 
@@ -314,6 +356,12 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
                 r.UnitNo = field("UnitNo")->AsInteger();
                 r.UnitID = field("UnitID")->AsString();
                 r.UnitRate = field("UnitRate")->AsFloat();
+                r.OrderBillType = field("OrderBillType")->AsInteger();
+                r.OrderMasterID = field("OrderMasterID")->AsInteger();
+                r.OrderDetailID = field("OrderDetailID")->AsInteger();
+                r.SourceBillType = field("SourceBillType")->AsInteger();
+                r.SourceMasterID = field("SourceMasterID")->AsInteger();
+                r.SourceDetailID = field("SourceDetailID")->AsInteger();
                 if (r.UnitRate <= 0)
                     r.UnitRate = 1.0;
                 // Stored in base units; shown in the row's own unit.
@@ -820,6 +868,13 @@ int TfrmBillSellBuy::storeRow(int ID, int Row, int& DetailID)
     a[39] = row.UnitNo;
     a[40] = row.UnitID;
     a[41] = RowUnitRate(row);
+    // The links back to the row's source: posting delivers it.
+    a[42] = row.OrderBillType;
+    a[43] = row.OrderMasterID;
+    a[44] = row.OrderDetailID;
+    a[45] = row.SourceBillType;
+    a[46] = row.SourceMasterID;
+    a[47] = row.SourceDetailID;
     a[66] = 0;
     a[67] = -9;
     QVariantList out;

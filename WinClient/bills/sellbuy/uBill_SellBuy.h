@@ -48,6 +48,12 @@ public:
     // Option bits the ware picker gets besides its own (a variant form's editors, e.g. 1024).
     quint16 PickerOptions = 0;
 
+    // The header edits by the names the shared routines look for ("object_edit" is the partner,
+    // "stock_edit" the store, "base_edit" the summary).
+    QLineEdit* HeadEdit(const QString& Name) const override;
+    // The source-bill items a type offers (the import of earlier bills).
+    static QList<int> SourceTagsOf(int Type);
+
     // ---- steps
     void ShowBill(int Type, int ID, QChar Mode, QChar Sub) override;
     void LoadBill(int Type, int ID, QChar Sub) override;
