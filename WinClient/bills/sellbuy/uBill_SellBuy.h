@@ -41,6 +41,8 @@ public:
     void LayoutHead();
 
     TTBItem* tbTaxExport;   // "金穗": the golden-tax export (right 548)
+    TTBItem* tbMultiPay;    // "多账户": the payment split over several accounts
+    void tbMultiPayClick();
     void tbTaxExportClick();
     // "收款过程": how the stored bill was settled.
     void tbProgressClick();

@@ -308,3 +308,25 @@ TEST_F(SourceImport, MultiAccountPaymentCases)
         EXPECT_EQ(pay.Cells(2, 1), c.firstAmount);
     }
 }
+
+TEST_F(SourceImport, ASaleCollectedThroughTwoAccountsPostsAShareOnEach)
+{
+    server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAAC (SelfID, ParentID, CodeName, LongName, NodeSum, Deleted) VALUES "
+                              "('000010000301', '0000100003', '1001', '现金甲', 0, 0), ('000010000401', '0000100004', '1101', '银行甲', 0, 0);"
+                              "UPDATE AAAAAAC SET NodeSum = 1 WHERE SelfID IN ('0000100003', '0000100004')"));
+    TfrmBillSellBuy f;
+    f.ShowBill(115, 0, QLatin1Char('E'), QLatin1Char('B'));
+    seam::queueAnswer(QVariantList{50});
+    seam::queueAnswer(QStringLiteral("all"));
+    f.tbInputSalOrder->trigger();
+    seam::queueAnswer(QVariantMap{{QStringLiteral("000010000301"), QStringLiteral("5")}, {QStringLiteral("000010000401"), QStringLiteral("7")}});
+    f.tbMultiPay->trigger();
+    EXPECT_TRUE(f.MultiPayMode);
+    EXPECT_EQ(f.money_edit->text(), QStringLiteral("12"));
+    seam::takeAsked();
+    ASSERT_EQ(f.SaveBill(0), 1);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(AccountID || '=' || abs(SumTo), ' ') FROM (SELECT * FROM AAAAAAN "
+                                           "WHERE Orientation = 1010 ORDER BY AccountID)"))
+                  .toString(),
+              QStringLiteral("000010000301=5.0 000010000401=7.0"));
+}
