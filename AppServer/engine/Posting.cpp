@@ -1,5 +1,6 @@
 #include "Posting.h"
 #include "BillNumbers.h"
+#include "SourceRows.h"
 #include "BillTypes.h"
 #include "DateFormat.h"
 #include "StockMoves.h"
@@ -451,6 +452,8 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590)
                {m.billType, m.date, m.company, r.store, sign, sign, sign, sign, sign, sign * r.cost,
                 r.costingMode != 0 && goodsIn ? 1 : 0, r.indexId, r.detailId});
     }
+    // Rows taken from orders and lent bills deliver them.
+    fulfilSources(db, m.id, 1);
     const int effect = goodsIn ? -1 : 1;
     const int period = monthOf(m.date);
     const QStringList moneyCols = sharedColumns(db, QStringLiteral("AAAAAAR"), QStringLiteral("AAAAAAN"));

@@ -1,4 +1,5 @@
 #include "RedReverse.h"
+#include "SourceRows.h"
 #include "DraftCopies.h"
 #include "Posting.h"
 #include "StockMoves.h"
@@ -326,6 +327,7 @@ ReverseOutcome redReverseBill(Db& db, const BillActor& who, qint64 billId)
             db.run(QStringLiteral("DELETE FROM %1 WHERE BillID = ?").arg(t), {bill.id});
         db.run(QStringLiteral("DELETE FROM AAAAABG WHERE BillID = ?"), {bill.id});
         db.run(QStringLiteral("UPDATE AAAAABG SET OldAbolish = '', RedBillID = 0 WHERE BillID = ?"), {original.id});
+        fulfilSources(db, original.id, 1);
         out.copyId = original.id;
         return out;
     }
@@ -360,6 +362,8 @@ ReverseOutcome redReverseBill(Db& db, const BillActor& who, qint64 billId)
     if (o.code != 0)
         return o;
     db.run(QStringLiteral("UPDATE AAAAABG SET OldAbolish = 'T', RedBillID = ? WHERE BillID = ?"), {copy.id, bill.id});
+    // What the bill delivered of its orders and lent bills is open again.
+    fulfilSources(db, bill.id, -1);
     if (cardHook())
         if (const int c = cardHook()(db, bill.id, copy.id); c < 0)
             return refuse(c);

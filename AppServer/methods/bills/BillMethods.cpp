@@ -13,6 +13,7 @@
 #include "MethodRegistry.h"
 #include "Posting.h"
 #include "RedReverse.h"
+#include "SourceRows.h"
 #include "Packet.h"
 #include "args/MethodArgs.h"
 #include <QDate>
@@ -161,6 +162,16 @@ void openBillDetail(MethodCall& c)
 {
     int rows = 0;
     const QByteArray p = engine::openBillDetail(c.session.db(), actor(c), c.text(2), c.integer(3), &rows);
+    c.session.prepare(rows < 0 ? wire::emptyPacket() : p);
+    c.setResult(rows < 0 ? -1 : 0);
+}
+
+// OpenSourceRows (OperatorID, CompanyID, source BillID, 0, var Result): the rows a bill takes
+// over from an order or a posted bill; -1 for an id that is no number, no bill, or a draft.
+void openSourceRows(MethodCall& c)
+{
+    int rows = 0;
+    const QByteArray p = engine::openSourceRows(c.session.db(), c.text(2), &rows);
     c.session.prepare(rows < 0 ? wire::emptyPacket() : p);
     c.setResult(rows < 0 ? -1 : 0);
 }
@@ -481,6 +492,7 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::GetNewBillNumber, write, getNewBillNumber);
     r.add(disp::OpenBillMaster, read, openBillMaster);
     r.add(disp::OpenBillDetail, read, openBillDetail);
+    r.add(disp::OpenSourceRows, read, openSourceRows);
     r.add(disp::QueryBillJournal, read, queryBillJournal);
     r.add(disp::SetBillAuditors, write, setBillAuditors);
     r.add(disp::SaveRowMemos, write, saveRowMemos);

@@ -224,6 +224,12 @@ void TfrmBaseBillForm::wireCommands()
     connect(tbLastDraft, &QAction::triggered, this, [this] { tbLastClick(3); });
     connect(tbNextDraft, &QAction::triggered, this, [this] { tbLastClick(2); });
     connect(tbBillContrast, &QAction::triggered, this, [this] { tbBillContrastClick(); });
+    for (TTBItem* i : tbInputBill->Items()) {
+        // The shop request and the distribution plan come whole from one order; the rest row by row.
+        const bool orderPath = i->Tag == 106 || i->Tag == 107;
+        connect(i, &QAction::triggered, this, [this, i, orderPath] { orderPath ? tbInputBuyConsultClick(i) : tbInputBuyInClick(i); });
+    }
+    connect(nMenuSourceBill, &QAction::triggered, this, [this] { nMenuSourceBillClick(); });
     connect(tbDiscountCard, &QAction::triggered, this, [this] { tbMemberCardClick(0); });
     connect(tbSaveValueCard, &QAction::triggered, this, [this] { tbMemberCardClick(1); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
@@ -320,7 +326,6 @@ void TfrmBaseBillForm::ShowPostResult(int Code, const QString& Detail1, const QS
 {
     ShowPostError(Code, Detail1, Detail2, Detail3, Detail4, Detail5);
 }
-void TfrmBaseBillForm::PickSourceRows(const QList<int>&, const QStringList&) {}
 void TfrmBaseBillForm::AfterImportRows(TClientDataSet*) {}
 void TfrmBaseBillForm::ImportRowExtras(TStringExGrid*, TBillRows&, int, const QString&, TClientDataSet*, TStringExGrid*) {}
 void TfrmBaseBillForm::CalcRow(TStringExGrid* Grid, TBillRows& BillRows, int ColID)

@@ -132,7 +132,13 @@ public:
     virtual int AfterPostFailed(int ID);
     virtual void ShowPostResult(int Code, const QString& Detail1, const QString& Detail2, const QString& Detail3,
                                 const QString& Detail4, const QString& Detail5);
-    virtual void PickSourceRows(const QList<int>& BillIDs, const QStringList& HeaderIDs);
+    // The picking step of the source-bill import: the chosen bills' numbers, header ids and names,
+    // memo, summary and remark, their ids and the last one's type; the ticked rows in Result.
+    virtual bool PickSourceRows(QString& BillNumbers, QString& ClientID, QString& ClientName, QString& FreightID,
+                                QString& FreightName, QString& PersonID, QString& PersonName, QString& StockID,
+                                QString& StockName, QString& BranchID, QString& BranchName, QString& Memo, QString& Summary,
+                                QString& Remark, const QString& Code, TStringExGrid* Result, const QString& CompanyID,
+                                QString& BillIDs, int& SourceBillType);
     virtual void AfterImportRows(TClientDataSet* DataSet);
     virtual void ImportRowExtras(TStringExGrid* Grid, TBillRows& BillRows, int Row, const QString& WareID,
                                  TClientDataSet* Source, TStringExGrid* SourceGrid);
@@ -202,6 +208,24 @@ public:
     void tbMemberCardClick(int Kind);
     void Timer1Timer();
 
+    // ---- the source-bill import (uBillSourceImport.cpp)
+    // The imported source bills' ids (comma-separated), kept after each import.
+    QString SourceBillIDs;
+    // The bill pays through several accounts (the pay grid); taking an order's account line ends it.
+    bool MultiPayMode = false;
+    // Rows the last import could not place for want of free rows.
+    int ImportDropped = 0;
+    // The picker path of the sender's source kind; nothing in view mode.
+    void tbInputBuyInClick(TTBItem* Sender);
+    // The order path: every open row of one order chosen in the order picker.
+    void tbInputBuyConsultClick(TTBItem* Sender);
+    // The ware's master data into the row; false (told) when it cannot be read.
+    bool LoadSourceWare(const QString& WareID, int Row);
+    // 查看原始订单: opens the bill the current row came from.
+    void nMenuSourceBillClick();
+    // A header edit by its component name, the case not counting; null when the form has none.
+    virtual QLineEdit* HeadEdit(const QString& Name) const;
+
     // ---- row tools: scanned, imported and serial-numbered rows, the stock check
     // Adds the ware to the row that already holds it (item 147, same unit and batch) or puts it in
     // the first free row, then recalculates the row. False when no row was free, or a scanned
@@ -257,7 +281,7 @@ public:
         *tbElectronicScale1, *tbElectronicScale2, *tbElectronicScale3, *tbCheckQty, *tbQuantityCol, *tbUniteSameRow,
         *tbBillContrast, *tbSmall, *tbMemo, *tbHelp, *tbBarCode, *tbExit;
     // Source-bill items of tbInputBill.
-    TTBItem *tbInputBuyForeplan, *tbInputBuyOrder, *tbInputSalQuotation, *tbInputSalOrder, *tbInputShopAsk,
+    TTBItem *tbInputBuyConsult, *tbInputBuyForeplan, *tbInputBuyOrder, *tbInputSalQuotation, *tbInputSalOrder, *tbInputShopAsk,
         *tbInputAllotForeplan, *tbInputBuyIn, *tbInputSalOut, *tbInputAllotIn, *tbInputAllotOut, *tbInputStockEntrust,
         *tbInputRestockEntrust, *tbInputBorrowIn, *tbInputLendOut, *tbInputMaintainIn, *tbInputMaintainOut;
 
@@ -324,5 +348,7 @@ public:
 
 private:
     int findPayRow(const QString& AccountID) const;
+    // A source's account line (Orientation 1010) becomes the bill's account and amount.
+    void takeAccountLine(TClientDataSet* DataSet);
     bool m_destroyed = false;
 };

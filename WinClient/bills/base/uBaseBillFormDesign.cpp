@@ -184,19 +184,22 @@ void TfrmBaseBillForm::buildToolbar(QVBoxLayout* root)
     item(tbALiBaPay, "tbALiBaPay", QStringLiteral("支付宝支付"), none, true, tbWebPay);
     item(tbWeiXinPay, "tbWeiXinPay", QStringLiteral("微信支付"), none, true, tbWebPay);
     sub(tbInputBill, "tbInputBill", QStringLiteral("调单据"), none);
-    const struct { TTBItem** field; const char* name; const char16_t* caption; } sources[] = {
-        {&tbInputBuyForeplan, "tbInputBuyForeplan", u"调进货计划单"}, {&tbInputBuyOrder, "tbInputBuyOrder", u"调进货订单"},
-        {&tbInputSalQuotation, "tbInputSalQuotation", u"调销售报价单"}, {&tbInputSalOrder, "tbInputSalOrder", u"调销售订单"},
-        {&tbInputShopAsk, "tbInputShopAsk", u"调门店请货单"}, {&tbInputAllotForeplan, "tbInputAllotForeplan", u"调配送计划单"},
-        {&tbInputBuyIn, "tbInputBuyIn", u"调进货入库单"}, {&tbInputSalOut, "tbInputSalOut", u"调销售出库单"},
-        {&tbInputAllotIn, "tbInputAllotIn", u"调配送入库单"}, {&tbInputAllotOut, "tbInputAllotOut", u"调配送出库单"},
-        {&tbInputStockEntrust, "tbInputStockEntrust", u"调委托发货单"}, {&tbInputRestockEntrust, "tbInputRestockEntrust", u"调受托收货单"},
-        {&tbInputBorrowIn, "tbInputBorrowIn", u"调借进单"}, {&tbInputLendOut, "tbInputLendOut", u"调借出单"},
-        {&tbInputMaintainIn, "tbInputMaintainIn", u"调维修品入库单"}, {&tbInputMaintainOut, "tbInputMaintainOut", u"调维修品出库单"},
+    // Each item's Tag names its source kind (uBillSourceImport.cpp).
+    const struct { TTBItem** field; const char* name; const char16_t* caption; int tag; } sources[] = {
+        {&tbInputBuyConsult, "tbInputBuyConsult", u"调进货询价单", 101},
+        {&tbInputBuyForeplan, "tbInputBuyForeplan", u"调进货计划单", 102}, {&tbInputBuyOrder, "tbInputBuyOrder", u"调进货订单", 103},
+        {&tbInputSalQuotation, "tbInputSalQuotation", u"调销售报价单", 104}, {&tbInputSalOrder, "tbInputSalOrder", u"调销售订单", 105},
+        {&tbInputShopAsk, "tbInputShopAsk", u"调门店请货单", 106}, {&tbInputAllotForeplan, "tbInputAllotForeplan", u"调配送计划单", 107},
+        {&tbInputBuyIn, "tbInputBuyIn", u"调进货入库单", 201}, {&tbInputSalOut, "tbInputSalOut", u"调销售出库单", 202},
+        {&tbInputAllotIn, "tbInputAllotIn", u"调配送入库单", 203}, {&tbInputAllotOut, "tbInputAllotOut", u"调配送出库单", 204},
+        {&tbInputStockEntrust, "tbInputStockEntrust", u"调委托发货单", 301}, {&tbInputRestockEntrust, "tbInputRestockEntrust", u"调受托收货单", 302},
+        {&tbInputBorrowIn, "tbInputBorrowIn", u"调借进单", 303}, {&tbInputLendOut, "tbInputLendOut", u"调借出单", 304},
+        {&tbInputMaintainIn, "tbInputMaintainIn", u"调维修品入库单", 305}, {&tbInputMaintainOut, "tbInputMaintainOut", u"调维修品出库单", 306},
     };
     // The source-bill items are shown by the forms that import from source bills.
     for (const auto& s : sources)
-        item(*s.field, s.name, QString::fromUtf16(s.caption), none, false, tbInputBill);
+        item(*s.field, s.name, QString::fromUtf16(s.caption), none, false, tbInputBill)->Tag = s.tag;
+    tbInputBill->SetHint(QStringLiteral("调入原始单据"));
     item(tbDraft, "tbDraft", QStringLiteral("草稿"), alt(Qt::Key_F), true)->Tag = 2;
     item(tbSave, "tbSave", QStringLiteral("审核"), alt(Qt::Key_S), true)->Tag = 1;
     item(tbAnnexFile, "tbAnnexFile", QStringLiteral("附件"), none, true);

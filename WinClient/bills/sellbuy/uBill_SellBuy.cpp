@@ -6,6 +6,7 @@
 #include "Dispatch.h"
 #include "uBaseRecord.h"
 #include "uBillMessageBox.h"
+#include "uBillMultiPayMode.h"
 #include "uBillCalc.h"
 #include "uBillResult.h"
 #include "uBillRows.h"
@@ -171,6 +172,10 @@ TfrmBillSellBuy::TfrmBillSellBuy(QWidget* Parent) : TfrmBaseBillForm(Parent)
     MainGrid->OnButtonClick = [this](QObject*) { PickRowWare(MainGrid->Row()); };
     // The column totals show under the grid.
     MainGrid->SetDrawFooter(true);
+    tbMultiPay = new TTBItem(this, QStringLiteral("tbMultiPay"), QStringLiteral("多账户"));
+    tbMultiPay->SetHint(QStringLiteral("多账户支付方式"));
+    tbOtherButton->AddItem(tbMultiPay);
+    connect(tbMultiPay, &QAction::triggered, this, [this] { tbMultiPayClick(); });
     tbTaxExport = new TTBItem(this, QStringLiteral("tbTaxExport"), QStringLiteral("金穗"));
     tbTaxExport->SetHint(QStringLiteral("航天金穗接口"));
     tbOtherButton->AddItem(tbTaxExport);
@@ -180,6 +185,30 @@ TfrmBillSellBuy::TfrmBillSellBuy(QWidget* Parent) : TfrmBaseBillForm(Parent)
     connect(tbProgress, &QAction::triggered, this, [this] { tbProgressClick(); });
     connect(tbSave, &QAction::triggered, this, [this] { PostBill(); });
     connect(tbDraft, &QAction::triggered, this, [this] { SaveDraft(); });
+}
+
+void TfrmBillSellBuy::tbMultiPayClick()
+{
+    if (!MultiPayMode) {
+        // The single account's amount is where the list starts.
+        MultiPayGrid->ClearData();
+        MultiPayGrid->SetRowCount(2);
+        MultiPayGrid->SetCells(1, 1, AccountID);
+        MultiPayGrid->SetCells(2, 1, money_edit->text().trimmed());
+    }
+    if (!ShowMultiPayMode(PayAccountKindOf(BillType), EditMode != QLatin1Char('I'), true, MultiPayGrid))
+        return;
+    // Two rows: one account, the first listed; more: a split; one: nothing paid now.
+    const int rows = MultiPayGrid->RowCount();
+    double total = 0;
+    for (int r = 1; r < rows; ++r)
+        total += StrToFloatDef0(MultiPayGrid->Cells(2, r));
+    MultiPayMode = rows > 2;
+    AccountID = rows >= 2 && !MultiPayMode ? MultiPayGrid->Cells(1, 1).trimmed() : QString();
+    account_edit->setText(MultiPayMode ? QStringLiteral("多账户") : rows >= 2 ? MultiPayGrid->Cells(3, 1) : QString());
+    account_edit->setReadOnly(MultiPayMode);
+    money_edit->setReadOnly(MultiPayMode);
+    money_edit->setText(total != 0 ? RoundToKindStr(3, total) : QString());
 }
 
 void TfrmBillSellBuy::tbTaxExportClick()
@@ -207,6 +236,44 @@ void TfrmBillSellBuy::tbProgressClick()
     }
     const bool payable = BillType == 112 || BillType == 122 || BillType == 150 || BillType == 224;
     ShowQueryGatheringProcProc(payable ? 1 : 0, BillID, true);
+}
+
+QLineEdit* TfrmBillSellBuy::HeadEdit(const QString& Name) const
+{
+    const QString n = Name.toLower();
+    if (n == QLatin1String("object_edit"))
+        return Client_Edit;
+    if (n == QLatin1String("stock_edit"))
+        return Stock_Edit;
+    if (n == QLatin1String("base_edit"))
+        return Memo_Edit;
+    return TfrmBaseBillForm::HeadEdit(Name);
+}
+
+QList<int> TfrmBillSellBuy::SourceTagsOf(int Type)
+{
+    switch (Type) {
+    case 112: case 122:
+        return {101, 102, 103};      // purchases: inquiry, plan, order
+    case 113:
+        return {201};                // a purchase return: the purchase
+    case 115: case 121:
+        return {104, 105};           // sales: quotation, order
+    case 116:
+        return {202};                // a sale return: the sale
+    case 151:
+        return {105};
+    case 224:
+        return {204};                // distribution in: the distribution out
+    case 225:
+        return {203};
+    case 226:
+        return {106, 107};           // distribution out: shop request, distribution plan
+    case 227:
+        return {204};
+    default:
+        return {};
+    }
 }
 
 void TfrmBillSellBuy::LayoutHead()
@@ -247,6 +314,10 @@ void TfrmBillSellBuy::ShowBill(int Type, int ID, QChar Mode, QChar Sub)
     lblCaption->setText(Caption());
     money_Label->setText(billtypes::IsBuyBillType(Type) ? QStringLiteral("付款金额") : QStringLiteral("收款金额"));
     Label7->setText(billtypes::IsBuyBillType(Type) ? QStringLiteral("付款日期") : QStringLiteral("收款日期"));
+    const QList<int> sources = SourceTagsOf(Type);
+    tbInputBill->setVisible(!sources.isEmpty());
+    for (TTBItem* i : tbInputBill->Items())
+        i->setVisible(sources.contains(i->Tag));
     ShowBillByMode(Type, ID, Mode, Sub);
 }
 
@@ -254,6 +325,10 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
 {
     TfrmBaseBillForm::LoadBill(Type, ID, Sub);
     ClearBillRows(Rows, MainGrid);
+    MultiPayMode = false;
+    MultiPayGrid->ClearData();
+    account_edit->setReadOnly(false);
+    money_edit->setReadOnly(false);
     for (QLineEdit* e : {Memo_Edit, money_edit, Preferential_Edit, Edit_ToDate, edtCarriage, edt_MemoOne})
         e->clear();
     sbShowMemo->setChecked(false);
@@ -314,6 +389,12 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
                 r.UnitNo = field("UnitNo")->AsInteger();
                 r.UnitID = field("UnitID")->AsString();
                 r.UnitRate = field("UnitRate")->AsFloat();
+                r.OrderBillType = field("OrderBillType")->AsInteger();
+                r.OrderMasterID = field("OrderMasterID")->AsInteger();
+                r.OrderDetailID = field("OrderDetailID")->AsInteger();
+                r.SourceBillType = field("SourceBillType")->AsInteger();
+                r.SourceMasterID = field("SourceMasterID")->AsInteger();
+                r.SourceDetailID = field("SourceDetailID")->AsInteger();
                 if (r.UnitRate <= 0)
                     r.UnitRate = 1.0;
                 // Stored in base units; shown in the row's own unit.
@@ -385,7 +466,7 @@ int TfrmBillSellBuy::CheckBill(QChar Mode)
         if (row.StockID.isEmpty() && StockID.isEmpty())
             return refuse(GoodsComeIn(BillType) ? QStringLiteral("必须输入入货仓库!") : QStringLiteral("必须输入出货仓库!"));
     }
-    if (moneyValue(money_edit) != 0 && AccountID.isEmpty() && !account_edit->text().trimmed().isEmpty())
+    if (!MultiPayMode && moneyValue(money_edit) != 0 && AccountID.isEmpty() && !account_edit->text().trimmed().isEmpty())
         return refuse(QStringLiteral("录入了收付款金额，必须选择收付款账户！"));
     return 0;
 }
@@ -820,6 +901,13 @@ int TfrmBillSellBuy::storeRow(int ID, int Row, int& DetailID)
     a[39] = row.UnitNo;
     a[40] = row.UnitID;
     a[41] = RowUnitRate(row);
+    // The links back to the row's source: posting delivers it.
+    a[42] = row.OrderBillType;
+    a[43] = row.OrderMasterID;
+    a[44] = row.OrderDetailID;
+    a[45] = row.SourceBillType;
+    a[46] = row.SourceMasterID;
+    a[47] = row.SourceDetailID;
     a[66] = 0;
     a[67] = -9;
     QVariantList out;
@@ -877,8 +965,14 @@ TBillSaveSteps TfrmBillSellBuy::SaveSteps()
     s.StoreRow = [this](int ID, int Row, int& DetailID) {
         int r = storeRow(ID, Row, DetailID);
         if (r >= 0 && Row == lastRow()) {
-            if (const double paid = moneyValue(money_edit); paid != 0)
+            if (MultiPayMode) {
+                // A split payment: one money row per account that pays a share.
+                for (int p = 1; r >= 0 && p < MultiPayGrid->RowCount(); ++p)
+                    if (const double share = StrToFloatDef0(MultiPayGrid->Cells(2, p)); share != 0)
+                        r = storeMoneyRow(ID, 1010, share, MultiPayGrid->Cells(1, p).trimmed());
+            } else if (const double paid = moneyValue(money_edit); paid != 0) {
                 r = storeMoneyRow(ID, 1010, paid, AccountID);
+            }
             if (const double disc = moneyValue(Preferential_Edit); r >= 0 && disc != 0)
                 r = storeMoneyRow(ID, 1011, disc, QString());
         }

@@ -41,12 +41,20 @@ public:
     void LayoutHead();
 
     TTBItem* tbTaxExport;   // "金穗": the golden-tax export (right 548)
+    TTBItem* tbMultiPay;    // "多账户": the payment split over several accounts
+    void tbMultiPayClick();
     void tbTaxExportClick();
     // "收款过程": how the stored bill was settled.
     void tbProgressClick();
 
     // Option bits the ware picker gets besides its own (a variant form's editors, e.g. 1024).
     quint16 PickerOptions = 0;
+
+    // The header edits by the names the shared routines look for ("object_edit" is the partner,
+    // "stock_edit" the store, "base_edit" the summary).
+    QLineEdit* HeadEdit(const QString& Name) const override;
+    // The source-bill items a type offers (the import of earlier bills).
+    static QList<int> SourceTagsOf(int Type);
 
     // ---- steps
     void ShowBill(int Type, int ID, QChar Mode, QChar Sub) override;

@@ -1,0 +1,27 @@
+#pragma once
+// Bills made from earlier bills. A row taken over from an order or a posted bill keeps the
+// source's bill type, bill id and row id (OrderBillType, OrderMasterID, OrderDetailID); posting
+// the new bill raises the source row's delivered quantity (ToQuantity) by the row's quantity and
+// closes an order all of whose ware rows are delivered (OrderOver); a red reversal gives it back.
+#include "BillStore.h"
+#include "TarvoDb.h"
+#include <QByteArray>
+#include <QString>
+
+namespace tarvo::engine {
+
+// The rows of one source bill as the importing form reads them: its ware rows (Orientation 1001)
+// with the ware's master data, the unit's name, the ordered and delivered quantity (TOQuantity),
+// the row's cost (CostPrice) and the store's (StoreCostPrice: the datasets' field names are
+// case-blind, so it cannot be a second "COSTPRICE"), its account line (Orientation 1010:
+// AccountID, SumTo), and on every row the master's partner, store, clerk, summary and memo. The source is an order (not a
+// template) or a posted bill. *rows -1 for an id that is not a number, names no bill, or names a
+// draft or template.
+QByteArray openSourceRows(Db& db, const QString& billIdText, int* rows);
+
+// The posted bill's rows taken from other bills move their sources' delivered quantities by
+// sign (+1 posting, -1 reversing) times the row's quantity, and the orders among the sources are
+// marked finished or open again.
+void fulfilSources(Db& db, qint64 billId, int sign);
+
+} // namespace tarvo::engine

@@ -1,0 +1,177 @@
+// Bills made from orders and lent bills through a real server: OpenSourceRows answers an order's
+// ware rows with their delivered quantities, its account line and the master's fields on every row,
+// and -1 for what is no usable source; posting a bill whose rows link to an order raises the
+// order rows' delivered quantity and finishes the order once everything is delivered, a red
+// reversal opens it again and undoing the reversal delivers again; a lend-back delivers the lend
+// bill's rows.
+#include "args/MethodArgs.h"
+#include "helper_bills.h"
+#include <gtest/gtest.h>
+
+using namespace billtest;
+using testkit::RawClient;
+
+namespace {
+
+const char* kFixture = R"(
+UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';
+INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('C1', '00000', 'partner');
+INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', 'store one');
+INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', 'clerk');
+INSERT INTO AAAAAFN (SelfID, ParentID, LongName) VALUES ('U1', '00000', 'box');
+INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, UnitName0, BrandName, ProducingArea, UsefulLifeDay, StrictSerial)
+  VALUES ('W0', '00000', 'c0', 'ware zero', 'pc', 'brand', 'area', 30, 0), ('W1', '00000', 'c1', 'ware one', 'kg', '', '', 0, 0);
+INSERT INTO AAAAAEY (CompanyID, WareID, StockID, Quantity, SumTo, StockType) VALUES ('00001', 'W0', 'K1', 100, 250, 0),
+  ('00001', 'W1', 'K1', 100, 100, 0);
+INSERT INTO AAAAABJ (BillID, BillType, Draft, Number, Date, ClientID, PersonID, StockID, Summary, Memo, CompanyID)
+  VALUES (50, 114, 0, 'SO-1', '2024-03-01', 'C1', 'E1', 'K1', 'the order', 'order memo', '00001'),
+         (51, 114, 8, 'TPL', '2024-03-01', 'C1', 'E1', 'K1', '', '', '00001');
+INSERT INTO AAAAAAX (BillDetailID, BillID, BillType, WareID, Quantity, Price, Tax, Discount, UnitNo, UnitID, UnitRate,
+  TaxSumTo, Orientation) VALUES (501, 50, 114, 'W0', 10, 4, 0.17, 0.9, 1, 'U1', 2, 40, 1001),
+  (502, 50, 114, 'W1', 5, 2, 0, 1, 0, '', 1, 10, 1001);
+INSERT INTO AAAAAAX (BillDetailID, BillID, BillType, AccountID, SumTo, Orientation) VALUES (503, 50, 114, '0000100003', 20, 1010);
+INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, CompanyID) VALUES (60, 115, 1, '2024-03-05', 'C1', '00001');
+)";
+
+class SourceRowsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.sql(QString::fromUtf8(kFixture));
+        c.openSet(server.accountSet());
+    }
+    // OpenSourceRows: the result and the rows.
+    int open(const QVariant& id, QList<QVariantMap>* rows = nullptr)
+    {
+        const int r = c.call(disp::OpenSourceRows, {kAdmin, QStringLiteral("00001"), id, 0, -9}).answer.args.value(4).toInt();
+        if (rows)
+            *rows = rowsOf(c.fetch(QStringLiteral("QueryProvider")));
+        return r;
+    }
+    // Stores and posts a bill of type with one row per (ware, quantity, source row), linked to source.
+    qint64 post(int type, qint64 source, int sourceType, QList<std::tuple<const char*, double, qint64>> rows)
+    {
+        const qint64 id = ++nextId * 100;
+        server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) "
+                                  "VALUES (%1, %2, 1, '2024-03-05', 'C1', 'K1', '00001')")
+                       .arg(id)
+                       .arg(type));
+        qint64 d = id;
+        for (const auto& [ware, q, detail] : rows)
+            server.sql(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, TaxSumTo, SumTo, Orientation, "
+                                      "OrderBillType, OrderMasterID, OrderDetailID) VALUES (%1, %2, '%3', %4, %5, %5, 1001, %6, %7, %8)")
+                           .arg(++d)
+                           .arg(id)
+                           .arg(QLatin1String(ware))
+                           .arg(q)
+                           .arg(q * 3)
+                           .arg(sourceType)
+                           .arg(source)
+                           .arg(detail));
+        const auto r = c.call(disp::PostSavedBill, {kAdmin, QStringLiteral("00001"), QStringLiteral("MV"), id, type, 0, 0, -9,
+                                                    QString(), QString(), QString(), QString()})
+                           .answer.args;
+        EXPECT_EQ(r.value(args::PostSavedBill::Result).toInt(), 0);
+        return id;
+    }
+    qint64 reverse(qint64 id)
+    {
+        const auto r = c.call(disp::RedReverseBill, {kAdmin, QStringLiteral("00001"), id, QString(), QString(), QString(), QString(), -9})
+                           .answer.args;
+        EXPECT_EQ(r.value(7).toInt(), 0);
+        return server.scalar(QStringLiteral("SELECT RedBillID FROM AAAAABG WHERE BillID = %1").arg(id)).toLongLong();
+    }
+    QString delivered()
+    {
+        return server.scalar(QStringLiteral("SELECT group_concat(ToQuantity, ',') || '|' || (SELECT OrderOver FROM AAAAABJ WHERE "
+                                            "BillID = 50) FROM (SELECT ToQuantity FROM AAAAAAX WHERE BillID = 50 AND WareID <> '' "
+                                            "ORDER BY BillDetailID)"))
+            .toString();
+    }
+    testkit::TestServer server;
+    RawClient c{server.port()};
+    int nextId = 0;
+};
+
+} // namespace
+
+TEST_F(SourceRowsTest, AnOrdersRowsWithTheAccountLineAndTheMasterOnEveryRow)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAAX SET ToQuantity = 4 WHERE BillDetailID = 501"));
+    QList<QVariantMap> rows;
+    ASSERT_EQ(open(50, &rows), 0);
+    ASSERT_EQ(rows.size(), 3);
+    const QVariantMap& w = rows[0];
+    EXPECT_EQ(w.value("orientation").toInt(), 1001);
+    EXPECT_EQ(w.value("selfid").toString(), "W0");
+    EXPECT_EQ(w.value("billdetailid").toInt(), 501);
+    EXPECT_DOUBLE_EQ(w.value("quantity").toDouble(), 10);
+    EXPECT_DOUBLE_EQ(w.value("toquantity").toDouble(), 4);
+    EXPECT_EQ(w.value("unitno").toInt(), 1);
+    EXPECT_EQ(w.value("unitid").toString(), "U1");
+    EXPECT_DOUBLE_EQ(w.value("unitrate").toDouble(), 2);
+    EXPECT_EQ(w.value("ulongname").toString(), "box");
+    EXPECT_DOUBLE_EQ(w.value("price").toDouble(), 4);
+    EXPECT_DOUBLE_EQ(w.value("tax").toDouble(), 0.17);
+    EXPECT_DOUBLE_EQ(w.value("discount").toDouble(), 0.9);
+    EXPECT_EQ(w.value("codename").toString(), "c0");
+    EXPECT_EQ(w.value("brandname").toString(), "brand");
+    EXPECT_EQ(w.value("producingarea").toString(), "area");
+    EXPECT_EQ(w.value("usefullifeday").toInt(), 30);
+    EXPECT_DOUBLE_EQ(w.value("storecostprice").toDouble(), 2.5) << "the store's cost";
+    EXPECT_EQ(rows[1].value("ulongname").toString(), "kg") << "the base unit's name";
+    const QVariantMap& a = rows[2];
+    EXPECT_EQ(a.value("orientation").toInt(), 1010);
+    EXPECT_EQ(a.value("accountid").toString(), "0000100003");
+    EXPECT_DOUBLE_EQ(a.value("sumto").toDouble(), 20);
+    for (const QVariantMap& r : rows) {
+        EXPECT_EQ(r.value("clientid").toString(), "C1");
+        EXPECT_EQ(r.value("blongname").toString(), "partner");
+        EXPECT_EQ(r.value("masterstockid").toString(), "K1");
+        EXPECT_EQ(r.value("masterstockname").toString(), "store one");
+        EXPECT_EQ(r.value("personid").toString(), "E1");
+        EXPECT_EQ(r.value("elongname").toString(), "clerk");
+        EXPECT_EQ(r.value("summary").toString(), "the order");
+        EXPECT_EQ(r.value("mastermemo").toString(), "order memo");
+    }
+    EXPECT_EQ(open(QStringLiteral(" 50 ")), 0) << "the id as text";
+}
+
+TEST_F(SourceRowsTest, WhatIsNoSourceAnswersMinusOne)
+{
+    for (const QVariant& id : {QVariant(999), QVariant(51), QVariant(60), QVariant(QStringLiteral("5x")), QVariant(QString()),
+                               QVariant(-50)})
+        EXPECT_EQ(open(id), -1) << id.toString().toStdString();
+}
+
+TEST_F(SourceRowsTest, PostingDeliversTheOrderAndReversalOpensItAgain)
+{
+    const qint64 first = post(115, 50, 114, {{"W0", 6, 501}});
+    EXPECT_EQ(delivered(), "6.0,0.0|0");
+    const qint64 second = post(115, 50, 114, {{"W0", 4, 501}, {"W1", 5, 502}});
+    EXPECT_EQ(delivered(), "10.0,5.0|1") << "everything delivered finishes the order";
+    QList<QVariantMap> rows;
+    ASSERT_EQ(open(50, &rows), 0);
+    EXPECT_DOUBLE_EQ(rows[1].value("toquantity").toDouble(), 5);
+    const qint64 copy = reverse(second);
+    EXPECT_EQ(delivered(), "6.0,0.0|0");
+    reverse(copy);
+    EXPECT_EQ(delivered(), "10.0,5.0|1") << "undoing the reversal delivers again";
+    reverse(first);
+    EXPECT_EQ(delivered(), "4.0,5.0|0");
+}
+
+TEST_F(SourceRowsTest, ALendBackDeliversTheLendBill)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, CompanyID) VALUES "
+                              "(70, 164, 2, '2024-03-01', 'C1', '00001');"
+                              "INSERT INTO AAAAAAT (BillDetailID, BillID, BillType, WareID, StockID, Quantity) VALUES "
+                              "(701, 70, 164, 'W1', 'K1', -8);"));
+    QList<QVariantMap> rows;
+    ASSERT_EQ(open(70, &rows), 0);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_DOUBLE_EQ(rows[0].value("quantity").toDouble(), 8) << "posted quantities unsigned";
+    post(116, 70, 164, {{"W1", 3, 701}});
+    EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT ToQuantity FROM AAAAAAT WHERE BillDetailID = 701")).toDouble(), 3);
+}
