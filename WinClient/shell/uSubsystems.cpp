@@ -8,6 +8,7 @@
 #include "uFormPrintInstall.h"
 #include "uFormsInstall.h"
 #include "uMasterDataInstall.h"
+#include "uMembersInstall.h"
 #include "uPickerInstall.h"
 #include "uRetailInstall.h"
 #include "uReportExportInstall.h"
@@ -40,4 +41,5 @@ void InstallSubsystems()
     InstallRepairBills();
     InstallAdmin();
     InstallBillJournal();
+    InstallMembers();
 }
