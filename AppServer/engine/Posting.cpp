@@ -1,4 +1,5 @@
 #include "Posting.h"
+#include "Members.h"
 #include "BillNumbers.h"
 #include "SourceRows.h"
 #include "BillTypes.h"
@@ -286,6 +287,14 @@ void applyLineBalance(Db& db, const QString& company, int month, const QString& 
     applyBalance(db, m, month, account, client, v);
 }
 
+// +1 on the debit roots (assets, expenses, cost), -1 on the others: a money row paid through an
+// advance-receipt account takes that liability down, so its line is negative by the account's nature.
+static int natureSign(const QString& account)
+{
+    const QString root = account.left(5);
+    return root == QLatin1String("00001") || root == QLatin1String("00004") || root == QLatin1String("00006") ? 1 : -1;
+}
+
 bool isPostableType(int billType)
 {
     static const QSet<int> types{112, 113, 115, 116, 121, 122, 224, 225, 226, 227};
@@ -466,7 +475,8 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590)
         db.run(QStringLiteral("UPDATE AAAAAAN SET BillType = ?, Date = ?, CompanyID = ?, Period = ?, AccountID = ?, SumTo = ?, "
                               "ClientID = CASE WHEN ClientID = '' THEN ? ELSE ClientID END, PersonID = ?, BranchID = ? "
                               "WHERE BillDetailID = ?"),
-               {m.billType, m.date, m.company, period, r.account, effect * r.sumTo, m.client, m.person, m.branch, r.detailId});
+               {m.billType, m.date, m.company, period, r.account, effect * natureSign(r.account) * r.sumTo, m.client, m.person,
+                m.branch, r.detailId});
     }
 
     // The generated lines.
@@ -561,6 +571,9 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590)
     db.run(QStringLiteral("DELETE FROM tv_pending WHERE BillID = ?"), {m.id});
     db.run(QStringLiteral("UPDATE AAAAABG SET Draft = 2, SumTo = ?, FiscalYear = ?, Period = ? WHERE BillID = ?"),
            {total, m.date.left(4).toInt(), period, m.id});
+    // The member card of the bill: points, its accumulated sum, the free uses taken.
+    if (const int c = bookCardOnPost(db, who.operatorId, m.id, QDateTime::currentDateTime()); c < 0)
+        return refuse(c);
     return out;
 }
 

@@ -139,11 +139,11 @@ const QSet<QString>& serverKeptTables()
         QSet<QString> out;
         QFile f(QStringLiteral(":/schema/TABLES.md"));
         if (f.open(QIODevice::ReadOnly)) {
-            // "| Code | Meaning | Family |": the rights family's tables and the server's own.
+            // "| Code | Meaning | Family |": the rights and members families' tables and the server's own.
             static const QRegularExpression row(QStringLiteral("^\\|\\s*([A-Za-z0-9_]+)\\s*\\|.*\\|\\s*([a-z]+)\\s*\\|\\s*$"));
             for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
                 const auto m = row.match(line.trimmed());
-                if (m.hasMatch() && (m.captured(2) == QLatin1String("rights") || m.captured(1).startsWith(QLatin1String("tv_"))))
+                if (m.hasMatch() && (m.captured(2) == QLatin1String("rights") || m.captured(2) == QLatin1String("members") || m.captured(1).startsWith(QLatin1String("tv_"))))
                     out.insert(m.captured(1).toLower());
             }
         }

@@ -8,6 +8,7 @@
 #include "uFormPrintInstall.h"
 #include "uFormsInstall.h"
 #include "uMasterDataInstall.h"
+#include "uMembersInstall.h"
 #include "uPickerInstall.h"
 #include "uPricesInstall.h"
 #include "uProductionInstall.h"
@@ -44,4 +45,5 @@ void InstallSubsystems()
     InstallRepairBills();
     InstallAdmin();
     InstallBillJournal();
+    InstallMembers();
 }

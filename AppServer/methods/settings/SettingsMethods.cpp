@@ -14,7 +14,8 @@ namespace {
 // folder; a value stored in plain text before is read as it is.
 bool isSealedSetting(const QString& name)
 {
-    return name.compare(QLatin1String("PAY_WeiXinKeyID"), Qt::CaseInsensitive) == 0;
+    return name.compare(QLatin1String("PAY_WeiXinKeyID"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("MemberCardKey"), Qt::CaseInsensitive) == 0;
 }
 
 QString settingsKeyFile(const Session& s)

@@ -246,6 +246,21 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          {kAdmin, kAdmin, QStringLiteral("PW3"), QStringLiteral("C1"), QString(), -9}, 1},
         {"WareMultiNumber U", disp::WareMultiNumber, "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('PW4', '00000', 'w')",
          {kAdmin, kAdmin, QStringLiteral("C1"), QStringLiteral("PW4"), QStringLiteral("X-1"), QStringLiteral("U"), -9}},
+        {"SaveMemberType", disp::SaveMemberType, "",
+         {kAdmin, kAdmin, QStringLiteral("A"), 0, QStringLiteral("金卡"), 90, true, true, 0.0, 0, QString(), QString(), 10.0, 1.0, 0.0,
+          QStringLiteral("MemberPrice1"), false, QStringLiteral("0,99.99,100;100,1000,95"), -9},
+         1},
+        {"SaveMemberCard", disp::SaveMemberCard, "",
+         padded({kAdmin, kAdmin, QStringLiteral("A"), 0, QStringLiteral("WC1"), 1, QString(), QString(), QString(), QString(),
+                 QString(), QString(), QString(), QStringLiteral("pw"), 0, 20.0, 0, 0, QString()},
+                20),
+         1},
+        {"ChangeCardPassword", disp::ChangeCardPassword, "", {kAdmin, kAdmin, 1, QStringLiteral("pw"), QStringLiteral("pw2"), -9}},
+        {"ChangeStoredValue", disp::ChangeStoredValue, "", {kAdmin, kAdmin, 1, 50.0, 1, 0, 0.0, 0, -9}},
+        {"ChangePoints", disp::ChangePoints, "", {kAdmin, kAdmin, 1, 5.0, 1, QString(), 0.0, -9}},
+        {"ChangeFreeUses", disp::ChangeFreeUses, "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('FW1', '00000', 'free')",
+         {kAdmin, kAdmin, 1, QStringLiteral("FW1"), 2, 0, -9}},
+        {"SetCardState", disp::SetCardState, "", {kAdmin, kAdmin, 1, 2, -9}},
     };
 
     // Every method flagged Writes has its case here.

@@ -1,4 +1,5 @@
--- Member cards.
+-- Member cards. CardNo is unique among cards (the card save refuses a taken number); CardState 0
+-- in use, 1 lost (locked), 2 stopped. Password holds a salted hash, never the password.
 CREATE TABLE IF NOT EXISTS AAAAACW (
   CardID       INTEGER PRIMARY KEY,
   CardNo       TEXT NOT NULL DEFAULT '' COLLATE TSQL,
@@ -10,5 +11,21 @@ CREATE TABLE IF NOT EXISTS AAAAACW (
   IntegralSumTo    REAL NOT NULL DEFAULT 0,
   IntegralFirst    REAL NOT NULL DEFAULT 0,
   IntegralIncSumTo REAL NOT NULL DEFAULT 0,
-  IntegralDecSumTo REAL NOT NULL DEFAULT 0
+  IntegralDecSumTo REAL NOT NULL DEFAULT 0,
+  CardState        INTEGER NOT NULL DEFAULT 0,
+  HolderBirth      TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  HolderAdd        TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  BeginDate        TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  EndDate          TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  Password         TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  Discount         INTEGER NOT NULL DEFAULT 0,
+  LimitOverdrawMoney REAL NOT NULL DEFAULT 0,
+  IntegralSumValue REAL NOT NULL DEFAULT 0,
+  IntegralLastSumTo REAL NOT NULL DEFAULT 0,
+  NowSumTo         REAL NOT NULL DEFAULT 0,
+  LastCount        INTEGER NOT NULL DEFAULT 0,
+  UseCount         INTEGER NOT NULL DEFAULT 0,
+  CarID            INTEGER NOT NULL DEFAULT 0,
+  SendDate         TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  Memo             TEXT NOT NULL DEFAULT '' COLLATE TSQL
 );

@@ -1,4 +1,7 @@
--- Member-card types.
+-- Member-card types. Points rule: each full SetPerMoney of a bill of at least SetBaseMoney earns
+-- SetIntegral points. PriceField names the ware price column (MemberPrice1..5) of the type;
+-- KeepBillPrice 1 keeps the bill's own price and discount. LimitSumTo caps one day's spending,
+-- LimitCount the uses, LimitUserBegin/End the hours (HH:mm) a card may be used.
 CREATE TABLE IF NOT EXISTS AAAAACZ (
   MemberTypeID             INTEGER PRIMARY KEY,
   MemberTypeName           TEXT NOT NULL DEFAULT '' COLLATE TSQL,
@@ -14,5 +17,12 @@ CREATE TABLE IF NOT EXISTS AAAAACZ (
   Memo                     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   MemberPreferentialName   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   WorkTypePreferentialName TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  RepairPreferentialName   TEXT NOT NULL DEFAULT '' COLLATE TSQL
+  RepairPreferentialName   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  SetPerMoney              REAL NOT NULL DEFAULT 0,
+  SetIntegral              REAL NOT NULL DEFAULT 0,
+  SetBaseMoney             REAL NOT NULL DEFAULT 0,
+  PriceField               TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  KeepBillPrice            INTEGER NOT NULL DEFAULT 0,
+  RepairDiscount           INTEGER NOT NULL DEFAULT 0,
+  MemberPreferentialType   INTEGER NOT NULL DEFAULT 0
 );

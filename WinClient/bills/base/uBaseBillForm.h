@@ -42,6 +42,9 @@ struct TBillFormServices
     std::function<void(class TfrmBaseBillForm* Form)> ClearMemberCard;      // member card on the bill
     std::function<void(class TfrmBaseBillForm* Form, int Kind)> UseMemberCard;   // 0 discount, 1 stored value
     std::function<bool()> IsIcCardInUse;
+    // A stored-value card paying the bill: stage 0 charges the card before the post (false: the
+    // post stops), stage 1 gives the charge back after a failed post.
+    std::function<bool(class TfrmBaseBillForm* Form, int BillID, int Stage)> StoredValuePost;
     std::function<void(bool Open)> SharedCardReader;
     std::function<bool()> ReopenElectronicScale;                           // false: failed
     std::function<void()> RefreshOfflineBasicData;
@@ -101,6 +104,13 @@ public:
     int CashPayRow = -1, NetPayRow = -1;
     bool WriteBackConsent = false;
     bool LockCardOnBalanceError = false;
+    // The member card on the bill (the master's card fields): its id and number, discount card,
+    // stored-value card, the discount in percent and the amount the card pays.
+    int VipCardID = 0;
+    QString VipCardNo;
+    bool VipDiscFlag = false, VipSaveFlag = false;
+    int VipDiscount = 0;
+    double VipCardSumTo = 0;
     int AuditMark = 0;
     int SaveChoice = 0;
     TBillCallback Callback;

@@ -858,6 +858,11 @@ int TfrmBillSellBuy::storeMaster(bool Draft, int& NewID)
     a[46] = moneyValue(edt_DefTaxRate);
     a[47] = edt_MemoOne->text();
     a[19] = QStringLiteral("D");
+    a[25] = VipCardID;
+    a[26] = VipDiscFlag;
+    a[27] = VipSaveFlag;
+    a[28] = VipDiscount;
+    a[29] = VipCardSumTo;
     a[34] = SumToTotal;
     a[50] = ShopID;
     a[51] = BillNumberPrefix;
@@ -935,14 +940,34 @@ int TfrmBillSellBuy::storeMoneyRow(int ID, int Orientation, double Amount, const
 
 int TfrmBillSellBuy::postStored(int ID, QString (&Details)[5])
 {
+    // A stored-value card is charged before the post and given back when the post fails, as the
+    // till does; a refused charge stops the post (the card said why).
+    const bool card = VipSaveFlag && VipCardSumTo > 0 && BillFormServices.StoredValuePost;
+    m_cardRefused = false;
+    if (card && !BillFormServices.StoredValuePost(this, ID, 0)) {
+        m_cardRefused = true;
+        return -1;
+    }
     QVariant out[4];
     int result = -9;
     if (!DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, ID, BillType, true, 0,
                               Var(result), Var(out[0]), Var(out[1]), Var(out[2]), Var(out[3])))
-        return -2;
+        result = -2;
+    if (result < 0 && card)
+        BillFormServices.StoredValuePost(this, ID, 1);
     for (int i = 0; i < 4; ++i)
         Details[i] = out[i].toString();
     return result;
+}
+
+void TfrmBillSellBuy::ShowPostResult(int Code, const QString& Detail1, const QString& Detail2, const QString& Detail3,
+                                     const QString& Detail4, const QString& Detail5)
+{
+    if (m_cardRefused) {
+        m_cardRefused = false;
+        return;
+    }
+    TfrmBaseBillForm::ShowPostResult(Code, Detail1, Detail2, Detail3, Detail4, Detail5);
 }
 
 TBillSaveSteps TfrmBillSellBuy::SaveSteps()
@@ -965,10 +990,10 @@ TBillSaveSteps TfrmBillSellBuy::SaveSteps()
     s.StoreRow = [this](int ID, int Row, int& DetailID) {
         int r = storeRow(ID, Row, DetailID);
         if (r >= 0 && Row == lastRow()) {
-            if (MultiPayMode) {
+            if (MultiPayMode || AccountID == QLatin1String("00001Multi")) {
                 // A split payment: one money row per account that pays a share.
                 for (int p = 1; r >= 0 && p < MultiPayGrid->RowCount(); ++p)
-                    if (const double share = StrToFloatDef0(MultiPayGrid->Cells(2, p)); share != 0)
+                    if (const double share = StrToFloatDef0(MultiPayGrid->Cells(2, p)); share != 0 && !MultiPayGrid->Cells(1, p).trimmed().isEmpty())
                         r = storeMoneyRow(ID, 1010, share, MultiPayGrid->Cells(1, p).trimmed());
             } else if (const double paid = moneyValue(money_edit); paid != 0) {
                 r = storeMoneyRow(ID, 1010, paid, AccountID);

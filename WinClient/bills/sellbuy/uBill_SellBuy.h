@@ -121,6 +121,10 @@ private:
     int storeRow(int ID, int Row, int& DetailID);
     int storeMoneyRow(int ID, int Orientation, double Amount, const QString& Account);
     int postStored(int ID, QString (&Details)[5]);
+    // The member card refused its charge and said why: the post's own message stays away.
+    bool m_cardRefused = false;
+    void ShowPostResult(int Code, const QString& Detail1, const QString& Detail2, const QString& Detail3, const QString& Detail4,
+                        const QString& Detail5) override;
     double moneyValue(QLineEdit* Edit) const;
     // A row's purchase price per base unit: the ware's latest purchase price, else its cost on hand.
     double rowPurchasePrice(int Row) const;

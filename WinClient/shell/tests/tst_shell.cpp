@@ -756,6 +756,9 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(OpenSellBuyBillProc),                                               // bills/sellbuy
         PROC_VAR(OpenNewBill_RZ), PROC_VAR(OpenBill_RZ),                             // repair/bills
         PROC_VAR(InputIniStockWareProc),                                             // bills/production
+        PROC_VAR(BillFormServices.ClearMemberCard), PROC_VAR(BillFormServices.UseMemberCard),
+        PROC_VAR(BillFormServices.IsIcCardInUse), PROC_VAR(BillFormServices.SharedCardReader),
+        PROC_VAR(BillFormServices.StoredValuePost), PROC_VAR(UpdateIcCardBalanceProc),  // members
     };
     const QStringList entries{
         QStringLiteral("ShowHelpTopic"), QStringLiteral("RunCalculator"),   // core
@@ -779,6 +782,9 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowDraftBills"), QStringLiteral("ShowBillAuditingSet"), QStringLiteral("ShowDraftPriceEdit"),
         QStringLiteral("ShowWarePriceManage"), QStringLiteral("ShowWareCustomerPrice"),    // masterdata/prices
         QStringLiteral("ShowWarePriceFluctuation"), QStringLiteral("ShowWareMultiNumber"), QStringLiteral("ShowWareMultiNumberList"),
+        QStringLiteral("ShowVIPCardEdit"), QStringLiteral("ShowVIPBaseInfo"), QStringLiteral("ShowCardAddMoney"),   // members
+        QStringLiteral("ShowIntegralDispose"), QStringLiteral("ShowIntegralSet"), QStringLiteral("ShowAlterMemberCardPassword"),
+        QStringLiteral("ShowMemberFreeWareEdit"), QStringLiteral("ShowCardHardwareSetup"), QStringLiteral("ShowCardPasswordSetup"),
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{
@@ -786,10 +792,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup),                           // repair
         PROC_VAR(OpenServiceCallBillProc),                                               // service
         PROC_VAR(BillFormServices.PrintBill),
-        PROC_VAR(BillFormServices.ClearMemberCard),
-        PROC_VAR(BillFormServices.UseMemberCard), PROC_VAR(BillFormServices.IsIcCardInUse),
-        PROC_VAR(BillFormServices.SharedCardReader), PROC_VAR(BillFormServices.ReopenElectronicScale),
-        PROC_VAR(BillFormServices.RefreshOfflineBasicData),                               // report, members, retail
+        PROC_VAR(BillFormServices.ReopenElectronicScale),
+        PROC_VAR(BillFormServices.RefreshOfflineBasicData),                               // report, retail
         PROC_VAR(BillFormServices.ShowScaleSetup), PROC_VAR(BillFormServices.ReadScale),     // retail (scale)
         PROC_VAR(BillFormServices.OpenCashBox), PROC_VAR(BillFormServices.CaptureScanPicture),
         PROC_VAR(BillFormServices.ShowPicture), PROC_VAR(BillFormServices.ShowWarePicture), // retail, masterdata
@@ -798,7 +802,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(ShowBasicInfoSearchProc),
         PROC_VAR(ShowBusinessLicenseProc), PROC_VAR(ShowBatchPositionProc),             // masterdata editors
         PROC_VAR(PrintBarcodeLabelsProc),                                                // report (labels)
-        PROC_VAR(UpdateIcCardBalanceProc), PROC_VAR(ExportSpaceTaxBillsProc),            // members, tax export (journal)
+        PROC_VAR(ExportSpaceTaxBillsProc),                                               // tax export (journal)
         PROC_VAR(ExportSpaceTaxBillProc), PROC_VAR(ShowQueryGatheringProcProc),          // accounts
         PROC_VAR(ShowQuerySingleWareAnalyProc),                                          // queries/sales
     };

@@ -224,6 +224,41 @@ enum : int { OperatorID, CompanyID, Mode, WareID, ClientID, UnitID, PurchasePric
 }
 MERX_ARGS_CHECK(ClientWarePrice);
 
+// Mode "A" issues a card (CardID 0), "M" changes one, "F" gives a lost stored-value card a new
+// number with its balance and points, back in use.
+namespace SaveMemberCard {
+enum : int { OperatorID, CompanyID, Mode, CardID, CardNo, MemberTypeID, ClientID, HolderName, HolderTel, HolderBirth,
+             HolderAdd, BeginDate, EndDate, Password, Discount, LimitOverdrawMoney, CardState, CarID, Memo, Result, Count };
+}
+MERX_ARGS_CHECK(SaveMemberCard);
+
+// Mode "A" adds a type (MemberTypeID 0), "M" changes one, "D" deletes an unused one. Bands is
+// "begin,end,rate" per band, bands separated by ";".
+namespace SaveMemberType {
+enum : int { OperatorID, CompanyID, Mode, MemberTypeID, MemberTypeName, Discount, AutoDiscount, IsSaveCard, LimitSumTo,
+             LimitCount, HourBegin, HourEnd, SetPerMoney, SetIntegral, SetBaseMoney, PriceField, KeepBillPrice, Bands,
+             Result, Count };
+}
+MERX_ARGS_CHECK(SaveMemberType);
+
+namespace ChangeStoredValue {
+enum : int { OperatorID, CompanyID, CardID, Amount, Kind, BillID, Balance, LogID, Result, Count };
+}
+MERX_ARGS_CHECK(ChangeStoredValue);
+
+namespace GetMemberWarePrice {
+enum : int { OperatorID, CompanyID, CardID, WareID, UnitID, Default, Mode, Value, Result, Count };
+}
+MERX_ARGS_CHECK(GetMemberWarePrice);
+
+// Kind "P" a price (Value1 sale price, Value2 retail price, Value3 discount), "G" the gift
+// quantity for Quantity (Value1), "S" the amount back for a bill of Quantity (Value1).
+namespace QueryPromotion {
+enum : int { OperatorID, CompanyID, Kind, StoreID, WareID, ClientID, Quantity, Value1, Value2, Value3, Line, Result,
+             Count };
+}
+MERX_ARGS_CHECK(QueryPromotion);
+
 #undef MERX_ARGS_CHECK
 
 } // namespace args

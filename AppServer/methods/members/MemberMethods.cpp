@@ -1,0 +1,213 @@
+// The methods of member cards: thin adapters over the engine's Members. Issuing and changing
+// cards and types, topping up, withdrawing, points and free uses by hand need the right of their
+// menu; the card check, spending on a bill and the look-ups are open to every logged-in operator.
+#include "Members.h"
+#include "MethodRegistry.h"
+#include "OperatorRights.h"
+#include "RedReverse.h"
+#include "args/MethodArgs.h"
+#include <QDateTime>
+
+namespace tarvo {
+namespace {
+
+QDateTime now() { return QDateTime::currentDateTime(); }
+
+// GetMemberCard (OperatorID, CompanyID, Amount, CardID, var Discount, var Result)
+void getMemberCard(MethodCall& c)
+{
+    const engine::CardCheck r = engine::checkMemberCard(c.session.db(), c.integer(3), c.real(2), now());
+    c.set(4, r.code == engine::cardcheck::kOverLimit ? QVariant(r.limit) : QVariant(r.discount));
+    c.setResult(r.code);
+}
+
+// OpenMemberCard (OperatorID, CompanyID, Number or id, ById, var Result): one row to fetch, or -1.
+void openMemberCard(MethodCall& c)
+{
+    int rows = 0;
+    const QByteArray data = engine::memberCardRow(c.session.db(), c.text(2), c.boolean(3), &rows);
+    if (rows != 1)
+        return c.setResult(-1);
+    c.session.prepare(data);
+    c.setResult(0);
+}
+
+// VerifyCardPassword (OperatorID, CompanyID, CardID, Password, var Result): 0 or -1.
+void verifyCardPassword(MethodCall& c) { c.setResult(engine::verifyCardPassword(c.session.db(), c.integer(2), c.text(3))); }
+
+// ChangeCardPassword (OperatorID, CompanyID, CardID, Old, New, var Result)
+void changeCardPassword(MethodCall& c)
+{
+    c.setResult(engine::changeCardPassword(c.session.db(), c.integer(2), c.text(3), c.text(4)));
+}
+
+// SetCardState (OperatorID, CompanyID, CardID, State, var Result)
+void setCardState(MethodCall& c) { c.setResult(engine::setCardState(c.session.db(), c.integer(2), int(c.integer(3)))); }
+
+void saveMemberCard(MethodCall& c)
+{
+    namespace A = args::SaveMemberCard;
+    engine::MemberCardData d;
+    d.mode = c.text(A::Mode);
+    d.cardId = c.integer(A::CardID);
+    d.cardNo = c.text(A::CardNo);
+    d.typeId = c.integer(A::MemberTypeID);
+    d.clientId = c.text(A::ClientID);
+    d.holderName = c.text(A::HolderName);
+    d.holderTel = c.text(A::HolderTel);
+    d.holderBirth = c.text(A::HolderBirth);
+    d.holderAdd = c.text(A::HolderAdd);
+    d.beginDate = c.text(A::BeginDate);
+    d.endDate = c.text(A::EndDate);
+    d.password = c.text(A::Password);
+    d.discount = int(c.integer(A::Discount));
+    d.overdraft = c.real(A::LimitOverdrawMoney);
+    d.state = int(c.integer(A::CardState));
+    d.carId = c.integer(A::CarID);
+    d.memo = c.text(A::Memo);
+    c.setResult(int(engine::saveMemberCard(c.session.db(), d)));
+}
+
+void saveMemberType(MethodCall& c)
+{
+    namespace A = args::SaveMemberType;
+    engine::MemberTypeData d;
+    d.mode = c.text(A::Mode);
+    d.typeId = c.integer(A::MemberTypeID);
+    d.name = c.text(A::MemberTypeName);
+    d.discount = int(c.integer(A::Discount));
+    d.autoDiscount = c.boolean(A::AutoDiscount);
+    d.isSaveCard = c.boolean(A::IsSaveCard);
+    d.limitSumTo = c.real(A::LimitSumTo);
+    d.limitCount = int(c.integer(A::LimitCount));
+    d.hourBegin = c.text(A::HourBegin);
+    d.hourEnd = c.text(A::HourEnd);
+    d.setPerMoney = c.real(A::SetPerMoney);
+    d.setIntegral = c.real(A::SetIntegral);
+    d.setBaseMoney = c.real(A::SetBaseMoney);
+    d.priceField = c.text(A::PriceField);
+    d.keepBillPrice = c.boolean(A::KeepBillPrice);
+    d.bands = c.text(A::Bands);
+    c.setResult(int(engine::saveMemberType(c.session.db(), d)));
+}
+
+void changeStoredValue(MethodCall& c)
+{
+    namespace A = args::ChangeStoredValue;
+    const engine::ValueChange v =
+        engine::changeStoredValue(c.session.db(), actingOperator(c), c.text(A::CompanyID), c.integer(A::CardID),
+                                  c.real(A::Amount), int(c.integer(A::Kind)), c.integer(A::BillID), now());
+    c.set(A::Balance, v.balance);
+    c.set(A::LogID, v.logId);
+    c.setResult(v.code);
+}
+
+// ChangePoints (OperatorID, CompanyID, CardID, Points, Kind, Memo, var Total, var Result)
+void changePoints(MethodCall& c)
+{
+    double total = 0;
+    const int r = engine::changePoints(c.session.db(), actingOperator(c), c.integer(2), c.real(3), int(c.integer(4)), c.text(5),
+                                       &total, now());
+    c.set(6, total);
+    c.setResult(r);
+}
+
+// GetCardSpendLimit (OperatorID, CompanyID, CardID, var Limit, var Spent, var Result)
+void getCardSpendLimit(MethodCall& c)
+{
+    double limit = 0, spent = 0;
+    const int r = engine::cardSpendLimit(c.session.db(), c.integer(2), now(), &limit, &spent);
+    c.set(3, limit);
+    c.set(4, spent);
+    c.setResult(r);
+}
+
+void getMemberWarePrice(MethodCall& c)
+{
+    namespace A = args::GetMemberWarePrice;
+    c.set(A::Value, engine::memberWarePrice(c.session.db(), c.integer(A::CardID), c.text(A::WareID), c.text(A::UnitID),
+                                            c.real(A::Default), int(c.integer(A::Mode))));
+    c.setResult(0);
+}
+
+void queryPromotion(MethodCall& c)
+{
+    namespace A = args::QueryPromotion;
+    const engine::PromotionAnswer p = engine::queryPromotion(c.session.db(), c.text(A::Kind), c.text(A::StoreID).trimmed(),
+                                                             c.text(A::WareID), c.text(A::ClientID).trimmed(),
+                                                             c.real(A::Quantity), QDate::currentDate());
+    c.set(A::Value1, p.v1);
+    c.set(A::Value2, p.v2);
+    c.set(A::Value3, p.v3);
+    c.set(A::Line, p.line);
+    c.setResult(p.code);
+}
+
+// ChangeFreeUses (OperatorID, CompanyID, CardID, WareID, Delta, var Count, var Result)
+void changeFreeUses(MethodCall& c)
+{
+    int count = 0;
+    const int r = engine::changeFreeUses(c.session.db(), c.integer(2), c.text(3).trimmed(), int(c.integer(4)), &count);
+    c.set(5, count);
+    c.setResult(r);
+}
+
+bool has(MethodCall& c, int module)
+{
+    return engine::operatorHasRight(c.session.db(), actingOperator(c), module, 1);
+}
+
+// The card menus' rights: issuing 320, changing 323, recovering 331.
+bool maySaveCard(MethodCall& c)
+{
+    const QString mode = c.args.value(args::SaveMemberCard::Mode).toString().trimmed().toUpper();
+    return has(c, mode == QLatin1String("A") ? 320 : mode == QLatin1String("F") ? 331 : 323);
+}
+
+// Spending on a bill and undoing it are the till's and the bill's; a top-up needs 329 and a
+// withdrawal 330.
+bool mayChangeValue(MethodCall& c)
+{
+    const int kind = c.args.value(args::ChangeStoredValue::Kind).toInt();
+    if (kind == engine::valuekind::kTopUp)
+        return has(c, 329);
+    if (kind == engine::valuekind::kWithdraw)
+        return has(c, 330);
+    return kind != engine::valuekind::kReversal; // reversal credits come from the reversal itself
+}
+
+// Anyone who finds a card's chip and books disagreeing may lock it; the rest is the card manager's.
+bool maySetState(MethodCall& c) { return c.args.value(3).toInt() == 1 || has(c, 323); }
+
+// Free uses: adding 339, taking off 340.
+bool mayChangeFreeUses(MethodCall& c) { return has(c, c.args.value(4).toInt() >= 0 ? 339 : 340); }
+
+} // namespace
+
+void registerMembersMethods(MethodRegistry& r)
+{
+    const unsigned f = NeedsDatabase | OperatorArg;
+    r.add(disp::GetMemberCard, f | FailsAsResult, getMemberCard);
+    r.add(disp::OpenMemberCard, f | FailsAsResult, openMemberCard);
+    r.add(disp::VerifyCardPassword, f | FailsAsResult, verifyCardPassword);
+    r.add(disp::ChangeCardPassword, f | Writes, changeCardPassword);
+    r.add(disp::SetCardState, f | Writes, setCardState);
+    r.add(disp::SaveMemberCard, f | Writes, saveMemberCard);
+    r.add(disp::SaveMemberType, f | Writes, saveMemberType);
+    r.add(disp::ChangeStoredValue, f | Writes, changeStoredValue);
+    r.add(disp::ChangePoints, f | Writes, changePoints);
+    r.add(disp::GetCardSpendLimit, f | FailsAsResult, getCardSpendLimit);
+    r.add(disp::GetMemberWarePrice, f | FailsAsResult, getMemberWarePrice);
+    r.add(disp::QueryPromotion, f | FailsAsResult, queryPromotion);
+    r.add(disp::ChangeFreeUses, f | Writes, changeFreeUses);
+    r.requireRight(disp::SaveMemberCard, MethodRight{-1, 1, maySaveCard});
+    r.requireRight(disp::SaveMemberType, 323, 1);
+    r.requireRight(disp::ChangeFreeUses, MethodRight{-1, 1, mayChangeFreeUses});
+    r.requireRight(disp::ChangeStoredValue, MethodRight{-1, 1, mayChangeValue});
+    r.requireRight(disp::SetCardState, MethodRight{-1, 1, maySetState});
+    r.requireRight(disp::ChangePoints, 325, 1);
+    // A reversed card bill gives back on its card what it took and earned.
+    engine::setCardReversal([](Db& db, qint64 original, qint64 copy) { return engine::creditCardOnReversal(db, original, copy); });
+}
+
+} // namespace tarvo

@@ -1,0 +1,305 @@
+// The member-card methods through a real server: every refusal code of the card check in one
+// table; stored value to the cent (top-up posts a balanced receipt 171 for the card, spending stops
+// at balance + overdraft, bad input changes nothing); two clients spending one card at once never
+// pass the overdraft; passwords are checked and never leave the server; card numbers are unique
+// and type bands may not overlap; posting a card sale earns points, adds to the accumulated sum
+// and takes free uses, and reversing it gives them and the stored value back once; member prices,
+// promotions and the sealed card key.
+#include "args/MethodArgs.h"
+#include "../../bills/tests/helper_bills.h"
+#include <QDate>
+#include <QTime>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace billtest;
+using testkit::RawClient;
+
+namespace {
+
+const QString kCo = QStringLiteral("00001");
+
+const char* kFixture = R"(
+UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';
+INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('C1', '00000', 'member'), ('S1', '00000', 'supplier');
+INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', 'store one');
+INSERT INTO AAAAAFT (SelfID, ParentID, LongName, MemberPrice2, VipMemberDis2) VALUES ('W0', '00000', 'tea', 8.5, 0),
+  ('W1', '00000', 'wash', 0, 85);
+INSERT INTO AAAAACZ (MemberTypeID, MemberTypeName, Discount, AutoDiscount, IsSaveCard, SetPerMoney, SetIntegral, PriceField)
+  VALUES (1, 'gold', 90, 1, 1, 10, 1, 'MemberPrice2');
+INSERT INTO AAAACFF (CardTypeID, WareID, FreeCount) VALUES (1, 'W1', 3);
+)";
+
+class MembersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.sql(QString::fromUtf8(kFixture));
+        c.openSet(server.accountSet());
+    }
+    QVariantList call(RawClient& cl, int disp, QVariantList a) { return cl.call(disp, std::move(a)).answer.args; }
+    QVariantList call(int disp, QVariantList a) { return call(c, disp, std::move(a)); }
+    qint64 issue(const QString& number, double overdraft = 20, const QString& password = QStringLiteral("123456"))
+    {
+        namespace A = args::SaveMemberCard;
+        QVariantList a(A::Count, QString());
+        a[A::OperatorID] = kAdmin;
+        a[A::CompanyID] = kCo;
+        a[A::Mode] = QStringLiteral("A");
+        a[A::CardID] = 0;
+        a[A::CardNo] = number;
+        a[A::MemberTypeID] = 1;
+        a[A::ClientID] = QStringLiteral("C1");
+        a[A::Password] = password;
+        a[A::Discount] = 0;
+        a[A::LimitOverdrawMoney] = overdraft;
+        a[A::CardState] = 0;
+        a[A::CarID] = 0;
+        a[A::Result] = -9;
+        return call(disp::SaveMemberCard, a).value(A::Result).toLongLong();
+    }
+    QVariantList value(RawClient& cl, qint64 card, double amount, int kind, qint64 bill = 0)
+    {
+        return call(cl, disp::ChangeStoredValue, {kAdmin, kCo, card, amount, kind, bill, 0.0, 0, -9});
+    }
+    QVariantList value(qint64 card, double amount, int kind, qint64 bill = 0) { return value(c, card, amount, kind, bill); }
+    double num(const QString& sql) { return server.scalar(sql).toDouble(); }
+    // Stores and posts a bill of one goods row.
+    qint64 posted(int type, const char* ware, double q, double amount, qint64 card = 0, bool free = false)
+    {
+        const qint64 id = ++nextId * 100;
+        server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID, VipCardID) "
+                                  "VALUES (%1, %2, 1, '2024-03-05', 'C1', 'K1', '00001', %3)")
+                       .arg(id)
+                       .arg(type)
+                       .arg(card));
+        server.sql(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, TaxSumTo, SumTo, Orientation, "
+                                  "IsCardFreeWare) VALUES (%1, %1 - 1, '%2', %3, %4, %4, 1001, %5)")
+                       .arg(id + 1)
+                       .arg(QLatin1String(ware))
+                       .arg(q)
+                       .arg(amount)
+                       .arg(free ? 1 : 0));
+        const auto r = call(disp::PostSavedBill, {kAdmin, kCo, QStringLiteral("MV"), id, type, 0, 0, -9, QString(), QString(),
+                                                  QString(), QString()});
+        EXPECT_EQ(r.value(args::PostSavedBill::Result).toInt(), 0);
+        return id;
+    }
+    testkit::TestServer server;
+    RawClient c{server.port()};
+    int nextId = 0;
+};
+
+TEST_F(MembersTest, CardCheckAnswersEachRefusal)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString later = QTime::currentTime().addSecs(7200).toString(QStringLiteral("HH:mm"));
+    const QString later2 = QTime::currentTime().addSecs(9000).toString(QStringLiteral("HH:mm"));
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAACZ (MemberTypeID, MemberTypeName, Discount, LimitSumTo) VALUES (2, 'limited', 80, 100);"
+        "INSERT INTO AAAAACZ (MemberTypeID, MemberTypeName, LimitCount) VALUES (3, 'counted', 5);"
+        "INSERT INTO AAAAACZ (MemberTypeID, MemberTypeName, LimitUserBegin, LimitUserEnd) VALUES (4, 'hours', '%1', '%2');"
+        "INSERT INTO AAAAACW (CardID, CardNo, MemberTypeID, CardState, EndDate, Discount, LastCount) VALUES "
+        "(11, 'ok', 1, 0, '', 95, 0), (12, 'lost', 1, 1, '', 0, 0), (13, 'old', 1, 0, '2020-01-01', 0, 0), "
+        "(14, 'lim', 2, 0, '', 0, 0), (15, 'cnt', 3, 0, '', 0, 0), (16, 'hrs', 4, 0, '', 0, 0);"
+        "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, VipCardID, SumTo) VALUES (900, 115, 2, '%3', 14, 70)")
+                   .arg(later, later2, today));
+    const struct { qint64 card; double amount; int code; double second; } cases[] = {
+        {11, 50, 0, 95}, {99, 50, -1, 0}, {12, 50, -2, 90}, {13, 50, -3, 90},
+        {14, 20, 0, 80}, {14, 40, -4, 100}, {15, 10, -5, 0}, {16, 10, -6, 0},
+    };
+    for (const auto& t : cases) {
+        const auto r = call(disp::GetMemberCard, {kAdmin, kCo, t.amount, t.card, 0, -9});
+        EXPECT_EQ(r.value(5).toInt(), t.code) << t.card;
+        EXPECT_DOUBLE_EQ(r.value(4).toDouble(), t.second) << t.card;
+    }
+}
+
+TEST_F(MembersTest, StoredValueToTheCentAndTopUpPostsAReceipt)
+{
+    const qint64 card = issue(QStringLiteral("N1"));
+    ASSERT_GT(card, 0);
+    auto r = value(card, 100, 1);
+    ASSERT_EQ(r.value(8).toInt(), 0);
+    EXPECT_DOUBLE_EQ(r.value(6).toDouble(), 100);
+    // The receipt: a posted 171 for the card, cash against the member's advance receipts.
+    const qint64 receipt = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE BillType = 171 AND VipCardID = %1").arg(card)).toLongLong();
+    ASSERT_GT(receipt, 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT Draft FROM AAAAABG WHERE BillID = %1").arg(receipt)), 2);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SumTo FROM AAAAAAN WHERE BillID = %1 AND AccountID = '0000100003'").arg(receipt)), 100);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SumTo FROM AAAAAAN WHERE BillID = %1 AND AccountID = '0000200007' AND ClientID = 'C1'")
+                             .arg(receipt)),
+                     100);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SumTo FROM AAAAAAA WHERE AccountID = '0000100003'")), 100);
+    // Spending: 150 passes balance 100 + overdraft 20; 120 does not; bad kinds and amounts change nothing.
+    const QString before = server.rowsDigest();
+    EXPECT_EQ(value(card, -150, 3).value(8).toInt(), -3);
+    EXPECT_EQ(value(card, 50, 3).value(8).toInt(), -1);
+    EXPECT_EQ(value(card, -5, 9).value(8).toInt(), -1);
+    EXPECT_EQ(value(card, 0.001, 1).value(8).toInt(), -1);
+    EXPECT_EQ(value(777, -5, 3).value(8).toInt(), -1);
+    EXPECT_EQ(value(card, -150, 2).value(8).toInt(), -3);
+    EXPECT_EQ(server.rowsDigest(), before);
+    r = value(card, -120.004, 3, 55);
+    ASSERT_EQ(r.value(8).toInt(), 0);
+    EXPECT_DOUBLE_EQ(r.value(6).toDouble(), -20);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = %1").arg(card)), -20);
+    EXPECT_EQ(num(QStringLiteral("SELECT UseCount FROM AAAAACW WHERE CardID = %1").arg(card)), 1);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(SumTo) FROM AAAAACR WHERE CardID = %1").arg(card)), -20);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT Balance FROM AAAAACR WHERE LogID = %1").arg(r.value(7).toLongLong())), -20);
+    // A lost card takes no new business, but a correction of one entry still lands, exactly and
+    // once; a refund gives back no more than its bill took.
+    ASSERT_EQ(call(disp::SetCardState, {kAdmin, kCo, card, 1, -9}).value(4).toInt(), 0);
+    EXPECT_EQ(value(card, -1, 3).value(8).toInt(), -2);
+    EXPECT_EQ(value(card, 121, 4, 55).value(8).toInt(), -1);
+    EXPECT_EQ(value(card, 100, 5, r.value(7).toLongLong()).value(8).toInt(), -1);
+    EXPECT_EQ(value(card, 120, 5, r.value(7).toLongLong()).value(8).toInt(), 0);
+    EXPECT_EQ(value(card, 120, 5, r.value(7).toLongLong()).value(8).toInt(), -1);
+    EXPECT_EQ(value(card, 1, 4, 55).value(8).toInt(), -1);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = %1").arg(card)), 100);
+}
+
+TEST_F(MembersTest, TwoClientsSpendingOneCardNeverPassTheOverdraft)
+{
+    const qint64 card = issue(QStringLiteral("N2"));
+    ASSERT_EQ(value(card, 100, 1).value(8).toInt(), 0);
+    RawClient other{server.port()};
+    other.openSet(server.accountSet());
+    std::atomic<int> passed{0};
+    auto spend = [&](RawClient* cl) {
+        for (int i = 0; i < 6; ++i)
+            if (value(*cl, card, -25, 3).value(8).toInt() == 0)
+                ++passed;
+    };
+    std::thread a(spend, &c), b(spend, &other);
+    a.join();
+    b.join();
+    EXPECT_EQ(passed.load(), 4); // 4 x 25 = 100 of 120; a fifth would pass the overdraft
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = %1").arg(card)), 0);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(SumTo) FROM AAAAACR WHERE CardID = %1").arg(card)), 0);
+}
+
+TEST_F(MembersTest, PasswordsAreCheckedAndNeverLeaveTheServer)
+{
+    const qint64 card = issue(QStringLiteral("N3"));
+    EXPECT_EQ(call(disp::VerifyCardPassword, {kAdmin, kCo, card, QStringLiteral("123456"), -9}).value(4).toInt(), 0);
+    EXPECT_EQ(call(disp::VerifyCardPassword, {kAdmin, kCo, card, QStringLiteral("654321"), -9}).value(4).toInt(), -1);
+    EXPECT_FALSE(server.scalar(QStringLiteral("SELECT Password FROM AAAAACW WHERE CardID = %1").arg(card)).toString().contains(QStringLiteral("123456")));
+    EXPECT_EQ(call(disp::ChangeCardPassword, {kAdmin, kCo, card, QStringLiteral("bad"), QStringLiteral("9"), -9}).value(5).toInt(), -1);
+    EXPECT_EQ(call(disp::ChangeCardPassword, {kAdmin, kCo, card, QStringLiteral("123456"), QStringLiteral("9"), -9}).value(5).toInt(), 0);
+    EXPECT_EQ(call(disp::VerifyCardPassword, {kAdmin, kCo, card, QStringLiteral("9"), -9}).value(4).toInt(), 0);
+    // The card row: its type's rule along, the password only as a flag.
+    ASSERT_EQ(call(disp::OpenMemberCard, {kAdmin, kCo, QStringLiteral(" N3 "), false, -9}).value(4).toInt(), 0);
+    const auto rows = rowsOf(c.fetch(QStringLiteral("QueryProvider")));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(QStringLiteral("cardid")).toLongLong(), card);
+    EXPECT_EQ(rows[0].value(QStringLiteral("issavecard")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(rows[0].value(QStringLiteral("setpermoney")).toDouble(), 10);
+    EXPECT_EQ(rows[0].value(QStringLiteral("haspassword")).toInt(), 1);
+    EXPECT_FALSE(rows[0].contains(QStringLiteral("password")));
+    EXPECT_EQ(call(disp::OpenMemberCard, {kAdmin, kCo, QStringLiteral("nope"), false, -9}).value(4).toInt(), -1);
+}
+
+TEST_F(MembersTest, NumbersAreUniqueAndBandsDoNotOverlap)
+{
+    const qint64 card = issue(QStringLiteral("N4"));
+    ASSERT_GT(card, 0);
+    EXPECT_EQ(issue(QStringLiteral("N4")), -4);
+    EXPECT_EQ(issue(QString()), -1);
+    namespace T = args::SaveMemberType;
+    QVariantList t(T::Count, 0);
+    t[T::OperatorID] = kAdmin;
+    t[T::CompanyID] = kCo;
+    t[T::Mode] = QStringLiteral("A");
+    t[T::MemberTypeName] = QStringLiteral("silver");
+    t[T::Discount] = 95;
+    t[T::HourBegin] = t[T::HourEnd] = t[T::PriceField] = QString();
+    t[T::Bands] = QStringLiteral("0,99.99,100;100,499.99,95;400,1000,90");
+    t[T::Result] = -9;
+    EXPECT_EQ(call(disp::SaveMemberType, t).value(T::Result).toInt(), -3);
+    t[T::PriceField] = QStringLiteral("LongName; DROP TABLE AAAAACW");
+    t[T::Bands] = QStringLiteral("0,99.99,100");
+    EXPECT_EQ(call(disp::SaveMemberType, t).value(T::Result).toInt(), -1);
+    t[T::PriceField] = QStringLiteral("MemberPrice1");
+    t[T::Bands] = QStringLiteral("0,99.99,100;100,499.99,95;500,1000,90");
+    const qint64 type = call(disp::SaveMemberType, t).value(T::Result).toLongLong();
+    ASSERT_GT(type, 1);
+    EXPECT_EQ(num(QStringLiteral("SELECT DiscountRate FROM AAAAACY WHERE MemberTypeID = %1 AND 250 BETWEEN DiscountBegin AND DiscountEnd")
+                      .arg(type)),
+              95);
+}
+
+TEST_F(MembersTest, PostingEarnsAndReversalGivesBackOnce)
+{
+    const qint64 card = issue(QStringLiteral("N5"));
+    ASSERT_EQ(value(card, 100, 1).value(8).toInt(), 0);
+    posted(112, "W0", 10, 50);
+    posted(112, "W1", 10, 50);
+    // The till charges before the post; the post books points (1 per 10, 5 carried), the sum and
+    // a free use.
+    const qint64 sale = (nextId + 1) * 100;
+    ASSERT_EQ(value(card, -40, 3, sale).value(8).toInt(), 0);
+    posted(115, "W0", 2, 45, card);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT IntegralSumValue FROM AAAAACW WHERE CardID = %1").arg(card)), 4);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT IntegralLastSumTo FROM AAAAACW WHERE CardID = %1").arg(card)), 5);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT NowSumTo FROM AAAAACW WHERE CardID = %1").arg(card)), 45);
+    posted(115, "W1", 1, 0, card, true);
+    EXPECT_EQ(num(QStringLiteral("SELECT FreeCount FROM AAAACFG WHERE VipCardID = %1 AND WareID = 'W1'").arg(card)), 2);
+    // Reversed: the 40 back, the points off; a second reversal after undoing credits nothing more.
+    auto reverse = [&](qint64 id) {
+        return call(disp::RedReverseBill, {kAdmin, kCo, id, QString(), QString(), QString(), QString(), -9}).value(7).toInt();
+    };
+    ASSERT_EQ(reverse(sale), 0);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = %1").arg(card)), 100);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT IntegralSumValue FROM AAAAACW WHERE CardID = %1").arg(card)), 0);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT NowSumTo FROM AAAAACW WHERE CardID = %1").arg(card)), 0);
+    const qint64 copy = server.scalar(QStringLiteral("SELECT RedBillID FROM AAAAABG WHERE BillID = %1").arg(sale)).toLongLong();
+    ASSERT_EQ(reverse(copy), 0);
+    ASSERT_EQ(reverse(sale), 0);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = %1").arg(card)), 100);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(SumTo) FROM AAAAACR WHERE BillID = %1").arg(sale)), 0);
+}
+
+TEST_F(MembersTest, PricesPromotionsPointsAndTheSealedKey)
+{
+    const qint64 card = issue(QStringLiteral("N6"));
+    auto price = [&](const char* ware, double def, int mode) {
+        return call(disp::GetMemberWarePrice, {kAdmin, kCo, card, QLatin1String(ware), QString(), def, mode, 0.0, -9}).value(7).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(price("W0", 10, 0), 8.5);
+    EXPECT_DOUBLE_EQ(price("W1", 10, 0), 10); // no member price: the default
+    EXPECT_DOUBLE_EQ(price("W1", 100, 1), 85);
+    EXPECT_DOUBLE_EQ(price("W0", 100, 1), 90);
+    server.sql(QStringLiteral("INSERT INTO tv_promotion (Kind, WareID, SalePrice, RetailPrice, Discount, Line) VALUES ('P', 'W0', 7, 9, 80, 'p1');"
+                              "INSERT INTO tv_promotion (Kind, WareID, BuyQuantity, GiftQuantity) VALUES ('G', 'W0', 3, 1);"
+                              "INSERT INTO tv_promotion (Kind, SpendSumTo, BackSumTo, EndDate) VALUES ('S', 100, 10, '2999-01-01'), ('S', 200, 25, '');"
+                              "INSERT INTO tv_promotion (Kind, SpendSumTo, BackSumTo, EndDate) VALUES ('S', 50, 99, '2000-01-01')"));
+    auto promo = [&](const char* kind, const char* ware, double q) {
+        return call(disp::QueryPromotion, {kAdmin, kCo, QLatin1String(kind), QStringLiteral("K1"), QLatin1String(ware), QStringLiteral("C1"), q,
+                                           0.0, 0.0, 0.0, QString(), -9});
+    };
+    auto p = promo("P", "W0", 1);
+    EXPECT_EQ(p.value(11).toInt(), 0);
+    EXPECT_DOUBLE_EQ(p.value(7).toDouble(), 7);
+    EXPECT_EQ(p.value(10).toString(), QStringLiteral("p1"));
+    EXPECT_DOUBLE_EQ(promo("G", "W0", 7).value(7).toDouble(), 2);
+    EXPECT_EQ(promo("G", "W0", 2).value(11).toInt(), -1);
+    EXPECT_DOUBLE_EQ(promo("S", "", 250).value(7).toDouble(), 25);
+    EXPECT_EQ(promo("S", "", 60).value(11).toInt(), -1);
+    EXPECT_EQ(promo("P", "W1", 1).value(11).toInt(), -1);
+    // Points by hand: never below zero.
+    EXPECT_EQ(call(disp::ChangePoints, {kAdmin, kCo, card, 30.0, 1, QString(), 0.0, -9}).value(7).toInt(), 0);
+    EXPECT_EQ(call(disp::ChangePoints, {kAdmin, kCo, card, -31.0, 2, QString(), 0.0, -9}).value(7).toInt(), -3);
+    const auto total = call(disp::ChangePoints, {kAdmin, kCo, card, -30.0, 2, QString(), 0.0, -9});
+    EXPECT_EQ(total.value(7).toInt(), 0);
+    EXPECT_DOUBLE_EQ(total.value(6).toDouble(), 0);
+    // The card key is kept sealed, and client SQL cannot touch the card tables.
+    ASSERT_EQ(c.result(disp::SetConfigValue, {QStringLiteral("MemberCardKey"), QStringLiteral("FFFFFFFFFFFF"), QString(), -9}), 0);
+    EXPECT_TRUE(server.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'MemberCardKey'")).toString().startsWith(QLatin1String("enc:v1:")));
+    EXPECT_LT(c.result(disp::ExecSQL, {QStringLiteral("UPDATE AAAAACW SET BalanceMoney = 1000"), -9}), 0);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = %1").arg(card)), 0);
+}
+
+} // namespace

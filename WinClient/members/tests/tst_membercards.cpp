@@ -1,0 +1,283 @@
+// Member cards on a real TarvoServer with our card-reader simulator: a card issued and topped up
+// through its dialogs; a stored-value sale of 150 on balance 100 and overdraft 20 offers 120, takes
+// the card's password, and once posted the bill, the chip and the books agree; a wrong password
+// refuses the card; with "MemberBalanceErrLockCard" a chip that disagrees with the books locks the
+// card; a chip write that fails after the books changed is undone by a correction entry and
+// reported; the card check's refusals reach the discount card; the pay grid without its card row
+// refuses the card; and the menus' entries are installed.
+#include "../../bills/base/tests/helper_session.h"
+#include "ClientDataSet.h"
+#include "uBill_SellBuy.h"
+#include "uBillsInstall.h"
+#include "uEntryProcs.h"
+#include "uLocalSettings.h"
+#include "uMemberBill.h"
+#include "uMemberCards.h"
+#include "uMemberDialogs.h"
+#include "uMembersInstall.h"
+#include "uSellBuyInstall.h"
+#include "uServerConfig.h"
+#include "uStringExGrid.h"
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kKey = QStringLiteral("A1B2C3D4");
+
+// The bill session, logged in for real: the card key is opened for verified sessions only.
+class MemberCards : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dm = std::make_unique<TDataModule1>();
+        DataModule1 = dm.get();
+        ASSERT_TRUE(testkit::logInClient(*dm, server));
+        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+        seam::scriptModal(true);
+        seam::takeAsked();
+        InstallBills();
+        InstallSellBuy();
+        InstallMembers();
+        server.sql(QStringLiteral(
+            "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+            "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('S1', '00000', '供应商S'), ('C1', '00000', '会员C');"
+            "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', '仓库K');"
+            "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode) VALUES ('W1', '00000', 'W', '商品W', 0);"
+            "INSERT INTO AAAAACZ (MemberTypeID, MemberTypeName, Discount, AutoDiscount, IsSaveCard, SetPerMoney, SetIntegral) "
+            "VALUES (1, '储值金卡', 0, 0, 1, 10, 1)"));
+        ASSERT_EQ(SetServerConfig(QStringLiteral("MemberCardKey"), kKey, QString()), 0);
+        state = dir.filePath(QStringLiteral("CardSim.ini"));
+        qputenv("MERX_CARDSIM_STATE", state.toLocal8Bit());
+        MemberCardReaderFolder = QStringLiteral(MERX_CARDSIM_FOLDER);
+        WriteCardReaderSetup({2, QStringLiteral("Dcic32.dll"), 1});
+        chip(0);
+        // The card, issued through its editor.
+        TfrmEditBasicVIPCard e(QLatin1Char('A'));
+        e.edtCardNo->setText(QStringLiteral("VIP001"));
+        e.edtClientID->setText(QStringLiteral("C1"));
+        e.edtPassword->setText(QStringLiteral("123456"));
+        e.edtOverdraft->setText(QStringLiteral("20"));
+        ASSERT_TRUE(e.Save());
+        card = e.CardID;
+        // Topped up with 100 on the chip and in the books.
+        TfrmEditCardAddMoney t(1);
+        t.edtCardNo->setText(QStringLiteral("VIP001"));
+        t.edtAmount->setText(QStringLiteral("100"));
+        ASSERT_TRUE(t.Save());
+        askedTexts();
+    }
+    void TearDown() override
+    {
+        CloseMemberCardReaderGlobal();
+        WriteCardReaderSetup({0, QString(), 1});
+        seam::scriptModal(false);
+        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+        DataModule1 = nullptr;
+    }
+    static QStringList askedTexts()
+    {
+        QStringList t;
+        for (const auto& r : seam::takeAsked())
+            t << r.text;
+        return t;
+    }
+    // The card on the reader: its balance in fen, failwrite when writes fail.
+    void chip(qint64 fen, bool failWrite = false)
+    {
+        QFile f(state);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("present=1\nnumber=VIP001\nbalance=%1\noverdraft=2000\nkey=%2\nfailwrite=%3\n")
+                    .arg(fen)
+                    .arg(kKey)
+                    .arg(failWrite ? 1 : 0)
+                    .toLatin1());
+    }
+    qint64 chipFen()
+    {
+        QFile f(state);
+        if (!f.open(QIODevice::ReadOnly))
+            return -999999;
+        for (const QByteArray& l : f.readAll().split('\n'))
+            if (l.startsWith("balance="))
+                return l.mid(8).toLongLong();
+        return -999999;
+    }
+    double num(const QString& sql) { return server.scalar(sql).toDouble(); }
+    double books() { return num(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = %1").arg(card)); }
+    void fill(TfrmBillSellBuy& f, int type, const QString& partner, double qty, double price)
+    {
+        f.ShowBill(type, 0, QLatin1Char('E'), QLatin1Char('B'));
+        f.ClientID = partner;
+        f.Client_Edit->setText(partner);
+        f.StockID = QStringLiteral("K1");
+        f.Stock_Edit->setText(QStringLiteral("仓库K"));
+        TBaseRecord w;
+        w.SelfID = QStringLiteral("W1");
+        w.CodeName = QStringLiteral("W");
+        w.LongName = QStringLiteral("商品W");
+        f.SetRowWare(w, 1);
+        f.MainGrid->SetCellByColID(BillColQuantity, 1, QString::number(qty));
+        f.MainGrid->SetCellByColID(BillColPrice, 1, QString::number(price));
+        f.MainGrid->SetCellByColID(BillColSumTo, 1, QString::number(qty * price));
+        f.CurRow = 1;
+        f.CurCol = -1;
+    }
+    void purchase()
+    {
+        TfrmBillSellBuy p;
+        fill(p, 112, QStringLiteral("S1"), 20, 5);
+        ASSERT_EQ(p.SaveBill(0), 1);
+    }
+    testkit::TestServer server;
+    std::unique_ptr<TDataModule1> dm;
+    QTemporaryDir dir;
+    QString state;
+    int card = 0;
+};
+
+} // namespace
+
+TEST_F(MemberCards, StoredValueSaleOffersTheAvailableSumAndBooksChipAndBillAgree)
+{
+    EXPECT_DOUBLE_EQ(books(), 100);
+    EXPECT_EQ(chipFen(), 10000);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 171 AND VipCardID = %1 AND Draft = 2").arg(card)), 1);
+    purchase();
+    TfrmBillSellBuy f;
+    fill(f, 115, QStringLiteral("C1"), 10, 15);
+    // 150 is more than balance 100 + overdraft 20: the card amount is asked, offering 120.
+    seam::queueAnswer(QVariantMap{{QStringLiteral("result"), 1}, {QStringLiteral("value"), QStringLiteral("120.00")}});
+    seam::queueAnswer(QStringLiteral("123456"));
+    MemberCardClick(&f, 1);
+    const auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].kind, QStringLiteral("InputFloatBox"));
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("120.00元")));
+    EXPECT_EQ(asked[0].extra.value(QStringLiteral("value")).toString(), QStringLiteral("120.00"));
+    EXPECT_EQ(asked[1].kind, QStringLiteral("InputMemberCardNo"));
+    EXPECT_EQ(asked[1].extra.value(QStringLiteral("kind")).toInt(), 3);
+    EXPECT_EQ(f.VipCardID, card);
+    EXPECT_TRUE(f.VipSaveFlag);
+    EXPECT_DOUBLE_EQ(f.VipCardSumTo, 120);
+    EXPECT_EQ(f.AccountID, QStringLiteral("00001Multi"));
+    EXPECT_EQ(f.lblCardMode->text(), QStringLiteral("储值卡"));
+    EXPECT_FALSE(f.CanEditGrid);
+    ASSERT_EQ(f.SaveBill(0), 1);
+    // Posted, the chip and the books agree: the card paid 120 of 150.
+    const qint64 bill = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE BillType = 115 AND Draft = 2")).toLongLong();
+    ASSERT_GT(bill, 0);
+    EXPECT_DOUBLE_EQ(books(), -20);
+    EXPECT_EQ(chipFen(), -2000);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT VipCardSumTo FROM AAAAABG WHERE BillID = %1").arg(bill)), 120);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(SumTo) FROM AAAAACR WHERE BillID = %1").arg(bill)), -120);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SumTo FROM AAAAAAN WHERE BillID = %1 AND AccountID = '0000200007'").arg(bill)), -120);
+    // The member's advance receipts are what the card holds.
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(SumTo) FROM AAAAAAN WHERE AccountID = '0000200007' AND ClientID = 'C1'")), -20);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT ReceiveSumTo FROM AAAAABY WHERE SelfID = 'C1'")), 30);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT IntegralSumValue FROM AAAAACW WHERE CardID = %1").arg(card)), 15);
+}
+
+TEST_F(MemberCards, WrongPasswordRefusesTheCard)
+{
+    TfrmBillSellBuy f;
+    fill(f, 115, QStringLiteral("C1"), 2, 15);
+    seam::queueAnswer(QStringLiteral("654321"));
+    MemberCardClick(&f, 1);
+    EXPECT_TRUE(askedTexts().contains(QStringLiteral("储值卡刷卡失败,请输入正确的密码！")));
+    EXPECT_EQ(f.VipCardID, 0);
+    EXPECT_FALSE(f.VipSaveFlag);
+    EXPECT_TRUE(f.CanEditGrid);
+    EXPECT_DOUBLE_EQ(books(), 100);
+}
+
+TEST_F(MemberCards, ChipDisagreeingWithTheBooksLocksTheCard)
+{
+    ASSERT_EQ(SetServerConfig(QStringLiteral("MemberBalanceErrLockCard"), QStringLiteral("1"), QString()), 0);
+    chip(5000);
+    TfrmBillSellBuy f;
+    EXPECT_TRUE(f.LockCardOnBalanceError);
+    fill(f, 115, QStringLiteral("C1"), 2, 15);
+    MemberCardClick(&f, 1);
+    EXPECT_TRUE(askedTexts().contains(QStringLiteral("此会员的储值卡金额和数据库中不符,将被锁卡！")));
+    EXPECT_EQ(num(QStringLiteral("SELECT CardState FROM AAAAACW WHERE CardID = %1").arg(card)), 1);
+    EXPECT_EQ(f.VipCardID, 0);
+}
+
+TEST_F(MemberCards, FailingChipWriteIsUndoneAndReported)
+{
+    chip(10000, true);
+    QString holder;
+    int log = 0;
+    EXPECT_FALSE(ApplyCardStoredValue(QStringLiteral("VIP001"), 3, -30, 0, holder, log, false));
+    EXPECT_TRUE(askedTexts().contains(QStringLiteral("写卡失败,卡内金额没有改变,本次储值卡操作已撤销！")));
+    EXPECT_DOUBLE_EQ(books(), 100);
+    EXPECT_EQ(chipFen(), 10000);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND Kind = 5").arg(card)), 1);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(SumTo) FROM AAAAACR WHERE CardID = %1").arg(card)), 100);
+}
+
+TEST_F(MemberCards, DiscountCardChecksAndPayGridWithoutTheCardRow)
+{
+    // A discount card of a type limited to 100 a day: a bill of 150 is refused with its limit.
+    server.sql(QStringLiteral("INSERT INTO AAAAACZ (MemberTypeID, MemberTypeName, Discount, AutoDiscount, LimitSumTo) "
+                              "VALUES (2, '折扣卡', 90, 1, 100);"
+                              "INSERT INTO AAAAACY (MemberTypeID, DiscountBegin, DiscountEnd, DiscountRate) VALUES (2, 0, 99.99, 95), (2, 100, 999, 85);"
+                              "INSERT INTO AAAAACW (CardID, CardNo, MemberTypeID, ClientID) VALUES (50, 'D50', 2, 'C1')"));
+    WriteCardReaderSetup({0, QString(), 1});
+    TfrmBillSellBuy f;
+    fill(f, 115, QStringLiteral("C1"), 10, 15);
+    EXPECT_FALSE(ApplyMemberCard(&f, QStringLiteral("D50"), false, true));
+    EXPECT_TRUE(askedTexts().contains(QStringLiteral("超过此会员卡当日的消费限额(100.00元),不能使用！")));
+    // A bill of 60 passes and is graded into its band.
+    TfrmBillSellBuy g;
+    fill(g, 115, QStringLiteral("C1"), 4, 15);
+    ASSERT_TRUE(ApplyMemberCard(&g, QStringLiteral("D50"), false, true));
+    EXPECT_EQ(g.lblCardDiscount->text(), QStringLiteral("95%"));
+    EXPECT_TRUE(g.VipDiscFlag);
+    // A viewed bill takes the card without the server's check.
+    TfrmBillSellBuy v;
+    fill(v, 115, QStringLiteral("C1"), 10, 15);
+    v.EditMode = QLatin1Char('R');
+    EXPECT_TRUE(ApplyMemberCard(&v, QStringLiteral("D50"), false, true));
+    // A pay grid that lacks the card's row: the card pays nothing and says so.
+    TfrmBillSellBuy p;
+    fill(p, 115, QStringLiteral("C1"), 2, 15);
+    p.MultiPayGrid->SetColCount(3);
+    p.MultiPayGrid->SetRowCount(2);
+    p.MultiPayGrid->SetCells(1, 1, QStringLiteral("0000100003"));
+    EXPECT_FALSE(FillStoredValuePay(&p, 30));
+    EXPECT_TRUE(askedTexts().contains(QStringLiteral("付款账户中没有现金或储值卡账户，不能使用储值卡付款！")));
+    EXPECT_DOUBLE_EQ(p.VipCardSumTo, 0);
+}
+
+TEST_F(MemberCards, MenusReachTheirEntries)
+{
+    for (const char* e : {"ShowVIPCardEdit", "ShowVIPBaseInfo", "ShowCardAddMoney", "ShowIntegralDispose", "ShowIntegralSet",
+                          "ShowMemberFreeWareEdit", "ShowCardHardwareSetup", "ShowCardPasswordSetup"})
+        EXPECT_TRUE(HasEntryProc(QLatin1String(e))) << e;
+    TfrmQueryVIPBaseInfo* list = ShowVIPBaseInfo(321, QLatin1Char('C'));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->Grid->rowCount(), 1);
+    EXPECT_EQ(list->Grid->item(0, 0)->text(), QStringLiteral("VIP001"));
+    list->close();
+    // Points by hand, then a free use added to the card.
+    TfrmEditIntegralDispose d;
+    d.edtCardNo->setText(QStringLiteral("VIP001"));
+    d.edtPoints->setText(QStringLiteral("12"));
+    ASSERT_TRUE(d.Save());
+    EXPECT_EQ(d.edtTotal->text(), QStringLiteral("12"));
+    TfrmAlterMemberCardPassword pw;
+    pw.edtCardNo->setText(QStringLiteral("VIP001"));
+    pw.edtOld->setText(QStringLiteral("bad"));
+    pw.edtNew->setText(QStringLiteral("7"));
+    pw.edtAgain->setText(QStringLiteral("7"));
+    EXPECT_FALSE(pw.Save());
+    pw.edtOld->setText(QStringLiteral("123456"));
+    EXPECT_TRUE(pw.Save());
+}

@@ -1,0 +1,64 @@
+#include "uMembersInstall.h"
+#include "uBaseBillForm.h"
+#include "uEntryProcs.h"
+#include "uMemberBill.h"
+#include "uMemberCards.h"
+#include "uMemberDialogs.h"
+#include "uQueryFareCourse.h"
+
+namespace {
+
+QChar modeOf(const QVariant& v, QChar def)
+{
+    const QString s = v.toString();
+    return s.isEmpty() ? def : s.at(0).toUpper();
+}
+
+} // namespace
+
+void InstallMembers()
+{
+    BillFormServices.UseMemberCard = [](TfrmBaseBillForm* Form, int Kind) { MemberCardClick(Form, Kind); };
+    BillFormServices.ClearMemberCard = [](TfrmBaseBillForm* Form) { ClearMemberCard(Form); };
+    BillFormServices.IsIcCardInUse = [] { return IsIcCardInUse(false); };
+    BillFormServices.SharedCardReader = [](bool Open) {
+        if (Open)
+            OpenMemberCardReaderGlobal();
+        else
+            CloseMemberCardReaderGlobal();
+    };
+    BillFormServices.StoredValuePost = [](TfrmBaseBillForm* Form, int BillID, int Stage) { return StoredValuePost(Form, BillID, Stage); };
+    UpdateIcCardBalanceProc = [](const QString& CardNo, double Amount) { return UpdateIcCardBalance(CardNo, Amount); };
+
+    SetEntryProc(QStringLiteral("ShowVIPCardEdit"), [](const QVariantList& a) {
+        return QVariant(ShowVIPCardEdit(a.value(0).toString(), a.value(1).toInt(), modeOf(a.value(2), QLatin1Char('M')), nullptr));
+    });
+    SetEntryProc(QStringLiteral("ShowVIPBaseInfo"), [](const QVariantList& a) {
+        return QVariant(ShowVIPBaseInfo(a.value(0).toInt(), modeOf(a.value(1), QLatin1Char('C'))) != nullptr);
+    });
+    SetEntryProc(QStringLiteral("ShowCardAddMoney"), [](const QVariantList& a) {
+        ShowCardAddMoney(a.value(0).toInt() == 2 ? 2 : 1);
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowIntegralDispose"), [](const QVariantList& a) {
+        ShowIntegralDispose(a.value(0).toInt(), a.value(1).toString());
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowIntegralSet"), [](const QVariantList&) { return QVariant(ShowIntegralSet()); });
+    SetEntryProc(QStringLiteral("ShowAlterMemberCardPassword"), [](const QVariantList&) {
+        ShowAlterMemberCardPassword();
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowMemberFreeWareEdit"), [](const QVariantList& a) {
+        ShowMemberFreeWareEdit(a.value(0).toString(), modeOf(a.value(1), QLatin1Char('A')));
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowCardHardwareSetup"), [](const QVariantList&) {
+        ShowCardHardwareSetup();
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowCardPasswordSetup"), [](const QVariantList&) {
+        ShowCardPasswordSetup();
+        return QVariant();
+    });
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Sets the member cards' entries of the menus and the card services of the bill forms.
+void InstallMembers();
