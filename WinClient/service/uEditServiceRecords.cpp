@@ -316,6 +316,15 @@ void TfrmEditServiceBase::LoadRecord()
     memMemo->setPlainText(field("Memo"));
 }
 
+bool TfrmEditServiceBase::require(const QString& ID, const QString& Text, QWidget* Focus)
+{
+    if (sr::Chosen(ID))
+        return true;
+    warn(Text);
+    Focus->setFocus();
+    return false;
+}
+
 void TfrmEditServiceBase::warn(const QString& Text) { ShowMsg(QStringLiteral("提示"), Text, QStringLiteral("myok"), QString(), QStringLiteral("warning")); }
 
 bool TfrmEditServiceBase::send(const QString& CodeName, const QString& Client, double Qty, const QString& WareDate,
@@ -455,21 +464,12 @@ void TfrmEditCallService::LoadRecord()
 
 void TfrmEditCallService::Save()
 {
-    if (!sr::Chosen(ServiceRenID)) {
-        warn(QStringLiteral("必须选择服务人员！"));
-        edtServiceName->setFocus();
+    if (!require(ServiceRenID, QStringLiteral("必须选择服务人员！"), edtServiceName))
         return;
-    }
-    if (!sr::Chosen(ClientID)) {
-        warn(QStringLiteral("必须选择客户名称！"));
-        edtClientName->setFocus();
+    if (!require(ClientID, QStringLiteral("必须选择客户名称！"), edtClientName))
         return;
-    }
-    if (!sr::Chosen(WareID)) {
-        warn(QStringLiteral("必须选择产品名称！"));
-        edtWareName->setFocus();
+    if (!require(WareID, QStringLiteral("必须选择产品名称！"), edtWareName))
         return;
-    }
     send(edtBillNumber->text(), ClientID, StrToFloatDef0(Qty_Edit->text().trimmed()), edtWareDate->text(), edtWareSerial->text(),
          memOpinion->toPlainText(), cbxApprove->currentText());
 }
@@ -519,16 +519,10 @@ TfrmEditTestBug::TfrmEditTestBug(QWidget* Parent) : TfrmEditServiceBase(QStringL
 
 void TfrmEditTestBug::Save()
 {
-    if (!sr::Chosen(ServiceRenID)) {
-        warn(QStringLiteral("必须选择服务人员！"));
-        edtServiceName->setFocus();
+    if (!require(ServiceRenID, QStringLiteral("必须选择服务人员！"), edtServiceName))
         return;
-    }
-    if (!sr::Chosen(WareID)) {
-        warn(QStringLiteral("必须选择产品名称！"));
-        edtWareName->setFocus();
+    if (!require(WareID, QStringLiteral("必须选择产品名称！"), edtWareName))
         return;
-    }
     if (!AnswerDate1->Checked()) {
         warn(QStringLiteral("必须选择记录时间！"));
         return;

@@ -80,6 +80,8 @@ protected:
     bool send(const QString& CodeName, const QString& Client, double Qty, const QString& WareDate, const QString& Serial,
               const QString& Opinion, const QString& Approve);
     void warn(const QString& Text);
+    // A chosen id passes; a missing one is refused with Text and the focus on its edit.
+    bool require(const QString& ID, const QString& Text, QWidget* Focus);
     void wirePick(TPickEdit* Edit, QString* ID, const std::function<void(QChar)>& Pick);
     QString field(const char* Name) const;
 };
