@@ -339,6 +339,21 @@ int setOpeningBalances(Db& db, const QString& clientId, const QString& company, 
     return kMdOk;
 }
 
+int crmAmountsMayChange(Db& db, const QString& id, double receive, double payable)
+{
+    double oldReceive = 0, oldPayable = 0;
+    if (!id.isEmpty()) {
+        const auto old = db.rows(QStringLiteral("SELECT ReceiveSumTo, PayableSumTo FROM AAAAACG WHERE SelfID = ?"), {id});
+        if (!old.isEmpty()) {
+            oldReceive = old.first().value(0).toDouble();
+            oldPayable = old.first().value(1).toDouble();
+        }
+    }
+    if (std::abs(receive - oldReceive) < 1e-9 && std::abs(payable - oldPayable) < 1e-9)
+        return kMdOk;
+    return booksOpened(db) ? kMdBarcode : kMdOk;
+}
+
 int setOpeningAmount(Db& db, const QString& accountId, double amount)
 {
     const double old = db.scalar(QStringLiteral("SELECT SumTo00 FROM AAAAAAC WHERE SelfID = ?"), {accountId}).toDouble();

@@ -52,6 +52,9 @@ int setOpeningBalances(Db& db, const QString& clientId, const QString& company, 
 // An account's opening balance: its current sum moves by the same change. -2 when it changes
 // after the books were opened.
 int setOpeningAmount(Db& db, const QString& accountId, double amount);
+// A CRM client's off-account receivable and payable, fixed once the account set is opened: -5
+// when they differ from the stored ones (from zero for a new record, id empty), else 0.
+int crmAmountsMayChange(Db& db, const QString& id, double receive, double payable);
 
 // May the record become a class (its first child is saved later)? 0, -1 (level 5, no such
 // record), -8 (it is used).

@@ -1,6 +1,7 @@
 #include "uServiceInstall.h"
 #include "uBaseBillForm.h"
 #include "uBaseQueryForm.h"
+#include "uBasicInfoCRMClient.h"
 #include "uEditSMSSendSmall.h"
 #include "uEntryProcs.h"
 #include "uIncomingConfig.h"
@@ -8,6 +9,8 @@
 #include "uIncomingTelegramStat.h"
 #include "uPopupSystemMessage.h"
 #include "uQueryBlackList.h"
+#include "uQueryCallService.h"
+#include "uQueryServiceComplexion.h"
 #include "uSetHttpSmsCenter.h"
 #include "uSmsSend.h"
 #include "uStringExGrid.h"
@@ -48,4 +51,30 @@ void InstallService()
         return QVariant(ShowIncomingTelegramStat(a.value(0).toInt()) != nullptr);
     });
     SetEntryProc(QStringLiteral("ShowSmsCenterSetup"), [](const QVariantList&) { return QVariant(ShowSmsCenterSetup()); });
+    // The after-sale record lists: (module, kind "C"/"B"/"S", client or sending unit id).
+    SetEntryProc(QStringLiteral("ShowQueryCallService"), [](const QVariantList& a) {
+        ShowQueryCallService(a.value(0).toInt(), a.value(1).toString().trimmed().toUpper(), a.value(2).toString());
+        return QVariant();
+    });
+    // The client service status query: (mode, condition, client id, sale bill id).
+    SetEntryProc(QStringLiteral("ShowQueryServiceComplexion"), [](const QVariantList& a) {
+        const int mode = a.value(0).toInt();
+        return QVariant(ShowQueryServiceComplexion(mode < 1 || mode > 3 ? 1 : mode, a.value(1).toString(), a.value(2).toString(),
+                                                   a.value(3).toString())
+                        != nullptr);
+    });
+    // The CRM client editor, for the master-data list and the picker's add button (kind 'C').
+    SetBasicEditor(QLatin1Char('C'), [](TBasicEditorCall& Call) {
+        return ShowBasicInfoCRMClient(Call.RecordID, Call.CopyFlag, Call.Mode, Call.Refresh, Call.ListPos, Call.NewID);
+    });
+    // The same editor by name: (record id, copy flag, mode letter, order value) -> the new id, or
+    // nothing when the record was not stored.
+    SetEntryProc(QStringLiteral("ShowBasicInfoCRMClient"), [](const QVariantList& a) {
+        const QString mode = a.value(2).toString();
+        QString newId;
+        if (!ShowBasicInfoCRMClient(a.value(0).toString(), a.value(1).toInt(), mode.isEmpty() ? QLatin1Char('M') : mode.at(0),
+                                    TRefreshRowProc(), a.value(3).toInt(), newId))
+            return QVariant();
+        return QVariant(newId);
+    });
 }

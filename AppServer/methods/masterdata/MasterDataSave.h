@@ -5,6 +5,7 @@
 #include "MasterDataChange.h"
 #include "MethodRegistry.h"
 #include <initializer_list>
+#include <vector>
 #include <optional>
 
 namespace tarvo::mdsave {
@@ -24,7 +25,7 @@ inline constexpr qsizetype kMaxPictureBytes = 4 * 1024 * 1024;
 bool pictureTooLarge(const QVariant& v);
 
 QVariant valueOf(const MethodCall& c, const Slot& s);
-engine::ColumnValues valuesOf(const MethodCall& c, std::initializer_list<Slot> mapping);
+engine::ColumnValues valuesOf(const MethodCall& c, const std::vector<Slot>& mapping);
 
 // The operation of the kind's right module, on a record (or under a class) the operator's record
 // restrictions leave him.
@@ -35,7 +36,7 @@ bool hasRight(MethodCall& c, int module, int operation);
 
 // The common save: mode at `modePos`, parent or record id after it; var new id and var Result
 // last. A blank full name, or the name the kind keeps for its root, is refused (-1).
-void save(MethodCall& c, QChar kind, int modePos, std::initializer_list<Slot> mapping);
+void save(MethodCall& c, QChar kind, int modePos, const std::vector<Slot>& mapping);
 
 // A ware whose records hold business data: posted or draft rows, stock, open orders.
 bool wareInUse(Db& db, const QString& ware);

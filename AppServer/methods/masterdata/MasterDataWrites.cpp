@@ -15,6 +15,7 @@
 #include "Packet.h"
 #include <cmath>
 #include <optional>
+#include <vector>
 #include <sqlite3.h>
 
 namespace tarvo {
@@ -37,7 +38,7 @@ QVariant valueOf(const MethodCall& c, const Slot& s)
     return {};
 }
 
-engine::ColumnValues valuesOf(const MethodCall& c, std::initializer_list<Slot> mapping)
+engine::ColumnValues valuesOf(const MethodCall& c, const std::vector<Slot>& mapping)
 {
     engine::ColumnValues out;
     for (const Slot& s : mapping) {
@@ -78,7 +79,7 @@ QString reservedNameOf(QChar kind)
     }
 }
 
-bool nameRefused(const MethodCall& c, QChar kind, std::initializer_list<Slot> mapping)
+bool nameRefused(const MethodCall& c, QChar kind, const std::vector<Slot>& mapping)
 {
     for (const Slot& s : mapping)
         if (qstrcmp(s.column, "LongName") == 0) {
@@ -90,7 +91,7 @@ bool nameRefused(const MethodCall& c, QChar kind, std::initializer_list<Slot> ma
 
 } // namespace
 
-void save(MethodCall& c, QChar kind, int modePos, std::initializer_list<Slot> mapping)
+void save(MethodCall& c, QChar kind, int modePos, const std::vector<Slot>& mapping)
 {
     bool numeric = false;
     const int mode = int(c.args.at(modePos).toLongLong(&numeric));
@@ -150,14 +151,26 @@ void saveClient(MethodCall& c)
                                                   c.args.at(20).toDouble()));
 }
 
-// SaveCRMClient: 26 values, var new id, var Result.
+// SaveCRMClient: 26 values, var new id, var Result. The owner (the recording operator) is set when
+// the record is added and kept by a change; the amounts are fixed once the account set is opened.
 void saveCRMClient(MethodCall& c)
 {
-    save(c, QLatin1Char('C'), 2,
-         {{5, "LongName"}, {6, "ShortName"}, {7, "CodeName"}, {8, "Telephone"}, {9, "MovePhone"}, {10, "Address"},
-          {11, "Postalcode"}, {12, "Linkman"}, {13, "TaxNumber"}, {14, "BankACount"}, {15, "QQNumber"}, {16, "EMail"},
-          {17, "HTTP"}, {18, "ReceiveSumTo", V::Real}, {19, "PayableSumTo", V::Real}, {20, "Memo"}, {21, "Bopomofo"},
-          {22, "AreaID"}, {23, "Faxes"}, {25, "UserID"}});
+    const bool adding = c.args.at(2).toLongLong() == 0;
+    const int amounts = engine::crmAmountsMayChange(c.session.db(), adding ? QString() : c.text(3).trimmed(), c.args.at(18).toDouble(),
+                                                    c.args.at(19).toDouble());
+    if (amounts < 0) {
+        c.set(int(c.args.size()) - 2, QString());
+        c.setResult(amounts);
+        return;
+    }
+    std::vector<Slot> mapping{
+        {5, "LongName"}, {6, "ShortName"}, {7, "CodeName"}, {8, "Telephone"}, {9, "MovePhone"}, {10, "Address"},
+        {11, "Postalcode"}, {12, "Linkman"}, {13, "TaxNumber"}, {14, "BankACount"}, {15, "QQNumber"}, {16, "EMail"},
+        {17, "HTTP"}, {18, "ReceiveSumTo", V::Real}, {19, "PayableSumTo", V::Real}, {20, "Memo"}, {21, "Bopomofo"},
+        {22, "AreaID"}, {23, "Faxes"}};
+    if (adding)
+        mapping.push_back({25, "UserID"});
+    save(c, QLatin1Char('C'), 2, mapping);
 }
 
 // SavePerson: 41 values, var new id, var Result. A commission rate above 100 % or a picture

@@ -1,14 +1,17 @@
 // Customer contact: SMS sent by the server's GSM modem, internal messages between staff members,
-// the call records of the caller-ID window, its options and its blacklist.
+// the call records of the caller-ID window, its options and its blacklist; the after-sale
+// records (complaints, product problems, repairs).
 #include "CustomerContact.h"
 #include "MethodRegistry.h"
 #include "OperatorRights.h"
+#include "ServiceRecords.h"
 #include "SmsModem.h"
 #include "TarvoDb.h"
 #include "args/MethodArgs.h"
 #include "Packet.h"
 #include <QDateTime>
 #include <QDebug>
+#include <cmath>
 
 namespace tarvo {
 namespace {
@@ -207,6 +210,114 @@ void saveBlackList(MethodCall& c)
                                       c.integer(A::ClientType), c.text(A::ClientID), c.text(A::Remark)));
 }
 
+// The right module of a service record kind, as the menus check it; 0 for an unknown kind.
+int serviceModuleOf(const QString& kind)
+{
+    const QString k = kind.trimmed().toUpper();
+    return k == QLatin1String("C") ? 465 : k == QLatin1String("B") ? 466 : k == QLatin1String("S") ? 467 : 0;
+}
+
+// The view right of the kind's list; an unknown kind passes to the method, which refuses it.
+bool mayUseServiceKind(MethodCall& c, int kindPos)
+{
+    const int module = serviceModuleOf(c.text(kindPos));
+    return module == 0 || engine::operatorHasRight(c.session.db(), actingOperator(c), module, 1);
+}
+bool mayUseKindAt2(MethodCall& c) { return mayUseServiceKind(c, 2); }
+bool mayUseKindOfSave(MethodCall& c) { return mayUseServiceKind(c, args::SaveServiceRecord::Kind); }
+bool mayUseRepairs(MethodCall& c) { return engine::operatorHasRight(c.session.db(), actingOperator(c), 467, 1); }
+
+// QueryServiceRecords (OperatorID, CompanyID, Kind, var Result): the kind's records; -1 an unknown kind.
+void queryServiceRecords(MethodCall& c)
+{
+    int code = 0;
+    const QByteArray p = engine::serviceRecords(c.session.db(), c.text(1), c.text(2), &code);
+    c.session.prepare(code == 0 ? p : wire::emptyPacket());
+    c.setResult(code);
+}
+
+// DeleteServiceRecord (OperatorID, CompanyID, Kind, IndexID, var Result).
+void deleteServiceRecord(MethodCall& c)
+{
+    c.setResult(engine::deleteServiceRecord(c.session.db(), c.text(1), c.text(2), c.integer(3)));
+}
+
+// A number argument; text that is no number counts as malformed (NaN, refused by the caller).
+double amountArg(const MethodCall& c, int i, bool* ok)
+{
+    const QVariant& v = c.args.at(i);
+    if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
+        return 0;
+    bool good = false;
+    const double d = v.toDouble(&good);
+    if (!good || !std::isfinite(d))
+        *ok = false;
+    return good ? d : 0;
+}
+
+// SaveServiceRecord (22 values, var Result): the record's id.
+void saveServiceRecord(MethodCall& c)
+{
+    namespace A = args::SaveServiceRecord;
+    engine::ServiceRecord r;
+    bool ok = true;
+    r.company = c.text(A::CompanyID);
+    r.kind = c.text(A::Kind);
+    // The recording operator is the session's, whatever the call names.
+    r.operatorId = actingOperator(c);
+    r.mode = c.integer(A::Mode);
+    r.id = c.integer(A::IndexID);
+    r.serverBillId = c.integer(A::ServerBillID);
+    r.codeName = c.text(A::CodeName);
+    r.recordTime = timeArg(c, A::RecordTime);
+    r.answerTime = timeArg(c, A::AnswerTime);
+    r.overTime = timeArg(c, A::OverTime);
+    r.clientId = c.text(A::ClientID);
+    r.wareId = c.text(A::WareID);
+    r.wareQty = amountArg(c, A::WareQty, &ok);
+    r.wareDate = c.text(A::WareDate);
+    r.wareSerial = c.text(A::WareSerial);
+    r.trouble = c.text(A::Trouble);
+    r.resolvent = c.text(A::Resolvent);
+    r.opinion = c.text(A::Opinion);
+    r.approve = c.text(A::Approve);
+    r.memo = c.text(A::Memo);
+    r.serviceRenId = c.text(A::ServiceRenID);
+    c.setResult(ok ? engine::saveServiceRecord(c.session.db(), r) : -1);
+}
+
+// SaveAfterSaleRecord (42 values, var Result): the record's id; -4 a number another record holds.
+void saveAfterSaleRecord(MethodCall& c)
+{
+    namespace A = args::SaveAfterSaleRecord;
+    engine::RepairRecord r;
+    bool ok = true;
+    r.company = c.text(A::CompanyID);
+    r.operatorId = actingOperator(c);
+    r.mode = c.integer(A::Mode);
+    r.id = c.integer(A::IndexID);
+    static const std::pair<int, const char*> texts[] = {
+        {A::Number, "Number"}, {A::MachineStatus, "MachineStatus"}, {A::SenderID, "SenderID"}, {A::SenderTel, "SenderTel"},
+        {A::SendDate, "SendDate"}, {A::ClientName, "ClientName"}, {A::ClientTel, "ClientTel"}, {A::BuyDate, "BuyDate"},
+        {A::WareID, "WareID"}, {A::WareType, "WareType"}, {A::SerialNo, "SerialNo"}, {A::TroubleDescribe, "TroubleDescribe"},
+        {A::ReparieDevice, "ReparieDevice"}, {A::AddDescribe, "AddDescribe"}, {A::OwnerID, "OwnerID"}, {A::OwnerTel, "OwnerTel"},
+        {A::ReceiverID, "ReceiverID"}, {A::CheckResult, "CheckResult"}, {A::NewSerialNo, "NewSerialNo"},
+        {A::RepaireList, "RepaireList"}, {A::RepairerID, "RepairerID"}, {A::ChangeDevice, "ChangeDevice"},
+        {A::RepairDate, "RepairDate"}, {A::User3ID, "User3ID"}, {A::Memo1, "Memo1"}, {A::GetMethod, "GetMethod"},
+        {A::GetDate, "GetDate"}, {A::GetRemark, "GetRemark"}, {A::User4ID, "User4ID"}, {A::Memo2, "Memo2"}};
+    for (const auto& [pos, column] : texts) {
+        const bool date = QByteArray(column).endsWith("Date");
+        r.texts.append({QString::fromLatin1(column), date ? timeArg(c, pos) : c.text(pos)});
+    }
+    for (int i = 0; i < 4; ++i)
+        r.serviceTypes[i] = c.boolean(A::ServiceType1 + i);
+    r.materialMoney = amountArg(c, A::MaterialMoney, &ok);
+    r.manuallyMoney = amountArg(c, A::ManuallyMoney, &ok);
+    r.sumTo = amountArg(c, A::SumTo, &ok);
+    r.getMoney = amountArg(c, A::GetMoney, &ok);
+    c.setResult(ok ? engine::saveRepairRecord(c.session.db(), r) : -1);
+}
+
 } // namespace
 
 void registerServiceMethods(MethodRegistry& r)
@@ -222,6 +333,14 @@ void registerServiceMethods(MethodRegistry& r)
     r.add(disp::QueryIncomingConfig, NeedsDatabase | OperatorArg | FailsAsResult, queryIncomingConfig);
     r.add(disp::QueryBlackList, NeedsDatabase | OperatorArg | FailsAsResult, queryBlackList);
     r.add(disp::SaveBlackList, NeedsDatabase | OperatorArg | Writes, saveBlackList);
+    r.add(disp::QueryServiceRecords, NeedsDatabase | OperatorArg | FailsAsResult, queryServiceRecords);
+    r.add(disp::DeleteServiceRecord, NeedsDatabase | OperatorArg | Writes, deleteServiceRecord);
+    r.add(disp::SaveServiceRecord, NeedsDatabase | OperatorArg | Writes, saveServiceRecord);
+    r.add(disp::SaveAfterSaleRecord, NeedsDatabase | OperatorArg | Writes, saveAfterSaleRecord);
+    r.requireRight(disp::QueryServiceRecords, MethodRight{-1, 1, mayUseKindAt2});
+    r.requireRight(disp::DeleteServiceRecord, MethodRight{-1, 1, mayUseKindAt2});
+    r.requireRight(disp::SaveServiceRecord, MethodRight{-1, 1, mayUseKindOfSave});
+    r.requireRight(disp::SaveAfterSaleRecord, MethodRight{-1, 1, mayUseRepairs});
 }
 
 } // namespace tarvo

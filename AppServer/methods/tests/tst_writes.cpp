@@ -199,6 +199,30 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
           QStringLiteral("线路1"), QStringLiteral("CW1"), QStringLiteral("张三"), QStringLiteral("客户询价"), QString(), kAdmin, 1, -9},
          1},
         {"SaveIncomingConfig", disp::SaveIncomingConfig, "", {kAdmin, kAdmin, 0, 1, 1, 1, QString(), -9}},
+        {"SaveServiceRecord", disp::SaveServiceRecord, "",
+         padded({kAdmin, kAdmin, 1, 0, 0, QStringLiteral("TS-1"), QStringLiteral("2024-05-01 09:00:00"), QString(), QString(), QString(),
+                 QString(), 1.0, QString(), QString(), QStringLiteral("noisy"), QString(), QString(), QString(), QString(), QString(),
+                 kAdmin, QStringLiteral("C")},
+                23),
+         1},
+        {"SaveAfterSaleRecord", disp::SaveAfterSaleRecord, "",
+         [] {
+             QVariantList a(43, QString());
+             a[0] = a[1] = kAdmin;
+             a[2] = 1;
+             a[3] = 0;
+             a[4] = QStringLiteral("WX000001");
+             for (int i : {15, 16, 17, 18})
+                 a[i] = false;
+             for (int i : {31, 32, 33, 41})
+                 a[i] = 12.5;
+             a[42] = -9;
+             return a;
+         }(),
+         1},
+        {"DeleteServiceRecord", disp::DeleteServiceRecord,
+         "INSERT INTO tv_service_record (IndexID, Kind, CompanyID, RecordTime) VALUES (4, 'B', '00001', '2024-05-01 09:00:00')",
+         {kAdmin, kAdmin, QStringLiteral("B"), 4, -9}},
         {"SaveBlackList", disp::SaveBlackList, "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('CW2', '00000', 'listed')",
          {kAdmin, kAdmin, 0, QStringLiteral("A"), 1, QStringLiteral("CW2"), QStringLiteral("rude"), -9}},
         {"SaveRightApplication", disp::SaveRightApplication,

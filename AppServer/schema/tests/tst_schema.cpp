@@ -104,7 +104,8 @@ TEST(Schema, BillTablesTakeTheirColumnBlocks)
     const QStringList orders = set.columns(QStringLiteral("AAAAABJ")), spelledOrders = set.columns(QStringLiteral("spelled_orders"));
     EXPECT_EQ(orders.mid(0, 21), spelledOrders.mid(0, 21));
     EXPECT_EQ(orders.mid(orders.size() - 2), spelledOrders.mid(spelledOrders.size() - 2));
-    EXPECT_EQ(set.columns(QStringLiteral("AAAAABG")), set.columns(QStringLiteral("AAAAABJ")).mid(0, master.size()));
+    // The bill index leads with the same block; its own after-sale service columns follow.
+    EXPECT_EQ(set.columns(QStringLiteral("AAAAABG")).mid(0, master.size()), set.columns(QStringLiteral("AAAAABJ")).mid(0, master.size()));
     EXPECT_TRUE(set.db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'AAAAABJ' AND sql LIKE '%AUTOINCREMENT%'")).isValid());
     // Text columns compare as the client's SQL expects (case and trailing blanks aside).
     set.db.exec(QStringLiteral("INSERT INTO AAAAAAP (BillID, WareID) VALUES (1, 'ab')"));

@@ -774,7 +774,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("LoadSmsSettings"), QStringLiteral("ShowSmsCenterSetup"),   // service
         QStringLiteral("ShowPopupSystemMessage"), QStringLiteral("ComposeMemberCardSms"), QStringLiteral("ShowQueryBlackList"),
         QStringLiteral("ShowIncomingConfig"), QStringLiteral("ShowIncomingTelegramInfo"),
-        QStringLiteral("ShowIncomingTelegramStat"),
+        QStringLiteral("ShowIncomingTelegramStat"), QStringLiteral("ShowQueryCallService"),
+        QStringLiteral("ShowQueryServiceComplexion"), QStringLiteral("ShowBasicInfoCRMClient"),   // service
         QStringLiteral("ShowWareBarcodePrint"), QStringLiteral("ShowPrintServerSet"), // report/formprint
         QStringLiteral("OpenSellBuyBill"),                                  // bills/sellbuy
         QStringLiteral("ShowInitOver"), QStringLiteral("ShowBillNumberMode"),       // bills/sellbuy

@@ -181,6 +181,23 @@ enum : int { OperatorID, CompanyID, IndexID, Mode, ClientType, ClientID, Remark,
 }
 MERX_ARGS_CHECK(SaveBlackList);
 
+// Kind "C" complaint or feedback record, "B" product problem record; Mode 1 new, 2 change.
+namespace SaveServiceRecord {
+enum : int { OperatorID, CompanyID, Mode, ServerBillID, IndexID, CodeName, RecordTime, AnswerTime, OverTime, ClientID, WareID,
+             WareQty, WareDate, WareSerial, Trouble, Resolvent, Opinion, Approve, Memo, ServiceRenID, Recorder, Kind, Result, Count };
+}
+MERX_ARGS_CHECK(SaveServiceRecord);
+
+// The after-sale repair record; Mode 1 new, 2 change; dates "YYYY-MM-DD".
+namespace SaveAfterSaleRecord {
+enum : int { OperatorID, CompanyID, Mode, IndexID, Number, MachineStatus, SenderID, SenderTel, SendDate, ClientName, ClientTel,
+             BuyDate, WareID, WareType, SerialNo, ServiceType1, ServiceType2, ServiceType3, ServiceType4, TroubleDescribe,
+             ReparieDevice, AddDescribe, OwnerID, OwnerTel, ReceiverID, CheckResult, NewSerialNo, RepaireList, RepairerID,
+             ChangeDevice, RepairDate, MaterialMoney, ManuallyMoney, SumTo, User3ID, Memo1, GetMethod, GetDate, GetRemark, User4ID,
+             Memo2, GetMoney, Result, Count };
+}
+MERX_ARGS_CHECK(SaveAfterSaleRecord);
+
 // Five label texts, then their five message texts.
 namespace SendInternalMessage {
 enum : int { OperatorID, CompanyID, SenderID, RecipientID, SendDate, BillType, ClientID, BillID, Kind, FirstLabel,
