@@ -372,7 +372,7 @@ TEST(UserRights, ApplicationsAreAuditedByAnotherAuditor)
 
 TEST(UserRights, EditorLooksWhole)
 {
-    std::unique_ptr<TfrmUserMightLimit> f(CreatePlainRightsEditor(QStringLiteral("店员"), QStringLiteral("1111111")));
+    std::unique_ptr<TfrmUserMightLimit> f(CreatePlainRightsEditor(QStringLiteral("店员"), QString(105 * 7, QLatin1Char(' ')) + QStringLiteral("1010101")));
     f->resize(1000, 640);
     f->show();
     f->PageControl1->setCurrentIndex(2);

@@ -751,6 +751,10 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowInitOver"), QStringLiteral("ShowBillNumberMode"),       // bills/sellbuy
         QStringLiteral("ShowBillJournal"), QStringLiteral("ShowChosenBillStat"),    // bills/journal
         QStringLiteral("ShowDraftBills"), QStringLiteral("ShowBillAuditingSet"), QStringLiteral("ShowDraftPriceEdit"),
+        QStringLiteral("ShowUserLimitQuery"), QStringLiteral("TfrmEditCheckLoginUser"), QStringLiteral("EditRightApplication"),   // admin
+        QStringLiteral("TfrmQueryUserLimitApplyBill"), QStringLiteral("TfrmBasicInfoRight"), QStringLiteral("TfrmEditSkinSetup"),
+        QStringLiteral("TfrmEditCustomSoftTitle"), QStringLiteral("TfrmEditCustomNavigate"),
+        QStringLiteral("RightMenuList"), QStringLiteral("GetLoginDBCaption"),                                    // shell
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{
