@@ -2,7 +2,11 @@
 #include "uAccountSetForms.h"
 #include "uDataBackup.h"
 #include "uDatabaseAutoBackup.h"
+#include "uBasicInfoRight.h"
+#include "uEditCheckLoginUser.h"
+#include "uEditCustomSetup.h"
 #include "uEditModifyPassWord.h"
+#include "uEditSkinSetup.h"
 #include "uEntryProcs.h"
 #include "uFactorySetup.h"
 #include "uPeriodEnd.h"
@@ -26,6 +30,10 @@ void entry(const char* name, F f)
 }
 
 } // namespace
+#include "uLookSetupRules.h"
+#include "uQueryUserLimitApplyBill.h"
+#include "uUserLimitQuery.h"
+#include "uUserMightLimit.h"
 
 void InstallAdmin()
 {
@@ -45,4 +53,33 @@ void InstallAdmin()
         const int module = arg(a, 0).isValid() ? arg(a, 0).toInt() : 568;
         return QVariant(ShowSystemWorkLog(module, arg(a, 1).toString()));
     });
+    // Users, rights and right applications.
+    SetEntryProc(QStringLiteral("ShowUserLimitQuery"), [](const QVariantList&) {
+        ShowUserLimitQuery();
+        return QVariant();
+    SetEntryProc(QStringLiteral("TfrmEditCheckLoginUser"), [](const QVariantList&) { return QVariant(ChangeOperator()); });
+    SetEntryProc(QStringLiteral("ChangeOperator"), [](const QVariantList&) { return QVariant(ChangeOperator()); });
+    // (ApplyID, Mode, ApplyDate, Rights, AuditState, AuditMemo, AuditorName, AuditorID, ApplyMemo,
+    // ApplicantName, ApplicantID)
+    SetEntryProc(QStringLiteral("EditRightApplication"), [](const QVariantList& a) {
+        return QVariant(EditRightApplication(a.value(0).toInt(), a.value(1).toInt(), a.value(2).toString(), a.value(3).toString(),
+                                             a.value(4).toString(), a.value(5).toString(), a.value(6).toString(), a.value(7).toString(),
+                                             a.value(8).toString(), a.value(9).toString(), a.value(10).toString()));
+    SetEntryProc(QStringLiteral("TfrmQueryUserLimitApplyBill"), [](const QVariantList&) {
+        ShowRightApplications(589, QString());
+        return QVariant();
+    SetEntryProc(QStringLiteral("TfrmBasicInfoRight"), [](const QVariantList&) {
+        ShowBasicInfoRight();
+        return QVariant();
+    // Look, title and navigation of this computer.
+    SetEntryProc(QStringLiteral("TfrmEditSkinSetup"), [](const QVariantList&) {
+        ShowSkinSetup();
+        return QVariant();
+    SetEntryProc(QStringLiteral("TfrmEditCustomSoftTitle"), [](const QVariantList&) {
+        ShowCustomSoftTitle();
+        return QVariant();
+    SetEntryProc(QStringLiteral("TfrmEditCustomNavigate"), [](const QVariantList&) {
+        ShowCustomNavigate();
+        return QVariant();
+    SetEntryProc(QStringLiteral("GetNotAvailableText"), [](const QVariantList&) { return QVariant(NotAvailableText); });
 }

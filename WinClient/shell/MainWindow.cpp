@@ -663,10 +663,12 @@ void TfrmMainWindow::runSpecial(const TBarItem& It)
         m_baseCaption = GetSoftTitle();
         setWindowTitle(m_baseCaption);
     } else if (e == QLatin1String("RightsApplication")) {
+        // A new application for oneself, starting from one's present rights.
         const QString name = DataModule1 ? DataModule1->OperatorName : QString();
+        const QString none;
         RunEntryProc(QStringLiteral("EditRightApplication"),
-                     {0, 1, DataModule1 ? DataModule1->OperatorID : QString(), name,
-                      QStringLiteral("用户【") + name + QStringLiteral("】") + QStringLiteral("权限申请")},
+                     {0, 1, none, DataModule1 ? DataModule1->LimitString : none, none, none, none, none, none, name,
+                      DataModule1 ? DataModule1->OperatorID : none},
                      It.Caption);
     } else if (e == QLatin1String("ShopRequest")) {
         if (shop)

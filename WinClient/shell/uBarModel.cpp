@@ -527,3 +527,17 @@ QVariantList ParseEntryArgs(const QString& Args)
     }
     return out;
 }
+
+void TBarModel::RightMenuList(bool Application, QStringList& Names, QStringList& Captions) const
+{
+    Names.clear();
+    Captions.clear();
+    for (const QString& n : m_order) {
+        const TBarItem& it = m_items[n];
+        const bool take = Application ? !(it.Tag == 99 && it.Visible != ivAlways) : ((it.Tag >= 0 && it.Visible == ivAlways) || it.Tag == 88);
+        if (!take)
+            continue;
+        Names << it.Name;
+        Captions << QString(it.Caption).remove(QLatin1Char('&'));
+    }
+}

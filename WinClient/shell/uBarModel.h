@@ -83,6 +83,10 @@ public:
 
     // The captions the car-repair edition hides.
     static QStringList HiddenEditionCaptions();
+    // The bar items the rights editor offers, names and captions without "&": plain mode those
+    // with Tag >= 0 shown now plus the Tag 88 items; application mode every item shown now or
+    // hidden by a rule that is not for good (Tag 99 and not shown).
+    void RightMenuList(bool Application, QStringList& Names, QStringList& Captions) const;
     // Every (item, module) pair of the rights pass.
     QList<QPair<QString, int>> RightPairs() const;
 

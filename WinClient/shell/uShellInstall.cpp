@@ -25,6 +25,14 @@ void InstallShell()
         if (TfrmMainWindow* w = frmMainWindow)
             QMetaObject::invokeMethod(w, [w]() { w->SetupIndustryMenus(); }, Qt::QueuedConnection);
     };
+    // The rights editor's view of the menus and the account set it saves its choices under.
+    SetEntryProc(QStringLiteral("RightMenuList"), [](const QVariantList& a) {
+        QStringList names, captions;
+        if (TfrmMainWindow* w = frmMainWindow)
+            w->Model().RightMenuList(a.value(0).toInt() != 0, names, captions);
+        return QVariant(QVariantList{names, captions});
+    });
+    SetEntryProc(QStringLiteral("GetLoginDBCaption"), [](const QVariantList&) { return QVariant(GetLoginDBCaption()); });
     SetEntryProc(QStringLiteral("TfrmAbout"), [](const QVariantList&) {
         ShowAboutBox(frmMainWindow);
         return QVariant();

@@ -90,6 +90,18 @@ Sql restrictionCondition(const QString& op, const QString& table, const QString&
     return Sql{r.text, r.binds};
 }
 
+// " AND …" leaving out the stock lots of the stores whose stock the operator may not see
+// (CanData 0); a store without a row shows its stock.
+Sql stockDataCondition(const QString& op, const QString& alias)
+{
+    if (op.trimmed().isEmpty() || op.trimmed() == QLatin1String("00000"))
+        return {};
+    return Sql{QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM AAAAAAM RD WHERE RD.PersonID = ? AND RD.TableName = 'AAAAAEO' "
+                              "AND RD.SelfID = %1.StockID AND RD.CanData = 0)")
+                   .arg(alias),
+               {op.trimmed()}};
+}
+
 // ---- columns -----------------------------------------------------------------------------------
 
 struct Extra
@@ -458,7 +470,8 @@ void wareStockList(MethodCall& c, const QString& classId, const QString& store, 
         return;
     }
     installUnitQty(c.session.db());
-    const Sql scope = lotScope(QStringLiteral("Y"), store, c.text(args::QuerySelectStock::CompanyID));
+    Sql scope = lotScope(QStringLiteral("Y"), store, c.text(args::QuerySelectStock::CompanyID));
+    scope.add(stockDataCondition(actingOperator(c), QStringLiteral("Y")));
     auto sum = [&](const char* column) {
         Sql s;
         s.add(QStringLiteral("COALESCE((SELECT SUM(Y.%1) FROM AAAAAEY Y WHERE Y.WareID >= T.SelfID AND Y.WareID < T.SelfID || '~' "
@@ -511,6 +524,7 @@ void placeStockList(MethodCall& c, QChar kind, const QString& classId, const QSt
     else
         sel.add(QStringLiteral("substr(L.StockID, 1, length(T.SelfID)) = T.SelfID"));
     sel.add(lotScope(QStringLiteral("L"), positions ? store : QString(), c.text(args::QuerySelectStock::CompanyID)));
+    sel.add(stockDataCondition(actingOperator(c), QStringLiteral("L")));
     sel.add(QStringLiteral(" WHERE ") + liveCondition(q.cols));
     sel.add(q.where);
     if (positions)

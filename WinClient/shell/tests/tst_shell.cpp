@@ -34,6 +34,7 @@
 #include "uDataModule.h"
 #include "uDateLunar.h"
 #include "uInputDialogs.h"
+#include "uEditCheckLoginUser.h"
 #include "uEntryProcs.h"
 #include "uLocalSettings.h"
 #include "uBaseQueryForm.h"
@@ -605,19 +606,21 @@ TEST_F(Session, BusinessDateOfTheLoginReachesTheWorkLogTheDateDialogsAndTheUserC
     EXPECT_EQ(GetLoginDateCode(), QStringLiteral("20250304"));
 
     // 更换用户 shows the session's date (fixed) and keeps it after the new login.
+    // The installed operator switch asks only for the user and password; the date stays.
     seam::scriptModal(false);
-    QDate shown;
+    bool asked = false;
     QTimer::singleShot(0, [&]() {
-        auto* f = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
+        auto* f = qobject_cast<TfrmEditCheckLoginUser*>(QApplication::activeModalWidget());
         if (!f)
             return;
-        shown = f->DateTimePicker1->date();
-        f->cbxUserList->setCurrentIndex(f->cbxUserList->findText(QStringLiteral("系统管理员")));
-        f->btnNextClick();
+        asked = true;
+        f->cbxUser->setCurrentIndex(f->cbxUser->findText(QStringLiteral("系统管理员")));
+        f->edtPassword->clear();
+        f->bbOKClick();
     });
     w.RunItem(QStringLiteral("menu_qn_30"));
     seam::scriptModal(true);
-    EXPECT_EQ(shown, business);
+    EXPECT_TRUE(asked);
     EXPECT_EQ(BusinessDate(), business);
     EXPECT_EQ(DataModule1->OperatorID, QStringLiteral("00000"));
     EXPECT_FALSE(DataModule1->CompanyID.isEmpty());
@@ -786,6 +789,10 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowVIPCardEdit"), QStringLiteral("ShowVIPBaseInfo"), QStringLiteral("ShowCardAddMoney"),   // members
         QStringLiteral("ShowIntegralDispose"), QStringLiteral("ShowIntegralSet"), QStringLiteral("ShowAlterMemberCardPassword"),
         QStringLiteral("ShowMemberFreeWareEdit"), QStringLiteral("ShowCardHardwareSetup"), QStringLiteral("ShowCardPasswordSetup"),
+        QStringLiteral("ShowUserLimitQuery"), QStringLiteral("TfrmEditCheckLoginUser"), QStringLiteral("EditRightApplication"),   // admin
+        QStringLiteral("TfrmQueryUserLimitApplyBill"), QStringLiteral("TfrmBasicInfoRight"), QStringLiteral("TfrmEditSkinSetup"),
+        QStringLiteral("TfrmEditCustomSoftTitle"), QStringLiteral("TfrmEditCustomNavigate"),
+        QStringLiteral("RightMenuList"), QStringLiteral("GetLoginDBCaption"),                                    // shell
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{

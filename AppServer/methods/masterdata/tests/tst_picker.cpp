@@ -490,6 +490,25 @@ TEST_F(PickerMethodsTest, RestrictionsAndTheRecordRight)
     EXPECT_EQ(c->result(disp::CheckBasicRight, {kAdmin, kAdmin, QStringLiteral("AAAAAFT"), fx->ware, 1, -9}), 1);
     // The limited operator cannot pass the administrator's key to escape: the restriction stays.
     EXPECT_EQ(l->result(disp::CheckBasicRight, {kAdmin, kAdmin, QStringLiteral("AAAAAFT"), fx->ware, 1, -9}), 0);
+
+    // "查看库存" off on store 2: the store is listed, its stock is not, in either stock list.
+    server->sql(QStringLiteral("DELETE FROM AAAAAAM;"
+                               "INSERT INTO AAAAAAM (PersonID, TableName, SelfID, CanQuery, CanAdd, CanModify, CanDelete, CanData) "
+                               "VALUES ('00001', 'AAAAAEO', '%1', 1, 1, 1, 1, 0)").arg(fx->stores[1]));
+    auto stockAs = [&](RawClient& cl, const QString& key, const QString& kind, const QString& store, int slot, const QString& text) {
+        QVariantList a{key, kAdmin, kind, QString(), store, QString()};
+        for (int i = 0; i < 7; ++i)
+            a << (i == slot ? text : QString());
+        a << 0 << 1 << 0 << QString() << 0 << -9;
+        return call(cl, disp::QuerySelectStock, a);
+    };
+    Rows places = stockAs(*l, op, QStringLiteral("K"), QString(), 5, fx->ware);
+    ASSERT_TRUE(places.ids().contains(fx->stores[1]));
+    EXPECT_EQ(places.at(places.rowOf(fx->stores[1]), QStringLiteral("Quantity")).toDouble(), 0.0);
+    EXPECT_EQ(places.at(places.rowOf(fx->stores[0]), QStringLiteral("Quantity")).toDouble(), fx->wareStock);
+    EXPECT_EQ(stockAs(*l, op, QStringLiteral("P"), fx->stores[1], 0, fx->wareBarcode).at(0, QStringLiteral("Quantity")).toDouble(), 0.0);
+    places = stockAs(*c, kAdmin, QStringLiteral("K"), QString(), 5, fx->ware);
+    EXPECT_EQ(places.at(places.rowOf(fx->stores[1]), QStringLiteral("Quantity")).toDouble(), 5.0);
     server->sql(QStringLiteral("DELETE FROM AAAAAAM"));
 }
 
