@@ -57,6 +57,7 @@ void InstallAdmin()
     SetEntryProc(QStringLiteral("ShowUserLimitQuery"), [](const QVariantList&) {
         ShowUserLimitQuery();
         return QVariant();
+    });
     SetEntryProc(QStringLiteral("TfrmEditCheckLoginUser"), [](const QVariantList&) { return QVariant(ChangeOperator()); });
     SetEntryProc(QStringLiteral("ChangeOperator"), [](const QVariantList&) { return QVariant(ChangeOperator()); });
     // (ApplyID, Mode, ApplyDate, Rights, AuditState, AuditMemo, AuditorName, AuditorID, ApplyMemo,
@@ -65,21 +66,27 @@ void InstallAdmin()
         return QVariant(EditRightApplication(a.value(0).toInt(), a.value(1).toInt(), a.value(2).toString(), a.value(3).toString(),
                                              a.value(4).toString(), a.value(5).toString(), a.value(6).toString(), a.value(7).toString(),
                                              a.value(8).toString(), a.value(9).toString(), a.value(10).toString()));
+    });
     SetEntryProc(QStringLiteral("TfrmQueryUserLimitApplyBill"), [](const QVariantList&) {
         ShowRightApplications(589, QString());
         return QVariant();
+    });
     SetEntryProc(QStringLiteral("TfrmBasicInfoRight"), [](const QVariantList&) {
         ShowBasicInfoRight();
         return QVariant();
+    });
     // Look, title and navigation of this computer.
     SetEntryProc(QStringLiteral("TfrmEditSkinSetup"), [](const QVariantList&) {
         ShowSkinSetup();
         return QVariant();
+    });
     SetEntryProc(QStringLiteral("TfrmEditCustomSoftTitle"), [](const QVariantList&) {
         ShowCustomSoftTitle();
         return QVariant();
+    });
     SetEntryProc(QStringLiteral("TfrmEditCustomNavigate"), [](const QVariantList&) {
         ShowCustomNavigate();
         return QVariant();
+    });
     SetEntryProc(QStringLiteral("GetNotAvailableText"), [](const QVariantList&) { return QVariant(NotAvailableText); });
 }
