@@ -236,6 +236,12 @@ void TfrmBaseQueryForm::ResetGrid()
         if (MainGrid->ColWidths(pos) > 0 && MainGrid->ColWidths(pos) < need)
             MainGrid->SetColWidths(pos, need);
     }
+    // A caption with an upper line ("商品价格|零售价") needs a header two lines high.
+    bool twoLines = false;
+    for (int i = 1; i < ColumnCount && !twoLines; ++i)
+        twoLines = ColCaptions[size_t(i)].contains(QLatin1Char('|'));
+    if (twoLines)
+        MainGrid->SetHeaderHeight(std::max(MainGrid->HeaderHeight(), 2 * fm.height() + 4));
     for (int i = ColumnCount - 1; i >= 1; --i) {
         const int pos = MainGrid->IndexOfColID(i);
         if (pos < 0)
