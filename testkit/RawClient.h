@@ -6,7 +6,10 @@
 #include "Socket.h"
 #include "Wire.h"
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace testkit {
 
@@ -76,5 +79,39 @@ struct RawClient
         ASSERT_EQ(login(QStringLiteral("00000"), QString()), 0);
     }
 };
+
+// A packet's cell by column name (in any case); a missing column fails the test.
+inline QVariant cellOf(const wire::PacketData& d, int row, const char* name)
+{
+    for (int i = 0; i < d.fields.size(); ++i)
+        if (d.fields[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return d.cell(size_t(row) * d.fields.size() + i);
+    ADD_FAILURE() << "no column " << name;
+    return {};
+}
+
+// A rights string (600 modules of 7 operations) holding operation `op` of each module given.
+inline QString rightsHolding(std::initializer_list<std::pair<int, int>> held)
+{
+    QString s(600 * 7, QLatin1Char('0'));
+    for (auto [m, op] : held)
+        s[m * 7 + op - 1] = QLatin1Char('1');
+    return s;
+}
+
+// A second client logged in as operator 00001 (password "pw") holding the rights string `limit`;
+// `admin` is the administrator's client, which sets the password.
+template<class Server>
+std::unique_ptr<RawClient> loginWithRights(Server& server, RawClient& admin, const QString& limit)
+{
+    server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%1')").arg(limit));
+    EXPECT_EQ(admin.result(disp::UserRightOperation, {QStringLiteral("00000"), QStringLiteral("00001"), 2, QStringLiteral("00001"),
+                                                      QString(), QStringLiteral("pw"), -9}),
+              0);
+    auto l = std::make_unique<RawClient>(server.port());
+    l->checkSet(server.accountSet());
+    EXPECT_EQ(l->login(QStringLiteral("00001"), QStringLiteral("pw")), 0);
+    return l;
+}
 
 } // namespace testkit

@@ -5,6 +5,7 @@
 #include "uMathPublic.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
+#include "uFieldGrid.h"
 #include "uPinyin.h"
 #include "uSeams.h"
 #include "uSelectDialogs.h"
@@ -70,34 +71,24 @@ TfrmBasicInfoCRMClient::TfrmBasicInfoCRMClient(QWidget* Parent) : TfrmBaseEditFo
     QueryDataSet = new TClientDataSet(this, QStringLiteral("QueryDataSet"));
     QueryDataSet->ProviderName = QStringLiteral("QueryProvider");
 
-    auto* g = new QGridLayout;
-    int r = 0;
-    auto row = [&](const QString& a, QWidget* wa, const QString& b, QWidget* wb) {
-        g->addWidget(new QLabel(a, this), r, 0);
-        g->addWidget(wa, r, 1);
-        if (wb) {
-            g->addWidget(new QLabel(b, this), r, 2);
-            g->addWidget(wb, r, 3);
-        }
-        ++r;
-    };
-    row(QStringLiteral("单位编号"), CodeNameEdit, QStringLiteral("拼音编码"), EditBopomofo);
-    row(QStringLiteral("单位全名"), LongNameEdit, QStringLiteral("单位简名"), NameEdit);
-    row(QStringLiteral("单位地址"), AddressEdit, QStringLiteral("地　　区"), AreaEdit);
-    row(QStringLiteral("单位电话"), TelEdit, QStringLiteral("移动电话"), MovePhoneEdit);
-    row(QStringLiteral("传 真 号"), FaxEdit, QStringLiteral("单位邮编"), PostCodeEdit);
-    row(QStringLiteral("联 系 人"), PersonEdit, QStringLiteral("联系人QQ"), edtQQNumber);
-    row(QStringLiteral("税　　号"), TaxEdit, QStringLiteral("开户行及账号"), BankEdit);
-    row(QStringLiteral("电子邮件"), edtEMail, QStringLiteral("主　　页"), edtHttp);
-    row(QStringLiteral("账外应收款(元)"), ArSumToEdit, QStringLiteral("账外应付款(元)"), ApSumToEdit);
-    g->addWidget(new QLabel(QStringLiteral("备　　注"), this), r, 0);
-    g->addWidget(CommentMemo, r, 1, 1, 3);
+    TFieldGrid g(this);
+    g.row(QStringLiteral("单位编号"), CodeNameEdit, QStringLiteral("拼音编码"), EditBopomofo);
+    g.row(QStringLiteral("单位全名"), LongNameEdit, QStringLiteral("单位简名"), NameEdit);
+    g.row(QStringLiteral("单位地址"), AddressEdit, QStringLiteral("地　　区"), AreaEdit);
+    g.row(QStringLiteral("单位电话"), TelEdit, QStringLiteral("移动电话"), MovePhoneEdit);
+    g.row(QStringLiteral("传 真 号"), FaxEdit, QStringLiteral("单位邮编"), PostCodeEdit);
+    g.row(QStringLiteral("联 系 人"), PersonEdit, QStringLiteral("联系人QQ"), edtQQNumber);
+    g.row(QStringLiteral("税　　号"), TaxEdit, QStringLiteral("开户行及账号"), BankEdit);
+    g.row(QStringLiteral("电子邮件"), edtEMail, QStringLiteral("主　　页"), edtHttp);
+    g.row(QStringLiteral("账外应收款(元)"), ArSumToEdit, QStringLiteral("账外应付款(元)"), ApSumToEdit);
+    g.grid->addWidget(new QLabel(QStringLiteral("备　　注"), this), g.r, 0);
+    g.grid->addWidget(CommentMemo, g.r, 1, 1, 3);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Ok_Button);
     buttons->addWidget(Cancel_Button);
     auto* v = new QVBoxLayout(this);
-    v->addLayout(g);
+    v->addLayout(g.grid);
     v->addLayout(buttons);
 
     AreaEdit->OnPick = [this] { PickArea(QLatin1Char('0')); };

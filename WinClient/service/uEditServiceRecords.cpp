@@ -5,6 +5,7 @@
 #include "uAppServer.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
+#include "uFieldGrid.h"
 #include "uMathPublic.h"
 #include "uQueryCallService.h"
 #include "uSeams.h"
@@ -374,38 +375,19 @@ TfrmEditCallService::TfrmEditCallService(QWidget* Parent) : TfrmEditServiceBase(
     cbxApprove->setCurrentText(QStringLiteral("满　意"));
     wirePick(edtClientName, &ClientID, [this](QChar l) { PickClient(l); });
 
-    auto* g = new QGridLayout;
-    int r = 0;
-    auto row = [&](const QString& a, QWidget* wa, const QString& b, QWidget* wb) {
-        g->addWidget(new QLabel(a, this), r, 0);
-        g->addWidget(wa, r, 1);
-        if (wb) {
-            g->addWidget(new QLabel(b, this), r, 2);
-            g->addWidget(wb, r, 3);
-        }
-        ++r;
-    };
-    row(QStringLiteral("编号"), edtBillNumber, QStringLiteral("原服务单"), edtServiceBillID);
-    row(QStringLiteral("单位全名"), edtClientName, QStringLiteral("单位电话"), TelEdit);
-    row(QStringLiteral("联 系 人"), LinkManEdit, QStringLiteral("单位地址"), AddressEdit);
-    row(QStringLiteral("商品全名"), edtWareName, QStringLiteral("商品规格"), StandardEdit);
-    row(QStringLiteral("商品型号"), TypeEdit, QStringLiteral("商品数量"), Qty_Edit);
-    row(QStringLiteral("购买日期"), edtWareDate, QStringLiteral("序 列 号"), edtWareSerial);
-    row(QStringLiteral("客户问题"), memTrouble, QStringLiteral("解决方法"), memResolvent);
-    row(QStringLiteral("客户意见"), memOpinion, QStringLiteral("备　　注"), memMemo);
-    row(QStringLiteral("完成情况"), cbxApprove, QStringLiteral("服务人员"), edtServiceName);
-    auto* a = new QHBoxLayout;
-    a->addWidget(AnswerDate1);
-    a->addWidget(AnswerTime1);
-    auto* o = new QHBoxLayout;
-    o->addWidget(OverDate1);
-    o->addWidget(OverTime1);
-    g->addWidget(new QLabel(QStringLiteral("开始时间"), this), r, 0);
-    g->addLayout(a, r, 1);
-    g->addWidget(new QLabel(QStringLiteral("完成时间"), this), r, 2);
-    g->addLayout(o, r, 3);
+    TFieldGrid g(this);
+    g.row(QStringLiteral("编号"), edtBillNumber, QStringLiteral("原服务单"), edtServiceBillID);
+    g.row(QStringLiteral("单位全名"), edtClientName, QStringLiteral("单位电话"), TelEdit);
+    g.row(QStringLiteral("联 系 人"), LinkManEdit, QStringLiteral("单位地址"), AddressEdit);
+    g.row(QStringLiteral("商品全名"), edtWareName, QStringLiteral("商品规格"), StandardEdit);
+    g.row(QStringLiteral("商品型号"), TypeEdit, QStringLiteral("商品数量"), Qty_Edit);
+    g.row(QStringLiteral("购买日期"), edtWareDate, QStringLiteral("序 列 号"), edtWareSerial);
+    g.row(QStringLiteral("客户问题"), memTrouble, QStringLiteral("解决方法"), memResolvent);
+    g.row(QStringLiteral("客户意见"), memOpinion, QStringLiteral("备　　注"), memMemo);
+    g.row(QStringLiteral("完成情况"), cbxApprove, QStringLiteral("服务人员"), edtServiceName);
+    g.timeRow(QStringLiteral("开始时间"), AnswerDate1, AnswerTime1, QStringLiteral("完成时间"), OverDate1, OverTime1);
     auto* v = new QVBoxLayout(this);
-    v->addLayout(g);
+    v->addLayout(g.grid);
     v->addWidget(StringExGrid1);
     v->addLayout(buttonRow(PrintButton, Ok_Button, Cancel_Button));
     FormCreate();
@@ -485,33 +467,14 @@ TfrmEditTestBug::TfrmEditTestBug(QWidget* Parent) : TfrmEditServiceBase(QStringL
     QString name;
     GetOperatorName(name);
     lblTestMan->setText(name);
-    auto* g = new QGridLayout;
-    int r = 0;
-    auto row = [&](const QString& a, QWidget* wa, const QString& b, QWidget* wb) {
-        g->addWidget(new QLabel(a, this), r, 0);
-        g->addWidget(wa, r, 1);
-        g->addWidget(new QLabel(b, this), r, 2);
-        g->addWidget(wb, r, 3);
-        ++r;
-    };
-    row(QStringLiteral("产品名称"), edtWareName, QStringLiteral("原服务单"), edtServiceBillID);
-    row(QStringLiteral("产品问题"), memTrouble, QStringLiteral("解决方法"), memResolvent);
-    row(QStringLiteral("备　　注"), memMemo, QStringLiteral("负责人员"), edtServiceName);
-    auto* a = new QHBoxLayout;
-    a->addWidget(AnswerDate1);
-    a->addWidget(AnswerTime1);
-    auto* o = new QHBoxLayout;
-    o->addWidget(OverDate1);
-    o->addWidget(OverTime1);
-    g->addWidget(new QLabel(QStringLiteral("记录时间"), this), r, 0);
-    g->addLayout(a, r, 1);
-    g->addWidget(new QLabel(QStringLiteral("修改时间"), this), r, 2);
-    g->addLayout(o, r, 3);
-    ++r;
-    g->addWidget(new QLabel(QStringLiteral("记录人员"), this), r, 0);
-    g->addWidget(lblTestMan, r, 1);
+    TFieldGrid g(this);
+    g.row(QStringLiteral("产品名称"), edtWareName, QStringLiteral("原服务单"), edtServiceBillID);
+    g.row(QStringLiteral("产品问题"), memTrouble, QStringLiteral("解决方法"), memResolvent);
+    g.row(QStringLiteral("备　　注"), memMemo, QStringLiteral("负责人员"), edtServiceName);
+    g.timeRow(QStringLiteral("记录时间"), AnswerDate1, AnswerTime1, QStringLiteral("修改时间"), OverDate1, OverTime1);
+    g.row(QStringLiteral("记录人员"), lblTestMan);
     auto* v = new QVBoxLayout(this);
-    v->addLayout(g);
+    v->addLayout(g.grid);
     v->addWidget(StringExGrid1);
     v->addLayout(buttonRow(PrintButton, Ok_Button, Cancel_Button));
     FormCreate();

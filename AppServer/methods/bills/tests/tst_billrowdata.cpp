@@ -16,14 +16,6 @@ namespace {
 
 const QString kW = QStringLiteral("0000100001");
 
-QString rights(std::initializer_list<std::pair<int, int>> held)
-{
-    QString s(600 * 7, QLatin1Char('0'));
-    for (auto [m, op] : held)
-        s[m * 7 + op - 1] = QLatin1Char('1');
-    return s;
-}
-
 class BillRowData : public ::testing::Test
 {
 protected:
@@ -48,14 +40,7 @@ protected:
 
     std::unique_ptr<RawClient> limited(const QString& limit)
     {
-        server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%1')").arg(limit));
-        EXPECT_EQ(c.result(disp::UserRightOperation, {kAdmin, QStringLiteral("00001"), 2, QStringLiteral("00001"), QString(),
-                                                      QStringLiteral("pw"), -9}),
-                  0);
-        auto l = std::make_unique<RawClient>(server.port());
-        l->checkSet(server.accountSet());
-        EXPECT_EQ(l->login(QStringLiteral("00001"), QStringLiteral("pw")), 0);
-        return l;
+        return testkit::loginWithRights(server, c, limit);
     }
 
     // The server's attachment limits for one test (the server runs in this process).
@@ -121,7 +106,7 @@ TEST_F(BillRowData, UnitListsAndUnitPrices)
     }
 
     // Without right 529 the purchase prices are not sent.
-    auto l = limited(rights({{1, 1}}));
+    auto l = limited(testkit::rightsHolding({{1, 1}}));
     one = prepared(*l, disp::GetWareUnitPrices, {QStringLiteral("00001"), kAdmin, 1, kW, QStringLiteral("U1"), QString(), -9}, &r);
     ASSERT_EQ(one.size(), 1);
     EXPECT_DOUBLE_EQ(one[0].value(QStringLiteral("intoprice")).toDouble(), 0);

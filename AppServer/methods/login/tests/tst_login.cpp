@@ -10,21 +10,13 @@
 #include <gtest/gtest.h>
 
 using testkit::RawClient;
+using testkit::cellOf;
 
 namespace {
 
 const QString kAdmin = QStringLiteral("00000");
 
 // The value of a named column in row `row`.
-QVariant cellOf(const wire::PacketData& d, int row, const char* name)
-{
-    for (int i = 0; i < d.fields.size(); ++i)
-        if (d.fields[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return d.cell(size_t(row) * d.fields.size() + i);
-    ADD_FAILURE() << "no column " << name;
-    return {};
-}
-
 class LoginTest : public ::testing::Test
 {
 protected:

@@ -17,15 +17,6 @@ using billtest::kAdmin;
 const QString kW1 = QStringLiteral("0000100001");
 const QString kW2 = QStringLiteral("0000100002");
 
-// A rights string holding operation `op` of each module given.
-QString rights(std::initializer_list<std::pair<int, int>> held)
-{
-    QString s(600 * 7, QLatin1Char('0'));
-    for (auto [m, op] : held)
-        s[m * 7 + op - 1] = QLatin1Char('1');
-    return s;
-}
-
 class PricesTest : public ::testing::Test
 {
 protected:
@@ -89,14 +80,7 @@ INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00001', '00000', 'çŽ‹ä
     }
     std::unique_ptr<RawClient> limited(const QString& limit)
     {
-        server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%1')").arg(limit));
-        EXPECT_EQ(c.result(disp::UserRightOperation, {kAdmin, QStringLiteral("00001"), 2, QStringLiteral("00001"), QString(),
-                                                      QStringLiteral("pw"), -9}),
-                  0);
-        auto l = std::make_unique<RawClient>(server.port());
-        l->checkSet(server.accountSet());
-        EXPECT_EQ(l->login(QStringLiteral("00001"), QStringLiteral("pw")), 0);
-        return l;
+        return testkit::loginWithRights(server, c, limit);
     }
     QVariantList trackArgs(const QString& op, const QString& mode, const QString& ware, const QString& client, const QString& unit,
                            double buy = 0, double sell = 0, double bd = 0, double sd = 0, int mark = 0)
@@ -207,7 +191,7 @@ TEST_F(PricesTest, WritesStoreThePricesOrNothing)
 
 TEST_F(PricesTest, WithoutTheCostRightNoCostTravelsAndNoneIsOverwritten)
 {
-    auto l = limited(rights({{521, 1}, {521, 3}, {522, 1}, {461, 1}}));
+    auto l = limited(testkit::rightsHolding({{521, 1}, {521, 3}, {522, 1}, {461, 1}}));
     int r = 0;
     auto rows = list(*l, listArgs(QStringLiteral("R"), kW1 + QLatin1Char('%')), &r);
     ASSERT_EQ(rows.size(), 1);
@@ -245,7 +229,7 @@ TEST_F(PricesTest, WithoutTheCostRightNoCostTravelsAndNoneIsOverwritten)
     EXPECT_TRUE(rows[0].value(QStringLiteral("pavg")).isNull());
 
     // Without the module's rights: refused.
-    auto none = limited(rights({{529, 1}}));
+    auto none = limited(testkit::rightsHolding({{529, 1}}));
     EXPECT_EQ(none->result(disp::QueryWarePrices, [&] { QVariantList x = listArgs(QStringLiteral("R"), QStringLiteral("%"));
                                                          x[0] = QStringLiteral("00001"); return x; }()), -1);
     a[args::QueryWarePrices::PriceRetail] = 99;

@@ -14,20 +14,12 @@
 #include <thread>
 
 using testkit::RawClient;
+using testkit::cellOf;
 
 namespace {
 
 const QString kAdmin = QStringLiteral("00000");
 const QString kCompany = QStringLiteral("00001");
-
-QVariant cellOf(const wire::PacketData& d, int row, const char* name)
-{
-    for (int i = 0; i < d.fields.size(); ++i)
-        if (d.fields[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return d.cell(size_t(row) * d.fields.size() + i);
-    ADD_FAILURE() << "no column " << name;
-    return {};
-}
 
 int rowCount(const wire::PacketData& d) { return d.rowCount; }
 
