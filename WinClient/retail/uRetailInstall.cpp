@@ -8,8 +8,18 @@
 #include "uLocalSettings.h"
 #include "uSetupElectronicScale.h"
 #include "uSysConfigServices.h"
+#include "uBaseBillForm.h"
 
 namespace {
+// The drawer of the main window's devices; a form opened without them (no main window) uses one
+// made from the settings for this kick.
+bool kickDrawer()
+{
+    if (CashBox)
+        return CashBox->OpenCashBox();
+    TCashBox box;
+    return box.OpenCashBox();
+}
 bool scaleInUse() { return ReadClientIni(QStringLiteral("OpenElectronicScale"), QStringLiteral("False"), QStringLiteral("ClientConfig")) == QLatin1String("True"); }
 } // namespace
 
@@ -19,6 +29,11 @@ void InstallRetail()
     ShowWeiXinPay = ShowWeiXinPayDialog;
     ParseScaleFrameProc = ParseScaleFrame;
     ExportDataSetToExcelProc = WriteDataSetToXls;
+    // The bill forms' scale and drawer items.
+    BillFormServices.ShowScaleSetup = [] { ShowScaleSetup(); };
+    BillFormServices.ReadScale = ReadScaleQuietly;
+    BillFormServices.ReopenElectronicScale = ReopenScale;
+    BillFormServices.OpenCashBox = kickDrawer;
     SetEntryProc(QStringLiteral("ShowRetailConfig"), [](const QVariantList&) { return QVariant(ShowRetailConfig()); });
     SetEntryProc(QStringLiteral("ShowScaleSetup"), [](const QVariantList&) {
         ShowScaleSetup();

@@ -56,6 +56,8 @@ struct TScaleDll
     bool ready() const { return CreateComm && destoryComm && openport && closeport && GetWeight && GetTotalValue; }
 };
 TScaleDll g_dll;
+bool g_scaleOpen = false; // the vendor library's port is open
+bool openScalePort();     // OpenScale without the message
 
 template<class F>
 void bind(F& fn, const char* name)
@@ -114,6 +116,45 @@ void DoneScale()
 
 bool OpenScale()
 {
+    if (ScaleType != 0 && ScaleType != 1)
+        return false;
+    const bool ok = openScalePort();
+    // An open that failed is reported as failed, whatever the kind.
+    if (!ok)
+        ShowMsg(QStringLiteral("提示"), QStringLiteral("初始化电子称失败，请关闭设置直连电子称中的自动启动电子称!"));
+    return ok;
+}
+
+bool ScaleReady()
+{
+    if (ScaleType == 0)
+        return g_dll.ready() && g_scaleOpen;
+    return ScaleType == 1 && DataModule1 && DataModule1->SP_Comm_A9->isOpen();
+}
+
+bool ReopenScale()
+{
+    // The settings may have changed since the scale was set up: set it up again from them.
+    CloseScale();
+    DoneScale();
+    InitScale();
+    return openScalePort();
+}
+
+bool ReadScaleQuietly(double& Weight, double& Total)
+{
+    Weight = Total = 0;
+    if (!ScaleReady() && !ReopenScale())
+        return false;
+    Weight = GetScaleWeight();
+    Total = GetScaleTotal();
+    return true;
+}
+
+namespace {
+
+bool openScalePort()
+{
     bool ok = false;
     if (ScaleType == 0) {
         ok = g_dll.ready() && g_dll.openport(cfg("ElectronicScalePort", "").toLocal8Bit().constData(),
@@ -128,20 +169,20 @@ bool OpenScale()
             port->setRequestToSend(true);
             port->clearError();
         }
-    } else {
-        return false;
     }
-    // An open that failed is reported as failed, whatever the kind.
-    if (!ok)
-        ShowMsg(QStringLiteral("提示"), QStringLiteral("初始化电子称失败，请关闭设置直连电子称中的自动启动电子称!"));
+    if (ScaleType == 0)
+        g_scaleOpen = ok;
     return ok;
 }
+
+} // namespace
 
 void CloseScale()
 {
     if (ScaleType == 0) {
         if (g_dll.ready())
             g_dll.closeport();
+        g_scaleOpen = false;
     } else if (ScaleType == 1) {
         if (DataModule1)
             DataModule1->SP_Comm_A9->close();

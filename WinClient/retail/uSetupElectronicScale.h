@@ -22,6 +22,12 @@ void InitScale();
 void DoneScale();
 bool OpenScale();
 void CloseScale();
+// The bill forms' use of the scale, without messages of its own (the forms say what failed):
+// whether the scale is open, setting it up again from the settings and opening it, and one
+// reading (weight and amount), opening the scale first when it is not open.
+bool ScaleReady();
+bool ReopenScale();
+bool ReadScaleQuietly(double& Weight, double& Total);
 double GetScaleWeight();
 double GetScaleTotal();
 bool LoadScaleDll();

@@ -732,6 +732,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(SaveWorkLogProc), PROC_VAR(GetServerInfoProc),                      // core
         PROC_VAR(SelectPostedBillProc), PROC_VAR(ShowBillWareContrastProc),          // bills/journal
         PROC_VAR(BillFormServices.PrepareLinkedMenus),
+        PROC_VAR(BillFormServices.ShowScaleSetup), PROC_VAR(BillFormServices.ReadScale),
+        PROC_VAR(BillFormServices.ReopenElectronicScale), PROC_VAR(BillFormServices.OpenCashBox),   // retail (scale, drawer)
         PROC_VAR(ShowMsgProc), PROC_VAR(ShowHtmlHelpProc),                           // forms
         PROC_VAR(QueryGridServices.ShowFindDialog), PROC_VAR(QueryGridServices.FilterRows),
         PROC_VAR(QueryGridServices.ShowColCustomDialog), PROC_VAR(QueryGridServices.Export),
@@ -800,10 +802,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup),                           // repair
         PROC_VAR(OpenServiceCallBillProc),                                               // service
         PROC_VAR(BillFormServices.PrintBill),
-        PROC_VAR(BillFormServices.ReopenElectronicScale),
         PROC_VAR(BillFormServices.RefreshOfflineBasicData),                               // report, retail
-        PROC_VAR(BillFormServices.ShowScaleSetup), PROC_VAR(BillFormServices.ReadScale),     // retail (scale)
-        PROC_VAR(BillFormServices.OpenCashBox), PROC_VAR(BillFormServices.CaptureScanPicture),
+        PROC_VAR(BillFormServices.CaptureScanPicture),
         PROC_VAR(BillFormServices.ShowPicture), PROC_VAR(BillFormServices.ShowWarePicture), // retail, masterdata
         PROC_VAR(UploadBillToAppServerProc),                                             // exchange
         PROC_VAR(SelectWareStockBlockProc),                                              // queries/stock
