@@ -278,6 +278,15 @@ public:
     // Tag 1 gross, 2 tare, 3 net weight into the current row.
     void tbElectronicScaleClick(int Tag);
     void tbCashBoxClick();
+    // The grid took the focus: it becomes the remembered input control, with its current column,
+    // row and cell text.
+    void MainGridEnter();
+    QWidget* InputControl = nullptr;
+    // A form dataset closed: its parameters, filter, filter flag and sort order go, so that the
+    // next query on it starts clean.
+    static void SQLDataSetAfterClose(TClientDataSet* DataSet);
+    // The base activation, then the bottom buttons laid out for the window's width.
+    void FormActivate() override;
     QMenu* pmBillImage = nullptr;
     QAction *nBillImageItem1 = nullptr, *nBillImageItem2 = nullptr, *tbBillPicture = nullptr;
 

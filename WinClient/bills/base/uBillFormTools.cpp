@@ -63,6 +63,9 @@ bool decodePicture(const QByteArray& Bytes, QImage& Image)
 
 void TfrmBaseBillForm::wireToolCommands()
 {
+    for (TClientDataSet* ds : {VchDataSet, QueryDataSet, SQLDataSet, ExcelQuery})
+        ds->AfterClose = SQLDataSetAfterClose;
+    MainGrid->OnEnter = [this] { MainGridEnter(); };
     connect(nMenuInsertRow, &QAction::triggered, this, [this] { nMenuInsertRowClick(); });
     connect(tbQuantityCol, &QAction::triggered, this, [this] { tbQuantityColClick(); });
     connect(nMoreUnitQtyInput, &QAction::triggered, this, [this] { nMoreUnitQtyInputClick(); });
@@ -501,6 +504,30 @@ void TfrmBaseBillForm::tbElectronicScaleClick(int Tag)
         MainGrid->SetCellByColID(BillColPrice, row, RoundToKindStr(2, unitPrice));
         CalcRow(MainGrid, Rows, BillColPrice);
     }
+}
+
+void TfrmBaseBillForm::MainGridEnter()
+{
+    InputControl = MainGrid;
+    CurRow = MainGrid->Row();
+    CurCol = MainGrid->GetCurColID();
+    OldCellText = MainGrid->GetCellByColID(CurCol, CurRow);
+}
+
+void TfrmBaseBillForm::SQLDataSetAfterClose(TClientDataSet* DataSet)
+{
+    DataSet->Params.Clear();
+    DataSet->SetFiltered(false);
+    DataSet->SetIndexFieldNames(QString());
+    DataSet->SetFilter(QString());
+}
+
+void TfrmBaseBillForm::FormActivate()
+{
+    TfrmBaseForm::FormActivate();
+    // Only the toolbar's mirror buttons are placed by hand; the designed row has its layout.
+    if (!pnlBottom->layout())
+        LayoutBottomButtons(pnlBottom);
 }
 
 void TfrmBaseBillForm::tbCashBoxClick()

@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,7 +60,8 @@ TfrmEditWareJobPrice::TfrmEditWareJobPrice(QWidget* Parent) : TfrmBaseForm(Paren
     SetCaption(QStringLiteral("请输入信息"));
     auto* root = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    Edit1 = lineEdit(this, "Edit1");
+    Edit1 = new TPickEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit2 = lineEdit(this, "Edit2");
     Edit3 = lineEdit(this, "Edit3");
     Edit4 = lineEdit(this, "Edit4");
@@ -108,8 +110,12 @@ TfrmEditWareJobPrice::TfrmEditWareJobPrice(QWidget* Parent) : TfrmBaseForm(Paren
     connect(Edit3, &QLineEdit::editingFinished, this, [this] { AmountLeft(); });
     connect(Edit4, &QLineEdit::editingFinished, this, [this] { ProduceDateLeft(); });
     connect(edtOverdueDate, &QLineEdit::editingFinished, this, [this] { OverdueDateLeft(); });
-    connect(edtClient, &QLineEdit::returnPressed, this, [this] { PickSupplier(edtClient->text()); });
+    Edit1->OnPick = [this] { EditSerials(); };
     edtClient->OnPick = [this] { PickSupplier(QString()); };
+    // Enter: the quantity opens the serial entry, the supplier the picker on the typed text, any
+    // other edit moves on (never the dialog's default button).
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        e->installEventFilter(this);
     connect(bbUnitGrid, &QPushButton::clicked, this, [this] { UnitGrid(); });
     connect(bbOK, &QPushButton::clicked, this, [this] {
         if (Confirm())
@@ -117,6 +123,23 @@ TfrmEditWareJobPrice::TfrmEditWareJobPrice(QWidget* Parent) : TfrmBaseForm(Paren
     });
     connect(bbCancel, &QPushButton::clicked, this, [this] { reject(); });
     FormCreate();
+}
+
+bool TfrmEditWareJobPrice::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (Watched == Edit1)
+                EditSerials();
+            else if (Watched == edtClient)
+                PickSupplier(edtClient->text());
+            else
+                focusNextChild();
+            return true;
+        }
+    }
+    return TfrmBaseForm::eventFilter(Watched, Event);
 }
 
 void TfrmEditWareJobPrice::QuantityLeft()

@@ -25,10 +25,13 @@ public:
     void UnitGrid();
     // 确定: the checks in order; false (the user was told, the focus on the field) keeps it open.
     bool Confirm();
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
     QString WareID, StockID, SerialNos, ClientID;
     int UsefulLifeDays = 0;
-    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *edtOverdueDate, *edtJobNumber, *edtGermNumber, *edtInspectNO;
+    // The quantity: its button, a double click or Enter opens the serial numbers.
+    TPickEdit* Edit1;
+    QLineEdit *Edit2, *Edit3, *Edit4, *edtOverdueDate, *edtJobNumber, *edtGermNumber, *edtInspectNO;
     TPickEdit* edtClient;
     QDateEdit *DTPick4, *dtpOverdueDate;
     QLabel *lblGermNumber, *lblInspectNO;

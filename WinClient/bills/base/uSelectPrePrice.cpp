@@ -10,6 +10,7 @@
 #include "uServiceCalls.h"
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
+#include "uStringExGrid.h"
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 using namespace billtools;
@@ -26,7 +28,6 @@ using namespace billtools;
 namespace {
 
 const QString kNames = QStringLiteral("PriceGridConfig");
-constexpr int kRowNumberRole = Qt::UserRole + 1, kUnitIdRole = Qt::UserRole + 2, kBarCodeRole = Qt::UserRole + 3;
 constexpr int kUnitColumns = 25;
 
 QString unitColumnCaption(int c)
@@ -61,12 +62,37 @@ TfrmSelectPrePrice::TfrmSelectPrePrice(int M, QWidget* Parent) : TfrmBaseForm(Pa
     setObjectName(QStringLiteral("frmSelectPrePrice"));
     SetCaption(QStringLiteral("请选择预设售价"));
     auto* root = new QVBoxLayout(this);
-    MainGrid = new QTableWidget(this);
-    MainGrid->setObjectName(QStringLiteral("MainGrid"));
-    MainGrid->verticalHeader()->hide();
-    MainGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    MainGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    root->addWidget(MainGrid);
+    QWidget* grid = nullptr;
+    if (Mode == 1) {
+        MainGrid = new QTableWidget(this);
+        MainGrid->setObjectName(QStringLiteral("MainGrid"));
+        MainGrid->verticalHeader()->hide();
+        MainGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        MainGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+        MainGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        connect(MainGrid, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
+            if (MainGrid->editTriggers() == QAbstractItemView::NoEditTriggers)
+                accept();
+        });
+        grid = MainGrid;
+    } else {
+        UnitGrid = new TStringExGrid(this);
+        UnitGrid->setObjectName(QStringLiteral("MainGrid"));
+        UnitGrid->SetCreateLinkGrid(true);
+        QStringList captions;
+        for (int c = 0; c < kUnitColumns; ++c)
+            captions << unitColumnCaption(c);
+        UnitGrid->InitColumns(kUnitColumns, {}, captions);
+        UnitGrid->SetOptions((UnitGrid->Options() | goRowSelect) & ~TGridOptions(goEditing));
+        UnitGrid->SetColWidths(0, 5);
+        if (UnitGrid->LinkGrid())
+            UnitGrid->LinkGrid()->SetColCount(4);
+        UnitGrid->OnDblClick = [this] { accept(); };
+        // The grid moves on Enter and takes digits itself: the list's keys come first.
+        UnitGrid->installEventFilter(this);
+        grid = UnitGrid;
+    }
+    root->addWidget(grid);
     auto* bar = new QHBoxLayout;
     bar->addStretch();
     if (Mode == 2) {
@@ -87,11 +113,6 @@ TfrmSelectPrePrice::TfrmSelectPrePrice(int M, QWidget* Parent) : TfrmBaseForm(Pa
     root->addLayout(bar);
     connect(bbOK, &QPushButton::clicked, this, [this] { accept(); });
     connect(bbCancel, &QPushButton::clicked, this, [this] { reject(); });
-    connect(MainGrid, &QTableWidget::cellDoubleClicked, this, [this](int, int) {
-        if (MainGrid->editTriggers() == QAbstractItemView::NoEditTriggers)
-            accept();
-    });
-    MainGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* popup = new QMenu(this);
     popup->setObjectName(QStringLiteral("pmPriceGrid"));
     QAction* editNames = popup->addAction(QStringLiteral("编辑售价名称"));
@@ -100,30 +121,42 @@ TfrmSelectPrePrice::TfrmSelectPrePrice(int M, QWidget* Parent) : TfrmBaseForm(Pa
     restore->setObjectName(QStringLiteral("nRestorePriceNames"));
     connect(editNames, &QAction::triggered, this, [this] { EditNamesClick(); });
     connect(restore, &QAction::triggered, this, [this] { RestoreNamesClick(); });
-    MainGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(MainGrid, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint& p) {
-        popup->popup(MainGrid->viewport()->mapToGlobal(p));
-    });
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this, [grid, popup](const QPoint& p) { popup->popup(grid->mapToGlobal(p)); });
     if (Mode == 1) {
         resize(235, 480);
         MainGrid->setColumnCount(3);
         MainGrid->setHorizontalHeaderLabels({QStringLiteral("行号"), QStringLiteral("价格类型"), QStringLiteral("单价")});
     } else {
         resize(800, 198);
-        MainGrid->setColumnCount(kUnitColumns);
-        QStringList captions;
-        for (int c = 0; c < kUnitColumns; ++c)
-            captions << unitColumnCaption(c);
-        MainGrid->setHorizontalHeaderLabels(captions);
-        MainGrid->setColumnWidth(0, 5);
     }
     FormCreate();
+}
+
+int TfrmSelectPrePrice::RowCount() const { return MainGrid ? MainGrid->rowCount() : UnitGrid->RowCount() - 1; }
+
+int TfrmSelectPrePrice::CurrentRow() const { return MainGrid ? MainGrid->currentRow() : UnitGrid->Row() - 1; }
+
+QString TfrmSelectPrePrice::CellText(int Row, int Column) const
+{
+    if (MainGrid) {
+        const QTableWidgetItem* it = MainGrid->item(Row, Column);
+        return it ? it->text() : QString();
+    }
+    return UnitGrid->GetCellByColID(Column, Row + 1);
+}
+
+QString TfrmSelectPrePrice::LinkText(int Row, int Column) const
+{
+    const TStringExGridCore* link = UnitGrid ? UnitGrid->LinkGrid() : nullptr;
+    return link ? link->Cells(Column, Row + 1) : QString();
 }
 
 void TfrmSelectPrePrice::EditNamesClick()
 {
     if (Mode != 1) {
         // The unit list's columns are customised as any grid's.
+        UnitGrid->ShowColCustomDialog();
         return;
     }
     double price = 0;
@@ -184,7 +217,14 @@ void TfrmSelectPrePrice::LoadPriceList(const QString& Ware, const QString& Store
 void TfrmSelectPrePrice::LoadUnitList(const QString& WareID, int UnitNo)
 {
     const bool masked = !CheckRight(529, 1, false);
-    MainGrid->setRowCount(0);
+    // The user's column layout, under the form's caption as it is shown.
+    if (UnitGrid->LayoutKey.isEmpty())
+        UnitGrid->LoadColLayout(QStringLiteral("Unit"));
+    TStringExGridCore* link = UnitGrid->LinkGrid();
+    UnitGrid->ClearData();
+    if (link)
+        link->ClearData();
+    int rows = 0;
     int result = -1;
     TClientDataSet* ds = DataModule1 ? DataModule1->QueryDataSet2 : nullptr;
     if (ds && DataModule1->TryCall(disp::GetWareUnitPrices, services::OperatorID(), services::CompanyID(), 2, WareID, QString(),
@@ -194,24 +234,30 @@ void TfrmSelectPrePrice::LoadUnitList(const QString& WareID, int UnitNo)
             const int number = ds->FieldByName(QStringLiteral("UnitRowNumber"))->AsInteger();
             if (number < 0 || number > 3)
                 continue;
-            if (MainGrid->rowCount() < number + 1)
-                MainGrid->setRowCount(number + 1);
-            auto* unit = cell(ds->FieldByName(QStringLiteral("UnitName"))->AsString());
-            unit->setData(kRowNumberRole, number);
-            unit->setData(kUnitIdRole, ds->FieldByName(QStringLiteral("UnitID"))->AsString());
-            unit->setData(kBarCodeRole, ds->FieldByName(QStringLiteral("BarCode"))->AsString());
-            MainGrid->setItem(number, 0, cell(QString()));
-            MainGrid->setItem(number, 1, unit);
-            MainGrid->setItem(number, 2, cell(RoundToKindStr(1, ds->FieldByName(QStringLiteral("UnitRate"))->AsFloat())));
+            const int row = number + 1;
+            rows = std::max(rows, row);
+            if (UnitGrid->RowCount() < row + 1)
+                UnitGrid->SetRowCount(row + 1);
+            UnitGrid->SetCellByColID(1, row, ds->FieldByName(QStringLiteral("UnitName"))->AsString());
+            UnitGrid->SetCellByColID(2, row, RoundToKindStr(1, ds->FieldByName(QStringLiteral("UnitRate"))->AsFloat()));
             for (int c = 3; c < kUnitColumns; ++c)
-                MainGrid->setItem(number, c, cell(PriceCellText(figureOf(ds, UnitListField(c)), masked && IsPurchasePriceColumn(c))));
+                UnitGrid->SetCellByColID(c, row, PriceCellText(figureOf(ds, UnitListField(c)), masked && IsPurchasePriceColumn(c)));
+            if (link) {
+                if (link->RowCount() < row + 1)
+                    link->SetRowCount(row + 1);
+                link->SetCells(1, row, QString::number(number));
+                link->SetCells(2, row, ds->FieldByName(QStringLiteral("UnitID"))->AsString());
+                link->SetCells(3, row, ds->FieldByName(QStringLiteral("BarCode"))->AsString());
+            }
         }
     }
     if (ds)
         ds->Close();
+    UnitGrid->SetRowCount(rows + 1);
     for (int c : HiddenUnitListColumns(GetSysConfig(50)))
-        MainGrid->setColumnHidden(c, true);
-    if (UnitNo > 0 && UnitNo < MainGrid->rowCount())
+        if (const int at = UnitGrid->IndexOfColID(c); at >= 0)
+            UnitGrid->HideColumn(at);
+    if (UnitNo > 0 && UnitNo < RowCount())
         SelectRow(UnitNo);
     else
         SelectRow(0);
@@ -238,30 +284,46 @@ void TfrmSelectPrePrice::SaveNames()
 
 bool TfrmSelectPrePrice::SelectRow(int Row)
 {
-    if (Row < 0 || Row >= MainGrid->rowCount() || !MainGrid->item(Row, 1))
+    if (Row < 0 || Row >= RowCount() || CellText(Row, 1).isEmpty())
         return false;
-    MainGrid->setCurrentCell(Row, Mode == 1 ? 2 : 1);
+    if (MainGrid) {
+        MainGrid->setCurrentCell(Row, Mode == 1 ? 2 : 1);
+    } else {
+        UnitGrid->SetRow(Row + 1);
+        UnitGrid->SetColByID(1);
+    }
     return true;
 }
 
-double TfrmSelectPrePrice::ChosenPrice() const
+double TfrmSelectPrePrice::ChosenPrice() const { return PriceOfCell(CellText(CurrentRow(), 2)); }
+
+bool TfrmSelectPrePrice::listKey(int Key)
 {
-    const QTableWidgetItem* it = MainGrid->item(MainGrid->currentRow(), 2);
-    return it ? PriceOfCell(it->text()) : 0;
+    const bool renaming = MainGrid && MainGrid->editTriggers() != QAbstractItemView::NoEditTriggers;
+    if (!renaming && Key >= Qt::Key_1 && Key <= Qt::Key_9) {
+        if (SelectRow(Key - Qt::Key_1))
+            accept();
+        return true;
+    }
+    if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+        accept();
+        return true;
+    }
+    return false;
 }
 
 void TfrmSelectPrePrice::keyPressEvent(QKeyEvent* e)
 {
-    if (MainGrid->editTriggers() == QAbstractItemView::NoEditTriggers && e->key() >= Qt::Key_1 && e->key() <= Qt::Key_9) {
-        if (SelectRow(e->key() - Qt::Key_1))
-            accept();
-        return;
-    }
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        accept();
-        return;
-    }
-    TfrmBaseForm::keyPressEvent(e);
+    if (!listKey(e->key()))
+        TfrmBaseForm::keyPressEvent(e);
+}
+
+bool TfrmSelectPrePrice::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == UnitGrid && Event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(Event)->modifiers() == Qt::NoModifier
+        && listKey(static_cast<QKeyEvent*>(Event)->key()))
+        return true;
+    return TfrmBaseForm::eventFilter(Watched, Event);
 }
 
 namespace {
@@ -270,7 +332,7 @@ namespace {
 // 计算单价), false or nothing cancels.
 bool runList(TfrmSelectPrePrice& f, const QString& Kind)
 {
-    seam::ModalRequest req{Kind, f.windowTitle(), QString(), QString(), QString(), {{QStringLiteral("rows"), f.MainGrid->rowCount()}}};
+    seam::ModalRequest req{Kind, f.windowTitle(), QString(), QString(), QString(), {{QStringLiteral("rows"), f.RowCount()}}};
     const QVariant a = seam::askModal(req, [&] { return QVariant(f.exec() == QDialog::Accepted); });
     if (a.typeId() == QMetaType::QVariantMap) {
         const QVariantMap m = a.toMap();
@@ -321,15 +383,14 @@ bool SelectWareUnit(int BillType, const QString& WareID, const QString& ClientID
     f.LoadUnitList(WareID, UnitNo);
     if (!runList(f, QStringLiteral("SelectWareUnit")))
         return false;
-    const int row = f.MainGrid->currentRow();
-    const QTableWidgetItem* unit = f.MainGrid->item(row, 1);
-    if (!unit)
+    const int row = f.CurrentRow();
+    if (f.CellText(row, 1).isEmpty())
         return false;
-    auto text = [&](int c) { return f.MainGrid->item(row, c) ? f.MainGrid->item(row, c)->text() : QString(); };
-    UnitNo = unit->data(kRowNumberRole).toInt();
-    UnitID = unit->data(kUnitIdRole).toString();
-    Barcode = unit->data(kBarCodeRole).toString();
-    UnitName = unit->text();
+    auto text = [&](int c) { return f.CellText(row, c); };
+    UnitNo = f.LinkText(row, 1).toInt();
+    UnitID = f.LinkText(row, 2);
+    Barcode = f.LinkText(row, 3);
+    UnitName = text(1);
     UnitRate = PriceOfCell(text(2));
     RetailPrice = PriceOfCell(text(3));
     if (f.Calc) {

@@ -6,6 +6,7 @@
 
 class QPushButton;
 class QTableWidget;
+class TStringExGrid;
 
 class TfrmSelectPrePrice : public TfrmBaseForm
 {
@@ -28,11 +29,23 @@ public:
     int Mode = 1;
     QString WareID, StoreID, UnitID;
     bool Calc = false;                   // closed by 计算单价
-    QTableWidget* MainGrid;
+    // The grid of each layout: the price list's (mode 1) or the unit list's (mode 2), the other
+    // null. The unit list keeps its column layout under the suffix "Unit" like every grid, and its
+    // 编辑售价名称 is that grid's column dialog.
+    QTableWidget* MainGrid = nullptr;
+    TStringExGrid* UnitGrid = nullptr;
     QPushButton *bbOK, *bbCancel, *bbCalcPrice = nullptr;
+    int RowCount() const;
+    int CurrentRow() const;     // 0-based, as SelectRow
+    QString CellText(int Row, int Column) const;
+    // The unit list row's hidden values: 1 UnitRowNumber, 2 UnitID, 3 BarCode.
+    QString LinkText(int Row, int Column) const;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // A key of the list: 1 .. 9 choose that row, Enter confirms; false when not used.
+    bool listKey(int Key);
 };
 
 bool SelectPresetPrice(const QString& WareID, const QString& StoreID, const QString& UnitID, int InitialRow, double& Price);

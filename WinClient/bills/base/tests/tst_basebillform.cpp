@@ -4,6 +4,7 @@
 // gate; the label menus; the cost hint's server call; the bottom buttons of the edition's look; and
 // screenshots of the form and the prompt.
 #include "helper_session.h"
+#include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "helper_testbill.h"
 #include "uBillMessageBox.h"
@@ -97,6 +98,39 @@ TEST_F(BaseBillForm, ComponentsByNameCaptionAndShortcut)
         EXPECT_NE(f.findChild<QObject*>(QString::fromLatin1(n)), nullptr) << n;
     EXPECT_EQ(f.CashPayRow, -1);
     EXPECT_EQ(f.NetPayRow, -1);
+}
+
+// The grid taking the focus is remembered as the input position; a closed dataset of the form
+// forgets its parameters, filter and order.
+TEST_F(BaseBillForm, GridEnterAndDataSetsClosed)
+{
+    TfrmTestBill f;
+    f.ShowBill(112, 0, QLatin1Char('E'), QLatin1Char('B'));
+    f.MainGrid->SetCellByColID(BillColName, 2, QStringLiteral("商品二"));
+    f.MainGrid->SetRow(2);
+    f.MainGrid->SetColByID(BillColName);
+    ASSERT_TRUE(f.MainGrid->OnEnter);
+    f.MainGrid->OnEnter();
+    EXPECT_EQ(f.InputControl, f.MainGrid);
+    EXPECT_EQ(f.CurRow, 2);
+    EXPECT_EQ(f.CurCol, int(BillColName));
+    EXPECT_EQ(f.OldCellText, QStringLiteral("商品二"));
+
+    for (TClientDataSet* ds : {f.VchDataSet, f.QueryDataSet, f.SQLDataSet, f.ExcelQuery}) {
+        SCOPED_TRACE(ds->objectName().toStdString());
+        ds->AddFieldDef(QStringLiteral("A"), wire::FieldType::String, 10);
+        ds->CreateDataSet();
+        ds->AppendRecord({QStringLiteral("x")});
+        ds->Params.ParamByName(QStringLiteral("p"));
+        ds->SetIndexFieldNames(QStringLiteral("A"));
+        ds->SetFilter(QStringLiteral("A = 'x'"));
+        ds->SetFiltered(true);
+        ds->Close();
+        EXPECT_EQ(ds->Params.Count(), 0);
+        EXPECT_TRUE(ds->IndexFieldNames().isEmpty());
+        EXPECT_TRUE(ds->Filter().isEmpty());
+        EXPECT_FALSE(ds->Filtered());
+    }
 }
 
 TEST_F(BaseBillForm, RowBlockFromTheSetting)
@@ -498,6 +532,11 @@ TEST_F(BaseBillForm, BottomButtonsUnderTheBrandLook)
     QApplication::processEvents();
     EXPECT_EQ(f->pnlBottom->height(), 32);
     EXPECT_EQ(f->bbExit->geometry().right(), f->pnlBottom->width() - 5 - 2);
+    // Activation lays the buttons out again.
+    const QRect exitAt = f->bbExit->geometry();
+    f->bbExit->move(0, 0);
+    f->FormActivate();
+    EXPECT_EQ(f->bbExit->geometry(), exitAt);
 
     // The buttons follow their items.
     f->tbSave->setEnabled(false);

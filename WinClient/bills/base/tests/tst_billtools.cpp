@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -264,6 +266,35 @@ TEST_F(BillTools, UnitAndPriceLists)
     list.LoadPriceList(QStringLiteral("W6"), QString(), QStringLiteral("U2"), 0);
     EXPECT_EQ(list.MainGrid->rowCount(), kPriceRows - 6);   // item 50 off
     EXPECT_EQ(list.MainGrid->item(0, 1)->text(), QStringLiteral("零售价"));
+
+    // The unit list: one row per unit, its hidden values; the user's column layout is kept for the
+    // next opening, and 编辑售价名称 is the grid's column dialog.
+    const int retailAt = [] {
+        TfrmSelectPrePrice units(2);
+        units.SetCaption(QStringLiteral("请选择商品的计量单位"));
+        units.LoadUnitList(QStringLiteral("W6"), 1);
+        EXPECT_EQ(units.RowCount(), 2);
+        EXPECT_EQ(units.CurrentRow(), 1);
+        EXPECT_EQ(units.CellText(1, 1), QStringLiteral("双"));
+        EXPECT_EQ(units.LinkText(1, 2), QStringLiteral("U2"));
+        EXPECT_EQ(units.LinkText(1, 3), QStringLiteral("690062"));
+        seam::takeAsked();
+        seam::queueAnswer(QVariant(1));
+        units.findChild<QAction*>(QStringLiteral("nEditPriceNames"))->trigger();
+        const auto asked = seam::takeAsked();
+        EXPECT_TRUE(asked.size() == 1 && asked[0].kind == QStringLiteral("TfrmGridCustom"));
+        // The user moves 零售价 (column 3) to the front.
+        const int from = units.UnitGrid->IndexOfColID(3);
+        units.UnitGrid->MoveColumn(from, 1);
+        units.UnitGrid->LayoutChanged = true;
+        return units.UnitGrid->IndexOfColID(3);
+    }();
+    EXPECT_EQ(retailAt, 1);
+    TfrmSelectPrePrice again(2);
+    again.SetCaption(QStringLiteral("请选择商品的计量单位"));
+    again.LoadUnitList(QStringLiteral("W6"), 0);
+    EXPECT_EQ(again.UnitGrid->IndexOfColID(3), 1);
+    EXPECT_DOUBLE_EQ(again.CellText(0, 3).toDouble(), 10);
 }
 
 TEST_F(BillTools, RowFieldsInsertionAndDefaults)
@@ -399,4 +430,16 @@ TEST_F(BillTools, RowEntryChecks)
     f.Edit2->setText(QStringLiteral("2.5"));
     f.PriceLeft();
     EXPECT_DOUBLE_EQ(f.Edit3->text().toDouble(), 10);
+    // Enter on the quantity reaches the serial entry: the confirmed serials give the quantity;
+    // Enter elsewhere moves on without closing the dialog.
+    seam::takeAsked();
+    const QString serials = QStringLiteral("SN1\r\rSN2\r\rSN3\r\r");
+    seam::queueAnswer(serials);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(f.Edit1, &enter);
+    EXPECT_DOUBLE_EQ(f.Edit1->text().toDouble(), 3);
+    EXPECT_EQ(f.SerialNos, serials);
+    QApplication::sendEvent(f.Edit2, &enter);
+    EXPECT_EQ(seam::pendingAnswers(), 0);
+    EXPECT_EQ(f.result(), 0);
 }
