@@ -227,7 +227,11 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    sheets();
-    scans();
+    // "sheets" or "scans" runs one part alone (for profiling).
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (only.isEmpty() || only == QLatin1String("sheets"))
+        sheets();
+    if (only.isEmpty() || only == QLatin1String("scans"))
+        scans();
     return 0;
 }

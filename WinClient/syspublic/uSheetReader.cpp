@@ -7,7 +7,9 @@
 #include <QXmlStreamReader>
 #include <freexl.h>
 #include <zip.h>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 QString TSheet::Cell(int Row, const QString& Caption) const
@@ -18,13 +20,71 @@ QString TSheet::Cell(int Row, const QString& Caption) const
     return Rows[size_t(Row)].value(c);
 }
 
+namespace {
+
+// The digits of a whole number written straight into its text (the text QString::number gives,
+// without the locale machinery, which costs more than the rest of reading a cell).
+QString wholeNumberText(qint64 Value)
+{
+    char16_t buf[24];
+    int i = 24;
+    quint64 u = Value < 0 ? 0 - quint64(Value) : quint64(Value);
+    do {
+        buf[--i] = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (Value < 0)
+        buf[--i] = u'-';
+    return QString(reinterpret_cast<const QChar*>(buf + i), 24 - i);
+}
+
+// Digits / 10^Places written out, the fraction's trailing zeros dropped.
+QString decimalText(bool Negative, quint64 Digits, int Places)
+{
+    char16_t buf[40];
+    int i = 40;
+    bool seen = false;
+    for (int k = 0; k < Places; ++k) {
+        const char16_t d = char16_t(u'0' + Digits % 10);
+        Digits /= 10;
+        if (seen || d != u'0') {
+            buf[--i] = d;
+            seen = true;
+        }
+    }
+    if (seen)
+        buf[--i] = u'.';
+    do {
+        buf[--i] = char16_t(u'0' + Digits % 10);
+        Digits /= 10;
+    } while (Digits);
+    if (Negative)
+        buf[--i] = u'-';
+    return QString(reinterpret_cast<const QChar*>(buf + i), 40 - i);
+}
+
+} // namespace
+
 QString SheetNumberText(double Value)
 {
     if (!std::isfinite(Value))
         return QString();
+    const double a = std::fabs(Value);
     // Whole numbers (most cells: quantities, codes) are written directly.
-    if (Value == std::floor(Value) && std::fabs(Value) < 1e15)
-        return QString::number(qint64(Value));
+    if (Value == std::floor(Value) && a < 1e15)
+        return wholeNumberText(qint64(Value));
+    // Prices and amounts have a few decimals: when a * 10^k comes out whole (k <= 6) the value is
+    // that whole number over 10^k to well within half a unit of its 15th digit, so that is the
+    // 15-digit text the sheet shows.
+    if (a < 1e9 && a >= 1e-6) {
+        double scale = 1;
+        for (int k = 1; k <= 6; ++k) {
+            scale *= 10;
+            const double scaled = a * scale;
+            if (scaled == std::floor(scaled) && scaled < 1e15)
+                return decimalText(Value < 0, quint64(scaled), k);
+        }
+    }
     // Round to the 15 digits a sheet keeps, then write the shortest fixed form of that. When the
     // shortest text of the value itself has at most 15 significant digits and no exponent, that
     // rounding gives the same text, and the slow exact rounding is not needed.
@@ -48,6 +108,31 @@ QString SheetNumberText(double Value)
 }
 
 namespace {
+
+// The texts of the figures met in one read. Quantities, prices and rates repeat down a sheet: a
+// figure met before shares its text instead of every cell holding a copy, which saves most of
+// the memory a sheet of figures takes (and the time to fill it). Bounded, so that a sheet of
+// distinct figures does not keep a second copy of them all.
+class TNumberTexts
+{
+public:
+    QString text(double Value)
+    {
+        quint64 key = 0;
+        std::memcpy(&key, &Value, sizeof key);
+        const auto it = m_texts.constFind(key);
+        if (it != m_texts.cend())
+            return *it;
+        QString t = SheetNumberText(Value);
+        if (m_texts.size() < kLimit)
+            m_texts.insert(key, t);
+        return t;
+    }
+
+private:
+    static constexpr qsizetype kLimit = 4096;
+    QHash<quint64, QString> m_texts;
+};
 
 // Takes captions from the first row and keeps the non-blank rows after it, each padded to the
 // captions' width.
@@ -127,6 +212,7 @@ bool readXls(const QString& FileName, const QString& SheetName, std::vector<QStr
         return false;
     }
     Grid.reserve(rows);
+    TNumberTexts numbers;
     for (unsigned int r = 0; r < rows; ++r) {
         QStringList row;
         row.reserve(cols);
@@ -138,10 +224,10 @@ bool readXls(const QString& FileName, const QString& SheetName, std::vector<QStr
             }
             switch (v.type) {
             case FREEXL_CELL_INT:
-                row.append(QString::number(v.value.int_value));
+                row.append(numbers.text(v.value.int_value));
                 break;
             case FREEXL_CELL_DOUBLE:
-                row.append(SheetNumberText(v.value.double_value));
+                row.append(numbers.text(v.value.double_value));
                 break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
@@ -372,6 +458,8 @@ bool readXlsx(const QString& FileName, const QString& SheetName, std::vector<QSt
     QXmlStreamReader x(sheet);
     QStringList row;
     int rowIndex = -1;
+    qsizetype width = 0;   // cells of the last row: room for the next one
+    TNumberTexts numbers;
     while (!x.atEnd()) {
         const auto t = x.readNext();
         if (t == QXmlStreamReader::StartElement && x.name() == QLatin1String("row")) {
@@ -385,11 +473,13 @@ bool readXlsx(const QString& FileName, const QString& SheetName, std::vector<QSt
                 Grid.push_back(QStringList());
             rowIndex = next;
             row.clear();
+            row.reserve(width);
         } else if (t == QXmlStreamReader::EndElement && x.name() == QLatin1String("row")) {
+            width = std::max(width, row.size());
             Grid.push_back(std::move(row));
         } else if (t == QXmlStreamReader::StartElement && x.name() == QLatin1String("c")) {
             const QXmlStreamAttributes a = x.attributes();
-            const QString type = a.value(QLatin1String("t")).toString();
+            const QStringView type = a.value(QLatin1String("t"));
             const int style = a.value(QLatin1String("s")).toInt();
             int col = a.hasAttribute(QLatin1String("r")) ? columnOfRef(a.value(QLatin1String("r"))) : int(row.size());
             if (col < 0 || col > 16383) {
@@ -429,7 +519,7 @@ bool readXlsx(const QString& FileName, const QString& SheetName, std::vector<QSt
                 else if (style >= 0 && style < dateStyle.size() && dateStyle.at(style))
                     text = serialDate(d);
                 else
-                    text = SheetNumberText(d);
+                    text = numbers.text(d);
             }
             while (row.size() < col)
                 row.append(QString());

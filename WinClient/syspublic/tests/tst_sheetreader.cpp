@@ -84,4 +84,13 @@ TEST(SheetReader, NumberTexts)
     EXPECT_EQ(SheetNumberText(0.1 + 0.2), QStringLiteral("0.3"));
     EXPECT_EQ(SheetNumberText(1e-7), QStringLiteral("0.0000001"));
     EXPECT_EQ(SheetNumberText(-0.0), QStringLiteral("0"));
+    // Whole numbers and few-decimal figures are written without the general formatting: the same
+    // texts, signs and all.
+    const struct { double value; const char* text; } cases[] = {
+        {-7, "-7"}, {123456789012345.0, "123456789012345"}, {1.5, "1.5"}, {-2.25, "-2.25"}, {0.000001, "0.000001"},
+        {123456.789, "123456.789"}, {2.675, "2.675"}, {999999999.999999, "999999999.999999"}, {0.1 * 3, "0.3"},
+        {1e15 + 2, "1000000000000000"}, {1234567.1234567, "1234567.1234567"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SheetNumberText(c.value), QString::fromLatin1(c.text)) << c.text;
 }
