@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <freexl.h>
 #include <zip.h>
 
@@ -112,6 +113,14 @@ void scans()
     std::printf("  ratio p50 %5.2fx  p99 %5.2fx\n", p50 / b50, p99 / b99);
     seam::scriptModal(false);
     DataModule1 = nullptr;
+}
+
+// Processor time of this thread, in milliseconds.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 bool writeWorkbooks(const QString& dir, int rows)
@@ -203,21 +212,33 @@ void sheets()
     std::printf("a sheet of %d bill rows read for the import (best of 15)\n", n);
     for (const char* name : {"rows.xls", "rows.xlsx"}) {
         const QString file = dir.filePath(QString::fromLatin1(name));
+        const bool xls = QByteArray(name).endsWith(".xls");
         // Each run reads into a fresh sheet; freeing the sheet afterwards is not part of reading it.
-        double read = 1e18;
+        // The runs alternate with the bare loop so that both see the same load; beside the wall
+        // time each side's processor time is kept, which a busy machine disturbs far less.
+        double read = 1e18, bare = 1e18, readCpu = 1e18, bareCpu = 1e18;
         size_t rows = 0;
         for (int rep = 0; rep < 15; ++rep) {
-            TSheet sheet;
-            QString error;
+            {
+                TSheet sheet;
+                QString error;
+                const double c0 = cpuMs();
+                const auto t0 = Clock::now();
+                ReadSheet(file, QStringLiteral("Sheet1"), sheet, error);
+                read = std::min(read, msSince(t0));
+                readCpu = std::min(readCpu, cpuMs() - c0);
+                rows = sheet.Rows.size();
+            }
+            const double c0 = cpuMs();
             const auto t0 = Clock::now();
-            ReadSheet(file, QStringLiteral("Sheet1"), sheet, error);
-            read = std::min(read, msSince(t0));
-            rows = sheet.Rows.size();
+            xls ? bareFreeXL(file) : bareXlsx(file);
+            bare = std::min(bare, msSince(t0));
+            bareCpu = std::min(bareCpu, cpuMs() - c0);
         }
-        const bool xls = QByteArray(name).endsWith(".xls");
-        const double bare = bestMs(15, [&] { xls ? bareFreeXL(file) : bareXlsx(file); });
         std::printf("  %-9s ReadSheet %8.2f ms (%zu rows)   %s %8.2f ms   ratio %5.2fx\n", name, read, rows,
                     xls ? "bare FreeXL loop   " : "unzip + bare XML walk", bare, read / bare);
+        std::printf("  %-9s processor time: ReadSheet %8.2f ms   bare %8.2f ms   ratio %5.2fx\n", "", readCpu, bareCpu,
+                    readCpu / bareCpu);
     }
 }
 
