@@ -4,7 +4,11 @@
 #include "uSeams.h"
 #include "uSysHelpers.h"
 
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
+#include <functional>
 
 namespace retailtest {
 
@@ -15,6 +19,19 @@ inline QStringList askedTexts()
     for (const auto& a : seam::takeAsked())
         out << a.text;
     return out;
+}
+
+// A 12-byte frame of the serial scale: STX, sign and six digits, the decimals, two spare bytes, ETX.
+inline QByteArray scaleFrame(const char* Weight7, char Decimals) { return QByteArray("\x02") + Weight7 + Decimals + "xx\x03"; }
+
+// Runs the event loop until Done holds or Ms passed; whether it holds.
+inline bool waitFor(const std::function<bool()>& Done, int Ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!Done() && t.elapsed() < Ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return Done();
 }
 
 struct Home

@@ -3,7 +3,8 @@
 // each reading item writing its weight into the current row (gross, tare, quantity), the price and
 // amount taken only in reading mode 0 (the vendor library's stand-in), a scale that cannot be
 // opened leaving the row as it was with the message, and the drawer kicked through the display.
-#include "ClientLogin.h"
+#include "helper_retail.h"
+#include "helper_session.h"
 #include "PosDriver.h"
 #include "PtyPair.h"
 #include "TempHome.h"
@@ -35,30 +36,17 @@ public:
     void ShowBill(int Type, int ID, QChar Mode, QChar Sub) override { ShowBillByMode(Type, ID, Mode, Sub); }
 };
 
-bool waitFor(const std::function<bool()>& done, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using retailtest::waitFor;
 
-QByteArray frame(const char* weight7, char d) { return QByteArray("\x02") + weight7 + d + "xx\x03"; }
-
-class BillDevices : public ::testing::Test
+// The bill framework's session (a real server, a logged-in data module, items off, scripted
+// questions) in a program folder of its own, with retail installed.
+class BillDevices : public BillSessionTest
 {
 protected:
     void SetUp() override
     {
         SetExeDir(home.path());
-        ASSERT_TRUE(server.serveWithoutLogin());
-        dm = std::make_unique<TDataModule1>();
-        DataModule1 = dm.get();
-        ASSERT_TRUE(testkit::logInClient(*dm, server));
-        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
-        seam::scriptModal(true);
-        seam::takeAsked();
+        BillSessionTest::SetUp();
         InstallRetail();
     }
     void TearDown() override
@@ -66,9 +54,8 @@ protected:
         CloseScale();
         DoneScale();
         FreePosDevices();
-        seam::scriptModal(false);
-        DataModule1 = nullptr;
         ParseScaleFrameProc = nullptr;
+        BillSessionTest::TearDown();
         SetExeDir(QString());
     }
     void set(const QString& Section, const QString& Key, const QString& Value)
@@ -88,16 +75,8 @@ protected:
         f->MainGrid->SetRow(1);
         return f;
     }
-    static QStringList asked()
-    {
-        QStringList t;
-        for (const auto& r : seam::takeAsked())
-            t << r.text;
-        return t;
-    }
+    static QStringList asked() { return askedTexts(); }
     testkit::TempHome home;
-    testkit::TestServer server;
-    std::unique_ptr<TDataModule1> dm;
 };
 
 } // namespace
@@ -113,7 +92,7 @@ TEST_F(BillDevices, SerialScaleOpensWithTheWindowAndFillsTheRow)
     auto f = bill();
     EXPECT_TRUE(asked().isEmpty());
     ASSERT_TRUE(DataModule1->SP_Comm_A9->isOpen());
-    pty.write(frame("+002500", '3'));
+    pty.write(retailtest::scaleFrame("+002500", '3'));
     ASSERT_TRUE(waitFor([] { return GetScaleWeight() == 2.5; }));
     const struct { int tag, column; } items[] = {{1, BillColFigure1}, {2, BillColFigure2}, {3, BillColQuantity}};
     for (const auto& item : items) {

@@ -31,21 +31,13 @@
 
 namespace {
 
-QByteArray frame(const char* weight7, char d) { return QByteArray("\x02") + weight7 + d + "xx\x03"; }
+QByteArray frame(const char* weight7, char d) { return retailtest::scaleFrame(weight7, d); }
+using retailtest::waitFor;
 
 struct Home : retailtest::Home
 {
     void set(const QString& key, const QString& value) { WriteClientIni(key, value, QStringLiteral("ClientConfig")); }
 };
-
-bool waitFor(const std::function<bool()>& done, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 } // namespace
 
