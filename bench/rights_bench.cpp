@@ -1,9 +1,12 @@
-// The server's right checks: a trivial method (GetConstant) called over the wire by the
-// administrator, whom no check reads anything for, beside the same method declared with a right
-// and called by a clerk holding it (the check reads his cached rights string, the account set's
-// change counter and nothing more); the record rights of the root of 100,000 wares set by the
-// server's one call beside the direct INSERT … SELECT on the file; the picker's list of a class of
-// wares for a clerk with a record-rights row per ware beside the same without rows.
+// The server's right checks, each figure beside its baseline:
+// 1. a trivial method (GetConstant) called over the wire by a clerk, declared with a right he
+//    holds (the check reads his cached rights string, the account set's change counter and
+//    nothing more), beside the same calls with the method open to everyone; the administrator's
+//    calls, whom no check reads anything for, are shown as well;
+// 2. the record rights of the root of 100,000 wares set by the server's one call beside the
+//    direct INSERT … SELECT on the file;
+// 3. the picker for the clerk, over all 100,000 wares (a search every ware matches) and over one
+//    class, with a record-rights row per ware beside the same without rows.
 #include "BenchTiming.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
@@ -58,7 +61,7 @@ int main(int argc, char** argv)
     Login clerk(server, kClerk, QStringLiteral("pw"));
 
     // 1. A trivial method with and without the check.
-    tarvo::MethodRegistry::instance().requireRight(disp::GetConstant, 574, 1);
+    tarvo::MethodRegistry& registry = tarvo::MethodRegistry::instance();
     auto constant = [](Login& l, const QString& op) {
         return [&l, op] {
             for (int i = 0; i < 2000; ++i) {
@@ -68,13 +71,17 @@ int main(int argc, char** argv)
             }
         };
     };
-    double without = 1e18, with = 1e18;
-    for (int round = 0; round < 5; ++round) {   // interleaved, so drift hits both alike
-        without = std::min(without, bestMs(3, constant(admin, kAdmin)));
+    double without = 1e18, with = 1e18, administrator = 1e18;
+    for (int round = 0; round < 5; ++round) {   // interleaved, so drift hits all alike
+        registry.requireRight(disp::GetConstant, tarvo::MethodRight{});
+        without = std::min(without, bestMs(3, constant(clerk, kClerk)));
+        registry.requireRight(disp::GetConstant, 574, 1);
         with = std::min(with, bestMs(3, constant(clerk, kClerk)));
+        administrator = std::min(administrator, bestMs(3, constant(admin, kAdmin)));
     }
-    std::printf("trivial method, 2000 calls: without the check %.1f ms, with it %.1f ms, ratio %.3f (aim <= 1.05)\n", without, with,
-                with / without);
+    std::printf("trivial method, 2000 calls by the clerk: with the right check %.1f ms, baseline without it %.1f ms, ratio %.3f "
+                "(aim <= 1.05); the administrator's %.1f ms\n",
+                with, without, with / without, administrator);
 
     // 2. Record rights on the root of the wares: one call beside the direct INSERT … SELECT.
     tarvo::Db direct;
@@ -90,7 +97,8 @@ int main(int argc, char** argv)
                                    "SELECT '00001', 'AAAAAFT', SelfID, 1, 0, 1, 1, 1 FROM AAAAAFT; COMMIT;"
                                    "BEGIN; DELETE FROM AAAAAAM WHERE PersonID = '00001' AND TableName = 'AAAAAFT'; COMMIT;"));
     });
-    std::printf("record rights on the root of %d wares (set and cleared): server %.0f ms, direct %.0f ms, ratio %.2f (aim <= 2, < 1000 ms)\n",
+    std::printf("record rights on the root of %d wares (set and cleared): server %.0f ms, baseline direct INSERT ... SELECT %.0f ms, "
+                "ratio %.2f (aim <= 2, < 1000 ms)\n",
                 kWares, viaServer, directMs, viaServer / directMs);
 
     // 3. The picker's list of a class of wares for the clerk, with a row per ware and without.
@@ -105,10 +113,25 @@ int main(int argc, char** argv)
         ds.Open();
         return ds.RecordCount();
     };
+    int found = 0;
+    auto everyWare = [&] {
+        int r = -1;
+        clerk.link.intf.Invoke(disp::SearchSelectBasic, kClerk, kClerk, QStringLiteral("W"), QString(), QString(), QString(), QString(),
+                               QString(), QString(), QStringLiteral("AAAAAFT"), 0, QString(), QString(), QString(), 0, Var(r));
+        ds.Close();
+        ds.Open();
+        found = ds.RecordCount();
+    };
     const double plain = bestMs(5, picker);
+    const double plainAll = bestMs(3, everyWare);
+    const int plainFound = found;
     admin.link.intf.Invoke(disp::SetRecordRights, kClerk, QStringLiteral("AAAAAFT"), kAdmin, 1, 0, 1, 1, 1, Var(result));
     const double restricted = bestMs(5, picker);
-    std::printf("picker, a class of wares: without rows %.1f ms, with a row per ware %.1f ms, ratio %.2f (aim <= 2)\n", plain,
-                restricted, restricted / plain);
+    const double restrictedAll = bestMs(3, everyWare);
+    std::printf("picker over every ware (%d and %d rows): with a rights row per ware %.1f ms, baseline without rows %.1f ms, "
+                "ratio %.2f (aim <= 2)\n",
+                found, plainFound, restrictedAll, plainAll, restrictedAll / plainAll);
+    std::printf("picker, one class of wares: with a rights row per ware %.1f ms, baseline without rows %.1f ms, ratio %.2f (aim <= 2)\n",
+                restricted, plain, restricted / plain);
     return 0;
 }

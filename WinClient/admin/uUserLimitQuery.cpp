@@ -10,6 +10,7 @@
 #include "uStringExGrid.h"
 #include "uSysIdentity.h"
 #include "uUserMightLimit.h"
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -97,6 +98,20 @@ bool TfrmUserLimitQuery::LoadData()
 void TfrmUserLimitQuery::AfterFillGrid()
 {
     TfrmBaseQueryForm::AfterFillGrid();
+    // Names are as long as the users made them: a shown column is at least as wide as its widest
+    // text, its caption included (a title font of its own counts for the caption).
+    const QFontMetrics cells(MainGrid->font());
+    for (int id = 1; id < ColumnCount; ++id) {
+        const int pos = MainGrid->IndexOfColID(id);
+        if (pos < 0 || MainGrid->ColWidths(pos) <= 0)
+            continue;
+        const QFontMetrics title(MainGrid->GridCols()->Items(pos)->TitleFont);
+        int need = title.horizontalAdvance(MainGrid->Cells(pos, 0)) + 12;
+        for (int r = 1; r < MainGrid->RowCount(); ++r)
+            need = std::max(need, cells.horizontalAdvance(MainGrid->Cells(pos, r)) + 12);
+        if (MainGrid->ColWidths(pos) < need)
+            MainGrid->SetColWidths(pos, need);
+    }
     if (MainGrid->RowCount() < 28)
         MainGrid->SetRowCount(28);
     UpdateButtons();

@@ -756,7 +756,14 @@ void TfrmMainWindow::RunMenuItem(const QString& Name)
     else if (it->Enabled)
         RunItem(Name);
     else
-        ShowMsg(QStringLiteral("提示"), NotAvailableMessage(it->Caption), QStringLiteral("myok"), QString(), QStringLiteral("info"));
+        ShowMsg(QStringLiteral("提示"), NotAvailableNotice(it->Caption), QStringLiteral("myok"), QString(), QStringLiteral("info"));
+}
+
+QString TfrmMainWindow::NotAvailableNotice(const QString& Caption)
+{
+    // The wording the navigation setup keeps; without the administration subsystem, our own.
+    const QString configured = RunOptionalEntryProc(QStringLiteral("GetNotAvailableText"), {}).toString();
+    return configured.trimmed().isEmpty() ? NotAvailableMessage(Caption) : configured;
 }
 
 // ---- status bar, online switch -------------------------------------------------------------------

@@ -80,6 +80,8 @@ public:
     // The navigation page's link: the first item whose "《caption》" equals the link text.
     bool RunMenuByCaption(const QString& Url);
     void RunMenuItem(const QString& Name);
+    // The notice for a command the user reaches but cannot use now.
+    static QString NotAvailableNotice(const QString& Caption);
 
     // The log-in sequence (Timer1).
     virtual void Timer1Timer();

@@ -1,6 +1,7 @@
 // The administration methods: month closes and their undo, the year end, the system rebuild,
 // the repairs of the factory reset.
-// Rights are checked here on the acting operator until the registry declares them per method.
+// Each declares its right with the registry, which refuses a call without it (-10) before it
+// runs: the period ends their modules, the rebuild and the repairs the administrator alone.
 #include "BasicRepair.h"
 #include "CompanyScope.h"
 #include "MethodRegistry.h"
@@ -26,14 +27,6 @@ namespace {
 constexpr int kMonthCloseModule = 524;
 constexpr int kYearEndModule = 525;
 
-// The code a refused right answers (as master data's writes answer it).
-constexpr int kNoRight = -10;
-
-bool holds(MethodCall& c, int module, int operation)
-{
-    return engine::operatorHasRight(c.session.db(), actingOperator(c), module, operation);
-}
-
 // GetMonthStart (OperatorID, CompanyID, var Date, var Result)
 void getMonthStart(MethodCall& c)
 {
@@ -44,20 +37,12 @@ void getMonthStart(MethodCall& c)
 // MonthClose (OperatorID, CompanyID, MonthName, EndDate, NextStartDate, var Result)
 void monthClose(MethodCall& c)
 {
-    if (!holds(c, kMonthCloseModule, 1)) {
-        c.setResult(kNoRight);
-        return;
-    }
     c.setResult(engine::closeMonth(c.session.db(), c.text(2), c.text(3)));
 }
 
 // UndoMonthClose (var Result)
 void undoMonthClose(MethodCall& c)
 {
-    if (!engine::operatorHasRight(c.session.db(), c.session.operatorId(), kMonthCloseModule, 1)) {
-        c.setResult(kNoRight);
-        return;
-    }
     c.setResult(engine::undoMonthClose(c.session.db()));
 }
 
@@ -66,10 +51,6 @@ void undoMonthClose(MethodCall& c)
 // quantity nor value; Count tells the rows changed. The administrator's only.
 void repairBasicData(MethodCall& c)
 {
-    if (!isAdministrator(c)) {
-        c.setResult(kNoRight);
-        return;
-    }
     Db& db = c.session.db();
     switch (c.integer(2)) {
     case 1: c.set(3, engine::repairClassCounts(db)); break;
@@ -84,10 +65,6 @@ void repairBasicData(MethodCall& c)
 void systemRebuild(MethodCall& c)
 {
     namespace A = args::SystemRebuild;
-    if (!isAdministrator(c)) {
-        c.setResult(kNoRight);
-        return;
-    }
     engine::RebuildOptions o;
     o.clearOpening = c.integer(A::ClearOpening) == 1;
     o.clearDrafts = c.integer(A::ClearDrafts) == 1;
@@ -100,10 +77,6 @@ void systemRebuild(MethodCall& c)
 // the year into the openings and clears its bills; ClearDrafts 1 clears the drafts too.
 void yearEndClose(MethodCall& c)
 {
-    if (!holds(c, kYearEndModule, 1)) {
-        c.setResult(kNoRight);
-        return;
-    }
     c.setResult(engine::yearEndClose(c.session.db(), c.text(1).trimmed(), c.integer(2) == 1));
 }
 
@@ -118,6 +91,12 @@ void registerAdminMethods(MethodRegistry& r)
     r.add(disp::GetMonthStart, NeedsDatabase | OperatorArg, getMonthStart);
     r.add(disp::MonthClose, NeedsDatabase | OperatorArg | Writes, monthClose);
     r.add(disp::UndoMonthClose, NeedsDatabase | Writes, undoMonthClose);
+
+    r.requireRight(disp::MonthClose, kMonthCloseModule, 1);
+    r.requireRight(disp::UndoMonthClose, kMonthCloseModule, 1);
+    r.requireRight(disp::YearEndClose, kYearEndModule, 1);
+    r.requireRight(disp::SystemRebuild, 0, 1);
+    r.requireRight(disp::RepairBasicData, 0, 1);
 }
 
 } // namespace tarvo

@@ -2,9 +2,9 @@
 // prices, options, further units, set lines and car facts), classify, delete, move and merge,
 // the memo query, and the save group that keeps all calls of one record in one transaction.
 // Adapters over the engine's master-data rules. The operator needs operation 2 of the kind's
-// right module to add or classify and operation 3 to change, delete, move or merge; without it
-// the call answers -10 and writes nothing; so it does for a record outside the operator's record
-// restrictions.
+// right module to add or classify and operation 3 to change, delete, move or merge, on a record
+// his record restrictions leave him: each method declares that rule with the registry, which
+// refuses the call (-10) before it runs.
 #include "BasicTables.h"
 #include "Dispatch.h"
 #include "LookupShared.h"
@@ -100,10 +100,6 @@ void save(MethodCall& c, QChar kind, int modePos, const std::vector<Slot>& mappi
     c.set(newIdPos, QString());
     if (!numeric || nameRefused(c, kind, mapping)) {
         c.setResult(engine::kMdFailed);
-        return;
-    }
-    if (!allowed(c, kind, ref, mode == 0 ? 2 : 3)) {
-        c.setResult(engine::kMdNoRight);
         return;
     }
     QString id;
@@ -256,10 +252,6 @@ bool mayChangeWare(MethodCall& c, const QString& id)
 void saveWarePart(MethodCall& c, const engine::ColumnValues& values)
 {
     const QString id = c.text(2).trimmed();
-    if (!mayChangeWare(c, id)) {
-        c.setResult(engine::kMdNoRight);
-        return;
-    }
     c.setResult(engine::saveRecord(c.session.db(), QLatin1Char('P'), 1, id, values, nullptr));
 }
 
@@ -279,10 +271,6 @@ const char* const kFormulaFields[12] = {"prepPrice1", "prepPrice2", "prepPrice3"
 // SaveWareExtra: 63 values, var Result: the ware's prices and price formulas.
 void saveWareExtra(MethodCall& c)
 {
-    if (!mayStorePrices(c)) {
-        c.setResult(engine::kMdNoRight);
-        return;
-    }
     engine::ColumnValues v = valuesOf(c, {{4, "PriceRetail", V::Real}, {5, "PrepPrice1", V::Real}, {6, "PrepPrice2", V::Real},
                                           {7, "PrepPrice3", V::Real}, {8, "PrepPrice4", V::Real}, {9, "PrepPrice5", V::Real},
                                           {10, "PrepPrice6", V::Real}, {11, "InLimitPrice", V::Real}, {12, "MinPrice", V::Real},
@@ -336,10 +324,6 @@ void saveWareUnit(MethodCall& c)
     Db& db = c.session.db();
     const QString action = c.text(2).trimmed().toUpper();
     const QString ware = c.text(3).trimmed();
-    if (!mayStorePrices(c) || !mayChangeWare(c, ware)) {
-        c.setResult(engine::kMdNoRight);
-        return;
-    }
     if (!engine::isRecordId(ware)
         || !db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFT WHERE SelfID = ? AND Deleted = 0 AND NodeSum = 0"), {ware}).isValid()) {
         c.setResult(engine::kMdFailed);
@@ -418,10 +402,6 @@ void saveWareComboLine(MethodCall& c)
     Db& db = c.session.db();
     const QString action = c.text(2).trimmed().toUpper();
     const QString ware = c.text(3).trimmed();
-    if (!mayChangeWare(c, ware)) {
-        c.setResult(engine::kMdNoRight);
-        return;
-    }
     if (!engine::isRecordId(ware) || !db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFT WHERE SelfID = ? AND Deleted = 0"), {ware}).isValid()) {
         c.setResult(engine::kMdFailed);
         return;
@@ -572,22 +552,11 @@ void queryMemos(MethodCall& c)
     c.setResult(rows);
 }
 
-// A change of records of one kind: -1 for a kind the list does not serve, -10 when the operator
-// lacks the operation on any of the records, else the rule's code.
+// A change of records of one kind: -1 for a kind the list does not serve, else the rule's code.
 template <class Rule>
-void change(MethodCall& c, QChar kind, const QStringList& ids, int operation, Rule rule,
-            std::optional<engine::RecordRight> right = std::nullopt)
+void change(MethodCall& c, QChar kind, Rule rule)
 {
-    if (!engine::isListKind(kind)) {
-        c.setResult(engine::kMdFailed);
-        return;
-    }
-    for (const QString& id : ids)
-        if (!allowed(c, kind, id, operation, right)) {
-            c.setResult(engine::kMdNoRight);
-            return;
-        }
-    c.setResult(rule(c.session.db()));
+    c.setResult(engine::isListKind(kind) ? rule(c.session.db()) : engine::kMdFailed);
 }
 
 // ClassifyBasicRecord (OperatorID, CompanyID, Kind, SelfID, var Result): may the record become
@@ -596,7 +565,7 @@ void classifyBasicRecord(MethodCall& c)
 {
     const QChar kind = kindOf(c.text(2));
     const QString id = c.text(3).trimmed();
-    change(c, kind, {id}, 2, [&](Db& db) { return engine::classifyCheck(db, kind, id); });
+    change(c, kind, [&](Db& db) { return engine::classifyCheck(db, kind, id); });
 }
 
 // DeleteBasicRecord (OperatorID, CompanyID, SelfID, Table, var Result).
@@ -604,7 +573,7 @@ void deleteBasicRecord(MethodCall& c)
 {
     const QChar kind = billtypes::BasicKindOfTable(c.text(3));
     const QString id = c.text(2).trimmed();
-    change(c, kind, {id}, 3, [&](Db& db) { return engine::deleteRecord(db, kind, id); }, engine::RecordRight::Delete);
+    change(c, kind, [&](Db& db) { return engine::deleteRecord(db, kind, id); });
 }
 
 // MoveBasicRecord (OperatorID, CompanyID, Table, TargetClassID, SourceClassID, SelfID,
@@ -616,7 +585,7 @@ void moveBasicRecord(MethodCall& c)
     const QString target = c.text(3).trimmed();
     const QString id = c.text(5).trimmed();
     c.integer(6);   // still a number, as the call requires
-    change(c, kind, {id}, 3, [&](Db& db) { return engine::moveRecord(db, kind, id, target); });
+    change(c, kind, [&](Db& db) { return engine::moveRecord(db, kind, id, target); });
 }
 
 // MergeBasicRecord (OperatorID, CompanyID, SourceID, TargetID, Table, var Result).
@@ -625,7 +594,7 @@ void mergeBasicRecord(MethodCall& c)
     const QChar kind = billtypes::BasicKindOfTable(c.text(4));
     const QString source = c.text(2).trimmed();
     const QString target = c.text(3).trimmed();
-    change(c, kind, {source, target}, 3, [&](Db& db) { return engine::mergeRecord(db, kind, source, target); });
+    change(c, kind, [&](Db& db) { return engine::mergeRecord(db, kind, source, target); });
 }
 
 // BeginSaveGroup (OperatorID, CompanyID, var Result): the calls that follow, up to
@@ -658,6 +627,57 @@ void endSaveGroup(MethodCall& c)
         sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
     c.setResult(0);
+}
+
+
+// ---- the rights the writes declare ----------------------------------------------------------
+// Each answers whether the session's operator may make the call; a call the method refuses as
+// malformed anyway (a mode that is no number, a kind the list does not serve) passes, so that
+// the method answers it as before.
+
+// A save: operation 2 of the kind's module under the parent for an add (mode 0), 3 on the record
+// for a change.
+template <char Kind, int ModePos>
+bool maySave(MethodCall& c)
+{
+    bool numeric = false;
+    const int mode = int(c.args.at(ModePos).toLongLong(&numeric));
+    return !numeric || allowed(c, QLatin1Char(Kind), c.text(ModePos + 1).trimmed(), mode == 0 ? 2 : 3);
+}
+
+// The calls after SaveWare on the ware at `WarePos`.
+template <int WarePos>
+bool mayChangeWareAt(MethodCall& c)
+{
+    return mayChangeWare(c, c.text(WarePos).trimmed());
+}
+
+template <int WarePos>
+bool mayStoreWarePrices(MethodCall& c)
+{
+    return mayStorePrices(c) && mayChangeWareAt<WarePos>(c);
+}
+
+bool mayChangeAll(MethodCall& c, QChar kind, const QStringList& ids, int operation,
+                  std::optional<engine::RecordRight> right = std::nullopt)
+{
+    if (!engine::isListKind(kind))
+        return true;
+    for (const QString& id : ids)
+        if (!allowed(c, kind, id, operation, right))
+            return false;
+    return true;
+}
+
+bool mayClassify(MethodCall& c) { return mayChangeAll(c, kindOf(c.text(2)), {c.text(3).trimmed()}, 2); }
+bool mayDelete(MethodCall& c)
+{
+    return mayChangeAll(c, billtypes::BasicKindOfTable(c.text(3)), {c.text(2).trimmed()}, 3, engine::RecordRight::Delete);
+}
+bool mayMove(MethodCall& c) { return mayChangeAll(c, billtypes::BasicKindOfTable(c.text(2)), {c.text(5).trimmed()}, 3); }
+bool mayMerge(MethodCall& c)
+{
+    return mayChangeAll(c, billtypes::BasicKindOfTable(c.text(4)), {c.text(2).trimmed(), c.text(3).trimmed()}, 3);
 }
 
 } // namespace
@@ -699,6 +719,38 @@ void registerMasterDataWriteMethods(MethodRegistry& r)
     r.add(disp::SaveBranchCompany, f | Writes, saveBranchCompany);
     r.add(disp::BeginSaveGroup, f | FailsAsResult, beginSaveGroup);
     r.add(disp::EndSaveGroup, f | FailsAsResult, endSaveGroup);
+
+    const auto rule = [&r](int disp, bool (*fn)(MethodCall&)) { r.requireRight(disp, MethodRight{-1, 1, fn}); };
+    rule(disp::SaveClient, maySave<'B', 3>);
+    rule(disp::SaveCRMClient, maySave<'C', 2>);
+    rule(disp::SavePerson, maySave<'E', 3>);
+    rule(disp::SavePosition, maySave<'O', 2>);
+    rule(disp::SaveWare, maySave<'P', 3>);
+    rule(disp::SaveWareExtra, mayStoreWarePrices<2>);
+    rule(disp::SaveWareOptions, mayChangeWareAt<2>);
+    rule(disp::SaveAccount, maySave<'A', 3>);
+    rule(disp::SaveMemo, maySave<'M', 2>);
+    rule(disp::ClassifyBasicRecord, mayClassify);
+    rule(disp::DeleteBasicRecord, mayDelete);
+    rule(disp::MoveBasicRecord, mayMove);
+    rule(disp::MergeBasicRecord, mayMerge);
+    rule(disp::SaveWareUnit, mayStoreWarePrices<3>);
+    rule(disp::SaveWareComboLine, mayChangeWareAt<3>);
+    rule(disp::SaveWareCarInfo, mayChangeWareAt<2>);
+    rule(disp::AddUnitName, maySave<'3', 2>);
+    rule(disp::SaveWorkshop, maySave<'4', 2>);
+    rule(disp::SaveDepartment, maySave<'D', 2>);
+    rule(disp::SaveSimpleRecord, maySave<'L', 2>);
+    rule(disp::UpdateSimpleRecord, maySave<'S', 2>);
+    rule(disp::SaveSummary, maySave<'U', 2>);
+    rule(disp::SaveArea, maySave<'Z', 2>);
+    rule(disp::SaveGroupRecord, maySave<'1', 2>);
+    rule(disp::UpdateGroupRecord, maySave<'2', 2>);
+    rule(disp::SaveServiceArea, maySave<'R', 2>);
+    rule(disp::SaveCollectPayType, maySave<'T', 2>);
+    rule(disp::SaveStock, maySave<'K', 3>);
+    rule(disp::SaveCarrier, maySave<'F', 2>);
+    rule(disp::SaveBranchCompany, maySave<'G', 2>);
 }
 
 } // namespace tarvo

@@ -109,10 +109,6 @@ void saveBusinessLicense(MethodCall& c)
         c.setResult(-1);
         return;
     }
-    if (!allowed(c, QLatin1Char('B'), client, 3)) {
-        c.setResult(engine::kMdNoRight);
-        return;
-    }
     QVariantList binds{client};
     for (int i = 4; i <= 14; ++i)
         binds << c.text(i).trimmed().left(200);
@@ -282,10 +278,6 @@ void openCustomFields(MethodCall& c)
 void deleteAuxRecord(MethodCall& c)
 {
     Db& db = c.session.db();
-    if (!hasRight(c, kAuxModule, 3)) {
-        c.setResult(engine::kMdNoRight);
-        return;
-    }
     const QList<QVariantList> r = db.rows(QStringLiteral("SELECT SysRow FROM AAAAADX WHERE TableName = ? AND IndexID = ?"),
                                           {c.text(2).trimmed(), c.integer(3)});
     if (r.isEmpty()) {
@@ -309,10 +301,6 @@ void saveAuxRecord(MethodCall& c)
     Db& db = c.session.db();
     const qint64 index = c.integer(2);
     const QString table = c.text(3).trimmed();
-    if (!hasRight(c, kAuxModule, index == 0 ? 2 : 3)) {
-        c.setResult(engine::kMdNoRight);
-        return;
-    }
     if (!auxTableExists(db, table)) {
         c.setResult(-1);
         return;
@@ -362,6 +350,12 @@ void saveAuxRecord(MethodCall& c)
     c.setResult(0);
 }
 
+// Storing a licence needs operation 3 on the partner; reading it, only the view of the editor.
+bool mayStoreLicense(MethodCall& c) { return c.integer(2) != 0 || allowed(c, QLatin1Char('B'), c.text(3).trimmed(), 3); }
+
+// An auxiliary record: adding needs operation 2, changing operation 3.
+bool mayStoreAuxRecord(MethodCall& c) { return c.session.hasRight(kAuxModule, c.integer(2) == 0 ? 2 : 3); }
+
 } // namespace
 
 void registerRecordExtrasMethods(MethodRegistry& r)
@@ -375,6 +369,13 @@ void registerRecordExtrasMethods(MethodRegistry& r)
     r.add(disp::OpenCustomFields, f | FailsAsResult, openCustomFields);
     r.add(disp::DeleteAuxRecord, f | Writes, deleteAuxRecord);
     r.add(disp::SaveAuxRecord, f | Writes, saveAuxRecord);
+
+    r.requireRight(disp::SaveBusinessLicense, MethodRight{-1, 1, mayStoreLicense});
+    r.requireRight(disp::OpenAuxTables, kAuxModule, 1);
+    r.requireRight(disp::OpenAuxFields, kAuxModule, 1);
+    r.requireRight(disp::OpenCustomFields, kAuxModule, 1);
+    r.requireRight(disp::DeleteAuxRecord, kAuxModule, 3);
+    r.requireRight(disp::SaveAuxRecord, MethodRight{-1, 1, mayStoreAuxRecord});
 }
 
 } // namespace tarvo

@@ -156,15 +156,6 @@ void setRecordRights(MethodCall& c)
     c.setResult(engine::setRecordRights(db, c.text(R::PersonID).trimmed(), c.text(R::TableName).trimmed(), c.text(R::NodeID).trimmed(), f));
 }
 
-constexpr int kPriceRights = 521;   // prices: 1 see, 3 change
-constexpr int kAuxData = 336;       // the auxiliary data tables
-
-// A ware's prices and further units are stored only by an operator who may see and change prices.
-bool mayStorePrices(MethodCall& c) { return c.session.hasRight(kPriceRights, 1) && c.session.hasRight(kPriceRights, 3); }
-
-// An auxiliary record: adding needs operation 2, changing operation 3.
-bool mayStoreAuxRecord(MethodCall& c) { return c.session.hasRight(kAuxData, c.integer(2) == 0 ? 2 : 3); }
-
 } // namespace
 
 void registerRightsMethods(MethodRegistry& r)
@@ -177,14 +168,6 @@ void registerRightsMethods(MethodRegistry& r)
     r.requireRight(disp::SaveRightApplication, MethodRight{-1, 1, mayStoreRightApplication});
     r.requireRight(disp::SetRecordRights, kRecordRights, 1);
     r.requireRight(disp::UserRightOperation, kUserRights, 1);
-    // The record editors' calls whose right is not the kind's own (those the saves check).
-    r.requireRight(disp::SaveWareExtra, MethodRight{-1, 1, mayStorePrices});
-    r.requireRight(disp::SaveWareUnit, MethodRight{-1, 1, mayStorePrices});
-    r.requireRight(disp::OpenAuxTables, kAuxData, 1);
-    r.requireRight(disp::OpenAuxFields, kAuxData, 1);
-    r.requireRight(disp::OpenCustomFields, kAuxData, 1);
-    r.requireRight(disp::DeleteAuxRecord, kAuxData, 3);
-    r.requireRight(disp::SaveAuxRecord, MethodRight{-1, 1, mayStoreAuxRecord});
 }
 
 } // namespace tarvo

@@ -34,3 +34,28 @@ TEST(Registry, EveryDispatchEntryIsRegisteredOnceWithItsArgumentCount)
     }
     EXPECT_EQ(reg.registrations().size(), qsizetype(std::size(disp::kEntries)));
 }
+
+// The master-data writes and the period ends, rebuild and repairs check nothing in their bodies:
+// each must reach the registry with its right, or a clerk's call would run unchecked.
+TEST(Registry, GuardedWritesDeclareTheirRights)
+{
+    registerAllMethods();
+    const MethodRegistry& reg = MethodRegistry::instance();
+    const int guarded[] = {disp::SaveClient, disp::SaveCRMClient, disp::SavePerson, disp::SavePosition, disp::SaveWare,
+                           disp::SaveWareExtra, disp::SaveWareOptions, disp::SaveAccount, disp::SaveMemo,
+                           disp::ClassifyBasicRecord, disp::DeleteBasicRecord, disp::MoveBasicRecord, disp::MergeBasicRecord,
+                           disp::SaveWareUnit, disp::SaveWareComboLine, disp::SaveWareCarInfo, disp::AddUnitName,
+                           disp::SaveWorkshop, disp::SaveDepartment, disp::SaveSimpleRecord, disp::UpdateSimpleRecord,
+                           disp::SaveSummary, disp::SaveArea, disp::SaveGroupRecord, disp::UpdateGroupRecord,
+                           disp::SaveServiceArea, disp::SaveCollectPayType, disp::SaveStock, disp::SaveCarrier,
+                           disp::SaveBranchCompany, disp::SaveBusinessLicense, disp::DeleteAuxRecord, disp::SaveAuxRecord,
+                           disp::MonthClose, disp::UndoMonthClose, disp::YearEndClose, disp::SystemRebuild,
+                           disp::RepairBasicData};
+    for (int d : guarded) {
+        const MethodInfo* m = reg.find(d);
+        ASSERT_NE(m, nullptr) << d;
+        EXPECT_TRUE(m->right.rule || m->right.module != -1) << qPrintable(m->name);
+    }
+    EXPECT_EQ(reg.find(disp::SystemRebuild)->right.module, 0);   // the administrator's alone
+    EXPECT_EQ(reg.find(disp::RepairBasicData)->right.module, 0);
+}

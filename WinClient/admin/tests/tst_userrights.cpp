@@ -20,6 +20,7 @@
 #include "uUserRightsRules.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -169,10 +170,21 @@ TEST(UserRights, AdministratorSetsRightsPasswordAndCopies)
     InstallAdmin();
     SysConfigCache[163] = false;
     Messages m;
+    // A user whose full name is longer than a column is wide by default.
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAADG (SelfID, ParentID, NodeIndex, CodeName, LongName, CompanyID) VALUES ('00003', '00000', 3, 'L1', '华东区第一分公司仓库管理员', '00000');"
+        "INSERT INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00003', '');"));
     auto* list = new TfrmUserLimitQuery;
     list->ShowQuery(574, QString(), QString(), QString());
     const int clerkRow = rowOfPerson(list->MainGrid, QStringLiteral("00001"));
     ASSERT_GT(clerkRow, 0);
+    // Every column is as wide as its widest text, the long full name included.
+    const QFontMetrics fm(list->MainGrid->font());
+    for (int col = 1; col < list->MainGrid->ColCount(); ++col)
+        for (int r = 0; r < list->MainGrid->RowCount(); ++r)
+            EXPECT_GE(list->MainGrid->ColWidths(col), fm.horizontalAdvance(list->MainGrid->Cells(col, r)))
+                << col << ' ' << list->MainGrid->Cells(col, r).toStdString();
+    EXPECT_GT(rowOfPerson(list->MainGrid, QStringLiteral("00003")), 0);
     EXPECT_GT(rowOfPerson(list->MainGrid, QStringLiteral("00000")), 0);
     list->MainGrid->SetRow(clerkRow);
     list->UpdateButtons();

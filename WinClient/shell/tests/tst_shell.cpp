@@ -39,6 +39,7 @@
 #include "uLocalSettings.h"
 #include "uBaseQueryForm.h"
 #include "uLogin.h"
+#include "uLookSetupRules.h"
 #include "uSysPublic_Business.h"
 #include "uPickerServices.h"
 #include "uSetupElectronicScale.h"
@@ -336,6 +337,16 @@ TEST_F(Session, AdministratorLogsInAndSeesTheMenus)
     EXPECT_TRUE(w.RunMenuByCaption(QStringLiteral("open://《往来单位》")));
     EXPECT_TRUE(ran);
     EXPECT_FALSE(w.RunMenuByCaption(QStringLiteral("open://《没有这一项》")));
+    // A link to an item shown but switched off says the wording the navigation setup keeps.
+    w.Model().Item(QStringLiteral("menu_qn_470"))->Enabled = false;
+    NotAvailableText = QStringLiteral("请先找管理员开通");
+    seam::takeAsked();
+    ran = false;
+    EXPECT_TRUE(w.RunMenuByCaption(QStringLiteral("open://《往来单位》")));
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("提示|请先找管理员开通")});
+    NotAvailableText = kNotAvailableDefault;
+    w.Model().Item(QStringLiteral("menu_qn_470"))->Enabled = true;
 
     // Screenshot of the window after login.
     w.showNormal();
