@@ -509,9 +509,9 @@ FieldsEntry& fieldsFor(sqlite3_stmt* st, int n, bool haveRow)
 
 void setPacketLimit(qint64 bytes) { t_packetLimit = bytes; }
 
-QByteArray encodeRows(sqlite3_stmt* st, int* rowCount)
+QByteArray encodeRows(sqlite3_stmt* st, int* rowCount, int stepped)
 {
-    int rc = stepStatement(st);
+    int rc = stepped != 0 ? stepped : stepStatement(st);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)));
     // Counted after the step: a kept statement re-prepared for a changed schema may have more.

@@ -130,7 +130,8 @@ QVariant columnValue(sqlite3_stmt* st, int col);
 
 // Steps a prepared statement to its end, writing every row into a data packet. Field types come
 // from the declared column types, else from the first row's values. Throws DbError on a step error.
-QByteArray encodeRows(sqlite3_stmt* st, int* rowCount = nullptr);
+// `stepped` is the result of a first step the caller already took (0: none taken yet).
+QByteArray encodeRows(sqlite3_stmt* st, int* rowCount = nullptr, int stepped = 0);
 // The largest packet encodeRows builds on this thread (0 = no limit): past it the statement
 // stops with a DbError instead of filling the memory. A connection's thread sets it per call.
 void setPacketLimit(qint64 bytes);

@@ -28,10 +28,18 @@ struct BatchError : std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
+// The catalogue a text was typed with turned out older than the schema: type it again.
+struct StaleCatalog
+{
+};
+
 class Runner
 {
 public:
-    Runner(sqlite3* db, const Context& ctx, const Program& prog, Outcome* out) : m_db(db), m_ctx(ctx), m_prog(prog), m_out(out) {}
+    Runner(sqlite3* db, const Context& ctx, const Program& prog, Outcome* out, bool checkCatalog)
+        : m_db(db), m_ctx(ctx), m_prog(prog), m_out(out), m_checkCatalog(checkCatalog)
+    {
+    }
 
     void steps(const std::vector<Step>& list)
     {
@@ -44,6 +52,7 @@ private:
     const Context& m_ctx;
     const Program& m_prog;
     Outcome* m_out;
+    bool m_checkCatalog;   // a single statement typed with an unchecked catalogue
 
     [[noreturn]] void dbFail()
     {
@@ -140,10 +149,21 @@ private:
         tarvo::Statement st = prepare(s);
         if (m_ctx.readOnly && !sqlite3_stmt_readonly(st.get()))
             throw BatchError("this session may only read");
+        // A reader checks the catalogue inside its own read transaction, after its first step; a
+        // writer before it changes anything.
+        const bool reader = m_checkCatalog && sqlite3_column_count(st.get()) > 0 && sqlite3_stmt_readonly(st.get());
+        if (m_checkCatalog && !reader && !catalogCurrent(m_db, false))
+            throw StaleCatalog();
         if (sqlite3_column_count(st.get()) > 0) {
             try {
+                int stepped = 0;
+                if (reader) {
+                    stepped = tarvo::stepStatement(st.get());
+                    if ((stepped == SQLITE_ROW || stepped == SQLITE_DONE) && !catalogCurrent(m_db, true))
+                        throw StaleCatalog();
+                }
                 int rows = 0;
-                m_out->packet = tarvo::encodeRows(st.get(), &rows);
+                m_out->packet = tarvo::encodeRows(st.get(), &rows, stepped);
                 m_out->rowCount = rows;
                 m_out->hasRows = true;
                 m_out->types = s.types;
@@ -248,17 +268,52 @@ QString translate(const QString& text, QString* error)
     return renderProgram(*prog);
 }
 
+namespace {
+Outcome runProgram(sqlite3* db, const Program& program, const Context& ctx, bool checkCatalog);
+}
+
 Outcome run(sqlite3* db, const QString& text, const Context& ctx)
 {
     Outcome out;
     QString err;
-    const std::shared_ptr<const Catalog> catalog = catalogOf(db);
+    bool checked = false;
+    std::shared_ptr<const Catalog> catalog = cachedCatalog(db, &checked);
     auto prog = translateProgram(text, &err, catalog.get());
+    // A batch (or a text that did not translate) is checked before it starts; one statement
+    // checks as it runs (Runner::sql).
+    if (!checked && (!prog || !prog->single()) && !catalogCurrent(db, false)) {
+        catalog = catalogOf(db);
+        prog = translateProgram(text, &err, catalog.get());
+    }
+    if (!prog || !prog->single())
+        checked = true;
     if (!prog) {
         out.code = -2;
         out.error = err;
         return out;
     }
+    if (!checked && prog->single()) {
+        try {
+            return runProgram(db, *prog, ctx, true);
+        } catch (const StaleCatalog&) {
+            catalog = catalogOf(db);
+            prog = translateProgram(text, &err, catalog.get());
+            if (!prog) {
+                out.code = -2;
+                out.error = err;
+                return out;
+            }
+        }
+    }
+    return runProgram(db, *prog, ctx, false);
+}
+
+namespace {
+
+Outcome runProgram(sqlite3* db, const Program& program, const Context& ctx, bool checkCatalog)
+{
+    Outcome out;
+    const Program* prog = &program;
     ContextScope scope(&ctx);
     // One statement is atomic by itself; a batch runs inside a savepoint.
     const bool guard = !prog->single();
@@ -281,10 +336,12 @@ Outcome run(sqlite3* db, const QString& text, const Context& ctx)
         }
     } forget{db, prog->ddl};
     try {
-        Runner r(db, ctx, *prog, &out);
+        Runner r(db, ctx, *prog, &out, checkCatalog);
         r.steps(prog->steps);
         if (guard && !execSimple(db, "RELEASE tsql_batch"))
             throw BatchError(sqlite3_errmsg(db));
+    } catch (const StaleCatalog&) {
+        throw;   // nothing ran: a single statement, stopped before it changed anything
     } catch (const std::exception& e) {
         if (guard && outermost) {
             execSimple(db, "ROLLBACK");
@@ -300,5 +357,7 @@ Outcome run(sqlite3* db, const QString& text, const Context& ctx)
     out.code = out.hasRows && out.rowCount == 0 ? -1 : 0;
     return out;
 }
+
+} // namespace
 
 } // namespace tsql

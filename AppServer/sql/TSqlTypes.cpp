@@ -205,6 +205,7 @@ struct Catalogs
     {
         std::shared_ptr<const Catalog> catalog;
         int version = 0;          // the main schema's version it was read at
+        unsigned dataVersion = 0; // the file's data version when that version was last confirmed
         bool watched = true;      // false: a memory database, which no other connection changes
     };
     QHash<sqlite3*, Entry> byDb;
@@ -285,6 +286,15 @@ int schemaVersion(sqlite3* db)
     return v;
 }
 
+// Moves with every commit to the file, by this connection or any other, once this connection
+// has begun a transaction after it; no file access of its own.
+unsigned dataVersion(sqlite3* db)
+{
+    unsigned v = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &v);
+    return v;
+}
+
 // A memory database has no other connection to change its schema.
 bool watched(sqlite3* db)
 {
@@ -326,8 +336,57 @@ std::shared_ptr<const Catalog> catalogOf(sqlite3* db)
     }
     e.catalog = cat;
     e.version = version;
+    e.dataVersion = e.watched ? dataVersion(db) : 0;
     c.byDb.insert(db, e);
     return cat;
+}
+
+std::shared_ptr<const Catalog> cachedCatalog(sqlite3* db, bool* checked)
+{
+    Catalogs& c = catalogs();
+    {
+        QMutexLocker l(&c.lock);
+        auto it = c.byDb.constFind(db);
+        if (it != c.byDb.constEnd()) {
+            *checked = !it->watched;
+            return it->catalog;
+        }
+    }
+    *checked = true;
+    return catalogOf(db);
+}
+
+bool catalogCurrent(sqlite3* db, bool reading)
+{
+    Catalogs& c = catalogs();
+    int version;
+    {
+        QMutexLocker l(&c.lock);
+        auto it = c.byDb.find(db);
+        if (it == c.byDb.end())
+            return false;
+        if (!it->watched)
+            return true;
+        // The data version is brought up to date only when a transaction begins, and moves for
+        // this connection's own changes only when they commit: inside an explicit transaction
+        // its own uncommitted DDL would go unseen, so only a statement of its own counts.
+        if (reading && sqlite3_get_autocommit(db) && dataVersion(db) == it->dataVersion)
+            return true;
+        version = it->version;
+    }
+    // something was committed since: the schema's own version tells whether it was a schema change
+    const int now = schemaVersion(db);
+    const unsigned dv = dataVersion(db);
+    QMutexLocker l(&c.lock);
+    auto it = c.byDb.find(db);
+    if (it == c.byDb.end())
+        return false;
+    if (now != version) {
+        c.byDb.erase(it);
+        return false;
+    }
+    it->dataVersion = dv;
+    return true;
 }
 
 void forgetCatalog(sqlite3* db)

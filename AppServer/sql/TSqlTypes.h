@@ -62,6 +62,15 @@ struct Catalog
 // The catalogue of a connection, read once and again after the layer ran a DDL statement on it
 // or the schema's version moved (another connection created, altered or dropped something).
 std::shared_ptr<const Catalog> catalogOf(sqlite3* db);
+// The catalogue as last read, unchecked: reading the schema's version costs a read transaction of
+// its own, so a reader checks inside its statement's transaction instead (catalogCurrent).
+// *checked is true when no check is needed (a memory database, or just read).
+std::shared_ptr<const Catalog> cachedCatalog(sqlite3* db, bool* checked);
+// Whether the catalogue cachedCatalog gave is still the schema's. Inside a read transaction
+// (`reading`: a statement of this connection is running) it is cheap while the file's data
+// version has not moved, and costs no locking otherwise; outside one it reads the schema's
+// version. False: the catalogue is forgotten, translate again.
+bool catalogCurrent(sqlite3* db, bool reading);
 void forgetCatalog(sqlite3* db);
 // Ties the catalogue's life to the connection's (called when the layer's functions are installed).
 void attachCatalog(sqlite3* db);

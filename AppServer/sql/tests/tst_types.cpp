@@ -201,4 +201,35 @@ TEST(Typed, AnotherConnectionsTableIsTyped)
     EXPECT_EQ(p.types.join(QLatin1Char('|')), QStringLiteral("money"));
 }
 
+// A writer and a batch see another connection's new table too, and a reader inside an explicit
+// transaction sees the table its own transaction just created outside the layer.
+TEST(Typed, WritersAndTransactionsFollowTheSchema)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("two.db"));
+    tarvo::Db a, b;
+    a.open(path);
+    b.open(path);
+    tsql::installFunctions(a.handle());
+    tsql::installFunctions(b.handle());
+    ASSERT_EQ(tsql::run(b.handle(), QStringLiteral("SELECT 1"), {}).code, 0);
+    ASSERT_EQ(tsql::run(a.handle(), QStringLiteral("CREATE TABLE Stock (Code varchar(10), Qty int)\nINSERT INTO Stock VALUES ('00002', 5)"), {}).code, 0);
+    // '00002' = 2 holds only when Code is known to be a varchar
+    const tsql::Outcome u = tsql::run(b.handle(), QStringLiteral("UPDATE Stock SET Qty = 7 WHERE Code = 2"), {});
+    ASSERT_EQ(u.code, 0) << u.error.toStdString();
+    EXPECT_EQ(u.changes, 1);
+    ASSERT_EQ(tsql::run(a.handle(), QStringLiteral("CREATE TABLE Shelf (Code varchar(10), Qty int)\nINSERT INTO Shelf VALUES ('00003', 1)"), {}).code, 0);
+    const tsql::Outcome batch = tsql::run(b.handle(), QStringLiteral("UPDATE Shelf SET Qty = 2 WHERE Code = 3\nSELECT Qty FROM Shelf WHERE Code = 3"), {});
+    ASSERT_EQ(batch.code, 0) << batch.error.toStdString();
+    EXPECT_EQ(Fixture::typedRows(batch), QStringLiteral("2"));
+
+    b.exec(QStringLiteral("BEGIN"));
+    b.exec(QStringLiteral("CREATE TABLE Bin (Code varchar(10))"));
+    b.exec(QStringLiteral("INSERT INTO Bin VALUES ('00004')"));
+    const tsql::Outcome r = tsql::run(b.handle(), QStringLiteral("SELECT Code FROM Bin WHERE Code = 4"), {});
+    b.exec(QStringLiteral("COMMIT"));
+    ASSERT_EQ(r.code, 0) << r.error.toStdString();
+    EXPECT_EQ(Fixture::typedRows(r), QStringLiteral("00004"));
+}
+
 } // namespace
