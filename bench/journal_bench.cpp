@@ -3,7 +3,8 @@
 // every bill, 30 days, one client, one ware, a class of wares and "nored", each through
 // QueryBillJournal and its fetch over the client's wire classes beside the journal's own SELECT
 // stepped directly in SQLite in the same run; then a refilter (the same call with another client).
-// Aims: the whole list at most 2x the stepped SELECT, a refilter < 100 ms.
+// Aims: the first screen (the first packet in the dataset) < 200 ms, the whole list at most 2x
+// the stepped SELECT, a refilter < 100 ms.
 #include "BenchTiming.h"
 #include "BillJournal.h"
 #include "ClientDataSet.h"
@@ -13,6 +14,7 @@
 #include "TarvoDb.h"
 #include "TestServer.h"
 #include <QCoreApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -120,19 +122,30 @@ int main(int argc, char** argv)
     }
     cases.push_back({"all drafts", filter(1)});
 
+    // The journal's way: the first screen's packet at Open, then the rest (firstMs: until the
+    // first packet is in the dataset).
+    double firstMs = 0;
     auto call = [&](const tarvo::engine::JournalFilter& f) {
+        const auto start = Clock::now();
         int r = -9;
         intf.Invoke(disp::QueryBillJournal, op, f.company, f.department, f.account, f.startDate, f.endDate, f.client, f.person,
                     f.store, f.ware, f.summary, f.explanation, f.memoOne, f.rowMemo, f.invoiceType, f.number, f.orderBy, f.billType,
                     f.kind, f.red, f.operatorFilter, Var(r));
         ds.Close();
+        ds.PacketRecords = 64;
         ds.Open();
+        firstMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        ds.FetchAll();
         return ds.RecordCount();
     };
-    std::printf("%-14s %8s %12s %12s %7s\n", "journal", "rows", "server ms", "SELECT ms", "ratio");
+    std::printf("%-14s %8s %12s %12s %7s %14s\n", "journal", "rows", "server ms", "SELECT ms", "ratio", "first screen ms");
     for (const Case& k : cases) {
         int rows = 0, raw = 0;
-        const double viaServer = bestMs(3, [&] { rows = call(k.f); });
+        double bestFirst = 1e9;
+        const double viaServer = bestMs(3, [&] {
+            rows = call(k.f);
+            bestFirst = std::min(bestFirst, firstMs);
+        });
         QVariantList binds;
         const QString sql = tarvo::engine::journalSql(k.f, binds);
         QStringList textBinds;
@@ -147,7 +160,7 @@ int main(int argc, char** argv)
                     std::printf("    %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
             sqlite3_finalize(st);
         }
-        std::printf("%-14s %8d %12.1f %12.1f %7.2f%s\n", k.name, rows, viaServer, stepped, viaServer / stepped,
+        std::printf("%-14s %8d %12.1f %12.1f %7.2f %14.1f%s\n", k.name, rows, viaServer, stepped, viaServer / stepped, bestFirst,
                     rows == raw ? "" : "  (row counts differ)");
     }
     // A refilter: the same journal for another client.

@@ -545,6 +545,55 @@ QByteArray encodeRows(sqlite3_stmt* st, int* rowCount, int stepped)
     return w.finish();
 }
 
+RowStream::RowStream(Db::CachedStatement st) : m_st(std::move(st)), m_cells(QByteArray(), 0, 64 * 1024)
+{
+    m_rc = m_st.step();
+    if (m_rc != SQLITE_ROW && m_rc != SQLITE_DONE) {
+        m_st.markFailed();
+        throw DbError(sqlite3_errmsg(sqlite3_db_handle(m_st.get())));
+    }
+    m_columns = sqlite3_column_count(m_st.get());
+    m_head = fieldsFor(m_st.get(), m_columns, m_rc == SQLITE_ROW).encoded;
+    if (m_rc == SQLITE_DONE)
+        m_st = {};
+}
+
+bool RowStream::hasRows() const { return rows() > 0 || (!done() && m_rc == SQLITE_ROW); }
+
+void RowStream::stepTo(int upTo)
+{
+    if (done())
+        return;
+    try {
+        sqlite3_stmt* st = m_st.get();
+        while (m_rc == SQLITE_ROW && (upTo < 0 || rows() < upTo)) {
+            for (int c = 0; c < m_columns; ++c)
+                writeCell(m_cells, st, c);
+            m_rowEnds.push_back(m_cells.bytes());
+            if (t_packetLimit > 0 && m_cells.bytes() > t_packetLimit)
+                throw DbError("the result is larger than one call may prepare");
+            m_rc = stepStatement(st);
+        }
+        if (m_rc != SQLITE_ROW && m_rc != SQLITE_DONE)
+            throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)));
+    } catch (...) {
+        m_st.markFailed();
+        m_st = {};
+        m_rc = SQLITE_ERROR;
+        throw;
+    }
+    if (m_rc == SQLITE_DONE)
+        m_st = {};
+}
+
+QByteArray RowStream::packet(int from, int to) const
+{
+    from = qBound(0, from, rows());
+    to = qBound(from, to, rows());
+    const qsizetype a = from ? m_rowEnds[size_t(from - 1)] : 0, b = to ? m_rowEnds[size_t(to - 1)] : 0;
+    return wire::PacketWriter::assemble(m_head, m_cells.data() + a, b - a, to - from);
+}
+
 bool hasColumn(Db& db, const QString& table, const QString& column)
 {
     const QByteArray sql = QStringLiteral("SELECT [%1] FROM [%2]").arg(column, table).toUtf8();

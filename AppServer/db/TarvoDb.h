@@ -1,6 +1,7 @@
 #pragma once
 // A SQLite connection as the server uses it: WAL, a busy time-out, prepared statements with
 // bound values, and the rows of a statement written straight into a data packet.
+#include "Packet.h"
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
@@ -67,6 +68,8 @@ public:
         // Steps it (through the fault hook); a result other than a row or the end marks the
         // statement as not to be kept.
         int step();
+        // Not to be kept when the lease ends (its step failed elsewhere).
+        void markFailed() { m_failed = true; }
 
     private:
         friend class Db;
@@ -135,6 +138,36 @@ QByteArray encodeRows(sqlite3_stmt* st, int* rowCount = nullptr, int stepped = 0
 // The largest packet encodeRows builds on this thread (0 = no limit): past it the statement
 // stops with a DbError instead of filling the memory. A connection's thread sets it per call.
 void setPacketLimit(qint64 bytes);
+
+// A statement's rows encoded a piece at a time: the first rows of a long result go out while the
+// rest is stepped when asked for. Every row stepped stays encoded, so the rows can be handed out
+// again from the start. The packet limit of encodeRows applies to all rows together.
+class RowStream
+{
+public:
+    // Steps the first row. Throws DbError.
+    explicit RowStream(Db::CachedStatement st);
+    RowStream(const RowStream&) = delete;
+    RowStream& operator=(const RowStream&) = delete;
+    // Whether the statement has been stepped to its end (its lease is then given back).
+    bool done() const { return !m_st.get(); }
+    // Rows encoded so far, and whether the statement gave any row at all.
+    int rows() const { return int(m_rowEnds.size()); }
+    bool hasRows() const;
+    // Steps until at least `upTo` rows are encoded or the statement ends (upTo < 0: to the end).
+    // Throws DbError; the statement is then dropped and the stream stays failed.
+    void stepTo(int upTo);
+    // A data packet of the encoded rows [from, to).
+    QByteArray packet(int from, int to) const;
+
+private:
+    Db::CachedStatement m_st;
+    int m_columns = 0;
+    int m_rc = 0;
+    QByteArray m_head;
+    wire::PacketWriter m_cells;
+    std::vector<qsizetype> m_rowEnds;   // where each row's cells end in m_cells
+};
 
 // Quotes a text as an SQL string literal.
 QString sqlQuote(const QString& s);

@@ -177,6 +177,13 @@ QByteArray queryBillJournal(Db& db, const JournalFilter& f, int* rows)
     return db.packet(sql, binds, rows);
 }
 
+std::unique_ptr<RowStream> streamBillJournal(Db& db, const JournalFilter& f)
+{
+    QVariantList binds;
+    const QString sql = journalSql(f, binds);
+    return std::make_unique<RowStream>(db.statement(sql, binds));
+}
+
 QString journalSql(const JournalFilter& f, QVariantList& binds)
 {
     QString sql;

@@ -4,6 +4,7 @@
 // belong to the session posting them and are never listed.
 #include "TarvoDb.h"
 #include <QString>
+#include <memory>
 
 namespace tarvo::engine {
 
@@ -37,5 +38,7 @@ QString journalSql(const JournalFilter& f, QVariantList& binds);
 
 // The journal rows as a data packet; *rows their count.
 QByteArray queryBillJournal(Db& db, const JournalFilter& f, int* rows);
+// The same rows stepped as they are fetched: a long journal shows its first rows at once.
+std::unique_ptr<RowStream> streamBillJournal(Db& db, const JournalFilter& f);
 
 } // namespace tarvo::engine

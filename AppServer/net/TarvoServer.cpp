@@ -221,6 +221,26 @@ QByteArray answerCall(Session& session, wire::Call& call, const ServerConfig& cf
     return wire::encode(a);
 }
 
+// Answers one fetch; rows that fail to step are a fault for that fetch only.
+QByteArray answerFetch(Session& session, const wire::Fetch& f)
+{
+    struct CallScope
+    {
+        Session& s;
+        ~CallScope() { s.endCall(); }
+    } callScope{session};
+    session.beginFetch();
+    try {
+        const Session::Fetched got = session.fetch(f.provider, f.maxRows, f.next);
+        return wire::encode(wire::PacketAnswer{f.id, got.packet, got.more});
+    } catch (const std::exception& e) {
+        if (session.mayLogFailure())
+            qWarning().noquote() << "fetch failed:" << e.what();
+        return wire::encode(wire::Fault{f.id, QStringLiteral("fetch %1: %2").arg(f.provider.left(64), QString::fromUtf8(e.what()))});
+    }
+}
+
+
 } // namespace
 
 void TarvoServer::serve(Conn* c)
@@ -261,6 +281,14 @@ void TarvoServer::converse(Conn* c)
     if (!c->socket.sendFrame(wire::encode(wire::Hello{wire::kProtocolVersion, QStringLiteral("TarvoServer")})))
         return;
     while (!m_stopping) {
+        // Once the first packet of a long result is sent, the rest is stepped at once, while the
+        // client shows that packet: its next fetch finds the rows ready, and no statement holds
+        // its snapshot (and the log behind it) while the client idles.
+        if (session.hasOpenStream()) {
+            session.beginFetch();
+            session.drainStreams();
+            session.endCall();
+        }
         // Before login the frames are small; after it as large as the setting allows.
         const bool loggedIn = session.verified() || !m_cfg.requireLogin;
         const quint32 limit = loggedIn ? m_cfg.maxFrame : std::min(m_cfg.maxFrame, m_cfg.preLoginMaxFrame);
@@ -278,7 +306,7 @@ void TarvoServer::converse(Conn* c)
                         throw wire::ProtocolError("bad argument");
                 reply = answerCall(session, msg.call, m_cfg);
             } else if (msg.kind == wire::Kind::Fetch) {
-                reply = wire::encode(wire::PacketAnswer{msg.fetch.id, session.fetch(msg.fetch.provider)});
+                reply = answerFetch(session, msg.fetch);
             } else {
                 break;
             }

@@ -91,6 +91,9 @@ void Session::useDatabase(const QString& name)
 
 void Session::closeDatabase()
 {
+    // The providers' open statements go before their connection.
+    m_slots.clear();
+    m_pending = {};
     if (g_hooks.closing && m_db.isOpen())
         runHook("close", [this] { g_hooks.closing(*this); });
     if (m_db.isOpen() && !m_database.isEmpty())
@@ -124,6 +127,12 @@ void Session::setPeer(const QString& address, std::function<bool()> gone)
 }
 
 void Session::beginCall()
+{
+    beginFetch();
+    drainStreams();
+}
+
+void Session::beginFetch()
 {
     const int ms = m_verified || !m_cfg.requireLogin ? m_cfg.statementTimeoutMs : m_cfg.preLoginStatementMs;
     m_guard.deadlineMs = ms > 0 ? wire::Socket::nowMs() + ms : -1;
@@ -260,21 +269,68 @@ void Session::prepare(const QByteArray& packet)
 {
     if (m_cfg.maxPacket > 0 && packet.size() > m_cfg.maxPacket)
         throw DbError("the result is larger than one call may prepare");
-    m_pending = {packet, ++m_seq};
+    m_pending = {};
+    m_pending.packet = packet;
+    m_pending.seq = ++m_seq;
 }
 
-QByteArray Session::fetch(const QString& provider)
+void Session::prepareStream(std::unique_ptr<RowStream> stream)
+{
+    m_pending = {};
+    m_pending.stream = std::move(stream);
+    m_pending.seq = ++m_seq;
+}
+
+void Session::stepSlot(Slot& slot, int upTo)
+{
+    if (!slot.stream || slot.stream->done() || !slot.error.isEmpty())
+        return;
+    try {
+        slot.stream->stepTo(upTo);
+    } catch (const DbError& e) {
+        slot.error = QString::fromUtf8(e.what());
+    }
+}
+
+Session::Fetched Session::fetch(const QString& provider, int maxRows, bool next)
 {
     const QString key = provider.toLower();
     if (key.size() > kMaxProviderName || (!m_slots.contains(key) && m_slots.size() >= m_cfg.maxProviders))
-        return wire::emptyPacket();
+        return {wire::emptyPacket(), false};
     Slot& slot = m_slots[key];
     if (m_pending.seq > slot.seq) {
         // The provider takes the newest untargeted rows; a second fetch on it gets the same rows.
-        slot = m_pending;
+        slot = std::move(m_pending);
         m_pending = {};
     }
-    return slot.seq ? slot.packet : wire::emptyPacket();
+    if (!slot.stream)
+        return {slot.seq ? slot.packet : wire::emptyPacket(), false};
+    RowStream& s = *slot.stream;
+    const int from = next ? slot.sent : 0;
+    const int to = maxRows > 0 ? from + maxRows : -1;
+    stepSlot(slot, to);
+    // A failure is the answer once the rows before it are handed out: never a short list.
+    if (!slot.error.isEmpty() && (to < 0 || s.rows() < to))
+        throw DbError(slot.error.toStdString());
+    const int end = to < 0 ? s.rows() : qMin(to, s.rows());
+    slot.sent = end;
+    return {s.packet(from, end), end < s.rows() || !s.done() || !slot.error.isEmpty()};
+}
+
+void Session::drainStreams()
+{
+    if (m_pending.stream)
+        stepSlot(m_pending, -1);
+    for (Slot& slot : m_slots)
+        stepSlot(slot, -1);
+}
+
+bool Session::hasOpenStream() const
+{
+    for (const Slot& slot : m_slots)
+        if (slot.stream && !slot.stream->done())
+            return true;
+    return false;
 }
 
 } // namespace tarvo

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace tarvo {
 
@@ -98,6 +99,8 @@ public:
     // login, the configured one after it).
     void beginCall();
     void endCall();
+    // The same limits for a fetch, which steps only its own provider's rows.
+    void beginFetch();
     // Whether a failure of this session goes to the log: always once logged in, before that at
     // most once a second per connection (and a few a second for all of them), so anonymous
     // clients cannot flood the log.
@@ -110,14 +113,35 @@ public:
     // Throws when the rows are larger than a call may prepare. A connection keeps at most a few
     // dozen providers, each with a short name; further names get an empty packet.
     void prepare(const QByteArray& packet);
-    QByteArray fetch(const QString& provider);
+    // The same for rows still being stepped: a fetch may ask for a number of rows, from the start
+    // or after the rows it had, and only those are stepped. The statement reads one snapshot; it
+    // is stepped to its end before any other call of this session runs (drainStreams), so no
+    // statement is left open across another call's writes.
+    void prepareStream(std::unique_ptr<RowStream> stream);
+    struct Fetched
+    {
+        QByteArray packet;
+        bool more = false;   // rows remain after these
+    };
+    // maxRows <= 0: every row (left). Throws DbError when stepping the rows fails, now or when
+    // they were stepped ahead.
+    Fetched fetch(const QString& provider, int maxRows = 0, bool next = false);
+    // Steps every open stream to its end, keeping the rows (or the failure) for their fetches.
+    void drainStreams();
+    // Whether a provider has fetched part of a stream whose rest is not stepped yet (rows not
+    // fetched at all are stepped by the next call).
+    bool hasOpenStream() const;
 
 private:
     struct Slot
     {
         QByteArray packet;
+        std::shared_ptr<RowStream> stream;
+        int sent = 0;            // rows of the stream handed out
+        QString error;           // why stepping the stream failed
         quint64 seq = 0;
     };
+    static void stepSlot(Slot& slot, int upTo);
     static int authorize(void* self, int action, const char* a1, const char* a2, const char* dbName, const char* inner);
     void applyBusyTimeout();
     const ServerConfig& m_cfg;

@@ -529,11 +529,82 @@ void TClientDataSet::Open()
         throw EDatabaseError(QStringLiteral("%1: 没有连接").arg(objectName()));
     if (ProviderName.isEmpty())
         throw EDatabaseError(QStringLiteral("%1: 没有数据提供者").arg(objectName()));
-    LoadPacket(RemoteServer->FetchPacket(ProviderName));
+    // A sorted dataset needs every row before its first one is known.
+    const int n = PacketRecords > 0 && m_indexFieldNames.trimmed().isEmpty() ? PacketRecords : 0;
+    bool more = false;
+    wire::PacketData first = RemoteServer->FetchPacket(ProviderName, n, false, &more);
+    LoadPacket(std::move(first));
+    m_more = more;
+}
+
+int TClientDataSet::GetNextPacket()
+{
+    if (!m_active || !m_more)
+        return 0;
+    if (!m_fetchError.isEmpty())
+        throw EDatabaseError(m_fetchError);
+    if (!RemoteServer)
+        throw EDatabaseError(QStringLiteral("%1: 没有连接").arg(objectName()));
+    bool more = false;
+    wire::PacketData next;
+    try {
+        next = RemoteServer->FetchPacket(ProviderName, PacketRecords > 0 ? PacketRecords : 0, true, &more);
+    } catch (const std::exception& e) {
+        m_fetchError = QString::fromUtf8(e.what());
+        throw;
+    }
+    const int rows = next.rowCount;
+    appendPacket(std::move(next));
+    m_more = more;
+    return rows;
+}
+
+void TClientDataSet::FetchAll()
+{
+    if (!m_active || !m_more)
+        return;
+    const int keep = PacketRecords;
+    PacketRecords = -1;   // the rest in one packet
+    try {
+        GetNextPacket();
+    } catch (...) {
+        PacketRecords = keep;
+        throw;
+    }
+    PacketRecords = keep;
+}
+
+void TClientDataSet::appendPacket(wire::PacketData data)
+{
+    if (data.rowCount == 0)
+        return;
+    if (data.fields.size() != m_defs.size()) {
+        m_fetchError = QStringLiteral("%1: 后续数据包的字段不符").arg(objectName());
+        throw EDatabaseError(m_fetchError);
+    }
+    const int first = m_records;
+    if (m_materialized) {
+        for (size_t i = 0; i < data.cellCount(); ++i)
+            m_cells.push_back(data.cell(i));
+    } else {
+        const quint32 shift = quint32(m_packet.bytes.size());
+        m_packet.bytes.append(data.bytes);
+        m_packet.offsets.reserve(m_packet.offsets.size() + data.offsets.size());
+        for (quint32 o : data.offsets)
+            m_packet.offsets.push_back(o + shift);
+        m_packet.rowCount += data.rowCount;
+    }
+    m_records += data.rowCount;
+    const bool useFilter = m_filtered && m_filterTree;
+    for (int r = first; r < m_records; ++r)
+        if (!useFilter || filterexpr::truth(filterexpr::eval(*m_filterTree, *this, r)))
+            m_view.push_back(r);
 }
 
 void TClientDataSet::LoadPacket(wire::PacketData data)
 {
+    m_more = false;
+    m_fetchError.clear();
     setFields(data.fields);
     m_cells.clear();
     m_records = data.rowCount;
@@ -558,6 +629,7 @@ void TClientDataSet::materialize()
 {
     if (m_materialized)
         return;
+    FetchAll();
     m_cells.resize(m_packet.cellCount());
     for (size_t i = 0; i < m_cells.size(); ++i)
         m_cells[i] = m_packet.cell(i);
@@ -570,6 +642,8 @@ void TClientDataSet::Close()
     if (!m_active)
         return;
     m_active = false;
+    m_more = false;
+    m_fetchError.clear();
     m_cells.clear();
     m_packet = {};
     m_materialized = true;
@@ -662,6 +736,9 @@ void TClientDataSet::First()
 
 void TClientDataSet::Next()
 {
+    // Past the rows fetched: the next packets, until one brings a visible row or none is left.
+    while (m_pos + 1 >= int(m_view.size()) && m_more)
+        GetNextPacket();
     if (m_pos + 1 < int(m_view.size())) {
         ++m_pos;
         m_bof = false;
@@ -682,6 +759,7 @@ void TClientDataSet::Prior()
 
 void TClientDataSet::Last()
 {
+    FetchAll();
     m_pos = m_view.empty() ? 0 : int(m_view.size()) - 1;
     m_eof = true;
     m_bof = m_view.empty();
@@ -716,6 +794,7 @@ void TClientDataSet::SetRecNo(int n)
 
 bool TClientDataSet::Locate(const QString& keyFields, const QVariant& keyValues, int options)
 {
+    FetchAll();
     const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     QVariantList values = keyValues.typeId() == QMetaType::QVariantList ? keyValues.toList() : QVariantList{keyValues};
     std::vector<int> cols;
@@ -748,6 +827,8 @@ bool TClientDataSet::Locate(const QString& keyFields, const QVariant& keyValues,
 
 void TClientDataSet::SetIndexFieldNames(const QString& names)
 {
+    if (!names.trimmed().isEmpty())
+        FetchAll();
     m_indexFieldNames = names;
     rebuildView();
 }

@@ -93,8 +93,19 @@ public:
     // Called after Close (the data module's shared handler resets parameters, filter and index).
     std::function<void(TClientDataSet*)> AfterClose;
 
+    // Rows per fetch: -1 takes every row at Open; n > 0 takes the first n at Open and the rest in
+    // packets of n as they are asked for (GetNextPacket), so a long list shows its first rows
+    // early. Navigating past the rows fetched, Last, Locate, sorting and changing cells fetch the
+    // rest first; RecordCount counts the rows fetched so far.
+    int PacketRecords = -1;
     // Fetches the provider's prepared rows. Throws EDatabaseError (no connection, bad packet).
     void Open();
+    // Fetches the next packet of rows; answers how many came (0 when every row is here). A
+    // failure on the server throws (EServerError) and leaves the dataset incomplete: the next
+    // call throws again, and AllFetched stays false.
+    int GetNextPacket();
+    void FetchAll();
+    bool AllFetched() const { return !m_more; }
     void Close();
     bool Active() const { return m_active; }
     void SetActive(bool a) { a ? Open() : Close(); }
@@ -159,12 +170,16 @@ public:
 
 private:
     void rebuildView();
+    // Adds a further packet's rows (same fields) behind the stored ones.
+    void appendPacket(wire::PacketData data);
     // Turns the fetched packet's cells into values, before the first change to them.
     void materialize();
     void setFields(const QList<wire::FieldDef>& defs);
     int fieldIndex(const QString& name) const;
 
     bool m_active = false;
+    bool m_more = false;          // the provider has rows not fetched yet
+    QString m_fetchError;         // why fetching the rest failed
     QList<wire::FieldDef> m_defs;
     std::vector<std::unique_ptr<TField>> m_fields;
     wire::PacketData m_packet;          // fetched rows, read cell by cell

@@ -114,16 +114,18 @@ QVariantList TSocketConnection::Call(int disp, const QString& name, const QVaria
     return m.answer.args;
 }
 
-wire::PacketData TSocketConnection::FetchPacket(const QString& provider)
+wire::PacketData TSocketConnection::FetchPacket(const QString& provider, int maxRows, bool next, bool* more)
 {
     const qint64 id = m_nextId++;
-    const QByteArray body = roundTrip(wire::encode(wire::Fetch{id, provider}));
+    QByteArray body = roundTrip(wire::encode(wire::Fetch{id, provider, maxRows, next}));
     try {
-        const wire::Message m = wire::decode(body);
+        const wire::Message m = wire::decode(std::move(body));
         if (m.kind == wire::Kind::Fault)
             throw EServerError(m.fault.text, false);
         if (m.kind != wire::Kind::Packet || m.packet.id != id)
             throw wire::ProtocolError("answer does not match the fetch");
+        if (more)
+            *more = m.packet.more;
         return wire::decodePacket(m.packet.packet);
     } catch (const wire::ProtocolError& e) {
         Close();

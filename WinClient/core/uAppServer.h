@@ -44,8 +44,10 @@ public:
 
     // One call; returns the arguments as the server left them, and the function result.
     QVariantList Call(int disp, const QString& name, const QVariantList& args, std::optional<QVariant>* ret = nullptr);
-    // The rows prepared for a provider on this connection.
-    wire::PacketData FetchPacket(const QString& provider);
+    // The rows prepared for a provider on this connection: all of them, or with maxRows > 0 at
+    // most that many, from the first or (next) after the last fetched; *more says whether rows
+    // remain.
+    wire::PacketData FetchPacket(const QString& provider, int maxRows = 0, bool next = false, bool* more = nullptr);
 
 private:
     QByteArray roundTrip(const QByteArray& frame);

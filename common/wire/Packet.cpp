@@ -113,6 +113,15 @@ QByteArray PacketWriter::finish()
     return std::move(m_out);
 }
 
+QByteArray PacketWriter::assemble(const QByteArray& encodedFields, const char* cells, qsizetype size, qint64 rows)
+{
+    PacketWriter w(encodedFields, 0, encodedFields.size() + size + 16);
+    w.m_out.append(cells, size);
+    w.put(0xff);
+    w.head(0, quint64(rows));
+    return std::move(w.m_out);
+}
+
 QByteArray emptyPacket()
 {
     PacketWriter w({});
@@ -251,8 +260,33 @@ public:
     qsizetype offset(const uchar* base) const { return p - base; }
     void seek(const uchar* to) { p = to; }
 
-    // Steps over one cell, checking it without building its value.
+    // Steps over one cell, checking it without building its value. The kinds a packet is made
+    // of (short texts, small integers, doubles, null) are taken in one look at the first byte.
     void skipValue()
+    {
+        if (p < end) {
+            const uchar b = *p;
+            if (b >= 0x60 && b < 0x78) {   // text shorter than 24 bytes
+                const qsizetype n = b - 0x60;
+                if (end - p > n) {
+                    p += 1 + n;
+                    return;
+                }
+            } else if (b < 0x18 || (b >= 0x20 && b < 0x38) || b == 0xf6 || b == 0xf4 || b == 0xf5) {
+                ++p;
+                return;
+            } else if (b == 0x78 && end - p >= 2 && end - p - 2 >= qsizetype(p[1])) {   // text shorter than 256 bytes
+                p += 2 + p[1];
+                return;
+            } else if (b == 0xfb && end - p >= 9) {
+                p += 9;
+                return;
+            }
+        }
+        skipValueSlow();
+    }
+
+    void skipValueSlow()
     {
         qint64 a;
         const int m = head(a);

@@ -46,8 +46,11 @@ public:
     void text(const QString& s) { const QByteArray u = s.toUtf8(); textUtf8(u.constData(), u.size()); }
     void bytes(const char* s, qsizetype n) { head(2, quint64(n)); m_out.append(s, n); ++m_cells; }
     void value(const QVariant& v);
-    // Bytes written so far.
+    // Bytes written so far, and the bytes themselves.
     qsizetype bytes() const { return m_out.size(); }
+    const char* data() const { return m_out.constData(); }
+    // A whole packet from an encoded field list and the already encoded cells of `rows` rows.
+    static QByteArray assemble(const QByteArray& encodedFields, const char* cells, qsizetype size, qint64 rows);
     // Closes the packet; the cell count must be a whole number of rows.
     QByteArray finish();
 

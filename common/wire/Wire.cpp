@@ -185,10 +185,15 @@ QByteArray encode(const Fetch& m)
 {
     QByteArray out;
     QCborStreamWriter w(&out);
-    w.startMap(3);
+    const bool paged = m.maxRows > 0 || m.next;
+    w.startMap(paged ? 5 : 3);
     w.append(kKind); w.append(int(Kind::Fetch));
     w.append(kId); w.append(m.id);
     w.append(kProvider); w.append(m.provider);
+    if (paged) {
+        w.append(kRows); w.append(qint64(qMax(0, m.maxRows)));
+        w.append(kMore); w.append(m.next);
+    }
     w.endMap();
     return out;
 }
@@ -200,9 +205,12 @@ QByteArray encode(const PacketAnswer& m)
     QByteArray out;
     {
         QCborStreamWriter w(&out);
-        w.startMap(3);
+        w.startMap(m.more ? 4 : 3);
         w.append(kKind); w.append(int(Kind::Packet));
         w.append(kId); w.append(m.id);
+        if (m.more) {
+            w.append(kMore); w.append(true);
+        }
         w.append(kPacket);
         // Leave the writer with the map still open: it writes nothing more for a sized map.
     }
@@ -228,7 +236,8 @@ static int readInt32(QCborStreamReader& r)
     return int(v);
 }
 
-Message decode(const QByteArray& body)
+// Decodes a frame; a packet answer's packet is left out and *packetAt says where it starts.
+static Message decodeAt(const QByteArray& body, qsizetype* packetAt)
 {
     QCborStreamReader r(body);
     if (!r.isMap())
@@ -244,8 +253,9 @@ Message decode(const QByteArray& body)
     int disp = 0, proto = 0;
     QString name, fault, provider;
     QVariantList args;
-    QByteArray packetBytes;
     bool havePacket = false;
+    qint64 rows = 0;
+    bool more = false;
     while (!havePacket && r.hasNext() && r.lastError() == QCborError::NoError) {
         const qint64 key = readInt(r);
         switch (key) {
@@ -273,10 +283,21 @@ Message decode(const QByteArray& body)
             break;
         }
         case kRet: ret = readValue(r); haveRet = true; break;
+        case kRows:
+            rows = readInt(r);
+            if (rows < 0 || rows > std::numeric_limits<int>::max())
+                throw ProtocolError("row count out of range");
+            break;
+        case kMore:
+            if (!r.isBool())
+                throw ProtocolError("flag expected");
+            more = r.toBool();
+            r.next();
+            break;
         case kPacket:
             // The rest of the frame is the packet (always the last entry); its own decoder reads it.
-            packetBytes = body.mid(r.currentOffset());
-            if (packetBytes.isEmpty())
+            *packetAt = qsizetype(r.currentOffset());
+            if (*packetAt >= body.size())
                 throw ProtocolError("empty data packet");
             havePacket = true;
             break;
@@ -311,13 +332,34 @@ Message decode(const QByteArray& body)
         m.kind = Kind::Fault; m.fault.id = id; m.fault.text = fault;
         break;
     case Kind::Fetch:
-        m.kind = Kind::Fetch; m.fetch.id = id; m.fetch.provider = provider;
+        m.kind = Kind::Fetch; m.fetch.id = id; m.fetch.provider = provider; m.fetch.maxRows = int(rows); m.fetch.next = more;
         break;
     case Kind::Packet:
-        m.kind = Kind::Packet; m.packet.id = id; m.packet.packet = packetBytes;
+        m.kind = Kind::Packet; m.packet.id = id; m.packet.more = more;
         break;
     default:
         throw ProtocolError("unknown message kind");
+    }
+    return m;
+}
+
+Message decode(const QByteArray& body)
+{
+    qsizetype at = -1;
+    Message m = decodeAt(body, &at);
+    if (at >= 0)
+        m.packet.packet = body.mid(at);
+    return m;
+}
+
+Message decode(QByteArray&& body)
+{
+    qsizetype at = -1;
+    Message m = decodeAt(body, &at);
+    if (at >= 0) {
+        // The frame's own buffer becomes the packet: its head is dropped, the cells stay put.
+        body.remove(0, at);
+        m.packet.packet = std::move(body);
     }
     return m;
 }

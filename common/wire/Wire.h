@@ -22,7 +22,7 @@ constexpr quint32 kDefaultMaxFrame = 256u * 1024u * 1024u;
 enum class Kind : int { Hello = 1, Call = 2, Answer = 3, Fetch = 4, Packet = 5, Fault = 6 };
 
 // Map keys of a message.
-enum Key : int { kKind = 0, kId = 1, kDisp = 2, kName = 3, kArgs = 4, kRet = 5, kFault = 6, kProvider = 7, kPacket = 8, kProto = 9 };
+enum Key : int { kKind = 0, kId = 1, kDisp = 2, kName = 3, kArgs = 4, kRet = 5, kFault = 6, kProvider = 7, kPacket = 8, kProto = 9, kRows = 10, kMore = 11 };
 
 struct ProtocolError : std::runtime_error
 {
@@ -56,10 +56,14 @@ struct Fault
     QString text;
 };
 
+// A fetch takes every row prepared for the provider, or with maxRows > 0 at most that many: from
+// the first row, or with next from where the provider's last fetch ended.
 struct Fetch
 {
     qint64 id = 0;
     QString provider;
+    int maxRows = 0;
+    bool next = false;
 };
 
 // A fetch answer carries an already encoded data packet (see Packet.h), embedded as is.
@@ -67,6 +71,7 @@ struct PacketAnswer
 {
     qint64 id = 0;
     QByteArray packet;
+    bool more = false;            // the provider has rows after these
 };
 
 // A decoded message: exactly one of the members is meaningful, as kind says.
@@ -88,8 +93,10 @@ QByteArray encode(const Fault&);
 QByteArray encode(const Fetch&);
 QByteArray encode(const PacketAnswer&);
 
-// Decodes one frame's body; throws ProtocolError on anything malformed.
+// Decodes one frame's body; throws ProtocolError on anything malformed. Given the body to keep,
+// a packet answer's packet is the body's own buffer, not a copy.
 Message decode(const QByteArray& body);
+Message decode(QByteArray&& body);
 
 // Values on the wire: null, bool, 64-bit integer, double, text, bytes. Anything else is refused.
 bool isWireValue(const QVariant& v);

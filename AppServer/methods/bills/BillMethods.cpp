@@ -297,9 +297,10 @@ void queryBillJournal(MethodCall& c)
         c.setResult(-1);
         return;
     }
-    int rows = 0;
-    c.session.prepare(engine::queryBillJournal(c.session.db(), f, &rows));
-    c.setResult(rows > 0 ? 0 : -2);
+    std::unique_ptr<RowStream> rows = engine::streamBillJournal(c.session.db(), f);
+    const bool any = rows->hasRows();
+    c.session.prepareStream(std::move(rows));
+    c.setResult(any ? 0 : -2);
 }
 
 // BillAttachment (EditionCode, Command, Path, Path2, var Data, var Result): the files of a bill's

@@ -38,6 +38,8 @@ QString JournalTreeCondition(int NodeBillType, int Level, const QList<int>& Chil
 QString JournalOrderFilter(const QString& Choice, const QString& Tree);
 
 // The journal keeps at least 28 grid rows, two more than its data rows.
+// The rows the journal fetches first: a screen (28 rows) and some the hidden types may take.
+constexpr int JournalFirstPacketRows = 64;
 inline int JournalGridRows(int DataRows) { return DataRows + 2 > 28 ? DataRows + 2 : 28; }
 
 // Whether the journal lists a row: the user may open its bill type (the administrator always), and

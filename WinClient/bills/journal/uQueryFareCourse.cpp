@@ -183,6 +183,8 @@ int TfrmQueryFareCourse::QueryServer()
     QueryDataSet->Close();
     QueryDataSet->SetFilter(QString());
     QueryDataSet->SetFiltered(false);
+    // The first screen comes alone, the rest behind it (FillGrid).
+    QueryDataSet->PacketRecords = JournalFirstPacketRows;
     QVariant result = -1;
     const TFilterRecord& f = Filter;
     if (!QueryJournal(f, company, QStringLiteral("BillID"), f.BillType, 2, RedFilter, OperatorFilter, result))
@@ -273,19 +275,47 @@ void TfrmQueryFareCourse::TreeChosen()
 bool TfrmQueryFareCourse::FillGrid()
 {
     int row = 0;
+    const bool maskSums = !CheckRight(455, 1, false);
     if (BeginFill()) {
         const bool admin = GetOperatorID() == QLatin1String("00000");
-        const int count = QueryDataSet->RecordCount();
-        MainGrid->SetRowCount(JournalGridRows(count));
-        for (QueryDataSet->First(); !QueryDataSet->Eof(); QueryDataSet->Next()) {
-            const int type = QueryDataSet->FieldByName(QStringLiteral("BillType"))->AsInteger();
-            if (!JournalRowListed(admin, admin || CheckRight(type, 1, false), Filter.BillType, type))
-                continue;
-            fillRow(++row);
+        TClientDataSet* ds = QueryDataSet;
+        int filled = 0;
+        for (;;) {
+            // The rows fetched so far; the first packet is one screen, painted before the rest
+            // is fetched.
+            const int count = ds->RecordCount();
+            MainGrid->SetRowCount(JournalGridRows(row + count - filled));
+            for (int i = filled + 1; i <= count; ++i) {
+                ds->SetRecNo(i);
+                const int type = ds->FieldByName(QStringLiteral("BillType"))->AsInteger();
+                if (!JournalRowListed(admin, admin || CheckRight(type, 1, false), Filter.BillType, type))
+                    continue;
+                fillRow(++row);
+            }
+            filled = count;
+            if (ds->AllFetched())
+                break;
+            if (maskSums)
+                MaskGridColumn(*MainGrid, cSumTo, 1);
+            MainGrid->SetRowCount(JournalGridRows(row));
+            MainGrid->EndUpdate();
+            MainGrid->repaint();
+            MainGrid->BeginUpdate();
+            try {
+                ds->FetchAll();
+            } catch (const std::exception& e) {
+                // Never a short list: what failed is said and nothing is shown.
+                MainGrid->ClearData();
+                MainGrid->EndUpdate();
+                UpdateButtons();
+                ShowMsg(QStringLiteral("提示"), QStringLiteral("查询经营历程失败，请检查后重试！\n%1").arg(QString::fromUtf8(e.what())),
+                        QStringLiteral("myok"), QString(), QStringLiteral("info"));
+                return false;
+            }
         }
     }
     MainGrid->SetRowCount(JournalGridRows(row));
-    if (!CheckRight(455, 1, false))
+    if (maskSums)
         MaskGridColumn(*MainGrid, cSumTo, 1);
     MainGrid->EndUpdate();
     UpdateButtons();

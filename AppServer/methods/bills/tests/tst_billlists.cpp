@@ -201,3 +201,64 @@ TEST_F(BillListsTest, NumbersThroughTheServer)
     EXPECT_EQ(answer(2, 112, QString()).toLongLong(), 1);
     EXPECT_EQ(answer(4, 112, QString()).toLongLong(), 3);
 }
+
+// The journal's rows go out in packets as the client asks for them: each packet takes up where
+// the last ended, the packets together are the whole list, a fetch from the start gives the rows
+// again, another call in between steps the rest first, and a step that fails is a fault for the
+// fetch that reaches it (and the ones after), never a short list.
+TEST_F(BillListsTest, TheJournalStreamsInPackets)
+{
+    const QString whole = ids(journal());
+    ASSERT_EQ(whole, QStringLiteral("1,7,2,3"));
+    auto page = [&](int maxRows, bool next, bool* more) {
+        const wire::Message m = c.send(wire::encode(wire::Fetch{++c.id, QStringLiteral("QueryProvider"), maxRows, next}));
+        if (m.kind != wire::Kind::Packet)
+            return QStringLiteral("fault");
+        *more = m.packet.more;
+        QStringList out;
+        for (const QVariantMap& r : rowsOf(wire::decodePacket(m.packet.packet)))
+            out << r.value(QStringLiteral("billid")).toString();
+        return out.join(QLatin1Char(','));
+    };
+    struct Case
+    {
+        const char* what;
+        bool callBetween;   // another call after the first packet
+    };
+    for (const Case k : {Case{"fetched as asked", false}, Case{"stepped ahead by another call", true}}) {
+        ASSERT_EQ(c.result(disp::QueryBillJournal, journal()), 0) << k.what;
+        bool more = false;
+        QStringList got;
+        got << page(1, false, &more);
+        EXPECT_TRUE(more) << k.what;
+        if (k.callBetween)
+            ASSERT_EQ(c.result(disp::CheckServerEdition, {QStringLiteral("MV"), 0}), 0);
+        got << page(2, true, &more);
+        EXPECT_TRUE(more) << k.what;
+        got << page(5, true, &more);
+        EXPECT_FALSE(more) << k.what;
+        EXPECT_EQ(got.join(QLatin1Char(',')), whole) << k.what;
+        // From the start again: every row, once more.
+        EXPECT_EQ(page(0, false, &more), whole) << k.what;
+        EXPECT_FALSE(more);
+    }
+
+    // A step failing right after the first row (the first step the call itself does not take:
+    // the server steps the rest at once, or when the fetch asks): the first row may go out, but
+    // every fetch that needs the rest is a fault.
+    bool more = false;
+    int k = 1;
+    for (; k < 1000; ++k) {
+        tarvo::faulthook::arm(k);
+        if (c.result(disp::QueryBillJournal, journal()) == 0)
+            break;
+    }
+    EXPECT_EQ(page(1, false, &more), QStringLiteral("1"));
+    EXPECT_TRUE(more);
+    EXPECT_EQ(page(0, true, &more), QStringLiteral("fault"));
+    EXPECT_TRUE(tarvo::faulthook::fired());
+    tarvo::faulthook::disarm();
+    EXPECT_EQ(page(0, false, &more), QStringLiteral("fault"));
+    // The connection goes on: a new query lists everything.
+    EXPECT_EQ(ids(journal()), whole);
+}

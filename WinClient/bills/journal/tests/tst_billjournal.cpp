@@ -316,3 +316,54 @@ TEST_F(Journal, LinkedMenusOpenTheJournalOnTheEntity)
     RunLinkedQuery(TLinkedMenu::Client, 16, 112, QStringLiteral("C1"));
     EXPECT_TRUE(askedTexts().value(0).contains(QStringLiteral("往来单位分析")));
 }
+
+// A journal longer than its first packet: the first screen's rows come alone and the rest after,
+// and the list is whole and in order; the dataset under it, fetched in small packets through a
+// filter, visits exactly the rows the filter passes, and a sort fetches every row first.
+TEST_F(Journal, ALongListComesInPacketsAndIsWhole)
+{
+    const int n = JournalFirstPacketRows * 2 + 7;
+    server.sql(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
+                              "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, StockID, CompanyID, AuditingMan) "
+                              "SELECT 900000 + i, CASE WHEN i % 3 = 0 THEN 112 ELSE 115 END, 2, '2024-03-07', 'L' || (1000 + i), 'C1', 'K1', "
+                              "'00001', '00000' FROM k")
+                   .arg(n));
+    TfrmQueryFareCourse* j = open();
+    const QStringList listed = rows(j);
+    ASSERT_EQ(listed.size(), n);
+    for (int i = 1; i <= n; ++i)
+        EXPECT_EQ(listed[i - 1], QStringLiteral("L%1/%2/不是").arg(1000 + i).arg(i % 3 == 0 ? 112 : 115)) << i;
+    EXPECT_TRUE(j->QueryDataSet->AllFetched());
+
+    TClientDataSet* ds = j->QueryDataSet;
+    auto query = [&](int packet) {
+        ds->Close();
+        ds->PacketRecords = packet;
+        QVariant result = -1;
+        EXPECT_TRUE(j->QueryJournal(j->Filter, QStringLiteral("00001"), QStringLiteral("BillID"), 0, 2, QStringLiteral("All"),
+                                    QStringLiteral("00000"), result));
+        EXPECT_EQ(result.toInt(), 0);
+        ds->Open();
+    };
+    query(10);
+    EXPECT_EQ(ds->RecordCount(), 10);
+    EXPECT_FALSE(ds->AllFetched());
+    ds->SetFilter(QStringLiteral("BillType = 112"));
+    ds->SetFiltered(true);
+    int seen = 0;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        ++seen;
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("BillType"))->AsInteger(), 112);
+    }
+    EXPECT_EQ(seen, n / 3);
+    EXPECT_TRUE(ds->AllFetched());
+    ds->SetFiltered(false);
+    ds->SetFilter(QString());
+    query(10);
+    ds->SetIndexFieldNames(QStringLiteral("Number"));
+    EXPECT_TRUE(ds->AllFetched());
+    EXPECT_EQ(ds->RecordCount(), n);
+    ds->Last();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("Number"))->AsString(), QStringLiteral("L%1").arg(1000 + n));
+    ds->SetIndexFieldNames(QString());
+}
