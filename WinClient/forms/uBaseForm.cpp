@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QScreen>
 #include <algorithm>
 
@@ -230,6 +231,19 @@ private:
 
 } // namespace
 
+namespace {
+// The menu a plain toolbar item drops itself (not a submenu item's, nor the print, export and
+// unit menus, which the panel's own buttons carry).
+QMenu* ownMenu(TTBItem* Item)
+{
+    static const QStringList kOwnButtons{QStringLiteral("tbPrint"), QStringLiteral("tbBarCode"), QStringLiteral("tbExport"),
+                                         QStringLiteral("tbUnit")};
+    if (!Item || qobject_cast<TTBSubmenuItem*>(Item) || kOwnButtons.contains(Item->objectName()))
+        return nullptr;
+    return Item->menu();
+}
+} // namespace
+
 void TfrmBaseForm::BuildBottomButtons(QWidget* Panel, TTBToolbar* Toolbar)
 {
     const QList<QAction*> items = Toolbar->Items();
@@ -279,7 +293,11 @@ void TfrmBaseForm::BuildBottomButtons(QWidget* Panel, TTBToolbar* Toolbar)
             pb->DropdownMenu = menu;
             btn = pb;
         } else {
-            btn = new TXpBitBtn(Panel);
+            // A plain item that drops a menu of its own (删除's choices, say) gives its twin the
+            // same menu; without one the twin is an ordinary button.
+            auto* pb = new TPopMenuButton(Panel);
+            pb->DropdownMenu = ownMenu(item);
+            btn = pb;
         }
         btn->setObjectName(QStringLiteral("bb_") + name);
         btn->setText(item->text());
@@ -394,6 +412,8 @@ void TfrmBaseForm::SyncBottomButton(QWidget* Panel, TTBItem* Item)
     if (!b)
         b = findChild<TXpBitBtn*>(QStringLiteral("bb_") + name);
     if (b) {
+        if (auto* pb = qobject_cast<TPopMenuButton*>(b); pb && !qobject_cast<TPrintButton*>(b) && ownMenu(Item))
+            pb->DropdownMenu = ownMenu(Item);
         b->setVisible(Item->isVisible());
         b->setEnabled(Item->isEnabled());
         b->setText(Item->text());

@@ -12,6 +12,7 @@
 #include "uServerConfig.h"
 #include "uShowMsg.h"
 #include "uSysIdentity.h"
+#include "uEnterMovesFocus.h"
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -116,6 +117,7 @@ TfrmBasicInfoCRMClient::TfrmBasicInfoCRMClient(QWidget* Parent) : TfrmBaseEditFo
                          edtQQNumber})
         e->installEventFilter(this);
     FormCreate();
+    SetEnterMovesFocus(this);
 }
 
 bool TfrmBasicInfoCRMClient::eventFilter(QObject* Watched, QEvent* Event)

@@ -7,6 +7,7 @@
 #include "uEntryProcs.h"
 #include "uFieldGrid.h"
 #include "uMathPublic.h"
+#include "uPrintTypes.h"
 #include "uQueryCallService.h"
 #include "uSeams.h"
 #include "uSelectDialogs.h"
@@ -16,6 +17,8 @@
 #include "uStringExGrid.h"
 #include "uSysIdentity.h"
 #include "uSysPublic_Business.h"
+#include "uToolbarItems.h"
+#include "uEnterMovesFocus.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -113,7 +116,23 @@ int runSql(TClientDataSet* ds, const QString& sql)
     return services::ExecSQLInto(ds, sql);
 }
 
-void printNotAvailable() { ShowNotAvailable(QStringLiteral("打印")); }
+// The print button with its menu in information-form mode: a click prints the editor's fields at
+// once with the menu's current style, the arrow drops the menu (preview, design, styles).
+QPushButton* printButton(QWidget* Form, TPrintPopupMenu*& Menu)
+{
+    auto* b = new TPrintButton(Form);
+    b->setObjectName(QStringLiteral("PrintButton"));
+    b->setText(QStringLiteral("打印"));
+    Menu = CreatePrintMenuProc ? CreatePrintMenuProc(Form, fmInfo) : nullptr;
+    b->DropdownMenu = Menu;
+    QObject::connect(b, &QPushButton::clicked, Form, [Menu] {
+        if (Menu)
+            Menu->MenuClick(nullptr);
+        else
+            ShowNotAvailable(QStringLiteral("打印"));
+    });
+    return b;
+}
 
 QHBoxLayout* buttonRow(QPushButton* Print, QPushButton* Ok, QPushButton* Cancel)
 {
@@ -203,12 +222,11 @@ TfrmEditServiceBase::TfrmEditServiceBase(const QString& AKind, QWidget* Parent) 
     StringExGrid1 = new TStringExGrid(this);
     StringExGrid1->setObjectName(QStringLiteral("StringExGrid1"));
     StringExGrid1->setVisible(false);
-    PrintButton = button(this, "PrintButton", QStringLiteral("打印"));
+    PrintButton = printButton(this, PrintPopupMenu);
     Ok_Button = button(this, "Ok_Button", QStringLiteral("保存(&S)"));
     Cancel_Button = button(this, "Cancel_Button", QStringLiteral("取消"));
     SQLDataSet = new TClientDataSet(this, QStringLiteral("SQLDataSet"));
     SQLDataSet->ProviderName = QStringLiteral("QueryProvider2");
-    connect(PrintButton, &QPushButton::clicked, this, [] { printNotAvailable(); });
     connect(Ok_Button, &QPushButton::clicked, this, [this] { Save(); });
     connect(Cancel_Button, &QPushButton::clicked, this, [this] { reject(); });
     wirePick(edtServiceName, &ServiceRenID, [this](QChar l) { PickStaff(l); });
@@ -391,6 +409,7 @@ TfrmEditCallService::TfrmEditCallService(QWidget* Parent) : TfrmEditServiceBase(
     v->addWidget(StringExGrid1);
     v->addLayout(buttonRow(PrintButton, Ok_Button, Cancel_Button));
     FormCreate();
+    SetEnterMovesFocus(this);
 }
 
 void TfrmEditCallService::PickServiceBill()
@@ -478,6 +497,7 @@ TfrmEditTestBug::TfrmEditTestBug(QWidget* Parent) : TfrmEditServiceBase(QStringL
     v->addWidget(StringExGrid1);
     v->addLayout(buttonRow(PrintButton, Ok_Button, Cancel_Button));
     FormCreate();
+    SetEnterMovesFocus(this);
 }
 
 void TfrmEditTestBug::Save()
@@ -558,7 +578,7 @@ TfrmEditAfterSaleService::TfrmEditAfterSaleService(QWidget* Parent) : TfrmBaseEd
     cbxServiceType4 = check("cbxServiceType4", QStringLiteral("非保"));
     lbl_Comment = new QLabel(this);
     lbl_Comment->setObjectName(QStringLiteral("lbl_Comment"));
-    PrintButton = button(this, "PrintButton", QStringLiteral("打印"));
+    PrintButton = printButton(this, PrintPopupMenu);
     Ok_Button = button(this, "Ok_Button", QStringLiteral("保存(&S)"));
     Cancel_Button = button(this, "Cancel_Button", QStringLiteral("取消"));
     SQLDataSet = new TClientDataSet(this, QStringLiteral("SQLDataSet"));
@@ -596,7 +616,6 @@ TfrmEditAfterSaleService::TfrmEditAfterSaleService(QWidget* Parent) : TfrmBaseEd
         });
     for (QLineEdit* e : {edtMaterialMoney, edtManuallyMoney})
         connect(e, &QLineEdit::editingFinished, this, [this] { FeesChanged(); });
-    connect(PrintButton, &QPushButton::clicked, this, [] { printNotAvailable(); });
     connect(Ok_Button, &QPushButton::clicked, this, [this] { Save(); });
     connect(Cancel_Button, &QPushButton::clicked, this, [this] { reject(); });
 
@@ -612,7 +631,11 @@ TfrmEditAfterSaleService::TfrmEditAfterSaleService(QWidget* Parent) : TfrmBaseEd
     auto row = [&](std::initializer_list<std::pair<QString, QWidget*>> cells) {
         int c = 0;
         for (const auto& [caption, w] : cells) {
-            g->addWidget(new QLabel(caption, this), r, c++);
+            // The caption names its field (the printed form takes the field's name from it).
+            auto* l = new QLabel(caption, this);
+            l->setObjectName(QStringLiteral("lbl_") + w->objectName());
+            l->setBuddy(w);
+            g->addWidget(l, r, c++);
             g->addWidget(w, r, c++);
         }
         ++r;
@@ -643,6 +666,7 @@ TfrmEditAfterSaleService::TfrmEditAfterSaleService(QWidget* Parent) : TfrmBaseEd
     v->addWidget(lbl_Comment);
     v->addLayout(buttonRow(PrintButton, Ok_Button, Cancel_Button));
     FormCreate();
+    SetEnterMovesFocus(this);
 }
 
 void TfrmEditAfterSaleService::ProposeNumber()

@@ -18,6 +18,7 @@ class QPushButton;
 class QTimeEdit;
 class TClientDataSet;
 class TPickEdit;
+class TPrintPopupMenu;
 class TStringExGrid;
 
 // A date with a check box: unchecked means no date.
@@ -62,6 +63,7 @@ public:
     QTimeEdit *AnswerTime1, *OverTime1;
     TStringExGrid* StringExGrid1;
     QPushButton *PrintButton, *Ok_Button, *Cancel_Button;
+    TPrintPopupMenu* PrintPopupMenu = nullptr;   // none while printing is not installed
     TClientDataSet* SQLDataSet;
 
     // The pickers; Letter '0' from the button or a double click, '2' from Enter.
@@ -137,6 +139,7 @@ public:
     QCheckBox *cbxServiceType1, *cbxServiceType2, *cbxServiceType3, *cbxServiceType4;
     QLabel* lbl_Comment;
     QPushButton *PrintButton, *Ok_Button, *Cancel_Button;
+    TPrintPopupMenu* PrintPopupMenu = nullptr;   // none while printing is not installed
     TClientDataSet* SQLDataSet;
 
     // Before showing: the proposed number (Mode 1) and the learned choices.

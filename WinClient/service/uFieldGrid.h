@@ -13,10 +13,10 @@ struct TFieldGrid
     // One or two captioned fields.
     void row(const QString& a, QWidget* wa, const QString& b = QString(), QWidget* wb = nullptr)
     {
-        grid->addWidget(new QLabel(a, owner), r, 0);
+        grid->addWidget(caption(a, wa), r, 0);
         grid->addWidget(wa, r, 1);
         if (wb) {
-            grid->addWidget(new QLabel(b, owner), r, 2);
+            grid->addWidget(caption(b, wb), r, 2);
             grid->addWidget(wb, r, 3);
         }
         ++r;
@@ -24,9 +24,9 @@ struct TFieldGrid
     // Two captioned date-and-time pairs.
     void timeRow(const QString& a, QWidget* dateA, QWidget* timeA, const QString& b, QWidget* dateB, QWidget* timeB)
     {
-        grid->addWidget(new QLabel(a, owner), r, 0);
+        grid->addWidget(caption(a, dateA), r, 0);
         grid->addLayout(pair(dateA, timeA), r, 1);
-        grid->addWidget(new QLabel(b, owner), r, 2);
+        grid->addWidget(caption(b, dateB), r, 2);
         grid->addLayout(pair(dateB, timeB), r, 3);
         ++r;
     }
@@ -36,6 +36,14 @@ struct TFieldGrid
     int r = 0;
 
 private:
+    // The caption names its field (the printed form takes the field's name from it).
+    QLabel* caption(const QString& text, QWidget* field) const
+    {
+        auto* l = new QLabel(text, owner);
+        l->setObjectName(QStringLiteral("lbl_") + field->objectName());
+        l->setBuddy(field);
+        return l;
+    }
     static QHBoxLayout* pair(QWidget* x, QWidget* y)
     {
         auto* h = new QHBoxLayout;

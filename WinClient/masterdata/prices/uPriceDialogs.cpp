@@ -2,6 +2,7 @@
 #include "Dispatch.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
+#include "uExEdit.h"
 #include "uInputDialogs.h"
 #include "uMathPublic.h"
 #include "uPriceServerCalls.h"
@@ -55,6 +56,18 @@ QLineEdit* lineEdit(QWidget* parent, const QString& name, int maxLength = 0)
     e->setObjectName(name);
     if (maxLength > 0)
         e->setMaxLength(maxLength);
+    return e;
+}
+
+// A number field: it takes only what a number is typed with, and shows its value with the
+// decimals of its kind once left.
+TExEdit* numberEdit(QWidget* parent, const QString& name, int kind, const QString& text)
+{
+    auto* e = new TExEdit(parent);
+    e->setObjectName(name);
+    e->SetDigits(KindDecimals(kind));
+    e->setText(text);
+    e->SetEditType(etFloat);
     return e;
 }
 
@@ -219,10 +232,8 @@ TfrmFilterGainQueryFrom::TfrmFilterGainQueryFrom()
     root->addWidget(kind);
     auto* range = new QGroupBox(QStringLiteral("毛利范围"), this);
     auto* rl = new QGridLayout(range);
-    edtMin = lineEdit(range, QStringLiteral("edtMin"));
-    edtMin->setText(QStringLiteral("-10000"));
-    edtMax = lineEdit(range, QStringLiteral("edtMax"));
-    edtMax->setText(QStringLiteral("10000"));
+    edtMin = numberEdit(range, QStringLiteral("edtMin"), 3, QStringLiteral("-10000"));
+    edtMax = numberEdit(range, QStringLiteral("edtMax"), 3, QStringLiteral("10000"));
     rl->addWidget(new QLabel(QStringLiteral("最小毛利率"), range), 0, 0);
     rl->addWidget(edtMin, 0, 1);
     rl->addWidget(new QLabel(QStringLiteral("％"), range), 0, 2);
@@ -276,8 +287,7 @@ TfrmEditSalsPrice::TfrmEditSalsPrice()
     auto* grid = new QGridLayout;
     for (int i = 0; i < 19; ++i) {
         Labels[size_t(i)] = new QLabel(QString::fromUtf8(kSaleLabels[i]), this);
-        Fields[size_t(i)] = lineEdit(this, QString::fromLatin1(kSaleFields[i]));
-        Fields[size_t(i)]->setText(QStringLiteral("0"));
+        Fields[size_t(i)] = numberEdit(this, QString::fromLatin1(kSaleFields[i]), 2, QStringLiteral("0"));
         Fields[size_t(i)]->installEventFilter(this);
         grid->addWidget(Labels[size_t(i)], i % 10, (i / 10) * 2);
         grid->addWidget(Fields[size_t(i)], i % 10, (i / 10) * 2 + 1);

@@ -5,6 +5,7 @@
 // modal seam: a test script answers true (as "确定" pressed, the dialog's own check then runs on
 // the fields it left filled) or false; the request carries the dialog as "form".
 #include "uBaseForm.h"
+#include "uExEdit.h"
 #include "uPriceFormulaRules.h"
 #include <QString>
 #include <array>
@@ -40,7 +41,7 @@ class TfrmFilterGainQueryFrom : public TfrmBaseForm
 public:
     TfrmFilterGainQueryFrom();
     QRadioButton *rbRetail, *rbWholesale;
-    QLineEdit *edtMin, *edtMax;
+    TExEdit *edtMin, *edtMax;
     QPushButton *btnOk, *btnCancel;
 };
 bool SelectGainRange(QChar& Kind, double& MinMargin, double& MaxMargin);
@@ -51,7 +52,7 @@ class TfrmEditSalsPrice : public TfrmBaseForm
     Q_OBJECT
 public:
     TfrmEditSalsPrice();
-    std::array<QLineEdit*, 19> Fields{};
+    std::array<TExEdit*, 19> Fields{};
     std::array<QLabel*, 19> Labels{};
     std::array<double, 19> Values{};
     QPushButton *btnOk, *btnCancel;

@@ -147,13 +147,17 @@ bool RunSheetImport(QWidget* Parent, const QString& Question, const QString& Don
 
 void WireDrillGrid(TStringExGrid* Grid, const std::function<void()>& Enter, const std::function<void()>& Up)
 {
-    Grid->OnKeyDown = [Enter, Up](int& Key, Qt::KeyboardModifiers) {
+    // Enter and Esc walk the classes; every other key (F5's refresh, F1's help) keeps the
+    // query base's handling.
+    Grid->OnKeyDown = [Enter, Up, base = Grid->OnKeyDown](int& Key, Qt::KeyboardModifiers Shift) {
         if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
             Key = 0;
             Enter();
         } else if (Key == Qt::Key_Escape) {
             Key = 0;
             Up();
+        } else if (base) {
+            base(Key, Shift);
         }
     };
     Grid->OnDblClick = Enter;

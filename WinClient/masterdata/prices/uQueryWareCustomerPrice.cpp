@@ -98,13 +98,16 @@ TfrmQueryWareCustomerPrice::TfrmQueryWareCustomerPrice()
     connect(tbClear, &QAction::triggered, this, [this] { ClearMarks(); });
     connect(tbCommit, &QAction::triggered, this, [this] { ImportClick(); });
     MainGrid->SetOptions(MainGrid->Options() | goMoreRowSelect);
-    MainGrid->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers) {
+    // Enter edits, Esc closes; F5 and F1 keep the query base's handling.
+    MainGrid->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers Shift) {
         if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
             Key = 0;
             EditRow();
         } else if (Key == Qt::Key_Escape) {
             Key = 0;
             close();
+        } else {
+            MainGridKeyDown(Key, Shift);
         }
     };
     MainGrid->OnDblClick = [this] {

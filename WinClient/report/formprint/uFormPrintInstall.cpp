@@ -1,4 +1,5 @@
 #include "uFormPrintInstall.h"
+#include "uBaseBillForm.h"
 #include "uEntryProcs.h"
 #include "uPrintMenu.h"
 #include "uPrintServer.h"
@@ -10,6 +11,17 @@ void InstallFormPrint()
 {
     CreatePrintMenuProc = [](QWidget* owner, TFormMode mode) -> TPrintPopupMenu* {
         return owner ? new TFormPrintMenu(owner, mode) : nullptr;
+    };
+    // A bill form whose print menu is not the form printer's (made before this installer ran)
+    // still prints through it: the same actions, styles and templates as the menu's own items.
+    BillFormServices.PrintBill = [](TfrmBaseBillForm* Form, const TPrintIDInfo& Info, int Action) {
+        static const char* const kItems[] = {"MenuPrint", "MenuPreview", "MenuDesign", "MenuResume"};
+        if (!Form || Action < 0 || Action > 3)
+            return;
+        TFormPrintMenu menu(Form, fmBill);
+        menu.PrintIDInfo = Info;
+        menu.RebuildStyleMenu();
+        menu.MenuClick(menu.findChild<QAction*>(QString::fromLatin1(kItems[Action])));
     };
     SetEntryProc(QStringLiteral("ShowWareBarcodePrint"), [](const QVariantList& a) -> QVariant {
         ShowWareBarcodePrint(a.value(0, 308).toInt(), a.value(1).toString());

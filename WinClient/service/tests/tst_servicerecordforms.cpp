@@ -7,26 +7,35 @@
 // tells how often a machine came in.
 #include "ClientDataSet.h"
 #include "ClientLogin.h"
+#include "LxSettings.h"
 #include "TempHome.h"
 #include "TestServer.h"
 #include "uDataModule.h"
 #include "uEditServiceRecords.h"
 #include "uEntryProcs.h"
+#include "uFormPrintInstall.h"
 #include "uMessageForm.h"
+#include "uPrintTypes.h"
 #include "uQueryCallService.h"
+#include "uReportInstall.h"
 #include "uSeams.h"
 #include "uSelectDialogs.h"
 #include "uServiceRecordRules.h"
 #include "uStringExGrid.h"
 #include "uSysHelpers.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,6 +61,9 @@ struct ServiceRecordForms : ::testing::Test
     }
     void TearDown() override
     {
+        CreatePrintMenuProc = nullptr;
+        LxSetProgramFolder(QString());
+        LxReloadSettings();
         SelectBasicProc = nullptr;
         seam::scriptModal(false);
         seam::takeAsked();
@@ -341,4 +353,79 @@ TEST_F(ServiceRecordForms, ProductProblemNeedsItsRecordTime)
     EXPECT_TRUE(b.Saved);
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT Kind || '|' || OverTime || '|' || ClientID FROM tv_service_record")).toString(),
               QStringLiteral("B||"));
+}
+
+TEST_F(ServiceRecordForms, EnterMovesOnInEveryEditorAndNeverPressesAButton)
+{
+    scriptPicker();
+    TfrmEditCallService c;
+    TfrmEditTestBug b;
+    TfrmEditAfterSaleService s;
+    struct Case
+    {
+        QDialog* editor;
+        QWidget* from;
+    } cases[] = {{&c, c.edtClientName}, {&c, c.Qty_Edit}, {&c, c.memTrouble}, {&c, c.cbxApprove}, {&b, b.edtServiceName},
+                 {&b, b.memMemo},       {&s, s.edtNumber},  {&s, s.cbxMachineStatus}, {&s, s.dtpSendDate}, {&s, s.edtGetMoney}};
+    for (const Case& k : cases) {
+        k.editor->show();
+        QApplication::setActiveWindow(k.editor);
+        k.from->setFocus();
+        ASSERT_EQ(QApplication::focusWidget() == k.from || k.from->isAncestorOf(QApplication::focusWidget()), true)
+            << k.from->objectName().toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QWidget* now = QApplication::focusWidget();
+        EXPECT_TRUE(now && now != k.from && !k.from->isAncestorOf(now)) << k.from->objectName().toStdString();
+        EXPECT_TRUE(k.editor->isVisible()) << k.from->objectName().toStdString();
+    }
+    // Enter in a pick edit still opens its picker first; a memo takes no line break.
+    EXPECT_EQ(c.ClientID, QStringLiteral("00001"));
+    EXPECT_EQ(c.edtClientName->text(), QStringLiteral("甲公司"));
+    EXPECT_EQ(b.ServiceRenID, QStringLiteral("00001"));
+    EXPECT_TRUE(c.memTrouble->toPlainText().isEmpty());
+    // Nothing was saved or printed on the way.
+    EXPECT_TRUE(asked().isEmpty());
+    EXPECT_EQ(rows("tv_service_record") + rows("AAAAADL"), 0);
+    EXPECT_FALSE(c.Saved || b.Saved || s.Saved);
+}
+
+TEST_F(ServiceRecordForms, PrintPrintsTheEditorsFieldsAtOnce)
+{
+    // Printing onto the PDF-file printer of the program folder.
+    LxSetProgramFolder(home.path());
+    LxReloadSettings();
+    InstallReport();
+    InstallFormPrint();
+    auto pdfText = [this]() -> QStringList {
+        QStringList out;
+        const QDir dir(home.file(QStringLiteral("pdf")));
+        for (const QString& f : dir.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time)) {
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), {dir.filePath(f), QStringLiteral("-")});
+            p.waitForFinished();
+            out << QString::fromUtf8(p.readAllStandardOutput());
+        }
+        return out;
+    };
+    TfrmEditCallService c;
+    ASSERT_TRUE(c.PrintPopupMenu);
+    EXPECT_EQ(c.PrintPopupMenu->FormMode, fmInfo);
+    c.TelEdit->setText(QStringLiteral("010-5550123"));
+    c.resize(900, 640);
+    c.show();   // what the user sees is what prints
+    c.PrintButton->click();
+    QStringList jobs = pdfText();
+    ASSERT_EQ(jobs.size(), 1) << asked().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(jobs[0].contains(QStringLiteral("010-5550123"))) << jobs[0].toStdString();
+
+    TfrmEditAfterSaleService s;
+    ASSERT_TRUE(s.PrintPopupMenu);
+    s.edtNumber->setText(QStringLiteral("ZQ"));
+    s.resize(1000, 700);
+    s.show();
+    s.PrintButton->click();
+    jobs = pdfText();
+    ASSERT_EQ(jobs.size(), 2);
+    EXPECT_TRUE(jobs.join(QString()).contains(QStringLiteral("ZQ"))) << jobs.join(QString()).toStdString();
+    EXPECT_TRUE(asked().isEmpty());
 }

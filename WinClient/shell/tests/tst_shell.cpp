@@ -766,6 +766,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(OpenBasicInfoEditor), PROC_VAR(EditBasicInfoWithRight), PROC_VAR(EditBatchDiscountProc), PROC_VAR(ShowSmsSendForGridProc),             // masterdata
         PROC_VAR(ShowSmsSendForQueryProc),                                           // service
         PROC_VAR(BillFormServices.SendSms),                                          // service
+        PROC_VAR(BillFormServices.PrintBill),                                        // report/formprint
         PROC_VAR(CreatePrintMenuProc),                                               // report/formprint
         PROC_VAR(PreviewReportProc), PROC_VAR(DesignReportProc),                     // report designer
         PROC_VAR(LxPageOptionsProc), PROC_VAR(LxExpressionEditorProc), PROC_VAR(LxExportExcelProc),   // report view
@@ -812,7 +813,6 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(ShowWarePositionDistribution),                                          // queries/stock
         PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup),                           // repair
         PROC_VAR(OpenServiceCallBillProc),                                               // service
-        PROC_VAR(BillFormServices.PrintBill),
         PROC_VAR(BillFormServices.RefreshOfflineBasicData),                               // report, retail
         PROC_VAR(BillFormServices.CaptureScanPicture),
         PROC_VAR(BillFormServices.ShowPicture), PROC_VAR(BillFormServices.ShowWarePicture), // retail, masterdata

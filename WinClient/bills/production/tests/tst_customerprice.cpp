@@ -10,7 +10,11 @@
 #include "uQueryWareCustomerPrice.h"
 #include "uMathPublic.h"
 #include "uStringExGrid.h"
+#include "uLocalSettings.h"
+#include "uToolbarItems.h"
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
 
 namespace {
 
@@ -112,6 +116,15 @@ TEST_F(CustomerPrice, PairAddedFromPostingsEditedMarkedAndDeleted)
     f->ClearMarks();
     EXPECT_EQ(entries(QStringLiteral("IsPrint <> 0")), 0);
 
+    // F5 in the grid reloads the entries from the server (in the server's order).
+    server.sql(QStringLiteral("UPDATE tv_client_ware_price SET SellPrice = 17 WHERE WareID = '%1' AND ClientID = '00002'").arg(W1));
+    QTest::keyClick(f->MainGrid, Qt::Key_F5);
+    settle();
+    const int kh = int(rows(f).indexOf(QRegularExpression(QStringLiteral("^\\d+:KL01/KH$")))) + 1;
+    ASSERT_GE(kh, 1) << rows(f).join(' ').toStdString();
+    EXPECT_EQ(rows(f).size(), 3);
+    EXPECT_DOUBLE_EQ(StrToFloatDef0(f->MainGrid->GetCellByColID(F::cSellPrice, kh)), 17);
+
     // Deleted by selected rows, then by client, then by ware class.
     const int before = entries();
     f->MainGrid->SetRow(3);
@@ -162,5 +175,28 @@ TEST_F(CustomerPrice, ImportTriesEveryRowAndListsTheRefusedOnes)
         EXPECT_DOUBLE_EQ(one(QStringLiteral("SELECT SellPrice FROM tv_client_ware_price WHERE WareID = '%1' AND ClientID = '00002'").arg(W1)).toDouble(), 18);
         EXPECT_EQ(entries(QStringLiteral("WareID = '0000100002' AND ClientID = ''")), 1) << "an unknown client is sent as none";
     }
+    f->close();
+}
+
+TEST_F(CustomerPrice, TheBottomButtonOfDeleteDropsTheSameMenu)
+{
+    const int brand = BrandMode;
+    BrandMode = 2;   // the edition whose toolbar is a row of buttons at the bottom
+    F* f = open();
+    BrandMode = brand;
+    ASSERT_TRUE(f);
+    auto* twin = f->findChild<TPopMenuButton*>(QStringLiteral("bb_tbDel"));
+    ASSERT_TRUE(twin);
+    EXPECT_EQ(twin->DropdownMenu, f->DeleteMenu);
+    QStringList items;
+    for (QAction* a : twin->DropdownMenu->actions())
+        items << a->text();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("当前选择行"), QStringLiteral("指定商品"), QStringLiteral("指定客户")}));
+    // The rest of the button deletes the selected rows, as the toolbar item does.
+    add(f, W1, QStringLiteral("00002"));
+    ASSERT_EQ(rows(f).size(), 1);
+    seam::queueAnswer(QStringLiteral("myyes"));
+    twin->click();
+    EXPECT_EQ(entries(), 0);
     f->close();
 }

@@ -11,12 +11,14 @@
 #include "uQueryWarePricepopple.h"
 #include "uMathPublic.h"
 #include "uStringExGrid.h"
+#include <QApplication>
 #include <QChartView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -108,6 +110,17 @@ TEST_F(PriceManage, ListShowsCostPurchasePricesAndMarginsWithFiltersAndDrilling)
     EXPECT_EQ(codes(f).value(0), QStringLiteral("YL"));
     f->LevelUp();   // nothing above level 1
     EXPECT_EQ(f->Levels.Level, 1);
+
+    // F5 in the grid reloads the current node from the server.
+    f->GridEnter();
+    settle();
+    ASSERT_EQ(rowOf(f, QStringLiteral("KL01")), 1);
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET PriceRetail = 30 WHERE SelfID = '%1'").arg(W1));
+    EXPECT_DOUBLE_EQ(num(f, F::cRetail, 1), 20);
+    QTest::keyClick(f->MainGrid, Qt::Key_F5);
+    settle();
+    EXPECT_DOUBLE_EQ(num(f, F::cRetail, 1), 30);
+    EXPECT_EQ(f->Levels.Level, 2);
     if (qEnvironmentVariableIsSet("MERX_SHOT_DIR")) {
         f->resize(1200, 600);
         f->grab().save(qEnvironmentVariable("MERX_SHOT_DIR") + QStringLiteral("/wareprices.png"));
@@ -380,4 +393,34 @@ TEST(PriceDialogs, ConditionAndMarginDialogs)
     seam::onAsk({});
     seam::takeAsked();
     seam::scriptModal(false);
+}
+
+TEST(PriceDialogs, PriceFieldsTakeOnlyNumbersAndShowThePriceDecimals)
+{
+    TfrmEditSalsPrice d;
+    d.Load({12.5, 3});
+    d.show();
+    QApplication::setActiveWindow(&d);
+    TExEdit* retail = d.Fields[0];
+    ASSERT_EQ(retail->objectName(), QStringLiteral("edtPriceRetail"));
+    EXPECT_EQ(retail->EditType(), etFloat);
+    retail->setFocus();
+    retail->selectAll();
+    QTest::keyClicks(retail, QStringLiteral("1a2.x5"));   // letters are refused as typed
+    EXPECT_EQ(retail->text(), QStringLiteral("12.5"));
+    d.Fields[1]->setFocus();   // leaving the field shows its value
+    EXPECT_DOUBLE_EQ(retail->AsFloat(), 12.5);
+    ASSERT_TRUE(d.Confirm());
+    EXPECT_DOUBLE_EQ(d.Values[0], 12.5);
+    EXPECT_DOUBLE_EQ(d.Values[1], 3);
+    // Each field's value keeps the configured price decimals when it is left.
+    d.Fields[2]->setFocus();
+    d.Fields[2]->setText(QStringLiteral("1.23456789"));
+    d.Fields[3]->setFocus();
+    EXPECT_EQ(d.Fields[2]->text(), FormatFloat(MakeFloatMask(false, KindDecimals(2)), 1.23456789));
+
+    TfrmFilterGainQueryFrom g;
+    EXPECT_EQ(g.edtMin->EditType(), etFloat);
+    EXPECT_EQ(g.edtMin->text(), QStringLiteral("-10000"));
+    EXPECT_EQ(g.edtMax->text(), QStringLiteral("10000"));
 }

@@ -5,7 +5,9 @@
 #include "LxDataList.h"
 #include "LxReport.h"
 #include "TempHome.h"
+#include "uBaseBillForm.h"
 #include "uDataModule.h"
+#include "uFormPrintInstall.h"
 #include "uFormPrint.h"
 #include "uPrintProcs.h"
 #include "uSeams.h"
@@ -152,4 +154,34 @@ TEST_F(FormPrintServer, AnIdListTheServerCannotReadPrintsNothing)
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].text.contains(QStringLiteral("商品编号列表有误")));
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'AAAAAFT'")).toInt(), 1);
+}
+
+TEST_F(FormPrintServer, ABillFormWithAPlainPrintMenuPrintsThroughTheFormPrinter)
+{
+    // A bill form made before the form printer was installed has the plain print menu, whose
+    // items go through PrintBill; the installer sets it.
+    CreatePrintMenuProc = nullptr;
+    BillFormServices.PrintBill = nullptr;
+    TfrmBaseBillForm bill;
+    bill.setWindowTitle(QStringLiteral("销售单"));
+    ASSERT_EQ(dynamic_cast<TPrintPopupMenu*>(bill.PrintPopupMenu), nullptr);
+    InstallFormPrint();
+    ASSERT_TRUE(BillFormServices.PrintBill);
+    QStringList lists;
+    PreviewReportProc = [&](TLxReport& r, QWidget*) {
+        for (int i = 0; i < r.DataSets()->Count(); ++i)
+            lists << r.DataSets()->Items(i)->DispName();
+        return true;
+    };
+    TPrintIDInfo id;
+    id.ClientID = QStringLiteral("00901");
+    BillFormServices.PrintBill(&bill, id, paPreview);
+    EXPECT_TRUE(lists.contains(QStringLiteral("主项数据"))) << lists.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(lists.contains(QStringLiteral("单位信息")));
+    // An action outside 0-3 does nothing.
+    lists.clear();
+    BillFormServices.PrintBill(&bill, id, 7);
+    EXPECT_TRUE(lists.isEmpty());
+    CreatePrintMenuProc = nullptr;
+    BillFormServices.PrintBill = nullptr;
 }
