@@ -2,6 +2,7 @@
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uBasicInfoRules.h"
+#include "uBasicInfoSimpleGroup.h"
 #include "uCodeString.h"
 #include "uDataModule.h"
 #include "uMathPublic.h"
@@ -275,7 +276,8 @@ bool OpenSimpleRecordEditor(QChar Kind, bool Loaded, int CopyFlag, QChar Mode, T
 
 bool OpenSimpleBasicInfoEditor(const QString& ID, int CopyFlag, QChar Kind, QChar Mode, int IndexID, QString& NewID)
 {
-    if (!simpleedit::IsSimpleKind(Kind))
+    const bool group = Kind == QLatin1Char('1') || Kind == QLatin1Char('2');
+    if (!simpleedit::IsSimpleKind(Kind) && !group)
         return false;
     TClientDataSet record(nullptr, QStringLiteral("BasicDataSet"));
     record.ProviderName = QStringLiteral("BasicProvider");
@@ -286,6 +288,8 @@ bool OpenSimpleBasicInfoEditor(const QString& ID, int CopyFlag, QChar Kind, QCha
         record.RemoteServer = DataModule1->ComConnect;
         loaded = DataModule1->TryOpen(&record);
     }
+    if (group)
+        return OpenGroupRecordEditor(Kind, loaded, CopyFlag, Mode, &record, IndexID, NewID);
     return OpenSimpleRecordEditor(Kind, loaded, CopyFlag, Mode, &record, IndexID, NewID);
 }
 
