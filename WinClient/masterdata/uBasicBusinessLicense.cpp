@@ -44,7 +44,7 @@ TfrmBasicBusinessLicense::TfrmBasicBusinessLicense(QWidget* Parent) : TfrmBaseEd
     auto* root = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("营业执照信息"), this);
     QFont tf = title->font();
-    tf.setPointSize(tf.pointSize() + 4);
+    tf.setPointSizeF((tf.pointSizeF() > 0 ? tf.pointSizeF() : 9.0) + 4);
     tf.setBold(true);
     title->setFont(tf);
     title->setAlignment(Qt::AlignCenter);

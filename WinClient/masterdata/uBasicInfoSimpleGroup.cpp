@@ -217,6 +217,9 @@ void TfrmBasicInfoSimpleGroup::renumber(QTableWidget* Grid)
     QHeaderView* h = Grid->verticalHeader();
     for (int v = 0; v < Grid->rowCount(); ++v) {
         const int r = h->logicalIndex(v);
+        // The row header is only the handle rows are dragged by.
+        if (!Grid->verticalHeaderItem(r))
+            Grid->setVerticalHeaderItem(r, new QTableWidgetItem(QStringLiteral("≡")));
         if (!rowId(Grid, r).isEmpty())
             Grid->item(r, 0)->setText(QString::number(v + 1));
     }
@@ -235,6 +238,7 @@ bool TfrmBasicInfoSimpleGroup::fillLists(const QString& GroupID)
             g->setItem(r, 1, new QTableWidgetItem(fieldText(ds, "CodeName")));
             g->setItem(r, 2, new QTableWidgetItem(fieldText(ds, "LongName")));
         }
+        renumber(g);
     };
     TClientDataSet all(nullptr, QStringLiteral("SQLDataSet"));
     all.ProviderName = QStringLiteral("QueryProvider");
@@ -253,6 +257,7 @@ bool TfrmBasicInfoSimpleGroup::fillLists(const QString& GroupID)
     } else {
         SelectGrid->clearContents();
         SelectGrid->setRowCount(kMinRows);
+        renumber(SelectGrid);
     }
     if (!openSql(&all, sql + QStringLiteral(" ORDER BY OrderNo, SelfID")))
         return false;
@@ -360,6 +365,7 @@ void TfrmBasicInfoSimpleGroup::MoveRow(QTableWidget* Source, QTableWidget* Targe
     if (Source->rowCount() < kMinRows)
         Source->setRowCount(kMinRows);
     renumber(Source);
+    renumber(Target);
 }
 
 QStringList TfrmBasicInfoSimpleGroup::SelectedIDs() const

@@ -196,7 +196,7 @@ void TfrmBasicPicture::showImage()
     }
     Image1->setPixmap(QPixmap::fromImage(img));
     // The window fits the picture, within the screen.
-    resize(std::max(320, std::min(img.width() + 24, 1600)), std::max(240, std::min(img.height() + 64, 1000)));
+    resize(std::max(520, std::min(img.width() + 24, 1600)), std::max(320, std::min(img.height() + 64, 1000)));
 }
 
 void TfrmBasicPicture::tbOpenClick()

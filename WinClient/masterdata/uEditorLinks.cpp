@@ -4,11 +4,12 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
 
 TLinkEdit::TLinkEdit(QLineEdit* AEdit, QChar AKind, quint16 AOptions, int ASubMode, QChar AEnterMode, bool AUseFilter)
     : QObject(AEdit), Edit(AEdit), Kind(AKind), Options(AOptions), SubMode(ASubMode), EnterMode(AEnterMode), UseFilter(AUseFilter)
 {
-    QAction* button = Edit->addAction(QIcon(), QLineEdit::TrailingPosition);
+    QAction* button = Edit->addAction(Edit->style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     button->setText(QStringLiteral("..."));
     button->setToolTip(QStringLiteral("选择"));
     connect(button, &QAction::triggered, this, [this] { Pick(QLatin1Char('0')); });
