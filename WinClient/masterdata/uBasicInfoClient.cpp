@@ -470,13 +470,8 @@ bool TfrmBasicInfoClient::SaveRecord()
                                 PositionLink->ID, EmployeeLink->ID, cbxFirstCheck->isChecked() ? 1 : 0, edtIdentityNumber->text(),
                                 edtFromCorpID->text(), edtSaleScope->text(), Var(newId), Var(result));
     NewID = newId.toString();
-    if (!called)
-        result = -1;
-    if (result < 0) {
+    if (!SaveWasStored(called, result, clientedit::SaveResultText)) {
         NewID.clear();
-        const QString text = clientedit::SaveResultText(result);
-        if (!text.isEmpty())
-            ShowMsg(QStringLiteral("提示信息"), text, QStringLiteral("myok"));
         return false;
     }
     if (OnSaved)

@@ -405,13 +405,8 @@ bool TfrmBasicInfoPerson::SaveRecord()
                                 edtFingerMark->text(), cbxIsManagerMan->isChecked(), cbxIsJobPermit->isChecked(),
                                 cbxIsImpleDoctor->isChecked(), IndexID, Var(newId), Var(result));
     NewID = newId.toString();
-    if (!called)
-        result = -1;
-    if (result < 0) {
+    if (!SaveWasStored(called, result, personedit::SaveResultText)) {
         NewID.clear();
-        const QString text = personedit::SaveResultText(result);
-        if (!text.isEmpty())
-            ShowMsg(QStringLiteral("提示信息"), text, QStringLiteral("myok"));
         return false;
     }
     if (OnSaved)

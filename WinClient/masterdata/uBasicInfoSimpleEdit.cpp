@@ -210,14 +210,8 @@ bool TfrmBasicInfoSimpleEdit::SaveRecord()
             called = DataModule1->TryCall(method, op, co, SaveMode, ID, EditName->text(), EditCode->text(), EditMemo->text(),
                                           EditBopomofo->text(), IndexID, Var(newId), Var(result));
     }
-    if (!called)
-        result = -1;
-    if (result < 0) {
-        const QString text = simpleedit::SaveResultText(result);
-        if (!text.isEmpty())
-            ShowMsg(QStringLiteral("提示信息"), text, QStringLiteral("myok"));
+    if (!SaveWasStored(called, result, simpleedit::SaveResultText))
         return false;
-    }
     NewID = newId;
     return true;
 }
@@ -246,6 +240,16 @@ void EscapeInEditor(QDialog* Form, QChar Mode, QPushButton* Ok)
         return;
     }
     Form->reject();
+}
+
+bool SaveWasStored(bool Called, int Result, const std::function<QString(int)>& TextOf)
+{
+    if (Called && Result >= 0)
+        return true;
+    const QString text = TextOf(Called ? Result : -1);
+    if (!text.isEmpty())
+        ShowMsg(QStringLiteral("提示信息"), text, QStringLiteral("myok"));
+    return false;
 }
 
 void AddEditorButtons(QDialog* Form, QBoxLayout* Root, const QString& OkText, QPushButton*& Ok, QPushButton*& Cancel)

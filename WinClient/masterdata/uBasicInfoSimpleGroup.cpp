@@ -420,12 +420,8 @@ bool TfrmBasicInfoSimpleGroup::SaveRecord()
         ok = false;
         result = -1;
     }
-    if (!ok) {
-        const QString text = simpleedit::SaveResultText(result < 0 ? result : -1);
-        if (!text.isEmpty())
-            ShowMsg(QStringLiteral("提示信息"), text, QStringLiteral("myok"));
+    if (!SaveWasStored(ok, result < 0 ? result : -1, simpleedit::SaveResultText))
         return false;
-    }
     NewID = newId;
     return true;
 }
