@@ -420,7 +420,9 @@ bool TfrmBasicInfoSimpleGroup::SaveRecord()
         ok = false;
         result = -1;
     }
-    if (!SaveWasStored(ok, result < 0 ? result : -1, simpleedit::SaveResultText))
+    if (!ok && result >= 0)
+        result = -1;   // the members or the group's end failed after a stored group
+    if (!SaveWasStored(ok, result, simpleedit::SaveResultText))
         return false;
     NewID = newId;
     return true;
