@@ -37,7 +37,13 @@ QString selectOf(QChar kind)
         return QStringLiteral(
             "SELECT T.*, (SELECT X.LongName FROM AAAAAEO X WHERE X.SelfID = T.StockID) AS StockName, "
             "(SELECT X.LongName FROM AAAAAAJ X WHERE X.SelfID = T.AreaID) AS AreaName, "
-            "(SELECT X.LongName FROM AAAAADG X WHERE X.SelfID = T.EmployeeID) AS EmployeeName FROM AAAAABY T");
+            "(SELECT X.LongName FROM AAAAADG X WHERE X.SelfID = T.EmployeeID) AS EmployeeName, "
+            "(SELECT X.LongName FROM AAAAADI X WHERE X.SelfID = T.PositionID) AS PositionName, "
+            "(SELECT COALESCE(SUM(B.InitReceiveSumTo), 0) FROM AAAAABW B WHERE B.ClientID = T.SelfID) AS InitReceiveSumTo, "
+            "(SELECT COALESCE(SUM(B.InitPayableSumTo), 0) FROM AAAAABW B WHERE B.ClientID = T.SelfID) AS InitPayableSumTo, "
+            "(SELECT COALESCE(SUM(B.InitPreReceiveSumTo), 0) FROM AAAAABW B WHERE B.ClientID = T.SelfID) AS InitPreReceiveSumTo, "
+            "(SELECT COALESCE(SUM(B.InitPrePayableSumTo), 0) FROM AAAAABW B WHERE B.ClientID = T.SelfID) AS InitPrePayableSumTo "
+            "FROM AAAAABY T");
     case 'C':
     case 'F':
         return QStringLiteral("SELECT T.*, (SELECT X.LongName FROM AAAAAAJ X WHERE X.SelfID = T.AreaID) AS AreaName FROM ")

@@ -2,6 +2,7 @@
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uBasicInfoRules.h"
+#include "uBasicInfoSimpleGroup.h"
 #include "uCodeString.h"
 #include "uDataModule.h"
 #include "uMathPublic.h"
@@ -209,14 +210,8 @@ bool TfrmBasicInfoSimpleEdit::SaveRecord()
             called = DataModule1->TryCall(method, op, co, SaveMode, ID, EditName->text(), EditCode->text(), EditMemo->text(),
                                           EditBopomofo->text(), IndexID, Var(newId), Var(result));
     }
-    if (!called)
-        result = -1;
-    if (result < 0) {
-        const QString text = simpleedit::SaveResultText(result);
-        if (!text.isEmpty())
-            ShowMsg(QStringLiteral("提示信息"), text, QStringLiteral("myok"));
+    if (!SaveWasStored(called, result, simpleedit::SaveResultText))
         return false;
-    }
     NewID = newId;
     return true;
 }
@@ -247,6 +242,16 @@ void EscapeInEditor(QDialog* Form, QChar Mode, QPushButton* Ok)
     Form->reject();
 }
 
+bool SaveWasStored(bool Called, int Result, const std::function<QString(int)>& TextOf)
+{
+    if (Called && Result >= 0)
+        return true;
+    const QString text = TextOf(Called ? Result : -1);
+    if (!text.isEmpty())
+        ShowMsg(QStringLiteral("提示信息"), text, QStringLiteral("myok"));
+    return false;
+}
+
 void AddEditorButtons(QDialog* Form, QBoxLayout* Root, const QString& OkText, QPushButton*& Ok, QPushButton*& Cancel)
 {
     auto* buttons = new QHBoxLayout;
@@ -275,7 +280,8 @@ bool OpenSimpleRecordEditor(QChar Kind, bool Loaded, int CopyFlag, QChar Mode, T
 
 bool OpenSimpleBasicInfoEditor(const QString& ID, int CopyFlag, QChar Kind, QChar Mode, int IndexID, QString& NewID)
 {
-    if (!simpleedit::IsSimpleKind(Kind))
+    const bool group = Kind == QLatin1Char('1') || Kind == QLatin1Char('2');
+    if (!simpleedit::IsSimpleKind(Kind) && !group)
         return false;
     TClientDataSet record(nullptr, QStringLiteral("BasicDataSet"));
     record.ProviderName = QStringLiteral("BasicProvider");
@@ -286,6 +292,8 @@ bool OpenSimpleBasicInfoEditor(const QString& ID, int CopyFlag, QChar Kind, QCha
         record.RemoteServer = DataModule1->ComConnect;
         loaded = DataModule1->TryOpen(&record);
     }
+    if (group)
+        return OpenGroupRecordEditor(Kind, loaded, CopyFlag, Mode, &record, IndexID, NewID);
     return OpenSimpleRecordEditor(Kind, loaded, CopyFlag, Mode, &record, IndexID, NewID);
 }
 

@@ -6,6 +6,7 @@
 // rules without widgets are in namespace simpleedit.
 #include "uBaseEditForm.h"
 #include "uBasicInfoList.h"
+#include <functional>
 
 class QBoxLayout;
 class QCheckBox;
@@ -66,6 +67,10 @@ bool OpenSimpleRecordEditor(QChar Kind, bool Loaded, int CopyFlag, QChar Mode, T
 bool OpenSimpleBasicInfoEditor(const QString& ID, int CopyFlag, QChar Kind, QChar Mode, int IndexID, QString& NewID);
 // The dispatcher's entry for these kinds.
 bool EditSimpleBasicInfo(TBasicEditorCall& Call);
+
+// A record editor's save answer: true when the call went through and the server stored the record;
+// otherwise the refusal's text (TextOf the result, -1 for a call that failed) is shown, if any.
+bool SaveWasStored(bool Called, int Result, const std::function<QString(int)>& TextOf);
 
 // The row of a record editor's OK and cancel buttons at the bottom right of `Root`; cancel
 // closes the dialog unsaved.

@@ -1,5 +1,10 @@
 #include "uMasterDataInstall.h"
+#include "uBaseBillForm.h"
+#include "uBasicBusinessLicense.h"
 #include "uBasicInfoAccount.h"
+#include "uBasicInfoClient.h"
+#include "uBasicInfoPerson.h"
+#include "uBasicPicture.h"
 #include "uBasicInfoList.h"
 #include "uBasicInfoMemo.h"
 #include "uBasicInfoRecordEditors.h"
@@ -65,7 +70,21 @@ void InstallMasterData()
     SetBasicEditor(QLatin1Char('K'), EditBasicStock);
     SetBasicEditor(QLatin1Char('F'), EditBasicCarrier);
     SetBasicEditor(QLatin1Char('G'), EditBranchCompany);
-    for (const QChar k : QStringLiteral("34DLRSTUZ"))
+    SetBasicEditor(QLatin1Char('B'), ShowBasicInfoClient);
+    SetBasicEditor(QLatin1Char('E'), ShowBasicInfoPerson);
+    ShowBusinessLicenseProc = [](const QString& ClientID) {
+        QString number, validDate;
+        ShowBusinessLicense(ClientID, number, validDate);
+    };
+    // The bill forms' pictures: the camera, the viewer and a ware's stored picture. The bill keeps
+    // its own picture, which the viewer cannot hand back to it: the viewer only shows it.
+    BillFormServices.CaptureScanPicture = [](QByteArray& Picture) { return CaptureScanPicture(Picture); };
+    BillFormServices.ShowPicture = [](const QByteArray& Picture, bool) {
+        QByteArray shown = Picture;
+        ShowPicture(shown, true);
+    };
+    BillFormServices.ShowWarePicture = [](const QString& WareID) { ShowBasicInfoPicture(QLatin1Char('P'), WareID); };
+    for (const QChar k : QStringLiteral("1234DLRSTUZ"))
         SetBasicEditor(k, EditSimpleBasicInfo);
     EditBasicInfoWithRight = [](QChar Kind, const QString& SelfID, int ClientType) {
         const QChar mode = basicinfo::EditModeWithRight(RunMode, GetSysConfig(140), CheckRight(basicinfo::GetBasicKindModule(Kind), 3, false));

@@ -1,4 +1,5 @@
 #include "uServiceRecordRules.h"
+#include "uBasicInfoClient.h"
 #include "uMathPublic.h"
 #include <QRegularExpression>
 #include <algorithm>
@@ -221,15 +222,7 @@ TCheck CheckCRMClient(const QString& LongName, const QString& ShortName, const Q
 
 QString CRMResultText(int Code)
 {
-    switch (Code) {
-    case -1: return QStringLiteral("数据库操作失败！");
-    case -2: return QStringLiteral("此记录还有应付款或草稿中有数据,不能再分类！");
-    case -3: return QStringLiteral("父亲ID号不存在！");
-    case -4: return QStringLiteral("数据库中已经有相同的记录！");
-    case -5: return QStringLiteral("已经完成开账，不能修改应收应付！");
-    case -8: return QStringLiteral("此记录已经过账，不能再分类！");
-    default: return {};
-    }
+    return Code == -10 ? QString() : clientedit::SaveResultText(Code);
 }
 
 bool CRMRowValue(const TCRMRow& Row, int Part, int Col, QString& Text)

@@ -139,7 +139,10 @@ void saveClient(MethodCall& c)
          {{6, "LongName"}, {7, "ShortName"}, {8, "CodeName"}, {9, "Telephone"}, {10, "MovePhone"}, {11, "Address"},
           {12, "Postalcode"}, {13, "Linkman"}, {14, "TaxNumber"}, {15, "BankACount"}, {16, "QQNumber"}, {17, "EMail"},
           {18, "HTTP"}, {23, "Memo"}, {24, "Bopomofo"},
-          {25, "isClient", V::Int}, {27, "AreaID"}, {29, "Faxes"}, {35, "ApplyPriceMode", V::Int}, {39, "EmployeeID"},
+          {25, "isClient", V::Int}, {26, "StockID"}, {27, "AreaID"}, {28, "ServiceID"}, {29, "Faxes"},
+          {30, "ReceiveLimit", V::Real}, {32, "ReceiveTimeLimit", V::Int}, {33, "ChangeDay", V::Int}, {34, "ChangeRate", V::Real},
+          {35, "ApplyPriceMode", V::Int}, {36, "LevyDeductMode", V::Int}, {37, "SelBalanceMode", V::Int}, {38, "PositionID"},
+          {39, "EmployeeID"},
           {41, "IdentityNumber"}, {42, "DrugAdminID"}, {43, "BusinessScope"}});
     // The receivable and payable sent are the client's opening balances in the caller's company.
     if (c.result() >= 0)

@@ -752,6 +752,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(DateTextSettings.configItem), PROC_VAR(DateTextSettings.loginDate),
         PROC_VAR(LoginDateTextProc), PROC_VAR(WriteIntoWorkbookProc),                // syspublic
         PROC_VAR(SelectBasicProc),                                                   // picker
+        PROC_VAR(BillFormServices.CaptureScanPicture), PROC_VAR(BillFormServices.ShowPicture),
+        PROC_VAR(BillFormServices.ShowWarePicture), PROC_VAR(ShowBusinessLicenseProc), // masterdata
         PROC_VAR(ShowLoginDialogProc), PROC_VAR(ReloginProc), PROC_VAR(SetOnlineStateProc), PROC_VAR(OnlineModeProc),
         PROC_VAR(ShowMdiChildProc), PROC_VAR(SystemConfigSavedProc),                 // shell
         PROC_VAR(ParseScaleFrameProc), PROC_VAR(ShowWeiXinPay), PROC_VAR(ShowAliPay),   // retail
@@ -814,12 +816,10 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup),                           // repair
         PROC_VAR(OpenServiceCallBillProc),                                               // service
         PROC_VAR(BillFormServices.RefreshOfflineBasicData),                               // report, retail
-        PROC_VAR(BillFormServices.CaptureScanPicture),
-        PROC_VAR(BillFormServices.ShowPicture), PROC_VAR(BillFormServices.ShowWarePicture), // retail, masterdata
         PROC_VAR(UploadBillToAppServerProc),                                             // exchange
         PROC_VAR(SelectWareStockBlockProc),                                              // queries/stock
         PROC_VAR(ShowBasicInfoSearchProc),
-        PROC_VAR(ShowBusinessLicenseProc), PROC_VAR(ShowBatchPositionProc),             // masterdata editors
+        PROC_VAR(ShowBatchPositionProc),                                                 // positions
         PROC_VAR(PrintBarcodeLabelsProc),                                                // report (labels)
         PROC_VAR(ExportSpaceTaxBillsProc),                                               // tax export (journal)
         PROC_VAR(ExportSpaceTaxBillProc), PROC_VAR(ShowQueryGatheringProcProc),          // accounts
