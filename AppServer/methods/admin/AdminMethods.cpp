@@ -1,5 +1,5 @@
-// The administration methods: month closes and their undo, the year end, the system rebuild,
-// the repairs of the factory reset.
+// The administration methods: month closes and their undo, the three year ends and the average-cost
+// recalculation, the system rebuild, the repairs of the factory reset.
 // Rights are checked here on the acting operator until the registry declares them per method.
 #include "BasicRepair.h"
 #include "CompanyScope.h"
@@ -7,12 +7,15 @@
 #include "OperatorRights.h"
 #include "PeriodClose.h"
 #include "Rebuild.h"
+#include "Recalculate.h"
 #include "YearEnd.h"
 #include "args/MethodArgs.h"
 
 namespace tarvo {
 
 void registerConsoleMethods(MethodRegistry& r);
+void registerScriptMethods(MethodRegistry& r);
+void registerLocalServerMethods(MethodRegistry& r);
 
 // Whether the call comes from a session logged in as the administrator.
 bool isAdministrator(MethodCall& c)
@@ -25,6 +28,7 @@ namespace {
 // Right modules of the period end.
 constexpr int kMonthCloseModule = 524;
 constexpr int kYearEndModule = 525;
+constexpr int kRecalculateModule = 577;
 
 // The code a refused right answers (as master data's writes answer it).
 constexpr int kNoRight = -10;
@@ -107,13 +111,42 @@ void yearEndClose(MethodCall& c)
     c.setResult(engine::yearEndClose(c.session.db(), c.text(1).trimmed(), c.integer(2) == 1));
 }
 
+// YearEndKeepBills (OperatorID, CompanyID, var Result): the year end that keeps the year's bills.
+void yearEndKeepBills(MethodCall& c)
+{
+    if (!holds(c, kYearEndModule, 1)) {
+        c.setResult(kNoRight);
+        return;
+    }
+    c.setResult(engine::yearEndKeepBills(c.session.db()));
+}
+
+// YearEndToDate (OperatorID, CompanyID, ClearDrafts, Mode, Date, var Result): with a date the year
+// end that carries what lies before it into the openings; with an empty date the recalculation
+// of the average costs alone. -139 when a ware is not on the moving average.
+void yearEndToDate(MethodCall& c)
+{
+    const QString date = c.text(4).trimmed();
+    if (!holds(c, date.isEmpty() ? kRecalculateModule : kYearEndModule, 1)) {
+        c.setResult(kNoRight);
+        return;
+    }
+    const QString company = c.session.verified() && !c.session.companyId().isEmpty() ? c.session.companyId() : c.text(1).trimmed();
+    const engine::BillActor who{actingOperator(c), company, c.session.key()};
+    c.setResult(engine::recalculateCosts(c.session.db(), who, company, date, c.integer(2) == 1));
+}
+
 } // namespace
 
 void registerAdminMethods(MethodRegistry& r)
 {
     r.add(disp::YearEndClose, NeedsDatabase | OperatorArg | Writes, yearEndClose);
     r.add(disp::SystemRebuild, NeedsDatabase | OperatorArg | Writes, systemRebuild);
+    r.add(disp::YearEndKeepBills, NeedsDatabase | OperatorArg | Writes, yearEndKeepBills);
+    r.add(disp::YearEndToDate, NeedsDatabase | OperatorArg | Writes, yearEndToDate);
     registerConsoleMethods(r);
+    registerScriptMethods(r);
+    registerLocalServerMethods(r);
     r.add(disp::RepairBasicData, NeedsDatabase | OperatorArg | Writes, repairBasicData);
     r.add(disp::GetMonthStart, NeedsDatabase | OperatorArg, getMonthStart);
     r.add(disp::MonthClose, NeedsDatabase | OperatorArg | Writes, monthClose);

@@ -252,6 +252,17 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          "INSERT INTO AAAAAAP (BillDetailID, BillID, BillType, WareID, Quantity) VALUES (9902, 9901, 112, 'W', 1);"
          "INSERT INTO AAAAABJ (BillID, BillType, Draft) VALUES (9903, 111, 0)",
          {kAdmin, kAdmin, -1, 1, -1, 1, 1, -9}},
+        {"YearEndKeepBills", disp::YearEndKeepBills,
+         "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+         "INSERT INTO AAAAADF (Period, StartDate, EndDate, Closed) VALUES (1, '2023-01-01', '2023-01-31', 1)",
+         {kAdmin, kAdmin, -9}},
+        {"RunServerScript", disp::RunServerScript, "UPDATE AAAAAFH SET Value = 'MV9.22' WHERE Name = 'TabVersion'",
+         {QStringLiteral("MV"), QStringLiteral("Data"), QStringLiteral("UpgradeTabMV"), QStringLiteral("ZIP"), -9, QString()}, 0, 4},
+        {"YearEndToDate", disp::YearEndToDate,
+         "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+         "INSERT INTO AAAAAFB (CompanyID, WareID, StockID, Price, Quantity, SumTo) VALUES ('00001', 'W', 'K', 3, 2, 6);"
+         "INSERT INTO AAAAADF (Period, StartDate, EndDate, Closed) VALUES (1, '2023-01-01', '2023-01-31', 1)",
+         {kAdmin, kAdmin, -1, 1, QString(), -9}},
         // Client SQL is no registry write: a batch is atomic in the T-SQL layer's own savepoint.
         {"ExecSQL batch", disp::ExecSQL, "",
          {QStringLiteral("UPDATE AAAAAFH SET Value = 'x' WHERE Name = 'TestSetting'\n"
