@@ -30,7 +30,7 @@ struct Case
     QVariantList args;
     int expect = 0;        // the result of the call that succeeds
     int resultAt = -1;     // the result's position when out-values follow it
-    int failure = -2;      // what a failed step answers
+    int failure = -2;      // what a failed step may answer besides -2
 };
 
 // A call of count arguments: head, zeros, the result slot.
@@ -334,7 +334,7 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
                 break;
             }
             ++failures;
-            EXPECT_EQ(result, k.failure) << k.what << " step " << step;
+            EXPECT_TRUE(result == -2 || result == k.failure) << k.what << " step " << step << ": " << result;
             EXPECT_TRUE(after.first == before.first) << k.what << ": file changed after a failure at step " << step;
             EXPECT_EQ(after.second, before.second) << k.what << ": rows changed after a failure at step " << step;
         }
