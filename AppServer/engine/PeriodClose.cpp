@@ -72,7 +72,8 @@ int undoMonthClose(Db& db)
     const int period = currentPeriod(db);
     if (period <= 1)
         return 0;
-    const QVariant last = db.scalar(QStringLiteral("SELECT rowid FROM AAAAADF WHERE Closed <> 0 AND EndDate <> '' "
+    // A month mark only: a closed year (mark 2) is not undone month by month.
+    const QVariant last = db.scalar(QStringLiteral("SELECT rowid FROM AAAAADF WHERE Closed = 1 AND EndDate <> '' "
                                                    "ORDER BY substr(EndDate, 1, 10) DESC LIMIT 1"));
     if (!last.isValid())
         return 0;

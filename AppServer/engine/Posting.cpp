@@ -301,7 +301,7 @@ bool isPostableType(int billType)
     return types.contains(billType);
 }
 
-PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590)
+PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, bool bookCard)
 {
     PostOutcome out;
     auto refuse = [&](int code) {
@@ -572,7 +572,7 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590)
     db.run(QStringLiteral("UPDATE AAAAABG SET Draft = 2, SumTo = ?, FiscalYear = ?, Period = ? WHERE BillID = ?"),
            {total, m.date.left(4).toInt(), period, m.id});
     // The member card of the bill: points, its accumulated sum, the free uses taken.
-    if (const int c = bookCardOnPost(db, who.operatorId, m.id, QDateTime::currentDateTime()); c < 0)
+    if (const int c = bookCard ? bookCardOnPost(db, who.operatorId, m.id, QDateTime::currentDateTime()) : 0; c < 0)
         return refuse(c);
     return out;
 }

@@ -45,8 +45,9 @@ struct PostOutcome
 
 // Posts the bill `billId` (Draft 3 or 1) as who: its rows move to the posted group under their
 // ids, its serials and free texts along; Draft becomes 2. flag590 = 1 writes the purchase price
-// back to the ware on purchase-in types.
-PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590);
+// back to the ware on purchase-in types. bookCard false leaves the member card alone (a bill
+// posted again by the recalculation earned its points the first time).
+PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, bool bookCard = true);
 
 // A ledger line's effect on the balances: the company's account (and its month `month`), the
 // account tree's leaf, and on a partner account the partner's balances.

@@ -30,15 +30,9 @@ QString dayAfter(const QString& day)
 
 } // namespace
 
-int yearEndClose(Db& db, const QString& company, bool clearDrafts)
+void carryIntoOpenings(Db& db)
 {
-    if (db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'INIOVER'")).toString().trimmed() != QLatin1String("1"))
-        return kBooksNotOpen;
-    const QString yearEnd = db.scalar(QStringLiteral("SELECT MAX(d) FROM (SELECT substr(EndDate, 1, 10) AS d FROM AAAAADF WHERE Closed "
-                                                     "<> 0 UNION ALL SELECT substr(Date, 1, 10) FROM AAAAABG WHERE Draft = 2)"))
-                                  .toString();
-
-    // The year's closing figures become the openings: lots holding stock (each priced at its
+    // The closing figures become the openings: lots holding stock (each priced at its
     // value per unit, as an opening lot is), serials, balances.
     copyTable(db, QStringLiteral("AAAAAEY"), QStringLiteral("AAAAAFB"),
               QStringLiteral("WHERE ROUND(Quantity, 6) <> 0 OR ROUND(SumTo, 6) <> 0 OR ROUND(ReferQuantity, 6) <> 0"));
@@ -50,6 +44,17 @@ int yearEndClose(Db& db, const QString& company, bool clearDrafts)
     db.run(QStringLiteral("UPDATE AAAAAAA SET SumTo00 = SumTo"));
     db.run(QStringLiteral("UPDATE AAAAABW SET InitReceiveSumTo = ReceiveSumTo, InitPayableSumTo = PayableSumTo, "
                           "InitPreReceiveSumTo = PreReceiveSumTo, InitPrePayableSumTo = PrePayableSumTo"));
+}
+
+int yearEndClose(Db& db, const QString& company, bool clearDrafts)
+{
+    if (db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'INIOVER'")).toString().trimmed() != QLatin1String("1"))
+        return kBooksNotOpen;
+    const QString yearEnd = db.scalar(QStringLiteral("SELECT MAX(d) FROM (SELECT substr(EndDate, 1, 10) AS d FROM AAAAADF WHERE Closed "
+                                                     "<> 0 UNION ALL SELECT substr(Date, 1, 10) FROM AAAAABG WHERE Draft = 2)"))
+                                  .toString();
+
+    carryIntoOpenings(db);
 
     RebuildOptions o;
     o.clearDrafts = clearDrafts;

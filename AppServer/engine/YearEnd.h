@@ -10,6 +10,10 @@ namespace tarvo::engine {
 
 inline constexpr int kBooksNotOpen = -127; // the books are not open: nothing to close
 
+// The current figures become the openings: lots holding stock (each priced at its value per
+// unit, as an opening lot is), serials, account and partner balances.
+void carryIntoOpenings(Db& db);
+
 // 0 done; kBooksNotOpen; or a negative code of opening the books again.
 int yearEndClose(Db& db, const QString& company, bool clearDrafts);
 

@@ -9,6 +9,13 @@ namespace tarvo {
 #include "MethodFamilies.inc"
 #undef MERX_METHOD_FAMILY
 
+void writeUpgradePackages(const ServerConfig& cfg);
+
+void prepareDataFolder(const ServerConfig& cfg)
+{
+    writeUpgradePackages(cfg);
+}
+
 void registerAllMethods()
 {
     static std::once_flag once;

@@ -36,6 +36,7 @@ bool TarvoServer::start(const QString& address, quint16 port, QString* error)
         accountsets::forgetUpgrades();
         Db master;
         accountsets::openMaster(m_cfg, master);
+        prepareDataFolder(m_cfg);
     } catch (const std::exception& e) {
         if (error)
             *error = QString::fromUtf8(e.what());

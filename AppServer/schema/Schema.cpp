@@ -1,6 +1,8 @@
 #include "Schema.h"
 #include "BillTypes.h"
 #include "TarvoDb.h"
+#include <optional>
+#include <sqlite3.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -335,7 +337,10 @@ static void writeBillTypeClasses(Db& db)
 
 void applyAccountSet(Db& db, bool seed)
 {
-    Transaction t(db);
+    // Inside a caller's transaction (an upgrade package) the caller's keeps the whole upgrade.
+    std::optional<Transaction> t;
+    if (sqlite3_get_autocommit(db.handle()))
+        t.emplace(db);
     renameColumns(db);
     moveUnitRows(db);
     const QStringList created = applyTables(db, filesIn(QStringLiteral("tables")));
@@ -344,7 +349,8 @@ void applyAccountSet(Db& db, bool seed)
     applyTriggers(db);
     seedTables(db, seed ? QStringList(schema::seededTables()) : created);
     writeBillTypeClasses(db);
-    t.commit();
+    if (t)
+        t->commit();
 }
 
 QStringList seededTables()

@@ -14,7 +14,8 @@ namespace schema {
 
 // Creates every missing table of an account set and adds missing columns; brings its views up to
 // their files, applies its triggers, seeds a new set and writes the bill-type classes.
-// Safe to run on every open: nothing present is changed or lost.
+// Safe to run on every open: nothing present is changed or lost. Inside an open transaction it
+// runs in that one.
 void applyAccountSet(Db& db, bool seed);
 // The same for the master registry database.
 void applyMaster(Db& db);

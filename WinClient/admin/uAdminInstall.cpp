@@ -1,6 +1,7 @@
 #include "uAdminInstall.h"
 #include "uAccountSetForms.h"
 #include "uDataBackup.h"
+#include "uDataBaseUpdate.h"
 #include "uDatabaseAutoBackup.h"
 #include "uBasicInfoRight.h"
 #include "uEditCheckLoginUser.h"
@@ -47,6 +48,9 @@ void InstallAdmin()
     entry("ShowMonthClose", [](const QVariantList&) { ShowMonthClose(); });
     entry("ShowSystemYearRebuild", [](const QVariantList&) { ShowSystemYearRebuild(); });
     entry("ShowSystemReBuild", [](const QVariantList&) { ShowSystemReBuild(); });
+    entry("ShowSystemAverageRebuild", [](const QVariantList&) { ShowSystemAverageRebuild(); });
+    SetEntryProc(QStringLiteral("ShowDataBaseUpdate"),
+                 [](const QVariantList& a) { return QVariant(ShowDataBaseUpdate(arg(a, 0).isValid() ? arg(a, 0).toInt() : 1)); });
     entry("ShowFactorySetup", [](const QVariantList&) { ShowFactorySetup(); });
     entry("CreateQueryExeSQLDebug", [](const QVariantList&) { CreateQueryExeSQLDebug(); });
     SetEntryProc(QStringLiteral("ShowSystemWorkLog"), [](const QVariantList& a) {

@@ -3,6 +3,7 @@
 #include "uAdminCommon.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
+#include "uLocalSettings.h"
 #include "uSysHelpers.h"
 #include "uSysIdentity.h"
 #include <QDir>
@@ -148,8 +149,33 @@ void TfrmFactorySetup::bbDeleteWareCheckClick()
 
 void TfrmFactorySetup::bbDelOfflineDataClick()
 {
-    // The local server's by-name calls are not served by this version.
-    ShowNotAvailable(bbDelOfflineData->text());
+    // The offline copy lives on the server of this computer, reached by name on LocalConnect.
+    TSocketConnection* local = DataModule1->LocalConnect;
+    try {
+        local->Close();
+        local->Host = QStringLiteral("localhost");
+        local->Open();
+        TAppServerIntf intf;
+        intf.Connection = local;
+        int r = -1;
+        intf.InvokeByName(QStringLiteral("ConnectDb"), EditionCode, Var(r));
+        if (r != 0)
+            return;
+        QString name = OfflineDBName;
+        r = 0;
+        intf.InvokeByName(QStringLiteral("GetDataBase"), Var(name), Var(r));
+        if (r < 1) {
+            tell(QStringLiteral("没有找到清除离线数据缓存,不需要清除！"));
+            return;
+        }
+        r = -1;
+        intf.InvokeByName(QStringLiteral("AdoExecSQL"), QStringLiteral("DROP DATABASE ") + quotedName(OfflineDBName), false, Var(r));
+        tell(r < 0 ? QStringLiteral("清除离线数据缓存失败,请重启后再试！") : QStringLiteral("已成功清除离线数据缓存！"));
+    } catch (const EServerError& e) {
+        // No local server listening, or the call refused: said as the error it is; the dialog stays.
+        AdminMessageBox(QStringLiteral("错误"), e.Text, QStringLiteral("error"));
+    }
+    local->Close();
 }
 
 void ShowFactorySetup()

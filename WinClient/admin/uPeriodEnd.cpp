@@ -283,25 +283,61 @@ void TfrmEditSystemYearRebuild::typeChanged()
     GroupBox3->setVisible(third);
 }
 
+namespace {
+
+// Offers the safety backup before What; false when it was taken and failed.
+bool OfferBackup(const QString& What, TSafetyCaller Caller)
+{
+    if (ShowMsg(QStringLiteral("提示"),
+                QStringLiteral("    在做%1之前，系统提醒你做好数据备份工作!\r选择“确定”系统将自动备份数据，“取消”将忽略此步。").arg(What),
+                QStringLiteral("myokcancel"))
+            == kOk
+        && !RunSafetyBackup(Caller)) {
+        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("自动备份不成功，请确定退出自动备份！"), kOk);
+        return false;
+    }
+    return true;
+}
+
+// Asks once more and offers the safety backup; false when the user stopped or the backup failed.
+bool ConfirmWithBackup(const QString& What, TSafetyCaller Caller)
+{
+    if (ShowMsg(QStringLiteral("提示"), QStringLiteral("请再次确认<<%1>>!").arg(What), QStringLiteral("myokcancel")) == kCancel)
+        return false;
+    return OfferBackup(What, Caller);
+}
+
+// The answer of YearEndToDate: -139 has its own message; true when accepted.
+bool YearEndToDateAccepted(int Result)
+{
+    if (Result == -139) {
+        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("系统中有成本算法不是加权平均法的商品，不能执行此操作！"), kOk);
+        return false;
+    }
+    return CheckResultCode(Result);
+}
+
+} // namespace
+
 void TfrmEditSystemYearRebuild::Ok_ButtonClick()
 {
     const int type = SelectedType();
-    // The kept-bills and to-date year ends are not served yet: nothing is asked or changed.
-    if (type != 1) {
-        ShowNotAvailable(Types[type - 1]->text().section(u'(', 0, 0).mid(2));
+    if (!ConfirmWithBackup(QStringLiteral("年结存"), TSafetyCaller::YearEnd))
         return;
-    }
-    if (ShowMsg(QStringLiteral("提示"), QStringLiteral("请再次确认<<年结存>>!"), QStringLiteral("myokcancel")) == kCancel)
-        return;
-    if (ShowMsg(QStringLiteral("提示"), QStringLiteral("    在做年结存之前，系统提醒你做好数据备份工作!\r选择“确定”系统将自动备份数据，“取消”将忽略此步。"),
-                QStringLiteral("myokcancel"))
-            == kOk
-        && !RunSafetyBackup(TSafetyCaller::YearEnd)) {
-        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("自动备份不成功，请确定退出自动备份！"), kOk);
-        return;
-    }
-    if (RunYearEndType1())
+    switch (type) {
+    case 1:
+        if (RunYearEndType1())
+            accept();
+        break;
+    case 2:
+        RunYearEndType2();
         accept();
+        break;
+    default:
+        if (RunYearEndType3())
+            accept();
+        break;
+    }
 }
 
 bool TfrmEditSystemYearRebuild::RunYearEndType1()
@@ -314,6 +350,76 @@ bool TfrmEditSystemYearRebuild::RunYearEndType1()
     if (!CheckResultCode(result))
         return false;
     ShowMsg(QStringLiteral("确认"), QStringLiteral("年结存已正确完成, 确认退出!"), kOk);
+    return true;
+}
+
+bool TfrmEditSystemYearRebuild::RunYearEndType2()
+{
+    const int result = callResult(QueryFailedCode, disp::YearEndKeepBills, GetOperatorID(), GetCompanyID());
+    if (result < 0) {
+        ShowMsg(QStringLiteral("错误"), QStringLiteral("年结存出错，请检查是否正确做完月结存, 确认退出!"), kOk);
+        return false;
+    }
+    ShowMsg(QStringLiteral("确认"), QStringLiteral("年结存已正确完成, 确认退出!"), kOk);
+    return true;
+}
+
+bool TfrmEditSystemYearRebuild::RunYearEndType3()
+{
+    int result;
+    {
+        TBusy busy(Ok_Button, Cancel_Button);
+        result = callResult(QueryFailedCode, disp::YearEndToDate, GetOperatorID(), GetCompanyID(), flag(Draft_Box3), 1,
+                            dtpDate->date().toString(kDateFormat));
+    }
+    if (!YearEndToDateAccepted(result))
+        return false;
+    ShowMsg(QStringLiteral("确认"), QStringLiteral("年结存已正确完成, 确认退出!"), kOk);
+    return true;
+}
+
+// ---- average-cost recalculation ------------------------------------------------------------------
+
+TfrmEditSystemAverageRebuild::TfrmEditSystemAverageRebuild(QWidget* Parent) : TfrmBaseForm(Parent)
+{
+    setObjectName(QStringLiteral("frmEditSystemAverageRebuild"));
+    setWindowTitle(QStringLiteral("系统重算"));
+    auto* g1 = new QGroupBox(QStringLiteral("提示：使用系统重算时请注意"), this);
+    auto* l1 = new QVBoxLayout(g1);
+    auto* m = memo(g1, {QStringLiteral("系统重算是非常重要的操作，请用户根据需要选择结算选项："), QString(), QStringLiteral("  1 所有会计科目将重新计算！"),
+                        QStringLiteral("  2 所有单位的往来账将重新计算！"), QStringLiteral("  3 所有库存信息将重新计算！"),
+                        QStringLiteral("  4 在做系统重算前，请先做数据备份！"), QStringLiteral("  5 在系统重算期请不要使用机器和账套，不要按动键盘！")});
+    l1->addWidget(m);
+    Ok_Button = new QPushButton(QStringLiteral("开始重算"), this);
+    Cancel_Button = new QPushButton(QStringLiteral("退出(&X)"), this);
+    PassFocusOn(m, Ok_Button);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Ok_Button);
+    buttons->addWidget(Cancel_Button);
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(g1);
+    v->addLayout(buttons);
+    connect(Ok_Button, &QPushButton::clicked, this, [this] {
+        if (RunRecalculation())
+            accept();
+    });
+    connect(Cancel_Button, &QPushButton::clicked, this, &QDialog::reject);
+    FormCreate();
+}
+
+bool TfrmEditSystemAverageRebuild::RunRecalculation()
+{
+    if (!ConfirmWithBackup(QStringLiteral("系统重算"), TSafetyCaller::Recalculation))
+        return false;
+    int result;
+    {
+        TBusy busy(Ok_Button, Cancel_Button);
+        result = callResult(QueryFailedCode, disp::YearEndToDate, GetOperatorID(), GetCompanyID(), -1, 1, QString());
+    }
+    if (!YearEndToDateAccepted(result))
+        return false;
+    ShowMsg(QStringLiteral("确认"), QStringLiteral("系统重算已正确完成, 确认退出!"), kOk);
     return true;
 }
 
@@ -363,13 +469,8 @@ bool TfrmEditSystemReBuild::RunRebuild()
     if (ShowMsg(QStringLiteral("提示"), QStringLiteral("请再次确认做系统重建！"), QStringLiteral("myokcancel")) == kCancel)
         return false;
     // The rebuild clears every bill: a backup is offered first, as before a year end.
-    if (ShowMsg(QStringLiteral("提示"), QStringLiteral("    在做系统重建之前，系统提醒你做好数据备份工作!\r选择“确定”系统将自动备份数据，“取消”将忽略此步。"),
-                QStringLiteral("myokcancel"))
-            == kOk
-        && !RunSafetyBackup(TSafetyCaller::YearEnd)) {
-        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("自动备份不成功，请确定退出自动备份！"), kOk);
+    if (!OfferBackup(QStringLiteral("系统重建"), TSafetyCaller::YearEnd))
         return false;
-    }
     int result;
     {
         TBusy busy(Ok_Button, Cancel_Button);
@@ -415,5 +516,15 @@ void ShowSystemYearRebuild()
 void ShowSystemReBuild()
 {
     TfrmEditSystemReBuild f;
+    showModal(f);
+}
+
+void ShowSystemAverageRebuild()
+{
+    if (IsBeforeOpening()) {
+        ShowMsg(QStringLiteral("提示"), QStringLiteral("尚在期初，不能做此操作！"), kOk);
+        return;
+    }
+    TfrmEditSystemAverageRebuild f;
     showModal(f);
 }

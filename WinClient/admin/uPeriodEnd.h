@@ -1,7 +1,8 @@
 #pragma once
-// The period-end dialogs: "月结存" (month close and its undo), "年结存" (the year end) and
-// "系统重建" (clearing the bills and books). The server does the bookkeeping; these check the
-// dates, ask, offer the safety backup and tell the result.
+// The period-end dialogs: "月结存" (month close and its undo), "年结存" (the three year ends),
+// "系统重建" (clearing the bills and books) and "系统重算" (the average costs recalculated). The
+// server does the bookkeeping; these check the dates, ask, offer the safety backup and tell the
+// result.
 #include "uBaseForm.h"
 
 class QCheckBox;
@@ -49,6 +50,9 @@ public:
     void SelectType(int Type);
     void Ok_ButtonClick();
     bool RunYearEndType1();
+    // The year end that keeps the bills: the dialog closes whatever the server answered.
+    bool RunYearEndType2();
+    bool RunYearEndType3();
 
 private:
     void typeChanged();
@@ -64,6 +68,18 @@ public:
     bool RunRebuild();
 };
 
+// "系统重算": the average costs recalculated from the posted bills (the year end to a date without
+// a date).
+class TfrmEditSystemAverageRebuild : public TfrmBaseForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmEditSystemAverageRebuild(QWidget* Parent = nullptr);
+    QPushButton *Ok_Button, *Cancel_Button;
+    bool RunRecalculation();
+};
+
 void ShowMonthClose();
 void ShowSystemYearRebuild();
 void ShowSystemReBuild();
+void ShowSystemAverageRebuild();

@@ -1,5 +1,5 @@
-// The administration methods: month closes and their undo, the year end, the system rebuild,
-// the repairs of the factory reset.
+// The administration methods: month closes and their undo, the three year ends and the average-cost
+// recalculation, the system rebuild, the repairs of the factory reset.
 // Each declares its right with the registry, which refuses a call without it (-10) before it
 // runs: the period ends their modules, the rebuild and the repairs the administrator alone.
 #include "BasicRepair.h"
@@ -8,12 +8,15 @@
 #include "OperatorRights.h"
 #include "PeriodClose.h"
 #include "Rebuild.h"
+#include "Recalculate.h"
 #include "YearEnd.h"
 #include "args/MethodArgs.h"
 
 namespace tarvo {
 
 void registerConsoleMethods(MethodRegistry& r);
+void registerScriptMethods(MethodRegistry& r);
+void registerLocalServerMethods(MethodRegistry& r);
 
 // Whether the call comes from a session logged in as the administrator.
 bool isAdministrator(MethodCall& c)
@@ -26,6 +29,16 @@ namespace {
 // Right modules of the period end.
 constexpr int kMonthCloseModule = 524;
 constexpr int kYearEndModule = 525;
+constexpr int kRecalculateModule = 577;
+
+// The code a refused right answers (as the registry answers it).
+constexpr int kNoRight = -10;
+
+// YearEndToDate's right depends on its date, so it is checked here rather than declared.
+bool holds(MethodCall& c, int module, int operation)
+{
+    return engine::operatorHasRight(c.session.db(), actingOperator(c), module, operation);
+}
 
 // GetMonthStart (OperatorID, CompanyID, var Date, var Result)
 void getMonthStart(MethodCall& c)
@@ -80,13 +93,38 @@ void yearEndClose(MethodCall& c)
     c.setResult(engine::yearEndClose(c.session.db(), c.text(1).trimmed(), c.integer(2) == 1));
 }
 
+// YearEndKeepBills (OperatorID, CompanyID, var Result): the year end that keeps the year's bills.
+void yearEndKeepBills(MethodCall& c)
+{
+    c.setResult(engine::yearEndKeepBills(c.session.db()));
+}
+
+// YearEndToDate (OperatorID, CompanyID, ClearDrafts, Mode, Date, var Result): with a date the year
+// end that carries what lies before it into the openings; with an empty date the recalculation
+// of the average costs alone. -139 when a ware is not on the moving average.
+void yearEndToDate(MethodCall& c)
+{
+    const QString date = c.text(4).trimmed();
+    if (!holds(c, date.isEmpty() ? kRecalculateModule : kYearEndModule, 1)) {
+        c.setResult(kNoRight);
+        return;
+    }
+    const QString company = c.session.verified() && !c.session.companyId().isEmpty() ? c.session.companyId() : c.text(1).trimmed();
+    const engine::BillActor who{actingOperator(c), company, c.session.key()};
+    c.setResult(engine::recalculateCosts(c.session.db(), who, company, date, c.integer(2) == 1));
+}
+
 } // namespace
 
 void registerAdminMethods(MethodRegistry& r)
 {
     r.add(disp::YearEndClose, NeedsDatabase | OperatorArg | Writes, yearEndClose);
     r.add(disp::SystemRebuild, NeedsDatabase | OperatorArg | Writes, systemRebuild);
+    r.add(disp::YearEndKeepBills, NeedsDatabase | OperatorArg | Writes, yearEndKeepBills);
+    r.add(disp::YearEndToDate, NeedsDatabase | OperatorArg | Writes, yearEndToDate);
     registerConsoleMethods(r);
+    registerScriptMethods(r);
+    registerLocalServerMethods(r);
     r.add(disp::RepairBasicData, NeedsDatabase | OperatorArg | Writes, repairBasicData);
     r.add(disp::GetMonthStart, NeedsDatabase | OperatorArg, getMonthStart);
     r.add(disp::MonthClose, NeedsDatabase | OperatorArg | Writes, monthClose);
@@ -95,6 +133,7 @@ void registerAdminMethods(MethodRegistry& r)
     r.requireRight(disp::MonthClose, kMonthCloseModule, 1);
     r.requireRight(disp::UndoMonthClose, kMonthCloseModule, 1);
     r.requireRight(disp::YearEndClose, kYearEndModule, 1);
+    r.requireRight(disp::YearEndKeepBills, kYearEndModule, 1);
     r.requireRight(disp::SystemRebuild, 0, 1);
     r.requireRight(disp::RepairBasicData, 0, 1);
 }

@@ -30,6 +30,7 @@ struct Case
     QVariantList args;
     int expect = 0;        // the result of the call that succeeds
     int resultAt = -1;     // the result's position when out-values follow it
+    int failure = -2;      // what a failed step may answer besides -2
 };
 
 // A call of count arguments: head, zeros, the result slot.
@@ -252,6 +253,18 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          "INSERT INTO AAAAAAP (BillDetailID, BillID, BillType, WareID, Quantity) VALUES (9902, 9901, 112, 'W', 1);"
          "INSERT INTO AAAAABJ (BillID, BillType, Draft) VALUES (9903, 111, 0)",
          {kAdmin, kAdmin, -1, 1, -1, 1, 1, -9}},
+        {"YearEndKeepBills", disp::YearEndKeepBills,
+         "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+         "INSERT INTO AAAAADF (Period, StartDate, EndDate, Closed) VALUES (1, '2023-01-01', '2023-01-31', 1)",
+         {kAdmin, kAdmin, -9}},
+        {"RunServerScript", disp::RunServerScript, "UPDATE AAAAAFH SET Value = 'MV9.22' WHERE Name = 'TabVersion'",
+         {QStringLiteral("MV"), QStringLiteral("Data"), QStringLiteral("UpgradeTabMV"), QStringLiteral("ZIP"), -9, QString()}, 0, 4,
+         -104},   // a package whose SQL fails, whatever the cause, is told with its text
+        {"YearEndToDate", disp::YearEndToDate,
+         "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'; UPDATE AAAAAFT SET CostingMode = 0;"
+         "INSERT INTO AAAAAFB (CompanyID, WareID, StockID, Price, Quantity, SumTo) VALUES ('00001', 'W', 'K', 3, 2, 6);"
+         "INSERT INTO AAAAADF (Period, StartDate, EndDate, Closed) VALUES (1, '2023-01-01', '2023-01-31', 1)",
+         {kAdmin, kAdmin, -1, 1, QString(), -9}},
         // Client SQL is no registry write: a batch is atomic in the T-SQL layer's own savepoint.
         {"ExecSQL batch", disp::ExecSQL, "",
          {QStringLiteral("UPDATE AAAAAFH SET Value = 'x' WHERE Name = 'TestSetting'\n"
@@ -321,7 +334,7 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
                 break;
             }
             ++failures;
-            EXPECT_EQ(result, -2) << k.what << " step " << step;
+            EXPECT_TRUE(result == -2 || result == k.failure) << k.what << " step " << step << ": " << result;
             EXPECT_TRUE(after.first == before.first) << k.what << ": file changed after a failure at step " << step;
             EXPECT_EQ(after.second, before.second) << k.what << ": rows changed after a failure at step " << step;
         }

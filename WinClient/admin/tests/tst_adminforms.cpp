@@ -5,12 +5,19 @@
 // and noting the server's date; month closes through the dialog with the thirteenth refused and
 // an undo; the rebuild offering the safety backup; the factory reset's repairs telling what
 // they changed; the SQL console showing and sorting rows and running a writing text only once
-// confirmed; the work log listed and emptied. And the installed entries.
+// confirmed; the work log listed and emptied; the year ends that keep the bills and that go to a
+// date, the recalculation refusing a ware on another costing method; the upgrade of an older set
+// through the dialog, a missing package named; the offline copy cleared on the local server. And
+// the installed entries.
 #include "ClientLogin.h"
 #include "TestServer.h"
 #include "uAccountSetForms.h"
 #include "uAdminInstall.h"
 #include "uDataBackup.h"
+#include "uDataBaseUpdate.h"
+#include "uProgressThread.h"
+#include "uLocalSettings.h"
+#include "RawClient.h"
 #include "uDataModule.h"
 #include "uDatabaseAutoBackup.h"
 #include "uEntryProcs.h"
@@ -83,7 +90,8 @@ TEST(AdminForms, EntriesAreInstalled)
     ClearEntryProcs();
     InstallAdmin();
     for (const char* e : {"ShowCreateDataBase", "ShowDeleteDataBase", "ShowDataBackup", "RunAutoBackup", "RunScheduledAutoBackup", "ShowMonthClose",
-                          "ShowSystemYearRebuild", "ShowSystemReBuild", "ShowFactorySetup", "CreateQueryExeSQLDebug", "ShowSystemWorkLog"})
+                          "ShowSystemYearRebuild", "ShowSystemReBuild", "ShowFactorySetup", "CreateQueryExeSQLDebug", "ShowSystemWorkLog",
+                          "ShowDataBaseUpdate", "ShowSystemAverageRebuild"})
         EXPECT_TRUE(HasEntryProc(u(e))) << e;
 }
 
@@ -330,6 +338,106 @@ TEST(AdminForms, RebuildOffersTheSafetyBackup)
     EXPECT_FALSE(f.RunRebuild());
     EXPECT_EQ(s.texts().mid(2), (QStringList{u("服务器上存在同名的备份文件！\n\r请对原备份文件更名或删除该备份文件！"), u("自动备份不成功，请确定退出自动备份！")}));
     EXPECT_EQ(server.scalar(u("SELECT COUNT(*) FROM AAAAABG")).toInt(), bills);
+    testkit::disconnectClient();
+}
+
+TEST(AdminForms, YearEndsAndRecalculationThroughTheDialogs)
+{
+    testkit::TestServer server;
+    server.sql(u("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+                 "INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('StartDate', '2024-01-01');"
+                 "INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode) VALUES ('W1', '00000', 'fifo', 1)"));
+    ASSERT_TRUE(connectAdmin(server));
+    Script s;
+    {
+        TfrmEditSystemAverageRebuild f;
+        // Asked twice (no backup), then told the ware's costing method stops it.
+        s.answer({"myok", "mycancel", "myok"});
+        EXPECT_FALSE(f.RunRecalculation());
+        EXPECT_EQ(s.texts().value(2), u("系统中有成本算法不是加权平均法的商品，不能执行此操作！"));
+        EXPECT_TRUE(f.Ok_Button->isEnabled());
+        server.sql(u("UPDATE AAAAAFT SET CostingMode = 0"));
+        s.answer({"myok", "mycancel", "myok"});
+        EXPECT_TRUE(f.RunRecalculation());
+        EXPECT_EQ(s.texts().value(2), u("系统重算已正确完成, 确认退出!"));
+    }
+    {
+        TfrmEditSystemYearRebuild f;
+        f.SelectType(2);
+        // No month closed yet: the server refuses and the dialog says so, and closes.
+        s.answer({"myok", "mycancel", "myok"});
+        f.Ok_ButtonClick();
+        EXPECT_EQ(s.texts().value(2), u("年结存出错，请检查是否正确做完月结存, 确认退出!"));
+        EXPECT_EQ(f.result(), int(QDialog::Accepted));
+    }
+    server.sql(u("INSERT INTO AAAAADF (Period, StartDate, EndDate, Closed) VALUES (1, '2024-01-01', '2024-01-31', 1)"));
+    {
+        TfrmEditSystemYearRebuild f;
+        s.answer({"myok"});
+        EXPECT_TRUE(f.RunYearEndType2());
+        EXPECT_EQ(s.texts(), QStringList{u("年结存已正确完成, 确认退出!")});
+        EXPECT_EQ(server.scalar(u("SELECT Closed FROM AAAAADF WHERE Closed <> 0")).toInt(), 2);
+        f.dtpDate->setDate(QDate(2024, 3, 1));
+        s.answer({"myok"});
+        EXPECT_TRUE(f.RunYearEndType3());
+        EXPECT_EQ(server.scalar(u("SELECT Value FROM AAAAAFH WHERE Name = 'StartDate'")).toString(), u("2024-03-01"));
+    }
+    testkit::disconnectClient();
+}
+
+TEST(AdminForms, UpgradesAnOlderSetThroughTheDialog)
+{
+    testkit::TestServer server;
+    ASSERT_TRUE(connectAdmin(server));
+    const QString keepVersion = ClientVersion;
+    ClientVersion = EditionCode + u("9.23");
+    server.sql(u("UPDATE AAAAAFH SET Value = 'mv9.22' WHERE Name IN ('TabVersion', 'ProVersion')"));
+    const QString rz = server.dataDir() + u("/Data/UpgradeTabRZ.ZIP");
+    ASSERT_TRUE(QFile::rename(rz, rz + u(".keep")));
+    Script s;
+    TfrmDataBaseUpdate f;
+    // No backup; yes to the upgrade; the missing package is named and nothing further runs.
+    s.answer({"mycancel", "myyes", "myok"});
+    f.bbUpgradeClick();
+    EXPECT_FALSE(f.Success);
+    EXPECT_EQ(s.texts().mid(1), (QStringList{u("您确定要升级数据库吗？"), u("升级的SQL文件UpgradeTabRZ.ZIP不存在！")}));
+    EXPECT_EQ(server.scalar(u("SELECT Value FROM AAAAAFH WHERE Name = 'TabVersion'")).toString(), u("mv9.22"));
+    ASSERT_TRUE(QFile::rename(rz + u(".keep"), rz));
+    s.answer({"mycancel", "myyes", "myok"});
+    f.bbUpgradeClick();
+    EXPECT_TRUE(f.Success);
+    EXPECT_EQ(s.texts().mid(2), QStringList{u("恭喜！数据库升级成功！")});
+    EXPECT_EQ(server.scalar(u("SELECT Value || ProVersion FROM AAAAAFH, (SELECT Value AS ProVersion FROM AAAAAFH WHERE Name = "
+                              "'ProVersion') WHERE Name = 'TabVersion'"))
+                  .toString(),
+              u("MV9.23MV9.23"));
+    EXPECT_TRUE(f.Thread->Paused());
+    ClientVersion = keepVersion;
+    testkit::disconnectClient();
+}
+
+TEST(AdminForms, ClearsTheOfflineCopyOnTheLocalServer)
+{
+    testkit::TestServer server;
+    server.setAdminCredential(u("sa"), u("secret"));
+    ASSERT_TRUE(connectAdmin(server));
+    testkit::RawClient admin(server.port());
+    ASSERT_EQ(admin.result(disp::CreateAccountSetWithPassword,
+                           {u("MV"), u("sa"), u("secret"), u("shopOffline"), u("shop"), u("MV"), u("pw"), -9}),
+              0);
+    const QString keepName = OfflineDBName;
+    OfflineDBName = u("shopOffline");
+    DataModule1->LocalConnect->Port = server.port();
+    Script s;
+    TfrmFactorySetup f;
+    s.answer({"myok"});
+    f.bbDelOfflineDataClick();
+    EXPECT_EQ(s.texts(), QStringList{u("已成功清除离线数据缓存！")});
+    EXPECT_FALSE(server.masterScalar(u("SELECT 1 FROM TarvoDataBaseMV WHERE DBName = 'shopOffline'")).isValid());
+    s.answer({"myok"});
+    f.bbDelOfflineDataClick();
+    EXPECT_EQ(s.texts(), QStringList{u("没有找到清除离线数据缓存,不需要清除！")});
+    OfflineDBName = keepName;
     testkit::disconnectClient();
 }
 

@@ -808,6 +808,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowUserLimitQuery"), QStringLiteral("TfrmEditCheckLoginUser"), QStringLiteral("EditRightApplication"),   // admin
         QStringLiteral("TfrmQueryUserLimitApplyBill"), QStringLiteral("TfrmBasicInfoRight"), QStringLiteral("TfrmEditSkinSetup"),
         QStringLiteral("TfrmEditCustomSoftTitle"), QStringLiteral("TfrmEditCustomNavigate"),
+        QStringLiteral("ShowDataBaseUpdate"), QStringLiteral("ShowSystemAverageRebuild"),
         QStringLiteral("RightMenuList"), QStringLiteral("GetLoginDBCaption"),                                    // shell
     };
     // Left empty until the subsystem that serves them is built; their callers say so.

@@ -1,0 +1,213 @@
+#include "Recalculate.h"
+#include "BillTypes.h"
+#include "DraftCopies.h"
+#include "OpeningBooks.h"
+#include "Posting.h"
+#include "SourceRows.h"
+#include "YearEnd.h"
+#include <QDate>
+#include <QStringList>
+
+namespace tarvo::engine {
+namespace {
+
+const QString kInReplay = QStringLiteral("BillID IN (SELECT BillID FROM temp.tv_recalc)");
+const char* const kPostedGoods[] = {"AAAAABB", "AAAAAAP", "AAAAAAT"};
+const char* const kPostedMemos[] = {"AAAAABC", "AAAAAAQ", "AAAAAAU"};
+
+QString setting(Db& db, const QString& name)
+{
+    return db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = ?"), {name}).toString().trimmed();
+}
+
+void setSetting(Db& db, const QString& name, const QString& value)
+{
+    db.run(QStringLiteral("INSERT INTO AAAAAFH (Name, Value) VALUES (?, ?) ON CONFLICT (Name) DO UPDATE SET Value = excluded.Value"),
+           {name, value});
+}
+
+QString quoted(const QStringList& cols)
+{
+    QStringList q;
+    for (const QString& c : cols)
+        q << QLatin1Char('"') + c + QLatin1Char('"');
+    return q.join(QLatin1Char(','));
+}
+
+// Moves the rows of the bills being recalculated from one table to another, column for column.
+void moveRows(Db& db, const QString& from, const QString& to, const QString& extra = QString(), const QString& verb = QStringLiteral("INSERT"))
+{
+    const QString cols = quoted(sharedColumnNames(db, from, to));
+    db.run(QStringLiteral("%1 INTO %2 (%3) SELECT %3 FROM %4 WHERE %5 %6").arg(verb, to, cols, from, kInReplay, extra));
+    db.run(QStringLiteral("DELETE FROM %1 WHERE %2 %3").arg(from, kInReplay, extra));
+}
+
+// The goods-in types among those the engine posts: their entered money rows were booked negated.
+QString goodsInTypes()
+{
+    QStringList types;
+    for (const billtypes::BillTypeClass& c : billtypes::BillTypeClasses())
+        if (isPostableType(c.billType) && c.stock == QLatin1String("IN"))
+            types << QString::number(c.billType);
+    return types.join(QLatin1Char(','));
+}
+
+// The posted bills of the recalculation back in their stored form (Draft 3): goods rows unsigned
+// as entered, entered money rows at their entered amounts, serials and row texts with them; the
+// lines and serial movements they wrote gone, and what they delivered on orders taken back.
+void unpost(Db& db)
+{
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT BillID FROM temp.tv_recalc")))
+        fulfilSources(db, r.value(0).toLongLong(), -1);
+    for (const char* t : kPostedGoods)
+        moveRows(db, QString::fromLatin1(t), QStringLiteral("AAAAAAR"));
+    db.run(QStringLiteral("UPDATE AAAAAAR SET Quantity = abs(Quantity), ReferQuantity = abs(ReferQuantity), SumTo = abs(SumTo), "
+                          "TaxSumTo = abs(TaxSumTo), DiscountSumTo = abs(DiscountSumTo), CostSumTo = 0 WHERE %1")
+               .arg(kInReplay));
+    const QString moneyCols = quoted(sharedColumnNames(db, QStringLiteral("AAAAAAN"), QStringLiteral("AAAAAAR")));
+    db.run(QStringLiteral("INSERT INTO AAAAAAR (%1) SELECT %1 FROM AAAAAAN WHERE Orientation IN (1010, 1011) AND %2").arg(moneyCols, kInReplay));
+    // Posting booked an entered money row by its effect: negated on goods coming in, and by the
+    // nature of its account.
+    db.run(QStringLiteral("UPDATE AAAAAAR SET SumTo = SumTo * (CASE WHEN BillType IN (%1) THEN -1 ELSE 1 END) * (CASE WHEN "
+                          "substr(AccountID, 1, 5) IN ('00001', '00004', '00006') THEN 1 ELSE -1 END) WHERE Orientation IN (1010, 1011) "
+                          "AND %2")
+               .arg(goodsInTypes(), kInReplay));
+    db.run(QStringLiteral("DELETE FROM AAAAAAN WHERE %1").arg(kInReplay));
+    db.run(QStringLiteral("INSERT INTO AAAAABN (BillID, LineNumber, SerialNo, Memo) SELECT BillID, LineNumber, SerialNo, MIN(Memo) "
+                          "FROM AAAAABP WHERE %1 GROUP BY BillID, LineNumber, SerialNo ORDER BY MIN(ID)")
+               .arg(kInReplay));
+    db.run(QStringLiteral("DELETE FROM AAAAABP WHERE %1").arg(kInReplay));
+    for (const char* t : kPostedMemos)
+        moveRows(db, QString::fromLatin1(t), QStringLiteral("AAAAAAS"), QString(), QStringLiteral("INSERT OR REPLACE"));
+    db.run(QStringLiteral("UPDATE AAAAABG SET Draft = 3 WHERE %1").arg(kInReplay));
+}
+
+// The bills already posted again go with everything they wrote; the figures they made are the
+// openings by now.
+void dropPostedBefore(Db& db, const QString& cutoff)
+{
+    db.run(QStringLiteral("DELETE FROM temp.tv_recalc WHERE Day >= ?"), {cutoff});
+    for (const char* t : kPostedGoods)
+        db.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QString::fromLatin1(t), kInReplay));
+    for (const char* t : kPostedMemos)
+        db.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QString::fromLatin1(t), kInReplay));
+    for (const char* t : {"AAAAAAN", "AAAAABP", "tv_stock_move", "AAAAABG"})
+        db.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QString::fromLatin1(t), kInReplay));
+    db.run(QStringLiteral("DELETE FROM tv_stock_move"));
+    db.run(QStringLiteral("UPDATE AAAAAAA SET SumTo01 = 0, SumTo02 = 0, SumTo03 = 0, SumTo04 = 0, SumTo05 = 0, SumTo06 = 0, "
+                          "SumTo07 = 0, SumTo08 = 0, SumTo09 = 0, SumTo10 = 0, SumTo11 = 0, SumTo12 = 0"));
+}
+
+// Drafts with their rows, and the orders delivered in full.
+void clearDraftsAndFinishedOrders(Db& db)
+{
+    const QString drafts = QStringLiteral("BillID IN (SELECT BillID FROM AAAAABG WHERE Draft = 1)");
+    for (const char* t : {"AAAAAAR", "AAAAAAS", "AAAAABN"})
+        db.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QString::fromLatin1(t), drafts));
+    db.run(QStringLiteral("DELETE FROM AAAAABG WHERE Draft = 1"));
+    const QString done = QStringLiteral("BillID IN (SELECT BillID FROM AAAAABJ WHERE Draft = 0 AND OrderOver = 1)");
+    for (const char* t : {"AAAAAAX", "AAAAAAY", "AAAAABO"})
+        db.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QString::fromLatin1(t), done));
+    db.run(QStringLiteral("DELETE FROM AAAAABJ WHERE Draft = 0 AND OrderOver = 1"));
+}
+
+} // namespace
+
+int recalculateCosts(Db& db, const BillActor& who, const QString& company, const QString& cutoffText, bool clearDrafts)
+{
+    if (setting(db, QStringLiteral("INIOVER")) != QLatin1String("1"))
+        return kBooksNotOpen;
+    if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFT WHERE CostingMode <> 0 LIMIT 1")).isValid())
+        return recalccode::kNotAverage;
+    const QString start = setting(db, QStringLiteral("StartDate")).left(10);
+    const QString cutoff = cutoffText.trimmed().left(10);
+    if (!cutoff.isEmpty() && (!QDate::fromString(cutoff, QStringLiteral("yyyy-MM-dd")).isValid() || cutoff <= start))
+        return recalccode::kBadDate;
+    // Reversals replay at the values of the bills they reverse; those pairs are not posted again.
+    QStringList postable;
+    for (const billtypes::BillTypeClass& c : billtypes::BillTypeClasses())
+        if (isPostableType(c.billType))
+            postable << QString::number(c.billType);
+    if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE Draft = 2 AND (BillType NOT IN (%1) OR RedOfBillID <> 0 OR RedBillID <> 0 "
+                                 "OR OldAbolish = 'T' OR Abolish = 'T') LIMIT 1")
+                      .arg(postable.join(QLatin1Char(','))))
+            .isValid())
+        return recalccode::kNotReplayable;
+
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.tv_recalc; DROP TABLE IF EXISTS temp.tv_recalc_marks;"
+                           "CREATE TEMP TABLE tv_recalc (BillID INTEGER PRIMARY KEY, Day TEXT NOT NULL);"
+                           "CREATE TEMP TABLE tv_recalc_marks AS SELECT * FROM AAAAADF WHERE Closed <> 0;"));
+    db.run(QStringLiteral("INSERT INTO temp.tv_recalc SELECT BillID, substr(Date, 1, 10) FROM AAAAABG WHERE Draft = 2"));
+    QList<QPair<qint64, QString>> order;
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT BillID, Day FROM temp.tv_recalc ORDER BY Day, BillID")))
+        order.append({r.value(0).toLongLong(), r.value(1).toString()});
+
+    unpost(db);
+    // The closed months refuse posting into them; the marks stand aside while the bills post again.
+    db.run(QStringLiteral("DELETE FROM AAAAADF WHERE Closed <> 0"));
+    if (const int c = reopenOpening(db))
+        return c;
+    if (const int c = openBooks(db, company, start))
+        return c;
+
+    bool carried = false;
+    auto carry = [&] {
+        carryIntoOpenings(db);
+        dropPostedBefore(db, cutoff);
+        setSetting(db, QStringLiteral("StartDate"), cutoff);
+        carried = true;
+    };
+    for (const auto& [id, day] : order) {
+        if (!cutoff.isEmpty() && !carried && day >= cutoff)
+            carry();
+        const PostOutcome o = postBill(db, who, id, 0, false);
+        if (o.code != 0)
+            return o.code;
+    }
+    if (!cutoff.isEmpty() && !carried)
+        carry();
+
+    // The marks back; a cut-off takes those before it with the bills.
+    QString keep = QStringLiteral("1");
+    if (!cutoff.isEmpty())
+        keep = QStringLiteral("substr(EndDate, 1, 10) >= '%1'").arg(cutoff);
+    db.run(QStringLiteral("INSERT INTO AAAAADF SELECT * FROM temp.tv_recalc_marks WHERE %1").arg(keep));
+    if (!cutoff.isEmpty()) {
+        const int months = db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAADF WHERE Closed = 1")).toInt();
+        setSetting(db, QStringLiteral("PERIOD"), QString::number(months + 1));
+        if (clearDrafts)
+            clearDraftsAndFinishedOrders(db);
+    }
+    db.exec(QStringLiteral("DROP TABLE temp.tv_recalc; DROP TABLE temp.tv_recalc_marks;"));
+    return 0;
+}
+
+int yearEndKeepBills(Db& db)
+{
+    if (setting(db, QStringLiteral("INIOVER")) != QLatin1String("1"))
+        return kBooksNotOpen;
+    const auto marks = db.rows(QStringLiteral("SELECT MIN(substr(StartDate, 1, 10)), MAX(substr(EndDate, 1, 10)) FROM AAAAADF WHERE Closed = 1"));
+    const QString yearEnd = marks.value(0).value(1).toString();
+    if (yearEnd.isEmpty())
+        return kNoMonthClosed;
+    const QString year = yearEnd.left(4);
+    db.run(QStringLiteral("DELETE FROM tv_year_balance WHERE FiscalYear = ?"), {year});
+    db.run(QStringLiteral("INSERT INTO tv_year_balance (FiscalYear, CompanyID, AccountID, SumTo) SELECT ?, CompanyID, AccountID, SumTo "
+                          "FROM AAAAAAA"),
+           {year});
+    for (const auto& [account, column] : {std::pair{"0000100005", "ReceiveSumTo"}, std::pair{"0000200001", "PayableSumTo"},
+                                          std::pair{"0000200007", "PreReceiveSumTo"}, std::pair{"0000100011", "PrePayableSumTo"}})
+        db.run(QStringLiteral("INSERT INTO tv_year_balance (FiscalYear, CompanyID, AccountID, ClientID, SumTo) SELECT ?, CompanyID, ?, "
+                              "ClientID, %1 FROM AAAAABW WHERE ROUND(%1, 6) <> 0")
+                   .arg(QLatin1String(column)),
+               {year, QLatin1String(account)});
+    // One mark for the closed year in place of its months: posting stays refused up to its end,
+    // and the new year counts its months from 1.
+    db.run(QStringLiteral("DELETE FROM AAAAADF WHERE Closed = 1"));
+    db.run(QStringLiteral("INSERT INTO AAAAADF (FiscalYear, Period, StartDate, EndDate, Closed, MonthName) VALUES (?, 0, ?, ?, 2, ?)"),
+           {year, marks.value(0).value(0).toString(), yearEnd, year + QStringLiteral("年")});
+    setSetting(db, QStringLiteral("PERIOD"), QStringLiteral("1"));
+    return 0;
+}
+
+} // namespace tarvo::engine

@@ -1,0 +1,290 @@
+// The average-cost recalculation and the two year ends beside the first, through a real server.
+// Seeded random purchases, returns and sales (with money rows) are posted, one of them back-dated,
+// and stored costs, lines and lots are damaged; the recalculation then gives exactly what posting
+// the same bills afresh in date order gives on a second server, and the stock, ledger and partner
+// invariants hold. It keeps the month closes, refuses a ware on another costing method (-139) and
+// a clerk without its right. The year end to a date carries what lies before it into the openings
+// and keeps the later bills; the year end that keeps the bills turns the month marks into a closed
+// year whose balances it keeps.
+#include "helper_admin.h"
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using namespace admintest;
+using testkit::RawClient;
+using testkit::TestServer;
+
+namespace {
+
+const char* kFixture = R"(
+INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('C1', '00000', 'partner one'), ('C2', '00000', 'partner two');
+INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', 'store one'), ('K2', '00000', 'store two');
+INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', 'clerk');
+INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode) VALUES ('W0', '00000', 'nail', 0), ('W1', '00000', 'screw', 0);
+INSERT INTO AAAAAFB (CompanyID, WareID, StockID, Price, Quantity, SumTo) VALUES ('00001', 'W0', 'K1', 2, 5, 10);
+UPDATE AAAAAAC SET SumTo00 = 10 WHERE SelfID = '0000100001';
+INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo00) VALUES ('00001', '0000100001', 10);
+INSERT INTO AAAAABW (ClientID, CompanyID, InitReceiveSumTo) VALUES ('C1', '00001', 7);
+UPDATE AAAAABY SET ReceiveSumTo = 7 WHERE SelfID = 'C1';
+)";
+
+struct Bill
+{
+    qint64 id;
+    int type;
+    QString date, ware, store, client;
+    double quantity, amount, paid;
+};
+
+// Bills in date order whose issues never exceed the stock: purchases at varying prices, purchase
+// returns and sales, some paid in part.
+QList<Bill> randomBills(quint32 seed, int count)
+{
+    QRandomGenerator rng(seed);
+    QHash<QString, double> stock{{QStringLiteral("W0K1"), 5}};
+    QList<Bill> bills;
+    for (int i = 0; i < count; ++i) {
+        Bill b;
+        b.id = 1000 + 10 * i;
+        b.date = QDate(2024, 1, 2).addDays(i * 300 / count).toString(Qt::ISODate);
+        b.ware = rng.bounded(2) ? QStringLiteral("W1") : QStringLiteral("W0");
+        b.store = rng.bounded(2) ? QStringLiteral("K2") : QStringLiteral("K1");
+        b.client = rng.bounded(2) ? QStringLiteral("C2") : QStringLiteral("C1");
+        double& have = stock[b.ware + b.store];
+        const int pick = rng.bounded(10);
+        if (have < 1 || pick < 5) {
+            b.type = 112;
+            b.quantity = 1 + rng.bounded(9);
+            b.amount = b.quantity * (5 + rng.bounded(700) / 100.0);
+            have += b.quantity;
+        } else {
+            b.type = pick < 7 ? 113 : 115;
+            b.quantity = 1 + rng.bounded(int(have));
+            b.amount = b.quantity * (6 + rng.bounded(900) / 100.0);
+            have -= b.quantity;
+        }
+        b.amount = std::round(b.amount * 100) / 100;
+        b.paid = rng.bounded(3) == 0 ? std::round(b.amount * 50) / 100 : 0;
+        bills << b;
+    }
+    return bills;
+}
+
+class Books
+{
+public:
+    Books()
+    {
+        server.sql(QString::fromUtf8(kFixture));
+        c.openSet(server.accountSet());
+        EXPECT_EQ(c.result(disp::OpenBooks, {kAdmin, kCompany, 2024, QStringLiteral("2024-01-01"), 1, -9}), 0);
+    }
+    int post(const Bill& b)
+    {
+        server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, PersonID, StockID, CompanyID) "
+                                  "VALUES (%1, %2, 1, '%3', '%4', 'E1', '%5', '00001');"
+                                  "INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, Orientation) "
+                                  "VALUES (%6, %1, %2, '%7', %8, %9, %9, 1001)")
+                       .arg(b.id)
+                       .arg(b.type)
+                       .arg(b.date, b.client, b.store)
+                       .arg(b.id + 1)
+                       .arg(b.ware)
+                       .arg(b.quantity)
+                       .arg(b.amount));
+        if (b.paid > 0)
+            server.sql(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, AccountID, SumTo, Orientation) "
+                                      "VALUES (%1, %2, %3, '0000100003', %4, 1010)")
+                           .arg(b.id + 2)
+                           .arg(b.id)
+                           .arg(b.type)
+                           .arg(b.paid));
+        return c.call(disp::PostSavedBill, {kAdmin, kCompany, QStringLiteral("MV"), b.id, b.type, 0, 0, -9, QString(), QString(),
+                                            QString(), QString()})
+            .answer.args.value(args::PostSavedBill::Result)
+            .toInt();
+    }
+    int recalculate(const QString& date = QString(), int drafts = -1)
+    {
+        return c.result(disp::YearEndToDate, {kAdmin, kCompany, drafts, 1, date, -9});
+    }
+    // What the books say: lots, posted rows' costs, lines, balances; ids of generated lines left out.
+    QString figures() const
+    {
+        return server
+            .scalar(QStringLiteral(
+                "SELECT (SELECT group_concat(x, ';') FROM (SELECT WareID || StockID || ':' || ROUND(Quantity, 6) || '/' || ROUND(SumTo, 2) "
+                "|| '@' || ROUND(Price, 4) AS x FROM AAAAAEY ORDER BY 1)) || '|' || (SELECT group_concat(x, ';') FROM (SELECT BillID || ':' "
+                "|| ROUND(CostSumTo, 2) || '/' || Quantity AS x FROM AAAACAX ORDER BY BillID)) || '|' || (SELECT group_concat(x, ';') FROM "
+                "(SELECT BillID || AccountID || ClientID || WareID || '=' || ROUND(SumTo, 2) || 'o' || Orientation AS x FROM AAAAAAN "
+                "ORDER BY 1)) || '|' || (SELECT group_concat(x, ';') FROM (SELECT CompanyID || AccountID || '=' || ROUND(SumTo, 2) || '/' "
+                "|| ROUND(SumTo00, 2) AS x FROM AAAAAAA ORDER BY 1)) || '|' || (SELECT group_concat(x, ';') FROM (SELECT ClientID || '=' "
+                "|| ROUND(ReceiveSumTo, 2) || '/' || ROUND(PayableSumTo, 2) AS x FROM AAAAABW ORDER BY 1))"))
+            .toString();
+    }
+    // The stock, ledger and partner invariants: the number of violations of each, joined.
+    QString violations() const
+    {
+        const char* checks[] = {
+            // Lots = openings + movements, per ware and store.
+            "SELECT COUNT(*) FROM (SELECT WareID, StockID, SUM(q) q, SUM(v) v FROM (SELECT WareID, StockID, Quantity q, SumTo v FROM "
+            "AAAAAEY UNION ALL SELECT WareID, StockID, -Quantity, -SumTo FROM AAAAAFB UNION ALL SELECT WareID, StockID, -Quantity, -SumTo "
+            "FROM tv_stock_move) GROUP BY WareID, StockID) WHERE abs(q) > 1e-6 OR abs(v) > 1e-6",
+            // No empty lot holding value; one price per pool.
+            "SELECT COUNT(*) FROM AAAAAEY WHERE abs(Quantity) < 1e-9 AND abs(SumTo) > 1e-6",
+            "SELECT COUNT(*) FROM (SELECT WareID, StockID FROM AAAAAEY GROUP BY WareID, StockID HAVING MAX(Price) - MIN(Price) > 1e-6)",
+            // The stock account is the stock's value.
+            "SELECT abs((SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAA WHERE AccountID = '0000100001') - (SELECT COALESCE(SUM(SumTo), 0) "
+            "FROM AAAAAEY)) > 1e-6",
+            // Balances = openings + lines.
+            "SELECT COUNT(*) FROM AAAAAAA A WHERE abs(SumTo - SumTo00 - (SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN L WHERE "
+            "L.AccountID = A.AccountID AND L.CompanyID = A.CompanyID)) > 1e-6",
+            // Every bill balances.
+            "SELECT COUNT(*) FROM (SELECT BillID FROM AAAAAAN GROUP BY BillID HAVING abs(SUM(CASE WHEN substr(AccountID, 1, 5) IN "
+            "('00001', '00004', '00006') THEN SumTo ELSE -SumTo END)) > 1e-6)",
+            // Partner balances = their openings + the lines of their accounts.
+            "SELECT COUNT(*) FROM AAAAABW W WHERE abs(ReceiveSumTo - InitReceiveSumTo - (SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN L "
+            "WHERE L.AccountID = '0000100005' AND L.ClientID = W.ClientID)) > 1e-6 OR abs(PayableSumTo - InitPayableSumTo - (SELECT "
+            "COALESCE(SUM(SumTo), 0) FROM AAAAAAN L WHERE L.AccountID = '0000200001' AND L.ClientID = W.ClientID)) > 1e-6",
+            "SELECT COUNT(*) FROM AAAAABY Y WHERE abs(COALESCE(ReceiveSumTo, 0) - (SELECT COALESCE(SUM(ReceiveSumTo), 0) FROM AAAAABW W "
+            "WHERE W.ClientID = Y.SelfID)) > 1e-6",
+        };
+        QStringList out;
+        for (const char* sql : checks)
+            out << server.scalar(QString::fromLatin1(sql)).toString();
+        return out.join(QLatin1Char(','));
+    }
+    TestServer server;
+    RawClient c{server.port()};
+};
+
+const QString kSound = QStringLiteral("0,0,0,0,0,0,0,0");
+
+} // namespace
+
+TEST(Recalculation, GivesWhatPostingTheBillsAfreshGivesAndRepairsDamagedCosts)
+{
+    for (const quint32 seed : {7u, 1234u}) {
+        SCOPED_TRACE(seed);
+        const QList<Bill> bills = randomBills(seed, 60);
+        Books fresh, damaged;
+        // A purchase dated first: the second set posts it last, after the sales that followed it.
+        const Bill late{990, 112, bills.first().date, QStringLiteral("W0"), QStringLiteral("K1"), QStringLiteral("C1"), 4, 33.0, 0};
+        ASSERT_EQ(fresh.post(late), 0);
+        for (const Bill& b : bills) {
+            ASSERT_EQ(fresh.post(b), 0) << b.id;
+            ASSERT_EQ(damaged.post(b), 0) << b.id;
+        }
+        ASSERT_EQ(damaged.post(late), 0);
+        damaged.server.sql(QStringLiteral("UPDATE AAAAAEY SET SumTo = SumTo + 37, Price = 1;"
+                                          "UPDATE AAAAABB SET CostSumTo = CostSumTo * 2;"
+                                          "UPDATE AAAAAAN SET SumTo = SumTo + 1 WHERE AccountID = '0000400001'"));
+        ASSERT_NE(damaged.figures(), fresh.figures());
+        EXPECT_EQ(fresh.violations(), kSound);
+
+        EXPECT_EQ(damaged.recalculate(), 0);
+        EXPECT_EQ(damaged.figures(), fresh.figures());
+        EXPECT_EQ(damaged.violations(), kSound);
+        // Done again, nothing changes.
+        EXPECT_EQ(damaged.recalculate(), 0);
+        EXPECT_EQ(damaged.figures(), fresh.figures());
+    }
+}
+
+TEST(Recalculation, KeepsMonthClosesAndRefusesOtherCostingAndClerks)
+{
+    Books b;
+    const QList<Bill> bills = randomBills(99, 12);
+    for (const Bill& x : bills)
+        ASSERT_EQ(b.post(x), 0);
+    ASSERT_EQ(b.c.result(disp::MonthClose, {kAdmin, kCompany, QStringLiteral("1月"), bills.last().date, QString(), -9}), 0);
+    const QByteArray before = b.server.rowsDigest();
+    EXPECT_EQ(b.recalculate(), 0);
+    EXPECT_EQ(b.server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAADF WHERE Closed = 1")).toInt(), 1);
+    EXPECT_EQ(b.server.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'PERIOD'")).toString(), QStringLiteral("2"));
+    Bill early = bills[0];
+    early.id = 5000;
+    early.type = 112;
+    EXPECT_EQ(b.post(early), -12);
+
+    b.server.sql(QStringLiteral("UPDATE AAAAAFT SET CostingMode = 1 WHERE SelfID = 'W1'"));
+    const QByteArray fifo = b.server.rowsDigest();
+    EXPECT_EQ(b.recalculate(), -139);
+    EXPECT_EQ(b.server.rowsDigest(), fifo);
+    EXPECT_NE(before, QByteArray());
+
+    b.server.sql(QStringLiteral("UPDATE AAAAAFT SET CostingMode = 0"));
+    auto clerk = clerkWith(b.server, rightsWith({525}));
+    EXPECT_EQ(clerk->result(disp::YearEndToDate, {kClerk, kCompany, -1, 1, QString(), -9}), -10);
+    b.server.sql(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '%1' WHERE PersonID = '%2'").arg(rightsWith({577}), kClerk));
+    EXPECT_EQ(clerk->result(disp::YearEndToDate, {kClerk, kCompany, -1, 1, QString(), -9}), 0);
+    EXPECT_EQ(clerk->result(disp::YearEndToDate, {kClerk, kCompany, -1, 1, QStringLiteral("2024-06-01"), -9}), -10);
+    EXPECT_EQ(clerk->result(disp::YearEndKeepBills, {kClerk, kCompany, -9}), -10);
+}
+
+TEST(YearEnd, ToADateCarriesWhatLiesBeforeItIntoTheOpenings)
+{
+    const QList<Bill> bills = randomBills(31, 40);
+    const QString cutoff = QStringLiteral("2024-06-01");
+    Books before, all;
+    for (const Bill& b : bills) {
+        if (b.date < cutoff)
+            ASSERT_EQ(before.post(b), 0);
+        ASSERT_EQ(all.post(b), 0);
+    }
+    all.server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft) VALUES (90, 112, 1)"));
+    EXPECT_EQ(all.recalculate(QStringLiteral("2024-01-01")), -141);
+    EXPECT_EQ(all.recalculate(cutoff, 1), 0);
+    // The openings are the figures on the cut-off day; later bills stay posted on them.
+    const QString lotsBefore = before.server.scalar(QStringLiteral("SELECT group_concat(x, ';') FROM (SELECT WareID || StockID || ':' || "
+                                                                   "ROUND(Quantity, 6) || '/' || ROUND(SumTo, 2) AS x FROM AAAAAEY "
+                                                                   "WHERE Quantity <> 0 ORDER BY 1)"))
+                                  .toString();
+    EXPECT_EQ(all.server.scalar(QStringLiteral("SELECT group_concat(x, ';') FROM (SELECT WareID || StockID || ':' || ROUND(Quantity, 6) "
+                                               "|| '/' || ROUND(SumTo, 2) AS x FROM AAAAAFB ORDER BY 1)"))
+                  .toString(),
+              lotsBefore);
+    EXPECT_EQ(all.server.scalar(QStringLiteral("SELECT ROUND(SumTo00, 2) FROM AAAAAAA WHERE AccountID = '0000100005'")).toDouble(),
+              before.server.scalar(QStringLiteral("SELECT ROUND(SumTo, 2) FROM AAAAAAA WHERE AccountID = '0000100005'")).toDouble());
+    int later = 0;
+    for (const Bill& b : bills)
+        later += b.date >= cutoff;
+    EXPECT_EQ(all.server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 2")).toInt(), later);
+    EXPECT_EQ(all.server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 1")).toInt(), 0);
+    EXPECT_EQ(all.server.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'StartDate'")).toString(), cutoff);
+    EXPECT_EQ(all.violations(), kSound);
+    Bill early = bills[0];
+    early.id = 5000;
+    early.type = 112;
+    EXPECT_EQ(all.post(early), -12);
+}
+
+TEST(YearEnd, KeepingTheBillsClosesTheYearAndKeepsItsBalances)
+{
+    Books b;
+    const QList<Bill> bills = randomBills(5, 10);
+    for (const Bill& x : bills)
+        ASSERT_EQ(b.post(x), 0);
+    EXPECT_EQ(b.c.result(disp::YearEndKeepBills, {kAdmin, kCompany, -9}), -24);
+    ASSERT_EQ(b.c.result(disp::MonthClose, {kAdmin, kCompany, QStringLiteral("1月"), QStringLiteral("2024-11-30"), QString(), -9}), 0);
+    const QString figures = b.figures();
+    EXPECT_EQ(b.c.result(disp::YearEndKeepBills, {kAdmin, kCompany, -9}), 0);
+    EXPECT_EQ(b.figures(), figures);
+    EXPECT_EQ(b.violations(), kSound);
+    EXPECT_EQ(b.server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 2")).toInt(), bills.size());
+    EXPECT_EQ(b.server.scalar(QStringLiteral("SELECT group_concat(Closed || ':' || EndDate) FROM AAAAADF WHERE Closed <> 0")).toString(),
+              QStringLiteral("2:2024-11-30"));
+    EXPECT_EQ(b.server.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'PERIOD'")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(b.server.scalar(QStringLiteral("SELECT ROUND(SumTo, 2) FROM tv_year_balance WHERE AccountID = '0000100001' AND ClientID = ''"))
+                  .toDouble(),
+              b.server.scalar(QStringLiteral("SELECT ROUND(SumTo, 2) FROM AAAAAAA WHERE AccountID = '0000100001'")).toDouble());
+    EXPECT_EQ(b.c.result(disp::UndoMonthClose, {-9}), 0);
+    Bill x = bills[0];
+    x.id = 7000;
+    x.type = 112;
+    EXPECT_EQ(b.post(x), -12);
+    x.id = 7100;
+    x.date = QStringLiteral("2024-12-02");
+    EXPECT_EQ(b.post(x), 0);
+    EXPECT_EQ(b.c.result(disp::MonthClose, {kAdmin, kCompany, QStringLiteral("12月"), QStringLiteral("2024-12-31"), QString(), -9}), 0);
+}
