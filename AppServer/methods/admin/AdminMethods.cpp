@@ -31,13 +31,11 @@ constexpr int kMonthCloseModule = 524;
 constexpr int kYearEndModule = 525;
 constexpr int kRecalculateModule = 577;
 
-// The code a refused right answers (as the registry answers it).
-constexpr int kNoRight = -10;
-
-// YearEndToDate's right depends on its date, so it is checked here rather than declared.
-bool holds(MethodCall& c, int module, int operation)
+// YearEndToDate's right depends on its date: the year end with one, the recalculation without.
+bool mayEndYearToDate(MethodCall& c)
 {
-    return engine::operatorHasRight(c.session.db(), actingOperator(c), module, operation);
+    const int module = c.text(4).trimmed().isEmpty() ? kRecalculateModule : kYearEndModule;
+    return engine::operatorHasRight(c.session.db(), actingOperator(c), module, 1);
 }
 
 // GetMonthStart (OperatorID, CompanyID, var Date, var Result)
@@ -105,10 +103,6 @@ void yearEndKeepBills(MethodCall& c)
 void yearEndToDate(MethodCall& c)
 {
     const QString date = c.text(4).trimmed();
-    if (!holds(c, date.isEmpty() ? kRecalculateModule : kYearEndModule, 1)) {
-        c.setResult(kNoRight);
-        return;
-    }
     const QString company = c.session.verified() && !c.session.companyId().isEmpty() ? c.session.companyId() : c.text(1).trimmed();
     const engine::BillActor who{actingOperator(c), company, c.session.key()};
     c.setResult(engine::recalculateCosts(c.session.db(), who, company, date, c.integer(2) == 1));
@@ -134,6 +128,7 @@ void registerAdminMethods(MethodRegistry& r)
     r.requireRight(disp::UndoMonthClose, kMonthCloseModule, 1);
     r.requireRight(disp::YearEndClose, kYearEndModule, 1);
     r.requireRight(disp::YearEndKeepBills, kYearEndModule, 1);
+    r.requireRight(disp::YearEndToDate, MethodRight{-1, 1, mayEndYearToDate});
     r.requireRight(disp::SystemRebuild, 0, 1);
     r.requireRight(disp::RepairBasicData, 0, 1);
 }

@@ -49,7 +49,7 @@ TEST(Registry, GuardedWritesDeclareTheirRights)
                            disp::SaveSummary, disp::SaveArea, disp::SaveGroupRecord, disp::UpdateGroupRecord,
                            disp::SaveServiceArea, disp::SaveCollectPayType, disp::SaveStock, disp::SaveCarrier,
                            disp::SaveBranchCompany, disp::SaveBusinessLicense, disp::DeleteAuxRecord, disp::SaveAuxRecord,
-                           disp::MonthClose, disp::UndoMonthClose, disp::YearEndClose, disp::SystemRebuild,
+                           disp::MonthClose, disp::UndoMonthClose, disp::YearEndClose, disp::YearEndKeepBills, disp::YearEndToDate, disp::SystemRebuild,
                            disp::RepairBasicData};
     for (int d : guarded) {
         const MethodInfo* m = reg.find(d);
