@@ -1,4 +1,5 @@
 #include "uBasicInfoSearch.h"
+#include "uBasicInfoSimpleEdit.h"
 #include "uSelectBasic.h"
 #include "uSysIdentity.h"
 #include <QAction>
@@ -43,8 +44,7 @@ TfrmBasicInfoSearch::TfrmBasicInfoSearch(QChar Kind, bool WithSupplier, QWidget*
     edtClientID = row("edtClientID", QStringLiteral("供应商："), 6, supplier, 0);
     edtMemo = row("edtMemo", QStringLiteral("备  注："), 7, true, m_shrink);
     edtClientID->setReadOnly(true);
-    QAction* pick = edtClientID->addAction(QIcon(), QLineEdit::TrailingPosition);
-    pick->setText(QStringLiteral("..."));
+    QAction* pick = AddPickerButton(edtClientID);
     connect(pick, &QAction::triggered, this, &TfrmBasicInfoSearch::pickSupplier);
     edtClientID->installEventFilter(this);
     bbYes = new QPushButton(QStringLiteral("确定"), this);

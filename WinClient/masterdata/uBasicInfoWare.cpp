@@ -215,7 +215,7 @@ TfrmBasicInfoWare::TfrmBasicInfoWare(QWidget* Parent) : TfrmBaseEditForm(Parent)
         if (pgcWareInfo->widget(i) == TabSheetStock)
             ShowStockPage();
     });
-    resize(900, 640);
+    resize(900, 700);
     FormCreate();
 }
 
@@ -294,9 +294,10 @@ void TfrmBasicInfoWare::buildBasicPage()
     PositionExEdit = newEdit(TabSheetBasic, "PositionExEdit", 0);
     // A position word of four bytes (two wide characters) reads better with "名称" after it.
     int bytes = 0;
-    for (const QChar ch : PosName)
+    const QString posWord = PosName.isEmpty() ? QStringLiteral("货位") : PosName;
+    for (const QChar ch : posWord)
         bytes += ch.unicode() < 0x80 ? 1 : 2;
-    Position_Label = place(bytes == 4 ? PosName + QStringLiteral("名称") : PosName, PositionExEdit);
+    Position_Label = place(bytes == 4 ? posWord + QStringLiteral("名称") : posWord, PositionExEdit);
     Position_Label->setObjectName(QStringLiteral("Position_Label"));
     edtManufacture = newEdit(TabSheetBasic, "edtManufacture", 100);
     place(QStringLiteral("生产企业"), edtManufacture);
@@ -363,6 +364,7 @@ void TfrmBasicInfoWare::buildBasicPage()
     WarePriceGrid->setObjectName(QStringLiteral("WarePriceGrid"));
     WarePriceGrid->Name = QStringLiteral("WarePriceGrid");
     WarePriceGrid->SetCreateLinkGrid(true);
+    WarePriceGrid->setMinimumHeight(128);   // the header and all four unit rows
     ul->addWidget(WarePriceGrid);
     auto* unitButtons = new QHBoxLayout;
     auto* add = new QPushButton(QStringLiteral("增加 ins"), units);
@@ -390,8 +392,7 @@ void TfrmBasicInfoWare::buildBasicPage()
     connect(CostModeBox, &QComboBox::currentIndexChanged, this, [this](int i) { DayEdit->setEnabled(i != 0); });
     // The code and barcode buttons edit the ware's extra codes.
     for (QLineEdit* e : {CodeNameEdit, BarCodeEdit}) {
-        QAction* a = e->addAction(QIcon(), QLineEdit::TrailingPosition);
-        a->setText(QStringLiteral("..."));
+        QAction* a = AddPickerButton(e);
         a->setToolTip(QStringLiteral("商品的其它编号和条码"));
         connect(a, &QAction::triggered, this, [this, e] {
             if (!e->isReadOnly())
@@ -406,8 +407,7 @@ void TfrmBasicInfoWare::buildBasicPage()
     };
     for (const PickerEdit& p : {PickerEdit{ClientExEdit, QLatin1Char('B')}, PickerEdit{PositionExEdit, QLatin1Char('O')},
                                 PickerEdit{Color_Edit, QLatin1Char('1')}, PickerEdit{Size_Edit, QLatin1Char('2')}}) {
-        QAction* a = p.Edit->addAction(QIcon(), QLineEdit::TrailingPosition);
-        a->setText(QStringLiteral("..."));
+        QAction* a = AddPickerButton(p.Edit);
         QLineEdit* e = p.Edit;
         const QChar kind = p.Kind;
         connect(a, &QAction::triggered, this, [this, e, kind] { pick(e, kind, QLatin1Char('0')); });
@@ -558,6 +558,7 @@ void TfrmBasicInfoWare::buildPricePage()
         LevyDeductGrid->SetCells(1, i, QStringLiteral("预设抽成率%1").arg(i));
     }
     LevyDeductGrid->SetCol(2);
+    LevyDeductGrid->SetLeftCol(1);
     lv->addWidget(LevyDeductGrid);
     right->addWidget(gbLevy, 1);
     page->addLayout(right, 1);
@@ -1735,6 +1736,7 @@ TfrmBasicInfoWare_RZ::TfrmBasicInfoWare_RZ(QWidget* Parent) : TfrmBasicInfoWare(
     auto lookupBox = [car](const char* Name) {
         auto* b = new QComboBox(car);
         b->setObjectName(QString::fromLatin1(Name));
+        b->setMinimumWidth(150);
         b->setEditable(true);
         b->setInsertPolicy(QComboBox::NoInsert);
         return b;
@@ -1748,6 +1750,8 @@ TfrmBasicInfoWare_RZ::TfrmBasicInfoWare_RZ(QWidget* Parent) : TfrmBasicInfoWare(
     cbRepairTypeID = new QComboBox(car);
     cbRepairTypeID->setObjectName(QStringLiteral("cbRepairTypeID"));
     cbRepairTypeID->addItems({QString(), QStringLiteral("主料"), QStringLiteral("辅料")});
+    cbPartTypeID->setMinimumWidth(150);
+    cbRepairTypeID->setMinimumWidth(150);
     EditCurrencyCode = newEdit(car, "EditCurrencyCode", 20);
     const std::pair<QString, QWidget*> items[] = {{QStringLiteral("商品厂牌"), cbFactoryName}, {QStringLiteral("适用车型"), cbCarTypeName},
                                                   {QStringLiteral("配件属性"), cbPartTypeID},  {QStringLiteral("维修属性"), cbRepairTypeID},
@@ -1765,8 +1769,9 @@ TfrmBasicInfoWare_RZ::TfrmBasicInfoWare_RZ(QWidget* Parent) : TfrmBasicInfoWare(
     connect(cbFactoryName, &QComboBox::activated, this, [this](int i) { FactoryCode = cbFactoryName->itemData(i).toString(); });
     connect(cbCarTypeName, &QComboBox::activated, this, [this](int i) { CarTypeCode = cbCarTypeName->itemData(i).toString(); });
     EditOCodeName->show();
-    BuildUnitPriceGrid();
-    resize(900, 700);
+    // The base's creation laid the grid out with its own step; the auto-parts columns follow.
+    showPartsColumns();
+    resize(900, 800);
 }
 
 void TfrmBasicInfoWare_RZ::fillLookup(QComboBox* Box, const QString& Lookup)
@@ -1787,6 +1792,11 @@ void TfrmBasicInfoWare_RZ::fillLookup(QComboBox* Box, const QString& Lookup)
 void TfrmBasicInfoWare_RZ::BuildUnitPriceGrid()
 {
     TfrmBasicInfoWare::BuildUnitPriceGrid();
+    showPartsColumns();
+}
+
+void TfrmBasicInfoWare_RZ::showPartsColumns()
+{
     // The barcode and purchase-limit columns stay shown whatever an earlier layout hid.
     for (int c : {int(cBarCode), int(cInLimit)}) {
         const int at = WarePriceGrid->IndexOfColID(c);

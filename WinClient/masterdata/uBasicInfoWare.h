@@ -166,6 +166,7 @@ protected:
 
 private:
     void fillLookup(QComboBox* Box, const QString& Lookup);
+    void showPartsColumns();
     QString m_loadedFactoryName;
 };
 
