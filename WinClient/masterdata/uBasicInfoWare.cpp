@@ -68,16 +68,7 @@ QString ScaledPrice(const QString& Rate, const QString& BasicPrice)
 
 QString SaveWareResultText(int Code)
 {
-    switch (Code) {
-    case -1: return QStringLiteral("数据库操作失败！");
-    case -2: return QStringLiteral("此记录还有库存数量或草稿中有数据，不能再分类！");
-    case -3: return QStringLiteral("父亲ID号不存在！");
-    case -4: return QStringLiteral("数据库中已经有相同的记录！");
-    case -5: return QStringLiteral("商品条码相同！");
-    case -8: return QStringLiteral("此记录已经过账，不能再分类！");
-    case -10: return QStringLiteral("没有修改此商品的权限！");
-    }
-    return {};
+    return Code == -10 ? QStringLiteral("没有修改此商品的权限！") : basicinfo::SaveResultText(Code);
 }
 
 bool WholeDays(const QString& Text, int& Days)
