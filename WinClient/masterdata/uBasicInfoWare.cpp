@@ -679,6 +679,14 @@ void TfrmBasicInfoWare::buildComboPage()
         }
         ComboGrid->SetCells(5, r, RoundToKindStr(3, StrToFloatDef0(ComboGrid->Cells(3, r)) * StrToFloatDef0(ComboGrid->Cells(4, r))));
     };
+    // Enter or Down on the last row adds a row.
+    ComboGrid->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers) {
+        if ((Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Down) && !ComboGrid->ReadOnly()
+            && ComboGrid->Row() == ComboGrid->RowCount() - 1) {
+            ComboGrid->SetRowCount(ComboGrid->RowCount() + 1);
+            ComboGrid->SetCells(0, ComboGrid->RowCount() - 1, QString::number(ComboGrid->RowCount() - 1));
+        }
+    };
     page->addWidget(ComboGrid, 1);
 }
 
@@ -736,6 +744,16 @@ void TfrmBasicInfoWare::BuildUnitPriceGrid()
             return;
         WarePriceGrid->LinkGrid()->SetCells(1, r, picked.front().SelfID);
         SetPriceCell(cUnit, r, picked.front().LongName);
+    };
+    // Insert adds a further unit, Delete removes one.
+    WarePriceGrid->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers) {
+        if (Key == Qt::Key_Insert && !WarePriceGrid->ReadOnly()) {
+            AddUnitRow();
+            Key = 0;
+        } else if (Key == Qt::Key_Delete && WarePriceGrid->Row() > 1 && !WarePriceGrid->ReadOnly()) {
+            DeleteUnitRow(WarePriceGrid->Row());
+            Key = 0;
+        }
     };
     WarePriceGrid->OnSelectCell = [this](int ACol, int ARow, bool& CanSelect) {
         // Columns by their identity: the user's layout may order them otherwise.
