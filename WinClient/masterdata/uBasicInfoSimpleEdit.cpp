@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -264,6 +266,19 @@ void AddEditorButtons(QDialog* Form, QBoxLayout* Root, const QString& OkText, QP
     buttons->addWidget(Cancel);
     Root->addLayout(buttons);
     QObject::connect(Cancel, &QPushButton::clicked, Form, &QDialog::reject);
+}
+
+QAction* AddPickerButton(QLineEdit* Edit)
+{
+    QPixmap dots(16, 16);
+    dots.fill(Qt::transparent);
+    QPainter p(&dots);
+    p.setPen(Edit->palette().color(QPalette::Text));
+    p.drawText(dots.rect(), Qt::AlignCenter, QStringLiteral("..."));
+    p.end();
+    QAction* a = Edit->addAction(QIcon(dots), QLineEdit::TrailingPosition);
+    a->setText(QStringLiteral("..."));
+    return a;
 }
 
 bool OpenSimpleRecordEditor(QChar Kind, bool Loaded, int CopyFlag, QChar Mode, TClientDataSet* Record, int IndexID, QString& NewID)

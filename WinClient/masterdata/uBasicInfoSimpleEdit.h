@@ -75,6 +75,8 @@ bool SaveWasStored(bool Called, int Result, const std::function<QString(int)>& T
 // The row of a record editor's OK and cancel buttons at the bottom right of `Root`; cancel
 // closes the dialog unsaved.
 void AddEditorButtons(QDialog* Form, QBoxLayout* Root, const QString& OkText, QPushButton*& Ok, QPushButton*& Cancel);
+// A "..." button at the end of a picker edit.
+class QAction* AddPickerButton(class QLineEdit* Edit);
 // Escape in a record editor: the view mode closes; otherwise the question whether to save, Yes
 // saving through `Ok` (which closes on success), any other answer closing unsaved.
 void EscapeInEditor(QDialog* Form, QChar Mode, QPushButton* Ok);

@@ -9,6 +9,8 @@
 #include "uBasicInfoMemo.h"
 #include "uBasicInfoRecordEditors.h"
 #include "uBasicInfoRules.h"
+#include "uBasicInfoSearch.h"
+#include "uBasicInfoWare.h"
 #include "uBasicInfoSimpleEdit.h"
 #include "uBasicInfoSimpleList.h"
 #include "uEditBatchDiscount.h"
@@ -67,6 +69,9 @@ void InstallMasterData()
         return QVariant();
     });
     EditBatchDiscountProc = EditBatchDiscount;
+    SetBasicEditor(QLatin1Char('P'), EditBasicInfoWare);
+    // The lists' search box; wares also offer the supplier.
+    ShowBasicInfoSearchProc = [](QChar Kind, std::array<QString, 8>& Texts) { return ShowBasicInfoSearch(Kind, Texts, Kind == QLatin1Char('P')); };
     SetBasicEditor(QLatin1Char('K'), EditBasicStock);
     SetBasicEditor(QLatin1Char('F'), EditBasicCarrier);
     SetBasicEditor(QLatin1Char('G'), EditBranchCompany);

@@ -765,7 +765,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(LxAskSaveNameProc),                                                 // report
         PROC_VAR(LxExportProgressFactory), PROC_VAR(LxExportWarningProc), PROC_VAR(LxExportXlsDialogProc),
         PROC_VAR(LxExportExcelDialogProc),                                           // report export
-        PROC_VAR(OpenBasicInfoEditor), PROC_VAR(EditBasicInfoWithRight), PROC_VAR(EditBatchDiscountProc), PROC_VAR(ShowSmsSendForGridProc),             // masterdata
+        PROC_VAR(OpenBasicInfoEditor), PROC_VAR(EditBasicInfoWithRight), PROC_VAR(EditBatchDiscountProc), PROC_VAR(ShowSmsSendForGridProc),
+        PROC_VAR(ShowBasicInfoSearchProc),             // masterdata
         PROC_VAR(ShowSmsSendForQueryProc),                                           // service
         PROC_VAR(BillFormServices.SendSms),                                          // service
         PROC_VAR(BillFormServices.PrintBill),                                        // report/formprint
@@ -819,7 +820,6 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(BillFormServices.RefreshOfflineBasicData),                               // report, retail
         PROC_VAR(UploadBillToAppServerProc),                                             // exchange
         PROC_VAR(SelectWareStockBlockProc),                                              // queries/stock
-        PROC_VAR(ShowBasicInfoSearchProc),
         PROC_VAR(ShowBatchPositionProc),                                                 // positions
         PROC_VAR(PrintBarcodeLabelsProc),                                                // report (labels)
         PROC_VAR(ExportSpaceTaxBillsProc),                                               // tax export (journal)
