@@ -1,4 +1,5 @@
 #include "BillNumbers.h"
+#include "DateFormat.h"
 
 namespace tarvo::engine {
 
@@ -57,6 +58,21 @@ QString billNumberAnswer(Db& db, const QString& prefix, int mode, int billType, 
                               "ON CONFLICT (MachineNum, BillType) DO UPDATE SET CountMax = excluded.CountMax, CountDate = excluded.CountDate"),
                {prefix, type, count + 1, today.toString(QStringLiteral("yyyy-MM-dd"))});
     return QString::number(mode == 4 ? count + 1 : count);
+}
+
+} // namespace tarvo::engine
+
+namespace tarvo::engine {
+
+QString takeBillNumber(Db& db, const QString& prefix, int billType, const QDate& billDate, const QString& fallback)
+{
+    const int counter = billNumberAnswer(db, prefix, 4, billType, QString(), QDate::currentDate()).toInt();
+    QString pattern = db.scalar(QStringLiteral("SELECT SNFormat FROM AAAAABQ WHERE BillType = ?"), {billType}).toString();
+    if (pattern.trimmed().isEmpty())
+        pattern = fallback;
+    QString number;
+    FormatBillNo(counter - 1, QLatin1Char('"') + prefix + QLatin1Char('"') + pattern, number, QDateTime(billDate, QTime(0, 0)));
+    return number;
 }
 
 } // namespace tarvo::engine

@@ -16,4 +16,9 @@ namespace tarvo::engine {
 // Mode 4: advances the counter and answers it. Any other mode: "".
 QString billNumberAnswer(Db& db, const QString& prefix, int mode, int billType, const QString& text, const QDate& today);
 
+// The next number of the type's series for a bill of that date: the counter advanced and written
+// by the type's number format behind the prefix. A type without a format of its own uses
+// `fallback` (empty: the number is the prefix alone).
+QString takeBillNumber(Db& db, const QString& prefix, int billType, const QDate& billDate, const QString& fallback = QString());
+
 } // namespace tarvo::engine

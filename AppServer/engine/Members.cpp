@@ -1,10 +1,12 @@
 #include "Members.h"
+#include "BillNumbers.h"
 #include "BillStore.h"
 #include "Credentials.h"
 #include "Posting.h"
 #include "StockMoves.h"
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -69,9 +71,11 @@ void postCardReceipt(Db& db, const QString& operatorId, const QString& company, 
     const QString date = day(now);
     const int month = now.date().month();
     const QString cardNo = db.scalar(QStringLiteral("SELECT CardNo FROM AAAAACW WHERE CardID = ?"), {cardId}).toString();
-    db.run(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, CompanyID, VipCardID, VipCardSumTo, "
-                          "SumTo, Memo, AuditingMan, FiscalYear, Period) VALUES (?, 171, 2, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-           {id, date, client, company, cardId, amount, amount,
+    // Numbered in the receipts' own series; a series without a format gets a dated one.
+    const QString number = takeBillNumber(db, QString(), 171, now.date(), QStringLiteral("yyyymmdd[0000]"));
+    db.run(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, CompanyID, VipCardID, VipCardSumTo, "
+                          "SumTo, Memo, AuditingMan, FiscalYear, Period) VALUES (?, 171, 2, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+           {id, date, number, client, company, cardId, amount, amount,
             (amount >= 0 ? QStringLiteral("会员卡充值：") : QStringLiteral("会员卡取款：")) + cardNo, operatorId,
             now.date().year(), month});
     for (const auto& [account, partner] : {std::pair{kCash, QString()}, std::pair{kPreReceive, client}}) {
@@ -264,6 +268,20 @@ qint64 saveMemberType(Db& db, const MemberTypeData& d)
     for (qsizetype i = 1; i < bands.size(); ++i)
         if (bands[i].b <= bands[i - 1].e)
             return -3;
+    // The free uses a card of the type starts with: "ware,count;…", each a ware (not a class) once.
+    QList<std::pair<QString, int>> grants;
+    QSet<QString> seen;
+    for (const QString& part : d.freeWares.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList f = part.split(QLatin1Char(','));
+        bool ok = false;
+        const QString ware = f.value(0).trimmed();
+        const int count = f.size() == 2 ? f[1].trimmed().toInt(&ok) : 0;
+        if (!ok || count < 1 || ware.isEmpty() || seen.contains(ware)
+            || !db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFT WHERE SelfID = ? AND NodeSum = 0"), {ware}).isValid())
+            return -1;
+        seen.insert(ware);
+        grants.append({ware, count});
+    }
     qint64 id = d.typeId;
     const QVariantList values{d.name.trimmed(), d.discount, d.autoDiscount ? 1 : 0, d.isSaveCard ? 1 : 0, d.limitSumTo,
                               d.limitCount, d.hourBegin.trimmed(), d.hourEnd.trimmed(), d.setPerMoney, d.setIntegral,
@@ -286,6 +304,10 @@ qint64 saveMemberType(Db& db, const MemberTypeData& d)
     for (const Band& b : bands)
         db.run(QStringLiteral("INSERT INTO AAAAACY (MemberTypeID, DiscountBegin, DiscountEnd, DiscountRate) VALUES (?, ?, ?, ?)"),
                {id, b.b, b.e, b.r});
+    // Cards keep what they were given or used (their own rows); the grant is the start of the rest.
+    db.run(QStringLiteral("DELETE FROM AAAACFF WHERE CardTypeID = ?"), {id});
+    for (const auto& [ware, count] : grants)
+        db.run(QStringLiteral("INSERT INTO AAAACFF (CardTypeID, WareID, FreeCount) VALUES (?, ?, ?)"), {id, ware, count});
     return id;
 }
 
@@ -297,8 +319,8 @@ ValueChange changeStoredValue(Db& db, const QString& operatorId, const QString& 
     amount = roundAmount(amount);
     const bool credit = kind == kTopUp || kind == kRefund || kind == kReversal;
     // Spending is tied to its bill; the chip's correction names its entry in the bill slot.
-    const bool debit = kind == kWithdraw || kind == kSpend;
-    if (!finite(amount) || std::fabs(amount) < 0.005 || kind < kTopUp || kind > kReversal || (credit && amount < 0)
+    const bool debit = kind == kWithdraw || kind == kSpend || kind == kReversalUndo;
+    if (!finite(amount) || std::fabs(amount) < 0.005 || kind < kTopUp || kind > kReversalUndo || (credit && amount < 0)
         || (debit && amount > 0)) {
         out.code = -1;
         return out;
@@ -337,13 +359,13 @@ ValueChange changeStoredValue(Db& db, const QString& operatorId, const QString& 
     }
     const double balance = r[0].value(0).toDouble(), overdraft = r[0].value(1).toDouble();
     // Undoing (refund, correction, reversal) works on any card; new business on cards in use only.
-    const bool undo = kind == kRefund || kind == kCorrection || kind == kReversal;
+    const bool undo = kind == kRefund || kind == kCorrection || kind == kReversal || kind == kReversalUndo;
     if (!undo && (r[0].value(2).toInt() != 0 || r[0].value(3).toInt() != 1)) {
         out.code = -2;
         return out;
     }
     const double after = roundAmount(balance + amount);
-    if ((kind == kSpend && after < -overdraft - kEps) || (kind == kWithdraw && after < -kEps)) {
+    if (((kind == kSpend || kind == kReversalUndo) && after < -overdraft - kEps) || (kind == kWithdraw && after < -kEps)) {
         out.code = -3;
         out.balance = balance;
         return out;
@@ -368,7 +390,7 @@ ValueChange changeStoredValue(Db& db, const QString& operatorId, const QString& 
 int changePoints(Db& db, const QString& operatorId, qint64 cardId, double points, int kind, const QString& memo,
                  double* total, const QDateTime& now)
 {
-    if (!finite(points) || kind < 1 || kind > 6)
+    if (!finite(points) || kind < 1 || kind > 7) // 7: a reversal undone
         return -1;
     const QVariant have = db.scalar(QStringLiteral("SELECT IntegralSumValue FROM AAAAACW WHERE CardID = ?"), {cardId});
     if (!have.isValid())
@@ -519,6 +541,32 @@ double pointsFor(double amount, double carried, double perMoney, double points, 
     return steps * points;
 }
 
+namespace {
+
+// The free uses of the bill's free-ware rows: taken (sign 1) or given back (-1). The form offers
+// only the uses left; one spent elsewhere meanwhile leaves the card at 0.
+void useFreeWares(Db& db, qint64 card, qint64 billId, int sign)
+{
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT WareID, SUM(abs(Quantity)) FROM AAAACAX WHERE BillID = ? "
+                                                        "AND IsCardFreeWare = 1 AND WareID <> '' GROUP BY WareID"),
+                                         {billId})) {
+        const int uses = int(std::ceil(r.value(1).toDouble() - kEps));
+        int left = 0;
+        if (changeFreeUses(db, card, r.value(0).toString(), -sign * uses, &left) == -3
+            && changeFreeUses(db, card, r.value(0).toString(), 0, &left) == 0)
+            changeFreeUses(db, card, r.value(0).toString(), -left, &left);
+    }
+}
+
+double billGoods(Db& db, qint64 billId)
+{
+    return roundAmount(db.scalar(QStringLiteral("SELECT COALESCE(SUM(abs(TaxSumTo)), 0) FROM AAAACAX WHERE BillID = ? AND WareID <> ''"),
+                                 {billId})
+                           .toDouble());
+}
+
+} // namespace
+
 int bookCardOnPost(Db& db, const QString& operatorId, qint64 billId, const QDateTime& now)
 {
     const auto m = db.rows(QStringLiteral("SELECT VipCardID, BillType FROM AAAAABG WHERE BillID = ?"), {billId});
@@ -533,11 +581,8 @@ int bookCardOnPost(Db& db, const QString& operatorId, qint64 billId, const QDate
     if (c.isEmpty())
         return 0; // a card deleted since the bill was entered earns nothing
     // The bill's goods amount: sales earn, returns give back.
-    const double goods = db.scalar(QStringLiteral("SELECT COALESCE(SUM(abs(TaxSumTo)), 0) FROM AAAACAX WHERE BillID = ? AND WareID <> ''"),
-                                   {billId})
-                             .toDouble();
     const int sign = billType == 116 ? -1 : 1;
-    const double amount = roundAmount(goods);
+    const double amount = billGoods(db, billId);
     db.run(QStringLiteral("UPDATE AAAAACW SET NowSumTo = NowSumTo + ? WHERE CardID = ?"), {sign * amount, card});
     double remainder = 0;
     double earned = 0;
@@ -560,27 +605,49 @@ int bookCardOnPost(Db& db, const QString& operatorId, qint64 billId, const QDate
         db.run(QStringLiteral("UPDATE AAAAACQ SET BillID = ? WHERE LogID = (SELECT MAX(LogID) FROM AAAAACQ)"), {billId});
     }
     // Free uses: each free-ware row uses its quantity (a return gives them back).
-    for (const QVariantList& r : db.rows(QStringLiteral("SELECT WareID, SUM(abs(Quantity)) FROM AAAACAX WHERE BillID = ? "
-                                                        "AND IsCardFreeWare = 1 AND WareID <> '' GROUP BY WareID"),
-                                         {billId})) {
-        const int uses = int(std::ceil(r.value(1).toDouble() - kEps));
-        // The form offers only the uses left; one spent elsewhere meanwhile leaves the card at 0.
-        int left = 0;
-        if (changeFreeUses(db, card, r.value(0).toString(), -sign * uses, &left) == -3
-            && changeFreeUses(db, card, r.value(0).toString(), 0, &left) == 0)
-            changeFreeUses(db, card, r.value(0).toString(), -left, &left);
-    }
+    useFreeWares(db, card, billId, sign);
     return 0;
 }
 
-int creditCardOnReversal(Db& db, qint64 originalId, qint64 copyId)
+namespace {
+
+// The card a bill was entered with (0: none, or deleted since); *sign -1 for a return.
+qint64 cardOfBill(Db& db, qint64 billId, int* sign)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const auto m = db.rows(QStringLiteral("SELECT VipCardID, BillType FROM AAAAABG WHERE BillID = ?"), {originalId});
+    const auto m = db.rows(QStringLiteral("SELECT VipCardID, BillType FROM AAAAABG WHERE BillID = ?"), {billId});
     if (m.isEmpty() || m[0].value(0).toLongLong() <= 0)
         return 0;
     const qint64 card = m[0].value(0).toLongLong();
     if (!db.scalar(QStringLiteral("SELECT 1 FROM AAAAACW WHERE CardID = ?"), {card}).isValid())
+        return 0;
+    *sign = m[0].value(1).toInt() == 116 ? -1 : 1;
+    return card;
+}
+
+// Books the opposite of `points` on the card against the bill, never below zero (points spent
+// since stay spent).
+int takeBillPoints(Db& db, qint64 card, qint64 billId, double points, int kind, const QDateTime& now)
+{
+    const double have = db.scalar(QStringLiteral("SELECT IntegralSumValue FROM AAAAACW WHERE CardID = ?"), {card}).toDouble();
+    const double delta = std::max(-points, -have);
+    if (std::fabs(delta) <= kEps)
+        return 0;
+    double total = 0;
+    if (const int r = changePoints(db, QString(), card, delta, kind, QString(), &total, now))
+        return r;
+    db.run(QStringLiteral("UPDATE AAAAACQ SET BillID = ? WHERE LogID = (SELECT MAX(LogID) FROM AAAAACQ)"), {billId});
+    return 0;
+}
+
+} // namespace
+
+int creditCardOnReversal(Db& db, qint64 originalId, qint64 copyId)
+{
+    Q_UNUSED(copyId);
+    const QDateTime now = QDateTime::currentDateTime();
+    int sign = 1;
+    const qint64 card = cardOfBill(db, originalId, &sign);
+    if (card <= 0)
         return 0;
     // Stored value: the net of the bill's log rows goes back, so a second reversal finds nothing.
     const double net = roundAmount(db.scalar(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAACR WHERE BillID = ? AND CardID = ?"),
@@ -594,29 +661,41 @@ int creditCardOnReversal(Db& db, qint64 originalId, qint64 copyId)
     const double points = db.scalar(QStringLiteral("SELECT COALESCE(SUM(Points), 0) FROM AAAAACQ WHERE BillID = ? AND CardID = ?"),
                                      {originalId, card})
                               .toDouble();
-    if (std::fabs(points) > kEps) {
-        const double have = db.scalar(QStringLiteral("SELECT IntegralSumValue FROM AAAAACW WHERE CardID = ?"), {card}).toDouble();
-        const double back = std::max(-points, -have); // points spent since stay spent
-        double total = 0;
-        if (std::fabs(back) > kEps) {
-            if (const int r = changePoints(db, QString(), card, back, 6, QString(), &total, now))
-                return r;
-            db.run(QStringLiteral("UPDATE AAAAACQ SET BillID = ? WHERE LogID = (SELECT MAX(LogID) FROM AAAAACQ)"), {originalId});
-        }
-    }
-    // The accumulated sum and free uses, through the copy's negated rows.
-    const double goods = db.scalar(QStringLiteral("SELECT COALESCE(SUM(abs(TaxSumTo)), 0) FROM AAAACAX WHERE BillID = ? AND WareID <> ''"),
-                                   {originalId})
-                             .toDouble();
-    const int sign = m[0].value(1).toInt() == 116 ? -1 : 1;
-    db.run(QStringLiteral("UPDATE AAAAACW SET NowSumTo = NowSumTo - ? WHERE CardID = ?"), {sign * roundAmount(goods), card});
-    for (const QVariantList& r : db.rows(QStringLiteral("SELECT WareID, SUM(abs(Quantity)) FROM AAAACAX WHERE BillID = ? "
-                                                        "AND IsCardFreeWare = 1 AND WareID <> '' GROUP BY WareID"),
-                                         {originalId})) {
-        int left = 0;
-        changeFreeUses(db, card, r.value(0).toString(), sign * int(std::ceil(r.value(1).toDouble() - kEps)), &left);
-    }
+    if (const int r = takeBillPoints(db, card, originalId, points, 6, now))
+        return r;
+    // The accumulated sum and free uses: a reversal and its undoing alternate, so each gives back
+    // or takes again the bill's whole share.
+    db.run(QStringLiteral("UPDATE AAAAACW SET NowSumTo = NowSumTo - ? WHERE CardID = ?"), {sign * billGoods(db, originalId), card});
+    useFreeWares(db, card, originalId, -sign);
+    return 0;
+}
+
+int retakeCardOnReversalUndo(Db& db, qint64 originalId, qint64 copyId)
+{
     Q_UNUSED(copyId);
+    const QDateTime now = QDateTime::currentDateTime();
+    int sign = 1;
+    const qint64 card = cardOfBill(db, originalId, &sign);
+    if (card <= 0)
+        return 0;
+    // What the reversals gave back net of earlier undoings: exactly that is taken again.
+    const double given = roundAmount(db.scalar(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAACR WHERE BillID = ? "
+                                                              "AND CardID = ? AND Kind IN (?, ?)"),
+                                               {originalId, card, valuekind::kReversal, valuekind::kReversalUndo})
+                                         .toDouble());
+    if (given > 0.005) {
+        const ValueChange v = changeStoredValue(db, QString(), QString(), card, -given, valuekind::kReversalUndo, originalId, now);
+        if (v.code < 0)
+            return v.code;
+    }
+    const double points = db.scalar(QStringLiteral("SELECT COALESCE(SUM(Points), 0) FROM AAAAACQ WHERE BillID = ? AND CardID = ? "
+                                                   "AND Kind IN (6, 7)"),
+                                    {originalId, card})
+                              .toDouble();
+    if (const int r = takeBillPoints(db, card, originalId, points, 7, now))
+        return r;
+    db.run(QStringLiteral("UPDATE AAAAACW SET NowSumTo = NowSumTo + ? WHERE CardID = ?"), {sign * billGoods(db, originalId), card});
+    useFreeWares(db, card, originalId, sign);
     return 0;
 }
 

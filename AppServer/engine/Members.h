@@ -21,7 +21,8 @@ inline constexpr int kOutsideHours = -6;
 
 // Stored-value kinds (AAAAACR.Kind).
 namespace valuekind {
-inline constexpr int kTopUp = 1, kWithdraw = 2, kSpend = 3, kRefund = 4, kCorrection = 5, kReversal = 6;
+inline constexpr int kTopUp = 1, kWithdraw = 2, kSpend = 3, kRefund = 4, kCorrection = 5, kReversal = 6,
+                        kReversalUndo = 7; // a reversal undone: the bill takes its value again
 } // namespace valuekind
 
 struct CardCheck
@@ -65,12 +66,13 @@ struct MemberTypeData
 {
     QString mode; // A, M, D
     qint64 typeId = 0;
-    QString name, hourBegin, hourEnd, priceField, bands;
+    QString name, hourBegin, hourEnd, priceField, bands, freeWares;
     int discount = 0, limitCount = 0;
     bool autoDiscount = false, isSaveCard = false, keepBillPrice = false;
     double limitSumTo = 0, setPerMoney = 0, setIntegral = 0, setBaseMoney = 0;
 };
-// The type's id; -1 bad input, -2 unknown or (D) used by a card, -3 overlapping bands.
+// The type's id; -1 bad input (a free ware unknown, a class, twice or with a count below 1), -2
+// unknown or (D) used by a card, -3 overlapping bands.
 qint64 saveMemberType(Db& db, const MemberTypeData& d);
 
 struct ValueChange
@@ -115,6 +117,9 @@ int bookCardOnPost(Db& db, const QString& operatorId, qint64 billId, const QDate
 // What reversing it gives back: the net of the bill's stored value, points, sum and free uses, so
 // a bill is credited once however often it is reversed.
 int creditCardOnReversal(Db& db, qint64 originalId, qint64 copyId);
+// Undoing that reversal takes back exactly what it gave (stored value, points, sum, free uses);
+// -3 when the card no longer holds the stored value (balance + overdraft) to take.
+int retakeCardOnReversalUndo(Db& db, qint64 originalId, qint64 copyId);
 
 // The points a bill amount earns under a type's rule, with the remainder carried.
 double pointsFor(double amount, double carried, double perMoney, double points, double baseMoney, double* remainder);

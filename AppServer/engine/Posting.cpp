@@ -552,11 +552,7 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
     // A bill without a number gets the next one of its type when the setting asks for it.
     if (m.number.trimmed().isEmpty() && setting(db, QStringLiteral("BillNumberNewBill")) == QLatin1String("1")) {
         const QString prefix = db.scalar(QStringLiteral("SELECT NumberPrefix FROM AAAAABG WHERE BillID = ?"), {m.id}).toString().trimmed();
-        const int counter = billNumberAnswer(db, prefix, 4, m.billType, QString(), QDate::currentDate()).toInt();
-        const QString format = QLatin1Char('"') + prefix + QLatin1Char('"')
-            + db.scalar(QStringLiteral("SELECT SNFormat FROM AAAAABQ WHERE BillType = ?"), {m.billType}).toString();
-        QString number;
-        FormatBillNo(counter - 1, format, number, QDateTime(QDate::fromString(m.date.left(10), Qt::ISODate), QTime(0, 0)));
+        const QString number = takeBillNumber(db, prefix, m.billType, QDate::fromString(m.date.left(10), Qt::ISODate));
         db.run(QStringLiteral("UPDATE AAAAABG SET Number = ? WHERE BillID = ?"), {number, m.id});
     }
 

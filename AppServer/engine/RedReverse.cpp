@@ -24,6 +24,11 @@ CardReversal& cardHook()
     static CardReversal hook;
     return hook;
 }
+CardReversal& cardUndoHook()
+{
+    static CardReversal hook;
+    return hook;
+}
 
 bool tableExists(Db& db, const QString& table)
 {
@@ -265,6 +270,7 @@ const QString kMasterSql = QStringLiteral("SELECT BillID, BillType, Date, Compan
 } // namespace
 
 void setCardReversal(CardReversal hook) { cardHook() = std::move(hook); }
+void setCardReversalUndo(CardReversal hook) { cardUndoHook() = std::move(hook); }
 
 ReverseOutcome redReverseBill(Db& db, const BillActor& who, qint64 billId)
 {
@@ -328,6 +334,9 @@ ReverseOutcome redReverseBill(Db& db, const BillActor& who, qint64 billId)
         db.run(QStringLiteral("DELETE FROM AAAAABG WHERE BillID = ?"), {bill.id});
         db.run(QStringLiteral("UPDATE AAAAABG SET OldAbolish = '', RedBillID = 0 WHERE BillID = ?"), {original.id});
         fulfilSources(db, original.id, 1);
+        if (cardUndoHook())
+            if (const int c = cardUndoHook()(db, original.id, bill.id); c < 0)
+                return refuse(c);
         out.copyId = original.id;
         return out;
     }

@@ -39,5 +39,8 @@ ReverseOutcome redReverseBill(Db& db, const BillActor& who, qint64 billId);
 // answer refuses the reversal with that code. Unset (no member cards in this server): nothing.
 using CardReversal = std::function<int(Db&, qint64 originalId, qint64 copyId)>;
 void setCardReversal(CardReversal hook);
+// Its mirror when a reversal is undone (the original and the copy, before the copy goes): the
+// card takes again what the reversal gave back. A negative answer refuses the undo.
+void setCardReversalUndo(CardReversal hook);
 
 } // namespace tarvo::engine

@@ -7,6 +7,7 @@
 #include "uInputDialogs.h"
 #include "uMathPublic.h"
 #include "uMemberCards.h"
+#include "uMemberDialogs.h"
 #include "uServiceCalls.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
@@ -15,6 +16,7 @@
 #include "uSysIdentity.h"
 #include "Dispatch.h"
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <cmath>
 
@@ -24,11 +26,32 @@ namespace {
 
 const QString kCashAccount = QStringLiteral("0000100003");
 
+// The bill's card state; it also takes the clicks on the card panel's labels.
 class CardStateHolder : public QObject
 {
 public:
-    using QObject::QObject;
+    explicit CardStateHolder(TfrmBaseBillForm* Form) : QObject(Form), form(Form)
+    {
+        for (QLabel* l : {Form->lblCardNo, Form->lblCardBalance, Form->lblCardDiscount, Form->lblCardMode, Form->lblCardPoints,
+                          Form->lblCardTimes}) {
+            l->installEventFilter(this);
+            l->setCursor(Qt::PointingHandCursor);
+        }
+    }
     TBillCardState state;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) {
+            edtCardNOClick(form);
+            return true;
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    TfrmBaseBillForm* form;
 };
 
 // A header edit by its component name, without regard to case; the client edit goes by either name.
@@ -193,10 +216,17 @@ bool CheckStoredValuePay(TfrmBaseBillForm* Form)
 void ApplyCardDiscount(TfrmBaseBillForm* Form)
 {
     TBillCardState* s = BillCardState(Form);
-    if (s->CardID <= 0 || !s->AutoDiscount)
+    if (s->CardID <= 0 || !s->AutoDiscount || s->Grading)
         return;
+    s->Grading = true;
+    struct Done
+    {
+        TBillCardState* s;
+        ~Done() { s->Grading = false; }
+    } done{s};
     Form->CalcTotals(Form->MainGrid, Form->Rows);
     const double x = RoundToKind(4, Form->SumToTotal);
+    s->GradedAmount = x;
     // With item 150 the band goes by what the card spent before plus this bill.
     const QString amount = GetSysConfig(150) ? QStringLiteral("(C.NowSumTo + %1)").arg(x) : QString::number(x);
     TClientDataSet ds;
@@ -216,6 +246,21 @@ void ApplyCardDiscount(TfrmBaseBillForm* Form)
     Form->lblCardDiscount->setText(QString::number(rate) + QLatin1Char('%'));
     const QLineEdit* def = headEdit(Form, QStringLiteral("edt_DefDiscount"));
     ApplyDiscountToRows(Form->MainGrid, Form->Rows, def ? def->text().trimmed().toDouble() : 0, rate / 100.0);
+    // The rows' discounted and tax amounts changed: the totals follow them.
+    Form->CalcTotals(Form->MainGrid, Form->Rows);
+}
+
+void RegradeMemberCard(TfrmBaseBillForm* Form)
+{
+    TBillCardState* s = BillCardState(Form);
+    // The amount total is before discount, so a grade never moves it; an unchanged amount keeps
+    // the grade and any discount typed into a row since.
+    if (s->CardID <= 0 || !s->DiscountCard || !s->AutoDiscount || s->Grading || Form->EditMode != QLatin1Char('E')
+        || Form->SubMode == QLatin1Char('D'))
+        return;
+    if (std::fabs(RoundToKind(4, Form->SumToTotal) - s->GradedAmount) < 1e-9)
+        return;
+    ApplyCardDiscount(Form);
 }
 
 bool ApplyMemberCard(TfrmBaseBillForm* Form, const QString& CardNo, bool StoredValue, bool Password)
@@ -362,4 +407,76 @@ bool StoredValuePost(TfrmBaseBillForm* Form, int BillID, int Stage)
         return ApplyCardStoredValue(Form->VipCardNo, 3, -Form->VipCardSumTo, BillID, holder, log, false);
     // The post failed: what the card paid for this bill goes back to it (books and chip).
     return ApplyCardStoredValue(Form->VipCardNo, 4, Form->VipCardSumTo, BillID, holder, log, false);
+}
+
+void LoadBillMemberCard(TfrmBaseBillForm* Form, int CardID, bool StoredValue, double CardSumTo, int Discount)
+{
+    ClearMemberCard(Form);
+    if (CardID <= 0 || !DataModule1)
+        return;
+    TClientDataSet* ds = Form->SQLDataSet;
+    services::ResetDataSet(ds);
+    int result = -1;
+    const bool found = DataModule1->TryCall(disp::OpenMemberCard, services::OperatorID(), services::CompanyID(),
+                                            QString::number(CardID), true, Var(result))
+        && result == 0 && DataModule1->TryOpen(ds) && !ds->IsEmpty();
+    const QString number = found ? fieldText(ds, "CardNO").trimmed() : QString();
+    const bool posted = Form->SubMode == QLatin1Char('D');
+    if (!posted && Form->EditMode == QLatin1Char('E')) {
+        // A draft being edited: the card as a swipe takes it, without asking the password again.
+        if (number.isEmpty()) {
+            ShowMsg(QStringLiteral("系统提示"), QStringLiteral("无此会员卡,请核实！"), QStringLiteral("myok"));
+            return;
+        }
+        if (!ApplyMemberCard(Form, number, StoredValue, false))
+            ClearMemberCard(Form);
+        return;
+    }
+    // Posted or viewed: what the bill was saved with, shown as it stands; nothing is checked or
+    // charged, and the bill keeps its card even when the card is gone since.
+    TBillCardState* s = BillCardState(Form);
+    s->CardID = CardID;
+    s->StoredValueCard = StoredValue;
+    s->DiscountCard = !StoredValue;
+    s->CardDiscount = s->ShownDiscount = Discount;
+    Form->VipCardID = CardID;
+    Form->VipCardNo = number;
+    // What the card paid stays shown; the flag that charges it stays off, so a copy of this bill
+    // charges nothing without a new swipe.
+    Form->VipSaveFlag = false;
+    Form->VipDiscFlag = !StoredValue;
+    Form->VipDiscount = Discount;
+    Form->VipCardSumTo = CardSumTo;
+    Form->lblCardNo->setText(number.isEmpty() ? QString::number(CardID) : number);
+    if (found) {
+        Form->lblCardPoints->setText(fieldText(ds, "IntegralSumValue"));
+        Form->lblCardTimes->setText(fieldText(ds, "LastCount"));
+        Form->lblCardBalance->setText(StoredValue ? amountText(fieldNumber(ds, "BalanceMoney")) : QStringLiteral("0"));
+    }
+    const int shown = Discount == 0 ? 100 : Discount;
+    Form->lblCardDiscount->setText(QString::number(shown) + QLatin1Char('%'));
+    const bool saveCard = found && int(fieldNumber(ds, "isSaveCard")) == 1;
+    Form->lblCardMode->setText(StoredValue ? QStringLiteral("储值卡")
+                               : saveCard  ? QStringLiteral("折扣卡&储值卡")
+                                           : QStringLiteral("折扣卡"));
+    setHeadEnabled(Form, QStringLiteral("object_edit"), false);
+    Form->pnlCardInfo->show();
+}
+
+void edtCardNOClick(TfrmBaseBillForm* Form)
+{
+    const QString number = Form->lblCardNo->text().trimmed();
+    TClientDataSet ds;
+    ds.RemoteServer = DataModule1 ? DataModule1->ComConnect : nullptr;
+    ds.ProviderName = QStringLiteral("QueryProvider2");
+    if (number.isEmpty() || !CheckMemberCardActive(&ds, number)) {
+        ShowMsg(QStringLiteral("提示"), QStringLiteral("没有此会员卡或无查看权限,请核实！"), QStringLiteral("myok"));
+        return;
+    }
+    if (CheckRight(323, 2, false))
+        ShowVIPCardEdit(number, 1, QLatin1Char('M'), nullptr);
+    else if (CheckRight(323, 1, false))
+        ShowVIPCardEdit(number, 1, QLatin1Char('R'), nullptr);
+    else
+        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("你没有查看会员卡资料的权限,请与管理员联系！"), QStringLiteral("myok"));
 }

@@ -14,6 +14,8 @@ struct TBillCardState
     bool AutoDiscount = false, DiscountCard = false, StoredValueCard = false;
     int CardDiscount = 0, ShownDiscount = 0;
     double Balance = 0, Overdraft = 0, Available = 0;
+    bool Grading = false;      // a grading in progress (its own recalculations do not grade again)
+    double GradedAmount = -1;  // the amount total the discount was last graded for
 };
 TBillCardState* BillCardState(TfrmBaseBillForm* Form);
 
@@ -25,6 +27,14 @@ void MemberCardClick(TfrmBaseBillForm* Form, int Kind);
 bool ApplyMemberCard(TfrmBaseBillForm* Form, const QString& CardNo, bool StoredValue, bool Password);
 void ClearMemberCard(TfrmBaseBillForm* Form);
 void ApplyCardDiscount(TfrmBaseBillForm* Form);
+// The totals step's call: an editable bill's discount card is graded again when the amount moved.
+void RegradeMemberCard(TfrmBaseBillForm* Form);
+// A saved bill's card. A posted or viewed bill shows the card it was saved with (and keeps it,
+// whatever became of the card since); an editable draft takes the card again as a swipe without
+// the password would, and loses it with the swipe's message when that fails.
+// A click on any label of the card panel: the card's editor, or read-only, by the user's rights.
+void edtCardNOClick(TfrmBaseBillForm* Form);
+void LoadBillMemberCard(TfrmBaseBillForm* Form, int CardID, bool StoredValue, double CardSumTo, int Discount);
 bool CheckStoredValuePay(TfrmBaseBillForm* Form);
 // False (with a message) when the pay grid lacks the cash or the card row: the card pays nothing then.
 bool FillStoredValuePay(TfrmBaseBillForm* Form, double Amount);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -446,4 +447,52 @@ bool GetSpendGift(const QString& StoreID, const QString& ClientID, double BillAm
         return false;
     Amount = v[0];
     return true;
+}
+
+TClientDataSet* QueryMemberPrintData(bool Saving, int BillID, int CardID, TStringExGrid* Grid, int Rows, double StoredValueAmount,
+                                     QObject* Owner)
+{
+    if (CardID <= 0 || !DataModule1)
+        return nullptr;
+    TClientDataSet row;
+    row.RemoteServer = DataModule1->ComConnect;
+    row.ProviderName = QStringLiteral("QueryProvider2");
+    int result = -1;
+    if (!DataModule1->TryCall(disp::OpenMemberCard, services::OperatorID(), services::CompanyID(), QString::number(CardID), true,
+                              Var(result))
+        || result != 0 || !DataModule1->TryOpen(&row) || row.IsEmpty())
+        return nullptr;
+    auto text = [&row](const char* f) { return row.FieldByName(QLatin1String(f))->AsString().trimmed(); };
+    auto number = [&row](const char* f) { return row.FieldByName(QLatin1String(f))->AsFloat(); };
+    // This bill's points: what its post booked, or what it will earn.
+    double points = 0;
+    bool booked = false;
+    if (!Saving && BillID > 0) {
+        TClientDataSet log;
+        log.RemoteServer = DataModule1->ComConnect;
+        log.ProviderName = QStringLiteral("QueryProvider2");
+        if (OpenQueryToDataSet(&log, QStringLiteral("SELECT COUNT(*), COALESCE(SUM(Points), 0) FROM AAAAACQ WHERE BillID = %1 AND CardID = %2")
+                                         .arg(BillID)
+                                         .arg(CardID))
+            && !log.IsEmpty()) {
+            booked = log.Fields(0)->AsInteger() > 0;
+            points = log.Fields(1)->AsFloat();
+        }
+    }
+    if (Saving || !booked)
+        points = CalcBillIntegral(CardID, Grid, Rows);
+    const double spent = std::max(0.0, StoredValueAmount);
+    const double pointsNow = number("IntegralSumValue"), balanceNow = number("BalanceMoney");
+    const double pointsBefore = Saving ? pointsNow : pointsNow - points;
+    const double balanceBefore = Saving ? balanceNow : balanceNow + spent;
+    auto* ds = new TClientDataSet(Owner, QStringLiteral("会员信息"));
+    for (const char* f : {"卡号", "持卡人", "电话", "会员类型"})
+        ds->AddFieldDef(QString::fromUtf8(f), TFieldType::String, 50);
+    for (const char* f : {"上期积分", "本次积分", "本期积分", "上期余额", "本次储值消费", "本期余额", "剩余次数"})
+        ds->AddFieldDef(QString::fromUtf8(f), TFieldType::Float);
+    ds->CreateDataSet();
+    ds->AppendRecord({text("CardNO"), text("HolderName"), text("HolderTel"), text("MemberTypeName"), pointsBefore, points,
+                      pointsBefore + points, balanceBefore, spent, balanceBefore - spent, number("LastCount")});
+    ds->First();
+    return ds;
 }

@@ -4,6 +4,7 @@
 // operation that talks to the user shows its own messages.
 #include <QString>
 
+class QObject;
 class TClientDataSet;
 class TStringExGrid;
 
@@ -60,3 +61,10 @@ bool GetPromotionPrice(const QString& StockID, const QString& WareID, const QStr
 bool GetPromotionGift(const QString& StoreID, const QString& WareID, const QString& ClientID, double Quantity,
                       double& GiftQuantity);
 bool GetSpendGift(const QString& StoreID, const QString& ClientID, double BillAmount, double& Amount);
+
+// The member block of a printed bill ("会员信息"): one record with the card, its holder and type,
+// and its points, stored value and uses before and after this bill. While the bill is being saved
+// the card stands before the bill; otherwise the posted bill has been booked on it already. The
+// data set belongs to Owner; none without a card.
+TClientDataSet* QueryMemberPrintData(bool Saving, int BillID, int CardID, TStringExGrid* Grid, int Rows, double StoredValueAmount,
+                                     QObject* Owner);

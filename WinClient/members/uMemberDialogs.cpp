@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -413,6 +414,7 @@ TfrmEditMemberType::TfrmEditMemberType(int ID, bool PointsOnly, QWidget* Parent)
     edtIntegral = line(f, "edtIntegral", QStringLiteral("积分"), this);
     edtBaseMoney = line(f, "edtBaseMoney", QStringLiteral("起点金额"), this);
     edtBands = line(f, "edtBands", QStringLiteral("折扣分段(起,止,折扣;…)"), this);
+    edtFreeWares = line(f, "edtFreeWares", QStringLiteral("计次商品(商品编号,次数;…)"), this);
     buttons(this, lay, bbSave, bbCancel, [this] { return Save(); });
     std::unique_ptr<TClientDataSet> ds(ownDataSet());
     if (OpenQueryToDataSet(ds.get(), QStringLiteral("SELECT MemberTypeID, MemberTypeName FROM AAAAACZ ORDER BY MemberTypeID")))
@@ -422,7 +424,8 @@ TfrmEditMemberType::TfrmEditMemberType(int ID, bool PointsOnly, QWidget* Parent)
     f->labelForField(cbxType)->setVisible(PointsOnly);
     if (PointsOnly) {
         for (QWidget* w : std::initializer_list<QWidget*>{edtName, edtDiscount, cbxAutoDiscount, cbxSaveCard, edtLimitSumTo, edtLimitCount,
-                                                          edtHourBegin, edtHourEnd, cbxPriceField, cbxKeepBillPrice, edtBands}) {
+                                                          edtHourBegin, edtHourEnd, cbxPriceField, cbxKeepBillPrice, edtBands,
+                                                          edtFreeWares}) {
             w->setVisible(false);
             f->labelForField(w)->setVisible(false);
         }
@@ -468,6 +471,11 @@ void TfrmEditMemberType::LoadType(int ID)
         for (ds->First(); !ds->Eof(); ds->Next())
             bands << QStringLiteral("%1,%2,%3").arg(ds->Fields(0)->AsString(), ds->Fields(1)->AsString(), ds->Fields(2)->AsString());
     edtBands->setText(bands.join(QLatin1Char(';')));
+    QStringList free;
+    if (OpenQueryToDataSet(ds.get(), QStringLiteral("SELECT WareID, FreeCount FROM AAAACFF WHERE CardTypeID = %1 ORDER BY WareID").arg(ID)))
+        for (ds->First(); !ds->Eof(); ds->Next())
+            free << QStringLiteral("%1,%2").arg(ds->Fields(0)->AsString().trimmed(), ds->Fields(1)->AsString());
+    edtFreeWares->setText(free.join(QLatin1Char(';')));
 }
 
 bool TfrmEditMemberType::Save()
@@ -496,11 +504,16 @@ bool TfrmEditMemberType::Save()
     a[A::PriceField] = cbxPriceField->currentText();
     a[A::KeepBillPrice] = cbxKeepBillPrice->currentIndex() == 1;
     a[A::Bands] = edtBands->text().trimmed();
+    a[A::FreeWares] = edtFreeWares->text().trimmed();
     a[A::Result] = -9;
     bool called = false;
     const int result = callList(disp::SaveMemberType, a, called);
     if (called && result == -3) {
         say(QStringLiteral("折扣分段有重叠，请修改！"));
+        return false;
+    }
+    if (called && result == -1 && !edtFreeWares->text().trimmed().isEmpty()) {
+        say(QStringLiteral("计次商品有误(商品须存在且不是类别、不能重复、次数至少为1)，请修改！"));
         return false;
     }
     if (!resultOk(called, result, QStringLiteral("保存会员卡类型")))
@@ -849,6 +862,83 @@ TfrmQueryVIPBaseInfo* ShowVIPBaseInfo(int RightID, QChar Mode)
         return nullptr;
     }
     auto* f = new TfrmQueryVIPBaseInfo(RightID, Mode);
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    if (ShowMdiChildProc)
+        ShowMdiChildProc(f);
+    else
+        f->show();
+    return f;
+}
+
+// ---- the card receipt ----------------------------------------------------------------------------
+
+TfrmCardReceipt::TfrmCardReceipt(QWidget* Parent) : QWidget(Parent)
+{
+    setObjectName(QStringLiteral("TfrmCardReceipt"));
+    setWindowTitle(QStringLiteral("收 款 单"));
+    auto* lay = new QVBoxLayout(this);
+    auto* f = new QFormLayout;
+    lay->addLayout(f);
+    edtNumber = line(f, "edtNumber", QStringLiteral("单据编号"), this);
+    edtDate = line(f, "edtDate", QStringLiteral("日期"), this);
+    edtKind = line(f, "edtKind", QStringLiteral("业务"), this);
+    edtCardNo = line(f, "edtCardNo", QStringLiteral("卡号"), this);
+    edtHolder = line(f, "edtHolder", QStringLiteral("持卡人"), this);
+    edtClient = line(f, "edtClient", QStringLiteral("单位"), this);
+    edtAmount = line(f, "edtAmount", QStringLiteral("金额"), this);
+    edtMemo = line(f, "edtMemo", QStringLiteral("摘要"), this);
+    for (QLineEdit* e : {edtNumber, edtDate, edtKind, edtCardNo, edtHolder, edtClient, edtAmount, edtMemo})
+        e->setReadOnly(true);
+    Lines = new QTableWidget(0, 3, this);
+    Lines->setObjectName(QStringLiteral("Lines"));
+    Lines->setHorizontalHeaderLabels({QStringLiteral("科目编号"), QStringLiteral("科目名称"), QStringLiteral("金额")});
+    Lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lay->addWidget(Lines, 1);
+}
+
+bool TfrmCardReceipt::LoadReceipt(int BillID)
+{
+    std::unique_ptr<TClientDataSet> ds(ownDataSet());
+    if (BillID <= 0
+        || !OpenQueryToDataSet(ds.get(), QStringLiteral("SELECT M.Number, M.Date, M.SumTo, M.Memo, COALESCE(C.CardNo, ''), "
+                                                        "COALESCE(C.HolderName, ''), COALESCE(B.LongName, '') FROM AAAAABG M "
+                                                        "LEFT JOIN AAAAACW C ON C.CardID = M.VipCardID LEFT JOIN AAAAABY B ON "
+                                                        "B.SelfID = M.ClientID WHERE M.BillID = %1 AND M.BillType = 171 AND "
+                                                        "M.VipCardID > 0 AND M.Draft = 2")
+                                             .arg(BillID))
+        || ds->IsEmpty())
+        return false;
+    const double amount = ds->Fields(2)->AsFloat();
+    edtNumber->setText(ds->Fields(0)->AsString().trimmed());
+    edtDate->setText(ds->Fields(1)->AsString().left(10));
+    edtKind->setText(amount >= 0 ? QStringLiteral("会员卡充值") : QStringLiteral("会员卡取款"));
+    edtAmount->setText(QString::number(std::abs(amount), 'f', 2));
+    edtMemo->setText(ds->Fields(3)->AsString());
+    edtCardNo->setText(ds->Fields(4)->AsString().trimmed());
+    edtHolder->setText(ds->Fields(5)->AsString());
+    edtClient->setText(ds->Fields(6)->AsString());
+    setWindowTitle(QStringLiteral("收 款 单【") + edtNumber->text() + QStringLiteral("】"));
+    Lines->setRowCount(0);
+    if (OpenQueryToDataSet(ds.get(), QStringLiteral("SELECT L.AccountID, COALESCE(A.LongName, ''), L.SumTo FROM AAAAAAN L LEFT JOIN "
+                                                    "AAAAAAC A ON A.SelfID = L.AccountID WHERE L.BillID = %1 ORDER BY L.BillDetailID")
+                                         .arg(BillID)))
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            const int r = Lines->rowCount();
+            Lines->insertRow(r);
+            Lines->setItem(r, 0, new QTableWidgetItem(ds->Fields(0)->AsString().trimmed()));
+            Lines->setItem(r, 1, new QTableWidgetItem(ds->Fields(1)->AsString()));
+            Lines->setItem(r, 2, new QTableWidgetItem(QString::number(ds->Fields(2)->AsFloat(), 'f', 2)));
+        }
+    return true;
+}
+
+TfrmCardReceipt* ShowCardReceipt(int BillID)
+{
+    auto* f = new TfrmCardReceipt;
+    if (!f->LoadReceipt(BillID)) {
+        delete f;
+        return nullptr;
+    }
     f->setAttribute(Qt::WA_DeleteOnClose);
     if (ShowMdiChildProc)
         ShowMdiChildProc(f);

@@ -59,7 +59,7 @@ public:
     bool Save();
     int TypeID;
     QLineEdit *edtName, *edtDiscount, *edtLimitSumTo, *edtLimitCount, *edtHourBegin, *edtHourEnd, *edtPerMoney, *edtIntegral,
-        *edtBaseMoney, *edtBands;
+        *edtBaseMoney, *edtBands, *edtFreeWares;
     QComboBox *cbxType, *cbxAutoDiscount, *cbxSaveCard, *cbxPriceField, *cbxKeepBillPrice;
     QPushButton *bbSave, *bbCancel;
     void LoadType(int ID);
@@ -121,6 +121,20 @@ public:
     QTableWidget* Grid;
     QPushButton *bbAdd, *bbEdit, *bbDelete, *bbRefresh;
 };
+
+// A card top-up or withdrawal receipt (bill 171 of a card), read-only: its number, date, card,
+// holder, amount and ledger lines.
+class TfrmCardReceipt : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmCardReceipt(QWidget* Parent = nullptr);
+    // False (nothing shown) when the bill is no card receipt.
+    bool LoadReceipt(int BillID);
+    QLineEdit *edtNumber, *edtDate, *edtKind, *edtCardNo, *edtHolder, *edtClient, *edtAmount, *edtMemo;
+    QTableWidget* Lines;
+};
+TfrmCardReceipt* ShowCardReceipt(int BillID);
 
 // The entries of the menus.
 bool ShowVIPCardEdit(const QString& CardNo, int Value, QChar Mode, TClientDataSet* DataSet);

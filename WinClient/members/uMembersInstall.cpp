@@ -1,5 +1,9 @@
 #include "uMembersInstall.h"
 #include "uBaseBillForm.h"
+#include "uBillDispatch.h"
+#include "uShowMsg.h"
+#include "ClientDataSet.h"
+#include "uStringExGrid.h"
 #include "uEntryProcs.h"
 #include "uMemberBill.h"
 #include "uMemberCards.h"
@@ -21,6 +25,17 @@ void InstallMembers()
     BillFormServices.UseMemberCard = [](TfrmBaseBillForm* Form, int Kind) { MemberCardClick(Form, Kind); };
     BillFormServices.ClearMemberCard = [](TfrmBaseBillForm* Form) { ClearMemberCard(Form); };
     BillFormServices.IsIcCardInUse = [] { return IsIcCardInUse(false); };
+    BillFormServices.MemberPrintData = [](TfrmBaseBillForm* Form) -> TClientDataSet* {
+        // One block per print: the last one goes.
+        delete Form->findChild<TClientDataSet*>(QStringLiteral("会员信息"), Qt::FindDirectChildrenOnly);
+        const bool saving = Form->SubMode != QLatin1Char('D');
+        return QueryMemberPrintData(saving, Form->BillID, Form->VipCardID, Form->MainGrid, Form->MainGrid->RowCount() - 1,
+                                    BillCardState(Form)->StoredValueCard ? Form->VipCardSumTo : 0, Form);
+    };
+    BillFormServices.RegradeMemberCard = [](TfrmBaseBillForm* Form) { RegradeMemberCard(Form); };
+    BillFormServices.LoadBillMemberCard = [](TfrmBaseBillForm* Form, int CardID, bool StoredValue, double CardSumTo, int Discount) {
+        LoadBillMemberCard(Form, CardID, StoredValue, CardSumTo, Discount);
+    };
     BillFormServices.SharedCardReader = [](bool Open) {
         if (Open)
             OpenMemberCardReaderGlobal();
@@ -30,6 +45,14 @@ void InstallMembers()
     BillFormServices.StoredValuePost = [](TfrmBaseBillForm* Form, int BillID, int Stage) { return StoredValuePost(Form, BillID, Stage); };
     UpdateIcCardBalanceProc = [](const QString& CardNo, double Amount) { return UpdateIcCardBalance(CardNo, Amount); };
 
+    // Until the money bills have their form, a card's receipt opens in its own read-only view.
+    if (!OpenMoneyBillProc)
+        OpenMoneyBillProc = [](int Type, int ID, QChar, QChar, const TBillCallback&) {
+            if (Type == 171 && ShowCardReceipt(ID))
+                return;
+            ShowMsg(QStringLiteral("提示"), NotAvailableMessage(DispatchBillTypeName(Type)), QStringLiteral("myok"), QString(),
+                    QStringLiteral("info"));
+        };
     SetEntryProc(QStringLiteral("ShowVIPCardEdit"), [](const QVariantList& a) {
         return QVariant(ShowVIPCardEdit(a.value(0).toString(), a.value(1).toInt(), modeOf(a.value(2), QLatin1Char('M')), nullptr));
     });

@@ -88,6 +88,7 @@ void saveMemberType(MethodCall& c)
     d.priceField = c.text(A::PriceField);
     d.keepBillPrice = c.boolean(A::KeepBillPrice);
     d.bands = c.text(A::Bands);
+    d.freeWares = c.text(A::FreeWares);
     c.setResult(int(engine::saveMemberType(c.session.db(), d)));
 }
 
@@ -173,7 +174,8 @@ bool mayChangeValue(MethodCall& c)
         return has(c, 329);
     if (kind == engine::valuekind::kWithdraw)
         return has(c, 330);
-    return kind != engine::valuekind::kReversal; // reversal credits come from the reversal itself
+    // Reversal credits and their undoing come from the reversal itself.
+    return kind != engine::valuekind::kReversal && kind != engine::valuekind::kReversalUndo;
 }
 
 // Anyone who finds a card's chip and books disagreeing may lock it; the rest is the card manager's.
@@ -208,6 +210,8 @@ void registerMembersMethods(MethodRegistry& r)
     r.requireRight(disp::ChangePoints, 325, 1);
     // A reversed card bill gives back on its card what it took and earned.
     engine::setCardReversal([](Db& db, qint64 original, qint64 copy) { return engine::creditCardOnReversal(db, original, copy); });
+    engine::setCardReversalUndo(
+        [](Db& db, qint64 original, qint64 copy) { return engine::retakeCardOnReversalUndo(db, original, copy); });
 }
 
 } // namespace tarvo

@@ -285,7 +285,7 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          {kAdmin, kAdmin, QStringLiteral("C1"), QStringLiteral("PW4"), QStringLiteral("X-1"), QStringLiteral("U"), -9}},
         {"SaveMemberType", disp::SaveMemberType, "",
          {kAdmin, kAdmin, QStringLiteral("A"), 0, QStringLiteral("金卡"), 90, true, true, 0.0, 0, QString(), QString(), 10.0, 1.0, 0.0,
-          QStringLiteral("MemberPrice1"), false, QStringLiteral("0,99.99,100;100,1000,95"), -9},
+          QStringLiteral("MemberPrice1"), false, QStringLiteral("0,99.99,100;100,1000,95"), QString(), -9},
          1},
         {"SaveMemberCard", disp::SaveMemberCard, "",
          padded({kAdmin, kAdmin, QStringLiteral("A"), 0, QStringLiteral("WC1"), 1, QString(), QString(), QString(), QString(),

@@ -247,6 +247,10 @@ void TfrmBaseBillForm::wireCommands()
                 if (!PrintPopupMenuBeforePrint(info))
                     return false;
                 menu->PrintIDInfo = info;
+                menu->PrintDataSets.clear();
+                if (VipCardID > 0 && BillFormServices.MemberPrintData)
+                    if (TClientDataSet* member = BillFormServices.MemberPrintData(this))
+                        menu->PrintDataSets.append(TPrintDataSet{member, member->objectName()});
                 return true;
             };
     if (!dynamic_cast<TPrintPopupMenu*>(PrintPopupMenu)) {
@@ -317,6 +321,8 @@ void TfrmBaseBillForm::CalcTotals(TStringExGrid* Grid, TBillRows&)
     SumToTotal = t.SumTo;
     DiscountSumToTotal = t.DiscountSumTo;
     TaxSumToTotal = t.TaxSumTo;
+    if (VipCardID > 0 && BillFormServices.RegradeMemberCard)
+        BillFormServices.RegradeMemberCard(this);
 }
 bool TfrmBaseBillForm::CheckBillReady() { return true; }
 void TfrmBaseBillForm::ShowBill(int, int, QChar, QChar) {}

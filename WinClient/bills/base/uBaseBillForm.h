@@ -42,6 +42,12 @@ struct TBillFormServices
     std::function<void(class TfrmBaseBillForm* Form)> ClearMemberCard;      // member card on the bill
     std::function<void(class TfrmBaseBillForm* Form, int Kind)> UseMemberCard;   // 0 discount, 1 stored value
     std::function<bool()> IsIcCardInUse;
+    // After every recalculation of the totals: a discount card's band follows the amount.
+    std::function<void(class TfrmBaseBillForm* Form)> RegradeMemberCard;
+    // A saved bill's card (master VipCardID and its flags) when the bill is loaded.
+    std::function<void(class TfrmBaseBillForm* Form, int CardID, bool StoredValue, double CardSumTo, int Discount)> LoadBillMemberCard;
+    // The member block a bill with a card prints ("会员信息"), owned by the form; null: none.
+    std::function<TClientDataSet*(class TfrmBaseBillForm* Form)> MemberPrintData;
     // A stored-value card paying the bill: stage 0 charges the card before the post (false: the
     // post stops), stage 1 gives the charge back after a failed post.
     std::function<bool(class TfrmBaseBillForm* Form, int BillID, int Stage)> StoredValuePost;

@@ -143,6 +143,8 @@ TfrmQueryCommBuyAndSals::TfrmQueryCommBuyAndSals(const QString& StageName, const
         buildBillGrid();
     else
         buildWareGrid();
+    // The user's column layout of this stage and code, as the other grids keep theirs.
+    MainGrid->LoadColLayout(Code);
     DataSet = new TClientDataSet(this, QStringLiteral("QueryDataSet"));
     DataSet->ProviderName = QStringLiteral("QueryProvider");
     if (DataModule1)
@@ -230,13 +232,17 @@ QString TfrmQueryCommBuyAndSals::BillQueryText() const
     QString sql = QStringLiteral(
                       "SELECT M.BillID, M.BillType, M.Number, M.Date, M.ToDate, M.Memo, M.Summary, M.MemoOne, M.ClientID, M.PersonID, "
                       "M.StockID, M.projectid AS BranchID, M.FreightID, B.LongName AS BName, ISNULL(E.LongName, '') AS EName, "
-                      "ISNULL(K.LongName, '') AS KName, ISNULL(D.LongName, '') AS DName, ISNULL(F.LongName, '') AS szFreightName "
+                      "ISNULL(K.LongName, '') AS KName, ISNULL(D.LongName, '') AS DName, ISNULL(F.LongName, '') AS szFreightName%6 "
                       "FROM %1 M INNER JOIN AAAAAMR(%2) B ON B.SelfID = M.ClientID LEFT JOIN AAAAAND(%2) E ON E.SelfID = M.PersonID "
                       "LEFT JOIN AAAAANN(%2) K ON K.SelfID = M.StockID LEFT JOIN AAAAABS D ON D.SelfID = M.projectid "
                       "LEFT JOIN AAAAAMW(%2) F ON F.SelfID = M.FreightID "
                       "WHERE M.CompanyID LIKE %3 AND M.OldAbolish <> 'T' AND M.Draft = %4 AND M.BillType IN (%5)")
                       .arg(order ? QStringLiteral("AAAAABJ") : QStringLiteral("AAAAABG"), op, Lit(companyPattern(CompanyID)),
-                           order ? QStringLiteral("0") : QStringLiteral("2"), typeList(types));
+                           order ? QStringLiteral("0") : QStringLiteral("2"), typeList(types),
+                           // A service bill's request travels in the header slots it fills.
+                           Code == QLatin1String("SMFW")
+                               ? QStringLiteral(", M.ServeRequire, M.ServeMethod, M.CustomerIdea, M.ServeMemo")
+                               : QString());
     if (order && open)
         sql += QStringLiteral(" AND M.OrderOver = 0 AND M.UserOver = 0");
     else if (!order && open)
@@ -419,6 +425,11 @@ void TfrmQueryCommBuyAndSals::tbSelectClick()
         FreightName = f("szFreightName");
         SourceBillType = f("BillType").toInt();
         if (service) {
+            // The service form reads its request from the store, memo and summary slots.
+            StockID = f("ServeRequire");
+            StockName = f("ServeMethod");
+            Memo = f("CustomerIdea");
+            Summary = f("ServeMemo");
             Succeeded = true;
             savePlacement();
             accept();

@@ -77,6 +77,7 @@ TfrmQueryOrderBillSelect::TfrmQueryOrderBillSelect(int Type, const QString& Clie
     if (MainGrid->LinkGrid())
         MainGrid->LinkGrid()->SetColCount(2);
     MainGrid->SetRowCount(28);
+    MainGrid->LoadColLayout();
     root->addWidget(MainGrid, 1);
     DataSet = new TClientDataSet(this, QStringLiteral("QueryDataSet"));
     DataSet->ProviderName = QStringLiteral("QueryProvider");

@@ -338,10 +338,19 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
                                                    QStringLiteral("0"))
                                 .toString()
                                 .trimmed());
+    int cardId = 0, cardDiscount = 0;
+    bool cardPays = false;
+    double cardSumTo = 0;
     if (ID > 0 && DataModule1) {
         int result = -1;
         if (DataModule1->TryCall(disp::OpenBillMaster, GetOperatorID(), GetCompanyID(), ID, Var(result)) && result >= 0
             && DataModule1->TryOpen(VchDataSet) && !VchDataSet->IsEmpty()) {
+            if (VchDataSet->FindField(QStringLiteral("VipCardID"))) {
+                cardId = VchDataSet->FieldByName(QStringLiteral("VipCardID"))->AsInteger();
+                cardPays = VchDataSet->FieldByName(QStringLiteral("VipSaveFlag"))->AsInteger() != 0;
+                cardDiscount = VchDataSet->FieldByName(QStringLiteral("VIPDisCount"))->AsInteger();
+                cardSumTo = VchDataSet->FieldByName(QStringLiteral("VipCardSumTo"))->AsFloat();
+            }
             edtBillNumber->setText(fieldText(VchDataSet, "NUMBER"));
             edtBillDate->setText(fieldText(VchDataSet, "Date").left(10));
             ClientID = fieldText(VchDataSet, "ClientID");
@@ -419,6 +428,9 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
         LoadBillSerialNos(MainGrid, Rows, ID, Sub);
     }
     CalcTotals(MainGrid, Rows);
+    // The bill's member card, once its rows and totals stand.
+    if (cardId > 0 && BillFormServices.LoadBillMemberCard)
+        BillFormServices.LoadBillMemberCard(this, cardId, cardPays, cardSumTo, cardDiscount);
     LayoutHead();
     // A posted bill carries the posted stamp.
     shpAuditingPic->setVisible(ID > 0 && Sub == QLatin1Char('D'));

@@ -4,10 +4,14 @@
 // refuses the card; with "MemberBalanceErrLockCard" a chip that disagrees with the books locks the
 // card; a chip write that fails after the books changed is undone by a correction entry and
 // reported; the card check's refusals reach the discount card; the pay grid without its card row
-// refuses the card; and the menus' entries are installed.
+// refuses the card; a discount card follows the bill's amount, a saved bill brings its card back
+// (a posted one keeps it whatever became of the card), the card panel opens the card, the print
+// gets the member block; a top-up's numbered receipt opens from the journal; a card type's free uses are edited with the type; and the menus' entries
+// are installed.
 #include "../../bills/base/tests/helper_session.h"
 #include "ClientDataSet.h"
 #include "uBill_SellBuy.h"
+#include "uBillDispatch.h"
 #include "uBillsInstall.h"
 #include "uEntryProcs.h"
 #include "uLocalSettings.h"
@@ -18,8 +22,13 @@
 #include "uSellBuyInstall.h"
 #include "uServerConfig.h"
 #include "uStringExGrid.h"
+#include "uBillGrid.h"
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -280,4 +289,131 @@ TEST_F(MemberCards, MenusReachTheirEntries)
     EXPECT_FALSE(pw.Save());
     pw.edtOld->setText(QStringLiteral("123456"));
     EXPECT_TRUE(pw.Save());
+}
+
+TEST_F(MemberCards, DiscountFollowsTheAmountAndASavedBillKeepsItsCard)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAACZ (MemberTypeID, MemberTypeName, Discount, AutoDiscount) VALUES (3, '分段卡', 90, 1);"
+                              "INSERT INTO AAAAACY (MemberTypeID, DiscountBegin, DiscountEnd, DiscountRate) VALUES (3, 0, 99.99, 95), (3, 100, 999, 85);"
+                              "INSERT INTO AAAAACW (CardID, CardNo, MemberTypeID, ClientID, HolderName) VALUES (60, 'D60', 3, 'C1', '张三')"));
+    WriteCardReaderSetup({0, QString(), 1});
+    purchase();
+    // Swiped on a bill of 60: 95%. The quantity goes to 10 (150): the totals step grades it 85%.
+    TfrmBillSellBuy f;
+    fill(f, 115, QStringLiteral("C1"), 4, 15);
+    ASSERT_TRUE(ApplyMemberCard(&f, QStringLiteral("D60"), false, true));
+    EXPECT_EQ(f.lblCardDiscount->text(), QStringLiteral("95%"));
+    f.MainGrid->SetCellByColID(BillColQuantity, 1, QStringLiteral("10"));
+    f.CalcRow(f.MainGrid, f.Rows, BillColQuantity);
+    EXPECT_EQ(f.lblCardDiscount->text(), QStringLiteral("85%"));
+    EXPECT_DOUBLE_EQ(f.MainGrid->GetCellByColID(BillColDiscount, 1).toDouble(), 0.85);
+    EXPECT_DOUBLE_EQ(f.DiscountSumToTotal, 127.5);
+    EXPECT_EQ(f.VipDiscount, 85);
+    // Saved as a draft and opened again for editing: the card comes back, checked and graded.
+    ASSERT_EQ(f.SaveBill(1), 2);
+    const int draft = f.SavedBillID;
+    {
+        TfrmBillSellBuy d;
+        d.ShowBill(115, draft, QLatin1Char('E'), QLatin1Char('B'));
+        EXPECT_EQ(d.VipCardID, 60);
+        EXPECT_EQ(d.lblCardNo->text(), QStringLiteral("D60"));
+        EXPECT_EQ(d.lblCardDiscount->text(), QStringLiteral("85%"));
+        EXPECT_TRUE(d.pnlCardInfo->isVisibleTo(&d));
+        int posted = 0;
+        d.Callback = [&](QObject*, int, int choice, int id) { if (choice == 1) posted = id; };
+        d.CurRow = 1;
+        d.CurCol = -1;
+        ASSERT_EQ(d.SaveBill(0), 1);
+        ASSERT_GT(posted, 0);
+    }
+    const int posted = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE BillType = 115 AND Draft = 2")).toInt();
+    EXPECT_EQ(num(QStringLiteral("SELECT VipCardID FROM AAAAABG WHERE BillID = %1").arg(posted)), 60);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT NowSumTo FROM AAAAACW WHERE CardID = 60")),
+                     num(QStringLiteral("SELECT SUM(abs(TaxSumTo)) FROM AAAACAX WHERE BillID = %1 AND WareID <> ''").arg(posted)));
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT VIPDisCount FROM AAAAABG WHERE BillID = %1").arg(posted)), 85);
+    // The posted bill keeps its card even once the card is lost; its panel opens nothing then.
+    server.sql(QStringLiteral("UPDATE AAAAACW SET CardState = 1 WHERE CardID = 60"));
+    TfrmBillSellBuy v;
+    v.ShowBill(115, posted, QLatin1Char('I'), QLatin1Char('D'));
+    EXPECT_EQ(v.VipCardID, 60);
+    EXPECT_EQ(v.lblCardNo->text(), QStringLiteral("D60"));
+    EXPECT_EQ(v.lblCardDiscount->text(), QStringLiteral("85%"));
+    EXPECT_EQ(v.lblCardMode->text(), QStringLiteral("折扣卡"));
+    askedTexts();
+    auto click = [](QLabel* l) {
+        QMouseEvent e(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(l, &e);
+    };
+    click(v.lblCardPoints);
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("没有此会员卡或无查看权限,请核实！")});
+    // In use again: the card's editor opens on it.
+    server.sql(QStringLiteral("UPDATE AAAAACW SET CardState = 0 WHERE CardID = 60"));
+    QString opened;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = d->objectName() + QLatin1Char(' ') + d->windowTitle();
+            watch.stop();
+            d->reject();
+        }
+    });
+    watch.start(20);
+    click(v.lblCardNo);
+    watch.stop();
+    EXPECT_EQ(opened, QStringLiteral("TfrmEditBasicVIPCard 会员卡修改"));
+    // The print gets the member block: the card, and points and value before and after the bill.
+    TClientDataSet* block = QueryMemberPrintData(false, posted, 60, v.MainGrid, v.MainGrid->RowCount() - 1, 0, &v);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->objectName(), QStringLiteral("会员信息"));
+    EXPECT_EQ(block->FieldByName(QStringLiteral("卡号"))->AsString(), QStringLiteral("D60"));
+    EXPECT_EQ(block->FieldByName(QStringLiteral("持卡人"))->AsString(), QStringLiteral("张三"));
+    EXPECT_EQ(block->FieldByName(QStringLiteral("会员类型"))->AsString(), QStringLiteral("分段卡"));
+}
+
+TEST_F(MemberCards, ACardTypeGrantsFreeUsesThroughItsEditor)
+{
+    TfrmEditMemberType t(1, false);
+    EXPECT_EQ(t.edtFreeWares->text(), QString());
+    t.edtFreeWares->setText(QStringLiteral("NOPE,1"));
+    EXPECT_FALSE(t.Save());
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("计次商品有误(商品须存在且不是类别、不能重复、次数至少为1)，请修改！")});
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAACFF")), 0);
+    t.edtFreeWares->setText(QStringLiteral("W1,3"));
+    ASSERT_TRUE(t.Save());
+    EXPECT_EQ(num(QStringLiteral("SELECT FreeCount FROM AAAACFF WHERE CardTypeID = 1 AND WareID = 'W1'")), 3);
+    // Reopened, the editor shows the grant; the card of the type starts with it.
+    TfrmEditMemberType again(1, false);
+    EXPECT_EQ(again.edtFreeWares->text(), QStringLiteral("W1,3"));
+    TfrmEditMemberFreeWareItem use(QLatin1Char('D'));
+    use.edtCardNo->setText(QStringLiteral("VIP001"));
+    use.edtWareID->setText(QStringLiteral("W1"));
+    use.edtCount->setText(QStringLiteral("1"));
+    ASSERT_TRUE(use.Save());
+    EXPECT_EQ(use.edtLeft->text(), QStringLiteral("2"));
+}
+
+TEST_F(MemberCards, ATopUpReceiptIsNumberedAndOpensAsAForm)
+{
+    const int receipt = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE BillType = 171 AND VipCardID = %1").arg(card)).toInt();
+    ASSERT_GT(receipt, 0);
+    const QString number = server.scalar(QStringLiteral("SELECT Number FROM AAAAABG WHERE BillID = %1").arg(receipt)).toString();
+    EXPECT_FALSE(number.isEmpty());
+    // The journal's opener for money bills shows it.
+    ASSERT_TRUE(OpenMoneyBillProc);
+    OpenMoneyBillProc(171, receipt, QLatin1Char('I'), QLatin1Char('D'), {});
+    TfrmCardReceipt* view = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* r = qobject_cast<TfrmCardReceipt*>(w); r && r->isVisible())
+            view = r;
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->edtNumber->text(), number);
+    EXPECT_EQ(view->edtCardNo->text(), QStringLiteral("VIP001"));
+    EXPECT_EQ(view->edtKind->text(), QStringLiteral("会员卡充值"));
+    EXPECT_EQ(view->edtAmount->text(), QStringLiteral("100.00"));
+    EXPECT_EQ(view->Lines->rowCount(), 2);
+    view->close();
+    // Another money bill still has no form.
+    askedTexts();
+    OpenMoneyBillProc(172, 9999, QLatin1Char('I'), QLatin1Char('D'), {});
+    EXPECT_EQ(askedTexts().size(), 1);
 }

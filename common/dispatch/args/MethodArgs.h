@@ -250,11 +250,12 @@ enum : int { OperatorID, CompanyID, Mode, CardID, CardNo, MemberTypeID, ClientID
 MERX_ARGS_CHECK(SaveMemberCard);
 
 // Mode "A" adds a type (MemberTypeID 0), "M" changes one, "D" deletes an unused one. Bands is
-// "begin,end,rate" per band, bands separated by ";".
+// "begin,end,rate" per band, bands separated by ";"; FreeWares the free uses a card of the type
+// starts with, "ware,count" per ware, separated by ";" (both replace what the type had).
 namespace SaveMemberType {
 enum : int { OperatorID, CompanyID, Mode, MemberTypeID, MemberTypeName, Discount, AutoDiscount, IsSaveCard, LimitSumTo,
              LimitCount, HourBegin, HourEnd, SetPerMoney, SetIntegral, SetBaseMoney, PriceField, KeepBillPrice, Bands,
-             Result, Count };
+             FreeWares, Result, Count };
 }
 MERX_ARGS_CHECK(SaveMemberType);
 

@@ -3,7 +3,8 @@
 // at balance + overdraft, bad input changes nothing); two clients spending one card at once never
 // pass the overdraft; passwords are checked and never leave the server; card numbers are unique
 // and type bands may not overlap; posting a card sale earns points, adds to the accumulated sum
-// and takes free uses, and reversing it gives them and the stored value back once; member prices,
+// and takes free uses, and reversing it gives them and the stored value back once (undoing the
+// reversal takes them again); member prices,
 // promotions and the sealed card key.
 #include "args/MethodArgs.h"
 #include "../../bills/tests/helper_bills.h"
@@ -128,6 +129,14 @@ TEST_F(MembersTest, StoredValueToTheCentAndTopUpPostsAReceipt)
     const qint64 receipt = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE BillType = 171 AND VipCardID = %1").arg(card)).toLongLong();
     ASSERT_GT(receipt, 0);
     EXPECT_EQ(num(QStringLiteral("SELECT Draft FROM AAAAABG WHERE BillID = %1").arg(receipt)), 2);
+    // Numbered in the receipts' series: dated by default, by the type's own format when it has one.
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Number FROM AAAAABG WHERE BillID = %1").arg(receipt)).toString(), today + QStringLiteral("0001"));
+    server.sql(QStringLiteral("UPDATE AAAAABQ SET SNFormat = '\"SK\"[000]' WHERE BillType = 171"));
+    ASSERT_EQ(value(card, 1, 1).value(8).toInt(), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Number FROM AAAAABG WHERE BillType = 171 AND BillID > %1").arg(receipt)).toString(),
+              QStringLiteral("SK002"));
+    ASSERT_EQ(value(card, -1, 2).value(8).toInt(), 0);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SumTo FROM AAAAAAN WHERE BillID = %1 AND AccountID = '0000100003'").arg(receipt)), 100);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SumTo FROM AAAAAAN WHERE BillID = %1 AND AccountID = '0000200007' AND ClientID = 'C1'")
                              .arg(receipt)),
@@ -215,7 +224,7 @@ TEST_F(MembersTest, NumbersAreUniqueAndBandsDoNotOverlap)
     t[T::Mode] = QStringLiteral("A");
     t[T::MemberTypeName] = QStringLiteral("silver");
     t[T::Discount] = 95;
-    t[T::HourBegin] = t[T::HourEnd] = t[T::PriceField] = QString();
+    t[T::HourBegin] = t[T::HourEnd] = t[T::PriceField] = t[T::FreeWares] = QString();
     t[T::Bands] = QStringLiteral("0,99.99,100;100,499.99,95;400,1000,90");
     t[T::Result] = -9;
     EXPECT_EQ(call(disp::SaveMemberType, t).value(T::Result).toInt(), -3);
@@ -224,11 +233,30 @@ TEST_F(MembersTest, NumbersAreUniqueAndBandsDoNotOverlap)
     EXPECT_EQ(call(disp::SaveMemberType, t).value(T::Result).toInt(), -1);
     t[T::PriceField] = QStringLiteral("MemberPrice1");
     t[T::Bands] = QStringLiteral("0,99.99,100;100,499.99,95;500,1000,90");
+    // The type's free uses: a known ware once each, at least one use.
+    for (const char* bad : {"W1,2;W1,3", "NOPE,1", "W1,0", "W1", "W1,x"}) {
+        t[T::FreeWares] = QLatin1String(bad);
+        EXPECT_EQ(call(disp::SaveMemberType, t).value(T::Result).toInt(), -1) << bad;
+    }
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAACZ")), 1);
+    t[T::FreeWares] = QStringLiteral("W0,2; W1,5");
     const qint64 type = call(disp::SaveMemberType, t).value(T::Result).toLongLong();
     ASSERT_GT(type, 1);
     EXPECT_EQ(num(QStringLiteral("SELECT DiscountRate FROM AAAAACY WHERE MemberTypeID = %1 AND 250 BETWEEN DiscountBegin AND DiscountEnd")
                       .arg(type)),
               95);
+    auto grants = [&] {
+        return server.scalar(QStringLiteral("SELECT group_concat(WareID || ':' || FreeCount, ' ') FROM (SELECT * FROM AAAACFF "
+                                            "WHERE CardTypeID = %1 ORDER BY WareID)").arg(type)).toString();
+    };
+    EXPECT_EQ(grants(), QStringLiteral("W0:2 W1:5"));
+    // Changed, the type grants what it is saved with; the first type keeps its own.
+    t[T::Mode] = QStringLiteral("M");
+    t[T::MemberTypeID] = type;
+    t[T::FreeWares] = QStringLiteral("W1,1");
+    ASSERT_EQ(call(disp::SaveMemberType, t).value(T::Result).toLongLong(), type);
+    EXPECT_EQ(grants(), QStringLiteral("W1:1"));
+    EXPECT_EQ(num(QStringLiteral("SELECT FreeCount FROM AAAACFF WHERE CardTypeID = 1 AND WareID = 'W1'")), 3);
 }
 
 TEST_F(MembersTest, PostingEarnsAndReversalGivesBackOnce)
@@ -255,11 +283,40 @@ TEST_F(MembersTest, PostingEarnsAndReversalGivesBackOnce)
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = %1").arg(card)), 100);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT IntegralSumValue FROM AAAAACW WHERE CardID = %1").arg(card)), 0);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT NowSumTo FROM AAAAACW WHERE CardID = %1").arg(card)), 0);
-    const qint64 copy = server.scalar(QStringLiteral("SELECT RedBillID FROM AAAAABG WHERE BillID = %1").arg(sale)).toLongLong();
-    ASSERT_EQ(reverse(copy), 0);
+    // Undoing the reversal takes all of it again; reversing once more gives it back once.
+    auto state = [&] {
+        return QStringList{server.scalar(QStringLiteral("SELECT BalanceMoney || '/' || IntegralSumValue || '/' || NowSumTo FROM AAAAACW "
+                                                        "WHERE CardID = %1").arg(card)).toString(),
+                           server.scalar(QStringLiteral("SELECT FreeCount FROM AAAACFG WHERE VipCardID = %1 AND WareID = 'W1'").arg(card))
+                               .toString()}
+            .join(QLatin1Char(' '));
+    };
+    auto copyOf = [&](qint64 id) {
+        return server.scalar(QStringLiteral("SELECT RedBillID FROM AAAAABG WHERE BillID = %1").arg(id)).toLongLong();
+    };
+    const qint64 freeBill = nextId * 100;
+    EXPECT_EQ(state(), QStringLiteral("100.0/0.0/0.0 2"));
+    ASSERT_EQ(reverse(freeBill), 0);
+    EXPECT_EQ(state(), QStringLiteral("100.0/0.0/0.0 3"));
+    ASSERT_EQ(reverse(copyOf(sale)), 0);
+    ASSERT_EQ(reverse(copyOf(freeBill)), 0);
+    EXPECT_EQ(state(), QStringLiteral("60.0/4.0/45.0 2"));
     ASSERT_EQ(reverse(sale), 0);
-    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = %1").arg(card)), 100);
+    ASSERT_EQ(reverse(freeBill), 0);
+    EXPECT_EQ(state(), QStringLiteral("100.0/0.0/0.0 3"));
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(SumTo) FROM AAAAACR WHERE BillID = %1").arg(sale)), 0);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(Points) FROM AAAAACQ WHERE BillID = %1").arg(sale)), 0);
+    // An undo the card can no longer pay for is refused and changes nothing.
+    ASSERT_EQ(value(card, -100, 2).value(8).toInt(), 0);
+    ASSERT_EQ(value(card, -15, 3, 99).value(8).toInt(), 0); // spent elsewhere, 5 of overdraft left
+    const QString before = state();
+    EXPECT_EQ(reverse(copyOf(sale)), -3);
+    EXPECT_EQ(state(), before);
+    EXPECT_GT(copyOf(sale), 0);
+    // Neither kind is the client's to book.
+    value(card, 10, 6, sale);
+    value(card, -10, 7, sale);
+    EXPECT_EQ(state(), before);
 }
 
 TEST_F(MembersTest, PricesPromotionsPointsAndTheSealedKey)

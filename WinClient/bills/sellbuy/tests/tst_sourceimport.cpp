@@ -4,9 +4,11 @@
 // appends every open row of the order chosen in the order picker, which refuses finished orders;
 // the row picker masks costs without right 529 and refuses orders still in audit; rows beyond the
 // bill's capacity are counted in a message; header edits follow the ids the import takes; the
-// multi-account payment dialog's edge cases as a table; the jump back to a row's source.
+// multi-account payment dialog's edge cases as a table; the jump back to a row's source; the
+// service picker takes a service bill's request; both pickers keep the user's column layout.
 #include "../../base/tests/helper_session.h"
 #include "ClientLogin.h"
+#include "TempHome.h"
 #include "TestServer.h"
 #include "uBill_SellBuy.h"
 #include "uBillDispatch.h"
@@ -15,6 +17,7 @@
 #include "uQueryOrderBillSelect.h"
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
+#include "uSysHelpers.h"
 #include "uSysPublic_Business.h"
 #include <QComboBox>
 #include <QLineEdit>
@@ -329,4 +332,47 @@ TEST_F(SourceImport, ASaleCollectedThroughTwoAccountsPostsAShareOnEach)
                                            "WHERE Orientation = 1010 ORDER BY AccountID)"))
                   .toString(),
               QStringLiteral("000010000301=5.0 000010000401=7.0"));
+}
+
+TEST_F(SourceImport, TheServicePickerTakesTheRequestAndPickersKeepTheirColumnLayout)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Number, Date, ClientID, PersonID, CompanyID, ServeRequire, "
+                              "ServeMethod, CustomerIdea, ServeMemo) VALUES (60, 179, 2, 'FW-60', '2024-03-04', 'C1', 'E1', '00000', "
+                              "'卡纸', '上门', '尽快', '三楼')"));
+    TStringExGrid result;
+    result.InitColumns(36, {}, QStringList());
+    QString numbers, client, clientName, freight, freightName, person, personName, stock, stockName, branch, branchName, memo,
+        summary, remark, ids;
+    int type = 0;
+    seam::queueAnswer(QVariantList{60});
+    ASSERT_TRUE(SelectSourceBills(405, numbers, client, clientName, freight, freightName, person, personName, stock, stockName, branch,
+                                  branchName, memo, summary, remark, QStringLiteral("SMFW"), &result, QStringLiteral("00000"), ids, type));
+    EXPECT_TRUE(asked(seam::takeAsked(), QStringLiteral("SelectSourceWares")).kind.isEmpty()) << "no ware stage";
+    EXPECT_EQ((QStringList{numbers, ids, client, stock, stockName, memo, summary}),
+              (QStringList{QStringLiteral("FW-60"), QStringLiteral("60"), QStringLiteral("C1"), QStringLiteral("卡纸"),
+                           QStringLiteral("上门"), QStringLiteral("尽快"), QStringLiteral("三楼")}));
+    EXPECT_EQ(type, 179);
+
+    // A column the user widened stays wide the next time, per picker and code.
+    testkit::TempHome home;
+    SetExeDir(home.path());
+    auto widen = [](TStringExGrid* g) {
+        g->SetColWidths(g->IndexOfColID(2), 177);
+        g->LayoutChanged = true; // written when the grid goes
+    };
+    {
+        TfrmQueryOrderBillSelect p(114, QString(), 0);
+        widen(p.MainGrid);
+        TfrmQueryCommBuyAndSals b(QStringLiteral("SELECT_BILL"), QStringLiteral("SHD"));
+        widen(b.MainGrid);
+    }
+    {
+        TfrmQueryOrderBillSelect p(114, QString(), 0);
+        TfrmQueryCommBuyAndSals b(QStringLiteral("SELECT_BILL"), QStringLiteral("SHD"));
+        TfrmQueryCommBuyAndSals other(QStringLiteral("SELECT_BILL"), QStringLiteral("SELL"));
+        EXPECT_EQ(p.MainGrid->ColWidths(p.MainGrid->IndexOfColID(2)), 177);
+        EXPECT_EQ(b.MainGrid->ColWidths(b.MainGrid->IndexOfColID(2)), 177);
+        EXPECT_NE(other.MainGrid->ColWidths(other.MainGrid->IndexOfColID(2)), 177);
+    }
+    SetExeDir(QString());
 }
