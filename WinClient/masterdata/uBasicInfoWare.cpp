@@ -1,5 +1,4 @@
 #include "uBasicInfoWare.h"
-#include "uBasicPicture.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uBaseBillForm.h"
@@ -23,7 +22,6 @@
 #include "uSysIdentity.h"
 #include "uSysPublic_Lookups.h"
 #include <QBuffer>
-#include <QFile>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -134,6 +132,19 @@ QString numText(const QString& t)
 }
 
 int checked(const QCheckBox* b) { return b->isChecked() ? 1 : 0; }
+
+// Shrinks a picture into the configured bounds (both kept: the larger reduction wins) as a JPEG.
+QByteArray jpegWithin(const QImage& image, int Width, int Height, int Quality)
+{
+    QImage img = image;
+    if (img.width() > Width || img.height() > Height)
+        img = img.scaled(Width, Height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPEG", std::clamp(Quality, 1, 100));
+    return out;
+}
 
 int serverInt(const char* Name, int Default)
 {
@@ -1214,10 +1225,7 @@ bool TfrmBasicInfoWare::LoadPictureFile(const QString& FileName)
         ShowMsg(QStringLiteral("错误"), QStringLiteral("不支持这种格式的图片！"), QStringLiteral("myok"), QString(), QStringLiteral("stop"));
         return false;
     }
-    QFile file(FileName);
-    QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    ShrinkPictureToJpeg(bytes, serverInt("PictureWidth", 600), serverInt("PictureHeight", 400), serverInt("PictureQuality", 100));
-    Picture = bytes;
+    Picture = jpegWithin(img, serverInt("PictureWidth", 600), serverInt("PictureHeight", 400), serverInt("PictureQuality", 100));
     Image1->setPixmap(QPixmap::fromImage(img).scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     return true;
 }
