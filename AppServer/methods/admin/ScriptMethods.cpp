@@ -71,6 +71,8 @@ bool writePackage(const QString& path, const char* name, const QByteArray& text)
         zip_discard(z);
         return false;
     }
+    // like every other file of the data folder, the server's user's alone
+    QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner);
     QFile::remove(path);
     return QFile::rename(temp, path);
 }

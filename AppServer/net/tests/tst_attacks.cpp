@@ -368,7 +368,7 @@ TEST_F(AttackTest, ClientSqlStaysInsideTheRights)
     while (it.hasNext()) {
         const QString f = it.next();
         const QString rel = QDir(server.dataDir()).relativeFilePath(f);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^((Master|Credentials|test|other)\\.db(-wal|-shm)?|Backup/test/mine\\.DB)$")).match(rel).hasMatch())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^((Master|Credentials|test|other)\\.db(-wal|-shm)?|Backup/test/mine\\.DB|Data/Upgrade\\w+\\.ZIP)$")).match(rel).hasMatch())
             << rel.toStdString();
         struct stat st{};
         ASSERT_EQ(::stat(QFile::encodeName(f).constData(), &st), 0);

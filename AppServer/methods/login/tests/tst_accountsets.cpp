@@ -205,7 +205,7 @@ TEST_F(AccountSetTest, HostileNamesAndPathsAreRefused)
         own << QDir(data).relativeFilePath(it.next());
     own.sort();
     for (const QString& f : own)
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^(Master|Credentials|test)\\.db(-wal|-shm)?$|^admin\\.credential$")).match(f).hasMatch())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^(Master|Credentials|test)\\.db(-wal|-shm)?$|^admin\\.credential$|^Data/Upgrade\\w+\\.ZIP$")).match(f).hasMatch())
             << f.toStdString();
     tarvo::Db master;
     tarvo::accountsets::openMaster(server.config(), master);
