@@ -307,14 +307,23 @@ bool ConfirmWithBackup(const QString& What, TSafetyCaller Caller)
     return OfferBackup(What, Caller);
 }
 
-// The answer of YearEndToDate: -139 has its own message; true when accepted.
-bool YearEndToDateAccepted(int Result)
+// Runs YearEndToDate (ClearDrafts 1/-1; an empty Date recalculates the average costs alone) with
+// the dialog's buttons held, and says Done when it succeeded. -139 has its own message.
+bool RunYearEndToDate(QPushButton* OkButton, QPushButton* CancelButton, int ClearDrafts, const QString& Date, const QString& Done)
 {
-    if (Result == -139) {
+    int result;
+    {
+        TBusy busy(OkButton, CancelButton);
+        result = callResult(QueryFailedCode, disp::YearEndToDate, GetOperatorID(), GetCompanyID(), ClearDrafts, 1, Date);
+    }
+    if (result == -139) {
         ShowMsg(QStringLiteral("提示信息"), QStringLiteral("系统中有成本算法不是加权平均法的商品，不能执行此操作！"), kOk);
         return false;
     }
-    return CheckResultCode(Result);
+    if (!CheckResultCode(result))
+        return false;
+    ShowMsg(QStringLiteral("确认"), Done, kOk);
+    return true;
 }
 
 } // namespace
@@ -366,16 +375,8 @@ bool TfrmEditSystemYearRebuild::RunYearEndType2()
 
 bool TfrmEditSystemYearRebuild::RunYearEndType3()
 {
-    int result;
-    {
-        TBusy busy(Ok_Button, Cancel_Button);
-        result = callResult(QueryFailedCode, disp::YearEndToDate, GetOperatorID(), GetCompanyID(), flag(Draft_Box3), 1,
-                            dtpDate->date().toString(kDateFormat));
-    }
-    if (!YearEndToDateAccepted(result))
-        return false;
-    ShowMsg(QStringLiteral("确认"), QStringLiteral("年结存已正确完成, 确认退出!"), kOk);
-    return true;
+    return RunYearEndToDate(Ok_Button, Cancel_Button, flag(Draft_Box3), dtpDate->date().toString(kDateFormat),
+                            QStringLiteral("年结存已正确完成, 确认退出!"));
 }
 
 // ---- average-cost recalculation ------------------------------------------------------------------
@@ -412,15 +413,7 @@ bool TfrmEditSystemAverageRebuild::RunRecalculation()
 {
     if (!ConfirmWithBackup(QStringLiteral("系统重算"), TSafetyCaller::Recalculation))
         return false;
-    int result;
-    {
-        TBusy busy(Ok_Button, Cancel_Button);
-        result = callResult(QueryFailedCode, disp::YearEndToDate, GetOperatorID(), GetCompanyID(), -1, 1, QString());
-    }
-    if (!YearEndToDateAccepted(result))
-        return false;
-    ShowMsg(QStringLiteral("确认"), QStringLiteral("系统重算已正确完成, 确认退出!"), kOk);
-    return true;
+    return RunYearEndToDate(Ok_Button, Cancel_Button, -1, QString(), QStringLiteral("系统重算已正确完成, 确认退出!"));
 }
 
 // ---- system rebuild ------------------------------------------------------------------------------
