@@ -2,6 +2,7 @@
 #include "AccountSets.h"
 #include "BillAttachments.h"
 #include "Credentials.h"
+#include "ProcessHeap.h"
 #include "TarvoServer.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,6 +18,7 @@ static void onSignal(int) { sem_post(&g_quit); }
 
 int main(int argc, char** argv)
 {
+    KeepFreedHeapForReuse();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TarvoServer"));
     QCommandLineParser p;

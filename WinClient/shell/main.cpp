@@ -6,12 +6,14 @@
 #include "uStartup.h"
 #include "uSubsystems.h"
 #include "uSysHelpers.h"
+#include "ProcessHeap.h"
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFontDatabase>
 
 int main(int argc, char** argv)
 {
+    KeepFreedHeapForReuse();
     QApplication app(argc, argv);   // first: the identity reads the program's own path
     if (!InitBranding())
         return 1;
