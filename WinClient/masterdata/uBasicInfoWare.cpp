@@ -1294,34 +1294,23 @@ void TfrmBasicInfoWare::watchGridKeys(TStringExGrid* Grid)
     Grid->viewport()->installEventFilter(this);
 }
 
-bool TfrmBasicInfoWare::unitGridKey(int Key)
+void TfrmBasicInfoWare::unitGridEnter()
 {
     TStringExGrid* g = WarePriceGrid;
-    if (Key == Qt::Key_Escape) {
-        if (g->EditorMode())
-            g->UpdateText();
-        reject();
-        return true;
-    }
-    if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
-        return false;
-    if (g->EditorMode())
-        g->UpdateText();
     const int r = g->Row();
     if (g->GetCurColID() == cUnit && !g->ReadOnly() && !g->GridCols()->Items(g->Col())->ReadOnly()) {
         switch (FindOrAddUnit(PriceCell(cUnit, r))) {
-        case 0: return true;                              // not taken: the cell stays
-        case 2: pickUnit(QLatin1Char('2')); return true;  // a known unit: the picker confirms it
+        case 0: return;                              // not taken: the cell stays
+        case 2: pickUnit(QLatin1Char('2')); return;  // a known unit: the picker confirms it
         default:
             if (IsUnitRepeated(r, LastUnitID))
-                return true;
+                return;
             g->LinkGrid()->SetCells(1, r, LastUnitID);
             if (LastUnitID.isEmpty())
                 SetPriceCell(cUnit, r, QString());
         }
     }
     MoveToNextPriceCell();
-    return true;
 }
 
 void TfrmBasicInfoWare::pickUnit(QChar PickMode)
@@ -1368,22 +1357,9 @@ void TfrmBasicInfoWare::appendComboRow()
     ComboGrid->SetCells(0, ComboGrid->RowCount() - 1, QString::number(ComboGrid->RowCount() - 1));
 }
 
-bool TfrmBasicInfoWare::comboGridKey(int Key)
+void TfrmBasicInfoWare::comboGridEnter()
 {
     TStringExGrid* g = ComboGrid;
-    if (!comboCellEditable())
-        return false;
-    if (Key == Qt::Key_Escape) {
-        // The dialog's question; a save it could not make keeps the dialog and its lines.
-        if (g->EditorMode())
-            g->UpdateText();
-        reject();
-        return true;
-    }
-    if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
-        return false;
-    if (g->EditorMode())
-        g->UpdateText();
     const int col = g->Col(), row = g->Row();
     if (row == g->RowCount() - 1)
         appendComboRow();
@@ -1395,13 +1371,12 @@ bool TfrmBasicInfoWare::comboGridKey(int Key)
     for (int c = col + 1; c < g->ColCount() && c < cols->Count(); ++c)
         if (g->ColWidths(c) > 0 && !cols->Items(c)->ReadOnly()) {
             g->FocusCell(c, row, true);
-            return true;
+            return;
         }
     if (row < g->RowCount() - 1)
         g->FocusCell(1, row + 1, true);
     else
         focusNextChild();
-    return true;
 }
 
 // ---------------------------------------------------------------- unit grid
@@ -1838,8 +1813,17 @@ bool TfrmBasicInfoWare::eventFilter(QObject* Watched, QEvent* e)
         if (e->type() != QEvent::KeyPress || (Watched != g && Watched->parent() != g->viewport()))
             continue;
         const int key = static_cast<QKeyEvent*>(e)->key();
-        if (g == WarePriceGrid ? unitGridKey(key) : comboGridKey(key))
-            return true;
+        if ((key != Qt::Key_Escape && key != Qt::Key_Return && key != Qt::Key_Enter) || (g == ComboGrid && !comboCellEditable()))
+            continue;
+        if (g->EditorMode())
+            g->UpdateText();   // what was typed counts
+        if (key == Qt::Key_Escape)
+            reject();          // the dialog's question; a save it could not make keeps the dialog and the grid
+        else if (g == WarePriceGrid)
+            unitGridEnter();
+        else
+            comboGridEnter();
+        return true;
     }
     if (Watched == Image1 && e->type() == QEvent::MouseButtonPress) {
         const auto* m = static_cast<QMouseEvent*>(e);
@@ -1930,6 +1914,8 @@ TfrmBasicInfoWare_RZ::TfrmBasicInfoWare_RZ(QWidget* Parent) : TfrmBasicInfoWare(
         b->SetDropWidth(300);
         b->SetDropHeight(173);
         b->SetCreateLinkGrid(true);
+        b->Button()->SetGlyphMode(bmDOWN);
+        b->Button()->SetVisible(true);
         b->OnBeforLoadData = [this, b, Lookup, TextCol](QObject*) { loadLookup(b, Lookup, TextCol); };
         return b;
     };

@@ -158,10 +158,11 @@ private:
     void pick(QLineEdit* Edit, QChar Kind, QChar PickMode);
     void pickComboWares(QChar PickMode);
     void pickUnit(QChar PickMode);
-    // Enter and Escape of the unit and set-line grids (their cell editors included); true when used.
+    // Enter and Escape of the unit and set-line grids (their cell editors included): Escape asks
+    // the dialog's question, Enter runs the grid's own step.
     void watchGridKeys(TStringExGrid* Grid);
-    bool unitGridKey(int Key);
-    bool comboGridKey(int Key);
+    void unitGridEnter();
+    void comboGridEnter();
     bool comboCellEditable() const;
     void appendComboRow();
     void refreshBountyCaption();
