@@ -313,28 +313,36 @@ int saveRecord(Db& db, QChar kind, int mode, const QString& ref, const ColumnVal
     return kMdOk;
 }
 
-int setOpeningBalances(Db& db, const QString& clientId, const QString& company, double receive, double payable)
+int setOpeningBalances(Db& db, const QString& clientId, const QString& company, const OpeningBalances& amounts)
 {
     QString co = company.trimmed();
     if (co.isEmpty() || co == kRoot) {
         const QVariant head = db.scalar(QStringLiteral("SELECT SelfID FROM AAAAACD WHERE IsHeadQuarter = 1 ORDER BY SelfID"));
         co = head.isValid() ? head.toString() : QStringLiteral("00001");
     }
-    const auto old = db.rows(QStringLiteral("SELECT InitReceiveSumTo, InitPayableSumTo FROM AAAAABW WHERE ClientID = ? AND CompanyID = ?"),
+    const auto old = db.rows(QStringLiteral("SELECT InitReceiveSumTo, InitPayableSumTo, InitPreReceiveSumTo, InitPrePayableSumTo "
+                                            "FROM AAAAABW WHERE ClientID = ? AND CompanyID = ?"),
                              {clientId, co});
-    const double oldReceive = old.isEmpty() ? 0.0 : old.first().value(0).toDouble();
-    const double oldPayable = old.isEmpty() ? 0.0 : old.first().value(1).toDouble();
-    const double dr = receive - oldReceive, dp = payable - oldPayable;
-    if (std::abs(dr) < 1e-9 && std::abs(dp) < 1e-9)
+    const double sent[4] = {amounts.receive, amounts.payable, amounts.preReceive, amounts.prePayable};
+    double delta[4];
+    bool changed = false;
+    for (int i = 0; i < 4; ++i) {
+        delta[i] = sent[i] - (old.isEmpty() ? 0.0 : old.first().value(i).toDouble());
+        changed = changed || std::abs(delta[i]) >= 1e-9;
+    }
+    if (!changed)
         return kMdOk;
     if (booksOpened(db))
         return kMdBarcode;
     db.run(QStringLiteral("INSERT OR IGNORE INTO AAAAABW (ClientID, CompanyID) VALUES (?, ?)"), {clientId, co});
-    db.run(QStringLiteral("UPDATE AAAAABW SET InitReceiveSumTo = ?, InitPayableSumTo = ?, ReceiveSumTo = ReceiveSumTo + ?, "
-                          "PayableSumTo = PayableSumTo + ? WHERE ClientID = ? AND CompanyID = ?"),
-           {receive, payable, dr, dp, clientId, co});
+    db.run(QStringLiteral("UPDATE AAAAABW SET InitReceiveSumTo = ?, InitPayableSumTo = ?, InitPreReceiveSumTo = ?, InitPrePayableSumTo = ?, "
+                          "ReceiveSumTo = ReceiveSumTo + ?, PayableSumTo = PayableSumTo + ?, PreReceiveSumTo = PreReceiveSumTo + ?, "
+                          "PrePayableSumTo = PrePayableSumTo + ? WHERE ClientID = ? AND CompanyID = ?"),
+           {sent[0], sent[1], sent[2], sent[3], delta[0], delta[1], delta[2], delta[3], clientId, co});
     db.run(QStringLiteral("UPDATE AAAAABY SET ReceiveSumTo = (SELECT SUM(ReceiveSumTo) FROM AAAAABW WHERE ClientID = ?1), "
-                          "PayableSumTo = (SELECT SUM(PayableSumTo) FROM AAAAABW WHERE ClientID = ?1) WHERE SelfID = ?1"),
+                          "PayableSumTo = (SELECT SUM(PayableSumTo) FROM AAAAABW WHERE ClientID = ?1), "
+                          "PreReceiveSumTo = (SELECT SUM(PreReceiveSumTo) FROM AAAAABW WHERE ClientID = ?1), "
+                          "PrePayableSumTo = (SELECT SUM(PrePayableSumTo) FROM AAAAABW WHERE ClientID = ?1) WHERE SelfID = ?1"),
            {clientId});
     return kMdOk;
 }

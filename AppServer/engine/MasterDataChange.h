@@ -44,11 +44,15 @@ using ColumnValues = QList<QPair<QString, QVariant>>;
 // `id` receives the saved record's id.
 int saveRecord(Db& db, QChar kind, int mode, const QString& ref, const ColumnValues& values, QString* id);
 
-// A client's opening receivable and payable in a company: kept in the company's balance row as
-// its opening twins, the current sums moved by the same change and the client's totals summed
-// again over its companies. -5 when they change after the books were opened. `company` blank or
-// "00000": the head office.
-int setOpeningBalances(Db& db, const QString& clientId, const QString& company, double receive, double payable);
+// A client's opening balances in a company (receivable, payable, advance received, advance
+// paid): kept in the company's balance row as its opening twins, the current sums moved by the
+// same change and the client's totals summed again over its companies. -5 when they change after
+// the books were opened. `company` blank or "00000": the head office.
+struct OpeningBalances
+{
+    double receive = 0, payable = 0, preReceive = 0, prePayable = 0;
+};
+int setOpeningBalances(Db& db, const QString& clientId, const QString& company, const OpeningBalances& amounts);
 // An account's opening balance: its current sum moves by the same change. -2 when it changes
 // after the books were opened.
 int setOpeningAmount(Db& db, const QString& accountId, double amount);

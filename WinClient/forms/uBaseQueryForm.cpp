@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 std::function<bool(TStringExGrid* Grid)> ShowSmsSendForQueryProc;
+std::function<bool(QChar Kind, const QString& ID)> ShowBasicInfoPictureProc;
 TQueryGridServices QueryGridServices;
 QString SerialNoWord = QStringLiteral("序列号");
 
@@ -987,7 +988,16 @@ void TfrmBaseQueryForm::tbSmallClick()
         notAvailable(QStringLiteral("短信发送"));
 }
 
-void TfrmBaseQueryForm::tbPictureClick() { notAvailable(QStringLiteral("商品图片")); }
+// The picture of the current row's ware (its id in the link grid's column 1).
+void TfrmBaseQueryForm::tbPictureClick()
+{
+    if (!ShowBasicInfoPictureProc) {
+        notAvailable(QStringLiteral("商品图片"));
+        return;
+    }
+    const QString id = MainGrid->LinkGrid() ? MainGrid->LinkGrid()->GetCellByColID(1, MainGrid->Row()) : QString();
+    ShowBasicInfoPictureProc(QLatin1Char('P'), id);
+}
 
 // ---------------------------------------------------------------- company selector
 

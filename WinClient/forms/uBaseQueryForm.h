@@ -46,6 +46,10 @@ struct TTreeIDRec
 // by the customer-contact subsystem. Empty: 短信 says it is not available.
 extern std::function<bool(TStringExGrid* Grid)> ShowSmsSendForQueryProc;
 
+// The stored picture of a master-data record, shown read-only; set by the master-data subsystem.
+// Empty: 图片 says it is not available.
+extern std::function<bool(QChar Kind, const QString& ID)> ShowBasicInfoPictureProc;
+
 // Rights checks are the session's (CheckRight of the identity unit).
 #include "uSysIdentity.h"
 

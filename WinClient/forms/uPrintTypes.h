@@ -58,3 +58,9 @@ public:
 
 // Makes the print menu owned by owner (the form or a control on it).
 extern std::function<TPrintPopupMenu*(QWidget* owner, TFormMode mode)> CreatePrintMenuProc;
+
+class QPushButton;
+// The print button of an information form: a click prints the form's fields at once with the
+// menu's current style, its arrow drops the menu (preview, design, styles). Menu receives the
+// form's print menu, null while printing is not installed (the click then says so).
+QPushButton* NewInfoPrintButton(QWidget* Form, const QString& Caption, TPrintPopupMenu*& Menu);

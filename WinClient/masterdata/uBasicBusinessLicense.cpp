@@ -1,4 +1,7 @@
 #include "uBasicBusinessLicense.h"
+#include "uPrintTypes.h"
+#include "uExEdit.h"
+#include "uBasicInfoSimpleEdit.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uBasicPicture.h"
@@ -55,11 +58,19 @@ TfrmBasicBusinessLicense::TfrmBasicBusinessLicense(QWidget* Parent) : TfrmBaseEd
     auto* grid = new QGridLayout(fields);
     body->addWidget(fields, 3);
     int row = 0;
-    auto edit = [&](const char* name, const QString& label, int limit, const QString& unit = QString()) {
-        auto* e = new QLineEdit(fields);
+    // A field's label names it to the form printer (caption and value side by side).
+    auto label = [&](const char* name, const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, fields);
+        l->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(name));
+        l->setBuddy(buddy);
+        grid->addWidget(l, row, 0);
+    };
+    auto edit = [&](const char* name, const QString& caption, int limit, const QString& unit = QString()) {
+        // The program's edits; the capital (the one field with a unit) a number edit.
+        QLineEdit* e = unit.isEmpty() ? new TExEdit(fields) : NewNumberEdit(fields, QString::fromLatin1(name), vkSum);
         e->setObjectName(QString::fromLatin1(name));
         e->setMaxLength(limit);
-        grid->addWidget(new QLabel(label, fields), row, 0);
+        label(name, caption, e);
         grid->addWidget(e, row, 1);
         if (!unit.isEmpty())
             grid->addWidget(new QLabel(unit, fields), row, 2);
@@ -76,13 +87,13 @@ TfrmBasicBusinessLicense::TfrmBasicBusinessLicense(QWidget* Parent) : TfrmBaseEd
     edtRegisterAddress = edit("edtRegisterAddress", QStringLiteral("注册地址"), 200);
     edtLicenseAuthority = edit("edtLicenseAuthority", QStringLiteral("发照机关"), 200);
     edtEconomicNature = edit("edtEconomicNature", QStringLiteral("经济性质"), 200);
-    auto date = [&](const char* name, const QString& label) {
+    auto date = [&](const char* name, const QString& caption) {
         auto* d = new QDateEdit(fields);
         d->setObjectName(QString::fromLatin1(name));
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
         d->setDate(seam::now().date());
-        grid->addWidget(new QLabel(label, fields), row, 0);
+        label(name, caption, d);
         grid->addWidget(d, row, 1);
         ++row;
         return d;
@@ -95,7 +106,7 @@ TfrmBasicBusinessLicense::TfrmBasicBusinessLicense(QWidget* Parent) : TfrmBaseEd
     edtEnterpriseType->addItems({QStringLiteral("生产企业"), QStringLiteral("批发企业"), QStringLiteral("零售企业"), QStringLiteral("医疗机构"),
                                  QStringLiteral("连锁企业")});
     edtEnterpriseType->setCurrentIndex(-1);
-    grid->addWidget(new QLabel(QStringLiteral("企业类型"), fields), row, 0);
+    label("edtEnterpriseType", QStringLiteral("企业类型"), edtEnterpriseType);
     grid->addWidget(edtEnterpriseType, row, 1);
     auto* pictureBox = new QGroupBox(QStringLiteral("图片"), this);
     auto* pl = new QVBoxLayout(pictureBox);
@@ -107,10 +118,9 @@ TfrmBasicBusinessLicense::TfrmBasicBusinessLicense(QWidget* Parent) : TfrmBaseEd
     body->addWidget(pictureBox, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    PrintButton1 = new QPushButton(QStringLiteral("打　印"), this);
+    // Prints the licence's fields as shown (the information-form menu; no data sets of its own).
+    PrintButton1 = NewInfoPrintButton(this, QStringLiteral("打　印"), PrintPopupMenu1);
     PrintButton1->setObjectName(QStringLiteral("PrintButton1"));
-    // The information-form print menu has nothing to print from this dialog yet.
-    PrintButton1->setEnabled(false);
     bbSave = new QPushButton(QStringLiteral("保存(&S)"), this);
     bbSave->setObjectName(QStringLiteral("bbSave"));
     bbCancel = new QPushButton(QStringLiteral("取消(&X)"), this);

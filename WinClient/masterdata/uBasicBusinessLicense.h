@@ -29,6 +29,7 @@ public:
     QComboBox* edtEnterpriseType;
     TPictureBox* imgBusinessImage;
     QPushButton *bbSave, *bbCancel, *PrintButton1;
+    class TPrintPopupMenu* PrintPopupMenu1 = nullptr;   // none while printing is not installed
     TClientDataSet* BasicDataSetOne;
 };
 

@@ -1,4 +1,5 @@
 #include "uBasicInfoClient.h"
+#include "uExEdit.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uBasicBusinessLicense.h"
@@ -172,8 +173,9 @@ TfrmBasicInfoClient::TfrmBasicInfoClient(QWidget* Parent) : TfrmBaseEditForm(Par
     int r2 = 0, c2 = 0;
     QList<QWidget*> receivable, payable;
     auto amount = [&](const char* name, const QString& label, const QString& unit, bool shownOnly, QList<QWidget*>* side) {
-        auto* e = new QLineEdit(shownOnly ? QStringLiteral("0") : QStringLiteral("0"), g2);
-        e->setObjectName(QString::fromLatin1(name));
+        // Amounts and rates take decimals, the day counts whole numbers.
+        const bool days = unit == QStringLiteral("天");
+        QLineEdit* e = NewNumberEdit(g2, QString::fromLatin1(name), days ? 0 : vkSum, QStringLiteral("0"));
         e->setAlignment(Qt::AlignRight);
         e->setMaxLength(14);
         if (shownOnly) {

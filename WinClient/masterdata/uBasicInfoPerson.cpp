@@ -1,4 +1,5 @@
 #include "uBasicInfoPerson.h"
+#include "uExEdit.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uBasicInfoRules.h"
@@ -104,8 +105,8 @@ TfrmBasicInfoPerson::TfrmBasicInfoPerson(QWidget* Parent) : TfrmBaseEditForm(Par
             c = 0;
         }
     };
-    auto edit = [&](const char* name, const QString& label, int limit, bool wide = false) {
-        auto* e = new QLineEdit(page);
+    auto edit = [&](const char* name, const QString& label, int limit, bool wide = false, int numberKind = -1) {
+        QLineEdit* e = numberKind < 0 ? new QLineEdit(page) : NewNumberEdit(page, QString::fromLatin1(name), numberKind);
         e->setObjectName(QString::fromLatin1(name));
         if (limit > 0)
             e->setMaxLength(limit);
@@ -157,11 +158,11 @@ TfrmBasicInfoPerson::TfrmBasicInfoPerson(QWidget* Parent) : TfrmBaseEditForm(Par
     edtQQNumber = edit("edtQQNumber", QStringLiteral("联系QQ号"), 50);
     editEMail = edit("editEMail", QStringLiteral("电子邮件"), 50);
     EditAddr = edit("EditAddr", QStringLiteral("联系地址"), 50, true);
-    edtBasicWage = edit("edtBasicWage", QStringLiteral("基本工资"), 50);
+    edtBasicWage = edit("edtBasicWage", QStringLiteral("基本工资"), 50, false, vkSum);
     edtBasicWage->setText(QStringLiteral("0"));
     edtBasicWage->setAlignment(Qt::AlignRight);
     edtWageAccount = edit("edtWageAccount", QStringLiteral("工资账号"), 50);
-    edtSaleBounty = edit("edtSaleBounty", QStringLiteral("提成比率(%)"), 50);
+    edtSaleBounty = edit("edtSaleBounty", QStringLiteral("提成比率(%)"), 50, false, vkTax);
     edtSaleBounty->setText(QStringLiteral("0"));
     edtSaleBounty->setAlignment(Qt::AlignRight);
     edtIdentityNumber = edit("edtIdentityNumber", QStringLiteral("身份证号"), 50);

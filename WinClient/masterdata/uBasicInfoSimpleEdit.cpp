@@ -5,11 +5,13 @@
 #include "uBasicInfoSimpleGroup.h"
 #include "uCodeString.h"
 #include "uDataModule.h"
+#include "uExEdit.h"
 #include "uMathPublic.h"
 #include "uPinyin.h"
 #include "uShowMsg.h"
 #include "uSysIdentity.h"
 #include <QCheckBox>
+#include <algorithm>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -266,6 +268,20 @@ void AddEditorButtons(QDialog* Form, QBoxLayout* Root, const QString& OkText, QP
     buttons->addWidget(Cancel);
     Root->addLayout(buttons);
     QObject::connect(Cancel, &QPushButton::clicked, Form, &QDialog::reject);
+}
+
+TExEdit* NewNumberEdit(QWidget* Parent, const QString& Name, int Kind, const QString& Text, int MaxLength)
+{
+    auto* e = new TExEdit(Parent);
+    e->setObjectName(Name);
+    if (Kind > 0)
+        e->SetDigits(std::clamp(KindDecimals(Kind), 1, 4));
+    e->setText(Text);
+    e->SetEditType(Kind > 0 ? etFloat : etInteger);
+    e->setText(Text);
+    if (MaxLength > 0)
+        e->setMaxLength(MaxLength);
+    return e;
 }
 
 QAction* AddPickerButton(QLineEdit* Edit)

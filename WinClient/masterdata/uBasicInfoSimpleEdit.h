@@ -75,6 +75,9 @@ bool SaveWasStored(bool Called, int Result, const std::function<QString(int)>& T
 // The row of a record editor's OK and cancel buttons at the bottom right of `Root`; cancel
 // closes the dialog unsaved.
 void AddEditorButtons(QDialog* Form, QBoxLayout* Root, const QString& OkText, QPushButton*& Ok, QPushButton*& Cancel);
+// A number field of a record editor: it takes only what a number is typed with; Kind is a
+// rounding kind (its decimals once left), 0 a whole number.
+class TExEdit* NewNumberEdit(QWidget* Parent, const QString& Name, int Kind, const QString& Text = QString(), int MaxLength = 0);
 // A "..." button at the end of a picker edit.
 class QAction* AddPickerButton(class QLineEdit* Edit);
 // Escape in a record editor: the view mode closes; otherwise the question whether to save, Yes

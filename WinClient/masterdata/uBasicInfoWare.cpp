@@ -1,9 +1,12 @@
 #include "uBasicInfoWare.h"
+#include "uBasicPicture.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uBaseBillForm.h"
 #include "uBasicInfoRules.h"
 #include "uBasicInfoSimpleEdit.h"
+#include "uExComboBox.h"
+#include "uExEdit.h"
 #include "uCodeString.h"
 #include "uDataModule.h"
 #include "uSeams.h"
@@ -30,8 +33,9 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImage>
-#include <QImageReader>
+#include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +90,14 @@ bool WholeDays(const QString& Text, int& Days)
     return true;
 }
 
+TCostumeRule CostumeRule(int InputQtyMode)
+{
+    TCostumeRule r;
+    r.FixColor = InputQtyMode == 2 || InputQtyMode == 3;
+    r.FixSize = InputQtyMode == 1 || InputQtyMode == 3;
+    return r;
+}
+
 } // namespace wareedit
 
 using namespace wareedit;
@@ -132,19 +144,6 @@ QString numText(const QString& t)
 }
 
 int checked(const QCheckBox* b) { return b->isChecked() ? 1 : 0; }
-
-// Shrinks a picture into the configured bounds (both kept: the larger reduction wins) as a JPEG.
-QByteArray jpegWithin(const QImage& image, int Width, int Height, int Quality)
-{
-    QImage img = image;
-    if (img.width() > Width || img.height() > Height)
-        img = img.scaled(Width, Height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "JPEG", std::clamp(Quality, 1, 100));
-    return out;
-}
 
 int serverInt(const char* Name, int Default)
 {
@@ -201,11 +200,11 @@ TfrmBasicInfoWare::TfrmBasicInfoWare(QWidget* Parent) : TfrmBaseEditForm(Parent)
     WareNumberGrid->SetRowCount(1);
     WareNumberGrid->hide();
     BuildUnitPriceGrid();
-    // Pages fill the first time they show; the basic and price pages are filled by the load.
-    connect(pgcWareInfo, &QTabWidget::currentChanged, this, [this](int i) {
-        if (pgcWareInfo->widget(i) == TabSheetStock)
-            ShowStockPage();
-    });
+    // Every page starts disabled and is enabled (and, where it has data of its own, filled) the
+    // first time it shows; the load opens the basic and price pages.
+    for (int i = 0; i < pgcWareInfo->count(); ++i)
+        pgcWareInfo->widget(i)->setEnabled(false);
+    connect(pgcWareInfo, &QTabWidget::currentChanged, this, [this](int i) { AllTabSheetShow(pgcWareInfo->widget(i)); });
     resize(900, 700);
     FormCreate();
 }
@@ -257,9 +256,9 @@ void TfrmBasicInfoWare::buildBasicPage()
     place(QStringLiteral("商品品牌"), EditBrandName);
     EditLevels = newEdit(TabSheetBasic, "EditLevels", 30);
     place(QStringLiteral("商品等级"), EditLevels);
-    EditComeTaxRate = newEdit(TabSheetBasic, "EditComeTaxRate", 0);
+    EditComeTaxRate = NewNumberEdit(TabSheetBasic, QStringLiteral("EditComeTaxRate"), vkTax);
     place(QStringLiteral("进项税率"), EditComeTaxRate);
-    EditOutTaxRate = newEdit(TabSheetBasic, "EditOutTaxRate", 0);
+    EditOutTaxRate = NewNumberEdit(TabSheetBasic, QStringLiteral("EditOutTaxRate"), vkTax);
     place(QStringLiteral("销项税率"), EditOutTaxRate);
     CmbFareType = new QComboBox(TabSheetBasic);
     CmbFareType->setObjectName(QStringLiteral("CmbFareType"));
@@ -274,11 +273,11 @@ void TfrmBasicInfoWare::buildBasicPage()
     CostModeBox->setObjectName(QStringLiteral("CostModeBox"));
     CostModeBox->addItems({QStringLiteral("加权平均法"), QStringLiteral("先进先出法"), QStringLiteral("后进先出法"), QStringLiteral("手工指定法")});
     place(QStringLiteral("成本算法"), CostModeBox);
-    DayEdit = newEdit(TabSheetBasic, "DayEdit", 7);
+    DayEdit = NewNumberEdit(TabSheetBasic, QStringLiteral("DayEdit"), 0, QString(), 7);
     place(QStringLiteral("保 质 期(天)"), DayEdit);
-    EditRepairDate = newEdit(TabSheetBasic, "EditRepairDate", 4);
+    EditRepairDate = NewNumberEdit(TabSheetBasic, QStringLiteral("EditRepairDate"), vkQty, QString(), 4);
     place(QStringLiteral("保 修 期(月)"), EditRepairDate);
-    edtNearUsefulLifee = newEdit(TabSheetBasic, "edtNearUsefulLifee", 7);
+    edtNearUsefulLifee = NewNumberEdit(TabSheetBasic, QStringLiteral("edtNearUsefulLifee"), 0, QString(), 7);
     place(QStringLiteral("近效期天数"), edtNearUsefulLifee);
     ClientExEdit = newEdit(TabSheetBasic, "ClientExEdit", 0);
     place(QStringLiteral("供 应 商"), ClientExEdit);
@@ -292,7 +291,7 @@ void TfrmBasicInfoWare::buildBasicPage()
     Position_Label->setObjectName(QStringLiteral("Position_Label"));
     edtManufacture = newEdit(TabSheetBasic, "edtManufacture", 100);
     place(QStringLiteral("生产企业"), edtManufacture);
-    edtReferQtyRate = newEdit(TabSheetBasic, "edtReferQtyRate", 0);
+    edtReferQtyRate = NewNumberEdit(TabSheetBasic, QStringLiteral("edtReferQtyRate"), vkQty2);
     place(QStringLiteral("参考数量默认关系"), edtReferQtyRate);
     CommenTExEdit = new QPlainTextEdit(TabSheetBasic);
     CommenTExEdit->setObjectName(QStringLiteral("CommenTExEdit"));
@@ -347,6 +346,7 @@ void TfrmBasicInfoWare::buildBasicPage()
         costume->addWidget(w);
     pnlCostume->hide();
     page->addWidget(pnlCostume);
+    connect(cbxInputQtyMode, &QComboBox::currentIndexChanged, this, [this] { cbxInputQtyModeChange(); });
 
     auto* units = new QGroupBox(QStringLiteral("多单位 (已使用的单位和换算率是不能编辑的)"), TabSheetBasic);
     units->setObjectName(QStringLiteral("gbUnits"));
@@ -357,17 +357,25 @@ void TfrmBasicInfoWare::buildBasicPage()
     WarePriceGrid->SetCreateLinkGrid(true);
     WarePriceGrid->setMinimumHeight(128);   // the header and all four unit rows
     ul->addWidget(WarePriceGrid);
-    auto* unitButtons = new QHBoxLayout;
-    auto* add = new QPushButton(QStringLiteral("增加 ins"), units);
-    add->setObjectName(QStringLiteral("btnAddUnit"));
-    auto* del = new QPushButton(QStringLiteral("删除 Del"), units);
-    del->setObjectName(QStringLiteral("btnDeleteUnit"));
-    unitButtons->addStretch(1);
-    unitButtons->addWidget(add);
-    unitButtons->addWidget(del);
-    ul->addLayout(unitButtons);
-    connect(add, &QPushButton::clicked, this, [this] { AddUnitRow(); });
-    connect(del, &QPushButton::clicked, this, [this] { DeleteUnitRow(WarePriceGrid->Row()); });
+    // The unit grid's menu (a right click below the header): adding is the Insert key's alone,
+    // its item stays out of the menu.
+    pmUnits = new QMenu(this);
+    pmUnits->setObjectName(QStringLiteral("pmUnits"));
+    miAddUnit = pmUnits->addAction(QStringLiteral("增加 ins"));
+    miAddUnit->setObjectName(QStringLiteral("miAddUnit"));
+    miAddUnit->setVisible(false);
+    miDeleteUnit = pmUnits->addAction(QStringLiteral("删除 Del"));
+    miDeleteUnit->setObjectName(QStringLiteral("miDeleteUnit"));
+    connect(miAddUnit, &QAction::triggered, this, [this] { AddUnitRow(); });
+    connect(miDeleteUnit, &QAction::triggered, this, [this] { DeleteUnitRow(WarePriceGrid->Row()); });
+    WarePriceGrid->OnMouseDown = [this](Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y) {
+        if (Button != Qt::RightButton || WarePriceGrid->MouseCoord(X, Y).Y < WarePriceGrid->FixedRows())
+            return;
+        const bool editable = !WarePriceGrid->ReadOnly();
+        miAddUnit->setEnabled(editable && WarePriceGrid->RowCount() < 5);
+        miDeleteUnit->setEnabled(editable && WarePriceGrid->Row() > 1);
+        pmUnits->popup(WarePriceGrid->viewport()->mapToGlobal(QPoint(X, Y)));
+    };
     page->addWidget(units, 1);
 
     // Full name: pinyin and short name follow a changed full name.
@@ -452,8 +460,7 @@ void TfrmBasicInfoWare::buildPricePage()
         cbOperator[n] = new QComboBox(gbPriceManager);
         cbOperator[n]->setObjectName(QStringLiteral("cbOperator%1").arg(n + 1));
         cbOperator[n]->addItems({QStringLiteral("加"), QStringLiteral("减"), QStringLiteral("乘"), QStringLiteral("除")});
-        edtValue[n] = newEdit(gbPriceManager, "", 0);
-        edtValue[n]->setObjectName(QStringLiteral("edtValue%1").arg(n + 1));
+        edtValue[n] = NewNumberEdit(gbPriceManager, QStringLiteral("edtValue%1").arg(n + 1), vkPrice);
         edtValue[n]->setText(QStringLiteral("0"));
         fg->addWidget(new QLabel(labels.at(n), gbPriceManager), n, 0);
         fg->addWidget(cbBase[n], n, 1);
@@ -485,21 +492,20 @@ void TfrmBasicInfoWare::buildPricePage()
         });
     };
     for (int i = 0; i < 5; ++i) {
-        EditVipMemberDis[i] = newEdit(gbDiscount, "", 0);
-        EditVipMemberDis[i]->setObjectName(QStringLiteral("EditVipMemberDis%1").arg(i + 1));
+        EditVipMemberDis[i] = NewNumberEdit(gbDiscount, QStringLiteral("EditVipMemberDis%1").arg(i + 1), vkDiscount);
         EditVipMemberDis[i]->setText(QStringLiteral("100"));
         add(QStringLiteral("会员折扣%1").arg(i + 1), EditVipMemberDis[i]);
         discountCheck(EditVipMemberDis[i]);
     }
-    edtBuyDiscount = newEdit(gbDiscount, "edtBuyDiscount", 0);
+    edtBuyDiscount = NewNumberEdit(gbDiscount, QStringLiteral("edtBuyDiscount"), vkDiscount);
     edtBuyDiscount->setText(QStringLiteral("100"));
     add(QStringLiteral("进货折扣"), edtBuyDiscount);
     discountCheck(edtBuyDiscount);
-    edtSaleDiscount = newEdit(gbDiscount, "edtSaleDiscount", 0);
+    edtSaleDiscount = NewNumberEdit(gbDiscount, QStringLiteral("edtSaleDiscount"), vkDiscount);
     edtSaleDiscount->setText(QStringLiteral("100"));
     add(QStringLiteral("销售折扣"), edtSaleDiscount);
     discountCheck(edtSaleDiscount);
-    DeductEdit = newEdit(gbDiscount, "DeductEdit", 0);
+    DeductEdit = NewNumberEdit(gbDiscount, QStringLiteral("DeductEdit"), vkDiscount);
     add(QStringLiteral("倒 扣 率"), DeductEdit);
     connect(DeductEdit, &QLineEdit::editingFinished, this, [this] {
         if (StrToFloatDef0(DeductEdit->text()) > 100) {
@@ -514,14 +520,14 @@ void TfrmBasicInfoWare::buildPricePage()
     cbxIsWareIntegral->setObjectName(QStringLiteral("cbxIsWareIntegral"));
     cbxIsWareIntegral->setChecked(true);
     add(QString(), cbxIsWareIntegral);
-    edtWareIntegralValue = newEdit(gbDiscount, "edtWareIntegralValue", 0);
+    edtWareIntegralValue = NewNumberEdit(gbDiscount, QStringLiteral("edtWareIntegralValue"), vkSum);
     edtWareIntegralValue->setText(QStringLiteral("1"));
     add(QStringLiteral("积分值"), edtWareIntegralValue);
     cbPercentAgeType = new QComboBox(gbDiscount);
     cbPercentAgeType->setObjectName(QStringLiteral("cbPercentAgeType"));
     cbPercentAgeType->addItems({QStringLiteral("不提成"), QStringLiteral("定额"), QStringLiteral("定率")});
     add(QStringLiteral("提成类别"), cbPercentAgeType);
-    edtSaleBounty = newEdit(gbDiscount, "edtSaleBounty", 0);
+    edtSaleBounty = NewNumberEdit(gbDiscount, QStringLiteral("edtSaleBounty"), vkSum);
     lblSaleBounty = new QLabel(QStringLiteral("提成比率"), gbDiscount);
     lblSaleBounty->setObjectName(QStringLiteral("lblSaleBounty"));
     dg->addWidget(lblSaleBounty, r / 2, (r % 2) * 2);
@@ -582,9 +588,9 @@ void TfrmBasicInfoWare::buildStockPage()
     EditWanting = shown("EditWanting", QStringLiteral("缺 货 数"));
     auto* limits = new QGridLayout;
     page->addLayout(limits);
-    EditStandStockQty = newEdit(TabSheetStock, "EditStandStockQty", 0);
-    EditMaxstockQty = newEdit(TabSheetStock, "EditMaxstockQty", 0);
-    EditMinstockQty = newEdit(TabSheetStock, "EditMinstockQty", 0);
+    EditStandStockQty = NewNumberEdit(TabSheetStock, QStringLiteral("EditStandStockQty"), vkQty);
+    EditMaxstockQty = NewNumberEdit(TabSheetStock, QStringLiteral("EditMaxstockQty"), vkQty);
+    EditMinstockQty = NewNumberEdit(TabSheetStock, QStringLiteral("EditMinstockQty"), vkQty);
     auto* standLabel = new QLabel(QStringLiteral("安全库存"), TabSheetStock);
     standLabel->setToolTip(QStringLiteral("安全库存 = 平均日销量 * 定货周期(供应商进货周期设置里的周期天数)+ 库存下限"));
     limits->addWidget(standLabel, 0, 0);
@@ -598,7 +604,7 @@ void TfrmBasicInfoWare::buildStockPage()
     limits->addWidget(new QLabel(QStringLiteral("库存下限"), TabSheetStock), 0, 5);
     limits->addWidget(EditMinstockQty, 0, 6);
     edtDefaultStock = newEdit(TabSheetStock, "edtDefaultStock", 0);
-    edtBeforeDate = newEdit(TabSheetStock, "edtBeforeDate", 0);
+    edtBeforeDate = NewNumberEdit(TabSheetStock, QStringLiteral("edtBeforeDate"), 0);
     cbxProduceObject = new QComboBox(TabSheetStock);
     cbxProduceObject->setObjectName(QStringLiteral("cbxProduceObject"));
     cbxProduceObject->addItems({QStringLiteral("外购或自制"), QStringLiteral("外购"), QStringLiteral("自制"), QStringLiteral("非外购自制")});
@@ -679,14 +685,12 @@ void TfrmBasicInfoWare::buildComboPage()
         }
         ComboGrid->SetCells(5, r, RoundToKindStr(3, StrToFloatDef0(ComboGrid->Cells(3, r)) * StrToFloatDef0(ComboGrid->Cells(4, r))));
     };
-    // Enter or Down on the last row adds a row.
+    // Down on the last row adds a row (Enter does too, with the grid's other keys below).
     ComboGrid->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers) {
-        if ((Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_Down) && !ComboGrid->ReadOnly()
-            && ComboGrid->Row() == ComboGrid->RowCount() - 1) {
-            ComboGrid->SetRowCount(ComboGrid->RowCount() + 1);
-            ComboGrid->SetCells(0, ComboGrid->RowCount() - 1, QString::number(ComboGrid->RowCount() - 1));
-        }
+        if (Key == Qt::Key_Down && comboCellEditable() && ComboGrid->Row() == ComboGrid->RowCount() - 1)
+            appendComboRow();
     };
+    watchGridKeys(ComboGrid);
     page->addWidget(ComboGrid, 1);
 }
 
@@ -730,21 +734,9 @@ void TfrmBasicInfoWare::BuildUnitPriceGrid()
         }
     WarePriceGrid->LoadColLayout();
     WarePriceGrid->SetEditorMode(false);
-    WarePriceGrid->OnButtonClick = [this](QObject*) {
-        if (WarePriceGrid->GetCurColID() != cUnit || WarePriceGrid->ReadOnly()
-            || WarePriceGrid->GridCols()->Items(WarePriceGrid->IndexOfColID(cUnit))->ReadOnly())
-            return;
-        TBaseArray picked;
-        if (!SelectBasic(QLatin1Char('3'), QLatin1Char('0'), PriceCell(cUnit, WarePriceGrid->Row()), QStringLiteral("00000"), QString(),
-                         0, 1, picked, 2, {}, {}, {}, GetCompanyID())
-            || picked.empty())
-            return;
-        const int r = WarePriceGrid->Row();
-        if (IsUnitRepeated(r, picked.front().SelfID))
-            return;
-        WarePriceGrid->LinkGrid()->SetCells(1, r, picked.front().SelfID);
-        SetPriceCell(cUnit, r, picked.front().LongName);
-    };
+    WarePriceGrid->OnButtonClick = [this](QObject*) { pickUnit(QLatin1Char('0')); };
+    WarePriceGrid->OnDblClick = [this] { pickUnit(QLatin1Char('0')); };
+    watchGridKeys(WarePriceGrid);
     // Insert adds a further unit, Delete removes one.
     WarePriceGrid->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers) {
         if (Key == Qt::Key_Insert && !WarePriceGrid->ReadOnly()) {
@@ -811,11 +803,14 @@ bool TfrmBasicInfoWare::Prepare(const TBasicEditorCall& Call)
     cbxIsWareIntegral->setChecked(true);
     if (Mode == QLatin1Char('F')) {
         applySameCostingMode(QLatin1Char('A'));
+        AllTabSheetShow(TabSheetBasic);
         return true;
     }
     applySameCostingMode(Mode == QLatin1Char('A') || Mode == QLatin1Char('S') ? QLatin1Char('A') : QLatin1Char('N'));
     if (!LoadRecord(true))
         return false;
+    AllTabSheetShow(TabSheetBasic);   // the page the dialog opens on
+    AllTabSheetShow(TabSheetPrice);
     if (Mode == QLatin1Char('R'))
         SetReadOnly();
     if (Mode == QLatin1Char('M'))
@@ -892,6 +887,12 @@ bool TfrmBasicInfoWare::LoadRecord(bool FromServer)
     DefaultStockID = f("DefaultStockID");
     ColorGroupID = f("ColorGroupID");
     SizeGroupID = f("SizeGroupID");
+    for (auto [edit, id, table] : {std::tuple{Color_Edit, ColorGroupID, "AAAAACB"}, std::tuple{Size_Edit, SizeGroupID, "AAAAAEB"}}) {
+        QString name;
+        if (!id.isEmpty())
+            GetLongName(QString::fromLatin1(table), id, name);
+        edit->setText(name);
+    }
     edtManufacture->setText(f("Manufacture"));
     CommenTExEdit->setPlainText(f("Memo"));
     cbxStrictSerial->setChecked(f("StrictSerial").toInt() == 1);
@@ -959,6 +960,8 @@ bool TfrmBasicInfoWare::LoadRecord(bool FromServer)
                 w->setEnabled(false);
         }
     }
+    // The panel is not shown, but the groups its rule fixes travel to the save.
+    cbxInputQtyModeChange();
     return true;
 }
 
@@ -1068,11 +1071,21 @@ bool TfrmBasicInfoWare::loadPicture(const QString& WareID)
     return true;
 }
 
-void TfrmBasicInfoWare::ShowStockPage()
+void TfrmBasicInfoWare::AllTabSheetShow(QWidget* Sheet)
 {
-    if (m_stockShown || ID.isEmpty() || Mode == QLatin1Char('F'))
+    if (!Sheet || Sheet->isEnabledTo(pgcWareInfo))
         return;
-    m_stockShown = true;
+    Sheet->setEnabled(true);
+    if (Sheet == TabSheetStock)
+        fillStockFigures();
+    else if (Sheet == TabSheetCombo && !ComboGrid->ReadOnly())
+        ComboGrid->SetEditorMode(true);
+}
+
+void TfrmBasicInfoWare::fillStockFigures()
+{
+    if (ID.isEmpty() || Mode == QLatin1Char('F'))
+        return;
     if (!openRows(QueryDataSet, disp::OpenWareStockSummary, GetOperatorID(), GetCompanyID(), ID) || QueryDataSet->IsEmpty())
         return;
     auto v = [this](const char* n) { return StrToFloatDef0(fieldText(QueryDataSet, QString::fromLatin1(n))); };
@@ -1085,6 +1098,31 @@ void TfrmBasicInfoWare::ShowStockPage()
     EditBorrow->setText(RoundToKindStr(1, v("BorrowQuantity")));
     EditLend->setText(RoundToKindStr(1, v("LendQuantity")));
     EditWanting->setText(RoundToKindStr(1, std::max(0.0, sale - stock - buy)));
+}
+
+void TfrmBasicInfoWare::cbxInputQtyModeChange()
+{
+    // The box's own state: its page may not have been shown yet.
+    if (cbxInputQtyMode->testAttribute(Qt::WA_ForceDisabled))
+        return;
+    Color_Edit->setEnabled(true);
+    Size_Edit->setEnabled(true);
+    const TCostumeRule rule = CostumeRule(cbxInputQtyMode->currentIndex());
+    const QString general = QStringLiteral("00001");
+    QString name;
+    if (rule.FixSize) {
+        SizeGroupID = general;
+        GetLongName(QStringLiteral("AAAAAEB"), general, name);
+        Size_Edit->setText(name);
+        Size_Edit->setEnabled(false);
+    }
+    if (rule.FixColor) {
+        ColorGroupID = general;
+        name.clear();
+        GetLongName(QStringLiteral("AAAAACB"), general, name);
+        Color_Edit->setText(name);
+        Color_Edit->setEnabled(false);
+    }
 }
 
 void TfrmBasicInfoWare::SetReadOnly()
@@ -1128,7 +1166,7 @@ void TfrmBasicInfoWare::ApplyPriceRights()
 
 void TfrmBasicInfoWare::setPriceRowEnabled(int N)
 {
-    const bool formula = cbBase[N]->isEnabled() && cbBase[N]->currentIndex() > 0;
+    const bool formula = cbBase[N]->isEnabledTo(gbPriceManager) && cbBase[N]->currentIndex() > 0;
     if (!formula && cbBase[N]->currentIndex() == 0) {
         cbOperator[N]->setCurrentIndex(0);
         edtValue[N]->setText(QStringLiteral("0"));
@@ -1219,13 +1257,17 @@ QString TfrmBasicInfoWare::ComboPart(int Row) const
 
 bool TfrmBasicInfoWare::LoadPictureFile(const QString& FileName)
 {
-    QImageReader reader(FileName);
-    const QImage img = reader.read();
-    if (img.isNull()) {
+    QFile file(FileName);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    QImage img;
+    if (bytes.isEmpty() || !img.loadFromData(bytes)) {
         ShowMsg(QStringLiteral("错误"), QStringLiteral("不支持这种格式的图片！"), QStringLiteral("myok"), QString(), QStringLiteral("stop"));
         return false;
     }
-    Picture = jpegWithin(img, serverInt("PictureWidth", 600), serverInt("PictureHeight", 400), serverInt("PictureQuality", 100));
+    ShrinkPictureToJpeg(bytes, serverInt("PictureWidth", 600), serverInt("PictureHeight", 400), serverInt("PictureQuality", 100));
+    Picture = bytes;
     Image1->setPixmap(QPixmap::fromImage(img).scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     return true;
 }
@@ -1242,6 +1284,99 @@ void TfrmBasicInfoWare::showPicture()
     }
     if (BillFormServices.ShowPicture)
         BillFormServices.ShowPicture(shown, Mode == QLatin1Char('R'));
+}
+
+// ---------------------------------------------------------------- grid keys
+
+void TfrmBasicInfoWare::watchGridKeys(TStringExGrid* Grid)
+{
+    Grid->installEventFilter(this);
+    Grid->viewport()->installEventFilter(this);
+}
+
+void TfrmBasicInfoWare::unitGridEnter()
+{
+    TStringExGrid* g = WarePriceGrid;
+    const int r = g->Row();
+    if (g->GetCurColID() == cUnit && !g->ReadOnly() && !g->GridCols()->Items(g->Col())->ReadOnly()) {
+        switch (FindOrAddUnit(PriceCell(cUnit, r))) {
+        case 0: return;                              // not taken: the cell stays
+        case 2: pickUnit(QLatin1Char('2')); return;  // a known unit: the picker confirms it
+        default:
+            if (IsUnitRepeated(r, LastUnitID))
+                return;
+            g->LinkGrid()->SetCells(1, r, LastUnitID);
+            if (LastUnitID.isEmpty())
+                SetPriceCell(cUnit, r, QString());
+        }
+    }
+    MoveToNextPriceCell();
+}
+
+void TfrmBasicInfoWare::pickUnit(QChar PickMode)
+{
+    TStringExGrid* g = WarePriceGrid;
+    const int r = g->Row();
+    const bool rowWithoutUnit = g->LinkGrid()->Cells(1, r).isEmpty();
+    if (g->GetCurColID() != cUnit || g->ReadOnly() || (g->GridCols()->Items(g->Col())->ReadOnly() && !rowWithoutUnit))
+        return;
+    TBaseArray picked;
+    if (!SelectBasic(QLatin1Char('3'), PickMode, PriceCell(cUnit, r), QStringLiteral("00000"), QString(), 0, 1, picked, 2, {}, {}, {},
+                     GetCompanyID())
+        || picked.empty())
+        return;
+    if (IsUnitRepeated(r, picked.front().SelfID))
+        return;
+    g->LinkGrid()->SetCells(1, r, picked.front().SelfID);
+    SetPriceCell(cUnit, r, picked.front().LongName);
+    MoveToNextPriceCell();
+}
+
+void TfrmBasicInfoWare::MoveToNextPriceCell()
+{
+    TStringExGrid* g = WarePriceGrid;
+    TGridCols* cols = g->GridCols();
+    for (int c = g->Col() + 1; c < g->ColCount() && c < cols->Count(); ++c)
+        if (g->ColWidths(c) > 0) {
+            g->FocusCell(c, g->Row(), true);
+            return;
+        }
+    if (g->Row() < g->RowCount() - 1)
+        g->FocusCell(g->IndexOfColID(cUnit), g->Row() + 1, true);
+}
+
+bool TfrmBasicInfoWare::comboCellEditable() const
+{
+    const int c = ComboGrid->Col();
+    return !ComboGrid->ReadOnly() && c >= 0 && c < ComboGrid->GridCols()->Count() && !ComboGrid->GridCols()->Items(c)->ReadOnly();
+}
+
+void TfrmBasicInfoWare::appendComboRow()
+{
+    ComboGrid->SetRowCount(ComboGrid->RowCount() + 1);
+    ComboGrid->SetCells(0, ComboGrid->RowCount() - 1, QString::number(ComboGrid->RowCount() - 1));
+}
+
+void TfrmBasicInfoWare::comboGridEnter()
+{
+    TStringExGrid* g = ComboGrid;
+    const int col = g->Col(), row = g->Row();
+    if (row == g->RowCount() - 1)
+        appendComboRow();
+    if (col == 1 || col == 2) {
+        const QString text = g->Cells(col, row).trimmed();
+        pickComboWares(text.isEmpty() ? QLatin1Char('0') : col == 1 ? QLatin1Char('1') : QLatin1Char('2'));
+    }
+    TGridCols* cols = g->GridCols();
+    for (int c = col + 1; c < g->ColCount() && c < cols->Count(); ++c)
+        if (g->ColWidths(c) > 0 && !cols->Items(c)->ReadOnly()) {
+            g->FocusCell(c, row, true);
+            return;
+        }
+    if (row < g->RowCount() - 1)
+        g->FocusCell(1, row + 1, true);
+    else
+        focusNextChild();
 }
 
 // ---------------------------------------------------------------- unit grid
@@ -1666,6 +1801,30 @@ bool TfrmBasicInfoWare::GetSaveField(bool IsKey, int FieldNo, QString& Value) co
 // The picture: a click shows it, a right click (not when only shown) loads one from a file.
 bool TfrmBasicInfoWare::eventFilter(QObject* Watched, QEvent* e)
 {
+    for (TStringExGrid* g : {WarePriceGrid, ComboGrid}) {
+        if (!g)
+            continue;
+        // The cell editor is made on first use: its keys are watched from then on.
+        if (Watched == g->viewport() && e->type() == QEvent::ChildAdded) {
+            if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child()))
+                w->installEventFilter(this);
+            continue;
+        }
+        if (e->type() != QEvent::KeyPress || (Watched != g && Watched->parent() != g->viewport()))
+            continue;
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if ((key != Qt::Key_Escape && key != Qt::Key_Return && key != Qt::Key_Enter) || (g == ComboGrid && !comboCellEditable()))
+            continue;
+        if (g->EditorMode())
+            g->UpdateText();   // what was typed counts
+        if (key == Qt::Key_Escape)
+            reject();          // the dialog's question; a save it could not make keeps the dialog and the grid
+        else if (g == WarePriceGrid)
+            unitGridEnter();
+        else
+            comboGridEnter();
+        return true;
+    }
     if (Watched == Image1 && e->type() == QEvent::MouseButtonPress) {
         const auto* m = static_cast<QMouseEvent*>(e);
         if (m->button() == Qt::RightButton && Mode != QLatin1Char('R')) {
@@ -1742,17 +1901,27 @@ TfrmBasicInfoWare_RZ::TfrmBasicInfoWare_RZ(QWidget* Parent) : TfrmBasicInfoWare(
     auto* car = new QGroupBox(QStringLiteral("汽配信息"), TabSheetBasic);
     car->setObjectName(QStringLiteral("gbCarInfo"));
     auto* g = new QGridLayout(car);
-    auto lookupBox = [car](const char* Name) {
-        auto* b = new QComboBox(car);
+    // Two-column drop-down grids over the repair look-ups, loaded when they drop down; the
+    // shown text is the name, a picked row's value the code.
+    auto lookupBox = [this, car](const char* Name, const QString& Lookup, const QString& TextCol, const QString& ValueCol) {
+        auto* b = new TExComboBox(car);
         b->setObjectName(QString::fromLatin1(Name));
         b->setMinimumWidth(150);
-        b->setEditable(true);
-        b->setInsertPolicy(QComboBox::NoInsert);
+        b->SetExStyle(ecsGrid);
+        b->SetColCount(2);
+        b->SetColText(TextCol);
+        b->SetColValue(ValueCol);
+        b->SetDropWidth(300);
+        b->SetDropHeight(173);
+        b->SetCreateLinkGrid(true);
+        b->Button()->SetGlyphMode(bmDOWN);
+        b->Button()->SetVisible(true);
+        b->OnBeforLoadData = [this, b, Lookup, TextCol](QObject*) { loadLookup(b, Lookup, TextCol); };
         return b;
     };
-    cbFactoryName = lookupBox("cbFactoryName");
-    cbCarTypeName = lookupBox("cbCarTypeName");
-    cbCurrencyCarType = lookupBox("cbCurrencyCarType");
+    cbFactoryName = lookupBox("cbFactoryName", QStringLiteral("FactoryInfo"), QStringLiteral("厂牌"), QStringLiteral("生产厂名"));
+    cbCarTypeName = lookupBox("cbCarTypeName", QStringLiteral("CarTypeInfo"), QStringLiteral("车型名称"), QStringLiteral("车型代码"));
+    cbCurrencyCarType = lookupBox("cbCurrencyCarType", QStringLiteral("CarTypeInfo"), QStringLiteral("车型名称"), QStringLiteral("车型代码"));
     cbPartTypeID = new QComboBox(car);
     cbPartTypeID->setObjectName(QStringLiteral("cbPartTypeID"));
     cbPartTypeID->addItems({QString(), QStringLiteral("主厂"), QStringLiteral("副厂"), QStringLiteral("配套"), QStringLiteral("旧车拆装件")});
@@ -1772,30 +1941,25 @@ TfrmBasicInfoWare_RZ::TfrmBasicInfoWare_RZ(QWidget* Parent) : TfrmBasicInfoWare(
         ++i;
     }
     static_cast<QVBoxLayout*>(TabSheetBasic->layout())->insertWidget(1, car);
-    fillLookup(cbFactoryName, QStringLiteral("FactoryInfo"));
-    fillLookup(cbCarTypeName, QStringLiteral("CarTypeInfo"));
-    fillLookup(cbCurrencyCarType, QStringLiteral("CarTypeInfo"));
-    connect(cbFactoryName, &QComboBox::activated, this, [this](int i) { FactoryCode = cbFactoryName->itemData(i).toString(); });
-    connect(cbCarTypeName, &QComboBox::activated, this, [this](int i) { CarTypeCode = cbCarTypeName->itemData(i).toString(); });
+    cbFactoryName->OnSelectedData = [this](QObject*) {
+        FactoryCode = cbFactoryName->Value();
+        m_pickedFactoryName = cbFactoryName->text();
+    };
+    cbCarTypeName->OnSelectedData = [this](QObject*) { CarTypeCode = cbCarTypeName->Value(); };
     EditOCodeName->show();
     // The base's creation laid the grid out with its own step; the auto-parts columns follow.
     showPartsColumns();
     resize(900, 800);
 }
 
-void TfrmBasicInfoWare_RZ::fillLookup(QComboBox* Box, const QString& Lookup)
+void TfrmBasicInfoWare_RZ::loadLookup(TExComboBox* Box, const QString& Lookup, const QString& TextCol)
 {
-    Box->addItem(QString());
-    if (!OpenRepairLookup)
-        return;
-    TClientDataSet* ds = OpenRepairLookup(Lookup, QLatin1Char('C'));
+    TClientDataSet* ds = OpenRepairLookup ? OpenRepairLookup(Lookup, QLatin1Char('C')) : nullptr;
     if (!ds)
-        return;
-    const QString value = Lookup == QLatin1String("FactoryInfo") ? QStringLiteral("生产厂名") : QStringLiteral("车型代码");
-    for (ds->First(); !ds->Eof(); ds->Next()) {
-        TField* name = ds->FieldCount() > 0 ? ds->Fields(0) : nullptr;
-        Box->addItem(name ? name->AsString() : QString(), fieldText(ds, value));
-    }
+        return;   // no rows; a typed text is still stored as the name
+    // A list that names its columns otherwise shows its first column.
+    Box->SetColText(ds->FindField(TextCol) || ds->FieldCount() == 0 ? TextCol : ds->Fields(0)->FieldName());
+    Box->SetDataSet(ds);
 }
 
 void TfrmBasicInfoWare_RZ::BuildUnitPriceGrid()
@@ -1821,13 +1985,13 @@ bool TfrmBasicInfoWare_RZ::LoadRecord(bool FromServer)
     if (!BasicDataSetOne->Active() || BasicDataSetOne->IsEmpty())
         return true;
     auto f = [this](const char* n) { return fieldText(BasicDataSetOne, QString::fromLatin1(n)); };
-    cbFactoryName->setEditText(f("FactoryName"));
-    cbCarTypeName->setEditText(f("CarTypeName"));
+    cbFactoryName->SetProgramText(f("FactoryName"));
+    cbCarTypeName->SetProgramText(f("CarTypeName"));
     EditCurrencyCode->setText(f("CurrencyCode"));
-    cbCurrencyCarType->setEditText(f("CurrencyCarType"));
+    cbCurrencyCarType->SetProgramText(f("CurrencyCarType"));
     FactoryCode = f("FactoryCode");
     CarTypeCode = f("CarTypeCode");
-    m_loadedFactoryName = f("FactoryName");
+    m_pickedFactoryName = f("FactoryName");
     cbPartTypeID->setCurrentIndex(std::clamp(f("PartTypeID").toInt(), 0, cbPartTypeID->count() - 1));
     cbRepairTypeID->setCurrentIndex(std::clamp(f("RepairTypeID").toInt(), 0, cbRepairTypeID->count() - 1));
     return true;
@@ -1836,22 +2000,21 @@ bool TfrmBasicInfoWare_RZ::LoadRecord(bool FromServer)
 void TfrmBasicInfoWare_RZ::SetReadOnly()
 {
     TfrmBasicInfoWare::SetReadOnly();
-    for (QComboBox* b : {cbFactoryName, cbCarTypeName, cbCurrencyCarType})
-        b->setEnabled(false);
+    for (TExComboBox* b : {cbFactoryName, cbCarTypeName, cbCurrencyCarType})
+        b->setReadOnly(true);
 }
 
 bool TfrmBasicInfoWare_RZ::SaveFurther()
 {
-    // A maker typed over the picked one is another maker: its old code no longer belongs to it.
-    const int at = cbFactoryName->findText(cbFactoryName->currentText());
-    if (cbFactoryName->currentText() != m_loadedFactoryName && (at < 0 || cbFactoryName->itemData(at).toString() != FactoryCode))
-        FactoryCode = at > 0 ? cbFactoryName->itemData(at).toString() : QString();
-    const int car = cbCarTypeName->findText(cbCarTypeName->currentText());
-    if (car < 0 || cbCarTypeName->currentText().isEmpty())
-        CarTypeCode = cbCarTypeName->currentText().isEmpty() ? QString() : CarTypeCode;
+    // A maker typed over the picked (or stored) one is another maker: its old code no longer
+    // belongs to it.
+    if (cbFactoryName->text() != m_pickedFactoryName)
+        FactoryCode.clear();
+    if (cbCarTypeName->text().isEmpty())
+        CarTypeCode.clear();
     return SaveCall(disp::SaveWareCarInfo,
-                    {GetOperatorID(), GetCompanyID(), NewID, cbFactoryName->currentText(), FactoryCode, cbCarTypeName->currentText(), CarTypeCode,
-                     cbPartTypeID->currentIndex(), cbRepairTypeID->currentIndex(), EditCurrencyCode->text(), cbCurrencyCarType->currentText(), 1, -1},
+                    {GetOperatorID(), GetCompanyID(), NewID, cbFactoryName->text(), FactoryCode, cbCarTypeName->text(), CarTypeCode,
+                     cbPartTypeID->currentIndex(), cbRepairTypeID->currentIndex(), EditCurrencyCode->text(), cbCurrencyCarType->text(), 1, -1},
                     12, QStringLiteral("汽配信息"));
 }
 
@@ -1861,11 +2024,11 @@ bool TfrmBasicInfoWare_RZ::GetSaveField(bool IsKey, int FieldNo, QString& Value)
         return TfrmBasicInfoWare::GetSaveField(IsKey, FieldNo, Value);
     switch (FieldNo) {
     case 44: Value = CarTypeCode; return true;
-    case 45: Value = cbCarTypeName->currentText(); return true;
+    case 45: Value = cbCarTypeName->text(); return true;
     case 46: Value = FactoryCode; return true;
-    case 47: Value = cbFactoryName->currentText(); return true;
+    case 47: Value = cbFactoryName->text(); return true;
     case 48: Value = EditCurrencyCode->text(); return true;
-    case 49: Value = cbCurrencyCarType->currentText(); return true;
+    case 49: Value = cbCurrencyCarType->text(); return true;
     case 50: Value = CmbWareSource->currentText(); return true;
     case 51: Value = cbPartTypeID->currentText(); return true;
     }

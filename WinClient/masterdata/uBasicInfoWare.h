@@ -13,12 +13,15 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QAction;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class TClientDataSet;
+class TExComboBox;
 class TStringExGrid;
 
 namespace wareedit {
@@ -35,6 +38,13 @@ QString ScaledPrice(const QString& Rate, const QString& BasicPrice);
 QString SaveWareResultText(int Code);
 // A whole number of days typed into a day edit; false for anything else (decimals included).
 bool WholeDays(const QString& Text, int& Days);
+// The colour and size rule (0 both managed, 1 colour only, 2 size only, 3 neither): which group
+// is fixed to the general group "00001".
+struct TCostumeRule
+{
+    bool FixColor = false, FixSize = false;
+};
+TCostumeRule CostumeRule(int InputQtyMode);
 } // namespace wareedit
 
 class TfrmBasicInfoWare : public TfrmBaseEditForm
@@ -62,13 +72,20 @@ public:
     bool AddUnitRow();
     bool DeleteUnitRow(int Row);
     void ApplyPriceRights();
+    // The next shown column of the unit grid, column 1 of the next row after the last; nothing
+    // after the last cell.
+    void MoveToNextPriceCell();
     // A cell of the unit grid by its column's identity (the user's layout may move columns).
     QString PriceCell(int ColID, int Row) const;
     void SetPriceCell(int ColID, int Row, const QString& Text);
     // A set line's component (its ware id beside the shown code and name).
     void SetComboPart(int Row, const QString& Code, const QString& Name, const QString& WareID);
     QString ComboPart(int Row) const;
-    void ShowStockPage();
+    // A page's first showing: it is enabled and, for the stock and set-meal pages, readied.
+    void AllTabSheetShow(QWidget* Sheet);
+    // The colour and size rule of `cbxInputQtyMode`: a group the rule does not manage is the
+    // general group "00001" and cannot be changed. Acts only while the box is enabled.
+    void cbxInputQtyModeChange();
     // Puts a picture file into the dialog (a JPEG within the configured bounds); false when it
     // is no picture.
     bool LoadPictureFile(const QString& FileName);
@@ -105,7 +122,9 @@ public:
     QLabel *Image1, *Position_Label, *lblSaleBounty;
     QGroupBox *gbPriceManager, *pnlCostume;
     QPushButton *Calculate_Button, *Ok_Button, *Cancel_Button;
-    TStringExGrid *WarePriceGrid, *LevyDeductGrid, *StockGrid, *ComboGrid, *WareNumberGrid;
+    QMenu* pmUnits;
+    QAction *miAddUnit, *miDeleteUnit;
+    TStringExGrid *WarePriceGrid = nullptr, *LevyDeductGrid = nullptr, *StockGrid = nullptr, *ComboGrid = nullptr, *WareNumberGrid = nullptr;
     TClientDataSet *BasicDataSetOne, *SQLDataSet, *QueryDataSet;
 
 protected:
@@ -138,11 +157,19 @@ private:
     void applySameCostingMode(QChar M);
     void pick(QLineEdit* Edit, QChar Kind, QChar PickMode);
     void pickComboWares(QChar PickMode);
+    void pickUnit(QChar PickMode);
+    // Enter and Escape of the unit and set-line grids (their cell editors included): Escape asks
+    // the dialog's question, Enter runs the grid's own step.
+    void watchGridKeys(TStringExGrid* Grid);
+    void unitGridEnter();
+    void comboGridEnter();
+    bool comboCellEditable() const;
+    void appendComboRow();
     void refreshBountyCaption();
+    void fillStockFigures();
     void showPicture();
     double basicIntoPrice(int Col) const;
     bool m_nameChanged = false;
-    bool m_stockShown = false;
     bool m_hideCosts = false;
 };
 
@@ -156,7 +183,8 @@ public:
     void SetReadOnly() override;
 
     QString FactoryCode, CarTypeCode;
-    QComboBox *cbFactoryName, *cbCarTypeName, *cbPartTypeID, *cbRepairTypeID, *cbCurrencyCarType;
+    TExComboBox *cbFactoryName, *cbCarTypeName, *cbCurrencyCarType;
+    QComboBox *cbPartTypeID, *cbRepairTypeID;
     QLineEdit* EditCurrencyCode;
 
 protected:
@@ -165,9 +193,9 @@ protected:
     bool SaveFurther() override;
 
 private:
-    void fillLookup(QComboBox* Box, const QString& Lookup);
+    void loadLookup(TExComboBox* Box, const QString& Lookup, const QString& TextCol);
     void showPartsColumns();
-    QString m_loadedFactoryName;
+    QString m_pickedFactoryName;   // the maker FactoryCode belongs to
 };
 
 // The dispatcher's entry of wares ('P'): the auto-parts editor when ClientType is 1.

@@ -95,7 +95,10 @@ QByteArray ToJpeg(const QImage& Image, int Quality)
 
 bool ShrinkPictureToJpeg(QByteArray& Picture, int MaxWidth, int MaxHeight, int Quality)
 {
+    // Stored pictures go by the rule; a picture straight from a file (PNG, GIF ...) by its content.
     QImage img = picture::Read(Picture);
+    if (img.isNull() && !Picture.isEmpty())
+        img.loadFromData(Picture);
     if (img.isNull())
         return true;
     int w = 0, h = 0;

@@ -32,8 +32,8 @@ bool FitPictureSize(int Width, int Height, int MaxWidth, int MaxHeight, int& New
 QByteArray ToJpeg(const QImage& Image, int Quality);
 } // namespace picture
 
-// Replaces the picture by a JPEG within the bounds at Quality; empty or unreadable bytes stay as
-// they are. True.
+// Replaces the picture (stored bytes by the rule, or any picture file's bytes Qt reads) by a JPEG
+// within the bounds at Quality; empty or unreadable bytes stay as they are. True.
 bool ShrinkPictureToJpeg(QByteArray& Picture, int MaxWidth, int MaxHeight, int Quality);
 
 class TfrmBasicPicture : public TfrmBaseEditForm

@@ -1,5 +1,6 @@
 #include "uMasterDataInstall.h"
 #include "uBaseBillForm.h"
+#include "uBaseQueryForm.h"
 #include "uBasicBusinessLicense.h"
 #include "uBasicInfoAccount.h"
 #include "uBasicInfoClient.h"
@@ -89,6 +90,7 @@ void InstallMasterData()
         ShowPicture(shown, true);
     };
     BillFormServices.ShowWarePicture = [](const QString& WareID) { ShowBasicInfoPicture(QLatin1Char('P'), WareID); };
+    ShowBasicInfoPictureProc = [](QChar Kind, const QString& ID) { return ShowBasicInfoPicture(Kind, ID); };
     for (const QChar k : QStringLiteral("1234DLRSTUZ"))
         SetBasicEditor(k, EditSimpleBasicInfo);
     EditBasicInfoWithRight = [](QChar Kind, const QString& SelfID, int ClientType) {

@@ -116,21 +116,10 @@ int runSql(TClientDataSet* ds, const QString& sql)
     return services::ExecSQLInto(ds, sql);
 }
 
-// The print button with its menu in information-form mode: a click prints the editor's fields at
-// once with the menu's current style, the arrow drops the menu (preview, design, styles).
 QPushButton* printButton(QWidget* Form, TPrintPopupMenu*& Menu)
 {
-    auto* b = new TPrintButton(Form);
+    QPushButton* b = NewInfoPrintButton(Form, QStringLiteral("打印"), Menu);
     b->setObjectName(QStringLiteral("PrintButton"));
-    b->setText(QStringLiteral("打印"));
-    Menu = CreatePrintMenuProc ? CreatePrintMenuProc(Form, fmInfo) : nullptr;
-    b->DropdownMenu = Menu;
-    QObject::connect(b, &QPushButton::clicked, Form, [Menu] {
-        if (Menu)
-            Menu->MenuClick(nullptr);
-        else
-            ShowNotAvailable(QStringLiteral("打印"));
-    });
     return b;
 }
 

@@ -144,10 +144,12 @@ void saveClient(MethodCall& c)
           {35, "ApplyPriceMode", V::Int}, {36, "LevyDeductMode", V::Int}, {37, "SelBalanceMode", V::Int}, {38, "PositionID"},
           {39, "EmployeeID"},
           {41, "IdentityNumber"}, {42, "DrugAdminID"}, {43, "BusinessScope"}});
-    // The receivable and payable sent are the client's opening balances in the caller's company.
+    // The four amounts sent (receivable, payable, advance received, advance paid) are the client's
+    // opening balances in the caller's company.
     if (c.result() >= 0)
-        keepOrClear(c, engine::setOpeningBalances(c.session.db(), c.args.at(44).toString(), c.text(1), c.args.at(19).toDouble(),
-                                                  c.args.at(20).toDouble()));
+        keepOrClear(c, engine::setOpeningBalances(c.session.db(), c.args.at(44).toString(), c.text(1),
+                                                  {c.args.at(19).toDouble(), c.args.at(20).toDouble(), c.args.at(21).toDouble(),
+                                                   c.args.at(22).toDouble()}));
 }
 
 // SaveCRMClient: 26 values, var new id, var Result. The owner (the recording operator) is set when

@@ -6,6 +6,7 @@
 // are stored in the order shown, all of them or none.
 #include "ClientDataSet.h"
 #include "Dispatch.h"
+#include "LxSettings.h"
 #include "uBasicBusinessLicense.h"
 #include "uBasicInfoClient.h"
 #include "uBasicInfoPerson.h"
@@ -13,7 +14,12 @@
 #include "uBasicPicture.h"
 #include "uDataModule.h"
 #include "uEditorLinks.h"
+#include "uExEdit.h"
+#include "uFormPrintInstall.h"
+#include "uPrintTypes.h"
+#include "uReportInstall.h"
 #include "uMasterDataInstall.h"
+#include "uMathPublic.h"
 #include <tuple>
 #include "uSysIdentity.h"
 #include <QCheckBox>
@@ -23,6 +29,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -89,6 +96,11 @@ TEST_F(PartnerEditorsTest, ClientAddsReopensChangesAndRefuses)
     add.edtChangeRate->setText(QStringLiteral("2.5"));
     add.cbxBalanceMode->setCurrentIndex(2);
     add.cbxLevyDeduct->setCurrentIndex(3);
+    for (QLineEdit* e : {add.ArSumToEdit, add.ApSumToEdit, add.PreArSumToEdit, add.PreApSumToEdit, add.edt_skqx, add.Editcredit,
+                         add.edtChangeDay, add.edtChangeRate})
+        EXPECT_TRUE(qobject_cast<TExEdit*>(e)) << e->objectName().toStdString();
+    EXPECT_EQ(qobject_cast<TExEdit*>(add.edt_skqx)->EditType(), etInteger);
+    EXPECT_EQ(qobject_cast<TExEdit*>(add.Editcredit)->EditType(), etFloat);
     // Opening balances: both sides, then a negative one, are refused before sending.
     const int before = server->scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABY")).toInt();
     using Balance = std::tuple<const char*, const char*, const char*>;
@@ -102,6 +114,7 @@ TEST_F(PartnerEditorsTest, ClientAddsReopensChangesAndRefuses)
     EXPECT_EQ(server->scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABY")).toInt(), before);
     add.ArSumToEdit->setText(QStringLiteral("0.000005"));
     add.ApSumToEdit->setText(QStringLiteral("5"));
+    add.PreArSumToEdit->setText(QStringLiteral("30"));
     ASSERT_TRUE(add.SaveRecord());
     EXPECT_EQ(add.NameEdit->text(), QStringLiteral("东方贸易"));
     const QString id = add.NewID;
@@ -111,6 +124,13 @@ TEST_F(PartnerEditorsTest, ClientAddsReopensChangesAndRefuses)
                              {id})
                   .toString(),
               QStringLiteral("东方贸易有限公司/GYS009/2/30/2/3"));
+    // The four opening balances are the head office's opening twins and move the current sums.
+    EXPECT_EQ(server->scalar(QStringLiteral("SELECT InitPayableSumTo || '/' || InitPreReceiveSumTo || '/' || InitPrePayableSumTo || '/' || "
+                                            "PreReceiveSumTo FROM AAAAABW WHERE ClientID = ?"),
+                             {id})
+                  .toString(),
+              QStringLiteral("5.0/30.0/0.0/30.0"));
+    EXPECT_EQ(server->scalar(QStringLiteral("SELECT PreReceiveSumTo FROM AAAAABY WHERE SelfID = ?"), {id}).toDouble(), 30.0);
 
     // Reopened for a change: every field comes back; a stored type 3 shows as "供应商" and is kept.
     server->sql(QStringLiteral("UPDATE AAAAABY SET isClient = 3 WHERE SelfID = '%1'").arg(id));
@@ -123,6 +143,8 @@ TEST_F(PartnerEditorsTest, ClientAddsReopensChangesAndRefuses)
     EXPECT_EQ(change.cbxBalanceMode->currentIndex(), 2);
     EXPECT_EQ(change.cbxUnitType->currentText(), QStringLiteral("供应商"));
     EXPECT_EQ(change.ModifyFlag, 1);
+    EXPECT_EQ(StrToFloatDef0(change.PreArSumToEdit->text()), 30.0);
+    EXPECT_EQ(StrToFloatDef0(change.edtPreReceive->text()), 30.0);
     change.AddressEdit->setText(QStringLiteral("北京路1号"));
     ASSERT_TRUE(change.SaveRecord());
     EXPECT_EQ(server->scalar(QStringLiteral("SELECT isClient || '/' || Address FROM AAAAABY WHERE SelfID = ?"), {id}).toString(),
@@ -206,12 +228,59 @@ TEST_F(PartnerEditorsTest, LicenceRoundTripsAndIsNeverWrittenBlind)
     EXPECT_EQ(server->rowsDigest(), digest);
 }
 
+TEST_F(PartnerEditorsTest, LicencePrintsItsFieldsThroughTheFormPrinter)
+{
+    // Printing onto the PDF-file printer of the program folder.
+    LxSetProgramFolder(home->path());
+    LxReloadSettings();
+    InstallReport();
+    InstallFormPrint();
+    struct Back
+    {
+        ~Back()
+        {
+            CreatePrintMenuProc = nullptr;
+            LxSetProgramFolder(QString());
+            LxReloadSettings();
+        }
+    } back;
+    TfrmBasicBusinessLicense d;
+    d.ClientID = fx.clients.value(1);
+    ASSERT_TRUE(d.LoadLicense());
+    ASSERT_TRUE(d.PrintPopupMenu1);
+    EXPECT_EQ(d.PrintPopupMenu1->FormMode, fmInfo);
+    EXPECT_TRUE(d.PrintButton1->isEnabled());
+    EXPECT_TRUE(qobject_cast<TExEdit*>(d.edtRegisterCapital));
+    d.edtLongName->setText(QStringLiteral("NANFANG HARDWARE"));
+    d.edtBusinessNo->setText(QStringLiteral("GS-QX-A"));
+    d.edtRegisterCapital->setText(QStringLiteral("350"));
+    d.dtpValidDate->setDate(QDate(2030, 6, 30));
+    d.resize(760, 480);
+    d.show();   // what the user sees is what prints
+    d.PrintButton1->click();
+    QStringList jobs;
+    const QDir dir(home->file(QStringLiteral("pdf")));
+    for (const QString& f : dir.entryList({QStringLiteral("*.pdf")}, QDir::Files)) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {dir.filePath(f), QStringLiteral("-")});
+        p.waitForFinished();
+        jobs << QString::fromUtf8(p.readAllStandardOutput());
+    }
+    ASSERT_EQ(jobs.size(), 1);
+    // (pdftotext reads the printed Chinese as compatibility forms, and loses the digits of texts
+    // that mix them with letters: the values compared are Latin or numbers alone.)
+    for (const char* value : {"NANFANG HARDWARE", "GS-QX-A", "350", "2030-06-30"})
+        EXPECT_TRUE(jobs[0].contains(QString::fromUtf8(value))) << value << "\n" << jobs[0].toStdString();
+    EXPECT_TRUE(seam::takeAsked().isEmpty());
+}
+
 TEST_F(PartnerEditorsTest, StaffPhotoDatesAndRefusals)
 {
     QTemporaryDir dir;
     TfrmBasicInfoPerson add;
     auto f = call(QStringLiteral("00000"), QLatin1Char('F'));
     ASSERT_TRUE(add.Prepare(f));
+    EXPECT_TRUE(qobject_cast<TExEdit*>(add.edtBasicWage) && qobject_cast<TExEdit*>(add.edtSaleBounty));
     using Refusal = std::pair<const char*, const char*>;
     for (auto [name, text] : std::initializer_list<Refusal>{{" 管理员 ", "全名不能为管理员!"}, {"  ", "全名不能为空!"}}) {
         add.EditFull->setText(QString::fromUtf8(name));

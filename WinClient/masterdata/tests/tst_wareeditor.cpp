@@ -10,7 +10,14 @@
 #include "RawClient.h"
 #include "ServerSuite.h"
 #include "uBasicInfoSearch.h"
+#include "uBaseQueryForm.h"
 #include "uBasicInfoWare.h"
+#include "uBasicPicture.h"
+#include "uExComboBox.h"
+#include "uExEdit.h"
+#include "uSysConfigServices.h"
+#include "uMathPublic.h"
+#include "uToolbarItems.h"
 #include "uDataModule.h"
 #include "uMasterDataInstall.h"
 #include "uPickerServices.h"
@@ -24,6 +31,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -291,12 +301,12 @@ TEST_F(WareEditorTest, AutoPartsEditorStoresItsCarFacts)
     EXPECT_FALSE(f.cbxStrictReferQty->isVisibleTo(&f));
     EXPECT_FALSE(f.WarePriceGrid->GridCols()->Items(f.WarePriceGrid->IndexOfColID(wareedit::cBarCode))->IsSystemID);
     f.LongNameEdit->setText(QStringLiteral("刹车片"));
-    f.cbFactoryName->setEditText(QStringLiteral("博世"));
-    f.cbCarTypeName->setEditText(QStringLiteral("桑塔纳"));
+    f.cbFactoryName->setText(QStringLiteral("博世"));
+    f.cbCarTypeName->setText(QStringLiteral("桑塔纳"));
     f.cbPartTypeID->setCurrentIndex(2);
     f.cbRepairTypeID->setCurrentIndex(1);
     f.EditCurrencyCode->setText(QStringLiteral("TY-88"));
-    f.cbCurrencyCarType->setEditText(QStringLiteral("捷达"));
+    f.cbCurrencyCarType->setText(QStringLiteral("捷达"));
     ASSERT_TRUE(f.SaveRecord()) << seam::takeAsked().value(0).text.toStdString();
     const QString id = f.NewID;
     EXPECT_EQ(text(QStringLiteral("SELECT FactoryName || '/' || CarTypeName || '/' || PartTypeID || PartTypeName || '/' || RepairTypeID || '/' || "
@@ -312,18 +322,53 @@ TEST_F(WareEditorTest, AutoPartsEditorStoresItsCarFacts)
     server->sql(QStringLiteral("UPDATE AAAAAFT SET FactoryCode = 'BS' WHERE SelfID = '%1'").arg(id));
     TfrmBasicInfoWare_RZ g;
     ASSERT_TRUE(g.Prepare(call(QLatin1Char('M'), id)));
-    EXPECT_EQ(g.cbFactoryName->currentText(), QStringLiteral("博世"));
+    EXPECT_EQ(g.cbFactoryName->text(), QStringLiteral("博世"));
     EXPECT_EQ(g.FactoryCode, QStringLiteral("BS"));
     EXPECT_EQ(g.cbPartTypeID->currentIndex(), 2);
     EXPECT_EQ(g.EditCurrencyCode->text(), QStringLiteral("TY-88"));
-    g.cbFactoryName->setEditText(QStringLiteral("无名厂"));
+    g.cbFactoryName->setText(QStringLiteral("无名厂"));
     ASSERT_TRUE(g.SaveRecord());
     EXPECT_EQ(text(QStringLiteral("SELECT FactoryName || '/' || FactoryCode FROM AAAAAFT WHERE SelfID = ?"), {id}), QStringLiteral("无名厂/"));
+
+    // The makers drop down as a grid of the repair look-up; a picked row gives name and code.
+    TClientDataSet makers(nullptr, QStringLiteral("FactoryInfo"));
+    makers.AddFieldDef(QStringLiteral("厂牌"), wire::FieldType::String, 40);
+    makers.AddFieldDef(QStringLiteral("生产厂名"), wire::FieldType::String, 20);
+    makers.CreateDataSet();
+    makers.AppendRecord({QStringLiteral("博世"), QStringLiteral("BS")});
+    makers.AppendRecord({QStringLiteral("法雷奥"), QStringLiteral("FLA")});
+    QStringList asked;
+    OpenRepairLookup = [&](const QString& name, QChar mode) {
+        asked << name + mode;
+        return name == QLatin1String("FactoryInfo") ? &makers : nullptr;
+    };
+    TfrmBasicInfoWare_RZ p;
+    ASSERT_TRUE(p.Prepare(call(QLatin1Char('M'), id)));
+    p.show();
+    p.cbFactoryName->DropDown(1);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("FactoryInfoC")});
+    TStringExGrid* drop = p.cbFactoryName->DropGrid();
+    ASSERT_EQ(drop->RowCount(), 3);
+    EXPECT_EQ(drop->ColCount(), 2);
+    drop->SetRow(2);
+    p.cbFactoryName->SelectItem();
+    EXPECT_EQ(p.cbFactoryName->text(), QStringLiteral("法雷奥"));
+    EXPECT_EQ(p.FactoryCode, QStringLiteral("FLA"));
+    // A car type list that cannot be opened shows no rows; typed text is still stored.
+    p.cbCarTypeName->DropDown(1);
+    p.cbCarTypeName->CloseUp();
+    p.cbCarTypeName->setText(QStringLiteral("新车型"));
+    ASSERT_TRUE(p.SaveRecord()) << seam::takeAsked().value(0).text.toStdString();
+    OpenRepairLookup = nullptr;
+    EXPECT_EQ(text(QStringLiteral("SELECT FactoryName || '/' || FactoryCode || '/' || CarTypeName FROM AAAAAFT WHERE SelfID = ?"), {id}),
+              QStringLiteral("法雷奥/FLA/新车型"));
+    p.close();
 
     // Only shown: the drop-downs and the save are locked.
     TfrmBasicInfoWare_RZ r;
     ASSERT_TRUE(r.Prepare(call(QLatin1Char('R'), id)));
-    EXPECT_FALSE(r.cbFactoryName->isEnabled());
+    EXPECT_TRUE(r.cbFactoryName->isReadOnly());
+    EXPECT_TRUE(r.cbCurrencyCarType->isReadOnly());
     EXPECT_FALSE(r.Ok_Button->isEnabled());
     EXPECT_TRUE(r.LongNameEdit->isReadOnly());
 }
@@ -457,6 +502,244 @@ TEST_F(WareEditorTest, ExtraCodesDialogDropsEmptyRowsAndRefusesUsedBarcodes)
     EXPECT_EQ(hidden.RowCount(), 5);
     EXPECT_EQ(hidden.Cells(1, 3), QStringLiteral("OK"));
     EXPECT_EQ(hidden.Cells(2, 4), QStringLiteral("6999999999999"));
+}
+
+namespace {
+
+void sendKey(QWidget* w, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+// A picker form that should not have opened fails the test instead of waiting for a user.
+struct NoPickerForm
+{
+    QTimer t;
+    bool opened = false;
+    NoPickerForm()
+    {
+        t.setInterval(50);
+        QObject::connect(&t, &QTimer::timeout, [this] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                opened = true;
+                w->close();
+            }
+        });
+        t.start();
+    }
+};
+
+} // namespace
+
+TEST_F(WareEditorTest, PagesOpenOnFirstShowAndTheColourRuleFixesGroups)
+{
+    server->sql(QStringLiteral("INSERT OR IGNORE INTO AAAAACB (SelfID, ParentID, CodeName, LongName) VALUES ('00001', '00000', 'C', '通用颜色组');"
+                               "INSERT OR IGNORE INTO AAAAAEB (SelfID, ParentID, CodeName, LongName) VALUES ('00001', '00000', 'S', '通用尺码组');"
+                               "UPDATE AAAAAFT SET InputQtyMode = 1, ColorGroupID = '', SizeGroupID = '' WHERE SelfID = '%1'")
+                    .arg(fx.waresOfClass.value(1)));
+    TfrmBasicInfoWare stock;
+    ASSERT_TRUE(stock.Prepare(call(QLatin1Char('M'), fx.ware)));
+    stock.pgcWareInfo->setCurrentWidget(stock.TabSheetStock);
+    EXPECT_GE(StrToFloatDef0(stock.EditStockQty->text()), fx.wareStock);   // store 1's and the others'
+
+    TfrmBasicInfoWare f;
+    ASSERT_TRUE(f.Prepare(call(QLatin1Char('M'), fx.waresOfClass.value(1))));
+    // The basic and price pages are opened by the load; the others on their first showing.
+    EXPECT_TRUE(f.TabSheetBasic->isEnabled());
+    EXPECT_TRUE(f.TabSheetPrice->isEnabled());
+    for (QWidget* page : {f.TabSheetStock, f.TabSheetCustom, f.TabSheetCombo})
+        EXPECT_FALSE(page->isEnabled()) << page->objectName().toStdString();
+    EXPECT_TRUE(f.EditStockQty->text().isEmpty());
+    f.pgcWareInfo->setCurrentWidget(f.TabSheetStock);
+    EXPECT_TRUE(f.TabSheetStock->isEnabled());
+    EXPECT_FALSE(f.EditStockQty->text().isEmpty());
+    f.pgcWareInfo->setCurrentWidget(f.TabSheetCombo);
+    EXPECT_TRUE(f.TabSheetCombo->isEnabled());
+    EXPECT_FALSE(f.TabSheetCustom->isEnabled());
+
+    // Number fields take only what a number is typed with; days are whole.
+    for (const char* name : {"DayEdit", "EditComeTaxRate", "EditRepairDate", "edtBuyDiscount", "EditVipMemberDis5", "DeductEdit", "edtValue12",
+                             "edtSaleBounty", "EditMinstockQty", "edtNearUsefulLifee"})
+        EXPECT_TRUE(qobject_cast<TExEdit*>(f.findChild<QWidget*>(QString::fromLatin1(name)))) << name;
+    f.DayEdit->setText(QStringLiteral("3"));
+    f.DayEdit->setCursorPosition(1);
+    for (const QString& typed : {QStringLiteral("."), QStringLiteral("a"), QStringLiteral("5")}) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, typed);
+        QApplication::sendEvent(f.DayEdit, &key);
+    }
+    EXPECT_EQ(f.DayEdit->text(), QStringLiteral("35"));
+
+    // The stored rule 1 ("只管理颜色") fixed the size group on loading.
+    EXPECT_EQ(f.SizeGroupID, QStringLiteral("00001"));
+    EXPECT_EQ(f.Size_Edit->text(), QStringLiteral("通用尺码组"));
+    EXPECT_FALSE(f.Size_Edit->isEnabledTo(f.pnlCostume));
+    EXPECT_TRUE(f.Color_Edit->isEnabledTo(f.pnlCostume));
+    struct Case
+    {
+        int rule;
+        bool colorFixed, sizeFixed;
+    } cases[] = {{0, false, false}, {2, true, false}, {3, true, true}, {1, false, true}};
+    for (const Case& c : cases) {
+        f.ColorGroupID = QStringLiteral("picked");
+        f.SizeGroupID = QStringLiteral("picked");
+        f.cbxInputQtyMode->setCurrentIndex(c.rule);
+        f.cbxInputQtyModeChange();
+        EXPECT_EQ(!f.Color_Edit->isEnabledTo(f.pnlCostume), c.colorFixed) << c.rule;
+        EXPECT_EQ(!f.Size_Edit->isEnabledTo(f.pnlCostume), c.sizeFixed) << c.rule;
+        EXPECT_EQ(f.ColorGroupID, c.colorFixed ? QStringLiteral("00001") : QStringLiteral("picked")) << c.rule;
+        EXPECT_EQ(f.SizeGroupID, c.sizeFixed ? QStringLiteral("00001") : QStringLiteral("picked")) << c.rule;
+        EXPECT_EQ(wareedit::CostumeRule(c.rule).FixColor, c.colorFixed);
+    }
+    // A disabled box changes nothing.
+    f.cbxInputQtyMode->setEnabled(false);
+    f.cbxInputQtyMode->setCurrentIndex(3);
+    EXPECT_EQ(f.ColorGroupID, QStringLiteral("picked"));
+    f.cbxInputQtyMode->setEnabled(true);
+    f.cbxInputQtyModeChange();
+    // The rule's groups travel with the save although the panel is not shown.
+    ASSERT_TRUE(f.SaveRecord()) << seam::takeAsked().value(0).text.toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT InputQtyMode || '/' || ColorGroupID || '/' || SizeGroupID FROM AAAAAFT WHERE SelfID = ?"), {fx.waresOfClass.value(1)}),
+              QStringLiteral("3/00001/00001"));
+}
+
+TEST_F(WareEditorTest, UnitAndSetLineGridKeys)
+{
+    server->sql(QStringLiteral("INSERT OR IGNORE INTO AAAAAFN (SelfID, ParentID, CodeName, LongName) VALUES ('00090', '00000', 'KB', '捆包')"));
+    const QString unit = QStringLiteral("捆包"), unitId = QStringLiteral("00090");
+    TfrmBasicInfoWare f;
+    ASSERT_TRUE(f.Prepare(call(QLatin1Char('F'), fx.someClass)));
+    f.show();
+    QApplication::processEvents();
+    NoPickerForm watch;
+    TStringExGrid* g = f.WarePriceGrid;
+    auto colOf = [g](int id) { return g->IndexOfColID(id); };
+
+    // Enter on a known unit confirms it through the picker and moves to the rate.
+    g->FocusCell(colOf(wareedit::cUnit), 2, true);
+    g->SetEditorMode(false);   // the text as if typed and the cell left for the key
+    f.SetPriceCell(wareedit::cUnit, 2, unit);
+    sendKey(g, Qt::Key_Return);
+    EXPECT_EQ(g->LinkGrid()->Cells(1, 2), unitId);
+    EXPECT_EQ(g->GetCurColID(), int(wareedit::cRate));
+    // Enter in another column moves on; after the last column to the unit of the next row.
+    sendKey(g, Qt::Key_Return);
+    EXPECT_GT(g->Col(), colOf(wareedit::cRate));
+    int last = g->ColCount() - 1;
+    while (g->ColWidths(last) <= 0)
+        --last;
+    g->FocusCell(last, 2, true);
+    ASSERT_EQ(g->Col(), last);
+    sendKey(g, Qt::Key_Return);
+    EXPECT_EQ(g->Row(), 3);
+    EXPECT_EQ(g->GetCurColID(), int(wareedit::cUnit));
+    // An unknown unit not taken keeps the cursor in the cell.
+    g->SetEditorMode(false);
+    f.SetPriceCell(wareedit::cUnit, 3, QStringLiteral("不存在的单位"));
+    seam::queueAnswer(QStringLiteral("myno"));
+    sendKey(g, Qt::Key_Return);
+    EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("没有找到相应的单位，是否录入？"));
+    EXPECT_EQ(g->Row(), 3);
+    EXPECT_EQ(g->GetCurColID(), int(wareedit::cUnit));
+    f.SetPriceCell(wareedit::cUnit, 3, QString());
+
+    // The menu of a right click below the header: "删除 Del" off the basic row, adding never shown.
+    auto rightClick = [g](int row) {
+        const QRect cell = g->CellRect(g->IndexOfColID(wareedit::cRate), row);
+        QMouseEvent press(QEvent::MouseButtonPress, cell.center(), g->viewport()->mapToGlobal(cell.center()), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(g->viewport(), &press);
+    };
+    g->FocusCell(colOf(wareedit::cRate), 1, true);
+    rightClick(1);
+    EXPECT_TRUE(f.pmUnits->isVisible());
+    EXPECT_FALSE(f.miDeleteUnit->isEnabled());
+    EXPECT_FALSE(f.miAddUnit->isVisible());
+    f.pmUnits->close();
+    g->FocusCell(colOf(wareedit::cRate), 2, true);
+    rightClick(2);
+    EXPECT_TRUE(f.miDeleteUnit->isEnabled());
+    f.miDeleteUnit->trigger();
+    f.pmUnits->close();
+    EXPECT_TRUE(g->LinkGrid()->Cells(1, 2).isEmpty());
+    EXPECT_TRUE(f.PriceCell(wareedit::cUnit, 2).isEmpty());
+
+    // Set lines: Enter on a typed code takes that ware and moves to the next editable column;
+    // on the last row it adds a row; after the memo it goes to the code of the next row.
+    f.pgcWareInfo->setCurrentWidget(f.TabSheetCombo);
+    TStringExGrid* c = f.ComboGrid;
+    c->FocusCell(1, 1, true);
+    c->SetEditorMode(false);
+    c->SetCells(1, 1, fx.wareCode);
+    sendKey(c, Qt::Key_Return);
+    EXPECT_EQ(f.ComboPart(1), fx.ware);
+    EXPECT_EQ(c->Cells(2, 1), fx.wareName);
+    EXPECT_EQ(c->Col(), 2);
+    c->FocusCell(6, 1, true);
+    sendKey(c, Qt::Key_Return);
+    EXPECT_EQ(c->Row(), 2);
+    EXPECT_EQ(c->Col(), 1);
+    const int rows = c->RowCount();
+    c->FocusCell(3, rows - 1, true);
+    sendKey(c, Qt::Key_Return);
+    EXPECT_EQ(c->RowCount(), rows + 1);
+    EXPECT_EQ(c->Col(), 4);
+    EXPECT_FALSE(watch.opened);
+
+    // Escape in a grid asks the dialog's question; "no" closes unsaved.
+    seam::queueAnswer(QStringLiteral("myno"));
+    sendKey(c, Qt::Key_Escape);
+    EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("是否保存才编辑的基本信息？"));
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(f.Saved);
+    TfrmBasicInfoWare v;
+    ASSERT_TRUE(v.Prepare(call(QLatin1Char('M'), fx.ware)));
+    v.show();
+    seam::queueAnswer(QStringLiteral("myno"));
+    sendKey(v.WarePriceGrid, Qt::Key_Escape);
+    EXPECT_EQ(seam::takeAsked().size(), 1);
+    EXPECT_FALSE(v.isVisible());
+}
+
+TEST_F(WareEditorTest, QueryFormPictureItemShowsTheRowsWarePicture)
+{
+    InstallMasterData();
+    const QString picFile = home->path() + QStringLiteral("/item.png");
+    QImage img(80, 60, QImage::Format_RGB32);
+    img.fill(Qt::darkRed);
+    ASSERT_TRUE(img.save(picFile));
+    const QString ware = fx.waresOfClass.value(4);
+    TfrmBasicInfoWare f;
+    ASSERT_TRUE(f.Prepare(call(QLatin1Char('M'), ware)));
+    ASSERT_TRUE(f.LoadPictureFile(picFile));
+    ASSERT_TRUE(f.SaveRecord()) << seam::takeAsked().value(0).text.toStdString();
+
+    TfrmBaseQueryForm q;
+    q.MainGrid->SetCreateLinkGrid(true);
+    q.MainGrid->SetRowCount(2);
+    q.MainGrid->LinkGrid()->SetColCount(3);
+    q.MainGrid->LinkGrid()->SetRowCount(2);
+    q.MainGrid->LinkGrid()->SetCellByColID(1, 1, ware);
+    q.MainGrid->SetRow(1);
+    QString shown;
+    QSize size;
+    QTimer::singleShot(0, [&] {
+        auto* v = qobject_cast<TfrmBasicPicture*>(QApplication::activeModalWidget());
+        if (!v)
+            return;
+        shown = v->objectName();
+        size = picture::Read(v->Picture).size();
+        EXPECT_FALSE(v->tbSave->isVisible());   // read-only
+        v->close();
+    });
+    q.tbPictureClick();
+    EXPECT_EQ(shown, QStringLiteral("frmBasicPicture"));
+    EXPECT_EQ(size, QSize(80, 60));
+    // A ware without a picture says so.
+    q.MainGrid->LinkGrid()->SetCellByColID(1, 1, fx.waresOfClass.value(3));
+    seam::queueAnswer(QStringLiteral("myok"));
+    q.tbPictureClick();
+    EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("该基本信息没有图片！"));
 }
 
 // Pictures of the editors' pages for a look by eye: only when MERX_SHOTS names a folder.

@@ -754,6 +754,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(SelectBasicProc),                                                   // picker
         PROC_VAR(BillFormServices.CaptureScanPicture), PROC_VAR(BillFormServices.ShowPicture),
         PROC_VAR(BillFormServices.ShowWarePicture), PROC_VAR(ShowBusinessLicenseProc), // masterdata
+        PROC_VAR(ShowBasicInfoPictureProc),                                              // masterdata (query forms)
         PROC_VAR(ShowLoginDialogProc), PROC_VAR(ReloginProc), PROC_VAR(SetOnlineStateProc), PROC_VAR(OnlineModeProc),
         PROC_VAR(ShowMdiChildProc), PROC_VAR(SystemConfigSavedProc),                 // shell
         PROC_VAR(ParseScaleFrameProc), PROC_VAR(ShowWeiXinPay), PROC_VAR(ShowAliPay),   // retail
