@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -249,6 +250,16 @@ QString ControlCaption(const QWidget* control, const QWidget* form)
     return {};
 }
 
+// The main data's field of a control: its caption without blanks. Forms space out short
+// captions ("联 系 人") to line them up, and a name with blanks inside cannot be written in a
+// cell's expression, so the value would never print.
+static QString mainFieldName(const QWidget* control, const QWidget* form)
+{
+    QString name = ControlCaption(control, form);
+    name.removeIf([](QChar c) { return c.isSpace(); });
+    return name;
+}
+
 std::unique_ptr<TClientDataSet> FormMainData(const QWidget* form, const QString& operatorName)
 {
     auto ds = std::make_unique<TClientDataSet>(nullptr, QStringLiteral("主项数据"));
@@ -256,7 +267,7 @@ std::unique_ptr<TClientDataSet> FormMainData(const QWidget* form, const QString&
     for (QWidget* w : components(form)) {
         if (!(isField(w) || qobject_cast<QCheckBox*>(w)) || !IsPrintable(w, form))
             continue;
-        const QString cap = ControlCaption(w, form).trimmed();
+        const QString cap = mainFieldName(w, form);
         if (cap.isEmpty())
             continue;
         ds->AddFieldDef(cap, TFieldType::String, 1000);
@@ -517,12 +528,14 @@ void BuildFormTemplate(TLxReport& report, QWidget* form, TFormMode mode)
             QList<TLxLogFont> fonts;
             for (const LayoutItem& it : row) {
                 if (isField(it.W)) {
-                    texts << QStringLiteral("=主项数据.") + ControlCaption(it.W, form).trimmed();
+                    texts << QStringLiteral("=主项数据.") + mainFieldName(it.W, form);
                     widths << std::max(it.W->width(), 40);
                 } else {
                     const QString cap = qobject_cast<QLabel*>(it.W)->text();
                     texts << cap;
-                    widths << 6 * int(EncodeGbk(cap).size()) + 12;
+                    // Six pixels a byte fits a 9-point face; a larger label font needs its own width.
+                    const int measured = QFontMetrics(logFont(it.W->font()).ToQFont()).horizontalAdvance(cap) + 12;
+                    widths << std::max(6 * int(EncodeGbk(cap).size()) + 12, measured);
                 }
                 fonts << logFont(it.W->font());
             }

@@ -411,12 +411,16 @@ TEST_F(ServiceRecordForms, PrintPrintsTheEditorsFieldsAtOnce)
     ASSERT_TRUE(c.PrintPopupMenu);
     EXPECT_EQ(c.PrintPopupMenu->FormMode, fmInfo);
     c.TelEdit->setText(QStringLiteral("010-5550123"));
+    c.LinkManEdit->setText(QStringLiteral("王经理"));   // its caption is spaced out: "联 系 人"
     c.resize(900, 640);
     c.show();   // what the user sees is what prints
     c.PrintButton->click();
     QStringList jobs = pdfText();
     ASSERT_EQ(jobs.size(), 1) << asked().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(jobs[0].contains(QStringLiteral("010-5550123"))) << jobs[0].toStdString();
+    EXPECT_TRUE(jobs[0].contains(QStringLiteral("王经理"))) << jobs[0].toStdString();
+    // Captions print whole in the label font, not cut to a 9-point width.
+    EXPECT_TRUE(jobs[0].contains(QStringLiteral("单位全名"))) << jobs[0].toStdString();
 
     TfrmEditAfterSaleService s;
     ASSERT_TRUE(s.PrintPopupMenu);
