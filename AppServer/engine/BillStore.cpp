@@ -489,6 +489,26 @@ int saveRowMemos(Db& db, qint64 billId, qint64 detailId, const QStringList& memo
     return 0;
 }
 
+int saveRowColorSize(Db& db, qint64 billId, qint64 detailId, const QString& colorId, const QString& sizeId)
+{
+    const Located bill = billId > 0 ? locate(db, billId) : Located{};
+    if (!bill || isPosted(bill))
+        return kMissing;
+    const QString rows = rowHomeOf(bill.table).rows;
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE BillDetailID = ? AND BillID = ?").arg(rows), {detailId, bill.id}).isValid())
+        return kMissing;
+    const QString color = colorId.trimmed(), size = sizeId.trimmed();
+    // Only a colour or size of the lists (a record, not a class of them) can name a row's.
+    const auto known = [&db](const char* table, const QString& id) {
+        return id.isEmpty()
+            || db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE SelfID = ? AND NodeSum = 0").arg(QLatin1String(table)), {id}).isValid();
+    };
+    if (!known("AAAAACC", color) || !known("AAAAAEC", size))
+        return kUnknownColorSize;
+    db.run(QStringLiteral("UPDATE %1 SET ColorID = ?, SizeID = ? WHERE BillDetailID = ?").arg(rows), {color, size, detailId});
+    return 0;
+}
+
 void dropSnapshots(Db& db, const QString& session)
 {
     if (db.scalar(QStringLiteral("SELECT 1 FROM tv_replace_snapshot WHERE Session = ? LIMIT 1"), {session}).isValid())
@@ -635,7 +655,11 @@ QByteArray openBillDetail(Db& db, const BillActor& who, const QString& tag, qint
                      "COALESCE(K.LongName, '') AS KLongName, COALESCE(O.LongName, '') AS PositName, "
                      "COALESCE(U.LongName, CASE WHEN R.UnitNo = 0 THEN P.UnitName0 END, '') AS uLongName, "
                      "COALESCE(A.CodeName, '') AS ACodeName, COALESCE(A.LongName, '') AS ALongName, "
-                     "COALESCE(B.LongName, '') AS BLongName "
+                     "COALESCE(B.LongName, '') AS BLongName, "
+                     "CASE WHEN R.ColorID = '' THEN '' ELSE COALESCE((SELECT LongName FROM AAAAACC WHERE SelfID = R.ColorID), '') "
+                     "END AS ColorName, "
+                     "CASE WHEN R.SizeID = '' THEN '' ELSE COALESCE((SELECT LongName FROM AAAAAEC WHERE SelfID = R.SizeID), '') "
+                     "END AS SizeName "
                      "FROM %3 R LEFT JOIN AAAAAFT P ON P.SelfID = R.WareID AND R.WareID <> '' "
                      "LEFT JOIN AAAAAEO K ON K.SelfID = R.StockID LEFT JOIN AAAAADI O ON O.SelfID = R.PositionID "
                      "LEFT JOIN AAAAAFN U ON U.SelfID = R.UnitID AND R.UnitID <> '' "

@@ -47,6 +47,7 @@ inline constexpr int kRowArgs = 68;
 inline constexpr int kUnknownType = -1;
 inline constexpr int kMissing = -1;
 inline constexpr int kHasVoucher = -2;
+inline constexpr int kUnknownColorSize = -2;
 inline constexpr int kNotThatTable = -100;
 inline constexpr int kPostedOrMissing = -104;
 inline constexpr int kBadWare = -132;
@@ -81,6 +82,9 @@ int deleteOrderBill(Db& db, const BillActor& who, qint64 billId);
 // The free texts of one row (ten, blank past the list's end), beside the table that holds the row
 // (a posted bill's in its group's): -1 when the row is no row of that bill; 0 stored.
 int saveRowMemos(Db& db, qint64 billId, qint64 detailId, const QStringList& memos);
+// The colour and size of a stored row of a bill not yet posted (either may be empty): -1 when the
+// row is no row of that bill or the bill is posted, -2 when a colour or size names no record.
+int saveRowColorSize(Db& db, qint64 billId, qint64 detailId, const QString& colorId, const QString& sizeId);
 
 // One bill's master as the forms load it, as a data packet; *rows 0 when there is no such bill.
 // An id below 0 names an order.

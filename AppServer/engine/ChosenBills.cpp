@@ -8,16 +8,17 @@ namespace {
 // The goods rows of bills of one kind, as a sub-select with the same columns.
 QString rowsOfKind(QChar kind)
 {
+    const auto from = [](const char* table) {
+        return QStringLiteral("SELECT BillID, WareID, ColorID, SizeID, StockID, Quantity, ReferQuantity, SumTo, TaxSumTo, TaxAtion, "
+                              "UnitID, UnitRate FROM %1")
+            .arg(QLatin1String(table));
+    };
     switch (kind.toUpper().unicode()) {
-    case 'B': return QStringLiteral("(SELECT BillID, WareID, StockID, Quantity, ReferQuantity, SumTo, TaxSumTo, TaxAtion, UnitID, UnitRate "
-                                    "FROM AAAAAAR)");
-    case 'O': return QStringLiteral("(SELECT BillID, WareID, StockID, Quantity, ReferQuantity, SumTo, TaxSumTo, TaxAtion, UnitID, UnitRate "
-                                    "FROM AAAAAAX)");
+    case 'B': return QLatin1Char('(') + from("AAAAAAR") + QLatin1Char(')');
+    case 'O': return QLatin1Char('(') + from("AAAAAAX") + QLatin1Char(')');
     default:
-        return QStringLiteral("(SELECT BillID, WareID, StockID, Quantity, ReferQuantity, SumTo, TaxSumTo, TaxAtion, UnitID, UnitRate "
-                              "FROM AAAAABB UNION ALL SELECT BillID, WareID, StockID, Quantity, ReferQuantity, SumTo, TaxSumTo, TaxAtion, "
-                              "UnitID, UnitRate FROM AAAAAAP UNION ALL SELECT BillID, WareID, StockID, Quantity, ReferQuantity, SumTo, "
-                              "TaxSumTo, TaxAtion, UnitID, UnitRate FROM AAAAAAT)");
+        return QLatin1Char('(') + from("AAAAABB") + QStringLiteral(" UNION ALL ") + from("AAAAAAP") + QStringLiteral(" UNION ALL ")
+               + from("AAAAAAT") + QLatin1Char(')');
     }
 }
 
@@ -65,12 +66,15 @@ int statChosenBills(Db& db, const QString& kind, const QString& ids, QByteArray*
 
 int compareBillWares(Db& db, QChar kind1, qint64 id1, QChar kind2, qint64 id2, QByteArray* packet)
 {
+    // One line per ware, colour and size found in either bill.
     *packet = db.packet(
-        QStringLiteral("SELECT W.CodeName, W.LongName, '' AS ColorName, '' AS SizeName, SUM(A.q1) AS OriginalQty, SUM(A.q2) AS Quantity, "
-                       "SUM(A.q2) - SUM(A.q1) AS DifferQty, A.WareID, '' AS ColorID, '' AS SizeID FROM (SELECT WareID, abs(Quantity) "
-                       "AS q1, 0 AS q2 FROM %1 WHERE BillID = ? AND WareID <> '' UNION ALL SELECT WareID, 0, abs(Quantity) FROM %2 "
-                       "WHERE BillID = ? AND WareID <> '') A LEFT JOIN AAAAAFT W ON W.SelfID = A.WareID GROUP BY A.WareID "
-                       "ORDER BY W.CodeName, A.WareID")
+        QStringLiteral("SELECT W.CodeName, W.LongName, COALESCE(C.LongName, '') AS ColorName, COALESCE(Z.LongName, '') AS SizeName, "
+                       "SUM(A.q1) AS OriginalQty, SUM(A.q2) AS Quantity, SUM(A.q2) - SUM(A.q1) AS DifferQty, A.WareID, A.ColorID, "
+                       "A.SizeID FROM (SELECT WareID, ColorID, SizeID, abs(Quantity) AS q1, 0 AS q2 FROM %1 WHERE BillID = ? AND "
+                       "WareID <> '' UNION ALL SELECT WareID, ColorID, SizeID, 0, abs(Quantity) FROM %2 WHERE BillID = ? AND "
+                       "WareID <> '') A LEFT JOIN AAAAAFT W ON W.SelfID = A.WareID LEFT JOIN AAAAACC C ON C.SelfID = A.ColorID "
+                       "AND A.ColorID <> '' LEFT JOIN AAAAAEC Z ON Z.SelfID = A.SizeID AND A.SizeID <> '' GROUP BY A.WareID, "
+                       "A.ColorID, A.SizeID ORDER BY W.CodeName, A.WareID, A.ColorID, A.SizeID")
             .arg(rowsOfKind(kind1), rowsOfKind(kind2)),
         {std::llabs(id1), std::llabs(id2)});
     return 0;

@@ -24,8 +24,8 @@ QString wareRows(const QString& rowTable, const QString& master, bool delivered,
                "COALESCE((SELECT CASE WHEN SUM(L.Quantity) > 0 THEN SUM(L.SumTo) / SUM(L.Quantity) ELSE 0 END FROM AAAAAEY L "
                "WHERE L.WareID = R.WareID AND L.StockID = CASE WHEN R.StockID = '' THEN M.StockID ELSE R.StockID END "
                "AND L.StockType = 0), 0) AS StoreCostPrice, "
-               "COALESCE(P.StrictSerial, 0) AS StrictSerial, R.StockID, R.PositionID, '' AS AccountID, 0 AS SumTo "
-               "FROM %5 R JOIN %6 M ON M.BillID = R.BillID LEFT JOIN AAAAAFT P ON P.SelfID = R.WareID "
+               "COALESCE(P.StrictSerial, 0) AS StrictSerial, R.StockID, R.PositionID, '' AS AccountID, 0 AS SumTo, R.ColorID, "
+               "R.SizeID FROM %5 R JOIN %6 M ON M.BillID = R.BillID LEFT JOIN AAAAAFT P ON P.SelfID = R.WareID "
                "LEFT JOIN AAAAAFN U ON U.SelfID = R.UnitID AND R.UnitID <> '' "
                "WHERE R.BillID = :id AND R.WareID <> '' AND R.Orientation IN (0, 1001)")
         .arg(q, delivered ? QStringLiteral("abs(R.ToQuantity)") : QStringLiteral("0"),
@@ -43,8 +43,8 @@ QString accountRows(const QString& table)
                "'' AS BrandName, '' AS ProducingArea, R.Memo, '' AS ProduceDate, '' AS BlockNumber, 0 AS UsefulLifeDay, "
                "'' AS OverdueDate, '' AS GermNumber, '' AS InspectNO, 0 AS TicketQuantity, 0 AS TicketPrice, "
                "0 AS TicketSumTo, 0 AS TaxSumTo, 0 AS WareNumber, 0 AS CostingMode, 0 AS CostPrice, 0 AS StoreCostPrice, "
-               "0 AS StrictSerial, '' AS StockID, '' AS PositionID, R.AccountID, abs(R.SumTo) AS SumTo "
-               "FROM %1 R WHERE R.BillID = :id AND R.Orientation = 1010")
+               "0 AS StrictSerial, '' AS StockID, '' AS PositionID, R.AccountID, abs(R.SumTo) AS SumTo, '' AS ColorID, "
+               "'' AS SizeID FROM %1 R WHERE R.BillID = :id AND R.Orientation = 1010")
         .arg(table);
 }
 

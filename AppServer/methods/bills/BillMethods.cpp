@@ -437,6 +437,16 @@ void statChosenBills(MethodCall& c)
     c.setResult(r);
 }
 
+// SaveRowColorSize (OperatorID, CompanyID, BillID, DetailID, ColorID, SizeID, var Result): the
+// colour and size of a row just stored by SaveBillDetail.
+void saveRowColorSize(MethodCall& c)
+{
+    qint64 bill = 0, detail = 0;
+    c.setResult(billIdArg(c, 2, &bill) && billIdArg(c, 3, &detail)
+                    ? engine::saveRowColorSize(c.session.db(), bill, detail, c.text(4), c.text(5))
+                    : engine::kMissing);
+}
+
 // CompareBillWares (OperatorID, CompanyID, Edition, Kind1, Kind2, BillID1, BillType1, BillID2,
 // BillType2, var Result).
 void compareBillWares(MethodCall& c)
@@ -497,6 +507,7 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::QueryBillJournal, read, queryBillJournal);
     r.add(disp::SetBillAuditors, write, setBillAuditors);
     r.add(disp::SaveRowMemos, write, saveRowMemos);
+    r.add(disp::SaveRowColorSize, write, saveRowColorSize);
     r.add(disp::CopyDraftBill, write, copyDraftBill);
     r.add(disp::PostSavedBill, write, postSavedBill, args::PostSavedBill::Result);
     r.add(disp::BillAttachment, NeedsDatabase, billAttachment);

@@ -100,6 +100,8 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
         {"SaveBillDetail", disp::SaveBillDetail, "",
          padded({kAdmin, kAdmin, 9}, 68, {{8, QStringLiteral("W1")}, {35, QStringLiteral("S1\rm\r")}}), 0},
         {"SaveRowMemos", disp::SaveRowMemos, "", padded({kAdmin, kAdmin, 9, 1, 112, QStringLiteral("memo")}, 16), 0},
+        {"SaveRowColorSize", disp::SaveRowColorSize, "INSERT INTO AAAAACC (SelfID, ParentID, LongName) VALUES ('0000100001', '00000', '红')",
+         {kAdmin, kAdmin, 9, 1, QStringLiteral("0000100001"), QString(), -9}},
         {"SaveBillPictures", disp::SaveBillPictures, "",
          {kAdmin, kAdmin, 9, 112, QStringLiteral("p1"), QString(), QString(), QString(), QString(), QByteArray("\xff\xd8pic"),
           QVariant(), QVariant(), QVariant(), QVariant(), -9}},

@@ -68,4 +68,8 @@ VipCardID         INTEGER NOT NULL DEFAULT 0,
 IsCardFreeWare    INTEGER NOT NULL DEFAULT 0,
 OldWareNumber     INTEGER NOT NULL DEFAULT 0,
 ZeroCostConfirmed INTEGER NOT NULL DEFAULT 0,
-Extra66           INTEGER NOT NULL DEFAULT 0
+Extra66           INTEGER NOT NULL DEFAULT 0,
+-- The row's colour and size (records of the colour and size lists); stored by the row's own call
+-- after the row save, since the row save's places are all taken.
+ColorID           TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+SizeID            TEXT NOT NULL DEFAULT '' COLLATE TSQL

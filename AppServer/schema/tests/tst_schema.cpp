@@ -63,7 +63,7 @@ TEST(Schema, BillTablesTakeTheirColumnBlocks)
     AccountSet set;
     const QStringList row = schema::blockColumns(QStringLiteral("BillRow"));
     const QStringList master = schema::blockColumns(QStringLiteral("BillMaster"));
-    ASSERT_EQ(row.size(), 66);
+    ASSERT_EQ(row.size(), 68);
     ASSERT_EQ(master.size(), 73);
     for (const char* t : kRowTables)
         EXPECT_EQ(set.columnNames(QLatin1String(t)).mid(0, row.size()), row) << t;

@@ -80,7 +80,8 @@ bool TfrmBaseBillForm::AddWareRow(TStringExGrid* Grid, TBillRows& BillRows, cons
             target = r;
             break;
         }
-        if (mayMerge && rec.WareID == w.SelfID && rec.UnitID == w.UnitID && rec.BlockNumber == w.MatchedBlockNumber) {
+        if (mayMerge && rec.WareID == w.SelfID && rec.UnitID == w.UnitID && rec.BlockNumber == w.MatchedBlockNumber
+            && rec.ColorID == w.ColorID && rec.SizeID == w.SizeID) {
             target = r;
             merge = true;
             break;

@@ -333,6 +333,30 @@ void CopyRowRecord(TBillRows& Dest, const TBillRows& Source, int DestRow, int So
     d.SizeID = size;
 }
 
+void SetRowColorSize(TStringExGridCore* Grid, TBillRows& Rows, int Row, const QString& ColorID, const QString& SizeID,
+                     const QString& ColorName, const QString& SizeName)
+{
+    if (Row < 1 || Row >= int(Rows.size()))
+        return;
+    TBillDetailRecord& r = Rows[size_t(Row)];
+    r.ColorID = ColorID.trimmed();
+    r.SizeID = SizeID.trimmed();
+    QStringList names;
+    for (const QString& n : {ColorName.trimmed(), SizeName.trimmed()})
+        if (!n.isEmpty())
+            names << n;
+    if (Grid && has(Grid, BillColColorSize))
+        Grid->SetCellByColID(BillColColorSize, Row, names.join(QLatin1Char('/')));
+}
+
+void SetRowColorSize(TStringExGridCore* Grid, TBillRows& Rows, int Row, const QString& ColorID, const QString& SizeID)
+{
+    QString colorName, sizeName;
+    GetLongName(QStringLiteral("AAAAACC"), ColorID.trimmed(), colorName);
+    GetLongName(QStringLiteral("AAAAAEC"), SizeID.trimmed(), sizeName);
+    SetRowColorSize(Grid, Rows, Row, ColorID, SizeID, colorName, sizeName);
+}
+
 bool AcceptBillRows(TStringExGridCore*) { return true; }
 
 void LayoutSizeColorColumns(TStringExGridCore* Grid, TBillRows&, int)

@@ -27,6 +27,12 @@ int FindBillRowByWare(TStringExGridCore* Grid, const TBillRows& Rows, const QStr
 double SumGridColumnForWare(TStringExGridCore* Grid, const TBillRows& Rows, const QString& WareID, int ColID);
 // Every field but the colour and size ids.
 void CopyRowRecord(TBillRows& Dest, const TBillRows& Source, int DestRow, int SourceRow);
+// A row's colour and size: the ids into its record, the names into its colour/size cell (which
+// tells rows of one ware in different colours apart when rows are merged or compared).
+void SetRowColorSize(TStringExGridCore* Grid, TBillRows& Rows, int Row, const QString& ColorID, const QString& SizeID,
+                     const QString& ColorName, const QString& SizeName);
+// The same with the names looked up (none asked for an empty id).
+void SetRowColorSize(TStringExGridCore* Grid, TBillRows& Rows, int Row, const QString& ColorID, const QString& SizeID);
 bool AcceptBillRows(TStringExGridCore* Grid);
 void LayoutSizeColorColumns(TStringExGridCore* Grid, TBillRows& Rows, int Mode);
 bool SumSizeColumnsToQty(TStringExGridCore* Grid, int Row, int ColID);

@@ -121,6 +121,11 @@ void TfrmBaseBillForm::LoadRowExtras(TClientDataSet* DataSet, int Row)
     for (int i = 0; i < 10; ++i)
         if (const TField* f = DataSet->FindField(QStringLiteral("MemoField%1").arg(i + 1)))
             Rows[size_t(Row)].MemoField[i] = f->AsString();
+    const auto text = [DataSet](const char* name) {
+        const TField* f = DataSet->FindField(QLatin1String(name));
+        return f ? f->AsString() : QString();
+    };
+    SetRowColorSize(MainGrid, Rows, Row, text("ColorID"), text("SizeID"), text("ColorName"), text("SizeName"));
 }
 
 void TfrmBaseBillForm::SaveHeadExtras(int ID)
@@ -157,6 +162,13 @@ int TfrmBaseBillForm::SaveRowExtras(int ID, int DetailID, TBillRows& BillRows, i
                               r.MemoField[5], r.MemoField[6], r.MemoField[7], r.MemoField[8], r.MemoField[9],
                               Var(result)))
         return -2;
+    // A row with a colour or size stores it beside the row (the row save has no place for it).
+    if (result >= 0 && (!r.ColorID.isEmpty() || !r.SizeID.isEmpty())) {
+        result = -1;
+        if (!DataModule1->TryCall(disp::SaveRowColorSize, GetOperatorID(), GetCompanyID(), ID, DetailID, r.ColorID, r.SizeID,
+                                  Var(result)))
+            return -2;
+    }
     return result;
 }
 

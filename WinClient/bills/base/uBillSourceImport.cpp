@@ -2,6 +2,7 @@
 // into the free rows), the order path (every open row of one order, appended), and the jump
 // back to a row's source.
 #include "uBaseBillForm.h"
+#include "uBillRows.h"
 #include "BillTypeKinds.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
@@ -134,7 +135,7 @@ void TfrmBaseBillForm::tbInputBuyInClick(TTBItem* Sender)
     TStringExGrid result(this);
     result.setObjectName(QStringLiteral("SourceResultGrid"));
     result.hide();
-    result.InitColumns(36, {}, QStringList());
+    result.InitColumns(38, {}, QStringList());   // 36, 37: the row's colour and size
     result.SetRowCount(2);
 
     QString numbers, client = ClientID, clientName, freight = FreightID, freightName, person = PersonID, personName,
@@ -201,6 +202,7 @@ void TfrmBaseBillForm::tbInputBuyInClick(TTBItem* Sender)
             if (hasCol(Col))
                 MainGrid->SetCellByColID(Col, row, Text);
         };
+        SetRowColorSize(MainGrid, Rows, row, src(36, s), src(37, s));
         if (hasCol(BillColUnit)) {
             cell(BillColUnit, src(34, s));
             r.UnitNo = src(32, s).toInt();
@@ -410,6 +412,7 @@ void TfrmBaseBillForm::tbInputBuyConsultClick(TTBItem* Sender)
         rec.OverdueDate = fieldText(ds, "OverdueDate");
         rec.GermNumber = fieldText(ds, "GermNumber");
         rec.InspectNO = fieldText(ds, "InspectNO");
+        SetRowColorSize(MainGrid, Rows, row, fieldText(ds, "ColorID"), fieldText(ds, "SizeID"));
         rec.WareNumber = fieldText(ds, "WareNumber").toInt();
         rec.CostingMode = fieldText(ds, "CostingMode").toInt();
         rec.CostPrice = fieldNum(ds, costOfStore ? "StoreCostPrice" : "CostPrice");

@@ -317,7 +317,7 @@ QString TfrmQueryCommBuyAndSals::WareQueryText() const
                "SELECT R.BillID, R.BillType, R.BillDetailID, P.SelfID, P.CodeName, P.LongName, P.Standard, P.WareType, R.StockID, "
                "R.Discount, R.WareNumber, R.BlockNumber, R.ProduceDate, R.OverdueDate, R.GermNumber, R.InspectNO, R.CostingMode, "
                "R.Tax, R.Memo, R.PositionID, ISNULL(O.LongName, '') AS PositName, R.ReferUnitRate, abs(R.ReferQuantity) AS ReferQuantity, "
-               "R.FigureLength, R.FigureWidth, R.FigureHeight, R.FigureColor, R.FigureCustom1, R.FigureCustom2, "
+               "R.FigureLength, R.FigureWidth, R.FigureHeight, R.FigureColor, R.FigureCustom1, R.FigureCustom2, R.ColorID, R.SizeID, "
                "%1 AS Quantity, %2 AS Price, %3 AS DiscountPrice, %4 AS TaxPrice, %5 AS CostPrice, %1 * %4 AS TaxSumTo, "
                "%6 AS UnitNo, %7 AS UnitID, %8 AS UnitRate, %9 AS UnitName "
                "FROM %10 R INNER JOIN AAAAANV(%11) P ON P.SelfID = R.WareID LEFT JOIN AAAAADI O ON O.SelfID = R.PositionID "
@@ -521,9 +521,11 @@ void TfrmQueryCommBuyAndSals::tbOpenClick()
                 costingName(f("CostingMode").toInt()), RoundToKindStr(5, f("Tax").toDouble() * 100), f("Memo"), f("BillID"),
                 f("BillType"), f("BillDetailID"), f("PositionID"), f("ReferUnitRate"), f("ReferQuantity"), f("CostingMode"),
                 f("WareNumber"), f("FigureLength"), f("FigureWidth"), f("FigureHeight"), f("FigureColor"), f("FigureCustom1"),
-                f("FigureCustom2"), f("UnitNo"), f("UnitID"), f("UnitName"), f("UnitRate")};
+                f("FigureCustom2"), f("UnitNo"), f("UnitID"), f("UnitName"), f("UnitRate"), f("ColorID"), f("SizeID")};
+            // A caller's grid may stop before the colour and size.
             for (int id = 1; id < values.size(); ++id)
-                ResultGrid->SetCellByColID(id, out, values[id]);
+                if (ResultGrid->IndexOfColID(id) >= 0)
+                    ResultGrid->SetCellByColID(id, out, values[id]);
         }
     }
     Succeeded = true;

@@ -574,6 +574,8 @@ void TfrmBillSellBuy::SetRowWare(const TBaseRecord& Picked, int Row)
         cell(BillColDiscount, RoundToKindStr(4, discount));
     r.WareID = Ware.SelfID;
     r.PBarcode = Ware.Barcode;
+    // The colour and size the lookup delivered with the ware (none for a plain ware).
+    SetRowColorSize(MainGrid, Rows, Row, Ware.ColorID, Ware.SizeID);
     r.CostPrice = 0;
     r.CostSumTo = 0;
     r.CostingMode = Ware.CostingMode;

@@ -4,7 +4,8 @@
 // wrote; every refusal code in one table, each leaving every table as it was. Beside reversal, the
 // journal's other commands: a posted bill copied back into a draft, drafts handed to another
 // operator, a posted bill's header corrected, orders finished by hand, the drafts listed by
-// audit state, and the audit set-up stored in one call.
+// audit state, and the audit set-up stored in one call. A row's colour and size are stored beside
+// it, refused when they name no colour or size, and kept by posting, reversal and copies.
 #include "args/MethodArgs.h"
 #include "helper_bills.h"
 #include <gtest/gtest.h>
@@ -391,4 +392,78 @@ TEST_F(RedReverseTest, StatisticsComparisonAndDraftPrices)
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SumTo FROM AAAAABG WHERE BillID = 700")), 13.8);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT Price FROM AAAAAAR WHERE BillDetailID = 712")), 3);
     EXPECT_EQ(prices(QStringLiteral("X"), QString(), 1), -1);
+}
+
+TEST_F(RedReverseTest, ColourAndSizeTravelWithTheRows)
+{
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAACC (SelfID, ParentID, NodeSum, LongName) VALUES ('0000100001', '00001', 0, '红'), "
+        "('0000100002', '00001', 0, '蓝'), ('00001', '00000', 2, 'colours');"
+        "INSERT INTO AAAAAEC (SelfID, ParentID, LongName) VALUES ('0000100001', '00000', 'XL');"
+        "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) VALUES (900, 112, 1, '2024-03-05', 'C1', "
+        "'K1', '00001'), (950, 112, 1, '2024-03-05', 'C1', 'K1', '00001');"
+        "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, TaxSumTo, SumTo, Orientation) VALUES (901, 900, 'W0', 3, 30, 30, "
+        "1001), (902, 900, 'W0', 2, 20, 20, 1001), (903, 900, 'W1', 1, 5, 5, 1001), (951, 950, 'W0', 1, 1, 1, 1001)"));
+    auto colour = [&](const QVariant& bill, const QVariant& row, const QString& color, const QString& size) {
+        return c.result(disp::SaveRowColorSize, {kAdmin, QStringLiteral("00001"), bill, row, color, size, -9});
+    };
+    ASSERT_EQ(colour(900, 901, QStringLiteral("0000100001"), QStringLiteral("0000100001")), 0);
+    ASSERT_EQ(colour(900, 902, QStringLiteral("0000100002"), QString()), 0);
+    const struct
+    {
+        const char* what;
+        QVariant bill, row;
+        const char* color;
+        const char* size;
+        int code;
+    } refusals[] = {
+        {"an unknown colour", 900, 903, "0000199999", "", -2},
+        {"a class of colours", 900, 903, "00001", "", -2},
+        {"an unknown size", 900, 903, "", "0000199999", -2},
+        {"a row of another bill", 950, 903, "0000100001", "", -1},
+        {"a bill id that is no number", QStringLiteral("900 or 1=1"), 903, "0000100001", "", -1},
+        {"a row id that is no number", 900, QStringLiteral("x"), "0000100001", "", -1},
+        {"a missing bill", 999, 903, "0000100001", "", -1},
+    };
+    const QByteArray before = tableHash(server);
+    for (const auto& k : refusals)
+        EXPECT_EQ(colour(k.bill, k.row, QString::fromUtf8(k.color), QString::fromUtf8(k.size)), k.code) << k.what;
+    EXPECT_EQ(tableHash(server), before) << "a refusal changes nothing";
+
+    auto lines = [&](QChar k1, qint64 a, QChar k2, qint64 b) {
+        if (c.result(disp::CompareBillWares, {kAdmin, QStringLiteral("00001"), QStringLiteral("MV"), QString(k1), QString(k2), a, 112,
+                                              b, 112, -9}) != 0)
+            return QString();
+        QStringList out;
+        for (const QVariantMap& m : rowsOf(c.fetch(QStringLiteral("QueryProvider"))))
+            out << QStringList{m.value("wareid").toString(), m.value("colorname").toString(), m.value("sizename").toString(),
+                               m.value("colorid").toString(), m.value("originalqty").toString(), m.value("quantity").toString(),
+                               m.value("differqty").toString()}
+                       .join(QLatin1Char(':'));
+        return out.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(lines('B', 900, 'B', 950), QStringLiteral("W0::::0:1:1 W0:红:XL:0000100001:3:0:-3 W0:蓝::0000100002:2:0:-2 W1::::1:0:-1"));
+
+    // Posted, the rows keep them; a posted bill's rows take no new colour.
+    ASSERT_EQ(c.call(disp::PostSavedBill, {kAdmin, QStringLiteral("00001"), QStringLiteral("MV"), 900, 112, 0, 0, -9, QString(),
+                                           QString(), QString(), QString()})
+                  .answer.args.value(args::PostSavedBill::Result)
+                  .toInt(),
+              0);
+    EXPECT_EQ(colour(900, 903, QStringLiteral("0000100001"), QString()), -1);
+    ASSERT_EQ(c.result(disp::OpenBillDetail, {kAdmin, QStringLiteral("00001"), QStringLiteral("<BILL_BUY>"), 900, -9}), 0);
+    QStringList opened;
+    for (const QVariantMap& m : rowsOf(c.fetch(QStringLiteral("QueryProvider"))))
+        if (!m.value("colorid").toString().isEmpty())
+            opened << m.value("colorid").toString() + QLatin1Char('/') + m.value("colorname").toString() + QLatin1Char('/')
+                      + m.value("sizeid").toString() + QLatin1Char('/') + m.value("sizename").toString();
+    EXPECT_EQ(opened.join(QLatin1Char(' ')), QStringLiteral("0000100001/红/0000100001/XL 0000100002/蓝//"));
+
+    // The reversal copy and the draft copied back carry them.
+    ASSERT_EQ(reverseCode(900), 0);
+    const qint64 red = num(QStringLiteral("SELECT RedBillID FROM AAAAABG WHERE BillID = 900"));
+    EXPECT_EQ(lines('D', 900, 'D', red), QStringLiteral("W0:红:XL:0000100001:3:3:0 W0:蓝::0000100002:2:2:0 W1::::1:1:0"));
+    const int draft = c.result(disp::CopyBillToDraft, {kAdmin, QStringLiteral("00001"), 900, -9});
+    ASSERT_GT(draft, 0);
+    EXPECT_EQ(lines('D', 900, 'B', draft), QStringLiteral("W0:红:XL:0000100001:3:3:0 W0:蓝::0000100002:2:2:0 W1::::1:1:0"));
 }

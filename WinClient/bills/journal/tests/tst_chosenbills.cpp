@@ -65,3 +65,25 @@ TEST_F(ChosenBills, DraftPricesListedAndWrittenBack)
     seam::queueAnswer(false);
     EXPECT_EQ(ShowDraftPriceEdit(416, QString()), nullptr);
 }
+
+// A ware in two colours: one comparison line per colour and size, with their names.
+TEST_F(ChosenBills, ComparisonPerColourAndSize)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAACC (SelfID, ParentID, LongName) VALUES ('0000100001', '00000', '红'), ('0000100002', '00000', '蓝');"
+                              "INSERT INTO AAAAAEC (SelfID, ParentID, LongName) VALUES ('0000100001', '00000', 'XL');"));
+    const qint64 a = posted(112, "W0", 2, 20);
+    const qint64 b = draft(112, "W0", 2, 20);
+    server.sql(QStringLiteral("UPDATE AAAAAAP SET ColorID = '0000100001', SizeID = '0000100001' WHERE BillID = %1;"
+                              "UPDATE AAAAAAR SET ColorID = '0000100002' WHERE BillID = %2")
+                   .arg(a)
+                   .arg(b));
+    TfrmEditBillWareContrast c;
+    ASSERT_TRUE(c.Load(QLatin1Char('D'), QLatin1Char('B'), int(a), 112, int(b), 112));
+    QStringList lines;
+    for (int r = 1; r <= 2; ++r)
+        lines << QStringList{c.MainGrid->GetCellByColID(3, r), c.MainGrid->GetCellByColID(4, r),
+                             QString::number(StrToFloatDef0(c.MainGrid->GetCellByColID(7, r)))}
+                     .join(QLatin1Char(':'));
+    EXPECT_EQ(lines.join(QLatin1Char(' ')), QStringLiteral("红:XL:-2 蓝::2"));
+    EXPECT_EQ(c.MainGrid->GetCellByColID(3, 3), QString());
+}

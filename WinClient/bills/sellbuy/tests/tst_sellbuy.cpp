@@ -907,3 +907,50 @@ TEST_F(SellBuy, BoxPriceCheckedPerPiece)
     }
     EXPECT_DOUBLE_EQ(stockQty(), 12);
 }
+
+// Rows of one ware in two colours: the colour and size the ware lookup gives a row are stored with
+// the draft, come back when it is opened (names in the row's colour/size cell) and stay with the
+// posted rows.
+TEST_F(SellBuy, ColourAndSizeOfRowsKeptThroughDraftAndPost)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAACC (SelfID, ParentID, LongName) VALUES ('0000100001', '00000', '红'), ('0000100002', '00000', '蓝');"
+                              "INSERT INTO AAAAAEC (SelfID, ParentID, LongName) VALUES ('0000100001', '00000', 'XL');"));
+    int draftId = 0;
+    {
+        TfrmBillSellBuy f;
+        fill(f, 112, QStringLiteral("S1"), 4, 8, 0);
+        TBaseRecord red = ware(), blue = ware();
+        red.ColorID = QStringLiteral("0000100001");
+        red.SizeID = QStringLiteral("0000100001");
+        blue.ColorID = QStringLiteral("0000100002");
+        f.SetRowWare(red, 1);
+        f.SetRowWare(blue, 2);
+        for (int row : {1, 2}) {
+            f.MainGrid->SetCellByColID(BillColQuantity, row, QString::number(row + 1));
+            f.MainGrid->SetCellByColID(BillColPrice, row, QStringLiteral("8"));
+            f.MainGrid->SetCellByColID(BillColSumTo, row, QString::number((row + 1) * 8));
+        }
+        EXPECT_EQ(f.MainGrid->GetCellByColID(BillColColorSize, 1), QStringLiteral("红/XL"));
+        EXPECT_EQ(f.MainGrid->GetCellByColID(BillColColorSize, 2), QStringLiteral("蓝"));
+        EXPECT_EQ(f.SaveBill(1), 2);
+        draftId = f.SavedBillID;
+    }
+    ASSERT_GT(draftId, 0);
+    const QString stored = QStringLiteral("SELECT group_concat(Quantity || ':' || ColorID || ':' || SizeID, ' ') FROM (SELECT * FROM %1 "
+                                          "WHERE WareID = 'W1' ORDER BY BillDetailID)");
+    EXPECT_EQ(server.scalar(stored.arg(QStringLiteral("AAAAAAR"))).toString(),
+              QStringLiteral("2.0:0000100001:0000100001 3.0:0000100002:"));
+
+    TfrmBillSellBuy f;
+    f.ShowBill(112, draftId, QLatin1Char('E'), QLatin1Char('B'));
+    EXPECT_EQ(f.Rows[1].ColorID, QStringLiteral("0000100001"));
+    EXPECT_EQ(f.Rows[1].SizeID, QStringLiteral("0000100001"));
+    EXPECT_EQ(f.MainGrid->GetCellByColID(BillColColorSize, 1), QStringLiteral("红/XL"));
+    EXPECT_EQ(f.MainGrid->GetCellByColID(BillColColorSize, 2), QStringLiteral("蓝"));
+    f.CurRow = 1;
+    f.CurCol = -1;
+    EXPECT_EQ(f.SaveBill(0), 1);
+    EXPECT_EQ(server.scalar(stored.arg(QStringLiteral("AAAAAAP"))).toString(), QStringLiteral("2.0:0000100001:0000100001 3.0:0000100002:"));
+    EXPECT_DOUBLE_EQ(stockQty(), 5);
+    EXPECT_TRUE(askedTexts().isEmpty());
+}

@@ -77,6 +77,8 @@ protected:
 
 TEST_F(SourceImport, ASaleTakesTheTickedRowsOfAnOpenOrderAndPostingDeliversIt)
 {
+    server.sql(QStringLiteral("INSERT INTO AAAAACC (SelfID, ParentID, LongName) VALUES ('0000100001', '00000', '红');"
+                              "UPDATE AAAAAAX SET ColorID = '0000100001' WHERE BillDetailID = 501"));
     TfrmBillSellBuy f;
     f.ShowBill(115, 0, QLatin1Char('E'), QLatin1Char('B'));
     EXPECT_TRUE(f.tbInputSalOrder->isVisible());
@@ -98,6 +100,9 @@ TEST_F(SourceImport, ASaleTakesTheTickedRowsOfAnOpenOrderAndPostingDeliversIt)
     EXPECT_EQ(f.Rows[1].OrderBillType, 114);
     EXPECT_EQ(f.Rows[1].OrderDetailID, 501);
     EXPECT_EQ(f.Rows[2].OrderDetailID, 502);
+    EXPECT_EQ(f.Rows[1].ColorID, QStringLiteral("0000100001")) << "the order row's colour";
+    EXPECT_EQ(f.MainGrid->GetCellByColID(BillColColorSize, 1), QStringLiteral("红"));
+    EXPECT_EQ(f.Rows[2].ColorID, QString());
     EXPECT_EQ(f.ClientID, QStringLiteral("C1"));
     EXPECT_EQ(f.Client_Edit->text(), QStringLiteral("客户C"));
     EXPECT_EQ(f.Stock_Edit->text(), QStringLiteral("仓库K"));
@@ -113,11 +118,17 @@ TEST_F(SourceImport, ASaleTakesTheTickedRowsOfAnOpenOrderAndPostingDeliversIt)
                                            "BillID = 50 AND WareID <> '' ORDER BY BillDetailID)"))
                   .toString(),
               QStringLiteral("10.0,3.0"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(OrderDetailID || ':' || ColorID, ' ') FROM (SELECT * FROM AAAAABB "
+                                           "WHERE OrderDetailID > 0 ORDER BY BillDetailID)"))
+                  .toString(),
+              QStringLiteral("501:0000100001 502:")) << "the colour stays with the posted row";
     EXPECT_EQ(num(QStringLiteral("SELECT OrderOver FROM AAAAABJ WHERE BillID = 50")), 1) << "everything delivered";
 }
 
 TEST_F(SourceImport, TheOrderPathAppendsEveryOpenRowOfTheChosenOrder)
 {
+    server.sql(QStringLiteral("INSERT INTO AAAAACC (SelfID, ParentID, LongName) VALUES ('0000100001', '00000', '红');"
+                              "UPDATE AAAAAAX SET ColorID = '0000100001' WHERE BillDetailID = 501"));
     TfrmBillSellBuy f;
     f.ShowBill(115, 0, QLatin1Char('E'), QLatin1Char('B'));
     f.MainGrid->SetCellByColID(BillColQuantity, 1, QStringLiteral("1"));
@@ -131,6 +142,7 @@ TEST_F(SourceImport, TheOrderPathAppendsEveryOpenRowOfTheChosenOrder)
     EXPECT_EQ(f.MainGrid->GetCellByColID(BillColQuantity, 3), QStringLiteral("3"));
     EXPECT_EQ(f.Rows[3].OrderDetailID, 502);
     EXPECT_EQ(f.Rows[3].OrderMasterID, 50);
+    EXPECT_EQ(f.Rows[2].ColorID, QStringLiteral("0000100001")) << "the order row's colour";
     EXPECT_EQ(f.Rows[2].CostPrice, 3) << "a sale takes the store's cost";
     EXPECT_EQ(f.Memo_Edit->text(), QStringLiteral("订:订单摘要"));
     EXPECT_EQ(f.AccountID, QStringLiteral("0000100003"));
