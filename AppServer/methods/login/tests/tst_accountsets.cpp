@@ -1,5 +1,6 @@
 // Account sets through the server's methods: creating, backing up, restoring and deleting them
-// on a real server, backups taken while another client writes, and hostile names and paths,
+// on a real server, backups taken while another client writes, damaged backup files that are
+// never restored, and hostile names and paths,
 // which are refused without anything written outside the data folder.
 #include "AccountSets.h"
 #include "RawClient.h"
@@ -133,6 +134,50 @@ TEST_F(AccountSetTest, CreateBackUpRestoreAndDelete)
     EXPECT_EQ(wizard.result(disp::BackupDatabase, {kMV, QStringLiteral("[#Delete#]"), own, QStringLiteral("Backup"), -9}), -3);
     EXPECT_EQ(c.result(disp::BackupDatabase, {kMV, QStringLiteral("[#Delete#]"), own, QStringLiteral("Backup"), -9}), 0);
     EXPECT_EQ(c.result(disp::BackupDatabase, {kMV, QStringLiteral("[#Delete#]"), own, QStringLiteral("Backup"), -9}), -1);
+}
+
+TEST_F(AccountSetTest, ABackupStandsAloneAndDamagedOnesAreNeverRestored)
+{
+    RawClient c(server.port());
+    c.checkSet(QStringLiteral("test"));
+    ASSERT_EQ(c.login(QStringLiteral("00000"), QString()), 0);
+    server.sql(QStringLiteral("CREATE TABLE Data (N INTEGER, T TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                              "WHERE i < 5000) INSERT INTO Data SELECT i, hex(randomblob(40)) FROM n"));
+    ASSERT_EQ(backup(c, QStringLiteral("test"), QStringLiteral("good.DB")), 0);
+    QString good;
+    for (QDirIterator it(server.dataDir(), {QStringLiteral("good.DB")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        good = it.next();
+    ASSERT_FALSE(good.isEmpty());
+    QFile f(good);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    // A file of its own: no write-ahead log to go with it, nothing left beside it.
+    EXPECT_EQ(bytes.mid(18, 2), QByteArray("\x01\x01", 2));
+    EXPECT_EQ(QDir(QFileInfo(good).path()).entryList(QDir::Files), QStringList{QStringLiteral("good.DB")});
+
+    QByteArray flipped = bytes;
+    for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 4096; ++i)
+        flipped[i] = char(0x5a);
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+    } damaged[] = {{"cut.DB", bytes.left(bytes.size() / 2)}, {"junk.DB", QByteArray(8192, 'x')}, {"flip.DB", flipped}};
+    const QString dir = backupDir();
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.name);
+        QFile w(QFileInfo(good).path() + QLatin1Char('/') + QLatin1String(d.name));
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+        w.write(d.content);
+        w.close();
+        EXPECT_NE(restore(c, QStringLiteral("back"), dir + QLatin1Char('\\') + QLatin1String(d.name)), 0);
+        EXPECT_FALSE(tarvo::accountsets::isRegistered(server.config(), QStringLiteral("back")));
+        EXPECT_FALSE(QFile::exists(tarvo::accountsets::filePath(server.config(), QStringLiteral("back"))));
+        EXPECT_EQ(QDir(server.dataDir()).entryList({QStringLiteral(".restoring-*")}, QDir::Files | QDir::Hidden), QStringList());
+    }
+    EXPECT_EQ(restore(c, QStringLiteral("back"), dir + QStringLiteral("\\good.DB")), 0);
+    EXPECT_EQ(scalarIn(QStringLiteral("back"), QStringLiteral("SELECT COUNT(*) FROM Data")).toInt(), 5000);
 }
 
 TEST_F(AccountSetTest, BeforeLoginOnlyTheDemoFolderIsListedAndRestored)
