@@ -452,6 +452,46 @@ void open(const ServerConfig& cfg, const QString& name, Db& db)
     db.run(QStringLiteral("ATTACH DATABASE ? AS Master"), {masterPath(cfg)});
 }
 
+namespace {
+
+qint64 firstNumber(sqlite3* db, const char* sql, int column = 0)
+{
+    sqlite3_stmt* st = nullptr;
+    qint64 v = -2;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int64(st, column);
+    sqlite3_finalize(st);
+    return v;
+}
+
+// Copies the set's file whole when it holds the state of one moment: the write-ahead log all
+// checkpointed and nothing committed since, which the read transaction opened here then keeps so
+// (a reader that needs nothing from the log holds off every checkpoint into the file, and a set
+// in rollback mode takes no commit under a reader). False when a writer got in between: nothing
+// is copied and the caller copies page by page from a snapshot instead.
+bool copyWhole(sqlite3* src, const QString& from, const QString& to)
+{
+    const qint64 before = firstNumber(src, "PRAGMA data_version");
+    sqlite3_stmt* st = nullptr;
+    bool settled = false;
+    if (sqlite3_prepare_v2(src, "PRAGMA wal_checkpoint(PASSIVE)", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        settled = sqlite3_column_int(st, 0) == 0 && sqlite3_column_int(st, 1) == sqlite3_column_int(st, 2);
+    sqlite3_finalize(st);
+    if (!settled || sqlite3_exec(src, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    struct Reading
+    {
+        sqlite3* db;
+        ~Reading() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+    } reading{src};
+    if (firstNumber(src, "SELECT COUNT(*) FROM sqlite_master") < 0 || firstNumber(src, "PRAGMA data_version") != before)
+        return false;
+    copyFile(from, to);
+    return true;
+}
+
+} // namespace
+
 void backup(const ServerConfig& cfg, const QString& name, const QString& target)
 {
     if (!exists(cfg, name))
@@ -465,6 +505,13 @@ void backup(const ServerConfig& cfg, const QString& name, const QString& target)
     {
         Db src;
         src.open(filePath(cfg, name), false);
+        bool whole = false;
+        try {
+            whole = copyWhole(src.handle(), filePath(cfg, name), part);
+        } catch (const DbError&) {
+            removeDbFiles(part);
+            throw DbError("the backup failed");
+        }
         sqlite3* dst = nullptr;
         if (sqlite3_open_v2(part.toUtf8().constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
             sqlite3_close(dst);
@@ -472,18 +519,21 @@ void backup(const ServerConfig& cfg, const QString& name, const QString& target)
             throw DbError("cannot create the backup file");
         }
         ownerOnly(part);
-        FileHandle out(part, O_RDONLY);
         auto run = [&](const char* sql) { return sqlite3_exec(dst, sql, nullptr, nullptr, nullptr); };
         // The part file is nobody's until it is renamed: no journal and no syncs while it fills;
         // it is synced once, whole, before it gets its name.
-        int rc = run("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF");
-        // One read snapshot of the set for all the steps: writers elsewhere go on, and the copy is
-        // the state of one moment. The pages are read through a mapping of the set's file.
-        if (rc == SQLITE_OK)
+        int rc = run(whole ? "PRAGMA synchronous=OFF" : "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF");
+        if (whole && rc == SQLITE_OK)
+            rc = SQLITE_DONE;
+        // Otherwise page by page, from one read snapshot of the set for all the steps: writers
+        // elsewhere go on, and the copy is the state of one moment. The pages are read through a
+        // mapping of the set's file.
+        if (!whole && rc == SQLITE_OK)
             rc = sqlite3_exec(src.handle(), "PRAGMA mmap_size=4294967296; BEGIN; SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr,
                               nullptr);
-        sqlite3_backup* b = rc == SQLITE_OK ? sqlite3_backup_init(dst, "main", src.handle(), "main") : nullptr;
+        sqlite3_backup* b = !whole && rc == SQLITE_OK ? sqlite3_backup_init(dst, "main", src.handle(), "main") : nullptr;
         if (b) {
+            FileHandle out(part, O_RDONLY);
             const int stretchPages = int(kStretch / std::max(512, src.scalar(QStringLiteral("PRAGMA page_size")).toInt()));
             do {
                 rc = sqlite3_backup_step(b, stretchPages);
@@ -491,11 +541,12 @@ void backup(const ServerConfig& cfg, const QString& name, const QString& target)
                     startWriteback(out.fd(), 0, 0);
             } while (rc == SQLITE_OK);
             sqlite3_backup_finish(b);
-        } else if (rc == SQLITE_OK) {
+        } else if (!whole && rc == SQLITE_OK) {
             rc = sqlite3_errcode(dst);
         }
-        sqlite3_exec(src.handle(), "COMMIT", nullptr, nullptr, nullptr);
-        // The copy leaves the set's WAL mark in its header; a backup file stands alone.
+        if (!whole)
+            sqlite3_exec(src.handle(), "COMMIT", nullptr, nullptr, nullptr);
+        // The copy carries the set's write-ahead mark in its header; a backup file stands alone.
         if (rc == SQLITE_DONE)
             rc = run("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; BEGIN;"
                      "CREATE TABLE tv_backup_credentials (UserID TEXT, Salt BLOB, Hash BLOB, Iterations INTEGER)");

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using testkit::RawClient;
@@ -265,6 +266,9 @@ TEST_F(AccountSetTest, BackupWhileAnotherClientWritesIsConsistent)
     // Two accounts whose sum never changes: every writer batch moves one unit between them.
     ASSERT_EQ(setup.result(disp::ExecSQL, {QStringLiteral("CREATE TABLE Acc (ID INTEGER, Amount INTEGER)"), -9}), 0);
     ASSERT_EQ(setup.result(disp::ExecSQL, {QStringLiteral("INSERT INTO Acc VALUES (1, 1000), (2, 1000)"), -9}), 0);
+    // And a row of padding per batch, so that the file grows and checkpoints rewrite it meanwhile.
+    ASSERT_EQ(setup.result(disp::ExecSQL, {QStringLiteral("CREATE TABLE Pad (T VARCHAR(8000))"), -9}), 0);
+    const QString pad = QStringLiteral("\nINSERT INTO Pad VALUES ('%1')").arg(QString(3000, QLatin1Char('x')));
 
     std::atomic<bool> stop{false};
     std::atomic<int> writes{0};
@@ -273,19 +277,23 @@ TEST_F(AccountSetTest, BackupWhileAnotherClientWritesIsConsistent)
         w.openSet(server.accountSet());
         while (!stop) {
             const int rc = w.result(disp::ExecSQL, {QStringLiteral("UPDATE Acc SET Amount = Amount - 1 WHERE ID = 1\n"
-                                                                   "UPDATE Acc SET Amount = Amount + 1 WHERE ID = 2"), -9});
+                                                                   "UPDATE Acc SET Amount = Amount + 1 WHERE ID = 2") + pad, -9});
             if (rc >= 0)
                 ++writes;
+            // Pauses let some backups find the log checkpointed and copy the file whole while the
+            // next writes come.
+            std::this_thread::sleep_for(std::chrono::milliseconds(writes % 3));
         }
     });
     while (writes < 5)
         std::this_thread::yield();
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 10; ++i) {
         const QString file = QStringLiteral("snap%1.DB").arg(i);
         ASSERT_EQ(backup(setup, server.accountSet(), file), 0);
         const QString name = QStringLiteral("snap%1").arg(i);
         ASSERT_EQ(restore(setup, name, backupDir() + QStringLiteral("/") + file), 0);
         EXPECT_EQ(scalarIn(name, QStringLiteral("SELECT SUM(Amount) FROM Acc")).toInt(), 2000);
+        EXPECT_EQ(scalarIn(name, QStringLiteral("SELECT COUNT(*) + (SELECT Amount FROM Acc WHERE ID = 1) FROM Pad")).toInt(), 1000);
         EXPECT_EQ(scalarIn(name, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
     stop = true;
