@@ -199,6 +199,22 @@ public:
 
 const QString kSound = QStringLiteral("0,0,0,0,0,0,0,0");
 
+// Damages the second set's lots, booked costs and cost lines and recalculates it, twice: each time
+// it has the first set's figures, and the invariants hold.
+void expectRepairedLike(Books& damaged, const Books& fresh)
+{
+    damaged.server.sql(QStringLiteral("UPDATE AAAAAEY SET SumTo = SumTo + 37, Price = 1;"
+                                      "UPDATE AAAAABB SET CostSumTo = CostSumTo * 2;"
+                                      "UPDATE AAAAAAN SET SumTo = SumTo + 1 WHERE AccountID = '0000400001'"));
+    ASSERT_NE(damaged.figures(), fresh.figures());
+    EXPECT_EQ(fresh.violations(), kSound);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(damaged.recalculate(), 0);
+        EXPECT_EQ(damaged.figures(), fresh.figures());
+        EXPECT_EQ(damaged.violations(), kSound);
+    }
+}
+
 } // namespace
 
 TEST(Recalculation, GivesWhatPostingTheBillsAfreshGivesAndRepairsDamagedCosts)
@@ -215,18 +231,7 @@ TEST(Recalculation, GivesWhatPostingTheBillsAfreshGivesAndRepairsDamagedCosts)
             ASSERT_EQ(damaged.post(b), 0) << b.id;
         }
         ASSERT_EQ(damaged.post(late), 0);
-        damaged.server.sql(QStringLiteral("UPDATE AAAAAEY SET SumTo = SumTo + 37, Price = 1;"
-                                          "UPDATE AAAAABB SET CostSumTo = CostSumTo * 2;"
-                                          "UPDATE AAAAAAN SET SumTo = SumTo + 1 WHERE AccountID = '0000400001'"));
-        ASSERT_NE(damaged.figures(), fresh.figures());
-        EXPECT_EQ(fresh.violations(), kSound);
-
-        EXPECT_EQ(damaged.recalculate(), 0);
-        EXPECT_EQ(damaged.figures(), fresh.figures());
-        EXPECT_EQ(damaged.violations(), kSound);
-        // Done again, nothing changes.
-        EXPECT_EQ(damaged.recalculate(), 0);
-        EXPECT_EQ(damaged.figures(), fresh.figures());
+        expectRepairedLike(damaged, fresh);
     }
 }
 
@@ -261,16 +266,7 @@ TEST(Recalculation, BooksReversalsAgainAsReversingRightAfterPostingDoes)
         for (const qint64 id : reversed)
             ASSERT_GT(damaged.reverse(id), 0);
         ASSERT_EQ(damaged.reverse(damaged.reverse(undone)), 0);
-        damaged.server.sql(QStringLiteral("UPDATE AAAAAEY SET SumTo = SumTo + 37, Price = 1;"
-                                          "UPDATE AAAAABB SET CostSumTo = CostSumTo * 2;"));
-        ASSERT_NE(damaged.figures(), fresh.figures());
-        EXPECT_EQ(fresh.violations(), kSound);
-
-        EXPECT_EQ(damaged.recalculate(), 0);
-        EXPECT_EQ(damaged.figures(), fresh.figures());
-        EXPECT_EQ(damaged.violations(), kSound);
-        EXPECT_EQ(damaged.recalculate(), 0);
-        EXPECT_EQ(damaged.figures(), fresh.figures());
+        expectRepairedLike(damaged, fresh);
         // The pairs still undo after the recalculation, and the year end to a date drops them.
         const qint64 copy = damaged.server.scalar(QStringLiteral("SELECT RedBillID FROM AAAAABG WHERE BillID = %1").arg(reversed.first()))
                                 .toLongLong();
