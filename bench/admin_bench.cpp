@@ -1,5 +1,6 @@
 // Administration over loopback: the backup and the restore of a 200 MB account set through
-// BackupDatabase and RestoreDatabase beside a plain copy of its file (aim: within 2x), and the
+// BackupDatabase and RestoreDatabase beside a plain copy of its file (aim: within 2x; both make
+// their file durable with a sync before naming it, the plain copy does not), and the
 // average-cost recalculation of 100,000 posted rows beside posting the same stored bills afresh
 // with the same engine in one transaction (aim: within 2x). The month close over 1,000,000
 // posted rows is periodclose_bench. Scratch sets are made under the program's own folder.

@@ -79,11 +79,16 @@ int reopenOpening(Db& db)
 {
     if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE Draft = 2 LIMIT 1")).isValid())
         return -3;
+    clearCurrentStock(db);
+    return 0;
+}
+
+void clearCurrentStock(Db& db)
+{
     db.run(QStringLiteral("DELETE FROM AAAAAEY"));
     db.run(QStringLiteral("DELETE FROM AAAAAEW"));
     db.run(QStringLiteral("DELETE FROM tv_stock_move"));
     setSetting(db, QStringLiteral("INIOVER"), QStringLiteral("0"));
-    return 0;
 }
 
 int checkOpeningCapital(Db& db)

@@ -13,6 +13,8 @@ namespace tarvo::engine {
 int openBooks(Db& db, const QString& company, const QString& date);
 // Back to the opening state: -3 when a bill is posted; 0 done.
 int reopenOpening(Db& db);
+// The same without the check, for a caller that books the posted bills again itself.
+void clearCurrentStock(Db& db);
 
 // Opening assets (and expenses, costs) against liabilities, income and equity on the leaf
 // accounts: 0 when they balance, -1 when not.

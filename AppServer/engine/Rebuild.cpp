@@ -43,9 +43,12 @@ int systemRebuild(Db& db, const QString& company, const RebuildOptions& options)
     db.run(QStringLiteral("DELETE FROM AAAAABG WHERE Draft = 2"));
     db.run(QStringLiteral("DELETE FROM AAAAADF WHERE Closed <> 0"));
     db.run(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'PERIOD'"));
-    // What orders had delivered was delivered by posted bills.
-    db.run(QStringLiteral("UPDATE AAAAAAX SET ToQuantity = 0"));
-    db.run(QStringLiteral("UPDATE AAAAABJ SET OrderOver = 0"));
+    // What orders had delivered was delivered by posted bills; a year end carries it, as the
+    // goods those bills moved are carried in the opening stock.
+    if (!options.keepDeliveries) {
+        db.run(QStringLiteral("UPDATE AAAAAAX SET ToQuantity = 0"));
+        db.run(QStringLiteral("UPDATE AAAAABJ SET OrderOver = 0"));
+    }
 
     if (options.clearDrafts) {
         clearBillRows(db, {"AAAAAAR", "AAAAAAS", "AAAAABN"}, QStringLiteral("Draft <> 2"));

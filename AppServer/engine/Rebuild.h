@@ -14,6 +14,7 @@ struct RebuildOptions
     bool clearDrafts = false;      // drafts and bills stored for posting
     bool clearOrders = false;      // orders and templates
     bool clearMemberCards = false; // member cards and their free uses
+    bool keepDeliveries = false;   // orders keep what the cleared bills delivered (a year end)
     QString startDate;             // the books open again on this day ("YYYY-MM-DD"); empty: their start date
 };
 

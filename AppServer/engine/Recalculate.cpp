@@ -3,15 +3,23 @@
 #include "DraftCopies.h"
 #include "OpeningBooks.h"
 #include "Posting.h"
+#include "RedReverse.h"
 #include "SourceRows.h"
 #include "YearEnd.h"
 #include <QDate>
+#include <QMultiHash>
 #include <QStringList>
+#include <tuple>
 
 namespace tarvo::engine {
 namespace {
 
-const QString kInReplay = QStringLiteral("BillID IN (SELECT BillID FROM temp.tv_recalc)");
+// What the recalculation does with a posted bill (tv_recalc.Kind).
+enum Kind { kPostAgain = 0, kReversalCopy = 1, kKeepBooked = 2 };
+// The bills that go back to their stored form and post again.
+const QString kInReplay = QStringLiteral("BillID IN (SELECT BillID FROM temp.tv_recalc WHERE Kind = 0)");
+// Every bill of the recalculation.
+const QString kInRecalc = QStringLiteral("BillID IN (SELECT BillID FROM temp.tv_recalc)");
 const char* const kPostedGoods[] = {"AAAAABB", "AAAAAAP", "AAAAAAT"};
 const char* const kPostedMemos[] = {"AAAAABC", "AAAAAAQ", "AAAAAAU"};
 
@@ -57,8 +65,18 @@ QString goodsInTypes()
 // lines and serial movements they wrote gone, and what they delivered on orders taken back.
 void unpost(Db& db)
 {
-    for (const QVariantList& r : db.rows(QStringLiteral("SELECT BillID FROM temp.tv_recalc")))
-        fulfilSources(db, r.value(0).toLongLong(), -1);
+    // Deliveries go back with the bills that made them, and come again with a reversal copy's
+    // original.
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT BillID, Kind, Original FROM temp.tv_recalc WHERE Kind <> 2")))
+        if (r.value(1).toInt() == kPostAgain)
+            fulfilSources(db, r.value(0).toLongLong(), -1);
+        else
+            fulfilSources(db, r.value(2).toLongLong(), 1);
+    // A reversal copy keeps its master and rows; what it booked is booked again from its original.
+    for (const char* t : {"AAAAAAN", "AAAAABP"})
+        db.run(QStringLiteral("DELETE FROM %1 WHERE BillID IN (SELECT BillID FROM temp.tv_recalc WHERE Kind = 1)").arg(QLatin1String(t)));
+    // What a deleted reversed pair left uncancelled belongs to no bill; posting afresh leaves none.
+    db.run(QStringLiteral("DELETE FROM AAAAAAN WHERE BillID = 0"));
     for (const char* t : kPostedGoods)
         moveRows(db, QString::fromLatin1(t), QStringLiteral("AAAAAAR"));
     db.run(QStringLiteral("UPDATE AAAAAAR SET Quantity = abs(Quantity), ReferQuantity = abs(ReferQuantity), SumTo = abs(SumTo), "
@@ -88,11 +106,11 @@ void dropPostedBefore(Db& db, const QString& cutoff)
 {
     db.run(QStringLiteral("DELETE FROM temp.tv_recalc WHERE Day >= ?"), {cutoff});
     for (const char* t : kPostedGoods)
-        db.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QString::fromLatin1(t), kInReplay));
+        db.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QString::fromLatin1(t), kInRecalc));
     for (const char* t : kPostedMemos)
-        db.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QString::fromLatin1(t), kInReplay));
+        db.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QString::fromLatin1(t), kInRecalc));
     for (const char* t : {"AAAAAAN", "AAAAABP", "tv_stock_move", "AAAAABG"})
-        db.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QString::fromLatin1(t), kInReplay));
+        db.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QString::fromLatin1(t), kInRecalc));
     db.run(QStringLiteral("DELETE FROM tv_stock_move"));
     db.run(QStringLiteral("UPDATE AAAAAAA SET SumTo01 = 0, SumTo02 = 0, SumTo03 = 0, SumTo04 = 0, SumTo05 = 0, SumTo06 = 0, "
                           "SumTo07 = 0, SumTo08 = 0, SumTo09 = 0, SumTo10 = 0, SumTo11 = 0, SumTo12 = 0"));
@@ -105,10 +123,7 @@ void clearDraftsAndFinishedOrders(Db& db)
     for (const char* t : {"AAAAAAR", "AAAAAAS", "AAAAABN"})
         db.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QString::fromLatin1(t), drafts));
     db.run(QStringLiteral("DELETE FROM AAAAABG WHERE Draft = 1"));
-    const QString done = QStringLiteral("BillID IN (SELECT BillID FROM AAAAABJ WHERE Draft = 0 AND OrderOver = 1)");
-    for (const char* t : {"AAAAAAX", "AAAAAAY", "AAAAABO"})
-        db.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QString::fromLatin1(t), done));
-    db.run(QStringLiteral("DELETE FROM AAAAABJ WHERE Draft = 0 AND OrderOver = 1"));
+    clearFinishedOrders(db);
 }
 
 } // namespace
@@ -123,30 +138,53 @@ int recalculateCosts(Db& db, const BillActor& who, const QString& company, const
     const QString cutoff = cutoffText.trimmed().left(10);
     if (!cutoff.isEmpty() && (!QDate::fromString(cutoff, QStringLiteral("yyyy-MM-dd")).isValid() || cutoff <= start))
         return recalccode::kBadDate;
-    // Reversals replay at the values of the bills they reverse; those pairs are not posted again.
     QStringList postable;
     for (const billtypes::BillTypeClass& c : billtypes::BillTypeClasses())
         if (isPostableType(c.billType))
             postable << QString::number(c.billType);
-    if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE Draft = 2 AND (BillType NOT IN (%1) OR RedOfBillID <> 0 OR RedBillID <> 0 "
-                                 "OR OldAbolish = 'T' OR Abolish = 'T') LIMIT 1")
-                      .arg(postable.join(QLatin1Char(','))))
-            .isValid())
-        return recalccode::kNotReplayable;
-
     db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.tv_recalc; DROP TABLE IF EXISTS temp.tv_recalc_marks;"
-                           "CREATE TEMP TABLE tv_recalc (BillID INTEGER PRIMARY KEY, Day TEXT NOT NULL);"
+                           "CREATE TEMP TABLE tv_recalc (BillID INTEGER PRIMARY KEY, Day TEXT NOT NULL, Kind INTEGER NOT NULL, "
+                           "Original INTEGER NOT NULL);"
                            "CREATE TEMP TABLE tv_recalc_marks AS SELECT * FROM AAAAADF WHERE Closed <> 0;"));
-    db.run(QStringLiteral("INSERT INTO temp.tv_recalc SELECT BillID, substr(Date, 1, 10) FROM AAAAABG WHERE Draft = 2"));
-    QList<QPair<qint64, QString>> order;
-    for (const QVariantList& r : db.rows(QStringLiteral("SELECT BillID, Day FROM temp.tv_recalc ORDER BY Day, BillID")))
-        order.append({r.value(0).toLongLong(), r.value(1).toString()});
+    // Bills of the types posting handles post again; a reversal copy is booked again from its
+    // original; other bills (card receipts) booked lines only, which stay as they are.
+    db.run(QStringLiteral("INSERT INTO temp.tv_recalc SELECT BillID, substr(Date, 1, 10), CASE WHEN BillType NOT IN (%1) THEN 2 "
+                          "WHEN Abolish = 'T' THEN 1 ELSE 0 END, CASE WHEN Abolish = 'T' THEN RedOfBillID ELSE 0 END FROM AAAAABG "
+                          "WHERE Draft = 2")
+               .arg(postable.join(QLatin1Char(','))));
+    // Refused: a bill kept as booked that moved stock (its type is not posted here, so its
+    // movements cannot be made again), a copy without its reversed original, an original marked
+    // reversed without its copy.
+    QStringList refusals;
+    for (const char* t : {"AAAAABB", "AAAAAAP", "AAAAAAT", "tv_stock_move", "AAAAABP"})
+        refusals << QStringLiteral("SELECT 1 FROM temp.tv_recalc R JOIN %1 X ON X.BillID = R.BillID WHERE R.Kind = 2").arg(QLatin1String(t));
+    refusals << QStringLiteral("SELECT 1 FROM temp.tv_recalc R LEFT JOIN temp.tv_recalc O ON O.BillID = R.Original AND O.Kind = 0 "
+                               "LEFT JOIN AAAAABG B ON B.BillID = R.Original AND B.OldAbolish = 'T' AND B.RedBillID = R.BillID "
+                               "WHERE R.Kind = 1 AND (O.BillID IS NULL OR B.BillID IS NULL)");
+    refusals << QStringLiteral("SELECT 1 FROM temp.tv_recalc R JOIN AAAAABG B ON B.BillID = R.BillID LEFT JOIN temp.tv_recalc C ON "
+                               "C.BillID = B.RedBillID AND C.Kind = 1 AND C.Original = R.BillID WHERE R.Kind = 0 AND B.OldAbolish = 'T' "
+                               "AND C.BillID IS NULL");
+    for (const QString& q : refusals)
+        if (db.scalar(q + QStringLiteral(" LIMIT 1")).isValid()) {
+            db.exec(QStringLiteral("DROP TABLE temp.tv_recalc; DROP TABLE temp.tv_recalc_marks;"));
+            return recalccode::kNotReplayable;
+        }
+    // Date order; a reversal copy right after its original, whatever its own id.
+    QList<std::tuple<qint64, QString, int>> order;
+    QMultiHash<qint64, qint64> copiesOf;
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT BillID, Original FROM temp.tv_recalc WHERE Kind = 1 ORDER BY BillID")))
+        copiesOf.insert(r.value(1).toLongLong(), r.value(0).toLongLong());
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT BillID, Day, Kind FROM temp.tv_recalc WHERE Kind <> 1 ORDER BY Day, BillID"))) {
+        const qint64 id = r.value(0).toLongLong();
+        order.append({id, r.value(1).toString(), r.value(2).toInt()});
+        for (const qint64 c : copiesOf.values(id))
+            order.append({c, r.value(1).toString(), int(kReversalCopy)});
+    }
 
     unpost(db);
     // The closed months refuse posting into them; the marks stand aside while the bills post again.
     db.run(QStringLiteral("DELETE FROM AAAAADF WHERE Closed <> 0"));
-    if (const int c = reopenOpening(db))
-        return c;
+    clearCurrentStock(db);
     if (const int c = openBooks(db, company, start))
         return c;
 
@@ -157,12 +195,25 @@ int recalculateCosts(Db& db, const BillActor& who, const QString& company, const
         setSetting(db, QStringLiteral("StartDate"), cutoff);
         carried = true;
     };
-    for (const auto& [id, day] : order) {
+    for (const auto& [id, day, kind] : order) {
         if (!cutoff.isEmpty() && !carried && day >= cutoff)
             carry();
-        const PostOutcome o = postBill(db, who, id, 0, false);
-        if (o.code != 0)
-            return o.code;
+        if (kind == kPostAgain) {
+            const PostOutcome o = postBill(db, who, id, 0, false);
+            if (o.code != 0)
+                return o.code;
+        } else if (kind == kReversalCopy) {
+            const ReverseOutcome o = replayReversal(db, id);
+            if (o.code != 0)
+                return o.code;
+        } else {
+            const int month = QDate::fromString(day, Qt::ISODate).month();
+            for (const QVariantList& l : db.rows(QStringLiteral("SELECT CompanyID, Period, AccountID, ClientID, SUM(SumTo) FROM AAAAAAN "
+                                                                "WHERE BillID = ? GROUP BY CompanyID, Period, AccountID, ClientID"),
+                                                 {id}))
+                applyLineBalance(db, l.value(0).toString(), l.value(1).toInt() > 0 ? l.value(1).toInt() : month, l.value(2).toString(),
+                                 l.value(3).toString(), l.value(4).toDouble());
+        }
     }
     if (!cutoff.isEmpty() && !carried)
         carry();

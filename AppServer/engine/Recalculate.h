@@ -3,8 +3,10 @@
 // figures start again from the openings and the bills post again in order of date (and id), so
 // lots, booked costs, ledger lines and balances are what posting the same bills afresh gives. With
 // a cut-off day the figures before it become the openings and the bills before it go (the year
-// end that keeps the later bills). Month-close marks stay; orders keep their deliveries; member
-// cards are not booked twice. Runs in the caller's transaction: a bill that no longer posts in
+// end that keeps the later bills). A red reversal copy is booked again right after its original,
+// from the original as posted now, so the pair cancels exactly as reversing it did; bills of types
+// posting does not handle that booked lines only (card receipts) keep their lines. Month-close
+// marks stay; orders keep their deliveries; member cards are not booked twice. Runs in the caller's transaction: a bill that no longer posts in
 // that order refuses the whole recalculation with its code.
 #include "BillStore.h"
 #include "TarvoDb.h"
@@ -14,7 +16,7 @@ namespace tarvo::engine {
 
 namespace recalccode {
 inline constexpr int kNotAverage = -139;   // a ware's costing method is not the moving average
-inline constexpr int kNotReplayable = -140; // a posted bill the recalculation cannot post again (a reversal, a type not posted here)
+inline constexpr int kNotReplayable = -140; // a posted bill that cannot be booked again: one of a type not posted here that moved stock, a reversal without its other half
 inline constexpr int kBadDate = -141;      // the cut-off is no day after the books' start
 } // namespace recalccode
 

@@ -380,4 +380,42 @@ ReverseOutcome redReverseBill(Db& db, const BillActor& who, qint64 billId)
     return out;
 }
 
+ReverseOutcome replayReversal(Db& db, qint64 copyId)
+{
+    ReverseOutcome out;
+    const auto cr = db.rows(kMasterSql, {copyId});
+    if (cr.isEmpty() || cr[0].value(8).toString().trimmed() != QLatin1String("T")) {
+        out.code = kNotReversible;
+        return out;
+    }
+    const auto orig = db.rows(kMasterSql, {cr[0].value(9).toLongLong()});
+    if (orig.isEmpty()) {
+        out.code = kNotReversible;
+        return out;
+    }
+    const Bill copy = billOf(cr[0]), original = billOf(orig[0]);
+    // The copy's rows were made from the original's in the order of their ids, table by table.
+    QHash<qint64, qint64> map;
+    for (const QString& t : kPostedRows) {
+        const QString ids = QStringLiteral("SELECT BillDetailID FROM %1 WHERE BillID = ? ORDER BY BillDetailID").arg(t);
+        const auto from = db.rows(ids, {original.id}), to = db.rows(ids, {copy.id});
+        if (from.size() != to.size()) {
+            out.code = kNotReversible;
+            return out;
+        }
+        for (qsizetype i = 0; i < from.size(); ++i) {
+            map.insert(from[i].value(0).toLongLong(), to[i].value(0).toLongLong());
+            db.run(QStringLiteral("UPDATE %1 SET CostSumTo = -(SELECT CostSumTo FROM %1 WHERE BillDetailID = ?) WHERE BillDetailID = ?")
+                       .arg(t),
+                   {from[i].value(0), to[i].value(0)});
+        }
+    }
+    out = bookOpposite(db, original, copy, map);
+    if (out.code == 0) {
+        fulfilSources(db, original.id, -1);
+        out.copyId = copy.id;
+    }
+    return out;
+}
+
 } // namespace tarvo::engine

@@ -34,6 +34,13 @@ struct ReverseOutcome
 // Reverses the bill (or undoes the reversal copy) `billId` as who.
 ReverseOutcome redReverseBill(Db& db, const BillActor& who, qint64 billId);
 
+// Books the reversal copy `copyId` again from its original as posted now: the copy's goods rows
+// take the original's costs negated, and its stock movements, serials and ledger lines are the
+// original's backwards, exactly as reversing it did. For the recalculation, which has posted the
+// original again and dropped what the copy had booked; the copy's own movements and lines must
+// be gone. The copy's master and rows otherwise stay as they are.
+ReverseOutcome replayReversal(Db& db, qint64 copyId);
+
 // What a reversed member-card bill gives back on the card (points, stored value, free uses).
 // Called once per reversal, inside its transaction, with the original and the copy; a negative
 // answer refuses the reversal with that code. Unset (no member cards in this server): nothing.

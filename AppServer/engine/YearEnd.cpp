@@ -46,6 +46,14 @@ void carryIntoOpenings(Db& db)
                           "InitPreReceiveSumTo = PreReceiveSumTo, InitPrePayableSumTo = PrePayableSumTo"));
 }
 
+void clearFinishedOrders(Db& db)
+{
+    const QString done = QStringLiteral("BillID IN (SELECT BillID FROM AAAAABJ WHERE Draft = 0 AND OrderOver = 1)");
+    for (const char* t : {"AAAAAAX", "AAAAAAY", "AAAAABO"})
+        db.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QString::fromLatin1(t), done));
+    db.run(QStringLiteral("DELETE FROM AAAAABJ WHERE Draft = 0 AND OrderOver = 1"));
+}
+
 int yearEndClose(Db& db, const QString& company, bool clearDrafts)
 {
     if (db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'INIOVER'")).toString().trimmed() != QLatin1String("1"))
@@ -58,8 +66,12 @@ int yearEndClose(Db& db, const QString& company, bool clearDrafts)
 
     RebuildOptions o;
     o.clearDrafts = clearDrafts;
+    o.keepDeliveries = true;
     o.startDate = dayAfter(yearEnd);
-    return systemRebuild(db, company, o);
+    const int code = systemRebuild(db, company, o);
+    if (code == 0 && clearDrafts)
+        clearFinishedOrders(db);
+    return code;
 }
 
 } // namespace tarvo::engine

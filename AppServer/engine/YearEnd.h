@@ -14,7 +14,12 @@ inline constexpr int kBooksNotOpen = -127; // the books are not open: nothing to
 // unit, as an opening lot is), serials, account and partner balances.
 void carryIntoOpenings(Db& db);
 
-// 0 done; kBooksNotOpen; or a negative code of opening the books again.
+// Orders delivered in full go with their rows (clearing "drafts and finished orders" at a year
+// end); open orders stay with what was delivered on them.
+void clearFinishedOrders(Db& db);
+
+// Orders keep what the year's bills delivered; clearDrafts also clears the drafts and the
+// finished orders. 0 done; kBooksNotOpen; or a negative code of opening the books again.
 int yearEndClose(Db& db, const QString& company, bool clearDrafts);
 
 } // namespace tarvo::engine

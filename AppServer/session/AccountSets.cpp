@@ -15,6 +15,11 @@
 #include <sqlite3.h>
 #include <mutex>
 #include <csignal>
+#include <algorithm>
+#include <fcntl.h>
+#include <future>
+#include <unistd.h>
+#include <vector>
 
 namespace tarvo::accountsets {
 namespace {
@@ -90,6 +95,102 @@ bool safeChars(const QString& s, int maxLen)
 QString scratchPath(const ServerConfig& cfg, const QString& what)
 {
     return QDir(cfg.dataDir).filePath(QStringLiteral(".%1-%2.tmp").arg(what, QUuid::createUuid().toString(QUuid::Id128)));
+}
+
+// Big files are written without waiting for the disk, the kernel told to write each stretch out
+// as it is done; one sync at the end then finds little left and makes the file durable before it
+// gets its name.
+constexpr qint64 kStretch = 32 << 20;
+
+void startWriteback(int fd, qint64 offset, qint64 length)
+{
+#ifdef __linux__
+    ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(offset);
+    Q_UNUSED(length);
+#endif
+}
+
+class FileHandle
+{
+public:
+    FileHandle(const QString& path, int flags) : m_fd(::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0600)) {}
+    ~FileHandle()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int fd() const { return m_fd; }
+    explicit operator bool() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// The file's data on disk (whatever descriptor wrote it); false when the disk refused.
+bool syncFile(const QString& path)
+{
+    FileHandle f(path, O_RDONLY);
+    return f && ::fdatasync(f.fd()) == 0;
+}
+
+// A rename made durable: the folder's entry on disk.
+void syncFolderOf(const QString& path)
+{
+    FileHandle d(QFileInfo(path).absolutePath(), O_RDONLY | O_DIRECTORY);
+    if (d)
+        ::fsync(d.fd());
+}
+
+// Copies `from` to the new file `to` (the server's user only) in large stretches, each started on
+// its way to disk as it is written. Throws on any failed read or write.
+void copyFile(const QString& from, const QString& to)
+{
+    FileHandle in(from, O_RDONLY);
+    FileHandle out(to, O_WRONLY | O_CREAT | O_EXCL);
+    if (!in || !out)
+        throw DbError("cannot copy the backup file");
+    qint64 done = 0;
+    bool kernelCopy = true;
+    std::vector<char> buffer;
+    for (;;) {
+        ssize_t n = -1;
+#ifdef __linux__
+        if (kernelCopy) {
+            n = ::copy_file_range(in.fd(), nullptr, out.fd(), nullptr, kStretch, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) && done == 0)
+                kernelCopy = false;
+            else if (n < 0 && errno == EINTR)
+                continue;
+        }
+#else
+        kernelCopy = false;
+#endif
+        if (!kernelCopy) {
+            buffer.resize(kStretch);
+            n = ::read(in.fd(), buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            for (ssize_t w = 0; n > 0 && w < n;) {
+                const ssize_t k = ::write(out.fd(), buffer.data() + w, size_t(n - w));
+                if (k < 0 && errno == EINTR)
+                    continue;
+                if (k <= 0)
+                    throw DbError("cannot copy the backup file");
+                w += k;
+            }
+        }
+        if (n < 0)
+            throw DbError("cannot copy the backup file");
+        if (n == 0)
+            break;
+        startWriteback(out.fd(), done, n);
+        done += n;
+    }
 }
 
 void removeDbFiles(const QString& file)
@@ -351,6 +452,46 @@ void open(const ServerConfig& cfg, const QString& name, Db& db)
     db.run(QStringLiteral("ATTACH DATABASE ? AS Master"), {masterPath(cfg)});
 }
 
+namespace {
+
+qint64 firstNumber(sqlite3* db, const char* sql, int column = 0)
+{
+    sqlite3_stmt* st = nullptr;
+    qint64 v = -2;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int64(st, column);
+    sqlite3_finalize(st);
+    return v;
+}
+
+// Copies the set's file whole when it holds the state of one moment: the write-ahead log all
+// checkpointed and nothing committed since, which the read transaction opened here then keeps so
+// (a reader that needs nothing from the log holds off every checkpoint into the file, and a set
+// in rollback mode takes no commit under a reader). False when a writer got in between: nothing
+// is copied and the caller copies page by page from a snapshot instead.
+bool copyWhole(sqlite3* src, const QString& from, const QString& to)
+{
+    const qint64 before = firstNumber(src, "PRAGMA data_version");
+    sqlite3_stmt* st = nullptr;
+    bool settled = false;
+    if (sqlite3_prepare_v2(src, "PRAGMA wal_checkpoint(PASSIVE)", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        settled = sqlite3_column_int(st, 0) == 0 && sqlite3_column_int(st, 1) == sqlite3_column_int(st, 2);
+    sqlite3_finalize(st);
+    if (!settled || sqlite3_exec(src, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    struct Reading
+    {
+        sqlite3* db;
+        ~Reading() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+    } reading{src};
+    if (firstNumber(src, "SELECT COUNT(*) FROM sqlite_master") < 0 || firstNumber(src, "PRAGMA data_version") != before)
+        return false;
+    copyFile(from, to);
+    return true;
+}
+
+} // namespace
+
 void backup(const ServerConfig& cfg, const QString& name, const QString& target)
 {
     if (!exists(cfg, name))
@@ -359,47 +500,115 @@ void backup(const ServerConfig& cfg, const QString& name, const QString& target)
         throw DbError("the backup file exists");
     const QString part = target + QStringLiteral(".part");
     removeDbFiles(part);
+    const QList<credentials::Entry> logins = credentials::entries(cfg, name);
+    bool written = false;
     {
         Db src;
         src.open(filePath(cfg, name), false);
-        sqlite3* dst = nullptr;
-        if (sqlite3_open_v2(part.toUtf8().constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-            sqlite3_close(dst);
-            throw DbError("cannot create the backup file");
-        }
-        ownerOnly(part);
-        // One step copies the whole database from one read snapshot: writers elsewhere go on,
-        // and the copy is the state of one moment.
-        sqlite3_backup* b = sqlite3_backup_init(dst, "main", src.handle(), "main");
-        int rc = b ? sqlite3_backup_step(b, -1) : sqlite3_errcode(dst);
-        if (b)
-            sqlite3_backup_finish(b);
-        if (rc == SQLITE_DONE)
-            rc = sqlite3_exec(dst, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-        sqlite3_close(dst);
-        if (rc != SQLITE_OK) {
+        bool whole = false;
+        try {
+            whole = copyWhole(src.handle(), filePath(cfg, name), part);
+        } catch (const DbError&) {
             removeDbFiles(part);
             throw DbError("the backup failed");
         }
-    }
-    try {
+        sqlite3* dst = nullptr;
+        if (sqlite3_open_v2(part.toUtf8().constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+            sqlite3_close(dst);
+            removeDbFiles(part);
+            throw DbError("cannot create the backup file");
+        }
+        ownerOnly(part);
+        auto run = [&](const char* sql) { return sqlite3_exec(dst, sql, nullptr, nullptr, nullptr); };
+        // The part file is nobody's until it is renamed: no journal and no syncs while it fills;
+        // it is synced once, whole, before it gets its name.
+        int rc = run(whole ? "PRAGMA synchronous=OFF" : "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF");
+        if (whole && rc == SQLITE_OK)
+            rc = SQLITE_DONE;
+        // Otherwise page by page, from one read snapshot of the set for all the steps: writers
+        // elsewhere go on, and the copy is the state of one moment. The pages are read through a
+        // mapping of the set's file.
+        if (!whole && rc == SQLITE_OK)
+            rc = sqlite3_exec(src.handle(), "PRAGMA mmap_size=4294967296; BEGIN; SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr,
+                              nullptr);
+        sqlite3_backup* b = !whole && rc == SQLITE_OK ? sqlite3_backup_init(dst, "main", src.handle(), "main") : nullptr;
+        if (b) {
+            FileHandle out(part, O_RDONLY);
+            const int stretchPages = int(kStretch / std::max(512, src.scalar(QStringLiteral("PRAGMA page_size")).toInt()));
+            do {
+                rc = sqlite3_backup_step(b, stretchPages);
+                if (out)
+                    startWriteback(out.fd(), 0, 0);
+            } while (rc == SQLITE_OK);
+            sqlite3_backup_finish(b);
+        } else if (!whole && rc == SQLITE_OK) {
+            rc = sqlite3_errcode(dst);
+        }
+        if (!whole)
+            sqlite3_exec(src.handle(), "COMMIT", nullptr, nullptr, nullptr);
+        // The copy carries the set's write-ahead mark in its header; a backup file stands alone.
+        if (rc == SQLITE_DONE)
+            rc = run("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; BEGIN;"
+                     "CREATE TABLE tv_backup_credentials (UserID TEXT, Salt BLOB, Hash BLOB, Iterations INTEGER)");
         // The users' password hashes travel with the copy, so a restored set keeps its logins.
-        Db copy;
-        copy.open(part, false);
-        tsql::installFunctions(copy.handle());
-        copy.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        copy.exec(QStringLiteral("CREATE TABLE tv_backup_credentials (UserID TEXT, Salt BLOB, Hash BLOB, Iterations INTEGER)"));
-        for (const credentials::Entry& e : credentials::entries(cfg, name))
-            copy.run(QStringLiteral("INSERT INTO tv_backup_credentials VALUES (?, ?, ?, ?)"), {e.user, e.salt, e.hash, e.iterations});
-    } catch (...) {
+        sqlite3_stmt* st = nullptr;
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v2(dst, "INSERT INTO tv_backup_credentials VALUES (?, ?, ?, ?)", -1, &st, nullptr);
+        for (qsizetype i = 0; rc == SQLITE_OK && i < logins.size(); ++i) {
+            const credentials::Entry& e = logins[i];
+            const QByteArray user = e.user.toUtf8();
+            sqlite3_bind_text(st, 1, user.constData(), int(user.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(st, 2, e.salt.constData(), int(e.salt.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(st, 3, e.hash.constData(), int(e.hash.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(st, 4, e.iterations);
+            rc = sqlite3_step(st) == SQLITE_DONE ? sqlite3_reset(st) : sqlite3_errcode(dst);
+        }
+        sqlite3_finalize(st);
+        if (rc == SQLITE_OK)
+            rc = run("COMMIT");
+        if (sqlite3_close(dst) != SQLITE_OK && rc == SQLITE_OK)
+            rc = SQLITE_ERROR;
+        written = rc == SQLITE_OK;
+    }
+    if (!written || !syncFile(part)) {
         removeDbFiles(part);
-        throw;
+        throw DbError("the backup failed");
     }
     if (!QFile::rename(part, target)) {
         removeDbFiles(part);
         throw DbError("cannot name the backup file");
     }
+    syncFolderOf(target);
 }
+
+namespace {
+
+// The integrity check of a backup file, read-only, beside its copy: 1 sound, 0 damaged, -1 when
+// the file cannot be read that way (the copy is checked instead).
+int checkReadOnly(const QString& file)
+{
+    sqlite3* db = nullptr;
+    int sound = -1;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        // The set's indexes use the layer's collations.
+        tsql::installFunctions(db);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK) {
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW)
+                sound = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0 ? 1 : 0;
+            else if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
+                sound = 0;
+        } else if ((sqlite3_errcode(db) & 0xff) == SQLITE_CORRUPT || (sqlite3_errcode(db) & 0xff) == SQLITE_NOTADB) {
+            sound = 0;
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return sound;
+}
+
+} // namespace
 
 void restore(const ServerConfig& cfg, const QString& source, const QString& name, const QString& caption)
 {
@@ -409,13 +618,21 @@ void restore(const ServerConfig& cfg, const QString& source, const QString& name
     const QString scratch = scratchPath(cfg, QStringLiteral("restoring"));
     QList<credentials::Entry> logins;
     try {
-        if (!QFile::copy(source, scratch))
-            throw DbError("cannot copy the backup file");
-        QFile::setPermissions(scratch, QFile::ReadOwner | QFile::WriteOwner);
+        // The check reads the backup file while the copy is made from it.
+        auto check = std::async(std::launch::async, checkReadOnly, source);
+        try {
+            copyFile(source, scratch);
+        } catch (...) {
+            check.wait();
+            throw;
+        }
+        const int sound = check.get();
+        if (sound == 0)
+            throw DbError("the backup file is damaged");
         Db db;
         db.open(scratch, false);
         tsql::installFunctions(db.handle());
-        if (db.scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
+        if (sound < 0 && db.scalar(QStringLiteral("PRAGMA quick_check")).toString() != QLatin1String("ok"))
             throw DbError("the backup file is damaged");
         if (db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'tv_backup_credentials'")).isValid()) {
             for (const QVariantList& r : db.rows(QStringLiteral("SELECT UserID, Salt, Hash, Iterations FROM tv_backup_credentials")))
@@ -423,6 +640,9 @@ void restore(const ServerConfig& cfg, const QString& source, const QString& name
             db.exec(QStringLiteral("DROP TABLE tv_backup_credentials"));
         }
         schema::applyAccountSet(db, false);
+        db.close();
+        if (!syncFile(scratch))
+            throw DbError("cannot write the restored account set");
     } catch (const DbError&) {
         removeDbFiles(scratch);
         throw;
@@ -431,6 +651,7 @@ void restore(const ServerConfig& cfg, const QString& source, const QString& name
         throw DbError(std::string("not a backup file: ") + e.what());
     }
     finishFile(scratch, file);
+    syncFolderOf(file);
     faultPoint("restore-unregistered");
     credentials::restore(cfg, name, logins);
     registerSet(cfg, name, file, caption);

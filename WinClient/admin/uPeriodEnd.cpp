@@ -320,6 +320,14 @@ bool RunYearEndToDate(QPushButton* OkButton, QPushButton* CancelButton, int Clea
         ShowMsg(QStringLiteral("提示信息"), QStringLiteral("系统中有成本算法不是加权平均法的商品，不能执行此操作！"), kOk);
         return false;
     }
+    // The code table's texts for these two belong to other calls.
+    if (result == -140 || result == -141) {
+        ShowMsg(QStringLiteral("提示信息"),
+                result == -140 ? QStringLiteral("账套中有不能重新记账的单据（带库存的其他类型单据，或不成对的红冲单据），不能执行此操作！")
+                               : QStringLiteral("年结存日期必须在开账日期之后！"),
+                kOk);
+        return false;
+    }
     if (!CheckResultCode(result))
         return false;
     ShowMsg(QStringLiteral("确认"), Done, kOk);

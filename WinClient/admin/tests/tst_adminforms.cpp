@@ -356,7 +356,12 @@ TEST(AdminForms, YearEndsAndRecalculationThroughTheDialogs)
         EXPECT_FALSE(f.RunRecalculation());
         EXPECT_EQ(s.texts().value(2), u("系统中有成本算法不是加权平均法的商品，不能执行此操作！"));
         EXPECT_TRUE(f.Ok_Button->isEnabled());
-        server.sql(u("UPDATE AAAAAFT SET CostingMode = 0"));
+        server.sql(u("UPDATE AAAAAFT SET CostingMode = 0;"
+                     "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Abolish, RedOfBillID) VALUES (90, 115, 2, '2024-02-01', 'T', 77)"));
+        s.answer({"myok", "mycancel", "myok"});
+        EXPECT_FALSE(f.RunRecalculation());
+        EXPECT_EQ(s.texts().value(2), u("账套中有不能重新记账的单据（带库存的其他类型单据，或不成对的红冲单据），不能执行此操作！"));
+        server.sql(u("DELETE FROM AAAAABG WHERE BillID = 90"));
         s.answer({"myok", "mycancel", "myok"});
         EXPECT_TRUE(f.RunRecalculation());
         EXPECT_EQ(s.texts().value(2), u("系统重算已正确完成, 确认退出!"));
@@ -377,6 +382,10 @@ TEST(AdminForms, YearEndsAndRecalculationThroughTheDialogs)
         EXPECT_TRUE(f.RunYearEndType2());
         EXPECT_EQ(s.texts(), QStringList{u("年结存已正确完成, 确认退出!")});
         EXPECT_EQ(server.scalar(u("SELECT Closed FROM AAAAADF WHERE Closed <> 0")).toInt(), 2);
+        f.dtpDate->setDate(QDate(2023, 3, 1));
+        s.answer({"myok"});
+        EXPECT_FALSE(f.RunYearEndType3());
+        EXPECT_EQ(s.texts(), QStringList{u("年结存日期必须在开账日期之后！")});
         f.dtpDate->setDate(QDate(2024, 3, 1));
         s.answer({"myok"});
         EXPECT_TRUE(f.RunYearEndType3());

@@ -2,10 +2,12 @@
 // Seeded random purchases, returns and sales (with money rows) are posted, one of them back-dated,
 // and stored costs, lines and lots are damaged; the recalculation then gives exactly what posting
 // the same bills afresh in date order gives on a second server, and the stock, ledger and partner
-// invariants hold. It keeps the month closes, refuses a ware on another costing method (-139) and
+// invariants hold; reversal copies are booked again right after their originals and card
+// receipts keep their lines. It keeps the month closes, refuses a ware on another costing method (-139) and
 // a clerk without its right. The year end to a date carries what lies before it into the openings
 // and keeps the later bills; the year end that keeps the bills turns the month marks into a closed
-// year whose balances it keeps.
+// year whose balances it keeps; both year ends that clear bills leave open orders with what those
+// bills delivered.
 #include "helper_admin.h"
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -26,6 +28,8 @@ UPDATE AAAAAAC SET SumTo00 = 10 WHERE SelfID = '0000100001';
 INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo00) VALUES ('00001', '0000100001', 10);
 INSERT INTO AAAAABW (ClientID, CompanyID, InitReceiveSumTo) VALUES ('C1', '00001', 7);
 UPDATE AAAAABY SET ReceiveSumTo = 7 WHERE SelfID = 'C1';
+INSERT INTO AAAAACZ (MemberTypeID, MemberTypeName, Discount, AutoDiscount, IsSaveCard, SetPerMoney, SetIntegral, PriceField)
+  VALUES (1, 'gold', 90, 1, 1, 10, 1, 'MemberPrice2');
 )";
 
 struct Bill
@@ -34,6 +38,7 @@ struct Bill
     int type;
     QString date, ware, store, client;
     double quantity, amount, paid;
+    qint64 order = 0, orderRow = 0; // the sale order row the bill delivers
 };
 
 // Bills in date order whose issues never exceed the stock: purchases at varying prices, purchase
@@ -83,15 +88,18 @@ public:
     {
         server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, PersonID, StockID, CompanyID) "
                                   "VALUES (%1, %2, 1, '%3', '%4', 'E1', '%5', '00001');"
-                                  "INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, Orientation) "
-                                  "VALUES (%6, %1, %2, '%7', %8, %9, %9, 1001)")
+                                  "INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, Orientation, "
+                                  "OrderBillType, OrderMasterID, OrderDetailID) VALUES (%6, %1, %2, '%7', %8, %9, %9, 1001, %10, %11, %12)")
                        .arg(b.id)
                        .arg(b.type)
                        .arg(b.date, b.client, b.store)
                        .arg(b.id + 1)
                        .arg(b.ware)
                        .arg(b.quantity)
-                       .arg(b.amount));
+                       .arg(b.amount)
+                       .arg(b.order ? 114 : 0)
+                       .arg(b.order)
+                       .arg(b.orderRow));
         if (b.paid > 0)
             server.sql(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, AccountID, SumTo, Orientation) "
                                       "VALUES (%1, %2, %3, '0000100003', %4, 1010)")
@@ -104,23 +112,54 @@ public:
             .answer.args.value(args::PostSavedBill::Result)
             .toInt();
     }
+    // Reverses a posted bill, or undoes a reversal copy: the copy's id (0 for an undo).
+    qint64 reverse(qint64 id)
+    {
+        const auto r = c.call(disp::RedReverseBill, {kAdmin, kCompany, id, QString(), QString(), QString(), QString(), -9}).answer.args;
+        EXPECT_EQ(r.value(7).toInt(), 0) << id;
+        return server.scalar(QStringLiteral("SELECT RedBillID FROM AAAAABG WHERE BillID = %1").arg(id)).toLongLong();
+    }
+    // A member card for C1 topped up: the server posts a card receipt (type 171) of lines only.
+    int topUp(double amount)
+    {
+        namespace A = args::SaveMemberCard;
+        QVariantList a(A::Count, QString());
+        a[A::OperatorID] = kAdmin;
+        a[A::CompanyID] = kCompany;
+        a[A::Mode] = QStringLiteral("A");
+        a[A::CardID] = 0;
+        a[A::CardNo] = QStringLiteral("N1");
+        a[A::MemberTypeID] = 1;
+        a[A::ClientID] = QStringLiteral("C1");
+        a[A::Password] = QStringLiteral("123456");
+        a[A::Discount] = 0;
+        a[A::LimitOverdrawMoney] = 0;
+        a[A::CardState] = 0;
+        a[A::CarID] = 0;
+        a[A::Result] = -9;
+        const qint64 card = c.call(disp::SaveMemberCard, a).answer.args.value(A::Result).toLongLong();
+        EXPECT_GT(card, 0);
+        return c.call(disp::ChangeStoredValue, {kAdmin, kCompany, card, amount, 1, 0, 0.0, 0, -9}).answer.args.value(8).toInt();
+    }
     int recalculate(const QString& date = QString(), int drafts = -1)
     {
         return c.result(disp::YearEndToDate, {kAdmin, kCompany, drafts, 1, date, -9});
     }
-    // What the books say: lots, posted rows' costs, lines, balances; ids of generated lines left out.
+    // What the books say: lots, posted rows' costs, lines, balances; ids of generated lines left
+    // out, a reversal copy named by its original (copies are numbered when they are made).
     QString figures() const
     {
-        return server
-            .scalar(QStringLiteral(
+        QString sql = QStringLiteral(
                 "SELECT (SELECT group_concat(x, ';') FROM (SELECT WareID || StockID || ':' || ROUND(Quantity, 6) || '/' || ROUND(SumTo, 2) "
-                "|| '@' || ROUND(Price, 4) AS x FROM AAAAAEY ORDER BY 1)) || '|' || (SELECT group_concat(x, ';') FROM (SELECT BillID || ':' "
-                "|| ROUND(CostSumTo, 2) || '/' || Quantity AS x FROM AAAACAX ORDER BY BillID)) || '|' || (SELECT group_concat(x, ';') FROM "
-                "(SELECT BillID || AccountID || ClientID || WareID || '=' || ROUND(SumTo, 2) || 'o' || Orientation AS x FROM AAAAAAN "
+                "|| '@' || ROUND(Price, 4) AS x FROM AAAAAEY ORDER BY 1)) || '|' || (SELECT group_concat(x, ';') FROM (SELECT $X || ':' "
+                "|| ROUND(CostSumTo, 2) || '/' || Quantity AS x FROM AAAACAX X ORDER BY 1)) || '|' || (SELECT group_concat(x, ';') FROM "
+                "(SELECT $X || AccountID || ClientID || WareID || '=' || ROUND(SumTo, 2) || 'o' || Orientation AS x FROM AAAAAAN X "
                 "ORDER BY 1)) || '|' || (SELECT group_concat(x, ';') FROM (SELECT CompanyID || AccountID || '=' || ROUND(SumTo, 2) || '/' "
                 "|| ROUND(SumTo00, 2) AS x FROM AAAAAAA ORDER BY 1)) || '|' || (SELECT group_concat(x, ';') FROM (SELECT ClientID || '=' "
-                "|| ROUND(ReceiveSumTo, 2) || '/' || ROUND(PayableSumTo, 2) AS x FROM AAAAABW ORDER BY 1))"))
-            .toString();
+                "|| ROUND(ReceiveSumTo, 2) || '/' || ROUND(PayableSumTo, 2) AS x FROM AAAAABW ORDER BY 1))");
+        sql.replace(QStringLiteral("$X"), QStringLiteral("COALESCE((SELECT CASE WHEN B.Abolish = 'T' THEN 'r' || B.RedOfBillID ELSE "
+                                                         "B.BillID END FROM AAAAABG B WHERE B.BillID = X.BillID), X.BillID)"));
+        return server.scalar(sql).toString();
     }
     // The stock, ledger and partner invariants: the number of violations of each, joined.
     QString violations() const
@@ -160,6 +199,22 @@ public:
 
 const QString kSound = QStringLiteral("0,0,0,0,0,0,0,0");
 
+// Damages the second set's lots, booked costs and cost lines and recalculates it, twice: each time
+// it has the first set's figures, and the invariants hold.
+void expectRepairedLike(Books& damaged, const Books& fresh)
+{
+    damaged.server.sql(QStringLiteral("UPDATE AAAAAEY SET SumTo = SumTo + 37, Price = 1;"
+                                      "UPDATE AAAAABB SET CostSumTo = CostSumTo * 2;"
+                                      "UPDATE AAAAAAN SET SumTo = SumTo + 1 WHERE AccountID = '0000400001'"));
+    ASSERT_NE(damaged.figures(), fresh.figures());
+    EXPECT_EQ(fresh.violations(), kSound);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(damaged.recalculate(), 0);
+        EXPECT_EQ(damaged.figures(), fresh.figures());
+        EXPECT_EQ(damaged.violations(), kSound);
+    }
+}
+
 } // namespace
 
 TEST(Recalculation, GivesWhatPostingTheBillsAfreshGivesAndRepairsDamagedCosts)
@@ -176,19 +231,79 @@ TEST(Recalculation, GivesWhatPostingTheBillsAfreshGivesAndRepairsDamagedCosts)
             ASSERT_EQ(damaged.post(b), 0) << b.id;
         }
         ASSERT_EQ(damaged.post(late), 0);
-        damaged.server.sql(QStringLiteral("UPDATE AAAAAEY SET SumTo = SumTo + 37, Price = 1;"
-                                          "UPDATE AAAAABB SET CostSumTo = CostSumTo * 2;"
-                                          "UPDATE AAAAAAN SET SumTo = SumTo + 1 WHERE AccountID = '0000400001'"));
-        ASSERT_NE(damaged.figures(), fresh.figures());
-        EXPECT_EQ(fresh.violations(), kSound);
-
-        EXPECT_EQ(damaged.recalculate(), 0);
-        EXPECT_EQ(damaged.figures(), fresh.figures());
-        EXPECT_EQ(damaged.violations(), kSound);
-        // Done again, nothing changes.
-        EXPECT_EQ(damaged.recalculate(), 0);
-        EXPECT_EQ(damaged.figures(), fresh.figures());
+        expectRepairedLike(damaged, fresh);
     }
+}
+
+TEST(Recalculation, BooksReversalsAgainAsReversingRightAfterPostingDoes)
+{
+    for (const quint32 seed : {11u, 4242u}) {
+        SCOPED_TRACE(seed);
+        const QList<Bill> bills = randomBills(seed, 60);
+        Books fresh, damaged;
+        // A card receipt: lines only, of a type posting does not make; it keeps its lines.
+        ASSERT_EQ(fresh.topUp(50), 0);
+        ASSERT_EQ(damaged.topUp(50), 0);
+        // The first set reverses some issues right after posting them; the second reverses them
+        // at the end, after the purchases and sales that followed, and reverses one more and
+        // undoes that.
+        QList<qint64> reversed;
+        qint64 undone = 0;
+        for (qsizetype i = 0; i < bills.size(); ++i) {
+            const Bill& b = bills[i];
+            ASSERT_EQ(fresh.post(b), 0) << b.id;
+            ASSERT_EQ(damaged.post(b), 0) << b.id;
+            if (b.type == 112)
+                continue;
+            if (i % 3 == 1) {
+                ASSERT_GT(fresh.reverse(b.id), 0);
+                reversed.prepend(b.id);
+            } else if (undone == 0) {
+                undone = b.id;
+            }
+        }
+        ASSERT_GE(reversed.size(), 3);
+        for (const qint64 id : reversed)
+            ASSERT_GT(damaged.reverse(id), 0);
+        ASSERT_EQ(damaged.reverse(damaged.reverse(undone)), 0);
+        expectRepairedLike(damaged, fresh);
+        // The pairs still undo after the recalculation, and the year end to a date drops them.
+        const qint64 copy = damaged.server.scalar(QStringLiteral("SELECT RedBillID FROM AAAAABG WHERE BillID = %1").arg(reversed.first()))
+                                .toLongLong();
+        EXPECT_EQ(damaged.reverse(copy), 0);
+        EXPECT_EQ(damaged.violations(), kSound);
+        EXPECT_EQ(damaged.recalculate(QStringLiteral("2024-12-31"), 1), 0);
+        EXPECT_EQ(damaged.server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 2")).toInt(), 1);
+        EXPECT_EQ(damaged.violations(), kSound);
+    }
+}
+
+TEST(Recalculation, RefusesBillsItCannotBookAgainAndChangesNothing)
+{
+    Books b;
+    for (const Bill& x : randomBills(3, 8))
+        ASSERT_EQ(b.post(x), 0);
+    const struct
+    {
+        const char *breakIt, *mendIt;
+    } cases[] = {
+        // A posted bill of a type posting does not make, with goods rows: its movements cannot be made again.
+        {"INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, CompanyID) VALUES (900, 141, 2, '2024-02-01', 'C1', '00001');"
+         "INSERT INTO AAAAABB (BillDetailID, BillID, BillType, WareID, StockID, Quantity) VALUES (901, 900, 141, 'W0', 'K1', 1)",
+         "DELETE FROM AAAAABB WHERE BillID = 900; DELETE FROM AAAAABG WHERE BillID = 900"},
+        // A reversal copy whose original is gone, and an original marked reversed without its copy.
+        {"UPDATE AAAAABG SET Abolish = 'T', RedOfBillID = 77 WHERE BillID = 1010", "UPDATE AAAAABG SET Abolish = '', RedOfBillID = 0"},
+        {"UPDATE AAAAABG SET OldAbolish = 'T', RedBillID = 77 WHERE BillID = 1010", "UPDATE AAAAABG SET OldAbolish = '', RedBillID = 0"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.breakIt);
+        b.server.sql(QString::fromLatin1(k.breakIt));
+        const QByteArray before = b.server.rowsDigest();
+        EXPECT_EQ(b.recalculate(), -140);
+        EXPECT_EQ(b.server.rowsDigest(), before);
+        b.server.sql(QString::fromLatin1(k.mendIt));
+    }
+    EXPECT_EQ(b.recalculate(), 0);
 }
 
 TEST(Recalculation, KeepsMonthClosesAndRefusesOtherCostingAndClerks)
@@ -287,4 +402,50 @@ TEST(YearEnd, KeepingTheBillsClosesTheYearAndKeepsItsBalances)
     x.date = QStringLiteral("2024-12-02");
     EXPECT_EQ(b.post(x), 0);
     EXPECT_EQ(b.c.result(disp::MonthClose, {kAdmin, kCompany, QStringLiteral("12月"), QStringLiteral("2024-12-31"), QString(), -9}), 0);
+}
+
+TEST(YearEnd, OpenOrdersKeepWhatTheClearedBillsDelivered)
+{
+    // Sale orders 50 (ten W0) and 52 (two W0); deliveries before and after 2024-06-01.
+    const auto bill = [](qint64 id, int type, const char* date, double quantity, qint64 order = 0, qint64 row = 0) {
+        return Bill{id, type, QLatin1String(date), QStringLiteral("W0"), QStringLiteral("K1"), QStringLiteral("C1"), quantity,
+                    quantity * 9, 0, order, row};
+    };
+    const QString delivered = QStringLiteral("SELECT COALESCE((SELECT printf('%g', R.ToQuantity) || '|' || M.OrderOver FROM AAAAAAX R JOIN AAAAABJ M ON "
+                                             "M.BillID = R.BillID WHERE R.BillDetailID = %1), 'gone')");
+    // Year end type 1 (1215) carries the whole year, type 3 (1330) what lies before its day;
+    // either clears the finished orders only when asked.
+    for (const int type : {1, 3}) {
+        for (const int clear : {1, -1}) {
+            SCOPED_TRACE(QStringLiteral("type %1, clear %2").arg(type).arg(clear).toStdString());
+            Books b;
+            b.server.sql(QStringLiteral(
+                "INSERT INTO AAAAABJ (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) VALUES "
+                "(50, 114, 0, '2024-01-02', 'C1', 'K1', '00001'), (52, 114, 0, '2024-01-02', 'C1', 'K1', '00001');"
+                "INSERT INTO AAAAAAX (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, Orientation) VALUES "
+                "(501, 50, 114, 'W0', 10, 90, 1001), (521, 52, 114, 'W0', 2, 18, 1001)"));
+            ASSERT_EQ(b.post(bill(2000, 112, "2024-01-03", 20)), 0);
+            ASSERT_EQ(b.post(bill(2010, 115, "2024-02-01", 4, 50, 501)), 0);
+            ASSERT_EQ(b.post(bill(2020, 115, "2024-02-02", 2, 52, 521)), 0);
+            ASSERT_EQ(b.post(bill(2030, 115, "2024-08-01", 3, 50, 501)), 0);
+            ASSERT_EQ(b.server.scalar(delivered.arg(521)).toString(), QStringLiteral("2|1"));
+            if (type == 1)
+                ASSERT_EQ(b.c.result(disp::YearEndClose, {kAdmin, kCompany, clear, 1, -9}), 0);
+            else
+                ASSERT_EQ(b.recalculate(QStringLiteral("2024-06-01"), clear), 0);
+            EXPECT_EQ(b.server.scalar(delivered.arg(501)).toString(), QStringLiteral("7|0"));
+            EXPECT_EQ(b.server.scalar(delivered.arg(521)).toString(), clear == 1 ? QStringLiteral("gone") : QStringLiteral("2|1"));
+            // Deliveries go on from what was carried: a later one finishes the order, a reversal
+            // gives back what its bill delivered.
+            if (type == 3) {
+                ASSERT_GT(b.reverse(2030), 0);
+                EXPECT_EQ(b.server.scalar(delivered.arg(501)).toString(), QStringLiteral("4|0"));
+                ASSERT_EQ(b.post(bill(3000, 115, "2024-09-01", 6, 50, 501)), 0);
+            } else {
+                ASSERT_EQ(b.post(bill(3000, 115, "2024-09-01", 3, 50, 501)), 0);
+            }
+            EXPECT_EQ(b.server.scalar(delivered.arg(501)).toString(), QStringLiteral("10|1"));
+            EXPECT_EQ(b.violations(), kSound);
+        }
+    }
 }

@@ -1,5 +1,6 @@
 // Account sets through the server's methods: creating, backing up, restoring and deleting them
-// on a real server, backups taken while another client writes, and hostile names and paths,
+// on a real server, backups taken while another client writes, damaged backup files that are
+// never restored, and hostile names and paths,
 // which are refused without anything written outside the data folder.
 #include "AccountSets.h"
 #include "RawClient.h"
@@ -12,6 +13,7 @@
 #include <QSet>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using testkit::RawClient;
@@ -135,6 +137,50 @@ TEST_F(AccountSetTest, CreateBackUpRestoreAndDelete)
     EXPECT_EQ(c.result(disp::BackupDatabase, {kMV, QStringLiteral("[#Delete#]"), own, QStringLiteral("Backup"), -9}), -1);
 }
 
+TEST_F(AccountSetTest, ABackupStandsAloneAndDamagedOnesAreNeverRestored)
+{
+    RawClient c(server.port());
+    c.checkSet(QStringLiteral("test"));
+    ASSERT_EQ(c.login(QStringLiteral("00000"), QString()), 0);
+    server.sql(QStringLiteral("CREATE TABLE Data (N INTEGER, T TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                              "WHERE i < 5000) INSERT INTO Data SELECT i, hex(randomblob(40)) FROM n"));
+    ASSERT_EQ(backup(c, QStringLiteral("test"), QStringLiteral("good.DB")), 0);
+    QString good;
+    for (QDirIterator it(server.dataDir(), {QStringLiteral("good.DB")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        good = it.next();
+    ASSERT_FALSE(good.isEmpty());
+    QFile f(good);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    // A file of its own: no write-ahead log to go with it, nothing left beside it.
+    EXPECT_EQ(bytes.mid(18, 2), QByteArray("\x01\x01", 2));
+    EXPECT_EQ(QDir(QFileInfo(good).path()).entryList(QDir::Files), QStringList{QStringLiteral("good.DB")});
+
+    QByteArray flipped = bytes;
+    for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 4096; ++i)
+        flipped[i] = char(0x5a);
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+    } damaged[] = {{"cut.DB", bytes.left(bytes.size() / 2)}, {"junk.DB", QByteArray(8192, 'x')}, {"flip.DB", flipped}};
+    const QString dir = backupDir();
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.name);
+        QFile w(QFileInfo(good).path() + QLatin1Char('/') + QLatin1String(d.name));
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+        w.write(d.content);
+        w.close();
+        EXPECT_NE(restore(c, QStringLiteral("back"), dir + QLatin1Char('\\') + QLatin1String(d.name)), 0);
+        EXPECT_FALSE(tarvo::accountsets::isRegistered(server.config(), QStringLiteral("back")));
+        EXPECT_FALSE(QFile::exists(tarvo::accountsets::filePath(server.config(), QStringLiteral("back"))));
+        EXPECT_EQ(QDir(server.dataDir()).entryList({QStringLiteral(".restoring-*")}, QDir::Files | QDir::Hidden), QStringList());
+    }
+    EXPECT_EQ(restore(c, QStringLiteral("back"), dir + QStringLiteral("\\good.DB")), 0);
+    EXPECT_EQ(scalarIn(QStringLiteral("back"), QStringLiteral("SELECT COUNT(*) FROM Data")).toInt(), 5000);
+}
+
 TEST_F(AccountSetTest, BeforeLoginOnlyTheDemoFolderIsListedAndRestored)
 {
     RawClient admin(server.port());
@@ -220,6 +266,9 @@ TEST_F(AccountSetTest, BackupWhileAnotherClientWritesIsConsistent)
     // Two accounts whose sum never changes: every writer batch moves one unit between them.
     ASSERT_EQ(setup.result(disp::ExecSQL, {QStringLiteral("CREATE TABLE Acc (ID INTEGER, Amount INTEGER)"), -9}), 0);
     ASSERT_EQ(setup.result(disp::ExecSQL, {QStringLiteral("INSERT INTO Acc VALUES (1, 1000), (2, 1000)"), -9}), 0);
+    // And a row of padding per batch, so that the file grows and checkpoints rewrite it meanwhile.
+    ASSERT_EQ(setup.result(disp::ExecSQL, {QStringLiteral("CREATE TABLE Pad (T VARCHAR(8000))"), -9}), 0);
+    const QString pad = QStringLiteral("\nINSERT INTO Pad VALUES ('%1')").arg(QString(3000, QLatin1Char('x')));
 
     std::atomic<bool> stop{false};
     std::atomic<int> writes{0};
@@ -228,19 +277,23 @@ TEST_F(AccountSetTest, BackupWhileAnotherClientWritesIsConsistent)
         w.openSet(server.accountSet());
         while (!stop) {
             const int rc = w.result(disp::ExecSQL, {QStringLiteral("UPDATE Acc SET Amount = Amount - 1 WHERE ID = 1\n"
-                                                                   "UPDATE Acc SET Amount = Amount + 1 WHERE ID = 2"), -9});
+                                                                   "UPDATE Acc SET Amount = Amount + 1 WHERE ID = 2") + pad, -9});
             if (rc >= 0)
                 ++writes;
+            // Pauses let some backups find the log checkpointed and copy the file whole while the
+            // next writes come.
+            std::this_thread::sleep_for(std::chrono::milliseconds(writes % 3));
         }
     });
     while (writes < 5)
         std::this_thread::yield();
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 10; ++i) {
         const QString file = QStringLiteral("snap%1.DB").arg(i);
         ASSERT_EQ(backup(setup, server.accountSet(), file), 0);
         const QString name = QStringLiteral("snap%1").arg(i);
         ASSERT_EQ(restore(setup, name, backupDir() + QStringLiteral("/") + file), 0);
         EXPECT_EQ(scalarIn(name, QStringLiteral("SELECT SUM(Amount) FROM Acc")).toInt(), 2000);
+        EXPECT_EQ(scalarIn(name, QStringLiteral("SELECT COUNT(*) + (SELECT Amount FROM Acc WHERE ID = 1) FROM Pad")).toInt(), 1000);
         EXPECT_EQ(scalarIn(name, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
     stop = true;
