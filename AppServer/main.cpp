@@ -2,7 +2,6 @@
 #include "AccountSets.h"
 #include "BillAttachments.h"
 #include "Credentials.h"
-#include "TarvoDb.h"
 #include "TarvoServer.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -55,9 +54,6 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("resume-token-lifetime"),
                  QStringLiteral("Seconds a login's resume token stays good for reconnects (default 86400)."), QStringLiteral("seconds")});
     p.addOption({QStringLiteral("sms-modem"), QStringLiteral("The serial device of the GSM modem that sends SMS."), QStringLiteral("device")});
-    p.addOption({QStringLiteral("db-cache"), QStringLiteral("Page cache of each database connection in MiB (default 16)."), QStringLiteral("MiB")});
-    p.addOption({QStringLiteral("db-map"), QStringLiteral("Part of each database file read through memory mapping in MiB (default 1024; 0: none)."),
-                 QStringLiteral("MiB")});
     p.process(app);
     // Everything the server writes (account sets, backups, credentials) is for its own user only.
     ::umask(077);
@@ -85,19 +81,6 @@ int main(int argc, char** argv)
     positive("attach-file-size", [&](qint64 v) { tarvo::engine::attachmentLimits().fileBytes = std::min<qint64>(v, 4095) * 1024 * 1024; });
     positive("attach-folder-size", [&](qint64 v) { tarvo::engine::attachmentLimits().folderBytes = std::min<qint64>(v, 1 << 20) * 1024 * 1024; });
     positive("max-frame", [&](qint64 v) { cfg.maxFrame = quint32(std::min<qint64>(v, 4095) * 1024 * 1024); });
-    {
-        tarvo::Db::ReadSettings reads = tarvo::Db::readSettings();
-        positive("db-cache", [&](qint64 v) { reads.cacheKiB = int(std::min<qint64>(v, 64 * 1024) * 1024); });
-        if (p.isSet(QStringLiteral("db-map"))) {
-            bool ok = false;
-            const qint64 v = p.value(QStringLiteral("db-map")).toLongLong(&ok);
-            if (ok && v >= 0)
-                reads.mmapBytes = std::min<qint64>(v, 1 << 20) * 1024 * 1024;
-            else
-                std::fprintf(stderr, "TarvoServer: --db-map wants a number of MiB (0 or more); the default stays\n");
-        }
-        tarvo::Db::setReadSettings(reads);
-    }
     if (p.isSet(QStringLiteral("resume-token-lifetime"))) {
         bool lifetimeOk = false;
         const qint64 seconds = p.value(QStringLiteral("resume-token-lifetime")).toLongLong(&lifetimeOk);

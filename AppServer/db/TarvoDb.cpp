@@ -67,24 +67,6 @@ void Db::open(const QString& path, bool create)
     sqlite3_busy_timeout(m_db, 10000);
     sqlite3_extended_result_codes(m_db, 1);
     exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;"));
-    const ReadSettings r = readSettings();
-    exec(QStringLiteral("PRAGMA cache_size=%1; PRAGMA mmap_size=%2;").arg(-qMax(r.cacheKiB, 64)).arg(qMax<qint64>(r.mmapBytes, 0)));
-}
-
-namespace {
-std::atomic<int> g_cacheKiB{Db::ReadSettings().cacheKiB};
-std::atomic<qint64> g_mmapBytes{Db::ReadSettings().mmapBytes};
-} // namespace
-
-void Db::setReadSettings(const ReadSettings& s)
-{
-    g_cacheKiB = s.cacheKiB;
-    g_mmapBytes = s.mmapBytes;
-}
-
-Db::ReadSettings Db::readSettings()
-{
-    return {g_cacheKiB.load(), g_mmapBytes.load()};
 }
 
 void Db::close()

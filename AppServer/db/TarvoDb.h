@@ -32,18 +32,6 @@ public:
 
     // Opens (creating when allowed) a database file; throws DbError.
     void open(const QString& path, bool create = true);
-
-    // How every connection opened afterwards reads its file: the page cache each keeps (KiB)
-    // and how much of the file it maps into memory (bytes; 0 reads through the file instead).
-    // Large lists look up rows all over an account set; mapped pages are shared by all
-    // connections through the system's file cache, a page cache is each connection's own.
-    struct ReadSettings
-    {
-        int cacheKiB = 16 * 1024;
-        qint64 mmapBytes = qint64(1) << 30;
-    };
-    static void setReadSettings(const ReadSettings& s);
-    static ReadSettings readSettings();
     void close();
     bool isOpen() const { return m_db != nullptr; }
     sqlite3* handle() const { return m_db; }
