@@ -15,6 +15,7 @@
 #include "args/MethodArgs.h"
 #include "uPriceGeneratorRun.h"
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <cstdio>
 #include <functional>
 
@@ -23,6 +24,8 @@ using bench::bestMs;
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    QElapsedTimer built;
+    built.start();
     testkit::TestServer server;
     constexpr int kWares = 100000, kRows = 200000;
     testkit::buildMasterDataFixture(server, kWares);
@@ -47,6 +50,7 @@ int main(int argc, char** argv)
                                   "FROM AAAAAFT WHERE NodeSum = 0"));
         t.commit();
     }
+    std::printf("fixture: %d wares, %d posted purchase rows built in %lld ms\n", kWares, kRows, static_cast<long long>(built.elapsed()));
     qint64 sink = 0;
 
     testkit::RawClient c(server.port());

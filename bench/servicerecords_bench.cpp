@@ -95,6 +95,19 @@ int main(int argc, char** argv)
         std::printf("status mode 1 item %d, %d clients of 200,000 sale bills: %8.2f ms (aim < 500), straight SQLite %8.2f ms, ratio %.2f (aim <= 1.5)\n",
                     item, clients, viaServer, straight, straight > 0 ? viaServer / straight : 0.0);
     }
+    // The layer's exact SUM by itself over the 200,000 bills, whole and fractional amounts,
+    // beside SQLite's floating SUM of the same values.
+    for (const char* x : {"ServeCount", "ServeCount + ServeDone / 8.0"}) {
+        const QString of = QStringLiteral(" FROM AAAAABG WHERE BillType = 115");
+        const double exact = bench::bestMs(kReps, [&] {
+            bench::stepEveryCell(direct.handle(), QStringLiteral("SELECT tsql_sum(%1)").arg(QLatin1String(x)) + of, {}, &sink);
+        });
+        const double floating = bench::bestMs(kReps, [&] {
+            bench::stepEveryCell(direct.handle(), QStringLiteral("SELECT SUM(%1)").arg(QLatin1String(x)) + of, {}, &sink);
+        });
+        std::printf("exact SUM(%s) over 200,000 bills: %8.2f ms, SQLite's SUM %8.2f ms, ratio %.2f\n", x, exact, floating,
+                    floating > 0 ? exact / floating : 0.0);
+    }
     testkit::disconnectClient();
     return sink == -1;
 }

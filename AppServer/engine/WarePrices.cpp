@@ -72,7 +72,9 @@ SqlText warePriceListSql(const WarePriceQuery& q)
                 period += QStringLiteral(" AND substr(M.Date, 1, 10) <= ?");
                 binds << q.to.trimmed().left(10);
             }
-            bought += QStringLiteral("(SELECT %1 FROM AAAAAAP R JOIN AAAAABG M ON M.BillID = R.BillID WHERE R.WareID = W.SelfID "
+            // The ware's own rows first (its index), then each row's bill: left to itself the
+            // planner walks every posted bill in date order for each ware to spare the sort.
+            bought += QStringLiteral("(SELECT %1 FROM AAAAAAP R CROSS JOIN AAAAABG M ON M.BillID = R.BillID WHERE R.WareID = W.SelfID "
                                      "AND R.BillType IN %2 AND %3%4 ORDER BY M.Date DESC, M.BillID DESC, R.BillDetailID DESC "
                                      "LIMIT 1%5) AS B%6, ")
                           .arg(kUnitPrice, kBuyTypes, kPosted, period, QLatin1String(offset), QLatin1String(*offset ? "2" : "1"));

@@ -1234,6 +1234,8 @@ void fnDecText(sqlite3_context* c, int argc, sqlite3_value** v)
 
 // Exact sums: each value is taken at its decimal digits (a float at the 15 that it holds) and
 // added as a scaled integer, so amounts add up without binary residue.
+// SQLite's aggregate context is only 8-byte aligned, less than this struct needs: it is copied
+// in and out (see SumContext), never used in place.
 struct ExactSum
 {
     __int128 m;          // the sum times 10^scale
@@ -1287,20 +1289,60 @@ bool decimalOf(double x, __int128* m, int* scale)
     return true;
 }
 
+// 10^0 .. 10^38, the powers a scaled sum is rescaled by (built once: the step is hot).
+struct Pow10Table
+{
+    __int128 p[39];
+    constexpr Pow10Table() : p()
+    {
+        p[0] = 1;
+        for (int k = 1; k < 39; ++k)
+            p[k] = p[k - 1] * 10;
+    }
+};
+constexpr Pow10Table kPow10;
+
 __int128 pow10i(int n)
 {
-    __int128 p = 1;
-    while (n-- > 0)
-        p *= 10;
-    return p;
+    return kPow10.p[qBound(0, n, 38)];
 }
+
+// The running sum held in the aggregate context, read into an aligned copy and written back.
+class SumContext
+{
+public:
+    SumContext(sqlite3_context* c, int bytes) : m_raw(sqlite3_aggregate_context(c, bytes))
+    {
+        if (m_raw)
+            std::memcpy(&m_sum, m_raw, sizeof m_sum);
+    }
+    ~SumContext()
+    {
+        if (m_raw && m_dirty)
+            std::memcpy(m_raw, &m_sum, sizeof m_sum);
+    }
+    SumContext(const SumContext&) = delete;
+    SumContext& operator=(const SumContext&) = delete;
+    explicit operator bool() const { return m_raw != nullptr; }
+    ExactSum* operator->()
+    {
+        m_dirty = true;
+        return &m_sum;
+    }
+    const ExactSum& value() const { return m_sum; }
+
+private:
+    void* m_raw;
+    ExactSum m_sum{};
+    bool m_dirty = false;
+};
 
 void sumStep(sqlite3_context* c, int, sqlite3_value** v)
 {
     const int type = sqlite3_value_type(v[0]);
     if (type == SQLITE_NULL)
         return;
-    auto* a = static_cast<ExactSum*>(sqlite3_aggregate_context(c, sizeof(ExactSum)));
+    SumContext a(c, sizeof(ExactSum));
     if (!a)
         return;
     sqlite3_int64 i = 0;
@@ -1324,15 +1366,16 @@ void sumStep(sqlite3_context* c, int, sqlite3_value** v)
             return;
         }
     }
+    // Rescaling or adding past 128 bits leaves the exact path for the floating sum.
+    bool over = false;
     if (sc > a->scale) {
-        a->m *= pow10i(sc - a->scale);
+        over = __builtin_mul_overflow(a->m, pow10i(sc - a->scale), &a->m);
         a->scale = sc;
-    } else {
-        m *= pow10i(a->scale - sc);
+    } else if (sc < a->scale) {
+        over = __builtin_mul_overflow(m, pow10i(a->scale - sc), &m);
     }
-    a->m += m;
-    const __int128 limit = pow10i(36);
-    if (a->m > limit || a->m < -limit)
+    constexpr __int128 limit = kPow10.p[36];
+    if (over || __builtin_add_overflow(a->m, m, &a->m) || a->m > limit || a->m < -limit)
         a->inexact = true;
 }
 
@@ -1371,7 +1414,8 @@ enum class SumKind { Sum, IntSum, Avg, IntAvg, FracAvg };
 template<SumKind K>
 void sumFinal(sqlite3_context* c)
 {
-    auto* a = static_cast<ExactSum*>(sqlite3_aggregate_context(c, 0));
+    const SumContext held(c, 0);
+    const ExactSum* a = held ? &held.value() : nullptr;
     if (!a || !a->any) {
         sqlite3_result_null(c);
         return;

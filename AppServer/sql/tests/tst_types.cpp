@@ -102,6 +102,21 @@ const Case kCases[] = {
     // '3' is a duplicate of 3; a varchar(10) column beside an int column is int ('00001' is 1)
     {"union", "SELECT '12' AS n UNION SELECT 3 UNION SELECT '3' ORDER BY n", "int", "3;12"},
     {"union", "SELECT StaffID FROM Pay WHERE PayMonth = 1 UNION ALL SELECT PayYear FROM Pay WHERE PayMonth = 1", "int", "1;2024"},
+    // SUM adds each value at its own decimal digits: mixed scales and signs cancel exactly
+    // (0.1 + 0.2 - 0.3 is 0, not a binary residue), NULLs are skipped, all NULL is NULL
+    {"sum", "CREATE TABLE #f (x float, g int)\nINSERT INTO #f VALUES (0.1, 1), (0.2, 1), (-0.3, 1), (NULL, 1), (1.5, 2), (0.25, 2), (-3, 2), (0.125, 2), (NULL, 3)\n"
+            "SELECT g, SUM(x), CASE WHEN SUM(x) = 0 THEN 1 ELSE 0 END FROM #f GROUP BY g ORDER BY g",
+     "int|float|int", "1|0|1;2|-1.125|0;3|NULL|0"},
+    // money and decimal sums keep their scale across rows of fewer digits
+    {"sum", "CREATE TABLE #d (m money, d decimal(12,4))\nINSERT INTO #d VALUES (1.1, 0.0001), (-2.25, 3), (1000000.005, -0.5)\nSELECT SUM(m), SUM(d) FROM #d",
+     "money|decimal(38,4)", "999998.8550|2.5001"},
+    // numbers held as text add as numbers, blanks around them allowed
+    {"sum", "CREATE TABLE #t (v varchar(10))\nINSERT INTO #t VALUES ('1.5'), (' 2'), ('-0.25'), (NULL)\nSELECT SUM(CONVERT(float, v)), SUM(CONVERT(int, CONVERT(float, v))) FROM #t",
+     "float|int", "3.25|3"},
+    // beyond what 128 bits hold at the values' scale (1e30 at 10 decimals; 1e20 rescaled to 24
+    // decimals) the sum falls back to floating point instead of wrapping around
+    {"sum", "CREATE TABLE #o (x float, g int)\nINSERT INTO #o VALUES (1e30, 1), (1e-10, 1), (1e30, 1), (1e20, 2), (1e-24, 2), (1, 2)\nSELECT g, SUM(x) FROM #o GROUP BY g ORDER BY g",
+     "int|float", "1|2e+30;2|1e+20"},
     // epoch milliseconds need bigint: CONVERT(bigint, …) * int is bigint
     {"bigint", "SELECT CONVERT(bigint, DATEDIFF(second, '1970-01-01', '2024-01-01')) * 1000", "bigint", "1704067200000"},
 };
