@@ -16,12 +16,16 @@ using bench::bestUs;
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // "call" or "fetch" runs that part alone (for a profiler); no argument runs both.
+    const QString only = argc > 1 ? QString::fromUtf8(argv[1]) : QString();
+    const bool calls_ = only.isEmpty() || only == QLatin1String("call");
+    const bool fetches = only.isEmpty() || only == QLatin1String("fetch");
     testkit::TestServer server;
     // The benchmark measures transport, not the login: it talks to the server without one.
     server.serveWithoutLogin();
 
     // --- Round trip of a trivial call beside a bare echo of the same frame.
-    const int calls = 20000;
+    const int calls = calls_ ? 20000 : 1;
     double echoUs = 0;
     {
         bench::LoopbackEcho echo;
@@ -57,7 +61,7 @@ int main(int argc, char** argv)
     TClientDataSet ds;
     ds.RemoteServer = &conn;
     ds.ProviderName = QStringLiteral("QueryProvider");
-    const double fetchMs = bestUs(5, [&] {
+    const double fetchMs = bestUs(fetches ? (only.isEmpty() ? 5 : 20) : 1, [&] {
         int r = -1;
         intf.Invoke(disp::ExecSQL, select, Var(r));
         ds.Close();

@@ -274,7 +274,7 @@ void Session::prepare(const QByteArray& packet)
     m_pending.seq = ++m_seq;
 }
 
-void Session::prepareStream(std::unique_ptr<RowStream> stream)
+void Session::prepareStream(std::shared_ptr<RowStream> stream)
 {
     m_pending = {};
     m_pending.stream = std::move(stream);

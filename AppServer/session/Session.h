@@ -117,7 +117,7 @@ public:
     // or after the rows it had, and only those are stepped. The statement reads one snapshot; it
     // is stepped to its end before any other call of this session runs (drainStreams), so no
     // statement is left open across another call's writes.
-    void prepareStream(std::unique_ptr<RowStream> stream);
+    void prepareStream(std::shared_ptr<RowStream> stream);
     struct Fetched
     {
         QByteArray packet;
