@@ -404,15 +404,23 @@ static wire::FieldType typeFromValue(sqlite3_stmt* st, int c)
 
 static void writeCell(wire::PacketWriter& w, sqlite3_stmt* st, int c)
 {
-    switch (sqlite3_column_type(st, c)) {
-    case SQLITE_INTEGER: w.integer(sqlite3_column_int64(st, c)); break;
-    case SQLITE_FLOAT: w.real(sqlite3_column_double(st, c)); break;
-    case SQLITE_TEXT:
-        w.textUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+    // The column's value is looked up once; reading it through the value calls skips the
+    // statement's per-call checks, which cost as much as the encoding on a long result. The
+    // connection is this thread's alone while it steps.
+    sqlite3_value* v = sqlite3_column_value(st, c);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: w.integer(sqlite3_value_int64(v)); break;
+    case SQLITE_FLOAT: w.real(sqlite3_value_double(v)); break;
+    case SQLITE_TEXT: {
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        if (!p)   // a text value is never null but when memory ran out
+            throw DbError("out of memory reading a text");
+        w.textUtf8(p, sqlite3_value_bytes(v));
         break;
+    }
     case SQLITE_BLOB: {
-        const char* p = static_cast<const char*>(sqlite3_column_blob(st, c));
-        w.bytes(p ? p : "", sqlite3_column_bytes(st, c));
+        const char* p = static_cast<const char*>(sqlite3_value_blob(v));
+        w.bytes(p ? p : "", sqlite3_value_bytes(v));
         break;
     }
     default: w.null(); break;

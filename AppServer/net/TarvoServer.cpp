@@ -222,6 +222,9 @@ QByteArray answerCall(Session& session, wire::Call& call, const ServerConfig& cf
     return wire::encode(a);
 }
 
+// How long rows left to be stepped wait for the client's next frame before they are stepped.
+constexpr int kStepAheadAfterMs = 20;
+
 // Rows per frame of an answer in parts: large enough that a frame's overhead does not count,
 // small enough that the asker decodes one while the next is stepped.
 constexpr int kPartRows = 4096;
@@ -301,10 +304,11 @@ void TarvoServer::converse(Conn* c)
     if (!c->socket.sendFrame(wire::encode(wire::Hello{wire::kProtocolVersion, QStringLiteral("TarvoServer")})))
         return;
     while (!m_stopping) {
-        // Once the first packet of a long result is sent, the rest is stepped at once, while the
-        // client shows that packet: its next fetch finds the rows ready, and no statement holds
-        // its snapshot (and the log behind it) while the client idles.
-        if (session.hasOpenStream()) {
+        // Rows a query left to be stepped are stepped at once when the client does not ask for
+        // them right away (it shows a first packet, or only wanted the query's result code): its
+        // next fetch finds them ready, and no statement holds its snapshot (and the log behind
+        // it) while the client idles. A fetch that follows at once steps them as it sends them.
+        if (session.hasOpenStream() && !c->socket.waitForInput(kStepAheadAfterMs)) {
             session.beginFetch();
             session.drainStreams();
             session.endCall();

@@ -327,6 +327,8 @@ void Session::drainStreams()
 
 bool Session::hasOpenStream() const
 {
+    if (m_pending.stream && !m_pending.stream->done())
+        return true;
     for (const Slot& slot : m_slots)
         if (slot.stream && !slot.stream->done())
             return true;

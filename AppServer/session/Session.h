@@ -128,8 +128,8 @@ public:
     Fetched fetch(const QString& provider, int maxRows = 0, bool next = false);
     // Steps every open stream to its end, keeping the rows (or the failure) for their fetches.
     void drainStreams();
-    // Whether a provider has fetched part of a stream whose rest is not stepped yet (rows not
-    // fetched at all are stepped by the next call).
+    // Whether a stream is not stepped to its end yet: rows not fetched at all, or the rest of
+    // rows a provider fetched part of.
     bool hasOpenStream() const;
 
 private:

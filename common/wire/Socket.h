@@ -56,6 +56,8 @@ public:
     // first byte when frameMs >= 0). A trickling peer cannot hold the reader past them.
     Read readFrameBy(QByteArray& body, quint32 maxSize, qint64 firstByteBy, int frameMs);
     static qint64 nowMs();
+    // Whether bytes are there to read, or come within timeoutMs (without reading them).
+    bool waitForInput(int timeoutMs) { return m_inPos < m_inEnd || waitReadable(timeoutMs); }
     // Whether the peer has hung up (without reading anything).
     bool peerClosed() const;
     // The peer's address as text; empty when unknown.
