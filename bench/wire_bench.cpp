@@ -54,14 +54,14 @@ int main(int argc, char** argv)
     tarvo::Db direct;
     direct.open(server.databaseFile(), false);
     qint64 sink = 0;
-    const double directMs = bestUs(5, [&] { bench::stepEveryCell(direct.handle(), select, {}, &sink); }) / 1000.0;
+    const double directMs = bestUs(fetches ? 10 : 1, [&] { bench::stepEveryCell(direct.handle(), select, {}, &sink); }) / 1000.0;
 
     int code = -1;
     intf.Invoke(disp::CheckDatabase, server.accountSet(), Var(code), QString());
     TClientDataSet ds;
     ds.RemoteServer = &conn;
     ds.ProviderName = QStringLiteral("QueryProvider");
-    const double fetchMs = bestUs(fetches ? (only.isEmpty() ? 5 : 20) : 1, [&] {
+    const double fetchMs = bestUs(fetches ? 10 : 1, [&] {
         int r = -1;
         intf.Invoke(disp::ExecSQL, select, Var(r));
         ds.Close();
@@ -69,12 +69,13 @@ int main(int argc, char** argv)
         sink += ds.RecordCount();
     }) / 1000.0;
 
-    // Where the fetch time goes: the server's share (query and encoding).
+    // The call that runs the query answers after its first row; the rest is stepped as the
+    // dataset fetches it, in parts it decodes while the server steps the next.
     const double execMs = bestUs(3, [&] {
         int r = -1;
         intf.Invoke(disp::ExecSQL, select, Var(r));
     }) / 1000.0;
-    std::printf("  of which the server's query and encoding %.1f ms\n", execMs);
+    std::printf("  of which the call that runs the query (to its first row) %.1f ms\n", execMs);
     std::printf("trivial call round trip      %8.2f us   bare loopback echo %8.2f us   ratio %.2f (aim <= 1.5)\n", callUs, echoUs,
                 callUs / echoUs);
     std::printf("fetch 100000 x 10 into dataset %6.1f ms   direct SQLite step %6.1f ms   ratio %.2f (aim <= 1.3)\n", fetchMs,

@@ -8,6 +8,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #include <algorithm>
@@ -43,6 +44,7 @@ void Socket::close()
         m_fd = -1;
     }
     m_inPos = m_inEnd = 0;
+    m_rcvTimeoutMs = -1;
 }
 
 bool Socket::connectTo(const QString& host, quint16 port, int timeoutMs, QString* error)
@@ -180,6 +182,23 @@ bool Socket::waitReadable(int timeoutMs)
     }
 }
 
+void Socket::setReceiveTimeout(int ms)
+{
+    // Set again only when the one in force would wait too short, or more than a sixty-fourth
+    // too long: a connection waiting with the same limit call after call sets it once.
+    if (ms < 0 ? m_rcvTimeoutMs == 0 : (m_rcvTimeoutMs >= ms && m_rcvTimeoutMs <= ms + ms / 64))
+        return;
+    timeval tv{};
+    if (ms > 0) {
+        tv.tv_sec = ms / 1000;
+        tv.tv_usec = (ms % 1000) * 1000;
+    }
+    if (::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0)
+        m_rcvTimeoutMs = ms < 0 ? 0 : ms;
+    else
+        m_rcvTimeoutMs = -1;
+}
+
 Socket::Read Socket::readExact(char* p, qsizetype n, int timeoutMs, qint64 deadline)
 {
     while (n > 0) {
@@ -198,17 +217,27 @@ Socket::Read Socket::readExact(char* p, qsizetype n, int timeoutMs, qint64 deadl
                 return Read::TimedOut;
             wait = wait < 0 ? int(std::min<qint64>(left, 1 << 30)) : int(std::min<qint64>(left, wait));
         }
-        if (wait >= 0 && !waitReadable(wait))
-            return Read::TimedOut;
+        // The wait is the socket's receive timeout rather than a poll before each receive: a
+        // call's answer then costs one system call to read, not two.
+        int flags = 0;
+        if (wait == 0)
+            flags = MSG_DONTWAIT;
+        else
+            setReceiveTimeout(wait);
         const bool direct = n >= kInBuffer;
         if (!direct && !m_in)
             m_in.reset(new char[kInBuffer]);
-        ssize_t got = direct ? ::recv(m_fd, p, size_t(n), 0) : ::recv(m_fd, m_in.get(), size_t(kInBuffer), 0);
+        ssize_t got = direct ? ::recv(m_fd, p, size_t(n), flags) : ::recv(m_fd, m_in.get(), size_t(kInBuffer), flags);
         if (got == 0)
             return Read::Closed;
         if (got < 0) {
-            if (errno == EINTR || errno == EAGAIN)
+            if (errno == EINTR)
                 continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (deadline >= 0)
+                    continue;   // the deadline, checked again, says whether time is up
+                return Read::TimedOut;
+            }
             return Read::Error;
         }
         if (!direct) {

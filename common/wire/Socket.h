@@ -16,7 +16,8 @@ public:
     ~Socket();
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
-    Socket(Socket&& o) noexcept : m_fd(o.m_fd), m_in(std::move(o.m_in)), m_inPos(o.m_inPos), m_inEnd(o.m_inEnd)
+    Socket(Socket&& o) noexcept
+        : m_fd(o.m_fd), m_in(std::move(o.m_in)), m_inPos(o.m_inPos), m_inEnd(o.m_inEnd), m_rcvTimeoutMs(o.m_rcvTimeoutMs)
     {
         o.m_fd = -1;
         o.m_inPos = o.m_inEnd = 0;
@@ -29,6 +30,7 @@ public:
             m_in = std::move(o.m_in);
             m_inPos = o.m_inPos;
             m_inEnd = o.m_inEnd;
+            m_rcvTimeoutMs = o.m_rcvTimeoutMs;
             o.m_fd = -1;
             o.m_inPos = o.m_inEnd = 0;
         }
@@ -75,6 +77,9 @@ private:
     // Bytes received but not yet read: a small frame's length and body come in one receive.
     std::unique_ptr<char[]> m_in;
     qsizetype m_inPos = 0, m_inEnd = 0;
+    // The receive timeout set on the socket: -1 not known, 0 none (wait as long as it takes).
+    int m_rcvTimeoutMs = -1;
+    void setReceiveTimeout(int ms);
 };
 
 class Listener
