@@ -16,12 +16,16 @@ using bench::bestUs;
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // "call" or "fetch" runs that part alone (for a profiler); no argument runs both.
+    const QString only = argc > 1 ? QString::fromUtf8(argv[1]) : QString();
+    const bool calls_ = only.isEmpty() || only == QLatin1String("call");
+    const bool fetches = only.isEmpty() || only == QLatin1String("fetch");
     testkit::TestServer server;
     // The benchmark measures transport, not the login: it talks to the server without one.
     server.serveWithoutLogin();
 
     // --- Round trip of a trivial call beside a bare echo of the same frame.
-    const int calls = 20000;
+    const int calls = calls_ ? 20000 : 1;
     double echoUs = 0;
     {
         bench::LoopbackEcho echo;
@@ -50,14 +54,14 @@ int main(int argc, char** argv)
     tarvo::Db direct;
     direct.open(server.databaseFile(), false);
     qint64 sink = 0;
-    const double directMs = bestUs(5, [&] { bench::stepEveryCell(direct.handle(), select, {}, &sink); }) / 1000.0;
+    const double directMs = bestUs(fetches ? 10 : 1, [&] { bench::stepEveryCell(direct.handle(), select, {}, &sink); }) / 1000.0;
 
     int code = -1;
     intf.Invoke(disp::CheckDatabase, server.accountSet(), Var(code), QString());
     TClientDataSet ds;
     ds.RemoteServer = &conn;
     ds.ProviderName = QStringLiteral("QueryProvider");
-    const double fetchMs = bestUs(5, [&] {
+    const double fetchMs = bestUs(fetches ? 10 : 1, [&] {
         int r = -1;
         intf.Invoke(disp::ExecSQL, select, Var(r));
         ds.Close();
@@ -65,12 +69,13 @@ int main(int argc, char** argv)
         sink += ds.RecordCount();
     }) / 1000.0;
 
-    // Where the fetch time goes: the server's share (query and encoding).
+    // The call that runs the query answers after its first row; the rest is stepped as the
+    // dataset fetches it, in parts it decodes while the server steps the next.
     const double execMs = bestUs(3, [&] {
         int r = -1;
         intf.Invoke(disp::ExecSQL, select, Var(r));
     }) / 1000.0;
-    std::printf("  of which the server's query and encoding %.1f ms\n", execMs);
+    std::printf("  of which the call that runs the query (to its first row) %.1f ms\n", execMs);
     std::printf("trivial call round trip      %8.2f us   bare loopback echo %8.2f us   ratio %.2f (aim <= 1.5)\n", callUs, echoUs,
                 callUs / echoUs);
     std::printf("fetch 100000 x 10 into dataset %6.1f ms   direct SQLite step %6.1f ms   ratio %.2f (aim <= 1.3)\n", fetchMs,

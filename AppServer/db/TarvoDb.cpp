@@ -1,4 +1,6 @@
 #include "TarvoDb.h"
+#include <algorithm>
+#include <limits>
 #include "Packet.h"
 #include <QFileInfo>
 #include <QHash>
@@ -402,15 +404,23 @@ static wire::FieldType typeFromValue(sqlite3_stmt* st, int c)
 
 static void writeCell(wire::PacketWriter& w, sqlite3_stmt* st, int c)
 {
-    switch (sqlite3_column_type(st, c)) {
-    case SQLITE_INTEGER: w.integer(sqlite3_column_int64(st, c)); break;
-    case SQLITE_FLOAT: w.real(sqlite3_column_double(st, c)); break;
-    case SQLITE_TEXT:
-        w.textUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+    // The column's value is looked up once; reading it through the value calls skips the
+    // statement's per-call checks, which cost as much as the encoding on a long result. The
+    // connection is this thread's alone while it steps.
+    sqlite3_value* v = sqlite3_column_value(st, c);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: w.integer(sqlite3_value_int64(v)); break;
+    case SQLITE_FLOAT: w.real(sqlite3_value_double(v)); break;
+    case SQLITE_TEXT: {
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        if (!p)   // a text value is never null but when memory ran out
+            throw DbError("out of memory reading a text");
+        w.textUtf8(p, sqlite3_value_bytes(v));
         break;
+    }
     case SQLITE_BLOB: {
-        const char* p = static_cast<const char*>(sqlite3_column_blob(st, c));
-        w.bytes(p ? p : "", sqlite3_column_bytes(st, c));
+        const char* p = static_cast<const char*>(sqlite3_value_blob(v));
+        w.bytes(p ? p : "", sqlite3_value_bytes(v));
         break;
     }
     default: w.null(); break;
@@ -545,17 +555,45 @@ QByteArray encodeRows(sqlite3_stmt* st, int* rowCount, int stepped)
     return w.finish();
 }
 
-RowStream::RowStream(Db::CachedStatement st) : m_st(std::move(st)), m_cells(QByteArray(), 0, 64 * 1024)
+namespace {
+// A block of encoded rows: about what one part of an answer carries. The writer's room has some
+// slack, so the row that crosses the mark rarely moves the block.
+constexpr qsizetype kRowBlock = 256 * 1024;
+constexpr qsizetype kRowBlockRoom = kRowBlock + 64 * 1024;
+} // namespace
+
+RowStream::RowStream(Db::CachedStatement st) : m_st(std::move(st)), m_cells(QByteArray(), 0, kRowBlockRoom)
 {
     m_rc = m_st.step();
     if (m_rc != SQLITE_ROW && m_rc != SQLITE_DONE) {
         m_st.markFailed();
         throw DbError(sqlite3_errmsg(sqlite3_db_handle(m_st.get())));
     }
-    m_columns = sqlite3_column_count(m_st.get());
-    m_head = fieldsFor(m_st.get(), m_columns, m_rc == SQLITE_ROW).encoded;
+    start();
+}
+
+RowStream::RowStream(Statement st, int stepped) : m_own(std::move(st)), m_cells(QByteArray(), 0, kRowBlockRoom)
+{
+    m_rc = stepped;
+    if (m_rc != SQLITE_ROW && m_rc != SQLITE_DONE)
+        throw DbError(sqlite3_errmsg(sqlite3_db_handle(m_own.get())));
+    start();
+}
+
+void RowStream::start()
+{
+    m_columns = sqlite3_column_count(stmt());
+    m_head = fieldsFor(stmt(), m_columns, m_rc == SQLITE_ROW).encoded;
     if (m_rc == SQLITE_DONE)
-        m_st = {};
+        finish();
+}
+
+// The statement goes back (or is finalized) as soon as its rows are all read: no read
+// transaction stays open behind a stream that is done.
+void RowStream::finish()
+{
+    m_st = {};
+    m_own.reset();
 }
 
 bool RowStream::hasRows() const { return rows() > 0 || (!done() && m_rc == SQLITE_ROW); }
@@ -565,33 +603,69 @@ void RowStream::stepTo(int upTo)
     if (done())
         return;
     try {
-        sqlite3_stmt* st = m_st.get();
+        sqlite3_stmt* st = stmt();
         while (m_rc == SQLITE_ROW && (upTo < 0 || rows() < upTo)) {
             for (int c = 0; c < m_columns; ++c)
                 writeCell(m_cells, st, c);
-            m_rowEnds.push_back(m_cells.bytes());
-            if (t_packetLimit > 0 && m_cells.bytes() > t_packetLimit)
+            const qsizetype end = m_cells.bytes();
+            if (t_packetLimit > 0 && m_total + end > t_packetLimit)
                 throw DbError("the result is larger than one call may prepare");
+            if (end > qsizetype(std::numeric_limits<quint32>::max()))
+                throw DbError("a row is larger than a packet may carry");
+            m_rowEnds.push_back(quint32(end));
+            if (end >= kRowBlock) {
+                m_total += end;
+                m_blocks.push_back(m_cells.takeBytes(kRowBlockRoom));
+                m_blockEnds.push_back(rows());
+            }
             m_rc = stepStatement(st);
         }
         if (m_rc != SQLITE_ROW && m_rc != SQLITE_DONE)
             throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)));
     } catch (...) {
-        m_st.markFailed();
-        m_st = {};
+        if (m_st.get())
+            m_st.markFailed();
+        finish();
         m_rc = SQLITE_ERROR;
         throw;
     }
     if (m_rc == SQLITE_DONE)
-        m_st = {};
+        finish();
+}
+
+const char* RowStream::rowBlock(int r, int* blockEndRow) const
+{
+    const auto it = std::upper_bound(m_blockEnds.begin(), m_blockEnds.end(), r);
+    if (it == m_blockEnds.end()) {
+        *blockEndRow = rows();
+        return m_cells.data();
+    }
+    *blockEndRow = *it;
+    return m_blocks[size_t(it - m_blockEnds.begin())].constData();
+}
+
+qsizetype RowStream::rowStart(int r) const
+{
+    // A block's first row starts at its beginning.
+    if (r == 0 || std::binary_search(m_blockEnds.begin(), m_blockEnds.end(), r))
+        return 0;
+    return m_rowEnds[size_t(r - 1)];
 }
 
 QByteArray RowStream::packet(int from, int to) const
 {
     from = qBound(0, from, rows());
     to = qBound(from, to, rows());
-    const qsizetype a = from ? m_rowEnds[size_t(from - 1)] : 0, b = to ? m_rowEnds[size_t(to - 1)] : 0;
-    return wire::PacketWriter::assemble(m_head, m_cells.data() + a, b - a, to - from);
+    std::vector<wire::PacketWriter::Span> spans;
+    for (int r = from; r < to;) {
+        int blockEnd = 0;
+        const char* block = rowBlock(r, &blockEnd);
+        const int last = qMin(to, blockEnd);
+        const qsizetype a = rowStart(r);
+        spans.push_back({block + a, qsizetype(m_rowEnds[size_t(last - 1)]) - a});
+        r = last;
+    }
+    return wire::PacketWriter::assemble(m_head, spans, to - from);
 }
 
 bool hasColumn(Db& db, const QString& table, const QString& column)

@@ -147,26 +147,41 @@ class RowStream
 public:
     // Steps the first row. Throws DbError.
     explicit RowStream(Db::CachedStatement st);
+    // A statement of its own whose first step the caller took (`stepped`: its result).
+    RowStream(Statement st, int stepped);
+    virtual ~RowStream() = default;
     RowStream(const RowStream&) = delete;
     RowStream& operator=(const RowStream&) = delete;
     // Whether the statement has been stepped to its end (its lease is then given back).
-    bool done() const { return !m_st.get(); }
+    bool done() const { return !stmt(); }
     // Rows encoded so far, and whether the statement gave any row at all.
     int rows() const { return int(m_rowEnds.size()); }
     bool hasRows() const;
     // Steps until at least `upTo` rows are encoded or the statement ends (upTo < 0: to the end).
-    // Throws DbError; the statement is then dropped and the stream stays failed.
-    void stepTo(int upTo);
+    // Throws DbError; the statement is then dropped and the stream stays failed. A stream whose
+    // statement needs something of its caller while it steps (who runs it) overrides it.
+    virtual void stepTo(int upTo);
     // A data packet of the encoded rows [from, to).
     QByteArray packet(int from, int to) const;
 
 private:
+    sqlite3_stmt* stmt() const { return m_st.get() ? m_st.get() : m_own.get(); }
+    void start();
+    void finish();
+    // Where row r's cells lie: its block's bytes and the span in them.
+    const char* rowBlock(int r, int* blockEndRow) const;
+    qsizetype rowStart(int r) const;
     Db::CachedStatement m_st;
+    Statement m_own;
     int m_columns = 0;
     int m_rc = 0;
     QByteArray m_head;
-    wire::PacketWriter m_cells;
-    std::vector<qsizetype> m_rowEnds;   // where each row's cells end in m_cells
+    // The rows' cells in blocks of whole rows: a long result never moves what is encoded.
+    std::vector<QByteArray> m_blocks;   // full blocks
+    std::vector<int> m_blockEnds;       // rows in the blocks up to each one
+    wire::PacketWriter m_cells;         // the block being filled
+    std::vector<quint32> m_rowEnds;     // where each row's cells end in its block
+    qint64 m_total = 0;                 // bytes of every block
 };
 
 // Quotes a text as an SQL string literal.

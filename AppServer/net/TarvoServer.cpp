@@ -222,8 +222,18 @@ QByteArray answerCall(Session& session, wire::Call& call, const ServerConfig& cf
     return wire::encode(a);
 }
 
-// Answers one fetch; rows that fail to step are a fault for that fetch only.
-QByteArray answerFetch(Session& session, const wire::Fetch& f)
+// How long rows left to be stepped wait for the client's next frame before they are stepped.
+constexpr int kStepAheadAfterMs = 20;
+
+// Rows per frame of an answer in parts: large enough that a frame's overhead does not count,
+// small enough that the asker decodes one while the next is stepped.
+constexpr int kPartRows = 4096;
+
+// Answers one fetch; rows that fail to step are a fault for that fetch only. An asker that takes
+// parts gets every row in frames of kPartRows as they are stepped, and a failure on the way as
+// the answer's last frame: what came before it is never taken for the whole list. False when
+// the connection failed.
+bool answerFetch(Session& session, const wire::Fetch& f, wire::Socket& socket)
 {
     struct CallScope
     {
@@ -231,16 +241,28 @@ QByteArray answerFetch(Session& session, const wire::Fetch& f)
         ~CallScope() { s.endCall(); }
     } callScope{session};
     session.beginFetch();
+    const bool parts = f.parts && f.maxRows <= 0;
+    bool next = f.next;
     try {
-        const Session::Fetched got = session.fetch(f.provider, f.maxRows, f.next);
-        return wire::encode(wire::PacketAnswer{f.id, got.packet, got.more});
+        for (;;) {
+            const Session::Fetched got = session.fetch(f.provider, parts ? kPartRows : f.maxRows, next);
+            wire::PacketAnswer a;
+            a.id = f.id;
+            a.more = got.more;
+            a.part = parts && got.more;
+            if (!socket.sendFrame(wire::encodeHead(a), got.packet))
+                return false;
+            if (!a.part)
+                return true;
+            next = true;
+        }
     } catch (const std::exception& e) {
         if (session.mayLogFailure())
             qWarning().noquote() << "fetch failed:" << e.what();
-        return wire::encode(wire::Fault{f.id, QStringLiteral("fetch %1: %2").arg(f.provider.left(64), QString::fromUtf8(e.what()))});
+        return socket.sendFrame(
+            wire::encode(wire::Fault{f.id, QStringLiteral("fetch %1: %2").arg(f.provider.left(64), QString::fromUtf8(e.what()))}));
     }
 }
-
 
 } // namespace
 
@@ -282,10 +304,11 @@ void TarvoServer::converse(Conn* c)
     if (!c->socket.sendFrame(wire::encode(wire::Hello{wire::kProtocolVersion, QStringLiteral("TarvoServer")})))
         return;
     while (!m_stopping) {
-        // Once the first packet of a long result is sent, the rest is stepped at once, while the
-        // client shows that packet: its next fetch finds the rows ready, and no statement holds
-        // its snapshot (and the log behind it) while the client idles.
-        if (session.hasOpenStream()) {
+        // Rows a query left to be stepped are stepped at once when the client does not ask for
+        // them right away (it shows a first packet, or only wanted the query's result code): its
+        // next fetch finds them ready, and no statement holds its snapshot (and the log behind
+        // it) while the client idles. A fetch that follows at once steps them as it sends them.
+        if (session.hasOpenStream() && !c->socket.waitForInput(kStepAheadAfterMs)) {
             session.beginFetch();
             session.drainStreams();
             session.endCall();
@@ -300,14 +323,15 @@ void TarvoServer::converse(Conn* c)
         QByteArray reply;
         try {
             wire::Message msg = wire::decode(body);
-            body.clear();
             if (msg.kind == wire::Kind::Call) {
                 for (const QVariant& a : msg.call.args)
                     if (!wire::isWireValue(a))
                         throw wire::ProtocolError("bad argument");
                 reply = answerCall(session, msg.call, m_cfg);
             } else if (msg.kind == wire::Kind::Fetch) {
-                reply = answerFetch(session, msg.fetch);
+                if (!answerFetch(session, msg.fetch, c->socket))
+                    break;
+                continue;
             } else {
                 break;
             }

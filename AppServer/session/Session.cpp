@@ -274,7 +274,7 @@ void Session::prepare(const QByteArray& packet)
     m_pending.seq = ++m_seq;
 }
 
-void Session::prepareStream(std::unique_ptr<RowStream> stream)
+void Session::prepareStream(std::shared_ptr<RowStream> stream)
 {
     m_pending = {};
     m_pending.stream = std::move(stream);
@@ -327,6 +327,8 @@ void Session::drainStreams()
 
 bool Session::hasOpenStream() const
 {
+    if (m_pending.stream && !m_pending.stream->done())
+        return true;
     for (const Slot& slot : m_slots)
         if (slot.stream && !slot.stream->done())
             return true;

@@ -117,7 +117,7 @@ public:
     // or after the rows it had, and only those are stepped. The statement reads one snapshot; it
     // is stepped to its end before any other call of this session runs (drainStreams), so no
     // statement is left open across another call's writes.
-    void prepareStream(std::unique_ptr<RowStream> stream);
+    void prepareStream(std::shared_ptr<RowStream> stream);
     struct Fetched
     {
         QByteArray packet;
@@ -128,8 +128,8 @@ public:
     Fetched fetch(const QString& provider, int maxRows = 0, bool next = false);
     // Steps every open stream to its end, keeping the rows (or the failure) for their fetches.
     void drainStreams();
-    // Whether a provider has fetched part of a stream whose rest is not stepped yet (rows not
-    // fetched at all are stepped by the next call).
+    // Whether a stream is not stepped to its end yet: rows not fetched at all, or the rest of
+    // rows a provider fetched part of.
     bool hasOpenStream() const;
 
 private:

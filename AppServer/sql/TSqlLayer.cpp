@@ -33,6 +33,25 @@ struct StaleCatalog
 {
 };
 
+// A query's rows stepped after the call that ran it: its table functions and tsql_operator()
+// still see the caller who ran the text.
+class ScopedRowStream : public tarvo::RowStream
+{
+public:
+    ScopedRowStream(tarvo::Statement st, int stepped, const Context& ctx) : RowStream(std::move(st), stepped), m_ctx(ctx)
+    {
+        m_ctx.stream = false;
+    }
+    void stepTo(int upTo) override
+    {
+        ContextScope scope(&m_ctx);
+        RowStream::stepTo(upTo);
+    }
+
+private:
+    Context m_ctx;
+};
+
 class Runner
 {
 public:
@@ -161,6 +180,18 @@ private:
                     stepped = tarvo::stepStatement(st.get());
                     if ((stepped == SQLITE_ROW || stepped == SQLITE_DONE) && !catalogCurrent(m_db, true))
                         throw StaleCatalog();
+                }
+                if (m_ctx.stream && m_prog.single() && sqlite3_stmt_readonly(st.get())) {
+                    if (stepped == 0)
+                        stepped = tarvo::stepStatement(st.get());
+                    if (stepped != SQLITE_ROW && stepped != SQLITE_DONE) {
+                        st.reset();
+                        dbFail();
+                    }
+                    m_out->stream = std::make_shared<ScopedRowStream>(std::move(st), stepped, m_ctx);
+                    m_out->hasRows = true;
+                    m_out->types = s.types;
+                    return;
                 }
                 int rows = 0;
                 m_out->packet = tarvo::encodeRows(st.get(), &rows, stepped);
@@ -354,7 +385,8 @@ Outcome runProgram(sqlite3* db, const Program& program, const Context& ctx, bool
         failed.error = QString::fromUtf8(e.what());
         return failed;
     }
-    out.code = out.hasRows && out.rowCount == 0 ? -1 : 0;
+    const bool none = out.stream ? !out.stream->hasRows() : out.rowCount == 0;
+    out.code = out.hasRows && none ? -1 : 0;
     return out;
 }
 

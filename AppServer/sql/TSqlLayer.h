@@ -5,8 +5,10 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
 struct sqlite3;
+namespace tarvo { class RowStream; }
 
 namespace tsql {
 
@@ -17,6 +19,9 @@ struct Context
     QString operatorId;
     QString companyId;
     bool readOnly = false;   // a read-only session may only run queries
+    // A text of one query hands its statement back as a stream (Outcome::stream) after its first
+    // row instead of encoding every row: the caller steps it as the rows are fetched.
+    bool stream = false;
 };
 
 // What one text (one statement or a batch) produced.
@@ -28,6 +33,9 @@ struct Outcome
     bool hasRows = false;    // the last statement was a query
     int rowCount = 0;
     QByteArray packet;       // the query's rows as an encoded data packet (see tarvo::encodeRows)
+    // With Context::stream, a single query's rows still to be stepped (packet stays empty). It
+    // steps as the context's operator and company, and holds its read transaction until done.
+    std::shared_ptr<tarvo::RowStream> stream;
     qint64 changes = 0;      // rows written
     QStringList types;       // SQL Server's type of each column of the rows ("decimal(4,2)", "money"), empty where unknown
 };

@@ -583,18 +583,14 @@ void TClientDataSet::appendPacket(wire::PacketData data)
         throw EDatabaseError(m_fetchError);
     }
     const int first = m_records;
+    const int rows = data.rowCount;
     if (m_materialized) {
         for (size_t i = 0; i < data.cellCount(); ++i)
             m_cells.push_back(data.cell(i));
     } else {
-        const quint32 shift = quint32(m_packet.bytes.size());
-        m_packet.bytes.append(data.bytes);
-        m_packet.offsets.reserve(m_packet.offsets.size() + data.offsets.size());
-        for (quint32 o : data.offsets)
-            m_packet.offsets.push_back(o + shift);
-        m_packet.rowCount += data.rowCount;
+        wire::appendRows(m_packet, std::move(data));
     }
-    m_records += data.rowCount;
+    m_records += rows;
     const bool useFilter = m_filtered && m_filterTree;
     for (int r = first; r < m_records; ++r)
         if (!useFilter || filterexpr::truth(filterexpr::eval(*m_filterTree, *this, r)))

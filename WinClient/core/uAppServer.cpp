@@ -64,6 +64,14 @@ void TSocketConnection::Open()
 
 QByteArray TSocketConnection::roundTrip(const QByteArray& frame)
 {
+    send(frame);
+    QByteArray body;
+    readAnswer(body, 0);
+    return body;
+}
+
+void TSocketConnection::send(const QByteArray& frame)
+{
     if (!Connected())
         throw EServerError(QStringLiteral("not connected to the server"), true);
     QString err;
@@ -71,15 +79,17 @@ QByteArray TSocketConnection::roundTrip(const QByteArray& frame)
         Close();
         throw EServerError(err, true);
     }
-    QByteArray body;
-    const auto r = m_socket->readFrame(body, wire::kDefaultMaxFrame, CallTimeoutMs);
+}
+
+void TSocketConnection::readAnswer(QByteArray& body, qsizetype keep)
+{
+    const auto r = m_socket->readFrameAfter(body, keep, wire::kDefaultMaxFrame, CallTimeoutMs);
     if (r != wire::Socket::Read::Ok) {
         Close();
         throw EServerError(r == wire::Socket::Read::TimedOut ? QStringLiteral("the server did not answer in time")
                                                               : QStringLiteral("the connection to the server was lost"),
                            true);
     }
-    return body;
 }
 
 QVariantList TSocketConnection::Call(int disp, const QString& name, const QVariantList& args, std::optional<QVariant>* ret)
@@ -117,19 +127,39 @@ QVariantList TSocketConnection::Call(int disp, const QString& name, const QVaria
 wire::PacketData TSocketConnection::FetchPacket(const QString& provider, int maxRows, bool next, bool* more)
 {
     const qint64 id = m_nextId++;
-    QByteArray body = roundTrip(wire::encode(wire::Fetch{id, provider, maxRows, next}));
-    try {
-        const wire::Message m = wire::decode(std::move(body));
-        if (m.kind == wire::Kind::Fault)
-            throw EServerError(m.fault.text, false);
-        if (m.kind != wire::Kind::Packet || m.packet.id != id)
-            throw wire::ProtocolError("answer does not match the fetch");
-        if (more)
-            *more = m.packet.more;
-        return wire::decodePacket(m.packet.packet);
-    } catch (const wire::ProtocolError& e) {
-        Close();
-        throw EServerError(QStringLiteral("bad data packet from the server: %1").arg(QString::fromUtf8(e.what())), true);
+    wire::Fetch f{id, provider, maxRows, next};
+    // Every row comes in parts: each is decoded while the server steps the next, and each stays
+    // in the buffer it was received in.
+    f.parts = maxRows <= 0;
+    send(wire::encode(f));
+    wire::PacketData all;
+    for (bool first = true;; first = false) {
+        QByteArray frame;
+        readAnswer(frame, 0);
+        bool part = false;
+        try {
+            qsizetype packetAt = -1;
+            const wire::Message m = wire::decodeHead(frame, 0, &packetAt);
+            if (m.kind == wire::Kind::Fault) {
+                // The answer ends with it; rows of earlier parts are not a result.
+                throw EServerError(m.fault.text, false);
+            }
+            if (m.kind != wire::Kind::Packet || m.packet.id != id || packetAt < 0 || (m.packet.part && !f.parts))
+                throw wire::ProtocolError("answer does not match the fetch");
+            if (more)
+                *more = m.packet.more;
+            part = m.packet.part;
+            wire::PacketData d = wire::decodePacketAt(frame, packetAt);
+            if (first)
+                all = std::move(d);
+            else
+                wire::appendRows(all, std::move(d));
+        } catch (const wire::ProtocolError& e) {
+            Close();
+            throw EServerError(QStringLiteral("bad data packet from the server: %1").arg(QString::fromUtf8(e.what())), true);
+        }
+        if (!part)
+            return all;
     }
 }
 

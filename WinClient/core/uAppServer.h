@@ -51,6 +51,9 @@ public:
 
 private:
     QByteArray roundTrip(const QByteArray& frame);
+    void send(const QByteArray& frame);
+    // Reads the next frame behind the first `keep` bytes of body (all of it when keep is 0).
+    void readAnswer(QByteArray& body, qsizetype keep);
     std::unique_ptr<wire::Socket> m_socket;
     qint64 m_nextId = 1;
 };

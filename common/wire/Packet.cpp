@@ -3,6 +3,8 @@
 #include <QCborStreamReader>
 #include <QFloat16>
 #include <cstring>
+#include <limits>
+#include <algorithm>
 
 namespace wire {
 
@@ -10,7 +12,7 @@ static constexpr int kPacketVersion = 1;
 
 PacketWriter::PacketWriter(const QList<FieldDef>& fields) : m_columns(int(fields.size()))
 {
-    m_out.reserve(4096);
+    m_out.resize(4096);
     head(4, 4);
     head(0, kPacketVersion);
     head(4, quint64(fields.size()));
@@ -18,7 +20,7 @@ PacketWriter::PacketWriter(const QList<FieldDef>& fields) : m_columns(int(fields
         head(4, 3);
         const QByteArray name = f.name.toUtf8();
         head(3, quint64(name.size()));
-        m_out.append(name);
+        append(name.constData(), name.size());
         head(0, quint64(f.type));
         head(0, quint64(qMax(0, f.size)));
     }
@@ -27,23 +29,25 @@ PacketWriter::PacketWriter(const QList<FieldDef>& fields) : m_columns(int(fields
 
 PacketWriter::PacketWriter(const QByteArray& encodedFields, int columns, qsizetype reserve) : m_columns(columns)
 {
-    m_out.reserve(qMax(reserve, encodedFields.size() + 64));
-    m_out.append(encodedFields);
+    m_out.resize(qMax(reserve, encodedFields.size() + 64));
+    append(encodedFields.constData(), encodedFields.size());
 }
 
 QByteArray PacketWriter::encodeFields(const QList<FieldDef>& fields)
 {
     PacketWriter w(fields);
+    w.m_out.resize(w.m_len);
     return std::move(w.m_out);
 }
 
-void PacketWriter::head(int major, quint64 arg)
+void PacketWriter::grow(qsizetype n)
+{
+    m_out.resize(qMax(m_len + n, qMax<qsizetype>(2 * m_out.size(), 256)));
+}
+
+void PacketWriter::longHead(int major, quint64 arg)
 {
     const uchar m = uchar(major << 5);
-    if (arg < 24) {
-        put(m | uchar(arg));
-        return;
-    }
     int n;
     uchar info;
     if (arg <= 0xff) {
@@ -59,22 +63,20 @@ void PacketWriter::head(int major, quint64 arg)
         n = 8;
         info = 27;
     }
-    char buf[9];
-    buf[0] = char(m | info);
+    char* p = room(n + 1);
+    p[0] = char(m | info);
     for (int i = 0; i < n; ++i)
-        buf[1 + i] = char(arg >> (8 * (n - 1 - i)));
-    m_out.append(buf, n + 1);
+        p[1 + i] = char(arg >> (8 * (n - 1 - i)));
 }
 
 void PacketWriter::real(double v)
 {
     quint64 bits;
     std::memcpy(&bits, &v, sizeof bits);
-    char buf[9];
-    buf[0] = char(0xfb);
+    char* p = room(9);
+    p[0] = char(0xfb);
     for (int i = 0; i < 8; ++i)
-        buf[1 + i] = char(bits >> (8 * (7 - i)));
-    m_out.append(buf, 9);
+        p[1 + i] = char(bits >> (8 * (7 - i)));
     ++m_cells;
 }
 
@@ -110,16 +112,38 @@ QByteArray PacketWriter::finish()
         throw ProtocolError("packet cells do not fill whole rows");
     put(0xff);
     head(0, quint64(m_columns ? m_cells / m_columns : 0));
+    m_out.resize(m_len);
     return std::move(m_out);
 }
 
 QByteArray PacketWriter::assemble(const QByteArray& encodedFields, const char* cells, qsizetype size, qint64 rows)
 {
+    return assemble(encodedFields, std::vector<Span>{{cells, size}}, rows);
+}
+
+QByteArray PacketWriter::assemble(const QByteArray& encodedFields, const std::vector<Span>& cells, qint64 rows)
+{
+    qsizetype size = 0;
+    for (const Span& s : cells)
+        size += s.size;
     PacketWriter w(encodedFields, 0, encodedFields.size() + size + 16);
-    w.m_out.append(cells, size);
+    for (const Span& s : cells)
+        w.append(s.data, s.size);
     w.put(0xff);
     w.head(0, quint64(rows));
+    w.m_out.resize(w.m_len);
     return std::move(w.m_out);
+}
+
+QByteArray PacketWriter::takeBytes(qsizetype room)
+{
+    m_out.resize(m_len);
+    QByteArray out = std::move(m_out);
+    m_out = QByteArray();
+    m_out.resize(room);
+    m_len = 0;
+    m_cells = 0;
+    return out;
 }
 
 QByteArray emptyPacket()
@@ -137,6 +161,7 @@ class Cursor
 {
 public:
     explicit Cursor(const QByteArray& b) : p(reinterpret_cast<const uchar*>(b.constData())), end(p + b.size()) {}
+    Cursor(const QByteArray& b, qsizetype from) : p(reinterpret_cast<const uchar*>(b.constData()) + from), end(reinterpret_cast<const uchar*>(b.constData()) + b.size()) {}
 
     [[noreturn]] static void fail(const char* why) { throw ProtocolError(std::string("data packet: ") + why); }
 
@@ -350,10 +375,13 @@ private:
 
 } // namespace
 
-PacketData decodePacket(const QByteArray& packet)
+namespace {
+
+// Reads the packet that fills `bytes` from `from` on: its fields into *fields, and where each
+// cell starts (counted from the start of `bytes`) behind *offsets. Answers its row count.
+int readPacket(const QByteArray& bytes, qsizetype from, QList<FieldDef>* fields, std::vector<quint32>* offsets)
 {
-    Cursor c(packet);
-    PacketData d;
+    Cursor c(bytes, from);
     if (c.arrayStart() != 4)
         Cursor::fail("four parts expected");
     if (c.integer() != kPacketVersion)
@@ -371,21 +399,24 @@ PacketData decodePacket(const QByteArray& packet)
             Cursor::fail("unknown field type");
         f.type = FieldType(t);
         f.size = int(c.integer());
-        d.fields.append(f);
+        fields->append(f);
     }
-    const uchar* base = reinterpret_cast<const uchar*>(packet.constData());
+    if (quint64(bytes.size()) > quint64(std::numeric_limits<quint32>::max()))
+        Cursor::fail("too large");
+    const uchar* base = reinterpret_cast<const uchar*>(bytes.constData());
+    const size_t had = offsets->size();
     const qint64 nc = c.arrayStart();
     if (nc >= 0) {
-        if (nc > qint64(packet.size()))
+        if (nc > qint64(bytes.size() - from))
             Cursor::fail("more cells than bytes");
-        d.offsets.reserve(size_t(nc));
+        offsets->reserve(had + size_t(nc));
         for (qint64 i = 0; i < nc; ++i) {
-            d.offsets.push_back(quint32(c.offset(base)));
+            offsets->push_back(quint32(c.offset(base)));
             c.skipValue();
         }
     } else {
         while (!c.atBreak()) {
-            d.offsets.push_back(quint32(c.offset(base)));
+            offsets->push_back(quint32(c.offset(base)));
             c.skipValue();
         }
         c.takeBreak();
@@ -393,19 +424,60 @@ PacketData decodePacket(const QByteArray& packet)
     const qint64 rows = c.integer();
     if (!c.done())
         Cursor::fail("bytes after the end");
-    const qsizetype cols = d.fields.size();
-    if (rows < 0 || (cols == 0 ? !d.offsets.empty() || rows != 0 : qint64(d.offsets.size()) != rows * cols))
+    const qsizetype cols = fields->size();
+    const qint64 cells = qint64(offsets->size() - had);
+    if (rows < 0 || rows > std::numeric_limits<int>::max() || (cols == 0 ? cells != 0 || rows != 0 : cells != rows * cols))
         Cursor::fail("cell count does not match its rows");
-    d.rowCount = int(rows);
-    d.bytes = packet;
+    return int(rows);
+}
+
+} // namespace
+
+PacketData decodePacket(const QByteArray& packet)
+{
+    return decodePacketAt(packet, 0);
+}
+
+PacketData decodePacketAt(const QByteArray& bytes, qsizetype from)
+{
+    PacketData d;
+    PacketData::Part part;
+    d.rowCount = readPacket(bytes, from, &d.fields, &part.offsets);
+    part.bytes = bytes;
+    d.parts.push_back(std::move(part));
+    d.partStarts.push_back(0);
     return d;
 }
 
 QVariant PacketData::cell(size_t i) const
 {
-    Cursor c(bytes);
-    c.seek(reinterpret_cast<const uchar*>(bytes.constData()) + offsets.at(i));
+    size_t k = 0;
+    if (parts.size() > 1)
+        k = size_t(std::upper_bound(partStarts.begin(), partStarts.end(), i) - partStarts.begin()) - 1;
+    const Part& part = parts.at(k);
+    Cursor c(part.bytes);
+    c.seek(reinterpret_cast<const uchar*>(part.bytes.constData()) + part.offsets.at(i - partStarts[k]));
     return c.value();
+}
+
+void appendRows(PacketData& into, PacketData&& more)
+{
+    if (more.fields.size() != into.fields.size())
+        throw ProtocolError("a further packet with other fields");
+    if (more.rowCount == 0)
+        return;
+    if (into.rowCount == 0) {
+        const QList<FieldDef> fields = into.fields;
+        into = std::move(more);
+        into.fields = fields;
+        return;
+    }
+    const size_t base = into.cellCount();
+    for (size_t k = 0; k < more.parts.size(); ++k) {
+        into.parts.push_back(std::move(more.parts[k]));
+        into.partStarts.push_back(base + more.partStarts[k]);
+    }
+    into.rowCount += more.rowCount;
 }
 
 } // namespace wire

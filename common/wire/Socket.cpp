@@ -8,6 +8,8 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -17,6 +19,8 @@ namespace wire {
 namespace {
 // The body's first step; each further one is as large as what has already come.
 constexpr qsizetype kReadStep = 1 << 20;
+// What one receive takes in ahead of the reader; a larger read goes straight to its target.
+constexpr qsizetype kInBuffer = 16 * 1024;
 } // namespace
 
 qint64 Socket::nowMs()
@@ -39,6 +43,8 @@ void Socket::close()
         ::close(m_fd);
         m_fd = -1;
     }
+    m_inPos = m_inEnd = 0;
+    m_rcvTimeoutMs = -1;
 }
 
 bool Socket::connectTo(const QString& host, quint16 port, int timeoutMs, QString* error)
@@ -109,30 +115,57 @@ bool Socket::sendRaw(const QByteArray& bytes)
     return true;
 }
 
+bool Socket::sendAll(iovec* iov, int count)
+{
+    while (count > 0) {
+        msghdr msg{};
+        msg.msg_iov = iov;
+        msg.msg_iovlen = size_t(count);
+        ssize_t n = ::sendmsg(m_fd, &msg, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        // Past what went out; a partial write goes on from inside the part it stopped in.
+        while (count > 0 && size_t(n) >= iov->iov_len) {
+            n -= ssize_t(iov->iov_len);
+            ++iov;
+            --count;
+        }
+        if (count > 0) {
+            iov->iov_base = static_cast<char*>(iov->iov_base) + n;
+            iov->iov_len -= size_t(n);
+        }
+    }
+    return true;
+}
+
 bool Socket::sendFrame(const QByteArray& body, QString* error)
+{
+    return sendFrame(body, QByteArray(), error);
+}
+
+bool Socket::sendFrame(const QByteArray& head, const QByteArray& tail, QString* error)
 {
     if (m_fd < 0) {
         if (error)
             *error = QStringLiteral("not connected");
         return false;
     }
-    if (quint64(body.size()) > quint64(0xffffffffu)) {
+    const quint64 size = quint64(head.size()) + quint64(tail.size());
+    if (size > quint64(0xffffffffu)) {
         if (error)
             *error = QStringLiteral("frame too large");
         return false;
     }
-    const quint32 n = quint32(body.size());
-    char head[4] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
-    // One write for small frames keeps them in one segment.
-    bool ok;
-    if (body.size() < 64 * 1024) {
-        QByteArray all;
-        all.reserve(body.size() + 4);
-        all.append(head, 4).append(body);
-        ok = sendRaw(all);
-    } else {
-        ok = sendRaw(QByteArray(head, 4)) && sendRaw(body);
-    }
+    const quint32 n = quint32(size);
+    char len[4] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+    // One gathered write: a small frame leaves in one segment, a large one is not copied.
+    iovec iov[3] = {{len, 4},
+                    {const_cast<char*>(head.constData()), size_t(head.size())},
+                    {const_cast<char*>(tail.constData()), size_t(tail.size())}};
+    const bool ok = sendAll(iov, tail.isEmpty() ? 2 : 3);
     if (!ok && error)
         *error = QStringLiteral("send failed: %1").arg(QString::fromUtf8(std::strerror(errno)));
     return ok;
@@ -149,9 +182,34 @@ bool Socket::waitReadable(int timeoutMs)
     }
 }
 
+void Socket::setReceiveTimeout(int ms)
+{
+    // Set again only when the one in force would wait too short, or more than a sixty-fourth
+    // too long: a connection waiting with the same limit call after call sets it once.
+    if (ms < 0 ? m_rcvTimeoutMs == 0 : (m_rcvTimeoutMs >= ms && m_rcvTimeoutMs <= ms + ms / 64))
+        return;
+    timeval tv{};
+    if (ms > 0) {
+        tv.tv_sec = ms / 1000;
+        tv.tv_usec = (ms % 1000) * 1000;
+    }
+    if (::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0)
+        m_rcvTimeoutMs = ms < 0 ? 0 : ms;
+    else
+        m_rcvTimeoutMs = -1;
+}
+
 Socket::Read Socket::readExact(char* p, qsizetype n, int timeoutMs, qint64 deadline)
 {
     while (n > 0) {
+        if (m_inPos < m_inEnd) {
+            const qsizetype take = std::min(n, m_inEnd - m_inPos);
+            std::memcpy(p, m_in.get() + m_inPos, size_t(take));
+            m_inPos += take;
+            p += take;
+            n -= take;
+            continue;
+        }
         int wait = timeoutMs;
         if (deadline >= 0) {
             const qint64 left = deadline - nowMs();
@@ -159,15 +217,33 @@ Socket::Read Socket::readExact(char* p, qsizetype n, int timeoutMs, qint64 deadl
                 return Read::TimedOut;
             wait = wait < 0 ? int(std::min<qint64>(left, 1 << 30)) : int(std::min<qint64>(left, wait));
         }
-        if (wait >= 0 && !waitReadable(wait))
-            return Read::TimedOut;
-        ssize_t got = ::recv(m_fd, p, size_t(n), 0);
+        // The wait is the socket's receive timeout rather than a poll before each receive: a
+        // call's answer then costs one system call to read, not two.
+        int flags = 0;
+        if (wait == 0)
+            flags = MSG_DONTWAIT;
+        else
+            setReceiveTimeout(wait);
+        const bool direct = n >= kInBuffer;
+        if (!direct && !m_in)
+            m_in.reset(new char[kInBuffer]);
+        ssize_t got = direct ? ::recv(m_fd, p, size_t(n), flags) : ::recv(m_fd, m_in.get(), size_t(kInBuffer), flags);
         if (got == 0)
             return Read::Closed;
         if (got < 0) {
-            if (errno == EINTR || errno == EAGAIN)
+            if (errno == EINTR)
                 continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (deadline >= 0)
+                    continue;   // the deadline, checked again, says whether time is up
+                return Read::TimedOut;
+            }
             return Read::Error;
+        }
+        if (!direct) {
+            m_inPos = 0;
+            m_inEnd = got;
+            continue;
         }
         p += got;
         n -= got;
@@ -176,6 +252,11 @@ Socket::Read Socket::readExact(char* p, qsizetype n, int timeoutMs, qint64 deadl
 }
 
 Socket::Read Socket::readFrame(QByteArray& body, quint32 maxSize, int timeoutMs)
+{
+    return readFrameAfter(body, 0, maxSize, timeoutMs);
+}
+
+Socket::Read Socket::readFrameAfter(QByteArray& body, qsizetype keep, quint32 maxSize, int timeoutMs)
 {
     if (m_fd < 0)
         return Read::Closed;
@@ -186,19 +267,26 @@ Socket::Read Socket::readFrame(QByteArray& body, quint32 maxSize, int timeoutMs)
     const quint32 n = (quint32(head[0]) << 24) | (quint32(head[1]) << 16) | (quint32(head[2]) << 8) | quint32(head[3]);
     if (n > maxSize)
         return Read::TooLarge;
-    return readBody(body, n, timeoutMs, -1);
+    return readBody(body, keep, n, timeoutMs, -1);
 }
 
-Socket::Read Socket::readBody(QByteArray& body, quint32 n, int timeoutMs, qint64 deadline)
+Socket::Read Socket::readBody(QByteArray& body, qsizetype keep, quint32 n, int timeoutMs, qint64 deadline)
 {
-    body.clear();
+    // A buffer that is there already is reused (resize keeps its room), unless a large frame
+    // left it far larger than this one needs.
+    if (keep == 0 && body.capacity() > std::max<qsizetype>(4 * qsizetype(n), kReadStep))
+        body.clear();
+    // Frames read in behind each other: the room doubles, so many of them cost few moves.
+    if (keep > 0 && body.capacity() < keep + qsizetype(n))
+        body.reserve(std::max(keep + qsizetype(n), 2 * body.capacity()));
+    body.resize(keep);
     qsizetype have = 0;
     while (have < qsizetype(n)) {
         // Doubling what has come (from one step on): the memory follows the bytes received, and
         // a large frame is not copied over and over.
         const qsizetype step = std::min<qsizetype>(qsizetype(n) - have, std::max(kReadStep, have));
-        body.resize(have + step);
-        const Read r = readExact(body.data() + have, step, timeoutMs, deadline);
+        body.resize(keep + have + step);
+        const Read r = readExact(body.data() + keep + have, step, timeoutMs, deadline);
         if (r != Read::Ok) {
             body.clear();
             return r;
@@ -223,7 +311,7 @@ Socket::Read Socket::readFrameBy(QByteArray& body, quint32 maxSize, qint64 first
     const quint32 n = (quint32(head[0]) << 24) | (quint32(head[1]) << 16) | (quint32(head[2]) << 8) | quint32(head[3]);
     if (n > maxSize)
         return Read::TooLarge;
-    return readBody(body, n, -1, frameBy);
+    return readBody(body, 0, n, -1, frameBy);
 }
 
 bool Socket::peerClosed() const

@@ -186,7 +186,7 @@ QByteArray encode(const Fetch& m)
     QByteArray out;
     QCborStreamWriter w(&out);
     const bool paged = m.maxRows > 0 || m.next;
-    w.startMap(paged ? 5 : 3);
+    w.startMap((paged ? 5 : 3) + (m.parts ? 1 : 0));
     w.append(kKind); w.append(int(Kind::Fetch));
     w.append(kId); w.append(m.id);
     w.append(kProvider); w.append(m.provider);
@@ -194,26 +194,37 @@ QByteArray encode(const Fetch& m)
         w.append(kRows); w.append(qint64(qMax(0, m.maxRows)));
         w.append(kMore); w.append(m.next);
     }
+    if (m.parts) {
+        w.append(kParts); w.append(true);
+    }
     w.endMap();
+    return out;
+}
+
+QByteArray encodeHead(const PacketAnswer& m)
+{
+    // The packet is already CBOR; the small map head is written on its own so the packet, which
+    // can be large, follows without being decoded and written again.
+    QByteArray out;
+    out.reserve(32);
+    QCborStreamWriter w(&out);
+    w.startMap(3 + (m.more ? 1 : 0) + (m.part ? 1 : 0));
+    w.append(kKind); w.append(int(Kind::Packet));
+    w.append(kId); w.append(m.id);
+    if (m.more) {
+        w.append(kMore); w.append(true);
+    }
+    if (m.part) {
+        w.append(kParts); w.append(true);
+    }
+    w.append(kPacket);
+    // The writer is left with the map still open: it writes nothing more for a sized map.
     return out;
 }
 
 QByteArray encode(const PacketAnswer& m)
 {
-    // The packet is already CBOR; the small map head is written by hand so the packet, which can
-    // be large, is appended without being decoded and written again.
-    QByteArray out;
-    {
-        QCborStreamWriter w(&out);
-        w.startMap(m.more ? 4 : 3);
-        w.append(kKind); w.append(int(Kind::Packet));
-        w.append(kId); w.append(m.id);
-        if (m.more) {
-            w.append(kMore); w.append(true);
-        }
-        w.append(kPacket);
-        // Leave the writer with the map still open: it writes nothing more for a sized map.
-    }
+    QByteArray out = encodeHead(m);
     out.append(m.packet);
     return out;
 }
@@ -237,9 +248,9 @@ static int readInt32(QCborStreamReader& r)
 }
 
 // Decodes a frame; a packet answer's packet is left out and *packetAt says where it starts.
-static Message decodeAt(const QByteArray& body, qsizetype* packetAt)
+static Message decodeAt(const char* data, qsizetype size, qsizetype* packetAt)
 {
-    QCborStreamReader r(body);
+    QCborStreamReader r(data, size);
     if (!r.isMap())
         throw ProtocolError("message is not a map");
     if (!r.enterContainer())
@@ -255,7 +266,7 @@ static Message decodeAt(const QByteArray& body, qsizetype* packetAt)
     QVariantList args;
     bool havePacket = false;
     qint64 rows = 0;
-    bool more = false;
+    bool more = false, parts = false;
     while (!havePacket && r.hasNext() && r.lastError() == QCborError::NoError) {
         const qint64 key = readInt(r);
         switch (key) {
@@ -289,15 +300,16 @@ static Message decodeAt(const QByteArray& body, qsizetype* packetAt)
                 throw ProtocolError("row count out of range");
             break;
         case kMore:
+        case kParts:
             if (!r.isBool())
                 throw ProtocolError("flag expected");
-            more = r.toBool();
+            (key == kMore ? more : parts) = r.toBool();
             r.next();
             break;
         case kPacket:
             // The rest of the frame is the packet (always the last entry); its own decoder reads it.
             *packetAt = qsizetype(r.currentOffset());
-            if (*packetAt >= body.size())
+            if (*packetAt >= size)
                 throw ProtocolError("empty data packet");
             havePacket = true;
             break;
@@ -310,7 +322,7 @@ static Message decodeAt(const QByteArray& body, qsizetype* packetAt)
     if (!havePacket && !r.leaveContainer())
         throw ProtocolError("malformed message end");
     // One frame is one item: anything after it is not ours to ignore.
-    if (!havePacket && r.currentOffset() != body.size())
+    if (!havePacket && r.currentOffset() != size)
         throw ProtocolError("bytes after the message");
     switch (Kind(kind)) {
     case Kind::Hello:
@@ -332,10 +344,10 @@ static Message decodeAt(const QByteArray& body, qsizetype* packetAt)
         m.kind = Kind::Fault; m.fault.id = id; m.fault.text = fault;
         break;
     case Kind::Fetch:
-        m.kind = Kind::Fetch; m.fetch.id = id; m.fetch.provider = provider; m.fetch.maxRows = int(rows); m.fetch.next = more;
+        m.kind = Kind::Fetch; m.fetch.id = id; m.fetch.provider = provider; m.fetch.maxRows = int(rows); m.fetch.next = more; m.fetch.parts = parts;
         break;
     case Kind::Packet:
-        m.kind = Kind::Packet; m.packet.id = id; m.packet.more = more;
+        m.kind = Kind::Packet; m.packet.id = id; m.packet.more = more; m.packet.part = parts;
         break;
     default:
         throw ProtocolError("unknown message kind");
@@ -343,10 +355,18 @@ static Message decodeAt(const QByteArray& body, qsizetype* packetAt)
     return m;
 }
 
+Message decodeHead(const QByteArray& buf, qsizetype from, qsizetype* packetAt)
+{
+    qsizetype at = -1;
+    Message m = decodeAt(buf.constData() + from, buf.size() - from, &at);
+    *packetAt = at >= 0 ? from + at : -1;
+    return m;
+}
+
 Message decode(const QByteArray& body)
 {
     qsizetype at = -1;
-    Message m = decodeAt(body, &at);
+    Message m = decodeAt(body.constData(), body.size(), &at);
     if (at >= 0)
         m.packet.packet = body.mid(at);
     return m;
@@ -355,7 +375,7 @@ Message decode(const QByteArray& body)
 Message decode(QByteArray&& body)
 {
     qsizetype at = -1;
-    Message m = decodeAt(body, &at);
+    Message m = decodeAt(body.constData(), body.size(), &at);
     if (at >= 0) {
         // The frame's own buffer becomes the packet: its head is dropped, the cells stay put.
         body.remove(0, at);

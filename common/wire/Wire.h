@@ -22,7 +22,7 @@ constexpr quint32 kDefaultMaxFrame = 256u * 1024u * 1024u;
 enum class Kind : int { Hello = 1, Call = 2, Answer = 3, Fetch = 4, Packet = 5, Fault = 6 };
 
 // Map keys of a message.
-enum Key : int { kKind = 0, kId = 1, kDisp = 2, kName = 3, kArgs = 4, kRet = 5, kFault = 6, kProvider = 7, kPacket = 8, kProto = 9, kRows = 10, kMore = 11 };
+enum Key : int { kKind = 0, kId = 1, kDisp = 2, kName = 3, kArgs = 4, kRet = 5, kFault = 6, kProvider = 7, kPacket = 8, kProto = 9, kRows = 10, kMore = 11, kParts = 12 };
 
 struct ProtocolError : std::runtime_error
 {
@@ -64,6 +64,9 @@ struct Fetch
     QString provider;
     int maxRows = 0;
     bool next = false;
+    // The asker takes an answer of every row in several frames (PacketAnswer::part), so it reads
+    // the first rows while the server still steps the rest.
+    bool parts = false;
 };
 
 // A fetch answer carries an already encoded data packet (see Packet.h), embedded as is.
@@ -72,6 +75,7 @@ struct PacketAnswer
     qint64 id = 0;
     QByteArray packet;
     bool more = false;            // the provider has rows after these
+    bool part = false;            // a further frame of this answer follows (a packet or a fault)
 };
 
 // A decoded message: exactly one of the members is meaningful, as kind says.
@@ -92,11 +96,17 @@ QByteArray encode(const Answer&);
 QByteArray encode(const Fault&);
 QByteArray encode(const Fetch&);
 QByteArray encode(const PacketAnswer&);
+// A packet answer's frame up to its packet: the frame is this head followed by m.packet (which
+// is not read), so a large packet can be sent from where it lies.
+QByteArray encodeHead(const PacketAnswer& m);
 
 // Decodes one frame's body; throws ProtocolError on anything malformed. Given the body to keep,
 // a packet answer's packet is the body's own buffer, not a copy.
 Message decode(const QByteArray& body);
 Message decode(QByteArray&& body);
+// Decodes a frame's body that fills `buf` from `from` on, leaving a packet answer's packet where
+// it lies: *packetAt says where it starts in buf (-1 for other messages).
+Message decodeHead(const QByteArray& buf, qsizetype from, qsizetype* packetAt);
 
 // Values on the wire: null, bool, 64-bit integer, double, text, bytes. Anything else is refused.
 bool isWireValue(const QVariant& v);

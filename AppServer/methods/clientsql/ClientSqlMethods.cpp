@@ -17,17 +17,24 @@ tsql::Context contextOf(const Session& s)
     return c;
 }
 
-// Runs a client text and leaves its rows (or an empty packet) for the next fetch.
+// Runs a client text and leaves its rows (or an empty packet) for the next fetch. A single query
+// is stepped only as its rows are fetched, so they go out while the rest are still read; a
+// failure after the first row is the fetch's fault, never a short list.
 int runText(MethodCall& c, const QString& text)
 {
     tsql::Outcome out;
     {
         Session::ClientTextScope clientText(c.session);
-        out = tsql::run(c.session.db().handle(), text, contextOf(c.session));
+        tsql::Context ctx = contextOf(c.session);
+        ctx.stream = true;
+        out = tsql::run(c.session.db().handle(), text, ctx);
     }
     if (out.code == -2 && c.session.mayLogFailure())
         qWarning().noquote() << "SQL failed:" << out.error << "in:" << text.left(300);
-    c.session.prepare(out.hasRows ? out.packet : wire::emptyPacket());
+    if (out.stream)
+        c.session.prepareStream(std::move(out.stream));
+    else
+        c.session.prepare(out.hasRows ? out.packet : wire::emptyPacket());
     return out.code;
 }
 

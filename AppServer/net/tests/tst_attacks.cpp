@@ -419,8 +419,10 @@ TEST_F(AttackTest, ALoggedInOperatorCannotFillTheMemory)
     const qint64 before = residentKiB();
     QElapsedTimer t;
     t.start();
-    // Millions of rows: the result stops at the packet limit, long before the deadline.
-    EXPECT_LT(c.result(disp::ExecSQL, {QStringLiteral("SELECT A.ShortName, B.ShortName, C.ShortName FROM AAAAAFQ A, AAAAAFQ B, AAAAAFQ C"), -9}), 0);
+    // Millions of rows: they are stepped as they are fetched, and stepping stops at the packet
+    // limit, long before the deadline; the fetch is a fault, not the rows up to the limit.
+    c.result(disp::ExecSQL, {QStringLiteral("SELECT A.ShortName, B.ShortName, C.ShortName FROM AAAAAFQ A, AAAAAFQ B, AAAAAFQ C"), -9});
+    EXPECT_EQ(c.send(wire::encode(wire::Fetch{1000, QStringLiteral("QueryProvider")})).kind, wire::Kind::Fault);
     EXPECT_LT(t.elapsed(), 900);
     // One value may not outgrow the length limit either.
     EXPECT_LT(c.result(disp::ExecSQL, {QStringLiteral("SELECT zeroblob(200000000)"), -9}), 0);

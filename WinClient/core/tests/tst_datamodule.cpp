@@ -10,6 +10,14 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// The in-process test server's switch that makes a database step fail (declared with the
+// server's database layer, which this client-side test does not see).
+namespace tarvo::faulthook {
+void arm(int n);
+void disarm();
+bool fired();
+} // namespace tarvo::faulthook
+
 class DataModuleTest : public ::testing::Test
 {
 protected:
@@ -73,6 +81,68 @@ TEST_F(DataModuleTest, RowsArriveOnTheProviderThatFetchesThem)
     EXPECT_EQ(execSQL(QStringLiteral("SELECT FROM nowhere")), -2);
     EXPECT_EQ(execSQL(QStringLiteral("UPDATE Ware SET Price = 13 WHERE SelfID = '00001'")), 0);
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT Price FROM Ware WHERE SelfID = '00001'")).toDouble(), 13.0);
+}
+
+// A query's rows are stepped as they are fetched and come in parts of a few thousand rows: a
+// long result arrives whole and in order with every kind of value, steps as the operator who ran
+// it, and a failure after the first parts is an error, never a short list.
+TEST_F(DataModuleTest, LongResultsArriveWholeInParts)
+{
+    connectAndLogin();
+    const int n = 10000;
+    server.sql(QStringLiteral("CREATE TABLE Big (N INTEGER, Name VARCHAR(40), Price NUMERIC, Memo VARCHAR(20), Pic BLOB);"
+                              "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
+                              "INSERT INTO Big SELECT i, '商品' || i, i * 0.25, CASE WHEN i % 7 = 0 THEN NULL ELSE 'm' || (i % 13) END, "
+                              "CASE WHEN i % 1000 = 0 THEN zeroblob(3000) ELSE x'00ff' END FROM k;")
+                   .arg(n));
+    TClientDataSet* ds = dm->QueryDataSet;
+    auto check = [&](const char* what) {
+        ASSERT_EQ(ds->RecordCount(), n) << what;
+        int i = 0;
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            ++i;
+            ASSERT_EQ(ds->FieldByName(QStringLiteral("N"))->AsInteger(), i) << what;
+            ASSERT_EQ(ds->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("商品%1").arg(i)) << what;
+            ASSERT_DOUBLE_EQ(ds->FieldByName(QStringLiteral("Price"))->AsFloat(), i * 0.25) << what;
+            ASSERT_EQ(ds->FieldByName(QStringLiteral("Memo"))->IsNull(), i % 7 == 0) << what;
+            if (i % 7)
+                ASSERT_EQ(ds->FieldByName(QStringLiteral("Memo"))->AsString(), QStringLiteral("m%1").arg(i % 13)) << what;
+            ASSERT_EQ(ds->FieldByName(QStringLiteral("Pic"))->Value().toByteArray().size(), i % 1000 ? 2 : 3000) << what;
+            ASSERT_EQ(ds->FieldByName(QStringLiteral("Who"))->AsString(), QStringLiteral("00000")) << what;
+        }
+        EXPECT_EQ(i, n) << what;
+    };
+    const QString select = QStringLiteral("SELECT N, Name, Price, Memo, Pic, tsql_operator() AS Who FROM Big ORDER BY N");
+    ASSERT_EQ(execSQL(select), 0);
+    ds->Open();
+    check("all at once");
+    // Fetched again from the start, and in packets of a few rows.
+    ds->Close();
+    ds->Open();
+    check("again");
+    ds->Close();
+    ASSERT_EQ(execSQL(select), 0);
+    ds->PacketRecords = 1500;
+    ds->Open();
+    EXPECT_EQ(ds->RecordCount(), 1500);
+    EXPECT_EQ(ds->GetNextPacket(), 1500);
+    ds->FetchAll();
+    check("in packets");
+    ds->Close();
+    ds->PacketRecords = -1;
+
+    // A step failing after the first part has gone out: the fetch fails and the dataset stays
+    // closed; the provider keeps failing until a new query, and the connection goes on.
+    ASSERT_EQ(execSQL(select), 0);
+    tarvo::faulthook::arm(6000);
+    EXPECT_THROW(ds->Open(), EServerError);
+    EXPECT_TRUE(tarvo::faulthook::fired());
+    tarvo::faulthook::disarm();
+    EXPECT_FALSE(ds->Active());
+    EXPECT_THROW(ds->Open(), EServerError);
+    ASSERT_EQ(execSQL(select), 0);
+    ds->Open();
+    check("after the failure");
 }
 
 TEST_F(DataModuleTest, ReconnectLoopAgainstAStoppedServer)

@@ -68,6 +68,64 @@ TEST(Wire, PacketRoundTripThroughAnswer)
     EXPECT_TRUE(empty.fields.isEmpty());
 }
 
+// An answer in parts: each frame's packet is decoded where it lies in the frame, and the parts'
+// rows join in order without being copied together; parts of other fields are refused.
+TEST(Wire, AnswerInParts)
+{
+    Fetch f{7, QStringLiteral("QueryProvider")};
+    f.parts = true;
+    const Message fm = decode(encode(f));
+    ASSERT_EQ(fm.kind, Kind::Fetch);
+    EXPECT_TRUE(fm.fetch.parts);
+    EXPECT_FALSE(decode(encode(Fetch{7, QStringLiteral("QueryProvider")})).fetch.parts);
+
+    const QList<FieldDef> fields{{QStringLiteral("N"), FieldType::Integer, 0}, {QStringLiteral("名称"), FieldType::String, 20}};
+    auto part = [&](int from, int to) {
+        PacketWriter w(fields);
+        for (int i = from; i < to; ++i) {
+            w.integer(i);
+            w.text(QStringLiteral("名%1").arg(i));
+        }
+        return w.finish();
+    };
+    struct Case
+    {
+        int from, to;
+        bool more;
+    };
+    PacketData all;
+    bool first = true;
+    for (const Case k : {Case{0, 3, true}, Case{3, 3, true}, Case{3, 8, false}}) {
+        PacketAnswer a{7, part(k.from, k.to), k.more};
+        a.part = k.more;
+        const QByteArray frame = encodeHead(a) + a.packet;
+        EXPECT_EQ(frame, encode(a));
+        qsizetype at = -1;
+        const Message m = decodeHead(frame, 0, &at);
+        ASSERT_EQ(m.kind, Kind::Packet);
+        EXPECT_EQ(m.packet.part, k.more);
+        EXPECT_EQ(m.packet.more, k.more);
+        ASSERT_GT(at, 0);
+        PacketData d = decodePacketAt(frame, at);
+        EXPECT_EQ(d.rowCount, k.to - k.from);
+        if (first)
+            all = std::move(d);
+        else
+            appendRows(all, std::move(d));
+        first = false;
+    }
+    ASSERT_EQ(all.rowCount, 8);
+    ASSERT_EQ(all.cellCount(), 16u);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(all.cell(size_t(2 * i)).toInt(), i);
+        EXPECT_EQ(all.cell(size_t(2 * i + 1)).toString(), QStringLiteral("名%1").arg(i));
+    }
+    PacketWriter other({{QStringLiteral("N"), FieldType::Integer, 0}});
+    other.integer(1);
+    EXPECT_THROW(appendRows(all, decodePacket(other.finish())), ProtocolError);
+    EXPECT_EQ(all.rowCount, 8);
+}
+
 TEST(Wire, MalformedMessagesAreRefused)
 {
     Call c;
