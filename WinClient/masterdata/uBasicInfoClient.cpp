@@ -533,6 +533,9 @@ bool ShowBasicInfoClient(TBasicEditorCall& Call)
     TfrmBasicInfoClient f;
     if (!f.Prepare(Call))
         return false;
+    // Modal before it is shown: shown first without it, the editor opened over a picker would be
+    // blocked by the picker and take no input.
+    f.setModal(true);
     f.show();
     if (f.LongNameEdit->isEnabled())
         f.LongNameEdit->setFocus();

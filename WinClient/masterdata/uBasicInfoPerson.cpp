@@ -458,6 +458,9 @@ bool ShowBasicInfoPerson(TBasicEditorCall& Call)
     TfrmBasicInfoPerson f;
     if (!f.Prepare(Call))
         return false;
+    // Modal before it is shown: shown first without it, the editor opened over a picker would be
+    // blocked by the picker and take no input.
+    f.setModal(true);
     f.show();
     f.EditFull->setFocus();
     f.exec();

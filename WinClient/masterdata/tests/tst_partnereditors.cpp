@@ -20,11 +20,15 @@
 #include "uReportInstall.h"
 #include "uMasterDataInstall.h"
 #include "uMathPublic.h"
+#include "uPickerServices.h"
 #include <tuple>
 #include "uSysIdentity.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
+#include <QTimer>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -414,4 +418,32 @@ TEST_F(PartnerEditorsTest, DispatcherOpensTheEditors)
     for (QChar k : QStringLiteral("BE12"))
         EXPECT_TRUE(HasBasicEditor(k)) << QString(k).toStdString();
     EXPECT_TRUE(bool(ShowBusinessLicenseProc));
+}
+
+TEST_F(PartnerEditorsTest, EditorsOpenedOverAModalPickerTakeTheInput)
+{
+    // A picker is a modal dialog; an editor it opens must be the modal window on top, or every
+    // click and key of the user goes to the picker behind it.
+    InstallMasterData();
+    for (QChar kind : QStringLiteral("BEP12")) {
+        QDialog picker;
+        picker.setWindowTitle(QStringLiteral("picker"));
+        QString topTitle;
+        QTimer::singleShot(0, &picker, [&] {
+            QTimer::singleShot(50, [&] {
+                QWidget* top = QApplication::activeModalWidget();
+                topTitle = top ? top->windowTitle() : QString();
+                EXPECT_EQ(QGuiApplication::modalWindow(), top ? top->windowHandle() : nullptr);
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<QDialog*>(w); d && d != &picker && d->isVisible())
+                        d->reject();
+            });
+            QString newId;
+            OpenBasicInfoEditor(QStringLiteral("00000"), 0, kind, QLatin1Char('F'), 0, newId, 0);
+            picker.reject();
+        });
+        picker.exec();
+        EXPECT_NE(topTitle, QStringLiteral("picker")) << QString(kind).toStdString();
+        EXPECT_TRUE(topTitle.contains(QStringLiteral("录入框"))) << topTitle.toStdString();
+    }
 }
