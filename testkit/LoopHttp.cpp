@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <map>
+#include <chrono>
 #include <thread>
 
 namespace testkit {
@@ -166,6 +167,10 @@ LoopServer::LoopServer(bool https) : d(std::make_unique<Impl>())
     d->server->Post(".*", h);
     d->port = d->server->bind_to_any_port("127.0.0.1");
     d->thread = std::thread([this] { d->server->listen_after_bind(); });
+    // stop() does nothing until the accept loop runs: a test that ends at once would otherwise
+    // wait forever for the thread in the destructor.
+    for (int i = 0; i < 5000 && !d->server->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LoopServer::~LoopServer()
