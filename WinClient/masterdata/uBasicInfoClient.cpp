@@ -26,7 +26,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace clientedit {
@@ -86,8 +90,14 @@ TfrmBasicInfoClient::TfrmBasicInfoClient(QWidget* Parent) : TfrmBaseEditForm(Par
     setWindowTitle(QStringLiteral("基本信息--往来单位录入框"));
     auto* root = new QHBoxLayout(this);
     auto* tabs = new QTabWidget(this);
-    auto* page = new QWidget(tabs);
-    tabs->addTab(page, QStringLiteral("单位信息"));
+    // The page is taller than a small screen: it scrolls inside the tab instead of pushing the
+    // dialog's lower rows off the screen.
+    auto* scroll = new QScrollArea(tabs);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget(scroll);
+    scroll->setWidget(page);
+    tabs->addTab(scroll, QStringLiteral("单位信息"));
     auto* pageLayout = new QVBoxLayout(page);
     auto* g1 = new QGroupBox(page);
     auto* grid1 = new QGridLayout(g1);
@@ -298,7 +308,9 @@ TfrmBasicInfoClient::TfrmBasicInfoClient(QWidget* Parent) : TfrmBaseEditForm(Par
         reject();
     });
     connect(bbBusiness, &QPushButton::clicked, this, [this] { bbBusinessClick(); });
-    resize(720, 640);
+    // All of the page where the screen has room for it; scrolling only where it has not.
+    const int whole = page->sizeHint().height() + 2 * tabs->tabBar()->sizeHint().height() + 24;
+    resize(720, std::min(whole, screen()->availableGeometry().height() - 40));
     FormCreate();
 }
 
