@@ -1,4 +1,5 @@
 #include "uBasicBusinessLicense.h"
+#include "uFieldText.h"
 #include "uPrintTypes.h"
 #include "uExEdit.h"
 #include "uBasicInfoSimpleEdit.h"
@@ -22,12 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString fieldText(TClientDataSet* ds, const char* name)
-{
-    TField* f = ds ? ds->FindField(QString::fromLatin1(name)) : nullptr;
-    return f ? f->AsString() : QString();
-}
 
 // A stored "YYYY-MM-DD" date; today for an empty or unreadable one.
 QDate storedDate(const QString& Text)
@@ -159,17 +154,17 @@ bool TfrmBasicBusinessLicense::LoadLicense()
     if (d->IsEmpty())
         return true;   // no licence stored yet: the first save creates it
     d->First();
-    edtLongName->setText(fieldText(d, "LongName"));
-    edtBusinessNo->setText(fieldText(d, "BusinessNo"));
-    edtLegalPerson->setText(fieldText(d, "LegalPerson"));
-    edtEconomicNature->setText(fieldText(d, "EconomicNature"));
-    edtRegisterCapital->setText(fieldText(d, "RegisterCapital"));
-    edtOperationMode->setText(fieldText(d, "OperationMode"));
-    edtEnterpriseType->setCurrentText(fieldText(d, "EnterpriseType"));
-    edtRegisterAddress->setText(fieldText(d, "RegisterAddress"));
-    edtLicenseAuthority->setText(fieldText(d, "LicenseAuthority"));
-    dtpValidDate->setDate(storedDate(fieldText(d, "ValidDate")));
-    dtpLicensingDate->setDate(storedDate(fieldText(d, "LicensingDate")));
+    edtLongName->setText(FieldText(d, "LongName"));
+    edtBusinessNo->setText(FieldText(d, "BusinessNo"));
+    edtLegalPerson->setText(FieldText(d, "LegalPerson"));
+    edtEconomicNature->setText(FieldText(d, "EconomicNature"));
+    edtRegisterCapital->setText(FieldText(d, "RegisterCapital"));
+    edtOperationMode->setText(FieldText(d, "OperationMode"));
+    edtEnterpriseType->setCurrentText(FieldText(d, "EnterpriseType"));
+    edtRegisterAddress->setText(FieldText(d, "RegisterAddress"));
+    edtLicenseAuthority->setText(FieldText(d, "LicenseAuthority"));
+    dtpValidDate->setDate(storedDate(FieldText(d, "ValidDate")));
+    dtpLicensingDate->setDate(storedDate(FieldText(d, "LicensingDate")));
     TField* img = d->FindField(QStringLiteral("BusinessImage"));
     imgBusinessImage->SetPicture(img ? img->Value().toByteArray() : QByteArray());
     return true;

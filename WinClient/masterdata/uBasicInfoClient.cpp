@@ -1,4 +1,5 @@
 #include "uBasicInfoClient.h"
+#include "uFieldText.h"
 #include "uExEdit.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
@@ -69,15 +70,9 @@ QString SaveResultText(int Code)
 
 namespace {
 
-QString fieldText(TClientDataSet* ds, const char* name)
-{
-    TField* f = ds ? ds->FindField(QString::fromLatin1(name)) : nullptr;
-    return f ? f->AsString() : QString();
-}
-
 QString amountText(TClientDataSet* ds, const char* name)
 {
-    return RoundToKindStr(3, StrToFloatDef0(fieldText(ds, name)));
+    return RoundToKindStr(3, StrToFloatDef0(FieldText(ds, name)));
 }
 
 QString parentOf(const QString& id) { return id.size() <= 5 ? QStringLiteral("00000") : id.left(id.size() - 5); }
@@ -350,7 +345,7 @@ bool TfrmBasicInfoClient::load()
     BasicDataSetOne->First();
     TClientDataSet* d = BasicDataSetOne;
     const bool adding = Mode == QLatin1Char('A');
-    QString code = fieldText(d, "CodeName");
+    QString code = FieldText(d, "CodeName");
     if (adding) {
         QString next;
         IncTrailingNumber(code, next);
@@ -361,59 +356,59 @@ bool TfrmBasicInfoClient::load()
     if (adding && CopyFlag == 0)
         return true;
     CodeNameEdit->setText(code);
-    LongNameEdit->setText(fieldText(d, "LongName"));
+    LongNameEdit->setText(FieldText(d, "LongName"));
     if (!adding)
-        EditBopomofo->setText(fieldText(d, "Bopomofo"));
-    AddressEdit->setText(fieldText(d, "Address"));
-    TelEdit->setText(fieldText(d, "Telephone"));
-    MovePhoneEdit->setText(fieldText(d, "MovePhone"));
-    FaxEdit->setText(fieldText(d, "Faxes"));
-    PostCodeEdit->setText(fieldText(d, "PostalCode"));
-    PersonEdit->setText(fieldText(d, "Linkman"));
-    TaxEdit->setText(fieldText(d, "TAXNUMBER"));
-    BankEdit->setText(fieldText(d, "BankAcount"));
-    edtQQNumber->setText(fieldText(d, "QQNumber"));
-    edtEMail->setText(fieldText(d, "EMail"));
-    edtHttp->setText(fieldText(d, "HTTP"));
-    AreaLink->Set(fieldText(d, "AreaID"), fieldText(d, "AreaName"));
-    StockLink->Set(fieldText(d, "StockID"), fieldText(d, "StockName"));
-    CommentMemo->setPlainText(fieldText(d, "Memo"));
-    edt_skqx->setText(QString::number(fieldText(d, "ReceiveTimeLimit").toInt()));
+        EditBopomofo->setText(FieldText(d, "Bopomofo"));
+    AddressEdit->setText(FieldText(d, "Address"));
+    TelEdit->setText(FieldText(d, "Telephone"));
+    MovePhoneEdit->setText(FieldText(d, "MovePhone"));
+    FaxEdit->setText(FieldText(d, "Faxes"));
+    PostCodeEdit->setText(FieldText(d, "PostalCode"));
+    PersonEdit->setText(FieldText(d, "Linkman"));
+    TaxEdit->setText(FieldText(d, "TAXNUMBER"));
+    BankEdit->setText(FieldText(d, "BankAcount"));
+    edtQQNumber->setText(FieldText(d, "QQNumber"));
+    edtEMail->setText(FieldText(d, "EMail"));
+    edtHttp->setText(FieldText(d, "HTTP"));
+    AreaLink->Set(FieldText(d, "AreaID"), FieldText(d, "AreaName"));
+    StockLink->Set(FieldText(d, "StockID"), FieldText(d, "StockName"));
+    CommentMemo->setPlainText(FieldText(d, "Memo"));
+    edt_skqx->setText(QString::number(FieldText(d, "ReceiveTimeLimit").toInt()));
     Editcredit->setText(amountText(d, "ReceiveLimit"));
-    LoadedType = fieldText(d, "isClient").toInt();
+    LoadedType = FieldText(d, "isClient").toInt();
     LoadedTypeItem = std::clamp(clientedit::TypeItemOfStored(LoadedType), 0, 4);
     cbxUnitType->setCurrentIndex(LoadedTypeItem);
     const bool store = LoadedTypeItem == 0 || LoadedTypeItem >= 3;
     StockLabel->setVisible(store);
     StockEdit->setVisible(store);
-    edtChangeDay->setText(QString::number(fieldText(d, "ChangeDay").toInt()));
+    edtChangeDay->setText(QString::number(FieldText(d, "ChangeDay").toInt()));
     edtChangeRate->setText(amountText(d, "ChangeRate"));
-    cbxUsePrice->setCurrentIndex(std::clamp(fieldText(d, "ApplyPriceMode").toInt(), 0, 7));
-    cbxLevyDeduct->setCurrentIndex(std::clamp(fieldText(d, "LevyDeductMode").toInt(), 0, 4));
-    cbxBalanceMode->setCurrentIndex(std::clamp(fieldText(d, "SelBalanceMode").toInt(), 0, 2));
+    cbxUsePrice->setCurrentIndex(std::clamp(FieldText(d, "ApplyPriceMode").toInt(), 0, 7));
+    cbxLevyDeduct->setCurrentIndex(std::clamp(FieldText(d, "LevyDeductMode").toInt(), 0, 4));
+    cbxBalanceMode->setCurrentIndex(std::clamp(FieldText(d, "SelBalanceMode").toInt(), 0, 2));
     edtReceive->setText(amountText(d, "ReceiveSumTo"));
     edtPayable->setText(amountText(d, "PayableSumTo"));
     edtPreReceive->setText(amountText(d, "PreReceiveSumTo"));
     edtPrePayable->setText(amountText(d, "PrePayableSumTo"));
-    PositionLink->Set(fieldText(d, "PositionID"), fieldText(d, "PositionName"));
-    EmployeeLink->Set(fieldText(d, "EmployeeID"), fieldText(d, "EmployeeName"));
-    edtIdentityNumber->setText(fieldText(d, "IdentityNumber"));
+    PositionLink->Set(FieldText(d, "PositionID"), FieldText(d, "PositionName"));
+    EmployeeLink->Set(FieldText(d, "EmployeeID"), FieldText(d, "EmployeeName"));
+    edtIdentityNumber->setText(FieldText(d, "IdentityNumber"));
     if (adding) {
         for (QLineEdit* e : {NameEdit, ArSumToEdit, ApSumToEdit, PreArSumToEdit, PreApSumToEdit})
             e->clear();
     } else {
-        NameEdit->setText(fieldText(d, "ShortName"));
+        NameEdit->setText(FieldText(d, "ShortName"));
         ArSumToEdit->setText(amountText(d, "InitReceiveSumTo"));
         ApSumToEdit->setText(amountText(d, "InitPayableSumTo"));
         PreArSumToEdit->setText(amountText(d, "InitPreReceiveSumTo"));
         PreApSumToEdit->setText(amountText(d, "InitPrePayableSumTo"));
     }
     QString service;
-    ServiceLink->ID = fieldText(d, "ServiceID");
+    ServiceLink->ID = FieldText(d, "ServiceID");
     if (!ServiceLink->ID.isEmpty())
         GetLongName(QStringLiteral("AAAAADR"), ServiceLink->ID, service);
     edtServerArea->setText(service);
-    edtFromCorpID->setText(fieldText(d, "DrugAdminID"));
+    edtFromCorpID->setText(FieldText(d, "DrugAdminID"));
     QVariant iniover;
     GetServerConfig(QStringLiteral("Iniover"), QString(), iniover);
     if (iniover.toString().trimmed().toInt() == 1)

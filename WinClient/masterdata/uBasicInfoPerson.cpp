@@ -1,4 +1,5 @@
 #include "uBasicInfoPerson.h"
+#include "uFieldText.h"
 #include "uExEdit.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
@@ -59,12 +60,6 @@ QString SaveResultText(int Code)
 } // namespace personedit
 
 namespace {
-
-QString fieldText(TClientDataSet* ds, const char* name)
-{
-    TField* f = ds ? ds->FindField(QString::fromLatin1(name)) : nullptr;
-    return f ? f->AsString() : QString();
-}
 
 QString parentOf(const QString& id) { return id.size() <= 5 ? QStringLiteral("00000") : id.left(id.size() - 5); }
 
@@ -301,7 +296,7 @@ bool TfrmBasicInfoPerson::load()
     BasicDataSetOne->First();
     TClientDataSet* d = BasicDataSetOne;
     const bool adding = Mode == QLatin1Char('A');
-    QString code = fieldText(d, "CodeName");
+    QString code = FieldText(d, "CodeName");
     if (adding) {
         QString next;
         IncTrailingNumber(code, next);
@@ -311,41 +306,41 @@ bool TfrmBasicInfoPerson::load()
         EditCode->setText(code);
     if (!adding || CopyFlag != 0) {
         EditCode->setText(code);
-        EditFull->setText(fieldText(d, "LongName"));
+        EditFull->setText(FieldText(d, "LongName"));
         if (!adding)
-            EditBopomofo->setText(fieldText(d, "Bopomofo"));
-        DarpLink->Set(fieldText(d, "BranchID"), fieldText(d, "BranchNAME"));
-        CompanyLink->Set(fieldText(d, "CompanyID"), fieldText(d, "CompanyNAME"));
-        ClientLink->Set(fieldText(d, "ClientID"), fieldText(d, "ClientNAME"));
-        EditTelephone->setText(fieldText(d, "Telephone"));
-        editMovePhone->setText(fieldText(d, "MovePhone"));
-        edtQQNumber->setText(fieldText(d, "QQNumber"));
-        editEMail->setText(fieldText(d, "EMail"));
-        EditAddr->setText(fieldText(d, "ADDRESS"));
-        EditMemo->setPlainText(fieldText(d, "Memo"));
-        cbxSex->setCurrentText(fieldText(d, "Sex"));
-        cbxLearning->setCurrentText(fieldText(d, "Learning"));
-        edtBasicWage->setText(fieldText(d, "BasicWage"));
-        edtWageAccount->setText(fieldText(d, "WageAccount"));
-        edtSaleBounty->setText(fieldText(d, "SaleBounty"));
-        cbxRetailPriceMode->setCurrentIndex(std::clamp(fieldText(d, "RetailPriceMode").toInt(), 0, 7));
-        cbxSalePriceMode->setCurrentIndex(std::clamp(fieldText(d, "SalePriceMode").toInt(), 0, 7));
-        edtIdentityNumber->setText(fieldText(d, "IdentityNumber"));
-        edtPQualifyType->setText(fieldText(d, "PQualifyType"));
-        edtPQualifyNum->setText(fieldText(d, "PQualifyNum"));
-        edtPQualifyDate->setText(fieldText(d, "PQualifyDate"));
-        edtPQualifyIssue->setText(fieldText(d, "PQualifyIssue"));
-        edtPQualifyAttach->setText(fieldText(d, "PQualifyAttach"));
-        edtPAppraisalCorp->setText(fieldText(d, "PAppraisalCorp"));
-        edtFingerMark->setText(fieldText(d, "FingerMark"));
-        cbxAbdicate->setChecked(fieldText(d, "Abdicate").toInt() != 0);
-        cbxIsManagerMan->setChecked(fieldText(d, "IsManagerMan").toInt() != 0);
-        cbxIsJobPermit->setChecked(fieldText(d, "IsJobPermit").toInt() != 0);
-        cbxIsImpleDoctor->setChecked(fieldText(d, "IsImpleDoctor").toInt() != 0);
+            EditBopomofo->setText(FieldText(d, "Bopomofo"));
+        DarpLink->Set(FieldText(d, "BranchID"), FieldText(d, "BranchNAME"));
+        CompanyLink->Set(FieldText(d, "CompanyID"), FieldText(d, "CompanyNAME"));
+        ClientLink->Set(FieldText(d, "ClientID"), FieldText(d, "ClientNAME"));
+        EditTelephone->setText(FieldText(d, "Telephone"));
+        editMovePhone->setText(FieldText(d, "MovePhone"));
+        edtQQNumber->setText(FieldText(d, "QQNumber"));
+        editEMail->setText(FieldText(d, "EMail"));
+        EditAddr->setText(FieldText(d, "ADDRESS"));
+        EditMemo->setPlainText(FieldText(d, "Memo"));
+        cbxSex->setCurrentText(FieldText(d, "Sex"));
+        cbxLearning->setCurrentText(FieldText(d, "Learning"));
+        edtBasicWage->setText(FieldText(d, "BasicWage"));
+        edtWageAccount->setText(FieldText(d, "WageAccount"));
+        edtSaleBounty->setText(FieldText(d, "SaleBounty"));
+        cbxRetailPriceMode->setCurrentIndex(std::clamp(FieldText(d, "RetailPriceMode").toInt(), 0, 7));
+        cbxSalePriceMode->setCurrentIndex(std::clamp(FieldText(d, "SalePriceMode").toInt(), 0, 7));
+        edtIdentityNumber->setText(FieldText(d, "IdentityNumber"));
+        edtPQualifyType->setText(FieldText(d, "PQualifyType"));
+        edtPQualifyNum->setText(FieldText(d, "PQualifyNum"));
+        edtPQualifyDate->setText(FieldText(d, "PQualifyDate"));
+        edtPQualifyIssue->setText(FieldText(d, "PQualifyIssue"));
+        edtPQualifyAttach->setText(FieldText(d, "PQualifyAttach"));
+        edtPAppraisalCorp->setText(FieldText(d, "PAppraisalCorp"));
+        edtFingerMark->setText(FieldText(d, "FingerMark"));
+        cbxAbdicate->setChecked(FieldText(d, "Abdicate").toInt() != 0);
+        cbxIsManagerMan->setChecked(FieldText(d, "IsManagerMan").toInt() != 0);
+        cbxIsJobPermit->setChecked(FieldText(d, "IsJobPermit").toInt() != 0);
+        cbxIsImpleDoctor->setChecked(FieldText(d, "IsImpleDoctor").toInt() != 0);
         TField* img = d->FindField(QStringLiteral("UserImage"));
         Image1->SetPicture(img ? img->Value().toByteArray() : QByteArray());
-        BirthdayText = fieldText(d, "BIRTHDAY");
-        WorkDateText = fieldText(d, "WorkDate");
+        BirthdayText = FieldText(d, "BIRTHDAY");
+        WorkDateText = FieldText(d, "WorkDate");
     }
     m_loadingDates = true;
     EditBDay->setDate(pickerDate(BirthdayText));

@@ -1,4 +1,5 @@
 #include "uBasicInfoSimpleEdit.h"
+#include "uFieldText.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uBasicInfoRules.h"
@@ -63,12 +64,6 @@ QString SaveResultText(int Code)
 } // namespace simpleedit
 
 namespace {
-
-QString fieldText(TClientDataSet* ds, const char* name)
-{
-    TField* f = ds ? ds->FindField(QString::fromLatin1(name)) : nullptr;
-    return f ? f->AsString() : QString();
-}
 
 int saveMethodOf(QChar kind)
 {
@@ -163,11 +158,11 @@ bool TfrmBasicInfoSimpleEdit::Prepare(bool Loaded, int CopyFlag, QChar AMode, TC
     // Without the record only a first record may be added.
     if (!Loaded || !Record || Record->IsEmpty())
         return false;
-    const QString self = fieldText(Record, "SelfID"), parent = fieldText(Record, "ParentID");
+    const QString self = FieldText(Record, "SelfID"), parent = FieldText(Record, "ParentID");
     ID = simpleedit::SaveTarget(Mode, self, parent.isEmpty() ? QStringLiteral("00000") : parent);
     if (!(Mode == QLatin1Char('A') && CopyFlag == 0)) {
-        EditName->setText(fieldText(Record, "LongName"));
-        QString code = fieldText(Record, "CodeName");
+        EditName->setText(FieldText(Record, "LongName"));
+        QString code = FieldText(Record, "CodeName");
         if (Mode == QLatin1Char('A')) {
             QString next = code;
             IncTrailingNumber(code, next);
@@ -175,12 +170,12 @@ bool TfrmBasicInfoSimpleEdit::Prepare(bool Loaded, int CopyFlag, QChar AMode, TC
         }
         EditCode->setText(code);
         if (Mode != QLatin1Char('A'))
-            EditBopomofo->setText(fieldText(Record, "Bopomofo"));
-        EditMemo->setText(fieldText(Record, "Memo"));
+            EditBopomofo->setText(FieldText(Record, "Bopomofo"));
+        EditMemo->setText(FieldText(Record, "Memo"));
         if (Kind == QLatin1Char('R'))
-            edtSvrCharge->setText(RoundToKindStr(3, StrToFloatDef0(fieldText(Record, "SvrCharge"))));
+            edtSvrCharge->setText(RoundToKindStr(3, StrToFloatDef0(FieldText(Record, "SvrCharge"))));
         if (Kind == QLatin1Char('T'))
-            CheckBox->setChecked(fieldText(Record, "NEGATIVE").toInt() == 1);
+            CheckBox->setChecked(FieldText(Record, "NEGATIVE").toInt() == 1);
     }
     if (Mode == QLatin1Char('R')) {
         for (QLineEdit* e : {EditName, EditCode, EditMemo})

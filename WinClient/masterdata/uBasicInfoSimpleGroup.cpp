@@ -1,4 +1,5 @@
 #include "uBasicInfoSimpleGroup.h"
+#include "uFieldText.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uBaseBillForm.h"
@@ -60,12 +61,6 @@ QStringList MemberStatements(QChar Kind, const QString& GroupID, const QStringLi
 namespace {
 
 constexpr int kMinRows = 12;
-
-QString fieldText(TClientDataSet* ds, const char* name)
-{
-    TField* f = ds ? ds->FindField(QString::fromLatin1(name)) : nullptr;
-    return f ? f->AsString() : QString();
-}
 
 // A query through ExecSQL; the server answers -1 for a query without rows, which leaves the
 // dataset closed and empty. False only when the call itself failed.
@@ -233,10 +228,10 @@ bool TfrmBasicInfoSimpleGroup::fillLists(const QString& GroupID)
         int r = 0;
         for (ds->First(); ds->Active() && !ds->Eof(); ds->Next(), ++r) {
             auto* n = new QTableWidgetItem(QString::number(r + 1));
-            n->setData(Qt::UserRole, fieldText(ds, "SelfID"));
+            n->setData(Qt::UserRole, FieldText(ds, "SelfID"));
             g->setItem(r, 0, n);
-            g->setItem(r, 1, new QTableWidgetItem(fieldText(ds, "CodeName")));
-            g->setItem(r, 2, new QTableWidgetItem(fieldText(ds, "LongName")));
+            g->setItem(r, 1, new QTableWidgetItem(FieldText(ds, "CodeName")));
+            g->setItem(r, 2, new QTableWidgetItem(FieldText(ds, "LongName")));
         }
         renumber(g);
     };
@@ -278,7 +273,7 @@ bool TfrmBasicInfoSimpleGroup::Prepare(bool Loaded, int CopyFlag, QChar AMode, T
     // Without the record only a first group may be added.
     if (!Loaded || !Record || Record->IsEmpty())
         return false;
-    const QString self = fieldText(Record, "SelfID"), parent = fieldText(Record, "ParentID");
+    const QString self = FieldText(Record, "SelfID"), parent = FieldText(Record, "ParentID");
     const bool adding = Mode == QLatin1Char('A');
     if (!fillLists(adding ? QString() : self))
         return false;
@@ -313,17 +308,17 @@ bool TfrmBasicInfoSimpleGroup::Prepare(bool Loaded, int CopyFlag, QChar AMode, T
     ID = adding ? (parent.isEmpty() ? QStringLiteral("00000") : parent) : self;
     if (adding && CopyFlag == 0)
         return true;
-    EditName->setText(fieldText(Record, "LongName"));
-    QString code = fieldText(Record, "CodeName");
+    EditName->setText(FieldText(Record, "LongName"));
+    QString code = FieldText(Record, "CodeName");
     if (adding) {
         QString next;
         IncTrailingNumber(code, next);
         code = next;
     } else {
-        EditBopomofo->setText(fieldText(Record, "Bopomofo"));
+        EditBopomofo->setText(FieldText(Record, "Bopomofo"));
     }
     EditCode->setText(code);
-    EditMemo->setText(fieldText(Record, "Memo"));
+    EditMemo->setText(FieldText(Record, "Memo"));
     if (Mode == QLatin1Char('R')) {
         for (QLineEdit* e : {EditName, EditCode, EditMemo})
             e->setReadOnly(true);

@@ -1,4 +1,5 @@
 #include "uBasicInfoWare.h"
+#include "uFieldText.h"
 #include "uBasicPicture.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
@@ -106,12 +107,6 @@ namespace {
 
 const QString kWarn = QStringLiteral("警告！");
 const QString kInfo = QStringLiteral("提示信息");
-
-QString fieldText(TClientDataSet* ds, const QString& name)
-{
-    TField* f = ds ? ds->FindField(name) : nullptr;
-    return f ? f->AsString() : QString();
-}
 
 // A call that prepares rows, fetched into `ds`. -1 of a query (no row) is an empty answer, not a
 // failure; false when the call or the fetch failed.
@@ -614,8 +609,8 @@ void TfrmBasicInfoWare::buildStockPage()
     connect(Calculate_Button, &QPushButton::clicked, this, [this] {
         if (!openRows(QueryDataSet, disp::OpenWareSafetyStock, GetOperatorID(), GetCompanyID(), ID) || QueryDataSet->IsEmpty())
             return;
-        const double v = StrToFloatDef0(fieldText(QueryDataSet, QStringLiteral("PeriodCount")))
-                             * StrToFloatDef0(fieldText(QueryDataSet, QStringLiteral("NeedQuantit")))
+        const double v = StrToFloatDef0(FieldText(QueryDataSet, QStringLiteral("PeriodCount")))
+                             * StrToFloatDef0(FieldText(QueryDataSet, QStringLiteral("NeedQuantit")))
                          + StrToFloatDef0(EditMinstockQty->text());
         EditStandStockQty->setText(RoundToKindStr(1, v));
     });
@@ -792,7 +787,7 @@ bool TfrmBasicInfoWare::Prepare(const TBasicEditorCall& Call)
         box->clear();
         box->addItem(QString());
         for (SQLDataSet->First(); !SQLDataSet->Eof(); SQLDataSet->Next())
-            box->addItem(fieldText(SQLDataSet, QStringLiteral("LongName")));
+            box->addItem(FieldText(SQLDataSet, QStringLiteral("LongName")));
     }
     Position_Label->setVisible(PosMode == 0);
     PositionExEdit->setVisible(PosMode == 0);
@@ -842,7 +837,7 @@ bool TfrmBasicInfoWare::LoadRecord(bool FromServer)
         return false;
     }
     ds->First();
-    auto f = [ds](const char* name) { return fieldText(ds, QString::fromLatin1(name)); };
+    auto f = [ds](const char* name) { return FieldText(ds, QString::fromLatin1(name)); };
     QString code = f("CodeName");
     if (Mode == QLatin1Char('A')) {
         QString next;
@@ -929,7 +924,7 @@ bool TfrmBasicInfoWare::LoadRecord(bool FromServer)
     SetPriceCell(cRate, 1, QStringLiteral("1"));
     for (int c = cRetail; c < cColCount; ++c)
         if (c != cLastSale)
-            SetPriceCell(c, 1, fieldText(ds, UnitColumnField(c)));
+            SetPriceCell(c, 1, FieldText(ds, UnitColumnField(c)));
     SetPriceCell(cLastSale, 1, f("PrepPrice1"));
     TStringExGridCore* link = WarePriceGrid->LinkGrid();
     link->SetCells(1, 1, f("UnitID"));
@@ -941,9 +936,9 @@ bool TfrmBasicInfoWare::LoadRecord(bool FromServer)
                                              "MemberPrice5"};
     for (int n = 0; n < 12; ++n) {
         const QString base = QString::fromLatin1(formulas[n]);
-        cbBase[n]->setCurrentIndex(std::clamp(fieldText(ds, base + QStringLiteral("Formula")).toInt(), 0, 8));
-        cbOperator[n]->setCurrentIndex(std::clamp(fieldText(ds, base + QStringLiteral("Symbol")).toInt(), 0, 3));
-        edtValue[n]->setText(numText(fieldText(ds, base + QStringLiteral("Add"))));
+        cbBase[n]->setCurrentIndex(std::clamp(FieldText(ds, base + QStringLiteral("Formula")).toInt(), 0, 8));
+        cbOperator[n]->setCurrentIndex(std::clamp(FieldText(ds, base + QStringLiteral("Symbol")).toInt(), 0, 3));
+        edtValue[n]->setText(numText(FieldText(ds, base + QStringLiteral("Add"))));
         setPriceRowEnabled(n);
     }
     // What belongs to the ware beside its record; the save replaces all of it, so a part that
@@ -975,8 +970,8 @@ bool TfrmBasicInfoWare::loadExtraCodes(const QString& WareID)
     for (SQLDataSet->First(); !SQLDataSet->Eof(); SQLDataSet->Next()) {
         ++n;
         WareNumberGrid->SetCells(0, n, QString::number(n));
-        WareNumberGrid->SetCells(1, n, fieldText(SQLDataSet, QStringLiteral("CodeName")));
-        WareNumberGrid->SetCells(2, n, fieldText(SQLDataSet, QStringLiteral("BarCode")));
+        WareNumberGrid->SetCells(1, n, FieldText(SQLDataSet, QStringLiteral("CodeName")));
+        WareNumberGrid->SetCells(2, n, FieldText(SQLDataSet, QStringLiteral("BarCode")));
     }
     WareNumberGrid->SetRowCount(n + 1);
     return true;
@@ -997,12 +992,12 @@ bool TfrmBasicInfoWare::loadAuxUnits(const QString& WareID)
         ++r;
         for (int c = cUnit; c < cColCount; ++c)
             if (c != cLastSale)
-                SetPriceCell(c, r, fieldText(QueryDataSet, UnitColumnField(c)));
-        SetPriceCell(cLastSale, r, fieldText(QueryDataSet, QStringLiteral("PrepPrice1")));
-        link->SetCells(1, r, fieldText(QueryDataSet, QStringLiteral("UnitID")));
-        link->SetCells(2, r, fieldText(QueryDataSet, QStringLiteral("UnitRowNumber")));
-        link->SetCells(3, r, fieldText(QueryDataSet, QStringLiteral("IntoPrice")));
-        link->SetCells(4, r, fieldText(QueryDataSet, QStringLiteral("StandardPrice")));
+                SetPriceCell(c, r, FieldText(QueryDataSet, UnitColumnField(c)));
+        SetPriceCell(cLastSale, r, FieldText(QueryDataSet, QStringLiteral("PrepPrice1")));
+        link->SetCells(1, r, FieldText(QueryDataSet, QStringLiteral("UnitID")));
+        link->SetCells(2, r, FieldText(QueryDataSet, QStringLiteral("UnitRowNumber")));
+        link->SetCells(3, r, FieldText(QueryDataSet, QStringLiteral("IntoPrice")));
+        link->SetCells(4, r, FieldText(QueryDataSet, QStringLiteral("StandardPrice")));
     }
     return true;
 }
@@ -1014,11 +1009,11 @@ bool TfrmBasicInfoWare::loadLevies(const QString& WareID)
     int r = 0;
     for (SQLDataSet->First(); !SQLDataSet->Eof() && r < 4; SQLDataSet->Next()) {
         ++r;
-        LevyDeductGrid->SetCells(1, r, fieldText(SQLDataSet, QStringLiteral("LevyName")));
-        LevyDeductGrid->SetCells(2, r, fieldText(SQLDataSet, QStringLiteral("LevyMode")).toInt() == 1 ? QStringLiteral("按固定金额")
+        LevyDeductGrid->SetCells(1, r, FieldText(SQLDataSet, QStringLiteral("LevyName")));
+        LevyDeductGrid->SetCells(2, r, FieldText(SQLDataSet, QStringLiteral("LevyMode")).toInt() == 1 ? QStringLiteral("按固定金额")
                                                                                                        : QStringLiteral("按金额比率"));
-        LevyDeductGrid->SetCells(3, r, fieldText(SQLDataSet, QStringLiteral("LevyRate")));
-        LevyDeductGrid->SetCells(4, r, fieldText(SQLDataSet, QStringLiteral("LevySumTo")));
+        LevyDeductGrid->SetCells(3, r, FieldText(SQLDataSet, QStringLiteral("LevyRate")));
+        LevyDeductGrid->SetCells(4, r, FieldText(SQLDataSet, QStringLiteral("LevySumTo")));
     }
     return true;
 }
@@ -1038,14 +1033,14 @@ bool TfrmBasicInfoWare::loadComboLines(const QString& WareID)
     int r = 0;
     for (QueryDataSet->First(); !QueryDataSet->Eof(); QueryDataSet->Next()) {
         ++r;
-        ComboGrid->SetCells(1, r, fieldText(QueryDataSet, QStringLiteral("PCodeName")));
-        ComboGrid->SetCells(2, r, fieldText(QueryDataSet, QStringLiteral("PLongName")));
-        ComboGrid->SetCells(3, r, fieldText(QueryDataSet, QStringLiteral("Quantity")));
-        ComboGrid->SetCells(4, r, fieldText(QueryDataSet, QStringLiteral("Price")));
-        ComboGrid->SetCells(5, r, fieldText(QueryDataSet, QStringLiteral("SumTo")));
-        ComboGrid->SetCells(6, r, fieldText(QueryDataSet, QStringLiteral("Memo")));
-        link->SetCells(1, r, fieldText(QueryDataSet, QStringLiteral("ComboID")));
-        link->SetCells(2, r, fieldText(QueryDataSet, QStringLiteral("SelfID")));
+        ComboGrid->SetCells(1, r, FieldText(QueryDataSet, QStringLiteral("PCodeName")));
+        ComboGrid->SetCells(2, r, FieldText(QueryDataSet, QStringLiteral("PLongName")));
+        ComboGrid->SetCells(3, r, FieldText(QueryDataSet, QStringLiteral("Quantity")));
+        ComboGrid->SetCells(4, r, FieldText(QueryDataSet, QStringLiteral("Price")));
+        ComboGrid->SetCells(5, r, FieldText(QueryDataSet, QStringLiteral("SumTo")));
+        ComboGrid->SetCells(6, r, FieldText(QueryDataSet, QStringLiteral("Memo")));
+        link->SetCells(1, r, FieldText(QueryDataSet, QStringLiteral("ComboID")));
+        link->SetCells(2, r, FieldText(QueryDataSet, QStringLiteral("SelfID")));
     }
     ComboGrid->SetRow(std::min(r + 1, ComboGrid->RowCount() - 1));
     return true;
@@ -1088,7 +1083,7 @@ void TfrmBasicInfoWare::fillStockFigures()
         return;
     if (!openRows(QueryDataSet, disp::OpenWareStockSummary, GetOperatorID(), GetCompanyID(), ID) || QueryDataSet->IsEmpty())
         return;
-    auto v = [this](const char* n) { return StrToFloatDef0(fieldText(QueryDataSet, QString::fromLatin1(n))); };
+    auto v = [this](const char* n) { return StrToFloatDef0(FieldText(QueryDataSet, QString::fromLatin1(n))); };
     const double stock = v("StockQuantity"), sale = v("OrderSaleQuantity"), buy = v("OrderBuyQuantity");
     EditStockQty->setText(RoundToKindStr(1, stock));
     EditCanSaleQty->setText(RoundToKindStr(1, stock - sale));
@@ -1417,8 +1412,8 @@ bool TfrmBasicInfoWare::loadUnitList()
     UnitNames.clear();
     UnitIDs.clear();
     for (SQLDataSet->First(); !SQLDataSet->Eof(); SQLDataSet->Next()) {
-        UnitNames << fieldText(SQLDataSet, QStringLiteral("LongName"));
-        UnitIDs << fieldText(SQLDataSet, QStringLiteral("SelfID"));
+        UnitNames << FieldText(SQLDataSet, QStringLiteral("LongName"));
+        UnitIDs << FieldText(SQLDataSet, QStringLiteral("SelfID"));
     }
     return true;
 }
@@ -1984,7 +1979,7 @@ bool TfrmBasicInfoWare_RZ::LoadRecord(bool FromServer)
         return false;
     if (!BasicDataSetOne->Active() || BasicDataSetOne->IsEmpty())
         return true;
-    auto f = [this](const char* n) { return fieldText(BasicDataSetOne, QString::fromLatin1(n)); };
+    auto f = [this](const char* n) { return FieldText(BasicDataSetOne, QString::fromLatin1(n)); };
     cbFactoryName->SetProgramText(f("FactoryName"));
     cbCarTypeName->SetProgramText(f("CarTypeName"));
     EditCurrencyCode->setText(f("CurrencyCode"));

@@ -1,4 +1,5 @@
 #include "uSimpleBasicInfo.h"
+#include "uFieldText.h"
 #include "BasicTables.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
@@ -99,12 +100,6 @@ bool ViewOnlyRunMode(QChar RunMode)
 } // namespace auxdata
 
 namespace {
-
-QString fieldText(TClientDataSet* ds, const QString& name)
-{
-    TField* f = ds ? ds->FindField(name) : nullptr;
-    return f ? f->AsString() : QString();
-}
 
 // A call that prepares rows, fetched into `ds`; false (with the result's message) when refused.
 template<class... A>
@@ -230,8 +225,8 @@ bool TfrmBasicInfoSimple::SelectLinkValue(int Row)
                             .arg(quoted(f.LinkShow), quoted(f.LinkField), table, QString(picked.front().SelfID).replace(QLatin1Char('\''), QStringLiteral("''")));
     QString shown = picked.front().LongName, value = picked.front().SelfID;
     if (!table.isEmpty() && openRows(&ds, disp::ExecSQL, sql) && !ds.IsEmpty()) {
-        shown = fieldText(&ds, QStringLiteral("ShowValue"));
-        value = fieldText(&ds, QStringLiteral("LinkValue"));
+        shown = FieldText(&ds, QStringLiteral("ShowValue"));
+        value = FieldText(&ds, QStringLiteral("LinkValue"));
     }
     if (auto* e = qobject_cast<QLineEdit*>(Editors[size_t(Row)]))
         e->setText(shown);
@@ -385,14 +380,14 @@ bool TfrmSimpleBasicInfo::Open(int AModule)
     m_tables.clear();
     if (openRows(&tables, disp::OpenAuxTables, ::GetOperatorID(), ::GetCompanyID()))
         for (tables.First(); !tables.Eof(); tables.Next())
-            m_tables.push_back({fieldText(&tables, QStringLiteral("PageID")).toInt(), fieldText(&tables, QStringLiteral("TableName")),
-                                fieldText(&tables, QStringLiteral("cnTableName")), fieldText(&tables, QStringLiteral("IsPrimary")).toInt() != 0});
+            m_tables.push_back({FieldText(&tables, QStringLiteral("PageID")).toInt(), FieldText(&tables, QStringLiteral("TableName")),
+                                FieldText(&tables, QStringLiteral("cnTableName")), FieldText(&tables, QStringLiteral("IsPrimary")).toInt() != 0});
     TClientDataSet pages(nullptr, QStringLiteral("SQLDataSet"));
     pages.ProviderName = QStringLiteral("QueryProvider2");
     QStringList names;
     if (openRows(&pages, disp::ExecSQL, QStringLiteral("SELECT PageID, PageName FROM AAAAADY ORDER BY PageID")))
         for (pages.First(); !pages.Eof(); pages.Next())
-            names << fieldText(&pages, QStringLiteral("PageName"));
+            names << FieldText(&pages, QStringLiteral("PageName"));
     if (names.isEmpty())
         names << QStringLiteral("公共资料");
     for (int i = 0; i < names.size(); ++i) {
@@ -440,9 +435,9 @@ bool TfrmSimpleBasicInfo::LoadTable()
     if (!openRows(FieldDataSet, disp::OpenAuxFields, ::GetOperatorID(), ::GetCompanyID(), TableName))
         return false;
     for (FieldDataSet->First(); !FieldDataSet->Eof(); FieldDataSet->Next())
-        Fields.push_back({fieldText(FieldDataSet, QStringLiteral("cnFieldName")), fieldText(FieldDataSet, QStringLiteral("FieldName")),
-                          fieldText(FieldDataSet, QStringLiteral("FieldType")).toInt(), fieldText(FieldDataSet, QStringLiteral("LinkTableName")),
-                          fieldText(FieldDataSet, QStringLiteral("LinkFieldName")), fieldText(FieldDataSet, QStringLiteral("LinkShowFieldName"))});
+        Fields.push_back({FieldText(FieldDataSet, QStringLiteral("cnFieldName")), FieldText(FieldDataSet, QStringLiteral("FieldName")),
+                          FieldText(FieldDataSet, QStringLiteral("FieldType")).toInt(), FieldText(FieldDataSet, QStringLiteral("LinkTableName")),
+                          FieldText(FieldDataSet, QStringLiteral("LinkFieldName")), FieldText(FieldDataSet, QStringLiteral("LinkShowFieldName"))});
     MainGrid->SetColCount(int(Fields.size()) + 1);
     for (size_t t = 0; t < Fields.size(); ++t)
         MainGrid->SetCells(int(t) + 1, 0, Fields[t].Caption);
@@ -450,13 +445,13 @@ bool TfrmSimpleBasicInfo::LoadTable()
         return false;
     for (BasicDataSet->First(); !BasicDataSet->Eof(); BasicDataSet->Next()) {
         TRow row;
-        row.IndexID = fieldText(BasicDataSet, QStringLiteral("IndexID")).toLongLong();
-        const QString sys = fieldText(BasicDataSet, QStringLiteral("SysRow"));
+        row.IndexID = FieldText(BasicDataSet, QStringLiteral("IndexID")).toLongLong();
+        const QString sys = FieldText(BasicDataSet, QStringLiteral("SysRow"));
         row.SysRow = sys == QLatin1String("1") || sys.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
         for (const auxdata::TAuxField& f : Fields) {
             const bool shown = f.Type <= 6;
-            row.Shown << (shown ? fieldText(BasicDataSet, f.Caption) : QString());
-            row.Hidden << (f.Type == 4 || f.Type == 5 ? fieldText(BasicDataSet, f.Caption + QStringLiteral("_Value")) : QString());
+            row.Shown << (shown ? FieldText(BasicDataSet, f.Caption) : QString());
+            row.Hidden << (f.Type == 4 || f.Type == 5 ? FieldText(BasicDataSet, f.Caption + QStringLiteral("_Value")) : QString());
         }
         Rows.push_back(row);
     }

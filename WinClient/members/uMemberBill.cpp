@@ -1,4 +1,5 @@
 #include "uMemberBill.h"
+#include "uFieldText.h"
 #include "ClientDataSet.h"
 #include "uBaseBillForm.h"
 #include "uBillRows.h"
@@ -92,11 +93,6 @@ int payRow(TfrmBaseBillForm* f, const QString& account)
     return -1;
 }
 
-QString fieldText(TClientDataSet* ds, const char* name)
-{
-    const TField* fd = ds->FindField(QLatin1String(name));
-    return fd ? fd->AsString() : QString();
-}
 double fieldNumber(TClientDataSet* ds, const char* name)
 {
     const TField* fd = ds->FindField(QLatin1String(name));
@@ -282,11 +278,11 @@ bool ApplyMemberCard(TfrmBaseBillForm* Form, const QString& CardNo, bool StoredV
     s->AutoDiscount = int(fieldNumber(ds, "AutoDiscount")) == 1;
     const bool saveCard = int(fieldNumber(ds, "isSaveCard")) == 1;
     s->CardDiscount = int(fieldNumber(ds, "Discount"));
-    Form->lblCardPoints->setText(fieldText(ds, "IntegralSumValue"));
-    Form->lblCardTimes->setText(fieldText(ds, "LastCount"));
+    Form->lblCardPoints->setText(FieldText(ds, "IntegralSumValue"));
+    Form->lblCardTimes->setText(FieldText(ds, "LastCount"));
     Form->VipCardID = s->CardID;
     setHeadEnabled(Form, QStringLiteral("object_edit"), false);
-    Form->ClientID = fieldText(ds, "ClientID");
+    Form->ClientID = FieldText(ds, "ClientID");
     QString clientName;
     {
         TClientDataSet names;
@@ -316,7 +312,7 @@ bool ApplyMemberCard(TfrmBaseBillForm* Form, const QString& CardNo, bool StoredV
                 return false;
             balance = fieldNumber(ds, "BalanceMoney");
             overdraft = fieldNumber(ds, "LimitOverdrawMoney");
-            Form->lblCardBalance->setText(fieldText(ds, "BalanceMoney"));
+            Form->lblCardBalance->setText(FieldText(ds, "BalanceMoney"));
         }
         s->Balance = balance;
         s->Overdraft = overdraft;
@@ -420,7 +416,7 @@ void LoadBillMemberCard(TfrmBaseBillForm* Form, int CardID, bool StoredValue, do
     const bool found = DataModule1->TryCall(disp::OpenMemberCard, services::OperatorID(), services::CompanyID(),
                                             QString::number(CardID), true, Var(result))
         && result == 0 && DataModule1->TryOpen(ds) && !ds->IsEmpty();
-    const QString number = found ? fieldText(ds, "CardNO").trimmed() : QString();
+    const QString number = found ? FieldText(ds, "CardNO").trimmed() : QString();
     const bool posted = Form->SubMode == QLatin1Char('D');
     if (!posted && Form->EditMode == QLatin1Char('E')) {
         // A draft being edited: the card as a swipe takes it, without asking the password again.
@@ -449,8 +445,8 @@ void LoadBillMemberCard(TfrmBaseBillForm* Form, int CardID, bool StoredValue, do
     Form->VipCardSumTo = CardSumTo;
     Form->lblCardNo->setText(number.isEmpty() ? QString::number(CardID) : number);
     if (found) {
-        Form->lblCardPoints->setText(fieldText(ds, "IntegralSumValue"));
-        Form->lblCardTimes->setText(fieldText(ds, "LastCount"));
+        Form->lblCardPoints->setText(FieldText(ds, "IntegralSumValue"));
+        Form->lblCardTimes->setText(FieldText(ds, "LastCount"));
         Form->lblCardBalance->setText(StoredValue ? amountText(fieldNumber(ds, "BalanceMoney")) : QStringLiteral("0"));
     }
     const int shown = Discount == 0 ? 100 : Discount;

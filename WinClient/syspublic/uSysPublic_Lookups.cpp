@@ -1,4 +1,5 @@
 #include "uSysPublic_Lookups.h"
+#include "uFieldText.h"
 #include "BasicTables.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
@@ -44,11 +45,6 @@ QString firstText(const QString& column, const QString& table, const QString& ke
     return out;
 }
 
-QString fieldText(TClientDataSet* ds, const QString& name)
-{
-    TField* f = ds->FindField(name);
-    return f ? f->AsString() : QString();
-}
 double fieldFloat(TClientDataSet* ds, const QString& name)
 {
     TField* f = ds->FindField(name);
@@ -124,7 +120,7 @@ void GetWareColorSizeGroup(QChar kind, const QString& wareId, QString& groupId)
     if (wareId.isEmpty())
         return;
     if (selectRow(QStringLiteral("ColorGroupID, SizeGroupID"), QStringLiteral("AAAAAFT"), QStringLiteral("SelfID"), wareId))
-        groupId = fieldText(DataModule1->QueryDataSet2, kind == QLatin1Char('C') ? QStringLiteral("ColorGroupID")
+        groupId = FieldText(DataModule1->QueryDataSet2, kind == QLatin1Char('C') ? QStringLiteral("ColorGroupID")
                                                                                  : QStringLiteral("SizeGroupID"));
     DataModule1->QueryDataSet2->Close();
 }
@@ -149,8 +145,8 @@ bool GetWareBaseUnit(const QString& wareId, int& unitRowNumber, QString& unitId,
     if (selectRow(QStringLiteral("UnitRowNumber, UnitID, UnitName0, 1 as UnitRate"), QStringLiteral("AAAAAFT"),
                   QStringLiteral("SelfID"), wareId)) {
         unitRowNumber = fieldInt(ds, QStringLiteral("UnitRowNumber"));
-        unitId = fieldText(ds, QStringLiteral("UnitID"));
-        unitName = fieldText(ds, QStringLiteral("UnitName0"));
+        unitId = FieldText(ds, QStringLiteral("UnitID"));
+        unitName = FieldText(ds, QStringLiteral("UnitName0"));
         unitRate = fieldFloat(ds, QStringLiteral("UnitRate"));
         out = true;
     }
@@ -174,8 +170,8 @@ void GetBasicLongNamesEx(QString& a, QString& p, QString& b, QString& e, QString
     static const char letters[] = {'A', 'P', 'B', 'E', 'D', 'K'};
     if (mode == QLatin1Char('N')) {
         for (int i = 0; i < 6; ++i)
-            *ids[i] = fieldText(ds, QStringLiteral("%1LongName").arg(QLatin1Char(letters[i])));
-        pCode = fieldText(ds, QStringLiteral("PCodeName"));
+            *ids[i] = FieldText(ds, QStringLiteral("%1LongName").arg(QLatin1Char(letters[i])));
+        pCode = FieldText(ds, QStringLiteral("PCodeName"));
     } else if (mode == QLatin1Char('S')) {
         for (int i = 0; i < 6; ++i)
             *ids[i] = QString::number(fieldInt(ds, QStringLiteral("%1NodeSum").arg(QLatin1Char(letters[i]))));
@@ -210,7 +206,7 @@ bool FindBasicByText(const QString& table, const QString& text, QChar mode, QStr
         return false;
     if (result != 1 || !DataModule1->TryOpen(ds) || ds->IsEmpty())
         return false;
-    selfId = fieldText(ds, QStringLiteral("SelfID"));
+    selfId = FieldText(ds, QStringLiteral("SelfID"));
     return true;
 }
 
@@ -232,7 +228,7 @@ bool FindWareRecords(const QString& wareId, const QString& barcode, const QStrin
     }
     rows.assign(1, TBaseRecord());
     TBaseRecord& r = rows[0];
-    auto t = [&](const char* f, int w) { return TBaseRecord::Fit(fieldText(ds, QLatin1String(f)), w); };
+    auto t = [&](const char* f, int w) { return TBaseRecord::Fit(FieldText(ds, QLatin1String(f)), w); };
     auto d = [&](const char* f) { return fieldFloat(ds, QLatin1String(f)); };
     auto n = [&](const char* f) { return fieldInt(ds, QLatin1String(f)); };
     r.SelfID = t("SelfID", 25);
@@ -331,7 +327,7 @@ void GetWareUnitChain(const QString& wareId, QString& text)
     }
     units::TRowUnits ware;
     for (int n = 0; n <= 3; ++n)
-        ware[size_t(n)] = units::MakeRowUnit(fieldText(ds, QStringLiteral("UnitName%1").arg(n)),
+        ware[size_t(n)] = units::MakeRowUnit(FieldText(ds, QStringLiteral("UnitName%1").arg(n)),
                                              n == 0 ? 1.0 : fieldFloat(ds, QStringLiteral("UnitRate%1").arg(n)));
     ds->Close();
     text = units::UnitRelationText(ware, 0, KindDecimals(vkQty));

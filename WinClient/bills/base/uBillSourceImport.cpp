@@ -2,6 +2,7 @@
 // into the free rows), the order path (every open row of one order, appended), and the jump
 // back to a row's source.
 #include "uBaseBillForm.h"
+#include "uFieldText.h"
 #include "uBillRows.h"
 #include "BillTypeKinds.h"
 #include "ClientDataSet.h"
@@ -55,15 +56,9 @@ bool shown(const TStringExGrid* Grid, int col)
     return at >= 0 && Grid->ColWidths(at) > 0;
 }
 
-QString fieldText(TClientDataSet* ds, const char* name)
-{
-    TField* f = ds->FindField(QString::fromLatin1(name));
-    return (!f || f->IsNull()) ? QString() : f->AsString();
-}
-
 double fieldNum(TClientDataSet* ds, const char* name)
 {
-    return StrToFloatDef0(fieldText(ds, name));
+    return StrToFloatDef0(FieldText(ds, name));
 }
 
 } // namespace
@@ -106,17 +101,17 @@ bool TfrmBaseBillForm::LoadSourceWare(const QString& WareID, int Row)
         if (hasCol(Col))
             MainGrid->SetCellByColID(Col, Row, Text);
     };
-    cell(BillColCode, fieldText(ds, "CodeName"));
-    cell(BillColName, fieldText(ds, "LongName"));
-    cell(BillColBarcode, fieldText(ds, "BARCODE"));
-    cell(BillColStandard, fieldText(ds, "STANDARD"));
-    cell(BillColWareType, fieldText(ds, "WareType"));
-    cell(BillColBrand, fieldText(ds, "BrandName"));
-    cell(BillColArea, fieldText(ds, "ProducingArea"));
-    cell(BillColLifeDays, fieldText(ds, "UsefulLifeDay"));
+    cell(BillColCode, FieldText(ds, "CodeName"));
+    cell(BillColName, FieldText(ds, "LongName"));
+    cell(BillColBarcode, FieldText(ds, "BARCODE"));
+    cell(BillColStandard, FieldText(ds, "STANDARD"));
+    cell(BillColWareType, FieldText(ds, "WareType"));
+    cell(BillColBrand, FieldText(ds, "BrandName"));
+    cell(BillColArea, FieldText(ds, "ProducingArea"));
+    cell(BillColLifeDays, FieldText(ds, "UsefulLifeDay"));
     TBillDetailRecord& r = Rows[size_t(Row)];
-    r.WareID = fieldText(ds, "SelfID").trimmed();
-    r.StrictSerial = fieldText(ds, "StrictSerial").toInt();
+    r.WareID = FieldText(ds, "SelfID").trimmed();
+    r.StrictSerial = FieldText(ds, "StrictSerial").toInt();
     QString chain;
     GetWareUnitChain(r.WareID, chain);
     cell(BillColAuxUnit, chain);
@@ -283,7 +278,7 @@ void TfrmBaseBillForm::tbInputBuyInClick(TTBItem* Sender)
             return;
         }
         for (QueryDataSet->First(); !QueryDataSet->Eof(); QueryDataSet->Next())
-            if (fieldText(QueryDataSet, "Orientation").toInt() == 1010)
+            if (FieldText(QueryDataSet, "Orientation").toInt() == 1010)
                 takeAccountLine(QueryDataSet);
     }
     SourceBillIDs = ids;
@@ -291,7 +286,7 @@ void TfrmBaseBillForm::tbInputBuyInClick(TTBItem* Sender)
 
 void TfrmBaseBillForm::takeAccountLine(TClientDataSet* DataSet)
 {
-    AccountID = fieldText(DataSet, "AccountID").trimmed();
+    AccountID = FieldText(DataSet, "AccountID").trimmed();
     if (QLineEdit* e = HeadEdit(QStringLiteral("Account_edit"))) {
         QString name;
         GetLongName(QStringLiteral("AAAAAMF()"), AccountID, name);
@@ -340,18 +335,18 @@ void TfrmBaseBillForm::tbInputBuyConsultClick(TTBItem* Sender)
         }
         e->setText(text);
     };
-    head("object_edit", &ClientID, fieldText(ds, "ClientID"), fieldText(ds, "BLongName"));
-    head("stock_edit", &StockID, fieldText(ds, "MasterStockID"), fieldText(ds, "MasterStockName"));
-    head("person_edit", &PersonID, fieldText(ds, "PersonID"), fieldText(ds, "ELongName"));
-    head("base_edit", nullptr, QString(), QStringLiteral("订:") + fieldText(ds, "Summary"));
-    head("comment_edit", nullptr, QString(), fieldText(ds, "MasterMemo"));
+    head("object_edit", &ClientID, FieldText(ds, "ClientID"), FieldText(ds, "BLongName"));
+    head("stock_edit", &StockID, FieldText(ds, "MasterStockID"), FieldText(ds, "MasterStockName"));
+    head("person_edit", &PersonID, FieldText(ds, "PersonID"), FieldText(ds, "ELongName"));
+    head("base_edit", nullptr, QString(), QStringLiteral("订:") + FieldText(ds, "Summary"));
+    head("comment_edit", nullptr, QString(), FieldText(ds, "MasterMemo"));
     AfterImportRows(ds);
 
     const bool costOfStore = BillType == 107 || BillType == 114 || BillType == 115 || BillType == 121 || BillType == 151
         || BillType == 226;
     ImportDropped = 0;
     for (ds->First(); !ds->Eof(); ds->Next()) {
-        const int orientation = fieldText(ds, "Orientation").toInt();
+        const int orientation = FieldText(ds, "Orientation").toInt();
         if (orientation == 1010) {
             takeAccountLine(ds);
             continue;
@@ -369,60 +364,60 @@ void TfrmBaseBillForm::tbInputBuyConsultClick(TTBItem* Sender)
             if (hasCol(Col))
                 MainGrid->SetCellByColID(Col, row, Text);
         };
-        rec.WareID = fieldText(ds, "SelfID").trimmed();
+        rec.WareID = FieldText(ds, "SelfID").trimmed();
         rec.RefCostPrice = 0;
         rec.OrderMasterID = orderId;
         rec.OrderBillType = orderType;
-        rec.OrderDetailID = rec.BillDetailID = fieldText(ds, "BillDetailID").toInt();
-        rec.UnitNo = fieldText(ds, "UnitNo").toInt();
-        rec.UnitID = fieldText(ds, "UnitID").trimmed();
+        rec.OrderDetailID = rec.BillDetailID = FieldText(ds, "BillDetailID").toInt();
+        rec.UnitNo = FieldText(ds, "UnitNo").toInt();
+        rec.UnitID = FieldText(ds, "UnitID").trimmed();
         rec.UnitRate = fieldNum(ds, "UnitRate") > 0 ? fieldNum(ds, "UnitRate") : 1.0;
         // The server keeps base units and prices per base unit; the row shows its own unit.
         const double open = (fieldNum(ds, "Quantity") - fieldNum(ds, "TOQuantity")) / rec.UnitRate;
         cell(BillColQuantity, RoundToKindStr(1, open));
-        cell(BillColUnitRate, fieldText(ds, "ReferUnitRate"));
-        cell(BillColReferQuantity, fieldText(ds, "ReferQuantity"));
+        cell(BillColUnitRate, FieldText(ds, "ReferUnitRate"));
+        cell(BillColReferQuantity, FieldText(ds, "ReferQuantity"));
         if (shown(MainGrid, BillColUnitQuantity) && rec.UnitRate > 1)
             cell(BillColUnitQuantity, RoundToKindStr(1, open / rec.UnitRate));
         cell(BillColPrice, RoundToKindStr(2, fieldNum(ds, "PRICE") * rec.UnitRate));
         cell(BillColTax, RoundToKindStr(5, fieldNum(ds, "TAX") * 100));
-        cell(BillColDiscount, fieldText(ds, "DISCOUNT"));
-        cell(BillColUnit, fieldText(ds, "uLongName"));
-        cell(BillColCode, fieldText(ds, "CodeName"));
-        cell(BillColName, fieldText(ds, "LongName"));
-        cell(BillColBarcode, fieldText(ds, "BarCode"));
-        cell(BillColStandard, fieldText(ds, "STANDARD"));
-        cell(BillColWareType, fieldText(ds, "WareType"));
-        cell(BillColBrand, fieldText(ds, "BrandName"));
-        cell(BillColArea, fieldText(ds, "ProducingArea"));
-        cell(BillColMemo, fieldText(ds, "Memo"));
-        cell(BillColProduceDate, fieldText(ds, "ProduceDate"));
-        cell(BillColBlockNumber, fieldText(ds, "BlockNumber"));
-        cell(BillColLifeDays, fieldText(ds, "UsefulLifeDay"));
-        cell(BillColOverdueDate, fieldText(ds, "OverdueDate"));
-        cell(BillColGermNumber, fieldText(ds, "GermNumber"));
-        cell(BillColInspectNO, fieldText(ds, "InspectNO"));
-        cell(BillColBaseQty, fieldText(ds, "Quantity"));
+        cell(BillColDiscount, FieldText(ds, "DISCOUNT"));
+        cell(BillColUnit, FieldText(ds, "uLongName"));
+        cell(BillColCode, FieldText(ds, "CodeName"));
+        cell(BillColName, FieldText(ds, "LongName"));
+        cell(BillColBarcode, FieldText(ds, "BarCode"));
+        cell(BillColStandard, FieldText(ds, "STANDARD"));
+        cell(BillColWareType, FieldText(ds, "WareType"));
+        cell(BillColBrand, FieldText(ds, "BrandName"));
+        cell(BillColArea, FieldText(ds, "ProducingArea"));
+        cell(BillColMemo, FieldText(ds, "Memo"));
+        cell(BillColProduceDate, FieldText(ds, "ProduceDate"));
+        cell(BillColBlockNumber, FieldText(ds, "BlockNumber"));
+        cell(BillColLifeDays, FieldText(ds, "UsefulLifeDay"));
+        cell(BillColOverdueDate, FieldText(ds, "OverdueDate"));
+        cell(BillColGermNumber, FieldText(ds, "GermNumber"));
+        cell(BillColInspectNO, FieldText(ds, "InspectNO"));
+        cell(BillColBaseQty, FieldText(ds, "Quantity"));
         cell(BillColTicketQuantity, RoundToKindStr(1, fieldNum(ds, "TicketQuantity")));
         cell(BillColTicketPrice, RoundToKindStr(2, fieldNum(ds, "TicketPrice")));
         cell(BillColTicketAmount, RoundToKindStr(3, fieldNum(ds, "TicketSumTo")));
         cell(BillColTicketDiff, RoundToKindStr(3, std::fabs(fieldNum(ds, "TicketSumTo")) - std::fabs(fieldNum(ds, "TaxSumTo"))));
-        rec.ProduceDate = fieldText(ds, "ProduceDate");
-        rec.BlockNumber = fieldText(ds, "BlockNumber");
-        rec.OverdueDate = fieldText(ds, "OverdueDate");
-        rec.GermNumber = fieldText(ds, "GermNumber");
-        rec.InspectNO = fieldText(ds, "InspectNO");
-        SetRowColorSize(MainGrid, Rows, row, fieldText(ds, "ColorID"), fieldText(ds, "SizeID"));
-        rec.WareNumber = fieldText(ds, "WareNumber").toInt();
-        rec.CostingMode = fieldText(ds, "CostingMode").toInt();
+        rec.ProduceDate = FieldText(ds, "ProduceDate");
+        rec.BlockNumber = FieldText(ds, "BlockNumber");
+        rec.OverdueDate = FieldText(ds, "OverdueDate");
+        rec.GermNumber = FieldText(ds, "GermNumber");
+        rec.InspectNO = FieldText(ds, "InspectNO");
+        SetRowColorSize(MainGrid, Rows, row, FieldText(ds, "ColorID"), FieldText(ds, "SizeID"));
+        rec.WareNumber = FieldText(ds, "WareNumber").toInt();
+        rec.CostingMode = FieldText(ds, "CostingMode").toInt();
         rec.CostPrice = fieldNum(ds, costOfStore ? "StoreCostPrice" : "CostPrice");
-        rec.StrictSerial = fieldText(ds, "StrictSerial").toInt();
-        rec.StockID = fieldText(ds, "StockID").trimmed();
+        rec.StrictSerial = FieldText(ds, "StrictSerial").toInt();
+        rec.StockID = FieldText(ds, "StockID").trimmed();
         QString name;
         if (!rec.StockID.isEmpty())
             GetLongName(QStringLiteral("AAAAAEO"), rec.StockID, name);
         cell(BillColStock, name);
-        rec.PositionID = fieldText(ds, "PositionID").trimmed();
+        rec.PositionID = FieldText(ds, "PositionID").trimmed();
         name.clear();
         if (!rec.PositionID.isEmpty())
             GetLongName(QStringLiteral("AAAAADI"), rec.PositionID, name);

@@ -1,4 +1,5 @@
 #include "uBill_SellBuy.h"
+#include "uFieldText.h"
 #include "BillTypeKinds.h"
 #include "BillTypes.h"
 #include "ClientDataSet.h"
@@ -44,12 +45,6 @@ namespace {
 // the caption and the number line), the edits from x 63, the header 129 pixels high (the memo
 // line below it adds one line).
 constexpr int kHeadRow = 24, kHeadEdit = 22, kHeadFirstTop = 47, kHeadLeft = 63, kHeadHeight = 129;
-
-QString fieldText(TClientDataSet* ds, const char* name)
-{
-    auto* f = ds->FindField(QString::fromLatin1(name));
-    return f ? f->AsString() : QString();
-}
 
 // The save calls take every position typed; these list the text and real positions (1-based),
 // the rest being integers.
@@ -351,17 +346,17 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
                 cardDiscount = VchDataSet->FieldByName(QStringLiteral("VIPDisCount"))->AsInteger();
                 cardSumTo = VchDataSet->FieldByName(QStringLiteral("VipCardSumTo"))->AsFloat();
             }
-            edtBillNumber->setText(fieldText(VchDataSet, "NUMBER"));
-            edtBillDate->setText(fieldText(VchDataSet, "Date").left(10));
-            ClientID = fieldText(VchDataSet, "ClientID");
-            Client_Edit->setText(fieldText(VchDataSet, "ClientName"));
-            StockID = fieldText(VchDataSet, "StockID");
-            Stock_Edit->setText(fieldText(VchDataSet, "KTYPE"));
-            PersonID = fieldText(VchDataSet, "PersonID");
-            person_edit->setText(fieldText(VchDataSet, "ETYPE"));
-            Memo_Edit->setText(fieldText(VchDataSet, "Summary"));
-            Edit_ToDate->setText(fieldText(VchDataSet, "ToDate").left(10));
-            edt_MemoOne->setText(fieldText(VchDataSet, "MemoOne"));
+            edtBillNumber->setText(FieldText(VchDataSet, "NUMBER"));
+            edtBillDate->setText(FieldText(VchDataSet, "Date").left(10));
+            ClientID = FieldText(VchDataSet, "ClientID");
+            Client_Edit->setText(FieldText(VchDataSet, "ClientName"));
+            StockID = FieldText(VchDataSet, "StockID");
+            Stock_Edit->setText(FieldText(VchDataSet, "KTYPE"));
+            PersonID = FieldText(VchDataSet, "PersonID");
+            person_edit->setText(FieldText(VchDataSet, "ETYPE"));
+            Memo_Edit->setText(FieldText(VchDataSet, "Summary"));
+            Edit_ToDate->setText(FieldText(VchDataSet, "ToDate").left(10));
+            edt_MemoOne->setText(FieldText(VchDataSet, "MemoOne"));
             if (VchDataSet->FindField(QStringLiteral("DefTaxRate")))
                 edt_DefTaxRate->setText(QString::number(VchDataSet->FieldByName(QStringLiteral("DefTaxRate"))->AsFloat()));
             LoadHeadExtras(ID);
@@ -382,9 +377,9 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
                     // Posted money rows carry the sign of their effect; the form shows amounts.
                     (orientation == 1010 ? paid : discount) += std::abs(field("SumTo")->AsFloat());
                     if (orientation == 1010) {
-                        AccountID = fieldText(VchDataSet, "AccountID");
-                        account_edit->setText(fieldText(VchDataSet, "AccountName").isEmpty() ? AccountID
-                                                                                              : fieldText(VchDataSet, "AccountName"));
+                        AccountID = FieldText(VchDataSet, "AccountID");
+                        account_edit->setText(FieldText(VchDataSet, "AccountName").isEmpty() ? AccountID
+                                                                                              : FieldText(VchDataSet, "AccountName"));
                     }
                     continue;
                 }
