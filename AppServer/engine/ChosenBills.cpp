@@ -95,8 +95,10 @@ int editDraftPrices(Db& db, QChar mode, const DraftPriceFilter& f, double price,
     add(QStringLiteral("M.ClientID = ?"), f.client);
     add(QStringLiteral("R.WareID = ?"), f.ware);
     const QString rows = QStringLiteral("AAAAAAR R JOIN AAAAABG M ON M.BillID = R.BillID WHERE ") + where;
-    // A row's quantity in its own unit: the base quantity over the unit's rate.
-    const QString unitQty = QStringLiteral("(R.Quantity / CASE WHEN R.UnitRate > 0 THEN R.UnitRate ELSE 1 END)");
+    // Rows keep base quantities and prices per base unit; the lines speak of each row's own unit:
+    // its quantity is the base quantity over the unit's rate, its price the base price times it.
+    const QString rate = QStringLiteral("(CASE WHEN R.UnitNo > 0 AND R.UnitRate > 0 THEN R.UnitRate ELSE 1 END)");
+    const QString unitQty = QStringLiteral("(R.Quantity / %1)").arg(rate);
     if (mode.toUpper() == QLatin1Char('R')) {
         *packet = db.packet(
             QStringLiteral("SELECT W.CodeName, W.LongName, W.Standard, W.WareType, COALESCE(X.UnitName, W.UnitName0) AS UnitName, "
@@ -119,9 +121,16 @@ int editDraftPrices(Db& db, QChar mode, const DraftPriceFilter& f, double price,
     for (const QVariantList& r : changed)
         ids << r.value(0).toString();
     const QString idList = ids.join(QLatin1Char(','));
-    db.run(QStringLiteral("UPDATE AAAAAAR AS R SET Price = ?1, SumTo = round(?1 * %1, 2), TaxPrice = round(?1 * (1 + TaxAtion / 100.0), 6), "
-                          "TaxSumTo = round(round(?1 * %1, 2) * (1 + TaxAtion / 100.0), 2) WHERE BillDetailID IN (%2)")
-               .arg(unitQty, idList),
+    // The typed price is the unit's; the row's figures follow from it as the bill form works
+    // them out: discounted price, tax-inclusive price, the amounts and the tax.
+    const QString disc = QStringLiteral("(CASE WHEN R.Discount > 0 THEN R.Discount ELSE 1 END)");
+    const QString dp = QStringLiteral("round(?1 * %1, 2)").arg(disc);
+    const QString tp = QStringLiteral("round(%1 * (1 + R.Tax), 2)").arg(dp);
+    const QString ds = QStringLiteral("round(%1 * %2, 2)").arg(dp, unitQty);
+    const QString ts = QStringLiteral("round(%1 * %2, 2)").arg(tp, unitQty);
+    db.run(QStringLiteral("UPDATE AAAAAAR AS R SET Price = ?1 / %1, SumTo = round(?1 * %2, 2), DiscountPrice = %3 / %1, "
+                          "DiscountSumTo = %4, TaxPrice = %5 / %1, TaxSumTo = %6, TaxAtion = round(%6 - %4, 2) WHERE BillDetailID IN (%7)")
+               .arg(rate, unitQty, dp, ds, tp, ts, idList),
            {price});
     // The totals of the bills whose rows changed.
     db.run(QStringLiteral("UPDATE AAAAABG SET SumTo = (SELECT round(COALESCE(SUM(TaxSumTo), 0), 2) FROM AAAAAAR R WHERE R.BillID = "

@@ -284,7 +284,67 @@ bool changeValue(int CardID, double Amount, int Kind, int BillID, double& Balanc
                                                      : false);
 }
 
+// The reader's side of every change of a card's stored value: the card on the reader must be
+// the one named (Number answers the card read), and its chip must agree with the books before
+// anything changes. False, said why, when not.
+bool readerHolds(const QString& CardNo, QString& Number)
+{
+    Number = card(CardNo);
+    if (!ReadCardNoFromReader(Number))
+        return false;
+    if (!card(CardNo).isEmpty() && Number != card(CardNo)) {
+        ShowMsg(QStringLiteral("提示"), QStringLiteral("读卡器上的卡不是此会员卡,请核实！"), QStringLiteral("myok"));
+        return false;
+    }
+    return true;
+}
+
+bool chipAgreesWithBooks(const QString& Number, double Books)
+{
+    double chip = 0, overdraft = 0;
+    if (!ReadIcCardBalance(chip, overdraft))
+        return false;
+    if (toFen(chip) == toFen(Books))
+        return true;
+    // With "MemberBalanceErrLockCard" the card is locked until the manager has looked at it.
+    if (services::ServerConfig(QStringLiteral("MemberBalanceErrLockCard"), QStringLiteral("0")).toString() == QLatin1String("1")) {
+        ShowMsg(QStringLiteral("系统提示"), QStringLiteral("此会员的储值卡金额和数据库中不符,将被锁卡！"), QStringLiteral("myok"));
+        SetMemberCardLost(Number);
+    } else
+        ShowMsg(QStringLiteral("系统提示"), QStringLiteral("此会员的储值卡金额和数据库中不符,不能使用！"), QStringLiteral("myok"));
+    return false;
+}
+
+bool writeChip(double Balance)
+{
+    ReaderUse use;
+    return use.ok && g_reader->WritePurse(cardKey(), toFen(Balance));
+}
+
+double booksOf(const QString& CardNo)
+{
+    TClientDataSet ds;
+    ds.RemoteServer = DataModule1->ComConnect;
+    ds.ProviderName = QStringLiteral("QueryProvider2");
+    return OpenMemberCardRow(&ds, CardNo) ? ds.FieldByName(QStringLiteral("BalanceMoney"))->AsFloat() : 0.0;
+}
+
 } // namespace
+
+bool ChangeCardThroughServer(const QString& CardNo, const std::function<bool()>& Change)
+{
+    if (!DataModule1 || card(CardNo).isEmpty() || !IsIcCardInUse(false))
+        return Change();
+    QString number;
+    const bool agreed = readerHolds(CardNo, number) && chipAgreesWithBooks(number, booksOf(number));
+    if (!Change())
+        return false;
+    if (agreed && writeChip(booksOf(number)))
+        return true;
+    // The books changed and the chip could not follow: the change stands, the card must be checked.
+    ShowMsg(QStringLiteral("系统提示"), QStringLiteral("储值卡金额没有写入卡内,请立即与管理员联系核对此卡！"), QStringLiteral("myok"));
+    return true;
+}
 
 bool ApplyCardStoredValue(const QString& CardNo, int Operation, double Amount, int BillID, QString& HolderID, int& LogID,
                           bool Password)
@@ -295,12 +355,8 @@ bool ApplyCardStoredValue(const QString& CardNo, int Operation, double Amount, i
     ds.ProviderName = QStringLiteral("QueryProvider2");
     const bool ic = IsIcCardInUse(false);
     QString number = card(CardNo);
-    if (ic && !ReadCardNoFromReader(number))
+    if (ic && !readerHolds(CardNo, number))
         return false;
-    if (ic && !card(CardNo).isEmpty() && number != card(CardNo)) {
-        ShowMsg(QStringLiteral("提示"), QStringLiteral("读卡器上的卡不是此会员卡,请核实！"), QStringLiteral("myok"));
-        return false;
-    }
     const bool verified = Password ? VerifyMemberCardPassword(&ds, number) : CheckMemberCardActive(&ds, number);
     if (!verified) {
         ShowMsg(QStringLiteral("提示信息"), Password ? QStringLiteral("储值卡刷卡失败,请输入正确的密码！") : QStringLiteral("无此会员卡,请核实！"),
@@ -317,30 +373,13 @@ bool ApplyCardStoredValue(const QString& CardNo, int Operation, double Amount, i
     if (Operation == 0 || std::fabs(Amount) < 0.005)
         return true;
     // The chip must agree with the books before anything changes.
-    double chip = 0, overdraft = 0;
-    if (ic) {
-        if (!ReadIcCardBalance(chip, overdraft))
-            return false;
-        if (toFen(chip) != toFen(books)) {
-            // With "MemberBalanceErrLockCard" the card is locked until the manager has looked at it.
-            if (services::ServerConfig(QStringLiteral("MemberBalanceErrLockCard"), QStringLiteral("0")).toString() == QLatin1String("1")) {
-                ShowMsg(QStringLiteral("系统提示"), QStringLiteral("此会员的储值卡金额和数据库中不符,将被锁卡！"), QStringLiteral("myok"));
-                SetMemberCardLost(number);
-            } else
-                ShowMsg(QStringLiteral("系统提示"), QStringLiteral("此会员的储值卡金额和数据库中不符,不能使用！"), QStringLiteral("myok"));
-            return false;
-        }
-    }
+    if (ic && !chipAgreesWithBooks(number, books))
+        return false;
     double balance = 0;
     if (!changeValue(id, Amount, Operation, BillID, balance, LogID))
         return false;
-    if (!ic)
+    if (!ic || writeChip(balance))
         return true;
-    {
-        ReaderUse use;
-        if (use.ok && g_reader->WritePurse(cardKey(), toFen(balance)))
-            return true;
-    }
     // The chip kept its old amount: the books take the change back under a correction entry.
     double back = 0;
     int undo = 0;

@@ -3,6 +3,7 @@
 // stored value on the card's chip and in the books, member prices, points and promotions. Each
 // operation that talks to the user shows its own messages.
 #include <QString>
+#include <functional>
 
 class QObject;
 class TClientDataSet;
@@ -52,6 +53,11 @@ inline bool CheckCardStoredValue(const QString& CardNo, int Operation, double Am
     return ApplyCardStoredValue(CardNo, Operation, Amount, BillID, HolderID, LogID);
 }
 bool UpdateIcCardBalance(const QString& CardNo, double Amount);
+// A change the server makes to the card's books itself (a bill's reversal, or undoing it): with an
+// IC reader the card is read and checked against the books as for a sale, Change runs, and the
+// chip is written once with the books' new balance. Change runs even when the chip cannot follow
+// (the user is told to have the card checked); its answer is returned.
+bool ChangeCardThroughServer(const QString& CardNo, const std::function<bool()>& Change);
 
 // ---- prices, points, promotions
 double GetMemberWarePrice(int CardID, const QString& WareID, const QString& UnitID, double Default, int Mode);

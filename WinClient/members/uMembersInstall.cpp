@@ -43,7 +43,7 @@ void InstallMembers()
             CloseMemberCardReaderGlobal();
     };
     BillFormServices.StoredValuePost = [](TfrmBaseBillForm* Form, int BillID, int Stage) { return StoredValuePost(Form, BillID, Stage); };
-    UpdateIcCardBalanceProc = [](const QString& CardNo, double Amount) { return UpdateIcCardBalance(CardNo, Amount); };
+    ChangeCardThroughServerProc = [](const QString& CardNo, const std::function<bool()>& Change) { return ChangeCardThroughServer(CardNo, Change); };
 
     // Until the money bills have their form, a card's receipt opens in its own read-only view.
     if (!OpenMoneyBillProc)

@@ -497,9 +497,14 @@ void CalcBillRow(TStringExGridCore* Grid, TBillRows& Rows, int a, const TBillCal
     totals();
 }
 
+double UnitRateOf(int UnitNo, double UnitRate)
+{
+    return UnitNo > 0 && UnitRate > 0 && std::isfinite(UnitRate) ? UnitRate : 1.0;
+}
+
 double RowUnitRate(const TBillDetailRecord& Row)
 {
-    return Row.UnitNo > 0 && Row.UnitRate > 0 && std::isfinite(Row.UnitRate) ? Row.UnitRate : 1.0;
+    return UnitRateOf(Row.UnitNo, Row.UnitRate);
 }
 
 TStoredRowFigures StoredRowFigures(TStringExGridCore* Grid, const TBillRows& Rows, int Row)
@@ -511,21 +516,80 @@ TStoredRowFigures StoredRowFigures(TStringExGridCore* Grid, const TBillRows& Row
     const double rate = RowUnitRate(Rows[size_t(Row)]);
     // The base quantity is rounded like any quantity; the base prices keep their precision, so
     // that the shown unit price comes back unchanged when the bill is opened again.
-    f.Quantity = R(vkQty, c.num(BillColQuantity) * rate);
-    f.Price = c.num(BillColPrice) / rate;
-    f.DiscountPrice = c.num(BillColDiscountPrice) / rate;
-    f.TaxPrice = c.num(BillColTaxPrice) / rate;
+    const double qty = c.num(BillColQuantity);
+    f.Quantity = R(vkQty, qty * rate);
+    const double price = c.num(BillColPrice);
+    f.Price = StoredPrice(rate, price);
+    f.SumTo = c.text(BillColSumTo).trimmed().isEmpty() ? R(vkSum, qty * price) : c.num(BillColSumTo);
+    const double discount = c.has(BillColDiscount) ? c.num(BillColDiscount) : 1.0;
+    f.Discount = discount > 0 ? discount : 1.0;
+    const bool discounted = c.has(BillColDiscountPrice) && !c.text(BillColDiscountPrice).trimmed().isEmpty();
+    f.DiscountPrice = discounted ? StoredPrice(rate, c.num(BillColDiscountPrice)) : f.Price;
+    f.DiscountSumTo = c.has(BillColDiscountSumTo) && !c.text(BillColDiscountSumTo).trimmed().isEmpty()
+                          ? c.num(BillColDiscountSumTo) : f.SumTo;
+    f.Tax = c.has(BillColTax) ? R(vkTax, c.num(BillColTax) / 100) : 0.0;
+    const bool taxed = c.has(BillColTaxPrice) && !c.text(BillColTaxPrice).trimmed().isEmpty();
+    f.TaxPrice = taxed ? StoredPrice(rate, c.num(BillColTaxPrice)) : f.DiscountPrice;
+    f.TaxSumTo = c.has(BillColTaxSumTo) && !c.text(BillColTaxSumTo).trimmed().isEmpty() ? c.num(BillColTaxSumTo)
+                                                                                      : f.DiscountSumTo;
+    f.TaxAtion = c.has(BillColTaxAtion) && !c.text(BillColTaxAtion).trimmed().isEmpty()
+                     ? c.num(BillColTaxAtion) : R(vkSum, f.TaxSumTo - f.DiscountSumTo);
     return f;
+}
+
+void ShowStoredRowFigures(TStringExGridCore* Grid, TBillRows& Rows, int Row, const TStoredRowFigures& f)
+{
+    if (!Grid || Row < 1 || Row >= Grid->RowCount() || Row >= int(Rows.size()))
+        return;
+    const RowCells c{Grid, Row};
+    TBillDetailRecord& rec = Rows[size_t(Row)];
+    const double rate = RowUnitRate(rec);
+    rec.Quantity = ShownQuantity(rate, std::abs(f.Quantity));
+    rec.Price = ShownPrice(rate, std::abs(f.Price));
+    rec.SumTo = R(vkSum, std::abs(f.SumTo));
+    rec.Discount = f.Discount > 0.00001 ? R(vkDiscount, f.Discount) : 1.0;
+    rec.DiscountPrice = ShownPrice(rate, std::abs(f.DiscountPrice));
+    rec.DiscountSumTo = R(vkSum, std::abs(f.DiscountSumTo));
+    rec.TaxRate = std::abs(f.Tax);
+    rec.TaxPrice = ShownPrice(rate, std::abs(f.TaxPrice));
+    rec.TaxAtion = R(vkSum, std::abs(f.TaxAtion));
+    rec.TaxSumTo = R(vkSum, std::abs(f.TaxSumTo));
+    c.putNum(BillColQuantity, vkQty, rec.Quantity);
+    c.putNum(BillColBaseQty, vkQty, R(vkQty, std::abs(f.Quantity)));
+    c.putNum(BillColPrice, vkPrice, rec.Price);
+    c.putNum(BillColSumTo, vkSum, rec.SumTo);
+    c.putNum(BillColDiscount, vkDiscount, rec.Discount);
+    c.putNum(BillColDiscountPrice, vkPrice, rec.DiscountPrice);
+    c.putNum(BillColDiscountSumTo, vkSum, rec.DiscountSumTo);
+    c.putNum(BillColTax, vkTax, R(vkTax, rec.TaxRate * 100));
+    c.putNum(BillColTaxPrice, vkPrice, rec.TaxPrice);
+    c.putNum(BillColTaxAtion, vkSum, rec.TaxAtion);
+    c.putNum(BillColTaxSumTo, vkSum, rec.TaxSumTo);
+}
+
+double ShownQuantity(double Rate, double BaseQuantity)
+{
+    return R(vkQty, BaseQuantity / (Rate > 0 && std::isfinite(Rate) ? Rate : 1.0));
+}
+
+double ShownPrice(double Rate, double BasePrice)
+{
+    return R(vkPrice, BasePrice * (Rate > 0 && std::isfinite(Rate) ? Rate : 1.0));
+}
+
+double StoredPrice(double Rate, double ShownUnitPrice)
+{
+    return ShownUnitPrice / (Rate > 0 && std::isfinite(Rate) ? Rate : 1.0);
 }
 
 double ShownQuantity(const TBillDetailRecord& Row, double BaseQuantity)
 {
-    return R(vkQty, BaseQuantity / RowUnitRate(Row));
+    return ShownQuantity(RowUnitRate(Row), BaseQuantity);
 }
 
 double ShownPrice(const TBillDetailRecord& Row, double BasePrice)
 {
-    return R(vkPrice, BasePrice * RowUnitRate(Row));
+    return ShownPrice(RowUnitRate(Row), BasePrice);
 }
 
 TBillTotals SumBillTotals(TStringExGridCore* Grid)

@@ -69,15 +69,29 @@ void CalcBillRow(TStringExGridCore* Grid, TBillRows& Rows, int ColID, const TBil
 // the same in both). These convert between the two; a base-unit row (or one without a rate)
 // passes through unchanged.
 double RowUnitRate(const TBillDetailRecord& Row);
-// The stored figures of a grid row: base quantity and prices per base unit.
+// The same rate from a stored row's unit number and rate (readers of stored rows without a record).
+double UnitRateOf(int UnitNo, double UnitRate);
+// The stored figures of a grid row: base quantity and prices per base unit, and the row's
+// amounts, discount, tax rate (a fraction) and tax as the grid shows them. A bill without the
+// discount or tax columns stores discount 1 and no tax: its discounted and tax-inclusive figures
+// are its price and amount.
 struct TStoredRowFigures
 {
     double Quantity = 0, Price = 0, DiscountPrice = 0, TaxPrice = 0;
+    double SumTo = 0, Discount = 1, DiscountSumTo = 0, Tax = 0, TaxAtion = 0, TaxSumTo = 0;
 };
 TStoredRowFigures StoredRowFigures(TStringExGridCore* Grid, const TBillRows& Rows, int Row);
+// The way back: a stored row's figures (signs dropped: a posted row carries the sign of its
+// effect) shown in the row's own unit, in the cells and the record's mirrors. The record's unit
+// must be set first.
+void ShowStoredRowFigures(TStringExGridCore* Grid, TBillRows& Rows, int Row, const TStoredRowFigures& Stored);
 // The shown quantity and price of a stored base quantity and base price.
 double ShownQuantity(const TBillDetailRecord& Row, double BaseQuantity);
 double ShownPrice(const TBillDetailRecord& Row, double BasePrice);
+double ShownQuantity(double Rate, double BaseQuantity);
+double ShownPrice(double Rate, double BasePrice);
+// A price typed in the row's own unit, per base unit as stored.
+double StoredPrice(double Rate, double ShownUnitPrice);
 
 // The three bill totals over grid rows 1 .. row count - 1.
 struct TBillTotals

@@ -236,7 +236,7 @@ QString TfrmQueryCommBuyAndSals::BillQueryText() const
                       "FROM %1 M INNER JOIN AAAAAMR(%2) B ON B.SelfID = M.ClientID LEFT JOIN AAAAAND(%2) E ON E.SelfID = M.PersonID "
                       "LEFT JOIN AAAAANN(%2) K ON K.SelfID = M.StockID LEFT JOIN AAAAABS D ON D.SelfID = M.projectid "
                       "LEFT JOIN AAAAAMW(%2) F ON F.SelfID = M.FreightID "
-                      "WHERE M.CompanyID LIKE %3 AND M.OldAbolish <> 'T' AND M.Draft = %4 AND M.BillType IN (%5)")
+                      "WHERE M.CompanyID LIKE %3 AND M.OldAbolish = 'F' AND M.Draft = %4 AND M.BillType IN (%5)")
                       .arg(order ? QStringLiteral("AAAAABJ") : QStringLiteral("AAAAABG"), op, Lit(companyPattern(CompanyID)),
                            order ? QStringLiteral("0") : QStringLiteral("2"), typeList(types),
                            // A service bill's request travels in the header slots it fills.

@@ -1,4 +1,5 @@
 #include "uDraftPostRules.h"
+#include "uBillCalc.h"
 #include "uInputDialogs.h"
 #include "uMathPublic.h"
 #include <QSet>
@@ -47,7 +48,7 @@ TDraftCheck CheckDraftMaster(const TDraftMaster& M, const TDraftPostSettings& S,
     return {};
 }
 
-double BaseUnitPrice(const TDraftRow& R) { return R.UnitRate > kTiny ? R.Price / R.UnitRate : R.Price; }
+double ShownUnitPrice(const TDraftRow& R) { return ShownPrice(UnitRateOf(R.UnitNo, R.UnitRate), R.Price); }
 
 TDraftCheck CheckDraftRow(const TDraftMaster& M, const TDraftRow& R, int N, const TDraftPostSettings& S, const std::function<int()>& SerialCount,
                           const std::function<double()>& IntoPrice)
@@ -81,9 +82,11 @@ TDraftCheck CheckDraftRow(const TDraftMaster& M, const TDraftRow& R, int N, cons
                                                            QStringLiteral("商品,") + S.SerialWord + QStringLiteral("和数量不等,不能过账!"));
     const bool sale = t == 115 || t == 121 || t == 226, purchase = t == 112 || t == 122;
     if ((sale || purchase) && IntoPrice) {
+        // Both per base unit; the message speaks of the row's unit.
         const double into = IntoPrice();
-        const double price = BaseUnitPrice(R);
-        const QString shownInto = S.SeePurchasePrice ? RoundToKindStr(2, into) : QStringLiteral("...");
+        const double price = R.Price;
+        const double rate = UnitRateOf(R.UnitNo, R.UnitRate);
+        const QString shownInto = S.SeePurchasePrice ? RoundToKindStr(2, ShownPrice(rate, into)) : QStringLiteral("...");
         if (sale && into > price + 1e-9) {
             const QString head2 = head(M.Number) + QStringLiteral("]的单据，商品编号：") + R.PCodeName + QStringLiteral("；商品全名：") + R.PLongName;
             if (S.Item16)
@@ -91,13 +94,13 @@ TDraftCheck CheckDraftRow(const TDraftMaster& M, const TDraftRow& R, int N, cons
             if (S.Item61)
                 return {TDraftCheck::Ask, QStringLiteral("提示"),
                         head2 + QStringLiteral("\n售价低于进价，是否继续过账?\n最近进价：") + shownInto + QStringLiteral("\n本次售价：") +
-                            RoundToKindStr(2, R.Price),
+                            RoundToKindStr(2, ShownUnitPrice(R)),
                         QStringLiteral("stop"), true};
         }
         if (purchase && into > 0 && (price > into * 1.2 + 1e-9 || price < into * 0.8 - 1e-9))
             return {TDraftCheck::Ask, QStringLiteral("提示"),
                     head(M.Number) + QStringLiteral("]的单据，商品编号：") + R.PCodeName + QStringLiteral("；商品：") + R.PLongName +
-                        QStringLiteral("\n进价异常，是否继续过账?\n最近进价：") + shownInto + QStringLiteral("\n本次进价：") + RoundToKindStr(2, R.Price),
+                        QStringLiteral("\n进价异常，是否继续过账?\n最近进价：") + shownInto + QStringLiteral("\n本次进价：") + RoundToKindStr(2, ShownUnitPrice(R)),
                     QStringLiteral("stop"), true};
     }
     return {};

@@ -1,8 +1,8 @@
 #pragma once
 // The checks a draft passes before the draft list posts it in batch, without widgets: the master
-// record's checks and each goods row's, in their fixed order, each answering what to say. Prices
-// of a row are per the row's unit; the ware's purchase price is per its base unit, so the row's
-// price is divided by the row's unit rate before the two are compared.
+// record's checks and each goods row's, in their fixed order, each answering what to say. A row
+// holds its figures as stored: the quantity in base units and the price per base unit, the same
+// measure as the ware's purchase price; a message shows them in the row's own unit.
 #include <QString>
 #include <functional>
 
@@ -22,6 +22,7 @@ struct TDraftRow
     int Orientation = 0;
     QString PCodeName, PLongName, StockID, StockID2, ProduceDate, WareID;
     double Quantity = 0, Price = 0, SumTo = 0, Discount = 0, Tax = 0, UnitRate = 1;
+    int UnitNo = 0;
     int StrictSerial = 0;
     qint64 BillDetailID = 0;
 };
@@ -54,8 +55,8 @@ TDraftCheck CheckDraftMaster(const TDraftMaster& M, const TDraftPostSettings& S,
 TDraftCheck CheckDraftRow(const TDraftMaster& M, const TDraftRow& R, int N, const TDraftPostSettings& S,
                           const std::function<int()>& SerialCount, const std::function<double()>& IntoPrice);
 
-// The row's price per base unit (its unit rate 0 or less counts as 1).
-double BaseUnitPrice(const TDraftRow& R);
+// The row's price in its own unit, as its bill form shows it.
+double ShownUnitPrice(const TDraftRow& R);
 
 // What a PostSavedBill answer says; empty for success (every answer of 0 or more).
 QString PostResultText(int Result);

@@ -257,7 +257,14 @@ void TfrmQueryDraftBill::AfterDraftClosed(int BillType, int BillID, int Choice)
 {
     QString tag;
     GetBillTableTag(QLatin1Char('B'), BillType, tag);
-    if (Choice == 1 && BillID > 0 && tag != QLatin1String("<BILL_ORDER>")) {
+    // A draft posted from its form under its own id is the posted bill now: nothing is left to delete.
+    bool postedItself = false;
+    if (Choice == 1 && BillID > 0
+        && services::ExecSQLInto(SQLDataSet, QStringLiteral("SELECT Draft FROM AAAAABG WHERE BillID = ") + QString::number(BillID)) == 0
+        && !SQLDataSet->IsEmpty())
+        postedItself = SQLDataSet->FieldByName(QStringLiteral("Draft"))->AsInteger() == 2;
+    SQLDataSet->Close();
+    if (Choice == 1 && BillID > 0 && !postedItself && tag != QLatin1String("<BILL_ORDER>")) {
         const int r = MainGrid->Row();
         QString shop;
         GetShopID(shop);
@@ -550,6 +557,7 @@ bool TfrmQueryDraftBill::ValidateDraftForPost(int BillID, int Row)
         r.Discount = StrToFloatDef0(text(m_rows, QStringLiteral("DISCOUNT")));
         r.Tax = StrToFloatDef0(text(m_rows, QStringLiteral("TAX")));
         r.UnitRate = StrToFloatDef0(text(m_rows, QStringLiteral("UnitRate")));
+        r.UnitNo = text(m_rows, QStringLiteral("UnitNo")).toInt();
         r.ProduceDate = text(m_rows, QStringLiteral("ProduceDate"));
         r.WareID = text(m_rows, QStringLiteral("WareId"));
         r.StrictSerial = text(m_rows, QStringLiteral("StrictSerial")).toInt();

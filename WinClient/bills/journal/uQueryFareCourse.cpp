@@ -33,11 +33,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QSet>
 #include <QShortcut>
 #include <QTimer>
 #include <QTreeWidget>
 
-std::function<bool(const QString& CardNo, double Amount)> UpdateIcCardBalanceProc;
+std::function<bool(const QString& CardNo, const std::function<bool()>& Change)> ChangeCardThroughServerProc;
 std::function<void(int BillID)> ExportSpaceTaxBillsProc;
 
 namespace {
@@ -542,30 +543,14 @@ void TfrmQueryFareCourse::tbRedClick()
             o.Stopped = true;
             break;
         }
-        // The stored value of a card bill goes back only once the server has reversed the bill.
-        QString cardNo;
-        double saved = 0;
-        if (runExecSQL(QStringLiteral("SELECT ISNULL(C.CardNo, '') CardNo, ISNULL(B.SumTo, 0) SaveSumTo FROM AAAAABG A LEFT JOIN AAAAAAN B "
-                                      "ON A.BillID = B.BillID AND B.Orientation = 1010 AND B.AccountID = '")
-                       + services::ServerConfig(QStringLiteral("ACCOUNT_PREPARE_RECEIVE_ID"), QStringLiteral("0000100006")).toString()
-                       + QStringLiteral("' LEFT JOIN AAAAACW C ON A.VipCardID = C.CardID WHERE A.BillID = ") + QString::number(id)
-                       + QStringLiteral(" AND A.VipCardID <> 0 AND A.VipSaveFlag <> 0"))
-                == 0
-            && !SQLDataSet->IsEmpty()) {
-            SQLDataSet->First();
-            cardNo = SQLDataSet->FieldByName(QStringLiteral("CardNo"))->AsString().trimmed();
-            saved = SQLDataSet->FieldByName(QStringLiteral("SaveSumTo"))->AsFloat();
-        }
-        SQLDataSet->Close();
         QString company;
         GetCompanyID(company);
         QVariant v1, v2, v3, v4, result = -9;
-        if (!DataModule1->TryCall(disp::RedReverseBill, GetOperatorID(), company, id, Var(v1), Var(v2), Var(v3), Var(v4), Var(result)))
-            result = -9;
+        const bool card = reverseOnServer(id, company, v1, result);
         lastNumber = number;
         if (result.toInt() >= 0) {
             ++o.Reversed;
-            if (!cardNo.isEmpty() && !(UpdateIcCardBalanceProc && UpdateIcCardBalanceProc(cardNo, -saved)))
+            if (card && !ChangeCardThroughServerProc)
                 o.CardFailures << number;
         } else {
             o.LastResult = result.toInt();
@@ -587,16 +572,82 @@ void TfrmQueryFareCourse::tbRedClick()
         FillGrid();
 }
 
+bool TfrmQueryFareCourse::reverseOnServer(int ID, const QString& Company, QVariant& Value1, QVariant& Result)
+{
+    // A stored-value card bill: the server gives the card's money back in the books (or takes it
+    // again when a reversal is undone); the chip follows through the card reader, once.
+    QString cardNo;
+    if (runExecSQL(QStringLiteral("SELECT ISNULL(C.CardNo, '') CardNo, ISNULL(B.SumTo, 0) SaveSumTo FROM AAAAABG A LEFT JOIN AAAAAAN B "
+                                  "ON A.BillID = B.BillID AND B.Orientation = 1010 AND B.AccountID = '")
+                   + ACCOUNT_PREPARE_RECEIVE_ID
+                   + QStringLiteral("' LEFT JOIN AAAAACW C ON A.VipCardID = C.CardID WHERE A.BillID = ") + QString::number(ID)
+                   + QStringLiteral(" AND A.VipCardID <> 0 AND A.VipSaveFlag <> 0"))
+            == 0
+        && !SQLDataSet->IsEmpty()) {
+        SQLDataSet->First();
+        cardNo = SQLDataSet->FieldByName(QStringLiteral("CardNo"))->AsString().trimmed();
+    }
+    SQLDataSet->Close();
+    QVariant v2, v3, v4;
+    Result = -9;
+    auto call = [&] {
+        if (!DataModule1->TryCall(disp::RedReverseBill, GetOperatorID(), Company, ID, Var(Value1), Var(v2), Var(v3), Var(v4), Var(Result)))
+            Result = -9;
+        return Result.toInt() >= 0;
+    };
+    if (cardNo.isEmpty() || !ChangeCardThroughServerProc)
+        call();
+    else
+        ChangeCardThroughServerProc(cardNo, call);
+    return !cardNo.isEmpty();
+}
+
 void TfrmQueryFareCourse::tbUnRedClick()
 {
     const int r = MainGrid->Row();
     const int id = RowBillID(r);
-    if (id == 0 || !CheckOwnCompany() || Link(jlReversed, r) != QStringLiteral("不是"))
+    if (id == 0 || !CheckOwnCompany())
         return;
-    // The same refusals and card step as the marked-row reversal.
-    for (int i = 1; i < MainGrid->RowCount(); ++i)
-        MainGrid->SetRowSelected(i, i == r);
-    tbRedClick();
+    const bool copy = Link(jlAbolish, r) == QLatin1String("True");
+    if (!copy) {
+        // A bill not reversed yet: the same refusals and card step as the marked-row reversal.
+        // Any other reversed bill is left as it is.
+        if (Link(jlReversed, r) != QStringLiteral("不是"))
+            return;
+        for (int i = 1; i < MainGrid->RowCount(); ++i)
+            MainGrid->SetRowSelected(i, i == r);
+        tbRedClick();
+        return;
+    }
+    // The red copy of a reversal: reversing it undoes the reversal (the copy goes, the original
+    // counts again).
+    if (ShowMsg(QStringLiteral("提示"), QStringLiteral("你真的要对这张单据进行红字反冲吗？"), QStringLiteral("myyesno"), QString(),
+                QStringLiteral("question"))
+        != QLatin1String("myyes"))
+        return;
+    QString company;
+    GetCompanyID(company);
+    QVariant v1, result;
+    reverseOnServer(id, company, v1, result);
+    const int code = result.toInt();
+    if (code >= 0) {
+        QString name;
+        GetOperatorName(name);
+        workLog(QStringLiteral("单据"), QStringLiteral("反红冲"), name + QStringLiteral("反红冲了单据 ") + MainGrid->GetCellByColID(cNumber, r));
+        ShowMsg(QStringLiteral("反冲成功"), QStringLiteral("红字反冲完毕，按确认继续!"), QStringLiteral("myok"), QString(), QStringLiteral("info"));
+        if (QueryServer() == 0)
+            FillGrid();
+        return;
+    }
+    QString text;
+    if (code == -9)
+        text = QStringLiteral("数据库操作错误，");
+    else if (code == -1)
+        text = v1.toString() + QStringLiteral("库存数量不够，不能进行红字反冲！");
+    else if (code == -14)
+        text = QStringLiteral("对不起，这张单据已经作了月结存，不能反冲！");
+    if (!text.isEmpty())
+        ShowMsg(QStringLiteral("反冲错误"), text, QStringLiteral("myok"), QString(), QStringLiteral("info"));
 }
 
 void TfrmQueryFareCourse::tbDelClick()
@@ -614,10 +665,18 @@ void TfrmQueryFareCourse::tbDelClick()
     GetOperatorName(name);
     const QString caption = windowTitle(), action = tbDel->text();
     int deleted = 0;
-    for (int r : SelectedRows()) {
+    // A reversed bill and its red copy go together: the server deletes the pair for either half,
+    // so the other half, when marked too, is counted and not asked for again.
+    const QList<int> marked = SelectedRows();
+    QSet<int> gone;
+    for (int r : marked) {
         const int id = RowBillID(r), type = RowBillType(r);
         if (id == 0)
             continue;
+        if (gone.contains(id)) {
+            ++deleted;
+            continue;
+        }
         const QString number = MainGrid->GetCellByColID(cNumber, r);
         if (IsOrderRow(r)) {
             if (MainGrid->GetCellByColID(cDone, r) == QStringLiteral("是") || orderExecuted(id)) {
@@ -649,6 +708,11 @@ void TfrmQueryFareCourse::tbDelClick()
         if (result.toInt() == 0) {
             ++deleted;
             workLog(caption, action, name + action + number);
+            const int original = Link(jlAbolish, r) == QLatin1String("True") ? Link(jlABillID, r).toInt() : id;
+            gone << original;
+            for (int other : marked)
+                if (!IsOrderRow(other) && Link(jlABillID, other).toInt() == original && Link(jlAbolish, other) == QLatin1String("True"))
+                    gone << RowBillID(other);
         } else if (result.toInt() == -2) {
             ShowMsg(QStringLiteral("提示"), number + QStringLiteral("单据有对应凭证，请先在凭证查找中删除！"), QStringLiteral("myok"), QString(),
                     QStringLiteral("info"));

@@ -19,10 +19,10 @@ enum TJournalLink {
     jlBackBillID, jlCount = 15
 };
 
-// The member-card balance change of a reversed stored-value bill (card number, amount); true when
-// done. Set by the member-card subsystem; empty, a stored-value reversal reports the balance as
-// unchanged.
-extern std::function<bool(const QString& CardNo, double Amount)> UpdateIcCardBalanceProc;
+// The reversal of a stored-value card bill, or its undoing, changes the card's books on the
+// server; this runs that server call (Change) and writes the card's chip once to match the books.
+// Set by the member-card subsystem; empty, the call runs and the chip is reported unchanged.
+extern std::function<bool(const QString& CardNo, const std::function<bool()>& Change)> ChangeCardThroughServerProc;
 // The golden-tax export of a sale bill; set by the tax export. Empty: not available.
 extern std::function<void(int BillID)> ExportSpaceTaxBillsProc;
 
@@ -87,6 +87,9 @@ private:
     void fillRow(int Row);
     int runExecSQL(const QString& Sql);
     bool orderExecuted(int BillID);
+    // Runs RedReverseBill on one bill (through the card's chip for a stored-value card bill);
+    // true when the bill is such a card bill.
+    bool reverseOnServer(int ID, const QString& Company, QVariant& Value1, QVariant& Result);
     void workLog(const QString& Module, const QString& Action, const QString& Text);
 };
 

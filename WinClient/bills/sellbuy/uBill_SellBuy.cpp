@@ -401,16 +401,30 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
                 r.SourceDetailID = field("SourceDetailID")->AsInteger();
                 if (r.UnitRate <= 0)
                     r.UnitRate = 1.0;
-                // Stored in base units; shown in the row's own unit.
-                r.Quantity = ShownQuantity(r, std::abs(field("Quantity")->AsFloat()));
-                r.Price = ShownPrice(r, field("PRICE")->AsFloat());
                 MainGrid->SetCellByColID(BillColCode, row, field("PCodeName")->AsString());
                 MainGrid->SetCellByColID(BillColName, row, field("PLongName")->AsString());
                 MainGrid->SetCellByColID(BillColUnit, row, field("uLongName")->AsString());
-                MainGrid->SetCellByColID(BillColBaseQty, row, RoundToKindStr(1, std::abs(field("Quantity")->AsFloat())));
-                MainGrid->SetCellByColID(BillColQuantity, row, QString::number(r.Quantity));
-                MainGrid->SetCellByColID(BillColPrice, row, QString::number(r.Price));
-                MainGrid->SetCellByColID(BillColSumTo, row, QString::number(std::abs(field("SumTo")->AsFloat())));
+                // Stored in base units; shown in the row's own unit, as the grid showed it.
+                auto real = [&field](const char* name) { return field(name)->AsFloat(); };
+                TStoredRowFigures stored;
+                stored.Quantity = real("Quantity");
+                stored.Price = real("PRICE");
+                stored.SumTo = real("SumTo");
+                stored.Discount = real("DISCOUNT");
+                stored.DiscountPrice = real("DISCOUNTPRICE");
+                stored.DiscountSumTo = real("DiscountSumTo");
+                stored.Tax = real("TAX");
+                stored.TaxPrice = real("TAXPRICE");
+                stored.TaxAtion = real("TaxAtion");
+                stored.TaxSumTo = real("TaxSumTo");
+                // Rows stored before the discount and tax were kept carry only price and amount.
+                if (stored.DiscountSumTo == 0 && stored.TaxSumTo == 0) {
+                    stored.Discount = 1;
+                    stored.DiscountPrice = stored.TaxPrice = stored.Price;
+                    stored.DiscountSumTo = stored.TaxSumTo = stored.SumTo;
+                    stored.Tax = stored.TaxAtion = 0;
+                }
+                ShowStoredRowFigures(MainGrid, Rows, row, stored);
                 LoadRowExtras(VchDataSet, row);
                 ++row;
             }
@@ -636,6 +650,9 @@ bool TfrmBillSellBuy::PickHeader(QLineEdit* Edit)
         return false;
     idOf(Edit) = chosen.front().SelfID;
     Edit->setText(chosen.front().LongName);
+    // A new header store is offered to the rows (asked first where the rows show their store).
+    if (kind == QLatin1Char('K'))
+        ChangeAllRowsStock(MainGrid, Rows, BillColStock, StockID, Stock_Edit->text());
     return true;
 }
 
@@ -887,12 +904,9 @@ int TfrmBillSellBuy::storeRow(int ID, int Row, int& DetailID)
     DetailID = 0;
     const TBillDetailRecord& row = Rows[size_t(Row)];
     QVariantList a = rowArgs();
-    // The grid shows the row's unit; the server keeps base units and prices per base unit.
-    const TStoredRowFigures stored = StoredRowFigures(MainGrid, Rows, Row);
-    const double qty = stored.Quantity;
-    const double price = stored.Price;
-    QString sumText = MainGrid->GetCellByColID(BillColSumTo, Row);
-    const double sum = sumText.trimmed().isEmpty() ? qty * price : sumText.toDouble();
+    // The grid shows the row's unit; the server keeps base units and prices per base unit. What
+    // posts is what the grid shows: the discount and tax figures of the row go with it.
+    const TStoredRowFigures f = StoredRowFigures(MainGrid, Rows, Row);
     a[0] = GetOperatorID();
     a[1] = GetCompanyID();
     a[2] = ID;
@@ -901,16 +915,18 @@ int TfrmBillSellBuy::storeRow(int ID, int Row, int& DetailID)
     a[6] = row.StockID.isEmpty() ? StockID : row.StockID;
     a[8] = row.WareID;
     a[9] = row.PositionID;
-    a[11] = qty;
-    a[14] = 1.0;
-    a[15] = price;
-    a[20] = price;
-    a[21] = sum;
-    a[26] = price;
+    a[11] = f.Quantity;
+    a[14] = f.Discount;
+    a[15] = f.DiscountPrice;
+    a[20] = f.Price;
+    a[21] = f.SumTo;
+    a[26] = f.TaxPrice;
+    a[27] = f.TaxAtion;
     a[29] = edtBillDate->text().trimmed();
     a[30] = 1001;
-    a[32] = sum;
-    a[34] = sum;
+    a[32] = f.TaxSumTo;
+    a[33] = f.Tax;
+    a[34] = f.DiscountSumTo;
     a[37] = BillType;
     a[39] = row.UnitNo;
     a[40] = row.UnitID;
@@ -959,7 +975,9 @@ int TfrmBillSellBuy::postStored(int ID, QString (&Details)[5])
     }
     QVariant out[4];
     int result = -9;
-    if (!DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, ID, BillType, true, 0,
+    // Only an operator with right 590 writes the bill's prices back as the wares' purchase prices.
+    if (!DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, ID, BillType,
+                              CheckRight(590, 1, false), 0,
                               Var(result), Var(out[0]), Var(out[1]), Var(out[2]), Var(out[3])))
         result = -2;
     if (result < 0 && card)

@@ -19,6 +19,8 @@
 #include "uMemberCards.h"
 #include "uMemberDialogs.h"
 #include "uMembersInstall.h"
+#include "uQueryFareCourse.h"
+#include "uBillListForm.h"
 #include "uSellBuyInstall.h"
 #include "uServerConfig.h"
 #include "uStringExGrid.h"
@@ -190,6 +192,74 @@ TEST_F(MemberCards, StoredValueSaleOffersTheAvailableSumAndBooksChipAndBillAgree
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(SumTo) FROM AAAAAAN WHERE AccountID = '0000200007' AND ClientID = 'C1'")), -20);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT ReceiveSumTo FROM AAAAABY WHERE SelfID = 'C1'")), 30);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT IntegralSumValue FROM AAAAACW WHERE CardID = %1").arg(card)), 15);
+}
+
+// A stored-value sale reversed from the journal gives the card its money back in the books and on
+// the chip, once; undoing the reversal (Alt+U on the red copy) takes it again; reversed once more,
+// books and chip still agree, and the next card sale is taken.
+TEST_F(MemberCards, JournalReversalUndoAndReversalKeepBooksAndChipEqual)
+{
+    purchase();
+    {
+        TfrmBillSellBuy f;
+        fill(f, 115, QStringLiteral("C1"), 4, 15);
+        seam::queueAnswer(QStringLiteral("123456"));
+        MemberCardClick(&f, 1);
+        askedTexts();
+        ASSERT_DOUBLE_EQ(f.VipCardSumTo, 60);
+        ASSERT_EQ(f.SaveBill(0), 1);
+    }
+    ASSERT_DOUBLE_EQ(books(), 40);
+    ASSERT_EQ(chipFen(), 4000);
+    const qint64 sale = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE BillType = 115 AND Draft = 2")).toLongLong();
+    const QString date = server.scalar(QStringLiteral("SELECT substr(Date, 1, 10) FROM AAAAABG WHERE BillID = %1").arg(sale)).toString();
+    TFilterRecord filter;
+    filter.BeginDate = QDate::fromString(date, Qt::ISODate).addDays(-1);
+    filter.EndDate = filter.BeginDate.addDays(2);
+    TfrmQueryFareCourse* j = ShowBillJournal(405, QLatin1Char('O'), filter, QString(), true);
+    auto rowOf = [j](qint64 id) {
+        for (int r = 1; r < j->MainGrid->RowCount() && j->IsDataRow(r); ++r)
+            if (j->RowBillID(r) == id)
+                return r;
+        return -1;
+    };
+    auto reverse = [&] {
+        const int r = rowOf(sale);
+        ASSERT_GT(r, 0);
+        for (int i = 1; i < j->MainGrid->RowCount(); ++i)
+            j->MainGrid->SetRowSelected(i, i == r);
+        j->MainGrid->SetRow(r);
+        seam::queueAnswer(QStringLiteral("myyes"));
+        seam::queueAnswer(QStringLiteral("myok"));
+        j->tbRedClick();
+        const QStringList asked = askedTexts();
+        EXPECT_EQ(asked.value(1), QStringLiteral("共有1张单据红字反冲完毕，按确认继续!")) << asked.join(QLatin1Char('|')).toStdString();
+    };
+    reverse();
+    EXPECT_DOUBLE_EQ(books(), 100);
+    EXPECT_EQ(chipFen(), 10000);
+    const qint64 copy = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE Abolish = 'T'")).toLongLong();
+    ASSERT_GT(rowOf(copy), 0);
+    j->MainGrid->SetRow(rowOf(copy));
+    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    j->tbUnRedClick();
+    askedTexts();
+    EXPECT_DOUBLE_EQ(books(), 40);
+    EXPECT_EQ(chipFen(), 4000);
+    reverse();
+    EXPECT_DOUBLE_EQ(books(), 100);
+    EXPECT_EQ(chipFen(), 10000);
+    j->close();
+    // The card is taken again: its chip agrees with the books.
+    TfrmBillSellBuy f;
+    fill(f, 115, QStringLiteral("C1"), 2, 15);
+    seam::queueAnswer(QStringLiteral("123456"));
+    MemberCardClick(&f, 1);
+    askedTexts();
+    EXPECT_EQ(f.SaveBill(0), 1);
+    EXPECT_DOUBLE_EQ(books(), 70);
+    EXPECT_EQ(chipFen(), 7000);
 }
 
 TEST_F(MemberCards, WrongPasswordRefusesTheCard)

@@ -176,9 +176,10 @@ void TfrmEditPrintServerSet::SaveSettings()
 
 QString TfrmEditPrintServerSet::BuildQuery(const QString& businessDate) const
 {
-    // The date comes from the session, the rest from fixed choices and integer bill types. A bill
-    // is abolished only when marked 'T' (saved bills may leave the mark empty).
-    QString c = QStringLiteral(" AND COALESCE(OldAbolish, '') <> 'T' AND PrintCount = 0 And Date >='") + businessDate + QStringLiteral("' ");
+    // The date comes from the session, the rest from fixed choices and integer bill types. Every
+    // stored bill carries 'F' until it is reversed; a reversed bill and its red copy both carry 'T'
+    // and are printed by nobody.
+    QString c = QStringLiteral(" AND OldAbolish = 'F' AND PrintCount = 0 And Date >='") + businessDate + QStringLiteral("' ");
     if (rgpDraftBill->checkedId() == 1)
         c += QStringLiteral(" And Draft = 2");
     else if (rgpDraftBill->checkedId() == 2)

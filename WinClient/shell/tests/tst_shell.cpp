@@ -779,7 +779,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(InputIniStockWareProc),                                             // bills/production
         PROC_VAR(BillFormServices.ClearMemberCard), PROC_VAR(BillFormServices.UseMemberCard),
         PROC_VAR(BillFormServices.IsIcCardInUse), PROC_VAR(BillFormServices.SharedCardReader),
-        PROC_VAR(BillFormServices.StoredValuePost), PROC_VAR(UpdateIcCardBalanceProc),  // members
+        PROC_VAR(BillFormServices.StoredValuePost), PROC_VAR(ChangeCardThroughServerProc),  // members
     };
     const QStringList entries{
         QStringLiteral("ShowHelpTopic"), QStringLiteral("RunCalculator"),   // core

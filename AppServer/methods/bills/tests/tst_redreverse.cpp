@@ -372,12 +372,17 @@ TEST_F(RedReverseTest, StatisticsComparisonAndDraftPrices)
               0);
     EXPECT_EQ(lines(QStringLiteral("QueryProvider"), {"wareid", "originalqty", "quantity", "differqty"}), QStringLiteral("W0:4:1:-3"));
 
-    // Draft prices: one line per ware and unit; a new price recalculates the rows and the totals.
+    // Draft prices: one line per ware and unit, in that unit; a new price of the unit is stored
+    // per base unit as the bill form stores it, and recalculates the rows and the totals. Rows as
+    // the bill form stores them: two boxes of 10 at 3 a box with 10 % tax are 20 pieces at 0.3.
     server.sql(QStringLiteral(
         "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID) VALUES (700, 115, 1, '2024-03-05', 'C1'), (701, 115, 1, "
         "'2024-04-05', 'C1');"
-        "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, UnitID, UnitRate, Quantity, Price, SumTo, TaxAtion, TaxSumTo) VALUES "
-        "(710, 700, 'W0', 'BOX', 10, 20, 3, 6, 10, 6.6), (711, 700, 'W0', '', 1, 5, 1, 5, 0, 5), (712, 701, 'W0', 'BOX', 10, 10, 3, 3, 0, 3)"));
+        "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, UnitNo, UnitID, UnitRate, Quantity, Price, SumTo, Discount, "
+        "DiscountPrice, DiscountSumTo, Tax, TaxPrice, TaxAtion, TaxSumTo) VALUES "
+        "(710, 700, 'W0', 1, 'BOX', 10, 20, 0.3, 6, 1, 0.3, 6, 0.1, 0.33, 0.6, 6.6), "
+        "(711, 700, 'W0', 0, '', 1, 5, 1, 5, 1, 1, 5, 0, 1, 0, 5), "
+        "(712, 701, 'W0', 1, 'BOX', 10, 10, 0.3, 3, 1, 0.3, 3, 0, 0.3, 0, 3)"));
     auto prices = [&](const QString& mode, const QString& unit, double price) {
         return c.result(disp::EditDraftPrices, {kAdmin, QStringLiteral("00001"), mode, QStringLiteral("2024-03-01"),
                                                 QStringLiteral("2024-03-31"), QString(), mode == QLatin1String("U") ? QStringLiteral("W0") : QString(),
@@ -387,10 +392,14 @@ TEST_F(RedReverseTest, StatisticsComparisonAndDraftPrices)
     EXPECT_EQ(lines(QStringLiteral("QueryProvider"), {"selfid", "unitid", "unitname", "quantity", "price"}),
               QStringLiteral("W0:::5:1 W0:BOX:box:2:3"));
     EXPECT_EQ(prices(QStringLiteral("U"), QStringLiteral("BOX"), 4), 1) << "the April draft lies outside the period";
-    EXPECT_EQ(text(QStringLiteral("SELECT Price || '/' || SumTo || '/' || TaxSumTo FROM AAAAAAR WHERE BillDetailID = 710")),
-              QStringLiteral("4.0/8.0/8.8"));
+    EXPECT_EQ(text(QStringLiteral("SELECT round(Price, 4) || '/' || SumTo || '/' || DiscountSumTo || '/' || round(TaxPrice, 4) || '/' "
+                                  "|| TaxAtion || '/' || TaxSumTo FROM AAAAAAR WHERE BillDetailID = 710")),
+              QStringLiteral("0.4/8.0/8.0/0.44/0.8/8.8"));
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SumTo FROM AAAAABG WHERE BillID = 700")), 13.8);
-    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT Price FROM AAAAAAR WHERE BillDetailID = 712")), 3);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT Price FROM AAAAAAR WHERE BillDetailID = 712")), 0.3);
+    // Read again, the line shows the box at its new price.
+    ASSERT_EQ(prices(QStringLiteral("R"), QString(), 0), 0);
+    EXPECT_EQ(lines(QStringLiteral("QueryProvider"), {"selfid", "unitid", "quantity", "price"}), QStringLiteral("W0::5:1 W0:BOX:2:4"));
     EXPECT_EQ(prices(QStringLiteral("X"), QString(), 1), -1);
 }
 

@@ -187,6 +187,67 @@ TEST_F(Journal, ListsReversesAndDeletesThePair)
     j->close();
 }
 
+// Alt+U on the red copy undoes the reversal (the copy goes, the original counts again); on the
+// reversed original it does nothing. A reversed bill and its copy marked together and deleted go
+// once, as a pair, with no false failure for the second row.
+TEST_F(Journal, AltUOnTheCopyUndoesAndTheMarkedPairIsDeletedOnce)
+{
+    posted(112, "W0", 4, 40);
+    const qint64 sale = posted(115, "W0", 3, 75);
+    TfrmQueryFareCourse* j = open();
+    mark(j, {rowOf(j, QStringLiteral("N%1").arg(sale))});
+    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    j->tbRedClick();
+    askedTexts();
+    ASSERT_DOUBLE_EQ(stock("W0"), 4);
+    const qint64 copy = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE Abolish = 'T'")).toLongLong();
+    ASSERT_GT(copy, 0);
+    auto rowOfId = [j](qint64 id) {
+        for (int r = 1; r < j->MainGrid->RowCount() && j->IsDataRow(r); ++r)
+            if (j->RowBillID(r) == id)
+                return r;
+        return -1;
+    };
+    // On the reversed original Alt+U asks nothing and changes nothing.
+    j->MainGrid->SetRow(rowOfId(sale));
+    j->tbUnRedClick();
+    EXPECT_TRUE(askedTexts().isEmpty());
+    EXPECT_DOUBLE_EQ(stock("W0"), 4);
+    // On the copy it undoes the reversal.
+    ASSERT_GT(rowOfId(copy), 0);
+    EXPECT_EQ(j->Link(jlAbolish, rowOfId(copy)), QStringLiteral("True"));
+    j->MainGrid->SetRow(rowOfId(copy));
+    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    j->tbUnRedClick();
+    EXPECT_EQ(askedTexts(), (QStringList{QStringLiteral("你真的要对这张单据进行红字反冲吗？"), QStringLiteral("红字反冲完毕，按确认继续!")}));
+    EXPECT_DOUBLE_EQ(stock("W0"), 1);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillID = %1").arg(copy)), 0);
+    EXPECT_NE(text(QStringLiteral("SELECT OldAbolish FROM AAAAABG WHERE BillID = %1").arg(sale)), QStringLiteral("T"));
+    EXPECT_EQ(j->Link(jlReversed, rowOfId(sale)), QStringLiteral("不是"));
+
+    // Reversed again; both halves marked and deleted.
+    mark(j, {rowOfId(sale)});
+    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    j->tbRedClick();
+    askedTexts();
+    const qint64 copy2 = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE Abolish = 'T'")).toLongLong();
+    ASSERT_GT(rowOfId(copy2), 0);
+    mark(j, {rowOfId(sale), rowOfId(copy2)});
+    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    j->tbDelClick();
+    const QStringList asked = askedTexts();
+    EXPECT_EQ(asked.size(), 2) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(asked.value(1), QStringLiteral("已成功删除2张红冲单据！"));
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillID IN (%1, %2)").arg(sale).arg(copy2)), 0);
+    EXPECT_DOUBLE_EQ(stock("W0"), 4);
+    j->close();
+}
+
 TEST_F(Journal, ARefusalStopsTheRunButKeepsWhatWasDone)
 {
     const qint64 buy = posted(112, "W1", 5, 50);

@@ -1,5 +1,6 @@
 // The draft list against a real TarvoServer: the batch posting's master and row checks as case
-// tables (a row's price compared per base unit with the ware's purchase price); a batch run that
+// tables on rows as the bill form stores them (base quantity, price per base unit, compared with
+// the ware's purchase price per base unit; a box row posts without a false refusal); a batch run that
 // posts the good drafts, names the refused one, counts both and deletes the posted drafts; a
 // failed post that leaves no copy behind; a draft copied into another type, submitted to another
 // operator and deleted; the bill-type and operator choosers.
@@ -83,9 +84,11 @@ TEST(DraftPostRules, MasterAndRowChecksInOrder)
     row.WareID = QStringLiteral("W0");
     row.PCodeName = QStringLiteral("A0");
     row.PLongName = QStringLiteral("average");
-    row.Quantity = 2;
-    row.UnitRate = 12;   // a case of 12
-    row.Price = 130;     // 10.83 per piece
+    // Two cases of 12 at 130 a case, as the bill form stores them: 24 pieces at 10.83.
+    row.Quantity = 24;
+    row.UnitNo = 1;
+    row.UnitRate = 12;
+    row.Price = 130.0 / 12;
     row.SumTo = 260;
     const auto serials = [] { return 0; };
     const auto into = [] { return 10.0; };
@@ -109,13 +112,16 @@ TEST(DraftPostRules, MasterAndRowChecksInOrder)
          TDraftCheck::Refuse, "行录入错误,必须录入仓库!"},
         {[](TDraftMaster&, TDraftRow& r, TDraftPostSettings&) { r.StrictSerial = 1; }, TDraftCheck::Refuse, "和数量不等,不能过账!"},
         // 115 a case is 9.58 a piece: below the purchase price of 10, though 115 > 10.
-        {[](TDraftMaster&, TDraftRow& r, TDraftPostSettings& y) { r.Price = 115; y.Item16 = true; }, TDraftCheck::Refuse, "售价低于进价，不允许过账！"},
-        {[](TDraftMaster&, TDraftRow& r, TDraftPostSettings& y) { r.Price = 115; y.Item61 = true; }, TDraftCheck::Ask, "售价低于进价，是否继续过账?"},
-        {[](TDraftMaster&, TDraftRow& r, TDraftPostSettings&) { r.Price = 115; }, TDraftCheck::Pass, ""},
-        {[](TDraftMaster&, TDraftRow& r, TDraftPostSettings& y) { r.Price = 120; y.Item16 = true; }, TDraftCheck::Pass, ""},
-        {[](TDraftMaster& x, TDraftRow& r, TDraftPostSettings&) { x.BillType = 112; r.Price = 150; }, TDraftCheck::Ask, "进价异常，是否继续过账?"},
-        {[](TDraftMaster& x, TDraftRow& r, TDraftPostSettings&) { x.BillType = 112; r.Price = 140; }, TDraftCheck::Pass, ""},
-        {[](TDraftMaster& x, TDraftRow& r, TDraftPostSettings&) { x.BillType = 112; r.Price = 90; }, TDraftCheck::Ask, "进价异常"},
+        {[](TDraftMaster&, TDraftRow& r, TDraftPostSettings& y) { r.Price = 115.0 / 12; y.Item16 = true; }, TDraftCheck::Refuse, "售价低于进价，不允许过账！"},
+        {[](TDraftMaster&, TDraftRow& r, TDraftPostSettings& y) { r.Price = 115.0 / 12; y.Item61 = true; }, TDraftCheck::Ask, "售价低于进价，是否继续过账?"},
+        // The message speaks of the case: its price and the purchase price of 12 pieces.
+        {[](TDraftMaster&, TDraftRow& r, TDraftPostSettings& y) { r.Price = 115.0 / 12; y.Item61 = true; }, TDraftCheck::Ask,
+         "最近进价：120.00\n本次售价：115.00"},
+        {[](TDraftMaster&, TDraftRow& r, TDraftPostSettings&) { r.Price = 115.0 / 12; }, TDraftCheck::Pass, ""},
+        {[](TDraftMaster&, TDraftRow& r, TDraftPostSettings& y) { r.Price = 120.0 / 12; y.Item16 = true; }, TDraftCheck::Pass, ""},
+        {[](TDraftMaster& x, TDraftRow& r, TDraftPostSettings&) { x.BillType = 112; r.Price = 150.0 / 12; }, TDraftCheck::Ask, "进价异常，是否继续过账?"},
+        {[](TDraftMaster& x, TDraftRow& r, TDraftPostSettings&) { x.BillType = 112; r.Price = 140.0 / 12; }, TDraftCheck::Pass, ""},
+        {[](TDraftMaster& x, TDraftRow& r, TDraftPostSettings&) { x.BillType = 112; r.Price = 90.0 / 12; }, TDraftCheck::Ask, "进价异常"},
     };
     int i = 0;
     for (const RowCase& c : rows) {
@@ -167,6 +173,31 @@ TEST_F(Drafts, BatchPostCountsPostsAndLeavesNoCopyOnFailure)
     EXPECT_EQ(num(QStringLiteral("SELECT BakBillID FROM AAAAABG WHERE Draft = 2 AND BillType = 115")), good) << "the posted bill names its draft";
     if (qEnvironmentVariableIsSet("MERX_SHOT_DIR"))
         d->grab().save(qEnvironmentVariable("MERX_SHOT_DIR") + QStringLiteral("/drafts.png"));
+    d->close();
+}
+
+// A box of 12 sold at 200 is stored as 12 pieces at 16.67: with sales below the purchase price
+// refused (item 16) and a purchase price of 10 a piece, it posts; a box bought at 200 asks
+// nothing about its purchase price of 16.67 a piece.
+TEST_F(Drafts, BoxRowsPostWithoutFalsePriceChecks)
+{
+    posted(112, "W0", 30, 300);
+    const qint64 sale = draft(115, "W0", 12, 200);
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET IntoPrice = 200.0 / 12 WHERE SelfID = 'W0';"
+                              "UPDATE AAAAAAR SET UnitNo = 1, UnitRate = 12 WHERE BillID = %1").arg(sale));
+    const qint64 buy = draft(112, "W0", 12, 200);
+    server.sql(QStringLiteral("UPDATE AAAAAAR SET UnitNo = 1, UnitRate = 12 WHERE BillID = %1").arg(buy));
+    SysConfigCache[16] = true;
+    TfrmQueryDraftBill* d = open();
+    mark(d, {1, 2});
+    seam::queueAnswer(QStringLiteral("myyes"));   // post both
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    d->tbJobClick();
+    const QStringList asked = askedTexts();
+    EXPECT_EQ(asked.size(), 2) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 2 AND BakBillID IN (%1, %2)").arg(sale).arg(buy)), 2)
+        << asked.join(QLatin1Char('|')).toStdString();
     d->close();
 }
 

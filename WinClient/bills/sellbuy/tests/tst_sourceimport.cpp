@@ -35,10 +35,10 @@ INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, UnitName0) VALUES ('W
 INSERT INTO AAAAAEY (CompanyID, WareID, StockID, Quantity, SumTo, StockType) VALUES ('00000', 'W1', 'K1', 100, 300, 0),
   ('00000', 'W2', 'K1', 100, 200, 0);
 INSERT INTO AAAAABJ (BillID, BillType, Draft, Number, Date, ToDate, ClientID, PersonID, StockID, Summary, Memo, CompanyID,
-  OrderOver, UserOver) VALUES
-  (50, 114, 0, 'SO-50', '2024-03-01', '2024-03-09', 'C1', 'E1', 'K1', '订单摘要', '订单说明', '00000', 0, 0),
-  (51, 114, 0, 'SO-51', '2024-03-02', '', 'C1', 'E1', 'K1', '', '', '00000', 1, 0),
-  (52, 114, 0, 'SO-52', '2024-03-03', '', 'C1', 'E1', 'K1', '', '', '00000', 0, 1);
+  OrderOver, UserOver, OldAbolish) VALUES
+  (50, 114, 0, 'SO-50', '2024-03-01', '2024-03-09', 'C1', 'E1', 'K1', '订单摘要', '订单说明', '00000', 0, 0, 'F'),
+  (51, 114, 0, 'SO-51', '2024-03-02', '', 'C1', 'E1', 'K1', '', '', '00000', 1, 0, 'F'),
+  (52, 114, 0, 'SO-52', '2024-03-03', '', 'C1', 'E1', 'K1', '', '', '00000', 0, 1, 'F');
 INSERT INTO AAAAAAX (BillDetailID, BillID, BillType, WareID, StockID, Quantity, ToQuantity, Price, TaxPrice, CostPrice, Discount,
   UnitRate, Orientation) VALUES (501, 50, 114, 'W1', 'K1', 10, 4, 5, 5, 3, 1, 1, 1001),
   (502, 50, 114, 'W2', 'K1', 3, 0, 7, 7, 2, 1, 1, 1001), (511, 51, 114, 'W1', 'K1', 2, 2, 5, 5, 3, 1, 1, 1001),
@@ -349,8 +349,8 @@ TEST_F(SourceImport, ASaleCollectedThroughTwoAccountsPostsAShareOnEach)
 TEST_F(SourceImport, TheServicePickerTakesTheRequestAndPickersKeepTheirColumnLayout)
 {
     server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Number, Date, ClientID, PersonID, CompanyID, ServeRequire, "
-                              "ServeMethod, CustomerIdea, ServeMemo) VALUES (60, 179, 2, 'FW-60', '2024-03-04', 'C1', 'E1', '00000', "
-                              "'卡纸', '上门', '尽快', '三楼')"));
+                              "ServeMethod, CustomerIdea, ServeMemo, OldAbolish) VALUES (60, 179, 2, 'FW-60', '2024-03-04', 'C1', 'E1', "
+                              "'00000', '卡纸', '上门', '尽快', '三楼', 'F')"));
     TStringExGrid result;
     result.InitColumns(36, {}, QStringList());
     QString numbers, client, clientName, freight, freightName, person, personName, stock, stockName, branch, branchName, memo,

@@ -40,7 +40,7 @@ protected:
         const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
         server.sql(QStringLiteral(
             "INSERT INTO AAAAABG (BillID, BillType, Date, Draft, OldAbolish, PrintCount, IsMobileBill) VALUES "
-            "(101, 112, '%1', 2, '', 0, 0), (102, 112, '%1', 1, 'F', 0, 0), (103, 112, '%2', 2, 'F', 0, 0), "
+            "(101, 112, '%1', 2, 'F', 0, 0), (102, 112, '%1', 1, 'F', 0, 0), (103, 112, '%2', 2, 'F', 0, 0), "
             "(104, 112, '%1', 2, 'T', 0, 0), (105, 112, '%1', 2, 'F', 3, 0), (106, 111, '%1', 2, 'F', 0, 0), "
             "(107, 112, '%1', 2, 'F', 0, 1);"
             "INSERT INTO AAAAABJ (BillID, BillType, Date, Draft, OldAbolish, PrintCount, IsMobileBill) VALUES "

@@ -1,0 +1,460 @@
+#include "BillFormContract.h"
+#include "BillTypeKinds.h"
+#include "BillTypes.h"
+#include "ClientLogin.h"
+#include "Dispatch.h"
+#include "MainWindow.h"
+#include "TempHome.h"
+#include "uBaseBillForm.h"
+#include "uBaseRecord.h"
+#include "uBillDispatch.h"
+#include "uBillGrid.h"
+#include "uDataModule.h"
+#include "uEntryProcs.h"
+#include "uLocalSettings.h"
+#include "uJournalRules.h"
+#include "uQueryDraftBill.h"
+#include "uQueryFareCourse.h"
+#include "uSeams.h"
+#include "uStringExGrid.h"
+#include "uSubsystems.h"
+#include "uSysConfig.h"
+#include "uSysHelpers.h"
+#include "uSysIdentity.h"
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace testkit {
+
+QStringList BrokenInvariants(const TestServer& Server)
+{
+    struct Check
+    {
+        const char* name;
+        const char* sql;   // counts what breaks the invariant
+    };
+    static const Check checks[] = {
+        {"1 lots = opening + moves",
+         "SELECT COUNT(*) FROM (SELECT WareID, StockID, SUM(Q) q, SUM(V) v FROM (SELECT WareID, StockID, Quantity Q, SumTo V FROM "
+         "AAAAAEY UNION ALL SELECT WareID, StockID, -Quantity, -SumTo FROM tv_stock_move) GROUP BY WareID, StockID) WHERE abs(q) > "
+         "1e-6 OR abs(v) > 1e-6"},
+        {"2 no emptied lot keeps value", "SELECT COUNT(*) FROM AAAAAEY WHERE abs(Quantity) < 1e-9 AND abs(SumTo) > 1e-9"},
+        {"3 stock account = lots",
+         "SELECT abs((SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAA WHERE AccountID = '0000100001') - (SELECT COALESCE(SUM(SumTo), 0) "
+         "FROM AAAAAEY)) > 1e-6"},
+        {"4 balances = opening + lines",
+         "SELECT COUNT(*) FROM AAAAAAA A WHERE abs(A.SumTo - A.SumTo00 - (SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN N WHERE "
+         "N.AccountID = A.AccountID AND N.CompanyID = A.CompanyID)) > 1e-6"},
+        {"5 every bill balances",
+         "SELECT COUNT(*) FROM (SELECT BillID, SUM(CASE WHEN substr(AccountID, 1, 5) IN ('00001', '00004', '00006') THEN SumTo ELSE "
+         "-SumTo END) s FROM AAAAAAN GROUP BY BillID) WHERE abs(s) > 1e-6"},
+        {"6 partner balances = their lines",
+         "SELECT COUNT(*) FROM AAAAABW W WHERE abs(W.ReceiveSumTo - W.InitReceiveSumTo - (SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN "
+         "N WHERE N.AccountID = '0000100005' AND N.ClientID = W.ClientID AND N.CompanyID = W.CompanyID)) > 1e-6 OR "
+         "abs(W.PayableSumTo - W.InitPayableSumTo - (SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN N WHERE N.AccountID = '0000200001' "
+         "AND N.ClientID = W.ClientID AND N.CompanyID = W.CompanyID)) > 1e-6"},
+        {"6 partner = its companies",
+         "SELECT COUNT(*) FROM AAAAABY Y WHERE abs(COALESCE(Y.ReceiveSumTo, 0) - (SELECT COALESCE(SUM(ReceiveSumTo), 0) FROM AAAAABW "
+         "W WHERE W.ClientID = Y.SelfID)) > 1e-6"},
+        {"9 posted bills keep their rows in one posted group",
+         "SELECT COUNT(*) FROM AAAAABG B WHERE Draft = 2 AND ((SELECT COUNT(*) FROM AAAAAAR R WHERE R.BillID = B.BillID) > 0 OR "
+         "(SELECT COUNT(*) > 0 FROM AAAAABB X WHERE X.BillID = B.BillID) + (SELECT COUNT(*) > 0 FROM AAAAAAP X WHERE X.BillID = "
+         "B.BillID) + (SELECT COUNT(*) > 0 FROM AAAAAAT X WHERE X.BillID = B.BillID) <> 1)"},
+        {"9 no bill waits to post", "SELECT COUNT(*) FROM AAAAABG WHERE Draft = 3"},
+    };
+    QStringList broken;
+    for (const Check& c : checks)
+        if (Server.scalar(QString::fromLatin1(c.sql)).toDouble() != 0)
+            broken << QString::fromUtf8(c.name);
+    return broken;
+}
+
+namespace {
+
+// The row every case enters: 2 boxes of 12 at 240 a box, discount 0.9, tax 13 %. Worked by hand:
+// amount 480, discounted price 216 and amount 432, tax-inclusive price 244.08 and amount 488.16,
+// tax 56.16; stored per piece: 24 pieces at 20, discounted 18, tax-inclusive 20.34.
+constexpr double kBoxes = 2, kBoxPrice = 240, kDiscount = 0.9, kTaxPercent = 13, kRate = 12;
+const char* const kStoredRow = "24|20|480|0.9|18|432|0.13|20.34|56.16|488.16";
+constexpr double kPieces = 24, kTaxSumTo = 488.16;
+// The stock the fixture buys first: 120 pieces at 8.
+constexpr double kStartPieces = 120, kStartPrice = 8;
+
+QString fig(double v)
+{
+    const double r = std::round(v * 10000) / 10000;
+    return QString::number(r == 0 ? 0.0 : r, 'g', 12);
+}
+
+// The answer a Yes of the message form gives.
+QString yes() { return QStringLiteral("myyes"); }
+
+class Contract
+{
+public:
+    explicit Contract(const TBillFormCase& c) : m_case(c) {}
+    void run();
+
+private:
+    double num(const QString& sql) const { return m_server.scalar(sql).toDouble(); }
+    double stock() const { return num(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE WareID = 'W1'")); }
+    double stockValue() const { return num(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAEY WHERE WareID = 'W1'")); }
+    double partner() const
+    {
+        return num(QStringLiteral("SELECT COALESCE(ReceiveSumTo, 0) - COALESCE(PayableSumTo, 0) FROM AAAAABY WHERE SelfID = '%1'")
+                       .arg(partnerID()));
+    }
+    QString partnerID() const { return billtypes::IsBuyBillType(m_case.BillType) ? QStringLiteral("S1") : QStringLiteral("C1"); }
+    bool comesIn() const { return !billtypes::IsStockOutBill(m_case.BillType, 1); }
+    // The goods row of a bill as "quantity|price|amount|discount|discounted price|discounted
+    // amount|tax rate|tax-inclusive price|tax|tax-inclusive amount", signs dropped.
+    QString storedRow(qint64 id) const
+    {
+        QStringList parts;
+        for (const char* col : {"Quantity", "Price", "SumTo", "Discount", "DiscountPrice", "DiscountSumTo", "Tax", "TaxPrice",
+                                "TaxAtion", "TaxSumTo"})
+            parts << fig(std::abs(num(QStringLiteral("SELECT %1 FROM (SELECT * FROM AAAAAAR UNION ALL SELECT * FROM AAAAABB UNION ALL "
+                                                     "SELECT * FROM AAAAAAP UNION ALL SELECT * FROM AAAAAAT) WHERE BillID = %2 AND "
+                                                     "WareID <> ''")
+                                          .arg(QLatin1String(col))
+                                          .arg(id))));
+        return parts.join(QLatin1Char('|'));
+    }
+    void invariants(const char* step) const
+    {
+        EXPECT_EQ(BrokenInvariants(m_server), QStringList()) << m_case.Form << " " << m_case.BillType << " after " << step;
+    }
+    QStringList asked() const
+    {
+        QStringList t;
+        for (const auto& r : seam::takeAsked())
+            t << r.text;
+        return t;
+    }
+    void fixture();
+    void fill(TfrmBaseBillForm* f);
+    static TfrmBaseBillForm* formOf(qint64 id);
+
+    const TBillFormCase& m_case;
+    TempHome m_home;
+    TestServer m_server;
+};
+
+void Contract::fixture()
+{
+    m_server.sql(QStringLiteral(
+        "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+        "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('S1', '00000', '供应商S'), ('C1', '00000', '客户C');"
+        "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', '仓库K');"
+        "INSERT INTO AAAAAFN (SelfID, ParentID, LongName) VALUES ('U2', '00000', '箱');"
+        "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode, UnitName0) VALUES ('W1', '00000', 'W', '商品W', 0, '个');"
+        "INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, UnitRate) VALUES ('W1', 1, 'U2', '箱', 12)"));
+    // The stock a bill going out takes from: bought before, as a draft posted on the server.
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    m_server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, StockID, CompanyID, AuditingMan, "
+                                "OldAbolish, Abolish) VALUES (90, 112, 1, '%1', 'START', 'S1', 'K1', '00001', '00000', 'F', 'F');"
+                                "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, Price, DiscountPrice, TaxPrice, SumTo, "
+                                "DiscountSumTo, TaxSumTo, Discount, Orientation, StockID, UnitRate) VALUES (91, 90, 'W1', %2, %3, %3, "
+                                "%3, %4, %4, %4, 1, 1001, 'K1', 1)")
+                     .arg(today)
+                     .arg(kStartPieces)
+                     .arg(kStartPrice)
+                     .arg(kStartPieces * kStartPrice));
+    QVariant result = -9, o1, o2, o3, o4;
+    ASSERT_TRUE(DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), QStringLiteral("00001"), EditionCode, 90, 112, 0, 0,
+                                     Var(result), Var(o1), Var(o2), Var(o3), Var(o4)));
+    ASSERT_EQ(result.toInt(), 0);
+}
+
+void Contract::fill(TfrmBaseBillForm* f)
+{
+    f->ClientID = partnerID();
+    if (QLineEdit* e = f->HeadEdit(QStringLiteral("object_edit")))
+        e->setText(partnerID());
+    f->StockID = QStringLiteral("K1");
+    if (QLineEdit* e = f->HeadEdit(QStringLiteral("stock_edit")))
+        e->setText(QStringLiteral("仓库K"));
+    TBaseRecord w;
+    w.SelfID = QStringLiteral("W1");
+    w.CodeName = QStringLiteral("W");
+    w.LongName = QStringLiteral("商品W");
+    w.UnitRowNumber = 1;
+    w.UnitID = QStringLiteral("U2");
+    w.UnitName = QStringLiteral("箱");
+    w.UnitRate = kRate;
+    f->SetRowWare(w, 1);
+    ASSERT_EQ(f->Rows[1].UnitNo, 1) << "the row is in boxes";
+    // Typed as a user types: each cell, then the row is worked out again.
+    auto type = [f](int col, double v) {
+        f->CurRow = 1;
+        f->CurCol = col;
+        f->OldCellText = f->MainGrid->GetCellByColID(col, 1);
+        f->MainGrid->SetCellByColID(col, 1, QString::number(v));
+        f->CalcRow(f->MainGrid, f->Rows, col);
+    };
+    type(BillColQuantity, kBoxes);
+    type(BillColPrice, kBoxPrice);
+    type(BillColDiscount, kDiscount);
+    type(BillColTax, kTaxPercent);
+    f->CurCol = -1;
+    EXPECT_EQ(f->MainGrid->GetCellByColID(BillColTaxSumTo, 1).toDouble(), kTaxSumTo) << "the grid shows the figures worked by hand";
+    EXPECT_EQ(f->MainGrid->GetCellByColID(BillColTaxAtion, 1).toDouble(), 56.16);
+}
+
+TfrmBaseBillForm* Contract::formOf(qint64 id)
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = dynamic_cast<TfrmBaseBillForm*>(w); f && f->BillID == id && f->isVisible())
+            return f;
+    return nullptr;
+}
+
+void Contract::run()
+{
+    // Whatever stops the run, the session's globals are left clean for the next case.
+    struct Cleanup
+    {
+        std::unique_ptr<TDataModule1>* dm;
+        ~Cleanup()
+        {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                w->close();
+            QApplication::processEvents();
+            seam::scriptModal(false);
+            std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+            DataModule1 = nullptr;
+            dm->reset();
+        }
+    };
+    std::unique_ptr<TDataModule1> dm;
+    Cleanup cleanup{&dm};
+    SetExeDir(m_home.path());
+    ASSERT_TRUE(m_server.serveWithoutLogin());
+    dm = std::make_unique<TDataModule1>();
+    DataModule1 = dm.get();
+    ASSERT_TRUE(logInClient(*dm, m_server));
+    ClearEntryProcs();
+    InstallSubsystems();
+    std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+    SysConfigCache[11] = SysConfigCache[12] = true;   // the discount and tax columns
+    seam::scriptModal(true);
+    seam::takeAsked();
+    fixture();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    invariants("the fixture");
+
+    TfrmMainWindow_RZ main;
+    main.resize(1280, 800);
+    main.show();
+    // A second bill form of the same kind stays open beside the one under test.
+    QPointer<TfrmBaseBillForm> other = m_case.OpenNew(115);
+    ASSERT_TRUE(other);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const int sign = comesIn() ? 1 : -1;
+    const double stock0 = stock(), partner0 = partner();
+
+    // New, filled, saved as a draft.
+    qint64 draft = 0;
+    {
+        TfrmBaseBillForm* f = m_case.OpenNew(m_case.BillType);
+        ASSERT_TRUE(f);
+        fill(f);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_EQ(f->SaveBill(1), 2) << asked().join(QLatin1Char('|')).toStdString();
+        draft = m_server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 1 AND BillType = %1").arg(m_case.BillType))
+                    .toLongLong();
+        ASSERT_GT(draft, 0);
+        EXPECT_EQ(storedRow(draft), QString::fromLatin1(kStoredRow)) << "the draft stores what the grid shows";
+        EXPECT_EQ(num(QStringLiteral("SELECT UnitNo * 100 + UnitRate FROM AAAAAAR WHERE BillID = %1").arg(draft)), 112);
+        f->close();
+    }
+    invariants("saving the draft");
+    EXPECT_DOUBLE_EQ(stock(), stock0);
+
+    // Reopened from the draft list, shown as entered, posted from its form.
+    TFilterRecord none;
+    TfrmQueryDraftBill* drafts = ShowDraftBills(401, 1, none, true, QString());
+    ASSERT_TRUE(drafts);
+    int row = -1;
+    for (int r = 1; r < drafts->MainGrid->RowCount() && drafts->IsDataRow(r); ++r)
+        if (drafts->RowBillID(r) == draft)
+            row = r;
+    ASSERT_GT(row, 0);
+    drafts->MainGrid->SetRow(row);
+    drafts->tbEditClick();
+    QApplication::processEvents();
+    TfrmBaseBillForm* reopened = formOf(draft);
+    ASSERT_TRUE(reopened) << "the draft opened in its form";
+    EXPECT_EQ(reopened->MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("箱"));
+    EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColQuantity, 1).toDouble(), kBoxes);
+    EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColPrice, 1).toDouble(), kBoxPrice);
+    EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColDiscount, 1).toDouble(), kDiscount);
+    EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColTax, 1).toDouble(), kTaxPercent);
+    EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColTaxSumTo, 1).toDouble(), kTaxSumTo);
+    seam::takeAsked();
+    ASSERT_EQ(reopened->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    QApplication::processEvents();
+    const QStringList afterPost = asked();
+    EXPECT_TRUE(afterPost.filter(QStringLiteral("草稿删除失败")).isEmpty()) << afterPost.join(QLatin1Char('|')).toStdString();
+    const qint64 posted = m_server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 2 AND BillType = %1")
+                                              .arg(m_case.BillType))
+                              .toLongLong();
+    ASSERT_GT(posted, 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 1")), 0) << "the draft left the drafts";
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 2 AND BillType = %1").arg(m_case.BillType)), 1)
+        << "posted once";
+    EXPECT_EQ(storedRow(posted), QString::fromLatin1(kStoredRow)) << "posted as the grid showed it";
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM (SELECT * FROM AAAAABB UNION ALL SELECT * FROM AAAAAAP UNION ALL SELECT * FROM "
+                                 "AAAAAAT) WHERE BillID = %1 AND WareID <> '' AND (Quantity < 0) + (SumTo < 0) + (TaxSumTo < 0) + "
+                                 "(DiscountSumTo < 0) + (TaxAtion < 0) NOT IN (0, 5)")
+                      .arg(posted)),
+              0)
+        << "the posted row's figures carry one sign";
+    EXPECT_DOUBLE_EQ(stock(), stock0 + sign * kPieces);
+    EXPECT_NEAR(std::abs(partner() - partner0), kTaxSumTo, 1e-6);
+    invariants("posting the reopened draft");
+    const double stockPosted = stock(), valuePosted = stockValue(), partnerPosted = partner();
+    if (!comesIn())
+        EXPECT_NEAR(valuePosted, kStartPieces * kStartPrice - kPieces * kStartPrice, 1e-6) << "out at the average cost of 8";
+    drafts->close();
+
+    // The journal lists it once; reversed, everything goes back.
+    TFilterRecord period;
+    period.BeginDate = QDate::currentDate().addDays(-1);
+    period.EndDate = QDate::currentDate().addDays(1);
+    TfrmQueryFareCourse* journal = ShowBillJournal(405, QLatin1Char('O'), period, QString(), true);
+    ASSERT_TRUE(journal);
+    auto rowOf = [journal](qint64 id) {
+        int found = -1, count = 0;
+        for (int r = 1; r < journal->MainGrid->RowCount() && journal->IsDataRow(r); ++r)
+            if (journal->RowBillID(r) == id) {
+                found = r;
+                ++count;
+            }
+        return count == 1 ? found : -count;
+    };
+    ASSERT_GT(rowOf(posted), 0) << "the journal shows the bill once";
+    for (int r = 1; r < journal->MainGrid->RowCount(); ++r)
+        journal->MainGrid->SetRowSelected(r, r == rowOf(posted));
+    journal->MainGrid->SetRow(rowOf(posted));
+    seam::queueAnswer(yes());
+    seam::queueAnswer(QStringLiteral("myok"));
+    journal->tbRedClick();
+    EXPECT_EQ(asked().value(1), QStringLiteral("共有1张单据红字反冲完毕，按确认继续!"));
+    const qint64 copy = m_server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE Abolish = 'T' AND RedOfBillID = %1").arg(posted))
+                            .toLongLong();
+    ASSERT_GT(copy, 0);
+    EXPECT_DOUBLE_EQ(stock(), stock0);
+    EXPECT_NEAR(partner(), partner0, 1e-6);
+    EXPECT_EQ(m_server.scalar(QStringLiteral("SELECT OldAbolish || Abolish FROM AAAAABG WHERE BillID = %1").arg(posted)).toString(),
+              QStringLiteral("TF"));
+    EXPECT_EQ(m_server.scalar(QStringLiteral("SELECT OldAbolish || Abolish FROM AAAAABG WHERE BillID = %1").arg(copy)).toString(),
+              QStringLiteral("TT"));
+    invariants("the reversal");
+
+    // Alt+U on the red copy undoes the reversal.
+    ASSERT_GT(rowOf(copy), 0);
+    journal->MainGrid->SetRow(rowOf(copy));
+    seam::queueAnswer(yes());
+    seam::queueAnswer(QStringLiteral("myok"));
+    journal->tbUnRedClick();
+    EXPECT_EQ(asked().value(1), QStringLiteral("红字反冲完毕，按确认继续!"));
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillID = %1").arg(copy)), 0);
+    EXPECT_EQ(m_server.scalar(QStringLiteral("SELECT OldAbolish || Abolish FROM AAAAABG WHERE BillID = %1").arg(posted)).toString(),
+              QStringLiteral("FF"));
+    EXPECT_DOUBLE_EQ(stock(), stockPosted);
+    EXPECT_NEAR(stockValue(), valuePosted, 1e-6);
+    EXPECT_NEAR(partner(), partnerPosted, 1e-6);
+    invariants("undoing the reversal");
+    journal->close();
+
+    // Another draft posted in batch from the list.
+    {
+        TfrmBaseBillForm* f = m_case.OpenNew(m_case.BillType);
+        ASSERT_TRUE(f);
+        fill(f);
+        ASSERT_EQ(f->SaveBill(1), 2) << asked().join(QLatin1Char('|')).toStdString();
+        f->close();
+    }
+    const qint64 second = m_server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 1")).toLongLong();
+    ASSERT_GT(second, 0);
+    drafts = ShowDraftBills(401, 1, none, true, QString());
+    row = -1;
+    for (int r = 1; r < drafts->MainGrid->RowCount() && drafts->IsDataRow(r); ++r)
+        if (drafts->RowBillID(r) == second)
+            row = r;
+    ASSERT_GT(row, 0);
+    for (int r = 1; r < drafts->MainGrid->RowCount(); ++r)
+        drafts->MainGrid->SetRowSelected(r, r == row);
+    drafts->MainGrid->SetRow(row);
+    seam::queueAnswer(yes());
+    seam::queueAnswer(QStringLiteral("myok"));
+    drafts->tbJobClick();
+    const QStringList batch = asked();
+    EXPECT_EQ(drafts->LastPosted, 1) << batch.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 1")), 0);
+    const qint64 batchPosted = m_server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE Draft = 2 AND BakBillID = %1").arg(second))
+                                   .toLongLong();
+    ASSERT_GT(batchPosted, 0);
+    EXPECT_EQ(storedRow(batchPosted), QString::fromLatin1(kStoredRow));
+    EXPECT_DOUBLE_EQ(stock(), stockPosted + sign * kPieces);
+    EXPECT_NEAR(std::abs(partner() - partnerPosted), kTaxSumTo, 1e-6);
+    invariants("the batch post");
+    drafts->close();
+
+    // The posted bill's print preview opens and closes.
+    ASSERT_TRUE(OpenBillProc);
+    ASSERT_TRUE(OpenBillProc(nullptr, m_case.BillType, int(batchPosted), QLatin1Char('D'), QLatin1Char('I'), 0, {}));
+    QApplication::processEvents();
+    TfrmBaseBillForm* view = formOf(batchPosted);
+    ASSERT_TRUE(view);
+    EXPECT_DOUBLE_EQ(view->MainGrid->GetCellByColID(BillColTaxSumTo, 1).toDouble(), kTaxSumTo);
+    QAction* preview = view->findChild<QAction*>(QStringLiteral("mPreview"));
+    ASSERT_TRUE(preview);
+    bool previewed = false;
+    // A preview that waits for the user is closed as a user would.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            previewed = true;
+            modal->close();
+        }
+    });
+    closer.start(200);
+    const int windowsBefore = int(QApplication::topLevelWidgets().size());
+    preview->trigger();
+    QApplication::processEvents();
+    closer.stop();
+    previewed = previewed || int(QApplication::topLevelWidgets().size()) > windowsBefore || !seam::takeAsked().isEmpty();
+    EXPECT_TRUE(previewed) << "the preview showed";
+    view->close();
+    invariants("the preview");
+
+    // The other form was left as it was.
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->BillID, 0);
+    EXPECT_TRUE(other->Rows[1].WareID.isEmpty());
+    other->close();
+    if (qEnvironmentVariableIsSet("MERX_SHOT_DIR"))
+        main.grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(QStringLiteral("contract_%1.png").arg(m_case.BillType)));
+}
+
+} // namespace
+
+void RunBillFormContract(const TBillFormCase& Case)
+{
+    Contract c(Case);
+    c.run();
+}
+
+} // namespace testkit

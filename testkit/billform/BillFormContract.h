@@ -1,0 +1,38 @@
+#pragma once
+// The contract every goods bill form keeps, run on a real TarvoServer with the form inside the real
+// main window beside a second bill form: a new bill with a row in a second unit with discount and
+// tax, saved as a draft, reopened from the draft list and posted from the form, the list's own
+// clean-up, the journal's reversal and its undoing (Alt+U on the red copy), another draft posted in
+// batch from the list, and the print preview. After every step the books' invariants hold, the
+// bill's stored rows are those worked out by hand, and stock and partner balances move as the
+// figures say.
+//
+// A bill form takes part by one row of the table in tst_billformcontract.cpp: its form, the bill
+// type and how to open a new bill of it.
+#include "TestServer.h"
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+class TfrmBaseBillForm;
+
+namespace testkit {
+
+struct TBillFormCase
+{
+    const char* Form;      // the form's class, for messages
+    int BillType;
+    // Opens a new bill of the type as a child of the main window and returns it.
+    std::function<TfrmBaseBillForm*(int BillType)> OpenNew;
+};
+
+// What broke of the books' invariants (stock lots against moves, the stock account against the
+// lots, balances against their lines, every bill balanced, partner balances, posted bills with
+// their rows, no bill waiting to post); empty when all hold.
+QStringList BrokenInvariants(const TestServer& Server);
+
+// Runs the contract for one case; failures are reported through gtest.
+void RunBillFormContract(const TBillFormCase& Case);
+
+} // namespace testkit
