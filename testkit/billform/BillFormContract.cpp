@@ -141,6 +141,14 @@ private:
     }
     void fixture();
     void fill(TfrmBaseBillForm* f);
+    // With MERX_SHOT_DIR set, the main window as the user sees it at this step.
+    void shot(QWidget* Main, const QString& Step) const
+    {
+        if (!qEnvironmentVariableIsSet("MERX_SHOT_DIR"))
+            return;
+        QApplication::processEvents();
+        Main->grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(QStringLiteral("contract_%1_%2.png").arg(m_case.BillType).arg(Step)));
+    }
     static TfrmBaseBillForm* formOf(qint64 id);
 
     const TBillFormCase& m_case;
@@ -270,6 +278,7 @@ void Contract::run()
         fill(f);
         if (::testing::Test::HasFatalFailure())
             return;
+        shot(&main, QStringLiteral("1_filled"));
         ASSERT_EQ(f->SaveBill(1), 2) << asked().join(QLatin1Char('|')).toStdString();
         draft = m_server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 1 AND BillType = %1").arg(m_case.BillType))
                     .toLongLong();
@@ -301,6 +310,7 @@ void Contract::run()
     EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColDiscount, 1).toDouble(), kDiscount);
     EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColTax, 1).toDouble(), kTaxPercent);
     EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColTaxSumTo, 1).toDouble(), kTaxSumTo);
+    shot(&main, QStringLiteral("2_reopened"));
     seam::takeAsked();
     ASSERT_EQ(reopened->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
     QApplication::processEvents();
@@ -344,6 +354,7 @@ void Contract::run()
         return count == 1 ? found : -count;
     };
     ASSERT_GT(rowOf(posted), 0) << "the journal shows the bill once";
+    shot(&main, QStringLiteral("3_journal"));
     for (int r = 1; r < journal->MainGrid->RowCount(); ++r)
         journal->MainGrid->SetRowSelected(r, r == rowOf(posted));
     journal->MainGrid->SetRow(rowOf(posted));
@@ -445,8 +456,7 @@ void Contract::run()
     EXPECT_EQ(other->BillID, 0);
     EXPECT_TRUE(other->Rows[1].WareID.isEmpty());
     other->close();
-    if (qEnvironmentVariableIsSet("MERX_SHOT_DIR"))
-        main.grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(QStringLiteral("contract_%1.png").arg(m_case.BillType)));
+    shot(&main, QStringLiteral("4_end"));
 }
 
 } // namespace

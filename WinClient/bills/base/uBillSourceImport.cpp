@@ -2,6 +2,7 @@
 // into the free rows), the order path (every open row of one order, appended), and the jump
 // back to a row's source.
 #include "uBaseBillForm.h"
+#include "uBillCalc.h"
 #include "uFieldText.h"
 #include "uBillRows.h"
 #include "BillTypeKinds.h"
@@ -373,13 +374,13 @@ void TfrmBaseBillForm::tbInputBuyConsultClick(TTBItem* Sender)
         rec.UnitID = FieldText(ds, "UnitID").trimmed();
         rec.UnitRate = fieldNum(ds, "UnitRate") > 0 ? fieldNum(ds, "UnitRate") : 1.0;
         // The server keeps base units and prices per base unit; the row shows its own unit.
-        const double open = (fieldNum(ds, "Quantity") - fieldNum(ds, "TOQuantity")) / rec.UnitRate;
+        const double open = ShownQuantity(rec, fieldNum(ds, "Quantity") - fieldNum(ds, "TOQuantity"));
         cell(BillColQuantity, RoundToKindStr(1, open));
         cell(BillColUnitRate, FieldText(ds, "ReferUnitRate"));
         cell(BillColReferQuantity, FieldText(ds, "ReferQuantity"));
         if (shown(MainGrid, BillColUnitQuantity) && rec.UnitRate > 1)
             cell(BillColUnitQuantity, RoundToKindStr(1, open / rec.UnitRate));
-        cell(BillColPrice, RoundToKindStr(2, fieldNum(ds, "PRICE") * rec.UnitRate));
+        cell(BillColPrice, RoundToKindStr(2, ShownPrice(rec, fieldNum(ds, "PRICE"))));
         cell(BillColTax, RoundToKindStr(5, fieldNum(ds, "TAX") * 100));
         cell(BillColDiscount, FieldText(ds, "DISCOUNT"));
         cell(BillColUnit, FieldText(ds, "uLongName"));

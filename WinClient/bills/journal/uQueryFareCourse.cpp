@@ -545,7 +545,7 @@ void TfrmQueryFareCourse::tbRedClick()
         }
         QString company;
         GetCompanyID(company);
-        QVariant v1, v2, v3, v4, result = -9;
+        QVariant v1, result = -9;
         const bool card = reverseOnServer(id, company, v1, result);
         lastNumber = number;
         if (result.toInt() >= 0) {

@@ -470,3 +470,63 @@ TEST_F(BillCalcServer, PickRowStockBatch)
     EXPECT_EQ(f.MainGrid->GetCellByColID(BillColQuantity, 1), QStringLiteral("4"));
     EXPECT_EQ(f.MainGrid->GetCellByColID(BillColSumTo, 1), QStringLiteral("8"));
 }
+
+// A row in boxes of 12 with discount and tax, as the grid shows it, is stored per piece with every
+// figure of the row; shown again from its stored figures it reads as it was typed. Without the
+// discount and tax columns the stored discount is 1 and the row's price and amount stand for the
+// discounted and tax-inclusive figures.
+TEST_F(BillCalc, StoredRowFiguresRoundTripThroughTheOneConversion)
+{
+    SysConfigCache[11] = SysConfigCache[12] = true;   // the discount and tax columns
+    layOut(115);
+    SysConfigCache[11] = SysConfigCache[12] = false;
+    TBillCalcEnv e = env(115, {11, 12});
+    rows[1].UnitNo = 1;
+    rows[1].UnitRate = 12;
+    edit(e, BillColQuantity, QStringLiteral("2"));
+    edit(e, BillColPrice, QStringLiteral("240"));
+    edit(e, BillColDiscount, QStringLiteral("0.9"));
+    edit(e, BillColTax, QStringLiteral("13"));
+    ASSERT_EQ(cell(BillColTaxSumTo).toDouble(), 488.16);
+    const TStoredRowFigures f = StoredRowFigures(&g, rows, 1);
+    EXPECT_DOUBLE_EQ(f.Quantity, 24);
+    EXPECT_DOUBLE_EQ(f.Price, 20);
+    EXPECT_DOUBLE_EQ(f.SumTo, 480);
+    EXPECT_DOUBLE_EQ(f.Discount, 0.9);
+    EXPECT_DOUBLE_EQ(f.DiscountPrice, 18);
+    EXPECT_DOUBLE_EQ(f.DiscountSumTo, 432);
+    EXPECT_DOUBLE_EQ(f.Tax, 0.13);
+    EXPECT_DOUBLE_EQ(f.TaxPrice, 20.34);
+    EXPECT_DOUBLE_EQ(f.TaxAtion, 56.16);
+    EXPECT_DOUBLE_EQ(f.TaxSumTo, 488.16);
+
+    const QMap<int*, QString> shown{{&BillColQuantity, cell(BillColQuantity)}, {&BillColPrice, cell(BillColPrice)},
+                                    {&BillColDiscountPrice, cell(BillColDiscountPrice)}, {&BillColTaxPrice, cell(BillColTaxPrice)},
+                                    {&BillColTax, cell(BillColTax)}, {&BillColTaxAtion, cell(BillColTaxAtion)},
+                                    {&BillColTaxSumTo, cell(BillColTaxSumTo)}, {&BillColDiscountSumTo, cell(BillColDiscountSumTo)}};
+    g.ClearData();
+    TStoredRowFigures posted = f;   // a posted sale row carries the sign of its effect
+    posted.Quantity = -f.Quantity;
+    posted.SumTo = -f.SumTo;
+    posted.TaxAtion = -f.TaxAtion;
+    ShowStoredRowFigures(&g, rows, 1, posted);
+    for (auto it = shown.begin(); it != shown.end(); ++it)
+        EXPECT_EQ(cell(*it.key()).toDouble(), it.value().toDouble()) << "column " << *it.key();
+    EXPECT_DOUBLE_EQ(cell(BillColBaseQty).toDouble(), 24);
+
+    // A stored piece price comes back as the box price and goes back unchanged.
+    EXPECT_DOUBLE_EQ(ShownPrice(12, 200.0 / 12), 200);
+    EXPECT_DOUBLE_EQ(StoredPrice(12, 200), 200.0 / 12);
+    EXPECT_DOUBLE_EQ(UnitRateOf(0, 12), 1) << "a base-unit row has no rate";
+
+    layOut(115);
+    TBillCalcEnv plain = env(115);
+    edit(plain, BillColQuantity, QStringLiteral("3"));
+    edit(plain, BillColPrice, QStringLiteral("10"));
+    const TStoredRowFigures p = StoredRowFigures(&g, rows, 1);
+    EXPECT_DOUBLE_EQ(p.Discount, 1);
+    EXPECT_DOUBLE_EQ(p.Tax, 0);
+    EXPECT_DOUBLE_EQ(p.TaxAtion, 0);
+    EXPECT_DOUBLE_EQ(p.DiscountSumTo, 30);
+    EXPECT_DOUBLE_EQ(p.TaxSumTo, 30);
+}

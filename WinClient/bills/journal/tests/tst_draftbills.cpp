@@ -116,7 +116,7 @@ TEST(DraftPostRules, MasterAndRowChecksInOrder)
         {[](TDraftMaster&, TDraftRow& r, TDraftPostSettings& y) { r.Price = 115.0 / 12; y.Item61 = true; }, TDraftCheck::Ask, "售价低于进价，是否继续过账?"},
         // The message speaks of the case: its price and the purchase price of 12 pieces.
         {[](TDraftMaster&, TDraftRow& r, TDraftPostSettings& y) { r.Price = 115.0 / 12; y.Item61 = true; }, TDraftCheck::Ask,
-         "最近进价：120.00\n本次售价：115.00"},
+         "最近进价：120\n本次售价：115"},
         {[](TDraftMaster&, TDraftRow& r, TDraftPostSettings&) { r.Price = 115.0 / 12; }, TDraftCheck::Pass, ""},
         {[](TDraftMaster&, TDraftRow& r, TDraftPostSettings& y) { r.Price = 120.0 / 12; y.Item16 = true; }, TDraftCheck::Pass, ""},
         {[](TDraftMaster& x, TDraftRow& r, TDraftPostSettings&) { x.BillType = 112; r.Price = 150.0 / 12; }, TDraftCheck::Ask, "进价异常，是否继续过账?"},

@@ -954,3 +954,86 @@ TEST_F(SellBuy, ColourAndSizeOfRowsKeptThroughDraftAndPost)
     EXPECT_DOUBLE_EQ(stockQty(), 5);
     EXPECT_TRUE(askedTexts().isEmpty());
 }
+
+// What the grid shows is what posts: a sale with a 10 % discount and 13 % tax stores and posts
+// the row's discount, discounted and tax-inclusive figures and its tax, and the partner owes the
+// tax-inclusive amount.
+TEST_F(SellBuy, DiscountAndTaxPostAsTheGridShowsThem)
+{
+    SysConfigCache[11] = SysConfigCache[12] = true;
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 20, 8, 0), 1);
+    TfrmBillSellBuy f;
+    fill(f, 115, QStringLiteral("C1"), 0, 0, 0);
+    auto type = [&f](int col, const QString& text) {
+        f.CurRow = 1;
+        f.CurCol = col;
+        f.OldCellText = f.MainGrid->GetCellByColID(col, 1);
+        f.MainGrid->SetCellByColID(col, 1, text);
+        f.CalcRow(f.MainGrid, f.Rows, col);
+    };
+    type(BillColQuantity, QStringLiteral("10"));
+    type(BillColPrice, QStringLiteral("20"));
+    type(BillColDiscount, QStringLiteral("0.9"));
+    type(BillColTax, QStringLiteral("13"));
+    f.CurCol = -1;
+    ASSERT_EQ(f.MainGrid->GetCellByColID(BillColTaxSumTo, 1).toDouble(), 203.4);
+    ASSERT_EQ(f.SaveBill(0), 1);
+    SysConfigCache[11] = SysConfigCache[12] = false;
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT abs(Quantity) || '|' || Discount || '|' || DiscountPrice || '|' || abs(DiscountSumTo) || "
+                                           "'|' || Tax || '|' || TaxPrice || '|' || abs(TaxAtion) || '|' || abs(TaxSumTo) FROM AAAAABB "
+                                           "WHERE WareID = 'W1'"))
+                  .toString(),
+              QStringLiteral("10.0|0.9|18.0|180.0|0.13|20.34|23.4|203.4"));
+    EXPECT_DOUBLE_EQ(receivable(), 203.4);
+}
+
+// Posting sets the wares' purchase prices only for an operator with right 590.
+TEST_F(SellBuy, PurchasePriceWrittenBackOnlyWithRight590)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET IntoPrice = 5 WHERE SelfID = 'W1'"));
+    {
+        testkit::OperatorRights rights({{112, 1}, {112, 2}, {112, 3}});
+        ASSERT_EQ(post(112, QStringLiteral("S1"), 4, 9, 0), 1);
+        EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT IntoPrice FROM AAAAAFT WHERE SelfID = 'W1'")), 5) << "without 590 it stays";
+        rights.allow(590, 1);
+        ASSERT_EQ(post(112, QStringLiteral("S1"), 4, 9, 0), 1);
+        EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT IntoPrice FROM AAAAAFT WHERE SelfID = 'W1'")), 9);
+    }
+}
+
+// A new header store goes onto every row: at once while the rows show no store column, after
+// asking when they do.
+TEST_F(SellBuy, NewHeaderStoreChangesEveryRow)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K2', '00000', '仓库二')"));
+    seam::onAsk([](const seam::ModalRequest& r) {
+        if (r.kind != QLatin1String("SelectBasic"))
+            return;
+        if (auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>())) {
+            form->MainGrid->SetRow(1);
+            form->tbSelectClick();
+        }
+    });
+    TfrmBillSellBuy f;
+    fill(f, 112, QStringLiteral("S1"), 2, 8, 0);
+    f.SetRowWare(ware(), 2);
+    f.MainGrid->SetCellByColID(BillColQuantity, 2, QStringLiteral("1"));
+    f.MainGrid->SetCellByColID(BillColPrice, 2, QStringLiteral("8"));
+    f.MainGrid->SetCellByColID(BillColSumTo, 2, QStringLiteral("8"));
+    ASSERT_EQ(f.Rows[2].StockID, QStringLiteral("K1"));
+    const int storeCol = f.MainGrid->IndexOfColID(BillColStock);
+    const bool shown = storeCol >= 0 && f.MainGrid->ColWidths(storeCol) > 0;
+    if (shown)
+        seam::queueAnswer(QStringLiteral("myok"));
+    f.Stock_Edit->setText(QStringLiteral("仓库二"));
+    seam::takeAsked();
+    ASSERT_TRUE(f.PickHeader(f.Stock_Edit));
+    seam::onAsk(nullptr);
+    EXPECT_EQ(f.StockID, QStringLiteral("K2"));
+    EXPECT_EQ(askedTexts(), shown ? QStringList{QStringLiteral("当前启用了多仓库，是否改变所有行的仓库！")} : QStringList());
+    EXPECT_EQ(f.Rows[1].StockID, QStringLiteral("K2"));
+    EXPECT_EQ(f.Rows[2].StockID, QStringLiteral("K2"));
+    ASSERT_EQ(f.SaveBill(0), 1);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE StockID = 'K2'")), 3);
+    EXPECT_DOUBLE_EQ(stockQty(), 0) << "nothing stayed in the old store";
+}
