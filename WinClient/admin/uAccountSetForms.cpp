@@ -4,6 +4,7 @@
 #include "uDataModule.h"
 #include "uLocalSettings.h"
 #include "uSeams.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include <QGridLayout>
 #include <QGroupBox>
@@ -175,9 +176,8 @@ void TfrmDeleteDataBase::BitBtn1Click()
         const QString file = QStringLiteral("DEL_") + m_dbName + QStringLiteral("_") + seam::now().date().toString(QStringLiteral("yyyyMMdd"));
         const int backup = serverResult(disp::BackupDatabase, EditionCode, m_dbName, file, QStringLiteral("Backup"));
         if (backup == -1
-            && ShowMsg(QStringLiteral("提示"), QStringLiteral("服务器上存在同名的备份文件，是否忽略备份强制删除！"), QStringLiteral("myyesno"), QString(),
-                       QStringLiteral("stop"))
-                   != QLatin1String("myyes"))
+            && !AskYes(QStringLiteral("提示"), QStringLiteral("服务器上存在同名的备份文件，是否忽略备份强制删除！"), QString(),
+                       QStringLiteral("stop")))
             return;
         const int result = serverResult(disp::DeleteAccountSet, UserName_Edit->text(), Pass_Edit->text(), m_id);
         switch (result) {

@@ -36,9 +36,8 @@ QString AdminMessageBox(const QString& Caption, const QString& Text, const QStri
                                       : Buttons == QLatin1String("okcancel") ? QMessageBox::Ok | QMessageBox::Cancel
                                                                              : QMessageBox::Ok);
                switch (box.exec()) {
-               case QMessageBox::Ok: return QStringLiteral("myok");
-               case QMessageBox::Yes: return QStringLiteral("myyes");
-               case QMessageBox::No: return QStringLiteral("myno");
+               case QMessageBox::Ok:
+               case QMessageBox::Yes: return QStringLiteral("myok");
                default: return QStringLiteral("mycancel");
                }
            })

@@ -15,7 +15,8 @@ public:
 };
 
 // A system message box. Icon: "information", "warning", "error", "question"; Buttons "ok",
-// "okcancel" or "yesno". Returns "myok", "mycancel", "myyes" or "myno".
+// "okcancel" or "yesno". Answers as the message form does: "myok" for OK and Yes, "mycancel"
+// for Cancel, No and the close box (read a Yes/No with ReadAnswer).
 QString AdminMessageBox(const QString& Caption, const QString& Text, const QString& Icon, const QString& Buttons = QStringLiteral("ok"));
 
 // The current account set's name as the registry shows it (its database name when unknown).

@@ -5,6 +5,7 @@
 #include "uLocalSettings.h"
 #include "uProgressThread.h"
 #include "uSeams.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,8 +122,10 @@ void TfrmDataBaseUpdate::UpgradeTables()
     Success = false;
     Version = serverVersion(QStringLiteral("TabVersion"));
     if (Version != ClientVersion.toUpper()) {
-        if (AdminMessageBox(QStringLiteral("升级"), QStringLiteral("您确定要升级数据库吗？"), QStringLiteral("question"), QStringLiteral("yesno"))
-            != QLatin1String("myyes"))
+        if (ReadAnswer(QStringLiteral("myyesno"),
+                       AdminMessageBox(QStringLiteral("升级"), QStringLiteral("您确定要升级数据库吗？"), QStringLiteral("question"),
+                                       QStringLiteral("yesno")))
+            != TAnswer::Yes)
             return;
     } else if (ShowMsg(QStringLiteral("升级"),
                        QStringLiteral("您的数据库系统版本已经是") + GetBuildText() + QStringLiteral("，不用再升级！") + QStringLiteral("\r")

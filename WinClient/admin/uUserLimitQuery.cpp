@@ -6,6 +6,7 @@
 #include "uInputDialogs.h"
 #include "uSelectDialogs.h"
 #include "uServiceCalls.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
 #include "uSysIdentity.h"
@@ -165,9 +166,8 @@ void TfrmUserLimitQuery::DeleteUser()
     }
     if (id.isEmpty())
         return;
-    if (ShowMsg(QStringLiteral("提示信息"), QStringLiteral("是否删除\"") + RowLongName(row) + QStringLiteral("\"这个用户！"), QStringLiteral("myyesno"),
-                QString(), QStringLiteral("question"))
-        != QLatin1String("myyes"))
+    if (!AskYes(QStringLiteral("提示信息"), QStringLiteral("是否删除\"") + RowLongName(row) + QStringLiteral("\"这个用户！"),
+                QString(), QStringLiteral("question")))
         return;
     if (userOp(4, id, QString(), QString()) < 0) {
         tell(QStringLiteral("删除失败，请检查网络是否连接正常！"));

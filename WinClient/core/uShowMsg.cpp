@@ -18,16 +18,18 @@ static QString plainMessageBox(const QString& title, const QString& text, const 
         set = QMessageBox::Yes | QMessageBox::No;
     else if (b == QLatin1String("myyesnocancel"))
         set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    const bool noIsIgnore = b == QLatin1String("myyesnocancel");
     box.setStandardButtons(set);
     const QString i = icon.toLower();
     box.setIcon(i == QLatin1String("stop") ? QMessageBox::Critical
                 : i == QLatin1String("question") ? QMessageBox::Question
                 : i == QLatin1String("warning") ? QMessageBox::Warning
                                                  : QMessageBox::Information);
+    // The same keywords as the real message form: Yes is its OK button.
     switch (box.exec()) {
-    case QMessageBox::Ok: return QStringLiteral("myok");
-    case QMessageBox::Yes: return QStringLiteral("myyes");
-    case QMessageBox::No: return QStringLiteral("myno");
+    case QMessageBox::Ok:
+    case QMessageBox::Yes: return QStringLiteral("myok");
+    case QMessageBox::No: return noIsIgnore ? QStringLiteral("myignore") : QStringLiteral("mycancel");
     default: return QStringLiteral("mycancel");
     }
 }

@@ -32,6 +32,18 @@ TMsgButtonSet MessageButtonSet(const QString& Buttons)
         {"myyesignore", 2, &yes, nullptr, true},    {"mycancelignore", 2, nullptr, &cancel, true},
         {"myokcancelignore", 3, &ok, &cancel, true}, {"myyesnoignore", 3, &yes, &no, true},
     };
+    if (b == QLatin1String("myyesnocancel")) {
+        // A Yes/No/Cancel question: 是 | 否 | 取消. No is the Ignore button, so that Cancel, Esc
+        // and the close box all cancel and only a click on 否 answers No.
+        TMsgButtonSet s;
+        s.known = true;
+        s.n = 3;
+        s.okCaption = yes;
+        s.ignoreCaption = no;
+        s.cancelCaption = cancel;
+        s.noIsIgnore = true;
+        return s;
+    }
     TMsgButtonSet s;
     for (const Row& r : rows) {
         if (b != QLatin1String(r.key))
@@ -153,6 +165,10 @@ TMsgLayout ComputeMessageLayout(const QString& Text, const QString& Buttons, con
     } else if (n == 2) {
         *shown[0] = W / 2 - gap - bw;
         *shown[1] = W / 2 + gap;
+    } else if (l.set.noIsIgnore) {
+        l.ignoreLeft = (W - bw) / 2;
+        l.okLeft = l.ignoreLeft - gap - bw;
+        l.cancelLeft = l.ignoreLeft + bw + gap;
     } else {
         l.cancelLeft = (W - bw) / 2;
         l.okLeft = l.cancelLeft - gap - bw;

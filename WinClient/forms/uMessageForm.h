@@ -15,6 +15,7 @@ struct TMsgButtonSet
     QString okCaption = QStringLiteral("确定");
     QString cancelCaption = QStringLiteral("取消");
     QString ignoreCaption = QStringLiteral("忽略");
+    bool noIsIgnore = false;   // "myyesnocancel": 否 is the Ignore button, in the middle
 };
 TMsgButtonSet MessageButtonSet(const QString& Buttons);
 

@@ -13,6 +13,7 @@
 #include "uSeams.h"
 #include "uSelectDialogs.h"
 #include "uSheetReader.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
@@ -1143,10 +1144,8 @@ void TfrmBasicInfo::tbBalanceClick()
 {
     if (!CheckRight(Module, 3, true) || MergeSourceID.isEmpty())
         return;
-    if (ShowMsg(QStringLiteral("提示"),
-                QStringLiteral("您确定要将【") + MergeSourceName + QStringLiteral("】合并到其他资料中吗？"),
-                QStringLiteral("myyesno"), QStringLiteral("Question"))
-        != QLatin1String("myok"))
+    if (!AskYes(QStringLiteral("提示"),
+                QStringLiteral("您确定要将【") + MergeSourceName + QStringLiteral("】合并到其他资料中吗？"), QStringLiteral("Question")))
         return;
     MergeArmed = true;
     tbBalance->setEnabled(false);
@@ -1188,10 +1187,8 @@ void TfrmBasicInfo::MergeMessage()
     QString targetName = fieldText(targetId, QStringLiteral("LongName"));
     if (targetName.isEmpty())
         targetName = MainGrid->Cells(2, row);
-    if (ShowMsg(QStringLiteral("提示"),
-                QStringLiteral("您确定要将【") + MergeSourceName + QStringLiteral("】合并到【") + targetName + QStringLiteral("】？"),
-                QStringLiteral("myyesno"), QStringLiteral("Question"))
-        != QLatin1String("myok")) {
+    if (!AskYes(QStringLiteral("提示"),
+                QStringLiteral("您确定要将【") + MergeSourceName + QStringLiteral("】合并到【") + targetName + QStringLiteral("】？"), QStringLiteral("Question"))) {
         MergeArmed = false;
         tbBalance->setEnabled(true);
         MergeSourceID = targetId;
@@ -1259,10 +1256,8 @@ void TfrmBasicInfo::tbConversionClick()
 {
     if (!CheckRight(569, 1, true))
         return;
-    if (ShowMsg(QStringLiteral("提示"),
-                QStringLiteral("该操作会从Excel文件中导入新的数据到当前基本信息中，\r\n提示选择的Excel文件列头必须和当前表格中的列名相同。\r\n是否确定要执行该操作？"),
-                QStringLiteral("myyesno"), QStringLiteral("Question"))
-        != QLatin1String("myok"))
+    if (!AskYes(QStringLiteral("提示"),
+                QStringLiteral("该操作会从Excel文件中导入新的数据到当前基本信息中，\r\n提示选择的Excel文件列头必须和当前表格中的列名相同。\r\n是否确定要执行该操作？"), QStringLiteral("Question")))
         return;
     const QString file = askOpenFile(QStringLiteral("Microsof Excel 文件(*.xls *.xlsx)|*.xls;*.xlsx"));
     if (file.isEmpty())
@@ -1293,7 +1288,7 @@ void TfrmBasicInfo::ImportSheet(const TSheet& Sheet)
 
 QString TfrmBasicInfo::askAndPick(const QString& Question, QChar PickKind, int Options)
 {
-    if (ShowMsg(QStringLiteral("提示"), Question, QStringLiteral("myyesno"), QStringLiteral("Question")) != QLatin1String("myok"))
+    if (!AskYes(QStringLiteral("提示"), Question, QStringLiteral("Question")))
         return QString();
     if (!SelectBasicProc) {
         notAvailable(QStringLiteral("基本信息选择"));

@@ -9,6 +9,7 @@
 #include "uExEdit.h"
 #include "uMathPublic.h"
 #include "uPinyin.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include "uSysIdentity.h"
 #include <QCheckBox>
@@ -232,9 +233,7 @@ void EscapeInEditor(QDialog* Form, QChar Mode, QPushButton* Ok)
         Form->reject();
         return;
     }
-    if (ShowMsg(QStringLiteral("是否保存才编辑的基本信息？"), QStringLiteral("是：保存基本信息，继续录入。\r否：不保存基本信息，并退出。"),
-                QStringLiteral("myyesno"), QStringLiteral("Question"))
-        == QLatin1String("myok")) {
+    if (AskYes(QStringLiteral("是否保存才编辑的基本信息？"), QStringLiteral("是：保存基本信息，继续录入。\r否：不保存基本信息，并退出。"), QStringLiteral("Question"))) {
         Ok->click();   // saves, and closes the dialog when the save succeeds
         return;
     }

@@ -19,6 +19,7 @@
 #include "uResultCode.h"
 #include "uSelectBasic.h"
 #include "uServerConfig.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
@@ -1387,9 +1388,8 @@ int TfrmBasicInfoWare::FindOrAddUnit(const QString& Name)
     }
     if (Name.trimmed().isEmpty())
         return 1;
-    if (ShowMsg(QStringLiteral("提示信息"), QStringLiteral("没有找到相应的单位，是否录入？"), QStringLiteral("myyesno"),
-                QStringLiteral("是：保存此单位，继续录入。\r\n否：不保存此单位重新输入"), QStringLiteral("question"))
-        != QLatin1String("myyes"))
+    if (!AskYes(QStringLiteral("提示信息"), QStringLiteral("没有找到相应的单位，是否录入？"),
+                QStringLiteral("是：保存此单位，继续录入。\r\n否：不保存此单位重新输入"), QStringLiteral("question")))
         return 0;
     int result = -1;
     QString newId;
@@ -1874,9 +1874,7 @@ void TfrmBasicInfoWare::reject()
         TfrmBaseEditForm::reject();
         return;
     }
-    const QString a = ShowMsg(kInfo, QStringLiteral("是否保存才编辑的基本信息？"), QStringLiteral("myyesno"),
-                              QStringLiteral("是：保存基本信息，继续录入。\r\n否：不保存基本信息，并退出。"), QStringLiteral("question"));
-    if (a == QLatin1String("myyes")) {
+    if (AskYes(kInfo, QStringLiteral("是否保存才编辑的基本信息？"), QString(), QStringLiteral("question"))) {
         if (SaveRecord()) {
             Saved = true;
             accept();

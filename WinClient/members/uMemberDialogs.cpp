@@ -6,6 +6,7 @@
 #include "uMemberCards.h"
 #include "uServerConfig.h"
 #include "uServiceCalls.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include "uSysHelpers.h"
 #include "uSysIdentity.h"
@@ -829,7 +830,7 @@ void TfrmQueryVIPBaseInfo::DeleteCurrent()
     const int row = Grid->currentRow();
     if (Mode != QLatin1Char('T') || row < 0 || !Grid->item(row, 0))
         return;
-    if (ShowMsg(QStringLiteral("提示"), QStringLiteral("确定要删除此会员卡类型吗？"), QStringLiteral("myyesno")) != QLatin1String("myok"))
+    if (!AskYes(QStringLiteral("提示"), QStringLiteral("确定要删除此会员卡类型吗？")))
         return;
     QVariantList a(A::Count, QString());
     a[A::OperatorID] = GetOperatorID();

@@ -1,4 +1,5 @@
 #include "uWalletDialog.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 
 #include <QFormLayout>
@@ -75,15 +76,12 @@ bool TWalletPayDialog::takePaidAmount(double Paid)
 {
     const QString shown = QString::number(Paid, 'f', 2);
     edtTotalFee->setText(shown);
-    return ShowMsg(QStringLiteral("提示"),
-                   QStringLiteral("该单据已经成功支付 ") + shown + QStringLiteral("元，不需要重复支付！") + QLatin1Char('\r') + QStringLiteral("确定要重新带入已支付金额吗？"),
-                   QStringLiteral("myyesno"), QString(), QStringLiteral("question"))
-           == QLatin1String("myyes");
+    return AskYes(QStringLiteral("提示"),
+                   QStringLiteral("该单据已经成功支付 ") + shown + QStringLiteral("元，不需要重复支付！") + QLatin1Char('\r') + QStringLiteral("确定要重新带入已支付金额吗？"), QString(), QStringLiteral("question"));
 }
 
 bool TWalletPayDialog::mayCloseUndecided(const QString& Wallet)
 {
-    return ShowMsg(QStringLiteral("提示"), QStringLiteral("订单支付结果未确定，关闭后请核对") + Wallet + QStringLiteral("账单。确定要关闭吗？"), QStringLiteral("myyesno"),
-                   QString(), QStringLiteral("question"))
-           == QLatin1String("myyes");
+    return AskYes(QStringLiteral("提示"), QStringLiteral("订单支付结果未确定，关闭后请核对") + Wallet + QStringLiteral("账单。确定要关闭吗？"),
+                   QString(), QStringLiteral("question"));
 }

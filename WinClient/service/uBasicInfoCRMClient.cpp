@@ -10,6 +10,7 @@
 #include "uSeams.h"
 #include "uSelectDialogs.h"
 #include "uServerConfig.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include "uSysIdentity.h"
 #include "uEnterMovesFocus.h"
@@ -135,10 +136,8 @@ void TfrmBasicInfoCRMClient::EscapePressed()
         reject();
         return;
     }
-    const QString answer = ShowMsg(QStringLiteral("是否保存才编辑的基本信息？"),
-                                   QStringLiteral("是：保存基本信息，继续录入。\r否：不保存基本信息，并退出。"), QStringLiteral("myyesno"),
-                                   QString(), QStringLiteral("Question"));
-    if (answer == QLatin1String("myok") || answer == QLatin1String("myyes")) {
+    if (AskYes(QStringLiteral("是否保存才编辑的基本信息？"),
+               QStringLiteral("是：保存基本信息，继续录入。\r否：不保存基本信息，并退出。"), QString(), QStringLiteral("Question"))) {
         if (Save())
             accept();
         return;

@@ -12,6 +12,7 @@
 #include "uSysPublic_Business.h"
 #include "uShellServices.h"
 #include "uSeams.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include "uSysHelpers.h"
 #include "uSysIdentity.h"
@@ -436,10 +437,8 @@ QMenu* TfrmMainWindow::createPopupMenu()
     if (RunMode == QLatin1Char('p'))
         return nullptr;   // no customising at the till
     if (!CustomMenu
-        && ShowMsg(QStringLiteral("提示"),
-                   QStringLiteral("当前系统配置为不记忆菜单定制信息，启用记忆功能会使程序启动速度变慢，是否启用菜单定制功能？"),
-                   QStringLiteral("myyesno"), QString(), QStringLiteral("Question"))
-               == QLatin1String("myok")) {
+        && AskYes(QStringLiteral("提示"),
+                   QStringLiteral("当前系统配置为不记忆菜单定制信息，启用记忆功能会使程序启动速度变慢，是否启用菜单定制功能？"), QString(), QStringLiteral("Question"))) {
         CustomMenu = true;
         WriteClientIni(QStringLiteral("CustomMenu"), QStringLiteral("True"), QStringLiteral("ClientConfig"));
     }

@@ -9,6 +9,7 @@
 #include "uShellServices.h"
 #include "uStartup.h"
 #include "uSeams.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include "uSysHelpers.h"
 #include <QApplication>
@@ -982,8 +983,7 @@ void addRecent(QComboBox* List, const QString& Text, const QString& Section, con
 
 void clearRecent(QComboBox* List, const QString& Question, const QString& Section, const QString& CountKey, const QString& NameKey)
 {
-    const QString a = ShowMsg(QStringLiteral("提示"), Question, QStringLiteral("myyesno"));
-    if (a != QLatin1String("myyes") && a != QLatin1String("myok"))
+    if (!AskYes(QStringLiteral("提示"), Question))
         return;
     for (int i = 0; i < List->count(); ++i)
         WriteClientIni(NameKey + QString::number(i), QString(), Section);

@@ -406,13 +406,13 @@ TEST(AdminForms, UpgradesAnOlderSetThroughTheDialog)
     Script s;
     TfrmDataBaseUpdate f;
     // No backup; yes to the upgrade; the missing package is named and nothing further runs.
-    s.answer({"mycancel", "myyes", "myok"});
+    s.answer({"mycancel", "myok", "myok"});
     f.bbUpgradeClick();
     EXPECT_FALSE(f.Success);
     EXPECT_EQ(s.texts().mid(1), (QStringList{u("您确定要升级数据库吗？"), u("升级的SQL文件UpgradeTabRZ.ZIP不存在！")}));
     EXPECT_EQ(server.scalar(u("SELECT Value FROM AAAAAFH WHERE Name = 'TabVersion'")).toString(), u("mv9.22"));
     ASSERT_TRUE(QFile::rename(rz + u(".keep"), rz));
-    s.answer({"mycancel", "myyes", "myok"});
+    s.answer({"mycancel", "myok", "myok"});
     f.bbUpgradeClick();
     EXPECT_TRUE(f.Success);
     EXPECT_EQ(s.texts().mid(2), QStringList{u("恭喜！数据库升级成功！")});

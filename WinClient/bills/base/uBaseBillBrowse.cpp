@@ -7,6 +7,7 @@
 #include "uBillSummary.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
@@ -150,11 +151,10 @@ bool TfrmBaseBillForm::CheckPostDate()
     const QString number = edtBillNumber->text().trimmed();
     if (number.isEmpty() || numberCall(1, BillType, number).toLower() != QLatin1String("yes"))
         return true;
-    const QString answer = ShowMsg(QStringLiteral("系统提示"), QStringLiteral("在已过账的单据中已经有此单据编号，是否重新产生新编号？"),
-                                   QStringLiteral("myyesnocancel"));
-    if (answer == QLatin1String("myno"))
+    const TAnswer answer = AskYesNoCancel(QStringLiteral("系统提示"), QStringLiteral("在已过账的单据中已经有此单据编号，是否重新产生新编号？"));
+    if (answer == TAnswer::No)
         return true;
-    if (answer == QLatin1String("myyes")) {
+    if (answer == TAnswer::Yes) {
         auto next = [&] {
             QString text;
             FormatBillNo(numberCall(2, BillType, QString()).toInt(), BillNumberFormat, text, GetLoginDate());

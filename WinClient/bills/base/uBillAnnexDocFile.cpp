@@ -5,6 +5,7 @@
 #include "uInputDialogs.h"
 #include "uLocalSettings.h"
 #include "uSeams.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include "uSysHelpers.h"
 #include <QApplication>
@@ -178,9 +179,7 @@ void TfrmBillAnnexDocFile::bbOpenClick()
     const QString local = AnnexLocalName(stored);
     // Programs and scripts would run on opening: the user decides.
     if (!AnnexOpensWithoutAsking(local)
-        && ShowMsg(kTip, QStringLiteral("附件“%1”不是文档、图片或文本文件，打开它可能会运行其中的程序。确定要打开吗？").arg(local),
-                   QStringLiteral("myyesno"), QString(), QStringLiteral("question"))
-               != QLatin1String("myyes"))
+        && !AskYes(kTip, QStringLiteral("附件“%1”不是文档、图片或文本文件，打开它可能会运行其中的程序。确定要打开吗？").arg(local), QString(), QStringLiteral("question")))
         return;
     QVariant data;
     if (command(QStringLiteral("[GET]"), stored, QString(), data) != 0)

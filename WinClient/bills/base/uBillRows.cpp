@@ -4,6 +4,7 @@
 #include "uMathPublic.h"
 #include "uServerConfig.h"
 #include "uServiceCalls.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include "uStringExGridCore.h"
 #include "uSysConfig.h"
@@ -267,16 +268,15 @@ bool AskWriteBackSupplier(const QString& ClientID, TStringExGridCore* Grid, TBil
     if (names.isEmpty())
         return true;
     QApplication::beep();
-    const QString answer = ShowMsg(QStringLiteral("提示"),
-                                   QStringLiteral("以下商品的") + PosName + QStringLiteral("和当前供应商不同，\r\n")
-                                       + QStringLiteral("是否将当前供应商反写到商品资料库中？\r\n\r\n")
-                                       + names.join(QStringLiteral("\r\n")),
-                                   QStringLiteral("myyesnocancel"));
-    if (answer == QLatin1String("myyes")) {
+    const TAnswer answer = AskYesNoCancel(QStringLiteral("提示"),
+                                          QStringLiteral("以下商品的") + PosName + QStringLiteral("和当前供应商不同，\r\n")
+                                              + QStringLiteral("是否将当前供应商反写到商品资料库中？\r\n\r\n")
+                                              + names.join(QStringLiteral("\r\n")));
+    if (answer == TAnswer::Yes) {
         Consent = true;
         return true;
     }
-    return answer == QLatin1String("myno");
+    return answer == TAnswer::No;
 }
 
 void WriteBackWareSupplier(const QString& ClientID, TStringExGridCore* Grid, TBillRows& Rows)

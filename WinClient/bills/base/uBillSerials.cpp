@@ -10,6 +10,7 @@
 #include "uSeams.h"
 #include "uServiceCalls.h"
 #include "uSheetReader.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include "uStringExGridCore.h"
 #include "uSysConfig.h"
@@ -813,10 +814,8 @@ void TfrmQuerySerialNoInput::tbOpenClick()
 
 void TfrmQuerySerialNoInput::tbConversionClick()
 {
-    if (ShowMsg(kTip,
-                QStringLiteral("该操作会从文本文件或Excel文件(*.txt;*.xls)中导入新的序列号，\r\n是否确定要执行该操作？"),
-                QStringLiteral("myyesno"))
-        != QLatin1String("myok"))
+    if (!AskYes(kTip,
+                QStringLiteral("该操作会从文本文件或Excel文件(*.txt;*.xls)中导入新的序列号，\r\n是否确定要执行该操作？")))
         return;
     const QString file = openFileName(this, QStringLiteral("文本文件或Excel文件(*.txt *.xls *.xlsx)"));
     if (file.isEmpty())

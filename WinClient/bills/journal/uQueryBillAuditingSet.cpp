@@ -8,6 +8,7 @@
 #include "uSeams.h"
 #include "uSelectBasic.h"
 #include "uServiceCalls.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
@@ -401,9 +402,8 @@ void TfrmQueryBillAuditingSet::TreeChosen()
     if (!CurrentBillTypeNode(*this, type, level))
         return;
     if (BillType != 0 && Modified
-        && ShowMsg(QStringLiteral("提示"), QStringLiteral("保存当前单据的审核设置吗？"), QStringLiteral("myyesno"), QString(),
-                   QStringLiteral("question"))
-               == QLatin1String("myyes"))
+        && AskYes(QStringLiteral("提示"), QStringLiteral("保存当前单据的审核设置吗？"), QString(),
+                   QStringLiteral("question")))
         Save();
     if (level == 2)
         ChooseBillType(type, n->text(0));

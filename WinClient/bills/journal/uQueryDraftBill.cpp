@@ -17,6 +17,7 @@
 #include "uSelectGetBillType.h"
 #include "uSelectGetOperator.h"
 #include "uServiceCalls.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
@@ -52,7 +53,6 @@ QString text(TClientDataSet* ds, const QString& name)
     TField* f = ds->FindField(name);
     return (!f || f->IsNull()) ? QString() : f->AsString();
 }
-bool isYes(const QString& answer) { return answer == QLatin1String("myyes"); }
 } // namespace
 
 TfrmQueryDraftBill::TfrmQueryDraftBill() : TfrmBillListForm(dlBillID, dlBillType, QStringLiteral("DraftAutoRefresh"))
@@ -271,7 +271,7 @@ void TfrmQueryDraftBill::AfterDraftClosed(int BillType, int BillID, int Choice)
         bool go = true;
         if (Link(dlShopID, r) == shop) {
             if (GetSysConfig(85))
-                go = isYes(ShowMsg(QStringLiteral("提示"), QStringLiteral("过账后删除草稿单据吗？"), QStringLiteral("myyesno"))) && CheckRight(549, 1, true);
+                go = AskYes(QStringLiteral("提示"), QStringLiteral("过账后删除草稿单据吗？")) && CheckRight(549, 1, true);
             else
                 go = CheckRight(549, 1, false);
         }
@@ -292,7 +292,7 @@ void TfrmQueryDraftBill::tbDelClick()
 {
     if (!CheckRight(549, 1, true) || !CheckOwnCompany())
         return;
-    if (!isYes(ShowMsg(QStringLiteral("提示"), QStringLiteral("是否确定删除选中的草稿单据？"), QStringLiteral("myyesno"))))
+    if (!AskYes(QStringLiteral("提示"), QStringLiteral("是否确定删除选中的草稿单据？")))
         return;
     QString company, key, name;
     GetCompanyID(company);
@@ -395,7 +395,7 @@ void TfrmQueryDraftBill::tbCommitClick()
 {
     if (!CheckOwnCompany())
         return;
-    const bool move = isYes(ShowMsg(QStringLiteral("提示"), QStringLiteral("提交后删除草稿单据吗？"), QStringLiteral("myyesno")));
+    const bool move = AskYes(QStringLiteral("提示"), QStringLiteral("提交后删除草稿单据吗？"));
     QString target;
     if (!SelectTargetOperator(target))
         return;
@@ -413,7 +413,7 @@ void TfrmQueryDraftBill::tbCommitClick()
         }
         QVariant result = -1;
         if ((!DataModule1->TryCall(disp::SubmitDraftBill, op, company, id, target, move, Var(result)) || result.toInt() != 0)
-            && !isYes(ShowMsg(QStringLiteral("错误"), QStringLiteral("第%1行草稿提交失败！继续提交吗？").arg(r), QStringLiteral("myyesno"))))
+            && !AskYes(QStringLiteral("错误"), QStringLiteral("第%1行草稿提交失败！继续提交吗？").arg(r)))
             break;
     }
     if (LoadData())
@@ -487,11 +487,11 @@ bool TfrmQueryDraftBill::ValidateDraftForPost(int BillID, int Row)
         QVariant used;
         if (DataModule1->TryCall(disp::GetNewBillNumber, op, company, prefix, 1, m.BillType, QString(), m.Number, Var(used)) &&
             used.toString().trimmed().compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0) {
-            const QString a = ShowMsg(QStringLiteral("系统提示"), QStringLiteral("在已过账的单据中已经有此单据编号，是否重新产生新编号？"),
-                                      QStringLiteral("myyesnocancel"), QString(), QStringLiteral("question"));
-            if (a == QLatin1String("mycancel"))
+            const TAnswer a = AskYesNoCancel(QStringLiteral("系统提示"), QStringLiteral("在已过账的单据中已经有此单据编号，是否重新产生新编号？"),
+                                             QString(), QStringLiteral("question"));
+            if (a == TAnswer::Cancel)
                 return false;
-            if (a == QLatin1String("myyes")) {
+            if (a == TAnswer::Yes) {
                 QVariant counter;
                 QString pattern, number;
                 GetBillSNFormat(m.BillType, pattern);
@@ -522,7 +522,7 @@ bool TfrmQueryDraftBill::ValidateDraftForPost(int BillID, int Row)
         if (c.Beep)
             QApplication::beep();
         if (c.Kind == TDraftCheck::Ask)
-            return isYes(ShowMsg(c.Title, c.Text, QStringLiteral("myyesno"), QString(), c.Icon));
+            return AskYes(c.Title, c.Text, QString(), c.Icon);
         ShowMsg(c.Title, c.Text, QStringLiteral("myok"), QString(), c.Icon);
         return false;
     };
@@ -590,10 +590,10 @@ bool TfrmQueryDraftBill::PostOneDraft(int Row, int BillType)
         SQLDataSet->First();
         const QString earlier = SQLDataSet->FieldByName(QStringLiteral("Number"))->AsString();
         SQLDataSet->Close();
-        if (!isYes(ShowMsg(QStringLiteral("提示"),
-                           QStringLiteral("编号为:[") + MainGrid->GetCellByColID(cNumber, Row) + QStringLiteral("]的草稿已经过账（单据编号：") + earlier +
-                               QStringLiteral("），是否再次过账？"),
-                           QStringLiteral("myyesno"), QString(), QStringLiteral("question"))))
+        if (!AskYes(QStringLiteral("提示"),
+                    QStringLiteral("编号为:[") + MainGrid->GetCellByColID(cNumber, Row) + QStringLiteral("]的草稿已经过账（单据编号：") + earlier +
+                        QStringLiteral("），是否再次过账？"),
+                    QString(), QStringLiteral("question")))
             return false;
     }
     SQLDataSet->Close();
@@ -639,7 +639,7 @@ void TfrmQueryDraftBill::tbJobClick()
     }
     if (!CheckOwnCompany())
         return;
-    if (!isYes(ShowMsg(QStringLiteral("提示"), QStringLiteral("是否将选中的草稿全部过账？"), QStringLiteral("myyesno"))))
+    if (!AskYes(QStringLiteral("提示"), QStringLiteral("是否将选中的草稿全部过账？")))
         return;
     const QList<int> rows = SelectedRows();
     QString shop;
@@ -647,7 +647,7 @@ void TfrmQueryDraftBill::tbJobClick()
     if (rows.size() == 1 && Link(dlShopID, rows.first()) != shop)
         DeleteDraftAfterPost = true;
     else if (GetSysConfig(85))
-        DeleteDraftAfterPost = isYes(ShowMsg(QStringLiteral("提示"), QStringLiteral("过账后删除草稿单据吗？"), QStringLiteral("myyesno")));
+        DeleteDraftAfterPost = AskYes(QStringLiteral("提示"), QStringLiteral("过账后删除草稿单据吗？"));
     else
         DeleteDraftAfterPost = true;
     LastPosted = LastFailed = 0;

@@ -17,6 +17,7 @@
 #include "uSeams.h"
 #include "uSelectBasic.h"
 #include "uServiceCalls.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
@@ -509,9 +510,8 @@ void TfrmQueryFareCourse::tbRedClick()
 {
     if (!CheckRight(551, 1, true) || !CheckOwnCompany())
         return;
-    if (ShowMsg(QStringLiteral("提示"), QStringLiteral("你真的要对这张单据进行红字反冲吗？"), QStringLiteral("myyesno"), QString(),
-                QStringLiteral("question"))
-        != QLatin1String("myyes"))
+    if (!AskYes(QStringLiteral("提示"), QStringLiteral("你真的要对这张单据进行红字反冲吗？"), QString(),
+                QStringLiteral("question")))
         return;
     QList<int> rows = SelectedRows();
     std::reverse(rows.begin(), rows.end());   // from the last marked row up
@@ -655,9 +655,8 @@ void TfrmQueryFareCourse::tbDelClick()
     TfrmBaseQueryForm::tbDelClick();
     if (!CheckRight(574, 1, true) || !CheckOwnCompany())
         return;
-    if (ShowMsg(QStringLiteral("提示"), QStringLiteral("将从系统中永久删除选中单据并不可恢复，你确定要删除选中单据吗？"), QStringLiteral("myyesno"),
-                QString(), QStringLiteral("question"))
-        != QLatin1String("myyes"))
+    if (!AskYes(QStringLiteral("提示"), QStringLiteral("将从系统中永久删除选中单据并不可恢复，你确定要删除选中单据吗？"),
+                QString(), QStringLiteral("question")))
         return;
     QString company, key, name;
     GetCompanyID(company);
@@ -740,9 +739,8 @@ void TfrmQueryFareCourse::tbCopyClick()
         return;
     const QList<int> rows = SelectedRows();
     if (rows.isEmpty()
-        || ShowMsg(QStringLiteral("提示"), QStringLiteral("是否将选中的单据复制到草稿中去？"), QStringLiteral("myyesno"), QString(),
-                   QStringLiteral("question"))
-               != QLatin1String("myyes"))
+        || !AskYes(QStringLiteral("提示"), QStringLiteral("是否将选中的单据复制到草稿中去？"), QString(),
+                   QStringLiteral("question")))
         return;
     QString company;
     GetCompanyID(company);
@@ -758,9 +756,8 @@ void TfrmQueryFareCourse::tbCopyClick()
             continue;
         }
         if (Link(jlReversed, r) == QStringLiteral("是")
-            && ShowMsg(QStringLiteral("提示"), QStringLiteral("第\"%1\"张单据是红冲单据，是否继续复制该单？").arg(r), QStringLiteral("myyesno"),
-                       QString(), QStringLiteral("question"))
-                   != QLatin1String("myyes"))
+            && !AskYes(QStringLiteral("提示"), QStringLiteral("第\"%1\"张单据是红冲单据，是否继续复制该单？").arg(r),
+                       QString(), QStringLiteral("question")))
             continue;
         QVariant result = -1;
         if (!DataModule1->TryCall(disp::CopyBillToDraft, GetOperatorID(), company, id, Var(result)))
@@ -782,9 +779,8 @@ void TfrmQueryFareCourse::tbCommitClick()
         return;
     const QList<int> rows = SelectedRows();
     if (rows.isEmpty()
-        || ShowMsg(QStringLiteral("提示"), QStringLiteral("强制完成后不可再恢复，是否将选中的单据中的订单全部设为完成状态？"), QStringLiteral("myyesno"),
-                   QString(), QStringLiteral("question"))
-               != QLatin1String("myyes"))
+        || !AskYes(QStringLiteral("提示"), QStringLiteral("强制完成后不可再恢复，是否将选中的单据中的订单全部设为完成状态？"),
+                   QString(), QStringLiteral("question")))
         return;
     QString company;
     GetCompanyID(company);
@@ -880,9 +876,8 @@ void TfrmQueryFareCourse::mSelectedToFinanceClick()
         ShowMsg(QStringLiteral("提示"), QStringLiteral("门店不能将单据转Ledrovan！"), QStringLiteral("myok"), QString(), QStringLiteral("info"));
         return;
     }
-    if (ShowMsg(QStringLiteral("提示"), QStringLiteral("您确信要将选中的单据转Ledrovan吗？"), QStringLiteral("myyesno"), QString(),
-                QStringLiteral("question"))
-        != QLatin1String("myyes"))
+    if (!AskYes(QStringLiteral("提示"), QStringLiteral("您确信要将选中的单据转Ledrovan吗？"), QString(),
+                QStringLiteral("question")))
         return;
     QString company;
     GetCompanyID(company);

@@ -20,6 +20,7 @@
 #include "uLocalSettings.h"
 #include "uSelectBasic.h"
 #include "uServiceCalls.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
@@ -740,11 +741,10 @@ bool TfrmBillSellBuy::CheckPrices()
                     return false;
                 }
                 const QString shown = CheckRight(529, 1, false) ? RoundToKindStr(2, buy * rate) : QStringLiteral("...");
-                if (ShowMsg(QStringLiteral("提示"),
+                if (!AskYes(QStringLiteral("提示"),
                             head + QStringLiteral("售价低于进价，是否继续过账?\r最近进价：") + shown
                                 + QStringLiteral("\r本次售价：") + RoundToKindStr(2, price),
-                            QStringLiteral("myyesno"), QString(), QStringLiteral("stop"))
-                    != QLatin1String("myyes"))
+                            QString(), QStringLiteral("stop")))
                     return false;
             }
         }

@@ -7,6 +7,7 @@
 #include "uPinyin.h"
 #include "uServerConfig.h"
 #include "uServiceCalls.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
 #include "uSysPublic_BillTypes.h"
@@ -201,8 +202,7 @@ void TfrmEditBillNumberMode::loadCounter()
 void TfrmEditBillNumberMode::NodeChosen(int BillType, const QString& Text)
 {
     if (Modified && EditedType > 0
-        && ShowMsg(QStringLiteral("提示"), QStringLiteral("保存当前单据的编号样式吗？"), QStringLiteral("myyesno"))
-               == QLatin1String("myyes")) {
+        && AskYes(QStringLiteral("提示"), QStringLiteral("保存当前单据的编号样式吗？"))) {
         QWidget* page = PageControl1->currentWidget();
         PageControl1->setCurrentWidget(tsStyle);
         tbSaveClick();
@@ -299,9 +299,7 @@ void TfrmEditBillNumberMode::sbNumberMaxClick()
         ShowMsg(QStringLiteral("提示"), QStringLiteral("当前流水号必须是大于0的整数！"), QStringLiteral("myok"));
         return;
     }
-    if (ShowMsg(QStringLiteral("警告"), QStringLiteral("手动改变当前单据的流水号，请谨慎修改，确定要继续吗？"),
-                QStringLiteral("myyesno"))
-        != QLatin1String("myyes"))
+    if (!AskYes(QStringLiteral("警告"), QStringLiteral("手动改变当前单据的流水号，请谨慎修改，确定要继续吗？")))
         return;
     if (services::ExecSQLOnly(QStringLiteral("Update AAAACEH Set CountMax = ") + QString::number(entered - 1)
                               + QStringLiteral(" WHERE MachineNum = ") + services::Lit(prefix())
@@ -316,7 +314,7 @@ void TfrmEditBillNumberMode::tbClearClick()
     const QString question = EditedType > 0
                                  ? QStringLiteral("将当前单据类型的编号计数器设置为'0',确定要继续吗？")
                                  : QStringLiteral("没有选择单据类型，将把所有单据类型（所有机器号）的编号计数器设置为'0',确定要继续吗？");
-    if (ShowMsg(QStringLiteral("警告"), question, QStringLiteral("myyesno")) != QLatin1String("myyes"))
+    if (!AskYes(QStringLiteral("警告"), question))
         return;
     const QString type = QString::number(EditedType);
     const bool ok = services::ExecSQLOnly(QStringLiteral("Update AAAACEH Set CountMax = 0 WHERE MachineNum = ")

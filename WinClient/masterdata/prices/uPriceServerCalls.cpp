@@ -4,6 +4,7 @@
 #include "args/MethodArgs.h"
 #include "uDataModule.h"
 #include "uSeams.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
 #include "uSysIdentity.h"
@@ -116,10 +117,9 @@ bool CopyClientWareCodes(const QString& Source, const QString& Target, QString& 
 bool RunSheetImport(QWidget* Parent, const QString& Question, const QString& Done,
                     const std::function<QStringList(const QString& FileName, QString& Error, int& Stored)>& Run)
 {
-    if (ShowMsg(QStringLiteral("提示"),
+    if (!AskYes(QStringLiteral("提示"),
                 Question + QLatin1Char('\n') + QStringLiteral("提示选择的Excel文件列头必须和当前表格中的列名相同。") + QLatin1Char('\n') +
-                    QStringLiteral("是否确定要执行该操作？"),
-                QStringLiteral("myyesno"), QString(), QStringLiteral("question")) != QLatin1String("myyes"))
+                    QStringLiteral("是否确定要执行该操作？"), QString(), QStringLiteral("question")))
         return false;
     const QString filter = QStringLiteral("Microsof Excel 文件(*.xls *.xlsx)");
     seam::ModalRequest req{QStringLiteral("OpenFile"), QString(), QString(), QString(), QString(), {{QStringLiteral("filter"), filter}}};

@@ -11,6 +11,7 @@
 #include "uPriceServerCalls.h"
 #include "uSeams.h"
 #include "uSheetReader.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
 #include "uSysIdentity.h"
@@ -322,8 +323,8 @@ void TfrmQueryWareCustomerPrice::Renumber()
 
 void TfrmQueryWareCustomerPrice::DeleteSelected()
 {
-    if (ShowMsg(QStringLiteral("询问"), QStringLiteral("确信要删除所选择的价格跟踪吗？"), QStringLiteral("myyesno"), QString(),
-                QStringLiteral("question")) != QLatin1String("myyes"))
+    if (!AskYes(QStringLiteral("询问"), QStringLiteral("确信要删除所选择的价格跟踪吗？"), QString(),
+                QStringLiteral("question")))
         return;
     std::vector<int> flagged;
     for (int r = numberedRows(); r >= 1; --r)
@@ -346,7 +347,7 @@ void TfrmQueryWareCustomerPrice::DeleteBy(QChar Kind)
     const QString text = (Kind == QLatin1Char('P') ? QStringLiteral("确信要删除指定商品(编号:%1 全名:%2)的所有价格跟踪吗？")
                                                    : QStringLiteral("确信要删除指定客户(编号:%1 全名:%2)的所有价格跟踪吗？"))
                              .arg(code.trimmed().isEmpty() ? none : code.trimmed(), name.trimmed().isEmpty() ? none : name.trimmed());
-    if (ShowMsg(QStringLiteral("询问"), text, QStringLiteral("myyesno"), QString(), QStringLiteral("question")) != QLatin1String("myyes"))
+    if (!AskYes(QStringLiteral("询问"), text, QString(), QStringLiteral("question")))
         return;
     const int col = Kind == QLatin1Char('P') ? 1 : 2;
     for (int r = numberedRows(); r >= 1; --r)

@@ -62,7 +62,7 @@ TBasicEditorCall call(QChar mode, const QString& id, int copy = 0)
 void typeUnit(TfrmBasicInfoWare& f, int row, const QString& name, const QString& rate)
 {
     f.SetPriceCell(wareedit::cUnit, row, name);
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     ASSERT_TRUE(f.LeaveUnitCell(row));
     seam::takeAsked();
     f.SetPriceCell(wareedit::cRate, row, rate);
@@ -106,7 +106,7 @@ TEST_F(WareEditorTest, WholeWareRoundTripsAndChanges)
     f.edtValue[3]->setText(QStringLiteral("1.3"));
     // Units: the basic unit and three further ones; the rate writes the row's prices.
     f.SetPriceCell(wareedit::cUnit, 1, QStringLiteral("测试个"));
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     ASSERT_TRUE(f.LeaveUnitCell(1));
     f.SetPriceCell(wareedit::cRetail, 1, QStringLiteral("2.5"));
     f.SetPriceCell(wareedit::cPrep1, 1, QStringLiteral("2"));
@@ -636,7 +636,7 @@ TEST_F(WareEditorTest, UnitAndSetLineGridKeys)
     // An unknown unit not taken keeps the cursor in the cell.
     g->SetEditorMode(false);
     f.SetPriceCell(wareedit::cUnit, 3, QStringLiteral("不存在的单位"));
-    seam::queueAnswer(QStringLiteral("myno"));
+    seam::queueAnswer(QStringLiteral("mycancel"));
     sendKey(g, Qt::Key_Return);
     EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("没有找到相应的单位，是否录入？"));
     EXPECT_EQ(g->Row(), 3);
@@ -687,7 +687,7 @@ TEST_F(WareEditorTest, UnitAndSetLineGridKeys)
     EXPECT_FALSE(watch.opened);
 
     // Escape in a grid asks the dialog's question; "no" closes unsaved.
-    seam::queueAnswer(QStringLiteral("myno"));
+    seam::queueAnswer(QStringLiteral("mycancel"));
     sendKey(c, Qt::Key_Escape);
     EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("是否保存才编辑的基本信息？"));
     EXPECT_FALSE(f.isVisible());
@@ -695,7 +695,7 @@ TEST_F(WareEditorTest, UnitAndSetLineGridKeys)
     TfrmBasicInfoWare v;
     ASSERT_TRUE(v.Prepare(call(QLatin1Char('M'), fx.ware)));
     v.show();
-    seam::queueAnswer(QStringLiteral("myno"));
+    seam::queueAnswer(QStringLiteral("mycancel"));
     sendKey(v.WarePriceGrid, Qt::Key_Escape);
     EXPECT_EQ(seam::takeAsked().size(), 1);
     EXPECT_FALSE(v.isVisible());

@@ -16,6 +16,7 @@
 #include "LxSettings.h"
 #include "LxSheetController.h"
 #include "uSeams.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include <QAction>
 #include <QCloseEvent>
@@ -868,7 +869,7 @@ void TfrmDesignel::insertPicture()
 
 void TfrmDesignel::printDesign()
 {
-    if (LxDesignerAsk(QStringLiteral("确定开始打印当前的设计内容吗?"), QStringLiteral("myyesno")) != QStringLiteral("myyes"))
+    if (LxDesignerAsk(QStringLiteral("确定开始打印当前的设计内容吗?"), QStringLiteral("myyesno")) != TAnswer::Yes)
         return;
     TLxSheetController& s = m_view->Sheet();
     s.EndEdit();

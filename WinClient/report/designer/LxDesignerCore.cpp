@@ -3,6 +3,7 @@
 #include "LxSheetController.h"
 #include "LxStream.h"
 #include "uSeams.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,12 +19,12 @@ void info(const QString& text)
     if (LxShowInfoProc)
         LxShowInfoProc(QStringLiteral("信息"), text);
 }
-QString ask(const QString& text, const QString& buttons) { return LxDesignerAsk(text, buttons); }
+TAnswer ask(const QString& text, const QString& buttons) { return LxDesignerAsk(text, buttons); }
 }
 
-QString LxDesignerAsk(const QString& text, const QString& buttons)
+TAnswer LxDesignerAsk(const QString& text, const QString& buttons)
 {
-    return ShowMsg(QStringLiteral("操作确认"), text, buttons, QString(), QStringLiteral("question"));
+    return Ask(QStringLiteral("操作确认"), text, buttons, QString(), QStringLiteral("question"));
 }
 
 QString LxAskFileName(const QString& kind, const QString& title, const QString& filter, const QString& start)
@@ -220,11 +221,11 @@ void TLxDesignerCore::CloseDocument()
 {
     if (m_main->Lines.empty() && m_main->SubReportCount() == 0)
         return;
-    const QString a = ask(QStringLiteral("是否保存当前报表修改?如果不想关闭当前文档请按\"取消\"按扭！"),
+    const TAnswer a = ask(QStringLiteral("是否保存当前报表修改?如果不想关闭当前文档请按\"取消\"按扭！"),
                           QStringLiteral("myyesnocancel"));
-    if (a == QStringLiteral("mycancel"))
+    if (a == TAnswer::Cancel)
         return;
-    if (a == QStringLiteral("myyes") && !saveMain())
+    if (a == TAnswer::Yes && !saveMain())
         return;
     m_sheet.SetReport(m_main);
     m_main->Clear();
@@ -257,7 +258,7 @@ bool TLxDesignerCore::SaveToolbar()
 {
     m_sheet.EndEdit();
     if (m_main->Lines.empty()
-        && ask(QStringLiteral("该报表没有任何内容, 确定要保存吗？"), QStringLiteral("myyesno")) != QStringLiteral("myyes"))
+        && ask(QStringLiteral("该报表没有任何内容, 确定要保存吗？"), QStringLiteral("myyesno")) != TAnswer::Yes)
         return false;
     return saveMain();
 }
@@ -290,10 +291,10 @@ bool TLxDesignerCore::QueryClose()
     m_sheet.EndEdit();
     if (PageShown()->Lines.empty())
         return true;
-    const QString a = ask(QStringLiteral("退出前保存当前的报表文档吗?"), QStringLiteral("myyesnocancel"));
-    if (a == QStringLiteral("mycancel"))
+    const TAnswer a = ask(QStringLiteral("退出前保存当前的报表文档吗?"), QStringLiteral("myyesnocancel"));
+    if (a == TAnswer::Cancel)
         return false;
-    if (a == QStringLiteral("myyes") && !saveMain())
+    if (a == TAnswer::Yes && !saveMain())
         return false;   // a failed or cancelled save keeps the window open: nothing is lost
     ClearUndo();
     return true;
@@ -348,7 +349,7 @@ void TLxDesignerCore::DeletePage(int index)
         return;
     TLxReport* page = m_pages[size_t(index)];
     if (ask(QStringLiteral("确定要删除页面") + page->PageName + QStringLiteral("吗?"), QStringLiteral("myyesno"))
-        != QStringLiteral("myyes"))
+        != TAnswer::Yes)
         return;
     m_sheet.SetReport(m_main);
     if (TLxReport* parent = page->ParentReport)

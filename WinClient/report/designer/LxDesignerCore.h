@@ -3,6 +3,7 @@
 // the sheet, whole-page undo and redo (twelve steps each), the file commands and the caption.
 // Questions and file names go through the modal seam.
 #include "LxReport.h"
+#include "uAsk.h"
 #include <QString>
 #include <deque>
 #include <functional>
@@ -15,8 +16,8 @@ class TLxSheetController;
 QString LxProposePageName(const QStringList& taken);
 // A file name through the modal seam ("OpenFile" or "SaveFile"); empty when cancelled.
 QString LxAskFileName(const QString& kind, const QString& title, const QString& filter, const QString& start = {});
-// A confirmation captioned "操作确认" ("myyesno", "myyesnocancel"); the button's answer.
-QString LxDesignerAsk(const QString& text, const QString& buttons);
+// A confirmation captioned "操作确认" ("myyesno", "myyesnocancel"), read as Yes/No/Cancel.
+TAnswer LxDesignerAsk(const QString& text, const QString& buttons);
 
 class TLxDesignerCore
 {

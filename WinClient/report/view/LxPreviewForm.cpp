@@ -7,6 +7,7 @@
 #include "LxReportCtrl.h"
 #include "LxSettings.h"
 #include "uSeams.h"
+#include "uAsk.h"
 #include "uShowMsg.h"
 #include <QComboBox>
 #include <QFileDialog>
@@ -31,8 +32,7 @@ const QStringList kZooms = {QStringLiteral("200%"), QStringLiteral("150%"), QStr
 
 bool confirm(const QString& text)
 {
-    return ShowMsg(QStringLiteral("操作确认"), text, QStringLiteral("myyesno"), QString(), QStringLiteral("question"))
-           == QStringLiteral("myyes");
+    return AskYes(QStringLiteral("操作确认"), text, QString(), QStringLiteral("question"));
 }
 
 void warn(const QString& text)

@@ -392,7 +392,7 @@ TEST_F(Wallets, AlipayFailuresAreNeverAPayment)
         asked();
         // An open payment asks before the dialog closes.
         if (c.undecided) {
-            seam::queueAnswer(QStringLiteral("myno"));
+            seam::queueAnswer(QStringLiteral("mycancel"));
             d->reject();
             EXPECT_TRUE(asked().value(0).startsWith(QStringLiteral("订单支付结果未确定")));
             EXPECT_EQ(d->result(), 0);
@@ -443,7 +443,7 @@ TEST_F(Wallets, AlipayQueryConfirmsOnlyAPaidTrade)
     d->Button1Click();
     EXPECT_EQ(d->lbl_status->toPlainText(), QStringLiteral("订单尚未支付成功：WAIT_BUYER_PAY"));
     EXPECT_NE(d->result(), QDialog::Accepted);
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     d->Button1Click();
     EXPECT_EQ(asked(), QStringList{QStringLiteral("该单据已经成功支付 12.34元，不需要重复支付！\r确定要重新带入已支付金额吗？")});
     EXPECT_EQ(d->result(), QDialog::Accepted);
@@ -528,7 +528,7 @@ TEST_F(Wallets, WeChatUserPayingPollsThenPaysOrStaysOpen)
     asked();
     // The order is then found paid by hand: Yes closes with OK and the paid amount.
     seam::queueAnswer(QStringLiteral("myok"));
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     open->bbQueryBillClick();
     const QStringList shown = asked();
     ASSERT_EQ(shown.size(), 2);

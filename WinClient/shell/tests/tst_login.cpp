@@ -343,7 +343,7 @@ TEST_F(Login, RecentTelephonesAreKeptAndCleared)
     TfrmLogin f;
     ASSERT_EQ(f.edtTelePhone->count(), 2);
     EXPECT_EQ(f.edtTelePhone->itemText(1), QStringLiteral("13900139000"));
-    seam::queueAnswer(QStringLiteral("myno"));
+    seam::queueAnswer(QStringLiteral("mycancel"));
     f.ClearRecentPhones();
     EXPECT_EQ(f.edtTelePhone->count(), 2);
     seam::queueAnswer(QStringLiteral("myok"));

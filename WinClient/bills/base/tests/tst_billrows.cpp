@@ -169,10 +169,10 @@ TEST_F(BillRowsServer, SupplierQuestionAndWriteBack)
     const auto asked = seam::takeAsked();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].text, QStringLiteral("以下商品的供应商和当前供应商不同，\r\n是否将当前供应商反写到商品资料库中？\r\n\r\nw1"));
-    seam::queueAnswer(QStringLiteral("myno"));
+    seam::queueAnswer(QStringLiteral("myignore"));
     EXPECT_TRUE(AskWriteBackSupplier(QStringLiteral("B'1"), &g, rows, consent));
     EXPECT_FALSE(consent);
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     EXPECT_TRUE(AskWriteBackSupplier(QStringLiteral("B'1"), &g, rows, consent));
     EXPECT_TRUE(consent);
     WriteBackWareSupplier(QStringLiteral("B'1"), &g, rows);

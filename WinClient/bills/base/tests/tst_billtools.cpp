@@ -181,7 +181,7 @@ TEST_F(BillTools, Attachments)
     const int script = f.StoredName(0) == QLatin1String("run.sh") ? 0 : 1;
     f.MainGrid->setCurrentCell(script, 0);
     opened.clear();
-    seam::queueAnswer(QStringLiteral("myno"));
+    seam::queueAnswer(QStringLiteral("mycancel"));
     f.bbOpenClick();
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_FALSE(QFile::exists(QDir(GetExeDir()).absoluteFilePath(QStringLiteral("Temp/run.sh"))));

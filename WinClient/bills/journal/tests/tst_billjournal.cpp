@@ -148,7 +148,7 @@ TEST_F(Journal, ListsReversesAndDeletesThePair)
 
     // The sale reversed from its marked row: stock back, a red copy listed, the original red.
     mark(j, {rowOf(j, QStringLiteral("N%1").arg(sale))});
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     seam::queueAnswer(QStringLiteral("myok"));
     j->tbRedClick();
     const QStringList asked = askedTexts();
@@ -170,13 +170,13 @@ TEST_F(Journal, ListsReversesAndDeletesThePair)
 
     // A posted bill that was not reversed is not deleted; the reversed one goes with its copy.
     mark(j, {rowOf(j, QStringLiteral("N%1").arg(buy))});
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     seam::queueAnswer(QStringLiteral("myok"));
     seam::queueAnswer(QStringLiteral("myok"));
     j->tbDelClick();
     EXPECT_TRUE(askedTexts().value(1).endsWith(QStringLiteral("只能删除已红冲单据，请先红冲该单据后再使用该功能！")));
     mark(j, {rowOf(j, QStringLiteral("N%1").arg(sale))});
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     seam::queueAnswer(QStringLiteral("myok"));
     j->tbDelClick();
     EXPECT_EQ(askedTexts().value(1), QStringLiteral("已成功删除1张红冲单据！"));
@@ -259,7 +259,7 @@ TEST_F(Journal, ARefusalStopsTheRunButKeepsWhatWasDone)
     TfrmQueryFareCourse* j = open();
     // Rows in date and id order: buy, tool, top; the walk goes from the last marked row up.
     mark(j, {rowOf(j, QStringLiteral("N%1").arg(buy)), rowOf(j, QStringLiteral("N%1").arg(tool)), rowOf(j, QStringLiteral("N%1").arg(top))});
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     seam::queueAnswer(QStringLiteral("myok"));
     seam::queueAnswer(QStringLiteral("myok"));
     j->tbRedClick();
@@ -277,7 +277,7 @@ TEST_F(Journal, ARefusalStopsTheRunButKeepsWhatWasDone)
     QApplication::processEvents();
     askedTexts();
     mark(j, {rowOf(j, QStringLiteral("N%1").arg(buy))});
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     seam::queueAnswer(QStringLiteral("myok"));
     j->tbRedClick();
     const QStringList refused = askedTexts();
@@ -288,7 +288,7 @@ TEST_F(Journal, ARefusalStopsTheRunButKeepsWhatWasDone)
     j->MainGrid->SetRowSelected(rowOf(j, QStringLiteral("N%1").arg(top)), false);
     for (int r = 1; r < j->MainGrid->RowCount(); ++r)
         j->MainGrid->SetRowSelected(r, r == j->MainGrid->RowCount() - 1);
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     seam::queueAnswer(QStringLiteral("myok"));
     j->tbRedClick();
     EXPECT_TRUE(askedTexts().value(1).startsWith(QStringLiteral("没有单据被红字反冲")));
@@ -322,7 +322,7 @@ TEST_F(Journal, HeaderEditAndPickerMode)
     // left alone without a question.
     ASSERT_NE(j->findChild<QShortcut*>(QStringLiteral("tbUnRedKey")), nullptr);
     askedTexts();
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     seam::queueAnswer(QStringLiteral("myok"));
     j->tbUnRedClick();
     EXPECT_EQ(askedTexts().value(1), QStringLiteral("共有1张单据红字反冲完毕，按确认继续!"));

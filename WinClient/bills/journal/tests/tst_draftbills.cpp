@@ -156,7 +156,7 @@ TEST_F(Drafts, BatchPostCountsPostsAndLeavesNoCopyOnFailure)
     TfrmQueryDraftBill* d = open();
     ASSERT_EQ(numbers(d), (QStringList{QStringLiteral("N%1").arg(good), QStringLiteral("N%1").arg(noClient), QStringLiteral("N%1").arg(tooMany)}));
     mark(d, {1, 2, 3});
-    seam::queueAnswer(QStringLiteral("myyes"));   // post all
+    seam::queueAnswer(QStringLiteral("myok"));   // post all
     for (int i = 0; i < 3; ++i)
         seam::queueAnswer(QStringLiteral("myok"));
     d->tbJobClick();
@@ -208,16 +208,16 @@ TEST_F(Drafts, ADraftPostedBeforeAsksFirst)
     SysConfigCache[85] = true;   // ask whether to delete after posting
     TfrmQueryDraftBill* d = open();
     mark(d, {1});
-    seam::queueAnswer(QStringLiteral("myyes"));   // post
-    seam::queueAnswer(QStringLiteral("myno"));    // keep the draft
+    seam::queueAnswer(QStringLiteral("myok"));   // post
+    seam::queueAnswer(QStringLiteral("mycancel"));    // keep the draft
     seam::queueAnswer(QStringLiteral("myok"));
     d->tbJobClick();
     askedTexts();
     mark(d, {1});
-    seam::queueAnswer(QStringLiteral("myyes"));
-    seam::queueAnswer(QStringLiteral("myno"));
-    seam::queueAnswer(QStringLiteral("myno"));    // keep the number a posted bill has
-    seam::queueAnswer(QStringLiteral("myno"));    // not again
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::queueAnswer(QStringLiteral("mycancel"));
+    seam::queueAnswer(QStringLiteral("myignore"));    // keep the number a posted bill has
+    seam::queueAnswer(QStringLiteral("mycancel"));    // not again
     seam::queueAnswer(QStringLiteral("myok"));
     d->tbJobClick();
     const QStringList asked = askedTexts();
@@ -251,7 +251,7 @@ TEST_F(Drafts, CopySubmitAndDelete)
     EXPECT_EQ(numbers(d).size(), 2);
 
     mark(d, {1});
-    seam::queueAnswer(QStringLiteral("myno"));     // keep the draft after submitting
+    seam::queueAnswer(QStringLiteral("mycancel"));     // keep the draft after submitting
     seam::queueAnswer(QStringLiteral("00007"));
     d->tbCommitClick();
     EXPECT_EQ(drafts(QStringLiteral("AuditingMan = '00007'")), 1);
@@ -260,7 +260,7 @@ TEST_F(Drafts, CopySubmitAndDelete)
     // Delete everything the list shows; the last deletion says the list is empty.
     ASSERT_EQ(numbers(d).size(), 3);
     mark(d, {1, 2, 3});
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     seam::queueAnswer(QStringLiteral("myok"));
     d->tbDelClick();
     EXPECT_EQ(askedTexts().last(), QStringLiteral("草稿单据已全部删空, 请确认退出!"));

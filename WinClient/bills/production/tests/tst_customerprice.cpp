@@ -128,12 +128,12 @@ TEST_F(CustomerPrice, PairAddedFromPostingsEditedMarkedAndDeleted)
     // Deleted by selected rows, then by client, then by ware class.
     const int before = entries();
     f->MainGrid->SetRow(3);
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     f->DeleteSelected();
     EXPECT_EQ(entries(), before - 1);
     EXPECT_EQ(rows(f).size(), 2);
     pick({{QLatin1Char('B'), {QStringLiteral("00002"), QStringLiteral("客户乙")}}, {QLatin1Char('P'), {QStringLiteral("00001"), QStringLiteral("饮料")}}});
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     f->DeleteBy(QLatin1Char('P'));
     EXPECT_TRUE(askedTexts().last().contains(QStringLiteral("确信要删除指定商品(编号:YL 全名:饮料)")));
     EXPECT_EQ(entries(), 0);
@@ -195,7 +195,7 @@ TEST_F(CustomerPrice, TheBottomButtonOfDeleteDropsTheSameMenu)
     // The rest of the button deletes the selected rows, as the toolbar item does.
     add(f, W1, QStringLiteral("00002"));
     ASSERT_EQ(rows(f).size(), 1);
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     twin->click();
     EXPECT_EQ(entries(), 0);
     f->close();

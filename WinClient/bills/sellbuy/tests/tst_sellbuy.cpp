@@ -330,7 +330,7 @@ TEST_F(SellBuy, PostedNumberAndLatePostingDateAsk)
     EXPECT_EQ(f.PostBill(), 0);
     EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("在已过账的单据中已经有此单据编号，是否重新产生新编号？")});
     EXPECT_EQ(bills(QStringLiteral("1")), 1);
-    seam::queueAnswer(QStringLiteral("myno"));
+    seam::queueAnswer(QStringLiteral("myignore"));
     EXPECT_EQ(f.PostBill(), 1);
     EXPECT_EQ(bills(QStringLiteral("Number = 'JH-7'")), 2);
 
@@ -363,8 +363,8 @@ TEST_F(SellBuy, SalePricesBelowPurchaseOrMinimumPrice)
     };
     const QList<Case> cases{
         {"below purchase, item 16 refuses", {16}, 7, {}, 0, QStringLiteral("售价低于进价，不允许过账！")},
-        {"below purchase, item 61 No", {61}, 7, {QStringLiteral("myno")}, 0, QStringLiteral("售价低于进价，是否继续过账?")},
-        {"below purchase, item 61 Yes", {61}, 7, {QStringLiteral("myyes")}, 1, QStringLiteral("\r最近进价：8")},
+        {"below purchase, item 61 No", {61}, 7, {QStringLiteral("mycancel")}, 0, QStringLiteral("售价低于进价，是否继续过账?")},
+        {"below purchase, item 61 Yes", {61}, 7, {QStringLiteral("myok")}, 1, QStringLiteral("\r最近进价：8")},
         {"equal to purchase passes", {16}, 8, {}, 1, QString()},
         {"below minimum, item 86 Cancel", {86}, 10, {QStringLiteral("mycancel")}, 0,
          QStringLiteral("商品售价低于设定的最低售价，是继续执行该操作？")},
@@ -599,20 +599,20 @@ TEST_F(SellBuy, BillNumberEditorSavesPatternRulesAndCounters)
     EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("当前流水号必须是大于0的整数！")});
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT CountMax FROM AAAACEH WHERE BillType = 115")).toInt(), 5);
     f->edtNumberMax->setText(QStringLiteral("100"));
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     f->sbNumberMaxClick();
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT CountMax FROM AAAACEH WHERE BillType = 115")).toInt(), 99);
 
     // Reset of the chosen type only; with a group chosen the question names every counter.
     seam::takeAsked();
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     f->tbClearClick();
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT CountMax FROM AAAACEH WHERE BillType = 115")).toInt(), 0);
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT CountMax FROM AAAACEH WHERE BillType = 112")).toInt(), 7);
     f->TreeView->setCurrentItem(sale->parent());
     EXPECT_EQ(f->EditedType, 0);
     seam::takeAsked();
-    seam::queueAnswer(QStringLiteral("myno"));
+    seam::queueAnswer(QStringLiteral("mycancel"));
     f->tbClearClick();
     const QStringList asked = askedTexts();
     ASSERT_EQ(asked.size(), 1);

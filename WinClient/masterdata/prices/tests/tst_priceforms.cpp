@@ -249,7 +249,7 @@ TEST_F(PriceManage, ImportFromXlsAndXlsxChangesOnlyTheSheetsColumnsAndListsRefus
     EXPECT_EQ(count, 0);
     // Through the toolbar: asked, the workbook chosen, the refused rows listed.
     seam::takeAsked();
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     seam::queueAnswer(dir + QStringLiteral("prices.xlsx"));
     seam::queueAnswer(QStringLiteral("myok"));
     f->tbCommitClick();

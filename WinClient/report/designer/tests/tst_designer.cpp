@@ -127,12 +127,12 @@ TEST_F(Designer, SavesAndShowsTheResult)
     auto asked = seam::takeAsked();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].text.startsWith(QStringLiteral("保存文件失败!")));
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     seam::queueAnswer(QStringLiteral("myok"));
     EXPECT_FALSE(f->Core().QueryClose());
     seam::queueAnswer(QStringLiteral("mycancel"));
     EXPECT_FALSE(f->Core().QueryClose());
-    seam::queueAnswer(QStringLiteral("myno"));
+    seam::queueAnswer(QStringLiteral("myignore"));
     EXPECT_TRUE(f->Core().QueryClose());
 }
 
@@ -152,7 +152,7 @@ TEST_F(Designer, Pages)
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].text, QStringLiteral("主页面不能删除!"));
 
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     f->Core().DeletePage(1);
     EXPECT_EQ(doc.SubReportCount(), 0);
     EXPECT_EQ(f->TabPages->count(), 1);

@@ -750,10 +750,10 @@ TEST_F(Commands, PrintDesignPrintsThePageAsDesigned)
 {
     LxSetPrinterSystem(std::make_unique<SheetPrinter>());
     g_sheets.clear();
-    seam::queueAnswer(QStringLiteral("myno"));
+    seam::queueAnswer(QStringLiteral("mycancel"));
     f->Run(QStringLiteral("N28"));
     EXPECT_TRUE(g_sheets.empty());
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     f->Run(QStringLiteral("N28"));
     ASSERT_EQ(g_sheets.size(), 1u);
     // The grid lines of the table are on the sheet.

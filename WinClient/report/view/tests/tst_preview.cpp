@@ -126,10 +126,10 @@ TEST_F(Preview, PrintThisPageAsksFirst)
     f.ShowPages(&r);
     f.NextPageBtn->click();
     g_printed.clear();
-    seam::queueAnswer(QStringLiteral("myno"));
+    seam::queueAnswer(QStringLiteral("mycancel"));
     f.PrintThisCmd->click();
     EXPECT_TRUE(g_printed.empty());
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     f.PrintThisCmd->click();
     EXPECT_EQ(g_printed, std::vector<int>{1});
     EXPECT_TRUE(f.CloseBtn->isEnabled());
@@ -212,7 +212,7 @@ TEST_F(Preview, PageEditsAndColumnDrags)
     TLxSheetController& s = f.View()->Sheet();
     s.BeginEdit(f.View()->Report()->GetCell(0, 1));
     s.EditTextChanged(QStringLiteral("改过"));
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     f.SaveEditBtn->click();
     f.But1->click();
     f.NextPageBtn->click();
