@@ -332,7 +332,7 @@ ReverseOutcome redReverseBill(Db& db, const BillActor& who, qint64 billId)
         for (const QString& t : {QStringLiteral("AAAAABC"), QStringLiteral("AAAAAAQ"), QStringLiteral("AAAAAAU")})
             db.run(QStringLiteral("DELETE FROM %1 WHERE BillID = ?").arg(t), {bill.id});
         db.run(QStringLiteral("DELETE FROM AAAAABG WHERE BillID = ?"), {bill.id});
-        db.run(QStringLiteral("UPDATE AAAAABG SET OldAbolish = '', RedBillID = 0 WHERE BillID = ?"), {original.id});
+        db.run(QStringLiteral("UPDATE AAAAABG SET OldAbolish = 'F', RedBillID = 0 WHERE BillID = ?"), {original.id});
         fulfilSources(db, original.id, 1);
         if (cardUndoHook())
             if (const int c = cardUndoHook()(db, original.id, bill.id); c < 0)
@@ -347,7 +347,7 @@ ReverseOutcome redReverseBill(Db& db, const BillActor& who, qint64 billId)
     copyRow(db, QStringLiteral("AAAAABG"), QStringLiteral("BillID"), bill.id,
             {{QStringLiteral("billid"), QString::number(copy.id)},
              {QStringLiteral("abolish"), QStringLiteral("'T'")},
-             {QStringLiteral("oldabolish"), QStringLiteral("''")},
+             {QStringLiteral("oldabolish"), QStringLiteral("'T'")},
              {QStringLiteral("redofbillid"), QString::number(bill.id)},
              {QStringLiteral("redbillid"), QStringLiteral("0")},
              {QStringLiteral("sumto"), QStringLiteral("-SumTo")},
@@ -362,7 +362,7 @@ ReverseOutcome redReverseBill(Db& db, const BillActor& who, qint64 billId)
             map.insert(from, to);
             QHash<QString, QString> rep{{QStringLiteral("billdetailid"), QString::number(to)},
                                         {QStringLiteral("billid"), QString::number(copy.id)}};
-            for (const char* c : {"quantity", "referquantity", "sumto", "taxsumto", "discountsumto", "costsumto"})
+            for (const char* c : {"quantity", "referquantity", "sumto", "taxsumto", "discountsumto", "taxation", "costsumto"})
                 rep.insert(QLatin1String(c), QStringLiteral("-") + QLatin1String(c));
             copyRow(db, t, QStringLiteral("BillDetailID"), from, rep);
         }
