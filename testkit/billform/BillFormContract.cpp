@@ -95,7 +95,7 @@ QString fig(double v)
 }
 
 // The answer a Yes of the message form gives.
-QString yes() { return QStringLiteral("myyes"); }
+QString yes() { return QStringLiteral("myok"); }
 
 class Contract
 {

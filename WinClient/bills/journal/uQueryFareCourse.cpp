@@ -621,9 +621,7 @@ void TfrmQueryFareCourse::tbUnRedClick()
     }
     // The red copy of a reversal: reversing it undoes the reversal (the copy goes, the original
     // counts again).
-    if (ShowMsg(QStringLiteral("提示"), QStringLiteral("你真的要对这张单据进行红字反冲吗？"), QStringLiteral("myyesno"), QString(),
-                QStringLiteral("question"))
-        != QLatin1String("myyes"))
+    if (!AskYes(QStringLiteral("提示"), QStringLiteral("你真的要对这张单据进行红字反冲吗？"), QString(), QStringLiteral("question")))
         return;
     QString company;
     GetCompanyID(company);

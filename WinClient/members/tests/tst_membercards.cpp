@@ -229,7 +229,7 @@ TEST_F(MemberCards, JournalReversalUndoAndReversalKeepBooksAndChipEqual)
         for (int i = 1; i < j->MainGrid->RowCount(); ++i)
             j->MainGrid->SetRowSelected(i, i == r);
         j->MainGrid->SetRow(r);
-        seam::queueAnswer(QStringLiteral("myyes"));
+        seam::queueAnswer(QStringLiteral("myok"));
         seam::queueAnswer(QStringLiteral("myok"));
         j->tbRedClick();
         const QStringList asked = askedTexts();
@@ -241,7 +241,7 @@ TEST_F(MemberCards, JournalReversalUndoAndReversalKeepBooksAndChipEqual)
     const qint64 copy = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE Abolish = 'T'")).toLongLong();
     ASSERT_GT(rowOf(copy), 0);
     j->MainGrid->SetRow(rowOf(copy));
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     seam::queueAnswer(QStringLiteral("myok"));
     j->tbUnRedClick();
     askedTexts();

@@ -196,7 +196,7 @@ TEST_F(Journal, AltUOnTheCopyUndoesAndTheMarkedPairIsDeletedOnce)
     const qint64 sale = posted(115, "W0", 3, 75);
     TfrmQueryFareCourse* j = open();
     mark(j, {rowOf(j, QStringLiteral("N%1").arg(sale))});
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     seam::queueAnswer(QStringLiteral("myok"));
     j->tbRedClick();
     askedTexts();
@@ -218,7 +218,7 @@ TEST_F(Journal, AltUOnTheCopyUndoesAndTheMarkedPairIsDeletedOnce)
     ASSERT_GT(rowOfId(copy), 0);
     EXPECT_EQ(j->Link(jlAbolish, rowOfId(copy)), QStringLiteral("True"));
     j->MainGrid->SetRow(rowOfId(copy));
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     seam::queueAnswer(QStringLiteral("myok"));
     j->tbUnRedClick();
     EXPECT_EQ(askedTexts(), (QStringList{QStringLiteral("你真的要对这张单据进行红字反冲吗？"), QStringLiteral("红字反冲完毕，按确认继续!")}));
@@ -229,14 +229,14 @@ TEST_F(Journal, AltUOnTheCopyUndoesAndTheMarkedPairIsDeletedOnce)
 
     // Reversed again; both halves marked and deleted.
     mark(j, {rowOfId(sale)});
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     seam::queueAnswer(QStringLiteral("myok"));
     j->tbRedClick();
     askedTexts();
     const qint64 copy2 = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE Abolish = 'T'")).toLongLong();
     ASSERT_GT(rowOfId(copy2), 0);
     mark(j, {rowOfId(sale), rowOfId(copy2)});
-    seam::queueAnswer(QStringLiteral("myyes"));
+    seam::queueAnswer(QStringLiteral("myok"));
     seam::queueAnswer(QStringLiteral("myok"));
     seam::queueAnswer(QStringLiteral("myok"));
     j->tbDelClick();

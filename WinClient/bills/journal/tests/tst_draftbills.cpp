@@ -190,7 +190,7 @@ TEST_F(Drafts, BoxRowsPostWithoutFalsePriceChecks)
     SysConfigCache[16] = true;
     TfrmQueryDraftBill* d = open();
     mark(d, {1, 2});
-    seam::queueAnswer(QStringLiteral("myyes"));   // post both
+    seam::queueAnswer(QStringLiteral("myok"));   // post both
     seam::queueAnswer(QStringLiteral("myok"));
     seam::queueAnswer(QStringLiteral("myok"));
     d->tbJobClick();
