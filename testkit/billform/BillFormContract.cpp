@@ -121,12 +121,19 @@ private:
         QStringList parts;
         for (const char* col : {"Quantity", "Price", "SumTo", "Discount", "DiscountPrice", "DiscountSumTo", "Tax", "TaxPrice",
                                 "TaxAtion", "TaxSumTo"})
-            parts << fig(std::abs(num(QStringLiteral("SELECT %1 FROM (SELECT * FROM AAAAAAR UNION ALL SELECT * FROM AAAAABB UNION ALL "
-                                                     "SELECT * FROM AAAAAAP UNION ALL SELECT * FROM AAAAAAT) WHERE BillID = %2 AND "
-                                                     "WareID <> ''")
-                                          .arg(QLatin1String(col))
-                                          .arg(id))));
+            parts << fig(std::abs(num(goodsRows(QLatin1String(col), id))));
         return parts.join(QLatin1Char('|'));
+    }
+    // A select of Columns over the goods rows of a bill, drafts and posted ones alike.
+    static QString goodsRows(const QString& Columns, qint64 id, const QString& Where = QString())
+    {
+        QStringList parts;
+        for (const char* t : {"AAAAAAR", "AAAAABB", "AAAAAAP", "AAAAAAT"})
+            parts << QStringLiteral("SELECT %1 FROM %2 WHERE BillID = %3 AND WareID <> ''%4")
+                         .arg(Columns, QLatin1String(t))
+                         .arg(id)
+                         .arg(Where.isEmpty() ? QString() : QStringLiteral(" AND ") + Where);
+        return parts.join(QStringLiteral(" UNION ALL "));
     }
     void invariants(const char* step) const
     {
@@ -237,6 +244,7 @@ void Contract::run()
                 w->close();
             QApplication::processEvents();
             seam::scriptModal(false);
+            ShowLoginDialogProc = nullptr;
             std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
             DataModule1 = nullptr;
             dm->reset();
@@ -251,18 +259,23 @@ void Contract::run()
     ASSERT_TRUE(logInClient(*dm, m_server));
     ClearEntryProcs();
     InstallSubsystems();
+    seam::scriptModal(true);
+    // The main window logs in as it does at start, through its own login step.
+    TDataModule1* session = dm.get();
+    ShowLoginDialogProc = [this, session] { return logInClient(*session, m_server); };
+    TfrmMainWindow_RZ main;
+    main.resize(1280, 800);
+    main.show();
+    main.Timer1Timer();
+    QApplication::processEvents();
+    ASSERT_TRUE(main.isVisible()) << "the main window logged in";
     std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
     SysConfigCache[11] = SysConfigCache[12] = true;   // the discount and tax columns
-    seam::scriptModal(true);
     seam::takeAsked();
     fixture();
     if (::testing::Test::HasFatalFailure())
         return;
     invariants("the fixture");
-
-    TfrmMainWindow_RZ main;
-    main.resize(1280, 800);
-    main.show();
     // A second bill form of the same kind stays open beside the one under test.
     QPointer<TfrmBaseBillForm> other = m_case.OpenNew(115);
     ASSERT_TRUE(other);
@@ -324,10 +337,10 @@ void Contract::run()
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 2 AND BillType = %1").arg(m_case.BillType)), 1)
         << "posted once";
     EXPECT_EQ(storedRow(posted), QString::fromLatin1(kStoredRow)) << "posted as the grid showed it";
-    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM (SELECT * FROM AAAAABB UNION ALL SELECT * FROM AAAAAAP UNION ALL SELECT * FROM "
-                                 "AAAAAAT) WHERE BillID = %1 AND WareID <> '' AND (Quantity < 0) + (SumTo < 0) + (TaxSumTo < 0) + "
-                                 "(DiscountSumTo < 0) + (TaxAtion < 0) NOT IN (0, 5)")
-                      .arg(posted)),
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM (") + goodsRows(QStringLiteral("1"), posted,
+                                                                    QStringLiteral("(Quantity < 0) + (SumTo < 0) + (TaxSumTo < 0) + "
+                                                                                   "(DiscountSumTo < 0) + (TaxAtion < 0) NOT IN (0, 5)"))
+                  + QLatin1Char(')')),
               0)
         << "the posted row's figures carry one sign";
     EXPECT_DOUBLE_EQ(stock(), stock0 + sign * kPieces);
