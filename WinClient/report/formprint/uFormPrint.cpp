@@ -21,6 +21,7 @@
 #include <QFontMetrics>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -125,7 +126,9 @@ QList<ColField> gridFields(TStringExGridCore* g)
     for (int c = std::max(0, g->PrintFixCols); c < g->GridCols()->Count(); ++c) {
         const TGridCol* col = g->GridCols()->Items(c);
         const QString cap = col->GetCaptionText(QString()).trimmed();
-        if (cap.isEmpty() || col->IsSystemID)
+        // A system column prints when the user sees it: bills mark columns the program fills
+        // (到货数量, 库存数量) as system columns, and only the hidden ones are ids.
+        if (cap.isEmpty() || (col->IsSystemID && col->Width <= 0))
             continue;
         ColField f;
         f.Col = c;
@@ -1061,10 +1064,26 @@ bool TFormPrintClass::designReport(bool show)
     return DesignReportProc(m_report.FileName, &m_report, Form);
 }
 
+// A form printed before it was ever shown (the print server opens a bill, prints it and closes
+// it) has not been laid out: every control would stand at the top left corner. Its layouts are
+// run top down, as showing it would, so positions and sizes are the ones the user sees.
+void layOutUnshown(QWidget* form)
+{
+    if (form->isVisible())
+        return;
+    form->ensurePolished();
+    if (form->layout())
+        form->layout()->activate();
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if (w->layout())
+            w->layout()->activate();
+}
+
 bool TFormPrintClass::Execute()
 {
     if (!WinPrintFileUsable())
         return false;
+    layOutUnshown(Form);
     readPrintSettings();
     QString error;
     m_folder = ReportFolder(&error);

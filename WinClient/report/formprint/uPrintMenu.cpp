@@ -99,6 +99,10 @@ void TFormPrintMenu::RebuildStyleMenu()
 
 void TFormPrintMenu::run(unsigned char action)
 {
+    // The items are also reached without this menu popping up (the bill's print button holds
+    // them too): a style never read yet is read now, or style 0 would name no template.
+    if (m_style < 1)
+        m_style = PrintStyleIndex(key());
     if (PrintFormReport(form(), action, m_style, PrintDataSets, PrintIDInfo, SotcketConnet, FormMode))
         m_finished = true;
 }
