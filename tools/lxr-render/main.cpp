@@ -66,6 +66,10 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("usage: lxr-render TEMPLATE DATA.json OUT.{pdf,png,lxr,xls,html}"));
     const QString tmplFile = args[1], dataFile = args[2], out = args[3];
     const QString ext = QFileInfo(out).suffix().toLower();
+    // Checked before any work: every writer below needs the folder, and a run that prepares a
+    // long report only to fail at the end helps nobody.
+    if (!QFileInfo(QFileInfo(out).absolutePath()).isDir())
+        return fail(QStringLiteral("the output folder %1 does not exist").arg(QFileInfo(out).absolutePath()));
 #ifdef LXR_HAVE_EXPORT
     LxRegisterExports();
 #endif
@@ -153,7 +157,8 @@ int main(int argc, char** argv)
                     return fail(QStringLiteral("cannot write %1").arg(name));
             }
         } else if (ext == QLatin1String("lxr")) {
-            TLxLxrRW(&report).SaveToFile(out);
+            if (!TLxLxrRW(&report).SaveToFile(out))
+                return fail(QStringLiteral("cannot write %1").arg(out));
         } else if (const TLxExportFn* fn = LxFindExporter(ext)) {
             (*fn)(report, out);
         } else {
@@ -161,6 +166,8 @@ int main(int argc, char** argv)
         }
     } catch (const ELxStreamError& e) {
         return fail(e.Describe());
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()));
     }
     std::printf("%d pages -> %s\n", report.PageCount(), out.toUtf8().constData());
     return 0;

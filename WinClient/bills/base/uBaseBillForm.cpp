@@ -5,6 +5,7 @@
 #include "uBaseBillRules.h"
 #include "uBaseQueryForm.h"
 #include "uBillCalc.h"
+#include "uBillDataSets.h"
 #include "uBillResult.h"
 #include "uBillRows.h"
 #include "uBillSummary.h"
@@ -26,6 +27,7 @@
 #include "uSysPublic_DataSets.h"
 #include "uSysPublic_Lookups.h"
 #include <QAction>
+#include <memory>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -240,19 +242,35 @@ void TfrmBaseBillForm::wireCommands()
             notAvailable(tbSmall->text());
     });
     // The print menus ask the print gate first; the gate fills the identity they print with.
+    // The label menu prints one price label per unit of each row ("商品条码打印"); the bill menu
+    // adds the rows summed by the column the server setting "PrintSumField" names ("合并明细").
+    // Each menu keeps its data sets until its next print.
     for (QMenu* m : {PrintPopupMenu, static_cast<QMenu*>(pmBarCode)})
-        if (auto* pm = dynamic_cast<TPrintPopupMenu*>(m))
-            pm->OnBeforePrint = [this](TPrintPopupMenu* menu) {
+        if (auto* pm = dynamic_cast<TPrintPopupMenu*>(m)) {
+            auto kept = std::make_shared<std::unique_ptr<TClientDataSet>>();
+            pm->OnBeforePrint = [this, kept](TPrintPopupMenu* menu) {
                 TPrintIDInfo info;
                 if (!PrintPopupMenuBeforePrint(info))
                     return false;
                 menu->PrintIDInfo = info;
                 menu->PrintDataSets.clear();
+                kept->reset();
+                if (menu->FormMode == fmBarCode) {
+                    *kept = BuildPriceLabelDataSet(MainGrid, Rows);
+                    if (!*kept)
+                        return false;   // a very large number of labels, declined
+                    menu->PrintDataSets.append(TPrintDataSet{kept->get(), QStringLiteral("商品条码打印")});
+                    return true;
+                }
+                const QString sumField = services::ServerConfig(QStringLiteral("PrintSumField"), QString()).toString().trimmed();
+                if (!sumField.isEmpty() && (*kept = SummarizeGridByColumn(MainGrid, sumField)))
+                    menu->PrintDataSets.append(TPrintDataSet{kept->get(), QStringLiteral("合并明细")});
                 if (VipCardID > 0 && BillFormServices.MemberPrintData)
                     if (TClientDataSet* member = BillFormServices.MemberPrintData(this))
                         menu->PrintDataSets.append(TPrintDataSet{member, member->objectName()});
                 return true;
             };
+        }
     if (!dynamic_cast<TPrintPopupMenu*>(PrintPopupMenu)) {
         const struct { const char* name; const char16_t* caption; int action; } prints[] = {
             {"mPrint", u"打印", 0}, {"mPreview", u"预览", 1}, {"mDesign", u"设计", 2}, {"mDefault", u"恢复默认模板", 3}};

@@ -617,11 +617,14 @@ void LxDrawBarcode(TLxBarC& cell, const TLxRect& rc, QPainter& p)
     const int angle = int(std::lround(cell.Angle)) % 360;
     QRectF r(rc.Left, rc.Top, rc.Right - rc.Left, rc.Bottom - rc.Top);
     p.fillRect(r, Qt::white);
+    // A locked width draws the bars at their own width, but never past the cell: a code longer
+    // than its cell (a 13-digit Code 39 in a label) is narrowed into it rather than cut off by
+    // the next label.
     if (cell.LockWidth) {
         if (angle != 0 && angle != 180)
-            r.setHeight(w);
+            r.setHeight(std::min<double>(w, r.height()));
         else
-            r.setWidth(w);
+            r.setWidth(std::min<double>(w, r.width()));
     }
     bc.DrawBarcode(p, r, cell.ShowText);
 }

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QPdfWriter>
 
+std::function<void(const QString& file)> LxPdfWrittenProc;
+
 bool TLxVirtualPrinter::BeginJob(const QString&, const TLxReport& page)
 {
     ++Jobs;

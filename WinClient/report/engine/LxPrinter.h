@@ -5,6 +5,7 @@
 #include "LxReport.h"
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <functional>
 #include <memory>
 
 class TLxPrintDevice
@@ -68,6 +69,9 @@ private:
     std::unique_ptr<QPainter> m_painter;
     QString m_file;
 };
+
+// Told the file a PDF-file printer job wrote (the installer tells the user where it went).
+extern std::function<void(const QString& file)> LxPdfWrittenProc;
 
 // Prints pages first..last (0-based) `copies` times in one job, as the document's PrintPages does.
 void LxPrintPages(TLxReport& report, TLxPrintDevice& printer, int first, int last, int copies);

@@ -1,4 +1,5 @@
 #include "LxReport.h"
+#include "LxPrinter.h"
 #include "LxPrinterWrapper.h"
 #include "LxStyle.h"
 #include <QFile>
@@ -427,6 +428,8 @@ void TLxReport::PrintPages(int first, int last, int copies)
     LxPrinter().Printing = true;
     struct Done { ~Done() { LxPrinter().Printing = false; } } done;
     LxPrintPages(*this, *device, first, last, copies);
+    if (auto* pdf = dynamic_cast<TLxPdfFilePrinter*>(device.get()); pdf && !pdf->LastFile.isEmpty() && LxPdfWrittenProc)
+        LxPdfWrittenProc(pdf->LastFile);
 }
 
 void TLxReport::UpdatePixelSizes()

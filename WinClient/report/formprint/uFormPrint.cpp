@@ -21,7 +21,9 @@
 #include <QFontMetrics>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <algorithm>
@@ -124,7 +126,9 @@ QList<ColField> gridFields(TStringExGridCore* g)
     for (int c = std::max(0, g->PrintFixCols); c < g->GridCols()->Count(); ++c) {
         const TGridCol* col = g->GridCols()->Items(c);
         const QString cap = col->GetCaptionText(QString()).trimmed();
-        if (cap.isEmpty() || col->IsSystemID)
+        // A system column prints when the user sees it: bills mark columns the program fills
+        // (到货数量, 库存数量) as system columns, and only the hidden ones are ids.
+        if (cap.isEmpty() || (col->IsSystemID && col->Width <= 0))
             continue;
         ColField f;
         f.Col = c;
@@ -176,6 +180,14 @@ TIniStyle WinPrintStyle()
     s.WriteCodePage = true;
     s.NumericBools = true;
     return s;
+}
+
+QWidget* PrintFormOf(QWidget* control)
+{
+    for (QWidget* w = control; w; w = w->parentWidget())
+        if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            return w;
+    return nullptr;
 }
 
 QString PrintCaptionKey(const QString& caption)
@@ -410,6 +422,43 @@ std::unique_ptr<TClientDataSet> GridToDataSet(TStringExGridCore* g, std::unique_
     return ds;
 }
 
+std::unique_ptr<TClientDataSet> LabelDataWithBarcode(TClientDataSet* labels)
+{
+    auto out = std::make_unique<TClientDataSet>();
+    const QString want = QStringLiteral("商品条码");
+    int source = -1;
+    bool has = false;
+    for (int i = 0; i < labels->FieldCount(); ++i) {
+        const QString name = labels->Fields(i)->FieldName();
+        has = has || name == want;
+        if (source < 0 && name == QStringLiteral("条码"))
+            source = i;
+    }
+    for (int i = 0; i < labels->FieldCount() && source < 0; ++i)
+        if (labels->Fields(i)->FieldName().contains(QStringLiteral("条码")))
+            source = i;
+    for (int i = 0; i < labels->FieldCount(); ++i) {
+        const TField* f = labels->Fields(i);
+        out->AddFieldDef(f->FieldName(), f->DataType(), f->Size());
+    }
+    if (!has)
+        out->AddFieldDef(want, TFieldType::String, 120);
+    out->CreateDataSet();
+    if (!labels->Active())
+        return out;
+    for (labels->First(); !labels->Eof(); labels->Next()) {
+        QVariantList values;
+        for (int i = 0; i < labels->FieldCount(); ++i)
+            values << labels->Fields(i)->Value();
+        if (!has)
+            values << (source >= 0 ? labels->Fields(source)->Value().toString().trimmed() : QString());
+        out->AppendRecord(values);
+    }
+    labels->First();
+    out->First();
+    return out;
+}
+
 // ---- default templates --------------------------------------------------------------------------
 
 namespace {
@@ -487,10 +536,100 @@ void BuildBarcodeTemplate(TLxReport& report)
     report.SetStyle(std::move(style));
 }
 
+namespace {
+
+// The widths of a header row's cells across the printable width: a label as wide as its caption
+// needs (six pixels a byte and twelve more, wider when its font needs it), and the field after it
+// takes up what the label leaves of an equal share. When that leaves a field too narrow, the
+// fields share the room the labels leave; when even the labels do not fit, every cell shrinks in
+// proportion, so that no cell runs past the right edge of the page.
+QList<int> headerWidths(const QList<int>& labelWidths, int printable)
+{
+    const int n = int(labelWidths.size());
+    constexpr int kMinField = 36;
+    QList<int> w(n, printable / std::max(1, n));
+    if (n > 0)
+        w.last() += printable - n * (printable / n);
+    for (int i = 0; i < n; ++i) {
+        if (labelWidths[i] <= 0)
+            continue;
+        const int diff = w[i] - labelWidths[i];
+        w[i] = labelWidths[i];
+        if (i + 1 < n)
+            w[i + 1] += diff;
+        else if (i > 0)
+            w[i - 1] += diff;
+    }
+    bool fits = true;
+    for (int i = 0; i < n; ++i)
+        fits = fits && w[i] >= (labelWidths[i] > 0 ? labelWidths[i] : kMinField);
+    if (fits)
+        return w;
+    int labels = 0, fields = 0;
+    for (int lw : labelWidths)
+        lw > 0 ? labels += lw : ++fields;
+    const int room = printable - labels;
+    if (room >= fields * kMinField) {
+        int left = room;
+        for (int i = 0, k = 0; i < n; ++i) {
+            if (labelWidths[i] > 0) {
+                w[i] = labelWidths[i];
+                continue;
+            }
+            ++k;
+            w[i] = k == fields ? left : room / fields;
+            left -= w[i];
+        }
+        if (fields == 0 && n > 0)
+            w.last() += room;
+        return w;
+    }
+    const double scale = double(printable) / (labels + fields * kMinField);
+    int used = 0;
+    for (int i = 0; i < n; ++i) {
+        w[i] = std::max(10, int((labelWidths[i] > 0 ? labelWidths[i] : kMinField) * scale));
+        used += w[i];
+    }
+    if (n > 0)
+        w.last() = std::max(10, w.last() + printable - used);
+    return w;
+}
+
+// Grid column widths fitted to the printable width (never wider; narrow grids keep theirs).
+QList<int> fitWidths(QList<int> widths, int printable)
+{
+    int total = 0;
+    for (int w : widths)
+        total += w;
+    if (total <= printable || widths.isEmpty())
+        return widths;
+    int used = 0;
+    for (int& w : widths) {
+        w = std::max(12, int(w * double(printable) / total));
+        used += w;
+    }
+    widths.last() = std::max(12, widths.last() + printable - used);
+    return widths;
+}
+
+} // namespace
+
 void BuildFormTemplate(TLxReport& report, QWidget* form, TFormMode mode)
 {
     report.Clear();
     const TLxBorder fieldBorder = mode == fmBill ? kSolid : kNone;
+    const int printable = std::max(300, report.PageWidthPx - report.LeftMarginPx - report.RightMarginPx);
+    // Line 0: the form's caption as the title, centred over the page.
+    {
+        TLxReportLine* title = widthLine(report, {printable});
+        TLxLogFont tf = TLxLogFont::Default();
+        tf.SetFaceName(QStringLiteral("宋体"));
+        tf.SetPointSize(16);
+        tf.Weight = 700;
+        fill(title->Cells[0], PrintCaptionKey(form->windowTitle()), tf, kNone, 1);
+        title->Cells[0]->VAlign = 1;
+        title->Height = 30;
+    }
     std::vector<LayoutItem> items;
     for (QWidget* w : form->findChildren<QWidget*>()) {
         const bool grid = dynamic_cast<TStringExGridCore*>(w) != nullptr;
@@ -509,8 +648,9 @@ void BuildFormTemplate(TLxReport& report, QWidget* form, TFormMode mode)
         const bool grid = dynamic_cast<TStringExGridCore*>(it.W) != nullptr;
         if (!rows.empty() && !grid) {
             const LayoutItem& first = rows.back().front();
-            if (!dynamic_cast<TStringExGridCore*>(first.W) && first.W->parentWidget() == it.W->parentWidget() &&
-                it.Pos.y() - first.Pos.y() <= 5) {
+            // One row by where they stand on the form, whatever panel holds them: a bill's date
+            // sits in a frame of its own beside the bill number.
+            if (!dynamic_cast<TStringExGridCore*>(first.W) && it.Pos.y() - first.Pos.y() <= 5) {
                 rows.back().push_back(it);
                 continue;
             }
@@ -523,23 +663,23 @@ void BuildFormTemplate(TLxReport& report, QWidget* form, TFormMode mode)
         std::stable_sort(row.begin(), row.end(), [](const LayoutItem& a, const LayoutItem& b) { return a.Pos.x() < b.Pos.x(); });
         auto* grid = dynamic_cast<TStringExGridCore*>(row.front().W);
         if (!grid) {
-            QList<int> widths;
+            QList<int> labelWidths;
             QStringList texts;
             QList<TLxLogFont> fonts;
             for (const LayoutItem& it : row) {
                 if (isField(it.W)) {
                     texts << QStringLiteral("=主项数据.") + mainFieldName(it.W, form);
-                    widths << std::max(it.W->width(), 40);
+                    labelWidths << 0;
                 } else {
                     const QString cap = qobject_cast<QLabel*>(it.W)->text();
                     texts << cap;
                     // Six pixels a byte fits a 9-point face; a larger label font needs its own width.
                     const int measured = QFontMetrics(logFont(it.W->font()).ToQFont()).horizontalAdvance(cap) + 12;
-                    widths << std::max(6 * int(EncodeGbk(cap).size()) + 12, measured);
+                    labelWidths << std::max(6 * int(EncodeGbk(cap).size()) + 12, measured);
                 }
                 fonts << logFont(it.W->font());
             }
-            TLxReportLine* l = widthLine(report, widths);
+            TLxReportLine* l = widthLine(report, headerWidths(labelWidths, printable));
             for (int i = 0; i < texts.size(); ++i)
                 fill(l->Cells[size_t(i)], texts[i], fonts[i], fieldBorder);
             continue;
@@ -562,6 +702,7 @@ void BuildFormTemplate(TLxReport& report, QWidget* form, TFormMode mode)
         }
         if (cols.isEmpty())
             continue;
+        widths = fitWidths(widths, printable);
         const TLxLogFont gf = logFont(grid->Font());
         QString sizeHead = QStringLiteral("=尺码表头.");
         if (hint == QStringLiteral("明细数据1"))
@@ -634,7 +775,7 @@ void BuildFormTemplate(TLxReport& report, QWidget* form, TFormMode mode)
         }
     }
     // The page line: "第 n 页　共 m 页" at the right.
-    const int pageWidth = std::max(300, report.PageWidthPx - report.LeftMarginPx - report.RightMarginPx);
+    const int pageWidth = printable;
     TLxReportLine* rule = widthLine(report, {pageWidth});
     fill(rule->Cells[0], QString(), songti9(), kNone);
     rule->Cells[0]->SetBorder(1, kSolid);
@@ -923,10 +1064,26 @@ bool TFormPrintClass::designReport(bool show)
     return DesignReportProc(m_report.FileName, &m_report, Form);
 }
 
+// A form printed before it was ever shown (the print server opens a bill, prints it and closes
+// it) has not been laid out: every control would stand at the top left corner. Its layouts are
+// run top down, as showing it would, so positions and sizes are the ones the user sees.
+void layOutUnshown(QWidget* form)
+{
+    if (form->isVisible())
+        return;
+    form->ensurePolished();
+    if (form->layout())
+        form->layout()->activate();
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if (w->layout())
+            w->layout()->activate();
+}
+
 bool TFormPrintClass::Execute()
 {
     if (!WinPrintFileUsable())
         return false;
+    layOutUnshown(Form);
     readPrintSettings();
     QString error;
     m_folder = ReportFolder(&error);
@@ -952,16 +1109,19 @@ bool TFormPrintClass::Execute()
     }
     if (!designReport(false))
         return false;
+    // A job finished when pages reached a printer or a file, from the print command or from the
+    // preview's own print buttons; a preview closed without printing is no print (the print
+    // server prints only bills never printed). The engine says why when no page went out.
+    bool printed = false;
+    m_report.AfterPrint = [&printed](TLxReport*) { printed = true; };
     if (Action == paPreview) {
         if (!PreviewReportProc) {
             ShowMsg(QStringLiteral("提示"), QStringLiteral("打印预览暂不可用。"), QStringLiteral("myok"));
             return false;
         }
-        return PreviewReportProc(m_report, Form);
+        PreviewReportProc(m_report, Form);
+        return printed;
     }
-    // A job finished when pages reached a printer; the engine says why when none did.
-    bool printed = false;
-    m_report.AfterPrint = [&printed](TLxReport*) { printed = true; };
     try {
         m_report.Print();
     } catch (const std::exception& e) {

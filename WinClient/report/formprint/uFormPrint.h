@@ -22,6 +22,10 @@ TIniStyle WinPrintStyle();
 // Whether "WinPrint.Dat" is missing or a readable settings file. A damaged one is left as it is
 // (so nothing in it is lost) and, with report, the user is told; printing then stops.
 bool WinPrintFileUsable(bool report = true);
+// The form a control belongs to: the first window up its parents, or the form an MDI frame
+// holds. Bill and query forms are MDI children: their window() is the main window, whose title,
+// status bar and other children are not the form's.
+QWidget* PrintFormOf(QWidget* control);
 // The caption key of a form: its caption trimmed, cut before the first "【".
 QString PrintCaptionKey(const QString& caption);
 // The "Report" folder beside the program, in whatever letter case it already exists; made when
@@ -48,6 +52,10 @@ std::unique_ptr<TClientDataSet> GridToDataSet(TStringExGridCore* grid, std::uniq
                                               const TWareDetails* wares = nullptr, bool photo = false);
 // The report name of a grid's rows: its Hint, "明细数据" when it has none.
 QString GridHint(const QWidget* grid);
+
+// A copy of a label data set that carries "商品条码", the field the default label template draws:
+// taken from its "条码" column (or the first column whose name holds "条码") when it lacks one.
+std::unique_ptr<TClientDataSet> LabelDataWithBarcode(TClientDataSet* labels);
 
 // Default templates.
 void BuildBarcodeTemplate(TLxReport& report);

@@ -1,5 +1,9 @@
 #include "uFormPrintInstall.h"
 #include "uBaseBillForm.h"
+#include "ClientDataSet.h"
+#include "uBasicInfoList.h"
+#include "uDataModule.h"
+#include "uFormPrint.h"
 #include "uEntryProcs.h"
 #include "uPrintMenu.h"
 #include "uPrintServer.h"
@@ -22,6 +26,18 @@ void InstallFormPrint()
         menu.PrintIDInfo = Info;
         menu.RebuildStyleMenu();
         menu.MenuClick(menu.findChild<QAction*>(QString::fromLatin1(kItems[Action])));
+    };
+    // The ware list's labels: printed at once in the label menu's current style, from the
+    // list's "条码打印" templates (the default one draws "商品条码").
+    PrintBarcodeLabelsProc = [](TfrmBaseQueryForm* Form, TClientDataSet* Labels) {
+        if (!Form || !Labels)
+            return;
+        const std::unique_ptr<TClientDataSet> data = LabelDataWithBarcode(Labels);
+        TFormPrintMenu menu(Form, fmBarCode);
+        menu.PrintIDInfo.OperatorName = DataModule1 ? DataModule1->OperatorName.left(25) : QString();
+        menu.PrintDataSets = {TPrintDataSet{data.get(), QStringLiteral("商品条码打印")}};
+        menu.RebuildStyleMenu();
+        menu.MenuClick(nullptr);
     };
     SetEntryProc(QStringLiteral("ShowWareBarcodePrint"), [](const QVariantList& a) -> QVariant {
         ShowWareBarcodePrint(a.value(0, 308).toInt(), a.value(1).toString());

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QFile>
 #include <QFormLayout>
 #include <QLabel>
@@ -18,6 +19,7 @@
 namespace {
 const QString kShared = QStringLiteral("打印公用设置");
 QString defaultStyleName(int n) { return QStringLiteral("打印样式（%1）").arg(n); }
+constexpr int kMaxStyles = 99;
 } // namespace
 
 QStringList PrintStyleNames(const QString& key)
@@ -29,7 +31,7 @@ QStringList PrintStyleNames(const QString& key)
         return names;
     }
     const TIniFile ini(WinPrintFile(), WinPrintStyle());
-    const int n = std::clamp(ini.ReadInteger(key, QStringLiteral("PrintMenuCount"), 5), 0, 99);
+    const int n = std::clamp(ini.ReadInteger(key, QStringLiteral("PrintMenuCount"), 5), 0, kMaxStyles);
     for (int i = 1; i <= n; ++i)
         names << ini.ReadString(key, QStringLiteral("MenuManner%1").arg(i), defaultStyleName(i));
     return names;
@@ -69,7 +71,7 @@ TFormPrintMenu::TFormPrintMenu(QWidget* owner, TFormMode mode) : TPrintPopupMenu
     });
 }
 
-QWidget* TFormPrintMenu::form() const { return m_owner ? m_owner->window() : nullptr; }
+QWidget* TFormPrintMenu::form() const { return PrintFormOf(m_owner); }
 QString TFormPrintMenu::key() const { return form() ? PrintCaptionKey(form()->windowTitle()) : QString(); }
 
 void TFormPrintMenu::RebuildStyleMenu()
@@ -97,6 +99,10 @@ void TFormPrintMenu::RebuildStyleMenu()
 
 void TFormPrintMenu::run(unsigned char action)
 {
+    // The items are also reached without this menu popping up (the bill's print button holds
+    // them too): a style never read yet is read now, or style 0 would name no template.
+    if (m_style < 1)
+        m_style = PrintStyleIndex(key());
     if (PrintFormReport(form(), action, m_style, PrintDataSets, PrintIDInfo, SotcketConnet, FormMode))
         m_finished = true;
 }
@@ -152,17 +158,25 @@ bool ShowPrintSetup(const QString& key, QWidget* parent)
     dlg.setObjectName(QStringLiteral("frmPrintSetup"));
     dlg.setWindowTitle(QStringLiteral("打印设置"));
     auto* lay = new QVBoxLayout(&dlg);
-    auto* form = new QFormLayout;
-    lay->addLayout(form);
+    auto* top = new QFormLayout;
+    lay->addLayout(top);
     auto* count = new QSpinBox(&dlg);
     count->setObjectName(QStringLiteral("seCount"));
-    count->setRange(1, 20);
+    count->setRange(1, kMaxStyles);
     QStringList names = PrintStyleNames(key);
-    count->setValue(int(names.size()));
-    form->addRow(QStringLiteral("打印样式数量:"), count);
+    count->setValue(std::max(1, int(names.size())));
+    top->addRow(QStringLiteral("打印样式数量:"), count);
+    // Up to 99 style names: they scroll.
+    auto* scroll = new QScrollArea(&dlg);
+    scroll->setWidgetResizable(true);
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    scroll->setWidget(page);
+    scroll->setMinimumHeight(200);
+    lay->addWidget(scroll, 1);
     QList<QLineEdit*> edits;
-    for (int i = 1; i <= 20; ++i) {
-        auto* e = new QLineEdit(i <= names.size() ? names[i - 1] : defaultStyleName(i), &dlg);
+    for (int i = 1; i <= kMaxStyles; ++i) {
+        auto* e = new QLineEdit(i <= names.size() ? names[i - 1] : defaultStyleName(i), page);
         e->setObjectName(QStringLiteral("edtName%1").arg(i));
         edits << e;
         form->addRow(QStringLiteral("样式%1名称:").arg(i), e);

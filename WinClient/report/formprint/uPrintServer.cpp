@@ -1,4 +1,5 @@
 #include "uPrintServer.h"
+#include "LxPrinter.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uAppServer.h"
@@ -218,6 +219,18 @@ void TfrmEditPrintServerSet::TimerAutoPrintTimer()
     TClientDataSet ds(nullptr, QStringLiteral("DataSetSQL"));
     if (!runQuery(BuildQuery(date), ds))
         return;
+    // Nobody sits at the print server to answer where each PDF went: the work log says it.
+    struct QuietPdf
+    {
+        std::function<void(const QString&)> saved = LxPdfWrittenProc;
+        QuietPdf()
+        {
+            LxPdfWrittenProc = [](const QString& file) {
+                WriteWorkLog(QStringLiteral("自动打印服务器"), QStringLiteral("打印"), QStringLiteral("已打印到PDF文件：") + file);
+            };
+        }
+        ~QuietPdf() { LxPdfWrittenProc = saved; }
+    } quiet;
     QList<std::tuple<int, int, QChar>> bills;
     for (ds.First(); !ds.Eof(); ds.Next()) {
         const QString lib = ds.FieldValues(QStringLiteral("BillLib")).toString();

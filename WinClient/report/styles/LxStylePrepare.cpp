@@ -201,11 +201,17 @@ void TLxStylerList::Prepare()
     TClientDataSet* ds = item->DataSet();
     const int avail = copy->AvailableHeight();
     int n = 1;
+    // The first row this page holds of the list (a record's rows or rows carried over, or the
+    // report foot). Carrying stops below it: a page keeps at least that row, so a row taller than
+    // an empty page ends on a page of its own, clipped, instead of moving on from page to page
+    // for ever; the heads above it would come back on every new page anyway.
+    TLxReportLine* firstContent = nullptr;
     auto newPage = [&] {
         copy.reset();
         copy = workingCopy(tmpl, bytes, flags);
         tmpl->NewPage();
         n = 1;
+        firstContent = nullptr;
         // bands are found by the template's row numbers, so all of them before any row goes
         const Range head = band(*copy, QStringLiteral("表头"));
         const Range pageHead = band(*copy, QStringLiteral("页头"));
@@ -236,6 +242,9 @@ void TLxStylerList::Prepare()
             }
             TLxReportLine* l = copy->Lines[size_t(i)];
             if (l == dt.first || l == dt.last)
+                break;
+            const int floor = firstContent ? idx(*copy, firstContent) : -1;
+            if (floor < 0 || i <= floor)
                 break;
             moved += l->GetHeight();
             std::vector<TLxReportLine*> one = copy->TakeLines(i, i);
@@ -270,7 +279,8 @@ void TLxStylerList::Prepare()
         item->Iterating = true;
         item->SaveBookmark();
         while (!ds->Eof() && !cancelled) {
-            bool full = !tmpl->ParentReport &&
+            // A page with no row of the list yet always takes the next record.
+            bool full = !tmpl->ParentReport && firstContent &&
                         (bottom(*copy) + 2 >= avail || (DtCount > 0 && n > DtCount));
             while (full) {
                 copy->DeleteLines(idx(*copy, dt.first), idx(*copy, dt.last));
@@ -289,6 +299,7 @@ void TLxStylerList::Prepare()
                 if (carry.v.empty()) {
                     full = false;
                 } else {
+                    firstContent = carry.v.front();
                     copy->InsertLines(idx(*copy, dt.first), std::move(carry.v));
                     carry.v.clear();
                     copy->Relayout();
@@ -302,6 +313,8 @@ void TLxStylerList::Prepare()
             const int at = idx(*copy, dt.first);
             copy->DuplicateLinesBefore(at, idx(*copy, dt.last), at);
             newestFirst = copy->Lines[size_t(at)];
+            if (!firstContent)
+                firstContent = newestFirst;
             copy->CalculateLines(at, at + h - 1);
             copy->Relayout(at, int(copy->Lines.size()) - 1);
             ds->Next();
@@ -348,6 +361,8 @@ void TLxStylerList::Prepare()
     item->FreeBookmark();
     if (!keptFoot.v.empty()) {
         const int at = int(copy->Lines.size());
+        if (!firstContent)
+            firstContent = keptFoot.v.front();
         copy->AppendLines(keptFoot.release());
         copy->Relayout();
         copy->CalculateLines(at, int(copy->Lines.size()) - 1);
@@ -365,6 +380,7 @@ void TLxStylerList::Prepare()
         dt = Range();
         if (ds && ds->RecordCount() > 0)
             ds->Last();
+        firstContent = carry.v.front();
         copy->InsertLines(insertionPoint(), std::move(carry.v));
         carry.v.clear();
         copy->Relayout();

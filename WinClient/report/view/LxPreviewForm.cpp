@@ -10,6 +10,7 @@
 #include "uAsk.h"
 #include "uShowMsg.h"
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -414,14 +415,24 @@ void TLxPreviewForm::SaveAs()
         entry = std::max(0, int(exts.indexOf(suffix)));
     // A name without an extension takes the chosen entry's.
     const QString file = suffix.isEmpty() ? c.file + QLatin1Char('.') + exts[entry] : c.file;
+    // The chosen entry decides the format; a typed extension of another format does not, and the
+    // user is told which format the file holds.
+    auto tellFormat = [&] {
+        if (!suffix.isEmpty() && suffix != exts[entry] && LxShowInfoProc)
+            LxShowInfoProc(QStringLiteral("信息"), QStringLiteral("文件已按“%1”格式保存：\n%2").arg(filters[entry], QDir::toNativeSeparators(file)));
+    };
     try {
         if (entry == 0) {
             if (!TLxLxrRW(m_report).SaveToFile(file))
                 warn(QStringLiteral("保存文件失败!"));
+            else
+                tellFormat();
             return;
         }
-        if (const TLxExportFn* fn = LxFindExporter(exts[entry]))
+        if (const TLxExportFn* fn = LxFindExporter(exts[entry])) {
             (*fn)(*m_report, file);
+            tellFormat();
+        }
     } catch (const std::exception&) {
         warn(QStringLiteral("保存文件失败!"));
     }

@@ -1,5 +1,6 @@
 #include "LxPrintDialog.h"
 #include "LxPrinterWrapper.h"
+#include "LxReport.h"
 #include "uSeams.h"
 #include <QPrintDialog>
 #include <QPrinter>
@@ -37,13 +38,32 @@ void LxPrintPreparedWithDialog(TLxReport& report)
         if (dlg.exec() != QDialog::Accepted)
             return QVariant();
         const bool range = printer.printRange() == QPrinter::PageRange;
+        // Printing to a file in the dialog is the PDF-file printer.
+        const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
         return QVariantMap{{QStringLiteral("from"), range ? printer.fromPage() : 1},
                            {QStringLiteral("to"), range ? printer.toPage() : count},
-                           {QStringLiteral("copies"), printer.copyCount()}};
+                           {QStringLiteral("copies"), printer.copyCount()},
+                           {QStringLiteral("printer"), toFile ? QStringLiteral("PDF文件") : printer.printerName()}};
     });
     if (!answer.isValid())
         return;
     const QVariantMap m = answer.toMap();
+    // The pages go to the printer chosen in the dialog; the report keeps its own choice for the
+    // next time.
+    const QString chosen = m.value(QStringLiteral("printer")).toString();
+    const QString keptName = report.PrinterName;
+    const bool keptDefault = report.UseDefaultPrinter;
+    if (!chosen.isEmpty() && LxPrinter().PrinterNames.contains(chosen)) {
+        report.PrinterName = chosen;
+        report.UseDefaultPrinter = false;
+    }
+    struct Restore
+    {
+        TLxReport& r;
+        QString name;
+        bool def;
+        ~Restore() { r.PrinterName = name, r.UseDefaultPrinter = def; }
+    } restore{report, keptName, keptDefault};
     report.PrintPages(m.value(QStringLiteral("from"), 1).toInt() - 1, m.value(QStringLiteral("to"), count).toInt() - 1,
                       m.value(QStringLiteral("copies"), 1).toInt());
 }

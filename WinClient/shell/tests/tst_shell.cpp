@@ -8,6 +8,7 @@
 #include "Dispatch.h"
 #include "MainWindow.h"
 #include "MdiTabs.h"
+#include "LxPrinter.h"
 #include "LxReport.h"
 #include "LxStyle.h"
 #include "uLxExport.h"
@@ -772,6 +773,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(BillFormServices.SendSms),                                          // service
         PROC_VAR(BillFormServices.PrintBill),                                        // report/formprint
         PROC_VAR(CreatePrintMenuProc),                                               // report/formprint
+        PROC_VAR(PrintBarcodeLabelsProc),                                            // report/formprint (labels)
+        PROC_VAR(LxPdfWrittenProc),                                                  // report view
         PROC_VAR(PreviewReportProc), PROC_VAR(DesignReportProc),                     // report designer
         PROC_VAR(LxPageOptionsProc), PROC_VAR(LxExpressionEditorProc), PROC_VAR(LxExportExcelProc),   // report view
         PROC_VAR(OpenSellBuyBillProc),                                               // bills/sellbuy
@@ -822,7 +825,6 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(UploadBillToAppServerProc),                                             // exchange
         PROC_VAR(SelectWareStockBlockProc),                                              // queries/stock
         PROC_VAR(ShowBatchPositionProc),                                                 // positions
-        PROC_VAR(PrintBarcodeLabelsProc),                                                // report (labels)
         PROC_VAR(ExportSpaceTaxBillsProc),                                               // tax export (journal)
         PROC_VAR(ExportSpaceTaxBillProc), PROC_VAR(ShowQueryGatheringProcProc),          // accounts
         PROC_VAR(ShowQuerySingleWareAnalyProc),                                          // queries/sales

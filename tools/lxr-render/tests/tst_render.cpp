@@ -104,4 +104,9 @@ TEST(LxrRender, TemplateAndJsonToPdfPngLxr)
     EXPECT_EQ(run({bad.fileName(), json.fileName(), dir.filePath(QStringLiteral("x.pdf"))}, &err), 1);
     EXPECT_TRUE(err.contains(QStringLiteral("bad.apt"))) << err.toStdString();
     EXPECT_EQ(run({apt, json.fileName(), dir.filePath(QStringLiteral("x.doc"))}, &err), 1);
+    // An output folder that is not there is reported by name, whatever the format.
+    for (const char* out : {"missing/x.lxr", "missing/x.xls", "missing/x.png"}) {
+        EXPECT_EQ(run({apt, json.fileName(), dir.filePath(QString::fromLatin1(out))}, &err), 1) << out;
+        EXPECT_TRUE(err.contains(QStringLiteral("missing"))) << err.toStdString();
+    }
 }

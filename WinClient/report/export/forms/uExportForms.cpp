@@ -3,6 +3,8 @@
 
 #include "LxReport.h"
 #include "uExportInstall.h"
+#include "uExportXls.h"
+#include "uLxReportSource.h"
 #include "uFileDialogs.h"
 #include "uReportExportInstall.h"
 
@@ -324,9 +326,12 @@ void InstallReportExportForms() {
   LxExportProgressFactory = []() -> std::unique_ptr<LxExportProgress> {
     return std::make_unique<TLxExportProgrForm>(QApplication::activeWindow());
   };
-  // The preview's 导出到Excel: the automation export (first registry entry) with its dialog; it
-  // saves into the export folder and opens the workbook.
+  // The preview's 导出到Excel: the native export with its own dialog, which asks for the file
+  // (the user names it; nothing is written elsewhere) and says why a file could not be written.
+  // The automation export stays in the export list of "另存为".
   LxExportExcelProc = [](TLxReport& prepared) {
-    if (std::unique_ptr<TLxExport> e = LxCreateExport(0, prepared)) e->Execute(QString());
+    LxReportSource source(prepared);
+    TLxExportXls xls(&source);
+    xls.Execute(QString());
   };
 }

@@ -2,6 +2,7 @@
 // its settings file, on real widgets (offscreen) and real files.
 #include "ClientDataSet.h"
 #include "LxDataList.h"
+#include "LxPrinter.h"
 #include "LxPrinterWrapper.h"
 #include "LxReport.h"
 #include "LxStyles.h"
@@ -20,6 +21,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDialog>
+#include <QSpinBox>
 #include <gtest/gtest.h>
 
 namespace {
@@ -167,10 +170,24 @@ TEST_F(FormPrint, GeneratedTemplatesFollowTheFormAndTheMode)
     EXPECT_EQ(data->Cells[0]->Text, QStringLiteral("=明细数据.商品名称"));
     EXPECT_EQ(data->Cells[0]->GetBorder(1).Style, psSolid);
     EXPECT_EQ(bill.Lines[size_t(style->RptDt)]->Cells[1]->GetBorder(1).Style, psDot);
-    // the first row: label, field, label, date, check box
-    EXPECT_EQ(query.Lines[0]->Cells[1]->Text, QStringLiteral("=主项数据.单位"));
-    EXPECT_FALSE(query.Lines[0]->Cells[1]->HasBorder(1));
-    EXPECT_TRUE(bill.Lines[0]->Cells[1]->HasBorder(1));
+    // line 0: the title, the form's caption key in 宋体 16 bold, centred, no lines
+    const TLxReportCell* title = bill.Lines[0]->Cells[0];
+    ASSERT_EQ(bill.Lines[0]->Cells.size(), 1u);
+    EXPECT_EQ(title->Text, QStringLiteral("销售单"));
+    EXPECT_EQ(title->HAlign, 1);
+    EXPECT_EQ(title->LogFont.Weight, 700);
+    EXPECT_EQ(title->LogFont.FaceName(), QStringLiteral("宋体"));
+    EXPECT_FALSE(title->HasBorder(1));
+    // the first row: label, field, label, date (a check box takes no cell)
+    EXPECT_EQ(query.Lines[1]->Cells[0]->Text, QStringLiteral("单位"));
+    EXPECT_EQ(query.Lines[1]->Cells[1]->Text, QStringLiteral("=主项数据.单位"));
+    EXPECT_FALSE(query.Lines[1]->Cells[1]->HasBorder(1));
+    EXPECT_TRUE(bill.Lines[1]->Cells[1]->HasBorder(1));
+    // every line lies within the printable width; labels are as wide as their captions need
+    const int right = bill.PageWidthPx - bill.RightMarginPx;
+    for (const TLxReportLine* l : bill.Lines)
+        EXPECT_LE(l->Cells.back()->Left + l->Cells.back()->Width, right + 1) << l->Index;
+    EXPECT_EQ(bill.Lines[1]->Cells[0]->Width, 6 * 4 + 12);
     EXPECT_TRUE(query.TwoPass);
     EXPECT_EQ(query.Lines.back()->Cells[2]->Text, QStringLiteral("=页码#"));
 
@@ -223,6 +240,17 @@ TEST_F(FormPrint, MenuKeepsTheStyleAndVetoesAndReportsWhetherAJobFinished)
     menu.MenuClick(menu.findChild<QAction*>(QStringLiteral("MenuPreview")));
     EXPECT_TRUE(lists.contains(QStringLiteral("主项数据")));
     EXPECT_TRUE(lists.contains(QStringLiteral("明细数据")));
+    EXPECT_FALSE(finished);   // shown, not printed: no print to count
+    // Printed from the preview's own print button: that is a print.
+    PreviewReportProc = [&](TLxReport& r, QWidget*) {
+        r.Prepare();
+        TLxVirtualPrinter printer;
+        LxPrintPages(r, printer, 0, r.PageCount() - 1, 1);
+        return true;
+    };
+    menu.MenuClick(menu.findChild<QAction*>(QStringLiteral("MenuPreview")));
+    EXPECT_TRUE(finished);
+    after -= 1;
 
     // Printing without a printer: no job finished.
     menu.MenuClick(nullptr);
@@ -289,4 +317,30 @@ TEST_F(FormPrint, AGarbageSettingsFileIsReportedKeptAndNothingPrints)
     seam::queueAnswer(QStringLiteral("myok"));
     EXPECT_FALSE(PrintFormReport(&f, paPreview, 1, {}, {}, nullptr, fmQuery));
     EXPECT_FALSE(shown);
+}
+
+// The print setup keeps up to 99 styles: a count of 30 and the name of style 25 are written and
+// read back by the menu.
+TEST_F(FormPrint, SetupKeepsUpToNinetyNineStyles)
+{
+    int maximum = 0;
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        if (r.kind != QLatin1String("PrintSetup"))
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmPrintSetup")) {
+                auto* count = w->findChild<QSpinBox*>(QStringLiteral("seCount"));
+                maximum = count->maximum();
+                count->setValue(30);
+                w->findChild<QLineEdit*>(QStringLiteral("edtName25"))->setText(QStringLiteral("大标签"));
+            }
+    });
+    seam::queueAnswer(int(QDialog::Accepted));
+    EXPECT_TRUE(ShowPrintSetup(QStringLiteral("销售单")));
+    seam::onAsk(nullptr);
+    EXPECT_EQ(maximum, 99);
+    const QStringList names = PrintStyleNames(QStringLiteral("销售单"));
+    ASSERT_EQ(names.size(), 30);
+    EXPECT_EQ(names[24], QStringLiteral("大标签"));
+    EXPECT_EQ(names[29], QStringLiteral("打印样式（30）"));
 }

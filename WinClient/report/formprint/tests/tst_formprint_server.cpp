@@ -63,7 +63,7 @@ protected:
             }
             return true;
         };
-        EXPECT_TRUE(PrintFormReport(&form, paPreview, 1, {}, id, DataModule1->ComConnect, fmBill));
+        EXPECT_FALSE(PrintFormReport(&form, paPreview, 1, {}, id, DataModule1->ComConnect, fmBill));   // shown, not printed
         return seen;
     }
     testkit::TempHome home;
@@ -129,7 +129,7 @@ TEST_F(FormPrintServer, GridRowsCarryTheirWareDetailsWhenAsked)
     };
     TPrintIDInfo id;
     id.WareIDList = QStringLiteral("'0000100002','0000100001'");
-    EXPECT_TRUE(PrintFormReport(&form, paPreview, 1, {}, id, DataModule1->ComConnect, fmBill));
+    EXPECT_FALSE(PrintFormReport(&form, paPreview, 1, {}, id, DataModule1->ComConnect, fmBill));
     EXPECT_EQ(names, (QStringList{QStringLiteral("橡皮"), QStringLiteral("铅笔")}));
     grid->SetLinkGrid(nullptr);
 }

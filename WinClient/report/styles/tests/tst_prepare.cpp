@@ -602,3 +602,43 @@ TEST(Print, ShrunkLastPageIsAJobOfItsOwn)
     EXPECT_EQ(w.SheetCount, 1);
     EXPECT_EQ(w.Aborted, 1);
 }
+
+// A line that cannot fit an empty page goes on a page of its own (clipped there) instead of
+// being carried forward for ever: a page head, a record or a report foot taller than the page,
+// and a paper so short that nothing fits, each prepare to a bounded page list that still holds
+// every record once.
+TEST(Prepare, LinesTallerThanThePageEndOnPagesOfTheirOwn)
+{
+    enum Tall { DetailRow, PageHead, ReportFoot, TinyPaper };
+    for (Tall tall : {DetailRow, PageHead, ReportFoot, TinyPaper}) {
+        constexpr int rows = 5;
+        Prepared p(rows);
+        p.r.OnError = nullptr;
+        if (tall == TinyPaper) {
+            p.r.SetPaper(256, 2100, 0, -1, 80);   // 8 mm: less than the margins and one row
+        } else {
+            const int line = tall == DetailRow ? 2 : tall == PageHead ? 1 : 4;
+            p.r.Lines[size_t(line)]->Height = p.r.PageHeightPx * 2;
+        }
+        p.r.Relayout();
+        // A run away preparation is stopped, so that the test fails instead of hanging.
+        p.r.OnNewPage = [&](TLxReport* r, int& no) {
+            if (no > 200)
+                r->CancelPrepare = true;
+        };
+        p.r.Prepare();
+        SCOPED_TRACE(int(tall));
+        EXPECT_FALSE(p.r.CancelPrepare);
+        ASSERT_GE(p.r.PageCount(), 1);
+        EXPECT_LE(p.r.PageCount(), rows + 3);
+        QStringList seen;
+        for (int i = 0; i < p.r.PageCount(); ++i) {
+            TLxReport page;
+            p.r.LoadPage(i, page);
+            for (const TLxReportLine* l : page.Lines)
+                if (l->Cells.size() == 3 && l->Cells[1]->ValueText.startsWith(QStringLiteral("商品")))
+                    seen << l->Cells[1]->ValueText;
+        }
+        EXPECT_EQ(seen, QStringList({"商品1", "商品2", "商品3", "商品4", "商品5"}));
+    }
+}

@@ -166,6 +166,20 @@ TEST_F(Preview, SaveOpenAndExport)
     ASSERT_EQ(asked.size(), 2);
     EXPECT_TRUE(asked[0].extra.value(QStringLiteral("filter")).toString().startsWith(QStringLiteral("澄屿图策文档(*.lxr)")));
     EXPECT_TRUE(asked[0].extra.value(QStringLiteral("filter")).toString().contains(QStringLiteral("(*.html)")));
+    // The prepared-report entry with a typed ".xls": a prepared report under that name, and the
+    // user is told which format it holds.
+    seam::queueAnswer(QVariantMap{{QStringLiteral("file"), dir.filePath(QStringLiteral("x.xls"))}, {QStringLiteral("filter"), 0}});
+    seam::queueAnswer(QStringLiteral("myok"));
+    f.SaveCmd->click();
+    {
+        QFile x(dir.filePath(QStringLiteral("x.xls")));
+        ASSERT_TRUE(x.open(QIODevice::ReadOnly));
+        EXPECT_EQ(x.read(2), QByteArray("\xF8\xF8", 2));
+    }
+    asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[1].text.contains(QStringLiteral("澄屿图策文档(*.lxr)"))) << asked[1].text.toStdString();
+    EXPECT_TRUE(asked[1].text.contains(QStringLiteral("x.xls")));
 
     // Open it into another preview.
     TLxReport other;

@@ -6,6 +6,7 @@
 #include "LxReport.h"
 #include "uReportInstall.h"
 #include "uSeams.h"
+#include "uSysHelpers.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include "helper_printers.h"
@@ -134,11 +135,52 @@ TEST_F(NoPrinters, SaveAsksForANameEndingInApt)
     LxSetPrinterSystem(nullptr);
 }
 
+namespace {
+// Two printers whose devices note which of them printed.
+QStringList g_devices;
+class TwoPrinters : public lxtest::OnePrinter
+{
+public:
+    QStringList PrinterNames() const override { return {QStringLiteral("前台打印机"), QStringLiteral("仓库打印机")}; }
+    std::unique_ptr<TLxPrintDevice> OpenDevice(int index, const TLxPrinterCaps& caps) const override
+    {
+        g_devices << PrinterNames().value(index);
+        return OnePrinter::OpenDevice(index, caps);
+    }
+};
+}
+
+TEST_F(NoPrinters, TheDialogsPrinterIsTheOneThatPrints)
+{
+    LxSetPrinterSystem(std::make_unique<TwoPrinters>());
+    TLxReport r;
+    r.AddLine(1, 200)->Cells[0]->Text = QStringLiteral("一页");
+    r.Relayout();
+    r.PrinterName = QStringLiteral("前台打印机");   // the template's own printer
+    r.Prepare();
+    seam::scriptModal(true);
+    g_devices.clear();
+    seam::queueAnswer(QVariantMap{{QStringLiteral("from"), 1}, {QStringLiteral("to"), 1}, {QStringLiteral("copies"), 1},
+                                  {QStringLiteral("printer"), QStringLiteral("仓库打印机")}});
+    LxPrintPreparedWithDialog(r);
+    // without a choice (or an unknown one) the report's own printer prints
+    seam::queueAnswer(QVariantMap{{QStringLiteral("from"), 1}, {QStringLiteral("to"), 1}, {QStringLiteral("copies"), 1}});
+    LxPrintPreparedWithDialog(r);
+    seam::scriptModal(false);
+    EXPECT_EQ(g_devices, QStringList({QStringLiteral("仓库打印机"), QStringLiteral("前台打印机")}));
+    EXPECT_EQ(r.PrinterName, QStringLiteral("前台打印机"));   // the report keeps its own choice
+    LxSetPrinterSystem(nullptr);
+}
+
+// The PDF-file printer writes into the program folder (the one the command line names, not the
+// executable's) and tells the user which file it wrote.
 TEST(SystemPrinters, ThePdfFilePrinterIsOffered)
 {
     QTemporaryDir dir;
-    LxSetProgramFolder(dir.path());
+    SetExeDir(dir.path());
     InstallReport();
+    seam::scriptModal(true);
+    seam::takeAsked();
     TLxPrinter& pr = LxPrinter();
     const int pdf = int(pr.PrinterNames.indexOf(QStringLiteral("PDF文件")));
     ASSERT_GE(pdf, 0);
@@ -148,10 +190,15 @@ TEST(SystemPrinters, ThePdfFilePrinterIsOffered)
     TLxReportLine* l = r.AddLine(1, 300);
     l->Cells[0]->Text = QStringLiteral("PDF打印");
     r.Relayout();
+    seam::queueAnswer(QStringLiteral("myok"));
     r.Print();
     const QStringList files = QDir(dir.filePath(QStringLiteral("pdf"))).entryList({QStringLiteral("*.pdf")});
-    EXPECT_EQ(files.size(), 1);
+    ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(pr.PaperWidth, 2100);
+    const auto asked = seam::takeAsked();
+    seam::scriptModal(false);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].text.contains(files[0])) << asked[0].text.toStdString();
     LxSetPrinterSystem(nullptr);
     LxSetProgramFolder(QString());
 }

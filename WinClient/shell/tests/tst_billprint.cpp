@@ -1,0 +1,337 @@
+// Printing bills from the main window against a real server: two sale bills open as MDI children
+// beside each other, each previewed and printed to PDF, print their own header values and rows
+// only (never the other bill's, never the main window's title or status bar), under a title line
+// and inside the page; previews count no print and a print counts once; a template saved for the
+// form is found by the form's own caption whatever the main window is called; the bill's label
+// menu prints one label per unit with its barcode, the ware list's labels carry theirs.
+#include "../../bills/base/tests/helper_session.h"
+#include "ClientDataSet.h"
+#include "LxPreviewForm.h"
+#include "LxPrinter.h"
+#include "LxPrinterWrapper.h"
+#include "LxReport.h"
+#include "MainWindow.h"
+#include "TempHome.h"
+#include "uBaseRecord.h"
+#include "uBasicInfoList.h"
+#include "uBill_SellBuy.h"
+#include "uEntryProcs.h"
+#include "uFormPrint.h"
+#include "uPrintServer.h"
+#include "uPrintTypes.h"
+#include "uStringExGrid.h"
+#include "uStartup.h"
+#include "uSubsystems.h"
+#include "uLocalSettings.h"
+#include "uSysHelpers.h"
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+
+class BillPrint : public BillSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        SetExeDir(home.path());
+        InitBranding();
+        ApplyProgramIdentity({"Merxdesk"});
+        BillSessionTest::SetUp();
+        server.sql(QStringLiteral(
+            "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+            "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('C1', '00000', '华东文具'), ('C2', '00000', '西北百货');"
+            "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', '仓库K');"
+            "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, BarCode, CostingMode) VALUES "
+            "('W1', '00000', 'W1', '铅笔', '6901234567892', 0), ('W2', '00000', 'W2', '橡皮', '6909876543210', 0)"));
+        ClearEntryProcs();
+        InstallSubsystems();
+    }
+    void TearDown() override
+    {
+        seam::onAsk(nullptr);
+        BillSessionTest::TearDown();
+    }
+    static TBaseRecord ware(const char* id, const QString& name)
+    {
+        TBaseRecord w;
+        w.SelfID = QString::fromLatin1(id);
+        w.CodeName = w.SelfID;
+        w.LongName = name;
+        return w;
+    }
+    // A sale bill of the client with rows of W1 and W2, its memo set.
+    TfrmBillSellBuy* saleBill(const QString& client, const QString& name, const QString& memo, int rows)
+    {
+        auto* f = new TfrmBillSellBuy;
+        f->ShowBill(115, 0, QLatin1Char('E'), QLatin1Char('B'));
+        f->ClientID = client;
+        f->Client_Edit->setText(name);
+        f->StockID = QStringLiteral("K1");
+        f->Stock_Edit->setText(QStringLiteral("仓库K"));
+        f->Memo_Edit->setText(memo);
+        for (int r = 1; r <= rows; ++r) {
+            f->SetRowWare(r % 2 ? ware("W1", QStringLiteral("铅笔")) : ware("W2", QStringLiteral("橡皮")), r);
+            f->MainGrid->SetCellByColID(BillColQuantity, r, QString::number(r));
+            f->MainGrid->SetCellByColID(BillColPrice, r, QStringLiteral("2"));
+            f->MainGrid->SetCellByColID(BillColSumTo, r, QString::number(2 * r));
+        }
+        f->CurRow = 1;
+        f->CurCol = -1;
+        return f;
+    }
+    static TPrintPopupMenu* menuOf(QMenu* m) { return dynamic_cast<TPrintPopupMenu*>(m); }
+    static void click(TPrintPopupMenu* m, const char* item) { m->MenuClick(m->findChild<QAction*>(QString::fromLatin1(item))); }
+    // Every text the preview's pages show, page by page, as the preview was asked to show them.
+    QStringList previewTexts(TPrintPopupMenu* m, const char* item = "MenuPreview")
+    {
+        QStringList texts;
+        seam::onAsk([&](const seam::ModalRequest& r) {
+            if (r.kind != QLatin1String("Preview"))
+                return;
+            auto* f = qobject_cast<TLxPreviewForm*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
+            if (!f || !f->Report())
+                return;
+            for (int i = 0; i < f->Report()->PageCount(); ++i) {
+                TLxReport page;
+                f->Report()->LoadPage(i, page);
+                for (const TLxReportLine* l : page.Lines)
+                    for (const TLxReportCell* c : l->Cells)
+                        texts << (c->Text.startsWith(QLatin1Char('=')) ? c->ValueText : c->Text);
+            }
+        });
+        seam::queueAnswer(0);
+        click(m, item);
+        seam::onAsk(nullptr);
+        return texts;
+    }
+    // Prints with the menu and answers the PDF printer's message; the file it names.
+    QString printToPdf(TPrintPopupMenu* m)
+    {
+        seam::takeAsked();
+        seam::queueAnswer(QStringLiteral("myok"));
+        click(m, "MenuPrint");
+        for (const auto& r : seam::takeAsked()) {
+            const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("PDF文件：\\s*(\\S+\\.pdf)")).match(r.text);
+            if (match.hasMatch())
+                return match.captured(1);
+        }
+        return QString();
+    }
+    static QString run(const QString& program, const QStringList& args)
+    {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    // The main window after the start of work (logged in to the test server again, as the
+    // login wizard would), so that its title and status bar are what a user has behind a bill.
+    void startWork(TfrmMainWindow_RZ& w)
+    {
+        ShowLoginDialogProc = [this] { return testkit::logInClient(*dm, server); };
+        w.resize(1280, 800);
+        w.show();
+        w.Timer1Timer();
+        QCoreApplication::processEvents();
+        ShowLoginDialogProc = nullptr;
+    }
+    int printCount(int billId)
+    {
+        return server.scalar(QStringLiteral("SELECT PrintCount FROM AAAAABG WHERE BillID = %1").arg(billId)).toInt();
+    }
+    testkit::TempHome home;
+};
+
+} // namespace
+
+TEST_F(BillPrint, TwoSaleBillsEachPrintThemselvesInsideThePage)
+{
+    TfrmMainWindow_RZ w;
+    startWork(w);
+    w.setWindowTitle(QStringLiteral("《澄屿》网络版(Build 9.23)"));
+    TfrmBillSellBuy* first = saleBill(QStringLiteral("C1"), QStringLiteral("华东文具"), QStringLiteral("FIRST-BILL-MEMO"), 2);
+    TfrmBillSellBuy* second = saleBill(QStringLiteral("C2"), QStringLiteral("西北百货"), QStringLiteral("SECOND"), 3);
+    w.AddMdiChild(first);
+    w.AddMdiChild(second);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(first->windowTitle(), QStringLiteral("销售出库单"));
+    TPrintPopupMenu* menu = menuOf(second->PrintPopupMenu);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(PrintFormOf(second->MainGrid), second);
+
+    const QStringList texts = previewTexts(menu);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first(), QStringLiteral("销售出库单"));   // the title line
+    EXPECT_TRUE(texts.contains(QStringLiteral("SECOND")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("西北百货")));
+    const QString all = texts.join(QLatin1Char('|'));
+    EXPECT_FALSE(all.contains(QStringLiteral("FIRST-BILL-MEMO"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("华东文具")));
+    EXPECT_FALSE(all.contains(QStringLiteral("网络版")));
+    EXPECT_FALSE(all.contains(QStringLiteral("账套：")));
+    EXPECT_EQ(texts.count(QStringLiteral("铅笔")), 2);   // rows 1 and 3 of this bill
+    EXPECT_EQ(texts.count(QStringLiteral("橡皮")), 1);
+    EXPECT_TRUE(texts.contains(QStringLiteral("到货数量")));   // every visible grid column
+
+    // Printed to PDF (no printer here): the other bill's own values, every word inside the page.
+    if (!LxPrinter().PrinterNames.value(LxPrinter().PrinterIndex).contains(QStringLiteral("PDF")))
+        GTEST_SKIP() << "a system printer is configured; the PDF checks need the PDF-file printer";
+    const QString pdf = printToPdf(menuOf(first->PrintPopupMenu));
+    ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+    EXPECT_TRUE(QFileInfo(pdf).absoluteFilePath().startsWith(QDir(home.path()).absolutePath()));   // the program folder
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QString text = run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("FIRST-BILL-MEMO"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("销售出库单")));
+    EXPECT_FALSE(text.contains(QStringLiteral("SECOND")));
+    const QString bbox = run(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QRegularExpression page(QStringLiteral(R"x(<page width="([\d.]+)")x"));
+    const double pageWidth = page.match(bbox).captured(1).toDouble();
+    ASSERT_GT(pageWidth, 0);
+    const QRegularExpression word(QStringLiteral(R"x(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)"[^>]*>([^<]*)</word>)x"));
+    int words = 0;
+    for (auto it = word.globalMatch(bbox); it.hasNext();) {
+        const auto m = it.next();
+        ++words;
+        EXPECT_LE(m.captured(2).toDouble(), pageWidth) << m.captured(3).toStdString();
+    }
+    EXPECT_GT(words, 10);
+}
+
+TEST_F(BillPrint, PreviewsCountNoPrintAndTheFormsTemplateIsFoundByItsOwnCaption)
+{
+    TfrmMainWindow_RZ w;
+    startWork(w);
+    TfrmBillSellBuy* bill = saleBill(QStringLiteral("C1"), QStringLiteral("华东文具"), QStringLiteral("保存后预览"), 1);
+    w.AddMdiChild(bill);
+    w.AddMdiChild(saleBill(QStringLiteral("C2"), QStringLiteral("西北百货"), QStringLiteral("旁边的单据"), 1));
+    QCoreApplication::processEvents();
+    ASSERT_GT(bill->SaveBill(1), 0);   // a draft, opened again from the store
+    const int id = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG")).toInt();
+    ASSERT_GT(id, 0);
+    auto* saved = new TfrmBillSellBuy;
+    saved->ShowBill(115, id, QLatin1Char('E'), QLatin1Char('B'));
+    w.AddMdiChild(saved);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(saved->BillID, id);
+    TPrintPopupMenu* menu = menuOf(saved->PrintPopupMenu);
+    ASSERT_NE(menu, nullptr);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(previewTexts(menu).isEmpty());
+    EXPECT_EQ(printCount(id), 0);
+    EXPECT_EQ(saved->edtPrintCount->text(), QStringLiteral("0"));
+
+    // A template saved for the form: named by its caption, found again when the main window's
+    // title changes.
+    TLxReport custom;
+    custom.AddLine(1, 300)->Cells[0]->Text = QStringLiteral("自定义的销售出库单样式");
+    custom.Relayout();
+    QString error;
+    const QString folder = ReportFolder(&error);
+    custom.SaveAs(QDir(folder).filePath(QStringLiteral("销售出库单(1).APT")));
+    for (const char* title : {"《澄屿》网络版(Build 9.23)", "《澄屿》网络版(Build 9.24) - [销售出库单]"}) {
+        w.setWindowTitle(QString::fromUtf8(title));
+        EXPECT_TRUE(previewTexts(menu).contains(QStringLiteral("自定义的销售出库单样式"))) << title;
+    }
+    EXPECT_EQ(printCount(id), 0);
+    // A print that reached the PDF file counts once.
+    if (LxPrinter().PrinterNames.value(LxPrinter().PrinterIndex).contains(QStringLiteral("PDF"))) {
+        EXPECT_FALSE(printToPdf(menu).isEmpty());
+        EXPECT_EQ(printCount(id), 1);
+        EXPECT_EQ(saved->edtPrintCount->text(), QStringLiteral("1"));
+    }
+}
+
+TEST_F(BillPrint, TheBillsLabelMenuPrintsOneLabelPerUnitWithItsBarcode)
+{
+    TfrmMainWindow_RZ w;
+    startWork(w);
+    TfrmBillSellBuy* bill = saleBill(QStringLiteral("C1"), QStringLiteral("华东文具"), QStringLiteral("标签"), 2);   // 1 × W1, 2 × W2
+    w.AddMdiChild(bill);
+    w.AddMdiChild(saleBill(QStringLiteral("C2"), QStringLiteral("西北百货"), QStringLiteral("旁边"), 1));
+    QCoreApplication::processEvents();
+    TPrintPopupMenu* labels = menuOf(bill->pmBarCode);
+    ASSERT_NE(labels, nullptr);
+    bill->MainGrid->SetCellByColID(BillColBarcode, 1, QStringLiteral("6901234567892"));
+    bill->MainGrid->SetCellByColID(BillColBarcode, 2, QStringLiteral("6909876543210"));
+    QStringList codes;
+    for (const QString& t : previewTexts(labels))
+        if (t.startsWith(QStringLiteral("690")))
+            codes << t;
+    EXPECT_EQ(codes, QStringList({QStringLiteral("6901234567892"), QStringLiteral("6909876543210"), QStringLiteral("6909876543210")}));
+}
+
+// The ware list's labels reach the label printer through the installed procedure, and their
+// barcode column ("条码") feeds the default label's "商品条码".
+TEST_F(BillPrint, TheWareListsLabelsCarryTheirBarcodes)
+{
+    ASSERT_TRUE(PrintBarcodeLabelsProc);
+    TClientDataSet list;
+    list.AddFieldDef(QStringLiteral("商品全名"), TFieldType::String, 100);
+    list.AddFieldDef(QStringLiteral("条码"), TFieldType::String, 100);
+    list.CreateDataSet();
+    list.AppendRecord({QStringLiteral("铅笔"), QStringLiteral("6901234567892")});
+    list.AppendRecord({QStringLiteral("橡皮"), QStringLiteral(" 6909876543210 ")});
+    const auto labels = LabelDataWithBarcode(&list);
+    ASSERT_EQ(labels->RecordCount(), 2);
+    QStringList codes;
+    for (labels->First(); !labels->Eof(); labels->Next())
+        codes << labels->FieldValues(QStringLiteral("商品条码")).toString();
+    EXPECT_EQ(codes, QStringList({QStringLiteral("6901234567892"), QStringLiteral("6909876543210")}));
+    EXPECT_EQ(labels->FieldValues(QStringLiteral("商品全名")).toString(), QStringLiteral("橡皮"));
+}
+
+// The print server opens today's unprinted sale bills through the real dispatcher, which loads
+// each into its form, prints it with its own print menu onto the PDF printer and closes it; each
+// bill prints once, and a bill only previewed before is printed all the same.
+TEST_F(BillPrint, ThePrintServerPrintsRealBillFormsOnce)
+{
+    if (!LxPrinter().PrinterNames.value(LxPrinter().PrinterIndex).contains(QStringLiteral("PDF")))
+        GTEST_SKIP() << "a system printer is configured; the PDF checks need the PDF-file printer";
+    TfrmMainWindow_RZ w;
+    startWork(w);
+    QList<int> ids;
+    for (const char* memo : {"服务器打印一", "服务器打印二"}) {
+        TfrmBillSellBuy* bill = saleBill(QStringLiteral("C1"), QStringLiteral("华东文具"), QString::fromUtf8(memo), 1);
+        w.AddMdiChild(bill);
+        ASSERT_GT(bill->SaveBill(1), 0);
+        ids << server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG")).toInt();
+        if (ids.size() == 1)
+            EXPECT_FALSE(previewTexts(menuOf(bill->PrintPopupMenu)).isEmpty());
+    }
+    EXPECT_EQ(printCount(ids[0]), 0);
+    TfrmEditPrintServerSet d;
+    for (int i = 0; i < d.clbBillTypeList->count(); ++i)
+        if (d.clbBillTypeList->item(i)->data(Qt::UserRole).toInt() == 115)
+            d.clbBillTypeList->item(i)->setCheckState(Qt::Checked);
+    d.TimerAutoPrintTimer();
+    d.TimerAutoPrintTimer();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(d.Skipped().isEmpty());
+    for (int id : ids)
+        EXPECT_EQ(printCount(id), 1) << id;
+    const QStringList pdfs = QDir(home.file(QStringLiteral("pdf"))).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    EXPECT_EQ(pdfs.size(), 2);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty() || pdfs.size() != 2)
+        return;
+    QStringList memos;
+    for (const QString& f : pdfs) {
+        const QString text = run(pdftotext, {home.file(QStringLiteral("pdf/") + f), QStringLiteral("-")});
+            for (const char* memo : {"服务器打印一", "服务器打印二"})
+            if (text.contains(QString::fromUtf8(memo)))
+                memos << QString::fromUtf8(memo);
+    }
+    memos.sort();
+    EXPECT_EQ(memos, QStringList({QStringLiteral("服务器打印一"), QStringLiteral("服务器打印二")}));
+}
