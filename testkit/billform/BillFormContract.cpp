@@ -17,6 +17,7 @@
 #include "uQueryFareCourse.h"
 #include "uSeams.h"
 #include "uStringExGrid.h"
+#include "uStartup.h"
 #include "uSubsystems.h"
 #include "uSysConfig.h"
 #include "uSysHelpers.h"
@@ -175,16 +176,17 @@ void Contract::fixture()
     // The stock a bill going out takes from: bought before, as a draft posted on the server.
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     m_server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, StockID, CompanyID, AuditingMan, "
-                                "OldAbolish, Abolish) VALUES (90, 112, 1, '%1', 'START', 'S1', 'K1', '00001', '00000', 'F', 'F');"
+                                "OldAbolish, Abolish) VALUES (90, 112, 1, '%1', 'START', 'S1', 'K1', '%5', '00000', 'F', 'F');"
                                 "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, Price, DiscountPrice, TaxPrice, SumTo, "
                                 "DiscountSumTo, TaxSumTo, Discount, Orientation, StockID, UnitRate) VALUES (91, 90, 'W1', %2, %3, %3, "
                                 "%3, %4, %4, %4, 1, 1001, 'K1', 1)")
                      .arg(today)
                      .arg(kStartPieces)
                      .arg(kStartPrice)
-                     .arg(kStartPieces * kStartPrice));
+                     .arg(kStartPieces * kStartPrice)
+                     .arg(GetCompanyID()));
     QVariant result = -9, o1, o2, o3, o4;
-    ASSERT_TRUE(DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), QStringLiteral("00001"), EditionCode, 90, 112, 0, 0,
+    ASSERT_TRUE(DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, 90, 112, 0, 0,
                                      Var(result), Var(o1), Var(o2), Var(o3), Var(o4)));
     ASSERT_EQ(result.toInt(), 0);
 }
@@ -253,6 +255,8 @@ void Contract::run()
     std::unique_ptr<TDataModule1> dm;
     Cleanup cleanup{&dm};
     SetExeDir(m_home.path());
+    InitBranding();
+    ApplyProgramIdentity({QStringLiteral("Merxdesk")});
     ASSERT_TRUE(m_server.serveWithoutLogin());
     dm = std::make_unique<TDataModule1>();
     DataModule1 = dm.get();
@@ -292,7 +296,7 @@ void Contract::run()
         if (::testing::Test::HasFatalFailure())
             return;
         shot(&main, QStringLiteral("1_filled"));
-        ASSERT_EQ(f->SaveBill(1), 2) << asked().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(m_case.Save(f, 1), 2) << asked().join(QLatin1Char('|')).toStdString();
         draft = m_server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 1 AND BillType = %1").arg(m_case.BillType))
                     .toLongLong();
         ASSERT_GT(draft, 0);
@@ -325,7 +329,7 @@ void Contract::run()
     EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColTaxSumTo, 1).toDouble(), kTaxSumTo);
     shot(&main, QStringLiteral("2_reopened"));
     seam::takeAsked();
-    ASSERT_EQ(reopened->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(m_case.Save(reopened, 0), 1) << asked().join(QLatin1Char('|')).toStdString();
     QApplication::processEvents();
     const QStringList afterPost = asked();
     EXPECT_TRUE(afterPost.filter(QStringLiteral("草稿删除失败")).isEmpty()) << afterPost.join(QLatin1Char('|')).toStdString();
@@ -347,8 +351,9 @@ void Contract::run()
     EXPECT_NEAR(std::abs(partner() - partner0), kTaxSumTo, 1e-6);
     invariants("posting the reopened draft");
     const double stockPosted = stock(), valuePosted = stockValue(), partnerPosted = partner();
-    if (!comesIn())
+    if (!comesIn()) {
         EXPECT_NEAR(valuePosted, kStartPieces * kStartPrice - kPieces * kStartPrice, 1e-6) << "out at the average cost of 8";
+    }
     drafts->close();
 
     // The journal lists it once; reversed, everything goes back.
@@ -407,7 +412,7 @@ void Contract::run()
         TfrmBaseBillForm* f = m_case.OpenNew(m_case.BillType);
         ASSERT_TRUE(f);
         fill(f);
-        ASSERT_EQ(f->SaveBill(1), 2) << asked().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(m_case.Save(f, 1), 2) << asked().join(QLatin1Char('|')).toStdString();
         f->close();
     }
     const qint64 second = m_server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 1")).toLongLong();
@@ -443,7 +448,10 @@ void Contract::run()
     TfrmBaseBillForm* view = formOf(batchPosted);
     ASSERT_TRUE(view);
     EXPECT_DOUBLE_EQ(view->MainGrid->GetCellByColID(BillColTaxSumTo, 1).toDouble(), kTaxSumTo);
-    QAction* preview = view->findChild<QAction*>(QStringLiteral("mPreview"));
+    // The print menu's preview item (the form printer's menu when printing is installed).
+    QAction* preview = view->findChild<QAction*>(QStringLiteral("MenuPreview"));
+    if (!preview)
+        preview = view->findChild<QAction*>(QStringLiteral("mPreview"));
     ASSERT_TRUE(preview);
     bool previewed = false;
     // A preview that waits for the user is closed as a user would.

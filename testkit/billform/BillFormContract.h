@@ -25,6 +25,8 @@ struct TBillFormCase
     int BillType;
     // Opens a new bill of the type as a child of the main window and returns it.
     std::function<TfrmBaseBillForm*(int BillType)> OpenNew;
+    // The form's save: Kind 0 posts, 1 saves a draft; answers 1 posted, 2 saved, 0 not saved.
+    std::function<int(TfrmBaseBillForm* Form, int Kind)> Save;
 };
 
 // What broke of the books' invariants (stock lots against moves, the stock account against the

@@ -11,11 +11,18 @@ TfrmBaseBillForm* newSellBuy(int BillType)
     return OpenSellBuyBill(BillType, 0, QLatin1Char('B'), QLatin1Char('E'), QString(), {}, QString());
 }
 
+int saveSellBuy(TfrmBaseBillForm* Form, int Kind)
+{
+    return static_cast<TfrmBillSellBuy*>(Form)->SaveBill(Kind);
+}
+
+// One row per form and bill type.
 const testkit::TBillFormCase kCases[] = {
-    {"TfrmBillSellBuy", 112, newSellBuy}, {"TfrmBillSellBuy", 113, newSellBuy}, {"TfrmBillSellBuy", 115, newSellBuy},
-    {"TfrmBillSellBuy", 116, newSellBuy}, {"TfrmBillSellBuy", 121, newSellBuy}, {"TfrmBillSellBuy", 122, newSellBuy},
-    {"TfrmBillSellBuy", 224, newSellBuy}, {"TfrmBillSellBuy", 225, newSellBuy}, {"TfrmBillSellBuy", 226, newSellBuy},
-    {"TfrmBillSellBuy", 227, newSellBuy},
+    {"TfrmBillSellBuy", 112, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 113, newSellBuy, saveSellBuy},
+    {"TfrmBillSellBuy", 115, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 116, newSellBuy, saveSellBuy},
+    {"TfrmBillSellBuy", 121, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 122, newSellBuy, saveSellBuy},
+    {"TfrmBillSellBuy", 224, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 225, newSellBuy, saveSellBuy},
+    {"TfrmBillSellBuy", 226, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 227, newSellBuy, saveSellBuy},
 };
 
 class BillFormContract : public ::testing::TestWithParam<testkit::TBillFormCase>
