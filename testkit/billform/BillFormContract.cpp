@@ -88,6 +88,7 @@ const char* const kStoredRow = "24|20|480|0.9|18|432|0.13|20.34|56.16|488.16";
 constexpr double kPieces = 24, kTaxSumTo = 488.16;
 // The stock the fixture buys first: 120 pieces at 8.
 constexpr double kStartPieces = 120, kStartPrice = 8;
+constexpr int kStartBill = 90;
 
 QString fig(double v)
 {
@@ -338,7 +339,10 @@ void Contract::run()
                               .toLongLong();
     ASSERT_GT(posted, 0);
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 1")), 0) << "the draft left the drafts";
-    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 2 AND BillType = %1").arg(m_case.BillType)), 1)
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 2 AND BillType = %1 AND BillID <> %2")
+                      .arg(m_case.BillType)
+                      .arg(kStartBill)),
+              1)
         << "posted once";
     EXPECT_EQ(storedRow(posted), QString::fromLatin1(kStoredRow)) << "posted as the grid showed it";
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM (") + goodsRows(QStringLiteral("1"), posted,
