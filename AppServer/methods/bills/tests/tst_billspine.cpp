@@ -7,10 +7,7 @@
 // bill's department; and the one-time rewrites of data older builds stored.
 #include "Rounding.h"
 #include "Schema.h"
-#include "args/MethodArgs.h"
 #include "helper_bills.h"
-#include <QThread>
-#include <functional>
 #include <gtest/gtest.h>
 
 using namespace billtest;
@@ -26,16 +23,6 @@ INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', 'clerk')
 INSERT INTO AAAAABS (SelfID, ParentID, LongName) VALUES ('D1', '00000', 'sales department');
 INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode) VALUES ('W0', '00000', 'average', 0), ('W1', '00000', 'fifo', 1);
 )";
-
-bool eventually(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 300; ++i) {
-        if (done())
-            return true;
-        QThread::msleep(10);
-    }
-    return done();
-}
 
 class BillSpine : public ::testing::Test
 {
@@ -115,11 +102,7 @@ protected:
     }
     int post(qint64 id, int type, RawClient* via = nullptr)
     {
-        RawClient& cl = via ? *via : c;
-        return cl.call(disp::PostSavedBill, {kAdmin, QStringLiteral("00001"), QStringLiteral("MV"), id, type, 0, 0, -9, QString(),
-                                             QString(), QString(), QString()})
-            .answer.args.value(args::PostSavedBill::Result)
-            .toInt();
+        return postSaved(via ? *via : c, id, type).value(args::PostSavedBill::Result).toInt();
     }
     int deleteDraft(qint64 id, int type, RawClient* via = nullptr)
     {
