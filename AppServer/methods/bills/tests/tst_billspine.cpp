@@ -264,18 +264,20 @@ TEST_F(BillSpine, ClassesAreRefusedWithTheirCodes)
 TEST_F(BillSpine, BalancesAddAsAmounts)
 {
     // Amounts whose binary sum is not their decimal one (0.1 + 0.2, 35.07 three times …).
+    // After every post each balance is the sum in whole cents, exactly as the rounding gives it.
     const double amounts[] = {0.1, 0.2, 35.07, 35.07, 35.07, 0.7, 105.01, 2.675};
     double expected = 0;
     for (const double a : amounts) {
+        SCOPED_TRACE(a);
         ASSERT_EQ(post(store(112, {{"W0", 1, a}}), 112), 0);
         expected = RoundToDecimals(2, expected + RoundToDecimals(2, a));
+        for (const char* sql : {"SELECT SumTo FROM AAAAAAA WHERE AccountID = '0000100001'",
+                                "SELECT SumTo03 FROM AAAAAAA WHERE AccountID = '0000100001'",
+                                "SELECT SumTo FROM AAAAAAC WHERE SelfID = '0000100001'",
+                                "SELECT PayableSumTo FROM AAAAABW WHERE ClientID = 'C1'",
+                                "SELECT PayableSumTo FROM AAAAABY WHERE SelfID = 'C1'"})
+            EXPECT_EQ(num(QLatin1String(sql)), expected) << sql;
     }
-    auto stored = [&](const QString& sql) { return num(sql); };
-    EXPECT_EQ(stored(QStringLiteral("SELECT SumTo FROM AAAAAAA WHERE AccountID = '0000100001'")), expected);
-    EXPECT_EQ(stored(QStringLiteral("SELECT SumTo03 FROM AAAAAAA WHERE AccountID = '0000100001'")), expected);
-    EXPECT_EQ(stored(QStringLiteral("SELECT SumTo FROM AAAAAAC WHERE SelfID = '0000100001'")), expected);
-    EXPECT_EQ(stored(QStringLiteral("SELECT PayableSumTo FROM AAAAABW WHERE ClientID = 'C1'")), expected);
-    EXPECT_EQ(stored(QStringLiteral("SELECT PayableSumTo FROM AAAAABY WHERE SelfID = 'C1'")), expected);
 }
 
 TEST_F(BillSpine, AReversedPairDeletedFromAListThatMarkedBoth)
