@@ -41,7 +41,7 @@ ClientReceivables clientReceivables(Db& db, const QString& company, qint64 billI
 
     QVariantList lastBinds{client, billId > 0 ? billId : std::numeric_limits<qint64>::max()};
     const auto last = db.rows(QStringLiteral("SELECT BillID, SumTo, Date FROM AAAAABG WHERE ClientID = ? AND Draft = 2 "
-                                             "AND BillID < ? AND OldAbolish = 'F' "
+                                             "AND BillID < ? AND Abolish <> 'T' AND OldAbolish <> 'T' "
                                              "AND BillType IN (%1) ORDER BY Date DESC, BillID DESC LIMIT 1")
                                   .arg(typeList(std::begin(kSaleTypes), std::end(kSaleTypes))),
                               lastBinds);
@@ -50,7 +50,7 @@ ClientReceivables clientReceivables(Db& db, const QString& company, qint64 billI
         const QVariantList since{client, last.first().value(0), last.first().value(2)};
         auto sumOf = [&](const int* b, const int* e) {
             return db.scalar(QStringLiteral("SELECT COALESCE(SUM(ABS(SumTo)), 0) FROM AAAAABG WHERE ClientID = ? AND Draft = 2 "
-                                            "AND BillID <> ? AND Date >= ? AND OldAbolish = 'F' "
+                                            "AND BillID <> ? AND Date >= ? AND Abolish <> 'T' AND OldAbolish <> 'T' "
                                             "AND BillType IN (%1)")
                                  .arg(typeList(b, e)),
                              since)

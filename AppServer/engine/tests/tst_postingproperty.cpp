@@ -384,7 +384,7 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
     std::vector<SaleRow> sales;
     struct PostedBill { qint64 id; int type; QString ware, store; };
     std::vector<PostedBill> postedBills;   // without strict serials, whose model the reversal would need
-    int serialNo = 0, posted = 0, refused = 0;
+    int serialNo = 0, posted = 0, refused = 0, resaved = 0, reversed = 0;
     for (int step = 0; step < 300; ++step) {
         SCOPED_TRACE(step);
         date = QDate(2024, 1, 1).addDays(step / 3).toString(Qt::ISODate);
@@ -492,19 +492,20 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
             // A return of a ware never received.
             ASSERT_EQ(post(store(116, client, st, {{QStringLiteral("W9"), 1, 5, QString(), {}, 0}}, 0, 0)), -55);
             ++refused;
-        } else if (what < 86) {
+        } else if (what < 85) {
             // A draft stored and deleted again.
             const qint64 id = store(115, client, st, {{ware, n, 10, block, {}, 0}}, 0, 0);
             Transaction tx(db);
             ASSERT_EQ(engine::deleteDraftBill(db, who, id), 0);
             tx.commit();
-        } else if (what < 93 && ware != QLatin1String("W1")) {
+        } else if (what < 91 && ware != QLatin1String("W1")) {
             // A purchase draft opened from the list: re-saved for posting, then posted, or left by a
             // dropped connection or a killed server before the post.
             const double amount = n * (5 + pick(20));
             const qint64 id = store(112, client, st, {{ware, n, amount, block, {}, 0}}, 0, 0);
             const QString saved = draftRows(id);
             const int how = pick(3);
+            ++resaved;
             const QString session = how == 2 ? QStringLiteral("dead:1") : who.session;
             resave(id, 112, client, st, 3, session);
             db.run(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, BlockNumber, "
@@ -532,7 +533,7 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
                 ASSERT_EQ(engine::deleteDraftBill(db, who, id), 0);
                 tx.commit();
             }
-        } else if (what < 93) {
+        } else if (what < 96) {
             // A posted bill reversed, then undone, or deleted with its copy from a list that marked
             // both (either half first; the second finds it gone).
             if (postedBills.empty())
@@ -553,6 +554,7 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
                 continue;
             }
             checkInvariants();
+            ++reversed;
             const qint64 copy = db.scalar(QStringLiteral("SELECT RedBillID FROM AAAAABG WHERE BillID = ?"), {b.id}).toLongLong();
             if (pick(2)) {
                 Transaction tx(db);
@@ -601,6 +603,8 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
     }
     EXPECT_GT(posted, 50);
     EXPECT_GT(refused, 5);
+    EXPECT_GT(resaved, 5);
+    EXPECT_GT(reversed, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PostingProperty, ::testing::ValuesIn(kSeeds));

@@ -7,10 +7,7 @@
 // bill's department; and the one-time rewrites of data older builds stored.
 #include "Rounding.h"
 #include "Schema.h"
-#include "args/MethodArgs.h"
 #include "helper_bills.h"
-#include <QThread>
-#include <functional>
 #include <gtest/gtest.h>
 
 using namespace billtest;
@@ -26,16 +23,6 @@ INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', 'clerk')
 INSERT INTO AAAAABS (SelfID, ParentID, LongName) VALUES ('D1', '00000', 'sales department');
 INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode) VALUES ('W0', '00000', 'average', 0), ('W1', '00000', 'fifo', 1);
 )";
-
-bool eventually(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 300; ++i) {
-        if (done())
-            return true;
-        QThread::msleep(10);
-    }
-    return done();
-}
 
 class BillSpine : public ::testing::Test
 {
@@ -115,11 +102,7 @@ protected:
     }
     int post(qint64 id, int type, RawClient* via = nullptr)
     {
-        RawClient& cl = via ? *via : c;
-        return cl.call(disp::PostSavedBill, {kAdmin, QStringLiteral("00001"), QStringLiteral("MV"), id, type, 0, 0, -9, QString(),
-                                             QString(), QString(), QString()})
-            .answer.args.value(args::PostSavedBill::Result)
-            .toInt();
+        return postSaved(via ? *via : c, id, type).value(args::PostSavedBill::Result).toInt();
     }
     int deleteDraft(qint64 id, int type, RawClient* via = nullptr)
     {
@@ -281,18 +264,20 @@ TEST_F(BillSpine, ClassesAreRefusedWithTheirCodes)
 TEST_F(BillSpine, BalancesAddAsAmounts)
 {
     // Amounts whose binary sum is not their decimal one (0.1 + 0.2, 35.07 three times …).
+    // After every post each balance is the sum in whole cents, exactly as the rounding gives it.
     const double amounts[] = {0.1, 0.2, 35.07, 35.07, 35.07, 0.7, 105.01, 2.675};
     double expected = 0;
     for (const double a : amounts) {
+        SCOPED_TRACE(a);
         ASSERT_EQ(post(store(112, {{"W0", 1, a}}), 112), 0);
         expected = RoundToDecimals(2, expected + RoundToDecimals(2, a));
+        for (const char* sql : {"SELECT SumTo FROM AAAAAAA WHERE AccountID = '0000100001'",
+                                "SELECT SumTo03 FROM AAAAAAA WHERE AccountID = '0000100001'",
+                                "SELECT SumTo FROM AAAAAAC WHERE SelfID = '0000100001'",
+                                "SELECT PayableSumTo FROM AAAAABW WHERE ClientID = 'C1'",
+                                "SELECT PayableSumTo FROM AAAAABY WHERE SelfID = 'C1'"})
+            EXPECT_EQ(num(QLatin1String(sql)), expected) << sql;
     }
-    auto stored = [&](const QString& sql) { return num(sql); };
-    EXPECT_EQ(stored(QStringLiteral("SELECT SumTo FROM AAAAAAA WHERE AccountID = '0000100001'")), expected);
-    EXPECT_EQ(stored(QStringLiteral("SELECT SumTo03 FROM AAAAAAA WHERE AccountID = '0000100001'")), expected);
-    EXPECT_EQ(stored(QStringLiteral("SELECT SumTo FROM AAAAAAC WHERE SelfID = '0000100001'")), expected);
-    EXPECT_EQ(stored(QStringLiteral("SELECT PayableSumTo FROM AAAAABW WHERE ClientID = 'C1'")), expected);
-    EXPECT_EQ(stored(QStringLiteral("SELECT PayableSumTo FROM AAAAABY WHERE SelfID = 'C1'")), expected);
 }
 
 TEST_F(BillSpine, AReversedPairDeletedFromAListThatMarkedBoth)

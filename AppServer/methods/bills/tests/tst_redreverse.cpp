@@ -185,7 +185,8 @@ TEST_F(RedReverseTest, ReversedPairDeletesWithAllItWrote)
             << t;
     EXPECT_EQ(books(), empty);
     checkBooks();
-    EXPECT_EQ(deleteBill(buy), -1) << "gone";
+    EXPECT_EQ(deleteBill(buy), 0) << "gone with its copy: a list that marked both halves reports no failure";
+    EXPECT_EQ(books(), empty);
 }
 
 TEST_F(RedReverseTest, EveryRefusalNamesItsCauseAndChangesNothing)
