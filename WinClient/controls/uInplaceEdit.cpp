@@ -500,7 +500,9 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        m_grid->GridKeyDown(key, mods);
+        // A grid handler that takes the key (sets it to 0) ends it: no Enter character follows.
+        if (m_grid->GridKeyDown(key, mods))
+            return;
         QChar ch(u'\r');
         if (m_grid->GridKeyChar(ch))
             return;
