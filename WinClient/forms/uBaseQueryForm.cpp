@@ -234,9 +234,6 @@ void TfrmBaseQueryForm::ResetGrid()
         int need = 0;
         for (const QString& part : ColCaptions[size_t(i)].split(QLatin1Char('|')))
             need = std::max(need, fm.horizontalAdvance(part) + 10);
-        // A date column holds a whole date, whatever its caption's length.
-        if (ColCaptions[size_t(i)].endsWith(QStringLiteral("日期")))
-            need = std::max(need, fm.horizontalAdvance(QStringLiteral("0000-00-00")) + 10);
         if (MainGrid->ColWidths(pos) > 0 && MainGrid->ColWidths(pos) < need)
             MainGrid->SetColWidths(pos, need);
     }

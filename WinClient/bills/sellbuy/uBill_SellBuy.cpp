@@ -165,7 +165,17 @@ TfrmBillSellBuy::TfrmBillSellBuy(QWidget* Parent) : TfrmBaseBillForm(Parent)
     QAction* pickWare = GridPopupMenu->addAction(QStringLiteral("选择商品"));
     pickWare->setObjectName(QStringLiteral("nPickWare"));
     connect(pickWare, &QAction::triggered, this, [this] { PickRowWare(MainGrid->Row()); });
-    MainGrid->OnButtonClick = [this](QObject*) { PickRowWare(MainGrid->Row()); };
+    // A cell's button picks what the cell holds: the ware, its unit, a preset price. (Every button
+    // picked the ware, so the price button put the ware in again and reset the row.)
+    MainGrid->OnButtonClick = [this](QObject*) {
+        const int col = MainGrid->GetCurColID();
+        if (col == BillColCode || col == BillColName || col == BillColBarcode)
+            PickRowWare(MainGrid->Row());
+        else if (col == BillColUnit)
+            nSelectWareUnitClick();
+        else if (col == BillColPrice)
+            nSelectPresetPriceClick();
+    };
     MainGrid->OnKeyDown = [this, keys = MainGrid->OnKeyDown](int& Key, Qt::KeyboardModifiers Shift) {
         if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && EnterTypedWare()) {
             Key = 0;
