@@ -274,7 +274,13 @@ TEST_F(Typing, JournalReversesWithYesAndTheDraftListPostsTheMarkedDrafts)
     TfrmBillSellBuy* bill = nullptr;
 
     // 红冲 from the journal, answered 是 as the real form answers it.
-    // The row shows its number (column 3) and its maker (11); the type tree is wide enough to read.
+    // The row reads whole: its date (column 1), its number (3), its maker (11); the type tree is
+    // wide enough to read.
+    const QFontMetrics fm(journal->MainGrid->font());
+    for (int id : {1, 3})
+        EXPECT_GE(journal->MainGrid->ColWidths(journal->MainGrid->IndexOfColID(id)),
+                  fm.horizontalAdvance(journal->MainGrid->GetCellByColID(id, row)))
+            << id;
     EXPECT_FALSE(journal->MainGrid->GetCellByColID(3, row).isEmpty());
     EXPECT_EQ(journal->MainGrid->GetCellByColID(11, row), QStringLiteral("系统管理员"));
     if (journal->TreeView->isVisible()) {
