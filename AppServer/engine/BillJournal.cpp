@@ -140,7 +140,8 @@ QString columns(const QString& cls, const QString& canEditDel, bool orders)
                "CASE WHEN M.OldAbolish = 'T' THEN 1 ELSE 0 END AS OldAbolish, "
                "CASE WHEN M.Abolish = 'T' THEN 1 ELSE 0 END AS Abolish, M.RedOfBillID AS ABillID, M.ShopID, M.IsRetailBill, "
                "M.BackBillID, M.AuditingMan, M.MemoOne, M.Memo, %3 AS CanEditDel, "
-               "COALESCE(A1.LongName, M.AuditingMan1) AS AuditingName1, COALESCE(A2.LongName, M.AuditingMan2) AS AuditingName2, "
+               // 制单人: the first audit level's auditor, and while the bill has none, its maker.
+               "COALESCE(A1.LongName, NULLIF(M.AuditingMan1, ''), MK.LongName, M.AuditingMan) AS AuditingName1, COALESCE(A2.LongName, M.AuditingMan2) AS AuditingName2, "
                "COALESCE(A3.LongName, M.AuditingMan3) AS AuditingName3, COALESCE(A4.LongName, M.AuditingMan4) AS AuditingName4, "
                "COALESCE(A5.LongName, M.AuditingMan5) AS AuditingName5")
         .arg(cls, orders ? QStringLiteral("M.OrderOver, M.UserOver") : QStringLiteral("0 AS OrderOver, 0 AS UserOver"), canEditDel);
@@ -152,7 +153,7 @@ QString joins(const QString& table)
                                "WHERE NodeSum = 0 GROUP BY BillType) Q ON Q.BillType = M.BillType "
                                "LEFT JOIN AAAAABY C ON C.SelfID = M.ClientID LEFT JOIN AAAAAEO K ON K.SelfID = M.StockID "
                                "LEFT JOIN AAAAADG E ON E.SelfID = M.PersonID LEFT JOIN AAAAABS D ON D.SelfID = M.projectid "
-                               "LEFT JOIN AAAAACL F ON F.SelfID = M.FreightID")
+                               "LEFT JOIN AAAAACL F ON F.SelfID = M.FreightID LEFT JOIN AAAAADG MK ON MK.SelfID = M.AuditingMan")
                     .arg(table);
     for (int i = 1; i <= 5; ++i)
         j += QStringLiteral(" LEFT JOIN AAAAADG A%1 ON A%1.SelfID = M.AuditingMan%1 AND M.AuditingMan%1 <> ''").arg(i);

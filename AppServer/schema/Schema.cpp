@@ -417,6 +417,17 @@ static void runDataSteps(Db& db)
     }
 }
 
+// Numbering patterns for bill types that have none, on a new set and on an older one in which no
+// type has a pattern yet; a set where someone chose patterns (an empty one included) keeps them.
+static void seedBillNumberPatterns(Db& db)
+{
+    if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAABQ WHERE SNFormat <> '' LIMIT 1")).isValid())
+        return;
+    for (const QString& file : filesIn(QStringLiteral("upgrades")))
+        if (QFileInfo(file).completeBaseName().startsWith(QLatin1String("AAAAABQ_numbers")))
+            db.exec(readResource(file));
+}
+
 void applyAccountSet(Db& db, bool seed)
 {
     // Inside a caller's transaction (an upgrade package) the caller's keeps the whole upgrade.
@@ -430,6 +441,7 @@ void applyAccountSet(Db& db, bool seed)
     // Before the seeds, so what guards a table guards its seed rows too.
     applyTriggers(db);
     seedTables(db, seed ? QStringList(schema::seededTables()) : created);
+    seedBillNumberPatterns(db);
     writeBillTypeClasses(db);
     runDataSteps(db);
     if (t)

@@ -500,7 +500,9 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        m_grid->GridKeyDown(key, mods);
+        // A grid handler that takes the key (sets it to 0) ends it: no Enter character follows.
+        if (m_grid->GridKeyDown(key, mods))
+            return;
         QChar ch(u'\r');
         if (m_grid->GridKeyChar(ch))
             return;
@@ -515,7 +517,9 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* e)
     // Characters: the grid's key handling first, then the column's filter.
     const QString t = e->text();
     if (!t.isEmpty() && (t.at(0).unicode() >= 32 || key == Qt::Key_Backspace)) {
-        if (m_grid->OnKeyDown) {
+        // A character handed over by the grid that opened the editor for it has no key code: only
+        // a handler that clears a real one takes the key.
+        if (m_grid->OnKeyDown && key != 0) {
             int k = key;
             m_grid->OnKeyDown(k, mods);
             if (k == 0)

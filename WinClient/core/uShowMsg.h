@@ -1,7 +1,9 @@
 #pragma once
 // The one modal message box of the program. Buttons: "myok", "myokcancel", "myyesno",
-// "myyesnocancel"; icons: "info", "stop", "question", "warning". Returns the pressed button's
-// keyword ("myok", "mycancel", "myyes", "myno").
+// "myyesnocancel"; icons: "info", "stop", "question", "warning". Returns the keyword of the
+// button that closed it: "myok" for OK and for 是 (Yes is the OK button with another caption),
+// "mycancel" for Cancel, for 否 of "myyesno", Esc and the close box, "myignore" for Ignore and for
+// 否 of "myyesnocancel". Read questions with AskYes / AskYesNoCancel (uAsk.h).
 #include <QString>
 #include <functional>
 

@@ -466,7 +466,11 @@ void TfrmBaseQueryForm::LoadClassTree(const QString& RootID, QChar Kind, const Q
         return;
     }
     const QString key = GetCaptionKey();
-    const int width = std::max(1, StrToIntDef0(ReadClientIni(key, QString::number(TreeView->width()), QStringLiteral("TreeViewWidth"))));
+    // A tree narrower than a class name is of no use (the width before the form is laid out, or
+    // one stored from such a width): it opens at least 120 pixels wide, 180 or the form's own
+    // width when none is stored.
+    const int width = std::max(120, StrToIntDef0(ReadClientIni(key, QString::number(std::max(180, TreeView->width())),
+                                                               QStringLiteral("TreeViewWidth"))));
     const bool shown = ReadClientIni(key, QStringLiteral("True"), QStringLiteral("TreeViewConfig")) == QLatin1String("True");
     TreeView->setVisible(shown);
     if (shown)

@@ -983,6 +983,8 @@ void TfrmBasicInfo::RefreshRow(QChar Mode, const TRowValueProc& RowValue)
         if (RowValue(0, c, t))
             MainGrid->SetCells(c, row, t);
     }
+    // The saved record's row is filled now: its buttons (修改, 删除, 分类) follow it at once.
+    UpdateButtons(MainGrid->Row());
 }
 
 void TfrmBasicInfo::tbAddClick()

@@ -15,6 +15,7 @@
 #include "uGridRights.h"
 #include "uLocalSettings.h"
 #include "uMathPublic.h"
+#include "uPickerServices.h"
 #include "uPinyin.h"
 #include "uResultCode.h"
 #include "uSelectBasic.h"
@@ -1094,6 +1095,10 @@ void TfrmBasicInfoWare::fillStockFigures()
     EditBorrow->setText(RoundToKindStr(1, v("BorrowQuantity")));
     EditLend->setText(RoundToKindStr(1, v("LendQuantity")));
     EditWanting->setText(RoundToKindStr(1, std::max(0.0, sale - stock - buy)));
+    // The per-store figures, by the stock queries' service (installed with them).
+    if ((Mode == QLatin1Char('M') || Mode == QLatin1Char('R')) && FillWareStockDistributionGridProc)
+        FillWareStockDistributionGridProc(ID, LongNameEdit->text(), IsBeforeOpening() ? QStringLiteral("I") : QString(), ParentID,
+                                          StockGrid, GetCompanyID());
 }
 
 void TfrmBasicInfoWare::cbxInputQtyModeChange()

@@ -271,3 +271,25 @@ TEST(Schema, OlderSetKeepsRenamedColumnsAndMovedUnitRows)
     set.reopen();
     EXPECT_EQ(set.db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFX")).toInt(), 2);
 }
+
+// Every bill type of a new set has the number pattern the number-rule editor offers for an empty
+// one, so bills are numbered from the first; an older set without any pattern gets them when it
+// is opened, and a set where a pattern was chosen keeps every pattern as it is.
+TEST(Schema, BillTypesHaveNumberPatterns)
+{
+    const QString purchase = QStringLiteral("\"JHRKD\"\r-\ryyyy\r-\rmm\r-\rdd\r-\r[0000]\r");
+    AccountSet set;
+    const QString pattern = QStringLiteral("SELECT SNFormat FROM AAAAABQ WHERE BillType = ?");
+    EXPECT_EQ(set.db.scalar(pattern, {112}).toString(), purchase);
+    EXPECT_EQ(set.db.scalar(pattern, {115}).toString(), QStringLiteral("\"XSCKD\"\r-\ryyyy\r-\rmm\r-\rdd\r-\r[0000]\r"));
+    EXPECT_EQ(set.db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABQ WHERE BillType > 0 AND SNFormat = ''")).toInt(), 0);
+
+    set.db.exec(QStringLiteral("UPDATE AAAAABQ SET SNFormat = ''"));
+    set.reopen();
+    EXPECT_EQ(set.db.scalar(pattern, {112}).toString(), purchase);
+
+    set.db.exec(QStringLiteral("UPDATE AAAAABQ SET SNFormat = ''; UPDATE AAAAABQ SET SNFormat = 'X[00]' WHERE BillType = 115"));
+    set.reopen();
+    EXPECT_EQ(set.db.scalar(pattern, {112}).toString(), QString());
+    EXPECT_EQ(set.db.scalar(pattern, {115}).toString(), QStringLiteral("X[00]"));
+}

@@ -302,13 +302,14 @@ void TfrmBaseBillForm::wireCommands()
     });
     for (int k = 0; k < 5; ++k)
         connect(btnInput[k], &QPushButton::clicked, this, [this, k] { btnInput1Click(k + 1); });
-    // Entering a cell remembers its text; leaving the editor calculates the row.
+    // Opening the editor keeps the cell's text; closing it calculates the row against that text.
     MainGrid->OnEditing = [this] {
         CurRow = MainGrid->Row();
         CurCol = MainGrid->GetCurColID();
         OldCellText = MainGrid->GetCellByColID(CurCol, CurRow);
+        OpenEdit = {true, CurRow, CurCol, OldCellText};
     };
-    MainGrid->OnEdited = [this] { CalcRow(MainGrid, Rows, CurCol); };
+    MainGrid->OnEdited = [this] { calcOpenEdit(); };
     // Row tools: the scanner box, the workbook import, the stock check and a row's serial numbers.
     connect(tbInputBarCode, &QAction::triggered, this, [this] { tbInputBarCodeClick(); });
     connect(nExcelToInput, &QAction::triggered, this, [this] { nExcelToInputClick(); });
@@ -352,6 +353,25 @@ void TfrmBaseBillForm::ShowPostResult(int Code, const QString& Detail1, const QS
 }
 void TfrmBaseBillForm::AfterImportRows(TClientDataSet*) {}
 void TfrmBaseBillForm::ImportRowExtras(TStringExGrid*, TBillRows&, int, const QString&, TClientDataSet*, TStringExGrid*) {}
+void TfrmBaseBillForm::calcOpenEdit()
+{
+    if (!OpenEdit.open)
+        return;
+    OpenEdit.open = false;
+    CurRow = OpenEdit.row;
+    CurCol = OpenEdit.col;
+    OldCellText = OpenEdit.text;
+    CalcRow(MainGrid, Rows, CurCol);
+    OldCellText = MainGrid->GetCellByColID(CurCol, CurRow);
+}
+
+void TfrmBaseBillForm::CommitGridEdit()
+{
+    if (MainGrid && MainGrid->EditorMode())
+        MainGrid->SetEditorMode(false);   // its OnEdited calculates the edit
+    calcOpenEdit();
+}
+
 void TfrmBaseBillForm::CalcRow(TStringExGrid* Grid, TBillRows& BillRows, int ColID)
 {
     TBillCalcEnv env = BillCalcEnv(Grid, BillRows);

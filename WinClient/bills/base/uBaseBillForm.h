@@ -96,6 +96,20 @@ public:
     int RowCapacity = 0;
     int CurRow = 1, CurCol = 1;
     QString OldCellText;
+    // The cell whose in-place editor is open and its text when the editor opened. The grid writes
+    // every keystroke into the cell at once, so the cell itself cannot tell what changed: an edit
+    // is calculated when its editor closes, against this text, so a changed figure always
+    // recalculates and an unchanged one never does.
+    struct TOpenEdit
+    {
+        bool open = false;
+        int row = 0, col = 0;
+        QString text;
+    } OpenEdit;
+    // Closes an open editor and calculates its edit (before a save or a command that reads rows).
+    void CommitGridEdit();
+    // Tab in the grid: the next column that takes input, after the row's last one the next row.
+    void MoveToNextEntryCell();
     bool CalcSuspended = false;
     bool PricesHidden = false;
     bool CanEditHead = true, CanEditGrid = true, CanEditBatch = true, CanEditPrice = true, CanEditPosition = true;
@@ -372,6 +386,8 @@ public:
     void notAvailable(const QString& Caption);
 
 private:
+    // Calculates the edit of the editor that just closed (OpenEdit) and forgets it.
+    void calcOpenEdit();
     int findPayRow(const QString& AccountID) const;
     // A source's account line (Orientation 1010) becomes the bill's account and amount.
     void takeAccountLine(TClientDataSet* DataSet);

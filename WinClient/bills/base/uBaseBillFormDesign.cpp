@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
@@ -262,6 +263,9 @@ void TfrmBaseBillForm::buildHeader(QVBoxLayout* root)
     frame->setContentsMargins(0, 0, 0, 0);
     lblBillDate = label(pnlFrame, "lblBillDate", QStringLiteral("录单日期"));
     edtBillDate = edit(pnlFrame, "edtBillDate", 90);
+    // A date is "YYYY-MM-DD": nothing else can be typed into it.
+    edtBillDate->setMaxLength(10);
+    edtBillDate->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]{0,10}")), edtBillDate));
     edtBillDateTime = edit(pnlFrame, "edtBillDateTime", 140);
     frame->addWidget(lblBillDate);
     frame->addWidget(edtBillDate);

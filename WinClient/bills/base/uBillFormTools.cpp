@@ -66,6 +66,17 @@ void TfrmBaseBillForm::wireToolCommands()
     for (TClientDataSet* ds : {VchDataSet, QueryDataSet, SQLDataSet, ExcelQuery})
         ds->AfterClose = SQLDataSetAfterClose;
     MainGrid->OnEnter = [this] { MainGridEnter(); };
+    // A row is typed from the keyboard: Enter and Tab go to the next column that takes input,
+    // after the row's last one to the next row, and never out of the grid (Shift+Tab goes back
+    // through the grid's own cells).
+    MainGrid->AutoNext = true;
+    MainGrid->SetOptions(MainGrid->Options() | goTabs);
+    MainGrid->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers Shift) {
+        if (Key != Qt::Key_Tab || (Shift & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)))
+            return;
+        MoveToNextEntryCell();
+        Key = 0;
+    };
     connect(nMenuInsertRow, &QAction::triggered, this, [this] { nMenuInsertRowClick(); });
     connect(tbQuantityCol, &QAction::triggered, this, [this] { tbQuantityColClick(); });
     connect(nMoreUnitQtyInput, &QAction::triggered, this, [this] { nMoreUnitQtyInputClick(); });
@@ -506,9 +517,33 @@ void TfrmBaseBillForm::tbElectronicScaleClick(int Tag)
     }
 }
 
+void TfrmBaseBillForm::MoveToNextEntryCell()
+{
+    // As Enter moves with the grid's AutoNext: the next column that is not read-only, after the
+    // row's last shown column the first such column of the next row; the last row keeps its cell.
+    TGridCols* cols = MainGrid->GridCols();
+    const int count = std::min(MainGrid->ColCount(), cols->Count());
+    auto entry = [cols](int c) { return !cols->Items(c)->ReadOnly() && cols->Items(c)->Width > 0; };
+    for (int c = MainGrid->Col() + 1; c < count && cols->Items(c)->Width > 0; ++c)
+        if (entry(c)) {
+            MainGrid->FocusCell(c, MainGrid->Row(), true);
+            return;
+        }
+    if (MainGrid->Row() >= MainGrid->RowCount() - 1)
+        return;
+    for (int c = MainGrid->FixedCols(); c < count; ++c)
+        if (entry(c)) {
+            MainGrid->FocusCell(c, MainGrid->Row() + 1, true);
+            return;
+        }
+}
+
 void TfrmBaseBillForm::MainGridEnter()
 {
     InputControl = MainGrid;
+    // The grid takes the focus back from its own editor: the edit under way keeps its text.
+    if (OpenEdit.open)
+        return;
     CurRow = MainGrid->Row();
     CurCol = MainGrid->GetCurColID();
     OldCellText = MainGrid->GetCellByColID(CurCol, CurRow);

@@ -192,8 +192,7 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
     if (BillHasNothingToSave(f))
         return 0;
     // 2. The cell being edited is committed.
-    if (f->CurRow >= 1 && f->CurCol >= 0)
-        f->CalcRow(f->MainGrid, f->Rows, f->CurCol);
+    f->CommitGridEdit();
     // 3.
     int choice;
     if (f->EditMode == QLatin1Char('T') || Kind == 0)

@@ -11,8 +11,24 @@
 #include "uSysIdentity.h"
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QTimer>
+
+void WidenToContent(TStringExGrid* Grid, std::initializer_list<int> ColIDs)
+{
+    const QFontMetrics fm(Grid->font());
+    for (int id : ColIDs) {
+        const int pos = Grid->IndexOfColID(id);
+        if (pos < 0 || Grid->ColWidths(pos) <= 0)
+            continue;
+        int need = 0;
+        for (int r = Grid->FixedRows(); r < Grid->RowCount(); ++r)
+            need = std::max(need, fm.horizontalAdvance(Grid->Cells(pos, r)) + 10);
+        if (Grid->ColWidths(pos) < need)
+            Grid->SetColWidths(pos, need);
+    }
+}
 
 namespace {
 const QString kSection = QStringLiteral("ClientConfig");

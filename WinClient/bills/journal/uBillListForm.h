@@ -5,9 +5,15 @@
 #include "uBaseQueryForm.h"
 #include "uJournalRules.h"
 #include <functional>
+#include <initializer_list>
 
 class QCheckBox;
 class QTimer;
+class TStringExGrid;
+
+// Widens (never narrows) the columns of these ids to the widest text they hold: the layout is
+// fitted while the list is still empty, to the captions, and cut dates and bill numbers.
+void WidenToContent(TStringExGrid* Grid, std::initializer_list<int> ColIDs);
 
 class TfrmBillListForm : public TfrmBaseQueryForm
 {

@@ -212,6 +212,7 @@ bool TfrmQueryDraftBill::FillGrid()
     MainGrid->SetRowCount(std::max(28, row + 1));
     if (!CheckRight(455, 1, false))
         MaskGridColumn(*MainGrid, cSumTo, 1);
+    WidenToContent(MainGrid, {1, cNumber});   // the date, the number
     MainGrid->EndUpdate();
     UpdateDraftButtons();
     return row > 0;

@@ -319,6 +319,7 @@ bool TfrmQueryFareCourse::FillGrid()
     MainGrid->SetRowCount(JournalGridRows(row));
     if (maskSums)
         MaskGridColumn(*MainGrid, cSumTo, 1);
+    WidenToContent(MainGrid, {cDate, cNumber});
     MainGrid->EndUpdate();
     UpdateButtons();
     return row > 0;

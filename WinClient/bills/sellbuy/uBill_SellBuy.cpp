@@ -160,12 +160,30 @@ TfrmBillSellBuy::TfrmBillSellBuy(QWidget* Parent) : TfrmBaseBillForm(Parent)
                 PickHeader(e);
         });
     }
+    // F5 belongs to 储值卡消费; from the keyboard a ware is picked by Enter after its code, barcode
+    // or name, or by the cell's button (F2).
     QAction* pickWare = GridPopupMenu->addAction(QStringLiteral("选择商品"));
     pickWare->setObjectName(QStringLiteral("nPickWare"));
-    pickWare->setShortcut(QKeySequence(Qt::Key_F5));
     connect(pickWare, &QAction::triggered, this, [this] { PickRowWare(MainGrid->Row()); });
-    addAction(pickWare);
-    MainGrid->OnButtonClick = [this](QObject*) { PickRowWare(MainGrid->Row()); };
+    // A cell's button picks what the cell holds: the ware, its unit, a preset price. (Every button
+    // picked the ware, so the price button put the ware in again and reset the row.)
+    MainGrid->OnButtonClick = [this](QObject*) {
+        const int col = MainGrid->GetCurColID();
+        if (col == BillColCode || col == BillColName || col == BillColBarcode)
+            PickRowWare(MainGrid->Row());
+        else if (col == BillColUnit)
+            nSelectWareUnitClick();
+        else if (col == BillColPrice)
+            nSelectPresetPriceClick();
+    };
+    MainGrid->OnKeyDown = [this, keys = MainGrid->OnKeyDown](int& Key, Qt::KeyboardModifiers Shift) {
+        if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && EnterTypedWare()) {
+            Key = 0;
+            return;
+        }
+        if (keys)
+            keys(Key, Shift);
+    };
     // The column totals show under the grid.
     MainGrid->SetDrawFooter(true);
     tbMultiPay = new TTBItem(this, QStringLiteral("tbMultiPay"), QStringLiteral("多账户"));
@@ -485,6 +503,9 @@ int TfrmBillSellBuy::CheckBill(QChar Mode)
             continue;
         if (MainGrid->GetCellByColID(BillColQuantity, r).toDouble() <= 0)
             return refuse(QStringLiteral("第 %1 行录入错误!").arg(r));
+        // A row without price or amount passes only where the set allows zero prices (item 6).
+        if (!GetSysConfig(6) && std::abs(StrToFloatDef0(MainGrid->GetCellByColID(BillColSumTo, r))) <= 0.00001)
+            return refuse(QStringLiteral("第 %1 行单价或金额录入错误!").arg(r));
         if (row.StockID.isEmpty() && StockID.isEmpty())
             return refuse(GoodsComeIn(BillType) ? QStringLiteral("必须输入入货仓库!") : QStringLiteral("必须输入出货仓库!"));
     }
@@ -657,16 +678,43 @@ bool TfrmBillSellBuy::PickHeader(QLineEdit* Edit)
     return true;
 }
 
-bool TfrmBillSellBuy::PickRowWare(int Row)
+bool TfrmBillSellBuy::PickRowWare(int Row, const QString& Typed)
 {
     if (!CanEditGrid || Row < 1 || Row >= RowCapacity)
         return false;
     TBaseArray chosen;
-    const QString filter = MainGrid->GetCellByColID(BillColCode, Row).trimmed();
-    if (!SelectBasic(QLatin1Char('P'), QLatin1Char(' '), filter, QStringLiteral("00000"), StockID, BillType, PickerOptions, chosen)
+    const QString filter = Typed.isNull() ? MainGrid->GetCellByColID(BillColCode, Row).trimmed() : Typed;
+    // A text is looked up in every field the picker searches (code, name, barcode ...): one ware
+    // is taken at once, several are listed with the text as the picker's filter.
+    if (!SelectBasic(QLatin1Char('P'), filter.isEmpty() ? QLatin1Char(' ') : QLatin1Char('8'), filter, QStringLiteral("00000"),
+                     StockID, BillType, PickerOptions, chosen)
         || chosen.empty())
         return false;
     SetRowWare(chosen.front(), Row);
+    return true;
+}
+
+bool TfrmBillSellBuy::EnterTypedWare()
+{
+    const int row = MainGrid->Row(), col = MainGrid->GetCurColID();
+    if (!CanEditGrid || EditMode == QLatin1Char('I') || !OpenEdit.open || OpenEdit.row != row || OpenEdit.col != col
+        || (col != BillColCode && col != BillColBarcode && col != BillColName))
+        return false;
+    const QString typed = MainGrid->GetCellByColID(col, row).trimmed();
+    if (typed.isEmpty() || typed == OpenEdit.text.trimmed())
+        return false;
+    // The typed text asks for a ware; it is no value of the row: the cell keeps its old text
+    // until a ware is taken, and the closing editor calculates nothing.
+    const QString before = OpenEdit.text;
+    OpenEdit.open = false;
+    MainGrid->SetEditorMode(false);
+    MainGrid->SetCellByColID(col, row, before);
+    if (PickRowWare(row, typed)) {
+        const int quantity = MainGrid->IndexOfColID(BillColQuantity);
+        if (quantity >= 0)
+            MainGrid->FocusCell(quantity, row, true);
+    }
+    MainGrid->setFocus();
     return true;
 }
 
@@ -732,7 +780,8 @@ bool TfrmBillSellBuy::CheckPrices()
             const double rate = RowUnitRate(r);
             const double unitPrice = (discounted != 0 ? discounted : price) / rate;
             const double buy = rowPurchasePrice(row);
-            if (buy > unitPrice + 1e-9 && (!GetSysConfig(6) || price != 0)) {
+            // A zero price is below any purchase price too: item 16 refuses it, item 61 asks.
+            if (buy > unitPrice + 1e-9) {
                 QApplication::beep();
                 const QString head = QStringLiteral("商品编号：") + code + QStringLiteral("；商品全名：") + name + QLatin1Char('\r');
                 if (GetSysConfig(16)) {
@@ -1045,7 +1094,9 @@ TBillSaveSteps TfrmBillSellBuy::SaveSteps()
 
 void TfrmBillSellBuy::closeEvent(QCloseEvent* e)
 {
-    if (!BillHasNothingToSave(this) && CanEditGrid && HasBillRows(MainGrid, Rows) && IsUnaudited()) {
+    // The form closes in two steps (the form, then its window, which closes the form again):
+    // the question is asked once, and the answer holds for the second step.
+    if (!LeaveDecided && !BillHasNothingToSave(this) && CanEditGrid && HasBillRows(MainGrid, Rows) && IsUnaudited()) {
         bool leave = false;
         switch (ShowBillMessageBox(QLatin1Char('A'))) {
         case 1: leave = SaveBill(0) == 1; break;
@@ -1057,6 +1108,7 @@ void TfrmBillSellBuy::closeEvent(QCloseEvent* e)
             e->ignore();
             return;
         }
+        LeaveDecided = true;
     }
     TfrmBaseBillForm::closeEvent(e);
 }

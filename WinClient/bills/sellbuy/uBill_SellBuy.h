@@ -49,6 +49,8 @@ public:
 
     // Option bits the ware picker gets besides its own (a variant form's editors, e.g. 1024).
     quint16 PickerOptions = 0;
+    // The user answered the close question with leaving (or saved): a further close asks nothing.
+    bool LeaveDecided = false;
 
     // The header edits by the names the shared routines look for ("object_edit" is the partner,
     // "stock_edit" the store, "base_edit" the summary).
@@ -74,7 +76,12 @@ public:
     // nothing was chosen.
     bool PickHeader(QLineEdit* Edit);
     // The ware picker for row Row (the code or name cell): the chosen ware goes into the row.
-    bool PickRowWare(int Row);
+    // Typed: the text to look the ware up by; null takes the row's code cell.
+    bool PickRowWare(int Row, const QString& Typed = QString());
+    // Enter after a code, barcode or name typed into the current row: the ware it names fills the
+    // row (several open the picker filtered by the text) and the quantity cell becomes current.
+    // False when nothing was typed there, so the key goes on as usual.
+    bool EnterTypedWare();
 
     // ---- the checks before a post, in the order they run; each false stops the post with
     // nothing stored (the user was told why).

@@ -538,10 +538,21 @@ TEST_F(WareEditorTest, PagesOpenOnFirstShowAndTheColourRuleFixesGroups)
                                "INSERT OR IGNORE INTO AAAAAEB (SelfID, ParentID, CodeName, LongName) VALUES ('00001', '00000', 'S', '通用尺码组');"
                                "UPDATE AAAAAFT SET InputQtyMode = 1, ColorGroupID = '', SizeGroupID = '' WHERE SelfID = '%1'")
                     .arg(fx.waresOfClass.value(1)));
+    // The per-store grid is filled by the stock queries' service with this ware and this grid.
+    QString askedWare;
+    const auto keptFill = FillWareStockDistributionGridProc;
+    FillWareStockDistributionGridProc = [&askedWare](const QString& WareID, const QString&, const QString&, const QString&,
+                                                     TStringExGrid* Grid, const QString&) {
+        askedWare = WareID;
+        Grid->SetCellByColID(1, 1, QStringLiteral("仓库1"));
+    };
     TfrmBasicInfoWare stock;
     ASSERT_TRUE(stock.Prepare(call(QLatin1Char('M'), fx.ware)));
     stock.pgcWareInfo->setCurrentWidget(stock.TabSheetStock);
+    FillWareStockDistributionGridProc = keptFill;
     EXPECT_GE(StrToFloatDef0(stock.EditStockQty->text()), fx.wareStock);   // store 1's and the others'
+    EXPECT_EQ(askedWare, fx.ware);
+    EXPECT_EQ(stock.StockGrid->GetCellByColID(1, 1), QStringLiteral("仓库1"));
 
     TfrmBasicInfoWare f;
     ASSERT_TRUE(f.Prepare(call(QLatin1Char('M'), fx.waresOfClass.value(1))));

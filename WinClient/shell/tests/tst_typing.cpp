@@ -1,0 +1,472 @@
+// A shop's first day as a user types it, inside the real main window after a real login on a
+// fresh account set: a purchase bill typed from the keyboard only (code + Enter finds the ware,
+// Tab and Enter go to the next cell, the amount follows every committed quantity and price),
+// posted with a number; 红冲 from the business journal and 批量过账 from the draft list, with the
+// modal seam answering as the real message form does and once with 是 clicked on the real form;
+// the close question of an unsaved bill asked once.
+#include "MainWindow.h"
+#include "MasterDataFixture.h"
+#include "TempHome.h"
+#include "TestServer.h"
+#include "uBaseBillForm.h"
+#include "uBillCalc.h"
+#include "uBill_SellBuy.h"
+#include "uDataModule.h"
+#include "uEntryProcs.h"
+#include "uLocalSettings.h"
+#include "uLogin.h"
+#include "uMathPublic.h"
+#include "uMessageForm.h"
+#include "uQueryDraftBill.h"
+#include "uQueryFareCourse.h"
+#include "uSeams.h"
+#include "uSelectBasicForm.h"
+#include "uShowMsg.h"
+#include "uStartup.h"
+#include "uStringExGrid.h"
+#include "uSubsystems.h"
+#include "uSysHelpers.h"
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Typing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetExeDir(home.path());
+        InitBranding();
+        ApplyProgramIdentity({"Merxdesk"});
+        if (!DataModule1)
+            DataModule1 = new TDataModule1(qApp);
+        seam::scriptModal(true);
+        seam::takeAsked();
+        LoginAborted = false;
+        ClearEntryProcs();
+        InstallSubsystems();
+        WriteClientIni(QStringLiteral("SERVERNAME"), QStringLiteral("127.0.0.1:") + QString::number(server.port()),
+                       QStringLiteral("ClientConfig"));
+        md = testkit::buildMasterDataFixture(server, 12);
+        server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'"));   // the books are open
+    }
+    void TearDown() override
+    {
+        ShowLoginDialogProc = nullptr;
+        seam::scriptModal(false);
+        while (seam::pendingAnswers() > 0)
+            seam::askModal({}, [] { return QVariant(); });
+        if (DataModule1)
+            DataModule1->ComConnect->Close();
+    }
+    void logIn(TfrmMainWindow& w)
+    {
+        ShowLoginDialogProc = [this]() {
+            TfrmLogin f;
+            f.btnNextClick();
+            f.SelectAccountSet(server.accountSet());
+            f.btnNextClick();
+            f.cbxUserList->setCurrentIndex(f.cbxUserList->findText(QStringLiteral("系统管理员")));
+            f.edtPassword->clear();
+            f.btnNextClick();
+            return f.result() == QDialog::Accepted;
+        };
+        w.resize(1280, 800);
+        w.show();
+        w.Timer1Timer();
+        QCoreApplication::processEvents();
+        QApplication::setActiveWindow(&w);
+        ASSERT_FALSE(LoginAborted);
+    }
+    template <typename F>
+    static F* child(TfrmMainWindow& w)
+    {
+        F* found = nullptr;
+        for (QMdiSubWindow* s : w.MdiArea()->subWindowList())
+            if (auto* f = qobject_cast<F*>(s->widget()))
+                found = f;
+        return found;
+    }
+    // Keys go where the focus is, as from a keyboard.
+    static QWidget* focus(QWidget* fallback)
+    {
+        QWidget* f = QApplication::focusWidget();
+        return f ? f : fallback;
+    }
+    static void type(TStringExGrid* g, const QString& text) { QTest::keyClicks(focus(g), text); }
+    static void key(TStringExGrid* g, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(focus(g), k, m); }
+    static void clickCell(TStringExGrid* g, int colId, int row)
+    {
+        const int col = g->IndexOfColID(colId);
+        ASSERT_GE(col, 0) << colId;
+        g->setFocus();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, g->CellRect(col, row).center());
+    }
+    // A cell typed anew: clicked, then typed over (the editor opens with the old text selected);
+    // an empty text erases it with Backspace.
+    static void retype(TStringExGrid* g, int colId, int row, const QString& text)
+    {
+        clickCell(g, colId, row);
+        if (text.isEmpty())
+            key(g, Qt::Key_Backspace);
+        else
+            type(g, text);
+    }
+    static double num(TStringExGrid* g, int colId, int row) { return StrToFloatDef0(g->GetCellByColID(colId, row)); }
+    // With MERX_SHOTS set, the main window as it stands is saved there (for a look by eye).
+    static void shot(QWidget& w, const char* name)
+    {
+        const QString dir = qEnvironmentVariable("MERX_SHOTS");
+        if (!dir.isEmpty())
+            w.grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    }
+    double stock() const
+    {
+        return server.scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE WareID = ?"), {md.ware}).toDouble();
+    }
+    QStringList asked()
+    {
+        QStringList l;
+        for (const auto& r : seam::takeAsked())
+            l << r.kind + QLatin1Char('|') + r.text;
+        return l;
+    }
+    // A purchase typed by keyboard: code + Enter, 箱 from the unit list, quantity, Tab, price, Enter.
+    TfrmBillSellBuy* typePurchase(TfrmMainWindow& w, double quantity, double price)
+    {
+        w.RunItem(QStringLiteral("menu_qn_243"));
+        auto* bill = child<TfrmBillSellBuy>(w);
+        if (!bill)
+            return nullptr;
+        bill->StockID = md.stores.value(0);
+        bill->Stock_Edit->setText(QStringLiteral("仓库"));
+        bill->ClientID = md.clients.value(0);
+        bill->Client_Edit->setText(QStringLiteral("供应商"));
+        TStringExGrid* g = bill->MainGrid;
+        clickCell(g, BillColCode, 1);
+        type(g, md.wareCode);
+        key(g, Qt::Key_Return);
+        seam::queueAnswer(QVariantMap{{QStringLiteral("row"), 1}});   // 箱, the second unit
+        bill->findChild<QAction*>(QStringLiteral("nSelectWareUnit"))->trigger();
+        clickCell(g, BillColQuantity, 1);
+        type(g, QString::number(quantity));
+        key(g, Qt::Key_Tab);
+        type(g, QString::number(price));
+        key(g, Qt::Key_Return);
+        return bill;
+    }
+
+    // A purchase of 2 箱 posted (stock up by 24), then the journal opened on its row (-1: none).
+    TfrmQueryFareCourse* postPurchaseAndOpenJournal(TfrmMainWindow& w, int& row)
+    {
+        const double before = stock();
+        TfrmBillSellBuy* bill = typePurchase(w, 2, 96);
+        if (!bill)
+            return nullptr;
+        bill->tbSave->trigger();
+        EXPECT_DOUBLE_EQ(stock(), before + 24);
+        w.RunItem(QStringLiteral("menu_qn_27"));
+        auto* journal = child<TfrmQueryFareCourse>(w);
+        for (int r = 1; journal && r < journal->MainGrid->RowCount(); ++r)
+            if (journal->RowBillType(r) == 112)
+                row = r;
+        return journal;
+    }
+
+    testkit::TempHome home;
+    testkit::TestServer server;
+    testkit::MasterDataFixture md;
+};
+
+TEST_F(Typing, PurchaseTypedByKeyboardShowsItsAmountAndPostsWithANumber)
+{
+    TfrmMainWindow_RZ w;
+    logIn(w);
+    w.RunItem(QStringLiteral("menu_qn_243"));
+    auto* bill = child<TfrmBillSellBuy>(w);
+    ASSERT_NE(bill, nullptr);
+    bill->StockID = md.stores.value(0);
+    bill->ClientID = md.clients.value(0);
+    TStringExGrid* g = bill->MainGrid;
+    // The bill shows its number before it is saved.
+    EXPECT_FALSE(bill->edtBillNumber->text().trimmed().isEmpty());
+
+    // Code + Enter fills the row and moves to the quantity.
+    clickCell(g, BillColCode, 1);
+    type(g, md.wareCode);
+    key(g, Qt::Key_Return);
+    EXPECT_EQ(bill->Rows[1].WareID, md.ware);
+    EXPECT_EQ(g->GetCellByColID(BillColName, 1), md.wareName);
+    EXPECT_EQ(g->GetCurColID(), int(BillColQuantity));
+
+    // 箱 from the unit list, then 2 at 96: the amount is there before any save.
+    seam::queueAnswer(QVariantMap{{QStringLiteral("row"), 1}});
+    bill->findChild<QAction*>(QStringLiteral("nSelectWareUnit"))->trigger();
+    EXPECT_EQ(g->GetCellByColID(BillColUnit, 1), QStringLiteral("箱"));
+    clickCell(g, BillColQuantity, 1);
+    type(g, QStringLiteral("2"));
+    key(g, Qt::Key_Tab);
+    EXPECT_EQ(g->GetCurColID(), int(BillColPrice)) << "Tab stays in the row";
+    EXPECT_TRUE(g->hasFocus() || g->isAncestorOf(QApplication::focusWidget()));
+    type(g, QStringLiteral("96"));
+    key(g, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(num(g, BillColSumTo, 1), 192);
+    EXPECT_NE(g->GetCurColID(), int(BillColPrice)) << "Enter goes on to the next cell";
+    shot(w, "purchase_typed");
+
+    // A changed quantity recalculates; the same figure typed again changes nothing.
+    retype(g, BillColQuantity, 1, QStringLiteral("3"));
+    key(g, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(num(g, BillColSumTo, 1), 288);
+    retype(g, BillColSumTo, 1, QStringLiteral("300"));
+    key(g, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(num(g, BillColPrice, 1), 100);
+    retype(g, BillColQuantity, 1, QStringLiteral("3"));
+    key(g, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(num(g, BillColSumTo, 1), 300);
+    EXPECT_DOUBLE_EQ(num(g, BillColPrice, 1), 100);
+
+    // The price cell's button (F2 in its editor) offers the preset prices; the row stays as it is.
+    clickCell(g, BillColPrice, 1);
+    key(g, Qt::Key_F2);
+    seam::takeAsked();
+    seam::queueAnswer(false);
+    key(g, Qt::Key_F2);
+    const auto picked = seam::takeAsked();
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked[0].kind, QStringLiteral("SelectPresetPrice"));
+    EXPECT_DOUBLE_EQ(num(g, BillColQuantity, 1), 3);
+    clickCell(g, BillColQuantity, 1);   // leaves the price cell unchanged
+    EXPECT_DOUBLE_EQ(num(g, BillColSumTo, 1), 300);
+
+    // A price typed and the save pressed without leaving the cell: the save calculates it.
+    retype(g, BillColPrice, 1, QStringLiteral("96"));
+    seam::takeAsked();
+    bill->tbSave->trigger();
+    const QString where = QStringLiteral(" FROM AAAAABG m JOIN AAAAAAP d ON d.BillID = m.BillID WHERE m.BillType = 112 AND m.Draft = 2");
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*)") + where).toInt(), 1) << asked().join(QLatin1Char('\n')).toStdString();
+    EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT d.SumTo") + where).toDouble(), 288);
+    EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT d.Quantity") + where).toDouble(), 36);   // 3 箱 of 12
+    const QString number = server.scalar(QStringLiteral("SELECT m.Number") + where).toString();
+    EXPECT_TRUE(number.startsWith(QStringLiteral("JHRKD-"))) << number.toStdString();
+}
+
+TEST_F(Typing, JournalReversesWithYesAndTheDraftListPostsTheMarkedDrafts)
+{
+    TfrmMainWindow_RZ w;
+    logIn(w);
+    const double before = stock();
+    int row = -1;
+    TfrmQueryFareCourse* journal = postPurchaseAndOpenJournal(w, row);
+    ASSERT_NE(journal, nullptr);
+    ASSERT_GT(row, 0);
+    TfrmBillSellBuy* bill = nullptr;
+
+    // 红冲 from the journal, answered 是 as the real form answers it.
+    // The row reads whole: its date (column 1), its number (3), its maker (11); the type tree is
+    // wide enough to read.
+    const QFontMetrics fm(journal->MainGrid->font());
+    for (int id : {1, 3})
+        EXPECT_GE(journal->MainGrid->ColWidths(journal->MainGrid->IndexOfColID(id)),
+                  fm.horizontalAdvance(journal->MainGrid->GetCellByColID(id, row)))
+            << id;
+    EXPECT_FALSE(journal->MainGrid->GetCellByColID(3, row).isEmpty());
+    EXPECT_EQ(journal->MainGrid->GetCellByColID(11, row), QStringLiteral("系统管理员"));
+    if (journal->TreeView->isVisible()) {
+        EXPECT_GE(journal->TreeView->width(), 120);
+    }
+    QTest::mouseClick(journal->MainGrid->viewport(), Qt::LeftButton, Qt::NoModifier, journal->MainGrid->CellRect(2, row).center());
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));   // 是
+    seam::queueAnswer(QStringLiteral("myok"));   // the report
+    journal->tbRed->trigger();
+    EXPECT_DOUBLE_EQ(stock(), before) << asked().join(QLatin1Char('\n')).toStdString();
+    shot(w, "journal_reversed");
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 112 AND Draft = 2")).toInt(), 2);
+
+    // A draft typed, saved as draft, then batch-posted from the draft list.
+    bill = typePurchase(w, 1, 50);
+    ASSERT_NE(bill, nullptr);
+    bill->tbDraft->trigger();
+    ASSERT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 112 AND Draft = 1")).toInt(), 1);
+    w.RunItem(QStringLiteral("menu_qn_24"));
+    auto* drafts = child<TfrmQueryDraftBill>(w);
+    ASSERT_NE(drafts, nullptr);
+    int draftRow = -1;
+    for (int r = 1; r < drafts->MainGrid->RowCount(); ++r)
+        if (drafts->RowBillID(r) != 0)
+            draftRow = r;
+    ASSERT_GT(draftRow, 0);
+    QTest::mouseClick(drafts->MainGrid->viewport(), Qt::LeftButton, Qt::NoModifier, drafts->MainGrid->CellRect(2, draftRow).center());
+    seam::takeAsked();
+    for (int i = 0; i < 6; ++i)
+        seam::queueAnswer(QStringLiteral("myok"));
+    drafts->tbJob->trigger();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 112 AND Draft = 2")).toInt(), 3)
+        << asked().join(QLatin1Char('\n')).toStdString();
+    EXPECT_DOUBLE_EQ(stock(), before + 12);
+    shot(w, "drafts_posted");
+}
+
+// One run without a script: 是 is clicked on the real message form, the report closed with 确定.
+TEST_F(Typing, ReversalByClickingYesOnTheRealMessageForm)
+{
+    TfrmMainWindow_RZ w;
+    logIn(w);
+    const double before = stock();
+    int row = -1;
+    TfrmQueryFareCourse* journal = postPurchaseAndOpenJournal(w, row);
+    ASSERT_NE(journal, nullptr);
+    ASSERT_GT(row, 0);
+    journal->MainGrid->SetRow(row);
+
+    seam::scriptModal(false);
+    QStringList seen;
+    std::function<void()> answer = [&] {
+        auto* box = qobject_cast<TfrmMessageForm*>(QApplication::activeModalWidget());
+        if (box && box->isVisible()) {
+            seen << box->Label1->text();
+            QPushButton* b = box->OkBtn;   // 是 on the question, 确定 on the report
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+        if (seen.size() < 2)
+            QTimer::singleShot(20, answer);
+    };
+    QTimer::singleShot(0, answer);
+    journal->tbRed->trigger();
+    seam::scriptModal(true);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_TRUE(seen.first().contains(QStringLiteral("红字反冲")));
+    EXPECT_DOUBLE_EQ(stock(), before);
+}
+
+// A sale with item 2 takes the ware's sale price (预设售价1 by the default sale price mode) when
+// the ware is entered by its code, and a sale at price 0 is refused where zero prices are not
+// allowed (item 6 off).
+TEST_F(Typing, SaleTakesTheWaresPriceAndZeroPricesFollowItem6)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 1 WHERE \"Order\" = 2"));
+    server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 0 WHERE \"Order\" = 6"));
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET PriceRetail = 150, PrepPrice1 = 104 WHERE SelfID = '%1'").arg(md.ware));
+    TfrmMainWindow_RZ w;
+    logIn(w);
+    w.RunItem(QStringLiteral("menu_qn_303"));
+    auto* bill = child<TfrmBillSellBuy>(w);
+    ASSERT_NE(bill, nullptr);
+    bill->StockID = md.stores.value(0);
+    bill->ClientID = md.clients.value(0);
+    TStringExGrid* g = bill->MainGrid;
+    clickCell(g, BillColCode, 1);
+    type(g, md.wareCode);
+    key(g, Qt::Key_Return);
+    ASSERT_EQ(bill->Rows[1].WareID, md.ware);
+    EXPECT_DOUBLE_EQ(num(g, BillColPrice, 1), 104);
+    type(g, QStringLiteral("2"));
+    key(g, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(num(g, BillColSumTo, 1), 208);
+
+    // The price typed away: the post is refused with the row named, nothing stored.
+    retype(g, BillColPrice, 1, QString());
+    key(g, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(num(g, BillColSumTo, 1), 0);
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    bill->tbSave->trigger();
+    EXPECT_TRUE(asked().join(QLatin1Char('\n')).contains(QStringLiteral("第 1 行单价或金额录入错误!")));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115")).toInt(), 0);
+}
+
+// A typed text that names several wares opens the picker with the text as its filter: only those
+// wares are listed, and the row keeps nothing of the text when the picker is closed.
+TEST_F(Typing, ATextNamingSeveralWaresOpensThePickerFilteredByIt)
+{
+    TfrmMainWindow_RZ w;
+    logIn(w);
+    w.RunItem(QStringLiteral("menu_qn_243"));
+    auto* bill = child<TfrmBillSellBuy>(w);
+    ASSERT_NE(bill, nullptr);
+    TStringExGrid* g = bill->MainGrid;
+    const QString text = QStringLiteral("W00001");   // W000010 .. W000012
+    QStringList listed;
+    int pickers = 0;
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        if (r.kind != QLatin1String("SelectBasic"))
+            return;
+        ++pickers;
+        auto* f = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
+        if (!f)
+            return;
+        for (int row = 1; row < f->MainGrid->RowCount(); ++row) {
+            QStringList cells;
+            for (int c = 1; c < f->MainGrid->ColCount(); ++c)
+                cells << f->MainGrid->Cells(c, row);
+            if (!cells.join(QString()).trimmed().isEmpty())
+                listed << cells.join(QLatin1Char('|'));
+        }
+    });
+    seam::queueAnswer(false);   // closed without a choice
+    clickCell(g, BillColCode, 1);
+    type(g, text);
+    key(g, Qt::Key_Return);
+    seam::onAsk({});
+    EXPECT_EQ(pickers, 1);
+    EXPECT_EQ(listed.size(), 3) << listed.join(QLatin1Char('\n')).toStdString();
+    for (const QString& l : listed)
+        EXPECT_TRUE(l.contains(text)) << l.toStdString();
+    EXPECT_TRUE(bill->Rows[1].WareID.isEmpty());
+    EXPECT_TRUE(g->GetCellByColID(BillColCode, 1).isEmpty());
+}
+
+// With item 29 the bill shows its unit column, captioned, and no column without a caption.
+TEST_F(Typing, UnitColumnWithItem29HasItsCaptionAndNoColumnIsBlank)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 1 WHERE \"Order\" = 29"));
+    TfrmMainWindow_RZ w;
+    logIn(w);
+    w.RunItem(QStringLiteral("menu_qn_243"));
+    auto* bill = child<TfrmBillSellBuy>(w);
+    ASSERT_NE(bill, nullptr);
+    TStringExGrid* g = bill->MainGrid;
+    const int unit = g->IndexOfColID(BillColUnit);
+    ASSERT_GE(unit, 0);
+    EXPECT_GT(g->ColWidths(unit), 0);
+    EXPECT_EQ(g->GridCols()->Items(unit)->Caption(), QStringLiteral("单位"));
+    QStringList blank;
+    for (int c = 1; c < g->ColCount() && c < g->GridCols()->Count(); ++c)
+        if (g->ColWidths(c) > 0 && g->GridCols()->Items(c)->Caption().trimmed().isEmpty())
+            blank << QString::number(c);
+    EXPECT_TRUE(blank.isEmpty()) << blank.join(QLatin1Char(',')).toStdString();
+}
+
+TEST_F(Typing, ClosingAnUnsavedBillAsksOnce)
+{
+    TfrmMainWindow_RZ w;
+    logIn(w);
+    TfrmBillSellBuy* bill = typePurchase(w, 1, 10);
+    ASSERT_NE(bill, nullptr);
+    seam::takeAsked();
+    seam::queueAnswer(3);   // 放弃退出
+    QTest::keyClick(bill, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList questions;
+    for (const QString& a : asked())
+        if (a.startsWith(QStringLiteral("ShowBillMessageBox")))
+            questions << a;
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(child<TfrmBillSellBuy>(w), nullptr);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG")).toInt(), 0);
+}
+
+} // namespace
