@@ -54,6 +54,7 @@ TfrmUserLimitQuery::TfrmUserLimitQuery()
     LinkColumnCount = 2;
     LinkFieldNames[0] = QStringLiteral("PersonID");
     LinkFieldNames[1] = QStringLiteral("LIMIT");
+    EscCloses = true;
     TreeMode = false;
     // The administrator's row only for the administrator.
     if (GetOperatorID() != kAdmin)

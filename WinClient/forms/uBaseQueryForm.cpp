@@ -756,6 +756,10 @@ void TfrmBaseQueryForm::keyPressEvent(QKeyEvent* e)
         tbHelp->trigger();
         return;
     }
+    if (e->key() == Qt::Key_Escape && EscCloses) {
+        close();
+        return;
+    }
     TfrmBaseForm::keyPressEvent(e);
 }
 
@@ -769,7 +773,10 @@ void TfrmBaseQueryForm::MainGridKeyDown(int& Key, Qt::KeyboardModifiers)
         break;
     case Qt::Key_Escape:
         Key = 0;
-        TreeUp();
+        if (EscCloses && (!(QueryOptions & qoTree) || !TreeMode || CurrentNodeID == RootNodeID))
+            close();
+        else
+            TreeUp();
         break;
     case Qt::Key_F5:
         Key = 0;
