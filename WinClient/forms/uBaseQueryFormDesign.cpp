@@ -196,6 +196,9 @@ void TfrmBaseQueryForm::buildTitlePanel(QVBoxLayout* root)
     edtSpeedFind = new QLineEdit(pnlTitle);
     edtSpeedFind->setObjectName(QStringLiteral("edtSpeedFind"));
     edtSpeedFind->setFixedWidth(140);
+    // The quick filter is a tool of the screen, not part of the query: a printout leaves it out.
+    lblSpeedFind->setProperty("Tag", 999);
+    edtSpeedFind->setProperty("Tag", 999);
     QAction* findBtn = edtSpeedFind->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     connect(findBtn, &QAction::triggered, this, [this] { edtSpeedFindButtonClick(); });
     connect(edtSpeedFind, &QLineEdit::returnPressed, this, [this] { edtSpeedFindButtonClick(); });
