@@ -1515,6 +1515,17 @@ bool TfrmBasicInfoWare::ValidateRecord()
         return fail(QStringLiteral("全名不能为库存商品!"), LongNameEdit);
     if (LongNameEdit->text().trimmed().isEmpty())
         return fail(QStringLiteral("全名不能为空!"), LongNameEdit);
+    // A unit typed and left without Enter (Tab, a click elsewhere) was never looked up: it is
+    // now, so a typed unit is saved as the unit it names, or the save stops at its cell.
+    if (WarePriceGrid->EditorMode())
+        WarePriceGrid->UpdateText();
+    for (int r = 1; r <= 4; ++r)
+        if (!PriceCell(cUnit, r).trimmed().isEmpty() && !LeaveUnitCell(r)) {
+            pgcWareInfo->setCurrentWidget(TabSheetBasic);
+            WarePriceGrid->FocusCell(WarePriceGrid->IndexOfColID(cUnit), r, true);
+            WarePriceGrid->setFocus();
+            return false;
+        }
     for (int r = 1; r <= 4; ++r)
         if (!PriceCell(cUnit, r).trimmed().isEmpty() && !(StrToFloatDef0(PriceCell(cRate, r)) > 0)) {
             WarePriceGrid->FocusCell(WarePriceGrid->IndexOfColID(cRate), r, true);

@@ -645,10 +645,24 @@ bool TfrmBillSellBuy::PickRowWare(int Row)
         return false;
     TBaseArray chosen;
     const QString filter = MainGrid->GetCellByColID(BillColCode, Row).trimmed();
-    if (!SelectBasic(QLatin1Char('P'), QLatin1Char(' '), filter, QStringLiteral("00000"), StockID, BillType, PickerOptions, chosen)
+    // Several wares may be marked (Ctrl and Shift in the picker): each takes a row.
+    const quint16 options = quint16(sbAlways | 0x0002 | sbRestore | sbMulti) | PickerOptions;
+    if (!SelectBasic(QLatin1Char('P'), QLatin1Char(' '), filter, QStringLiteral("00000"), StockID, BillType, options, chosen)
         || chosen.empty())
         return false;
-    SetRowWare(chosen.front(), Row);
+    if (chosen.size() == 1) {
+        SetRowWare(chosen.front(), Row);
+        return true;
+    }
+    // From this row down, every row without a ware takes the next chosen one; what finds no
+    // free row is dropped.
+    size_t next = 0;
+    for (int r = Row; r < RowCapacity && next < chosen.size(); ++r) {
+        if (!Rows[size_t(r)].WareID.isEmpty())
+            continue;
+        MainGrid->SetRow(r);
+        SetRowWare(chosen[next++], r);
+    }
     return true;
 }
 
