@@ -1,7 +1,8 @@
 #include "TestServer.h"
 #include "AccountSets.h"
 #include "Credentials.h"
-#include "MethodRegistry.h"
+#include "CallFault.h"
+#include "ServerFaults.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include "TarvoServer.h"
@@ -35,7 +36,7 @@ TestServer::~TestServer()
     tarvo::callfault::setEveryCall(false);
 }
 
-void TestServer::failEveryCall(bool on) { tarvo::callfault::setEveryCall(on); }
+void failEveryServerCall(bool on) { tarvo::callfault::setEveryCall(on); }
 
 QString TestServer::databaseFile() const { return tarvo::accountsets::filePath(*m_cfg, m_accountSet); }
 

@@ -45,9 +45,6 @@ public:
     // The administrator credential that creating and deleting account sets asks for
     // (the server has none until one is set).
     void setAdminCredential(const QString& user, const QString& password);
-    // While on, every call but the connection's own (edition, database, password, resume,
-    // logout) is answered with a fault: the client's behaviour when the server fails everything.
-    void failEveryCall(bool on);
     // Runs SQLite SQL directly on the account set's file, bypassing the server (fixtures, checks),
     // with the server's collations and functions; values bind to ? in order.
     void sql(const QString& text) const;

@@ -98,8 +98,6 @@ public:
     QString BaseFilter;
     bool Opened = false;
     int UnitIndex = 0;
-    // Esc closes the form (on the grid: once the tree has no level left to go up).
-    bool EscCloses = false;
     QString PrintStartDate, PrintEndDate;
     QStringList* CompanyIDs = nullptr;
 

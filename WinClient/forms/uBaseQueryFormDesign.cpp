@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -249,6 +250,10 @@ void TfrmBaseQueryForm::buildGridArea(QVBoxLayout* root)
     TreeView->setObjectName(QStringLiteral("TreeView"));
     TreeView->setHeaderHidden(true);
     TreeView->setVisible(false);
+    // A class name longer than the tree is wide scrolls; it is never cut to its first words.
+    TreeView->header()->setStretchLastSection(false);
+    TreeView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    TreeView->setTextElideMode(Qt::ElideNone);
     auto* gridBox = new QWidget(SplitterTree);
     auto* gl = new QHBoxLayout(gridBox);
     gl->setContentsMargins(0, 0, 0, 0);

@@ -1,4 +1,5 @@
 #include "MethodRegistry.h"
+#include "CallFault.h"
 #include <atomic>
 #include "Dispatch.h"
 #include "Packet.h"

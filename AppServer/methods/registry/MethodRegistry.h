@@ -114,11 +114,4 @@ bool mayRun(const MethodInfo& m, MethodCall& c);
 // pass to the caller (after a write's transaction is undone).
 void invoke(const MethodInfo& m, MethodCall& c);
 
-// For tests of a client's behaviour when the server fails: while set, every call except the
-// connection's own (edition, database, password, resume, logout) answers a fault.
-namespace callfault {
-void setEveryCall(bool on);
-bool everyCall();
-} // namespace callfault
-
 } // namespace tarvo

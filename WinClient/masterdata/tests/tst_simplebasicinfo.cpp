@@ -299,3 +299,42 @@ TEST_F(SimpleBasicInfoTest, BatchDiscountChangesOnlyWhatWasGiven)
     EXPECT_EQ(server->scalar(QStringLiteral("SELECT BuyDiscount FROM AAAAAFT WHERE SelfID = ?"), {ware}).toDouble(), buy);
     seam::takeAsked();
 }
+
+TEST_F(SimpleBasicInfoTest, ARecordAddedToAListEmptiedByDeletingIsListedAtOnce)
+{
+    // Every area deleted, then one added: the list shows it without being opened again, also
+    // when the editor does not hand its row back.
+    server->sql(QStringLiteral("INSERT OR IGNORE INTO AAAAAAJ (SelfID, ParentID, NodeIndex, CodeName, LongName, Memo, isStop) VALUES "
+                               "('00007', '00000', 1, 'HN', '华南', '', 0)"));
+    InstallMasterData();
+    QPointer<TfrmBasicInfoSimpleList> w = ShowSimpleBasicInfoList(301, QLatin1Char('Z'), QStringLiteral("00000"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w);
+    TStringExGrid* g = w->MainGrid;
+    ASSERT_FALSE(g->Cells(2, 1).isEmpty());
+    for (int r = 1; r < g->RowCount(); ++r)
+        if (!g->Cells(2, r).isEmpty())
+            g->SetRowSelected(r, true);
+    g->SetRow(1);
+    seam::queueAnswer(QStringLiteral("myok"));
+    w->tbDelClick();
+    seam::takeAsked();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(g->Cells(2, 1).isEmpty());
+    EXPECT_EQ(server->scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAJ WHERE SelfID <> '00000' AND Deleted = 0")).toInt(), 0);
+
+    int opened = 0;
+    SetBasicEditor(QLatin1Char('Z'), [&](TBasicEditorCall& c) {
+        if (++opened > 1)
+            return false;   // the second round of adding is cancelled
+        server->sql(QStringLiteral("INSERT INTO AAAAAAJ (SelfID, ParentID, NodeIndex, CodeName, LongName, Memo, isStop) VALUES "
+                                   "('00011', '00000', 1, 'XN', '西南', '', 0)"));
+        c.NewID = QStringLiteral("00011");
+        return true;
+    });
+    w->tbAddClick();
+    SetBasicEditor(QLatin1Char('Z'), EditSimpleBasicInfo);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(g->Cells(2, 1), QStringLiteral("西南"));
+    w->close();
+}

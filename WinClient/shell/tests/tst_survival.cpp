@@ -9,6 +9,7 @@
 //   with the server back, works.
 #include "ClientLogin.h"
 #include "MainWindow.h"
+#include "ServerFaults.h"
 #include "TempHome.h"
 #include "TestServer.h"
 #include "WebNavigate.h"
@@ -144,7 +145,7 @@ protected:
     }
     void TearDown() override
     {
-        server.failEveryCall(false);
+        testkit::failEveryServerCall(false);
         ShowLoginDialogProc = nullptr;
         seam::scriptModal(false);
         if (DataModule1)
@@ -257,7 +258,7 @@ TEST_F(Survival, EveryMenuCommandWithTheServerFailingEveryCall)
     auto w = logIn();
     ASSERT_FALSE(LoginAborted);
     ModalCloser closer;
-    server.failEveryCall(true);
+    testkit::failEveryServerCall(true);
     // Commands that leave the session or the program are not part of a user's action on data.
     const QStringList leaving{QStringLiteral("ChangeUser"), QStringLiteral("ChangeAccountSet"), QStringLiteral("CloseMain")};
     int ran = 0;
@@ -278,7 +279,7 @@ TEST_F(Survival, EveryMenuCommandWithTheServerFailingEveryCall)
     seam::takeAsked();
 
     // With the server back the program works: a console runs a text.
-    server.failEveryCall(false);
+    testkit::failEveryServerCall(false);
     runAsEvent([&] { w->ItemAction(QStringLiteral("menu_qn_188"))->trigger(); });
     QList<TfrmQueryExeSQLDebug*> consoles = mdiFormsOf<TfrmQueryExeSQLDebug>(*w);
     ASSERT_EQ(consoles.size(), 1);
@@ -311,7 +312,7 @@ TEST_F(Survival, EveryToolBarCommandOfTheBillFormsWithTheServerFailingEveryCall)
     auto census = [&](TfrmBaseBillForm* bill, const QString& what) {
         SCOPED_TRACE(what.toStdString());
         QPointer<TfrmBaseBillForm> alive(bill);
-        server.failEveryCall(true);
+        testkit::failEveryServerCall(true);
         TTBItem* exit = bill->tbExit;
         for (TTBItem* item : bill->findChildren<TTBItem*>()) {
             if (!alive)
@@ -334,7 +335,7 @@ TEST_F(Survival, EveryToolBarCommandOfTheBillFormsWithTheServerFailingEveryCall)
                     alive->tbExit->trigger();
             });
         closeOthers(*w, {});
-        server.failEveryCall(false);
+        testkit::failEveryServerCall(false);
         seam::takeAsked();
         ++bills;
     };
