@@ -3,7 +3,9 @@
 // editor, sets his password and copies his rights; the operator dialog switches to the clerk
 // (a wrong password told) and the signature mode confirms only the session's own operator; with
 // item 163 on, the editor is read-only, the clerk applies, another auditor approves and the rights
-// apply, and nobody approves his own application. A look at the editor.
+// apply, and nobody approves his own application. A look at the editor; a click on every group
+// row of every page lists that group's rights (once, without the select handler coming back into
+// itself); Esc closes the user list and the record rights list.
 #include "ClientLogin.h"
 #include "Dispatch.h"
 #include "TestServer.h"
