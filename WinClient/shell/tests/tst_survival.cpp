@@ -32,7 +32,9 @@
 #include "uToolbarItems.h"
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -250,6 +252,34 @@ TEST_F(Survival, AnSqlErrorInTheConsoleIsShownAndEveryWindowStays)
     EXPECT_TRUE(seam::takeAsked().isEmpty());
     EXPECT_FALSE(f->DBGrid1->isHidden());
     EXPECT_EQ(f->DBGrid1->horizontalHeaderItem(0)->text(), QStringLiteral("CodeName"));
+
+    // For a look (MERX_SHOTS): the real message form over the program, then the program after it.
+    const QString shots = qEnvironmentVariable("MERX_SHOTS");
+    if (!shots.isEmpty()) {
+        seam::scriptModal(false);
+        f->Memo1->setPlainText(QStringLiteral("select NoSuchColumn from AAAAAFT"));
+        QString boxText;
+        QTimer::singleShot(500, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            for (QLabel* l : box->findChildren<QLabel*>())
+                boxText += l->text();
+            w->grab().save(shots + QStringLiteral("/sqlconsole-main.png"));
+            box->grab().save(shots + QStringLiteral("/sqlconsole-error.png"));
+            for (QPushButton* b : box->findChildren<QPushButton*>())
+                if (b->isVisible()) {
+                    b->click();
+                    break;
+                }
+        });
+        QTest::mouseClick(run, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(boxText.contains(QStringLiteral("NoSuchColumn"))) << boxText.toStdString();
+        w->grab().save(shots + QStringLiteral("/sqlconsole-after.png"));
+        EXPECT_EQ(mdiFormsOf<TfrmQueryExeSQLDebug>(*w), consoles);
+        seam::scriptModal(true);
+    }
     LoginAborted = true;
 }
 
