@@ -1519,8 +1519,18 @@ bool TfrmBasicInfoWare::ValidateRecord()
     // now, so a typed unit is saved as the unit it names, or the save stops at its cell.
     if (WarePriceGrid->EditorMode())
         WarePriceGrid->UpdateText();
+    loadUnitList();
+    auto typedNotLookedUp = [this](int Row) {
+        const QString name = PriceCell(cUnit, Row).trimmed(), id = WarePriceGrid->LinkGrid()->Cells(1, Row);
+        if (name.isEmpty())
+            return false;
+        if (id.isEmpty())
+            return true;
+        const int at = UnitIDs.indexOf(id);
+        return at >= 0 && UnitNames.at(at) != name;   // another name typed over a unit
+    };
     for (int r = 1; r <= 4; ++r)
-        if (!PriceCell(cUnit, r).trimmed().isEmpty() && !LeaveUnitCell(r)) {
+        if (typedNotLookedUp(r) && !LeaveUnitCell(r)) {
             pgcWareInfo->setCurrentWidget(TabSheetBasic);
             WarePriceGrid->FocusCell(WarePriceGrid->IndexOfColID(cUnit), r, true);
             WarePriceGrid->setFocus();

@@ -471,7 +471,7 @@ TEST(UserRights, EscClosesTheUserListAndTheRecordRights)
     auto escCloses = [](TfrmBaseQueryForm* f, int module) {
         QPointer<TfrmBaseQueryForm> form(f);
         f->setAttribute(Qt::WA_DeleteOnClose);
-        f->ShowQuery(module, QString(), QString(), QString());
+        f->ShowQuery(module, QString(), QString(), QStringLiteral("00000"));
         f->show();
         QApplication::processEvents();
         ASSERT_TRUE(form && form->isVisible()) << module;

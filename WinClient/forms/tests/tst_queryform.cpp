@@ -159,6 +159,9 @@ TEST_F(QueryFormTest, ColumnsAndTheClassTreeShowTheirWholeTexts)
         const int pos = g->IndexOfColID(id);
         EXPECT_GE(g->ColWidths(pos), fm.horizontalAdvance(g->Cells(pos, 1))) << g->Cells(pos, 1).toStdString();
     }
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, IndexID, LongName) VALUES "
+                              "('00001','00000',1,1,'全部办公与学习用品及各类文具耗材'),('0000100001','00001',0,2,'铅笔')"));
+    form->LoadClassTree(QStringLiteral("00000"), QLatin1Char('P'), QString());
     QTreeWidget* tree = form->TreeView;
     tree->show();
     QApplication::processEvents();

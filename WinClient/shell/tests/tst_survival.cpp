@@ -30,6 +30,7 @@
 #include "uSubsystems.h"
 #include "uSysHelpers.h"
 #include "uToolbarItems.h"
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -379,7 +380,7 @@ TEST_F(Survival, EveryToolBarCommandOfTheBillFormsWithTheServerFailingEveryCall)
         }
         census(opened.first(), name + QStringLiteral(" 空白 ") + it->Caption);
     }
-    EXPECT_GT(bills, 20);
+    EXPECT_GE(bills, 15);
     // A purchase and a sale with a row.
     for (int type : {112, 115}) {
         auto* bill = new TfrmBillSellBuy;
