@@ -185,12 +185,27 @@ protected:
     // question answered with nothing, a close handler whose call failed) is taken away.
     void closeOthers(TfrmMainWindow& w, const QList<QWidget*>& keep)
     {
+        // Closing one window may take others with it: every one is held weakly.
+        QList<QPointer<QMdiSubWindow>> subs;
         for (QMdiSubWindow* s : w.MdiArea()->subWindowList())
             if (s->widget() != frmWebNavigate && !keep.contains(s->widget()))
-                runAsEvent([s] { s->close(); });
+                subs << s;
+        for (const QPointer<QMdiSubWindow>& s : subs)
+            if (s)
+                runAsEvent([s] {
+                    if (s)
+                        s->close();
+                });
+        QList<QPointer<QWidget>> tops;
         for (QWidget* t : QApplication::topLevelWidgets())
             if (t != &w && t->isVisible() && !keep.contains(t) && !qobject_cast<QMenu*>(t))
-                runAsEvent([t] { t->close(); });
+                tops << t;
+        for (const QPointer<QWidget>& t : tops)
+            if (t && t->isVisible())
+                runAsEvent([t] {
+                    if (t)
+                        t->close();
+                });
         flushDeletes();
         for (QMdiSubWindow* s : w.MdiArea()->subWindowList())
             if (s->widget() != frmWebNavigate && !keep.contains(s->widget())) {
