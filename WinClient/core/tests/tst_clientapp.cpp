@@ -5,12 +5,12 @@
 #include "ClientDataSet.h"
 #include "TempHome.h"
 #include "uAppServer.h"
+#include "TestApplication.h"
 #include "uClientApplication.h"
 #include "uSeams.h"
 #include "uSysHelpers.h"
 #include <QDialogButtonBox>
 #include <QFile>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -109,12 +109,5 @@ TEST(ClientApplication, QtStandardButtonsSpeakChinese)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TClientApplication app(argc, argv);
-    QLocale::setDefault(QLocale::c());
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+// Under the client's own application object, as the program runs.
+QApplication* MakeTestApplication(int& argc, char** argv) { return new TClientApplication(argc, argv); }

@@ -13,11 +13,13 @@
 #include "TempHome.h"
 #include "TestServer.h"
 #include "WebNavigate.h"
+#include "helper_wizard.h"
 #include "uBarModel.h"
 #include "uBaseBillForm.h"
 #include "uBaseRecord.h"
 #include "uBill_SellBuy.h"
 #include "uBillGrid.h"
+#include "TestApplication.h"
 #include "uClientApplication.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
@@ -36,7 +38,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -131,20 +132,7 @@ protected:
         ClearEntryProcs();
         InstallSubsystems();
         WriteClientIni(QStringLiteral("SERVERNAME"), QStringLiteral("127.0.0.1:") + QString::number(server.port()), QStringLiteral("ClientConfig"));
-        ShowLoginDialogProc = [this]() {
-            TfrmLogin f;
-            f.btnNextClick();
-            if (f.Page() != 1)
-                return false;
-            f.SelectAccountSet(server.accountSet());
-            f.btnNextClick();
-            if (f.Page() != 2)
-                return false;
-            f.cbxUserList->setCurrentIndex(f.cbxUserList->findText(QStringLiteral("系统管理员")));
-            f.edtPassword->setText(QString());
-            f.btnNextClick();
-            return f.result() == QDialog::Accepted;
-        };
+        ShowLoginDialogProc = [this]() { return LogInThroughWizard(server.accountSet(), QStringLiteral("系统管理员"), QString()); };
     }
     void TearDown() override
     {
@@ -422,12 +410,5 @@ TEST_F(Survival, EveryToolBarCommandOfTheBillFormsWithTheServerFailingEveryCall)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TClientApplication app(argc, argv);
-    QLocale::setDefault(QLocale::c());
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+// Under the client's own application object, as the program runs.
+QApplication* MakeTestApplication(int& argc, char** argv) { return new TClientApplication(argc, argv); }
