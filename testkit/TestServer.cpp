@@ -1,6 +1,8 @@
 #include "TestServer.h"
 #include "AccountSets.h"
 #include "Credentials.h"
+#include "CallFault.h"
+#include "ServerFaults.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include "TarvoServer.h"
@@ -28,7 +30,13 @@ TestServer::TestServer(const QString& accountSet) : m_cfg(std::make_unique<tarvo
         throw std::runtime_error("test server did not start");
 }
 
-TestServer::~TestServer() { stop(); }
+TestServer::~TestServer()
+{
+    stop();
+    tarvo::callfault::setEveryCall(false);
+}
+
+void failEveryServerCall(bool on) { tarvo::callfault::setEveryCall(on); }
 
 QString TestServer::databaseFile() const { return tarvo::accountsets::filePath(*m_cfg, m_accountSet); }
 

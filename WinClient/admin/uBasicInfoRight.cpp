@@ -225,6 +225,7 @@ TfrmBasicInfoRight::TfrmBasicInfoRight()
     setObjectName(QStringLiteral("frmBasicInfoRight"));
     FormTitle = QStringLiteral("基本信息权限设置");
     QueryOptions = qoLoadOnShow | qoCloseOnFail | qoTree | qoReloadOnMove;
+    setProperty("EscCloses", true);
     TreeMode = true;
     TreeKind = QLatin1Char('E');
     ColumnCount = cCount;

@@ -55,6 +55,7 @@ TfrmUserLimitQuery::TfrmUserLimitQuery()
     LinkColumnCount = 2;
     LinkFieldNames[0] = QStringLiteral("PersonID");
     LinkFieldNames[1] = QStringLiteral("LIMIT");
+    setProperty("EscCloses", true);
     TreeMode = false;
     // The administrator's row only for the administrator.
     if (GetOperatorID() != kAdmin)
@@ -99,20 +100,6 @@ bool TfrmUserLimitQuery::LoadData()
 void TfrmUserLimitQuery::AfterFillGrid()
 {
     TfrmBaseQueryForm::AfterFillGrid();
-    // Names are as long as the users made them: a shown column is at least as wide as its widest
-    // text, its caption included (a title font of its own counts for the caption).
-    const QFontMetrics cells(MainGrid->font());
-    for (int id = 1; id < ColumnCount; ++id) {
-        const int pos = MainGrid->IndexOfColID(id);
-        if (pos < 0 || MainGrid->ColWidths(pos) <= 0)
-            continue;
-        const QFontMetrics title(MainGrid->GridCols()->Items(pos)->TitleFont);
-        int need = title.horizontalAdvance(MainGrid->Cells(pos, 0)) + 12;
-        for (int r = 1; r < MainGrid->RowCount(); ++r)
-            need = std::max(need, cells.horizontalAdvance(MainGrid->Cells(pos, r)) + 12);
-        if (MainGrid->ColWidths(pos) < need)
-            MainGrid->SetColWidths(pos, need);
-    }
     if (MainGrid->RowCount() < 28)
         MainGrid->SetRowCount(28);
     UpdateButtons();

@@ -300,10 +300,11 @@ int TfrmUserMightLimit::groupOfRow(int p, int Row) const
     return link.isEmpty() ? -1 : link.toInt();
 }
 
-void TfrmUserMightLimit::FillRightGrid(int p)
+void TfrmUserMightLimit::FillRightGrid(int p, int GroupRow)
 {
     TStringExGrid* g = MainGrid[p];
-    const QList<TRightRow> rows = m_cat.Rows(p + 1, groupOfRow(p, StringExGrid[p]->Row()), m_rights, pluginCaptions(),
+    const int groupRow = GroupRow < 0 ? StringExGrid[p]->Row() : GroupRow;
+    const QList<TRightRow> rows = m_cat.Rows(p + 1, groupOfRow(p, groupRow), m_rights, pluginCaptions(),
                                              QList<int>(PluginRightModules.begin(), PluginRightModules.end()));
     g->SetRowCount(qMax(2, int(rows.size()) + 1));
     for (int c = 0; c < 9; ++c)
@@ -326,11 +327,9 @@ void TfrmUserMightLimit::StringExGridSelect(int p, int Row)
 {
     if (Row < 1 || Row >= StringExGrid[p]->RowCount())
         return;
-    // The list's own row moves after this handler: fill from the chosen row.
-    const int was = StringExGrid[p]->Row();
-    StringExGrid[p]->SetRow(Row);
-    FillRightGrid(p);
-    StringExGrid[p]->SetRow(was);
+    // The list's own row moves after this handler returns; moving it here would select the
+    // cell again and come back into this handler. The rights are filled from the chosen row.
+    FillRightGrid(p, Row);
 }
 
 void TfrmUserMightLimit::PlaceHeaderBoxes(int p)

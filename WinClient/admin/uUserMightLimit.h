@@ -32,7 +32,8 @@ public:
     virtual void AddRightGroups();
     virtual void AddRightPages();
     void FillGroupLists();
-    void FillRightGrid(int Page);
+    // The rights of the group on row GroupRow of the page's group list (-1: its current row).
+    void FillRightGrid(int Page, int GroupRow = -1);
     void PlaceHeaderBoxes(int Page);
     void SetRight(int Page, int Column, bool Value, int Row);
     // Read-only: whole-row selection, double clicks and header boxes inert.

@@ -1,10 +1,12 @@
 #include "uCoreInstall.h"
+#include "uClientApplication.h"
 #include "uEntryProcs.h"
 #include "uSysConfig.h"
 #include "uSysHelpers.h"
 
 void InstallCore()
 {
+    InstallChineseStandardTexts();
     InstallServerHelpers();
     SetEntryProc(QStringLiteral("ShowHelpTopic"), [](const QVariantList& a) {
         ShowHelpTopic(a.value(0).toString());

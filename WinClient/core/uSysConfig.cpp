@@ -131,7 +131,10 @@ void InstallServerHelpers()
         int result = -1;
         if (!DataModule1)
             return result;
-        DataModule1->Call(disp::SaveWorkLog, GetOperatorID(), GetCompanyID(), QStringLiteral("I"), computer, ip, date, module, action, detail, QString(), QString(), Var(result));
+        // A log entry the server did not take is noted, and the user's action goes on.
+        if (!DataModule1->TryCall(disp::SaveWorkLog, GetOperatorID(), GetCompanyID(), QStringLiteral("I"), computer, ip, date, module, action,
+                                  detail, QString(), QString(), Var(result)))
+            return -1;
         return result;
     };
     GetServerInfoProc = [](int kind) {

@@ -113,6 +113,11 @@ TfrmBaseQueryForm::~TfrmBaseQueryForm()
 
 void TfrmBaseQueryForm::GetCellText(int, int, const QString&, double, const QString&, bool&) {}
 void TfrmBaseQueryForm::AfterFillRow(int, const QString&, double) {}
+static void widenColumnsToText(TStringExGrid* MainGrid);
+// A form whose property "EscCloses" is set closes on Esc (on the grid: once the tree has no
+// level left to go up).
+static bool escCloses(const QObject* Form) { return Form->property("EscCloses").toBool(); }
+
 void TfrmBaseQueryForm::AfterFillGrid() {}
 bool TfrmBaseQueryForm::CanShow() { return true; }
 void TfrmBaseQueryForm::OpenDetail() {}
@@ -345,7 +350,34 @@ bool TfrmBaseQueryForm::FillGrid()
     for (int i = ColumnCount - 1; i >= 1; --i)
         if (ColMasked[size_t(i)])
             maskColumn(i);
+    widenColumnsToText(MainGrid);
     return true;
+}
+
+// Every shown column at least as wide as its widest text, after each fill.
+static void widenColumnsToText(TStringExGrid* MainGrid)
+{
+    // A date, a code or a name the column cannot show is cut without a sign ("2026-", "TS00"):
+    // a shown column is at least as wide as its widest text, its caption included (in the title
+    // font), up to a limit that keeps one long memo from pushing the others out of sight. The
+    // first rows stand for the rest: dates and codes have one width.
+    constexpr int kMeasuredRows = 1000, kWidest = 360, kPadding = 12;
+    const QFontMetrics cells(MainGrid->font());
+    const int rows = std::min(MainGrid->RowCount(), kMeasuredRows + 1);
+    for (int pos = 1; pos < MainGrid->ColCount(); ++pos) {
+        if (MainGrid->ColWidths(pos) <= 0)
+            continue;
+        const QFont titleFont =
+            pos < MainGrid->GridCols()->Count() ? MainGrid->GridCols()->Items(pos)->TitleFont : MainGrid->font();
+        int need = 0;
+        for (const QString& line : MainGrid->Cells(pos, 0).split(QLatin1Char('|')))
+            need = std::max(need, QFontMetrics(titleFont).horizontalAdvance(line) + kPadding);
+        for (int r = 1; r < rows; ++r)
+            need = std::max(need, cells.horizontalAdvance(MainGrid->Cells(pos, r)) + kPadding);
+        need = std::min(need, kWidest);
+        if (MainGrid->ColWidths(pos) < need)
+            MainGrid->SetColWidths(pos, need);
+    }
 }
 
 void TfrmBaseQueryForm::maskColumn(int Id)
@@ -760,6 +792,10 @@ void TfrmBaseQueryForm::keyPressEvent(QKeyEvent* e)
         tbHelp->trigger();
         return;
     }
+    if (e->key() == Qt::Key_Escape && escCloses(this)) {
+        close();
+        return;
+    }
     TfrmBaseForm::keyPressEvent(e);
 }
 
@@ -773,7 +809,10 @@ void TfrmBaseQueryForm::MainGridKeyDown(int& Key, Qt::KeyboardModifiers)
         break;
     case Qt::Key_Escape:
         Key = 0;
-        TreeUp();
+        if (escCloses(this) && (!(QueryOptions & qoTree) || !TreeMode || CurrentNodeID == RootNodeID))
+            close();
+        else
+            TreeUp();
         break;
     case Qt::Key_F5:
         Key = 0;

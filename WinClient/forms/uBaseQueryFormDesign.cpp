@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -196,6 +197,9 @@ void TfrmBaseQueryForm::buildTitlePanel(QVBoxLayout* root)
     edtSpeedFind = new QLineEdit(pnlTitle);
     edtSpeedFind->setObjectName(QStringLiteral("edtSpeedFind"));
     edtSpeedFind->setFixedWidth(140);
+    // The quick filter is a tool of the screen, not part of the query: a printout leaves it out.
+    lblSpeedFind->setProperty("Tag", 999);
+    edtSpeedFind->setProperty("Tag", 999);
     QAction* findBtn = edtSpeedFind->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     connect(findBtn, &QAction::triggered, this, [this] { edtSpeedFindButtonClick(); });
     connect(edtSpeedFind, &QLineEdit::returnPressed, this, [this] { edtSpeedFindButtonClick(); });
@@ -246,6 +250,10 @@ void TfrmBaseQueryForm::buildGridArea(QVBoxLayout* root)
     TreeView->setObjectName(QStringLiteral("TreeView"));
     TreeView->setHeaderHidden(true);
     TreeView->setVisible(false);
+    // A class name longer than the tree is wide scrolls; it is never cut to its first words.
+    TreeView->header()->setStretchLastSection(false);
+    TreeView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    TreeView->setTextElideMode(Qt::ElideNone);
     auto* gridBox = new QWidget(SplitterTree);
     auto* gl = new QHBoxLayout(gridBox);
     gl->setContentsMargins(0, 0, 0, 0);

@@ -1,4 +1,5 @@
 #include "uBasicInfoList.h"
+#include <memory>
 #include "Dispatch.h"
 #include "uBasicInfoImport.h"
 #include "uBasicInfoRules.h"
@@ -810,14 +811,30 @@ bool TfrmBasicInfo::OpenEditor(QChar Mode, int CopyFlag)
     call.Kind = Kind;
     call.ClientType = ClientType;
     QPointer<TfrmBasicInfo> self(this);
-    call.Refresh = [self](QChar m, const TRowValueProc& v) {
+    // Whether the editor handed its row back; an editor that does not (the small kinds' one)
+    // leaves the list to be read again, or a record added to an empty list would not show.
+    auto handedBack = std::make_shared<bool>(false);
+    call.Refresh = [self, handedBack](QChar m, const TRowValueProc& v) {
+        *handedBack = true;
         if (self)
             self->RefreshRow(m, v);
+    };
+    auto readAgainUnlessHandedBack = [&] {
+        if (*handedBack || !self)
+            return;
+        const int row = MainGrid->Row();
+        if (Reload()) {
+            MainGrid->SetRow(std::clamp(row, 1, MainGrid->RowCount() - 1));
+            UpdateButtons(MainGrid->Row());
+        }
     };
     if (Mode == QLatin1Char('F')) {
         call.RecordID = RootID;
         call.Mode = Mode;
-        return OpenBasicEditor(call);
+        const bool saved = OpenBasicEditor(call);
+        if (saved)
+            readAgainUnlessHandedBack();
+        return saved;
     }
     bool prepared = true;
     if (!RowFilled(current)) {
@@ -927,6 +944,8 @@ bool TfrmBasicInfo::OpenEditor(QChar Mode, int CopyFlag)
     }
     if (!ok)
         return false;
+    if (Mode == QLatin1Char('A') || Mode == QLatin1Char('M'))
+        readAgainUnlessHandedBack();
     if (!RowFilled(1)) {
         if (Mode == QLatin1Char('D')) {
             CurrentClassID = ParentClassOf(CurrentClassID, RootID);

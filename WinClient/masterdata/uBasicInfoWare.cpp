@@ -1520,6 +1520,27 @@ bool TfrmBasicInfoWare::ValidateRecord()
         return fail(QStringLiteral("全名不能为库存商品!"), LongNameEdit);
     if (LongNameEdit->text().trimmed().isEmpty())
         return fail(QStringLiteral("全名不能为空!"), LongNameEdit);
+    // A unit typed and left without Enter (Tab, a click elsewhere) was never looked up: it is
+    // now, so a typed unit is saved as the unit it names, or the save stops at its cell.
+    if (WarePriceGrid->EditorMode())
+        WarePriceGrid->UpdateText();
+    loadUnitList();
+    auto typedNotLookedUp = [this](int Row) {
+        const QString name = PriceCell(cUnit, Row).trimmed(), id = WarePriceGrid->LinkGrid()->Cells(1, Row);
+        if (name.isEmpty())
+            return false;
+        if (id.isEmpty())
+            return true;
+        const int at = UnitIDs.indexOf(id);
+        return at >= 0 && UnitNames.at(at) != name;   // another name typed over a unit
+    };
+    for (int r = 1; r <= 4; ++r)
+        if (typedNotLookedUp(r) && !LeaveUnitCell(r)) {
+            pgcWareInfo->setCurrentWidget(TabSheetBasic);
+            WarePriceGrid->FocusCell(WarePriceGrid->IndexOfColID(cUnit), r, true);
+            WarePriceGrid->setFocus();
+            return false;
+        }
     for (int r = 1; r <= 4; ++r)
         if (!PriceCell(cUnit, r).trimmed().isEmpty() && !(StrToFloatDef0(PriceCell(cRate, r)) > 0)) {
             WarePriceGrid->FocusCell(WarePriceGrid->IndexOfColID(cRate), r, true);

@@ -1243,13 +1243,15 @@ void TfrmSelectBasic::tbSelectClick()
         }
         bool markedClass = false;
         if (FOptions & sbMulti) {
-            bool markedRecord = false;
+            // Nothing marked (the row reached by the keys): the current row is the choice.
+            bool marked = false, markedRecord = false;
             for (int r = 0; r < MainGrid->RowCount(); ++r)
                 if (MainGrid->GetRowSelected(r)) {
+                    marked = true;
                     markedRecord = markedRecord || RowHoldsRecord(r);
                     markedClass = markedClass || IsClassRow(r);
                 }
-            if (!markedRecord)
+            if (marked ? !markedRecord : !RowHoldsRecord(row))
                 return;
         } else if (!RowHoldsRecord(row)) {
             return;

@@ -324,12 +324,11 @@ void TfrmEditSMSSendSmall::sendSms(const QString& Text)
             return;
         }
         QString reason;
-        // A failed send keeps the window and its text; only a sent text sets the flag.
-        if (!SendSms(number, Text, &reason)) {
+        // Sent or not, the window has done its send and closes; the message says which.
+        if (!SendSms(number, Text, &reason))
             boxMessage(QStringLiteral("发送短信失败！") + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason), false);
-            return;
-        }
-        boxMessage(QStringLiteral("发送短信成功！"), true);
+        else
+            boxMessage(QStringLiteral("发送短信成功！"), true);
         Sent = true;
         accept();
         return;
@@ -364,12 +363,12 @@ void TfrmEditSMSSendSmall::sendSms(const QString& Text)
     QApplication::restoreOverrideCursor();
     if (!ok) {
         boxMessage(QStringLiteral("发送短信失败，请检查短信设备是否准备成功！") + (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason), false);
-        return;
+    } else {
+        for (const auto& [row, colour] : AnswerRowColours(numbers, answer))
+            Grid->SetRowColor(row, colour);
+        // The gateway's own answer is shown, as it is the only word on what it did.
+        boxMessage(QStringLiteral("发送短信成功，表格中红色的行未发送成功！") + (reply.isEmpty() ? QString() : QStringLiteral("\n") + reply), true);
     }
-    for (const auto& [row, colour] : AnswerRowColours(numbers, answer))
-        Grid->SetRowColor(row, colour);
-    // The gateway's own answer is shown, as it is the only word on what it did.
-    boxMessage(QStringLiteral("发送短信成功，表格中红色的行未发送成功！") + (reply.isEmpty() ? QString() : QStringLiteral("\n") + reply), true);
     Sent = true;
     accept();
 }

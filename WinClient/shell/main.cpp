@@ -1,6 +1,7 @@
 // Merxdesk: the program block. Identity of the build, the mode letter of the command line, the
 // splash, the data module and the car-repair main window, whose first showing starts the login.
 #include "MainWindow.h"
+#include "uClientApplication.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
 #include "uStartup.h"
@@ -14,7 +15,7 @@
 int main(int argc, char** argv)
 {
     KeepFreedHeapForReuse();
-    QApplication app(argc, argv);   // first: the identity reads the program's own path
+    TClientApplication app(argc, argv);   // first: the identity reads the program's own path
     if (!InitBranding())
         return 1;
     QCoreApplication::setApplicationName(QStringLiteral("Merxdesk"));

@@ -1,4 +1,6 @@
 #include "MethodRegistry.h"
+#include "CallFault.h"
+#include <atomic>
 #include "Dispatch.h"
 #include "Packet.h"
 #include <QDebug>
@@ -148,8 +150,26 @@ bool mayRun(const MethodInfo& m, MethodCall& c)
     return s.hasRight(m.right.module, m.right.operation);
 }
 
+namespace callfault {
+namespace {
+std::atomic<bool> g_everyCall{false};
+}
+void setEveryCall(bool on) { g_everyCall = on; }
+bool everyCall() { return g_everyCall; }
+} // namespace callfault
+
+namespace {
+bool connectionCall(int disp)
+{
+    return disp == disp::CheckServerEdition || disp == disp::CheckDatabase || disp == disp::VerifyPassword
+           || disp == disp::ResumeSession || disp == disp::Logout;
+}
+} // namespace
+
 void invoke(const MethodInfo& m, MethodCall& c)
 {
+    if (callfault::everyCall() && !connectionCall(m.disp))
+        throw MethodFault("the server failed this call on purpose");
     c.resultPos = m.resultPos;
     if (!mayRun(m, c)) {
         c.session.prepare(wire::emptyPacket());

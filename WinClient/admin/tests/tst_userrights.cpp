@@ -3,11 +3,14 @@
 // editor, sets his password and copies his rights; the operator dialog switches to the clerk
 // (a wrong password told) and the signature mode confirms only the session's own operator; with
 // item 163 on, the editor is read-only, the clerk applies, another auditor approves and the rights
-// apply, and nobody approves his own application. A look at the editor.
+// apply, and nobody approves his own application. A look at the editor; a click on every group
+// row of every page lists that group's rights (once, without the select handler coming back into
+// itself); Esc closes the user list and the record rights list.
 #include "ClientLogin.h"
 #include "Dispatch.h"
 #include "TestServer.h"
 #include "uAdminInstall.h"
+#include "uBasicInfoRight.h"
 #include "uDataModule.h"
 #include "uEditCheckLoginUser.h"
 #include "uEntryProcs.h"
@@ -25,6 +28,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -401,4 +406,81 @@ TEST(UserRights, EditorLooksWhole)
     EXPECT_FALSE(f->CheckBox[1][3]->isVisibleTo(f.get()));
     EXPECT_FALSE(f->CheckBox[0][2]->geometry().intersects(f->CheckBox[0][3]->geometry()));
     EXPECT_FALSE(f->OK_Button->geometry().intersects(f->Close_Button->geometry()));
+}
+
+TEST(UserRights, ClickingEveryGroupOfEveryPageShowsItsRights)
+{
+    // A click on a group row selects the row once and lists that group's rights: the list's
+    // select handler once set the row itself, which selected the cell again without end.
+    std::unique_ptr<TfrmUserMightLimit> f(CreatePlainRightsEditor(QStringLiteral("店员"), QString()));
+    f->resize(1000, 640);
+    f->show();
+    QApplication::processEvents();
+    int clicked = 0;
+    for (int p = 0; p < 4; ++p) {
+        f->PageControl1->setCurrentIndex(p);
+        QApplication::processEvents();
+        TStringExGrid* groups = f->StringExGrid[p];
+        ASSERT_GT(groups->RowCount(), 1) << p;
+        for (int r = 1; r < groups->RowCount(); ++r) {
+            if (groups->Cells(0, r).isEmpty())
+                continue;
+            QTest::mouseClick(groups->viewport(), Qt::LeftButton, Qt::NoModifier, groups->CellRect(0, r).center());
+            QApplication::processEvents();
+            ++clicked;
+            EXPECT_EQ(groups->Row(), r) << p << ' ' << groups->Cells(0, r).toStdString();
+            const QString link = groups->LinkGrid()->Cells(0, r).trimmed();
+            TStringExGrid* rights = f->MainGrid[p];
+            if (link.isEmpty()) {
+                // "全部权限": every group of the page.
+                EXPECT_GT(rights->RowCount(), 2) << p;
+                continue;
+            }
+            const TGroup* group = f->Catalogue().FindGroup(link.toInt());
+            ASSERT_NE(group, nullptr) << link.toStdString();
+            for (int row = 1; row < rights->RowCount(); ++row) {
+                const QString module = rights->LinkGrid()->Cells(0, row).trimmed();
+                if (module.isEmpty() || module.toInt() > 1000)   // plug-ins follow their group
+                    continue;
+                EXPECT_TRUE(group->Modules.contains(module.toInt()))
+                    << group->Caption.toStdString() << " lists module " << module.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(clicked, 20);
+    // 销售类单据 on the first page lists the sale bills.
+    f->PageControl1->setCurrentIndex(0);
+    TStringExGrid* groups = f->StringExGrid[0];
+    int sale = -1;
+    for (int r = 1; r < groups->RowCount(); ++r)
+        if (groups->Cells(0, r) == QStringLiteral("销售类单据"))
+            sale = r;
+    ASSERT_GT(sale, 0);
+    QTest::mouseClick(groups->viewport(), Qt::LeftButton, Qt::NoModifier, groups->CellRect(0, sale).center());
+    EXPECT_EQ(f->MainGrid[0]->LinkGrid()->Cells(0, 1).trimmed(), QStringLiteral("107"));
+    if (!qEnvironmentVariableIsEmpty("MERX_SHOTS"))
+        f->grab().save(QStringLiteral("%1/rightseditor-sale.png").arg(QString::fromLocal8Bit(qgetenv("MERX_SHOTS"))));
+}
+
+TEST(UserRights, EscClosesTheUserListAndTheRecordRights)
+{
+    testkit::TestServer server;
+    ASSERT_TRUE(testkit::connectClient(server));
+    InstallAdmin();
+    Messages m;
+    auto escCloses = [](TfrmBaseQueryForm* f, int module) {
+        QPointer<TfrmBaseQueryForm> form(f);
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        f->ShowQuery(module, QString(), QString(), QStringLiteral("00000"));
+        f->show();
+        QApplication::processEvents();
+        ASSERT_TRUE(form && form->isVisible()) << module;
+        QTest::keyClick(f->MainGrid, Qt::Key_Escape);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(!form || !form->isVisible()) << module;
+        delete form.data();
+    };
+    escCloses(new TfrmUserLimitQuery, 574);
+    escCloses(new TfrmBasicInfoRight, 575);
 }

@@ -685,12 +685,27 @@ bool TfrmBillSellBuy::PickRowWare(int Row, const QString& Typed)
     TBaseArray chosen;
     const QString filter = Typed.isNull() ? MainGrid->GetCellByColID(BillColCode, Row).trimmed() : Typed;
     // A text is looked up in every field the picker searches (code, name, barcode ...): one ware
-    // is taken at once, several are listed with the text as the picker's filter.
+    // is taken at once, several are listed with the text as the picker's filter. Several wares may
+    // be marked there (Ctrl and Shift): each takes a row.
+    const quint16 options = filter.isEmpty() ? quint16(sbAlways | 0x0002 | sbRestore | sbMulti) | PickerOptions
+                                             : quint16(sbMulti) | PickerOptions;
     if (!SelectBasic(QLatin1Char('P'), filter.isEmpty() ? QLatin1Char(' ') : QLatin1Char('8'), filter, QStringLiteral("00000"),
-                     StockID, BillType, PickerOptions, chosen)
+                     StockID, BillType, options, chosen)
         || chosen.empty())
         return false;
-    SetRowWare(chosen.front(), Row);
+    if (chosen.size() == 1) {
+        SetRowWare(chosen.front(), Row);
+        return true;
+    }
+    // From this row down, every row without a ware takes the next chosen one; what finds no
+    // free row is dropped.
+    size_t next = 0;
+    for (int r = Row; r < RowCapacity && next < chosen.size(); ++r) {
+        if (!Rows[size_t(r)].WareID.isEmpty())
+            continue;
+        MainGrid->SetRow(r);
+        SetRowWare(chosen[next++], r);
+    }
     return true;
 }
 

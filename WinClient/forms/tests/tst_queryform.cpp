@@ -22,8 +22,10 @@
 #include "TempHome.h"
 #include <QApplication>
 #include <QPointer>
+#include <QFontMetrics>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -143,6 +145,30 @@ TEST_F(QueryFormTest, LoadsRootLevelWithDrillDownMarksAndFormatting)
     EXPECT_EQ(form->MainGrid->GetCellByColID(0, 0), QStringLiteral("行号"));
     // The link grid carries the record number and the id.
     EXPECT_EQ(form->MainGrid->LinkGrid()->GetCellByColID(1, 2), QStringLiteral("00002"));
+}
+
+TEST_F(QueryFormTest, ColumnsAndTheClassTreeShowTheirWholeTexts)
+{
+    // A code longer than its column was given, and a class name longer than the tree is wide:
+    // the column widens to it, the tree scrolls rather than cutting the name.
+    server.sql(QStringLiteral("UPDATE tv_sample_ware SET UserCode = 'TS000123456789', LongName = '全部办公与学习用品文具类' WHERE SelfID = '00001'"));
+    form->ShowQuery(12, QString(), QString(), QStringLiteral("00000"));
+    TStringExGrid* g = form->MainGrid;
+    const QFontMetrics fm(g->font());
+    for (int id : {int(TfrmSampleWareQuery::cCode), int(TfrmSampleWareQuery::cName)}) {
+        const int pos = g->IndexOfColID(id);
+        EXPECT_GE(g->ColWidths(pos), fm.horizontalAdvance(g->Cells(pos, 1))) << g->Cells(pos, 1).toStdString();
+    }
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, IndexID, LongName) VALUES "
+                              "('00001','00000',1,1,'全部办公与学习用品及各类文具耗材'),('0000100001','00001',0,2,'铅笔')"));
+    form->LoadClassTree(QStringLiteral("00000"), QLatin1Char('P'), QString());
+    QTreeWidget* tree = form->TreeView;
+    tree->show();
+    QApplication::processEvents();
+    EXPECT_GT(tree->topLevelItemCount(), 0);
+    EXPECT_EQ(tree->textElideMode(), Qt::ElideNone);
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        EXPECT_GE(tree->columnWidth(0), tree->fontMetrics().horizontalAdvance((*it)->text(0))) << (*it)->text(0).toStdString();
 }
 
 TEST_F(QueryFormTest, FailedFirstLoadShowsNothingAndClosesWithOption2)

@@ -1,4 +1,5 @@
 #include "uPriceDialogs.h"
+#include "uEnterMovesFocus.h"
 #include "Dispatch.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
@@ -476,19 +477,15 @@ TfrmSelectCustomerPrice::TfrmSelectCustomerPrice(bool AAllowEmpty) : AllowEmpty(
     Edit1->OnPick = [this] { Pick(Edit1, QLatin1Char('2')); };
     Edit2->OnPick = [this] { Pick(Edit2, QLatin1Char('2')); };
     edtUnit->OnPick = [this] { Pick(edtUnit, QLatin1Char('0')); };
-    connect(Edit1, &QLineEdit::returnPressed, this, [this] {
-        Pick(Edit1, QLatin1Char('2'));
-        Edit2->setFocus();
-    });
-    connect(Edit2, &QLineEdit::returnPressed, this, [this] {
-        Pick(Edit2, QLatin1Char('2'));
-        btnOk->setFocus();
-    });
+    // Enter in a name opens its picker and then goes on to the next field, never to 确定.
+    connect(Edit1, &QLineEdit::returnPressed, this, [this] { Pick(Edit1, QLatin1Char('2')); });
+    connect(Edit2, &QLineEdit::returnPressed, this, [this] { Pick(Edit2, QLatin1Char('2')); });
     connect(btnOk, &QPushButton::clicked, this, [this] {
         if (Confirm())
             accept();
     });
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
+    SetEnterMovesFocus(this);
 }
 
 void TfrmSelectCustomerPrice::Pick(TPickEdit* Edit, QChar Mode)

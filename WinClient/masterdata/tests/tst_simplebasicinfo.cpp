@@ -299,3 +299,40 @@ TEST_F(SimpleBasicInfoTest, BatchDiscountChangesOnlyWhatWasGiven)
     EXPECT_EQ(server->scalar(QStringLiteral("SELECT BuyDiscount FROM AAAAAFT WHERE SelfID = ?"), {ware}).toDouble(), buy);
     seam::takeAsked();
 }
+
+TEST_F(SimpleBasicInfoTest, ARecordAddedToAListEmptiedByDeletingIsListedAtOnce)
+{
+    // The one area of a region deleted, then one added: the list shows it without being opened
+    // again, also when the editor does not hand its row back.
+    server->sql(QStringLiteral("INSERT OR IGNORE INTO AAAAAAJ (SelfID, ParentID, NodeIndex, NodeSum, CodeName, LongName, Memo, isStop) VALUES "
+                               "('00007', '00000', 1, 1, 'HN', '华南', '', 0), ('0000700001', '00007', 2, 0, 'GD', '广东', '', 0)"));
+    InstallMasterData();
+    QPointer<TfrmBasicInfoSimpleList> w = ShowSimpleBasicInfoList(301, QLatin1Char('Z'), QStringLiteral("00007"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w);
+    TStringExGrid* g = w->MainGrid;
+    ASSERT_EQ(g->Cells(2, 1), QStringLiteral("广东"));
+    ASSERT_TRUE(g->Cells(2, 2).isEmpty());
+    g->SetRow(1);
+    seam::queueAnswer(QStringLiteral("myok"));
+    w->tbDelClick();
+    seam::takeAsked();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(g->Cells(2, 1).isEmpty());
+    EXPECT_EQ(server->scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAJ WHERE ParentID = '00007' AND Deleted = 0")).toInt(), 0);
+
+    int opened = 0;
+    SetBasicEditor(QLatin1Char('Z'), [&](TBasicEditorCall& c) {
+        if (++opened > 1)
+            return false;   // a second round of adding is cancelled
+        server->sql(QStringLiteral("INSERT INTO AAAAAAJ (SelfID, ParentID, NodeIndex, NodeSum, CodeName, LongName, Memo, isStop) VALUES "
+                                   "('0000700002', '00007', 2, 0, 'GX', '广西', '', 0)"));
+        c.NewID = QStringLiteral("0000700002");
+        return true;
+    });
+    w->tbAddClick();
+    SetBasicEditor(QLatin1Char('Z'), EditSimpleBasicInfo);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(g->Cells(2, 1), QStringLiteral("广西"));
+    w->close();
+}

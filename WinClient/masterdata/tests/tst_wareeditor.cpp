@@ -25,6 +25,7 @@
 #include "uSetWareMultiNumber.h"
 #include "uSysIdentity.h"
 #include <QApplication>
+#include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -775,4 +776,43 @@ TEST_F(WareEditorTest, PagesPictured)
         QApplication::processEvents();
         s.grab().save(QStringLiteral("%1/search_%2.png").arg(dir, QString(kind)));
     }
+}
+
+TEST_F(WareEditorTest, AUnitTypedAndLeftWithTabIsSavedAsTheUnitItNames)
+{
+    // Typed into the unit cell and left with Tab (no Enter, so no look-up then): the save looks
+    // it up, and the ware keeps the unit; a unit that does not exist and is not added stops the
+    // save at its cell.
+    server->sql(QStringLiteral("INSERT OR IGNORE INTO AAAAAFN (SelfID, ParentID, CodeName, LongName) VALUES ('00091', '00000', 'TB', '托包')"));
+    TfrmBasicInfoWare f;
+    ASSERT_TRUE(f.Prepare(call(QLatin1Char('F'), fx.someClass)));
+    f.show();
+    QApplication::processEvents();
+    f.LongNameEdit->setText(QStringLiteral("托包商品"));
+    f.CodeNameEdit->setText(QStringLiteral("TB-1"));
+    TStringExGrid* g = f.WarePriceGrid;
+    g->setFocus();
+    g->FocusCell(g->IndexOfColID(wareedit::cUnit), 2, true);
+    f.SetPriceCell(wareedit::cUnit, 2, QStringLiteral("托包"));
+    f.SetPriceCell(wareedit::cRate, 2, QStringLiteral("6"));
+    f.CodeNameEdit->setFocus();   // Tab took the focus out of the grid: no look-up happened
+    seam::takeAsked();
+    ASSERT_TRUE(f.SaveRecord()) << seam::takeAsked().value(0).text.toStdString();
+    const QString id = text(QStringLiteral("SELECT SelfID FROM AAAAAFT WHERE CodeName = 'TB-1'"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(text(QStringLiteral("SELECT UnitID FROM AAAAAFX WHERE WareID = ? AND UnitRowNumber = 1"), {id}), QStringLiteral("00091"));
+    EXPECT_DOUBLE_EQ(server->scalar(QStringLiteral("SELECT UnitRate FROM AAAAAFX WHERE WareID = ? AND UnitRowNumber = 1"), {id}).toDouble(), 6);
+
+    TfrmBasicInfoWare h;
+    ASSERT_TRUE(h.Prepare(call(QLatin1Char('F'), fx.someClass)));
+    h.LongNameEdit->setText(QStringLiteral("无单位商品"));
+    h.CodeNameEdit->setText(QStringLiteral("TB-2"));
+    h.SetPriceCell(wareedit::cUnit, 2, QStringLiteral("没有的单位"));
+    h.SetPriceCell(wareedit::cRate, 2, QStringLiteral("2"));
+    seam::queueAnswer(QStringLiteral("mycancel"));   // not added
+    EXPECT_FALSE(h.SaveRecord());
+    EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("没有找到相应的单位，是否录入？"));
+    EXPECT_EQ(h.WarePriceGrid->Row(), 2);
+    EXPECT_EQ(h.WarePriceGrid->GetCurColID(), int(wareedit::cUnit));
+    EXPECT_TRUE(text(QStringLiteral("SELECT SelfID FROM AAAAAFT WHERE CodeName = 'TB-2'")).isEmpty());
 }

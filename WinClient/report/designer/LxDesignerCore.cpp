@@ -58,7 +58,12 @@ void TLxDesignerCore::OpenReport(TLxReport* doc)
         }
     }
     RebuildPages();
+    markSaved();
 }
+
+void TLxDesignerCore::markSaved() { m_savedState = m_main ? m_main->SaveToBytes() : QByteArray(); }
+
+bool TLxDesignerCore::Modified() const { return m_main && m_main->SaveToBytes() != m_savedState; }
 
 TLxReport* TLxDesignerCore::PageShown() const
 {
@@ -243,6 +248,7 @@ bool TLxDesignerCore::saveMain()
         warn(QStringLiteral("保存文件失败!\n") + QString::fromUtf8(e.what()));
         return false;
     }
+    markSaved();
     if (OnStatus)
         OnStatus(QStringLiteral("报表已保存: ") + (m_main->FileName.isEmpty() ? QStringLiteral("数据库") : m_main->FileName));
     return true;
@@ -281,6 +287,7 @@ bool TLxDesignerCore::SaveAs()
         warn(QStringLiteral("保存文件失败!\n") + QString::fromUtf8(e.what()));
         return false;
     }
+    markSaved();
     if (OnStatus)
         OnStatus(QStringLiteral("报表已保存: ") + file);
     return true;
@@ -289,8 +296,11 @@ bool TLxDesignerCore::SaveAs()
 bool TLxDesignerCore::QueryClose()
 {
     m_sheet.EndEdit();
-    if (PageShown()->Lines.empty())
+    // Nothing changed since the document was opened or saved: nothing to save, nothing to ask.
+    if (PageShown()->Lines.empty() || !Modified()) {
+        ClearUndo();
         return true;
+    }
     const TAnswer a = ask(QStringLiteral("退出前保存当前的报表文档吗?"), QStringLiteral("myyesnocancel"));
     if (a == TAnswer::Cancel)
         return false;

@@ -60,8 +60,10 @@ public:
     bool SaveMenu();
     bool SaveToolbar();
     bool SaveAs();
-    // The close question; false keeps the window open.
+    // The close question, asked only when the document differs from what was opened or last
+    // saved; false keeps the window open.
     bool QueryClose();
+    bool Modified() const;
 
     // Pages
     QString ProposePageName() const;   // "子表" + the smallest free number
@@ -84,7 +86,9 @@ private:
     void step(std::deque<TDocSave>& from, std::deque<TDocSave>& to);
     void undoChanged();
     bool saveMain();
+    void markSaved();
     TLxSheetController& m_sheet;
+    QByteArray m_savedState;   // the main document with its pages as opened or last saved
     TLxReport* m_main = nullptr;
     std::vector<TLxReport*> m_pages;
     int m_shown = 0;

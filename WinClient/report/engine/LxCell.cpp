@@ -532,7 +532,9 @@ void TLxReportCell::Paint(QPainter& p)
 
 void TLxReportCell::DrawContent(const TLxRect& rc, QPainter& p)
 {
-    const QString text = GetDisplayText();
+    // On the design sheet a cell shows its text as stored: an expression or a field has no value
+    // there, and a cell read from a file has none computed yet.
+    const QString text = PaintMode == 0 && !Text.isEmpty() ? Text : GetDisplayText();
     if (text.isEmpty())
         return;
     QFont font = LogFont.ToQFont();

@@ -2,7 +2,7 @@
 // without "##", the default suffix, gifts); "##" removed before sending; the phone column and the
 // answer's row colours of a list send; stored texts keeping their line breaks. On a real server
 // and a loopback gateway: item 159 off gives nothing; a card event opens the window with its
-// text and sends it; a failed send keeps the window and its text with the flag unset; an empty
+// text and sends it; a failed send says so and closes the window, single or list; an empty
 // number is refused; a list send colours the rows the modem refused; an internal message reaches
 // its recipient. List mode opens with message mode 0's stored text whatever mode is
 // remembered, and 手机短信 shows the client and phone fields again; a card event outside 1-7
@@ -138,19 +138,23 @@ TEST_F(SmsWindow, ACardEventOpensTheWindowAndSendsOnlyOnRequest)
         EXPECT_EQ(f->edtMovePhone->text(), QStringLiteral("13700000000"));
         EXPECT_FALSE(f->edtClient->isEnabled());
         EXPECT_EQ(f->WindowKey, QStringLiteral("会员卡充值短信"));
-        // A failed send keeps the window, its text and the flag unset.
+        // A failed send says so, and the window has done its work: it closes.
         gateway.script(QStringLiteral("/sms"), {QStringLiteral("@STATUS:500@x")});
         seam::queueAnswer(0);
         f->bbSendClick();
-        EXPECT_FALSE(f->Sent);
-        EXPECT_EQ(f->mMessage->toPlainText(), text);
+        EXPECT_EQ(f->result(), QDialog::Accepted);
+    };
+    ComposeMemberCardSms(2, 7, 2, 0, 20, 0);
+    EXPECT_TRUE(shown);
+    SmsWindowShownProc = [&](TfrmEditSMSSendSmall* f) {
+        text = f->mMessage->toPlainText();   // composed again (its time is the time of now)
         gateway.script(QStringLiteral("/sms"), {QStringLiteral("ok")});
         seam::queueAnswer(0);
         f->bbSendClick();
         EXPECT_TRUE(f->Sent);
+        EXPECT_EQ(f->result(), QDialog::Accepted);
     };
     EXPECT_TRUE(ComposeMemberCardSms(2, 7, 2, 0, 20, 0));
-    EXPECT_TRUE(shown);
     EXPECT_TRUE(text.startsWith(QStringLiteral("尊敬的[李四]：您的卡号为[VIP7]")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("余额为[50]，谢谢您的光临。##公司名称"))) << text.toStdString();
     const QList<seam::ModalRequest> asked = seam::takeAsked();
@@ -223,6 +227,7 @@ TEST_F(SmsWindow, AListSendGoesToTheMarkedRowsPhones)
         seam::queueAnswer(0);
         f->bbSendClick(); // no row marked
         EXPECT_FALSE(f->Sent);
+        EXPECT_NE(f->result(), QDialog::Accepted);   // refused before sending: the window stays
         f->cbxSendCount->setCurrentIndex(1);
         seam::queueAnswer(0);
         f->bbSendClick();
@@ -237,6 +242,23 @@ TEST_F(SmsWindow, AListSendGoesToTheMarkedRowsPhones)
     EXPECT_EQ(asked[0].text, QStringLiteral("没选中正确的行，或者没有手机号可发送！"));
     // The gateway's answer is shown with the success.
     EXPECT_TRUE(asked[1].text.endsWith(QStringLiteral("\nok")));
+
+    // A list send the gateway refuses says so and closes the window as well.
+    gateway.script(QStringLiteral("/sms"), {QStringLiteral("@STATUS:500@x")});
+    bool closed = false;
+    SmsWindowShownProc = [&](TfrmEditSMSSendSmall* f) {
+        f->mMessage->setPlainText(QStringLiteral("sale"));
+        f->cbxSendCount->setCurrentIndex(1);
+        seam::queueAnswer(0);
+        f->bbSendClick();
+        closed = f->result() == QDialog::Accepted;
+    };
+    ShowSmsSendForGrid(&grid);
+    EXPECT_TRUE(closed);
+    const QList<seam::ModalRequest> failed = seam::takeAsked();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].text.startsWith(QStringLiteral("发送短信失败，请检查短信设备是否准备成功！")));
+    EXPECT_EQ(failed[0].icon, QStringLiteral("error"));
 }
 
 TEST_F(SmsWindow, ABillFormsHeaderFieldsGoIntoTheText)

@@ -25,6 +25,7 @@
 #include "TempHome.h"
 #include "TestServer.h"
 #include "WebNavigate.h"
+#include "helper_wizard.h"
 #include "uBarModel.h"
 #include "uBaseBillForm.h"
 #include "uBaseForm.h"
@@ -264,18 +265,7 @@ protected:
         return [=, this]() {
             if (runs && ++*runs > okRuns)
                 return false;
-            TfrmLogin f;
-            f.btnNextClick();
-            if (f.Page() != 1)
-                return false;
-            f.SelectAccountSet(server.accountSet());
-            f.btnNextClick();
-            if (f.Page() != 2)
-                return false;
-            f.cbxUserList->setCurrentIndex(f.cbxUserList->findText(user));
-            f.edtPassword->setText(password);
-            f.btnNextClick();
-            return f.result() == QDialog::Accepted;
+            return LogInThroughWizard(server.accountSet(), user, password);
         };
     }
     QStringList askedTexts()

@@ -284,6 +284,39 @@ TEST_F(SellBuy, HeaderAndWarePickersFillTheBill)
     seam::onAsk(nullptr);
 }
 
+TEST_F(SellBuy, WaresMarkedTogetherInThePickerTakeARowEach)
+{
+    // Ctrl and Shift mark several wares in the picker; each fills the next row without a ware.
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode) VALUES "
+                              "('W2', '00000', 'W2', '商品W2', 0), ('W3', '00000', 'W3', '商品W3', 0)"));
+    QStringList listed;
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        if (r.kind != QLatin1String("SelectBasic"))
+            return;
+        auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
+        if (!form)
+            return;
+        TStringExGrid* g = form->MainGrid;
+        for (int row = 1; row < g->RowCount(); ++row) {
+            const QString id = g->LinkGrid()->Cells(1, row).trimmed();
+            listed << id;
+            if (id == QLatin1String("W1") || id == QLatin1String("W3"))
+                g->SetRowSelected(row, true);
+        }
+        form->tbSelectClick();
+    });
+    TfrmBillSellBuy f;
+    f.ShowBill(112, 0, QLatin1Char('E'), QLatin1Char('B'));
+    EXPECT_TRUE(f.PickRowWare(1));
+    seam::onAsk(nullptr);
+    ASSERT_TRUE(listed.contains(QStringLiteral("W3"))) << listed.join(',').toStdString();
+    QStringList wares;
+    for (int row = 1; row <= 3; ++row)
+        wares << f.Rows[size_t(row)].WareID;
+    EXPECT_EQ(wares, (QStringList{QStringLiteral("W1"), QStringLiteral("W3"), QString()}));
+    EXPECT_EQ(f.MainGrid->GetCellByColID(BillColName, 2), QStringLiteral("商品W3"));
+}
+
 TEST_F(SellBuy, TypesNotPostedYetKeepDrafts)
 {
     ASSERT_EQ(post(112, QStringLiteral("S1"), 5, 8, 0), 1);

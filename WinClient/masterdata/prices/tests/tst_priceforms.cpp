@@ -3,7 +3,7 @@
 // the drill-down; one ware edited (a refused write shown, margins recomputed); the generator's dry
 // run, a failure forced mid-run and a good run; the price import from .xls and .xlsx; what an
 // operator without the cost right sees and stores; the fluctuation chart; per-client codes set,
-// listed and copied; and the condition and margin dialogs.
+// listed and copied; the condition and margin dialogs; Enter in the tracking dialog's names.
 #include "helper_priceforms.h"
 #include "uPriceDialogs.h"
 #include "uQueryBillMultiNumberManage.h"
@@ -423,4 +423,41 @@ TEST(PriceDialogs, PriceFieldsTakeOnlyNumbersAndShowThePriceDecimals)
     EXPECT_EQ(g.edtMin->EditType(), etFloat);
     EXPECT_EQ(g.edtMin->text(), QStringLiteral("-10000"));
     EXPECT_EQ(g.edtMax->text(), QStringLiteral("10000"));
+}
+
+TEST(PriceDialogs, EnterInTheTrackingDialogsNamesOpensThePickerAndNeverPressesOk)
+{
+    // 价格折扣跟踪's query dialog: Enter in the ware's name picks a ware, then goes on to the
+    // client's name; only Enter on 确定 itself presses it.
+    const auto previous = SelectBasicProc;
+    QList<QChar> kinds;
+    SelectBasicProc = [&](const TPickRequest& r, QList<TPickedRecord>& picked) {
+        kinds << r.Kind;
+        TPickedRecord p;
+        p.SelfID = r.Kind == QLatin1Char('P') ? QStringLiteral("W1") : QStringLiteral("C1");
+        p.LongName = r.Kind == QLatin1Char('P') ? QStringLiteral("商品W") : QStringLiteral("客户C");
+        picked << p;
+        return true;
+    };
+    TfrmSelectCustomerPrice d(false);
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.Edit1->setFocus();
+    d.Edit1->setText(QStringLiteral("W"));
+    QTest::keyClick(d.Edit1, Qt::Key_Return);
+    EXPECT_EQ(kinds, QList<QChar>{QLatin1Char('P')});
+    EXPECT_EQ(d.WareID, QStringLiteral("W1"));
+    EXPECT_EQ(d.Edit1->text(), QStringLiteral("商品W"));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_EQ(QApplication::focusWidget(), d.Edit2);
+    QTest::keyClick(d.Edit2, Qt::Key_Return);
+    EXPECT_EQ(kinds.size(), 2);
+    EXPECT_EQ(d.ClientID, QStringLiteral("C1"));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), d.btnOk);
+    QTest::keyClick(d.btnOk, Qt::Key_Return);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    SelectBasicProc = previous;
 }

@@ -1,5 +1,6 @@
 // The report designer: undo and redo of twelve steps, files and their results, pages, the
-// close question, and the designer and preview given to form printing.
+// close question (asked only after a change), the cells of a read template drawn with their
+// texts, and the designer and preview given to form printing.
 #include "LxDesigner.h"
 #include "LxReportCtrl.h"
 #include "LxSheetController.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -120,6 +123,8 @@ TEST_F(Designer, SavesAndShowsTheResult)
     EXPECT_TRUE(f->windowTitle().endsWith(QStringLiteral("样式.apt]")));
 
     // A save that fails says so and keeps the window open on close.
+    select(1, 1);
+    f->Run(QStringLiteral("InsertLine"));
     doc.FileName = dir.filePath(QStringLiteral("没有/样式.apt"));
     seam::takeAsked();
     seam::queueAnswer(QStringLiteral("myok"));
@@ -134,6 +139,84 @@ TEST_F(Designer, SavesAndShowsTheResult)
     EXPECT_FALSE(f->Core().QueryClose());
     seam::queueAnswer(QStringLiteral("myignore"));
     EXPECT_TRUE(f->Core().QueryClose());
+}
+
+TEST_F(Designer, AsksToSaveOnlyAfterAChange)
+{
+    QTemporaryDir dir;
+    f->resize(1100, 760);
+    f->show();   // drawing lays the rows out; that is no change of the user's
+    QApplication::processEvents();
+    seam::takeAsked();
+    EXPECT_TRUE(f->Core().QueryClose());   // opened and left alone
+    EXPECT_TRUE(seam::takeAsked().isEmpty());
+
+    // A command changes the document: closing asks, and cancelling keeps the window.
+    select(1, 1);
+    f->Run(QStringLiteral("InsertLine"));
+    seam::queueAnswer(QStringLiteral("mycancel"));
+    EXPECT_FALSE(f->Core().QueryClose());
+    auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, QStringLiteral("退出前保存当前的报表文档吗?"));
+
+    // Saved: nothing left to ask.
+    seam::queueAnswer(dir.filePath(QStringLiteral("样式")));
+    f->Run(QStringLiteral("N27"));
+    seam::takeAsked();
+    EXPECT_TRUE(f->Core().QueryClose());
+    EXPECT_TRUE(seam::takeAsked().isEmpty());
+
+    // Text typed into a cell is a change as well; saved again with Ctrl+S, no question.
+    select(0, 1);
+    f->TextEd->setText(QStringLiteral("名称"));
+    emit f->TextEd->textEdited(f->TextEd->text());
+    seam::queueAnswer(QStringLiteral("mycancel"));
+    EXPECT_FALSE(f->Core().QueryClose());
+    EXPECT_EQ(seam::takeAsked().size(), 1);
+    f->Run(QStringLiteral("FileSave"));
+    seam::takeAsked();
+    EXPECT_TRUE(f->Core().QueryClose());
+    EXPECT_TRUE(seam::takeAsked().isEmpty());
+    f->hide();
+}
+
+TEST_F(Designer, DrawsTheCellsOfAReadTemplateWithTheirTexts)
+{
+    // A template as form printing writes it: captions, fields and expressions. Read back, the
+    // cells have no computed value; the design sheet still shows each cell's text.
+    TLxReport written;
+    written.UpdatePixelSizes();
+    written.NewTable(3, 2);
+    const QStringList texts{QStringLiteral("单据编号"), QStringLiteral("=主项数据.单据编号"), QStringLiteral("'明细数据'.商品名称")};
+    for (int i = 0; i < texts.size(); ++i) {
+        written.GetCell(0, i)->Text = texts[i];
+        written.GetCell(1, i)->Text = QString();
+    }
+    TLxReport read;
+    read.LoadFromBytes(written.SaveToBytes());
+    f->OpenReport(&read);
+    f->resize(1100, 760);
+    f->show();
+    QApplication::processEvents();
+    const QImage shot = f->Sheet()->grab().toImage();
+    auto inked = [&](const TLxReportCell* c) {
+        const QRect r = QRect(QPoint(c->CellRect.Left, c->CellRect.Top), QPoint(c->CellRect.Right, c->CellRect.Bottom)).adjusted(2, 2, -2, -2);
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (shot.valid(x, y) && QColor(shot.pixel(x, y)).lightness() < 110)
+                    ++n;
+        return n;
+    };
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_GT(inked(read.GetCell(0, i)), 10) << texts[i].toStdString() << " is drawn blank";
+    EXPECT_EQ(inked(read.GetCell(1, 0)), 0);   // an empty cell stays empty
+    const QString out = qEnvironmentVariable("MERX_SHOT_DIR");
+    if (!out.isEmpty())
+        f->grab().save(QDir(out).filePath(QStringLiteral("designer-template.png")));
+    f->hide();
+    f->OpenReport(&doc);
 }
 
 TEST_F(Designer, Pages)
