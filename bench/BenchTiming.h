@@ -8,6 +8,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <sqlite3.h>
 
 namespace bench {
@@ -23,6 +24,21 @@ double bestOf(int reps, F&& f)
         best = std::min(best, std::chrono::duration<double, Period>(std::chrono::steady_clock::now() - t0).count());
     }
     return best;
+}
+
+// The median of `reps` runs of f, in milliseconds (the speed aims are judged on the median of
+// five runs pinned to one core: `taskset -c N`).
+template<class F>
+double medianMs(int reps, F&& f)
+{
+    std::vector<double> t;
+    for (int i = 0; i < reps; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(t.begin(), t.end());
+    return t.empty() ? 0 : t[t.size() / 2];
 }
 
 template<class F>

@@ -4,6 +4,8 @@
 // same run; the ratio of the two at both sizes.
 #include "BenchTiming.h"
 #include "ClientLogin.h"
+#include "TSqlLayer.h"
+#include "TarvoDb.h"
 #include "TempHome.h"
 #include "TestServer.h"
 #include "uBasicInfoImport.h"
@@ -42,20 +44,45 @@ double seconds(const std::function<void()>& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// The baseline: the same wares written straight into the ware table, one transaction each.
+// The baseline: the same wares written straight into the ware table, one transaction each, on a
+// connection opened as the server opens its own (WAL, synchronous NORMAL) with the server's
+// collation (the table's text columns are declared with it: without it no statement on the table
+// prepares). Any failed step stops the run: a baseline that stored nothing measures nothing.
+// Gives the seconds, or a negative number after saying what failed.
 double directInserts(const QString& file, const std::vector<QStringList>& rows, int offset)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
-    sqlite3_busy_timeout(db, 5000);
+    tarvo::Db conn;
+    try {
+        conn.open(file, false);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "direct SQLite baseline: open failed: %s\n", e.what());
+        return -1;
+    }
+    sqlite3* db = conn.handle();
+    auto fail = [db](const char* what) {
+        std::fprintf(stderr, "direct SQLite baseline: %s failed: %s\n", what, sqlite3_errmsg(db));
+        return -1.0;
+    };
+    tsql::installFunctions(db);
+    const auto count = [db] {
+        sqlite3_stmt* q = nullptr;
+        qint64 n = -1;
+        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM AAAAAFT", -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+            n = sqlite3_column_int64(q, 0);
+        sqlite3_finalize(q);
+        return n;
+    };
+    const qint64 before = count();
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, NodeIndex, LongName, CodeName, BarCode, STANDARD, "
-                       "PriceRetail, IntoPrice, BrandName) VALUES (?, '00000', 0, 2, ?, ?, ?, ?, ?, ?, ?)",
-                       -1, &st, nullptr);
+    if (sqlite3_prepare_v2(db,
+                           "INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, NodeIndex, LongName, CodeName, BarCode, STANDARD, "
+                           "PriceRetail, IntoPrice, BrandName) VALUES (?, '00000', 0, 2, ?, ?, ?, ?, ?, ?, ?)",
+                           -1, &st, nullptr) != SQLITE_OK)
+        return fail("prepare");
+    bool ok = true;
     const double s = seconds([&] {
-        for (size_t i = 1; i < rows.size(); ++i) {
-            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (size_t i = 1; i < rows.size() && ok; ++i) {
+            ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
             const QByteArray id = QStringLiteral("9%1").arg(offset + int(i), 4, 36, QLatin1Char('0')).toUpper().right(5).toUtf8();
             const QStringList& r = rows[i];
             sqlite3_bind_text(st, 1, id.constData(), -1, SQLITE_TRANSIENT);
@@ -67,13 +94,19 @@ double directInserts(const QString& file, const std::vector<QStringList>& rows, 
             sqlite3_bind_double(st, 7, r[6].toDouble());
             const QByteArray brand = r[7].toUtf8();
             sqlite3_bind_text(st, 8, brand.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(st);
+            ok = ok && sqlite3_step(st) == SQLITE_DONE;
             sqlite3_reset(st);
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            ok = sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
         }
     });
     sqlite3_finalize(st);
-    sqlite3_close(db);
+    if (!ok)
+        return fail("insert");
+    const qint64 stored = count() - before;
+    if (stored != qint64(rows.size()) - 1) {
+        std::fprintf(stderr, "direct SQLite baseline: %lld of %zu rows stored\n", static_cast<long long>(stored), rows.size() - 1);
+        return -1;
+    }
     return s;
 }
 
@@ -107,6 +140,8 @@ int main(int argc, char** argv)
         const double importS = seconds([&] { out = ImportSheetRows(QLatin1Char('P'), QStringLiteral("00000"), sheet); });
         testkit::disconnectClient();
         const double directS = directInserts(server.databaseFile(), wareRows(n, offset + 500000), offset);
+        if (directS < 0)
+            return 1;
         std::printf("%6d rows: read %.3f s, map %.3f s, import %.3f s (%d stored, %d refused)   direct SQLite %.3f s   ratio %.2f\n",
                     n, readS, mapS, readS + importS, out.Stored, int(out.Refused.size()), directS,
                     (readS + importS) / std::max(directS, 1e-6));

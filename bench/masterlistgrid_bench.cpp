@@ -16,7 +16,7 @@
 #include <QApplication>
 #include <cstdio>
 
-using bench::bestMs;
+using bench::medianMs;
 
 int main(int argc, char** argv)
 {
@@ -44,15 +44,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the ware list did not open\n");
         return 1;
     }
-    std::printf("ware list window on %d wares (best of 3)\n", kWares);
+    std::printf("ware list window on %d wares (median of 5)\n", kWares);
     int rows = 0, directRows = 0;
     w->CurrentClassID.clear();   // list mode: every class
-    const double listMs = bestMs(3, [&] {
+    const double listMs = medianMs(5, [&] {
         w->Reload();
         rows = w->LoadedCount;
     });
     // The server call and the fetch alone, without the grid.
-    const double fetchMs = bestMs(3, [&] {
+    const double fetchMs = medianMs(5, [&] {
         int result = -1;
         DataModule1->TryCall(disp::OpenBasicTable, QStringLiteral("00000"), QStringLiteral("00000"), QStringLiteral("P"), QString(),
                              QString(), Var(result));
@@ -60,18 +60,22 @@ int main(int argc, char** argv)
         DataModule1->TryOpen(w->BasicDataSet);
     });
     std::printf("%-28s %17.1f ms (of the list mode above)\n", "  server call and fetch", fetchMs);
-    const double listDirect = bestMs(3, [&] { directRows = bench::stepEveryCell(direct.handle(), every, {}, &sink); });
+    const double listDirect = medianMs(5, [&] { directRows = bench::stepEveryCell(direct.handle(), every, {}, &sink); });
+    if (directRows <= 0 || directRows != rows) {
+        std::fprintf(stderr, "baseline: the direct SELECT gave %d rows, the window %d\n", directRows, rows);
+        return 1;
+    }
     std::printf("%-28s %7d rows %9.1f ms   direct SQLite %7d rows %8.1f ms   ratio %.2f\n", "list mode into the grid", rows,
                 listMs, directRows, listDirect, listMs / std::max(listDirect, 1e-3));
 
     w->SearchMode = true;
     w->SearchTexts.fill(QString());
     w->SearchTexts[2] = fragment;
-    const double searchMs = bestMs(3, [&] {
+    const double searchMs = medianMs(5, [&] {
         w->Reload();
         rows = w->LoadedCount;
     });
-    const double searchDirect = bestMs(3, [&] {
+    const double searchDirect = medianMs(5, [&] {
         directRows = bench::stepEveryCell(direct.handle(),
                                           QStringLiteral("SELECT T.* FROM AAAAAFT T WHERE T.Deleted = 0 AND T.NodeSum = 0 "
                                                          "AND instr(T.LongName, ?) > 0 ORDER BY T.ParentID, T.OrderNo, T.SelfID"),

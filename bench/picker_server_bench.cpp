@@ -148,16 +148,32 @@ int main(int argc, char** argv)
     std::printf("fixture: %d wares written in %.0f ms (aim < 2000)\n", kWares, buildMs);
     std::printf("round trip of a trivial call %.3f ms (part of every call below)\n", tripMs);
     {
-        // The server's part of a direct look-up: the call alone, without fetching its row.
-        const double echoMs = bench::LoopbackEcho().roundTripUs(2000) / 1000;
-        const double lookupMs = bestMs(7, [&] {
+        // The server's part of a direct look-up: the call alone, without fetching its row. The
+        // look-up must find its one ware, and the echo must answer, or the ratio means nothing.
+        int found = -1;
+        intf.Invoke(disp::FindBasicRecord, op, op, QStringLiteral("AAAAAFT"), QStringLiteral("8"), fx.wareBarcode, 0, QString(), Var(found));
+        if (found != 1) {
+            std::fprintf(stderr, "the look-up by barcode found %d wares, not 1\n", found);
+            return 1;
+        }
+        bench::LoopbackEcho echo;
+        std::vector<double> echoes;
+        for (int i = 0; i < 5; ++i)
+            echoes.push_back(echo.roundTripUs(2000, 1) / 1000);
+        std::sort(echoes.begin(), echoes.end());
+        const double echoMs = echoes[2];   // the median of five, as the look-up's
+        if (!(echoMs > 0)) {
+            std::fprintf(stderr, "the loopback echo did not answer\n");
+            return 1;
+        }
+        const double lookupMs = bench::medianMs(5, [&] {
             for (int i = 0; i < 100; ++i) {
                 int r = -1;
                 intf.Invoke(disp::FindBasicRecord, op, op, QStringLiteral("AAAAAFT"), QStringLiteral("8"), fx.wareBarcode, 0, QString(),
                             Var(r));
             }
         }) / 100;
-        std::printf("FindBasicRecord call alone %.3f ms   bare loopback echo %.3f ms   ratio %.2f (aim <= 3)\n", lookupMs, echoMs,
+        std::printf("FindBasicRecord call alone %.3f ms   bare loopback echo %.3f ms   ratio %.2f (aim <= 3; medians of 5)\n", lookupMs, echoMs,
                     lookupMs / echoMs);
     }
     for (const Case& k : cases) {

@@ -11,14 +11,14 @@
 
 namespace testkit {
 
-PtyPair::PtyPair()
+PtyPair::PtyPair(bool raw)
 {
     char name[256] = {};
     int master = -1, slave = -1;
     if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
         return;
     termios t{};
-    if (tcgetattr(slave, &t) == 0) {
+    if (raw && tcgetattr(slave, &t) == 0) {
         cfmakeraw(&t);
         tcsetattr(slave, TCSANOW, &t);
     }

@@ -12,7 +12,9 @@ namespace testkit {
 class PtyPair
 {
 public:
-    PtyPair();
+    // raw false: the slave keeps the terminal's default line discipline (output processing, echo),
+    // as a real port has before the program sets it.
+    explicit PtyPair(bool raw = true);
     ~PtyPair();
     PtyPair(const PtyPair&) = delete;
     PtyPair& operator=(const PtyPair&) = delete;

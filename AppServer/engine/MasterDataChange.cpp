@@ -193,6 +193,9 @@ RecordUse recordUse(Db& db, QChar kind, const QString& id)
         const QString lt = t.toLower();
         if (kOwnTables.contains(lt))
             continue;
+        // a colour or size group's own member rows are part of the group, not a use of it
+        if ((kind == QLatin1Char('1') && lt == QLatin1String("aaaaaca")) || (kind == QLatin1Char('2') && lt == QLatin1String("aaaaaea")))
+            continue;
         if (lt == QLatin1String("aaaaaey")) {
             u.stock |= exists(db, QStringLiteral("SELECT 1 FROM AAAAAEY WHERE %1 = ? AND (Quantity <> 0 OR SumTo <> 0) LIMIT 1").arg(col), {id});
         } else if (lt == QLatin1String("aaaaaew")) {

@@ -393,7 +393,9 @@ void fnAdd(sqlite3_context* c, int, sqlite3_value** v)
     sqlite3_result_double(c, (na == SQLITE_INTEGER ? double(ia) : da) + (nb == SQLITE_INTEGER ? double(ib) : db));
 }
 
-void divMod(sqlite3_context* c, sqlite3_value** v, bool mod)
+// mod: the remainder; whole: two whole numbers divide as whole numbers (int / int), otherwise the
+// quotient keeps its fraction (a decimal or money quotient whose values are stored whole).
+void divMod(sqlite3_context* c, sqlite3_value** v, bool mod, bool whole = true)
 {
     if (anyNull(2, v)) {
         sqlite3_result_null(c);
@@ -411,7 +413,7 @@ void divMod(sqlite3_context* c, sqlite3_value** v, bool mod)
         error(c, QStringLiteral("Divide by zero error encountered."));
         return;
     }
-    if (na == SQLITE_INTEGER && nb == SQLITE_INTEGER) {
+    if (na == SQLITE_INTEGER && nb == SQLITE_INTEGER && (whole || mod)) {
         if (ib == -1 && ia == std::numeric_limits<sqlite3_int64>::min()) {
             error(c, QStringLiteral("Arithmetic overflow error."));
             return;
@@ -425,6 +427,7 @@ void divMod(sqlite3_context* c, sqlite3_value** v, bool mod)
 
 void fnDiv(sqlite3_context* c, int, sqlite3_value** v) { divMod(c, v, false); }
 void fnMod(sqlite3_context* c, int, sqlite3_value** v) { divMod(c, v, true); }
+void fnFracDiv(sqlite3_context* c, int, sqlite3_value** v) { divMod(c, v, false, false); }
 
 void leftRight(sqlite3_context* c, sqlite3_value** v, bool right)
 {
@@ -1578,8 +1581,10 @@ bool likeMatch(const LikePattern& p, const char32_t* v, qsizetype n)
     return pi == m;
 }
 
-// like(pattern, value[, escape]): SQLite calls it for "value LIKE pattern [ESCAPE e]".
-void fnLike(sqlite3_context* c, int argc, sqlite3_value** v)
+// like(pattern, value[, escape]): SQLite calls it for "value LIKE pattern [ESCAPE e]". padded:
+// the value's trailing blanks may be dropped to match (LIKE over char and varchar); a Unicode
+// value (nchar, nvarchar) keeps them significant, as SQL Server's Unicode LIKE does.
+void likeWith(sqlite3_context* c, int argc, sqlite3_value** v, bool padded)
 {
     if (anyNull(argc, v))
         return;
@@ -1598,7 +1603,7 @@ void fnLike(sqlite3_context* c, int argc, sqlite3_value** v)
     LikePattern p;
     parseLike(pat, hasEscape ? esc[0] : 0, hasEscape, &p);
     bool yes = likeMatch(p, val.constData(), val.size());
-    if (!yes) {
+    if (!yes && padded) {
         qsizetype n = val.size();
         while (n > 0 && val[n - 1] == ' ')
             --n;
@@ -1606,6 +1611,10 @@ void fnLike(sqlite3_context* c, int argc, sqlite3_value** v)
     }
     sqlite3_result_int(c, yes ? 1 : 0);
 }
+
+void fnLike(sqlite3_context* c, int argc, sqlite3_value** v) { likeWith(c, argc, v, true); }
+// match(pattern, value): the translator writes "value MATCH pattern" for a Unicode value's LIKE.
+void fnUnicodeLike(sqlite3_context* c, int argc, sqlite3_value** v) { likeWith(c, argc, v, false); }
 
 // tsql_fail(message): the statement fails with the message (a run-time error SQL Server raises).
 void fnFail(sqlite3_context* c, int, sqlite3_value** v)
@@ -1659,6 +1668,7 @@ void installScalarFunctions(sqlite3* db)
     static const F fns[] = {
         {"tsql_add", 2, fnAdd, true},
         {"tsql_div", 2, fnDiv, true},
+        {"tsql_fdiv", 2, fnFracDiv, true},
         {"tsql_mod", 2, fnMod, true},
         {"tsql_left", 2, fnLeft, true},
         {"tsql_right", 2, fnRight, true},
@@ -1690,6 +1700,7 @@ void installScalarFunctions(sqlite3* db)
         {"tsql_company", 0, fnCompany, false},
         {"like", 2, fnLike, true},
         {"like", 3, fnLike, true},
+        {"match", 2, fnUnicodeLike, true},
         {"tsql_fail", 1, fnFail, false},
         {"tsql_iop", 3, fnIntOp, true},
         {"tsql_dec", 2, fnDec, true},

@@ -1605,6 +1605,19 @@ private:
                     l.text += QLatin1String(" COLLATE TSQL");
                 continue;
             }
+            if (eqAscii(w, "LIKE")) {
+                // a Unicode value's trailing blanks take part in LIKE (nchar(5) 'ab' is not LIKE
+                // 'ab'); its own function, reached through MATCH, keeps them; ESCAPE stays LIKE
+                const Run& l = pieces[j - 1];
+                const bool escaped = j + 2 < pieces.size() && pieces[j + 2].boundary && eqAscii(pieces[j + 2].word, "ESCAPE");
+                size_t k = j - 1;
+                if (l.boundary && eqAscii(l.word, "NOT") && k > 0)
+                    --k;
+                const Run& v = pieces[k];
+                if (!escaped && !v.boundary && (v.st.kind == SqlType::NChar || v.st.kind == SqlType::NVarChar))
+                    pieces[j].text = QStringLiteral("MATCH");
+                continue;
+            }
             if (!eqAscii(w, "=") && !eqAscii(w, "<>") && !eqAscii(w, "<") && !eqAscii(w, ">") &&
                 !eqAscii(w, "<=") && !eqAscii(w, ">="))
                 continue;
@@ -1771,7 +1784,11 @@ private:
                 if (eqAscii(o, "*") && intChecked(lhs.st, rhs.st)) {
                     m.text = QLatin1String("tsql_iop('*', ") + lhs.text + QLatin1String(", ") + rhs.text + QLatin1Char(')');
                 } else if (eqAscii(o, "/")) {
-                    if (rhs.ty == Ty::Num && isNonZeroLiteral(rhs.text))
+                    // a decimal, money or float quotient keeps its fraction even where both
+                    // values are stored as whole numbers (30 / 4 as decimal is 7.5, not 7)
+                    if (m.st.known() && !m.st.integer())
+                        m.text = QLatin1String("tsql_fdiv(") + lhs.text + QLatin1String(", ") + rhs.text + QLatin1Char(')');
+                    else if (rhs.ty == Ty::Num && isNonZeroLiteral(rhs.text))
                         m.text = QLatin1Char('(') + lhs.text + QLatin1String(" / ") + rhs.text + QLatin1Char(')');
                     else
                         m.text = QLatin1String("tsql_div(") + lhs.text + QLatin1String(", ") + rhs.text + QLatin1Char(')');
@@ -2194,6 +2211,15 @@ private:
         return x;
     }
 
+    // Money converted to a whole number is rounded (2.6 is 3, -2.5 is -3); a decimal or float is
+    // truncated, as SQL Server does.
+    static QString wholeFromMoney(const QString& x, const SqlType& from, const SqlType& to)
+    {
+        if (from.kind != SqlType::Money || !to.integer() || to.kind == SqlType::Bit)
+            return x;
+        return QLatin1String("round(") + x + QLatin1Char(')');   // SQLite's: half away from zero
+    }
+
     Run function(int i, int* next)
     {
         const QString& u = t[i].upper();
@@ -2310,6 +2336,7 @@ private:
             r.st = typeOfDeclared(type);
             const int style = a.size() == 3 && a[2].second == a[2].first + 1 && t[a[2].first].kind == Tok::Number ? t[a[2].first].text.toInt() : 0;
             x = exactText(x, from, r.st, style);
+            x = wholeFromMoney(x, from, r.st);
             r.text = QLatin1String("tsql_convert('") + type + QLatin1String("', ") + x;
             if (a.size() == 3)
                 r.text += QLatin1String(", ") + argText(a[2]);
@@ -2333,6 +2360,7 @@ private:
             QString x = argText({a[0].first, as}, nullptr, &from);
             r.st = typeOfDeclared(type);
             x = exactText(x, from, r.st, 0);
+            x = wholeFromMoney(x, from, r.st);
             r.text = QLatin1String("tsql_convert('") + type + QLatin1String("', ") + x + QLatin1Char(')');
             r.ty = typeTy(type);
             return r;

@@ -1,4 +1,5 @@
 #include "uEntryProcs.h"
+#include <QMdiSubWindow>
 #include <QRegularExpression>
 #include "uShowMsg.h"
 #include <QHash>
@@ -65,6 +66,10 @@ bool OpenNewBill(QWidget* ClientHandle, int BillType, int Variant, const QString
 
 void ShowMdiChild(QWidget* Form)
 {
+    if (qobject_cast<QMdiSubWindow*>(Form->parentWidget())) {   // a tab already: shown again
+        Form->show();
+        return;
+    }
     if (ShowMdiChildProc)
         ShowMdiChildProc(Form);
     else

@@ -1,4 +1,7 @@
 #include "uBaseForm.h"
+#include "uDialogButtons.h"
+#include <QCoreApplication>
+#include <QPushButton>
 #include "uIniFile.h"
 #include "uLocalSettings.h"
 #include "uMathPublic.h"
@@ -113,8 +116,37 @@ QString MirrorMeasureText(const QString& Caption)
     return AnsiByteLength(Caption) < 7 ? QStringLiteral("　　(&A)") : Caption;
 }
 
+namespace {
+
+// Turns "auto default" off for every push button as it is polished (before its dialog shows and
+// picks a default among the auto-default ones), unless it is the default already.
+class TDialogButtonRule : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Polish && o->isWidgetType())
+            if (auto* b = qobject_cast<QPushButton*>(o); b && !b->isDefault() && b->autoDefault())
+                b->setAutoDefault(false);
+        return false;
+    }
+};
+
+} // namespace
+
+void InstallDialogButtonRule()
+{
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = true;
+    QCoreApplication::instance()->installEventFilter(new TDialogButtonRule(QCoreApplication::instance()));
+}
+
 TfrmBaseForm::TfrmBaseForm(QWidget* Parent) : QDialog(Parent)
 {
+    InstallDialogButtonRule();
     setObjectName(QStringLiteral("frmBaseForm"));
     setWindowTitle(QStringLiteral("frmBaseForm"));
     setFont(BaseFormFont());

@@ -1,5 +1,6 @@
 #include "uBaseQueryForm.h"
 #include "uEntryProcs.h"
+#include "uGridPosition.h"
 #include "ClientDataSet.h"
 #include "uFormsData.h"
 #include "Dispatch.h"
@@ -150,7 +151,8 @@ int TfrmBaseQueryForm::ShowQuery(int Module, const QString& AFilterValue, const 
         seam::askModal(req, [this] { return QVariant(exec()); });
     } else {
         MainGrid->setFocus();
-        show();
+        // a query window is a tab of the main window, as every window that is not modal
+        ShowMdiChild(this);
     }
     return 1;
 }
@@ -252,13 +254,15 @@ void TfrmBaseQueryForm::ResetGrid()
         const int pos = MainGrid->IndexOfColID(i);
         if (pos < 0)
             continue;
+        // The flag first: hiding or showing moves the column, and the item at `pos` then holds
+        // its neighbour, which the flag would hide for good at the next layout load.
         TGridCol* c = MainGrid->GridCols()->Items(pos);
         if (ColHidden[size_t(i)]) {
-            MainGrid->HideColumn(pos);
             c->IsSystemID = true;
+            MainGrid->HideColumn(pos);
         } else if (c->IsSystemID) {
-            MainGrid->ShowColumn(pos);
             c->IsSystemID = false;
+            MainGrid->ShowColumn(pos);
         }
     }
     if (MainGrid->LinkGrid())
@@ -412,14 +416,14 @@ void TfrmBaseQueryForm::refreshAfterMove()
     }
 }
 
-static void pushGridPos(TStringExGrid* g)
+void PushGridPosition(TStringExGrid* g)
 {
     g->setProperty("TopRow", g->TopRow());
     g->setProperty("Row", g->Row());
     GridPosStack(g, QStringLiteral("PUSH"));
 }
 
-static void popGridPos(TStringExGrid* g)
+void PopGridPosition(TStringExGrid* g)
 {
     g->setProperty("TopRow", -1);
     g->setProperty("Row", -1);
@@ -437,7 +441,7 @@ void TfrmBaseQueryForm::TreeUp()
         return;
     CurrentNodeID = TreeUpID(CurrentNodeID, RootNodeID);
     refreshAfterMove();
-    popGridPos(MainGrid);
+    PopGridPosition(MainGrid);
     if (QTreeWidgetItem* n = FindTreeNode(CurrentNodeID, QStringLiteral("SelfID")))
         TreeView->setCurrentItem(n);
     lblStatus->setText(GetTreePath());
@@ -455,7 +459,7 @@ void TfrmBaseQueryForm::TreeDown()
     TField* sum = ShowDataSet->FindField(NodeSumField);
     if (TreeMode && sum && StrToIntDef0(sum->AsString()) != 0) {
         // The position in the parent's list is kept so that going up returns to it.
-        pushGridPos(MainGrid);
+        PushGridPosition(MainGrid);
         CurrentNodeID = ShowDataSet->FieldByName(SelfField)->AsString();
         refreshAfterMove();
         if (QTreeWidgetItem* n = FindTreeNode(CurrentNodeID, QStringLiteral("SelfID")))
@@ -628,7 +632,7 @@ void TfrmBaseQueryForm::UpdateListButton()
 {
     if (!(QueryOptions & qoTree))
         return;
-    popGridPos(MainGrid);
+    PopGridPosition(MainGrid);
     const TListButtonLook look = ListButtonLook(TreeMode);
     tbList->setText(look.Caption);
     tbList->setProperty("ImageIndex", look.ImageIndex);

@@ -1,4 +1,5 @@
 #include "uFormsInstall.h"
+#include "uDialogButtons.h"
 #include "uBaseQueryForm.h"
 #include "uMessageForm.h"
 #include "uStringExGrid.h"
@@ -32,4 +33,5 @@ void InstallForms()
 {
     InstallFormServices();
     InstallQueryGridServices();
+    InstallDialogButtonRule();
 }

@@ -19,6 +19,7 @@
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
 #include "uSysHelpers.h"
+#include "uGridPosition.h"
 #include "uSysIdentity.h"
 #include "uSysPublic_Grid.h"
 #include "uSysPublic_Lookups.h"
@@ -402,9 +403,14 @@ void TfrmBasicInfo::SetupKind()
         if (Kind == QLatin1Char('P'))
             link->SetCells(3, 0, QStringLiteral("id号"));
     }
+    // Without item 50 the last three preset prices are system columns: hidden by id, and kept
+    // hidden by every saved layout.
     if (Kind == QLatin1Char('P') && !GetSysConfig(50))
-        for (int c : {23, 24, 25})
-            MainGrid->SetColWidths(c, 0);
+        for (int id : {23, 24, 25})
+            if (const int pos = MainGrid->IndexOfColID(id); pos >= 0) {
+                MainGrid->GridCols()->Items(pos)->IsSystemID = true;
+                MainGrid->HideColumn(pos);
+            }
     const QString caption = CaptionOfKind(Kind, PosName);
     lblCaption->setText(caption);
     setWindowTitle(caption);
@@ -438,6 +444,7 @@ bool TfrmBasicInfo::BeginView()
 {
     TreeMode = true;
     CutList.clear();
+    GridPosStack(MainGrid, QStringLiteral("INIT"));
     LoadClassTree(RootID, Kind, QString());
     if ((Kind == QLatin1Char('B') || Kind == QLatin1Char('P')) && GetSysConfig(137)) {
         tbQueryClick();
@@ -649,9 +656,13 @@ void TfrmBasicInfo::GoDown()
     selectTreeNode(Link(3, row));
     SearchMode = false;
     CurrentClassID = Link(3, row);
+    // where the class was entered from: going up comes back to it
+    PushGridPosition(MainGrid);
     if (Reload()) {
         UpdateButtons(1);
         MainGrid->SetRow(1);
+    } else {
+        PopGridPosition(MainGrid);
     }
 }
 
@@ -676,7 +687,8 @@ void TfrmBasicInfo::GoUp()
         close();
         return;
     }
-    UpdateButtons(1);
+    PopGridPosition(MainGrid);
+    UpdateButtons(MainGrid->Row());
     selectTreeNode(target);
 }
 
@@ -946,7 +958,7 @@ bool TfrmBasicInfo::OpenEditor(QChar Mode, int CopyFlag)
         return false;
     if (Mode == QLatin1Char('A') || Mode == QLatin1Char('M'))
         readAgainUnlessHandedBack();
-    if (!RowFilled(1)) {
+    if (!RowFilled(1) || (Mode == QLatin1Char('D') && UpAfterDelete && CurrentClassID != RootID)) {
         if (Mode == QLatin1Char('D')) {
             CurrentClassID = ParentClassOf(CurrentClassID, RootID);
             SearchMode = false;

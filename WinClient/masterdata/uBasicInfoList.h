@@ -61,6 +61,9 @@ public:
     int ClientType = 0;
     QString CurrentClassID, SavedClassID;
     bool SearchMode = false;
+    // The simple list goes up one level after every deletion; this list only when the level is
+    // left empty.
+    bool UpAfterDelete = false;
     std::array<QString, 8> SearchTexts;
     int LoadedCount = 0;
     bool MergeArmed = false;

@@ -9,6 +9,7 @@ TfrmBasicInfoSimpleList::TfrmBasicInfoSimpleList(QWidget* Parent) : TfrmBasicInf
     setObjectName(QStringLiteral("frmBasicInfoSimpleList"));
     FormTitle = QStringLiteral("简单基本信息");
     setWindowTitle(FormTitle);
+    UpAfterDelete = true;
 }
 
 TfrmBasicInfoSimpleList* ShowSimpleBasicInfoList(int Module, QChar Kind, const QString& RootID)

@@ -63,8 +63,19 @@ bool TDevicePort::Open(const QString& Path, const TLine* Line)
         ::close(fd);
         return false;
     }
-    if (isatty(fd))
+    if (isatty(fd)) {
         ::ioctl(fd, TIOCEXCL);
+        // The device gets the bytes as sent, whatever name chose the port: no output processing
+        // (a terminal turns every LF of a receipt into CR LF), no echo, no line editing. The
+        // line itself (speed, character size, parity) stays as the system set it.
+        termios t{};
+        if (::tcgetattr(fd, &t) == 0) {
+            const tcflag_t line = t.c_cflag;
+            ::cfmakeraw(&t);
+            t.c_cflag = line;
+            ::tcsetattr(fd, TCSANOW, &t);
+        }
+    }
     m_fd = fd;
     return true;
 }

@@ -202,6 +202,7 @@ TfrmEditRetailConfigDlg::TfrmEditRetailConfigDlg(QWidget* Parent) : QDialog(Pare
 
     OKBtn = new QPushButton(QStringLiteral("确定"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);   // Enter in a field saves through 确定, never through 高级
     CancelBtn = new QPushButton(QStringLiteral("取消"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     auto* buttons = new QHBoxLayout;

@@ -323,6 +323,7 @@ TfrmSetupElectronicScale::TfrmSetupElectronicScale(QWidget* Parent) : QDialog(Pa
     sbTextOpen->setObjectName(QStringLiteral("sbTextOpen"));
     btnOK = new QPushButton(QStringLiteral("保存"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);   // Enter in a field saves, never tests the line
     btnCancel = new QPushButton(QStringLiteral("退出"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     auto* buttons = new QHBoxLayout;
@@ -388,21 +389,25 @@ void ShowScaleSetup()
 
 bool WriteDataSetToXls(TClientDataSet* DataSet, const QString& FileName, QString& Error)
 {
-    // One sheet: the field names in row 1, then a row per record; numbers stay numbers so the
-    // scale's loader reads prices and shelf lives as values.
+    // One sheet: the field names in row 1, then a row per record, every cell text (format "@"):
+    // the scale's loader takes codes, barcodes, prices and shelf lives as the texts they are, so
+    // a code of digits keeps its leading zeros.
     TkevXLSWorkbook book;
     TkevXLSWorksheet* sheet = book.AddSheet();
     sheet->SetName(QStringLiteral("Sheet1"));
+    auto put = [sheet](int c, int r, const QString& text) {
+        TkevXLSRange* cell = sheet->AddRange(c, r, c, r);
+        cell->Format = QStringLiteral("@");
+        cell->SetValue(text);
+    };
     for (int c = 0; c < DataSet->FieldCount(); ++c)
-        sheet->AddRange(c, 0, c, 0)->SetValue(DataSet->Fields(c)->FieldName());
+        put(c, 0, DataSet->Fields(c)->FieldName());
     int row = 1;
     for (DataSet->First(); !DataSet->Eof(); DataSet->Next(), ++row)
         for (int c = 0; c < DataSet->FieldCount(); ++c) {
             const TField* f = DataSet->Fields(c);
-            if (f->IsNull())
-                continue;
-            const bool number = f->DataType() == TFieldType::Integer || f->DataType() == TFieldType::Float;
-            sheet->AddRange(c, row, c, row)->SetValue(number ? QVariant(f->AsFloat()) : QVariant(f->AsString()));
+            if (!f->IsNull())
+                put(c, row, f->AsString());
         }
     return SaveWorkbookToXLS(book, FileName, Error);
 }

@@ -79,6 +79,25 @@ INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID) VALUES ('W0007', 1, 'U');
     }
 }
 
+// A colour or size group saved by its editor has member rows: they are the group's own and never
+// keep it from being deleted; a ware that refers to the group does.
+TEST_F(MasterDataRulesTest, AGroupsOwnMembersDoNotBlockItsDelete)
+{
+    db.exec(QStringLiteral(R"(
+INSERT INTO AAAAACB (SelfID, ParentID, LongName) VALUES ('00002', '00000', 'g1'), ('00003', '00000', 'g2');
+INSERT INTO AAAAACA (GroupID, ColorID, ColOrder) VALUES ('00002', '00001', 1), ('00003', '00001', 1);
+INSERT INTO AAAAAEB (SelfID, ParentID, LongName) VALUES ('00002', '00000', 's1');
+INSERT INTO AAAAAEA (GroupID, SizeID, ColOrder) VALUES ('00002', '00001', 1);
+INSERT INTO AAAAAFT (SelfID, ParentID, LongName, ColorGroupID) VALUES ('00009', '00000', 'w', '00003');
+)"));
+    EXPECT_FALSE(recordUse(db, QLatin1Char('1'), QStringLiteral("00002")).other);
+    EXPECT_TRUE(recordUse(db, QLatin1Char('1'), QStringLiteral("00003")).other);
+    EXPECT_EQ(deleteRecord(db, QLatin1Char('1'), QStringLiteral("00002")), kMdOk);
+    EXPECT_EQ(deleteRecord(db, QLatin1Char('2'), QStringLiteral("00002")), kMdOk);
+    EXPECT_EQ(deleteRecord(db, QLatin1Char('1'), QStringLiteral("00003")), -2);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Deleted FROM AAAAACB WHERE SelfID = '00002'")).toInt(), 1);
+}
+
 TEST_F(MasterDataRulesTest, RightsAndRestrictions)
 {
     EXPECT_EQ(writeModuleOf(QLatin1Char('A'), QStringLiteral("000010000400002")), 310);

@@ -529,9 +529,10 @@ void saveMemo(MethodCall& c)
           {11, "Private", V::Int}, {12, "Execute", V::Int}, {13, "OrderNo", V::Int}});
 }
 
-// QueryMemos (OperatorID, CompanyID, three filter texts, ShowExecuted, 0, var Result): the memos
-// the operator may see (never another's private ones); the texts filter content, client and
-// ware names.
+// QueryMemos (OperatorID, CompanyID, ClientID, WareID, Text, ShowExecuted, 0, var Result): the
+// memos the operator may see (never another's private ones), of that client and that ware where
+// they are given (the caller-ID window sends the caller's client id, a bill its client and the
+// row's ware); the text is found in the content, the client's name or the ware's name.
 void queryMemos(MethodCall& c)
 {
     const QString op = actingOperator(c);
@@ -541,13 +542,19 @@ void queryMemos(MethodCall& c)
                                  "T.ClientID, T.WareID FROM AAAAADA T WHERE T.Deleted = 0 AND T.SelfID <> '00000' "
                                  "AND (T.Private = 0 OR T.PersonID = ? OR ? = '00000')");
     QVariantList binds{op, op};
-    const char* fields[] = {"T.Content", "ClientName", "WareName"};
-    for (int i = 0; i < 3; ++i) {
-        const QString t = c.args.at(2 + i).toString().trimmed();
-        if (t.isEmpty())
-            continue;
-        sql += QStringLiteral(" AND instr(%1, ?) > 0").arg(QLatin1String(fields[i]));
-        binds << t;
+    const QString client = c.args.at(2).toString().trimmed(), ware = c.args.at(3).toString().trimmed(),
+                  text = c.args.at(4).toString().trimmed();
+    if (!client.isEmpty()) {
+        sql += QStringLiteral(" AND T.ClientID = ?");
+        binds << client;
+    }
+    if (!ware.isEmpty()) {
+        sql += QStringLiteral(" AND T.WareID = ?");
+        binds << ware;
+    }
+    if (!text.isEmpty()) {
+        sql += QStringLiteral(" AND (instr(T.Content, ?) > 0 OR instr(ClientName, ?) > 0 OR instr(WareName, ?) > 0)");
+        binds << text << text << text;
     }
     if (c.args.at(5).toLongLong() != 1)
         sql += QStringLiteral(" AND T.Execute = 0");

@@ -117,6 +117,22 @@ const Case kCases[] = {
     // decimals) the sum falls back to floating point instead of wrapping around
     {"sum", "CREATE TABLE #o (x float, g int)\nINSERT INTO #o VALUES (1e30, 1), (1e-10, 1), (1e30, 1), (1e20, 2), (1e-24, 2), (1, 2)\nSELECT g, SUM(x) FROM #o GROUP BY g ORDER BY g",
      "int|float", "1|2e+30;2|1e+20"},
+    // a decimal or money quotient keeps its fraction where the values are stored whole:
+    // decimal(18,0) / decimal(18,0) -> scale max(6, 0+18+1) = 19, precision 18+19 = 37; money / int
+    // stays money; money (as decimal(19,4)) * decimal(4,2) -> decimal(24,6)
+    {"divide", "SELECT CONVERT(decimal(18,0), 30) / CONVERT(decimal(18,0), 4), CONVERT(money, 30) / 4, CONVERT(money, 2.5) * CONVERT(decimal(4,2), 1.5)",
+     "decimal(37,19)|money|decimal(24,6)", "7.5000000000000000000|7.5000|3.750000"},
+    // over sums: SUM(money) is money, SUM(decimal(10,2)) decimal(38,2); their quotient's integral
+    // part 19-4+2 = 17 digits leaves a scale of 38-17 = 21 (the precision is capped at 38)
+    {"divide", "CREATE TABLE #k (SumTo money, Quantity decimal(10,2))\nINSERT INTO #k VALUES (10, 1), (20, 3)\nSELECT SUM(K.SumTo) / SUM(K.Quantity), SUM(K.SumTo) / COUNT(*) FROM #k K",
+     "decimal(38,21)|money", "7.500000000000000000000|15.0000"},
+    // money converted to a whole number is rounded half away from zero; decimal and float are truncated
+    {"convert", "SELECT CONVERT(int, CONVERT(money, 2.6)), CAST(CONVERT(money, -2.5) AS int), CONVERT(bigint, CONVERT(money, 1.4999)), CONVERT(int, CONVERT(decimal(5,1), 2.6)), CONVERT(int, 2.6e0)",
+     "int|int|bigint|int|int", "3|-3|1|2|2"},
+    // LIKE over a Unicode value keeps its trailing pad significant; over char it does not
+    {"like", "SELECT CASE WHEN CONVERT(nchar(5), N'ab') LIKE N'ab' THEN 1 ELSE 0 END, CASE WHEN CONVERT(char(5), 'ab') LIKE 'ab' THEN 1 ELSE 0 END, "
+             "CASE WHEN CONVERT(nchar(5), N'ab') LIKE N'ab%' THEN 1 ELSE 0 END, CASE WHEN CONVERT(nchar(5), N'ab') NOT LIKE N'ab' THEN 1 ELSE 0 END",
+     "int|int|int|int", "0|1|1|1"},
     // epoch milliseconds need bigint: CONVERT(bigint, …) * int is bigint
     {"bigint", "SELECT CONVERT(bigint, DATEDIFF(second, '1970-01-01', '2024-01-01')) * 1000", "bigint", "1704067200000"},
 };

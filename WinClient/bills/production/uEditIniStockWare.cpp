@@ -4,6 +4,7 @@
 #include "uSeams.h"
 #include "uSelectDialogs.h"
 #include "uShowMsg.h"
+#include "uSysIdentity.h"
 #include "uSysPublic_Lookups.h"
 #include <QGridLayout>
 #include <QGroupBox>
@@ -33,6 +34,8 @@ TfrmEditIniStockWare::TfrmEditIniStockWare(QChar Mode)
     edtUnit = new TPickEdit(group);
     edtUnit->setObjectName(QStringLiteral("edtUnit"));
     edtUnit->setReadOnly(true);
+    HidesCost = Mode == QLatin1Char('C') && !CheckRight(529, 1, false);
+    edtValue1->setReadOnly(HidesCost);
     int row = 0;
     const char* const captions[5] = {"最近进价：", "最近售价：", "最近进货折扣：", "最近销售折扣：", "单位："};
     QWidget* const fields[5] = {edtValue1, edtValue2, edtValue3, edtValue4, edtUnit};
@@ -68,7 +71,8 @@ TfrmEditIniStockWare::TfrmEditIniStockWare(QChar Mode)
 void TfrmEditIniStockWare::Load(const QString& AUnitID, double V1, double V2, double V3, double V4)
 {
     UnitID = AUnitID;
-    edtValue1->setText(RoundToKindStr(1, V1));
+    m_cost = V1;
+    edtValue1->setText(HidesCost ? QStringLiteral("...") : RoundToKindStr(1, V1));
     edtValue2->setText(RoundToKindStr(3, V2));
     edtValue3->setText(RoundToKindStr(4, V3));
     edtValue4->setText(RoundToKindStr(4, V4));
@@ -84,6 +88,10 @@ bool TfrmEditIniStockWare::Confirm(double& V1, double& V2, double& V3, double& V
         {edtValue1, "最近进价"}, {edtValue2, "最近售价"}, {edtValue3, "最近进货折扣"}, {edtValue4, "最近销售折扣"}};
     double* out[4] = {&V1, &V2, &V3, &V4};
     for (int i = 0; i < 4; ++i) {
+        if (i == 0 && HidesCost) {
+            V1 = m_cost;
+            continue;
+        }
         bool ok = false;
         const double v = fields[i].first->text().trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(v)) {

@@ -18,9 +18,15 @@ public:
     TPickEdit* edtUnit;
     QPushButton *btnOk, *btnCancel;
     QString UnitID;
+    // Mode 'C' for an operator without the cost right (529): the purchase price is shown masked,
+    // read-only, and handed back as it came.
+    bool HidesCost = false;
     void Load(const QString& UnitID, double V1, double V2, double V3, double V4);
     // Reads the four values; a field that is no number is named and refused.
     bool Confirm(double& V1, double& V2, double& V3, double& V4);
+
+private:
+    double m_cost = 0;   // the purchase price as loaded
 };
 
 // True when confirmed; then the values (rounded to their decimals) and the unit id are returned.

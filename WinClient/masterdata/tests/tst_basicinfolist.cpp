@@ -17,6 +17,8 @@
 #include "uLocalSettings.h"
 #include "uSeams.h"
 #include "uStringExGrid.h"
+#include "uGridLayout.h"
+#include "uFormsInstall.h"
 #include "uSysConfig.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -120,6 +122,60 @@ TEST_F(BasicInfoListTest, WaresGoDownUpAndToListMode)
     QCoreApplication::processEvents();
     w->grab().save(QStringLiteral("shots/basicinfo_wares.png"));
     w->close();
+}
+
+// Going down into a class and up again comes back to the row the class was entered from.
+TEST_F(BasicInfoListTest, GoingUpComesBackToTheRowEntered)
+{
+    QPointer<TfrmBasicInfo> w = open(308, 'P');
+    ASSERT_TRUE(w);
+    int last = 0;
+    for (int r = 1; w->RowFilled(r); ++r)
+        if (w->RowIsClass(r))
+            last = r;
+    ASSERT_GT(last, 1) << "the fixture has more than one ware class at the top";
+    w->MainGrid->SetRow(last);
+    const QString cls = w->Link(3, last);
+    w->GoDown();
+    ASSERT_EQ(w->CurrentClassID, cls);
+    EXPECT_EQ(w->MainGrid->Row(), 1);
+    w->GoUp();
+    EXPECT_EQ(w->CurrentClassID, QStringLiteral("00000"));
+    EXPECT_EQ(w->MainGrid->Row(), last);
+    EXPECT_EQ(w->Link(3, w->MainGrid->Row()), cls);
+    w->close();
+}
+
+// With item 50 off the ware list never shows 预设售价4-6, not even from a layout saved while
+// they were shown.
+TEST_F(BasicInfoListTest, Item50HidesThreePresetPricesWhateverTheSavedLayout)
+{
+    InstallForms();   // the grid services the program has: saved layouts among them
+    const bool was = SysConfigCache[50];
+    auto shown = [](TfrmBasicInfo* w, int id) {
+        const int pos = w->MainGrid->IndexOfColID(id);
+        return pos >= 0 && w->MainGrid->ColWidths(pos) > 0;
+    };
+    SysConfigCache[50] = true;
+    {
+        QPointer<TfrmBasicInfo> w = open(308, 'P');
+        ASSERT_TRUE(w);
+        for (int id : {22, 23, 24, 25, 26})
+            EXPECT_TRUE(shown(w, id)) << id;
+        ASSERT_FALSE(w->MainGrid->LayoutKey.isEmpty());
+        SaveColLayout(*w->MainGrid);
+        w->close();
+        QCoreApplication::processEvents();
+    }
+    SysConfigCache[50] = false;
+    QPointer<TfrmBasicInfo> w = open(308, 'P');
+    ASSERT_TRUE(w);
+    for (int id : {23, 24, 25})
+        EXPECT_FALSE(shown(w, id)) << id;
+    for (int id : {22, 26})
+        EXPECT_TRUE(shown(w, id)) << id << " beside the hidden ones";
+    w->close();
+    SysConfigCache[50] = was;
 }
 
 TEST_F(BasicInfoListTest, StopEnableAndOrder)

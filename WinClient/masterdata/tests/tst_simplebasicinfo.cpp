@@ -19,6 +19,7 @@
 #include "uMasterDataInstall.h"
 #include "uSimpleBasicInfo.h"
 #include "uStringExGrid.h"
+#include "uSeams.h"
 #include "uSysIdentity.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -145,6 +146,33 @@ TEST_F(SimpleBasicInfoTest, ListShowsALevelAndOpensFromItsEntry)
     w->grab().save(QStringLiteral("shots/simple_list_areas.png"));
     w->close();
     EXPECT_EQ(ShowSimpleBasicInfoList(308, QLatin1Char('P'), QStringLiteral("00000")), nullptr);
+}
+
+// A deletion inside a class takes the simple list up one level, even when the class keeps rows.
+TEST_F(SimpleBasicInfoTest, ListGoesUpALevelAfterADeletion)
+{
+    server->sql(QStringLiteral("INSERT INTO AAAAAAJ (SelfID, ParentID, NodeIndex, NodeSum, CodeName, LongName, isStop) VALUES "
+                               "('00007', '00000', 1, 2, 'HN', '华南', 0), ('0000700001', '00007', 2, 0, 'GD', '广东', 0), "
+                               "('0000700002', '00007', 2, 0, 'GX', '广西', 0)"));
+    QPointer<TfrmBasicInfoSimpleList> w = ShowSimpleBasicInfoList(301, QLatin1Char('Z'), QStringLiteral("00000"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w);
+    int cls = 1;
+    while (w->RowFilled(cls) && w->Link(3, cls) != QStringLiteral("00007"))
+        ++cls;
+    ASSERT_TRUE(w->RowFilled(cls));
+    w->MainGrid->SetRow(cls);
+    w->GoDown();
+    ASSERT_EQ(w->CurrentClassID, QStringLiteral("00007"));
+    ASSERT_EQ(w->Link(3, 2), QStringLiteral("0000700002"));
+    w->MainGrid->SetRow(2);
+    seam::queueAnswer(QStringLiteral("myok"));
+    w->tbDelClick();
+    EXPECT_EQ(server->scalar(QStringLiteral("SELECT Deleted FROM AAAAAAJ WHERE SelfID = '0000700002'")).toInt(), 1);
+    EXPECT_EQ(w->CurrentClassID, QStringLiteral("00000"));
+    EXPECT_TRUE(w->RowFilled(1));
+    EXPECT_EQ(w->Link(3, 1).size(), 5);   // the top level's records
+    w->close();
 }
 
 TEST_F(SimpleBasicInfoTest, EditOrViewFromABillForm)

@@ -65,6 +65,29 @@ TEST(DevicePort, PlainDeviceKeepsItsLineAndIsExclusive)
     EXPECT_FALSE(port.Open(QStringLiteral("/nonexistent/device"), nullptr));
 }
 
+// A port named as the retail settings offer it ("COM1", "USB") opens as a plain device; a real
+// port starts with the terminal's line discipline, which would add a CR to every line feed and
+// echo: the device gets exactly the bytes sent, and its line settings stay.
+TEST(DevicePort, PlainTerminalIsRawWhateverItsName)
+{
+    testkit::PtyPair pty(false);
+    ASSERT_TRUE(pty.ok());
+    termios before{};
+    ASSERT_TRUE(pty.lineSettings(before));
+    ASSERT_TRUE(before.c_oflag & OPOST);   // cooked, as a real port starts
+    TDevicePort port;
+    ASSERT_TRUE(port.Open(pty.slavePath(), nullptr)) << port.ErrorString().toStdString();
+    const QByteArray receipt("line 1\nline 2\n\x1b\x40\x0a", 17);
+    ASSERT_TRUE(port.Write(receipt, 2000));
+    EXPECT_EQ(pty.read(int(receipt.size()) + 4, 500), receipt);
+    termios after{};
+    ASSERT_TRUE(pty.lineSettings(after));
+    EXPECT_FALSE(after.c_oflag & OPOST);
+    EXPECT_FALSE(after.c_lflag & (ECHO | ICANON));
+    EXPECT_EQ(before.c_cflag, after.c_cflag);
+    EXPECT_EQ(cfgetospeed(&before), cfgetospeed(&after));
+}
+
 TEST(DevicePort, UnpluggedOrUnreadDeviceFailsWithinTheTimeOut)
 {
     for (const bool serial : {false, true}) {

@@ -155,6 +155,29 @@ TEST_F(RetailConfig, FieldRulesDraftCheckStoreCheckAndTheRequiredAccount)
     EXPECT_NE(d.result(), QDialog::Accepted);
 }
 
+// On screen, Enter in a field of the POS外设 page saves what was typed through 确定: it never
+// runs 高级, which threw the typed values away.
+TEST_F(RetailConfig, EnterInAPeripheralFieldSavesThroughOk)
+{
+    {
+        TfrmEditRetailConfigDlg d;
+        d.LoadSettings();
+        d.show();
+        QCoreApplication::processEvents();
+        d.PageCtrl->setCurrentIndex(3);
+        d.chkNoLed->setChecked(false);   // a customer display: its fields open
+        d.edtLedBaud->setFocus();
+        d.edtLedBaud->setText(QStringLiteral("4800"));
+        QTest::keyClick(d.edtLedBaud, Qt::Key_Return);
+        EXPECT_FALSE(d.AdvancedRequested);
+        ASSERT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_TRUE(d.SaveSettings());   // what ShowRetailConfig does with an accepted dialog
+    }
+    TfrmEditRetailConfigDlg again;
+    again.LoadSettings();
+    EXPECT_EQ(again.edtLedBaud->text(), QStringLiteral("4800"));
+}
+
 TEST_F(RetailConfig, EveryKeyRoundTripsAndTheReadersFindIt)
 {
     for (int i = 119; i <= 130; ++i)

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -179,6 +180,23 @@ TEST(ScaleSetup, ChecksThenWritesTheFiveKeys)
     EXPECT_EQ(ReadClientIni(QStringLiteral("OpenElectronicScale"), QString(), c), QStringLiteral("True"));
 }
 
+// Enter in the baud field of the dialog on screen saves through 保存; it never runs 测试联机,
+// which would try the port and report "打开串口失败!".
+TEST(ScaleSetup, EnterInAFieldSavesNeverTestsTheLine)
+{
+    Home h;
+    TfrmSetupElectronicScale dlg;
+    dlg.cbxFixPort->setCurrentText(QStringLiteral("COM3"));
+    dlg.show();
+    QCoreApplication::processEvents();
+    dlg.cbxFixBaud->setFocus();
+    dlg.cbxFixBaud->setText(QStringLiteral("2400"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    QTest::keyClick(dlg.cbxFixBaud, Qt::Key_Return);
+    EXPECT_EQ(h.shown(), QStringList{QStringLiteral("电子称端口设置成功！")});
+    EXPECT_EQ(ReadClientIni(QStringLiteral("ElectronicScaleBaud"), QString(), QStringLiteral("ClientConfig")), QStringLiteral("2400"));
+}
+
 TEST(ScaleWareList, LeafWaresOfARealAccountSet)
 {
     testkit::TestServer server;
@@ -238,12 +256,14 @@ TEST(ScaleWareList, LeafWaresOfARealAccountSet)
     QProcess xlrd;
     xlrd.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"),
         QStringLiteral("import sys,xlrd; s=xlrd.open_workbook(sys.argv[1]).sheet_by_name('Sheet1'); "
-                       "print(s.nrows); print('|'.join(s.row_values(0)))"), target});
+                       "print(s.nrows); print('|'.join(s.row_values(0))); "
+                       "print(sorted(set(c.ctype for r in range(1, s.nrows) for c in s.row(r) if c.ctype)))"), target});
     ASSERT_TRUE(xlrd.waitForFinished(20000));
     const QStringList out = QString::fromUtf8(xlrd.readAllStandardOutput()).split(QLatin1Char('\n'));
     ASSERT_EQ(xlrd.exitCode(), 0) << xlrd.readAllStandardError().toStdString();
     EXPECT_EQ(out.value(0).toInt(), leaves + 1);
     EXPECT_EQ(out.value(1), QStringLiteral("CodeName|LongName|ShortName|PriceRetail|BarCode|UsefulLifeDay"));
+    EXPECT_EQ(out.value(2), QStringLiteral("[1]")) << "every cell of the rows is text (xlrd's XL_CELL_TEXT)";
     ExportDataSetToExcelProc = nullptr;
     SysConfigCache[49] = was49;
     testkit::disconnectClient();

@@ -149,9 +149,31 @@ TEST_F(MasterWritesTest, SavesAndTheirRefusals)
     ASSERT_EQ(c->result(disp::SaveMemo, {kAdmin, kAdmin, 0, kAdmin, QStringLiteral("AAAAADA"), QStringLiteral("2026-01-02"),
                                          QStringLiteral("2026-01-03"), QString(), QString(), kAdmin, QStringLiteral("记得"), 1, 0, 1,
                                          QString(), -9}), 0);
-    EXPECT_EQ(c->result(disp::QueryMemos, {kAdmin, kAdmin, QStringLiteral("记"), QString(), QString(), 1, 0, -9}), 1);
+    EXPECT_EQ(c->result(disp::QueryMemos, {kAdmin, kAdmin, QString(), QString(), QStringLiteral("记"), 1, 0, -9}), 1);
+    // The callers send a client id and a ware id (the caller-ID window its caller, a bill its
+    // client and row's ware): only that client's and ware's memos; the text also finds names.
+    ASSERT_EQ(c->result(disp::SaveMemo, {kAdmin, kAdmin, 0, kAdmin, QStringLiteral("AAAAADA"), QStringLiteral("2026-01-02"),
+                                         QStringLiteral("2026-01-04"), client, QString(), kAdmin, QStringLiteral("回访"), 0, 0, 2,
+                                         QString(), -9}), 0);
+    const struct
+    {
+        QString client, ware, text;
+        int rows;
+    } memoCases[] = {
+        {client, QString(), QString(), 1},
+        {client, QStringLiteral("0000100003"), QString(), 0},
+        {QStringLiteral("0000100009"), QString(), QString(), 0},
+        {QString(), QString(), QStringLiteral("乙"), 1},
+        {client, QString(), QStringLiteral("记"), 0},
+        {QString(), QString(), QString(), 2},
+    };
+    for (const auto& m : memoCases)
+        EXPECT_EQ(c->result(disp::QueryMemos, {kAdmin, kAdmin, m.client, m.ware, m.text, 1, 0, -9}), m.rows)
+            << m.client.toStdString() << "/" << m.ware.toStdString() << "/" << m.text.toStdString();
     auto l = limited();
-    EXPECT_EQ(l->result(disp::QueryMemos, {QStringLiteral("00001"), kAdmin, QString(), QString(), QString(), 1, 0, -9}), 0);
+    // another operator sees the public memo only, never the private one
+    EXPECT_EQ(l->result(disp::QueryMemos, {QStringLiteral("00001"), kAdmin, QString(), QString(), QString(), 1, 0, -9}), 1);
+    EXPECT_EQ(l->result(disp::QueryMemos, {QStringLiteral("00001"), kAdmin, QString(), QString(), QStringLiteral("记"), 1, 0, -9}), 0);
 }
 
 TEST_F(MasterWritesTest, LimitedOperatorIsRefusedAndNothingChanges)

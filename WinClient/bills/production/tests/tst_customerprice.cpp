@@ -95,6 +95,7 @@ TEST_F(CustomerPrice, PairAddedFromPostingsEditedMarkedAndDeleted)
             return;
         auto* d = qobject_cast<TfrmEditIniStockWare*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
         EXPECT_EQ(d->windowTitle(), QStringLiteral("客户价格跟踪录入"));
+        EXPECT_FALSE(d->edtValue1->isReadOnly());   // with the cost right the purchase price is open
         d->edtValue2->setText(QStringLiteral("16.5"));
         d->edtValue4->setText(QStringLiteral("0.9"));
     });
@@ -152,9 +153,24 @@ TEST_F(CustomerPrice, WithoutTheCostRightThePurchasePriceIsKept)
     f->RefreshMessage();
     EXPECT_EQ(f->MainGrid->GetCellByColID(F::cBuyPrice, 1), QStringLiteral("..."));
     f->MainGrid->SetRow(1);
+    // The dialog shows the purchase price masked and read-only; typing there changes nothing.
+    bool looked = false;
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        if (r.kind != QLatin1String("InputIniStockWare"))
+            return;
+        auto* d = qobject_cast<TfrmEditIniStockWare*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
+        EXPECT_TRUE(d->edtValue1->isReadOnly());
+        EXPECT_EQ(d->edtValue1->text(), QStringLiteral("..."));
+        QTest::keyClicks(d->edtValue1, QStringLiteral("99"));
+        d->edtValue2->setText(QStringLiteral("16"));
+        looked = true;
+    });
     seam::queueAnswer(true);
     EXPECT_TRUE(f->EditRow());
+    seam::onAsk({});
+    EXPECT_TRUE(looked);
     EXPECT_DOUBLE_EQ(one(QStringLiteral("SELECT BuyPrice FROM tv_client_ware_price")).toDouble(), kept);
+    EXPECT_DOUBLE_EQ(one(QStringLiteral("SELECT SellPrice FROM tv_client_ware_price")).toDouble(), 16);
     f->close();
 }
 

@@ -5,6 +5,7 @@
 // operator without the cost right sees and stores; the fluctuation chart; per-client codes set,
 // listed and copied; the condition and margin dialogs; Enter in the tracking dialog's names.
 #include "helper_priceforms.h"
+#include "uFormsInstall.h"
 #include "uPriceDialogs.h"
 #include "uQueryBillMultiNumberManage.h"
 #include "uQueryWarePriceManage.h"
@@ -126,6 +127,53 @@ TEST_F(PriceManage, ListShowsCostPurchasePricesAndMarginsWithFiltersAndDrilling)
         f->grab().save(qEnvironmentVariable("MERX_SHOT_DIR") + QStringLiteral("/wareprices.png"));
     }
     f->close();
+}
+
+// The columns on screen are exactly the list's: the two differences only while comparing, and
+// with item 50 off neither 预设售价4-6 nor 最近进价1-3; every other column stays, the ones after a
+// hidden run among them, and the comparison's columns come and go without taking a neighbour.
+TEST_F(PriceManage, ShowsExactlyTheListedColumnsByItem50AndComparison)
+{
+    InstallForms();   // the grid services the program has: saved layouts among them
+    for (const bool item50 : {false, true}) {
+        SysConfigCache[50] = item50;
+        F* f = open(QStringLiteral("00001"));
+        ASSERT_TRUE(f);
+        auto shown = [f] {
+            QList<int> out;
+            for (int id = 0; id < 34; ++id)
+                if (const int pos = f->MainGrid->IndexOfColID(id); pos >= 0 && f->MainGrid->ColWidths(pos) > 0)
+                    out << id;
+            return out;
+        };
+        auto want = [item50](bool comparing) {
+            QList<int> out;
+            for (int id = 0; id < 34; ++id) {
+                if (!comparing && (id == F::cIntoDiff || id == F::cRetailDiff))
+                    continue;
+                if (!item50 && ((id >= 10 && id <= 12) || (id >= 19 && id <= 21)))
+                    continue;
+                out << id;
+            }
+            return out;
+        };
+        EXPECT_EQ(shown(), want(false)) << "item 50 " << item50;
+        if (qEnvironmentVariableIsSet("MERX_SHOT_DIR")) {
+            f->resize(1600, 500);
+            f->grab().save(qEnvironmentVariable("MERX_SHOT_DIR") + QStringLiteral("/wareprices_item50_%1.png").arg(item50 ? "on" : "off"));
+        }
+        // the shown columns keep their data where the list put it
+        EXPECT_DOUBLE_EQ(num(f, F::cWholesaleMargin, 1), 25.00);
+        f->tbCompareClick();
+        settle();
+        EXPECT_EQ(shown(), want(true)) << "comparing, item 50 " << item50;
+        f->tbCompareClick();
+        settle();
+        EXPECT_EQ(shown(), want(false)) << "compared, item 50 " << item50;
+        f->close();
+        settle();
+    }
+    SysConfigCache[50] = true;
 }
 
 TEST_F(PriceManage, OneWareEditedARefusedWriteShownAndMarginsRecomputed)
