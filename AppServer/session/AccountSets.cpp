@@ -17,6 +17,7 @@
 #include <csignal>
 #include <algorithm>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <future>
 #include <unistd.h>
 #include <vector>
@@ -446,6 +447,12 @@ void open(const ServerConfig& cfg, const QString& name, Db& db)
         std::lock_guard lock(upgradeMutexOf(key));
         if (!upgradedAlready(key)) {
             schema::applyAccountSet(db, false);
+            // Logins follow their users: a password left under an id that is no user (a move or
+            // merge stopped between the set's commit and the old id's removal) is forgotten.
+            QStringList users;
+            for (const QVariantList& r : db.rows(QStringLiteral("SELECT PersonID FROM AAAAACV")))
+                users << r.value(0).toString();
+            credentials::keepOnly(cfg, name, users);
             markUpgraded(key);
         }
     }
@@ -454,40 +461,32 @@ void open(const ServerConfig& cfg, const QString& name, Db& db)
 
 namespace {
 
-qint64 firstNumber(sqlite3* db, const char* sql, int column = 0)
+// Whether this process holds a POSIX lock on the file (Linux: /proc/locks; elsewhere assumed).
+// An SQLite connection in WAL mode keeps a shared lock on its database file for as long as it is
+// open; closing any other descriptor of the file would drop it, and with it the other processes'
+// knowledge that the set is in use (one that opens and closes the set would then remove its log).
+bool processHoldsLockOn(const QString& file)
 {
-    sqlite3_stmt* st = nullptr;
-    qint64 v = -2;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        v = sqlite3_column_int64(st, column);
-    sqlite3_finalize(st);
-    return v;
-}
-
-// Copies the set's file whole when it holds the state of one moment: the write-ahead log all
-// checkpointed and nothing committed since, which the read transaction opened here then keeps so
-// (a reader that needs nothing from the log holds off every checkpoint into the file, and a set
-// in rollback mode takes no commit under a reader). False when a writer got in between: nothing
-// is copied and the caller copies page by page from a snapshot instead.
-bool copyWhole(sqlite3* src, const QString& from, const QString& to)
-{
-    const qint64 before = firstNumber(src, "PRAGMA data_version");
-    sqlite3_stmt* st = nullptr;
-    bool settled = false;
-    if (sqlite3_prepare_v2(src, "PRAGMA wal_checkpoint(PASSIVE)", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        settled = sqlite3_column_int(st, 0) == 0 && sqlite3_column_int(st, 1) == sqlite3_column_int(st, 2);
-    sqlite3_finalize(st);
-    if (!settled || sqlite3_exec(src, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+#ifdef __linux__
+    struct stat st{};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
         return false;
-    struct Reading
-    {
-        sqlite3* db;
-        ~Reading() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
-    } reading{src};
-    if (firstNumber(src, "SELECT COUNT(*) FROM sqlite_master") < 0 || firstNumber(src, "PRAGMA data_version") != before)
-        return false;
-    copyFile(from, to);
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray pid = QByteArray::number(qint64(::getpid()));
+    const QByteArray inode = ':' + QByteArray::number(quint64(st.st_ino));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        // "1: POSIX  ADVISORY  READ 23727 fe:00:10952877 1073741826 1073742335"
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() >= 6 && f[1] == "POSIX" && f[4] == pid && f[5].endsWith(inode))
+            return true;
+    }
+    return false;
+#else
+    Q_UNUSED(file);
     return true;
+#endif
 }
 
 } // namespace
@@ -503,15 +502,10 @@ void backup(const ServerConfig& cfg, const QString& name, const QString& target)
     const QList<credentials::Entry> logins = credentials::entries(cfg, name);
     bool written = false;
     {
+        // Read only through SQLite's own handle: the set's file is never opened (and so never
+        // closed) by another descriptor of this process, which would drop SQLite's locks on it.
         Db src;
         src.open(filePath(cfg, name), false);
-        bool whole = false;
-        try {
-            whole = copyWhole(src.handle(), filePath(cfg, name), part);
-        } catch (const DbError&) {
-            removeDbFiles(part);
-            throw DbError("the backup failed");
-        }
         sqlite3* dst = nullptr;
         if (sqlite3_open_v2(part.toUtf8().constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
             sqlite3_close(dst);
@@ -522,16 +516,14 @@ void backup(const ServerConfig& cfg, const QString& name, const QString& target)
         auto run = [&](const char* sql) { return sqlite3_exec(dst, sql, nullptr, nullptr, nullptr); };
         // The part file is nobody's until it is renamed: no journal and no syncs while it fills;
         // it is synced once, whole, before it gets its name.
-        int rc = run(whole ? "PRAGMA synchronous=OFF" : "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF");
-        if (whole && rc == SQLITE_OK)
-            rc = SQLITE_DONE;
-        // Otherwise page by page, from one read snapshot of the set for all the steps: writers
+        int rc = run("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF");
+        // Page by page, from one read snapshot of the set for all the steps: writers
         // elsewhere go on, and the copy is the state of one moment. The pages are read through a
         // mapping of the set's file.
-        if (!whole && rc == SQLITE_OK)
+        if (rc == SQLITE_OK)
             rc = sqlite3_exec(src.handle(), "PRAGMA mmap_size=4294967296; BEGIN; SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr,
                               nullptr);
-        sqlite3_backup* b = !whole && rc == SQLITE_OK ? sqlite3_backup_init(dst, "main", src.handle(), "main") : nullptr;
+        sqlite3_backup* b = rc == SQLITE_OK ? sqlite3_backup_init(dst, "main", src.handle(), "main") : nullptr;
         if (b) {
             FileHandle out(part, O_RDONLY);
             const int stretchPages = int(kStretch / std::max(512, src.scalar(QStringLiteral("PRAGMA page_size")).toInt()));
@@ -541,11 +533,16 @@ void backup(const ServerConfig& cfg, const QString& name, const QString& target)
                     startWriteback(out.fd(), 0, 0);
             } while (rc == SQLITE_OK);
             sqlite3_backup_finish(b);
-        } else if (!whole && rc == SQLITE_OK) {
+        } else if (rc == SQLITE_OK) {
             rc = sqlite3_errcode(dst);
         }
-        if (!whole)
-            sqlite3_exec(src.handle(), "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_exec(src.handle(), "COMMIT", nullptr, nullptr, nullptr);
+        // The copy's own connection is open on the set here: the process must still hold the
+        // set's lock. Without it another process may take the set for unused and drop its log.
+        if (rc == SQLITE_DONE && !processHoldsLockOn(filePath(cfg, name))) {
+            qCritical("backup of %s: the server no longer holds its lock on the account set", qPrintable(name));
+            rc = SQLITE_IOERR;
+        }
         // The copy carries the set's write-ahead mark in its header; a backup file stands alone.
         if (rc == SQLITE_DONE)
             rc = run("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; BEGIN;"

@@ -6,6 +6,7 @@
 // his record restrictions leave him: each method declares that rule with the registry, which
 // refuses the call (-10) before it runs.
 #include "BasicTables.h"
+#include "Credentials.h"
 #include "Dispatch.h"
 #include "LookupShared.h"
 #include "MasterData.h"
@@ -246,12 +247,17 @@ void saveWare(MethodCall& c)
            {id});
     if (picture.typeId() == QMetaType::QByteArray && !picture.toByteArray().isEmpty())
         db.run(QStringLiteral("INSERT OR REPLACE INTO tv_record_picture (Kind, SelfID, Picture) VALUES ('P', ?, ?)"), {id, picture});
+    // A ware added inside a save group takes the group's further calls under the add right.
+    if (!modify)
+        c.session.noteCreatedInGroup(QStringLiteral("P:") + id);
 }
 
-// The ware calls after SaveWare change the ware `SelfID` at position 2; var Result last.
+// The ware calls after SaveWare change the ware `SelfID` at position 2; var Result last. Checked
+// as SaveWare checks a change: the change right and the ware's record rights; under the add
+// right alone only the ware this save group added.
 bool mayChangeWare(MethodCall& c, const QString& id)
 {
-    return allowed(c, QLatin1Char('P'), id, 3) || allowed(c, QLatin1Char('P'), id, 2);
+    return allowed(c, QLatin1Char('P'), id, 3) || c.session.createdInGroup(QStringLiteral("P:") + id);
 }
 
 void saveWarePart(MethodCall& c, const engine::ColumnValues& values)
@@ -557,6 +563,27 @@ void queryMemos(MethodCall& c)
     c.setResult(rows);
 }
 
+// The users' row of a person (its rowid), -1 when the person is no user.
+qint64 loginRowOf(Db& db, const QString& person)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT rowid FROM AAAAACV WHERE PersonID = ?"), {person});
+    return v.isValid() && !v.isNull() ? v.toLongLong() : -1;
+}
+
+// A user's login follows the person to its new id: the password is stored under the new id
+// before the change is committed (a failure undoes the change), and forgotten under the old one
+// once it is; a crash between the two leaves a password under an id that is no user, which the
+// next start forgets (accountsets::open).
+void carryLogin(Session& s, const QString& from, const QString& to)
+{
+    if (to.isEmpty() || from.compare(to, Qt::CaseInsensitive) == 0)
+        return;
+    const ServerConfig& cfg = s.config();
+    const QString set = s.database();
+    credentials::carry(cfg, set, from, to);
+    s.afterCommit([&cfg, set, from] { credentials::remove(cfg, set, from); });
+}
+
 // A change of records of one kind: -1 for a kind the list does not serve, else the rule's code.
 template <class Rule>
 void change(MethodCall& c, QChar kind, Rule rule)
@@ -590,7 +617,13 @@ void moveBasicRecord(MethodCall& c)
     const QString target = c.text(3).trimmed();
     const QString id = c.text(5).trimmed();
     c.integer(6);   // still a number, as the call requires
-    change(c, kind, [&](Db& db) { return engine::moveRecord(db, kind, id, target); });
+    change(c, kind, [&](Db& db) -> int {
+        const qint64 login = kind == QLatin1Char('E') ? loginRowOf(db, id) : -1;
+        const int r = engine::moveRecord(db, kind, id, target);
+        if (r >= 0 && login >= 0)
+            carryLogin(c.session, id, db.scalar(QStringLiteral("SELECT PersonID FROM AAAAACV WHERE rowid = ?"), {login}).toString());
+        return r;
+    });
 }
 
 // MergeBasicRecord (OperatorID, CompanyID, SourceID, TargetID, Table, var Result).
@@ -599,39 +632,47 @@ void mergeBasicRecord(MethodCall& c)
     const QChar kind = billtypes::BasicKindOfTable(c.text(4));
     const QString source = c.text(2).trimmed();
     const QString target = c.text(3).trimmed();
-    change(c, kind, [&](Db& db) { return engine::mergeRecord(db, kind, source, target); });
+    change(c, kind, [&](Db& db) -> int {
+        const qint64 login = kind == QLatin1Char('E') ? loginRowOf(db, source) : -1;
+        // Two users are never made one: whose password and rights would the person keep?
+        if (login >= 0 && loginRowOf(db, target) >= 0)
+            return engine::kMdFailed;
+        const int r = engine::mergeRecord(db, kind, source, target);
+        if (r >= 0 && login >= 0)
+            carryLogin(c.session, source, target);
+        return r;
+    });
 }
 
 // BeginSaveGroup (OperatorID, CompanyID, var Result): the calls that follow, up to
-// EndSaveGroup, run in one transaction (each write call in a savepoint of its own). -1 when a
-// group is open already.
+// EndSaveGroup, run in one transaction (each write call in a savepoint of its own). The group
+// takes the write lock only at its first write call that passes its own right check, so it needs
+// no right itself; the server undoes it past its time limits. -1 when a group is open already.
 void beginSaveGroup(MethodCall& c)
 {
-    Db& db = c.session.db();
-    if (!sqlite3_get_autocommit(db.handle())) {
+    Session& s = c.session;
+    if (s.saveGroup() != Session::GroupState::None || !sqlite3_get_autocommit(s.db().handle())) {
         c.setResult(-1);
         return;
     }
-    db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    s.openSaveGroup();
     c.setResult(0);
 }
 
 // EndSaveGroup (OperatorID, CompanyID, Commit, var Result): keeps (Commit 1) or undoes (0) the
-// group. A session that ends with a group open undoes it. -1 when no group is open.
+// group. A session that ends with a group open undoes it. -1 when no group is open; -2 when the
+// server undid the group already (its time ran out), so nothing of it was kept.
 void endSaveGroup(MethodCall& c)
 {
-    Db& db = c.session.db();
+    Session& s = c.session;
     const bool commit = c.integer(2) == 1;
-    if (sqlite3_get_autocommit(db.handle())) {
+    const Session::GroupState state = s.saveGroup();
+    if (state == Session::GroupState::None) {
         c.setResult(-1);
         return;
     }
-    if (commit) {
-        db.exec(QStringLiteral("COMMIT"));
-    } else {
-        sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    c.setResult(0);
+    s.closeSaveGroup(commit);
+    c.setResult(state == Session::GroupState::Expired ? -2 : 0);
 }
 
 
