@@ -285,13 +285,13 @@ void saveWareExtra(MethodCall& c)
     engine::ColumnValues v = valuesOf(c, {{4, "PriceRetail", V::Real}, {5, "PrepPrice1", V::Real}, {6, "PrepPrice2", V::Real},
                                           {7, "PrepPrice3", V::Real}, {8, "PrepPrice4", V::Real}, {9, "PrepPrice5", V::Real},
                                           {10, "PrepPrice6", V::Real}, {11, "InLimitPrice", V::Real}, {12, "MinPrice", V::Real},
-                                          {13, "ShopPrice", V::Real}, {14, "AllotPrice", V::Real}, {16, "IntoPrice1", V::Real},
-                                          {17, "IntoPrice2", V::Real}, {18, "IntoPrice3", V::Real}, {20, "SaleBounty", V::Real},
+                                          {13, "ShopPrice", V::Real}, {14, "AllotPrice", V::Real}, {20, "SaleBounty", V::Real},
                                           {21, "MemberPrice1", V::Real}, {22, "MemberPrice2", V::Real},
                                           {23, "MemberPrice3", V::Real}, {24, "MemberPrice4", V::Real},
                                           {25, "MemberPrice5", V::Real}});
     if (mayStoreCosts(c))
-        v += valuesOf(c, {{15, "IntoPrice", V::Real}, {19, "StandardPrice", V::Real}});
+        v += valuesOf(c, {{15, "IntoPrice", V::Real}, {16, "IntoPrice1", V::Real}, {17, "IntoPrice2", V::Real},
+                          {18, "IntoPrice3", V::Real}, {19, "StandardPrice", V::Real}});
     for (int n = 0; n < 12; ++n) {
         const QString f = QLatin1String(kFormulaFields[n]);
         v.append({f + QStringLiteral("Formula"), c.args.at(26 + n).toLongLong()});
@@ -342,10 +342,11 @@ void saveWareUnit(MethodCall& c)
     }
     // What the rows held before this save: a used unit keeps its rate, a hidden cost its value.
     db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tv_unit_before (WareID TEXT, UnitID TEXT, UnitRate REAL, IntoPrice REAL, "
-                           "StandardPrice REAL)"));
+                           "StandardPrice REAL, IntoPrice1 REAL, IntoPrice2 REAL, IntoPrice3 REAL)"));
     if (action == QLatin1String("D")) {
         db.run(QStringLiteral("DELETE FROM temp.tv_unit_before WHERE WareID = ?"), {ware});
-        db.run(QStringLiteral("INSERT INTO temp.tv_unit_before SELECT WareID, UnitID, UnitRate, IntoPrice, StandardPrice FROM AAAAAFX "
+        db.run(QStringLiteral("INSERT INTO temp.tv_unit_before SELECT WareID, UnitID, UnitRate, IntoPrice, StandardPrice, IntoPrice1, "
+                              "IntoPrice2, IntoPrice3 FROM AAAAAFX "
                               "WHERE WareID = ?"),
                {ware});
         db.run(QStringLiteral("DELETE FROM AAAAAFX WHERE WareID = ?"), {ware});
@@ -365,7 +366,8 @@ void saveWareUnit(MethodCall& c)
         c.setResult(engine::kMdDuplicate);
         return;
     }
-    const QList<QVariantList> before = db.rows(QStringLiteral("SELECT UnitRate, IntoPrice, StandardPrice FROM temp.tv_unit_before "
+    const QList<QVariantList> before = db.rows(QStringLiteral("SELECT UnitRate, IntoPrice, StandardPrice, IntoPrice1, IntoPrice2, IntoPrice3 "
+                                                              "FROM temp.tv_unit_before "
                                                               "WHERE WareID = ? AND UnitID = ?"),
                                                {ware, unit});
     if (!before.isEmpty() && std::abs(before.first().value(0).toDouble() - rate) > 1e-9) {
@@ -386,15 +388,21 @@ void saveWareUnit(MethodCall& c)
         c.setResult(engine::kMdBarcode);
         return;
     }
+    // Costs (the purchase prices and the standard cost) only from one who may see them: for anyone
+    // else they stay as they were, whatever the call sends.
     double intoPrice = c.real(14), standardPrice = c.real(21);
+    double intoPrices[3] = {c.real(15), c.real(16), c.real(17)};
     if (!mayStoreCosts(c)) {
-        intoPrice = before.isEmpty() ? 0.0 : before.first().value(1).toDouble();
-        standardPrice = before.isEmpty() ? 0.0 : before.first().value(2).toDouble();
+        const QVariantList was = before.isEmpty() ? QVariantList(6, 0.0) : before.first();
+        intoPrice = was.value(1).toDouble();
+        standardPrice = was.value(2).toDouble();
+        for (int i = 0; i < 3; ++i)
+            intoPrices[i] = was.value(3 + i).toDouble();
     }
     QVariantList binds{ware, row, unit, unitName, barcode, rate};
     for (int i = 7; i <= 13; ++i)   // PriceRetail, PrepPrice1-6
         binds << c.real(i);
-    binds << intoPrice << c.real(15) << c.real(16) << c.real(17) << c.real(19) << c.real(20) << standardPrice;
+    binds << intoPrice << intoPrices[0] << intoPrices[1] << intoPrices[2] << c.real(19) << c.real(20) << standardPrice;
     for (int i = 22; i <= 28; ++i)   // MemberPrice1-5, ShopPrice, AllotPrice
         binds << c.real(i);
     db.run(QStringLiteral("INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, BarCode, UnitRate, PriceRetail, PrepPrice1, "

@@ -7,6 +7,7 @@
 // bills, lots and registry out of client SQL's reach, costs read as NULL without the right to see
 // them, a save group that holds the write lock only while its client keeps calling, backups that
 // keep the server's locks on the live set, and logins that follow their person on a move or merge.
+#include "PaddedArgs.h"
 #include "AccountSets.h"
 #include "Credentials.h"
 #include "Dispatch.h"
@@ -97,15 +98,7 @@ namespace {
 const QString kMV = QStringLiteral("MV");
 const QString kWare = QStringLiteral("00001");
 
-QVariantList padded(QVariantList head, int count, const QHash<int, QVariant>& at = {})
-{
-    while (head.size() < count)
-        head << QString();
-    for (auto it = at.cbegin(); it != at.cend(); ++it)
-        head[it.key()] = it.value();
-    head.last() = -9;
-    return head;
-}
+using testkit::padded;
 
 // A second operator with a password and a rights string, logged in on a connection of its own.
 std::unique_ptr<RawClient> operatorWith(testkit::TestServer& server, RawClient& admin, const QString& person, const QString& limit)
