@@ -52,7 +52,8 @@ TDraftCheck CheckDraftMaster(const TDraftMaster& M, const TDraftPostSettings& S,
 // One goods row, number N among the tested goods rows. SerialCount and IntoPrice are asked only
 // when a check needs them.
 TDraftCheck CheckDraftRow(const TDraftMaster& M, const TDraftRow& R, int N, const TDraftPostSettings& S,
-                          const std::function<int()>& SerialCount, const std::function<double()>& IntoPrice);
+                          const std::function<int()>& SerialCount, const std::function<double()>& IntoPrice,
+                          const std::function<int(double UnitPrice, int Mode)>& CompareIntoPrice = {});
 
 // The row's price per base unit (its unit rate 0 or less counts as 1).
 double BaseUnitPrice(const TDraftRow& R);
