@@ -147,14 +147,16 @@ void syncFolderOf(const QString& path)
         ::fsync(d.fd());
 }
 
-// Copies `from` to the new file `to` (the server's user only) in large stretches, each started on
-// its way to disk as it is written. Throws on any failed read or write.
-void copyFile(const QString& from, const QString& to)
+// Copies what the descriptor `in` reads, from its start, to the new file `to` (the server's user
+// only) in large stretches, each started on its way to disk as it is written; the descriptor's
+// own position is not used, so others may copy from it at the same time. Throws on any failed
+// read or write.
+void copyFrom(int in, const QString& to)
 {
-    FileHandle in(from, O_RDONLY);
     FileHandle out(to, O_WRONLY | O_CREAT | O_EXCL);
-    if (!in || !out)
+    if (in < 0 || !out)
         throw DbError("cannot copy the backup file");
+    off_t inPos = 0;
     qint64 done = 0;
     bool kernelCopy = true;
     std::vector<char> buffer;
@@ -162,7 +164,7 @@ void copyFile(const QString& from, const QString& to)
         ssize_t n = -1;
 #ifdef __linux__
         if (kernelCopy) {
-            n = ::copy_file_range(in.fd(), nullptr, out.fd(), nullptr, kStretch, 0);
+            n = ::copy_file_range(in, &inPos, out.fd(), nullptr, kStretch, 0);
             if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) && done == 0)
                 kernelCopy = false;
             else if (n < 0 && errno == EINTR)
@@ -173,9 +175,11 @@ void copyFile(const QString& from, const QString& to)
 #endif
         if (!kernelCopy) {
             buffer.resize(kStretch);
-            n = ::read(in.fd(), buffer.data(), buffer.size());
+            n = ::pread(in, buffer.data(), buffer.size(), inPos);
             if (n < 0 && errno == EINTR)
                 continue;
+            if (n > 0)
+                inPos += n;
             for (ssize_t w = 0; n > 0 && w < n;) {
                 const ssize_t k = ::write(out.fd(), buffer.data() + w, size_t(n - w));
                 if (k < 0 && errno == EINTR)
@@ -191,6 +195,52 @@ void copyFile(const QString& from, const QString& to)
             break;
         startWriteback(out.fd(), done, n);
         done += n;
+    }
+}
+
+// The same from a file that is no live account set (a backup being restored).
+void copyFile(const QString& from, const QString& to)
+{
+    FileHandle in(from, O_RDONLY);
+    copyFrom(in.fd(), to);
+}
+
+// A read descriptor of a live account set's file that stays open for the process's life (or
+// until the set is deleted): closing any descriptor of a file drops every POSIX lock the process
+// holds on it, SQLite's included, so the set's file is never opened and closed beside SQLite.
+std::mutex g_liveMutex;
+QHash<QString, int> g_liveFds;
+
+int liveDescriptor(const QString& file)
+{
+    std::lock_guard lock(g_liveMutex);
+    struct stat now{};
+    if (::stat(QFile::encodeName(file).constData(), &now) != 0)
+        return -1;
+    const auto it = g_liveFds.constFind(file);
+    if (it != g_liveFds.cend()) {
+        struct stat held{};
+        if (::fstat(*it, &held) == 0 && held.st_ino == now.st_ino && held.st_dev == now.st_dev)
+            return *it;
+        // A file of that name replaced since (a set deleted and made anew): the old descriptor
+        // is of another file, and closing it drops no lock of the live one.
+        ::close(*it);
+        g_liveFds.remove(file);
+    }
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+        g_liveFds.insert(file, fd);
+    return fd;
+}
+
+// A deleted set's descriptor goes with it (no session has the set open any more).
+void forgetLiveDescriptor(const QString& file)
+{
+    std::lock_guard lock(g_liveMutex);
+    const auto it = g_liveFds.constFind(file);
+    if (it != g_liveFds.cend()) {
+        ::close(*it);
+        g_liveFds.remove(file);
     }
 }
 
@@ -461,6 +511,46 @@ void open(const ServerConfig& cfg, const QString& name, Db& db)
 
 namespace {
 
+qint64 firstNumber(sqlite3* db, const char* sql, int column = 0)
+{
+    sqlite3_stmt* st = nullptr;
+    qint64 v = -2;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int64(st, column);
+    sqlite3_finalize(st);
+    return v;
+}
+
+// Copies the set's file whole when it holds the state of one moment: the write-ahead log all
+// checkpointed and nothing committed since, which the read transaction opened here then keeps so
+// (a reader that needs nothing from the log holds off every checkpoint into the file, and a set
+// in rollback mode takes no commit under a reader). False when a writer got in between: nothing
+// is copied and the caller copies page by page from a snapshot instead. The file is read through
+// the set's lasting descriptor (liveDescriptor), never one opened and closed for the copy.
+bool copyWhole(sqlite3* src, const QString& from, const QString& to)
+{
+    const qint64 before = firstNumber(src, "PRAGMA data_version");
+    sqlite3_stmt* st = nullptr;
+    bool settled = false;
+    if (sqlite3_prepare_v2(src, "PRAGMA wal_checkpoint(PASSIVE)", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        settled = sqlite3_column_int(st, 0) == 0 && sqlite3_column_int(st, 1) == sqlite3_column_int(st, 2);
+    sqlite3_finalize(st);
+    if (!settled || sqlite3_exec(src, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    struct Reading
+    {
+        sqlite3* db;
+        ~Reading() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+    } reading{src};
+    if (firstNumber(src, "SELECT COUNT(*) FROM sqlite_master") < 0 || firstNumber(src, "PRAGMA data_version") != before)
+        return false;
+    const int fd = liveDescriptor(from);
+    if (fd < 0)
+        return false;
+    copyFrom(fd, to);
+    return true;
+}
+
 // Whether this process holds a POSIX lock on the file (Linux: /proc/locks; elsewhere assumed).
 // An SQLite connection in WAL mode keeps a shared lock on its database file for as long as it is
 // open; closing any other descriptor of the file would drop it, and with it the other processes'
@@ -502,10 +592,17 @@ void backup(const ServerConfig& cfg, const QString& name, const QString& target)
     const QList<credentials::Entry> logins = credentials::entries(cfg, name);
     bool written = false;
     {
-        // Read only through SQLite's own handle: the set's file is never opened (and so never
-        // closed) by another descriptor of this process, which would drop SQLite's locks on it.
+        // The set's file is read through SQLite's own handle or its lasting descriptor, never
+        // one opened and closed here, which would drop SQLite's locks on it.
         Db src;
         src.open(filePath(cfg, name), false);
+        bool whole = false;
+        try {
+            whole = copyWhole(src.handle(), filePath(cfg, name), part);
+        } catch (const DbError&) {
+            removeDbFiles(part);
+            throw DbError("the backup failed");
+        }
         sqlite3* dst = nullptr;
         if (sqlite3_open_v2(part.toUtf8().constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
             sqlite3_close(dst);
@@ -516,14 +613,16 @@ void backup(const ServerConfig& cfg, const QString& name, const QString& target)
         auto run = [&](const char* sql) { return sqlite3_exec(dst, sql, nullptr, nullptr, nullptr); };
         // The part file is nobody's until it is renamed: no journal and no syncs while it fills;
         // it is synced once, whole, before it gets its name.
-        int rc = run("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF");
-        // Page by page, from one read snapshot of the set for all the steps: writers
+        int rc = run(whole ? "PRAGMA synchronous=OFF" : "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF");
+        if (whole && rc == SQLITE_OK)
+            rc = SQLITE_DONE;
+        // Otherwise page by page, from one read snapshot of the set for all the steps: writers
         // elsewhere go on, and the copy is the state of one moment. The pages are read through a
         // mapping of the set's file.
-        if (rc == SQLITE_OK)
+        if (!whole && rc == SQLITE_OK)
             rc = sqlite3_exec(src.handle(), "PRAGMA mmap_size=4294967296; BEGIN; SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr,
                               nullptr);
-        sqlite3_backup* b = rc == SQLITE_OK ? sqlite3_backup_init(dst, "main", src.handle(), "main") : nullptr;
+        sqlite3_backup* b = !whole && rc == SQLITE_OK ? sqlite3_backup_init(dst, "main", src.handle(), "main") : nullptr;
         if (b) {
             FileHandle out(part, O_RDONLY);
             const int stretchPages = int(kStretch / std::max(512, src.scalar(QStringLiteral("PRAGMA page_size")).toInt()));
@@ -533,10 +632,11 @@ void backup(const ServerConfig& cfg, const QString& name, const QString& target)
                     startWriteback(out.fd(), 0, 0);
             } while (rc == SQLITE_OK);
             sqlite3_backup_finish(b);
-        } else if (rc == SQLITE_OK) {
+        } else if (!whole && rc == SQLITE_OK) {
             rc = sqlite3_errcode(dst);
         }
-        sqlite3_exec(src.handle(), "COMMIT", nullptr, nullptr, nullptr);
+        if (!whole)
+            sqlite3_exec(src.handle(), "COMMIT", nullptr, nullptr, nullptr);
         // The copy's own connection is open on the set here: the process must still hold the
         // set's lock. Without it another process may take the set for unused and drop its log.
         if (rc == SQLITE_DONE && !processHoldsLockOn(filePath(cfg, name))) {
@@ -668,6 +768,7 @@ void remove(const ServerConfig& cfg, const QString& name)
     // name sets aside, never a registered set without its file.
     faultPoint("delete-unregistered");
     credentials::remove(cfg, name);
+    forgetLiveDescriptor(file);
     removeDbFiles(file);
 }
 
