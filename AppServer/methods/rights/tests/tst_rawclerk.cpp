@@ -405,6 +405,14 @@ TEST_F(RawClerkTest, ABackupKeepsTheServersLocksOnTheLiveSet)
     again.openSet(server.accountSet());
     ASSERT_EQ(again.result(disp::ExecSQL, {QStringLiteral("SELECT COUNT(*) AS N FROM AAAAAFH WHERE Name IN ('WrittenBefore', 'WrittenOutside', 'WrittenAfter')"), -9}), 0);
     EXPECT_EQ(testkit::cellOf(again.fetch(QStringLiteral("QueryProvider")), 0, "N").toInt(), 3);
+    // Should anything in the process open and close the live file after all, the next backup
+    // says the locks are gone instead of passing for sound.
+    ASSERT_EQ(again.result(disp::BackupDatabase, {kMV, server.accountSet(), QStringLiteral("three.DB"), QStringLiteral("Backup"), -9}), 0);
+    {
+        QFile stray(file);
+        ASSERT_TRUE(stray.open(QIODevice::ReadOnly));
+    }
+    EXPECT_EQ(again.result(disp::BackupDatabase, {kMV, server.accountSet(), QStringLiteral("four.DB"), QStringLiteral("Backup"), -9}), -9);
 }
 
 // Moving or merging a person who is a user carries the login with the id: the user logs in
