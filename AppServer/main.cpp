@@ -49,6 +49,11 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("statement-timeout"),
                  QStringLiteral("Seconds one call's SQL may run for a logged-in operator (default 300; 2 before login)."),
                  QStringLiteral("s")});
+    p.addOption({QStringLiteral("save-group-idle"),
+                 QStringLiteral("Seconds a save group holding the write lock waits for its client's next call before it is undone (default 5)."),
+                 QStringLiteral("s")});
+    p.addOption({QStringLiteral("save-group-limit"),
+                 QStringLiteral("Seconds a save group may hold the write lock in all before it is undone (default 60)."), QStringLiteral("s")});
     p.addOption({QStringLiteral("attach-file-size"), QStringLiteral("Largest bill attachment in MiB (default 32)."), QStringLiteral("MiB")});
     p.addOption({QStringLiteral("attach-folder-size"), QStringLiteral("Most one bill's attachments may hold in MiB (default 256)."), QStringLiteral("MiB")});
     p.addOption({QStringLiteral("max-frame"), QStringLiteral("Largest frame in MiB after login (default 256)."), QStringLiteral("MiB")});
@@ -80,6 +85,8 @@ int main(int argc, char** argv)
     positive("hello-timeout", [&](qint64 v) { cfg.helloTimeoutMs = int(std::min<qint64>(v, 3600) * 1000); });
     positive("idle-timeout", [&](qint64 v) { cfg.idleTimeoutMs = int(std::min<qint64>(v, 7 * 24 * 3600) * 1000); });
     positive("statement-timeout", [&](qint64 v) { cfg.statementTimeoutMs = int(std::min<qint64>(v, 24 * 3600) * 1000); });
+    positive("save-group-idle", [&](qint64 v) { cfg.saveGroupIdleMs = int(std::min<qint64>(v, 3600) * 1000); });
+    positive("save-group-limit", [&](qint64 v) { cfg.saveGroupMaxMs = int(std::min<qint64>(v, 24 * 3600) * 1000); });
     positive("attach-file-size", [&](qint64 v) { tarvo::engine::attachmentLimits().fileBytes = std::min<qint64>(v, 4095) * 1024 * 1024; });
     positive("attach-folder-size", [&](qint64 v) { tarvo::engine::attachmentLimits().folderBytes = std::min<qint64>(v, 1 << 20) * 1024 * 1024; });
     positive("max-frame", [&](qint64 v) { cfg.maxFrame = quint32(std::min<qint64>(v, 4095) * 1024 * 1024); });

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <chrono>
 #include <cstdio>
 
@@ -72,8 +73,11 @@ int main(int argc, char** argv)
         link.conn.Call(disp::CheckDatabase, QString(), {server.accountSet(), 0, QString()});
         link.conn.Call(disp::VerifyPassword, QString(), {QStringLiteral("00000"), QString(), QString(), -1});
 
+        // The plain copy runs in a process of its own: opening and closing the live file here
+        // would drop the server's locks on it, which the backup then reports.
         auto t0 = Clock::now();
-        QFile::copy(file, scratch + QStringLiteral("/copy.db"));
+        if (QProcess::execute(QStringLiteral("cp"), {file, scratch + QStringLiteral("/copy.db")}) != 0)
+            return fail("the plain copy", -1);
         const double copyMs = since(t0);
         t0 = Clock::now();
         QVariantList r = link.conn.Call(disp::BackupDatabase, QString(),

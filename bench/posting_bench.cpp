@@ -4,6 +4,7 @@
 // one transaction through the C API) in the same run. Prints p50 and p99 of each and the ratio
 // (aim: p99 <= 20 ms, at most 10x raw).
 #include "BillStore.h"
+#include "SaleArgs.h"
 #include "Dispatch.h"
 #include "ServerLink.h"
 #include "TSqlLayer.h"
@@ -21,21 +22,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRows = 50;
 constexpr int kRounds = 200;
 
-QVariantList blank(const QList<tarvo::engine::SavePosition>& positions, int count)
-{
-    QVariantList a(count, 0);
-    for (const auto& p : positions)
-        a[p.position - 1] = p.kind == tarvo::engine::ValueKind::Text ? QVariant(QString()) : QVariant(0);
-    a[0] = a[1] = QStringLiteral("00000");
-    return a;
-}
+using bench::setColumn;
 
-void setColumn(QVariantList& a, const QList<tarvo::engine::SavePosition>& positions, const char* column, const QVariant& v)
-{
-    for (const auto& p : positions)
-        if (qstrcmp(p.column, column) == 0)
-            a[p.position - 1] = v;
-}
 
 double since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
@@ -73,7 +61,7 @@ int main(int argc, char** argv)
     link.conn.Call(disp::CheckDatabase, QString(), {server.accountSet(), 0, QString()});
     const auto& mp = tarvo::engine::masterPositions();
     const auto& rp = tarvo::engine::rowPositions();
-    QVariantList master = blank(mp, tarvo::engine::kMasterArgs);
+    QVariantList master = bench::blankArgs(mp, tarvo::engine::kMasterArgs);
     master[2] = 0;
     master[3] = QStringLiteral("2024-03-01");
     master[6] = 115;
@@ -85,7 +73,7 @@ int main(int argc, char** argv)
         const auto t0 = Clock::now();
         const qint64 id = link.conn.Call(disp::SaveBillMaster, QString(), master).last().toLongLong();
         for (int n = 0; n < kRows; ++n) {
-            QVariantList r = blank(rp, tarvo::engine::kRowArgs);
+            QVariantList r = bench::blankArgs(rp, tarvo::engine::kRowArgs);
             r[2] = id;
             setColumn(r, rp, "WareID", QStringLiteral("W1"));
             setColumn(r, rp, "Quantity", 1.0);

@@ -198,6 +198,11 @@ QByteArray answerCall(Session& session, wire::Call& call, const ServerConfig& cf
     }
     if ((m->flags & NeedsDatabase) && !session.hasDatabase())
         return fault(QStringLiteral("%1: no account set is open").arg(m->name));
+    // A save group past its time is undone; its calls are refused until its client ends it.
+    if (session.saveGroup() == Session::GroupState::Locked && wire::Socket::nowMs() >= session.saveGroupDeadline())
+        session.expireSaveGroup();
+    if (session.saveGroup() == Session::GroupState::Expired && m->disp != disp::EndSaveGroup && m->disp != disp::BeginSaveGroup)
+        return fault(QStringLiteral("%1: %2").arg(m->name, session.saveGroupExpiry()));
     MethodCall mc(session, call.args);
     struct CallScope
     {
@@ -205,6 +210,17 @@ QByteArray answerCall(Session& session, wire::Call& call, const ServerConfig& cf
         ~CallScope() { s.endCall(); }
     } callScope{session};
     session.beginCall();
+    session.touchSaveGroup();
+    struct GroupTouch
+    {
+        Session& s;
+        ~GroupTouch()
+        {
+            s.touchSaveGroup();
+            if (s.undoStrayTransaction() && s.mayLogFailure())
+                qWarning("a call left a transaction open; it was undone");
+        }
+    } groupTouch{session};
     try {
         Session::AccessScope scope(session, access);
         invoke(*m, mc);
@@ -312,6 +328,16 @@ void TarvoServer::converse(Conn* c)
             session.beginFetch();
             session.drainStreams();
             session.endCall();
+        }
+        // A save group holding the write lock waits for its client's next call only until its
+        // time runs out; then it is undone, and the writers waiting for the lock go on.
+        if (const qint64 groupBy = session.saveGroupDeadline(); groupBy >= 0) {
+            const qint64 left = groupBy - wire::Socket::nowMs();
+            if (left <= 0 || !c->socket.waitForInput(int(std::min<qint64>(left, 1 << 30)))) {
+                if (wire::Socket::nowMs() >= session.saveGroupDeadline())
+                    session.expireSaveGroup();
+                continue;
+            }
         }
         // Before login the frames are small; after it as large as the setting allows.
         const bool loggedIn = session.verified() || !m_cfg.requireLogin;

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <algorithm>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <future>
 #include <unistd.h>
 #include <vector>
@@ -146,14 +147,16 @@ void syncFolderOf(const QString& path)
         ::fsync(d.fd());
 }
 
-// Copies `from` to the new file `to` (the server's user only) in large stretches, each started on
-// its way to disk as it is written. Throws on any failed read or write.
-void copyFile(const QString& from, const QString& to)
+// Copies what the descriptor `in` reads, from its start, to the new file `to` (the server's user
+// only) in large stretches, each started on its way to disk as it is written; the descriptor's
+// own position is not used, so others may copy from it at the same time. Throws on any failed
+// read or write.
+void copyFrom(int in, const QString& to)
 {
-    FileHandle in(from, O_RDONLY);
     FileHandle out(to, O_WRONLY | O_CREAT | O_EXCL);
-    if (!in || !out)
+    if (in < 0 || !out)
         throw DbError("cannot copy the backup file");
+    off_t inPos = 0;
     qint64 done = 0;
     bool kernelCopy = true;
     std::vector<char> buffer;
@@ -161,7 +164,7 @@ void copyFile(const QString& from, const QString& to)
         ssize_t n = -1;
 #ifdef __linux__
         if (kernelCopy) {
-            n = ::copy_file_range(in.fd(), nullptr, out.fd(), nullptr, kStretch, 0);
+            n = ::copy_file_range(in, &inPos, out.fd(), nullptr, kStretch, 0);
             if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) && done == 0)
                 kernelCopy = false;
             else if (n < 0 && errno == EINTR)
@@ -172,9 +175,11 @@ void copyFile(const QString& from, const QString& to)
 #endif
         if (!kernelCopy) {
             buffer.resize(kStretch);
-            n = ::read(in.fd(), buffer.data(), buffer.size());
+            n = ::pread(in, buffer.data(), buffer.size(), inPos);
             if (n < 0 && errno == EINTR)
                 continue;
+            if (n > 0)
+                inPos += n;
             for (ssize_t w = 0; n > 0 && w < n;) {
                 const ssize_t k = ::write(out.fd(), buffer.data() + w, size_t(n - w));
                 if (k < 0 && errno == EINTR)
@@ -190,6 +195,52 @@ void copyFile(const QString& from, const QString& to)
             break;
         startWriteback(out.fd(), done, n);
         done += n;
+    }
+}
+
+// The same from a file that is no live account set (a backup being restored).
+void copyFile(const QString& from, const QString& to)
+{
+    FileHandle in(from, O_RDONLY);
+    copyFrom(in.fd(), to);
+}
+
+// A read descriptor of a live account set's file that stays open for the process's life (or
+// until the set is deleted): closing any descriptor of a file drops every POSIX lock the process
+// holds on it, SQLite's included, so the set's file is never opened and closed beside SQLite.
+std::mutex g_liveMutex;
+QHash<QString, int> g_liveFds;
+
+int liveDescriptor(const QString& file)
+{
+    std::lock_guard lock(g_liveMutex);
+    struct stat now{};
+    if (::stat(QFile::encodeName(file).constData(), &now) != 0)
+        return -1;
+    const auto it = g_liveFds.constFind(file);
+    if (it != g_liveFds.cend()) {
+        struct stat held{};
+        if (::fstat(*it, &held) == 0 && held.st_ino == now.st_ino && held.st_dev == now.st_dev)
+            return *it;
+        // A file of that name replaced since (a set deleted and made anew): the old descriptor
+        // is of another file, and closing it drops no lock of the live one.
+        ::close(*it);
+        g_liveFds.remove(file);
+    }
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+        g_liveFds.insert(file, fd);
+    return fd;
+}
+
+// A deleted set's descriptor goes with it (no session has the set open any more).
+void forgetLiveDescriptor(const QString& file)
+{
+    std::lock_guard lock(g_liveMutex);
+    const auto it = g_liveFds.constFind(file);
+    if (it != g_liveFds.cend()) {
+        ::close(*it);
+        g_liveFds.remove(file);
     }
 }
 
@@ -446,6 +497,12 @@ void open(const ServerConfig& cfg, const QString& name, Db& db)
         std::lock_guard lock(upgradeMutexOf(key));
         if (!upgradedAlready(key)) {
             schema::applyAccountSet(db, false);
+            // Logins follow their users: a password left under an id that is no user (a move or
+            // merge stopped between the set's commit and the old id's removal) is forgotten.
+            QStringList users;
+            for (const QVariantList& r : db.rows(QStringLiteral("SELECT PersonID FROM AAAAACV")))
+                users << r.value(0).toString();
+            credentials::keepOnly(cfg, name, users);
             markUpgraded(key);
         }
     }
@@ -468,7 +525,8 @@ qint64 firstNumber(sqlite3* db, const char* sql, int column = 0)
 // checkpointed and nothing committed since, which the read transaction opened here then keeps so
 // (a reader that needs nothing from the log holds off every checkpoint into the file, and a set
 // in rollback mode takes no commit under a reader). False when a writer got in between: nothing
-// is copied and the caller copies page by page from a snapshot instead.
+// is copied and the caller copies page by page from a snapshot instead. The file is read through
+// the set's lasting descriptor (liveDescriptor), never one opened and closed for the copy.
 bool copyWhole(sqlite3* src, const QString& from, const QString& to)
 {
     const qint64 before = firstNumber(src, "PRAGMA data_version");
@@ -486,8 +544,39 @@ bool copyWhole(sqlite3* src, const QString& from, const QString& to)
     } reading{src};
     if (firstNumber(src, "SELECT COUNT(*) FROM sqlite_master") < 0 || firstNumber(src, "PRAGMA data_version") != before)
         return false;
-    copyFile(from, to);
+    const int fd = liveDescriptor(from);
+    if (fd < 0)
+        return false;
+    copyFrom(fd, to);
     return true;
+}
+
+// Whether this process holds a POSIX lock on the file (Linux: /proc/locks; elsewhere assumed).
+// An SQLite connection in WAL mode keeps a shared lock on its database file for as long as it is
+// open; closing any other descriptor of the file would drop it, and with it the other processes'
+// knowledge that the set is in use (one that opens and closes the set would then remove its log).
+bool processHoldsLockOn(const QString& file)
+{
+#ifdef __linux__
+    struct stat st{};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray pid = QByteArray::number(qint64(::getpid()));
+    const QByteArray inode = ':' + QByteArray::number(quint64(st.st_ino));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        // "1: POSIX  ADVISORY  READ 23727 fe:00:10952877 1073741826 1073742335"
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() >= 6 && f[1] == "POSIX" && f[4] == pid && f[5].endsWith(inode))
+            return true;
+    }
+    return false;
+#else
+    Q_UNUSED(file);
+    return true;
+#endif
 }
 
 } // namespace
@@ -503,6 +592,8 @@ void backup(const ServerConfig& cfg, const QString& name, const QString& target)
     const QList<credentials::Entry> logins = credentials::entries(cfg, name);
     bool written = false;
     {
+        // The set's file is read through SQLite's own handle or its lasting descriptor, never
+        // one opened and closed here, which would drop SQLite's locks on it.
         Db src;
         src.open(filePath(cfg, name), false);
         bool whole = false;
@@ -546,6 +637,12 @@ void backup(const ServerConfig& cfg, const QString& name, const QString& target)
         }
         if (!whole)
             sqlite3_exec(src.handle(), "COMMIT", nullptr, nullptr, nullptr);
+        // The copy's own connection is open on the set here: the process must still hold the
+        // set's lock. Without it another process may take the set for unused and drop its log.
+        if (rc == SQLITE_DONE && !processHoldsLockOn(filePath(cfg, name))) {
+            qCritical("backup of %s: the server no longer holds its lock on the account set", qPrintable(name));
+            rc = SQLITE_IOERR;
+        }
         // The copy carries the set's write-ahead mark in its header; a backup file stands alone.
         if (rc == SQLITE_DONE)
             rc = run("PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; BEGIN;"
@@ -671,6 +768,7 @@ void remove(const ServerConfig& cfg, const QString& name)
     // name sets aside, never a registered set without its file.
     faultPoint("delete-unregistered");
     credentials::remove(cfg, name);
+    forgetLiveDescriptor(file);
     removeDbFiles(file);
 }
 

@@ -38,18 +38,19 @@ const QSet<QString>& serverTriggers()
 
 bool serverTrigger(const char* name) { return name && serverTriggers().contains(QString::fromUtf8(name).toLower()); }
 
-// Only the registry's descriptive columns change, and only in the session's own row (the
-// row part is a trigger of this connection, see protectRegistryRows).
+// Client SQL changes only the columns the client's own settings write (the company link and
+// synchronisation), and only in the session's own row (the row part is a trigger of this
+// connection, see protectRegistryRows). The descriptive columns change through the account-set
+// methods, by the administrator.
 int authorizeMaster(Access access, int action, const char* a2)
 {
     if (action == SQLITE_READ)
         return access == Access::PreLogin ? SQLITE_DENY : SQLITE_OK;
     if (action == SQLITE_UPDATE && access == Access::Full && a2) {
-        static const char* const fixed[] = {"ID", "DBName", "DBFile", "Edition", "CreateDate"};
-        for (const char* col : fixed)
+        static const char* const settable[] = {"CompanyCDB", "CompanyKey", "CompanyCID", "AutoSynchro"};
+        for (const char* col : settable)
             if (same(a2, col))
-                return SQLITE_DENY;
-        return SQLITE_OK;
+                return SQLITE_OK;
     }
     return SQLITE_DENY;
 }
@@ -58,9 +59,13 @@ int authorizeMaster(Access access, int action, const char* a2)
 int authorizeFull(int action, const char* a1, const char* a2, const char* dbName)
 {
     switch (action) {
+    case SQLITE_DELETE:
+        // Emptied lots may be cleared; the row guard (installRowGuards) refuses any other lot.
+        if (isMainDb(dbName) && same(a1, "AAAAAEY"))
+            return SQLITE_OK;
+        [[fallthrough]];
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
-    case SQLITE_DELETE:
     case SQLITE_DROP_TABLE:
     case SQLITE_CREATE_TABLE:
     case SQLITE_CREATE_VTABLE:
@@ -139,16 +144,19 @@ const QSet<QString>& serverKeptTables()
         QSet<QString> out;
         QFile f(QStringLiteral(":/schema/TABLES.md"));
         if (f.open(QIODevice::ReadOnly)) {
-            // "| Code | Meaning | Family |": the rights and members families' tables and the server's own.
+            // "| Code | Meaning | Family |": the tables marked "server", the rights and members
+            // families' tables and the server's own.
             static const QRegularExpression row(QStringLiteral("^\\|\\s*([A-Za-z0-9_]+)\\s*\\|.*\\|\\s*([a-z]+)\\s*\\|\\s*$"));
             for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
                 const auto m = row.match(line.trimmed());
-                if (m.hasMatch() && (m.captured(2) == QLatin1String("rights") || m.captured(2) == QLatin1String("members") || m.captured(1).startsWith(QLatin1String("tv_"))))
+                const QString family = m.captured(2);
+                if (m.hasMatch() && (family == QLatin1String("server") || family == QLatin1String("rights") || family == QLatin1String("members")
+                                     || m.captured(1).startsWith(QLatin1String("tv_"))))
                     out.insert(m.captured(1).toLower());
             }
         }
         // Never fewer than these, whatever the index says.
-        for (const char* t : {"aaaaacv", "aaaaaam", "tv_worklog"})
+        for (const char* t : {"aaaaacv", "aaaaaam", "tv_worklog", "aaaaaaa", "aaaaaey", "aaaaaan", "aaaaaap", "aaaaabb", "aaaaaat"})
             out.insert(QString::fromLatin1(t));
         return out;
     }();
@@ -245,6 +253,90 @@ void installGuards(sqlite3* db, Guard* guard, int lengthLimit)
     if (lengthLimit > 0)
         sqlite3_limit(db, SQLITE_LIMIT_LENGTH, lengthLimit);
     sqlite3_progress_handler(db, 1000, guard ? &progress : nullptr, guard);
+}
+
+bool hiddenCostColumn(const char* table, const char* column)
+{
+    if (!table || !column)
+        return false;
+    static const QSet<QString> hidden = [] {
+        QSet<QString> out;
+        const auto add = [&out](const char* table, std::initializer_list<const char*> columns) {
+            for (const char* c : columns)
+                out.insert(QString::fromLatin1(table).toLower() + QLatin1Char('.') + QString::fromLatin1(c).toLower());
+        };
+        // The wares' and their units' purchase and standard prices.
+        add("AAAAAFT", {"IntoPrice", "IntoPrice1", "IntoPrice2", "IntoPrice3", "StandardPrice", "IntoPriceHis"});
+        add("AAAAAFX", {"IntoPrice", "IntoPrice1", "IntoPrice2", "IntoPrice3", "StandardPrice"});
+        // The lots' values (current and opening) and each stock movement's.
+        add("AAAAAEY", {"Price", "SumTo"});
+        add("AAAAAFB", {"Price", "SumTo"});
+        add("tv_stock_move", {"SumTo"});
+        // The cost of posted goods rows.
+        for (const char* t : {"AAAAABB", "AAAAAAP", "AAAAAAT"})
+            add(t, {"CostSumTo", "CostPrice"});
+        // The last purchase price per client and ware.
+        add("tv_client_ware_price", {"BuyPrice"});
+        return out;
+    }();
+    const QString key = QString::fromUtf8(table).toLower() + QLatin1Char('.') + QString::fromUtf8(column).toLower();
+    return hidden.contains(key);
+}
+
+namespace {
+
+void clientTextFunction(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    const bool* flag = static_cast<const bool*>(sqlite3_user_data(ctx));
+    sqlite3_result_int(ctx, flag && *flag ? 1 : 0);
+}
+
+} // namespace
+
+void installRowGuards(sqlite3* db, const bool* clientText)
+{
+    sqlite3_create_function(db, "tv_client_text", 0, SQLITE_UTF8, const_cast<bool*>(clientText), &clientTextFunction, nullptr, nullptr);
+    // A posted bill (Draft 2) takes from client SQL only its index columns (print count, summary,
+    // upload mark, payment number, memo); a bill becomes or stops being posted only through the
+    // server's methods. Lots are cleared by client SQL only once empty.
+    static const char* const guards =
+        "DROP TRIGGER IF EXISTS temp.tv_guard_posted_update;"
+        "DROP TRIGGER IF EXISTS temp.tv_guard_posted_insert;"
+        "DROP TRIGGER IF EXISTS temp.tv_guard_posted_delete;"
+        "DROP TRIGGER IF EXISTS temp.tv_guard_lot_delete;"
+        "CREATE TEMP TRIGGER tv_guard_posted_update BEFORE UPDATE ON main.AAAAABG "
+        "WHEN tv_client_text() AND (OLD.Draft = 2 OR NEW.Draft = 2) AND ("
+        "NEW.rowid IS NOT OLD.rowid";
+    QString sql = QString::fromLatin1(guards);
+    // Every column but the index ones must stay as it was.
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('AAAAABG')", -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString col = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            static const QStringList free{QStringLiteral("PrintCount"), QStringLiteral("summary"), QStringLiteral("IsUpAppData"),
+                                          QStringLiteral("NetPayNumber"), QStringLiteral("Memo")};
+            if (free.contains(col, Qt::CaseInsensitive))
+                continue;
+            sql += QStringLiteral(" OR NEW.\"%1\" IS NOT OLD.\"%1\"").arg(col);
+        }
+    }
+    sqlite3_finalize(st);
+    sql += QStringLiteral(") BEGIN SELECT RAISE(ABORT, 'a posted bill changes only through the server'); END;"
+                          "CREATE TEMP TRIGGER tv_guard_posted_insert BEFORE INSERT ON main.AAAAABG "
+                          "WHEN tv_client_text() AND NEW.Draft = 2 "
+                          "BEGIN SELECT RAISE(ABORT, 'a posted bill changes only through the server'); END;"
+                          "CREATE TEMP TRIGGER tv_guard_posted_delete BEFORE DELETE ON main.AAAAABG "
+                          "WHEN tv_client_text() AND OLD.Draft = 2 "
+                          "BEGIN SELECT RAISE(ABORT, 'a posted bill changes only through the server'); END;"
+                          "CREATE TEMP TRIGGER tv_guard_lot_delete BEFORE DELETE ON main.AAAAAEY "
+                          "WHEN tv_client_text() AND NOT (OLD.Quantity = 0 AND OLD.ReferQuantity = 0 AND OLD.SumTo = 0) "
+                          "BEGIN SELECT RAISE(ABORT, 'only empty lots may be cleared'); END;");
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QByteArray why = err ? QByteArray(err) : QByteArray("?");
+        sqlite3_free(err);
+        throw std::runtime_error("cannot guard the client's writes: " + why.toStdString());
+    }
 }
 
 void protectRegistryRows(sqlite3* db, const QString& ownSet)

@@ -41,6 +41,12 @@ struct Guard
 };
 // Installs the progress handler for guard, the length limit and the safe settings on db.
 void installGuards(sqlite3* db, Guard* guard, int lengthLimit);
+// Whether a column is a cost or purchase price, which client SQL reads as NULL for an operator
+// without the right to see costs.
+bool hiddenCostColumn(const char* table, const char* column);
+// The guards that see the rows client SQL writes (posted bills, lots), acting while *clientText
+// is true. Throws std::runtime_error when they cannot be set.
+void installRowGuards(sqlite3* db, const bool* clientText);
 // Keeps the registry's rows of other account sets out of reach of this connection's updates.
 void protectRegistryRows(sqlite3* db, const QString& ownSet);
 

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
+#include <QSet>
+#include <QStringList>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -143,6 +145,37 @@ void remove(const ServerConfig& cfg, const QString& database, const QString& use
         db.run(QStringLiteral("DELETE FROM tv_credentials WHERE DBName = ?"), {database});
     else
         db.run(QStringLiteral("DELETE FROM tv_credentials WHERE DBName = ? AND UserID = ?"), {database, user});
+}
+
+void carry(const ServerConfig& cfg, const QString& database, const QString& from, const QString& to)
+{
+    Db db;
+    openStore(cfg, db);
+    Transaction t(db);
+    revokeUserTokens(db, database, to);
+    db.run(QStringLiteral("DELETE FROM tv_credentials WHERE DBName = ? AND UserID = ?"), {database, to});
+    db.run(QStringLiteral("INSERT INTO tv_credentials (DBName, UserID, Salt, Hash, Iterations) "
+                          "SELECT DBName, ?, Salt, Hash, Iterations FROM tv_credentials WHERE DBName = ? AND UserID = ?"),
+           {to, database, from});
+    t.commit();
+}
+
+void keepOnly(const ServerConfig& cfg, const QString& database, const QStringList& users)
+{
+    Db db;
+    openStore(cfg, db);
+    QSet<QString> keep;
+    for (const QString& u : users)
+        keep.insert(u.trimmed().toLower());
+    Transaction t(db);
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT UserID FROM tv_credentials WHERE DBName = ?"), {database})) {
+        const QString user = r[0].toString();
+        if (!keep.contains(user.trimmed().toLower())) {
+            revokeUserTokens(db, database, user);
+            db.run(QStringLiteral("DELETE FROM tv_credentials WHERE DBName = ? AND UserID = ?"), {database, user});
+        }
+    }
+    t.commit();
 }
 
 QList<Entry> entries(const ServerConfig& cfg, const QString& database)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace tarvo::credentials {
 
@@ -26,6 +27,13 @@ bool verify(const ServerConfig& cfg, const QString& database, const QString& use
 void set(const ServerConfig& cfg, const QString& database, const QString& user, const QString& password);
 // Forgets one user's password, or every password of the account set when user is empty.
 void remove(const ServerConfig& cfg, const QString& database, const QString& user = QString());
+// A user's login moved to another id with its record (moving or merging the person): the
+// password stored under `from` is stored under `to` too (none stored: none under `to` either).
+// Called before the account set's change is committed; the old id's is removed after it.
+void carry(const ServerConfig& cfg, const QString& database, const QString& from, const QString& to);
+// Forgets every stored password of the account set whose user is not one of `users` (what a
+// move or merge cut short by a crash left under an id that is no user).
+void keepOnly(const ServerConfig& cfg, const QString& database, const QStringList& users);
 // Every stored password of an account set, for backups; and the reverse.
 QList<Entry> entries(const ServerConfig& cfg, const QString& database);
 void restore(const ServerConfig& cfg, const QString& database, const QList<Entry>& rows);

@@ -24,6 +24,12 @@ struct ServerConfig
     // How long one call's SQL may run: before login, and for a logged-in operator.
     int preLoginStatementMs = 2000;
     int statementTimeoutMs = 300000;
+    // A save group (BeginSaveGroup … EndSaveGroup) holds the write lock from its first admitted
+    // write: the server rolls it back when its client sends no call for saveGroupIdleMs (shorter
+    // than the writers' 10 s wait for the lock, so a waiting write gets through) or when it has
+    // held the lock for saveGroupMaxMs.
+    int saveGroupIdleMs = 5000;
+    int saveGroupMaxMs = 60000;
     // The longest text or blob a statement may make, and the largest result a call may prepare
     // for a provider; a connection keeps at most maxProviders provider slots.
     int sqlLengthLimit = 64 * 1024 * 1024;

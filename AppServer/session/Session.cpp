@@ -5,6 +5,8 @@
 #include "Packet.h"
 #include "Socket.h"
 #include <QDateTime>
+#include <QDebug>
+#include <limits>
 #include <QHash>
 #include <QUuid>
 #include <atomic>
@@ -15,6 +17,7 @@ namespace tarvo {
 namespace {
 
 constexpr qsizetype kMaxProviderName = 64;
+constexpr int kCostRight = 529;   // the right to see costs and purchase prices
 
 bool isTempDb(const char* dbName) { return dbName && qstrcmp(dbName, "temp") == 0; }
 
@@ -82,6 +85,7 @@ void Session::useDatabase(const QString& name)
     m_limit = {};
     guard(m_db.handle());
     clientsql::protectRegistryRows(m_db.handle(), name);
+    clientsql::installRowGuards(m_db.handle(), &m_clientText);
     applyBusyTimeout();
     sqlite3_set_authorizer(m_db.handle(), &Session::authorize, this);
     sqlite3_update_hook(m_db.handle(), &Session::rowChanged, this);
@@ -89,8 +93,103 @@ void Session::useDatabase(const QString& name)
         runHook("open", [this] { g_hooks.opened(*this); });
 }
 
+void Session::openSaveGroup()
+{
+    m_group = {};
+    m_group.state = GroupState::Open;
+    m_group.lastCallMs = wire::Socket::nowMs();
+}
+
+void Session::lockSaveGroup()
+{
+    if (m_group.state != GroupState::Open)
+        return;
+    m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    m_group.state = GroupState::Locked;
+    m_group.lockedMs = m_group.lastCallMs = wire::Socket::nowMs();
+}
+
+void Session::closeSaveGroup(bool commit)
+{
+    const bool locked = m_group.state == GroupState::Locked;
+    m_group = {};
+    if (!locked || !m_db.isOpen() || sqlite3_get_autocommit(m_db.handle())) {
+        dropAfterCommit();
+        return;
+    }
+    if (commit) {
+        try {
+            m_db.exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+            sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            dropAfterCommit();
+            throw;
+        }
+        runAfterCommit();
+    } else {
+        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        dropAfterCommit();
+    }
+}
+
+void Session::runAfterCommit()
+{
+    std::vector<std::function<void()>> work;
+    work.swap(m_afterCommit);
+    for (auto& w : work)
+        runHook("after-commit", w);
+}
+
+void Session::dropAfterCommit(qsizetype from)
+{
+    if (from < qsizetype(m_afterCommit.size()))
+        m_afterCommit.erase(m_afterCommit.begin() + from, m_afterCommit.end());
+}
+
+bool Session::undoStrayTransaction()
+{
+    if (m_group.state == GroupState::Locked || !m_db.isOpen() || sqlite3_get_autocommit(m_db.handle()))
+        return false;
+    sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    dropAfterCommit();
+    return true;
+}
+
+void Session::touchSaveGroup()
+{
+    if (m_group.state != GroupState::None)
+        m_group.lastCallMs = wire::Socket::nowMs();
+}
+
+qint64 Session::saveGroupDeadline() const
+{
+    if (m_group.state != GroupState::Locked)
+        return -1;
+    const qint64 idle = m_cfg.saveGroupIdleMs > 0 ? m_group.lastCallMs + m_cfg.saveGroupIdleMs : std::numeric_limits<qint64>::max();
+    const qint64 total = m_cfg.saveGroupMaxMs > 0 ? m_group.lockedMs + m_cfg.saveGroupMaxMs : std::numeric_limits<qint64>::max();
+    return std::min(idle, total);
+}
+
+void Session::expireSaveGroup()
+{
+    if (m_group.state != GroupState::Locked)
+        return;
+    const qint64 now = wire::Socket::nowMs();
+    const bool tooLong = m_cfg.saveGroupMaxMs > 0 && now >= m_group.lockedMs + m_cfg.saveGroupMaxMs;
+    if (m_db.isOpen() && !sqlite3_get_autocommit(m_db.handle()))
+        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    dropAfterCommit();
+    m_group.state = GroupState::Expired;
+    m_group.why = tooLong ? QStringLiteral("the save group was undone: it held the account set longer than %1 s").arg(m_cfg.saveGroupMaxMs / 1000.0)
+                          : QStringLiteral("the save group was undone: no call came for %1 s").arg(m_cfg.saveGroupIdleMs / 1000.0);
+    if (mayLogFailure())
+        qWarning().noquote() << "session" << m_key << ":" << m_group.why;
+}
+
 void Session::closeDatabase()
 {
+    m_group = {};
+    dropAfterCommit();
     // The providers' open statements go before their connection.
     m_slots.clear();
     m_pending = {};
@@ -111,6 +210,10 @@ int Session::authorize(void* self, int action, const char* a1, const char* a2, c
     const int rc = clientsql::authorize(s->m_access, s->m_clientText, action, a1, a2, dbName, inner);
     if (rc != SQLITE_OK || !s->m_clientText || (!s->m_verified && !s->m_cfg.requireLogin))
         return rc;
+    // Costs and purchase prices read as NULL for an operator who may not see them, however the
+    // statement reaches them (joins, views, expressions): the authorizer is asked per column.
+    if (action == SQLITE_READ && clientsql::hiddenCostColumn(a1, a2) && !s->heldRight(kCostRight, 1))
+        return SQLITE_IGNORE;
     // Client SQL changes master data only for an operator who may change it in its editing list.
     if (const char* table = clientsql::tableWritten(action, a1, a2, dbName)) {
         const int module = editModuleOfTable(QString::fromUtf8(table));

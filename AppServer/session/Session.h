@@ -6,9 +6,11 @@
 #include "TarvoDb.h"
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tarvo {
 
@@ -108,6 +110,43 @@ public:
     // Applies the time limit and the guards to another connection this call opens for the client.
     void guard(sqlite3* db);
 
+    // The save group (BeginSaveGroup … EndSaveGroup): open, it takes the write lock only at its
+    // first write call that passed its right check (lockSaveGroup), and the server rolls it back
+    // by itself past its time limits (ServerConfig::saveGroupIdleMs, saveGroupMaxMs), after which
+    // its calls are refused until EndSaveGroup.
+    enum class GroupState { None, Open, Locked, Expired };
+    GroupState saveGroup() const { return m_group.state; }
+    void openSaveGroup();
+    // Takes the group's write lock if it has none yet. Throws DbError.
+    void lockSaveGroup();
+    // Ends the group: keeps (commit) or undoes its changes. Throws DbError when keeping fails.
+    void closeSaveGroup(bool commit);
+    // A call of the group's client arrived or ended.
+    void touchSaveGroup();
+    // When the locked group's time runs out (steady-clock ms), -1 with no lock held.
+    qint64 saveGroupDeadline() const;
+    // Rolls the group back after its time ran out; its next calls are refused.
+    void expireSaveGroup();
+    QString saveGroupExpiry() const { return m_group.why; }
+    // No transaction outlives the call that opened it but a locked save group's: one a client's
+    // statement left open (a SAVEPOINT of its own) is undone when the call ends. True when one was.
+    bool undoStrayTransaction();
+    // Records the open save group added (kind and id), which its later calls may complete under
+    // the add right alone; forgotten when the group ends. Outside a group nothing is noted.
+    void noteCreatedInGroup(const QString& key)
+    {
+        if (m_group.state == GroupState::Locked)
+            m_group.created.insert(key);
+    }
+    bool createdInGroup(const QString& key) const { return m_group.state == GroupState::Locked && m_group.created.contains(key); }
+
+    // Work that must wait until the call's changes are committed (a save group's: until the
+    // group is); dropped when they are undone.
+    void afterCommit(std::function<void()> work) { m_afterCommit.push_back(std::move(work)); }
+    qsizetype pendingAfterCommit() const { return m_afterCommit.size(); }
+    void runAfterCommit();
+    void dropAfterCommit(qsizetype from = 0);
+
     // Rows for providers. A method prepares rows for the next fetch, on whichever provider the
     // caller's dataset uses (the way ExecSQL works); that provider keeps them for later fetches.
     // Throws when the rows are larger than a call may prepare. A connection keeps at most a few
@@ -164,6 +203,14 @@ private:
     } m_limit;
     bool m_rightsTouched = false;   // this connection changed the users' table
     static void rowChanged(void* self, int op, const char* dbName, const char* table, long long rowid);
+    struct SaveGroup
+    {
+        GroupState state = GroupState::None;
+        qint64 lockedMs = 0, lastCallMs = 0;
+        QString why;
+        QSet<QString> created;
+    } m_group;
+    std::vector<std::function<void()>> m_afterCommit;
     Slot m_pending;
     QHash<QString, Slot> m_slots;
     quint64 m_seq = 0;

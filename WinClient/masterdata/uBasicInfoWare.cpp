@@ -1597,6 +1597,7 @@ bool TfrmBasicInfoWare::SaveRecord()
         }
     }
     m_failedStep.clear();
+    m_failedText.clear();
     int began = -1;
     if (!DataModule1 || !DataModule1->TryCall(disp::BeginSaveGroup, GetOperatorID(), GetCompanyID(), Var(began)) || began < 0) {
         ShowMsg(kInfo, QStringLiteral("保存失败：不能开始保存，商品资料没有改动！"), QStringLiteral("myok"));
@@ -1608,7 +1609,9 @@ bool TfrmBasicInfoWare::SaveRecord()
     DataModule1->TryCall(disp::EndSaveGroup, GetOperatorID(), GetCompanyID(), ok ? 1 : 0, Var(ended));
     if (!ok || ended < 0) {
         NewID = keptNewID;
-        if (!m_failedStep.isEmpty())
+        if (!m_failedText.isEmpty())
+            ShowMsg(kInfo, m_failedText, QStringLiteral("myok"));
+        else if (!m_failedStep.isEmpty())
             ShowMsg(kInfo, QStringLiteral("保存失败（%1），商品资料没有任何改动！").arg(m_failedStep), QStringLiteral("myok"));
         else if (ok)
             ShowMsg(kInfo, QStringLiteral("保存失败，商品资料没有任何改动！"), QStringLiteral("myok"));
@@ -1651,9 +1654,8 @@ bool TfrmBasicInfoWare::saveAll()
     }
     const int result = called ? out.value(42, -1).toInt() : -1;
     if (result < 0) {
-        const QString text = SaveWareResultText(result);
-        if (!text.isEmpty())
-            ShowMsg(kInfo, text, QStringLiteral("myok"));
+        // Told once the group is over: no dialog waits on the user while the group holds the set.
+        m_failedText = SaveWareResultText(result);
         return false;
     }
     NewID = out.value(41).toString();

@@ -139,6 +139,7 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* e) override;
     void reject() override;
     QString m_failedStep;
+    QString m_failedText;   // why the ware's own record was refused, shown after the save group ended
 
 private:
     void buildBasicPage();

@@ -10,6 +10,7 @@
 #include "uServiceCalls.h"
 #include "uLoginGlobals.h"
 #include "uSysConfig.h"
+#include "uSysIdentity.h"
 #include "uSysPublic_Business.h"
 #include "uSysPublic_Grid.h"
 #include <QCursor>
@@ -81,6 +82,15 @@ void LookupFieldBySelfID(const QString& table, const QString& selfId, const QStr
 void GetFieldBySelfID(const QString& table, const QString& selfId, const QString& field, QString& value)
 {
     LookupFieldBySelfID(table, selfId, field, value);
+}
+
+int WareIntoPriceCheck(const QString& wareId, const QString& storeId, double unitPrice, int mode)
+{
+    int result = -1;
+    if (!DataModule1
+        || !DataModule1->TryCall(disp::CompareWareIntoPrice, GetOperatorID(), GetCompanyID(), wareId, storeId, unitPrice, mode, Var(result)))
+        return -1;
+    return result;
 }
 
 void GetWareFieldValue(const QString& selfId, const QString& field, QString& value)

@@ -17,6 +17,11 @@ void GetCodeName(const QString& table, const QString& selfId, QString& code);
 void LookupFieldBySelfID(const QString& table, const QString& selfId, const QString& field, QString& value);
 void GetFieldBySelfID(const QString& table, const QString& selfId, const QString& field, QString& value);
 void GetWareFieldValue(const QString& selfId, const QString& field, QString& value);
+// The server's comparison of a price per base unit with the ware's latest purchase price (Mode 0:
+// a sale below it; 1: a purchase more than a fifth off it; with none yet, the cost of one unit in
+// the store): 1 the check fires, 0 it does not, < 0 no answer. For an operator who may not see
+// the purchase price itself.
+int WareIntoPriceCheck(const QString& wareId, const QString& storeId, double unitPrice, int mode);
 void GetStaffClientID(const QString& staffId, QString& clientId);
 void GetSelfIDByLongName(const QString& table, const QString& longName, QString& selfId);
 void GetSelfIDByCodeName(const QString& table, const QString& codeName, QString& selfId);

@@ -6,6 +6,7 @@
 // his record restrictions leave him: each method declares that rule with the registry, which
 // refuses the call (-10) before it runs.
 #include "BasicTables.h"
+#include "Credentials.h"
 #include "Dispatch.h"
 #include "LookupShared.h"
 #include "MasterData.h"
@@ -246,12 +247,17 @@ void saveWare(MethodCall& c)
            {id});
     if (picture.typeId() == QMetaType::QByteArray && !picture.toByteArray().isEmpty())
         db.run(QStringLiteral("INSERT OR REPLACE INTO tv_record_picture (Kind, SelfID, Picture) VALUES ('P', ?, ?)"), {id, picture});
+    // A ware added inside a save group takes the group's further calls under the add right.
+    if (!modify)
+        c.session.noteCreatedInGroup(QStringLiteral("P:") + id);
 }
 
-// The ware calls after SaveWare change the ware `SelfID` at position 2; var Result last.
+// The ware calls after SaveWare change the ware `SelfID` at position 2; var Result last. Checked
+// as SaveWare checks a change: the change right and the ware's record rights; under the add
+// right alone only the ware this save group added.
 bool mayChangeWare(MethodCall& c, const QString& id)
 {
-    return allowed(c, QLatin1Char('P'), id, 3) || allowed(c, QLatin1Char('P'), id, 2);
+    return allowed(c, QLatin1Char('P'), id, 3) || c.session.createdInGroup(QStringLiteral("P:") + id);
 }
 
 void saveWarePart(MethodCall& c, const engine::ColumnValues& values)
@@ -279,13 +285,13 @@ void saveWareExtra(MethodCall& c)
     engine::ColumnValues v = valuesOf(c, {{4, "PriceRetail", V::Real}, {5, "PrepPrice1", V::Real}, {6, "PrepPrice2", V::Real},
                                           {7, "PrepPrice3", V::Real}, {8, "PrepPrice4", V::Real}, {9, "PrepPrice5", V::Real},
                                           {10, "PrepPrice6", V::Real}, {11, "InLimitPrice", V::Real}, {12, "MinPrice", V::Real},
-                                          {13, "ShopPrice", V::Real}, {14, "AllotPrice", V::Real}, {16, "IntoPrice1", V::Real},
-                                          {17, "IntoPrice2", V::Real}, {18, "IntoPrice3", V::Real}, {20, "SaleBounty", V::Real},
+                                          {13, "ShopPrice", V::Real}, {14, "AllotPrice", V::Real}, {20, "SaleBounty", V::Real},
                                           {21, "MemberPrice1", V::Real}, {22, "MemberPrice2", V::Real},
                                           {23, "MemberPrice3", V::Real}, {24, "MemberPrice4", V::Real},
                                           {25, "MemberPrice5", V::Real}});
     if (mayStoreCosts(c))
-        v += valuesOf(c, {{15, "IntoPrice", V::Real}, {19, "StandardPrice", V::Real}});
+        v += valuesOf(c, {{15, "IntoPrice", V::Real}, {16, "IntoPrice1", V::Real}, {17, "IntoPrice2", V::Real},
+                          {18, "IntoPrice3", V::Real}, {19, "StandardPrice", V::Real}});
     for (int n = 0; n < 12; ++n) {
         const QString f = QLatin1String(kFormulaFields[n]);
         v.append({f + QStringLiteral("Formula"), c.args.at(26 + n).toLongLong()});
@@ -336,10 +342,11 @@ void saveWareUnit(MethodCall& c)
     }
     // What the rows held before this save: a used unit keeps its rate, a hidden cost its value.
     db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tv_unit_before (WareID TEXT, UnitID TEXT, UnitRate REAL, IntoPrice REAL, "
-                           "StandardPrice REAL)"));
+                           "StandardPrice REAL, IntoPrice1 REAL, IntoPrice2 REAL, IntoPrice3 REAL)"));
     if (action == QLatin1String("D")) {
         db.run(QStringLiteral("DELETE FROM temp.tv_unit_before WHERE WareID = ?"), {ware});
-        db.run(QStringLiteral("INSERT INTO temp.tv_unit_before SELECT WareID, UnitID, UnitRate, IntoPrice, StandardPrice FROM AAAAAFX "
+        db.run(QStringLiteral("INSERT INTO temp.tv_unit_before SELECT WareID, UnitID, UnitRate, IntoPrice, StandardPrice, IntoPrice1, "
+                              "IntoPrice2, IntoPrice3 FROM AAAAAFX "
                               "WHERE WareID = ?"),
                {ware});
         db.run(QStringLiteral("DELETE FROM AAAAAFX WHERE WareID = ?"), {ware});
@@ -359,7 +366,8 @@ void saveWareUnit(MethodCall& c)
         c.setResult(engine::kMdDuplicate);
         return;
     }
-    const QList<QVariantList> before = db.rows(QStringLiteral("SELECT UnitRate, IntoPrice, StandardPrice FROM temp.tv_unit_before "
+    const QList<QVariantList> before = db.rows(QStringLiteral("SELECT UnitRate, IntoPrice, StandardPrice, IntoPrice1, IntoPrice2, IntoPrice3 "
+                                                              "FROM temp.tv_unit_before "
                                                               "WHERE WareID = ? AND UnitID = ?"),
                                                {ware, unit});
     if (!before.isEmpty() && std::abs(before.first().value(0).toDouble() - rate) > 1e-9) {
@@ -380,15 +388,21 @@ void saveWareUnit(MethodCall& c)
         c.setResult(engine::kMdBarcode);
         return;
     }
+    // Costs (the purchase prices and the standard cost) only from one who may see them: for anyone
+    // else they stay as they were, whatever the call sends.
     double intoPrice = c.real(14), standardPrice = c.real(21);
+    double intoPrices[3] = {c.real(15), c.real(16), c.real(17)};
     if (!mayStoreCosts(c)) {
-        intoPrice = before.isEmpty() ? 0.0 : before.first().value(1).toDouble();
-        standardPrice = before.isEmpty() ? 0.0 : before.first().value(2).toDouble();
+        const QVariantList was = before.isEmpty() ? QVariantList(6, 0.0) : before.first();
+        intoPrice = was.value(1).toDouble();
+        standardPrice = was.value(2).toDouble();
+        for (int i = 0; i < 3; ++i)
+            intoPrices[i] = was.value(3 + i).toDouble();
     }
     QVariantList binds{ware, row, unit, unitName, barcode, rate};
     for (int i = 7; i <= 13; ++i)   // PriceRetail, PrepPrice1-6
         binds << c.real(i);
-    binds << intoPrice << c.real(15) << c.real(16) << c.real(17) << c.real(19) << c.real(20) << standardPrice;
+    binds << intoPrice << intoPrices[0] << intoPrices[1] << intoPrices[2] << c.real(19) << c.real(20) << standardPrice;
     for (int i = 22; i <= 28; ++i)   // MemberPrice1-5, ShopPrice, AllotPrice
         binds << c.real(i);
     db.run(QStringLiteral("INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, BarCode, UnitRate, PriceRetail, PrepPrice1, "
@@ -564,6 +578,27 @@ void queryMemos(MethodCall& c)
     c.setResult(rows);
 }
 
+// The users' row of a person (its rowid), -1 when the person is no user.
+qint64 loginRowOf(Db& db, const QString& person)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT rowid FROM AAAAACV WHERE PersonID = ?"), {person});
+    return v.isValid() && !v.isNull() ? v.toLongLong() : -1;
+}
+
+// A user's login follows the person to its new id: the password is stored under the new id
+// before the change is committed (a failure undoes the change), and forgotten under the old one
+// once it is; a crash between the two leaves a password under an id that is no user, which the
+// next start forgets (accountsets::open).
+void carryLogin(Session& s, const QString& from, const QString& to)
+{
+    if (to.isEmpty() || from.compare(to, Qt::CaseInsensitive) == 0)
+        return;
+    const ServerConfig& cfg = s.config();
+    const QString set = s.database();
+    credentials::carry(cfg, set, from, to);
+    s.afterCommit([&cfg, set, from] { credentials::remove(cfg, set, from); });
+}
+
 // A change of records of one kind: -1 for a kind the list does not serve, else the rule's code.
 template <class Rule>
 void change(MethodCall& c, QChar kind, Rule rule)
@@ -597,7 +632,13 @@ void moveBasicRecord(MethodCall& c)
     const QString target = c.text(3).trimmed();
     const QString id = c.text(5).trimmed();
     c.integer(6);   // still a number, as the call requires
-    change(c, kind, [&](Db& db) { return engine::moveRecord(db, kind, id, target); });
+    change(c, kind, [&](Db& db) -> int {
+        const qint64 login = kind == QLatin1Char('E') ? loginRowOf(db, id) : -1;
+        const int r = engine::moveRecord(db, kind, id, target);
+        if (r >= 0 && login >= 0)
+            carryLogin(c.session, id, db.scalar(QStringLiteral("SELECT PersonID FROM AAAAACV WHERE rowid = ?"), {login}).toString());
+        return r;
+    });
 }
 
 // MergeBasicRecord (OperatorID, CompanyID, SourceID, TargetID, Table, var Result).
@@ -606,39 +647,47 @@ void mergeBasicRecord(MethodCall& c)
     const QChar kind = billtypes::BasicKindOfTable(c.text(4));
     const QString source = c.text(2).trimmed();
     const QString target = c.text(3).trimmed();
-    change(c, kind, [&](Db& db) { return engine::mergeRecord(db, kind, source, target); });
+    change(c, kind, [&](Db& db) -> int {
+        const qint64 login = kind == QLatin1Char('E') ? loginRowOf(db, source) : -1;
+        // Two users are never made one: whose password and rights would the person keep?
+        if (login >= 0 && loginRowOf(db, target) >= 0)
+            return engine::kMdFailed;
+        const int r = engine::mergeRecord(db, kind, source, target);
+        if (r >= 0 && login >= 0)
+            carryLogin(c.session, source, target);
+        return r;
+    });
 }
 
 // BeginSaveGroup (OperatorID, CompanyID, var Result): the calls that follow, up to
-// EndSaveGroup, run in one transaction (each write call in a savepoint of its own). -1 when a
-// group is open already.
+// EndSaveGroup, run in one transaction (each write call in a savepoint of its own). The group
+// takes the write lock only at its first write call that passes its own right check, so it needs
+// no right itself; the server undoes it past its time limits. -1 when a group is open already.
 void beginSaveGroup(MethodCall& c)
 {
-    Db& db = c.session.db();
-    if (!sqlite3_get_autocommit(db.handle())) {
+    Session& s = c.session;
+    if (s.saveGroup() != Session::GroupState::None || !sqlite3_get_autocommit(s.db().handle())) {
         c.setResult(-1);
         return;
     }
-    db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    s.openSaveGroup();
     c.setResult(0);
 }
 
 // EndSaveGroup (OperatorID, CompanyID, Commit, var Result): keeps (Commit 1) or undoes (0) the
-// group. A session that ends with a group open undoes it. -1 when no group is open.
+// group. A session that ends with a group open undoes it. -1 when no group is open; -2 when the
+// server undid the group already (its time ran out), so nothing of it was kept.
 void endSaveGroup(MethodCall& c)
 {
-    Db& db = c.session.db();
+    Session& s = c.session;
     const bool commit = c.integer(2) == 1;
-    if (sqlite3_get_autocommit(db.handle())) {
+    const Session::GroupState state = s.saveGroup();
+    if (state == Session::GroupState::None) {
         c.setResult(-1);
         return;
     }
-    if (commit) {
-        db.exec(QStringLiteral("COMMIT"));
-    } else {
-        sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    c.setResult(0);
+    s.closeSaveGroup(commit);
+    c.setResult(state == Session::GroupState::Expired ? -2 : 0);
 }
 
 

@@ -1,6 +1,7 @@
 // The methods of ware prices: thin adapters over the engine's WarePrices. Each checks the
 // operator's right on its menu module; costs and purchase prices need right 529 as well.
 #include "MethodRegistry.h"
+#include "IntoPriceCheck.h"
 #include "OperatorRights.h"
 #include "WarePrices.h"
 #include "args/MethodArgs.h"
@@ -179,6 +180,20 @@ void wareMultiNumber(MethodCall& c)
     c.setResult(-1);
 }
 
+// CompareWareIntoPrice (OperatorID, CompanyID, WareID, StockID, Price, Mode, var Result): the
+// checks of a bill's price against the ware's latest purchase price (Mode 0: a sale below it;
+// 1: a purchase more than a fifth off it), answered as 1 (the check fires) or 0, never with the
+// price, so that an operator who may not see costs meets them too. Price is per base unit; with
+// no purchase price yet the cost of one unit in StockID counts. -1 no such ware or mode.
+void compareWareIntoPrice(MethodCall& c)
+{
+    const qint64 mode = c.integer(5);
+    if (mode != 0 && mode != 1)
+        return c.setResult(-1);
+    c.setResult(engine::compareWareIntoPrice(c.session.db(), c.text(1).trimmed(), c.text(2).trimmed(), c.text(3), c.real(4),
+                                             mode == 0 ? engine::IntoPriceCheck::SaleBelowPurchase : engine::IntoPriceCheck::PurchaseOutOfLine));
+}
+
 } // namespace
 
 void registerPricesMethods(MethodRegistry& r)
@@ -191,6 +206,7 @@ void registerPricesMethods(MethodRegistry& r)
     r.add(disp::AddClientWarePrice, f | Writes, addClientWarePrice);
     r.add(disp::QueryWarePriceFluctuation, f | FailsAsResult, queryWarePriceFluctuation);
     r.add(disp::WareMultiNumber, f | Writes, wareMultiNumber);
+    r.add(disp::CompareWareIntoPrice, f | FailsAsResult, compareWareIntoPrice);
 }
 
 } // namespace tarvo

@@ -181,14 +181,19 @@ void invoke(const MethodInfo& m, MethodCall& c)
         return;
     }
     try {
+        // A save group's write lock is taken by its first write that passed its right check.
+        if ((m.flags & Writes) == Writes && c.session.saveGroup() == Session::GroupState::Open)
+            c.session.lockSaveGroup();
         if ((m.flags & Writes) == Writes && !sqlite3_get_autocommit(c.session.db().handle())) {
             // Inside a save group (one transaction over a record's calls): the call keeps or
             // undoes only its own changes; the group's end keeps or undoes them all.
             Db& db = c.session.db();
             db.exec(QStringLiteral("SAVEPOINT tarvo_call"));
+            const qsizetype pending = c.session.pendingAfterCommit();
             auto undo = [&] {
                 sqlite3_exec(db.handle(), "ROLLBACK TO tarvo_call", nullptr, nullptr, nullptr);
                 sqlite3_exec(db.handle(), "RELEASE tarvo_call", nullptr, nullptr, nullptr);
+                c.session.dropAfterCommit(pending);
             };
             try {
                 m.fn(c);
@@ -201,10 +206,23 @@ void invoke(const MethodInfo& m, MethodCall& c)
             else
                 undo();
         } else if ((m.flags & Writes) == Writes) {
-            Transaction tx(c.session.db());
-            m.fn(c);
-            if (c.result() >= 0)
-                tx.commit();
+            c.session.dropAfterCommit();
+            bool kept = false;
+            try {
+                Transaction tx(c.session.db());
+                m.fn(c);
+                if (c.result() >= 0) {
+                    tx.commit();
+                    kept = true;
+                }
+            } catch (...) {
+                c.session.dropAfterCommit();
+                throw;
+            }
+            if (kept)
+                c.session.runAfterCommit();
+            else
+                c.session.dropAfterCommit();
         } else {
             m.fn(c);
         }

@@ -20,14 +20,14 @@ namespace {
 // settings and the blacklist.
 constexpr int kCallLogModule = 486, kCallStatModule = 487, kCallConfigModule = 488, kBlackListModule = 489;
 
-// The view right of one of the modules; a call without it answers -3.
+// The view right of one of the modules; a call without it answers the server's refusal (-10).
 bool mayView(MethodCall& c, std::initializer_list<int> modules)
 {
     for (int m : modules)
         if (engine::operatorHasRight(c.session.db(), actingOperator(c), m, 1))
             return true;
     c.session.prepare(wire::emptyPacket());
-    c.setResult(-3);
+    c.setResult(disp::kNoRight);
     return false;
 }
 

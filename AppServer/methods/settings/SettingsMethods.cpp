@@ -93,7 +93,7 @@ void saveWorkLog(MethodCall& c)
     } else if (action == QLatin1String("Q")) {
         // Reading the log takes the log's view right.
         if (!c.session.verified() || !c.session.hasRight(kWorkLogModule, 1)) {
-            c.setResult(-3);
+            c.setResult(disp::kNoRight);
             return;
         }
         int rows = 0;
@@ -108,7 +108,7 @@ void saveWorkLog(MethodCall& c)
         // Emptying the log takes the log's delete operation and the rights administration.
         if (!c.session.verified() || c.session.readOnly() || !c.session.hasRight(kWorkLogModule, 3)
             || !c.session.hasRight(kRightsModule, 1)) {
-            c.setResult(-3);
+            c.setResult(disp::kNoRight);
             return;
         }
         db.run(QStringLiteral("DELETE FROM tv_worklog"));

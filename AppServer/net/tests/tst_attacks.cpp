@@ -342,7 +342,7 @@ TEST_F(AttackTest, ClientSqlStaysInsideTheRights)
     ASSERT_EQ(u.login(QStringLiteral("00001"), QStringLiteral("pw1")), 0);
     const QVariantList wipe{QStringLiteral("00001"), QStringLiteral("00001"), QStringLiteral("D"), QString(), QString(), QString(), QString(),
                             QString(), QString(), QString(), QString(), -9};
-    EXPECT_EQ(u.call(disp::SaveWorkLog, wipe).answer.args[11].toInt(), -3);
+    EXPECT_EQ(u.call(disp::SaveWorkLog, wipe).answer.args[11].toInt(), disp::kNoRight);
     EXPECT_EQ(u.result(disp::UserRightOperation, {QStringLiteral("00001"), QStringLiteral("00001"), 3, QStringLiteral("00001"), QStringLiteral("1111111"), QString(), -9}), disp::kNoRight);
     EXPECT_LT(u.result(disp::ExecSQL, {QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '1' WHERE PersonID = '00001'"), -9}), 0);
     // A limited operator neither restores nor reaches another set's backups. The administrator

@@ -51,7 +51,7 @@ TDraftCheck CheckDraftMaster(const TDraftMaster& M, const TDraftPostSettings& S,
 double ShownUnitPrice(const TDraftRow& R) { return ShownPrice(UnitRateOf(R.UnitNo, R.UnitRate), R.Price); }
 
 TDraftCheck CheckDraftRow(const TDraftMaster& M, const TDraftRow& R, int N, const TDraftPostSettings& S, const std::function<int()>& SerialCount,
-                          const std::function<double()>& IntoPrice)
+                          const std::function<double()>& IntoPrice, const std::function<int(double UnitPrice, int Mode)>& CompareIntoPrice)
 {
     const int t = M.BillType;
     const bool money = IsDraftMoneyBill(t), stock = IsDraftStockBill(t);
@@ -81,13 +81,18 @@ TDraftCheck CheckDraftRow(const TDraftMaster& M, const TDraftRow& R, int N, cons
         return TDraftCheck::refuse(QStringLiteral("错误"), QStringLiteral("第 ") + QString::number(N) + QStringLiteral(" 行录入错误,该商品是强制") + S.SerialWord +
                                                            QStringLiteral("商品,") + S.SerialWord + QStringLiteral("和数量不等,不能过账!"));
     const bool sale = t == 115 || t == 121 || t == 226, purchase = t == 112 || t == 122;
-    if ((sale || purchase) && IntoPrice) {
+    // Without the right to see costs the server compares (CompareIntoPrice), never telling the price.
+    const bool compared = !S.SeePurchasePrice && CompareIntoPrice;
+    if ((sale || purchase) && (IntoPrice || compared)) {
         // Both per base unit; the message speaks of the row's unit.
-        const double into = IntoPrice();
+        const double into = compared ? 0.0 : IntoPrice();
         const double price = R.Price;
         const double rate = UnitRateOf(R.UnitNo, R.UnitRate);
         const QString shownInto = S.SeePurchasePrice ? RoundToKindStr(2, ShownPrice(rate, into)) : QStringLiteral("...");
-        if (sale && into > price + 1e-9) {
+        const bool below = compared ? sale && CompareIntoPrice(price, 0) > 0 : into > price + 1e-9;
+        const bool offLine = compared ? purchase && CompareIntoPrice(price, 1) > 0
+                                      : into > 0 && (price > into * 1.2 + 1e-9 || price < into * 0.8 - 1e-9);
+        if (sale && below) {
             const QString head2 = head(M.Number) + QStringLiteral("]的单据，商品编号：") + R.PCodeName + QStringLiteral("；商品全名：") + R.PLongName;
             if (S.Item16)
                 return TDraftCheck::refuse(QStringLiteral("提示"), head2 + QStringLiteral("\n售价低于进价，不允许过账！"), QString());
@@ -97,7 +102,7 @@ TDraftCheck CheckDraftRow(const TDraftMaster& M, const TDraftRow& R, int N, cons
                             RoundToKindStr(2, ShownUnitPrice(R)),
                         QStringLiteral("stop"), true};
         }
-        if (purchase && into > 0 && (price > into * 1.2 + 1e-9 || price < into * 0.8 - 1e-9))
+        if (purchase && offLine)
             return {TDraftCheck::Ask, QStringLiteral("提示"),
                     head(M.Number) + QStringLiteral("]的单据，商品编号：") + R.PCodeName + QStringLiteral("；商品：") + R.PLongName +
                         QStringLiteral("\n进价异常，是否继续过账?\n最近进价：") + shownInto + QStringLiteral("\n本次进价：") + RoundToKindStr(2, ShownUnitPrice(R)),

@@ -53,7 +53,8 @@ TDraftCheck CheckDraftMaster(const TDraftMaster& M, const TDraftPostSettings& S,
 // One goods row, number N among the tested goods rows. SerialCount and IntoPrice are asked only
 // when a check needs them.
 TDraftCheck CheckDraftRow(const TDraftMaster& M, const TDraftRow& R, int N, const TDraftPostSettings& S,
-                          const std::function<int()>& SerialCount, const std::function<double()>& IntoPrice);
+                          const std::function<int()>& SerialCount, const std::function<double()>& IntoPrice,
+                          const std::function<int(double UnitPrice, int Mode)>& CompareIntoPrice = {});
 
 // The row's price in its own unit, as its bill form shows it.
 double ShownUnitPrice(const TDraftRow& R);

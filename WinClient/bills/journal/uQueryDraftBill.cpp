@@ -564,7 +564,10 @@ bool TfrmQueryDraftBill::ValidateDraftForPost(int BillID, int Row)
         r.StrictSerial = text(m_rows, QStringLiteral("StrictSerial")).toInt();
         r.BillDetailID = text(m_rows, QStringLiteral("BillDetailID")).toLongLong();
         const TDraftCheck rc = CheckDraftRow(m, r, ++goods, s, [&] { return CountDraftRowSerials(BillID, r.BillDetailID); },
-                                             [&] { return r.WareID.isEmpty() ? 0.0 : GetWareIntoPrice(r.WareID); });
+                                             [&] { return r.WareID.isEmpty() ? 0.0 : GetWareIntoPrice(r.WareID); },
+                                             [&](double unitPrice, int mode) {
+                                                 return r.WareID.isEmpty() ? 0 : WareIntoPriceCheck(r.WareID, QString(), unitPrice, mode);
+                                             });
         if (rc.Kind != TDraftCheck::Pass && !say(rc))
             passed = false;
     }

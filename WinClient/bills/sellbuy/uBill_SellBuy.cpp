@@ -794,9 +794,12 @@ bool TfrmBillSellBuy::CheckPrices()
             const double discounted = StrToFloatDef0(MainGrid->GetCellByColID(BillColDiscountPrice, row));
             const double rate = RowUnitRate(r);
             const double unitPrice = (discounted != 0 ? discounted : price) / rate;
-            const double buy = rowPurchasePrice(row);
+            // Without the right to see costs the server answers the comparison, not the price.
+            const bool seesCost = CheckRight(529, 1, false);
+            const double buy = seesCost ? rowPurchasePrice(row) : 0.0;
             // A zero price is below any purchase price too: item 16 refuses it, item 61 asks.
-            if (buy > unitPrice + 1e-9) {
+            const bool below = seesCost ? buy > unitPrice + 1e-9 : WareIntoPriceCheck(r.WareID, r.StockID.isEmpty() ? StockID : r.StockID, unitPrice, 0) > 0;
+            if (below) {
                 QApplication::beep();
                 const QString head = QStringLiteral("商品编号：") + code + QStringLiteral("；商品全名：") + name + QLatin1Char('\r');
                 if (GetSysConfig(16)) {
@@ -804,7 +807,7 @@ bool TfrmBillSellBuy::CheckPrices()
                             QString(), QStringLiteral("stop"));
                     return false;
                 }
-                const QString shown = CheckRight(529, 1, false) ? RoundToKindStr(2, buy * rate) : QStringLiteral("...");
+                const QString shown = seesCost ? RoundToKindStr(2, buy * rate) : QStringLiteral("...");
                 if (!AskYes(QStringLiteral("提示"),
                             head + QStringLiteral("售价低于进价，是否继续过账?\r最近进价：") + shown
                                 + QStringLiteral("\r本次售价：") + RoundToKindStr(2, price),

@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -267,7 +268,17 @@ TEST_F(WareEditorTest, RefusedSaveChangesNothingAndKeepsTheInput)
         // Whole days only.
         {"days", [&](TfrmBasicInfoWare& f) { f.DayEdit->setText(QStringLiteral("1.5")); }, "天数必须是不小于0的整数！"},
     };
+    // Every message comes once the save group is over: a write of another session meanwhile
+    // does not wait for the user.
+    qint64 writeWaitedMs = -1;
+    seam::onAsk([&](const seam::ModalRequest&) {
+        QElapsedTimer t;
+        t.start();
+        server->sql(QStringLiteral("UPDATE AAAAAFH SET Value = Value WHERE 0"));
+        writeWaitedMs = t.elapsed();
+    });
     for (const Case& c : cases) {
+        writeWaitedMs = -1;
         TfrmBasicInfoWare f;
         ASSERT_TRUE(f.Prepare(call(QLatin1Char('M'), ware))) << c.name;
         f.LongNameEdit->setText(QStringLiteral("改过的名字"));
@@ -277,12 +288,15 @@ TEST_F(WareEditorTest, RefusedSaveChangesNothingAndKeepsTheInput)
         seam::queueAnswer(QStringLiteral("myok"));
         EXPECT_FALSE(f.SaveRecord()) << c.name;
         EXPECT_TRUE(seam::takeAsked().value(0).text.startsWith(QString::fromUtf8(c.message))) << c.name;
+        EXPECT_GE(writeWaitedMs, 0) << c.name;
+        EXPECT_LT(writeWaitedMs, 1000) << c.name << ": the message was shown while the save group held the account set";
         EXPECT_EQ(text(QStringLiteral("SELECT LongName || '/' || BrandName FROM AAAAAFT WHERE SelfID = ?"), {ware}), before) << c.name;
         EXPECT_EQ(text(QStringLiteral("SELECT count(*) FROM AAAAAFX WHERE WareID = ?"), {ware}), unitsBefore) << c.name;
         EXPECT_EQ(text(QStringLiteral("SELECT count(*) FROM tv_ware_combo WHERE ComboID = ?"), {ware}), QStringLiteral("0")) << c.name;
         EXPECT_EQ(f.LongNameEdit->text(), QStringLiteral("改过的名字")) << c.name;
         EXPECT_EQ(f.EditBrandName->text(), QStringLiteral("新品牌")) << c.name;
     }
+    seam::onAsk({});
     // Blank and reserved names are refused before anything is sent.
     TfrmBasicInfoWare f;
     ASSERT_TRUE(f.Prepare(call(QLatin1Char('F'), fx.someClass)));

@@ -69,13 +69,13 @@ TEST_F(ConsoleTest, AClerkIsRefused)
                                                  QString(), QString(), QStringLiteral("2000-01-01"), QStringLiteral("2100-01-01"), -9});
     };
     server.sql(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '%1' WHERE PersonID = '00001'").arg(rightsWith({})));
-    EXPECT_EQ(workLog("Q"), -3);
-    EXPECT_EQ(workLog("D"), -3);
+    EXPECT_EQ(workLog("Q"), disp::kNoRight);
+    EXPECT_EQ(workLog("D"), disp::kNoRight);
     QString limit = rightsWith({568});
     limit[568 * 7 + 2] = QLatin1Char('1');
     server.sql(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '%1' WHERE PersonID = '00001'").arg(limit));
-    EXPECT_NE(workLog("Q"), -3);
-    EXPECT_EQ(workLog("D"), -3); // without the rights administration
+    EXPECT_NE(workLog("Q"), disp::kNoRight);
+    EXPECT_EQ(workLog("D"), disp::kNoRight); // without the rights administration
     limit[574 * 7] = QLatin1Char('1');
     server.sql(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '%1' WHERE PersonID = '00001'").arg(limit));
     EXPECT_EQ(workLog("D"), 0);

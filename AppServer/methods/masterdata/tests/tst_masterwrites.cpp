@@ -4,6 +4,7 @@
 // ware with posted rows, lots and serials leaving nothing on its old id, merge refusals and a
 // merge joining lots, the save group (kept, undone, undone by a lost connection), and a seeded
 // random walk of adds, classifies, moves, merges and deletes that keeps the tree sound.
+#include "PaddedArgs.h"
 #include "RawClient.h"
 #include "helper_limited.h"
 #include "TestServer.h"
@@ -19,15 +20,7 @@ namespace {
 const QString kAdmin = QStringLiteral("00000");
 const QString kWares = QStringLiteral("AAAAAFT");
 
-QVariantList padded(QVariantList head, int count, const QHash<int, QVariant>& at = {})
-{
-    while (head.size() < count)
-        head << QString();
-    for (auto it = at.cbegin(); it != at.cend(); ++it)
-        head[it.key()] = it.value();
-    head.last() = -9;
-    return head;
-}
+using testkit::padded;
 
 class MasterWritesTest : public ::testing::Test
 {

@@ -203,11 +203,11 @@ TEST_F(ServiceTest, WithoutTheViewRightNothingIsReadOrWritten)
     c.checkSet(server.accountSet());
     ASSERT_EQ(c.login(QStringLiteral("00001"), QString()), 0);
     const QString me = QStringLiteral("00001");
-    EXPECT_EQ(c.result(disp::QueryIncomingCalls, {me, kCompany, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-02"), -9}), -3);
-    EXPECT_EQ(c.result(disp::QueryIncomingCallStat, {me, kCompany, QStringLiteral("C"), QStringLiteral("2024-03-01"), QStringLiteral("2024-03-02"), -9}), -3);
-    EXPECT_EQ(c.result(disp::SaveIncomingConfig, {me, kCompany, 0, 1, 0, 0, QString(), -9}), -3);
-    EXPECT_EQ(c.result(disp::QueryBlackList, {me, kCompany, -9}), -3);
-    EXPECT_EQ(c.result(disp::SaveBlackList, {me, kCompany, 0, QStringLiteral("A"), 1, QStringLiteral("B1"), QString(), -9}), -3);
+    EXPECT_EQ(c.result(disp::QueryIncomingCalls, {me, kCompany, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-02"), -9}), disp::kNoRight);
+    EXPECT_EQ(c.result(disp::QueryIncomingCallStat, {me, kCompany, QStringLiteral("C"), QStringLiteral("2024-03-01"), QStringLiteral("2024-03-02"), -9}), disp::kNoRight);
+    EXPECT_EQ(c.result(disp::SaveIncomingConfig, {me, kCompany, 0, 1, 0, 0, QString(), -9}), disp::kNoRight);
+    EXPECT_EQ(c.result(disp::QueryBlackList, {me, kCompany, -9}), disp::kNoRight);
+    EXPECT_EQ(c.result(disp::SaveBlackList, {me, kCompany, 0, QStringLiteral("A"), 1, QStringLiteral("B1"), QString(), -9}), disp::kNoRight);
     // The blacklist's view right (module 489) opens it.
     QString limit(490 * 7, QLatin1Char('0'));
     limit[489 * 7] = QLatin1Char('1');

@@ -134,6 +134,30 @@ TEST(DraftPostRules, MasterAndRowChecksInOrder)
         EXPECT_TRUE(got.Text.contains(QString::fromUtf8(c.contains))) << "case " << i << " " << got.Text.toStdString();
         ++i;
     }
+    // Without the right to see costs the same checks come from the server's comparison (here
+    // the same sums as the server's), the purchase price is never asked, and a question shows
+    // "..." for it.
+    i = 0;
+    for (const RowCase& c : rows) {
+        TDraftMaster x = m;
+        TDraftRow r = row;
+        TDraftPostSettings y = s;
+        y.SeePurchasePrice = false;
+        c.change(x, r, y);
+        const auto hiddenInto = [] {
+            ADD_FAILURE() << "the purchase price was asked without the right to see it";
+            return 10.0;
+        };
+        const auto compare = [](double unitPrice, int mode) {
+            return mode == 0 ? int(10.0 > unitPrice + 1e-9) : int(unitPrice > 12 + 1e-9 || unitPrice < 8 - 1e-9);
+        };
+        const TDraftCheck got = CheckDraftRow(x, r, 1, y, serials, hiddenInto, compare);
+        EXPECT_EQ(got.Kind, c.kind) << "hidden case " << i << " " << got.Text.toStdString();
+        EXPECT_TRUE(got.Text.contains(QString::fromUtf8(c.contains))) << "hidden case " << i << " " << got.Text.toStdString();
+        if (got.Kind == TDraftCheck::Ask && got.Text.contains(QStringLiteral("最近进价")))
+            EXPECT_TRUE(got.Text.contains(QStringLiteral("最近进价：...\n"))) << got.Text.toStdString();
+        ++i;
+    }
     // A purchase price of 0 skips the test; a negative quantity passes the zero checks.
     TDraftMaster buy = m;
     buy.BillType = 112;

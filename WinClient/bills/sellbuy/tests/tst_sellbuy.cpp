@@ -17,6 +17,8 @@
 #include "uSellBuyInstall.h"
 #include "uBillsInstall.h"
 #include "uSelectBasicForm.h"
+#include "uSysPublic_Lookups.h"
+#include "uMathPublic.h"
 #include "uStringExGrid.h"
 #include <QApplication>
 #include <QDir>
@@ -425,6 +427,60 @@ TEST_F(SellBuy, SalePricesBelowPurchaseOrMinimumPrice)
         EXPECT_EQ(bills(QStringLiteral("BillType = 115")), before + c.result) << c.name;
         EXPECT_EQ(seam::pendingAnswers(), 0) << c.name;
         seam::scriptModal(true);   // drops what a failed case left queued
+    }
+}
+
+// A clerk who may not see costs reads no purchase price, yet item 16 stops his sale below it and
+// item 61 asks with "..." for the price: the server answers the comparison.
+TEST_F(SellBuy, AClerkWithoutTheCostRightIsStillHeldToThePurchasePrice)
+{
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 20, 8, 0), 1);
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET IntoPrice = 8 WHERE SelfID = 'W1'"));
+    QString limit(600 * 7, QLatin1Char('1'));
+    for (int op = 0; op < 7; ++op)
+        limit[529 * 7 + op] = QLatin1Char('0');
+    server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00001', '00000', '店员');"
+                              "UPDATE AAAAADG SET CompanyID = '00000' WHERE SelfID = '00001';"
+                              "INSERT OR REPLACE INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%1')").arg(limit));
+    ASSERT_TRUE(testkit::verifyOperator(*dm, QStringLiteral("00001"), QString()));
+    QList<std::pair<int, int>> held;
+    for (int m = 1; m < 600; ++m)
+        for (int op = 1; op <= 7; ++op)
+            if (m != 529)
+                held.append({m, op});
+    testkit::OperatorRights rights(held);
+    QString price;
+    GetWareFieldValue(QStringLiteral("W1"), QStringLiteral("IntoPrice"), price);
+    EXPECT_TRUE(StrToFloatDef0(price) == 0) << "the clerk read the purchase price " << price.toStdString();
+    struct Case
+    {
+        const char* name;
+        int item;
+        double price;
+        QStringList answers;
+        int result;
+        QString asked;
+    };
+    for (const Case& c : {Case{"item 16 refuses", 16, 7, {}, 0, QStringLiteral("售价低于进价，不允许过账！")},
+                          Case{"item 61 asks without the price", 61, 7, {QStringLiteral("myno")}, 0,
+                               QStringLiteral("售价低于进价，是否继续过账?\r最近进价：...\r本次售价：7")},
+                          Case{"at the purchase price it passes", 16, 8, {}, 1, QString()}}) {
+        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+        SysConfigCache[c.item] = true;
+        const int before = bills(QStringLiteral("BillType = 115"));
+        TfrmBillSellBuy f;
+        fill(f, 115, QStringLiteral("C1"), 1, c.price, 0);
+        seam::takeAsked();
+        for (const QString& a : c.answers)
+            seam::queueAnswer(a);
+        EXPECT_EQ(f.SaveBill(0), c.result) << c.name;
+        const QStringList asked = askedTexts();
+        if (c.asked.isEmpty())
+            EXPECT_TRUE(asked.isEmpty()) << c.name << ": " << asked.join(QLatin1Char('|')).toStdString();
+        else
+            EXPECT_TRUE(!asked.isEmpty() && asked.first().contains(c.asked)) << c.name << ": " << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(bills(QStringLiteral("BillType = 115")), before + c.result) << c.name;
+        seam::scriptModal(true);
     }
 }
 
