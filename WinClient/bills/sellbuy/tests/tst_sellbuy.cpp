@@ -462,7 +462,7 @@ TEST_F(SellBuy, AClerkWithoutTheCostRightIsStillHeldToThePurchasePrice)
         QString asked;
     };
     for (const Case& c : {Case{"item 16 refuses", 16, 7, {}, 0, QStringLiteral("售价低于进价，不允许过账！")},
-                          Case{"item 61 asks without the price", 61, 7, {QStringLiteral("myno")}, 0,
+                          Case{"item 61 asks without the price", 61, 7, {QStringLiteral("mycancel")}, 0,
                                QStringLiteral("售价低于进价，是否继续过账?\r最近进价：...\r本次售价：7")},
                           Case{"at the purchase price it passes", 16, 8, {}, 1, QString()}}) {
         std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
