@@ -16,3 +16,14 @@ extern std::function<bool(QChar Kind, const QString& SelfID, int ClientType)> Ed
 extern std::function<void(const QString& StoreID, const QString& WareID, const QString& WareName, const QString& A,
                           const QString& B, const QString& CompanyID)>
     ShowWarePositionDistribution;
+// Modal view of a ware's stock per store: (ware id, ware name, opening flag, -, company); the
+// opening-stock list passes "I" for its opening stock.
+extern std::function<void(const QString& WareID, const QString& WareName, const QString& OpeningFlag, const QString& ParentID,
+                          const QString& CompanyID)>
+    ShowWareStockDistributionProc;
+class TStringExGrid;
+// The per-store figures of a ware in a grid of the caller (the ware editor's stock page), as the
+// store view's top level shows them: (ware id, -, opening flag, -, grid, company).
+extern std::function<void(const QString& WareID, const QString& A, const QString& OpeningFlag, const QString& B,
+                          TStringExGrid* Grid, const QString& CompanyID)>
+    FillWareStockDistributionGridProc;

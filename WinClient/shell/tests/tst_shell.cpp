@@ -780,6 +780,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(BillFormServices.ClearMemberCard), PROC_VAR(BillFormServices.UseMemberCard),
         PROC_VAR(BillFormServices.IsIcCardInUse), PROC_VAR(BillFormServices.SharedCardReader),
         PROC_VAR(BillFormServices.StoredValuePost), PROC_VAR(UpdateIcCardBalanceProc),  // members
+        PROC_VAR(ShowWarePositionDistribution), PROC_VAR(ShowWareStockDistributionProc),
+        PROC_VAR(FillWareStockDistributionGridProc), PROC_VAR(SelectWareStockBlockProc),   // queries/stock
     };
     const QStringList entries{
         QStringLiteral("ShowHelpTopic"), QStringLiteral("RunCalculator"),   // core
@@ -812,15 +814,14 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("TfrmEditCustomSoftTitle"), QStringLiteral("TfrmEditCustomNavigate"),
         QStringLiteral("ShowDataBaseUpdate"), QStringLiteral("ShowSystemAverageRebuild"),
         QStringLiteral("RightMenuList"), QStringLiteral("GetLoginDBCaption"),                                    // shell
+        QStringLiteral("ShowQueryStockWare"),                                                                   // queries/stock
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{
-        PROC_VAR(ShowWarePositionDistribution),                                          // queries/stock
         PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup),                           // repair
         PROC_VAR(OpenServiceCallBillProc),                                               // service
         PROC_VAR(BillFormServices.RefreshOfflineBasicData),                               // report, retail
         PROC_VAR(UploadBillToAppServerProc),                                             // exchange
-        PROC_VAR(SelectWareStockBlockProc),                                              // queries/stock
         PROC_VAR(ShowBatchPositionProc),                                                 // positions
         PROC_VAR(PrintBarcodeLabelsProc),                                                // report (labels)
         PROC_VAR(ExportSpaceTaxBillsProc),                                               // tax export (journal)
