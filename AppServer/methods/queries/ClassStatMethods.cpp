@@ -1,6 +1,7 @@
 // The class rows of a master-data table for the query forms that build their own trees: the
 // records matching the search texts with every class above them, depth-first.
 #include "BasicTables.h"
+#include "CompanyScope.h"
 #include "QueryShared.h"
 #include "QueryTree.h"
 #include "args/MethodArgs.h"

@@ -2,8 +2,10 @@
 // "R"), clearing the opening lots before the batch picker stores them again (1094 "W"), and
 // storing one opening stock row (1032).
 #include "CompanyScope.h"
+#include "MasterData.h"
 #include "OpeningBooks.h"
 #include "OperatorRights.h"
+#include "Packet.h"
 #include "QueryShared.h"
 #include "args/MethodArgs.h"
 

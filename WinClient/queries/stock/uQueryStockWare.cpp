@@ -14,7 +14,7 @@
 #include "uQueryWareInfoPositionEquip.h"
 #include "uQueryWareStockBlock.h"
 #include "uSeams.h"
-#include "uSelectBasic.h"
+#include "uSelectDialogs.h"
 #include "uServiceCalls.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
@@ -39,6 +39,26 @@
 extern std::function<void(int Module, const QString& WareID, const QString& CompanyID)> ShowQuerySingleWareAnalyProc;
 
 namespace {
+
+// One record from the master-data picker (root "00000"; the store of a position as context).
+bool pickOne(QChar Kind, int Options, const QString& Context, TPickedRecord& Picked)
+{
+    if (!SelectBasicProc) {
+        ShowNotAvailable(QStringLiteral("基本信息选择"));
+        return false;
+    }
+    TPickRequest r;
+    r.Kind = Kind;
+    r.Mode = QLatin1Char('0');
+    r.RootID = QStringLiteral("00000");
+    r.ContextID = Context;
+    r.Options = Options;
+    QList<TPickedRecord> picked;
+    if (!SelectBasicProc(r, picked) || picked.isEmpty())
+        return false;
+    Picked = picked.front();
+    return true;
+}
 
 const QString kPriceSection = QStringLiteral("STOCK_PRICE_SET");
 
@@ -204,10 +224,9 @@ void TfrmQueryStockWare::applyPriceBasis()
 
 bool TfrmQueryStockWare::pickStore()
 {
-    TBaseArray chosen;
-    if (!SelectBasic(QLatin1Char('K'), QLatin1Char('0'), QString(), QStringLiteral("00000"), QString(), 0, 8, chosen) || chosen.empty())
+    TPickedRecord r;
+    if (!pickOne(QLatin1Char('K'), 8, QString(), r))
         return false;
-    const TBaseRecord& r = chosen.front();
     StoreFilter = r.SelfID.trimmed() == QLatin1String("00000") ? QStringLiteral("%") : r.SelfID.trimmed();
     lblStore->setText(QStringLiteral("仓库：") + (StoreFilter == QLatin1String("%") ? QStringLiteral("全部仓库") : r.LongName));
     PositionFilter.clear();
@@ -322,11 +341,10 @@ void TfrmQueryStockWare::tbStockClick()
 
 void TfrmQueryStockWare::tbPositionClick()
 {
-    TBaseArray chosen;
+    TPickedRecord r;
     const QString store = StoreFilter == QLatin1String("%") ? QString() : StoreFilter;
-    if (!SelectBasic(QLatin1Char('O'), QLatin1Char('0'), QString(), QStringLiteral("00000"), store, 0, 272, chosen) || chosen.empty())
+    if (!pickOne(QLatin1Char('O'), 272, store, r))
         return;
-    const TBaseRecord& r = chosen.front();
     const bool all = r.SelfID.trimmed() == QLatin1String("00000");
     PositionFilter = all ? QString() : r.SelfID.trimmed();
     lblPosition->setText(PosName + QStringLiteral("：") + (all ? QStringLiteral("全部") + PosName : r.LongName));

@@ -327,6 +327,7 @@ TEST_F(StockQueries, OpeningBatchesAndRows)
     EXPECT_EQ(save(c, "00000", fx.a, 0, fx.p1, 0, 0, 0, e, e), 0);
     EXPECT_EQ(opening(fx.a), QStringLiteral("0/0"));
 
+    auto k = clerk({{421, 1}});
     const QByteArray before = server.rowsDigest();
     EXPECT_EQ(save(c, "00000", fx.a, 0, fx.p1, -1, 5, -5, e, e), -3);
     EXPECT_EQ(save(c, "00000", fx.c1, 0, e, 1, 5, 5, e, e), -200) << "a class";
@@ -336,7 +337,6 @@ TEST_F(StockQueries, OpeningBatchesAndRows)
               -52)
         << "a serial in stock";
     EXPECT_EQ(save(c, "00000", "a'b", 0, e, 1, 5, 5, e, e), -2);
-    auto k = clerk({{421, 1}});
     EXPECT_EQ(save(*k, "00001", fx.a, 0, e, 1, 5, 5, e, e), -10) << "without the opening stock's change right";
     EXPECT_EQ(k->result(disp::OpenStockBatches, {"00001", fx.company, "W", "AAAAAFB", fx.c, e, fx.s1, e, e, -9}), -10);
     server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'"));
