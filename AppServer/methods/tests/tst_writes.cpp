@@ -301,6 +301,7 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          {kAdmin, kAdmin, 1, QStringLiteral("FW1"), 2, 0, -9}},
         {"SetCardState", disp::SetCardState, "", {kAdmin, kAdmin, 1, 2, -9}},
         {"SaveOpeningRow", disp::SaveOpeningRow,
+         "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"
          "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('OW001', '00000', 'opening');"
          "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('OS001', '00000', 'store')",
          {kAdmin, kAdmin, 0, 0, QStringLiteral("0000100001"), QStringLiteral("OW001"), QString(), QString(), QStringLiteral("OS001"),

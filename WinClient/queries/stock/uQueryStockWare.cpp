@@ -10,6 +10,7 @@
 #include "uInputDialogs.h"
 #include "uLocalSettings.h"
 #include "uPickerServices.h"
+#include "uQueryWarePriceManage.h"
 #include "uQueryStockRules.h"
 #include "uQueryWareInfoPositionEquip.h"
 #include "uQueryWareStockBlock.h"
@@ -34,9 +35,6 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-// The single-ware analysis of the sales queries (declared with the price forms that also open it).
-extern std::function<void(int Module, const QString& WareID, const QString& CompanyID)> ShowQuerySingleWareAnalyProc;
 
 namespace {
 
@@ -69,7 +67,7 @@ QString operatorKey()
 
 bool usePositions()
 {
-    return ServerConfig(QStringLiteral("UsePos")).toString() == QLatin1String("True");
+    return services::ServerConfig(QStringLiteral("UsePos")).toString() == QLatin1String("True");
 }
 
 void stopBox(const QString& text)
@@ -382,7 +380,7 @@ void TfrmQueryStockWare::tbDetailClick()
     const QString store = StoreFilter == QLatin1String("%") ? QStringLiteral("00000") : StoreFilter;
     RunEntryProc(QStringLiteral("ShowQueryDetailAccountBook"),
                  {ModuleID, QStringLiteral("P"), 0, ACCOUNT_STOCK_GOODS_ID, ware, QString(), QString(), store, QStringLiteral("00000"),
-                  QStringLiteral("00000"), ServerConfig(QStringLiteral("PERIOD")).toString(), PositionFilter, company},
+                  QStringLiteral("00000"), services::ServerConfig(QStringLiteral("PERIOD")).toString(), PositionFilter, company},
                  QStringLiteral("明细账"));
 }
 

@@ -17,6 +17,8 @@
 #include "uServiceCalls.h"
 #include "uToolbarItems.h"
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QLabel>
 
 namespace {
@@ -124,7 +126,7 @@ void TfrmQueryWareStockBlock::SetupTitle()
     FormTitle = windowTitle();
     lblCaption->setText(FormTitle);
     lblArea->setVisible(!collect);
-    const bool usePos = ServerConfig(QStringLiteral("UsePos")).toString() == QLatin1String("True");
+    const bool usePos = services::ServerConfig(QStringLiteral("UsePos")).toString() == QLatin1String("True");
     lblPosition->setVisible(usePos);
     if (WareID.trimmed().isEmpty() || WareID.trimmed() == QLatin1String("00000"))
         return;
@@ -284,7 +286,7 @@ void TfrmQueryWareStockBlock::EditBatch(QChar Action)
 {
     if (Kind == QLatin1Char('D') || (Mode != QLatin1Char('A') && Mode != QLatin1Char('W')))
         return;
-    if (CompanyID.trimmed() != GetCompanyID().trimmed()) {
+    if (CompanyID.trimmed() != ::GetCompanyID().trimmed()) {
         ShowMsg(QStringLiteral("提示信息"), QStringLiteral("不可以操作其他公司资料，请选择本公司再试！"), QStringLiteral("myok"));
         return;
     }

@@ -62,19 +62,7 @@ inline QVariantList rowArgs(qint64 billId, int n, const QString& ware, int orien
     return a;
 }
 
-// The rows of a packet, each a map of lower-case field names.
-inline QList<QVariantMap> rowsOf(const wire::PacketData& p)
-{
-    QList<QVariantMap> out;
-    const int cols = int(p.fields.size());
-    for (int r = 0; r < p.rowCount; ++r) {
-        QVariantMap m;
-        for (int c = 0; c < cols; ++c)
-            m.insert(p.fields[c].name.toLower(), p.cell(size_t(r) * cols + c));
-        out << m;
-    }
-    return out;
-}
+using testkit::rowsOf;
 
 // A digest of every row of every table of the test server's account set, read on a connection of
 // its own.

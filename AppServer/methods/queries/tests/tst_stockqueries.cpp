@@ -12,18 +12,7 @@ using testkit::RawClient;
 
 namespace {
 
-QList<QVariantMap> rowsOf(const wire::PacketData& p)
-{
-    QList<QVariantMap> out;
-    const int cols = int(p.fields.size());
-    for (int r = 0; r < p.rowCount; ++r) {
-        QVariantMap m;
-        for (int c = 0; c < cols; ++c)
-            m.insert(p.fields[c].name.toLower(), p.cell(size_t(r) * cols + c));
-        out << m;
-    }
-    return out;
-}
+using testkit::rowsOf;
 
 class StockQueries : public ::testing::Test
 {

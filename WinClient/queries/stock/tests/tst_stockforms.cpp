@@ -23,6 +23,7 @@
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
 #include <QApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
