@@ -249,8 +249,10 @@ void TfrmBaseQueryForm::ResetGrid()
             continue;
         TGridCol* c = MainGrid->GridCols()->Items(pos);
         if (ColHidden[size_t(i)]) {
-            MainGrid->HideColumn(pos);
+            // Marked before it is hidden: hiding moves the column's attributes to the end and
+            // leaves this item to the column behind it.
             c->IsSystemID = true;
+            MainGrid->HideColumn(pos);
         } else if (c->IsSystemID) {
             MainGrid->ShowColumn(pos);
             c->IsSystemID = false;

@@ -1150,8 +1150,13 @@ TEST_F(Session, StockReportsFromTheMenu)
     ASSERT_EQ(reports.size(), 2);
     TfrmQueryStockWare* now = reports[0]->Mode == QLatin1Char('K') ? reports[0] : reports[1];
     EXPECT_EQ(now->MainGrid->GetCellByColID(1, 1).trimmed(), QStringLiteral("C1"));
+    // The price column is shown under the saved-layout step, which hides the system columns.
+    EXPECT_GT(now->MainGrid->ColWidths(now->MainGrid->IndexOfColID(TfrmQueryStockWare::cPrice)), 0);
     now->MainGrid->SetRow(1);
     now->TreeDown();
+    for (QMdiSubWindow* sub : w.MdiArea()->subWindowList())
+        if (sub->widget() == now || sub->isAncestorOf(now))
+            w.MdiArea()->setActiveSubWindow(sub);
     shoot(&w, "stock_status");
     // The spread of the ware on the current row.
     now->MainGrid->SetRow(1);
@@ -1169,11 +1174,10 @@ TEST_F(Session, StockReportsFromTheMenu)
     seam::queueAnswer(QVariant());
     now->tbDist1Click();
     seam::onAsk({});
-    for (TfrmQueryStockWare* f : reports)
-        if (f != now) {
-            f->setFocus();
-            w.findChild<QMdiArea*>()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(f->parentWidget()));
-        }
+    for (QMdiSubWindow* sub : w.MdiArea()->subWindowList())
+        for (TfrmQueryStockWare* f : reports)
+            if (f != now && (sub->widget() == f || sub->isAncestorOf(f)))
+                w.MdiArea()->setActiveSubWindow(sub);
     shoot(&w, "stock_history");
     LoginAborted = true;
 }

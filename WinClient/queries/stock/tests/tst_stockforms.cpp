@@ -150,6 +150,9 @@ TEST_F(StockForms, StatusReportFromTheMenuAndFromABill)
     EXPECT_TRUE(then->windowTitle().startsWith(QStringLiteral("历史库存状况表")));
     EXPECT_TRUE(then->lblHint->isVisibleTo(then));
     EXPECT_EQ(cell(now->MainGrid, 1, 1), QStringLiteral("C1"));
+    const int pricePos = now->MainGrid->IndexOfColID(TfrmQueryStockWare::cPrice);
+    EXPECT_GT(now->MainGrid->ColWidths(pricePos), 0) << "the price column is shown";
+    EXPECT_EQ(now->MainGrid->GridCols()->Items(pricePos)->Caption(), QStringLiteral("成本均价"));
     EXPECT_EQ(cell(now->MainGrid, 0, 1), QStringLiteral("1 ↓"));
     const auto qty = [](TfrmQueryStockWare* f, int r) { return number(cell(f->MainGrid, TfrmQueryStockWare::cQuantity, r)).toDouble(); };
     EXPECT_EQ(qty(now, 1), 16) << "class C1: 13 + 3 + 0";
@@ -209,6 +212,8 @@ TEST_F(StockForms, PriceBasisMasksAndTheBatchButton)
 
     // The batch button's three refusals, then a batch ware's batches read-only.
     seam::takeAsked();
+    for (int i = 0; i < 3; ++i)
+        seam::queueAnswer(QStringLiteral("myok"));
     f->MainGrid->SetRow(a);
     f->tbJobClick();
     f->StoreFilter = fx.s2;
