@@ -21,38 +21,44 @@ using bench::bestMs;
 
 namespace {
 
-// The figures per ware the report shows, as one aggregate over the lots (and, at a date, less
-// the movements after it), joined to every ware.
-QString directList(const QString& figures)
-{
-    return QStringLiteral(
-               "SELECT T.SelfID, T.ParentID, T.NodeSum, T.CodeName, T.LongName, COALESCE(F.Q, 0), COALESCE(F.R, 0), COALESCE(F.S, 0), "
-               "COALESCE(F.Q, 0) * T.PrepPrice1, COALESCE(F.Q, 0) * T.PrepPrice2, COALESCE(F.Q, 0) * T.PrepPrice3, "
-               "COALESCE(F.Q, 0) * T.PriceRetail, COALESCE(F.Q, 0) * T.IntoPrice, T.PrepPrice1, T.PrepPrice2, T.PrepPrice3, "
-               "T.PriceRetail, T.IntoPrice, T.Standard, T.WareType, T.BarCode, T.UnitName0, T.CostingMode, T.WarningDown "
-               "FROM AAAAAFT T LEFT JOIN (%1) F ON F.WareID = T.SelfID "
-               "WHERE T.NodeSum = 0 AND T.Deleted = 0 AND T.SelfID <> '00000' ORDER BY T.SelfID")
-        .arg(figures);
-}
-
-const QString kNow = QStringLiteral("SELECT WareID, SUM(Quantity) AS Q, SUM(ReferQuantity) AS R, SUM(SumTo) AS S FROM AAAAAEY "
-                                    "WHERE StockType = 0 GROUP BY WareID");
+// The figures per ware the report shows: one aggregate over each ware's lots (and, at a date,
+// less its movements after it, read by the ware's index), for every ware.
+const QString kFigures = QStringLiteral(
+    "SELECT T.SelfID, T.ParentID, T.NodeSum, T.CodeName, T.LongName, COALESCE(SUM(L.Quantity), 0) AS Q, "
+    "COALESCE(SUM(L.ReferQuantity), 0) AS R, COALESCE(SUM(L.SumTo), 0) AS S, T.PrepPrice1, T.PrepPrice2, T.PrepPrice3, "
+    "T.PriceRetail, T.IntoPrice, T.Standard, T.WareType, T.BarCode, T.UnitName0, T.CostingMode, T.WarningDown "
+    "FROM AAAAAFT T LEFT JOIN AAAAAEY L ON L.WareID = T.SelfID AND L.StockType = 0 "
+    "WHERE T.NodeSum = 0 AND T.Deleted = 0 AND T.SelfID <> '00000' GROUP BY T.SelfID ORDER BY T.SelfID");
+const QString kNow = QStringLiteral(
+    "SELECT SelfID, ParentID, NodeSum, CodeName, LongName, Q, R, S, Q * PrepPrice1, Q * PrepPrice2, Q * PrepPrice3, "
+    "Q * PriceRetail, Q * IntoPrice, PrepPrice1, PrepPrice2, PrepPrice3, PriceRetail, IntoPrice, Standard, WareType, BarCode, "
+    "UnitName0, CostingMode, WarningDown FROM (%1)").arg(kFigures);
 const QString kAtDate = QStringLiteral(
-    "SELECT WareID, SUM(Quantity) AS Q, SUM(ReferQuantity) AS R, SUM(SumTo) AS S FROM (SELECT WareID, Quantity, ReferQuantity, "
-    "SumTo FROM AAAAAEY WHERE StockType = 0 UNION ALL SELECT WareID, -Quantity, -ReferQuantity, -SumTo FROM tv_stock_move "
-    "WHERE StockType = 0 AND substr(Date, 1, 10) > '2024-06-30') GROUP BY WareID");
+    "SELECT SelfID, ParentID, NodeSum, CodeName, LongName, Q - MQ, R - MR, S - MS, (Q - MQ) * PrepPrice1, (Q - MQ) * PrepPrice2, "
+    "(Q - MQ) * PrepPrice3, (Q - MQ) * PriceRetail, (Q - MQ) * IntoPrice, PrepPrice1, PrepPrice2, PrepPrice3, PriceRetail, "
+    "IntoPrice, Standard, WareType, BarCode, UnitName0, CostingMode, WarningDown FROM (SELECT F.*, "
+    "(SELECT COALESCE(SUM(M.Quantity), 0) FROM tv_stock_move M WHERE M.WareID = F.SelfID AND M.StockType = 0 "
+    "AND substr(M.Date, 1, 10) > '2024-06-30') AS MQ, "
+    "(SELECT COALESCE(SUM(M.ReferQuantity), 0) FROM tv_stock_move M WHERE M.WareID = F.SelfID AND M.StockType = 0 "
+    "AND substr(M.Date, 1, 10) > '2024-06-30') AS MR, "
+    "(SELECT COALESCE(SUM(M.SumTo), 0) FROM tv_stock_move M WHERE M.WareID = F.SelfID AND M.StockType = 0 "
+    "AND substr(M.Date, 1, 10) > '2024-06-30') AS MS FROM (%1) F)").arg(kFigures);
+// The top level: the classes with the sums of the lots of their wares.
 const QString kTop = QStringLiteral(
-    "SELECT T.SelfID, T.LongName, COALESCE(F.Q, 0), COALESCE(F.S, 0) FROM AAAAAFT T LEFT JOIN (SELECT substr(WareID, 1, 5) AS C, "
-    "SUM(Quantity) AS Q, SUM(SumTo) AS S FROM AAAAAEY WHERE StockType = 0 GROUP BY substr(WareID, 1, 5)) F ON F.C = T.SelfID "
-    "WHERE T.ParentID = '00000' AND T.SelfID <> '00000' ORDER BY T.SelfID");
+    "SELECT T.SelfID, T.LongName, (SELECT COALESCE(SUM(L.Quantity), 0) FROM AAAAAEY L WHERE L.WareID > T.SelfID "
+    "AND L.WareID < T.SelfID || '~' AND L.StockType = 0), (SELECT COALESCE(SUM(L.SumTo), 0) FROM AAAAAEY L "
+    "WHERE L.WareID > T.SelfID AND L.WareID < T.SelfID || '~' AND L.StockType = 0) "
+    "FROM AAAAAFT T WHERE T.ParentID = '00000' AND T.SelfID <> '00000' ORDER BY T.SelfID");
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     testkit::TestServer server;
-    testkit::buildStockQueryBench(server.databaseFile(), 100000, 200, 20, 1000000);
+    const double built = bestMs(1, [&] { testkit::buildStockQueryBench(server.databaseFile(), 100000, 200, 20, 1000000); });
+    std::printf("account set built in %.0f ms\n", built);
 
     tarvo::Db direct;
     direct.open(server.databaseFile(), false);
@@ -87,10 +93,10 @@ int main(int argc, char** argv)
         const char* aim;
     };
     const Case cases[] = {
-        {"1201 ALL_LIST every store", [&] { return status(QStringLiteral("ALL_LIST"), e); }, directList(kNow), "< 2000 ms, <= 2"},
+        {"1201 ALL_LIST every store", [&] { return status(QStringLiteral("ALL_LIST"), e); }, kNow, "< 2000 ms, <= 2"},
         {"1201 tree top level", [&] { return status(QStringLiteral("00000"), e); }, kTop, "< 500 ms"},
         {"1309 ALL_LIST at 2024-06-30", [&] { return status(QStringLiteral("ALL_LIST"), QStringLiteral("2024-06-30")); },
-         directList(kAtDate), "< 3000 ms, <= 2"},
+         kAtDate, "< 3000 ms, <= 2"},
     };
     for (const Case& k : cases) {
         int rows = 0, directRows = 0;

@@ -112,13 +112,14 @@ void buildStockQueryBench(const QString& databaseFile, int wares, int classes, i
                           "'仓' || i FROM n"),
            {stores});
     // Movements: a ware, a store, a day of 2024; receipts mostly, some issues.
-    db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1), "
-                          "w AS (SELECT SelfID, row_number() OVER (ORDER BY SelfID) - 1 AS k FROM AAAAAFT WHERE NodeSum = 0 "
-                          "AND length(SelfID) = 15) "
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.bench_ware; CREATE TEMP TABLE bench_ware (k INTEGER PRIMARY KEY, SelfID TEXT);"));
+    db.run(QStringLiteral("INSERT INTO temp.bench_ware (k, SelfID) SELECT row_number() OVER (ORDER BY SelfID) - 1, SelfID FROM AAAAAFT "
+                          "WHERE NodeSum = 0 AND length(SelfID) = 15"));
+    db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
                           "INSERT INTO tv_stock_move (BillID, BillType, Date, CompanyID, WareID, StockID, Quantity, SumTo) "
                           "SELECT i / 10 + 1, CASE WHEN i % 4 = 3 THEN 14 ELSE 11 END, date('2024-01-01', '+' || (i * 7919 % 366) || ' days'), "
                           "'00001', w.SelfID, printf('%05d', (i * 31) % ? + 1), CASE WHEN i % 4 = 3 THEN -1 ELSE 3 END, "
-                          "CASE WHEN i % 4 = 3 THEN -6 ELSE 18 END FROM n JOIN w ON w.k = (i * 2654435761) % ?"),
+                          "CASE WHEN i % 4 = 3 THEN -6 ELSE 18 END FROM n JOIN temp.bench_ware w ON w.k = (i * 2654435761) % ?"),
            {moves, stores, wares});
     db.run(QStringLiteral("INSERT INTO AAAAAEY (CompanyID, WareID, StockID, WareOrder, Price, Quantity, SumTo) "
                           "SELECT CompanyID, WareID, StockID, 1, 6, SUM(Quantity), SUM(SumTo) FROM tv_stock_move "

@@ -168,6 +168,7 @@ void TfrmQueryStockWareInfoEquip::SetupColumns()
     MainGrid->ClearData();
     MainGrid->InitColumns(5, {}, {QStringLiteral("行号"), QStringLiteral("仓库名称"), QStringLiteral("库存数量"),
                                   QStringLiteral("参考库存数量"), QStringLiteral("库存金额")});
+    MainGrid->SetCells(0, 0, QStringLiteral("行号"));
     MainGrid->GridCols()->Items(MainGrid->IndexOfColID(2))->SetDataTypePro(dpQuantity);
     MainGrid->GridCols()->Items(MainGrid->IndexOfColID(3))->SetDataTypePro(dpQuantity);
     MainGrid->GridCols()->Items(MainGrid->IndexOfColID(4))->SetControlType(ctCurrency);

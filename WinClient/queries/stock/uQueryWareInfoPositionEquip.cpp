@@ -26,6 +26,7 @@ void TfrmQueryWareInfoPositionEquip::SetupColumns()
     MainGrid->ClearData();
     MainGrid->InitColumns(6, {}, {QStringLiteral("行号"), PosName + QStringLiteral("编号"), PosName + QStringLiteral("名称"),
                                   QStringLiteral("库存数量"), QStringLiteral("参考库存数量"), QStringLiteral("库存金额")});
+    MainGrid->SetCells(0, 0, QStringLiteral("行号"));
     MainGrid->GridCols()->Items(MainGrid->IndexOfColID(3))->SetDataTypePro(dpQuantity);
     MainGrid->GridCols()->Items(MainGrid->IndexOfColID(4))->SetDataTypePro(dpQuantity);
     MainGrid->GridCols()->Items(MainGrid->IndexOfColID(5))->SetControlType(ctCurrency);
