@@ -67,8 +67,9 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
                                          "ON T.SelfID = X.SelfID WHERE T.NodeSum = 0 AND %5")
                               .arg(sumsOf(figs, QString()), [&] {
                                   QStringList x;
-                                  for (const QString& f : figs)
-                                      x << QStringLiteral("X.") + f;
+                                  for (int i = 0; i < figs.size(); ++i)
+                                      x << (spec.figureExpressions.value(i).isEmpty() ? QStringLiteral("X.") + figs.at(i)
+                                                                                      : spec.figureExpressions.at(i));
                                   return x.join(QStringLiteral(", "));
                               }(), spec.leafFigures.text, t, visible);
         if (hasMatches)
@@ -122,6 +123,8 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
         select += QStringLiteral(" LEFT JOIN temp.qt_node N ON N.SelfID = T.SelfID");
     else if (spec.columns.contains(QStringLiteral("N.")))
         select += QStringLiteral(" LEFT JOIN (SELECT NULL AS SelfID) N ON 0");
+    if (!spec.joins.isEmpty())
+        select += QLatin1Char(' ') + spec.joins;
     select += QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY T.SelfID");
     return std::make_unique<RowStream>(db.statement(select, binds));
 }

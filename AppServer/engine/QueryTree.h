@@ -34,10 +34,13 @@ struct QueryTreeSpec
     // (leaves without a row count 0).
     SqlText leafFigures;
     QStringList figureColumns;
+    // Per figure, how a leaf's value is worked out from its row of leafFigures (alias X) and its
+    // record (alias T); empty: the row's column of the same name.
+    QStringList figureExpressions;
     // Further select-list items over the row (alias T) and its figures (alias N, columns may be NULL).
     QString columns;
-    // Further condition on the leaves (alias T), with its binds.
-    SqlText leafCondition;
+    // Further joins of the rows' select (the row is alias T), for the columns above.
+    QString joins;
     QString recordOperator;      // whose record rights hide records (empty: nobody's)
     bool serviceWares = true;    // wares table: false leaves service wares out
 };

@@ -22,12 +22,8 @@ const QString kColumns = QStringLiteral(
     "T.Standard, T.WareType, T.BrandName, T.ProducingArea, T.Manufacture, "
     "COALESCE((SELECT X.LongName FROM AAAAADI X WHERE X.SelfID = T.PositionID), '') AS PositionName, T.BarCode, "
     "T.UnitName0, 1.0 AS UnitRate0, "
-    "COALESCE((SELECT U.UnitName FROM AAAAAFX U WHERE U.WareID = T.SelfID AND U.UnitRowNumber = 1), '') AS UnitName1, "
-    "COALESCE((SELECT U.UnitRate FROM AAAAAFX U WHERE U.WareID = T.SelfID AND U.UnitRowNumber = 1), 0) AS UnitRate1, "
-    "COALESCE((SELECT U.UnitName FROM AAAAAFX U WHERE U.WareID = T.SelfID AND U.UnitRowNumber = 2), '') AS UnitName2, "
-    "COALESCE((SELECT U.UnitRate FROM AAAAAFX U WHERE U.WareID = T.SelfID AND U.UnitRowNumber = 2), 0) AS UnitRate2, "
-    "COALESCE((SELECT U.UnitName FROM AAAAAFX U WHERE U.WareID = T.SelfID AND U.UnitRowNumber = 3), '') AS UnitName3, "
-    "COALESCE((SELECT U.UnitRate FROM AAAAAFX U WHERE U.WareID = T.SelfID AND U.UnitRowNumber = 3), 0) AS UnitRate3, "
+    "COALESCE(U1.UnitName, '') AS UnitName1, COALESCE(U1.UnitRate, 0) AS UnitRate1, COALESCE(U2.UnitName, '') AS UnitName2, "
+    "COALESCE(U2.UnitRate, 0) AS UnitRate2, COALESCE(U3.UnitName, '') AS UnitName3, COALESCE(U3.UnitRate, 0) AS UnitRate3, "
     "T.CostingMode, T.WarningDown");
 
 void queryStockStatusAt(MethodCall& c, int node, int store, int position, int firstText, const QString& date)
@@ -53,14 +49,16 @@ void queryStockStatusAt(MethodCall& c, int node, int store, int position, int fi
     spec.table = QStringLiteral("AAAAAFT");
     spec.node = nodeId;
     spec.rows = nodeId == engine::kAllList ? engine::TreeRows::AllLeaves : engine::TreeRows::Children;
-    spec.leafFigures.text = QStringLiteral("SELECT F.SelfID, F.Quantity, F.ReferQuantity, F.SumTo, F.Quantity * W.PrepPrice1 AS SumTo1, "
-                                           "F.Quantity * W.PrepPrice2 AS SumTo2, F.Quantity * W.PrepPrice3 AS SumTo3, "
-                                           "F.Quantity * W.PriceRetail AS SumTo4, F.Quantity * W.IntoPrice AS SumTo5 "
-                                           "FROM (%1) F JOIN AAAAAFT W ON W.SelfID = F.SelfID")
-                                .arg(stock.text);
-    spec.leafFigures.binds = stock.binds;
+    // The values at the five prices come from the ware's record, which the tree joins anyway.
+    spec.leafFigures = stock;
+    spec.figureExpressions = {QString(), QString(), QString(), QStringLiteral("X.Quantity * T.PrepPrice1"),
+                              QStringLiteral("X.Quantity * T.PrepPrice2"), QStringLiteral("X.Quantity * T.PrepPrice3"),
+                              QStringLiteral("X.Quantity * T.PriceRetail"), QStringLiteral("X.Quantity * T.IntoPrice")};
     spec.figureColumns = kFigures;
     spec.columns = kColumns;
+    spec.joins = QStringLiteral("LEFT JOIN AAAAAFX U1 ON U1.WareID = T.SelfID AND U1.UnitRowNumber = 1 "
+                                "LEFT JOIN AAAAAFX U2 ON U2.WareID = T.SelfID AND U2.UnitRowNumber = 2 "
+                                "LEFT JOIN AAAAAFX U3 ON U3.WareID = T.SelfID AND U3.UnitRowNumber = 3");
     spec.recordOperator = op;
     spec.serviceWares = false;
     const QStringList texts = queries::searchTexts(c, firstText);
