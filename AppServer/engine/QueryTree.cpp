@@ -63,24 +63,50 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
     const QStringList& figs = spec.figureColumns;
     if (!figs.isEmpty()) {
         db.exec(QStringLiteral("CREATE TEMP TABLE qt_leaf (%1); CREATE TEMP TABLE qt_node (%1);").arg(figureDefs(figs)));
-        QString leafSql = QStringLiteral("INSERT INTO temp.qt_leaf (SelfID, %1) SELECT X.SelfID, %2 FROM (%3) X JOIN %4 T "
-                                         "ON T.SelfID = X.SelfID WHERE T.NodeSum = 0 AND %5")
-                              .arg(sumsOf(figs, QString()), [&] {
-                                  QStringList x;
-                                  for (int i = 0; i < figs.size(); ++i)
-                                      x << (spec.figureExpressions.value(i).isEmpty() ? QStringLiteral("X.") + figs.at(i)
-                                                                                      : spec.figureExpressions.at(i));
-                                  return x.join(QStringLiteral(", "));
-                              }(), spec.leafFigures.text, t, visible);
+        QStringList values;
+        for (int i = 0; i < figs.size(); ++i)
+            values << (spec.figureExpressions.value(i).isEmpty() ? QStringLiteral("X.") + figs.at(i) : spec.figureExpressions.at(i));
+        QString from = QStringLiteral(" FROM (%1) X JOIN %2 T ON T.SelfID = X.SelfID WHERE T.NodeSum = 0 AND %3")
+                           .arg(spec.leafFigures.text, t, visible);
+        QVariantList fromBinds = spec.leafFigures.binds + visibleBinds;
         if (hasMatches)
-            leafSql += QStringLiteral(" AND X.SelfID IN (SELECT SelfID FROM temp.qt_match)");
-        db.run(leafSql, spec.leafFigures.binds + visibleBinds);
-        db.run(QStringLiteral("INSERT INTO temp.qt_node SELECT * FROM temp.qt_leaf"));
-        // Each class level at once: the leaves under a class share its id as their prefix.
-        for (int len = kLevelWidth; len <= kDeepestClass; len += kLevelWidth)
-            db.run(QStringLiteral("INSERT OR REPLACE INTO temp.qt_node SELECT substr(SelfID, 1, %1), %2 FROM temp.qt_leaf "
-                                  "WHERE length(SelfID) > %1 GROUP BY substr(SelfID, 1, %1)")
-                       .arg(QString::number(len), sumsOf(figs, QStringLiteral("SUM"))));
+            from += QStringLiteral(" AND X.SelfID IN (SELECT SelfID FROM temp.qt_match)");
+        if (spec.rows != TreeRows::Subtree && node != kRoot) {
+            from += QStringLiteral(" AND substr(X.SelfID, 1, length(?)) = ?");
+            fromBinds << node << node;
+        }
+        QStringList sums;
+        for (const QString& v : values)
+            sums << QStringLiteral("SUM(%1)").arg(v);
+        switch (spec.rows) {
+        case TreeRows::Children: {
+            // One level: each child's own figures or the sums of the leaves under it, grouped by
+            // the child's part of their ids.
+            const int len = (node == kRoot ? 0 : int(node.size())) + kLevelWidth;
+            db.run(QStringLiteral("INSERT INTO temp.qt_node (SelfID, %1) SELECT substr(X.SelfID, 1, %2), %3%4 GROUP BY substr(X.SelfID, 1, %2)")
+                       .arg(sumsOf(figs, QString()))
+                       .arg(len)
+                       .arg(sums.join(QStringLiteral(", ")), from),
+                   fromBinds);
+            break;
+        }
+        case TreeRows::AllLeaves:
+            db.run(QStringLiteral("INSERT INTO temp.qt_node (SelfID, %1) SELECT X.SelfID, %2%3")
+                       .arg(sumsOf(figs, QString()), values.join(QStringLiteral(", ")), from),
+                   fromBinds);
+            break;
+        case TreeRows::Subtree:
+            db.run(QStringLiteral("INSERT INTO temp.qt_leaf (SelfID, %1) SELECT X.SelfID, %2%3")
+                       .arg(sumsOf(figs, QString()), values.join(QStringLiteral(", ")), from),
+                   fromBinds);
+            db.run(QStringLiteral("INSERT INTO temp.qt_node SELECT * FROM temp.qt_leaf"));
+            // Each class level at once: the leaves under a class share its id as their prefix.
+            for (int len = kLevelWidth; len <= kDeepestClass; len += kLevelWidth)
+                db.run(QStringLiteral("INSERT OR REPLACE INTO temp.qt_node SELECT substr(SelfID, 1, %1), %2 FROM temp.qt_leaf "
+                                      "WHERE length(SelfID) > %1 GROUP BY substr(SelfID, 1, %1)")
+                           .arg(QString::number(len), sumsOf(figs, QStringLiteral("SUM"))));
+            break;
+        }
     }
 
     QString where = visible;
