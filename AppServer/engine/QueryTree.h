@@ -1,9 +1,9 @@
 #pragma once
 // The rows of a class tree as the queries show them: classes and leaves of one master-data table
 // (wares, clients, staff, stores, positions, memos …) with the leaves' figures and, on each class,
-// the sums of the figures of the leaves under it. Set-based: the leaf figures go into a TEMP table
-// of the connection, the class sums are one GROUP BY per tree level, and the rows are one SELECT
-// that a session streams. Rows come depth-first: ascending SelfID puts every class right before
+// the sums of the figures of the leaves under it. Set-based: the figures go into TEMP tables of the
+// connection (one level: one grouped insert by the children's ids; the whole tree: one GROUP BY
+// per tree level), and the rows are one SELECT that a session streams. Rows come depth-first: ascending SelfID puts every class right before
 // its descendants.
 #include "MasterData.h"
 #include "TarvoDb.h"
