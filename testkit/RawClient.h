@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
+#include <QVariantMap>
 #include <utility>
 
 namespace testkit {
@@ -88,6 +89,20 @@ inline QVariant cellOf(const wire::PacketData& d, int row, const char* name)
             return d.cell(size_t(row) * d.fields.size() + i);
     ADD_FAILURE() << "no column " << name;
     return {};
+}
+
+// The rows of a packet, each a map of lower-case field names.
+inline QList<QVariantMap> rowsOf(const wire::PacketData& p)
+{
+    QList<QVariantMap> out;
+    const int cols = int(p.fields.size());
+    for (int r = 0; r < p.rowCount; ++r) {
+        QVariantMap m;
+        for (int c = 0; c < cols; ++c)
+            m.insert(p.fields[c].name.toLower(), p.cell(size_t(r) * cols + c));
+        out << m;
+    }
+    return out;
 }
 
 // A rights string (600 modules of 7 operations) holding operation `op` of each module given.

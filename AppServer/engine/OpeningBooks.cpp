@@ -1,4 +1,6 @@
 #include "OpeningBooks.h"
+#include "CompanyScope.h"
+#include <QSet>
 #include <cmath>
 
 namespace tarvo::engine {
@@ -114,6 +116,77 @@ int settleOpeningCapital(Db& db, const QString& company)
                           "DO UPDATE SET SumTo00 = SumTo00 + excluded.SumTo00"),
            {company, capital, d});
     return 0;
+}
+
+bool openingEditable(Db& db)
+{
+    return db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'INIOVER'")).toString().trimmed() != QLatin1String("1");
+}
+
+void clearOpeningLots(Db& db, const QString& company, const QString& ware, const QString& store, const QString& position)
+{
+    QString cond = QStringLiteral("WareID = ? AND StockID = ?");
+    QVariantList binds{ware, store};
+    if (!position.isEmpty()) {
+        cond += QStringLiteral(" AND PositionID = ?");
+        binds << position;
+    }
+    cond += companyCondition(QStringLiteral("CompanyID"), company, binds);
+    db.run(QStringLiteral("DELETE FROM AAAAAEX WHERE IndexID IN (SELECT IndexID FROM AAAAAFB WHERE %1)").arg(cond), binds);
+    db.run(QStringLiteral("DELETE FROM AAAAAFB WHERE %1").arg(cond), binds);
+}
+
+qint64 saveOpeningStockRow(Db& db, const OpeningStockRow& row)
+{
+    if (!openingEditable(db))
+        return kOpeningClosed;
+    const auto ware = db.rows(QStringLiteral("SELECT NodeSum, CostingMode FROM AAAAAFT WHERE SelfID = ? AND Deleted = 0"), {row.ware});
+    if (ware.isEmpty() || !db.scalar(QStringLiteral("SELECT 1 FROM AAAAAEO WHERE SelfID = ? AND Deleted = 0 AND NodeSum = 0"),
+                                     {row.store}).isValid())
+        return kOpeningFailed;
+    if (ware.first().value(0).toInt() > 0)
+        return kOpeningClassWare;
+    const bool batchCosted = ware.first().value(1).toInt() != 0;
+    if (row.quantity < 0 || (batchCosted && row.quantity == 0))
+        return kOpeningNegative;
+    if (row.referQuantity != 0 && db.scalar(QStringLiteral("SELECT STATS FROM AAAAAFQ WHERE \"Order\" = 24")).toInt() != 1)
+        return kOpeningReferQty;
+    // Serial numbers: pairs of number and memo; none may repeat, nor be in stock already.
+    const QStringList parts = QString(row.serialText).replace(QStringLiteral("\r\n"), QStringLiteral("\r")).split(QLatin1Char('\r'));
+    QList<QPair<QString, QString>> serials;
+    QSet<QString> seen;
+    for (int i = 0; i + 1 <= parts.size(); i += 2) {
+        const QString no = parts.at(i).trimmed();
+        if (no.isEmpty())
+            continue;
+        if (seen.contains(no.toUpper()))
+            return kOpeningSerialTaken;
+        seen.insert(no.toUpper());
+        serials.append({no, i + 1 < parts.size() ? parts.at(i + 1) : QString()});
+    }
+    if (!batchCosted)
+        clearOpeningLots(db, row.company, row.ware, row.store, row.position);
+    for (const auto& s : serials)
+        if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAAEX WHERE SerialNo = ? AND WareID = ? UNION ALL "
+                                     "SELECT 1 FROM AAAAAEW WHERE SerialNo = ? AND WareID = ? LIMIT 1"),
+                      {s.first, row.ware, s.first, row.ware})
+                .isValid())
+            return kOpeningSerialTaken;
+    if (row.quantity == 0 && row.sumTo == 0)
+        return 0;
+    const double price = row.quantity != 0 && row.price == 0 ? row.sumTo / row.quantity : row.price;
+    const qint64 order = db.scalar(QStringLiteral("SELECT COALESCE(MAX(WareOrder), 0) + 1 FROM AAAAAFB WHERE WareID = ?"), {row.ware})
+                             .toLongLong();
+    db.run(QStringLiteral("INSERT INTO AAAAAFB (CompanyID, WareID, StockID, PositionID, SupplierID, BlockNumber, ProduceDate, "
+                          "OverdueDate, GermNumber, InspectNO, WareOrder, Price, Quantity, ReferQuantity, SumTo, StockType) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+           {row.company, row.ware, row.store, row.position, row.supplier, row.blockNumber, row.produceDate, row.overdueDate,
+            row.germNumber, row.inspectNo, order, price, row.quantity, row.referQuantity, row.sumTo});
+    const qint64 lot = db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    for (const auto& s : serials)
+        db.run(QStringLiteral("INSERT INTO AAAAAEX (SerialNo, WareID, StockID, CompanyID, Memo, IndexID) VALUES (?, ?, ?, ?, ?, ?)"),
+               {s.first, row.ware, row.store, row.company, s.second, lot});
+    return lot;
 }
 
 } // namespace tarvo::engine

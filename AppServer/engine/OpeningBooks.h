@@ -31,6 +31,31 @@ struct OpeningStock
 };
 OpeningStock openingStock(Db& db, const QString& company, const QString& ware, const QString& store, const QString& position);
 
+// One opening stock row as the opening-stock forms and the batch picker enter it.
+struct OpeningStockRow
+{
+    QString company, ware, store, position;
+    double quantity = 0, referQuantity = 0, price = 0, sumTo = 0;
+    QString blockNumber, produceDate, overdueDate, germNumber, inspectNo, supplier;
+    QString serialText; // each serial number followed by a carriage return, its memo and a carriage return
+};
+enum OpeningRowCode : int {
+    kOpeningNegative = -3,   // a quantity below 0, or none on a batch-costed ware
+    kOpeningFailed = -2,     // no such ware or store
+    kOpeningSerialTaken = -52,
+    kOpeningClosed = -100,   // the books are open
+    kOpeningReferQty = -130, // reference quantities are not in use
+    kOpeningClassWare = -200,
+};
+// Whether the books are still being opened (setting INIOVER not 1).
+bool openingEditable(Db& db);
+// Stores an opening stock row: a moving-average ware's row replaces its lot at the store and
+// position (quantity and amount 0 remove it); a batch-costed ware's row adds a lot. The row's
+// serial numbers go with the lot. The new lot's IndexID (0 when removed), or a code above.
+qint64 saveOpeningStockRow(Db& db, const OpeningStockRow& row);
+// Removes the ware's opening lots in the store (at the position when not blank) with their serials.
+void clearOpeningLots(Db& db, const QString& company, const QString& ware, const QString& store, const QString& position);
+
 // The paid-in capital account.
 inline constexpr const char* kPaidInCapital = "0000500001";
 

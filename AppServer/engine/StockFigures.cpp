@@ -68,6 +68,56 @@ WareStockFigures wareStockFigures(Db& db, const QString& company, const QString&
     return f;
 }
 
+SqlText stockFiguresSql(const StockScope& scope, StockGroup by, const QString& ware)
+{
+    const QString key = by == StockGroup::Ware ? QStringLiteral("WareID") : by == StockGroup::Store ? QStringLiteral("StockID")
+                                                                                                   : QStringLiteral("PositionID");
+    auto all = [](const QString& id) {
+        const QString v = id.trimmed();
+        return v.isEmpty() || v == QLatin1String("%") || v == kRoot;
+    };
+    // The same condition on the lots and on the log.
+    QString cond = QStringLiteral("StockType = ?");
+    QVariantList binds{scope.stockType};
+    if (!ware.isEmpty()) {
+        cond += QStringLiteral(" AND WareID = ?");
+        binds << ware;
+    }
+    if (!all(scope.store)) {
+        cond += QStringLiteral(" AND substr(StockID, 1, length(?)) = ?");
+        binds << scope.store.trimmed() << scope.store.trimmed();
+    }
+    if (!all(scope.position)) {
+        cond += QStringLiteral(" AND PositionID = ?");
+        binds << scope.position.trimmed();
+    }
+    const QString op = scope.dataOperator.trimmed();
+    if (!op.isEmpty() && op != kRoot) {
+        cond += QStringLiteral(" AND StockID NOT IN (SELECT SelfID FROM AAAAAAM WHERE PersonID = ? AND TableName = 'AAAAAEO' "
+                               "AND (CanQuery = 0 OR CanData = 0))");
+        binds << op;
+    }
+    cond += companyCondition(QStringLiteral("CompanyID"), scope.company.trimmed(), binds);
+    const QString lots = scope.opening ? QStringLiteral("AAAAAFB") : QStringLiteral("AAAAAEY");
+    SqlText s;
+    if (scope.atDate.isEmpty() || scope.opening) {
+        s.text = QStringLiteral("SELECT %1 AS SelfID, SUM(Quantity) AS Quantity, SUM(ReferQuantity) AS ReferQuantity, "
+                                "SUM(SumTo) AS SumTo FROM %2 WHERE %3 GROUP BY %1")
+                     .arg(key, lots, cond);
+        s.binds = binds;
+        return s;
+    }
+    // Stock at the end of a day: what is on hand now less what moved after it.
+    s.text = QStringLiteral("SELECT %1 AS SelfID, SUM(Quantity) AS Quantity, SUM(ReferQuantity) AS ReferQuantity, SUM(SumTo) AS SumTo "
+                            "FROM (SELECT %1, Quantity, ReferQuantity, SumTo FROM %2 WHERE %3 UNION ALL "
+                            "SELECT %1, -Quantity, -ReferQuantity, -SumTo FROM tv_stock_move WHERE %3 AND substr(Date, 1, 10) > ?) "
+                            "GROUP BY %1")
+                 .arg(key, lots, cond);
+    s.binds = binds + binds;
+    s.binds << scope.atDate.trimmed();
+    return s;
+}
+
 int setSameCostingMode(Db& db, qint64 mode)
 {
     if (mode < -1 || mode > 3)

@@ -12,6 +12,7 @@
 #include "uPickerInstall.h"
 #include "uPricesInstall.h"
 #include "uProductionInstall.h"
+#include "uQueriesStockInstall.h"
 #include "uRetailInstall.h"
 #include "uReportExportInstall.h"
 #include "uReportInstall.h"
@@ -46,4 +47,5 @@ void InstallSubsystems()
     InstallAdmin();
     InstallBillJournal();
     InstallMembers();
+    InstallQueriesStock();
 }

@@ -300,6 +300,16 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
         {"ChangeFreeUses", disp::ChangeFreeUses, "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('FW1', '00000', 'free')",
          {kAdmin, kAdmin, 1, QStringLiteral("FW1"), 2, 0, -9}},
         {"SetCardState", disp::SetCardState, "", {kAdmin, kAdmin, 1, 2, -9}},
+        {"SaveOpeningRow", disp::SaveOpeningRow,
+         "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"
+         "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('OW001', '00000', 'opening');"
+         "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('OS001', '00000', 'store')",
+         {kAdmin, kAdmin, 0, 0, QStringLiteral("0000100001"), QStringLiteral("OW001"), QString(), QString(), QStringLiteral("OS001"),
+          QString(), QStringLiteral("00"), 2.0, 0.0, 5.0, 10.0, QString(), QString(), QString(), QString(), QString(), 0, QString(),
+          QStringLiteral("S1\r\r"), 0.0, -9}},
+        {"OpenStockBatches W", disp::OpenStockBatches, "INSERT INTO AAAAAFB (WareID, StockID, Quantity) VALUES ('OW001', 'OS001', 1)",
+         {kAdmin, kAdmin, QStringLiteral("W"), QStringLiteral("AAAAAFB"), QStringLiteral("OW001"), QString(), QStringLiteral("OS001"),
+          QString(), QString(), -9}},
     };
 
     // Every method flagged Writes has its case here.

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include "uLocalSettings.h"
 #include "uBaseQueryForm.h"
+#include "uGridLayout.h"
 #include "ClientDataSet.h"
 #include "uFormsData.h"
 #include "uMathPublic.h"
@@ -169,6 +170,21 @@ TEST_F(QueryFormTest, ColumnsAndTheClassTreeShowTheirWholeTexts)
     EXPECT_EQ(tree->textElideMode(), Qt::ElideNone);
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
         EXPECT_GE(tree->columnWidth(0), tree->fontMetrics().horizontalAdvance((*it)->text(0))) << (*it)->text(0).toStdString();
+}
+
+// A hidden column with shown columns behind it: only it is a system column, and the saved-layout
+// step, which hides every system column, leaves its neighbour shown.
+TEST_F(QueryFormTest, AHiddenColumnInTheMiddleLeavesItsNeighbourShown)
+{
+    form->ColHidden[TfrmSampleWareQuery::cPrice] = true;
+    form->ShowQuery(0, QString(), QString(), QStringLiteral("00000"));
+    TStringExGrid* g = form->MainGrid;
+    const int price = g->IndexOfColID(TfrmSampleWareQuery::cPrice), amount = g->IndexOfColID(TfrmSampleWareQuery::cAmount);
+    EXPECT_TRUE(g->GridCols()->Items(price)->IsSystemID);
+    EXPECT_LT(g->ColWidths(price), 1);
+    EXPECT_FALSE(g->GridCols()->Items(amount)->IsSystemID);
+    LoadColLayout(g, QStringLiteral("1"));
+    EXPECT_GT(g->ColWidths(g->IndexOfColID(TfrmSampleWareQuery::cAmount)), 0);
 }
 
 TEST_F(QueryFormTest, FailedFirstLoadShowsNothingAndClosesWithOption2)

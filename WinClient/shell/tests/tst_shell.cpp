@@ -52,6 +52,9 @@
 #include "uShowMsg.h"
 #include "uStartup.h"
 #include "uSubsystems.h"
+#include "StockQueryFixture.h"
+#include "uQueryStockWare.h"
+#include "uQueryStockWareInfoEquip.h"
 #include "uSysConfig.h"
 #include "uStringExGrid.h"
 #include "uGridExport.h"
@@ -773,6 +776,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(BillFormServices.ClearMemberCard), PROC_VAR(BillFormServices.UseMemberCard),
         PROC_VAR(BillFormServices.IsIcCardInUse), PROC_VAR(BillFormServices.SharedCardReader),
         PROC_VAR(BillFormServices.StoredValuePost), PROC_VAR(ChangeCardThroughServerProc),  // members
+        PROC_VAR(ShowWarePositionDistribution), PROC_VAR(ShowWareStockDistributionProc),
+        PROC_VAR(FillWareStockDistributionGridProc), PROC_VAR(SelectWareStockBlockProc),   // queries/stock
     };
     const QStringList entries{
         QStringLiteral("ShowHelpTopic"), QStringLiteral("RunCalculator"),   // core
@@ -805,15 +810,14 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("TfrmEditCustomSoftTitle"), QStringLiteral("TfrmEditCustomNavigate"),
         QStringLiteral("ShowDataBaseUpdate"), QStringLiteral("ShowSystemAverageRebuild"),
         QStringLiteral("RightMenuList"), QStringLiteral("GetLoginDBCaption"),                                    // shell
+        QStringLiteral("ShowQueryStockWare"),                                                                   // queries/stock
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{
-        PROC_VAR(ShowWarePositionDistribution),                                          // queries/stock
         PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup),                           // repair
         PROC_VAR(OpenServiceCallBillProc),                                               // service
         PROC_VAR(BillFormServices.RefreshOfflineBasicData),                               // report, retail
         PROC_VAR(UploadBillToAppServerProc),                                             // exchange
-        PROC_VAR(SelectWareStockBlockProc),                                              // queries/stock
         PROC_VAR(ShowBatchPositionProc),                                                 // positions
         PROC_VAR(ExportSpaceTaxBillsProc),                                               // tax export (journal)
         PROC_VAR(ExportSpaceTaxBillProc), PROC_VAR(ShowQueryGatheringProcProc),          // accounts
@@ -1108,4 +1112,64 @@ TEST(About, TheBoxIsABaseFormThatShowsTheBuildAndClosesOnThePicture)
     QApplication::sendEvent(box.Image1, &release);
     EXPECT_FALSE(box.isVisible());
     EXPECT_EQ(box.result(), QDialog::Accepted);
+}
+
+// The stock queries as a user reaches them in the main window: 商品库存状况 and 历史库存状况 from
+// the menu open as tabs beside each other; a ware's store spread opens over them. With
+// MERX_SHOT_DIR set, the windows are saved there as pictures to look at.
+TEST_F(Session, StockReportsFromTheMenu)
+{
+    const testkit::StockQueryFixture fx = testkit::buildStockQueryFixture(server);
+    TfrmMainWindow_RZ w;
+    ShowLoginDialogProc = login(QStringLiteral("系统管理员"), QString());
+    w.resize(1280, 800);
+    w.show();
+    w.Timer1Timer();
+    QCoreApplication::processEvents();
+    const int before = w.MdiChildCount();
+    const QString shots = qEnvironmentVariable("MERX_SHOT_DIR");
+    auto shoot = [&](QWidget* what, const char* name) {
+        QCoreApplication::processEvents();
+        if (!shots.isEmpty())
+            what->grab().save(shots + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    };
+    w.RunItem(QStringLiteral("menu_qn_50"));
+    seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("date"), QStringLiteral("2024-03-05")}});
+    w.RunItem(QStringLiteral("menu_qn_534"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.MdiChildCount(), before + 2);
+    QList<TfrmQueryStockWare*> reports = w.findChildren<TfrmQueryStockWare*>();
+    ASSERT_EQ(reports.size(), 2);
+    TfrmQueryStockWare* now = reports[0]->Mode == QLatin1Char('K') ? reports[0] : reports[1];
+    EXPECT_EQ(now->MainGrid->GetCellByColID(1, 1).trimmed(), QStringLiteral("C1"));
+    // The price column is shown under the saved-layout step, which hides the system columns.
+    EXPECT_GT(now->MainGrid->ColWidths(now->MainGrid->IndexOfColID(TfrmQueryStockWare::cPrice)), 0);
+    now->MainGrid->SetRow(1);
+    now->TreeDown();
+    for (QMdiSubWindow* sub : w.MdiArea()->subWindowList())
+        if (sub->widget() == now || sub->isAncestorOf(now))
+            w.MdiArea()->setActiveSubWindow(sub);
+    shoot(&w, "stock_status");
+    // The spread of the ware on the current row.
+    now->MainGrid->SetRow(1);
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        if (r.kind != QLatin1String("QueryForm"))
+            return;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->objectName() == QLatin1String("frmQueryStockWareInfoEquip")) {
+                t->show();
+                shoot(t, "store_spread");
+                EXPECT_EQ(static_cast<TfrmWareSpreadBase*>(t)->MainGrid->GetCellByColID(1, 1).trimmed(), QStringLiteral("全部仓库"));
+                t->hide();
+            }
+    });
+    seam::queueAnswer(QVariant());
+    now->tbDist1Click();
+    seam::onAsk({});
+    for (QMdiSubWindow* sub : w.MdiArea()->subWindowList())
+        for (TfrmQueryStockWare* f : reports)
+            if (f != now && (sub->widget() == f || sub->isAncestorOf(f)))
+                w.MdiArea()->setActiveSubWindow(sub);
+    shoot(&w, "stock_history");
+    LoginAborted = true;
 }

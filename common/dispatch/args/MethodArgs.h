@@ -164,6 +164,35 @@ enum : int { OperatorID, CompanyID, Kind, AnyText, Code, FullName, Barcode, Stan
              Result, Count };
 }
 MERX_ARGS_CHECK(SearchBasicTable);
+// ParentID: the node the rows lie under; Flag is read and has no effect; FilterID: one record.
+namespace QueryClassStat {
+enum : int { OperatorID, CompanyID, ParentID, TableName, Flag, AnyText, Code, FullName, Barcode, Standard, Model,
+             SupplierID, MemoText, FilterID, Result, Count };
+}
+MERX_ARGS_CHECK(QueryClassStat);
+// Node: a ware class (its children) or "ALL_LIST" (every ware under the root); StoreID "%" every
+// store; PositionID blank every position.
+namespace QueryStockStatus {
+enum : int { OperatorID, CompanyID, GridMode, Node, StoreID, PositionID, Extra, PriceBasis, AnyText, Code, FullName,
+             Barcode, Standard, Model, SupplierID, MemoText, Result, Count };
+}
+MERX_ARGS_CHECK(QueryStockStatus);
+namespace QueryStockStatusAtDate {
+enum : int { OperatorID, CompanyID, GridMode, Node, StoreID, PositionID, StockDate, AnyText, Code, FullName, Barcode,
+             Standard, Model, SupplierID, MemoText, Result, Count };
+}
+MERX_ARGS_CHECK(QueryStockStatusAtDate);
+// Mode "R" reads the lots of Table; "W" clears the opening lots and serials of the ware in the store.
+namespace OpenStockBatches {
+enum : int { OperatorID, CompanyID, Mode, Table, WareID, ClientID, StoreID, PositionID, Extra, Result, Count };
+}
+MERX_ARGS_CHECK(OpenStockBatches);
+namespace SaveOpeningRow {
+enum : int { OperatorID, CompanyID, EntryFlag, CostingMode, AccountID, WareID, ClientID, Empty, StoreID, PositionID,
+             Fixed00, Quantity, ReferQuantity, Price, SumTo, BlockNumber, ProduceDate, OverdueDate, GermNumber, InspectNO,
+             Flag, SupplierID, SerialText, OutValue, Result, Count };
+}
+MERX_ARGS_CHECK(SaveOpeningRow);
 // Mode "A" add (RecordID 0), "M" change, "D" delete; Line is filled for "A" only.
 namespace SaveIncomingCall {
 enum : int { OperatorID, CompanyID, Mode, RecordID, DateTimes, Telephone, Line, ClientID, LinkMan, Intend, Remark,

@@ -84,19 +84,7 @@ inline QVariantList postSaved(testkit::RawClient& c, qint64 id, int type, int fl
         .answer.args;
 }
 
-// The rows of a packet, each a map of lower-case field names.
-inline QList<QVariantMap> rowsOf(const wire::PacketData& p)
-{
-    QList<QVariantMap> out;
-    const int cols = int(p.fields.size());
-    for (int r = 0; r < p.rowCount; ++r) {
-        QVariantMap m;
-        for (int c = 0; c < cols; ++c)
-            m.insert(p.fields[c].name.toLower(), p.cell(size_t(r) * cols + c));
-        out << m;
-    }
-    return out;
-}
+using testkit::rowsOf;
 
 // A digest of every row of every table of the test server's account set, read on a connection of
 // its own.

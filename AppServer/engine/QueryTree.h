@@ -1,0 +1,54 @@
+#pragma once
+// The rows of a class tree as the queries show them: classes and leaves of one master-data table
+// (wares, clients, staff, stores, positions, memos …) with the leaves' figures and, on each class,
+// the sums of the figures of the leaves under it. Set-based: the figures go into TEMP tables of the
+// connection (one level: one grouped insert by the children's ids; the whole tree: one GROUP BY
+// per tree level), and the rows are one SELECT that a session streams. Rows come depth-first: ascending SelfID puts every class right before
+// its descendants.
+#include "MasterData.h"
+#include "TarvoDb.h"
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace tarvo::engine {
+
+// The node that asks for every leaf under the root instead of one level.
+inline const QString kAllList = QStringLiteral("ALL_LIST");
+
+enum class TreeRows {
+    Children,  // the rows directly under the node
+    AllLeaves, // every leaf under the node
+    Subtree,   // every row under the node, classes and leaves
+};
+
+struct QueryTreeSpec
+{
+    QString table;               // the tree's table (AAAAAFT, AAAAAEO …)
+    TreeRows rows = TreeRows::Children;
+    QString node = QStringLiteral("00000");
+    // When set: SELECT of the leaf ids that match; only they and their classes are rows, and only
+    // they count in the sums.
+    SqlText matches;
+    // SELECT of the leaf figures, the id first and then one value per figureColumns entry
+    // (leaves without a row count 0).
+    SqlText leafFigures;
+    QStringList figureColumns;
+    // Per figure, how a leaf's value is worked out from its row of leafFigures (alias X) and its
+    // record (alias T); empty: the row's column of the same name.
+    QStringList figureExpressions;
+    // Further select-list items over the row (alias T) and its figures (alias N, columns may be NULL).
+    QString columns;
+    // Further joins of the rows' select (the row is alias T), for the columns above.
+    QString joins;
+    QString recordOperator;      // whose record rights hide records (empty: nobody's)
+    bool serviceWares = true;    // wares table: false leaves service wares out
+};
+
+// Prepares the leaf figures and class sums (TEMP tables of the connection) and returns the row
+// statement: SelfID ParentID NodeSum NodeIndex IndexID ParentIndexID RecNo CodeName LongName, the
+// figures (0 when none), then spec.columns. Deleted records and the root are never rows. `count`
+// receives the number of rows.
+std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, int* count = nullptr);
+
+} // namespace tarvo::engine

@@ -1,0 +1,19 @@
+// The queries family: read-only methods, each answering rows to fetch (empty after a refusal).
+#include "MethodRegistry.h"
+
+namespace tarvo {
+
+void registerClassStatMethods(MethodRegistry& r);
+void registerStockStatusMethods(MethodRegistry& r);
+void registerStockSpreadMethods(MethodRegistry& r);
+void registerStockBatchMethods(MethodRegistry& r);
+
+void registerQueriesMethods(MethodRegistry& r)
+{
+    registerClassStatMethods(r);
+    registerStockStatusMethods(r);
+    registerStockSpreadMethods(r);
+    registerStockBatchMethods(r);
+}
+
+} // namespace tarvo

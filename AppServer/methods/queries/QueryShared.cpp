@@ -1,0 +1,59 @@
+#include "QueryShared.h"
+#include "CompanyScope.h"
+#include "MasterData.h"
+#include "Packet.h"
+
+namespace tarvo::queries {
+
+bool meansAll(const QString& id)
+{
+    const QString v = id.trimmed();
+    return v.isEmpty() || v == QLatin1String("%") || v == engine::kRoot;
+}
+
+bool isIdOrAll(const QString& id)
+{
+    return meansAll(id) || engine::isRecordId(id.trimmed());
+}
+
+void refuse(MethodCall& c, int code)
+{
+    c.session.prepare(wire::emptyPacket());
+    c.setResult(code);
+}
+
+void prepareRows(MethodCall& c, std::unique_ptr<RowStream> rows)
+{
+    c.session.prepareStream(std::shared_ptr<RowStream>(std::move(rows)));
+}
+
+bool storeVisible(Db& db, const QString& op, const QString& store)
+{
+    if (op.isEmpty() || op == engine::kRoot || meansAll(store))
+        return true;
+    // A right on the store itself or on any class above it.
+    QVariantList ids;
+    QString marks;
+    for (QString id = store.trimmed(); id.size() >= 5; id.chop(5)) {
+        ids << id;
+        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+    }
+    return !db.scalar(QStringLiteral("SELECT 1 FROM AAAAAAM WHERE PersonID = ? AND TableName = 'AAAAAEO' AND SelfID IN (%1) "
+                                     "AND (CanQuery = 0 OR CanData = 0) LIMIT 1")
+                          .arg(marks),
+                      QVariantList{op} + ids)
+                .isValid();
+}
+
+QStringList searchTexts(const MethodCall& c, int first)
+{
+    QStringList texts;
+    bool any = false;
+    for (int i = first; i < first + 8; ++i) {
+        texts << c.text(i).trimmed();
+        any = any || !texts.last().isEmpty();
+    }
+    return any ? texts : QStringList();
+}
+
+} // namespace tarvo::queries

@@ -1,0 +1,22 @@
+#pragma once
+// What the query methods share: the checks of the ids a client sends and how a refusal answers.
+#include "MethodRegistry.h"
+#include "TarvoDb.h"
+
+namespace tarvo::queries {
+
+// "%", "00000" or blank: every record (of a store, a position …).
+bool meansAll(const QString& id);
+// A blank text, "%", "00000" or a well-formed record id; anything else ("'", a pattern) is refused.
+bool isIdOrAll(const QString& id);
+// Refuses the call: nothing to fetch but an empty result, and `code`.
+void refuse(MethodCall& c, int code = -1);
+// Streams the rows for the next fetch.
+void prepareRows(MethodCall& c, std::unique_ptr<RowStream> rows);
+// Whether the session's operator may see the store's stock: the store and its classes are not
+// hidden from him by record rights (viewing or its stock).
+bool storeVisible(Db& db, const QString& op, const QString& store);
+// The eight search texts from position `first` on; empty when all are blank.
+QStringList searchTexts(const MethodCall& c, int first);
+
+} // namespace tarvo::queries

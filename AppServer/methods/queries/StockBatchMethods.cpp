@@ -1,0 +1,122 @@
+// A ware's stock batches in a store: reading the current, opening or collect-and-pay lots (1094
+// "R"), clearing the opening lots before the batch picker stores them again (1094 "W"), and
+// storing one opening stock row (1032).
+#include "CompanyScope.h"
+#include "MasterData.h"
+#include "OpeningBooks.h"
+#include "OperatorRights.h"
+#include "Packet.h"
+#include "QueryShared.h"
+#include "args/MethodArgs.h"
+
+namespace tarvo {
+namespace {
+
+// The opening stock is entered under this module's change right.
+constexpr int kOpeningModule = 407;
+constexpr int kNoOpeningRight = -10;
+
+// OpenStockBatches (OperatorID, CompanyID, Mode, Table, WareID, ClientID, StoreID, PositionID, "",
+// var Result). "R": the lots of Table (AAAAAEY current, AAAAAFB opening, AAAAAEQ collect and pay)
+// of the ware in the store with stock, at the position unless it is blank, "%" or "00000"; 0.
+// "W": removes the ware's opening lots and serials in the store (at the position when given); 0,
+// -10 without the right to enter opening stock, -100 once the books are open. -1 for anything else.
+void openStockBatches(MethodCall& c)
+{
+    namespace A = args::OpenStockBatches;
+    Db& db = c.session.db();
+    const QString mode = c.text(A::Mode).trimmed().toUpper();
+    const QString table = c.text(A::Table).trimmed().toUpper();
+    const QString ware = c.text(A::WareID).trimmed();
+    const QString store = c.text(A::StoreID).trimmed();
+    const QString position = queries::meansAll(c.text(A::PositionID)) ? QString() : c.text(A::PositionID).trimmed();
+    const QString op = actingOperator(c);
+    if (!engine::isRecordId(ware) || !engine::isRecordId(store) || !queries::isIdOrAll(c.text(A::PositionID)))
+        return queries::refuse(c);
+    if (mode == QLatin1String("W")) {
+        c.session.prepare(wire::emptyPacket());
+        if (table != QLatin1String("AAAAAFB"))
+            return c.setResult(-1);
+        if (!engine::operatorHasRight(db, op, kOpeningModule, 2))
+            return c.setResult(kNoOpeningRight);
+        if (!engine::openingEditable(db))
+            return c.setResult(engine::kOpeningClosed);
+        if (!queries::storeVisible(db, op, store))
+            return c.setResult(-1);
+        engine::clearOpeningLots(db, c.text(A::CompanyID).trimmed(), ware, store, position);
+        return c.setResult(0);
+    }
+    if (mode != QLatin1String("R") || (table != QLatin1String("AAAAAEY") && table != QLatin1String("AAAAAFB")
+                                       && table != QLatin1String("AAAAAEQ")))
+        return queries::refuse(c);
+    if (!queries::storeVisible(db, op, store))
+        return queries::refuse(c);
+    if (!hasColumn(db, table, QStringLiteral("WareID"))) {
+        // Collect-and-pay stock is not kept yet: no batches.
+        c.session.prepare(wire::emptyPacket());
+        return c.setResult(0);
+    }
+    QVariantList binds{ware, store, store};
+    QString cond;
+    if (!position.isEmpty()) {
+        cond += QStringLiteral(" AND L.PositionID = ?");
+        binds << position;
+    }
+    cond += engine::companyCondition(QStringLiteral("L.CompanyID"), c.text(A::CompanyID).trimmed(), binds);
+    const QString sql = QStringLiteral(
+        "SELECT L.IndexID, L.StockID, L.PositionID, L.WareOrder, L.SupplierID, L.Quantity, L.Price AS PRICE, L.SumTo, "
+        "L.ProduceDate, W.UsefulLifeDay, L.OverdueDate, L.BlockNumber, L.GermNumber, L.InspectNO, "
+        "COALESCE((SELECT S.LongName FROM AAAAABY S WHERE S.SelfID = L.SupplierID), '') AS SupplierName, L.BuyInputDate, "
+        "W.ProducingArea, W.Manufacture FROM %1 L JOIN AAAAAFT W ON W.SelfID = L.WareID "
+        "WHERE L.WareID = ? AND substr(L.StockID, 1, length(?)) = ? AND L.Quantity <> 0 AND L.StockType = 0%2 "
+        "ORDER BY L.BuyInputDate, L.WareOrder, L.IndexID")
+                            .arg(table, cond);
+    c.session.prepare(db.packet(sql, binds));
+    c.setResult(0);
+}
+
+// SaveOpeningRow (25 arguments, args::SaveOpeningRow): the stock row of the opening-stock forms
+// and the batch picker. Out: the new lot's IndexID. Result 0, -10 without the right to enter
+// opening stock, or the codes of engine::saveOpeningStockRow.
+void saveOpeningRow(MethodCall& c)
+{
+    namespace A = args::SaveOpeningRow;
+    Db& db = c.session.db();
+    const QString op = actingOperator(c);
+    c.integer(A::EntryFlag);
+    if (!engine::operatorHasRight(db, op, kOpeningModule, 2))
+        return c.setResult(kNoOpeningRight);
+    engine::OpeningStockRow row;
+    row.company = c.text(A::CompanyID).trimmed();
+    row.ware = c.text(A::WareID).trimmed();
+    row.store = c.text(A::StoreID).trimmed();
+    row.position = queries::meansAll(c.text(A::PositionID)) ? QString() : c.text(A::PositionID).trimmed();
+    if (!engine::isRecordId(row.ware) || !engine::isRecordId(row.store) || !queries::isIdOrAll(c.text(A::PositionID))
+        || !queries::storeVisible(db, op, row.store))
+        return c.setResult(engine::kOpeningFailed);
+    row.quantity = c.real(A::Quantity);
+    row.referQuantity = c.real(A::ReferQuantity);
+    row.price = c.real(A::Price);
+    row.sumTo = c.real(A::SumTo);
+    row.blockNumber = c.text(A::BlockNumber);
+    row.produceDate = c.text(A::ProduceDate).trimmed();
+    row.overdueDate = c.text(A::OverdueDate).trimmed();
+    row.germNumber = c.text(A::GermNumber);
+    row.inspectNo = c.text(A::InspectNO);
+    row.supplier = c.text(A::SupplierID).trimmed();
+    row.serialText = c.text(A::SerialText);
+    const qint64 r = engine::saveOpeningStockRow(db, row);
+    c.set(A::OutValue, double(r > 0 ? r : 0));
+    c.setResult(r < 0 ? int(r) : 0);
+}
+
+} // namespace
+
+void registerStockBatchMethods(MethodRegistry& r)
+{
+    const unsigned f = NeedsDatabase | OperatorArg;
+    r.add(disp::OpenStockBatches, f | Writes, openStockBatches);
+    r.add(disp::SaveOpeningRow, f | Writes, saveOpeningRow);
+}
+
+} // namespace tarvo

@@ -1,0 +1,130 @@
+#include "StockQueryFixture.h"
+#include "StockMoves.h"
+#include "TSqlLayer.h"
+#include "TarvoDb.h"
+#include "TestServer.h"
+#include <stdexcept>
+
+namespace testkit {
+
+namespace {
+
+void book(tarvo::Db& db, const StockQueryFixture& fx, const QString& date, int billType, const QString& ware, int mode,
+          const QString& store, const QString& position, double q, double sumTo, const QString& block = QString())
+{
+    static qint64 bill = 0;
+    tarvo::engine::Movement m;
+    m.lot.company = fx.company;
+    m.lot.ware = ware;
+    m.lot.store = store;
+    m.lot.position = position;
+    m.lot.blockNumber = block;
+    m.costingMode = mode;
+    m.quantity = q;
+    m.sumTo = sumTo;
+    m.billId = ++bill;
+    m.billType = billType;
+    m.date = date;
+    const tarvo::engine::MoveOutcome o = tarvo::engine::move(db, m);
+    if (o.code != 0)
+        throw std::runtime_error("stock query fixture: a movement was refused");
+}
+
+} // namespace
+
+StockQueryFixture buildStockQueryFixture(const QString& databaseFile)
+{
+    StockQueryFixture fx;
+    tarvo::Db db;
+    db.open(databaseFile, false);
+    tsql::installFunctions(db.handle());
+    db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    db.exec(QStringLiteral(
+        "INSERT INTO AAAAAEO (SelfID, ParentID, NodeSum, CodeName, LongName) VALUES "
+        "('00001', '00000', 2, 'SC', '门店仓'), ('0000100001', '00001', 0, 'S1', '一号仓'), "
+        "('0000100002', '00001', 0, 'S2', '二号仓'), ('00002', '00000', 0, 'S3', '总仓');"
+        "INSERT INTO AAAAADI (SelfID, ParentID, CodeName, LongName, StockID) VALUES "
+        "('00001', '00000', 'P1', '甲货位', '0000100001'), ('00002', '00000', 'P2', '乙货位', '0000100001'), "
+        "('00003', '00000', 'P3', '丙货位', '0000100002');"
+        "INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName, CostingMode, StrictSerial, IsServiceWare, "
+        "PrepPrice1, PrepPrice2, PrepPrice3, PriceRetail, IntoPrice, WarningDown, UnitName0) VALUES "
+        "('00001', '00000', 3, 'C1', '饮料类', 0, 0, 0, 0, 0, 0, 0, 0, 0, ''), "
+        "('0000100001', '00001', 0, 'C1A', '可乐', 0, 0, 0, 12, 11, 10, 15, 8, 20, '瓶'), "
+        "('0000100002', '00001', 0, 'C1B', '雪碧', 1, 0, 0, 6, 5, 4, 7, 3, 0, '瓶'), "
+        "('0000100003', '00001', 0, 'C1F', '果汁', 0, 0, 0, 9, 9, 9, 9, 9, 0, '瓶'), "
+        "('00002', '00000', 3, 'C2', '器具类', 0, 0, 0, 0, 0, 0, 0, 0, 0, ''), "
+        "('0000200001', '00002', 0, 'C2C', '药箱', 3, 0, 0, 30, 28, 26, 35, 21, 0, '个'), "
+        "('0000200002', '00002', 0, 'C2D', '手机', 0, 1, 0, 150, 140, 130, 180, 100, 1, '台'), "
+        "('0000200003', '00002', 0, 'C2E', '安装费', 0, 0, 1, 0, 0, 0, 50, 0, 0, '次');"
+        "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"));
+    const QString d1 = QStringLiteral("2024-03-01"), d2 = QStringLiteral("2024-03-10"), d3 = QStringLiteral("2024-03-20");
+    book(db, fx, d1, 11, fx.a, 0, fx.s1, fx.p1, 10, 80);
+    book(db, fx, d1, 11, fx.a, 0, fx.s2, fx.p3, 5, 45);
+    book(db, fx, d1, 11, fx.a, 0, fx.s3, QString(), 1, 8);
+    book(db, fx, d1, 11, fx.b, 1, fx.s1, QString(), 4, 12);
+    book(db, fx, d1, 11, fx.c, 3, fx.s2, fx.p3, 2, 40, QStringLiteral("B1"));
+    book(db, fx, d1, 11, fx.c, 3, fx.s2, fx.p3, 3, 66, QStringLiteral("B2"));
+    book(db, fx, d1, 11, fx.d, 0, fx.s1, fx.p2, 2, 200);
+    book(db, fx, d2, 14, fx.a, 0, fx.s1, fx.p1, -4, 0);
+    book(db, fx, d2, 14, fx.b, 1, fx.s1, QString(), -1, 0);
+    book(db, fx, d2, 14, fx.c, 3, fx.s2, fx.p3, -1, 0, QStringLiteral("B1"));
+    book(db, fx, d3, 15, fx.a, 0, fx.s1, fx.p1, 1, 8);
+    db.run(QStringLiteral("INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID, IndexID) SELECT 'SN' || IndexID || X.n, WareID, "
+                          "StockID, CompanyID, IndexID FROM AAAAAEY, (SELECT 1 AS n UNION ALL SELECT 2) X WHERE WareID = ?"),
+           {fx.d});
+    db.exec(QStringLiteral("COMMIT"));
+    return fx;
+}
+
+StockQueryFixture buildStockQueryFixture(const TestServer& server)
+{
+    return buildStockQueryFixture(server.databaseFile());
+}
+
+void buildStockQueryBench(const QString& databaseFile, int wares, int classes, int stores, int moves)
+{
+    tarvo::Db db;
+    db.open(databaseFile, false);
+    tsql::installFunctions(db.handle());
+    const int top = std::max(1, classes / 10);
+    const int perTop = std::max(1, classes / top);
+    db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // Classes: `top` at the first level, `perTop` under each; wares spread over the second level.
+    db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                          "INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName) "
+                          "SELECT printf('%05d', i), '00000', ?, 'K' || i, '类' || i FROM n"),
+           {top, perTop});
+    db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
+                          "INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName) "
+                          "SELECT printf('%05d%05d', i / ? + 1, i % ? + 1), printf('%05d', i / ? + 1), 1, 'K' || i, '子类' || i FROM n"),
+           {top * perTop, perTop, perTop, perTop});
+    db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
+                          "INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName, PrepPrice1, PrepPrice2, PrepPrice3, "
+                          "PriceRetail, IntoPrice, UnitName0) "
+                          "SELECT printf('%05d%05d%05d', c / ? + 1, c % ? + 1, i / ? + 1), printf('%05d%05d', c / ? + 1, c % ? + 1), 0, "
+                          "'W' || i, '商品' || i, 10 + i % 7, 9 + i % 7, 8 + i % 7, 12 + i % 7, 6 + i % 7, '个' "
+                          "FROM (SELECT i, i % ? AS c FROM n)"),
+           {wares, perTop, perTop, top * perTop, perTop, perTop, top * perTop});
+    db.run(QStringLiteral("UPDATE AAAAAFT SET NodeSum = (SELECT COUNT(*) FROM AAAAAFT X WHERE X.ParentID = AAAAAFT.SelfID) "
+                          "WHERE length(SelfID) = 10"));
+    db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                          "INSERT INTO AAAAAEO (SelfID, ParentID, CodeName, LongName) SELECT printf('%05d', i), '00000', 'S' || i, "
+                          "'仓' || i FROM n"),
+           {stores});
+    // Movements: a ware, a store, a day of 2024; receipts mostly, some issues.
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.bench_ware; CREATE TEMP TABLE bench_ware (k INTEGER PRIMARY KEY, SelfID TEXT);"));
+    db.run(QStringLiteral("INSERT INTO temp.bench_ware (k, SelfID) SELECT row_number() OVER (ORDER BY SelfID) - 1, SelfID FROM AAAAAFT "
+                          "WHERE NodeSum = 0 AND length(SelfID) = 15"));
+    db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
+                          "INSERT INTO tv_stock_move (BillID, BillType, Date, CompanyID, WareID, StockID, Quantity, SumTo) "
+                          "SELECT i / 10 + 1, CASE WHEN i % 4 = 3 THEN 14 ELSE 11 END, date('2024-01-01', '+' || (i * 7919 % 366) || ' days'), "
+                          "'00001', w.SelfID, printf('%05d', (i * 31) % ? + 1), CASE WHEN i % 4 = 3 THEN -1 ELSE 3 END, "
+                          "CASE WHEN i % 4 = 3 THEN -6 ELSE 18 END FROM n JOIN temp.bench_ware w ON w.k = (i * 2654435761) % ?"),
+           {moves, stores, wares});
+    db.run(QStringLiteral("INSERT INTO AAAAAEY (CompanyID, WareID, StockID, WareOrder, Price, Quantity, SumTo) "
+                          "SELECT CompanyID, WareID, StockID, 1, 6, SUM(Quantity), SUM(SumTo) FROM tv_stock_move "
+                          "GROUP BY CompanyID, WareID, StockID"));
+    db.exec(QStringLiteral("COMMIT"));
+}
+
+} // namespace testkit
