@@ -1,8 +1,11 @@
 #include "MasterDataChange.h"
 #include "CompanyScope.h"
 #include "MasterData.h"
+#include "Posting.h"
+#include "StockMoves.h"
 #include <QSet>
 #include <cmath>
+#include <iterator>
 
 namespace tarvo::engine {
 namespace {
@@ -31,6 +34,10 @@ const QSet<QString> kDividableAccounts{QStringLiteral("00001"), QStringLiteral("
                                        QStringLiteral("00004"), QStringLiteral("00005"), QStringLiteral("00006"),
                                        QStringLiteral("0000100002"), QStringLiteral("0000100003"), QStringLiteral("0000100004"),
                                        QStringLiteral("0000300003"), QStringLiteral("0000400003")};
+
+// The balances a client keeps, per company and on the record.
+const QStringList kClientTotals{QStringLiteral("ReceiveSumTo"), QStringLiteral("PayableSumTo"), QStringLiteral("PreReceiveSumTo"),
+                                QStringLiteral("PrePayableSumTo")};
 
 constexpr int kLongText = 2000;  // memos, contents
 constexpr int kShortText = 255;  // every other text
@@ -104,31 +111,34 @@ void joinLots(Db& db, const QString& ware)
            {ware});
 }
 
-// A client's balances per company join the target's; the record's own sums follow.
-void joinBalances(Db& db, const QString& source, const QString& target)
+// The per-company balance rows of `source` (idCol names it) join the target's, column by column
+// through the shared rounding; the source's rows go.
+void joinCompanyBalances(Db& db, const QString& table, const QString& idCol, const QStringList& cols, const QString& source,
+                         const QString& target)
 {
-    const QString cols = QStringLiteral("ReceiveSumTo, PayableSumTo, PreReceiveSumTo, PrePayableSumTo, InitReceiveSumTo, "
-                                        "InitPayableSumTo, InitPreReceiveSumTo, InitPrePayableSumTo");
-    for (const QVariantList& r : db.rows(QStringLiteral("SELECT CompanyID FROM AAAAABW WHERE ClientID = ?"), {source})) {
+    const auto rows = db.rows(QStringLiteral("SELECT CompanyID, %1 FROM %2 WHERE %3 = ?").arg(cols.join(QStringLiteral(", ")), table, idCol),
+                              {source});
+    for (const QVariantList& r : rows) {
         const QString co = r.value(0).toString();
-        db.run(QStringLiteral("INSERT OR IGNORE INTO AAAAABW (ClientID, CompanyID) VALUES (?, ?)"), {target, co});
-        QStringList sets;
-        for (const QString& c : cols.split(QStringLiteral(", ")))
-            sets << QStringLiteral("%1 = %1 + (SELECT S.%1 FROM AAAAABW S WHERE S.ClientID = ? AND S.CompanyID = ?)").arg(c);
-        QVariantList binds;
-        for (int i = 0; i < sets.size(); ++i)
-            binds << source << co;
-        db.run(QStringLiteral("UPDATE AAAAABW SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ClientID = ? AND CompanyID = ?"),
-               binds + QVariantList{target, co});
+        QList<double> amounts;
+        for (qsizetype i = 0; i < cols.size(); ++i)
+            amounts << r.value(int(i) + 1).toDouble();
+        db.run(QStringLiteral("INSERT OR IGNORE INTO %1 (%2, CompanyID) VALUES (?, ?)").arg(table, idCol), {target, co});
+        addToBalance(db, table, cols, QStringLiteral("%1 = ? AND CompanyID = ?").arg(idCol), {target, co}, amounts);
     }
-    db.run(QStringLiteral("DELETE FROM AAAAABW WHERE ClientID = ?"), {source});
-    QStringList totals;
-    QVariantList binds;
-    for (const char* c : {"ReceiveSumTo", "PayableSumTo", "PreReceiveSumTo", "PrePayableSumTo"}) {
-        totals << QStringLiteral("%1 = %1 + COALESCE((SELECT S.%1 FROM AAAAABY S WHERE S.SelfID = ?), 0)").arg(QLatin1String(c));
-        binds << source;
-    }
-    db.run(QStringLiteral("UPDATE AAAAABY SET ") + totals.join(QStringLiteral(", ")) + QStringLiteral(" WHERE SelfID = ?"), binds << target);
+    db.run(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, idCol), {source});
+}
+
+// The sums a record keeps on itself join the target's.
+void joinRecordSums(Db& db, const QString& table, const QStringList& cols, const QString& source, const QString& target)
+{
+    const auto rows = db.rows(QStringLiteral("SELECT %1 FROM %2 WHERE SelfID = ?").arg(cols.join(QStringLiteral(", ")), table), {source});
+    if (rows.isEmpty())
+        return;
+    QList<double> amounts;
+    for (const QVariant& v : rows.first())
+        amounts << v.toDouble();
+    addToBalance(db, table, cols, QStringLiteral("SelfID = ?"), {target}, amounts);
 }
 
 } // namespace
@@ -326,7 +336,8 @@ int setOpeningBalances(Db& db, const QString& clientId, const QString& company, 
     const auto old = db.rows(QStringLiteral("SELECT InitReceiveSumTo, InitPayableSumTo, InitPreReceiveSumTo, InitPrePayableSumTo "
                                             "FROM AAAAABW WHERE ClientID = ? AND CompanyID = ?"),
                              {clientId, co});
-    const double sent[4] = {amounts.receive, amounts.payable, amounts.preReceive, amounts.prePayable};
+    const double sent[4] = {roundAmount(amounts.receive), roundAmount(amounts.payable), roundAmount(amounts.preReceive),
+                            roundAmount(amounts.prePayable)};
     double delta[4];
     bool changed = false;
     for (int i = 0; i < 4; ++i) {
@@ -338,15 +349,13 @@ int setOpeningBalances(Db& db, const QString& clientId, const QString& company, 
     if (booksOpened(db))
         return kMdBarcode;
     db.run(QStringLiteral("INSERT OR IGNORE INTO AAAAABW (ClientID, CompanyID) VALUES (?, ?)"), {clientId, co});
-    db.run(QStringLiteral("UPDATE AAAAABW SET InitReceiveSumTo = ?, InitPayableSumTo = ?, InitPreReceiveSumTo = ?, InitPrePayableSumTo = ?, "
-                          "ReceiveSumTo = ReceiveSumTo + ?, PayableSumTo = PayableSumTo + ?, PreReceiveSumTo = PreReceiveSumTo + ?, "
-                          "PrePayableSumTo = PrePayableSumTo + ? WHERE ClientID = ? AND CompanyID = ?"),
-           {sent[0], sent[1], sent[2], sent[3], delta[0], delta[1], delta[2], delta[3], clientId, co});
-    db.run(QStringLiteral("UPDATE AAAAABY SET ReceiveSumTo = (SELECT SUM(ReceiveSumTo) FROM AAAAABW WHERE ClientID = ?1), "
-                          "PayableSumTo = (SELECT SUM(PayableSumTo) FROM AAAAABW WHERE ClientID = ?1), "
-                          "PreReceiveSumTo = (SELECT SUM(PreReceiveSumTo) FROM AAAAABW WHERE ClientID = ?1), "
-                          "PrePayableSumTo = (SELECT SUM(PrePayableSumTo) FROM AAAAABW WHERE ClientID = ?1) WHERE SelfID = ?1"),
-           {clientId});
+    db.run(QStringLiteral("UPDATE AAAAABW SET InitReceiveSumTo = ?, InitPayableSumTo = ?, InitPreReceiveSumTo = ?, InitPrePayableSumTo = ? "
+                          "WHERE ClientID = ? AND CompanyID = ?"),
+           {sent[0], sent[1], sent[2], sent[3], clientId, co});
+    // The change of the opening moves the current balance, as a post would.
+    const QList<double> change(std::begin(delta), std::end(delta));
+    addToBalance(db, QStringLiteral("AAAAABW"), kClientTotals, QStringLiteral("ClientID = ? AND CompanyID = ?"), {clientId, co}, change);
+    addToBalance(db, QStringLiteral("AAAAABY"), kClientTotals, QStringLiteral("SelfID = ?"), {clientId}, change);
     return kMdOk;
 }
 
@@ -365,14 +374,16 @@ int crmAmountsMayChange(Db& db, const QString& id, double receive, double payabl
     return booksOpened(db) ? kMdBarcode : kMdOk;
 }
 
-int setOpeningAmount(Db& db, const QString& accountId, double amount)
+int setOpeningAmount(Db& db, const QString& accountId, double sent)
 {
+    const double amount = roundAmount(sent);
     const double old = db.scalar(QStringLiteral("SELECT SumTo00 FROM AAAAAAC WHERE SelfID = ?"), {accountId}).toDouble();
     if (std::abs(amount - old) < 1e-9)
         return kMdOk;
     if (booksOpened(db))
         return kMdStillUsed;
-    db.run(QStringLiteral("UPDATE AAAAAAC SET SumTo00 = ?, SumTo = SumTo + ? WHERE SelfID = ?"), {amount, amount - old, accountId});
+    db.run(QStringLiteral("UPDATE AAAAAAC SET SumTo00 = ? WHERE SelfID = ?"), {amount, accountId});
+    addToBalance(db, QStringLiteral("AAAAAAC"), {QStringLiteral("SumTo")}, QStringLiteral("SelfID = ?"), {accountId}, amount - old);
     return kMdOk;
 }
 
@@ -483,12 +494,23 @@ int mergeRecord(Db& db, QChar kind, const QString& source, const QString& target
     // A company's partner balances are kept per company: they are never folded into another's.
     if (kind == QLatin1Char('G') && exists(db, QStringLiteral("SELECT 1 FROM AAAAABW WHERE CompanyID = ? LIMIT 1"), {source}))
         return kMdStillUsed;
-    if (kind == QLatin1Char('B'))
-        joinBalances(db, source, target);
-    if (kind == QLatin1Char('A'))
-        db.run(QStringLiteral("UPDATE AAAAAAC SET SumTo = SumTo + (SELECT SumTo FROM AAAAAAC WHERE SelfID = ?), "
-                              "SumTo00 = SumTo00 + (SELECT SumTo00 FROM AAAAAAC WHERE SelfID = ?) WHERE SelfID = ?"),
-               {source, source, target});
+    // Balances join before the ids are rewritten: a row the target already has for a company would
+    // be left behind by the rewrite and dropped.
+    if (kind == QLatin1Char('B')) {
+        joinCompanyBalances(db, QStringLiteral("AAAAABW"), QStringLiteral("ClientID"),
+                            {QStringLiteral("ReceiveSumTo"), QStringLiteral("PayableSumTo"), QStringLiteral("PreReceiveSumTo"),
+                             QStringLiteral("PrePayableSumTo"), QStringLiteral("InitReceiveSumTo"), QStringLiteral("InitPayableSumTo"),
+                             QStringLiteral("InitPreReceiveSumTo"), QStringLiteral("InitPrePayableSumTo")},
+                            source, target);
+        joinRecordSums(db, QStringLiteral("AAAAABY"), kClientTotals, source, target);
+    }
+    if (kind == QLatin1Char('A')) {
+        QStringList cols{QStringLiteral("SumTo")};
+        for (int month = 0; month <= 12; ++month)
+            cols << QStringLiteral("SumTo%1").arg(month, 2, 10, QLatin1Char('0'));
+        joinCompanyBalances(db, QStringLiteral("AAAAAAA"), QStringLiteral("AccountID"), cols, source, target);
+        joinRecordSums(db, QStringLiteral("AAAAAAC"), {QStringLiteral("SumTo"), QStringLiteral("SumTo00")}, source, target);
+    }
     rewriteIds(db, kind, source, target);
     dropLeftovers(db, kind, source);   // the source's own units and codes the target already has
     if (kind == QLatin1Char('P'))

@@ -232,26 +232,6 @@ void bookLine(Db& db, const Master& m, int period, const Line& l, qint64 id)
 }
 
 // A line's effect on the balances: the company's account, the account tree's leaf, a partner's.
-// Adds an amount to the balance columns of one row (where: its key), each sum rounded to the
-// cent by the shared rule, so no balance gathers binary noise. False when there is no such row.
-bool addToBalance(Db& db, const QString& table, const QStringList& columns, const QString& where, const QVariantList& key, double v)
-{
-    QStringList reads;
-    for (const QString& c : columns)
-        reads << QStringLiteral("COALESCE(%1, 0)").arg(c);
-    const auto have = db.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(reads.join(QStringLiteral(", ")), table, where), key);
-    if (have.isEmpty())
-        return false;
-    QStringList sets;
-    QVariantList binds;
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        sets << columns[i] + QStringLiteral(" = ?");
-        binds << roundAmount(have[0].value(int(i)).toDouble() + v);
-    }
-    db.run(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where), binds + key);
-    return true;
-}
-
 void applyBalance(Db& db, const Master& m, int month, const QString& account, const QString& client, double v)
 {
     v = roundAmount(v);
@@ -300,6 +280,31 @@ Row rowOf(const QVariantList& v)
 }
 
 } // namespace
+
+bool addToBalance(Db& db, const QString& table, const QStringList& columns, const QString& where, const QVariantList& key,
+                  const QList<double>& amounts)
+{
+    QStringList reads;
+    for (const QString& c : columns)
+        reads << QStringLiteral("COALESCE(%1, 0)").arg(c);
+    const auto have = db.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(reads.join(QStringLiteral(", ")), table, where), key);
+    if (have.isEmpty())
+        return false;
+    QStringList sets;
+    QVariantList binds;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        sets << columns[i] + QStringLiteral(" = ?");
+        binds << roundAmount(have[0].value(int(i)).toDouble() + amounts.value(i));
+    }
+    db.run(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where), binds + key);
+    return true;
+}
+
+bool addToBalance(Db& db, const QString& table, const QStringList& columns, const QString& where, const QVariantList& key, double v)
+{
+    return addToBalance(db, table, columns, where, key, QList<double>(columns.size(), v));
+}
+
 
 void applyLineBalance(Db& db, const QString& company, int month, const QString& account, const QString& client, double v)
 {

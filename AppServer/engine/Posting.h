@@ -10,7 +10,10 @@
 // their effect: + when goods leave (money comes in), - when goods come in.
 #include "BillStore.h"
 #include "TarvoDb.h"
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 namespace tarvo::engine {
 
@@ -36,6 +39,13 @@ inline constexpr int kBadStore = -135;     // a store missing (Out4)
 inline constexpr int kBadDepartment = -136; // the department missing
 inline constexpr int kNotPostable = -199;  // a bill type this server does not post
 } // namespace postcode
+
+// Adds amounts to the balance columns of one row (where: its key), one amount per column or the
+// same to each, every sum rounded to the cent by the shared rule, so no balance gathers binary
+// noise. Every writer of a balance adds through here. False when there is no such row.
+bool addToBalance(Db& db, const QString& table, const QStringList& columns, const QString& where, const QVariantList& key,
+                  const QList<double>& amounts);
+bool addToBalance(Db& db, const QString& table, const QStringList& columns, const QString& where, const QVariantList& key, double v);
 
 struct PostOutcome
 {

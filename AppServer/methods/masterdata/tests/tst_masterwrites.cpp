@@ -301,6 +301,57 @@ INSERT INTO AAAAABB (BillDetailID, BillID, ClientID) VALUES (9, 9, '00001');
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT NodeSum FROM AAAAAAC WHERE SelfID = '0000100004'")).toInt(), 1);
 }
 
+TEST_F(MasterWritesTest, MergesAndOpeningsAddBalancesAsAmounts)
+{
+    // 0.1 + 0.2 and 0.7 + 0.1 carry binary noise as doubles (0.30000000000000004, 0.7999999999999999):
+    // a merge and an opening change add through the same rounding as a post, so each balance is
+    // the sum in cents; a company both accounts have keeps the source's balance too.
+    server.sql(QStringLiteral(R"(
+INSERT INTO AAAAABY (SelfID, ParentID, NodeIndex, CodeName, LongName, ReceiveSumTo, PayableSumTo) VALUES
+  ('00001', '00000', 1, 'A', '甲', 0.1, 0.7), ('00002', '00000', 1, 'B', '乙', 0.2, 0.1), ('00003', '00000', 1, 'C', '丙', 0.1, 0);
+INSERT INTO AAAAABW (ClientID, CompanyID, ReceiveSumTo, PayableSumTo, InitPayableSumTo) VALUES
+  ('00001', '00001', 0.1, 0.7, 0.7), ('00002', '00001', 0.2, 0.1, 0.1),
+  ('00003', COALESCE((SELECT SelfID FROM AAAAACD WHERE IsHeadQuarter = 1 ORDER BY SelfID), '00001'), 0.1, 0, 0);
+INSERT INTO AAAAAAC (SelfID, ParentID, NodeIndex, CodeName, SumTo, SumTo00) VALUES
+  ('000010000400001', '0000100004', 3, '10401', 0.1, 0.7), ('000010000400002', '0000100004', 3, '10402', 0.2, 0.1),
+  ('000010000400003', '0000100004', 3, '10403', 0.1, 0);
+UPDATE AAAAAAC SET NodeSum = 3 WHERE SelfID = '0000100004';
+INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo, SumTo00, SumTo03) VALUES
+  ('00001', '000010000400001', 0.1, 0.7, 0.1), ('00001', '000010000400002', 0.2, 0.1, 0.2), ('00002', '000010000400001', 0.7, 0, 0.7);
+)"));
+    ASSERT_EQ(c->result(disp::MergeBasicRecord, {kAdmin, kAdmin, QStringLiteral("00001"), QStringLiteral("00002"), QStringLiteral("AAAAABY"), -9}), 0);
+    ASSERT_EQ(c->result(disp::MergeBasicRecord, {kAdmin, kAdmin, QStringLiteral("000010000400001"), QStringLiteral("000010000400002"),
+                                                 QStringLiteral("AAAAAAC"), -9}), 0);
+    // The opening changes: 0 -> 0.2 on a balance of 0.1.
+    ASSERT_EQ(c->result(disp::SaveClient, padded({kAdmin, kAdmin, QString(), 1, QStringLiteral("00003"), QStringLiteral("AAAAABY"),
+                                                  QStringLiteral("丙")}, 46, {{8, QStringLiteral("C")}, {19, 0.2}})), 0);
+    ASSERT_EQ(c->result(disp::SaveAccount, padded({kAdmin, kAdmin, QString(), 1, QStringLiteral("000010000400003"), QStringLiteral("AAAAAAC"),
+                                                   QStringLiteral("工行")}, 18, {{8, QStringLiteral("10403")}, {10, 0.2}})), 0);
+
+    struct Case { const char* sql; double expected; };
+    const Case cases[] = {
+        {"SELECT ReceiveSumTo FROM AAAAABW WHERE ClientID = '00002' AND CompanyID = '00001'", 0.3},
+        {"SELECT PayableSumTo FROM AAAAABW WHERE ClientID = '00002' AND CompanyID = '00001'", 0.8},
+        {"SELECT InitPayableSumTo FROM AAAAABW WHERE ClientID = '00002' AND CompanyID = '00001'", 0.8},
+        {"SELECT ReceiveSumTo FROM AAAAABY WHERE SelfID = '00002'", 0.3},
+        {"SELECT PayableSumTo FROM AAAAABY WHERE SelfID = '00002'", 0.8},
+        {"SELECT SumTo FROM AAAAAAC WHERE SelfID = '000010000400002'", 0.3},
+        {"SELECT SumTo00 FROM AAAAAAC WHERE SelfID = '000010000400002'", 0.8},
+        {"SELECT SumTo FROM AAAAAAA WHERE AccountID = '000010000400002' AND CompanyID = '00001'", 0.3},
+        {"SELECT SumTo00 FROM AAAAAAA WHERE AccountID = '000010000400002' AND CompanyID = '00001'", 0.8},
+        {"SELECT SumTo03 FROM AAAAAAA WHERE AccountID = '000010000400002' AND CompanyID = '00001'", 0.3},
+        {"SELECT SumTo FROM AAAAAAA WHERE AccountID = '000010000400002' AND CompanyID = '00002'", 0.7},
+        {"SELECT COUNT(*) FROM AAAAAAA WHERE AccountID = '000010000400001'", 0},
+        {"SELECT SUM(ReceiveSumTo) FROM AAAAABW WHERE ClientID = '00003'", 0.3},
+        {"SELECT SUM(InitReceiveSumTo) FROM AAAAABW WHERE ClientID = '00003'", 0.2},
+        {"SELECT ReceiveSumTo FROM AAAAABY WHERE SelfID = '00003'", 0.3},
+        {"SELECT SumTo FROM AAAAAAC WHERE SelfID = '000010000400003'", 0.3},
+        {"SELECT SumTo00 FROM AAAAAAC WHERE SelfID = '000010000400003'", 0.2},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(server.scalar(QLatin1String(k.sql)).toDouble(), k.expected) << k.sql;
+}
+
 TEST_F(MasterWritesTest, SimpleKindsDeleteAndMerge)
 {
     server.sql(QStringLiteral(R"(
