@@ -156,10 +156,17 @@ bool restoreSnapshot(Db& db, const QString& session, const Located& b)
     return true;
 }
 
+// A re-saved bill waiting to post (Draft 3) keeps its snapshot until it is posted or put back:
+// reading or saving something else in between must not leave it without its way back.
+const QString kNotWaiting = QStringLiteral(" AND BillID NOT IN (SELECT BillID FROM tv_pending)");
+
 void dropSnapshotsExcept(Db& db, const QString& session, qint64 billId)
 {
-    if (db.scalar(QStringLiteral("SELECT 1 FROM tv_replace_snapshot WHERE Session = ? AND BillID <> ? LIMIT 1"), {session, billId}).isValid())
-        db.run(QStringLiteral("DELETE FROM tv_replace_snapshot WHERE Session = ? AND BillID <> ?"), {session, billId});
+    if (db.scalar(QStringLiteral("SELECT 1 FROM tv_replace_snapshot WHERE Session = ? AND BillID <> ?") + kNotWaiting
+                      + QStringLiteral(" LIMIT 1"),
+                  {session, billId})
+            .isValid())
+        db.run(QStringLiteral("DELETE FROM tv_replace_snapshot WHERE Session = ? AND BillID <> ?") + kNotWaiting, {session, billId});
 }
 
 // ---- saving ---------------------------------------------------------------------------------
@@ -396,9 +403,10 @@ namespace {
 int deleteReversedPair(Db& db, const Located& bill)
 {
     const auto m = db.rows(QStringLiteral("SELECT OldAbolish, Abolish, RedBillID, RedOfBillID FROM AAAAABG WHERE BillID = ?"), {bill.id});
-    const bool reversed = m[0].value(0).toString().trimmed() == QLatin1String("T");
+    // The copy carries both marks; only Abolish tells it from its original.
     const bool copy = m[0].value(1).toString().trimmed() == QLatin1String("T");
-    const qint64 other = reversed ? m[0].value(2).toLongLong() : copy ? m[0].value(3).toLongLong() : 0;
+    const bool reversed = !copy && m[0].value(0).toString().trimmed() == QLatin1String("T");
+    const qint64 other = copy ? m[0].value(3).toLongLong() : reversed ? m[0].value(2).toLongLong() : 0;
     if (other <= 0)
         return kMissing;
     const Located partner = locate(db, other);
@@ -423,6 +431,10 @@ int deleteReversedPair(Db& db, const Located& bill)
     for (const char* t : {"tv_stock_move", "AAAAAAN", "AAAAABP", "AAAAABB", "AAAAAAP", "AAAAAAT", "AAAAABC", "AAAAAAQ", "AAAAAAU",
                           "AAAAAAR", "AAAAAAS", "AAAAABN", "AAAAABG"})
         db.run(QStringLiteral("DELETE FROM %1 WHERE BillID IN %2").arg(QLatin1String(t), pair));
+    // A list with both halves marked deletes the pair at the first; the second call finds it gone.
+    db.run(QStringLiteral("INSERT OR REPLACE INTO tv_gone_pair (BillID, PairID) VALUES (?1, ?2), (?2, ?1)"), {bill.id, other});
+    dropBillSnapshots(db, bill.id);
+    dropBillSnapshots(db, other);
     return 0;
 }
 
@@ -434,14 +446,19 @@ int deleteDraftBill(Db& db, const BillActor& who, qint64 billId)
     if (billId <= 0)
         return kMissing;
     const Located bill = locate(db, billId);
-    if (!bill || bill.table != kIndex)
+    if (!bill) {
+        // The other half of a reversed pair deleted before: it went with that call.
+        return db.scalar(QStringLiteral("SELECT 1 FROM tv_gone_pair WHERE BillID = ?"), {billId}).isValid() ? 0 : kMissing;
+    }
+    if (bill.table != kIndex)
         return kMissing;
     if (bill.cwFlag == 1)
         return kHasVoucher;
+    // A posted bill goes only with its reversal, and no snapshot is ever put back over it.
+    if (isPosted(bill))
+        return deleteReversedPair(db, bill);
     if (restoreSnapshot(db, who.session, bill))
         return 0;
-    if (isPosted(bill))
-        return deleteReversedPair(db, bill);   // a posted bill goes only with its reversal
     deleteEverything(db, bill);
     return 0;
 }
@@ -511,17 +528,36 @@ int saveRowColorSize(Db& db, qint64 billId, qint64 detailId, const QString& colo
 
 void dropSnapshots(Db& db, const QString& session)
 {
-    if (db.scalar(QStringLiteral("SELECT 1 FROM tv_replace_snapshot WHERE Session = ? LIMIT 1"), {session}).isValid())
-        db.run(QStringLiteral("DELETE FROM tv_replace_snapshot WHERE Session = ?"), {session});
+    if (db.scalar(QStringLiteral("SELECT 1 FROM tv_replace_snapshot WHERE Session = ?") + kNotWaiting + QStringLiteral(" LIMIT 1"),
+                  {session})
+            .isValid())
+        db.run(QStringLiteral("DELETE FROM tv_replace_snapshot WHERE Session = ?") + kNotWaiting, {session});
+}
+
+void dropBillSnapshots(Db& db, qint64 billId)
+{
+    db.run(QStringLiteral("DELETE FROM tv_replace_snapshot WHERE BillID = ?"), {billId});
 }
 
 namespace {
 
-void deleteBills(Db& db, const QString& where, const QVariantList& binds)
+// Bills stored for posting whose session is gone: a re-saved draft is put back as its snapshot
+// holds it (the draft the user saved), a bill made only for posting goes.
+void dropPending(Db& db, const QString& where, const QVariantList& binds)
 {
     const auto ids = db.rows(QStringLiteral("SELECT BillID FROM AAAAABG WHERE Draft = 3 AND ") + where, binds);
-    for (const QVariantList& r : ids)
-        deleteEverything(db, Located{kIndex, r.value(0).toLongLong(), 0, 3, 0});
+    for (const QVariantList& r : ids) {
+        const Located bill{kIndex, r.value(0).toLongLong(), 0, 3, 0};
+        const QVariant owner = db.scalar(QStringLiteral("SELECT Session FROM tv_replace_snapshot WHERE BillID = ? AND TableName = ? "
+                                                        "ORDER BY ID LIMIT 1"),
+                                         {bill.id, kIndex});
+        if (owner.isValid() && restoreSnapshot(db, owner.toString(), bill)
+            && db.scalar(QStringLiteral("SELECT Draft FROM AAAAABG WHERE BillID = ?"), {bill.id}).toInt() != 3) {
+            db.run(QStringLiteral("DELETE FROM tv_pending WHERE BillID = ?"), {bill.id});
+            continue;
+        }
+        deleteEverything(db, bill);
+    }
 }
 
 } // namespace
@@ -533,7 +569,7 @@ void endSession(Db& db, const QString& session)
                    {session}).isValid())
         return;
     Transaction t(db);
-    deleteBills(db, QStringLiteral("BillID IN (SELECT BillID FROM tv_pending WHERE Session = ?)"), {session});
+    dropPending(db, QStringLiteral("BillID IN (SELECT BillID FROM tv_pending WHERE Session = ?)"), {session});
     db.run(QStringLiteral("DELETE FROM tv_pending WHERE Session = ?"), {session});
     db.run(QStringLiteral("DELETE FROM tv_replace_snapshot WHERE Session = ?"), {session});
     t.commit();
@@ -550,7 +586,7 @@ void dropOrphans(Db& db, const QString& instance)
     if (!bills && !rest)
         return;
     Transaction t(db);
-    deleteBills(db, orphan, {instance});
+    dropPending(db, orphan, {instance});
     db.run(QStringLiteral("DELETE FROM tv_pending WHERE Instance <> ?"), {instance});
     db.run(QStringLiteral("DELETE FROM tv_replace_snapshot WHERE Session NOT LIKE ? || ':%'"), {instance});
     t.commit();
@@ -578,6 +614,21 @@ QString editFlags(int billType)
     return out.join(QStringLiteral(", "));
 }
 
+// What was received or paid on the bill itself (its payment rows, orientation 1010), as entered:
+// a stored bill's rows hold it as typed; a posted bill's lines are signed by their account's
+// nature and the bill's direction, which the sum takes back out.
+QString linkBillTotal(const QString& table)
+{
+    const QString rows = table == kOrders ? kOrderRows : kDraftRows;
+    QString sql = QStringLiteral("COALESCE((SELECT SUM(SumTo) FROM %1 WHERE BillID = M.BillID AND Orientation = 1010), 0)").arg(rows);
+    if (table == kIndex)
+        sql += QStringLiteral(
+            " + COALESCE((SELECT SUM(N.SumTo * CASE WHEN substr(N.AccountID, 1, 5) IN ('00001', '00004', '00006') THEN 1 ELSE -1 END "
+            "* CASE WHEN (SELECT Stock FROM tv_billtype_class WHERE BillType = M.BillType) = 'IN' THEN -1 ELSE 1 END) "
+            "FROM AAAAAAN N WHERE N.BillID = M.BillID AND N.Orientation = 1010), 0)");
+    return QStringLiteral("round(") + sql + QStringLiteral(", 2)");
+}
+
 } // namespace
 
 QByteArray openBillMaster(Db& db, const BillActor& who, qint64 billId, int* rows)
@@ -592,12 +643,12 @@ QByteArray openBillMaster(Db& db, const BillActor& who, qint64 billId, int* rows
         "COALESCE(C.LongName, '') AS ClientName, COALESCE(C.ApplyPriceMode, 0) AS ClientPriceMode, "
         "COALESCE(E.LongName, '') AS ETYPE, COALESCE(K.LongName, '') AS KTYPE, COALESCE(K2.LongName, '') AS KTYPE2, "
         "COALESCE(F.LongName, '') AS FreightName, COALESCE(A1.LongName, '') AS AuditingMan1Name, "
-        "COALESCE(D.LongName, '') AS BranchName, 0 AS LinkBillTotal "
+        "COALESCE(D.LongName, '') AS BranchName, %4 AS LinkBillTotal "
         "FROM %3 M LEFT JOIN AAAAABY C ON C.SelfID = M.ClientID LEFT JOIN AAAAADG E ON E.SelfID = M.PersonID "
         "LEFT JOIN AAAAAEO K ON K.SelfID = M.StockID LEFT JOIN AAAAAEO K2 ON K2.SelfID = M.StockID2 "
         "LEFT JOIN AAAAACL F ON F.SelfID = M.FreightID LEFT JOIN AAAAADG A1 ON A1.SelfID = M.AuditingMan1 "
         "LEFT JOIN AAAAABS D ON D.SelfID = M.projectid WHERE M.BillID = ?")
-                            .arg(over, editFlags(bill.billType), table);
+                            .arg(over, editFlags(bill.billType), table, linkBillTotal(table));
     return db.packet(sql, {std::llabs(billId)}, rows);
 }
 

@@ -72,9 +72,10 @@ int deleteBillRows(Db& db, const BillActor& who, const QString& table, qint64 bi
 
 // Deletes a draft or stored-for-posting bill with everything kept with it; when the session's
 // snapshot holds the bill, restores it instead. A posted bill goes only as a pair with its
-// reversal (either of the two named): both, with all they wrote. -2 a bill has a voucher (cwFlag
-// 1); -1 missing, posted and not reversed, or an id of 0 or below (what a failed save returned);
-// 0 done.
+// reversal (either of the two named): both, with all they wrote; no snapshot is ever put back
+// over a posted bill. -2 a bill has a voucher (cwFlag 1); -1 missing, posted and not reversed,
+// or an id of 0 or below (what a failed save returned); 0 done, and 0 again for the other half
+// of a pair deleted before (a list that marked both sends both).
 int deleteDraftBill(Db& db, const BillActor& who, qint64 billId);
 // The same for an order, template or count bill.
 int deleteOrderBill(Db& db, const BillActor& who, qint64 billId);
@@ -93,12 +94,16 @@ QByteArray openBillMaster(Db& db, const BillActor& who, qint64 billId, int* rows
 // names the forms read. *rows -1 for an unknown tag.
 QByteArray openBillDetail(Db& db, const BillActor& who, const QString& tag, qint64 billId, int* rows);
 
-// The session's snapshots are dropped: it read again, or saved another bill.
+// The session's snapshots are dropped: it read again, or saved another bill. A re-saved bill
+// waiting to post (Draft 3) keeps its own until it is posted or put back.
 void dropSnapshots(Db& db, const QString& session);
+// Every snapshot of one bill goes: it was posted, or deleted with its reversal.
+void dropBillSnapshots(Db& db, qint64 billId);
 
 // Bills stored for posting (Draft 3) die with their session: at its end, and when a server starts
 // (instance: the running server's key, which prefixes its sessions' keys) for every one no
-// session of this server stored. Snapshots of sessions that are gone go too.
+// session of this server stored. A draft re-saved for posting is not lost with them: its
+// snapshot puts it back as the user saved it. Snapshots of sessions that are gone go too.
 void endSession(Db& db, const QString& session);
 void dropOrphans(Db& db, const QString& instance);
 

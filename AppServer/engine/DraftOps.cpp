@@ -40,8 +40,10 @@ qint64 copyBillToDraft(Db& db, const BillActor& who, qint64 billId)
         const QString lc = c.toLower();
         if (lc == QLatin1String("draft"))
             picks << QStringLiteral("1");
-        else if (lc == QLatin1String("number") || lc == QLatin1String("oldabolish") || lc == QLatin1String("abolish"))
+        else if (lc == QLatin1String("number"))
             picks << QStringLiteral("''");
+        else if (lc == QLatin1String("oldabolish") || lc == QLatin1String("abolish"))
+            picks << QStringLiteral("'F'");
         else if (lc == QLatin1String("auditingman"))
             picks << QStringLiteral("?");
         else if (lc.startsWith(QLatin1String("auditingman")))

@@ -1,5 +1,6 @@
 #include "PartnerBalances.h"
 #include "CompanyScope.h"
+#include "Rounding.h"
 #include <QStringList>
 #include <iterator>
 #include <limits>
@@ -32,13 +33,15 @@ ClientReceivables clientReceivables(Db& db, const QString& company, qint64 billI
                                .toDouble();
     const bool posted = billId > 0
         && db.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE BillID = ? AND Draft = 2"), {billId}).isValid();
+    // Amounts add as amounts: each sum is rounded to the cent by the shared rule.
+    const auto amount = [](double v) { return RoundToDecimals(2, v); };
     ClientReceivables r;
-    r.before = posted ? current - billReceivable : current;
-    r.total = r.before + billReceivable;
+    r.before = amount(posted ? current - billReceivable : current);
+    r.total = amount(r.before + billReceivable);
 
     QVariantList lastBinds{client, billId > 0 ? billId : std::numeric_limits<qint64>::max()};
     const auto last = db.rows(QStringLiteral("SELECT BillID, SumTo, Date FROM AAAAABG WHERE ClientID = ? AND Draft = 2 "
-                                             "AND BillID < ? AND COALESCE(Abolish, '') <> 'T' AND COALESCE(OldAbolish, '') <> 'T' "
+                                             "AND BillID < ? AND Abolish <> 'T' AND OldAbolish <> 'T' "
                                              "AND BillType IN (%1) ORDER BY Date DESC, BillID DESC LIMIT 1")
                                   .arg(typeList(std::begin(kSaleTypes), std::end(kSaleTypes))),
                               lastBinds);
@@ -47,14 +50,14 @@ ClientReceivables clientReceivables(Db& db, const QString& company, qint64 billI
         const QVariantList since{client, last.first().value(0), last.first().value(2)};
         auto sumOf = [&](const int* b, const int* e) {
             return db.scalar(QStringLiteral("SELECT COALESCE(SUM(ABS(SumTo)), 0) FROM AAAAABG WHERE ClientID = ? AND Draft = 2 "
-                                            "AND BillID <> ? AND Date >= ? AND COALESCE(Abolish, '') <> 'T' "
-                                            "AND COALESCE(OldAbolish, '') <> 'T' AND BillType IN (%1)")
+                                            "AND BillID <> ? AND Date >= ? AND Abolish <> 'T' AND OldAbolish <> 'T' "
+                                            "AND BillType IN (%1)")
                                  .arg(typeList(b, e)),
                              since)
                 .toDouble();
         };
-        r.lastPaid = sumOf(std::begin(kReceiptTypes), std::end(kReceiptTypes));
-        r.lastReturned = sumOf(std::begin(kReturnTypes), std::end(kReturnTypes));
+        r.lastPaid = amount(sumOf(std::begin(kReceiptTypes), std::end(kReceiptTypes)));
+        r.lastReturned = amount(sumOf(std::begin(kReturnTypes), std::end(kReturnTypes)));
     }
     return r;
 }

@@ -70,9 +70,11 @@ void faultPoint(const char* point)
         ::raise(SIGKILL);
 }
 
+// A record a bill may name: present, not deleted, and a leaf (a class such as "00000" holds
+// records, it is none itself).
 bool exists(Db& db, const QString& table, const QString& id)
 {
-    return db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE SelfID = ? AND Deleted = 0").arg(table), {id}).isValid();
+    return db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE SelfID = ? AND Deleted = 0 AND NodeSum = 0").arg(table), {id}).isValid();
 }
 
 QString setting(Db& db, const QString& name)
@@ -230,23 +232,42 @@ void bookLine(Db& db, const Master& m, int period, const Line& l, qint64 id)
 }
 
 // A line's effect on the balances: the company's account, the account tree's leaf, a partner's.
+// Adds an amount to the balance columns of one row (where: its key), each sum rounded to the
+// cent by the shared rule, so no balance gathers binary noise. False when there is no such row.
+bool addToBalance(Db& db, const QString& table, const QStringList& columns, const QString& where, const QVariantList& key, double v)
+{
+    QStringList reads;
+    for (const QString& c : columns)
+        reads << QStringLiteral("COALESCE(%1, 0)").arg(c);
+    const auto have = db.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(reads.join(QStringLiteral(", ")), table, where), key);
+    if (have.isEmpty())
+        return false;
+    QStringList sets;
+    QVariantList binds;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        sets << columns[i] + QStringLiteral(" = ?");
+        binds << roundAmount(have[0].value(int(i)).toDouble() + v);
+    }
+    db.run(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where), binds + key);
+    return true;
+}
+
 void applyBalance(Db& db, const Master& m, int month, const QString& account, const QString& client, double v)
 {
+    v = roundAmount(v);
     if (std::fabs(v) < kEps)
         return;
     const QString monthCol = QStringLiteral("SumTo%1").arg(month, 2, 10, QLatin1Char('0'));
-    db.run(QStringLiteral("INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo, %1) VALUES (?, ?, ?, ?) ON CONFLICT (CompanyID, "
-                          "AccountID) DO UPDATE SET SumTo = SumTo + excluded.SumTo, %1 = %1 + excluded.%1")
-               .arg(monthCol),
-           {m.company, account, v, v});
-    db.run(QStringLiteral("UPDATE AAAAAAC SET SumTo = SumTo + ? WHERE SelfID = ?"), {v, account});
+    const QString companyAccount = QStringLiteral("CompanyID = ? AND AccountID = ?");
+    if (!addToBalance(db, QStringLiteral("AAAAAAA"), {QStringLiteral("SumTo"), monthCol}, companyAccount, {m.company, account}, v))
+        db.run(QStringLiteral("INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo, %1) VALUES (?, ?, ?, ?)").arg(monthCol),
+               {m.company, account, v, v});
+    addToBalance(db, QStringLiteral("AAAAAAC"), {QStringLiteral("SumTo")}, QStringLiteral("SelfID = ?"), {account}, v);
     const QString col = partnerColumn(account);
     if (!col.isEmpty() && !client.isEmpty()) {
-        db.run(QStringLiteral("INSERT INTO AAAAABW (ClientID, CompanyID, %1) VALUES (?, ?, ?) ON CONFLICT (ClientID, CompanyID) "
-                              "DO UPDATE SET %1 = %1 + excluded.%1")
-                   .arg(col),
-               {client, m.company, v});
-        db.run(QStringLiteral("UPDATE AAAAABY SET %1 = COALESCE(%1, 0) + ? WHERE SelfID = ?").arg(col), {v, client});
+        if (!addToBalance(db, QStringLiteral("AAAAABW"), {col}, QStringLiteral("ClientID = ? AND CompanyID = ?"), {client, m.company}, v))
+            db.run(QStringLiteral("INSERT INTO AAAAABW (ClientID, CompanyID, %1) VALUES (?, ?, ?)").arg(col), {client, m.company, v});
+        addToBalance(db, QStringLiteral("AAAAABY"), {col}, QStringLiteral("SelfID = ?"), {client}, v);
     }
 }
 
@@ -453,13 +474,14 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
     const QString colList = cols.join(QStringLiteral(", "));
     for (const Row& r : goods) {
         db.run(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM AAAAAAR WHERE BillDetailID = ?").arg(rowTable, colList), {r.detailId});
-        db.run(QStringLiteral("UPDATE %1 SET BillType = ?, Date = ?, CompanyID = ?, StockID = ?, Quantity = ? * abs(Quantity), "
-                              "ReferQuantity = ? * abs(ReferQuantity), SumTo = ? * abs(SumTo), TaxSumTo = ? * abs(TaxSumTo), "
-                              "DiscountSumTo = ? * abs(DiscountSumTo), CostSumTo = ?, WareNumber = CASE WHEN ? > 0 THEN "
-                              "(SELECT WareOrder FROM AAAAAEY WHERE IndexID = ?) ELSE WareNumber END WHERE BillDetailID = ?")
+        db.run(QStringLiteral("UPDATE %1 SET BillType = ?1, Date = ?2, CompanyID = ?3, StockID = ?4, Quantity = ?5 * abs(Quantity), "
+                              "ReferQuantity = ?5 * abs(ReferQuantity), SumTo = ?5 * abs(SumTo), TaxSumTo = ?5 * abs(TaxSumTo), "
+                              "DiscountSumTo = ?5 * abs(DiscountSumTo), TaxAtion = ?5 * abs(TaxAtion), CostSumTo = ?6, "
+                              "BranchID = CASE WHEN BranchID = '' THEN ?7 ELSE BranchID END, WareNumber = CASE WHEN ?8 > 0 THEN "
+                              "(SELECT WareOrder FROM AAAAAEY WHERE IndexID = ?9) ELSE WareNumber END WHERE BillDetailID = ?10")
                    .arg(rowTable),
-               {m.billType, m.date, m.company, r.store, sign, sign, sign, sign, sign, sign * r.cost,
-                r.costingMode != 0 && goodsIn ? 1 : 0, r.indexId, r.detailId});
+               {m.billType, m.date, m.company, r.store, sign, sign * r.cost, m.branch, r.costingMode != 0 && goodsIn ? 1 : 0,
+                r.indexId, r.detailId});
     }
     // Rows taken from orders and lent bills deliver them.
     fulfilSources(db, m.id, 1);
@@ -565,6 +587,9 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
     db.run(QStringLiteral("DELETE FROM AAAAABN WHERE BillID = ?"), {m.id});
     db.run(QStringLiteral("DELETE FROM AAAAAAR WHERE BillID = ?"), {m.id});
     db.run(QStringLiteral("DELETE FROM tv_pending WHERE BillID = ?"), {m.id});
+    // What a re-save kept to undo it is obsolete once the bill is posted: nothing may put the
+    // draft back over the posted bill.
+    dropBillSnapshots(db, m.id);
     db.run(QStringLiteral("UPDATE AAAAABG SET Draft = 2, SumTo = ?, FiscalYear = ?, Period = ? WHERE BillID = ?"),
            {total, m.date.left(4).toInt(), period, m.id});
     // The member card of the bill: points, its accumulated sum, the free uses taken.

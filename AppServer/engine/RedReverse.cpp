@@ -115,9 +115,14 @@ ReverseOutcome bookOpposite(Db& db, const Bill& source, const Bill& target, QHas
     };
     QList<Residue> residues;
     QHash<qint64, qint64> lotOfDetail;
+    // What the bill left at each lot, row by row: a bill reversed and undone before keeps the copy's
+    // movements and their undoing beside its own, which cancel; replaying them one by one would
+    // empty and reopen lots on the way.
     for (const QVariantList& v : db.rows(QStringLiteral("SELECT BillDetailID, CompanyID, WareID, StockID, PositionID, IndexID, "
-                                                        "StockType, Quantity, ReferQuantity, SumTo FROM tv_stock_move "
-                                                        "WHERE BillID = ? ORDER BY MoveID"),
+                                                        "StockType, SUM(Quantity), SUM(ReferQuantity), SUM(SumTo) FROM tv_stock_move "
+                                                        "WHERE BillID = ? GROUP BY BillDetailID, CompanyID, WareID, StockID, "
+                                                        "PositionID, IndexID, StockType HAVING abs(SUM(Quantity)) > 1e-9 OR "
+                                                        "abs(SUM(ReferQuantity)) > 1e-9 OR abs(SUM(SumTo)) > 1e-9 ORDER BY MIN(MoveID)"),
                                          {source.id})) {
         Movement m;
         const qint64 detail = v.value(0).toLongLong();
@@ -311,10 +316,23 @@ ReverseOutcome redReverseBill(Db& db, const BillActor& who, qint64 billId)
         if (orig.isEmpty())
             return refuse(kNotReversible);
         const Bill original = billOf(orig[0]);
+        // The copy's rows were made from the original's in the order of their ids, table by
+        // table: each movement, the copy's and its undoing, stays tied to the original's row, whose
+        // batch texts and lot a later reversal of the original reads again.
         QHash<qint64, qint64> map;
+        for (const QString& t : kPostedRows) {
+            const QString ids = QStringLiteral("SELECT BillDetailID FROM %1 WHERE BillID = ? ORDER BY BillDetailID").arg(t);
+            const auto from = db.rows(ids, {bill.id}), to = db.rows(ids, {original.id});
+            for (qsizetype i = 0; i < from.size() && i < to.size(); ++i)
+                map.insert(from[i].value(0).toLongLong(), to[i].value(0).toLongLong());
+        }
+        const QHash<qint64, qint64> rowsOfOriginal = map;
         ReverseOutcome o = bookOpposite(db, bill, original, map);
         if (o.code != 0)
             return o;
+        for (auto it = rowsOfOriginal.cbegin(); it != rowsOfOriginal.cend(); ++it)
+            db.run(QStringLiteral("UPDATE tv_stock_move SET BillDetailID = ? WHERE BillID = ? AND BillDetailID = ?"),
+                   {it.value(), bill.id, it.key()});
         db.run(QStringLiteral("UPDATE tv_stock_move SET BillID = ?, BillType = ? WHERE BillID = ?"),
                {original.id, original.billType, bill.id});
         db.run(QStringLiteral("UPDATE AAAAAAN SET BillID = ?, Orientation = 0 WHERE BillID = ?"), {original.id, bill.id});
@@ -332,7 +350,7 @@ ReverseOutcome redReverseBill(Db& db, const BillActor& who, qint64 billId)
         for (const QString& t : {QStringLiteral("AAAAABC"), QStringLiteral("AAAAAAQ"), QStringLiteral("AAAAAAU")})
             db.run(QStringLiteral("DELETE FROM %1 WHERE BillID = ?").arg(t), {bill.id});
         db.run(QStringLiteral("DELETE FROM AAAAABG WHERE BillID = ?"), {bill.id});
-        db.run(QStringLiteral("UPDATE AAAAABG SET OldAbolish = '', RedBillID = 0 WHERE BillID = ?"), {original.id});
+        db.run(QStringLiteral("UPDATE AAAAABG SET OldAbolish = 'F', RedBillID = 0 WHERE BillID = ?"), {original.id});
         fulfilSources(db, original.id, 1);
         if (cardUndoHook())
             if (const int c = cardUndoHook()(db, original.id, bill.id); c < 0)
@@ -347,7 +365,7 @@ ReverseOutcome redReverseBill(Db& db, const BillActor& who, qint64 billId)
     copyRow(db, QStringLiteral("AAAAABG"), QStringLiteral("BillID"), bill.id,
             {{QStringLiteral("billid"), QString::number(copy.id)},
              {QStringLiteral("abolish"), QStringLiteral("'T'")},
-             {QStringLiteral("oldabolish"), QStringLiteral("''")},
+             {QStringLiteral("oldabolish"), QStringLiteral("'T'")},
              {QStringLiteral("redofbillid"), QString::number(bill.id)},
              {QStringLiteral("redbillid"), QStringLiteral("0")},
              {QStringLiteral("sumto"), QStringLiteral("-SumTo")},
@@ -362,7 +380,7 @@ ReverseOutcome redReverseBill(Db& db, const BillActor& who, qint64 billId)
             map.insert(from, to);
             QHash<QString, QString> rep{{QStringLiteral("billdetailid"), QString::number(to)},
                                         {QStringLiteral("billid"), QString::number(copy.id)}};
-            for (const char* c : {"quantity", "referquantity", "sumto", "taxsumto", "discountsumto", "costsumto"})
+            for (const char* c : {"quantity", "referquantity", "sumto", "taxsumto", "discountsumto", "taxation", "costsumto"})
                 rep.insert(QLatin1String(c), QStringLiteral("-") + QLatin1String(c));
             copyRow(db, t, QStringLiteral("BillDetailID"), from, rep);
         }

@@ -225,7 +225,9 @@ IssuePlan planIssue(Db& db, const Movement& m)
             p.cost = v / 100.0;
         else if (q > kEps)
             p.cost = shareOfCents(v, n, q);
-        if (p.cost <= kEps && n > kEps) {
+        // No cost only when the pool has nothing to draw a value from (empty, or valued 0): a
+        // share of a valued pool that rounds to 0.00 is a cost of 0.00.
+        if ((q <= kEps || v <= 0) && n > kEps) {
             p.code = costWithoutStock(m, n, p);
             if (p.code != 0)
                 return p;
@@ -270,7 +272,13 @@ IssuePlan planIssue(Db& db, const Movement& m)
     p.cost = 0;
     drawLots(lots, n, rleft, p);
     p.cost = roundAmount(p.cost);
-    if (p.cost <= kEps && n > kEps)
+    // As in a pool: no cost only when the lots drawn hold no value at all.
+    bool valued = false;
+    for (const LotTake& t : p.takes)
+        for (const Lot& l : lots)
+            if (l.indexId == t.indexId && cents(l.sumTo) > 0)
+                valued = true;
+    if (!valued && n > kEps)
         p.code = costWithoutStock(m, n, p);
     return p;
 }

@@ -1,10 +1,12 @@
 #include "Schema.h"
 #include "BillTypes.h"
+#include "Rounding.h"
 #include "TarvoDb.h"
 #include <optional>
 #include <sqlite3.h>
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -335,6 +337,86 @@ static void writeBillTypeClasses(Db& db)
                r);
 }
 
+// ---- one-time rewrites of stored data ----------------------------------------------------------
+
+// Reversal marks as the lists read them: 'F' on every bill, 'T' on a reversed original and on its
+// copy (the copy alone has Abolish 'T'). Older builds left them blank and marked only originals.
+static void rewriteReversalMarks(Db& db)
+{
+    for (const char* t : {"AAAAABG", "AAAAABJ"})
+        db.exec(QStringLiteral("UPDATE %1 SET Abolish = 'F' WHERE Abolish NOT IN ('T', 'F');"
+                               "UPDATE %1 SET OldAbolish = 'T' WHERE Abolish = 'T' AND OldAbolish <> 'T';"
+                               "UPDATE %1 SET OldAbolish = 'F' WHERE OldAbolish NOT IN ('T', 'F');")
+                    .arg(QLatin1String(t)));
+}
+
+// Posted goods rows carry the tax amount with the sign of their quantity (as every other figure),
+// and the bill's department where the row names none.
+static void rewritePostedRows(Db& db)
+{
+    for (const char* t : {"AAAAABB", "AAAAAAP", "AAAAAAT"})
+        db.exec(QStringLiteral("UPDATE %1 SET TaxAtion = -abs(TaxAtion) WHERE TaxAtion > 0 AND (Quantity < 0 OR (Quantity = 0 AND "
+                               "TaxSumTo < 0));"
+                               "UPDATE %1 SET TaxAtion = abs(TaxAtion) WHERE TaxAtion < 0 AND (Quantity > 0 OR (Quantity = 0 AND "
+                               "TaxSumTo > 0));"
+                               "UPDATE %1 SET BranchID = (SELECT B.projectid FROM AAAAABG B WHERE B.BillID = %1.BillID) "
+                               "WHERE BranchID = '' AND EXISTS (SELECT 1 FROM AAAAABG B WHERE B.BillID = %1.BillID AND B.projectid <> '');")
+                    .arg(QLatin1String(t)));
+}
+
+// Balances kept before they were added as amounts hold binary noise (105.00999999999996): each is
+// rounded to the cent once, by the rule every amount follows.
+static void roundStoredBalances(Db& db)
+{
+    static const struct
+    {
+        const char* table;
+        QStringList columns;
+    } balances[] = {
+        {"AAAAAAA", {"SumTo", "SumTo00", "SumTo01", "SumTo02", "SumTo03", "SumTo04", "SumTo05", "SumTo06", "SumTo07", "SumTo08",
+                     "SumTo09", "SumTo10", "SumTo11", "SumTo12"}},
+        {"AAAAAAC", {"SumTo", "SumTo00"}},
+        {"AAAAABW", {"ReceiveSumTo", "PayableSumTo", "PreReceiveSumTo", "PrePayableSumTo", "InitReceiveSumTo", "InitPayableSumTo",
+                     "InitPreReceiveSumTo", "InitPrePayableSumTo"}},
+        {"AAAAABY", {"ReceiveSumTo", "PayableSumTo", "PreReceiveSumTo", "PrePayableSumTo"}},
+    };
+    for (const auto& b : balances) {
+        const QString table = QLatin1String(b.table);
+        for (const QString& col : b.columns) {
+            if (!hasColumn(db, table, col))
+                continue;
+            for (const QVariantList& r : db.rows(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %1 IS NOT NULL AND %1 <> 0").arg(col, table))) {
+                const double v = r.value(1).toDouble();
+                const double rounded = RoundToDecimals(2, v);
+                if (rounded != v)
+                    db.run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(table, col), {rounded, r.value(0)});
+            }
+        }
+    }
+}
+
+// Each runs once per account set, in this order, recorded in tv_data_step.
+static void runDataSteps(Db& db)
+{
+    static const struct
+    {
+        const char* name;
+        void (*run)(Db&);
+    } steps[] = {
+        {"reversal-marks", rewriteReversalMarks},
+        {"posted-row-signs", rewritePostedRows},
+        {"balance-cents", roundStoredBalances},
+    };
+    for (const auto& s : steps) {
+        const QString name = QLatin1String(s.name);
+        if (db.scalar(QStringLiteral("SELECT 1 FROM tv_data_step WHERE Name = ?"), {name}).isValid())
+            continue;
+        s.run(db);
+        db.run(QStringLiteral("INSERT INTO tv_data_step (Name, DoneAt) VALUES (?, ?)"),
+               {name, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+    }
+}
+
 void applyAccountSet(Db& db, bool seed)
 {
     // Inside a caller's transaction (an upgrade package) the caller's keeps the whole upgrade.
@@ -349,6 +431,7 @@ void applyAccountSet(Db& db, bool seed)
     applyTriggers(db);
     seedTables(db, seed ? QStringList(schema::seededTables()) : created);
     writeBillTypeClasses(db);
+    runDataSteps(db);
     if (t)
         t->commit();
 }

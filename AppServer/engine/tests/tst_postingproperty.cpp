@@ -6,8 +6,14 @@
 // equals the lots, account and partner balances equal their lines, every bill balances, strict
 // serials match stock, posted bills live in one group, and a refused post changes nothing. An
 // in-test lot model predicts every booked cost and the lots, and the stock look-up before a post
-// prices it exactly as the post books it.
+// prices it exactly as the post books it. Drafts also go the way the forms take them: re-saved
+// under their own id for posting and posted (the list's delete that follows is refused and changes
+// nothing), re-saved and then left by a dropped connection or a killed server (the draft comes
+// back as saved), and posted bills reversed, then undone or deleted with their copy from a list
+// that marked both.
+#include "BillStore.h"
 #include "DraftCopies.h"
+#include "RedReverse.h"
 #include "Posting.h"
 #include "StockMoves.h"
 #include "TSqlLayer.h"
@@ -132,6 +138,51 @@ INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALU
         return code;
     }
 
+    // A draft saved again under its own id, as the form does before it posts one opened from the
+    // draft list (Draft 3) or saves it once more (Draft 1); the rows are sent again after it.
+    void resave(qint64 id, int type, const QString& client, const QString& storeId, int draft, const QString& session)
+    {
+        QVariantList v(engine::kMasterArgs);
+        for (const engine::SavePosition& p : engine::masterPositions())
+            v[p.position - 1] = p.kind == engine::ValueKind::Text ? QVariant(QString()) : QVariant(0);
+        v[2] = id;
+        v[3] = date;
+        v[6] = type;
+        v[9] = client;
+        v[11] = storeId;
+        v[18] = draft;
+        engine::BillActor as = who;
+        as.session = session;
+        Transaction tx(db);
+        ASSERT_EQ(engine::saveBillMaster(db, as, v), id);
+        tx.commit();
+    }
+
+    // The rows of a stored bill, for comparing a draft before and after.
+    QString draftRows(qint64 id)
+    {
+        return db.scalar(QStringLiteral("SELECT B.Draft || ':' || COALESCE((SELECT group_concat(WareID || '/' || Quantity || '/' || "
+                                        "TaxSumTo || '/' || Orientation, ' ') FROM (SELECT * FROM AAAAAAR WHERE BillID = B.BillID "
+                                        "ORDER BY BillDetailID)), '') FROM AAAAABG B WHERE B.BillID = ?"),
+                         {id})
+            .toString();
+    }
+
+    // The model follows the lots of a ware and store as they are (after a reversal kept for good).
+    void resync(const QString& ware, const QString& storeId)
+    {
+        ModelStore fresh;
+        for (const QVariantList& r : db.rows(QStringLiteral("SELECT Quantity, SumTo, BlockNumber FROM AAAAAEY WHERE WareID = ? AND "
+                                                            "StockID = ? ORDER BY BuyInputDate, WareOrder, IndexID"),
+                                             {ware, storeId})) {
+            const qint64 q = std::llround(r.value(0).toDouble()), v = toCents(r.value(1).toDouble());
+            fresh.q += q;
+            fresh.v += v;
+            fresh.lots.push_back({q, v, r.value(2).toString()});
+        }
+        model[{ware, storeId}] = fresh;
+    }
+
     void checkInvariants()
     {
         auto num = [&](const QString& sql) { return db.scalar(sql).toDouble(); };
@@ -192,6 +243,17 @@ INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALU
                                      "(SELECT COUNT(*) > 0 FROM AAAAAAP X WHERE X.BillID = B.BillID) <> 1)")),
                   0)
             << "invariant 9";
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 3 AND BillID NOT IN (SELECT BillID FROM tv_pending)")), 0)
+            << "invariant 9: a bill stored for posting belongs to a session";
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM tv_replace_snapshot S JOIN AAAAABG B ON B.BillID = S.BillID WHERE B.Draft = 2")),
+                  0)
+            << "no snapshot outlives the post of its bill";
+        // The reversal marks: 'F' on every bill but a reversed pair, whose copy alone has Abolish 'T'.
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE OldAbolish NOT IN ('T', 'F') OR Abolish NOT IN ('T', 'F') OR "
+                                     "(Abolish = 'T' AND OldAbolish <> 'T') OR (OldAbolish = 'T' AND Abolish = 'F' AND (SELECT Abolish "
+                                     "FROM AAAAABG C WHERE C.BillID = AAAAABG.RedBillID) IS NOT 'T')")),
+                  0)
+            << "reversal marks";
     }
 
     // The model's lots against the table's.
@@ -227,14 +289,17 @@ INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALU
 
     static int modeOf(const QString& ware) { return ware.mid(1).toInt(); }
 
-    // The model's cost of an issue in cents, or -1 when short.
-    qint64 modelIssue(const QString& ware, const QString& storeId, qint64 n, const QString& block, bool apply)
+    // The model's cost of an issue in cents, or -1 when short; *valued: whether what it draws from
+    // holds any value (else the post finds no cost, even where a share would round to 0.00).
+    qint64 modelIssue(const QString& ware, const QString& storeId, qint64 n, const QString& block, bool apply, bool* valued = nullptr)
     {
         ModelStore& s = model[{ware, storeId}];
         const int mode = modeOf(ware);
         if (mode == 0) {
             if (s.q < n)
                 return -1;
+            if (valued)
+                *valued = s.v > 0;
             const qint64 cost = s.q == n ? s.v : share(s.v, n, s.q);
             if (apply) {
                 s.q -= n;
@@ -254,9 +319,13 @@ INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALU
         if (have < n || order.empty())
             return -1;
         qint64 left = n, cost = 0;
+        if (valued)
+            *valued = false;
         for (ModelLot* l : order) {
             if (left <= 0)
                 break;
+            if (valued && l->v > 0)
+                *valued = true;
             const qint64 take = std::min(left, l->q);
             const qint64 value = take == l->q ? l->v : share(l->v, take, l->q);
             cost += value;
@@ -313,7 +382,9 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
     std::map<QString, std::set<QString>> serialsIn; // store -> serials of W1 in it
     struct SaleRow { qint64 detail; QString ware, store, block; qint64 cost, quantity; };
     std::vector<SaleRow> sales;
-    int serialNo = 0, posted = 0, refused = 0;
+    struct PostedBill { qint64 id; int type; QString ware, store; };
+    std::vector<PostedBill> postedBills;   // without strict serials, whose model the reversal would need
+    int serialNo = 0, posted = 0, refused = 0, resaved = 0, reversed = 0;
     for (int step = 0; step < 300; ++step) {
         SCOPED_TRACE(step);
         date = QDate(2024, 1, 1).addDays(step / 3).toString(Qt::ISODate);
@@ -351,16 +422,19 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
                 for (const QString& s : r.serials)
                     serialsIn[st].insert(s);
                 ++posted;
+                if (ware != QLatin1String("W1"))
+                    postedBills.push_back({id, 112, ware, st});
             } else {
                 ++refused;
             }
         } else if (what < 65) {
             // A sale, or a purchase return, priced first by the stock look-up.
             const int type = what < 55 ? 115 : 113;
-            const qint64 costCents = modelIssue(ware, st, qint64(n), block, false);
+            bool valued = false;
+            const qint64 costCents = modelIssue(ware, st, qint64(n), block, false, &valued);
             const double cost = costCents / 100.0;
             GoodsRow r{ware, n, n * 30, block, {}, 0};
-            int expect = costCents < 0 ? -1 : costCents == 0 ? -5 : 0;
+            int expect = costCents < 0 ? -1 : !valued ? -5 : 0;
             if (ware == QLatin1String("W1") && expect == 0) {
                 auto it = serialsIn[st].begin();
                 for (int i = 0; i < int(n); ++i)
@@ -394,6 +468,8 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
             modelIssue(ware, st, qint64(n), block, true);
             for (const QString& s : r.serials)
                 serialsIn[st].erase(s);
+            if (ware != QLatin1String("W1"))
+                postedBills.push_back({id, type, ware, st});
             if (type == 115)
                 sales.push_back({db.scalar(QStringLiteral("SELECT BillDetailID FROM AAAAABB WHERE BillID = ?"), {id}).toLongLong(), ware,
                                  st, block, costCents, qint64(n)});
@@ -416,12 +492,86 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
             // A return of a ware never received.
             ASSERT_EQ(post(store(116, client, st, {{QStringLiteral("W9"), 1, 5, QString(), {}, 0}}, 0, 0)), -55);
             ++refused;
-        } else if (what < 93) {
+        } else if (what < 85) {
             // A draft stored and deleted again.
             const qint64 id = store(115, client, st, {{ware, n, 10, block, {}, 0}}, 0, 0);
             Transaction tx(db);
             ASSERT_EQ(engine::deleteDraftBill(db, who, id), 0);
             tx.commit();
+        } else if (what < 91 && ware != QLatin1String("W1")) {
+            // A purchase draft opened from the list: re-saved for posting, then posted, or left by a
+            // dropped connection or a killed server before the post.
+            const double amount = n * (5 + pick(20));
+            const qint64 id = store(112, client, st, {{ware, n, amount, block, {}, 0}}, 0, 0);
+            const QString saved = draftRows(id);
+            const int how = pick(3);
+            ++resaved;
+            const QString session = how == 2 ? QStringLiteral("dead:1") : who.session;
+            resave(id, 112, client, st, 3, session);
+            db.run(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, BlockNumber, "
+                                  "Orientation) VALUES (?, ?, 112, ?, ?, ?, ?, ?, 1001)"),
+                   {engine::nextDetailId(db), id, ware, n + 1, amount + 7, amount + 7, block});
+            if (how == 0) {
+                ASSERT_EQ(post(id), 0);
+                ++posted;
+                modelReceive(ware, st, qint64(n) + 1, toCents(amount + 7), block);
+                // The draft list's delete after the post: refused, nothing touched.
+                const QByteArray before = hash();
+                {
+                    Transaction tx(db);
+                    EXPECT_EQ(engine::deleteDraftBill(db, who, id), -1);
+                }
+                EXPECT_EQ(hash(), before) << "the list's delete of a posted bill changed a table";
+                postedBills.push_back({id, 112, ware, st});
+            } else {
+                if (how == 1)
+                    engine::endSession(db, who.session);   // the connection dropped
+                else
+                    engine::dropOrphans(db, QStringLiteral("test"));   // the next start after a kill -9
+                EXPECT_EQ(draftRows(id), saved) << "the draft comes back as the user saved it";
+                Transaction tx(db);
+                ASSERT_EQ(engine::deleteDraftBill(db, who, id), 0);
+                tx.commit();
+            }
+        } else if (what < 96) {
+            // A posted bill reversed, then undone, or deleted with its copy from a list that marked
+            // both (either half first; the second finds it gone).
+            if (postedBills.empty())
+                continue;
+            const size_t at = size_t(pick(int(postedBills.size())));
+            const PostedBill b = postedBills[at];
+            const QByteArray before = hash();
+            engine::ReverseOutcome r;
+            {
+                Transaction tx(db);
+                r = engine::redReverseBill(db, who, b.id);
+                if (r.code == 0)
+                    tx.commit();
+            }
+            if (r.code != 0) {
+                EXPECT_EQ(r.code, -1) << "only a shortage refuses here";
+                EXPECT_EQ(hash(), before) << "a refused reversal changed a table";
+                continue;
+            }
+            checkInvariants();
+            ++reversed;
+            const qint64 copy = db.scalar(QStringLiteral("SELECT RedBillID FROM AAAAABG WHERE BillID = ?"), {b.id}).toLongLong();
+            if (pick(2)) {
+                Transaction tx(db);
+                ASSERT_EQ(engine::redReverseBill(db, who, copy).code, 0);
+                tx.commit();
+            } else {
+                Transaction tx(db);
+                const bool copyFirst = pick(2);
+                ASSERT_EQ(engine::deleteDraftBill(db, who, copyFirst ? copy : b.id), 0);
+                ASSERT_EQ(engine::deleteDraftBill(db, who, copyFirst ? b.id : copy), 0);
+                tx.commit();
+                resync(b.ware, b.store);
+                postedBills.erase(postedBills.begin() + qsizetype(at));
+                std::erase_if(sales, [&](const SaleRow& s) {
+                    return !db.scalar(QStringLiteral("SELECT 1 FROM AAAAABB WHERE BillDetailID = ?"), {s.detail}).isValid();
+                });
+            }
         } else {
             // A purchase draft copied for posting: the copy posts, the draft stays.
             const double amount = n * 10;
@@ -453,6 +603,8 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
     }
     EXPECT_GT(posted, 50);
     EXPECT_GT(refused, 5);
+    EXPECT_GT(resaved, 5);
+    EXPECT_GT(reversed, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PostingProperty, ::testing::ValuesIn(kSeeds));

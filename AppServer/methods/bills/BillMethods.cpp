@@ -108,11 +108,12 @@ void deleteDraftBill(MethodCall& c)
         return;
     }
     Db& db = c.session.db();
-    // A reversed bill goes with its reversal copy: both leave their folders.
+    // A reversed bill goes with its reversal copy: both leave their folders. Both carry OldAbolish
+    // 'T'; Abolish tells the copy.
     QList<QPair<int, qint64>> bills;
     for (const QVariantList& r : db.rows(QStringLiteral("SELECT BillType, BillID FROM AAAAABG WHERE BillID = ? OR BillID = (SELECT "
-                                                        "CASE WHEN Draft = 2 AND OldAbolish = 'T' THEN RedBillID WHEN Draft = 2 AND "
-                                                        "Abolish = 'T' THEN RedOfBillID ELSE 0 END FROM AAAAABG WHERE BillID = ?)"),
+                                                        "CASE WHEN Draft = 2 AND Abolish = 'T' THEN RedOfBillID WHEN Draft = 2 AND "
+                                                        "OldAbolish = 'T' THEN RedBillID ELSE 0 END FROM AAAAABG WHERE BillID = ?)"),
                                          {id, id}))
         bills << qMakePair(r.value(0).toInt(), r.value(1).toLongLong());
     const int r = engine::deleteDraftBill(db, actor(c), id);

@@ -264,6 +264,58 @@ TEST_F(PostCrashTest, AKillBetweenTwoRowMovesLeavesTheBillUnposted)
     expectSound({2});
 }
 
+// A draft opened from the list and posted from its form is first saved again under its own id for
+// posting (Draft 3); a kill in the post leaves the draft the user saved, not a bill that dies with
+// the server.
+TEST_F(PostCrashTest, AKillInThePostOfAReSavedDraftLeavesTheDraft)
+{
+    // The save call of the form: bill 2 again, stored for posting, with the header the bill has.
+    QVariantList save(54);
+    static const QSet<int> numbers{6, 7, 16, 19, 21, 22, 24, 26, 27, 28, 29, 30, 34, 35, 37, 39, 40, 41, 42, 43, 44, 45, 46, 47, 50};
+    for (int p = 1; p <= 54; ++p)
+        save[p - 1] = numbers.contains(p) ? QVariant(0) : QVariant(QString());
+    save[0] = QStringLiteral("00000");
+    save[1] = QStringLiteral("00001");
+    save[2] = 2;
+    save[3] = QStringLiteral("2024-03-01");
+    save[6] = 112;
+    save[9] = QStringLiteral("C1");
+    save[11] = QStringLiteral("K1");
+    save[18] = 3;
+    save[53] = -9;
+    const auto rowsOf2 = [&] {
+        return scalarIn(QStringLiteral("main"), QStringLiteral("SELECT group_concat(WareID || ':' || Quantity, ' ') FROM (SELECT * FROM "
+                                                               "AAAAAAR WHERE BillID = 2 ORDER BY BillDetailID)"))
+            .toString();
+    };
+    const QString saved = rowsOf2();
+    {
+        Child dying(dir.path(), QStringLiteral("post-between-moves"));
+        RawClient c(dying.port);
+        c.openSet(QStringLiteral("main"));
+        ASSERT_EQ(c.call(disp::SaveBillMaster, save).answer.args.value(53).toLongLong(), 2);
+        // The rows come again, one changed since the draft was saved.
+        ASSERT_EQ(c.result(disp::ExecSQL, {QStringLiteral("SELECT 1"), -9}), 0);
+        {
+            tarvo::Db db;
+            db.open(tarvo::accountsets::filePath(cfg, QStringLiteral("main")), false);
+            tsql::installFunctions(db.handle());
+            db.exec(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, TaxSumTo, Orientation) VALUES "
+                                   "(9001, 2, 'W1', 7, 70, 1001), (9002, 2, 'W2', 1, 5, 1001)"));
+        }
+        EXPECT_THROW(post(c, 2), std::runtime_error);
+        EXPECT_TRUE(dying.waitDead());
+    }
+    Child server(dir.path());
+    RawClient c(server.port);
+    c.openSet(QStringLiteral("main"));
+    EXPECT_EQ(scalarIn(QStringLiteral("main"), QStringLiteral("SELECT Draft FROM AAAAABG WHERE BillID = 2")).toInt(), 1);
+    EXPECT_EQ(rowsOf2(), saved) << "the draft as the user saved it";
+    expectSound({});
+    EXPECT_EQ(post(c, 2), 0);
+    expectSound({2});
+}
+
 TEST_F(PostCrashTest, KillsAtRandomMomentsOfAStreamOfPosts)
 {
     const unsigned seed = unsigned(std::random_device{}());

@@ -292,8 +292,8 @@ TEST(Recalculation, RefusesBillsItCannotBookAgainAndChangesNothing)
          "INSERT INTO AAAAABB (BillDetailID, BillID, BillType, WareID, StockID, Quantity) VALUES (901, 900, 141, 'W0', 'K1', 1)",
          "DELETE FROM AAAAABB WHERE BillID = 900; DELETE FROM AAAAABG WHERE BillID = 900"},
         // A reversal copy whose original is gone, and an original marked reversed without its copy.
-        {"UPDATE AAAAABG SET Abolish = 'T', RedOfBillID = 77 WHERE BillID = 1010", "UPDATE AAAAABG SET Abolish = '', RedOfBillID = 0"},
-        {"UPDATE AAAAABG SET OldAbolish = 'T', RedBillID = 77 WHERE BillID = 1010", "UPDATE AAAAABG SET OldAbolish = '', RedBillID = 0"},
+        {"UPDATE AAAAABG SET Abolish = 'T', RedOfBillID = 77 WHERE BillID = 1010", "UPDATE AAAAABG SET Abolish = 'F', RedOfBillID = 0"},
+        {"UPDATE AAAAABG SET OldAbolish = 'T', RedBillID = 77 WHERE BillID = 1010", "UPDATE AAAAABG SET OldAbolish = 'F', RedBillID = 0"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.breakIt);

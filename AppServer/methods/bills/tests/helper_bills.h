@@ -7,9 +7,12 @@
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include "TestServer.h"
+#include "args/MethodArgs.h"
 #include <QCryptographicHash>
 #include <QHash>
+#include <QThread>
 #include <QVariantMap>
+#include <functional>
 
 namespace billtest {
 
@@ -60,6 +63,25 @@ inline QVariantList rowArgs(qint64 billId, int n, const QString& ware, int orien
     a[66] = -9;
     a[67] = -9;
     return a;
+}
+
+// Whether done() holds within about three seconds (what a server does after a connection drops).
+inline bool eventually(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 300; ++i) {
+        if (done())
+            return true;
+        QThread::msleep(10);
+    }
+    return done();
+}
+
+// PostSavedBill of a stored bill as the forms call it; the answer's arguments (Result, Out1-4).
+inline QVariantList postSaved(testkit::RawClient& c, qint64 id, int type, int flag590 = 0)
+{
+    return c.call(disp::PostSavedBill, {kAdmin, QStringLiteral("00001"), QStringLiteral("MV"), id, type, flag590, 0, -9, QString(),
+                                        QString(), QString(), QString()})
+        .answer.args;
 }
 
 // The rows of a packet, each a map of lower-case field names.

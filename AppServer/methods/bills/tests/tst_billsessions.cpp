@@ -12,20 +12,6 @@
 using namespace billtest;
 using testkit::RawClient;
 
-namespace {
-
-bool eventually(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 200; ++i) {
-        if (done())
-            return true;
-        QThread::msleep(10);
-    }
-    return done();
-}
-
-} // namespace
-
 TEST(BillSessions, EightSessionsSavingAtOnceGetDistinctIds)
 {
     testkit::TestServer server;

@@ -79,10 +79,7 @@ protected:
     }
     QVariantList post(qint64 id, int type, int flag590 = 0, RawClient* via = nullptr)
     {
-        RawClient& cl = via ? *via : c;
-        return cl.call(disp::PostSavedBill, {kAdmin, QStringLiteral("00001"), QStringLiteral("MV"), id, type, flag590, 0, -9,
-                                             QString(), QString(), QString(), QString()})
-            .answer.args;
+        return postSaved(via ? *via : c, id, type, flag590);
     }
     int postCode(qint64 id, int type) { return post(id, type).value(args::PostSavedBill::Result).toInt(); }
     double num(const QString& sql) { return server.scalar(sql).toDouble(); }

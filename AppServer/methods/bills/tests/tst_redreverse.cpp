@@ -130,6 +130,8 @@ TEST_F(RedReverseTest, SaleAndPurchaseReversedGiveEverythingBack)
     EXPECT_EQ(text(QStringLiteral("SELECT Abolish || RedOfBillID || '/' || Date || '/' || Draft FROM AAAAABG WHERE BillID = %1").arg(copy)),
               QStringLiteral("T%1/2024-03-05/2").arg(sale));
     EXPECT_EQ(text(QStringLiteral("SELECT OldAbolish FROM AAAAABG WHERE BillID = %1").arg(sale)), QStringLiteral("T"));
+    EXPECT_EQ(text(QStringLiteral("SELECT OldAbolish FROM AAAAABG WHERE BillID = %1").arg(copy)), QStringLiteral("T"))
+        << "the copy is drawn red too";
     EXPECT_EQ(text(QStringLiteral("SELECT Quantity || '/' || CostSumTo || '/' || TaxSumTo FROM AAAAABB WHERE BillID = %1").arg(copy)),
               QStringLiteral("4.0/40.0/100.0"));
     EXPECT_EQ(reverseCode(sale), -116) << "reversed already";
@@ -139,7 +141,7 @@ TEST_F(RedReverseTest, SaleAndPurchaseReversedGiveEverythingBack)
     EXPECT_EQ(books(), afterSale);
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillID = %1").arg(copy)), 0);
     EXPECT_EQ(text(QStringLiteral("SELECT OldAbolish || '/' || RedBillID FROM AAAAABG WHERE BillID = %1").arg(sale)),
-              QStringLiteral("/0"));
+              QStringLiteral("F/0"));
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAN WHERE BillID = %1 AND Orientation = 1010").arg(sale)), 1)
         << "the sale shows its own cash row only";
     checkBooks();
@@ -183,7 +185,8 @@ TEST_F(RedReverseTest, ReversedPairDeletesWithAllItWrote)
             << t;
     EXPECT_EQ(books(), empty);
     checkBooks();
-    EXPECT_EQ(deleteBill(buy), -1) << "gone";
+    EXPECT_EQ(deleteBill(buy), 0) << "gone with its copy: a list that marked both halves reports no failure";
+    EXPECT_EQ(books(), empty);
 }
 
 TEST_F(RedReverseTest, EveryRefusalNamesItsCauseAndChangesNothing)
