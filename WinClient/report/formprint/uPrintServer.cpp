@@ -177,9 +177,9 @@ void TfrmEditPrintServerSet::SaveSettings()
 
 QString TfrmEditPrintServerSet::BuildQuery(const QString& businessDate) const
 {
-    // The date comes from the session, the rest from fixed choices and integer bill types. A bill
-    // is abolished only when marked 'T' (saved bills may leave the mark empty).
-    QString c = QStringLiteral(" AND COALESCE(OldAbolish, '') <> 'T' AND PrintCount = 0 And Date >='") + businessDate + QStringLiteral("' ");
+    // The date comes from the session, the rest from fixed choices and integer bill types. The
+    // store marks every bill 'F' and both halves of a reversal 'T', so neither half prints.
+    QString c = QStringLiteral(" AND OldAbolish = 'F' AND PrintCount = 0 And Date >='") + businessDate + QStringLiteral("' ");
     if (rgpDraftBill->checkedId() == 1)
         c += QStringLiteral(" And Draft = 2");
     else if (rgpDraftBill->checkedId() == 2)
