@@ -7,6 +7,7 @@
 #include "uMathPublic.h"
 #include "uStringExGrid.h"
 #include <QApplication>
+#include <QActionEvent>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -261,6 +262,26 @@ private:
     bool m_busy = false;
 };
 
+// Tells of every item added to a toolbar after its twins were built.
+class LateItemMirror : public QObject
+{
+public:
+    LateItemMirror(TTBToolbar* toolbar, std::function<void(TTBItem*)> added) : QObject(toolbar), m_added(std::move(added))
+    {
+        toolbar->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::ActionAdded && o == parent())
+            if (auto* item = qobject_cast<TTBItem*>(static_cast<QActionEvent*>(e)->action()))
+                m_added(item);
+        return false;
+    }
+
+private:
+    std::function<void(TTBItem*)> m_added;
+};
+
 } // namespace
 
 namespace {
@@ -278,11 +299,8 @@ QMenu* ownMenu(TTBItem* Item)
 
 void TfrmBaseForm::BuildBottomButtons(QWidget* Panel, TTBToolbar* Toolbar)
 {
-    const QList<QAction*> items = Toolbar->Items();
-    for (int i = items.size() - 1; i >= 0; --i) {
-        auto* item = qobject_cast<TTBItem*>(items[i]);
-        if (!item)
-            continue;
+    // The bottom twin of one toolbar item: a button carrying its caption, state, hint, menu and click.
+    auto mirror = [this, Panel](TTBItem* item) -> TXpBitBtn* {
         const QString name = item->objectName();
         auto* sub = qobject_cast<TTBSubmenuItem*>(item);
         TXpBitBtn* btn;
@@ -351,7 +369,21 @@ void TfrmBaseForm::BuildBottomButtons(QWidget* Panel, TTBToolbar* Toolbar)
             btn->setVisible(false);
         item->LinkedPanel = Panel;
         item->OnLinkChange = [this](QWidget* p, TTBItem* it) { SyncBottomButton(p, it); };
-    }
+        return btn;
+    };
+    const QList<QAction*> items = Toolbar->Items();
+    for (int i = items.size() - 1; i >= 0; --i)
+        if (auto* item = qobject_cast<TTBItem*>(items[i]))
+            mirror(item);
+    // A descendant's own commands join the toolbar after the base form built this row; each is
+    // the toolbar's last, so its twin goes first among the panel's children (the rightmost
+    // place), keeps its key and the row is laid out again.
+    new LateItemMirror(Toolbar, [this, Panel, Toolbar, mirror](TTBItem* item) {
+        mirror(item)->lower();
+        if (Toolbar->property("keysKept").toBool())
+            KeepToolbarKeys(Toolbar);
+        LayoutBottomButtons(Panel);
+    });
     Toolbar->setVisible(false);
     Panel->setVisible(true);
     if (Panel->objectName() == QLatin1String("pnlBottom")) {
@@ -373,6 +405,7 @@ void TfrmBaseForm::BuildBottomButtons(QWidget* Panel, TTBToolbar* Toolbar)
 
 void TfrmBaseForm::KeepToolbarKeys(TTBToolbar* Toolbar)
 {
+    Toolbar->setProperty("keysKept", true);
     QList<QKeySequence> held;
     for (QAction* a : actions())
         held.append(a->shortcut());

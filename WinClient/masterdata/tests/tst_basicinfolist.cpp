@@ -19,6 +19,7 @@
 #include "uStringExGrid.h"
 #include "uGridLayout.h"
 #include "uFormsInstall.h"
+#include "uToolbarItems.h"
 #include "uSysConfig.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -176,6 +177,53 @@ TEST_F(BasicInfoListTest, Item50HidesThreePresetPricesWhateverTheSavedLayout)
         EXPECT_TRUE(shown(w, id)) << id << " beside the hidden ones";
     w->close();
     SysConfigCache[50] = was;
+// In the edition's bottom-button look the toolbar is a row of buttons built by the base form;
+// the list's own commands (复制, 条码, 批量 ...) come after it and need their twins too, or the
+// ware list's labels cannot be reached.
+TEST_F(BasicInfoListTest, TheBottomButtonLookCarriesTheListsOwnCommands)
+{
+    const int brand = BrandMode;
+    BrandMode = 2;
+    QPointer<TfrmBasicInfo> w = open(308, 'P');
+    BrandMode = brand;
+    ASSERT_TRUE(w);
+    w->resize(1400, 700);
+    w->show();
+    QCoreApplication::processEvents();
+    auto twin = [&](const char* name) { return w->findChild<TXpBitBtn*>(QStringLiteral("bb_") + QLatin1String(name)); };
+    for (const char* shown : {"tbBarCode", "tbBatchDiscount", "tbCopyAdd", "tbConversion"}) {
+        ASSERT_TRUE(twin(shown)) << shown;
+        EXPECT_TRUE(twin(shown)->isVisible()) << shown;
+    }
+    for (const char* hidden : {"tbBusiness", "tbDevolve", "tbSmall"}) {
+        ASSERT_TRUE(twin(hidden)) << hidden;
+        EXPECT_FALSE(twin(hidden)->isVisible()) << hidden;
+    }
+    // Every shown button lies inside the row, none over another.
+    const QList<TXpBitBtn*> row = w->pnlButtomBar->findChildren<TXpBitBtn*>(Qt::FindDirectChildrenOnly);
+    for (TXpBitBtn* a : row) {
+        if (a->isHidden())
+            continue;
+        EXPECT_TRUE(w->pnlButtomBar->rect().contains(a->geometry())) << a->objectName().toStdString();
+        for (TXpBitBtn* b : row) {
+            if (a != b && !b->isHidden()) {
+                EXPECT_FALSE(a->geometry().intersects(b->geometry())) << a->objectName().toStdString() << " " << b->objectName().toStdString();
+            }
+        }
+    }
+
+    // 条码 hands the marked wares, twice each, to the label printing.
+    int labels = -1;
+    const auto saved = PrintBarcodeLabelsProc;
+    PrintBarcodeLabelsProc = [&](TfrmBaseQueryForm*, TClientDataSet* l) { labels = l->RecordCount(); };
+    w->tbList->trigger();   // list mode: wares, no classes
+    w->MainGrid->SetRow(1);
+    seam::queueAnswer(QVariantMap{{QStringLiteral("result"), 1}, {QStringLiteral("value"), QStringLiteral("2")}});
+    twin("tbBarCode")->click();
+    seam::takeAsked();
+    PrintBarcodeLabelsProc = saved;
+    EXPECT_EQ(labels, 2);
+    w->close();
 }
 
 TEST_F(BasicInfoListTest, StopEnableAndOrder)

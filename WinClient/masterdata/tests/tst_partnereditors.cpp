@@ -275,7 +275,11 @@ TEST_F(PartnerEditorsTest, LicencePrintsItsFieldsThroughTheFormPrinter)
     // that mix them with letters: the values compared are Latin or numbers alone.)
     for (const char* value : {"NANFANG HARDWARE", "GS-QX-A", "350", "2030-06-30"})
         EXPECT_TRUE(jobs[0].contains(QString::fromUtf8(value))) << value << "\n" << jobs[0].toStdString();
-    EXPECT_TRUE(seam::takeAsked().isEmpty());
+    // With no printer set up the PDF-file printer says where it wrote, and nothing else is asked.
+    const auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().text.contains(dir.filePath(dir.entryList({QStringLiteral("*.pdf")}, QDir::Files).value(0))))
+        << asked.first().text.toStdString();
 }
 
 TEST_F(PartnerEditorsTest, StaffPhotoDatesAndRefusals)

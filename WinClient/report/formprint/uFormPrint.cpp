@@ -702,8 +702,15 @@ void BuildFormTemplate(TLxReport& report, QWidget* form, TFormMode mode)
         }
         if (cols.isEmpty())
             continue;
-        widths = fitWidths(widths, printable);
         const TLxLogFont gf = logFont(grid->Font());
+        // A column as wide as its caption needs in the grid's font, with room for the cell's
+        // margins and a printed face wider than the screen's, then all of them fitted to the page.
+        {
+            const QFontMetrics fm(gf.ToQFont());
+            for (int i = 0; i < cols.size(); ++i)
+                widths[i] = std::max(widths[i], int(fm.horizontalAdvance(cols[i]->GetCaptionText(QString()).trimmed()) * 1.15) + 14);
+        }
+        widths = fitWidths(widths, printable);
         QString sizeHead = QStringLiteral("=尺码表头.");
         if (hint == QStringLiteral("明细数据1"))
             sizeHead = QStringLiteral("=尺码表头1.");

@@ -177,9 +177,8 @@ void TfrmEditPrintServerSet::SaveSettings()
 
 QString TfrmEditPrintServerSet::BuildQuery(const QString& businessDate) const
 {
-    // The date comes from the session, the rest from fixed choices and integer bill types. Every
-    // stored bill carries 'F' until it is reversed; a reversed bill and its red copy both carry 'T'
-    // and are printed by nobody.
+    // The date comes from the session, the rest from fixed choices and integer bill types. The
+    // store marks every bill 'F' and both halves of a reversal 'T', so neither half prints.
     QString c = QStringLiteral(" AND OldAbolish = 'F' AND PrintCount = 0 And Date >='") + businessDate + QStringLiteral("' ");
     if (rgpDraftBill->checkedId() == 1)
         c += QStringLiteral(" And Draft = 2");

@@ -431,5 +431,9 @@ TEST_F(ServiceRecordForms, PrintPrintsTheEditorsFieldsAtOnce)
     jobs = pdfText();
     ASSERT_EQ(jobs.size(), 2);
     EXPECT_TRUE(jobs.join(QString()).contains(QStringLiteral("ZQ"))) << jobs.join(QString()).toStdString();
-    EXPECT_TRUE(asked().isEmpty());
+    // With no printer set up the PDF-file printer says where it wrote each job; nothing else is asked.
+    const QStringList notes = asked();
+    ASSERT_EQ(notes.size(), 2) << notes.join(QLatin1Char('|')).toStdString();
+    for (const QString& n : notes)
+        EXPECT_TRUE(n.startsWith(QStringLiteral("已打印到PDF文件")) && n.endsWith(QStringLiteral(".pdf"))) << n.toStdString();
 }
