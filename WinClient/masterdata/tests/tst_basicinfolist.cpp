@@ -177,6 +177,8 @@ TEST_F(BasicInfoListTest, Item50HidesThreePresetPricesWhateverTheSavedLayout)
         EXPECT_TRUE(shown(w, id)) << id << " beside the hidden ones";
     w->close();
     SysConfigCache[50] = was;
+}
+
 // In the edition's bottom-button look the toolbar is a row of buttons built by the base form;
 // the list's own commands (复制, 条码, 批量 ...) come after it and need their twins too, or the
 // ware list's labels cannot be reached.
