@@ -15,6 +15,8 @@ namespace {
 // Tables the client looks for before it reads them, because another package creates them.
 const QMap<QString, QString> kOptional{
     {QStringLiteral("AAAAAHR"), QStringLiteral("the finance package's vouchers: the client asks sysobjects first")},
+    {QStringLiteral("AAAAAEQ"), QStringLiteral("collect-and-pay lots: named only as the batch method's table argument, "
+                                               "which answers no batches until that stock is kept")},
 };
 
 } // namespace

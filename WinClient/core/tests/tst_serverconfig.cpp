@@ -81,12 +81,15 @@ TEST_F(ServerConfigTest, RegistryRowOfTheAccountSet)
     GetMasterDBValue(QStringLiteral("[DBCaption]"), QStringLiteral("无"), v);
     EXPECT_EQ(v.toString(), caption);
 
-    // Texts with quotes are stored unchanged; integers as numbers.
+    // Texts with quotes are stored unchanged; integers as numbers. Client SQL changes only the
+    // columns the program writes through this call; the set's caption belongs to the administrator.
     const QString text = QStringLiteral("O'Brien 的 '账套'");
-    EXPECT_TRUE(SetMasterDBValue(QStringLiteral("DBCaption"), text, 1));
-    EXPECT_EQ(registry(QStringLiteral("DBCaption")).toString(), text);
-    GetMasterDBValue(QStringLiteral("DBCaption"), QString(), v);
+    EXPECT_TRUE(SetMasterDBValue(QStringLiteral("CompanyCDB"), text, 1));
+    EXPECT_EQ(registry(QStringLiteral("CompanyCDB")).toString(), text);
+    GetMasterDBValue(QStringLiteral("CompanyCDB"), QString(), v);
     EXPECT_EQ(v.toString(), text);
+    EXPECT_FALSE(SetMasterDBValue(QStringLiteral("DBCaption"), text, 1));
+    EXPECT_EQ(registry(QStringLiteral("DBCaption")).toString(), caption);
     EXPECT_TRUE(SetMasterDBValue(QStringLiteral("AutoSynchro"), 7, 3));
     EXPECT_EQ(registry(QStringLiteral("AutoSynchro")).toInt(), 7);
     EXPECT_FALSE(SetMasterDBValue(QStringLiteral("AutoSynchro"), 8, 2)) << "kind 2 is no kind";
@@ -97,7 +100,7 @@ TEST_F(ServerConfigTest, RegistryRowOfTheAccountSet)
     EXPECT_FALSE(SetMasterDBValue(QStringLiteral("DBCaption='x', SetHide"), 1, 3));
     GetMasterDBValue(QStringLiteral("DBCaption From Master.dbo.TarvoDataBaseMV --"), QStringLiteral("默认"), v);
     EXPECT_EQ(v.toString(), QStringLiteral("默认"));
-    EXPECT_EQ(registry(QStringLiteral("DBCaption")).toString(), text);
+    EXPECT_EQ(registry(QStringLiteral("DBCaption")).toString(), caption);
 }
 
 TEST_F(ServerConfigTest, NullRegistryColumnGivesTheDefault)
@@ -109,7 +112,7 @@ TEST_F(ServerConfigTest, NullRegistryColumnGivesTheDefault)
     EXPECT_EQ(v.toString(), QStringLiteral("默认"));
     GetMasterDBValue(QStringLiteral("NoSuchColumn"), 5, v);
     EXPECT_EQ(v.toInt(), 5);
-    EXPECT_TRUE(SetMasterDBValue(QStringLiteral("Remark"), QStringLiteral("备注"), 1));
+    EXPECT_FALSE(SetMasterDBValue(QStringLiteral("Remark"), QStringLiteral("备注"), 1)) << "not a column the program writes";
     GetMasterDBValue(QStringLiteral("Remark"), QStringLiteral("默认"), v);
-    EXPECT_EQ(v.toString(), QStringLiteral("备注"));
+    EXPECT_EQ(v.toString(), QStringLiteral("默认"));
 }

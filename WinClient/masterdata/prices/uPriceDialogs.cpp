@@ -473,6 +473,7 @@ TfrmSelectCustomerPrice::TfrmSelectCustomerPrice(bool AAllowEmpty) : AllowEmpty(
     root->addWidget(group);
     btnOk = button(this, "btnOk", QStringLiteral("确定"));
     btnExit = button(this, "btnExit", QStringLiteral("退出"));
+    btnOk->setDefault(true);   // Enter on the focused 确定 confirms; in the names it picks (below)
     buttonRow(root, {btnOk, btnExit});
     Edit1->OnPick = [this] { Pick(Edit1, QLatin1Char('2')); };
     Edit2->OnPick = [this] { Pick(Edit2, QLatin1Char('2')); };

@@ -332,10 +332,10 @@ TEST_F(SimpleBasicInfoTest, ARecordAddedToAListEmptiedByDeletingIsListedAtOnce)
 {
     // The one area of a region deleted, then one added: the list shows it without being opened
     // again, also when the editor does not hand its row back.
-    server->sql(QStringLiteral("INSERT OR IGNORE INTO AAAAAAJ (SelfID, ParentID, NodeIndex, NodeSum, CodeName, LongName, Memo, isStop) VALUES "
-                               "('00007', '00000', 1, 1, 'HN', '华南', '', 0), ('0000700001', '00007', 2, 0, 'GD', '广东', '', 0)"));
+    server->sql(QStringLiteral("INSERT INTO AAAAAAJ (SelfID, ParentID, NodeIndex, NodeSum, CodeName, LongName, Memo, isStop) VALUES "
+                               "('00009', '00000', 1, 1, 'HN', '华南', '', 0), ('0000900001', '00009', 2, 0, 'GD', '广东', '', 0)"));
     InstallMasterData();
-    QPointer<TfrmBasicInfoSimpleList> w = ShowSimpleBasicInfoList(301, QLatin1Char('Z'), QStringLiteral("00007"));
+    QPointer<TfrmBasicInfoSimpleList> w = ShowSimpleBasicInfoList(301, QLatin1Char('Z'), QStringLiteral("00009"));
     QCoreApplication::processEvents();
     ASSERT_TRUE(w);
     TStringExGrid* g = w->MainGrid;
@@ -347,15 +347,15 @@ TEST_F(SimpleBasicInfoTest, ARecordAddedToAListEmptiedByDeletingIsListedAtOnce)
     seam::takeAsked();
     ASSERT_TRUE(w);
     EXPECT_TRUE(g->Cells(2, 1).isEmpty());
-    EXPECT_EQ(server->scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAJ WHERE ParentID = '00007' AND Deleted = 0")).toInt(), 0);
+    EXPECT_EQ(server->scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAJ WHERE ParentID = '00009' AND Deleted = 0")).toInt(), 0);
 
     int opened = 0;
     SetBasicEditor(QLatin1Char('Z'), [&](TBasicEditorCall& c) {
         if (++opened > 1)
             return false;   // a second round of adding is cancelled
         server->sql(QStringLiteral("INSERT INTO AAAAAAJ (SelfID, ParentID, NodeIndex, NodeSum, CodeName, LongName, Memo, isStop) VALUES "
-                                   "('0000700002', '00007', 2, 0, 'GX', '广西', '', 0)"));
-        c.NewID = QStringLiteral("0000700002");
+                                   "('0000900002', '00009', 2, 0, 'GX', '广西', '', 0)"));
+        c.NewID = QStringLiteral("0000900002");
         return true;
     });
     w->tbAddClick();

@@ -122,6 +122,8 @@ TEST_F(MembersTest, StoredValueToTheCentAndTopUpPostsAReceipt)
 {
     const qint64 card = issue(QStringLiteral("N1"));
     ASSERT_GT(card, 0);
+    // A type without a number pattern numbers by date (a new set gives every type one).
+    server.sql(QStringLiteral("UPDATE AAAAABQ SET SNFormat = '' WHERE BillType = 171"));
     auto r = value(card, 100, 1);
     ASSERT_EQ(r.value(8).toInt(), 0);
     EXPECT_DOUBLE_EQ(r.value(6).toDouble(), 100);

@@ -10,6 +10,7 @@
 #include "uSelectGetBillType.h"
 #include "uSelectGetOperator.h"
 #include "uStringExGrid.h"
+#include <QRegularExpression>
 #include <QApplication>
 #include <QTreeWidget>
 
@@ -153,7 +154,10 @@ TEST(DraftPostRules, MasterAndRowChecksInOrder)
         };
         const TDraftCheck got = CheckDraftRow(x, r, 1, y, serials, hiddenInto, compare);
         EXPECT_EQ(got.Kind, c.kind) << "hidden case " << i << " " << got.Text.toStdString();
-        EXPECT_TRUE(got.Text.contains(QString::fromUtf8(c.contains))) << "hidden case " << i << " " << got.Text.toStdString();
+        // The figure the operator may not see reads "..." in the expected text too.
+        const QString want = QString::fromUtf8(c.contains).replace(QRegularExpression(QStringLiteral("最近进价：[^\n]*")),
+                                                                   QStringLiteral("最近进价：..."));
+        EXPECT_TRUE(got.Text.contains(want)) << "hidden case " << i << " " << got.Text.toStdString();
         if (got.Kind == TDraftCheck::Ask && got.Text.contains(QStringLiteral("最近进价")))
             EXPECT_TRUE(got.Text.contains(QStringLiteral("最近进价：...\n"))) << got.Text.toStdString();
         ++i;
