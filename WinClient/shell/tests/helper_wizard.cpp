@@ -1,5 +1,14 @@
 #include "helper_wizard.h"
+#include "MainWindow.h"
+#include "uDataModule.h"
+#include "uEntryProcs.h"
+#include "uLocalSettings.h"
 #include "uLogin.h"
+#include "uSeams.h"
+#include "uStartup.h"
+#include "uSubsystems.h"
+#include "uSysHelpers.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -18,4 +27,19 @@ bool LogInThroughWizard(const QString& AccountSet, const QString& User, const QS
     f.edtPassword->setText(Password);
     f.btnNextClick();
     return f.result() == QDialog::Accepted;
+}
+
+void PrepareProgramStart(const QString& Home, int Port)
+{
+    SetExeDir(Home);
+    InitBranding();
+    ApplyProgramIdentity({"Merxdesk"});
+    if (!DataModule1)
+        DataModule1 = new TDataModule1(qApp);
+    seam::scriptModal(true);
+    seam::takeAsked();
+    LoginAborted = false;
+    ClearEntryProcs();
+    InstallSubsystems();
+    WriteClientIni(QStringLiteral("SERVERNAME"), QStringLiteral("127.0.0.1:") + QString::number(Port), QStringLiteral("ClientConfig"));
 }

@@ -243,17 +243,7 @@ class Session : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetExeDir(home.path());
-        InitBranding();
-        ApplyProgramIdentity({"Merxdesk"});
-        if (!DataModule1)
-            DataModule1 = new TDataModule1(qApp);
-        seam::scriptModal(true);
-        seam::takeAsked();
-        LoginAborted = false;
-        ClearEntryProcs();
-        InstallSubsystems();
-        WriteClientIni(QStringLiteral("SERVERNAME"), QStringLiteral("127.0.0.1:") + QString::number(server.port()), QStringLiteral("ClientConfig"));
+        PrepareProgramStart(home.path(), server.port());
     }
     void TearDown() override
     {

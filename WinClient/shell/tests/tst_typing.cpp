@@ -5,6 +5,7 @@
 // modal seam answering as the real message form does and once with 是 clicked on the real form;
 // the close question of an unsaved bill asked once.
 #include "MainWindow.h"
+#include "helper_wizard.h"
 #include "MasterDataFixture.h"
 #include "TempHome.h"
 #include "TestServer.h"
@@ -46,18 +47,7 @@ class Typing : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetExeDir(home.path());
-        InitBranding();
-        ApplyProgramIdentity({"Merxdesk"});
-        if (!DataModule1)
-            DataModule1 = new TDataModule1(qApp);
-        seam::scriptModal(true);
-        seam::takeAsked();
-        LoginAborted = false;
-        ClearEntryProcs();
-        InstallSubsystems();
-        WriteClientIni(QStringLiteral("SERVERNAME"), QStringLiteral("127.0.0.1:") + QString::number(server.port()),
-                       QStringLiteral("ClientConfig"));
+        PrepareProgramStart(home.path(), server.port());
         md = testkit::buildMasterDataFixture(server, 12);
         server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'"));   // the books are open
     }
