@@ -601,12 +601,12 @@ QString attachmentSuffix(int billType, qint64 billId)
 
 namespace {
 
-// The edit flags the forms read from a loaded master: the money forms take 0 for "editable",
-// every other form 1.
+// The edit flags the forms read from a loaded master: the money and stock-change forms take 0 for
+// "editable", every other form 1.
 QString editFlags(int billType)
 {
     const QString form = billtypes::BillTypeClassOf(billType).form;
-    const int v = form == QLatin1String("M") || form == QLatin1String("V") ? 0 : 1;
+    const int v = form == QLatin1String("M") || form == QLatin1String("V") || form == QLatin1String("SC") ? 0 : 1;
     QStringList out;
     for (const char* f : {"CanEditHead", "CanEditGrid", "CanEditQty", "CanEditPrice", "CanEditPosition", "CanEditBatch",
                           "CanEditModify", "CanEditShow", "CanEditDel", "CanEditAcceptKey"})
@@ -704,6 +704,12 @@ QByteArray openBillDetail(Db& db, const BillActor& who, const QString& tag, qint
                      "COALESCE(P.BrandName, '') AS BrandName, COALESCE(P.WareType, '') AS WareType, "
                      "COALESCE(P.StrictSerial, 0) AS StrictSerial, COALESCE(P.UsefulLifeDay, 0) AS UsefulLifeDay, "
                      "COALESCE(K.LongName, '') AS KLongName, COALESCE(O.LongName, '') AS PositName, "
+                     "COALESCE((SELECT LongName FROM AAAAAEO WHERE SelfID = R.StockID2 AND R.StockID2 <> ''), '') AS KLongName2, "
+                     "COALESCE((SELECT LongName FROM AAAAADI WHERE SelfID = R.PositionID2 AND R.PositionID2 <> ''), '') "
+                     "AS PositName2, COALESCE(P.ProducingArea, '') AS ProducingArea, "
+                     "COALESCE(P.StrictReferQty, 0) AS StrictReferQty, COALESCE(P.ColorGroupID, '') AS ColorGroupID, "
+                     "COALESCE(P.SizeGroupID, '') AS SizeGroupID, R.Quantity AS MinQuantity, R.Extra60 AS RETAILPRICE, "
+                     "R.OldWareNumber AS PromoteID, "
                      "COALESCE(U.LongName, CASE WHEN R.UnitNo = 0 THEN P.UnitName0 END, '') AS uLongName, "
                      "COALESCE(A.CodeName, '') AS ACodeName, COALESCE(A.LongName, '') AS ALongName, "
                      "COALESCE(B.LongName, '') AS BLongName, "

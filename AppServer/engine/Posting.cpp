@@ -4,6 +4,7 @@
 #include "SourceRows.h"
 #include "BillTypes.h"
 #include "DateFormat.h"
+#include "StockChange.h"
 #include "StockMoves.h"
 #include <QDate>
 #include <QSet>
@@ -61,14 +62,6 @@ struct Line
     double sumTo = 0;
     qint64 detailId = 0;
 };
-
-// For the crash tests: the process dies here, as a kill -9 would leave it (TARVO_FAULT=<point>).
-void faultPoint(const char* point)
-{
-    static const QByteArray wanted = qgetenv("TARVO_FAULT");
-    if (!wanted.isEmpty() && wanted == point)
-        ::raise(SIGKILL);
-}
 
 // A record a bill may name: present, not deleted, and a leaf (a class such as "00000" holds
 // records, it is none itself).
@@ -321,10 +314,52 @@ static int natureSign(const QString& account)
     return root == QLatin1String("00001") || root == QLatin1String("00004") || root == QLatin1String("00006") ? 1 : -1;
 }
 
+namespace {
+
+// What every post ends with: the number, the free texts and serials along, the draft rows gone,
+// the bill posted with its total, the member card booked. 0, or the card's refusal.
+int finishPost(Db& db, const BillActor& who, const Master& m, const QString& group, double total, bool bookCard)
+{
+    const int period = monthOf(m.date);
+    // A bill without a number gets the next one of its type when the setting asks for it.
+    if (m.number.trimmed().isEmpty() && setting(db, QStringLiteral("BillNumberNewBill")) == QLatin1String("1")) {
+        const QString prefix = db.scalar(QStringLiteral("SELECT NumberPrefix FROM AAAAABG WHERE BillID = ?"), {m.id}).toString().trimmed();
+        const QString number = takeBillNumber(db, prefix, m.billType, QDate::fromString(m.date.left(10), Qt::ISODate));
+        db.run(QStringLiteral("UPDATE AAAAABG SET Number = ? WHERE BillID = ?"), {number, m.id});
+    }
+
+    // Serials and free texts along, the draft rows gone, the bill posted.
+    const QString memoTable = postedMemoTable(group);
+    const QString memoCols = sharedColumns(db, QStringLiteral("AAAAAAS"), memoTable).join(QStringLiteral(", "));
+    db.run(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) SELECT %2 FROM AAAAAAS WHERE BillID = ?").arg(memoTable, memoCols), {m.id});
+    db.run(QStringLiteral("UPDATE %1 SET BillType = ? WHERE BillID = ?").arg(memoTable), {m.billType, m.id});
+    db.run(QStringLiteral("DELETE FROM AAAAAAS WHERE BillID = ?"), {m.id});
+    db.run(QStringLiteral("DELETE FROM AAAAABN WHERE BillID = ?"), {m.id});
+    db.run(QStringLiteral("DELETE FROM AAAAAAR WHERE BillID = ?"), {m.id});
+    db.run(QStringLiteral("DELETE FROM tv_pending WHERE BillID = ?"), {m.id});
+    // What a re-save kept to undo it is obsolete once the bill is posted: nothing may put the
+    // draft back over the posted bill.
+    dropBillSnapshots(db, m.id);
+    db.run(QStringLiteral("UPDATE AAAAABG SET Draft = 2, SumTo = ?, FiscalYear = ?, Period = ? WHERE BillID = ?"),
+           {total, m.date.left(4).toInt(), period, m.id});
+    // The member card of the bill: points, its accumulated sum, the free uses taken.
+    if (const int c = bookCard ? bookCardOnPost(db, who.operatorId, m.id, QDateTime::currentDateTime()) : 0; c < 0)
+        return c;
+    return 0;
+}
+
+} // namespace
+
+void faultPoint(const char* point)
+{
+    static const QByteArray wanted = qgetenv("TARVO_FAULT");
+    if (!wanted.isEmpty() && wanted == point)
+        ::raise(SIGKILL);
+}
+
 bool isPostableType(int billType)
 {
-    static const QSet<int> types{112, 113, 115, 116, 121, 122, 224, 225, 226, 227};
-    return types.contains(billType);
+    return billtypes::IsPostableType(billType);
 }
 
 PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, bool bookCard)
@@ -335,7 +370,7 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
         return out;
     };
     const auto mr = db.rows(QStringLiteral("SELECT BillID, BillType, Draft, Date, Number, ClientID, PersonID, StockID, projectid, "
-                                           "CompanyID FROM AAAAABG WHERE BillID = ?"),
+                                           "CompanyID, StockID2, ifcheck FROM AAAAABG WHERE BillID = ?"),
                             {billId});
     if (mr.isEmpty() || (mr[0].value(2).toInt() != 1 && mr[0].value(2).toInt() != 3))
         return refuse(kPosted);
@@ -363,19 +398,37 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
         return refuse(kBooksClosed);
     if (const int c = checkDate(db, m.date))
         return refuse(c);
-    // 3: the header's references.
-    if (m.client.isEmpty() || !exists(db, QStringLiteral("AAAAABY"), m.client)) {
+    // 3: the header's references; a stock-change head without a counterpart asks for none. The
+    // off-book types name a stock type where others name the store.
+    if (m.client.isEmpty() ? billtypes::NeedsClient(m.billType) : !exists(db, QStringLiteral("AAAAABY"), m.client)) {
         out.out2 = m.client;
         return refuse(kBadClient);
     }
     if (!m.person.isEmpty() && !exists(db, QStringLiteral("AAAAADG"), m.person))
         return refuse(kBadStaff);
-    if (!m.store.isEmpty() && !exists(db, QStringLiteral("AAAAAEO"), m.store)) {
+    const QString storeTable = cls.lots == QLatin1String("OFFBOOK") ? QStringLiteral("AAAAADM") : QStringLiteral("AAAAAEO");
+    if (!m.store.isEmpty() && !exists(db, storeTable, m.store)) {
         out.out4 = m.store;
         return refuse(kBadStore);
     }
     if (!m.branch.isEmpty() && !exists(db, QStringLiteral("AAAAABS"), m.branch))
         return refuse(kBadDepartment);
+
+    if (isStockChangeType(m.billType)) {
+        const StockChangeOutcome sc =
+            postStockChange(db, {m.id, m.billType, m.date, m.client, m.person, m.store, mr[0].value(10).toString().trimmed(), m.branch,
+                                 m.company, mr[0].value(11).toString().trimmed()});
+        if (sc.code != 0) {
+            out.out1 = sc.out1;
+            out.out2 = sc.out2;
+            out.out3 = sc.out3;
+            out.out4 = sc.out4;
+            return refuse(sc.code);
+        }
+        if (const int c = finishPost(db, who, m, cls.group, sc.total, bookCard))
+            return refuse(c);
+        return out;
+    }
 
     // 4: the rows, each checked before anything moves.
     QList<Row> goods, money;
@@ -576,29 +629,7 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
         }
     }
 
-    // A bill without a number gets the next one of its type when the setting asks for it.
-    if (m.number.trimmed().isEmpty() && setting(db, QStringLiteral("BillNumberNewBill")) == QLatin1String("1")) {
-        const QString prefix = db.scalar(QStringLiteral("SELECT NumberPrefix FROM AAAAABG WHERE BillID = ?"), {m.id}).toString().trimmed();
-        const QString number = takeBillNumber(db, prefix, m.billType, QDate::fromString(m.date.left(10), Qt::ISODate));
-        db.run(QStringLiteral("UPDATE AAAAABG SET Number = ? WHERE BillID = ?"), {number, m.id});
-    }
-
-    // Serials and free texts along, the draft rows gone, the bill posted.
-    const QString memoTable = postedMemoTable(group);
-    const QString memoCols = sharedColumns(db, QStringLiteral("AAAAAAS"), memoTable).join(QStringLiteral(", "));
-    db.run(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) SELECT %2 FROM AAAAAAS WHERE BillID = ?").arg(memoTable, memoCols), {m.id});
-    db.run(QStringLiteral("UPDATE %1 SET BillType = ? WHERE BillID = ?").arg(memoTable), {m.billType, m.id});
-    db.run(QStringLiteral("DELETE FROM AAAAAAS WHERE BillID = ?"), {m.id});
-    db.run(QStringLiteral("DELETE FROM AAAAABN WHERE BillID = ?"), {m.id});
-    db.run(QStringLiteral("DELETE FROM AAAAAAR WHERE BillID = ?"), {m.id});
-    db.run(QStringLiteral("DELETE FROM tv_pending WHERE BillID = ?"), {m.id});
-    // What a re-save kept to undo it is obsolete once the bill is posted: nothing may put the
-    // draft back over the posted bill.
-    dropBillSnapshots(db, m.id);
-    db.run(QStringLiteral("UPDATE AAAAABG SET Draft = 2, SumTo = ?, FiscalYear = ?, Period = ? WHERE BillID = ?"),
-           {total, m.date.left(4).toInt(), period, m.id});
-    // The member card of the bill: points, its accumulated sum, the free uses taken.
-    if (const int c = bookCard ? bookCardOnPost(db, who.operatorId, m.id, QDateTime::currentDateTime()) : 0; c < 0)
+    if (const int c = finishPost(db, who, m, group, total, bookCard))
         return refuse(c);
     return out;
 }

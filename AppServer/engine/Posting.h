@@ -63,6 +63,9 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
 // account tree's leaf, and on a partner account the partner's balances.
 void applyLineBalance(Db& db, const QString& company, int month, const QString& account, const QString& client, double v);
 
+// For the crash tests: the process dies here, as a kill -9 would leave it (TARVO_FAULT=<point>).
+void faultPoint(const char* point);
+
 // Whether the engine posts bills of the type.
 bool isPostableType(int billType);
 

@@ -2,6 +2,8 @@
 #include "SourceRows.h"
 #include "DraftCopies.h"
 #include "Posting.h"
+#include "PartnerStock.h"
+#include "StockChange.h"
 #include "StockMoves.h"
 #include <QDate>
 #include <QHash>
@@ -159,35 +161,53 @@ ReverseOutcome bookOpposite(Db& db, const Bill& source, const Bill& target, QHas
             residues << Residue{m.lot.ware, o.residue};
     }
 
-    // Serials go back: what came in leaves, what left comes back to its lot.
-    for (const QVariantList& s : db.rows(QStringLiteral("SELECT LineNumber, SerialNo, Memo, Tag, WareID, StockID, ClientID, PersonID, "
-                                                        "CompanyID FROM AAAAABP WHERE BillID = ? ORDER BY ID"),
-                                         {source.id})) {
-        const qint64 detail = s.value(0).toLongLong();
-        const QString serial = s.value(1).toString(), ware = s.value(4).toString(), store = s.value(5).toString(),
-                      company = s.value(8).toString();
-        const bool cameIn = s.value(3).toInt() == 2;
-        if (cameIn) {
-            if (db.run(QStringLiteral("DELETE FROM AAAAAEW WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND CompanyID = ?"),
-                       {serial, ware, store, company})
-                == 0) {
-                out.code = kSerialMissing;
-                out.out1 = wareName(db, ware);
-                return out;
-            }
-        } else {
-            if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAAEW WHERE SerialNo = ? AND WareID = ?"), {serial, ware}).isValid()) {
-                out.code = kSerialInStock;
-                out.out1 = wareName(db, ware);
-                return out;
-            }
-            db.run(QStringLiteral("INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID, Memo, IndexID) VALUES (?, ?, ?, ?, ?, ?)"),
-                   {serial, ware, store, company, s.value(2), lotOfDetail.value(detail)});
+    // What partners hold goes back as the bill logged it.
+    if (QString ware; !PartnerStock(db).replayBackwards(source.id, LogSource{target.id, 0, target.billType, target.date},
+                                                          targetDetail, &ware)) {
+        out.code = kShort;
+        out.out1 = wareName(db, ware);
+        return out;
+    }
+
+    // Serials go back: what came in leaves, what left comes back to its lot; a stock-change bill's
+    // along its type's route.
+    if (isStockChangeType(source.billType)) {
+        QString ware;
+        if (const int c = reverseStockChangeSerials(db, source.id, target.id, target.date, targetDetail, &ware)) {
+            out.code = c;
+            out.out1 = wareName(db, ware);
+            return out;
         }
-        db.run(QStringLiteral("INSERT INTO AAAAABP (BillID, LineNumber, SerialNo, Memo, Tag, BillType, WareID, ClientID, StockID, "
-                              "PersonID, CompanyID, BillDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {target.id, targetDetail(detail), serial, s.value(2), cameIn ? 3 : 2, target.billType, ware, s.value(6), store,
-                s.value(7), company, target.date.left(10)});
+    } else {
+        for (const QVariantList& s : db.rows(QStringLiteral("SELECT LineNumber, SerialNo, Memo, Tag, WareID, StockID, ClientID, PersonID, "
+                                                            "CompanyID FROM AAAAABP WHERE BillID = ? ORDER BY ID"),
+                                             {source.id})) {
+            const qint64 detail = s.value(0).toLongLong();
+            const QString serial = s.value(1).toString(), ware = s.value(4).toString(), store = s.value(5).toString(),
+                          company = s.value(8).toString();
+            const bool cameIn = s.value(3).toInt() == 2;
+            if (cameIn) {
+                if (db.run(QStringLiteral("DELETE FROM AAAAAEW WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND CompanyID = ?"),
+                           {serial, ware, store, company})
+                    == 0) {
+                    out.code = kSerialMissing;
+                    out.out1 = wareName(db, ware);
+                    return out;
+                }
+            } else {
+                if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAAEW WHERE SerialNo = ? AND WareID = ?"), {serial, ware}).isValid()) {
+                    out.code = kSerialInStock;
+                    out.out1 = wareName(db, ware);
+                    return out;
+                }
+                db.run(QStringLiteral("INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID, Memo, IndexID) VALUES (?, ?, ?, ?, ?, ?)"),
+                       {serial, ware, store, company, s.value(2), lotOfDetail.value(detail)});
+            }
+            db.run(QStringLiteral("INSERT INTO AAAAABP (BillID, LineNumber, SerialNo, Memo, Tag, BillType, WareID, ClientID, StockID, "
+                                  "PersonID, CompanyID, BillDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {target.id, targetDetail(detail), serial, s.value(2), cameIn ? 3 : 2, target.billType, ware, s.value(6), store,
+                    s.value(7), company, target.date.left(10)});
+        }
     }
 
     // The lines, negated, and what they change.
@@ -334,6 +354,11 @@ ReverseOutcome redReverseBill(Db& db, const BillActor& who, qint64 billId)
             db.run(QStringLiteral("UPDATE tv_stock_move SET BillDetailID = ? WHERE BillID = ? AND BillDetailID = ?"),
                    {it.value(), bill.id, it.key()});
         db.run(QStringLiteral("UPDATE tv_stock_move SET BillID = ?, BillType = ? WHERE BillID = ?"),
+               {original.id, original.billType, bill.id});
+        for (auto it = rowsOfOriginal.cbegin(); it != rowsOfOriginal.cend(); ++it)
+            db.run(QStringLiteral("UPDATE tv_partner_move SET BillDetailID = ? WHERE BillID = ? AND BillDetailID = ?"),
+                   {it.value(), bill.id, it.key()});
+        db.run(QStringLiteral("UPDATE tv_partner_move SET BillID = ?, BillType = ? WHERE BillID = ?"),
                {original.id, original.billType, bill.id});
         db.run(QStringLiteral("UPDATE AAAAAAN SET BillID = ?, Orientation = 0 WHERE BillID = ?"), {original.id, bill.id});
         // The lines booked back are ledger lines of the original, not money rows entered on it.

@@ -226,4 +226,29 @@ BillTypeClass BillTypeClassOf(int billType)
     return it != all.end() && it->billType == billType ? *it : BillTypeClass{};
 }
 
+bool IsPostableType(int billType)
+{
+    // Purchase and sale, and the stock-change types the engine books.
+    return inRanges(billType, {{112, 113}, {115, 116}, {121, 122}, {131, 134}, {136, 136}, {139, 149}, {154, 154},
+                               {158, 158}, {161, 162}, {164, 165}, {167, 170}, {195, 195}, {222, 222}, {224, 227},
+                               {231, 232}});
+}
+
+int StockChangeHeadLayout(int billType)
+{
+    if (inRanges(billType, {{133, 134}, {141, 143}, {146, 149}, {195, 195}}))
+        return 1;
+    if (billType == 136)
+        return 2;
+    if (billType == 222)
+        return 5;
+    return 0;
+}
+
+bool NeedsClient(int billType)
+{
+    const int layout = StockChangeHeadLayout(billType);
+    return layout == 0 || layout == 5;
+}
+
 } // namespace billtypes

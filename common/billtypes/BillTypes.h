@@ -54,6 +54,19 @@ struct BillTypeClass
     bool operator==(const BillTypeClass&) const = default;
 };
 
+// Whether the server posts bills of the type (PostSavedBill); the forms offer posting by the same
+// rule.
+bool IsPostableType(int billType);
+
+// The stock-change form's head layout of a type: 0 the counterpart first, 1 no counterpart (the
+// handler first), 2 the second store first, 5 the shop, then the second store. A type of another
+// form: 0.
+int StockChangeHeadLayout(int billType);
+
+// Whether a bill of the type must name its counterpart: every type but the stock-change types
+// whose head shows none (layouts 1 and 2).
+bool NeedsClient(int billType);
+
 // Every classified type, in ascending order of type.
 const QList<BillTypeClass>& BillTypeClasses();
 // The class of one type; a class with billType 0 for a type that has none.

@@ -10,7 +10,12 @@
 // under their own id for posting and posted (the list's delete that follows is refused and changes
 // nothing), re-saved and then left by a dropped connection or a killed server (the draft comes
 // back as saved), and posted bills reversed, then undone or deleted with their copy from a list
-// that marked both.
+// that marked both. A second run moves stock between stores and positions, lends and borrows,
+// takes in repair goods and keeps goods off the books, reversing and undoing as it goes: every
+// transfer takes out the value it brings in, each serial has one place and each mark a place
+// under it, strict serials match stock per store and stock type, the lent and borrowed accounts
+// per client equal the holdings' values, holdings and off-book rows equal their logs and stay
+// above zero, and a reversal gives back the state before the bill.
 #include "BillStore.h"
 #include "DraftCopies.h"
 #include "RedReverse.h"
@@ -196,12 +201,12 @@ INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALU
         // 2: no emptied lot keeps value; a pool has one price.
         EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAEY WHERE abs(Quantity) < 1e-9 AND abs(SumTo) > 1e-9")), 0);
         EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM (SELECT Y.WareID, Y.StockID FROM AAAAAEY Y JOIN AAAAAFT W ON W.SelfID = "
-                                     "Y.WareID WHERE W.CostingMode = 0 GROUP BY Y.WareID, Y.StockID HAVING MAX(Y.Price) - MIN(Y.Price) > 1e-9)")),
+                                     "Y.WareID WHERE W.CostingMode = 0 GROUP BY Y.WareID, Y.StockID, Y.StockType HAVING MAX(Y.Price) - MIN(Y.Price) > 1e-9)")),
                   0)
             << "invariant 2";
         // 3: the stock account = the lots.
         EXPECT_NEAR(num(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAA WHERE AccountID = '0000100001'")),
-                    num(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAEY")), 1e-6)
+                    num(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAEY WHERE StockType = 0")), 1e-6)
             << "invariant 3";
         // 4: balances = opening + lines; the tree = the companies.
         EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAA A WHERE abs(A.SumTo - A.SumTo00 - (SELECT COALESCE(SUM(SumTo), 0) "
@@ -240,7 +245,8 @@ INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALU
         // 9: posted bills have their rows in one posted group; nothing left in the draft rows.
         EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG B WHERE Draft = 2 AND ((SELECT COUNT(*) FROM AAAAAAR R WHERE "
                                      "R.BillID = B.BillID) > 0 OR (SELECT COUNT(*) > 0 FROM AAAAABB X WHERE X.BillID = B.BillID) + "
-                                     "(SELECT COUNT(*) > 0 FROM AAAAAAP X WHERE X.BillID = B.BillID) <> 1)")),
+                                     "(SELECT COUNT(*) > 0 FROM AAAAAAP X WHERE X.BillID = B.BillID) + "
+                                     "(SELECT COUNT(*) > 0 FROM AAAAAAT X WHERE X.BillID = B.BillID) <> 1)")),
                   0)
             << "invariant 9";
         EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 3 AND BillID NOT IN (SELECT BillID FROM tv_pending)")), 0)
@@ -254,6 +260,98 @@ INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALU
                                      "FROM AAAAABG C WHERE C.BillID = AAAAABG.RedBillID) IS NOT 'T')")),
                   0)
             << "reversal marks";
+    }
+
+    // The stock-change invariants.
+    void checkStockChangeInvariants()
+    {
+        auto count = [&](const QString& sql) { return db.scalar(sql).toInt(); };
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (SELECT BillID, SUM(SumTo) v FROM tv_stock_move WHERE BillType IN "
+                                       "(136, 143, 195, 222) AND Quantity <> 0 GROUP BY BillID) WHERE abs(v) > 1e-6")),
+                  0)
+            << "a transfer takes out the value it brings in";
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (SELECT SerialNo, WareID FROM (SELECT SerialNo, WareID FROM AAAAAEW "
+                                       "UNION ALL SELECT SerialNo, WareID FROM AAAACDV UNION ALL SELECT SerialNo, WareID FROM "
+                                       "AAAACDT WHERE StockID IN ('9999999999', '9999999997')) GROUP BY SerialNo, WareID "
+                                       "HAVING COUNT(*) > 1)")),
+                  0)
+            << "one place per serial";
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AAAACDT M WHERE M.StockID IN ('9999999998', '9999999996') AND NOT "
+                                       "EXISTS (SELECT 1 FROM AAAAAEW W WHERE W.SerialNo = M.SerialNo AND W.WareID = M.WareID) AND "
+                                       "NOT EXISTS (SELECT 1 FROM AAAACDT P WHERE P.SerialNo = M.SerialNo AND P.WareID = M.WareID "
+                                       "AND P.StockID = '9999999997')")),
+                  0)
+            << "a place under every mark";
+        // A customer's repair goods are the serials marked 9999999996, the lots of stock type 1.
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (SELECT Y.StockID, Y.StockType, SUM(Y.Quantity) q, (SELECT COUNT(*) "
+                                       "FROM AAAAAEW W WHERE W.WareID = 'W1' AND W.StockID = Y.StockID AND EXISTS (SELECT 1 FROM "
+                                       "AAAACDT M WHERE M.SerialNo = W.SerialNo AND M.WareID = W.WareID AND M.StockID = "
+                                       "'9999999996') = (Y.StockType = 1)) n FROM AAAAAEY Y WHERE Y.WareID = 'W1' "
+                                       "GROUP BY Y.StockID, Y.StockType) WHERE abs(q - n) > 1e-9")),
+                  0)
+            << "strict serials = stock per store and stock type";
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (SELECT C.SelfID, A.Account, A.Code FROM AAAAABY C, (SELECT "
+                                       "'0000100006' Account, '9999999999' Code UNION ALL SELECT '0000200002', '9999999998') A WHERE "
+                                       "abs((SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN WHERE AccountID = A.Account AND ClientID = "
+                                       "C.SelfID) - (SELECT COALESCE(SUM(SumTo), 0) FROM tv_partner_stock WHERE Code = A.Code AND "
+                                       "ClientID = C.SelfID)) > 1e-6)")),
+                  0)
+            << "lent and borrowed accounts per client = the holdings";
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tv_partner_stock S WHERE S.Quantity < -1e-9 OR abs(S.Quantity - (SELECT "
+                                       "COALESCE(SUM(Quantity), 0) FROM tv_partner_move M WHERE M.HoldingID = S.HoldingID)) > 1e-9 OR "
+                                       "abs(S.SumTo - (SELECT COALESCE(SUM(SumTo), 0) FROM tv_partner_move M WHERE M.HoldingID = "
+                                       "S.HoldingID)) > 1e-6")),
+                  0)
+            << "holdings = their log, not below zero";
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AAAAAEQ S WHERE S.Quantity < -1e-9 OR abs(S.Quantity - (SELECT "
+                                       "COALESCE(SUM(Quantity), 0) FROM tv_offbook_move M WHERE M.IndexID = S.IndexID)) > 1e-9")),
+                  0)
+            << "off-book rows = their log, not below zero";
+    }
+
+    // What a reversal gives back: lots per ware, store and stock type, holdings, off-book rows,
+    // serial places and balances.
+    QString state()
+    {
+        return db.scalar(QStringLiteral(
+                             "SELECT (SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT WareID || StockID || StockType || '=' "
+                             "|| printf('%g/%.2f', SUM(Quantity), SUM(SumTo)) x FROM AAAAAEY GROUP BY WareID, StockID, StockType "
+                             "HAVING abs(SUM(Quantity)) > 1e-9 OR abs(SUM(SumTo)) > 1e-9 ORDER BY 1)) || '|' || (SELECT "
+                             "COALESCE(group_concat(x, ' '), '') FROM (SELECT Code || ClientID || WareID || '=' || printf('%g/%.2f', "
+                             "Quantity, SumTo) x FROM tv_partner_stock WHERE abs(Quantity) > 1e-9 OR abs(SumTo) > 1e-9 ORDER BY 1)) "
+                             "|| '|' || (SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT ClientID || WareID || StockType || "
+                             "'=' || printf('%g', Quantity) x FROM AAAAAEQ WHERE abs(Quantity) > 1e-9 ORDER BY 1)) || '|' || (SELECT "
+                             "COALESCE(group_concat(x, ' '), '') FROM (SELECT SerialNo || '@' || StockID x FROM AAAAAEW UNION ALL "
+                             "SELECT SerialNo || '@' || StockID || ClientID FROM AAAACDT ORDER BY 1)) || '|' || (SELECT "
+                             "COALESCE(group_concat(x, ' '), '') FROM (SELECT AccountID || '=' || printf('%.2f', SumTo) x FROM "
+                             "AAAAAAA WHERE abs(SumTo) > 0.001 ORDER BY 1))"))
+            .toString();
+    }
+
+    // A stock-change bill: header client, store and second store; rows of (ware, quantity,
+    // amount, positions, serials).
+    struct ChangeRow
+    {
+        QString ware;
+        double q, amount;
+        QString position, position2;
+        QStringList serials;
+    };
+    qint64 storeChange(int type, const QString& client, const QString& storeId, const QString& store2, const QList<ChangeRow>& rows)
+    {
+        const qint64 id = engine::nextBillId(db);
+        db.run(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, StockID2, CompanyID) VALUES "
+                              "(?, ?, 1, ?, ?, ?, ?, '00001')"),
+               {id, type, date, client, storeId, store2});
+        for (const ChangeRow& r : rows) {
+            const qint64 d = engine::nextDetailId(db);
+            db.run(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, PositionID, "
+                                  "PositionID2, Orientation) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1001)"),
+                   {d, id, type, r.ware, r.q, r.amount, r.amount, r.position, r.position2});
+            for (const QString& s : r.serials)
+                db.run(QStringLiteral("INSERT INTO AAAAABN (BillID, LineNumber, SerialNo) VALUES (?, ?, ?)"), {id, d, s});
+        }
+        return id;
     }
 
     // The model's lots against the table's.
@@ -604,6 +702,130 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
     EXPECT_GT(posted, 50);
     EXPECT_GT(refused, 5);
     EXPECT_GT(resaved, 5);
+    EXPECT_GT(reversed, 5);
+}
+
+TEST_P(PostingProperty, StockChangesKeepStockHoldingsAndSerialsTogether)
+{
+    const unsigned seed = GetParam();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    db.exec(QStringLiteral("INSERT INTO AAAAADM (SelfID, ParentID, LongName, NEGATIVE) VALUES ('T1', '00000', 'kept', 0);"));
+    const QStringList stores{QStringLiteral("K1"), QStringLiteral("K2")};
+    const QStringList clients{QStringLiteral("C1"), QStringLiteral("C2")};
+    // W1's serials where the model says they are: a store, or lent to a client.
+    std::map<QString, std::set<QString>> serialsAt;
+    int serialNo = 0;
+    auto newSerials = [&](int n) {
+        QStringList out;
+        for (int i = 0; i < n; ++i)
+            out << QStringLiteral("X%1").arg(++serialNo);
+        return out;
+    };
+    auto takeSerials = [&](const QString& place, int n) {
+        QStringList out;
+        for (auto it = serialsAt[place].begin(); it != serialsAt[place].end() && out.size() < n; ++it)
+            out << *it;
+        return out;
+    };
+    for (const QString& st : stores)
+        for (const QString& w : {QStringLiteral("W0"), QStringLiteral("W1"), QStringLiteral("W2")}) {
+            const QStringList serials = w == QLatin1String("W1") ? newSerials(6) : QStringList();
+            ASSERT_EQ(post(store(112, QStringLiteral("C1"), st, {{w, 6, 60.0 + pick(40), QString(), serials, 0}}, 0, 0)), 0);
+            for (const QString& x : serials)
+                serialsAt[st].insert(x);
+        }
+    int posted = 0, reversed = 0;
+    for (int step = 0; step < 200; ++step) {
+        SCOPED_TRACE(step);
+        date = QDate(2024, 2, 1).addDays(step / 5).toString(Qt::ISODate);
+        const QString st = stores[pick(2)], other = st == stores[0] ? stores[1] : stores[0];
+        const QString client = clients[pick(2)];
+        const QString ware = pick(3) == 0 ? QStringLiteral("W1") : (pick(2) ? QStringLiteral("W0") : QStringLiteral("W2"));
+        const bool serial = ware == QLatin1String("W1");
+        const int n = 1 + pick(2);
+        static const int kTypes[] = {136, 143, 161, 162, 164, 165, 167, 168, 169, 170, 139, 140, 131, 132, 222};
+        const int type = kTypes[pick(int(std::size(kTypes)))];
+        const bool repair = type >= 167 && type <= 170;
+        if (repair && serial)
+            continue; // repair goods come without the shop's serial rules here
+        ChangeRow r{ware, double(n), 10.0 * n + pick(9), QString(), QString(), {}};
+        QString place, arrive;           // where the model takes W1's serials from and to
+        QString head = st, head2;
+        switch (type) {
+        case 136: case 222: head = other; head2 = st; place = st; arrive = other; break;
+        case 143: r.position = QString(); r.position2 = QStringLiteral("P2"); place = arrive = st; break;
+        case 161: case 131:
+            // Borrowed serials are marked as the lender's: no own-stock issue takes them.
+            if (serial) {
+                r.serials = newSerials(n);
+                arrive = type == 161 ? QStringLiteral("borrowed:") + st : st;
+            }
+            break;
+        case 164: place = st; arrive = QStringLiteral("lent:") + client; break;
+        case 165: place = QStringLiteral("lent:") + client; arrive = st; break;
+        case 162: case 132: place = st; break;
+        case 139: case 140:
+            // Off the books a serial is only logged.
+            head = QStringLiteral("T1");
+            if (serial)
+                r.serials = newSerials(n);
+            break;
+        default: break;
+        }
+        if (serial && !place.isEmpty()) {
+            r.serials = takeSerials(place, n);
+            if (r.serials.size() < n)
+                continue;
+        }
+        // 162 gives back borrowed goods: serial W1 borrowed is marked, so only its own serials go.
+        if (serial && type == 162)
+            continue;
+        const QString before = state();
+        const qint64 id = storeChange(type, client, head, head2, {r});
+        const int code = post(id);
+        if (code != 0) {
+            // Shortages of stock or of a holding; nothing changed (post checks the hash).
+            EXPECT_EQ(code, -1) << type;
+            continue;
+        }
+        ++posted;
+        if (serial) {
+            for (const QString& x : r.serials) {
+                if (!place.isEmpty())
+                    serialsAt[place].erase(x);
+                if (!arrive.isEmpty())
+                    serialsAt[arrive].insert(x);
+            }
+        }
+        checkInvariants();
+        checkStockChangeInvariants();
+        if (type != 139 && type != 140 && pick(4) == 0) {
+            const QString after = state();
+            {
+                Transaction tx(db);
+                ASSERT_EQ(engine::redReverseBill(db, who, id).code, 0) << type;
+                tx.commit();
+            }
+            EXPECT_EQ(state(), before) << "the reversal of " << type << " gives back the state before it";
+            checkInvariants();
+            checkStockChangeInvariants();
+            ++reversed;
+            const qint64 copy = db.scalar(QStringLiteral("SELECT RedBillID FROM AAAAABG WHERE BillID = ?"), {id}).toLongLong();
+            {
+                Transaction tx(db);
+                ASSERT_EQ(engine::redReverseBill(db, who, copy).code, 0) << type;
+                tx.commit();
+            }
+            EXPECT_EQ(state(), after) << "undoing the reversal of " << type;
+        }
+        checkInvariants();
+        checkStockChangeInvariants();
+        if (HasFatalFailure() || HasNonfatalFailure())
+            break;
+    }
+    EXPECT_GT(posted, 40);
     EXPECT_GT(reversed, 5);
 }
 

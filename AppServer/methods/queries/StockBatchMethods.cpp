@@ -51,12 +51,26 @@ void openStockBatches(MethodCall& c)
         return queries::refuse(c);
     if (!queries::storeVisible(db, op, store))
         return queries::refuse(c);
-    if (!hasColumn(db, table, QStringLiteral("WareID"))) {
-        // Collect-and-pay stock is not kept yet: no batches.
-        c.session.prepare(wire::emptyPacket());
+    QVariantList binds{ware, store, store};
+    if (table == QLatin1String("AAAAAEQ")) {
+        // Off-book stock: the store place names its stock type; the rows of the client when one is
+        // named. It has no position, lot order or value.
+        QString cond = engine::companyCondition(QStringLiteral("L.CompanyID"), c.text(A::CompanyID).trimmed(), binds);
+        if (const QString client = c.text(A::ClientID).trimmed(); !client.isEmpty()) {
+            cond += QStringLiteral(" AND L.ClientID = ?");
+            binds << client;
+        }
+        c.session.prepare(db.packet(
+            QStringLiteral("SELECT L.IndexID, L.StockType AS StockID, '' AS PositionID, 0 AS WareOrder, L.ClientID AS SupplierID, "
+                           "L.Quantity, 0 AS PRICE, 0 AS SumTo, L.ProduceDate, W.UsefulLifeDay, L.OverdueDate, L.BlockNumber, "
+                           "L.GermNumber, L.InspectNO, COALESCE((SELECT S.LongName FROM AAAAABY S WHERE S.SelfID = L.ClientID), '') "
+                           "AS SupplierName, '' AS BuyInputDate, W.ProducingArea, W.Manufacture FROM AAAAAEQ L JOIN AAAAAFT W ON "
+                           "W.SelfID = L.WareID WHERE L.WareID = ? AND substr(L.StockType, 1, length(?)) = ? AND L.Quantity <> 0%1 "
+                           "ORDER BY L.IndexID")
+                .arg(cond),
+            binds));
         return c.setResult(0);
     }
-    QVariantList binds{ware, store, store};
     QString cond;
     if (!position.isEmpty()) {
         cond += QStringLiteral(" AND L.PositionID = ?");

@@ -264,6 +264,66 @@ TEST_F(PostCrashTest, AKillBetweenTwoRowMovesLeavesTheBillUnposted)
     expectSound({2});
 }
 
+// A transfer of fifty rows killed between two of its movements: after the restart it is not posted,
+// both stores hold what they held, and it then posts whole.
+TEST_F(PostCrashTest, AKillInAFiftyRowTransferLeavesItUnposted)
+{
+    {
+        Child server(dir.path());
+        RawClient c(server.port);
+        c.openSet(QStringLiteral("main"));
+        for (int i = 2; i <= 26; ++i)
+            ASSERT_EQ(post(c, i), 0);
+    }
+    {
+        tarvo::Db db;
+        db.open(tarvo::accountsets::filePath(cfg, QStringLiteral("main")), false);
+        tsql::installFunctions(db.handle());
+        db.exec(QStringLiteral("INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K2', '00000', 'second store');"
+                               "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, StockID, StockID2, CompanyID) VALUES "
+                               "(900, 136, 1, '2024-03-02', 'K2', 'K1', '00001')"));
+        for (int r = 1; r <= 50; ++r)
+            db.run(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, Orientation) VALUES "
+                                  "(?, 900, 136, 'W1', 1, 1001)"),
+                   {9000 + r});
+    }
+    auto transfer = [&](RawClient& c) {
+        return c.call(disp::PostSavedBill, {QStringLiteral("00000"), QStringLiteral("00001"), kMV, 900, 136, 0, 0, -9, QString(),
+                                            QString(), QString(), QString()})
+            .answer.args.value(7, -9)
+            .toInt();
+    };
+    auto inStore = [&](const char* store) {
+        return scalarIn(QStringLiteral("main"),
+                        QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE WareID = 'W1' AND StockID = '%1'")
+                            .arg(QLatin1String(store)))
+            .toDouble();
+    };
+    {
+        Child dying(dir.path(), QStringLiteral("post-between-moves"));
+        RawClient c(dying.port);
+        c.openSet(QStringLiteral("main"));
+        EXPECT_THROW(transfer(c), std::runtime_error);
+        EXPECT_TRUE(dying.waitDead());
+    }
+    Child server(dir.path());
+    RawClient c(server.port);
+    c.openSet(QStringLiteral("main"));
+    QSet<int> bought;
+    for (int i = 2; i <= 26; ++i)
+        bought.insert(i);
+    expectSound(bought);
+    EXPECT_EQ(scalarIn(QStringLiteral("main"), QStringLiteral("SELECT Draft FROM AAAAABG WHERE BillID = 900")).toInt(), 1);
+    EXPECT_EQ(scalarIn(QStringLiteral("main"), QStringLiteral("SELECT COUNT(*) FROM tv_stock_move WHERE BillID = 900")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(inStore("K1"), 50);
+    EXPECT_DOUBLE_EQ(inStore("K2"), 0);
+    ASSERT_EQ(transfer(c), 0);
+    EXPECT_DOUBLE_EQ(inStore("K1"), 0);
+    EXPECT_DOUBLE_EQ(inStore("K2"), 50);
+    EXPECT_EQ(scalarIn(QStringLiteral("main"), QStringLiteral("SELECT COUNT(*) FROM AAAAAAT WHERE BillID = 900")).toInt(), 50);
+    expectSound(bought);
+}
+
 // A draft opened from the list and posted from its form is first saved again under its own id for
 // posting (Draft 3); a kill in the post leaves the draft the user saved, not a bill that dies with
 // the server.

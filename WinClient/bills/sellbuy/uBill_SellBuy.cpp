@@ -302,12 +302,7 @@ void TfrmBillSellBuy::LayoutHead()
 
 bool TfrmBillSellBuy::IsPostableType(int Type)
 {
-    switch (Type) {
-    case 112: case 113: case 115: case 116: case 121: case 122: case 224: case 225: case 226: case 227:
-        return true;
-    default:
-        return false;
-    }
+    return billtypes::IsPostableType(Type);
 }
 
 bool TfrmBillSellBuy::GoodsComeIn(int Type)

@@ -1,0 +1,132 @@
+#include "PartnerStock.h"
+#include "Posting.h"
+#include "StockMoves.h"
+#include <cmath>
+
+namespace tarvo::engine {
+
+namespace {
+constexpr double kEps = 1e-9;
+
+const QString kHoldingWhere = QStringLiteral("CompanyID = ? AND Code = ? AND ClientID = ? AND WareID = ?");
+
+HoldingFigures figures(const QList<QVariantList>& r)
+{
+    if (r.isEmpty())
+        return {};
+    return {r[0].value(0).toDouble(), r[0].value(1).toDouble(), r[0].value(2).toDouble()};
+}
+} // namespace
+
+HoldingFigures PartnerStock::of(const Key& k) const
+{
+    return figures(m_db.rows(QStringLiteral("SELECT Quantity, ReferQuantity, SumTo FROM tv_partner_stock WHERE ") + kHoldingWhere,
+                             {k.company, k.code, k.client, k.ware}));
+}
+
+HoldingFigures PartnerStock::asOf(const Key& k, const QString& date) const
+{
+    return figures(m_db.rows(QStringLiteral("SELECT COALESCE(SUM(M.Quantity), 0), COALESCE(SUM(M.ReferQuantity), 0), "
+                                            "COALESCE(SUM(M.SumTo), 0) FROM tv_partner_move M JOIN tv_partner_stock S ON "
+                                            "S.HoldingID = M.HoldingID WHERE S.CompanyID = ? AND S.Code = ? AND S.ClientID = ? "
+                                            "AND S.WareID = ? AND substr(M.Date, 1, 10) <= ?"),
+                             {k.company, k.code, k.client, k.ware, date.left(10)}));
+}
+
+double PartnerStock::valueOf(const Key& k, double quantity) const
+{
+    const HoldingFigures h = of(k);
+    if (h.quantity < kEps)
+        return 0;
+    if (quantity >= h.quantity - kEps)
+        return roundAmount(h.sumTo);
+    return shareOfAmount(h.sumTo, quantity, h.quantity);
+}
+
+bool PartnerStock::add(const Key& k, const HoldingFigures& c, const LogSource& src, bool allowNegative)
+{
+    const auto r = m_db.rows(QStringLiteral("SELECT HoldingID, Quantity FROM tv_partner_stock WHERE ") + kHoldingWhere,
+                             {k.company, k.code, k.client, k.ware});
+    const double have = r.isEmpty() ? 0 : r[0].value(1).toDouble();
+    if (!allowNegative && have + c.quantity < -kEps)
+        return false;
+    qint64 id = 0;
+    if (r.isEmpty()) {
+        m_db.run(QStringLiteral("INSERT INTO tv_partner_stock (CompanyID, Code, ClientID, WareID) VALUES (?, ?, ?, ?)"),
+                 {k.company, k.code, k.client, k.ware});
+        id = m_db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    } else {
+        id = r[0].value(0).toLongLong();
+    }
+    m_db.run(QStringLiteral("UPDATE tv_partner_stock SET Quantity = Quantity + ?, ReferQuantity = ReferQuantity + ? "
+                            "WHERE HoldingID = ?"),
+             {c.quantity, c.referQuantity, id});
+    addToBalance(m_db, QStringLiteral("tv_partner_stock"), {QStringLiteral("SumTo")}, QStringLiteral("HoldingID = ?"), {id},
+                 c.sumTo);
+    m_db.run(QStringLiteral("INSERT INTO tv_partner_move (HoldingID, BillID, BillDetailID, BillType, Date, Quantity, ReferQuantity, "
+                            "SumTo) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+             {id, src.billId, src.detailId, src.billType, src.date, c.quantity, c.referQuantity, roundAmount(c.sumTo)});
+    return true;
+}
+
+bool PartnerStock::replayBackwards(qint64 sourceBill, const LogSource& target, const std::function<qint64(qint64)>& targetDetail,
+                                   QString* ware)
+{
+    for (const QVariantList& v : m_db.rows(QStringLiteral("SELECT S.CompanyID, S.Code, S.ClientID, S.WareID, M.BillDetailID, "
+                                                          "SUM(M.Quantity), SUM(M.ReferQuantity), SUM(M.SumTo) FROM tv_partner_move M "
+                                                          "JOIN tv_partner_stock S ON S.HoldingID = M.HoldingID WHERE M.BillID = ? "
+                                                          "GROUP BY M.HoldingID, M.BillDetailID ORDER BY MIN(M.MoveID) DESC"),
+                                           {sourceBill})) {
+        const HoldingFigures back{-v.value(5).toDouble(), -v.value(6).toDouble(), -v.value(7).toDouble()};
+        if (std::fabs(back.quantity) < kEps && std::fabs(back.referQuantity) < kEps && std::fabs(back.sumTo) < kEps)
+            continue;
+        LogSource src = target;
+        src.detailId = targetDetail(v.value(4).toLongLong());
+        if (!add({v.value(0).toString(), v.value(1).toString(), v.value(2).toString(), v.value(3).toString()}, back, src)) {
+            *ware = v.value(3).toString();
+            return false;
+        }
+    }
+    return true;
+}
+
+HoldingFigures OffBookStock::of(const Key& k) const
+{
+    const auto r = m_db.rows(QStringLiteral("SELECT Quantity, ReferQuantity, 0 FROM AAAAAEQ WHERE CompanyID = ? AND ClientID = ? AND "
+                                            "WareID = ? AND StockType = ? AND BlockNumber = ? AND ProduceDate = ? AND "
+                                            "OverdueDate = ? AND GermNumber = ? AND InspectNO = ?"),
+                             {k.company, k.client, k.ware, k.stockType, k.blockNumber, k.produceDate, k.overdueDate, k.germNumber,
+                              k.inspectNo});
+    return figures(r);
+}
+
+bool OffBookStock::add(const Key& k, double quantity, double referQuantity, const QString& source, const LogSource& src,
+                       bool allowNegative)
+{
+    const QVariantList key{k.company, k.client, k.ware, k.stockType, k.blockNumber, k.produceDate, k.overdueDate, k.germNumber,
+                           k.inspectNo};
+    const auto r = m_db.rows(QStringLiteral("SELECT IndexID, Quantity FROM AAAAAEQ WHERE CompanyID = ? AND ClientID = ? AND "
+                                            "WareID = ? AND StockType = ? AND BlockNumber = ? AND ProduceDate = ? AND "
+                                            "OverdueDate = ? AND GermNumber = ? AND InspectNO = ?"),
+                             key);
+    const double have = r.isEmpty() ? 0 : r[0].value(1).toDouble();
+    if (!allowNegative && have + quantity < -kEps)
+        return false;
+    qint64 id = 0;
+    if (r.isEmpty()) {
+        m_db.run(QStringLiteral("INSERT INTO AAAAAEQ (CompanyID, ClientID, WareID, StockType, BlockNumber, ProduceDate, OverdueDate, "
+                                "GermNumber, InspectNO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 key);
+        id = m_db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    } else {
+        id = r[0].value(0).toLongLong();
+    }
+    m_db.run(QStringLiteral("UPDATE AAAAAEQ SET Quantity = Quantity + ?, ReferQuantity = ReferQuantity + ? WHERE IndexID = ?"),
+             {quantity, referQuantity, id});
+    m_db.run(QStringLiteral("INSERT INTO tv_offbook_move (IndexID, Source, BillID, BillDetailID, BillType, Date, Quantity, "
+                            "ReferQuantity) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+             {id, source, src.billId, src.detailId, src.billType, src.date, quantity, referQuantity});
+    return true;
+}
+
+} // namespace tarvo::engine

@@ -1,0 +1,87 @@
+#pragma once
+// Goods held with or for partners (tv_partner_stock) and goods kept off the books (AAAAAEQ).
+// Each holding is the sum of its log (tv_partner_move, tv_offbook_move), the opening included,
+// and only these classes write either: every change adds one log row and the same amounts to the
+// holding, in the caller's transaction.
+#include "TarvoDb.h"
+#include <QString>
+#include <functional>
+
+namespace tarvo::engine {
+
+// The codes of the holdings a partner keeps.
+namespace holding {
+inline const QString kLent = QStringLiteral("9999999999");         // our goods lent to the client
+inline const QString kBorrowed = QStringLiteral("9999999998");     // the client's goods borrowed by us
+inline const QString kAtMaker = QStringLiteral("9999999997");      // repair goods at a manufacturer
+inline const QString kRepairIn = QStringLiteral("9999999996");     // a customer's goods in for repair
+inline const QString kConsignedOut = QStringLiteral("9999900002"); // our goods consigned out
+inline const QString kConsignedIn = QStringLiteral("9999900003");  // goods consigned to us
+} // namespace holding
+
+// Who holds what of a ware, as a change to it is logged.
+struct HoldingFigures
+{
+    double quantity = 0, referQuantity = 0, sumTo = 0;
+};
+
+struct LogSource
+{
+    qint64 billId = 0, detailId = 0; // 0, 0: the opening
+    int billType = 0;
+    QString date;
+};
+
+class PartnerStock
+{
+public:
+    struct Key
+    {
+        QString company, code, client, ware;
+    };
+
+    explicit PartnerStock(Db& db) : m_db(db) {}
+
+    // What the partner holds of the ware now, or as of the end of `date` (yyyy-MM-dd...).
+    HoldingFigures of(const Key& k) const;
+    HoldingFigures asOf(const Key& k, const QString& date) const;
+    // The value of `quantity` units at the holding's average (the whole value when it is all of
+    // them), to the cent; 0 when the holding is empty.
+    double valueOf(const Key& k, double quantity) const;
+    // Adds the signed amounts to the holding and logs them. Refuses (false, nothing written) when
+    // the quantity would go below zero unless allowNegative.
+    bool add(const Key& k, const HoldingFigures& change, const LogSource& src, bool allowNegative = false);
+    // Books the opposite of what one bill logged, under another bill (the reversal copy, or the
+    // original when a reversal is undone). False (the caller rolls back) when a holding would go
+    // below zero.
+    // targetDetail maps the source's row ids to the target's; *ware names the ware of a refusal.
+    bool replayBackwards(qint64 sourceBill, const LogSource& target, const std::function<qint64(qint64)>& targetDetail,
+                         QString* ware);
+
+private:
+    Db& m_db;
+};
+
+class OffBookStock
+{
+public:
+    struct Key
+    {
+        QString company, client, ware, stockType;
+        QString blockNumber, produceDate, overdueDate, germNumber, inspectNo;
+    };
+
+    explicit OffBookStock(Db& db) : m_db(db) {}
+
+    HoldingFigures of(const Key& k) const;
+    // Adds the signed quantities to the row of the key (opened when missing) and logs them under
+    // `source` ("bill", "tools" or "opening"). Refuses (false, nothing written) when the quantity
+    // would go below zero unless allowNegative.
+    bool add(const Key& k, double quantity, double referQuantity, const QString& source, const LogSource& src,
+             bool allowNegative = false);
+
+private:
+    Db& m_db;
+};
+
+} // namespace tarvo::engine

@@ -1,0 +1,671 @@
+#include "StockChange.h"
+#include "BillStore.h"
+#include "DraftCopies.h"
+#include "PartnerStock.h"
+#include "Posting.h"
+#include "SourceRows.h"
+#include "StockMoves.h"
+#include "BillTypes.h"
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <cmath>
+
+namespace tarvo::engine {
+
+namespace {
+
+using namespace postcode;
+
+constexpr double kEps = 1e-9;
+
+const QString kStockAccount = QStringLiteral("0000100001");
+const QString kCostOfSales = QStringLiteral("0000400001");
+
+QString counterAccount(const QString& key)
+{
+    static const QHash<QString, QString> keys{
+        {QStringLiteral("ENT-O"), QStringLiteral("0000100008")}, {QStringLiteral("ENT-I"), QStringLiteral("0000200003")},
+        {QStringLiteral("BRW"), QStringLiteral("0000200002")},   {QStringLiteral("LND"), QStringLiteral("0000100006")},
+        {QStringLiteral("MRG"), QStringLiteral("0000500002")},   {QStringLiteral("EXP"), QStringLiteral("0000400003")},
+        {QStringLiteral("OTH"), QStringLiteral("0000300003")},
+    };
+    return keys.value(key, key);
+}
+
+// +1 on the debit roots (assets, expenses, cost), -1 on the others.
+int natureOf(const QString& account)
+{
+    const QString root = account.left(5);
+    return root == QLatin1String("00001") || root == QLatin1String("00004") || root == QLatin1String("00006") ? 1 : -1;
+}
+
+enum class Kind { In, Out, Stores, Position, Batch, OffIn, OffOut, Reprice };
+
+Kind kindOf(int t)
+{
+    switch (t) {
+    case 136: case 222: return Kind::Stores;
+    case 143: return Kind::Position;
+    case 195: return Kind::Batch;
+    case 139: case 232: return Kind::OffIn;
+    case 140: case 231: return Kind::OffOut;
+    case 154: case 158: return Kind::Reprice;
+    default: break;
+    }
+    return billtypes::BillTypeClassOf(t).stock == QLatin1String("IN") ? Kind::In : Kind::Out;
+}
+
+bool isRepair(int t) { return t >= 167 && t <= 170; }
+
+// Where a serial is: a store (AAAAAEW), a partner place of AAAACDT, or outside (None). Off: the
+// off-book rows keep no places; their serials are only logged.
+enum class Place { None, Store, Lent, AtMaker, Off };
+
+QString placeCode(Place p) { return p == Place::Lent ? holding::kLent : holding::kAtMaker; }
+
+struct Route
+{
+    Place from = Place::None, to = Place::None;
+    QString need = {}, add = {}, drop = {}; // marks beside AAAAAEW (AAAACDT codes)
+    bool unmarked = false;   // own stock leaving: a marked serial is not ours to take
+    bool anyOwner = false;   // the mark is another client's (the customer of goods at a maker)
+};
+
+Route routeOf(int t)
+{
+    using P = Place;
+    switch (t) {
+    case 161: return {.from = P::None, .to = P::Store, .add = holding::kBorrowed};
+    case 162: return {.from = P::Store, .to = P::None, .need = holding::kBorrowed, .drop = holding::kBorrowed};
+    case 164: return {.from = P::Store, .to = P::Lent, .unmarked = true};
+    case 165: return {.from = P::Lent, .to = P::Store};
+    case 167: return {.from = P::None, .to = P::Store, .add = holding::kRepairIn};
+    case 168: return {.from = P::Store, .to = P::None, .need = holding::kRepairIn, .drop = holding::kRepairIn};
+    case 169: return {.from = P::Store, .to = P::AtMaker, .need = holding::kRepairIn, .anyOwner = true};
+    case 170: return {.from = P::AtMaker, .to = P::Store, .need = holding::kRepairIn, .anyOwner = true};
+    default: break;
+    }
+    switch (kindOf(t)) {
+    case Kind::In: return {.from = P::None, .to = P::Store};
+    case Kind::Out: return {.from = P::Store, .to = P::None, .unmarked = true};
+    case Kind::Stores: case Kind::Position: case Kind::Batch: return {.from = P::Store, .to = P::Store};
+    default: break;
+    }
+    return {.from = P::Off, .to = P::Off};
+}
+
+Route inverse(const Route& r)
+{
+    Route i;
+    i.from = r.to;
+    i.to = r.from;
+    i.add = r.drop;
+    i.drop = r.add;
+    i.need = !r.add.isEmpty() ? r.add : (!r.drop.isEmpty() ? QString() : r.need);
+    i.anyOwner = r.anyOwner;
+    return i;
+}
+
+// One serial taken along a route.
+struct SerialStep
+{
+    QString serial, memo, ware, company, client, person, storeFrom, storeTo;
+    qint64 indexId = 0;
+    qint64 billId = 0, detailId = 0;
+    int billType = 0;
+    QString date;
+};
+
+bool atStore(Db& db, const SerialStep& s, const QString& store)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM AAAAAEW WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND CompanyID = ?"),
+                     {s.serial, s.ware, store, s.company})
+        .isValid();
+}
+
+bool atPartner(Db& db, const SerialStep& s, const QString& code)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM AAAACDT WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND ClientID = ? "
+                                    "AND CompanyID = ?"),
+                     {s.serial, s.ware, code, s.client, s.company})
+        .isValid();
+}
+
+bool markedAtAll(Db& db, const SerialStep& s)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM AAAACDT WHERE SerialNo = ? AND WareID = ? AND StockID IN (?, ?)"),
+                     {s.serial, s.ware, holding::kBorrowed, holding::kRepairIn})
+        .isValid();
+}
+
+bool located(Db& db, const SerialStep& s)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM AAAAAEW WHERE SerialNo = ?1 AND WareID = ?2 UNION ALL SELECT 1 FROM AAAACDV "
+                                    "WHERE SerialNo = ?1 AND WareID = ?2 UNION ALL SELECT 1 FROM AAAACDT WHERE SerialNo = ?1 AND "
+                                    "WareID = ?2 AND StockID IN (?3, ?4)"),
+                     {s.serial, s.ware, holding::kLent, holding::kAtMaker})
+        .isValid();
+}
+
+void logSerial(Db& db, const SerialStep& s, const QString& store, int tag)
+{
+    db.run(QStringLiteral("INSERT INTO AAAAABP (BillID, LineNumber, SerialNo, Memo, Tag, BillType, WareID, ClientID, StockID, PersonID, "
+                          "CompanyID, BillDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+           {s.billId, s.detailId, s.serial, s.memo, tag, s.billType, s.ware, s.client, store, s.person, s.company, s.date.left(10)});
+}
+
+// Takes one serial along the route: checks where it is, moves it, logs it. 0, -51 or -52.
+int takeSerial(Db& db, const Route& r, const SerialStep& s)
+{
+    if (r.from == Place::Off) {
+        logSerial(db, s, s.storeFrom, 4);
+        return 0;
+    }
+    // Where it must be.
+    if (r.from == Place::None) {
+        if (located(db, s))
+            return kSerialInStock;
+    } else if (r.from == Place::Store ? !atStore(db, s, s.storeFrom) : !atPartner(db, s, placeCode(r.from))) {
+        return kSerialMissing;
+    }
+    if (!r.need.isEmpty()
+        && !(r.anyOwner ? db.scalar(QStringLiteral("SELECT 1 FROM AAAACDT WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND "
+                                                   "CompanyID = ?"),
+                                    {s.serial, s.ware, r.need, s.company})
+                              .isValid()
+                        : atPartner(db, s, r.need)))
+        return kSerialMissing;
+    if (r.unmarked && markedAtAll(db, s))
+        return kSerialMissing;
+    // The move.
+    const bool sameStore = r.from == Place::Store && r.to == Place::Store && s.storeFrom == s.storeTo;
+    if (sameStore) {
+        db.run(QStringLiteral("UPDATE AAAAAEW SET IndexID = ? WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND CompanyID = ?"),
+               {s.indexId, s.serial, s.ware, s.storeFrom, s.company});
+        logSerial(db, s, s.storeFrom, 4);
+    } else {
+        QString memo = s.memo;
+        if (r.from == Place::Store) {
+            memo = db.scalar(QStringLiteral("SELECT Memo FROM AAAAAEW WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND CompanyID = ?"),
+                             {s.serial, s.ware, s.storeFrom, s.company})
+                       .toString();
+            db.run(QStringLiteral("DELETE FROM AAAAAEW WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND CompanyID = ?"),
+                   {s.serial, s.ware, s.storeFrom, s.company});
+            logSerial(db, s, s.storeFrom, 3);
+        } else if (r.from != Place::None) {
+            db.run(QStringLiteral("DELETE FROM AAAACDT WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND ClientID = ? AND CompanyID = ?"),
+                   {s.serial, s.ware, placeCode(r.from), s.client, s.company});
+        }
+        if (memo.isEmpty())
+            memo = s.memo;
+        if (r.to == Place::Store) {
+            db.run(QStringLiteral("INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID, Memo, IndexID) VALUES (?, ?, ?, ?, ?, ?)"),
+                   {s.serial, s.ware, s.storeTo, s.company, memo, s.indexId});
+            logSerial(db, s, s.storeTo, 2);
+        } else if (r.to != Place::None) {
+            db.run(QStringLiteral("INSERT INTO AAAACDT (SerialNo, WareID, StockID, CompanyID, ClientID, Memo) VALUES (?, ?, ?, ?, ?, ?)"),
+                   {s.serial, s.ware, placeCode(r.to), s.company, s.client, memo});
+        }
+    }
+    if (!r.drop.isEmpty())
+        db.run(QStringLiteral("DELETE FROM AAAACDT WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND ClientID = ? AND CompanyID = ?"),
+               {s.serial, s.ware, r.drop, s.client, s.company});
+    if (!r.add.isEmpty())
+        db.run(QStringLiteral("INSERT INTO AAAACDT (SerialNo, WareID, StockID, CompanyID, ClientID, Memo, StockType) "
+                              "VALUES (?, ?, ?, ?, ?, ?, 1)"),
+               {s.serial, s.ware, r.add, s.company, s.client, s.memo});
+    return 0;
+}
+
+struct Row
+{
+    qint64 detailId = 0, wareNumber = 0, oldWareNumber = 0, orderDetail = 0, orderMaster = 0;
+    QString ware, store, store2, position, position2, client;
+    QString block, produce, overdue, germ, inspect;
+    double quantity = 0, referQuantity = 0, sumTo = 0, costPrice = 0;
+    bool zeroCostConfirmed = false;
+    // Filled by the checks and the movements.
+    int costingMode = 0;
+    bool strictSerial = false;
+    QString from, to;    // stores goods leave and reach (the same store for one-way types)
+    double value = 0;    // the value moved, positive
+    double holdingValue = 0; // 162: the borrowed holding's value returned
+    double residue = 0;
+    qint64 lotIn = 0;    // the lot goods reached
+};
+
+bool exists(Db& db, const QString& table, const QString& id)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE SelfID = ? AND Deleted = 0 AND NodeSum = 0").arg(table), {id}).isValid();
+}
+
+LotKey lotOf(const StockChangeBill& b, const Row& r, const QString& store, const QString& position)
+{
+    LotKey k;
+    k.company = b.company;
+    k.ware = r.ware;
+    k.store = store;
+    k.position = position;
+    k.stockType = isRepair(b.billType) ? 1 : 0;
+    k.wareNumber = r.wareNumber == -9999 ? 0 : r.wareNumber;
+    k.blockNumber = r.block;
+    k.produceDate = r.produce;
+    k.overdueDate = r.overdue;
+    k.germNumber = r.germ;
+    k.inspectNo = r.inspect;
+    return k;
+}
+
+int monthOf(const QString& date)
+{
+    const QDate d = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? d.month() : 1;
+}
+
+struct Line
+{
+    QString account, client, ware;
+    double sumTo = 0;
+};
+
+// The generated lines: one block of row ids, each line's balances.
+void bookLines(Db& db, const StockChangeBill& b, const QList<Line>& all)
+{
+    QList<Line> lines;
+    for (const Line& l : all)
+        if (std::fabs(roundAmount(l.sumTo)) > kEps)
+            lines << Line{l.account, l.client, l.ware, roundAmount(l.sumTo)};
+    if (lines.isEmpty())
+        return;
+    const int period = monthOf(b.date);
+    const qint64 first = nextDetailId(db);
+    db.run(QStringLiteral("UPDATE tv_counter SET Value = ? WHERE Name = 'BillDetailID'"), {first + lines.size() - 1});
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        db.run(QStringLiteral("INSERT INTO AAAAAAN (BillDetailID, BillID, BillType, Date, Period, AccountID, ClientID, PersonID, "
+                              "BranchID, WareID, SumTo, Orientation, CompanyID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
+               {first + i, b.id, b.billType, b.date, period, l.account, l.client, b.person, b.branch, l.ware, l.sumTo, b.company});
+        applyLineBalance(db, b.company, period, l.account, l.client, l.sumTo);
+    }
+}
+
+} // namespace
+
+bool isStockChangeType(int billType)
+{
+    return billtypes::BillTypeClassOf(billType).form == QLatin1String("SC");
+}
+
+StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
+{
+    StockChangeOutcome out;
+    auto refuse = [&](int code) {
+        out.code = code;
+        return out;
+    };
+    const Kind kind = kindOf(b.billType);
+    const bool repair = isRepair(b.billType);
+    const bool offBook = kind == Kind::OffIn || kind == Kind::OffOut;
+
+    QList<Row> rows;
+    for (const QVariantList& v : db.rows(QStringLiteral("SELECT BillDetailID, WareID, StockID, StockID2, PositionID, PositionID2, "
+                                                        "Quantity, ReferQuantity, SumTo, CostPrice, WareNumber, OldWareNumber, "
+                                                        "ZeroCostConfirmed, BlockNumber, ProduceDate, OverdueDate, GermNumber, "
+                                                        "InspectNO, ClientID, OrderDetailID, OrderMasterID FROM AAAAAAR WHERE BillID = ? "
+                                                        "AND WareID <> '' AND Orientation NOT IN (1010, 1011) ORDER BY BillDetailID"),
+                                         {b.id})) {
+        Row r;
+        r.detailId = v.value(0).toLongLong();
+        r.ware = v.value(1).toString().trimmed();
+        r.store = v.value(2).toString().trimmed();
+        r.store2 = v.value(3).toString().trimmed();
+        r.position = v.value(4).toString().trimmed();
+        r.position2 = v.value(5).toString().trimmed();
+        r.quantity = std::fabs(v.value(6).toDouble());
+        r.referQuantity = std::fabs(v.value(7).toDouble());
+        r.sumTo = v.value(8).toDouble();
+        r.costPrice = v.value(9).toDouble();
+        r.wareNumber = v.value(10).toLongLong();
+        r.oldWareNumber = v.value(11).toLongLong();
+        r.zeroCostConfirmed = v.value(12).toInt() != 0;
+        r.block = v.value(13).toString();
+        r.produce = v.value(14).toString();
+        r.overdue = v.value(15).toString();
+        r.germ = v.value(16).toString();
+        r.inspect = v.value(17).toString();
+        r.client = v.value(18).toString().trimmed();
+        r.orderDetail = v.value(19).toLongLong();
+        r.orderMaster = v.value(20).toLongLong();
+        rows << r;
+    }
+
+    // The rows, each checked before anything moves.
+    for (Row& r : rows) {
+        out.out1 = r.ware;
+        const auto w = db.rows(QStringLiteral("SELECT NodeSum, CostingMode, StrictSerial FROM AAAAAFT WHERE SelfID = ? AND Deleted = 0"),
+                               {r.ware});
+        if (w.isEmpty() || w[0].value(0).toInt() != 0)
+            return refuse(postcode::kBadWare);
+        r.costingMode = w[0].value(1).toInt();
+        r.strictSerial = w[0].value(2).toInt() == 1;
+        if (kind != Kind::Reprice && r.quantity < kEps)
+            return refuse(kZeroQuantity);
+        if (r.costingMode != 0 && r.referQuantity > kEps)
+            return refuse(kReferQuantity);
+        if (offBook || kind == Kind::Reprice)
+            continue;
+        if (r.store.isEmpty())
+            r.store = b.store;
+        r.from = r.to = r.store;
+        if (kind == Kind::Stores) {
+            r.from = r.store2.isEmpty() ? b.store2 : r.store2;
+            if (r.from == r.to) {
+                out.out4 = r.to;
+                return refuse(kBadStore);
+            }
+        }
+        for (const QString& s : {r.from, r.to})
+            if (s.isEmpty() || !exists(db, QStringLiteral("AAAAAEO"), s)) {
+                out.out4 = s;
+                return refuse(kBadStore);
+            }
+        // A row taken from a lent, borrowed or repair bill takes back no more than is still out.
+        if (r.orderDetail > 0) {
+            const auto src = db.rows(QStringLiteral("SELECT abs(T.Quantity) - T.ToQuantity FROM AAAAAAT T JOIN AAAAABG M ON "
+                                                    "M.BillID = T.BillID WHERE T.BillDetailID = ? AND M.Draft = 2 AND "
+                                                    "M.BillType IN (161, 164, 167, 168)"),
+                                     {r.orderDetail});
+            if (!src.isEmpty() && r.quantity > src[0].value(0).toDouble() + kEps)
+                return refuse(-58);
+        }
+    }
+    out.out1.clear();
+
+    QSet<qint64> serialRows;
+    for (const QVariantList& v : db.rows(QStringLiteral("SELECT DISTINCT LineNumber FROM AAAAABN WHERE BillID = ?"), {b.id}))
+        serialRows.insert(v.value(0).toLongLong());
+    const bool negative = negativeStockAllowed(db);
+    const bool zeroOut = zeroCostOutAllowed(db);
+    const LogSource logBill{b.id, 0, b.billType, b.date};
+    PartnerStock partners(db);
+    OffBookStock offBookRows(db);
+    const billtypes::BillTypeClass cls = billtypes::BillTypeClassOf(b.billType);
+    auto movement = [&](const Row& r, const QString& store, const QString& position, double q) {
+        Movement mv;
+        mv.lot = lotOf(b, r, store, position);
+        mv.costingMode = repair ? 0 : r.costingMode;
+        mv.quantity = q;
+        mv.referQuantity = q > 0 ? r.referQuantity : -r.referQuantity;
+        mv.costPrice = r.costPrice;
+        // Repair goods carry no value: drawing them costs nothing.
+        mv.zeroCostConfirmed = repair || r.zeroCostConfirmed;
+        mv.zeroCostOut = repair || zeroOut;
+        mv.allowNegative = !repair && negative && mv.costingMode == 0;
+        mv.billId = b.id;
+        mv.detailId = r.detailId;
+        mv.billType = b.billType;
+        mv.date = b.date;
+        return mv;
+    };
+    auto moved = [&](const Row& r, const MoveOutcome& o, const QString& store) {
+        if (o.code == 0)
+            return true;
+        out.out1 = r.ware;
+        out.out4 = store;
+        out.code = o.code;
+        return false;
+    };
+    auto holdingKey = [&](const QString& code, const Row& r) { return PartnerStock::Key{b.company, code, b.client, r.ware}; };
+    auto holdingShort = [&](const Row& r) {
+        out.out1 = r.ware;
+        out.out2 = b.client;
+        return refuse(kShort);
+    };
+
+    for (Row& r : rows) {
+        LogSource src = logBill;
+        src.detailId = r.detailId;
+        if (kind == Kind::Reprice) {
+            // The consignment holding changes its value with the entries.
+            const QString code = b.billType == 154 ? holding::kConsignedOut : holding::kConsignedIn;
+            partners.add(holdingKey(code, r), {0, 0, r.sumTo}, src, true);
+            r.value = r.sumTo;
+            continue;
+        }
+        if (offBook) {
+            const OffBookStock::Key k{b.company, b.client, r.ware, b.store, r.block, r.produce, r.overdue, r.germ, r.inspect};
+            const bool allowed = db.scalar(QStringLiteral("SELECT NEGATIVE FROM AAAAADM WHERE SelfID = ?"), {b.store}).toInt() != 0;
+            const double sign = kind == Kind::OffIn ? 1 : -1;
+            if (!offBookRows.add(k, sign * r.quantity, sign * r.referQuantity, QStringLiteral("bill"), src, allowed)) {
+                out.out1 = r.ware;
+                out.out2 = b.client;
+                return refuse(kShort);
+            }
+        } else if (kind == Kind::In) {
+            double value = 0;
+            if (b.billType == 165) {
+                const auto k = holdingKey(holding::kLent, r);
+                if (partners.of(k).quantity + kEps < r.quantity)
+                    return holdingShort(r);
+                value = partners.valueOf(k, r.quantity);
+            } else if (!repair) {
+                value = std::fabs(r.sumTo);
+            }
+            Movement mv = movement(r, r.to, r.position, r.quantity);
+            mv.sumTo = value;
+            if (b.billType == 134 || b.billType == 142)
+                mv.lot.supplier = r.client;
+            const MoveOutcome o = move(db, mv);
+            if (!moved(r, o, r.to))
+                return out;
+            r.value = roundAmount(value);
+            r.lotIn = o.indexId;
+        } else if (kind == Kind::Out) {
+            const MoveOutcome o = move(db, movement(r, r.from, r.position, -r.quantity));
+            if (!moved(r, o, r.from))
+                return out;
+            r.value = -o.sumTo;
+            r.residue = o.residue;
+            r.lotIn = o.indexId;
+        } else {
+            // Transfers: the value drawn is the value brought in.
+            Movement take = movement(r, r.from, r.position, -r.quantity);
+            QString toPosition = r.position;
+            if (kind == Kind::Stores) {
+                toPosition = r.position2;
+            } else if (kind == Kind::Position) {
+                toPosition = r.position2;
+            } else { // Batch: out of the lot the row names as its old one
+                take.costingMode = 3;
+                take.lot.wareNumber = r.oldWareNumber == -9999 ? 0 : r.oldWareNumber;
+                take.lot.blockNumber.clear();
+                take.lot.produceDate.clear();
+                take.lot.overdueDate.clear();
+                take.lot.germNumber.clear();
+                take.lot.inspectNo.clear();
+            }
+            const MoveOutcome o = move(db, take);
+            if (!moved(r, o, r.from))
+                return out;
+            r.value = -o.sumTo;
+            r.residue = o.residue;
+            Movement put = movement(r, r.to, toPosition, r.quantity);
+            put.sumTo = r.value;
+            put.lot.wareNumber = 0; // a lot of its own at the destination
+            const MoveOutcome p = move(db, put);
+            if (!moved(r, p, r.to))
+                return out;
+            r.lotIn = p.indexId;
+        }
+
+        // The partner holdings.
+        const double q = r.quantity, rq = r.referQuantity;
+        bool held = true;
+        switch (b.billType) {
+        case 161: held = partners.add(holdingKey(holding::kBorrowed, r), {q, rq, r.value}, src); break;
+        case 162: {
+            const auto k = holdingKey(holding::kBorrowed, r);
+            if (partners.of(k).quantity + kEps < q)
+                return holdingShort(r);
+            r.holdingValue = partners.valueOf(k, q);
+            held = partners.add(k, {-q, -rq, -r.holdingValue}, src);
+            break;
+        }
+        case 164: held = partners.add(holdingKey(holding::kLent, r), {q, rq, r.value}, src); break;
+        case 165: held = partners.add(holdingKey(holding::kLent, r), {-q, -rq, -r.value}, src); break;
+        case 167: held = partners.add(holdingKey(holding::kRepairIn, r), {q, rq, 0}, src); break;
+        case 168: held = partners.add(holdingKey(holding::kRepairIn, r), {-q, -rq, 0}, src); break;
+        case 169: held = partners.add(holdingKey(holding::kAtMaker, r), {q, rq, 0}, src); break;
+        case 170: held = partners.add(holdingKey(holding::kAtMaker, r), {-q, -rq, 0}, src); break;
+        default: break;
+        }
+        if (!held)
+            return holdingShort(r);
+
+        faultPoint("post-between-moves");
+
+        // The serials along the type's route.
+        if (r.strictSerial || serialRows.contains(r.detailId)) {
+            const auto serials = db.rows(QStringLiteral("SELECT SerialNo, Memo FROM AAAAABN WHERE BillID = ? AND LineNumber = ? ORDER BY ID"),
+                                         {b.id, r.detailId});
+            if (r.strictSerial && std::fabs(double(serials.size()) - r.quantity) > kEps) {
+                out.out1 = r.ware;
+                return refuse(kSerialCount);
+            }
+            const Route route = routeOf(b.billType);
+            for (const QVariantList& s : serials) {
+                SerialStep step{s.value(0).toString().trimmed(), s.value(1).toString(), r.ware, b.company, b.client, b.person,
+                                offBook ? b.store : r.from, offBook ? b.store : r.to, r.lotIn, b.id, r.detailId, b.billType,
+                                b.date};
+                if (step.serial.isEmpty())
+                    continue;
+                if (const int c = takeSerial(db, route, step)) {
+                    out.out1 = r.ware;
+                    out.out2 = step.serial;
+                    return refuse(c);
+                }
+            }
+        }
+    }
+
+    // The posted rows: one-way rows signed by direction, transfers positive from source to
+    // destination.
+    const QStringList cols = sharedColumnNames(db, QStringLiteral("AAAAAAR"), QStringLiteral("AAAAAAT"));
+    const QString colList = cols.join(QStringLiteral(", "));
+    const bool transfer = kind == Kind::Stores || kind == Kind::Position || kind == Kind::Batch;
+    const int sign = kind == Kind::In || kind == Kind::OffIn || transfer || kind == Kind::Reprice ? 1 : -1;
+    double total = 0;
+    for (const Row& r : rows) {
+        db.run(QStringLiteral("INSERT INTO AAAAAAT (%1) SELECT %1 FROM AAAAAAR WHERE BillDetailID = ?").arg(colList), {r.detailId});
+        db.run(QStringLiteral("UPDATE AAAAAAT SET BillType = ?1, Date = ?2, CompanyID = ?3, StockID = ?4, StockID2 = ?5, "
+                              "Quantity = ?6 * abs(Quantity), ReferQuantity = ?6 * abs(ReferQuantity), "
+                              "SumTo = CASE WHEN ?7 THEN SumTo ELSE ?6 * abs(SumTo) END, "
+                              "TaxSumTo = CASE WHEN ?7 THEN TaxSumTo ELSE ?6 * abs(TaxSumTo) END, CostSumTo = ?8, "
+                              "BranchID = CASE WHEN BranchID = '' THEN ?9 ELSE BranchID END WHERE BillDetailID = ?10"),
+               {b.billType, b.date, b.company, offBook ? b.store : (transfer ? r.from : (r.to.isEmpty() ? r.store : r.to)),
+                transfer ? r.to : r.store2, sign,
+                kind == Kind::Reprice ? 1 : 0, kind == Kind::Reprice ? 0.0 : sign * r.value, b.branch, r.detailId});
+        total += kind == Kind::Reprice ? r.sumTo : std::fabs(r.sumTo);
+    }
+    fulfilSources(db, b.id, 1);
+
+    // The generated lines.
+    QList<Line> lines;
+    QString counter = counterAccount(cls.counter.section(QLatin1Char('/'), 0, 0).remove(QStringLiteral("HDR:")));
+    if (cls.counter.startsWith(QLatin1String("HDR:")) && !b.account14.isEmpty() && exists(db, QStringLiteral("AAAAAAC"), b.account14))
+        counter = b.account14;
+    const QString margin = counterAccount(QStringLiteral("MRG"));
+    for (const Row& r : rows) {
+        const double stockLine = (kind == Kind::In ? 1 : -1) * r.value;
+        switch (b.billType) {
+        case 131: case 132: case 133: case 134: case 141: case 142: case 144: case 145: case 146: case 147: case 148: case 149:
+            lines << Line{kStockAccount, {}, r.ware, stockLine} << Line{counter, {}, r.ware, -natureOf(counter) * stockLine};
+            break;
+        case 161: case 164: case 165:
+            lines << Line{kStockAccount, {}, r.ware, stockLine} << Line{counter, b.client, r.ware, -natureOf(counter) * stockLine};
+            break;
+        case 162:
+            lines << Line{kStockAccount, {}, r.ware, stockLine} << Line{counter, b.client, r.ware, -r.holdingValue}
+                  << Line{margin, {}, r.ware, r.holdingValue - r.value};
+            break;
+        case 154: case 158:
+            lines << Line{counter, b.client, r.ware, r.value}
+                  << Line{margin, {}, r.ware, -natureOf(counter) * natureOf(margin) * r.value};
+            break;
+        default: break;
+        }
+        // What emptied lots left goes out of stock against the cost of sales.
+        if (std::fabs(r.residue) > kEps)
+            lines << Line{kStockAccount, {}, r.ware, -r.residue} << Line{kCostOfSales, {}, r.ware, r.residue};
+    }
+    bookLines(db, b, lines);
+    out.total = roundAmount(total);
+    return out;
+}
+
+int reverseStockChangeSerials(Db& db, qint64 source, qint64 target, const QString& targetDate,
+                              const std::function<qint64(qint64)>& targetDetail, QString* ware)
+{
+    const auto m = db.rows(QStringLiteral("SELECT BillType, Abolish, PersonID FROM AAAAABG WHERE BillID = ?"), {source});
+    if (m.isEmpty())
+        return 0;
+    const int billType = m[0].value(0).toInt();
+    const bool sourceIsCopy = m[0].value(1).toString().trimmed() == QLatin1String("T");
+    // The source took each serial along its route (the type's, or backwards for a copy); this
+    // takes it back: leaving where it arrived, reaching where it left.
+    const Route forward = routeOf(billType);
+    const Route back = sourceIsCopy ? forward : inverse(forward);
+    struct Taken
+    {
+        SerialStep step;
+        bool leftSet = false, arrivedSet = false;
+    };
+    QList<Taken> taken;
+    QHash<QString, qsizetype> index;
+    for (const QVariantList& s : db.rows(QStringLiteral("SELECT LineNumber, SerialNo, Memo, Tag, WareID, StockID, ClientID, CompanyID "
+                                                        "FROM AAAAABP WHERE BillID = ?1 AND LineNumber IN (SELECT BillDetailID FROM "
+                                                        "AAAAAAT WHERE BillID = ?1) ORDER BY ID"),
+                                         {source})) {
+        const QString key = s.value(0).toString() + QLatin1Char('\x1f') + s.value(1).toString();
+        auto it = index.find(key);
+        if (it == index.end()) {
+            Taken t;
+            t.step.serial = s.value(1).toString();
+            t.step.memo = s.value(2).toString();
+            t.step.ware = s.value(4).toString();
+            t.step.client = s.value(6).toString();
+            t.step.company = s.value(7).toString();
+            t.step.detailId = s.value(0).toLongLong();
+            it = index.insert(key, taken.size());
+            taken << t;
+        }
+        Taken& t = taken[it.value()];
+        const int tag = s.value(3).toInt();
+        const QString store = s.value(5).toString();
+        // Backwards, the store it arrived at is the one it leaves.
+        if (tag == 2 || tag == 4)
+            t.step.storeFrom = store;
+        if (tag == 3 || tag == 4)
+            t.step.storeTo = store;
+    }
+    for (Taken& t : taken) {
+        SerialStep s = t.step;
+        s.billId = target;
+        s.billType = billType;
+        s.date = targetDate;
+        s.person = m[0].value(2).toString();
+        s.detailId = targetDetail(t.step.detailId);
+        s.indexId = db.scalar(QStringLiteral("SELECT IndexID FROM tv_stock_move WHERE BillID = ? AND BillDetailID = ? AND Quantity > 0 "
+                                             "ORDER BY MoveID DESC LIMIT 1"),
+                              {target, s.detailId})
+                        .toLongLong();
+        if (const int c = takeSerial(db, back, s)) {
+            *ware = s.ware;
+            return c;
+        }
+    }
+    return 0;
+}
+
+} // namespace tarvo::engine

@@ -1,0 +1,46 @@
+#pragma once
+// Posting the stock-change bills (form SC): other goods in and out, transfers between stores,
+// positions and batches, borrowing and lending, repair goods, off-book stock and consignment
+// repricing. Called by postBill once the books, the date and the header's references are checked;
+// it checks the rows, moves the stock (only through move and moveAtLot), the partner holdings, the
+// off-book rows and the serials, writes the posted rows and the generated lines with their
+// balances. The first refusal returns its code; the caller rolls back.
+//
+// Serials take one route per type, for posting and, backwards, for reversal: locations are the
+// stores (AAAAAEW), goods consigned out (AAAACDV) and the partner places of AAAACDT (9999999999
+// lent, 9999999997 at a manufacturer); beside a serial in a store, AAAACDT marks it as borrowed
+// (9999999998) or a customer's repair goods (9999999996).
+#include "TarvoDb.h"
+#include <QString>
+#include <functional>
+
+namespace tarvo::engine {
+
+struct StockChangeBill
+{
+    qint64 id = 0;
+    int billType = 0;
+    QString date, client, person, store, store2, branch, company;
+    QString account14; // master position 14: the counter account of other goods in and out
+};
+
+struct StockChangeOutcome
+{
+    int code = 0;
+    QString out1, out2, out3, out4;
+    double total = 0; // the bill's SumTo
+};
+
+// Whether the type is booked here.
+bool isStockChangeType(int billType);
+
+StockChangeOutcome postStockChange(Db& db, const StockChangeBill& bill);
+
+// The serials a stock-change bill routed, sent back the opposite way under `target`: from the
+// posted bill `source` (backwards), or from its reversal copy (the copy's own route backwards,
+// which is the original's forwards). targetDetail maps the source's row ids to the target's.
+// A refusal returns -51 or -52 with the ware in *ware.
+int reverseStockChangeSerials(Db& db, qint64 source, qint64 target, const QString& targetDate,
+                              const std::function<qint64(qint64)>& targetDetail, QString* ware);
+
+} // namespace tarvo::engine

@@ -1,0 +1,448 @@
+// The stock-change bills through a real server, saved and posted as the form does (1006, 1007,
+// 1033): one hand-worked chain with a case per type, each checked on its lines, the lots per ware,
+// store and stock type, the partner holdings, the off-book rows and the serials' places; the cost
+// GetWareStock quotes before each issue is the cost booked; each bill is reversed (1037) back to
+// the state before it and the reversal undone back to the state after it. Then every refusal in
+// one table with its code and out-values, each leaving every table as it was.
+#include "args/MethodArgs.h"
+#include "helper_bills.h"
+#include <gtest/gtest.h>
+
+using namespace billtest;
+using testkit::RawClient;
+
+namespace {
+
+const char* kFixture = R"(
+UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';
+INSERT INTO AAAAABY (SelfID, ParentID, LongName, NodeSum, Deleted) VALUES ('C1', '00000', 'partner one', 0, 0),
+  ('C2', '00000', 'partner two', 0, 0), ('CX', '00000', 'a class', 1, 0), ('CD', '00000', 'deleted', 0, 1);
+INSERT INTO AAAAAEO (SelfID, ParentID, LongName, NodeSum, Deleted) VALUES ('K1', '00000', 'store one', 0, 0),
+  ('K2', '00000', 'store two', 0, 0), ('KC', '00000', 'a class', 1, 0);
+INSERT INTO AAAAADI (SelfID, ParentID, LongName) VALUES ('P1', '00000', 'shelf one'), ('P2', '00000', 'shelf two');
+INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', 'clerk');
+INSERT INTO AAAAADM (SelfID, ParentID, LongName, NEGATIVE) VALUES ('T1', '00000', 'kept', 0), ('T2', '00000', 'may go short', 1);
+INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial, NodeSum, Deleted) VALUES
+  ('W0', '00000', 'average', 0, 0, 0, 0), ('W1', '00000', 'fifo', 1, 0, 0, 0), ('W2', '00000', 'lifo', 2, 0, 0, 0),
+  ('W3', '00000', 'batch', 3, 0, 0, 0), ('WS', '00000', 'serial', 0, 1, 0, 0), ('WD', '00000', 'deleted', 0, 0, 0, 1);
+)";
+
+// Row positions the cases set (1-based, as the save call numbers them).
+enum RowPos { ClientPos = 5, StorePos = 7, Store2Pos = 8, PositionPos = 10, Position2Pos = 11, ReferPos = 14, BlockPos = 19,
+              SerialPos = 36, OrderDetailPos = 45, OldWareNumberPos = 64 };
+
+struct Goods
+{
+    const char* ware;
+    double quantity, sumTo;
+    const char* serials = ""; // one serial a line
+    QList<QPair<int, QString>> extra = {};
+};
+
+struct Head
+{
+    int type;
+    const char* client;
+    const char* store;
+    const char* store2 = "";
+    const char* account14 = "";
+};
+
+class StockChangeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.sql(QString::fromUtf8(kFixture));
+        c.openSet(server.accountSet());
+    }
+
+    static QVariant blank(const tarvo::engine::SavePosition& p)
+    {
+        switch (p.kind) {
+        case tarvo::engine::ValueKind::Text: return QString();
+        case tarvo::engine::ValueKind::Integer: return qint64(0);
+        case tarvo::engine::ValueKind::Real: return 0.0;
+        case tarvo::engine::ValueKind::Flag: return false;
+        }
+        return {};
+    }
+
+    // Saves the bill over the wire as the form does; its id.
+    qint64 save(const Head& h, const QList<Goods>& goods)
+    {
+        QVariantList m(tarvo::engine::kMasterArgs);
+        for (const auto& p : tarvo::engine::masterPositions())
+            m[p.position - 1] = blank(p);
+        m[0] = kAdmin;
+        m[1] = QStringLiteral("00001");
+        m[3] = QStringLiteral("2024-03-05");
+        m[6] = h.type;
+        m[9] = QLatin1String(h.client);
+        m[10] = QStringLiteral("E1");
+        m[11] = QLatin1String(h.store);
+        m[12] = QLatin1String(h.store2);
+        m[13] = QLatin1String(h.account14);
+        m[18] = 1;
+        m[19] = QStringLiteral("D");
+        m[53] = -9;
+        const qint64 id = c.call(disp::SaveBillMaster, m).answer.args.value(53).toLongLong();
+        EXPECT_GT(id, 0);
+        for (const Goods& g : goods) {
+            QVariantList r(tarvo::engine::kRowArgs);
+            for (const auto& p : tarvo::engine::rowPositions())
+                r[p.position - 1] = blank(p);
+            r[0] = kAdmin;
+            r[1] = QStringLiteral("00001");
+            r[2] = id;
+            r[8] = QLatin1String(g.ware);
+            r[11] = g.quantity;
+            r[19] = -9999;
+            r[21] = g.sumTo;
+            r[32] = g.sumTo;
+            r[30] = 1001;
+            r[SerialPos - 1] = QString::fromLatin1(g.serials).replace(QLatin1Char(' '), QStringLiteral("\n\n"));
+            for (const auto& [pos, v] : g.extra)
+                r[pos - 1] = v;
+            r[66] = -9;
+            r[67] = -9;
+            EXPECT_EQ(c.call(disp::SaveBillDetail, r).answer.args.value(67).toInt(), 0) << g.ware;
+        }
+        return id;
+    }
+    int post(qint64 id, int type) { return postSaved(c, id, type).value(args::PostSavedBill::Result).toInt(); }
+    int reverse(qint64 id)
+    {
+        return c.call(disp::RedReverseBill, {kAdmin, QStringLiteral("00001"), id, QString(), QString(), QString(), QString(), -9})
+            .answer.args.value(7)
+            .toInt();
+    }
+    // GetWareStock's cost of issuing q of the ware from the store, at its own costing mode.
+    double quotedCost(const QString& ware, const QString& store, double q)
+    {
+        const QString e;
+        const QVariantList a = c.call(disp::GetWareStock, {kAdmin, QStringLiteral("00001"), ware, store, e, -q, 0, e, e, e, e, e, 0,
+                                                          0.0, -9})
+                                   .answer.args;
+        return a.value(args::GetWareStock::Value).toDouble() * q;
+    }
+    QString text(const QString& sql) { return server.scalar(sql).toString(); }
+    QString lines(qint64 id)
+    {
+        return text(QStringLiteral("SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT AccountID || ':' || ClientID || '=' || "
+                                   "printf('%.2f', SumTo) AS x FROM AAAAAAN WHERE BillID = %1 ORDER BY BillDetailID)")
+                        .arg(id));
+    }
+    QString lots()
+    {
+        return text(QStringLiteral("SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT WareID || '@' || StockID || "
+                                   "CASE WHEN StockType = 1 THEN '#r' ELSE '' END || '=' || printf('%g/%.2f', SUM(Quantity), "
+                                   "SUM(SumTo)) AS x FROM AAAAAEY GROUP BY WareID, StockID, StockType HAVING abs(SUM(Quantity)) > "
+                                   "1e-9 OR abs(SUM(SumTo)) > 1e-9 ORDER BY WareID, StockID, StockType)"));
+    }
+    QString holdings()
+    {
+        const QString held = text(QStringLiteral("SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT Code || ':' || ClientID || ':' "
+                                                 "|| WareID || '=' || printf('%g/%.2f', Quantity, SumTo) AS x FROM tv_partner_stock "
+                                                 "WHERE abs(Quantity) > 1e-9 OR abs(SumTo) > 1e-9 ORDER BY Code, ClientID, WareID)"));
+        const QString off = text(QStringLiteral("SELECT COALESCE(group_concat(y, ' '), '') FROM (SELECT ClientID || ':' || WareID || "
+                                                "':' || StockType || '=' || printf('%g', Quantity) AS y FROM AAAAAEQ WHERE "
+                                                "abs(Quantity) > 1e-9 ORDER BY ClientID, WareID, StockType)"));
+        return held + (held.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("off ") + off;
+    }
+    QString serials()
+    {
+        return text(QStringLiteral("SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT SerialNo || '@' || StockID AS x FROM "
+                                   "AAAAAEW UNION ALL SELECT SerialNo || '@' || StockID || ':' || ClientID FROM AAAACDT ORDER BY 1)"));
+    }
+    // What a reversal must give back: lots, holdings, off-book rows, serials and balances.
+    QString state()
+    {
+        return lots() + QLatin1Char('|') + holdings() + QLatin1Char('|') + serials() + QLatin1Char('|')
+            + text(QStringLiteral("SELECT COALESCE(group_concat(AccountID || '=' || printf('%.2f', SumTo), ' '), '') FROM "
+                                  "(SELECT * FROM AAAAAAA WHERE abs(SumTo) > 0.001 ORDER BY AccountID)"))
+            + QLatin1Char('|')
+            + text(QStringLiteral("SELECT COALESCE(group_concat(SelfID || '=' || printf('%.2f', SumTo), ' '), '') FROM "
+                                  "(SELECT * FROM AAAAAAC WHERE abs(SumTo) > 0.001 ORDER BY SelfID)"));
+    }
+    // Σ dir x SumTo over the bill's lines: 0 for a balanced bill.
+    double imbalance(qint64 id)
+    {
+        return server.scalar(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN substr(AccountID, 1, 5) IN ('00001', '00004', '00006') "
+                                            "THEN SumTo ELSE -SumTo END), 0) FROM AAAAAAN WHERE BillID = %1")
+                                 .arg(id))
+            .toDouble();
+    }
+    void stockUp()
+    {
+        // W0 10 at 10; W1 two lots 2 at 10, 2 at 15; W3 batch B1 3 at 10; WS two serials at 20.
+        for (const auto& [ware, q, v, extra, serial] :
+             {std::tuple{"W0", 10.0, 100.0, QString(), ""}, std::tuple{"W1", 2.0, 20.0, QString(), ""},
+              std::tuple{"W1", 2.0, 30.0, QString(), ""}, std::tuple{"W3", 3.0, 30.0, QStringLiteral("B1"), ""},
+              std::tuple{"WS", 2.0, 40.0, QString(), "S1 S2"}}) {
+            Goods g{ware, q, v, serial};
+            if (!extra.isEmpty())
+                g.extra << qMakePair(int(BlockPos), extra);
+            ASSERT_EQ(post(save({112, "C1", "K1"}, {g}), 112), 0) << ware;
+        }
+    }
+    testkit::TestServer server;
+    RawClient c{server.port()};
+};
+
+} // namespace
+
+TEST_F(StockChangeTest, EachTypePostsItsHandWorkedEffectAndReversesExactly)
+{
+    stockUp();
+    ASSERT_EQ(lots().toStdString(), "W0@K1=10/100.00 W1@K1=4/50.00 W3@K1=3/30.00 WS@K1=2/40.00");
+    const QString w3Lot = text(QStringLiteral("SELECT WareOrder FROM AAAAAEY WHERE WareID = 'W3'"));
+    struct Case
+    {
+        const char* what;
+        Head head;
+        QList<Goods> goods;
+        const char* lines;
+        const char* lots;     // after the post
+        const char* holdings; // after the post
+        const char* serials;  // after the post
+        const char* checkSql = ""; // one more look at what the post wrote
+        const char* checked = "";
+    };
+    const QString p1 = QStringLiteral("P1"), p2 = QStringLiteral("P2");
+    const QList<Case> cases = {
+        {"131 in at its amount", {131, "C1", "K1"}, {{"W0", 2, 20}}, "0000100001:=20.00 0000300003:=20.00",
+         "W0@K1=12/120.00 W1@K1=4/50.00 W3@K1=3/30.00 WS@K1=2/40.00", "off ", "S1@K1 S2@K1"},
+        {"132 out at cost", {132, "C1", "K1"}, {{"W0", 3, 45}}, "0000100001:=-30.00 0000400003:=30.00",
+         "W0@K1=9/90.00 W1@K1=4/50.00 W3@K1=3/30.00 WS@K1=2/40.00", "off ", "S1@K1 S2@K1"},
+        {"133 without client, against the header's account", {133, "", "K1", "", "000040000300006"}, {{"W1", 3, 0}},
+         "0000100001:=-35.00 000040000300006:=35.00", "W0@K1=9/90.00 W1@K1=1/15.00 W3@K1=3/30.00 WS@K1=2/40.00", "off ",
+         "S1@K1 S2@K1"},
+        {"134 in, the row's counterpart supplies the lot", {134, "", "K1"}, {{"W1", 1, 12, "", {{ClientPos, "C2"}}}},
+         "0000100001:=12.00 0000300003:=12.00", "W0@K1=9/90.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=2/40.00", "off ",
+         "S1@K1 S2@K1", "SELECT SupplierID FROM AAAAAEY WHERE WareID = 'W1' ORDER BY IndexID DESC LIMIT 1", "C2"},
+        {"136 from the second store to the row store, serial along", {136, "", "K2", "K1"},
+         {{"W0", 4, 0, "", {{Position2Pos, p1}}}, {"WS", 1, 0, "S1"}}, "",
+         "W0@K1=5/50.00 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00", "off ", "S1@K2 S2@K1",
+         "SELECT group_concat(StockID || '>' || StockID2 || ':' || Quantity || '/' || CostSumTo, ' ') FROM AAAAAAT WHERE BillType = 136",
+         "K1>K2:4.0/40.0 K1>K2:1.0/20.0"},
+        {"143 between positions", {143, "", "K2"}, {{"W0", 1, 0, "", {{PositionPos, p1}, {Position2Pos, p2}}}}, "",
+         "W0@K1=5/50.00 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00", "off ", "S1@K2 S2@K1",
+         "SELECT group_concat(PositionID || '=' || Quantity || '/' || SumTo, ' ') FROM (SELECT * FROM AAAAAEY WHERE "
+         "WareID = 'W0' AND StockID = 'K2' ORDER BY PositionID)",
+         "P1=3.0/30.0 P2=1.0/10.0"},
+        {"195 into a batch of its own", {195, "", "K1"},
+         {{"W3", 2, 0, "", {{OldWareNumberPos, w3Lot}, {BlockPos, QStringLiteral("B2")}}}}, "",
+         "W0@K1=5/50.00 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00", "off ", "S1@K2 S2@K1",
+         "SELECT group_concat(BlockNumber || '=' || Quantity || '/' || SumTo, ' ') FROM (SELECT * FROM AAAAAEY WHERE "
+         "WareID = 'W3' ORDER BY BlockNumber)",
+         "B1=1.0/10.0 B2=2.0/20.0"},
+        {"161 borrowed in", {161, "C1", "K1"}, {{"W0", 2, 30}}, "0000100001:=30.00 0000200002:C1=30.00",
+         "W0@K1=7/80.00 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
+         "9999999998:C1:W0=2/30.00 off ", "S1@K2 S2@K1"},
+        {"162 given back: the holding's average off the debt, the rest to the margin", {162, "C1", "K1"}, {{"W0", 1, 0}},
+         "0000100001:=-11.43 0000200002:C1=-15.00 0000500002:=3.57",
+         "W0@K1=6/68.57 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
+         "9999999998:C1:W0=1/15.00 off ", "S1@K2 S2@K1"},
+        {"164 lent out at cost, the serial goes with it", {164, "C2", "K1"}, {{"W0", 2, 0}, {"WS", 1, 0, "S2"}},
+         "0000100001:=-22.86 0000100006:C2=22.86 0000100001:=-20.00 0000100006:C2=20.00",
+         "W0@K1=4/45.71 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K2=1/20.00",
+         "9999999998:C1:W0=1/15.00 9999999999:C2:W0=2/22.86 9999999999:C2:WS=1/20.00 off ", "S1@K2 S2@9999999999:C2"},
+        {"165 lent goods back at the holding's average", {165, "C2", "K1"}, {{"W0", 1, 0}, {"WS", 1, 0, "S2"}},
+         "0000100001:=11.43 0000100006:C2=-11.43 0000100001:=20.00 0000100006:C2=-20.00",
+         "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
+         "9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 off ", "S1@K2 S2@K1"},
+        {"167 a customer's goods in for repair", {167, "C1", "K1"}, {{"W0", 1, 0}, {"WS", 1, 0, "R1"}}, "",
+         "W0@K1=5/57.14 W0@K1#r=1/0.00 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K1#r=1/0.00 "
+         "WS@K2=1/20.00",
+         "9999999996:C1:W0=1/0.00 9999999996:C1:WS=1/0.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 off ",
+         "R1@9999999996:C1 R1@K1 S1@K2 S2@K1"},
+        {"169 repair goods to the maker", {169, "C2", "K1"}, {{"W0", 1, 0}, {"WS", 1, 0, "R1"}}, "",
+         "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
+         "9999999996:C1:W0=1/0.00 9999999996:C1:WS=1/0.00 9999999997:C2:W0=1/0.00 9999999997:C2:WS=1/0.00 "
+         "9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 off ",
+         "R1@9999999996:C1 R1@9999999997:C2 S1@K2 S2@K1"},
+        {"170 back from the maker", {170, "C2", "K1"}, {{"W0", 1, 0}, {"WS", 1, 0, "R1"}}, "",
+         "W0@K1=5/57.14 W0@K1#r=1/0.00 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K1#r=1/0.00 "
+         "WS@K2=1/20.00",
+         "9999999996:C1:W0=1/0.00 9999999996:C1:WS=1/0.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 off ",
+         "R1@9999999996:C1 R1@K1 S1@K2 S2@K1"},
+        {"168 repaired goods back to the customer", {168, "C1", "K1"}, {{"W0", 1, 0}, {"WS", 1, 0, "R1"}}, "",
+         "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
+         "9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 off ", "S1@K2 S2@K1"},
+        {"139 off-book in", {139, "C1", "T1"}, {{"W0", 5, 0}}, "",
+         "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
+         "9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 off C1:W0:T1=5", "S1@K2 S2@K1"},
+        {"140 off-book out", {140, "C1", "T1"}, {{"W0", 2, 0}}, "",
+         "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
+         "9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 off C1:W0:T1=3", "S1@K2 S2@K1"},
+        {"232 tool back", {232, "C2", "T1"}, {{"W1", 1, 0}}, "",
+         "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
+         "9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 off C1:W0:T1=3 C2:W1:T1=1", "S1@K2 S2@K1"},
+        {"231 tool lent", {231, "C2", "T1"}, {{"W1", 1, 0}}, "",
+         "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
+         "9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 off C1:W0:T1=3", "S1@K2 S2@K1"},
+        {"154 consignment out repriced", {154, "C1", ""}, {{"W0", 0, 8}}, "0000100008:C1=8.00 0000500002:=8.00",
+         "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
+         "9999900002:C1:W0=0/8.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 off C1:W0:T1=3", "S1@K2 S2@K1"},
+        {"158 consignment in repriced", {158, "C2", ""}, {{"W1", 0, 5}}, "0000200003:C2=5.00 0000500002:=-5.00",
+         "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
+         "9999900002:C1:W0=0/8.00 9999900003:C2:W1=0/5.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 "
+         "off C1:W0:T1=3",
+         "S1@K2 S2@K1"},
+        {"141 issued to a handler", {141, "", "K1"}, {{"W0", 1, 0}}, "0000100001:=-11.43 0000400003:=11.43",
+         "W0@K1=4/45.71 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
+         "9999900002:C1:W0=0/8.00 9999900003:C2:W1=0/5.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 "
+         "off C1:W0:T1=3",
+         "S1@K2 S2@K1"},
+        {"142 returned by a handler", {142, "", "K1"}, {{"W0", 1, 11.43}}, "0000100001:=11.43 0000300003:=11.43",
+         "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
+         "9999900002:C1:W0=0/8.00 9999900003:C2:W1=0/5.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 "
+         "off C1:W0:T1=3",
+         "S1@K2 S2@K1"},
+        {"144 other in", {144, "C1", "K1"}, {{"W2", 2, 24}}, "0000100001:=24.00 0000300003:=24.00",
+         "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W2@K1=2/24.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
+         "9999900002:C1:W0=0/8.00 9999900003:C2:W1=0/5.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 "
+         "off C1:W0:T1=3",
+         "S1@K2 S2@K1"},
+        {"145 other out", {145, "C1", "K1"}, {{"W2", 1, 0}}, "0000100001:=-12.00 0000400003:=12.00",
+         "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W2@K1=1/12.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
+         "9999900002:C1:W0=0/8.00 9999900003:C2:W1=0/5.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 "
+         "off C1:W0:T1=3",
+         "S1@K2 S2@K1"},
+        {"147 supplies returned", {147, "", "K1"}, {{"W2", 1, 13}}, "0000100001:=13.00 0000300003:=13.00",
+         "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W2@K1=2/25.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
+         "9999900002:C1:W0=0/8.00 9999900003:C2:W1=0/5.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 "
+         "off C1:W0:T1=3",
+         "S1@K2 S2@K1"},
+        {"148 supplies paid for", {148, "", "K1"}, {{"W2", 1, 14}}, "0000100001:=14.00 0000300003:=14.00",
+         "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W2@K1=3/39.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
+         "9999900002:C1:W0=0/8.00 9999900003:C2:W1=0/5.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 "
+         "off C1:W0:T1=3",
+         "S1@K2 S2@K1"},
+        {"146 supplies used: last in first out", {146, "", "K1"}, {{"W2", 1, 0}}, "0000100001:=-14.00 0000400003:=14.00",
+         "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W2@K1=2/25.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
+         "9999900002:C1:W0=0/8.00 9999900003:C2:W1=0/5.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 "
+         "off C1:W0:T1=3",
+         "S1@K2 S2@K1"},
+        {"149 supplies written off", {149, "", "K1"}, {{"W2", 2, 0}}, "0000100001:=-25.00 0000400003:=25.00",
+         "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
+         "9999900002:C1:W0=0/8.00 9999900003:C2:W1=0/5.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 "
+         "off C1:W0:T1=3",
+         "S1@K2 S2@K1"},
+        {"222 to a shop's store", {222, "C1", "K2", "K1"}, {{"W0", 2, 0}}, "",
+         "W0@K1=3/34.28 W0@K2=6/62.86 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
+         "9999900002:C1:W0=0/8.00 9999900003:C2:W1=0/5.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 "
+         "off C1:W0:T1=3",
+         "S1@K2 S2@K1"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString before = state();
+        const qint64 id = save(k.head, k.goods);
+        // The cost quoted before an issue of an own-stock row is the cost booked.
+        QList<double> quoted;
+        const bool issue = k.head.type == 132 || k.head.type == 133 || k.head.type == 141 || k.head.type == 145
+            || k.head.type == 146 || k.head.type == 149 || k.head.type == 162 || k.head.type == 164;
+        if (issue)
+            for (const Goods& g : k.goods)
+                quoted << quotedCost(QLatin1String(g.ware), QLatin1String(k.head.store), g.quantity);
+        ASSERT_EQ(post(id, k.head.type), 0);
+        EXPECT_EQ(lines(id).toStdString(), k.lines);
+        EXPECT_NEAR(imbalance(id), 0, 1e-9);
+        EXPECT_EQ(lots().toStdString(), k.lots);
+        EXPECT_EQ(holdings().toStdString(), k.holdings);
+        EXPECT_EQ(serials().toStdString(), k.serials);
+        if (*k.checkSql) {
+            EXPECT_EQ(text(QLatin1String(k.checkSql)).toStdString(), k.checked);
+        }
+        for (qsizetype i = 0; i < quoted.size(); ++i)
+            EXPECT_NEAR(quoted[i], -server.scalar(QStringLiteral("SELECT CostSumTo FROM AAAAAAT WHERE BillID = %1 ORDER BY "
+                                                                 "BillDetailID LIMIT 1 OFFSET %2")
+                                                      .arg(id)
+                                                      .arg(i))
+                                        .toDouble(),
+                        0.005);
+        EXPECT_EQ(text(QStringLiteral("SELECT Draft FROM AAAAABG WHERE BillID = %1").arg(id)), QStringLiteral("2"));
+        // Reversed, everything is as before the bill; the reversal undone, as after it.
+        const QString after = state();
+        const bool offBook = k.head.type == 139 || k.head.type == 140 || k.head.type == 231 || k.head.type == 232;
+        if (offBook) {
+            EXPECT_EQ(reverse(id), -101);
+            continue;
+        }
+        ASSERT_EQ(reverse(id), 0);
+        EXPECT_EQ(state().toStdString(), before.toStdString());
+        const qint64 copy = server.scalar(QStringLiteral("SELECT RedBillID FROM AAAAABG WHERE BillID = %1").arg(id)).toLongLong();
+        ASSERT_EQ(reverse(copy), 0);
+        EXPECT_EQ(state().toStdString(), after.toStdString());
+    }
+}
+
+TEST_F(StockChangeTest, EveryRefusalNamesItsCauseAndChangesNothing)
+{
+    stockUp();
+    // A lent unit to take back more of than is out.
+    const qint64 lent = save({164, "C2", "K1"}, {{"W0", 1, 0}});
+    ASSERT_EQ(post(lent, 164), 0);
+    struct Case
+    {
+        const char* what;
+        Head head;
+        QList<Goods> goods;
+        int code;
+        const char* out1;
+        const char* out2;
+        const char* out4;
+        const char* setup = ""; // SQL before the post, undone by the cleanup below
+    };
+    const QList<Case> cases = {
+        {"short stock", {132, "C1", "K1"}, {{"W0", 100, 0}}, -1, "W0", "", "K1"},
+        {"short borrowed holding", {162, "C2", "K1"}, {{"W0", 1, 0}}, -1, "W0", "C2", ""},
+        {"short lent holding", {165, "C1", "K1"}, {{"W0", 1, 0}}, -1, "W0", "C1", ""},
+        {"short off-book row", {140, "C1", "T1"}, {{"W1", 1, 0}}, -1, "W1", "C1", ""},
+        {"serial absent", {132, "C1", "K1"}, {{"WS", 1, 0, "ZZ"}}, -51, "WS", "ZZ", ""},
+        {"serial located", {131, "C1", "K1"}, {{"WS", 1, 20, "S2"}}, -52, "WS", "S2", ""},
+        {"serial lent out is located", {131, "C1", "K1"}, {{"WS", 1, 20, "L1"}}, -52, "WS", "L1", "",
+         "INSERT INTO AAAACDT (SerialNo, WareID, StockID, CompanyID, ClientID) VALUES ('L1', 'WS', '9999999999', '00001', 'C2')"},
+        {"serials miscounted", {131, "C1", "K1"}, {{"WS", 2, 40, "N1"}}, -53, "WS", "", ""},
+        {"a borrowed serial is no own stock", {132, "C1", "K1"}, {{"WS", 1, 0, "S1"}}, -51, "WS", "S1", "",
+         "INSERT INTO AAAACDT (SerialNo, WareID, StockID, CompanyID, ClientID) VALUES ('S1', 'WS', '9999999998', '00001', 'C1')"},
+        {"one store both sides", {136, "", "K1", "K1"}, {{"W0", 1, 0}}, -135, "W0", "", "K1"},
+        {"transfer from no store", {136, "", "K2", ""}, {{"W0", 1, 0}}, -135, "W0", "", ""},
+        {"back over what is out", {165, "C2", "K1"}, {{"W0", 2, 0}}, -58, "W0", "", "",
+         "UPDATE AAAAAAR SET OrderDetailID = (SELECT BillDetailID FROM AAAAAAT WHERE BillType = 164), OrderBillType = 164, "
+         "OrderMasterID = (SELECT BillID FROM AAAAAAT WHERE BillType = 164) WHERE BillID = (SELECT MAX(BillID) FROM AAAAABG)"},
+        {"reference quantity off average", {131, "C1", "K1"}, {{"W1", 1, 10, "", {{ReferPos, QStringLiteral("2")}}}}, -130, "W1", "",
+         ""},
+        {"deleted ware", {131, "C1", "K1"}, {{"WD", 1, 10}}, -132, "WD", "", ""},
+        {"a ware that became a class", {131, "C1", "K1"}, {{"W2", 1, 10}}, -132, "W2", "", "",
+         "UPDATE AAAAAFT SET NodeSum = 1 WHERE SelfID = 'W2'"},
+        {"deleted client", {131, "CD", "K1"}, {{"W0", 1, 10}}, -133, "", "CD", ""},
+        {"class client", {131, "CX", "K1"}, {{"W0", 1, 10}}, -133, "", "CX", ""},
+        {"client missing where the head asks for one", {161, "", "K1"}, {{"W0", 1, 10}}, -133, "", "", ""},
+        {"class store", {131, "C1", "KC"}, {{"W0", 1, 10}}, -135, "", "", "KC"},
+        {"row store missing", {131, "C1", "K1"}, {{"W0", 1, 10, "", {{StorePos, QStringLiteral("K9")}}}}, -135, "W0", "", "K9"},
+        {"stock type missing", {139, "C1", "T9"}, {{"W0", 1, 0}}, -135, "", "", "T9"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const qint64 id = save(k.head, k.goods);
+        if (*k.setup)
+            server.sql(QString::fromUtf8(k.setup));
+        const QByteArray before = tableHash(server);
+        const QVariantList a = postSaved(c, id, k.head.type);
+        namespace P = args::PostSavedBill;
+        EXPECT_EQ(a.value(P::Result).toInt(), k.code);
+        EXPECT_EQ(a.value(P::Out1).toString(), QLatin1String(k.out1));
+        EXPECT_EQ(a.value(P::Out2).toString(), QLatin1String(k.out2));
+        EXPECT_EQ(a.value(P::Out4).toString(), QLatin1String(k.out4));
+        EXPECT_EQ(tableHash(server), before) << "a refused post changed a table";
+        server.sql(QStringLiteral("DELETE FROM AAAACDT; UPDATE AAAAAFT SET NodeSum = 0 WHERE SelfID = 'W2'"));
+    }
+    // A stock type that allows it goes short; the loss and the transfer need no client.
+    EXPECT_EQ(post(save({140, "C1", "T2"}, {{"W1", 1, 0}}), 140), 0);
+    EXPECT_EQ(holdings().toStdString(), "9999999999:C2:W0=1/10.00 off C1:W1:T2=-1");
+    EXPECT_EQ(post(save({133, "", "K1"}, {{"W0", 1, 0}}), 133), 0);
+    EXPECT_EQ(post(save({136, "", "K2", "K1"}, {{"W0", 1, 0}}), 136), 0);
+}

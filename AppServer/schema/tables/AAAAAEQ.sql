@@ -1,0 +1,18 @@
+-- Off-book stock: goods kept outside the books (collect and pay, tools lent), per company,
+-- client, ware, stock type (a kind-T record of AAAAADM) and batch texts. Current = the sum of its
+-- log tv_offbook_move. Written only by the posting engine.
+CREATE TABLE IF NOT EXISTS AAAAAEQ (
+  IndexID       INTEGER PRIMARY KEY AUTOINCREMENT,
+  CompanyID     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  ClientID      TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  WareID        TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  StockType     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  BlockNumber   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  ProduceDate   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  OverdueDate   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  GermNumber    TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  InspectNO     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  Quantity      REAL NOT NULL DEFAULT 0,
+  ReferQuantity REAL NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS AAAAAEQ_Key ON AAAAAEQ (CompanyID, ClientID, WareID, StockType);
