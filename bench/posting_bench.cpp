@@ -2,7 +2,10 @@
 // loopback through the client's wire classes; beside the raw SQLite writes the post needs (the
 // master, the 50 posted rows, their lot updates and movements, the ledger lines and balances, in
 // one transaction through the C API) in the same run. Prints p50 and p99 of each and the ratio
-// (aim: p99 <= 20 ms, at most 10x raw).
+// (aim: p99 <= 20 ms, at most 10x raw). Then the same for a 50-row transfer between two stores (10
+// of its rows a strict-serial ware with 5 serials each) saved and posted in a save group
+// (BeginSaveGroup, SaveBillMaster, 50 SaveBillDetail, PostSavedBill, EndSaveGroup), beside its raw
+// writes (the posted rows, both lots of each row, the movements, the serials moved and logged).
 #include "BillStore.h"
 #include "SaleArgs.h"
 #include "Dispatch.h"
@@ -41,6 +44,188 @@ void exec(sqlite3* db, const char* sql)
         sqlite3_free(err);
         std::exit(1);
     }
+}
+
+sqlite3_stmt* prepare(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    return st;
+}
+
+void stepDone(sqlite3* db, sqlite3_stmt* st)
+{
+    if (sqlite3_step(st) != SQLITE_DONE) {
+        std::fprintf(stderr, "step: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    sqlite3_reset(st);
+}
+
+// The transfer case: 40 rows of a plain ware and 10 rows of 5 serials each, back and forth between
+// K1 and K2 (so the serials are always where the next round takes them from).
+int transferCase(testkit::TestServer& server)
+{
+    constexpr int kSerialRows = 10, kPerRow = 5;
+    server.sql(QStringLiteral("INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K2', '00000', 'second store');"
+                              "INSERT INTO AAAAAFT (SelfID, ParentID, LongName, StrictSerial) VALUES ('WT', '00000', 'plain', 0), "
+                              "('WS', '00000', 'serial', 1);"
+                              "INSERT INTO AAAAAEY (CompanyID, WareID, StockID, Price, Quantity, SumTo) VALUES "
+                              "('00000', 'WT', 'K1', 6, 1000000, 6000000), ('00000', 'WS', 'K1', 20, 50, 1000);"));
+    for (int i = 0; i < kSerialRows * kPerRow; ++i)
+        server.sql(QStringLiteral("INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID) VALUES ('Z%1', 'WS', 'K1', '00000')").arg(i));
+    bench::ServerLink link(server.port());
+    link.conn.Call(disp::CheckDatabase, QString(), {server.accountSet(), 0, QString()});
+    const auto& mp = tarvo::engine::masterPositions();
+    const auto& rp = tarvo::engine::rowPositions();
+    const QString op = QStringLiteral("00000");
+    std::vector<double> viaServer, postOnly;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString from = round % 2 ? QStringLiteral("K2") : QStringLiteral("K1");
+        const QString to = round % 2 ? QStringLiteral("K1") : QStringLiteral("K2");
+        QVariantList master = bench::blankArgs(mp, tarvo::engine::kMasterArgs);
+        master[3] = QStringLiteral("2024-03-01");
+        master[6] = 136;
+        master[18] = 3;
+        setColumn(master, mp, "StockID", to);
+        setColumn(master, mp, "StockID2", from);
+        const auto t0 = Clock::now();
+        link.conn.Call(disp::BeginSaveGroup, QString(), {op, op, 0});
+        const qint64 id = link.conn.Call(disp::SaveBillMaster, QString(), master).last().toLongLong();
+        for (int n = 0; n < kRows; ++n) {
+            const bool serial = n < kSerialRows;
+            QVariantList r = bench::blankArgs(rp, tarvo::engine::kRowArgs);
+            r[2] = id;
+            setColumn(r, rp, "WareID", serial ? QStringLiteral("WS") : QStringLiteral("WT"));
+            setColumn(r, rp, "Quantity", serial ? double(kPerRow) : 1.0);
+            setColumn(r, rp, "Orientation", 1001);
+            QStringList text;
+            for (int k = 0; serial && k < kPerRow; ++k)
+                text << QStringLiteral("Z%1").arg(n * kPerRow + k) << QString();
+            r[35] = text.join(QLatin1Char('\n'));
+            r[66] = 0;
+            r[67] = 0;
+            link.conn.Call(disp::SaveBillDetail, QString(), r);
+        }
+        const auto tp = Clock::now();
+        const QVariantList post = link.conn.Call(disp::PostSavedBill, QString(),
+                                                 {op, op, QStringLiteral("MV"), id, 136, 0, 0, 0, QString(), QString(), QString(),
+                                                  QString()});
+        const QVariantList end = link.conn.Call(disp::EndSaveGroup, QString(), {op, op, 1, 0});
+        viaServer.push_back(since(t0));
+        postOnly.push_back(since(tp));
+        if (post.value(7).toInt() != 0 || end.last().toInt() != 0) {
+            std::fprintf(stderr, "transfer round %d: post answered %d, the group %d\n", round, post.value(7).toInt(),
+                         end.last().toInt());
+            return 1;
+        }
+    }
+    if (server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEW WHERE WareID = 'WS' AND StockID = 'K1'")).toInt()
+        != kSerialRows * kPerRow) {
+        std::fprintf(stderr, "the serials are not back in K1\n");
+        return 1;
+    }
+
+    // The raw baseline: the same writes in one transaction each.
+    sqlite3* db = nullptr;
+    if (sqlite3_open(server.databaseFile().toUtf8().constData(), &db) != SQLITE_OK)
+        return 1;
+    sqlite3_busy_timeout(db, 5000);
+    tsql::installFunctions(db);
+    auto prep = [&](const char* sql) { return prepare(db, sql); };
+    sqlite3_stmt* insMaster = prep("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, StockID, StockID2, CompanyID) "
+                                   "VALUES (?, 136, 2, '2024-03-01', ?, ?, '00000')");
+    sqlite3_stmt* insRow = prep("INSERT INTO AAAAAAT (BillDetailID, BillID, BillType, WareID, StockID, StockID2, Quantity, "
+                                "CostSumTo, Orientation) VALUES (?, ?, 136, ?, ?, ?, ?, ?, 1001)");
+    sqlite3_stmt* lot = prep("UPDATE AAAAAEY SET Quantity = Quantity + ?, SumTo = SumTo + ? WHERE WareID = ? AND StockID = ?");
+    sqlite3_stmt* mv = prep("INSERT INTO tv_stock_move (BillID, BillDetailID, BillType, WareID, StockID, Quantity, SumTo) "
+                            "VALUES (?, ?, 136, ?, ?, ?, ?)");
+    sqlite3_stmt* ser = prep("UPDATE AAAAAEW SET StockID = ? WHERE SerialNo = ? AND WareID = 'WS' AND StockID = ?");
+    sqlite3_stmt* log = prep("INSERT INTO AAAAABP (BillID, LineNumber, SerialNo, Tag, BillType, WareID, StockID, CompanyID) "
+                             "VALUES (?, ?, ?, ?, 136, 'WS', ?, '00000')");
+    auto step = [&](sqlite3_stmt* st) { stepDone(db, st); };
+    auto text = [](sqlite3_stmt* st, int i, const char* v) { sqlite3_bind_text(st, i, v, -1, SQLITE_TRANSIENT); };
+    sqlite3_int64 nextBill = 200000000, nextRow = 200000000;
+    std::vector<double> raw;
+    int moved = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const char* from = round % 2 ? "K2" : "K1";
+        const char* to = round % 2 ? "K1" : "K2";
+        const auto t0 = Clock::now();
+        exec(db, "BEGIN IMMEDIATE");
+        const sqlite3_int64 id = ++nextBill;
+        sqlite3_bind_int64(insMaster, 1, id);
+        text(insMaster, 2, to);
+        text(insMaster, 3, from);
+        step(insMaster);
+        for (int n = 0; n < kRows; ++n) {
+            const bool serial = n < kSerialRows;
+            const char* ware = serial ? "WS" : "WT";
+            const double q = serial ? kPerRow : 1, v = serial ? 100 : 6;
+            const sqlite3_int64 d = ++nextRow;
+            sqlite3_bind_int64(insRow, 1, d);
+            sqlite3_bind_int64(insRow, 2, id);
+            text(insRow, 3, ware);
+            text(insRow, 4, from);
+            text(insRow, 5, to);
+            sqlite3_bind_double(insRow, 6, q);
+            sqlite3_bind_double(insRow, 7, v);
+            step(insRow);
+            for (const auto& [store, sign] : {std::pair{from, -1.0}, std::pair{to, 1.0}}) {
+                sqlite3_bind_double(lot, 1, sign * q);
+                sqlite3_bind_double(lot, 2, sign * v);
+                text(lot, 3, ware);
+                text(lot, 4, store);
+                step(lot);
+                sqlite3_bind_int64(mv, 1, id);
+                sqlite3_bind_int64(mv, 2, d);
+                text(mv, 3, ware);
+                text(mv, 4, store);
+                sqlite3_bind_double(mv, 5, sign * q);
+                sqlite3_bind_double(mv, 6, sign * v);
+                step(mv);
+            }
+            for (int k = 0; serial && k < kPerRow; ++k) {
+                const QByteArray no = QStringLiteral("Z%1").arg(n * kPerRow + k).toUtf8();
+                text(ser, 1, to);
+                text(ser, 2, no.constData());
+                text(ser, 3, from);
+                step(ser);
+                moved += sqlite3_changes(db);
+                for (const auto& [store, tag] : {std::pair{from, 3}, std::pair{to, 2}}) {
+                    sqlite3_bind_int64(log, 1, id);
+                    sqlite3_bind_int64(log, 2, d);
+                    text(log, 3, no.constData());
+                    sqlite3_bind_int(log, 4, tag);
+                    text(log, 5, store);
+                    step(log);
+                }
+            }
+        }
+        exec(db, "COMMIT");
+        raw.push_back(since(t0));
+    }
+    for (sqlite3_stmt* st : {insMaster, insRow, lot, mv, ser, log})
+        sqlite3_finalize(st);
+    sqlite3_close(db);
+    // The baseline did its work: every serial moved in every round.
+    if (moved != kRounds * kSerialRows * kPerRow) {
+        std::fprintf(stderr, "the raw writes moved %d serials of %d\n", moved, kRounds * kSerialRows * kPerRow);
+        return 1;
+    }
+
+    const auto [s50, s99] = stats(viaServer);
+    const auto [r50, r99] = stats(raw);
+    std::printf("50-row transfer (10 rows x 5 serials) saved and posted in a save group, %d rounds\n", kRounds);
+    std::printf("  via the server  p50 %7.2f ms   p99 %7.2f ms   (aim p99 <= 20 ms)\n", s50, s99);
+    std::printf("  of which the post and the group's commit p50 %7.2f ms   p99 %7.2f ms\n", stats(postOnly).first,
+                stats(postOnly).second);
+    std::printf("  raw SQLite      p50 %7.2f ms   p99 %7.2f ms\n", r50, r99);
+    std::printf("  ratio           p50 %7.1fx     p99 %7.1fx    (aim <= 10x)\n", s50 / r50, s99 / r99);
+    return 0;
 }
 
 } // namespace
@@ -103,14 +288,7 @@ int main(int argc, char** argv)
         return 1;
     sqlite3_busy_timeout(db, 5000);
     tsql::installFunctions(db); // the tables' collation
-    auto prep = [&](const char* sql) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
-            std::exit(1);
-        }
-        return st;
-    };
+    auto prep = [&](const char* sql) { return prepare(db, sql); };
     sqlite3_stmt* insMaster = prep("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) "
                                    "VALUES (?, 115, 2, '2024-03-01', 'C1', 'K1', '00000')");
     sqlite3_stmt* insRow = prep("INSERT INTO AAAAABB (BillDetailID, BillID, BillType, WareID, StockID, Quantity, SumTo, TaxSumTo, "
@@ -122,13 +300,7 @@ int main(int argc, char** argv)
                               "VALUES (?, ?, 115, ?, ?, 0)");
     sqlite3_stmt* bal = prep("INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo) VALUES ('00000', ?, ?) ON CONFLICT (CompanyID, "
                              "AccountID) DO UPDATE SET SumTo = SumTo + excluded.SumTo");
-    auto step = [&](sqlite3_stmt* st) {
-        if (sqlite3_step(st) != SQLITE_DONE) {
-            std::fprintf(stderr, "step: %s\n", sqlite3_errmsg(db));
-            std::exit(1);
-        }
-        sqlite3_reset(st);
-    };
+    auto step = [&](sqlite3_stmt* st) { stepDone(db, st); };
     auto addLine = [&](sqlite3_int64& nextRow, sqlite3_int64 id, const char* account, double v) {
         sqlite3_bind_int64(line, 1, ++nextRow);
         sqlite3_bind_int64(line, 2, id);
@@ -175,5 +347,5 @@ int main(int argc, char** argv)
  std::printf("  of which the post p50 %7.2f ms   p99 %7.2f ms\n", stats(postOnly).first, stats(postOnly).second);
     std::printf("  raw SQLite      p50 %7.2f ms   p99 %7.2f ms\n", r50, r99);
     std::printf("  ratio           p50 %7.1fx     p99 %7.1fx    (aim <= 10x)\n", s50 / r50, s99 / r99);
-    return 0;
+    return transferCase(server);
 }

@@ -20,7 +20,9 @@ HoldingFigures figures(const QList<QVariantList>& r)
 
 HoldingFigures PartnerStock::of(const Key& k) const
 {
-    return figures(m_db.rows(QStringLiteral("SELECT Quantity, ReferQuantity, SumTo FROM tv_partner_stock WHERE ") + kHoldingWhere,
+    return figures(m_db.rows(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0), COALESCE(SUM(ReferQuantity), 0), COALESCE(SUM(SumTo), 0) "
+                                            "FROM tv_partner_stock WHERE ")
+                                 + kHoldingWhere,
                              {k.company, k.code, k.client, k.ware}));
 }
 
@@ -45,9 +47,10 @@ double PartnerStock::valueOf(const Key& k, double quantity) const
 
 bool PartnerStock::add(const Key& k, const HoldingFigures& c, const LogSource& src, bool allowNegative)
 {
-    const auto r = m_db.rows(QStringLiteral("SELECT HoldingID, Quantity FROM tv_partner_stock WHERE ") + kHoldingWhere,
+    const auto r = m_db.rows(QStringLiteral("SELECT HoldingID FROM tv_partner_stock WHERE ") + kHoldingWhere
+                                 + QStringLiteral(" ORDER BY HoldingID LIMIT 1"),
                              {k.company, k.code, k.client, k.ware});
-    const double have = r.isEmpty() ? 0 : r[0].value(1).toDouble();
+    const double have = of(k).quantity;
     if (!allowNegative && have + c.quantity < -kEps)
         return false;
     qint64 id = 0;

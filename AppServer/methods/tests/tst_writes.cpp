@@ -330,7 +330,7 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
             server.sql(QString::fromUtf8(k.setup));
         bool succeeded = false;
         int failures = 0;
-        for (int step = 1; step <= 500 && !succeeded; ++step) {
+        for (int step = 1; step <= 1000 && !succeeded; ++step) {
             const auto before = snapshot();
             tarvo::faulthook::arm(step);
             const wire::Message m = c.call(k.disp, k.args);

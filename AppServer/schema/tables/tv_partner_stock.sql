@@ -10,6 +10,7 @@ CREATE TABLE IF NOT EXISTS tv_partner_stock (
   WareID        TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   Quantity      REAL NOT NULL DEFAULT 0,
   ReferQuantity REAL NOT NULL DEFAULT 0,
-  SumTo         REAL NOT NULL DEFAULT 0,
-  UNIQUE (CompanyID, Code, ClientID, WareID)
+  SumTo         REAL NOT NULL DEFAULT 0
 );
+-- Not unique: merging two partners or wares may leave two rows of one key, read as their sum.
+CREATE INDEX IF NOT EXISTS tv_partner_stock_Key ON tv_partner_stock (CompanyID, Code, ClientID, WareID);

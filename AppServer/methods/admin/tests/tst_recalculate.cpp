@@ -288,8 +288,8 @@ TEST(Recalculation, RefusesBillsItCannotBookAgainAndChangesNothing)
         const char *breakIt, *mendIt;
     } cases[] = {
         // A posted bill of a type posting does not make, with goods rows: its movements cannot be made again.
-        {"INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, CompanyID) VALUES (900, 141, 2, '2024-02-01', 'C1', '00001');"
-         "INSERT INTO AAAAABB (BillDetailID, BillID, BillType, WareID, StockID, Quantity) VALUES (901, 900, 141, 'W0', 'K1', 1)",
+        {"INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, CompanyID) VALUES (900, 241, 2, '2024-02-01', 'C1', '00001');"
+         "INSERT INTO AAAAABB (BillDetailID, BillID, BillType, WareID, StockID, Quantity) VALUES (901, 900, 241, 'W0', 'K1', 1)",
          "DELETE FROM AAAAABB WHERE BillID = 900; DELETE FROM AAAAABG WHERE BillID = 900"},
         // A reversal copy whose original is gone, and an original marked reversed without its copy.
         {"UPDATE AAAAABG SET Abolish = 'T', RedOfBillID = 77 WHERE BillID = 1010", "UPDATE AAAAABG SET Abolish = 'F', RedOfBillID = 0"},

@@ -444,5 +444,37 @@ TEST_F(StockChangeTest, EveryRefusalNamesItsCauseAndChangesNothing)
     EXPECT_EQ(post(save({140, "C1", "T2"}, {{"W1", 1, 0}}), 140), 0);
     EXPECT_EQ(holdings().toStdString(), "9999999999:C2:W0=1/10.00 off C1:W1:T2=-1");
     EXPECT_EQ(post(save({133, "", "K1"}, {{"W0", 1, 0}}), 133), 0);
+    // Right 590 writes the purchase price back on purchases only, never from a gift received.
+    const QString price = text(QStringLiteral("SELECT IntoPrice || '/' || IntoPriceHis FROM AAAAAFT WHERE SelfID = 'W0'"));
+    EXPECT_EQ(postSaved(c, save({131, "C1", "K1"}, {{"W0", 1, 99}}), 131, 1).value(args::PostSavedBill::Result).toInt(), 0);
+    EXPECT_EQ(text(QStringLiteral("SELECT IntoPrice || '/' || IntoPriceHis FROM AAAAAFT WHERE SelfID = 'W0'")), price);
     EXPECT_EQ(post(save({136, "", "K2", "K1"}, {{"W0", 1, 0}}), 136), 0);
+}
+
+TEST_F(StockChangeTest, TheFormLoadsAnEditableBillWithTheRowFieldsItShows)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET ProducingArea = 'north', StrictReferQty = 1, ColorGroupID = 'G1', SizeGroupID = 'Z1' "
+                              "WHERE SelfID = 'W0'"));
+    const qint64 id = save({136, "", "K2", "K1"}, {{"W0", 2, 0, "", {{Store2Pos, QStringLiteral("K1")}, {PositionPos, QStringLiteral("P1")},
+                                                                    {Position2Pos, QStringLiteral("P2")}, {OldWareNumberPos, QStringLiteral("7")},
+                                                                    {60, QStringLiteral("12.5")}}}});
+    ASSERT_EQ(c.result(disp::OpenBillMaster, {kAdmin, kAdmin, id, -9}), 0);
+    const auto master = rowsOf(c.fetch(QStringLiteral("QueryProvider")));
+    ASSERT_EQ(master.size(), 1);
+    // The stock-change form reads 0 as editable.
+    for (const char* f : {"canedithead", "caneditgrid", "caneditqty", "caneditprice", "caneditdel"})
+        EXPECT_EQ(master[0].value(QLatin1String(f)).toInt(), 0) << f;
+    ASSERT_EQ(c.result(disp::OpenBillDetail, {kAdmin, kAdmin, QStringLiteral("<BILL_DRAFT>"), id, -9}), 0);
+    const auto rows = rowsOf(c.fetch(QStringLiteral("QueryProvider")));
+    ASSERT_EQ(rows.size(), 1);
+    const QVariantMap& r = rows[0];
+    EXPECT_EQ(r.value(QStringLiteral("klongname2")).toString(), QStringLiteral("store one"));
+    EXPECT_EQ(r.value(QStringLiteral("positname2")).toString(), QStringLiteral("shelf two"));
+    EXPECT_EQ(r.value(QStringLiteral("producingarea")).toString(), QStringLiteral("north"));
+    EXPECT_EQ(r.value(QStringLiteral("strictreferqty")).toInt(), 1);
+    EXPECT_EQ(r.value(QStringLiteral("colorgroupid")).toString(), QStringLiteral("G1"));
+    EXPECT_EQ(r.value(QStringLiteral("sizegroupid")).toString(), QStringLiteral("Z1"));
+    EXPECT_DOUBLE_EQ(r.value(QStringLiteral("minquantity")).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(r.value(QStringLiteral("retailprice")).toDouble(), 12.5);
+    EXPECT_EQ(r.value(QStringLiteral("promoteid")).toInt(), 7);
 }
