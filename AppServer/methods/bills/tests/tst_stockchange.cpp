@@ -478,3 +478,21 @@ TEST_F(StockChangeTest, TheFormLoadsAnEditableBillWithTheRowFieldsItShows)
     EXPECT_DOUBLE_EQ(r.value(QStringLiteral("retailprice")).toDouble(), 12.5);
     EXPECT_EQ(r.value(QStringLiteral("promoteid")).toInt(), 7);
 }
+
+TEST_F(StockChangeTest, TheBatchPickerListsOffBookRowsOfTheClientAndStockType)
+{
+    // The picker takes record ids as the master data makes them.
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('0000100009', '00001', 'tool');"
+                              "INSERT INTO AAAAADM (SelfID, ParentID, LongName) VALUES ('00009', '00000', 'tools lent')"));
+    ASSERT_EQ(post(save({139, "C1", "00009"}, {{"0000100009", 5, 0, "", {{BlockPos, QStringLiteral("B7")}}}}), 139), 0);
+    ASSERT_EQ(post(save({139, "C2", "00009"}, {{"0000100009", 2, 0}}), 139), 0);
+    const QString e;
+    ASSERT_EQ(c.result(disp::OpenStockBatches, {kAdmin, QStringLiteral("00001"), QStringLiteral("R"), QStringLiteral("AAAAAEQ"),
+                                                QStringLiteral("0000100009"), QStringLiteral("C1"), QStringLiteral("00009"), e, e, -9}),
+              0);
+    const auto rows = rowsOf(c.fetch(QStringLiteral("QueryProvider")));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_DOUBLE_EQ(rows[0].value(QStringLiteral("quantity")).toDouble(), 5);
+    EXPECT_EQ(rows[0].value(QStringLiteral("blocknumber")).toString(), QStringLiteral("B7"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("suppliername")).toString(), QStringLiteral("partner one"));
+}
