@@ -63,13 +63,6 @@ struct Line
     qint64 detailId = 0;
 };
 
-// A record a bill may name: present, not deleted, and a leaf (a class such as "00000" holds
-// records, it is none itself).
-bool exists(Db& db, const QString& table, const QString& id)
-{
-    return db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE SelfID = ? AND Deleted = 0 AND NodeSum = 0").arg(table), {id}).isValid();
-}
-
 QString setting(Db& db, const QString& name)
 {
     return db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = ?"), {name}).toString().trimmed();
@@ -350,6 +343,22 @@ int finishPost(Db& db, const BillActor& who, const Master& m, const QString& gro
 
 } // namespace
 
+bool goodsWare(Db& db, const QString& ware, int* costingMode, bool* strictSerial)
+{
+    const auto w = db.rows(QStringLiteral("SELECT NodeSum, CostingMode, StrictSerial FROM AAAAAFT WHERE SelfID = ? AND Deleted = 0"),
+                           {ware});
+    if (w.isEmpty() || w[0].value(0).toInt() != 0)
+        return false;
+    *costingMode = w[0].value(1).toInt();
+    *strictSerial = w[0].value(2).toInt() == 1;
+    return true;
+}
+
+bool isLiveLeaf(Db& db, const QString& table, const QString& id)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE SelfID = ? AND Deleted = 0 AND NodeSum = 0").arg(table), {id}).isValid();
+}
+
 void faultPoint(const char* point)
 {
     static const QByteArray wanted = qgetenv("TARVO_FAULT");
@@ -400,18 +409,18 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
         return refuse(c);
     // 3: the header's references; a stock-change head without a counterpart asks for none. The
     // off-book types name a stock type where others name the store.
-    if (m.client.isEmpty() ? billtypes::NeedsClient(m.billType) : !exists(db, QStringLiteral("AAAAABY"), m.client)) {
+    if (m.client.isEmpty() ? billtypes::NeedsClient(m.billType) : !isLiveLeaf(db, QStringLiteral("AAAAABY"), m.client)) {
         out.out2 = m.client;
         return refuse(kBadClient);
     }
-    if (!m.person.isEmpty() && !exists(db, QStringLiteral("AAAAADG"), m.person))
+    if (!m.person.isEmpty() && !isLiveLeaf(db, QStringLiteral("AAAAADG"), m.person))
         return refuse(kBadStaff);
     const QString storeTable = cls.lots == QLatin1String("OFFBOOK") ? QStringLiteral("AAAAADM") : QStringLiteral("AAAAAEO");
-    if (!m.store.isEmpty() && !exists(db, storeTable, m.store)) {
+    if (!m.store.isEmpty() && !isLiveLeaf(db, storeTable, m.store)) {
         out.out4 = m.store;
         return refuse(kBadStore);
     }
-    if (!m.branch.isEmpty() && !exists(db, QStringLiteral("AAAAABS"), m.branch))
+    if (!m.branch.isEmpty() && !isLiveLeaf(db, QStringLiteral("AAAAABS"), m.branch))
         return refuse(kBadDepartment);
 
     if (isStockChangeType(m.billType)) {
@@ -446,15 +455,11 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
     }
     for (Row& r : goods) {
         out.out1 = r.ware;
-        const auto w = db.rows(QStringLiteral("SELECT NodeSum, CostingMode, StrictSerial FROM AAAAAFT WHERE SelfID = ? AND Deleted = 0"),
-                               {r.ware});
-        if (w.isEmpty() || w[0].value(0).toInt() != 0)
+        if (!goodsWare(db, r.ware, &r.costingMode, &r.strictSerial))
             return refuse(postcode::kBadWare);
-        r.costingMode = w[0].value(1).toInt();
-        r.strictSerial = w[0].value(2).toInt() == 1;
         if (r.store.isEmpty())
             r.store = m.store;
-        if (r.store.isEmpty() || !exists(db, QStringLiteral("AAAAAEO"), r.store)) {
+        if (r.store.isEmpty() || !isLiveLeaf(db, QStringLiteral("AAAAAEO"), r.store)) {
             out.out4 = r.store;
             return refuse(kBadStore);
         }

@@ -63,6 +63,12 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
 // account tree's leaf, and on a partner account the partner's balances.
 void applyLineBalance(Db& db, const QString& company, int month, const QString& account, const QString& client, double v);
 
+// A record a bill may name: present, not deleted, and a leaf (a class holds records, it is none).
+bool isLiveLeaf(Db& db, const QString& table, const QString& id);
+// The ware of a goods row: false when it is missing, deleted or a class; else its costing mode
+// and whether its serials are strict.
+bool goodsWare(Db& db, const QString& ware, int* costingMode, bool* strictSerial);
+
 // For the crash tests: the process dies here, as a kill -9 would leave it (TARVO_FAULT=<point>).
 void faultPoint(const char* point);
 

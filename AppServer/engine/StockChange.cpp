@@ -235,11 +235,6 @@ struct Row
     qint64 lotIn = 0;    // the lot goods reached
 };
 
-bool exists(Db& db, const QString& table, const QString& id)
-{
-    return db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE SelfID = ? AND Deleted = 0 AND NodeSum = 0").arg(table), {id}).isValid();
-}
-
 LotKey lotOf(const StockChangeBill& b, const Row& r, const QString& store, const QString& position)
 {
     LotKey k;
@@ -343,12 +338,8 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
     // The rows, each checked before anything moves.
     for (Row& r : rows) {
         out.out1 = r.ware;
-        const auto w = db.rows(QStringLiteral("SELECT NodeSum, CostingMode, StrictSerial FROM AAAAAFT WHERE SelfID = ? AND Deleted = 0"),
-                               {r.ware});
-        if (w.isEmpty() || w[0].value(0).toInt() != 0)
+        if (!goodsWare(db, r.ware, &r.costingMode, &r.strictSerial))
             return refuse(postcode::kBadWare);
-        r.costingMode = w[0].value(1).toInt();
-        r.strictSerial = w[0].value(2).toInt() == 1;
         if (kind != Kind::Reprice && r.quantity < kEps)
             return refuse(kZeroQuantity);
         if (r.costingMode != 0 && r.referQuantity > kEps)
@@ -366,7 +357,7 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
             }
         }
         for (const QString& s : {r.from, r.to})
-            if (s.isEmpty() || !exists(db, QStringLiteral("AAAAAEO"), s)) {
+            if (s.isEmpty() || !isLiveLeaf(db, QStringLiteral("AAAAAEO"), s)) {
                 out.out4 = s;
                 return refuse(kBadStore);
             }
@@ -573,7 +564,7 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
     // The generated lines.
     QList<Line> lines;
     QString counter = counterAccount(cls.counter.section(QLatin1Char('/'), 0, 0).remove(QStringLiteral("HDR:")));
-    if (cls.counter.startsWith(QLatin1String("HDR:")) && !b.account14.isEmpty() && exists(db, QStringLiteral("AAAAAAC"), b.account14))
+    if (cls.counter.startsWith(QLatin1String("HDR:")) && !b.account14.isEmpty() && isLiveLeaf(db, QStringLiteral("AAAAAAC"), b.account14))
         counter = b.account14;
     const QString margin = counterAccount(QStringLiteral("MRG"));
     for (const Row& r : rows) {
