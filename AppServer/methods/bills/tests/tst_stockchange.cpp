@@ -449,6 +449,21 @@ TEST_F(StockChangeTest, EveryRefusalNamesItsCauseAndChangesNothing)
     EXPECT_EQ(postSaved(c, save({131, "C1", "K1"}, {{"W0", 1, 99}}), 131, 1).value(args::PostSavedBill::Result).toInt(), 0);
     EXPECT_EQ(text(QStringLiteral("SELECT IntoPrice || '/' || IntoPriceHis FROM AAAAAFT WHERE SelfID = 'W0'")), price);
     EXPECT_EQ(post(save({136, "", "K2", "K1"}, {{"W0", 1, 0}}), 136), 0);
+    // A share of a valued pool that rounds to 0.00 is a cost of 0.00, not a missing cost.
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('W5', '00000', 'cheap')"));
+    ASSERT_EQ(post(save({131, "C1", "K1"}, {{"W5", 3, 0.01}}), 131), 0);
+    const qint64 cheap = save({132, "C1", "K1"}, {{"W5", 1, 0}});
+    ASSERT_EQ(post(cheap, 132), 0);
+    EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT CostSumTo FROM AAAAAAT WHERE BillID = %1").arg(cheap)).toDouble(), 0);
+    // The lent goods all back, the lending cannot be reversed: the holding would go below zero.
+    ASSERT_EQ(post(save({165, "C2", "K1"}, {{"W0", 1, 0}}), 165), 0);
+    const QByteArray before = tableHash(server);
+    const QVariantList r = c.call(disp::RedReverseBill, {kAdmin, QStringLiteral("00001"), lent, QString(), QString(), QString(),
+                                                         QString(), -9})
+                               .answer.args;
+    EXPECT_EQ(r.value(7).toInt(), -1);
+    EXPECT_EQ(r.value(3).toString(), QStringLiteral("average"));
+    EXPECT_EQ(tableHash(server), before);
 }
 
 TEST_F(StockChangeTest, TheFormLoadsAnEditableBillWithTheRowFieldsItShows)
