@@ -1,4 +1,5 @@
 #include "BillStore.h"
+#include "UnitText.h"
 #include "BillTypes.h"
 #include <QDateTime>
 #include <QHash>
@@ -682,6 +683,7 @@ QByteArray openBillDetail(Db& db, const BillActor& who, const QString& tag, qint
         return {};
     }
     dropSnapshots(db, who.session);
+    installUnitQuantityText(db);
     QStringList tables = g->goods;
     if (g->lines)
         tables << QStringLiteral("AAAAAAN");
@@ -710,6 +712,11 @@ QByteArray openBillDetail(Db& db, const BillActor& who, const QString& tag, qint
                      "COALESCE(P.StrictReferQty, 0) AS StrictReferQty, COALESCE(P.ColorGroupID, '') AS ColorGroupID, "
                      "COALESCE(P.SizeGroupID, '') AS SizeGroupID, R.Quantity AS MinQuantity, R.Extra60 AS RETAILPRICE, "
                      "R.OldWareNumber AS PromoteID, "
+                     "CASE WHEN COALESCE(P.ColorGroupID, '') = '' THEN 0 ELSE (SELECT COUNT(*) FROM AAAAACA WHERE GroupID = "
+                     "P.ColorGroupID) END AS MaxColorCount, CASE WHEN COALESCE(P.SizeGroupID, '') = '' THEN 0 ELSE (SELECT "
+                     "COUNT(*) FROM AAAAAEA WHERE GroupID = P.SizeGroupID) END AS MaxSizeCount, "
+                     "CASE WHEN R.WareID = '' THEN '' ELSE tv_unit_qty(R.Quantity, P.UnitName0, U1.UnitRate, U1.UnitName, "
+                     "U2.UnitRate, U2.UnitName, U3.UnitRate, U3.UnitName) END AS UnitQuantity, "
                      "COALESCE(U.LongName, CASE WHEN R.UnitNo = 0 THEN P.UnitName0 END, '') AS uLongName, "
                      "COALESCE(A.CodeName, '') AS ACodeName, COALESCE(A.LongName, '') AS ALongName, "
                      "COALESCE(B.LongName, '') AS BLongName, "
@@ -720,6 +727,9 @@ QByteArray openBillDetail(Db& db, const BillActor& who, const QString& tag, qint
                      "FROM %3 R LEFT JOIN AAAAAFT P ON P.SelfID = R.WareID AND R.WareID <> '' "
                      "LEFT JOIN AAAAAEO K ON K.SelfID = R.StockID LEFT JOIN AAAAADI O ON O.SelfID = R.PositionID "
                      "LEFT JOIN AAAAAFN U ON U.SelfID = R.UnitID AND R.UnitID <> '' "
+                     "LEFT JOIN AAAAAFX U1 ON U1.WareID = R.WareID AND U1.UnitRowNumber = 1 AND R.WareID <> '' "
+                     "LEFT JOIN AAAAAFX U2 ON U2.WareID = R.WareID AND U2.UnitRowNumber = 2 AND R.WareID <> '' "
+                     "LEFT JOIN AAAAAFX U3 ON U3.WareID = R.WareID AND U3.UnitRowNumber = 3 AND R.WareID <> '' "
                      "LEFT JOIN AAAAAAC A ON A.SelfID = R.AccountID LEFT JOIN AAAAABY B ON B.SelfID = R.ClientID %4 "
                      "WHERE R.BillID = ?")
                      .arg(picked.join(QStringLiteral(", ")), memoCols.join(QStringLiteral(", ")), t, memo);

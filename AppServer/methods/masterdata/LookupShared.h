@@ -2,6 +2,7 @@
 // What the look-up and the picker methods share (defined with the picker's, PickerMethods.cpp).
 #include "MethodRegistry.h"
 #include "MultiUnit.h"
+#include "UnitText.h"
 #include <QSet>
 
 namespace tarvo {
@@ -14,9 +15,5 @@ QChar kindOf(const QString& text);
 QString pickerTableOf(const QString& name);
 // The restriction condition of the session's operator on a table; its values go to binds.
 QString pickerRestriction(MethodCall& c, const QString& table, const QString& alias, QVariantList& binds);
-
-// How the server writes a quantity across a ware's units ("-1箱2个", "0个" for nothing): the
-// sign once in front, four decimals.
-inline constexpr units::TSplitStyle kServerUnitText{4, true, true};
 
 } // namespace tarvo

@@ -10,6 +10,7 @@
 #include "MasterSearch.h"
 #include "Packet.h"
 #include "MultiUnit.h"
+#include "UnitText.h"
 #include "args/MethodArgs.h"
 #include <QRegularExpression>
 #include <QSet>
@@ -308,34 +309,6 @@ int stockTypeOf(qint64 subMode)
     }
 }
 
-// tv_unit_qty(qty, base name, rate1, name1, rate2, name2, rate3, name3): a base-unit quantity in
-// the ware's units from the largest down ("1箱2盒3个"); '' when the ware has no further unit.
-void unitQtyFunction(sqlite3_context* ctx, int, sqlite3_value** v)
-{
-    QList<units::TRowUnit> further;
-    for (int i = 0; i < 3; ++i) {
-        const double rate = sqlite3_value_double(v[2 + 2 * i]);
-        const auto* n = reinterpret_cast<const char*>(sqlite3_value_text(v[3 + 2 * i]));
-        const QString name = n ? QString::fromUtf8(n).trimmed() : QString();
-        if (rate > 1 && !name.isEmpty())
-            further.append(units::MakeRowUnit(name, rate));
-    }
-    if (further.isEmpty()) {
-        sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
-        return;
-    }
-    const auto* b = reinterpret_cast<const char*>(sqlite3_value_text(v[1]));
-    const QString base = b ? QString::fromUtf8(b) : QString();
-    const QByteArray u8 = units::SplitUnitQuantity(sqlite3_value_double(v[0]), units::UnitsByRate(base, further), 0, kServerUnitText).toUtf8();
-    sqlite3_result_text(ctx, u8.constData(), int(u8.size()), SQLITE_TRANSIENT);
-}
-
-void installUnitQty(Db& db)
-{
-    sqlite3_create_function(db.handle(), "tv_unit_qty", 8, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, unitQtyFunction, nullptr,
-                            nullptr);
-}
-
 // ---- the lists -------------------------------------------------------------------------------
 
 struct ListQuery
@@ -469,7 +442,7 @@ void wareStockList(MethodCall& c, const QString& classId, const QString& store, 
         refuse(c);
         return;
     }
-    installUnitQty(c.session.db());
+    engine::installUnitQuantityText(c.session.db());
     Sql scope = lotScope(QStringLiteral("Y"), store, c.text(args::QuerySelectStock::CompanyID));
     scope.add(stockDataCondition(actingOperator(c), QStringLiteral("Y")));
     auto sum = [&](const char* column) {

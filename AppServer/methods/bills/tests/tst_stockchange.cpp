@@ -468,9 +468,12 @@ TEST_F(StockChangeTest, EveryRefusalNamesItsCauseAndChangesNothing)
 
 TEST_F(StockChangeTest, TheFormLoadsAnEditableBillWithTheRowFieldsItShows)
 {
-    server.sql(QStringLiteral("UPDATE AAAAAFT SET ProducingArea = 'north', StrictReferQty = 1, ColorGroupID = 'G1', SizeGroupID = 'Z1' "
-                              "WHERE SelfID = 'W0'"));
-    const qint64 id = save({136, "", "K2", "K1"}, {{"W0", 2, 0, "", {{Store2Pos, QStringLiteral("K1")}, {PositionPos, QStringLiteral("P1")},
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET ProducingArea = 'north', StrictReferQty = 1, ColorGroupID = 'G1', SizeGroupID = 'Z1', "
+                              "UnitName0 = '个' WHERE SelfID = 'W0';"
+                              "INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitName, UnitRate) VALUES ('W0', 1, '箱', 12);"
+                              "INSERT INTO AAAAACA (GroupID, ColorID) VALUES ('G1', 'R'), ('G1', 'B'), ('G2', 'R');"
+                              "INSERT INTO AAAAAEA (GroupID, SizeID) VALUES ('Z1', 'S')"));
+    const qint64 id = save({136, "", "K2", "K1"}, {{"W0", 14, 0, "", {{Store2Pos, QStringLiteral("K1")}, {PositionPos, QStringLiteral("P1")},
                                                                     {Position2Pos, QStringLiteral("P2")}, {OldWareNumberPos, QStringLiteral("7")},
                                                                     {60, QStringLiteral("12.5")}}}});
     ASSERT_EQ(c.result(disp::OpenBillMaster, {kAdmin, kAdmin, id, -9}), 0);
@@ -489,7 +492,10 @@ TEST_F(StockChangeTest, TheFormLoadsAnEditableBillWithTheRowFieldsItShows)
     EXPECT_EQ(r.value(QStringLiteral("strictreferqty")).toInt(), 1);
     EXPECT_EQ(r.value(QStringLiteral("colorgroupid")).toString(), QStringLiteral("G1"));
     EXPECT_EQ(r.value(QStringLiteral("sizegroupid")).toString(), QStringLiteral("Z1"));
-    EXPECT_DOUBLE_EQ(r.value(QStringLiteral("minquantity")).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(r.value(QStringLiteral("minquantity")).toDouble(), 14);
+    EXPECT_EQ(r.value(QStringLiteral("unitquantity")).toString(), QStringLiteral("1箱2个"));
+    EXPECT_EQ(r.value(QStringLiteral("maxcolorcount")).toInt(), 2);
+    EXPECT_EQ(r.value(QStringLiteral("maxsizecount")).toInt(), 1);
     EXPECT_DOUBLE_EQ(r.value(QStringLiteral("retailprice")).toDouble(), 12.5);
     EXPECT_EQ(r.value(QStringLiteral("promoteid")).toInt(), 7);
 }
