@@ -212,8 +212,7 @@ int takeSerial(Db& db, const Route& r, const SerialStep& s)
         db.run(QStringLiteral("DELETE FROM AAAACDT WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND ClientID = ? AND CompanyID = ?"),
                {s.serial, s.ware, r.drop, s.client, s.company});
     if (!r.add.isEmpty())
-        db.run(QStringLiteral("INSERT INTO AAAACDT (SerialNo, WareID, StockID, CompanyID, ClientID, Memo, StockType) "
-                              "VALUES (?, ?, ?, ?, ?, ?, 1)"),
+        db.run(QStringLiteral("INSERT INTO AAAACDT (SerialNo, WareID, StockID, CompanyID, ClientID, Memo) VALUES (?, ?, ?, ?, ?, ?)"),
                {s.serial, s.ware, r.add, s.company, s.client, s.memo});
     return 0;
 }

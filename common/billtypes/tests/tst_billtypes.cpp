@@ -83,3 +83,24 @@ TEST(BillTypes, Classes)
     }
     EXPECT_EQ(BillTypeClasses().size(), 196 - 3 - 2 - 20);
 }
+
+// Every type the stock-change form enters posts, and only those of its types that show a
+// counterpart ask for one; orders and types without a form never post.
+TEST(BillTypes, PostableTypesAndTheirCounterpart)
+{
+    int stockChange = 0;
+    for (const billtypes::BillTypeClass& c : billtypes::BillTypeClasses()) {
+        if (c.form == QLatin1String("SC")) {
+            ++stockChange;
+            EXPECT_TRUE(billtypes::IsPostableType(c.billType)) << c.billType;
+        }
+        if (c.form.isEmpty() || c.form == QLatin1String("O")) {
+            EXPECT_FALSE(billtypes::IsPostableType(c.billType)) << c.billType;
+        }
+    }
+    EXPECT_EQ(stockChange, 30);
+    for (int t : {133, 134, 136, 141, 142, 143, 146, 147, 148, 149, 195})
+        EXPECT_FALSE(billtypes::NeedsClient(t)) << t;
+    for (int t : {131, 132, 139, 154, 161, 167, 222, 231, 112, 115})
+        EXPECT_TRUE(billtypes::NeedsClient(t)) << t;
+}
