@@ -11,10 +11,10 @@
 // nothing), re-saved and then left by a dropped connection or a killed server (the draft comes
 // back as saved), and posted bills reversed, then undone or deleted with their copy from a list
 // that marked both. A second run moves stock between stores and positions, lends and borrows,
-// takes in repair goods and keeps goods off the books, reversing and undoing as it goes: every
-// transfer takes out the value it brings in, each serial has one place and each mark a place
-// under it, strict serials match stock per store and stock type, the lent and borrowed accounts
-// per client equal the holdings' values, holdings and off-book rows equal their logs and stay
+// takes in repair goods, keeps goods off the books and reprices consignments, reversing and
+// undoing as it goes: every transfer takes out the value it brings in, each serial has one place
+// and each mark a place under it, strict serials match stock per store and stock type, the lent,
+// borrowed and consigned accounts per client equal the holdings' values, holdings and off-book rows equal their logs and stay
 // above zero, and a reversal gives back the state before the bill.
 #include "BillStore.h"
 #include "DraftCopies.h"
@@ -291,12 +291,13 @@ INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALU
                   0)
             << "strict serials = stock per store and stock type";
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (SELECT C.SelfID, A.Account, A.Code FROM AAAAABY C, (SELECT "
-                                       "'0000100006' Account, '9999999999' Code UNION ALL SELECT '0000200002', '9999999998') A WHERE "
+                                       "'0000100006' Account, '9999999999' Code UNION ALL SELECT '0000200002', '9999999998' UNION ALL SELECT "
+                                       "'0000100008', '9999900002' UNION ALL SELECT '0000200003', '9999900003') A WHERE "
                                        "abs((SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN WHERE AccountID = A.Account AND ClientID = "
                                        "C.SelfID) - (SELECT COALESCE(SUM(SumTo), 0) FROM tv_partner_stock WHERE Code = A.Code AND "
                                        "ClientID = C.SelfID)) > 1e-6)")),
                   0)
-            << "lent and borrowed accounts per client = the holdings";
+            << "lent, borrowed and consigned accounts per client = the holdings";
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tv_partner_stock S WHERE S.Quantity < -1e-9 OR abs(S.Quantity - (SELECT "
                                        "COALESCE(SUM(Quantity), 0) FROM tv_partner_move M WHERE M.HoldingID = S.HoldingID)) > 1e-9 OR "
                                        "abs(S.SumTo - (SELECT COALESCE(SUM(SumTo), 0) FROM tv_partner_move M WHERE M.HoldingID = "
@@ -745,7 +746,7 @@ TEST_P(PostingProperty, StockChangesKeepStockHoldingsAndSerialsTogether)
         const QString ware = pick(3) == 0 ? QStringLiteral("W1") : (pick(2) ? QStringLiteral("W0") : QStringLiteral("W2"));
         const bool serial = ware == QLatin1String("W1");
         const int n = 1 + pick(2);
-        static const int kTypes[] = {136, 143, 161, 162, 164, 165, 167, 168, 169, 170, 139, 140, 131, 132, 222};
+        static const int kTypes[] = {136, 143, 161, 162, 164, 165, 167, 168, 169, 170, 139, 140, 131, 132, 222, 154, 158};
         const int type = kTypes[pick(int(std::size(kTypes)))];
         const bool repair = type >= 167 && type <= 170;
         if (repair && serial)
@@ -766,6 +767,11 @@ TEST_P(PostingProperty, StockChangesKeepStockHoldingsAndSerialsTogether)
         case 164: place = st; arrive = QStringLiteral("lent:") + client; break;
         case 165: place = QStringLiteral("lent:") + client; arrive = st; break;
         case 162: case 132: place = st; break;
+        case 154: case 158:
+            // Repricing moves value alone, up or down.
+            r.q = 0;
+            r.amount = pick(2) ? 5 + pick(5) : -1 - pick(3);
+            break;
         case 139: case 140:
             // Off the books a serial is only logged.
             head = QStringLiteral("T1");
@@ -774,7 +780,7 @@ TEST_P(PostingProperty, StockChangesKeepStockHoldingsAndSerialsTogether)
             break;
         default: break;
         }
-        if (serial && !place.isEmpty()) {
+        if (serial && !place.isEmpty() && r.q > 0) {
             r.serials = takeSerials(place, n);
             if (r.serials.size() < n)
                 continue;
