@@ -54,7 +54,7 @@ std::pair<int, int> readAll(tarvo::Session& s, const char* sql)
     return {rows, hidden};
 }
 
-using bench::setColumn;
+using testkit::setColumn;
 
 
 QVariantList call(tarvo::Session& s, int disp, QVariantList args)
@@ -72,7 +72,7 @@ double postOne(tarvo::Session& s)
 {
     const auto& mp = tarvo::engine::masterPositions();
     const auto& rp = tarvo::engine::rowPositions();
-    QVariantList master = bench::blankArgs(mp, tarvo::engine::kMasterArgs);
+    QVariantList master = testkit::blankArgs(mp, tarvo::engine::kMasterArgs);
     master[2] = 0;
     master[3] = QStringLiteral("2024-03-01");
     master[6] = 115;
@@ -82,7 +82,7 @@ double postOne(tarvo::Session& s)
     const auto t0 = Clock::now();
     const qint64 id = call(s, disp::SaveBillMaster, master).last().toLongLong();
     for (int n = 0; n < kRows; ++n) {
-        QVariantList r = bench::blankArgs(rp, tarvo::engine::kRowArgs);
+        QVariantList r = testkit::blankArgs(rp, tarvo::engine::kRowArgs);
         r[2] = id;
         setColumn(r, rp, "WareID", QStringLiteral("W1"));
         setColumn(r, rp, "Quantity", 1.0);

@@ -17,12 +17,30 @@ tsql::Context contextOf(const Session& s)
     return c;
 }
 
+bool startsWithSelect(const QString& text)
+{
+    return text.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+}
+
 // Runs a client text and leaves its rows (or an empty packet) for the next fetch. A single query
 // is stepped only as its rows are fetched, so they go out while the rest are still read; a
 // failure after the first row is the fetch's fault, never a short list.
 int runText(MethodCall& c, const QString& text)
 {
     tsql::Outcome out;
+    // A text that may write waits its turn among the account set's writers before it begins;
+    // a query never does. The gate is left when the call ends.
+    if (!c.session.readOnly() && !startsWithSelect(text)) {
+        try {
+            c.session.takeWriteGate();
+        } catch (const DbError& e) {
+            // Answered as a statement stopped at its deadline is.
+            if (c.session.mayLogFailure())
+                qWarning().noquote() << "SQL failed:" << e.what() << "(waiting to write) in:" << text.left(300);
+            c.session.prepare(wire::emptyPacket());
+            return -2;
+        }
+    }
     {
         Session::ClientTextScope clientText(c.session);
         tsql::Context ctx = contextOf(c.session);
@@ -36,11 +54,6 @@ int runText(MethodCall& c, const QString& text)
     else
         c.session.prepare(out.hasRows ? out.packet : wire::emptyPacket());
     return out.code;
-}
-
-bool startsWithSelect(const QString& text)
-{
-    return text.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
 }
 
 // ExecSQL (SQLText, var Result)
