@@ -90,6 +90,8 @@ void Session::useDatabase(const QString& name)
     clientsql::protectRegistryRows(m_db.handle(), name);
     clientsql::installRowGuards(m_db.handle(), &m_clientText);
     applyBusyTimeout();
+    // The log is folded into the file after the commit, outside the write gate (see walCommitted).
+    sqlite3_wal_hook(m_db.handle(), &Session::walCommitted, this);
     sqlite3_set_authorizer(m_db.handle(), &Session::authorize, this);
     sqlite3_update_hook(m_db.handle(), &Session::rowChanged, this);
     if (g_hooks.opened)
@@ -352,6 +354,30 @@ void Session::takeWriteGate()
         throw DbError("interrupted");   // the words of a statement stopped at its deadline
 }
 
+namespace {
+// The log's length (pages) past which a commit asks for a checkpoint: SQLite's own default.
+constexpr int kCheckpointPages = 1000;
+} // namespace
+
+// In place of SQLite's automatic checkpoint, which would run inside the committing call while it
+// still holds the write gate and make every waiting writer wait for the copy and its sync: the
+// commit only notes that one is due, and the session runs it once it has left the gate. A
+// passive checkpoint never holds up the writers that follow.
+int Session::walCommitted(void* self, sqlite3*, const char* dbName, int pages)
+{
+    if (pages >= kCheckpointPages && dbName && qstrcmp(dbName, "main") == 0)
+        static_cast<Session*>(self)->m_checkpointDue = true;
+    return SQLITE_OK;
+}
+
+void Session::checkpointWhenDue()
+{
+    if (!m_checkpointDue || m_gateHeld || !m_db.isOpen() || !sqlite3_get_autocommit(m_db.handle()))
+        return;
+    m_checkpointDue = false;
+    sqlite3_wal_checkpoint_v2(m_db.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
 void Session::leaveWriteGateWhenDone()
 {
     if (m_gateHeld && m_group.state != GroupState::Locked && (!m_db.isOpen() || sqlite3_get_autocommit(m_db.handle())))
@@ -425,6 +451,7 @@ void Session::rowChanged(void* self, int, const char*, const char* table, long l
 void Session::endCall()
 {
     leaveWriteGateWhenDone();
+    checkpointWhenDue();
     m_guard.deadlineMs = -1;
     // Counted once the change is committed (or undone), never while others could still read
     // the rights as they were before it.

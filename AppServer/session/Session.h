@@ -194,6 +194,9 @@ private:
     static int authorize(void* self, int action, const char* a1, const char* a2, const char* dbName, const char* inner);
     void applyBusyTimeout();
     static int busyWait(void* self, int count);
+    static int walCommitted(void* self, sqlite3* db, const char* dbName, int pages);
+    void checkpointWhenDue();
+    bool m_checkpointDue = false;
     bool enterGate();
     void leaveGate();
     WriteGate* m_gate = nullptr;
