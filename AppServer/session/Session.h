@@ -116,6 +116,8 @@ public:
     // ends). Waits in arrival order at most until the call's deadline; past it throws DbError
     // with the time-out error of a statement. Taking it again while held does nothing.
     void takeWriteGate();
+    // The same answering false where takeWriteGate throws.
+    bool waitForWriteGate() { return enterGate(); }
     bool holdsWriteGate() const { return m_gateHeld; }
     // Leaves the gate unless a transaction is still open on the session's connection.
     void leaveWriteGateWhenDone();

@@ -28,23 +28,14 @@ bool startsWithSelect(const QString& text)
 int runText(MethodCall& c, const QString& text)
 {
     tsql::Outcome out;
-    // A text that may write waits its turn among the account set's writers before it begins;
-    // a query never does. The gate is left when the call ends.
-    if (!c.session.readOnly() && !startsWithSelect(text)) {
-        try {
-            c.session.takeWriteGate();
-        } catch (const DbError& e) {
-            // Answered as a statement stopped at its deadline is.
-            if (c.session.mayLogFailure())
-                qWarning().noquote() << "SQL failed:" << e.what() << "(waiting to write) in:" << text.left(300);
-            c.session.prepare(wire::emptyPacket());
-            return -2;
-        }
-    }
     {
         Session::ClientTextScope clientText(c.session);
         tsql::Context ctx = contextOf(c.session);
         ctx.stream = true;
+        // A text that may write waits its turn among the account set's writers once translated,
+        // before it runs; a query never does. The gate is left when the call ends.
+        if (!c.session.readOnly() && !startsWithSelect(text))
+            ctx.beforeRun = [&c] { return c.session.waitForWriteGate(); };
         out = tsql::run(c.session.db().handle(), text, ctx);
     }
     if (out.code == -2 && c.session.mayLogFailure())
