@@ -54,8 +54,6 @@ std::pair<int, int> readAll(tarvo::Session& s, const char* sql)
     return {rows, hidden};
 }
 
-using bench::setColumn;
-
 
 QVariantList call(tarvo::Session& s, int disp, QVariantList args)
 {
@@ -70,32 +68,12 @@ QVariantList call(tarvo::Session& s, int disp, QVariantList args)
 // Saves and posts one 50-row sale; its time in milliseconds, or -1 when the post failed.
 double postOne(tarvo::Session& s)
 {
-    const auto& mp = tarvo::engine::masterPositions();
-    const auto& rp = tarvo::engine::rowPositions();
-    QVariantList master = bench::blankArgs(mp, tarvo::engine::kMasterArgs);
-    master[2] = 0;
-    master[3] = QStringLiteral("2024-03-01");
-    master[6] = 115;
-    master[18] = 3;
-    setColumn(master, mp, "ClientID", QStringLiteral("C1"));
-    setColumn(master, mp, "StockID", QStringLiteral("K1"));
+    const QVariantList master = testkit::saleMaster();
     const auto t0 = Clock::now();
     const qint64 id = call(s, disp::SaveBillMaster, master).last().toLongLong();
-    for (int n = 0; n < kRows; ++n) {
-        QVariantList r = bench::blankArgs(rp, tarvo::engine::kRowArgs);
-        r[2] = id;
-        setColumn(r, rp, "WareID", QStringLiteral("W1"));
-        setColumn(r, rp, "Quantity", 1.0);
-        setColumn(r, rp, "SumTo", 10.0);
-        setColumn(r, rp, "TaxSumTo", 10.0);
-        setColumn(r, rp, "Orientation", 1001);
-        r[35] = QString();
-        r[66] = 0;
-        r[67] = 0;
-        call(s, disp::SaveBillDetail, r);
-    }
-    const QVariantList post = call(s, disp::PostSavedBill, {master[0], master[1], QStringLiteral("MV"), id, 115, 0, 0, 0, QString(),
-                                                            QString(), QString(), QString()});
+    for (int n = 0; n < kRows; ++n)
+        call(s, disp::SaveBillDetail, testkit::saleRow(id));
+    const QVariantList post = call(s, disp::PostSavedBill, testkit::postSale(master, id));
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     return post.value(7).toInt() == 0 ? ms : -1;
 }
@@ -124,13 +102,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     testkit::TestServer server;
     testkit::buildMasterDataFixture(server, kWares);
+    server.sql(testkit::saleFixtureSql());
     server.sql(QStringLiteral("UPDATE AAAAAFT SET IntoPrice = 5, StandardPrice = 6;"
-                              "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
-                              "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('C1', '00000', 'client');"
-                              "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', 'store');"
-                              "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('W1', '00000', 'ware');"
-                              "INSERT INTO AAAAAEY (CompanyID, WareID, StockID, Price, Quantity, SumTo) VALUES "
-                              "('00000', 'W1', 'K1', 6, 1000000, 6000000);"
                               "INSERT OR IGNORE INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00011', '00000', 'clerk');"
                               "INSERT OR REPLACE INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00011', '')"));
     tarvo::registerAllMethods();

@@ -3,7 +3,10 @@
 // second and the 99th-percentile call time beside the single-client figures, and, in the same
 // run, what the per-statement guards (the authorizer, the deadline and hang-up check, the length
 // limit) cost on the same statements stepped directly in SQLite with and without them.
+// Then the shop's mix: half the clients post 10-row sales (master, rows and post in one save group,
+// as the bill forms send them), half read the business journal's first screen.
 #include "ClientSqlAuthorizer.h"
+#include "SaleArgs.h"
 #include "Dispatch.h"
 #include "Packet.h"
 #include "ServerConfig.h"
@@ -57,10 +60,10 @@ struct Client
         const wire::Message m = wire::decode(b);
         return m.kind == wire::Kind::Answer ? m.answer.args : QVariantList();
     }
-    int fetchRows()
+    int fetchRows(int maxRows = 0)
     {
         QByteArray b;
-        if (!s.sendFrame(wire::encode(wire::Fetch{++id, QStringLiteral("QueryProvider")}))
+        if (!s.sendFrame(wire::encode(wire::Fetch{++id, QStringLiteral("QueryProvider"), maxRows}))
             || s.readFrame(b, wire::kDefaultMaxFrame, 30000) != wire::Socket::Read::Ok)
             return -1;
         return wire::decodePacket(wire::decode(b).packet.packet).rowCount;
@@ -71,9 +74,52 @@ struct Figures
 {
     double callsPerSec = 0, p99Ms = 0, loginMs = 0;
     int failures = 0;
+    // The mix: sales and journal screens a second, and the p99 of each.
+    double salesPerSec = 0, saleP99Ms = 0, readsPerSec = 0, readP99Ms = 0;
 };
 
-Figures run(quint16 port, const QString& set, int clients)
+double p99(std::vector<double> all)
+{
+    std::sort(all.begin(), all.end());
+    return all.empty() ? 0 : all[std::min(all.size() - 1, size_t(double(all.size()) * 0.99))];
+}
+
+constexpr int kSaleRows = 10;
+QString g_company;   // the company the logged-in administrator books to
+
+// One 10-row sale through the save calls in one group; false when any was refused.
+bool postSale(Client& c)
+{
+    const QVariantList master = testkit::saleMaster(g_company);
+    if (c.call(disp::BeginSaveGroup, {master[0], master[1], -9}).value(2).toInt() < 0)
+        return false;
+    const auto result = [](const QVariantList& answer) { return answer.isEmpty() ? -99 : answer.last().toLongLong(); };
+    const qint64 id = result(c.call(disp::SaveBillMaster, master));
+    bool ok = id > 0;
+    for (int n = 0; ok && n < kSaleRows; ++n)
+        ok = result(c.call(disp::SaveBillDetail, testkit::saleRow(id, g_company))) >= 0;
+    ok = ok && c.call(disp::PostSavedBill, testkit::postSale(master, id)).value(7).toInt() == 0;
+    return c.call(disp::EndSaveGroup, {master[0], master[1], ok ? 1 : 0, -9}).value(3).toInt() >= 0 && ok;
+}
+
+// The journal's first screen: posted sales of the month, 64 rows.
+bool readJournal(Client& c)
+{
+    QVariantList a(22, QString());
+    a[0] = QStringLiteral("00000");
+    a[1] = g_company;
+    a[4] = QStringLiteral("2024-03-01");
+    a[5] = QStringLiteral("2024-03-31");
+    a[16] = QStringLiteral("BillID");
+    a[17] = 0;
+    a[18] = 2;
+    a[19] = QStringLiteral("All");
+    a[20] = QStringLiteral("00000");
+    a[21] = -9;
+    return c.call(disp::QueryBillJournal, a).value(21).toInt() >= -1 && c.fetchRows(64) >= 0;
+}
+
+Figures run(quint16 port, const QString& set, int clients, bool mix = false)
 {
     std::atomic<bool> go{false}, stop{false};
     std::atomic<int> failures{0};
@@ -94,7 +140,9 @@ Figures run(quint16 port, const QString& set, int clients)
             for (qint64 i = 0; !stop; ++i) {
                 const auto t0 = Clock::now();
                 bool ok;
-                if (i % 2 == 0) {
+                if (mix) {
+                    ok = k % 2 == 0 ? postSale(c) : readJournal(c);
+                } else if (i % 2 == 0) {
                     ok = c.call(disp::ExecSQL, {QStringLiteral("SELECT ID, Name, Amount FROM LoadT WHERE ID BETWEEN %1 AND %2")
                                                     .arg((k * 37 + i) % 900)
                                                     .arg((k * 37 + i) % 900 + 20),
@@ -124,13 +172,19 @@ Figures run(quint16 port, const QString& set, int clients)
     const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
     for (auto& t : threads)
         t.join();
-    std::vector<double> all;
-    for (const auto& l : latencies)
-        all.insert(all.end(), l.begin(), l.end());
-    std::sort(all.begin(), all.end());
+    std::vector<double> all, sales, reads;
+    for (size_t k = 0; k < latencies.size(); ++k) {
+        all.insert(all.end(), latencies[k].begin(), latencies[k].end());
+        std::vector<double>& kind = k % 2 == 0 ? sales : reads;
+        kind.insert(kind.end(), latencies[k].begin(), latencies[k].end());
+    }
     Figures f;
     f.callsPerSec = double(all.size()) / secs;
-    f.p99Ms = all.empty() ? 0 : all[std::min(all.size() - 1, size_t(double(all.size()) * 0.99))];
+    f.p99Ms = p99(all);
+    f.salesPerSec = double(sales.size()) / secs;
+    f.saleP99Ms = p99(sales);
+    f.readsPerSec = double(reads.size()) / secs;
+    f.readP99Ms = p99(reads);
     f.loginMs = *std::max_element(logins.begin(), logins.end());
     f.failures = failures;
     return f;
@@ -183,6 +237,8 @@ int main(int argc, char** argv)
     server.config().maxConnectionsPerAddress = 1000;
     server.stop();
     server.start();
+    g_company = server.scalar(QString::fromUtf8(testkit::kAdminCompanySql)).toString();
+    server.sql(testkit::saleFixtureSql(g_company));
     server.sql(QStringLiteral("CREATE TABLE LoadT (ID INTEGER PRIMARY KEY, Name VARCHAR(40), Amount NUMERIC);"
                               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
                               "INSERT INTO LoadT SELECT i, '客户' || i, i * 1.5 FROM n;"));
@@ -196,6 +252,22 @@ int main(int argc, char** argv)
         std::printf("%7d %9.0f %9.2f %12.0f      x%.2f of one client's calls/s, p99 x%.2f%s\n", clients, f.callsPerSec, f.p99Ms,
                     f.loginMs, f.callsPerSec / single.callsPerSec, single.p99Ms > 0 ? f.p99Ms / single.p99Ms : 0.0,
                     f.failures ? " (calls failed!)" : "");
+    }
+
+    std::printf("\nthe mix: half the clients post 10-row sales (one save group each), half read the journal's first screen\n");
+    std::printf("clients  sales/s  sale p99 ms   reads/s  read p99 ms   slowest login ms\n");
+    Figures singleSale, singleRead;
+    for (int clients : {1, 2, 8, 32, 64}) {
+        const Figures f = run(server.port(), server.accountSet(), clients, true);
+        if (clients == 1)
+            singleSale = f;
+        if (clients == 2)
+            singleRead = f;
+        std::printf("%7d %8.0f %11.2f %9.0f %12.2f %12.0f", clients, f.salesPerSec, f.saleP99Ms, f.readsPerSec, f.readP99Ms, f.loginMs);
+        if (clients > 2)
+            std::printf("   sales x%.2f of one poster's, reads x%.2f of one reader's (beside a poster)", f.salesPerSec / singleSale.salesPerSec,
+                        singleRead.readsPerSec > 0 ? f.readsPerSec / singleRead.readsPerSec : 0.0);
+        std::printf("%s\n", f.failures ? " (calls failed!)" : "");
     }
 
     const double bare = statementPairUs(server.databaseFile(), false);

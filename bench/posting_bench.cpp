@@ -1,5 +1,6 @@
 // Posting a 50-row sale end to end: SaveBillMaster, 50 SaveBillDetail calls and PostSavedBill over
-// loopback through the client's wire classes; beside the raw SQLite writes the post needs (the
+// loopback through the client's wire classes, in one save group as the bill forms send them (and,
+// beside it, as 52 calls each its own transaction); beside the raw SQLite writes the post needs (the
 // master, the 50 posted rows, their lot updates and movements, the ledger lines and balances, in
 // one transaction through the C API) in the same run. Prints p50 and p99 of each and the ratio
 // (aim: p99 <= 20 ms, at most 10x raw). Then the same for a 50-row transfer between two stores (10
@@ -25,7 +26,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRows = 50;
 constexpr int kRounds = 200;
 
-using bench::setColumn;
 
 
 double since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
@@ -221,7 +221,7 @@ int transferCase(testkit::TestServer& server)
     const auto [r50, r99] = stats(raw);
     std::printf("50-row transfer (10 rows x 5 serials) saved and posted in a save group, %d rounds\n", kRounds);
     std::printf("  via the server  p50 %7.2f ms   p99 %7.2f ms   (aim p99 <= 20 ms)\n", s50, s99);
-    std::printf("  of which the post and the group's commit p50 %7.2f ms   p99 %7.2f ms\n", stats(postOnly).first,
+       std::printf("  of which the post and the group's commit p50 %7.2f ms   p99 %7.2f ms\n", stats(postOnly).first,
                 stats(postOnly).second);
     std::printf("  raw SQLite      p50 %7.2f ms   p99 %7.2f ms\n", r50, r99);
     std::printf("  ratio           p50 %7.1fx     p99 %7.1fx    (aim <= 10x)\n", s50 / r50, s99 / r99);
@@ -235,47 +235,32 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     testkit::TestServer server;
     server.serveWithoutLogin();
-    server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
-                              "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('C1', '00000', 'client');"
-                              "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', 'store');"
-                              "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('W1', '00000', 'ware');"
-                              "INSERT INTO AAAAAEY (CompanyID, WareID, StockID, Price, Quantity, SumTo) VALUES "
-                              "('00000', 'W1', 'K1', 6, 1000000, 6000000)"));
+    server.sql(testkit::saleFixtureSql());
 
     bench::ServerLink link(server.port());
     link.conn.Call(disp::CheckDatabase, QString(), {server.accountSet(), 0, QString()});
-    const auto& mp = tarvo::engine::masterPositions();
-    const auto& rp = tarvo::engine::rowPositions();
-    QVariantList master = bench::blankArgs(mp, tarvo::engine::kMasterArgs);
-    master[2] = 0;
-    master[3] = QStringLiteral("2024-03-01");
-    master[6] = 115;
-    master[18] = 3;
-    setColumn(master, mp, "ClientID", QStringLiteral("C1"));
-    setColumn(master, mp, "StockID", QStringLiteral("K1"));
-    std::vector<double> viaServer, postOnly;
-    for (int round = 0; round < kRounds; ++round) {
+    const QVariantList master = testkit::saleMaster();
+    std::vector<double> viaServer, postOnly, separate;
+    for (int round = 0; round < 2 * kRounds; ++round) {
+        // Rounds alternate: one transaction (the save group), then each call its own.
+        const bool grouped = round % 2 == 0;
         const auto t0 = Clock::now();
-        const qint64 id = link.conn.Call(disp::SaveBillMaster, QString(), master).last().toLongLong();
-        for (int n = 0; n < kRows; ++n) {
-            QVariantList r = bench::blankArgs(rp, tarvo::engine::kRowArgs);
-            r[2] = id;
-            setColumn(r, rp, "WareID", QStringLiteral("W1"));
-            setColumn(r, rp, "Quantity", 1.0);
-            setColumn(r, rp, "SumTo", 10.0);
-            setColumn(r, rp, "TaxSumTo", 10.0);
-            setColumn(r, rp, "Orientation", 1001);
-            r[35] = QString();
-            r[66] = 0;
-            r[67] = 0;
-            link.conn.Call(disp::SaveBillDetail, QString(), r);
+        if (grouped && link.conn.Call(disp::BeginSaveGroup, QString(), {master[0], master[1], -9}).last().toInt() < 0) {
+            std::fprintf(stderr, "round %d: the save group did not begin\n", round);
+            return 1;
         }
+        const qint64 id = link.conn.Call(disp::SaveBillMaster, QString(), master).last().toLongLong();
+        for (int n = 0; n < kRows; ++n)
+            link.conn.Call(disp::SaveBillDetail, QString(), testkit::saleRow(id));
         const auto tp = Clock::now();
-        const QVariantList post = link.conn.Call(disp::PostSavedBill, QString(),
-                                                 {master[0], master[1], QStringLiteral("MV"), id, 115, 0, 0, 0, QString(),
-                                                  QString(), QString(), QString()});
-        viaServer.push_back(since(t0));
-        postOnly.push_back(since(tp));
+        const QVariantList post = link.conn.Call(disp::PostSavedBill, QString(), testkit::postSale(master, id));
+        if (grouped && link.conn.Call(disp::EndSaveGroup, QString(), {master[0], master[1], 1, -9}).last().toInt() < 0) {
+            std::fprintf(stderr, "round %d: the save group was not kept\n", round);
+            return 1;
+        }
+        (grouped ? viaServer : separate).push_back(since(t0));
+        if (grouped)
+            postOnly.push_back(since(tp));
         if (post.value(7).toInt() != 0) {
             std::fprintf(stderr, "round %d: post answered %d\n", round, post.value(7).toInt());
             return 1;
@@ -343,9 +328,11 @@ int main(int argc, char** argv)
     const auto [s50, s99] = stats(viaServer);
     const auto [r50, r99] = stats(raw);
     std::printf("50-row sale stored and posted, %d rounds\n", kRounds);
-    std::printf("  via the server  p50 %7.2f ms   p99 %7.2f ms   (aim p99 <= 20 ms)\n", s50, s99);
- std::printf("  of which the post p50 %7.2f ms   p99 %7.2f ms\n", stats(postOnly).first, stats(postOnly).second);
+    std::printf("  via the server  p50 %7.2f ms   p99 %7.2f ms   (aim p99 <= 20 ms; one save group)\n", s50, s99);
+    std::printf("  52 transactions p50 %6.2f ms   p99 %7.2f ms   (the same calls without the group)\n", stats(separate).first,
+                stats(separate).second);
+    std::printf("  of which the post p50 %7.2f ms   p99 %7.2f ms\n", stats(postOnly).first, stats(postOnly).second);
     std::printf("  raw SQLite      p50 %7.2f ms   p99 %7.2f ms\n", r50, r99);
-    std::printf("  ratio           p50 %7.1fx     p99 %7.1fx    (aim <= 10x)\n", s50 / r50, s99 / r99);
+    std::printf("  ratio           p50 %7.1fx     p99 %7.1fx    (aim <= 4x)\n", s50 / r50, s99 / r99);
     return transferCase(server);
 }

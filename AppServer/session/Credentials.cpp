@@ -11,6 +11,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <chrono>
+#include "WriteGate.h"
 #include <mutex>
 #include <thread>
 
@@ -22,6 +23,9 @@ constexpr int kSaltSize = 16;
 constexpr int kHashSize = 32;
 
 std::mutex g_failMutex;
+// This server's writes to the credential store take turns here rather than in SQLite's busy
+// handler (a crowd of logins each writes its resume token). Nothing slow runs inside it.
+std::mutex g_storeWrite;
 QHash<QString, int> g_failures;   // consecutive failures per account set and user
 
 void openStore(const ServerConfig& cfg, Db& db)
@@ -94,6 +98,8 @@ QByteArray hashPassword(const QString& password, const QByteArray& salt, int ite
 {
     const QByteArray pw = password.toUtf8();
     QByteArray out(kHashSize, Qt::Uninitialized);
+    // One hash per core at a time: a crowd of logins is served in turn, none waits for all.
+    HashSlots::Lease slot;
     if (PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
                           int(salt.size()), iterations, EVP_sha256(), kHashSize,
                           reinterpret_cast<unsigned char*>(out.data())) != 1)
@@ -209,9 +215,13 @@ QString issueResumeToken(const ServerConfig& cfg, const QString& database, const
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     Db db;
     openStore(cfg, db);
+    const QByteArray hash = tokenHash(token);
+    std::lock_guard lock(g_storeWrite);
+    Transaction t(db);
     db.run(QStringLiteral("DELETE FROM tv_resume_tokens WHERE Expires <= ?"), {now});
     db.run(QStringLiteral("INSERT INTO tv_resume_tokens (TokenHash, DBName, UserID, CompanyID, Expires) VALUES (?, ?, ?, ?, ?)"),
-           {tokenHash(token), database, user, company, now + std::max<qint64>(cfg.resumeTokenLifetime, 0)});
+           {hash, database, user, company, now + std::max<qint64>(cfg.resumeTokenLifetime, 0)});
+    t.commit();
     return token;
 }
 
@@ -235,9 +245,11 @@ void revokeResumeToken(const ServerConfig& cfg, const QString& token)
 {
     if (token.isEmpty())
         return;
+    const QByteArray hash = tokenHash(token);
     Db db;
     openStore(cfg, db);
-    db.run(QStringLiteral("DELETE FROM tv_resume_tokens WHERE TokenHash = ?"), {tokenHash(token)});
+    std::lock_guard lock(g_storeWrite);
+    db.run(QStringLiteral("DELETE FROM tv_resume_tokens WHERE TokenHash = ?"), {hash});
 }
 
 QString adminFile(const ServerConfig& cfg)

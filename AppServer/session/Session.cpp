@@ -12,6 +12,8 @@
 #include <atomic>
 #include <mutex>
 #include <sqlite3.h>
+#include <chrono>
+#include <thread>
 
 namespace tarvo {
 namespace {
@@ -82,11 +84,14 @@ void Session::useDatabase(const QString& name)
         throw;
     }
     m_database = name;
+    m_gate = &WriteGate::of(m_db.path());
     m_limit = {};
     guard(m_db.handle());
     clientsql::protectRegistryRows(m_db.handle(), name);
     clientsql::installRowGuards(m_db.handle(), &m_clientText);
     applyBusyTimeout();
+    // The log is folded into the file after the commit, outside the write gate (see walCommitted).
+    sqlite3_wal_hook(m_db.handle(), &Session::walCommitted, this);
     sqlite3_set_authorizer(m_db.handle(), &Session::authorize, this);
     sqlite3_update_hook(m_db.handle(), &Session::rowChanged, this);
     if (g_hooks.opened)
@@ -104,7 +109,13 @@ void Session::lockSaveGroup()
 {
     if (m_group.state != GroupState::Open)
         return;
-    m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    takeWriteGate();
+    try {
+        m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (...) {
+        leaveWriteGateWhenDone();
+        throw;
+    }
     m_group.state = GroupState::Locked;
     m_group.lockedMs = m_group.lastCallMs = wire::Socket::nowMs();
 }
@@ -113,6 +124,11 @@ void Session::closeSaveGroup(bool commit)
 {
     const bool locked = m_group.state == GroupState::Locked;
     m_group = {};
+    struct Leave
+    {
+        Session& s;
+        ~Leave() { s.leaveWriteGateWhenDone(); }
+    } leave{*this};
     if (!locked || !m_db.isOpen() || sqlite3_get_autocommit(m_db.handle())) {
         dropAfterCommit();
         return;
@@ -125,6 +141,7 @@ void Session::closeSaveGroup(bool commit)
             dropAfterCommit();
             throw;
         }
+        leaveWriteGateWhenDone();   // the work after the commit runs without holding up writers
         runAfterCommit();
     } else {
         sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -152,6 +169,7 @@ bool Session::undoStrayTransaction()
         return false;
     sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     dropAfterCommit();
+    leaveWriteGateWhenDone();
     return true;
 }
 
@@ -180,6 +198,7 @@ void Session::expireSaveGroup()
         sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     dropAfterCommit();
     m_group.state = GroupState::Expired;
+    leaveWriteGateWhenDone();
     m_group.why = tooLong ? QStringLiteral("the save group was undone: it held the account set longer than %1 s").arg(m_cfg.saveGroupMaxMs / 1000.0)
                           : QStringLiteral("the save group was undone: no call came for %1 s").arg(m_cfg.saveGroupIdleMs / 1000.0);
     if (mayLogFailure())
@@ -188,6 +207,9 @@ void Session::expireSaveGroup()
 
 void Session::closeDatabase()
 {
+    // A group still open is undone first, so the hook below cleans up with the gate it held.
+    if (m_db.isOpen() && !sqlite3_get_autocommit(m_db.handle()))
+        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     m_group = {};
     dropAfterCommit();
     // The providers' open statements go before their connection.
@@ -198,6 +220,8 @@ void Session::closeDatabase()
     if (m_db.isOpen() && !m_database.isEmpty())
         accountsets::release(m_database);
     m_db.close();
+    leaveGate();
+    m_gate = nullptr;
     endCall();
     m_database.clear();
     m_slots.clear();
@@ -273,12 +297,91 @@ void Session::guard(sqlite3* db)
     clientsql::installGuards(db, &m_guard, m_cfg.sqlLengthLimit);
 }
 
-// Before login a session waits only briefly for locks, so a long write elsewhere cannot hold a
-// crowd of logins; a logged-in operator waits as long as the work needs.
+// The writers of this server wait for one another in the write gate, not in SQLite's busy
+// handler. What still finds the file locked waits here: a write that did not take the gate
+// before it began (it takes it now, in turn with the others), and a gate holder held up by
+// another process (a maintenance tool, a second server), which polls for a short while only.
 void Session::applyBusyTimeout()
 {
     if (m_db.isOpen())
-        sqlite3_busy_timeout(m_db.handle(), m_verified || !m_cfg.requireLogin ? 10000 : 500);
+        sqlite3_busy_handler(m_db.handle(), &Session::busyWait, this);
+}
+
+namespace {
+// How long a gate holder waits for a lock another process holds: before login briefly, so a
+// long write elsewhere cannot hold a crowd of logins.
+constexpr qint64 kOutsideBusyMs = 2000;
+constexpr qint64 kOutsideBusyPreLoginMs = 500;
+} // namespace
+
+int Session::busyWait(void* self, int count)
+{
+    Session* s = static_cast<Session*>(self);
+    if (!s->m_gateHeld && s->m_gate && s->m_group.state != GroupState::Locked)
+        return s->enterGate() ? 1 : 0;
+    const qint64 now = wire::Socket::nowMs();
+    if (count == 0)
+        s->m_busySinceMs = now;
+    const qint64 limit = s->m_verified || !s->m_cfg.requireLogin ? kOutsideBusyMs : kOutsideBusyPreLoginMs;
+    if (now - s->m_busySinceMs >= limit || (s->m_guard.deadlineMs >= 0 && now >= s->m_guard.deadlineMs))
+        return 0;
+    static constexpr int kSleepUs[] = {100, 200, 500, 1000, 2000, 5000, 10000};
+    std::this_thread::sleep_for(std::chrono::microseconds(kSleepUs[std::min<int>(count, std::size(kSleepUs) - 1)]));
+    return 1;
+}
+
+bool Session::enterGate()
+{
+    if (m_gateHeld || !m_gate)
+        return true;
+    if (!m_gate->enter(m_guard.deadlineMs))
+        return false;
+    m_gateHeld = true;
+    return true;
+}
+
+void Session::leaveGate()
+{
+    if (!m_gateHeld)
+        return;
+    m_gateHeld = false;
+    m_gate->leave();
+}
+
+void Session::takeWriteGate()
+{
+    if (!enterGate())
+        throw DbError("interrupted");   // the words of a statement stopped at its deadline
+}
+
+namespace {
+// The log's length (pages) past which a commit asks for a checkpoint: SQLite's own default.
+constexpr int kCheckpointPages = 1000;
+} // namespace
+
+// In place of SQLite's automatic checkpoint, which would run inside the committing call while it
+// still holds the write gate and make every waiting writer wait for the copy and its sync: the
+// commit only notes that one is due, and the session runs it once it has left the gate. A
+// passive checkpoint never holds up the writers that follow.
+int Session::walCommitted(void* self, sqlite3*, const char* dbName, int pages)
+{
+    if (pages >= kCheckpointPages && dbName && qstrcmp(dbName, "main") == 0)
+        static_cast<Session*>(self)->m_checkpointDue = true;
+    return SQLITE_OK;
+}
+
+void Session::checkpointWhenDue()
+{
+    if (!m_checkpointDue || m_gateHeld || !m_db.isOpen() || !sqlite3_get_autocommit(m_db.handle()))
+        return;
+    m_checkpointDue = false;
+    sqlite3_wal_checkpoint_v2(m_db.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+void Session::leaveWriteGateWhenDone()
+{
+    if (m_gateHeld && m_group.state != GroupState::Locked && (!m_db.isOpen() || sqlite3_get_autocommit(m_db.handle())))
+        leaveGate();
 }
 
 QString Session::issueResumeToken()
@@ -347,6 +450,8 @@ void Session::rowChanged(void* self, int, const char*, const char* table, long l
 
 void Session::endCall()
 {
+    leaveWriteGateWhenDone();
+    checkpointWhenDue();
     m_guard.deadlineMs = -1;
     // Counted once the change is committed (or undone), never while others could still read
     // the rights as they were before it.

@@ -4,6 +4,7 @@
 #include "ClientSqlAuthorizer.h"
 #include "ServerConfig.h"
 #include "TarvoDb.h"
+#include "WriteGate.h"
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
@@ -110,6 +111,17 @@ public:
     // Applies the time limit and the guards to another connection this call opens for the client.
     void guard(sqlite3* db);
 
+    // The account set's write gate (WriteGate.h): taken before this session begins a write
+    // transaction, held until it commits or rolls back (a locked save group: until the group
+    // ends). Waits in arrival order at most until the call's deadline; past it throws DbError
+    // with the time-out error of a statement. Taking it again while held does nothing.
+    void takeWriteGate();
+    // The same answering false where takeWriteGate throws.
+    bool waitForWriteGate() { return enterGate(); }
+    bool holdsWriteGate() const { return m_gateHeld; }
+    // Leaves the gate unless a transaction is still open on the session's connection.
+    void leaveWriteGateWhenDone();
+
     // The save group (BeginSaveGroup … EndSaveGroup): open, it takes the write lock only at its
     // first write call that passed its right check (lockSaveGroup), and the server rolls it back
     // by itself past its time limits (ServerConfig::saveGroupIdleMs, saveGroupMaxMs), after which
@@ -183,6 +195,15 @@ private:
     static void stepSlot(Slot& slot, int upTo);
     static int authorize(void* self, int action, const char* a1, const char* a2, const char* dbName, const char* inner);
     void applyBusyTimeout();
+    static int busyWait(void* self, int count);
+    static int walCommitted(void* self, sqlite3* db, const char* dbName, int pages);
+    void checkpointWhenDue();
+    bool m_checkpointDue = false;
+    bool enterGate();
+    void leaveGate();
+    WriteGate* m_gate = nullptr;
+    bool m_gateHeld = false;
+    qint64 m_busySinceMs = 0;
     const ServerConfig& m_cfg;
     Db m_db;
     clientsql::Guard m_guard;

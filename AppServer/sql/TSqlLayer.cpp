@@ -344,6 +344,11 @@ namespace {
 Outcome runProgram(sqlite3* db, const Program& program, const Context& ctx, bool checkCatalog)
 {
     Outcome out;
+    if (ctx.beforeRun && !ctx.beforeRun()) {
+        out.code = -2;
+        out.error = QStringLiteral("interrupted");
+        return out;
+    }
     const Program* prog = &program;
     ContextScope scope(&ctx);
     // One statement is atomic by itself; a batch runs inside a savepoint.

@@ -22,6 +22,10 @@ struct Context
     // A text of one query hands its statement back as a stream (Outcome::stream) after its first
     // row instead of encoding every row: the caller steps it as the rows are fetched.
     bool stream = false;
+    // When set, called once the text is translated and before any of it runs (a writer waits
+    // its turn here, without the translation's time in its turn); false stops the text as a
+    // statement past its deadline is stopped.
+    std::function<bool()> beforeRun;
 };
 
 // What one text (one statement or a batch) produced.

@@ -35,49 +35,6 @@
 
 namespace testkit {
 
-QStringList BrokenInvariants(const TestServer& Server)
-{
-    struct Check
-    {
-        const char* name;
-        const char* sql;   // counts what breaks the invariant
-    };
-    static const Check checks[] = {
-        {"1 lots = opening + moves",
-         "SELECT COUNT(*) FROM (SELECT WareID, StockID, SUM(Q) q, SUM(V) v FROM (SELECT WareID, StockID, Quantity Q, SumTo V FROM "
-         "AAAAAEY UNION ALL SELECT WareID, StockID, -Quantity, -SumTo FROM tv_stock_move) GROUP BY WareID, StockID) WHERE abs(q) > "
-         "1e-6 OR abs(v) > 1e-6"},
-        {"2 no emptied lot keeps value", "SELECT COUNT(*) FROM AAAAAEY WHERE abs(Quantity) < 1e-9 AND abs(SumTo) > 1e-9"},
-        {"3 stock account = lots",
-         "SELECT abs((SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAA WHERE AccountID = '0000100001') - (SELECT COALESCE(SUM(SumTo), 0) "
-         "FROM AAAAAEY)) > 1e-6"},
-        {"4 balances = opening + lines",
-         "SELECT COUNT(*) FROM AAAAAAA A WHERE abs(A.SumTo - A.SumTo00 - (SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN N WHERE "
-         "N.AccountID = A.AccountID AND N.CompanyID = A.CompanyID)) > 1e-6"},
-        {"5 every bill balances",
-         "SELECT COUNT(*) FROM (SELECT BillID, SUM(CASE WHEN substr(AccountID, 1, 5) IN ('00001', '00004', '00006') THEN SumTo ELSE "
-         "-SumTo END) s FROM AAAAAAN GROUP BY BillID) WHERE abs(s) > 1e-6"},
-        {"6 partner balances = their lines",
-         "SELECT COUNT(*) FROM AAAAABW W WHERE abs(W.ReceiveSumTo - W.InitReceiveSumTo - (SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN "
-         "N WHERE N.AccountID = '0000100005' AND N.ClientID = W.ClientID AND N.CompanyID = W.CompanyID)) > 1e-6 OR "
-         "abs(W.PayableSumTo - W.InitPayableSumTo - (SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN N WHERE N.AccountID = '0000200001' "
-         "AND N.ClientID = W.ClientID AND N.CompanyID = W.CompanyID)) > 1e-6"},
-        {"6 partner = its companies",
-         "SELECT COUNT(*) FROM AAAAABY Y WHERE abs(COALESCE(Y.ReceiveSumTo, 0) - (SELECT COALESCE(SUM(ReceiveSumTo), 0) FROM AAAAABW "
-         "W WHERE W.ClientID = Y.SelfID)) > 1e-6"},
-        {"9 posted bills keep their rows in one posted group",
-         "SELECT COUNT(*) FROM AAAAABG B WHERE Draft = 2 AND ((SELECT COUNT(*) FROM AAAAAAR R WHERE R.BillID = B.BillID) > 0 OR "
-         "(SELECT COUNT(*) > 0 FROM AAAAABB X WHERE X.BillID = B.BillID) + (SELECT COUNT(*) > 0 FROM AAAAAAP X WHERE X.BillID = "
-         "B.BillID) + (SELECT COUNT(*) > 0 FROM AAAAAAT X WHERE X.BillID = B.BillID) <> 1)"},
-        {"9 no bill waits to post", "SELECT COUNT(*) FROM AAAAABG WHERE Draft = 3"},
-    };
-    QStringList broken;
-    for (const Check& c : checks)
-        if (Server.scalar(QString::fromLatin1(c.sql)).toDouble() != 0)
-            broken << QString::fromUtf8(c.name);
-    return broken;
-}
-
 namespace {
 
 // The row every case enters: 2 boxes of 12 at 240 a box, discount 0.9, tax 13 %. Worked by hand:

@@ -9,6 +9,7 @@
 //
 // A bill form takes part by one row of the table in tst_billformcontract.cpp: its form, the bill
 // type and how to open a new bill of it.
+#include "Invariants.h"
 #include "TestServer.h"
 #include <QString>
 #include <QStringList>
@@ -28,11 +29,6 @@ struct TBillFormCase
     // The form's save: Kind 0 posts, 1 saves a draft; answers 1 posted, 2 saved, 0 not saved.
     std::function<int(TfrmBaseBillForm* Form, int Kind)> Save;
 };
-
-// What broke of the books' invariants (stock lots against moves, the stock account against the
-// lots, balances against their lines, every bill balanced, partner balances, posted bills with
-// their rows, no bill waiting to post); empty when all hold.
-QStringList BrokenInvariants(const TestServer& Server);
 
 // Runs the contract for one case; failures are reported through gtest.
 void RunBillFormContract(const TBillFormCase& Case);

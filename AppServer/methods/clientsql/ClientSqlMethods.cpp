@@ -17,6 +17,11 @@ tsql::Context contextOf(const Session& s)
     return c;
 }
 
+bool startsWithSelect(const QString& text)
+{
+    return text.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+}
+
 // Runs a client text and leaves its rows (or an empty packet) for the next fetch. A single query
 // is stepped only as its rows are fetched, so they go out while the rest are still read; a
 // failure after the first row is the fetch's fault, never a short list.
@@ -27,6 +32,10 @@ int runText(MethodCall& c, const QString& text)
         Session::ClientTextScope clientText(c.session);
         tsql::Context ctx = contextOf(c.session);
         ctx.stream = true;
+        // A text that may write waits its turn among the account set's writers once translated,
+        // before it runs; a query never does. The gate is left when the call ends.
+        if (!c.session.readOnly() && !startsWithSelect(text))
+            ctx.beforeRun = [&c] { return c.session.waitForWriteGate(); };
         out = tsql::run(c.session.db().handle(), text, ctx);
     }
     if (out.code == -2 && c.session.mayLogFailure())
@@ -36,11 +45,6 @@ int runText(MethodCall& c, const QString& text)
     else
         c.session.prepare(out.hasRows ? out.packet : wire::emptyPacket());
     return out.code;
-}
-
-bool startsWithSelect(const QString& text)
-{
-    return text.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
 }
 
 // ExecSQL (SQLText, var Result)

@@ -208,6 +208,9 @@ void invoke(const MethodInfo& m, MethodCall& c)
         } else if ((m.flags & Writes) == Writes) {
             c.session.dropAfterCommit();
             bool kept = false;
+            // The writers of the account set take their turns in the server's write gate, in
+            // the order they came, before SQLite's lock is asked for.
+            c.session.takeWriteGate();
             try {
                 Transaction tx(c.session.db());
                 m.fn(c);
@@ -217,8 +220,10 @@ void invoke(const MethodInfo& m, MethodCall& c)
                 }
             } catch (...) {
                 c.session.dropAfterCommit();
+                c.session.leaveWriteGateWhenDone();
                 throw;
             }
+            c.session.leaveWriteGateWhenDone();
             if (kept)
                 c.session.runAfterCommit();
             else

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <csignal>
 #include <thread>
+#include <vector>
 
 using testkit::RawClient;
 
@@ -104,6 +105,54 @@ TEST_F(CrashTest, CommittedWritesSurviveAKill)
     RawClient c(again.port);
     c.openSet(QStringLiteral("main"));
     EXPECT_EQ(c.result(disp::ExecSQL, {QStringLiteral("SELECT COUNT(*) FROM W"), -9}), 0);
+}
+
+// The same with many writers queued in the server's write gate when the process dies: what each
+// was told is kept, is there once, and nothing of anyone's is missing in between.
+TEST_F(CrashTest, ManyQueuedWritersLoseNothingAcknowledgedInAKill)
+{
+    constexpr int kWriters = 48;
+    Child server(dir.path());
+    {
+        RawClient c(server.port);
+        c.openSet(QStringLiteral("main"));
+        ASSERT_EQ(c.result(disp::ExecSQL, {QStringLiteral("CREATE TABLE W (K INTEGER, N INTEGER)"), -9}), 0);
+    }
+    std::vector<std::atomic<int>> acknowledged(kWriters);
+    std::atomic<int> total{0};
+    std::vector<std::thread> writers;
+    for (int k = 0; k < kWriters; ++k)
+        writers.emplace_back([&, k] {
+            try {
+                RawClient c(server.port);
+                c.openSet(QStringLiteral("main"));
+                for (int i = 1;; ++i) {
+                    if (c.result(disp::ExecSQL, {QStringLiteral("INSERT INTO W VALUES (%1, %2)").arg(k).arg(i), -9}) != 0)
+                        break;
+                    acknowledged[size_t(k)] = i;
+                    ++total;
+                }
+            } catch (const std::exception&) {
+                // the server died under the writer
+            }
+        });
+    while (total < 40 * kWriters)
+        std::this_thread::yield();
+    server.kill();
+    for (auto& t : writers)
+        t.join();
+    for (int k = 0; k < kWriters; ++k) {
+        const QString sql = QStringLiteral("SELECT COUNT(*) || ':' || COUNT(DISTINCT N) || ':' || IFNULL(MIN(N), 0) || ':' || IFNULL(MAX(N), 0) "
+                                           "FROM W WHERE K = %1").arg(k);
+        const QStringList f = scalarIn(QStringLiteral("main"), sql).toString().split(QLatin1Char(':'));
+        ASSERT_EQ(f.size(), 4);
+        const int rows = f[0].toInt(), acked = acknowledged[size_t(k)].load();
+        EXPECT_GE(rows, acked) << "writer " << k;
+        EXPECT_LE(rows, acked + 1) << "writer " << k;
+        EXPECT_EQ(f[1].toInt(), rows) << "writer " << k << ": a row twice";
+        EXPECT_EQ(f[3].toInt(), rows) << "writer " << k << ": a row missing";
+    }
+    EXPECT_EQ(scalarIn(QStringLiteral("main"), QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 TEST_F(CrashTest, InterruptedLifecycleLeavesNothingHalfRegistered)

@@ -45,9 +45,55 @@ void carryAuditMarks(const TfrmBaseBillForm* f, int OldID, int ID)
                          Var(out[1]), Var(out[2]), Var(out[3]), Var(out[4]), Var(out[5]), Var(result));
 }
 
+// One save's calls as a save group on the server: one transaction, kept by Keep and undone by
+// Undo or when the save leaves without keeping it. Without a server (or when the group cannot
+// begin) the calls run one by one as before and a failure removes what was stored.
+class TBillSaveGroup
+{
+public:
+    explicit TBillSaveGroup(bool Wanted)
+    {
+        int result = -1;
+        m_open = Wanted && DataModule1
+                 && DataModule1->TryCall(disp::BeginSaveGroup, GetOperatorID(), GetCompanyID(), Var(result)) && result >= 0;
+    }
+    ~TBillSaveGroup() { Undo(); }
+    TBillSaveGroup(const TBillSaveGroup&) = delete;
+    TBillSaveGroup& operator=(const TBillSaveGroup&) = delete;
+    bool Open() const { return m_open; }
+    // Keeps the group's changes; false when the server did not (its time ran out, the commit
+    // failed): then nothing of it was kept.
+    bool Keep() { return end(true); }
+    // Undoes whatever the group stored; true when the server confirmed it.
+    bool Undo() { return end(false); }
+
+private:
+    bool end(bool Keep)
+    {
+        if (!m_open)
+            return !Keep;
+        m_open = false;
+        int result = -1;
+        return DataModule1->TryCall(disp::EndSaveGroup, GetOperatorID(), GetCompanyID(), Keep ? 1 : 0, Var(result)) && result >= 0;
+    }
+    bool m_open = false;
+};
+
+// A failed save: inside a group everything stored is undone before the user is told; without
+// one the half-saved bill is removed.
+void undoFailedSave(TBillSaveGroup& Group, QChar Kind, int BillType, int ID, int Code, const QString& WareName)
+{
+    if (Group.Open()) {
+        const bool undone = Group.Undo();
+        ShowMsg(QStringLiteral("保存错误"), SaveErrorText(Code, WareName, undone), QStringLiteral("myok"));
+        return;
+    }
+    UndoFailedBillSave(Kind, BillType, ID, Code, WareName);
+}
+
 // Stores every row with its extras; on a refusal the half-saved bill is removed and the row's
 // failure shown. False when a row failed.
-bool storeRows(TfrmBaseBillForm* f, int ID, const TBillSaveSteps& s)
+bool storeRows(TfrmBaseBillForm* f, int ID, const TBillSaveSteps& s, TBillSaveGroup& Group)
 {
     const int last = std::min(f->MainGrid->RowCount(), int(f->Rows.size())) - 1;
     for (int row = 1; row <= last; ++row) {
@@ -59,7 +105,7 @@ bool storeRows(TfrmBaseBillForm* f, int ID, const TBillSaveSteps& s)
         if (r >= 0 && f->SaveRowExtras(ID, detail, f->Rows, row) < 0)
             r = -1;
         if (r < 0) {
-            UndoFailedBillSave(QLatin1Char('B'), f->BillType, ID, r, rowWareName(f, row));
+            undoFailedSave(Group, QLatin1Char('B'), f->BillType, ID, r, rowWareName(f, row));
             return false;
         }
     }
@@ -208,13 +254,19 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
             f->MainGrid->setFocus();
         return 0;
     };
-    // The master: a refused save stored nothing, so there is nothing to remove.
-    auto storeMaster = [f, &s](bool Draft, int& ID) {
+    // The master: a refused save stored nothing, so there is nothing to remove (a group undoes
+    // what came before it in the same save).
+    auto storeMaster = [f, &s](TBillSaveGroup& Group, bool Draft, int& ID) {
         const int r = s.StoreMaster ? s.StoreMaster(Draft, ID) : -1;
         if (r >= 0 && ID > 0)
             return true;
-        UndoFailedBillSave(QLatin1Char(' '), f->BillType, ID, r < 0 ? r : -1, QString());
+        undoFailedSave(Group, QLatin1Char(' '), f->BillType, ID, r < 0 ? r : -1, QString());
         return false;
+    };
+    // A group the server did not keep: nothing of the save is stored.
+    auto notKept = [&backToEditing] {
+        ShowMsg(QStringLiteral("保存错误"), SaveErrorText(-2, QString(), true), QStringLiteral("myok"));
+        return backToEditing();
     };
     if (choice == 1) {
         // 4. Post.
@@ -229,21 +281,26 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
         }
         const int oldID = f->BillID;
         int id = 0;
-        if (!storeMaster(false, id))
+        TBillSaveGroup group(!s.PostMayAsk || !s.PostMayAsk());
+        if (!storeMaster(group, false, id))
             return backToEditing();
         f->SaveHeadExtras(id);
         carryAuditMarks(f, oldID, id);
-        if (!storeRows(f, id, s)) {
+        if (!storeRows(f, id, s, group)) {
             f->AfterPostFailed(id);
             return backToEditing();
         }
         f->AfterSaveRows(id);
         QString details[5];
         const int r = s.PostStored ? s.PostStored(id, details) : -1;
+        if (r >= 0 && group.Open() && !group.Keep()) {
+            f->AfterPostFailed(id);
+            return notKept();
+        }
         if (r < 0) {
             // The posting's own message says what went wrong; the stored bill goes quietly, and
             // only a bill that could not be removed adds a word.
-            const bool removed = RemoveFailedBillSave(QLatin1Char('B'), f->BillType, id);
+            const bool removed = group.Open() ? group.Undo() : RemoveFailedBillSave(QLatin1Char('B'), f->BillType, id);
             f->AfterPostFailed(id);
             f->ShowPostResult(r, details[0], details[1], details[2], details[3], details[4]);
             if (!removed)
@@ -266,15 +323,18 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
             return backToEditing();
         }
         const int oldID = f->BillID;
+        TBillSaveGroup group(true);
         if (oldID > 0 && s.ClearOldDraft)
             s.ClearOldDraft(oldID);
         int id = 0;
-        if (!storeMaster(true, id))
+        if (!storeMaster(group, true, id))
             return backToEditing();
-        if (!storeRows(f, id, s))
+        if (!storeRows(f, id, s, group))
             return backToEditing();
         carryAuditMarks(f, oldID, id);
         f->AfterSaveRows(id);
+        if (group.Open() && !group.Keep())
+            return notKept();
         if (s.PrepareNext)
             s.PrepareNext();
         f->SaveHeadExtras(id);

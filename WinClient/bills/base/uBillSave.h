@@ -29,11 +29,16 @@ struct TBillSaveSteps
     std::function<int(int OldID)> ClearOldDraft;
     // Prepares the next number after a save.
     std::function<void()> PrepareNext;
+    // Whether the post may ask the user something (a stored-value card's charge): such a post
+    // is not held in one server transaction, which never waits on a person. Empty: it never asks.
+    std::function<bool()> PostMayAsk;
 };
 
 // A bill that a save leaves alone: posted, being printed, or opened for viewing only.
 bool BillHasNothingToSave(const TfrmBaseBillForm* Form);
 
-// The save routine: returns the choice acted on (1 posted, 2 stored as draft, 3 left without
+// The save routine: the master, the rows and the post (or the draft's replacement) reach the
+// server as one save group, one transaction: a refusal or failure anywhere undoes all of it, so a
+// stored draft stays as it was. Returns the choice acted on (1 posted, 2 stored as draft, 3 left without
 // saving) or 0 when nothing was saved (refused, failed, stayed).
 int SaveBillByContract(TfrmBaseBillForm* Form, int Kind, const TBillSaveSteps& Steps);

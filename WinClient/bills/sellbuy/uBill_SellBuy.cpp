@@ -1093,6 +1093,8 @@ TBillSaveSteps TfrmBillSellBuy::SaveSteps()
         return r;
     };
     s.PostStored = [this](int ID, QString (&Details)[5]) { return postStored(ID, Details); };
+    // The stored-value card's charge may ask for the card and its password.
+    s.PostMayAsk = [this] { return VipSaveFlag && VipCardSumTo > 0 && bool(BillFormServices.StoredValuePost); };
     s.ClearOldDraft = nullptr;
     s.PrepareNext = [this] {
         // A posted draft is gone from the drafts; the form starts the next bill.

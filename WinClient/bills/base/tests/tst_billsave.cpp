@@ -216,6 +216,31 @@ TEST_F(BillSave, PostFailureRemovesTheBill)
     EXPECT_EQ(scalar(QStringLiteral("SELECT Draft FROM AAAAABG WHERE BillID = %1").arg(f.SavedBillID)), 2);
 }
 
+// A stored draft posted from its form and refused by the server: the master, rows and post went
+// as one transaction, so the account set is as it was before the attempt, the draft included.
+TEST_F(BillSave, ARefusedPostLeavesTheStoredDraftAsItWas)
+{
+    TfrmTestBill f;
+    fill(f);
+    f.BillType = 115;   // goods not in stock: the post is refused
+    PurchaseSteps p{&f};
+    ASSERT_EQ(SaveBillByContract(&f, 1, p.steps()), 2);
+    const int id = f.SavedBillID;
+    ASSERT_GT(id, 0);
+    f.BillID = id;
+    const QByteArray before = server.rowsDigest();
+    p.calls.clear();
+    seam::takeAsked();
+    EXPECT_EQ(SaveBillByContract(&f, 0, p.steps()), 0);
+    EXPECT_EQ(p.calls, (QStringList{"master post", "row 1", "row 2", "post"}));
+    const auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].title, QStringLiteral("过账错误"));
+    EXPECT_EQ(server.rowsDigest(), before) << "the refused post changed the account set";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Draft FROM AAAAABG WHERE BillID = %1").arg(id)), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR WHERE BillID = %1").arg(id)), 2);
+}
+
 TEST_F(BillSave, NothingSavedWhenRefusedOrLeft)
 {
     TfrmTestBill f;

@@ -1,0 +1,287 @@
+// Many clients writing one account set at once: the writers take their turns in the server's
+// write gate in the order they came, nothing acknowledged is lost or doubled, a writer that waits
+// too long is told so, and readers and logins never wait for the writers.
+#include "Dispatch.h"
+#include "Invariants.h"
+#include "RawClient.h"
+#include "SaleArgs.h"
+#include "ServerConfig.h"
+#include "Socket.h"
+#include "TestServer.h"
+#include "WriteGate.h"
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using testkit::RawClient;
+
+namespace {
+
+class ManyWritersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.config().maxConnectionsPerAddress = 1000;
+        server.stop();
+        ASSERT_TRUE(server.start());
+        company = server.scalar(QString::fromUtf8(testkit::kAdminCompanySql)).toString();
+        server.sql(testkit::saleFixtureSql(company));
+        server.sql(QStringLiteral("CREATE TABLE W (K INTEGER, N INTEGER)"));
+    }
+    // A 3-row sale marked "k:i" in its summary, stored and posted in one save group; its result
+    // code, or INT_MIN with the fault's text in `fault`.
+    int postSale(RawClient& c, int k, int i, QString* fault)
+    {
+        QVariantList master = testkit::saleMaster(company);
+        testkit::setColumn(master, tarvo::engine::masterPositions(), "Summary", QStringLiteral("%1:%2").arg(k).arg(i));
+        const auto answer = [&](int disp, QVariantList args) -> qint64 {
+            const wire::Message m = c.call(disp, std::move(args));
+            if (m.kind == wire::Kind::Answer)
+                return m.answer.args.last().toLongLong();
+            *fault = m.fault.text;
+            return std::numeric_limits<int>::min();
+        };
+        if (const qint64 r = answer(disp::BeginSaveGroup, {master[0], master[1], -9}); r < 0)
+            return int(r);
+        qint64 r = answer(disp::SaveBillMaster, master);
+        const qint64 id = r;
+        for (int n = 0; r >= 0 && n < 3; ++n)
+            r = answer(disp::SaveBillDetail, testkit::saleRow(id, company));
+        if (r >= 0) {
+            const wire::Message post = c.call(disp::PostSavedBill, testkit::postSale(master, id));
+            r = post.kind == wire::Kind::Answer ? post.answer.args.value(7).toInt() : std::numeric_limits<int>::min();
+        }
+        const qint64 ended = answer(disp::EndSaveGroup, {master[0], master[1], r >= 0 ? 1 : 0, -9});
+        return int(r >= 0 ? ended : r);
+    }
+    testkit::TestServer server;
+    QString company;
+};
+
+// 64 clients each write their own rows (client SQL inserts and posted sales in save groups) while
+// a reader counts: every write is acknowledged or refused with a clear text, the acknowledged are
+// there exactly once and the refused not at all, the reader sees counts only grow, and the books
+// hold their invariants.
+TEST_F(ManyWritersTest, SixtyFourWritersAndAReaderLoseNothing)
+{
+    constexpr int kClients = 64, kOps = 8;
+    struct Outcome
+    {
+        QList<int> insertsKept, salesKept, refused;
+        QStringList unclear;
+    };
+    std::vector<Outcome> out(kClients);
+    std::atomic<int> ready{0}, done{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> writers;
+    for (int k = 0; k < kClients; ++k)
+        writers.emplace_back([&, k] {
+            Outcome& o = out[size_t(k)];
+            try {
+                RawClient c(server.port());
+                c.openSet(server.accountSet());
+                ++ready;
+                while (!go)
+                    std::this_thread::yield();
+                for (int i = 0; i < kOps; ++i) {
+                    QString fault;
+                    int r;
+                    if (i % 2 == 0) {
+                        const wire::Message m = c.call(disp::ExecSQL, {QStringLiteral("INSERT INTO W VALUES (%1, %2)").arg(k).arg(i), -9});
+                        r = m.kind == wire::Kind::Answer ? m.answer.args.last().toInt() : std::numeric_limits<int>::min();
+                        fault = m.fault.text;
+                    } else {
+                        r = postSale(c, k, i, &fault);
+                    }
+                    if (r >= 0)
+                        (i % 2 == 0 ? o.insertsKept : o.salesKept) << i;
+                    else
+                        o.refused << i;
+                    if (r == std::numeric_limits<int>::min() && fault.trimmed().isEmpty())
+                        o.unclear << QStringLiteral("op %1: a fault without a text").arg(i);
+                }
+            } catch (const std::exception& e) {
+                o.unclear << QString::fromUtf8(e.what());
+            }
+            ++done;
+        });
+    std::vector<int> seen;
+    QStringList readerFailures;
+    std::thread reader([&] {
+        try {
+            RawClient c(server.port());
+            c.openSet(server.accountSet());
+            while (!go)
+                std::this_thread::yield();
+            while (done < kClients) {
+                if (c.result(disp::ExecSQL, {QStringLiteral("SELECT COUNT(*) FROM W"), -9}) != 0) {
+                    readerFailures << QStringLiteral("the count was refused");
+                    continue;
+                }
+                seen.push_back(c.fetch(QStringLiteral("QueryProvider")).cell(0).toInt());
+            }
+        } catch (const std::exception& e) {
+            readerFailures << QString::fromUtf8(e.what());
+        }
+    });
+    while (ready < kClients && done < kClients)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    go = true;
+    for (auto& t : writers)
+        t.join();
+    reader.join();
+
+    EXPECT_EQ(readerFailures, QStringList());
+    EXPECT_FALSE(seen.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "the reader saw a count fall";
+    int kept = 0;
+    for (int k = 0; k < kClients; ++k) {
+        const Outcome& o = out[size_t(k)];
+        EXPECT_EQ(o.unclear, QStringList()) << "client " << k;
+        // Without a deadline reached, every write of this run goes through.
+        EXPECT_EQ(o.refused, QList<int>()) << "client " << k;
+        const QString stored = server.scalar(QStringLiteral("SELECT group_concat(N, ',') FROM (SELECT N FROM W WHERE K = ? ORDER BY N)"), {k})
+                                   .toString();
+        QStringList expected;
+        for (int i : o.insertsKept)
+            expected << QString::number(i);
+        EXPECT_EQ(stored, expected.join(QLatin1Char(','))) << "client " << k;
+        for (int i = 1; i < kOps; i += 2) {
+            const int posted = server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Summary = ? AND Draft = 2"),
+                                             {QStringLiteral("%1:%2").arg(k).arg(i)})
+                                   .toInt();
+            EXPECT_EQ(posted, o.salesKept.contains(i) ? 1 : 0) << "client " << k << " sale " << i;
+        }
+        kept += int(o.insertsKept.size() + o.salesKept.size());
+    }
+    EXPECT_EQ(kept, kClients * kOps);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft <> 2")).toInt(), 0);
+    EXPECT_EQ(testkit::BrokenInvariants(server), QStringList());
+}
+
+// A writer waits for the save group that holds the account set only up to its statement time
+// limit and is then told so, as a statement past its deadline is; the group's end lets the next
+// writer in at once. Meanwhile a login and a read go through without waiting.
+TEST_F(ManyWritersTest, AWaitingWriterIsToldAtItsDeadlineAndReadersNeverWait)
+{
+    server.config().statementTimeoutMs = 1000;
+    server.config().saveGroupIdleMs = 8000;
+    server.stop();
+    ASSERT_TRUE(server.start());
+    RawClient holder(server.port()), writer(server.port());
+    holder.openSet(server.accountSet());
+    writer.openSet(server.accountSet());
+    ASSERT_EQ(holder.result(disp::BeginSaveGroup, {QStringLiteral("00000"), QStringLiteral("00000"), -9}), 0);
+    ASSERT_EQ(holder.result(disp::SetConfigValue, {QStringLiteral("HeldByGroup"), QStringLiteral("1"), QString(), -9}), 0);
+
+    struct Case
+    {
+        const char* what;
+        int disp;
+        QVariantList args;
+    };
+    const Case cases[] = {
+        {"client SQL", disp::ExecSQL, {QStringLiteral("INSERT INTO W VALUES (1, 1)"), -9}},
+        {"a write method", disp::SetConfigValue, {QStringLiteral("Waited"), QStringLiteral("1"), QString(), -9}},
+    };
+    for (const Case& k : cases) {
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(writer.result(k.disp, k.args), -2) << k.what;
+        EXPECT_GE(t.elapsed(), 900) << k.what;
+        EXPECT_LT(t.elapsed(), 4000) << k.what;
+    }
+    {
+        // Readers and logins do not queue behind the group.
+        QElapsedTimer t;
+        t.start();
+        RawClient late(server.port());
+        late.openSet(server.accountSet());
+        EXPECT_EQ(late.result(disp::ExecSQL, {QStringLiteral("SELECT COUNT(*) FROM W"), -9}), 0);
+        EXPECT_LT(t.elapsed(), 800);
+    }
+    ASSERT_EQ(holder.result(disp::EndSaveGroup, {QStringLiteral("00000"), QStringLiteral("00000"), 1, -9}), 0);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(writer.result(disp::ExecSQL, {QStringLiteral("INSERT INTO W VALUES (2, 2)"), -9}), 0);
+    EXPECT_LT(t.elapsed(), 500);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(K) FROM W")).toString(), QStringLiteral("2"));
+    const auto setting = [&](const char* name) {
+        return writer.call(disp::GetConfigValue, {QString::fromLatin1(name), QString()}).answer.args.value(1).toString();
+    };
+    EXPECT_EQ(setting("HeldByGroup"), QStringLiteral("1"));
+    EXPECT_EQ(setting("Waited"), QString());
+}
+
+// A long report holds no writer up: inserts made while it runs each answer quickly.
+TEST_F(ManyWritersTest, ALongReaderNeverBlocksWriters)
+{
+    // 2,000 x 2,000 pairs: a report of a second or more.
+    server.sql(QStringLiteral("CREATE TABLE Big (N INTEGER);"
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) INSERT INTO Big SELECT i FROM n"));
+    RawClient report(server.port()), writer(server.port());
+    report.openSet(server.accountSet());
+    writer.openSet(server.accountSet());
+    std::atomic<bool> reportDone{false};
+    std::thread reading([&] {
+        EXPECT_EQ(report.result(disp::ExecSQL, {QStringLiteral("SELECT COUNT(*) FROM Big A, Big B WHERE A.N + B.N = 7"), -9}), 0);
+        reportDone = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    qint64 slowest = 0;
+    int whileReading = 0;
+    for (int i = 0; i < 20 && !reportDone; ++i) {
+        QElapsedTimer t;
+        t.start();
+        ASSERT_EQ(writer.result(disp::ExecSQL, {QStringLiteral("INSERT INTO W VALUES (3, %1)").arg(i), -9}), 0);
+        slowest = std::max(slowest, t.elapsed());
+        whileReading += reportDone ? 0 : 1;
+    }
+    reading.join();
+    EXPECT_GT(whileReading, 0) << "the report ended before any write: make it longer";
+    EXPECT_LT(slowest, 300);
+}
+
+// The gate's order: whoever came first enters first, one at a time; a waiter whose deadline
+// passes leaves the queue without holding up those behind it.
+TEST(WriteGateTest, WritersEnterInArrivalOrder)
+{
+    tarvo::FifoPlaces gate(1);
+    ASSERT_TRUE(gate.enter(-1));
+    std::mutex m;
+    std::vector<int> order;
+    std::vector<std::thread> waiters;
+    for (int k = 0; k < 6; ++k) {
+        waiters.emplace_back([&, k] {
+            // The third waiter gives up after a short while; the others wait as long as it takes.
+            const qint64 deadline = k == 2 ? wire::Socket::nowMs() + 100 : -1;
+            if (!gate.enter(deadline)) {
+                std::lock_guard lock(m);
+                order.push_back(-k);
+                return;
+            }
+            {
+                std::lock_guard lock(m);
+                order.push_back(k);
+            }
+            gate.leave();
+        });
+        while (gate.waiting() < k + 1)
+            std::this_thread::yield();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(gate.waiting(), 5);
+    gate.leave();
+    for (auto& t : waiters)
+        t.join();
+    EXPECT_EQ(order, (std::vector<int>{-2, 0, 1, 3, 4, 5}));
+    // Free again: the next enters at once.
+    EXPECT_TRUE(gate.enter(wire::Socket::nowMs()));
+    gate.leave();
+}
+
+} // namespace

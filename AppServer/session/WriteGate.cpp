@@ -1,0 +1,80 @@
+#include "WriteGate.h"
+#include <QHash>
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace tarvo {
+
+bool FifoPlaces::enter(qint64 deadlineMs)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_free > 0 && m_queue.empty()) {
+        --m_free;
+        return true;
+    }
+    Waiter me;
+    m_queue.push_back(&me);
+    using Clock = std::chrono::steady_clock;
+    // deadlineMs is on the same steady clock, counted in ms since its epoch.
+    const Clock::time_point until{std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(deadlineMs))};
+    while (!me.granted) {
+        if (deadlineMs < 0) {
+            me.cv.wait(lock);
+        } else if (me.cv.wait_until(lock, until) == std::cv_status::timeout && !me.granted) {
+            m_queue.erase(std::find(m_queue.begin(), m_queue.end(), &me));
+            return false;
+        }
+    }
+    return true;
+}
+
+void FifoPlaces::leave()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_queue.empty()) {
+        ++m_free;
+        return;
+    }
+    Waiter* next = m_queue.front();
+    m_queue.pop_front();
+    next->granted = true;
+    next->cv.notify_one();
+}
+
+int FifoPlaces::waiting() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_queue.size());
+}
+
+WriteGate& WriteGate::of(const QString& accountSet)
+{
+    static std::mutex mutex;
+    static QHash<QString, std::shared_ptr<WriteGate>> gates;
+    std::lock_guard lock(mutex);
+    auto& g = gates[accountSet.toLower()];
+    if (!g)
+        g = std::make_shared<WriteGate>();
+    return *g;
+}
+
+namespace {
+FifoPlaces& hashPlaces()
+{
+    static FifoPlaces places(HashSlots::size());
+    return places;
+}
+} // namespace
+
+int HashSlots::size()
+{
+    static const int n = int(std::max(1u, std::thread::hardware_concurrency()));
+    return n;
+}
+
+HashSlots::Lease::Lease() { hashPlaces().enter(-1); }
+HashSlots::Lease::~Lease() { hashPlaces().leave(); }
+
+} // namespace tarvo

@@ -1,0 +1,65 @@
+#pragma once
+// The write gate of an account set: every connection of this server that is about to write the
+// set waits here, in the order it came, before it begins its SQLite write transaction, and leaves
+// at commit or rollback. SQLite's busy handler then never spins between our own connections, the
+// lock goes to the writers in arrival order, and readers (WAL) never come here.
+#include <QString>
+#include <QtGlobal>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace tarvo {
+
+// Places taken in arrival order: a newcomer never gets one before those already waiting (a
+// freed place is handed to the longest waiter directly).
+class FifoPlaces
+{
+public:
+    explicit FifoPlaces(int places) : m_free(places) {}
+    // Waits for a place. False, holding nothing, when deadlineMs (steady-clock ms as
+    // wire::Socket::nowMs; -1 none) passes first.
+    bool enter(qint64 deadlineMs);
+    // Hands the place to the one that has waited longest, or frees it.
+    void leave();
+    // How many wait now.
+    int waiting() const;
+
+private:
+    struct Waiter
+    {
+        std::condition_variable cv;
+        bool granted = false;
+    };
+    mutable std::mutex m_mutex;
+    int m_free;
+    std::deque<Waiter*> m_queue;
+};
+
+class WriteGate : public FifoPlaces
+{
+public:
+    WriteGate() : FifoPlaces(1) {}
+    // The gate of an account set (by its name, any case), made at first use and kept for the
+    // server's lifetime.
+    static WriteGate& of(const QString& accountSet);
+};
+
+// Runs a password hash (or other CPU-bound work of a login) on one of a bounded number of slots,
+// one per core: many logins at once take their turns in arrival order instead of all sharing the
+// cores, so the first are done after one hash's time and none waits on a lock of the data.
+class HashSlots
+{
+public:
+    class Lease
+    {
+    public:
+        Lease();
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+    };
+    static int size();
+};
+
+} // namespace tarvo

@@ -1,0 +1,14 @@
+#pragma once
+// The books' invariants, checked on a test server's account set.
+#include <QStringList>
+
+namespace testkit {
+
+class TestServer;
+
+// What broke of the books' invariants (stock lots against moves, the stock account against the
+// lots, balances against their lines, every bill balanced, partner balances, posted bills with
+// their rows, no bill waiting to post); empty when all hold.
+QStringList BrokenInvariants(const TestServer& Server);
+
+} // namespace testkit
