@@ -86,22 +86,22 @@ int transferCase(testkit::TestServer& server)
     for (int round = 0; round < kRounds; ++round) {
         const QString from = round % 2 ? QStringLiteral("K2") : QStringLiteral("K1");
         const QString to = round % 2 ? QStringLiteral("K1") : QStringLiteral("K2");
-        QVariantList master = bench::blankArgs(mp, tarvo::engine::kMasterArgs);
+        QVariantList master = testkit::blankArgs(mp, tarvo::engine::kMasterArgs);
         master[3] = QStringLiteral("2024-03-01");
         master[6] = 136;
         master[18] = 3;
-        setColumn(master, mp, "StockID", to);
-        setColumn(master, mp, "StockID2", from);
+        testkit::setColumn(master, mp, "StockID", to);
+        testkit::setColumn(master, mp, "StockID2", from);
         const auto t0 = Clock::now();
         link.conn.Call(disp::BeginSaveGroup, QString(), {op, op, 0});
         const qint64 id = link.conn.Call(disp::SaveBillMaster, QString(), master).last().toLongLong();
         for (int n = 0; n < kRows; ++n) {
             const bool serial = n < kSerialRows;
-            QVariantList r = bench::blankArgs(rp, tarvo::engine::kRowArgs);
+            QVariantList r = testkit::blankArgs(rp, tarvo::engine::kRowArgs);
             r[2] = id;
-            setColumn(r, rp, "WareID", serial ? QStringLiteral("WS") : QStringLiteral("WT"));
-            setColumn(r, rp, "Quantity", serial ? double(kPerRow) : 1.0);
-            setColumn(r, rp, "Orientation", 1001);
+            testkit::setColumn(r, rp, "WareID", serial ? QStringLiteral("WS") : QStringLiteral("WT"));
+            testkit::setColumn(r, rp, "Quantity", serial ? double(kPerRow) : 1.0);
+            testkit::setColumn(r, rp, "Orientation", 1001);
             QStringList text;
             for (int k = 0; serial && k < kPerRow; ++k)
                 text << QStringLiteral("Z%1").arg(n * kPerRow + k) << QString();
