@@ -360,3 +360,46 @@ TEST_F(StockForms, BatchPickerMaintainsOpeningLots)
 }
 
 } // namespace
+
+namespace {
+
+// A bill row's batch pick goes through the installed picker with the picker's own arguments: the
+// current lots of the batch ware C at S2 are listed, and the chosen one comes back as the server
+// holds it (batch "B2": 3 at 22, position P3); closed without a choice, nothing is chosen.
+TEST_F(StockForms, BillRowPicksABatchThroughTheInstalledPicker)
+{
+    ASSERT_TRUE(SelectWareStockBlockProc);
+    QStringList lots;
+    bool choose = true;
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        if (r.kind != QLatin1String("QueryForm"))
+            return;
+        auto* p = openDialog<TfrmQueryWareStockBlock>("frmQueryWareStockBlock");
+        if (!p)
+            return;
+        lots.clear();
+        for (int row = 1; row < p->MainGrid->RowCount() && !cell(p->MainGrid, 0, row).isEmpty(); ++row)
+            lots << cell(p->MainGrid, TfrmQueryWareStockBlock::cBlockNumber, row);
+        if (choose) {
+            p->MainGrid->SetRow(lots.indexOf(QStringLiteral("B2")) + 1);
+            p->tbSelectClick();
+        }
+    });
+    TStockBlockRecord block;
+    seam::queueAnswer(QVariant());
+    SelectWareStockBlockProc(fx.c, fx.s2, QString(), QString(), 3, QLatin1Char('S'), QLatin1Char('G'), GetCompanyID(), block);
+    EXPECT_EQ(lots, (QStringList{QStringLiteral("B1"), QStringLiteral("B2")}));
+    EXPECT_EQ(block.BlockNumber, QStringLiteral("B2"));
+    EXPECT_DOUBLE_EQ(block.Quantity, 3);
+    EXPECT_DOUBLE_EQ(block.Price, 22);
+    EXPECT_EQ(block.PositionID, fx.p3);
+    EXPECT_EQ(block.WareOrder, server.scalar(QStringLiteral("SELECT WareOrder FROM AAAAAEY WHERE WareID = ? AND BlockNumber = 'B2'"),
+                                             {fx.c}).toInt());
+    choose = false;
+    seam::queueAnswer(QVariant());
+    SelectWareStockBlockProc(fx.c, fx.s2, QString(), QString(), 3, QLatin1Char('S'), QLatin1Char('G'), GetCompanyID(), block);
+    EXPECT_EQ(block.WareOrder, -1);
+    EXPECT_TRUE(block.BlockNumber.isEmpty());
+}
+
+} // namespace
