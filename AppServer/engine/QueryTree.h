@@ -37,6 +37,9 @@ struct QueryTreeSpec
     // Per figure, how a leaf's value is worked out from its row of leafFigures (alias X) and its
     // record (alias T); empty: the row's column of the same name.
     QStringList figureExpressions;
+    // Per figure, the decimals its values and sums are rounded to (RoundToDecimals, half away from
+    // zero), so a class is the exact sum of the rows under it as they show; missing or -1: none.
+    QList<int> figureDecimals;
     // Further select-list items over the row (alias T) and its figures (alias N, columns may be NULL).
     QString columns;
     // Further joins of the rows' select (the row is alias T), for the columns above.
@@ -44,6 +47,10 @@ struct QueryTreeSpec
     QString recordOperator;      // whose record rights hide records (empty: nobody's)
     bool serviceWares = true;    // wares table: false leaves service wares out
 };
+
+// Registers tv_round(x, decimals) (RoundToDecimals) on the connection; streamQueryTree does it
+// itself, for its figure SQL and columns.
+void installRounding(Db& db);
 
 // Prepares the leaf figures and class sums (TEMP tables of the connection) and returns the row
 // statement: SelfID ParentID NodeSum NodeIndex IndexID ParentIndexID RecNo CodeName LongName, the
