@@ -309,7 +309,7 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
           QStringLiteral("S1\r\r"), 0.0, -9}},
         {"SaveOpeningRow account", disp::SaveOpeningRow,
          "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"
-         "INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo00, SumTo) VALUES ('00001', '0000100003', 5, 5)",
+         "INSERT OR REPLACE INTO AAAAAAA (CompanyID, AccountID, SumTo00, SumTo) VALUES ('00001', '0000100003', 5, 5)",
          {kAdmin, QStringLiteral("00001"), 0, 0, QStringLiteral("0000100003"), QString(), QString(), QString(), QString(), QString(),
           QStringLiteral("00"), 0.0, 0.0, 0.0, 12.5, QString(), QString(), QString(), QString(), QString(), 0, QString(), QString(), 0.0,
           -9}},
