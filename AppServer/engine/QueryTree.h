@@ -3,8 +3,10 @@
 // (wares, clients, staff, stores, positions, memos …) with the leaves' figures and, on each class,
 // the sums of the figures of the leaves under it. Set-based: the figures go into TEMP tables of the
 // connection (one level: one grouped insert by the children's ids; the whole tree: one GROUP BY
-// per tree level), and the rows are one SELECT that a session streams. Rows come depth-first: ascending SelfID puts every class right before
-// its descendants.
+// per tree level; a list of leaves: the leaf figures kept by id), the rows' ids are numbered in
+// their order with their figures in one pass, and the rows are one SELECT over those numbers that
+// a session streams. Rows come depth-first: ascending SelfID puts every class right before its
+// descendants.
 #include "MasterData.h"
 #include "TarvoDb.h"
 #include <QString>
