@@ -3,7 +3,8 @@
 // classes beside the same aggregate SELECT stepped directly in SQLite in the same run: every ware
 // over every store (1201 "ALL_LIST"), the tree's top level (1201 "00000") and every ware at the
 // middle of the year (1309). Aims: the list within 2x and < 2 s, the top level < 500 ms, the list
-// at a date within 2x and < 3 s.
+// at a date within 2x and < 3 s. Each figure is the median of five runs, printed beside the
+// machine's load average (the machine may be shared).
 #include "BenchTiming.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
@@ -13,11 +14,13 @@
 #include "TarvoDb.h"
 #include "TestServer.h"
 #include <QCoreApplication>
+#include <QFile>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 
 using bench::bestMs;
+using bench::medianMs;
 
 namespace {
 
@@ -50,6 +53,15 @@ const QString kTop = QStringLiteral(
     "WHERE L.WareID > T.SelfID AND L.WareID < T.SelfID || '~' AND L.StockType = 0) "
     "FROM AAAAAFT T WHERE T.ParentID = '00000' AND T.SelfID <> '00000' ORDER BY T.SelfID");
 
+// The load averages of the last 1, 5 and 15 minutes.
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -59,10 +71,14 @@ int main(int argc, char** argv)
     testkit::TestServer server;
     const double built = bestMs(1, [&] { testkit::buildStockQueryBench(server.databaseFile(), 100000, 200, 20, 1000000); });
     std::printf("account set built in %.0f ms\n", built);
+    if (qEnvironmentVariableIsSet("MERX_BENCH_KEEP"))   // a copy of the account set, to study its plans
+        QFile::copy(server.databaseFile(), qEnvironmentVariable("MERX_BENCH_KEEP"));
 
     tarvo::Db direct;
     direct.open(server.databaseFile(), false);
     tsql::installFunctions(direct.handle());
+    // The baseline reads the file as the server's query does: mapped.
+    direct.exec(QStringLiteral("PRAGMA mmap_size = 4294967296"));
     qint64 sink = 0;
 
     bench::ServerLink link(server.port());
@@ -98,13 +114,29 @@ int main(int argc, char** argv)
         {"1309 ALL_LIST at 2024-06-30", [&] { return status(QStringLiteral("ALL_LIST"), QStringLiteral("2024-06-30")); },
          kAtDate, "< 3000 ms, <= 2"},
     };
-    for (const Case& k : cases) {
+    // For profiling one side: MERX_BENCH_CASE=n runs the n-th case only, MERX_BENCH_SIDE=call or
+    // direct only that side.
+    const int only = qEnvironmentVariableIsSet("MERX_BENCH_CASE") ? qEnvironmentVariableIntValue("MERX_BENCH_CASE") : -1;
+    const QString side = qEnvironmentVariable("MERX_BENCH_SIDE");
+    for (int n = 0; n < int(std::size(cases)); ++n) {
+        if (only >= 0 && n != only)
+            continue;
+        const Case& k = cases[n];
         int rows = 0, directRows = 0;
         k.call();
-        const double callMs = bestMs(3, [&] { rows = k.call(); });
-        const double directMs = bestMs(3, [&] { directRows = bench::stepEveryCellOf(direct.handle(), k.sql, {}, &sink); });
-        std::printf("%-30s %7d rows %9.2f ms   direct SQLite %7d rows %9.2f ms   ratio %.2f (aim %s)\n", k.name, rows, callMs,
-                    directRows, directMs, callMs / std::max(directMs, 1e-3), k.aim);
+        const QString load = loadAverage();
+        // Call and baseline alternate, so a change of load touches both alike.
+        std::vector<double> calls, directs;
+        for (int i = 0; i < 5; ++i) {
+            calls.push_back(side == QLatin1String("direct") ? 0.0 : medianMs(1, [&] { rows = k.call(); }));
+            directs.push_back(side == QLatin1String("call") ? 0.0
+                                                              : medianMs(1, [&] { directRows = bench::stepEveryCellOf(direct.handle(), k.sql, {}, &sink); }));
+        }
+        std::sort(calls.begin(), calls.end());
+        std::sort(directs.begin(), directs.end());
+        const double callMs = calls[2], directMs = directs[2];
+        std::printf("%-30s %7d rows %9.2f ms   direct SQLite %7d rows %9.2f ms   ratio %.2f (aim %s)   load %s\n", k.name, rows, callMs,
+                    directRows, directMs, callMs / std::max(directMs, 1e-3), k.aim, qPrintable(load));
     }
     // The baseline answers what the call answers: the same wares with the same stock.
     const double served = direct.scalar(QStringLiteral("SELECT SUM(Quantity) FROM AAAAAEY")).toDouble();

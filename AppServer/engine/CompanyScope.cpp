@@ -10,4 +10,13 @@ QString companyCondition(const QString& column, const QString& company, QVariant
     return QStringLiteral(" AND %1 LIKE ?").arg(column);
 }
 
+QString companyOfWrite(Db& db, const QString& company)
+{
+    const QString co = company.trimmed();
+    if (!co.isEmpty() && co != kRoot)
+        return co;
+    const QVariant head = db.scalar(QStringLiteral("SELECT SelfID FROM AAAAACD WHERE IsHeadQuarter = 1 ORDER BY SelfID"));
+    return head.isValid() ? head.toString() : QStringLiteral("00001");
+}
+
 } // namespace tarvo::engine

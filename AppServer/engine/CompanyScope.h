@@ -1,5 +1,6 @@
 #pragma once
 // Which companies a figure covers: a company id covers itself and the companies under it.
+#include "TarvoDb.h"
 #include <QString>
 #include <QVariantList>
 
@@ -11,5 +12,9 @@ inline const QString kRoot = QStringLiteral("00000");
 // " AND <column> LIKE ?" for a company (its value appended to binds); nothing for blank or
 // "00000", which put no condition on the company.
 QString companyCondition(const QString& column, const QString& company, QVariantList& binds);
+
+// The company a per-company amount is written to: the one given, or for blank and "00000" (all
+// companies) the head office.
+QString companyOfWrite(Db& db, const QString& company);
 
 } // namespace tarvo::engine

@@ -328,11 +328,7 @@ int saveRecord(Db& db, QChar kind, int mode, const QString& ref, const ColumnVal
 
 int setOpeningBalances(Db& db, const QString& clientId, const QString& company, const OpeningBalances& amounts)
 {
-    QString co = company.trimmed();
-    if (co.isEmpty() || co == kRoot) {
-        const QVariant head = db.scalar(QStringLiteral("SELECT SelfID FROM AAAAACD WHERE IsHeadQuarter = 1 ORDER BY SelfID"));
-        co = head.isValid() ? head.toString() : QStringLiteral("00001");
-    }
+    const QString co = companyOfWrite(db, company);
     const auto old = db.rows(QStringLiteral("SELECT InitReceiveSumTo, InitPayableSumTo, InitPreReceiveSumTo, InitPrePayableSumTo "
                                             "FROM AAAAABW WHERE ClientID = ? AND CompanyID = ?"),
                              {clientId, co});

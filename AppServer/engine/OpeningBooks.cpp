@@ -1,5 +1,6 @@
 #include "OpeningBooks.h"
 #include "CompanyScope.h"
+#include "StockMoves.h"
 #include <QSet>
 #include <cmath>
 
@@ -181,12 +182,54 @@ qint64 saveOpeningStockRow(Db& db, const OpeningStockRow& row)
                           "OverdueDate, GermNumber, InspectNO, WareOrder, Price, Quantity, ReferQuantity, SumTo, StockType) "
                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
            {row.company, row.ware, row.store, row.position, row.supplier, row.blockNumber, row.produceDate, row.overdueDate,
-            row.germNumber, row.inspectNo, order, price, row.quantity, row.referQuantity, row.sumTo});
+            row.germNumber, row.inspectNo, order, price, row.quantity, row.referQuantity, roundAmount(row.sumTo)});
     const qint64 lot = db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
     for (const auto& s : serials)
         db.run(QStringLiteral("INSERT INTO AAAAAEX (SerialNo, WareID, StockID, CompanyID, Memo, IndexID) VALUES (?, ?, ?, ?, ?, ?)"),
                {s.first, row.ware, row.store, row.company, s.second, lot});
     return lot;
+}
+
+namespace {
+
+// Accounts whose opening amount other opening entries make: the stock goods, receivables and
+// payables, the goods lent, borrowed, sent out and on commission, the gain margin; and every
+// income and expense account.
+bool openingComesElsewhere(const QString& account)
+{
+    static const QSet<QString> fixed{QStringLiteral("0000100001"), QStringLiteral("0000100005"), QStringLiteral("0000200001"),
+                                     QStringLiteral("0000500002"), QStringLiteral("0000100008"), QStringLiteral("0000100009"),
+                                     QStringLiteral("0000200003"), QStringLiteral("0000200002"), QStringLiteral("0000100006")};
+    return fixed.contains(account) || account.startsWith(QLatin1String("00003")) || account.startsWith(QLatin1String("00004"));
+}
+
+} // namespace
+
+int saveOpeningAccountAmount(Db& db, const QString& company, const QString& account, double sent)
+{
+    if (!openingEditable(db))
+        return kOpeningClosed;
+    const QString id = account.trimmed();
+    const auto subject = db.rows(QStringLiteral("SELECT NodeSum, SumTo00, SumTo FROM AAAAAAC WHERE SelfID = ? AND Deleted = 0"), {id});
+    if (id.size() <= 5 || subject.isEmpty() || subject.first().value(0).toInt() > 0 || openingComesElsewhere(id))
+        return kOpeningFailed;
+    const QString co = companyOfWrite(db, company);
+    const double amount = roundAmount(sent);
+    const auto mine = db.rows(QStringLiteral("SELECT SumTo00, SumTo FROM AAAAAAA WHERE CompanyID = ? AND AccountID = ?"), {co, id});
+    const double old = mine.isEmpty() ? 0.0 : mine.first().value(0).toDouble();
+    const double change = roundAmount(amount - old);
+    if (change == 0)
+        return 0;
+    // Every figure moves by the change in cents, so the account's sums stay the sums of the
+    // companies' to the cent.
+    if (mine.isEmpty())
+        db.run(QStringLiteral("INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo00, SumTo) VALUES (?, ?, ?, ?)"), {co, id, amount, amount});
+    else
+        db.run(QStringLiteral("UPDATE AAAAAAA SET SumTo00 = ?, SumTo = ? WHERE CompanyID = ? AND AccountID = ?"),
+               {amount, roundAmount(mine.first().value(1).toDouble() + change), co, id});
+    db.run(QStringLiteral("UPDATE AAAAAAC SET SumTo00 = ?, SumTo = ? WHERE SelfID = ?"),
+           {roundAmount(subject.first().value(1).toDouble() + change), roundAmount(subject.first().value(2).toDouble() + change), id});
+    return 0;
 }
 
 } // namespace tarvo::engine

@@ -56,6 +56,14 @@ qint64 saveOpeningStockRow(Db& db, const OpeningStockRow& row);
 // Removes the ware's opening lots in the store (at the position when not blank) with their serials.
 void clearOpeningLots(Db& db, const QString& company, const QString& ware, const QString& store, const QString& position);
 
+// An opening account amount as the opening accounts form enters it: `amount` becomes the
+// company's opening amount of a leaf account (0 clears it), and the account's opening and current
+// sums move by the change. Subjects whose opening comes from other entries (the stock, the
+// partners' balances, income and expense, the goods lent, borrowed, sent out or on commission)
+// are not typed: kOpeningFailed, as for an unknown or class subject. kOpeningClosed once the
+// books are open.
+int saveOpeningAccountAmount(Db& db, const QString& company, const QString& account, double amount);
+
 // The paid-in capital account.
 inline constexpr const char* kPaidInCapital = "0000500001";
 

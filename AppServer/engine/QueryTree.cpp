@@ -1,6 +1,9 @@
 #include "QueryTree.h"
 #include "CompanyScope.h"
+#include "Rounding.h"
 #include <QSet>
+#include <cmath>
+#include <sqlite3.h>
 
 namespace tarvo::engine {
 
@@ -9,6 +12,8 @@ namespace {
 // Ids are five characters a level; the deepest class id has 20.
 constexpr int kLevelWidth = 5;
 constexpr int kDeepestClass = 20;
+// How much of an account set's file a query may map (address space, not memory).
+constexpr qint64 kMappedBytes = qint64(1) << 32;
 
 QString figureDefs(const QStringList& figures)
 {
@@ -26,10 +31,49 @@ QString sumsOf(const QStringList& figures, const QString& fn)
     return out.join(QStringLiteral(", "));
 }
 
+// tv_round(x, decimals): far from a half, the scaled value's nearest integer is the rounding and
+// is found without the decimal text; near one, the shared rule decides.
+void roundFunction(sqlite3_context* ctx, int, sqlite3_value** v)
+{
+    if (sqlite3_value_type(v[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const double x = sqlite3_value_double(v[0]);
+    const int d = sqlite3_value_int(v[1]);
+    static const double p10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (d >= 0 && d <= 8) {
+        const double scaled = x * p10[d];
+        if (std::fabs(scaled) < 1e9) {
+            const double n = std::nearbyint(scaled);
+            if (std::fabs(std::fabs(scaled - std::trunc(scaled)) - 0.5) > 1e-6) {
+                sqlite3_result_double(ctx, n / p10[d]);
+                return;
+            }
+        }
+    }
+    sqlite3_result_double(ctx, RoundToDecimals(d, x));
+}
+
+// The figure's value as it is kept: rounded to its decimals when it has any.
+QString rounded(const QString& expr, int decimals)
+{
+    return decimals < 0 ? expr : QStringLiteral("tv_round(%1, %2)").arg(expr).arg(decimals);
+}
+
 } // namespace
+
+void installRounding(Db& db)
+{
+    sqlite3_create_function(db.handle(), "tv_round", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, roundFunction, nullptr, nullptr);
+}
 
 std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, int* count)
 {
+    installRounding(db);
+    // A tree's figures read most of the stock's pages: mapped, they are read in place instead of
+    // copied through the connection's small page cache one system call at a time.
+    db.exec(QStringLiteral("PRAGMA mmap_size = %1").arg(kMappedBytes));
     const QString t = spec.table;
     const QSet<QString> cols = columnsOf(db, t);
     const bool hasMatches = !spec.matches.text.isEmpty();
@@ -47,7 +91,7 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
     visibleBinds += rights.binds;
 
     db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.qt_match; DROP TABLE IF EXISTS temp.qt_leaf; "
-                           "DROP TABLE IF EXISTS temp.qt_node;"));
+                           "DROP TABLE IF EXISTS temp.qt_node; DROP TABLE IF EXISTS temp.qt_order; DROP TABLE IF EXISTS temp.qt_x;"));
     if (hasMatches) {
         db.exec(QStringLiteral("CREATE TEMP TABLE qt_match (SelfID TEXT PRIMARY KEY COLLATE TSQL);"));
         db.run(QStringLiteral("INSERT OR IGNORE INTO temp.qt_match SELECT M.SelfID FROM (%1) M JOIN %2 T ON T.SelfID = M.SelfID "
@@ -61,11 +105,19 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
     }
 
     const QStringList& figs = spec.figureColumns;
+    QStringList values;   // a leaf's values as its row shows them, over its figures X and record T
     if (!figs.isEmpty()) {
         db.exec(QStringLiteral("CREATE TEMP TABLE qt_leaf (%1); CREATE TEMP TABLE qt_node (%1);").arg(figureDefs(figs)));
-        QStringList values;
-        for (int i = 0; i < figs.size(); ++i)
-            values << (spec.figureExpressions.value(i).isEmpty() ? QStringLiteral("X.") + figs.at(i) : spec.figureExpressions.at(i));
+        // Every value a row shows is rounded to its figure's decimals. A leaf's value as a class
+        // sums it: a worked-out value at its decimals; one read from the leaf figures as it is,
+        // its sum is rounded.
+        QStringList terms;
+        for (int i = 0; i < figs.size(); ++i) {
+            const QString expr = spec.figureExpressions.value(i);
+            const int d = spec.figureDecimals.value(i, -1);
+            terms << (expr.isEmpty() ? QStringLiteral("X.") + figs.at(i) : rounded(expr, d));
+            values << (expr.isEmpty() ? rounded(terms.last(), d) : terms.last());
+        }
         QString from = QStringLiteral(" FROM (%1) X JOIN %2 T ON T.SelfID = X.SelfID WHERE T.NodeSum = 0 AND %3")
                            .arg(spec.leafFigures.text, t, visible);
         QVariantList fromBinds = spec.leafFigures.binds + visibleBinds;
@@ -76,8 +128,8 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
             fromBinds << node << node;
         }
         QStringList sums;
-        for (const QString& v : values)
-            sums << QStringLiteral("SUM(%1)").arg(v);
+        for (int i = 0; i < terms.size(); ++i)
+            sums << rounded(QStringLiteral("SUM(%1)").arg(terms.at(i)), spec.figureDecimals.value(i, -1));
         switch (spec.rows) {
         case TreeRows::Children: {
             // One level: each child's own figures or the sums of the leaves under it, grouped by
@@ -91,9 +143,7 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
             break;
         }
         case TreeRows::AllLeaves:
-            db.run(QStringLiteral("INSERT INTO temp.qt_node (SelfID, %1) SELECT X.SelfID, %2%3")
-                       .arg(sumsOf(figs, QString()), values.join(QStringLiteral(", ")), from),
-                   fromBinds);
+            // Every row is a leaf: its figures are worked out as the rows are numbered, below.
             break;
         case TreeRows::Subtree:
             db.run(QStringLiteral("INSERT INTO temp.qt_leaf (SelfID, %1) SELECT X.SelfID, %2%3")
@@ -101,10 +151,13 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
                    fromBinds);
             db.run(QStringLiteral("INSERT INTO temp.qt_node SELECT * FROM temp.qt_leaf"));
             // Each class level at once: the leaves under a class share its id as their prefix.
+            QStringList leafSums;
+            for (int i = 0; i < figs.size(); ++i)
+                leafSums << rounded(QStringLiteral("SUM(%1)").arg(figs.at(i)), spec.figureDecimals.value(i, -1));
             for (int len = kLevelWidth; len <= kDeepestClass; len += kLevelWidth)
                 db.run(QStringLiteral("INSERT OR REPLACE INTO temp.qt_node SELECT substr(SelfID, 1, %1), %2 FROM temp.qt_leaf "
                                       "WHERE length(SelfID) > %1 GROUP BY substr(SelfID, 1, %1)")
-                           .arg(QString::number(len), sumsOf(figs, QStringLiteral("SUM"))));
+                           .arg(QString::number(len), leafSums.join(QStringLiteral(", "))));
             break;
         }
     }
@@ -129,30 +182,56 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
     if (hasMatches)
         where += QStringLiteral(" AND T.SelfID IN (SELECT SelfID FROM temp.qt_match)");
 
+    // The rows' ids in their order, numbered, with their figures: the rows' select then reads
+    // them in that order, without sorting the wide rows, and the count is the number written.
+    // A list of leaves takes each leaf's figures here, in the same pass over the records.
+    QString orderDefs = QStringLiteral("RecNo INTEGER PRIMARY KEY, SelfID TEXT NOT NULL COLLATE TSQL");
+    for (const QString& f : figs)
+        orderDefs += QStringLiteral(", %1 REAL").arg(f);
+    db.exec(QStringLiteral("CREATE TEMP TABLE qt_order (%1);").arg(orderDefs));
+    QString figureList, figureValues, figureFrom;
+    if (!figs.isEmpty()) {
+        figureList = QStringLiteral(", ") + figs.join(QStringLiteral(", "));
+        if (spec.rows == TreeRows::AllLeaves) {
+            // The leaf figures kept by id, so each record finds its own in one look-up.
+            db.run(QStringLiteral("CREATE TEMP TABLE qt_x AS SELECT * FROM (%1)").arg(spec.leafFigures.text), spec.leafFigures.binds);
+            db.exec(QStringLiteral("CREATE INDEX temp.qt_x_id ON qt_x (SelfID COLLATE TSQL);"));
+            figureValues = QStringLiteral(", ") + values.join(QStringLiteral(", "));
+            figureFrom = QStringLiteral(" LEFT JOIN temp.qt_x X ON X.SelfID COLLATE TSQL = T.SelfID");
+        } else {
+            for (const QString& f : figs)
+                figureValues += QStringLiteral(", N.") + f;
+            figureFrom = QStringLiteral(" LEFT JOIN temp.qt_node N ON N.SelfID = T.SelfID");
+        }
+    }
+    const qint64 written = db.run(QStringLiteral("INSERT INTO temp.qt_order (SelfID%1) SELECT T.SelfID%2 FROM %3 T%4 WHERE %5 "
+                                                 "ORDER BY T.SelfID")
+                                      .arg(figureList, figureValues, t, figureFrom, where),
+                                  binds);
     if (count)
-        *count = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 T WHERE %2").arg(t, where), binds).toInt();
+        *count = int(written);
 
     auto col = [&](const char* name, const QString& expr) {
         return cols.contains(QString::fromLatin1(name).toLower()) ? expr : QStringLiteral("0");
     };
+    // The numbered rows carry the figures; the further columns name them N.
+    const QString o = figs.isEmpty() ? QStringLiteral("O") : QStringLiteral("N");
     QString select = QStringLiteral("SELECT T.SelfID, T.ParentID, T.NodeSum, length(T.SelfID) / %1 AS NodeIndex, %2 AS IndexID, "
                                     "COALESCE((SELECT %3 FROM %4 P WHERE P.SelfID = T.ParentID), 0) AS ParentIndexID, "
-                                    "row_number() OVER (ORDER BY T.SelfID) AS RecNo, T.CodeName, T.LongName")
+                                    "%5.RecNo AS RecNo, T.CodeName, T.LongName")
                          .arg(kLevelWidth)
-                         .arg(col("IndexID", QStringLiteral("T.IndexID")), col("IndexID", QStringLiteral("P.IndexID")), t);
+                         .arg(col("IndexID", QStringLiteral("T.IndexID")), col("IndexID", QStringLiteral("P.IndexID")), t, o);
     for (const QString& f : figs)
         select += QStringLiteral(", COALESCE(N.%1, 0) AS %1").arg(f);
     if (!spec.columns.isEmpty())
         select += QStringLiteral(", ") + spec.columns;
-    select += QStringLiteral(" FROM %1 T").arg(t);
-    if (!figs.isEmpty())
-        select += QStringLiteral(" LEFT JOIN temp.qt_node N ON N.SelfID = T.SelfID");
-    else if (spec.columns.contains(QStringLiteral("N.")))
+    select += QStringLiteral(" FROM temp.qt_order %1 CROSS JOIN %2 T ON T.SelfID = %1.SelfID").arg(o, t);
+    if (figs.isEmpty() && spec.columns.contains(QStringLiteral("N.")))
         select += QStringLiteral(" LEFT JOIN (SELECT NULL AS SelfID) N ON 0");
     if (!spec.joins.isEmpty())
         select += QLatin1Char(' ') + spec.joins;
-    select += QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY T.SelfID");
-    return std::make_unique<RowStream>(db.statement(select, binds));
+    select += QStringLiteral(" ORDER BY %1.RecNo").arg(o);
+    return std::make_unique<RowStream>(db.statement(select));
 }
 
 } // namespace tarvo::engine

@@ -3,8 +3,10 @@
 // (wares, clients, staff, stores, positions, memos …) with the leaves' figures and, on each class,
 // the sums of the figures of the leaves under it. Set-based: the figures go into TEMP tables of the
 // connection (one level: one grouped insert by the children's ids; the whole tree: one GROUP BY
-// per tree level), and the rows are one SELECT that a session streams. Rows come depth-first: ascending SelfID puts every class right before
-// its descendants.
+// per tree level; a list of leaves: the leaf figures kept by id), the rows' ids are numbered in
+// their order with their figures in one pass, and the rows are one SELECT over those numbers that
+// a session streams. Rows come depth-first: ascending SelfID puts every class right before its
+// descendants.
 #include "MasterData.h"
 #include "TarvoDb.h"
 #include <QString>
@@ -37,6 +39,9 @@ struct QueryTreeSpec
     // Per figure, how a leaf's value is worked out from its row of leafFigures (alias X) and its
     // record (alias T); empty: the row's column of the same name.
     QStringList figureExpressions;
+    // Per figure, the decimals its values and sums are rounded to (RoundToDecimals, half away from
+    // zero), so a class is the exact sum of the rows under it as they show; missing or -1: none.
+    QList<int> figureDecimals;
     // Further select-list items over the row (alias T) and its figures (alias N, columns may be NULL).
     QString columns;
     // Further joins of the rows' select (the row is alias T), for the columns above.
@@ -44,6 +49,10 @@ struct QueryTreeSpec
     QString recordOperator;      // whose record rights hide records (empty: nobody's)
     bool serviceWares = true;    // wares table: false leaves service wares out
 };
+
+// Registers tv_round(x, decimals) (RoundToDecimals) on the connection; streamQueryTree does it
+// itself, for its figure SQL and columns.
+void installRounding(Db& db);
 
 // Prepares the leaf figures and class sums (TEMP tables of the connection) and returns the row
 // statement: SelfID ParentID NodeSum NodeIndex IndexID ParentIndexID RecNo CodeName LongName, the

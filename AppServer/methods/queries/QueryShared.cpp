@@ -56,4 +56,19 @@ QStringList searchTexts(const MethodCall& c, int first)
     return any ? texts : QStringList();
 }
 
+FigureDecimals figureDecimals(Db& db)
+{
+    FigureDecimals d;
+    bool ok = false;
+    const int v = db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'Qty_CustomDecimal'")).toString().trimmed().toInt(&ok);
+    if (ok && v >= 0 && v <= 8)
+        d.quantity = v;
+    return d;
+}
+
+QList<int> stockFigureDecimals(const FigureDecimals& d)
+{
+    return {d.quantity, d.quantity, d.amount};
+}
+
 } // namespace tarvo::queries

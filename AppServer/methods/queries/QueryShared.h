@@ -16,6 +16,15 @@ void prepareRows(MethodCall& c, std::unique_ptr<RowStream> rows);
 // Whether the session's operator may see the store's stock: the store and its classes are not
 // hidden from him by record rights (viewing or its stock).
 bool storeVisible(Db& db, const QString& op, const QString& store);
+// The decimals the account set keeps quantities to (its setting; 4 when unset); amounts are kept
+// to the cent, as posting keeps them.
+struct FigureDecimals
+{
+    int quantity = 4, amount = 2;
+};
+FigureDecimals figureDecimals(Db& db);
+// The three stock figures' decimals (Quantity, ReferQuantity, SumTo).
+QList<int> stockFigureDecimals(const FigureDecimals& d);
 // The eight search texts from position `first` on; empty when all are blank.
 QStringList searchTexts(const MethodCall& c, int first);
 

@@ -1,6 +1,6 @@
 // A ware's stock batches in a store: reading the current, opening or collect-and-pay lots (1094
 // "R"), clearing the opening lots before the batch picker stores them again (1094 "W"), and
-// storing one opening stock row (1032).
+// storing one opening stock row or account amount (1032).
 #include "CompanyScope.h"
 #include "MasterData.h"
 #include "OpeningBooks.h"
@@ -90,8 +90,10 @@ void openStockBatches(MethodCall& c)
 }
 
 // SaveOpeningRow (25 arguments, args::SaveOpeningRow): the stock row of the opening-stock forms
-// and the batch picker. Out: the new lot's IndexID. Result 0, -10 without the right to enter
-// opening stock, or the codes of engine::saveOpeningStockRow.
+// and the batch picker (a ware), or an account's opening amount (no ware, no client: the account
+// and the amount). Out: the new lot's IndexID, 0 for an account. Result 0, -10 without the right
+// to enter opening stock, or the codes of engine::saveOpeningStockRow and
+// engine::saveOpeningAccountAmount.
 void saveOpeningRow(MethodCall& c)
 {
     namespace A = args::SaveOpeningRow;
@@ -100,6 +102,13 @@ void saveOpeningRow(MethodCall& c)
     c.integer(A::EntryFlag);
     if (!engine::operatorHasRight(db, op, kOpeningModule, 2))
         return c.setResult(kNoOpeningRight);
+    c.set(A::OutValue, 0.0);
+    if (c.text(A::WareID).trimmed().isEmpty() && c.text(A::ClientID).trimmed().isEmpty()) {
+        const QString account = c.text(A::AccountID).trimmed();
+        if (!engine::isRecordId(account))
+            return c.setResult(engine::kOpeningFailed);
+        return c.setResult(engine::saveOpeningAccountAmount(db, c.text(A::CompanyID), account, c.real(A::SumTo)));
+    }
     engine::OpeningStockRow row;
     row.company = c.text(A::CompanyID).trimmed();
     row.ware = c.text(A::WareID).trimmed();

@@ -22,6 +22,7 @@ void prepareSpread(MethodCall& c, const QString& table, engine::StockGroup by, c
     spec.rows = engine::TreeRows::Subtree;
     spec.leafFigures = engine::stockFiguresSql(scope, by, ware);
     spec.figureColumns = {QStringLiteral("Quantity"), QStringLiteral("ReferQuantity"), QStringLiteral("SumTo")};
+    spec.figureDecimals = queries::stockFigureDecimals(queries::figureDecimals(db));
     spec.recordOperator = op;
     if (by == engine::StockGroup::Position && !queries::meansAll(store))
         spec.matches = {QStringLiteral("SELECT SelfID FROM AAAAADI WHERE StockID = ?"), {store}};

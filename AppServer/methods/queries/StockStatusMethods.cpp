@@ -55,6 +55,11 @@ void queryStockStatusAt(MethodCall& c, int node, int store, int position, int fi
                               QStringLiteral("X.Quantity * T.PrepPrice2"), QStringLiteral("X.Quantity * T.PrepPrice3"),
                               QStringLiteral("X.Quantity * T.PriceRetail"), QStringLiteral("X.Quantity * T.IntoPrice")};
     spec.figureColumns = kFigures;
+    // Quantities at the account set's decimals, every value to the cent.
+    const queries::FigureDecimals decimals = queries::figureDecimals(db);
+    spec.figureDecimals = queries::stockFigureDecimals(decimals);
+    while (spec.figureDecimals.size() < kFigures.size())
+        spec.figureDecimals << decimals.amount;
     spec.columns = kColumns;
     spec.joins = QStringLiteral("LEFT JOIN AAAAAFX U1 ON U1.WareID = T.SelfID AND U1.UnitRowNumber = 1 "
                                 "LEFT JOIN AAAAAFX U2 ON U2.WareID = T.SelfID AND U2.UnitRowNumber = 2 "

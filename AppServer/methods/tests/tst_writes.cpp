@@ -307,6 +307,12 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          {kAdmin, kAdmin, 0, 0, QStringLiteral("0000100001"), QStringLiteral("OW001"), QString(), QString(), QStringLiteral("OS001"),
           QString(), QStringLiteral("00"), 2.0, 0.0, 5.0, 10.0, QString(), QString(), QString(), QString(), QString(), 0, QString(),
           QStringLiteral("S1\r\r"), 0.0, -9}},
+        {"SaveOpeningRow account", disp::SaveOpeningRow,
+         "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"
+         "INSERT OR REPLACE INTO AAAAAAA (CompanyID, AccountID, SumTo00, SumTo) VALUES ('00001', '0000100003', 5, 5)",
+         {kAdmin, QStringLiteral("00001"), 0, 0, QStringLiteral("0000100003"), QString(), QString(), QString(), QString(), QString(),
+          QStringLiteral("00"), 0.0, 0.0, 0.0, 12.5, QString(), QString(), QString(), QString(), QString(), 0, QString(), QString(), 0.0,
+          -9}},
         {"OpenStockBatches W", disp::OpenStockBatches, "INSERT INTO AAAAAFB (WareID, StockID, Quantity) VALUES ('OW001', 'OS001', 1)",
          {kAdmin, kAdmin, QStringLiteral("W"), QStringLiteral("AAAAAFB"), QStringLiteral("OW001"), QString(), QStringLiteral("OS001"),
           QString(), QString(), -9}},

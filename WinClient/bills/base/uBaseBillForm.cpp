@@ -413,9 +413,10 @@ void TfrmBaseBillForm::PickRowStockBatch()
         notAvailable(QStringLiteral("选择批次"));
         return;
     }
-    TStockBatch batch;
-    if (!SelectWareStockBlockProc(rec.WareID, BatchStoreOf(BillType, StockID, StockID2), rec.PositionID,
-                                  GetCompanyID(), QStringLiteral("GS"), batch))
+    TStockBlockRecord batch;
+    SelectWareStockBlockProc(rec.WareID, BatchStoreOf(BillType, StockID, StockID2), rec.PositionID, QString(), rec.CostingMode,
+                             QLatin1Char('S'), QLatin1Char('G'), GetCompanyID(), batch);
+    if (batch.WareOrder == -1)
         return;
     const bool useQty = GetSysConfig(164);
     ApplyStockBatch(MainGrid, Rows, CurRow, batch, useQty);

@@ -13,7 +13,8 @@
 #include <QSet>
 #include <cmath>
 
-std::function<bool(const QString&, const QString&, const QString&, const QString&, const QString&, TStockBatch&)>
+std::function<void(const QString&, const QString&, const QString&, const QString&, int, QChar, QChar, const QString&,
+                   TStockBlockRecord&)>
     SelectWareStockBlockProc;
 
 double CalcNum(const QString& Text)
@@ -611,18 +612,18 @@ QString BatchStoreOf(int BillType, const QString& StockID, const QString& StockI
     return (BillType == 136 || BillType == 137 || BillType == 223) ? StockID2 : StockID;
 }
 
-void ApplyStockBatch(TStringExGridCore* Grid, TBillRows& Rows, int Row, const TStockBatch& b, bool UseBatchQty)
+void ApplyStockBatch(TStringExGridCore* Grid, TBillRows& Rows, int Row, const TStockBlockRecord& b, bool UseBatchQty)
 {
     if (!Grid || Row < 1 || Row >= int(Rows.size()))
         return;
     TBillDetailRecord& rec = Rows[size_t(Row)];
-    rec.WareNumber = b.WareNumber;
+    rec.WareNumber = b.WareOrder;
     rec.ProduceDate = b.ProduceDate;
     rec.OverdueDate = b.OverdueDate;
     rec.GermNumber = b.GermNumber;
     rec.InspectNO = b.InspectNO;
     rec.BlockNumber = b.BlockNumber;
-    rec.CostPrice = b.CostPrice;
+    rec.CostPrice = b.Price;
     const RowCells c{Grid, Row};
     c.put(BillColProduceDate, b.ProduceDate);
     c.put(BillColBlockNumber, b.BlockNumber);

@@ -4,20 +4,13 @@
 // bill totals; the stock-batch pick of a row. It works on the grid's cell store and the row
 // records, without a window: the bill form hands in its state through TBillCalcEnv.
 #include "uBillGrid.h"
+#include "uStockBlockRecord.h"
 #include <QChar>
 #include <QString>
 #include <functional>
 
 class TStringExGridCore;
 
-// The batch a picker chose for a row.
-struct TStockBatch
-{
-    int WareNumber = -9999;
-    QString ProduceDate, OverdueDate, GermNumber, InspectNO, BlockNumber;
-    double CostPrice = 0;
-    double Quantity = 0;
-};
 
 // What the row calculation reads besides the grid and the rows.
 struct TBillCalcEnv
@@ -102,12 +95,6 @@ TBillTotals SumBillTotals(TStringExGridCore* Grid);
 
 // Puts a chosen batch into a row: the record's batch fields and the five batch cells; with
 // UseBatchQty the batch quantity becomes the row quantity.
-void ApplyStockBatch(TStringExGridCore* Grid, TBillRows& Rows, int Row, const TStockBatch& Batch, bool UseBatchQty);
+void ApplyStockBatch(TStringExGridCore* Grid, TBillRows& Rows, int Row, const TStockBlockRecord& Batch, bool UseBatchQty);
 // The store a batch is picked from: the bill's second store on types 136, 137 and 223.
 QString BatchStoreOf(int BillType, const QString& StockID, const QString& StockID2);
-
-// The batch picker (set by the stock subsystem; empty: not available). Modes as the picker takes
-// them; false when nothing was chosen.
-extern std::function<bool(const QString& WareID, const QString& StoreID, const QString& PositionID,
-                          const QString& CompanyID, const QString& Modes, TStockBatch& Batch)>
-    SelectWareStockBlockProc;

@@ -259,14 +259,14 @@ bool FindSerialNoStock(QChar Kind, const QString& DefaultStockID, const QString&
             TField* fld = ds->FindField(QString::fromLatin1(f));
             return fld ? fld->AsString() : QString();
         };
-        TStockBatch b;
-        b.WareNumber = text("WareOrder").toInt();
+        TStockBlockRecord b;
+        b.WareOrder = text("WareOrder").toInt();
         b.ProduceDate = text("ProduceDate").left(12);
         b.OverdueDate = text("OverdueDate").left(12);
         b.BlockNumber = text("BlockNumber").left(40);
         b.GermNumber = text("GermNumber");
         b.InspectNO = text("InspectNO");
-        b.CostPrice = text("Price").toDouble();
+        b.Price = text("Price").toDouble();
         b.Quantity = text("Quantity").toDouble();
         const bool useQty = GetSysConfig(164) && Kind == QLatin1Char('B');
         ApplyStockBatch(Grid, Rows, Row, b, useQty);

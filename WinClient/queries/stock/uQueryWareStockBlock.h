@@ -4,25 +4,9 @@
 // opening-stock forms maintain the opening lots ('I', mode 'W', stored on the server at once,
 // or 'R' to view) and the collect-and-pay bills pick a client's batch ('D').
 #include "uBaseQueryForm.h"
+#include "uStockBlockRecord.h"
 
 class QLabel;
-
-// The batch handed back to the caller; WareOrder -1 when nothing was chosen, -9999 for a batch
-// typed in mode 'A'.
-struct TStockBlockRecord
-{
-    int WareOrder = -1;
-    QString BlockNumber;  // 30
-    QString ProduceDate;  // 12
-    QString OverdueDate;  // 12
-    QString GermNumber;   // 20
-    QString InspectNO;    // 50
-    double Price = 0;
-    double Quantity = 0;
-    QString StockID;      // 25
-    QString PositionID;   // 25
-    QString SupplierID;   // 25
-};
 
 class TfrmQueryWareStockBlock : public TfrmBaseQueryForm
 {

@@ -337,4 +337,103 @@ TEST_F(StockQueries, OpeningBatchesAndRows)
     EXPECT_EQ(server.rowsDigest(), before);
 }
 
+// Figures whose double sums drift (ten wares of 0.1; one ware with lots of 0.1, 0.2 and 0.4 in
+// three stores) come out at their decimals: every leaf, every class and every store class is the
+// decimal sum, not 0.30000000000000004. Quantities at the account set's four decimals, amounts to
+// the cent (0.7 at a price of 0.15 is 0.105, 0.11).
+TEST_F(StockQueries, SumsAreExactToTheirDecimals)
+{
+    QString sql = QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName, PrepPrice1, UnitName0) VALUES "
+                                 "('00003', '00000', 11, 'C3', '散货类', 0, '')");
+    for (int i = 1; i <= 11; ++i)
+        sql += QStringLiteral(", ('00003%1', '00003', 0, 'C3%1', '散货%1', %2, '个')").arg(i, 5, 10, QLatin1Char('0')).arg(i == 11 ? "0.15" : "0.1");
+    sql += QStringLiteral("; INSERT INTO AAAAAEY (CompanyID, WareID, StockID, PositionID, WareOrder, Price, Quantity, SumTo) ");
+    QStringList lots;
+    for (int i = 1; i <= 10; ++i)
+        lots << QStringLiteral("SELECT '00001', '00003%1', '%2', '', 1, 1, 0.1, 0.1").arg(i, 5, 10, QLatin1Char('0')).arg(fx.s1);
+    const QString many = QStringLiteral("0000300011");
+    lots << QStringLiteral("SELECT '00001', '%1', '%2', '', 1, 1, 0.1, 0.1").arg(many, fx.s1)
+         << QStringLiteral("SELECT '00001', '%1', '%2', '', 1, 1, 0.2, 0.2").arg(many, fx.s2)
+         << QStringLiteral("SELECT '00001', '%1', '%2', '', 1, 1, 0.4, 0.4").arg(many, fx.s3);
+    server.sql(sql + lots.join(QStringLiteral(" UNION ALL ")));
+
+    const QVariantMap c3 = row(status(QStringLiteral("00000"), QStringLiteral("%")), QStringLiteral("00003"));
+    EXPECT_EQ(c3.value(QStringLiteral("quantity")).toDouble(), 1.7);
+    EXPECT_EQ(c3.value(QStringLiteral("sumto")).toDouble(), 1.7);
+    EXPECT_EQ(c3.value(QStringLiteral("sumto1")).toDouble(), 0.21) << "ten of 0.01 and 0.11";
+    const QVariantMap leaf = row(status(QStringLiteral("ALL_LIST"), QStringLiteral("%")), many);
+    EXPECT_EQ(leaf.value(QStringLiteral("quantity")).toDouble(), 0.7);
+    EXPECT_EQ(leaf.value(QStringLiteral("sumto")).toDouble(), 0.7);
+    EXPECT_EQ(leaf.value(QStringLiteral("sumto1")).toDouble(), 0.11);
+    const QVariantMap inClass = row(status(QStringLiteral("00003"), fx.storeClass), many);
+    EXPECT_EQ(inClass.value(QStringLiteral("quantity")).toDouble(), 0.3) << "a store class sums its stores";
+
+    const QString e;
+    EXPECT_EQ(c.result(disp::OpenWareStockSpread, {"00000", e, many, e, -9}), 0);
+    const QList<QVariantMap> stores = rowsOf(c.fetch(QStringLiteral("QueryProvider")));
+    EXPECT_EQ(row(stores, fx.storeClass).value(QStringLiteral("quantity")).toDouble(), 0.3);
+    EXPECT_EQ(row(stores, fx.storeClass).value(QStringLiteral("sumto")).toDouble(), 0.3);
+}
+
+// An account's opening amount (no ware, no client) as the opening accounts form stores it: the
+// company's amount is replaced, the account's sums move by the change to the cent, and the
+// opening check sees it. Figures by hand: cash 1,000.10 for 00001, 200.005 (200.01) for 00002,
+// then 999.99 for 00001 and 0 for 00002: cash 999.99; paid-in capital 999.99 balances it.
+TEST_F(StockQueries, OpeningAccountAmounts)
+{
+    const QString e, cash = QStringLiteral("0000100003"), capital = QStringLiteral("0000500001");
+    server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER'"));
+    auto save = [&](RawClient& k, const QString& op, const QString& company, const QString& account, double amount) {
+        return k.result(disp::SaveOpeningRow, {op, company, 0, 0, account, e, e, e, e, e, "00", 0.0, 0.0, 0.0, amount, e, e, e, e, e, 0,
+                                               e, e, 0.0, -9});
+    };
+    auto sums = [&](const QString& account) {
+        return server.scalar(QStringLiteral("SELECT printf('%.2f/%.2f', SumTo00, SumTo) FROM AAAAAAC WHERE SelfID = ?"), {account})
+            .toString();
+    };
+    auto ofCompany = [&](const QString& company, const QString& account) {
+        return server.scalar(QStringLiteral("SELECT printf('%.2f', SumTo00) FROM AAAAAAA WHERE CompanyID = ? AND AccountID = ?"),
+                             {company, account})
+            .toString();
+    };
+    const QVariantList check{QStringLiteral("00000"), fx.company, -9};
+    const struct
+    {
+        const char* company;
+        double amount;
+        const char *account, *mine;
+    } steps[] = {{"00001", 1000.10, "1000.10/1000.10", "1000.10"},
+                 {"00002", 200.005, "1200.11/1200.11", "200.01"},
+                 {"00001", 999.99, "1200.00/1200.00", "999.99"},
+                 {"00002", 0, "999.99/999.99", "0.00"}};
+    for (const auto& st : steps) {
+        EXPECT_EQ(save(c, "00000", QString::fromLatin1(st.company), cash, st.amount), 0) << st.company << " " << st.amount;
+        EXPECT_EQ(sums(cash), QString::fromLatin1(st.account)) << st.company << " " << st.amount;
+        EXPECT_EQ(ofCompany(QString::fromLatin1(st.company), cash), QString::fromLatin1(st.mine));
+    }
+    EXPECT_LT(c.result(disp::CheckOpeningCapital, check), 0) << "cash alone does not balance";
+    EXPECT_EQ(save(c, "00000", fx.company, capital, 999.99), 0);
+    EXPECT_EQ(c.result(disp::CheckOpeningCapital, check), 0);
+    // Many small amounts typed one after another end on the cent.
+    for (int i = 1; i <= 30; ++i)
+        ASSERT_EQ(save(c, "00000", fx.company, cash, 999.99 + 0.1 * i), 0);
+    EXPECT_EQ(sums(cash), QStringLiteral("1002.99/1002.99"));
+
+    // Refused, nothing changed: a subject another entry fills (stock goods, receivables, an income
+    // or expense account), a class, the root, an unknown or unsafe id, a clerk without the change
+    // right of the opening stock, and anything once the books are open.
+    auto k = clerk({{421, 1}});
+    const QByteArray before = server.rowsDigest();
+    for (const char* account : {"0000100001", "0000100005", "0000200001", "0000300001", "000040000300005", "00001", "00000",
+                                "0000199999", "00001'1", ""})
+        EXPECT_EQ(save(c, "00000", fx.company, QString::fromLatin1(account), 5), -2) << account;
+    EXPECT_EQ(save(*k, "00001", fx.company, cash, 5), -10);
+    server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'"));
+    const QByteArray opened = server.rowsDigest();
+    EXPECT_EQ(save(c, "00000", fx.company, cash, 5), -100);
+    EXPECT_EQ(server.rowsDigest(), opened);
+    server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER'"));
+    EXPECT_EQ(server.rowsDigest(), before);
+}
+
 } // namespace

@@ -450,21 +450,33 @@ TEST_F(BillCalcServer, PickRowStockBatch)
     f.CurRow = 1;
     f.PickRowStockBatch();
     EXPECT_EQ(seam::takeAsked().size(), 1);
-    QString store;
-    SelectWareStockBlockProc = [&](const QString&, const QString& s, const QString&, const QString&, const QString& modes,
-                                   TStockBatch& b) {
-        store = s;
-        EXPECT_EQ(modes, QStringLiteral("GS"));
-        b.WareNumber = 7;
+    // The picker's own arguments in its order: ware, store, position, client, costing mode, mode
+    // 'S' (pick), kind 'G' (current lots), company; cancelled first, then a batch chosen.
+    QStringList calls;
+    bool choose = false;
+    SelectWareStockBlockProc = [&](const QString& w, const QString& s, const QString& p, const QString& cl, int cm, QChar mode,
+                                   QChar kind, const QString& co, TStockBlockRecord& b) {
+        calls << QStringList{w, s, p, cl, QString::number(cm), mode, kind, co}.join(QLatin1Char('|'));
+        b = TStockBlockRecord();
+        if (!choose)
+            return;
+        b.WareOrder = 7;
         b.BlockNumber = QStringLiteral("L7");
         b.ProduceDate = QStringLiteral("2024-01-01");
+        b.Price = 1.5;
         b.Quantity = 4;
-        return true;
     };
+    f.Rows[1].PositionID = QStringLiteral("P1");
+    f.PickRowStockBatch();
+    EXPECT_EQ(f.Rows[1].WareNumber, TBillDetailRecord().WareNumber) << "a cancelled pick changes nothing";
+    EXPECT_EQ(f.MainGrid->GetCellByColID(BillColBlockNumber, 1), QString());
+    choose = true;
     SysConfigCache[164] = true;
     f.PickRowStockBatch();
     SelectWareStockBlockProc = nullptr;
-    EXPECT_EQ(store, QStringLiteral("S1"));
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls.at(1), QStringLiteral("W1|S1|P1||3|S|G|") + GetCompanyID());
+    EXPECT_DOUBLE_EQ(f.Rows[1].CostPrice, 1.5);
     EXPECT_EQ(f.Rows[1].WareNumber, 7);
     EXPECT_EQ(f.MainGrid->GetCellByColID(BillColBlockNumber, 1), QStringLiteral("L7"));
     EXPECT_EQ(f.MainGrid->GetCellByColID(BillColQuantity, 1), QStringLiteral("4"));

@@ -27,6 +27,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -120,6 +121,24 @@ protected:
         for (const auto& r : seam::takeAsked())
             t << r.text;
         return t;
+    }
+    // Runs `f` on the batch picker when it opens modally.
+    static void onPicker(const std::function<void(TfrmQueryWareStockBlock*)>& f)
+    {
+        seam::onAsk([f](const seam::ModalRequest& r) {
+            if (r.kind != QLatin1String("QueryForm"))
+                return;
+            if (auto* p = openDialog<TfrmQueryWareStockBlock>("frmQueryWareStockBlock"))
+                f(p);
+        });
+    }
+    // The picker's filled rows, each as `text` gives it.
+    static QStringList pickerRows(TfrmQueryWareStockBlock* p, const std::function<QString(int)>& text)
+    {
+        QStringList out;
+        for (int row = 1; row < p->MainGrid->RowCount() && !cell(p->MainGrid, 0, row).isEmpty(); ++row)
+            out << text(row);
+        return out;
     }
     template<class T>
     static T* openDialog(const char* name)
@@ -232,15 +251,11 @@ TEST_F(StockForms, PriceBasisMasksAndTheBatchButton)
                                          QStringLiteral("该商品成本算法是加权平均法，不能查看批次！")}));
     QStringList lots;
     bool readOnly = false;
-    seam::onAsk([&](const seam::ModalRequest& r) {
-        if (r.kind != QLatin1String("QueryForm"))
-            return;
-        auto* p = openDialog<TfrmQueryWareStockBlock>("frmQueryWareStockBlock");
-        if (!p)
-            return;
-        for (int row = 1; row < p->MainGrid->RowCount() && !cell(p->MainGrid, 0, row).isEmpty(); ++row)
-            lots << cell(p->MainGrid, TfrmQueryWareStockBlock::cBlockNumber, row) + QLatin1Char('/')
-                        + cell(p->MainGrid, TfrmQueryWareStockBlock::cPrice, row);
+    onPicker([&](TfrmQueryWareStockBlock* p) {
+        lots = pickerRows(p, [p](int row) {
+            return cell(p->MainGrid, TfrmQueryWareStockBlock::cBlockNumber, row) + QLatin1Char('/')
+                   + cell(p->MainGrid, TfrmQueryWareStockBlock::cPrice, row);
+        });
         readOnly = !p->tbSelect->isEnabled() && !p->tbAdd->isEnabled() && !p->tbEdit->isEnabled() && !p->tbDel->isEnabled();
     });
     seam::queueAnswer(QVariant());
@@ -357,6 +372,42 @@ TEST_F(StockForms, BatchPickerMaintainsOpeningLots)
     SelectWareStockBlock(fx.a, fx.s1, QString(), QString(), 0, QLatin1Char('S'), QLatin1Char('G'), GetCompanyID(), block);
     EXPECT_EQ(block.WareOrder, -1);
     EXPECT_TRUE(seam::takeAsked().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A bill row's batch pick goes through the installed picker with the picker's own arguments: the
+// current lots of the batch ware C at S2 are listed, and the chosen one comes back as the server
+// holds it (batch "B2": 3 at 22, position P3); closed without a choice, nothing is chosen.
+TEST_F(StockForms, BillRowPicksABatchThroughTheInstalledPicker)
+{
+    ASSERT_TRUE(SelectWareStockBlockProc);
+    QStringList lots;
+    bool choose = true;
+    onPicker([&](TfrmQueryWareStockBlock* p) {
+        lots = pickerRows(p, [p](int row) { return cell(p->MainGrid, TfrmQueryWareStockBlock::cBlockNumber, row); });
+        if (choose) {
+            p->MainGrid->SetRow(lots.indexOf(QStringLiteral("B2")) + 1);
+            p->tbSelectClick();
+        }
+    });
+    TStockBlockRecord block;
+    seam::queueAnswer(QVariant());
+    SelectWareStockBlockProc(fx.c, fx.s2, QString(), QString(), 3, QLatin1Char('S'), QLatin1Char('G'), GetCompanyID(), block);
+    EXPECT_EQ(lots, (QStringList{QStringLiteral("B1"), QStringLiteral("B2")}));
+    EXPECT_EQ(block.BlockNumber, QStringLiteral("B2"));
+    EXPECT_DOUBLE_EQ(block.Quantity, 3);
+    EXPECT_DOUBLE_EQ(block.Price, 22);
+    EXPECT_EQ(block.PositionID, fx.p3);
+    EXPECT_EQ(block.WareOrder, server.scalar(QStringLiteral("SELECT WareOrder FROM AAAAAEY WHERE WareID = ? AND BlockNumber = 'B2'"),
+                                             {fx.c}).toInt());
+    choose = false;
+    seam::queueAnswer(QVariant());
+    SelectWareStockBlockProc(fx.c, fx.s2, QString(), QString(), 3, QLatin1Char('S'), QLatin1Char('G'), GetCompanyID(), block);
+    EXPECT_EQ(block.WareOrder, -1);
+    EXPECT_TRUE(block.BlockNumber.isEmpty());
 }
 
 } // namespace
