@@ -5,6 +5,7 @@
 // form is found by the form's own caption whatever the main window is called; the bill's label
 // menu prints one label per unit with its barcode, the ware list's labels carry theirs.
 #include "../../bills/base/tests/helper_session.h"
+#include "../../report/formprint/tests/helper_printcheck.h"
 #include "BarcodeScan.h"
 #include "ClientDataSet.h"
 #include "LxPreviewForm.h"
@@ -28,7 +29,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -437,13 +437,7 @@ TEST_F(BillPrint, AWideListPreviewsInsideThePageWithWholeCaptions)
                     if (c->BackColor != 0xD8E0E0 || c->Text.isEmpty() || c->Text.startsWith(QLatin1Char('=')))
                         continue;
                     ++headers;
-                    const QFontMetrics fm(c->LogFont.ToQFont());
-                    int widest = 0;
-                    for (const QChar ch : c->Text)
-                        widest = std::max(widest, fm.horizontalAdvance(ch));
-                    const int wrapped =
-                        fm.boundingRect(QRect(0, 0, c->Width - 2 * c->Indent - 2, 10000), Qt::TextWordWrap, c->Text).height();
-                    if (c->Width - 2 * c->Indent - 2 < widest || l->GetHeight() < wrapped)
+                    if (!CaptionShowsWhole(l, c))
                         cut << c->Text;
                 }
             }

@@ -170,6 +170,21 @@ protected:
             l << r.kind + QLatin1Char('|') + r.text;
         return l;
     }
+    // The bill of the menu item opened, its store and partner set, and the fixture's ware entered
+    // by its code + Enter in row 1.
+    TfrmBillSellBuy* openBillWithWare(TfrmMainWindow& w, const QString& menu)
+    {
+        w.RunItem(menu);
+        auto* bill = child<TfrmBillSellBuy>(w);
+        if (!bill)
+            return nullptr;
+        bill->StockID = md.stores.value(0);
+        bill->ClientID = md.clients.value(0);
+        clickCell(bill->MainGrid, BillColCode, 1);
+        type(bill->MainGrid, md.wareCode);
+        key(bill->MainGrid, Qt::Key_Return);
+        return bill;
+    }
     // A purchase typed by keyboard: code + Enter, 箱 from the unit list, quantity, Tab, price, Enter.
     TfrmBillSellBuy* typePurchase(TfrmMainWindow& w, double quantity, double price)
     {
@@ -389,15 +404,9 @@ TEST_F(Typing, SaleTakesTheWaresPriceAndZeroPricesFollowItem6)
     server.sql(QStringLiteral("UPDATE AAAAAFT SET PriceRetail = 150, PrepPrice1 = 104 WHERE SelfID = '%1'").arg(md.ware));
     TfrmMainWindow_RZ w;
     logIn(w);
-    w.RunItem(QStringLiteral("menu_qn_303"));
-    auto* bill = child<TfrmBillSellBuy>(w);
+    auto* bill = openBillWithWare(w, QStringLiteral("menu_qn_303"));
     ASSERT_NE(bill, nullptr);
-    bill->StockID = md.stores.value(0);
-    bill->ClientID = md.clients.value(0);
     TStringExGrid* g = bill->MainGrid;
-    clickCell(g, BillColCode, 1);
-    type(g, md.wareCode);
-    key(g, Qt::Key_Return);
     ASSERT_EQ(bill->Rows[1].WareID, md.ware);
     EXPECT_DOUBLE_EQ(num(g, BillColPrice, 1), 104);
     type(g, QStringLiteral("2"));
@@ -658,15 +667,9 @@ TEST_P(TypingPrices, APickedWareBringsThePriceOfItsSide)
         makeClerk();
     TfrmMainWindow_RZ w;
     logIn(w, c.clerk ? QStringLiteral("张三") : QStringLiteral("系统管理员"));
-    w.RunItem(QString::fromLatin1(c.menu));
-    auto* bill = child<TfrmBillSellBuy>(w);
+    auto* bill = openBillWithWare(w, QString::fromLatin1(c.menu));
     ASSERT_NE(bill, nullptr);
-    bill->StockID = md.stores.value(0);
-    bill->ClientID = md.clients.value(0);
     TStringExGrid* g = bill->MainGrid;
-    clickCell(g, BillColCode, 1);
-    type(g, md.wareCode);
-    key(g, Qt::Key_Return);
     ASSERT_EQ(bill->Rows[1].WareID, md.ware);
     EXPECT_DOUBLE_EQ(num(g, BillColPrice, 1), c.price);
     type(g, QStringLiteral("2"));

@@ -2,12 +2,12 @@
 // filter beside it (a tool of the screen) is left out of the printout, and a list wider than the
 // page fits it with every caption whole.
 #include "LxReport.h"
+#include "helper_printcheck.h"
 #include "TempHome.h"
 #include "uBaseQueryForm.h"
 #include "uFormPrint.h"
 #include "uStringExGrid.h"
 #include "uSysHelpers.h"
-#include <QFontMetrics>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -70,13 +70,7 @@ TEST(QueryFormPrint, AWideListFitsThePageWithEveryCaptionWhole)
             if (c->BackColor != 0xD8E0E0 || c->Text.isEmpty())
                 continue;
             ++headers;
-            const QFontMetrics fm(c->LogFont.ToQFont());
-            int widest = 0;
-            for (const QChar ch : c->Text)
-                widest = std::max(widest, fm.horizontalAdvance(ch));
-            EXPECT_GE(c->Width - 2 * c->Indent - 2, widest) << c->Text.toStdString() << " is cut: no room for one character";
-            const int wrapped = fm.boundingRect(QRect(0, 0, c->Width - 2 * c->Indent - 2, 10000), Qt::TextWordWrap, c->Text).height();
-            EXPECT_GE(l->GetHeight(), wrapped) << c->Text.toStdString() << " is cut: its line is too low (need " << c->NeedHeight << ", width " << c->Width << ")";
+            EXPECT_TRUE(CaptionShowsWhole(l, c)) << c->Text.toStdString() << " is cut";
         }
     }
     EXPECT_GE(headers, 30);
