@@ -45,6 +45,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -183,6 +184,31 @@ protected:
         clickCell(bill->MainGrid, BillColCode, 1);
         type(bill->MainGrid, md.wareCode);
         key(bill->MainGrid, Qt::Key_Return);
+        return bill;
+    }
+    // A purchase bill opened and Text typed into row 1's code + Enter; every picker that opens is
+    // handed to OnForm and closed without a choice. The bill (null when none opened), and in
+    // Pickers how many pickers opened.
+    TfrmBillSellBuy* typeCodeIntoPurchase(TfrmMainWindow& w, const QString& Text, const std::function<void(TfrmSelectBasic*)>& OnForm,
+                                          int& Pickers)
+    {
+        Pickers = 0;
+        w.RunItem(QStringLiteral("menu_qn_243"));
+        auto* bill = child<TfrmBillSellBuy>(w);
+        if (!bill)
+            return nullptr;
+        seam::onAsk([&](const seam::ModalRequest& r) {
+            if (r.kind != QLatin1String("SelectBasic"))
+                return;
+            ++Pickers;
+            if (auto* f = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>()))
+                OnForm(f);
+        });
+        seam::queueAnswer(false);   // closed without a choice
+        clickCell(bill->MainGrid, BillColCode, 1);
+        type(bill->MainGrid, Text);
+        key(bill->MainGrid, Qt::Key_Return);
+        seam::onAsk({});
         return bill;
     }
     // A purchase typed by keyboard: code + Enter, 箱 from the unit list, quantity, Tab, price, Enter.
@@ -430,39 +456,28 @@ TEST_F(Typing, ATextNamingSeveralWaresOpensThePickerFilteredByIt)
 {
     TfrmMainWindow_RZ w;
     logIn(w);
-    w.RunItem(QStringLiteral("menu_qn_243"));
-    auto* bill = child<TfrmBillSellBuy>(w);
-    ASSERT_NE(bill, nullptr);
-    TStringExGrid* g = bill->MainGrid;
     const QString text = QStringLiteral("W00001");   // W000010 .. W000012
     QStringList listed;
     int pickers = 0;
-    seam::onAsk([&](const seam::ModalRequest& r) {
-        if (r.kind != QLatin1String("SelectBasic"))
-            return;
-        ++pickers;
-        auto* f = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
-        if (!f)
-            return;
-        for (int row = 1; row < f->MainGrid->RowCount(); ++row) {
-            QStringList cells;
-            for (int c = 1; c < f->MainGrid->ColCount(); ++c)
-                cells << f->MainGrid->Cells(c, row);
-            if (!cells.join(QString()).trimmed().isEmpty())
-                listed << cells.join(QLatin1Char('|'));
-        }
-    });
-    seam::queueAnswer(false);   // closed without a choice
-    clickCell(g, BillColCode, 1);
-    type(g, text);
-    key(g, Qt::Key_Return);
-    seam::onAsk({});
+    TfrmBillSellBuy* bill = typeCodeIntoPurchase(
+        w, text,
+        [&](TfrmSelectBasic* f) {
+            for (int row = 1; row < f->MainGrid->RowCount(); ++row) {
+                QStringList cells;
+                for (int c = 1; c < f->MainGrid->ColCount(); ++c)
+                    cells << f->MainGrid->Cells(c, row);
+                if (!cells.join(QString()).trimmed().isEmpty())
+                    listed << cells.join(QLatin1Char('|'));
+            }
+        },
+        pickers);
+    ASSERT_NE(bill, nullptr);
     EXPECT_EQ(pickers, 1);
     EXPECT_EQ(listed.size(), 3) << listed.join(QLatin1Char('\n')).toStdString();
     for (const QString& l : listed)
         EXPECT_TRUE(l.contains(text)) << l.toStdString();
     EXPECT_TRUE(bill->Rows[1].WareID.isEmpty());
-    EXPECT_TRUE(g->GetCellByColID(BillColCode, 1).isEmpty());
+    EXPECT_TRUE(bill->MainGrid->GetCellByColID(BillColCode, 1).isEmpty());
 }
 
 // The picker's row of buttons keeps its places when a search switches 增加 off for the rest of
@@ -471,47 +486,36 @@ TEST_F(Typing, ThePickersButtonsKeepTheirPlacesAfterASearch)
 {
     TfrmMainWindow_RZ w;
     logIn(w);
-    w.RunItem(QStringLiteral("menu_qn_243"));
-    auto* bill = child<TfrmBillSellBuy>(w);
-    ASSERT_NE(bill, nullptr);
-    TStringExGrid* g = bill->MainGrid;
     QMap<QString, QRect> before, after;
     bool addBefore = false, addAfter = true;
     int pickers = 0;
-    seam::onAsk([&](const seam::ModalRequest& r) {
-        if (r.kind != QLatin1String("SelectBasic"))
-            return;
-        auto* f = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
-        if (!f)
-            return;
-        ++pickers;
-        f->resize(1000, 600);
-        f->show();
-        QCoreApplication::processEvents();
-        auto buttons = [&] {
-            QMap<QString, QRect> m;
-            for (TXpBitBtn* b : f->pnlButtomBar->findChildren<TXpBitBtn*>(Qt::FindDirectChildrenOnly))
-                if (!b->isHidden())
-                    m[b->objectName()] = b->geometry();
-            return m;
-        };
-        auto* add = f->pnlButtomBar->findChild<TXpBitBtn*>(QStringLiteral("bb_tbAdd"));
-        before = buttons();
-        addBefore = add && !add->isHidden() && add->isEnabled();
-        shot(*f, "picker_before_search");
-        f->cbxFiltr->setCurrentIndex(1);
-        f->edtFiltrValue->setText(md.wareCode);
-        f->edtFiltrValueButtonClick();
-        QCoreApplication::processEvents();
-        after = buttons();
-        addAfter = add && add->isEnabled();
-        shot(*f, "picker_after_search");
-    });
-    seam::queueAnswer(false);   // closed without a choice
-    clickCell(g, BillColCode, 1);
-    type(g, QStringLiteral("W00001"));
-    key(g, Qt::Key_Return);
-    seam::onAsk({});
+    const auto* bill = typeCodeIntoPurchase(
+        w, QStringLiteral("W00001"),
+        [&](TfrmSelectBasic* f) {
+            f->resize(1000, 600);
+            f->show();
+            QCoreApplication::processEvents();
+            auto buttons = [&] {
+                QMap<QString, QRect> m;
+                for (TXpBitBtn* b : f->pnlButtomBar->findChildren<TXpBitBtn*>(Qt::FindDirectChildrenOnly))
+                    if (!b->isHidden())
+                        m[b->objectName()] = b->geometry();
+                return m;
+            };
+            auto* add = f->pnlButtomBar->findChild<TXpBitBtn*>(QStringLiteral("bb_tbAdd"));
+            before = buttons();
+            addBefore = add && !add->isHidden() && add->isEnabled();
+            shot(*f, "picker_before_search");
+            f->cbxFiltr->setCurrentIndex(1);
+            f->edtFiltrValue->setText(md.wareCode);
+            f->edtFiltrValueButtonClick();
+            QCoreApplication::processEvents();
+            after = buttons();
+            addAfter = add && add->isEnabled();
+            shot(*f, "picker_after_search");
+        },
+        pickers);
+    ASSERT_NE(bill, nullptr);
     ASSERT_EQ(pickers, 1);
     EXPECT_TRUE(addBefore);
     EXPECT_FALSE(addAfter);
