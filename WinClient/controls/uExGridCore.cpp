@@ -1401,6 +1401,9 @@ void TExGridCore::MoveRow(int FromIndex, int ToIndex)
     if (FromIndex < 0 || FromIndex >= m_rowCount || ToIndex < 0 || ToIndex >= m_rowCount)
         throw EInvalidGridOperation(kIndexOutOfRange);
     moveSizeEntry(m_rowHeights, FromIndex, ToIndex, m_defaultRowHeight);
+    // A row's mark belongs to the row, not to its place: it moves with it.
+    if (int(m_rowMarks.size()) > qMin(FromIndex, ToIndex))
+        moveVectorEntry(m_rowMarks, FromIndex, ToIndex);
     auto follow = [&](int r) {
         if (r == FromIndex)
             return ToIndex;

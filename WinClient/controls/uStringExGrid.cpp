@@ -635,7 +635,9 @@ void TStringExGrid::pressAt(QMouseEvent* e, bool isDouble)
         }
         if (hit.X < FixedCols())
             return;
-        if (Options() & goEditing) {
+        // Shift+click extends the marked rows of a grid that marks several, editable or not.
+        const bool extendMarks = (mods & Qt::ShiftModifier) && (Options() & goMoreRowSelect) && (Options() & goRangeSelect);
+        if ((Options() & goEditing) && !extendMarks) {
             if (hit.X == Col() && hit.Y == Row()) {
                 ShowEditor();
             } else {

@@ -366,9 +366,9 @@ bool TStringExGridCore::DeleteRow(int ARow)
         };
         shiftDown(m_rowColors);
         shiftDown(m_rowFonts);
-        if (int(m_rowMarks.size()) > r)
-            m_rowMarks[size_t(r)] = int(m_rowMarks.size()) > r + 1 ? m_rowMarks[size_t(r + 1)] : 0;
     }
+    // The marks moved with the rows; the deleted row's mark goes with it.
+    SetRowSelected(last, false);
     SetRowCount(RowCount() - 1);
     return true;
 }

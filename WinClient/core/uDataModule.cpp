@@ -262,7 +262,11 @@ void TDataModule1::GetAppServerIntf(TAppServerIntf& Intf)
 void TDataModule1::noteCallFailure(const EServerError& e)
 {
     qWarning().noquote() << "server call failed:" << e.Text;
-    ComConnect->Close();
+    // A fault is the server's answer to this call alone: the connection, the session's prepared
+    // rows and an open save group stay. Only a lost or garbled connection is closed (the next
+    // call reconnects).
+    if (e.Transport)
+        ComConnect->Close();
 }
 
 bool TDataModule1::VerifyLogin(const QString& PersonID, const QString& Password, int& Result)

@@ -60,8 +60,9 @@ public:
             throw;
         }
     }
-    // Call without raising: a call that fails closes the connection (the next call
-    // reconnects) and returns false, so failures do not cross as exceptions.
+    // Call without raising: returns false when the call fails, so failures do not cross as
+    // exceptions. A lost connection is closed (the next call reconnects); a server's fault answer
+    // leaves the connection as it is.
     template<class... A>
     bool TryCall(int disp, const A&... a)
     {

@@ -254,7 +254,9 @@ TfrmBasicInfo::TfrmBasicInfo(QWidget* Parent) : TfrmBaseQueryForm(Parent)
     });
     connect(btnBatchCreate, &QToolButton::clicked, this, [this] { btnBatchCreateClick(); });
 
-    MainGrid->SetOptions(MainGrid->Options() | goRowMoving);
+    // Rows can be marked (Ctrl/Shift + click) for delete, labels and the other commands on several
+    // records.
+    MainGrid->SetOptions(MainGrid->Options() | goRowMoving | goMoreRowSelect);
     MainGrid->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers) { keyDown(Key); };
     MainGrid->OnKeyPress = [this](QChar& Key) {
         if (Key == QLatin1Char('\r')) {
@@ -551,6 +553,10 @@ bool TfrmBasicInfo::Reload()
 {
     WaitCursor wait;
     MainGrid->ClearData();   // the link grid's rows as well
+    // Marks of the rows just cleared would mark other records once the new rows are in: only the
+    // current row stays marked, as after a plain click.
+    for (int r = MainGrid->FixedRows(); r < MainGrid->RowCount(); ++r)
+        MainGrid->SetRowSelected(r, r == MainGrid->Row());
     if (!loadRows()) {
         LoadedCount = 0;
         MainGrid->SetRowCount(GridRowCount(0));

@@ -1581,7 +1581,9 @@ void TfrmSelectBasic::edtFiltrValueButtonClick()
                 MainGrid->setFocus();
             MainGrid->SetRow(1);
         }
-        tbAdd->setVisible(false);
+        // Adding is over for the rest of the run after a search. The command is switched off, not
+        // hidden: the row of buttons keeps its places (a hidden 增加 moved every button beside it).
+        tbAdd->setEnabled(false);
     });
 }
 

@@ -292,6 +292,38 @@ TEST(GridWidget, ButtonCellsCallTheGridHandlerWithTheEditor)
     EXPECT_EQ(sender, g->InplaceEditor());
 }
 
+// An editable grid that marks several rows (the master-data list) marks them as a read-only one
+// does: Ctrl+click adds a row, Shift+click the range from the current row, and moving a row takes
+// its mark along.
+TEST(GridWidget, AnEditableGridMarksRowsWithCtrlAndShiftAndMovesMarksWithRows)
+{
+    auto g = makeSample();
+    g->SetOptions(g->Options() | goMoreRowSelect | goRangeSelect | goRowMoving);
+    ASSERT_TRUE(g->Options() & goEditing);
+    focusGrid(*g);
+    QWidget* vp = g->viewport();
+    auto at = [&](int r) { return g->CellRect(2, r).center(); };
+    auto marked = [&] {
+        QList<int> m;
+        for (int r = 1; r < g->RowCount(); ++r)
+            if (g->GetRowSelected(r))
+                m << r;
+        return m;
+    };
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, at(2));
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, at(4));
+    EXPECT_EQ(marked(), (QList<int>{2, 3, 4}));
+    EXPECT_EQ(g->Row(), 2);
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, at(3));
+    EXPECT_EQ(marked(), (QList<int>{2, 4}));
+    // Row 4 moved to the top: its mark goes with it, row 2's moves down one.
+    g->MoveRow(4, 1);
+    EXPECT_EQ(marked(), (QList<int>{1, 3}));
+    // A deleted row's mark goes with it; the marks below move up.
+    g->DeleteRow(1);
+    EXPECT_EQ(marked(), (QList<int>{2}));
+}
+
 TEST(GridWidget, MouseMarksFixingSortingMenuAndFooter)
 {
     auto g = makeSample();

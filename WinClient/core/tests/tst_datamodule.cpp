@@ -238,6 +238,38 @@ TEST_F(DataModuleTest, WrongArgumentCountIsRefusedBeforeSending)
     EXPECT_EQ(result, 0);
 }
 
+// A fault answered by the server (here: a call for another operator) fails that call only: the
+// connection stays open with its session, so rows prepared before it are still fetched and the
+// next call is answered on the same connection.
+TEST_F(DataModuleTest, AServerFaultThroughTryCallKeepsTheConnection)
+{
+    connectAndLogin();
+    ASSERT_EQ(execSQL(QStringLiteral("SELECT SelfID, LongName FROM Ware ORDER BY SelfID")), 0);
+    const int connects = ConnectFailCount;
+    QString path;
+    int result = -9;
+    EXPECT_FALSE(dm->TryCall(disp::GetClassPath, QStringLiteral("99999"), QStringLiteral("00000"), QStringLiteral("P"),
+                             QStringLiteral("00001"), Var(path), Var(result)));
+    EXPECT_TRUE(dm->ComConnect->Connected());
+    // The rows prepared before the fault are on the same session.
+    ASSERT_TRUE(dm->TryOpen(dm->QueryDataSet));
+    EXPECT_EQ(dm->QueryDataSet->RecordCount(), 3);
+    result = -9;
+    EXPECT_TRUE(dm->TryCall(disp::ExecSQL, QStringLiteral("SELECT COUNT(*) FROM Ware"), Var(result)));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ConnectFailCount, connects);
+    // Through Call the fault is raised as a fault, and the connection stays as well.
+    try {
+        dm->Call(disp::GetClassPath, QStringLiteral("99999"), QStringLiteral("00000"), QStringLiteral("P"), QStringLiteral("00001"),
+                 Var(path), Var(result));
+        ADD_FAILURE() << "the fault was not raised";
+    } catch (const EServerError& e) {
+        EXPECT_FALSE(e.Transport);
+    }
+    EXPECT_TRUE(dm->ComConnect->Connected());
+    EXPECT_EQ(execSQL(QStringLiteral("SELECT COUNT(*) FROM Ware")), 0);
+}
+
 TEST_F(DataModuleTest, WrongPasswordIsRefusedAndGivesNoToken)
 {
     ASSERT_TRUE(dm->Connect(false));

@@ -109,9 +109,11 @@ TEST_F(BasicInfoOpsTest, DeleteStopsAtTheRefusedMiddleRow)
     ASSERT_TRUE(w);
     const int ra = rowOf(w, a), rb = rowOf(w, b), rc = rowOf(w, c);
     ASSERT_TRUE(ra > 0 && rb > 0 && rc > 0);
+    // As a user marks them: the first one clicked (a plain click marks the current row alone),
+    // the others added.
+    w->MainGrid->SetRow(ra);
     for (int r : {ra, rb, rc})
         w->MainGrid->SetRowSelected(r, true);
-    w->MainGrid->SetRow(ra);
     seam::queueAnswer(QStringLiteral("myok"));   // confirm the delete
     seam::queueAnswer(QStringLiteral("myok"));   // the refusal
     w->tbDelClick();

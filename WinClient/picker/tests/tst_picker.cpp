@@ -287,7 +287,7 @@ TEST_F(PickerTest, SearchesByCodeNamePinyinAndBarcode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         int rows = 0, holds = -1, depth = -1;
-        bool addShown = true;
+        bool addOn = true, addShown = false;
         pick(call('P'), [&](TfrmSelectBasic* f) {
             f->cbxFiltr->setCurrentIndex(c.type);
             f->edtFiltrValue->setText(c.text);
@@ -296,6 +296,7 @@ TEST_F(PickerTest, SearchesByCodeNamePinyinAndBarcode)
             if (!c.mustHold.isEmpty())
                 holds = rowOf(f, c.mustHold);
             depth = f->FDepth;
+            addOn = f->tbAdd->isEnabled();
             addShown = f->tbAdd->isVisible();
         });
         if (c.exact >= 0)
@@ -305,7 +306,9 @@ TEST_F(PickerTest, SearchesByCodeNamePinyinAndBarcode)
         if (!c.mustHold.isEmpty())
             EXPECT_GE(holds, 1);
         EXPECT_EQ(depth, 0);   // a search keeps the level
-        EXPECT_FALSE(addShown);
+        // No adding after a search, and 增加 keeps its place among the buttons.
+        EXPECT_FALSE(addOn);
+        EXPECT_TRUE(addShown);
     }
     // The panel of five edits: code and name together; closed again, the quick search is back.
     int both = 0, none = 0;

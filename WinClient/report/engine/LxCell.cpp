@@ -430,7 +430,9 @@ void TLxReportCell::CalcHeight()
         flags |= Qt::AlignHCenter;
     else if (HAlign == 2)
         flags |= Qt::AlignRight;
-    const int w = std::max(1, Width - 2 * Indent);
+    // The width the text is drawn in (the text rect keeps a pixel from each margin): measured in
+    // a wider one, a text that wraps when drawn would be given too few lines.
+    const int w = std::max(1, Width - 2 * Indent - 2);
     int h = fm.boundingRect(QRect(0, 0, w, 65535), flags, drawnText(text)).height();
     if (text.size() > 1 && text.endsWith(QStringLiteral("\r\n")))
         h += fm.height();

@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -595,21 +596,71 @@ QList<int> headerWidths(const QList<int>& labelWidths, int printable)
     return w;
 }
 
-// Grid column widths fitted to the printable width (never wider; narrow grids keep theirs).
-QList<int> fitWidths(QList<int> widths, int printable)
+// Grid column widths fitted to the printable width (never wider; narrow grids keep theirs). A
+// column gives up only what it has above its least width (one character of its caption with the
+// cell's margins), so a narrowed caption wraps in its cell instead of losing characters; only
+// when even the least widths do not fit are they shrunk as well.
+QList<int> fitWidths(QList<int> widths, QList<int> least, int printable)
 {
-    int total = 0;
-    for (int w : widths)
-        total += w;
+    int total = 0, floor = 0;
+    for (int i = 0; i < widths.size(); ++i) {
+        least[i] = std::min(std::max(12, least.value(i)), widths[i]);
+        total += widths[i];
+        floor += least[i];
+    }
     if (total <= printable || widths.isEmpty())
         return widths;
-    int used = 0;
-    for (int& w : widths) {
-        w = std::max(12, int(w * double(printable) / total));
-        used += w;
+    if (floor >= printable) {
+        least = QList<int>(widths.size(), 12);
+        floor = 12 * int(widths.size());
     }
-    widths.last() = std::max(12, widths.last() + printable - used);
+    const double keep = double(printable - floor) / std::max(1, total - floor);
+    int used = 0;
+    for (int i = 0; i < widths.size(); ++i) {
+        widths[i] = std::max(least[i], least[i] + int((widths[i] - least[i]) * keep));
+        used += widths[i];
+    }
+    // What rounding left over (or over-used) goes to the widest column.
+    const int widest = int(std::max_element(widths.begin(), widths.end()) - widths.begin());
+    widths[widest] = std::max(least[widest], widths[widest] + printable - used);
     return widths;
+}
+
+// The printed columns of a grid: its visible columns with their field names, each as wide as
+// the grid shows it or as its caption needs in the grid's font (with room for the cell's margins
+// and a printed face wider than the screen's), and the least width that still shows one
+// character of the caption.
+struct PrintedColumns
+{
+    QList<const TGridCol*> Cols;
+    QList<QString> Names;
+    QList<int> Widths, Least;
+    bool TwoLevel = false;
+    int leastTotal() const { return std::accumulate(Least.begin(), Least.end(), 0); }
+};
+
+PrintedColumns printedColumns(TStringExGridCore* grid)
+{
+    PrintedColumns p;
+    for (const ColField& f : gridFields(grid)) {
+        const TGridCol* col = grid->GridCols()->Items(f.Col);
+        if (col->Width <= 0)
+            continue;
+        p.Cols << col;
+        p.Names << f.Name;
+        p.Widths << col->Width;
+        p.TwoLevel = p.TwoLevel || col->Caption().contains(QLatin1Char('|'));
+    }
+    const QFontMetrics fm(logFont(grid->Font()).ToQFont());
+    for (int i = 0; i < p.Cols.size(); ++i) {
+        const QString cap = p.Cols[i]->GetCaptionText(QString()).trimmed();
+        p.Widths[i] = std::max(p.Widths[i], int(fm.horizontalAdvance(cap) * 1.15) + 14);
+        int ch = 0;
+        for (const QChar c : cap)
+            ch = std::max(ch, fm.horizontalAdvance(c));
+        p.Least << int(ch * 1.15) + 14;
+    }
+    return p;
 }
 
 } // namespace
@@ -618,6 +669,18 @@ void BuildFormTemplate(TLxReport& report, QWidget* form, TFormMode mode)
 {
     report.Clear();
     const TLxBorder fieldBorder = mode == fmBill ? kSolid : kNone;
+    // A list too wide for the upright page even with every column at its least width goes on the
+    // page turned across, where it fits: narrower columns would cut their captions.
+    {
+        const int upright = report.PageWidthPx - report.LeftMarginPx - report.RightMarginPx;
+        int widest = 0;
+        for (QWidget* w : form->findChildren<QWidget*>())
+            if (auto* g = dynamic_cast<TStringExGridCore*>(w); g && !w->objectName().isEmpty() && IsPrintable(w, form))
+                widest = std::max(widest, printedColumns(g).leastTotal());
+        if (report.Orientation == 0 && report.PageHeightPx > report.PageWidthPx && widest > upright
+            && widest <= report.PageHeightPx - report.LeftMarginPx - report.RightMarginPx)
+            report.SetPaper(256, report.PaperHeight, 1, -1, report.PaperWidth);
+    }
     const int printable = std::max(300, report.PageWidthPx - report.LeftMarginPx - report.RightMarginPx);
     // Line 0: the form's caption as the title, centred over the page.
     {
@@ -686,31 +749,14 @@ void BuildFormTemplate(TLxReport& report, QWidget* form, TFormMode mode)
         }
         // A grid: header line(s), data line, totals line.
         const QString hint = GridHint(row.front().W);
-        const QList<ColField> fields = gridFields(grid);
-        QList<const TGridCol*> cols;
-        QList<QString> names;
-        QList<int> widths;
-        bool twoLevel = false;
-        for (const ColField& f : fields) {
-            const TGridCol* col = grid->GridCols()->Items(f.Col);
-            if (col->Width <= 0)
-                continue;
-            cols << col;
-            names << f.Name;
-            widths << col->Width;
-            twoLevel = twoLevel || col->Caption().contains(QLatin1Char('|'));
-        }
+        PrintedColumns printed = printedColumns(grid);
+        const QList<const TGridCol*>& cols = printed.Cols;
+        const QList<QString>& names = printed.Names;
+        const bool twoLevel = printed.TwoLevel;
         if (cols.isEmpty())
             continue;
         const TLxLogFont gf = logFont(grid->Font());
-        // A column as wide as its caption needs in the grid's font, with room for the cell's
-        // margins and a printed face wider than the screen's, then all of them fitted to the page.
-        {
-            const QFontMetrics fm(gf.ToQFont());
-            for (int i = 0; i < cols.size(); ++i)
-                widths[i] = std::max(widths[i], int(fm.horizontalAdvance(cols[i]->GetCaptionText(QString()).trimmed()) * 1.15) + 14);
-        }
-        widths = fitWidths(widths, printable);
+        const QList<int> widths = fitWidths(printed.Widths, printed.Least, printable);
         QString sizeHead = QStringLiteral("=尺码表头.");
         if (hint == QStringLiteral("明细数据1"))
             sizeHead = QStringLiteral("=尺码表头1.");
@@ -791,6 +837,14 @@ void BuildFormTemplate(TLxReport& report, QWidget* form, TFormMode mode)
                                 QStringLiteral("=总页数#"), QStringLiteral("页")};
     for (int i = 0; i < pageTexts.size(); ++i)
         fill(page->Cells[size_t(i)], pageTexts[i], songti9(), kNone, i == 2 || i == 4 ? 1 : 0);
+    // Every line as high as its texts need: a caption wrapped in a narrow column shows whole.
+    // A plain text is its own value (an expression gets its value when the report is prepared).
+    for (TLxReportLine* l : report.Lines)
+        for (TLxReportCell* c : l->Cells) {
+            if (!c->Text.startsWith(QLatin1Char('=')))
+                c->SetText(c->Text);
+            c->CalcHeight();
+        }
     report.Relayout();
     // A form without a grid has no detail list to run over: it prints once, as an info form does.
     if (mode == fmInfo || lastDataLine < 0) {

@@ -5,6 +5,8 @@
 // form is found by the form's own caption whatever the main window is called; the bill's label
 // menu prints one label per unit with its barcode, the ware list's labels carry theirs.
 #include "../../bills/base/tests/helper_session.h"
+#include "../../report/formprint/tests/helper_printcheck.h"
+#include "BarcodeScan.h"
 #include "ClientDataSet.h"
 #include "LxPreviewForm.h"
 #include "LxPrinter.h"
@@ -29,6 +31,10 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QTest>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -289,6 +295,194 @@ TEST_F(BillPrint, TheWareListsLabelsCarryTheirBarcodes)
         codes << labels->FieldValues(QStringLiteral("商品条码")).toString();
     EXPECT_EQ(codes, QStringList({QStringLiteral("6901234567892"), QStringLiteral("6909876543210")}));
     EXPECT_EQ(labels->FieldValues(QStringLiteral("商品全名")).toString(), QStringLiteral("橡皮"));
+}
+
+// The ware list's rows are marked as a user marks them (Ctrl+click adds a row, Shift+click a
+// range) and 条码 prints the labels of the marked wares, in grid order whatever the order of the
+// clicks; moving a row takes its mark along; a reload leaves only the current row marked.
+TEST_F(BillPrint, TheWareListPrintsTheLabelsOfTheRowsMarkedWithCtrlAndShiftInGridOrder)
+{
+    if (!testkit::barcodeToolsPresent())
+        GTEST_SKIP() << "pdftoppm or zbarimg is not installed";
+    // Short codes: the default label's Code 39 of a 13-digit code is too fine for the scanner at
+    // the resolution the pages are read back in.
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, BarCode, CostingMode) VALUES "
+                              "('W3', '00000', 'W3', '尺子', '6903', 0);"
+                              "UPDATE AAAAAFT SET BarCode = '6901' WHERE SelfID = 'W1';"
+                              "UPDATE AAAAAFT SET BarCode = '6902' WHERE SelfID = 'W2'"));
+    TfrmMainWindow_RZ w;
+    startWork(w);
+    TfrmBasicInfo* list = ShowBasicInfoList(308, QLatin1Char('P'), QStringLiteral("00000"), 0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(ShowBasicInfoList(304, QLatin1Char('B'), QStringLiteral("00000"), 0), nullptr);   // a second list beside it
+    w.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(list->parentWidget()));
+    QCoreApplication::processEvents();
+    TStringExGrid* g = list->MainGrid;
+    QMap<QString, int> rowOf;
+    for (int r = 1; list->RowFilled(r); ++r)
+        rowOf[list->Link(3, r)] = r;
+    ASSERT_EQ(rowOf.size(), 3);
+    const auto codeOfRow = [&](int r) {
+        return server.scalar(QStringLiteral("SELECT BarCode FROM AAAAAFT WHERE SelfID = ?"), {list->Link(3, r)}).toString();
+    };
+    QWidget* vp = g->viewport();
+    const auto at = [&](int r) { return g->CellRect(2, r).center(); };
+    const auto marked = [&] {
+        QList<int> m;
+        for (int r = 1; r < g->RowCount(); ++r)
+            if (g->GetRowSelected(r))
+                m << r;
+        return m;
+    };
+    const auto printLabels = [&](const QString& scan) {
+        seam::takeAsked();
+        seam::queueAnswer(QVariantMap{{QStringLiteral("result"), 1}, {QStringLiteral("value"), QStringLiteral("1")}});
+        seam::queueAnswer(QStringLiteral("myok"));   // where the PDF went
+        list->tbBarCode->trigger();
+        QString pdf;
+        for (const auto& r : seam::takeAsked()) {
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("PDF文件：\\s*(\\S+\\.pdf)")).match(r.text);
+            if (m.hasMatch())
+                pdf = m.captured(1);
+        }
+        EXPECT_FALSE(pdf.isEmpty());
+        return testkit::decodeBarcodesInPdf(pdf, home.file(scan));
+    };
+
+    // A plain click on the last row, Ctrl+click on the first: rows 1 and 3, printed 1 then 3.
+    g->setFocus();
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, at(3));
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, at(1));
+    EXPECT_EQ(marked(), (QList<int>{1, 3}));
+    EXPECT_EQ(printLabels(QStringLiteral("scan1")), (QStringList{codeOfRow(1), codeOfRow(3)}));
+
+    // Ctrl+click again unmarks; Shift+click marks the range from the current row.
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ControlModifier, at(1));
+    EXPECT_EQ(marked(), (QList<int>{3}));
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, at(1));
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, at(2));
+    EXPECT_EQ(marked(), (QList<int>{1, 2}));
+    EXPECT_EQ(printLabels(QStringLiteral("scan2")), (QStringList{codeOfRow(1), codeOfRow(2)}));
+
+    // Row moving still works, and the mark goes with its row: row 1 dragged below row 3.
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, at(1));
+    const QString first = list->Link(3, 1);
+    const QPoint grip = g->CellRect(0, 1).center();
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(g->CellRect(0, 3).center()), vp->mapToGlobal(QPointF(g->CellRect(0, 3).center())),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &move);
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, g->CellRect(0, 3).center());
+    EXPECT_EQ(list->Link(3, 3), first);
+    EXPECT_EQ(marked(), (QList<int>{3}));
+    EXPECT_EQ(printLabels(QStringLiteral("scan3")), (QStringList{codeOfRow(3)}));
+
+    // A reload (list mode) keeps no mark of the rows it replaced but the current row's.
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, at(1));
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::ShiftModifier, at(3));
+    list->tbList->trigger();
+    EXPECT_EQ(marked(), QList<int>{g->Row()});
+
+    // A double click on a ware still opens that ware.
+    QStringList opened;
+    SetBasicEditor(QLatin1Char('P'), [&](TBasicEditorCall& c) {
+        opened << c.RecordID;
+        return false;
+    });
+    const QString second = list->Link(3, 2);
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, at(2));   // the first click of the two
+    QTest::mouseDClick(vp, Qt::LeftButton, Qt::NoModifier, at(2));
+    EXPECT_EQ(opened, QStringList{second});
+    ClearEntryProcs();
+    InstallSubsystems();
+}
+
+// The client list, wider than the page, previewed from its own window in the main window beside
+// the ware list: every line of the preview's pages lies inside the page, every caption shows
+// whole (wrapped where its column is narrow, never narrower than one character), and the title
+// is the list's own, without the screen's quick filter.
+TEST_F(BillPrint, AWideListPreviewsInsideThePageWithWholeCaptions)
+{
+    TfrmMainWindow_RZ w;
+    startWork(w);
+    ASSERT_NE(ShowBasicInfoList(308, QLatin1Char('P'), QStringLiteral("00000"), 0), nullptr);
+    TfrmBasicInfo* list = ShowBasicInfoList(304, QLatin1Char('B'), QStringLiteral("00000"), 0);
+    ASSERT_NE(list, nullptr);
+    w.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(list->parentWidget()));
+    QCoreApplication::processEvents();
+    int visible = 0;
+    for (int c = 1; c < list->MainGrid->ColCount(); ++c)
+        visible += list->MainGrid->ColWidths(c) > 0 && !list->MainGrid->Cells(c, 0).trimmed().isEmpty() ? 1 : 0;
+    ASSERT_GT(visible, 12) << "the list is not wide enough to test the fitting";
+    TPrintPopupMenu* m = menuOf(list->PrintPopupMenu);
+    ASSERT_NE(m, nullptr);
+    int pages = 0, headers = 0;
+    QStringList outside, cut, texts;
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        if (r.kind != QLatin1String("Preview"))
+            return;
+        auto* f = qobject_cast<TLxPreviewForm*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
+        if (!f || !f->Report())
+            return;
+        pages = f->Report()->PageCount();
+        for (int i = 0; i < pages; ++i) {
+            TLxReport page;
+            f->Report()->LoadPage(i, page);
+            const int right = page.PageWidthPx - page.RightMarginPx;
+            for (const TLxReportLine* l : page.Lines) {
+                if (!l->Cells.empty() && l->Cells.back()->Left + l->Cells.back()->Width > right + 1)
+                    outside << QStringLiteral("page %1: %2 > %3").arg(i).arg(l->Cells.back()->Left + l->Cells.back()->Width).arg(right);
+                for (const TLxReportCell* c : l->Cells) {
+                    texts << (c->Text.startsWith(QLatin1Char('=')) ? c->ValueText : c->Text);
+                    if (c->BackColor != 0xD8E0E0 || c->Text.isEmpty() || c->Text.startsWith(QLatin1Char('=')))
+                        continue;
+                    ++headers;
+                    if (!CaptionShowsWhole(l, c))
+                        cut << c->Text;
+                }
+            }
+        }
+        const QString dir = qEnvironmentVariable("MERX_SHOTS");
+        if (!dir.isEmpty()) {
+            f->resize(1100, 900);
+            f->show();
+            QCoreApplication::processEvents();
+            f->grab().save(dir + QStringLiteral("/list_preview.png"));
+        }
+    });
+    seam::queueAnswer(0);
+    click(m, "MenuPreview");
+    seam::onAsk(nullptr);
+    ASSERT_GE(pages, 1);
+    EXPECT_GE(headers, visible);
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("基本信息-往来单位"))) << texts.mid(0, 5).join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(texts.join(QString()).contains(QStringLiteral("快速过滤")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("华东文具")));
+
+    // On paper (the PDF-file printer): the page turned across, every word of the list on it.
+    if (!LxPrinter().PrinterNames.value(LxPrinter().PrinterIndex).contains(QStringLiteral("PDF")))
+        GTEST_SKIP() << "a system printer is configured; the PDF checks need the PDF-file printer";
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const QString pdf = printToPdf(m);
+    ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+    const QString bbox = run(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral(R"x(<page width="([\d.]+)" height="([\d.]+)")x")).match(bbox);
+    const double pageWidth = size.captured(1).toDouble();
+    ASSERT_GT(pageWidth, 0);
+    EXPECT_GT(pageWidth, size.captured(2).toDouble()) << "the wide list is printed across the page";
+    const QRegularExpression word(QStringLiteral(R"x(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)"[^>]*>([^<]*)</word>)x"));
+    QStringList words;
+    for (auto it = word.globalMatch(bbox); it.hasNext();) {
+        const auto w = it.next();
+        words << w.captured(3);
+        EXPECT_LE(w.captured(2).toDouble(), pageWidth) << w.captured(3).toStdString();
+    }
+    // (pdftotext reads a wrapped name a character a word, and some characters as their radicals)
+    EXPECT_TRUE(words.join(QString()).contains(QStringLiteral("西北百货"))) << words.join(QLatin1Char(' ')).toStdString();
 }
 
 // The print server opens today's unprinted sale bills through the real dispatcher, which loads

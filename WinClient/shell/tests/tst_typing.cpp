@@ -10,6 +10,8 @@
 #include "TempHome.h"
 #include "TestServer.h"
 #include "uBaseBillForm.h"
+#include "uBasicInfoList.h"
+#include "uBasicInfoWare.h"
 #include "uBillCalc.h"
 #include "uBill_SellBuy.h"
 #include "uDataModule.h"
@@ -26,18 +28,24 @@
 #include "uStartup.h"
 #include "uStringExGrid.h"
 #include "uSubsystems.h"
+#include "uToolbarItems.h"
+#include "uExEdit.h"
 #include "uSysHelpers.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QTabWidget>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMap>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,14 +68,14 @@ protected:
         if (DataModule1)
             DataModule1->ComConnect->Close();
     }
-    void logIn(TfrmMainWindow& w)
+    void logIn(TfrmMainWindow& w, const QString& user = QStringLiteral("系统管理员"))
     {
-        ShowLoginDialogProc = [this]() {
+        ShowLoginDialogProc = [this, user]() {
             TfrmLogin f;
             f.btnNextClick();
             f.SelectAccountSet(server.accountSet());
             f.btnNextClick();
-            f.cbxUserList->setCurrentIndex(f.cbxUserList->findText(QStringLiteral("系统管理员")));
+            f.cbxUserList->setCurrentIndex(f.cbxUserList->findText(user));
             f.edtPassword->clear();
             f.btnNextClick();
             return f.result() == QDialog::Accepted;
@@ -78,6 +86,37 @@ protected:
         QCoreApplication::processEvents();
         QApplication::setActiveWindow(&w);
         ASSERT_FALSE(LoginAborted);
+    }
+    // A clerk, 张三, with every right but 529 (purchase prices and costs), no password.
+    void makeClerk()
+    {
+        QString limit(1200 * 7, QLatin1Char('1'));
+        for (int op = 0; op < 7; ++op)
+            limit[529 * 7 + op] = QLatin1Char('0');
+        server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, NodeSum, NodeIndex, CodeName, LongName, ShortName, CompanyID) "
+                                  "VALUES ('0000000001', '00000', 0, 1, '001', '张三', '张三', '00000')"));
+        server.sql(QStringLiteral("INSERT INTO AAAAACV (PersonID, PASSWORD, \"LIMIT\", SysID) VALUES ('0000000001', '', '%1', 0)").arg(limit));
+    }
+    // Runs Act while each modal dialog of type D that shows is handled by Handle (with its number
+    // from 0: an editor opens again for the next record). How many showed.
+    template <typename D>
+    static int whileModal(const std::function<void(D*, int)>& Handle, const std::function<void()>& Act)
+    {
+        int shown = 0;
+        QPointer<D> last;
+        QTimer t;
+        t.setInterval(20);
+        QObject::connect(&t, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible() || d == last)
+                return;
+            last = d;
+            Handle(d, shown++);
+        });
+        t.start();
+        Act();
+        t.stop();
+        return shown;
     }
     template <typename F>
     static F* child(TfrmMainWindow& w)
@@ -131,6 +170,46 @@ protected:
         for (const auto& r : seam::takeAsked())
             l << r.kind + QLatin1Char('|') + r.text;
         return l;
+    }
+    // The bill of the menu item opened, its store and partner set, and the fixture's ware entered
+    // by its code + Enter in row 1.
+    TfrmBillSellBuy* openBillWithWare(TfrmMainWindow& w, const QString& menu)
+    {
+        w.RunItem(menu);
+        auto* bill = child<TfrmBillSellBuy>(w);
+        if (!bill)
+            return nullptr;
+        bill->StockID = md.stores.value(0);
+        bill->ClientID = md.clients.value(0);
+        clickCell(bill->MainGrid, BillColCode, 1);
+        type(bill->MainGrid, md.wareCode);
+        key(bill->MainGrid, Qt::Key_Return);
+        return bill;
+    }
+    // A purchase bill opened and Text typed into row 1's code + Enter; every picker that opens is
+    // handed to OnForm and closed without a choice. The bill (null when none opened), and in
+    // Pickers how many pickers opened.
+    TfrmBillSellBuy* typeCodeIntoPurchase(TfrmMainWindow& w, const QString& Text, const std::function<void(TfrmSelectBasic*)>& OnForm,
+                                          int& Pickers)
+    {
+        Pickers = 0;
+        w.RunItem(QStringLiteral("menu_qn_243"));
+        auto* bill = child<TfrmBillSellBuy>(w);
+        if (!bill)
+            return nullptr;
+        seam::onAsk([&](const seam::ModalRequest& r) {
+            if (r.kind != QLatin1String("SelectBasic"))
+                return;
+            ++Pickers;
+            if (auto* f = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>()))
+                OnForm(f);
+        });
+        seam::queueAnswer(false);   // closed without a choice
+        clickCell(bill->MainGrid, BillColCode, 1);
+        type(bill->MainGrid, Text);
+        key(bill->MainGrid, Qt::Key_Return);
+        seam::onAsk({});
+        return bill;
     }
     // A purchase typed by keyboard: code + Enter, 箱 from the unit list, quantity, Tab, price, Enter.
     TfrmBillSellBuy* typePurchase(TfrmMainWindow& w, double quantity, double price)
@@ -351,15 +430,9 @@ TEST_F(Typing, SaleTakesTheWaresPriceAndZeroPricesFollowItem6)
     server.sql(QStringLiteral("UPDATE AAAAAFT SET PriceRetail = 150, PrepPrice1 = 104 WHERE SelfID = '%1'").arg(md.ware));
     TfrmMainWindow_RZ w;
     logIn(w);
-    w.RunItem(QStringLiteral("menu_qn_303"));
-    auto* bill = child<TfrmBillSellBuy>(w);
+    auto* bill = openBillWithWare(w, QStringLiteral("menu_qn_303"));
     ASSERT_NE(bill, nullptr);
-    bill->StockID = md.stores.value(0);
-    bill->ClientID = md.clients.value(0);
     TStringExGrid* g = bill->MainGrid;
-    clickCell(g, BillColCode, 1);
-    type(g, md.wareCode);
-    key(g, Qt::Key_Return);
     ASSERT_EQ(bill->Rows[1].WareID, md.ware);
     EXPECT_DOUBLE_EQ(num(g, BillColPrice, 1), 104);
     type(g, QStringLiteral("2"));
@@ -383,39 +456,73 @@ TEST_F(Typing, ATextNamingSeveralWaresOpensThePickerFilteredByIt)
 {
     TfrmMainWindow_RZ w;
     logIn(w);
-    w.RunItem(QStringLiteral("menu_qn_243"));
-    auto* bill = child<TfrmBillSellBuy>(w);
-    ASSERT_NE(bill, nullptr);
-    TStringExGrid* g = bill->MainGrid;
     const QString text = QStringLiteral("W00001");   // W000010 .. W000012
     QStringList listed;
     int pickers = 0;
-    seam::onAsk([&](const seam::ModalRequest& r) {
-        if (r.kind != QLatin1String("SelectBasic"))
-            return;
-        ++pickers;
-        auto* f = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
-        if (!f)
-            return;
-        for (int row = 1; row < f->MainGrid->RowCount(); ++row) {
-            QStringList cells;
-            for (int c = 1; c < f->MainGrid->ColCount(); ++c)
-                cells << f->MainGrid->Cells(c, row);
-            if (!cells.join(QString()).trimmed().isEmpty())
-                listed << cells.join(QLatin1Char('|'));
-        }
-    });
-    seam::queueAnswer(false);   // closed without a choice
-    clickCell(g, BillColCode, 1);
-    type(g, text);
-    key(g, Qt::Key_Return);
-    seam::onAsk({});
+    TfrmBillSellBuy* bill = typeCodeIntoPurchase(
+        w, text,
+        [&](TfrmSelectBasic* f) {
+            for (int row = 1; row < f->MainGrid->RowCount(); ++row) {
+                QStringList cells;
+                for (int c = 1; c < f->MainGrid->ColCount(); ++c)
+                    cells << f->MainGrid->Cells(c, row);
+                if (!cells.join(QString()).trimmed().isEmpty())
+                    listed << cells.join(QLatin1Char('|'));
+            }
+        },
+        pickers);
+    ASSERT_NE(bill, nullptr);
     EXPECT_EQ(pickers, 1);
     EXPECT_EQ(listed.size(), 3) << listed.join(QLatin1Char('\n')).toStdString();
     for (const QString& l : listed)
         EXPECT_TRUE(l.contains(text)) << l.toStdString();
     EXPECT_TRUE(bill->Rows[1].WareID.isEmpty());
-    EXPECT_TRUE(g->GetCellByColID(BillColCode, 1).isEmpty());
+    EXPECT_TRUE(bill->MainGrid->GetCellByColID(BillColCode, 1).isEmpty());
+}
+
+// The picker's row of buttons keeps its places when a search switches 增加 off for the rest of
+// the run: no button moves, 增加 stays where it was, disabled.
+TEST_F(Typing, ThePickersButtonsKeepTheirPlacesAfterASearch)
+{
+    TfrmMainWindow_RZ w;
+    logIn(w);
+    QMap<QString, QRect> before, after;
+    bool addBefore = false, addAfter = true;
+    int pickers = 0;
+    const auto* bill = typeCodeIntoPurchase(
+        w, QStringLiteral("W00001"),
+        [&](TfrmSelectBasic* f) {
+            f->resize(1000, 600);
+            f->show();
+            QCoreApplication::processEvents();
+            auto buttons = [&] {
+                QMap<QString, QRect> m;
+                for (TXpBitBtn* b : f->pnlButtomBar->findChildren<TXpBitBtn*>(Qt::FindDirectChildrenOnly))
+                    if (!b->isHidden())
+                        m[b->objectName()] = b->geometry();
+                return m;
+            };
+            auto* add = f->pnlButtomBar->findChild<TXpBitBtn*>(QStringLiteral("bb_tbAdd"));
+            before = buttons();
+            addBefore = add && !add->isHidden() && add->isEnabled();
+            shot(*f, "picker_before_search");
+            f->cbxFiltr->setCurrentIndex(1);
+            f->edtFiltrValue->setText(md.wareCode);
+            f->edtFiltrValueButtonClick();
+            QCoreApplication::processEvents();
+            after = buttons();
+            addAfter = add && add->isEnabled();
+            shot(*f, "picker_after_search");
+        },
+        pickers);
+    ASSERT_NE(bill, nullptr);
+    ASSERT_EQ(pickers, 1);
+    EXPECT_TRUE(addBefore);
+    EXPECT_FALSE(addAfter);
+    EXPECT_TRUE(before.contains(QStringLiteral("bb_tbAdd")));
+    EXPECT_EQ(after.keys(), before.keys());
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
 }
 
 // With item 29 the bill shows its unit column, captioned, and no column without a caption.
@@ -458,5 +565,190 @@ TEST_F(Typing, ClosingAnUnsavedBillAsksOnce)
     EXPECT_EQ(child<TfrmBillSellBuy>(w), nullptr);
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG")).toInt(), 0);
 }
+
+
+// After 增加 saves a ware from the ware list (clicked on the empty row below the wares), the new
+// ware is listed and 修改, 删除 and 分类 are enabled for the current row at once, without
+// clicking a row again.
+TEST_F(Typing, TheListsCommandsFollowTheWareJustSavedWithoutAClick)
+{
+    TfrmMainWindow_RZ w;
+    logIn(w);
+    TfrmBasicInfo* list = ShowBasicInfoList(308, QLatin1Char('P'), QStringLiteral("00000"), 0);
+    ASSERT_NE(list, nullptr);
+    list->CurrentClassID = md.someClass;
+    ASSERT_TRUE(list->Reload());
+    int empty = 1;
+    while (list->RowFilled(empty))
+        ++empty;
+    TStringExGrid* g = list->MainGrid;
+    g->setFocus();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, g->CellRect(2, empty).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(g->Row(), empty);
+    EXPECT_FALSE(list->tbEdit->isEnabled());
+    EXPECT_FALSE(list->tbDel->isEnabled());
+
+    seam::takeAsked();
+    QStringList refused;
+    const int shown = whileModal<TfrmBasicInfoWare>(
+        [&](TfrmBasicInfoWare* e, int n) {
+            if (n > 0) {   // the next ware: not entered
+                QTest::mouseClick(e->Cancel_Button, Qt::LeftButton);
+                return;
+            }
+            QTest::keyClicks(e->CodeNameEdit, QStringLiteral("NEW001"));
+            e->LongNameEdit->setFocus();
+            e->LongNameEdit->insert(QStringLiteral("新毛巾"));   // as an input method commits it
+            QTest::mouseClick(e->Ok_Button, Qt::LeftButton);
+            if (e->isVisible()) {   // not saved: what it said, and the editor closed
+                for (const auto& r : seam::takeAsked())
+                    refused << r.text;
+                QTest::mouseClick(e->Cancel_Button, Qt::LeftButton);
+            }
+        },
+        [&] { list->tbAdd->trigger(); });
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(QLatin1Char('\n')).toStdString();
+    ASSERT_GE(shown, 1);   // the editor opens again for the next ware, and is closed
+    QCoreApplication::processEvents();
+    const QString id = server.scalar(QStringLiteral("SELECT SelfID FROM AAAAAFT WHERE CodeName = 'NEW001'")).toString();
+    ASSERT_FALSE(id.isEmpty()) << asked().join(QLatin1Char('\n')).toStdString();
+    bool listed = false;
+    for (int r = 1; list->RowFilled(r); ++r)
+        listed = listed || list->Link(3, r) == id;
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(list->RowFilled(g->Row()));
+    EXPECT_TRUE(list->tbEdit->isEnabled());
+    EXPECT_TRUE(list->tbDel->isEnabled());
+    EXPECT_TRUE(list->tbClass->isEnabled());
+}
+
+// 录单日期 takes a date only: letters typed after it are refused as they are typed.
+TEST_F(Typing, TheBillDateRefusesWhatIsNoDate)
+{
+    TfrmMainWindow_RZ w;
+    logIn(w);
+    w.RunItem(QStringLiteral("menu_qn_243"));
+    auto* bill = child<TfrmBillSellBuy>(w);
+    ASSERT_NE(bill, nullptr);
+    QLineEdit* date = bill->edtBillDate;
+    ASSERT_TRUE(date->isVisible());
+    date->setFocus();
+    date->selectAll();
+    QTest::keyClicks(date, QStringLiteral("2026-12-17A001"));
+    EXPECT_EQ(date->text(), QStringLiteral("2026-12-17"));
+    date->selectAll();
+    QTest::keyClicks(date, QStringLiteral("2026-12-170"));
+    EXPECT_EQ(date->text(), QStringLiteral("2026-12-17"));
+}
+
+// The price a picked ware brings, by the bill's side, the configuration item of that side and the
+// user's right to purchase prices (529): a purchase takes the last purchase price under item 1
+// for a user with the right, nothing without the item or the right; a sale takes 预设售价1
+// under item 2 whatever the user's right to purchase prices.
+struct PriceCase
+{
+    const char* name;
+    bool clerk;
+    const char* menu;
+    int item;
+    double price;
+};
+
+class TypingPrices : public Typing, public ::testing::WithParamInterface<PriceCase>
+{
+};
+
+TEST_P(TypingPrices, APickedWareBringsThePriceOfItsSide)
+{
+    const PriceCase c = GetParam();
+    server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 0 WHERE \"Order\" IN (1, 2)"));
+    if (c.item)
+        server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 1 WHERE \"Order\" = %1").arg(c.item));
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET PriceRetail = 150, PrepPrice1 = 104, IntoPrice = 80, StandardPrice = 70 "
+                              "WHERE SelfID = '%1'").arg(md.ware));
+    if (c.clerk)
+        makeClerk();
+    TfrmMainWindow_RZ w;
+    logIn(w, c.clerk ? QStringLiteral("张三") : QStringLiteral("系统管理员"));
+    auto* bill = openBillWithWare(w, QString::fromLatin1(c.menu));
+    ASSERT_NE(bill, nullptr);
+    TStringExGrid* g = bill->MainGrid;
+    ASSERT_EQ(bill->Rows[1].WareID, md.ware);
+    EXPECT_DOUBLE_EQ(num(g, BillColPrice, 1), c.price);
+    type(g, QStringLiteral("2"));
+    key(g, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(num(g, BillColSumTo, 1), 2 * c.price);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BySideItemAndRight, TypingPrices,
+    ::testing::Values(PriceCase{"PurchaseItem1WithRight529", false, "menu_qn_243", 1, 80},
+                      PriceCase{"PurchaseWithoutItem1", false, "menu_qn_243", 0, 0},
+                      PriceCase{"PurchaseItem1ClerkWithout529", true, "menu_qn_243", 1, 0},
+                      PriceCase{"SaleItem2ClerkWithout529", true, "menu_qn_303", 2, 104}),
+    [](const ::testing::TestParamInfo<PriceCase>& i) { return std::string(i.param.name); });
+
+// The ware editor's 库存查询 page, opened from the ware list with 修改, shows the ware's stock
+// per store with its value: the total row first, every store after it; a clerk without right
+// 529 sees the quantities and "..." for the value.
+class TypingStockPage : public Typing, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(TypingStockPage, TheWareEditorShowsTheStockAndItsValuePerStore)
+{
+    const bool clerk = GetParam();
+    if (clerk)
+        makeClerk();
+    const double value = server.scalar(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAEY WHERE WareID = ?"), {md.ware}).toDouble();
+    const double quantity = stock();
+    ASSERT_GT(value, 0);
+    TfrmMainWindow_RZ w;
+    logIn(w, clerk ? QStringLiteral("张三") : QStringLiteral("系统管理员"));
+    TfrmBasicInfo* list = ShowBasicInfoList(308, QLatin1Char('P'), QStringLiteral("00000"), 0);
+    ASSERT_NE(list, nullptr);
+    list->CurrentClassID = server.scalar(QStringLiteral("SELECT ParentID FROM AAAAAFT WHERE SelfID = ?"), {md.ware}).toString();
+    ASSERT_TRUE(list->Reload());
+    int row = 1;
+    while (list->RowFilled(row) && list->Link(3, row) != md.ware)
+        ++row;
+    ASSERT_TRUE(list->RowFilled(row));
+    list->MainGrid->SetRow(row);
+    QStringList total, first;
+    QList<int> widths;
+    const int shown = whileModal<TfrmBasicInfoWare>(
+        [&](TfrmBasicInfoWare* e, int) {
+            e->pgcWareInfo->setCurrentWidget(e->TabSheetStock);
+            QCoreApplication::processEvents();
+            TStringExGrid* sg = e->StockGrid;
+            // By the columns' ids: 1 仓库名称, 2 库存数量, 4 库存金额.
+            for (int id : {1, 2, 4}) {
+                total << sg->GetCellByColID(id, 1);
+                first << sg->GetCellByColID(id, 2);
+                widths << sg->ColWidths(sg->IndexOfColID(id));
+            }
+            shot(*e, clerk ? "ware_stock_clerk" : "ware_stock");
+            QTest::mouseClick(e->Cancel_Button, Qt::LeftButton);
+        },
+        [&] { list->tbEdit->trigger(); });
+    ASSERT_EQ(shown, 1);
+    ASSERT_EQ(total.size(), 3);
+    EXPECT_EQ(total.value(0), QStringLiteral("全部仓库"));
+    EXPECT_DOUBLE_EQ(StrToFloatDef0(total.value(1)), quantity);
+    EXPECT_FALSE(first.value(0).isEmpty());
+    const QString valueText = total.last();
+    if (clerk) {
+        EXPECT_EQ(valueText, QStringLiteral("...")) << "the clerk read the stock value";
+    } else {
+        EXPECT_NEAR(StrToFloatDef0(valueText), value, 0.01) << valueText.toStdString();
+    }
+    // The name and the value are wide enough to be read.
+    EXPECT_GT(widths.value(0), 40);
+    EXPECT_GT(widths.last(), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(AdministratorAndClerk, TypingStockPage, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return std::string(i.param ? "Clerk" : "Administrator"); });
 
 } // namespace

@@ -5,6 +5,7 @@
 // print one job on the PDF-file printer whose six labels a barcode reader decodes in grid order,
 // the preview shows them, the chosen style is kept, the designer saves the style's own label
 // template and restoring the default removes it again.
+#include "BarcodeScan.h"
 #include "ClientDataSet.h"
 #include "ClientLogin.h"
 #include "LxDesigner.h"
@@ -33,53 +34,7 @@
 
 namespace {
 
-// The barcodes of a PDF, page by page and top to bottom: each page is rendered, cut into bands at
-// blank rows, and each band read on its own, so the order is the labels' order on paper.
-QStringList decodePdf(const QString& pdf, const QString& work)
-{
-    QDir().mkpath(work);
-    const QString prefix = QDir(work).filePath(QStringLiteral("page"));
-    if (QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-gray"),
-                                                       QStringLiteral("-png"), pdf, prefix}) != 0)
-        return {QStringLiteral("pdftoppm failed")};
-    QStringList codes;
-    QStringList pages = QDir(work).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);
-    for (const QString& page : pages) {
-        const QImage img = QImage(QDir(work).filePath(page)).convertToFormat(QImage::Format_Grayscale8);
-        auto blank = [&](int y) {
-            const uchar* row = img.constScanLine(y);
-            for (int x = 0; x < img.width(); ++x)
-                if (row[x] < 160)
-                    return false;
-            return true;
-        };
-        int band = 0;
-        for (int y = 0; y < img.height();) {
-            if (blank(y)) {
-                ++y;
-                continue;
-            }
-            int end = y;
-            while (end < img.height() && !blank(end))
-                ++end;
-            if (end - y >= 20) {   // bars; the text under them is lower and read as nothing
-                QImage cut(img.width(), end - y + 40, QImage::Format_Grayscale8);
-                cut.fill(255);
-                for (int r = y; r < end; ++r)
-                    memcpy(cut.scanLine(r - y + 20), img.constScanLine(r), size_t(img.width()));
-                const QString file = QDir(work).filePath(QStringLiteral("%1-band%2.png").arg(page).arg(band++));
-                cut.save(file);
-                QProcess z;
-                z.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), QStringLiteral("--nodbus"), file});
-                z.waitForFinished(20000);
-                for (const QString& line : QString::fromUtf8(z.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-                    codes << line.trimmed();
-            }
-            y = end;
-        }
-    }
-    return codes;
-}
+QStringList decodePdf(const QString& pdf, const QString& work) { return testkit::decodeBarcodesInPdf(pdf, work); }
 
 class WareBarcode : public ::testing::Test
 {
