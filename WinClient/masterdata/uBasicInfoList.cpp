@@ -550,6 +550,22 @@ void TfrmBasicInfo::fillRows()
 bool TfrmBasicInfo::Reload()
 {
     WaitCursor wait;
+    // A list of every ware writes millions of cells: the grids repaint once, at the end.
+    TStringExGridCore* held = MainGrid->LinkGrid();
+    MainGrid->HoldRepaints();
+    if (held)
+        held->HoldRepaints();
+    struct Release
+    {
+        TStringExGridCore* main;
+        TStringExGridCore* link;
+        ~Release()
+        {
+            if (link)
+                link->ReleaseRepaints();
+            main->ReleaseRepaints();
+        }
+    } release{MainGrid, held};
     MainGrid->ClearData();   // the link grid's rows as well
     if (!loadRows()) {
         LoadedCount = 0;
