@@ -1,4 +1,5 @@
 #include "uStringExGridCore.h"
+#include <algorithm>
 
 #include "ClientDataSet.h"
 #include "CodePage.h"
@@ -195,6 +196,10 @@ void TStringExGridCore::storeCell(int ACol, int ARow, const QString* Text, QObje
     if (ACol >= int(r->Cells.size())) {
         if ((Text ? Text->isEmpty() : true) && (Object ? *Object == nullptr : true))
             return;
+        // A row is mostly written left to right: room for every column at once, not a move of
+        // the row's cells at each further column.
+        if (r->Cells.capacity() < size_t(ACol) + 1)
+            r->Cells.reserve(std::max<size_t>(size_t(ACol) + 1, size_t(std::max(ColCount(), 0))));
         r->Cells.resize(size_t(ACol) + 1);
     }
     Cell& c = r->Cells[size_t(ACol)];

@@ -494,12 +494,25 @@ void TfrmBasicInfo::fillRows()
     const int cols = MainGrid->ColCount();
     std::vector<std::vector<QString>> rows;
     std::vector<std::array<QString, 6>> links;
-    // Fields by name, looked up once per load rather than once per cell.
+    // Fields by name, looked up once per load rather than once per cell. The columns ask by
+    // texts they keep, so a field is found again by where its name's text lies; each entry holds
+    // its text, so no other text can come to lie there while it is remembered.
+    struct Known
+    {
+        QString name;
+        TField* field;
+    };
+    QHash<const QChar*, Known> byText;
     QHash<QString, TField*> byName;
-    const TFieldReader field = [this, &byName](const QString& name) -> QVariant {
+    const TFieldReader field = [this, &byText, &byName](const QString& name) -> QVariant {
+        const auto known = byText.constFind(name.constData());
+        if (known != byText.constEnd() && known->name.size() == name.size())
+            return known->field ? known->field->Value() : QVariant();
         auto it = byName.constFind(name);
         if (it == byName.constEnd())
             it = byName.insert(name, BasicDataSet->FindField(name));
+        if (byText.size() < 256 && !name.isNull())
+            byText.insert(name.constData(), {name, *it});
         return *it ? (*it)->Value() : QVariant();
     };
     rows.reserve(size_t(BasicDataSet->RecordCount()));
