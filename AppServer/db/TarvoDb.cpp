@@ -358,6 +358,21 @@ void Transaction::commit()
     m_open = false;
 }
 
+ReadTransaction::ReadTransaction(Db& db) : m_db(db)
+{
+    // Straight to the library, not through exec(): the transaction's own statements are no steps
+    // of the call's, for the fault hook as for anything else.
+    sqlite3* h = m_db.handle();
+    m_own = h && sqlite3_get_autocommit(h) && sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    sqlite3* h = m_db.handle();
+    if (m_own && h && !sqlite3_get_autocommit(h) && sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 static wire::FieldType typeFromDecl(const char* decl, bool* known)
 {
     *known = decl != nullptr;

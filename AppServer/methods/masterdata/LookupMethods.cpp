@@ -184,6 +184,8 @@ void findWare(MethodCall& c)
 void findBasicRecord(MethodCall& c)
 {
     Db& db = c.session.db();
+    // A scanned barcode runs several statements; one read lock serves them all.
+    const ReadTransaction reading(db);
     namespace A = args::FindBasicRecord;
     const QString table = pickerTableOf(c.text(A::Table));
     const QString mode = c.text(A::Mode).trimmed();
