@@ -253,6 +253,35 @@ void TStringExGridCore::SetCells(int ACol, int ARow, const QString& Value)
     cellChanged(ACol, ARow);
 }
 
+void TStringExGridCore::SetRowTexts(int ARow, std::vector<QString>&& Texts)
+{
+    if (ARow < FixedRows() || row(ARow)) {
+        // The header row, or a row holding cells already: cell by cell.
+        for (size_t c = 0; c < Texts.size(); ++c)
+            SetCells(int(c), ARow, Texts[c]);
+        return;
+    }
+    size_t n = Texts.size();
+    while (n > 0 && Texts[n - 1].isEmpty())
+        --n;
+    if (n == 0)
+        return;
+    auto r = std::make_unique<RowData>();
+    r->Cells.reserve(std::max(n, size_t(std::max(ColCount(), 0))));
+    r->Cells.resize(n);
+    for (size_t c = 0; c < n; ++c) {
+        if (Texts[c].isEmpty())
+            continue;
+        r->Cells[c].Text = std::move(Texts[c]);
+        ++r->Used;
+    }
+    if (ARow >= int(m_store.size()))
+        m_store.resize(size_t(ARow) + 1);
+    m_store[size_t(ARow)] = std::move(r);
+    ++m_generation;
+    cellChanged(0, ARow);
+}
+
 QObject* TStringExGridCore::GetObjects(int ACol, int ARow) const
 {
     const RowData* r = row(ARow);

@@ -493,7 +493,7 @@ void TfrmBasicInfo::fillRows()
     TStringExGridCore* link = MainGrid->LinkGrid();
     const int cols = MainGrid->ColCount();
     std::vector<std::vector<QString>> rows;
-    std::vector<std::array<QString, 6>> links;
+    std::vector<std::vector<QString>> links;
     // Fields by name, looked up once per load rather than once per cell. The columns ask by
     // texts they keep, so a field is found again by where its name's text lies; each entry holds
     // its text, so no other text can come to lie there while it is remembered.
@@ -534,14 +534,11 @@ void TfrmBasicInfo::fillRows()
     MainGrid->SetRowCount(GridRowCount(n));
     if (link)
         link->SetRowCount(MainGrid->RowCount());
-    // The grid was emptied before the load: only cells with text are written.
+    // The grid was emptied before the load: each row is written whole.
     for (int r = 0; r < n; ++r) {
-        for (int c = 0; c < cols; ++c)
-            if (!rows[size_t(r)][size_t(c)].isEmpty())
-                MainGrid->SetCells(c, r + 1, rows[size_t(r)][size_t(c)]);
+        MainGrid->SetRowTexts(r + 1, std::move(rows[size_t(r)]));
         if (link)
-            for (int c = 0; c < 6; ++c)
-                link->SetCells(c, r + 1, links[size_t(r)][size_t(c)]);
+            link->SetRowTexts(r + 1, std::move(links[size_t(r)]));
     }
     // Prices and balances the operator may not see.
     if (Kind == QLatin1Char('P')) {
