@@ -358,6 +358,37 @@ void Transaction::commit()
     m_open = false;
 }
 
+namespace {
+// Runs a statement kept in the connection's cache (its text is parsed once), stepped straight by
+// the library: the transaction's own statements are no steps of the call's, for the fault hook
+// as for anything else. False when it failed, or could not be prepared.
+bool runKept(Db& db, const QString& sql)
+{
+    try {
+        Db::CachedStatement st = db.statement(sql);
+        const bool ok = sqlite3_step(st.get()) == SQLITE_DONE;
+        if (!ok)
+            st.markFailed();
+        return ok;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+} // namespace
+
+ReadTransaction::ReadTransaction(Db& db) : m_db(db)
+{
+    sqlite3* h = m_db.handle();
+    m_own = h && sqlite3_get_autocommit(h) && runKept(m_db, QStringLiteral("BEGIN"));
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    sqlite3* h = m_db.handle();
+    if (m_own && h && !sqlite3_get_autocommit(h) && !runKept(m_db, QStringLiteral("COMMIT")))
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 static wire::FieldType typeFromDecl(const char* decl, bool* known)
 {
     *known = decl != nullptr;

@@ -119,6 +119,24 @@ private:
     bool m_open = true;
 };
 
+// One read transaction over the statements of a call that only reads. A statement run outside a
+// transaction takes the database's read lock and gives it back on its own, in system calls each
+// time; a look-up of several statements then pays that for each. Does nothing inside a
+// transaction already open. Only for calls that write nothing and leave no statement stepping
+// behind them (a stream of rows outlives the call).
+class ReadTransaction
+{
+public:
+    explicit ReadTransaction(Db& db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    Db& m_db;
+    bool m_own = false;
+};
+
 // A prepared statement that is finalized however the scope is left.
 struct StatementFinalizer
 {

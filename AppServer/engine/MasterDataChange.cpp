@@ -4,6 +4,7 @@
 #include "Posting.h"
 #include "StockMoves.h"
 #include <QSet>
+#include <sqlite3.h>
 #include <cmath>
 #include <iterator>
 
@@ -171,12 +172,39 @@ QStringList idColumnsOf(QChar kind)
     }
 }
 
+static QList<QPair<QString, QString>> readIdColumnsInUse(Db& db, const QStringList& cols);
+
 QList<QPair<QString, QString>> idColumnsInUse(Db& db, QChar kind)
 {
-    QList<QPair<QString, QString>> out;
     const QStringList cols = idColumnsOf(kind);
     if (cols.isEmpty())
-        return out;
+        return {};
+    // Every save of a record asks whether it is in use, and finding the columns reads the column
+    // list of every table: kept per connection and kind at the schema version it was read at (a
+    // table or column added since, by this connection or another, reads it afresh).
+    struct Entry
+    {
+        qint64 version = -1;
+        QList<QPair<QString, QString>> columns;
+    };
+    thread_local QHash<QString, Entry> known;
+    const char* file = sqlite3_db_filename(db.handle(), "main");
+    const QString key = QString::fromUtf8(file ? file : "") + QLatin1Char('|') + QString::number(quintptr(db.handle())) +
+                        QLatin1Char('|') + kind;
+    const qint64 version = db.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
+    if (known.size() > 256 && !known.contains(key))
+        known.clear();
+    Entry& e = known[key];
+    if (e.version != version) {
+        e.columns = readIdColumnsInUse(db, cols);
+        e.version = version;
+    }
+    return e.columns;
+}
+
+static QList<QPair<QString, QString>> readIdColumnsInUse(Db& db, const QStringList& cols)
+{
+    QList<QPair<QString, QString>> out;
     for (const QVariantList& r : db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
                                                         "ORDER BY name"))) {
         const QString t = r.value(0).toString();

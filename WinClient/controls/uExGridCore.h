@@ -155,7 +155,16 @@ public:
     int PrintFlag = 0;
     TButtonGlyphMode ButtonGlyphMode = bmDETAIL;
     bool Enabled() const { return m_enabled; }
-    bool Updating() const { return m_updating; }
+    bool Updating() const { return m_updating || m_repaintsHeld > 0; }
+    // Repaints held while many cells change at once (a list written whole): each change then
+    // costs no repaint request, and the grid is repainted once when the last hold ends. Unlike
+    // BeginUpdate it leaves the editor and the enabled state as they are.
+    void HoldRepaints() { ++m_repaintsHeld; }
+    void ReleaseRepaints()
+    {
+        if (m_repaintsHeld > 0 && --m_repaintsHeld == 0)
+            InvalidateGrid();
+    }
     TGridState GridState() const { return m_gridState; }
 
     // ---- look (writers repaint when the value changes)
@@ -428,6 +437,7 @@ private:
     bool m_canModify = true;
     bool m_enabled = true;
     bool m_updating = false;
+    int m_repaintsHeld = 0;
     TGridState m_gridState = gsNormal;
     bool m_headlessFocus = false;
 

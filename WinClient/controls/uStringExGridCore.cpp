@@ -1,4 +1,5 @@
 #include "uStringExGridCore.h"
+#include <algorithm>
 
 #include "ClientDataSet.h"
 #include "CodePage.h"
@@ -195,6 +196,10 @@ void TStringExGridCore::storeCell(int ACol, int ARow, const QString* Text, QObje
     if (ACol >= int(r->Cells.size())) {
         if ((Text ? Text->isEmpty() : true) && (Object ? *Object == nullptr : true))
             return;
+        // A row is mostly written left to right: room for every column at once, not a move of
+        // the row's cells at each further column.
+        if (r->Cells.capacity() < size_t(ACol) + 1)
+            r->Cells.reserve(std::max<size_t>(size_t(ACol) + 1, size_t(std::max(ColCount(), 0))));
         r->Cells.resize(size_t(ACol) + 1);
     }
     Cell& c = r->Cells[size_t(ACol)];
@@ -246,6 +251,35 @@ void TStringExGridCore::SetCells(int ACol, int ARow, const QString& Value)
         store(ACol, ARow, &Value, nullptr);
     }
     cellChanged(ACol, ARow);
+}
+
+void TStringExGridCore::SetRowTexts(int ARow, std::vector<QString>&& Texts)
+{
+    if (ARow < FixedRows() || row(ARow)) {
+        // The header row, or a row holding cells already: cell by cell.
+        for (size_t c = 0; c < Texts.size(); ++c)
+            SetCells(int(c), ARow, Texts[c]);
+        return;
+    }
+    size_t n = Texts.size();
+    while (n > 0 && Texts[n - 1].isEmpty())
+        --n;
+    if (n == 0)
+        return;
+    auto r = std::make_unique<RowData>();
+    r->Cells.reserve(std::max(n, size_t(std::max(ColCount(), 0))));
+    r->Cells.resize(n);
+    for (size_t c = 0; c < n; ++c) {
+        if (Texts[c].isEmpty())
+            continue;
+        r->Cells[c].Text = std::move(Texts[c]);
+        ++r->Used;
+    }
+    if (ARow >= int(m_store.size()))
+        m_store.resize(size_t(ARow) + 1);
+    m_store[size_t(ARow)] = std::move(r);
+    ++m_generation;
+    cellChanged(0, ARow);
 }
 
 QObject* TStringExGridCore::GetObjects(int ACol, int ARow) const

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The string grid without a window: the sparse cell store addressed by position or by
 // column ID, row operations, the linked grid of hidden per-row values, row sorting,
 // cell text display and column fitting. `TStringExGrid` (the widget) derives from it.
@@ -62,6 +63,10 @@ public:
     // ---- cells by position
     QString GetCells(int ACol, int ARow) const;
     void SetCells(int ACol, int ARow, const QString& Value);
+    // A data row's texts from column 0 on, as SetCells would write them one by one: a list
+    // written whole into emptied rows then costs no bookkeeping per cell (totals are counted
+    // afresh at the next paint).
+    void SetRowTexts(int ARow, std::vector<QString>&& Texts);
     QString Cells(int ACol, int ARow) const { return GetCells(ACol, ARow); }
     QObject* GetObjects(int ACol, int ARow) const;
     void SetObjects(int ACol, int ARow, QObject* Value);

@@ -495,13 +495,26 @@ void TfrmBasicInfo::fillRows()
     TStringExGridCore* link = MainGrid->LinkGrid();
     const int cols = MainGrid->ColCount();
     std::vector<std::vector<QString>> rows;
-    std::vector<std::array<QString, 6>> links;
-    // Fields by name, looked up once per load rather than once per cell.
+    std::vector<std::vector<QString>> links;
+    // Fields by name, looked up once per load rather than once per cell. The columns ask by
+    // texts they keep, so a field is found again by where its name's text lies; each entry holds
+    // its text, so no other text can come to lie there while it is remembered.
+    struct Known
+    {
+        QString name;
+        TField* field;
+    };
+    QHash<const QChar*, Known> byText;
     QHash<QString, TField*> byName;
-    const TFieldReader field = [this, &byName](const QString& name) -> QVariant {
+    const TFieldReader field = [this, &byText, &byName](const QString& name) -> QVariant {
+        const auto known = byText.constFind(name.constData());
+        if (known != byText.constEnd() && known->name.size() == name.size())
+            return known->field ? known->field->Value() : QVariant();
         auto it = byName.constFind(name);
         if (it == byName.constEnd())
             it = byName.insert(name, BasicDataSet->FindField(name));
+        if (byText.size() < 256 && !name.isNull())
+            byText.insert(name.constData(), {name, *it});
         return *it ? (*it)->Value() : QVariant();
     };
     rows.reserve(size_t(BasicDataSet->RecordCount()));
@@ -523,14 +536,11 @@ void TfrmBasicInfo::fillRows()
     MainGrid->SetRowCount(GridRowCount(n));
     if (link)
         link->SetRowCount(MainGrid->RowCount());
-    // The grid was emptied before the load: only cells with text are written.
+    // The grid was emptied before the load: each row is written whole.
     for (int r = 0; r < n; ++r) {
-        for (int c = 0; c < cols; ++c)
-            if (!rows[size_t(r)][size_t(c)].isEmpty())
-                MainGrid->SetCells(c, r + 1, rows[size_t(r)][size_t(c)]);
+        MainGrid->SetRowTexts(r + 1, std::move(rows[size_t(r)]));
         if (link)
-            for (int c = 0; c < 6; ++c)
-                link->SetCells(c, r + 1, links[size_t(r)][size_t(c)]);
+            link->SetRowTexts(r + 1, std::move(links[size_t(r)]));
     }
     // Prices and balances the operator may not see.
     if (Kind == QLatin1Char('P')) {
@@ -552,6 +562,22 @@ void TfrmBasicInfo::fillRows()
 bool TfrmBasicInfo::Reload()
 {
     WaitCursor wait;
+    // A list of every ware writes millions of cells: the grids repaint once, at the end.
+    TStringExGridCore* held = MainGrid->LinkGrid();
+    MainGrid->HoldRepaints();
+    if (held)
+        held->HoldRepaints();
+    struct Release
+    {
+        TStringExGridCore* main;
+        TStringExGridCore* link;
+        ~Release()
+        {
+            if (link)
+                link->ReleaseRepaints();
+            main->ReleaseRepaints();
+        }
+    } release{MainGrid, held};
     MainGrid->ClearData();   // the link grid's rows as well
     // Marks of the rows just cleared would mark other records once the new rows are in: only the
     // current row stays marked, as after a plain click.

@@ -14,19 +14,31 @@ struct TCol
     std::function<QString(const TFieldReader&)> Text;
 };
 
-QString plain(const TFieldReader& f, const char* name)
+// A cell's value as the list shows it: what QVariant::toString gives. A whole number below
+// 100000 (most quantities, flags and many prices) is written directly: the general shortest-form
+// formatting of a double costs several times more, and a list of every ware has millions of cells.
+QString valueText(const QVariant& v)
 {
-    const QVariant v = f(QString::fromLatin1(name));
-    return v.isNull() ? QString() : v.toString();
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (d > -100000 && d < 100000 && d == double(qint64(d)))
+            return QString::number(qint64(d));
+    }
+    return v.toString();
 }
 
+QString plain(const TFieldReader& f, const QString& name)
+{
+    return valueText(f(name));
+}
+
+// Field names are kept as texts made once: the reader may remember a field by its name's text.
 TCol col(const QString& caption, const char* field)
 {
     const QString name = QString::fromLatin1(field);
-    return {caption, [name](const TFieldReader& f) {
-                const QVariant v = f(name);
-                return v.isNull() ? QString() : v.toString();
-            }};
+    return {caption, [name](const TFieldReader& f) { return valueText(f(name)); }};
 }
 
 TCol status()
@@ -78,17 +90,17 @@ std::vector<TCol> columnsOf(QChar kind, const QString& pos, const QString& lifeW
              col("等级", "Levels"), col("", "UsefulLifeDay"), col("零售价", "PriceRetail")};
         c[17].Caption = lifeWord + QStringLiteral("（天）");
         for (int i = 1; i <= 6; ++i) {
-            const QByteArray f = "PrepPrice" + QByteArray::number(i);
-            c.push_back({QStringLiteral("预设售价%1").arg(i), [f](const TFieldReader& r) { return plain(r, f.constData()); }});
+            const QString f = QStringLiteral("PrepPrice") + QString::number(i);
+            c.push_back({QStringLiteral("预设售价%1").arg(i), [f](const TFieldReader& r) { return plain(r, f); }});
         }
         c.push_back(col("最近进价", "IntoPrice"));
         for (int i = 1; i <= 5; ++i) {
-            const QByteArray f = "MemberPrice" + QByteArray::number(i);
-            c.push_back({QStringLiteral("会员价%1").arg(i), [f](const TFieldReader& r) { return plain(r, f.constData()); }});
+            const QString f = QStringLiteral("MemberPrice") + QString::number(i);
+            c.push_back({QStringLiteral("会员价%1").arg(i), [f](const TFieldReader& r) { return plain(r, f); }});
         }
         for (int i = 1; i <= 5; ++i) {
-            const QByteArray f = "VipMemberDis" + QByteArray::number(i);
-            c.push_back({QStringLiteral("会员折扣%1").arg(i), [f](const TFieldReader& r) { return plain(r, f.constData()); }});
+            const QString f = QStringLiteral("VipMemberDis") + QString::number(i);
+            c.push_back({QStringLiteral("会员折扣%1").arg(i), [f](const TFieldReader& r) { return plain(r, f); }});
         }
         c.push_back({QStringLiteral("提成类别"), [](const TFieldReader& f) {
                          switch (f(QStringLiteral("PercentAgeType")).toInt()) {
@@ -99,10 +111,10 @@ std::vector<TCol> columnsOf(QChar kind, const QString& pos, const QString& lifeW
                          return QString();
                      }});
         c.push_back({QStringLiteral("提成金额"), [](const TFieldReader& f) {
-                         return f(QStringLiteral("PercentAgeType")).toInt() == 1 ? plain(f, "SaleBounty") : QString();
+                         return f(QStringLiteral("PercentAgeType")).toInt() == 1 ? plain(f, QStringLiteral("SaleBounty")) : QString();
                      }});
         c.push_back({QStringLiteral("提成比例"), [](const TFieldReader& f) {
-                         return f(QStringLiteral("PercentAgeType")).toInt() == 2 ? plain(f, "SaleBounty") : QString();
+                         return f(QStringLiteral("PercentAgeType")).toInt() == 2 ? plain(f, QStringLiteral("SaleBounty")) : QString();
                      }});
         c.push_back({QStringLiteral("是否积分"), [](const TFieldReader& f) {
                          return f(QStringLiteral("IsWareIntegral")).toInt() == 1 ? QStringLiteral("是") : QStringLiteral("否");
@@ -163,10 +175,10 @@ std::vector<TCol> columnsOf(QChar kind, const QString& pos, const QString& lifeW
              col("是否执行", "Execute"), col("备忘者", "PersonName")};
         break;
     case 'O':
-        c = {{pos + QStringLiteral("编码"), [](const TFieldReader& f) { return plain(f, "CodeName"); }},
-             {pos + QStringLiteral("全名"), [](const TFieldReader& f) { return plain(f, "LongName"); }},
+        c = {{pos + QStringLiteral("编码"), [](const TFieldReader& f) { return plain(f, QStringLiteral("CodeName")); }},
+             {pos + QStringLiteral("全名"), [](const TFieldReader& f) { return plain(f, QStringLiteral("LongName")); }},
              status(),
-             {pos + QStringLiteral("简称"), [](const TFieldReader& f) { return plain(f, "ShortName"); }},
+             {pos + QStringLiteral("简称"), [](const TFieldReader& f) { return plain(f, QStringLiteral("ShortName")); }},
              col("所属仓库", "StockName"), col("备注", "Memo"), blank()};
         break;
     case 'A':

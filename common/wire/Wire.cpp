@@ -1,6 +1,9 @@
 #include "Wire.h"
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
+#include <QFloat16>
+#include <QUtf8StringView>
+#include <cstring>
 #include <limits>
 
 namespace wire {
@@ -116,14 +119,6 @@ QVariant readValue(QCborStreamReader& r)
     return v;
 }
 
-static void writeArgs(QCborStreamWriter& w, const QVariantList& args)
-{
-    w.startArray(args.size());
-    for (const QVariant& a : args)
-        writeValue(w, a);
-    w.endArray();
-}
-
 QByteArray encode(const Hello& m)
 {
     QByteArray out;
@@ -136,37 +131,120 @@ QByteArray encode(const Hello& m)
     return out;
 }
 
+namespace {
+
+// Calls and answers written straight into their bytes, as QCborStreamWriter writes them (shortest
+// heads, doubles in eight bytes, texts in UTF-8): every call is encoded once on each side.
+class MessageWriter
+{
+public:
+    MessageWriter() { out.reserve(256); }
+    void head(int major, quint64 arg)
+    {
+        const char m = char(major << 5);
+        if (arg < 24) {
+            out.append(char(m | char(arg)));
+        } else if (arg <= 0xff) {
+            out.append(char(m | 24));
+            out.append(char(arg));
+        } else if (arg <= 0xffff) {
+            out.append(char(m | 25));
+            put(arg, 2);
+        } else if (arg <= 0xffffffffu) {
+            out.append(char(m | 26));
+            put(arg, 4);
+        } else {
+            out.append(char(m | 27));
+            put(arg, 8);
+        }
+    }
+    void integer(qint64 v) { v >= 0 ? head(0, quint64(v)) : head(1, quint64(-1 - v)); }
+    void text(const QString& s)
+    {
+        const QByteArray u = s.toUtf8();
+        head(3, quint64(u.size()));
+        out.append(u);
+    }
+    void value(const QVariant& v)
+    {
+        if (v.isNull() && v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QByteArray) {
+            out.append(char(0xf6));
+            return;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Bool: out.append(char(v.toBool() ? 0xf5 : 0xf4)); break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong: integer(v.toLongLong()); break;
+        case QMetaType::ULongLong: head(0, v.toULongLong()); break;
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double d = v.toDouble();
+            quint64 bits;
+            std::memcpy(&bits, &d, sizeof bits);
+            out.append(char(0xfb));
+            put(bits, 8);
+            break;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            head(2, quint64(b.size()));
+            out.append(b);
+            break;
+        }
+        // Dates travel as "YYYY-MM-DD" text (with the time where there is one).
+        case QMetaType::QDate: text(v.toDate().toString(QStringLiteral("yyyy-MM-dd"))); break;
+        case QMetaType::QDateTime: text(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))); break;
+        case QMetaType::QString: text(v.toString()); break;
+        default:
+            throw ProtocolError("value of a type the wire cannot carry: " + std::string(v.typeName() ? v.typeName() : "?"));
+        }
+    }
+    void args(const QVariantList& a)
+    {
+        head(4, quint64(a.size()));
+        for (const QVariant& v : a)
+            value(v);
+    }
+    QByteArray out;
+
+private:
+    void put(quint64 v, int n)
+    {
+        for (int i = n - 1; i >= 0; --i)
+            out.append(char(v >> (8 * i)));
+    }
+};
+
+} // namespace
+
 QByteArray encode(const Call& m)
 {
-    QByteArray out;
-    QCborStreamWriter w(&out);
-    w.startMap(4);
-    w.append(kKind); w.append(int(Kind::Call));
-    w.append(kId); w.append(m.id);
+    MessageWriter w;
+    w.head(5, 4);
+    w.integer(kKind); w.integer(int(Kind::Call));
+    w.integer(kId); w.integer(m.id);
     if (m.disp != 0) {
-        w.append(kDisp); w.append(m.disp);
+        w.integer(kDisp); w.integer(m.disp);
     } else {
-        w.append(kName); w.append(m.name);
+        w.integer(kName); w.text(m.name);
     }
-    w.append(kArgs); writeArgs(w, m.args);
-    w.endMap();
-    return out;
+    w.integer(kArgs); w.args(m.args);
+    return std::move(w.out);
 }
 
 QByteArray encode(const Answer& m)
 {
-    QByteArray out;
-    QCborStreamWriter w(&out);
-    w.startMap(m.ret ? 4 : 3);
-    w.append(kKind); w.append(int(Kind::Answer));
-    w.append(kId); w.append(m.id);
-    w.append(kArgs); writeArgs(w, m.args);
+    MessageWriter w;
+    w.head(5, m.ret ? 4 : 3);
+    w.integer(kKind); w.integer(int(Kind::Answer));
+    w.integer(kId); w.integer(m.id);
+    w.integer(kArgs); w.args(m.args);
     if (m.ret) {
-        w.append(kRet);
-        writeValue(w, *m.ret);
+        w.integer(kRet);
+        w.value(*m.ret);
     }
-    w.endMap();
-    return out;
+    return std::move(w.out);
 }
 
 QByteArray encode(const Fault& m)
@@ -229,32 +307,209 @@ QByteArray encode(const PacketAnswer& m)
     return out;
 }
 
-static qint64 readInt(QCborStreamReader& r)
+namespace {
+
+// A reader for the small CBOR maps messages are made of, straight from the frame's bytes: every
+// call and answer is decoded once on each side, and a general stream reader costs several times
+// what the few values of a call need. It accepts what QCborStreamWriter writes (definite and
+// indefinite lengths, chunked texts) and refuses anything else, with the same checks: integers in
+// range, texts in valid UTF-8, nothing after the message.
+class MessageReader
 {
-    if (!r.isInteger())
-        throw ProtocolError("integer expected");
-    qint64 v = r.toInteger();
-    r.next();
-    return v;
-}
+public:
+    MessageReader(const char* data, qsizetype size)
+        : p(reinterpret_cast<const uchar*>(data)), begin(p), end(p + size)
+    {
+    }
+
+    [[noreturn]] static void fail(const char* why) { throw ProtocolError(why); }
+
+    uchar peek() const
+    {
+        if (p >= end)
+            fail("truncated message");
+        return *p;
+    }
+    int majorType() const { return peek() >> 5; }
+    bool atBreak() const { return peek() == 0xff; }
+    qsizetype offset() const { return p - begin; }
+    bool done() const { return p == end; }
+
+    // The head of an item: its major type and argument; an indefinite length gives -1.
+    int head(quint64& arg, bool& indefinite)
+    {
+        const uchar b = peek();
+        ++p;
+        const int major = b >> 5, info = b & 0x1f;
+        indefinite = false;
+        if (info < 24) {
+            arg = quint64(info);
+        } else if (info <= 27) {
+            const int n = 1 << (info - 24);
+            if (end - p < n)
+                fail("truncated message");
+            quint64 v = 0;
+            for (int i = 0; i < n; ++i)
+                v = (v << 8) | *p++;
+            arg = v;
+        } else if (info == 31 && major >= 2 && major <= 5) {
+            arg = 0;
+            indefinite = true;
+        } else {
+            fail("malformed message");
+        }
+        m_info = info;
+        return major;
+    }
+
+    qint64 integer()
+    {
+        const int major = majorType();
+        if (major != 0 && major != 1)
+            fail("integer expected");
+        quint64 a;
+        bool ind;
+        head(a, ind);
+        if (a > quint64(std::numeric_limits<qint64>::max()))
+            fail("number out of range");
+        return major == 0 ? qint64(a) : -1 - qint64(a);
+    }
+
+    // A container's length (-1: indefinite, ended by a break).
+    qint64 container(int wantMajor, const char* why)
+    {
+        if (majorType() != wantMajor)
+            fail(why);
+        quint64 a;
+        bool ind;
+        head(a, ind);
+        if (ind)
+            return -1;
+        if (a > quint64(end - p))
+            fail("truncated message");
+        return qint64(a);
+    }
+    void takeBreak()
+    {
+        if (peek() != 0xff)
+            fail("malformed message end");
+        ++p;
+    }
+
+    QString text()
+    {
+        if (majorType() != 3)
+            fail("text expected");
+        return value().toString();
+    }
+
+    QVariant value()
+    {
+        quint64 a;
+        bool ind;
+        const int major = head(a, ind);
+        switch (major) {
+        case 0: return a > quint64(std::numeric_limits<qint64>::max()) ? QVariant(double(a)) : QVariant(qint64(a));
+        case 1:
+            return a > quint64(std::numeric_limits<qint64>::max()) ? QVariant(-double(a) - 1.0) : QVariant(qint64(-1 - qint64(a)));
+        case 2: return ind ? QVariant(chunks(2)) : QVariant(raw(a));
+        case 3: {
+            const QByteArray u = ind ? chunks(3) : QByteArray();
+            const char* s = ind ? u.constData() : reinterpret_cast<const char*>(p);
+            const qsizetype n = ind ? u.size() : qsizetype(a);
+            if (!ind) {
+                if (a > quint64(end - p))
+                    fail("truncated message");
+                p += n;
+            }
+            if (!QUtf8StringView(s, n).isValidUtf8())
+                fail("bad text in message");
+            return QString::fromUtf8(s, n);
+        }
+        case 7:
+            switch (m_info) {
+            case 20: return false;
+            case 21: return true;
+            case 22:
+            case 23: return QVariant();
+            case 25: {
+                const quint16 h = quint16(a);
+                qfloat16 f;
+                std::memcpy(static_cast<void*>(&f), &h, sizeof h);
+                return double(float(f));
+            }
+            case 26: {
+                const quint32 u = quint32(a);
+                float f;
+                std::memcpy(&f, &u, sizeof f);
+                return double(f);
+            }
+            case 27: {
+                double d;
+                std::memcpy(&d, &a, sizeof d);
+                return d;
+            }
+            }
+            fail("unknown simple value");
+        default: fail("value of a kind the wire does not carry");
+        }
+    }
+
+private:
+    QByteArray raw(quint64 n)
+    {
+        if (n > quint64(end - p))
+            fail("truncated message");
+        QByteArray b(reinterpret_cast<const char*>(p), qsizetype(n));
+        p += n;
+        return b;
+    }
+    QByteArray chunks(int major)
+    {
+        QByteArray out;
+        while (!atBreak()) {
+            quint64 a;
+            bool ind;
+            if (head(a, ind) != major || ind)
+                fail("malformed chunk");
+            out += raw(a);
+        }
+        ++p;
+        return out;
+    }
+
+    const uchar* p;
+    const uchar* begin;
+    const uchar* end;
+    int m_info = 0;
+};
 
 // A small number (kind, dispatch number, protocol): one outside 32 bits is refused, never cut.
-static int readInt32(QCborStreamReader& r)
+int readInt32(MessageReader& r)
 {
-    const qint64 v = readInt(r);
+    const qint64 v = r.integer();
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
         throw ProtocolError("number out of range");
     return int(v);
 }
 
+bool readFlag(MessageReader& r)
+{
+    const uchar b = r.peek();
+    if (b != 0xf4 && b != 0xf5)
+        throw ProtocolError("flag expected");
+    return r.value().toBool();
+}
+
+} // namespace
+
 // Decodes a frame; a packet answer's packet is left out and *packetAt says where it starts.
 static Message decodeAt(const char* data, qsizetype size, qsizetype* packetAt)
 {
-    QCborStreamReader r(data, size);
-    if (!r.isMap())
+    MessageReader r(data, size);
+    if (size <= 0 || r.majorType() != 5)
         throw ProtocolError("message is not a map");
-    if (!r.enterContainer())
-        throw ProtocolError("malformed message");
+    const qint64 entries = r.container(5, "message is not a map");
     Message m;
     int kind = 0;
     bool haveArgs = false;
@@ -267,48 +522,38 @@ static Message decodeAt(const char* data, qsizetype size, qsizetype* packetAt)
     bool havePacket = false;
     qint64 rows = 0;
     bool more = false, parts = false;
-    while (!havePacket && r.hasNext() && r.lastError() == QCborError::NoError) {
-        const qint64 key = readInt(r);
+    for (qint64 i = 0; !havePacket && (entries < 0 ? !r.atBreak() : i < entries); ++i) {
+        const qint64 key = r.integer();
         switch (key) {
         case kKind: kind = readInt32(r); break;
-        case kId: id = readInt(r); break;
+        case kId: id = r.integer(); break;
         case kDisp: disp = readInt32(r); break;
         case kProto: proto = readInt32(r); break;
         case kName:
         case kFault:
-        case kProvider: {
-            if (!r.isString())
-                throw ProtocolError("text expected");
-            QVariant t = readValue(r);
-            (key == kName ? name : key == kFault ? fault : provider) = t.toString();
-            break;
-        }
+        case kProvider: (key == kName ? name : key == kFault ? fault : provider) = r.text(); break;
         case kArgs: {
-            if (!r.isArray() || !r.enterContainer())
-                throw ProtocolError("argument list expected");
-            while (r.hasNext() && r.lastError() == QCborError::NoError)
-                args.append(readValue(r));
-            if (!r.leaveContainer())
-                throw ProtocolError("malformed argument list");
+            const qint64 n = r.container(4, "argument list expected");
+            if (n > 0)
+                args.reserve(n);
+            for (qint64 k = 0; n < 0 ? !r.atBreak() : k < n; ++k)
+                args.append(r.value());
+            if (n < 0)
+                r.takeBreak();
             haveArgs = true;
             break;
         }
-        case kRet: ret = readValue(r); haveRet = true; break;
+        case kRet: ret = r.value(); haveRet = true; break;
         case kRows:
-            rows = readInt(r);
+            rows = r.integer();
             if (rows < 0 || rows > std::numeric_limits<int>::max())
                 throw ProtocolError("row count out of range");
             break;
         case kMore:
-        case kParts:
-            if (!r.isBool())
-                throw ProtocolError("flag expected");
-            (key == kMore ? more : parts) = r.toBool();
-            r.next();
-            break;
+        case kParts: (key == kMore ? more : parts) = readFlag(r); break;
         case kPacket:
             // The rest of the frame is the packet (always the last entry); its own decoder reads it.
-            *packetAt = qsizetype(r.currentOffset());
+            *packetAt = r.offset();
             if (*packetAt >= size)
                 throw ProtocolError("empty data packet");
             havePacket = true;
@@ -317,12 +562,10 @@ static Message decodeAt(const char* data, qsizetype size, qsizetype* packetAt)
             throw ProtocolError("unknown message key");
         }
     }
-    if (r.lastError() != QCborError::NoError)
-        throw ProtocolError("malformed message: " + r.lastError().toString().toStdString());
-    if (!havePacket && !r.leaveContainer())
-        throw ProtocolError("malformed message end");
+    if (!havePacket && entries < 0)
+        r.takeBreak();
     // One frame is one item: anything after it is not ours to ignore.
-    if (!havePacket && r.currentOffset() != size)
+    if (!havePacket && !r.done())
         throw ProtocolError("bytes after the message");
     switch (Kind(kind)) {
     case Kind::Hello:

@@ -184,6 +184,8 @@ void findWare(MethodCall& c)
 void findBasicRecord(MethodCall& c)
 {
     Db& db = c.session.db();
+    // A scanned barcode runs several statements; one read lock serves them all.
+    const ReadTransaction reading(db);
     namespace A = args::FindBasicRecord;
     const QString table = pickerTableOf(c.text(A::Table));
     const QString mode = c.text(A::Mode).trimmed();
@@ -194,8 +196,10 @@ void findBasicRecord(MethodCall& c)
         return;
     }
     const bool wares = table == QLatin1String("AAAAAFT");
-    const QSet<QString> cols = columnsOf(db, table);
-    auto has = [&](const QString& column) { return cols.contains(column.toLower()); };
+    // The ware table has every column asked for below in every account set (its columns are
+    // added when a set opens); other tables are asked what they have.
+    const QSet<QString> cols = wares ? QSet<QString>() : columnsOf(db, table);
+    auto has = [&](const QString& column) { return wares || cols.contains(column.toLower()); };
     const bool byId = mode == QLatin1String("9");
     QStringList fields;
     if (mode == QLatin1String("1"))

@@ -22,6 +22,18 @@ int prepareRows(MethodCall& c, const engine::SqlText& s)
     return rows > 0 ? 0 : -1;
 }
 
+// The same for a list that can run to every record of a large table: the rows are stepped and
+// sent a part at a time as the client fetches them, so a long list is never built whole in one
+// buffer (fresh pages for each call), and the client reads the first part while the server
+// steps the next.
+int prepareList(MethodCall& c, const engine::SqlText& s)
+{
+    auto rows = std::make_shared<RowStream>(c.session.db().statement(s.text, s.binds));
+    const bool any = rows->hasRows();
+    c.session.prepareStream(std::move(rows));
+    return any ? 0 : -1;
+}
+
 // The operator whose record restrictions a list applies: none when the caller sends an empty
 // filter and may see every operator's records (right 553, 1), else the acting operator.
 QString restrictionFor(MethodCall& c, const QString& filter)
@@ -48,7 +60,7 @@ void openBasicTable(MethodCall& c)
     const QString viewer = actingOperator(c);
     // An empty class (a new account set, a class without records yet) is a list with no rows,
     // not a failure: the window shows it empty, ready for the first record.
-    prepareRows(c, engine::basicTableRows(c.session.db(), kind, classId, restrictionFor(c, c.text(4).trimmed()), viewer));
+    prepareList(c, engine::basicTableRows(c.session.db(), kind, classId, restrictionFor(c, c.text(4).trimmed()), viewer));
     c.setResult(0);
 }
 
@@ -66,7 +78,7 @@ void searchBasicTable(MethodCall& c)
     for (int i = A::AnyText; i <= A::MemoText; ++i)
         texts << c.text(i);
     const QString viewer = actingOperator(c);
-    c.setResult(prepareRows(c, engine::searchBasicRows(c.session.db(), kind, texts, restrictionFor(c, QString()), viewer)));
+    c.setResult(prepareList(c, engine::searchBasicRows(c.session.db(), kind, texts, restrictionFor(c, QString()), viewer)));
 }
 
 // OpenBasicData (OperatorID, CompanyID, Kind, SelfID, Filter, Extra, var Result): one record's

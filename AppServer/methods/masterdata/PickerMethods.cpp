@@ -48,7 +48,8 @@ QChar kindOfTable(const QString& name)
         return QLatin1Char('W');
     static const QRegularExpression accounts(QStringLiteral("^AAAACEW\\s*\\(\\s*'[0-9A-Za-z]*'\\s*\\)$"),
                                              QRegularExpression::CaseInsensitiveOption);
-    if (accounts.match(t).hasMatch())
+    // The pattern is tried only on names that can match it: every scanned barcode asks for wares.
+    if (t.startsWith(QLatin1String("AAAACEW"), Qt::CaseInsensitive) && accounts.match(t).hasMatch())
         return QLatin1Char('A');
     return billtypes::BasicKindOfTable(t);
 }

@@ -164,6 +164,8 @@ CREATE INDEX IF NOT EXISTS AAAAAFT_LongName ON AAAAAFT (LongName);
 CREATE INDEX IF NOT EXISTS AAAAAFT_Bopomofo ON AAAAAFT (Bopomofo);
 -- New ids: the highest child of a class, read from the top of this index.
 CREATE INDEX IF NOT EXISTS AAAAAFT_ParentSelf ON AAAAAFT (ParentID, SelfID);
+-- The list of every ware comes in the list's order read from this index, not sorted afresh.
+CREATE INDEX IF NOT EXISTS AAAAAFT_Order ON AAAAAFT (OrderNo, SelfID);
 -- Searches by the start of the pinyin code, the code or the barcode read a range of these keys:
 -- the text upper-cased and without trailing blanks, as the collation compares it.
 CREATE INDEX IF NOT EXISTS AAAAAFT_BopomofoKey ON AAAAAFT (upper(rtrim(Bopomofo, ' ')));

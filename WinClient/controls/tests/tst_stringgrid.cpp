@@ -95,6 +95,40 @@ TEST(StringGrid, EmptyWritesFreeTheStore)
     EXPECT_FALSE(g->StoredRowHasData(50));
 }
 
+// A row written whole holds what the same texts written cell by cell give: empty texts store
+// nothing, a row already holding cells keeps its objects, and a column's footer total counts the
+// new texts rather than keeping the total from before.
+TEST(StringGrid, RowsWrittenWholeMatchCellByCell)
+{
+    auto whole = makeGrid(5, 6);
+    auto byCell = makeGrid(5, 6);
+    for (auto* g : {whole.get(), byCell.get()}) {
+        TGridCol* col = g->GridCols()->Items(2);
+        col->SetDataTypePro(dpQuantity);
+        col->SetDataDec(2);
+        g->SetCells(2, 4, "7");
+        EXPECT_FALSE(g->GetColSumText(2).isEmpty());   // the total is counted before the rows come
+    }
+    const QString before = whole->GetColSumText(2);
+    QObject marker;
+    whole->SetObjects(1, 4, &marker);
+    byCell->SetObjects(1, 4, &marker);
+    const std::vector<std::vector<QString>> rows = {{"1", "", "1.5", "", ""}, {}, {"", "", "", "", ""}, {"4", "x", "2", "", "e"}};
+    for (size_t r = 0; r < rows.size(); ++r) {
+        whole->SetRowTexts(int(r) + 1, std::vector<QString>(rows[r]));
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            byCell->SetCells(int(c), int(r) + 1, rows[r][c]);
+    }
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(whole->GetCells(c, r), byCell->GetCells(c, r)) << r << "," << c;
+    EXPECT_EQ(whole->StoredCellCount(), byCell->StoredCellCount());
+    EXPECT_FALSE(whole->StoredRowHasData(3));
+    EXPECT_EQ(whole->GetObjects(1, 4), &marker);
+    EXPECT_EQ(whole->GetColSumText(2), byCell->GetColSumText(2));
+    EXPECT_NE(whole->GetColSumText(2), before);
+}
+
 TEST(StringGrid, DeleteRow)
 {
     auto g = makeGrid(3, 5);

@@ -58,6 +58,17 @@ TEST(BasicInfoRules, CellTexts)
     EXPECT_FALSE(IsClassRowText(QStringLiteral("4")));
 }
 
+// A price cell reads as the value's own text, whole numbers included: on both sides of where the
+// shortest form of a double turns to an exponent (100000 reads "1e+05"), negative zero, fractions.
+TEST(BasicInfoRules, NumberCellsReadAsTheValuesText)
+{
+    const QChar P('P');
+    for (const double d : {0.0, -0.0, 7.0, -12.0, 99999.0, -99999.0, 100000.0, -100000.0, 123456.0, 3.5, 0.1, 1e-7, 2.0e15})
+        EXPECT_EQ(CellText(P, 19, fields({{"PriceRetail", d}})), QVariant(d).toString()) << d;
+    EXPECT_EQ(CellText(P, 19, fields({{"PriceRetail", QVariant()}})), QString());
+    EXPECT_EQ(CellText(P, 19, fields({{"PriceRetail", qint64(42)}})), QStringLiteral("42"));
+}
+
 TEST(BasicInfoRules, ToolbarRowsAndNavigation)
 {
     EXPECT_TRUE(KindShowsItem(QLatin1Char('P'), QStringLiteral("tbBarCode"), QStringLiteral("00000")));

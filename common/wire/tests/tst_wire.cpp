@@ -3,7 +3,11 @@
 #include "Packet.h"
 #include "Wire.h"
 #include <QCborStreamWriter>
+#include <QDateTime>
+#include <QFloat16>
 #include <gtest/gtest.h>
+#include <limits>
+#include <optional>
 
 using namespace wire;
 
@@ -43,6 +47,92 @@ TEST(Wire, CallAndAnswerRoundTrip)
     const Message fm = decode(encode(Fault{3, QStringLiteral("未知方法")}));
     EXPECT_EQ(fm.kind, Kind::Fault);
     EXPECT_EQ(fm.fault.text, QStringLiteral("未知方法"));
+}
+
+// Calls and answers are written by hand: byte for byte what the general CBOR writer gives for the
+// same message, so either side may be older than the other.
+TEST(Wire, CallsAreWrittenAsTheCborWriterWritesThem)
+{
+    const QVariantList args = {QStringLiteral("SELECT '中文'"), QString(), qint64(-7), qint64(23), qint64(24), qint64(300),
+                               qint64(70000), qint64(1) << 40, std::numeric_limits<qint64>::min(), 2.5, -0.0, 1e300, true,
+                               false, QVariant(), QByteArray("\x00\x01", 2), QByteArray(), QVariant::fromValue(quint64(1) << 63),
+                               QDate(2026, 1, 2), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), QString(300, QLatin1Char('x'))};
+    auto reference = [&](int kind, qint64 id, int disp, const std::optional<QVariant>& ret) {
+        QByteArray out;
+        QCborStreamWriter w(&out);
+        w.startMap(ret ? 4 : disp ? 4 : 3);
+        w.append(qint64(kKind)); w.append(qint64(kind));
+        w.append(qint64(kId)); w.append(id);
+        if (disp) {
+            w.append(qint64(kDisp)); w.append(qint64(disp));
+        }
+        w.append(qint64(kArgs));
+        w.startArray(args.size());
+        for (const QVariant& a : args)
+            writeValue(w, a);
+        w.endArray();
+        if (ret) {
+            w.append(qint64(kRet));
+            writeValue(w, *ret);
+        }
+        w.endMap();
+        return out;
+    };
+    Call c;
+    c.id = 1234567;
+    c.disp = 1223;
+    c.args = args;
+    EXPECT_EQ(encode(c).toHex(), reference(int(Kind::Call), c.id, c.disp, std::nullopt).toHex());
+    Answer a;
+    a.id = 99;
+    a.args = args;
+    a.ret = -5.25;
+    EXPECT_EQ(encode(a).toHex(), reference(int(Kind::Answer), a.id, 0, a.ret).toHex());
+    a.ret.reset();
+    EXPECT_EQ(encode(a).toHex(), reference(int(Kind::Answer), a.id, 0, std::nullopt).toHex());
+    const Message back = decode(encode(c));
+    ASSERT_EQ(back.call.args.size(), args.size());
+    EXPECT_EQ(back.call.args[8].toLongLong(), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(back.call.args[20].toString(), QString(300, QLatin1Char('x')));
+}
+
+// The reader takes every form a CBOR writer may choose (indefinite lengths, texts in chunks,
+// shorter floats) and refuses a text that is not UTF-8.
+TEST(Wire, MessagesInOtherCborFormsAreRead)
+{
+    QByteArray out;
+    {
+        QCborStreamWriter w(&out);
+        w.startMap();
+        w.append(qint64(kKind)); w.append(qint64(Kind::Call));
+        w.append(qint64(kId)); w.append(qint64(7));
+        w.append(qint64(kDisp)); w.append(qint64(1223));
+        w.append(qint64(kArgs));
+        w.startArray();
+        w.append(qfloat16(1.5f));
+        w.append(0.25f);
+        w.append(QCborNegativeInteger(quint64(1) << 63));
+        w.endArray();
+        w.endMap();
+    }
+    // A text in two chunks as the last argument, inside the indefinite list.
+    out.insert(out.size() - 2, QByteArray("\x7f\x62\xe4\xb8\x61\xad\xff", 7));
+    const Message m = decode(out);
+    ASSERT_EQ(m.kind, Kind::Call);
+    EXPECT_EQ(m.call.id, 7);
+    ASSERT_EQ(m.call.args.size(), 4);
+    EXPECT_DOUBLE_EQ(m.call.args[0].toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(m.call.args[1].toDouble(), 0.25);
+    EXPECT_EQ(m.call.args[2].toLongLong(), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(m.call.args[3].toString(), QStringLiteral("中"));
+
+    Call c;
+    c.id = 1;
+    c.disp = 1223;
+    c.args = {QStringLiteral("ab")};
+    QByteArray bad = encode(c);
+    bad[bad.size() - 2] = char(0xc3);   // a lead byte without its continuation
+    EXPECT_THROW(decode(bad), ProtocolError);
 }
 
 TEST(Wire, PacketRoundTripThroughAnswer)
