@@ -63,7 +63,16 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
 // account tree's leaf, and on a partner account the partner's balances.
 void applyLineBalance(Db& db, const QString& company, int month, const QString& account, const QString& client, double v);
 
-// Whether the engine posts bills of the type.
+// Whether the engine posts bills of the type (the money types post through postMoneyBill).
 bool isPostableType(int billType);
+
+// The checks every post starts with: the books opened (-11), the date in the open period (-12)
+// and in the fiscal year (-13); 0 when they pass.
+int checkBooksAndDate(Db& db, const QString& date);
+// A record a bill may name in `table`: present, not deleted, and a leaf.
+bool isLiveLeaf(Db& db, const QString& table, const QString& id);
+// The last steps of every post: a number under BillNumberNewBill, the row texts to the posted
+// group's memo table, the draft rows, serials, pending mark and snapshots gone.
+void closePostedBill(Db& db, qint64 billId, int billType, const QString& date, const QString& number);
 
 } // namespace tarvo::engine
