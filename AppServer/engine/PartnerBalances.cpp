@@ -75,25 +75,23 @@ PartnerBalanceAt partnerBalanceAt(Db& db, const QString& company, const QString&
     double receivable = now[0].value(0).toDouble(), advance = now[0].value(1).toDouble();
     const QDate end = QDate::fromString(endDate.trimmed().left(10), Qt::ISODate);
     if (end.isValid()) {
-        // The lines of the days after, account by account (each range read from the account and
-        // date index).
-        const QString after = end.addDays(1).toString(Qt::ISODate);
-        const struct
-        {
-            const char* account;
-            double* into;
-            int sign;
-        } parts[] = {{"0000100005", &receivable, 1}, {"0000200001", &receivable, -1},
-                     {"0000200007", &advance, 1},    {"0000100011", &advance, -1}};
-        for (const auto& p : parts) {
-            QVariantList lb{QString::fromLatin1(p.account), after, client};
-            const QString lc = companyCondition(QStringLiteral("CompanyID"), company, lb);
-            *p.into -= p.sign
-                * db.scalar(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN WHERE AccountID = ? AND Date >= ? "
-                                           "AND ClientID = ?")
-                                + lc,
-                            lb)
-                      .toDouble();
+        // The lines of the days after, on the four partner accounts.
+        QVariantList lb{end.addDays(1).toString(Qt::ISODate), client};
+        const QString lc = companyCondition(QStringLiteral("CompanyID"), company, lb);
+        for (const QVariantList& l : db.rows(QStringLiteral("SELECT AccountID, SUM(SumTo) FROM AAAAAAN WHERE AccountID IN ('0000100005', "
+                                                            "'0000200001', '0000200007', '0000100011') AND Date >= ? AND ClientID = ?")
+                                                 + lc + QStringLiteral(" GROUP BY AccountID"),
+                                             lb)) {
+            const QString account = l.value(0).toString();
+            const double v = l.value(1).toDouble();
+            if (account == QLatin1String("0000100005"))
+                receivable -= v;
+            else if (account == QLatin1String("0000200001"))
+                receivable += v;
+            else if (account == QLatin1String("0000200007"))
+                advance -= v;
+            else
+                advance += v;
         }
     }
     b.receivable = RoundToDecimals(2, receivable);
