@@ -297,6 +297,13 @@ TEST_F(MoneyPostingTest, ReceiptReversedAndDeleted)
     const qint64 id = store({171, {{1001, kCash, 295}, {1011, kDiscountAcc, 5}}});
     ASSERT_EQ(postCode(id, 171), 0);
     EXPECT_DOUBLE_EQ(partner("ReceiveSumTo"), -300);
+    // Opened in 'D': the entered rows in their order with the account names, then the generated line.
+    ASSERT_EQ(c.result(disp::OpenBillDetail, {kAdmin, QStringLiteral("00001"), QStringLiteral("<BILL_ACC>"), id, -9}), 0);
+    QStringList opened;
+    for (const QVariantMap& m : testkit::rowsOf(c.fetch(QStringLiteral("QueryProvider"))))
+        opened << m.value("orientation").toString() + QLatin1Char(':') + m.value("alongname").toString() + QLatin1Char('=')
+                + QString::number(m.value("sumto").toDouble());
+    EXPECT_EQ(opened.join(QLatin1Char(' ')), QStringLiteral("1001:现金=295 1011:优惠=5 0:应收账款=-300"));
     const QVariantList r =
         c.call(disp::RedReverseBill, {kAdmin, QStringLiteral("00001"), id, QString(), QString(), QString(), QString(), -9}).answer.args;
     ASSERT_EQ(r.value(7).toInt(), 0);
