@@ -352,6 +352,15 @@ int checkBooksAndDate(Db& db, const QString& date)
 
 bool isLiveLeaf(Db& db, const QString& table, const QString& id) { return exists(db, table, id); }
 
+int checkStaffAndDepartment(Db& db, const QString& person, const QString& branch)
+{
+    if (!person.isEmpty() && !exists(db, QStringLiteral("AAAAADG"), person))
+        return kBadStaff;
+    if (!branch.isEmpty() && !exists(db, QStringLiteral("AAAAABS"), branch))
+        return kBadDepartment;
+    return 0;
+}
+
 PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, bool bookCard)
 {
     PostOutcome out;
@@ -393,14 +402,12 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
         out.out2 = m.client;
         return refuse(kBadClient);
     }
-    if (!m.person.isEmpty() && !exists(db, QStringLiteral("AAAAADG"), m.person))
-        return refuse(kBadStaff);
     if (!m.store.isEmpty() && !exists(db, QStringLiteral("AAAAAEO"), m.store)) {
         out.out4 = m.store;
         return refuse(kBadStore);
     }
-    if (!m.branch.isEmpty() && !exists(db, QStringLiteral("AAAAABS"), m.branch))
-        return refuse(kBadDepartment);
+    if (const int c = checkStaffAndDepartment(db, m.person, m.branch))
+        return refuse(c);
 
     // 4: the rows, each checked before anything moves.
     QList<Row> goods, money;

@@ -71,6 +71,8 @@ bool isPostableType(int billType);
 int checkBooksAndDate(Db& db, const QString& date);
 // A record a bill may name in `table`: present, not deleted, and a leaf.
 bool isLiveLeaf(Db& db, const QString& table, const QString& id);
+// The header's handler (-134) and department (-136), each when named; 0 when they pass.
+int checkStaffAndDepartment(Db& db, const QString& person, const QString& branch);
 // The last steps of every post: a number under BillNumberNewBill, the row texts to the posted
 // group's memo table, the draft rows, serials, pending mark and snapshots gone.
 void closePostedBill(Db& db, qint64 billId, int billType, const QString& date, const QString& number);

@@ -114,10 +114,8 @@ PostOutcome postMoneyBill(Db& db, const BillActor& who, qint64 billId)
         out.out2 = client;
         return refuse(kBadClient);
     }
-    if (!person.isEmpty() && !isLiveLeaf(db, QStringLiteral("AAAAADG"), person))
-        return refuse(kBadStaff);
-    if (!branch.isEmpty() && !isLiveLeaf(db, QStringLiteral("AAAAABS"), branch))
-        return refuse(kBadDepartment);
+    if (const int c = checkStaffAndDepartment(db, person, branch))
+        return refuse(c);
 
     // The entered rows, each account checked before anything is booked.
     const QString advance = client.isEmpty() ? QString() : side == QLatin1String("AR") ? kPreReceive

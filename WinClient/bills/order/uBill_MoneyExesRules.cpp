@@ -14,28 +14,20 @@ constexpr double kTiny = 0.00001;
 
 QList<TMoneyBillType> buildTypes()
 {
-    auto receipt = [](int type, const char16_t* caption, const char16_t* party) {
+    // Receipts and payments: the settlement panel, the prepay box and the payment menu.
+    auto settled = [](int type, const char16_t* caption, const char16_t* party, bool receiving) {
         TMoneyBillType t{type, caption, HeadParty, &ACCOUNT_CASH_BANK_ID, party, u"账户编号", u"账户名称", u"金额"};
         t.Settle = true;
-        t.ArApCaption = u"应收金额";
-        t.PrepareCaption = u"预收款单";
-        t.ReceiveCaption = u"应收款";
-        t.PreReceiveCaption = u"预收款";
+        t.ArApCaption = receiving ? u"应收金额" : u"应付金额";
+        t.PrepareCaption = receiving ? u"预收款单" : u"预付款单";
+        t.ReceiveCaption = receiving ? u"应收款" : u"应付款";
+        t.PreReceiveCaption = receiving ? u"预收款" : u"预付款";
         t.BalanceMode = true;
         t.WebPay = true;
         return t;
     };
-    auto payment = [](int type, const char16_t* caption, const char16_t* party) {
-        TMoneyBillType t{type, caption, HeadParty, &ACCOUNT_CASH_BANK_ID, party, u"账户编号", u"账户名称", u"金额"};
-        t.Settle = true;
-        t.ArApCaption = u"应付金额";
-        t.PrepareCaption = u"预付款单";
-        t.ReceiveCaption = u"应付款";
-        t.PreReceiveCaption = u"预付款";
-        t.BalanceMode = true;
-        t.WebPay = true;
-        return t;
-    };
+    auto receipt = [&](int type, const char16_t* caption, const char16_t* party) { return settled(type, caption, party, true); };
+    auto payment = [&](int type, const char16_t* caption, const char16_t* party) { return settled(type, caption, party, false); };
     auto plain = [](int type, const char16_t* caption, int kind, const QString* root, const char16_t* party, const char16_t* c1,
                     const char16_t* c2, const char16_t* c3, const char16_t* payAccount = u"", const char16_t* payAmount = u"") {
         TMoneyBillType t{type, caption, kind, root, party, c1, c2, c3};
