@@ -87,20 +87,8 @@ protected:
     QVariantList post(qint64 id, int type) { return postSaved(c, id, type); }
     int postCode(qint64 id, int type) { return post(id, type).value(args::PostSavedBill::Result).toInt(); }
     double num(const QString& sql) { return server.scalar(sql).toDouble(); }
-    QString lines(qint64 id)
-    {
-        return server
-            .scalar(QStringLiteral("SELECT group_concat(x, ' ') FROM (SELECT Orientation || ':' || AccountID || '=' || "
-                                   "printf('%.2f', SumTo) AS x FROM AAAAAAN WHERE BillID = %1 ORDER BY BillDetailID)")
-                        .arg(id))
-            .toString();
-    }
-    double imbalance(const QString& where)
-    {
-        return num(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN substr(AccountID, 1, 5) IN ('00001', '00004', '00006') THEN SumTo "
-                                  "ELSE -SumTo END), 0) FROM AAAAAAN WHERE %1")
-                       .arg(where));
-    }
+    QString lines(qint64 id) { return billLines(server, id); }
+    double imbalance(const QString& where) { return ledgerImbalance(server, where); }
     // The balances against the lines: accounts per company and over companies, partners per
     // company and over companies, each bill and the whole ledger balanced. Empty when all hold.
     QString brokenInvariants()
