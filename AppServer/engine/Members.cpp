@@ -1,4 +1,5 @@
 #include "Members.h"
+#include "BillTypes.h"
 #include "BillNumbers.h"
 #include "BillStore.h"
 #include "Credentials.h"
@@ -558,6 +559,9 @@ void useFreeWares(Db& db, qint64 card, qint64 billId, int sign)
     }
 }
 
+// Money bills carry no card in VipCardID: a wage bill keeps its year there.
+bool isMoneyBill(int billType) { return billtypes::BillTypeClassOf(billType).form == QLatin1String("M"); }
+
 double billGoods(Db& db, qint64 billId)
 {
     return roundAmount(db.scalar(QStringLiteral("SELECT COALESCE(SUM(abs(TaxSumTo)), 0) FROM AAAACAX WHERE BillID = ? AND WareID <> ''"),
@@ -570,7 +574,7 @@ double billGoods(Db& db, qint64 billId)
 int bookCardOnPost(Db& db, const QString& operatorId, qint64 billId, const QDateTime& now)
 {
     const auto m = db.rows(QStringLiteral("SELECT VipCardID, BillType FROM AAAAABG WHERE BillID = ?"), {billId});
-    if (m.isEmpty() || m[0].value(0).toLongLong() <= 0)
+    if (m.isEmpty() || m[0].value(0).toLongLong() <= 0 || isMoneyBill(m[0].value(1).toInt()))
         return 0;
     const qint64 card = m[0].value(0).toLongLong();
     const int billType = m[0].value(1).toInt();
@@ -615,7 +619,7 @@ namespace {
 qint64 cardOfBill(Db& db, qint64 billId, int* sign)
 {
     const auto m = db.rows(QStringLiteral("SELECT VipCardID, BillType FROM AAAAABG WHERE BillID = ?"), {billId});
-    if (m.isEmpty() || m[0].value(0).toLongLong() <= 0)
+    if (m.isEmpty() || m[0].value(0).toLongLong() <= 0 || isMoneyBill(m[0].value(1).toInt()))
         return 0;
     const qint64 card = m[0].value(0).toLongLong();
     if (!db.scalar(QStringLiteral("SELECT 1 FROM AAAAACW WHERE CardID = ?"), {card}).isValid())

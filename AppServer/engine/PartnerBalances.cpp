@@ -1,6 +1,7 @@
 #include "PartnerBalances.h"
 #include "CompanyScope.h"
 #include "Rounding.h"
+#include <QDate>
 #include <QStringList>
 #include <iterator>
 #include <limits>
@@ -60,6 +61,53 @@ ClientReceivables clientReceivables(Db& db, const QString& company, qint64 billI
         r.lastReturned = amount(sumOf(std::begin(kReturnTypes), std::end(kReturnTypes)));
     }
     return r;
+}
+
+PartnerBalanceAt partnerBalanceAt(Db& db, const QString& company, const QString& client, const QString& endDate)
+{
+    QVariantList binds{client};
+    const QString cond = companyCondition(QStringLiteral("CompanyID"), company, binds);
+    const auto now = db.rows(QStringLiteral("SELECT COALESCE(SUM(ReceiveSumTo - PayableSumTo), 0), "
+                                            "COALESCE(SUM(PreReceiveSumTo - PrePayableSumTo), 0) FROM AAAAABW WHERE ClientID = ?")
+                                 + cond,
+                             binds);
+    PartnerBalanceAt b;
+    double receivable = now[0].value(0).toDouble(), advance = now[0].value(1).toDouble();
+    const QDate end = QDate::fromString(endDate.trimmed().left(10), Qt::ISODate);
+    if (end.isValid()) {
+        // The lines of the days after, on the four partner accounts.
+        QVariantList lb{end.addDays(1).toString(Qt::ISODate), client};
+        const QString lc = companyCondition(QStringLiteral("CompanyID"), company, lb);
+        for (const QVariantList& l : db.rows(QStringLiteral("SELECT AccountID, SUM(SumTo) FROM AAAAAAN WHERE AccountID IN ('0000100005', "
+                                                            "'0000200001', '0000200007', '0000100011') AND Date >= ? AND ClientID = ?")
+                                                 + lc + QStringLiteral(" GROUP BY AccountID"),
+                                             lb)) {
+            const QString account = l.value(0).toString();
+            const double v = l.value(1).toDouble();
+            if (account == QLatin1String("0000100005"))
+                receivable -= v;
+            else if (account == QLatin1String("0000200001"))
+                receivable += v;
+            else if (account == QLatin1String("0000200007"))
+                advance -= v;
+            else
+                advance += v;
+        }
+    }
+    b.receivable = RoundToDecimals(2, receivable);
+    b.advance = RoundToDecimals(2, advance);
+    return b;
+}
+
+double monthWage(Db& db, const QString& year, const QString& month)
+{
+    if (!hasColumn(db, QStringLiteral("AAAAADQ"), QStringLiteral("ActualSalary")))
+        return 0;
+    const QString mm = month.trimmed().rightJustified(2, QLatin1Char('0'));
+    return RoundToDecimals(2, db.scalar(QStringLiteral("SELECT COALESCE(SUM(ActualSalary), 0) FROM AAAAADQ WHERE SalaryYear = ? "
+                                                       "AND SalaryMonth = ?"),
+                                        {year.trimmed(), mm})
+                                  .toDouble());
 }
 
 } // namespace tarvo::engine

@@ -20,4 +20,18 @@ struct ClientReceivables
 ClientReceivables clientReceivables(Db& db, const QString& company, qint64 billId, const QString& client,
                                     double billReceivable);
 
+// A partner's balances at the end of the day `endDate` ("YYYY-MM-DD"; empty: now) for a company
+// (and those under it; blank or "00000": every company): the current balances less the lines
+// booked after that day.
+struct PartnerBalanceAt
+{
+    double receivable = 0; // net receivable: receivable less payable
+    double advance = 0;    // net advance received: received in advance less paid in advance
+};
+PartnerBalanceAt partnerBalanceAt(Db& db, const QString& company, const QString& client, const QString& endDate);
+
+// The wage total of a month: the actual salaries of the salary rows of that year and month
+// ("YYYY", "MM"); 0 while the salary table does not exist.
+double monthWage(Db& db, const QString& year, const QString& month);
+
 } // namespace tarvo::engine

@@ -1,4 +1,5 @@
 #include "Posting.h"
+#include "PostingMoney.h"
 #include "Members.h"
 #include "BillNumbers.h"
 #include "SourceRows.h"
@@ -299,40 +300,14 @@ void applyLineBalance(Db& db, const QString& company, int month, const QString& 
     applyBalance(db, m, month, account, client, v);
 }
 
-// +1 on the debit roots (assets, expenses, cost), -1 on the others: a money row paid through an
-// advance-receipt account takes that liability down, so its line is negative by the account's nature.
-static int natureSign(const QString& account)
-{
-    const QString root = account.left(5);
-    return root == QLatin1String("00001") || root == QLatin1String("00004") || root == QLatin1String("00006") ? 1 : -1;
-}
-
 namespace {
 
 // What every post ends with: the number, the free texts and serials along, the draft rows gone,
 // the bill posted with its total, the member card booked. 0, or the card's refusal.
-int finishPost(Db& db, const BillActor& who, const Master& m, const QString& group, double total, bool bookCard)
+int finishPost(Db& db, const BillActor& who, const Master& m, double total, bool bookCard)
 {
     const int period = monthOf(m.date);
-    // A bill without a number gets the next one of its type when the setting asks for it.
-    if (m.number.trimmed().isEmpty() && setting(db, QStringLiteral("BillNumberNewBill")) == QLatin1String("1")) {
-        const QString prefix = db.scalar(QStringLiteral("SELECT NumberPrefix FROM AAAAABG WHERE BillID = ?"), {m.id}).toString().trimmed();
-        const QString number = takeBillNumber(db, prefix, m.billType, QDate::fromString(m.date.left(10), Qt::ISODate));
-        db.run(QStringLiteral("UPDATE AAAAABG SET Number = ? WHERE BillID = ?"), {number, m.id});
-    }
-
-    // Serials and free texts along, the draft rows gone, the bill posted.
-    const QString memoTable = postedMemoTable(group);
-    const QString memoCols = sharedColumns(db, QStringLiteral("AAAAAAS"), memoTable).join(QStringLiteral(", "));
-    db.run(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) SELECT %2 FROM AAAAAAS WHERE BillID = ?").arg(memoTable, memoCols), {m.id});
-    db.run(QStringLiteral("UPDATE %1 SET BillType = ? WHERE BillID = ?").arg(memoTable), {m.billType, m.id});
-    db.run(QStringLiteral("DELETE FROM AAAAAAS WHERE BillID = ?"), {m.id});
-    db.run(QStringLiteral("DELETE FROM AAAAABN WHERE BillID = ?"), {m.id});
-    db.run(QStringLiteral("DELETE FROM AAAAAAR WHERE BillID = ?"), {m.id});
-    db.run(QStringLiteral("DELETE FROM tv_pending WHERE BillID = ?"), {m.id});
-    // What a re-save kept to undo it is obsolete once the bill is posted: nothing may put the
-    // draft back over the posted bill.
-    dropBillSnapshots(db, m.id);
+    closePostedBill(db, m.id, m.billType, m.date, m.number);
     db.run(QStringLiteral("UPDATE AAAAABG SET Draft = 2, SumTo = ?, FiscalYear = ?, Period = ? WHERE BillID = ?"),
            {total, m.date.left(4).toInt(), period, m.id});
     // The member card of the bill: points, its accumulated sum, the free uses taken.
@@ -371,6 +346,45 @@ bool isPostableType(int billType)
     return billtypes::IsPostableType(billType);
 }
 
+void closePostedBill(Db& db, qint64 billId, int billType, const QString& date, const QString& number)
+{
+    // A bill without a number gets the next one of its type when the setting asks for it.
+    if (number.trimmed().isEmpty() && setting(db, QStringLiteral("BillNumberNewBill")) == QLatin1String("1")) {
+        const QString prefix = db.scalar(QStringLiteral("SELECT NumberPrefix FROM AAAAABG WHERE BillID = ?"), {billId}).toString().trimmed();
+        const QString taken = takeBillNumber(db, prefix, billType, QDate::fromString(date.left(10), Qt::ISODate));
+        db.run(QStringLiteral("UPDATE AAAAABG SET Number = ? WHERE BillID = ?"), {taken, billId});
+    }
+
+    // Serials and free texts along, the draft rows gone, the bill posted.
+    const QString memoTable = postedMemoTable(billtypes::BillTypeClassOf(billType).group);
+    const QString memoCols = sharedColumns(db, QStringLiteral("AAAAAAS"), memoTable).join(QStringLiteral(", "));
+    db.run(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) SELECT %2 FROM AAAAAAS WHERE BillID = ?").arg(memoTable, memoCols), {billId});
+    db.run(QStringLiteral("UPDATE %1 SET BillType = ? WHERE BillID = ?").arg(memoTable), {billType, billId});
+    db.run(QStringLiteral("DELETE FROM AAAAAAS WHERE BillID = ?"), {billId});
+    db.run(QStringLiteral("DELETE FROM AAAAABN WHERE BillID = ?"), {billId});
+    db.run(QStringLiteral("DELETE FROM AAAAAAR WHERE BillID = ?"), {billId});
+    db.run(QStringLiteral("DELETE FROM tv_pending WHERE BillID = ?"), {billId});
+    // What a re-save kept to undo it is obsolete once the bill is posted: nothing may put the
+    // draft back over the posted bill.
+    dropBillSnapshots(db, billId);
+}
+
+int checkBooksAndDate(Db& db, const QString& date)
+{
+    if (setting(db, QStringLiteral("INIOVER")) != QLatin1String("1"))
+        return kBooksClosed;
+    return checkDate(db, date);
+}
+
+int checkStaffAndDepartment(Db& db, const QString& person, const QString& branch)
+{
+    if (!person.isEmpty() && !isLiveLeaf(db, QStringLiteral("AAAAADG"), person))
+        return kBadStaff;
+    if (!branch.isEmpty() && !isLiveLeaf(db, QStringLiteral("AAAAABS"), branch))
+        return kBadDepartment;
+    return 0;
+}
+
 PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, bool bookCard)
 {
     PostOutcome out;
@@ -396,6 +410,8 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
     m.company = mr[0].value(9).toString().trimmed();
     if (m.company.isEmpty())
         m.company = who.companyId;
+    if (isMoneyPostType(m.billType))
+        return postMoneyBill(db, who, billId);
     if (!isPostableType(m.billType))
         return refuse(kNotPostable);
     const billtypes::BillTypeClass cls = billtypes::BillTypeClassOf(m.billType);
@@ -403,9 +419,7 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
     const bool receivable = cls.side == QLatin1String("AR");
 
     // 1, 2: opened books, the date.
-    if (setting(db, QStringLiteral("INIOVER")) != QLatin1String("1"))
-        return refuse(kBooksClosed);
-    if (const int c = checkDate(db, m.date))
+    if (const int c = checkBooksAndDate(db, m.date))
         return refuse(c);
     // 3: the header's references; a stock-change head without a counterpart asks for none. The
     // off-book types name a stock type where others name the store.
@@ -413,15 +427,13 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
         out.out2 = m.client;
         return refuse(kBadClient);
     }
-    if (!m.person.isEmpty() && !isLiveLeaf(db, QStringLiteral("AAAAADG"), m.person))
-        return refuse(kBadStaff);
     const QString storeTable = cls.lots == QLatin1String("OFFBOOK") ? QStringLiteral("AAAAADM") : QStringLiteral("AAAAAEO");
     if (!m.store.isEmpty() && !isLiveLeaf(db, storeTable, m.store)) {
         out.out4 = m.store;
         return refuse(kBadStore);
     }
-    if (!m.branch.isEmpty() && !isLiveLeaf(db, QStringLiteral("AAAAABS"), m.branch))
-        return refuse(kBadDepartment);
+    if (const int c = checkStaffAndDepartment(db, m.person, m.branch))
+        return refuse(c);
 
     if (isStockChangeType(m.billType)) {
         const StockChangeOutcome sc =
@@ -434,7 +446,7 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
             out.out4 = sc.out4;
             return refuse(sc.code);
         }
-        if (const int c = finishPost(db, who, m, cls.group, sc.total, bookCard))
+        if (const int c = finishPost(db, who, m, sc.total, bookCard))
             return refuse(c);
         return out;
     }
@@ -548,7 +560,6 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
     }
     // Rows taken from orders and lent bills deliver them.
     fulfilSources(db, m.id, 1);
-    const int effect = goodsIn ? -1 : 1;
     const int period = monthOf(m.date);
     const QStringList moneyCols = sharedColumns(db, QStringLiteral("AAAAAAR"), QStringLiteral("AAAAAAN"));
     for (Row& r : money) {
@@ -560,7 +571,7 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
         db.run(QStringLiteral("UPDATE AAAAAAN SET BillType = ?, Date = ?, CompanyID = ?, Period = ?, AccountID = ?, SumTo = ?, "
                               "ClientID = CASE WHEN ClientID = '' THEN ? ELSE ClientID END, PersonID = ?, BranchID = ? "
                               "WHERE BillDetailID = ?"),
-               {m.billType, m.date, m.company, period, r.account, effect * natureSign(r.account) * r.sumTo, m.client, m.person,
+               {m.billType, m.date, m.company, period, r.account, billtypes::EntrySide(m.billType, r.orientation) * billtypes::AccountDirection(r.account) * r.sumTo, m.client, m.person,
                 m.branch, r.detailId});
     }
 
@@ -634,7 +645,7 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
         }
     }
 
-    if (const int c = finishPost(db, who, m, group, total, bookCard))
+    if (const int c = finishPost(db, who, m, total, bookCard))
         return refuse(c);
     return out;
 }

@@ -72,7 +72,16 @@ bool goodsWare(Db& db, const QString& ware, int* costingMode, bool* strictSerial
 // For the crash tests: the process dies here, as a kill -9 would leave it (TARVO_FAULT=<point>).
 void faultPoint(const char* point);
 
-// Whether the engine posts bills of the type.
+// Whether the engine posts bills of the type (the money types post through postMoneyBill).
 bool isPostableType(int billType);
+
+// The checks every post starts with: the books opened (-11), the date in the open period (-12)
+// and in the fiscal year (-13); 0 when they pass.
+int checkBooksAndDate(Db& db, const QString& date);
+// The header's handler (-134) and department (-136), each when named; 0 when they pass.
+int checkStaffAndDepartment(Db& db, const QString& person, const QString& branch);
+// The last steps of every post: a number under BillNumberNewBill, the row texts to the posted
+// group's memo table, the draft rows, serials, pending mark and snapshots gone.
+void closePostedBill(Db& db, qint64 billId, int billType, const QString& date, const QString& number);
 
 } // namespace tarvo::engine

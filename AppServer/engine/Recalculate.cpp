@@ -50,14 +50,20 @@ void moveRows(Db& db, const QString& from, const QString& to, const QString& ext
     db.run(QStringLiteral("DELETE FROM %1 WHERE %2 %3").arg(from, kInReplay, extra));
 }
 
-// The goods-in types among those the engine posts: their entered money rows were booked negated.
-QString goodsInTypes()
+// The side each entered money row of the types the engine posts was booked on, as an SQL factor
+// over Orientation and BillType: a row booked on the credit side was stored negated.
+QString entrySideFactor()
 {
-    QStringList types;
-    for (const billtypes::BillTypeClass& c : billtypes::BillTypeClasses())
-        if (isPostableType(c.billType) && c.stock == QLatin1String("IN"))
-            types << QString::number(c.billType);
-    return types.join(QLatin1Char(','));
+    QStringList when;
+    for (const int orientation : {1010, 1011}) {
+        QStringList credit;
+        for (const billtypes::BillTypeClass& c : billtypes::BillTypeClasses())
+            if (isPostableType(c.billType) && billtypes::EntrySide(c.billType, orientation) < 0)
+                credit << QString::number(c.billType);
+        if (!credit.isEmpty())
+            when << QStringLiteral("WHEN Orientation = %1 AND BillType IN (%2) THEN -1").arg(orientation).arg(credit.join(QLatin1Char(',')));
+    }
+    return when.isEmpty() ? QStringLiteral("1") : QStringLiteral("(CASE %1 ELSE 1 END)").arg(when.join(QLatin1Char(' ')));
 }
 
 // The posted bills of the recalculation back in their stored form (Draft 3): goods rows unsigned
@@ -84,12 +90,10 @@ void unpost(Db& db)
                .arg(kInReplay));
     const QString moneyCols = quoted(sharedColumnNames(db, QStringLiteral("AAAAAAN"), QStringLiteral("AAAAAAR")));
     db.run(QStringLiteral("INSERT INTO AAAAAAR (%1) SELECT %1 FROM AAAAAAN WHERE Orientation IN (1010, 1011) AND %2").arg(moneyCols, kInReplay));
-    // Posting booked an entered money row by its effect: negated on goods coming in, and by the
-    // nature of its account.
-    db.run(QStringLiteral("UPDATE AAAAAAR SET SumTo = SumTo * (CASE WHEN BillType IN (%1) THEN -1 ELSE 1 END) * (CASE WHEN "
-                          "substr(AccountID, 1, 5) IN ('00001', '00004', '00006') THEN 1 ELSE -1 END) WHERE Orientation IN (1010, 1011) "
-                          "AND %2")
-               .arg(goodsInTypes(), kInReplay));
+    // Posting booked an entered money row on its side and by the nature of its account.
+    db.run(QStringLiteral("UPDATE AAAAAAR SET SumTo = SumTo * %1 * (CASE WHEN substr(AccountID, 1, 5) IN ('00001', '00004', "
+                          "'00006') THEN 1 ELSE -1 END) WHERE Orientation IN (1010, 1011) AND %2")
+               .arg(entrySideFactor(), kInReplay));
     db.run(QStringLiteral("DELETE FROM AAAAAAN WHERE %1").arg(kInReplay));
     db.run(QStringLiteral("INSERT INTO AAAAABN (BillID, LineNumber, SerialNo, Memo) SELECT BillID, LineNumber, SerialNo, MIN(Memo) "
                           "FROM AAAAABP WHERE %1 GROUP BY BillID, LineNumber, SerialNo ORDER BY MIN(ID)")

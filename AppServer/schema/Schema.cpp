@@ -395,6 +395,18 @@ static void roundStoredBalances(Db& db)
     }
 }
 
+// The depreciation bill books against its own expense account, which older sets lack; an id taken
+// by an account of the user's stays theirs.
+static void addDepreciationAccount(Db& db)
+{
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM AAAAAAC WHERE SelfID = '0000400003'")).isValid())
+        return;
+    if (db.run(QStringLiteral("INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, NodeIndex, OrderNo, CodeName, LongName) "
+                              "VALUES ('000040000300007', '0000400003', 0, 3, 27, '40307', '折旧费')"))
+        > 0)
+        db.run(QStringLiteral("UPDATE AAAAAAC SET NodeSum = NodeSum + 1 WHERE SelfID = '0000400003'"));
+}
+
 // Each runs once per account set, in this order, recorded in tv_data_step.
 static void runDataSteps(Db& db)
 {
@@ -406,6 +418,7 @@ static void runDataSteps(Db& db)
         {"reversal-marks", rewriteReversalMarks},
         {"posted-row-signs", rewritePostedRows},
         {"balance-cents", roundStoredBalances},
+        {"depreciation-account", addDepreciationAccount},
     };
     for (const auto& s : steps) {
         const QString name = QLatin1String(s.name);

@@ -1,4 +1,5 @@
 #include "BillTypes.h"
+#include <QSet>
 #include <algorithm>
 #include <initializer_list>
 #include <utility>
@@ -191,8 +192,8 @@ constexpr CounterRow kCounters[] = {
     {141, 141, "HDR:EXP"},   {142, 142, "HDR:OTH"},   {144, 144, "HDR:OTH"},   {145, 146, "HDR:EXP"},
     {147, 148, "HDR:OTH"},   {149, 149, "HDR:EXP"},   {151, 153, "ENT-O"},     {154, 154, "ENT-O/MRG"},
     {155, 157, "ENT-I"},     {158, 158, "ENT-I/MRG"}, {161, 163, "BRW"},       {164, 166, "LND"},
-    {173, 173, "0000100003"}, {184, 186, "EXP"},      {194, 194, "0000200006"}, {223, 223, "MRG"},
-    {225, 225, "MRG"},
+    {173, 173, "0000100003"}, {184, 184, "000040000300007"}, {185, 186, "0000100007"}, {194, 194, "0000200006"},
+    {223, 223, "MRG"},       {225, 225, "MRG"},
 };
 
 QString counterOf(int t)
@@ -249,6 +250,43 @@ bool NeedsClient(int billType)
 {
     const int layout = StockChangeHeadLayout(billType);
     return layout == 0 || layout == 5;
+}
+
+int EntrySide(int billType, int orientation)
+{
+    static const QSet<int> rowsDebit{171, 173, 174, 176, 178, 180, 182, 186, 188, 189, 192, 193, 194, 229};
+    static const QSet<int> rowsCredit{172, 175, 177, 183, 184, 185, 187, 190, 191, 228};
+    static const QSet<int> paidDebit{175, 183, 191};
+    static const QSet<int> paidCredit{173, 174, 176, 182, 192, 193, 194};
+    static const QSet<int> discountDebit{171, 180, 229};
+    static const QSet<int> discountCredit{172, 228};
+    auto side = [billType](const QSet<int>& debit, const QSet<int>& credit) {
+        return debit.contains(billType) ? 1 : credit.contains(billType) ? -1 : 0;
+    };
+    const BillTypeClass c = BillTypeClassOf(billType);
+    if (c.form == QLatin1String("M")) {
+        switch (orientation) {
+        case 1001: return side(rowsDebit, rowsCredit);
+        case 1010: return side(paidDebit, paidCredit);
+        case 1011: return side(discountDebit, discountCredit);
+        default: return 0;
+        }
+    }
+    // Money settled on a goods bill: what comes in as goods leave is a debit, what is paid out as
+    // goods come in a credit; the discount alike.
+    if (orientation == 1010 || orientation == 1011) {
+        if (c.stock == QLatin1String("OUT"))
+            return 1;
+        if (c.stock == QLatin1String("IN"))
+            return -1;
+    }
+    return 0;
+}
+
+int AccountDirection(const QString& accountId)
+{
+    const QString root = accountId.left(5);
+    return root == QLatin1String("00001") || root == QLatin1String("00004") || root == QLatin1String("00006") ? 1 : -1;
 }
 
 } // namespace billtypes

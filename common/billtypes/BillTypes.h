@@ -72,4 +72,13 @@ const QList<BillTypeClass>& BillTypeClasses();
 // The class of one type; a class with billType 0 for a type that has none.
 BillTypeClass BillTypeClassOf(int billType);
 
+// The side an entered row of a bill type books on: +1 debit, -1 credit, 0 for an orientation the
+// type does not enter (1001 account rows of money bills, 1010 paid or received, 1011 discount). A
+// ledger line's SumTo is the row amount x this side x AccountDirection of its account, so a
+// posted row shows again as SumTo x side x direction.
+int EntrySide(int billType, int orientation);
+// +1 for the accounts under the debit roots (00001 assets, 00004 expenses, 00006 cost), -1 for the
+// others: the sign that makes a line's SumTo an increase of its account.
+int AccountDirection(const QString& accountId);
+
 } // namespace billtypes

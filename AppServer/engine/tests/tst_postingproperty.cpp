@@ -16,6 +16,10 @@
 // and each mark a place under it, strict serials match stock per store and stock type, the lent,
 // borrowed and consigned accounts per client equal the holdings' values, holdings and off-book rows equal their logs and stay
 // above zero, and a reversal gives back the state before the bill.
+// Money bills of every type go between them (on a stream of their own, so the
+// goods steps stay what each seed made them): receipts and payments with discounts, prepayments
+// and advances spent, expenses, transfers, loans, adjustments and wages, some refused, some
+// reversed and then undone or deleted with their copy.
 #include "BillStore.h"
 #include "DraftCopies.h"
 #include "RedReverse.h"
@@ -188,6 +192,113 @@ INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALU
         model[{ware, storeId}] = fresh;
     }
 
+    struct MoneyRow
+    {
+        int orientation;
+        QString account;
+        double amount;
+    };
+    qint64 storeMoney(int type, const QString& client, const QList<MoneyRow>& rows, int prepay)
+    {
+        const qint64 id = engine::nextBillId(db);
+        db.run(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, CompanyID, IsPrepareBill) VALUES "
+                              "(?, ?, 1, ?, ?, '00001', ?)"),
+               {id, type, date, client, prepay});
+        for (const MoneyRow& r : rows)
+            db.run(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, AccountID, ClientID, SumTo, Orientation) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   {engine::nextDetailId(db), id, type, r.account, client, r.amount, r.orientation});
+        return id;
+    }
+
+    // One money bill of a random type, refused now and then on purpose; true when it posted.
+    // The posted ones may be reversed later (moneyBills).
+    void moneyStep(std::mt19937& rng, const QString& client, std::vector<qint64>& moneyBills, int& posted, int& refused)
+    {
+        auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+        static const int types[] = {171, 172, 173, 174, 175, 176, 177, 178, 180, 182, 183, 184,
+                                    185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 228, 229};
+        const int type = types[pick(24)];
+        const double a = 1 + pick(500) + pick(100) / 100.0;
+        const double part = cents(a * pick(101) / 100.0);
+        const QString cash = QStringLiteral("0000100003"), bank = QStringLiteral("0000100004");
+        const QString expense = QStringLiteral("000040000300005"), income = QStringLiteral("000030000300003");
+        const QString asset = QStringLiteral("0000100002"), wage = QStringLiteral("0000200006");
+        QList<MoneyRow> rows;
+        QString party = client;
+        int prepay = 0;
+        switch (type) {
+        case 171: case 180: case 229: case 172: case 228: {
+            const bool receipt = type == 171 || type == 180 || type == 229;
+            rows << MoneyRow{1001, pick(2) ? cash : bank, a};
+            if (pick(3) == 0) // spent from the advance
+                rows << MoneyRow{1001, receipt ? QStringLiteral("0000200007") : QStringLiteral("0000100011"), cents(a / 3)};
+            if (pick(3) == 0)
+                rows << MoneyRow{1011, QStringLiteral("000040000300006"), double(1 + pick(9))};
+            prepay = pick(4) == 0 ? 1 : 0;
+            break;
+        }
+        case 173: rows << MoneyRow{1001, expense, a} << MoneyRow{1010, cash, a}; party.clear(); break;
+        case 174: rows << MoneyRow{1001, expense, a} << MoneyRow{1010, cash, part}; break;
+        case 175: rows << MoneyRow{1001, income, a} << MoneyRow{1010, bank, part}; break;
+        case 176: rows << MoneyRow{1001, bank, a} << MoneyRow{1010, cash, a}; party.clear(); break;
+        case 177: case 178: rows << MoneyRow{1001, pick(2) ? cash : bank, a}; break;
+        case 182: case 183: rows << MoneyRow{1001, asset, a} << MoneyRow{1010, bank, part}; break;
+        case 184: rows << MoneyRow{1001, asset, a}; party.clear(); break;
+        case 185: rows << MoneyRow{1001, bank, a}; party.clear(); break;
+        case 186: rows << MoneyRow{1001, expense, a}; party.clear(); break;
+        case 187: case 190: rows << MoneyRow{1001, income, a}; break;
+        case 188: case 189: rows << MoneyRow{1001, expense, a}; break;
+        case 191: rows << MoneyRow{1001, income, a} << MoneyRow{1010, bank, a}; party.clear(); break;
+        case 192: rows << MoneyRow{1001, expense, a} << MoneyRow{1010, cash, a}; party.clear(); break;
+        case 193: rows << MoneyRow{1001, wage, a} << MoneyRow{1010, bank, a}; party.clear(); break;
+        case 194: rows << MoneyRow{1001, expense, a} << MoneyRow{1010, wage, a}; party.clear(); break;
+        }
+        int expect = 0;
+        const int fault = pick(10);
+        if (fault == 0 && (type == 171 || type == 172 || type == 177 || type == 187)) {
+            party.clear();
+            expect = -133;
+        } else if (fault == 1 && rows.size() > 1 && rows[1].orientation == 1010 && party.isEmpty()) {
+            rows[1].amount += 1;
+            expect = -8;
+        } else if (fault == 2) {
+            rows << MoneyRow{1001, QStringLiteral("0000100001"), a};
+            expect = -5002;
+        }
+        const qint64 id = storeMoney(type, party, rows, prepay);
+        ASSERT_EQ(post(id), expect) << "type " << type;
+        if (expect != 0) {
+            ++refused;
+            Transaction tx(db);
+            ASSERT_EQ(engine::deleteDraftBill(db, who, id), 0);
+            tx.commit();
+            return;
+        }
+        ++posted;
+        moneyBills.push_back(id);
+        // Now and then a money bill reversed, then undone or deleted with its copy.
+        if (pick(5) == 0) {
+            const size_t at = size_t(pick(int(moneyBills.size())));
+            const qint64 original = moneyBills[at];
+            {
+                Transaction tx(db);
+                ASSERT_EQ(engine::redReverseBill(db, who, original).code, 0);
+                tx.commit();
+            }
+            checkInvariants();
+            const qint64 copy = db.scalar(QStringLiteral("SELECT RedBillID FROM AAAAABG WHERE BillID = ?"), {original}).toLongLong();
+            Transaction tx(db);
+            if (pick(2)) {
+                ASSERT_EQ(engine::redReverseBill(db, who, copy).code, 0);
+            } else {
+                ASSERT_EQ(engine::deleteDraftBill(db, who, original), 0);
+                moneyBills.erase(moneyBills.begin() + qsizetype(at));
+            }
+            tx.commit();
+        }
+    }
+
     void checkInvariants()
     {
         auto num = [&](const QString& sql) { return db.scalar(sql).toDouble(); };
@@ -227,12 +338,18 @@ INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALU
                                      "COALESCE(SUM(SumTo), 0) FROM AAAAAAN N WHERE N.AccountID = '0000100005' AND N.ClientID = "
                                      "W.ClientID AND N.CompanyID = W.CompanyID)) > 1e-6 OR abs(W.PayableSumTo - W.InitPayableSumTo - "
                                      "(SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN N WHERE N.AccountID = '0000200001' AND N.ClientID = "
-                                     "W.ClientID AND N.CompanyID = W.CompanyID)) > 1e-6")),
+                                     "W.ClientID AND N.CompanyID = W.CompanyID)) > 1e-6 OR abs(W.PreReceiveSumTo - "
+                                     "W.InitPreReceiveSumTo - (SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN N WHERE N.AccountID = "
+                                     "'0000200007' AND N.ClientID = W.ClientID AND N.CompanyID = W.CompanyID)) > 1e-6 OR "
+                                     "abs(W.PrePayableSumTo - W.InitPrePayableSumTo - (SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN N "
+                                     "WHERE N.AccountID = '0000100011' AND N.ClientID = W.ClientID AND N.CompanyID = W.CompanyID)) > 1e-6")),
                   0)
             << "invariant 6";
-        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABY Y WHERE abs(COALESCE(Y.ReceiveSumTo, 0) - (SELECT "
-                                     "COALESCE(SUM(ReceiveSumTo), 0) FROM AAAAABW W WHERE W.ClientID = Y.SelfID)) > 1e-6")),
-                  0)
+        for (const char* col : {"ReceiveSumTo", "PayableSumTo", "PreReceiveSumTo", "PrePayableSumTo"})
+            EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABY Y WHERE abs(COALESCE(Y.%1, 0) - (SELECT "
+                                         "COALESCE(SUM(%1), 0) FROM AAAAABW W WHERE W.ClientID = Y.SelfID)) > 1e-6")
+                              .arg(QLatin1String(col))),
+                      0)
             << "invariant 6, over companies";
         // 7: strict serials = stock, no serial twice.
         EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM (SELECT K.SelfID, (SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE "
@@ -246,7 +363,8 @@ INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALU
         EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG B WHERE Draft = 2 AND ((SELECT COUNT(*) FROM AAAAAAR R WHERE "
                                      "R.BillID = B.BillID) > 0 OR (SELECT COUNT(*) > 0 FROM AAAAABB X WHERE X.BillID = B.BillID) + "
                                      "(SELECT COUNT(*) > 0 FROM AAAAAAP X WHERE X.BillID = B.BillID) + "
-                                     "(SELECT COUNT(*) > 0 FROM AAAAAAT X WHERE X.BillID = B.BillID) <> 1)")),
+                                     "(SELECT COUNT(*) > 0 FROM AAAAAAT X WHERE X.BillID = B.BillID) + (B.BillType BETWEEN 171 AND 229 "
+                                     "AND (SELECT COUNT(*) > 0 FROM AAAAAAN X WHERE X.BillID = B.BillID AND X.Orientation <> 0)) <> 1)")),
                   0)
             << "invariant 9";
         EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 3 AND BillID NOT IN (SELECT BillID FROM tv_pending)")), 0)
@@ -484,6 +602,9 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
     struct PostedBill { qint64 id; int type; QString ware, store; };
     std::vector<PostedBill> postedBills;   // without strict serials, whose model the reversal would need
     int serialNo = 0, posted = 0, refused = 0, resaved = 0, reversed = 0;
+    std::mt19937 moneyRng(seed ^ 0x5eedu);
+    std::vector<qint64> moneyBills;
+    int moneyPosted = 0, moneyRefused = 0;
     for (int step = 0; step < 300; ++step) {
         SCOPED_TRACE(step);
         date = QDate(2024, 1, 1).addDays(step / 3).toString(Qt::ISODate);
@@ -695,11 +816,17 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
             ASSERT_EQ(engine::deleteDraftBill(db, who, draft), 0);
             tx.commit();
         }
+        if (moneyRng() % 3 == 0) {
+            moneyStep(moneyRng, client, moneyBills, moneyPosted, moneyRefused);
+            checkInvariants();
+        }
         checkInvariants();
         checkLots();
         if (HasFatalFailure() || HasNonfatalFailure())
             break;
     }
+    EXPECT_GT(moneyPosted, 30);
+    EXPECT_GT(moneyRefused, 3);
     EXPECT_GT(posted, 50);
     EXPECT_GT(refused, 5);
     EXPECT_GT(resaved, 5);

@@ -64,6 +64,33 @@ void getReceivePayLimit(MethodCall& c)
     c.setResult(0);
 }
 
+// GetClientAccountBalance (OperatorID, CompanyID, Kind, AccountID, WareID, ClientID, PersonID,
+// StoreID, PositionID, EndDate, var V1, var V2, var V3): the balances of a kind at the end date.
+// "Client": V1 = V3 the net receivable, V2 the net advance received, whatever the account; the
+// call answers 0. The other kinds come with the account books and answer -1.
+void getClientAccountBalance(MethodCall& c)
+{
+    namespace B = args::GetClientAccountBalance;
+    if (c.text(B::Kind).trimmed().compare(QLatin1String("Client"), Qt::CaseInsensitive) != 0) {
+        c.ret = -1;
+        return;
+    }
+    const engine::PartnerBalanceAt b =
+        engine::partnerBalanceAt(c.session.db(), c.text(B::CompanyID), c.text(B::ClientID).trimmed(), c.text(B::EndDate));
+    c.set(B::V1, b.receivable);
+    c.set(B::V2, b.advance);
+    c.set(B::V3, b.receivable);
+    c.ret = 0;
+}
+
+// GetMonthWage (OperatorID, CompanyID, Year, Month, var Total): the month's wage total.
+void getMonthWage(MethodCall& c)
+{
+    namespace W = args::GetMonthWage;
+    c.set(W::Total, engine::monthWage(c.session.db(), c.text(W::Year), c.text(W::Month)));
+    c.ret = 0;
+}
+
 } // namespace
 
 void registerLedgerMethods(MethodRegistry& r)
@@ -73,6 +100,8 @@ void registerLedgerMethods(MethodRegistry& r)
     r.add(disp::CheckOpeningCapital, NeedsDatabase | OperatorArg, checkOpeningCapital);
     r.add(disp::SettleOpeningCapital, NeedsDatabase | OperatorArg | Writes, settleOpeningCapital);
     r.add(disp::GetReceivePayLimit, NeedsDatabase | OperatorArg, getReceivePayLimit);
+    r.add(disp::GetClientAccountBalance, NeedsDatabase | OperatorArg, getClientAccountBalance);
+    r.add(disp::GetMonthWage, NeedsDatabase | OperatorArg, getMonthWage);
 }
 
 } // namespace tarvo

@@ -306,6 +306,20 @@ enum : int { OperatorID, CompanyID, Kind, StoreID, WareID, ClientID, Quantity, V
 }
 MERX_ARGS_CHECK(QueryPromotion);
 
+// The balances of one kind at EndDate (empty: now); no result code ("Client": V1 = V3 the net
+// receivable, V2 the net advance received).
+namespace GetClientAccountBalance {
+enum : int { OperatorID, CompanyID, Kind, AccountID, WareID, ClientID, PersonID, StoreID, PositionID, EndDate, V1, V2, V3,
+             Count };
+}
+MERX_ARGS_CHECK(GetClientAccountBalance);
+
+// The month's wage total ("YYYY", "MM" as the salary rows store them); no result code.
+namespace GetMonthWage {
+enum : int { OperatorID, CompanyID, Year, Month, Total, Count };
+}
+MERX_ARGS_CHECK(GetMonthWage);
+
 #undef MERX_ARGS_CHECK
 
 } // namespace args

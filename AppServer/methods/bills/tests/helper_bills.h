@@ -86,6 +86,26 @@ inline QVariantList postSaved(testkit::RawClient& c, qint64 id, int type, int fl
 
 using testkit::rowsOf;
 
+// Sum of dir x SumTo over the lines that `where` selects (0 for balanced bills).
+inline double ledgerImbalance(const testkit::TestServer& server, const QString& where)
+{
+    return server
+        .scalar(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN substr(AccountID, 1, 5) IN ('00001', '00004', '00006') THEN SumTo "
+                               "ELSE -SumTo END), 0) FROM AAAAAAN WHERE %1")
+                    .arg(where))
+        .toDouble();
+}
+
+// A bill's lines as "orientation:account=SumTo" in id order.
+inline QString billLines(const testkit::TestServer& server, qint64 id)
+{
+    return server
+        .scalar(QStringLiteral("SELECT group_concat(x, ' ') FROM (SELECT Orientation || ':' || AccountID || '=' || "
+                               "printf('%.2f', SumTo) AS x FROM AAAAAAN WHERE BillID = %1 ORDER BY BillDetailID)")
+                    .arg(id))
+        .toString();
+}
+
 // A digest of every row of every table of the test server's account set, read on a connection of
 // its own.
 inline QByteArray tableHash(const testkit::TestServer& server)

@@ -394,6 +394,8 @@ TEST_F(BillSpine, TheOneTimeRewritesMendWhatOlderBuildsStored)
                               "UPDATE AAAAABB SET TaxAtion = abs(TaxAtion), BranchID = '';"
                               "UPDATE AAAAAAA SET SumTo = 105.00999999999996 WHERE AccountID = '0000100001';"
                               "UPDATE AAAAABW SET PayableSumTo = 100.00000000000001;"
+                              "DELETE FROM AAAAAAC WHERE SelfID = '000040000300007';"
+                              "UPDATE AAAAAAC SET NodeSum = 2 WHERE SelfID = '0000400003';"
                               "DELETE FROM tv_data_step")
                    .arg(sale)
                    .arg(copy));
@@ -413,6 +415,10 @@ TEST_F(BillSpine, TheOneTimeRewritesMendWhatOlderBuildsStored)
               QStringLiteral("4.0/D1"));
     EXPECT_EQ(num(QStringLiteral("SELECT SumTo FROM AAAAAAA WHERE AccountID = '0000100001'")), 105.01);
     EXPECT_EQ(num(QStringLiteral("SELECT PayableSumTo FROM AAAAABW WHERE ClientID = 'C1'")), 100.0);
+    // The depreciation account the money bills book against, under the expenses.
+    EXPECT_EQ(text(QStringLiteral("SELECT ParentID || '/' || NodeSum || '/' || LongName FROM AAAAAAC WHERE SelfID = '000040000300007'")),
+              QStringLiteral("0000400003/0/折旧费"));
+    EXPECT_EQ(num(QStringLiteral("SELECT NodeSum FROM AAAAAAC WHERE SelfID = '0000400003'")), 3);
     // Once only: a value written after the step stays as it is.
     server.sql(QStringLiteral("UPDATE AAAAABG SET OldAbolish = '' WHERE BillID = %1").arg(draft));
     {
@@ -422,5 +428,6 @@ TEST_F(BillSpine, TheOneTimeRewritesMendWhatOlderBuildsStored)
         tarvo::schema::applyAccountSet(db, false);
     }
     EXPECT_EQ(marks(draft), QStringLiteral("F"));
-    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM tv_data_step")), 3);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM tv_data_step")), 4);
+    EXPECT_EQ(num(QStringLiteral("SELECT NodeSum FROM AAAAAAC WHERE SelfID = '0000400003'")), 3);
 }

@@ -84,20 +84,8 @@ protected:
     int postCode(qint64 id, int type) { return post(id, type).value(args::PostSavedBill::Result).toInt(); }
     double num(const QString& sql) { return server.scalar(sql).toDouble(); }
     // Sum over the bill's lines of dir x SumTo: 0 for a balanced bill.
-    double imbalance(qint64 id)
-    {
-        return num(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN substr(AccountID, 1, 5) IN ('00001', '00004', '00006') THEN SumTo "
-                                  "ELSE -SumTo END), 0) FROM AAAAAAN WHERE BillID = %1")
-                       .arg(id));
-    }
-    QString lines(qint64 id)
-    {
-        return server
-            .scalar(QStringLiteral("SELECT group_concat(x, ' ') FROM (SELECT Orientation || ':' || AccountID || '=' || "
-                                   "printf('%.2f', SumTo) AS x FROM AAAAAAN WHERE BillID = %1 ORDER BY BillDetailID)")
-                        .arg(id))
-            .toString();
-    }
+    double imbalance(qint64 id) { return ledgerImbalance(server, QStringLiteral("BillID = %1").arg(id)); }
+    QString lines(qint64 id) { return billLines(server, id); }
     testkit::TestServer server;
     RawClient c{server.port()};
     int nextId = 0;
