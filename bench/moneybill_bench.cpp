@@ -30,7 +30,7 @@ constexpr int kRows = 20;
 constexpr int kRounds = 200;
 constexpr int kLines = 100000;
 
-using bench::setColumn;
+using testkit::setColumn;
 
 double since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
@@ -96,7 +96,7 @@ int main(int argc, char** argv)
     // 1. The receipt in its save group.
     const auto& mp = tarvo::engine::masterPositions();
     const auto& rp = tarvo::engine::rowPositions();
-    QVariantList master = bench::blankArgs(mp, tarvo::engine::kMasterArgs);
+    QVariantList master = testkit::blankArgs(mp, tarvo::engine::kMasterArgs);
     master[0] = op;
     master[1] = op;
     master[2] = 0;
@@ -113,7 +113,7 @@ int main(int argc, char** argv)
         }
         const qint64 id = call(disp::SaveBillMaster, master).last().toLongLong();
         for (int n = 0; n <= kRows; ++n) {
-            QVariantList r = bench::blankArgs(rp, tarvo::engine::kRowArgs);
+            QVariantList r = testkit::blankArgs(rp, tarvo::engine::kRowArgs);
             r[0] = op;
             r[1] = op;
             r[2] = id;
