@@ -58,9 +58,10 @@ Kind kindOf(int t)
 
 bool isRepair(int t) { return t >= 167 && t <= 170; }
 
-// Where a serial is: a store (AAAAAEW), a partner place of AAAACDT, or outside (None). Off: the
-// off-book rows keep no places; their serials are only logged.
-enum class Place { None, Store, Lent, AtMaker, Off };
+// Where a serial is: a store (AAAAAEW), a partner place of AAAACDT, consigned out to the client
+// (AAAACDV, under the store it left), or outside (None). Off: the off-book rows keep no places;
+// their serials are only logged. Stay: it stays in its store, only its mark changes.
+enum class Place { None, Store, Lent, AtMaker, Consigned, Off, Stay };
 
 QString placeCode(Place p) { return p == Place::Lent ? holding::kLent : holding::kAtMaker; }
 
@@ -84,6 +85,11 @@ Route routeOf(int t)
     case 168: return {.from = P::Store, .to = P::None, .need = holding::kRepairIn, .drop = holding::kRepairIn};
     case 169: return {.from = P::Store, .to = P::AtMaker, .need = holding::kRepairIn, .anyOwner = true};
     case 170: return {.from = P::AtMaker, .to = P::Store, .need = holding::kRepairIn, .anyOwner = true};
+    case 151: return {.from = P::Store, .to = P::Consigned, .unmarked = true};
+    case 152: return {.from = P::Consigned, .to = P::None};
+    case 153: return {.from = P::Consigned, .to = P::Store};
+    case 163: return {.from = P::Stay, .to = P::Stay, .need = holding::kBorrowed, .drop = holding::kBorrowed};
+    case 166: return {.from = P::Lent, .to = P::None};
     default: break;
     }
     switch (kindOf(t)) {
@@ -132,6 +138,13 @@ bool atPartner(Db& db, const SerialStep& s, const QString& code)
         .isValid();
 }
 
+bool consigned(Db& db, const SerialStep& s)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM AAAACDV WHERE SerialNo = ? AND WareID = ? AND ClientID = ? AND CompanyID = ?"),
+                     {s.serial, s.ware, s.client, s.company})
+        .isValid();
+}
+
 bool markedAtAll(Db& db, const SerialStep& s)
 {
     return db.scalar(QStringLiteral("SELECT 1 FROM AAAACDT WHERE SerialNo = ? AND WareID = ? AND StockID IN (?, ?)"),
@@ -162,11 +175,28 @@ int takeSerial(Db& db, const Route& r, const SerialStep& s)
         logSerial(db, s, s.storeFrom, 4);
         return 0;
     }
+    if (r.from == Place::Stay) {
+        // The goods stay where they are; the serial must be in a store of the company.
+        const QVariant store = db.scalar(QStringLiteral("SELECT StockID FROM AAAAAEW WHERE SerialNo = ? AND WareID = ? AND CompanyID = ?"),
+                                         {s.serial, s.ware, s.company});
+        if (!store.isValid() || (!r.need.isEmpty() && !atPartner(db, s, r.need)))
+            return kSerialMissing;
+        logSerial(db, s, store.toString(), 4);
+        if (!r.drop.isEmpty())
+            db.run(QStringLiteral("DELETE FROM AAAACDT WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND ClientID = ? AND CompanyID = ?"),
+                   {s.serial, s.ware, r.drop, s.client, s.company});
+        if (!r.add.isEmpty())
+            db.run(QStringLiteral("INSERT INTO AAAACDT (SerialNo, WareID, StockID, CompanyID, ClientID, Memo) VALUES (?, ?, ?, ?, ?, ?)"),
+                   {s.serial, s.ware, r.add, s.company, s.client, s.memo});
+        return 0;
+    }
     // Where it must be.
     if (r.from == Place::None) {
         if (located(db, s))
             return kSerialInStock;
-    } else if (r.from == Place::Store ? !atStore(db, s, s.storeFrom) : !atPartner(db, s, placeCode(r.from))) {
+    } else if (r.from == Place::Store       ? !atStore(db, s, s.storeFrom)
+               : r.from == Place::Consigned ? !consigned(db, s)
+                                            : !atPartner(db, s, placeCode(r.from))) {
         return kSerialMissing;
     }
     if (!r.need.isEmpty()
@@ -193,9 +223,24 @@ int takeSerial(Db& db, const Route& r, const SerialStep& s)
             db.run(QStringLiteral("DELETE FROM AAAAAEW WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND CompanyID = ?"),
                    {s.serial, s.ware, s.storeFrom, s.company});
             logSerial(db, s, s.storeFrom, 3);
+        } else if (r.from == Place::Consigned) {
+            // Leaving the client for good, it is logged out of the store it was consigned from.
+            const QString from = db.scalar(QStringLiteral("SELECT StockID FROM AAAACDV WHERE SerialNo = ? AND WareID = ? AND "
+                                                          "ClientID = ? AND CompanyID = ?"),
+                                           {s.serial, s.ware, s.client, s.company})
+                                     .toString();
+            memo = db.scalar(QStringLiteral("SELECT Memo FROM AAAACDV WHERE SerialNo = ? AND WareID = ? AND ClientID = ? AND CompanyID = ?"),
+                             {s.serial, s.ware, s.client, s.company})
+                       .toString();
+            db.run(QStringLiteral("DELETE FROM AAAACDV WHERE SerialNo = ? AND WareID = ? AND ClientID = ? AND CompanyID = ?"),
+                   {s.serial, s.ware, s.client, s.company});
+            if (r.to == Place::None)
+                logSerial(db, s, from, 3);
         } else if (r.from != Place::None) {
             db.run(QStringLiteral("DELETE FROM AAAACDT WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND ClientID = ? AND CompanyID = ?"),
                    {s.serial, s.ware, placeCode(r.from), s.client, s.company});
+            if (r.to == Place::None)
+                logSerial(db, s, placeCode(r.from), 3);
         }
         if (memo.isEmpty())
             memo = s.memo;
@@ -203,9 +248,17 @@ int takeSerial(Db& db, const Route& r, const SerialStep& s)
             db.run(QStringLiteral("INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID, Memo, IndexID) VALUES (?, ?, ?, ?, ?, ?)"),
                    {s.serial, s.ware, s.storeTo, s.company, memo, s.indexId});
             logSerial(db, s, s.storeTo, 2);
+        } else if (r.to == Place::Consigned) {
+            db.run(QStringLiteral("INSERT INTO AAAACDV (SerialNo, WareID, StockID, CompanyID, ClientID, Memo) VALUES (?, ?, ?, ?, ?, ?)"),
+                   {s.serial, s.ware, s.storeTo.isEmpty() ? s.storeFrom : s.storeTo, s.company, s.client, memo});
+            // Arriving from outside (a settlement reversed), it is logged where it arrives.
+            if (r.from == Place::None)
+                logSerial(db, s, s.storeTo.isEmpty() ? s.storeFrom : s.storeTo, 2);
         } else if (r.to != Place::None) {
             db.run(QStringLiteral("INSERT INTO AAAACDT (SerialNo, WareID, StockID, CompanyID, ClientID, Memo) VALUES (?, ?, ?, ?, ?, ?)"),
                    {s.serial, s.ware, placeCode(r.to), s.company, s.client, memo});
+            if (r.from == Place::None)
+                logSerial(db, s, placeCode(r.to), 2);
         }
     }
     if (!r.drop.isEmpty())
@@ -222,7 +275,7 @@ struct Row
     qint64 detailId = 0, wareNumber = 0, oldWareNumber = 0, orderDetail = 0, orderMaster = 0;
     QString ware, store, store2, position, position2, client;
     QString block, produce, overdue, germ, inspect;
-    double quantity = 0, referQuantity = 0, sumTo = 0, costPrice = 0;
+    double quantity = 0, referQuantity = 0, sumTo = 0, taxSumTo = 0, costPrice = 0;
     bool zeroCostConfirmed = false;
     // Filled by the checks and the movements.
     int costingMode = 0;
@@ -291,6 +344,46 @@ bool isStockChangeType(int billType)
     return billtypes::BillTypeClassOf(billType).form == QLatin1String("SC");
 }
 
+bool postedAsStockChange(int billType)
+{
+    return isStockChangeType(billType) || billType == 151 || billType == 153 || billType == 155 || billType == 157;
+}
+
+bool hasSerialRoute(int billType)
+{
+    return postedAsStockChange(billType) || billType == 152 || billType == 163 || billType == 166;
+}
+
+bool exceedsOpenSourceRow(Db& db, qint64 sourceDetail, double quantity)
+{
+    if (sourceDetail <= 0)
+        return false;
+    const auto src = db.rows(QStringLiteral("SELECT abs(T.Quantity) - T.ToQuantity FROM AAAAAAT T JOIN AAAAABG M ON M.BillID = T.BillID "
+                                            "WHERE T.BillDetailID = ? AND M.Draft = 2 AND M.BillType IN (151, 155, 161, 164, 167, 168)"),
+                             {sourceDetail});
+    return !src.isEmpty() && std::fabs(quantity) > src[0].value(0).toDouble() + kEps;
+}
+
+int routeRowSerials(Db& db, const RowSerials& r, QString* serial)
+{
+    const auto serials = db.rows(QStringLiteral("SELECT SerialNo, Memo FROM AAAAABN WHERE BillID = ? AND LineNumber = ? ORDER BY ID"),
+                                 {r.billId, r.detailId});
+    if (r.strict && std::fabs(double(serials.size()) - std::fabs(r.quantity)) > kEps)
+        return kSerialCount;
+    const Route route = routeOf(r.billType);
+    for (const QVariantList& s : serials) {
+        SerialStep step{s.value(0).toString().trimmed(), s.value(1).toString(), r.ware, r.company, r.client, r.person, r.storeFrom,
+                        r.storeTo, r.lotIn, r.billId, r.detailId, r.billType, r.date};
+        if (step.serial.isEmpty())
+            continue;
+        if (const int c = takeSerial(db, route, step)) {
+            *serial = step.serial;
+            return c;
+        }
+    }
+    return 0;
+}
+
 StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
 {
     StockChangeOutcome out;
@@ -306,7 +399,7 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
     for (const QVariantList& v : db.rows(QStringLiteral("SELECT BillDetailID, WareID, StockID, StockID2, PositionID, PositionID2, "
                                                         "Quantity, ReferQuantity, SumTo, CostPrice, WareNumber, OldWareNumber, "
                                                         "ZeroCostConfirmed, BlockNumber, ProduceDate, OverdueDate, GermNumber, "
-                                                        "InspectNO, ClientID, OrderDetailID, OrderMasterID FROM AAAAAAR WHERE BillID = ? "
+                                                        "InspectNO, ClientID, OrderDetailID, OrderMasterID, TaxSumTo FROM AAAAAAR WHERE BillID = ? "
                                                         "AND WareID <> '' AND Orientation NOT IN (1010, 1011) ORDER BY BillDetailID"),
                                          {b.id})) {
         Row r;
@@ -331,6 +424,7 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
         r.client = v.value(18).toString().trimmed();
         r.orderDetail = v.value(19).toLongLong();
         r.orderMaster = v.value(20).toLongLong();
+        r.taxSumTo = v.value(21).toDouble();
         rows << r;
     }
 
@@ -360,15 +454,10 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
                 out.out4 = s;
                 return refuse(kBadStore);
             }
-        // A row taken from a lent, borrowed or repair bill takes back no more than is still out.
-        if (r.orderDetail > 0) {
-            const auto src = db.rows(QStringLiteral("SELECT abs(T.Quantity) - T.ToQuantity FROM AAAAAAT T JOIN AAAAABG M ON "
-                                                    "M.BillID = T.BillID WHERE T.BillDetailID = ? AND M.Draft = 2 AND "
-                                                    "M.BillType IN (161, 164, 167, 168)"),
-                                     {r.orderDetail});
-            if (!src.isEmpty() && r.quantity > src[0].value(0).toDouble() + kEps)
-                return refuse(-58);
-        }
+        // A row taken from a lent, borrowed, consigned or repair bill takes back no more than is
+        // still out.
+        if (exceedsOpenSourceRow(db, r.orderDetail, r.quantity))
+            return refuse(kOverSource);
     }
     out.out1.clear();
 
@@ -434,17 +523,19 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
             }
         } else if (kind == Kind::In) {
             double value = 0;
-            if (b.billType == 165) {
-                const auto k = holdingKey(holding::kLent, r);
+            if (b.billType == 165 || b.billType == 153) {
+                const auto k = holdingKey(b.billType == 165 ? holding::kLent : holding::kConsignedOut, r);
                 if (partners.of(k).quantity + kEps < r.quantity)
                     return holdingShort(r);
                 value = partners.valueOf(k, r.quantity);
+            } else if (b.billType == 155) {
+                value = std::fabs(r.taxSumTo); // consigned-in goods come in at the amount owed for them
             } else if (!repair) {
                 value = std::fabs(r.sumTo);
             }
             Movement mv = movement(r, r.to, r.position, r.quantity);
             mv.sumTo = value;
-            if (b.billType == 134 || b.billType == 142)
+            if (b.billType == 134 || b.billType == 142 || b.billType == 155)
                 mv.lot.supplier = r.client;
             const MoveOutcome o = move(db, mv);
             if (!moved(r, o, r.to))
@@ -494,8 +585,8 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
         bool held = true;
         switch (b.billType) {
         case 161: held = partners.add(holdingKey(holding::kBorrowed, r), {q, rq, r.value}, src); break;
-        case 162: {
-            const auto k = holdingKey(holding::kBorrowed, r);
+        case 162: case 157: {
+            const auto k = holdingKey(b.billType == 162 ? holding::kBorrowed : holding::kConsignedIn, r);
             if (partners.of(k).quantity + kEps < q)
                 return holdingShort(r);
             r.holdingValue = partners.valueOf(k, q);
@@ -503,6 +594,9 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
             break;
         }
         case 164: held = partners.add(holdingKey(holding::kLent, r), {q, rq, r.value}, src); break;
+        case 151: held = partners.add(holdingKey(holding::kConsignedOut, r), {q, rq, r.value}, src); break;
+        case 153: held = partners.add(holdingKey(holding::kConsignedOut, r), {-q, -rq, -r.value}, src); break;
+        case 155: held = partners.add(holdingKey(holding::kConsignedIn, r), {q, rq, r.value}, src); break;
         case 165: held = partners.add(holdingKey(holding::kLent, r), {-q, -rq, -r.value}, src); break;
         case 167: held = partners.add(holdingKey(holding::kRepairIn, r), {q, rq, 0}, src); break;
         case 168: held = partners.add(holdingKey(holding::kRepairIn, r), {-q, -rq, 0}, src); break;
@@ -517,24 +611,11 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
 
         // The serials along the type's route.
         if (r.strictSerial || serialRows.contains(r.detailId)) {
-            const auto serials = db.rows(QStringLiteral("SELECT SerialNo, Memo FROM AAAAABN WHERE BillID = ? AND LineNumber = ? ORDER BY ID"),
-                                         {b.id, r.detailId});
-            if (r.strictSerial && std::fabs(double(serials.size()) - r.quantity) > kEps) {
+            const RowSerials rs{b.id, r.detailId, b.billType, r.ware, b.company, b.client, b.person, offBook ? b.store : r.from,
+                                offBook ? b.store : r.to, b.date, r.strictSerial, r.quantity, r.lotIn};
+            if (const int c = routeRowSerials(db, rs, &out.out2)) {
                 out.out1 = r.ware;
-                return refuse(kSerialCount);
-            }
-            const Route route = routeOf(b.billType);
-            for (const QVariantList& s : serials) {
-                SerialStep step{s.value(0).toString().trimmed(), s.value(1).toString(), r.ware, b.company, b.client, b.person,
-                                offBook ? b.store : r.from, offBook ? b.store : r.to, r.lotIn, b.id, r.detailId, b.billType,
-                                b.date};
-                if (step.serial.isEmpty())
-                    continue;
-                if (const int c = takeSerial(db, route, step)) {
-                    out.out1 = r.ware;
-                    out.out2 = step.serial;
-                    return refuse(c);
-                }
+                return refuse(c);
             }
         }
     }
@@ -572,10 +653,10 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
         case 131: case 132: case 133: case 134: case 141: case 142: case 144: case 145: case 146: case 147: case 148: case 149:
             lines << Line{kStockAccount, {}, r.ware, stockLine} << Line{counter, {}, r.ware, -natureOf(counter) * stockLine};
             break;
-        case 161: case 164: case 165:
+        case 161: case 164: case 165: case 151: case 153: case 155:
             lines << Line{kStockAccount, {}, r.ware, stockLine} << Line{counter, b.client, r.ware, -natureOf(counter) * stockLine};
             break;
-        case 162:
+        case 162: case 157:
             lines << Line{kStockAccount, {}, r.ware, stockLine} << Line{counter, b.client, r.ware, -r.holdingValue}
                   << Line{margin, {}, r.ware, r.holdingValue - r.value};
             break;
@@ -615,7 +696,9 @@ int reverseStockChangeSerials(Db& db, qint64 source, qint64 target, const QStrin
     QHash<QString, qsizetype> index;
     for (const QVariantList& s : db.rows(QStringLiteral("SELECT LineNumber, SerialNo, Memo, Tag, WareID, StockID, ClientID, CompanyID "
                                                         "FROM AAAAABP WHERE BillID = ?1 AND LineNumber IN (SELECT BillDetailID FROM "
-                                                        "AAAAAAT WHERE BillID = ?1) ORDER BY ID"),
+                                                        "AAAAAAT WHERE BillID = ?1 UNION ALL SELECT BillDetailID FROM AAAAABB WHERE "
+                                                        "BillID = ?1 UNION ALL SELECT BillDetailID FROM AAAAAAP WHERE BillID = ?1) "
+                                                        "ORDER BY ID"),
                                          {source})) {
         const QString key = s.value(0).toString() + QLatin1Char('\x1f') + s.value(1).toString();
         auto it = index.find(key);

@@ -228,10 +228,10 @@ BillTypeClass BillTypeClassOf(int billType)
 
 bool IsPostableType(int billType)
 {
-    // Purchase and sale, and the stock-change types the engine books.
-    return inRanges(billType, {{112, 113}, {115, 116}, {121, 122}, {131, 134}, {136, 136}, {139, 149}, {154, 154},
-                               {158, 158}, {161, 162}, {164, 165}, {167, 170}, {195, 195}, {222, 222}, {224, 227},
-                               {231, 232}});
+    // Purchase and sale with the consignment, borrowed and lent settlements, and the stock-change
+    // types the engine books.
+    return inRanges(billType, {{112, 113}, {115, 116}, {121, 122}, {131, 134}, {136, 136}, {139, 149}, {151, 158},
+                               {161, 166}, {167, 170}, {195, 195}, {222, 222}, {224, 227}, {231, 232}});
 }
 
 int StockChangeHeadLayout(int billType)
