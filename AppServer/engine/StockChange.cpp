@@ -40,12 +40,13 @@ int natureOf(const QString& account)
     return root == QLatin1String("00001") || root == QLatin1String("00004") || root == QLatin1String("00006") ? 1 : -1;
 }
 
-enum class Kind { In, Out, Stores, Position, Batch, OffIn, OffOut, Reprice };
+enum class Kind { In, Out, Stores, Position, Batch, OffIn, OffOut, Reprice, Value };
 
 Kind kindOf(int t)
 {
     switch (t) {
-    case 136: case 222: return Kind::Stores;
+    case 136: case 222: case 137: case 223: return Kind::Stores;
+    case 138: case 150: return Kind::Value;
     case 143: return Kind::Position;
     case 195: return Kind::Batch;
     case 139: case 232: return Kind::OffIn;
@@ -282,7 +283,9 @@ struct Row
     bool strictSerial = false;
     QString from, to;    // stores goods leave and reach (the same store for one-way types)
     double value = 0;    // the value moved, positive
-    double holdingValue = 0; // 162: the borrowed holding's value returned
+    double holdingValue = 0; // 162, 157: the holding's value returned
+    double priced = 0;   // 137, 223: the value brought in at the bill's price
+    double before = 0;   // 138: the value of the row's quantity before the adjustment
     double residue = 0;
     qint64 lotIn = 0;    // the lot goods reached
 };
@@ -346,7 +349,8 @@ bool isStockChangeType(int billType)
 
 bool postedAsStockChange(int billType)
 {
-    return isStockChangeType(billType) || billType == 151 || billType == 153 || billType == 155 || billType == 157;
+    return isStockChangeType(billType) || (billType >= 137 && billType <= 138) || billType == 150 || billType == 151
+        || billType == 153 || billType == 155 || billType == 157 || billType == 223;
 }
 
 bool hasSerialRoute(int billType)
@@ -433,7 +437,8 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
         out.out1 = r.ware;
         if (!goodsWare(db, r.ware, &r.costingMode, &r.strictSerial))
             return refuse(postcode::kBadWare);
-        if (kind != Kind::Reprice && r.quantity < kEps)
+        // An expense is spread over whatever stock the ware has; other rows need a quantity.
+        if (kind != Kind::Reprice && b.billType != 150 && r.quantity < kEps)
             return refuse(kZeroQuantity);
         if (r.costingMode != 0 && r.referQuantity > kEps)
             return refuse(kReferQuantity);
@@ -549,6 +554,62 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
             r.value = -o.sumTo;
             r.residue = o.residue;
             r.lotIn = o.indexId;
+        } else if (kind == Kind::Value) {
+            // Value only: 138 sets the value of the row's quantity to its amount, the difference
+            // going to the lots an issue of it would draw; 150 adds its amount to all the ware's
+            // stock in the store. A mode-0 pool takes it on one lot and spreads it again.
+            QList<qint64> lotIds;
+            QList<double> weights;
+            if (b.billType == 138) {
+                const IssuePlan plan = planIssue(db, movement(r, r.to, r.position, -r.quantity));
+                if (plan.code != 0 || !plan.fromStock || plan.takes.isEmpty() || plan.takes[0].indexId == 0) {
+                    out.out1 = r.ware;
+                    out.out4 = r.to;
+                    return refuse(kShort);
+                }
+                r.before = roundAmount(plan.cost);
+                r.value = roundAmount(std::fabs(r.sumTo) - r.before);
+                for (const LotTake& t : plan.takes) {
+                    lotIds << t.indexId;
+                    weights << (plan.cost > kEps ? t.sumTo : t.quantity);
+                }
+            } else {
+                for (const QVariantList& l : db.rows(QStringLiteral("SELECT IndexID, SumTo, Quantity FROM AAAAAEY WHERE CompanyID = ? AND "
+                                                                    "WareID = ? AND StockID = ? AND StockType = 0 AND Quantity > 0 "
+                                                                    "ORDER BY IndexID"),
+                                                     {b.company, r.ware, r.to})) {
+                    lotIds << l.value(0).toLongLong();
+                    weights << l.value(1).toDouble();
+                }
+                if (lotIds.isEmpty()) {
+                    out.out1 = r.ware;
+                    out.out4 = r.to;
+                    return refuse(kShort);
+                }
+                r.value = roundAmount(std::fabs(r.taxSumTo));
+            }
+            if (r.costingMode == 0) {
+                lotIds = {lotIds.first()};
+                weights = {1};
+            }
+            double whole = 0;
+            for (double w : weights)
+                whole += w;
+            if (whole < kEps) { // lots without value share by count
+                weights.fill(1);
+                whole = double(weights.size());
+            }
+            double left = r.value;
+            for (qsizetype i = 0; i < lotIds.size(); ++i) {
+                const double share = i + 1 == lotIds.size() ? roundAmount(left) : shareOfAmount(r.value, weights[i], whole);
+                left -= share;
+                Movement mv = movement(r, r.to, r.position, 0);
+                mv.referQuantity = 0;
+                mv.sumTo = share;
+                const MoveOutcome o = moveAtLot(db, mv, lotIds[i]);
+                if (!moved(r, o, r.to))
+                    return out;
+            }
         } else {
             // Transfers: the value drawn is the value brought in.
             Movement take = movement(r, r.from, r.position, -r.quantity);
@@ -573,6 +634,10 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
             r.residue = o.residue;
             Movement put = movement(r, r.to, toPosition, r.quantity);
             put.sumTo = r.value;
+            if (b.billType == 137 || b.billType == 223) { // in at the bill's price
+                r.priced = roundAmount(std::fabs(r.taxSumTo));
+                put.sumTo = r.priced;
+            }
             put.lot.wareNumber = 0; // a lot of its own at the destination
             const MoveOutcome p = move(db, put);
             if (!moved(r, p, r.to))
@@ -609,8 +674,8 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
 
         faultPoint("post-between-moves");
 
-        // The serials along the type's route.
-        if (r.strictSerial || serialRows.contains(r.detailId)) {
+        // The serials along the type's route; a change of value moves none.
+        if (kind != Kind::Value && (r.strictSerial || serialRows.contains(r.detailId))) {
             const RowSerials rs{b.id, r.detailId, b.billType, r.ware, b.company, b.client, b.person, offBook ? b.store : r.from,
                                 offBook ? b.store : r.to, b.date, r.strictSerial, r.quantity, r.lotIn};
             if (const int c = routeRowSerials(db, rs, &out.out2)) {
@@ -625,7 +690,7 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
     const QStringList cols = sharedColumnNames(db, QStringLiteral("AAAAAAR"), QStringLiteral("AAAAAAT"));
     const QString colList = cols.join(QStringLiteral(", "));
     const bool transfer = kind == Kind::Stores || kind == Kind::Position || kind == Kind::Batch;
-    const int sign = kind == Kind::In || kind == Kind::OffIn || transfer || kind == Kind::Reprice ? 1 : -1;
+    const int sign = kind == Kind::In || kind == Kind::OffIn || transfer || kind == Kind::Reprice || kind == Kind::Value ? 1 : -1;
     double total = 0;
     for (const Row& r : rows) {
         db.run(QStringLiteral("INSERT INTO AAAAAAT (%1) SELECT %1 FROM AAAAAAR WHERE BillDetailID = ?").arg(colList), {r.detailId});
@@ -636,7 +701,8 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
                               "BranchID = CASE WHEN BranchID = '' THEN ?9 ELSE BranchID END WHERE BillDetailID = ?10"),
                {b.billType, b.date, b.company, offBook ? b.store : (transfer ? r.from : (r.to.isEmpty() ? r.store : r.to)),
                 transfer ? r.to : r.store2, sign,
-                kind == Kind::Reprice ? 1 : 0, kind == Kind::Reprice ? 0.0 : sign * r.value, b.branch, r.detailId});
+                kind == Kind::Reprice ? 1 : 0, kind == Kind::Reprice ? 0.0 : (b.billType == 138 ? r.before : sign * r.value), b.branch,
+                r.detailId});
         total += kind == Kind::Reprice ? r.sumTo : std::fabs(r.sumTo);
     }
     fulfilSources(db, b.id, 1);
@@ -648,9 +714,16 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
         counter = b.account14;
     const QString margin = counterAccount(QStringLiteral("MRG"));
     for (const Row& r : rows) {
-        const double stockLine = (kind == Kind::In ? 1 : -1) * r.value;
+        const double stockLine = (kind == Kind::In || kind == Kind::Value ? 1 : -1) * r.value;
         switch (b.billType) {
-        case 131: case 132: case 133: case 134: case 141: case 142: case 144: case 145: case 146: case 147: case 148: case 149:
+        case 137: case 223:
+            lines << Line{kStockAccount, {}, r.ware, r.priced - r.value} << Line{margin, {}, r.ware, r.priced - r.value};
+            break;
+        case 150:
+            lines << Line{kStockAccount, {}, r.ware, stockLine};
+            break;
+        case 131: case 132: case 133: case 134: case 138: case 141: case 142: case 144: case 145: case 146: case 147: case 148:
+        case 149:
             lines << Line{kStockAccount, {}, r.ware, stockLine} << Line{counter, {}, r.ware, -natureOf(counter) * stockLine};
             break;
         case 161: case 164: case 165: case 151: case 153: case 155:
@@ -669,6 +742,13 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
         // What emptied lots left goes out of stock against the cost of sales.
         if (std::fabs(r.residue) > kEps)
             lines << Line{kStockAccount, {}, r.ware, -r.residue} << Line{kCostOfSales, {}, r.ware, r.residue};
+    }
+    // What an expense allocation adds to stock is owed to its partner.
+    if (b.billType == 150) {
+        double owed = 0;
+        for (const Row& r : rows)
+            owed += r.value;
+        lines << Line{QStringLiteral("0000200001"), b.client, {}, owed};
     }
     bookLines(db, b, lines);
     out.total = roundAmount(total);

@@ -449,6 +449,12 @@ TEST_F(StockChangeTest, EveryRefusalNamesItsCauseAndChangesNothing)
         {"class store", {131, "C1", "KC"}, {{"W0", 1, 10}}, -135, "", "", "KC"},
         {"row store missing", {131, "C1", "K1"}, {{"W0", 1, 10, "", {{StorePos, QStringLiteral("K9")}}}}, -135, "W0", "", "K9"},
         {"stock type missing", {139, "C1", "T9"}, {{"W0", 1, 0}}, -135, "", "", "T9"},
+        {"cost adjustment of a ware not in the store", {138, "", "K2"}, {{"W1", 1, 10}}, -1, "W1", "", "K2"},
+        {"cost adjustment of more than the named batch holds", {138, "", "K1"}, {{"W3", 5, 10}}, -1, "W3", "", "K1"},
+        {"expense allocated to a ware without stock", {150, "C1", "K2"}, {{"W2", 0, 10}}, -1, "W2", "", "K2"},
+        {"transfer at a new price within one store", {137, "", "K1", "K1"}, {{"W0", 1, 12}}, -135, "W0", "", "K1"},
+        {"expense allocation without partner", {150, "", "K1"}, {{"W0", 0, 10}}, -133, "", "", ""},
+        {"transfer to a shop with a class as partner", {223, "CX", "K2", "K1"}, {{"W0", 1, 12}}, -133, "", "CX", ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -686,5 +692,67 @@ TEST_F(StockChangeTest, SettlingOrReturningBeyondAHoldingOrAnOpenRowIsRefusedAnd
         EXPECT_EQ(a.value(P::Out1).toString(), QLatin1String(k.out1));
         EXPECT_EQ(a.value(P::Out2).toString(), QLatin1String(k.out2));
         EXPECT_EQ(tableHash(server), before) << "a refused post changed a table";
+    }
+}
+
+// Transfers at a new price, cost adjustment and expense allocation: value moves worked by hand from
+// stockUp's stock, each reversed and undone.
+TEST_F(StockChangeTest, TransfersAtANewPriceCostAdjustmentsAndExpensesMoveTheirHandWorkedValue)
+{
+    stockUp();
+    struct Case
+    {
+        const char* what;
+        Head head;
+        QList<Goods> goods;
+        const char* lines;
+        const char* lots;
+        const char* checkSql;
+        const char* checked;
+        const char* balances;
+    };
+    const char* w1Lots = "SELECT group_concat(q, ' ') FROM (SELECT Quantity || '/' || SumTo AS q FROM AAAAAEY WHERE WareID = 'W1' "
+                         "ORDER BY IndexID)";
+    const QList<Case> cases = {
+        {"137 to the header's store at the bill's price, the difference to the margin", {137, "", "K2", "K1"}, {{"W0", 4, 48}},
+         "0000100001:=8.00 0000500002:=8.00", "W0@K1=6/60.00 W0@K2=4/48.00 W1@K1=4/50.00 W3@K1=3/30.00 WS@K1=2/40.00",
+         "SELECT group_concat(StockID || '>' || StockID2 || ':' || Quantity || '/' || CostSumTo || '/' || TaxSumTo, ' ') FROM "
+         "AAAAAAT WHERE BillType = 137",
+         "K1>K2:4.0/40.0/48.0", "0.00/220.00 0.00/0.00"},
+        {"223 to a shop below cost", {223, "C1", "K1", "K2"}, {{"W0", 2, 20}}, "0000100001:=-4.00 0000500002:=-4.00",
+         "W0@K1=8/80.00 W0@K2=2/24.00 W1@K1=4/50.00 W3@K1=3/30.00 WS@K1=2/40.00",
+         "SELECT group_concat(StockID || '>' || StockID2 || ':' || Quantity || '/' || CostSumTo || '/' || TaxSumTo, ' ') FROM "
+         "AAAAAAT WHERE BillType = 223",
+         "K2>K1:2.0/24.0/20.0", "0.00/220.00 0.00/0.00"},
+        {"138 first in first out: the lot two units would draw now worth 30", {138, "", "K1"}, {{"W1", 2, 30}},
+         "0000100001:=10.00 0000500002:=10.00", "W0@K1=8/80.00 W0@K2=2/24.00 W1@K1=4/60.00 W3@K1=3/30.00 WS@K1=2/40.00", w1Lots,
+         "2.0/30.0 2.0/30.0", "0.00/220.00 0.00/0.00"},
+        {"138 the posted row keeps the value before and after", {138, "", "K1"}, {{"W0", 4, 36}},
+         "0000100001:=-4.00 0000500002:=-4.00", "W0@K1=8/76.00 W0@K2=2/24.00 W1@K1=4/60.00 W3@K1=3/30.00 WS@K1=2/40.00",
+         "SELECT Quantity || '/' || CostSumTo || '/' || SumTo FROM AAAAAAT WHERE BillType = 138 AND WareID = 'W0'", "4.0/40.0/36.0",
+         "0.00/220.00 0.00/0.00"},
+        {"150 an expense over the ware's lots by value, owed to the partner", {150, "C2", "K1"}, {{"W1", 0, 12}},
+         "0000100001:=12.00 0000200001:C2=12.00", "W0@K1=8/76.00 W0@K2=2/24.00 W1@K1=4/72.00 W3@K1=3/30.00 WS@K1=2/40.00", w1Lots,
+         "2.0/36.0 2.0/36.0", "0.00/220.00 0.00/12.00"},
+        {"150 on an average ware's pool", {150, "C2", "K2"}, {{"W0", 2, 5}}, "0000100001:=5.00 0000200001:C2=5.00",
+         "W0@K1=8/76.00 W0@K2=2/29.00 W1@K1=4/72.00 W3@K1=3/30.00 WS@K1=2/40.00",
+         "SELECT printf('%.2f', SumTo) FROM AAAAABG WHERE BillType = 150 ORDER BY BillID DESC LIMIT 1", "5.00", "0.00/220.00 0.00/17.00"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString before = state();
+        const qint64 id = save(k.head, k.goods);
+        ASSERT_EQ(post(id, k.head.type), 0);
+        EXPECT_EQ(lines(id).toStdString(), k.lines);
+        EXPECT_NEAR(imbalance(id), 0, 1e-9);
+        EXPECT_EQ(lots().toStdString(), k.lots);
+        EXPECT_EQ(text(QLatin1String(k.checkSql)).toStdString(), k.checked);
+        EXPECT_EQ(balances().toStdString(), k.balances);
+        const QString after = state();
+        ASSERT_EQ(reverse(id), 0);
+        EXPECT_EQ(state().toStdString(), before.toStdString());
+        const qint64 copy = server.scalar(QStringLiteral("SELECT RedBillID FROM AAAAABG WHERE BillID = %1").arg(id)).toLongLong();
+        ASSERT_EQ(reverse(copy), 0);
+        EXPECT_EQ(state().toStdString(), after.toStdString());
     }
 }
