@@ -169,6 +169,17 @@ void logSerial(Db& db, const SerialStep& s, const QString& store, int tag)
            {s.billId, s.detailId, s.serial, s.memo, tag, s.billType, s.ware, s.client, store, s.person, s.company, s.date.left(10)});
 }
 
+// The marks the route drops and adds beside the serial.
+void remark(Db& db, const Route& r, const SerialStep& s)
+{
+    if (!r.drop.isEmpty())
+        db.run(QStringLiteral("DELETE FROM AAAACDT WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND ClientID = ? AND CompanyID = ?"),
+               {s.serial, s.ware, r.drop, s.client, s.company});
+    if (!r.add.isEmpty())
+        db.run(QStringLiteral("INSERT INTO AAAACDT (SerialNo, WareID, StockID, CompanyID, ClientID, Memo) VALUES (?, ?, ?, ?, ?, ?)"),
+               {s.serial, s.ware, r.add, s.company, s.client, s.memo});
+}
+
 // Takes one serial along the route: checks where it is, moves it, logs it. 0, -51 or -52.
 int takeSerial(Db& db, const Route& r, const SerialStep& s)
 {
@@ -183,12 +194,7 @@ int takeSerial(Db& db, const Route& r, const SerialStep& s)
         if (!store.isValid() || (!r.need.isEmpty() && !atPartner(db, s, r.need)))
             return kSerialMissing;
         logSerial(db, s, store.toString(), 4);
-        if (!r.drop.isEmpty())
-            db.run(QStringLiteral("DELETE FROM AAAACDT WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND ClientID = ? AND CompanyID = ?"),
-                   {s.serial, s.ware, r.drop, s.client, s.company});
-        if (!r.add.isEmpty())
-            db.run(QStringLiteral("INSERT INTO AAAACDT (SerialNo, WareID, StockID, CompanyID, ClientID, Memo) VALUES (?, ?, ?, ?, ?, ?)"),
-                   {s.serial, s.ware, r.add, s.company, s.client, s.memo});
+        remark(db, r, s);
         return 0;
     }
     // Where it must be.
@@ -262,12 +268,7 @@ int takeSerial(Db& db, const Route& r, const SerialStep& s)
                 logSerial(db, s, placeCode(r.to), 2);
         }
     }
-    if (!r.drop.isEmpty())
-        db.run(QStringLiteral("DELETE FROM AAAACDT WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND ClientID = ? AND CompanyID = ?"),
-               {s.serial, s.ware, r.drop, s.client, s.company});
-    if (!r.add.isEmpty())
-        db.run(QStringLiteral("INSERT INTO AAAACDT (SerialNo, WareID, StockID, CompanyID, ClientID, Memo) VALUES (?, ?, ?, ?, ?, ?)"),
-               {s.serial, s.ware, r.add, s.company, s.client, s.memo});
+    remark(db, r, s);
     return 0;
 }
 
@@ -697,7 +698,9 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
         db.run(QStringLiteral("UPDATE AAAAAAT SET BillType = ?1, Date = ?2, CompanyID = ?3, StockID = ?4, StockID2 = ?5, "
                               "Quantity = ?6 * abs(Quantity), ReferQuantity = ?6 * abs(ReferQuantity), "
                               "SumTo = CASE WHEN ?7 THEN SumTo ELSE ?6 * abs(SumTo) END, "
-                              "TaxSumTo = CASE WHEN ?7 THEN TaxSumTo ELSE ?6 * abs(TaxSumTo) END, CostSumTo = ?8, "
+                              "TaxSumTo = CASE WHEN ?7 THEN TaxSumTo ELSE ?6 * abs(TaxSumTo) END, "
+                              "DiscountSumTo = CASE WHEN ?7 THEN DiscountSumTo ELSE ?6 * abs(DiscountSumTo) END, "
+                              "TaxAtion = CASE WHEN ?7 THEN TaxAtion ELSE ?6 * abs(TaxAtion) END, CostSumTo = ?8, "
                               "BranchID = CASE WHEN BranchID = '' THEN ?9 ELSE BranchID END WHERE BillDetailID = ?10"),
                {b.billType, b.date, b.company, offBook ? b.store : (transfer ? r.from : (r.to.isEmpty() ? r.store : r.to)),
                 transfer ? r.to : r.store2, sign,
