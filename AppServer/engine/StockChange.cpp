@@ -569,7 +569,7 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
                     return refuse(kShort);
                 }
                 r.before = roundAmount(plan.cost);
-                r.value = roundAmount(std::fabs(r.sumTo) - r.before);
+                r.value = roundAmount(std::fabs(r.taxSumTo) - r.before);
                 for (const LotTake& t : plan.takes) {
                     lotIds << t.indexId;
                     weights << (plan.cost > kEps ? t.sumTo : t.quantity);

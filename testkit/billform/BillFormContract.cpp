@@ -398,6 +398,10 @@ void Contract::run()
     if (sign < 0) {
         EXPECT_NEAR(valuePosted, value0 - kPieces * kStartPrice, 1e-6) << "out at the average cost of 8";
     }
+    // A cost adjustment sets the value of its pieces to the amount; an expense adds the amount.
+    if (m_case.BillType == 138 || m_case.BillType == 150) {
+        EXPECT_NEAR(valuePosted, value0 + kTaxSumTo - (m_case.BillType == 138 ? kPieces * kStartPrice : 0), 1e-6);
+    }
     drafts->close();
 
     // The journal lists it once; reversed, everything goes back.
