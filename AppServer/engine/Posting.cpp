@@ -494,8 +494,10 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
             return refuse(kZeroQuantity);
         if (r.costingMode != 0 && std::fabs(r.referQuantity) > kEps)
             return refuse(kReferQuantity);
-        if (settles && exceedsOpenSourceRow(db, r.orderDetailId, r.quantity))
+        if (settles && exceedsOpenSourceRow(db, m.id, r.orderDetailId)) {
+            out.out2 = m.client;
             return refuse(kOverSource);
+        }
     }
     out.out1.clear();
 

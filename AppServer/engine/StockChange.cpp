@@ -359,10 +359,14 @@ bool hasSerialRoute(int billType)
     return postedAsStockChange(billType) || billType == 152 || billType == 163 || billType == 166;
 }
 
-bool exceedsOpenSourceRow(Db& db, qint64 sourceDetail, double quantity)
+bool exceedsOpenSourceRow(Db& db, qint64 billId, qint64 sourceDetail)
 {
     if (sourceDetail <= 0)
         return false;
+    const double quantity = db.scalar(QStringLiteral("SELECT COALESCE(SUM(abs(Quantity)), 0) FROM AAAAAAR WHERE BillID = ? AND "
+                                                     "OrderDetailID = ? AND WareID <> ''"),
+                                      {billId, sourceDetail})
+                                .toDouble();
     const auto src = db.rows(QStringLiteral("SELECT abs(T.Quantity) - T.ToQuantity FROM AAAAAAT T JOIN AAAAABG M ON M.BillID = T.BillID "
                                             "WHERE T.BillDetailID = ? AND M.Draft = 2 AND M.BillType IN (151, 155, 161, 164, 167, 168)"),
                              {sourceDetail});
@@ -462,8 +466,10 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
             }
         // A row taken from a lent, borrowed, consigned or repair bill takes back no more than is
         // still out.
-        if (exceedsOpenSourceRow(db, r.orderDetail, r.quantity))
+        if (exceedsOpenSourceRow(db, b.id, r.orderDetail)) {
+            out.out2 = b.client;
             return refuse(kOverSource);
+        }
     }
     out.out1.clear();
 

@@ -40,9 +40,10 @@ bool postedAsStockChange(int billType);
 // the above, and the settlements of consigned, borrowed and lent goods.
 bool hasSerialRoute(int billType);
 
-// -58: a row linked to a posted lent, borrowed, consigned or repair row takes more than is open.
+// -58: the rows of a bill linked to a posted lent, borrowed, consigned or repair row take more,
+// together, than is still open on it.
 inline constexpr int kOverSource = -58;
-bool exceedsOpenSourceRow(Db& db, qint64 sourceDetail, double quantity);
+bool exceedsOpenSourceRow(Db& db, qint64 billId, qint64 sourceDetail);
 
 // The serials one row of a bill takes along its type's route, logged under the bill.
 struct RowSerials

@@ -435,7 +435,7 @@ TEST_F(StockChangeTest, EveryRefusalNamesItsCauseAndChangesNothing)
          "INSERT INTO AAAACDT (SerialNo, WareID, StockID, CompanyID, ClientID) VALUES ('S1', 'WS', '9999999998', '00001', 'C1')"},
         {"one store both sides", {136, "", "K1", "K1"}, {{"W0", 1, 0}}, -135, "W0", "", "K1"},
         {"transfer from no store", {136, "", "K2", ""}, {{"W0", 1, 0}}, -135, "W0", "", ""},
-        {"back over what is out", {165, "C2", "K1"}, {{"W0", 2, 0}}, -58, "W0", "", "",
+        {"back over what is out", {165, "C2", "K1"}, {{"W0", 2, 0}}, -58, "W0", "C2", "",
          "UPDATE AAAAAAR SET OrderDetailID = (SELECT BillDetailID FROM AAAAAAT WHERE BillType = 164), OrderBillType = 164, "
          "OrderMasterID = (SELECT BillID FROM AAAAAAT WHERE BillType = 164) WHERE BillID = (SELECT MAX(BillID) FROM AAAAABG)"},
         {"reference quantity off average", {131, "C1", "K1"}, {{"W1", 1, 10, "", {{ReferPos, QStringLiteral("2")}}}}, -130, "W1", "",
@@ -675,7 +675,8 @@ TEST_F(StockChangeTest, SettlingOrReturningBeyondAHoldingOrAnOpenRowIsRefusedAnd
         {"settling consigned-in goods never received", {156, "C2", "K1"}, {{"W1", 1, 10}}, -1, "W1", "C2"},
         {"buying borrowed goods never borrowed", {163, "C1", "K1"}, {{"W0", 1, 10}}, -1, "W0", "C1"},
         {"selling lent goods never lent", {166, "C1", "K1"}, {{"W0", 1, 10}}, -1, "W0", "C1"},
-        {"settled past the open row", {152, "C1", "K1"}, {{"W0", 3, 30}}, -58, "W0", "", link},
+        {"settled past the open row", {152, "C1", "K1"}, {{"W0", 3, 30}}, -58, "W0", "C1", link},
+        {"two rows past the open row together", {152, "C1", "K1"}, {{"W0", 1.5, 15}, {"W0", 1, 10}}, -58, "W0", "C1", link},
         {"a serial not consigned to the client", {152, "C1", "K1"}, {{"WS", 1, 30, "S2"}}, -51, "WS", "S2"},
         {"a class as partner", {152, "CX", "K1"}, {{"W0", 1, 10}}, -133, "", "CX"},
         {"no partner", {151, "", "K1"}, {{"W0", 1, 0}}, -133, "", ""},
