@@ -5,6 +5,7 @@
 #include "SourceRows.h"
 #include "BillTypes.h"
 #include "DateFormat.h"
+#include "PartnerStock.h"
 #include "StockChange.h"
 #include "StockMoves.h"
 #include <QDate>
@@ -32,6 +33,27 @@ const QString kCostOfSales = QStringLiteral("0000400001");
 const QString kDiscount = QStringLiteral("000040000300006");
 const QString kMargin = QStringLiteral("0000500002");
 
+// The settlements of goods a partner holds: no stock moves; the units settled leave the holding
+// at its average, and its counter account carries that value with the client. Sold goods (152,
+// 166) book a sale's income and cost; bought goods (156, 163) a purchase's payable, the
+// difference to the margin.
+struct Settlement
+{
+    QString code, account;
+};
+
+Settlement settlementOf(int billType)
+{
+    switch (billType) {
+    case 152: return {holding::kConsignedOut, QStringLiteral("0000100008")};
+    case 156: return {holding::kConsignedIn, QStringLiteral("0000200003")};
+    case 163: return {holding::kBorrowed, QStringLiteral("0000200002")};
+    case 166: return {holding::kLent, QStringLiteral("0000100006")};
+    default: break;
+    }
+    return {};
+}
+
 struct Master
 {
     qint64 id = 0;
@@ -46,7 +68,7 @@ struct Row
     int orientation = 0;
     QString ware, store, position, account, client;
     double quantity = 0, referQuantity = 0, sumTo = 0, taxSumTo = 0, costPrice = 0, price = 0, taxPrice = 0;
-    qint64 wareNumber = 0, sourceDetailId = 0;
+    qint64 wareNumber = 0, sourceDetailId = 0, orderDetailId = 0;
     bool zeroCostConfirmed = false;
     QString block, produce, overdue, germ, inspect, supplier;
     // Filled by the checks and the movement.
@@ -263,6 +285,7 @@ Row rowOf(const QVariantList& v)
     r.price = v.value(19).toDouble();
     r.taxPrice = v.value(20).toDouble();
     r.client = v.value(21).toString().trimmed();
+    r.orderDetailId = v.value(22).toLongLong();
     return r;
 }
 
@@ -415,8 +438,11 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
     if (!isPostableType(m.billType))
         return refuse(kNotPostable);
     const billtypes::BillTypeClass cls = billtypes::BillTypeClassOf(m.billType);
-    const bool goodsIn = cls.stock == QLatin1String("IN");
     const bool receivable = cls.side == QLatin1String("AR");
+    const Settlement settle = settlementOf(m.billType);
+    const bool settles = !settle.code.isEmpty();
+    // A settlement carries a sale's sign when sold, a purchase's when bought.
+    const bool goodsIn = settles ? !receivable : cls.stock == QLatin1String("IN");
 
     // 1, 2: opened books, the date.
     if (const int c = checkBooksAndDate(db, m.date))
@@ -435,7 +461,7 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
     if (const int c = checkStaffAndDepartment(db, m.person, m.branch))
         return refuse(c);
 
-    if (isStockChangeType(m.billType)) {
+    if (postedAsStockChange(m.billType)) {
         const StockChangeOutcome sc =
             postStockChange(db, {m.id, m.billType, m.date, m.client, m.person, m.store, mr[0].value(10).toString().trimmed(), m.branch,
                                  m.company, mr[0].value(11).toString().trimmed()});
@@ -456,7 +482,7 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
     for (const QVariantList& v : db.rows(QStringLiteral("SELECT BillDetailID, Orientation, WareID, StockID, PositionID, AccountID, "
                                                         "Quantity, ReferQuantity, SumTo, TaxSumTo, CostPrice, WareNumber, "
                                                         "SourceDetailID, ZeroCostConfirmed, BlockNumber, ProduceDate, OverdueDate, "
-                                                        "GermNumber, InspectNO, Price, TaxPrice, ClientID FROM AAAAAAR "
+                                                        "GermNumber, InspectNO, Price, TaxPrice, ClientID, OrderDetailID FROM AAAAAAR "
                                                         "WHERE BillID = ? ORDER BY BillDetailID"),
                                          {m.id})) {
         Row r = rowOf(v);
@@ -471,7 +497,8 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
             return refuse(postcode::kBadWare);
         if (r.store.isEmpty())
             r.store = m.store;
-        if (r.store.isEmpty() || !isLiveLeaf(db, QStringLiteral("AAAAAEO"), r.store)) {
+        // A settlement moves no stock: a store it names must exist, none is needed.
+        if ((r.store.isEmpty() && !settles) || (!r.store.isEmpty() && !isLiveLeaf(db, QStringLiteral("AAAAAEO"), r.store))) {
             out.out4 = r.store;
             return refuse(kBadStore);
         }
@@ -479,6 +506,10 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
             return refuse(kZeroQuantity);
         if (r.costingMode != 0 && std::fabs(r.referQuantity) > kEps)
             return refuse(kReferQuantity);
+        if (settles && exceedsOpenSourceRow(db, m.id, r.orderDetailId)) {
+            out.out2 = m.client;
+            return refuse(kOverSource);
+        }
     }
     out.out1.clear();
 
@@ -488,7 +519,28 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
         serialRows.insert(v.value(0).toLongLong());
     const bool negative = negativeStockAllowed(db);
     const bool zeroOut = zeroCostOutAllowed(db);
+    PartnerStock partners(db);
     for (Row& r : goods) {
+        if (settles) {
+            // The settled units leave the partner's holding at its average; no stock moves.
+            const PartnerStock::Key k{m.company, settle.code, m.client, r.ware};
+            const double q = std::fabs(r.quantity), rq = std::fabs(r.referQuantity);
+            if (partners.of(k).quantity + kEps < q) {
+                out.out1 = r.ware;
+                out.out2 = m.client;
+                return refuse(kShort);
+            }
+            r.cost = partners.valueOf(k, q);
+            partners.add(k, {-q, -rq, -r.cost}, LogSource{m.id, r.detailId, m.billType, m.date});
+            RowSerials rs{m.id, r.detailId, m.billType, r.ware, m.company, m.client, m.person, r.store, r.store, m.date,
+                          r.strictSerial, q, 0};
+            if (m.billType != 156 && (r.strictSerial || serialRows.contains(r.detailId)))
+                if (const int c = routeRowSerials(db, rs, &out.out2)) {
+                    out.out1 = r.ware;
+                    return refuse(c);
+                }
+            continue;
+        }
         Movement mv;
         mv.lot.company = m.company;
         mv.lot.ware = r.ware;
@@ -555,7 +607,7 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
                               "BranchID = CASE WHEN BranchID = '' THEN ?7 ELSE BranchID END, WareNumber = CASE WHEN ?8 > 0 THEN "
                               "(SELECT WareOrder FROM AAAAAEY WHERE IndexID = ?9) ELSE WareNumber END WHERE BillDetailID = ?10")
                    .arg(rowTable),
-               {m.billType, m.date, m.company, r.store, sign, sign * r.cost, m.branch, r.costingMode != 0 && goodsIn ? 1 : 0,
+               {m.billType, m.date, m.company, r.store, sign, sign * r.cost, m.branch, r.costingMode != 0 && goodsIn && !settles ? 1 : 0,
                 r.indexId, r.detailId});
     }
     // Rows taken from orders and lent bills deliver them.
@@ -594,8 +646,16 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
         lines << Line{kIncome, QString(), QString(), -sign * total};
         for (const Row& r : goods) {
             lines << Line{kCostOfSales, QString(), r.ware, -sign * r.cost};
-            lines << Line{kStockAccount, QString(), r.ware, sign * r.cost};
+            if (settles)
+                lines << Line{settle.account, m.client, r.ware, -r.cost};
+            else
+                lines << Line{kStockAccount, QString(), r.ware, sign * r.cost};
         }
+    } else if (settles) {
+        // The holding's value off the account that carried it; what is owed beyond it is margin.
+        for (const Row& r : goods)
+            lines << Line{settle.account, m.client, r.ware, -r.cost};
+        lines << Line{kMargin, QString(), QString(), roundAmount(costTotal - total)};
     } else {
         for (const Row& r : goods)
             lines << Line{kStockAccount, QString(), r.ware, sign * r.cost};

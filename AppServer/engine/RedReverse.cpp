@@ -171,7 +171,7 @@ ReverseOutcome bookOpposite(Db& db, const Bill& source, const Bill& target, QHas
 
     // Serials go back: what came in leaves, what left comes back to its lot; a stock-change bill's
     // along its type's route.
-    if (isStockChangeType(source.billType)) {
+    if (hasSerialRoute(source.billType)) {
         QString ware;
         if (const int c = reverseStockChangeSerials(db, source.id, target.id, target.date, targetDetail, &ware)) {
             out.code = c;

@@ -40,12 +40,13 @@ int natureOf(const QString& account)
     return root == QLatin1String("00001") || root == QLatin1String("00004") || root == QLatin1String("00006") ? 1 : -1;
 }
 
-enum class Kind { In, Out, Stores, Position, Batch, OffIn, OffOut, Reprice };
+enum class Kind { In, Out, Stores, Position, Batch, OffIn, OffOut, Reprice, Value };
 
 Kind kindOf(int t)
 {
     switch (t) {
-    case 136: case 222: return Kind::Stores;
+    case 136: case 222: case 137: case 223: return Kind::Stores;
+    case 138: case 150: return Kind::Value;
     case 143: return Kind::Position;
     case 195: return Kind::Batch;
     case 139: case 232: return Kind::OffIn;
@@ -58,9 +59,10 @@ Kind kindOf(int t)
 
 bool isRepair(int t) { return t >= 167 && t <= 170; }
 
-// Where a serial is: a store (AAAAAEW), a partner place of AAAACDT, or outside (None). Off: the
-// off-book rows keep no places; their serials are only logged.
-enum class Place { None, Store, Lent, AtMaker, Off };
+// Where a serial is: a store (AAAAAEW), a partner place of AAAACDT, consigned out to the client
+// (AAAACDV, under the store it left), or outside (None). Off: the off-book rows keep no places;
+// their serials are only logged. Stay: it stays in its store, only its mark changes.
+enum class Place { None, Store, Lent, AtMaker, Consigned, Off, Stay };
 
 QString placeCode(Place p) { return p == Place::Lent ? holding::kLent : holding::kAtMaker; }
 
@@ -84,6 +86,11 @@ Route routeOf(int t)
     case 168: return {.from = P::Store, .to = P::None, .need = holding::kRepairIn, .drop = holding::kRepairIn};
     case 169: return {.from = P::Store, .to = P::AtMaker, .need = holding::kRepairIn, .anyOwner = true};
     case 170: return {.from = P::AtMaker, .to = P::Store, .need = holding::kRepairIn, .anyOwner = true};
+    case 151: return {.from = P::Store, .to = P::Consigned, .unmarked = true};
+    case 152: return {.from = P::Consigned, .to = P::None};
+    case 153: return {.from = P::Consigned, .to = P::Store};
+    case 163: return {.from = P::Stay, .to = P::Stay, .need = holding::kBorrowed, .drop = holding::kBorrowed};
+    case 166: return {.from = P::Lent, .to = P::None};
     default: break;
     }
     switch (kindOf(t)) {
@@ -132,6 +139,13 @@ bool atPartner(Db& db, const SerialStep& s, const QString& code)
         .isValid();
 }
 
+bool consigned(Db& db, const SerialStep& s)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM AAAACDV WHERE SerialNo = ? AND WareID = ? AND ClientID = ? AND CompanyID = ?"),
+                     {s.serial, s.ware, s.client, s.company})
+        .isValid();
+}
+
 bool markedAtAll(Db& db, const SerialStep& s)
 {
     return db.scalar(QStringLiteral("SELECT 1 FROM AAAACDT WHERE SerialNo = ? AND WareID = ? AND StockID IN (?, ?)"),
@@ -155,6 +169,17 @@ void logSerial(Db& db, const SerialStep& s, const QString& store, int tag)
            {s.billId, s.detailId, s.serial, s.memo, tag, s.billType, s.ware, s.client, store, s.person, s.company, s.date.left(10)});
 }
 
+// The marks the route drops and adds beside the serial.
+void remark(Db& db, const Route& r, const SerialStep& s)
+{
+    if (!r.drop.isEmpty())
+        db.run(QStringLiteral("DELETE FROM AAAACDT WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND ClientID = ? AND CompanyID = ?"),
+               {s.serial, s.ware, r.drop, s.client, s.company});
+    if (!r.add.isEmpty())
+        db.run(QStringLiteral("INSERT INTO AAAACDT (SerialNo, WareID, StockID, CompanyID, ClientID, Memo) VALUES (?, ?, ?, ?, ?, ?)"),
+               {s.serial, s.ware, r.add, s.company, s.client, s.memo});
+}
+
 // Takes one serial along the route: checks where it is, moves it, logs it. 0, -51 or -52.
 int takeSerial(Db& db, const Route& r, const SerialStep& s)
 {
@@ -162,11 +187,23 @@ int takeSerial(Db& db, const Route& r, const SerialStep& s)
         logSerial(db, s, s.storeFrom, 4);
         return 0;
     }
+    if (r.from == Place::Stay) {
+        // The goods stay where they are; the serial must be in a store of the company.
+        const QVariant store = db.scalar(QStringLiteral("SELECT StockID FROM AAAAAEW WHERE SerialNo = ? AND WareID = ? AND CompanyID = ?"),
+                                         {s.serial, s.ware, s.company});
+        if (!store.isValid() || (!r.need.isEmpty() && !atPartner(db, s, r.need)))
+            return kSerialMissing;
+        logSerial(db, s, store.toString(), 4);
+        remark(db, r, s);
+        return 0;
+    }
     // Where it must be.
     if (r.from == Place::None) {
         if (located(db, s))
             return kSerialInStock;
-    } else if (r.from == Place::Store ? !atStore(db, s, s.storeFrom) : !atPartner(db, s, placeCode(r.from))) {
+    } else if (r.from == Place::Store       ? !atStore(db, s, s.storeFrom)
+               : r.from == Place::Consigned ? !consigned(db, s)
+                                            : !atPartner(db, s, placeCode(r.from))) {
         return kSerialMissing;
     }
     if (!r.need.isEmpty()
@@ -193,9 +230,24 @@ int takeSerial(Db& db, const Route& r, const SerialStep& s)
             db.run(QStringLiteral("DELETE FROM AAAAAEW WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND CompanyID = ?"),
                    {s.serial, s.ware, s.storeFrom, s.company});
             logSerial(db, s, s.storeFrom, 3);
+        } else if (r.from == Place::Consigned) {
+            // Leaving the client for good, it is logged out of the store it was consigned from.
+            const QString from = db.scalar(QStringLiteral("SELECT StockID FROM AAAACDV WHERE SerialNo = ? AND WareID = ? AND "
+                                                          "ClientID = ? AND CompanyID = ?"),
+                                           {s.serial, s.ware, s.client, s.company})
+                                     .toString();
+            memo = db.scalar(QStringLiteral("SELECT Memo FROM AAAACDV WHERE SerialNo = ? AND WareID = ? AND ClientID = ? AND CompanyID = ?"),
+                             {s.serial, s.ware, s.client, s.company})
+                       .toString();
+            db.run(QStringLiteral("DELETE FROM AAAACDV WHERE SerialNo = ? AND WareID = ? AND ClientID = ? AND CompanyID = ?"),
+                   {s.serial, s.ware, s.client, s.company});
+            if (r.to == Place::None)
+                logSerial(db, s, from, 3);
         } else if (r.from != Place::None) {
             db.run(QStringLiteral("DELETE FROM AAAACDT WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND ClientID = ? AND CompanyID = ?"),
                    {s.serial, s.ware, placeCode(r.from), s.client, s.company});
+            if (r.to == Place::None)
+                logSerial(db, s, placeCode(r.from), 3);
         }
         if (memo.isEmpty())
             memo = s.memo;
@@ -203,17 +255,20 @@ int takeSerial(Db& db, const Route& r, const SerialStep& s)
             db.run(QStringLiteral("INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID, Memo, IndexID) VALUES (?, ?, ?, ?, ?, ?)"),
                    {s.serial, s.ware, s.storeTo, s.company, memo, s.indexId});
             logSerial(db, s, s.storeTo, 2);
+        } else if (r.to == Place::Consigned) {
+            db.run(QStringLiteral("INSERT INTO AAAACDV (SerialNo, WareID, StockID, CompanyID, ClientID, Memo) VALUES (?, ?, ?, ?, ?, ?)"),
+                   {s.serial, s.ware, s.storeTo.isEmpty() ? s.storeFrom : s.storeTo, s.company, s.client, memo});
+            // Arriving from outside (a settlement reversed), it is logged where it arrives.
+            if (r.from == Place::None)
+                logSerial(db, s, s.storeTo.isEmpty() ? s.storeFrom : s.storeTo, 2);
         } else if (r.to != Place::None) {
             db.run(QStringLiteral("INSERT INTO AAAACDT (SerialNo, WareID, StockID, CompanyID, ClientID, Memo) VALUES (?, ?, ?, ?, ?, ?)"),
                    {s.serial, s.ware, placeCode(r.to), s.company, s.client, memo});
+            if (r.from == Place::None)
+                logSerial(db, s, placeCode(r.to), 2);
         }
     }
-    if (!r.drop.isEmpty())
-        db.run(QStringLiteral("DELETE FROM AAAACDT WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND ClientID = ? AND CompanyID = ?"),
-               {s.serial, s.ware, r.drop, s.client, s.company});
-    if (!r.add.isEmpty())
-        db.run(QStringLiteral("INSERT INTO AAAACDT (SerialNo, WareID, StockID, CompanyID, ClientID, Memo) VALUES (?, ?, ?, ?, ?, ?)"),
-               {s.serial, s.ware, r.add, s.company, s.client, s.memo});
+    remark(db, r, s);
     return 0;
 }
 
@@ -222,14 +277,16 @@ struct Row
     qint64 detailId = 0, wareNumber = 0, oldWareNumber = 0, orderDetail = 0, orderMaster = 0;
     QString ware, store, store2, position, position2, client;
     QString block, produce, overdue, germ, inspect;
-    double quantity = 0, referQuantity = 0, sumTo = 0, costPrice = 0;
+    double quantity = 0, referQuantity = 0, sumTo = 0, taxSumTo = 0, costPrice = 0;
     bool zeroCostConfirmed = false;
     // Filled by the checks and the movements.
     int costingMode = 0;
     bool strictSerial = false;
     QString from, to;    // stores goods leave and reach (the same store for one-way types)
     double value = 0;    // the value moved, positive
-    double holdingValue = 0; // 162: the borrowed holding's value returned
+    double holdingValue = 0; // 162, 157: the holding's value returned
+    double priced = 0;   // 137, 223: the value brought in at the bill's price
+    double before = 0;   // 138: the value of the row's quantity before the adjustment
     double residue = 0;
     qint64 lotIn = 0;    // the lot goods reached
 };
@@ -291,6 +348,51 @@ bool isStockChangeType(int billType)
     return billtypes::BillTypeClassOf(billType).form == QLatin1String("SC");
 }
 
+bool postedAsStockChange(int billType)
+{
+    return isStockChangeType(billType) || (billType >= 137 && billType <= 138) || billType == 150 || billType == 151
+        || billType == 153 || billType == 155 || billType == 157 || billType == 223;
+}
+
+bool hasSerialRoute(int billType)
+{
+    return postedAsStockChange(billType) || billType == 152 || billType == 163 || billType == 166;
+}
+
+bool exceedsOpenSourceRow(Db& db, qint64 billId, qint64 sourceDetail)
+{
+    if (sourceDetail <= 0)
+        return false;
+    const double quantity = db.scalar(QStringLiteral("SELECT COALESCE(SUM(abs(Quantity)), 0) FROM AAAAAAR WHERE BillID = ? AND "
+                                                     "OrderDetailID = ? AND WareID <> ''"),
+                                      {billId, sourceDetail})
+                                .toDouble();
+    const auto src = db.rows(QStringLiteral("SELECT abs(T.Quantity) - T.ToQuantity FROM AAAAAAT T JOIN AAAAABG M ON M.BillID = T.BillID "
+                                            "WHERE T.BillDetailID = ? AND M.Draft = 2 AND M.BillType IN (151, 155, 161, 164, 167, 168)"),
+                             {sourceDetail});
+    return !src.isEmpty() && std::fabs(quantity) > src[0].value(0).toDouble() + kEps;
+}
+
+int routeRowSerials(Db& db, const RowSerials& r, QString* serial)
+{
+    const auto serials = db.rows(QStringLiteral("SELECT SerialNo, Memo FROM AAAAABN WHERE BillID = ? AND LineNumber = ? ORDER BY ID"),
+                                 {r.billId, r.detailId});
+    if (r.strict && std::fabs(double(serials.size()) - std::fabs(r.quantity)) > kEps)
+        return kSerialCount;
+    const Route route = routeOf(r.billType);
+    for (const QVariantList& s : serials) {
+        SerialStep step{s.value(0).toString().trimmed(), s.value(1).toString(), r.ware, r.company, r.client, r.person, r.storeFrom,
+                        r.storeTo, r.lotIn, r.billId, r.detailId, r.billType, r.date};
+        if (step.serial.isEmpty())
+            continue;
+        if (const int c = takeSerial(db, route, step)) {
+            *serial = step.serial;
+            return c;
+        }
+    }
+    return 0;
+}
+
 StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
 {
     StockChangeOutcome out;
@@ -306,7 +408,7 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
     for (const QVariantList& v : db.rows(QStringLiteral("SELECT BillDetailID, WareID, StockID, StockID2, PositionID, PositionID2, "
                                                         "Quantity, ReferQuantity, SumTo, CostPrice, WareNumber, OldWareNumber, "
                                                         "ZeroCostConfirmed, BlockNumber, ProduceDate, OverdueDate, GermNumber, "
-                                                        "InspectNO, ClientID, OrderDetailID, OrderMasterID FROM AAAAAAR WHERE BillID = ? "
+                                                        "InspectNO, ClientID, OrderDetailID, OrderMasterID, TaxSumTo FROM AAAAAAR WHERE BillID = ? "
                                                         "AND WareID <> '' AND Orientation NOT IN (1010, 1011) ORDER BY BillDetailID"),
                                          {b.id})) {
         Row r;
@@ -331,6 +433,7 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
         r.client = v.value(18).toString().trimmed();
         r.orderDetail = v.value(19).toLongLong();
         r.orderMaster = v.value(20).toLongLong();
+        r.taxSumTo = v.value(21).toDouble();
         rows << r;
     }
 
@@ -339,7 +442,8 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
         out.out1 = r.ware;
         if (!goodsWare(db, r.ware, &r.costingMode, &r.strictSerial))
             return refuse(postcode::kBadWare);
-        if (kind != Kind::Reprice && r.quantity < kEps)
+        // An expense is spread over whatever stock the ware has; other rows need a quantity.
+        if (kind != Kind::Reprice && b.billType != 150 && r.quantity < kEps)
             return refuse(kZeroQuantity);
         if (r.costingMode != 0 && r.referQuantity > kEps)
             return refuse(kReferQuantity);
@@ -360,14 +464,11 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
                 out.out4 = s;
                 return refuse(kBadStore);
             }
-        // A row taken from a lent, borrowed or repair bill takes back no more than is still out.
-        if (r.orderDetail > 0) {
-            const auto src = db.rows(QStringLiteral("SELECT abs(T.Quantity) - T.ToQuantity FROM AAAAAAT T JOIN AAAAABG M ON "
-                                                    "M.BillID = T.BillID WHERE T.BillDetailID = ? AND M.Draft = 2 AND "
-                                                    "M.BillType IN (161, 164, 167, 168)"),
-                                     {r.orderDetail});
-            if (!src.isEmpty() && r.quantity > src[0].value(0).toDouble() + kEps)
-                return refuse(-58);
+        // A row taken from a lent, borrowed, consigned or repair bill takes back no more than is
+        // still out.
+        if (exceedsOpenSourceRow(db, b.id, r.orderDetail)) {
+            out.out2 = b.client;
+            return refuse(kOverSource);
         }
     }
     out.out1.clear();
@@ -434,17 +535,19 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
             }
         } else if (kind == Kind::In) {
             double value = 0;
-            if (b.billType == 165) {
-                const auto k = holdingKey(holding::kLent, r);
+            if (b.billType == 165 || b.billType == 153) {
+                const auto k = holdingKey(b.billType == 165 ? holding::kLent : holding::kConsignedOut, r);
                 if (partners.of(k).quantity + kEps < r.quantity)
                     return holdingShort(r);
                 value = partners.valueOf(k, r.quantity);
+            } else if (b.billType == 155) {
+                value = std::fabs(r.taxSumTo); // consigned-in goods come in at the amount owed for them
             } else if (!repair) {
                 value = std::fabs(r.sumTo);
             }
             Movement mv = movement(r, r.to, r.position, r.quantity);
             mv.sumTo = value;
-            if (b.billType == 134 || b.billType == 142)
+            if (b.billType == 134 || b.billType == 142 || b.billType == 155)
                 mv.lot.supplier = r.client;
             const MoveOutcome o = move(db, mv);
             if (!moved(r, o, r.to))
@@ -458,6 +561,62 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
             r.value = -o.sumTo;
             r.residue = o.residue;
             r.lotIn = o.indexId;
+        } else if (kind == Kind::Value) {
+            // Value only: 138 sets the value of the row's quantity to its amount, the difference
+            // going to the lots an issue of it would draw; 150 adds its amount to all the ware's
+            // stock in the store. A mode-0 pool takes it on one lot and spreads it again.
+            QList<qint64> lotIds;
+            QList<double> weights;
+            if (b.billType == 138) {
+                const IssuePlan plan = planIssue(db, movement(r, r.to, r.position, -r.quantity));
+                if (plan.code != 0 || !plan.fromStock || plan.takes.isEmpty() || plan.takes[0].indexId == 0) {
+                    out.out1 = r.ware;
+                    out.out4 = r.to;
+                    return refuse(kShort);
+                }
+                r.before = roundAmount(plan.cost);
+                r.value = roundAmount(std::fabs(r.taxSumTo) - r.before);
+                for (const LotTake& t : plan.takes) {
+                    lotIds << t.indexId;
+                    weights << (plan.cost > kEps ? t.sumTo : t.quantity);
+                }
+            } else {
+                for (const QVariantList& l : db.rows(QStringLiteral("SELECT IndexID, SumTo, Quantity FROM AAAAAEY WHERE CompanyID = ? AND "
+                                                                    "WareID = ? AND StockID = ? AND StockType = 0 AND Quantity > 0 "
+                                                                    "ORDER BY IndexID"),
+                                                     {b.company, r.ware, r.to})) {
+                    lotIds << l.value(0).toLongLong();
+                    weights << l.value(1).toDouble();
+                }
+                if (lotIds.isEmpty()) {
+                    out.out1 = r.ware;
+                    out.out4 = r.to;
+                    return refuse(kShort);
+                }
+                r.value = roundAmount(std::fabs(r.taxSumTo));
+            }
+            if (r.costingMode == 0) {
+                lotIds = {lotIds.first()};
+                weights = {1};
+            }
+            double whole = 0;
+            for (double w : weights)
+                whole += w;
+            if (whole < kEps) { // lots without value share by count
+                weights.fill(1);
+                whole = double(weights.size());
+            }
+            double left = r.value;
+            for (qsizetype i = 0; i < lotIds.size(); ++i) {
+                const double share = i + 1 == lotIds.size() ? roundAmount(left) : shareOfAmount(r.value, weights[i], whole);
+                left -= share;
+                Movement mv = movement(r, r.to, r.position, 0);
+                mv.referQuantity = 0;
+                mv.sumTo = share;
+                const MoveOutcome o = moveAtLot(db, mv, lotIds[i]);
+                if (!moved(r, o, r.to))
+                    return out;
+            }
         } else {
             // Transfers: the value drawn is the value brought in.
             Movement take = movement(r, r.from, r.position, -r.quantity);
@@ -482,6 +641,10 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
             r.residue = o.residue;
             Movement put = movement(r, r.to, toPosition, r.quantity);
             put.sumTo = r.value;
+            if (b.billType == 137 || b.billType == 223) { // in at the bill's price
+                r.priced = roundAmount(std::fabs(r.taxSumTo));
+                put.sumTo = r.priced;
+            }
             put.lot.wareNumber = 0; // a lot of its own at the destination
             const MoveOutcome p = move(db, put);
             if (!moved(r, p, r.to))
@@ -494,8 +657,8 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
         bool held = true;
         switch (b.billType) {
         case 161: held = partners.add(holdingKey(holding::kBorrowed, r), {q, rq, r.value}, src); break;
-        case 162: {
-            const auto k = holdingKey(holding::kBorrowed, r);
+        case 162: case 157: {
+            const auto k = holdingKey(b.billType == 162 ? holding::kBorrowed : holding::kConsignedIn, r);
             if (partners.of(k).quantity + kEps < q)
                 return holdingShort(r);
             r.holdingValue = partners.valueOf(k, q);
@@ -503,6 +666,9 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
             break;
         }
         case 164: held = partners.add(holdingKey(holding::kLent, r), {q, rq, r.value}, src); break;
+        case 151: held = partners.add(holdingKey(holding::kConsignedOut, r), {q, rq, r.value}, src); break;
+        case 153: held = partners.add(holdingKey(holding::kConsignedOut, r), {-q, -rq, -r.value}, src); break;
+        case 155: held = partners.add(holdingKey(holding::kConsignedIn, r), {q, rq, r.value}, src); break;
         case 165: held = partners.add(holdingKey(holding::kLent, r), {-q, -rq, -r.value}, src); break;
         case 167: held = partners.add(holdingKey(holding::kRepairIn, r), {q, rq, 0}, src); break;
         case 168: held = partners.add(holdingKey(holding::kRepairIn, r), {-q, -rq, 0}, src); break;
@@ -515,26 +681,13 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
 
         faultPoint("post-between-moves");
 
-        // The serials along the type's route.
-        if (r.strictSerial || serialRows.contains(r.detailId)) {
-            const auto serials = db.rows(QStringLiteral("SELECT SerialNo, Memo FROM AAAAABN WHERE BillID = ? AND LineNumber = ? ORDER BY ID"),
-                                         {b.id, r.detailId});
-            if (r.strictSerial && std::fabs(double(serials.size()) - r.quantity) > kEps) {
+        // The serials along the type's route; a change of value moves none.
+        if (kind != Kind::Value && (r.strictSerial || serialRows.contains(r.detailId))) {
+            const RowSerials rs{b.id, r.detailId, b.billType, r.ware, b.company, b.client, b.person, offBook ? b.store : r.from,
+                                offBook ? b.store : r.to, b.date, r.strictSerial, r.quantity, r.lotIn};
+            if (const int c = routeRowSerials(db, rs, &out.out2)) {
                 out.out1 = r.ware;
-                return refuse(kSerialCount);
-            }
-            const Route route = routeOf(b.billType);
-            for (const QVariantList& s : serials) {
-                SerialStep step{s.value(0).toString().trimmed(), s.value(1).toString(), r.ware, b.company, b.client, b.person,
-                                offBook ? b.store : r.from, offBook ? b.store : r.to, r.lotIn, b.id, r.detailId, b.billType,
-                                b.date};
-                if (step.serial.isEmpty())
-                    continue;
-                if (const int c = takeSerial(db, route, step)) {
-                    out.out1 = r.ware;
-                    out.out2 = step.serial;
-                    return refuse(c);
-                }
+                return refuse(c);
             }
         }
     }
@@ -544,18 +697,21 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
     const QStringList cols = sharedColumnNames(db, QStringLiteral("AAAAAAR"), QStringLiteral("AAAAAAT"));
     const QString colList = cols.join(QStringLiteral(", "));
     const bool transfer = kind == Kind::Stores || kind == Kind::Position || kind == Kind::Batch;
-    const int sign = kind == Kind::In || kind == Kind::OffIn || transfer || kind == Kind::Reprice ? 1 : -1;
+    const int sign = kind == Kind::In || kind == Kind::OffIn || transfer || kind == Kind::Reprice || kind == Kind::Value ? 1 : -1;
     double total = 0;
     for (const Row& r : rows) {
         db.run(QStringLiteral("INSERT INTO AAAAAAT (%1) SELECT %1 FROM AAAAAAR WHERE BillDetailID = ?").arg(colList), {r.detailId});
         db.run(QStringLiteral("UPDATE AAAAAAT SET BillType = ?1, Date = ?2, CompanyID = ?3, StockID = ?4, StockID2 = ?5, "
                               "Quantity = ?6 * abs(Quantity), ReferQuantity = ?6 * abs(ReferQuantity), "
                               "SumTo = CASE WHEN ?7 THEN SumTo ELSE ?6 * abs(SumTo) END, "
-                              "TaxSumTo = CASE WHEN ?7 THEN TaxSumTo ELSE ?6 * abs(TaxSumTo) END, CostSumTo = ?8, "
+                              "TaxSumTo = CASE WHEN ?7 THEN TaxSumTo ELSE ?6 * abs(TaxSumTo) END, "
+                              "DiscountSumTo = CASE WHEN ?7 THEN DiscountSumTo ELSE ?6 * abs(DiscountSumTo) END, "
+                              "TaxAtion = CASE WHEN ?7 THEN TaxAtion ELSE ?6 * abs(TaxAtion) END, CostSumTo = ?8, "
                               "BranchID = CASE WHEN BranchID = '' THEN ?9 ELSE BranchID END WHERE BillDetailID = ?10"),
                {b.billType, b.date, b.company, offBook ? b.store : (transfer ? r.from : (r.to.isEmpty() ? r.store : r.to)),
                 transfer ? r.to : r.store2, sign,
-                kind == Kind::Reprice ? 1 : 0, kind == Kind::Reprice ? 0.0 : sign * r.value, b.branch, r.detailId});
+                kind == Kind::Reprice ? 1 : 0, kind == Kind::Reprice ? 0.0 : (b.billType == 138 ? r.before : sign * r.value), b.branch,
+                r.detailId});
         total += kind == Kind::Reprice ? r.sumTo : std::fabs(r.sumTo);
     }
     fulfilSources(db, b.id, 1);
@@ -567,15 +723,22 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
         counter = b.account14;
     const QString margin = counterAccount(QStringLiteral("MRG"));
     for (const Row& r : rows) {
-        const double stockLine = (kind == Kind::In ? 1 : -1) * r.value;
+        const double stockLine = (kind == Kind::In || kind == Kind::Value ? 1 : -1) * r.value;
         switch (b.billType) {
-        case 131: case 132: case 133: case 134: case 141: case 142: case 144: case 145: case 146: case 147: case 148: case 149:
+        case 137: case 223:
+            lines << Line{kStockAccount, {}, r.ware, r.priced - r.value} << Line{margin, {}, r.ware, r.priced - r.value};
+            break;
+        case 150:
+            lines << Line{kStockAccount, {}, r.ware, stockLine};
+            break;
+        case 131: case 132: case 133: case 134: case 138: case 141: case 142: case 144: case 145: case 146: case 147: case 148:
+        case 149:
             lines << Line{kStockAccount, {}, r.ware, stockLine} << Line{counter, {}, r.ware, -natureOf(counter) * stockLine};
             break;
-        case 161: case 164: case 165:
+        case 161: case 164: case 165: case 151: case 153: case 155:
             lines << Line{kStockAccount, {}, r.ware, stockLine} << Line{counter, b.client, r.ware, -natureOf(counter) * stockLine};
             break;
-        case 162:
+        case 162: case 157:
             lines << Line{kStockAccount, {}, r.ware, stockLine} << Line{counter, b.client, r.ware, -r.holdingValue}
                   << Line{margin, {}, r.ware, r.holdingValue - r.value};
             break;
@@ -588,6 +751,13 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
         // What emptied lots left goes out of stock against the cost of sales.
         if (std::fabs(r.residue) > kEps)
             lines << Line{kStockAccount, {}, r.ware, -r.residue} << Line{kCostOfSales, {}, r.ware, r.residue};
+    }
+    // What an expense allocation adds to stock is owed to its partner.
+    if (b.billType == 150) {
+        double owed = 0;
+        for (const Row& r : rows)
+            owed += r.value;
+        lines << Line{QStringLiteral("0000200001"), b.client, {}, owed};
     }
     bookLines(db, b, lines);
     out.total = roundAmount(total);
@@ -615,7 +785,9 @@ int reverseStockChangeSerials(Db& db, qint64 source, qint64 target, const QStrin
     QHash<QString, qsizetype> index;
     for (const QVariantList& s : db.rows(QStringLiteral("SELECT LineNumber, SerialNo, Memo, Tag, WareID, StockID, ClientID, CompanyID "
                                                         "FROM AAAAABP WHERE BillID = ?1 AND LineNumber IN (SELECT BillDetailID FROM "
-                                                        "AAAAAAT WHERE BillID = ?1) ORDER BY ID"),
+                                                        "AAAAAAT WHERE BillID = ?1 UNION ALL SELECT BillDetailID FROM AAAAABB WHERE "
+                                                        "BillID = ?1 UNION ALL SELECT BillDetailID FROM AAAAAAP WHERE BillID = ?1) "
+                                                        "ORDER BY ID"),
                                          {source})) {
         const QString key = s.value(0).toString() + QLatin1Char('\x1f') + s.value(1).toString();
         auto it = index.find(key);

@@ -31,8 +31,32 @@ struct StockChangeOutcome
     double total = 0; // the bill's SumTo
 };
 
-// Whether the type is booked here.
+// Whether the type is a stock-change form's.
 bool isStockChangeType(int billType);
+// Whether postStockChange books the type: the stock-change types, and consignment out and back,
+// consigned-in receipt and return, which move goods and a partner holding as lending does.
+bool postedAsStockChange(int billType);
+// Whether the type's serials take a route of their own (reversed by reverseStockChangeSerials):
+// the above, and the settlements of consigned, borrowed and lent goods.
+bool hasSerialRoute(int billType);
+
+// -58: the rows of a bill linked to a posted lent, borrowed, consigned or repair row take more,
+// together, than is still open on it.
+inline constexpr int kOverSource = -58;
+bool exceedsOpenSourceRow(Db& db, qint64 billId, qint64 sourceDetail);
+
+// The serials one row of a bill takes along its type's route, logged under the bill.
+struct RowSerials
+{
+    qint64 billId = 0, detailId = 0;
+    int billType = 0;
+    QString ware, company, client, person, storeFrom, storeTo, date;
+    bool strict = false;
+    double quantity = 0;
+    qint64 lotIn = 0; // the lot goods reached
+};
+// 0, or -51, -52, -53 with the serial (when one is at fault) in *serial.
+int routeRowSerials(Db& db, const RowSerials& r, QString* serial);
 
 StockChangeOutcome postStockChange(Db& db, const StockChangeBill& bill);
 

@@ -229,10 +229,10 @@ BillTypeClass BillTypeClassOf(int billType)
 
 bool IsPostableType(int billType)
 {
-    // Purchase and sale, and the stock-change types the engine books.
-    return inRanges(billType, {{112, 113}, {115, 116}, {121, 122}, {131, 134}, {136, 136}, {139, 149}, {154, 154},
-                               {158, 158}, {161, 162}, {164, 165}, {167, 170}, {195, 195}, {222, 222}, {224, 227},
-                               {231, 232}});
+    // Purchase and sale with transfers at a new price, cost adjustment, expense allocation, the
+    // consignment, borrowed and lent settlements, and the stock-change types the engine books.
+    return inRanges(billType, {{112, 113}, {115, 116}, {121, 122}, {131, 134}, {136, 158}, {161, 166}, {167, 170},
+                               {195, 195}, {222, 227}, {231, 232}});
 }
 
 int StockChangeHeadLayout(int billType)
@@ -248,6 +248,9 @@ int StockChangeHeadLayout(int billType)
 
 bool NeedsClient(int billType)
 {
+    // A transfer at a new price and a cost adjustment stay inside the company.
+    if (billType == 137 || billType == 138)
+        return false;
     const int layout = StockChangeHeadLayout(billType);
     return layout == 0 || layout == 5;
 }

@@ -46,6 +46,7 @@ constexpr double kPieces = 24, kTaxSumTo = 488.16;
 // The stock the fixture buys first: 120 pieces at 8.
 constexpr double kStartPieces = 120, kStartPrice = 8;
 constexpr int kStartBill = 90;
+constexpr int kHeldBill = 92;
 
 QString fig(double v)
 {
@@ -72,7 +73,25 @@ private:
                        .arg(partnerID()));
     }
     QString partnerID() const { return billtypes::IsBuyBillType(m_case.BillType) ? QStringLiteral("S1") : QStringLiteral("C1"); }
-    bool comesIn() const { return !billtypes::IsStockOutBill(m_case.BillType, 1); }
+    // How the type moves stock (+1 in, -1 out, 0 none: a settlement of what a partner holds) and
+    // whether it moves the partner's balance (consignment and lending move only the goods).
+    int stockSign() const
+    {
+        const QString stock = billtypes::BillTypeClassOf(m_case.BillType).stock;
+        return stock == QLatin1String("IN") ? 1 : stock == QLatin1String("OUT") ? -1 : 0;
+    }
+    double partnerMove() const { return billtypes::BillTypeClassOf(m_case.BillType).side.isEmpty() ? 0 : kTaxSumTo; }
+    // The bill that puts goods with or from the partner before a type that settles or takes them back.
+    int holdingType() const
+    {
+        switch (m_case.BillType) {
+        case 152: case 153: return 151;
+        case 156: case 157: return 155;
+        case 163: return 161;
+        case 166: return 164;
+        default: return 0;
+        }
+    }
     // The goods row of a bill as "quantity|price|amount|discount|discounted price|discounted
     // amount|tax rate|tax-inclusive price|tax|tax-inclusive amount", signs dropped.
     QString storedRow(qint64 id) const
@@ -147,6 +166,27 @@ void Contract::fixture()
     ASSERT_TRUE(DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, 90, 112, 0, 0,
                                      Var(result), Var(o1), Var(o2), Var(o3), Var(o4)));
     ASSERT_EQ(result.toInt(), 0);
+    // What the partner holds for the two posts of the run: 48 pieces at the start price.
+    if (const int held = holdingType()) {
+        m_server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, StockID, CompanyID, "
+                                    "AuditingMan, OldAbolish, Abolish) VALUES (%6, %7, 1, '%1', 'HELD', '%8', 'K1', '%5', '00000', 'F', "
+                                    "'F');"
+                                    "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, Price, DiscountPrice, TaxPrice, SumTo, "
+                                    "DiscountSumTo, TaxSumTo, Discount, Orientation, StockID, UnitRate) VALUES (%9, %6, 'W1', %2, %3, "
+                                    "%3, %3, %4, %4, %4, 1, 1001, 'K1', 1)")
+                         .arg(today)
+                         .arg(2 * kPieces)
+                         .arg(kStartPrice)
+                         .arg(2 * kPieces * kStartPrice)
+                         .arg(GetCompanyID())
+                         .arg(kHeldBill)
+                         .arg(held)
+                         .arg(partnerID())
+                         .arg(kHeldBill + 1));
+        ASSERT_TRUE(DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, kHeldBill, held, 0, 0,
+                                         Var(result), Var(o1), Var(o2), Var(o3), Var(o4)));
+        ASSERT_EQ(result.toInt(), 0) << held;
+    }
 }
 
 void Contract::fill(TfrmBaseBillForm* f)
@@ -242,8 +282,8 @@ void Contract::run()
     QPointer<TfrmBaseBillForm> other = m_case.OpenNew(115);
     ASSERT_TRUE(other);
     const QString today = QDate::currentDate().toString(Qt::ISODate);
-    const int sign = comesIn() ? 1 : -1;
-    const double stock0 = stock(), partner0 = partner();
+    const int sign = stockSign();
+    const double stock0 = stock(), value0 = stockValue(), partner0 = partner();
 
     // New, filled, saved as a draft.
     qint64 draft = 0;
@@ -309,11 +349,15 @@ void Contract::run()
               0)
         << "the posted row's figures carry one sign";
     EXPECT_DOUBLE_EQ(stock(), stock0 + sign * kPieces);
-    EXPECT_NEAR(std::abs(partner() - partner0), kTaxSumTo, 1e-6);
+    EXPECT_NEAR(std::abs(partner() - partner0), partnerMove(), 1e-6);
     invariants("posting the reopened draft");
     const double stockPosted = stock(), valuePosted = stockValue(), partnerPosted = partner();
-    if (!comesIn()) {
-        EXPECT_NEAR(valuePosted, kStartPieces * kStartPrice - kPieces * kStartPrice, 1e-6) << "out at the average cost of 8";
+    if (sign < 0) {
+        EXPECT_NEAR(valuePosted, value0 - kPieces * kStartPrice, 1e-6) << "out at the average cost of 8";
+    }
+    // A cost adjustment sets the value of its pieces to the amount; an expense adds the amount.
+    if (m_case.BillType == 138 || m_case.BillType == 150) {
+        EXPECT_NEAR(valuePosted, value0 + kTaxSumTo - (m_case.BillType == 138 ? kPieces * kStartPrice : 0), 1e-6);
     }
     drafts->close();
 
@@ -398,7 +442,7 @@ void Contract::run()
     ASSERT_GT(batchPosted, 0);
     EXPECT_EQ(storedRow(batchPosted), QString::fromLatin1(kStoredRow));
     EXPECT_DOUBLE_EQ(stock(), stockPosted + sign * kPieces);
-    EXPECT_NEAR(std::abs(partner() - partnerPosted), kTaxSumTo, 1e-6);
+    EXPECT_NEAR(std::abs(partner() - partnerPosted), partnerMove(), 1e-6);
     invariants("the batch post");
     drafts->close();
 

@@ -441,7 +441,8 @@ INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALU
                              "|| '|' || (SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT ClientID || WareID || StockType || "
                              "'=' || printf('%g', Quantity) x FROM AAAAAEQ WHERE abs(Quantity) > 1e-9 ORDER BY 1)) || '|' || (SELECT "
                              "COALESCE(group_concat(x, ' '), '') FROM (SELECT SerialNo || '@' || StockID x FROM AAAAAEW UNION ALL "
-                             "SELECT SerialNo || '@' || StockID || ClientID FROM AAAACDT ORDER BY 1)) || '|' || (SELECT "
+                             "SELECT SerialNo || '@' || StockID || ClientID FROM AAAACDT UNION ALL SELECT SerialNo || '>' || "
+                             "StockID || ClientID FROM AAAACDV ORDER BY 1)) || '|' || (SELECT "
                              "COALESCE(group_concat(x, ' '), '') FROM (SELECT AccountID || '=' || printf('%.2f', SumTo) x FROM "
                              "AAAAAAA WHERE abs(SumTo) > 0.001 ORDER BY 1))"))
             .toString();
@@ -865,6 +866,7 @@ TEST_P(PostingProperty, StockChangesKeepStockHoldingsAndSerialsTogether)
                 serialsAt[st].insert(x);
         }
     int posted = 0, reversed = 0;
+    std::set<int> postedTypes;
     for (int step = 0; step < 200; ++step) {
         SCOPED_TRACE(step);
         date = QDate(2024, 2, 1).addDays(step / 5).toString(Qt::ISODate);
@@ -873,7 +875,8 @@ TEST_P(PostingProperty, StockChangesKeepStockHoldingsAndSerialsTogether)
         const QString ware = pick(3) == 0 ? QStringLiteral("W1") : (pick(2) ? QStringLiteral("W0") : QStringLiteral("W2"));
         const bool serial = ware == QLatin1String("W1");
         const int n = 1 + pick(2);
-        static const int kTypes[] = {136, 143, 161, 162, 164, 165, 167, 168, 169, 170, 139, 140, 131, 132, 222, 154, 158};
+        static const int kTypes[] = {136, 143, 161, 162, 164, 165, 167, 168, 169, 170, 139, 140, 131, 132, 222, 154, 158,
+                                     151, 152, 153, 155, 156, 157, 163, 166, 137, 223, 138, 150};
         const int type = kTypes[pick(int(std::size(kTypes)))];
         const bool repair = type >= 167 && type <= 170;
         if (repair && serial)
@@ -882,7 +885,20 @@ TEST_P(PostingProperty, StockChangesKeepStockHoldingsAndSerialsTogether)
         QString place, arrive;           // where the model takes W1's serials from and to
         QString head = st, head2;
         switch (type) {
-        case 136: case 222: head = other; head2 = st; place = st; arrive = other; break;
+        case 136: case 222: case 137: case 223: head = other; head2 = st; place = st; arrive = other; break;
+        case 151: place = st; arrive = QStringLiteral("consigned:") + client; break;
+        case 152: place = QStringLiteral("consigned:") + client; break;
+        case 153: place = QStringLiteral("consigned:") + client; arrive = st; break;
+        case 166: place = QStringLiteral("lent:") + client; break;
+        case 157: place = st; break;
+        case 155:
+            if (serial) {
+                r.serials = newSerials(n);
+                arrive = st;
+            }
+            break;
+        case 138: r.amount = 5.0 * n + pick(20); break; // the new value of n units
+        case 150: r.q = pick(2) ? 0 : n; r.amount = 1 + pick(9); break;
         case 143: r.position = QString(); r.position2 = QStringLiteral("P2"); place = arrive = st; break;
         case 161: case 131:
             // Borrowed serials are marked as the lender's: no own-stock issue takes them.
@@ -912,8 +928,9 @@ TEST_P(PostingProperty, StockChangesKeepStockHoldingsAndSerialsTogether)
             if (r.serials.size() < n)
                 continue;
         }
-        // 162 gives back borrowed goods: serial W1 borrowed is marked, so only its own serials go.
-        if (serial && type == 162)
+        // 162 gives back borrowed goods, 163 buys them: serial W1 borrowed is marked for its lender,
+        // which the model does not follow.
+        if (serial && (type == 162 || type == 163))
             continue;
         const QString before = state();
         const qint64 id = storeChange(type, client, head, head2, {r});
@@ -924,6 +941,7 @@ TEST_P(PostingProperty, StockChangesKeepStockHoldingsAndSerialsTogether)
             continue;
         }
         ++posted;
+        postedTypes.insert(type);
         if (serial) {
             for (const QString& x : r.serials) {
                 if (!place.isEmpty())
@@ -960,6 +978,11 @@ TEST_P(PostingProperty, StockChangesKeepStockHoldingsAndSerialsTogether)
     }
     EXPECT_GT(posted, 40);
     EXPECT_GT(reversed, 5);
+    // The purchase and sale form's types that post through here are drawn and post, most of them.
+    int sellBuy = 0;
+    for (int t : {137, 138, 150, 151, 152, 153, 155, 156, 157, 163, 166, 223})
+        sellBuy += int(postedTypes.count(t));
+    EXPECT_GE(sellBuy, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PostingProperty, ::testing::ValuesIn(kSeeds));

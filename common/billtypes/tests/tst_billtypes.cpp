@@ -88,8 +88,12 @@ TEST(BillTypes, Classes)
 // counterpart ask for one; orders and types without a form never post.
 TEST(BillTypes, PostableTypesAndTheirCounterpart)
 {
-    int stockChange = 0;
+    int stockChange = 0, sellBuy = 0;
     for (const billtypes::BillTypeClass& c : billtypes::BillTypeClasses()) {
+        if (c.form == QLatin1String("SB")) {
+            ++sellBuy;
+            EXPECT_TRUE(billtypes::IsPostableType(c.billType)) << c.billType;
+        }
         if (c.form == QLatin1String("SC")) {
             ++stockChange;
             EXPECT_TRUE(billtypes::IsPostableType(c.billType)) << c.billType;
@@ -99,8 +103,9 @@ TEST(BillTypes, PostableTypesAndTheirCounterpart)
         }
     }
     EXPECT_EQ(stockChange, 30);
-    for (int t : {133, 134, 136, 141, 142, 143, 146, 147, 148, 149, 195})
+    EXPECT_EQ(sellBuy, 22);
+    for (int t : {133, 134, 136, 137, 138, 141, 142, 143, 146, 147, 148, 149, 195})
         EXPECT_FALSE(billtypes::NeedsClient(t)) << t;
-    for (int t : {131, 132, 139, 154, 161, 167, 222, 231, 112, 115})
+    for (int t : {131, 132, 139, 154, 161, 167, 222, 231, 112, 115, 150, 151, 152, 155, 156, 163, 166, 223})
         EXPECT_TRUE(billtypes::NeedsClient(t)) << t;
 }

@@ -153,12 +153,37 @@ protected:
     QString serials()
     {
         return text(QStringLiteral("SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT SerialNo || '@' || StockID AS x FROM "
-                                   "AAAAAEW UNION ALL SELECT SerialNo || '@' || StockID || ':' || ClientID FROM AAAACDT ORDER BY 1)"));
+                                   "AAAAAEW UNION ALL SELECT SerialNo || '@' || StockID || ':' || ClientID FROM AAAACDT UNION ALL "
+                                   "SELECT SerialNo || '@' || StockID || '>' || ClientID FROM AAAACDV ORDER BY 1)"));
+    }
+    // Receivable / payable of C1, then of C2.
+    QString balances()
+    {
+        return text(QStringLiteral("SELECT (SELECT printf('%.2f/%.2f', COALESCE(SUM(ReceiveSumTo), 0), COALESCE(SUM(PayableSumTo), 0)) "
+                                   "FROM AAAAABW WHERE ClientID = 'C1') || ' ' || (SELECT printf('%.2f/%.2f', "
+                                   "COALESCE(SUM(ReceiveSumTo), 0), COALESCE(SUM(PayableSumTo), 0)) FROM AAAAABW WHERE ClientID = 'C2')"));
+    }
+    // Where a partner holding's value differs from the lines of the account that carries it, per
+    // client: consigned out on ENT-O, consigned in on ENT-I, borrowed on BRW, lent on LND. Empty
+    // when they agree.
+    QString holdingsOffTheirAccounts()
+    {
+        return text(QStringLiteral(
+            "WITH pairs(Code, AccountID) AS (VALUES ('9999900002', '0000100008'), ('9999900003', '0000200003'), "
+            "('9999999998', '0000200002'), ('9999999999', '0000100006')), "
+            "held AS (SELECT P.AccountID, S.ClientID, SUM(S.SumTo) AS v FROM tv_partner_stock S JOIN pairs P ON P.Code = S.Code "
+            "GROUP BY P.AccountID, S.ClientID), "
+            "booked AS (SELECT AccountID, ClientID, SUM(SumTo) AS v FROM AAAAAAN WHERE AccountID IN (SELECT AccountID FROM pairs) "
+            "GROUP BY AccountID, ClientID), "
+            "keys AS (SELECT AccountID, ClientID FROM held UNION SELECT AccountID, ClientID FROM booked) "
+            "SELECT COALESCE(group_concat(K.AccountID || ':' || K.ClientID, ' '), '') FROM keys K LEFT JOIN held H ON "
+            "H.AccountID = K.AccountID AND H.ClientID = K.ClientID LEFT JOIN booked B ON B.AccountID = K.AccountID AND "
+            "B.ClientID = K.ClientID WHERE abs(COALESCE(H.v, 0) - COALESCE(B.v, 0)) > 0.005"));
     }
     // What a reversal must give back: lots, holdings, off-book rows, serials and balances.
     QString state()
     {
-        return lots() + QLatin1Char('|') + holdings() + QLatin1Char('|') + serials() + QLatin1Char('|')
+        return lots() + QLatin1Char('|') + holdings() + QLatin1Char('|') + serials() + QLatin1Char('|') + balances() + QLatin1Char('|')
             + text(QStringLiteral("SELECT COALESCE(group_concat(AccountID || '=' || printf('%.2f', SumTo), ' '), '') FROM "
                                   "(SELECT * FROM AAAAAAA WHERE abs(SumTo) > 0.001 ORDER BY AccountID)"))
             + QLatin1Char('|')
@@ -410,7 +435,7 @@ TEST_F(StockChangeTest, EveryRefusalNamesItsCauseAndChangesNothing)
          "INSERT INTO AAAACDT (SerialNo, WareID, StockID, CompanyID, ClientID) VALUES ('S1', 'WS', '9999999998', '00001', 'C1')"},
         {"one store both sides", {136, "", "K1", "K1"}, {{"W0", 1, 0}}, -135, "W0", "", "K1"},
         {"transfer from no store", {136, "", "K2", ""}, {{"W0", 1, 0}}, -135, "W0", "", ""},
-        {"back over what is out", {165, "C2", "K1"}, {{"W0", 2, 0}}, -58, "W0", "", "",
+        {"back over what is out", {165, "C2", "K1"}, {{"W0", 2, 0}}, -58, "W0", "C2", "",
          "UPDATE AAAAAAR SET OrderDetailID = (SELECT BillDetailID FROM AAAAAAT WHERE BillType = 164), OrderBillType = 164, "
          "OrderMasterID = (SELECT BillID FROM AAAAAAT WHERE BillType = 164) WHERE BillID = (SELECT MAX(BillID) FROM AAAAABG)"},
         {"reference quantity off average", {131, "C1", "K1"}, {{"W1", 1, 10, "", {{ReferPos, QStringLiteral("2")}}}}, -130, "W1", "",
@@ -424,6 +449,12 @@ TEST_F(StockChangeTest, EveryRefusalNamesItsCauseAndChangesNothing)
         {"class store", {131, "C1", "KC"}, {{"W0", 1, 10}}, -135, "", "", "KC"},
         {"row store missing", {131, "C1", "K1"}, {{"W0", 1, 10, "", {{StorePos, QStringLiteral("K9")}}}}, -135, "W0", "", "K9"},
         {"stock type missing", {139, "C1", "T9"}, {{"W0", 1, 0}}, -135, "", "", "T9"},
+        {"cost adjustment of a ware not in the store", {138, "", "K2"}, {{"W1", 1, 10}}, -1, "W1", "", "K2"},
+        {"cost adjustment of more than the named batch holds", {138, "", "K1"}, {{"W3", 5, 10}}, -1, "W3", "", "K1"},
+        {"expense allocated to a ware without stock", {150, "C1", "K2"}, {{"W2", 0, 10}}, -1, "W2", "", "K2"},
+        {"transfer at a new price within one store", {137, "", "K1", "K1"}, {{"W0", 1, 12}}, -135, "W0", "", "K1"},
+        {"expense allocation without partner", {150, "", "K1"}, {{"W0", 0, 10}}, -133, "", "", ""},
+        {"transfer to a shop with a class as partner", {223, "CX", "K2", "K1"}, {{"W0", 1, 12}}, -133, "", "CX", ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -516,4 +547,213 @@ TEST_F(StockChangeTest, TheBatchPickerListsOffBookRowsOfTheClientAndStockType)
     EXPECT_DOUBLE_EQ(rows[0].value(QStringLiteral("quantity")).toDouble(), 5);
     EXPECT_EQ(rows[0].value(QStringLiteral("blocknumber")).toString(), QStringLiteral("B7"));
     EXPECT_EQ(rows[0].value(QStringLiteral("suppliername")).toString(), QStringLiteral("partner one"));
+}
+
+// The purchase and sale form's types that settle what partners hold: consignment out, settled and
+// back; consigned in, settled and returned; borrowed goods bought and lent goods sold. Worked by
+// hand from the stock of stockUp (W0 10 at 10; W1 FIFO 2 at 10, 2 at 15; WS serials S1, S2 at 20;
+// C1 owed 220 for it); each case checks lines, lots, holdings, serials and both partners'
+// balances, every holding equals its account's lines, and a reversal and its undoing restore
+// the states before and after.
+TEST_F(StockChangeTest, HoldingsSettledSoldBoughtAndReturnedPostTheirHandWorkedEffect)
+{
+    stockUp();
+    struct Case
+    {
+        const char* what;
+        Head head;
+        QList<Goods> goods;
+        const char* lines;
+        const char* lots;
+        const char* holdings;
+        const char* serials;
+        const char* balances; // C1 then C2, receivable/payable
+    };
+    const QList<Case> cases = {
+        {"151 consigned out at cost, the serials to the client", {151, "C1", "K1"}, {{"W0", 4, 0}, {"WS", 2, 0, "S1 S2"}},
+         "0000100001:=-40.00 0000100008:C1=40.00 0000100001:=-40.00 0000100008:C1=40.00",
+         "W0@K1=6/60.00 W1@K1=4/50.00 W3@K1=3/30.00", "9999900002:C1:W0=4/40.00 9999900002:C1:WS=2/40.00 off ",
+         "S1@K1>C1 S2@K1>C1", "0.00/220.00 0.00/0.00"},
+        {"152 settled: a sale at its amount, the holding's average to the cost of sales", {152, "C1", "K1"},
+         {{"W0", 3, 45}, {"WS", 1, 30, "S1"}},
+         "0000100005:C1=75.00 0000300001:=75.00 0000400001:=30.00 0000100008:C1=-30.00 0000400001:=20.00 0000100008:C1=-20.00",
+         "W0@K1=6/60.00 W1@K1=4/50.00 W3@K1=3/30.00", "9999900002:C1:W0=1/10.00 9999900002:C1:WS=1/20.00 off ", "S2@K1>C1",
+         "75.00/220.00 0.00/0.00"},
+        {"153 back at the holding's average, the serial to its store", {153, "C1", "K1"}, {{"W0", 1, 0}, {"WS", 1, 0, "S2"}},
+         "0000100001:=10.00 0000100008:C1=-10.00 0000100001:=20.00 0000100008:C1=-20.00",
+         "W0@K1=7/70.00 W1@K1=4/50.00 W3@K1=3/30.00 WS@K1=1/20.00", "off ", "S2@K1", "75.00/220.00 0.00/0.00"},
+        {"155 consigned in at its amount", {155, "C2", "K1"}, {{"W1", 3, 36}}, "0000100001:=36.00 0000200003:C2=36.00",
+         "W0@K1=7/70.00 W1@K1=7/86.00 W3@K1=3/30.00 WS@K1=1/20.00", "9999900003:C2:W1=3/36.00 off ", "S2@K1",
+         "75.00/220.00 0.00/0.00"},
+        {"156 settled: owed at its amount, the holding's average off ENT-I, the rest to the margin", {156, "C2", "K1"},
+         {{"W1", 2, 26}}, "0000200001:C2=26.00 0000200003:C2=-24.00 0000500002:=-2.00",
+         "W0@K1=7/70.00 W1@K1=7/86.00 W3@K1=3/30.00 WS@K1=1/20.00", "9999900003:C2:W1=1/12.00 off ", "S2@K1",
+         "75.00/220.00 0.00/26.00"},
+        {"157 returned: out at cost, the holding's average off ENT-I, the rest to the margin", {157, "C2", "K1"}, {{"W1", 1, 0}},
+         "0000100001:=-10.00 0000200003:C2=-12.00 0000500002:=2.00", "W0@K1=7/70.00 W1@K1=6/76.00 W3@K1=3/30.00 WS@K1=1/20.00",
+         "off ", "S2@K1", "75.00/220.00 0.00/26.00"},
+        {"161 borrowed in, a serial marked", {161, "C1", "K1"}, {{"W0", 2, 30}, {"WS", 1, 25, "B1"}},
+         "0000100001:=30.00 0000200002:C1=30.00 0000100001:=25.00 0000200002:C1=25.00",
+         "W0@K1=9/100.00 W1@K1=6/76.00 W3@K1=3/30.00 WS@K1=2/45.00", "9999999998:C1:W0=2/30.00 9999999998:C1:WS=1/25.00 off ",
+         "B1@9999999998:C1 B1@K1 S2@K1", "75.00/220.00 0.00/26.00"},
+        {"163 borrowed goods bought: no stock moves, the mark goes, the rest to the margin", {163, "C1", "K1"},
+         {{"W0", 1, 14}, {"WS", 1, 25, "B1"}}, "0000200001:C1=39.00 0000200002:C1=-15.00 0000200002:C1=-25.00 0000500002:=1.00",
+         "W0@K1=9/100.00 W1@K1=6/76.00 W3@K1=3/30.00 WS@K1=2/45.00", "9999999998:C1:W0=1/15.00 off ", "B1@K1 S2@K1",
+         "75.00/259.00 0.00/26.00"},
+        {"164 lent out at the average", {164, "C2", "K1"}, {{"W0", 2, 0}, {"WS", 1, 0, "S2"}},
+         "0000100001:=-22.22 0000100006:C2=22.22 0000100001:=-22.50 0000100006:C2=22.50",
+         "W0@K1=7/77.78 W1@K1=6/76.00 W3@K1=3/30.00 WS@K1=1/22.50",
+         "9999999998:C1:W0=1/15.00 9999999999:C2:W0=2/22.22 9999999999:C2:WS=1/22.50 off ", "B1@K1 S2@9999999999:C2",
+         "75.00/259.00 0.00/26.00"},
+        {"166 lent goods sold: a sale, the holding's average to the cost of sales", {166, "C2", "K1"},
+         {{"W0", 1, 18}, {"WS", 1, 30, "S2"}},
+         "0000100005:C2=48.00 0000300001:=48.00 0000400001:=11.11 0000100006:C2=-11.11 0000400001:=22.50 0000100006:C2=-22.50",
+         "W0@K1=7/77.78 W1@K1=6/76.00 W3@K1=3/30.00 WS@K1=1/22.50", "9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.11 off ",
+         "B1@K1", "75.00/259.00 48.00/26.00"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString before = state();
+        const qint64 id = save(k.head, k.goods);
+        ASSERT_EQ(post(id, k.head.type), 0);
+        EXPECT_EQ(lines(id).toStdString(), k.lines);
+        EXPECT_NEAR(imbalance(id), 0, 1e-9);
+        EXPECT_EQ(lots().toStdString(), k.lots);
+        EXPECT_EQ(holdings().toStdString(), k.holdings);
+        EXPECT_EQ(serials().toStdString(), k.serials);
+        EXPECT_EQ(balances().toStdString(), k.balances);
+        EXPECT_EQ(holdingsOffTheirAccounts().toStdString(), "");
+        EXPECT_EQ(text(QStringLiteral("SELECT Draft FROM AAAAABG WHERE BillID = %1").arg(id)), QStringLiteral("2"));
+        const QString after = state();
+        ASSERT_EQ(reverse(id), 0);
+        EXPECT_EQ(state().toStdString(), before.toStdString());
+        const qint64 copy = server.scalar(QStringLiteral("SELECT RedBillID FROM AAAAABG WHERE BillID = %1").arg(id)).toLongLong();
+        ASSERT_EQ(reverse(copy), 0);
+        EXPECT_EQ(state().toStdString(), after.toStdString());
+        EXPECT_EQ(holdingsOffTheirAccounts().toStdString(), "");
+    }
+    // Settled rows carry a sale's sign (152, 166) or a purchase's (156, 163), the holding's value as their cost.
+    EXPECT_EQ(text(QStringLiteral("SELECT group_concat(BillType || ':' || Quantity || '/' || TaxSumTo || '/' || CostSumTo, ' ') FROM "
+                                  "(SELECT * FROM AAAAABB WHERE BillType IN (152, 166) AND BillID IN (SELECT BillID FROM AAAAABG "
+                                  "WHERE Abolish <> 'T') UNION ALL SELECT * FROM AAAAAAP WHERE BillType IN (156, 163) AND BillID IN "
+                                  "(SELECT BillID FROM AAAAABG WHERE Abolish <> 'T') ORDER BY BillDetailID)"))
+                  .toStdString(),
+              "152:-3.0/-45.0/-30.0 152:-1.0/-30.0/-20.0 156:2.0/26.0/24.0 163:1.0/14.0/15.0 163:1.0/25.0/25.0 "
+              "166:-1.0/-18.0/-11.11 166:-1.0/-30.0/-22.5");
+}
+
+TEST_F(StockChangeTest, SettlingOrReturningBeyondAHoldingOrAnOpenRowIsRefusedAndChangesNothing)
+{
+    stockUp();
+    const qint64 sent = save({151, "C1", "K1"}, {{"W0", 4, 0}, {"WS", 1, 0, "S1"}});
+    ASSERT_EQ(post(sent, 151), 0);
+    // Two of the four settled against the row: two stay open on it.
+    const QString link = QStringLiteral("UPDATE AAAAAAR SET OrderDetailID = (SELECT MIN(BillDetailID) FROM AAAAAAT WHERE BillID = %1), "
+                                        "OrderBillType = 151, OrderMasterID = %1 WHERE BillID = (SELECT MAX(BillID) FROM AAAAABG)")
+                             .arg(sent);
+    save({152, "C1", "K1"}, {{"W0", 2, 30}});
+    server.sql(link);
+    ASSERT_EQ(post(server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG")).toLongLong(), 152), 0);
+    ASSERT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT ToQuantity FROM AAAAAAT WHERE BillID = %1 AND WareID = 'W0'").arg(sent)).toDouble(), 2);
+    // Two more sent on another bill: the client holds 4, the first row has 2 open.
+    ASSERT_EQ(post(save({151, "C1", "K1"}, {{"W0", 2, 0}}), 151), 0);
+    struct Case
+    {
+        const char* what;
+        Head head;
+        QList<Goods> goods;
+        int code;
+        const char* out1;
+        const char* out2;
+        QString setup = {};
+    };
+    const QList<Case> cases = {
+        {"settling more than is consigned", {152, "C1", "K1"}, {{"W0", 5, 50}}, -1, "W0", "C1"},
+        {"another client's consignment", {152, "C2", "K1"}, {{"W0", 1, 10}}, -1, "W0", "C2"},
+        {"back more than is consigned", {153, "C1", "K1"}, {{"W0", 5, 0}}, -1, "W0", "C1"},
+        {"returning consigned-in goods never received", {157, "C2", "K1"}, {{"W1", 1, 0}}, -1, "W1", "C2"},
+        {"settling consigned-in goods never received", {156, "C2", "K1"}, {{"W1", 1, 10}}, -1, "W1", "C2"},
+        {"buying borrowed goods never borrowed", {163, "C1", "K1"}, {{"W0", 1, 10}}, -1, "W0", "C1"},
+        {"selling lent goods never lent", {166, "C1", "K1"}, {{"W0", 1, 10}}, -1, "W0", "C1"},
+        {"settled past the open row", {152, "C1", "K1"}, {{"W0", 3, 30}}, -58, "W0", "C1", link},
+        {"two rows past the open row together", {152, "C1", "K1"}, {{"W0", 1.5, 15}, {"W0", 1, 10}}, -58, "W0", "C1", link},
+        {"a serial not consigned to the client", {152, "C1", "K1"}, {{"WS", 1, 30, "S2"}}, -51, "WS", "S2"},
+        {"a class as partner", {152, "CX", "K1"}, {{"W0", 1, 10}}, -133, "", "CX"},
+        {"no partner", {151, "", "K1"}, {{"W0", 1, 0}}, -133, "", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const qint64 id = save(k.head, k.goods);
+        if (!k.setup.isEmpty())
+            server.sql(k.setup);
+        const QByteArray before = tableHash(server);
+        const QVariantList a = postSaved(c, id, k.head.type);
+        namespace P = args::PostSavedBill;
+        EXPECT_EQ(a.value(P::Result).toInt(), k.code);
+        EXPECT_EQ(a.value(P::Out1).toString(), QLatin1String(k.out1));
+        EXPECT_EQ(a.value(P::Out2).toString(), QLatin1String(k.out2));
+        EXPECT_EQ(tableHash(server), before) << "a refused post changed a table";
+    }
+}
+
+// Transfers at a new price, cost adjustment and expense allocation: value moves worked by hand from
+// stockUp's stock, each reversed and undone.
+TEST_F(StockChangeTest, TransfersAtANewPriceCostAdjustmentsAndExpensesMoveTheirHandWorkedValue)
+{
+    stockUp();
+    struct Case
+    {
+        const char* what;
+        Head head;
+        QList<Goods> goods;
+        const char* lines;
+        const char* lots;
+        const char* checkSql;
+        const char* checked;
+        const char* balances;
+    };
+    const char* w1Lots = "SELECT group_concat(q, ' ') FROM (SELECT Quantity || '/' || SumTo AS q FROM AAAAAEY WHERE WareID = 'W1' "
+                         "ORDER BY IndexID)";
+    const QList<Case> cases = {
+        {"137 to the header's store at the bill's price, the difference to the margin", {137, "", "K2", "K1"}, {{"W0", 4, 48}},
+         "0000100001:=8.00 0000500002:=8.00", "W0@K1=6/60.00 W0@K2=4/48.00 W1@K1=4/50.00 W3@K1=3/30.00 WS@K1=2/40.00",
+         "SELECT group_concat(StockID || '>' || StockID2 || ':' || Quantity || '/' || CostSumTo || '/' || TaxSumTo, ' ') FROM "
+         "AAAAAAT WHERE BillType = 137",
+         "K1>K2:4.0/40.0/48.0", "0.00/220.00 0.00/0.00"},
+        {"223 to a shop below cost", {223, "C1", "K1", "K2"}, {{"W0", 2, 20}}, "0000100001:=-4.00 0000500002:=-4.00",
+         "W0@K1=8/80.00 W0@K2=2/24.00 W1@K1=4/50.00 W3@K1=3/30.00 WS@K1=2/40.00",
+         "SELECT group_concat(StockID || '>' || StockID2 || ':' || Quantity || '/' || CostSumTo || '/' || TaxSumTo, ' ') FROM "
+         "AAAAAAT WHERE BillType = 223",
+         "K2>K1:2.0/24.0/20.0", "0.00/220.00 0.00/0.00"},
+        {"138 first in first out: the lot two units would draw now worth 30", {138, "", "K1"}, {{"W1", 2, 30}},
+         "0000100001:=10.00 0000500002:=10.00", "W0@K1=8/80.00 W0@K2=2/24.00 W1@K1=4/60.00 W3@K1=3/30.00 WS@K1=2/40.00", w1Lots,
+         "2.0/30.0 2.0/30.0", "0.00/220.00 0.00/0.00"},
+        {"138 the posted row keeps the value before and after", {138, "", "K1"}, {{"W0", 4, 36}},
+         "0000100001:=-4.00 0000500002:=-4.00", "W0@K1=8/76.00 W0@K2=2/24.00 W1@K1=4/60.00 W3@K1=3/30.00 WS@K1=2/40.00",
+         "SELECT Quantity || '/' || CostSumTo || '/' || SumTo FROM AAAAAAT WHERE BillType = 138 AND WareID = 'W0'", "4.0/40.0/36.0",
+         "0.00/220.00 0.00/0.00"},
+        {"150 an expense over the ware's lots by value, owed to the partner", {150, "C2", "K1"}, {{"W1", 0, 12}},
+         "0000100001:=12.00 0000200001:C2=12.00", "W0@K1=8/76.00 W0@K2=2/24.00 W1@K1=4/72.00 W3@K1=3/30.00 WS@K1=2/40.00", w1Lots,
+         "2.0/36.0 2.0/36.0", "0.00/220.00 0.00/12.00"},
+        {"150 on an average ware's pool", {150, "C2", "K2"}, {{"W0", 2, 5}}, "0000100001:=5.00 0000200001:C2=5.00",
+         "W0@K1=8/76.00 W0@K2=2/29.00 W1@K1=4/72.00 W3@K1=3/30.00 WS@K1=2/40.00",
+         "SELECT printf('%.2f', SumTo) FROM AAAAABG WHERE BillType = 150 ORDER BY BillID DESC LIMIT 1", "5.00", "0.00/220.00 0.00/17.00"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString before = state();
+        const qint64 id = save(k.head, k.goods);
+        ASSERT_EQ(post(id, k.head.type), 0);
+        EXPECT_EQ(lines(id).toStdString(), k.lines);
+        EXPECT_NEAR(imbalance(id), 0, 1e-9);
+        EXPECT_EQ(lots().toStdString(), k.lots);
+        EXPECT_EQ(text(QLatin1String(k.checkSql)).toStdString(), k.checked);
+        EXPECT_EQ(balances().toStdString(), k.balances);
+        const QString after = state();
+        ASSERT_EQ(reverse(id), 0);
+        EXPECT_EQ(state().toStdString(), before.toStdString());
+        const qint64 copy = server.scalar(QStringLiteral("SELECT RedBillID FROM AAAAABG WHERE BillID = %1").arg(id)).toLongLong();
+        ASSERT_EQ(reverse(copy), 0);
+        EXPECT_EQ(state().toStdString(), after.toStdString());
+    }
 }

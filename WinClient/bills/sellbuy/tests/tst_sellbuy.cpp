@@ -319,19 +319,46 @@ TEST_F(SellBuy, WaresMarkedTogetherInThePickerTakeARowEach)
     EXPECT_EQ(f.MainGrid->GetCellByColID(BillColName, 2), QStringLiteral("商品W3"));
 }
 
-TEST_F(SellBuy, TypesNotPostedYetKeepDrafts)
+// Sent on consignment, settled and taken back from the form, and the supplier's mirror: the
+// partner keeps what is left at the cost it went out or came in at.
+TEST_F(SellBuy, ConsignmentOutAndInSettleAndComeBackFromTheForm)
 {
-    ASSERT_EQ(post(112, QStringLiteral("S1"), 5, 8, 0), 1);
-    TfrmBillSellBuy f;
-    fill(f, 151, QStringLiteral("C1"), 1, 15, 0);
-    seam::takeAsked();
-    EXPECT_EQ(f.SaveBill(0), 0);
-    const QStringList asked = askedTexts();
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].contains(QStringLiteral("过账功能还不可用"))) << asked[0].toStdString();
-    EXPECT_EQ(bills(QStringLiteral("BillType = 151")), 0);
-    EXPECT_EQ(f.SaveBill(1), 2);
-    EXPECT_EQ(bills(QStringLiteral("BillType = 151 AND Draft = 1")), 1);
+    auto held = [&](const char* code, const char* client) {
+        return server.scalar(QStringLiteral("SELECT printf('%g/%.2f', Quantity, SumTo) FROM tv_partner_stock WHERE Code = '%1' AND "
+                                            "ClientID = '%2' AND WareID = 'W1'")
+                                 .arg(QLatin1String(code), QLatin1String(client)))
+            .toString();
+    };
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 20, 8, 0), 1);
+    const double owed = payable();
+    // Ten sent at cost 8, six sold at 15, two back.
+    ASSERT_EQ(post(151, QStringLiteral("C1"), 10, 15, 0), 1);
+    EXPECT_DOUBLE_EQ(stockQty(), 10);
+    EXPECT_EQ(held("9999900002", "C1"), QStringLiteral("10/80.00"));
+    ASSERT_EQ(post(152, QStringLiteral("C1"), 6, 15, 0), 1);
+    EXPECT_DOUBLE_EQ(receivable(), 90);
+    EXPECT_DOUBLE_EQ(line(QStringLiteral("0000400001"), 152), 48);
+    ASSERT_EQ(post(153, QStringLiteral("C1"), 2, 15, 0), 1);
+    EXPECT_DOUBLE_EQ(stockQty(), 12);
+    EXPECT_DOUBLE_EQ(stockSum(), 96);
+    EXPECT_EQ(held("9999900002", "C1"), QStringLiteral("2/16.00"));
+    EXPECT_DOUBLE_EQ(line(QStringLiteral("0000100008"), 151) + line(QStringLiteral("0000100008"), 152)
+                         + line(QStringLiteral("0000100008"), 153),
+                     16);
+    // The mirror: ten received at 9, six settled at 10, two returned at the store's average.
+    ASSERT_EQ(post(155, QStringLiteral("S1"), 10, 9, 0), 1);
+    EXPECT_DOUBLE_EQ(stockSum(), 186);
+    EXPECT_DOUBLE_EQ(payable(), owed);
+    ASSERT_EQ(post(156, QStringLiteral("S1"), 6, 10, 0), 1);
+    EXPECT_DOUBLE_EQ(payable(), owed + 60);
+    EXPECT_DOUBLE_EQ(line(QStringLiteral("0000500002"), 156), -6);
+    ASSERT_EQ(post(157, QStringLiteral("S1"), 2, 9, 0), 1);
+    EXPECT_DOUBLE_EQ(stockQty(), 20);
+    EXPECT_DOUBLE_EQ(stockSum(), 169.09);
+    EXPECT_EQ(held("9999900003", "S1"), QStringLiteral("2/18.00"));
+    EXPECT_DOUBLE_EQ(line(QStringLiteral("0000500002"), 157), 1.09);
+    // Nothing is left as a draft.
+    EXPECT_EQ(bills(QStringLiteral("Draft = 1")), 0);
 }
 
 TEST_F(SellBuy, PostingNeedsThePostingRight)
