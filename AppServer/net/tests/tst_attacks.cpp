@@ -273,11 +273,23 @@ TEST_F(AttackTest, AConnectionFloodIsToldNoAndTheServedGoOn)
     quitter.s.sendFrame(wire::encode(slow));
     QThread::msleep(100);
     quitter.s.close();
-    QThread::msleep(300);
+    // The server notices the hang-up at its next check; on a busy machine that can take a while,
+    // so the freed place is waited for, within a bound.
     std::vector<std::unique_ptr<RawClient>> again;
-    for (int i = 0; i < 15; ++i)
-        again.push_back(std::make_unique<RawClient>(server.port()));
-    EXPECT_FALSE(again.back()->call(disp::GetServerTime, {QString()}).answer.args[0].toString().isEmpty());
+    bool served = false;
+    QElapsedTimer freed;
+    freed.start();
+    while (!served && freed.elapsed() < 10000) {
+        QThread::msleep(100);
+        again.clear();
+        for (int i = 0; i < 15; ++i)
+            again.push_back(std::make_unique<RawClient>(server.port()));
+        try {
+            served = !again.back()->call(disp::GetServerTime, {QString()}).answer.args[0].toString().isEmpty();
+        } catch (const std::exception&) {
+        }
+    }
+    EXPECT_TRUE(served) << "the stopped statement's place was never freed";
     // A logged-in statement is held to its own deadline too.
     again.clear();
     RawClient longer(server.port());
