@@ -32,6 +32,12 @@ public:
     QString MirrorHint() const;
     QString Hint() const { return m_hint; }
     void SetHint(const QString& h);
+    // A base form's spare command put to a form's own use: the caption given, shown.
+    void ShowAs(const QString& Caption)
+    {
+        setText(Caption);
+        setVisible(true);
+    }
 
 private:
     QString m_hint;

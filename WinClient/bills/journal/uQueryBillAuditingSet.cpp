@@ -318,12 +318,8 @@ TfrmQueryBillAuditingSet::TfrmQueryBillAuditingSet()
     FormTitle = QStringLiteral("单据审核设置");
     QueryOptions = 0;
     ExcludedBillTypes = {3, 117, 118};
-    auto show = [](TTBItem* i, const QString& caption) {
-        i->setText(caption);
-        i->setVisible(true);
-    };
-    show(tbEdit, QStringLiteral("审核等级"));
-    show(tbSave, QStringLiteral("保存"));
+    tbEdit->ShowAs(QStringLiteral("审核等级"));
+    tbSave->ShowAs(QStringLiteral("保存"));
     for (TTBItem* i : {tbFind, tbFiltrate, tbSetup, tbSmall})
         i->setVisible(false);
     tbExport->setVisible(false);

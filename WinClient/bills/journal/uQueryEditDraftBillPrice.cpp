@@ -170,12 +170,8 @@ TfrmQueryEditDraftBillPrice::TfrmQueryEditDraftBillPrice()
     tbFiltrate->setVisible(false);
     edtSpeedFind->setVisible(false);
     lblSpeedFind->setVisible(false);
-    auto show = [](TTBItem* i, const QString& caption) {
-        i->setText(caption);
-        i->setVisible(true);
-    };
-    show(tbQuery, QStringLiteral("查询"));
-    show(tbSave, QStringLiteral("保存"));
+    tbQuery->ShowAs(QStringLiteral("查询"));
+    tbSave->ShowAs(QStringLiteral("保存"));
     edt_ClientName = new QLabel(this);
     edt_ClientName->setObjectName(QStringLiteral("edt_ClientName"));
     edt_BillType = new QLabel(this);

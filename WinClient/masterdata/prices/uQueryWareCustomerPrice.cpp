@@ -78,16 +78,12 @@ TfrmQueryWareCustomerPrice::TfrmQueryWareCustomerPrice()
     LinkColumnCount = 5;
     TreeView->setVisible(false);
     tbFiltrate->setVisible(false);
-    auto show = [](TTBItem* i, const QString& caption) {
-        i->setText(caption);
-        i->setVisible(true);
-    };
-    show(tbAdd, QStringLiteral("增加"));
-    show(tbEdit, QStringLiteral("修改"));
-    show(tbDel, QStringLiteral("删除"));
-    show(tbClear, QStringLiteral("清空标记"));
-    show(tbCommit, QStringLiteral("导入"));
-    show(tbRefresh, QStringLiteral("刷新"));
+    tbAdd->ShowAs(QStringLiteral("增加"));
+    tbEdit->ShowAs(QStringLiteral("修改"));
+    tbDel->ShowAs(QStringLiteral("删除"));
+    tbClear->ShowAs(QStringLiteral("清空标记"));
+    tbCommit->ShowAs(QStringLiteral("导入"));
+    tbRefresh->ShowAs(QStringLiteral("刷新"));
     DeleteMenu = new QMenu(this);
     DeleteMenu->addAction(QStringLiteral("当前选择行"), this, [this] { DeleteSelected(); });
     DeleteMenu->addAction(QStringLiteral("指定商品"), this, [this] { DeleteBy(QLatin1Char('P')); });

@@ -81,25 +81,21 @@ TfrmQueryStockWare::TfrmQueryStockWare(QChar AMode, bool AAllStores) : Mode(AMod
 {
     setObjectName(QStringLiteral("frmQueryStockWare"));
     FormTitle = Mode == QLatin1Char('H') ? QStringLiteral("历史库存状况表") : QStringLiteral("库存状况表");
-    auto show = [](TTBItem* i, const QString& caption) {
-        i->setText(caption);
-        i->setVisible(true);
-    };
-    show(tbDate, QStringLiteral("日期"));
+    tbDate->ShowAs(QStringLiteral("日期"));
     tbDate->setVisible(Mode == QLatin1Char('H'));
-    show(tbStock, QStringLiteral("仓库"));
-    show(tbClient, PosName);
-    show(tbDistribution, QStringLiteral("库存分布"));
+    tbStock->ShowAs(QStringLiteral("仓库"));
+    tbClient->ShowAs(PosName);
+    tbDistribution->ShowAs(QStringLiteral("库存分布"));
     tbDist2 = TBToolbar1->AddItem(new TTBItem(this, QStringLiteral("tbDist2"), PosName + QStringLiteral("分布")));
-    show(tbJob, QStringLiteral("批次详情"));
-    show(tbPrice, QStringLiteral("价格方式"));
-    show(tbDetail, QStringLiteral("明细账"));
-    show(tbList, QStringLiteral("列表"));
-    show(tbMemo, QStringLiteral("备忘录"));
-    show(tbSerialNo, QStringLiteral("序列号"));
-    show(tbAnalyse, QStringLiteral("分析"));
-    show(tbQuery, QStringLiteral("搜索"));
-    show(tbRefresh, QStringLiteral("刷新"));
+    tbJob->ShowAs(QStringLiteral("批次详情"));
+    tbPrice->ShowAs(QStringLiteral("价格方式"));
+    tbDetail->ShowAs(QStringLiteral("明细账"));
+    tbList->ShowAs(QStringLiteral("列表"));
+    tbMemo->ShowAs(QStringLiteral("备忘录"));
+    tbSerialNo->ShowAs(QStringLiteral("序列号"));
+    tbAnalyse->ShowAs(QStringLiteral("分析"));
+    tbQuery->ShowAs(QStringLiteral("搜索"));
+    tbRefresh->ShowAs(QStringLiteral("刷新"));
     lblStore = new QLabel(this);
     lblStore->setObjectName(QStringLiteral("lblStore"));
     lblPosition = new QLabel(this);

@@ -59,14 +59,10 @@ TfrmQueryWareStockBlock::TfrmQueryWareStockBlock()
     tbExport->setVisible(false);
     tbPrint->setVisible(false);
     TreeView->setVisible(false);
-    auto show = [](TTBItem* i, const QString& caption) {
-        i->setText(caption);
-        i->setVisible(true);
-    };
-    show(tbSelect, QStringLiteral("选择"));
-    show(tbAdd, QStringLiteral("增加"));
-    show(tbEdit, QStringLiteral("修改"));
-    show(tbDel, QStringLiteral("删除"));
+    tbSelect->ShowAs(QStringLiteral("选择"));
+    tbAdd->ShowAs(QStringLiteral("增加"));
+    tbEdit->ShowAs(QStringLiteral("修改"));
+    tbDel->ShowAs(QStringLiteral("删除"));
     lblWare = new QLabel(this);
     lblWare->setObjectName(QStringLiteral("lblWare"));
     lblSecond = new QLabel(this);
