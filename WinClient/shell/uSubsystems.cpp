@@ -9,6 +9,7 @@
 #include "uFormsInstall.h"
 #include "uMasterDataInstall.h"
 #include "uMembersInstall.h"
+#include "uOrderBillsInstall.h"
 #include "uPickerInstall.h"
 #include "uPricesInstall.h"
 #include "uProductionInstall.h"
@@ -46,6 +47,7 @@ void InstallSubsystems()
     InstallRepairBills();
     InstallAdmin();
     InstallBillJournal();
+    InstallOrderBills();
     InstallMembers();
     InstallQueriesStock();
 }
