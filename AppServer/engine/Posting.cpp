@@ -408,6 +408,31 @@ int checkStaffAndDepartment(Db& db, const QString& person, const QString& branch
     return 0;
 }
 
+QList<double> bookEnteredMoney(Db& db, const EnteredMoneyBill& b)
+{
+    QList<double> amounts;
+    const int period = monthOf(b.date);
+    const QString cols = sharedColumns(db, QStringLiteral("AAAAAAR"), QStringLiteral("AAAAAAN")).join(QStringLiteral(", "));
+    for (const QVariantList& v : db.rows(QStringLiteral("SELECT BillDetailID, Orientation, AccountID, SumTo FROM AAAAAAR WHERE BillID = ? "
+                                                        "AND Orientation IN (1010, 1011) ORDER BY BillDetailID"),
+                                         {b.id})) {
+        const int orientation = v.value(1).toInt();
+        QString account = v.value(2).toString().trimmed();
+        if (account.isEmpty())
+            account = orientation == 1011 ? kDiscount : kCash;
+        const double amount = v.value(3).toDouble();
+        db.run(QStringLiteral("INSERT INTO AAAAAAN (%1) SELECT %1 FROM AAAAAAR WHERE BillDetailID = ?").arg(cols), {v.value(0)});
+        db.run(QStringLiteral("UPDATE AAAAAAN SET BillType = ?, Date = ?, CompanyID = ?, Period = ?, AccountID = ?, SumTo = ?, "
+                              "ClientID = CASE WHEN ClientID = '' THEN ? ELSE ClientID END, PersonID = ?, BranchID = ? "
+                              "WHERE BillDetailID = ?"),
+               {b.billType, b.date, b.company, period, account,
+                billtypes::EntrySide(b.billType, orientation) * billtypes::AccountDirection(account) * amount, b.client, b.person,
+                b.branch, v.value(0)});
+        amounts << amount;
+    }
+    return amounts;
+}
+
 PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, bool bookCard)
 {
     PostOutcome out;
@@ -478,7 +503,7 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
     }
 
     // 4: the rows, each checked before anything moves.
-    QList<Row> goods, money;
+    QList<Row> goods;
     for (const QVariantList& v : db.rows(QStringLiteral("SELECT BillDetailID, Orientation, WareID, StockID, PositionID, AccountID, "
                                                         "Quantity, ReferQuantity, SumTo, TaxSumTo, CostPrice, WareNumber, "
                                                         "SourceDetailID, ZeroCostConfirmed, BlockNumber, ProduceDate, OverdueDate, "
@@ -486,9 +511,7 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
                                                         "WHERE BillID = ? ORDER BY BillDetailID"),
                                          {m.id})) {
         Row r = rowOf(v);
-        if (r.orientation == 1010 || r.orientation == 1011)
-            money << r;
-        else if (!r.ware.isEmpty())
+        if (r.orientation != 1010 && r.orientation != 1011 && !r.ware.isEmpty())
             goods << r;
     }
     for (Row& r : goods) {
@@ -613,19 +636,7 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
     // Rows taken from orders and lent bills deliver them.
     fulfilSources(db, m.id, 1);
     const int period = monthOf(m.date);
-    const QStringList moneyCols = sharedColumns(db, QStringLiteral("AAAAAAR"), QStringLiteral("AAAAAAN"));
-    for (Row& r : money) {
-        if (r.account.isEmpty())
-            r.account = r.orientation == 1011 ? kDiscount : kCash;
-        db.run(QStringLiteral("INSERT INTO AAAAAAN (%1) SELECT %1 FROM AAAAAAR WHERE BillDetailID = ?")
-                   .arg(moneyCols.join(QStringLiteral(", "))),
-               {r.detailId});
-        db.run(QStringLiteral("UPDATE AAAAAAN SET BillType = ?, Date = ?, CompanyID = ?, Period = ?, AccountID = ?, SumTo = ?, "
-                              "ClientID = CASE WHEN ClientID = '' THEN ? ELSE ClientID END, PersonID = ?, BranchID = ? "
-                              "WHERE BillDetailID = ?"),
-               {m.billType, m.date, m.company, period, r.account, billtypes::EntrySide(m.billType, r.orientation) * billtypes::AccountDirection(r.account) * r.sumTo, m.client, m.person,
-                m.branch, r.detailId});
-    }
+    const QList<double> settled = bookEnteredMoney(db, {m.id, m.billType, m.date, m.client, m.person, m.branch, m.company});
 
     // The generated lines.
     QList<Line> lines;
@@ -639,8 +650,8 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
     const int partnerSign = (receivable == !goodsIn) ? 1 : -1;
     const QString partnerAccount = receivable ? kReceivable : kPayable;
     lines << Line{partnerAccount, m.client, QString(), partnerSign * total};
-    for (const Row& r : money)
-        lines << Line{partnerAccount, m.client, QString(), -partnerSign * r.sumTo};
+    for (const double paid : settled)
+        lines << Line{partnerAccount, m.client, QString(), -partnerSign * paid};
     if (receivable) {
         // Sale: income, cost of sales and stock; a return the mirror.
         lines << Line{kIncome, QString(), QString(), -sign * total};

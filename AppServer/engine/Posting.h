@@ -80,6 +80,18 @@ bool isPostableType(int billType);
 int checkBooksAndDate(Db& db, const QString& date);
 // The header's handler (-134) and department (-136), each when named; 0 when they pass.
 int checkStaffAndDepartment(Db& db, const QString& person, const QString& branch);
+// A goods bill's entered money rows (1010 paid or received, 1011 discount) become its ledger lines
+// under their own ids, on the side billtypes::EntrySide gives the type, on cash (1010) or the
+// discount account (1011) when a row names none, each with the header's client unless it names
+// one. Returns their amounts in row order: what each settles of the partner's balance. The caller
+// books the partner's side and moves the balances.
+struct EnteredMoneyBill
+{
+    qint64 id = 0;
+    int billType = 0;
+    QString date, client, person, branch, company;
+};
+QList<double> bookEnteredMoney(Db& db, const EnteredMoneyBill& b);
 // The last steps of every post: a number under BillNumberNewBill, the row texts to the posted
 // group's memo table, the draft rows, serials, pending mark and snapshots gone.
 void closePostedBill(Db& db, qint64 billId, int billType, const QString& date, const QString& number);

@@ -3,6 +3,7 @@
 #include "DraftCopies.h"
 #include "PartnerStock.h"
 #include "Posting.h"
+#include "PostingMoney.h"
 #include "SourceRows.h"
 #include "StockMoves.h"
 #include "BillTypes.h"
@@ -472,6 +473,16 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
         }
     }
     out.out1.clear();
+    // Money paid on a type without a partner balance would be lost: refused.
+    if (billtypes::EntrySide(b.billType, 1010) == 0) {
+        const auto paid = db.rows(QStringLiteral("SELECT AccountID FROM AAAAAAR WHERE BillID = ? AND Orientation IN (1010, 1011) "
+                                                 "AND abs(SumTo) >= 0.005 ORDER BY BillDetailID LIMIT 1"),
+                                  {b.id});
+        if (!paid.isEmpty()) {
+            out.out3 = paid[0].value(0).toString().trimmed();
+            return refuse(kUnequalMoney);
+        }
+    }
 
     QSet<qint64> serialRows;
     for (const QVariantList& v : db.rows(QStringLiteral("SELECT DISTINCT LineNumber FROM AAAAABN WHERE BillID = ?"), {b.id}))
@@ -752,12 +763,21 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
         if (std::fabs(r.residue) > kEps)
             lines << Line{kStockAccount, {}, r.ware, -r.residue} << Line{kCostOfSales, {}, r.ware, r.residue};
     }
-    // What an expense allocation adds to stock is owed to its partner.
+    // What an expense allocation adds to stock is owed to its partner, less what the bill pays
+    // of it now, as on a purchase.
     if (b.billType == 150) {
         double owed = 0;
         for (const Row& r : rows)
             owed += r.value;
-        lines << Line{QStringLiteral("0000200001"), b.client, {}, owed};
+        const QString payable = QStringLiteral("0000200001");
+        lines << Line{payable, b.client, {}, owed};
+        const QList<double> paid = bookEnteredMoney(db, {b.id, b.billType, b.date, b.client, b.person, b.branch, b.company});
+        for (const double p : paid)
+            lines << Line{payable, b.client, {}, -p};
+        for (const QVariantList& l : db.rows(QStringLiteral("SELECT AccountID, ClientID, SUM(SumTo) FROM AAAAAAN WHERE BillID = ? "
+                                                            "AND Orientation IN (1010, 1011) GROUP BY AccountID, ClientID"),
+                                             {b.id}))
+            applyLineBalance(db, b.company, monthOf(b.date), l.value(0).toString(), l.value(1).toString(), l.value(2).toDouble());
     }
     bookLines(db, b, lines);
     out.total = roundAmount(total);

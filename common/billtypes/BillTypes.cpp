@@ -276,12 +276,17 @@ int EntrySide(int billType, int orientation)
         }
     }
     // Money settled on a goods bill: what comes in as goods leave is a debit, what is paid out as
-    // goods come in a credit; the discount alike.
-    if (orientation == 1010 || orientation == 1011) {
+    // goods come in a credit; the discount alike. A bill that moves no goods either way (a
+    // settlement of held goods, an expense allocation) settles on its partner's side: received on
+    // a receivable, paid on a payable. A type without a partner balance (consignment out and back,
+    // goods consigned in and returned, a transfer, a cost adjustment, the stock-change types) and
+    // an exchange of goods both ways enter no money.
+    if ((orientation == 1010 || orientation == 1011) && !c.side.isEmpty() && c.stock != QLatin1String("BOTH")) {
         if (c.stock == QLatin1String("OUT"))
             return 1;
         if (c.stock == QLatin1String("IN"))
             return -1;
+        return c.side == QLatin1String("AR") ? 1 : -1;
     }
     return 0;
 }

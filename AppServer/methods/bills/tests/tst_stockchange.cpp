@@ -39,6 +39,14 @@ struct Goods
     QList<QPair<int, QString>> extra = {};
 };
 
+// Money entered on the bill as the form stores it: paid (1010) or discount (1011) on an account.
+struct Paid
+{
+    int orientation;
+    const char* account;
+    double amount;
+};
+
 struct Head
 {
     int type;
@@ -69,7 +77,7 @@ protected:
     }
 
     // Saves the bill over the wire as the form does; its id.
-    qint64 save(const Head& h, const QList<Goods>& goods)
+    qint64 save(const Head& h, const QList<Goods>& goods, const QList<Paid>& paid = {})
     {
         QVariantList m(tarvo::engine::kMasterArgs);
         for (const auto& p : tarvo::engine::masterPositions())
@@ -107,6 +115,21 @@ protected:
             r[66] = -9;
             r[67] = -9;
             EXPECT_EQ(c.call(disp::SaveBillDetail, r).answer.args.value(67).toInt(), 0) << g.ware;
+        }
+        for (const Paid& p : paid) {
+            QVariantList r(tarvo::engine::kRowArgs);
+            for (const auto& pos : tarvo::engine::rowPositions())
+                r[pos.position - 1] = blank(pos);
+            r[0] = kAdmin;
+            r[1] = QStringLiteral("00001");
+            r[2] = id;
+            r[3] = QLatin1String(p.account);
+            r[4] = QLatin1String(h.client);
+            r[21] = p.amount;
+            r[30] = p.orientation;
+            r[37] = h.type;
+            r[67] = -9;
+            EXPECT_EQ(c.call(disp::SaveBillDetail, r).answer.args.value(67).toInt(), 0) << p.orientation;
         }
         return id;
     }
@@ -420,6 +443,7 @@ TEST_F(StockChangeTest, EveryRefusalNamesItsCauseAndChangesNothing)
         const char* out2;
         const char* out4;
         const char* setup = ""; // SQL before the post, undone by the cleanup below
+        QList<Paid> paid = {};
     };
     const QList<Case> cases = {
         {"short stock", {132, "C1", "K1"}, {{"W0", 100, 0}}, -1, "W0", "", "K1"},
@@ -454,11 +478,12 @@ TEST_F(StockChangeTest, EveryRefusalNamesItsCauseAndChangesNothing)
         {"expense allocated to a ware without stock", {150, "C1", "K2"}, {{"W2", 0, 10}}, -1, "W2", "", "K2"},
         {"transfer at a new price within one store", {137, "", "K1", "K1"}, {{"W0", 1, 12}}, -135, "W0", "", "K1"},
         {"expense allocation without partner", {150, "", "K1"}, {{"W0", 0, 10}}, -133, "", "", ""},
+        {"money paid on goods consigned out, which settle nothing", {151, "C1", "K1"}, {{"W0", 1, 0}}, -8, "", "", "", "", {{1010, "0000100003", 5}}},
         {"transfer to a shop with a class as partner", {223, "CX", "K2", "K1"}, {{"W0", 1, 12}}, -133, "", "CX", ""},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        const qint64 id = save(k.head, k.goods);
+        const qint64 id = save(k.head, k.goods, k.paid);
         if (*k.setup)
             server.sql(QString::fromUtf8(k.setup));
         const QByteArray before = tableHash(server);
@@ -568,6 +593,7 @@ TEST_F(StockChangeTest, HoldingsSettledSoldBoughtAndReturnedPostTheirHandWorkedE
         const char* holdings;
         const char* serials;
         const char* balances; // C1 then C2, receivable/payable
+        QList<Paid> paid = {};
     };
     const QList<Case> cases = {
         {"151 consigned out at cost, the serials to the client", {151, "C1", "K1"}, {{"W0", 4, 0}, {"WS", 2, 0, "S1 S2"}},
@@ -610,11 +636,19 @@ TEST_F(StockChangeTest, HoldingsSettledSoldBoughtAndReturnedPostTheirHandWorkedE
          "0000100005:C2=48.00 0000300001:=48.00 0000400001:=11.11 0000100006:C2=-11.11 0000400001:=22.50 0000100006:C2=-22.50",
          "W0@K1=7/77.78 W1@K1=6/76.00 W3@K1=3/30.00 WS@K1=1/22.50", "9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.11 off ",
          "B1@K1", "75.00/259.00 48.00/26.00"},
+        {"166 sold with 10 received in cash: the receivable only the rest", {166, "C2", "K1"}, {{"W0", 1, 18}},
+         "0000100003:C2=10.00 0000100005:C2=18.00 0000100005:C2=-10.00 0000300001:=18.00 0000400001:=11.11 0000100006:C2=-11.11",
+         "W0@K1=7/77.78 W1@K1=6/76.00 W3@K1=3/30.00 WS@K1=1/22.50", "9999999998:C1:W0=1/15.00 off ", "B1@K1",
+         "75.00/259.00 56.00/26.00", {{1010, "0000100003", 10}}},
+        {"163 bought paying 5 in cash: the payable only the rest", {163, "C1", "K1"}, {{"W0", 1, 16}},
+         "0000100003:C1=-5.00 0000200001:C1=16.00 0000200001:C1=-5.00 0000200002:C1=-15.00 0000500002:=-1.00",
+         "W0@K1=7/77.78 W1@K1=6/76.00 W3@K1=3/30.00 WS@K1=1/22.50", "off ", "B1@K1", "75.00/270.00 56.00/26.00",
+         {{1010, "0000100003", 5}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         const QString before = state();
-        const qint64 id = save(k.head, k.goods);
+        const qint64 id = save(k.head, k.goods, k.paid);
         ASSERT_EQ(post(id, k.head.type), 0);
         EXPECT_EQ(lines(id).toStdString(), k.lines);
         EXPECT_NEAR(imbalance(id), 0, 1e-9);
@@ -639,7 +673,7 @@ TEST_F(StockChangeTest, HoldingsSettledSoldBoughtAndReturnedPostTheirHandWorkedE
                                   "(SELECT BillID FROM AAAAABG WHERE Abolish <> 'T') ORDER BY BillDetailID)"))
                   .toStdString(),
               "152:-3.0/-45.0/-30.0 152:-1.0/-30.0/-20.0 156:2.0/26.0/24.0 163:1.0/14.0/15.0 163:1.0/25.0/25.0 "
-              "166:-1.0/-18.0/-11.11 166:-1.0/-30.0/-22.5");
+              "166:-1.0/-18.0/-11.11 166:-1.0/-30.0/-22.5 166:-1.0/-18.0/-11.11 163:1.0/16.0/15.0");
 }
 
 TEST_F(StockChangeTest, SettlingOrReturningBeyondAHoldingOrAnOpenRowIsRefusedAndChangesNothing)
@@ -711,6 +745,7 @@ TEST_F(StockChangeTest, TransfersAtANewPriceCostAdjustmentsAndExpensesMoveTheirH
         const char* checkSql;
         const char* checked;
         const char* balances;
+        QList<Paid> paid = {};
     };
     const char* w1Lots = "SELECT group_concat(q, ' ') FROM (SELECT Quantity || '/' || SumTo AS q FROM AAAAAEY WHERE WareID = 'W1' "
                          "ORDER BY IndexID)";
@@ -738,11 +773,16 @@ TEST_F(StockChangeTest, TransfersAtANewPriceCostAdjustmentsAndExpensesMoveTheirH
         {"150 on an average ware's pool", {150, "C2", "K2"}, {{"W0", 2, 5}}, "0000100001:=5.00 0000200001:C2=5.00",
          "W0@K1=8/76.00 W0@K2=2/29.00 W1@K1=4/72.00 W3@K1=3/30.00 WS@K1=2/40.00",
          "SELECT printf('%.2f', SumTo) FROM AAAAABG WHERE BillType = 150 ORDER BY BillID DESC LIMIT 1", "5.00", "0.00/220.00 0.00/17.00"},
+        {"150 paid 10 in cash with 1 off: the payment and the discount booked, owed only the rest", {150, "C2", "K1"},
+         {{"W1", 0, 12}}, "0000100003:C2=-10.00 000040000300006:C2=-1.00 0000100001:=12.00 0000200001:C2=12.00 "
+         "0000200001:C2=-10.00 0000200001:C2=-1.00",
+         "W0@K1=8/76.00 W0@K2=2/29.00 W1@K1=4/84.00 W3@K1=3/30.00 WS@K1=2/40.00", w1Lots, "2.0/42.0 2.0/42.0",
+         "0.00/220.00 0.00/18.00", {{1010, "0000100003", 10}, {1011, "000040000300006", 1}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         const QString before = state();
-        const qint64 id = save(k.head, k.goods);
+        const qint64 id = save(k.head, k.goods, k.paid);
         ASSERT_EQ(post(id, k.head.type), 0);
         EXPECT_EQ(lines(id).toStdString(), k.lines);
         EXPECT_NEAR(imbalance(id), 0, 1e-9);
