@@ -146,7 +146,7 @@ void Contract::fixture()
     m_server.sql(QStringLiteral(
         "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
         "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('S1', '00000', '供应商S'), ('C1', '00000', '客户C');"
-        "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', '仓库K');"
+        "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', '仓库K'), ('K2', '00000', '仓库K2');"
         "INSERT INTO AAAAAFN (SelfID, ParentID, LongName) VALUES ('U2', '00000', '箱');"
         "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode, UnitName0) VALUES ('W1', '00000', 'W', '商品W', 0, '个');"
         "INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, UnitRate) VALUES ('W1', 1, 'U2', '箱', 12)"));
@@ -197,6 +197,13 @@ void Contract::fill(TfrmBaseBillForm* f)
     f->StockID = QStringLiteral("K1");
     if (QLineEdit* e = f->HeadEdit(QStringLiteral("stock_edit")))
         e->setText(QStringLiteral("仓库K"));
+    // A transfer takes the goods out of its second store, K1, into K2.
+    if (QLineEdit* e = f->HeadEdit(QStringLiteral("begin_stock_edit")); e && e->isVisibleTo(f)) {
+        f->StockID2 = QStringLiteral("K1");
+        e->setText(QStringLiteral("仓库K"));
+        f->StockID = QStringLiteral("K2");
+        f->HeadEdit(QStringLiteral("stock_edit"))->setText(QStringLiteral("仓库K2"));
+    }
     TBaseRecord w;
     w.SelfID = QStringLiteral("W1");
     w.CodeName = QStringLiteral("W");
@@ -358,6 +365,12 @@ void Contract::run()
     // A cost adjustment sets the value of its pieces to the amount; an expense adds the amount.
     if (m_case.BillType == 138 || m_case.BillType == 150) {
         EXPECT_NEAR(valuePosted, value0 + kTaxSumTo - (m_case.BillType == 138 ? kPieces * kStartPrice : 0), 1e-6);
+    }
+    // A transfer at a new price moves its pieces from the second store at cost into the first at the amount.
+    if (m_case.BillType == 137 || m_case.BillType == 223) {
+        EXPECT_NEAR(valuePosted, value0 + kTaxSumTo - kPieces * kStartPrice, 1e-6);
+        EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE WareID = 'W1' AND StockID = 'K2'")),
+                         kPieces);
     }
     drafts->close();
 

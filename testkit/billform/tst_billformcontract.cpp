@@ -31,6 +31,8 @@ const testkit::TBillFormCase kCases[] = {
     {"TfrmBillSellBuy", 163, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 166, newSellBuy, saveSellBuy},
     // Value only: a cost adjustment, an expense allocation.
     {"TfrmBillSellBuy", 138, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 150, newSellBuy, saveSellBuy},
+    // Transfers at a new price, out of the header's second store.
+    {"TfrmBillSellBuy", 137, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 223, newSellBuy, saveSellBuy},
 };
 
 class BillFormContract : public ::testing::TestWithParam<testkit::TBillFormCase>

@@ -115,6 +115,10 @@ TfrmBillSellBuy::TfrmBillSellBuy(QWidget* Parent) : TfrmBaseBillForm(Parent)
     pair(Person_Label, "Person_Label", QStringLiteral("经手人"), person_edit, "person_edit", 0, 2);
     pair(Label7, "Label7", QStringLiteral("收款日期"), Edit_ToDate, "Edit_ToDate", 0, 3);
     pair(account_Label, "account_Label", QStringLiteral("账户"), account_edit, "account_edit", 1, 0);
+    // A transfer pays nothing: its second store takes the account's place.
+    pair(Stock2_Label, "Stock2_Label", QStringLiteral("发货仓库"), begin_stock_edit, "begin_stock_edit", 1, 0);
+    Stock2_Label->hide();
+    begin_stock_edit->hide();
     pair(money_Label, "money_Label", QStringLiteral("付款金额"), money_edit, "money_edit", 1, 1);
     pair(Preferential_Label, "Preferential_Label", QStringLiteral("优惠金额"), Preferential_Edit, "Preferential_Edit", 1, 2);
     pair(lbl_DefTaxRate, "lbl_DefTaxRate", QStringLiteral("默认税率"), edt_DefTaxRate, "edt_DefTaxRate", 1, 3);
@@ -150,9 +154,10 @@ TfrmBillSellBuy::TfrmBillSellBuy(QWidget* Parent) : TfrmBaseBillForm(Parent)
     // pickers. Typing over a name drops its id.
     connect(Client_Edit, &QLineEdit::textEdited, this, [this] { ClientID.clear(); });
     connect(Stock_Edit, &QLineEdit::textEdited, this, [this] { StockID.clear(); });
+    connect(begin_stock_edit, &QLineEdit::textEdited, this, [this] { StockID2.clear(); });
     connect(person_edit, &QLineEdit::textEdited, this, [this] { PersonID.clear(); });
     connect(account_edit, &QLineEdit::textEdited, this, [this] { AccountID.clear(); });
-    for (QLineEdit* e : {Client_Edit, Stock_Edit, person_edit, account_edit}) {
+    for (QLineEdit* e : {Client_Edit, Stock_Edit, begin_stock_edit, person_edit, account_edit}) {
         QAction* pick = e->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
         connect(pick, &QAction::triggered, this, [this, e] { PickHeader(e); });
         connect(e, &QLineEdit::returnPressed, this, [this, e] {
@@ -259,6 +264,8 @@ QLineEdit* TfrmBillSellBuy::HeadEdit(const QString& Name) const
         return Client_Edit;
     if (n == QLatin1String("stock_edit"))
         return Stock_Edit;
+    if (n == QLatin1String("begin_stock_edit"))
+        return begin_stock_edit;
     if (n == QLatin1String("base_edit"))
         return Memo_Edit;
     return TfrmBaseBillForm::HeadEdit(Name);
@@ -277,6 +284,14 @@ QList<int> TfrmBillSellBuy::SourceTagsOf(int Type)
         return {202};                // a sale return: the sale
     case 151:
         return {105};
+    case 152: case 153:
+        return {301};                // consignment settled or back: the goods consigned out
+    case 156: case 157:
+        return {302};                // consigned-in settled or returned: the goods received
+    case 163:
+        return {303};                // borrowed goods bought: the borrowing
+    case 166:
+        return {304};                // lent goods sold: the lending
     case 224:
         return {204};                // distribution in: the distribution out
     case 225:
@@ -305,6 +320,16 @@ bool TfrmBillSellBuy::IsPostableType(int Type)
     return billtypes::IsPostableType(Type);
 }
 
+bool TfrmBillSellBuy::HasSecondStore(int Type)
+{
+    return Type == 137 || Type == 223;
+}
+
+bool TfrmBillSellBuy::TakesMoney(int Type)
+{
+    return billtypes::EntrySide(Type, 1010) != 0;
+}
+
 bool TfrmBillSellBuy::GoodsComeIn(int Type)
 {
     return !billtypes::IsStockOutBill(Type, 1);
@@ -323,6 +348,21 @@ void TfrmBillSellBuy::ShowBill(int Type, int ID, QChar Mode, QChar Sub)
     lblCaption->setText(Caption());
     money_Label->setText(billtypes::IsBuyBillType(Type) ? QStringLiteral("付款金额") : QStringLiteral("收款金额"));
     Label7->setText(billtypes::IsBuyBillType(Type) ? QStringLiteral("付款日期") : QStringLiteral("收款日期"));
+    // The header by type: no partner on a transfer at a new price or a cost adjustment; a
+    // transfer's second store where a paying bill has its account; the money only where the bill
+    // settles a partner's balance.
+    const bool partner = billtypes::NeedsClient(Type), second = HasSecondStore(Type), money = TakesMoney(Type);
+    Client_Label->setVisible(partner);
+    Client_Edit->setVisible(partner);
+    Stock2_Label->setVisible(second);
+    begin_stock_edit->setVisible(second);
+    if (Type == 223)
+        Client_Label->setText(QStringLiteral("配送门店"));
+    Stock_Label->setText(second ? QStringLiteral("收货仓库") : QStringLiteral("仓库"));
+    for (QWidget* w : std::initializer_list<QWidget*>{account_Label, account_edit, money_Label, money_edit, Preferential_Label,
+                                                      Preferential_Edit, Label7, Edit_ToDate})
+        w->setVisible(money);
+    tbMultiPay->setVisible(money);
     const QList<int> sources = SourceTagsOf(Type);
     tbInputBill->setVisible(!sources.isEmpty());
     for (TTBItem* i : tbInputBill->Items())
@@ -366,6 +406,8 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
             Client_Edit->setText(FieldText(VchDataSet, "ClientName"));
             StockID = FieldText(VchDataSet, "StockID");
             Stock_Edit->setText(FieldText(VchDataSet, "KTYPE"));
+            StockID2 = FieldText(VchDataSet, "StockID2");
+            begin_stock_edit->setText(FieldText(VchDataSet, "KTYPE2"));
             PersonID = FieldText(VchDataSet, "PersonID");
             person_edit->setText(FieldText(VchDataSet, "ETYPE"));
             Memo_Edit->setText(FieldText(VchDataSet, "Summary"));
@@ -487,8 +529,15 @@ int TfrmBillSellBuy::CheckBill(QChar Mode)
     if (!IsValidDateText(edtBillDate->text().trimmed())
         || (!Edit_ToDate->text().trimmed().isEmpty() && !IsValidDateText(Edit_ToDate->text().trimmed())))
         return refuse(QStringLiteral("输入日期错误！"));
-    if (ClientID.trimmed().isEmpty())
+    if (ClientID.trimmed().isEmpty() && billtypes::NeedsClient(BillType))
         return refuse(QStringLiteral("必须输入往来单位!"));
+    // A transfer names the store the goods leave, and another than the one they reach.
+    if (HasSecondStore(BillType)) {
+        if (StockID2.trimmed().isEmpty())
+            return refuse(QStringLiteral("必须输入发货仓库!"));
+        if (StockID2 == StockID)
+            return refuse(QStringLiteral("出入的仓库相同，请重新选择！"));
+    }
     const int last = lastRow();
     if (last == 0)
         return refuse(QStringLiteral("第 1 行录入错误!"));
@@ -636,7 +685,7 @@ QChar TfrmBillSellBuy::kindOf(QLineEdit* Edit) const
 {
     if (Edit == Client_Edit)
         return QLatin1Char('B');
-    if (Edit == Stock_Edit)
+    if (Edit == Stock_Edit || Edit == begin_stock_edit)
         return QLatin1Char('K');
     if (Edit == person_edit)
         return QLatin1Char('E');
@@ -651,6 +700,8 @@ QString& TfrmBillSellBuy::idOf(QLineEdit* Edit)
         return ClientID;
     if (Edit == Stock_Edit)
         return StockID;
+    if (Edit == begin_stock_edit)
+        return StockID2;
     if (Edit == person_edit)
         return PersonID;
     return AccountID;
@@ -668,7 +719,7 @@ bool TfrmBillSellBuy::PickHeader(QLineEdit* Edit)
     idOf(Edit) = chosen.front().SelfID;
     Edit->setText(chosen.front().LongName);
     // A new header store is offered to the rows (asked first where the rows show their store).
-    if (kind == QLatin1Char('K'))
+    if (Edit == Stock_Edit)
         ChangeAllRowsStock(MainGrid, Rows, BillColStock, StockID, Stock_Edit->text());
     return true;
 }
@@ -830,8 +881,9 @@ bool TfrmBillSellBuy::CheckStockAndCost()
         auto ask = [&](const QString& check, double& value) {
             QVariant v = 0.0;
             int result = 0;
-            if (!DataModule1->TryCall(disp::GetWareStock, GetOperatorID(), GetCompanyID(), r.WareID,
-                                      r.StockID.isEmpty() ? StockID : r.StockID, r.PositionID, -qty, r.WareNumber,
+            // A transfer's goods leave its second store.
+            const QString from = HasSecondStore(BillType) ? StockID2 : r.StockID.isEmpty() ? StockID : r.StockID;
+            if (!DataModule1->TryCall(disp::GetWareStock, GetOperatorID(), GetCompanyID(), r.WareID, from, r.PositionID, -qty, r.WareNumber,
                                       QString(), check, QString(), QString(), QString(), r.CostingMode, Var(v), Var(result)))
                 return 0;
             value = v.toDouble();
@@ -941,6 +993,7 @@ int TfrmBillSellBuy::storeMaster(bool Draft, int& NewID)
     a[9] = ClientID;
     a[10] = PersonID;
     a[11] = StockID;
+    a[12] = HasSecondStore(BillType) ? StockID2 : QString();
     a[18] = Draft ? 1 : 3;   // 3: stored for the post that follows
     a[22] = Edit_ToDate->text().trimmed();
     a[46] = moneyValue(edt_DefTaxRate);

@@ -29,6 +29,10 @@ public:
     QLabel *Client_Label, *Stock_Label, *Person_Label, *Memo_Label, *money_Label, *account_Label;
     QLineEdit *Client_Edit, *Stock_Edit, *person_edit, *Memo_Edit, *money_edit, *account_edit;
     QLineEdit* Preferential_Edit;   // the discount given on the whole bill (a 1011 row)
+    // The store goods leave from on a transfer at a new price (137, 223): the header's second
+    // store (StockID2); Stock_Edit is then the store they reach.
+    QLabel* Stock2_Label;
+    QLineEdit* begin_stock_edit;
     QLabel *Preferential_Label, *Label7, *lbl_DefTaxRate, *lblCarriage;
     QLineEdit* Edit_ToDate;     // the due date of the payment or collection ("YYYY-MM-DD")
     QLineEdit* edt_DefTaxRate;  // default tax rate of new rows, in percent
@@ -100,6 +104,10 @@ public:
     static QChar LimitSide(int Type);
     // What the bill adds to the partner's balance of its side.
     double LimitAmount() const;
+    // The types that move goods from a second store (the header's StockID2) into the first.
+    static bool HasSecondStore(int Type);
+    // Whether money is paid or received on a bill of the type (a partner balance it settles).
+    static bool TakesMoney(int Type);
     // The sale types whose prices are checked against the purchase and minimum price.
     static bool IsPriceCheckedType(int Type);
 

@@ -361,6 +361,86 @@ TEST_F(SellBuy, ConsignmentOutAndInSettleAndComeBackFromTheForm)
     EXPECT_EQ(bills(QStringLiteral("Draft = 1")), 0);
 }
 
+// Transfers at a new price name the store the goods leave in the header's second store, as a
+// paying bill names its account there: posted from the form they move between the two stores at
+// the bill's price, the difference to the margin; a missing or same second store stops the save
+// before any call; a draft keeps its second store.
+TEST_F(SellBuy, TransfersAtANewPriceLeaveTheSecondStoreNamedInTheHeader)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K2', '00000', '仓库K2')"));
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 20, 8, 0), 1);
+    auto stock = [&](const char* store) {
+        return server.scalar(QStringLiteral("SELECT printf('%g/%.2f', COALESCE(SUM(Quantity), 0), COALESCE(SUM(SumTo), 0)) FROM "
+                                            "AAAAAEY WHERE WareID = 'W1' AND StockID = '%1'")
+                                 .arg(QLatin1String(store)))
+            .toString();
+    };
+    // The form by type: a transfer shows its second store where the account stands, and no money.
+    {
+        TfrmBillSellBuy f;
+        f.ShowBill(137, 0, QLatin1Char('E'), QLatin1Char('B'));
+        EXPECT_FALSE(f.Client_Edit->isVisibleTo(&f));
+        EXPECT_TRUE(f.begin_stock_edit->isVisibleTo(&f));
+        EXPECT_FALSE(f.money_edit->isVisibleTo(&f));
+        EXPECT_EQ(f.HeadEdit(QStringLiteral("begin_stock_edit")), f.begin_stock_edit);
+        f.ShowBill(150, 0, QLatin1Char('E'), QLatin1Char('B'));
+        EXPECT_TRUE(f.Client_Edit->isVisibleTo(&f));
+        EXPECT_FALSE(f.begin_stock_edit->isVisibleTo(&f));
+        EXPECT_TRUE(f.money_edit->isVisibleTo(&f));
+    }
+    struct Case { const char* name; QString from; QString text; };
+    for (const Case& c : QList<Case>{{"no second store", QString(), QStringLiteral("必须输入发货仓库!")},
+                                     {"the same store", QStringLiteral("K2"), QStringLiteral("出入的仓库相同，请重新选择！")}}) {
+        TfrmBillSellBuy f;
+        fill(f, 137, QString(), 5, 10, 0);
+        f.StockID = QStringLiteral("K2");
+        f.Rows[1].StockID = QStringLiteral("K2");
+        f.StockID2 = c.from;
+        seam::takeAsked();
+        EXPECT_EQ(f.SaveBill(0), 0) << c.name;
+        EXPECT_EQ(askedTexts(), QStringList{c.text}) << c.name;
+        EXPECT_EQ(bills(QStringLiteral("BillType = 137")), 0) << c.name;
+    }
+    // 137 without a partner: five from K1 into K2 at 10, cost 8.
+    {
+        TfrmBillSellBuy f;
+        fill(f, 137, QString(), 5, 10, 0);
+        f.StockID = QStringLiteral("K2");
+        f.Rows[1].StockID = QStringLiteral("K2");
+        f.StockID2 = QStringLiteral("K1");
+        f.begin_stock_edit->setText(QStringLiteral("仓库K"));
+        seam::takeAsked();
+        EXPECT_EQ(f.SaveBill(0), 1) << askedTexts().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(stock("K1"), QStringLiteral("15/120.00"));
+    EXPECT_EQ(stock("K2"), QStringLiteral("5/50.00"));
+    EXPECT_DOUBLE_EQ(line(QStringLiteral("0000500002"), 137), 10);
+    // 223 to a shop: two back from K2 into K1 at 12, kept as a draft and posted from the reopened draft.
+    int draftId = 0;
+    {
+        TfrmBillSellBuy f;
+        fill(f, 223, QStringLiteral("C1"), 2, 12, 0);
+        f.StockID2 = QStringLiteral("K2");
+        f.begin_stock_edit->setText(QStringLiteral("仓库K2"));
+        EXPECT_EQ(f.SaveBill(1), 2);
+        draftId = f.SavedBillID;
+    }
+    ASSERT_GT(draftId, 0);
+    TfrmBillSellBuy f;
+    f.ShowBill(223, draftId, QLatin1Char('E'), QLatin1Char('B'));
+    EXPECT_EQ(f.StockID2, QStringLiteral("K2"));
+    EXPECT_EQ(f.begin_stock_edit->text(), QStringLiteral("仓库K2"));
+    EXPECT_EQ(f.Client_Label->text(), QStringLiteral("配送门店"));
+    f.CurRow = 1;
+    f.CurCol = -1;
+    seam::takeAsked();
+    EXPECT_EQ(f.SaveBill(0), 1) << askedTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stock("K2"), QStringLiteral("3/30.00"));
+    EXPECT_EQ(stock("K1"), QStringLiteral("17/144.00"));
+    EXPECT_DOUBLE_EQ(line(QStringLiteral("0000500002"), 223), 4);
+    EXPECT_EQ(bills(QStringLiteral("Draft IN (1, 3)")), 0);
+}
+
 TEST_F(SellBuy, PostingNeedsThePostingRight)
 {
     ASSERT_EQ(post(112, QStringLiteral("S1"), 5, 8, 0), 1);
