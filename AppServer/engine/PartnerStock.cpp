@@ -18,21 +18,44 @@ HoldingFigures figures(const QList<QVariantList>& r)
 }
 } // namespace
 
-HoldingFigures PartnerStock::of(const Key& k) const
+QList<PartnerStock::Held> PartnerStock::heldAsOf(const Key& f, const QString& date, bool exact) const
 {
-    return figures(m_db.rows(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0), COALESCE(SUM(ReferQuantity), 0), COALESCE(SUM(SumTo), 0) "
-                                            "FROM tv_partner_stock WHERE ")
-                                 + kHoldingWhere,
-                             {k.company, k.code, k.client, k.ware}));
+    // Now is the holding itself (opening + the whole log); an earlier day sums the log up to it.
+    const QString source = date.isEmpty()
+        ? QStringLiteral("SELECT CompanyID, Code, ClientID, WareID, Quantity, ReferQuantity, SumTo FROM tv_partner_stock S WHERE 1")
+        : QStringLiteral("SELECT S.CompanyID, S.Code, S.ClientID, S.WareID, SUM(M.Quantity), SUM(M.ReferQuantity), SUM(M.SumTo) "
+                         "FROM tv_partner_move M JOIN tv_partner_stock S ON S.HoldingID = M.HoldingID WHERE substr(M.Date, 1, 10) <= ?5");
+    const QString sql = source
+        + (exact ? QStringLiteral(" AND S.CompanyID = ?1 AND S.Code = ?2 AND S.ClientID = ?3 AND S.WareID = ?4")
+                 : QStringLiteral(" AND (?1 = '' OR S.CompanyID = ?1) AND (?2 = '' OR S.Code = ?2) AND (?3 = '' OR S.ClientID = ?3) "
+                                  "AND (?4 = '' OR S.WareID = ?4)"))
+        + (date.isEmpty() ? QString() : QStringLiteral(" GROUP BY S.HoldingID"))
+        + QStringLiteral(" ORDER BY 1, 2, 3, 4");
+    QVariantList binds{f.company, f.code, f.client, f.ware};
+    if (!date.isEmpty())
+        binds << date.left(10);
+    QList<Held> out;
+    for (const QVariantList& v : m_db.rows(sql, binds))
+        out << Held{{v.value(0).toString(), v.value(1).toString(), v.value(2).toString(), v.value(3).toString()},
+                    {v.value(4).toDouble(), v.value(5).toDouble(), roundAmount(v.value(6).toDouble())}};
+    return out;
+}
+
+QList<PartnerStock::Held> PartnerStock::holdingsAsOf(const Key& filter, const QString& date) const
+{
+    return heldAsOf(filter, date, false);
 }
 
 HoldingFigures PartnerStock::asOf(const Key& k, const QString& date) const
 {
-    return figures(m_db.rows(QStringLiteral("SELECT COALESCE(SUM(M.Quantity), 0), COALESCE(SUM(M.ReferQuantity), 0), "
-                                            "COALESCE(SUM(M.SumTo), 0) FROM tv_partner_move M JOIN tv_partner_stock S ON "
-                                            "S.HoldingID = M.HoldingID WHERE S.CompanyID = ? AND S.Code = ? AND S.ClientID = ? "
-                                            "AND S.WareID = ? AND substr(M.Date, 1, 10) <= ?"),
-                             {k.company, k.code, k.client, k.ware, date.left(10)}));
+    HoldingFigures sum;
+    for (const Held& h : heldAsOf(k, date, true)) {
+        sum.quantity += h.figures.quantity;
+        sum.referQuantity += h.figures.referQuantity;
+        sum.sumTo += h.figures.sumTo;
+    }
+    sum.sumTo = roundAmount(sum.sumTo);
+    return sum;
 }
 
 double PartnerStock::valueOf(const Key& k, double quantity) const

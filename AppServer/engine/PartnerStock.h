@@ -42,9 +42,21 @@ public:
 
     explicit PartnerStock(Db& db) : m_db(db) {}
 
-    // What the partner holds of the ware now, or as of the end of `date` (yyyy-MM-dd...).
-    HoldingFigures of(const Key& k) const;
+    // What the partner holds of the ware as of the end of `date` (yyyy-MM-dd...; empty: now, read
+    // from the holding, which is its whole log): the opening and the log up to that day. Posting
+    // reads a holding through it, and the off-account queries read their outstanding figures and
+    // a ledger's balance before its first day through holdingsAsOf.
     HoldingFigures asOf(const Key& k, const QString& date) const;
+    HoldingFigures of(const Key& k) const { return asOf(k, QString()); }
+    struct Held
+    {
+        Key key;
+        HoldingFigures figures;
+    };
+    // Every holding as of the end of `date` (empty: now) whose key matches the non-empty parts of
+    // `filter`, in company, code, client and ware order; holdings that were never moved by then
+    // are left out.
+    QList<Held> holdingsAsOf(const Key& filter, const QString& date) const;
     // The value of `quantity` units at the holding's average (the whole value when it is all of
     // them), to the cent; 0 when the holding is empty.
     double valueOf(const Key& k, double quantity) const;
@@ -59,6 +71,8 @@ public:
                          QString* ware);
 
 private:
+    // The holdings of one key (exact) or of a filter's matches, as of the end of date.
+    QList<Held> heldAsOf(const Key& k, const QString& date, bool exact) const;
     Db& m_db;
 };
 

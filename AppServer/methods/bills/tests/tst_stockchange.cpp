@@ -5,6 +5,7 @@
 // the state before it and the reversal undone back to the state after it. Then every refusal in
 // one table with its code and out-values, each leaving every table as it was.
 #include "args/MethodArgs.h"
+#include "PartnerStock.h"
 #include "helper_bills.h"
 #include <gtest/gtest.h>
 
@@ -54,6 +55,7 @@ struct Head
     const char* store;
     const char* store2 = "";
     const char* account14 = "";
+    const char* date = "2024-03-05";
 };
 
 class StockChangeTest : public ::testing::Test
@@ -84,7 +86,7 @@ protected:
             m[p.position - 1] = blank(p);
         m[0] = kAdmin;
         m[1] = QStringLiteral("00001");
-        m[3] = QStringLiteral("2024-03-05");
+        m[3] = QLatin1String(h.date);
         m[6] = h.type;
         m[9] = QLatin1String(h.client);
         m[10] = QStringLiteral("E1");
@@ -796,4 +798,60 @@ TEST_F(StockChangeTest, TransfersAtANewPriceCostAdjustmentsAndExpensesMoveTheirH
         ASSERT_EQ(reverse(copy), 0);
         EXPECT_EQ(state().toStdString(), after.toStdString());
     }
+}
+
+// What a partner holds as of a day, read as the off-account queries read their outstanding
+// figures and a ledger's balance before its first day, agrees with the period figures those
+// queries read off the posted rows (sent, settled, repriced, returned) for every day of a
+// consignment's life; now is the last day's holding.
+TEST_F(StockChangeTest, AHoldingAsOfADayAgreesWithThePostedRowsUpToIt)
+{
+    stockUp();
+    const QList<Head> heads = {{151, "C1", "K1", "", "", "2024-03-06"}, {152, "C1", "K1", "", "", "2024-03-07"},
+                               {154, "C1", "", "", "", "2024-03-08"},   {153, "C1", "K1", "", "", "2024-03-09"},
+                               {151, "C2", "K1", "", "", "2024-03-09"}, {152, "C1", "K1", "", "", "2024-03-10"}};
+    const QList<QList<Goods>> goods = {{{"W0", 4, 0}}, {{"W0", 1, 15}}, {{"W0", 0, 6}}, {{"W0", 1, 0}}, {{"W0", 2, 0}}, {{"W0", 2, 20}}};
+    for (qsizetype i = 0; i < heads.size(); ++i)
+        ASSERT_EQ(post(save(heads[i], goods[i]), heads[i].type), 0) << heads[i].type;
+    // The posted rows' own figures of C1's consignment of W0 up to a day: sent and returned at
+    // cost, settled at the holding's value, repriced by the amount.
+    auto fromRows = [&](const QString& day) {
+        const auto r = server.scalar(QStringLiteral(
+            "WITH rows AS (SELECT BillID, BillType, Date, WareID, Quantity, CostSumTo, SumTo FROM AAAAAAT UNION ALL SELECT BillID, "
+            "BillType, Date, WareID, Quantity, CostSumTo, SumTo FROM AAAAABB), "
+            "mine AS (SELECT R.* FROM rows R JOIN AAAAABG M ON M.BillID = R.BillID WHERE M.ClientID = 'C1' AND R.WareID = 'W0' "
+            "AND substr(R.Date, 1, 10) <= ?1) "
+            "SELECT printf('%g/%.2f', COALESCE(SUM(q), 0), COALESCE(SUM(v), 0)) FROM ("
+            "SELECT -Quantity AS q, -CostSumTo AS v FROM mine WHERE BillType IN (151, 153) "
+            "UNION ALL SELECT Quantity, CostSumTo FROM mine WHERE BillType = 152 "
+            "UNION ALL SELECT 0, SumTo FROM mine WHERE BillType = 154)"),
+            {day});
+        return r.toString();
+    };
+    tarvo::Db db;
+    db.open(server.databaseFile(), false);
+    tsql::installFunctions(db.handle()); // the tables' collation
+    tarvo::engine::PartnerStock held(db);
+    const tarvo::engine::PartnerStock::Key c1{QStringLiteral("00001"), tarvo::engine::holding::kConsignedOut, QStringLiteral("C1"),
+                                              QStringLiteral("W0")};
+    auto text = [](const tarvo::engine::HoldingFigures& h) { return QString::asprintf("%g/%.2f", h.quantity, h.sumTo); };
+    const QStringList expected = {"0/0.00", "4/40.00", "3/30.00", "3/36.00", "2/24.00", "0/0.00"};
+    for (int d = 5; d <= 10; ++d) {
+        const QString day = QStringLiteral("2024-03-%1").arg(d, 2, 10, QLatin1Char('0'));
+        SCOPED_TRACE(day.toStdString());
+        EXPECT_EQ(text(held.asOf(c1, day)).toStdString(), expected[d - 5].toStdString());
+        EXPECT_EQ(fromRows(day).toStdString(), expected[d - 5].toStdString());
+    }
+    EXPECT_EQ(text(held.of(c1)).toStdString(), "0/0.00");
+    // Every consignment of the company as of a day, as the stock status lists it: C2's two from
+    // the ninth on, C1's as above.
+    auto listed = [&](const QString& day) {
+        QStringList out;
+        for (const auto& h : held.holdingsAsOf({QStringLiteral("00001"), tarvo::engine::holding::kConsignedOut, {}, {}}, day))
+            out << h.key.client + QLatin1Char(':') + h.key.ware + QLatin1Char('=') + text(h.figures);
+        return out.join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_EQ(listed(QStringLiteral("2024-03-08")), "C1:W0=3/36.00");
+    EXPECT_EQ(listed(QStringLiteral("2024-03-09")), "C1:W0=2/24.00 C2:W0=2/20.57");
+    EXPECT_EQ(listed(QString()), "C1:W0=0/0.00 C2:W0=2/20.57");
 }

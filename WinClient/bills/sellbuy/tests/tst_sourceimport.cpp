@@ -125,6 +125,99 @@ TEST_F(SourceImport, ASaleTakesTheTickedRowsOfAnOpenOrderAndPostingDeliversIt)
     EXPECT_EQ(num(QStringLiteral("SELECT OrderOver FROM AAAAABJ WHERE BillID = 50")), 1) << "everything delivered";
 }
 
+// Settlements and returns start from what a partner still holds: each type offers the source kind
+// of its holding, the picker lists the client's bills with open rows and their open quantities,
+// posting fills the source row, and a row used up is offered no more.
+TEST_F(SourceImport, SettlementsAndReturnsTakeTheOpenRowsOfWhatThePartnerHolds)
+{
+    for (const auto& [type, tag] : {std::pair{152, 301}, {153, 301}, {156, 302}, {157, 302}, {163, 303}, {166, 304}}) {
+        TfrmBillSellBuy f;
+        f.ShowBill(type, 0, QLatin1Char('E'), QLatin1Char('B'));
+        EXPECT_TRUE(f.tbInputBill->isVisible()) << type;
+        for (TTBItem* i : f.tbInputBill->Items())
+            EXPECT_EQ(i->isVisible(), i->Tag == tag) << type << " " << i->Tag;
+    }
+    // Ten of W1 consigned to C1 at 5.
+    int sent = 0;
+    {
+        TfrmBillSellBuy f;
+        f.ShowBill(151, 0, QLatin1Char('E'), QLatin1Char('B'));
+        f.ClientID = QStringLiteral("C1");
+        f.StockID = QStringLiteral("K1");
+        TBaseRecord w;
+        w.SelfID = QStringLiteral("W1");
+        w.CodeName = QStringLiteral("W1");
+        w.LongName = QStringLiteral("商品一");
+        f.SetRowWare(w, 1);
+        f.MainGrid->SetCellByColID(BillColQuantity, 1, QStringLiteral("10"));
+        f.MainGrid->SetCellByColID(BillColPrice, 1, QStringLiteral("5"));
+        f.MainGrid->SetCellByColID(BillColSumTo, 1, QStringLiteral("50"));
+        f.CurRow = 1;
+        f.CurCol = -1;
+        ASSERT_EQ(f.SaveBill(0), 1) << messages(seam::takeAsked()).join(QLatin1Char('|')).toStdString();
+        sent = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE BillType = 151")).toInt();
+    }
+    const int sentRow = server.scalar(QStringLiteral("SELECT BillDetailID FROM AAAAAAT WHERE BillID = %1").arg(sent)).toInt();
+    // Settles or takes back from the form of the type: what the picker listed and offered.
+    auto take = [&](int type, const QString& client, const QString& qty, double price) {
+        TfrmBillSellBuy f;
+        f.ShowBill(type, 0, QLatin1Char('E'), QLatin1Char('B'));
+        f.ClientID = client;
+        seam::takeAsked();
+        seam::queueAnswer(QVariantList{sent});
+        seam::queueAnswer(QStringLiteral("all"));
+        f.tbInputStockEntrust->trigger();
+        // Nothing listed leaves the rows' answer unasked: it must not answer the next picker.
+        while (seam::pendingAnswers() > 0)
+            seam::askModal({}, [] { return QVariant(); });
+        const auto all = seam::takeAsked();
+        const QVariantList listed = asked(all, QStringLiteral("SelectSourceBills")).extra.value(QStringLiteral("bills")).toList();
+        const QVariantList offered = asked(all, QStringLiteral("SelectSourceWares")).extra.value(QStringLiteral("quantities")).toList();
+        if (f.Rows[1].WareID.isEmpty())
+            return std::tuple{listed, offered, 0};
+        EXPECT_EQ(f.Rows[1].OrderDetailID, sentRow);
+        EXPECT_EQ(f.Rows[1].OrderBillType, 151);
+        f.MainGrid->SetCellByColID(BillColQuantity, 1, qty);
+        f.MainGrid->SetCellByColID(BillColPrice, 1, QString::number(price));
+        f.MainGrid->SetCellByColID(BillColSumTo, 1, QString::number(qty.toDouble() * price));
+        f.CurRow = 1;
+        f.CurCol = -1;
+        const int saved = f.SaveBill(0);
+        EXPECT_TRUE(messages(seam::takeAsked()).isEmpty());
+        return std::tuple{listed, offered, saved};
+    };
+    auto open = [&] {
+        return server.scalar(QStringLiteral("SELECT abs(Quantity) - ToQuantity FROM AAAAAAT WHERE BillDetailID = %1").arg(sentRow)).toDouble();
+    };
+    {
+        const auto [listed, offered, saved] = take(152, QStringLiteral("C1"), QStringLiteral("6"), 15);
+        EXPECT_EQ(listed, QVariantList{sent});
+        EXPECT_EQ(offered, QVariantList{QStringLiteral("10")});
+        EXPECT_EQ(saved, 1);
+        EXPECT_DOUBLE_EQ(open(), 4);
+    }
+    {
+        const auto [listed, offered, saved] = take(152, QStringLiteral("C2"), QStringLiteral("1"), 15);
+        EXPECT_TRUE(listed.isEmpty()) << "another client's consignment";
+        EXPECT_EQ(saved, 0);
+    }
+    {
+        const auto [listed, offered, saved] = take(153, QStringLiteral("C1"), QStringLiteral("4"), 5);
+        EXPECT_EQ(offered, QVariantList{QStringLiteral("4")});
+        EXPECT_EQ(saved, 1);
+        EXPECT_DOUBLE_EQ(open(), 0);
+    }
+    {
+        const auto [listed, offered, saved] = take(152, QStringLiteral("C1"), QStringLiteral("1"), 15);
+        EXPECT_TRUE(listed.isEmpty()) << "nothing is open on it any more";
+        EXPECT_EQ(saved, 0);
+    }
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT printf('%g/%.2f', Quantity, SumTo) FROM tv_partner_stock WHERE Code = '9999900002' "
+                                           "AND ClientID = 'C1'"))
+                  .toString(),
+              QStringLiteral("0/0.00"));
+}
+
 TEST_F(SourceImport, TheOrderPathAppendsEveryOpenRowOfTheChosenOrder)
 {
     server.sql(QStringLiteral("INSERT INTO AAAAACC (SelfID, ParentID, LongName) VALUES ('0000100001', '00000', '红');"
