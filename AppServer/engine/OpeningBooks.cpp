@@ -1,5 +1,6 @@
 #include "OpeningBooks.h"
 #include "CompanyScope.h"
+#include "PartnerStock.h"
 #include "StockMoves.h"
 #include <QSet>
 #include <cmath>
@@ -22,6 +23,45 @@ void setSetting(Db& db, const QString& name, const QString& value)
            {name, value});
 }
 
+// The partner holdings start as their opening records, each with one opening log row. A
+// customer's goods in for repair also stand in a store, as repair lots of no value: the store of
+// setting BillDefStockID, else the first store that is no class.
+void openPartnerHoldings(Db& db, const QString& company, const QString& date)
+{
+    db.run(QStringLiteral("DELETE FROM tv_partner_move"));
+    db.run(QStringLiteral("DELETE FROM tv_partner_stock"));
+    PartnerStock partners(db);
+    QString repairStore;
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT CASE WHEN CompanyID = '' THEN ? ELSE CompanyID END, Code, ClientID, "
+                                                        "WareID, Quantity, ReferQuantity, SumTo FROM tv_partner_stock_init "
+                                                        "ORDER BY InitID"),
+                                         {company})) {
+        const PartnerStock::Key k{r.value(0).toString(), r.value(1).toString().trimmed(), r.value(2).toString().trimmed(),
+                                  r.value(3).toString().trimmed()};
+        const HoldingFigures h{r.value(4).toDouble(), r.value(5).toDouble(), k.code == holding::kRepairIn ? 0 : r.value(6).toDouble()};
+        partners.add(k, h, LogSource{0, 0, 0, date}, true);
+        if (k.code != holding::kRepairIn || h.quantity <= 0)
+            continue;
+        if (repairStore.isEmpty()) {
+            const QString named = db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'BillDefStockID'")).toString().trimmed();
+            repairStore = db.scalar(QStringLiteral("SELECT SelfID FROM AAAAAEO WHERE NodeSum = 0 AND Deleted = 0 ORDER BY "
+                                                   "SelfID = ? DESC, SelfID LIMIT 1"),
+                                    {named})
+                              .toString();
+        }
+        Movement mv;
+        mv.lot.company = k.company;
+        mv.lot.ware = k.ware;
+        mv.lot.store = repairStore;
+        mv.lot.stockType = 1;
+        mv.quantity = h.quantity;
+        mv.referQuantity = h.referQuantity;
+        mv.zeroCostConfirmed = true;
+        mv.date = date;
+        move(db, mv);
+    }
+}
+
 } // namespace
 
 int openBooks(Db& db, const QString& company, const QString& date)
@@ -31,6 +71,10 @@ int openBooks(Db& db, const QString& company, const QString& date)
     if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFB WHERE abs(round(Quantity * Price, 2) - SumTo) >= 0.005")).isValid())
         return -10;
     if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFB WHERE trim(StockID) = ''")).isValid())
+        return -11;
+    // A customer's goods in for repair need a store to stand in.
+    if (db.scalar(QStringLiteral("SELECT 1 FROM tv_partner_stock_init WHERE Code = ? AND Quantity > 0"), {holding::kRepairIn}).isValid()
+        && !db.scalar(QStringLiteral("SELECT 1 FROM AAAAAEO WHERE NodeSum = 0 AND Deleted = 0")).isValid())
         return -11;
     // Current stock starts as the opening stock, lot for lot.
     db.run(QStringLiteral("DELETE FROM AAAAAEY"));
@@ -56,6 +100,7 @@ int openBooks(Db& db, const QString& company, const QString& date)
                           "WHERE W.ClientID = AAAAABY.SelfID), PreReceiveSumTo = (SELECT COALESCE(SUM(PreReceiveSumTo), 0) FROM "
                           "AAAAABW W WHERE W.ClientID = AAAAABY.SelfID), PrePayableSumTo = (SELECT COALESCE(SUM(PrePayableSumTo), 0) "
                           "FROM AAAAABW W WHERE W.ClientID = AAAAABY.SelfID)"));
+    openPartnerHoldings(db, company, date.trimmed().left(10));
     setSetting(db, QStringLiteral("INIOVER"), QStringLiteral("1"));
     setSetting(db, QStringLiteral("StartDate"), date.trimmed().left(10));
     return 0;
@@ -88,6 +133,8 @@ int reopenOpening(Db& db)
 
 void clearCurrentStock(Db& db)
 {
+    db.run(QStringLiteral("DELETE FROM tv_partner_move"));
+    db.run(QStringLiteral("DELETE FROM tv_partner_stock"));
     db.run(QStringLiteral("DELETE FROM AAAAAEY"));
     db.run(QStringLiteral("DELETE FROM AAAAAEW"));
     db.run(QStringLiteral("DELETE FROM tv_stock_move"));

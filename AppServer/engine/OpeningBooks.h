@@ -9,9 +9,12 @@
 namespace tarvo::engine {
 
 // Opens the books of `company` on `date` ("YYYY-MM-DD"): 0 done; -2 already open; -10 an opening
-// lot whose quantity x price is not its amount; -11 an opening lot without a store.
+// lot whose quantity x price is not its amount; -11 an opening lot without a store, or a customer's
+// goods in for repair and no store to put them in. The partners' opening records
+// (tv_partner_stock_init) become their holdings; the repair goods also repair lots of no value in
+// the store of setting BillDefStockID, else the first store.
 int openBooks(Db& db, const QString& company, const QString& date);
-// Back to the opening state: -3 when a bill is posted; 0 done.
+// Back to the opening state (no current stock, no partner holdings): -3 when a bill is posted; 0 done.
 int reopenOpening(Db& db);
 // The same without the check, for a caller that books the posted bills again itself.
 void clearCurrentStock(Db& db);

@@ -51,6 +51,50 @@ TEST(OpenBooks, CopiesTheOpeningAndRefusesWhatDoesNotAddUp)
     EXPECT_EQ(openBooks(c, 0), -3);
 }
 
+// The partners' opening records become their holdings, each with one opening log row on the
+// start date; a customer's goods in for repair stand as value-less repair lots in the store of
+// BillDefStockID, else the first store; back to the opening state nothing of them is left, and
+// repair goods with no store to stand in are refused.
+TEST(OpenBooks, PartnerOpeningRecordsBecomeHoldingsAndRepairGoodsStandInAStore)
+{
+    testkit::TestServer server;
+    RawClient c(server.port());
+    c.openSet(server.accountSet());
+    server.sql(QStringLiteral("INSERT INTO AAAAAEO (SelfID, ParentID, LongName, NodeSum) VALUES ('K0', '00000', 'a class', 1), "
+                              "('K1', '00000', 'one', 0), ('K2', '00000', 'two', 0);"
+                              "INSERT INTO AAAAAFH (Name, Value) VALUES ('BillDefStockID', 'K2');"
+                              "INSERT INTO tv_partner_stock_init (CompanyID, Code, ClientID, WareID, Quantity, ReferQuantity, SumTo, Price) "
+                              "VALUES ('', '9999999999', 'C1', 'W1', 3, 0, 30, 10), ('', '9999999998', 'C1', 'W1', 1, 0, 12, 12), "
+                              "('', '9999999996', 'C2', 'W2', 2, 0, 0, 0)"));
+    auto holdings = [&] {
+        return server.scalar(QStringLiteral("SELECT COALESCE(group_concat(x, ' '), '') FROM (SELECT S.CompanyID || ':' || S.Code || ':' "
+                                            "|| S.ClientID || ':' || S.WareID || '=' || printf('%g/%.2f', S.Quantity, S.SumTo) || '@' || "
+                                            "(SELECT group_concat(BillID || '/' || Date) FROM tv_partner_move M WHERE M.HoldingID = "
+                                            "S.HoldingID) AS x FROM tv_partner_stock S ORDER BY S.Code, S.ClientID)"))
+            .toString();
+    };
+    auto repairLots = [&] {
+        return server.scalar(QStringLiteral("SELECT COALESCE(group_concat(WareID || '@' || StockID || '#' || StockType || '=' || "
+                                            "printf('%g/%.2f', Quantity, SumTo), ' '), '') FROM AAAAAEY WHERE StockType = 1"))
+            .toString();
+    };
+    ASSERT_EQ(openBooks(c, 1), 0);
+    EXPECT_EQ(holdings(), QStringLiteral("00001:9999999996:C2:W2=2/0.00@0/2024-01-01 00001:9999999998:C1:W1=1/12.00@0/2024-01-01 "
+                                         "00001:9999999999:C1:W1=3/30.00@0/2024-01-01"));
+    EXPECT_EQ(repairLots(), QStringLiteral("W2@K2#1=2/0.00"));
+    ASSERT_EQ(openBooks(c, 0), 0);
+    EXPECT_EQ(holdings(), QString());
+    EXPECT_EQ(repairLots(), QString());
+    // Without the setting, the first store that is no class.
+    server.sql(QStringLiteral("DELETE FROM AAAAAFH WHERE Name = 'BillDefStockID'"));
+    ASSERT_EQ(openBooks(c, 1), 0);
+    EXPECT_EQ(repairLots(), QStringLiteral("W2@K1#1=2/0.00"));
+    ASSERT_EQ(openBooks(c, 0), 0);
+    server.sql(QStringLiteral("UPDATE AAAAAEO SET Deleted = 1 WHERE NodeSum = 0"));
+    EXPECT_EQ(openBooks(c, 1), -11);
+    EXPECT_EQ(holdings(), QString());
+}
+
 TEST(OpenBooks, OpeningCapitalCheckedAndSettled)
 {
     testkit::TestServer server;
