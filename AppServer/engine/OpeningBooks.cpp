@@ -31,6 +31,8 @@ void openPartnerHoldings(Db& db, const QString& company, const QString& date)
     db.run(QStringLiteral("DELETE FROM tv_partner_move"));
     db.run(QStringLiteral("DELETE FROM tv_partner_stock"));
     PartnerStock partners(db);
+    // Openings carried over from a closed year hold the repair goods' lots already.
+    const bool lotsCarried = db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFB WHERE StockType = 1 LIMIT 1")).isValid();
     QString repairStore;
     for (const QVariantList& r : db.rows(QStringLiteral("SELECT CASE WHEN CompanyID = '' THEN ? ELSE CompanyID END, Code, ClientID, "
                                                         "WareID, Quantity, ReferQuantity, SumTo FROM tv_partner_stock_init "
@@ -40,7 +42,7 @@ void openPartnerHoldings(Db& db, const QString& company, const QString& date)
                                   r.value(3).toString().trimmed()};
         const HoldingFigures h{r.value(4).toDouble(), r.value(5).toDouble(), k.code == holding::kRepairIn ? 0 : r.value(6).toDouble()};
         partners.add(k, h, LogSource{0, 0, 0, date}, true);
-        if (k.code != holding::kRepairIn || h.quantity <= 0)
+        if (k.code != holding::kRepairIn || h.quantity <= 0 || lotsCarried)
             continue;
         if (repairStore.isEmpty()) {
             const QString named = db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'BillDefStockID'")).toString().trimmed();

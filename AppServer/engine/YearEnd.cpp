@@ -40,6 +40,14 @@ void carryIntoOpenings(Db& db)
     copyTable(db, QStringLiteral("AAAAAEW"), QStringLiteral("AAAAAEX"));
     copyTable(db, QStringLiteral("AAAACDV"), QStringLiteral("AAAACDW"));
     copyTable(db, QStringLiteral("AAAACDT"), QStringLiteral("AAAACDU"));
+    // What partners hold becomes their opening records (a customer's repair goods already stand in
+    // the opening lots).
+    db.run(QStringLiteral("DELETE FROM tv_partner_stock_init"));
+    db.run(QStringLiteral("INSERT INTO tv_partner_stock_init (CompanyID, Code, ClientID, WareID, Quantity, ReferQuantity, SumTo, Price) "
+                          "SELECT CompanyID, Code, ClientID, WareID, SUM(Quantity), SUM(ReferQuantity), SUM(SumTo), CASE WHEN "
+                          "ROUND(SUM(Quantity), 6) <> 0 THEN SUM(SumTo) / SUM(Quantity) ELSE 0 END FROM tv_partner_stock GROUP BY "
+                          "CompanyID, Code, ClientID, WareID HAVING ROUND(SUM(Quantity), 6) <> 0 OR ROUND(SUM(SumTo), 6) <> 0 OR "
+                          "ROUND(SUM(ReferQuantity), 6) <> 0"));
     db.run(QStringLiteral("UPDATE AAAAAAC SET SumTo00 = SumTo"));
     db.run(QStringLiteral("UPDATE AAAAAAA SET SumTo00 = SumTo"));
     db.run(QStringLiteral("UPDATE AAAAABW SET InitReceiveSumTo = ReceiveSumTo, InitPayableSumTo = PayableSumTo, "

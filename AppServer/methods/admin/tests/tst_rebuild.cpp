@@ -87,6 +87,14 @@ TEST_F(RebuildTest, TheYearEndCarriesTheClosingFiguresIntoTheOpenings)
 {
     ASSERT_EQ(post(112, 10, QStringLiteral("2024-03-10")), 0);
     ASSERT_EQ(post(115, 3, QStringLiteral("2024-06-20")), 0);
+    ASSERT_EQ(post(164, 2, QStringLiteral("2024-06-20")), 0);
+    auto held = [&] {
+        return server.scalar(QStringLiteral("SELECT group_concat(Code || ':' || ClientID || ':' || WareID || '=' || printf('%g/%.2f', "
+                                            "Quantity, SumTo)) FROM tv_partner_stock WHERE Quantity <> 0"))
+            .toString();
+    };
+    const QString lent = held();
+    ASSERT_FALSE(lent.isEmpty());
     const QString closing = figures();
     const QString lots = server.scalar(QStringLiteral("SELECT group_concat(Quantity || '/' || SumTo) FROM AAAAAEY")).toString();
     const double receivable = server.scalar(QStringLiteral("SELECT ReceiveSumTo FROM AAAAABY WHERE SelfID = 'C1'")).toDouble();
@@ -100,6 +108,11 @@ TEST_F(RebuildTest, TheYearEndCarriesTheClosingFiguresIntoTheOpenings)
     EXPECT_EQ(post(115, 1, QStringLiteral("2024-06-20")), -12);
     EXPECT_EQ(post(115, 1, QStringLiteral("2024-06-21")), 0);
     EXPECT_NE(closing, QString());
+    // What the partner held is its opening holding in the new year, and comes back from it.
+    EXPECT_EQ(held(), lent);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM tv_partner_move WHERE BillID = 0")).toInt(), 1);
+    EXPECT_EQ(post(165, 2, QStringLiteral("2024-06-22")), 0);
+    EXPECT_EQ(held(), QString());
 }
 
 TEST_F(RebuildTest, AClerkIsRefused)
