@@ -95,6 +95,33 @@ TEST(OpenBooks, PartnerOpeningRecordsBecomeHoldingsAndRepairGoodsStandInAStore)
     EXPECT_EQ(holdings(), QString());
 }
 
+// Goods on consignment at the opening are a holding like any other: a settlement draws on it.
+TEST(OpenBooks, AnOpeningConsignmentIsSettledFromItsHolding)
+{
+    testkit::TestServer server;
+    RawClient c(server.port());
+    c.openSet(server.accountSet());
+    server.sql(QStringLiteral("INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('C1', '00000', 'c');"
+                              "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', 'one');"
+                              "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('W1', '00000', 'w');"
+                              "INSERT INTO tv_partner_stock_init (Code, ClientID, WareID, Quantity, SumTo, Price) VALUES "
+                              "('9999900002', 'C1', 'W1', 4, 40, 10)"));
+    ASSERT_EQ(openBooks(c, 1), 0);
+    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) VALUES "
+                              "(70, 152, 1, '2024-01-05', 'C1', 'K1', '00001');"
+                              "INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, Orientation) "
+                              "VALUES (71, 70, 152, 'W1', 3, 45, 45, 1001)"));
+    const QVariantList a = c.call(disp::PostSavedBill, {kAdmin, QStringLiteral("00001"), QStringLiteral("MV"), 70, 152, 0, 0, -9,
+                                                        QString(), QString(), QString(), QString()})
+                               .answer.args;
+    ASSERT_EQ(a.value(7).toInt(), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT printf('%g/%.2f', Quantity, SumTo) FROM tv_partner_stock WHERE Code = '9999900002'"))
+                  .toString(),
+              QStringLiteral("1/10.00"));
+    EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT SumTo FROM AAAAAAN WHERE BillID = 70 AND AccountID = '0000400001'")).toDouble(),
+                     30);
+}
+
 TEST(OpenBooks, OpeningCapitalCheckedAndSettled)
 {
     testkit::TestServer server;
