@@ -1,7 +1,8 @@
 -- The opening records of goods held with or for partners, per company, code, client and ware:
 -- 9999999999 lent, 9999999998 borrowed, 9999999996 a customer's goods in for repair, 9999999997
--- at a manufacturer (entered while the books are being opened). Opening the books carries each
--- record into tv_partner_stock with one opening tv_partner_move row.
+-- at a manufacturer, and the consignment codes (entered while the books are being opened, or
+-- written by the year end from the closing holdings). Opening the books carries each record into
+-- tv_partner_stock with one opening tv_partner_move row.
 CREATE TABLE IF NOT EXISTS tv_partner_stock_init (
   InitID        INTEGER PRIMARY KEY AUTOINCREMENT,
   CompanyID     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
