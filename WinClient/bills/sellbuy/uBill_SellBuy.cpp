@@ -1131,7 +1131,9 @@ TBillSaveSteps TfrmBillSellBuy::SaveSteps()
     // discount on the whole bill (1011).
     s.StoreRow = [this](int ID, int Row, int& DetailID) {
         int r = storeRow(ID, Row, DetailID);
-        if (r >= 0 && Row == lastRow()) {
+        // A type that settles no balance has no money to send (an amount an older draft kept is
+        // not shown, so it is not sent either).
+        if (r >= 0 && Row == lastRow() && TakesMoney(BillType)) {
             if (MultiPayMode || AccountID == QLatin1String("00001Multi")) {
                 // A split payment: one money row per account that pays a share.
                 for (int p = 1; r >= 0 && p < MultiPayGrid->RowCount(); ++p)

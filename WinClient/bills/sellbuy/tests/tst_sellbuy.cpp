@@ -441,6 +441,21 @@ TEST_F(SellBuy, TransfersAtANewPriceLeaveTheSecondStoreNamedInTheHeader)
     EXPECT_EQ(bills(QStringLiteral("Draft IN (1, 3)")), 0);
 }
 
+// A type that settles no balance sends no money, even an amount left in its hidden edit (as an
+// older draft's money row fills it): goods consigned out post, and no money row is kept.
+TEST_F(SellBuy, ATypeWithoutABalanceSendsNoMoney)
+{
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 10, 8, 0), 1);
+    TfrmBillSellBuy f;
+    fill(f, 151, QStringLiteral("C1"), 2, 15, 30);
+    EXPECT_FALSE(f.money_edit->isVisibleTo(&f));
+    seam::takeAsked();
+    EXPECT_EQ(f.SaveBill(0), 1) << askedTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(bills(QStringLiteral("BillType = 151 AND Draft = 2")), 1);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAN WHERE BillType = 151 AND Orientation IN (1010, 1011)")), 0);
+    EXPECT_DOUBLE_EQ(receivable(), 0);
+}
+
 TEST_F(SellBuy, PostingNeedsThePostingRight)
 {
     ASSERT_EQ(post(112, QStringLiteral("S1"), 5, 8, 0), 1);
