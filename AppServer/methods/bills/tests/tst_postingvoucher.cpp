@@ -131,8 +131,8 @@ TEST_F(VoucherPostingTest, RefusalsChangeNothing)
         {"a receivable without client", {{kReceivable, 10}, {kBank, -10}}, -182, "", "0000100005"},
         {"a payable without client", {{kFreight, 10}, {kPayable, 10}}, -182, "", "0000200001"},
         {"an advance without client", {{QStringLiteral("0000100011"), 10}, {kBank, -10}}, -182, "", "0000100011"},
-        {"a deleted client", {{kReceivable, 10, QStringLiteral("CD")}, {kBank, -10}}, -133, "CD", ""},
-        {"a client class", {{QStringLiteral("0000200007"), 10, QStringLiteral("CX")}, {kBank, 10}}, -133, "CX", ""},
+        {"a deleted client", {{kReceivable, 10, QStringLiteral("CD")}, {kBank, -10}}, -133, "CD", "0000100005"},
+        {"a client class", {{QStringLiteral("0000200007"), 10, QStringLiteral("CX")}, {kBank, 10}}, -133, "CX", "0000200007"},
         {"a staff class as handler", {{kCash, 10}, {kBank, -10}}, -134, "", "", QStringLiteral("EX")},
     };
     for (const Case& k : cases) {
