@@ -91,6 +91,15 @@ int accountRefusal(Db& db, const QString& account, const QString& advance)
     return leafRefusal(db, account);
 }
 
+// The balances every line of the bill moves, one change per account and client.
+void applyBillLines(Db& db, const QString& company, int period, qint64 billId)
+{
+    for (const QVariantList& l : db.rows(QStringLiteral("SELECT AccountID, ClientID, SUM(SumTo) FROM AAAAAAN WHERE BillID = ? "
+                                                        "GROUP BY AccountID, ClientID"),
+                                         {billId}))
+        applyLineBalance(db, company, period, l.value(0).toString(), l.value(1).toString(), l.value(2).toDouble());
+}
+
 } // namespace
 
 bool isVoucherAccount(const QString& account)
@@ -206,10 +215,7 @@ PostOutcome postMoneyBill(Db& db, const BillActor& who, qint64 billId)
                {nextDetailId(db), billId, type, date, period, counter, partner, person, branch,
                 roundAmount(-net * billtypes::AccountDirection(counter)), company});
     }
-    for (const QVariantList& l : db.rows(QStringLiteral("SELECT AccountID, ClientID, SUM(SumTo) FROM AAAAAAN WHERE BillID = ? "
-                                                        "GROUP BY AccountID, ClientID"),
-                                         {billId}))
-        applyLineBalance(db, company, period, l.value(0).toString(), l.value(1).toString(), l.value(2).toDouble());
+    applyBillLines(db, company, period, billId);
 
     closePostedBill(db, billId, type, date, number);
     db.run(QStringLiteral("UPDATE AAAAABG SET Draft = 2, FiscalYear = ?, Period = ? WHERE BillID = ?"),
@@ -247,14 +253,17 @@ PostOutcome postVoucherBill(Db& db, const BillActor& who, qint64 billId)
     {
         qint64 detailId;
         QString account, client;
-        double amount;
+        double amount, raw;
+        bool trimmed;
     };
     QList<Line> lines;
     double net = 0;
     for (const QVariantList& v : db.rows(QStringLiteral("SELECT BillDetailID, Orientation, AccountID, ClientID, SumTo FROM AAAAAAR "
                                                         "WHERE BillID = ? ORDER BY BillDetailID"),
                                          {billId})) {
-        Line l{v.value(0).toLongLong(), v.value(2).toString().trimmed(), v.value(3).toString().trimmed(), roundAmount(v.value(4).toDouble())};
+        Line l{v.value(0).toLongLong(), v.value(2).toString().trimmed(), v.value(3).toString().trimmed(),
+               roundAmount(v.value(4).toDouble()), v.value(4).toDouble(), false};
+        l.trimmed = l.account != v.value(2).toString() || l.client != v.value(3).toString();
         // A voucher enters account lines only: anything else cannot balance it.
         if (v.value(1).toInt() != 1001)
             return refuse(kUnbalancedVoucher);
@@ -280,18 +289,22 @@ PostOutcome postVoucherBill(Db& db, const BillActor& who, qint64 billId)
     if (lines.isEmpty() || std::fabs(roundAmount(net)) >= kEps)
         return refuse(kUnbalancedVoucher);
 
+    // The rows become the lines under their ids, all at once; a line whose stored values need
+    // trimming or rounding is set right after.
     const int period = QDate::fromString(date.left(10), Qt::ISODate).isValid() ? QDate::fromString(date.left(10), Qt::ISODate).month() : 1;
     const QString cols = sharedColumnNames(db, QStringLiteral("AAAAAAR"), QStringLiteral("AAAAAAN")).join(QStringLiteral(", "));
+    db.run(QStringLiteral("INSERT INTO AAAAAAN (%1) SELECT %1 FROM AAAAAAR WHERE BillID = ?").arg(cols), {billId});
+    db.run(QStringLiteral("UPDATE AAAAAAN SET BillType = ?, Date = ?, CompanyID = ?, Period = ?, PersonID = ?, BranchID = ? WHERE BillID = ?"),
+           {type, date, company, period, person, branch, billId});
     double debit = 0;
     for (const Line& l : lines) {
-        db.run(QStringLiteral("INSERT INTO AAAAAAN (%1) SELECT %1 FROM AAAAAAR WHERE BillDetailID = ?").arg(cols), {l.detailId});
-        db.run(QStringLiteral("UPDATE AAAAAAN SET BillType = ?, Date = ?, CompanyID = ?, Period = ?, AccountID = ?, ClientID = ?, SumTo = ?, "
-                              "PersonID = ?, BranchID = ? WHERE BillDetailID = ?"),
-               {type, date, company, period, l.account, l.client, l.amount, person, branch, l.detailId});
-        applyLineBalance(db, company, period, l.account, l.client, l.amount);
+        if (l.raw != l.amount || l.trimmed)
+            db.run(QStringLiteral("UPDATE AAAAAAN SET AccountID = ?, ClientID = ?, SumTo = ? WHERE BillDetailID = ?"),
+                   {l.account, l.client, l.amount, l.detailId});
         if (l.amount * billtypes::AccountRootDirection(l.account) > 0)
             debit += l.amount * billtypes::AccountRootDirection(l.account);
     }
+    applyBillLines(db, company, period, billId);
     closePostedBill(db, billId, type, date, number);
     db.run(QStringLiteral("UPDATE AAAAABG SET Draft = 2, SumTo = ?, FiscalYear = ?, Period = ? WHERE BillID = ?"),
            {roundAmount(debit), date.left(4).toInt(), period, billId});
