@@ -53,6 +53,17 @@ QString loginDateText()
     return t;
 }
 
+// Hands the events of the objects it watches to a function.
+class TEventHook : public QObject
+{
+public:
+    TEventHook(QObject* Parent, std::function<bool(QObject*, QEvent*)> Fn) : QObject(Parent), m_fn(std::move(Fn)) {}
+    bool eventFilter(QObject* o, QEvent* e) override { return m_fn(o, e); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> m_fn;
+};
+
 void putValues(QVariantList& Args, const QList<moneybill::TSaveValue>& Values)
 {
     for (const moneybill::TSaveValue& v : Values)
@@ -64,6 +75,7 @@ void putValues(QVariantList& Args, const QList<moneybill::TSaveValue>& Values)
 TfrmBillAccountVoucher::TfrmBillAccountVoucher(QWidget* Parent) : TfrmBaseBillForm(Parent)
 {
     setObjectName(QStringLiteral("frmBillAccountVoucher"));
+    m_filter = new TEventHook(this, [this](QObject* o, QEvent* e) { return filterEvent(o, e); });
     pnlHead = new QFrame(pnlTop);
     pnlHead->setObjectName(QStringLiteral("pnlHead"));
     auto* grid = new QGridLayout(pnlHead);
@@ -79,7 +91,7 @@ TfrmBillAccountVoucher::TfrmBillAccountVoucher(QWidget* Parent) : TfrmBaseBillFo
         l->setBuddy(e);
         grid->addWidget(l, row, col);
         grid->addWidget(e, row, col + 1, 1, span);
-        e->installEventFilter(this);
+        e->installEventFilter(m_filter);
     };
     pair(Panel4, "Panel4", QStringLiteral("经手人"), person_edit, "person_edit", 0, 0, 1);
     pair(Panel5, "Panel5", QStringLiteral("摘要"), base_edit, "base_edit", 0, 2, 1);
@@ -95,10 +107,10 @@ TfrmBillAccountVoucher::TfrmBillAccountVoucher(QWidget* Parent) : TfrmBaseBillFo
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 2);
     for (QWidget* w : {static_cast<QWidget*>(edtBillDate), static_cast<QWidget*>(edtBillNumber)})
-        w->installEventFilter(this);
+        w->installEventFilter(m_filter);
     if (auto* top = qobject_cast<QBoxLayout*>(pnlTop->layout()))
         top->addWidget(pnlHead);
-    Panel4->installEventFilter(this);
+    Panel4->installEventFilter(m_filter);
     Panel4->setCursor(Qt::PointingHandCursor);
     // The handler and summary edits pick with their button; the handler's id is the picker's.
     for (QLineEdit* e : {person_edit, base_edit}) {
@@ -163,7 +175,7 @@ void TfrmBillAccountVoucher::setupGrid()
             Key = 0;
         }
     };
-    MainGrid->installEventFilter(this);
+    MainGrid->installEventFilter(m_filter);
 }
 
 bool TfrmBillAccountVoucher::GeneralHidden() const
@@ -601,7 +613,7 @@ bool TfrmBillAccountVoucher::PickHead(QLineEdit* Edit, const QString& Filter)
     return true;
 }
 
-bool TfrmBillAccountVoucher::eventFilter(QObject* o, QEvent* e)
+bool TfrmBillAccountVoucher::filterEvent(QObject* o, QEvent* e)
 {
     if (o == Panel4 && e->type() == QEvent::MouseButtonRelease) {
         if (EditBasicInfoWithRight)
@@ -653,7 +665,7 @@ bool TfrmBillAccountVoucher::eventFilter(QObject* o, QEvent* e)
             }
         }
     }
-    return TfrmBaseBillForm::eventFilter(o, e);
+    return false;
 }
 
 void TfrmBillAccountVoucher::sbShowMemoClick(bool Toggle)

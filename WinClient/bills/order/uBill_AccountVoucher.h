@@ -80,9 +80,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The header edits' keys, focus and double clicks, the handler label's click and the grid
+    // losing the focus, through a filter of their own.
+    bool filterEvent(QObject* o, QEvent* e);
+    QObject* m_filter;
     void setupGrid();
     voucher::TVoucherHead head() const;
     bool m_leaveDecided = false;

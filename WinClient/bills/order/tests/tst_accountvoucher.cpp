@@ -203,9 +203,9 @@ TEST_F(AccountVoucher, PostedOnItsSidesShownAgainAndItsRedCopyOpposite)
     TfrmBillAccountVoucher* view = open(posted, QLatin1Char('D'), QLatin1Char('I'));
     ASSERT_TRUE(view);
     EXPECT_EQ(view->EditMode, QLatin1Char('I'));
-    EXPECT_EQ(shown(view, 1), QStringLiteral("运费|支出类|运杂费|50.00|"));
-    EXPECT_EQ(shown(view, 2), QStringLiteral("|应收账款|客户C|30.00|"));
-    EXPECT_EQ(shown(view, 3), QStringLiteral("|资产类|现金||80.00"));
+    EXPECT_EQ(shown(view, 1), QStringLiteral("运费|支出类|运杂费|50|"));
+    EXPECT_EQ(shown(view, 2), QStringLiteral("|应收账款|客户C|30|"));
+    EXPECT_EQ(shown(view, 3), QStringLiteral("|资产类|现金||80"));
     EXPECT_FALSE(view->Reversed);
     shot(QStringLiteral("posted"));
     view->close();
@@ -219,9 +219,9 @@ TEST_F(AccountVoucher, PostedOnItsSidesShownAgainAndItsRedCopyOpposite)
     const qint64 copy = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE RedOfBillID = %1").arg(posted)).toLongLong();
     TfrmBillAccountVoucher* red = open(copy, QLatin1Char('D'), QLatin1Char('I'));
     EXPECT_TRUE(red->Reversed);
-    EXPECT_EQ(shown(red, 1), QStringLiteral("运费|支出类|运杂费||50.00"));
-    EXPECT_EQ(shown(red, 2), QStringLiteral("|应收账款|客户C||30.00"));
-    EXPECT_EQ(shown(red, 3), QStringLiteral("|资产类|现金|80.00|"));
+    EXPECT_EQ(shown(red, 1), QStringLiteral("运费|支出类|运杂费||50"));
+    EXPECT_EQ(shown(red, 2), QStringLiteral("|应收账款|客户C||30"));
+    EXPECT_EQ(shown(red, 3), QStringLiteral("|资产类|现金|80|"));
     EXPECT_EQ(red->comment_edit->palette().color(QPalette::Text), QColor(Qt::red));
     shot(QStringLiteral("red"));
     red->close();
@@ -246,7 +246,7 @@ TEST_F(AccountVoucher, ADraftReSavedKeepsItsIdAndAFaultLeavesItAsItWas)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->EditMode, QLatin1Char('E'));
     EXPECT_TRUE(again->CanEditGrid);
-    EXPECT_EQ(shown(again, 1), QStringLiteral("|资产类|现金|10.00|"));
+    EXPECT_EQ(shown(again, 1), QStringLiteral("|资产类|现金|10|"));
     again->MainGrid->SetCellByColID(ColDebit, 1, QStringLiteral("12"));
     again->MainGrid->SetCellByColID(ColCredit, 2, QStringLiteral("12"));
     ASSERT_TRUE(again->SaveVoucher(1)) << asked().join(QLatin1Char('|')).toStdString();

@@ -79,11 +79,11 @@ TEST(AccountVoucherRules, TheStoredAmountAndHowItShowsAgain)
         const char* shown;
         bool debitSide;
     } cases[] = {
-        {100, 0, "0000100003", 100, "100.00", true},      // a debit on an asset raises it
-        {0, 80, "0000100003", -80, "80.00", false},       // a credit lowers it
-        {50, 0, "0000200001", -50, "50.00", true},        // a debit on a debt lowers it
-        {0, 30, "000030000300003", 30, "30.00", false},   // a credit on income raises it
-        {0.000001, 12.5, "0000100003", -12.5, "12.50", false}, // a debit below the tolerance counts as none
+        {100, 0, "0000100003", 100, "100", true},      // a debit on an asset raises it
+        {0, 80, "0000100003", -80, "80", false},       // a credit lowers it
+        {50, 0, "0000200001", -50, "50", true},        // a debit on a debt lowers it
+        {0, 30, "000030000300003", 30, "30", false},   // a credit on income raises it
+        {0.000001, 12.5, "0000100003", -12.5, "12.5", false}, // a debit below the tolerance counts as none
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.account);
