@@ -4,6 +4,7 @@
 // beside the raw SQLite writes the post leaves (the master, the 200 lines, the account and tree
 // balances of the two accounts, in one transaction through the C API). Aim: p99 <= 30 ms idle,
 // at most 10x raw.
+#include "BenchTiming.h"
 #include "BillStore.h"
 #include "Dispatch.h"
 #include "SaleArgs.h"
@@ -24,13 +25,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kLines = 200;
 constexpr int kRounds = 100;
 
-double since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-std::pair<double, double> stats(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(ms.size() * 0.99))]};
-}
+double since(Clock::time_point t0) { return bench::msSince(t0); }
+std::pair<double, double> stats(std::vector<double> ms) { return bench::medianAndP99(std::move(ms)); }
 
 // Line n: a debit of freight or a credit of cash of the same amount, as the form signs them.
 double lineAmount(int n) { return 10.0 + n / 2; }
@@ -46,13 +42,8 @@ int main(int argc, char** argv)
     server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"));
 
     bench::ServerLink link(server.port());
-    int code = -1;
-    link.intf.Invoke(disp::CheckDatabase, server.accountSet(), Var(code), QString());
-    link.intf.Invoke(disp::VerifyPassword, QStringLiteral("00000"), QString(), QString(), Var(code));
-    if (code != 0) {
-        std::fprintf(stderr, "log-in answered %d\n", code);
+    if (!bench::logInAdmin(link, server.accountSet()))
         return 1;
-    }
     const QString op = QStringLiteral("00000");
     auto call = [&](int disp, const QVariantList& a) { return link.conn.Call(disp, QString(), a); };
 

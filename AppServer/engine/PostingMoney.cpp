@@ -5,6 +5,7 @@
 #include "StockMoves.h"
 #include <QDate>
 #include <QSet>
+#include <optional>
 #include <cmath>
 
 namespace tarvo::engine {
@@ -91,6 +92,27 @@ int accountRefusal(Db& db, const QString& account, const QString& advance)
     return leafRefusal(db, account);
 }
 
+// The master of a bill to post; the session's company where the bill names none.
+struct PostHead
+{
+    int type;
+    QString date, number, client, person, branch, company;
+    int prepay;
+};
+std::optional<PostHead> readHead(Db& db, const BillActor& who, qint64 billId)
+{
+    const auto mr = db.rows(QStringLiteral("SELECT BillType, Date, Number, ClientID, PersonID, projectid, CompanyID, IsPrepareBill "
+                                           "FROM AAAAABG WHERE BillID = ?"),
+                            {billId});
+    if (mr.isEmpty())
+        return std::nullopt;
+    const QVariantList& m = mr[0];
+    const QString company = m.value(6).toString().trimmed();
+    return PostHead{m.value(0).toInt(), m.value(1).toString().trimmed(), m.value(2).toString(), m.value(3).toString().trimmed(),
+                    m.value(4).toString().trimmed(), m.value(5).toString().trimmed(), company.isEmpty() ? who.companyId : company,
+                    m.value(7).toInt()};
+}
+
 // The balances every line of the bill moves, one change per account and client.
 void applyBillLines(Db& db, const QString& company, int period, qint64 billId)
 {
@@ -116,21 +138,11 @@ PostOutcome postMoneyBill(Db& db, const BillActor& who, qint64 billId)
         out.code = code;
         return out;
     };
-    const auto mr = db.rows(QStringLiteral("SELECT BillType, Date, Number, ClientID, PersonID, projectid, CompanyID, IsPrepareBill "
-                                           "FROM AAAAABG WHERE BillID = ?"),
-                            {billId});
-    if (mr.isEmpty())
+    const std::optional<PostHead> head = readHead(db, who, billId);
+    if (!head)
         return refuse(kPosted);
-    const int type = mr[0].value(0).toInt();
-    const QString date = mr[0].value(1).toString().trimmed();
-    const QString number = mr[0].value(2).toString();
-    const QString client = mr[0].value(3).toString().trimmed();
-    const QString person = mr[0].value(4).toString().trimmed();
-    const QString branch = mr[0].value(5).toString().trimmed();
-    QString company = mr[0].value(6).toString().trimmed();
-    if (company.isEmpty())
-        company = who.companyId;
-    const bool prepay = takesPrepay(type) && mr[0].value(7).toInt() == 1;
+    const auto& [type, date, number, client, person, branch, company, prepayFlag] = *head;
+    const bool prepay = takesPrepay(type) && prepayFlag == 1;
     const QString side = billtypes::BillTypeClassOf(type).side;
 
     if (const int c = checkBooksAndDate(db, date))
@@ -231,18 +243,10 @@ PostOutcome postVoucherBill(Db& db, const BillActor& who, qint64 billId)
         out.code = code;
         return out;
     };
-    const auto mr = db.rows(QStringLiteral("SELECT BillType, Date, Number, PersonID, projectid, CompanyID FROM AAAAABG WHERE BillID = ?"),
-                            {billId});
-    if (mr.isEmpty())
+    const std::optional<PostHead> head = readHead(db, who, billId);
+    if (!head)
         return refuse(kPosted);
-    const int type = mr[0].value(0).toInt();
-    const QString date = mr[0].value(1).toString().trimmed();
-    const QString number = mr[0].value(2).toString();
-    const QString person = mr[0].value(3).toString().trimmed();
-    const QString branch = mr[0].value(4).toString().trimmed();
-    QString company = mr[0].value(5).toString().trimmed();
-    if (company.isEmpty())
-        company = who.companyId;
+    const auto& [type, date, number, client, person, branch, company, prepayFlag] = *head;
     if (const int c = checkBooksAndDate(db, date))
         return refuse(c);
     if (const int c = checkStaffAndDepartment(db, person, branch))

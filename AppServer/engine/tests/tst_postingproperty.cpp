@@ -273,15 +273,8 @@ INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, LongName) VALUES ('000
         }
         const qint64 id = storeMoney(type, party, rows, prepay);
         ASSERT_EQ(post(id), expect) << "type " << type;
-        if (expect != 0) {
-            ++refused;
-            Transaction tx(db);
-            ASSERT_EQ(engine::deleteDraftBill(db, who, id), 0);
-            tx.commit();
+        if (!counted(id, expect, moneyBills, posted, refused))
             return;
-        }
-        ++posted;
-        moneyBills.push_back(id);
         // Now and then a money bill reversed, then undone or deleted with its copy.
         if (pick(5) == 0) {
             const size_t at = size_t(pick(int(moneyBills.size())));
@@ -354,15 +347,23 @@ INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, LongName) VALUES ('000
                                   "VALUES (?, ?, 181, ?, ?, ?, 1001)"),
                    {engine::nextDetailId(db), id, l.account, l.client, l.sumTo});
         ASSERT_EQ(post(id), expect) << "voucher";
-        if (expect != 0) {
+        counted(id, expect, postedBills, posted, refused);
+    }
+
+    // A money bill or voucher after its post: a refused one counted and its draft deleted, a
+    // posted one counted and kept for the reversals; true when it posted.
+    bool counted(qint64 id, int code, std::vector<qint64>& postedBills, int& posted, int& refused)
+    {
+        if (code != 0) {
             ++refused;
             Transaction tx(db);
-            ASSERT_EQ(engine::deleteDraftBill(db, who, id), 0);
+            EXPECT_EQ(engine::deleteDraftBill(db, who, id), 0);
             tx.commit();
-            return;
+            return false;
         }
         ++posted;
         postedBills.push_back(id);
+        return true;
     }
 
     void checkInvariants()

@@ -853,20 +853,28 @@ bool TfrmBillAccountVoucher::SaveVoucher(int Kind)
     Callback = opener;
     if (done == 0 && RefocusControl && RefocusControl->isEnabled() && RefocusControl->isVisible())
         RefocusControl->setFocus();
+    // A saved voucher leaves the window to a new empty one (a closing window just closes).
+    if ((done == 1 || done == 2) && !m_closing) {
+        LoadBill(BillType, 0, SubMode);
+        SetEditState(false);
+    }
     return done != 0;
 }
 
 void TfrmBillAccountVoucher::tbDraftClick(int Tag)
 {
-    if (!SaveVoucher(Tag == 1 ? 0 : 1))
-        return;
-    LoadBill(BillType, 0, SubMode);
-    SetEditState(false);
-    FocusFirstHeadEdit();
+    if (SaveVoucher(Tag == 1 ? 0 : 1))
+        FocusFirstHeadEdit();
 }
 
 void TfrmBillAccountVoucher::closeEvent(QCloseEvent* e)
 {
+    m_closing = true;
+    struct Reset
+    {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_closing};
     if (!m_leaveDecided && EditMode == QLatin1Char('T')) {
         if (!SaveVoucher(0)) {
             e->ignore();

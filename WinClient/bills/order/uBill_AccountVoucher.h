@@ -89,6 +89,7 @@ private:
     void setupGrid();
     voucher::TVoucherHead head() const;
     bool m_leaveDecided = false;
+    bool m_closing = false;
 };
 
 // Creates the voucher window for the bill and shows it in the main window.

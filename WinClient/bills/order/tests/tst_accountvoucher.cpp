@@ -254,19 +254,31 @@ TEST_F(AccountVoucher, ADraftReSavedKeepsItsIdAndAFaultLeavesItAsItWas)
     EXPECT_EQ(lastBill(1), draft);
     EXPECT_EQ(rows(), QStringLiteral("0000100003=12.0 0000100004=-12.0"));
 
-    // A fault in the middle of the next re-save: the draft stays as it was.
-    TfrmBillAccountVoucher* third = open(draft);
-    third->MainGrid->SetCellByColID(ColDebit, 1, QStringLiteral("15"));
-    third->MainGrid->SetCellByColID(ColCredit, 2, QStringLiteral("15"));
-    seam::takeAsked();
-    tarvo::faulthook::arm(6);
-    EXPECT_FALSE(third->SaveVoucher(1));
-    EXPECT_TRUE(tarvo::faulthook::fired());
-    tarvo::faulthook::disarm();
-    EXPECT_EQ(lastBill(1), draft);
-    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 181")), 1);
-    EXPECT_EQ(rows(), QStringLiteral("0000100003=12.0 0000100004=-12.0"));
-    third->close();
+    // A fault at every step of the next re-save in turn: each save is whole or not at all, and
+    // a save that failed leaves the draft as it was.
+    QString expected = rows();
+    bool completed = false;
+    for (int n = 1; n <= 300 && !completed; ++n) {
+        SCOPED_TRACE(n);
+        TfrmBillAccountVoucher* g = open(draft);
+        ASSERT_TRUE(g);
+        const QString v = QString::number(20 + n);
+        g->MainGrid->SetCellByColID(ColDebit, 1, v);
+        g->MainGrid->SetCellByColID(ColCredit, 2, v);
+        tarvo::faulthook::arm(n);
+        const bool saved = g->SaveVoucher(1);
+        completed = !tarvo::faulthook::fired();
+        tarvo::faulthook::disarm();
+        if (saved)
+            expected = QStringLiteral("0000100003=%1.0 0000100004=-%1.0").arg(v);
+        EXPECT_EQ(rows(), expected) << (saved ? "saved" : "refused");
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 181")), 1);
+        EXPECT_EQ(lastBill(1), draft);
+        EXPECT_TRUE(saved || !completed);
+        g->close();
+        seam::takeAsked();
+    }
+    EXPECT_TRUE(completed) << "a save ran through without reaching the fault";
     again->close();
 }
 
