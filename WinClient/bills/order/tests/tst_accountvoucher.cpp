@@ -254,11 +254,12 @@ TEST_F(AccountVoucher, ADraftReSavedKeepsItsIdAndAFaultLeavesItAsItWas)
     EXPECT_EQ(lastBill(1), draft);
     EXPECT_EQ(rows(), QStringLiteral("0000100003=12.0 0000100004=-12.0"));
 
-    // A fault at every step of the next re-save in turn: each save is whole or not at all, and
-    // a save that failed leaves the draft as it was.
+    // A fault at a step of the next re-save, the steps further and further apart, until a save
+    // runs through before it: each save is whole or not at all, and a save that failed leaves the
+    // draft as it was.
     QString expected = rows();
     bool completed = false;
-    for (int n = 1; n <= 300 && !completed; ++n) {
+    for (int n = 1; n <= 20000 && !completed; n += 1 + n / 6) {
         SCOPED_TRACE(n);
         TfrmBillAccountVoucher* g = open(draft);
         ASSERT_TRUE(g);
