@@ -147,7 +147,7 @@ void TfrmBillAccountVoucher::setupGrid()
                            QStringLiteral("ColDebit"), QStringLiteral("ColCredit")},
                           {QStringLiteral("行号"), QStringLiteral("摘要"), QStringLiteral("总账科目"), QStringLiteral("明细科目"),
                            QStringLiteral("借方金额;"), QStringLiteral("贷方金额;")},
-                          {40, 180, 140, 180, 110, 110}, {}, {}, {1, 0, 0, 0, 0, 0});
+                          {}, {}, {}, {1, 0, 0, 0, 0, 0});
     auto type = [this](int id, TDataTypePro t, TControlType c) {
         TGridCol* col = MainGrid->GridCols()->Items(MainGrid->IndexOfColID(id));
         if (t != dpString)
@@ -155,6 +155,11 @@ void TfrmBillAccountVoucher::setupGrid()
         if (c != ctDefault)
             col->SetControlType(c);
     };
+    // The voucher's own widths stand until the user saves a layout.
+    MainGrid->AutoColWidth = false;
+    const int widths[ColCount] = {40, 160, 120, 160, 110, 110};
+    for (int id = 0; id < ColCount; ++id)
+        MainGrid->SetColWidths(MainGrid->IndexOfColID(id), widths[id]);
     type(ColNo, dpOrderNo, ctDefault);
     type(ColGeneral, dpString, ctButton);
     type(ColDebit, dpCurrency, ctDefault);
