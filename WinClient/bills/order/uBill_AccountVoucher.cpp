@@ -172,8 +172,11 @@ void TfrmBillAccountVoucher::setupGrid()
         if (ACol >= 0 && ACol < MainGrid->GridCols()->Count())
             MainGridSelectCell(MainGrid->GridCols()->Items(ACol)->ColIndex, ARow);
     };
-    MainGrid->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers) {
-        if (Key == Qt::Key_Insert) {
+    // Tab keeps the base's move to the next cell that takes input.
+    MainGrid->OnKeyDown = [this, tab = MainGrid->OnKeyDown](int& Key, Qt::KeyboardModifiers Shift) {
+        if (Key == Qt::Key_Tab && tab) {
+            tab(Key, Shift);
+        } else if (Key == Qt::Key_Insert) {
             nMenuInsertRow->trigger();
             Key = 0;
         } else if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && MainGridEnterKey()) {

@@ -341,3 +341,52 @@ TEST_F(AccountVoucher, RefusedAccountsAndAmounts)
     ASSERT_TRUE(other);
     EXPECT_TRUE(other->Rows[1].AccountID.isEmpty());
 }
+
+// The leave rules through the grid itself: a summary kept only into the account column, a row
+// without account emptied, Enter on an unchanged account cell opening the picker, a debit typed
+// over a credit emptying the credit, and the hidden general column handing the account to the
+// detail column.
+TEST_F(AccountVoucher, GridEntryFollowsTheLeaveRules)
+{
+    TfrmBillAccountVoucher* f = open();
+    auto go = [f](int col, int row) { f->MainGrid->FocusCell(f->MainGrid->IndexOfColID(col), row, true); };
+    go(ColSummary, 1);
+    f->MainGrid->SetCellByColID(ColSummary, 1, QStringLiteral("s"));
+    go(ColGeneral, 1);
+    EXPECT_EQ(f->MainGrid->GetCellByColID(ColSummary, 1), QStringLiteral("s")) << "kept moving into the account column";
+    go(ColDebit, 1);
+    EXPECT_EQ(shown(f, 1), QStringLiteral("||||")) << "no account was picked: the row is emptied";
+    go(ColSummary, 2);
+    f->MainGrid->SetCellByColID(ColSummary, 2, QStringLiteral("t"));
+    go(ColDebit, 2);
+    EXPECT_EQ(shown(f, 2), QStringLiteral("||||")) << "dropped moving elsewhere";
+
+    go(ColGeneral, 3);
+    seam::takeAsked();
+    EXPECT_TRUE(f->MainGridEnterKey());
+    const auto picked = seam::takeAsked();
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked[0].kind, QStringLiteral("SelectBasic")) << "Enter on the unchanged cell opens the account picker";
+
+    line(f, 3, kCash, QStringLiteral("现金"), "", "5");
+    go(ColDebit, 3);
+    f->MainGrid->SetCellByColID(ColDebit, 3, QStringLiteral("7"));
+    go(ColSummary, 4);
+    EXPECT_EQ(shown(f, 3), QStringLiteral("|资产类|现金|7|")) << "the side just typed wins";
+
+    // The general column hidden: the detail column carries the account and leaving the grid
+    // keeps it though column 2 is blank.
+    f->MainGrid->HideColumn(f->MainGrid->IndexOfColID(ColGeneral));
+    ASSERT_TRUE(f->GeneralHidden());
+    f->CellCol = ColDetail;
+    f->CellRow = 5;
+    ASSERT_TRUE(f->TakeAccount(5, record(kBank, QStringLiteral("银行存款")), QStringLiteral("所选的科目不能在此使用!"), true));
+    f->MainGrid->SetCellByColID(ColGeneral, 5, QString());
+    f->MainGrid->SetCellByColID(ColCredit, 5, QStringLiteral("7"));
+    f->CellCol = ColDetail;
+    f->CellRow = 5;
+    f->CellText = f->MainGrid->GetCellByColID(ColDetail, 5);
+    f->MainGridExit();
+    EXPECT_EQ(f->Rows[5].AccountID, kBank);
+    EXPECT_EQ(f->MainGrid->GetCellByColID(ColDetail, 5), QStringLiteral("银行存款"));
+}
