@@ -22,6 +22,7 @@
 #include "uSysPublic_BillTypes.h"
 #include "uSysPublic_Business.h"
 #include "uSysPublic_Lookups.h"
+#include "uSysPublic_Print.h"
 #include "uToolbarItems.h"
 #include <QApplication>
 #include <QCloseEvent>
@@ -134,6 +135,43 @@ TfrmBillAccountVoucher::TfrmBillAccountVoucher(QWidget* Parent) : TfrmBaseBillFo
     tbInputBill->setVisible(false);
     tbMemberCard->setVisible(false);
     setupGrid();
+    setupPrint();
+}
+
+void TfrmBillAccountVoucher::setupPrint()
+{
+    auto* pm = dynamic_cast<TPrintPopupMenu*>(PrintPopupMenu);
+    if (!pm)
+        return;
+    // The voucher prints with its shop's record; with item 46 (post) or 48 (draft) on, an unsaved
+    // voucher is saved first and the print goes ahead only when that save did.
+    auto shop = std::make_shared<std::unique_ptr<TClientDataSet>>();
+    pm->OnBeforePrint = [this, gate = pm->OnBeforePrint, shop](TPrintPopupMenu* Menu) {
+        m_printSaved = false;
+        if (gate && !gate(Menu))
+            return false;
+        Menu->PrintDataSets.clear();
+        *shop = GetClientInfoDataSet(ShopID);
+        if (*shop)
+            Menu->PrintDataSets.append(TPrintDataSet{shop->get(), QStringLiteral("门店信息")});
+        if (EditMode == QLatin1Char('I') || !(GetSysConfig(46) || GetSysConfig(48)))
+            return true;
+        m_keepAfterSave = true;
+        const bool saved = SaveVoucher(GetSysConfig(46) ? 0 : 1);
+        m_keepAfterSave = false;
+        m_printSaved = saved;
+        return saved;
+    };
+    pm->OnAfterPrint = [this, after = pm->OnAfterPrint](TPrintPopupMenu* Menu, bool Finished) {
+        if (after)
+            after(Menu, Finished);
+        if (m_printSaved && Finished) {
+            LoadBill(BillType, 0, SubMode);
+            SetEditState(false);
+            FocusFirstHeadEdit();
+        }
+        m_printSaved = false;
+    };
 }
 
 // ---- the grid ---------------------------------------------------------------------------------------
@@ -862,7 +900,7 @@ bool TfrmBillAccountVoucher::SaveVoucher(int Kind)
     if (done == 0 && RefocusControl && RefocusControl->isEnabled() && RefocusControl->isVisible())
         RefocusControl->setFocus();
     // A saved voucher leaves the window to a new empty one (a closing window just closes).
-    if ((done == 1 || done == 2) && !m_closing) {
+    if ((done == 1 || done == 2) && !m_keepAfterSave) {
         LoadBill(BillType, 0, SubMode);
         SetEditState(false);
     }
@@ -877,12 +915,12 @@ void TfrmBillAccountVoucher::tbDraftClick(int Tag)
 
 void TfrmBillAccountVoucher::closeEvent(QCloseEvent* e)
 {
-    m_closing = true;
+    m_keepAfterSave = true;
     struct Reset
     {
         bool& flag;
         ~Reset() { flag = false; }
-    } reset{m_closing};
+    } reset{m_keepAfterSave};
     if (!m_leaveDecided && EditMode == QLatin1Char('T')) {
         if (!SaveVoucher(0)) {
             e->ignore();

@@ -88,8 +88,10 @@ private:
     QObject* m_filter;
     void setupGrid();
     voucher::TVoucherHead head() const;
+    void setupPrint();
     bool m_leaveDecided = false;
-    bool m_closing = false;
+    bool m_keepAfterSave = false; // a save for a print or a close keeps the voucher in the window
+    bool m_printSaved = false;
 };
 
 // Creates the voucher window for the bill and shows it in the main window.

@@ -17,6 +17,7 @@
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uLocalSettings.h"
+#include "uPrintTypes.h"
 #include "uSeams.h"
 #include "uStartup.h"
 #include "uStringExGrid.h"
@@ -389,4 +390,27 @@ TEST_F(AccountVoucher, GridEntryFollowsTheLeaveRules)
     f->MainGridExit();
     EXPECT_EQ(f->Rows[5].AccountID, kBank);
     EXPECT_EQ(f->MainGrid->GetCellByColID(ColDetail, 5), QStringLiteral("银行存款"));
+}
+
+// With item 46 on, printing an unsaved voucher posts it first and prints with the shop's record;
+// an unbalanced one is not printed; after the print the window holds a new voucher.
+TEST_F(AccountVoucher, PrintingPostsFirstUnderItem46)
+{
+    SysConfigCache[46] = true;
+    TfrmBillAccountVoucher* f = open();
+    auto* pm = dynamic_cast<TPrintPopupMenu*>(f->PrintPopupMenu);
+    ASSERT_TRUE(pm);
+    ASSERT_TRUE(pm->OnBeforePrint);
+    line(f, 1, kCash, QStringLiteral("现金"), "9", "");
+    line(f, 2, kBank, QStringLiteral("银行存款"), "", "8");
+    EXPECT_FALSE(pm->OnBeforePrint(pm));
+    EXPECT_TRUE(asked().contains(QStringLiteral("借方代方金额不等，请检查后重新录入！")));
+    f->MainGrid->SetCellByColID(ColCredit, 2, QStringLiteral("9"));
+    ASSERT_TRUE(pm->OnBeforePrint(pm)) << asked().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 181 AND Draft = 2")), 1);
+    ASSERT_EQ(pm->PrintDataSets.size(), 1);
+    EXPECT_EQ(pm->PrintDataSets[0].TableName, QStringLiteral("门店信息"));
+    EXPECT_EQ(shown(f, 1), QStringLiteral("|资产类|现金|9|")) << "the voucher stays for its print";
+    pm->OnAfterPrint(pm, true);
+    EXPECT_EQ(shown(f, 1), QStringLiteral("||||")) << "a new voucher after the print";
 }
