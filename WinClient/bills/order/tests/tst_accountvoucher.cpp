@@ -414,3 +414,27 @@ TEST_F(AccountVoucher, PrintingPostsFirstUnderItem46)
     pm->OnAfterPrint(pm, true);
     EXPECT_EQ(shown(f, 1), QStringLiteral("||||")) << "a new voucher after the print";
 }
+
+// A stored voucher with more lines than the window's first row block shows every line.
+TEST_F(AccountVoucher, EveryLineOfALongVoucherIsShown)
+{
+    ASSERT_TRUE(other);
+    const int lines = other->RowCapacity + 4;
+    QStringList sql{QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, CompanyID) VALUES (7000, 181, 1, '2024-03-05', '%1')")
+                        .arg(GetCompanyID())};
+    for (int i = 0; i < lines; ++i)
+        sql << QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, AccountID, SumTo, Orientation) VALUES (%1, 7000, 181, "
+                              "'%2', %3, 1001)")
+                   .arg(7001 + i)
+                   .arg(i % 2 ? kBank : kCash)
+                   .arg(i % 2 ? -1 : 1);
+    server.sql(sql.join(QLatin1Char(';')));
+    TfrmBillAccountVoucher* f = open(7000);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(shown(f, lines), QStringLiteral("|资产类|银行存款||1"));
+    EXPECT_EQ(f->DataRows().size() >= lines, true);
+    int accounts = 0;
+    for (const TVoucherRow& r : f->DataRows())
+        accounts += r.AccountID.isEmpty() ? 0 : 1;
+    EXPECT_EQ(accounts, lines);
+}
