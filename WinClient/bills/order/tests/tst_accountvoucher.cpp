@@ -431,7 +431,7 @@ TEST_F(AccountVoucher, EveryLineOfALongVoucherIsShown)
     server.sql(sql.join(QLatin1Char(';')));
     TfrmBillAccountVoucher* f = open(7000);
     ASSERT_TRUE(f);
-    EXPECT_EQ(shown(f, lines), QStringLiteral("|资产类|银行存款||1"));
+    EXPECT_EQ(shown(f, lines), (lines - 1) % 2 ? QStringLiteral("|资产类|银行存款||1") : QStringLiteral("|资产类|现金|1|"));
     EXPECT_EQ(f->DataRows().size() >= lines, true);
     int accounts = 0;
     for (const TVoucherRow& r : f->DataRows())
