@@ -25,7 +25,9 @@
 #include "uSysConfig.h"
 #include "uSysHelpers.h"
 #include "uSysIdentity.h"
+#include "uSysPublic_Business.h"
 #include <QApplication>
+#include <QKeyEvent>
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
@@ -437,4 +439,60 @@ TEST_F(AccountVoucher, EveryLineOfALongVoucherIsShown)
     for (const TVoucherRow& r : f->DataRows())
         accounts += r.AccountID.isEmpty() ? 0 : 1;
     EXPECT_EQ(accounts, lines);
+}
+
+// The header: an invalid date left becomes the login date, a handler typed without a pick goes
+// back to the picked one (or to nothing), Enter on a changed handler searches the staff, and the
+// focus chain runs date, number, handler, summary, remark, grid.
+TEST_F(AccountVoucher, HeaderEditsAndTheirChain)
+{
+    TfrmBillAccountVoucher* f = open();
+    auto focus = [](QWidget* w, QEvent::Type t) {
+        QFocusEvent e(t);
+        QApplication::sendEvent(w, &e);
+    };
+    focus(f->edtBillDate, QEvent::FocusIn);
+    f->edtBillDate->setText(QStringLiteral("2024-13-45"));
+    focus(f->edtBillDate, QEvent::FocusOut);
+    QString login;
+    GetLoginDateText(login);
+    EXPECT_EQ(f->edtBillDate->text(), login.left(10));
+
+    focus(f->person_edit, QEvent::FocusIn);
+    f->person_edit->setText(QStringLiteral("typed"));
+    focus(f->person_edit, QEvent::FocusOut);
+    EXPECT_EQ(f->person_edit->text(), QString()) << "no handler was picked";
+    f->PersonID = QStringLiteral("E1");
+    f->person_edit->setText(QStringLiteral("clerk"));
+    focus(f->person_edit, QEvent::FocusIn);
+    f->person_edit->setText(QStringLiteral("cle"));
+    seam::takeAsked();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(f->person_edit, &enter);
+    const auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].kind, QStringLiteral("SelectBasic"));
+    focus(f->person_edit, QEvent::FocusOut);
+    EXPECT_EQ(f->person_edit->text(), QStringLiteral("clerk")) << "the typed text without a pick is undone";
+
+    const struct
+    {
+        QWidget* control;
+        QWidget* previous;
+        QWidget* next;
+        char picker;
+    } chain[] = {
+        {f->edtBillDate, f->edtBillDate, f->edtBillNumber, 0}, {f->edtBillNumber, f->edtBillDate, f->person_edit, 0},
+        {f->person_edit, f->edtBillNumber, f->base_edit, 'E'}, {f->base_edit, f->person_edit, f->comment_edit, 'U'},
+        {f->comment_edit, f->base_edit, f->MainGrid, 0},       {f->edt_MemoOne, f->comment_edit, f->MainGrid, 0},
+    };
+    for (const auto& k : chain) {
+        SCOPED_TRACE(k.control->objectName().toStdString());
+        QWidget *previous = nullptr, *next = nullptr;
+        QChar picker;
+        f->GetFocusChain(k.control, previous, picker, next);
+        EXPECT_EQ(previous, k.previous);
+        EXPECT_EQ(next, k.next);
+        EXPECT_EQ(picker, k.picker ? QChar::fromLatin1(k.picker) : QChar());
+    }
 }
