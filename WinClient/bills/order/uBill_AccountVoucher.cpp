@@ -31,7 +31,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -789,10 +788,9 @@ TBillSaveSteps TfrmBillAccountVoucher::SaveSteps()
         if (GetSysConfig(37)) {
             const QDate entered = QDate::fromString(edtBillDate->text().trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
             if (entered != GetLoginDate().date()) {
-                const auto answer = QMessageBox::warning(this, QStringLiteral("提示"),
-                                                         QStringLiteral("本张单据的日期与登录日期不同，是否还要继续过账？"),
-                                                         QMessageBox::Ok | QMessageBox::Cancel);
-                if (answer != QMessageBox::Ok) {
+                if (ShowMsg(QStringLiteral("提示"), QStringLiteral("本张单据的日期与登录日期不同，是否还要继续过账？"),
+                            QStringLiteral("myokcancel"), QString(), QStringLiteral("warning"))
+                    != QLatin1String("myok")) {
                     edtBillDate->setText(loginDateText().left(10));
                     return false;
                 }

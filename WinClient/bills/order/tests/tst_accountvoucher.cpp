@@ -28,6 +28,7 @@
 #include "uSysPublic_Business.h"
 #include <QApplication>
 #include <QKeyEvent>
+#include <QDate>
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
@@ -415,6 +416,28 @@ TEST_F(AccountVoucher, PrintingPostsFirstUnderItem46)
     EXPECT_EQ(shown(f, 1), QStringLiteral("|资产类|现金|9|")) << "the voucher stays for its print";
     pm->OnAfterPrint(pm, true);
     EXPECT_EQ(shown(f, 1), QStringLiteral("||||")) << "a new voucher after the print";
+}
+
+// Item 37: a voucher dated other than the login date asks; Cancel puts the login date back and
+// stores nothing, OK posts.
+TEST_F(AccountVoucher, ADateOtherThanTheLoginDateAsks)
+{
+    SysConfigCache[37] = true;
+    TfrmBillAccountVoucher* f = open();
+    line(f, 1, kCash, QStringLiteral("现金"), "4", "");
+    line(f, 2, kBank, QStringLiteral("银行存款"), "", "4");
+    QString login;
+    GetLoginDateText(login);
+    const QString other = QDate::fromString(login.left(10), Qt::ISODate).addDays(-1).toString(Qt::ISODate);
+    f->edtBillDate->setText(other);
+    seam::queueAnswer(QStringLiteral("mycancel"));
+    EXPECT_FALSE(f->SaveVoucher(0));
+    EXPECT_EQ(f->edtBillDate->text(), login.left(10));
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 181")), 0);
+    f->edtBillDate->setText(other);
+    seam::queueAnswer(QStringLiteral("myok"));
+    EXPECT_TRUE(f->SaveVoucher(0)) << asked().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT substr(Date, 1, 10) FROM AAAAABG WHERE BillType = 181 AND Draft = 2")).toString(), other);
 }
 
 // A stored voucher with more lines than the window's first row block shows every line.
