@@ -8,10 +8,24 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 #include <sqlite3.h>
 
 namespace bench {
+
+// Milliseconds since t0.
+inline double msSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The median and the 99th percentile of a run's times.
+inline std::pair<double, double> medianAndP99(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(ms.size() * 0.99))]};
+}
 
 // The best of `reps` runs of f, in the unit of Period (std::milli, std::micro).
 template<class Period, class F>

@@ -1,7 +1,9 @@
 #pragma once
 // The client's wire classes on a test server's port, without the data module: what the
 // transport benchmarks measure.
+#include "Dispatch.h"
 #include "uAppServer.h"
+#include <cstdio>
 
 namespace bench {
 
@@ -18,5 +20,16 @@ struct ServerLink
         intf.Connection = &conn;
     }
 };
+
+// Opens the account set and logs in as the administrator; false (said on stderr) when refused.
+inline bool logInAdmin(ServerLink& link, const QString& accountSet)
+{
+    int code = -1;
+    link.intf.Invoke(disp::CheckDatabase, accountSet, Var(code), QString());
+    link.intf.Invoke(disp::VerifyPassword, QStringLiteral("00000"), QString(), QString(), Var(code));
+    if (code != 0)
+        std::fprintf(stderr, "log-in answered %d\n", code);
+    return code == 0;
+}
 
 } // namespace bench

@@ -7,6 +7,7 @@
 // 2. GetClientAccountBalance "Client" at a past date for a partner with 100,000 lines (and other
 //    partners' lines around them), beside the SELECT of that partner's later lines stepped in
 //    SQLite. Aim: < 20 ms, at most 2x the SELECT.
+#include "BenchTiming.h"
 #include "BillStore.h"
 #include "Dispatch.h"
 #include "SaleArgs.h"
@@ -32,13 +33,8 @@ constexpr int kLines = 100000;
 
 using testkit::setColumn;
 
-double since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-std::pair<double, double> stats(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(ms.size() * 0.99))]};
-}
+double since(Clock::time_point t0) { return bench::msSince(t0); }
+std::pair<double, double> stats(std::vector<double> ms) { return bench::medianAndP99(std::move(ms)); }
 
 sqlite3* g_db = nullptr;
 
@@ -82,14 +78,8 @@ int main(int argc, char** argv)
                               "('C2', '00000', 'other'), ('C3', '00000', 'third');"));
 
     bench::ServerLink link(server.port());
-    TAppServerIntf& intf = link.intf;
-    int code = -1;
-    intf.Invoke(disp::CheckDatabase, server.accountSet(), Var(code), QString());
-    intf.Invoke(disp::VerifyPassword, QStringLiteral("00000"), QString(), QString(), Var(code));
-    if (code != 0) {
-        std::fprintf(stderr, "log-in answered %d\n", code);
+    if (!bench::logInAdmin(link, server.accountSet()))
         return 1;
-    }
     const QString op = QStringLiteral("00000");
     auto call = [&](int disp, const QVariantList& a) { return link.conn.Call(disp, QString(), a); };
 

@@ -7,6 +7,7 @@
 // of its rows a strict-serial ware with 5 serials each) saved and posted in a save group
 // (BeginSaveGroup, SaveBillMaster, 50 SaveBillDetail, PostSavedBill, EndSaveGroup), beside its raw
 // writes (the posted rows, both lots of each row, the movements, the serials moved and logged).
+#include "BenchTiming.h"
 #include "BillStore.h"
 #include "SaleArgs.h"
 #include "Dispatch.h"
@@ -28,13 +29,8 @@ constexpr int kRounds = 200;
 
 
 
-double since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
-
-std::pair<double, double> stats(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(ms.size() * 0.99))]};
-}
+double since(Clock::time_point t0) { return bench::msSince(t0); }
+std::pair<double, double> stats(std::vector<double> ms) { return bench::medianAndP99(std::move(ms)); }
 
 void exec(sqlite3* db, const char* sql)
 {

@@ -607,7 +607,8 @@ namespace {
 QString editFlags(int billType)
 {
     const QString form = billtypes::BillTypeClassOf(billType).form;
-    const int v = form == QLatin1String("M") || form == QLatin1String("V") || form == QLatin1String("SC") ? 0 : 1;
+    // The voucher form reads 1 as editable, the money and stock-change forms read 0 so.
+    const int v = form == QLatin1String("M") || form == QLatin1String("SC") ? 0 : 1;
     QStringList out;
     for (const char* f : {"CanEditHead", "CanEditGrid", "CanEditQty", "CanEditPrice", "CanEditPosition", "CanEditBatch",
                           "CanEditModify", "CanEditShow", "CanEditDel", "CanEditAcceptKey"})

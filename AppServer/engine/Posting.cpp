@@ -460,6 +460,8 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
         m.company = who.companyId;
     if (isMoneyPostType(m.billType))
         return postMoneyBill(db, who, billId);
+    if (m.billType == 181)
+        return postVoucherBill(db, who, billId);
     if (!isPostableType(m.billType))
         return refuse(kNotPostable);
     const billtypes::BillTypeClass cls = billtypes::BillTypeClassOf(m.billType);

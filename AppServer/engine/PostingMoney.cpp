@@ -5,6 +5,7 @@
 #include "StockMoves.h"
 #include <QDate>
 #include <QSet>
+#include <optional>
 #include <cmath>
 
 namespace tarvo::engine {
@@ -28,6 +29,11 @@ const QStringList kPartnerAccounts{kReceivable, kPayable, kPreReceive, kPrePayab
 // in, sent out.
 const QStringList kGoodsAccounts{QStringLiteral("0000100001"), QStringLiteral("0000100006"), QStringLiteral("0000200002"),
                                  QStringLiteral("0000100008"), QStringLiteral("0000200003"), QStringLiteral("0000100009")};
+
+// What a voucher may not move: the goods accounts whose balances must equal the holdings, and the
+// margin that the year-end carries.
+const QStringList kNotVoucherAccounts{QStringLiteral("0000100001"), QStringLiteral("0000100006"), QStringLiteral("0000200002"),
+                                      QStringLiteral("0000500002"), QStringLiteral("0000100008"), QStringLiteral("0000200003")};
 
 bool under(const QString& account, const QStringList& roots)
 {
@@ -65,13 +71,11 @@ struct MoneyRow
     double amount = 0;
 };
 
-// Why a row's account may not be booked: 0 when it may.
-int accountRefusal(Db& db, const QString& account, const QString& advance)
+// The account's row: 0 when a line may be booked on it, else the code that refuses it.
+int leafRefusal(Db& db, const QString& account)
 {
     const auto a = db.rows(QStringLiteral("SELECT NodeSum, Deleted FROM AAAAAAC WHERE SelfID = ?"), {account});
-    if (a.isEmpty() || under(account, kGoodsAccounts))
-        return kBadAccount;
-    if (under(account, kPartnerAccounts) && (advance.isEmpty() || account != advance))
+    if (a.isEmpty())
         return kBadAccount;
     if (a[0].value(1).toInt() != 0)
         return kAccountDeleted;
@@ -80,7 +84,50 @@ int accountRefusal(Db& db, const QString& account, const QString& advance)
     return 0;
 }
 
+// Why a row's account may not be booked: 0 when it may.
+int accountRefusal(Db& db, const QString& account, const QString& advance)
+{
+    if (under(account, kGoodsAccounts) || (under(account, kPartnerAccounts) && (advance.isEmpty() || account != advance)))
+        return kBadAccount;
+    return leafRefusal(db, account);
+}
+
+// The master of a bill to post; the session's company where the bill names none.
+struct PostHead
+{
+    int type;
+    QString date, number, client, person, branch, company;
+    int prepay;
+};
+std::optional<PostHead> readHead(Db& db, const BillActor& who, qint64 billId)
+{
+    const auto mr = db.rows(QStringLiteral("SELECT BillType, Date, Number, ClientID, PersonID, projectid, CompanyID, IsPrepareBill "
+                                           "FROM AAAAABG WHERE BillID = ?"),
+                            {billId});
+    if (mr.isEmpty())
+        return std::nullopt;
+    const QVariantList& m = mr[0];
+    const QString company = m.value(6).toString().trimmed();
+    return PostHead{m.value(0).toInt(), m.value(1).toString().trimmed(), m.value(2).toString(), m.value(3).toString().trimmed(),
+                    m.value(4).toString().trimmed(), m.value(5).toString().trimmed(), company.isEmpty() ? who.companyId : company,
+                    m.value(7).toInt()};
+}
+
+// The balances every line of the bill moves, one change per account and client.
+void applyBillLines(Db& db, const QString& company, int period, qint64 billId)
+{
+    for (const QVariantList& l : db.rows(QStringLiteral("SELECT AccountID, ClientID, SUM(SumTo) FROM AAAAAAN WHERE BillID = ? "
+                                                        "GROUP BY AccountID, ClientID"),
+                                         {billId}))
+        applyLineBalance(db, company, period, l.value(0).toString(), l.value(1).toString(), l.value(2).toDouble());
+}
+
 } // namespace
+
+bool isVoucherAccount(const QString& account)
+{
+    return billtypes::AccountRootDirection(account) != 0 && !under(account, kNotVoucherAccounts);
+}
 
 bool isMoneyPostType(int billType) { return billtypes::BillTypeClassOf(billType).form == QLatin1String("M") && billType != 181; }
 
@@ -91,21 +138,11 @@ PostOutcome postMoneyBill(Db& db, const BillActor& who, qint64 billId)
         out.code = code;
         return out;
     };
-    const auto mr = db.rows(QStringLiteral("SELECT BillType, Date, Number, ClientID, PersonID, projectid, CompanyID, IsPrepareBill "
-                                           "FROM AAAAABG WHERE BillID = ?"),
-                            {billId});
-    if (mr.isEmpty())
+    const std::optional<PostHead> head = readHead(db, who, billId);
+    if (!head)
         return refuse(kPosted);
-    const int type = mr[0].value(0).toInt();
-    const QString date = mr[0].value(1).toString().trimmed();
-    const QString number = mr[0].value(2).toString();
-    const QString client = mr[0].value(3).toString().trimmed();
-    const QString person = mr[0].value(4).toString().trimmed();
-    const QString branch = mr[0].value(5).toString().trimmed();
-    QString company = mr[0].value(6).toString().trimmed();
-    if (company.isEmpty())
-        company = who.companyId;
-    const bool prepay = takesPrepay(type) && mr[0].value(7).toInt() == 1;
+    const auto& [type, date, number, client, person, branch, company, prepayFlag] = *head;
+    const bool prepay = takesPrepay(type) && prepayFlag == 1;
     const QString side = billtypes::BillTypeClassOf(type).side;
 
     if (const int c = checkBooksAndDate(db, date))
@@ -190,14 +227,91 @@ PostOutcome postMoneyBill(Db& db, const BillActor& who, qint64 billId)
                {nextDetailId(db), billId, type, date, period, counter, partner, person, branch,
                 roundAmount(-net * billtypes::AccountDirection(counter)), company});
     }
-    for (const QVariantList& l : db.rows(QStringLiteral("SELECT AccountID, ClientID, SUM(SumTo) FROM AAAAAAN WHERE BillID = ? "
-                                                        "GROUP BY AccountID, ClientID"),
-                                         {billId}))
-        applyLineBalance(db, company, period, l.value(0).toString(), l.value(1).toString(), l.value(2).toDouble());
+    applyBillLines(db, company, period, billId);
 
     closePostedBill(db, billId, type, date, number);
     db.run(QStringLiteral("UPDATE AAAAABG SET Draft = 2, FiscalYear = ?, Period = ? WHERE BillID = ?"),
            {date.left(4).toInt(), period, billId});
+    return out;
+}
+
+
+PostOutcome postVoucherBill(Db& db, const BillActor& who, qint64 billId)
+{
+    PostOutcome out;
+    auto refuse = [&](int code) {
+        out.code = code;
+        return out;
+    };
+    const std::optional<PostHead> head = readHead(db, who, billId);
+    if (!head)
+        return refuse(kPosted);
+    const auto& [type, date, number, client, person, branch, company, prepayFlag] = *head;
+    if (const int c = checkBooksAndDate(db, date))
+        return refuse(c);
+    if (const int c = checkStaffAndDepartment(db, person, branch))
+        return refuse(c);
+
+    // Every line checked before anything is booked; the lines must balance by themselves.
+    struct Line
+    {
+        qint64 detailId;
+        QString account, client;
+        double amount, raw;
+        bool trimmed;
+    };
+    QList<Line> lines;
+    double net = 0;
+    for (const QVariantList& v : db.rows(QStringLiteral("SELECT BillDetailID, Orientation, AccountID, ClientID, SumTo FROM AAAAAAR "
+                                                        "WHERE BillID = ? ORDER BY BillDetailID"),
+                                         {billId})) {
+        Line l{v.value(0).toLongLong(), v.value(2).toString().trimmed(), v.value(3).toString().trimmed(),
+               roundAmount(v.value(4).toDouble()), v.value(4).toDouble(), false};
+        l.trimmed = l.account != v.value(2).toString() || l.client != v.value(3).toString();
+        // A voucher enters account lines only: anything else cannot balance it.
+        if (v.value(1).toInt() != 1001)
+            return refuse(kUnbalancedVoucher);
+        out.out3 = l.account;
+        if (!isVoucherAccount(l.account))
+            return refuse(kBadAccount);
+        if (const int c = leafRefusal(db, l.account))
+            return refuse(c);
+        if (under(l.account, kPartnerAccounts)) {
+            if (l.client.isEmpty())
+                return refuse(kLineWithoutPartner);
+            if (!isLiveLeaf(db, QStringLiteral("AAAAABY"), l.client)) {
+                out.out2 = l.client;
+                return refuse(kBadClient);
+            }
+        }
+        out.out3.clear();
+        if (std::fabs(l.amount) < kEps)
+            return refuse(kZeroLine);
+        net += l.amount * billtypes::AccountRootDirection(l.account);
+        lines << l;
+    }
+    if (lines.isEmpty() || std::fabs(roundAmount(net)) >= kEps)
+        return refuse(kUnbalancedVoucher);
+
+    // The rows become the lines under their ids, all at once; a line whose stored values need
+    // trimming or rounding is set right after.
+    const int period = QDate::fromString(date.left(10), Qt::ISODate).isValid() ? QDate::fromString(date.left(10), Qt::ISODate).month() : 1;
+    const QString cols = sharedColumnNames(db, QStringLiteral("AAAAAAR"), QStringLiteral("AAAAAAN")).join(QStringLiteral(", "));
+    db.run(QStringLiteral("INSERT INTO AAAAAAN (%1) SELECT %1 FROM AAAAAAR WHERE BillID = ?").arg(cols), {billId});
+    db.run(QStringLiteral("UPDATE AAAAAAN SET BillType = ?, Date = ?, CompanyID = ?, Period = ?, PersonID = ?, BranchID = ? WHERE BillID = ?"),
+           {type, date, company, period, person, branch, billId});
+    double debit = 0;
+    for (const Line& l : lines) {
+        if (l.raw != l.amount || l.trimmed)
+            db.run(QStringLiteral("UPDATE AAAAAAN SET AccountID = ?, ClientID = ?, SumTo = ? WHERE BillDetailID = ?"),
+                   {l.account, l.client, l.amount, l.detailId});
+        if (l.amount * billtypes::AccountRootDirection(l.account) > 0)
+            debit += l.amount * billtypes::AccountRootDirection(l.account);
+    }
+    applyBillLines(db, company, period, billId);
+    closePostedBill(db, billId, type, date, number);
+    db.run(QStringLiteral("UPDATE AAAAABG SET Draft = 2, SumTo = ?, FiscalYear = ?, Period = ? WHERE BillID = ?"),
+           {roundAmount(debit), date.left(4).toInt(), period, billId});
     return out;
 }
 

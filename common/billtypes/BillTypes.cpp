@@ -293,8 +293,17 @@ int EntrySide(int billType, int orientation)
 
 int AccountDirection(const QString& accountId)
 {
+    return AccountRootDirection(accountId) == 1 ? 1 : -1;
+}
+
+int AccountRootDirection(const QString& accountId)
+{
     const QString root = accountId.left(5);
-    return root == QLatin1String("00001") || root == QLatin1String("00004") || root == QLatin1String("00006") ? 1 : -1;
+    if (root == QLatin1String("00001") || root == QLatin1String("00004") || root == QLatin1String("00006"))
+        return 1;
+    if (root == QLatin1String("00002") || root == QLatin1String("00003") || root == QLatin1String("00005"))
+        return -1;
+    return 0;
 }
 
 } // namespace billtypes

@@ -80,5 +80,8 @@ int EntrySide(int billType, int orientation);
 // +1 for the accounts under the debit roots (00001 assets, 00004 expenses, 00006 cost), -1 for the
 // others: the sign that makes a line's SumTo an increase of its account.
 int AccountDirection(const QString& accountId);
+// The same for an account under one of the six roots, -1 for the credit roots (00002 debts, 00003
+// income, 00005 equity); 0 for an account under none, whose side nobody can tell.
+int AccountRootDirection(const QString& accountId);
 
 } // namespace billtypes

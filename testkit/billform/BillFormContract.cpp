@@ -96,6 +96,8 @@ private:
     // amount|tax rate|tax-inclusive price|tax|tax-inclusive amount", signs dropped.
     QString storedRow(qint64 id) const
     {
+        if (m_case.Stored)
+            return m_case.Stored(m_server, id);
         QStringList parts;
         for (const char* col : {"Quantity", "Price", "SumTo", "Discount", "DiscountPrice", "DiscountSumTo", "Tax", "TaxPrice",
                                 "TaxAtion", "TaxSumTo"})
@@ -136,6 +138,9 @@ private:
     }
     static TfrmBaseBillForm* formOf(qint64 id);
 
+    // What a form without goods rows showed when filled, and what it stored first.
+    QString m_shown, m_stored;
+    QString expectedRow() const { return m_case.Stored ? m_stored : QString::fromLatin1(kStoredRow); }
     const TBillFormCase& m_case;
     TempHome m_home;
     TestServer m_server;
@@ -191,6 +196,11 @@ void Contract::fixture()
 
 void Contract::fill(TfrmBaseBillForm* f)
 {
+    if (m_case.Fill) {
+        m_case.Fill(f);
+        m_shown = m_case.Shown(f);
+        return;
+    }
     f->ClientID = partnerID();
     if (QLineEdit* e = f->HeadEdit(QStringLiteral("object_edit")))
         e->setText(partnerID());
@@ -286,7 +296,7 @@ void Contract::run()
         return;
     invariants("the fixture");
     // A second bill form of the same kind stays open beside the one under test.
-    QPointer<TfrmBaseBillForm> other = m_case.OpenNew(115);
+    QPointer<TfrmBaseBillForm> other = m_case.OpenNew(m_case.Fill ? m_case.BillType : 115);
     ASSERT_TRUE(other);
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const int sign = stockSign();
@@ -305,8 +315,13 @@ void Contract::run()
         draft = m_server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 1 AND BillType = %1").arg(m_case.BillType))
                     .toLongLong();
         ASSERT_GT(draft, 0);
-        EXPECT_EQ(storedRow(draft), QString::fromLatin1(kStoredRow)) << "the draft stores what the grid shows";
-        EXPECT_EQ(num(QStringLiteral("SELECT UnitNo * 100 + UnitRate FROM AAAAAAR WHERE BillID = %1").arg(draft)), 112);
+        if (m_case.Stored) {
+            m_stored = storedRow(draft);
+            EXPECT_FALSE(m_stored.isEmpty()) << "the draft stores its rows";
+        } else {
+            EXPECT_EQ(storedRow(draft), QString::fromLatin1(kStoredRow)) << "the draft stores what the grid shows";
+            EXPECT_EQ(num(QStringLiteral("SELECT UnitNo * 100 + UnitRate FROM AAAAAAR WHERE BillID = %1").arg(draft)), 112);
+        }
         f->close();
     }
     invariants("saving the draft");
@@ -326,12 +341,16 @@ void Contract::run()
     QApplication::processEvents();
     TfrmBaseBillForm* reopened = formOf(draft);
     ASSERT_TRUE(reopened) << "the draft opened in its form";
-    EXPECT_EQ(reopened->MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("箱"));
-    EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColQuantity, 1).toDouble(), kBoxes);
-    EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColPrice, 1).toDouble(), kBoxPrice);
-    EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColDiscount, 1).toDouble(), kDiscount);
-    EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColTax, 1).toDouble(), kTaxPercent);
-    EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColTaxSumTo, 1).toDouble(), kTaxSumTo);
+    if (m_case.Shown) {
+        EXPECT_EQ(m_case.Shown(reopened), m_shown) << "the draft shows as entered";
+    } else {
+        EXPECT_EQ(reopened->MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("箱"));
+        EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColQuantity, 1).toDouble(), kBoxes);
+        EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColPrice, 1).toDouble(), kBoxPrice);
+        EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColDiscount, 1).toDouble(), kDiscount);
+        EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColTax, 1).toDouble(), kTaxPercent);
+        EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColTaxSumTo, 1).toDouble(), kTaxSumTo);
+    }
     shot(&main, QStringLiteral("2_reopened"));
     seam::takeAsked();
     ASSERT_EQ(m_case.Save(reopened, 0), 1) << asked().join(QLatin1Char('|')).toStdString();
@@ -348,7 +367,7 @@ void Contract::run()
                       .arg(kStartBill)),
               1)
         << "posted once";
-    EXPECT_EQ(storedRow(posted), QString::fromLatin1(kStoredRow)) << "posted as the grid showed it";
+    EXPECT_EQ(storedRow(posted), expectedRow()) << "posted as the grid showed it";
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM (") + goodsRows(QStringLiteral("1"), posted,
                                                                     QStringLiteral("(Quantity < 0) + (SumTo < 0) + (TaxSumTo < 0) + "
                                                                                    "(DiscountSumTo < 0) + (TaxAtion < 0) NOT IN (0, 5)"))
@@ -453,7 +472,7 @@ void Contract::run()
     const qint64 batchPosted = m_server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE Draft = 2 AND BakBillID = %1").arg(second))
                                    .toLongLong();
     ASSERT_GT(batchPosted, 0);
-    EXPECT_EQ(storedRow(batchPosted), QString::fromLatin1(kStoredRow));
+    EXPECT_EQ(storedRow(batchPosted), expectedRow());
     EXPECT_DOUBLE_EQ(stock(), stockPosted + sign * kPieces);
     EXPECT_NEAR(std::abs(partner() - partnerPosted), partnerMove(), 1e-6);
     invariants("the batch post");
@@ -465,7 +484,10 @@ void Contract::run()
     QApplication::processEvents();
     TfrmBaseBillForm* view = formOf(batchPosted);
     ASSERT_TRUE(view);
-    EXPECT_DOUBLE_EQ(view->MainGrid->GetCellByColID(BillColTaxSumTo, 1).toDouble(), kTaxSumTo);
+    if (m_case.Shown)
+        EXPECT_EQ(m_case.Shown(view), m_shown);
+    else
+        EXPECT_DOUBLE_EQ(view->MainGrid->GetCellByColID(BillColTaxSumTo, 1).toDouble(), kTaxSumTo);
     // The print menu's preview item (the form printer's menu when printing is installed).
     QAction* preview = view->findChild<QAction*>(QStringLiteral("MenuPreview"));
     if (!preview)
@@ -494,6 +516,7 @@ void Contract::run()
     ASSERT_TRUE(other);
     EXPECT_EQ(other->BillID, 0);
     EXPECT_TRUE(other->Rows[1].WareID.isEmpty());
+    EXPECT_TRUE(other->Rows[1].AccountID.isEmpty());
     other->close();
     shot(&main, QStringLiteral("4_end"));
 }

@@ -28,6 +28,12 @@ struct TBillFormCase
     std::function<TfrmBaseBillForm*(int BillType)> OpenNew;
     // The form's save: Kind 0 posts, 1 saves a draft; answers 1 posted, 2 saved, 0 not saved.
     std::function<int(TfrmBaseBillForm* Form, int Kind)> Save;
+    // A form without goods rows: how it fills a new bill (no stock and no partner moved, the
+    // amount the goods row's 488.16), what it shows of it, and what the server stores of a bill
+    // (drafts and posted alike), each compared after every step. Empty for the goods forms.
+    std::function<void(TfrmBaseBillForm* Form)> Fill;
+    std::function<QString(TfrmBaseBillForm* Form)> Shown;
+    std::function<QString(const TestServer& Server, qint64 BillID)> Stored;
 };
 
 // Runs the contract for one case; failures are reported through gtest.

@@ -19,8 +19,12 @@
 // Money bills of every type go between them (on a stream of their own, so the
 // goods steps stay what each seed made them): receipts and payments with discounts, prepayments
 // and advances spent, expenses, transfers, loans, adjustments and wages, some refused, some
-// reversed and then undone or deleted with their copy.
+// reversed and then undone or deleted with their copy. Accounting vouchers come on a third stream:
+// lines on all six roots and on the partner accounts, balanced by their last line, some refused
+// (unbalanced, a partner line without client, a consigned-goods account), the posted ones reversed
+// with the money bills.
 #include "BillStore.h"
+#include "BillTypes.h"
 #include "DraftCopies.h"
 #include "RedReverse.h"
 #include "Posting.h"
@@ -74,6 +78,7 @@ INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', 'one'), 
 INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALUES
   ('W0', '00000', 'average', 0, 0), ('W1', '00000', 'fifo serial', 1, 1), ('W2', '00000', 'lifo', 2, 0),
   ('W3', '00000', 'batch', 3, 0), ('W9', '00000', 'never bought', 0, 0);
+INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, LongName) VALUES ('0000600001', '00006', 0, 'production cost');
 )"));
         who = {QStringLiteral("00000"), QStringLiteral("00001"), QStringLiteral("test:1")};
     }
@@ -268,15 +273,8 @@ INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALU
         }
         const qint64 id = storeMoney(type, party, rows, prepay);
         ASSERT_EQ(post(id), expect) << "type " << type;
-        if (expect != 0) {
-            ++refused;
-            Transaction tx(db);
-            ASSERT_EQ(engine::deleteDraftBill(db, who, id), 0);
-            tx.commit();
+        if (!counted(id, expect, moneyBills, posted, refused))
             return;
-        }
-        ++posted;
-        moneyBills.push_back(id);
         // Now and then a money bill reversed, then undone or deleted with its copy.
         if (pick(5) == 0) {
             const size_t at = size_t(pick(int(moneyBills.size())));
@@ -297,6 +295,75 @@ INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALU
             }
             tx.commit();
         }
+    }
+
+    // One accounting voucher: lines on every root and on the partner accounts, balanced by its
+    // last line, refused now and then on purpose (unbalanced, a partner line without client, an
+    // account whose balance follows the goods). A posted one joins the bills reversed later.
+    void voucherStep(std::mt19937& rng, const QString& client, std::vector<qint64>& postedBills, int& posted, int& refused)
+    {
+        auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+        static const char* accounts[] = {"0000100003", "0000100004", "0000200006", "000030000300003", "000040000300005", "0000500001",
+                                         "0000600001", "0000100005", "0000200001", "0000100011", "0000200007"};
+        auto partner = [](const QString& a) {
+            return a == QLatin1String("0000100005") || a == QLatin1String("0000200001") || a == QLatin1String("0000100011")
+                   || a == QLatin1String("0000200007");
+        };
+        struct Line
+        {
+            QString account, client;
+            double sumTo;
+        };
+        QList<Line> lines;
+        double net = 0;
+        const int n = 1 + pick(4);
+        for (int i = 0; i < n; ++i) {
+            const QString a = QString::fromLatin1(accounts[pick(11)]);
+            const double v = cents((pick(2) ? 1 : -1) * (1 + pick(300) + pick(100) / 100.0));
+            lines << Line{a, partner(a) ? client : QString(), v};
+            net += v * billtypes::AccountRootDirection(a);
+        }
+        const QString last = QString::fromLatin1(accounts[pick(11)]);
+        const double closing = cents(-net * billtypes::AccountRootDirection(last));
+        if (std::fabs(closing) < 0.005)
+            return;
+        lines << Line{last, partner(last) ? client : QString(), closing};
+        int expect = 0;
+        const int fault = pick(12);
+        if (fault == 0) {
+            lines.last().sumTo += 0.01;
+            expect = -137;
+        } else if (fault == 1) {
+            lines << Line{QStringLiteral("0000100005"), QString(), 5} << Line{QStringLiteral("0000100003"), QString(), -5};
+            expect = -182;
+        } else if (fault == 2) {
+            lines << Line{QStringLiteral("0000100008"), QString(), 5} << Line{QStringLiteral("0000100003"), QString(), -5};
+            expect = -5002;
+        }
+        const qint64 id = engine::nextBillId(db);
+        db.run(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, CompanyID) VALUES (?, 181, 1, ?, '00001')"), {id, date});
+        for (const Line& l : lines)
+            db.run(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, AccountID, ClientID, SumTo, Orientation) "
+                                  "VALUES (?, ?, 181, ?, ?, ?, 1001)"),
+                   {engine::nextDetailId(db), id, l.account, l.client, l.sumTo});
+        ASSERT_EQ(post(id), expect) << "voucher";
+        counted(id, expect, postedBills, posted, refused);
+    }
+
+    // A money bill or voucher after its post: a refused one counted and its draft deleted, a
+    // posted one counted and kept for the reversals; true when it posted.
+    bool counted(qint64 id, int code, std::vector<qint64>& postedBills, int& posted, int& refused)
+    {
+        if (code != 0) {
+            ++refused;
+            Transaction tx(db);
+            EXPECT_EQ(engine::deleteDraftBill(db, who, id), 0);
+            tx.commit();
+            return false;
+        }
+        ++posted;
+        postedBills.push_back(id);
+        return true;
     }
 
     void checkInvariants()
@@ -604,6 +671,8 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
     std::vector<PostedBill> postedBills;   // without strict serials, whose model the reversal would need
     int serialNo = 0, posted = 0, refused = 0, resaved = 0, reversed = 0;
     std::mt19937 moneyRng(seed ^ 0x5eedu);
+    std::mt19937 voucherRng(seed ^ 0x181u);
+    int vouchersPosted = 0, vouchersRefused = 0;
     std::vector<qint64> moneyBills;
     int moneyPosted = 0, moneyRefused = 0;
     for (int step = 0; step < 300; ++step) {
@@ -821,12 +890,18 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
             moneyStep(moneyRng, client, moneyBills, moneyPosted, moneyRefused);
             checkInvariants();
         }
+        if (voucherRng() % 3 == 0) {
+            voucherStep(voucherRng, client, moneyBills, vouchersPosted, vouchersRefused);
+            checkInvariants();
+        }
         checkInvariants();
         checkLots();
         if (HasFatalFailure() || HasNonfatalFailure())
             break;
     }
     EXPECT_GT(moneyPosted, 30);
+    EXPECT_GT(vouchersPosted, 20);
+    EXPECT_GT(vouchersRefused, 2);
     EXPECT_GT(moneyRefused, 3);
     EXPECT_GT(posted, 50);
     EXPECT_GT(refused, 5);

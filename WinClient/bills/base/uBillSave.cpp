@@ -324,8 +324,10 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
         }
         const int oldID = f->BillID;
         TBillSaveGroup group(true);
-        if (oldID > 0 && s.ClearOldDraft)
-            s.ClearOldDraft(oldID);
+        // The old draft's rows that cannot be removed stop the save: storing the new ones beside
+        // them would double the draft.
+        if (oldID > 0 && s.ClearOldDraft && s.ClearOldDraft(oldID) < 0)
+            return backToEditing();
         int id = 0;
         if (!storeMaster(group, true, id))
             return backToEditing();

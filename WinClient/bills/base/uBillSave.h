@@ -25,7 +25,7 @@ struct TBillSaveSteps
     std::function<int(int ID, int Row, int& DetailID)> StoreRow;
     // Posts the stored bill; Details receive the server's five detail values.
     std::function<int(int ID, QString (&Details)[5])> PostStored;
-    // Removes the old draft before it is stored again.
+    // Removes the old draft's rows before it is stored again; a negative result stops the save.
     std::function<int(int OldID)> ClearOldDraft;
     // Prepares the next number after a save.
     std::function<void()> PrepareNext;

@@ -1,6 +1,11 @@
 #include "uOrderBillsInstall.h"
+#include "uBill_AccountVoucher.h"
+#include "uBillDispatch.h"
 
 void InstallOrderBills()
 {
     // Each form of this library sets its opener here as it is built.
+    OpenAccountVoucherProc = [](int BillType, int BillID, QChar Mode, QChar SubMode, const TBillCallback& Callback) {
+        OpenAccountVoucher(BillType, BillID, SubMode, Mode, Callback);
+    };
 }
