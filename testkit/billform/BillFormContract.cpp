@@ -222,6 +222,8 @@ void Contract::fill(TfrmBaseBillForm* f)
     f->CurCol = -1;
     EXPECT_EQ(f->MainGrid->GetCellByColID(BillColTaxSumTo, 1).toDouble(), kTaxSumTo) << "the grid shows the figures worked by hand";
     EXPECT_EQ(f->MainGrid->GetCellByColID(BillColTaxAtion, 1).toDouble(), 56.16);
+    if (m_case.Prepare)
+        m_case.Prepare(f);
 }
 
 TfrmBaseBillForm* Contract::formOf(qint64 id)
@@ -277,9 +279,13 @@ void Contract::run()
     fixture();
     if (::testing::Test::HasFatalFailure())
         return;
+    if (m_case.Setup)
+        m_case.Setup(m_server);
+    if (::testing::Test::HasFatalFailure())
+        return;
     invariants("the fixture");
     // A second bill form of the same kind stays open beside the one under test.
-    QPointer<TfrmBaseBillForm> other = m_case.OpenNew(115);
+    QPointer<TfrmBaseBillForm> other = m_case.OpenNew(m_case.OtherType ? m_case.OtherType : 115);
     ASSERT_TRUE(other);
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const int sign = stockSign();
@@ -384,6 +390,20 @@ void Contract::run()
     seam::queueAnswer(yes());
     seam::queueAnswer(QStringLiteral("myok"));
     journal->tbRedClick();
+    if (m_case.ReversalRefused) {
+        // Refused by the server: no red copy, the books as posted.
+        const QStringList told = asked();
+        EXPECT_FALSE(told.contains(QStringLiteral("共有1张单据红字反冲完毕，按确认继续!"))) << told.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE RedOfBillID = %1").arg(posted)), 0);
+        EXPECT_EQ(m_server.scalar(QStringLiteral("SELECT OldAbolish || Abolish FROM AAAAABG WHERE BillID = %1").arg(posted)).toString(),
+                  QStringLiteral("FF"));
+        EXPECT_DOUBLE_EQ(stock(), stockPosted);
+        invariants("the refused reversal");
+        journal->close();
+        ASSERT_TRUE(other);
+        other->close();
+        return;
+    }
     EXPECT_EQ(asked().value(1), QStringLiteral("共有1张单据红字反冲完毕，按确认继续!"));
     const qint64 copy = m_server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE Abolish = 'T' AND RedOfBillID = %1").arg(posted))
                             .toLongLong();

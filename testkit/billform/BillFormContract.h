@@ -28,6 +28,14 @@ struct TBillFormCase
     std::function<TfrmBaseBillForm*(int BillType)> OpenNew;
     // The form's save: Kind 0 posts, 1 saves a draft; answers 1 posted, 2 saved, 0 not saved.
     std::function<int(TfrmBaseBillForm* Form, int Kind)> Save;
+    // The type of the second form kept open beside (0: a sale).
+    int OtherType = 0;
+    // Further master data or stock the type needs, after the common fixture.
+    std::function<void(TestServer& Server)> Setup;
+    // Further head or row values the type needs, after the common row was entered.
+    std::function<void(TfrmBaseBillForm* Form)> Prepare;
+    // Off-book bills are not reversed (-101): the run ends at the refused reversal.
+    bool ReversalRefused = false;
 };
 
 // Runs the contract for one case; failures are reported through gtest.

@@ -282,6 +282,8 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
         const int oldID = f->BillID;
         int id = 0;
         TBillSaveGroup group(!s.PostMayAsk || !s.PostMayAsk());
+        if (s.GroupOnly && !group.Open())
+            return notKept();
         if (!storeMaster(group, false, id))
             return backToEditing();
         f->SaveHeadExtras(id);
@@ -292,7 +294,12 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
         }
         f->AfterSaveRows(id);
         QString details[5];
-        const int r = s.PostStored ? s.PostStored(id, details) : -1;
+        int r = s.PostStored ? s.PostStored(id, details) : -1;
+        if (r >= 0 && s.AfterPostInGroup && !s.AfterPostInGroup(oldID, id)) {
+            group.Undo();
+            f->AfterPostFailed(id);
+            return notKept();
+        }
         if (r >= 0 && group.Open() && !group.Keep()) {
             f->AfterPostFailed(id);
             return notKept();
@@ -309,7 +316,7 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
         }
         f->AfterBillPosted(id);
         if (f->Callback)
-            f->Callback(f, f->BillType, choice, id);
+            f->Callback(f, f->BillType, choice, s.CallbackGetsOpenedID ? oldID : id);
         if (s.PrepareNext)
             s.PrepareNext();
         return 1;
@@ -324,6 +331,8 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
         }
         const int oldID = f->BillID;
         TBillSaveGroup group(true);
+        if (s.GroupOnly && !group.Open())
+            return notKept();
         if (oldID > 0 && s.ClearOldDraft)
             s.ClearOldDraft(oldID);
         int id = 0;
