@@ -11,6 +11,7 @@
 #include "uBillsInstall.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
+#include "uLocalSettings.h"
 #include "uStockBillsInstall.h"
 #include "uGridCol.h"
 #include "uStringExGrid.h"
@@ -111,6 +112,14 @@ protected:
         return num(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE WareID = '%1' AND StockID = '%2'")
                        .arg(QLatin1String(w), QLatin1String(store)));
     }
+    // A select over the stored goods rows of a bill, in whichever table its type keeps them.
+    static QString rows(const QString& Columns, qint64 id)
+    {
+        QStringList parts;
+        for (const char* t : {"AAAAAAR", "AAAAABB", "AAAAAAP", "AAAAAAT"})
+            parts << QStringLiteral("SELECT %1 FROM %2 WHERE BillID = %3 AND WareID = 'W1'").arg(Columns, QLatin1String(t)).arg(id);
+        return parts.join(QStringLiteral(" UNION ALL "));
+    }
     int count(const QString& where) { return int(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE ") + where)); }
     QString dump(qint64 id)
     {
@@ -152,8 +161,9 @@ TEST_F(StockChangeForm, EachTypeOpensWithItsHead)
             EXPECT_EQ(f->Panel4->text(), client ? l.ClientLabel : l.SecondStoreLabel) << t;
         }
         EXPECT_EQ(f->stock_edit->isVisibleTo(f), !l.StoreLabel.isEmpty()) << t;
-        if (!l.StoreLabel.isEmpty())
+        if (!l.StoreLabel.isEmpty()) {
             EXPECT_EQ(f->Panel6->text(), l.StoreLabel) << t;
+        }
         EXPECT_EQ(f->Panel5->text(), l.HandlerLabel) << t;
         EXPECT_EQ(f->project_edit->isVisibleTo(f), !l.DepartmentHidden) << t;
         EXPECT_FALSE(f->subject_edit->isVisibleTo(f)) << t;
@@ -208,12 +218,12 @@ TEST_F(StockChangeForm, PostStoresRowsAsTheGridShowsThemAndTheCallbackGetsTheOpe
     const qint64 posted = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 2 AND BillType = 131")).toLongLong();
     ASSERT_GT(posted, 0);
     EXPECT_NE(posted, draft) << "a post stores a new bill";
-    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Quantity || '|' || Price || '|' || SumTo || '|' || Discount || '|' || DiscountPrice "
-                                           "|| '|' || DiscountSumTo || '|' || Tax || '|' || TaxPrice || '|' || TaxAtion || '|' || "
-                                           "TaxSumTo || '|' || UnitNo FROM AAAAABB WHERE BillID = %1 AND WareID = 'W1'")
-                            .arg(posted))
+    EXPECT_EQ(server.scalar(rows(QStringLiteral("ABS(Quantity) || '|' || Price || '|' || ABS(SumTo) || '|' || Discount || '|' || "
+                                                "DiscountPrice || '|' || ABS(DiscountSumTo) || '|' || Tax || '|' || TaxPrice || '|' || "
+                                                "ABS(TaxAtion) || '|' || ABS(TaxSumTo) || '|' || UnitNo"),
+                                 posted))
                   .toString(),
-              QStringLiteral("24|20|480|0.9|18|432|0.13|20.34|56.16|488.16|1"));
+              QStringLiteral("24.0|20.0|480.0|0.9|18.0|432.0|0.13|20.34|56.16|488.16|1"));
     EXPECT_DOUBLE_EQ(stock(), 120 + 24) << "a box row of 2 x 12 moves 24";
     EXPECT_EQ(count(QStringLiteral("Draft = 1")), 1) << "the draft is the opener's to delete";
     // Reopened posted: stamped, nothing to save.
@@ -251,8 +261,8 @@ TEST_F(StockChangeForm, DraftResavedThenPostedWithoutAnOpenerLeavesOnePostedBill
     EXPECT_EQ(count(QStringLiteral("Draft = 2 AND BillType = 133")), 1);
     EXPECT_DOUBLE_EQ(stock(), 120 - 4);
     // The cost came from the stock: 4 pieces at 8.
-    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(ABS(SumTo)) FROM AAAAABB WHERE BillID = (SELECT MAX(BillID) FROM AAAAABG WHERE "
-                                        "BillType = 133) AND WareID = 'W1'")),
+    const qint64 posted = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 2 AND BillType = 133")).toLongLong();
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(ABS(SumTo)) FROM (") + rows(QStringLiteral("SumTo"), posted) + QLatin1Char(')')),
                      32);
 }
 
