@@ -5,6 +5,7 @@
 #include "uBill_SellBuy.h"
 #include "uBill_StockChange.h"
 #include "uDataModule.h"
+#include "uLocalSettings.h"
 #include "uSysIdentity.h"
 #include <QDate>
 #include <QLineEdit>
@@ -20,6 +21,11 @@ TfrmBaseBillForm* newSellBuy(int BillType)
 int saveSellBuy(TfrmBaseBillForm* Form, int Kind)
 {
     return static_cast<TfrmBillSellBuy*>(Form)->SaveBill(Kind);
+}
+
+testkit::TBillFormCase sellBuyCase(int Type)
+{
+    return {"TfrmBillSellBuy", Type, newSellBuy, saveSellBuy, 0, {}, {}, false};
 }
 
 TfrmBaseBillForm* newStockChange(int BillType)
@@ -97,19 +103,19 @@ auto earlier(std::initializer_list<int> Types, const char* Store = "K1", bool St
 
 // One row per form and bill type.
 const testkit::TBillFormCase kCases[] = {
-    {"TfrmBillSellBuy", 112, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 113, newSellBuy, saveSellBuy},
-    {"TfrmBillSellBuy", 115, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 116, newSellBuy, saveSellBuy},
-    {"TfrmBillSellBuy", 121, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 122, newSellBuy, saveSellBuy},
-    {"TfrmBillSellBuy", 224, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 225, newSellBuy, saveSellBuy},
-    {"TfrmBillSellBuy", 226, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 227, newSellBuy, saveSellBuy},
+    sellBuyCase(112), sellBuyCase(113),
+    sellBuyCase(115), sellBuyCase(116),
+    sellBuyCase(121), sellBuyCase(122),
+    sellBuyCase(224), sellBuyCase(225),
+    sellBuyCase(226), sellBuyCase(227),
     // Consignment out, settled and back; consigned in, settled and returned; borrowed goods
     // bought and lent goods sold: each after the bill that puts the goods with or from the partner.
-    {"TfrmBillSellBuy", 151, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 152, newSellBuy, saveSellBuy},
-    {"TfrmBillSellBuy", 153, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 155, newSellBuy, saveSellBuy},
-    {"TfrmBillSellBuy", 156, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 157, newSellBuy, saveSellBuy},
-    {"TfrmBillSellBuy", 163, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 166, newSellBuy, saveSellBuy},
+    sellBuyCase(151), sellBuyCase(152),
+    sellBuyCase(153), sellBuyCase(155),
+    sellBuyCase(156), sellBuyCase(157),
+    sellBuyCase(163), sellBuyCase(166),
     // Value only: a cost adjustment, an expense allocation.
-    {"TfrmBillSellBuy", 138, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 150, newSellBuy, saveSellBuy},
+    sellBuyCase(138), sellBuyCase(150),
     // The stock-change bills: gifts, losses and overflows, requisitions, other stock, supplies.
     stockCase(131), stockCase(132), stockCase(133), stockCase(134), stockCase(141), stockCase(142), stockCase(144),
     stockCase(145), stockCase(146), stockCase(147), stockCase(148), stockCase(149),

@@ -304,6 +304,9 @@ void TfrmBillStockChange::ShowBill(int Type, int ID, QChar Mode, QChar Sub)
     FirstLoad = true;
     LoadedOK = false;
     ShowBillByMode(Type, ID, Mode, Sub);
+    // Opened for editing: the parts the stored bill locks (its CanEdit* flags) are locked.
+    if (LoadedOK && EditMode == QLatin1Char('E'))
+        SetEditState(false);
     FocusFirstHeaderEdit();
     if (!LoadedOK)
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
@@ -1330,9 +1333,8 @@ TRowValues TfrmBillStockChange::RowValuesOf(int Row, bool Draft) const
     v.PositionID = r.PositionID;
     v.PositionID2 = r.PositionID2;
     // Base quantity and prices per base unit, as every reader of stored rows expects.
-    TStoredRowFigures f;
+    TStoredRowFigures f = StoredRowFigures(MainGrid, Rows, Row);
     if (PriceMasked) {
-        f = StoredRowFigures(MainGrid, Rows, Row);
         const double rate = RowUnitRate(r);
         f.Price = r.Price / rate;
         f.SumTo = r.SumTo;
@@ -1343,8 +1345,6 @@ TRowValues TfrmBillStockChange::RowValuesOf(int Row, bool Draft) const
         f.TaxPrice = r.TaxPrice / rate;
         f.TaxAtion = r.TaxAtion;
         f.TaxSumTo = r.TaxSumTo;
-    } else {
-        f = StoredRowFigures(MainGrid, Rows, Row);
     }
     v.Quantity = f.Quantity;
     v.ReferRate = num(BillColUnitRate);
@@ -1412,7 +1412,13 @@ int callOut(int Disp, const QVariantList& Args, QVariantList* Out = nullptr)
     if (!DataModule1 || !DataModule1->ComConnect)
         return -2;
     std::optional<QVariant> ret;
-    const QVariantList out = DataModule1->ComConnect->Call(Disp, QString(), Args, &ret);
+    QVariantList out;
+    // A lost connection is a failed call: the save group on the server is rolled back with it.
+    try {
+        out = DataModule1->ComConnect->Call(Disp, QString(), Args, &ret);
+    } catch (const std::exception&) {
+        return -2;
+    }
     if (Out)
         *Out = out;
     return out.isEmpty() ? -2 : out.last().toInt();

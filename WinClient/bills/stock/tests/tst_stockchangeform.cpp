@@ -4,6 +4,7 @@
 // quantity entry, the cost asked for a ware without one, and wares spread over free rows.
 #include "../../base/tests/helper_session.h"
 #include "Dispatch.h"
+#include "TcpProxy.h"
 #include "TestServer.h"
 #include "uBaseRecord.h"
 #include "uBill_StockChange.h"
@@ -420,4 +421,62 @@ TEST_F(StockChangeForm, TheDispatcherOpensTheFormForEveryType)
         QApplication::processEvents();
         EXPECT_GT(int(QApplication::topLevelWidgets().size()), before) << t;
     }
+}
+
+TEST_F(StockChangeForm, AConnectionDroppedDuringAReSaveLeavesTheOldDraftAsItWas)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode) VALUES ('W4CUT', '00000', 'C', "
+                              "'商品C', 0)"));
+    TfrmBillStockChange* f = open(133);
+    ASSERT_TRUE(f);
+    head(f, "");
+    for (int r = 1; r <= 3; ++r) {
+        f->SetRowWare(ware(), r);
+        f->MainGrid->SetCellByColID(BillColQuantity, r, QString::number(r));
+    }
+    ASSERT_EQ(f->SaveBill(1), 2);
+    const qint64 draft = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 1")).toLongLong();
+    const QString before = dump(draft);
+    testkit::TcpProxy proxy(server.port());
+    ASSERT_TRUE(testkit::logInThrough(*DataModule1, proxy.port()));
+    TfrmBillStockChange* g = open(133, int(draft));
+    ASSERT_TRUE(g);
+    g->base_edit->setText(QStringLiteral("changed"));
+    g->SetRowWare(ware("W4CUT"), 4);
+    g->MainGrid->SetCellByColID(BillColQuantity, 4, QStringLiteral("1"));
+    // The connection drops as the fourth row goes out: the three rows before it were sent again.
+    TBillSaveSteps steps = g->SaveSteps();
+    steps.StoreRow = [&proxy, row = steps.StoreRow](int ID, int Row, int& DetailID) {
+        if (Row == 4)
+            proxy.cutAll();
+        return row(ID, Row, DetailID);
+    };
+    askedTexts();
+    g->StoreGridIntoRows();
+    EXPECT_EQ(SaveBillByContract(g, 1, steps), 0);
+    EXPECT_FALSE(askedTexts().isEmpty()) << "the failure is shown";
+    EXPECT_EQ(dump(draft), before);
+    EXPECT_EQ(count(QStringLiteral("1")), 2) << "the start bill and the draft, nothing more";
+    DataModule1->ComConnect->Close();
+    ServerPort = server.port();
+    SessionResumeToken.clear();
+}
+
+TEST_F(StockChangeForm, AnOperatorWithoutRight590Posts)
+{
+    for (bool with590 : {false, true}) {
+        testkit::OperatorRights rights({{131, 1}, {131, 3}, {404, 1}});
+        if (with590)
+            rights.allow(590, 1);
+        TfrmBillStockChange* f = open(131);
+        ASSERT_TRUE(f);
+        head(f);
+        f->SetRowWare(ware(), 1);
+        type(f, 1, BillColQuantity, 2);
+        type(f, 1, BillColPrice, 5);
+        EXPECT_EQ(f->SaveBill(0), 1) << with590 << askedTexts().join(QLatin1Char('|')).toStdString();
+        f->LeaveDecided = true;
+        f->close();
+    }
+    EXPECT_EQ(count(QStringLiteral("Draft = 2 AND BillType = 131")), 2);
 }
