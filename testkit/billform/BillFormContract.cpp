@@ -358,8 +358,10 @@ void Contract::run()
     EXPECT_NEAR(std::abs(partner() - partner0), partnerMove(), 1e-6);
     invariants("posting the reopened draft");
     const double stockPosted = stock(), valuePosted = stockValue(), partnerPosted = partner();
+    // Customers' goods in for repair carry no value: they go out at none.
     if (sign < 0) {
-        EXPECT_NEAR(valuePosted, value0 - kPieces * kStartPrice, 1e-6) << "out at the average cost of 8";
+        const bool repair = billtypes::BillTypeClassOf(m_case.BillType).lots == QLatin1String("REPAIR");
+        EXPECT_NEAR(valuePosted, value0 - (repair ? 0 : kPieces * kStartPrice), 1e-6) << "out at the average cost of 8";
     }
     // A cost adjustment sets the value of its pieces to the amount; an expense adds the amount.
     if (m_case.BillType == 138 || m_case.BillType == 150) {

@@ -1,5 +1,6 @@
 // The stock-change form's rules without a window: the save calls' values in their places, the
 // head checks in their order, and the row checks of a post and a draft.
+#include "BillTypes.h"
 #include "uBill_StockChangeRules.h"
 #include <gtest/gtest.h>
 
@@ -171,6 +172,9 @@ TEST(StockChangeRules, RowChecksOfAPostAndADraft)
 TEST(StockChangeRules, PickersSerialsAndStoresByType)
 {
     EXPECT_EQ(Types().size(), 30);
+    // The head layout is the one the server checks the counterpart by.
+    for (int t : Types())
+        EXPECT_EQ(HeadLayoutOf(t).HeadLayout, billtypes::StockChangeHeadLayout(t)) << t;
     EXPECT_EQ(WarePickerSubMode(231), 5);
     EXPECT_EQ(WarePickerSubMode(154), 3);
     EXPECT_EQ(WarePickerSubMode(170), 8);
