@@ -480,3 +480,30 @@ TEST_F(StockChangeForm, AnOperatorWithoutRight590Posts)
     }
     EXPECT_EQ(count(QStringLiteral("Draft = 2 AND BillType = 131")), 2);
 }
+
+// A stored bill keeps every row when it has more than a new bill may take: a re-post loses none.
+TEST_F(StockChangeForm, AStoredBillLoadsEveryRowPastTheRowLimit)
+{
+    server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('BillRowCount', '3')"));
+    TfrmBillStockChange* f = open(133);
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->RowCapacity, 4);
+    head(f, "");
+    for (int r = 1; r <= 3; ++r) {
+        f->SetRowWare(ware(), r);
+        f->MainGrid->SetCellByColID(BillColQuantity, r, QString::number(r));
+    }
+    ASSERT_EQ(f->SaveBill(1), 2);
+    const qint64 draft = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 1")).toLongLong();
+    // Two more rows, as a larger limit elsewhere left them.
+    server.sql(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, Price, DiscountPrice, TaxPrice, SumTo, "
+                              "DiscountSumTo, TaxSumTo, Discount, Orientation, StockID, UnitRate) VALUES "
+                              "(901, %1, 'W1', 4, 0, 0, 0, 0, 0, 0, 1, 1001, 'K1', 1), (902, %1, 'W1', 5, 0, 0, 0, 0, 0, 0, 1, 1001, 'K1', 1)")
+                   .arg(draft));
+    TfrmBillStockChange* g = open(133, int(draft));
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->LastWareRow(), 5);
+    EXPECT_DOUBLE_EQ(g->MainGrid->GetCellByColID(BillColQuantity, 5).toDouble(), 5);
+    ASSERT_EQ(g->SaveBill(0), 1) << askedTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(stock(), 120 - 15) << "all five rows went out";
+}
