@@ -20,6 +20,8 @@
 #include "uServiceCalls.h"
 #include "uShowMsg.h"
 #include "uStockBlockRecord.h"
+#include "uSysPublic_Print.h"
+#include "uPrintTypes.h"
 #include "uStringExGrid.h"
 #include "uGridCol.h"
 #include "uSysConfig.h"
@@ -135,6 +137,17 @@ TfrmBillStockChange::TfrmBillStockChange(QWidget* Parent) : TfrmBaseBillForm(Par
             PickWares(QLatin1Char('S'), col == BillColCode ? QLatin1Char('1') : QLatin1Char('2'), col);
         }
     };
+    // The quantity of a strict-serial ware is the count of its serial numbers: not typed.
+    MainGrid->OnSelectCell = [this, chained = MainGrid->OnSelectCell](int ACol, int ARow, bool& CanSelect) {
+        if (chained)
+            chained(ACol, ARow, CanSelect);
+        const int pos = MainGrid->IndexOfColID(BillColQuantity);
+        if (pos < 0 || !CanEditGrid || MainGrid->ReadOnly() || ARow < 1 || ARow >= int(Rows.size()))
+            return;
+        const TBillDetailRecord& r = Rows[size_t(ARow)];
+        MainGrid->GridCols()->Items(pos)->SetReadOnly(!r.WareID.isEmpty() && r.StrictSerial == 1
+                                                      && billtypes::GetBillStockDirection(BillType) != 4);
+    };
     MainGrid->SetDrawFooter(true);
     connect(tbSave, &QAction::triggered, this, [this] {
         if (SubMode != QLatin1Char('D') && SaveBill(0) == 1)
@@ -149,6 +162,49 @@ TfrmBillStockChange::TfrmBillStockChange(QWidget* Parent) : TfrmBaseBillForm(Par
     connect(tbMemo, &QAction::triggered, this, [this] { tbMemoClick(); });
     for (TTBItem* i : tbInputBill->Items())
         i->setVisible(false);
+    wirePrinting();
+}
+
+void TfrmBillStockChange::wirePrinting()
+{
+    auto* pm = dynamic_cast<TPrintPopupMenu*>(PrintPopupMenu);
+    if (!pm)
+        return;
+    auto shop = std::make_shared<std::unique_ptr<TClientDataSet>>();
+    // A bill saved for a print leaves the form once the print is over, printed or not: saved
+    // again it would be stored twice.
+    auto saved = std::make_shared<bool>(false);
+    auto next = [this, saved] {
+        if (!*saved)
+            return;
+        *saved = false;
+        LoadBill(BillType, 0, QLatin1Char('B'));
+        FocusFirstHeaderEdit();
+    };
+    pm->OnBeforePrint = [this, shop, saved, next, before = pm->OnBeforePrint](TPrintPopupMenu* menu) {
+        if (EditMode != QLatin1Char('I') && (GetSysConfig(46) || GetSysConfig(48))) {
+            SavingForPrint = true;
+            const bool post = GetSysConfig(46);
+            const int result = SaveBill(post ? 0 : 1);
+            SavingForPrint = false;
+            if (result != (post ? 1 : 2))
+                return false;
+            *saved = true;
+        }
+        if (before && !before(menu)) {
+            next();
+            return false;
+        }
+        *shop = GetClientInfoDataSet(ShopID);
+        if (*shop)
+            menu->PrintDataSets.append(TPrintDataSet{shop->get(), QStringLiteral("门店信息")});
+        return true;
+    };
+    pm->OnAfterPrint = [next, after = pm->OnAfterPrint](TPrintPopupMenu* menu, bool finished) {
+        if (after)
+            after(menu, finished);
+        next();
+    };
 }
 
 void TfrmBillStockChange::layHead()
@@ -1496,6 +1552,9 @@ TBillSaveSteps TfrmBillStockChange::SaveSteps()
                && gone.toInt() == 0;
     };
     s.PrepareNext = [this] {
+        // Saved for a print: the form keeps the saved bill until the print is over.
+        if (SavingForPrint)
+            return;
         // Item 13: the server's running number moves on with a stored bill.
         if (GetSysConfig(13) && BillNumberNewBill == 0
             && (BillNumberEffect == 1 || (BillNumberEffect == 2 && BillID == 0)) && DataModule1) {

@@ -507,3 +507,23 @@ TEST_F(StockChangeForm, AStoredBillLoadsEveryRowPastTheRowLimit)
     ASSERT_EQ(g->SaveBill(0), 1) << askedTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_DOUBLE_EQ(stock(), 120 - 15) << "all five rows went out";
 }
+
+// The quantity of a strict-serial ware is not typed: it is the count of the serial numbers.
+TEST_F(StockChangeForm, AStrictSerialWaresQuantityIsNotTyped)
+{
+    TfrmBillStockChange* f = open(132);
+    ASSERT_TRUE(f);
+    head(f);
+    TBaseRecord serial = ware("W2");
+    serial.StrictSerial = 1;
+    f->SetRowWare(serial, 1);
+    f->SetRowWare(ware("W1"), 2);
+    EXPECT_TRUE(f->MainGrid->GetCellByColID(BillColQuantity, 1).isEmpty());
+    const int pos = f->MainGrid->IndexOfColID(BillColQuantity);
+    ASSERT_GE(pos, 0);
+    bool can = true;
+    f->MainGrid->OnSelectCell(pos, 1, can);
+    EXPECT_TRUE(f->MainGrid->GridCols()->Items(pos)->ReadOnly());
+    f->MainGrid->OnSelectCell(pos, 2, can);
+    EXPECT_FALSE(f->MainGrid->GridCols()->Items(pos)->ReadOnly());
+}
