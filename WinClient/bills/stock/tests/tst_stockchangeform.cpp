@@ -15,6 +15,7 @@
 #include "uLocalSettings.h"
 #include "uStockBillsInstall.h"
 #include "uGridCol.h"
+#include "uStockBlockRecord.h"
 #include "uStringExGrid.h"
 #include "uSysIdentity.h"
 #include <QApplication>
@@ -526,4 +527,94 @@ TEST_F(StockChangeForm, AStrictSerialWaresQuantityIsNotTyped)
     EXPECT_TRUE(f->MainGrid->GridCols()->Items(pos)->ReadOnly());
     f->MainGrid->OnSelectCell(pos, 2, can);
     EXPECT_FALSE(f->MainGrid->GridCols()->Items(pos)->ReadOnly());
+}
+
+// The head: Enter's chain by layout, the shop's store on 222, typing over a chosen name.
+TEST_F(StockChangeForm, HeadChainShopStoreAndTypedText)
+{
+    struct Chain
+    {
+        int type;
+        const char* from;
+        const char* next;
+        char kind;
+    };
+    const Chain chains[] = {
+        {131, "edtBillNumber", "object_edit", ' '}, {131, "object_edit", "person_edit", 'B'},
+        {133, "edtBillNumber", "person_edit", ' '}, {133, "person_edit", "stock_edit", 'E'},
+        {136, "edtBillNumber", "begin_stock_edit", ' '}, {136, "begin_stock_edit", "person_edit", 'K'},
+        {222, "object_edit", "begin_stock_edit", 'B'}, {139, "stock_edit", "MainGrid", 'T'},
+        {131, "stock_edit", "MainGrid", 'K'}, {154, "person_edit", "base_edit", 'E'},
+    };
+    for (const Chain& c : chains) {
+        TfrmBillStockChange* f = open(c.type);
+        ASSERT_TRUE(f);
+        QWidget* from = f->findChild<QWidget*>(QString::fromLatin1(c.from));
+        ASSERT_TRUE(from) << c.from;
+        QWidget *prev = nullptr, *next = nullptr;
+        QChar kind;
+        f->GetFocusChain(from, prev, kind, next);
+        ASSERT_TRUE(next) << c.type << " " << c.from;
+        EXPECT_EQ(next->objectName(), QString::fromLatin1(c.next)) << c.type << " " << c.from;
+        EXPECT_EQ(kind, QLatin1Char(c.kind)) << c.type << " " << c.from;
+        f->LeaveDecided = true;
+        f->close();
+    }
+    // The shop's own store receives a distribution.
+    server.sql(QStringLiteral("UPDATE AAAAABY SET StockID = 'K2' WHERE SelfID = 'C1'"));
+    TfrmBillStockChange* f = open(222);
+    TBaseRecord shop;
+    shop.SelfID = QStringLiteral("C1");
+    shop.LongName = QStringLiteral("客户C");
+    f->ApplyPick(f->object_edit, shop);
+    EXPECT_EQ(f->ClientID, QStringLiteral("C1"));
+    EXPECT_EQ(f->StockID, QStringLiteral("K2"));
+    EXPECT_EQ(f->stock_edit->text(), QStringLiteral("仓库二"));
+    // Typing over the chosen name is undone on leaving; a cleared edit clears its id.
+    f->EditTextAtEntry = f->object_edit->text();
+    f->object_edit->setText(QStringLiteral("typed"));
+    f->HeadEditExit(f->object_edit);
+    EXPECT_EQ(f->object_edit->text(), QStringLiteral("客户C"));
+    EXPECT_EQ(f->ClientID, QStringLiteral("C1"));
+    f->object_edit->clear();
+    f->HeadEditExit(f->object_edit);
+    EXPECT_TRUE(f->ClientID.isEmpty());
+}
+
+// A batch change shows the chosen batch as the old one and sends it with the row.
+TEST_F(StockChangeForm, ABatchChangeTakesTheOldBatchFromThePicker)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET CostingMode = 3 WHERE SelfID = 'W3'"));
+    QStringList asked;
+    SelectWareStockBlockProc = [&](const QString& Ware, const QString& Store, const QString&, const QString&, int Mode, QChar M,
+                                   QChar Kind, const QString&, TStockBlockRecord& B) {
+        asked << QStringLiteral("%1 %2 %3 %4 %5").arg(Ware, Store).arg(Mode).arg(M).arg(Kind);
+        B.WareOrder = 7;
+        B.ProduceDate = QStringLiteral("2024-01-02");
+        B.BlockNumber = QStringLiteral("B7");
+        B.OverdueDate = QStringLiteral("2026-01-02");
+        B.Price = 3;
+        B.Quantity = 9;
+        B.SupplierID = QStringLiteral("S1");
+    };
+    TfrmBillStockChange* f = open(195);
+    ASSERT_TRUE(f);
+    head(f, "");
+    TBaseRecord w = ware("W3");
+    w.CostingMode = 3;
+    f->SetRowWare(w, 1);
+    f->MainGrid->SetRow(1);
+    f->PickRowBatch();
+    SelectWareStockBlockProc = nullptr;
+    EXPECT_EQ(asked, QStringList{QStringLiteral("W3 K1 3 G S")});
+    EXPECT_EQ(f->Rows[1].OldWareNumber, 7);
+    EXPECT_EQ(f->MainGrid->GetCellByColID(BillColBrand, 1), QStringLiteral("2024-01-02"));
+    EXPECT_EQ(f->MainGrid->GetCellByColID(BillColArea, 1), QStringLiteral("B7"));
+    EXPECT_EQ(f->MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("2026-01-02"));
+    const stockchange::TRowValues v = f->RowValuesOf(1, false);
+    EXPECT_EQ(v.WareNumber, -9999) << "the new batch is the server's to make";
+    EXPECT_EQ(v.OldWareNumber, 7);
+    EXPECT_EQ(v.Figure4, QStringLiteral("2024-01-02"));
+    EXPECT_EQ(v.Custom1, QStringLiteral("B7"));
+    EXPECT_EQ(v.Custom2, QStringLiteral("2026-01-02"));
 }
