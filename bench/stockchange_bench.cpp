@@ -103,6 +103,13 @@ int main(int argc, char** argv)
     std::printf("open a stored %d-row 133 with %d serial rows to its first paint: %.2f ms (aim < 200)\n", rows, kSerialRows, openMs);
     std::printf("bare OpenBillMaster + OpenBillDetail + serial SELECT: %.2f ms\n", callsMs);
     std::printf("ratio form / bare calls: %.2f (aim <= 3)\n", callsMs > 0 ? openMs / callsMs : 0.0);
+    // Where the time goes: a new, empty bill of the type (the window, its head and grid, painted).
+    const double emptyMs = bench::medianMs(kReps, [&] {
+        auto* f = OpenStockChangeBill(133, 0, QLatin1Char('E'), QLatin1Char('B'), {});
+        f->grab();
+        delete f;
+    });
+    std::printf("of which a new empty bill of the type to its first paint: %.2f ms\n", emptyMs);
 
     // 2. The re-save: the form opened untimed each round, its save timed.
     std::vector<double> saves;

@@ -202,8 +202,11 @@ int TfrmBaseBillForm::SaveRowExtras(int ID, int DetailID, TBillRows& BillRows, i
     if (Row < 1 || Row >= int(BillRows.size()) || BillRows[size_t(Row)].WareID.isEmpty() || !DataModule1)
         return 0;
     const TBillDetailRecord& r = BillRows[size_t(Row)];
-    int result = -1;
-    if (!DataModule1->TryCall(disp::SaveRowMemos, GetOperatorID(), GetCompanyID(), ID, DetailID, BillType,
+    // A row is stored new with every save (a re-saved draft's old rows go with their memos):
+    // a row without memos has nothing to add, and no call is made for it.
+    const bool noMemos = std::all_of(std::begin(r.MemoField), std::end(r.MemoField), [](const QString& m) { return m.isEmpty(); });
+    int result = 0;
+    if (!noMemos && !DataModule1->TryCall(disp::SaveRowMemos, GetOperatorID(), GetCompanyID(), ID, DetailID, BillType,
                               r.MemoField[0], r.MemoField[1], r.MemoField[2], r.MemoField[3], r.MemoField[4],
                               r.MemoField[5], r.MemoField[6], r.MemoField[7], r.MemoField[8], r.MemoField[9],
                               Var(result)))
