@@ -6,6 +6,7 @@
 #include "uBillResult.h"
 #include "uBillRows.h"
 #include "uBillSummary.h"
+#include "uAppServer.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
 #include "uMathPublic.h"
@@ -20,6 +21,22 @@
 #include <QLineEdit>
 
 std::function<void(bool, bool, int, int)> UploadBillToAppServerProc;
+
+int CallBillSaveMethod(int Disp, const QVariantList& Args, QVariantList* Out)
+{
+    if (!DataModule1 || !DataModule1->ComConnect)
+        return -2;
+    std::optional<QVariant> ret;
+    QVariantList out;
+    try {
+        out = DataModule1->ComConnect->Call(Disp, QString(), Args, &ret);
+    } catch (const std::exception&) {
+        return -2;
+    }
+    if (Out)
+        *Out = out;
+    return out.isEmpty() ? -2 : out.last().toInt();
+}
 
 bool BillHasNothingToSave(const TfrmBaseBillForm* f)
 {

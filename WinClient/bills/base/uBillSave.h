@@ -5,6 +5,7 @@
 // (TBillSaveSteps); the base's own steps store the print count, the attachment folder, the row
 // memos and, after a purchase, the supplier write-back and the mobile upload.
 #include <QString>
+#include <QVariantList>
 #include <functional>
 
 class TfrmBaseBillForm;
@@ -42,6 +43,11 @@ struct TBillSaveSteps
     // (no save one call at a time with a clean-up afterwards).
     bool GroupOnly = false;
 };
+
+// One save call with its values in order (the last the result slot): the result (the last value
+// back), -2 when there is no connection or it was lost on the way (the server then rolls back the
+// save group the call belonged to). Out receives every value back.
+int CallBillSaveMethod(int Disp, const QVariantList& Args, QVariantList* Out = nullptr);
 
 // A bill that a save leaves alone: posted, being printed, or opened for viewing only.
 bool BillHasNothingToSave(const TfrmBaseBillForm* Form);

@@ -67,16 +67,6 @@ QVariantList rowArgs()
                      {12, 13, 14, 15, 16, 17, 18, 21, 22, 27, 28, 33, 34, 35, 42, 49, 50, 51, 52, 53, 54, 55, 60});
 }
 
-int callOut(int Disp, const QVariantList& Args, QVariantList* Out = nullptr)
-{
-    if (!DataModule1 || !DataModule1->ComConnect)
-        return -2;
-    std::optional<QVariant> ret;
-    const QVariantList out = DataModule1->ComConnect->Call(Disp, QString(), Args, &ret);
-    if (Out)
-        *Out = out;
-    return out.isEmpty() ? -2 : out.last().toInt();
-}
 
 } // namespace
 
@@ -956,7 +946,7 @@ int TfrmBillSellBuy::storeMaster(bool Draft, int& NewID)
     a[51] = BillNumberPrefix;
     a[52] = NetPayNumber;
     a[53] = -9;
-    const int r = callOut(disp::SaveBillMaster, a);
+    const int r = CallBillSaveMethod(disp::SaveBillMaster, a);
     NewID = r;
     return r;
 }
@@ -1003,7 +993,7 @@ int TfrmBillSellBuy::storeRow(int ID, int Row, int& DetailID)
     a[66] = 0;
     a[67] = -9;
     QVariantList out;
-    const int r = callOut(disp::SaveBillDetail, a, &out);
+    const int r = CallBillSaveMethod(disp::SaveBillDetail, a, &out);
     DetailID = out.value(66).toInt();
     return r;
 }
@@ -1022,7 +1012,7 @@ int TfrmBillSellBuy::storeMoneyRow(int ID, int Orientation, double Amount, const
     a[30] = Orientation;
     a[37] = BillType;
     a[67] = -9;
-    return callOut(disp::SaveBillDetail, a);
+    return CallBillSaveMethod(disp::SaveBillDetail, a);
 }
 
 int TfrmBillSellBuy::postStored(int ID, QString (&Details)[5])

@@ -1461,27 +1461,6 @@ TRowValues TfrmBillStockChange::RowValuesOf(int Row, bool Draft) const
     return v;
 }
 
-namespace {
-
-int callOut(int Disp, const QVariantList& Args, QVariantList* Out = nullptr)
-{
-    if (!DataModule1 || !DataModule1->ComConnect)
-        return -2;
-    std::optional<QVariant> ret;
-    QVariantList out;
-    // A lost connection is a failed call: the save group on the server is rolled back with it.
-    try {
-        out = DataModule1->ComConnect->Call(Disp, QString(), Args, &ret);
-    } catch (const std::exception&) {
-        return -2;
-    }
-    if (Out)
-        *Out = out;
-    return out.isEmpty() ? -2 : out.last().toInt();
-}
-
-} // namespace
-
 TBillSaveSteps TfrmBillStockChange::SaveSteps()
 {
     TBillSaveSteps s;
@@ -1513,14 +1492,14 @@ TBillSaveSteps TfrmBillStockChange::SaveSteps()
     s.StoreMaster = [this](bool Draft, int& NewID) {
         if (Draft && (!CheckRight(BillType, 4, true) || !CheckRight(401, 1, true)))
             return NewID = -1;
-        NewID = callOut(disp::SaveBillMaster, MasterArgs(MasterValues(Draft)));
+        NewID = CallBillSaveMethod(disp::SaveBillMaster, MasterArgs(MasterValues(Draft)));
         return NewID;
     };
     s.StoreRow = [this](int ID, int Row, int& DetailID) {
         TRowValues v = RowValuesOf(Row, SaveChoice == 2);
         v.BillID = ID;
         QVariantList out;
-        const int r = callOut(disp::SaveBillDetail, RowArgs(v), &out);
+        const int r = CallBillSaveMethod(disp::SaveBillDetail, RowArgs(v), &out);
         DetailID = out.value(66).toInt();
         if (r >= 0)
             Rows[size_t(Row)].BillDetailID = DetailID;
