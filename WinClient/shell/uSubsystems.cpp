@@ -20,6 +20,7 @@
 #include "uServiceInstall.h"
 #include "uShellInstall.h"
 #include "uSellBuyInstall.h"
+#include "uStockBillsInstall.h"
 #include "uSysConfigInstall.h"
 #include "uSysPublicInstall.h"
 #include "uReportDesignerInstall.h"
@@ -44,6 +45,7 @@ void InstallSubsystems()
     InstallFormPrint();
     InstallReportDesigner();
     InstallSellBuy();
+    InstallBillsStock();
     InstallRepairBills();
     InstallAdmin();
     InstallBillJournal();

@@ -239,6 +239,8 @@ void Contract::fill(TfrmBaseBillForm* f)
     f->CurCol = -1;
     EXPECT_EQ(f->MainGrid->GetCellByColID(BillColTaxSumTo, 1).toDouble(), kTaxSumTo) << "the grid shows the figures worked by hand";
     EXPECT_EQ(f->MainGrid->GetCellByColID(BillColTaxAtion, 1).toDouble(), 56.16);
+    if (m_case.Prepare)
+        m_case.Prepare(f);
 }
 
 TfrmBaseBillForm* Contract::formOf(qint64 id)
@@ -294,9 +296,13 @@ void Contract::run()
     fixture();
     if (::testing::Test::HasFatalFailure())
         return;
+    if (m_case.Setup)
+        m_case.Setup(m_server);
+    if (::testing::Test::HasFatalFailure())
+        return;
     invariants("the fixture");
     // A second bill form of the same kind stays open beside the one under test.
-    QPointer<TfrmBaseBillForm> other = m_case.OpenNew(m_case.Fill ? m_case.BillType : 115);
+    QPointer<TfrmBaseBillForm> other = m_case.OpenNew(m_case.OtherType ? m_case.OtherType : m_case.Fill ? m_case.BillType : 115);
     ASSERT_TRUE(other);
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const int sign = stockSign();
@@ -378,8 +384,10 @@ void Contract::run()
     EXPECT_NEAR(std::abs(partner() - partner0), partnerMove(), 1e-6);
     invariants("posting the reopened draft");
     const double stockPosted = stock(), valuePosted = stockValue(), partnerPosted = partner();
+    // Customers' goods in for repair carry no value: they go out at none.
     if (sign < 0) {
-        EXPECT_NEAR(valuePosted, value0 - kPieces * kStartPrice, 1e-6) << "out at the average cost of 8";
+        const bool repair = billtypes::BillTypeClassOf(m_case.BillType).lots == QLatin1String("REPAIR");
+        EXPECT_NEAR(valuePosted, value0 - (repair ? 0 : kPieces * kStartPrice), 1e-6) << "out at the average cost of 8";
     }
     // A cost adjustment sets the value of its pieces to the amount; an expense adds the amount.
     if (m_case.BillType == 138 || m_case.BillType == 150) {
@@ -416,6 +424,20 @@ void Contract::run()
     seam::queueAnswer(yes());
     seam::queueAnswer(QStringLiteral("myok"));
     journal->tbRedClick();
+    if (m_case.ReversalRefused) {
+        // Refused by the server: no red copy, the books as posted.
+        const QStringList told = asked();
+        EXPECT_FALSE(told.contains(QStringLiteral("共有1张单据红字反冲完毕，按确认继续!"))) << told.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE RedOfBillID = %1").arg(posted)), 0);
+        EXPECT_EQ(m_server.scalar(QStringLiteral("SELECT OldAbolish || Abolish FROM AAAAABG WHERE BillID = %1").arg(posted)).toString(),
+                  QStringLiteral("FF"));
+        EXPECT_DOUBLE_EQ(stock(), stockPosted);
+        invariants("the refused reversal");
+        journal->close();
+        ASSERT_TRUE(other);
+        other->close();
+        return;
+    }
     EXPECT_EQ(asked().value(1), QStringLiteral("共有1张单据红字反冲完毕，按确认继续!"));
     const qint64 copy = m_server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE Abolish = 'T' AND RedOfBillID = %1").arg(posted))
                             .toLongLong();

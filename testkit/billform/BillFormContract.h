@@ -34,6 +34,14 @@ struct TBillFormCase
     std::function<void(TfrmBaseBillForm* Form)> Fill;
     std::function<QString(TfrmBaseBillForm* Form)> Shown;
     std::function<QString(const TestServer& Server, qint64 BillID)> Stored;
+    // The type of the second form kept open beside (0: a sale).
+    int OtherType = 0;
+    // Further master data or stock the type needs, after the common fixture.
+    std::function<void(TestServer& Server)> Setup;
+    // Further head or row values the type needs, after the common row was entered.
+    std::function<void(TfrmBaseBillForm* Form)> Prepare;
+    // Off-book bills are not reversed (-101): the run ends at the refused reversal.
+    bool ReversalRefused = false;
 };
 
 // Runs the contract for one case; failures are reported through gtest.

@@ -1,11 +1,18 @@
 // The bill-form contract, one row per form and bill type (see BillFormContract.h). A bill form
 // joins by adding its rows here.
 #include "BillFormContract.h"
+#include "Dispatch.h"
 #include "TestServer.h"
 #include "uBaseRecord.h"
 #include "uBill_AccountVoucher.h"
 #include "uBill_SellBuy.h"
+#include "uBill_StockChange.h"
+#include "uDataModule.h"
+#include "uLocalSettings.h"
 #include "uStringExGrid.h"
+#include "uSysIdentity.h"
+#include <QDate>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,23 +78,119 @@ QString storedVoucher(const testkit::TestServer& Server, qint64 ID)
         .toString();
 }
 
+testkit::TBillFormCase sellBuyCase(int Type)
+{
+    return {.Form = "TfrmBillSellBuy", .BillType = Type, .OpenNew = newSellBuy, .Save = saveSellBuy};
+}
+
+TfrmBaseBillForm* newStockChange(int BillType)
+{
+    return OpenStockChangeBill(BillType, 0, QLatin1Char('E'), QLatin1Char('B'), {});
+}
+
+int saveStockChange(TfrmBaseBillForm* Form, int Kind)
+{
+    return static_cast<TfrmBillStockChange*>(Form)->SaveBill(Kind);
+}
+
+// A bill of 48 pieces of W posted before the run: what the bill under test takes back or on.
+void postEarlier(testkit::TestServer& Server, int ID, int Type, const char* Client, const char* Store)
+{
+    Server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, StockID, CompanyID, AuditingMan, "
+                              "OldAbolish, Abolish) VALUES (%1, %2, 1, '%3', 'EARLIER', '%4', '%5', '%6', '00000', 'F', 'F');"
+                              "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, Price, DiscountPrice, TaxPrice, SumTo, "
+                              "DiscountSumTo, TaxSumTo, Discount, Orientation, StockID, UnitRate) VALUES (%7, %1, 'W1', 48, 8, 8, 8, "
+                              "384, 384, 384, 1, 1001, '%5', 1)")
+                   .arg(ID)
+                   .arg(Type)
+                   .arg(QDate::currentDate().toString(Qt::ISODate), QLatin1String(Client), QLatin1String(Store), GetCompanyID())
+                   .arg(ID + 1));
+    QVariant result = -9, o1, o2, o3, o4;
+    ASSERT_TRUE(DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, ID, Type, 0, 0, Var(result),
+                                     Var(o1), Var(o2), Var(o3), Var(o4)));
+    ASSERT_EQ(result.toInt(), 0) << Type;
+}
+
+void stockTypeT1(testkit::TestServer& Server)
+{
+    Server.sql(QStringLiteral("INSERT INTO AAAAADM (SelfID, ParentID, LongName, NEGATIVE) VALUES ('T1', '00000', '代管', 0)"));
+}
+
+void secondStore(testkit::TestServer& Server)
+{
+    Server.sql(QStringLiteral("INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K2', '00000', '仓库二')"));
+}
+
+// The bill names a stock type, not a store, in the head and the row.
+void onStockType(TfrmBaseBillForm* Form)
+{
+    Form->StockID = QStringLiteral("T1");
+    Form->Rows[1].StockID = QStringLiteral("T1");
+}
+
+// A transfer from K1 (the second store) to K2 (the head's and the row's).
+void fromK1ToK2(TfrmBaseBillForm* Form)
+{
+    Form->StockID = QStringLiteral("K2");
+    Form->StockID2 = QStringLiteral("K1");
+    Form->Rows[1].StockID = QStringLiteral("K2");
+}
+
+testkit::TBillFormCase stockCase(int Type, std::function<void(testkit::TestServer&)> Setup = {},
+                                 std::function<void(TfrmBaseBillForm*)> Prepare = {}, bool ReversalRefused = false)
+{
+    return {.Form = "TfrmBillStockChange",
+            .BillType = Type,
+            .OpenNew = newStockChange,
+            .Save = saveStockChange,
+            .OtherType = 132,
+            .Setup = std::move(Setup),
+            .Prepare = std::move(Prepare),
+            .ReversalRefused = ReversalRefused};
+}
+
+auto earlier(std::initializer_list<int> Types, const char* Store = "K1", bool StockType = false)
+{
+    const QList<int> types(Types);
+    return [types, Store, StockType](testkit::TestServer& Server) {
+        if (StockType)
+            stockTypeT1(Server);
+        int id = 500;
+        for (int t : types) {
+            postEarlier(Server, id, t, "C1", Store);
+            id += 10;
+        }
+    };
+}
+
 // One row per form and bill type.
 const testkit::TBillFormCase kCases[] = {
-    {"TfrmBillSellBuy", 112, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 113, newSellBuy, saveSellBuy},
-    {"TfrmBillSellBuy", 115, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 116, newSellBuy, saveSellBuy},
-    {"TfrmBillSellBuy", 121, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 122, newSellBuy, saveSellBuy},
-    {"TfrmBillSellBuy", 224, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 225, newSellBuy, saveSellBuy},
-    {"TfrmBillSellBuy", 226, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 227, newSellBuy, saveSellBuy},
+    sellBuyCase(112), sellBuyCase(113),
+    sellBuyCase(115), sellBuyCase(116),
+    sellBuyCase(121), sellBuyCase(122),
+    sellBuyCase(224), sellBuyCase(225),
+    sellBuyCase(226), sellBuyCase(227),
     // Consignment out, settled and back; consigned in, settled and returned; borrowed goods
     // bought and lent goods sold: each after the bill that puts the goods with or from the partner.
-    {"TfrmBillSellBuy", 151, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 152, newSellBuy, saveSellBuy},
-    {"TfrmBillSellBuy", 153, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 155, newSellBuy, saveSellBuy},
-    {"TfrmBillSellBuy", 156, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 157, newSellBuy, saveSellBuy},
-    {"TfrmBillSellBuy", 163, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 166, newSellBuy, saveSellBuy},
+    sellBuyCase(151), sellBuyCase(152),
+    sellBuyCase(153), sellBuyCase(155),
+    sellBuyCase(156), sellBuyCase(157),
+    sellBuyCase(163), sellBuyCase(166),
     // Value only: a cost adjustment, an expense allocation.
-    {"TfrmBillSellBuy", 138, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 150, newSellBuy, saveSellBuy},
+    sellBuyCase(138), sellBuyCase(150),
+    // The stock-change bills: gifts, losses and overflows, requisitions, other stock, supplies.
+    stockCase(131), stockCase(132), stockCase(133), stockCase(134), stockCase(141), stockCase(142), stockCase(144),
+    stockCase(145), stockCase(146), stockCase(147), stockCase(148), stockCase(149),
+    // Transfers between the own stores and to a shop's store.
+    stockCase(136, secondStore, fromK1ToK2), stockCase(222, secondStore, fromK1ToK2),
+    // Borrowing, lending and repair goods, each after the bill that put the goods with or from the partner.
+    stockCase(161), stockCase(162, earlier({161})), stockCase(164), stockCase(165, earlier({164})), stockCase(167),
+    stockCase(168, earlier({167})), stockCase(169, earlier({167})), stockCase(170, earlier({167, 169})),
+    // Off-book stock and tools: posted, but never reversed.
+    stockCase(139, stockTypeT1, onStockType, true), stockCase(140, earlier({139}, "T1", true), onStockType, true),
+    stockCase(231, earlier({139}, "T1", true), onStockType, true), stockCase(232, earlier({139, 231}, "T1", true), onStockType, true),
     // Transfers at a new price, out of the header's second store.
-    {"TfrmBillSellBuy", 137, newSellBuy, saveSellBuy}, {"TfrmBillSellBuy", 223, newSellBuy, saveSellBuy},
+    sellBuyCase(137), sellBuyCase(223),
     // Free ledger lines.
     {"TfrmBillAccountVoucher", 181, newVoucher, saveVoucher, fillVoucher, shownVoucher, storedVoucher},
 };

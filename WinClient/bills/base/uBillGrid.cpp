@@ -502,6 +502,9 @@ void ClearBillRow(TBillRows& Rows, TStringExGridCore* Grid, int Row)
         r.SourceBillType = r.SourceMasterID = r.SourceDetailID = 0;
         r.BaseDiscount = r.Discount = r.UnitRate = 1.0;
         r.WareNumber = -9999;
+        r.BatchClientID.clear();
+        r.OldWareNumber = -1;
+        r.ZeroCostConfirmed = 0;
     }
     if (Grid && Row > 0 && Row < Grid->RowCount())
         Grid->ClearRow(Row);

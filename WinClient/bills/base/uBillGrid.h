@@ -85,6 +85,11 @@ struct TBillDetailRecord
     int SourceBillType = 0, SourceMasterID = 0, SourceDetailID = 0;
     QString SerialNumbers;     // serial number and memo lines, each ended by CR
     QString MemoField[10];
+    // Stock-change rows: the counterpart recorded with the chosen batch, the batch number before
+    // a batch change, and a cost of 0 the user confirmed when the post asked for one.
+    QString BatchClientID;
+    int OldWareNumber = -1;
+    int ZeroCostConfirmed = 0;
 };
 // The row block: record i belongs to grid row i; record 0 (the header row) carries nothing.
 using TBillRows = std::vector<TBillDetailRecord>;

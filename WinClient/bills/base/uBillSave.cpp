@@ -6,6 +6,7 @@
 #include "uBillResult.h"
 #include "uBillRows.h"
 #include "uBillSummary.h"
+#include "uAppServer.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
 #include "uMathPublic.h"
@@ -20,6 +21,22 @@
 #include <QLineEdit>
 
 std::function<void(bool, bool, int, int)> UploadBillToAppServerProc;
+
+int CallBillSaveMethod(int Disp, const QVariantList& Args, QVariantList* Out)
+{
+    if (!DataModule1 || !DataModule1->ComConnect)
+        return -2;
+    std::optional<QVariant> ret;
+    QVariantList out;
+    try {
+        out = DataModule1->ComConnect->Call(Disp, QString(), Args, &ret);
+    } catch (const std::exception&) {
+        return -2;
+    }
+    if (Out)
+        *Out = out;
+    return out.isEmpty() ? -2 : out.last().toInt();
+}
 
 bool BillHasNothingToSave(const TfrmBaseBillForm* f)
 {
@@ -202,8 +219,11 @@ int TfrmBaseBillForm::SaveRowExtras(int ID, int DetailID, TBillRows& BillRows, i
     if (Row < 1 || Row >= int(BillRows.size()) || BillRows[size_t(Row)].WareID.isEmpty() || !DataModule1)
         return 0;
     const TBillDetailRecord& r = BillRows[size_t(Row)];
-    int result = -1;
-    if (!DataModule1->TryCall(disp::SaveRowMemos, GetOperatorID(), GetCompanyID(), ID, DetailID, BillType,
+    // A row is stored new with every save (a re-saved draft's old rows go with their memos):
+    // a row without memos has nothing to add, and no call is made for it.
+    const bool noMemos = std::all_of(std::begin(r.MemoField), std::end(r.MemoField), [](const QString& m) { return m.isEmpty(); });
+    int result = 0;
+    if (!noMemos && !DataModule1->TryCall(disp::SaveRowMemos, GetOperatorID(), GetCompanyID(), ID, DetailID, BillType,
                               r.MemoField[0], r.MemoField[1], r.MemoField[2], r.MemoField[3], r.MemoField[4],
                               r.MemoField[5], r.MemoField[6], r.MemoField[7], r.MemoField[8], r.MemoField[9],
                               Var(result)))
@@ -282,6 +302,8 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
         const int oldID = f->BillID;
         int id = 0;
         TBillSaveGroup group(!s.PostMayAsk || !s.PostMayAsk());
+        if (s.GroupOnly && !group.Open())
+            return notKept();
         if (!storeMaster(group, false, id))
             return backToEditing();
         f->SaveHeadExtras(id);
@@ -292,7 +314,12 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
         }
         f->AfterSaveRows(id);
         QString details[5];
-        const int r = s.PostStored ? s.PostStored(id, details) : -1;
+        int r = s.PostStored ? s.PostStored(id, details) : -1;
+        if (r >= 0 && s.AfterPostInGroup && !s.AfterPostInGroup(oldID, id)) {
+            group.Undo();
+            f->AfterPostFailed(id);
+            return notKept();
+        }
         if (r >= 0 && group.Open() && !group.Keep()) {
             f->AfterPostFailed(id);
             return notKept();
@@ -309,7 +336,7 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
         }
         f->AfterBillPosted(id);
         if (f->Callback)
-            f->Callback(f, f->BillType, choice, id);
+            f->Callback(f, f->BillType, choice, s.CallbackGetsOpenedID ? oldID : id);
         if (s.PrepareNext)
             s.PrepareNext();
         return 1;
@@ -324,6 +351,8 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
         }
         const int oldID = f->BillID;
         TBillSaveGroup group(true);
+        if (s.GroupOnly && !group.Open())
+            return notKept();
         // The old draft's rows that cannot be removed stop the save: storing the new ones beside
         // them would double the draft.
         if (oldID > 0 && s.ClearOldDraft && s.ClearOldDraft(oldID) < 0)

@@ -5,6 +5,7 @@
 // (TBillSaveSteps); the base's own steps store the print count, the attachment folder, the row
 // memos and, after a purchase, the supplier write-back and the mobile upload.
 #include <QString>
+#include <QVariantList>
 #include <functional>
 
 class TfrmBaseBillForm;
@@ -32,7 +33,21 @@ struct TBillSaveSteps
     // Whether the post may ask the user something (a stored-value card's charge): such a post
     // is not held in one server transaction, which never waits on a person. Empty: it never asks.
     std::function<bool()> PostMayAsk;
+    // The opener's callback gets the id the bill was opened with (the draft the post came from,
+    // which the opener then deletes) instead of the posted bill's.
+    bool CallbackGetsOpenedID = false;
+    // Runs inside the post's save group once the post succeeded (the id opened with, the posted
+    // id); false undoes the whole save.
+    std::function<bool(int OpenedID, int NewID)> AfterPostInGroup;
+    // The save runs only inside a save group: when the server cannot begin one nothing is stored
+    // (no save one call at a time with a clean-up afterwards).
+    bool GroupOnly = false;
 };
+
+// One save call with its values in order (the last the result slot): the result (the last value
+// back), -2 when there is no connection or it was lost on the way (the server then rolls back the
+// save group the call belonged to). Out receives every value back.
+int CallBillSaveMethod(int Disp, const QVariantList& Args, QVariantList* Out = nullptr);
 
 // A bill that a save leaves alone: posted, being printed, or opened for viewing only.
 bool BillHasNothingToSave(const TfrmBaseBillForm* Form);

@@ -25,13 +25,3 @@ QVariantList BillRowArgs()
                          {12, 13, 14, 15, 16, 17, 18, 21, 22, 27, 28, 33, 34, 35, 42, 49, 50, 51, 52, 53, 54, 55, 60});
 }
 
-int CallSaveMethod(int Disp, const QVariantList& Args, QVariantList* Out)
-{
-    if (!DataModule1 || !DataModule1->ComConnect)
-        return -2;
-    std::optional<QVariant> ret;
-    const QVariantList out = DataModule1->ComConnect->Call(Disp, QString(), Args, &ret);
-    if (Out)
-        *Out = out;
-    return out.isEmpty() ? -2 : out.last().toInt();
-}

@@ -14,6 +14,3 @@ QVariantList EmptySaveArgs(int count, std::initializer_list<int> texts, std::ini
 QVariantList BillMasterArgs();
 // A row save's values, all empty.
 QVariantList BillRowArgs();
-// Calls a save method; the result is the last argument, -2 when the call did not go through.
-// Out receives every argument as the server returned it.
-int CallSaveMethod(int Disp, const QVariantList& Args, QVariantList* Out = nullptr);

@@ -5,6 +5,7 @@
 #include "uBasicInfoMemo.h"
 #include "uBillMessageBox.h"
 #include "uBillRows.h"
+#include "uBillSave.h"
 #include "uBillSaveArgs.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
@@ -810,7 +811,7 @@ TBillSaveSteps TfrmBillAccountVoucher::SaveSteps()
         a[1] = GetCompanyID();
         putValues(a, MasterSaveValues(head(), Draft ? QLatin1Char('P') : QLatin1Char('A'), LoadedID, GetOperatorID()));
         a[53] = -9;
-        NewID = CallSaveMethod(disp::SaveBillMaster, a);
+        NewID = CallBillSaveMethod(disp::SaveBillMaster, a);
         return NewID;
     };
     s.StoreRow = [this](int ID, int Row, int& DetailID) {
@@ -822,7 +823,7 @@ TBillSaveSteps TfrmBillAccountVoucher::SaveSteps()
         a[66] = 0;
         a[67] = -9;
         QVariantList out;
-        const int r = CallSaveMethod(disp::SaveBillDetail, a, &out);
+        const int r = CallBillSaveMethod(disp::SaveBillDetail, a, &out);
         DetailID = out.value(66).toInt();
         Rows[size_t(Row)].BillDetailID = DetailID;
         return r;

@@ -978,7 +978,7 @@ int TfrmBillSellBuy::storeMaster(bool Draft, int& NewID)
     a[51] = BillNumberPrefix;
     a[52] = NetPayNumber;
     a[53] = -9;
-    const int r = CallSaveMethod(disp::SaveBillMaster, a);
+    const int r = CallBillSaveMethod(disp::SaveBillMaster, a);
     NewID = r;
     return r;
 }
@@ -1025,7 +1025,7 @@ int TfrmBillSellBuy::storeRow(int ID, int Row, int& DetailID)
     a[66] = 0;
     a[67] = -9;
     QVariantList out;
-    const int r = CallSaveMethod(disp::SaveBillDetail, a, &out);
+    const int r = CallBillSaveMethod(disp::SaveBillDetail, a, &out);
     DetailID = out.value(66).toInt();
     return r;
 }
@@ -1044,7 +1044,7 @@ int TfrmBillSellBuy::storeMoneyRow(int ID, int Orientation, double Amount, const
     a[30] = Orientation;
     a[37] = BillType;
     a[67] = -9;
-    return CallSaveMethod(disp::SaveBillDetail, a);
+    return CallBillSaveMethod(disp::SaveBillDetail, a);
 }
 
 int TfrmBillSellBuy::postStored(int ID, QString (&Details)[5])

@@ -1,0 +1,3 @@
+#pragma once
+// Puts the stock-change bill opener into the bill dispatch (OpenStockChangeBillProc).
+void InstallBillsStock();

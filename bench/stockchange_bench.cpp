@@ -1,0 +1,164 @@
+// The stock-change form, each measurement beside its baseline in the same run:
+// 1. Opening a stored 50-row loss bill (133) with 10 serial rows to its first paint (create the
+//    window, lay out the head and grid, load master, rows and serials, paint), beside the bare
+//    calls the load rests on from the wire client: OpenBillMaster and OpenBillDetail with their
+//    fetches and the serial SELECT. Aim: at most 3x the calls and under 200 ms.
+// 2. Saving it again (the draft re-saved in its save group: master, 50 rows, end of the group)
+//    from the form, beside the same calls made raw with the values the form sends. Aim: at most
+//    1.5x the raw calls.
+#include "BenchTiming.h"
+#include "ClientDataSet.h"
+#include "ClientLogin.h"
+#include "Dispatch.h"
+#include "TestServer.h"
+#include "uBill_StockChange.h"
+#include "uBillGrid.h"
+#include "uAppServer.h"
+#include "uDataModule.h"
+#include "uServiceCalls.h"
+#include "uStringExGrid.h"
+#include "uSysPublic_BillTypes.h"
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testkit::TestServer server;
+    server.serveWithoutLogin();
+    server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+                              "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', 'store');"
+                              "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode, StrictSerial) VALUES "
+                              "('W1', '00000', 'W', 'ware', 0, 0), ('WS', '00000', 'S', 'serial ware', 0, 1)"));
+    if (!testkit::connectClient(server)) {
+        std::fprintf(stderr, "could not log in\n");
+        return 1;
+    }
+    // The bill: 40 plain rows and 10 rows of two serial numbers each, kept as a draft.
+    constexpr int kRows = 50, kSerialRows = 10;
+    int id = 0;
+    {
+        auto* f = OpenStockChangeBill(133, 0, QLatin1Char('E'), QLatin1Char('B'), {});
+        f->StockID = QStringLiteral("K1");
+        for (int r = 1; r <= kRows; ++r) {
+            TBaseRecord w;
+            const bool serial = r > kRows - kSerialRows;
+            w.SelfID = serial ? QStringLiteral("WS") : QStringLiteral("W1");
+            w.CodeName = w.SelfID;
+            w.LongName = w.SelfID;
+            f->SetRowWare(w, r);
+            f->MainGrid->SetCellByColID(BillColQuantity, r, serial ? QStringLiteral("2") : QString::number(r));
+            if (serial)
+                f->Rows[size_t(r)].SerialNumbers = QStringLiteral("SN%1A\rSN%1B\r").arg(r);
+        }
+        if (f->SaveBill(1) != 2) {
+            std::fprintf(stderr, "the draft was not stored\n");
+            return 1;
+        }
+        id = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 1")).toInt();
+        f->LeaveDecided = true;
+        f->close();
+        QApplication::processEvents();
+    }
+    constexpr int kReps = 15;
+    int rows = 0;
+    const double openMs = bench::medianMs(kReps, [&] {
+        auto* f = OpenStockChangeBill(133, id, QLatin1Char('E'), QLatin1Char('B'), {});
+        f->grab();   // the first paint
+        rows = f->LastWareRow();
+        f->LeaveDecided = true;
+        delete f;
+    });
+    TClientDataSet ds(nullptr, QStringLiteral("VchDataSet"));
+    ds.ProviderName = QStringLiteral("VchProvider");
+    ds.RemoteServer = DataModule1->ComConnect;
+    TClientDataSet serials(nullptr, QStringLiteral("SQLDataSet"));
+    serials.ProviderName = QStringLiteral("SQLProvider");
+    serials.RemoteServer = DataModule1->ComConnect;
+    QString tag;
+    GetBillTableTag(QLatin1Char('B'), 133, tag);
+    int fetched = 0, serialCount = 0;
+    const double callsMs = bench::medianMs(kReps, [&] {
+        int result = -1;
+        DataModule1->Call(disp::OpenBillMaster, QStringLiteral("00000"), QStringLiteral("00000"), id, Var(result));
+        ds.Close();
+        ds.Open();
+        DataModule1->Call(disp::OpenBillDetail, QStringLiteral("00000"), QStringLiteral("00000"), tag, id, Var(result));
+        ds.Close();
+        ds.Open();
+        fetched = ds.RecordCount();
+        serials.Close();
+        services::ExecSQLInto(&serials, BillSerialSQL(id, QLatin1Char('B')));
+        serialCount = serials.RecordCount();
+    });
+    if (rows != kRows || fetched != kRows || serialCount < kSerialRows) {
+        std::fprintf(stderr, "loaded %d rows (form), %d rows and %d serials (calls)\n", rows, fetched, serialCount);
+        return 1;
+    }
+    std::printf("open a stored %d-row 133 with %d serial rows to its first paint: %.2f ms (aim < 200)\n", rows, kSerialRows, openMs);
+    std::printf("bare OpenBillMaster + OpenBillDetail + serial SELECT: %.2f ms\n", callsMs);
+    std::printf("ratio form / bare calls: %.2f (aim <= 3)\n", callsMs > 0 ? openMs / callsMs : 0.0);
+    // Where the time goes: a new, empty bill of the type (the window, its head and grid, painted).
+    const double emptyMs = bench::medianMs(kReps, [&] {
+        auto* f = OpenStockChangeBill(133, 0, QLatin1Char('E'), QLatin1Char('B'), {});
+        f->grab();
+        delete f;
+    });
+    std::printf("of which a new empty bill of the type to its first paint: %.2f ms\n", emptyMs);
+
+    // 2. The re-save: the form opened untimed each round, its save timed.
+    std::vector<double> saves;
+    for (int i = 0; i < kReps; ++i) {
+        auto* g = OpenStockChangeBill(133, id, QLatin1Char('E'), QLatin1Char('B'), [](QObject*, int, int, int) {});
+        const auto t0 = std::chrono::steady_clock::now();
+        const int r = g->SaveBill(1);
+        saves.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        g->LeaveDecided = true;
+        delete g;
+        if (r != 2) {
+            std::fprintf(stderr, "the re-save failed\n");
+            return 1;
+        }
+    }
+    std::sort(saves.begin(), saves.end());
+    const double saveMs = saves[saves.size() / 2];
+    auto* f = OpenStockChangeBill(133, id, QLatin1Char('E'), QLatin1Char('B'), {});
+    // What the form sends, made raw: the same master and rows in one save group.
+    f->StoreGridIntoRows();
+    QVariantList master = stockchange::MasterArgs(f->MasterValues(true));
+    QList<QVariantList> rowArgs;
+    for (int r = 1; r <= kRows; ++r) {
+        stockchange::TRowValues v = f->RowValuesOf(r, true);
+        v.BillID = id;
+        rowArgs << stockchange::RowArgs(v);
+    }
+    TSocketConnection* conn = DataModule1->ComConnect;
+    const double rawMs = bench::medianMs(kReps, [&] {
+        std::optional<QVariant> ret;
+        conn->Call(disp::BeginSaveGroup, QString(), {QStringLiteral("00000"), QStringLiteral("00000"), -9}, &ret);
+        const int newId = conn->Call(disp::SaveBillMaster, QString(), master, &ret).last().toInt();
+        for (QVariantList a : rowArgs) {
+            a[2] = newId;
+            if (conn->Call(disp::SaveBillDetail, QString(), a, &ret).last().toInt() < 0)
+                std::exit(1);
+        }
+        conn->Call(disp::EndSaveGroup, QString(), {QStringLiteral("00000"), QStringLiteral("00000"), 1, -9}, &ret);
+    });
+    const int stored = server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR WHERE BillID = %1").arg(id)).toInt();
+    if (stored != kRows) {
+        std::fprintf(stderr, "the re-saved draft holds %d rows\n", stored);
+        return 1;
+    }
+    std::printf("re-save of the %d-row draft from the form (save group, master, rows): %.2f ms\n", kRows, saveMs);
+    std::printf("the same calls raw: %.2f ms\n", rawMs);
+    std::printf("ratio form / raw: %.2f (aim <= 1.5)\n", rawMs > 0 ? saveMs / rawMs : 0.0);
+    f->LeaveDecided = true;
+    delete f;
+    testkit::disconnectClient();
+    return 0;
+}
