@@ -69,6 +69,9 @@ private:
     double stockValue() const { return num(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAEY WHERE WareID = 'W1'")); }
     double partner() const
     {
+        // A money bill's partner is the client or the supplier: one of the two moves.
+        if (!goods())
+            return num(QStringLiteral("SELECT COALESCE(SUM(ReceiveSumTo - PayableSumTo), 0) FROM AAAAABY WHERE SelfID IN ('C1', 'S1')"));
         return num(QStringLiteral("SELECT COALESCE(ReceiveSumTo, 0) - COALESCE(PayableSumTo, 0) FROM AAAAABY WHERE SelfID = '%1'")
                        .arg(partnerID()));
     }
@@ -80,7 +83,13 @@ private:
         const QString stock = billtypes::BillTypeClassOf(m_case.BillType).stock;
         return stock == QLatin1String("IN") ? 1 : stock == QLatin1String("OUT") ? -1 : 0;
     }
-    double partnerMove() const { return billtypes::BillTypeClassOf(m_case.BillType).side.isEmpty() ? 0 : kTaxSumTo; }
+    double partnerMove() const
+    {
+        if (m_case.Fill)
+            return m_case.PartnerMove;
+        return billtypes::BillTypeClassOf(m_case.BillType).side.isEmpty() ? 0 : kTaxSumTo;
+    }
+    bool goods() const { return !m_case.Fill; }
     // The bill that puts goods with or from the partner before a type that settles or takes them back.
     int holdingType() const
     {
@@ -191,6 +200,10 @@ void Contract::fixture()
 
 void Contract::fill(TfrmBaseBillForm* f)
 {
+    if (!goods()) {
+        m_case.Fill(f, m_server);
+        return;
+    }
     f->ClientID = partnerID();
     if (QLineEdit* e = f->HeadEdit(QStringLiteral("object_edit")))
         e->setText(partnerID());
@@ -279,7 +292,7 @@ void Contract::run()
         return;
     invariants("the fixture");
     // A second bill form of the same kind stays open beside the one under test.
-    QPointer<TfrmBaseBillForm> other = m_case.OpenNew(115);
+    QPointer<TfrmBaseBillForm> other = m_case.OpenNew(goods() ? 115 : m_case.BillType);
     ASSERT_TRUE(other);
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const int sign = stockSign();
@@ -287,6 +300,7 @@ void Contract::run()
 
     // New, filled, saved as a draft.
     qint64 draft = 0;
+    QString shown;
     {
         TfrmBaseBillForm* f = m_case.OpenNew(m_case.BillType);
         ASSERT_TRUE(f);
@@ -294,12 +308,16 @@ void Contract::run()
         if (::testing::Test::HasFatalFailure())
             return;
         shot(&main, QStringLiteral("1_filled"));
+        if (!goods())
+            shown = m_case.Shown(f);
         ASSERT_EQ(m_case.Save(f, 1), 2) << asked().join(QLatin1Char('|')).toStdString();
         draft = m_server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 1 AND BillType = %1").arg(m_case.BillType))
                     .toLongLong();
         ASSERT_GT(draft, 0);
-        EXPECT_EQ(storedRow(draft), QString::fromLatin1(kStoredRow)) << "the draft stores what the grid shows";
-        EXPECT_EQ(num(QStringLiteral("SELECT UnitNo * 100 + UnitRate FROM AAAAAAR WHERE BillID = %1").arg(draft)), 112);
+        if (goods()) {
+            EXPECT_EQ(storedRow(draft), QString::fromLatin1(kStoredRow)) << "the draft stores what the grid shows";
+            EXPECT_EQ(num(QStringLiteral("SELECT UnitNo * 100 + UnitRate FROM AAAAAAR WHERE BillID = %1").arg(draft)), 112);
+        }
         f->close();
     }
     invariants("saving the draft");
@@ -319,12 +337,16 @@ void Contract::run()
     QApplication::processEvents();
     TfrmBaseBillForm* reopened = formOf(draft);
     ASSERT_TRUE(reopened) << "the draft opened in its form";
-    EXPECT_EQ(reopened->MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("箱"));
-    EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColQuantity, 1).toDouble(), kBoxes);
-    EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColPrice, 1).toDouble(), kBoxPrice);
-    EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColDiscount, 1).toDouble(), kDiscount);
-    EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColTax, 1).toDouble(), kTaxPercent);
-    EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColTaxSumTo, 1).toDouble(), kTaxSumTo);
+    if (goods()) {
+        EXPECT_EQ(reopened->MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("箱"));
+        EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColQuantity, 1).toDouble(), kBoxes);
+        EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColPrice, 1).toDouble(), kBoxPrice);
+        EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColDiscount, 1).toDouble(), kDiscount);
+        EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColTax, 1).toDouble(), kTaxPercent);
+        EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColTaxSumTo, 1).toDouble(), kTaxSumTo);
+    } else {
+        EXPECT_EQ(m_case.Shown(reopened), shown) << "the draft reopens as it was typed";
+    }
     shot(&main, QStringLiteral("2_reopened"));
     seam::takeAsked();
     ASSERT_EQ(m_case.Save(reopened, 0), 1) << asked().join(QLatin1Char('|')).toStdString();
@@ -341,7 +363,8 @@ void Contract::run()
                       .arg(kStartBill)),
               1)
         << "posted once";
-    EXPECT_EQ(storedRow(posted), QString::fromLatin1(kStoredRow)) << "posted as the grid showed it";
+    if (goods())
+        EXPECT_EQ(storedRow(posted), QString::fromLatin1(kStoredRow)) << "posted as the grid showed it";
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM (") + goodsRows(QStringLiteral("1"), posted,
                                                                     QStringLiteral("(Quantity < 0) + (SumTo < 0) + (TaxSumTo < 0) + "
                                                                                    "(DiscountSumTo < 0) + (TaxAtion < 0) NOT IN (0, 5)"))
@@ -440,7 +463,8 @@ void Contract::run()
     const qint64 batchPosted = m_server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE Draft = 2 AND BakBillID = %1").arg(second))
                                    .toLongLong();
     ASSERT_GT(batchPosted, 0);
-    EXPECT_EQ(storedRow(batchPosted), QString::fromLatin1(kStoredRow));
+    if (goods())
+        EXPECT_EQ(storedRow(batchPosted), QString::fromLatin1(kStoredRow));
     EXPECT_DOUBLE_EQ(stock(), stockPosted + sign * kPieces);
     EXPECT_NEAR(std::abs(partner() - partnerPosted), partnerMove(), 1e-6);
     invariants("the batch post");
@@ -452,7 +476,10 @@ void Contract::run()
     QApplication::processEvents();
     TfrmBaseBillForm* view = formOf(batchPosted);
     ASSERT_TRUE(view);
-    EXPECT_DOUBLE_EQ(view->MainGrid->GetCellByColID(BillColTaxSumTo, 1).toDouble(), kTaxSumTo);
+    if (goods())
+        EXPECT_DOUBLE_EQ(view->MainGrid->GetCellByColID(BillColTaxSumTo, 1).toDouble(), kTaxSumTo);
+    else
+        EXPECT_EQ(m_case.Shown(view), shown) << "the posted bill shows what was typed";
     // The print menu's preview item (the form printer's menu when printing is installed).
     QAction* preview = view->findChild<QAction*>(QStringLiteral("MenuPreview"));
     if (!preview)
@@ -481,6 +508,7 @@ void Contract::run()
     ASSERT_TRUE(other);
     EXPECT_EQ(other->BillID, 0);
     EXPECT_TRUE(other->Rows[1].WareID.isEmpty());
+    EXPECT_TRUE(other->Rows[1].AccountID.isEmpty());
     other->close();
     shot(&main, QStringLiteral("4_end"));
 }

@@ -28,6 +28,12 @@ struct TBillFormCase
     std::function<TfrmBaseBillForm*(int BillType)> OpenNew;
     // The form's save: Kind 0 posts, 1 saves a draft; answers 1 posted, 2 saved, 0 not saved.
     std::function<int(TfrmBaseBillForm* Form, int Kind)> Save;
+    // Forms without goods rows (the money bills): fills a new bill in place of the goods row (the
+    // server for what the bill needs stored first), what one post moves the partner's balance by,
+    // and the text of the rows as the form shows them, compared after every reopening.
+    std::function<void(TfrmBaseBillForm* Form, const TestServer& Server)> Fill = {};
+    double PartnerMove = 0;
+    std::function<QString(TfrmBaseBillForm* Form)> Shown = {};
 };
 
 // Runs the contract for one case; failures are reported through gtest.

@@ -5,6 +5,7 @@
 // (TBillSaveSteps); the base's own steps store the print count, the attachment folder, the row
 // memos and, after a purchase, the supplier write-back and the mobile upload.
 #include <QString>
+#include <QVariantList>
 #include <functional>
 
 class TfrmBaseBillForm;
@@ -42,3 +43,11 @@ bool BillHasNothingToSave(const TfrmBaseBillForm* Form);
 // stored draft stays as it was. Returns the choice acted on (1 posted, 2 stored as draft, 3 left without
 // saving) or 0 when nothing was saved (refused, failed, stayed).
 int SaveBillByContract(TfrmBaseBillForm* Form, int Kind, const TBillSaveSteps& Steps);
+
+// The master (1006, 54 positions) and row (1007, 68 positions) save calls with every position
+// empty in its type (texts "", reals 0.0, flags false, integers 0; the result -9).
+QVariantList EmptyBillMasterArgs();
+QVariantList EmptyBillRowArgs();
+// One save call: the server's result (its last value), -2 when there is no answer; Out gets every
+// value the call returned.
+int CallBillSave(int Disp, const QVariantList& Args, QVariantList* Out = nullptr);
