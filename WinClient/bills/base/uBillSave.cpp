@@ -326,6 +326,8 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
         const int oldID = f->BillID;
         int id = 0;
         TBillSaveGroup group(!s.PostMayAsk || !s.PostMayAsk());
+        if (s.GroupRequired && !group.Open())
+            return notKept();
         if (!storeMaster(group, false, id))
             return backToEditing();
         f->SaveHeadExtras(id);
@@ -368,6 +370,8 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
         }
         const int oldID = f->BillID;
         TBillSaveGroup group(true);
+        if (s.GroupRequired && !group.Open())
+            return notKept();
         if (oldID > 0 && s.ClearOldDraft)
             s.ClearOldDraft(oldID);
         int id = 0;

@@ -33,6 +33,9 @@ struct TBillSaveSteps
     // Whether the post may ask the user something (a stored-value card's charge): such a post
     // is not held in one server transaction, which never waits on a person. Empty: it never asks.
     std::function<bool()> PostMayAsk;
+    // The save runs only as a save group: when the server cannot open one, nothing is sent (a
+    // form whose draft would otherwise be lost to a half-done re-save).
+    bool GroupRequired = false;
 };
 
 // A bill that a save leaves alone: posted, being printed, or opened for viewing only.

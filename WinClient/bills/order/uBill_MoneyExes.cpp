@@ -12,6 +12,7 @@
 #include "uFieldText.h"
 #include "uGridCol.h"
 #include "uInputDialogs.h"
+#include "uLocalSettings.h"
 #include "uMathPublic.h"
 #include "uPickerServices.h"
 #include "uSelectBasic.h"
@@ -332,6 +333,13 @@ void TfrmBillMoneyExes::layoutForType()
     account_edit->setEnabled(!t.FixedWageAccount);
     Panel3->setVisible(t.ShowsParty());
     object_edit->setVisible(t.ShowsParty());
+    // Without the party the handler and the department move left into its place.
+    if (auto* g = qobject_cast<QGridLayout*>(pnlHead->layout()); g && !t.ShowsParty()) {
+        int c = 0;
+        for (QWidget* w : {static_cast<QWidget*>(Panel4), static_cast<QWidget*>(person_edit), static_cast<QWidget*>(Label8),
+                           static_cast<QWidget*>(project_edit), static_cast<QWidget*>(lblFreight), static_cast<QWidget*>(Freight_Edit)})
+            g->addWidget(w, 0, c++);
+    }
     for (QWidget* w : {static_cast<QWidget*>(Panel7), static_cast<QWidget*>(account_edit), static_cast<QWidget*>(panel8),
                        static_cast<QWidget*>(money_edit)})
         w->setVisible(t.ShowsPayingAccount());
@@ -1142,6 +1150,9 @@ int TfrmBillMoneyExes::SaveBill(int Kind)
 TBillSaveSteps TfrmBillMoneyExes::SaveSteps()
 {
     TBillSaveSteps s;
+    // A post stores a new bill and a draft replaces itself in place: only as one group does a cut
+    // save leave the stored draft as it was.
+    s.GroupRequired = true;
     // Every question comes before the save group opens.
     s.CheckBeforePost = [this] {
         if (!CheckRight(BillType, 3, true) || !CheckRight(404, 1, true))

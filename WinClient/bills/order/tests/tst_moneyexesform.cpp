@@ -22,12 +22,16 @@
 #include "uSysConfig.h"
 #include "uSysHelpers.h"
 #include "uSysIdentity.h"
+#include "uMathPublic.h"
+#include "uSysPublic_Business.h"
+#include "uGridCol.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSet>
 #include <QSpinBox>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -77,6 +81,10 @@ protected:
     }
     void TearDown() override
     {
+        // Whatever a test left in its forms is left unsaved.
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* m = qobject_cast<TfrmBillMoneyExes*>(w))
+                m->LeaveDecided = true;
         if (m_other) {
             EXPECT_EQ(m_other->BillID, 0) << "the other form was left alone";
             EXPECT_TRUE(m_other->Rows[1].AccountID.isEmpty());
@@ -431,10 +439,10 @@ TEST_F(MoneyForm, BadInputIsRefusedAsTheChecksSay)
     asked();
     EXPECT_EQ(f->SaveBill(0), 0);
     EXPECT_EQ(asked().value(0), QStringLiteral("付（收）款金额与应付（收）款总金额不等，请修正！"));
+    f->LeaveDecided = true;
     f->close();
     QApplication::processEvents();
     asked();
-    seam::queueAnswer(QStringLiteral("3"));
 
     TfrmBillMoneyExes* r = open(171);
     row(r, 1, QString::fromLatin1(kCash), QStringLiteral("-50"));
@@ -450,6 +458,7 @@ TEST_F(MoneyForm, BadInputIsRefusedAsTheChecksSay)
     asked();
     EXPECT_EQ(w->SaveBill(0), 0);
     EXPECT_TRUE(asked().value(0).startsWith(QStringLiteral("没有可支付的工资")));
+    w->LeaveDecided = true;
     w->close();
     QApplication::processEvents();
     asked();
