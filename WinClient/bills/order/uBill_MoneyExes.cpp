@@ -729,9 +729,7 @@ void TfrmBillMoneyExes::PrepareRows()
 double TfrmBillMoneyExes::LoadMonthWage(int Year, int Month)
 {
     QVariant total = 0.0;
-    int result = -1;
-    if (!DataModule1
-        || !DataModule1->TryCall(disp::GetMonthWage, GetOperatorID(), GetCompanyID(), Year, Month, Var(total), Var(result)))
+    if (!DataModule1 || !DataModule1->TryCall(disp::GetMonthWage, GetOperatorID(), GetCompanyID(), Year, Month, Var(total)))
         total = 0.0;
     const double wages = RoundToKind(3, total.toDouble());
     int row = -1;

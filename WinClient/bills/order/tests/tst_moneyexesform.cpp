@@ -72,6 +72,7 @@ protected:
         QApplication::processEvents();
         ASSERT_TRUE(m_main->isVisible());
         std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+        m_server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'"));
         m_server.sql(QStringLiteral("INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('C1', '00000', '客户C'), "
                                     "('S1', '00000', '供应商S'), ('E1', '00000', '职员E')"));
         seam::takeAsked();
@@ -213,10 +214,12 @@ TEST_F(MoneyForm, EachTypeOpensAsItsRowSays)
             shotKinds.insert(t.HeaderKind);
             shot(QStringLiteral("money_kind%1_%2").arg(t.HeaderKind).arg(t.BillType));
         }
+        // A new wage bill holds the month's payable-wage row: left unsaved.
+        f->LeaveDecided = true;
         f->close();
         QApplication::processEvents();
     }
-    EXPECT_TRUE(asked().isEmpty());
+    EXPECT_EQ(asked(), QStringList());
 }
 
 // Each case: the type, its party and paying account, the rows typed, the discount, and the lines
