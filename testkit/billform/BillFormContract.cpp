@@ -294,6 +294,8 @@ void Contract::run()
     // A second bill form of the same kind stays open beside the one under test.
     QPointer<TfrmBaseBillForm> other = m_case.OpenNew(goods() ? 115 : m_case.BillType);
     ASSERT_TRUE(other);
+    // What a new bill starts with (a new wage bill holds the month's payable-wage row).
+    const QString otherAccount = other->Rows[1].AccountID;
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const int sign = stockSign();
     const double stock0 = stock(), value0 = stockValue(), partner0 = partner();
@@ -508,7 +510,7 @@ void Contract::run()
     ASSERT_TRUE(other);
     EXPECT_EQ(other->BillID, 0);
     EXPECT_TRUE(other->Rows[1].WareID.isEmpty());
-    EXPECT_TRUE(other->Rows[1].AccountID.isEmpty());
+    EXPECT_EQ(other->Rows[1].AccountID, otherAccount);
     other->close();
     shot(&main, QStringLiteral("4_end"));
 }

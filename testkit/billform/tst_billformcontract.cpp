@@ -9,6 +9,7 @@
 #include "TestServer.h"
 #include <QDate>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,7 +116,7 @@ const testkit::TBillFormCase kCases[] = {
                         .arg(day.year())
                         .arg(day.month(), 2, 10, QLatin1Char('0')));
          auto* m = static_cast<TfrmBillMoneyExes*>(f);
-         m->LoadMonthWage(day.year(), day.month());
+         EXPECT_DOUBLE_EQ(m->LoadMonthWage(day.year(), day.month()), 5000);
          fillMoney(f, {}, {}, QStringLiteral("0000100004"), 5000, 0);
      },
      0, shownMoney},

@@ -501,6 +501,8 @@ bool TfrmBillMoneyExes::loadStored(int Type, int ID, QChar Sub)
         const QSignalBlocker by(SpinEditYear), bm(SpinEditMonth);
         SpinEditYear->setValue(integer("VIPCardID"));
         SpinEditMonth->setValue(integer("VIPDisCount"));
+        // The month's wages bound the stored bill's checks; its rows stay as they were saved.
+        WageTotal = MonthWageTotal(SpinEditYear->value(), SpinEditMonth->value());
     }
     RedReversed = text("Abolish") == QLatin1String("T");
     LoadHeadExtras(ID);
@@ -726,12 +728,17 @@ void TfrmBillMoneyExes::PrepareRows()
     }
 }
 
-double TfrmBillMoneyExes::LoadMonthWage(int Year, int Month)
+double TfrmBillMoneyExes::MonthWageTotal(int Year, int Month) const
 {
     QVariant total = 0.0;
     if (!DataModule1 || !DataModule1->TryCall(disp::GetMonthWage, GetOperatorID(), GetCompanyID(), Year, Month, Var(total)))
         total = 0.0;
-    const double wages = RoundToKind(3, total.toDouble());
+    return RoundToKind(3, total.toDouble());
+}
+
+double TfrmBillMoneyExes::LoadMonthWage(int Year, int Month)
+{
+    const double wages = MonthWageTotal(Year, Month);
     int row = -1;
     for (int r = 1; r < RowCapacity; ++r)
         if (Rows[size_t(r)].AccountID == ACCOUNT_SHOULD_WAGE_ID) {

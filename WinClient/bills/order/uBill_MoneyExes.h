@@ -76,6 +76,8 @@ public:
     void PrepareRows();
     // The wage total of a month onto the payable-wage row (type 193).
     double LoadMonthWage(int Year, int Month);
+    // The wage total of a month as the server has it (0 when the call fails).
+    double MonthWageTotal(int Year, int Month) const;
     void MarkAbolished(bool On);
     void FocusFirstHeadEdit();
 
