@@ -274,11 +274,13 @@ void TfrmBillMoneyExes::setupGrid()
     MainGrid->InitColumns(ColCount, names, captions, {40, 120, 200, 110, 200}, {1, 1, 1, 1, 1}, {0, 1, 2, 3, 4}, {1, 0, 0, 0, 0},
                           {0, 1, 1, 1, 0});
     MainGrid->LoadColLayout();
-    // The code, name and amount columns stay visible whatever the saved layout says.
-    for (int id : {ColCode, ColName, ColAmount}) {
+    // The code, name and amount columns stay visible whatever the saved layout says, and a
+    // column no layout has sized yet takes its own width.
+    const int widths[ColCount] = {40, 120, 220, 120, 240};
+    for (int id = ColCode; id < ColCount; ++id) {
         const int pos = MainGrid->IndexOfColID(id);
-        if (pos >= 0 && MainGrid->ColWidths(pos) <= 0)
-            MainGrid->SetColWidths(pos, 100);
+        if (pos >= 0 && MainGrid->ColWidths(pos) < widths[id] / 2 && (id != ColMemo || MainGrid->ColWidths(pos) > 0))
+            MainGrid->SetColWidths(pos, widths[id]);
     }
     for (int id : {ColCode, ColName})
         if (const int pos = MainGrid->IndexOfColID(id); pos >= 0)
