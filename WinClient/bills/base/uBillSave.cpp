@@ -1,4 +1,5 @@
 #include "uBillSave.h"
+#include "uAppServer.h"
 #include "Dispatch.h"
 #include "ClientDataSet.h"
 #include "uBaseBillForm.h"
@@ -59,7 +60,16 @@ int CallBillSave(int Disp, const QVariantList& Args, QVariantList* Out)
     if (!DataModule1 || !DataModule1->ComConnect)
         return -2;
     std::optional<QVariant> ret;
-    const QVariantList out = DataModule1->ComConnect->Call(Disp, QString(), Args, &ret);
+    QVariantList out;
+    try {
+        out = DataModule1->ComConnect->Call(Disp, QString(), Args, &ret);
+    } catch (const EServerError& e) {
+        // A lost connection is closed so the next call reconnects; the save reports a failure
+        // (its group is undone by the server with the session it belonged to).
+        if (e.Transport)
+            DataModule1->ComConnect->Close();
+        out.clear();
+    }
     if (Out)
         *Out = out;
     return out.isEmpty() ? -2 : out.last().toInt();

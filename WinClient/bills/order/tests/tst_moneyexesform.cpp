@@ -9,6 +9,7 @@
 #include "MainWindow.h"
 #include "TempHome.h"
 #include "TestServer.h"
+#include "TcpProxy.h"
 #include "uBaseRecord.h"
 #include "uBill_MoneyExes.h"
 #include "uBillDispatch.h"
@@ -426,6 +427,57 @@ TEST_F(MoneyForm, DraftKeepsItsIdAndAFaultAtAnyStepOfASaveOrPostLeavesItAsItWas)
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft IN (1, 3)")), 0) << "the draft went with its post";
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR")), 0) << "nothing orphaned";
     invariants("the post of the draft");
+}
+
+TEST_F(MoneyForm, AConnectionCutAtTheThirdRowOrAfterTheRowsOfAPostLeavesTheDraftAsItWas)
+{
+    testkit::TcpProxy proxy(m_server.port());
+    ASSERT_TRUE(testkit::logInThrough(*m_dm, proxy.port()));
+    TfrmBillMoneyExes* f = open(171);
+    party(f, QStringLiteral("C1"));
+    for (int r = 1; r <= 3; ++r)
+        row(f, r, QString::fromLatin1(kCash), QString::number(10 * r));
+    ASSERT_EQ(f->SaveBill(1), 2);
+    const qint64 draft = lastBill(171, 1);
+    const QString before = stored(draft);
+    f->close();
+    QApplication::processEvents();
+
+    TfrmBillMoneyExes* d = OpenMoneyBill(171, int(draft), QLatin1Char('B'), QLatin1Char('E'), {});
+    ASSERT_TRUE(d);
+    row(d, 1, QString::fromLatin1(kBank), QStringLiteral("11"));
+    d->MainGrid->SetCellByColID(4, 3, QStringLiteral("CUT-AT-ROW-3"));
+    proxy.cutWhenSent("CUT-AT-ROW-3");
+    asked();
+    EXPECT_EQ(d->SaveBill(1), 0);
+    EXPECT_TRUE(proxy.hasCut());
+    EXPECT_EQ(stored(draft), before) << "the cut re-save left the draft as it was";
+    // Saved again over a new connection: the same id, the new rows.
+    d->MainGrid->SetCellByColID(4, 3, QString());
+    ASSERT_EQ(d->SaveBill(1), 2) << asked().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lastBill(171, 1), draft);
+    const QString resaved = stored(draft);
+    EXPECT_NE(resaved, before);
+    d->close();
+    QApplication::processEvents();
+
+    // The post cut when the rows are stored and the post is asked for: nothing posted, the draft kept.
+    d = OpenMoneyBill(171, int(draft), QLatin1Char('B'), QLatin1Char('E'), {});
+    proxy.cutWhenSent(EditionCode.toUtf8());
+    asked();
+    EXPECT_EQ(d->SaveBill(0), 0);
+    EXPECT_TRUE(proxy.hasCut());
+    EXPECT_EQ(stored(draft), resaved);
+    EXPECT_EQ(lastBill(171, 2), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAN")), 0);
+    ASSERT_EQ(d->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft IN (1, 3)")), 0);
+    invariants("the post after the cuts");
+    d->close();
+    QApplication::processEvents();
+    m_dm->ComConnect->Close();
+    ServerPort = m_server.port();
+    SessionResumeToken.clear();
 }
 
 TEST_F(MoneyForm, DraftOpenedFromTheListIsPostedOnceAndTheListRemovesIt)
