@@ -128,7 +128,10 @@ private:
             return !Keep;
         m_open = false;
         int result = -1;
-        return DataModule1->TryCall(disp::EndSaveGroup, GetOperatorID(), GetCompanyID(), Keep ? 1 : 0, Var(result)) && result >= 0;
+        const bool answered = DataModule1->TryCall(disp::EndSaveGroup, GetOperatorID(), GetCompanyID(), Keep ? 1 : 0, Var(result));
+        // An undo the server answers has nothing left to undo: it undid the group now, or already
+        // (its time ran out, or the session it belonged to ended with the connection).
+        return Keep ? answered && result >= 0 : answered;
     }
     bool m_open = false;
 };

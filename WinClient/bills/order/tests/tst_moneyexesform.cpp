@@ -452,6 +452,7 @@ TEST_F(MoneyForm, AConnectionCutAtTheThirdRowOrAfterTheRowsOfAPostLeavesTheDraft
     EXPECT_EQ(d->SaveBill(1), 0);
     EXPECT_TRUE(proxy.hasCut());
     EXPECT_EQ(stored(draft), before) << "the cut re-save left the draft as it was";
+    EXPECT_TRUE(asked().filter(QStringLiteral("未能删除")).isEmpty()) << "nothing of the cut save was left to delete";
     // Saved again over a new connection: the same id, the new rows.
     d->MainGrid->SetCellByColID(4, 3, QString());
     ASSERT_EQ(d->SaveBill(1), 2) << asked().join(QLatin1Char('|')).toStdString();
@@ -467,6 +468,7 @@ TEST_F(MoneyForm, AConnectionCutAtTheThirdRowOrAfterTheRowsOfAPostLeavesTheDraft
     asked();
     EXPECT_EQ(d->SaveBill(0), 0);
     EXPECT_TRUE(proxy.hasCut());
+    EXPECT_TRUE(asked().filter(QStringLiteral("未能删除")).isEmpty());
     EXPECT_EQ(stored(draft), resaved);
     EXPECT_EQ(lastBill(171, 2), 0);
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAN")), 0);
