@@ -214,6 +214,9 @@ TfrmBillMoneyExes::TfrmBillMoneyExes(QWidget* Parent) : TfrmBaseBillForm(Parent)
     connect(SpinEditYear, &QSpinBox::valueChanged, this, wageChanged);
     connect(SpinEditMonth, &QSpinBox::valueChanged, this, wageChanged);
     Panel7->installEventFilter(headFilter);
+    // A click on a header label opens the record its edit holds.
+    for (QLabel* l : {Panel3, Panel4, Label8, lblFreight})
+        l->installEventFilter(headFilter);
 
     // The grid: a cell's button picks the row's account.
     MainGrid->OnButtonClick = [this](QObject*) {
@@ -983,6 +986,13 @@ bool TfrmBillMoneyExes::headEvent(QObject* o, QEvent* e)
         Panel7DblClick();
         return true;
     }
+    if (e->type() == QEvent::MouseButtonRelease && (o == Panel3 || o == Panel4 || o == Label8 || o == lblFreight)) {
+        const QChar kind = o == Panel3 ? QLatin1Char('B') : o == Panel4 ? QLatin1Char('E') : o == Label8 ? QLatin1Char('D') : QLatin1Char('F');
+        const QString id = o == Panel3 ? ClientID : o == Panel4 ? PersonID : o == Label8 ? DepartmentID : FreightID;
+        if (EditBasicInfoWithRight)
+            EditBasicInfoWithRight(kind, id, 0);
+        return true;
+    }
     if (auto* edit = qobject_cast<QLineEdit*>(o)) {
         if (e->type() == QEvent::FocusIn) {
             m_remembered[edit] = edit->text();
@@ -1140,17 +1150,17 @@ int TfrmBillMoneyExes::SaveBill(int Kind)
     const int loadedID = BillID;
     const bool fromDraft = BillID > 0 && SubMode == QLatin1Char('B');
     const int r = SaveBillByContract(this, Kind, SaveSteps());
-    if (r == 1) {
-        // The day's running number moves on after a post.
-        if (GetSysConfig(13) && BillNumberNewBill == 0 && (BillNumberEffect == 1 || (BillNumberEffect == 2 && !fromDraft))
-            && DataModule1) {
-            QVariant number;
-            DataModule1->TryCall(disp::GetNewBillNumber, GetOperatorID(), GetCompanyID(), BillNumberPrefix, 4, BillType, QString(),
-                                 QString(), Var(number));
-        }
-        if (MoneyCallback)
-            MoneyCallback(this, BillType, 1, loadedID);
+    // The day's running number moves on after a post, and after the first draft of a new bill
+    // where the number counts from the draft.
+    const bool advance = r == 1 ? BillNumberEffect == 1 || (BillNumberEffect == 2 && !fromDraft)
+                                : r == 2 && BillNumberEffect == 2 && loadedID == 0;
+    if (advance && GetSysConfig(13) && BillNumberNewBill == 0 && DataModule1) {
+        QVariant number;
+        DataModule1->TryCall(disp::GetNewBillNumber, GetOperatorID(), GetCompanyID(), BillNumberPrefix, 4, BillType, QString(),
+                             QString(), Var(number));
     }
+    if (r == 1 && MoneyCallback)
+        MoneyCallback(this, BillType, 1, loadedID);
     return r;
 }
 

@@ -283,6 +283,7 @@ TEST_F(MoneyForm, TypesPostTheLinesWorkedByHandAndReadBackAsTyped)
             row(f, r++, QString::fromLatin1(account), QString::fromLatin1(typed));
         if (c.discount != 0)
             f->Preferential_Edit->setText(QString::number(c.discount));
+        shot(QStringLiteral("money_filled_%1").arg(c.type));
         ASSERT_EQ(f->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
         const qint64 id = lastBill(c.type, 2);
         ASSERT_GT(id, 0);
@@ -300,6 +301,7 @@ TEST_F(MoneyForm, TypesPostTheLinesWorkedByHandAndReadBackAsTyped)
             if (auto* m = qobject_cast<TfrmBillMoneyExes*>(w); m && m->BillID == id && m->isVisible())
                 v = m;
         ASSERT_TRUE(v);
+        shot(QStringLiteral("money_posted_%1").arg(c.type));
         r = 1;
         for (const auto& [account, typed] : c.rows) {
             EXPECT_EQ(v->Rows[size_t(r)].AccountID, QString::fromLatin1(account));
