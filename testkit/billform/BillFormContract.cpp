@@ -69,6 +69,9 @@ private:
     double stockValue() const { return num(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAEY WHERE WareID = 'W1'")); }
     double partner() const
     {
+        // A money bill's partner is the client or the supplier: one of the two moves.
+        if (!goods())
+            return num(QStringLiteral("SELECT COALESCE(SUM(ReceiveSumTo - PayableSumTo), 0) FROM AAAAABY WHERE SelfID IN ('C1', 'S1')"));
         return num(QStringLiteral("SELECT COALESCE(ReceiveSumTo, 0) - COALESCE(PayableSumTo, 0) FROM AAAAABY WHERE SelfID = '%1'")
                        .arg(partnerID()));
     }
@@ -80,7 +83,13 @@ private:
         const QString stock = billtypes::BillTypeClassOf(m_case.BillType).stock;
         return stock == QLatin1String("IN") ? 1 : stock == QLatin1String("OUT") ? -1 : 0;
     }
-    double partnerMove() const { return billtypes::BillTypeClassOf(m_case.BillType).side.isEmpty() ? 0 : kTaxSumTo; }
+    double partnerMove() const
+    {
+        if (m_case.Fill)
+            return m_case.PartnerMove;
+        return billtypes::BillTypeClassOf(m_case.BillType).side.isEmpty() ? 0 : kTaxSumTo;
+    }
+    bool goods() const { return !m_case.Fill; }
     // The bill that puts goods with or from the partner before a type that settles or takes them back.
     int holdingType() const
     {
@@ -196,9 +205,10 @@ void Contract::fixture()
 
 void Contract::fill(TfrmBaseBillForm* f)
 {
-    if (m_case.Fill) {
-        m_case.Fill(f);
-        m_shown = m_case.Shown(f);
+    if (!goods()) {
+        m_case.Fill(f, m_server);
+        if (m_case.Shown)
+            m_shown = m_case.Shown(f);
         return;
     }
     f->ClientID = partnerID();
@@ -302,8 +312,10 @@ void Contract::run()
         return;
     invariants("the fixture");
     // A second bill form of the same kind stays open beside the one under test.
-    QPointer<TfrmBaseBillForm> other = m_case.OpenNew(m_case.OtherType ? m_case.OtherType : m_case.Fill ? m_case.BillType : 115);
+    QPointer<TfrmBaseBillForm> other = m_case.OpenNew(m_case.OtherType ? m_case.OtherType : goods() ? 115 : m_case.BillType);
     ASSERT_TRUE(other);
+    // What a new bill starts with (a new wage bill holds the month's payable-wage row).
+    const QString otherAccount = other->Rows[1].AccountID;
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const int sign = stockSign();
     const double stock0 = stock(), value0 = stockValue(), partner0 = partner();
@@ -324,7 +336,7 @@ void Contract::run()
         if (m_case.Stored) {
             m_stored = storedRow(draft);
             EXPECT_FALSE(m_stored.isEmpty()) << "the draft stores its rows";
-        } else {
+        } else if (goods()) {
             EXPECT_EQ(storedRow(draft), QString::fromLatin1(kStoredRow)) << "the draft stores what the grid shows";
             EXPECT_EQ(num(QStringLiteral("SELECT UnitNo * 100 + UnitRate FROM AAAAAAR WHERE BillID = %1").arg(draft)), 112);
         }
@@ -347,8 +359,9 @@ void Contract::run()
     QApplication::processEvents();
     TfrmBaseBillForm* reopened = formOf(draft);
     ASSERT_TRUE(reopened) << "the draft opened in its form";
-    if (m_case.Shown) {
-        EXPECT_EQ(m_case.Shown(reopened), m_shown) << "the draft shows as entered";
+    if (!goods()) {
+        if (m_case.Shown)
+            EXPECT_EQ(m_case.Shown(reopened), m_shown) << "the draft reopens as it was typed";
     } else {
         EXPECT_EQ(reopened->MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("箱"));
         EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColQuantity, 1).toDouble(), kBoxes);
@@ -373,7 +386,8 @@ void Contract::run()
                       .arg(kStartBill)),
               1)
         << "posted once";
-    EXPECT_EQ(storedRow(posted), expectedRow()) << "posted as the grid showed it";
+    if (goods() || m_case.Stored)
+        EXPECT_EQ(storedRow(posted), expectedRow()) << "posted as the grid showed it";
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM (") + goodsRows(QStringLiteral("1"), posted,
                                                                     QStringLiteral("(Quantity < 0) + (SumTo < 0) + (TaxSumTo < 0) + "
                                                                                    "(DiscountSumTo < 0) + (TaxAtion < 0) NOT IN (0, 5)"))
@@ -494,7 +508,8 @@ void Contract::run()
     const qint64 batchPosted = m_server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE Draft = 2 AND BakBillID = %1").arg(second))
                                    .toLongLong();
     ASSERT_GT(batchPosted, 0);
-    EXPECT_EQ(storedRow(batchPosted), expectedRow());
+    if (goods() || m_case.Stored)
+        EXPECT_EQ(storedRow(batchPosted), expectedRow());
     EXPECT_DOUBLE_EQ(stock(), stockPosted + sign * kPieces);
     EXPECT_NEAR(std::abs(partner() - partnerPosted), partnerMove(), 1e-6);
     invariants("the batch post");
@@ -506,10 +521,10 @@ void Contract::run()
     QApplication::processEvents();
     TfrmBaseBillForm* view = formOf(batchPosted);
     ASSERT_TRUE(view);
-    if (m_case.Shown)
-        EXPECT_EQ(m_case.Shown(view), m_shown);
-    else
+    if (goods())
         EXPECT_DOUBLE_EQ(view->MainGrid->GetCellByColID(BillColTaxSumTo, 1).toDouble(), kTaxSumTo);
+    else if (m_case.Shown)
+        EXPECT_EQ(m_case.Shown(view), m_shown) << "the posted bill shows what was typed";
     // The print menu's preview item (the form printer's menu when printing is installed).
     QAction* preview = view->findChild<QAction*>(QStringLiteral("MenuPreview"));
     if (!preview)
@@ -538,7 +553,7 @@ void Contract::run()
     ASSERT_TRUE(other);
     EXPECT_EQ(other->BillID, 0);
     EXPECT_TRUE(other->Rows[1].WareID.isEmpty());
-    EXPECT_TRUE(other->Rows[1].AccountID.isEmpty());
+    EXPECT_EQ(other->Rows[1].AccountID, otherAccount);
     other->close();
     shot(&main, QStringLiteral("4_end"));
 }

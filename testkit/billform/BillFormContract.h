@@ -28,18 +28,21 @@ struct TBillFormCase
     std::function<TfrmBaseBillForm*(int BillType)> OpenNew;
     // The form's save: Kind 0 posts, 1 saves a draft; answers 1 posted, 2 saved, 0 not saved.
     std::function<int(TfrmBaseBillForm* Form, int Kind)> Save;
-    // A form without goods rows: how it fills a new bill (no stock and no partner moved, the
-    // amount the goods row's 488.16), what it shows of it, and what the server stores of a bill
-    // (drafts and posted alike), each compared after every step. Empty for the goods forms.
-    std::function<void(TfrmBaseBillForm* Form)> Fill;
-    std::function<QString(TfrmBaseBillForm* Form)> Shown;
-    std::function<QString(const TestServer& Server, qint64 BillID)> Stored;
-    // The type of the second form kept open beside (0: a sale).
+    // A form without goods rows (money bills, vouchers): how it fills a new bill in place of the
+    // goods row (the server for what the bill needs stored first), what one post moves the
+    // partner's balance by, the text of the rows as the form shows them (compared after every
+    // reopening) and, where set, what the server stores of a bill (drafts and posted alike).
+    // Empty for the goods forms.
+    std::function<void(TfrmBaseBillForm* Form, const TestServer& Server)> Fill = {};
+    double PartnerMove = 0;
+    std::function<QString(TfrmBaseBillForm* Form)> Shown = {};
+    std::function<QString(const TestServer& Server, qint64 BillID)> Stored = {};
+    // The type of the second form kept open beside (0: a sale, or the type itself without goods rows).
     int OtherType = 0;
     // Further master data or stock the type needs, after the common fixture.
-    std::function<void(TestServer& Server)> Setup;
+    std::function<void(TestServer& Server)> Setup = {};
     // Further head or row values the type needs, after the common row was entered.
-    std::function<void(TfrmBaseBillForm* Form)> Prepare;
+    std::function<void(TfrmBaseBillForm* Form)> Prepare = {};
     // Off-book bills are not reversed (-101): the run ends at the refused reversal.
     bool ReversalRefused = false;
 };

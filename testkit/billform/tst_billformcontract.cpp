@@ -5,14 +5,17 @@
 #include "TestServer.h"
 #include "uBaseRecord.h"
 #include "uBill_AccountVoucher.h"
+#include "uBill_MoneyExes.h"
 #include "uBill_SellBuy.h"
 #include "uBill_StockChange.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
+#include "uMathPublic.h"
 #include "uStringExGrid.h"
 #include "uSysIdentity.h"
 #include <QDate>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,7 +43,7 @@ int saveVoucher(TfrmBaseBillForm* Form, int Kind)
 }
 
 // Freight paid in cash, the goods row's amount: Dr 000040000300005 / Cr 0000100003.
-void fillVoucher(TfrmBaseBillForm* Form)
+void fillVoucher(TfrmBaseBillForm* Form, const testkit::TestServer&)
 {
     auto* f = static_cast<TfrmBillAccountVoucher*>(Form);
     auto take = [f](int row, const char* id, const char* name, const char* debit, const char* credit) {
@@ -163,6 +166,71 @@ auto earlier(std::initializer_list<int> Types, const char* Store = "K1", bool St
     };
 }
 
+TfrmBaseBillForm* newMoney(int BillType)
+{
+    return OpenMoneyBill(BillType, 0, QLatin1Char('B'), QLatin1Char('E'), {});
+}
+
+int saveMoney(TfrmBaseBillForm* Form, int Kind)
+{
+    return static_cast<TfrmBillMoneyExes*>(Form)->SaveBill(Kind);
+}
+
+// A money bill's party, rows (account, amount typed), paying account and discount, entered as a
+// user enters them.
+void fillMoney(TfrmBaseBillForm* Form, const QString& Party, const QList<std::pair<QString, QString>>& Rows, const QString& Paying,
+               double Paid, double Discount)
+{
+    auto* f = static_cast<TfrmBillMoneyExes*>(Form);
+    if (!Party.isEmpty()) {
+        f->ClientID = Party;
+        f->object_edit->setText(Party);
+    }
+    if (!Paying.isEmpty()) {
+        f->AccountID = Paying;
+        f->account_edit->setText(Paying);
+        f->money_edit->setText(QString::number(Paid));
+    }
+    int row = 1;
+    for (const auto& [account, typed] : Rows) {
+        TBaseRecord a;
+        a.SelfID = account;
+        a.CodeName = account.right(3);
+        a.LongName = account;
+        f->SetRowWare(a, row);
+        f->CurRow = row;
+        f->CurCol = 3;
+        f->OldCellText = QString();
+        f->MainGrid->SetCellByColID(3, row, typed);
+        f->CalcRow(f->MainGrid, f->Rows, 3);
+        ++row;
+    }
+    if (Discount != 0)
+        f->Preferential_Edit->setText(QString::number(Discount));
+}
+
+// The rows as the form shows them: "account=amount" per row, then the paid amount and the discount.
+QString shownMoney(TfrmBaseBillForm* Form)
+{
+    auto* f = static_cast<TfrmBillMoneyExes*>(Form);
+    QStringList parts;
+    for (int r = 1; r < f->MainGrid->RowCount() && !f->Rows[size_t(r)].AccountID.isEmpty(); ++r)
+        parts << f->Rows[size_t(r)].AccountID + QLatin1Char('=') + QString::number(StrToFloatDef0(f->MainGrid->GetCellByColID(3, r)));
+    parts << QString::number(StrToFloatDef0(f->money_edit->text())) << QString::number(StrToFloatDef0(f->Preferential_Edit->text()));
+    return parts.join(QLatin1Char('|'));
+}
+
+testkit::TBillFormCase moneyCase(int Type, std::function<void(TfrmBaseBillForm*, const testkit::TestServer&)> Fill, double PartnerMove)
+{
+    return {.Form = "TfrmBillMoneyExes",
+            .BillType = Type,
+            .OpenNew = newMoney,
+            .Save = saveMoney,
+            .Fill = std::move(Fill),
+            .PartnerMove = PartnerMove,
+            .Shown = shownMoney};
+}
+
 // One row per form and bill type.
 const testkit::TBillFormCase kCases[] = {
     sellBuyCase(112), sellBuyCase(113),
@@ -192,7 +260,40 @@ const testkit::TBillFormCase kCases[] = {
     // Transfers at a new price, out of the header's second store.
     sellBuyCase(137), sellBuyCase(223),
     // Free ledger lines.
-    {"TfrmBillAccountVoucher", 181, newVoucher, saveVoucher, fillVoucher, shownVoucher, storedVoucher},
+    {.Form = "TfrmBillAccountVoucher",
+     .BillType = 181,
+     .OpenNew = newVoucher,
+     .Save = saveVoucher,
+     .Fill = fillVoucher,
+     .Shown = shownVoucher,
+     .Stored = storedVoucher},
+    // Money bills: a receipt with a discount (the client's receivable down by money and discount),
+    // a payment, a general expense paid in part (the rest owed to the supplier), the month's wages.
+    moneyCase(171,
+     [](TfrmBaseBillForm* f, const testkit::TestServer&) { fillMoney(f, QStringLiteral("C1"), {{QStringLiteral("0000100003"), QStringLiteral("290+5")}}, {}, 0, 5); },
+     300),
+    moneyCase(172,
+     [](TfrmBaseBillForm* f, const testkit::TestServer&) { fillMoney(f, QStringLiteral("S1"), {{QStringLiteral("0000100004"), QStringLiteral("190")}}, {}, 0, 10); },
+     200),
+    moneyCase(174,
+     [](TfrmBaseBillForm* f, const testkit::TestServer&) {
+         fillMoney(f, QStringLiteral("S1"), {{QStringLiteral("000040000300005"), QStringLiteral("100")}}, QStringLiteral("0000100003"), 30, 0);
+     },
+     70),
+    moneyCase(193,
+     [](TfrmBaseBillForm* f, const testkit::TestServer& server) {
+         const QDate day = static_cast<TfrmBillMoneyExes*>(f)->SpinEditYear->value() > 0
+                               ? QDate(static_cast<TfrmBillMoneyExes*>(f)->SpinEditYear->value(), static_cast<TfrmBillMoneyExes*>(f)->SpinEditMonth->value(), 1)
+                               : QDate::currentDate();
+         server.sql(QStringLiteral("CREATE TABLE IF NOT EXISTS AAAAADQ (SalaryYear TEXT, SalaryMonth TEXT, ActualSalary REAL);"
+                                   "DELETE FROM AAAAADQ; INSERT INTO AAAAADQ (SalaryYear, SalaryMonth, ActualSalary) VALUES ('%1', '%2', 5000)")
+                        .arg(day.year())
+                        .arg(day.month(), 2, 10, QLatin1Char('0')));
+         auto* m = static_cast<TfrmBillMoneyExes*>(f);
+         EXPECT_DOUBLE_EQ(m->LoadMonthWage(day.year(), day.month()), 5000);
+         fillMoney(f, {}, {}, QStringLiteral("0000100004"), 5000, 0);
+     },
+     0),
 };
 
 class BillFormContract : public ::testing::TestWithParam<testkit::TBillFormCase>

@@ -1,4 +1,4 @@
--- Balances of a client per company, each with its opening twin, and the limits.
+-- Balances of a client per company, each with its opening twin, the limits and the days a client has to pay.
 CREATE TABLE IF NOT EXISTS AAAAABW (
   ClientID            TEXT NOT NULL COLLATE TSQL,
   CompanyID           TEXT NOT NULL COLLATE TSQL,
@@ -12,5 +12,6 @@ CREATE TABLE IF NOT EXISTS AAAAABW (
   InitPrePayableSumTo REAL NOT NULL DEFAULT 0,
   ReceiveLimit        REAL NOT NULL DEFAULT 0,
   PayableLimit        REAL NOT NULL DEFAULT 0,
+  ReceiveTimeLimit    INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (ClientID, CompanyID)
 );

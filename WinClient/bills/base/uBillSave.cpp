@@ -1,4 +1,5 @@
 #include "uBillSave.h"
+#include "uAppServer.h"
 #include "Dispatch.h"
 #include "ClientDataSet.h"
 #include "uBaseBillForm.h"
@@ -6,7 +7,6 @@
 #include "uBillResult.h"
 #include "uBillRows.h"
 #include "uBillSummary.h"
-#include "uAppServer.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
 #include "uMathPublic.h"
@@ -30,8 +30,14 @@ int CallBillSaveMethod(int Disp, const QVariantList& Args, QVariantList* Out)
     QVariantList out;
     try {
         out = DataModule1->ComConnect->Call(Disp, QString(), Args, &ret);
+    } catch (const EServerError& e) {
+        // A lost connection is closed so the next call reconnects; the save reports a failure
+        // (its group is undone by the server with the session it belonged to).
+        if (e.Transport)
+            DataModule1->ComConnect->Close();
+        out.clear();
     } catch (const std::exception&) {
-        return -2;
+        out.clear();
     }
     if (Out)
         *Out = out;
@@ -91,7 +97,10 @@ private:
             return !Keep;
         m_open = false;
         int result = -1;
-        return DataModule1->TryCall(disp::EndSaveGroup, GetOperatorID(), GetCompanyID(), Keep ? 1 : 0, Var(result)) && result >= 0;
+        const bool answered = DataModule1->TryCall(disp::EndSaveGroup, GetOperatorID(), GetCompanyID(), Keep ? 1 : 0, Var(result));
+        // An undo the server answers has nothing left to undo: it undid the group now, or already
+        // (its time ran out, or the session it belonged to ended with the connection).
+        return Keep ? answered && result >= 0 : answered;
     }
     bool m_open = false;
 };

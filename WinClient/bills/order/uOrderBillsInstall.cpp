@@ -1,6 +1,7 @@
 #include "uOrderBillsInstall.h"
 #include "uBill_AccountVoucher.h"
 #include "uBillDispatch.h"
+#include "uBill_MoneyExes.h"
 
 void InstallOrderBills()
 {
@@ -8,4 +9,5 @@ void InstallOrderBills()
     OpenAccountVoucherProc = [](int BillType, int BillID, QChar Mode, QChar SubMode, const TBillCallback& Callback) {
         OpenAccountVoucher(BillType, BillID, SubMode, Mode, Callback);
     };
+    OpenMoneyBillProc = [](int Type, int ID, QChar Mode, QChar Sub, const TBillCallback& Callback) { OpenMoneyBill(Type, ID, Sub, Mode, Callback); };
 }

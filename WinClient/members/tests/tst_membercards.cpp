@@ -19,6 +19,8 @@
 #include "uMemberCards.h"
 #include "uMemberDialogs.h"
 #include "uMembersInstall.h"
+#include "uOrderBillsInstall.h"
+#include "uBill_MoneyExes.h"
 #include "uQueryFareCourse.h"
 #include "uBillListForm.h"
 #include "uSellBuyInstall.h"
@@ -54,6 +56,8 @@ protected:
         seam::takeAsked();
         InstallBills();
         InstallSellBuy();
+        // As at start: the money bills' form before the member cards.
+        InstallOrderBills();
         InstallMembers();
         server.sql(QStringLiteral(
             "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
@@ -468,22 +472,24 @@ TEST_F(MemberCards, ATopUpReceiptIsNumberedAndOpensAsAForm)
     ASSERT_GT(receipt, 0);
     const QString number = server.scalar(QStringLiteral("SELECT Number FROM AAAAABG WHERE BillID = %1").arg(receipt)).toString();
     EXPECT_FALSE(number.isEmpty());
-    // The journal's opener for money bills shows it.
+    // The journal's opener for money bills shows it in the money bill form: no entered rows, the
+    // card's lines under 科目详情.
     ASSERT_TRUE(OpenMoneyBillProc);
     OpenMoneyBillProc(171, receipt, QLatin1Char('I'), QLatin1Char('D'), {});
-    TfrmCardReceipt* view = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* r = qobject_cast<TfrmCardReceipt*>(w); r && r->isVisible())
+    TfrmBillMoneyExes* view = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* r = qobject_cast<TfrmBillMoneyExes*>(w); r && r->BillID == receipt)
             view = r;
     ASSERT_TRUE(view);
-    EXPECT_EQ(view->edtNumber->text(), number);
-    EXPECT_EQ(view->edtCardNo->text(), QStringLiteral("VIP001"));
-    EXPECT_EQ(view->edtKind->text(), QStringLiteral("会员卡充值"));
-    EXPECT_EQ(view->edtAmount->text(), QStringLiteral("100.00"));
-    EXPECT_EQ(view->Lines->rowCount(), 2);
+    EXPECT_EQ(view->edtBillNumber->text(), number);
+    EXPECT_TRUE(view->Rows[1].AccountID.isEmpty());
+    EXPECT_EQ(view->AccountLines.size(), 2) << view->AccountLines.join(QLatin1Char('|')).toStdString();
+    askedTexts();
+    view->tbAccountClick();
+    EXPECT_EQ(askedTexts(), QStringList{view->AccountLines.join(QLatin1Char('\r'))});
     view->close();
-    // Another money bill still has no form.
+    // A bill the server does not have is said so.
     askedTexts();
     OpenMoneyBillProc(172, 9999, QLatin1Char('I'), QLatin1Char('D'), {});
-    EXPECT_EQ(askedTexts().size(), 1);
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("这张单据不存在,可能已经被其他用户删除！")});
 }

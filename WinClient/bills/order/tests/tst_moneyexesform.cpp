@@ -1,0 +1,602 @@
+// The money bill form on a real TarvoServer, inside the real main window beside a second money
+// bill: each type opens as laid out, entered rows post as the lines worked out by hand (the bill
+// balances and the books' invariants hold), a posted bill reads back as typed and its red copy
+// negated in red, drafts keep their id and survive a fault at any step of a save, a posted draft
+// leaves no draft behind, and bad input is refused as the checks say.
+#include "ClientLogin.h"
+#include "Dispatch.h"
+#include "Invariants.h"
+#include "MainWindow.h"
+#include "TempHome.h"
+#include "TestServer.h"
+#include "TcpProxy.h"
+#include "uBaseRecord.h"
+#include "uBill_MoneyExes.h"
+#include "uBillDispatch.h"
+#include "uDataModule.h"
+#include "uEntryProcs.h"
+#include "uLocalSettings.h"
+#include "uSeams.h"
+#include "uStartup.h"
+#include "uStringExGrid.h"
+#include "uSubsystems.h"
+#include "uSysConfig.h"
+#include "uSysHelpers.h"
+#include "uSysIdentity.h"
+#include "uMathPublic.h"
+#include "uSysPublic_Business.h"
+#include "uGridCol.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSet>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <memory>
+
+namespace tarvo::faulthook {
+void arm(int n);
+void disarm();
+bool fired();
+} // namespace tarvo::faulthook
+
+namespace {
+
+constexpr const char* kCash = "0000100003";
+constexpr const char* kBank = "0000100004";
+
+class MoneyForm : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetExeDir(m_home.path());
+        InitBranding();
+        ApplyProgramIdentity({QStringLiteral("Merxdesk")});
+        ASSERT_TRUE(m_server.serveWithoutLogin());
+        m_dm = std::make_unique<TDataModule1>();
+        DataModule1 = m_dm.get();
+        ASSERT_TRUE(testkit::logInClient(*m_dm, m_server));
+        ClearEntryProcs();
+        InstallSubsystems();
+        seam::scriptModal(true);
+        TDataModule1* session = m_dm.get();
+        ShowLoginDialogProc = [this, session] { return testkit::logInClient(*session, m_server); };
+        m_main = std::make_unique<TfrmMainWindow_RZ>();
+        m_main->resize(1280, 800);
+        m_main->show();
+        m_main->Timer1Timer();
+        QApplication::processEvents();
+        ASSERT_TRUE(m_main->isVisible());
+        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+        m_server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'"));
+        m_server.sql(QStringLiteral("INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('C1', '00000', '客户C'), "
+                                    "('S1', '00000', '供应商S'), ('E1', '00000', '职员E')"));
+        seam::takeAsked();
+        // A second money bill stays open beside the ones under test.
+        m_other = OpenMoneyBill(172, 0, QLatin1Char('B'), QLatin1Char('E'), {});
+        ASSERT_TRUE(m_other);
+    }
+    void TearDown() override
+    {
+        // Whatever a test left in its forms is left unsaved.
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* m = qobject_cast<TfrmBillMoneyExes*>(w))
+                m->LeaveDecided = true;
+        if (m_other) {
+            EXPECT_EQ(m_other->BillID, 0) << "the other form was left alone";
+            EXPECT_TRUE(m_other->Rows[1].AccountID.isEmpty());
+        }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != m_main.get())
+                w->close();
+        m_main.reset();
+        QApplication::processEvents();
+        seam::scriptModal(false);
+        ShowLoginDialogProc = nullptr;
+        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+        DataModule1 = nullptr;
+        m_dm.reset();
+    }
+
+    TfrmBillMoneyExes* open(int type)
+    {
+        TfrmBillMoneyExes* f = OpenMoneyBill(type, 0, QLatin1Char('B'), QLatin1Char('E'), {});
+        QApplication::processEvents();
+        return f;
+    }
+    static void party(TfrmBillMoneyExes* f, const QString& id)
+    {
+        f->ClientID = id;
+        f->object_edit->setText(id);
+    }
+    static void paying(TfrmBillMoneyExes* f, const QString& account, double paid)
+    {
+        f->AccountID = account;
+        f->account_edit->setText(account);
+        f->money_edit->setText(QString::number(paid));
+    }
+    // An account into a row, then its amount typed as a user types it.
+    static void row(TfrmBillMoneyExes* f, int r, const QString& account, const QString& typed)
+    {
+        TBaseRecord a;
+        a.SelfID = account;
+        a.CodeName = account.right(3);
+        a.LongName = account;
+        f->SetRowWare(a, r);
+        f->CurRow = r;
+        f->CurCol = 3;
+        f->OldCellText = f->MainGrid->GetCellByColID(3, r);
+        f->MainGrid->SetCellByColID(3, r, typed);
+        f->CalcRow(f->MainGrid, f->Rows, 3);
+    }
+    double num(const QString& sql) const { return m_server.scalar(sql).toDouble(); }
+    qint64 lastBill(int type, int draft) const
+    {
+        return m_server.scalar(QStringLiteral("SELECT COALESCE(MAX(BillID), 0) FROM AAAAABG WHERE BillType = %1 AND Draft = %2")
+                                   .arg(type)
+                                   .arg(draft))
+            .toLongLong();
+    }
+    // The bill's lines as "account[/client]=SumTo" sorted, and their balance Σ dir·SumTo.
+    QStringList lines(qint64 id) const
+    {
+        QStringList out;
+        for (int i = 0;; ++i) {
+            const QVariant v = m_server.scalar(QStringLiteral("SELECT AccountID || '=' || printf('%g', ROUND(SumTo, 4)) FROM AAAAAAN "
+                                                              "WHERE BillID = ? ORDER BY AccountID, SumTo LIMIT 1 OFFSET %1")
+                                                   .arg(i),
+                                               {id});
+            if (!v.isValid() || v.isNull())
+                break;
+            out << v.toString();
+        }
+        return out;
+    }
+    double balance(qint64 id) const
+    {
+        return num(QStringLiteral("SELECT COALESCE(SUM(SumTo * CASE WHEN substr(AccountID, 1, 5) IN ('00001', '00004', '00006') "
+                                  "THEN 1 ELSE -1 END), 0) FROM AAAAAAN WHERE BillID = %1")
+                       .arg(id));
+    }
+    QString stored(qint64 id) const
+    {
+        return m_server
+            .scalar(QStringLiteral("SELECT (SELECT group_concat(Number || '|' || ClientID || '|' || Draft, ';') FROM AAAAABG WHERE BillID = ?1) "
+                                   "|| '#' || COALESCE((SELECT group_concat(AccountID || ':' || SumTo || ':' || Orientation, ';') FROM "
+                                   "(SELECT * FROM AAAAAAR WHERE BillID = ?1 ORDER BY BillDetailID)), '')"),
+                    {id})
+            .toString();
+    }
+    QStringList asked() const
+    {
+        QStringList t;
+        for (const auto& r : seam::takeAsked())
+            t << r.text;
+        return t;
+    }
+    void invariants(const char* step) const { EXPECT_EQ(testkit::BrokenInvariants(m_server), QStringList()) << step; }
+    void shot(const QString& name) const
+    {
+        if (!qEnvironmentVariableIsSet("MERX_SHOT_DIR"))
+            return;
+        QApplication::processEvents();
+        m_main->grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(name + QStringLiteral(".png")));
+    }
+
+    testkit::TempHome m_home;
+    testkit::TestServer m_server;
+    std::unique_ptr<TDataModule1> m_dm;
+    std::unique_ptr<TfrmMainWindow_RZ> m_main;
+    QPointer<TfrmBillMoneyExes> m_other;
+};
+
+TEST_F(MoneyForm, EachTypeOpensAsItsRowSays)
+{
+    QSet<int> shotKinds;
+    for (const moneybill::TMoneyBillType& t : moneybill::MoneyBillTypes()) {
+        TfrmBillMoneyExes* f = open(t.BillType);
+        ASSERT_TRUE(f) << t.BillType;
+        EXPECT_EQ(f->Caption(), QString::fromUtf16(t.Caption));
+        EXPECT_EQ(f->object_edit->isVisibleTo(f), t.ShowsParty()) << t.BillType;
+        EXPECT_EQ(f->account_edit->isVisibleTo(f), t.ShowsPayingAccount()) << t.BillType;
+        EXPECT_EQ(f->Preferential_Edit->isVisibleTo(f), t.Settle) << t.BillType;
+        EXPECT_EQ(f->SpinEditYear->isVisibleTo(f), t.Wage) << t.BillType;
+        EXPECT_EQ(f->MainGrid->GridCols()->Items(f->MainGrid->IndexOfColID(3))->Caption(), QString::fromUtf16(t.Col3));
+        if (t.FixedWageAccount) {
+            EXPECT_EQ(f->AccountID, QStringLiteral("0000200006"));
+            EXPECT_FALSE(f->account_edit->isEnabled());
+        }
+        if (!shotKinds.contains(t.HeaderKind)) {
+            shotKinds.insert(t.HeaderKind);
+            shot(QStringLiteral("money_kind%1_%2").arg(t.HeaderKind).arg(t.BillType));
+        }
+        // A new wage bill holds the month's payable-wage row: left unsaved.
+        f->LeaveDecided = true;
+        f->close();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(asked(), QStringList());
+}
+
+// Each case: the type, its party and paying account, the rows typed, the discount, and the lines
+// the post books, worked by hand (account=SumTo in the account's own direction).
+struct PostCase
+{
+    int type;
+    const char* party;
+    const char* payAccount;
+    double paid;
+    QList<std::pair<const char*, const char*>> rows;
+    double discount;
+    bool prepay;
+    QStringList expected;
+};
+
+TEST_F(MoneyForm, TypesPostTheLinesWorkedByHandAndReadBackAsTyped)
+{
+    const QList<PostCase> cases = {
+        {171, "C1", "", 0, {{kCash, "295"}}, 5, false, {"0000100003=295", "000040000300006=5", "0000100005=-300"}},
+        {171, "C1", "", 0, {{kCash, "100"}}, 0, true, {"0000100003=100", "0000200007=100"}},
+        {172, "S1", "", 0, {{kBank, "190"}}, 10, false, {"0000100004=-190", "000040000300006=-10", "0000200001=-200"}},
+        {174, "S1", kCash, 30, {{"000040000300005", "100"}}, 0, false, {"0000100003=-30", "000040000300005=100", "0000200001=70"}},
+        {177, "E1", "", 0, {{kCash, "200"}}, 0, false, {"0000100003=-200", "0000100005=200"}},
+        {183, "C1", kCash, 600, {{"0000100002", "1000"}}, 0, false, {"0000100002=-1000", "0000100003=600", "0000100005=400"}},
+        {184, "", "", 0, {{"0000100002", "100"}}, 0, false, {"0000100002=-100", "000040000300007=100"}},
+        {173, "", "", 0, {{"000040000300005", "20+30"}}, 0, false, {"0000100003=-50", "000040000300005=50"}},
+        // A receipt taken from the client's advance.
+        {171, "C1", "", 0, {{"0000200007", "100"}}, 0, false, {"0000200007=-100", "0000100005=-100"}},
+        {175, "C1", kCash, 200, {{"000030000300003", "200"}}, 0, false, {"0000100003=200", "000030000300003=200"}},
+        {176, "", kCash, 500, {{kBank, "500"}}, 0, false, {"0000100003=-500", "0000100004=500"}},
+        {178, "E1", "", 0, {{kCash, "50"}}, 0, false, {"0000100003=50", "0000100005=-50"}},
+        {180, "C1", "", 0, {{kCash, "70"}}, 0, false, {"0000100003=70", "0000100005=-70"}},
+        {182, "S1", kCash, 400, {{"0000100002", "900"}}, 0, false, {"0000100002=900", "0000100003=-400", "0000200001=500"}},
+        {185, "", "", 0, {{kCash, "300"}}, 0, false, {"0000100003=-300", "0000100007=300"}},
+        {186, "", "", 0, {{"000040000300005", "80"}}, 0, false, {"000040000300005=80", "0000100007=-80"}},
+        {187, "C1", "", 0, {{"0000300001", "120"}}, 0, false, {"0000100005=120", "0000300001=120"}},
+        {188, "C1", "", 0, {{"000040000300005", "25"}}, 0, false, {"000040000300005=25", "0000100005=-25"}},
+        {189, "S1", "", 0, {{"000040000300005", "15"}}, 0, false, {"000040000300005=15", "0000200001=15"}},
+        {190, "S1", "", 0, {{"0000300001", "60"}}, 0, false, {"0000200001=-60", "0000300001=60"}},
+        {191, "", kBank, 40, {{"000030000300003", "40"}}, 0, false, {"0000100004=40", "000030000300003=40"}},
+        {192, "", kCash, 35, {{"000040000300005", "35"}}, 0, false, {"0000100003=-35", "000040000300005=35"}},
+        {228, "S1", "", 0, {{kBank, "100"}}, 0, false, {"0000100004=-100", "0000200001=-100"}},
+        {229, "C1", "", 0, {{kCash, "100"}}, 0, false, {"0000100003=100", "0000100005=-100"}},
+    };
+    for (const PostCase& c : cases) {
+        SCOPED_TRACE(c.type);
+        TfrmBillMoneyExes* f = open(c.type);
+        ASSERT_TRUE(f);
+        if (c.prepay) {
+            f->cbxIsPrepare->setChecked(true);
+            f->cbxIsPrepareClick();
+        }
+        if (*c.party)
+            party(f, QString::fromLatin1(c.party));
+        if (*c.payAccount)
+            paying(f, QString::fromLatin1(c.payAccount), c.paid);
+        int r = 1;
+        for (const auto& [account, typed] : c.rows)
+            row(f, r++, QString::fromLatin1(account), QString::fromLatin1(typed));
+        if (c.discount != 0)
+            f->Preferential_Edit->setText(QString::number(c.discount));
+        shot(QStringLiteral("money_filled_%1").arg(c.type));
+        ASSERT_EQ(f->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+        const qint64 id = lastBill(c.type, 2);
+        ASSERT_GT(id, 0);
+        QStringList want = c.expected;
+        want.sort();
+        EXPECT_EQ(lines(id), want);
+        EXPECT_NEAR(balance(id), 0, 1e-6);
+        invariants("the post");
+        f->close();
+        // Reopened posted: the rows as typed.
+        ASSERT_TRUE(OpenBillProc(nullptr, c.type, int(id), QLatin1Char('D'), QLatin1Char('I'), 0, {}));
+        QApplication::processEvents();
+        TfrmBillMoneyExes* v = nullptr;
+        for (auto* w : QApplication::allWidgets())
+            if (auto* m = qobject_cast<TfrmBillMoneyExes*>(w); m && m->BillID == id && m->isVisible())
+                v = m;
+        ASSERT_TRUE(v);
+        shot(QStringLiteral("money_posted_%1").arg(c.type));
+        r = 1;
+        for (const auto& [account, typed] : c.rows) {
+            EXPECT_EQ(v->Rows[size_t(r)].AccountID, QString::fromLatin1(account));
+            EXPECT_DOUBLE_EQ(v->MainGrid->GetCellByColID(3, r).toDouble(), CalcExpression(QString::fromLatin1(typed)));
+            ++r;
+        }
+        if (c.discount != 0)
+            EXPECT_DOUBLE_EQ(v->Preferential_Edit->text().toDouble(), c.discount);
+        if (*c.payAccount)
+            EXPECT_DOUBLE_EQ(v->money_edit->text().toDouble(), c.paid);
+        EXPECT_FALSE(v->AccountLines.isEmpty()) << "科目详情 lists the lines";
+        v->close();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(MoneyForm, ReceiptReversedGivesTheReceivableBackAndItsRedCopyShowsNegatedInRed)
+{
+    TfrmBillMoneyExes* f = open(171);
+    party(f, QStringLiteral("C1"));
+    row(f, 1, QString::fromLatin1(kCash), QStringLiteral("295"));
+    f->Preferential_Edit->setText(QStringLiteral("5"));
+    ASSERT_EQ(f->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    const qint64 id = lastBill(171, 2);
+    const double receivable = num(QStringLiteral("SELECT ReceiveSumTo FROM AAAAABY WHERE SelfID = 'C1'"));
+    QVariant v1, v2, v3, v4, result = -9;
+    ASSERT_TRUE(DataModule1->TryCall(disp::RedReverseBill, GetOperatorID(), GetCompanyID(), int(id), Var(v1), Var(v2), Var(v3), Var(v4),
+                                     Var(result)));
+    ASSERT_EQ(result.toInt(), 0);
+    EXPECT_NEAR(num(QStringLiteral("SELECT ReceiveSumTo FROM AAAAABY WHERE SelfID = 'C1'")), receivable + 300, 1e-6);
+    invariants("the reversal");
+    const qint64 copy = m_server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE Abolish = 'T' AND RedOfBillID = %1").arg(id)).toLongLong();
+    ASSERT_GT(copy, 0);
+    ASSERT_TRUE(OpenBillProc(nullptr, 171, int(copy), QLatin1Char('D'), QLatin1Char('I'), 0, {}));
+    QApplication::processEvents();
+    TfrmBillMoneyExes* red = nullptr;
+    for (auto* w : QApplication::allWidgets())
+        if (auto* m = qobject_cast<TfrmBillMoneyExes*>(w); m && m->BillID == copy && m->isVisible())
+            red = m;
+    ASSERT_TRUE(red);
+    EXPECT_TRUE(red->RedReversed);
+    EXPECT_DOUBLE_EQ(red->MainGrid->GetCellByColID(3, 1).toDouble(), -295);
+    EXPECT_DOUBLE_EQ(red->Preferential_Edit->text().toDouble(), -5);
+    EXPECT_TRUE(red->object_edit->styleSheet().contains(QStringLiteral("red")));
+    EXPECT_EQ(red->MainGrid->GetRowFont(1)->Color, QColor(Qt::red));
+    shot(QStringLiteral("money_red_copy"));
+}
+
+TEST_F(MoneyForm, DraftKeepsItsIdAndAFaultAtAnyStepOfASaveOrPostLeavesItAsItWas)
+{
+    TfrmBillMoneyExes* f = open(171);
+    party(f, QStringLiteral("C1"));
+    for (int r = 1; r <= 3; ++r)
+        row(f, r, QString::fromLatin1(kCash), QString::number(100 * r));
+    ASSERT_EQ(f->SaveBill(1), 2);
+    const qint64 draft = lastBill(171, 1);
+    ASSERT_GT(draft, 0);
+    f->close();
+    QApplication::processEvents();
+    auto reopen = [&] {
+        TfrmBillMoneyExes* d = OpenMoneyBill(171, int(draft), QLatin1Char('B'), QLatin1Char('E'), {});
+        QApplication::processEvents();
+        return d;
+    };
+    // Re-saved: the same id, the rows as now.
+    TfrmBillMoneyExes* d = reopen();
+    ASSERT_TRUE(d);
+    EXPECT_DOUBLE_EQ(d->MainGrid->GetCellByColID(3, 3).toDouble(), 300);
+    row(d, 2, QString::fromLatin1(kBank), QStringLiteral("250"));
+    ASSERT_EQ(d->SaveBill(1), 2);
+    EXPECT_EQ(lastBill(171, 1), draft);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 1")), 1);
+    const QString before = stored(draft);
+    EXPECT_TRUE(before.contains(QStringLiteral("0000100004:250"))) << before.toStdString();
+    d->close();
+    QApplication::processEvents();
+
+    // A fault at every step of a re-save in turn: each failed save leaves the draft as it was.
+    d = reopen();
+    row(d, 3, QString::fromLatin1(kBank), QStringLiteral("999"));
+    int faults = 0;
+    for (int n = 1; n < 400; ++n) {
+        tarvo::faulthook::arm(n);
+        const int r = d->SaveBill(1);
+        const bool fired = tarvo::faulthook::fired();
+        tarvo::faulthook::disarm();
+        asked();
+        if (!fired) {
+            EXPECT_EQ(r, 2);
+            break;
+        }
+        ++faults;
+        if (r == 0)
+            EXPECT_EQ(stored(draft), before) << "fault at step " << n;
+        else
+            break;   // the fault hit after the group was kept
+        ASSERT_EQ(d->BillID, int(draft)) << "the form still holds the draft";
+    }
+    EXPECT_GT(faults, 3);
+    EXPECT_TRUE(stored(draft).contains(QStringLiteral("0000100004:999")));
+    d->close();
+    QApplication::processEvents();
+    const QString saved = stored(draft);
+
+    // The same for the post of the draft opened without a list: nothing posted, the draft kept;
+    // then one posted bill and the draft gone.
+    d = reopen();
+    faults = 0;
+    for (int n = 1; n < 600; ++n) {
+        tarvo::faulthook::arm(n);
+        const int r = d->SaveBill(0);
+        const bool fired = tarvo::faulthook::fired();
+        tarvo::faulthook::disarm();
+        asked();
+        if (!fired || r == 1) {
+            EXPECT_EQ(r, 1);
+            break;
+        }
+        ++faults;
+        EXPECT_EQ(stored(draft), saved) << "fault at step " << n;
+        EXPECT_EQ(lastBill(171, 2), 0) << "fault at step " << n;
+    }
+    EXPECT_GT(faults, 3);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 171 AND Draft = 2")), 1);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft IN (1, 3)")), 0) << "the draft went with its post";
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR")), 0) << "nothing orphaned";
+    invariants("the post of the draft");
+}
+
+TEST_F(MoneyForm, AConnectionCutAtTheThirdRowOrAfterTheRowsOfAPostLeavesTheDraftAsItWas)
+{
+    testkit::TcpProxy proxy(m_server.port());
+    ASSERT_TRUE(testkit::logInThrough(*m_dm, proxy.port()));
+    TfrmBillMoneyExes* f = open(171);
+    party(f, QStringLiteral("C1"));
+    for (int r = 1; r <= 3; ++r)
+        row(f, r, QString::fromLatin1(kCash), QString::number(10 * r));
+    ASSERT_EQ(f->SaveBill(1), 2);
+    const qint64 draft = lastBill(171, 1);
+    const QString before = stored(draft);
+    f->close();
+    QApplication::processEvents();
+
+    TfrmBillMoneyExes* d = OpenMoneyBill(171, int(draft), QLatin1Char('B'), QLatin1Char('E'), {});
+    ASSERT_TRUE(d);
+    row(d, 1, QString::fromLatin1(kBank), QStringLiteral("11"));
+    d->MainGrid->SetCellByColID(4, 3, QStringLiteral("CUT-AT-ROW-3"));
+    proxy.cutWhenSent("CUT-AT-ROW-3");
+    asked();
+    EXPECT_EQ(d->SaveBill(1), 0);
+    EXPECT_TRUE(proxy.hasCut());
+    EXPECT_EQ(stored(draft), before) << "the cut re-save left the draft as it was";
+    EXPECT_TRUE(asked().filter(QStringLiteral("未能删除")).isEmpty()) << "nothing of the cut save was left to delete";
+    // Saved again over a new connection: the same id, the new rows.
+    d->MainGrid->SetCellByColID(4, 3, QString());
+    ASSERT_EQ(d->SaveBill(1), 2) << asked().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lastBill(171, 1), draft);
+    const QString resaved = stored(draft);
+    EXPECT_NE(resaved, before);
+    d->close();
+    QApplication::processEvents();
+
+    // The post cut when the rows are stored and the post is asked for: nothing posted, the draft kept.
+    d = OpenMoneyBill(171, int(draft), QLatin1Char('B'), QLatin1Char('E'), {});
+    proxy.cutWhenSent(EditionCode.toUtf8());
+    asked();
+    EXPECT_EQ(d->SaveBill(0), 0);
+    EXPECT_TRUE(proxy.hasCut());
+    EXPECT_TRUE(asked().filter(QStringLiteral("未能删除")).isEmpty());
+    EXPECT_EQ(stored(draft), resaved);
+    EXPECT_EQ(lastBill(171, 2), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAN")), 0);
+    ASSERT_EQ(d->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft IN (1, 3)")), 0);
+    invariants("the post after the cuts");
+    d->close();
+    QApplication::processEvents();
+    m_dm->ComConnect->Close();
+    ServerPort = m_server.port();
+    SessionResumeToken.clear();
+}
+
+TEST_F(MoneyForm, DraftOpenedFromTheListIsPostedOnceAndTheListRemovesIt)
+{
+    TfrmBillMoneyExes* f = open(172);
+    party(f, QStringLiteral("S1"));
+    row(f, 1, QString::fromLatin1(kBank), QStringLiteral("80"));
+    ASSERT_EQ(f->SaveBill(1), 2);
+    const qint64 draft = lastBill(172, 1);
+    f->close();
+    QApplication::processEvents();
+    int calledWith = -1;
+    TfrmBillMoneyExes* d = OpenMoneyBill(172, int(draft), QLatin1Char('B'), QLatin1Char('E'),
+                                         [&](QObject*, int, int Choice, int ID) { calledWith = Choice == 1 ? ID : -2; });
+    ASSERT_EQ(d->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(calledWith, int(draft)) << "the callback gets the id the form was loaded with";
+    EXPECT_EQ(lastBill(172, 1), draft) << "the list, not the form, removes the draft it opened";
+    EXPECT_GT(lastBill(172, 2), draft);
+}
+
+TEST_F(MoneyForm, BadInputIsRefusedAsTheChecksSay)
+{
+    // An expense bill empties a negative amount; a receipt keeps it; arithmetic is worked out.
+    TfrmBillMoneyExes* f = open(174);
+    row(f, 1, QStringLiteral("000040000300005"), QStringLiteral("-50"));
+    EXPECT_EQ(f->MainGrid->GetCellByColID(3, 1), QString());
+    row(f, 1, QStringLiteral("000040000300005"), QStringLiteral("100+20*2"));
+    EXPECT_DOUBLE_EQ(f->MainGrid->GetCellByColID(3, 1).toDouble(), 140);
+    // Without a party the paid amount must equal the rows.
+    paying(f, QString::fromLatin1(kCash), 100);
+    asked();
+    EXPECT_EQ(f->SaveBill(0), 0);
+    EXPECT_EQ(asked().value(0), QStringLiteral("付（收）款金额与应付（收）款总金额不等，请修正！"));
+    f->LeaveDecided = true;
+    f->close();
+    QApplication::processEvents();
+    asked();
+
+    TfrmBillMoneyExes* r = open(171);
+    row(r, 1, QString::fromLatin1(kCash), QStringLiteral("-50"));
+    EXPECT_DOUBLE_EQ(r->MainGrid->GetCellByColID(3, 1).toDouble(), -50);
+    asked();
+    EXPECT_EQ(r->SaveBill(0), 0);
+    EXPECT_EQ(asked().value(0), QStringLiteral("必须输入往来单位!"));
+    EXPECT_EQ(r->SaveBill(1), 2) << "its draft is stored";
+    EXPECT_GT(lastBill(171, 1), 0);
+
+    TfrmBillMoneyExes* w = open(193);
+    paying(w, QString::fromLatin1(kBank), 5000);
+    asked();
+    EXPECT_EQ(w->SaveBill(0), 0);
+    EXPECT_TRUE(asked().value(0).startsWith(QStringLiteral("没有可支付的工资")));
+    w->LeaveDecided = true;
+    w->close();
+    QApplication::processEvents();
+    asked();
+
+    // 194 takes no account but the payable wages.
+    TfrmBillMoneyExes* a = open(194);
+    TBaseRecord cash;
+    cash.SelfID = QString::fromLatin1(kCash);
+    EXPECT_EQ(a->AccountID, QStringLiteral("0000200006"));
+    EXPECT_FALSE(a->account_edit->isEnabled());
+    a->close();
+    QApplication::processEvents();
+    asked();
+}
+
+TEST_F(MoneyForm, WagesOfTheMonthPostAgainstThePayableWages)
+{
+    m_server.sql(QStringLiteral("CREATE TABLE IF NOT EXISTS AAAAADQ (SalaryYear TEXT, SalaryMonth TEXT, ActualSalary REAL)"));
+    const QDate day = GetLoginDate().date();
+    m_server.sql(QStringLiteral("INSERT INTO AAAAADQ (SalaryYear, SalaryMonth, ActualSalary) VALUES ('%1', '%2', 3000), ('%1', '%2', 2000)")
+                     .arg(day.year())
+                     .arg(day.month(), 2, 10, QLatin1Char('0')));
+    TfrmBillMoneyExes* w = open(193);
+    ASSERT_TRUE(w);
+    EXPECT_DOUBLE_EQ(w->WageTotal, 5000);
+    EXPECT_EQ(w->Rows[1].AccountID, QStringLiteral("0000200006"));
+    EXPECT_DOUBLE_EQ(w->MainGrid->GetCellByColID(3, 1).toDouble(), 5000);
+    paying(w, QString::fromLatin1(kBank), 5000);
+    ASSERT_EQ(w->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    const qint64 id = lastBill(193, 2);
+    QStringList want{"0000100004=-5000", "0000200006=-5000"};
+    EXPECT_EQ(lines(id), want);
+    EXPECT_EQ(num(QStringLiteral("SELECT VipCardID FROM AAAAABG WHERE BillID = %1").arg(id)), day.year());
+    invariants("the wages");
+}
+
+TEST_F(MoneyForm, EveryStoredRowLoadsPastTheRowCount)
+{
+    m_server.sql(QStringLiteral("DELETE FROM AAAAAFH WHERE Name = 'BillRowCount'; INSERT INTO AAAAAFH (Name, Value) VALUES ('BillRowCount', '3')"));
+    TfrmBillMoneyExes* f = open(171);
+    party(f, QStringLiteral("C1"));
+    const int capacity = f->RowCapacity;
+    ASSERT_GT(capacity, 1);
+    // More rows than the capacity, stored directly as a draft of this type.
+    f->close();
+    QApplication::processEvents();
+    m_server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, CompanyID, AuditingMan, OldAbolish, "
+                                "Abolish) VALUES (500, 171, 1, date('now'), 'MANY', 'C1', '%1', '00000', 'F', 'F')")
+                     .arg(GetCompanyID()));
+    const int many = capacity + 5;
+    for (int i = 0; i < many; ++i)
+        m_server.sql(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, AccountID, SumTo, Orientation) VALUES (%1, 500, '%2', %3, "
+                                    "1001)")
+                         .arg(501 + i)
+                         .arg(QString::fromLatin1(kCash))
+                         .arg(i + 1));
+    TfrmBillMoneyExes* d = OpenMoneyBill(171, 500, QLatin1Char('B'), QLatin1Char('E'), {});
+    ASSERT_TRUE(d);
+    EXPECT_DOUBLE_EQ(d->MainGrid->GetCellByColID(3, many).toDouble(), many) << "the last row is loaded";
+    ASSERT_EQ(d->SaveBill(1), 2);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR WHERE BillID = 500 AND Orientation = 1001")), many)
+        << "a re-save keeps them all";
+}
+
+} // namespace
