@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -121,8 +123,20 @@ bool readJournal(Client& c)
 
 Figures run(quint16 port, const QString& set, int clients, bool mix = false)
 {
-    std::atomic<bool> go{false}, stop{false};
+    std::atomic<bool> stop{false};
     std::atomic<int> failures{0};
+    // The clock starts once every client has logged in (or failed to): logins still hashing
+    // would otherwise share the cores with the calls measured.
+    std::mutex startMutex;
+    std::condition_variable startCv;
+    int ready = 0;
+    bool go = false;
+    const auto arrive = [&] {
+        std::unique_lock lock(startMutex);
+        ++ready;
+        startCv.notify_all();
+        startCv.wait(lock, [&] { return go; });
+    };
     std::vector<std::vector<double>> latencies(static_cast<size_t>(clients), std::vector<double>());
     std::vector<double> logins(static_cast<size_t>(clients), 0.0);
     std::vector<std::thread> threads;
@@ -132,11 +146,11 @@ Figures run(quint16 port, const QString& set, int clients, bool mix = false)
             const auto l0 = Clock::now();
             if (!c.open(port, set)) {
                 ++failures;
+                arrive();
                 return;
             }
             logins[size_t(k)] = std::chrono::duration<double, std::milli>(Clock::now() - l0).count();
-            while (!go)
-                std::this_thread::yield();
+            arrive();
             for (qint64 i = 0; !stop; ++i) {
                 const auto t0 = Clock::now();
                 bool ok;
@@ -164,9 +178,13 @@ Figures run(quint16 port, const QString& set, int clients, bool mix = false)
                 latencies[size_t(k)].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
             }
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+        std::unique_lock lock(startMutex);
+        startCv.wait(lock, [&] { return ready == clients; });
+        go = true;
+    }
+    startCv.notify_all();
     const auto t0 = Clock::now();
-    go = true;
     std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
     stop = true;
     const double secs = std::chrono::duration<double>(Clock::now() - t0).count();

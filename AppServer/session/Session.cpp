@@ -365,8 +365,9 @@ constexpr int kCheckpointPages = 1000;
 // passive checkpoint never holds up the writers that follow.
 int Session::walCommitted(void* self, sqlite3*, const char* dbName, int pages)
 {
-    if (pages >= kCheckpointPages && dbName && qstrcmp(dbName, "main") == 0)
-        static_cast<Session*>(self)->m_checkpointDue = true;
+    Session* s = static_cast<Session*>(self);
+    if (dbName && qstrcmp(dbName, "main") == 0 && (s->m_gate ? s->m_gate->checkpointDue(pages, kCheckpointPages) : pages >= kCheckpointPages))
+        s->m_checkpointDue = true;
     return SQLITE_OK;
 }
 
@@ -375,7 +376,13 @@ void Session::checkpointWhenDue()
     if (!m_checkpointDue || m_gateHeld || !m_db.isOpen() || !sqlite3_get_autocommit(m_db.handle()))
         return;
     m_checkpointDue = false;
-    sqlite3_wal_checkpoint_v2(m_db.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (m_gate && !m_gate->beginCheckpoint())
+        return;   // another connection is at it; the next commit past the step asks again
+    int logPages = -1;
+    if (sqlite3_wal_checkpoint_v2(m_db.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, &logPages, nullptr) != SQLITE_OK)
+        logPages = -1;
+    if (m_gate)
+        m_gate->endCheckpoint(logPages);
 }
 
 void Session::leaveWriteGateWhenDone()

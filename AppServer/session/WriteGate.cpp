@@ -14,16 +14,17 @@ bool FifoPlaces::enter(qint64 deadlineMs)
         --m_free;
         return true;
     }
-    Waiter me;
-    m_queue.push_back(&me);
+    // Shared with leave(), which wakes it after letting go of the lock: the waiter may be gone by then.
+    const auto me = std::make_shared<Waiter>();
+    m_queue.push_back(me);
     using Clock = std::chrono::steady_clock;
     // deadlineMs is on the same steady clock, counted in ms since its epoch.
     const Clock::time_point until{std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(deadlineMs))};
-    while (!me.granted) {
+    while (!me->granted) {
         if (deadlineMs < 0) {
-            me.cv.wait(lock);
-        } else if (me.cv.wait_until(lock, until) == std::cv_status::timeout && !me.granted) {
-            m_queue.erase(std::find(m_queue.begin(), m_queue.end(), &me));
+            me->cv.wait(lock);
+        } else if (me->cv.wait_until(lock, until) == std::cv_status::timeout && !me->granted) {
+            m_queue.erase(std::find(m_queue.begin(), m_queue.end(), me));
             return false;
         }
     }
@@ -32,14 +33,18 @@ bool FifoPlaces::enter(qint64 deadlineMs)
 
 void FifoPlaces::leave()
 {
-    std::lock_guard lock(m_mutex);
-    if (m_queue.empty()) {
-        ++m_free;
-        return;
+    std::shared_ptr<Waiter> next;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_queue.empty()) {
+            ++m_free;
+            return;
+        }
+        next = std::move(m_queue.front());
+        m_queue.pop_front();
+        next->granted = true;
     }
-    Waiter* next = m_queue.front();
-    m_queue.pop_front();
-    next->granted = true;
+    // Woken once the lock is free, so it does not wake only to wait for the lock again.
     next->cv.notify_one();
 }
 
@@ -58,6 +63,19 @@ WriteGate& WriteGate::of(const QString& accountSet)
     if (!g)
         g = std::make_shared<WriteGate>();
     return *g;
+}
+
+bool WriteGate::checkpointDue(int logPages, int step) const
+{
+    const int last = m_checkpointedLog.load();
+    // Shorter than at the last checkpoint: the log started over since, and has grown again.
+    return logPages >= step && (logPages < last || logPages >= last + step);
+}
+
+void WriteGate::endCheckpoint(int logPages)
+{
+    m_checkpointedLog = std::max(0, logPages);
+    m_checkpointing = false;
 }
 
 namespace {

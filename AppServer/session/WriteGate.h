@@ -5,8 +5,10 @@
 // lock goes to the writers in arrival order, and readers (WAL) never come here.
 #include <QString>
 #include <QtGlobal>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 namespace tarvo {
@@ -33,7 +35,7 @@ private:
     };
     mutable std::mutex m_mutex;
     int m_free;
-    std::deque<Waiter*> m_queue;
+    std::deque<std::shared_ptr<Waiter>> m_queue;
 };
 
 class WriteGate : public FifoPlaces
@@ -43,6 +45,20 @@ public:
     // The gate of an account set (by its name, any case), made at first use and kept for the
     // server's lifetime.
     static WriteGate& of(const QString& accountSet);
+
+    // The set's log checkpoints. While readers keep the log from starting over, it stays long,
+    // and a checkpoint after every commit past the threshold copies next to nothing and syncs
+    // the file each time: one is due when the log has grown by `step` pages since the last, and
+    // one runs at a time.
+    bool checkpointDue(int logPages, int step) const;
+    // False when another connection is checkpointing the set now.
+    bool beginCheckpoint() { return !m_checkpointing.exchange(true); }
+    // logPages: the log's length the checkpoint saw (-1 when it failed).
+    void endCheckpoint(int logPages);
+
+private:
+    std::atomic<bool> m_checkpointing{false};
+    std::atomic<int> m_checkpointedLog{0};
 };
 
 // Runs a password hash (or other CPU-bound work of a login) on one of a bounded number of slots,

@@ -168,6 +168,10 @@ private:
         tarvo::Statement st = prepare(s);
         if (m_ctx.readOnly && !sqlite3_stmt_readonly(st.get()))
             throw BatchError("this session may only read");
+        // A text of one statement waits for its turn to write once it is prepared, and only when
+        // SQLite finds that it writes: the wait's turn holds only the statement's run.
+        if (m_ctx.beforeRun && m_prog.single() && !sqlite3_stmt_readonly(st.get()) && !m_ctx.beforeRun())
+            throw BatchError("interrupted");
         // A reader checks the catalogue inside its own read transaction, after its first step; a
         // writer before it changes anything.
         const bool reader = m_checkCatalog && sqlite3_column_count(st.get()) > 0 && sqlite3_stmt_readonly(st.get());
@@ -344,7 +348,7 @@ namespace {
 Outcome runProgram(sqlite3* db, const Program& program, const Context& ctx, bool checkCatalog)
 {
     Outcome out;
-    if (ctx.beforeRun && !ctx.beforeRun()) {
+    if (ctx.beforeRun && !program.single() && !ctx.beforeRun()) {
         out.code = -2;
         out.error = QStringLiteral("interrupted");
         return out;

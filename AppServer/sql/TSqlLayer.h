@@ -22,9 +22,10 @@ struct Context
     // A text of one query hands its statement back as a stream (Outcome::stream) after its first
     // row instead of encoding every row: the caller steps it as the rows are fetched.
     bool stream = false;
-    // When set, called once the text is translated and before any of it runs (a writer waits
-    // its turn here, without the translation's time in its turn); false stops the text as a
-    // statement past its deadline is stopped.
+    // When set, called before a text that may write runs (a writer waits its turn here): a batch
+    // once translated, before any of it runs; a single statement once prepared, and only when
+    // it writes. Neither translation nor preparation counts in the turn. False stops the text
+    // as a statement past its deadline is stopped.
     std::function<bool()> beforeRun;
 };
 

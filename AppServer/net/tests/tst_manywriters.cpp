@@ -196,12 +196,13 @@ TEST_F(ManyWritersTest, AWaitingWriterIsToldAtItsDeadlineAndReadersNeverWait)
         EXPECT_LT(t.elapsed(), 4000) << k.what;
     }
     {
-        // Readers and logins do not queue behind the group.
+        // Readers and logins do not queue behind the group, whatever a query begins with.
         QElapsedTimer t;
         t.start();
         RawClient late(server.port());
         late.openSet(server.accountSet());
-        EXPECT_EQ(late.result(disp::ExecSQL, {QStringLiteral("SELECT COUNT(*) FROM W"), -9}), 0);
+        for (const char* query : {"SELECT COUNT(*) FROM W", "/* how many */ SELECT COUNT(*) FROM W", "-- how many\nSELECT COUNT(*) FROM W"})
+            EXPECT_EQ(late.result(disp::ExecSQL, {QString::fromLatin1(query), -9}), 0) << query;
         EXPECT_LT(t.elapsed(), 800);
     }
     ASSERT_EQ(holder.result(disp::EndSaveGroup, {QStringLiteral("00000"), QStringLiteral("00000"), 1, -9}), 0);
@@ -282,6 +283,41 @@ TEST(WriteGateTest, WritersEnterInArrivalOrder)
     // Free again: the next enters at once.
     EXPECT_TRUE(gate.enter(wire::Socket::nowMs()));
     gate.leave();
+}
+
+// A log that readers keep from starting over is checkpointed once per step of growth, not after
+// every commit past the threshold; one that started over is checkpointed again once it has grown.
+TEST(WriteGateTest, TheLogIsCheckpointedOncePerStepOfGrowth)
+{
+    tarvo::WriteGate gate;
+    struct Step
+    {
+        int logPages;    // the log's length at a commit
+        bool due;        // a checkpoint is asked for
+        int checkpointed = -2;   // when >= -1: a checkpoint then ran and saw this length
+    };
+    const Step steps[] = {
+        {10, false},
+        {999, false},
+        {1000, true, 1000},
+        {1001, false},    // just checkpointed: nothing to copy yet
+        {1999, false},
+        {2000, true, -1}, // the checkpoint failed: the next commit past the threshold asks again
+        {1000, true, 2500},
+        {2501, false},
+        {3500, true, 40}, // the log started over meanwhile
+        {999, false},
+        {1039, false},
+        {1040, true},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(gate.checkpointDue(s.logPages, 1000), s.due) << s.logPages;
+        if (s.checkpointed >= -1) {
+            ASSERT_TRUE(gate.beginCheckpoint());
+            EXPECT_FALSE(gate.beginCheckpoint()) << "one at a time";
+            gate.endCheckpoint(s.checkpointed);
+        }
+    }
 }
 
 } // namespace
