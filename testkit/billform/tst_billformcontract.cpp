@@ -119,11 +119,6 @@ void stockTypeT1(testkit::TestServer& Server)
     Server.sql(QStringLiteral("INSERT INTO AAAAADM (SelfID, ParentID, LongName, NEGATIVE) VALUES ('T1', '00000', '代管', 0)"));
 }
 
-void secondStore(testkit::TestServer& Server)
-{
-    Server.sql(QStringLiteral("INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K2', '00000', '仓库二')"));
-}
-
 // The bill names a stock type, not a store, in the head and the row.
 void onStockType(TfrmBaseBillForm* Form)
 {
@@ -250,7 +245,7 @@ const testkit::TBillFormCase kCases[] = {
     stockCase(131), stockCase(132), stockCase(133), stockCase(134), stockCase(141), stockCase(142), stockCase(144),
     stockCase(145), stockCase(146), stockCase(147), stockCase(148), stockCase(149),
     // Transfers between the own stores and to a shop's store.
-    stockCase(136, secondStore, fromK1ToK2), stockCase(222, secondStore, fromK1ToK2),
+    stockCase(136, {}, fromK1ToK2), stockCase(222, {}, fromK1ToK2),
     // Borrowing, lending and repair goods, each after the bill that put the goods with or from the partner.
     stockCase(161), stockCase(162, earlier({161})), stockCase(164), stockCase(165, earlier({164})), stockCase(167),
     stockCase(168, earlier({167})), stockCase(169, earlier({167})), stockCase(170, earlier({167, 169})),
