@@ -44,6 +44,16 @@ int CallBillSaveMethod(int Disp, const QVariantList& Args, QVariantList* Out)
     return out.isEmpty() ? -2 : out.last().toInt();
 }
 
+bool SaveOnLeave(const std::function<bool(int Kind)>& Save, bool Ask)
+{
+    switch (Ask ? ShowBillMessageBox(QLatin1Char('A')) : 1) {
+    case 1: return Save(0);
+    case 2: return Save(1);
+    case 3: return true;
+    default: return false;
+    }
+}
+
 bool BillHasNothingToSave(const TfrmBaseBillForm* f)
 {
     return f->SubMode == QLatin1Char('D') || f->EditMode == QLatin1Char('P')

@@ -57,3 +57,8 @@ bool BillHasNothingToSave(const TfrmBaseBillForm* Form);
 // stored draft stays as it was. Returns the choice acted on (1 posted, 2 stored as draft, 3 left without
 // saving) or 0 when nothing was saved (refused, failed, stayed).
 int SaveBillByContract(TfrmBaseBillForm* Form, int Kind, const TBillSaveSteps& Steps);
+
+// A bill with rows not saved being closed: asks post, draft or leave (Ask false: posts without
+// asking, as an auto-post form does) and saves as answered through Save (Kind 0 posts, 1 stores a
+// draft; true when it did). True when the form may close.
+bool SaveOnLeave(const std::function<bool(int Kind)>& Save, bool Ask = true);

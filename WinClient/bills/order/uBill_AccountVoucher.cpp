@@ -927,14 +927,7 @@ void TfrmBillAccountVoucher::closeEvent(QCloseEvent* e)
         }
         m_leaveDecided = true;
     } else if (!m_leaveDecided && SaveChoice != 3 && !BillHasNothingToSave(this) && HasBillRows(MainGrid, Rows) && IsUnaudited()) {
-        bool leave = false;
-        switch (ShowBillMessageBox(QLatin1Char('A'))) {
-        case 1: leave = SaveVoucher(0); break;
-        case 2: leave = SaveVoucher(1); break;
-        case 3: leave = true; break;
-        default: break;
-        }
-        if (!leave) {
+        if (!SaveOnLeave([this](int Kind) { return SaveVoucher(Kind); })) {
             e->ignore();
             return;
         }

@@ -1293,15 +1293,7 @@ TBillSaveSteps TfrmBillMoneyExes::SaveSteps()
 void TfrmBillMoneyExes::closeEvent(QCloseEvent* e)
 {
     if (!LeaveDecided && !BillHasNothingToSave(this) && HasBillRows(MainGrid, Rows) && IsUnaudited()) {
-        bool leave = false;
-        const int choice = EditMode == QLatin1Char('T') ? 1 : ShowBillMessageBox(QLatin1Char('A'));
-        switch (choice) {
-        case 1: leave = SaveBill(0) == 1; break;
-        case 2: leave = SaveBill(1) == 2; break;
-        case 3: leave = true; break;
-        default: break;
-        }
-        if (!leave) {
+        if (!SaveOnLeave([this](int Kind) { return SaveBill(Kind) == (Kind == 0 ? 1 : 2); }, EditMode != QLatin1Char('T'))) {
             e->ignore();
             return;
         }

@@ -1136,14 +1136,7 @@ void TfrmBillSellBuy::closeEvent(QCloseEvent* e)
     // The form closes in two steps (the form, then its window, which closes the form again):
     // the question is asked once, and the answer holds for the second step.
     if (!LeaveDecided && !BillHasNothingToSave(this) && CanEditGrid && HasBillRows(MainGrid, Rows) && IsUnaudited()) {
-        bool leave = false;
-        switch (ShowBillMessageBox(QLatin1Char('A'))) {
-        case 1: leave = SaveBill(0) == 1; break;
-        case 2: leave = SaveBill(1) == 2; break;
-        case 3: leave = true; break;
-        default: break;
-        }
-        if (!leave) {
+        if (!SaveOnLeave([this](int Kind) { return SaveBill(Kind) == (Kind == 0 ? 1 : 2); })) {
             e->ignore();
             return;
         }

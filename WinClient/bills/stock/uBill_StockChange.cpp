@@ -1594,14 +1594,7 @@ void TfrmBillStockChange::closeEvent(QCloseEvent* e)
 {
     // Asked once: the window closes the form again after the answer.
     if (!LeaveDecided && LoadedOK && !BillHasNothingToSave(this) && CanEditGrid && HasBillRows(MainGrid, Rows) && IsUnaudited()) {
-        bool leave = false;
-        switch (EditMode == QLatin1Char('T') ? 1 : ShowBillMessageBox(QLatin1Char('A'))) {
-        case 1: leave = SaveBill(0) == 1; break;
-        case 2: leave = SaveBill(1) == 2; break;
-        case 3: leave = true; break;
-        default: break;
-        }
-        if (!leave) {
+        if (!SaveOnLeave([this](int Kind) { return SaveBill(Kind) == (Kind == 0 ? 1 : 2); }, EditMode != QLatin1Char('T'))) {
             e->ignore();
             return;
         }
