@@ -691,6 +691,9 @@ QByteArray openBillDetail(Db& db, const BillActor& who, const QString& tag, qint
     QStringList picked;
     for (const QString& c : rowCols)
         picked << QStringLiteral("R.\"%1\"").arg(c);
+    // An order's rows carry what was delivered against them (到货数量).
+    if (key == QLatin1String("BILL_ORDER"))
+        picked << QStringLiteral("R.ToQuantity");
     QStringList memoCols;
     for (int i = 1; i <= 10; ++i)
         memoCols << QStringLiteral("COALESCE(N.MemoField%1, '') AS MemoField%1").arg(i);
