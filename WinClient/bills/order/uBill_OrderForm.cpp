@@ -1,6 +1,7 @@
 #include "uBill_OrderForm.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
+#include "uAppServer.h"
 #include "uAsk.h"
 #include "uBaseQueryForm.h"
 #include "uBaseRecord.h"
@@ -74,7 +75,15 @@ int callOut(int Disp, const QVariantList& Args, QVariantList* Out = nullptr)
     if (!DataModule1 || !DataModule1->ComConnect)
         return -2;
     std::optional<QVariant> ret;
-    const QVariantList out = DataModule1->ComConnect->Call(Disp, QString(), Args, &ret);
+    QVariantList out;
+    try {
+        out = DataModule1->ComConnect->Call(Disp, QString(), Args, &ret);
+    } catch (const EServerError& e) {
+        // A lost connection fails the save like any refusal: the save group dies with it.
+        if (e.Transport)
+            DataModule1->ComConnect->Close();
+        return -2;
+    }
     if (Out)
         *Out = out;
     return out.isEmpty() ? -2 : out.last().toInt();
