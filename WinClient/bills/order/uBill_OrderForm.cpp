@@ -210,9 +210,26 @@ TfrmBillOrderForm::TfrmBillOrderForm(QWidget* Parent) : TfrmBaseBillForm(Parent)
     strip->addWidget(panel17);
     strip->addWidget(money_edit);
     strip->addWidget(lblMoneyHint);
-    if (auto* bottom = qobject_cast<QBoxLayout*>(pnlBottom->layout()))
-        bottom->insertWidget(0, pnlStrip);
+    // A line of its own above the bottom buttons, so that neither covers the other.
+    if (auto* root = qobject_cast<QBoxLayout*>(pnlBottom->parentWidget()->layout())) {
+        pnlStrip->setParent(pnlBottom->parentWidget());
+        strip->setContentsMargins(6, 2, 6, 2);
+        strip->addStretch(1);
+        root->insertWidget(root->indexOf(pnlBottom), pnlStrip);
+    }
 
+    // The type's hidden columns; the store column comes back with item 10.
+    OnSetupColumns = [this](TStringExGridCore*, int Count, TBillGridArrays& a) {
+        for (int id : OrderHiddenColumns(BillType)) {
+            if (id == BillColStock && GetSysConfig(10))
+                continue;
+            if (id >= 0 && id < Count && id < int(a.Visibles.size())) {
+                a.Visibles[size_t(id)] = 0;
+                if (id < int(a.FixedVisibles.size()))
+                    a.FixedVisibles[size_t(id)] = 0;
+            }
+        }
+    };
     mnOrderNo = GridPopupMenu->addAction(QStringLiteral("商品序列号"));
     mnOrderNo->setObjectName(QStringLiteral("mnOrderNo"));
     mnOrderNo->setShortcut(QKeySequence(Qt::Key_F5));
@@ -300,7 +317,7 @@ bool TfrmBillOrderForm::ColumnShown(int ColID) const
     if (ColID < 0 || ColID >= 99)
         return false;
     const int pos = MainGrid->IndexOfColID(ColID);
-    return pos >= 0 && !MainGrid->GridCols()->Items(pos)->IsSystemID;
+    return pos >= 0 && MainGrid->GridCols()->Items(pos)->Width > 0;
 }
 
 // ---- layout -------------------------------------------------------------------------------------------
@@ -788,20 +805,8 @@ bool TfrmBillOrderForm::PickHeadEdit(QLineEdit* Edit, QChar Mode)
         const double receive = rec.ReceivableBalance, pre = rec.AdvanceBalance;
         edtReceive->setText(RoundToKindStr(3, payable ? -receive : receive));
         edtPreReceive->setText(RoundToKindStr(3, payable ? -pre : pre));
-        // A sale's client brings its salesman as the handler.
-        if ((BillType == 107 || BillType == 114)
-            && services::ExecSQLInto(SQLDataSet,
-                                     QStringLiteral("SELECT A.SelfID AS ClientID, C.ReceiveTimeLimit AS ReceiveTimeLimit,A.EmployeeID AS "
-                                                    "EmployeeID, B.LongName AS EmployeeName FROM AAAAABY A LEFT OUTER JOIN AAAAADG B ON "
-                                                    "A.EmployeeID = B.SelfID LEFT OUTER JOIN AAAAABW C ON A.SelfID = C.ClientID Where "
-                                                    "C.CompanyID =")
-                                         + services::Lit(GetCompanyID()) + QStringLiteral(" AND A.SelfID = ") + services::Lit(ClientID))
-                   >= 0
-            && !SQLDataSet->IsEmpty() && !FieldText(SQLDataSet, "EmployeeID").trimmed().isEmpty()) {
-            PersonID = FieldText(SQLDataSet, "EmployeeID");
-            person_edit->setText(FieldText(SQLDataSet, "EmployeeName"));
-        }
-        SQLDataSet->Close();
+        if (BillType == 107 || BillType == 114)
+            TakeClientSalesman();
     } else if (tag == 3) {
         ChangeAllRowsStock(MainGrid, Rows, BillColStock, StockID, stock_edit->text());
     }
@@ -818,6 +823,22 @@ bool TfrmBillOrderForm::PickHeadEdit(QLineEdit* Edit, QChar Mode)
     if (next && next->isVisible())
         next->setFocus();
     return true;
+}
+
+void TfrmBillOrderForm::TakeClientSalesman()
+{
+    if (services::ExecSQLInto(SQLDataSet,
+                              QStringLiteral("SELECT A.SelfID AS ClientID, C.ReceiveTimeLimit AS ReceiveTimeLimit,A.EmployeeID AS "
+                                             "EmployeeID, B.LongName AS EmployeeName FROM AAAAABY A LEFT OUTER JOIN AAAAADG B ON "
+                                             "A.EmployeeID = B.SelfID LEFT OUTER JOIN AAAAABW C ON A.SelfID = C.ClientID Where "
+                                             "C.CompanyID =")
+                                  + services::Lit(GetCompanyID()) + QStringLiteral(" AND A.SelfID = ") + services::Lit(ClientID))
+            >= 0
+        && !SQLDataSet->IsEmpty() && !FieldText(SQLDataSet, "EmployeeID").trimmed().isEmpty()) {
+        PersonID = FieldText(SQLDataSet, "EmployeeID");
+        person_edit->setText(FieldText(SQLDataSet, "EmployeeName"));
+    }
+    SQLDataSet->Close();
 }
 
 void TfrmBillOrderForm::LeaveHeadEdit(QLineEdit* Edit)

@@ -82,6 +82,8 @@ public:
     // The picker of a header edit (double click, its button, Enter on an empty edit).
     bool PickHeadEdit(QLineEdit* Edit, QChar Mode = QLatin1Char(' '));
     void LeaveHeadEdit(QLineEdit* Edit);
+    // A sales quotation's or order's client brings its salesman as the handler (when it has one).
+    void TakeClientSalesman();
     void Panel16DblClick();
     void sbShowMemoClick(bool Toggle);
     // Lays the header out for HeaderLayout.

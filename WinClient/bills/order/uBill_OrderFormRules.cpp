@@ -1,5 +1,6 @@
 #include "uBill_OrderFormRules.h"
 #include "uBaseRecord.h"
+#include "uBillGrid.h"
 #include "uDateLunar.h"
 #include "uMathPublic.h"
 #include <cmath>
@@ -81,6 +82,25 @@ const TOrderType* OrderTypeOf(int Type)
 bool IsOrderBillType(int Type) { return OrderTypeOf(Type) != nullptr; }
 bool IsOrderSaleSide(int Type) { return Type == 107 || Type == 114 || Type == 220; }
 bool IsOrderBuySide(int Type) { return Type == 105 || Type == 106 || Type == 111; }
+QList<int> OrderHiddenColumns(int Type)
+{
+    QList<int> h{BillColStock, BillColPositOut, BillColPositIn, BillColCertificate, BillColState, BillColArriveDate};
+    auto span = [&h](int from, int to) {
+        for (int c = from; c <= to; ++c)
+            h << c;
+    };
+    if (Type == 105 || Type == 106 || Type == 107) {
+        h << BillColArriveQty;
+        span(BillColTicketSumTo, BillColTicketDiff);
+    } else if (Type == 111 || Type == 114 || Type == 220) {
+        h << BillColTicketSumTo;
+    } else if (Type == 221 || Type == 300) {
+        span(BillColPrice, BillColTaxSumTo);
+        span(BillColArriveQty, BillColTicketDiff);
+    }
+    return h;
+}
+
 bool MarksSourceBills(int Type) { return Type == 106 || Type == 111 || Type == 114; }
 
 double DefaultOrderPrice(int Type, bool Item1, bool Item2, int ClientPriceMode, const TBaseRecord& w, double SalePrice)

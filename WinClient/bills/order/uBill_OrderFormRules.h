@@ -39,6 +39,8 @@ bool IsOrderBillType(int Type);
 // Sale side (107, 114, 220) and purchase side (105, 106, 111); 221 and 300 are neither.
 bool IsOrderSaleSide(int Type);
 bool IsOrderBuySide(int Type);
+// The grid columns a type keeps hidden (column ids), besides what the session's items hide.
+QList<int> OrderHiddenColumns(int Type);
 // The types whose finished source bills are marked after a save (106, 111, 114).
 bool MarksSourceBills(int Type);
 

@@ -312,3 +312,39 @@ TEST_F(OrderForm, RowsBeyondTheGridAreLoadedAndKept)
     QString again = rows(id);
     EXPECT_EQ(again.count(QLatin1Char(',')), stored.count(QLatin1Char(','))) << again.toStdString();
 }
+
+TEST_F(OrderForm, StockWarningAndTheClientsSalesmanFromTheServer)
+{
+    // W1 below its lower limit of 5 in K1 (stock 3): a sales order asks before taking it.
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET WarningDown = 5, WarningUP = 2 WHERE SelfID = 'W1';"
+                              "INSERT INTO AAAAAEY (CompanyID, WareID, StockID, Quantity, SumTo, StockType) VALUES ('00001', 'W1', 'K1', 3, 30, 0);"
+                              "INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E5', '00000', '业务员五');"
+                              "UPDATE AAAAABY SET EmployeeID = 'E5' WHERE SelfID = 'C1';"
+                              "INSERT OR REPLACE INTO AAAAABW (ClientID, CompanyID) VALUES ('C1', '%1')")
+                   .arg(GetCompanyID()));
+    TfrmBillOrderForm f;
+    f.ShowBill(114, 0, QLatin1Char('E'), QLatin1Char('B'));
+    f.StockID = QStringLiteral("K1");
+    askedTexts();
+    seam::queueAnswer(QStringLiteral("myno"));
+    EXPECT_TRUE(f.CheckStockWarning(QStringLiteral("W1"), QStringLiteral("商品W1")));
+    const QStringList asked = askedTexts();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("商品：商品W1"))) << asked[0].toStdString();
+    seam::queueAnswer(QStringLiteral("myok"));
+    EXPECT_FALSE(f.CheckStockWarning(QStringLiteral("W1"), QStringLiteral("商品W1"))) << "Yes ignores the warning";
+    askedTexts();
+    // A purchase order warns above the upper limit (2) instead.
+    TfrmBillOrderForm p;
+    p.ShowBill(111, 0, QLatin1Char('E'), QLatin1Char('B'));
+    p.StockID = QStringLiteral("K1");
+    seam::queueAnswer(QStringLiteral("myno"));
+    EXPECT_TRUE(p.CheckStockWarning(QStringLiteral("W1"), QStringLiteral("商品W1")));
+    askedTexts();
+    // The client of a sales order brings its salesman as the handler.
+    f.ClientID = QStringLiteral("C1");
+    f.TakeClientSalesman();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT ReceiveTimeLimit FROM AAAAABW WHERE ClientID = 'C1'")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(f.PersonID, QStringLiteral("E5"));
+    EXPECT_EQ(f.person_edit->text(), QStringLiteral("业务员五"));
+}
