@@ -92,6 +92,7 @@ protected:
                            .arg(QLatin1String(ware))
                            .arg(q)
                            .arg(detail));
+        beforePost = server.rowsDigest();
         const auto r = postSaved(c, id, type);
         return r.value(args::PostSavedBill::Result).toString() + QLatin1Char('|') + r.value(args::PostSavedBill::Out1).toString();
     }
@@ -112,6 +113,7 @@ protected:
     testkit::TestServer server;
     RawClient c{server.port()};
     int nextId = 0;
+    QByteArray beforePost;   // the set just before the last tryPost posted
 };
 
 } // namespace
@@ -201,10 +203,9 @@ TEST_F(SourceRowsTest, AnOrderRowDeliversAtMostWhatItHoldsUnlessTheSettingAllows
     // Order 50 holds 10 of W0 (row 501); posts are in base units, summed per order row.
     EXPECT_EQ(tryPost(115, {{"W0", 6, 501}}), "0|");
     EXPECT_EQ(delivered(), "6.0,0.0|0");
-    const QByteArray before = server.rowsDigest();
     EXPECT_EQ(tryPost(115, {{"W0", 3, 501}, {"W0", 2, 501}}), "-58|W0") << "two rows of one order row count together";
+    EXPECT_EQ(server.rowsDigest(), beforePost) << "a refused post changes nothing";
     server.sql(QStringLiteral("DELETE FROM AAAAAAR WHERE BillID = %1; DELETE FROM AAAAABG WHERE BillID = %1").arg(nextId * 100));
-    EXPECT_EQ(server.rowsDigest(), before) << "a refused post changes nothing";
     EXPECT_EQ(tryPost(115, {{"W0", 4, 501}}), "0|") << "the last 4";
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT OrderOver FROM AAAAABJ WHERE BillID = 50")).toInt(), 0) << "W1 is still open";
     // With the setting off, an over-delivery is recorded.
@@ -232,8 +233,9 @@ TEST_F(SourceRowsTest, ADeliveredOrderIsNeitherReplacedNorGivenRowsAndDeletedOnl
     RawClient other(server.port());
     other.checkSet(server.accountSet());
     ASSERT_EQ(other.login(QStringLiteral("00007"), QString()), 0);
+    const QByteArray loggedIn = server.rowsDigest();
     EXPECT_EQ(other.result(disp::DeleteOrderBill, {QStringLiteral("00007"), QStringLiteral("00001"), 50, -9}), disp::kNoRight);
-    EXPECT_EQ(server.rowsDigest(), before);
+    EXPECT_EQ(server.rowsDigest(), loggedIn);
     QString limit(4300, QLatin1Char('0'));
     limit[574 * 7] = QLatin1Char('1');
     server.sql(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '%1' WHERE PersonID = '00007'").arg(limit));
