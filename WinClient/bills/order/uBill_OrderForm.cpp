@@ -1,4 +1,5 @@
 #include "uBill_OrderForm.h"
+#include "uBillSaveCalls.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uAppServer.h"
@@ -50,44 +51,6 @@ namespace {
 
 constexpr int kHeadRow = 24, kHeadEdit = 22, kHeadFirstTop = 47;
 constexpr double kTiny = 0.00001;
-
-// The save calls take every position typed; these list the text and real positions (1-based),
-// the rest being integers.
-QVariantList emptyArgs(int count, std::initializer_list<int> texts, std::initializer_list<int> reals,
-                       std::initializer_list<int> flags = {})
-{
-    QVariantList a;
-    for (int pos = 1; pos <= count; ++pos) {
-        auto in = [pos](std::initializer_list<int> l) { return std::find(l.begin(), l.end(), pos) != l.end(); };
-        a << (in(texts) ? QVariant(QString()) : in(reals) ? QVariant(0.0) : in(flags) ? QVariant(false) : QVariant(0));
-    }
-    return a;
-}
-
-QVariantList rowArgs()
-{
-    return emptyArgs(68, {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 19, 23, 24, 25, 26, 29, 30, 36, 41, 56, 57, 58, 59},
-                     {12, 13, 14, 15, 16, 17, 18, 21, 22, 27, 28, 33, 34, 35, 42, 49, 50, 51, 52, 53, 54, 55, 60});
-}
-
-int callOut(int Disp, const QVariantList& Args, QVariantList* Out = nullptr)
-{
-    if (!DataModule1 || !DataModule1->ComConnect)
-        return -2;
-    std::optional<QVariant> ret;
-    QVariantList out;
-    try {
-        out = DataModule1->ComConnect->Call(Disp, QString(), Args, &ret);
-    } catch (const EServerError& e) {
-        // A lost connection fails the save like any refusal: the save group dies with it.
-        if (e.Transport)
-            DataModule1->ComConnect->Close();
-        return -2;
-    }
-    if (Out)
-        *Out = out;
-    return out.isEmpty() ? -2 : out.last().toInt();
-}
 
 bool isAdministrator() { return GetOperatorID() == QLatin1String("00000"); }
 
@@ -681,15 +644,8 @@ void TfrmBillOrderForm::LoadBill(int Type, int ID, QChar Sub)
             QString name;
             GetLongName(QStringLiteral("AAAAADG"), PersonID, name);
             person_edit->setText(name);
-            if (GetSysConfig(89) && services::ExecSQLInto(SQLDataSet, QStringLiteral("select d.SelfID,d.LongName from AAAAABS d,AAAAADG e "
-                                                                                     "where d.SelfID = e.BranchID and e.SelfID =")
-                                                                          + services::Lit(PersonID))
-                                        >= 0
-                && !SQLDataSet->IsEmpty()) {
-                ProjectID = FieldText(SQLDataSet, "SelfID");
-                project_edit->setText(FieldText(SQLDataSet, "LongName"));
-            }
-            SQLDataSet->Close();
+            if (GetSysConfig(89))
+                TakeStaffDepartment();
         }
     }
     // Without right 455 a viewer sees no prices.
@@ -810,19 +766,24 @@ bool TfrmBillOrderForm::PickHeadEdit(QLineEdit* Edit, QChar Mode)
     } else if (tag == 3) {
         ChangeAllRowsStock(MainGrid, Rows, BillColStock, StockID, stock_edit->text());
     }
-    if (tag == 4 && GetSysConfig(89)
-        && services::ExecSQLInto(SQLDataSet, QStringLiteral("select d.SelfID,d.LongName from AAAAABS d,AAAAADG e where d.SelfID = "
-                                                            "e.BranchID and e.SelfID =")
-                                                 + services::Lit(PersonID))
-               >= 0
+    if (tag == 4 && GetSysConfig(89))
+        TakeStaffDepartment();
+    if (next && next->isVisible())
+        next->setFocus();
+    return true;
+}
+
+void TfrmBillOrderForm::TakeStaffDepartment()
+{
+    if (services::ExecSQLInto(SQLDataSet, QStringLiteral("select d.SelfID,d.LongName from AAAAABS d,AAAAADG e where d.SelfID = "
+                                                         "e.BranchID and e.SelfID =")
+                                              + services::Lit(PersonID))
+            >= 0
         && !SQLDataSet->IsEmpty()) {
         ProjectID = FieldText(SQLDataSet, "SelfID");
         project_edit->setText(FieldText(SQLDataSet, "LongName"));
     }
     SQLDataSet->Close();
-    if (next && next->isVisible())
-        next->setFocus();
-    return true;
 }
 
 void TfrmBillOrderForm::TakeClientSalesman()
@@ -1356,8 +1317,7 @@ int TfrmBillOrderForm::storeMaster(bool Template, int& NewID)
         const QString firstWare = lastWareRow() > 0 ? Rows[1].WareID : QString();
         BuildBillSummary(AccountID, firstWare, ClientID, PersonID, StockID, BillType, 0, summary);
     }
-    QVariantList a = emptyArgs(54, {1, 2, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 20, 23, 25, 31, 32, 33, 36, 38, 48, 49, 51, 52, 53},
-                               {30, 34, 35, 37, 46, 47}, {27, 28});
+    QVariantList a = EmptyMasterSaveArgs();
     a[0] = GetOperatorID();
     a[1] = GetCompanyID();
     a[2] = v.ReplaceID;
@@ -1389,7 +1349,7 @@ int TfrmBillOrderForm::storeMaster(bool Template, int& NewID)
     a[51] = BillNumberPrefix;
     a[52] = NetPayNumber;
     a[53] = -9;
-    const int r = callOut(disp::SaveBillMaster, a);
+    const int r = CallSaveMethod(disp::SaveBillMaster, a);
     NewID = r;
     return r;
 }
@@ -1401,7 +1361,7 @@ int TfrmBillOrderForm::storeRow(bool Template, int ID, int Row, int& DetailID)
     const TStoredRowFigures f = StoredRowFigures(MainGrid, Rows, Row);
     const TOrderSaveValues v = OrderSaveValues(Template, BillID, SubMode, IfCheck, AuditingMan1);
     auto num = [this, Row](int Col) { return StrToFloatDef0(MainGrid->GetCellByColID(Col, Row)); };
-    QVariantList a = rowArgs();
+    QVariantList a = EmptyRowSaveArgs();
     a[0] = GetOperatorID();
     a[1] = GetCompanyID();
     a[2] = ID;
@@ -1464,7 +1424,7 @@ int TfrmBillOrderForm::storeRow(bool Template, int ID, int Row, int& DetailID)
     a[66] = 0;
     a[67] = -9;
     QVariantList out;
-    const int r = callOut(disp::SaveBillDetail, a, &out);
+    const int r = CallSaveMethod(disp::SaveBillDetail, a, &out);
     DetailID = out.value(66).toInt();
     if (r >= 0)
         row.BillDetailID = DetailID;
@@ -1475,7 +1435,7 @@ int TfrmBillOrderForm::storeMoneyRow(bool Template, int ID)
 {
     if (!SendsMoneyRow(Template, !AccountID.isEmpty(), moneyValue()))
         return 0;
-    QVariantList a = rowArgs();
+    QVariantList a = EmptyRowSaveArgs();
     a[0] = GetOperatorID();
     a[1] = GetCompanyID();
     a[2] = ID;
@@ -1495,7 +1455,7 @@ int TfrmBillOrderForm::storeMoneyRow(bool Template, int ID)
     a[41] = 1.0;
     a[58] = ProjectID;
     a[67] = -9;
-    return callOut(disp::SaveBillDetail, a);
+    return CallSaveMethod(disp::SaveBillDetail, a);
 }
 
 int TfrmBillOrderForm::afterOrderStored(int)

@@ -84,6 +84,8 @@ public:
     void LeaveHeadEdit(QLineEdit* Edit);
     // A sales quotation's or order's client brings its salesman as the handler (when it has one).
     void TakeClientSalesman();
+    // The handler's department (item 89).
+    void TakeStaffDepartment();
     void Panel16DblClick();
     void sbShowMemoClick(bool Toggle);
     // Lays the header out for HeaderLayout.

@@ -1,4 +1,5 @@
 #include "uBill_SellBuy.h"
+#include "uBillSaveCalls.h"
 #include "uFieldText.h"
 #include "BillTypeKinds.h"
 #include "BillTypes.h"
@@ -47,36 +48,6 @@ namespace {
 // line below it adds one line).
 constexpr int kHeadRow = 24, kHeadEdit = 22, kHeadFirstTop = 47, kHeadLeft = 63, kHeadHeight = 129;
 
-// The save calls take every position typed; these list the text and real positions (1-based),
-// the rest being integers.
-QVariantList emptyArgs(int count, std::initializer_list<int> texts, std::initializer_list<int> reals,
-                       std::initializer_list<int> flags = {})
-{
-    QVariantList a;
-    for (int pos = 1; pos <= count; ++pos) {
-        auto in = [pos](std::initializer_list<int> l) { return std::find(l.begin(), l.end(), pos) != l.end(); };
-        a << (in(texts) ? QVariant(QString()) : in(reals) ? QVariant(0.0) : in(flags) ? QVariant(false) : QVariant(0));
-    }
-    return a;
-}
-
-// A row save's values, all empty.
-QVariantList rowArgs()
-{
-    return emptyArgs(68, {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 19, 23, 24, 25, 26, 29, 30, 36, 56, 57, 58, 59},
-                     {12, 13, 14, 15, 16, 17, 18, 21, 22, 27, 28, 33, 34, 35, 42, 49, 50, 51, 52, 53, 54, 55, 60});
-}
-
-int callOut(int Disp, const QVariantList& Args, QVariantList* Out = nullptr)
-{
-    if (!DataModule1 || !DataModule1->ComConnect)
-        return -2;
-    std::optional<QVariant> ret;
-    const QVariantList out = DataModule1->ComConnect->Call(Disp, QString(), Args, &ret);
-    if (Out)
-        *Out = out;
-    return out.isEmpty() ? -2 : out.last().toInt();
-}
 
 } // namespace
 
@@ -929,8 +900,7 @@ bool TfrmBillSellBuy::CheckPartnerLimit()
 
 int TfrmBillSellBuy::storeMaster(bool Draft, int& NewID)
 {
-    QVariantList a = emptyArgs(54, {1, 2, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18, 20, 23, 25, 31, 32, 33, 36, 38, 48, 49, 51, 52, 53},
-                               {30, 34, 35, 37, 46, 47}, {27, 28});
+    QVariantList a = EmptyMasterSaveArgs();
     a[0] = GetOperatorID();
     a[1] = GetCompanyID();
     a[2] = BillID;   // a stored draft is replaced under its id
@@ -956,7 +926,7 @@ int TfrmBillSellBuy::storeMaster(bool Draft, int& NewID)
     a[51] = BillNumberPrefix;
     a[52] = NetPayNumber;
     a[53] = -9;
-    const int r = callOut(disp::SaveBillMaster, a);
+    const int r = CallSaveMethod(disp::SaveBillMaster, a);
     NewID = r;
     return r;
 }
@@ -965,7 +935,7 @@ int TfrmBillSellBuy::storeRow(int ID, int Row, int& DetailID)
 {
     DetailID = 0;
     const TBillDetailRecord& row = Rows[size_t(Row)];
-    QVariantList a = rowArgs();
+    QVariantList a = EmptyRowSaveArgs();
     // The grid shows the row's unit; the server keeps base units and prices per base unit. What
     // posts is what the grid shows: the discount and tax figures of the row go with it.
     const TStoredRowFigures f = StoredRowFigures(MainGrid, Rows, Row);
@@ -1003,14 +973,14 @@ int TfrmBillSellBuy::storeRow(int ID, int Row, int& DetailID)
     a[66] = 0;
     a[67] = -9;
     QVariantList out;
-    const int r = callOut(disp::SaveBillDetail, a, &out);
+    const int r = CallSaveMethod(disp::SaveBillDetail, a, &out);
     DetailID = out.value(66).toInt();
     return r;
 }
 
 int TfrmBillSellBuy::storeMoneyRow(int ID, int Orientation, double Amount, const QString& Account)
 {
-    QVariantList a = rowArgs();
+    QVariantList a = EmptyRowSaveArgs();
     a[0] = GetOperatorID();
     a[1] = GetCompanyID();
     a[2] = ID;
@@ -1022,7 +992,7 @@ int TfrmBillSellBuy::storeMoneyRow(int ID, int Orientation, double Amount, const
     a[30] = Orientation;
     a[37] = BillType;
     a[67] = -9;
-    return callOut(disp::SaveBillDetail, a);
+    return CallSaveMethod(disp::SaveBillDetail, a);
 }
 
 int TfrmBillSellBuy::postStored(int ID, QString (&Details)[5])
