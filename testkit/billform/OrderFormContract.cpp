@@ -1,4 +1,5 @@
 #include "OrderFormContract.h"
+#include "BillFormContract.h"
 #include "ClientLogin.h"
 #include "Dispatch.h"
 #include "Invariants.h"
@@ -81,13 +82,7 @@ private:
         QApplication::processEvents();
         Main->grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(QStringLiteral("order_%1_%2.png").arg(m_case.BillType).arg(Step)));
     }
-    static TfrmBaseBillForm* formOf(qint64 id)
-    {
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* f = dynamic_cast<TfrmBaseBillForm*>(w); f && f->BillID == id && f->isVisible())
-                return f;
-        return nullptr;
-    }
+    static TfrmBaseBillForm* formOf(qint64 id) { return VisibleBillForm(id); }
 
     const TOrderFormCase& m_case;
     TempHome m_home;
@@ -130,41 +125,10 @@ void OrderContract::fill(TfrmBaseBillForm* f)
 
 void OrderContract::run()
 {
-    struct Cleanup
-    {
-        std::unique_ptr<TDataModule1>* dm;
-        ~Cleanup()
-        {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                w->close();
-            QApplication::processEvents();
-            seam::scriptModal(false);
-            ShowLoginDialogProc = nullptr;
-            std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
-            DataModule1 = nullptr;
-            dm->reset();
-        }
-    };
-    std::unique_ptr<TDataModule1> dm;
-    Cleanup cleanup{&dm};
-    SetExeDir(m_home.path());
-    InitBranding();
-    ApplyProgramIdentity({QStringLiteral("Merxdesk")});
-    ASSERT_TRUE(m_server.serveWithoutLogin());
-    dm = std::make_unique<TDataModule1>();
-    DataModule1 = dm.get();
-    ASSERT_TRUE(logInClient(*dm, m_server));
-    ClearEntryProcs();
-    InstallSubsystems();
-    seam::scriptModal(true);
-    TDataModule1* session = dm.get();
-    ShowLoginDialogProc = [this, session] { return logInClient(*session, m_server); };
-    TfrmMainWindow_RZ main;
-    main.resize(1280, 800);
-    main.show();
-    main.Timer1Timer();
-    QApplication::processEvents();
-    ASSERT_TRUE(main.isVisible()) << "the main window logged in";
+    TContractSession session(m_server, m_home.path());
+    if (!session.Start())
+        return;
+    QWidget& main = *session.Main();
     std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
     // The discount and tax columns; stored orders may be changed (item 94).
     SysConfigCache[11] = SysConfigCache[12] = SysConfigCache[94] = true;
