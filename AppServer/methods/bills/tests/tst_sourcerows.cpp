@@ -6,7 +6,10 @@
 // bill's rows.
 #include "args/MethodArgs.h"
 #include "helper_bills.h"
+#include <QStringList>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 using namespace billtest;
 using testkit::RawClient;
@@ -249,4 +252,37 @@ TEST_F(SourceRowsTest, AnOrderNothingWasDeliveredAgainstIsReplacedAsBefore)
     a[19] = QStringLiteral("F");
     EXPECT_EQ(c.result(disp::SaveBillMaster, a), 50);
     EXPECT_EQ(c.result(disp::SaveBillDetail, rowArgs(50, 1, QStringLiteral("W1"))), 0);
+}
+
+TEST_F(SourceRowsTest, TwoSessionsPostingTheLastFourAtOnceDeliverThemOnce)
+{
+    ASSERT_EQ(tryPost(115, {{"W0", 6, 501}}), "0|");
+    // Two drafts of the last 4, posted by two sessions at the same moment.
+    QList<qint64> drafts;
+    for (int i = 0; i < 2; ++i) {
+        const qint64 id = 900 + i * 10;
+        server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) VALUES "
+                                  "(%1, 115, 1, '2024-03-05', 'C1', 'K1', '00001');"
+                                  "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, TaxSumTo, SumTo, Orientation, "
+                                  "OrderBillType, OrderMasterID, OrderDetailID) VALUES (%2, %1, 'W0', 4, 4, 4, 1001, 114, 50, 501)")
+                       .arg(id)
+                       .arg(id + 1));
+        drafts << id;
+    }
+    QStringList results;
+    std::mutex m;
+    std::vector<std::thread> threads;
+    for (qint64 id : drafts)
+        threads.emplace_back([&, id] {
+            RawClient s(server.port());
+            s.openSet(server.accountSet());
+            const QString r = postSaved(s, id, 115).value(args::PostSavedBill::Result).toString();
+            std::lock_guard<std::mutex> lock(m);
+            results << r;
+        });
+    for (std::thread& t : threads)
+        t.join();
+    results.sort();
+    EXPECT_EQ(results, (QStringList{QStringLiteral("-58"), QStringLiteral("0")}));
+    EXPECT_EQ(delivered(), "10.0,0.0|0");
 }
