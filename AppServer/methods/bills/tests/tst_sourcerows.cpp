@@ -5,6 +5,7 @@
 // reversal opens it again and undoing the reversal delivers again; a lend-back delivers the lend
 // bill's rows.
 #include "args/MethodArgs.h"
+#include "Invariants.h"
 #include "helper_bills.h"
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -185,6 +186,7 @@ TEST_F(SourceRowsTest, PostingDeliversTheOrderAndReversalOpensItAgain)
     EXPECT_EQ(delivered(), "10.0,5.0|1") << "undoing the reversal delivers again";
     reverse(first);
     EXPECT_EQ(delivered(), "4.0,5.0|0");
+    EXPECT_TRUE(testkit::BrokenInvariants(server).filter(QStringLiteral("8 ")).isEmpty()) << "delivered = what posted, unreversed";
 }
 
 TEST_F(SourceRowsTest, ALendBackDeliversTheLendBill)
@@ -215,6 +217,7 @@ TEST_F(SourceRowsTest, AnOrderRowDeliversAtMostWhatItHoldsUnlessTheSettingAllows
     server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('BillQtyNotOverOrder', '0')"));
     EXPECT_EQ(tryPost(115, {{"W0", 1, 501}}), "0|");
     EXPECT_EQ(delivered(), "11.0,0.0|0");
+    EXPECT_TRUE(testkit::BrokenInvariants(server).filter(QStringLiteral("8 ")).isEmpty()) << "delivered = what posted";
 }
 
 TEST_F(SourceRowsTest, ADeliveredOrderIsNeitherReplacedNorGivenRowsAndDeletedOnlyWithRight574)
@@ -285,4 +288,5 @@ TEST_F(SourceRowsTest, TwoSessionsPostingTheLastFourAtOnceDeliverThemOnce)
     results.sort();
     EXPECT_EQ(results, (QStringList{QStringLiteral("-58"), QStringLiteral("0")}));
     EXPECT_EQ(delivered(), "10.0,0.0|0");
+    EXPECT_TRUE(testkit::BrokenInvariants(server).filter(QStringLiteral("8 ")).isEmpty()) << "delivered = what posted";
 }
