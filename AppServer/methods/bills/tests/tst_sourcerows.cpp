@@ -218,6 +218,8 @@ TEST_F(SourceRowsTest, AnOrderRowDeliversAtMostWhatItHoldsUnlessTheSettingAllows
     EXPECT_EQ(tryPost(115, {{"W0", 1, 501}}), "0|");
     EXPECT_EQ(delivered(), "11.0,0.0|0");
     EXPECT_TRUE(testkit::BrokenInvariants(server).filter(QStringLiteral("8 ")).isEmpty()) << "delivered = what posted";
+    server.sql(QStringLiteral("UPDATE AAAAAAX SET ToQuantity = 12 WHERE BillDetailID = 501"));
+    EXPECT_EQ(testkit::BrokenInvariants(server).filter(QStringLiteral("8 ")).size(), 1) << "the invariant sees a wrong figure";
 }
 
 TEST_F(SourceRowsTest, ADeliveredOrderIsNeitherReplacedNorGivenRowsAndDeletedOnlyWithRight574)
