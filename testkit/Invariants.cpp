@@ -33,6 +33,12 @@ QStringList BrokenInvariants(const TestServer& Server)
         {"6 partner = its companies",
          "SELECT COUNT(*) FROM AAAAABY Y WHERE abs(COALESCE(Y.ReceiveSumTo, 0) - (SELECT COALESCE(SUM(ReceiveSumTo), 0) FROM AAAAABW "
          "W WHERE W.ClientID = Y.SelfID)) > 1e-6"},
+        {"8 an order row's delivered quantity = its posted, unreversed linked rows",
+         "SELECT COUNT(*) FROM AAAAAAX O WHERE O.WareID <> '' AND abs(O.ToQuantity - (SELECT COALESCE(SUM(abs(R.Quantity)), 0) FROM "
+         "(SELECT BillID, Quantity, OrderMasterID, OrderDetailID FROM AAAAABB UNION ALL SELECT BillID, Quantity, OrderMasterID, "
+         "OrderDetailID FROM AAAAAAP UNION ALL SELECT BillID, Quantity, OrderMasterID, OrderDetailID FROM AAAAAAT) R JOIN AAAAABG G "
+         "ON G.BillID = R.BillID WHERE R.OrderMasterID = O.BillID AND R.OrderDetailID = O.BillDetailID AND G.Draft = 2 AND "
+         "COALESCE(G.OldAbolish, 'F') <> 'T')) > 1e-6"},
         {"9 posted bills keep their rows in one posted group",
          "SELECT COUNT(*) FROM AAAAABG B WHERE Draft = 2 AND ((SELECT COUNT(*) FROM AAAAAAR R WHERE R.BillID = B.BillID) > 0 OR "
          "(SELECT COUNT(*) > 0 FROM AAAAABB X WHERE X.BillID = B.BillID) + (SELECT COUNT(*) > 0 FROM AAAAAAP X WHERE X.BillID = "

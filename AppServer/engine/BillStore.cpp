@@ -265,6 +265,13 @@ qint64 nextDetailId(Db& db)
                    QStringLiteral("AAAAAAN"), QStringLiteral("AAAAAAZ")});
 }
 
+// An order something was delivered against: the deliveries point at its rows, so they stay.
+bool orderDelivered(Db& db, qint64 orderId)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM AAAAAAX WHERE BillID = ? AND WareID <> '' AND abs(ToQuantity) > 1e-9 LIMIT 1"), {orderId})
+        .isValid();
+}
+
 qint64 saveBillMaster(Db& db, const BillActor& who, const QVariantList& values)
 {
     const int billType = valueAt(values, 7).toInt();
@@ -310,7 +317,7 @@ qint64 saveBillMaster(Db& db, const BillActor& who, const QVariantList& values)
     qint64 id = 0;
     if (replaceId > 0) {
         const Located old = locate(db, replaceId);
-        if (!old || old.table != table || isPosted(old))
+        if (!old || old.table != table || isPosted(old) || (table == kOrders && orderDelivered(db, old.id)))
             return kPostedOrMissing;
         id = old.id;
         dropSnapshotsExcept(db, who.session, id);
@@ -350,6 +357,8 @@ int saveBillDetail(Db& db, const BillActor& who, const QVariantList& values, qin
     const Located bill = billId > 0 ? locate(db, billId) : Located{};
     if (!bill || isPosted(bill))
         return kMissing;
+    if (bill.table == kOrders && orderDelivered(db, bill.id))
+        return kPostedOrMissing;
     const QString ware = valueAt(values, 9).toString().trimmed();
     if (!ware.isEmpty()) {
         const auto w = db.rows(QStringLiteral("SELECT NodeSum FROM AAAAAFT WHERE SelfID = ?"), {ware});
@@ -385,7 +394,7 @@ int deleteBillRows(Db& db, const BillActor& who, const QString& table, qint64 bi
     const Located bill = locate(db, t == kOrderRows ? -billId : billId);
     if (!bill)
         return 0;   // nothing stored under that id: nothing to remove
-    if (isPosted(bill))
+    if (isPosted(bill) || (bill.table == kOrders && orderDelivered(db, bill.id)))
         return kPostedOrMissing;
     if (rowHomeOf(bill.table).rows != t)
         return kNotThatTable;
@@ -512,6 +521,8 @@ int saveRowColorSize(Db& db, qint64 billId, qint64 detailId, const QString& colo
     const Located bill = billId > 0 ? locate(db, billId) : Located{};
     if (!bill || isPosted(bill))
         return kMissing;
+    if (bill.table == kOrders && orderDelivered(db, bill.id))
+        return kPostedOrMissing;
     const QString rows = rowHomeOf(bill.table).rows;
     if (!db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE BillDetailID = ? AND BillID = ?").arg(rows), {detailId, bill.id}).isValid())
         return kMissing;
@@ -692,6 +703,9 @@ QByteArray openBillDetail(Db& db, const BillActor& who, const QString& tag, qint
     QStringList picked;
     for (const QString& c : rowCols)
         picked << QStringLiteral("R.\"%1\"").arg(c);
+    // An order's rows carry what was delivered against them (到货数量).
+    if (key == QLatin1String("BILL_ORDER"))
+        picked << QStringLiteral("R.ToQuantity");
     QStringList memoCols;
     for (int i = 1; i <= 10; ++i)
         memoCols << QStringLiteral("COALESCE(N.MemoField%1, '') AS MemoField%1").arg(i);

@@ -59,6 +59,9 @@ qint64 nextDetailId(Db& db);
 // Stores a bill's master from the values of the save call (index = position - 1). Returns the
 // bill id (a new one, or the replaced bill's own), or: -1 a type without a form; -104 the bill
 // to replace is posted or missing.
+// Whether goods were delivered against one of the order's rows: such an order is neither replaced
+// nor given other rows (-104), and deleting it needs right 574.
+bool orderDelivered(Db& db, qint64 orderId);
 qint64 saveBillMaster(Db& db, const BillActor& who, const QVariantList& values);
 
 // Stores one row from the values of the save call; *detailId gets its id. Its serial text

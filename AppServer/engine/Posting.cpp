@@ -487,6 +487,11 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
     }
     if (const int c = checkStaffAndDepartment(db, m.person, m.branch))
         return refuse(c);
+    // An order row delivers at most what it holds (setting BillQtyNotOverOrder).
+    if (const QString over = orderOverDelivered(db, m.id); !over.isEmpty()) {
+        out.out1 = over;
+        return refuse(kOverOrder);
+    }
 
     if (postedAsStockChange(m.billType)) {
         const StockChangeOutcome sc =

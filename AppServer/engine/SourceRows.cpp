@@ -118,4 +118,18 @@ void fulfilSources(Db& db, qint64 billId, int sign)
                {o, o});
 }
 
+QString orderOverDelivered(Db& db, qint64 billId)
+{
+    const QVariant setting = db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'BillQtyNotOverOrder'"));
+    if (setting.isValid() && setting.toString().trimmed() == QLatin1String("0"))
+        return {};
+    const QVariant ware = db.scalar(
+        QStringLiteral("SELECT O.WareID FROM (SELECT OrderMasterID, OrderDetailID, SUM(abs(Quantity)) AS Taken FROM AAAAAAR "
+                       "WHERE BillID = ? AND OrderDetailID > 0 AND WareID <> '' GROUP BY OrderMasterID, OrderDetailID) D "
+                       "JOIN AAAAAAX O ON O.BillDetailID = D.OrderDetailID AND O.BillID = D.OrderMasterID "
+                       "WHERE O.ToQuantity + D.Taken > O.Quantity + 1e-9 ORDER BY O.BillDetailID LIMIT 1"),
+        {billId});
+    return ware.isValid() ? ware.toString() : QString();
+}
+
 } // namespace tarvo::engine

@@ -24,4 +24,10 @@ QByteArray openSourceRows(Db& db, const QString& billIdText, int* rows);
 // marked finished or open again.
 void fulfilSources(Db& db, qint64 billId, int sign);
 
+// With the setting BillQtyNotOverOrder (absent: on) a draft whose rows, summed per order row in
+// base units, would take the order row's delivered quantity past its quantity names the ware of
+// the first such row; empty when the post may deliver them (or the setting is "0", which records
+// the over-delivery).
+QString orderOverDelivered(Db& db, qint64 billId);
+
 } // namespace tarvo::engine

@@ -253,53 +253,14 @@ void Contract::fill(TfrmBaseBillForm* f)
         m_case.Prepare(f);
 }
 
-TfrmBaseBillForm* Contract::formOf(qint64 id)
-{
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* f = dynamic_cast<TfrmBaseBillForm*>(w); f && f->BillID == id && f->isVisible())
-            return f;
-    return nullptr;
-}
+TfrmBaseBillForm* Contract::formOf(qint64 id) { return VisibleBillForm(id); }
 
 void Contract::run()
 {
-    // Whatever stops the run, the session's globals are left clean for the next case.
-    struct Cleanup
-    {
-        std::unique_ptr<TDataModule1>* dm;
-        ~Cleanup()
-        {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                w->close();
-            QApplication::processEvents();
-            seam::scriptModal(false);
-            ShowLoginDialogProc = nullptr;
-            std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
-            DataModule1 = nullptr;
-            dm->reset();
-        }
-    };
-    std::unique_ptr<TDataModule1> dm;
-    Cleanup cleanup{&dm};
-    SetExeDir(m_home.path());
-    InitBranding();
-    ApplyProgramIdentity({QStringLiteral("Merxdesk")});
-    ASSERT_TRUE(m_server.serveWithoutLogin());
-    dm = std::make_unique<TDataModule1>();
-    DataModule1 = dm.get();
-    ASSERT_TRUE(logInClient(*dm, m_server));
-    ClearEntryProcs();
-    InstallSubsystems();
-    seam::scriptModal(true);
-    // The main window logs in as it does at start, through its own login step.
-    TDataModule1* session = dm.get();
-    ShowLoginDialogProc = [this, session] { return logInClient(*session, m_server); };
-    TfrmMainWindow_RZ main;
-    main.resize(1280, 800);
-    main.show();
-    main.Timer1Timer();
-    QApplication::processEvents();
-    ASSERT_TRUE(main.isVisible()) << "the main window logged in";
+    TContractSession session(m_server, m_home.path());
+    if (!session.Start())
+        return;
+    QWidget& main = *session.Main();
     std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
     SysConfigCache[11] = SysConfigCache[12] = true;   // the discount and tax columns
     seam::takeAsked();
@@ -559,6 +520,64 @@ void Contract::run()
 }
 
 } // namespace
+
+TContractSession::TContractSession(TestServer& Server, const QString& Home) : m_server(Server), m_home(Home) {}
+
+TContractSession::~TContractSession()
+{
+    // Whatever stopped the run, the session's globals are left clean for the next case.
+    m_main.reset();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->close();
+    QApplication::processEvents();
+    seam::scriptModal(false);
+    ShowLoginDialogProc = nullptr;
+    std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+    DataModule1 = nullptr;
+    m_dm.reset();
+}
+
+QWidget* TContractSession::Main() const { return m_main.get(); }
+
+bool TContractSession::Start()
+{
+    SetExeDir(m_home);
+    InitBranding();
+    ApplyProgramIdentity({QStringLiteral("Merxdesk")});
+    EXPECT_TRUE(m_server.serveWithoutLogin());
+    m_dm = std::make_unique<TDataModule1>();
+    DataModule1 = m_dm.get();
+    if (!logInClient(*m_dm, m_server)) {
+        ADD_FAILURE() << "the data module logged in";
+        return false;
+    }
+    ClearEntryProcs();
+    InstallSubsystems();
+    seam::scriptModal(true);
+    // The main window logs in as it does at start, through its own login step.
+    TDataModule1* session = m_dm.get();
+    ShowLoginDialogProc = [this, session] { return logInClient(*session, m_server); };
+    m_main = std::make_unique<TfrmMainWindow_RZ>();
+    m_main->resize(1280, 800);
+    m_main->show();
+    m_main->Timer1Timer();
+    QApplication::processEvents();
+    if (!m_main->isVisible()) {
+        ADD_FAILURE() << "the main window logged in";
+        return false;
+    }
+    std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+    seam::takeAsked();
+    return true;
+}
+
+TfrmBaseBillForm* VisibleBillForm(qint64 id)
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = dynamic_cast<TfrmBaseBillForm*>(w); f && f->BillID == id && f->isVisible())
+            return f;
+    return nullptr;
+}
 
 void RunBillFormContract(const TBillFormCase& Case)
 {

@@ -14,9 +14,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QWidget;
 class TfrmBaseBillForm;
+class TDataModule1;
+class TfrmMainWindow_RZ;
 
 namespace testkit {
 
@@ -49,5 +52,26 @@ struct TBillFormCase
 
 // Runs the contract for one case; failures are reported through gtest.
 void RunBillFormContract(const TBillFormCase& Case);
+
+// The session a contract runs in: a data module logged in to Server, the subsystems installed,
+// the modal seam scripted and the real main window logged in through its own login step, every
+// configuration item off. Its end closes every window and leaves the session's globals clean.
+class TContractSession
+{
+public:
+    TContractSession(TestServer& Server, const QString& Home);
+    ~TContractSession();
+    // False when the server, the login or the main window failed (gtest was told).
+    bool Start();
+    QWidget* Main() const;
+
+private:
+    TestServer& m_server;
+    QString m_home;
+    std::unique_ptr<TDataModule1> m_dm;
+    std::unique_ptr<TfrmMainWindow_RZ> m_main;
+};
+// The visible bill form showing bill id; null when none does.
+TfrmBaseBillForm* VisibleBillForm(qint64 id);
 
 } // namespace testkit

@@ -2,10 +2,12 @@
 // joins by adding its rows here.
 #include "BillFormContract.h"
 #include "Dispatch.h"
+#include "OrderFormContract.h"
 #include "TestServer.h"
 #include "uBaseRecord.h"
 #include "uBill_AccountVoucher.h"
 #include "uBill_MoneyExes.h"
+#include "uBill_OrderForm.h"
 #include "uBill_SellBuy.h"
 #include "uBill_StockChange.h"
 #include "uDataModule.h"
@@ -302,6 +304,38 @@ TEST_P(BillFormContract, DraftReopenPostReverseUndoBatchAndPreview)
 
 INSTANTIATE_TEST_SUITE_P(Forms, BillFormContract, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<testkit::TBillFormCase>& i) {
+                             return std::string(i.param.Form) + "_" + std::to_string(i.param.BillType);
+                         });
+
+// One row per order type: save, reopen, re-save, template, delete.
+TfrmBaseBillForm* newOrder(int BillType)
+{
+    return OpenOrderBill(BillType, 0, QLatin1Char('E'), QLatin1Char('B'), {});
+}
+
+int saveOrder(TfrmBaseBillForm* Form, int Kind)
+{
+    return static_cast<TfrmBillOrderForm*>(Form)->SaveBill(Kind);
+}
+
+const testkit::TOrderFormCase kOrderCases[] = {
+    {"TfrmBillOrderForm", 105, newOrder, saveOrder}, {"TfrmBillOrderForm", 106, newOrder, saveOrder},
+    {"TfrmBillOrderForm", 107, newOrder, saveOrder}, {"TfrmBillOrderForm", 111, newOrder, saveOrder},
+    {"TfrmBillOrderForm", 114, newOrder, saveOrder}, {"TfrmBillOrderForm", 220, newOrder, saveOrder},
+    {"TfrmBillOrderForm", 221, newOrder, saveOrder}, {"TfrmBillOrderForm", 300, newOrder, saveOrder},
+};
+
+class OrderFormContract : public ::testing::TestWithParam<testkit::TOrderFormCase>
+{
+};
+
+TEST_P(OrderFormContract, SaveReopenReSaveTemplateAndDelete)
+{
+    testkit::RunOrderFormContract(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, OrderFormContract, ::testing::ValuesIn(kOrderCases),
+                         [](const ::testing::TestParamInfo<testkit::TOrderFormCase>& i) {
                              return std::string(i.param.Form) + "_" + std::to_string(i.param.BillType);
                          });
 

@@ -11,6 +11,7 @@
 #include "DraftCopies.h"
 #include "DraftOps.h"
 #include "MethodRegistry.h"
+#include "OperatorRights.h"
 #include "Posting.h"
 #include "RedReverse.h"
 #include "SourceRows.h"
@@ -148,6 +149,14 @@ void deleteOrderBill(MethodCall& c)
     c.setResult(r);
     if (r == 0 && type.isValid() && !c.session.db().scalar(QStringLiteral("SELECT 1 FROM AAAAABJ WHERE BillID = ?"), {id}).isValid())
         engine::deleteBillAttachments(attachmentRoot(c), type.toInt(), id);
+}
+
+// Deleting an order that goods were delivered against takes right 574 (the deliveries would point
+// at rows that are gone); any other order may go.
+bool mayDeleteOrder(MethodCall& c)
+{
+    Db& db = c.session.db();
+    return !engine::orderDelivered(db, c.integer(2)) || engine::operatorHasRight(db, actingOperator(c), 574, 1);
 }
 
 // OpenBillMaster (OperatorID, CompanyID, BillID, var Result): one row, or -1 for none.
@@ -499,6 +508,7 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::DeleteDraftBill, write, deleteDraftBill);
     r.add(disp::DeleteBillRows, write, deleteBillRows);
     r.add(disp::DeleteOrderBill, write, deleteOrderBill);
+    r.requireRight(disp::DeleteOrderBill, MethodRight{-1, 1, mayDeleteOrder});
     r.add(disp::BillAuditInfo, write, billAuditInfo);
     r.add(disp::FindBill, read, findBill);
     r.add(disp::GetNewBillNumber, write, getNewBillNumber);

@@ -12,4 +12,5 @@ INSERT OR IGNORE INTO AAAAAFH (Name, Value, Description) VALUES
   ('Dis_CustomDecimal', '2', '折扣自定义小数位数'),
   ('Tax_CustomDecimal', '2', '税率自定义小数位数'),
   ('PosName', '货位', '货位定制名称'),
-  ('AppDownInterval', '10', '手机版同步间隔分钟');
+  ('AppDownInterval', '10', '手机版同步间隔分钟'),
+  ('BillQtyNotOverOrder', '1', '单据数量不允许超过调用订单数量');

@@ -12,6 +12,6 @@ CREATE TABLE IF NOT EXISTS AAAAABW (
   InitPrePayableSumTo REAL NOT NULL DEFAULT 0,
   ReceiveLimit        REAL NOT NULL DEFAULT 0,
   PayableLimit        REAL NOT NULL DEFAULT 0,
-  ReceiveTimeLimit    INTEGER NOT NULL DEFAULT 0,
+  ReceiveTimeLimit    INTEGER NOT NULL DEFAULT 0,   -- days a receivable may stay open
   PRIMARY KEY (ClientID, CompanyID)
 );

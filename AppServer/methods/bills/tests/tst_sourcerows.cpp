@@ -5,8 +5,12 @@
 // reversal opens it again and undoing the reversal delivers again; a lend-back delivers the lend
 // bill's rows.
 #include "args/MethodArgs.h"
+#include "Invariants.h"
 #include "helper_bills.h"
+#include <QStringList>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 using namespace billtest;
 using testkit::RawClient;
@@ -75,6 +79,27 @@ protected:
         EXPECT_EQ(r.value(args::PostSavedBill::Result).toInt(), 0);
         return id;
     }
+    // The same as post, answering the post's result and Out1 ("code|ware").
+    QString tryPost(int type, QList<std::tuple<const char*, double, qint64>> rows)
+    {
+        const qint64 id = ++nextId * 100;
+        server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) "
+                                  "VALUES (%1, %2, 1, '2024-03-05', 'C1', 'K1', '00001')")
+                       .arg(id)
+                       .arg(type));
+        qint64 d = id;
+        for (const auto& [ware, q, detail] : rows)
+            server.sql(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, TaxSumTo, SumTo, Orientation, "
+                                      "OrderBillType, OrderMasterID, OrderDetailID) VALUES (%1, %2, '%3', %4, %4, %4, 1001, 114, 50, %5)")
+                           .arg(++d)
+                           .arg(id)
+                           .arg(QLatin1String(ware))
+                           .arg(q)
+                           .arg(detail));
+        beforePost = server.rowsDigest();
+        const auto r = postSaved(c, id, type);
+        return r.value(args::PostSavedBill::Result).toString() + QLatin1Char('|') + r.value(args::PostSavedBill::Out1).toString();
+    }
     qint64 reverse(qint64 id)
     {
         const auto r = c.call(disp::RedReverseBill, {kAdmin, QStringLiteral("00001"), id, QString(), QString(), QString(), QString(), -9})
@@ -92,6 +117,7 @@ protected:
     testkit::TestServer server;
     RawClient c{server.port()};
     int nextId = 0;
+    QByteArray beforePost;   // the set just before the last tryPost posted
 };
 
 } // namespace
@@ -160,6 +186,7 @@ TEST_F(SourceRowsTest, PostingDeliversTheOrderAndReversalOpensItAgain)
     EXPECT_EQ(delivered(), "10.0,5.0|1") << "undoing the reversal delivers again";
     reverse(first);
     EXPECT_EQ(delivered(), "4.0,5.0|0");
+    EXPECT_TRUE(testkit::BrokenInvariants(server).filter(QStringLiteral("8 ")).isEmpty()) << "delivered = what posted, unreversed";
 }
 
 TEST_F(SourceRowsTest, ALendBackDeliversTheLendBill)
@@ -174,4 +201,94 @@ TEST_F(SourceRowsTest, ALendBackDeliversTheLendBill)
     EXPECT_DOUBLE_EQ(rows[0].value("quantity").toDouble(), 8) << "posted quantities unsigned";
     post(116, 70, 164, {{"W1", 3, 701}});
     EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT ToQuantity FROM AAAAAAT WHERE BillDetailID = 701")).toDouble(), 3);
+}
+
+TEST_F(SourceRowsTest, AnOrderRowDeliversAtMostWhatItHoldsUnlessTheSettingAllowsMore)
+{
+    // Order 50 holds 10 of W0 (row 501); posts are in base units, summed per order row.
+    EXPECT_EQ(tryPost(115, {{"W0", 6, 501}}), "0|");
+    EXPECT_EQ(delivered(), "6.0,0.0|0");
+    EXPECT_EQ(tryPost(115, {{"W0", 3, 501}, {"W0", 2, 501}}), "-58|W0") << "two rows of one order row count together";
+    EXPECT_EQ(server.rowsDigest(), beforePost) << "a refused post changes nothing";
+    server.sql(QStringLiteral("DELETE FROM AAAAAAR WHERE BillID = %1; DELETE FROM AAAAABG WHERE BillID = %1").arg(nextId * 100));
+    EXPECT_EQ(tryPost(115, {{"W0", 4, 501}}), "0|") << "the last 4";
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT OrderOver FROM AAAAABJ WHERE BillID = 50")).toInt(), 0) << "W1 is still open";
+    // With the setting off, an over-delivery is recorded.
+    server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('BillQtyNotOverOrder', '0')"));
+    EXPECT_EQ(tryPost(115, {{"W0", 1, 501}}), "0|");
+    EXPECT_EQ(delivered(), "11.0,0.0|0");
+    EXPECT_TRUE(testkit::BrokenInvariants(server).filter(QStringLiteral("8 ")).isEmpty()) << "delivered = what posted";
+    server.sql(QStringLiteral("UPDATE AAAAAAX SET ToQuantity = 12 WHERE BillDetailID = 501"));
+    EXPECT_EQ(testkit::BrokenInvariants(server).filter(QStringLiteral("8 ")).size(), 1) << "the invariant sees a wrong figure";
+}
+
+TEST_F(SourceRowsTest, ADeliveredOrderIsNeitherReplacedNorGivenRowsAndDeletedOnlyWithRight574)
+{
+    post(115, 50, 114, {{"W0", 6, 501}});
+    const QByteArray before = server.rowsDigest();
+    EXPECT_EQ(c.result(disp::SaveBillMaster, [] {
+        QVariantList a = masterArgs(114, 50, 0);
+        a[19] = QStringLiteral("F");
+        return a;
+    }()),
+              -104);
+    EXPECT_EQ(c.result(disp::DeleteBillRows, {kAdmin, QStringLiteral("00001"), QStringLiteral("AAAAAAX"), 50, -9}), -104);
+    EXPECT_EQ(c.result(disp::SaveBillDetail, rowArgs(50, 1, QStringLiteral("W1"))), -104);
+    EXPECT_EQ(server.rowsDigest(), before);
+    // Another operator without right 574 may not delete it; with it, may.
+    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00007', '00000', 'other');"
+                              "INSERT INTO AAAAACV (PersonID) VALUES ('00007')"));
+    RawClient other(server.port());
+    other.checkSet(server.accountSet());
+    ASSERT_EQ(other.login(QStringLiteral("00007"), QString()), 0);
+    const QByteArray loggedIn = server.rowsDigest();
+    EXPECT_EQ(other.result(disp::DeleteOrderBill, {QStringLiteral("00007"), QStringLiteral("00001"), 50, -9}), disp::kNoRight);
+    EXPECT_EQ(server.rowsDigest(), loggedIn);
+    QString limit(4300, QLatin1Char('0'));
+    limit[574 * 7] = QLatin1Char('1');
+    server.sql(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '%1' WHERE PersonID = '00007'").arg(limit));
+    EXPECT_EQ(other.result(disp::DeleteOrderBill, {QStringLiteral("00007"), QStringLiteral("00001"), 50, -9}), 0);
+    EXPECT_FALSE(server.scalar(QStringLiteral("SELECT 1 FROM AAAAABJ WHERE BillID = 50")).isValid());
+}
+
+TEST_F(SourceRowsTest, AnOrderNothingWasDeliveredAgainstIsReplacedAsBefore)
+{
+    QVariantList a = masterArgs(114, 50, 0);
+    a[19] = QStringLiteral("F");
+    EXPECT_EQ(c.result(disp::SaveBillMaster, a), 50);
+    EXPECT_EQ(c.result(disp::SaveBillDetail, rowArgs(50, 1, QStringLiteral("W1"))), 0);
+}
+
+TEST_F(SourceRowsTest, TwoSessionsPostingTheLastFourAtOnceDeliverThemOnce)
+{
+    ASSERT_EQ(tryPost(115, {{"W0", 6, 501}}), "0|");
+    // Two drafts of the last 4, posted by two sessions at the same moment.
+    QList<qint64> drafts;
+    for (int i = 0; i < 2; ++i) {
+        const qint64 id = 900 + i * 10;
+        server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) VALUES "
+                                  "(%1, 115, 1, '2024-03-05', 'C1', 'K1', '00001');"
+                                  "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, TaxSumTo, SumTo, Orientation, "
+                                  "OrderBillType, OrderMasterID, OrderDetailID) VALUES (%2, %1, 'W0', 4, 4, 4, 1001, 114, 50, 501)")
+                       .arg(id)
+                       .arg(id + 1));
+        drafts << id;
+    }
+    QStringList results;
+    std::mutex m;
+    std::vector<std::thread> threads;
+    for (qint64 id : drafts)
+        threads.emplace_back([&, id] {
+            RawClient s(server.port());
+            s.openSet(server.accountSet());
+            const QString r = postSaved(s, id, 115).value(args::PostSavedBill::Result).toString();
+            std::lock_guard<std::mutex> lock(m);
+            results << r;
+        });
+    for (std::thread& t : threads)
+        t.join();
+    results.sort();
+    EXPECT_EQ(results, (QStringList{QStringLiteral("-58"), QStringLiteral("0")}));
+    EXPECT_EQ(delivered(), "10.0,0.0|0");
+    EXPECT_TRUE(testkit::BrokenInvariants(server).filter(QStringLiteral("8 ")).isEmpty()) << "delivered = what posted";
 }
