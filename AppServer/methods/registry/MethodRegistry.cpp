@@ -171,7 +171,19 @@ void invoke(const MethodInfo& m, MethodCall& c)
     if (callfault::everyCall() && !connectionCall(m.disp))
         throw MethodFault("the server failed this call on purpose");
     c.resultPos = m.resultPos;
-    if (!mayRun(m, c)) {
+    bool allowed = false;
+    try {
+        allowed = mayRun(m, c);
+    } catch (const DbError& e) {
+        // A right decided by what the books hold (an order delivered) fails like the call would.
+        if (!(m.flags & FailsAsResult))
+            throw;
+        qWarning().noquote() << m.name << "failed in the database:" << e.what();
+        c.session.prepare(wire::emptyPacket());
+        c.setResult(-2);
+        return;
+    }
+    if (!allowed) {
         c.session.prepare(wire::emptyPacket());
         c.setResult(disp::kNoRight);
         return;

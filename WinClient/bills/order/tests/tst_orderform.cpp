@@ -326,7 +326,7 @@ TEST_F(OrderForm, StockWarningAndTheClientsSalesmanFromTheServer)
     f.ShowBill(114, 0, QLatin1Char('E'), QLatin1Char('B'));
     f.StockID = QStringLiteral("K1");
     askedTexts();
-    seam::queueAnswer(QStringLiteral("myno"));
+    seam::queueAnswer(QStringLiteral("mycancel"));
     EXPECT_TRUE(f.CheckStockWarning(QStringLiteral("W1"), QStringLiteral("商品W1")));
     const QStringList asked = askedTexts();
     ASSERT_EQ(asked.size(), 1);
@@ -338,7 +338,7 @@ TEST_F(OrderForm, StockWarningAndTheClientsSalesmanFromTheServer)
     TfrmBillOrderForm p;
     p.ShowBill(111, 0, QLatin1Char('E'), QLatin1Char('B'));
     p.StockID = QStringLiteral("K1");
-    seam::queueAnswer(QStringLiteral("myno"));
+    seam::queueAnswer(QStringLiteral("mycancel"));
     EXPECT_TRUE(p.CheckStockWarning(QStringLiteral("W1"), QStringLiteral("商品W1")));
     askedTexts();
     // The client of a sales order brings its salesman as the handler.
