@@ -217,7 +217,7 @@ TEST_F(PostingTest, EveryRefusalNamesItsCauseAndChangesNothing)
                                     "'WS', 'K1', 1, 10, 10)",
          115, {{"WS", 1, 10}}, "C1", -51, "WS", "S2", "",
          "INSERT INTO AAAAABN (BillID, LineNumber, SerialNo) SELECT BillID, BillDetailID, 'S2' FROM AAAAAAR WHERE WareID = 'WS'"},
-        {"a type not posted here", "", 135, {{"W0", 1, 10}}, "C1", -199, "", "", ""},
+        {"a type not posted here", "", 159, {{"W0", 1, 10}}, "C1", -199, "", "", ""},
     };
     // Zero-value stock for the no-cost cases: one unit of W0 in at 0.
     ASSERT_EQ(postCode(store(112, {{"W0", 2, 0}}), 112), 0);
