@@ -68,6 +68,69 @@ void stepDone(sqlite3* db, sqlite3_stmt* st)
     sqlite3_reset(st);
 }
 
+// The raw baseline's connection to the account set, with the tables' collation; null on failure.
+sqlite3* openRaw(const testkit::TestServer& server)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(server.databaseFile().toUtf8().constData(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    tsql::installFunctions(db);
+    return db;
+}
+
+// One bill of the type saved and posted in a save group as the forms send it: the master (with
+// its header stores), the rows rowOf(id, n) gives, the post. The times of the whole and of the
+// post with the group's commit; false (with a message) when the post or the group failed.
+template<class RowOf>
+bool postInGroup(bench::ServerLink& link, int type, const QString& store, const QString& store2, int rows, RowOf rowOf,
+                 std::vector<double>& whole, std::vector<double>& postOnly, int round)
+{
+    const auto& mp = tarvo::engine::masterPositions();
+    const QString op = QStringLiteral("00000");
+    QVariantList master = testkit::blankArgs(mp, tarvo::engine::kMasterArgs);
+    master[3] = QStringLiteral("2024-03-01");
+    master[6] = type;
+    master[18] = 3;
+    testkit::setColumn(master, mp, "StockID", store);
+    testkit::setColumn(master, mp, "StockID2", store2);
+    const auto t0 = Clock::now();
+    link.conn.Call(disp::BeginSaveGroup, QString(), {op, op, 0});
+    const qint64 id = link.conn.Call(disp::SaveBillMaster, QString(), master).last().toLongLong();
+    for (int n = 0; n < rows; ++n) {
+        QVariantList r = rowOf(id, n);
+        r[66] = 0;
+        r[67] = 0;
+        link.conn.Call(disp::SaveBillDetail, QString(), r);
+    }
+    const auto tp = Clock::now();
+    const QVariantList post = link.conn.Call(disp::PostSavedBill, QString(),
+                                             {op, op, QStringLiteral("MV"), id, type, 0, 0, 0, QString(), QString(), QString(), QString()});
+    const QVariantList end = link.conn.Call(disp::EndSaveGroup, QString(), {op, op, 1, 0});
+    whole.push_back(since(t0));
+    postOnly.push_back(since(tp));
+    if (post.value(7).toInt() != 0 || end.last().toInt() != 0) {
+        std::fprintf(stderr, "type %d round %d: post answered %d, the group %d\n", type, round, post.value(7).toInt(), end.last().toInt());
+        return false;
+    }
+    return true;
+}
+
+// A row save of the ware, quantity and orientation into bill id, the rest blank.
+QVariantList rowSave(qint64 id, const QString& ware, double quantity, int orientation)
+{
+    const auto& rp = tarvo::engine::rowPositions();
+    QVariantList r = testkit::blankArgs(rp, tarvo::engine::kRowArgs);
+    r[2] = id;
+    testkit::setColumn(r, rp, "WareID", ware);
+    testkit::setColumn(r, rp, "Quantity", quantity);
+    testkit::setColumn(r, rp, "Orientation", orientation);
+    r[35] = QString(); // no serials
+    return r;
+}
+
 // The transfer case: 40 rows of a plain ware and 10 rows of 5 serials each, back and forth between
 // K1 and K2 (so the serials are always where the next round takes them from).
 int transferCase(testkit::TestServer& server)
@@ -82,49 +145,21 @@ int transferCase(testkit::TestServer& server)
         server.sql(QStringLiteral("INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID) VALUES ('Z%1', 'WS', 'K1', '00000')").arg(i));
     bench::ServerLink link(server.port());
     link.conn.Call(disp::CheckDatabase, QString(), {server.accountSet(), 0, QString()});
-    const auto& mp = tarvo::engine::masterPositions();
-    const auto& rp = tarvo::engine::rowPositions();
-    const QString op = QStringLiteral("00000");
     std::vector<double> viaServer, postOnly;
     for (int round = 0; round < kRounds; ++round) {
         const QString from = round % 2 ? QStringLiteral("K2") : QStringLiteral("K1");
         const QString to = round % 2 ? QStringLiteral("K1") : QStringLiteral("K2");
-        QVariantList master = testkit::blankArgs(mp, tarvo::engine::kMasterArgs);
-        master[3] = QStringLiteral("2024-03-01");
-        master[6] = 136;
-        master[18] = 3;
-        testkit::setColumn(master, mp, "StockID", to);
-        testkit::setColumn(master, mp, "StockID2", from);
-        const auto t0 = Clock::now();
-        link.conn.Call(disp::BeginSaveGroup, QString(), {op, op, 0});
-        const qint64 id = link.conn.Call(disp::SaveBillMaster, QString(), master).last().toLongLong();
-        for (int n = 0; n < kRows; ++n) {
+        const auto row = [&](qint64 id, int n) {
             const bool serial = n < kSerialRows;
-            QVariantList r = testkit::blankArgs(rp, tarvo::engine::kRowArgs);
-            r[2] = id;
-            testkit::setColumn(r, rp, "WareID", serial ? QStringLiteral("WS") : QStringLiteral("WT"));
-            testkit::setColumn(r, rp, "Quantity", serial ? double(kPerRow) : 1.0);
-            testkit::setColumn(r, rp, "Orientation", 1001);
+            QVariantList r = rowSave(id, serial ? QStringLiteral("WS") : QStringLiteral("WT"), serial ? double(kPerRow) : 1.0, 1001);
             QStringList text;
             for (int k = 0; serial && k < kPerRow; ++k)
                 text << QStringLiteral("Z%1").arg(n * kPerRow + k) << QString();
             r[35] = text.join(QLatin1Char('\n'));
-            r[66] = 0;
-            r[67] = 0;
-            link.conn.Call(disp::SaveBillDetail, QString(), r);
-        }
-        const auto tp = Clock::now();
-        const QVariantList post = link.conn.Call(disp::PostSavedBill, QString(),
-                                                 {op, op, QStringLiteral("MV"), id, 136, 0, 0, 0, QString(), QString(), QString(),
-                                                  QString()});
-        const QVariantList end = link.conn.Call(disp::EndSaveGroup, QString(), {op, op, 1, 0});
-        viaServer.push_back(since(t0));
-        postOnly.push_back(since(tp));
-        if (post.value(7).toInt() != 0 || end.last().toInt() != 0) {
-            std::fprintf(stderr, "transfer round %d: post answered %d, the group %d\n", round, post.value(7).toInt(),
-                         end.last().toInt());
+            return r;
+        };
+        if (!postInGroup(link, 136, to, from, kRows, row, viaServer, postOnly, round))
             return 1;
-        }
     }
     if (server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEW WHERE WareID = 'WS' AND StockID = 'K1'")).toInt()
         != kSerialRows * kPerRow) {
@@ -133,11 +168,9 @@ int transferCase(testkit::TestServer& server)
     }
 
     // The raw baseline: the same writes in one transaction each.
-    sqlite3* db = nullptr;
-    if (sqlite3_open(server.databaseFile().toUtf8().constData(), &db) != SQLITE_OK)
+    sqlite3* db = openRaw(server);
+    if (!db)
         return 1;
-    sqlite3_busy_timeout(db, 5000);
-    tsql::installFunctions(db);
     auto prep = [&](const char* sql) { return prepare(db, sql); };
     sqlite3_stmt* insMaster = prep("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, StockID, StockID2, CompanyID) "
                                    "VALUES (?, 136, 2, '2024-03-01', ?, ?, '00000')");
@@ -242,45 +275,17 @@ int assemblyCase(testkit::TestServer& server)
     server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('WP', '00000', 'product')"));
     bench::ServerLink link(server.port());
     link.conn.Call(disp::CheckDatabase, QString(), {server.accountSet(), 0, QString()});
-    const auto& mp = tarvo::engine::masterPositions();
-    const auto& rp = tarvo::engine::rowPositions();
-    const QString op = QStringLiteral("00000");
-    std::vector<double> viaServer;
+    std::vector<double> viaServer, postOnly;
     for (int round = 0; round < kRounds; ++round) {
-        QVariantList master = testkit::blankArgs(mp, tarvo::engine::kMasterArgs);
-        master[3] = QStringLiteral("2024-03-01");
-        master[6] = 135;
-        master[18] = 3;
-        testkit::setColumn(master, mp, "StockID", QStringLiteral("K1"));
-        testkit::setColumn(master, mp, "StockID2", QStringLiteral("K1"));
-        const auto t0 = Clock::now();
-        link.conn.Call(disp::BeginSaveGroup, QString(), {op, op, 0});
-        const qint64 id = link.conn.Call(disp::SaveBillMaster, QString(), master).last().toLongLong();
-        for (int n = 0; n < kRows + kProducts; ++n) {
+        const auto row = [&](qint64 id, int n) {
             const bool product = n >= kRows;
-            QVariantList r = testkit::blankArgs(rp, tarvo::engine::kRowArgs);
-            r[2] = id;
-            testkit::setColumn(r, rp, "WareID", product ? QStringLiteral("WP") : QStringLiteral("W1"));
-            testkit::setColumn(r, rp, "StockID", QStringLiteral("K1"));
-            testkit::setColumn(r, rp, "Quantity", 1.0);
-            testkit::setColumn(r, rp, "SumTo", product ? 61.0 : 0.0);
-            testkit::setColumn(r, rp, "TaxSumTo", product ? 61.0 : 0.0);
-            testkit::setColumn(r, rp, "Orientation", product ? 1002 : 1001);
-            r[35] = QString(); // no serials
-            r[66] = 0;
-            r[67] = 0;
-            link.conn.Call(disp::SaveBillDetail, QString(), r);
-        }
-        const QVariantList post = link.conn.Call(disp::PostSavedBill, QString(),
-                                                 {op, op, QStringLiteral("MV"), id, 135, 0, 0, 0, QString(), QString(), QString(),
-                                                  QString()});
-        const QVariantList end = link.conn.Call(disp::EndSaveGroup, QString(), {op, op, 1, 0});
-        viaServer.push_back(since(t0));
-        if (post.value(7).toInt() != 0 || end.last().toInt() != 0) {
-            std::fprintf(stderr, "assembly round %d: post answered %d, the group %d\n", round, post.value(7).toInt(),
-                         end.last().toInt());
+            QVariantList r = rowSave(id, product ? QStringLiteral("WP") : QStringLiteral("W1"), 1.0, product ? 1002 : 1001);
+            testkit::setColumn(r, tarvo::engine::rowPositions(), "SumTo", product ? 61.0 : 0.0);
+            testkit::setColumn(r, tarvo::engine::rowPositions(), "TaxSumTo", product ? 61.0 : 0.0);
+            return r;
+        };
+        if (!postInGroup(link, 135, QStringLiteral("K1"), QStringLiteral("K1"), kRows + kProducts, row, viaServer, postOnly, round))
             return 1;
-        }
     }
     // Every round booked 50 x 6 out and 5 x 61 in: 5 a round to the margin.
     if (std::abs(server.scalar(QStringLiteral("SELECT SumTo FROM AAAAAAA WHERE AccountID = '0000500002'")).toDouble() - 5.0 * kRounds)
@@ -289,11 +294,9 @@ int assemblyCase(testkit::TestServer& server)
         return 1;
     }
 
-    sqlite3* db = nullptr;
-    if (sqlite3_open(server.databaseFile().toUtf8().constData(), &db) != SQLITE_OK)
+    sqlite3* db = openRaw(server);
+    if (!db)
         return 1;
-    sqlite3_busy_timeout(db, 5000);
-    tsql::installFunctions(db);
     auto prep = [&](const char* sql) { return prepare(db, sql); };
     sqlite3_stmt* insMaster = prep("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, StockID, CompanyID) "
                                    "VALUES (?, 135, 2, '2024-03-01', 'K1', '00000')");
@@ -369,6 +372,8 @@ int assemblyCase(testkit::TestServer& server)
     const auto [r50, r99] = stats(raw);
     std::printf("assembly of 50 materials and 5 products saved and posted in a save group, %d rounds\n", kRounds);
     std::printf("  via the server  p50 %7.2f ms   p99 %7.2f ms   (aim p99 <= 20 ms)\n", s50, s99);
+    std::printf("  of which the post and the group's commit p50 %7.2f ms   p99 %7.2f ms\n", stats(postOnly).first,
+                stats(postOnly).second);
     std::printf("  raw SQLite      p50 %7.2f ms   p99 %7.2f ms\n", r50, r99);
     std::printf("  ratio           p50 %7.1fx     p99 %7.1fx    (aim <= 10x)\n", s50 / r50, s99 / r99);
     return 0;
@@ -414,11 +419,9 @@ int main(int argc, char** argv)
     }
 
     // The raw baseline: what the post writes, straight through the C API in one transaction.
-    sqlite3* db = nullptr;
-    if (sqlite3_open(server.databaseFile().toUtf8().constData(), &db) != SQLITE_OK)
+    sqlite3* db = openRaw(server);
+    if (!db)
         return 1;
-    sqlite3_busy_timeout(db, 5000);
-    tsql::installFunctions(db); // the tables' collation
     auto prep = [&](const char* sql) { return prepare(db, sql); };
     sqlite3_stmt* insMaster = prep("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) "
                                    "VALUES (?, 115, 2, '2024-03-01', 'C1', 'K1', '00000')");

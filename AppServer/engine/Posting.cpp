@@ -376,6 +376,24 @@ QSet<qint64> serialRowsOf(Db& db, qint64 billId)
     return rows;
 }
 
+int moveGoodsRow(Db& db, const Master& m, Row& r, const Movement& mv, const QSet<qint64>& serialRows, PostOutcome& out)
+{
+    const bool in = mv.quantity > 0;
+    const MoveOutcome o = move(db, mv);
+    if (o.code != 0) {
+        out.out1 = r.ware;
+        out.out4 = r.store;
+        return o.code;
+    }
+    if (!in)
+        r.cost = -o.sumTo;
+    r.residue = o.residue;
+    r.indexId = o.indexId;
+    if (r.strictSerial || serialRows.contains(r.detailId))
+        return moveSerials(db, m, r, in, out);
+    return 0;
+}
+
 void writePostedGoodsRow(Db& db, const QString& rowTable, const QStringList& cols, const Master& m, const Row& r, int sign,
                          bool setWareNumber)
 {
@@ -632,19 +650,8 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
                 r.cost = roundAmount(mv.sumTo);
             }
         }
-        const MoveOutcome o = move(db, mv);
-        if (o.code != 0) {
-            out.out1 = r.ware;
-            out.out4 = r.store;
-            return refuse(o.code);
-        }
-        if (!goodsIn)
-            r.cost = -o.sumTo;
-        r.residue = o.residue;
-        r.indexId = o.indexId;
-        if (r.strictSerial || serialRows.contains(r.detailId))
-            if (const int c = moveSerials(db, m, r, goodsIn, out))
-                return refuse(c);
+        if (const int c = moveGoodsRow(db, m, r, mv, serialRows, out))
+            return refuse(c);
         faultPoint("post-between-moves");
     }
 

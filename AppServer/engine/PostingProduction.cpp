@@ -72,19 +72,8 @@ PostOutcome postProduction(Db& db, const BillActor& who, const Master& m, const 
                 }
                 mv.sumTo = r.cost;
             }
-            const MoveOutcome o = move(db, mv);
-            if (o.code != 0) {
-                out.out1 = r.ware;
-                out.out4 = r.store;
-                return refuse(o.code);
-            }
-            if (!in)
-                r.cost = -o.sumTo;
-            r.residue = o.residue;
-            r.indexId = o.indexId;
-            if (r.strictSerial || serialRows.contains(r.detailId))
-                if (const int c = moveSerials(db, m, r, in, out))
-                    return refuse(c);
+            if (const int c = moveGoodsRow(db, m, r, mv, serialRows, out))
+                return refuse(c);
         }
     }
 

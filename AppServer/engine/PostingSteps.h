@@ -70,6 +70,10 @@ int checkGoodsRow(Db& db, const Master& m, Row& r, bool storeOptional, PostOutco
 Movement movementOf(const Master& m, const Row& r, bool in, bool allowNegative, bool zeroCostOut);
 // The bill's rows that name serials.
 QSet<qint64> serialRowsOf(Db& db, qint64 billId);
+// Books the row's movement (in when its quantity is positive) and its serials: an issue's cost,
+// the residue of emptied lots and the lot reached go to the row. 0, or the refusal with the ware
+// (and for a shortage the store) in out.
+int moveGoodsRow(Db& db, const Master& m, Row& r, const Movement& mv, const QSet<qint64>& serialRows, PostOutcome& out);
 // Serials of a goods row: checked, moved in or out of stock, logged in AAAAABP.
 int moveSerials(Db& db, const Master& m, const Row& r, bool in, PostOutcome& out);
 // What goods taken back come in at: the linked sale row's cost, else the store's average, else

@@ -213,6 +213,14 @@ INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALU
         return id;
     }
 
+    // A stored bill deleted from the draft list.
+    void dropDraft(qint64 id)
+    {
+        Transaction tx(db);
+        ASSERT_EQ(engine::deleteDraftBill(db, who, id), 0);
+        tx.commit();
+    }
+
     // One money bill of a random type, refused now and then on purpose; true when it posted.
     // The posted ones may be reversed later (moneyBills).
     void moneyStep(std::mt19937& rng, const QString& client, std::vector<qint64>& moneyBills, int& posted, int& refused)
@@ -272,9 +280,7 @@ INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALU
         ASSERT_EQ(post(id), expect) << "type " << type;
         if (expect != 0) {
             ++refused;
-            Transaction tx(db);
-            ASSERT_EQ(engine::deleteDraftBill(db, who, id), 0);
-            tx.commit();
+            dropDraft(id);
             return;
         }
         ++posted;
@@ -530,9 +536,7 @@ INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode, StrictSerial) VALU
         if (expect != 0) {
             EXPECT_EQ(look.code, expect);
             ++refused;
-            Transaction tx(db);
-            ASSERT_EQ(engine::deleteDraftBill(db, who, id), 0);
-            tx.commit();
+            dropDraft(id);
             return;
         }
         ++posted;
