@@ -30,20 +30,8 @@ INSERT INTO AAAAAAC (SelfID, ParentID, LongName) VALUES ('0000300099', '00003', 
 UPDATE AAAAAAC SET Deleted = 1 WHERE SelfID = '0000300098';
 )";
 
-struct Goods
-{
-    int orientation;
-    const char* ware;
-    double quantity, amount;
-    const char* extra = ""; // more columns: ", Col = value"
-};
-
-struct Money
-{
-    int orientation;
-    const char* account;
-    double amount;
-};
+using Goods = StoredGoods;
+using Money = StoredMoney;
 
 class Production
 {
@@ -62,29 +50,7 @@ public:
                        .arg(id)
                        .arg(type)
                        .arg(date, client, ifcheck));
-        qint64 d = id;
-        for (const Goods& g : goods) {
-            server.sql(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, "
-                                      "Orientation) VALUES (%1, %2, %3, '%4', %5, %6, %6, %7)")
-                           .arg(++d)
-                           .arg(id)
-                           .arg(type)
-                           .arg(QLatin1String(g.ware))
-                           .arg(g.quantity)
-                           .arg(g.amount)
-                           .arg(g.orientation));
-            if (*g.extra)
-                server.sql(QStringLiteral("UPDATE AAAAAAR SET %1 WHERE BillDetailID = %2").arg(QLatin1String(g.extra).mid(2)).arg(d));
-        }
-        for (const Money& m : money)
-            server.sql(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, AccountID, SumTo, Orientation) "
-                                      "VALUES (%1, %2, %3, '%4', %5, %6)")
-                           .arg(++d)
-                           .arg(id)
-                           .arg(type)
-                           .arg(QLatin1String(m.account))
-                           .arg(m.amount)
-                           .arg(m.orientation));
+        storeRows(server, id, type, goods, money);
         return id;
     }
     QVariantList post(qint64 id) { return postSaved(c, id, int(num(QStringLiteral("SELECT BillType FROM AAAAABG WHERE BillID = %1").arg(id)))); }
