@@ -7,6 +7,7 @@
 // of its rows a strict-serial ware with 5 serials each) saved and posted in a save group
 // (BeginSaveGroup, SaveBillMaster, 50 SaveBillDetail, PostSavedBill, EndSaveGroup), beside its raw
 // writes (the posted rows, both lots of each row, the movements, the serials moved and logged).
+// Last an assembly (135) of 50 materials and 5 products in a save group beside its raw writes.
 #include "BenchTiming.h"
 #include "BillStore.h"
 #include "SaleArgs.h"
@@ -16,6 +17,8 @@
 #include "TestServer.h"
 #include <QCoreApplication>
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 #include <chrono>
 #include <cstdio>
 #include <sqlite3.h>
@@ -61,6 +64,69 @@ void stepDone(sqlite3* db, sqlite3_stmt* st)
     sqlite3_reset(st);
 }
 
+// The raw baseline's connection to the account set, with the tables' collation; null on failure.
+sqlite3* openRaw(const testkit::TestServer& server)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(server.databaseFile().toUtf8().constData(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    tsql::installFunctions(db);
+    return db;
+}
+
+// One bill of the type saved and posted in a save group as the forms send it: the master (with
+// its header stores), the rows rowOf(id, n) gives, the post. The times of the whole and of the
+// post with the group's commit; false (with a message) when the post or the group failed.
+template<class RowOf>
+bool postInGroup(bench::ServerLink& link, int type, const QString& store, const QString& store2, int rows, RowOf rowOf,
+                 std::vector<double>& whole, std::vector<double>& postOnly, int round)
+{
+    const auto& mp = tarvo::engine::masterPositions();
+    const QString op = QStringLiteral("00000");
+    QVariantList master = testkit::blankArgs(mp, tarvo::engine::kMasterArgs);
+    master[3] = QStringLiteral("2024-03-01");
+    master[6] = type;
+    master[18] = 3;
+    testkit::setColumn(master, mp, "StockID", store);
+    testkit::setColumn(master, mp, "StockID2", store2);
+    const auto t0 = Clock::now();
+    link.conn.Call(disp::BeginSaveGroup, QString(), {op, op, 0});
+    const qint64 id = link.conn.Call(disp::SaveBillMaster, QString(), master).last().toLongLong();
+    for (int n = 0; n < rows; ++n) {
+        QVariantList r = rowOf(id, n);
+        r[66] = 0;
+        r[67] = 0;
+        link.conn.Call(disp::SaveBillDetail, QString(), r);
+    }
+    const auto tp = Clock::now();
+    const QVariantList post = link.conn.Call(disp::PostSavedBill, QString(),
+                                             {op, op, QStringLiteral("MV"), id, type, 0, 0, 0, QString(), QString(), QString(), QString()});
+    const QVariantList end = link.conn.Call(disp::EndSaveGroup, QString(), {op, op, 1, 0});
+    whole.push_back(since(t0));
+    postOnly.push_back(since(tp));
+    if (post.value(7).toInt() != 0 || end.last().toInt() != 0) {
+        std::fprintf(stderr, "type %d round %d: post answered %d, the group %d\n", type, round, post.value(7).toInt(), end.last().toInt());
+        return false;
+    }
+    return true;
+}
+
+// A row save of the ware, quantity and orientation into bill id, the rest blank.
+QVariantList rowSave(qint64 id, const QString& ware, double quantity, int orientation)
+{
+    const auto& rp = tarvo::engine::rowPositions();
+    QVariantList r = testkit::blankArgs(rp, tarvo::engine::kRowArgs);
+    r[2] = id;
+    testkit::setColumn(r, rp, "WareID", ware);
+    testkit::setColumn(r, rp, "Quantity", quantity);
+    testkit::setColumn(r, rp, "Orientation", orientation);
+    r[35] = QString(); // no serials
+    return r;
+}
+
 // The transfer case: 40 rows of a plain ware and 10 rows of 5 serials each, back and forth between
 // K1 and K2 (so the serials are always where the next round takes them from).
 int transferCase(testkit::TestServer& server)
@@ -75,49 +141,21 @@ int transferCase(testkit::TestServer& server)
         server.sql(QStringLiteral("INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID) VALUES ('Z%1', 'WS', 'K1', '00000')").arg(i));
     bench::ServerLink link(server.port());
     link.conn.Call(disp::CheckDatabase, QString(), {server.accountSet(), 0, QString()});
-    const auto& mp = tarvo::engine::masterPositions();
-    const auto& rp = tarvo::engine::rowPositions();
-    const QString op = QStringLiteral("00000");
     std::vector<double> viaServer, postOnly;
     for (int round = 0; round < kRounds; ++round) {
         const QString from = round % 2 ? QStringLiteral("K2") : QStringLiteral("K1");
         const QString to = round % 2 ? QStringLiteral("K1") : QStringLiteral("K2");
-        QVariantList master = testkit::blankArgs(mp, tarvo::engine::kMasterArgs);
-        master[3] = QStringLiteral("2024-03-01");
-        master[6] = 136;
-        master[18] = 3;
-        testkit::setColumn(master, mp, "StockID", to);
-        testkit::setColumn(master, mp, "StockID2", from);
-        const auto t0 = Clock::now();
-        link.conn.Call(disp::BeginSaveGroup, QString(), {op, op, 0});
-        const qint64 id = link.conn.Call(disp::SaveBillMaster, QString(), master).last().toLongLong();
-        for (int n = 0; n < kRows; ++n) {
+        const auto row = [&](qint64 id, int n) {
             const bool serial = n < kSerialRows;
-            QVariantList r = testkit::blankArgs(rp, tarvo::engine::kRowArgs);
-            r[2] = id;
-            testkit::setColumn(r, rp, "WareID", serial ? QStringLiteral("WS") : QStringLiteral("WT"));
-            testkit::setColumn(r, rp, "Quantity", serial ? double(kPerRow) : 1.0);
-            testkit::setColumn(r, rp, "Orientation", 1001);
+            QVariantList r = rowSave(id, serial ? QStringLiteral("WS") : QStringLiteral("WT"), serial ? double(kPerRow) : 1.0, 1001);
             QStringList text;
             for (int k = 0; serial && k < kPerRow; ++k)
                 text << QStringLiteral("Z%1").arg(n * kPerRow + k) << QString();
             r[35] = text.join(QLatin1Char('\n'));
-            r[66] = 0;
-            r[67] = 0;
-            link.conn.Call(disp::SaveBillDetail, QString(), r);
-        }
-        const auto tp = Clock::now();
-        const QVariantList post = link.conn.Call(disp::PostSavedBill, QString(),
-                                                 {op, op, QStringLiteral("MV"), id, 136, 0, 0, 0, QString(), QString(), QString(),
-                                                  QString()});
-        const QVariantList end = link.conn.Call(disp::EndSaveGroup, QString(), {op, op, 1, 0});
-        viaServer.push_back(since(t0));
-        postOnly.push_back(since(tp));
-        if (post.value(7).toInt() != 0 || end.last().toInt() != 0) {
-            std::fprintf(stderr, "transfer round %d: post answered %d, the group %d\n", round, post.value(7).toInt(),
-                         end.last().toInt());
+            return r;
+        };
+        if (!postInGroup(link, 136, to, from, kRows, row, viaServer, postOnly, round))
             return 1;
-        }
     }
     if (server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEW WHERE WareID = 'WS' AND StockID = 'K1'")).toInt()
         != kSerialRows * kPerRow) {
@@ -126,11 +164,9 @@ int transferCase(testkit::TestServer& server)
     }
 
     // The raw baseline: the same writes in one transaction each.
-    sqlite3* db = nullptr;
-    if (sqlite3_open(server.databaseFile().toUtf8().constData(), &db) != SQLITE_OK)
+    sqlite3* db = openRaw(server);
+    if (!db)
         return 1;
-    sqlite3_busy_timeout(db, 5000);
-    tsql::installFunctions(db);
     auto prep = [&](const char* sql) { return prepare(db, sql); };
     sqlite3_stmt* insMaster = prep("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, StockID, StockID2, CompanyID) "
                                    "VALUES (?, 136, 2, '2024-03-01', ?, ?, '00000')");
@@ -224,6 +260,121 @@ int transferCase(testkit::TestServer& server)
     return 0;
 }
 
+
+// The assembly case: a 135 of 50 material rows (ware W1 out of K1 at its average) and 5 product
+// rows (ware WP into K1) saved and posted in a save group, beside its raw writes (the master, the
+// 55 posted rows, their lot updates and movements, the stock lines and the margin line with their
+// balances).
+int assemblyCase(testkit::TestServer& server)
+{
+    constexpr int kProducts = 5;
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('WP', '00000', 'product')"));
+    bench::ServerLink link(server.port());
+    link.conn.Call(disp::CheckDatabase, QString(), {server.accountSet(), 0, QString()});
+    std::vector<double> viaServer, postOnly;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto row = [&](qint64 id, int n) {
+            const bool product = n >= kRows;
+            QVariantList r = rowSave(id, product ? QStringLiteral("WP") : QStringLiteral("W1"), 1.0, product ? 1002 : 1001);
+            testkit::setColumn(r, tarvo::engine::rowPositions(), "SumTo", product ? 61.0 : 0.0);
+            testkit::setColumn(r, tarvo::engine::rowPositions(), "TaxSumTo", product ? 61.0 : 0.0);
+            return r;
+        };
+        if (!postInGroup(link, 135, QStringLiteral("K1"), QStringLiteral("K1"), kRows + kProducts, row, viaServer, postOnly, round))
+            return 1;
+    }
+    // Every round booked 50 x 6 out and 5 x 61 in: 5 a round to the margin.
+    if (std::abs(server.scalar(QStringLiteral("SELECT SumTo FROM AAAAAAA WHERE AccountID = '0000500002'")).toDouble() - 5.0 * kRounds)
+        > 1e-6) {
+        std::fprintf(stderr, "the assemblies did not book their margin\n");
+        return 1;
+    }
+
+    sqlite3* db = openRaw(server);
+    if (!db)
+        return 1;
+    auto prep = [&](const char* sql) { return prepare(db, sql); };
+    sqlite3_stmt* insMaster = prep("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, StockID, CompanyID) "
+                                   "VALUES (?, 135, 2, '2024-03-01', 'K1', '00000')");
+    sqlite3_stmt* insRow = prep("INSERT INTO AAAAAAT (BillDetailID, BillID, BillType, WareID, StockID, Quantity, SumTo, CostSumTo, "
+                                "Orientation) VALUES (?, ?, 135, ?, 'K1', ?, ?, ?, ?)");
+    sqlite3_stmt* lot = prep("UPDATE AAAAAEY SET Quantity = Quantity + ?, SumTo = SumTo + ? WHERE WareID = ? AND StockID = 'K1'");
+    sqlite3_stmt* mv = prep("INSERT INTO tv_stock_move (BillID, BillDetailID, BillType, WareID, StockID, Quantity, SumTo) "
+                            "VALUES (?, ?, 135, ?, 'K1', ?, ?)");
+    sqlite3_stmt* line = prep("INSERT INTO AAAAAAN (BillDetailID, BillID, BillType, AccountID, WareID, SumTo, Orientation) "
+                              "VALUES (?, ?, 135, ?, ?, ?, 0)");
+    sqlite3_stmt* bal = prep("INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo) VALUES ('00000', ?, ?) ON CONFLICT (CompanyID, "
+                             "AccountID) DO UPDATE SET SumTo = SumTo + excluded.SumTo");
+    auto step = [&](sqlite3_stmt* st) { stepDone(db, st); };
+    auto text = [](sqlite3_stmt* st, int i, const char* v) { sqlite3_bind_text(st, i, v, -1, SQLITE_TRANSIENT); };
+    sqlite3_int64 nextBill = 300000000, nextRow = 300000000;
+    std::vector<double> raw;
+    int wrote = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto t0 = Clock::now();
+        exec(db, "BEGIN IMMEDIATE");
+        const sqlite3_int64 id = ++nextBill;
+        sqlite3_bind_int64(insMaster, 1, id);
+        step(insMaster);
+        for (int n = 0; n < kRows + kProducts; ++n) {
+            const bool product = n >= kRows;
+            const char* ware = product ? "WP" : "W1";
+            const double q = product ? 1 : -1, v = product ? 61 : -6;
+            const sqlite3_int64 d = ++nextRow;
+            sqlite3_bind_int64(insRow, 1, d);
+            sqlite3_bind_int64(insRow, 2, id);
+            text(insRow, 3, ware);
+            sqlite3_bind_double(insRow, 4, q);
+            sqlite3_bind_double(insRow, 5, product ? 61 : 0);
+            sqlite3_bind_double(insRow, 6, v);
+            sqlite3_bind_int(insRow, 7, product ? 1002 : 1001);
+            step(insRow);
+            sqlite3_bind_double(lot, 1, q);
+            sqlite3_bind_double(lot, 2, v);
+            text(lot, 3, ware);
+            step(lot);
+            wrote += sqlite3_changes(db);
+            sqlite3_bind_int64(mv, 1, id);
+            sqlite3_bind_int64(mv, 2, d);
+            text(mv, 3, ware);
+            sqlite3_bind_double(mv, 4, q);
+            sqlite3_bind_double(mv, 5, v);
+            step(mv);
+        }
+        // One stock line per ware and the margin, each with its balance.
+        for (const auto& [account, ware, v] : {std::tuple{"0000100001", "W1", -300.0}, std::tuple{"0000100001", "WP", 305.0},
+                                               std::tuple{"0000500002", "", 5.0}}) {
+            sqlite3_bind_int64(line, 1, ++nextRow);
+            sqlite3_bind_int64(line, 2, id);
+            text(line, 3, account);
+            text(line, 4, ware);
+            sqlite3_bind_double(line, 5, v);
+            step(line);
+            text(bal, 1, account);
+            sqlite3_bind_double(bal, 2, v);
+            step(bal);
+        }
+        exec(db, "COMMIT");
+        raw.push_back(since(t0));
+    }
+    for (sqlite3_stmt* st : {insMaster, insRow, lot, mv, line, bal})
+        sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (wrote < kRounds * kRows) {
+        std::fprintf(stderr, "the raw writes updated %d lots\n", wrote);
+        return 1;
+    }
+    const auto [s50, s99] = stats(viaServer);
+    const auto [r50, r99] = stats(raw);
+    std::printf("assembly of 50 materials and 5 products saved and posted in a save group, %d rounds\n", kRounds);
+    std::printf("  via the server  p50 %7.2f ms   p99 %7.2f ms   (aim p99 <= 20 ms)\n", s50, s99);
+    std::printf("  of which the post and the group's commit p50 %7.2f ms   p99 %7.2f ms\n", stats(postOnly).first,
+                stats(postOnly).second);
+    std::printf("  raw SQLite      p50 %7.2f ms   p99 %7.2f ms\n", r50, r99);
+    std::printf("  ratio           p50 %7.1fx     p99 %7.1fx    (aim <= 10x)\n", s50 / r50, s99 / r99);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -264,11 +415,9 @@ int main(int argc, char** argv)
     }
 
     // The raw baseline: what the post writes, straight through the C API in one transaction.
-    sqlite3* db = nullptr;
-    if (sqlite3_open(server.databaseFile().toUtf8().constData(), &db) != SQLITE_OK)
+    sqlite3* db = openRaw(server);
+    if (!db)
         return 1;
-    sqlite3_busy_timeout(db, 5000);
-    tsql::installFunctions(db); // the tables' collation
     auto prep = [&](const char* sql) { return prepare(db, sql); };
     sqlite3_stmt* insMaster = prep("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) "
                                    "VALUES (?, 115, 2, '2024-03-01', 'C1', 'K1', '00000')");
@@ -330,5 +479,7 @@ int main(int argc, char** argv)
     std::printf("  of which the post p50 %7.2f ms   p99 %7.2f ms\n", stats(postOnly).first, stats(postOnly).second);
     std::printf("  raw SQLite      p50 %7.2f ms   p99 %7.2f ms\n", r50, r99);
     std::printf("  ratio           p50 %7.1fx     p99 %7.1fx    (aim <= 4x)\n", s50 / r50, s99 / r99);
-    return transferCase(server);
+    if (const int c = transferCase(server))
+        return c;
+    return assemblyCase(server);
 }

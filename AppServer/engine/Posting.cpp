@@ -1,4 +1,6 @@
 #include "Posting.h"
+#include "PostingSteps.h"
+#include "PostingProduction.h"
 #include "PostingMoney.h"
 #include "Members.h"
 #include "BillNumbers.h"
@@ -16,22 +18,11 @@
 
 namespace tarvo::engine {
 
+using namespace posting;
+
 namespace {
 
 using namespace postcode;
-
-constexpr double kEps = 1e-9;
-
-const QString kStockAccount = QStringLiteral("0000100001");
-const QString kCash = QStringLiteral("0000100003");
-const QString kReceivable = QStringLiteral("0000100005");
-const QString kPrePayable = QStringLiteral("0000100011");
-const QString kPayable = QStringLiteral("0000200001");
-const QString kPreReceive = QStringLiteral("0000200007");
-const QString kIncome = QStringLiteral("0000300001");
-const QString kCostOfSales = QStringLiteral("0000400001");
-const QString kDiscount = QStringLiteral("000040000300006");
-const QString kMargin = QStringLiteral("0000500002");
 
 // The settlements of goods a partner holds: no stock moves; the units settled leave the holding
 // at its average, and its counter account carries that value with the client. Sold goods (152,
@@ -54,38 +45,6 @@ Settlement settlementOf(int billType)
     return {};
 }
 
-struct Master
-{
-    qint64 id = 0;
-    int billType = 0;
-    int draft = 0;
-    QString date, number, client, person, store, branch, company;
-};
-
-struct Row
-{
-    qint64 detailId = 0;
-    int orientation = 0;
-    QString ware, store, position, account, client;
-    double quantity = 0, referQuantity = 0, sumTo = 0, taxSumTo = 0, costPrice = 0, price = 0, taxPrice = 0;
-    qint64 wareNumber = 0, sourceDetailId = 0, orderDetailId = 0;
-    bool zeroCostConfirmed = false;
-    QString block, produce, overdue, germ, inspect, supplier;
-    // Filled by the checks and the movement.
-    int costingMode = 0;
-    bool strictSerial = false;
-    double cost = 0;     // booked cost, positive
-    double residue = 0;  // value emptied lots left
-    qint64 indexId = 0;
-};
-
-struct Line
-{
-    QString account, client, ware;
-    double sumTo = 0;
-    qint64 detailId = 0;
-};
-
 QString setting(Db& db, const QString& name)
 {
     return db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = ?"), {name}).toString().trimmed();
@@ -102,12 +61,6 @@ QString partnerColumn(const QString& account)
     if (account == kPrePayable)
         return QStringLiteral("PrePayableSumTo");
     return {};
-}
-
-int monthOf(const QString& date)
-{
-    const QDate d = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
-    return d.isValid() ? d.month() : 1;
 }
 
 // The date rules: the open period starts at the books' start date; closed periods and dates in
@@ -132,6 +85,25 @@ int checkDate(Db& db, const QString& date)
     return 0;
 }
 
+QString postedMemoTable(const QString& group)
+{
+    if (group == QLatin1String("SALE"))
+        return QStringLiteral("AAAAABC");
+    if (group == QLatin1String("BUY"))
+        return QStringLiteral("AAAAAAQ");
+    return QStringLiteral("AAAAAAU");
+}
+
+} // namespace
+
+namespace posting {
+
+int monthOf(const QString& date)
+{
+    const QDate d = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? d.month() : 1;
+}
+
 QStringList sharedColumns(Db& db, const QString& from, const QString& to)
 {
     const QSet<QString> target = columnsOf(db, to);
@@ -149,15 +121,6 @@ QString postedRowTable(const QString& group)
     if (group == QLatin1String("BUY"))
         return QStringLiteral("AAAAAAP");
     return QStringLiteral("AAAAAAT");
-}
-
-QString postedMemoTable(const QString& group)
-{
-    if (group == QLatin1String("SALE"))
-        return QStringLiteral("AAAAABC");
-    if (group == QLatin1String("BUY"))
-        return QStringLiteral("AAAAAAQ");
-    return QStringLiteral("AAAAAAU");
 }
 
 // What a sale return comes back at: the linked sale row's cost, else the store's average, else
@@ -232,6 +195,10 @@ int moveSerials(Db& db, const Master& m, const Row& r, bool in, PostOutcome& out
     }
     return 0;
 }
+
+} // namespace posting
+
+namespace {
 
 void bookLine(Db& db, const Master& m, int period, const Line& l, qint64 id)
 {
@@ -323,10 +290,8 @@ void applyLineBalance(Db& db, const QString& company, int month, const QString& 
     applyBalance(db, m, month, account, client, v);
 }
 
-namespace {
+namespace posting {
 
-// What every post ends with: the number, the free texts and serials along, the draft rows gone,
-// the bill posted with its total, the member card booked. 0, or the card's refusal.
 int finishPost(Db& db, const BillActor& who, const Master& m, double total, bool bookCard)
 {
     const int period = monthOf(m.date);
@@ -339,7 +304,142 @@ int finishPost(Db& db, const BillActor& who, const Master& m, double total, bool
     return 0;
 }
 
-} // namespace
+
+void readRows(Db& db, qint64 billId, QList<Row>* goods, QList<Row>* money)
+{
+    for (const QVariantList& v : db.rows(QStringLiteral("SELECT BillDetailID, Orientation, WareID, StockID, PositionID, AccountID, "
+                                                        "Quantity, ReferQuantity, SumTo, TaxSumTo, CostPrice, WareNumber, "
+                                                        "SourceDetailID, ZeroCostConfirmed, BlockNumber, ProduceDate, OverdueDate, "
+                                                        "GermNumber, InspectNO, Price, TaxPrice, ClientID, OrderDetailID FROM AAAAAAR "
+                                                        "WHERE BillID = ? ORDER BY BillDetailID"),
+                                         {billId})) {
+        Row r = rowOf(v);
+        if (r.orientation == 1010 || r.orientation == 1011)
+            *money << r;
+        else if (!r.ware.isEmpty())
+            *goods << r;
+    }
+}
+
+int checkGoodsRow(Db& db, const Master& m, Row& r, bool storeOptional, PostOutcome& out)
+{
+    out.out1 = r.ware;
+    if (!goodsWare(db, r.ware, &r.costingMode, &r.strictSerial))
+        return postcode::kBadWare;
+    if (r.store.isEmpty())
+        r.store = m.store;
+    if ((r.store.isEmpty() && !storeOptional) || (!r.store.isEmpty() && !isLiveLeaf(db, QStringLiteral("AAAAAEO"), r.store))) {
+        out.out4 = r.store;
+        return postcode::kBadStore;
+    }
+    if (std::fabs(r.quantity) < kEps)
+        return postcode::kZeroQuantity;
+    if (r.costingMode != 0 && std::fabs(r.referQuantity) > kEps)
+        return postcode::kReferQuantity;
+    out.out1.clear();
+    return 0;
+}
+
+Movement movementOf(const Master& m, const Row& r, bool in, bool allowNegative, bool zeroCostOut)
+{
+    Movement mv;
+    mv.lot.company = m.company;
+    mv.lot.ware = r.ware;
+    mv.lot.store = r.store;
+    mv.lot.position = r.position;
+    mv.lot.wareNumber = r.wareNumber == -9999 ? 0 : r.wareNumber;
+    mv.lot.blockNumber = r.block;
+    mv.lot.produceDate = r.produce;
+    mv.lot.overdueDate = r.overdue;
+    mv.lot.germNumber = r.germ;
+    mv.lot.inspectNo = r.inspect;
+    mv.costingMode = r.costingMode;
+    const double q = std::fabs(r.quantity);
+    mv.quantity = in ? q : -q;
+    mv.referQuantity = in ? std::fabs(r.referQuantity) : -std::fabs(r.referQuantity);
+    mv.costPrice = r.costPrice;
+    mv.zeroCostConfirmed = r.zeroCostConfirmed;
+    mv.allowNegative = allowNegative && r.costingMode == 0;
+    mv.zeroCostOut = zeroCostOut;
+    mv.billId = m.id;
+    mv.detailId = r.detailId;
+    mv.billType = m.billType;
+    mv.date = m.date;
+    return mv;
+}
+
+QSet<qint64> serialRowsOf(Db& db, qint64 billId)
+{
+    QSet<qint64> rows;
+    for (const QVariantList& v : db.rows(QStringLiteral("SELECT DISTINCT LineNumber FROM AAAAABN WHERE BillID = ?"), {billId}))
+        rows.insert(v.value(0).toLongLong());
+    return rows;
+}
+
+int moveGoodsRow(Db& db, const Master& m, Row& r, const Movement& mv, const QSet<qint64>& serialRows, PostOutcome& out)
+{
+    const bool in = mv.quantity > 0;
+    const MoveOutcome o = move(db, mv);
+    if (o.code != 0) {
+        out.out1 = r.ware;
+        out.out4 = r.store;
+        return o.code;
+    }
+    if (!in)
+        r.cost = -o.sumTo;
+    r.residue = o.residue;
+    r.indexId = o.indexId;
+    if (r.strictSerial || serialRows.contains(r.detailId))
+        return moveSerials(db, m, r, in, out);
+    return 0;
+}
+
+void writePostedGoodsRow(Db& db, const QString& rowTable, const QStringList& cols, const Master& m, const Row& r, int sign,
+                         bool setWareNumber)
+{
+    const QString colList = cols.join(QStringLiteral(", "));
+    db.run(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM AAAAAAR WHERE BillDetailID = ?").arg(rowTable, colList), {r.detailId});
+    db.run(QStringLiteral("UPDATE %1 SET BillType = ?1, Date = ?2, CompanyID = ?3, StockID = ?4, Quantity = ?5 * abs(Quantity), "
+                          "ReferQuantity = ?5 * abs(ReferQuantity), SumTo = ?5 * abs(SumTo), TaxSumTo = ?5 * abs(TaxSumTo), "
+                          "DiscountSumTo = ?5 * abs(DiscountSumTo), TaxAtion = ?5 * abs(TaxAtion), CostSumTo = ?6, "
+                          "BranchID = CASE WHEN BranchID = '' THEN ?7 ELSE BranchID END, WareNumber = CASE WHEN ?8 > 0 THEN "
+                          "(SELECT WareOrder FROM AAAAAEY WHERE IndexID = ?9) ELSE WareNumber END WHERE BillDetailID = ?10")
+               .arg(rowTable),
+           {m.billType, m.date, m.company, r.store, sign, sign * r.cost, m.branch, setWareNumber ? 1 : 0, r.indexId, r.detailId});
+}
+
+void bookLines(Db& db, const Master& m, int period, const QList<Line>& lines)
+{
+    // A ware's lines of one account become one line; the partner's stay as the design lists them.
+    QList<Line> booked;
+    for (const Line& l : lines) {
+        if (std::fabs(l.sumTo) < kEps)
+            continue;
+        auto same = std::find_if(booked.begin(), booked.end(), [&](const Line& b) {
+            return !l.ware.isEmpty() && b.ware == l.ware && b.account == l.account && b.client == l.client;
+        });
+        if (same != booked.end())
+            same->sumTo = roundAmount(same->sumTo + l.sumTo);
+        else
+            booked << l;
+    }
+    booked.erase(std::remove_if(booked.begin(), booked.end(), [](const Line& l) { return std::fabs(l.sumTo) < kEps; }),
+                 booked.end());
+    if (!booked.isEmpty()) {
+        // One id block for the bill's lines.
+        const qint64 first = nextDetailId(db);
+        db.run(QStringLiteral("UPDATE tv_counter SET Value = ? WHERE Name = 'BillDetailID'"), {first + booked.size() - 1});
+        for (qsizetype i = 0; i < booked.size(); ++i)
+            bookLine(db, m, period, booked[i], first + i);
+    }
+    // Every line of the bill, entered and generated, moves the balances.
+    for (const QVariantList& l : db.rows(QStringLiteral("SELECT AccountID, ClientID, SUM(SumTo) FROM AAAAAAN WHERE BillID = ? "
+                                                        "GROUP BY AccountID, ClientID"),
+                                         {m.id}))
+        applyBalance(db, m, period, l.value(0).toString(), l.value(1).toString(), l.value(2).toDouble());
+}
+
+} // namespace posting
 
 bool goodsWare(Db& db, const QString& ware, int* costingMode, bool* strictSerial)
 {
@@ -493,6 +593,8 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
         return refuse(kOverOrder);
     }
 
+    if (isProductionType(m.billType))
+        return postProduction(db, who, m, mr[0].value(11).toString().trimmed(), bookCard);
     if (postedAsStockChange(m.billType)) {
         const StockChangeOutcome sc =
             postStockChange(db, {m.id, m.billType, m.date, m.client, m.person, m.store, mr[0].value(10).toString().trimmed(), m.branch,
@@ -510,43 +612,20 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
     }
 
     // 4: the rows, each checked before anything moves.
-    QList<Row> goods;
-    for (const QVariantList& v : db.rows(QStringLiteral("SELECT BillDetailID, Orientation, WareID, StockID, PositionID, AccountID, "
-                                                        "Quantity, ReferQuantity, SumTo, TaxSumTo, CostPrice, WareNumber, "
-                                                        "SourceDetailID, ZeroCostConfirmed, BlockNumber, ProduceDate, OverdueDate, "
-                                                        "GermNumber, InspectNO, Price, TaxPrice, ClientID, OrderDetailID FROM AAAAAAR "
-                                                        "WHERE BillID = ? ORDER BY BillDetailID"),
-                                         {m.id})) {
-        Row r = rowOf(v);
-        if (r.orientation != 1010 && r.orientation != 1011 && !r.ware.isEmpty())
-            goods << r;
-    }
+    QList<Row> goods, money;
+    readRows(db, m.id, &goods, &money);
     for (Row& r : goods) {
-        out.out1 = r.ware;
-        if (!goodsWare(db, r.ware, &r.costingMode, &r.strictSerial))
-            return refuse(postcode::kBadWare);
-        if (r.store.isEmpty())
-            r.store = m.store;
-        // A settlement moves no stock: a store it names must exist, none is needed.
-        if ((r.store.isEmpty() && !settles) || (!r.store.isEmpty() && !isLiveLeaf(db, QStringLiteral("AAAAAEO"), r.store))) {
-            out.out4 = r.store;
-            return refuse(kBadStore);
-        }
-        if (std::fabs(r.quantity) < kEps)
-            return refuse(kZeroQuantity);
-        if (r.costingMode != 0 && std::fabs(r.referQuantity) > kEps)
-            return refuse(kReferQuantity);
+        if (const int c = checkGoodsRow(db, m, r, settles, out))
+            return refuse(c);
         if (settles && exceedsOpenSourceRow(db, m.id, r.orderDetailId)) {
+            out.out1 = r.ware;
             out.out2 = m.client;
             return refuse(kOverSource);
         }
     }
-    out.out1.clear();
 
     // The movements, with their serials.
-    QSet<qint64> serialRows;
-    for (const QVariantList& v : db.rows(QStringLiteral("SELECT DISTINCT LineNumber FROM AAAAABN WHERE BillID = ?"), {m.id}))
-        serialRows.insert(v.value(0).toLongLong());
+    const QSet<qint64> serialRows = serialRowsOf(db, m.id);
     const bool negative = negativeStockAllowed(db);
     const bool zeroOut = zeroCostOutAllowed(db);
     PartnerStock partners(db);
@@ -571,30 +650,8 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
                 }
             continue;
         }
-        Movement mv;
-        mv.lot.company = m.company;
-        mv.lot.ware = r.ware;
-        mv.lot.store = r.store;
-        mv.lot.position = r.position;
-        mv.lot.wareNumber = r.wareNumber == -9999 ? 0 : r.wareNumber;
+        Movement mv = movementOf(m, r, goodsIn, negative, zeroOut);
         mv.lot.supplier = goodsIn && !receivable ? m.client : QString();
-        mv.lot.blockNumber = r.block;
-        mv.lot.produceDate = r.produce;
-        mv.lot.overdueDate = r.overdue;
-        mv.lot.germNumber = r.germ;
-        mv.lot.inspectNo = r.inspect;
-        mv.costingMode = r.costingMode;
-        const double q = std::fabs(r.quantity);
-        mv.quantity = goodsIn ? q : -q;
-        mv.referQuantity = goodsIn ? std::fabs(r.referQuantity) : -std::fabs(r.referQuantity);
-        mv.costPrice = r.costPrice;
-        mv.zeroCostConfirmed = r.zeroCostConfirmed;
-        mv.allowNegative = negative && r.costingMode == 0;
-        mv.zeroCostOut = zeroOut;
-        mv.billId = m.id;
-        mv.detailId = r.detailId;
-        mv.billType = m.billType;
-        mv.date = m.date;
         if (goodsIn) {
             if (receivable) {
                 if (const int c = returnCost(db, m, r)) {
@@ -607,19 +664,8 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
                 r.cost = roundAmount(mv.sumTo);
             }
         }
-        const MoveOutcome o = move(db, mv);
-        if (o.code != 0) {
-            out.out1 = r.ware;
-            out.out4 = r.store;
-            return refuse(o.code);
-        }
-        if (!goodsIn)
-            r.cost = -o.sumTo;
-        r.residue = o.residue;
-        r.indexId = o.indexId;
-        if (r.strictSerial || serialRows.contains(r.detailId))
-            if (const int c = moveSerials(db, m, r, goodsIn, out))
-                return refuse(c);
+        if (const int c = moveGoodsRow(db, m, r, mv, serialRows, out))
+            return refuse(c);
         faultPoint("post-between-moves");
     }
 
@@ -628,18 +674,8 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
     const QString rowTable = postedRowTable(group);
     const int sign = goodsIn ? 1 : -1;
     const QStringList cols = sharedColumns(db, QStringLiteral("AAAAAAR"), rowTable);
-    const QString colList = cols.join(QStringLiteral(", "));
-    for (const Row& r : goods) {
-        db.run(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM AAAAAAR WHERE BillDetailID = ?").arg(rowTable, colList), {r.detailId});
-        db.run(QStringLiteral("UPDATE %1 SET BillType = ?1, Date = ?2, CompanyID = ?3, StockID = ?4, Quantity = ?5 * abs(Quantity), "
-                              "ReferQuantity = ?5 * abs(ReferQuantity), SumTo = ?5 * abs(SumTo), TaxSumTo = ?5 * abs(TaxSumTo), "
-                              "DiscountSumTo = ?5 * abs(DiscountSumTo), TaxAtion = ?5 * abs(TaxAtion), CostSumTo = ?6, "
-                              "BranchID = CASE WHEN BranchID = '' THEN ?7 ELSE BranchID END, WareNumber = CASE WHEN ?8 > 0 THEN "
-                              "(SELECT WareOrder FROM AAAAAEY WHERE IndexID = ?9) ELSE WareNumber END WHERE BillDetailID = ?10")
-                   .arg(rowTable),
-               {m.billType, m.date, m.company, r.store, sign, sign * r.cost, m.branch, r.costingMode != 0 && goodsIn && !settles ? 1 : 0,
-                r.indexId, r.detailId});
-    }
+    for (const Row& r : goods)
+        writePostedGoodsRow(db, rowTable, cols, m, r, sign, r.costingMode != 0 && goodsIn && !settles);
     // Rows taken from orders and lent bills deliver them.
     fulfilSources(db, m.id, 1);
     const int period = monthOf(m.date);
@@ -686,33 +722,7 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
             lines << Line{kStockAccount, QString(), r.ware, -r.residue};
             lines << Line{kCostOfSales, QString(), r.ware, r.residue};
         }
-    // A ware's lines of one account become one line; the partner's stay as the design lists them.
-    QList<Line> booked;
-    for (const Line& l : lines) {
-        if (std::fabs(l.sumTo) < kEps)
-            continue;
-        auto same = std::find_if(booked.begin(), booked.end(), [&](const Line& b) {
-            return !l.ware.isEmpty() && b.ware == l.ware && b.account == l.account && b.client == l.client;
-        });
-        if (same != booked.end())
-            same->sumTo = roundAmount(same->sumTo + l.sumTo);
-        else
-            booked << l;
-    }
-    booked.erase(std::remove_if(booked.begin(), booked.end(), [](const Line& l) { return std::fabs(l.sumTo) < kEps; }),
-                 booked.end());
-    if (!booked.isEmpty()) {
-        // One id block for the bill's lines.
-        const qint64 first = nextDetailId(db);
-        db.run(QStringLiteral("UPDATE tv_counter SET Value = ? WHERE Name = 'BillDetailID'"), {first + booked.size() - 1});
-        for (qsizetype i = 0; i < booked.size(); ++i)
-            bookLine(db, m, period, booked[i], first + i);
-    }
-    // Every line of the bill, entered and generated, moves the balances.
-    for (const QVariantList& l : db.rows(QStringLiteral("SELECT AccountID, ClientID, SUM(SumTo) FROM AAAAAAN WHERE BillID = ? "
-                                                        "GROUP BY AccountID, ClientID"),
-                                         {m.id}))
-        applyBalance(db, m, period, l.value(0).toString(), l.value(1).toString(), l.value(2).toDouble());
+    bookLines(db, m, period, lines);
 
     // The purchase price goes back to the ware when the operator may write it.
     if (flag590 == 1 && goodsIn && !receivable && (m.billType == 112 || m.billType == 122 || m.billType == 224)) {

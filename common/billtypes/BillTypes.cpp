@@ -230,8 +230,9 @@ BillTypeClass BillTypeClassOf(int billType)
 bool IsPostableType(int billType)
 {
     // Purchase and sale with transfers at a new price, cost adjustment, expense allocation, the
-    // consignment, borrowed and lent settlements, and the stock-change types the engine books.
-    return inRanges(billType, {{112, 113}, {115, 116}, {121, 122}, {131, 134}, {136, 158}, {161, 166}, {167, 170},
+    // consignment, borrowed and lent settlements, the exchanges and the assembly, and the
+    // stock-change types the engine books.
+    return inRanges(billType, {{112, 113}, {115, 116}, {119, 122}, {135, 135}, {131, 134}, {136, 158}, {161, 166}, {167, 170},
                                {195, 195}, {222, 227}, {231, 232}});
 }
 
@@ -249,7 +250,7 @@ int StockChangeHeadLayout(int billType)
 bool NeedsClient(int billType)
 {
     // A transfer at a new price and a cost adjustment stay inside the company.
-    if (billType == 137 || billType == 138)
+    if (billType == 135 || billType == 137 || billType == 138)
         return false;
     const int layout = StockChangeHeadLayout(billType);
     return layout == 0 || layout == 5;
@@ -276,12 +277,19 @@ int EntrySide(int billType, int orientation)
         }
     }
     // Money settled on a goods bill: what comes in as goods leave is a debit, what is paid out as
-    // goods come in a credit; the discount alike. A bill that moves no goods either way (a
+    // goods come in a credit; the discount alike. An exchange settles as its side: the purchase
+    // exchange pays out, the sale exchange takes in. A bill that moves no goods either way (a
     // settlement of held goods, an expense allocation) settles on its partner's side: received on
     // a receivable, paid on a payable. A type without a partner balance (consignment out and back,
-    // goods consigned in and returned, a transfer, a cost adjustment, the stock-change types) and
-    // an exchange of goods both ways enter no money.
-    if ((orientation == 1010 || orientation == 1011) && !c.side.isEmpty() && c.stock != QLatin1String("BOTH")) {
+    // goods consigned in and returned, a transfer, a cost adjustment, the stock-change types)
+    // enters no money.
+    if (orientation == 1010 || orientation == 1011) {
+        if (billType == 119)
+            return -1;
+        if (billType == 120)
+            return 1;
+        if (c.side.isEmpty() || c.stock == QLatin1String("BOTH"))
+            return 0;
         if (c.stock == QLatin1String("OUT"))
             return 1;
         if (c.stock == QLatin1String("IN"))

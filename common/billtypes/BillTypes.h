@@ -64,7 +64,7 @@ bool IsPostableType(int billType);
 int StockChangeHeadLayout(int billType);
 
 // Whether a bill of the type must name its counterpart: every type but the stock-change types
-// whose head shows none (layouts 1 and 2).
+// whose head shows none (layouts 1 and 2), the in-company transfers and the assembly.
 bool NeedsClient(int billType);
 
 // Every classified type, in ascending order of type.

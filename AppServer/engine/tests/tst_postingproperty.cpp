@@ -22,7 +22,8 @@
 // reversed and then undone or deleted with their copy. Accounting vouchers come on a third stream:
 // lines on all six roots and on the partner accounts, balanced by their last line, some refused
 // (unbalanced, a partner line without client, a consigned-goods account), the posted ones reversed
-// with the money bills.
+// with the money bills. Assemblies and exchanges go between them on a fourth stream: their
+// materials priced by the lot model, some reversed at once.
 #include "BillStore.h"
 #include "BillTypes.h"
 #include "DraftCopies.h"
@@ -36,6 +37,7 @@
 #include <QDate>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -216,6 +218,14 @@ INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, LongName) VALUES ('000
         return id;
     }
 
+    // A stored bill deleted from the draft list.
+    void dropDraft(qint64 id)
+    {
+        Transaction tx(db);
+        ASSERT_EQ(engine::deleteDraftBill(db, who, id), 0);
+        tx.commit();
+    }
+
     // One money bill of a random type, refused now and then on purpose; true when it posted.
     // The posted ones may be reversed later (moneyBills).
     void moneyStep(std::mt19937& rng, const QString& client, std::vector<qint64>& moneyBills, int& posted, int& refused)
@@ -356,9 +366,7 @@ INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, LongName) VALUES ('000
     {
         if (code != 0) {
             ++refused;
-            Transaction tx(db);
-            EXPECT_EQ(engine::deleteDraftBill(db, who, id), 0);
-            tx.commit();
+            dropDraft(id);
             return false;
         }
         ++posted;
@@ -541,6 +549,91 @@ INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, LongName) VALUES ('000
         return id;
     }
 
+    // A production or exchange bill: one material or given ware out of the store at the model's
+    // cost, one product or taken ware in (an assembly's product at its amount, a purchase
+    // exchange's at its tax-inclusive amount, a sale exchange's taken-back ware at the store's
+    // average); refused when the model finds the material short or without value. Now and then
+    // reversed at once, which must give back the state before it.
+    void productionStep(std::mt19937& rng, const QString& client, const QString& st, int& posted, int& refused)
+    {
+        auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+        static const int types[] = {135, 119, 120};
+        const int type = types[pick(3)];
+        static const QStringList outWares{QStringLiteral("W2"), QStringLiteral("W3"), QStringLiteral("W0")};
+        // A sale exchange takes back the average ware, so it gives out another.
+        const QString out = outWares[pick(type == 120 ? 2 : 3)];
+        const QString in = type == 120 ? QStringLiteral("W0") : outWares[pick(3)];
+        const QString outBlock = modeOf(out) == 3 ? QStringLiteral("B%1").arg(pick(2)) : QString();
+        const QString inBlock = modeOf(in) == 3 ? QStringLiteral("B%1").arg(pick(2)) : QString();
+        const qint64 n = 1 + pick(3), m = 1 + pick(3);
+        const double amount = m * (5 + pick(30)) + pick(100) / 100.0;
+        bool valued = false;
+        const qint64 cost = modelIssue(out, st, n, outBlock, false, &valued);
+        const ModelStore& pool = model[{in, st}];
+        if (type == 120 && pool.q <= 0)
+            return; // nothing to take back at an average
+        // The average's share rounds half a cent away from zero, on a pool of negative value too.
+        const qint64 inValue = type != 120 ? toCents(amount) : pool.v < 0 ? -share(-pool.v, m, pool.q) : share(pool.v, m, pool.q);
+        const int expect = cost == kModelShort ? -1 : !valued ? -5 : 0;
+        engine::LotKey k;
+        k.company = QStringLiteral("00001");
+        k.ware = out;
+        k.store = st;
+        k.blockNumber = outBlock;
+        const engine::StockCost look = engine::wareStockCost(db, k, -double(n), 0, QString());
+
+        const qint64 id = engine::nextBillId(db);
+        db.run(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, StockID2, CompanyID) VALUES "
+                              "(?, ?, 1, ?, ?, ?, ?, '00001')"),
+               {id, type, date, type == 135 ? QString() : client, st, st});
+        const int outGrid = type == 120 ? 1002 : 1001, inGrid = type == 120 ? 1001 : 1002;
+        const double outAmount = n * 30.0;
+        db.run(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, BlockNumber, "
+                              "Orientation) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {engine::nextDetailId(db), id, type, out, double(n), outAmount, outAmount, outBlock, outGrid});
+        db.run(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, BlockNumber, "
+                              "Orientation) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {engine::nextDetailId(db), id, type, in, double(m), amount, amount, inBlock, inGrid});
+        if (type != 135 && pick(2))
+            db.run(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, AccountID, SumTo, Orientation) VALUES "
+                                  "(?, ?, ?, '0000100003', ?, 1010)"),
+                   {engine::nextDetailId(db), id, type, double(1 + pick(20))});
+        const QString before = state();
+        ASSERT_EQ(post(id), expect) << "type " << type;
+        if (expect != 0) {
+            EXPECT_EQ(look.code, expect);
+            ++refused;
+            dropDraft(id);
+            return;
+        }
+        ++posted;
+        const QString rows = type == 135 ? QStringLiteral("AAAAAAT") : type == 119 ? QStringLiteral("AAAAAAP") : QStringLiteral("AAAAABB");
+        const double booked =
+            -db.scalar(QStringLiteral("SELECT SUM(CostSumTo) FROM %1 WHERE BillID = ? AND Orientation = ?").arg(rows), {id, outGrid})
+                 .toDouble();
+        EXPECT_NEAR(booked, cost / 100.0, 1e-6) << "the model's cost";
+        EXPECT_NEAR(look.value * double(n), booked, 1e-6) << "the look-up before the post";
+        EXPECT_NEAR(db.scalar(QStringLiteral("SELECT SUM(CostSumTo) FROM %1 WHERE BillID = ? AND Orientation = ?").arg(rows), {id, inGrid})
+                        .toDouble(),
+                    inValue / 100.0, 1e-6)
+            << "what came in";
+        modelIssue(out, st, n, outBlock, true);
+        modelReceive(in, st, m, inValue, inBlock);
+        checkInvariants();
+        if (pick(3) == 0) {
+            Transaction tx(db);
+            const engine::ReverseOutcome r = engine::redReverseBill(db, who, id);
+            if (r.code != 0) {
+                EXPECT_EQ(r.code, -1) << "only a shortage refuses here";
+                return;
+            }
+            tx.commit();
+            EXPECT_EQ(state(), before) << "the reversal gives back the state before the bill";
+            resync(out, st);
+            resync(in, st);
+        }
+    }
+
     // The model's lots against the table's.
     void checkLots()
     {
@@ -574,7 +667,11 @@ INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, LongName) VALUES ('000
 
     static int modeOf(const QString& ware) { return ware.mid(1).toInt(); }
 
-    // The model's cost of an issue in cents, or -1 when short; *valued: whether what it draws from
+    // What modelIssue answers when the stock is short: a pool's value may be below zero (a purchase
+    // reversed at its own value after the average moved), so a cost may be too.
+    static constexpr qint64 kModelShort = std::numeric_limits<qint64>::min();
+
+    // The model's cost of an issue in cents, or kModelShort when short; *valued: whether what it draws from
     // holds any value (else the post finds no cost, even where a share would round to 0.00).
     qint64 modelIssue(const QString& ware, const QString& storeId, qint64 n, const QString& block, bool apply, bool* valued = nullptr)
     {
@@ -582,7 +679,7 @@ INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, LongName) VALUES ('000
         const int mode = modeOf(ware);
         if (mode == 0) {
             if (s.q < n)
-                return -1;
+                return kModelShort;
             if (valued)
                 *valued = s.v > 0;
             const qint64 cost = s.q == n ? s.v : share(s.v, n, s.q);
@@ -602,7 +699,7 @@ INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, LongName) VALUES ('000
         for (ModelLot* l : order)
             have += l->q;
         if (have < n || order.empty())
-            return -1;
+            return kModelShort;
         qint64 left = n, cost = 0;
         if (valued)
             *valued = false;
@@ -673,6 +770,9 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
     std::mt19937 moneyRng(seed ^ 0x5eedu);
     std::mt19937 voucherRng(seed ^ 0x181u);
     int vouchersPosted = 0, vouchersRefused = 0;
+    // Assemblies and exchanges on a stream of their own too.
+    std::mt19937 productionRng(seed ^ 0x9a0du);
+    int produced = 0, productionRefused = 0;
     std::vector<qint64> moneyBills;
     int moneyPosted = 0, moneyRefused = 0;
     for (int step = 0; step < 300; ++step) {
@@ -724,7 +824,7 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
             const qint64 costCents = modelIssue(ware, st, qint64(n), block, false, &valued);
             const double cost = costCents / 100.0;
             GoodsRow r{ware, n, n * 30, block, {}, 0};
-            int expect = costCents < 0 ? -1 : !valued ? -5 : 0;
+            int expect = costCents == kModelShort ? -1 : !valued ? -5 : 0;
             if (ware == QLatin1String("W1") && expect == 0) {
                 auto it = serialsIn[st].begin();
                 for (int i = 0; i < int(n); ++i)
@@ -894,11 +994,15 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
             voucherStep(voucherRng, client, moneyBills, vouchersPosted, vouchersRefused);
             checkInvariants();
         }
+        if (productionRng() % 4 == 0)
+            productionStep(productionRng, client, st, produced, productionRefused);
         checkInvariants();
         checkLots();
         if (HasFatalFailure() || HasNonfatalFailure())
             break;
     }
+    EXPECT_GT(produced, 20);
+    EXPECT_GT(productionRefused, 2);
     EXPECT_GT(moneyPosted, 30);
     EXPECT_GT(vouchersPosted, 20);
     EXPECT_GT(vouchersRefused, 2);

@@ -1,6 +1,7 @@
 // The methods of stock: a ware's figures and the costing method (the engine's StockFigures).
 #include "MethodRegistry.h"
 #include "OpeningBooks.h"
+#include "PostingProduction.h"
 #include "Packet.h"
 #include "StockFigures.h"
 #include "StockMoves.h"
@@ -75,6 +76,17 @@ void getWareStock(MethodCall& c)
     c.setResult(r.code);
 }
 
+// GetClientExchangeLimit (OperatorID, CompanyID, ClientID, BillDate, BillType, var Limit, var
+// Result): what the client may still exchange on a 119 or 120 of that date; -1 an unknown client.
+void getClientExchangeLimit(MethodCall& c)
+{
+    double limit = 0;
+    const int code = engine::clientExchangeLimit(c.session.db(), c.text(1).trimmed(), c.text(2).trimmed(), c.text(3).trimmed(),
+                                                 int(c.integer(4)), &limit);
+    c.set(5, limit);
+    c.setResult(code);
+}
+
 // SetSameCostingMode (OperatorID, CompanyID, Mode, var Result): -1 lets each ware keep its own
 // costing method; 0-3 gives every ware that method. Refused (-1) for another value, or when a
 // ware with stock on hand uses another method.
@@ -91,6 +103,7 @@ void registerStockMethods(MethodRegistry& r)
     r.add(disp::OpenWareStockQty, f, openWareStockQty);
     r.add(disp::GetWareStockValue, f, getWareStockValue);
     r.add(disp::GetWareStock, f, getWareStock);
+    r.add(disp::GetClientExchangeLimit, f, getClientExchangeLimit);
     r.add(disp::SetSameCostingMode, f | Writes, setSameCostingMode);
 }
 

@@ -86,6 +86,50 @@ inline QVariantList postSaved(testkit::RawClient& c, qint64 id, int type, int fl
 
 using testkit::rowsOf;
 
+// Rows of a stored bill of the test server: goods rows (orientation, ware, quantity, amount as
+// SumTo and TaxSumTo, more columns as ", Col = value") and money rows (orientation, account,
+// amount), their detail ids counting on from the bill's id.
+struct StoredGoods
+{
+    int orientation;
+    const char* ware;
+    double quantity, amount;
+    const char* extra = "";
+};
+struct StoredMoney
+{
+    int orientation;
+    const char* account;
+    double amount;
+};
+inline void storeRows(const testkit::TestServer& server, qint64 id, int type, const QList<StoredGoods>& goods,
+                      const QList<StoredMoney>& money)
+{
+    qint64 d = id;
+    for (const StoredGoods& g : goods) {
+        server.sql(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, "
+                                  "Orientation) VALUES (%1, %2, %3, '%4', %5, %6, %6, %7)")
+                       .arg(++d)
+                       .arg(id)
+                       .arg(type)
+                       .arg(QLatin1String(g.ware))
+                       .arg(g.quantity)
+                       .arg(g.amount)
+                       .arg(g.orientation));
+        if (*g.extra)
+            server.sql(QStringLiteral("UPDATE AAAAAAR SET %1 WHERE BillDetailID = %2").arg(QLatin1String(g.extra).mid(2)).arg(d));
+    }
+    for (const StoredMoney& m : money)
+        server.sql(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, AccountID, SumTo, Orientation) "
+                                  "VALUES (%1, %2, %3, '%4', %5, %6)")
+                       .arg(++d)
+                       .arg(id)
+                       .arg(type)
+                       .arg(QLatin1String(m.account))
+                       .arg(m.amount)
+                       .arg(m.orientation));
+}
+
 // Sum of dir x SumTo over the lines that `where` selects (0 for balanced bills).
 inline double ledgerImbalance(const testkit::TestServer& server, const QString& where)
 {

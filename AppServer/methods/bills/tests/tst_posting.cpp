@@ -37,12 +37,7 @@ protected:
         double quantity, amount;
         const char* extra = ""; // more columns: ", Col = value"
     };
-    struct Money
-    {
-        int orientation;
-        const char* account;
-        double amount;
-    };
+    using Money = StoredMoney;
     qint64 store(int type, QList<Goods> goods, QList<Money> money = {}, const QString& client = QStringLiteral("C1"),
                  int draft = 1)
     {
@@ -53,28 +48,10 @@ protected:
                        .arg(type)
                        .arg(draft)
                        .arg(client));
-        qint64 d = id;
-        for (const Goods& g : goods) {
-            server.sql(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, "
-                                      "Orientation) VALUES (%1, %2, %3, '%4', %5, %6, %6, 1001)")
-                           .arg(++d)
-                           .arg(id)
-                           .arg(type)
-                           .arg(QLatin1String(g.ware))
-                           .arg(g.quantity)
-                           .arg(g.amount));
-            if (*g.extra)
-                server.sql(QStringLiteral("UPDATE AAAAAAR SET %1 WHERE BillDetailID = %2").arg(QLatin1String(g.extra).mid(2)).arg(d));
-        }
-        for (const Money& m : money)
-            server.sql(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, AccountID, SumTo, Orientation) "
-                                      "VALUES (%1, %2, %3, '%4', %5, %6)")
-                           .arg(++d)
-                           .arg(id)
-                           .arg(type)
-                           .arg(QLatin1String(m.account))
-                           .arg(m.amount)
-                           .arg(m.orientation));
+        QList<StoredGoods> rows;
+        for (const Goods& g : goods)
+            rows << StoredGoods{1001, g.ware, g.quantity, g.amount, g.extra};
+        storeRows(server, id, type, rows, money);
         return id;
     }
     QVariantList post(qint64 id, int type, int flag590 = 0, RawClient* via = nullptr)
@@ -217,7 +194,7 @@ TEST_F(PostingTest, EveryRefusalNamesItsCauseAndChangesNothing)
                                     "'WS', 'K1', 1, 10, 10)",
          115, {{"WS", 1, 10}}, "C1", -51, "WS", "S2", "",
          "INSERT INTO AAAAABN (BillID, LineNumber, SerialNo) SELECT BillID, BillDetailID, 'S2' FROM AAAAAAR WHERE WareID = 'WS'"},
-        {"a type not posted here", "", 135, {{"W0", 1, 10}}, "C1", -199, "", "", ""},
+        {"a type not posted here", "", 159, {{"W0", 1, 10}}, "C1", -199, "", "", ""},
     };
     // Zero-value stock for the no-cost cases: one unit of W0 in at 0.
     ASSERT_EQ(postCode(store(112, {{"W0", 2, 0}}), 112), 0);
