@@ -1,4 +1,6 @@
 #include "uBill_MoneyExes.h"
+#include "uBasicInfoMemo.h"
+#include "uBillPrintSteps.h"
 #include "uBillSaveArgs.h"
 #include "BillTypes.h"
 #include "ClientDataSet.h"
@@ -264,6 +266,28 @@ TfrmBillMoneyExes::TfrmBillMoneyExes(QWidget* Parent) : TfrmBaseBillForm(Parent)
     };
     connect(tbSave, &QAction::triggered, this, [save] { save(0); });
     connect(tbDraft, &QAction::triggered, this, [save] { save(1); });
+    connect(tbMemo, &QAction::triggered, this, [this] { tbMemoClick(); });
+    WireBillPrinting(
+        this, [this](int Kind) { return SaveBill(Kind) == (Kind == 0 ? 1 : 2); },
+        [this] {
+            LoadBill(BillType, 0, QLatin1Char('B'));
+            FocusFirstHeadEdit();
+        },
+        &SavingForPrint);
+}
+
+void TfrmBillMoneyExes::tbMemoClick()
+{
+    // A memo of the party; one chosen with no party yet brings its party, and its text an empty summary.
+    TMemoReturn chosen;
+    if (!SelectMemo(ClientID, QString(), QString(), chosen))
+        return;
+    if (ClientID.isEmpty() && !chosen.ClientID.isEmpty()) {
+        ClientID = chosen.ClientID;
+        object_edit->setText(chosen.ClientName);
+    }
+    if (base_edit->text().trimmed().isEmpty())
+        base_edit->setText(chosen.Content);
 }
 
 // ---- layout ---------------------------------------------------------------------------------------
@@ -1282,6 +1306,9 @@ TBillSaveSteps TfrmBillMoneyExes::SaveSteps()
         return result;
     };
     s.PrepareNext = [this] {
+        // Saved for a print: the form keeps the saved bill until the print is over.
+        if (SavingForPrint)
+            return;
         BillID = 0;
         SubMode = QLatin1Char('B');
         LoadBill(BillType, 0, QLatin1Char('B'));

@@ -55,6 +55,9 @@ public:
     TBillCallback MoneyCallback;
     // The user answered the close question: a further close asks nothing.
     bool LeaveDecided = false;
+    // A save made for a print runs: the window keeps the saved bill until the print is over.
+    bool SavingForPrint = false;
+    void tbMemoClick();
 
     // ---- steps
     void ShowBill(int Type, int ID, QChar Mode, QChar Sub) override;

@@ -1,4 +1,5 @@
 #include "uBill_StockChange.h"
+#include "uBillPrintSteps.h"
 #include "BillTypeKinds.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
@@ -162,49 +163,13 @@ TfrmBillStockChange::TfrmBillStockChange(QWidget* Parent) : TfrmBaseBillForm(Par
     connect(tbMemo, &QAction::triggered, this, [this] { tbMemoClick(); });
     for (TTBItem* i : tbInputBill->Items())
         i->setVisible(false);
-    wirePrinting();
-}
-
-void TfrmBillStockChange::wirePrinting()
-{
-    auto* pm = dynamic_cast<TPrintPopupMenu*>(PrintPopupMenu);
-    if (!pm)
-        return;
-    auto shop = std::make_shared<std::unique_ptr<TClientDataSet>>();
-    // A bill saved for a print leaves the form once the print is over, printed or not: saved
-    // again it would be stored twice.
-    auto saved = std::make_shared<bool>(false);
-    auto next = [this, saved] {
-        if (!*saved)
-            return;
-        *saved = false;
-        LoadBill(BillType, 0, QLatin1Char('B'));
-        FocusFirstHeaderEdit();
-    };
-    pm->OnBeforePrint = [this, shop, saved, next, before = pm->OnBeforePrint](TPrintPopupMenu* menu) {
-        if (EditMode != QLatin1Char('I') && (GetSysConfig(46) || GetSysConfig(48))) {
-            SavingForPrint = true;
-            const bool post = GetSysConfig(46);
-            const int result = SaveBill(post ? 0 : 1);
-            SavingForPrint = false;
-            if (result != (post ? 1 : 2))
-                return false;
-            *saved = true;
-        }
-        if (before && !before(menu)) {
-            next();
-            return false;
-        }
-        *shop = GetClientInfoDataSet(ShopID);
-        if (*shop)
-            menu->PrintDataSets.append(TPrintDataSet{shop->get(), QStringLiteral("门店信息")});
-        return true;
-    };
-    pm->OnAfterPrint = [next, after = pm->OnAfterPrint](TPrintPopupMenu* menu, bool finished) {
-        if (after)
-            after(menu, finished);
-        next();
-    };
+    WireBillPrinting(
+        this, [this](int Kind) { return SaveBill(Kind) == (Kind == 0 ? 1 : 2); },
+        [this] {
+            LoadBill(BillType, 0, QLatin1Char('B'));
+            FocusFirstHeaderEdit();
+        },
+        &SavingForPrint);
 }
 
 void TfrmBillStockChange::layHead()

@@ -92,7 +92,6 @@ public:
     // The print menu: with item 46 the bill is posted first, with item 48 kept as a draft first
     // (printing only after that save succeeded); the shop's data print as "门店信息". After the
     // print a new bill of the type is prepared.
-    void wirePrinting();
     // A save made for a print keeps the saved bill on the form until the print is over.
     bool SavingForPrint = false;
     void tbMemoClick();

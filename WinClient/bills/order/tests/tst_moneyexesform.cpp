@@ -12,6 +12,7 @@
 #include "TcpProxy.h"
 #include "uBaseRecord.h"
 #include "uBill_MoneyExes.h"
+#include "uPrintTypes.h"
 #include "uBillDispatch.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
@@ -597,6 +598,40 @@ TEST_F(MoneyForm, EveryStoredRowLoadsPastTheRowCount)
     ASSERT_EQ(d->SaveBill(1), 2);
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR WHERE BillID = 500 AND Orientation = 1001")), many)
         << "a re-save keeps them all";
+}
+
+// Printing an unsaved bill saves it first under item 48 (a draft) or 46 (posted) and prints with the
+// shop's record; a bill the save refuses is not printed; once printed the window holds a new bill.
+TEST_F(MoneyForm, PrintingSavesFirstUnderItems46And48)
+{
+    SysConfigCache[48] = true;
+    TfrmBillMoneyExes* f = open(172);
+    auto* pm = dynamic_cast<TPrintPopupMenu*>(f->PrintPopupMenu);
+    ASSERT_TRUE(pm);
+    party(f, QStringLiteral("S1"));
+    row(f, 1, QString::fromLatin1(kBank), QStringLiteral("80"));
+    ASSERT_TRUE(pm->OnBeforePrint(pm)) << asked().join(QLatin1Char('|')).toStdString();
+    const qint64 draft = lastBill(172, 1);
+    EXPECT_GT(draft, 0) << "stored as a draft before the print";
+    ASSERT_EQ(pm->PrintDataSets.size(), 1);
+    EXPECT_EQ(pm->PrintDataSets[0].TableName, QStringLiteral("门店信息"));
+    EXPECT_EQ(f->Rows[1].AccountID, QString::fromLatin1(kBank)) << "the bill stays for its print";
+    pm->OnAfterPrint(pm, false);
+    EXPECT_TRUE(f->Rows[1].AccountID.isEmpty()) << "a new bill after the print, printed or not";
+    EXPECT_TRUE(f->ClientID.isEmpty());
+    EXPECT_EQ(lastBill(172, 1), draft);
+
+    SysConfigCache[48] = false;
+    SysConfigCache[46] = true;
+    row(f, 1, QString::fromLatin1(kBank), QStringLiteral("80"));
+    pm->PrintDataSets.clear();
+    EXPECT_FALSE(pm->OnBeforePrint(pm)) << "no party: the post is refused and nothing prints";
+    EXPECT_EQ(lastBill(172, 2), 0);
+    party(f, QStringLiteral("S1"));
+    ASSERT_TRUE(pm->OnBeforePrint(pm)) << asked().join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(lastBill(172, 2), 0) << "posted before the print";
+    pm->OnAfterPrint(pm, true);
+    EXPECT_TRUE(f->Rows[1].AccountID.isEmpty());
 }
 
 } // namespace
