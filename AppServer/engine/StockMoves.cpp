@@ -1,6 +1,8 @@
 #include "StockMoves.h"
 #include "Rounding.h"
 #include <algorithm>
+#include <optional>
+#include <sqlite3.h>
 #include <cmath>
 
 namespace tarvo::engine {
@@ -11,7 +13,14 @@ constexpr double kEps = 1e-9;
 
 // An amount in whole cents, rounded as the amount reads (18.065 is 1807 though its binary value
 // lies below), so float noise in a stored or computed amount never decides a half cent.
-qint64 cents(double v) { return std::llround(RoundToDecimals(2, v) * 100.0); }
+qint64 cents(double v)
+{
+    // An amount already in whole cents (every booked one) reads as them: no decimal rounding needed.
+    const double c = v * 100.0;
+    if (std::fabs(c) < 1e12 && std::fabs(c - std::nearbyint(c)) < 1e-6)
+        return std::llround(c);
+    return std::llround(RoundToDecimals(2, v) * 100.0);
+}
 
 struct Lot
 {
@@ -23,35 +32,110 @@ struct Lot
 
 bool namesLot(qint64 wareNumber) { return wareNumber > 0; }
 
-// The lots a movement's costing sees: mode 0 the whole store, modes 1-3 the store's position.
-QList<Lot> lotsOf(Db& db, const Movement& m, bool wholeStore)
+// The lot columns a costing reads, in the order lotAt takes them.
+const char kLotColumns[] = "IndexID, PositionID, BlockNumber, ProduceDate, OverdueDate, GermNumber, InspectNO, WareOrder, "
+                           "Quantity, ReferQuantity, SumTo";
+
+QString textAt(sqlite3_stmt* st, int c)
 {
-    QString sql = QStringLiteral("SELECT IndexID, PositionID, BlockNumber, ProduceDate, OverdueDate, GermNumber, InspectNO, "
-                                 "WareOrder, Quantity, ReferQuantity, SumTo FROM AAAAAEY WHERE CompanyID = ? AND WareID = ? "
-                                 "AND StockID = ? AND StockType = ?");
-    QVariantList binds{m.lot.company, m.lot.ware, m.lot.store, m.lot.stockType};
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+}
+
+Lot lotAt(sqlite3_stmt* st)
+{
+    Lot l;
+    l.indexId = sqlite3_column_int64(st, 0);
+    l.position = textAt(st, 1);
+    l.block = textAt(st, 2);
+    l.produce = textAt(st, 3);
+    l.overdue = textAt(st, 4);
+    l.germ = textAt(st, 5);
+    l.inspect = textAt(st, 6);
+    l.wareOrder = sqlite3_column_int64(st, 7);
+    l.quantity = sqlite3_column_double(st, 8);
+    l.referQuantity = sqlite3_column_double(st, 9);
+    l.sumTo = sqlite3_column_double(st, 10);
+    return l;
+}
+
+// Which lots a costing read takes: the movement's store, its position unless wholeStore.
+QString lotWhere(const Movement& m, bool wholeStore, QVariantList& binds)
+{
+    binds = {m.lot.company, m.lot.ware, m.lot.store, m.lot.stockType};
+    QString where = QStringLiteral(" WHERE CompanyID = ? AND WareID = ? AND StockID = ? AND StockType = ?");
     if (!wholeStore) {
-        sql += QStringLiteral(" AND PositionID = ?");
+        where += QStringLiteral(" AND PositionID = ?");
         binds << m.lot.position;
     }
-    sql += QStringLiteral(" ORDER BY BuyInputDate, WareOrder, IndexID");
-    QList<Lot> lots;
-    for (const QVariantList& r : db.rows(sql, binds)) {
-        Lot l;
-        l.indexId = r.value(0).toLongLong();
-        l.position = r.value(1).toString();
-        l.block = r.value(2).toString();
-        l.produce = r.value(3).toString();
-        l.overdue = r.value(4).toString();
-        l.germ = r.value(5).toString();
-        l.inspect = r.value(6).toString();
-        l.wareOrder = r.value(7).toLongLong();
-        l.quantity = r.value(8).toDouble();
-        l.referQuantity = r.value(9).toDouble();
-        l.sumTo = r.value(10).toDouble();
-        lots << l;
+    return where;
+}
+
+// The lots of a movement's costing in costing order, (BuyInputDate, WareOrder, IndexID), newest
+// first when asked, read a row at a time so a costing stops as soon as it has drawn what it needs
+// (the indexes AAAAAEY_Costing and AAAAAEY_CostingStore serve the order without a sort).
+class LotCursor
+{
+public:
+    LotCursor(Db& db, const Movement& m, bool wholeStore, bool newestFirst = false, const QString& extra = {},
+              const QVariantList& extraBinds = {})
+        : m_db(db)
+    {
+        QVariantList binds;
+        QString sql = QStringLiteral("SELECT %1 FROM AAAAAEY").arg(QLatin1String(kLotColumns)) + lotWhere(m, wholeStore, binds) + extra;
+        sql += newestFirst ? QStringLiteral(" ORDER BY BuyInputDate DESC, WareOrder DESC, IndexID DESC")
+                           : QStringLiteral(" ORDER BY BuyInputDate, WareOrder, IndexID");
+        m_st = db.statement(sql, binds + extraBinds);
     }
+    bool next(Lot& l)
+    {
+        if (m_done)
+            return false;
+        const int rc = m_st.step();
+        if (rc == SQLITE_ROW) {
+            l = lotAt(m_st.get());
+            return true;
+        }
+        m_done = true;
+        if (rc != SQLITE_DONE)
+            throw DbError(m_db.lastError().toStdString());
+        return false;
+    }
+
+private:
+    Db& m_db;
+    Db::CachedStatement m_st;
+    bool m_done = false;
+};
+
+// The lots a movement's costing sees, all of them: mode 0 the whole store, modes 1-3 the store's position.
+QList<Lot> lotsOf(Db& db, const Movement& m, bool wholeStore)
+{
+    QList<Lot> lots;
+    LotCursor c(db, m, wholeStore);
+    for (Lot l; c.next(l);)
+        lots << l;
     return lots;
+}
+
+// An amount's whole cents inside SQL, as cents() reads them, so a pool's value is summed there.
+void centsFunction(sqlite3_context* ctx, int, sqlite3_value** v)
+{
+    sqlite3_result_int64(ctx, cents(sqlite3_value_double(v[0])));
+}
+
+// A sum over lots, computed in SQLite: `what` is the select list, `where` follows lotWhere's.
+QVariantList lotTotals(Db& db, const Movement& m, bool wholeStore, const QString& what, const QString& extra = {})
+{
+    QVariantList binds;
+    const QString sql = QStringLiteral("SELECT %1 FROM AAAAAEY").arg(what) + lotWhere(m, wholeStore, binds) + extra;
+    if (what.contains(QLatin1String("tv_lot_cents"))) {
+        // Installed on the connection the first time a pool is costed on it: installing it again
+        // would expire every prepared statement.
+        if (!db.scalar(QStringLiteral("SELECT 1 FROM pragma_function_list WHERE name = 'tv_lot_cents'")).isValid())
+            sqlite3_create_function(db.handle(), "tv_lot_cents", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, centsFunction,
+                                    nullptr, nullptr);
+    }
+    return db.rows(sql, binds).value(0);
 }
 
 bool sameBatch(const Lot& l, const LotKey& k)
@@ -152,14 +236,15 @@ qint64 openLot(Db& db, const Movement& m, double q, double rq, double sumTo)
     return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
 }
 
-// Draws n from the lots in their order: a lot taken whole gives its value and its reference
-// quantity, a part its share. Adds to p's takes and cost; returns what the lots could not give.
-double drawLots(const QList<Lot>& lots, double n, double& rleft, IssuePlan& p)
+// Draws n from the lots `next` gives, in their order, reading no further than n needs: a lot taken
+// whole gives its value and its reference quantity, a part its share. Adds to p's takes and cost;
+// returns what the lots could not give. `valued` is set when a lot drawn on holds value.
+template <class Next>
+double drawLots(Next&& next, double n, double& rleft, IssuePlan& p, bool* valued = nullptr)
 {
     double left = n;
-    for (const Lot& l : lots) {
-        if (left <= kEps)
-            break;
+    Lot l;
+    while (left > kEps && next(l)) {
         if (l.quantity <= kEps)
             continue;
         const bool whole = l.quantity - left < kEps;
@@ -168,6 +253,8 @@ double drawLots(const QList<Lot>& lots, double n, double& rleft, IssuePlan& p)
         const double value = whole ? l.sumTo : shareOfAmount(l.sumTo, take, l.quantity);
         p.takes.push_back({l.indexId, take, rtake, value});
         p.cost += value;
+        if (valued && cents(l.sumTo) > 0)
+            *valued = true;
         left -= take;
         rleft -= rtake;
     }
@@ -202,24 +289,17 @@ IssuePlan planIssue(Db& db, const Movement& m)
     const double n = -m.quantity;
     const double rn = -m.referQuantity;
     if (m.costingMode == 0) {
-        QList<Lot> lots = lotsOf(db, m, true);
-        double q = 0;
-        qint64 v = 0;
-        for (const Lot& l : lots) {
-            q += l.quantity;
-            v += cents(l.sumTo);
-        }
+        // The pool's quantity and value are summed in SQLite from its index alone; only the lots
+        // drawn on are read.
+        const QVariantList total = lotTotals(db, m, true, QStringLiteral("COALESCE(SUM(Quantity), 0), "
+                                                                          "COALESCE(SUM(tv_lot_cents(SumTo)), 0)"));
+        const double q = total.value(0).toDouble();
+        const qint64 v = total.value(1).toLongLong();
         p.stock = q;
         if (q + kEps < n && !(m.allowNegative && m.lot.stockType == 0)) {
             p.code = -1;
             return p;
         }
-        // The row's own lot first (its position and batch), then the rest by age.
-        std::stable_sort(lots.begin(), lots.end(), [&](const Lot& a, const Lot& b) {
-            const bool ma = a.position == m.lot.position && sameBatch(a, m.lot);
-            const bool mb = b.position == m.lot.position && sameBatch(b, m.lot);
-            return ma && !mb;
-        });
         const bool empties = std::fabs(q - n) < kEps;
         if (empties)
             p.cost = v / 100.0;
@@ -232,16 +312,38 @@ IssuePlan planIssue(Db& db, const Movement& m)
             if (p.code != 0)
                 return p;
         }
+        // The row's own lots first (its position and batch), then the rest of the pool, each by age.
+        const auto own = [&](const Lot& l) { return l.position == m.lot.position && sameBatch(l, m.lot); };
+        LotCursor ownLots(db, m, false);
+        std::optional<LotCursor> rest;
+        qint64 first = 0;
+        const auto next = [&](Lot& l) {
+            while (ownLots.next(l))
+                if (own(l)) {
+                    if (!first)
+                        first = l.indexId;
+                    return true;
+                }
+            if (!rest)
+                rest.emplace(db, m, true);
+            while (rest->next(l))
+                if (!own(l)) {
+                    if (!first)
+                        first = l.indexId;
+                    return true;
+                }
+            return false;
+        };
         double rleft = rn;
         const double cost = p.cost;
-        const double left = drawLots(lots, n, rleft, p);
+        const double left = drawLots(next, n, rleft, p);
         p.cost = cost; // a pool's cost is its average, not the lots' own values
         for (LotTake& t : p.takes)
             t.sumTo = 0;
         if (left > kEps) {
             // Below zero: the row's own lot, else the first, else a new lot carries the shortfall.
-            const qint64 id = lots.isEmpty() ? 0 : lots.first().indexId;
-            p.takes.push_back({id, left, rleft, 0});
+            // Every lot has been read here, so `first` is the first of the pool in that order.
+            p.takes.push_back({first, left, rleft, 0});
         }
         // In a pool the value is one: it goes with the first take; the spread evens it out.
         if (!p.takes.isEmpty())
@@ -249,35 +351,69 @@ IssuePlan planIssue(Db& db, const Movement& m)
         return p;
     }
 
-    QList<Lot> lots = lotsOf(db, m, false);
-    if (m.costingMode == 3) {
-        QList<Lot> named;
-        for (const Lot& l : lots) {
-            const bool hit = namesLot(m.lot.wareNumber) ? l.wareOrder == m.lot.wareNumber
-                                                         : hasBatchTexts(m.lot) && sameBatch(l, m.lot);
-            if (hit)
-                named << l;
+    // A named batch: the lot of its ware number, else of its batch texts (compared exactly here,
+    // the SQL only narrows the read).
+    const bool named = m.costingMode == 3;
+    QString extra;
+    QVariantList extraBinds;
+    if (named) {
+        if (namesLot(m.lot.wareNumber)) {
+            extra = QStringLiteral(" AND WareOrder = ?");
+            extraBinds << m.lot.wareNumber;
+        } else if (hasBatchTexts(m.lot)) {
+            extra = QStringLiteral(" AND BlockNumber = ? AND ProduceDate = ? AND OverdueDate = ? AND GermNumber = ? AND InspectNO = ?");
+            extraBinds << m.lot.blockNumber << m.lot.produceDate << m.lot.overdueDate << m.lot.germNumber << m.lot.inspectNo;
+        } else {
+            p.code = -1;
+            return p;
         }
-        lots = named;
-    } else if (m.costingMode == 2) {
-        std::reverse(lots.begin(), lots.end());
     }
-    for (const Lot& l : lots)
-        p.stock += l.quantity;
-    if (p.stock + kEps < n || (m.costingMode == 3 && lots.isEmpty())) {
-        p.code = -1;
-        return p;
-    }
+    const auto hit = [&](const Lot& l) {
+        return !named || (namesLot(m.lot.wareNumber) ? l.wareOrder == m.lot.wareNumber : sameBatch(l, m.lot));
+    };
+    // The issue is short when the lots' total falls below n. Lots below zero count against it
+    // wherever they lie, so their sum is known first (a small partial index holds them); the
+    // lots are then read in order until n is drawn and the total read, with the unread lots
+    // below zero, covers n: the lots past that point can only add to it.
+    double below = 0;
+    if (!named)
+        below = lotTotals(db, m, false, QStringLiteral("COALESCE(SUM(Quantity), 0)"), QStringLiteral(" AND Quantity < 0"))
+                    .value(0)
+                    .toDouble();
+    LotCursor cursor(db, m, false, m.costingMode == 2, extra, extraBinds);
+    double seen = 0, seenBelow = 0;
+    bool any = false, ended = false;
+    const auto next = [&](Lot& l) {
+        while (cursor.next(l)) {
+            if (!hit(l))
+                continue;
+            any = true;
+            seen += l.quantity;
+            if (l.quantity < 0)
+                seenBelow += l.quantity;
+            return true;
+        }
+        ended = true;
+        return false;
+    };
     double rleft = rn;
     p.cost = 0;
-    drawLots(lots, n, rleft, p);
+    bool valued = false;
+    drawLots(next, n, rleft, p, &valued);
+    // Read on while the total is not yet known to cover n (a named batch: to its end). When the
+    // lots ran out before n was drawn every lot has been read.
+    for (Lot l; !ended && (named || seen + (below - seenBelow) + kEps < n);)
+        next(l);
+    // Exact when the lots were read to their end; else at least n (the lots past it not read).
+    p.stock = seen;
+    if ((ended && p.stock + kEps < n) || (named && !any)) {
+        p.code = -1;
+        p.takes.clear();
+        p.cost = 0;
+        return p;
+    }
     p.cost = roundAmount(p.cost);
     // As in a pool: no cost only when the lots drawn hold no value at all.
-    bool valued = false;
-    for (const LotTake& t : p.takes)
-        for (const Lot& l : lots)
-            if (l.indexId == t.indexId && cents(l.sumTo) > 0)
-                valued = true;
     if (!valued && n > kEps)
         p.code = costWithoutStock(m, n, p);
     return p;
@@ -340,11 +476,10 @@ MoveOutcome move(Db& db, const Movement& m)
         const double value = roundAmount(m.sumTo);
         qint64 id = 0;
         if (m.costingMode == 0) {
-            for (const Lot& l : lotsOf(db, m, false))
-                if (sameBatch(l, m.lot)) {
+            LotCursor c(db, m, false);
+            for (Lot l; !id && c.next(l);)
+                if (sameBatch(l, m.lot))
                     id = l.indexId;
-                    break;
-                }
         }
         o.stock = db.scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE CompanyID = ? AND WareID = ? "
                                            "AND StockID = ? AND StockType = ?"),

@@ -63,7 +63,8 @@ struct LotTake
 struct IssuePlan
 {
     int code = 0;          // 0; -1 short (or the named lot missing); -5 no cost; -54 zero cost not allowed
-    double stock = 0;      // quantity on hand before the issue (what the shortage is measured on)
+    double stock = 0;      // quantity on hand before the issue (what the shortage is measured on); modes
+                           // 1-2 read no further than the issue needs, so unless short, at least n
     double cost = 0;       // the cost the issue books, positive
     bool fromStock = true; // false: the cost came from the row (COSTPRICE) or was confirmed zero
     QList<LotTake> takes;
@@ -78,7 +79,7 @@ struct MoveOutcome
     double sumTo = 0;    // the value moved, signed like the quantity (issues: -cost)
     double residue = 0;  // value left on lots emptied by the movement, taken out of stock
     qint64 indexId = 0;  // the lot a receipt went to, or the first lot an issue drew on
-    double stock = 0;    // quantity on hand before the movement
+    double stock = 0;    // quantity on hand before the movement (an issue: as IssuePlan::stock)
 };
 
 // Books one movement: updates or opens lots, spreads a mode-0 pool, logs the movement (and any

@@ -207,3 +207,82 @@ TEST_F(StockMovesTest, HalfCentSharesRoundUpWhateverTheStoredBinary)
     EXPECT_DOUBLE_EQ(engine::shareOfAmount(10, 1, 3), 3.33);
     expectLogMatchesLots();
 }
+
+// Costing reads lots only as far as an issue needs, so what lies past the lots drawn must still
+// count: a lot below zero later in the order makes the issue short; the pool's own lot goes
+// first and carries a shortfall. The reads are served by indexes in costing order, not sorted.
+TEST_F(StockMovesTest, CostingReadsOnlyWhatTheIssueNeeds)
+{
+    const auto lotAt = [&](const char* date, const char* position, double q, double sumTo) {
+        db.run(QStringLiteral("INSERT INTO AAAAAEY (CompanyID, WareID, StockID, PositionID, BuyInputDate, WareOrder, Quantity, "
+                              "SumTo) VALUES ('00001', 'W1', 'S1', ?, ?, (SELECT COUNT(*) + 1 FROM AAAAAEY), ?, ?)"),
+               {QLatin1String(position), QLatin1String(date), q, sumTo});
+        return db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    };
+    struct Case
+    {
+        int mode;
+        double issue;
+        int code;
+        double cost;  // when code 0
+        double stock; // when code -1
+    };
+    // Lots of 5 (at 2 a unit) and 1 (at 3), then one at -3 in the last place (an opening or older book).
+    // FIFO covers 2 or 3 from the first lot, yet 3.5 or 4 are short; LIFO skips the lot below
+    // zero and draws the 1 at 3, then the 5s.
+    for (const Case& c : {Case{1, -2, 0, 4, 0}, Case{1, -3, 0, 6, 0}, Case{1, -3.5, -1, 0, 3}, Case{1, -4, -1, 0, 3},
+                          Case{2, -1, 0, 3, 0}, Case{2, -3, 0, 7, 0}, Case{2, -4, -1, 0, 3}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " issue " << c.issue);
+        db.exec(QStringLiteral("DELETE FROM AAAAAEY; DELETE FROM tv_stock_move"));
+        lotAt("2024-01-01", "", 5, 10);
+        lotAt("2024-01-02", "", 1, 3);
+        lotAt("2024-01-03", "", -3, -6);
+        const engine::IssuePlan p = engine::planIssue(db, mv(c.mode, c.issue));
+        EXPECT_EQ(p.code, c.code);
+        if (c.code == 0)
+            EXPECT_NEAR(p.cost, c.cost, 1e-9);
+        else
+            EXPECT_NEAR(p.stock, c.stock, 1e-9);
+    }
+
+    // A pool: the row's own position first, then the rest by age; past the pool the own lot
+    // carries the shortfall.
+    db.exec(QStringLiteral("DELETE FROM AAAAAEY"));
+    const qint64 oldest = lotAt("2024-01-01", "P1", 2, 8);
+    const qint64 own = lotAt("2024-01-05", "P2", 2, 8);
+    Movement m = mv(0, -3);
+    m.lot.position = QStringLiteral("P2");
+    engine::IssuePlan p = engine::planIssue(db, m);
+    ASSERT_EQ(p.code, 0);
+    ASSERT_EQ(p.takes.size(), 2);
+    EXPECT_EQ(p.takes[0].indexId, own);
+    EXPECT_EQ(p.takes[1].indexId, oldest);
+    EXPECT_NEAR(p.cost, 12, 1e-9);
+    m.quantity = -6;
+    m.allowNegative = true;
+    p = engine::planIssue(db, m);
+    ASSERT_EQ(p.code, 0);
+    ASSERT_EQ(p.takes.size(), 3);
+    EXPECT_EQ(p.takes[2].indexId, own);
+    EXPECT_NEAR(p.takes[2].quantity, 2, 1e-9);
+
+    // The costing's reads walk an index in their order: no sort of every lot of the ware.
+    for (const char* sql : {"SELECT * FROM AAAAAEY WHERE CompanyID = '1' AND WareID = 'W' AND StockID = 'S' AND StockType = 0 "
+                            "AND PositionID = '' ORDER BY BuyInputDate, WareOrder, IndexID",
+                            "SELECT * FROM AAAAAEY WHERE CompanyID = '1' AND WareID = 'W' AND StockID = 'S' AND StockType = 0 "
+                            "AND PositionID = '' ORDER BY BuyInputDate DESC, WareOrder DESC, IndexID DESC",
+                            "SELECT * FROM AAAAAEY WHERE CompanyID = '1' AND WareID = 'W' AND StockID = 'S' AND StockType = 0 "
+                            "ORDER BY BuyInputDate, WareOrder, IndexID"}) {
+        QString plan;
+        for (const QVariantList& r : db.rows(QStringLiteral("EXPLAIN QUERY PLAN %1").arg(QLatin1String(sql))))
+            plan += r.value(3).toString() + QLatin1Char('\n');
+        EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << sql << "\n" << plan.toStdString();
+        EXPECT_TRUE(plan.contains(QLatin1String("AAAAAEY_Costing"))) << sql << "\n" << plan.toStdString();
+    }
+    // A pool's quantity and value are summed from the index alone.
+    QString plan;
+    for (const QVariantList& r : db.rows(QStringLiteral("EXPLAIN QUERY PLAN SELECT SUM(Quantity), SUM(SumTo) FROM AAAAAEY WHERE "
+                                                        "CompanyID = '1' AND WareID = 'W' AND StockID = 'S' AND StockType = 0")))
+        plan += r.value(3).toString();
+    EXPECT_TRUE(plan.contains(QLatin1String("COVERING INDEX AAAAAEY_CostingStore"))) << plan.toStdString();
+}

@@ -265,7 +265,9 @@ TEST(Schema, OlderSetKeepsRenamedColumnsAndMovedUnitRows)
     EXPECT_EQ(set.db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFV")).toInt(), 0);
     EXPECT_EQ(set.db.rows(QStringLiteral("SELECT MachineNum, BillType, CountMax, CountDate FROM AAAACEH")),
               (QList<QVariantList>{{QStringLiteral("M1"), 112, 41, QString()}}));
-    for (const char* t : {"tv_counter", "tv_pending", "tv_replace_snapshot", "AAAAABN", "AAAAABP", "AAAAAAS", "AAAAAAN", "v_draft", "v_all"})
+    // The costing's lot indexes come with the older lot table.
+    for (const char* t : {"tv_counter", "tv_pending", "tv_replace_snapshot", "AAAAABN", "AAAAABP", "AAAAAAS", "AAAAAAN", "v_draft", "v_all",
+                          "AAAAAEY_Costing", "AAAAAEY_CostingStore", "AAAAAEY_Below"})
         EXPECT_TRUE(set.db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ?"), {QString::fromLatin1(t)}).isValid()) << t;
     // Opening again moves and renames nothing more.
     set.reopen();
