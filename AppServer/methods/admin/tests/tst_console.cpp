@@ -103,7 +103,9 @@ TEST_F(ConsoleTest, RepairsReportWhatTheyChanged)
               QStringLiteral("WC=1,WD=0"));
     EXPECT_EQ(repair(1), 0);
     EXPECT_EQ(repair(2), 2);
-    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(StockID || ':' || Quantity || '/' || SumTo, ',') FROM AAAAAEY")).toString(),
-              QStringLiteral("K2:0.0/0.5,K1:2.0/8.0"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(StockID || ':' || Quantity || '/' || SumTo, ',') FROM "
+                                           "(SELECT * FROM AAAAAEY ORDER BY StockID)"))
+                  .toString(),
+              QStringLiteral("K1:2.0/8.0,K2:0.0/0.5"));
     EXPECT_EQ(repair(2), 0);
 }
