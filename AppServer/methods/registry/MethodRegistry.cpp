@@ -119,6 +119,17 @@ void MethodRegistry::requireRight(int disp, MethodRight right)
     m_byName[it->name.toLower()].right = right;
 }
 
+void MethodRegistry::prepareWith(int disp, MethodFn prepare)
+{
+    auto it = m_byDisp.find(disp);
+    if (it == m_byDisp.end()) {
+        qWarning("a prepare step given to method %d, which is not registered", disp);
+        return;
+    }
+    it->prepare = prepare;
+    m_byName[it->name.toLower()].prepare = prepare;
+}
+
 const MethodInfo* MethodRegistry::find(int disp) const
 {
     auto it = m_byDisp.constFind(disp);
@@ -193,6 +204,8 @@ void invoke(const MethodInfo& m, MethodCall& c)
         return;
     }
     try {
+        if (m.prepare)
+            m.prepare(c);
         // A save group's write lock is taken by its first write that passed its right check.
         if ((m.flags & Writes) == Writes && c.session.saveGroup() == Session::GroupState::Open)
             c.session.lockSaveGroup();
