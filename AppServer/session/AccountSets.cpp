@@ -3,6 +3,7 @@
 #include "Schema.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
+#include "WriteGate.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -272,6 +273,7 @@ void registerSet(const ServerConfig& cfg, const QString& name, const QString& fi
 {
     Db master;
     openMaster(cfg, master);
+    PlaceHeld gate(WriteGate::of(master.path()));
     master.run(QStringLiteral("INSERT INTO TarvoDataBaseMV (DBName, DBFile, DBCaption, Edition) VALUES (?, ?, ?, ?)"),
                {name, QFileInfo(file).fileName(), caption, cfg.edition});
 }
@@ -404,6 +406,8 @@ void openMaster(const ServerConfig& cfg, Db& master)
     if (upgradedAlready(key) && QFile::exists(path))
         return;
     ownerOnly(path);
+    // Master.db has a write gate of its own, like each account set's: its writers here take turns.
+    PlaceHeld gate(WriteGate::of(path));
     schema::applyMaster(master);
     markUpgraded(key);
 }
@@ -496,7 +500,11 @@ void open(const ServerConfig& cfg, const QString& name, Db& db)
     if (!upgradedAlready(key)) {
         std::lock_guard lock(upgradeMutexOf(key));
         if (!upgradedAlready(key)) {
-            schema::applyAccountSet(db, false);
+            {
+                // The upgrade writes the set: it takes its turn with the set's other writers.
+                PlaceHeld gate(WriteGate::of(db.path()));
+                schema::applyAccountSet(db, false);
+            }
             // Logins follow their users: a password left under an id that is no user (a move or
             // merge stopped between the set's commit and the old id's removal) is forgotten.
             QStringList users;
@@ -762,6 +770,7 @@ void remove(const ServerConfig& cfg, const QString& name)
     {
         Db master;
         openMaster(cfg, master);
+        PlaceHeld gate(WriteGate::of(master.path()));
         master.run(QStringLiteral("DELETE FROM TarvoDataBaseMV WHERE DBName = ?"), {name});
     }
     // Unregistered first: a crash from here on leaves a file that creating a set of the same

@@ -23,8 +23,9 @@ constexpr int kSaltSize = 16;
 constexpr int kHashSize = 32;
 
 std::mutex g_failMutex;
-// This server's writes to the credential store take turns here rather than in SQLite's busy
-// handler (a crowd of logins each writes its resume token). Nothing slow runs inside it.
+// Every write of this server to the credential store takes its turn here rather than in SQLite's
+// busy handler (a crowd of logins each writes its resume token). Nothing slow runs inside it: a
+// password is hashed before.
 std::mutex g_storeWrite;
 QHash<QString, int> g_failures;   // consecutive failures per account set and user
 
@@ -127,36 +128,57 @@ bool verify(const ServerConfig& cfg, const QString& database, const QString& use
     return ok;
 }
 
-void set(const ServerConfig& cfg, const QString& database, const QString& user, const QString& password)
+Entry hashed(const QString& user, const QString& password)
+{
+    Entry e{user, {}, {}, 0};
+    if (password.isEmpty())
+        return e;
+    e.salt = randomSalt();
+    e.hash = hashPassword(password, e.salt, kIterations);
+    e.iterations = kIterations;
+    return e;
+}
+
+void store(const ServerConfig& cfg, const QString& database, const Entry& e)
 {
     Db db;
     openStore(cfg, db);
+    std::lock_guard lock(g_storeWrite);
+    Transaction t(db);
     // Whoever held a login under the old password logs in again.
-    revokeUserTokens(db, database, user);
-    if (password.isEmpty()) {
-        db.run(QStringLiteral("DELETE FROM tv_credentials WHERE DBName = ? AND UserID = ?"), {database, user});
-        return;
-    }
-    const QByteArray salt = randomSalt();
-    db.run(QStringLiteral("INSERT OR REPLACE INTO tv_credentials (DBName, UserID, Salt, Hash, Iterations) VALUES (?, ?, ?, ?, ?)"),
-           {database, user, salt, hashPassword(password, salt, kIterations), kIterations});
+    revokeUserTokens(db, database, e.user);
+    if (e.hash.isEmpty())
+        db.run(QStringLiteral("DELETE FROM tv_credentials WHERE DBName = ? AND UserID = ?"), {database, e.user});
+    else
+        db.run(QStringLiteral("INSERT OR REPLACE INTO tv_credentials (DBName, UserID, Salt, Hash, Iterations) VALUES (?, ?, ?, ?, ?)"),
+               {database, e.user, e.salt, e.hash, e.iterations});
+    t.commit();
+}
+
+void set(const ServerConfig& cfg, const QString& database, const QString& user, const QString& password)
+{
+    store(cfg, database, hashed(user, password));
 }
 
 void remove(const ServerConfig& cfg, const QString& database, const QString& user)
 {
     Db db;
     openStore(cfg, db);
+    std::lock_guard lock(g_storeWrite);
+    Transaction t(db);
     revokeUserTokens(db, database, user);
     if (user.isEmpty())
         db.run(QStringLiteral("DELETE FROM tv_credentials WHERE DBName = ?"), {database});
     else
         db.run(QStringLiteral("DELETE FROM tv_credentials WHERE DBName = ? AND UserID = ?"), {database, user});
+    t.commit();
 }
 
 void carry(const ServerConfig& cfg, const QString& database, const QString& from, const QString& to)
 {
     Db db;
     openStore(cfg, db);
+    std::lock_guard lock(g_storeWrite);
     Transaction t(db);
     revokeUserTokens(db, database, to);
     db.run(QStringLiteral("DELETE FROM tv_credentials WHERE DBName = ? AND UserID = ?"), {database, to});
@@ -173,6 +195,7 @@ void keepOnly(const ServerConfig& cfg, const QString& database, const QStringLis
     QSet<QString> keep;
     for (const QString& u : users)
         keep.insert(u.trimmed().toLower());
+    std::lock_guard lock(g_storeWrite);
     Transaction t(db);
     for (const QVariantList& r : db.rows(QStringLiteral("SELECT UserID FROM tv_credentials WHERE DBName = ?"), {database})) {
         const QString user = r[0].toString();
@@ -198,6 +221,7 @@ void restore(const ServerConfig& cfg, const QString& database, const QList<Entry
 {
     Db db;
     openStore(cfg, db);
+    std::lock_guard lock(g_storeWrite);
     Transaction t(db);
     db.run(QStringLiteral("DELETE FROM tv_credentials WHERE DBName = ?"), {database});
     for (const Entry& e : rows)

@@ -23,7 +23,12 @@ QString path(const ServerConfig& cfg);
 // account set's administrator, a newly added user). Compared in constant time; after repeated
 // failures for the same user the answer comes only after a short delay.
 bool verify(const ServerConfig& cfg, const QString& database, const QString& user, const QString& password);
-// Stores a new password for the user (an empty password removes the stored one).
+// A new password for the user, salted and hashed on the bounded hash pool (an empty password
+// gives an entry without a hash). Slow: done before any lock of the books is taken.
+Entry hashed(const QString& user, const QString& password);
+// Stores what hashed() made (an entry without a hash removes the stored password); quick.
+void store(const ServerConfig& cfg, const QString& database, const Entry& e);
+// Both: stores a new password for the user (an empty password removes the stored one).
 void set(const ServerConfig& cfg, const QString& database, const QString& user, const QString& password);
 // Forgets one user's password, or every password of the account set when user is empty.
 void remove(const ServerConfig& cfg, const QString& database, const QString& user = QString());

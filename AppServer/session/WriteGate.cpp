@@ -92,6 +92,8 @@ int HashSlots::size()
     return n;
 }
 
+int HashSlots::waiting() { return hashPlaces().waiting(); }
+
 HashSlots::Lease::Lease() { hashPlaces().enter(-1); }
 HashSlots::Lease::~Lease() { hashPlaces().leave(); }
 

@@ -38,6 +38,19 @@ private:
     std::deque<std::shared_ptr<Waiter>> m_queue;
 };
 
+// Holds a place for its lifetime, waiting as long as it takes.
+class PlaceHeld
+{
+public:
+    explicit PlaceHeld(FifoPlaces& places) : m_places(places) { m_places.enter(-1); }
+    ~PlaceHeld() { m_places.leave(); }
+    PlaceHeld(const PlaceHeld&) = delete;
+    PlaceHeld& operator=(const PlaceHeld&) = delete;
+
+private:
+    FifoPlaces& m_places;
+};
+
 class WriteGate : public FifoPlaces
 {
 public:
@@ -76,6 +89,8 @@ public:
         Lease& operator=(const Lease&) = delete;
     };
     static int size();
+    // How many wait for a slot now.
+    static int waiting();
 };
 
 } // namespace tarvo

@@ -359,7 +359,10 @@ void userRightOperation(MethodCall& c)
             c.setResult(-2);
             return;
         }
-        credentials::set(s.config(), s.database(), person, c.text(5));
+        if (const auto* e = std::any_cast<credentials::Entry>(&c.prepared); e && e->user == person)
+            credentials::store(s.config(), s.database(), *e);
+        else
+            credentials::set(s.config(), s.database(), person, c.text(5));
         break;
     case 3: {
         const int code = engine::storeUserLimit(db, s.operatorId(), person, c.text(4));
@@ -391,6 +394,16 @@ void userRightOperation(MethodCall& c)
     c.setResult(0);
 }
 
+// The prepare step of UserRightOperation: a new password is hashed before the write gate, so the
+// account set's writers do not wait for the hash.
+void hashNewPassword(MethodCall& c)
+{
+    const Session& s = c.session;
+    if (c.integer(2) != 2 || !s.verified() || s.readOnly() || c.text(5).size() > kMaxPassword)
+        return;
+    c.prepared = credentials::hashed(c.text(3).trimmed(), c.text(5));
+}
+
 } // namespace
 
 void registerAccountSetMethods(MethodRegistry& r);
@@ -416,6 +429,7 @@ void registerLoginMethods(MethodRegistry& r)
     r.add(disp::BeginAppSynchro, NeedsDatabase, beginAppSynchro);
     r.add(disp::OpenOperators, NeedsDatabase | OperatorArg, openOperators);
     r.add(disp::UserRightOperation, NeedsDatabase | OperatorArg | Writes, userRightOperation);
+    r.prepareWith(disp::UserRightOperation, hashNewPassword);
 }
 
 } // namespace tarvo

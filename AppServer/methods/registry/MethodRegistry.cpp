@@ -108,15 +108,29 @@ void MethodRegistry::add(int disp, unsigned flags, MethodFn fn, int resultPos)
     m_byName.insert(m.name.toLower(), m);
 }
 
-void MethodRegistry::requireRight(int disp, MethodRight right)
+namespace {
+// Changes a registered method in both indexes; warns of one not registered.
+template <typename Change>
+void amend(QHash<int, MethodInfo>& byDisp, QHash<QString, MethodInfo>& byName, int disp, const char* what, Change change)
 {
-    auto it = m_byDisp.find(disp);
-    if (it == m_byDisp.end()) {
-        qWarning("a right declared for method %d, which is not registered", disp);
+    auto it = byDisp.find(disp);
+    if (it == byDisp.end()) {
+        qWarning("%s method %d, which is not registered", what, disp);
         return;
     }
-    it->right = right;
-    m_byName[it->name.toLower()].right = right;
+    change(*it);
+    change(byName[it->name.toLower()]);
+}
+} // namespace
+
+void MethodRegistry::requireRight(int disp, MethodRight right)
+{
+    amend(m_byDisp, m_byName, disp, "a right declared for", [&](MethodInfo& m) { m.right = right; });
+}
+
+void MethodRegistry::prepareWith(int disp, MethodFn prepare)
+{
+    amend(m_byDisp, m_byName, disp, "a prepare step given to", [&](MethodInfo& m) { m.prepare = prepare; });
 }
 
 const MethodInfo* MethodRegistry::find(int disp) const
@@ -193,6 +207,8 @@ void invoke(const MethodInfo& m, MethodCall& c)
         return;
     }
     try {
+        if (m.prepare)
+            m.prepare(c);
         // A save group's write lock is taken by its first write that passed its right check.
         if ((m.flags & Writes) == Writes && c.session.saveGroup() == Session::GroupState::Open)
             c.session.lockSaveGroup();

@@ -5,6 +5,7 @@
 #include "Dispatch.h"
 #include "Session.h"
 #include <QVariantList>
+#include <any>
 #include <optional>
 #include <stdexcept>
 
@@ -24,6 +25,8 @@ public:
     Session& session;
     QVariantList& args;
     std::optional<QVariant> ret;
+    // What the method's prepare step (MethodInfo::prepare) made for it, else empty.
+    std::any prepared;
 
     // Typed access to argument i (0-based); a value of the wrong kind is a fault.
     QString text(int i) const;
@@ -78,6 +81,10 @@ struct MethodInfo
     MethodFn fn = nullptr;
     int resultPos = -1; // the result code's position when out-values follow it; -1 the last
     MethodRight right;
+    // Slow work of a Writes method that needs no lock of the books (a password's hash): runs
+    // after the right check and before the write gate is taken, and leaves its outcome in
+    // MethodCall::prepared, so the account set's other writers never wait for it.
+    MethodFn prepare = nullptr;
 };
 
 class MethodRegistry
@@ -92,6 +99,8 @@ public:
     // guards declare through this, after they registered).
     void requireRight(int disp, MethodRight right);
     void requireRight(int disp, int module, int operation) { requireRight(disp, MethodRight{module, operation, nullptr}); }
+    // Gives a registered method its prepare step (MethodInfo::prepare).
+    void prepareWith(int disp, MethodFn prepare);
     const MethodInfo* find(int disp) const;
     const MethodInfo* find(const QString& name) const;
     // Every registration in the order made, repeats included (for the registration test).

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -216,6 +217,40 @@ TEST_F(ManyWritersTest, AWaitingWriterIsToldAtItsDeadlineAndReadersNeverWait)
     };
     EXPECT_EQ(setting("HeldByGroup"), QStringLiteral("1"));
     EXPECT_EQ(setting("Waited"), QString());
+}
+
+// An administrator setting a user's password hashes it before the account set's write gate: while
+// every hash slot is busy and the password waits for one, other writers of the set go on, and
+// the new password holds once a slot is free.
+TEST_F(ManyWritersTest, SettingAPasswordHoldsNoWriterForItsHash)
+{
+    server.config().statementTimeoutMs = 1500;
+    server.stop();
+    ASSERT_TRUE(server.start());
+    RawClient admin(server.port()), writer(server.port());
+    admin.openSet(server.accountSet());
+    writer.openSet(server.accountSet());
+    std::vector<std::unique_ptr<tarvo::HashSlots::Lease>> busy;
+    for (int i = 0; i < tarvo::HashSlots::size(); ++i)
+        busy.push_back(std::make_unique<tarvo::HashSlots::Lease>());
+    int setResult = -99;
+    std::thread setting([&] {
+        setResult = admin.result(disp::UserRightOperation,
+                                 {QStringLiteral("00000"), QStringLiteral("00000"), 2, QStringLiteral("00000"), QString(), QStringLiteral("later"), -9});
+    });
+    for (int i = 0; i < 500 && tarvo::HashSlots::waiting() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(tarvo::HashSlots::waiting(), 1);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(writer.result(disp::ExecSQL, {QStringLiteral("INSERT INTO W VALUES (9, 9)"), -9}), 0);
+    EXPECT_LT(t.elapsed(), 1000);
+    busy.clear();
+    setting.join();
+    EXPECT_EQ(setResult, 0);
+    RawClient later(server.port());
+    later.checkSet(server.accountSet());
+    EXPECT_EQ(later.login(QStringLiteral("00000"), QStringLiteral("later")), 0);
 }
 
 // A long report holds no writer up: inserts made while it runs each answer quickly.

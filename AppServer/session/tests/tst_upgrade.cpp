@@ -4,6 +4,11 @@
 #include "Schema.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
+#include "WriteGate.h"
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -18,7 +23,41 @@ struct Fixture
     ServerConfig cfg;
 };
 
+// Whether `work` waits at the gate while the test holds it: true once it queues there before it
+// has finished. The gate is let go afterwards and the work's own failure, if any, fails the test.
+bool waitsAtGate(FifoPlaces& gate, const std::function<void()>& work)
+{
+    gate.enter(-1);
+    auto running = std::async(std::launch::async, work);
+    bool waited = false;
+    for (int i = 0; i < 500 && !waited; ++i) {
+        if (running.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready)
+            break;
+        waited = gate.waiting() > 0;
+    }
+    gate.leave();
+    running.get();
+    return waited;
+}
+
 } // namespace
+
+// The writes made when a set is opened the first time (its schema brought up to date) and the
+// writes of the registry in Master.db take their turns in the gate of the file they write.
+TEST(SchemaUpgrade, UpgradeAndRegistryWritesTakeTheirGate)
+{
+    Fixture f;
+    EXPECT_TRUE(waitsAtGate(WriteGate::of(accountsets::masterPath(f.cfg)),
+                            [&] { accountsets::create(f.cfg, QStringLiteral("gated"), QStringLiteral("门")); }));
+    Db db;
+    EXPECT_TRUE(waitsAtGate(WriteGate::of(accountsets::filePath(f.cfg, QStringLiteral("gated"))),
+                            [&] { accountsets::open(f.cfg, QStringLiteral("gated"), db); }));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'tabversion'")).toString(), QStringLiteral("MV9.23"));
+    db.close();
+    EXPECT_TRUE(waitsAtGate(WriteGate::of(accountsets::masterPath(f.cfg)),
+                            [&] { accountsets::remove(f.cfg, QStringLiteral("gated")); }));
+    EXPECT_FALSE(accountsets::isRegistered(f.cfg, QStringLiteral("gated")));
+}
 
 TEST(SchemaUpgrade, NewSetHasItsSeeds)
 {
