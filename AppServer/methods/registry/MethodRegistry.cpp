@@ -185,6 +185,12 @@ void invoke(const MethodInfo& m, MethodCall& c)
     if (callfault::everyCall() && !connectionCall(m.disp))
         throw MethodFault("the server failed this call on purpose");
     c.resultPos = m.resultPos;
+    auto failedInDatabase = [&](const DbError& e) {
+        qWarning().noquote() << m.name << "failed in the database:" << e.what();
+        // Nothing of an earlier call is left for the next fetch.
+        c.session.prepare(wire::emptyPacket());
+        c.setResult(-2);
+    };
     bool allowed = false;
     try {
         allowed = mayRun(m, c);
@@ -192,9 +198,7 @@ void invoke(const MethodInfo& m, MethodCall& c)
         // A right decided by what the books hold (an order delivered) fails like the call would.
         if (!(m.flags & FailsAsResult))
             throw;
-        qWarning().noquote() << m.name << "failed in the database:" << e.what();
-        c.session.prepare(wire::emptyPacket());
-        c.setResult(-2);
+        failedInDatabase(e);
         return;
     }
     if (!allowed) {
@@ -260,10 +264,7 @@ void invoke(const MethodInfo& m, MethodCall& c)
             m.fn(c);
         }
     } catch (const DbError& e) {
-        qWarning().noquote() << m.name << "failed in the database:" << e.what();
-        // Nothing of an earlier call is left for the next fetch.
-        c.session.prepare(wire::emptyPacket());
-        c.setResult(-2);
+        failedInDatabase(e);
     }
 }
 
