@@ -761,7 +761,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(PreviewReportProc), PROC_VAR(DesignReportProc),                     // report designer
         PROC_VAR(LxPageOptionsProc), PROC_VAR(LxExpressionEditorProc), PROC_VAR(LxExportExcelProc),   // report view
         PROC_VAR(OpenSellBuyBillProc),                                               // bills/sellbuy
-        PROC_VAR(OpenOrderBillProc),                                                 // bills/order
+        PROC_VAR(OpenOrderBillProc), PROC_VAR(OpenAccountVoucherProc),              // bills/order
+        PROC_VAR(OpenStockChangeBillProc),                                           // bills/stock
         PROC_VAR(OpenNewBill_RZ), PROC_VAR(OpenBill_RZ),                             // repair/bills
         PROC_VAR(InputIniStockWareProc),                                             // bills/production
         PROC_VAR(BillFormServices.ClearMemberCard), PROC_VAR(BillFormServices.UseMemberCard),
