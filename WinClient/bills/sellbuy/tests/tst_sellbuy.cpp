@@ -96,6 +96,18 @@ protected:
                        .arg(type));
     }
     int bills(const QString& where) { return num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE ") + where); }
+    // Every picker that opens from here on (until seam::onAsk(nullptr)) takes its first row.
+    static void pickFirstRowOfEachPicker()
+    {
+        seam::onAsk([](const seam::ModalRequest& r) {
+            if (r.kind != QLatin1String("SelectBasic"))
+                return;
+            if (auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>())) {
+                form->MainGrid->SetRow(1);
+                form->tbSelectClick();
+            }
+        });
+    }
     // From here on the session is clerk 00001's, who holds every right but 529 (purchase prices and
     // costs), on the server and in the client while the answer lives; null when the login failed.
     std::unique_ptr<testkit::OperatorRights> clerkWithoutTheCostRight()
@@ -281,14 +293,7 @@ TEST_F(SellBuy, FilledSaleBillPicture)
 
 TEST_F(SellBuy, HeaderAndWarePickersFillTheBill)
 {
-    seam::onAsk([](const seam::ModalRequest& r) {
-        if (r.kind != QLatin1String("SelectBasic"))
-            return;
-        if (auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>())) {
-            form->MainGrid->SetRow(1);
-            form->tbSelectClick();
-        }
-    });
+    pickFirstRowOfEachPicker();
     TfrmBillSellBuy f;
     f.ShowBill(115, 0, QLatin1Char('E'), QLatin1Char('B'));
     f.Client_Edit->setText(QStringLiteral("客户C"));
@@ -1225,14 +1230,7 @@ TEST_F(SellBuy, PurchasePriceWrittenBackOnlyWithRight590)
 TEST_F(SellBuy, NewHeaderStoreChangesEveryRow)
 {
     server.sql(QStringLiteral("INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K2', '00000', '仓库二')"));
-    seam::onAsk([](const seam::ModalRequest& r) {
-        if (r.kind != QLatin1String("SelectBasic"))
-            return;
-        if (auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>())) {
-            form->MainGrid->SetRow(1);
-            form->tbSelectClick();
-        }
-    });
+    pickFirstRowOfEachPicker();
     TfrmBillSellBuy f;
     fill(f, 112, QStringLiteral("S1"), 2, 8, 0);
     f.SetRowWare(ware(), 2);
@@ -1318,14 +1316,7 @@ TEST_F(SellBuy, EachTypeShowsTheCostOfItsGoodsBesideItsPrice)
         TfrmBillSellBuy f;
         typed(f, 153, QStringLiteral("C2"), 2, 15);
         EXPECT_EQ(shown(f, BillColRetailPrice), QStringLiteral("成本单价="));
-        seam::onAsk([](const seam::ModalRequest& r) {
-            if (r.kind != QLatin1String("SelectBasic"))
-                return;
-            if (auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>())) {
-                form->MainGrid->SetRow(1);
-                form->tbSelectClick();
-            }
-        });
+        pickFirstRowOfEachPicker();
         f.Client_Edit->setText(QStringLiteral("客户C"));
         EXPECT_TRUE(f.PickHeader(f.Client_Edit));
         seam::onAsk(nullptr);
