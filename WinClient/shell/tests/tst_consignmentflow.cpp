@@ -38,15 +38,7 @@ protected:
         server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'; DELETE FROM AAAAAEY WHERE WareID = '%1'")
                        .arg(md.ware));
     }
-    void TearDown() override
-    {
-        ShowLoginDialogProc = nullptr;
-        seam::scriptModal(false);
-        while (seam::pendingAnswers() > 0)
-            seam::askModal({}, [] { return QVariant(); });
-        if (DataModule1)
-            DataModule1->ComConnect->Close();
-    }
+    void TearDown() override { EndProgramTest(); }
     void logIn(TfrmMainWindow& w)
     {
         ShowLoginDialogProc = [this]() { return LogInThroughWizard(server.accountSet(), QStringLiteral("系统管理员"), QString()); };
@@ -62,20 +54,9 @@ protected:
         const QList<QMdiSubWindow*> l = w.MdiArea()->subWindowList();
         return l.isEmpty() ? nullptr : qobject_cast<TfrmBillSellBuy*>(l.last()->widget());
     }
-    static QWidget* focus(QWidget* fallback)
-    {
-        QWidget* f = QApplication::focusWidget();
-        return f ? f : fallback;
-    }
-    static void type(TStringExGrid* g, const QString& text) { QTest::keyClicks(focus(g), text); }
-    static void key(TStringExGrid* g, Qt::Key k) { QTest::keyClick(focus(g), k); }
-    static void clickCell(TStringExGrid* g, int colId, int row)
-    {
-        const int col = g->IndexOfColID(colId);
-        ASSERT_GE(col, 0) << colId;
-        g->setFocus();
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, g->CellRect(col, row).center());
-    }
+    static void type(TStringExGrid* g, const QString& text) { TypeText(g, text); }
+    static void key(TStringExGrid* g, Qt::Key k) { PressKey(g, k); }
+    static void clickCell(TStringExGrid* g, int colId, int row) { ASSERT_TRUE(ClickCell(g, colId, row)) << colId; }
     static void retype(TStringExGrid* g, int colId, int row, const QString& text)
     {
         clickCell(g, colId, row);
