@@ -30,6 +30,7 @@
 #include "uSysIdentity.h"
 #include "uSysPublic_Business.h"
 #include "uSysPublic_BillTypes.h"
+#include "uSysPublic_DataSets.h"
 #include "uToolbarItems.h"
 #include <QApplication>
 #include <QCloseEvent>
@@ -196,6 +197,9 @@ TfrmBillSellBuy::TfrmBillSellBuy(QWidget* Parent) : TfrmBaseBillForm(Parent)
     tbProgress->SetHint(QStringLiteral("查询收款过程"));
     tbProgress->setVisible(true);
     connect(tbProgress, &QAction::triggered, this, [this] { tbProgressClick(); });
+    // F6 on a settlement tells what the partner's goods cost, not what the store's do.
+    disconnect(ActionCostPrice, &QAction::triggered, this, nullptr);
+    connect(ActionCostPrice, &QAction::triggered, this, [this] { ShowCostHint(); });
     connect(tbSave, &QAction::triggered, this, [this] { PostBill(); });
     connect(tbDraft, &QAction::triggered, this, [this] { SaveDraft(); });
 }
@@ -763,6 +767,18 @@ void TfrmBillSellBuy::RefreshRowCost(int Row)
     }
     const double q = std::abs(StrToFloatDef0(MainGrid->GetCellByColID(BillColQuantity, Row)));
     put(RoundToKindStr(2, *cost), RoundToKindStr(3, q * *cost));
+}
+
+void TfrmBillSellBuy::ShowCostHint()
+{
+    if (sellbuy::CostColumnsOf(BillType).Source != sellbuy::TCostSource::Holding) {
+        ActionCostPriceExecute();
+        return;
+    }
+    if (!CheckRight(529, 1, false))
+        return;
+    if (const std::optional<double> cost = RowCost(MainGrid->Row()))
+        ShowHintAtCursor(RoundToKindStr(2, *cost), 600);
 }
 
 void TfrmBillSellBuy::RefreshCosts()

@@ -80,6 +80,9 @@ public:
     void RefreshRowCost(int Row);
     // Every row's, after the partner, a store or the bill changed.
     void RefreshCosts();
+    // "成本单价" (F6): on a settlement or its return the average cost of what the partner holds
+    // of the current row's ware (with right 529), on the other types the base's store cost.
+    void ShowCostHint();
 
     // The price a new row of Ware starts with on this bill's side: the purchase price (item 1,
     // right 529) or the sale price by the client's price mode (item 2); 0 for none.

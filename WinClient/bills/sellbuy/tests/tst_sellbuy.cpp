@@ -28,6 +28,8 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QPointer>
+#include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -1304,6 +1306,12 @@ TEST_F(SellBuy, EachTypeShowsTheCostOfItsGoodsBesideItsPrice)
         EXPECT_EQ(shown(f, BillColRetailSumTo), QStringLiteral("成本金额=54"));
         // The type's system columns stay hidden: a settlement has no arrivals to show.
         EXPECT_EQ(shown(f, BillColArriveQty), QStringLiteral("hidden"));
+        // F6 tells the same cost as a hint for a moment.
+        f.MainGrid->SetRow(1);
+        QString hint;
+        QTimer::singleShot(0, [&hint] { hint = QToolTip::text(); });
+        f.ActionCostPrice->trigger();
+        EXPECT_EQ(hint, QStringLiteral("9"));
         // A quantity typed anew moves the cost amount with it.
         f.MainGrid->SetCellByColID(BillColQuantity, 1, QStringLiteral("4"));
         f.CalcRow(f.MainGrid, f.Rows, BillColQuantity);
