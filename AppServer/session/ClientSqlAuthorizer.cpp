@@ -272,6 +272,9 @@ bool hiddenCostColumn(const char* table, const char* column)
         add("AAAAAEY", {"Price", "SumTo"});
         add("AAAAAFB", {"Price", "SumTo"});
         add("tv_stock_move", {"SumTo"});
+        // The value of the goods partners hold (consigned, lent, borrowed) and its log.
+        add("tv_partner_stock", {"SumTo"});
+        add("tv_partner_move", {"SumTo"});
         // The cost of posted goods rows.
         for (const char* t : {"AAAAABB", "AAAAAAP", "AAAAAAT"})
             add(t, {"CostSumTo", "CostPrice"});

@@ -1,6 +1,8 @@
 // The methods of stock: a ware's figures and the costing method (the engine's StockFigures).
 #include "MethodRegistry.h"
 #include "OpeningBooks.h"
+#include "OperatorRights.h"
+#include "PartnerStock.h"
 #include "PostingProduction.h"
 #include "Packet.h"
 #include "StockFigures.h"
@@ -29,20 +31,46 @@ void openWareStockQty(MethodCall& c)
     c.setResult(0);
 }
 
+// The holding codes a partner keeps goods under (consigned out or in, lent, borrowed).
+bool isHoldingCode(const QString& code)
+{
+    namespace H = engine::holding;
+    return code == H::kConsignedOut || code == H::kConsignedIn || code == H::kLent || code == H::kBorrowed;
+}
+
 // GetWareStockValue (OperatorID, CompanyID, AccountID, WareID, "", "", StoreID, "", "", "", var Value1,
 // var Value2, var Value3): the ware's stock in the store (blank: every store) of the company (blank:
 // every company): quantity, reference quantity and cost value, so Value3 / Value1 is its average cost.
-// Text4 "00" asks for the opening stock of the store at the position in Text3 instead.
+// Text4 "00" asks for the opening stock of the store at the position in Text3 instead. A holding's
+// code in AccountID (9999900002 consigned out, 9999900003 consigned in, 9999999999 lent, 9999999998
+// borrowed) with the partner in Text1 asks what the partner holds of the ware under it. The value
+// is a cost: an operator without right 529 gets 0 for it.
 void getWareStockValue(MethodCall& c)
 {
     namespace V = args::GetWareStockValue;
+    const bool seesCost = engine::operatorHasRight(c.session.db(), actingOperator(c), 529, 1);
+    const QString account = c.text(V::AccountID).trimmed();
+    if (isHoldingCode(account) && !c.text(V::Text1).trimmed().isEmpty()) {
+        const engine::PartnerStock partners(c.session.db());
+        engine::HoldingFigures sum;
+        for (const engine::PartnerStock::Held& h : partners.holdingsAsOf(
+                 {c.text(V::CompanyID).trimmed(), account, c.text(V::Text1).trimmed(), c.text(V::WareID).trimmed()}, QString())) {
+            sum.quantity += h.figures.quantity;
+            sum.referQuantity += h.figures.referQuantity;
+            sum.sumTo += h.figures.sumTo;
+        }
+        c.set(V::Value1, sum.quantity);
+        c.set(V::Value2, sum.referQuantity);
+        c.set(V::Value3, seesCost ? engine::roundAmount(sum.sumTo) : 0.0);
+        return;
+    }
     if (c.text(V::Text4).trimmed() == QLatin1String("00")) {
         // "00": the opening stock entered for the store and position (Text3).
         const engine::OpeningStock o = engine::openingStock(c.session.db(), c.text(V::CompanyID).trimmed(), c.text(V::WareID).trimmed(),
                                                             c.text(V::StoreID).trimmed(), c.text(V::Text3).trimmed());
         c.set(V::Value1, o.quantity);
         c.set(V::Value2, o.referQuantity);
-        c.set(V::Value3, o.sumTo);
+        c.set(V::Value3, seesCost ? o.sumTo : 0.0);
         return;
     }
     const engine::WareStockFigures f = engine::wareStockFigures(c.session.db(), c.text(V::CompanyID),
@@ -50,7 +78,7 @@ void getWareStockValue(MethodCall& c)
                                                                 QString());
     c.set(V::Value1, f.quantity);
     c.set(V::Value2, f.referQuantity);
-    c.set(V::Value3, f.sumTo);
+    c.set(V::Value3, seesCost ? f.sumTo : 0.0);
 }
 
 // GetWareStock (OperatorID, CompanyID, WareID, StoreID, PositionID, Quantity, WareNumber, five batch

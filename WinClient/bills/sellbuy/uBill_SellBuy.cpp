@@ -1,4 +1,6 @@
 #include "uBill_SellBuy.h"
+#include "uBill_SellBuyRules.h"
+#include "uGridRights.h"
 #include "uBillSaveArgs.h"
 #include "uFieldText.h"
 #include "BillTypeKinds.h"
@@ -28,6 +30,7 @@
 #include "uSysIdentity.h"
 #include "uSysPublic_Business.h"
 #include "uSysPublic_BillTypes.h"
+#include "uSysPublic_DataSets.h"
 #include "uToolbarItems.h"
 #include <QApplication>
 #include <QCloseEvent>
@@ -161,6 +164,28 @@ TfrmBillSellBuy::TfrmBillSellBuy(QWidget* Parent) : TfrmBaseBillForm(Parent)
     };
     // The column totals show under the grid.
     MainGrid->SetDrawFooter(true);
+    // The type's captions of price and amount, and its cost in the reference-price pair: read-only
+    // and shown on the types that read a cost.
+    OnSetupColumns = [this](TStringExGridCore*, int, TBillGridArrays& a) {
+        const sellbuy::TCostColumns c = sellbuy::CostColumnsOf(BillType);
+        auto caption = [&a](int id, const QString& text) {
+            if (!text.isEmpty() && id >= 0 && id < a.Captions.size())
+                a.Captions[id] = text;
+        };
+        caption(BillColPrice, c.PriceCaption);
+        caption(BillColSumTo, c.AmountCaption);
+        if (c.Source == sellbuy::TCostSource::None)
+            return;
+        caption(BillColRetailPrice, c.CostCaption);
+        caption(BillColRetailSumTo, c.CostAmountCaption);
+        for (const int id : {BillColRetailPrice, BillColRetailSumTo}) {
+            if (id < 0 || size_t(id) >= a.Visibles.size())
+                continue;
+            a.Visibles[size_t(id)] = 1;
+            a.SystemIDs[size_t(id)] = 0;
+            a.ReadOnlys[size_t(id)] = 1;
+        }
+    };
     tbMultiPay = new TTBItem(this, QStringLiteral("tbMultiPay"), QStringLiteral("多账户"));
     tbMultiPay->SetHint(QStringLiteral("多账户支付方式"));
     tbOtherButton->AddItem(tbMultiPay);
@@ -172,6 +197,9 @@ TfrmBillSellBuy::TfrmBillSellBuy(QWidget* Parent) : TfrmBaseBillForm(Parent)
     tbProgress->SetHint(QStringLiteral("查询收款过程"));
     tbProgress->setVisible(true);
     connect(tbProgress, &QAction::triggered, this, [this] { tbProgressClick(); });
+    // F6 on a settlement tells what the partner's goods cost, not what the store's do.
+    disconnect(ActionCostPrice, &QAction::triggered, this, nullptr);
+    connect(ActionCostPrice, &QAction::triggered, this, [this] { ShowCostHint(); });
     connect(tbSave, &QAction::triggered, this, [this] { PostBill(); });
     connect(tbDraft, &QAction::triggered, this, [this] { SaveDraft(); });
 }
@@ -338,6 +366,9 @@ void TfrmBillSellBuy::ShowBill(int Type, int ID, QChar Mode, QChar Sub)
     for (TTBItem* i : tbInputBill->Items())
         i->setVisible(sources.contains(i->Tag));
     ShowBillByMode(Type, ID, Mode, Sub);
+    // The user's column layout of the type (the form's caption names it); the type's system
+    // columns stay hidden whatever it says.
+    MainGrid->LoadColLayout(QStringLiteral("1"));
 }
 
 void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
@@ -451,6 +482,10 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
                     stored.Tax = stored.TaxAtion = 0;
                 }
                 ShowStoredRowFigures(MainGrid, Rows, row, stored);
+                // What the posted row booked as its cost (a draft's is read again when shown).
+                r.CostSumTo = Sub == QLatin1Char('D') && VchDataSet->FindField(QStringLiteral("CostSumTo"))
+                                  ? std::abs(real("CostSumTo"))
+                                  : 0.0;
                 LoadRowExtras(VchDataSet, row);
                 ++row;
             }
@@ -462,6 +497,7 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
         VchDataSet->Close();
         LoadBillSerialNos(MainGrid, Rows, ID, Sub);
     }
+    RefreshCosts();
     CalcTotals(MainGrid, Rows);
     // The bill's member card, once its rows and totals stand.
     if (cardId > 0 && BillFormServices.LoadBillMemberCard)
@@ -649,6 +685,113 @@ void TfrmBillSellBuy::SetRowWare(const TBaseRecord& Picked, int Row)
     r.Discount = StrToFloatDef0(MainGrid->GetCellByColID(BillColDiscount, Row));
     CurRow = Row;
     CalcRow(MainGrid, Rows, BillColPrice);
+    RefreshRowCost(Row);
+}
+
+void TfrmBillSellBuy::CalcRow(TStringExGrid* Grid, TBillRows& BillRows, int ColID)
+{
+    TfrmBaseBillForm::CalcRow(Grid, BillRows, ColID);
+    if (Grid != MainGrid || EditMode == QLatin1Char('I') || sellbuy::CostColumnsOf(BillType).Source == sellbuy::TCostSource::None)
+        return;
+    // What goods cost out of a store depends on how many leave (first in, first out); the cost
+    // amount follows the quantity. Other edits leave the cost, but a masked one is masked again.
+    const bool quantity = ColID == BillColQuantity || ColID == BillColUnit || ColID == BillColUnitQuantity
+                          || ColID == BillColReferQuantity || ColID == BillColUnitRate || ColID == BillColFigure1
+                          || ColID == BillColFigure2 || ColID == BillColFigure3 || ColID == BillColFigure4;
+    if (quantity || !CheckRight(529, 1, false))
+        RefreshRowCost(CurRow);
+}
+
+std::optional<double> TfrmBillSellBuy::RowCost(int Row) const
+{
+    const sellbuy::TCostColumns c = sellbuy::CostColumnsOf(BillType);
+    if (c.Source == sellbuy::TCostSource::None || Row < 1 || Row >= RowCapacity)
+        return std::nullopt;
+    const TBillDetailRecord& r = Rows[size_t(Row)];
+    if (r.WareID.isEmpty())
+        return std::nullopt;
+    const double rate = RowUnitRate(r);
+    const double q = StrToFloatDef0(MainGrid->GetCellByColID(BillColQuantity, Row));
+    // A posted bill: what it booked.
+    if (BillID > 0 && SubMode == QLatin1Char('D'))
+        return sellbuy::AverageCost(std::abs(q) * rate, r.CostSumTo, rate);
+    if (!DataModule1)
+        return std::nullopt;
+    const QString e;
+    if (c.Source == sellbuy::TCostSource::Holding) {
+        if (ClientID.isEmpty())
+            return std::nullopt;
+        double held = 0, refer = 0, value = 0;
+        if (!DataModule1->TryCall(disp::GetWareStockValue, GetOperatorID(), GetCompanyID(), c.HoldingCode, r.WareID, ClientID, e, e, e,
+                                  e, e, Var(held), Var(refer), Var(value)))
+            return std::nullopt;
+        return sellbuy::AverageCost(held, value, rate);
+    }
+    const QString store = c.Source == sellbuy::TCostSource::SecondStore ? StockID2 : r.StockID.isEmpty() ? StockID : r.StockID;
+    if (store.isEmpty())
+        return std::nullopt;
+    QVariant cost = 0.0;
+    int result = -1;
+    if (!DataModule1->TryCall(disp::GetWareStock, GetOperatorID(), GetCompanyID(), r.WareID, store, r.PositionID, -std::abs(q) * rate,
+                              r.WareNumber, r.BlockNumber, r.ProduceDate, r.OverdueDate, r.GermNumber, r.InspectNO, r.CostingMode,
+                              Var(cost), Var(result)))
+        return std::nullopt;
+    // Nothing in the store costs nothing: no cost to show.
+    if (result < 0 && cost.toDouble() == 0)
+        return std::nullopt;
+    return cost.toDouble() * rate;
+}
+
+void TfrmBillSellBuy::RefreshRowCost(int Row)
+{
+    if (sellbuy::CostColumnsOf(BillType).Source == sellbuy::TCostSource::None || Row < 1 || Row >= RowCapacity
+        || MainGrid->IndexOfColID(BillColRetailPrice) < 0)
+        return;
+    auto put = [this, Row](const QString& Price, const QString& Amount) {
+        MainGrid->SetCellByColID(BillColRetailPrice, Row, Price);
+        MainGrid->SetCellByColID(BillColRetailSumTo, Row, Amount);
+    };
+    if (Rows[size_t(Row)].WareID.isEmpty()) {
+        put(QString(), QString());
+        return;
+    }
+    // Costs are for the eyes of those who may see them; the others see that there is one.
+    if (!CheckRight(529, 1, false)) {
+        put(QStringLiteral("..."), QStringLiteral("..."));
+        return;
+    }
+    const std::optional<double> cost = RowCost(Row);
+    if (!cost) {
+        put(QString(), QString());
+        return;
+    }
+    const double q = std::abs(StrToFloatDef0(MainGrid->GetCellByColID(BillColQuantity, Row)));
+    put(RoundToKindStr(2, *cost), RoundToKindStr(3, q * *cost));
+}
+
+void TfrmBillSellBuy::ShowCostHint()
+{
+    if (sellbuy::CostColumnsOf(BillType).Source != sellbuy::TCostSource::Holding) {
+        ActionCostPriceExecute();
+        return;
+    }
+    if (!CheckRight(529, 1, false))
+        return;
+    if (const std::optional<double> cost = RowCost(MainGrid->Row()))
+        ShowHintAtCursor(RoundToKindStr(2, *cost), 600);
+}
+
+void TfrmBillSellBuy::RefreshCosts()
+{
+    if (sellbuy::CostColumnsOf(BillType).Source == sellbuy::TCostSource::None || MainGrid->IndexOfColID(BillColRetailPrice) < 0)
+        return;
+    if (!CheckRight(529, 1, false)) {
+        MaskGridColumn(*MainGrid, BillColRetailPrice, 1);
+        MaskGridColumn(*MainGrid, BillColRetailSumTo, 1);
+        return;
+    }
+    for (int row = 1; row < RowCapacity; ++row)
+        RefreshRowCost(row);
 }
 
 QChar TfrmBillSellBuy::kindOf(QLineEdit* Edit) const
@@ -691,6 +834,9 @@ bool TfrmBillSellBuy::PickHeader(QLineEdit* Edit)
     // A new header store is offered to the rows (asked first where the rows show their store).
     if (Edit == Stock_Edit)
         ChangeAllRowsStock(MainGrid, Rows, BillColStock, StockID, Stock_Edit->text());
+    // A cost read from the partner or a store follows the new one.
+    if (Edit != person_edit && Edit != account_edit)
+        RefreshCosts();
     return true;
 }
 
@@ -838,7 +984,9 @@ bool TfrmBillSellBuy::CheckPrices()
 bool TfrmBillSellBuy::CheckStockAndCost()
 {
     const bool stock = GetSysConfig(83), cost = GetSysConfig(84);
-    if ((!stock && !cost) || GoodsComeIn(BillType) || !DataModule1)
+    // Only goods that leave a store can run short of it or leave at an odd cost; a settlement
+    // takes what the partner holds, a value bill moves no goods.
+    if ((!stock && !cost) || !sellbuy::LeavesStore(BillType) || !DataModule1)
         return true;
     const int last = lastRow();
     for (int row = 1; row <= last; ++row) {

@@ -5,6 +5,7 @@
 // contract. `OpenSellBuyBill` creates it for a bill and shows it in the MDI client.
 #include "uBaseBillForm.h"
 #include "uBillSave.h"
+#include <optional>
 
 class QLineEdit;
 class QLabel;
@@ -67,6 +68,21 @@ public:
     void LoadBill(int Type, int ID, QChar Sub) override;
     int CheckBill(QChar Mode) override;
     void SetRowWare(const TBaseRecord& Ware, int Row) override;
+    // The base calculation, then the row's cost follows a changed quantity or unit.
+    void CalcRow(TStringExGrid* Grid, TBillRows& BillRows, int ColID) override;
+
+    // ---- the cost beside the price (the types of sellbuy::CostColumnsOf): what the row's goods
+    // cost where the type takes them from, shown with right 529 and masked ("...") without it.
+    // The cost per row unit of row Row and its quantity; none when nothing is known. A posted
+    // bill shows the cost it booked.
+    std::optional<double> RowCost(int Row) const;
+    // Fills row Row's cost cells.
+    void RefreshRowCost(int Row);
+    // Every row's, after the partner, a store or the bill changed.
+    void RefreshCosts();
+    // "成本单价" (F6): on a settlement or its return the average cost of what the partner holds
+    // of the current row's ware (with right 529), on the other types the base's store cost.
+    void ShowCostHint();
 
     // The price a new row of Ware starts with on this bill's side: the purchase price (item 1,
     // right 529) or the sale price by the client's price mode (item 2); 0 for none.

@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QTest>
+#include "uStringExGrid.h"
 
 bool LogInThroughWizard(const QString& AccountSet, const QString& User, const QString& Password)
 {
@@ -42,4 +44,40 @@ void PrepareProgramStart(const QString& Home, int Port)
     ClearEntryProcs();
     InstallSubsystems();
     WriteClientIni(QStringLiteral("SERVERNAME"), QStringLiteral("127.0.0.1:") + QString::number(Port), QStringLiteral("ClientConfig"));
+}
+
+QWidget* FocusOr(QWidget* Fallback)
+{
+    QWidget* f = QApplication::focusWidget();
+    return f ? f : Fallback;
+}
+
+void TypeText(TStringExGrid* Grid, const QString& Text)
+{
+    QTest::keyClicks(FocusOr(Grid), Text);
+}
+
+void PressKey(TStringExGrid* Grid, Qt::Key Key, Qt::KeyboardModifiers Modifiers)
+{
+    QTest::keyClick(FocusOr(Grid), Key, Modifiers);
+}
+
+bool ClickCell(TStringExGrid* Grid, int ColID, int Row)
+{
+    const int col = Grid->IndexOfColID(ColID);
+    if (col < 0)
+        return false;
+    Grid->setFocus();
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, Qt::NoModifier, Grid->CellRect(col, Row).center());
+    return true;
+}
+
+void EndProgramTest()
+{
+    ShowLoginDialogProc = nullptr;
+    seam::scriptModal(false);
+    while (seam::pendingAnswers() > 0)
+        seam::askModal({}, [] { return QVariant(); });
+    if (DataModule1)
+        DataModule1->ComConnect->Close();
 }

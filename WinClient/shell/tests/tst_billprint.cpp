@@ -185,7 +185,10 @@ TEST_F(BillPrint, TwoSaleBillsEachPrintThemselvesInsideThePage)
     EXPECT_FALSE(all.contains(QStringLiteral("账套：")));
     EXPECT_EQ(texts.count(QStringLiteral("铅笔")), 2);   // rows 1 and 3 of this bill
     EXPECT_EQ(texts.count(QStringLiteral("橡皮")), 1);
-    EXPECT_TRUE(texts.contains(QStringLiteral("到货数量")));   // every visible grid column
+    // Every visible grid column, and only those: a sale's arrivals column is a system column of
+    // the type, neither shown nor printed.
+    EXPECT_TRUE(texts.contains(QStringLiteral("单价")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("到货数量")));
 
     // Printed to PDF (no printer here): the other bill's own values, every word inside the page.
     if (!LxPrinter().PrinterNames.value(LxPrinter().PrinterIndex).contains(QStringLiteral("PDF")))

@@ -59,15 +59,7 @@ protected:
         md = testkit::buildMasterDataFixture(server, 12);
         server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'"));   // the books are open
     }
-    void TearDown() override
-    {
-        ShowLoginDialogProc = nullptr;
-        seam::scriptModal(false);
-        while (seam::pendingAnswers() > 0)
-            seam::askModal({}, [] { return QVariant(); });
-        if (DataModule1)
-            DataModule1->ComConnect->Close();
-    }
+    void TearDown() override { EndProgramTest(); }
     void logIn(TfrmMainWindow& w, const QString& user = QStringLiteral("系统管理员"))
     {
         ShowLoginDialogProc = [this, user]() {
@@ -127,21 +119,9 @@ protected:
                 found = f;
         return found;
     }
-    // Keys go where the focus is, as from a keyboard.
-    static QWidget* focus(QWidget* fallback)
-    {
-        QWidget* f = QApplication::focusWidget();
-        return f ? f : fallback;
-    }
-    static void type(TStringExGrid* g, const QString& text) { QTest::keyClicks(focus(g), text); }
-    static void key(TStringExGrid* g, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(focus(g), k, m); }
-    static void clickCell(TStringExGrid* g, int colId, int row)
-    {
-        const int col = g->IndexOfColID(colId);
-        ASSERT_GE(col, 0) << colId;
-        g->setFocus();
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, g->CellRect(col, row).center());
-    }
+    static void type(TStringExGrid* g, const QString& text) { TypeText(g, text); }
+    static void key(TStringExGrid* g, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { PressKey(g, k, m); }
+    static void clickCell(TStringExGrid* g, int colId, int row) { ASSERT_TRUE(ClickCell(g, colId, row)) << colId; }
     // A cell typed anew: clicked, then typed over (the editor opens with the old text selected);
     // an empty text erases it with Backspace.
     static void retype(TStringExGrid* g, int colId, int row, const QString& text)

@@ -147,7 +147,9 @@ protected:
             "INSERT INTO AAAAABB (BillID, BillType, WareID, StockID, Quantity, TaxPrice, TaxSumTo, CostSumTo, CostPrice) "
             "VALUES (1, 115, '00001', '00001', -1, 10, 10, 5, 5);"
             "INSERT INTO AAAAAAN (BillID, BillType, AccountID, SumTo) VALUES (1, 115, '0000100001', 10);"
-            "INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo) VALUES ('00000', '0000100001', 10);"));
+            "INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo) VALUES ('00000', '0000100001', 10);"
+            "INSERT INTO tv_partner_stock (CompanyID, Code, ClientID, WareID, Quantity, SumTo) VALUES "
+            "('00000', '9999900002', '00001', '00001', 2, 9);"));
     }
 
     // Every table of the set and the registry.
@@ -268,6 +270,8 @@ TEST_F(RawClerkTest, CostsReadAsNullWithoutTheRightToSeeThem)
         {"SELECT ISNULL(SUM(CostSumTo), -1) AS Cost FROM AAAAABB", "Cost", -1.0, 5.0},
         {"SELECT * FROM AAAAAEY WHERE StockID = '00001'", "Price", QVariant(), 5.0},
         {"SELECT Quantity FROM AAAAAEY WHERE StockID = '00001'", "Quantity", 10.0, 10.0},
+        {"SELECT SumTo / Quantity AS Average FROM tv_partner_stock", "Average", QVariant(), 4.5},
+        {"SELECT Quantity FROM tv_partner_stock", "Quantity", 2.0, 2.0},
         {"SELECT PriceRetail FROM AAAAAFT WHERE SelfID = '00001'", "PriceRetail", 9.0, 9.0},
     };
     for (const Read& r : reads) {

@@ -111,6 +111,15 @@ TEST(DraftPostRules, MasterAndRowChecksInOrder)
          TDraftCheck::Pass, ""},
         {[](TDraftMaster& x, TDraftRow& r, TDraftPostSettings&) { x.BillType = 113; x.StockID.clear(); r.StockID.clear(); },
          TDraftCheck::Refuse, "行录入错误,必须录入仓库!"},
+        // Lent goods sold take no goods from a store; a transfer at a new price reads the store its
+        // goods leave, the row's second store.
+        {[](TDraftMaster& x, TDraftRow& r, TDraftPostSettings&) { x.StockID.clear(); r.StockID.clear(); x.BillType = 166; },
+         TDraftCheck::Pass, ""},
+        {[](TDraftMaster& x, TDraftRow& r, TDraftPostSettings&) { x.BillType = 137; x.StockID.clear(); r.StockID2.clear(); },
+         TDraftCheck::Refuse, "行录入错误,必须录入仓库!"},
+        {[](TDraftMaster& x, TDraftRow& r, TDraftPostSettings&) { x.BillType = 137; x.StockID.clear(); r.StockID.clear();
+                                                                 r.StockID2 = QStringLiteral("K1"); },
+         TDraftCheck::Pass, ""},
         {[](TDraftMaster&, TDraftRow& r, TDraftPostSettings&) { r.StrictSerial = 1; }, TDraftCheck::Refuse, "和数量不等,不能过账!"},
         // 115 a case is 9.58 a piece: below the purchase price of 10, though 115 > 10.
         {[](TDraftMaster&, TDraftRow& r, TDraftPostSettings& y) { r.Price = 115.0 / 12; y.Item16 = true; }, TDraftCheck::Refuse, "售价低于进价，不允许过账！"},

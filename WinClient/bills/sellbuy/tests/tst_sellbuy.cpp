@@ -28,6 +28,8 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QPointer>
+#include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -96,6 +98,37 @@ protected:
                        .arg(type));
     }
     int bills(const QString& where) { return num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE ") + where); }
+    // Every picker that opens from here on (until seam::onAsk(nullptr)) takes its first row.
+    static void pickFirstRowOfEachPicker()
+    {
+        seam::onAsk([](const seam::ModalRequest& r) {
+            if (r.kind != QLatin1String("SelectBasic"))
+                return;
+            if (auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>())) {
+                form->MainGrid->SetRow(1);
+                form->tbSelectClick();
+            }
+        });
+    }
+    // From here on the session is clerk 00001's, who holds every right but 529 (purchase prices and
+    // costs), on the server and in the client while the answer lives; null when the login failed.
+    std::unique_ptr<testkit::OperatorRights> clerkWithoutTheCostRight()
+    {
+        QString limit(600 * 7, QLatin1Char('1'));
+        for (int op = 0; op < 7; ++op)
+            limit[529 * 7 + op] = QLatin1Char('0');
+        server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00001', '00000', '店员');"
+                                  "UPDATE AAAAADG SET CompanyID = '00000' WHERE SelfID = '00001';"
+                                  "INSERT OR REPLACE INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%1')").arg(limit));
+        if (!testkit::verifyOperator(*dm, QStringLiteral("00001"), QString()))
+            return nullptr;
+        QList<std::pair<int, int>> held;
+        for (int m = 1; m < 600; ++m)
+            for (int op = 1; op <= 7; ++op)
+                if (m != 529)
+                    held.append({m, op});
+        return std::make_unique<testkit::OperatorRights>(held);
+    }
 };
 
 } // namespace
@@ -262,14 +295,7 @@ TEST_F(SellBuy, FilledSaleBillPicture)
 
 TEST_F(SellBuy, HeaderAndWarePickersFillTheBill)
 {
-    seam::onAsk([](const seam::ModalRequest& r) {
-        if (r.kind != QLatin1String("SelectBasic"))
-            return;
-        if (auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>())) {
-            form->MainGrid->SetRow(1);
-            form->tbSelectClick();
-        }
-    });
+    pickFirstRowOfEachPicker();
     TfrmBillSellBuy f;
     f.ShowBill(115, 0, QLatin1Char('E'), QLatin1Char('B'));
     f.Client_Edit->setText(QStringLiteral("客户C"));
@@ -558,19 +584,8 @@ TEST_F(SellBuy, AClerkWithoutTheCostRightIsStillHeldToThePurchasePrice)
 {
     ASSERT_EQ(post(112, QStringLiteral("S1"), 20, 8, 0), 1);
     server.sql(QStringLiteral("UPDATE AAAAAFT SET IntoPrice = 8 WHERE SelfID = 'W1'"));
-    QString limit(600 * 7, QLatin1Char('1'));
-    for (int op = 0; op < 7; ++op)
-        limit[529 * 7 + op] = QLatin1Char('0');
-    server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00001', '00000', '店员');"
-                              "UPDATE AAAAADG SET CompanyID = '00000' WHERE SelfID = '00001';"
-                              "INSERT OR REPLACE INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%1')").arg(limit));
-    ASSERT_TRUE(testkit::verifyOperator(*dm, QStringLiteral("00001"), QString()));
-    QList<std::pair<int, int>> held;
-    for (int m = 1; m < 600; ++m)
-        for (int op = 1; op <= 7; ++op)
-            if (m != 529)
-                held.append({m, op});
-    testkit::OperatorRights rights(held);
+    const auto rights = clerkWithoutTheCostRight();
+    ASSERT_TRUE(rights);
     QString price;
     GetWareFieldValue(QStringLiteral("W1"), QStringLiteral("IntoPrice"), price);
     EXPECT_TRUE(StrToFloatDef0(price) == 0) << "the clerk read the purchase price " << price.toStdString();
@@ -1217,14 +1232,7 @@ TEST_F(SellBuy, PurchasePriceWrittenBackOnlyWithRight590)
 TEST_F(SellBuy, NewHeaderStoreChangesEveryRow)
 {
     server.sql(QStringLiteral("INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K2', '00000', '仓库二')"));
-    seam::onAsk([](const seam::ModalRequest& r) {
-        if (r.kind != QLatin1String("SelectBasic"))
-            return;
-        if (auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>())) {
-            form->MainGrid->SetRow(1);
-            form->tbSelectClick();
-        }
-    });
+    pickFirstRowOfEachPicker();
     TfrmBillSellBuy f;
     fill(f, 112, QStringLiteral("S1"), 2, 8, 0);
     f.SetRowWare(ware(), 2);
@@ -1247,4 +1255,179 @@ TEST_F(SellBuy, NewHeaderStoreChangesEveryRow)
     ASSERT_EQ(f.SaveBill(0), 1);
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE StockID = 'K2'")), 3);
     EXPECT_DOUBLE_EQ(stockQty(), 0) << "nothing stayed in the old store";
+}
+
+// Beside its price each of the settlement, consignment, transfer and value types shows what its
+// goods cost where it takes them from: a settlement or its return the average cost of what the
+// partner holds, goods consigned out or a cost adjustment what the quantity costs out of the store,
+// a transfer what it costs out of the second store; a posted bill what it booked. Purchases and
+// sales show none. A clerk without right 529 sees "..." there, and the server tells him no value.
+TEST_F(SellBuy, EachTypeShowsTheCostOfItsGoodsBesideItsPrice)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K2', '00000', '仓库K2')"));
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 20, 8, 0), 1);
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 10, 11, 0), 1);   // the store's average now 9
+    auto shown = [](TfrmBillSellBuy& f, int col) {
+        const int pos = f.MainGrid->IndexOfColID(col);
+        if (pos < 0 || f.MainGrid->ColWidths(pos) <= 0)
+            return QStringLiteral("hidden");
+        return f.MainGrid->GridCols()->Items(pos)->Caption() + QLatin1Char('=') + f.MainGrid->GetCellByColID(col, 1);
+    };
+    // A bill of the type with one row of W typed: quantity, then price.
+    auto typed = [&](TfrmBillSellBuy& f, int type, const QString& partner, double qty, double price) {
+        fill(f, type, partner, qty, price, 0);
+        f.CurRow = 1;
+        f.OldCellText = QString();
+        f.CalcRow(f.MainGrid, f.Rows, BillColQuantity);
+    };
+    {
+        TfrmBillSellBuy f;
+        typed(f, 115, QStringLiteral("C1"), 2, 15);
+        EXPECT_EQ(shown(f, BillColRetailPrice), QStringLiteral("hidden")) << "a sale shows no cost";
+        TfrmBillSellBuy lent;
+        lent.ShowBill(166, 0, QLatin1Char('E'), QLatin1Char('B'));
+        EXPECT_NE(shown(lent, BillColArriveQty), QStringLiteral("hidden")) << "lent goods sold keep their arrivals column";
+        EXPECT_NE(shown(lent, BillColRetailPrice), QStringLiteral("hidden"));
+    }
+    {
+        // Ten consigned out of K1 at its average of 9; the client then holds them at 90.
+        TfrmBillSellBuy f;
+        typed(f, 151, QStringLiteral("C1"), 10, 15);
+        EXPECT_EQ(shown(f, BillColRetailPrice), QStringLiteral("成本单价=9"));
+        EXPECT_EQ(shown(f, BillColRetailSumTo), QStringLiteral("成本金额=90"));
+        EXPECT_EQ(f.SaveBill(0), 1) << askedTexts().join(QLatin1Char('|')).toStdString();
+    }
+    int settled = 0;
+    {
+        TfrmBillSellBuy f;
+        typed(f, 152, QStringLiteral("C1"), 6, 15);
+        EXPECT_EQ(shown(f, BillColPrice), QStringLiteral("单价=15"));
+        EXPECT_EQ(shown(f, BillColRetailPrice), QStringLiteral("成本单价=9"));
+        EXPECT_EQ(shown(f, BillColRetailSumTo), QStringLiteral("成本金额=54"));
+        // The type's system columns stay hidden: a settlement has no arrivals to show.
+        EXPECT_EQ(shown(f, BillColArriveQty), QStringLiteral("hidden"));
+        // F6 tells the same cost as a hint for a moment.
+        f.MainGrid->SetRow(1);
+        QString hint;
+        QTimer::singleShot(0, [&hint] { hint = QToolTip::text(); });
+        f.ActionCostPrice->trigger();
+        EXPECT_EQ(hint, QStringLiteral("9"));
+        // A quantity typed anew moves the cost amount with it.
+        f.MainGrid->SetCellByColID(BillColQuantity, 1, QStringLiteral("4"));
+        f.CalcRow(f.MainGrid, f.Rows, BillColQuantity);
+        EXPECT_EQ(shown(f, BillColRetailSumTo), QStringLiteral("成本金额=36"));
+        EXPECT_EQ(f.SaveBill(0), 1) << askedTexts().join(QLatin1Char('|')).toStdString();
+        settled = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE BillType = 152 AND Draft = 2")).toInt();
+    }
+    {
+        // Another client holds nothing: no cost to show. Choosing C1 in the header reads it.
+        TfrmBillSellBuy f;
+        typed(f, 153, QStringLiteral("C2"), 2, 15);
+        EXPECT_EQ(shown(f, BillColRetailPrice), QStringLiteral("成本单价="));
+        pickFirstRowOfEachPicker();
+        f.Client_Edit->setText(QStringLiteral("客户C"));
+        EXPECT_TRUE(f.PickHeader(f.Client_Edit));
+        seam::onAsk(nullptr);
+        EXPECT_EQ(f.ClientID, QStringLiteral("C1"));
+        EXPECT_EQ(shown(f, BillColRetailPrice), QStringLiteral("成本单价=9"));
+    }
+    {
+        // The posted settlement shows what it booked, whatever the holding holds now.
+        TfrmBillSellBuy f;
+        f.ShowBill(152, settled, QLatin1Char('I'), QLatin1Char('D'));
+        EXPECT_EQ(shown(f, BillColRetailPrice), QStringLiteral("成本单价=9"));
+        EXPECT_EQ(shown(f, BillColRetailSumTo), QStringLiteral("成本金额=36"));
+    }
+    {
+        // A cost adjustment names its columns by before and after.
+        TfrmBillSellBuy f;
+        typed(f, 138, QString(), 4, 10);
+        EXPECT_EQ(shown(f, BillColPrice), QStringLiteral("调整后单价=10"));
+        EXPECT_EQ(shown(f, BillColSumTo), QStringLiteral("调整后金额=40"));
+        EXPECT_EQ(shown(f, BillColRetailPrice), QStringLiteral("调整前单价=9"));
+        EXPECT_EQ(shown(f, BillColRetailSumTo), QStringLiteral("调整前金额=36"));
+    }
+    {
+        // A transfer reads the store the goods leave: nothing in K2, 9 in K1.
+        TfrmBillSellBuy f;
+        typed(f, 137, QString(), 2, 12);
+        f.StockID = QStringLiteral("K1");
+        f.StockID2 = QStringLiteral("K2");
+        f.RefreshCosts();
+        EXPECT_EQ(shown(f, BillColRetailPrice), QStringLiteral("成本单价="));
+        f.StockID = QStringLiteral("K2");
+        f.StockID2 = QStringLiteral("K1");
+        f.RefreshCosts();
+        EXPECT_EQ(shown(f, BillColRetailPrice), QStringLiteral("成本单价=9"));
+    }
+    // A clerk without the right to see costs.
+    const auto rights = clerkWithoutTheCostRight();
+    ASSERT_TRUE(rights);
+    {
+        TfrmBillSellBuy f;
+        typed(f, 152, QStringLiteral("C1"), 2, 15);
+        EXPECT_EQ(shown(f, BillColRetailPrice), QStringLiteral("成本单价=..."));
+        EXPECT_EQ(shown(f, BillColRetailSumTo), QStringLiteral("成本金额=..."));
+        f.MainGrid->SetCellByColID(BillColPrice, 1, QStringLiteral("16"));
+        f.CalcRow(f.MainGrid, f.Rows, BillColPrice);
+        EXPECT_EQ(shown(f, BillColRetailSumTo), QStringLiteral("成本金额=...")) << "a price edit shows no cost amount";
+        EXPECT_EQ(f.MainGrid->GetCellByColID(BillColRetailPrice, 5), QStringLiteral("...")) << "the whole column is masked";
+    }
+    double held1 = -1, refer = 0, value = -1;
+    const QString e;
+    ASSERT_TRUE(DataModule1->TryCall(disp::GetWareStockValue, GetOperatorID(), GetCompanyID(), QStringLiteral("9999900002"),
+                                     QStringLiteral("W1"), QStringLiteral("C1"), e, e, e, e, e, Var(held1), Var(refer), Var(value)));
+    EXPECT_DOUBLE_EQ(held1, 6);
+    EXPECT_DOUBLE_EQ(value, 0) << "the server tells the clerk no value";
+}
+
+// The limit of the partner's balance is asked on the expense allocation, the settlements and the
+// borrowed and lent goods bought and sold, on the side each books (the dialog says whose limit);
+// refusing stores nothing. Goods consigned out or in and their returns book no balance: never asked.
+TEST_F(SellBuy, TheSettlementAndExpenseTypesAreHeldToTheLimitOfTheirSide)
+{
+    ASSERT_EQ(post(112, QStringLiteral("S1"), 20, 8, 0), 1);
+    server.sql(QStringLiteral("UPDATE AAAAABY SET ReceiveLimit = 10 WHERE SelfID = 'C1';"
+                              "UPDATE AAAAABY SET PayableLimit = 10 WHERE SelfID = 'S1'"));
+    struct Case
+    {
+        int type;
+        const char* partner;
+        const char* dialog;   // the dialog's first lines, "" for none
+    };
+    const Case cases[] = {
+        {150, "S1", "供应商：供应商S\n应付限额：10"}, {152, "C1", "客户：客户C\n应收限额：10"},
+        {156, "S1", "供应商：供应商S\n应付限额：10"}, {163, "S1", "供应商：供应商S\n应付限额：10"},
+        {166, "C1", "客户：客户C\n应收限额：10"},     {151, "C1", ""}, {153, "C1", ""}, {155, "S1", ""}, {157, "S1", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.type);
+        TfrmBillSellBuy f;
+        fill(f, k.type, QLatin1String(k.partner), 1, 15, 0);
+        f.Client_Edit->setText(QLatin1String(k.partner) == QLatin1String("S1") ? QStringLiteral("供应商S") : QStringLiteral("客户C"));
+        const bool asks = *k.dialog != 0;
+        seam::takeAsked();
+        if (asks)
+            seam::queueAnswer(false);
+        EXPECT_EQ(f.CheckPartnerLimit(), !asks);
+        const auto asked = seam::takeAsked();
+        ASSERT_EQ(asked.size(), asks ? 1 : 0);
+        if (asks) {
+            EXPECT_EQ(asked[0].kind, QStringLiteral("TfrmEditPayAndReceiveLimit"));
+            EXPECT_TRUE(asked[0].text.startsWith(QString::fromUtf8(k.dialog))) << asked[0].text.toStdString();
+            // Refused from the post: nothing stored.
+            seam::queueAnswer(false);
+            EXPECT_EQ(f.SaveBill(0), 0);
+            EXPECT_EQ(bills(QStringLiteral("BillType = %1").arg(k.type)), 0);
+        }
+    }
+    // Allowed under item 28, the expense allocation posts and the supplier is owed it.
+    SysConfigCache[28] = true;
+    const double owed = payable();
+    TfrmBillSellBuy f;
+    fill(f, 150, QStringLiteral("S1"), 1, 15, 0);
+    seam::takeAsked();
+    seam::queueAnswer(true);
+    EXPECT_EQ(f.SaveBill(0), 1) << askedTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(payable(), owed + 15);
 }
