@@ -112,6 +112,10 @@ int main(int argc, char** argv)
     if (sqlite3_open(server.databaseFile().toUtf8().constData(), &db) != SQLITE_OK)
         return 1;
     sqlite3_busy_timeout(db, 5000);
+    // Committed as the server commits (a log write, no sync of its own): a sync per commit would
+    // time the disk, not the writes.
+    if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 1;
     tsql::installFunctions(db);
     const QByteArray company =
         server.scalar(QStringLiteral("SELECT CompanyID FROM AAAAAAA WHERE AccountID = '000040000300005'")).toString().toUtf8();
