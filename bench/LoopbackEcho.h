@@ -12,7 +12,9 @@ namespace bench {
 class LoopbackEcho
 {
 public:
-    LoopbackEcho()
+    // Echoes `frame`, or without one the frame of a trivial call.
+    explicit LoopbackEcho(QByteArray frame = QByteArray())
+        : m_frame(std::move(frame))
     {
         m_listener.listen(QString(), 0, nullptr);
         m_thread = std::thread([this] {
@@ -22,11 +24,13 @@ public:
                 s.sendFrame(b);
         });
         m_client.connectTo(QStringLiteral("127.0.0.1"), m_listener.port(), 2000, nullptr);
-        wire::Call probe;
-        probe.id = 1;
-        probe.disp = disp::CheckServerEdition;
-        probe.args = {QStringLiteral("MV"), 0};
-        m_frame = wire::encode(probe);
+        if (m_frame.isEmpty()) {
+            wire::Call probe;
+            probe.id = 1;
+            probe.disp = disp::CheckServerEdition;
+            probe.args = {QStringLiteral("MV"), 0};
+            m_frame = wire::encode(probe);
+        }
     }
     ~LoopbackEcho()
     {
@@ -49,10 +53,10 @@ public:
     }
 
 private:
+    QByteArray m_frame;
     wire::Listener m_listener;
     std::thread m_thread;
     wire::Socket m_client;
-    QByteArray m_frame;
 };
 
 } // namespace bench

@@ -3,14 +3,17 @@
 // SaveBillDetail, PostSavedBill, EndSaveGroup) over loopback through the client's wire classes,
 // beside the raw SQLite writes the post leaves (the master, the 200 lines, the account and tree
 // balances of the two accounts, in one transaction through the C API). Aim: p99 <= 30 ms idle,
-// at most 10x raw.
+// at most 10x raw. Beside them the floor of the wire: as many bare loopback round trips of a
+// line's frame as the voucher makes calls.
 #include "BenchTiming.h"
+#include "LoopbackEcho.h"
 #include "BillStore.h"
 #include "Dispatch.h"
 #include "SaleArgs.h"
 #include "ServerLink.h"
 #include "TSqlLayer.h"
 #include "TestServer.h"
+#include "Wire.h"
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
@@ -56,7 +59,20 @@ int main(int argc, char** argv)
     master[3] = QStringLiteral("2024-03-01");
     master[6] = 181;
     master[18] = 3;
-    std::vector<double> viaServer;
+    auto lineArgs = [&](qint64 id, int n) {
+        QVariantList r = testkit::blankArgs(rp, tarvo::engine::kRowArgs);
+        r[0] = op;
+        r[1] = op;
+        r[2] = id;
+        testkit::setColumn(r, rp, "AccountID", QString::fromLatin1(lineAccount(n)));
+        testkit::setColumn(r, rp, "SumTo", lineSumTo(n));
+        testkit::setColumn(r, rp, "Orientation", 1001);
+        r[35] = QString();
+        r[66] = 0;
+        r[67] = 0;
+        return r;
+    };
+    std::vector<double> viaServer, postOnly;
     for (int round = 0; round < kRounds; ++round) {
         const auto t0 = Clock::now();
         if (call(disp::BeginSaveGroup, {op, op, -9}).last().toInt() < 0) {
@@ -65,25 +81,17 @@ int main(int argc, char** argv)
         }
         const qint64 id = call(disp::SaveBillMaster, master).last().toLongLong();
         for (int n = 0; n < kLines; ++n) {
-            QVariantList r = testkit::blankArgs(rp, tarvo::engine::kRowArgs);
-            r[0] = op;
-            r[1] = op;
-            r[2] = id;
-            testkit::setColumn(r, rp, "AccountID", QString::fromLatin1(lineAccount(n)));
-            testkit::setColumn(r, rp, "SumTo", lineSumTo(n));
-            testkit::setColumn(r, rp, "Orientation", 1001);
-            r[35] = QString();
-            r[66] = 0;
-            r[67] = 0;
-            if (call(disp::SaveBillDetail, r).value(66).toLongLong() <= 0) {
+            if (call(disp::SaveBillDetail, lineArgs(id, n)).value(66).toLongLong() <= 0) {
                 std::fprintf(stderr, "round %d: a line was refused\n", round);
                 return 1;
             }
         }
+        const auto tp = Clock::now();
         const QVariantList post = call(disp::PostSavedBill, {op, op, QStringLiteral("MV"), id, 181, 0, 0, 0, QString(), QString(),
                                                              QString(), QString()});
         call(disp::EndSaveGroup, {op, op, post.value(7).toInt() == 0 ? 1 : 0, -9});
         viaServer.push_back(since(t0));
+        postOnly.push_back(since(tp));
         if (post.value(7).toInt() != 0) {
             std::fprintf(stderr, "round %d: post answered %d\n", round, post.value(7).toInt());
             return 1;
@@ -104,6 +112,10 @@ int main(int argc, char** argv)
     if (sqlite3_open(server.databaseFile().toUtf8().constData(), &db) != SQLITE_OK)
         return 1;
     sqlite3_busy_timeout(db, 5000);
+    // Committed as the server commits (a log write, no sync of its own): a sync per commit would
+    // time the disk, not the writes.
+    if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 1;
     tsql::installFunctions(db);
     const QByteArray company =
         server.scalar(QStringLiteral("SELECT CompanyID FROM AAAAAAA WHERE AccountID = '000040000300005'")).toString().toUtf8();
@@ -163,11 +175,27 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The floor: bare loopback round trips of a line's frame, one per call the voucher makes.
+    constexpr int kCalls = kLines + 4;
+    wire::Call lineCall;
+    lineCall.id = 1;
+    lineCall.disp = disp::SaveBillDetail;
+    lineCall.args = lineArgs(100000000, 0);
+    double echoUs = 0;
+    {
+        bench::LoopbackEcho echo(wire::encode(lineCall));
+        echoUs = echo.roundTripUs(20 * kCalls);
+    }
+
     const auto [s50, s99] = stats(viaServer);
     const auto [r50, r99] = stats(raw);
     std::printf("Voucher of %d lines stored and posted in its save group, %d rounds\n", kLines, kRounds);
     std::printf("  via the server  p50 %7.2f ms   p99 %7.2f ms   (aim p99 <= 30 ms)\n", s50, s99);
+    std::printf("  of which the post and the group's end  p50 %7.2f ms   p99 %7.2f ms\n", stats(postOnly).first,
+                stats(postOnly).second);
     std::printf("  raw SQLite      p50 %7.2f ms   p99 %7.2f ms\n", r50, r99);
+    std::printf("  bare loopback   %7.2f ms for %d round trips of a line's frame (%.1f us each): %.1fx raw p50\n",
+                kCalls * echoUs / 1000, kCalls, echoUs, kCalls * echoUs / 1000 / r50);
     std::printf("  ratio           p50 %7.1fx     p99 %7.1fx    (aim <= 10x)\n", s50 / r50, s99 / r99);
     return 0;
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <limits>
 #include "Packet.h"
+#include "Wire.h"
 #include <QFileInfo>
 #include <QHash>
 #include <atomic>
@@ -80,6 +81,7 @@ void Db::close()
             sqlite3_finalize(e.st);
     m_cache.clear();
     m_cacheIndex.clear();
+    m_fromSchema.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -113,11 +115,32 @@ void bindValue(sqlite3_stmt* st, int i, const QVariant& v)
     switch (v.typeId()) {
     case QMetaType::Bool: sqlite3_bind_int(st, i, v.toBool() ? 1 : 0); break;
     case QMetaType::Int:
+    case QMetaType::LongLong: sqlite3_bind_int64(st, i, wire::integerOf(v)); break;
     case QMetaType::UInt:
-    case QMetaType::LongLong:
     case QMetaType::ULongLong: sqlite3_bind_int64(st, i, v.toLongLong()); break;
-    case QMetaType::Double:
+    case QMetaType::Double: sqlite3_bind_double(st, i, wire::realOf(v)); break;
     case QMetaType::Float: sqlite3_bind_double(st, i, v.toDouble()); break;
+    case QMetaType::QString: {
+        // Written once into memory the statement keeps, not copied again by SQLite; an empty
+        // text (most of a row's texts) takes no memory at all.
+        const QString& s = *static_cast<const QString*>(v.constData());
+        if (s.isEmpty()) {
+            sqlite3_bind_text(st, i, "", 0, SQLITE_STATIC);
+        } else if (wire::isAscii(s)) {
+            const qsizetype n = s.size();
+            char* d = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(n)));
+            if (!d)
+                throw DbError("out of memory");
+            const ushort* u = s.utf16();
+            for (qsizetype k = 0; k < n; ++k)
+                d[k] = char(u[k]);
+            sqlite3_bind_text64(st, i, d, sqlite3_uint64(n), sqlite3_free, SQLITE_UTF8);
+        } else {
+            const QByteArray t = s.toUtf8();
+            sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        break;
+    }
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
         sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
@@ -284,6 +307,17 @@ Db::CachedStatement Db::statement(const QString& sql, const QVariantList& binds)
     for (int i = 0; i < binds.size(); ++i)
         bindValue(out.m_st, i + 1, binds[i]);
     return out;
+}
+
+QString Db::fromSchema(const QString& key, const std::function<QString(Db&)>& build)
+{
+    const qint64 version = scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
+    SchemaText& t = m_fromSchema[key];
+    if (t.version != version) {
+        t.text = build(*this);
+        t.version = version;
+    }
+    return t.text;
 }
 
 qint64 Db::run(const QString& sql, const QVariantList& binds)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <list>
 #include <memory>
 #include <stdexcept>
@@ -85,6 +86,10 @@ public:
     CachedStatement statement(const QString& sql, const QVariantList& binds = {});
     // Finalizes every cached statement that is not lent out.
     void clearStatementCache();
+    // A text derived from the schema (a statement naming the tables this set has), made by
+    // `build` and kept on this connection until the schema version changes: reading the schema's
+    // table list costs far more than the row save that needs it.
+    QString fromSchema(const QString& key, const std::function<QString(Db&)>& build);
     // How many statements the cache holds (lent out or not).
     int cachedStatements() const { return int(m_cache.size()); }
     // The most statements the cache keeps; the least recently used idle one goes first.
@@ -104,6 +109,12 @@ private:
     QString m_path;
     CacheList m_cache;   // most recently used first
     QHash<QString, CacheList::iterator> m_cacheIndex;
+    struct SchemaText
+    {
+        qint64 version = -1;
+        QString text;
+    };
+    QHash<QString, SchemaText> m_fromSchema;
 };
 
 // A transaction that rolls back unless committed.

@@ -34,15 +34,20 @@ RowHome rowHomeOf(const QString& masterTable)
 qint64 nextId(Db& db, const QString& counter, const QString& column, const QStringList& tables)
 {
     // One statement: the larger of the last id given and the largest id stored in each table the
-    // set has (rows written past the store, by client SQL or an older build, count too).
-    QStringList quoted;
-    for (const QString& t : tables)
-        quoted << sqlQuote(t);
-    QStringList parts{QStringLiteral("COALESCE((SELECT Value FROM tv_counter WHERE Name = ?), 0)")};
-    for (const QVariantList& r : db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN (%1)")
-                                             .arg(quoted.join(QLatin1Char(',')))))
-        parts << QStringLiteral("COALESCE((SELECT MAX(%1) FROM %2), 0)").arg(column, r.value(0).toString());
-    const qint64 next = db.scalar(QStringLiteral("SELECT MAX(%1) + 1").arg(parts.join(QLatin1Char(','))), {counter}).toLongLong();
+    // set has (rows written past the store, by client SQL or an older build, count too). Which
+    // tables the set has is read again only when its schema changes.
+    const QString key = QStringLiteral("nextId:") + counter;
+    auto build = [&](Db& d) {
+        QStringList quoted;
+        for (const QString& t : tables)
+            quoted << sqlQuote(t);
+        QStringList parts{QStringLiteral("COALESCE((SELECT Value FROM tv_counter WHERE Name = ?), 0)")};
+        for (const QVariantList& r : d.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN (%1)")
+                                                .arg(quoted.join(QLatin1Char(',')))))
+            parts << QStringLiteral("COALESCE((SELECT MAX(%1) FROM %2), 0)").arg(column, r.value(0).toString());
+        return QStringLiteral("SELECT MAX(%1) + 1").arg(parts.join(QLatin1Char(',')));
+    };
+    const qint64 next = db.scalar(db.fromSchema(key, build), {counter}).toLongLong();
     db.run(QStringLiteral("INSERT INTO tv_counter (Name, Value) VALUES (?, ?) ON CONFLICT (Name) DO UPDATE SET Value = excluded.Value"),
            {counter, next});
     return next;
@@ -62,11 +67,15 @@ struct Located
 Located locate(Db& db, qint64 rawId)
 {
     const qint64 id = std::llabs(rawId);
-    const QStringList tables = rawId < 0 ? QStringList{kOrders} : QStringList{kIndex, kOrders};
-    for (const QString& t : tables) {
-        const auto r = db.rows(QStringLiteral("SELECT BillType, Draft, cwFlag FROM %1 WHERE BillID = ?").arg(t), {id});
+    // Every row save asks: the statements are made once.
+    static const QString inIndex = QStringLiteral("SELECT BillType, Draft, cwFlag FROM %1 WHERE BillID = ?").arg(kIndex);
+    static const QString inOrders = QStringLiteral("SELECT BillType, Draft, cwFlag FROM %1 WHERE BillID = ?").arg(kOrders);
+    for (const bool orders : {false, true}) {
+        if (rawId < 0 && !orders)
+            continue;
+        const auto r = db.rows(orders ? inOrders : inIndex, {id});
         if (!r.isEmpty())
-            return {t, id, r[0].value(0).toInt(), r[0].value(1).toInt(), r[0].value(2).toInt()};
+            return {orders ? kOrders : kIndex, id, r[0].value(0).toInt(), r[0].value(1).toInt(), r[0].value(2).toInt()};
     }
     return {};
 }
@@ -163,24 +172,29 @@ const QString kNotWaiting = QStringLiteral(" AND BillID NOT IN (SELECT BillID FR
 
 void dropSnapshotsExcept(Db& db, const QString& session, qint64 billId)
 {
-    if (db.scalar(QStringLiteral("SELECT 1 FROM tv_replace_snapshot WHERE Session = ? AND BillID <> ?") + kNotWaiting
-                      + QStringLiteral(" LIMIT 1"),
-                  {session, billId})
-            .isValid())
-        db.run(QStringLiteral("DELETE FROM tv_replace_snapshot WHERE Session = ? AND BillID <> ?") + kNotWaiting, {session, billId});
+    // Every row save asks: the statements are made once.
+    static const QString any =
+        QStringLiteral("SELECT 1 FROM tv_replace_snapshot WHERE Session = ? AND BillID <> ?") + kNotWaiting + QStringLiteral(" LIMIT 1");
+    static const QString drop = QStringLiteral("DELETE FROM tv_replace_snapshot WHERE Session = ? AND BillID <> ?") + kNotWaiting;
+    if (db.scalar(any, {session, billId}).isValid())
+        db.run(drop, {session, billId});
 }
 
 // ---- saving ---------------------------------------------------------------------------------
 
 QVariant valueAt(const QVariantList& values, int position) { return values.value(position - 1); }
 
-void insertRow(Db& db, const QString& table, const QStringList& cols, const QVariantList& binds)
+QString insertSql(const QString& table, const QStringList& cols)
 {
     QStringList marks;
     for (qsizetype i = 0; i < cols.size(); ++i)
         marks << QStringLiteral("?");
-    db.run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-           binds);
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+}
+
+void insertRow(Db& db, const QString& table, const QStringList& cols, const QVariantList& binds)
+{
+    db.run(insertSql(table, cols), binds);
 }
 
 // Serial text: pairs of lines, the number then its memo.
@@ -350,6 +364,24 @@ qint64 saveBillMaster(Db& db, const BillActor& who, const QVariantList& values)
     return id;
 }
 
+namespace {
+
+// The row save's INSERT into a row table: the same columns on every save, so made once.
+const QString& rowInsertSql(const QString& table)
+{
+    auto make = [](const QString& t) {
+        QStringList cols{QStringLiteral("BillDetailID"), QStringLiteral("BillID"), QStringLiteral("CompanyID")};
+        for (const SavePosition& p : rowPositions())
+            cols << QString::fromLatin1(p.column);
+        cols << QStringLiteral("UnitRowNumber");
+        return insertSql(t, cols);
+    };
+    static const QString draft = make(kDraftRows), order = make(kOrderRows);
+    return table == kOrderRows ? order : draft;
+}
+
+} // namespace
+
 int saveBillDetail(Db& db, const BillActor& who, const QVariantList& values, qint64* detailId)
 {
     *detailId = 0;
@@ -368,15 +400,14 @@ int saveBillDetail(Db& db, const BillActor& who, const QVariantList& values, qin
     dropSnapshotsExcept(db, who.session, bill.id);
     const RowHome home = rowHomeOf(bill.table);
     const qint64 id = nextDetailId(db);
-    QStringList cols{QStringLiteral("BillDetailID"), QStringLiteral("BillID"), QStringLiteral("CompanyID")};
-    QVariantList binds{id, bill.id, who.companyId};
-    for (const SavePosition& p : rowPositions()) {
-        cols << QString::fromLatin1(p.column);
+    const QList<SavePosition>& positions = rowPositions();
+    QVariantList binds;
+    binds.reserve(positions.size() + 4);
+    binds << id << bill.id << who.companyId;
+    for (const SavePosition& p : positions)
         binds << valueAt(values, p.position);
-    }
-    cols << QStringLiteral("UnitRowNumber");
     binds << valueAt(values, 40);
-    insertRow(db, home.rows, cols, binds);
+    db.run(rowInsertSql(home.rows), binds);
     for (const auto& [serial, memo] : serialPairs(valueAt(values, 36).toString()))
         db.run(QStringLiteral("INSERT INTO %1 (BillID, LineNumber, SerialNo, Memo, Tag) VALUES (?, ?, ?, ?, 0)").arg(home.serials),
                {bill.id, id, serial, memo});

@@ -89,11 +89,15 @@ qint64 copyStoredBill(Db& db, const BillActor& who, qint64 billId, int type, boo
 
 QStringList sharedColumnNames(Db& db, const QString& from, const QString& to)
 {
-    const QString names = db.scalar(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT a.name FROM pragma_table_info(?) a "
-                                                   "WHERE lower(a.name) IN (SELECT lower(b.name) FROM pragma_table_info(?) b) "
-                                                   "ORDER BY a.cid)"),
-                                    {from, to})
-                              .toString();
+    // Read once per schema version: every post asks, and the table information costs more than
+    // a row's posting.
+    const QString names = db.fromSchema(QStringLiteral("shared:") + from + QLatin1Char('|') + to, [&](Db& d) {
+        return d.scalar(QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT a.name FROM pragma_table_info(?) a "
+                                       "WHERE lower(a.name) IN (SELECT lower(b.name) FROM pragma_table_info(?) b) "
+                                       "ORDER BY a.cid)"),
+                        {from, to})
+            .toString();
+    });
     return names.isEmpty() ? QStringList() : names.split(QLatin1Char(','));
 }
 

@@ -394,18 +394,67 @@ int moveGoodsRow(Db& db, const Master& m, Row& r, const Movement& mv, const QSet
     return 0;
 }
 
+namespace {
+
+// The INSERT of a posted goods row: the entered row's shared columns, the bill's type, date,
+// company and department, the row's store, its figures signed by direction, its cost and its
+// lot's order number, written once (an index entry updated after the insert costs as much again).
+QString postedGoodsRowSql(const QString& rowTable, const QStringList& cols)
+{
+    static const QList<QPair<QString, QString>> set{
+        {QStringLiteral("BillType"), QStringLiteral("?1")},
+        {QStringLiteral("Date"), QStringLiteral("?2")},
+        {QStringLiteral("CompanyID"), QStringLiteral("?3")},
+        {QStringLiteral("StockID"), QStringLiteral("?4")},
+        {QStringLiteral("Quantity"), QStringLiteral("?5 * abs(R.Quantity)")},
+        {QStringLiteral("ReferQuantity"), QStringLiteral("?5 * abs(R.ReferQuantity)")},
+        {QStringLiteral("SumTo"), QStringLiteral("?5 * abs(R.SumTo)")},
+        {QStringLiteral("TaxSumTo"), QStringLiteral("?5 * abs(R.TaxSumTo)")},
+        {QStringLiteral("DiscountSumTo"), QStringLiteral("?5 * abs(R.DiscountSumTo)")},
+        {QStringLiteral("TaxAtion"), QStringLiteral("?5 * abs(R.TaxAtion)")},
+        {QStringLiteral("CostSumTo"), QStringLiteral("?6")},
+        {QStringLiteral("BranchID"), QStringLiteral("CASE WHEN R.BranchID = '' THEN ?7 ELSE R.BranchID END")},
+        {QStringLiteral("WareNumber"),
+         QStringLiteral("CASE WHEN ?8 > 0 THEN (SELECT WareOrder FROM AAAAAEY WHERE IndexID = ?9) ELSE R.WareNumber END")},
+    };
+    QStringList names, values;
+    QList<bool> taken(set.size(), false);
+    for (const QString& c : cols) {
+        qsizetype i = 0;
+        while (i < set.size() && set[i].first.compare(c, Qt::CaseInsensitive) != 0)
+            ++i;
+        names << c;
+        if (i < set.size()) {
+            taken[i] = true;
+            values << set[i].second;
+        } else {
+            values << QStringLiteral("R.") + c;
+        }
+    }
+    // A column the entered rows lack still gets what the bill gives it.
+    for (qsizetype i = 0; i < set.size(); ++i)
+        if (!taken[i] && !set[i].second.contains(QLatin1String("R."))) {
+            names << set[i].first;
+            values << set[i].second;
+        }
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM AAAAAAR R WHERE R.BillDetailID = ?10")
+        .arg(rowTable, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
 void writePostedGoodsRow(Db& db, const QString& rowTable, const QStringList& cols, const Master& m, const Row& r, int sign,
                          bool setWareNumber)
 {
-    const QString colList = cols.join(QStringLiteral(", "));
-    db.run(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM AAAAAAR WHERE BillDetailID = ?").arg(rowTable, colList), {r.detailId});
-    db.run(QStringLiteral("UPDATE %1 SET BillType = ?1, Date = ?2, CompanyID = ?3, StockID = ?4, Quantity = ?5 * abs(Quantity), "
-                          "ReferQuantity = ?5 * abs(ReferQuantity), SumTo = ?5 * abs(SumTo), TaxSumTo = ?5 * abs(TaxSumTo), "
-                          "DiscountSumTo = ?5 * abs(DiscountSumTo), TaxAtion = ?5 * abs(TaxAtion), CostSumTo = ?6, "
-                          "BranchID = CASE WHEN BranchID = '' THEN ?7 ELSE BranchID END, WareNumber = CASE WHEN ?8 > 0 THEN "
-                          "(SELECT WareOrder FROM AAAAAEY WHERE IndexID = ?9) ELSE WareNumber END WHERE BillDetailID = ?10")
-               .arg(rowTable),
-           {m.billType, m.date, m.company, r.store, sign, sign * r.cost, m.branch, setWareNumber ? 1 : 0, r.indexId, r.detailId});
+    // Made once per bill's rows (every row of a post names the same table and columns).
+    thread_local QString lastTable, lastSql;
+    thread_local QStringList lastCols;
+    if (lastSql.isEmpty() || lastTable != rowTable || lastCols != cols) {
+        lastSql = postedGoodsRowSql(rowTable, cols);
+        lastTable = rowTable;
+        lastCols = cols;
+    }
+    db.run(lastSql, {m.billType, m.date, m.company, r.store, sign, sign * r.cost, m.branch, setWareNumber ? 1 : 0, r.indexId, r.detailId});
 }
 
 void bookLines(Db& db, const Master& m, int period, const QList<Line>& lines)

@@ -293,13 +293,36 @@ PostOutcome postVoucherBill(Db& db, const BillActor& who, qint64 billId)
     if (lines.isEmpty() || std::fabs(roundAmount(net)) >= kEps)
         return refuse(kUnbalancedVoucher);
 
-    // The rows become the lines under their ids, all at once; a line whose stored values need
-    // trimming or rounding is set right after.
+    // The rows become the lines under their ids, all at once, each written once with the bill's
+    // type, date, company, period, maker and department; a line whose stored values need trimming
+    // or rounding is set right after.
     const int period = QDate::fromString(date.left(10), Qt::ISODate).isValid() ? QDate::fromString(date.left(10), Qt::ISODate).month() : 1;
-    const QString cols = sharedColumnNames(db, QStringLiteral("AAAAAAR"), QStringLiteral("AAAAAAN")).join(QStringLiteral(", "));
-    db.run(QStringLiteral("INSERT INTO AAAAAAN (%1) SELECT %1 FROM AAAAAAR WHERE BillID = ?").arg(cols), {billId});
-    db.run(QStringLiteral("UPDATE AAAAAAN SET BillType = ?, Date = ?, CompanyID = ?, Period = ?, PersonID = ?, BranchID = ? WHERE BillID = ?"),
-           {type, date, company, period, person, branch, billId});
+    const QList<QPair<QString, QVariant>> fromBill{{QStringLiteral("BillType"), type},   {QStringLiteral("Date"), date},
+                                                   {QStringLiteral("CompanyID"), company}, {QStringLiteral("Period"), period},
+                                                   {QStringLiteral("PersonID"), person},  {QStringLiteral("BranchID"), branch}};
+    QStringList cols, values;
+    QVariantList binds{billId};
+    QList<bool> taken(fromBill.size(), false);
+    auto bound = [&](qsizetype i) {
+        taken[i] = true;
+        binds << fromBill[i].second;
+        return QStringLiteral("?%1").arg(binds.size());
+    };
+    for (const QString& c : sharedColumnNames(db, QStringLiteral("AAAAAAR"), QStringLiteral("AAAAAAN"))) {
+        qsizetype i = 0;
+        while (i < fromBill.size() && fromBill[i].first.compare(c, Qt::CaseInsensitive) != 0)
+            ++i;
+        cols << c;
+        values << (i < fromBill.size() ? bound(i) : c);
+    }
+    for (qsizetype i = 0; i < fromBill.size(); ++i)
+        if (!taken[i]) {
+            cols << fromBill[i].first;
+            values << bound(i);
+        }
+    db.run(QStringLiteral("INSERT INTO AAAAAAN (%1) SELECT %2 FROM AAAAAAR WHERE BillID = ?1")
+               .arg(cols.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
+           binds);
     double debit = 0;
     for (const Line& l : lines) {
         if (l.raw != l.amount || l.trimmed)

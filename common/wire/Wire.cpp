@@ -161,6 +161,18 @@ public:
     void integer(qint64 v) { v >= 0 ? head(0, quint64(v)) : head(1, quint64(-1 - v)); }
     void text(const QString& s)
     {
+        // ASCII goes in as it stands, without a UTF-8 copy of its own.
+        if (isAscii(s)) {
+            const qsizetype n = s.size();
+            head(3, quint64(n));
+            const qsizetype at = out.size();
+            out.resize(at + n);
+            char* d = out.data() + at;
+            const ushort* u = s.utf16();
+            for (qsizetype i = 0; i < n; ++i)
+                d[i] = char(u[i]);
+            return;
+        }
         const QByteArray u = s.toUtf8();
         head(3, quint64(u.size()));
         out.append(u);
@@ -175,11 +187,11 @@ public:
         case QMetaType::Bool: out.append(char(v.toBool() ? 0xf5 : 0xf4)); break;
         case QMetaType::Int:
         case QMetaType::UInt:
-        case QMetaType::LongLong: integer(v.toLongLong()); break;
+        case QMetaType::LongLong: integer(integerOf(v)); break;
         case QMetaType::ULongLong: head(0, v.toULongLong()); break;
         case QMetaType::Double:
         case QMetaType::Float: {
-            const double d = v.toDouble();
+            const double d = realOf(v);
             quint64 bits;
             std::memcpy(&bits, &d, sizeof bits);
             out.append(char(0xfb));
@@ -195,7 +207,7 @@ public:
         // Dates travel as "YYYY-MM-DD" text (with the time where there is one).
         case QMetaType::QDate: text(v.toDate().toString(QStringLiteral("yyyy-MM-dd"))); break;
         case QMetaType::QDateTime: text(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))); break;
-        case QMetaType::QString: text(v.toString()); break;
+        case QMetaType::QString: text(*static_cast<const QString*>(v.constData())); break;
         default:
             throw ProtocolError("value of a type the wire cannot carry: " + std::string(v.typeName() ? v.typeName() : "?"));
         }
@@ -422,6 +434,12 @@ public:
                     fail("truncated message");
                 p += n;
             }
+            // ASCII (most texts: ids, codes, figures) is valid UTF-8 and reads as Latin-1.
+            bool ascii = n > 0;
+            for (qsizetype i = 0; ascii && i < n; ++i)
+                ascii = uchar(s[i]) < 0x80;
+            if (ascii)
+                return QString::fromLatin1(s, n);
             if (!QUtf8StringView(s, n).isValidUtf8())
                 fail("bad text in message");
             return QString::fromUtf8(s, n);

@@ -111,6 +111,35 @@ Message decodeHead(const QByteArray& buf, qsizetype from, qsizetype* packetAt);
 // Values on the wire: null, bool, 64-bit integer, double, text, bytes. Anything else is refused.
 bool isWireValue(const QVariant& v);
 
+// A variant's number read where it lies when it holds one of that kind, else converted as
+// QVariant converts it: Qt's general conversion costs more per value than the rest of a call's
+// encoding, and a row save carries some seventy values.
+inline qint64 integerOf(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong: return *static_cast<const qlonglong*>(v.constData());
+    case QMetaType::Int: return *static_cast<const int*>(v.constData());
+    default: return v.toLongLong();
+    }
+}
+inline double realOf(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double: return *static_cast<const double*>(v.constData());
+    case QMetaType::LongLong: return double(*static_cast<const qlonglong*>(v.constData()));
+    case QMetaType::Int: return double(*static_cast<const int*>(v.constData()));
+    default: return v.toDouble();
+    }
+}
+// Whether a text is all ASCII (ids, codes, figures): its UTF-8 is then its characters as bytes.
+inline bool isAscii(QStringView s)
+{
+    for (const QChar c : s)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
 // Low-level helpers shared with the packet codec.
 void writeValue(class QCborStreamWriter& w, const QVariant& v);
 QVariant readValue(QCborStreamReader& r);

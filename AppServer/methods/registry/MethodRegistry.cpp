@@ -3,6 +3,7 @@
 #include <atomic>
 #include "Dispatch.h"
 #include "Packet.h"
+#include "Wire.h"
 #include <QDebug>
 #include <sqlite3.h>
 
@@ -32,7 +33,7 @@ qint64 MethodCall::integer(int i) const
     qint64 n = 0;
     switch (v.typeId()) {
     case QMetaType::LongLong:
-    case QMetaType::Int: n = v.toLongLong(); break;
+    case QMetaType::Int: n = wire::integerOf(v); break;
     case QMetaType::Bool: n = v.toBool() ? 1 : 0; break;
     case QMetaType::Double: {
         const double d = v.toDouble();
@@ -58,7 +59,7 @@ double MethodCall::real(int i) const
     switch (v.typeId()) {
     case QMetaType::LongLong:
     case QMetaType::Int:
-    case QMetaType::Double:
+    case QMetaType::Double: d = wire::realOf(v); break;
     case QMetaType::Bool: d = v.toDouble(); break;
     case QMetaType::QString: d = v.toString().trimmed().toDouble(&ok); break;
     case QMetaType::UnknownType:
@@ -220,7 +221,8 @@ void invoke(const MethodInfo& m, MethodCall& c)
             // Inside a save group (one transaction over a record's calls): the call keeps or
             // undoes only its own changes; the group's end keeps or undoes them all.
             Db& db = c.session.db();
-            db.exec(QStringLiteral("SAVEPOINT tarvo_call"));
+            // Prepared once per connection: every row save of a group opens and releases one.
+            db.run(QStringLiteral("SAVEPOINT tarvo_call"));
             const qsizetype pending = c.session.pendingAfterCommit();
             auto undo = [&] {
                 sqlite3_exec(db.handle(), "ROLLBACK TO tarvo_call", nullptr, nullptr, nullptr);
@@ -234,7 +236,7 @@ void invoke(const MethodInfo& m, MethodCall& c)
                 throw;
             }
             if (c.result() >= 0)
-                db.exec(QStringLiteral("RELEASE tarvo_call"));
+                db.run(QStringLiteral("RELEASE tarvo_call"));
             else
                 undo();
         } else if ((m.flags & Writes) == Writes) {
