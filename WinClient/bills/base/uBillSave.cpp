@@ -145,6 +145,13 @@ bool storeRows(TfrmBaseBillForm* f, int ID, const TBillSaveSteps& s, TBillSaveGr
             return false;
         }
     }
+    if (s.StoreFurtherRows) {
+        QString failed;
+        if (const int r = s.StoreFurtherRows(ID, failed); r < 0) {
+            undoFailedSave(Group, QLatin1Char('B'), f->BillType, ID, r, failed);
+            return false;
+        }
+    }
     return true;
 }
 

@@ -24,6 +24,9 @@ struct TBillSaveSteps
     // Stores row Row of bill ID; DetailID receives the row's id. The ware name of a refused row
     // is in the grid.
     std::function<int(int ID, int Row, int& DetailID)> StoreRow;
+    // Rows that are not the grid's, stored after its rows: a second grid's, the money rows. A
+    // negative result undoes the save like a refused row; Failed names the ware it failed on.
+    std::function<int(int ID, QString& Failed)> StoreFurtherRows;
     // Posts the stored bill; Details receive the server's five detail values.
     std::function<int(int ID, QString (&Details)[5])> PostStored;
     // Removes the old draft's rows before it is stored again; a negative result stops the save.
