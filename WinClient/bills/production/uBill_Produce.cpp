@@ -1887,40 +1887,16 @@ int TfrmBillProduce::storeGoodsRow(TStringExGrid* Grid, int ID, int Row, int& De
 
 TBillSaveSteps TfrmBillProduce::SaveSteps()
 {
-    TBillSaveSteps s;
-    s.GroupOnly = true;
-    s.CallbackGetsOpenedID = true;
-    s.CheckBeforePost = [this] {
-        if (!CheckRight(BillType, 3, true) || !CheckRight(404, 1, true))
-            return false;
-        // The goods that leave: stock and cost as items 83 and 84 ask.
-        if ((GetSysConfig(83) || GetSysConfig(84))) {
+    // The goods that leave: stock and cost as items 83 and 84 ask.
+    TBillSaveSteps s = GoodsBillSaveSteps(
+        this,
+        [this] {
             TStringExGrid* out = produce::GridLeavesStock(BillType, 1) ? MainGrid1 : MainGrid2;
-            if (!CheckRowsStockAndCost(out, RowsOf(out), [this, out](const TBillDetailRecord& r) {
-                    return r.StockID.isEmpty() ? (out == MainGrid2 ? StockID2 : StockID) : r.StockID;
-                }))
-                return false;
-        }
-        if (GetSysConfig(37)) {
-            QString today;
-            GetLoginDateText(today);
-            if (edtBillDate->text().trimmed() != today
-                && ShowMsg(QStringLiteral("提示"), QStringLiteral("本张单据的日期与登录日期不同，是否还要继续过账？"),
-                           QStringLiteral("myokcancel"), QString(), QStringLiteral("warning"))
-                       != QLatin1String("myok")) {
-                edtBillDate->setText(today);
-                return false;
-            }
-        }
-        if (!IsAuditComplete()) {
-            ShowMsg(QStringLiteral("提示信息"),
-                    SubMode == QLatin1Char('D') ? QStringLiteral("这张单据采用分级审核，且已经过账，不能修改！")
-                                                : QStringLiteral("这张单据采用分级审核，现在还没有审核完，不能过账！"),
-                    QStringLiteral("myok"));
-            return false;
-        }
-        return CheckPostDate();
-    };
+            return CheckRowsStockAndCost(out, RowsOf(out), [this, out](const TBillDetailRecord& r) {
+                return r.StockID.isEmpty() ? (out == MainGrid2 ? StockID2 : StockID) : r.StockID;
+            });
+        },
+        &SavingForPrint);
     s.StoreMaster = [this](bool Draft, int& NewID) {
         if (Draft && (!CheckRight(BillType, 4, true) || !CheckRight(401, 1, true)))
             return NewID = -1;
@@ -1992,42 +1968,6 @@ TBillSaveSteps TfrmBillProduce::SaveSteps()
                     return r;
         }
         return 0;
-    };
-    s.PostStored = [this](int ID, QString (&Details)[5]) {
-        QVariant out[4];
-        int result = -9999;
-        if (SubMode == QLatin1Char('D'))
-            return -9999;
-        if (!DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, ID, BillType,
-                                  CheckRight(590, 1, false) ? 1 : 0, IsMobileBill ? 1 : 0, Var(result), Var(out[0]), Var(out[1]),
-                                  Var(out[2]), Var(out[3])))
-            result = -2;
-        for (int i = 0; i < 4; ++i)
-            Details[i] = out[i].toString();
-        return result;
-    };
-    // A draft posted without an opener to decide about it goes in the same save group.
-    s.AfterPostInGroup = [this](int OpenedID, int) {
-        if (Callback || OpenedID <= 0 || SubMode != QLatin1Char('B') || !CheckRight(549, 1, false))
-            return true;
-        QString key;
-        GetClientKey(key);
-        QVariant gone = -1;
-        return DataModule1->TryCall(disp::DeleteDraftBill, GetOperatorID(), GetCompanyID(), key, BillType, OpenedID, Var(gone))
-               && gone.toInt() == 0;
-    };
-    s.PrepareNext = [this] {
-        if (SavingForPrint)
-            return;
-        if (GetSysConfig(13) && BillNumberNewBill == 0
-            && (SaveChoice == 1 || (BillNumberEffect == 2 && BillID == 0)) && DataModule1) {
-            QVariant n;
-            DataModule1->TryCall(disp::GetNewBillNumber, GetOperatorID(), GetCompanyID(), BillNumberPrefix, 4, BillType, QString(),
-                                 QString(), Var(n));
-        }
-        BillID = 0;
-        SubMode = QLatin1Char('B');
-        LoadBill(BillType, 0, QLatin1Char('B'));
     };
     return s;
 }
