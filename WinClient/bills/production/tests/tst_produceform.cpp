@@ -83,7 +83,7 @@ protected:
         // A second assembly bill stays open beside the ones under test.
         m_other = OpenProduceBill(135, 0, QLatin1Char('E'), QLatin1Char('B'), {});
         ASSERT_TRUE(m_other);
-        m_seen << m_other;
+        m_seen << QPointer<QWidget>(m_other.data());
     }
     void TearDown() override
     {
@@ -160,16 +160,23 @@ protected:
             return nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* f = qobject_cast<TfrmBillProduce*>(w); f && f->BillType == type && f->BillID == id && !f->isHidden()
-                                                                && !m_seen.contains(f)) {
-                m_seen << f;
+                                                                && !seen(f)) {
+                m_seen << QPointer<QWidget>(f);
                 return f;
             }
         for (QWidget* w : QApplication::allWidgets())
-            if (auto* f = qobject_cast<TfrmBillProduce*>(w); f && f->BillType == type && f->BillID == id && !m_seen.contains(f)) {
-                m_seen << f;
+            if (auto* f = qobject_cast<TfrmBillProduce*>(w); f && f->BillType == type && f->BillID == id && !seen(f)) {
+                m_seen << QPointer<QWidget>(f);
                 return f;
             }
         return nullptr;
+    }
+    bool seen(QWidget* w) const
+    {
+        for (const QPointer<QWidget>& p : m_seen)
+            if (p == w)
+                return true;
+        return false;
     }
     static void head(TfrmBillProduce* f, const char* client = "")
     {
@@ -225,7 +232,7 @@ protected:
     std::unique_ptr<TfrmMainWindow_RZ> m_main;
     QPointer<TfrmBillProduce> m_other;
     int m_bought = 0;
-    QList<QWidget*> m_seen;
+    QList<QPointer<QWidget>> m_seen;
 };
 
 } // namespace
@@ -444,4 +451,79 @@ TEST_F(ProduceForm, PrintCarriesThePartnersReceivables)
     receivable->First();
     EXPECT_EQ(receivable->FieldByName(QStringLiteral("本单余额"))->AsString(), QStringLiteral("20"));
     EXPECT_EQ(f->MainGrid1->LinkGrid() ? f->MainGrid1->LinkGrid()->Cells(1, 1) : QStringLiteral("T"), QStringLiteral("T"));
+}
+
+// Before the post: the goods that leave may go below stock only when the user goes on (item 83),
+// on the grid that leaves stock for the type; an exchange over the partner's limit is asked too.
+// Either refused, nothing is stored.
+TEST_F(ProduceForm, QuestionsBeforeThePostRefusedStoreNothing)
+{
+    SysConfigCache[83] = true;
+    struct Case
+    {
+        int type;
+        bool outOfFirst;   // the first grid's goods leave stock
+        const char* ware;  // 3 of it leave, more than the store holds
+        QStringList answers;
+        const char* asked; // the question refused
+    };
+    const QList<Case> cases = {
+        {135, true, "A", {QStringLiteral("mycancel")}, "商品出现负库存，请确定是否要继续过账？"},
+        {119, true, "G", {QStringLiteral("myok"), QStringLiteral("mycancel")}, "商品出现负库存，请确定是否要继续过账？"},
+        {120, false, "G", {QStringLiteral("myok"), QStringLiteral("mycancel")}, "商品出现负库存，请确定是否要继续过账？"},
+        {120, false, "G", {QStringLiteral("mycancel")}, "换货金额超过允许换货金额！是否继续操作？"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(QString::fromUtf8(k.asked).toStdString() + " " + std::to_string(k.type));
+        TfrmBillProduce* f = open(k.type);
+        ASSERT_TRUE(f);
+        head(f, k.type == 119 ? "S1" : k.type == 120 ? "C1" : "");
+        TStringExGrid* out = k.outOfFirst ? f->MainGrid1 : f->MainGrid2;
+        TStringExGrid* in = k.outOfFirst ? f->MainGrid2 : f->MainGrid1;
+        row(f, out, 1, k.ware, 3, k.type == 135 ? -1 : 80);
+        row(f, in, 1, "P", 1, 90);
+        askedTexts();
+        for (const QString& a : k.answers)
+            seam::queueAnswer(a);
+        const double bills = num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = %1").arg(k.type));
+        const QString books = balances();
+        EXPECT_EQ(f->SaveBill(0), 0);
+        const QStringList asked = askedTexts();
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_TRUE(asked.last().startsWith(QString::fromUtf8(k.asked))) << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = %1").arg(k.type)), bills);
+        EXPECT_EQ(balances(), books);
+        EXPECT_EQ(f->Rows1()[1].WareID.isEmpty(), false) << "the bill stays as typed";
+        f->LeaveDecided = true;
+        f->close();
+        QApplication::processEvents();
+    }
+}
+
+// A material without any cost (never bought, stock allowed below zero): the post asks its cost
+// once the save group is over; 0 posts it at no cost.
+TEST_F(ProduceForm, AMaterialWithoutCostIsAskedForItsCost)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 1 WHERE \"Order\" = 83;"
+                              "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode) VALUES ('N', '00000', 'N', '材料N', 0)"));
+    SysConfigCache[83] = true;
+    TfrmBillProduce* f = open(135);
+    ASSERT_TRUE(f);
+    head(f);
+    row(f, f->MainGrid1, 1, "N", 1);
+    row(f, f->MainGrid2, 1, "P", 1, 4);
+    askedTexts();
+    seam::queueAnswer(QStringLiteral("myok"));   // below zero: go on
+    seam::queueAnswer(QStringLiteral("0"));      // the cost
+    seam::queueAnswer(QStringLiteral("myok"));   // the post runs again from its start
+    ASSERT_EQ(f->SaveBill(0), 1) << askedTexts().join(QLatin1Char('|')).toStdString();
+    const QList<seam::ModalRequest> asked = seam::takeAsked();
+    ASSERT_FALSE(asked.isEmpty());
+    ASSERT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked[1].kind, QStringLiteral("InputFloatBox"));
+    EXPECT_EQ(asked[1].title, QStringLiteral("请输入成本价"));
+    const qint64 id = lastPosted(135);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAT WHERE BillID = %1 AND WareID = 'N' AND ZeroCostConfirmed = 1").arg(id)), 1);
+    EXPECT_NEAR(num(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAEY WHERE WareID = 'N'")), 0, 1e-9);
 }
