@@ -527,3 +527,33 @@ TEST_F(ProduceForm, AMaterialWithoutCostIsAskedForItsCost)
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAT WHERE BillID = %1 AND WareID = 'N' AND ZeroCostConfirmed = 1").arg(id)), 1);
     EXPECT_NEAR(num(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAEY WHERE WareID = 'N'")), 0, 1e-9);
 }
+
+// A stored bill shows every row of both grids, past the typing limit, and a re-save keeps them.
+TEST_F(ProduceForm, EveryStoredRowLoadsPastTheRowCount)
+{
+    const int capacity = m_other->RowCapacity;
+    ASSERT_GT(capacity, 1);
+    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, StockID, StockID2, CompanyID, AuditingMan, "
+                              "OldAbolish, Abolish) VALUES (700, 135, 1, date('now'), 'MANY', 'K1', 'K1', '%1', '00000', 'F', 'F')")
+                   .arg(GetCompanyID()));
+    const int many[2] = {capacity + 3, capacity + 1};
+    int detail = 701;
+    for (int g = 0; g < 2; ++g)
+        for (int i = 0; i < many[g]; ++i)
+            server.sql(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, Price, SumTo, DiscountPrice, "
+                                      "DiscountSumTo, TaxPrice, TaxSumTo, Discount, Orientation, StockID, UnitRate) VALUES (%1, 700, "
+                                      "'%2', %3, 2, %4, 2, %4, 2, %4, 1, %5, 'K1', 1)")
+                           .arg(detail++)
+                           .arg(g == 0 ? QStringLiteral("A") : QStringLiteral("P"))
+                           .arg(i + 1)
+                           .arg(2 * (i + 1))
+                           .arg(g == 0 ? 1001 : 1002));
+    TfrmBillProduce* f = open(135, 700);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->MainGrid1->GetCellByColID(BillColQuantity, many[0]), QString::number(many[0])) << "the first grid's last row";
+    EXPECT_EQ(f->MainGrid2->GetCellByColID(BillColQuantity, many[1]), QString::number(many[1])) << "the second grid's last row";
+    EXPECT_EQ(f->MainGrid2->GetCellByColID(BillColSumTo, many[1]), QString::number(2 * many[1]));
+    ASSERT_EQ(f->SaveBill(1), 2) << askedTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR WHERE BillID = 700 AND Orientation = 1001")), many[0]);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR WHERE BillID = 700 AND Orientation = 1002")), many[1]);
+}
