@@ -223,6 +223,8 @@ void TfrmBillProduce::wireGrid(TStringExGrid* Grid)
             return;
         if (col == BillColCode || col == BillColName)
             PickWaresIntoRows(QLatin1Char('S'), QLatin1Char('0'), 0);
+        else if (col == BillColPrice && EditMode == QLatin1Char('E') && CheckRight(413, 1, false))
+            nSelectPresetPriceClick();
         else if (col == BillColBlockNumber || (col == BillColProduceDate && hasWare))
             ChooseRowBatch();
         else if (col == BillColUnit)
