@@ -511,8 +511,13 @@ void TfrmBillProduce::setupForType()
         }
         editable(MainGrid2, BillColProduceDate);
         editable(MainGrid2, BillColBlockNumber);
-        // The department sits on the handler's line.
-        Label7->move(Panel3->x() + kPair, Panel3->y());
+        // Without a partner the store, the handler and the department move one place left.
+        Panel7->move(Client_Label->pos());
+        stock_edit->move(Client_Edit->pos());
+        Panel3->move(kPair, 0);
+        person_edit->move(kPair + kLabel + 2, 0);
+        Label7->move(2 * kPair, 0);
+        project_edit->move(2 * kPair + kLabel + 2, 0);
     }
     SetCaption(title);
     lblCaption->setText(title);
