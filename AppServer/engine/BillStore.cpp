@@ -230,7 +230,7 @@ const QList<SavePosition>& masterPositions()
         {31, "AuditingMan1", K::Text},  {32, "InvoiceNo", K::Text},     {33, "InvoiceDate", K::Text},
         {34, "InvoiceSumTo", K::Real},  {35, "SumTo", K::Real},         {36, "FreightID", K::Text},
         {37, "ServiceRate", K::Real},   {38, "ServiceTerm", K::Text},   {39, "ServiceCount", K::Integer},
-        {40, "ServiceDone", K::Integer}, {41, "ChangeDiff", K::Integer}, {42, "IsRetailBill", K::Integer},
+        {40, "ServiceDone", K::Integer}, {41, "ChangeDiff", K::Real},    {42, "IsRetailBill", K::Integer},
         {43, "Extra43", K::Integer},    {44, "ChangeType", K::Integer}, {45, "IsPrepareBill", K::Integer},
         {46, "DefDiscount", K::Real},   {47, "DefTaxRate", K::Real},    {48, "MemoOne", K::Text},
         {49, "Extra49", K::Text},       {50, "Extra50", K::Integer},    {51, "ShopID", K::Text},

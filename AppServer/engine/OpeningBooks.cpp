@@ -82,6 +82,7 @@ int openBooks(Db& db, const QString& company, const QString& date)
     db.run(QStringLiteral("DELETE FROM AAAAAEY"));
     db.run(QStringLiteral("DELETE FROM AAAAAEW"));
     db.run(QStringLiteral("DELETE FROM tv_stock_move"));
+    db.run(QStringLiteral("DELETE FROM tv_lot_gone"));
     db.run(QStringLiteral("INSERT INTO AAAAAEY (IndexID, CompanyID, WareID, StockID, PositionID, SupplierID, BlockNumber, ProduceDate, "
                           "OverdueDate, GermNumber, InspectNO, BuyInputDate, WareOrder, Price, Quantity, ReferQuantity, SumTo, StockType) "
                           "SELECT IndexID, CASE WHEN CompanyID = '' THEN ? ELSE CompanyID END, WareID, StockID, PositionID, SupplierID, "
@@ -140,6 +141,7 @@ void clearCurrentStock(Db& db)
     db.run(QStringLiteral("DELETE FROM AAAAAEY"));
     db.run(QStringLiteral("DELETE FROM AAAAAEW"));
     db.run(QStringLiteral("DELETE FROM tv_stock_move"));
+    db.run(QStringLiteral("DELETE FROM tv_lot_gone"));
     setSetting(db, QStringLiteral("INIOVER"), QStringLiteral("0"));
 }
 

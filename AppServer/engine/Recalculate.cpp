@@ -116,6 +116,7 @@ void dropPostedBefore(Db& db, const QString& cutoff)
     for (const char* t : {"AAAAAAN", "AAAAABP", "tv_stock_move", "AAAAABG"})
         db.run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QString::fromLatin1(t), kInRecalc));
     db.run(QStringLiteral("DELETE FROM tv_stock_move"));
+    db.run(QStringLiteral("DELETE FROM tv_lot_gone"));
     db.run(QStringLiteral("UPDATE AAAAAAA SET SumTo01 = 0, SumTo02 = 0, SumTo03 = 0, SumTo04 = 0, SumTo05 = 0, SumTo06 = 0, "
                           "SumTo07 = 0, SumTo08 = 0, SumTo09 = 0, SumTo10 = 0, SumTo11 = 0, SumTo12 = 0"));
 }

@@ -171,6 +171,20 @@ int costWithoutStock(const Movement& m, double n, IssuePlan& p)
     return 0;
 }
 
+// What a lot is besides its figures: where it lies, what it names, its place in the costing order.
+const char kLotIdentity[] = "IndexID, CompanyID, WareID, StockID, PositionID, SupplierID, BlockNumber, ProduceDate, OverdueDate, "
+                            "GermNumber, InspectNO, BuyInputDate, WareOrder, StockType";
+
+// Removes an emptied lot, keeping how it stood (tv_lot_gone) so that goods given back to it by a
+// reversal open it again in its place in the costing order.
+void dropLot(Db& db, qint64 indexId)
+{
+    db.run(QStringLiteral("INSERT OR REPLACE INTO tv_lot_gone (%1) SELECT %1 FROM AAAAAEY WHERE IndexID = ?")
+               .arg(QLatin1String(kLotIdentity)),
+           {indexId});
+    db.run(QStringLiteral("DELETE FROM AAAAAEY WHERE IndexID = ?"), {indexId});
+}
+
 void logMove(Db& db, const Movement& m, qint64 indexId, double q, double rq, double sumTo)
 {
     db.run(QStringLiteral("INSERT INTO tv_stock_move (BillID, BillDetailID, BillType, Date, CompanyID, WareID, StockID, "
@@ -214,7 +228,7 @@ double spreadPool(Db& db, const Movement& m)
     const double price = std::fabs(q) < kEps ? 0 : (value / 100.0) / q;
     for (const Share& s : shares) {
         if (std::fabs(s.quantity) < kEps && std::fabs(s.refer) < kEps)
-            db.run(QStringLiteral("DELETE FROM AAAAAEY WHERE IndexID = ?"), {s.indexId});
+            dropLot(db, s.indexId);
         else
             db.run(QStringLiteral("UPDATE AAAAAEY SET SumTo = ?, Price = ? WHERE IndexID = ?"),
                    {s.base / 100.0, price, s.indexId});
@@ -505,7 +519,7 @@ MoveOutcome move(Db& db, const Movement& m)
             o.residue = db.scalar(QStringLiteral("SELECT SumTo FROM AAAAAEY WHERE IndexID = ? AND abs(Quantity) < 1e-9"), {id})
                             .toDouble();
         if (m.costingMode != 0 && std::fabs(o.residue) > kEps)
-            db.run(QStringLiteral("DELETE FROM AAAAAEY WHERE IndexID = ?"), {id});
+            dropLot(db, id);
         if (std::fabs(o.residue) > kEps)
             logMove(db, m, id, 0, 0, -o.residue);
         return o;
@@ -548,7 +562,7 @@ MoveOutcome move(Db& db, const Movement& m)
             if (r.isEmpty())
                 continue;
             const double rest = roundAmount(r.first().value(0).toDouble());
-            db.run(QStringLiteral("DELETE FROM AAAAAEY WHERE IndexID = ?"), {t.indexId});
+            dropLot(db, t.indexId);
             if (std::fabs(rest) > kEps) {
                 o.residue += rest;
                 logMove(db, m, t.indexId, 0, 0, -rest);
@@ -589,14 +603,26 @@ MoveOutcome moveAtLot(Db& db, const Movement& m, qint64 indexId)
         }
     }
     if (lot.isEmpty()) {
-        const LotKey& k = m.lot;
-        const qint64 order = namesLot(k.wareNumber) ? k.wareNumber : nextWareOrder(db, m);
-        db.run(QStringLiteral("INSERT INTO AAAAAEY (IndexID, CompanyID, WareID, StockID, PositionID, SupplierID, BlockNumber, "
-                              "ProduceDate, OverdueDate, GermNumber, InspectNO, BuyInputDate, WareOrder, Price, Quantity, "
-                              "ReferQuantity, SumTo, StockType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {indexId, k.company, k.ware, k.store, k.position, k.supplier, k.blockNumber, k.produceDate, k.overdueDate,
-                k.germNumber, k.inspectNo, m.date, order, std::fabs(m.quantity) < kEps ? 0.0 : m.sumTo / m.quantity, m.quantity,
-                m.referQuantity, roundAmount(m.sumTo), k.stockType});
+        const double price = std::fabs(m.quantity) < kEps ? 0.0 : m.sumTo / m.quantity;
+        const auto gone = db.rows(QStringLiteral("SELECT 1 FROM tv_lot_gone WHERE IndexID = ?"), {indexId});
+        if (!gone.isEmpty()) {
+            // The lot emptied and went: it comes back as it stood, in its old place in the
+            // costing order, or FIFO would draw the later lots before the goods given back.
+            db.run(QStringLiteral("INSERT INTO AAAAAEY (%1, Price, Quantity, ReferQuantity, SumTo) SELECT %1, ?, ?, ?, ? FROM "
+                                  "tv_lot_gone WHERE IndexID = ?")
+                       .arg(QLatin1String(kLotIdentity)),
+                   {price, m.quantity, m.referQuantity, roundAmount(m.sumTo), indexId});
+            db.run(QStringLiteral("DELETE FROM tv_lot_gone WHERE IndexID = ?"), {indexId});
+        } else {
+            const LotKey& k = m.lot;
+            const qint64 order = namesLot(k.wareNumber) ? k.wareNumber : nextWareOrder(db, m);
+            db.run(QStringLiteral("INSERT INTO AAAAAEY (IndexID, CompanyID, WareID, StockID, PositionID, SupplierID, BlockNumber, "
+                                  "ProduceDate, OverdueDate, GermNumber, InspectNO, BuyInputDate, WareOrder, Price, Quantity, "
+                                  "ReferQuantity, SumTo, StockType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {indexId, k.company, k.ware, k.store, k.position, k.supplier, k.blockNumber, k.produceDate, k.overdueDate,
+                    k.germNumber, k.inspectNo, m.date, order, price, m.quantity, m.referQuantity, roundAmount(m.sumTo),
+                    k.stockType});
+        }
     } else {
         db.run(QStringLiteral("UPDATE AAAAAEY SET Quantity = Quantity + ?, ReferQuantity = ReferQuantity + ?, SumTo = SumTo + ? "
                               "WHERE IndexID = ?"),
@@ -613,7 +639,7 @@ MoveOutcome moveAtLot(Db& db, const Movement& m, qint64 indexId)
                                   {indexId});
         if (!left.isEmpty()) {
             o.residue = roundAmount(left[0].value(0).toDouble());
-            db.run(QStringLiteral("DELETE FROM AAAAAEY WHERE IndexID = ?"), {indexId});
+            dropLot(db, indexId);
         }
     }
     if (std::fabs(o.residue) > kEps)

@@ -351,10 +351,12 @@ void Contract::run()
         EXPECT_EQ(storedRow(posted), expectedRow()) << "posted as the grid showed it";
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM (") + goodsRows(QStringLiteral("1"), posted,
                                                                     QStringLiteral("(Quantity < 0) + (SumTo < 0) + (TaxSumTo < 0) + "
-                                                                                   "(DiscountSumTo < 0) + (TaxAtion < 0) NOT IN (0, 5)"))
+                                                                                   "(DiscountSumTo < 0) + (TaxAtion < 0) > 0 AND "
+                                                                                   "(Quantity > 0) + (SumTo > 0) + (TaxSumTo > 0) + "
+                                                                                   "(DiscountSumTo > 0) + (TaxAtion > 0) > 0"))
                   + QLatin1Char(')')),
               0)
-        << "the posted row's figures carry one sign";
+        << "the posted row's figures carry one sign (a figure of 0 carries none)";
     EXPECT_DOUBLE_EQ(stock(), stock0 + sign * kPieces);
     EXPECT_NEAR(std::abs(partner() - partner0), partnerMove(), 1e-6);
     invariants("posting the reopened draft");

@@ -8,11 +8,13 @@
 #include "uBill_AccountVoucher.h"
 #include "uBill_MoneyExes.h"
 #include "uBill_OrderForm.h"
+#include "uBill_Produce.h"
 #include "uBill_SellBuy.h"
 #include "uBill_StockChange.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
 #include "uMathPublic.h"
+#include "uSeams.h"
 #include "uStringExGrid.h"
 #include "uSysIdentity.h"
 #include <QDate>
@@ -228,6 +230,102 @@ testkit::TBillFormCase moneyCase(int Type, std::function<void(TfrmBaseBillForm*,
             .Shown = shownMoney};
 }
 
+TfrmBaseBillForm* newProduce(int BillType)
+{
+    return OpenProduceBill(BillType, 0, QLatin1Char('E'), QLatin1Char('B'), {});
+}
+
+int saveProduce(TfrmBaseBillForm* Form, int Kind)
+{
+    // An exchange over the partner's limit is confirmed.
+    if (Kind == 0 && Form->BillType != 135)
+        seam::queueAnswer(QStringLiteral("myok"));
+    return static_cast<TfrmBillProduce*>(Form)->SaveBill(Kind);
+}
+
+// Two pieces of W out of the first grid and into the second: an assembly at the materials' cost
+// (the allocation), an exchange with the second grid priced 5 above the first (taxed at 13 %).
+void fillProduce(TfrmBaseBillForm* Form, const testkit::TestServer&)
+{
+    auto* f = static_cast<TfrmBillProduce*>(Form);
+    const bool exchange = f->BillType != 135;
+    f->ClientID = f->BillType == 119 ? QStringLiteral("S1") : exchange ? QStringLiteral("C1") : QString();
+    f->Client_Edit->setText(f->ClientID);
+    f->StockID = f->StockID2 = QStringLiteral("K1");
+    f->stock_edit->setText(QStringLiteral("仓库K"));
+    f->end_stock_edit->setText(QStringLiteral("仓库K"));
+    TBaseRecord w;
+    w.SelfID = QStringLiteral("W1");
+    w.CodeName = QStringLiteral("W");
+    w.LongName = QStringLiteral("商品W");
+    auto type = [f](TStringExGrid* g, int col, double v) {
+        f->ActivateGrid(g);
+        f->CurRow = 1;
+        f->CurCol = col;
+        f->OldCellText = g->GetCellByColID(col, 1);
+        g->SetCellByColID(col, 1, QString::number(v));
+        f->CalcRow(g, f->Rows, col);
+        f->CalcTotals(g, f->Rows);
+        f->CurCol = -1;
+    };
+    for (TStringExGrid* g : {f->MainGrid1, f->MainGrid2}) {
+        f->ActivateGrid(g);
+        g->SetRow(1);
+        f->SetRowWare(w, 1);
+        type(g, BillColQuantity, 2);
+        if (exchange) {
+            type(g, BillColPrice, g == f->MainGrid1 ? 10 : 12.5);
+            type(g, BillColTax, 13);
+        }
+    }
+    if (!exchange)
+        f->tbStuffAllotClick();
+}
+
+// Both grids' rows as shown: grid, quantity, price and tax-inclusive amount.
+QString shownProduce(TfrmBaseBillForm* Form)
+{
+    auto* f = static_cast<TfrmBillProduce*>(Form);
+    QStringList out;
+    for (TStringExGrid* g : {f->MainGrid1, f->MainGrid2})
+        for (int r = 1; r < g->RowCount() && !f->RowsOf(g)[size_t(r)].WareID.isEmpty(); ++r)
+            out << QStringLiteral("%1:%2x%3=%4")
+                       .arg(g == f->MainGrid1 ? 1 : 2)
+                       .arg(StrToFloatDef0(g->GetCellByColID(BillColQuantity, r)))
+                       .arg(StrToFloatDef0(g->GetCellByColID(BillColPrice, r)))
+                       .arg(StrToFloatDef0(g->GetCellByColID(BillColTaxSumTo, r)));
+    return out.join(QLatin1Char(' '));
+}
+
+// The goods rows as stored, drafts and posted alike: orientation, quantity and tax-inclusive amount.
+QString storedProduce(const testkit::TestServer& Server, qint64 ID)
+{
+    QStringList parts;
+    for (const char* t : {"AAAAAAR", "AAAAAAT", "AAAAABB", "AAAAAAP"})
+        parts << QStringLiteral("SELECT Orientation, abs(Quantity) AS q, abs(TaxSumTo) AS s, BillDetailID FROM %1 WHERE BillID = %2 AND "
+                                "WareID <> ''")
+                     .arg(QLatin1String(t))
+                     .arg(ID);
+    return Server
+        .scalar(QStringLiteral("SELECT group_concat(x, ' ') FROM (SELECT Orientation || ':' || printf('%.2f', q) || '=' || printf('%.2f', s) "
+                               "AS x FROM (%1) ORDER BY Orientation, BillDetailID)")
+                    .arg(parts.join(QStringLiteral(" UNION ALL "))))
+        .toString();
+}
+
+testkit::TBillFormCase produceCase(int Type, double PartnerMove)
+{
+    return {.Form = "TfrmBillProduce",
+            .BillType = Type,
+            .OpenNew = newProduce,
+            .Save = saveProduce,
+            .Fill = fillProduce,
+            .PartnerMove = PartnerMove,
+            .Shown = shownProduce,
+            .Stored = storedProduce,
+            .OtherType = Type};
+}
+
 // One row per form and bill type.
 const testkit::TBillFormCase kCases[] = {
     sellBuyCase(112), sellBuyCase(113),
@@ -291,6 +389,8 @@ const testkit::TBillFormCase kCases[] = {
          fillMoney(f, {}, {}, QStringLiteral("0000100004"), 5000, 0);
      },
      0),
+    // Assembly and the two exchanges: the partner settles the difference of 5 a piece, taxed.
+    produceCase(135, 0), produceCase(119, 5.65), produceCase(120, 5.65),
 };
 
 class BillFormContract : public ::testing::TestWithParam<testkit::TBillFormCase>

@@ -118,6 +118,48 @@ TEST_F(StockMovesTest, FifoLifoAndNamedBatches)
     expectLogMatchesLots();
 }
 
+TEST_F(StockMovesTest, GoodsGivenBackToAGoneLotComeBackInItsPlace)
+{
+    // A reversal gives goods back at the lots the issue drew, dated the day it runs. Lots the issue
+    // emptied went; they must come back where they stood, or the next issue draws the wrong cost.
+    struct Case
+    {
+        int mode;
+        double issued;  // taken from the lots of 5 (bought first) and 7, then given back
+        double next;    // the cost of issuing 1 after that
+    };
+    for (const Case& k : {Case{1, 1, 5}, Case{1, 2, 5}, Case{2, 1, 7}, Case{2, 2, 7}}) {
+        SCOPED_TRACE(QStringLiteral("mode %1, %2 given back").arg(k.mode).arg(k.issued).toStdString());
+        db.exec(QStringLiteral("DELETE FROM AAAAAEY; DELETE FROM tv_stock_move; DELETE FROM tv_lot_gone"));
+        for (double value : {5.0, 7.0}) {
+            Movement in = mv(k.mode, 1, value);
+            in.lot.supplier = QStringLiteral("SUP%1").arg(value);
+            in.lot.blockNumber = QStringLiteral("B%1").arg(value);
+            engine::move(db, in);
+        }
+        const QString before = db.scalar(QStringLiteral("SELECT group_concat(x, ' ') FROM (SELECT IndexID || ':' || SupplierID || "
+                                                        "'/' || BlockNumber || '/' || BuyInputDate || '/' || WareOrder AS x FROM "
+                                                        "AAAAAEY ORDER BY IndexID)"))
+                                     .toString();
+        const Movement out = mv(k.mode, -k.issued);
+        ASSERT_EQ(issue(out).code, 0);
+        // Given back movement by movement, as the reversal replays them, under a later date.
+        const auto moves = db.rows(QStringLiteral("SELECT IndexID, Quantity, SumTo FROM tv_stock_move WHERE BillID = ? ORDER BY MoveID"),
+                                   {out.billId});
+        for (const QVariantList& v : moves) {
+            Movement back = mv(k.mode, -v.value(1).toDouble(), -v.value(2).toDouble());
+            ASSERT_EQ(engine::moveAtLot(db, back, v.value(0).toLongLong()).code, 0);
+        }
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(x, ' ') FROM (SELECT IndexID || ':' || SupplierID || '/' || "
+                                           "BlockNumber || '/' || BuyInputDate || '/' || WareOrder AS x FROM AAAAAEY ORDER BY IndexID)"))
+                      .toString(),
+                  before)
+            << "the lots stand as they stood";
+        EXPECT_NEAR(issue(mv(k.mode, -1)).sumTo, -k.next, 1e-9);
+        expectLogMatchesLots();
+    }
+}
+
 TEST_F(StockMovesTest, NegativeStockAndMissingCost)
 {
     engine::move(db, mv(0, 2, 20));

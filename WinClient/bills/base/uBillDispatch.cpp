@@ -9,7 +9,7 @@
 #include <QWidget>
 
 TOpenBillProc OpenBillProc;
-TBillOpener OpenOrderBillProc, OpenRetailBillProc, OpenProduceBillProc, OpenStockChangeBillProc, OpenMoneyBillProc,
+TBillOpener OpenOrderBillProc, OpenRetailBillProc, OpenProduceBillProc, OpenBill_MV_ProduceProc, OpenStockChangeBillProc, OpenMoneyBillProc,
     OpenAccountVoucherProc;
 std::function<void(int, int, QChar, QChar, const QString&, const TBillCallback&)> OpenSellBuyBillProc;
 std::function<void(int, int, const TBillCallback&)> OpenServiceCallBillProc;

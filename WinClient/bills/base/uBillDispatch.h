@@ -42,6 +42,7 @@ using TBillOpener = std::function<void(int BillType, int BillID, QChar Mode, QCh
 extern TBillOpener OpenOrderBillProc;         // order bills
 extern TBillOpener OpenRetailBillProc;        // the retail bill, run modally
 extern TBillOpener OpenProduceBillProc;       // production and exchange bills
+extern TBillOpener OpenBill_MV_ProduceProc;   // the auto-parts assembly bill (135, variant 1)
 extern TBillOpener OpenStockChangeBillProc;   // stock-change bills
 extern TBillOpener OpenMoneyBillProc;         // money bills
 extern TBillOpener OpenAccountVoucherProc;    // the accounting voucher

@@ -175,3 +175,43 @@ bool ShowMultiPayMode(int AccountKind, bool Editable, bool ShowDialog, TStringEx
     f.WriteBack(PayGrid, true);
     return true;
 }
+
+void StartPaySplit(TStringExGrid* PayGrid, const QString& AccountID, const QString& Amount, const QString& AccountName)
+{
+    PayGrid->ClearData();
+    PayGrid->SetRowCount(2);
+    PayGrid->SetCells(1, 1, AccountID);
+    PayGrid->SetCells(2, 1, Amount);
+    PayGrid->SetCells(3, 1, AccountName);
+}
+
+bool EditPaySplit(int AccountKind, bool Editable, TStringExGrid* PayGrid, TPaySplit& Split)
+{
+    if (!ShowMultiPayMode(AccountKind, Editable, true, PayGrid))
+        return false;
+    // The dialog's row count: 2 one account (the first listed), more a split, 1 none.
+    const int rows = PayGrid->RowCount();
+    Split = TPaySplit{};
+    for (int r = 1; r < rows; ++r)
+        Split.Total += StrToFloatDef0(PayGrid->Cells(2, r));
+    Split.Split = rows > 2;
+    Split.Single = rows == 2;
+    if (Split.Single) {
+        Split.AccountID = PayGrid->Cells(1, 1).trimmed();
+        Split.AccountName = PayGrid->Cells(3, 1);
+        Split.Amount = PayGrid->Cells(2, 1).trimmed();
+    }
+    return true;
+}
+
+QList<QPair<QString, double>> PaySplitShares(const TStringExGrid* PayGrid)
+{
+    QList<QPair<QString, double>> out;
+    for (int r = 1; r < PayGrid->RowCount(); ++r) {
+        const QString account = PayGrid->Cells(1, r).trimmed();
+        const double amount = StrToFloatDef0(PayGrid->Cells(2, r));
+        if (!account.isEmpty() && amount != 0)
+            out.append({account, amount});
+    }
+    return out;
+}

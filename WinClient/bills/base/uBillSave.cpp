@@ -15,6 +15,7 @@
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
 #include "uSysPublic_BillTypes.h"
+#include "uSysPublic_Business.h"
 #include "uSysPublic_Lookups.h"
 #include "BillTypeKinds.h"
 #include <QDateTime>
@@ -142,6 +143,13 @@ bool storeRows(TfrmBaseBillForm* f, int ID, const TBillSaveSteps& s, TBillSaveGr
             r = -1;
         if (r < 0) {
             undoFailedSave(Group, QLatin1Char('B'), f->BillType, ID, r, rowWareName(f, row));
+            return false;
+        }
+    }
+    if (s.StoreFurtherRows) {
+        QString failed;
+        if (const int r = s.StoreFurtherRows(ID, failed); r < 0) {
+            undoFailedSave(Group, QLatin1Char('B'), f->BillType, ID, r, failed);
             return false;
         }
     }
@@ -395,4 +403,77 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
         return 3;
     }
     return backToEditing();
+}
+
+TBillSaveSteps GoodsBillSaveSteps(TfrmBaseBillForm* f, std::function<bool()> Extra, const bool* Saving)
+{
+    TBillSaveSteps s;
+    s.GroupOnly = true;
+    s.CallbackGetsOpenedID = true;
+    s.CheckBeforePost = [f, Extra = std::move(Extra)] {
+        if (!CheckRight(f->BillType, 3, true) || !CheckRight(404, 1, true))
+            return false;
+        if (Extra && !Extra())
+            return false;
+        if (GetSysConfig(37)) {
+            QString today;
+            GetLoginDateText(today);
+            if (f->edtBillDate->text().trimmed() != today
+                && ShowMsg(QStringLiteral("提示"), QStringLiteral("本张单据的日期与登录日期不同，是否还要继续过账？"),
+                           QStringLiteral("myokcancel"), QString(), QStringLiteral("warning"))
+                       != QLatin1String("myok")) {
+                f->edtBillDate->setText(today);
+                return false;
+            }
+        }
+        if (!f->IsAuditComplete()) {
+            ShowMsg(QStringLiteral("提示信息"),
+                    f->SubMode == QLatin1Char('D') ? QStringLiteral("这张单据采用分级审核，且已经过账，不能修改！")
+                                                   : QStringLiteral("这张单据采用分级审核，现在还没有审核完，不能过账！"),
+                    QStringLiteral("myok"));
+            return false;
+        }
+        return f->CheckPostDate();
+    };
+    s.PostStored = [f](int ID, QString (&Details)[5]) {
+        QVariant out[4];
+        int result = -9999;
+        if (f->SubMode == QLatin1Char('D'))
+            return -9999;
+        // Right 590 as the operator holds it.
+        if (!DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, ID, f->BillType,
+                                  CheckRight(590, 1, false) ? 1 : 0, f->IsMobileBill ? 1 : 0, Var(result), Var(out[0]),
+                                  Var(out[1]), Var(out[2]), Var(out[3])))
+            result = -2;
+        for (int i = 0; i < 4; ++i)
+            Details[i] = out[i].toString();
+        return result;
+    };
+    // Where no opener decides about the draft the post came from, it goes in the same save group
+    // (with the right to delete drafts); otherwise the opener gets its id.
+    s.AfterPostInGroup = [f](int OpenedID, int) {
+        if (f->Callback || OpenedID <= 0 || f->SubMode != QLatin1Char('B') || !CheckRight(549, 1, false))
+            return true;
+        QString key;
+        GetClientKey(key);
+        QVariant gone = -1;
+        return DataModule1->TryCall(disp::DeleteDraftBill, GetOperatorID(), GetCompanyID(), key, f->BillType, OpenedID, Var(gone))
+               && gone.toInt() == 0;
+    };
+    s.PrepareNext = [f, Saving] {
+        // Saved for a print: the form keeps the saved bill until the print is over.
+        if (Saving && *Saving)
+            return;
+        // Item 13: the server's running number moves on with a stored bill.
+        if (GetSysConfig(13) && f->BillNumberNewBill == 0
+            && (f->BillNumberEffect == 1 || (f->BillNumberEffect == 2 && f->BillID == 0)) && DataModule1) {
+            QVariant n;
+            DataModule1->TryCall(disp::GetNewBillNumber, GetOperatorID(), GetCompanyID(), f->BillNumberPrefix, 4, f->BillType,
+                                 QString(), QString(), Var(n));
+        }
+        f->BillID = 0;
+        f->SubMode = QLatin1Char('B');
+        f->LoadBill(f->BillType, 0, QLatin1Char('B'));
+    };
+    return s;
 }

@@ -24,6 +24,9 @@ struct TBillSaveSteps
     // Stores row Row of bill ID; DetailID receives the row's id. The ware name of a refused row
     // is in the grid.
     std::function<int(int ID, int Row, int& DetailID)> StoreRow;
+    // Rows that are not the grid's, stored after its rows: a second grid's, the money rows. A
+    // negative result undoes the save like a refused row; Failed names the ware it failed on.
+    std::function<int(int ID, QString& Failed)> StoreFurtherRows;
     // Posts the stored bill; Details receive the server's five detail values.
     std::function<int(int ID, QString (&Details)[5])> PostStored;
     // Removes the old draft's rows before it is stored again; a negative result stops the save.
@@ -43,6 +46,15 @@ struct TBillSaveSteps
     // (no save one call at a time with a clean-up afterwards).
     bool GroupOnly = false;
 };
+
+// The steps the goods forms that post in a save group share; the form adds its master and rows.
+// Before a post: the type's posting right and right 404, then Extra (the form's own questions),
+// the bill date against the login date (item 37: asked; refused, the login date is put back), a
+// finished audit, the posting date. The post itself with right 590 and the mobile mark; the draft
+// the post came from deleted in the same group when no opener decides about it (the callback then
+// gets the opened id); after the save a new bill of the type, the running number moved on under
+// item 13, unless *Saving (a print) keeps the bill until the print is over.
+TBillSaveSteps GoodsBillSaveSteps(TfrmBaseBillForm* Form, std::function<bool()> Extra, const bool* Saving);
 
 // One save call with its values in order (the last the result slot): the result (the last value
 // back), -2 when there is no connection or it was lost on the way (the server then rolls back the

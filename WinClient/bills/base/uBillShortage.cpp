@@ -6,6 +6,12 @@
 #include "uSeams.h"
 #include "uServiceCalls.h"
 #include "uStringExGrid.h"
+#include "uBillCalc.h"
+#include "uShowMsg.h"
+#include "uSysConfig.h"
+#include "uSysIdentity.h"
+#include "uSysPublic_Lookups.h"
+#include "Dispatch.h"
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -170,4 +176,53 @@ void TfrmBaseBillForm::tbCheckQtyClick()
 {
     const bool transfer = BillType == 136 || BillType == 137 || BillType == 222 || BillType == 223;
     ShowBillStockShortage(transfer ? StockID2 : StockID, QString(), MainGrid, Rows, transfer ? StockID2 : QString());
+}
+
+bool CheckRowsStockAndCost(TStringExGridCore* Grid, const TBillRows& Rows,
+                           const std::function<QString(const TBillDetailRecord&)>& StoreOf)
+{
+    const bool stock = GetSysConfig(83), cost = GetSysConfig(84);
+    if ((!stock && !cost) || !DataModule1)
+        return true;
+    for (int row = 1; row < std::min(int(Rows.size()), Grid->RowCount()); ++row) {
+        const TBillDetailRecord& r = Rows[size_t(row)];
+        if (r.WareID.isEmpty() || r.IsServiceWare || r.CostingMode != 0)
+            continue;
+        const QString code = Grid->GetCellByColID(BillColCode, row);
+        const QString name = Grid->GetCellByColID(BillColName, row);
+        const double qty = StoredRowFigures(Grid, Rows, row).Quantity;
+        auto ask = [&](const QString& check, double& value) {
+            QVariant v = 0.0;
+            int result = 0;
+            if (!DataModule1->TryCall(disp::GetWareStock, GetOperatorID(), GetCompanyID(), r.WareID, StoreOf(r), r.PositionID, -qty,
+                                      r.WareNumber, QString(), check, QString(), QString(), QString(), r.CostingMode, Var(v),
+                                      Var(result)))
+                return 0;
+            value = v.toDouble();
+            return result;
+        };
+        double value = 0;
+        if (stock && ask(QStringLiteral("9999999999"), value) == -1
+            && ShowMsg(QStringLiteral("提示"),
+                       QStringLiteral("商品出现负库存，请确定是否要继续过账？\r商品编号：") + code + QStringLiteral("\r商品全名：") + name
+                           + QStringLiteral("\r当前库存：") + RoundToKindStr(1, value),
+                       QStringLiteral("myokcancel"))
+                   != QLatin1String("myok"))
+            return false;
+        if (cost && ask(QStringLiteral("9999999998"), value) == -2) {
+            QString text;
+            GetWareFieldValue(r.WareID, QStringLiteral("IntoPrice"), text);
+            double into = StrToFloatDef0(text);
+            into *= RowUnitRate(r);
+            value *= RowUnitRate(r);
+            const bool shown = CheckRight(529, 1, false);
+            const QString msg = QStringLiteral("商品成本出现异常，请确定是否要继续过账？\r商品编号：") + code
+                                + QStringLiteral(";商品全名：") + name + QStringLiteral("\r最近进价：")
+                                + (shown ? RoundToKindStr(2, into) : QStringLiteral("..."))
+                                + QStringLiteral("\r本次出库成本：") + (shown ? RoundToKindStr(2, value) : QStringLiteral("..."));
+            if (ShowMsg(QStringLiteral("提示"), msg, QStringLiteral("myokcancel")) != QLatin1String("myok"))
+                return false;
+        }
+    }
+    return true;
 }

@@ -7,6 +7,7 @@
 #include "uBaseForm.h"
 #include "uBillGrid.h"
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QTableWidget;
@@ -51,3 +52,10 @@ public:
 // Lists and shows the dialog for the bill grid.
 void ShowBillStockShortage(const QString& DefaultStockID, const QString& DefaultPositionID, TStringExGridCore* Grid,
                            const TBillRows& Rows, const QString& StoreOverride = QString());
+
+// Items 83 and 84 before a post: every ware row of the grid going out at moving average (service
+// wares aside) asks whether it takes stock below zero (83) and whether its cost lies far from the
+// last purchase price (84, the figures shown only with right 529). False when the user stops
+// there. StoreOf gives the store a row's goods leave.
+bool CheckRowsStockAndCost(TStringExGridCore* Grid, const TBillRows& Rows,
+                           const std::function<QString(const TBillDetailRecord&)>& StoreOf);

@@ -1,5 +1,6 @@
 #include "uBill_ProduceRules.h"
 #include "uMathPublic.h"
+#include <algorithm>
 
 namespace produce {
 
@@ -77,6 +78,37 @@ bool AutoTotal(const QList<GridRow>& materials, QList<GridRow>& products, const 
 double ExchangeDifference(double firstGridTotal, double secondGridTotal, const TKindDecimals& decimals)
 {
     return RoundToKind(decimals, vkSum, secondGridTotal - firstGridTotal);
+}
+
+int NextEntryColumn(const TEntryColumns& c)
+{
+    const int target = c.current + 1;
+    // 1. A position to choose, while the position columns lie ahead: the left one first, then
+    // the right one.
+    if (c.positOut >= 0 && c.positOutEditable && !c.rowHasPosition) {
+        const int left = c.positIn >= 0 ? std::min(c.positOut, c.positIn) : c.positOut;
+        const int right = std::max(c.positOut, c.positIn);
+        if (right >= c.current) {
+            if (c.current < left)
+                return left;
+            if (c.current == left && right != left)
+                return right;
+            return target;
+        }
+    }
+    // 2. Colours or sizes as columns: the first of them.
+    if ((c.gridInputMode == 2 || c.gridInputMode == 3) && c.colorSize >= 0 && c.colorSize + 1 > c.current)
+        return c.colorSize + 1;
+    // 3. The quantity (the column after the auxiliary quantity).
+    if (c.afterAuxQuantity >= 0 && c.afterAuxQuantity != c.current)
+        return c.afterAuxQuantity;
+    if (c.quantity >= 0)
+        return c.quantity;
+    // 4. The production date, or else the batch, no further right than the next column.
+    for (int batch : {c.produceDate, c.blockNumber})
+        if (batch >= 0 && batch != c.current && batch <= target)
+            return batch;
+    return target;
 }
 
 } // namespace produce

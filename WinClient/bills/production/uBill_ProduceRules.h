@@ -35,4 +35,21 @@ bool AutoTotal(const QList<GridRow>& materials, QList<GridRow>& products, const 
 // out, InTotal - OutTotal, i.e. the second grid's amounts less the first's.
 double ExchangeDifference(double firstGridTotal, double secondGridTotal, const TKindDecimals& decimals);
 
+// Where the cursor goes after a ware, store or position was picked into a row: the cell of the
+// row that needs input next. Column positions as the grid orders them; -1 a column not shown.
+struct TEntryColumns
+{
+    int current = 0;
+    int positOut = -1, positIn = -1;   // the out- and in-position columns
+    bool positOutEditable = false;
+    bool rowHasPosition = false;       // the row's position is chosen already
+    int gridInputMode = 1;             // 2, 3: colours or sizes as columns
+    int colorSize = -1;                // the colour/size column
+    int afterAuxQuantity = -1;         // the column after the auxiliary quantity, when shown
+    int quantity = -1;
+    int produceDate = -1, blockNumber = -1;
+};
+// The position of the column to go to.
+int NextEntryColumn(const TEntryColumns& c);
+
 } // namespace produce

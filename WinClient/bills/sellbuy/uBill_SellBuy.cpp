@@ -11,6 +11,7 @@
 #include "uBaseRecord.h"
 #include "uBillMessageBox.h"
 #include "uBillMultiPayMode.h"
+#include "uBillShortage.h"
 #include "uBillCalc.h"
 #include "uBillResult.h"
 #include "uBillRows.h"
@@ -206,26 +207,18 @@ TfrmBillSellBuy::TfrmBillSellBuy(QWidget* Parent) : TfrmBaseBillForm(Parent)
 
 void TfrmBillSellBuy::tbMultiPayClick()
 {
-    if (!MultiPayMode) {
-        // The single account's amount is where the list starts.
-        MultiPayGrid->ClearData();
-        MultiPayGrid->SetRowCount(2);
-        MultiPayGrid->SetCells(1, 1, AccountID);
-        MultiPayGrid->SetCells(2, 1, money_edit->text().trimmed());
-    }
-    if (!ShowMultiPayMode(PayAccountKindOf(BillType), EditMode != QLatin1Char('I'), true, MultiPayGrid))
+    // The single account's amount is where the list starts.
+    if (!MultiPayMode)
+        StartPaySplit(MultiPayGrid, AccountID, money_edit->text().trimmed(), QString());
+    TPaySplit split;
+    if (!EditPaySplit(PayAccountKindOf(BillType), EditMode != QLatin1Char('I'), MultiPayGrid, split))
         return;
-    // Two rows: one account, the first listed; more: a split; one: nothing paid now.
-    const int rows = MultiPayGrid->RowCount();
-    double total = 0;
-    for (int r = 1; r < rows; ++r)
-        total += StrToFloatDef0(MultiPayGrid->Cells(2, r));
-    MultiPayMode = rows > 2;
-    AccountID = rows >= 2 && !MultiPayMode ? MultiPayGrid->Cells(1, 1).trimmed() : QString();
-    account_edit->setText(MultiPayMode ? QStringLiteral("多账户") : rows >= 2 ? MultiPayGrid->Cells(3, 1) : QString());
+    MultiPayMode = split.Split;
+    AccountID = split.Single ? split.AccountID : QString();
+    account_edit->setText(MultiPayMode ? QStringLiteral("多账户") : split.AccountName);
     account_edit->setReadOnly(MultiPayMode);
     money_edit->setReadOnly(MultiPayMode);
-    money_edit->setText(total != 0 ? RoundToKindStr(3, total) : QString());
+    money_edit->setText(split.Total != 0 ? RoundToKindStr(3, split.Total) : QString());
 }
 
 void TfrmBillSellBuy::tbTaxExportClick()
@@ -983,54 +976,14 @@ bool TfrmBillSellBuy::CheckPrices()
 
 bool TfrmBillSellBuy::CheckStockAndCost()
 {
-    const bool stock = GetSysConfig(83), cost = GetSysConfig(84);
     // Only goods that leave a store can run short of it or leave at an odd cost; a settlement
     // takes what the partner holds, a value bill moves no goods.
-    if ((!stock && !cost) || !sellbuy::LeavesStore(BillType) || !DataModule1)
+    if ((!GetSysConfig(83) && !GetSysConfig(84)) || !sellbuy::LeavesStore(BillType) || !DataModule1)
         return true;
-    const int last = lastRow();
-    for (int row = 1; row <= last; ++row) {
-        const TBillDetailRecord& r = Rows[size_t(row)];
-        if (r.WareID.isEmpty() || r.IsServiceWare || r.CostingMode != 0)
-            continue;
-        const QString code = MainGrid->GetCellByColID(BillColCode, row);
-        const QString name = MainGrid->GetCellByColID(BillColName, row);
-        const double qty = StoredRowFigures(MainGrid, Rows, row).Quantity;
-        auto ask = [&](const QString& check, double& value) {
-            QVariant v = 0.0;
-            int result = 0;
-            // A transfer's goods leave its second store.
-            const QString from = HasSecondStore(BillType) ? StockID2 : r.StockID.isEmpty() ? StockID : r.StockID;
-            if (!DataModule1->TryCall(disp::GetWareStock, GetOperatorID(), GetCompanyID(), r.WareID, from, r.PositionID, -qty, r.WareNumber,
-                                      QString(), check, QString(), QString(), QString(), r.CostingMode, Var(v), Var(result)))
-                return 0;
-            value = v.toDouble();
-            return result;
-        };
-        double value = 0;
-        if (stock && ask(QStringLiteral("9999999999"), value) == -1
-            && ShowMsg(QStringLiteral("提示"),
-                       QStringLiteral("商品出现负库存，请确定是否要继续过账？\r商品编号：") + code + QStringLiteral("\r商品全名：") + name
-                           + QStringLiteral("\r当前库存：") + RoundToKindStr(1, value),
-                       QStringLiteral("myokcancel"))
-                   != QLatin1String("myok"))
-            return false;
-        if (cost && ask(QStringLiteral("9999999998"), value) == -2) {
-            QString text;
-            GetWareFieldValue(r.WareID, QStringLiteral("IntoPrice"), text);
-            double into = StrToFloatDef0(text);
-            into *= RowUnitRate(r);
-            value *= RowUnitRate(r);
-            const bool shown = CheckRight(529, 1, false);
-            const QString msg = QStringLiteral("商品成本出现异常，请确定是否要继续过账？\r商品编号：") + code
-                                + QStringLiteral(";商品全名：") + name + QStringLiteral("\r最近进价：")
-                                + (shown ? RoundToKindStr(2, into) : QStringLiteral("..."))
-                                + QStringLiteral("\r本次出库成本：") + (shown ? RoundToKindStr(2, value) : QStringLiteral("..."));
-            if (ShowMsg(QStringLiteral("提示"), msg, QStringLiteral("myokcancel")) != QLatin1String("myok"))
-                return false;
-        }
-    }
-    return true;
+    // A transfer's goods leave its second store.
+    return CheckRowsStockAndCost(MainGrid, Rows, [this](const TBillDetailRecord& r) {
+        return HasSecondStore(BillType) ? StockID2 : r.StockID.isEmpty() ? StockID : r.StockID;
+    });
 }
 
 bool TfrmBillSellBuy::CheckBillDate()
@@ -1253,9 +1206,9 @@ TBillSaveSteps TfrmBillSellBuy::SaveSteps()
         if (r >= 0 && Row == lastRow() && TakesMoney(BillType)) {
             if (MultiPayMode || AccountID == QLatin1String("00001Multi")) {
                 // A split payment: one money row per account that pays a share.
-                for (int p = 1; r >= 0 && p < MultiPayGrid->RowCount(); ++p)
-                    if (const double share = StrToFloatDef0(MultiPayGrid->Cells(2, p)); share != 0 && !MultiPayGrid->Cells(1, p).trimmed().isEmpty())
-                        r = storeMoneyRow(ID, 1010, share, MultiPayGrid->Cells(1, p).trimmed());
+                for (const auto& [account, share] : PaySplitShares(MultiPayGrid))
+                    if (r >= 0)
+                        r = storeMoneyRow(ID, 1010, share, account);
             } else if (const double paid = moneyValue(money_edit); paid != 0) {
                 r = storeMoneyRow(ID, 1010, paid, AccountID);
             }

@@ -1428,32 +1428,7 @@ TRowValues TfrmBillStockChange::RowValuesOf(int Row, bool Draft) const
 
 TBillSaveSteps TfrmBillStockChange::SaveSteps()
 {
-    TBillSaveSteps s;
-    s.GroupOnly = true;
-    s.CallbackGetsOpenedID = true;
-    s.CheckBeforePost = [this] {
-        if (!CheckRight(BillType, 3, true) || !CheckRight(404, 1, true))
-            return false;
-        if (GetSysConfig(37)) {
-            QString today;
-            GetLoginDateText(today);
-            if (edtBillDate->text().trimmed() != today
-                && ShowMsg(QStringLiteral("提示"), QStringLiteral("本张单据的日期与登录日期不同，是否还要继续过账？"),
-                           QStringLiteral("myokcancel"), QString(), QStringLiteral("warning"))
-                       != QLatin1String("myok")) {
-                edtBillDate->setText(today);
-                return false;
-            }
-        }
-        if (!IsAuditComplete()) {
-            ShowMsg(QStringLiteral("提示信息"),
-                    SubMode == QLatin1Char('D') ? QStringLiteral("这张单据采用分级审核，且已经过账，不能修改！")
-                                                : QStringLiteral("这张单据采用分级审核，现在还没有审核完，不能过账！"),
-                    QStringLiteral("myok"));
-            return false;
-        }
-        return CheckPostDate();
-    };
+    TBillSaveSteps s = GoodsBillSaveSteps(this, {}, &SavingForPrint);
     s.StoreMaster = [this](bool Draft, int& NewID) {
         if (Draft && (!CheckRight(BillType, 4, true) || !CheckRight(401, 1, true)))
             return NewID = -1;
@@ -1469,46 +1444,6 @@ TBillSaveSteps TfrmBillStockChange::SaveSteps()
         if (r >= 0)
             Rows[size_t(Row)].BillDetailID = DetailID;
         return r;
-    };
-    s.PostStored = [this](int ID, QString (&Details)[5]) {
-        QVariant out[4];
-        int result = -9999;
-        if (SubMode == QLatin1Char('D'))
-            return -9999;
-        // Right 590 as the operator holds it.
-        if (!DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, ID, BillType,
-                                  CheckRight(590, 1, false) ? 1 : 0, IsMobileBill ? 1 : 0, Var(result), Var(out[0]), Var(out[1]),
-                                  Var(out[2]), Var(out[3])))
-            result = -2;
-        for (int i = 0; i < 4; ++i)
-            Details[i] = out[i].toString();
-        return result;
-    };
-    // Where no opener decides about the draft the post came from, the form deletes it in the same
-    // save group (with the right to delete drafts); otherwise the opener gets its id.
-    s.AfterPostInGroup = [this](int OpenedID, int) {
-        if (Callback || OpenedID <= 0 || SubMode != QLatin1Char('B') || !CheckRight(549, 1, false))
-            return true;
-        QString key;
-        GetClientKey(key);
-        QVariant gone = -1;
-        return DataModule1->TryCall(disp::DeleteDraftBill, GetOperatorID(), GetCompanyID(), key, BillType, OpenedID, Var(gone))
-               && gone.toInt() == 0;
-    };
-    s.PrepareNext = [this] {
-        // Saved for a print: the form keeps the saved bill until the print is over.
-        if (SavingForPrint)
-            return;
-        // Item 13: the server's running number moves on with a stored bill.
-        if (GetSysConfig(13) && BillNumberNewBill == 0
-            && (BillNumberEffect == 1 || (BillNumberEffect == 2 && BillID == 0)) && DataModule1) {
-            QVariant n;
-            DataModule1->TryCall(disp::GetNewBillNumber, GetOperatorID(), GetCompanyID(), BillNumberPrefix, 4, BillType, QString(),
-                                 QString(), Var(n));
-        }
-        BillID = 0;
-        SubMode = QLatin1Char('B');
-        LoadBill(BillType, 0, QLatin1Char('B'));
     };
     return s;
 }

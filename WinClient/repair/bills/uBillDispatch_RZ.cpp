@@ -9,6 +9,14 @@ TOpenBillProc OpenBill_RZ;
 bool OpenBillRepair(QWidget* ClientHandle, int BillType, int BillID, QChar SubMode, QChar Mode, int Variant,
                     const TBillCallback& Callback)
 {
+    // 汽配生产组装单: the assembly form of the auto-parts edition, after the dispatcher's checks.
+    if (BillType == 135 && Variant == 1 && OpenBill_MV_ProduceProc) {
+        if (!OpenBill(ClientHandle, BillType, BillID, SubMode, Mode, Variant, Callback))
+            return false;
+        const QChar mode = NormalizeBillMode(Mode);
+        OpenBill_MV_ProduceProc(BillType, BillID, mode, DefaultBillSubMode(mode, SubMode), Callback);
+        return true;
+    }
     if (!IsRepairBillType(BillType)) {
         // No auto-parts variant form is built yet: every standard type opens its standard form.
         return OpenBill(ClientHandle, BillType, BillID, SubMode, Mode, 0, Callback);

@@ -764,7 +764,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(OpenOrderBillProc), PROC_VAR(OpenAccountVoucherProc),              // bills/order
         PROC_VAR(OpenStockChangeBillProc),                                           // bills/stock
         PROC_VAR(OpenNewBill_RZ), PROC_VAR(OpenBill_RZ),                             // repair/bills
-        PROC_VAR(InputIniStockWareProc),                                             // bills/production
+        PROC_VAR(InputIniStockWareProc), PROC_VAR(OpenProduceBillProc),             // bills/production
+        PROC_VAR(OpenBill_MV_ProduceProc),                                           // bills/production
         PROC_VAR(BillFormServices.ClearMemberCard), PROC_VAR(BillFormServices.UseMemberCard),
         PROC_VAR(BillFormServices.IsIcCardInUse), PROC_VAR(BillFormServices.SharedCardReader),
         PROC_VAR(BillFormServices.StoredValuePost), PROC_VAR(ChangeCardThroughServerProc),  // members

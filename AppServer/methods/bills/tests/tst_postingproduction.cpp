@@ -144,6 +144,10 @@ TEST(PostingProduction, AssemblyCostsMaterialsAndBooksTheDifference)
         // The reversal gives back every balance and lot.
         ASSERT_EQ(p.reverse(id), 0);
         EXPECT_EQ(p.balances(), before);
+        // B's lot of 5 came back first in line: the next assembly draws it again, not the 7.
+        const qint64 again = p.store(135, {{1001, "B", 1, 0}, {1002, "P", 1, 5}}, {}, QString());
+        ASSERT_EQ(p.postCode(again), 0);
+        EXPECT_EQ(p.generated(again), QStringLiteral("0000100001=-5.00 0000100001=5.00"));
     }
 }
 

@@ -2,6 +2,7 @@
 // example and its edge cases in one table), the automatic total, which grid leaves stock per
 // type, and the exchange difference.
 #include "uBill_ProduceRules.h"
+#include <functional>
 #include <gtest/gtest.h>
 
 using produce::GridRow;
@@ -87,4 +88,48 @@ TEST(ProduceRules, GridsAndTheDifference)
     EXPECT_EQ(produce::GridOrientation(1), 1001);
     EXPECT_EQ(produce::GridOrientation(2), 1002);
     EXPECT_DOUBLE_EQ(produce::ExchangeDifference(100, 120.004, twoDecimals()), 20);
+}
+
+TEST(ProduceRules, NextEntryColumnAfterAPick)
+{
+    // Columns by position: 1 code, 2 name, 4 out position, 5 in position, 6 colour/size, 8 the
+    // auxiliary quantity, 9 the quantity after it, 12 production date, 13 batch.
+    auto columns = [](int current) {
+        produce::TEntryColumns c;
+        c.current = current;
+        c.colorSize = 6;
+        c.afterAuxQuantity = 9;
+        c.quantity = 9;
+        return c;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(produce::TEntryColumns&)> set;
+        int expected;
+    };
+    const QList<Case> cases = {
+        {"after the name: the quantity", [](auto&) {}, 9},
+        {"a position to choose: the left position column first", [](auto& c) { c.positOut = 4, c.positIn = 5, c.positOutEditable = true; }, 4},
+        {"from the left position: the right one", [](auto& c) { c.current = 4, c.positOut = 4, c.positIn = 5, c.positOutEditable = true; }, 5},
+        {"from the right position: the next column", [](auto& c) { c.current = 5, c.positOut = 4, c.positIn = 5, c.positOutEditable = true; }, 6},
+        {"the row has its position: the quantity", [](auto& c) { c.positOut = 4, c.positOutEditable = true, c.rowHasPosition = true; }, 9},
+        {"a read-only position: the quantity", [](auto& c) { c.positOut = 4; }, 9},
+        {"positions behind: the quantity", [](auto& c) { c.current = 6, c.positOut = 4, c.positIn = 5, c.positOutEditable = true; }, 9},
+        {"colours as columns: the first colour", [](auto& c) { c.gridInputMode = 2; }, 7},
+        {"sizes as columns, already past them: the quantity", [](auto& c) { c.gridInputMode = 3, c.current = 10; }, 9},
+        {"on the quantity: it stays", [](auto& c) { c.current = 9; }, 9},
+        {"no quantity shown: the production date within reach",
+         [](auto& c) { c.afterAuxQuantity = c.quantity = -1, c.current = 11, c.produceDate = 12, c.blockNumber = 13; }, 12},
+        {"the batch when the date is where the cursor is",
+         [](auto& c) { c.afterAuxQuantity = c.quantity = -1, c.current = 12, c.produceDate = 12, c.blockNumber = 13; }, 13},
+        {"nothing within reach: the next column",
+         [](auto& c) { c.afterAuxQuantity = c.quantity = -1, c.current = 2, c.produceDate = 12, c.blockNumber = 13; }, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        produce::TEntryColumns c = columns(2);
+        k.set(c);
+        EXPECT_EQ(produce::NextEntryColumn(c), k.expected);
+    }
 }
