@@ -23,6 +23,7 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -35,6 +36,29 @@ void tell(const QString& Title, const QString& Text, const QString& Icon = QStri
 {
     ShowMsg(Title, Text, QStringLiteral("myok"), QString(), Icon);
 }
+
+// Enter on the grid itself (no cell editor open) would open the cell's editor; here it picks or
+// edits the row as Enter in an open editor does.
+class TGridEnterFilter : public QObject
+{
+public:
+    TGridEnterFilter(QObject* Parent, std::function<void()> OnEnter) : QObject(Parent), m_onEnter(std::move(OnEnter)) {}
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(Watched, Event);
+        const auto* k = static_cast<QKeyEvent*>(Event);
+        if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) || k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            return false;
+        m_onEnter();
+        return true;
+    }
+
+private:
+    std::function<void()> m_onEnter;
+};
 
 } // namespace
 
@@ -112,6 +136,7 @@ TfrmBillInitStockWareBill::TfrmBillInitStockWareBill(QWidget* Parent) : TfrmBase
             return;
         CellEntered(MainGrid->GridCols()->Items(ACol)->ColIndex, ARow);
     };
+    MainGrid->installEventFilter(new TGridEnterFilter(this, [this] { GridEnter(); }));
     MainGrid->OnDblClick = [this] { GridDblClick(); };
     MainGrid->OnButtonClick = [this](QObject*) { GridDblClick(); };
 }

@@ -30,6 +30,7 @@
 #include "uSysPublic_Business.h"
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -380,9 +381,12 @@ TEST_F(OpeningStockBill, RowsAreStoredOnlyWhenTheServerTakesThem)
         {"a negative quantity and amount", "WW001", -1, -5, "", QString::fromUtf8(kRowInvalid), false, QString()},
         {"quantity and amount", "WW001", 5, 10, "", QString(), true, QStringLiteral("KK001,,5.0,10.0")},
         {"both zero remove the lot", "WW001", 0, 0, "", QString(), true, QString()},
-        {"a serial already in stock", "WW003", 1, 100, "SN1\r\r", QStringLiteral("库存中已存在相同序列号！"), false, QString()},
+        {"a serial already in stock", "WW003", 1, 100, "SN1\r\r", QStringLiteral("库存中已存在相同序列号！"), false,
+         QStringLiteral("KK001,,2.0,20.0")},
         {"a batch ware is the batch list's", "WW002", 5, 0, "", QString(), true, QString()},
     };
+    // C's stored lot outlives a refused replacement.
+    ASSERT_EQ(storeRow("WW003", "KK001", 2, 20), 0);
     F* f = open();
     ASSERT_TRUE(f);
     for (const Case& c : cases) {
@@ -553,4 +557,37 @@ TEST_F(OpeningStockBill, StockBoxFiguresUnitsAndChecks)
         EXPECT_FALSE(b.CheckInput());
         EXPECT_EQ(messages(), QStringList{QStringLiteral("[应收款]和[应付款]不能同时为非零值!")});
     }
+}
+
+// The keyboard as a user types a row: a code typed into the cell, Enter picks, Enter opens the box,
+// Enter after the amount goes to the next row; Esc closes.
+TEST_F(OpeningStockBill, ARowTypedFromTheKeyboard)
+{
+    QPointer<F> f = open();
+    ASSERT_TRUE(f);
+    f->GotoCell(cCode, 1);
+    f->MainGrid->setFocus();
+    auto key = [&](int k, const QString& text = QString()) {
+        QWidget* target = QApplication::focusWidget();
+        if (!target || (target != f->MainGrid && !f->MainGrid->isAncestorOf(target)))
+            target = f->MainGrid;
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &press);
+        QApplication::processEvents();
+    };
+    key(Qt::Key_C, QStringLiteral("C"));
+    picks.push_back(QStringLiteral("WW003"));
+    key(Qt::Key_Return);
+    picks.clear();
+    EXPECT_EQ(f->Cell(cName, 1), QStringLiteral("商品C"));
+    EXPECT_EQ(f->CurrentCol(), cQuantity);
+    boxes.push_back({QStringLiteral("4"), QStringLiteral("2.5"), QString()});
+    key(Qt::Key_Return);
+    EXPECT_EQ(f->Cell(cAmount, 1), RoundToKindStr(3, 10));
+    EXPECT_EQ(f->CurrentRow(), 2);
+    EXPECT_EQ(f->CurrentCol(), cCode);
+    f->Saved = true;
+    key(Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(f.isNull());
 }
