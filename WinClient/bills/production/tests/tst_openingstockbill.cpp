@@ -10,6 +10,7 @@
 #include "TempHome.h"
 #include "TestServer.h"
 #include "uBill_InitStockWareBill.h"
+#include "uQueryStockWareInit.h"
 #include "uBillDispatch.h"
 #include "uDataModule.h"
 #include "uEditCustomerPriceModify.h"
@@ -33,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <deque>
@@ -590,4 +592,83 @@ TEST_F(OpeningStockBill, ARowTypedFromTheKeyboard)
     key(Qt::Key_Escape);
     settle();
     EXPECT_TRUE(f.isNull());
+}
+
+// The opening stock list from its menu item: every store's figures, a row edit that first asks
+// for a store, the stored row shown after the refresh, the bill-style entry from "单据方式" with
+// the list refreshed when it closes, and the list once the books are opened.
+TEST_F(OpeningStockBill, TheListFromTheMenuLeadsToEveryEntry)
+{
+    ASSERT_EQ(storeRow("WW001", "KK001", 120, 600), 0);
+    ASSERT_EQ(storeRow("WW003", "KK002", 10, 30), 0);
+    RunEntryProc(QStringLiteral("ShowStockWareInit"), {407, 1}, QStringLiteral("期初库存商品"));
+    settle();
+    QPointer<TfrmQueryStockWareInit> list;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* q = qobject_cast<TfrmQueryStockWareInit*>(w))
+            list = q;
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(list->parentWidget())) << "a child window of the main window";
+    auto rowOf = [&](const char* code) {
+        for (int r = 1; r < list->MainGrid->RowCount(); ++r)
+            if (list->MainGrid->GetCellByColID(TfrmQueryStockWareInit::cCode, r) == QLatin1String(code))
+                return r;
+        return -1;
+    };
+    auto figures = [&](const char* code) {
+        const int r = rowOf(code);
+        return r < 0 ? QString()
+                     : list->MainGrid->GetCellByColID(TfrmQueryStockWareInit::cQuantity, r) + QLatin1Char('/')
+                           + list->MainGrid->GetCellByColID(TfrmQueryStockWareInit::cAmount, r);
+    };
+    EXPECT_EQ(list->StoreID, QStringLiteral("%"));
+    EXPECT_EQ(figures("A"), RoundToKindStr(1, 120) + QLatin1Char('/') + RoundToKindStr(3, 600));
+    EXPECT_EQ(figures("C"), RoundToKindStr(1, 10) + QLatin1Char('/') + RoundToKindStr(3, 30));
+    EXPECT_FALSE(list->tbEdit->isEnabled()) << "all stores: no row edit";
+    EXPECT_TRUE(list->tbBillMode->isEnabled());
+    shot(QStringLiteral("list_all_stores"));
+    // A row edit over all stores asks for a store first.
+    list->MainGrid->SetRow(rowOf("A"));
+    asked.clear();
+    picks.push_back(QStringLiteral("KK001"));
+    list->OpenDetail();
+    settle();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("现在为所有仓库合计值, 请先选择某一仓库!")});
+    EXPECT_EQ(list->StoreID, QStringLiteral("KK001"));
+    EXPECT_TRUE(list->tbEdit->isEnabled());
+    EXPECT_EQ(figures("C"), RoundToKindStr(1, 0) + QLatin1Char('/') + RoundToKindStr(3, 0));
+    // The row edit stores A at 100 x 5.
+    list->MainGrid->SetRow(rowOf("A"));
+    boxes.push_back({QStringLiteral("100"), QStringLiteral("5"), QString()});
+    list->OpenDetail();
+    settle();
+    EXPECT_EQ(boxShown.value(boxShown.size() - 1), RoundToKindStr(1, 120) + QLatin1Char('/') + RoundToKindStr(3, 600));
+    EXPECT_EQ(lots("WW001"), QStringLiteral("KK001,,100.0,500.0"));
+    EXPECT_EQ(figures("A"), RoundToKindStr(1, 100) + QLatin1Char('/') + RoundToKindStr(3, 500));
+    // "单据方式": C typed in the bill-style entry; closing it refreshes the list.
+    picks.push_back(QStringLiteral("KK001"));
+    list->tbBillMode->trigger();
+    settle();
+    F* bill = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* b = qobject_cast<F*>(w))
+            bill = b;
+    ASSERT_TRUE(bill);
+    type(bill, 1, "C", "WW003", {QStringLiteral("6"), QStringLiteral("4"), QString()});
+    shot(QStringLiteral("bill_beside_list"));
+    replies.push_back(QStringLiteral("myok"));
+    bill->close();
+    settle();
+    EXPECT_EQ(lots("WW003"), QStringLiteral("KK001,,6.0,24.0;KK002,,10.0,30.0"));
+    EXPECT_EQ(figures("C"), RoundToKindStr(1, 6) + QLatin1Char('/') + RoundToKindStr(3, 24));
+    shot(QStringLiteral("list_after_bill"));
+    // Books opened after the list was: the row edit is refused and the entries are switched off.
+    server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'"));
+    list->MainGrid->SetRow(rowOf("A"));
+    asked.clear();
+    list->OpenDetail();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("系统期初建账已经完成，不能再修改期初了！")});
+    EXPECT_FALSE(list->tbEdit->isEnabled());
+    EXPECT_FALSE(list->tbBillMode->isEnabled());
+    EXPECT_FALSE(list->tbAdd->isEnabled());
 }
