@@ -50,6 +50,7 @@ int main(int argc, char** argv)
         // The current lots become the opening lots of a set whose books are not opened yet.
         tarvo::Db db;
         db.open(server.databaseFile(), false);
+        tsql::installFunctions(db.handle());
         db.exec(QStringLiteral("INSERT INTO AAAAAFB (CompanyID, WareID, StockID, PositionID, WareOrder, Price, Quantity, ReferQuantity, "
                                "SumTo, StockType) SELECT CompanyID, WareID, StockID, PositionID, WareOrder, Price, Quantity, "
                                "ReferQuantity, SumTo, 0 FROM AAAAAEY WHERE StockType = 0"));
