@@ -7,6 +7,7 @@ void registerClassStatMethods(MethodRegistry& r);
 void registerStockStatusMethods(MethodRegistry& r);
 void registerStockSpreadMethods(MethodRegistry& r);
 void registerStockBatchMethods(MethodRegistry& r);
+void registerOpeningStockMethods(MethodRegistry& r);
 
 void registerQueriesMethods(MethodRegistry& r)
 {
@@ -14,6 +15,7 @@ void registerQueriesMethods(MethodRegistry& r)
     registerStockStatusMethods(r);
     registerStockSpreadMethods(r);
     registerStockBatchMethods(r);
+    registerOpeningStockMethods(r);
 }
 
 } // namespace tarvo

@@ -1,4 +1,5 @@
 #include "QueryShared.h"
+#include "QueryTree.h"
 #include "CompanyScope.h"
 #include "MasterData.h"
 #include "Packet.h"
@@ -54,6 +55,18 @@ QStringList searchTexts(const MethodCall& c, int first)
         any = any || !texts.last().isEmpty();
     }
     return any ? texts : QStringList();
+}
+
+void wareUnitsAndSearch(Db& db, const MethodCall& c, int first, const QString& op, engine::QueryTreeSpec& spec)
+{
+    spec.joins = QStringLiteral("LEFT JOIN AAAAAFX U1 ON U1.WareID = T.SelfID AND U1.UnitRowNumber = 1 "
+                                "LEFT JOIN AAAAAFX U2 ON U2.WareID = T.SelfID AND U2.UnitRowNumber = 2 "
+                                "LEFT JOIN AAAAAFX U3 ON U3.WareID = T.SelfID AND U3.UnitRowNumber = 3");
+    const QStringList texts = searchTexts(c, first);
+    if (texts.isEmpty())
+        return;
+    const engine::SqlText m = engine::searchBasicRows(db, QLatin1Char('P'), texts, op, op);
+    spec.matches = {QStringLiteral("SELECT S.SelfID FROM (%1) S").arg(m.text), m.binds};
 }
 
 FigureDecimals figureDecimals(Db& db)

@@ -3,6 +3,10 @@
 #include "MethodRegistry.h"
 #include "TarvoDb.h"
 
+namespace tarvo::engine {
+struct QueryTreeSpec;
+}
+
 namespace tarvo::queries {
 
 // "%", "00000" or blank: every record (of a store, a position …).
@@ -27,5 +31,8 @@ FigureDecimals figureDecimals(Db& db);
 QList<int> stockFigureDecimals(const FigureDecimals& d);
 // The eight search texts from position `first` on; empty when all are blank.
 QStringList searchTexts(const MethodCall& c, int first);
+// A ware tree's rows carry the ware's three further units (joined as U1, U2, U3) and are only the
+// wares the eight search texts from `first` on find (every ware when none is given).
+void wareUnitsAndSearch(Db& db, const MethodCall& c, int first, const QString& op, engine::QueryTreeSpec& spec);
 
 } // namespace tarvo::queries

@@ -61,16 +61,9 @@ void queryStockStatusAt(MethodCall& c, int node, int store, int position, int fi
     while (spec.figureDecimals.size() < kFigures.size())
         spec.figureDecimals << decimals.amount;
     spec.columns = kColumns;
-    spec.joins = QStringLiteral("LEFT JOIN AAAAAFX U1 ON U1.WareID = T.SelfID AND U1.UnitRowNumber = 1 "
-                                "LEFT JOIN AAAAAFX U2 ON U2.WareID = T.SelfID AND U2.UnitRowNumber = 2 "
-                                "LEFT JOIN AAAAAFX U3 ON U3.WareID = T.SelfID AND U3.UnitRowNumber = 3");
     spec.recordOperator = op;
     spec.serviceWares = false;
-    const QStringList texts = queries::searchTexts(c, firstText);
-    if (!texts.isEmpty()) {
-        const engine::SqlText m = engine::searchBasicRows(db, QLatin1Char('P'), texts, op, op);
-        spec.matches = {QStringLiteral("SELECT S.SelfID FROM (%1) S").arg(m.text), m.binds};
-    }
+    queries::wareUnitsAndSearch(db, c, firstText, op, spec);
     int rows = 0;
     queries::prepareRows(c, engine::streamQueryTree(db, spec, &rows));
     c.setResult(rows);

@@ -2,6 +2,8 @@
 #include "uBill_Produce.h"
 #include "uBillDispatch.h"
 #include "uEditIniStockWare.h"
+#include "uEntryProcs.h"
+#include "uQueryStockWareInit.h"
 #include "uQueryWareCustomerPrice.h"
 
 void InstallProduction()
@@ -13,4 +15,9 @@ void InstallProduction()
     OpenBill_MV_ProduceProc = [](int BillType, int BillID, QChar Mode, QChar SubMode, const TBillCallback& Callback) {
         OpenBill_MV_Produce(BillType, BillID, Mode, SubMode, Callback);
     };
+    // (module, mode: 1 may show every store, preset ware id): the opening stock list.
+    SetEntryProc(QStringLiteral("ShowStockWareInit"), [](const QVariantList& a) {
+        ShowStockWareInit(a.value(0, 407).toInt(), a.value(1, 1).toInt(), a.value(2).isNull() ? QString() : a.value(2).toString());
+        return QVariant();
+    });
 }

@@ -177,6 +177,12 @@ enum : int { OperatorID, CompanyID, GridMode, Node, StoreID, PositionID, Extra, 
              Barcode, Standard, Model, SupplierID, MemoText, Result, Count };
 }
 MERX_ARGS_CHECK(QueryStockStatus);
+// The opening stock per ware: ListMode 1 every ware under the node, 0 one level of the tree.
+namespace QueryOpeningStock {
+enum : int { OperatorID, CompanyID, GridMode, Node, StoreID, PositionID, ListMode, AnyText, Code, FullName, Barcode, Standard,
+             Model, SupplierID, MemoText, Result, Count };
+}
+MERX_ARGS_CHECK(QueryOpeningStock);
 namespace QueryStockStatusAtDate {
 enum : int { OperatorID, CompanyID, GridMode, Node, StoreID, PositionID, StockDate, AnyText, Code, FullName, Barcode,
              Standard, Model, SupplierID, MemoText, Result, Count };
