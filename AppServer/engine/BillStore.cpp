@@ -675,9 +675,8 @@ QString linkBillTotal(const QString& table)
 
 } // namespace
 
-QByteArray openBillMaster(Db& db, const BillActor& who, qint64 billId, int* rows)
+QString billMasterSelect(Db& db, qint64 billId, QVariantList& binds)
 {
-    dropSnapshots(db, who.session);
     const Located bill = locate(db, billId);
     const QString table = bill ? bill.table : (billId < 0 ? kOrders : kIndex);
     // Orders carry their finished flags themselves; the index answers them as 0.
@@ -687,16 +686,25 @@ QByteArray openBillMaster(Db& db, const BillActor& who, qint64 billId, int* rows
         "COALESCE(C.LongName, '') AS ClientName, COALESCE(C.ApplyPriceMode, 0) AS ClientPriceMode, "
         "COALESCE(E.LongName, '') AS ETYPE, COALESCE(K.LongName, '') AS KTYPE, COALESCE(K2.LongName, '') AS KTYPE2, "
         "COALESCE(F.LongName, '') AS FreightName, COALESCE(A1.LongName, '') AS AuditingMan1Name, "
-        "COALESCE(D.LongName, '') AS BranchName, %4 AS LinkBillTotal "
+        "COALESCE(D.LongName, '') AS BranchName, COALESCE(AM.LongName, '') AS AuditingManName, %4 AS LinkBillTotal "
         "FROM %3 M LEFT JOIN AAAAABY C ON C.SelfID = M.ClientID LEFT JOIN AAAAADG E ON E.SelfID = M.PersonID "
         "LEFT JOIN AAAAAEO K ON K.SelfID = M.StockID LEFT JOIN AAAAAEO K2 ON K2.SelfID = M.StockID2 "
         "LEFT JOIN AAAAACL F ON F.SelfID = M.FreightID LEFT JOIN AAAAADG A1 ON A1.SelfID = M.AuditingMan1 "
-        "LEFT JOIN AAAAABS D ON D.SelfID = M.projectid WHERE M.BillID = ?")
+        "LEFT JOIN AAAAABS D ON D.SelfID = M.projectid LEFT JOIN AAAAADG AM ON AM.SelfID = M.AuditingMan WHERE M.BillID = ?")
                             .arg(over, editFlags(bill.billType), table, linkBillTotal(table));
-    return db.packet(sql, {std::llabs(billId)}, rows);
+    binds = {std::llabs(billId)};
+    return sql;
 }
 
-QByteArray openBillDetail(Db& db, const BillActor& who, const QString& tag, qint64 billId, int* rows)
+QByteArray openBillMaster(Db& db, const BillActor& who, qint64 billId, int* rows)
+{
+    dropSnapshots(db, who.session);
+    QVariantList binds;
+    const QString sql = billMasterSelect(db, billId, binds);
+    return db.packet(sql, binds, rows);
+}
+
+QString billDetailSelect(Db& db, const QString& tag, qint64 billId, QVariantList& binds)
 {
     struct Group
     {
@@ -721,12 +729,9 @@ QByteArray openBillDetail(Db& db, const BillActor& who, const QString& tag, qint
     for (const Group& x : groups)
         if (key == QLatin1String(x.tag))
             g = &x;
-    if (!g) {
-        *rows = -1;
+    binds.clear();
+    if (!g)
         return {};
-    }
-    dropSnapshots(db, who.session);
-    installUnitQuantityText(db);
     QStringList tables = g->goods;
     if (g->lines)
         tables << QStringLiteral("AAAAAAN");
@@ -780,12 +785,23 @@ QByteArray openBillDetail(Db& db, const BillActor& who, const QString& tag, qint
                      "WHERE R.BillID = ?")
                      .arg(picked.join(QStringLiteral(", ")), memoCols.join(QStringLiteral(", ")), t, memo);
     }
-    QVariantList binds;
     for (qsizetype i = 0; i < parts.size(); ++i)
         binds << std::llabs(billId);
-    return db.packet(QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL "))
-                         + QStringLiteral(") ORDER BY tvGenerated, BillDetailID"),
-                     binds, rows);
+    return QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL "))
+           + QStringLiteral(") ORDER BY tvGenerated, BillDetailID");
+}
+
+QByteArray openBillDetail(Db& db, const BillActor& who, const QString& tag, qint64 billId, int* rows)
+{
+    QVariantList binds;
+    const QString sql = billDetailSelect(db, tag, billId, binds);
+    if (sql.isEmpty()) {
+        *rows = -1;
+        return {};
+    }
+    dropSnapshots(db, who.session);
+    installUnitQuantityText(db);
+    return db.packet(sql, binds, rows);
 }
 
 } // namespace tarvo::engine

@@ -96,6 +96,10 @@ QByteArray openBillMaster(Db& db, const BillActor& who, qint64 billId, int* rows
 // One bill's rows from the tables of a group tag ("<BILL_DRAFT>" …), in row-id order with the
 // names the forms read. *rows -1 for an unknown tag.
 QByteArray openBillDetail(Db& db, const BillActor& who, const QString& tag, qint64 billId, int* rows);
+// The SELECTs those two run, with their binds (what a benchmark steps directly); the rows'
+// SELECT is empty for an unknown tag. The rows' SELECT needs installUnitQuantityText on db.
+QString billMasterSelect(Db& db, qint64 billId, QVariantList& binds);
+QString billDetailSelect(Db& db, const QString& tag, qint64 billId, QVariantList& binds);
 
 // The session's snapshots are dropped: it read again, or saved another bill. A re-saved bill
 // waiting to post (Draft 3) keeps its own until it is posted or put back.

@@ -1284,21 +1284,19 @@ void TExGridCore::moveSizeEntry(std::optional<std::vector<int>>& table, int from
 
 void TExGridCore::MoveColumnAttributes(int FromIndex, int ToIndex)
 {
-    // The items stay at their positions; what they hold (the column ID among it) moves.
+    // The items stay at their positions; what they hold (the column ID among it) moves, swapped
+    // along one place at a time (a bill grid hides and moves dozens of its columns as it is set
+    // up: copying every column in between, twice, showed in the time a bill form takes to open).
     const int lo = qMin(FromIndex, ToIndex);
     const int hi = qMax(FromIndex, ToIndex);
-    std::vector<TGridCol> snapshot;
-    snapshot.reserve(size_t(hi - lo + 1));
-    for (int i = lo; i <= hi; ++i)
-        snapshot.push_back(*m_cols->Items(i));
     if (FromIndex < ToIndex)
-        std::rotate(snapshot.begin(), snapshot.begin() + 1, snapshot.end());
+        for (int i = FromIndex; i < ToIndex; ++i)
+            std::swap(*m_cols->Items(i), *m_cols->Items(i + 1));
     else
-        std::rotate(snapshot.begin(), snapshot.end() - 1, snapshot.end());
-    for (int i = lo; i <= hi; ++i) {
-        *m_cols->Items(i) = snapshot[size_t(i - lo)];
+        for (int i = FromIndex; i > ToIndex; --i)
+            std::swap(*m_cols->Items(i), *m_cols->Items(i - 1));
+    for (int i = lo; i <= hi; ++i)
         m_cols->Items(i)->Width = ColWidths(i);
-    }
     if (!m_colColors.empty())
         moveVectorEntry(m_colColors, FromIndex, ToIndex);
 }

@@ -614,6 +614,7 @@ void TClientDataSet::setFields(const QList<wire::FieldDef>& defs)
 {
     m_defs = defs;
     m_fields.clear();
+    m_nameIndexReady = false;
     for (int i = 0; i < defs.size(); ++i)
         m_fields.push_back(std::make_unique<TField>(this, i, defs[i]));
     // A filter written for other fields is parsed again against these.
@@ -658,6 +659,7 @@ void TClientDataSet::ClearFieldDefs()
     Close();
     m_defs.clear();
     m_fields.clear();
+    m_nameIndexReady = false;
 }
 
 void TClientDataSet::CreateDataSet()
@@ -695,11 +697,26 @@ void TClientDataSet::EmptyDataSet()
 
 int TClientDataSet::fieldIndex(const QString& name) const
 {
+    // Forms read a row field by field, often a hundred fields of each of hundreds of rows: the
+    // first match regardless of case is found by hashing, not by comparing every name.
+    if (!m_nameIndexReady) {
+        m_foldedIndex.clear();
+        m_exactIndex.clear();
+        m_foldedIndex.reserve(qsizetype(m_fields.size()));
+        m_exactIndex.reserve(qsizetype(m_fields.size()));
+        for (size_t i = 0; i < m_fields.size(); ++i) {
+            const QString& own = m_defs[qsizetype(i)].name;
+            if (m_foldedIndex.contains(own.toCaseFolded()))
+                continue;
+            m_foldedIndex.insert(own.toCaseFolded(), int(i));
+            m_exactIndex.insert(own, int(i));
+        }
+        m_nameIndexReady = true;
+    }
     const QString n = name.trimmed();
-    for (size_t i = 0; i < m_fields.size(); ++i)
-        if (m_defs[qsizetype(i)].name.compare(n, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+    if (const auto it = m_exactIndex.constFind(n); it != m_exactIndex.constEnd())
+        return it.value();
+    return m_foldedIndex.value(n.toCaseFolded(), -1);
 }
 
 TField* TClientDataSet::FindField(const QString& name) const

@@ -2,6 +2,7 @@
 // Client datasets: rows fetched from a server provider (or built locally), with fields, navigation,
 // Locate, parameters, sorting by IndexFieldNames and filtering by a Filter expression.
 #include "Packet.h"
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -182,6 +183,11 @@ private:
     QString m_fetchError;         // why fetching the rest failed
     QList<wire::FieldDef> m_defs;
     std::vector<std::unique_ptr<TField>> m_fields;
+    // Field names to positions, made at the first look-up after the fields change: each name
+    // case-folded to the first field it matches, and each field's own spelling when that field
+    // is the first to match it (a name asked as it was sent needs no folding).
+    mutable QHash<QString, int> m_foldedIndex, m_exactIndex;
+    mutable bool m_nameIndexReady = false;
     wire::PacketData m_packet;          // fetched rows, read cell by cell
     std::vector<QVariant> m_cells;      // rows as values, once changed or built locally
     bool m_materialized = true;

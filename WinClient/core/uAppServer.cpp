@@ -1,9 +1,49 @@
 #include "uAppServer.h"
 #include "Socket.h"
 #include "Wire.h"
+#include "uSessionEpoch.h"
+#include <QRegularExpression>
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
+
+namespace {
+
+quint64 g_sessionEpoch = 1;
+
+// Calls that change what a session cache holds: a setting written, an account set chosen, or SQL
+// that writes and names the named-settings table (AAAAAFH) or the bill-type table (AAAAABQ). A
+// read of those tables leaves the caches be, or filling one would empty the others.
+bool changesSessionCaches(int disp, const QVariantList& args)
+{
+    static const QRegularExpression writes(QStringLiteral("\\b(update|insert|delete|replace|merge|drop|alter|create|truncate|exec|execute)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    switch (disp) {
+    case disp::SetConfigValue:
+    case disp::CheckDatabase:
+        return true;
+    case disp::ExecSQL:
+    case disp::ExecMaintenanceSQL:
+    case disp::ExecConsoleSQL:
+    case disp::AdoExecSQL:
+        for (const QVariant& a : args)
+            if (a.typeId() == QMetaType::QString) {
+                const QString text = a.toString();
+                if ((text.contains(QLatin1String("AAAAAFH"), Qt::CaseInsensitive)
+                     || text.contains(QLatin1String("AAAAABQ"), Qt::CaseInsensitive))
+                    && text.contains(writes))
+                    return true;
+            }
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+quint64 SessionCacheEpoch() { return g_sessionEpoch; }
+void ForgetSessionCaches() { ++g_sessionEpoch; }
 
 TSocketConnection::TSocketConnection(QObject* parent, const QString& name) : QObject(parent)
 {
@@ -32,6 +72,7 @@ bool TSocketConnection::PeerClosed() const
 
 void TSocketConnection::Close()
 {
+    ForgetSessionCaches();
     if (m_socket)
         m_socket->close();
     m_socket.reset();
@@ -60,6 +101,7 @@ void TSocketConnection::Open()
         throw EServerError(QString::fromUtf8(e.what()), true);
     }
     m_socket = std::move(s);
+    ForgetSessionCaches();
 }
 
 QByteArray TSocketConnection::roundTrip(const QByteArray& frame)
@@ -94,6 +136,8 @@ void TSocketConnection::readAnswer(QByteArray& body, qsizetype keep)
 
 QVariantList TSocketConnection::Call(int disp, const QString& name, const QVariantList& args, std::optional<QVariant>* ret)
 {
+    if (changesSessionCaches(disp, args))
+        ForgetSessionCaches();
     wire::Call c;
     c.id = m_nextId++;
     c.disp = disp;

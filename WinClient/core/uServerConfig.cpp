@@ -3,6 +3,8 @@
 #include "uDataModule.h"
 #include "uLocalSettings.h"
 #include "uMathPublic.h"
+#include "uSessionEpoch.h"
+#include <QHash>
 
 namespace {
 
@@ -34,6 +36,33 @@ void GetServerConfig(const QString& Name, const QString& Default, QVariant& Valu
     QVariant v = Default;
     if (DataModule1->TryCall(disp::GetConfigValue, Name, Var(v)))
         Value = v;
+}
+
+void GetSessionServerConfig(const QString& Name, const QString& Default, QVariant& Value)
+{
+    // What the server answered, by the name and default asked with (an unknown name answers the
+    // default, so the pair is the key).
+    static QHash<QString, QVariant> kept;
+    static quint64 keptEpoch = 0;
+    if (keptEpoch != SessionCacheEpoch()) {
+        kept.clear();
+        keptEpoch = SessionCacheEpoch();
+    }
+    const QString key = Name + QChar(0) + Default;
+    if (const auto it = kept.constFind(key); it != kept.constEnd()) {
+        Value = *it;
+        return;
+    }
+    if (!DataModule1)
+        return;
+    QVariant v = Default;
+    if (!DataModule1->TryCall(disp::GetConfigValue, Name, Var(v)))
+        return;
+    // A call that reconnected has begun another session: what it answered is still right, but
+    // the cache it would join is gone.
+    if (keptEpoch == SessionCacheEpoch())
+        kept.insert(key, v);
+    Value = v;
 }
 
 int SetServerConfig(const QString& Name, const QVariant& Value, const QString& Description)

@@ -9,6 +9,11 @@
 // Value := what the server holds for Name, Default when it holds nothing. When the call fails
 // Value keeps what the caller had in it.
 void GetServerConfig(const QString& Name, const QString& Default, QVariant& Value);
+// The same for a setting read again and again (each bill form reads several as it opens): asked
+// once per session and then answered from memory, until this client writes a setting (through
+// SetServerConfig or SQL) or the session changes. A setting another client changes is seen at
+// the next login, as the numbered items are. A failed call is not remembered.
+void GetSessionServerConfig(const QString& Name, const QString& Default, QVariant& Value);
 // The server's result code (0 stored), -1 when the call failed.
 int SetServerConfig(const QString& Name, const QVariant& Value, const QString& Description);
 

@@ -48,4 +48,11 @@ QVariant ServerConfig(const QString& name, const QVariant& def)
     return value;
 }
 
+QVariant SessionConfig(const QString& name, const QVariant& def)
+{
+    QVariant value = def;
+    GetSessionServerConfig(name, def.toString(), value);
+    return value;
+}
+
 } // namespace services

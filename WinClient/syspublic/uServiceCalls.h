@@ -21,5 +21,8 @@ int ExecSQLInto(TClientDataSet* ds, const QString& sql);
 int ExecSQLOnly(const QString& sql);
 // A server setting; def when the server has none or the call fails.
 QVariant ServerConfig(const QString& name, const QVariant& def = QVariant());
+// The same, read once per session (GetSessionServerConfig): for settings read each time a form
+// opens or a row is calculated.
+QVariant SessionConfig(const QString& name, const QVariant& def = QVariant());
 
 } // namespace services

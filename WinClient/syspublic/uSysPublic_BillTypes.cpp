@@ -7,34 +7,56 @@
 #include "uServiceCalls.h"
 #include "uShowMsg.h"
 #include "uLoginGlobals.h"
+#include "uSessionEpoch.h"
 #include "uSysConfig.h"
 #include <QApplication>
+#include <QHash>
 
 namespace {
 
-QString firstFieldOf(const QString& sql)
+// A bill type's name and number pattern, read once per session: every bill form asks for both
+// as it opens. The number dialog changes the pattern through SQL naming the table, which starts
+// the cache again (SessionCacheEpoch). A type without a row, or a failed read, is not kept.
+struct TBillTypeText
 {
-    TClientDataSet* ds = DataModule1->QueryDataSet2;
-    QString out;
     bool found = false;
-    if (services::ExecSQLInto(ds, sql) >= 0 && !ds->IsEmpty()) {
-        out = ds->Fields(0)->AsString();
-        found = true;
+    QString name, pattern;
+};
+
+TBillTypeText billTypeText(int billType)
+{
+    static QHash<int, TBillTypeText> kept;
+    static quint64 keptEpoch = 0;
+    if (keptEpoch != SessionCacheEpoch()) {
+        kept.clear();
+        keptEpoch = SessionCacheEpoch();
+    }
+    if (const auto it = kept.constFind(billType); it != kept.constEnd())
+        return *it;
+    TBillTypeText t;
+    TClientDataSet* ds = DataModule1->QueryDataSet2;
+    if (services::ExecSQLInto(ds, QStringLiteral("Select LongName, SNFormat from AAAAABQ where BillType=%1").arg(billType)) >= 0
+        && !ds->IsEmpty()) {
+        t.found = true;
+        t.name = ds->Fields(0)->AsString();
+        t.pattern = ds->Fields(1)->AsString();
+        if (keptEpoch == SessionCacheEpoch())
+            kept.insert(billType, t);
     }
     ds->Close();
-    return found ? out : QString();
+    return t;
 }
 
 } // namespace
 
 void GetBillTypeName(int billType, QString& name)
 {
-    name = firstFieldOf(QStringLiteral("Select LongName from AAAAABQ where BillType=%1").arg(billType));
+    name = billTypeText(billType).name;
 }
 
 void GetBillNumberPrefix(QString& prefix)
 {
-    const int mode = StrToIntDef0(services::ServerConfig(QStringLiteral("BillNumberFrontNum")).toString());
+    const int mode = StrToIntDef0(services::SessionConfig(QStringLiteral("BillNumberFrontNum")).toString());
     prefix.clear();
     if (mode == 1) {
         prefix = ReadClientIni(QStringLiteral("MachineNumber"), QString(), QStringLiteral("ClientConfig"));
@@ -52,18 +74,13 @@ void GetBillNumberPrefix(QString& prefix)
 
 void GetBillSNFormat(int billType, QString& format)
 {
-    TClientDataSet* ds = DataModule1->QueryDataSet2;
     format.clear();
-    if (services::ExecSQLInto(ds, QStringLiteral("Select SNFormat from AAAAABQ where BillType=%1").arg(billType)) >= 0
-        && !ds->IsEmpty()) {
-        QString prefix;
-        const QString sn = ds->Fields(0)->AsString();
-        ds->Close();
-        GetBillNumberPrefix(prefix);
-        format = QLatin1Char('"') + prefix + QLatin1Char('"') + sn;
+    const TBillTypeText t = billTypeText(billType);
+    if (!t.found)
         return;
-    }
-    ds->Close();
+    QString prefix;
+    GetBillNumberPrefix(prefix);
+    format = QLatin1Char('"') + prefix + QLatin1Char('"') + t.pattern;
 }
 
 bool CheckMultiLevelAudit(const QString& companyId, int billType, int billId, const QString& billNo)

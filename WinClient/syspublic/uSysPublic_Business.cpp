@@ -235,12 +235,12 @@ bool GetWareDefaultPosition(const QString& storeId, const QString& wareId, QStri
 {
     positionId.clear();
     positionName.clear();
-    if (!TextToBool(services::ServerConfig(QStringLiteral("UsePos")).toString()))
+    if (!TextToBool(services::SessionConfig(QStringLiteral("UsePos")).toString()))
         return false;
     QString sql = QStringLiteral("SELECT W.PositionID, P.LongName AS PositionName FROM AAAAAFT W INNER JOIN AAAAADI P ON "
                                  "W.PositionID = P.SelfID WHERE W.SelfID = ")
         + Lit(wareId);
-    if (services::ServerConfig(QStringLiteral("PosMode")).toString().trimmed() == QLatin1String("0"))
+    if (services::SessionConfig(QStringLiteral("PosMode")).toString().trimmed() == QLatin1String("0"))
         sql += QStringLiteral(" AND P.StockID = ") + Lit(storeId);
     bool ok = false;
     TClientDataSet* ds = runQuery(sql, &ok);

@@ -48,7 +48,7 @@ namespace {
 
 QString serverSetting(const QString& name, const QString& def)
 {
-    return DataModule1 ? services::ServerConfig(name, def).toString() : def;
+    return DataModule1 ? services::SessionConfig(name, def).toString() : def;
 }
 
 QString operatorName()
@@ -262,7 +262,7 @@ void TfrmBaseBillForm::wireCommands()
                     menu->PrintDataSets.append(TPrintDataSet{kept->get(), QStringLiteral("商品条码打印")});
                     return true;
                 }
-                const QString sumField = services::ServerConfig(QStringLiteral("PrintSumField"), QString()).toString().trimmed();
+                const QString sumField = services::SessionConfig(QStringLiteral("PrintSumField"), QString()).toString().trimmed();
                 if (!sumField.isEmpty() && (*kept = SummarizeGridByColumn(MainGrid, sumField)))
                     menu->PrintDataSets.append(TPrintDataSet{kept->get(), QStringLiteral("合并明细")});
                 if (VipCardID > 0 && BillFormServices.MemberPrintData)

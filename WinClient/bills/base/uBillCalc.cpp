@@ -82,7 +82,7 @@ TBillCalcEnv SessionBillCalcEnv()
     e.Item = [](int i) { return GetSysConfig(i); };
     e.Right = [](int m, int o) { return CheckRight(m, o, false); };
     if (DataModule1)
-        e.FigureMode = services::ServerConfig(QStringLiteral("BillFigureMode"), 0).toInt();
+        e.FigureMode = services::SessionConfig(QStringLiteral("BillFigureMode"), 0).toInt();
     e.RasureMode = BillRasureMode;
     e.ZeroTolerance = MinDecimalUnit > 0 ? MinDecimalUnit : 0.00001;
     e.MultiUnitText = [](const QString& WareID, int UnitNo, double Qty) {

@@ -59,8 +59,8 @@ TBillGridEnv CurrentBillGridEnv(int GridTag)
     e.Item = [](int i) { return GetSysConfig(i); };
     e.Right = [](int m, int o) { return CheckRight(m, o, false); };
     if (DataModule1) {
-        e.UsePos = services::ServerConfig(QStringLiteral("UsePos")).toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-        e.FigureMode = services::ServerConfig(QStringLiteral("BillFigureMode"), 0).toInt();
+        e.UsePos = services::SessionConfig(QStringLiteral("UsePos")).toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+        e.FigureMode = services::SessionConfig(QStringLiteral("BillFigureMode"), 0).toInt();
     }
     e.PosMode = PosMode;
     e.PosSimpleMode = PosSimpleMode;

@@ -254,7 +254,7 @@ bool AskWriteBackSupplier(const QString& ClientID, TStringExGridCore* Grid, TBil
 {
     Consent = false;
     QVariant usePos;
-    GetServerConfig(QStringLiteral("UsePos"), QString(), usePos);
+    GetSessionServerConfig(QStringLiteral("UsePos"), QString(), usePos);
     if (usePos.toString() != QLatin1String("True") || PosMode == 0 || !Grid)
         return true;
     const QString clientPos = positionOf(QStringLiteral("AAAAABY"), ClientID);

@@ -192,7 +192,10 @@ void TfrmBaseBillForm::LoadHeadExtras(int ID)
         const QDateTime t = f->AsDateTime();
         edtSaveTimes->setText(t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd hh:mm")) : QString());
     }
-    if (const TField* f = VchDataSet->FindField(QStringLiteral("AuditingMan"))) {
+    // The master carries the maker's name; a master from elsewhere has only the id.
+    if (const TField* f = VchDataSet->FindField(QStringLiteral("AuditingManName"))) {
+        edtOperatorName->setText(f->AsString());
+    } else if (const TField* f = VchDataSet->FindField(QStringLiteral("AuditingMan"))) {
         QString name;
         GetLongName(QStringLiteral("AAAAADG"), f->AsString(), name);
         edtOperatorName->setText(name);

@@ -631,13 +631,13 @@ void TfrmBillOrderForm::LoadBill(int Type, int ID, QChar Sub)
         LoadBillSerialNos(MainGrid, Rows, std::abs(ID), QLatin1Char('O'));
     } else {
         // A new bill: the delivery date some days ahead, the side's default tax rate.
-        const int days = services::ServerConfig(QStringLiteral("OrderAddDate"), QStringLiteral("0")).toInt();
+        const int days = services::SessionConfig(QStringLiteral("OrderAddDate"), QStringLiteral("0")).toInt();
         Edit_ToDate->setText(QDate::fromString(edtBillDate->text().left(10), Qt::ISODate).addDays(days).toString(Qt::ISODate));
         QString tax = QStringLiteral("0");
         if (IsOrderSaleSide(Type))
-            tax = services::ServerConfig(QStringLiteral("SaleDefaultTaxRate"), QStringLiteral("0")).toString().trimmed();
+            tax = services::SessionConfig(QStringLiteral("SaleDefaultTaxRate"), QStringLiteral("0")).toString().trimmed();
         else if (IsOrderBuySide(Type))
-            tax = services::ServerConfig(QStringLiteral("BuyDefaultTaxRate"), QStringLiteral("0")).toString().trimmed();
+            tax = services::SessionConfig(QStringLiteral("BuyDefaultTaxRate"), QStringLiteral("0")).toString().trimmed();
         edt_DefTaxRate->setText(tax);
         if (item41) {
             person_edit->setEnabled(false);

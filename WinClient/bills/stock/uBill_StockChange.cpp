@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -430,8 +431,7 @@ void TfrmBillStockChange::loadStored(int ID, QChar Sub)
         QString caption = Caption();
         if (const int cut = caption.indexOf(QStringLiteral("【")); cut >= 0)
             caption = caption.left(cut);
-        QString maker;
-        GetLongName(QStringLiteral("AAAAADG"), FieldText(VchDataSet, "AuditingMan"), maker);
+        const QString maker = FieldText(VchDataSet, "AuditingManName");
         SetCaption(caption + QStringLiteral("【操作员:") + maker + QStringLiteral("】"));
     }
     edtBillNumber->setText(FieldText(VchDataSet, "NUMBER"));
@@ -499,6 +499,8 @@ void TfrmBillStockChange::loadStored(int ID, QChar Sub)
     if (DataModule1->TryCall(disp::OpenBillDetail, GetOperatorID(), GetCompanyID(), tag, ID, Var(result)) && result >= 0
         && DataModule1->TryOpen(VchDataSet)) {
         int row = 1;
+        // Simple position mode: each ware's default position in the row's store, asked once.
+        QHash<QString, QString> defaultPositions;
         for (VchDataSet->First(); !VchDataSet->Eof(); VchDataSet->Next()) {
             auto text = [this](const char* name) { return FieldText(VchDataSet, name); };
             auto real = [&text](const char* name) { return StrToFloatDef0(text(name)); };
@@ -521,7 +523,7 @@ void TfrmBillStockChange::loadStored(int ID, QChar Sub)
             r.BillDetailID = text("BillDetailID").toInt();
             const bool secondStore = (BillType == 136 || BillType == 222) && Sub == QLatin1Char('D');
             r.StockID = secondStore ? text("StockID2") : text("StockID");
-            r.PositionID = text("PositionID");
+            r.PositionID = PosSimpleMode ? QString() : text("PositionID");
             r.PositionID2 = text("PositionID2");
             r.UnitNo = text("UnitNo").toInt();
             r.UnitID = text("UnitID");
@@ -550,7 +552,18 @@ void TfrmBillStockChange::loadStored(int ID, QChar Sub)
             cell(BillColCode, text("PCodeName"));
             cell(BillColName, text("PLongName"));
             cell(BillColStock, secondStore ? text("KLongName2") : text("KLongName"));
-            cell(BillColPositOut, text("PositName"));
+            if (PosSimpleMode) {
+                const QString key = r.StockID + QChar(0) + r.WareID;
+                auto it = defaultPositions.constFind(key);
+                if (it == defaultPositions.constEnd()) {
+                    QString id, name;
+                    GetWareDefaultPosition(r.StockID, r.WareID, id, name);
+                    it = defaultPositions.insert(key, name);
+                }
+                cell(BillColPositOut, *it);
+            } else {
+                cell(BillColPositOut, text("PositName"));
+            }
             cell(BillColPositIn, text("PositName2"));
             cell(BillColUnit, BillType == 195 ? text("FigureCustom2") : text("uLongName"));
             cell(BillColUnitRate, RoundToKindStr(6, std::abs(real("ReferUnitRate"))));
@@ -994,10 +1007,11 @@ void TfrmBillStockChange::SetRowWare(const TBaseRecord& Ware, int Row)
         r.StockID = StockID;
         cell(BillColStock, stock_edit->text());
     }
+    // In simple position mode a row names its ware's default position and keeps no position id.
     QString posId, posName;
     if (GetWareDefaultPosition(r.StockID, Ware.SelfID, posId, posName)) {
         cell(BillColPositOut, posName);
-        r.PositionID = posId;
+        r.PositionID = PosSimpleMode ? QString() : posId;
     }
     r.WareID = Ware.SelfID;
     r.CostingMode = Ware.CostingMode;

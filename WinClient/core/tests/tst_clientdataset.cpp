@@ -1,5 +1,6 @@
 // Client datasets on their own: field conversions, navigation, Locate, IndexFieldNames sorting and
-// the Filter expressions forms use, and the data module's after-close reset.
+// the Filter expressions forms use, the data module's after-close reset, and fields found by name
+// in any case when two names differ only in case and after the fields change.
 #include "ClientDataSet.h"
 #include "uDataModule.h"
 #include <gtest/gtest.h>
@@ -47,6 +48,42 @@ TEST(ClientDataSet, FieldConversions)
     EXPECT_EQ(ds->FieldByName(QStringLiteral("数量"))->AsString(), QString());
     EXPECT_THROW(ds->FieldByName(QStringLiteral("NoSuchField")), EDatabaseError);
     EXPECT_EQ(ds->FindField(QStringLiteral("NoSuchField")), nullptr);
+}
+
+// A name finds the first field it matches regardless of case, whichever spelling is asked, with
+// spaces around it ignored; new fields are found by their own names, old ones no more.
+TEST(ClientDataSet, FieldsFoundByNameInAnyCase)
+{
+    TClientDataSet ds(nullptr, QStringLiteral("Rows"));
+    for (const char* name : {"Memo", "MEMO", "memo", "Qty", "Straße"})
+        ds.AddFieldDef(QString::fromUtf8(name), TFieldType::String, 20);
+    ds.CreateDataSet();
+    ds.AppendRecord({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third"), QStringLiteral("4"), QStringLiteral("s")});
+    struct Case
+    {
+        const char* asked;
+        const char* found;   // nullptr: no field
+    };
+    const Case cases[] = {
+        {"Memo", "first"}, {"MEMO", "first"}, {"memo", "first"}, {"mEmO", "first"}, {" Memo ", "first"},
+        {"qty", "4"},      {"QTY", "4"},      {"STRASSE", nullptr}, {"straße", "s"}, {"Mem", nullptr}, {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        const TField* f = ds.FindField(QString::fromUtf8(c.asked));
+        if (!c.found)
+            EXPECT_EQ(f, nullptr) << c.asked;
+        else
+            EXPECT_EQ(f ? f->AsString() : QStringLiteral("(none)"), QString::fromUtf8(c.found)) << c.asked;
+    }
+    ds.ClearFieldDefs();
+    EXPECT_EQ(ds.FindField(QStringLiteral("Memo")), nullptr);
+    ds.AddFieldDef(QStringLiteral("Price"), TFieldType::String, 20);
+    ds.AddFieldDef(QStringLiteral("memo"), TFieldType::String, 20);
+    ds.CreateDataSet();
+    ds.AppendRecord({QStringLiteral("9"), QStringLiteral("new")});
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("MEMO"))->AsString(), QStringLiteral("new"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("price"))->AsString(), QStringLiteral("9"));
+    EXPECT_EQ(ds.FindField(QStringLiteral("Qty")), nullptr);
 }
 
 TEST(ClientDataSet, NavigationAndLocate)

@@ -1,8 +1,10 @@
 // The server's named settings and the account set's registry row through a real TarvoServer:
 // names in any letter case, defaults, a failed call that leaves the caller's value, quoted texts
-// stored unchanged, Null columns, refused column names and the opening state.
+// stored unchanged, Null columns, refused column names and the opening state; the settings kept for
+// the session, dropped by this client's own writes and by a new connection.
 #include "ident_client.h"
 #include "uServerConfig.h"
+#include <functional>
 #include <gtest/gtest.h>
 
 using identtest::ClientSession;
@@ -45,6 +47,61 @@ TEST_F(ServerConfigTest, SettingsByNameInAnyCase)
     EXPECT_EQ(v.toString(), QStringLiteral("张三's 五金"));
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT Description FROM AAAAAFH WHERE Name = 'CO_LongName'")).toString(), QStringLiteral("公司全称"));
     EXPECT_EQ(SetServerConfig(QString(), 1, QString()), -1);
+}
+
+// A setting kept for the session answers without a call; a write by this client (the configuration
+// dialog's SetServerConfig, or SQL that writes the table) and a new connection drop what was kept.
+TEST_F(ServerConfigTest, SessionSettingsAreKeptUntilThisClientWritesOne)
+{
+    ASSERT_TRUE(login());
+    auto kept = [](const char* name, const char* def) {
+        QVariant v = QStringLiteral("before");
+        GetSessionServerConfig(QString::fromLatin1(name), QString::fromLatin1(def), v);
+        return v.toString();
+    };
+    auto elsewhere = [this](const char* value) {
+        server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '%1' WHERE Name = 'BillRowCount'").arg(QLatin1String(value)));
+    };
+    EXPECT_EQ(kept("BillRowCount", "9"), QStringLiteral("50"));
+    EXPECT_EQ(kept("NoSuchSetting", "d1"), QStringLiteral("d1"));
+    EXPECT_EQ(kept("NoSuchSetting", "d2"), QStringLiteral("d2")) << "an unknown name answers each reader's own default";
+    // Changed by another client: this session keeps what it read, as it keeps the numbered items.
+    elsewhere("60");
+    EXPECT_EQ(kept("BillRowCount", "9"), QStringLiteral("50"));
+    // Reading the table through SQL keeps it too.
+    EXPECT_GE(execSQL(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'BillRowCount'")), 0);
+    EXPECT_EQ(kept("BillRowCount", "9"), QStringLiteral("50"));
+    struct Write
+    {
+        const char* what;
+        std::function<void()> write;
+        const char* expected;
+    };
+    const Write writes[] = {
+        {"SetServerConfig of this setting", [] { ASSERT_EQ(SetServerConfig(QStringLiteral("BillRowCount"), 80, QString()), 0); }, "80"},
+        {"SetServerConfig of another setting", [&] {
+             elsewhere("81");
+             ASSERT_EQ(SetServerConfig(QStringLiteral("PosName"), QStringLiteral("货位"), QString()), 0);
+         }, "81"},
+        {"SQL writing the table", [&] {
+             elsewhere("0");
+             ASSERT_GE(execSQL(QStringLiteral("update aaaaafh set Value = '90' where Name = 'BillRowCount'")), 0);
+         }, "90"},
+        {"a new connection", [&] {
+             elsewhere("95");
+             dm->ComConnect->Close();
+             ASSERT_TRUE(login());
+         }, "95"},
+    };
+    for (const Write& w : writes) {
+        w.write();
+        EXPECT_EQ(kept("BillRowCount", "9"), QString::fromLatin1(w.expected)) << w.what;
+    }
+    // A failed call leaves the caller's value and keeps nothing.
+    server.stop();
+    QVariant v = QStringLiteral("caller's");
+    GetSessionServerConfig(QStringLiteral("PosMode"), QStringLiteral("0"), v);
+    EXPECT_EQ(v.toString(), QStringLiteral("caller's"));
 }
 
 TEST_F(ServerConfigTest, OpeningStateFollowsIniover)

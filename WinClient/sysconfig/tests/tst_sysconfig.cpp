@@ -2,7 +2,8 @@
 // (mixed-case keys too, the WeChat Pay key sealed on the server), the checks before saving, a
 // refused costing method leaving the items unstored, item dependencies, run modes, offline,
 // payment defaults, backup choices, the car-repair page with its pickers, and a connection cut
-// during the load (the dialog does not open, so nothing can be saved over the stored values).
+// during the load (the dialog does not open, so nothing can be saved over the stored values); the
+// settings bill forms keep for the session take what the dialog saved.
 #include "ClientLogin.h"
 #include "Dispatch.h"
 #include "ClientDataSet.h"
@@ -192,6 +193,25 @@ TEST_F(SysConfigDialogTest, EveryPageIsSavedAndReadBackAsStored)
     EXPECT_EQ(g->Query_Grid->GetCellByColID(2, g->Query_Grid->LocateRow(1, QStringLiteral("项目195"))), QStringLiteral("True"));
     EXPECT_EQ(g->Other_Grid->GetCellByColID(2, g->Other_Grid->LocateRow(1, QStringLiteral("项目250"))), QStringLiteral("True"));
     EXPECT_EQ(g->Other_Grid->GetCellByColID(2, g->Other_Grid->LocateRow(1, QStringLiteral("项目296"))), QStringLiteral("True"));
+}
+
+// Bill forms keep their settings for the session (row count, position use, number rules): what
+// the dialog saves is what the next form reads, without logging in again.
+TEST_F(SysConfigDialogTest, SettingsKeptForTheSessionFollowTheDialog)
+{
+    auto kept = [](const char* name, const char* def) {
+        QVariant v;
+        GetSessionServerConfig(QString::fromLatin1(name), QString::fromLatin1(def), v);
+        return v.toString();
+    };
+    EXPECT_EQ(kept("BillRowCount", "50"), QStringLiteral("50"));
+    EXPECT_EQ(kept("PosName", ""), QStringLiteral("货位"));
+    std::unique_ptr<TfrmSystemConfig_KT> f(open());
+    f->edtBillRowCount->setText(QStringLiteral("30"));
+    f->edtPosName->setText(QStringLiteral("CangWei"));
+    ASSERT_TRUE(f->SaveSettings()) << askedTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(kept("BillRowCount", "50"), QStringLiteral("30"));
+    EXPECT_EQ(kept("PosName", ""), QStringLiteral("CangWei"));
 }
 
 // The pad-with-zeros boxes read "true" in any case; the position boxes only the exact "True".

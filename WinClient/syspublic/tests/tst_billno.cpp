@@ -1,8 +1,11 @@
 // Bill numbers and bill types on the client: number patterns with and without a counter mask,
 // the number prefix by machine number or address, type names and formats from the server, and
-// the multi-level audit check against marks stored on the server.
+// the multi-level audit check against marks stored on the server; a type's name and pattern kept
+// for the session until this client writes the type table.
 #include "LookupFixture.h"
 #include "uIniFile.h"
+#include "uServerConfig.h"
+#include "uServiceCalls.h"
 #include "uSysHelpers.h"
 #include "uSysPublic_BillTypes.h"
 #include <QTemporaryDir>
@@ -37,7 +40,8 @@ TEST_F(BillNoTest, TypeNameFormatAndPrefix)
     EXPECT_EQ(name, QString());
     GetBillSNFormat(115, format);
     EXPECT_EQ(format, QStringLiteral("\"\"yyyymmdd[0000]"));
-    sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('BillNumberFrontNum', '2')"));
+    // The prefix rule is written as the numbering dialog writes it: the session reads it afresh.
+    ASSERT_EQ(SetServerConfig(QStringLiteral("BillNumberFrontNum"), QStringLiteral("2"), QString()), 0);
     auto ipIs = [](const QString& ip) {
         seam::setMachine([ip] {
             seam::MachineIdentity m;
@@ -54,11 +58,32 @@ TEST_F(BillNoTest, TypeNameFormatAndPrefix)
     EXPECT_EQ(prefix, QStringLiteral("000"));
     QTemporaryDir home;
     SetExeDir(home.path());
-    sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'BillNumberFrontNum'"));
+    ASSERT_EQ(SetServerConfig(QStringLiteral("BillNumberFrontNum"), QStringLiteral("1"), QString()), 0);
     WriteClientIni(QStringLiteral("MachineNumber"), QStringLiteral("M7"), QStringLiteral("ClientConfig"));
     GetBillNumberPrefix(prefix);
     EXPECT_EQ(prefix, QStringLiteral("M7"));
     SetExeDir(QString());
+}
+
+// A type's name and pattern are read once a session; the numbering dialog's SQL that writes the
+// pattern drops them, a read of the table or a change by another client does not.
+TEST_F(BillNoTest, TypeTextsKeptUntilThisClientWritesTheTypeTable)
+{
+    sql(QStringLiteral("UPDATE AAAAABQ SET LongName = '销售单', SNFormat = 'yymm[00]' WHERE BillType = 115"));
+    QString name, format;
+    GetBillSNFormat(115, format);
+    EXPECT_EQ(format, QStringLiteral("\"\"yymm[00]"));
+    sql(QStringLiteral("UPDATE AAAAABQ SET LongName = '别处改名', SNFormat = 'yyyy[0]' WHERE BillType = 115"));
+    GetBillTypeName(115, name);
+    EXPECT_EQ(name, QStringLiteral("销售单")) << "kept for the session";
+    ASSERT_GE(services::ExecSQLOnly(QStringLiteral("Select SNFormat from AAAAABQ where BillType=115")), 0);
+    GetBillSNFormat(115, format);
+    EXPECT_EQ(format, QStringLiteral("\"\"yymm[00]")) << "a read drops nothing";
+    ASSERT_GE(services::ExecSQLOnly(QStringLiteral("Update AAAAABQ Set SNFormat ='yyyymmdd[000]' where BillType=115")), 0);
+    GetBillSNFormat(115, format);
+    EXPECT_EQ(format, QStringLiteral("\"\"yyyymmdd[000]"));
+    GetBillTypeName(115, name);
+    EXPECT_EQ(name, QStringLiteral("别处改名"));
 }
 
 TEST_F(BillNoTest, MultiLevelAudit)

@@ -65,7 +65,8 @@ TEST_F(BusinessTest, DefaultPosition)
     QString id = QStringLiteral("x"), name = QStringLiteral("y");
     EXPECT_FALSE(GetWareDefaultPosition(QStringLiteral("00001"), QStringLiteral("0000100001"), id, name));
     EXPECT_EQ(id + name, QString());
-    sql(QStringLiteral("UPDATE AAAAAFH SET Value = 'True' WHERE Name = 'UsePos'"));
+    // Turned on as the configuration dialog stores it.
+    ASSERT_EQ(SetServerConfig(QStringLiteral("UsePos"), QStringLiteral("True"), QString()), 0);
     EXPECT_TRUE(GetWareDefaultPosition(QStringLiteral("00001"), QStringLiteral("0000100001"), id, name));
     EXPECT_EQ(id, QStringLiteral("P1"));
     EXPECT_EQ(name, QStringLiteral("A-01"));

@@ -4,6 +4,8 @@
 #include "ClientLogin.h"
 #include "uDataModule.h"
 #include "uSeams.h"
+#include "uServerConfig.h"
+#include "uServiceCalls.h"
 #include "uSysConfig.h"
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -28,6 +30,14 @@ protected:
         std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
         DataModule1 = nullptr;
     }
+    // A named setting stored as the configuration dialog stores it: the session's forms read the
+    // new value (a change made behind the client's back is seen at its next login).
+    static void setSetting(const QString& Name, const QString& Value)
+    {
+        ASSERT_EQ(SetServerConfig(Name, Value, QString()), 0) << Name.toStdString();
+    }
+    // SQL run as this client runs it, as the bill-number dialog writes a type's pattern.
+    static void clientSql(const QString& Sql) { ASSERT_GE(services::ExecSQLOnly(Sql), 0) << Sql.toStdString(); }
     // The texts of the questions asked since the last call.
     static QStringList askedTexts()
     {

@@ -45,10 +45,8 @@ protected:
         LoginDateText = QStringLiteral("2024-03-05");
         LoginDate = QDateTime(QDate(2024, 3, 5), QTime(0, 0));
     }
-    void setting(const QString& name, const QString& value)
-    {
-        server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('%1', '%2')").arg(name, value));
-    }
+    // Stored as the configuration dialog stores it, so that the session's next form reads it.
+    void setting(const QString& name, const QString& value) { setSetting(name, value); }
 };
 
 } // namespace
@@ -167,7 +165,7 @@ TEST_F(BaseBillForm, RowBlockFromTheSetting)
 TEST_F(BaseBillForm, NewBillNumberedFromTheCounter)
 {
     SysConfigCache[13] = true;
-    server.sql(QStringLiteral("UPDATE AAAAABQ SET SNFormat = 'yyyymmdd[0000]' WHERE BillType = 112"));
+    clientSql(QStringLiteral("UPDATE AAAAABQ SET SNFormat = 'yyyymmdd[0000]' WHERE BillType = 112"));
     QString format;
     GetBillSNFormat(112, format);
     // Numbers that take effect when handed out: each new bill takes the next one.

@@ -25,7 +25,7 @@ protected:
     }
     void rowCount(int n)
     {
-        server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('BillRowCount', '%1')").arg(n));
+        setSetting(QStringLiteral("BillRowCount"), QString::number(n));
     }
     std::unique_ptr<TfrmRowToolBill> form(int Type = 112)
     {

@@ -152,8 +152,8 @@ TEST_F(BillRowsServer, SupplierQuestionAndWriteBack)
     TStringExGrid g;
     TBillRows rows(4);
     ASSERT_TRUE(InitBillGrid(&g, rows, 112, 1, {}, {}, nullptr, false));
-    server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('UsePos', 'True');"
-                              "INSERT INTO AAAAABY (SelfID, ParentID, LongName, PositionID) VALUES ('B''1', '00000', 'x', 'P''1');"
+    setSetting(QStringLiteral("UsePos"), QStringLiteral("True"));
+    server.sql(QStringLiteral("INSERT INTO AAAAABY (SelfID, ParentID, LongName, PositionID) VALUES ('B''1', '00000', 'x', 'P''1');"
                               "INSERT INTO AAAAAFT (SelfID, ParentID, LongName, PositionID) VALUES ('W''1', '00000', 'w1', 'P2'), ('W2', '00000', 'w2', 'P''1')"));
     rows[1].WareID = QStringLiteral("W'1");
     g.SetCellByColID(BillColName, 1, QStringLiteral("w1"));

@@ -247,8 +247,8 @@ TEST_F(BillSave, NothingSavedWhenRefusedOrLeft)
     fill(f);
     PurchaseSteps p{&f};
     // The supplier question cancelled: nothing stored.
-    server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('UsePos', 'True');"
-                              "UPDATE AAAAAFT SET PositionID = 'P9'"));
+    setSetting(QStringLiteral("UsePos"), QStringLiteral("True"));
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET PositionID = 'P9'"));
     const int oldMode = PosMode;
     PosMode = 1;
     seam::queueAnswer(QStringLiteral("mycancel"));

@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QSpinBox>
+#include "uServerConfig.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <memory>
@@ -574,7 +575,8 @@ TEST_F(MoneyForm, WagesOfTheMonthPostAgainstThePayableWages)
 
 TEST_F(MoneyForm, EveryStoredRowLoadsPastTheRowCount)
 {
-    m_server.sql(QStringLiteral("DELETE FROM AAAAAFH WHERE Name = 'BillRowCount'; INSERT INTO AAAAAFH (Name, Value) VALUES ('BillRowCount', '3')"));
+    // Stored as the configuration dialog stores it: the session's next form reads it.
+    ASSERT_EQ(SetServerConfig(QStringLiteral("BillRowCount"), QStringLiteral("3"), QString()), 0);
     TfrmBillMoneyExes* f = open(171);
     party(f, QStringLiteral("C1"));
     const int capacity = f->RowCapacity;

@@ -292,7 +292,7 @@ TEST_F(OrderForm, ServerDeadBetweenTwoRowsOfAReSaveLeavesTheStoredOrder)
 
 TEST_F(OrderForm, RowsBeyondTheGridAreLoadedAndKept)
 {
-    server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('BillRowCount', '3')"));
+    setSetting(QStringLiteral("BillRowCount"), QStringLiteral("3"));
     TfrmBillOrderForm f;
     fill(f, 114, {{ware("W1"), 1, 10}, {ware("W2"), 2, 10}});
     ASSERT_EQ(f.SaveBill(0), 1);

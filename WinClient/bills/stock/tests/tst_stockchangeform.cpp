@@ -485,7 +485,7 @@ TEST_F(StockChangeForm, AnOperatorWithoutRight590Posts)
 // A stored bill keeps every row when it has more than a new bill may take: a re-post loses none.
 TEST_F(StockChangeForm, AStoredBillLoadsEveryRowPastTheRowLimit)
 {
-    server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('BillRowCount', '3')"));
+    setSetting(QStringLiteral("BillRowCount"), QStringLiteral("3"));
     TfrmBillStockChange* f = open(133);
     ASSERT_TRUE(f);
     ASSERT_EQ(f->RowCapacity, 4);
@@ -617,4 +617,41 @@ TEST_F(StockChangeForm, ABatchChangeTakesTheOldBatchFromThePicker)
     EXPECT_EQ(v.Figure4, QStringLiteral("2024-01-02"));
     EXPECT_EQ(v.Custom1, QStringLiteral("B7"));
     EXPECT_EQ(v.Custom2, QStringLiteral("2026-01-02"));
+}
+
+// With positions in use a row takes its ware's default position in the row's store. In simple
+// position mode the row names it and keeps no position id, so none is stored; a reopened bill
+// shows the default position again. Otherwise the row keeps and stores the id.
+TEST_F(StockChangeForm, ARowTakesTheDefaultPositionAndKeepsNoIdInSimpleMode)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAADI (SelfID, ParentID, LongName, StockID) VALUES ('P1', '00000', '货架A', 'K1');"
+                              "UPDATE AAAAAFT SET PositionID = 'P1' WHERE SelfID = 'W1'"));
+    setSetting(QStringLiteral("UsePos"), QStringLiteral("True"));
+    const bool wasSimple = PosSimpleMode;
+    struct Case
+    {
+        bool simple;
+        const char* rowId;
+        const char* stored;
+    };
+    for (const Case c : {Case{true, "", ""}, Case{false, "P1", "P1"}}) {
+        PosSimpleMode = c.simple;
+        TfrmBillStockChange* f = open(133);
+        ASSERT_TRUE(f);
+        head(f, "");
+        f->SetRowWare(ware(), 1);
+        f->MainGrid->SetCellByColID(BillColQuantity, 1, QStringLiteral("2"));
+        EXPECT_EQ(f->MainGrid->GetCellByColID(BillColPositOut, 1), QStringLiteral("货架A")) << c.simple;
+        EXPECT_EQ(f->Rows[1].PositionID, QString::fromLatin1(c.rowId)) << c.simple;
+        ASSERT_EQ(f->SaveBill(1), 2) << askedTexts().join(QLatin1Char('|')).toStdString();
+        const qint64 draft = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 1")).toLongLong();
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT COALESCE(PositionID, '') FROM AAAAAAR WHERE BillID = %1").arg(draft)).toString(),
+                  QString::fromLatin1(c.stored))
+            << c.simple;
+        TfrmBillStockChange* g = open(133, int(draft));
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->MainGrid->GetCellByColID(BillColPositOut, 1), QStringLiteral("货架A")) << c.simple;
+        EXPECT_EQ(g->Rows[1].PositionID, QString::fromLatin1(c.rowId)) << c.simple;
+    }
+    PosSimpleMode = wasSimple;
 }
