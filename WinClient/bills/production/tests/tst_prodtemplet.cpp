@@ -13,6 +13,7 @@
 #include "TempHome.h"
 #include "TestServer.h"
 #include "uBill_ProdTemplet.h"
+#include "uBillDispatch.h"
 #include "uBill_ProduceRules.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
@@ -388,6 +389,18 @@ TEST_F(ProdTemplet, ADraftIsMadePricedAndPostedWithoutADifference)
     EXPECT_NE(second, first);
     EXPECT_EQ(count("AAAAABG", QStringLiteral("BillType = 135 AND Draft = 1")), 2);
 
+    // The draft opens in the production form through the bill dispatcher, as from the draft list
+    // (the form's opener is set by the production installer once the form is built).
+    if (OpenProduceBillProc) {
+        ASSERT_TRUE(OpenBillProc(nullptr, 135, int(draft), QLatin1Char('B'), QLatin1Char('E'), 0, {}));
+        QApplication::processEvents();
+        bool shown = false;
+        for (QWidget* w : QApplication::allWidgets())
+            shown = shown || (QLatin1String(w->metaObject()->className()) == QLatin1String("TfrmBillProduce") && w->isVisible());
+        EXPECT_TRUE(shown);
+        shot(QStringLiteral("draft_in_production_form"));
+        asked();
+    }
     // 原料分配 prices the product at the materials' total; the draft then posts with no difference.
     QList<produce::GridRow> materials{{true, QStringLiteral("6"), QString::number(m1Cost), QString::number(6 * m1Cost)},
                                       {true, QStringLiteral("3"), QString::number(m2Cost), QString::number(3 * m2Cost)}};
