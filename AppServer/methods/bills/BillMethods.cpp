@@ -498,6 +498,7 @@ void transferToFinance(MethodCall&)
 } // namespace
 
 void registerBillRowMethods(MethodRegistry& r);
+void registerProdTemplateMethods(MethodRegistry& r);
 
 void registerBillsMethods(MethodRegistry& r)
 {
@@ -534,6 +535,7 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::EditDraftPrices, write, editDraftPrices);
     r.add(disp::TransferBillsToFinance, NeedsDatabase | OperatorArg, transferToFinance);
     registerBillRowMethods(r);
+    registerProdTemplateMethods(r);
     Session::setDatabaseHooks({sessionOpened, sessionClosing});
 }
 

@@ -226,6 +226,12 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
         {"DeleteServiceRecord", disp::DeleteServiceRecord,
          "INSERT INTO tv_service_record (IndexID, Kind, CompanyID, RecordTime) VALUES (4, 'B', '00001', '2024-05-01 09:00:00')",
          {kAdmin, kAdmin, QStringLiteral("B"), 4, -9}},
+        {"QueryProduceTemplates", disp::QueryProduceTemplates,
+         "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('PT1', '00000', 'made');"
+         "INSERT INTO tv_prod_template (ID, CompanyID, Name, WareID) VALUES (5, '00001', 'old', 'PT1');"
+         "INSERT INTO tv_prod_template_row (ID, TemplateID, WareID, Quantity) VALUES (6, 5, 'PT1', 2)",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("D"), QStringLiteral("Master"), QStringLiteral("5"), QString(), QString(), 0, 0,
+          QString(), QString(), 0, 0, 0, 0, QString(), QString(), QString(), QString(), -9}},
         {"SaveBlackList", disp::SaveBlackList, "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('CW2', '00000', 'listed')",
          {kAdmin, kAdmin, 0, QStringLiteral("A"), 1, QStringLiteral("CW2"), QStringLiteral("rude"), -9}},
         {"SaveRightApplication", disp::SaveRightApplication,

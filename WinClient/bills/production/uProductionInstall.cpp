@@ -1,9 +1,11 @@
 #include "uProductionInstall.h"
+#include "uBill_ProdTemplet.h"
 #include "uBill_Produce.h"
 #include "uBillDispatch.h"
 #include "uEditIniStockWare.h"
 #include "uEntryProcs.h"
 #include "uQueryStockWareInit.h"
+#include "uQueryWareProdureTemplateList.h"
 #include "uQueryWareCustomerPrice.h"
 
 void InstallProduction()
@@ -18,6 +20,16 @@ void InstallProduction()
     // (module, mode: 1 may show every store, preset ware id): the opening stock list.
     SetEntryProc(QStringLiteral("ShowStockWareInit"), [](const QVariantList& a) {
         ShowStockWareInit(a.value(0, 407).toInt(), a.value(1, 1).toInt(), a.value(2).isNull() ? QString() : a.value(2).toString());
+        return QVariant();
+    });
+    // The production templates: the editor for a new template (mode letter) and the list
+    // (right module, ware id).
+    SetEntryProc(QStringLiteral("ShowProdTemplet"), [](const QVariantList& a) {
+        const QString mode = a.value(0).toString().remove(QLatin1Char('\'')).trimmed();
+        return QVariant(ShowProdTemplet(mode.isEmpty() ? QLatin1Char('A') : mode.at(0), QString(), TBillCallback(), nullptr) != nullptr);
+    });
+    SetEntryProc(QStringLiteral("ShowProdTemplateList"), [](const QVariantList& a) {
+        ShowProdTemplateList(a.value(0).toInt(), a.value(1).toString());
         return QVariant();
     });
 }

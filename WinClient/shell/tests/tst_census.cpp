@@ -102,8 +102,6 @@ TEST(Census, EveryEntryCalledByNameIsInstalledOrOwnedByASubsystemNotBuilt)
          {QStringLiteral("ShowMemberFreeWareQuery"), QStringLiteral("ShowMemberIntegralLog"), QStringLiteral("ShowMemberIntegralStat"), QStringLiteral("ShowStoredValueCardLog"), QStringLiteral("ShowQuerySendCarStat")}},
         {QStringLiteral("exchange"),
          {QStringLiteral("AppSynchroTimer"), QStringLiteral("CheckAppCompanyKey"), QStringLiteral("InitOfflineData"), QStringLiteral("ShowAppServerSynchro"), QStringLiteral("ShowQueryAllotAssistManage"), QStringLiteral("ShowQueryAllotTask"), QStringLiteral("ShowQueryReadShopData"), QStringLiteral("ShowQueryShopPriceManage"), QStringLiteral("ShowShopTakeBasicInfo"), QStringLiteral("ShowShopTransToAccess"), QStringLiteral("UploadOfflineBills")}},
-        {QStringLiteral("production templates"),
-         {QStringLiteral("ShowProdTemplateList"), QStringLiteral("ShowProdTemplet")}},
         {QStringLiteral("drug supervision"),
          {QStringLiteral("ShowEditSpuerviseNumberKey"), QStringLiteral("ShowQueryClientSpuerviseNumber"), QStringLiteral("ShowSerialNoQuery")}},
         {QStringLiteral("promotions"),

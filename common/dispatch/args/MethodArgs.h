@@ -109,6 +109,15 @@ enum : int { OperatorID, CompanyID, DepartmentID, AccountID, StartDate, EndDate,
 }
 MERX_ARGS_CHECK(QueryBillJournal);
 
+// The production templates: the action ("R", "A", "W", "D") and kind ("Master", "Detail") select
+// what the other positions mean (ID a template or row id, Name the template's, Quantity a row's,
+// TemplateID the template a row or a read belongs to).
+namespace QueryProduceTemplates {
+enum : int { OperatorID, CompanyID, Action, Kind, ID, WareID, Name, Quantity, TemplateID, StockID, StockID2, MakeQuantity,
+             Length, Width, Height, Color, Custom1, Custom2, Memo, Result, Count };
+}
+MERX_ARGS_CHECK(QueryProduceTemplates);
+
 // The master save: one value per stored position (0-based here, 1-based in the forms' lists);
 // the result is the bill id.
 namespace SaveBillMaster {
