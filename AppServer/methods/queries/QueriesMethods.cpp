@@ -7,6 +7,9 @@ void registerClassStatMethods(MethodRegistry& r);
 void registerStockStatusMethods(MethodRegistry& r);
 void registerStockSpreadMethods(MethodRegistry& r);
 void registerStockBatchMethods(MethodRegistry& r);
+void registerStockDistributionMethods(MethodRegistry& r);
+void registerBatchTrackMethods(MethodRegistry& r);
+void registerChangeListMethods(MethodRegistry& r);
 
 void registerQueriesMethods(MethodRegistry& r)
 {
@@ -14,6 +17,9 @@ void registerQueriesMethods(MethodRegistry& r)
     registerStockStatusMethods(r);
     registerStockSpreadMethods(r);
     registerStockBatchMethods(r);
+    registerStockDistributionMethods(r);
+    registerBatchTrackMethods(r);
+    registerChangeListMethods(r);
 }
 
 } // namespace tarvo
