@@ -80,7 +80,8 @@ QString DistributionFigureCaption(const QString& Name, int FigureCount)
 
 int DistributionFigureKind(const QString& Caption)
 {
-    if (Caption.contains(QStringLiteral("数量")))
+    // A store's column holds its stock quantity, whatever the store is called.
+    if (Caption.contains(QStringLiteral("数量")) || Caption.startsWith(QStringLiteral("分仓库数据|")))
         return 1;
     if (Caption.contains(QStringLiteral("均价")))
         return 2;

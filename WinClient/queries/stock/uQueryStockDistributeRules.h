@@ -40,7 +40,8 @@ enum { dcRowNo = 0, dcCode, dcName, dcStandard, dcType, dcArea, dcBarcode, dcRet
 // The caption of a figure column: the totals under their own names, a store under
 // "分仓库数据|" + its name, unless the figure is the only one.
 QString DistributionFigureCaption(const QString& Name, int FigureCount);
-// The kind of a figure column by its caption: 1 a quantity, 2 a price, 3 an amount, 0 text.
+// The kind of a figure column by its caption: 1 a quantity (a store's stock too), 2 a price, 3 an
+// amount, 0 text.
 int DistributionFigureKind(const QString& Caption);
 // Whether a user without the cost right sees "..." in the column.
 bool DistributionColumnMasked(int Col, const QString& Caption);

@@ -158,6 +158,8 @@ TEST_F(StockForms2, DistributionWalksTheClassTreeWithClassSumsPerStore)
     EXPECT_EQ(f->windowTitle(), QStringLiteral("商品库存分布表"));
     EXPECT_EQ(f->Columns.Captions.mid(dcFirstFigure),
               (QStringList{kS1, kS2, kS3, kQty, kAvg, kAmount, QStringLiteral("合计参考数量")}));
+    // Each store's column and the quantities are quantities, the average a price, the amount money.
+    EXPECT_EQ(std::vector<int>(f->Columns.Kinds.begin() + dcFirstFigure, f->Columns.Kinds.end()), (std::vector<int>{1, 1, 1, 1, 2, 3, 1}));
     EXPECT_EQ(codes(f->MainGrid), (QStringList{QStringLiteral("C1"), QStringLiteral("C2")})) << "the top level, service ware E nowhere";
     EXPECT_EQ(f->MainGrid->GetCellByColID(0, 1).trimmed(), QStringLiteral("1 ↓"));
     // Class sums by hand: C1 = A (7, 5, 1; 109) + B (3; 9) + F; C2 = C (S2 4; 86) + D (S1 2; 200).
