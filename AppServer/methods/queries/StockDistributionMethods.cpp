@@ -74,22 +74,19 @@ void queryStockDistribution(MethodCall& c)
     const queries::FigureDecimals decimals = queries::figureDecimals(db);
     engine::installRounding(db);
 
-    // The lots of the visible leaf stores summed per ware and store first: the pivot then reads
-    // one short row per ware and store.
-    QVariantList binds;
+    // Each ware reads its own lots through the lots' ware index; only the visible leaf stores count.
     QString storeList;
+    QVariantList selectBinds, lotValues;
     for (const StoreColumn& s : stores) {
         storeList += storeList.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-        binds << s.id;
+        selectBinds << s.id;
+        lotValues << s.id;
     }
     QString select = QStringLiteral("SELECT W.IndexID, COALESCE(P.IndexID, 0) AS ParentIndexID");
     for (int i = 0; i < stores.size(); ++i)
         select += QStringLiteral(", tv_round(COALESCE(SUM(CASE WHEN L.StockID = ? THEN L.Quantity END), 0), %1) AS %2")
                       .arg(decimals.quantity)
                       .arg(quotedName(stores.at(i).name));
-    QVariantList selectBinds;
-    for (const StoreColumn& s : stores)
-        selectBinds << s.id;
     if (totals && !stores.isEmpty())
         select += QStringLiteral(", tv_round(COALESCE(SUM(L.Quantity), 0), %1) AS %3, "
                                  "CASE WHEN COALESCE(SUM(L.Quantity), 0) <> 0 THEN tv_round(SUM(L.SumTo) / SUM(L.Quantity), %2) ELSE 0 END AS %4, "
@@ -98,22 +95,15 @@ void queryStockDistribution(MethodCall& c)
                       .arg(std::max(decimals.quantity, decimals.amount))
                       .arg(quotedName(kTotals[0]), quotedName(kTotals[1]), quotedName(kTotals[2]), quotedName(kTotals[3]));
     const engine::SqlText hiddenWares = engine::recordQuerySql(op, QStringLiteral("AAAAAFT"), QStringLiteral("W"));
-    QVariantList lotValues;
-    QString lots = QStringLiteral("SELECT WareID, StockID, SUM(Quantity) AS Quantity, SUM(ReferQuantity) AS ReferQuantity, "
-                                  "SUM(SumTo) AS SumTo FROM AAAAAEY WHERE StockType = 0");
-    if (stores.isEmpty()) {
-        lots += QStringLiteral(" AND 0");
-    } else {
-        lots += QStringLiteral(" AND StockID IN (%1)").arg(storeList);
-        lotValues += binds;
-    }
-    lots += engine::companyCondition(QStringLiteral("CompanyID"), c.text(A::CompanyID).trimmed(), lotValues);
-    lots += QStringLiteral(" GROUP BY WareID, StockID");
+    QString lotCond = stores.isEmpty() ? QStringLiteral(" AND 0") : QStringLiteral(" AND L.StockID IN (%1)").arg(storeList);
+    if (stores.isEmpty())
+        lotValues.clear();
+    lotCond += engine::companyCondition(QStringLiteral("L.CompanyID"), c.text(A::CompanyID).trimmed(), lotValues);
     select += QStringLiteral(" FROM AAAAAFT W LEFT JOIN AAAAAFT P ON P.SelfID = W.ParentID "
-                             "LEFT JOIN (%1) L ON L.WareID = W.SelfID "
+                             "LEFT JOIN AAAAAEY L ON L.WareID = W.SelfID AND L.StockType = 0%1 "
                              "WHERE W.SelfID <> '00000' AND W.NodeSum = 0 AND W.Deleted = 0 AND W.IsServiceWare = 0%2 "
                              "GROUP BY W.SelfID ORDER BY W.SelfID")
-                  .arg(lots, hiddenWares.text);
+                  .arg(lotCond, hiddenWares.text);
     queries::prepareRows(c, std::make_unique<RowStream>(db.statement(select, selectBinds + lotValues + hiddenWares.binds)));
     c.setResult(0);
 }
