@@ -76,7 +76,7 @@ void queryWareChangeList(MethodCall& c)
                               "SUM(SumTo) AS SumTo FROM tv_stock_move WHERE substr(Date, 1, 10) BETWEEN ? AND ?%1 "
                               "GROUP BY WareID, BillType, CASE WHEN BillType IN (143, 195) THEN 0 ELSE Quantity > 0 END "
                               "HAVING BillType NOT IN (143, 195) OR SUM(Quantity) <> 0 OR SUM(ReferQuantity) <> 0 OR SUM(SumTo) <> 0 "
-                              "ORDER BY WareID, BillType, MIN(Quantity) DESC")
+                              "ORDER BY WareID, BillType")
                    .arg(scope),
                QVariantList{from, to} + binds);
 }

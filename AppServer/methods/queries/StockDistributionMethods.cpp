@@ -83,10 +83,9 @@ void queryStockDistribution(MethodCall& c)
         lotValues << s.id;
     }
     QString select = QStringLiteral("SELECT W.IndexID, COALESCE(P.IndexID, 0) AS ParentIndexID");
+    // A store's figure is its lot of the ware (one per store for most wares), as posting rounded it.
     for (int i = 0; i < stores.size(); ++i)
-        select += QStringLiteral(", tv_round(COALESCE(SUM(CASE WHEN L.StockID = ? THEN L.Quantity END), 0), %1) AS %2")
-                      .arg(decimals.quantity)
-                      .arg(quotedName(stores.at(i).name));
+        select += QStringLiteral(", COALESCE(SUM(CASE WHEN L.StockID = ? THEN L.Quantity END), 0) AS %1").arg(quotedName(stores.at(i).name));
     if (totals && !stores.isEmpty())
         select += QStringLiteral(", tv_round(COALESCE(SUM(L.Quantity), 0), %1) AS %3, "
                                  "CASE WHEN COALESCE(SUM(L.Quantity), 0) <> 0 THEN tv_round(SUM(L.SumTo) / SUM(L.Quantity), %2) ELSE 0 END AS %4, "
