@@ -45,6 +45,9 @@ QString scopeCondition(const MethodCall& c, const QString& store, const QString&
 
 void streamRows(MethodCall& c, const QString& select, const QVariantList& binds)
 {
+    // A year of movements reads most of the log's pages: mapped, they are read in place instead
+    // of copied through the connection's small page cache.
+    queries::mapWholeTables(c.session.db());
     queries::prepareRows(c, std::make_unique<RowStream>(c.session.db().statement(select, binds)));
 }
 

@@ -103,6 +103,8 @@ void queryStockDistribution(MethodCall& c)
                              "WHERE W.SelfID <> '00000' AND W.NodeSum = 0 AND W.Deleted = 0 AND W.IsServiceWare = 0%2 "
                              "GROUP BY W.SelfID ORDER BY W.SelfID")
                   .arg(lotCond, hiddenWares.text);
+    // Every ware's lots are read: mapped, in place (as the class trees read them).
+    queries::mapWholeTables(db);
     queries::prepareRows(c, std::make_unique<RowStream>(db.statement(select, selectBinds + lotValues + hiddenWares.binds)));
     c.setResult(0);
 }
