@@ -56,7 +56,9 @@ StockQueryFixture buildStockQueryFixture(const QString& databaseFile)
         "('0000200001', '00002', 0, 'C2C', '药箱', 3, 0, 0, 30, 28, 26, 35, 21, 0, '个'), "
         "('0000200002', '00002', 0, 'C2D', '手机', 0, 1, 0, 150, 140, 130, 180, 100, 1, '台'), "
         "('0000200003', '00002', 0, 'C2E', '安装费', 0, 0, 1, 0, 0, 0, 50, 0, 0, '次');"
-        "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"));
+        "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"
+        // Every ware carries its index id, by which the class-summing forms match figures to rows.
+        "UPDATE AAAAAFT SET IndexID = rowid + 1000 WHERE SelfID <> '00000' AND IndexID = 0;"));
     const QString d1 = QStringLiteral("2024-03-01"), d2 = QStringLiteral("2024-03-10"), d3 = QStringLiteral("2024-03-20");
     book(db, fx, d1, 11, fx.a, 0, fx.s1, fx.p1, 10, 80);
     book(db, fx, d1, 11, fx.a, 0, fx.s2, fx.p3, 5, 45);
@@ -125,6 +127,43 @@ void buildStockQueryBench(const QString& databaseFile, int wares, int classes, i
                           "SELECT CompanyID, WareID, StockID, 1, 6, SUM(Quantity), SUM(SumTo) FROM tv_stock_move "
                           "GROUP BY CompanyID, WareID, StockID"));
     db.exec(QStringLiteral("COMMIT"));
+}
+
+// Ware A's movements get colours and sizes from the posted rows behind them: the purchases at S1
+// and S2 and the sale red L, the purchase at S3 blue M; the return keeps none.
+void colourStockQueryFixture(const TestServer& server, const StockQueryFixture& fx)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAACC (SelfID, ParentID, CodeName, LongName) VALUES ('00001', '00000', 'R', '红'), "
+                              "('00002', '00000', 'B', '蓝');"
+                              "INSERT INTO AAAAAEC (SelfID, ParentID, CodeName, LongName) VALUES ('00001', '00000', 'L', '大'), "
+                              "('00002', '00000', 'M', '中');"
+                              "UPDATE tv_stock_move SET BillDetailID = 500 + MoveID WHERE WareID = '%1' AND BillType <> 15;"
+                              "INSERT INTO AAAAAAP (BillDetailID, BillID, BillType, WareID, StockID, ColorID, SizeID) "
+                              "SELECT BillDetailID, BillID, BillType, WareID, StockID, CASE WHEN StockID = '%2' THEN '00002' ELSE '00001' END, "
+                              "CASE WHEN StockID = '%2' THEN '00002' ELSE '00001' END FROM tv_stock_move WHERE BillDetailID > 500 AND Quantity > 0;"
+                              "INSERT INTO AAAAABB (BillDetailID, BillID, BillType, WareID, StockID, ColorID, SizeID) "
+                              "SELECT BillDetailID, BillID, BillType, WareID, StockID, '00001', '00001' FROM tv_stock_move "
+                              "WHERE BillDetailID > 500 AND Quantity < 0")
+                   .arg(fx.a, fx.s3));
+}
+
+// Batch "B7" of ware C bought at S2, partly sold and partly returned; batch "B8" bought too; a
+// draft and a bill after the period that the tracking never lists.
+void addStockQueryBatchBills(const TestServer& server, const StockQueryFixture& fx)
+{
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAABY (SelfID, ParentID, CodeName, LongName, Linkman) VALUES ('00001', '00000', 'G1', '甲供应商', '李四');"
+        "INSERT INTO AAAAABG (BillID, BillType, Number, Date, ClientID, PersonID, Draft, CompanyID) VALUES "
+        "(9001, 112, 'JH-1', '2024-04-01', '00001', '00001', 2, '00001'), (9002, 115, 'XS-1', '2024-04-05', '00001', '00001', 2, '00001'), "
+        "(9003, 116, 'XT-1', '2024-04-07', '00001', '00001', 2, '00001'), (9004, 112, 'JH-2', '2024-04-02', '00001', '00001', 2, '00001'), "
+        "(9005, 115, 'XS-2', '2024-04-06', '00001', '00001', 1, '00001'), (9006, 115, 'XS-3', '2024-05-06', '00001', '00001', 2, '00001');"
+        "INSERT INTO AAAAAAP (BillDetailID, BillID, BillType, WareID, StockID, CompanyID, Quantity, SumTo, BlockNumber, GermNumber, "
+        "ProduceDate) VALUES (9101, 9001, 112, '%1', '%2', '00001', 5, 100, 'B7', 'G1', '2024-01-01'), "
+        "(9104, 9004, 112, '%1', '%2', '00001', 1, 22, 'B8', '', '2024-01-02');"
+        "INSERT INTO AAAAABB (BillDetailID, BillID, BillType, WareID, StockID, CompanyID, Quantity, SumTo, BlockNumber, GermNumber) VALUES "
+        "(9102, 9002, 115, '%1', '%2', '00001', 3, 90, 'B7', 'G1'), (9103, 9003, 116, '%1', '%2', '00001', 2, 60, 'B7', 'G1'), "
+        "(9105, 9005, 115, '%1', '%2', '00001', 1, 30, 'B7', 'G1'), (9106, 9006, 115, '%1', '%2', '00001', 1, 30, 'B7', 'G1')")
+                   .arg(fx.c, fx.s2));
 }
 
 } // namespace testkit

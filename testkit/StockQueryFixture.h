@@ -37,4 +37,13 @@ StockQueryFixture buildStockQueryFixture(const TestServer& server);
 // they leave: one per ware and store that moved, quantity and value the sums of its movements.
 void buildStockQueryBench(const QString& databaseFile, int wares, int classes, int stores, int moves);
 
+// Gives ware A's movements colours and sizes through posted rows behind them: the purchases at S1
+// and S2 and the sale red (红) L (大), the purchase at S3 blue (蓝) M (中); the return keeps none.
+void colourStockQueryFixture(const TestServer& server, const StockQueryFixture& fx);
+// Posted bills of ware C's batch "B7" at S2 (supplier 甲供应商, handler 00001): bought 5 for 100 on
+// 2024-04-01 (JH-1, type 112), sold 3 for 90 on 04-05 (XS-1, 115), 2 for 60 returned on 04-07
+// (XT-1, 116); batch "B8" bought 1 for 22 on 04-02 (JH-2); a draft sale of B7 on 04-06 and a
+// posted one on 2024-05-06. The bills move no stock.
+void addStockQueryBatchBills(const TestServer& server, const StockQueryFixture& fx);
+
 } // namespace testkit

@@ -8,6 +8,9 @@ void registerStockStatusMethods(MethodRegistry& r);
 void registerStockSpreadMethods(MethodRegistry& r);
 void registerStockBatchMethods(MethodRegistry& r);
 void registerOpeningStockMethods(MethodRegistry& r);
+void registerStockDistributionMethods(MethodRegistry& r);
+void registerBatchTrackMethods(MethodRegistry& r);
+void registerChangeListMethods(MethodRegistry& r);
 
 void registerQueriesMethods(MethodRegistry& r)
 {
@@ -16,6 +19,9 @@ void registerQueriesMethods(MethodRegistry& r)
     registerStockSpreadMethods(r);
     registerStockBatchMethods(r);
     registerOpeningStockMethods(r);
+    registerStockDistributionMethods(r);
+    registerBatchTrackMethods(r);
+    registerChangeListMethods(r);
 }
 
 } // namespace tarvo

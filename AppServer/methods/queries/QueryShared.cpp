@@ -46,6 +46,14 @@ bool storeVisible(Db& db, const QString& op, const QString& store)
                 .isValid();
 }
 
+void mapWholeTables(Db& db)
+{
+    try {
+        db.exec(QStringLiteral("PRAGMA mmap_size = 4294967296"));
+    } catch (const DbError&) {
+    }
+}
+
 QStringList searchTexts(const MethodCall& c, int first)
 {
     QStringList texts;

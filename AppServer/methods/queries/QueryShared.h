@@ -29,6 +29,9 @@ struct FigureDecimals
 FigureDecimals figureDecimals(Db& db);
 // The three stock figures' decimals (Quantity, ReferQuantity, SumTo).
 QList<int> stockFigureDecimals(const FigureDecimals& d);
+// Lets the connection read the file's pages in place (mapped) for a query that reads most of a
+// table; a look-up whose connection may not change settings reads them as before.
+void mapWholeTables(Db& db);
 // The eight search texts from position `first` on; empty when all are blank.
 QStringList searchTexts(const MethodCall& c, int first);
 // A ware tree's rows carry the ware's three further units (joined as U1, U2, U3) and are only the

@@ -1,8 +1,12 @@
 #include "uQueriesStockInstall.h"
 #include "uEntryProcs.h"
 #include "uPickerServices.h"
+#include "uQueryStockColorSizeDistribute.h"
 #include "uQueryStockWare.h"
+#include "uQueryStockWareDistribute.h"
+#include "uQueryWareBlockTrack.h"
 #include "uQueryWareInfoPositionEquip.h"
+#include "uQueryWareSelAndBuyChangeList.h"
 #include "uQueryWareStockBlock.h"
 
 namespace {
@@ -25,4 +29,25 @@ void InstallQueriesStock()
     ShowWareStockDistributionProc = ShowWareStockDistribution;
     FillWareStockDistributionGridProc = FillWareStockDistributionGrid;
     SelectWareStockBlockProc = SelectWareStockBlock;
+    // (module, mode 'P', ware id): the menu passes no ware, a bill row its own.
+    SetEntryProc(QStringLiteral("ShowQueryStockWareDistribute"), [](const QVariantList& a) {
+        const QString mode = text(a, 1).trimmed();
+        ShowQueryStockWareDistribute(a.value(0, 435).toInt(), mode.isEmpty() ? QLatin1Char('P') : mode.at(0).toUpper(), text(a, 2));
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowQueryStockColorSizeDistribute"), [](const QVariantList& a) {
+        const QString mode = text(a, 1).trimmed();
+        ShowQueryStockColorSizeDistribute(a.value(0, 435).toInt(), mode.isEmpty() ? QLatin1Char('P') : mode.at(0).toUpper(), text(a, 2));
+        return QVariant();
+    });
+    // (module, ware id as the filter value).
+    SetEntryProc(QStringLiteral("ShowQueryWareBlockTrack"), [](const QVariantList& a) {
+        ShowQueryWareBlockTrack(a.value(0, 440).toInt(), text(a, 1));
+        return QVariant();
+    });
+    // (module, ware id of a bill row or none).
+    SetEntryProc(QStringLiteral("ShowQueryWareSelAndBuyChangeList"), [](const QVariantList& a) {
+        ShowQueryWareSelAndBuyChangeList(a.value(0, 435).toInt(), text(a, 1));
+        return QVariant();
+    });
 }

@@ -12,6 +12,7 @@
 #include "uPickerServices.h"
 #include "uQueryWarePriceManage.h"
 #include "uQueryStockRules.h"
+#include "uQueryStockShared.h"
 #include "uQueryWareInfoPositionEquip.h"
 #include "uQueryWareStockBlock.h"
 #include "uSeams.h"
@@ -37,26 +38,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// One record from the master-data picker (root "00000"; the store of a position as context).
-bool pickOne(QChar Kind, int Options, const QString& Context, TPickedRecord& Picked)
-{
-    if (!SelectBasicProc) {
-        ShowNotAvailable(QStringLiteral("基本信息选择"));
-        return false;
-    }
-    TPickRequest r;
-    r.Kind = Kind;
-    r.Mode = QLatin1Char('0');
-    r.RootID = QStringLiteral("00000");
-    r.ContextID = Context;
-    r.Options = Options;
-    QList<TPickedRecord> picked;
-    if (!SelectBasicProc(r, picked) || picked.isEmpty())
-        return false;
-    Picked = picked.front();
-    return true;
-}
 
 const QString kPriceSection = QStringLiteral("STOCK_PRICE_SET");
 
@@ -219,7 +200,7 @@ void TfrmQueryStockWare::applyPriceBasis()
 bool TfrmQueryStockWare::pickStore()
 {
     TPickedRecord r;
-    if (!pickOne(QLatin1Char('K'), 8, QString(), r))
+    if (!PickOneRecord(QLatin1Char('K'), 8, QString(), r))
         return false;
     StoreFilter = r.SelfID.trimmed() == QLatin1String("00000") ? QStringLiteral("%") : r.SelfID.trimmed();
     lblStore->setText(QStringLiteral("仓库：") + (StoreFilter == QLatin1String("%") ? QStringLiteral("全部仓库") : r.LongName));
@@ -337,7 +318,7 @@ void TfrmQueryStockWare::tbPositionClick()
 {
     TPickedRecord r;
     const QString store = StoreFilter == QLatin1String("%") ? QString() : StoreFilter;
-    if (!pickOne(QLatin1Char('O'), 272, store, r))
+    if (!PickOneRecord(QLatin1Char('O'), 272, store, r))
         return;
     const bool all = r.SelfID.trimmed() == QLatin1String("00000");
     PositionFilter = all ? QString() : r.SelfID.trimmed();
@@ -429,11 +410,7 @@ void TfrmQueryStockWare::tbSerialNoClick()
 
 void TfrmQueryStockWare::tbMemoClick()
 {
-    const QString ware = CurrentWareID();
-    if (ware.isEmpty())
-        return;
-    TMemoReturn r;
-    SelectMemo(QString(), ware, QString(), r);
+    ShowWareMemo(CurrentWareID());
 }
 
 void TfrmQueryStockWare::tbAnalyseClick()

@@ -335,6 +335,40 @@ enum : int { OperatorID, CompanyID, Year, Month, Total, Count };
 }
 MERX_ARGS_CHECK(GetMonthWage);
 
+// TableText "AAAACGL('<query id>')": the stores and the totals; "AAAAAEY": the stores alone.
+namespace QueryStockDistribution {
+enum : int { QueryID, CompanyID, TableText, Extra, Result, Count };
+}
+MERX_ARGS_CHECK(QueryStockDistribution);
+
+// TableText "AAAAANR('<query id>',2)"; FilterID: one ware.
+namespace QueryStockColorSize {
+enum : int { QueryID, CompanyID, TableText, Extra, AnyText, Code, FullName, Barcode, Standard, Model, SupplierID, MemoText,
+             FilterID, Result, Count };
+}
+MERX_ARGS_CHECK(QueryStockColorSize);
+
+// Blank batch texts match any batch; dates "YYYY-MM-DD".
+namespace QueryWareBatchTrack {
+enum : int { OperatorID, CompanyID, WareID, Extra, BlockNumber, GermNumber, InspectNO, BeginDate, EndDate, Result, Count };
+}
+MERX_ARGS_CHECK(QueryWareBatchTrack);
+namespace QueryWareBatchStock {
+enum : int { OperatorID, CompanyID, GridMode, WareID, Result, Count };
+}
+MERX_ARGS_CHECK(QueryWareBatchStock);
+
+// No result code. FromDate "9999999999": the movements after ToDate per ware.
+namespace QueryWareChangeList {
+enum : int { OperatorID, CompanyID, GridMode, FromDate, ToDate, StoreID, Count };
+}
+MERX_ARGS_CHECK(QueryWareChangeList);
+// No result code.
+namespace QueryCurrentStock {
+enum : int { OperatorID, CompanyID, GridMode, StoreID, Count };
+}
+MERX_ARGS_CHECK(QueryCurrentStock);
+
 #undef MERX_ARGS_CHECK
 
 } // namespace args

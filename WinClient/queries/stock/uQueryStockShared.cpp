@@ -1,0 +1,41 @@
+#include "uQueryStockShared.h"
+#include "uBasicInfoMemo.h"
+#include "uBillSerials.h"
+#include "uEntryProcs.h"
+#include "uSelectDialogs.h"
+#include "uSysIdentity.h"
+
+bool PickOneRecord(QChar Kind, int Options, const QString& Context, TPickedRecord& Picked)
+{
+    if (!SelectBasicProc) {
+        ShowNotAvailable(QStringLiteral("基本信息选择"));
+        return false;
+    }
+    TPickRequest r;
+    r.Kind = Kind;
+    r.Mode = QLatin1Char('0');
+    r.RootID = QStringLiteral("00000");
+    r.ContextID = Context;
+    r.Options = Options;
+    QList<TPickedRecord> picked;
+    if (!SelectBasicProc(r, picked) || picked.isEmpty())
+        return false;
+    Picked = picked.front();
+    return true;
+}
+
+void ShowWareSerialNumbers(const QString& WareID, const QString& CompanyID)
+{
+    if (WareID.trimmed().isEmpty() || !CheckRight(587, 1, true))
+        return;
+    QString list;
+    SelectSerialNo(QStringLiteral("StockWare"), 0, WareID.trimmed(), QStringLiteral("%"), QString(), 0, 0, list, CompanyID);
+}
+
+void ShowWareMemo(const QString& WareID)
+{
+    if (WareID.trimmed().isEmpty())
+        return;
+    TMemoReturn r;
+    SelectMemo(QString(), WareID.trimmed(), QString(), r);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Small steps the stock query forms share.
+#include <QChar>
+#include <QString>
+
+struct TPickedRecord;
+
+// One record from the master-data picker (browse mode, root "00000", `Context` as the picker's
+// context id, e.g. the store of a position); false when nothing was chosen or picking is not
+// available (which the user is told).
+bool PickOneRecord(QChar Kind, int Options, const QString& Context, TPickedRecord& Picked);
+
+// The serial numbers of a ware in every store, after the view right of module 587.
+void ShowWareSerialNumbers(const QString& WareID, const QString& CompanyID);
+// The memo picker for a ware.
+void ShowWareMemo(const QString& WareID);
