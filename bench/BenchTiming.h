@@ -1,11 +1,14 @@
 #pragma once
-// What the benchmark programs share: best-of-N timing, and the raw baseline of a SELECT stepped
-// directly in SQLite, every cell read as the server's encoder reads it.
+// What the benchmark programs share: best-of-N timing, the raw baseline of a SELECT stepped
+// directly in SQLite (every cell read as the server's encoder reads it), and raw writes that end
+// the program when they fail.
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -107,6 +110,38 @@ inline int stepEveryCellOf(sqlite3* db, const QString& sql, const QVariantList& 
     for (const QVariant& v : binds)
         texts << v.toString();
     return stepEveryCell(db, sql, texts, sink);
+}
+
+// Writes on a direct connection for a baseline: a failed statement ends the program, since a
+// baseline that fails measures nothing.
+inline void execOrExit(sqlite3* db, const char* sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, err ? err : "?");
+        sqlite3_free(err);
+        std::exit(1);
+    }
+}
+
+inline sqlite3_stmt* prepareOrExit(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    return st;
+}
+
+// Steps a write to its end and resets it for the next binds.
+inline void stepOrExit(sqlite3* db, sqlite3_stmt* st)
+{
+    if (sqlite3_step(st) != SQLITE_DONE) {
+        std::fprintf(stderr, "step: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    sqlite3_reset(st);
 }
 
 } // namespace bench

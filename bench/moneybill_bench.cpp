@@ -38,34 +38,9 @@ std::pair<double, double> stats(std::vector<double> ms) { return bench::medianAn
 
 sqlite3* g_db = nullptr;
 
-void exec(const char* sql)
-{
-    char* err = nullptr;
-    if (sqlite3_exec(g_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, err ? err : "?");
-        sqlite3_free(err);
-        std::exit(1);
-    }
-}
-
-sqlite3_stmt* prep(const QByteArray& sql)
-{
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(g_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql.constData(), sqlite3_errmsg(g_db));
-        std::exit(1);
-    }
-    return st;
-}
-
-void step(sqlite3_stmt* st)
-{
-    if (sqlite3_step(st) != SQLITE_DONE) {
-        std::fprintf(stderr, "step: %s\n", sqlite3_errmsg(g_db));
-        std::exit(1);
-    }
-    sqlite3_reset(st);
-}
+void exec(const char* sql) { bench::execOrExit(g_db, sql); }
+sqlite3_stmt* prep(const QByteArray& sql) { return bench::prepareOrExit(g_db, sql.constData()); }
+void step(sqlite3_stmt* st) { bench::stepOrExit(g_db, st); }
 
 } // namespace
 

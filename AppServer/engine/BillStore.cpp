@@ -140,6 +140,7 @@ void deleteEverything(Db& db, const Located& b)
     for (const QString& t : {home.rows, home.serials, home.memos, b.table})
         db.run(QStringLiteral("DELETE FROM %1 WHERE BillID = ?").arg(t), {b.id});
     db.run(QStringLiteral("DELETE FROM tv_pending WHERE BillID = ?"), {b.id});
+    db.run(QStringLiteral("DELETE FROM tv_settle WHERE BillID = ?"), {b.id});
 }
 
 // Puts the bill back as the session's snapshot holds it. False when it holds nothing of it.
@@ -470,7 +471,7 @@ int deleteReversedPair(Db& db, const Located& bill)
            {nextDetailId(db)});
     nextDetailId(db); // the counter passes the ids just given
     for (const char* t : {"tv_stock_move", "AAAAAAN", "AAAAABP", "AAAAABB", "AAAAAAP", "AAAAAAT", "AAAAABC", "AAAAAAQ", "AAAAAAU",
-                          "AAAAAAR", "AAAAAAS", "AAAAABN", "AAAAABG"})
+                          "AAAAAAR", "AAAAAAS", "AAAAABN", "tv_settle", "AAAAABG"})
         db.run(QStringLiteral("DELETE FROM %1 WHERE BillID IN %2").arg(QLatin1String(t), pair));
     // A list with both halves marked deletes the pair at the first; the second call finds it gone.
     db.run(QStringLiteral("INSERT OR REPLACE INTO tv_gone_pair (BillID, PairID) VALUES (?1, ?2), (?2, ?1)"), {bill.id, other});

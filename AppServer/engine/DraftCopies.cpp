@@ -81,6 +81,12 @@ qint64 copyStoredBill(Db& db, const BillActor& who, qint64 billId, int type, boo
                    .arg(memoCols.join(QStringLiteral(", "))),
                {to, id, type, from});
     }
+    // A copy for posting keeps the draft's settlement; posting checks it again.
+    if (forPosting)
+        db.run(QStringLiteral("INSERT INTO tv_settle (BillID, SettleBillID, SettleType, SettleDetailID, WareID, ClientID, CompanyID, "
+                              "Mode, Quantity, JieSumTo, Effect) SELECT ?, SettleBillID, SettleType, SettleDetailID, WareID, ClientID, "
+                              "CompanyID, Mode, Quantity, JieSumTo, Effect FROM tv_settle WHERE BillID = ? ORDER BY SettleID"),
+               {id, billId});
     if (forPosting)
         db.run(QStringLiteral("INSERT OR REPLACE INTO tv_pending (BillID, Session, Instance) VALUES (?, ?, ?)"),
                {id, who.session, who.session.section(QLatin1Char(':'), 0, 0)});

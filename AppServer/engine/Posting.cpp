@@ -2,6 +2,7 @@
 #include "PostingSteps.h"
 #include "PostingProduction.h"
 #include "PostingMoney.h"
+#include "Settlement.h"
 #include "Members.h"
 #include "BillNumbers.h"
 #include "SourceRows.h"
@@ -607,8 +608,13 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
     m.company = mr[0].value(9).toString().trimmed();
     if (m.company.isEmpty())
         m.company = who.companyId;
-    if (isMoneyPostType(m.billType))
-        return postMoneyBill(db, who, billId);
+    if (isMoneyPostType(m.billType)) {
+        // A settlement stored with the draft is checked again against what is open now.
+        PostOutcome money = postMoneyBill(db, who, billId);
+        if (money.code == 0 && recheckSettlement(db, billId) != 0)
+            money.code = kSettlementOver;
+        return money;
+    }
     if (m.billType == 181)
         return postVoucherBill(db, who, billId);
     if (!isPostableType(m.billType))

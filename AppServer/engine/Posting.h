@@ -31,6 +31,7 @@ inline constexpr int kSerialCount = -53;   // a strict-serial row's serial count
 inline constexpr int kZeroCostOut = -54;   // a confirmed zero cost, but ZeroCostOut is 0
 inline constexpr int kNeverReceived = -55; // a sale return of a ware never received
 inline constexpr int kOverOrder = -58;     // rows would deliver more than their order row holds (Out1 ware)
+inline constexpr int kSettlementOver = -59; // a money bill's stored settlement exceeds what is open, or the bill
 inline constexpr int kPosted = -104;       // posted already, or no such bill
 inline constexpr int kReferQuantity = -130; // a reference quantity on a ware not at moving average
 inline constexpr int kBadWare = -132;      // a ware missing or a class (Out1)

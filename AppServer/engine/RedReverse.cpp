@@ -252,8 +252,12 @@ int refusal(Db& db, qint64 id, int billType, const QString& date)
     if (tableExists(db, QStringLiteral("AAAABYW"))
         && db.scalar(QStringLiteral("SELECT 1 FROM AAAABYW WHERE STBillID = ?"), {id}).isValid())
         return kNotReversible;
-    if (tableExists(db, QStringLiteral("tv_settle"))
-        && db.scalar(QStringLiteral("SELECT 1 FROM tv_settle WHERE BillID = ? OR SettleBillID = ?"), {id, id}).isValid())
+    // A bill settled by, or settling for, a posted and unreversed money bill: reversing it would
+    // leave a settlement against nothing. A draft's settlement binds nothing until it is posted.
+    if (db.scalar(QStringLiteral("SELECT 1 FROM tv_settle S JOIN AAAAABG M ON M.BillID = S.BillID WHERE (S.BillID = ?1 OR "
+                                 "S.SettleBillID = ?1) AND M.Draft = 2 AND M.OldAbolish <> 'T'"),
+                  {id})
+            .isValid())
         return kNotReversible;
     if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAADF WHERE Closed <> 0 AND EndDate <> '' AND substr(EndDate, 1, 10) >= ?"),
                   {date.left(10)})

@@ -1,8 +1,11 @@
-// The methods of the ledger: for now a client's receivables (the engine's PartnerBalances).
+// The methods of the ledger: a client's receivables and balances (the engine's PartnerBalances),
+// the opening books, and the settlement of receipts and payments against open bills.
 #include "MethodRegistry.h"
 #include "OpeningBooks.h"
 #include "PartnerBalances.h"
 #include "PartnerLimits.h"
+#include "Settlement.h"
+#include "Packet.h"
 #include "args/MethodArgs.h"
 
 namespace tarvo {
@@ -91,6 +94,80 @@ void getMonthWage(MethodCall& c)
     c.ret = 0;
 }
 
+// Answers one of the two settlement lists with the filter read from the argument positions given.
+// A type that settles nothing, with no money bill named, is the partner queries' layout
+// (BillType 0), not served here: -1 with no rows.
+template<class Rows>
+void answerOpenItems(MethodCall& c, int company, int client, int from, int to, int type, int prepay, qint64 bill, Rows rows)
+{
+    const int moneyType = int(c.integer(type));
+    if (engine::settleSideOf(moneyType) == 0 && bill == 0) {
+        c.session.prepare(wire::emptyPacket());
+        c.setResult(-1);
+        return;
+    }
+    const engine::OpenItemFilter f{c.text(company), c.text(client), c.text(from), c.text(to), moneyType, c.integer(prepay) != 0};
+    int count = 0;
+    c.session.prepare(rows(c.session.db(), f, &count));
+    c.setResult(0);
+}
+
+// QueryUnsettledBills (OperatorID, CompanyID, ClientID, '', DateFrom, DateTo, BillType, Prepay,
+// LoadKind, var Result): a money type's open items of the party.
+void queryUnsettledBills(MethodCall& c)
+{
+    namespace Q = args::QueryUnsettledBills;
+    answerOpenItems(c, Q::CompanyID, Q::ClientID, Q::DateFrom, Q::DateTo, Q::BillType, Q::Prepay, 0,
+                    [](Db& db, const engine::OpenItemFilter& f, int* n) { return engine::queryUnsettledBills(db, f, n); });
+}
+
+// QueryMoneyLinkWares (OperatorID, CompanyID, "%", BillType, ClientID, BillID, Prepay, DateFrom,
+// DateTo, 0, var Result): BillID 0 the party's open goods lines for the money type, else the lines
+// money bill BillID settled.
+void queryMoneyLinkWares(MethodCall& c)
+{
+    namespace Q = args::QueryMoneyLinkWares;
+    const qint64 bill = c.integer(Q::BillID);
+    answerOpenItems(c, Q::CompanyID, Q::ClientID, Q::DateFrom, Q::DateTo, Q::BillType, Q::Prepay, bill,
+                    [bill](Db& db, const engine::OpenItemFilter& f, int* n) { return engine::queryMoneyLinkWares(db, f, bill, n); });
+}
+
+// OpenBillSettlement (OperatorID, CompanyID, BillID, LoadKind, var Result): the by-bill
+// settlement stored with a money bill.
+void openBillSettlement(MethodCall& c)
+{
+    int rows = 0;
+    c.session.prepare(engine::openBillSettlement(c.session.db(), c.integer(2), &rows));
+    c.setResult(0);
+}
+
+// SaveBillSettlement (OperatorID, CompanyID, ClientID, SettledID, BillID, Amount, SaveKind, var
+// Result): 0, or -1, -3, -4 with nothing stored.
+void saveBillSettlement(MethodCall& c)
+{
+    namespace S = args::SaveBillSettlement;
+    c.setResult(engine::saveBillSettlement(c.session.db(), c.text(S::ClientID), c.integer(S::SettledID), c.integer(S::BillID),
+                                           c.real(S::Amount), int(c.integer(S::SaveKind))));
+}
+
+// SaveWareSettlement (OperatorID, CompanyID, ClientID, SettledID, SettledDetailID, SettledType,
+// WareID, BillID, Quantity, Amount, SaveKind, var Result): as SaveBillSettlement, by goods line.
+void saveWareSettlement(MethodCall& c)
+{
+    namespace S = args::SaveWareSettlement;
+    engine::WareSettleRow r;
+    r.client = c.text(S::ClientID);
+    r.settledId = c.integer(S::SettledID);
+    r.detailId = c.integer(S::SettledDetailID);
+    r.settledType = int(c.integer(S::SettledType));
+    r.ware = c.text(S::WareID);
+    r.billId = c.integer(S::BillID);
+    r.quantity = c.real(S::Quantity);
+    r.amount = c.real(S::Amount);
+    r.saveKind = int(c.integer(S::SaveKind));
+    c.setResult(engine::saveWareSettlement(c.session.db(), r));
+}
+
 } // namespace
 
 void registerLedgerMethods(MethodRegistry& r)
@@ -102,6 +179,11 @@ void registerLedgerMethods(MethodRegistry& r)
     r.add(disp::GetReceivePayLimit, NeedsDatabase | OperatorArg, getReceivePayLimit);
     r.add(disp::GetClientAccountBalance, NeedsDatabase | OperatorArg, getClientAccountBalance);
     r.add(disp::GetMonthWage, NeedsDatabase | OperatorArg, getMonthWage);
+    r.add(disp::QueryUnsettledBills, NeedsDatabase | OperatorArg, queryUnsettledBills);
+    r.add(disp::QueryMoneyLinkWares, NeedsDatabase | OperatorArg, queryMoneyLinkWares);
+    r.add(disp::OpenBillSettlement, NeedsDatabase | OperatorArg, openBillSettlement);
+    r.add(disp::SaveBillSettlement, NeedsDatabase | OperatorArg | Writes, saveBillSettlement);
+    r.add(disp::SaveWareSettlement, NeedsDatabase | OperatorArg | Writes, saveWareSettlement);
 }
 
 } // namespace tarvo

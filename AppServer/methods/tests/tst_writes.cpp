@@ -135,6 +135,17 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          {kAdmin, kAdmin, QStringLiteral("U"), QString(), QString(), QString(), QStringLiteral("W1"), QString(), 115, 7.5, -9}, 1},
         {"SetBillOverState", disp::SetBillOverState, "INSERT INTO AAAAABJ (BillID, BillType, Draft) VALUES (25, 114, 0)",
          {kAdmin, kAdmin, 25, -1, 1, -9}},
+        {"SaveBillSettlement", disp::SaveBillSettlement,
+         "INSERT INTO AAAAABG (BillID, BillType, Draft, ClientID, CompanyID, SumTo, OldAbolish, Abolish) VALUES "
+         "(9070, 115, 2, 'C7', '00001', 100, 'F', 'F'), (9071, 171, 2, 'C7', '00001', 100, 'F', 'F');"
+         "INSERT INTO AAAAAAN (BillDetailID, BillID, AccountID, ClientID, SumTo) VALUES (9072, 9070, '0000100005', 'C7', 100)",
+         {kAdmin, kAdmin, QStringLiteral("C7"), 9070, 9071, 40.0, 1, -9}},
+        {"SaveWareSettlement", disp::SaveWareSettlement,
+         "INSERT INTO AAAAABG (BillID, BillType, Draft, ClientID, CompanyID, SumTo, OldAbolish, Abolish) VALUES "
+         "(9080, 115, 2, 'C8', '00001', 100, 'F', 'F'), (9081, 171, 2, 'C8', '00001', 100, 'F', 'F');"
+         "INSERT INTO AAAAAAN (BillDetailID, BillID, AccountID, ClientID, SumTo) VALUES (9082, 9080, '0000100005', 'C8', 100);"
+         "INSERT INTO AAAAABB (BillDetailID, BillID, WareID, Quantity, TaxSumTo) VALUES (9083, 9080, 'W1', -2, -100)",
+         {kAdmin, kAdmin, QStringLiteral("C8"), 9080, 9083, 115, QStringLiteral("W1"), 9081, 1.0, 40.0, 1, -9}},
         {"SettleOpeningCapital", disp::SettleOpeningCapital, "UPDATE AAAAAAC SET SumTo00 = 100 WHERE SelfID = '0000100003'",
          {kAdmin, kAdmin, -9}},
         {"OpenBooks", disp::OpenBooks,

@@ -96,6 +96,7 @@ const PostErrorRow kPostErrorRows[] = {
     {-56, false, u"{Lead}系统没有可用的零售仓库，请检查仓库资料中的零售选项!"},
     {-57, false, u"商品被删除或被移动，请检查后重新录入，再过帐！"},
     {-58, false, u"系统配置为单据数量不允许超过调用订单数量！"},
+    {-59, false, u"{Lead}结算金额超过了单据的未结金额，请重新结算！"},
     {-91, false, u"{Lead}本月已经结转损益，不能再录入单据!"},
     {-99, false, u"{Lead}商品已经删除、移动或者分类，不能过账!\r商品编号：{WareCode}\r商品名称：{Name}"},
     {-132, false, u"{Lead}商品已经删除、移动或者分类，不能过账!\r商品编号：{WareCode}\r商品名称：{Name}"},

@@ -282,6 +282,18 @@ int TfrmBaseBillForm::AfterPostFailed(int) { return 0; }
 
 // ---- the contract ----------------------------------------------------------------------------------
 
+bool RunInSaveGroup(const std::function<bool()>& Work)
+{
+    TBillSaveGroup group(true);
+    if (!group.Open())
+        return false;
+    if (!Work()) {
+        group.Undo();
+        return false;
+    }
+    return group.Keep();
+}
+
 int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
 {
     // 1.
@@ -348,7 +360,10 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
         if (r >= 0 && s.AfterPostInGroup && !s.AfterPostInGroup(oldID, id)) {
             group.Undo();
             f->AfterPostFailed(id);
-            return notKept();
+            if (!s.ExplainRefusedGroup)
+                return notKept();
+            s.ExplainRefusedGroup();
+            return backToEditing();
         }
         if (r >= 0 && group.Open() && !group.Keep()) {
             f->AfterPostFailed(id);
@@ -394,6 +409,13 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
             return backToEditing();
         carryAuditMarks(f, oldID, id);
         f->AfterSaveRows(id);
+        if (s.AfterDraftInGroup && !s.AfterDraftInGroup(id)) {
+            group.Undo();
+            if (!s.ExplainRefusedGroup)
+                return notKept();
+            s.ExplainRefusedGroup();
+            return backToEditing();
+        }
         if (group.Open() && !group.Keep())
             return notKept();
         if (s.PrepareNext)

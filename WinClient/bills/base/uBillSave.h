@@ -42,6 +42,12 @@ struct TBillSaveSteps
     // Runs inside the post's save group once the post succeeded (the id opened with, the posted
     // id); false undoes the whole save.
     std::function<bool(int OpenedID, int NewID)> AfterPostInGroup;
+    // The same for a draft: runs inside the draft's save group once its rows are stored (the
+    // draft's id); false undoes the whole save.
+    std::function<bool(int NewID)> AfterDraftInGroup;
+    // Says why, once the group is undone, when AfterPostInGroup or AfterDraftInGroup refused;
+    // empty: the general message of a save the server did not keep.
+    std::function<void()> ExplainRefusedGroup;
     // The save runs only inside a save group: when the server cannot begin one nothing is stored
     // (no save one call at a time with a clean-up afterwards).
     bool GroupOnly = false;
@@ -60,6 +66,10 @@ TBillSaveSteps GoodsBillSaveSteps(TfrmBaseBillForm* Form, std::function<bool()> 
 // back), -2 when there is no connection or it was lost on the way (the server then rolls back the
 // save group the call belonged to). Out receives every value back.
 int CallBillSaveMethod(int Disp, const QVariantList& Args, QVariantList* Out = nullptr);
+
+// Runs Work inside one save group: kept when Work answers true, else undone. True when the server
+// kept it. No dialog may be shown inside Work.
+bool RunInSaveGroup(const std::function<bool()>& Work);
 
 // A bill that a save leaves alone: posted, being printed, or opened for viewing only.
 bool BillHasNothingToSave(const TfrmBaseBillForm* Form);

@@ -121,6 +121,7 @@ QString PostResultText(int Result)
     case -3: return QStringLiteral("数量为零");
     case -5: return QStringLiteral("没有成本价");
     case -8: return QStringLiteral("收付款金额不等");
+    case -59: return QStringLiteral("结算金额超过了单据的未结金额");
     case -11: return QStringLiteral("没有开账");
     case -12: return QStringLiteral("在月结存日期之前");
     case -132: return QStringLiteral("商品已经删除");

@@ -17,6 +17,7 @@
 #include "uInputDialogs.h"
 #include "uLocalSettings.h"
 #include "uMathPublic.h"
+#include "uMoneySettleRules.h"
 #include "uPickerServices.h"
 #include "uSelectBasic.h"
 #include "uServiceCalls.h"
@@ -37,6 +38,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -198,6 +200,45 @@ TfrmBillMoneyExes::TfrmBillMoneyExes(QWidget* Parent) : TfrmBaseBillForm(Parent)
     rbBalanceWareMode = new QRadioButton(QStringLiteral("按商品结算"), gbBalanceMode);
     rbBalanceWareMode->setObjectName(QStringLiteral("rbBalanceWareMode"));
     rbBalanceBillMode->setChecked(true);
+    {
+        auto* modes = new QHBoxLayout(gbBalanceMode);
+        modes->setContentsMargins(4, 0, 4, 0);
+        modes->addWidget(rbBalanceBillMode);
+        modes->addWidget(rbBalanceWareMode);
+        Labelno = new QLabel(QStringLiteral("可分配金额:0.00"), JiePanel);
+        Labelno->setObjectName(QStringLiteral("Labelno"));
+        JieSuanGrid = new TStringExGrid(JiePanel);
+        JieSuanGrid->setObjectName(QStringLiteral("JieSuanGrid"));
+        JieSuanGrid->Name = QStringLiteral("JieSuanGrid");
+        JieSuanGrid->setToolTip(QStringLiteral("单据明细"));
+        auto* jie = new QVBoxLayout(JiePanel);
+        jie->setContentsMargins(0, 2, 0, 0);
+        auto* line = new QHBoxLayout;
+        line->addWidget(lblArAp);
+        line->addWidget(ArAPSumTo);
+        line->addWidget(gbBalanceMode);
+        line->addWidget(Labelno);
+        line->addStretch(1);
+        jie->addLayout(line);
+        jie->addWidget(JieSuanGrid, 1);
+        if (auto* bottom = qobject_cast<QBoxLayout*>(pnlClientBottom->layout()))
+            bottom->addWidget(JiePanel, 1);
+        JieSuanGrid->OnDblClick = [this] { JieSuanGridDblClick(); };
+        JieSuanGrid->OnEdited = [this] {
+            const int row = JieSuanGrid->Row();
+            // A settled quantity brings its amount at the line's price.
+            if (SettleMode == 1 && JieSuanGrid->GetCurColID() == 13)
+                JieSuanGrid->SetCellByColID(14, row,
+                                            RoundToKindStr(3, StrToFloatDef0(JieSuanGrid->GetCellByColID(13, row))
+                                                                  * StrToFloatDef0(JieSuanGrid->GetCellByColID(9, row))));
+            CheckAllotment();
+        };
+        connect(tbAutoAssign, &QAction::triggered, this, [this] { tbAutoAssignClick(); });
+        connect(tbRecast, &QAction::triggered, this, [this] { tbRecastClick(); });
+        connect(tbBalance, &QAction::triggered, this, [this] { tbBalanceClick(); });
+        for (QRadioButton* b : {rbBalanceBillMode, rbBalanceWareMode})
+            connect(b, &QRadioButton::clicked, this, [this] { rbBalanceBillModeClick(); });
+    }
     JiePanel->hide();
 
     auto* headFilter = new THeadFilter(this);
@@ -335,16 +376,17 @@ void TfrmBillMoneyExes::layoutForType()
     if (*t.PreReceiveCaption)
         lblPreReceive->setText(QString::fromUtf16(t.PreReceiveCaption));
     lblArAp->setText(QString::fromUtf16(t.ArApCaption));
-    // The discount and the prepay box come with the receipt and payment types; the settlement
-    // panel itself waits for the settlement of open bills.
+    // The discount, the prepay box and the settlement panel come with the receipt and payment
+    // types; type 180 always settles by bill.
     Label9->setVisible(t.Settle);
     Preferential_Edit->setVisible(t.Settle);
     cbxIsPrepare->setVisible(t.Settle);
     if (t.Settle)
         cbxIsPrepare->setText(QString::fromUtf16(t.PrepareCaption));
-    JiePanel->hide();
-    gbBalanceMode->setVisible(false);
-    tbAutoAssign->setVisible(false);
+    const bool settles = moneysettle::SettlesOpenBills(t.BillType);
+    JiePanel->setVisible(settles);
+    gbBalanceMode->setVisible(settles && t.BillType != 180);
+    tbAutoAssign->setVisible(settles);
     tbRecast->setVisible(false);
     tbBalance->setVisible(false);
     lblPersonLend->setVisible(t.StaffHint);
@@ -470,6 +512,7 @@ void TfrmBillMoneyExes::LoadBill(int Type, int ID, QChar Sub)
     for (QLineEdit* e : {object_edit, person_edit, project_edit, Freight_Edit, account_edit})
         m_remembered[e] = e->text();
     layoutHeadLines();
+    loadSettlementOf(ID, Sub);
     AuditMark = LoadAuditLevels();
     CurRow = 1;
     CurCol = ColCode;
@@ -524,6 +567,8 @@ bool TfrmBillMoneyExes::loadStored(int Type, int ID, QChar Sub)
     if (cbxIsPrepare->isVisible() || TypeRow->Settle) {
         Prepay = integer("IsPrepareBill") == 1;
         cbxIsPrepare->setChecked(Prepay);
+        if (Type != 180 && integer("BalanceGridMode") == 1)
+            rbBalanceWareMode->setChecked(true);
     }
     edtPrintCount->setText(QString::number(integer("PrintCount")));
     NetPayNumber = text("NetPayNumber");
@@ -636,6 +681,9 @@ void TfrmBillMoneyExes::SetEditState(bool ReadOnly)
     rbBalanceBillMode->setEnabled(!ReadOnly);
     rbBalanceWareMode->setEnabled(!ReadOnly);
     MainGrid->SetReadOnly(ReadOnly);
+    if (JieSuanGrid)
+        JieSuanGrid->SetReadOnly(ReadOnly || SubMode == QLatin1Char('D'));
+    tbAutoAssign->setEnabled(!ReadOnly && SubMode != QLatin1Char('D'));
 }
 
 void TfrmBillMoneyExes::FocusFirstHeadEdit()
@@ -737,6 +785,7 @@ void TfrmBillMoneyExes::CalcTotals(TStringExGrid* Grid, TBillRows&)
     if (Preferential_Edit->isVisibleTo(this) || (TypeRow && TypeRow->Settle))
         sum += num(Preferential_Edit);
     AllocatableTotal = SumToTotal = RoundToKind(3, sum);
+    CheckAllotment();
     if (GetSysConfig(71) && account_edit->isVisibleTo(this) && !AccountID.isEmpty() && BillID == 0 && num(money_edit) == 0)
         money_edit->setText(RoundToKindStr(3, SumToTotal));
 }
@@ -837,6 +886,10 @@ void TfrmBillMoneyExes::takeParty(const TBaseRecord& r)
         rbBalanceBillMode->setChecked(true);
     else if (r.SelBalanceMode == 2)
         rbBalanceWareMode->setChecked(true);
+    if (moneysettle::SettlesOpenBills(BillType)) {
+        SetupSettleGrid(rbBalanceWareMode->isChecked() && BillType != 180 ? 1 : 0, BillType, JieSuanGrid);
+        RefreshClientBalance();
+    }
 }
 
 bool TfrmBillMoneyExes::PickHeader(QLineEdit* Edit, bool FromEnter)
@@ -1087,6 +1140,11 @@ void TfrmBillMoneyExes::cbxIsPrepareClick()
         t.replace(QStringLiteral("预付金额"), QStringLiteral("应付金额"));
     }
     lblArAp->setText(t);
+    // What the grid listed was open for the other kind of bill: an advance settles nothing.
+    if (SettlesOpenBills() && JieSuanGrid) {
+        SetupSettleGrid(rbBalanceWareMode->isChecked() && BillType != 180 ? 1 : 0, BillType, JieSuanGrid);
+        RefreshClientBalance();
+    }
 }
 
 void TfrmBillMoneyExes::tbAccountClick()
@@ -1160,6 +1218,9 @@ int TfrmBillMoneyExes::CheckBill(QChar Mode)
             focus = MainGrid;
         return refuse(no->Message, focus, !WageBill || !no->Message.contains(QStringLiteral("工资")));
     }
+    // The settlement may not spread more than the bill holds.
+    if (Mode == QLatin1Char('A') && SettlesOpenBills() && !CheckAllotment())
+        return refuse(QStringLiteral("结算金额超过了可分配的总金额!"), JieSuanGrid);
     // A draft needs the rights to keep this type as a draft.
     if (Mode == QLatin1Char('P') && !(CheckRight(BillType, 4, true) && CheckRight(401, 1, true)))
         return 1;
@@ -1305,6 +1366,13 @@ TBillSaveSteps TfrmBillMoneyExes::SaveSteps()
         }
         return result;
     };
+    // The settlement belongs to the bill's save: refused, the whole save is undone.
+    if (SettlesOpenBills()) {
+        JieSuanGrid->SetEditorMode(false);
+        s.AfterPostInGroup = [this](int, int NewID) { return SaveSettlement(QStringLiteral("M"), NewID); };
+        s.AfterDraftInGroup = [this](int NewID) { return SaveSettlement(QStringLiteral("M"), NewID); };
+        s.ExplainRefusedGroup = [this] { ExplainSettlementFailure(); };
+    }
     s.PrepareNext = [this] {
         // Saved for a print: the form keeps the saved bill until the print is over.
         if (SavingForPrint)
@@ -1319,6 +1387,10 @@ TBillSaveSteps TfrmBillMoneyExes::SaveSteps()
 
 void TfrmBillMoneyExes::closeEvent(QCloseEvent* e)
 {
+    if (!SettlementMayClose()) {
+        e->ignore();
+        return;
+    }
     if (!LeaveDecided && !BillHasNothingToSave(this) && HasBillRows(MainGrid, Rows) && IsUnaudited()) {
         if (!SaveOnLeave([this](int Kind) { return SaveBill(Kind) == (Kind == 0 ? 1 : 2); }, EditMode != QLatin1Char('T'))) {
             e->ignore();
@@ -1327,6 +1399,28 @@ void TfrmBillMoneyExes::closeEvent(QCloseEvent* e)
         LeaveDecided = true;
     }
     TfrmBaseBillForm::closeEvent(e);
+}
+
+void TfrmBillMoneyExes::loadSettlementOf(int ID, QChar Sub)
+{
+    SettlementChanged = false;
+    if (!SettlesOpenBills() || !JieSuanGrid)
+        return;
+    const bool posted = Sub == QLatin1Char('D');
+    SetupSettleGrid(rbBalanceWareMode->isChecked() && BillType != 180 ? 1 : 0, BillType, JieSuanGrid);
+    tbAutoAssign->setEnabled(!posted);
+    tbRecast->setVisible(posted);
+    tbRecast->setEnabled(posted && !RedReversed);
+    tbBalance->setVisible(false);
+    JieSuanGrid->SetReadOnly(posted);
+    if (ID <= 0)
+        return;
+    // A stored settlement reloads; a draft without one lists the party's open items.
+    const bool stored = LoadSettlement(ClientID, QStringLiteral("LOAD_BILL"), ID);
+    if (!stored && !posted)
+        RefreshClientBalance();
+    else
+        RefreshClientBalance(false);
 }
 
 TfrmBillMoneyExes* OpenMoneyBill(int BillType, int BillID, QChar SubMode, QChar Mode, const TBillCallback& Callback)

@@ -32,10 +32,13 @@ public:
     QSpinBox *SpinEditYear, *SpinEditMonth;
     QToolButton* sbShowMemo;
     QCheckBox* cbxIsPrepare;
-    // The settlement panel: hidden until the settlement of open bills is built.
+    // The settlement panel of receipts and payments: the party's balance, the mode, the
+    // remainder of the allocatable total and the grid of open bills or lines it settles.
     QFrame* JiePanel;
     QGroupBox* gbBalanceMode;
     QRadioButton *rbBalanceBillMode, *rbBalanceWareMode;
+    TStringExGrid* JieSuanGrid = nullptr;
+    QLabel* Labelno = nullptr;
 
     // ---- state
     const moneybill::TMoneyBillType* TypeRow = nullptr;
@@ -92,6 +95,48 @@ public:
     void Panel7DblClick();
     void cbxIsPrepareClick();
 
+    // ---- the settlement of open bills (171, 172, 180, 228, 229)
+    int SettleMode = 0;             // 0 by bill, 1 by ware
+    bool SettlementChanged = false; // recast and not stored yet
+    // The keys of each settlement row (by row): the settled bill, its type, ware and line.
+    struct TSettleLink
+    {
+        qint64 BillID = 0;
+        int BillType = 0;
+        QString WareID;
+        qint64 DetailID = 0;
+    };
+    std::vector<TSettleLink> SettleLinks;
+    // Why the last SaveSettlement failed: its result (0 none).
+    int SettleFailure = 0;
+    // Lays the grid out for Mode 0 (by bill) or 1 (by ware).
+    virtual void SetupSettleGrid(int Mode, int Type, TStringExGrid* Grid);
+    // Fills the grid from "AAAAABY" (the party's open items, after a date range) or "LOAD_BILL"
+    // (the settlement stored with bill ID); true when the server returned any record.
+    virtual bool LoadSettlement(const QString& Party, const QString& Source, int ID);
+    // Called for every row LoadSettlement fills, on that row's record.
+    virtual void LoadSettleRows(TStringExGrid* Grid, int Row, TClientDataSet* DataSet);
+    // The remainder label; false when the settlement exceeds the allocatable total.
+    bool CheckAllotment();
+    // The party's balance, and with item 136 (and WithItems) its open items.
+    void RefreshClientBalance(bool WithItems = true);
+    // "M" replaces the stored settlement of bill ID by the grid's rows, "D" only deletes it. Shows
+    // nothing: the caller says why after its save group ends.
+    bool SaveSettlement(const QString& Mode, int ID);
+    void ExplainSettlementFailure();
+    void tbAutoAssignClick();
+    void tbRecastClick();
+    void tbBalanceClick();
+    void rbBalanceBillModeClick();
+    void JieSuanGridDblClick();
+    bool SettlesOpenBills() const;
+    int SettleAmountCol() const;
+    int SettleBalanceCol() const;
+    // The data rows of the settlement grid (those with a settled bill).
+    int SettleRowCount() const;
+    // Asks about a recast settlement not stored; false when the window must stay.
+    bool SettlementMayClose();
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 
@@ -102,6 +147,8 @@ public:
 
 private:
     void layoutForType();
+    // The settlement of a loaded bill: stored, or the party's open items for a draft without one.
+    void loadSettlementOf(int ID, QChar Sub);
     // Reads a stored bill's master and rows; false when the server no longer has it.
     bool loadStored(int Type, int ID, QChar Sub);
     void layoutHeadLines();

@@ -369,6 +369,33 @@ enum : int { OperatorID, CompanyID, GridMode, StoreID, Count };
 }
 MERX_ARGS_CHECK(QueryCurrentStock);
 
+// The open items of a party for a receipt or payment (BillType a money type), or the settlement
+// lists of the partner queries (BillType 0); Prepay 1 lists nothing; LoadKind 2 for type 180.
+namespace QueryUnsettledBills {
+enum : int { OperatorID, CompanyID, ClientID, Unused, DateFrom, DateTo, BillType, Prepay, LoadKind, Result, Count };
+}
+MERX_ARGS_CHECK(QueryUnsettledBills);
+
+// The open goods lines of a party (BillID 0) or the lines money bill BillID settled.
+namespace QueryMoneyLinkWares {
+enum : int { OperatorID, CompanyID, WareFilter, BillType, ClientID, BillID, Prepay, DateFrom, DateTo, Unused, Result, Count };
+}
+MERX_ARGS_CHECK(QueryMoneyLinkWares);
+
+// One by-bill settlement row of money bill BillID; SettledID 0 deletes the bill's rows, -100 is
+// the opening item; Amount negated for payments; SaveKind 1 receipt, 2 payment.
+namespace SaveBillSettlement {
+enum : int { OperatorID, CompanyID, ClientID, SettledID, BillID, Amount, SaveKind, Result, Count };
+}
+MERX_ARGS_CHECK(SaveBillSettlement);
+
+// One by-ware settlement row of money bill BillID; SettledID 0 deletes the bill's rows.
+namespace SaveWareSettlement {
+enum : int { OperatorID, CompanyID, ClientID, SettledID, SettledDetailID, SettledType, WareID, BillID, Quantity, Amount, SaveKind,
+             Result, Count };
+}
+MERX_ARGS_CHECK(SaveWareSettlement);
+
 #undef MERX_ARGS_CHECK
 
 } // namespace args

@@ -2,7 +2,11 @@
 // bill: each type opens as laid out, entered rows post as the lines worked out by hand (the bill
 // balances and the books' invariants hold), a posted bill reads back as typed and its red copy
 // negated in red, drafts keep their id and survive a fault at any step of a save, a posted draft
-// leaves no draft behind, and bad input is refused as the checks say.
+// leaves no draft behind, and bad input is refused as the checks say. Receipts settle open bills
+// from the settlement panel: listed under item 136, spread by 自动分配, stored inside the post's or
+// the draft's save group (a refusal undoes the post and is explained after it), reloaded,
+// recast and stored again or left with the question on closing, opened from a settled row; the
+// mode switch and the prepayment box reload the grid.
 #include "ClientLogin.h"
 #include "Dispatch.h"
 #include "Invariants.h"
@@ -30,6 +34,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -637,3 +643,261 @@ TEST_F(MoneyForm, PrintingSavesFirstUnderItems46And48)
 }
 
 } // namespace
+
+namespace {
+
+// Posted bills of C1 as posting leaves them: the master, the line on the receivable and the
+// party's balances.
+void postedForC1(const testkit::TestServer& server, qint64 id, int type, double receivable)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, CompanyID, SumTo, OldAbolish, Abolish) "
+                              "VALUES (%1, %2, 2, '2024-03-01', 'S-%1', 'C1', '%3', %4, 'F', 'F');"
+                              "INSERT INTO AAAAAAN (BillDetailID, BillID, BillType, Date, AccountID, ClientID, SumTo, CompanyID) "
+                              "VALUES (%1, %1, %2, '2024-03-01', '0000100005', 'C1', %5, '%3');"
+                              "INSERT INTO AAAAABW (ClientID, CompanyID) SELECT 'C1', '%3' WHERE NOT EXISTS (SELECT 1 FROM AAAAABW "
+                              "WHERE ClientID = 'C1' AND CompanyID = '%3');"
+                              "UPDATE AAAAABW SET ReceiveSumTo = ReceiveSumTo + %5 WHERE ClientID = 'C1' AND CompanyID = '%3';"
+                              "UPDATE AAAAABY SET ReceiveSumTo = ReceiveSumTo + %5 WHERE SelfID = 'C1'")
+                   .arg(id)
+                   .arg(type)
+                   .arg(GetCompanyID())
+                   .arg(std::fabs(receivable))
+                   .arg(receivable));
+}
+
+QVariant dateRange() { return QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("start"), QStringLiteral("2024-01-01")}, {QStringLiteral("end"), QStringLiteral("2024-12-31")}}; }
+
+// The settlement grid's rows as "number:balance:settled".
+QStringList settleRows(TfrmBillMoneyExes* f)
+{
+    QStringList out;
+    for (int r = 1; r <= f->SettleRowCount(); ++r)
+        out << QStringLiteral("%1:%2:%3")
+                   .arg(f->JieSuanGrid->GetCellByColID(1, r))
+                   .arg(StrToFloatDef0(f->JieSuanGrid->GetCellByColID(f->SettleBalanceCol(), r)))
+                   .arg(StrToFloatDef0(f->JieSuanGrid->GetCellByColID(f->SettleAmountCol(), r)));
+    return out;
+}
+
+// C1 picked as the party with item 136: the open items of 2024 listed.
+void listOpenItems(TfrmBillMoneyExes* f)
+{
+    f->ClientID = QStringLiteral("C1");
+    f->object_edit->setText(f->ClientID);
+    seam::queueAnswer(dateRange());
+    f->RefreshClientBalance();
+}
+
+TfrmBillMoneyExes* openedBill(qint64 id)
+{
+    TfrmBillMoneyExes* found = nullptr;
+    for (auto* w : QApplication::allWidgets())
+        if (auto* m = qobject_cast<TfrmBillMoneyExes*>(w); m && m->BillID == id && m->isVisible())
+            found = m;
+    return found;
+}
+
+} // namespace
+
+// The worked receipt: sales of 100 and 400 and a return of 50 listed under item 136, 300 spread by
+// 自动分配 (the return first), posted with the receipt in one group; the party then owes 150, the
+// next receipt lists the 400 sale at 150, the posted receipt reloads its settlement, and a
+// double-click on a settled bill's number opens that bill.
+TEST_F(MoneyForm, AReceiptSettlesOpenBillsWithItsPostAndReloadsThem)
+{
+    postedForC1(m_server, 9001, 115, 100);
+    postedForC1(m_server, 9002, 115, 400);
+    postedForC1(m_server, 9003, 116, -50);
+    SysConfigCache[136] = true;
+    TfrmBillMoneyExes* f = open(171);
+    ASSERT_TRUE(f->JiePanel->isVisible());
+    listOpenItems(f);
+    EXPECT_EQ(settleRows(f), QStringList({"S-9001:100:0", "S-9002:400:0", "S-9003:-50:0"}));
+    row(f, 1, QString::fromLatin1(kCash), QStringLiteral("300"));
+    f->tbAutoAssignClick();
+    EXPECT_EQ(settleRows(f), QStringList({"S-9001:100:100", "S-9002:400:250", "S-9003:-50:-50"}));
+    EXPECT_EQ(f->Labelno->text(), QStringLiteral("可分配金额:0"));
+    shot(QStringLiteral("money_settlement_assigned"));
+    seam::takeAsked();
+    ASSERT_EQ(f->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    const qint64 receipt = lastBill(171, 2);
+    EXPECT_EQ(m_server.scalar(QStringLiteral("SELECT group_concat(SettleBillID || '=' || Effect, ' ') FROM (SELECT * FROM tv_settle "
+                                             "WHERE BillID = %1 ORDER BY SettleID)")
+                                  .arg(receipt))
+                  .toString(),
+              QStringLiteral("9003=50.0 9001=-100.0 9002=-250.0"))
+        << "the return is sent first";
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT ReceiveSumTo FROM AAAAABY WHERE SelfID = 'C1'")), 150);
+
+    // The next receipt lists what is left.
+    TfrmBillMoneyExes* next = open(171);
+    listOpenItems(next);
+    EXPECT_EQ(settleRows(next), QStringList({"S-9002:150:0"}));
+    EXPECT_EQ(next->ArAPSumTo->text(), QStringLiteral("150"));
+
+    // The posted receipt shows its settlement, read-only.
+    ASSERT_TRUE(OpenBillProc(nullptr, 171, int(receipt), QLatin1Char('D'), QLatin1Char('I'), 0, {}));
+    QApplication::processEvents();
+    TfrmBillMoneyExes* posted = openedBill(receipt);
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(settleRows(posted), QStringList({"S-9003:0:-50", "S-9001:0:100", "S-9002:0:250"}));
+    EXPECT_TRUE(posted->tbRecast->isVisible());
+    shot(QStringLiteral("money_settlement_posted"));
+
+    // A double-click on the number opens the settled bill; elsewhere it does nothing.
+    const int windows = m_main->findChildren<TfrmBaseBillForm*>().size();
+    posted->JieSuanGrid->SetRow(2);
+    posted->JieSuanGrid->SetColByID(2);
+    posted->JieSuanGridDblClick();
+    QApplication::processEvents();
+    EXPECT_EQ(m_main->findChildren<TfrmBaseBillForm*>().size(), windows);
+    posted->JieSuanGrid->SetColByID(1);
+    posted->JieSuanGridDblClick();
+    QApplication::processEvents();
+    bool opened = false;
+    for (TfrmBaseBillForm* b : m_main->findChildren<TfrmBaseBillForm*>())
+        opened = opened || (b->BillID == 9001 && b->BillType == 115);
+    EXPECT_TRUE(opened) << asked().join(QLatin1Char('|')).toStdString();
+}
+
+// A settlement refused by the server (another receipt took the bill meanwhile) undoes the whole
+// post and says why once the group is over; a draft stores its settlement with it and reloads it.
+TEST_F(MoneyForm, ARefusedSettlementUndoesThePostAndADraftKeepsItsSettlement)
+{
+    postedForC1(m_server, 9002, 115, 400);
+    SysConfigCache[136] = true;
+    TfrmBillMoneyExes* f = open(171);
+    listOpenItems(f);
+    row(f, 1, QString::fromLatin1(kCash), QStringLiteral("400"));
+    f->tbAutoAssignClick();
+    // Meanwhile a posted receipt settled 300 of the sale.
+    m_server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, CompanyID, SumTo, OldAbolish, Abolish) "
+                                "VALUES (9100, 171, 2, '2024-03-02', 'C1', '%1', 300, 'F', 'F');"
+                                "INSERT INTO tv_settle (BillID, SettleBillID, SettleType, ClientID, Mode, JieSumTo, Effect) "
+                                "VALUES (9100, 9002, 115, 'C1', 0, -300, -300)")
+                     .arg(GetCompanyID()));
+    seam::takeAsked();
+    const qint64 receipts = num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 171"));
+    EXPECT_EQ(f->SaveBill(0), 0);
+    EXPECT_EQ(asked(), QStringList({QStringLiteral("结算金额超过了单据的未结金额，请重新结算！")}));
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 171")), receipts) << "the post was undone";
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAN WHERE BillType = 171")), 0);
+
+    // 100 is what is left: a draft stores it with the bill and reloads it.
+    f->JieSuanGrid->SetCellByColID(f->SettleAmountCol(), 1, QStringLiteral("100"));
+    ASSERT_EQ(f->SaveBill(1), 2) << asked().join(QLatin1Char('|')).toStdString();
+    const qint64 draft = lastBill(171, 1);
+    EXPECT_EQ(m_server.scalar(QStringLiteral("SELECT group_concat(SettleBillID || '=' || JieSumTo) FROM tv_settle WHERE BillID = %1").arg(draft))
+                  .toString(),
+              QStringLiteral("9002=-100.0"));
+    ASSERT_TRUE(OpenBillProc(nullptr, 171, int(draft), QLatin1Char('B'), QLatin1Char('E'), 0, {}));
+    QApplication::processEvents();
+    TfrmBillMoneyExes* d = openedBill(draft);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(settleRows(d), QStringList({"S-9002:0:100"}));
+    // Posted from the form, the draft's settlement goes with the post.
+    ASSERT_EQ(d->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    const qint64 posted = lastBill(171, 2);
+    EXPECT_EQ(m_server.scalar(QStringLiteral("SELECT group_concat(SettleBillID || '=' || JieSumTo) FROM tv_settle WHERE BillID = %1").arg(posted))
+                  .toString(),
+              QStringLiteral("9002=-100.0"));
+}
+
+// 重新结算 lists the open items as if the stored settlement were undone and stores nothing until
+// 保存结算; closing a changed settlement asks, and Cancel keeps the stored one.
+TEST_F(MoneyForm, RecastListsWhatItSettledAndStoresOnlyWhenSaved)
+{
+    postedForC1(m_server, 9001, 115, 100);
+    postedForC1(m_server, 9002, 115, 400);
+    SysConfigCache[136] = true;
+    TfrmBillMoneyExes* f = open(171);
+    listOpenItems(f);
+    row(f, 1, QString::fromLatin1(kCash), QStringLiteral("300"));
+    f->tbAutoAssignClick();
+    ASSERT_EQ(f->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    const qint64 receipt = lastBill(171, 2);
+    const QString storedSettlement = QStringLiteral("SELECT group_concat(SettleBillID || '=' || JieSumTo) FROM (SELECT * FROM tv_settle "
+                                                    "WHERE BillID = %1 ORDER BY SettleBillID)")
+                                         .arg(receipt);
+    ASSERT_EQ(m_server.scalar(storedSettlement).toString(), QStringLiteral("9001=-100.0,9002=-200.0"));
+
+    ASSERT_TRUE(OpenBillProc(nullptr, 171, int(receipt), QLatin1Char('D'), QLatin1Char('I'), 0, {}));
+    QApplication::processEvents();
+    TfrmBillMoneyExes* p = openedBill(receipt);
+    ASSERT_TRUE(p);
+    seam::queueAnswer(dateRange());
+    p->tbRecastClick();
+    // The stored items come back: 9002 was still open (its balance and what this receipt settled),
+    // 9001 was settled in full (added below the open ones).
+    EXPECT_EQ(settleRows(p), QStringList({"S-9002:400:200", "S-9001:100:100"}));
+    EXPECT_TRUE(p->tbBalance->isVisible());
+    EXPECT_EQ(m_server.scalar(storedSettlement).toString(), QStringLiteral("9001=-100.0,9002=-200.0")) << "nothing deleted yet";
+    // Closing asks; Cancel keeps the stored settlement.
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("mycancel"));
+    p->close();
+    QApplication::processEvents();
+    EXPECT_EQ(asked(), QStringList({QStringLiteral("是否保存结算单据？")}));
+    EXPECT_EQ(m_server.scalar(storedSettlement).toString(), QStringLiteral("9001=-100.0,9002=-200.0"));
+
+    // Recast again and store: the new settlement replaces the old one.
+    ASSERT_TRUE(OpenBillProc(nullptr, 171, int(receipt), QLatin1Char('D'), QLatin1Char('I'), 0, {}));
+    QApplication::processEvents();
+    p = openedBill(receipt);
+    ASSERT_TRUE(p);
+    seam::queueAnswer(dateRange());
+    p->tbRecastClick();
+    p->JieSuanGrid->SetCellByColID(p->SettleAmountCol(), 1, QStringLiteral("300"));
+    p->JieSuanGrid->SetCellByColID(p->SettleAmountCol(), 2, QStringLiteral("0"));
+    p->tbBalanceClick();
+    EXPECT_EQ(m_server.scalar(storedSettlement).toString(), QStringLiteral("9002=-300.0"));
+    EXPECT_FALSE(p->tbBalance->isVisible());
+    EXPECT_TRUE(p->tbRecast->isVisible());
+    // More than the receipt holds is refused before anything is sent.
+    seam::queueAnswer(dateRange());
+    p->tbRecastClick();
+    p->JieSuanGrid->SetCellByColID(p->SettleAmountCol(), 1, QStringLiteral("100"));
+    seam::takeAsked();
+    p->tbBalanceClick();
+    EXPECT_EQ(asked(), QStringList({QStringLiteral("结算金额超过了可分配的总金额!")}));
+    EXPECT_EQ(m_server.scalar(storedSettlement).toString(), QStringLiteral("9002=-300.0"));
+}
+
+// The mode switch lays the grid out for its mode and, without item 136, lists nothing and asks
+// nothing; ticking the prepayment box clears what was listed, and a prepayment lists no bills.
+TEST_F(MoneyForm, TheModeSwitchAndThePrepaymentBoxReloadTheGrid)
+{
+    postedForC1(m_server, 9002, 115, 400);
+    TfrmBillMoneyExes* f = open(171);
+    ASSERT_TRUE(f->gbBalanceMode->isVisible());
+    party(f, QStringLiteral("C1"));
+    seam::takeAsked();
+    f->rbBalanceWareMode->setChecked(true);
+    f->rbBalanceBillModeClick();
+    EXPECT_EQ(f->SettleMode, 1);
+    EXPECT_EQ(f->JieSuanGrid->GridCols()->Count(), 15);
+    EXPECT_EQ(f->SettleRowCount(), 0);
+    EXPECT_TRUE(asked().isEmpty()) << "no date range without item 136";
+    f->rbBalanceBillMode->setChecked(true);
+    f->rbBalanceBillModeClick();
+    EXPECT_EQ(f->SettleMode, 0);
+    EXPECT_EQ(f->JieSuanGrid->GridCols()->Count(), 8);
+
+    // Type 180 settles by bill only, with the freight column.
+    TfrmBillMoneyExes* c = open(180);
+    EXPECT_FALSE(c->gbBalanceMode->isVisible());
+    EXPECT_EQ(c->JieSuanGrid->GridCols()->Count(), 9);
+
+    // With item 136, a prepayment lists nothing.
+    SysConfigCache[136] = true;
+    TfrmBillMoneyExes* p = open(171);
+    p->cbxIsPrepare->setChecked(true);
+    p->cbxIsPrepareClick();
+    EXPECT_EQ(p->SettleRowCount(), 0);
+    listOpenItems(p);
+    EXPECT_EQ(p->SettleRowCount(), 0);
+    // Without the box the same party lists its open sale.
+    TfrmBillMoneyExes* q = open(171);
+    listOpenItems(q);
+    EXPECT_EQ(settleRows(q), QStringList({"S-9002:400:0"}));
+}
