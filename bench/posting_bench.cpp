@@ -73,6 +73,12 @@ sqlite3* openRaw(const testkit::TestServer& server)
         return nullptr;
     }
     sqlite3_busy_timeout(db, 5000);
+    // Committed as the server commits (a log write, no sync of its own): a sync per commit would
+    // time the disk, not the writes.
+    if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
     tsql::installFunctions(db);
     return db;
 }
