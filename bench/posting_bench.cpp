@@ -73,6 +73,13 @@ sqlite3* openRaw(const testkit::TestServer& server)
         return nullptr;
     }
     sqlite3_busy_timeout(db, 5000);
+    // Committed as the server commits (a log write, no sync of its own): a sync per commit would
+    // time the disk, not the writes. Nor a checkpoint inside the commit: the server folds its log
+    // into the file on a thread of its own.
+    if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0; PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
     tsql::installFunctions(db);
     return db;
 }

@@ -113,8 +113,9 @@ int main(int argc, char** argv)
         return 1;
     sqlite3_busy_timeout(db, 5000);
     // Committed as the server commits (a log write, no sync of its own): a sync per commit would
-    // time the disk, not the writes.
-    if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+    // time the disk, not the writes. Nor a checkpoint inside the commit: the server folds its log
+    // into the file on a thread of its own.
+    if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0; PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr) != SQLITE_OK)
         return 1;
     tsql::installFunctions(db);
     const QByteArray company =

@@ -14,6 +14,11 @@ namespace tarvo {
 
 namespace {
 
+// Set before SQLite's first use in the process: nobody here reads SQLite's memory statistics,
+// and keeping them takes a process-wide lock around every allocation of every connection, which
+// the connections of all sessions (and the checkpoint thread) then contend for.
+const int g_noMemoryStatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
 // Steps left until the armed fault fires; 0 when unarmed.
 std::atomic<int> g_faultCountdown{0};
 std::atomic<bool> g_faultFired{false};

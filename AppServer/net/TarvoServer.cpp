@@ -46,6 +46,7 @@ bool TarvoServer::start(const QString& address, quint16 port, QString* error)
     if (!m_listener->listen(address, port, error))
         return false;
     m_stopping = false;
+    m_checkpointer.start();
     m_acceptThread = std::thread([this] { acceptLoop(); });
     return true;
 }
@@ -70,6 +71,8 @@ void TarvoServer::stop()
     for (auto& c : conns)
         if (c->thread.joinable())
             c->thread.join();
+    // Once no session is left to ask for one.
+    m_checkpointer.stop();
     m_listener.reset();
 }
 
@@ -303,6 +306,7 @@ void TarvoServer::serve(Conn* c)
 void TarvoServer::converse(Conn* c)
 {
     Session session(m_cfg);
+    session.setCheckpointer(&m_checkpointer);
     session.setPeer(c->socket.peerAddress(), [c] { return c->socket.peerClosed(); });
     QByteArray body;
     // The first frame must be the hello, complete within its deadline; anything else ends the

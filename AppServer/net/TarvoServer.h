@@ -1,6 +1,7 @@
 #pragma once
 // The server: a listener and one thread per client connection, each with its own session and
 // SQLite connections, so a slow or broken client never holds up the others.
+#include "Checkpointer.h"
 #include "ServerConfig.h"
 #include <QHash>
 #include <QString>
@@ -43,6 +44,8 @@ private:
     QHash<QString, int> m_perAddress;   // connections served, by the peer's address (under m_mutex)
     std::atomic<int> m_active{0};
     std::atomic<bool> m_stopping{false};
+    // Folds the account sets' logs into their files for every session of this server.
+    Checkpointer m_checkpointer;
 };
 
 } // namespace tarvo

@@ -495,6 +495,9 @@ void open(const ServerConfig& cfg, const QString& name, Db& db)
         throw DbError("no such account set");
     const QString file = filePath(cfg, name);
     db.open(file, false);
+    // A post's statement journal (and a query's sorting) in memory: on disk it is a temporary
+    // file made, written and removed inside every post.
+    db.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
     tsql::installFunctions(db.handle());
     const QString key = QFileInfo(file).absoluteFilePath();
     if (!upgradedAlready(key)) {

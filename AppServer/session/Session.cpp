@@ -1,4 +1,5 @@
 #include "Session.h"
+#include "Checkpointer.h"
 #include "AccountSets.h"
 #include "Credentials.h"
 #include "OperatorLimit.h"
@@ -354,19 +355,18 @@ void Session::takeWriteGate()
         throw DbError("interrupted");   // the words of a statement stopped at its deadline
 }
 
-namespace {
-// The log's length (pages) past which a commit asks for a checkpoint: SQLite's own default.
-constexpr int kCheckpointPages = 1000;
-} // namespace
-
 // In place of SQLite's automatic checkpoint, which would run inside the committing call while it
 // still holds the write gate and make every waiting writer wait for the copy and its sync: the
-// commit only notes that one is due, and the session runs it once it has left the gate. A
-// passive checkpoint never holds up the writers that follow.
+// commit only asks the server's checkpoint thread, and the answer goes out at once. A session
+// without that thread (one not served by a server) notes that one is due and runs it once it has
+// left the gate. A passive checkpoint never holds up the writers that follow.
 int Session::walCommitted(void* self, sqlite3*, const char* dbName, int pages)
 {
     Session* s = static_cast<Session*>(self);
-    if (dbName && qstrcmp(dbName, "main") == 0 && (s->m_gate ? s->m_gate->checkpointDue(pages, kCheckpointPages) : pages >= kCheckpointPages))
+    constexpr int step = WriteGate::kCheckpointStep;
+    if (!dbName || qstrcmp(dbName, "main") != 0 || !(s->m_gate ? s->m_gate->checkpointDue(pages, step) : pages >= step))
+        return SQLITE_OK;
+    if (!s->m_checkpointer || !s->m_gate || !s->m_checkpointer->ask(s->m_database, s->m_db.path(), *s->m_gate, pages))
         s->m_checkpointDue = true;
     return SQLITE_OK;
 }

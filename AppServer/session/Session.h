@@ -15,6 +15,8 @@
 
 namespace tarvo {
 
+class Checkpointer;
+
 class Session
 {
 public:
@@ -33,6 +35,9 @@ public:
     // set than the one the operator logged in to drops the identity.
     void useDatabase(const QString& name);
     void closeDatabase();
+    // The server's checkpoint thread, which folds the set's log into its file off the answer's
+    // path; without one the session checkpoints itself after the call.
+    void setCheckpointer(Checkpointer* c) { m_checkpointer = c; }
 
     // Identity. Until a password is verified the session acts for nobody.
     bool verified() const { return m_verified; }
@@ -199,6 +204,7 @@ private:
     static int walCommitted(void* self, sqlite3* db, const char* dbName, int pages);
     void checkpointWhenDue();
     bool m_checkpointDue = false;
+    Checkpointer* m_checkpointer = nullptr;
     bool enterGate();
     void leaveGate();
     WriteGate* m_gate = nullptr;

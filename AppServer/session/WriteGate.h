@@ -64,6 +64,8 @@ public:
     // the file each time: one is due when the log has grown by `step` pages since the last, and
     // one runs at a time.
     bool checkpointDue(int logPages, int step) const;
+    // The step (pages) a server's commits use: SQLite's own automatic threshold.
+    static constexpr int kCheckpointStep = 1000;
     // False when another connection is checkpointing the set now.
     bool beginCheckpoint() { return !m_checkpointing.exchange(true); }
     // logPages: the log's length the checkpoint saw (-1 when it failed).

@@ -10,6 +10,7 @@
 #include "TestServer.h"
 #include "WriteGate.h"
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <atomic>
 #include <memory>
@@ -280,6 +281,32 @@ TEST_F(ManyWritersTest, ALongReaderNeverBlocksWriters)
     reading.join();
     EXPECT_GT(whileReading, 0) << "the report ended before any write: make it longer";
     EXPECT_LT(slowest, 300);
+}
+
+// The log is folded into the file once it has grown by a step: the server's checkpoint thread
+// does it on its own connection after the commits were answered, without a further call, and the
+// data read back whole afterwards.
+TEST_F(ManyWritersTest, TheLogIsFoldedIntoTheFileOnceItHasGrown)
+{
+    const qint64 pageSize = server.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    ASSERT_GT(pageSize, 0);
+    const qint64 step = tarvo::WriteGate::kCheckpointStep * pageSize;
+    server.sql(QStringLiteral("CREATE TABLE Pad (T VARCHAR(8000))"));
+    RawClient writer(server.port());
+    writer.openSet(server.accountSet());
+    const qint64 before = QFileInfo(server.databaseFile()).size();
+    // Twice the step of rows, each insert its own commit.
+    const QString row = QString(20000, QLatin1Char('x'));
+    const int rows = int(2 * step / row.size()) + 1;
+    for (int i = 0; i < rows; ++i)
+        ASSERT_EQ(writer.result(disp::ExecSQL, {QStringLiteral("INSERT INTO Pad VALUES ('%1')").arg(row), -9}), 0) << i;
+    QElapsedTimer t;
+    t.start();
+    while (QFileInfo(server.databaseFile()).size() - before < step && t.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(QFileInfo(server.databaseFile()).size() - before, step) << "the log was not folded into the file";
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM Pad")).toInt(), rows);
+    EXPECT_EQ(server.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }
 
 // The gate's order: whoever came first enters first, one at a time; a waiter whose deadline
