@@ -116,6 +116,9 @@ int main(int argc, char** argv)
     if (sqlite3_open(server.databaseFile().toUtf8().constData(), &g_db) != SQLITE_OK)
         return 1;
     sqlite3_busy_timeout(g_db, 5000);
+    // The server's durability: a commit in WAL mode waits for no sync. Without it each baseline
+    // commit syncs the file and the baseline measures the disk, not the writes.
+    exec("PRAGMA synchronous=NORMAL");
     tsql::installFunctions(g_db); // the tables' collation
     // The company the server booked the receipts in, so the baseline writes the same rows.
     const QByteArray company = server.scalar(QStringLiteral("SELECT CompanyID FROM AAAAABW WHERE ClientID = 'C1'")).toString().toUtf8();

@@ -4,6 +4,7 @@
 #include "uBasicInfoRules.h"
 #include "uDataModule.h"
 #include "uLoginGlobals.h"
+#include "uSeams.h"
 #include "uSelectDialogs.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
@@ -275,6 +276,25 @@ bool TfrmBasicInfoMemo::OpenChosenRow()
     return LoadMemo(id);
 }
 
+bool TfrmBasicInfoMemo::ChooseMemo(const QString& ID)
+{
+    const int row = ID.isEmpty() ? -1 : int(ListedMemos().indexOf(ID));
+    if (row < 0)
+        return false;
+    ShowListPage();
+    MainGrid->SetRow(row + 1);
+    yes();
+    return Result;
+}
+
+QStringList TfrmBasicInfoMemo::ListedMemos() const
+{
+    QStringList ids;
+    for (int r = 1; r < MainGrid->RowCount() && !MainGrid->LinkGrid()->Cells(2, r).isEmpty(); ++r)
+        ids << MainGrid->LinkGrid()->Cells(2, r);
+    return ids;
+}
+
 void TfrmBasicInfoMemo::ShowListPage()
 {
     PageControl1->setCurrentIndex(0);
@@ -374,8 +394,13 @@ bool SelectMemo(const QString& Filter1, const QString& Filter2, const QString& F
     f.Filter3 = Filter3;
     f.LoadList();
     f.ShowListPage();
-    f.exec();
-    if (!f.Result)
+    seam::ModalRequest req{QStringLiteral("SelectMemo"), f.windowTitle(), QString(), QString(), QString(), {}};
+    req.extra.insert(QStringLiteral("memos"), f.ListedMemos());
+    const QVariant answer = seam::askModal(req, [&f] {
+        f.exec();
+        return QVariant(f.Result);
+    });
+    if (seam::modalScripted() ? !f.ChooseMemo(answer.toString()) : !f.Result)
         return false;
     const int r = f.MainGrid->Row();
     Return.ClientID = f.MainGrid->LinkGrid()->Cells(3, r);

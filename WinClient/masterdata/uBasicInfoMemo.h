@@ -5,6 +5,7 @@
 #include "uBaseEditForm.h"
 #include "uBasicInfoList.h"
 #include <QDate>
+#include <QStringList>
 
 class QCheckBox;
 class QDateEdit;
@@ -47,6 +48,10 @@ public:
     bool Save();
     void ShowListPage();
     bool OpenChosenRow();
+    // Chooses the listed memo with that id as the choose button does; false when it is not listed.
+    bool ChooseMemo(const QString& ID);
+    // The ids of the listed memos, top to bottom.
+    QStringList ListedMemos() const;
     bool RowValue(int Part, int Col, QString& Text) const;
     void ResetEditPage();
 
@@ -69,5 +74,6 @@ private:
 
 // The memo editor of the master-data list (the kind 'M').
 bool EditBasicMemo(TBasicEditorCall& Call);
-// The memo picker of the bill forms.
+// The memo picker of the bill forms. It asks through the modal seam ("SelectMemo", the listed ids in
+// extra "memos"); a scripted answer is the id of the memo to choose, anything else cancels.
 bool SelectMemo(const QString& Filter1, const QString& Filter2, const QString& Filter3, TMemoReturn& Return);

@@ -371,6 +371,29 @@ bool GetClientBalance(const QString& clientId, double& receivable, double& preRe
     return true;
 }
 
+bool ReadPartySalesman(const QString& clientId, QString& employeeId, QString& employeeName)
+{
+    const QString sql = QStringLiteral("SELECT A.SelfID AS ClientID, C.ReceiveTimeLimit AS ReceiveTimeLimit,A.EmployeeID AS "
+                                       "EmployeeID, B.LongName AS EmployeeName FROM AAAAABY A LEFT OUTER JOIN AAAAADG B ON "
+                                       "A.EmployeeID = B.SelfID LEFT OUTER JOIN AAAAABW C ON A.SelfID = C.ClientID Where "
+                                       "C.CompanyID =")
+        + Lit(services::CompanyID()) + QStringLiteral(" AND A.SelfID = ") + Lit(clientId);
+    if (!DataModule1)
+        return false;
+    TClientDataSet* ds = DataModule1->QueryDataSet2;
+    bool found = false;
+    if (services::ExecSQLInto(ds, sql) >= 0 && !ds->IsEmpty()) {
+        const QString employee = FieldText(ds, "EmployeeID").trimmed();
+        if (!employee.isEmpty()) {
+            employeeId = employee;
+            employeeName = FieldText(ds, "EmployeeName");
+            found = true;
+        }
+    }
+    ds->Close();
+    return found;
+}
+
 namespace {
 const char* retailField(int mode)
 {

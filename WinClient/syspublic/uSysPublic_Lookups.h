@@ -41,6 +41,10 @@ bool IsWareUnitUsed(const QString& wareId, const QString& unitId);
 void GetWareUnitChain(const QString& wareId, QString& text);
 void GetMultiUnitQtyText(const QString& wareId, int unitRowNumber, QString& text, double qty);
 bool GetClientBalance(const QString& clientId, double& receivable, double& preReceivable);
+// The salesman of a party as its bills take it for their handler: the party's employee and that
+// employee's name, read with the party's balance row in the session's company. False when the party
+// has no salesman there (or the query fails); the two texts are then left as they were.
+bool ReadPartySalesman(const QString& clientId, QString& employeeId, QString& employeeName);
 
 double GetRetailPrice(const TBaseRecord& rec);
 double GetSalePrice(const TBaseRecord& rec);

@@ -319,16 +319,23 @@ TfrmBillMoneyExes::TfrmBillMoneyExes(QWidget* Parent) : TfrmBaseBillForm(Parent)
 
 void TfrmBillMoneyExes::tbMemoClick()
 {
-    // A memo of the party; one chosen with no party yet brings its party, and its text an empty summary.
+    // A memo of the party; one chosen with no party yet brings its party (on types that have one),
+    // and its text an empty summary. A bill that cannot be edited is left alone.
+    if (EditMode == QLatin1Char('I') || !TypeRow)
+        return;
     TMemoReturn chosen;
     if (!SelectMemo(ClientID, QString(), QString(), chosen))
         return;
-    if (ClientID.isEmpty() && !chosen.ClientID.isEmpty()) {
+    if (ClientID.isEmpty() && !chosen.ClientID.isEmpty() && TypeRow->ShowsParty()) {
         ClientID = chosen.ClientID;
         object_edit->setText(chosen.ClientName);
+        m_remembered[object_edit] = chosen.ClientName;
+        HeadChanged = true;
     }
-    if (base_edit->text().trimmed().isEmpty())
+    if (base_edit->text().trimmed().isEmpty() && !chosen.Content.isEmpty()) {
         base_edit->setText(chosen.Content);
+        HeadChanged = true;
+    }
 }
 
 // ---- layout ---------------------------------------------------------------------------------------
@@ -933,20 +940,11 @@ bool TfrmBillMoneyExes::PickHeader(QLineEdit* Edit, bool FromEnter)
     m_remembered[Edit] = r.LongName;
     if (Edit == object_edit && (BillType == 171 || BillType == 178 || BillType == 180)) {
         // The party's salesman becomes the handler.
-        const QString sql = QStringLiteral("SELECT A.SelfID AS ClientID, C.ReceiveTimeLimit AS ReceiveTimeLimit,A.EmployeeID AS "
-                                           "EmployeeID, B.LongName AS EmployeeName FROM AAAAABY A LEFT OUTER JOIN AAAAADG B ON "
-                                           "A.EmployeeID = B.SelfID LEFT OUTER JOIN AAAAABW C ON A.SelfID = C.ClientID Where "
-                                           "C.CompanyID ='%1' AND A.SelfID = '%2'")
-                                .arg(QuotedSqlText(GetCompanyID()), QuotedSqlText(ClientID));
-        if (services::ExecSQLInto(SQLDataSet, sql) == 0 && !SQLDataSet->IsEmpty()) {
-            const QString employee = FieldText(SQLDataSet, "EmployeeID").trimmed();
-            if (!employee.isEmpty()) {
-                PersonID = employee;
-                person_edit->setText(FieldText(SQLDataSet, "EmployeeName"));
-                m_remembered[person_edit] = person_edit->text();
-            }
+        QString name;
+        if (ReadPartySalesman(ClientID, PersonID, name)) {
+            person_edit->setText(name);
+            m_remembered[person_edit] = name;
         }
-        SQLDataSet->Close();
     }
     if (Edit == account_edit)
         CalcTotals(MainGrid, Rows);

@@ -789,18 +789,9 @@ void TfrmBillOrderForm::TakeStaffDepartment()
 
 void TfrmBillOrderForm::TakeClientSalesman()
 {
-    if (services::ExecSQLInto(SQLDataSet,
-                              QStringLiteral("SELECT A.SelfID AS ClientID, C.ReceiveTimeLimit AS ReceiveTimeLimit,A.EmployeeID AS "
-                                             "EmployeeID, B.LongName AS EmployeeName FROM AAAAABY A LEFT OUTER JOIN AAAAADG B ON "
-                                             "A.EmployeeID = B.SelfID LEFT OUTER JOIN AAAAABW C ON A.SelfID = C.ClientID Where "
-                                             "C.CompanyID =")
-                                  + services::Lit(GetCompanyID()) + QStringLiteral(" AND A.SelfID = ") + services::Lit(ClientID))
-            >= 0
-        && !SQLDataSet->IsEmpty() && !FieldText(SQLDataSet, "EmployeeID").trimmed().isEmpty()) {
-        PersonID = FieldText(SQLDataSet, "EmployeeID");
-        person_edit->setText(FieldText(SQLDataSet, "EmployeeName"));
-    }
-    SQLDataSet->Close();
+    QString name;
+    if (ReadPartySalesman(ClientID, PersonID, name))
+        person_edit->setText(name);
 }
 
 void TfrmBillOrderForm::LeaveHeadEdit(QLineEdit* Edit)

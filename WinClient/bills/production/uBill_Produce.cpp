@@ -1086,18 +1086,9 @@ void TfrmBillProduce::ApplyPick(QLineEdit* Edit, const TBaseRecord& Record)
     EditTextAtEntry = Record.LongName;
     // A sale exchange's partner brings its salesman as the handler.
     if (Edit == Client_Edit && BillType == 120) {
-        if (services::ExecSQLInto(SQLDataSet,
-                                  QStringLiteral("SELECT A.SelfID AS ClientID, C.ReceiveTimeLimit AS ReceiveTimeLimit,A.EmployeeID AS "
-                                                 "EmployeeID, B.LongName AS EmployeeName FROM AAAAABY A LEFT OUTER JOIN AAAAADG B ON "
-                                                 "A.EmployeeID = B.SelfID LEFT OUTER JOIN AAAAABW C ON A.SelfID = C.ClientID Where "
-                                                 "C.CompanyID ='%1' AND A.SelfID = '%2'")
-                                      .arg(quoted(GetCompanyID()), quoted(ClientID)))
-                == 0
-            && !SQLDataSet->IsEmpty() && !FieldText(SQLDataSet, "EmployeeID").isEmpty()) {
-            PersonID = FieldText(SQLDataSet, "EmployeeID");
-            person_edit->setText(FieldText(SQLDataSet, "EmployeeName"));
-        }
-        SQLDataSet->Close();
+        QString name;
+        if (ReadPartySalesman(ClientID, PersonID, name))
+            person_edit->setText(name);
     }
     if (Edit == person_edit && GetSysConfig(89)) {
         if (services::ExecSQLInto(SQLDataSet, QStringLiteral("select d.SelfID,d.LongName from AAAAABS d,AAAAADG e where d.SelfID = "

@@ -187,6 +187,50 @@ TEST_F(LookupTest, ClientBalanceByCompany)
     EXPECT_EQ(r, 0.0);
 }
 
+// The party's salesman with its name, through the party's balance row in the session's company.
+// The party id is a value whatever it holds: one written like SQL finds no one else's salesman.
+TEST_F(LookupTest, PartySalesmanReadsTheIdAsAValue)
+{
+    sql(QStringLiteral(R"(
+INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E5', '00000', '业务员五'), ('E6', '00000', '业务员六');
+UPDATE AAAAABY SET EmployeeID = 'E6' WHERE SelfID = '00001';
+INSERT INTO AAAAABY (SelfID, ParentID, LongName, EmployeeID) VALUES ('C''1', '00000', '奥布莱恩', 'E5'),
+  ('x'' OR ''1''=''1', '00000', '像SQL的客户', ''), ('x''; DELETE FROM AAAAADG; --', '00000', '注入', ''),
+  ('C2', '00000', '无此公司', 'E5'), ('C3', '00000', '无业务员', '  ');
+INSERT INTO AAAAABW (ClientID, CompanyID) VALUES ('C''1', '00001'), ('x'' OR ''1''=''1', '00001'),
+  ('x''; DELETE FROM AAAAADG; --', '00001'), ('C2', '00002'), ('C3', '00001');
+)"));
+    dm->CompanyID = QStringLiteral("00001");
+    struct Case
+    {
+        QString party;
+        bool found;
+        const char* id;
+        const char* name;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("00001"), true, "E6", "业务员六"},
+        {QStringLiteral("C'1"), true, "E5", "业务员五"},
+        {QStringLiteral("x' OR '1'='1"), false, "", ""},
+        {QStringLiteral("x'; DELETE FROM AAAAADG; --"), false, "", ""},
+        {QStringLiteral("C2"), false, "", ""},   // a salesman, but no balance row in this company
+        {QStringLiteral("C3"), false, "", ""},   // a blank salesman is none
+        {QStringLiteral("none"), false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.party.toStdString());
+        QString id = QStringLiteral("kept"), name = QStringLiteral("kept");
+        EXPECT_EQ(ReadPartySalesman(c.party, id, name), c.found);
+        EXPECT_EQ(id, c.found ? QString::fromLatin1(c.id) : QStringLiteral("kept"));
+        EXPECT_EQ(name, c.found ? QString::fromUtf8(c.name) : QStringLiteral("kept"));
+    }
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAADG WHERE SelfID IN ('E5', 'E6')")).toInt(), 2);
+    dm->CompanyID = QStringLiteral("00002");
+    QString id, name;
+    EXPECT_TRUE(ReadPartySalesman(QStringLiteral("C2"), id, name)) << "the company's own balance row";
+    EXPECT_EQ(id, QStringLiteral("E5"));
+}
+
 TEST_F(LookupTest, PricesAndAccounts)
 {
     TBaseRecord rec;

@@ -31,6 +31,7 @@
 #include "uMathPublic.h"
 #include "uSysPublic_Business.h"
 #include "uGridCol.h"
+#include "uSelectBasicForm.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -141,6 +142,19 @@ protected:
         f->OldCellText = f->MainGrid->GetCellByColID(3, r);
         f->MainGrid->SetCellByColID(3, r, typed);
         f->CalcRow(f->MainGrid, f->Rows, 3);
+    }
+    // A posted bill opened read-only through the bill dispatcher, as the journal opens it; null when
+    // no window shows it.
+    static TfrmBillMoneyExes* openPosted(int type, qint64 id)
+    {
+        if (!OpenBillProc(nullptr, type, int(id), QLatin1Char('D'), QLatin1Char('I'), 0, {}))
+            return nullptr;
+        QApplication::processEvents();
+        TfrmBillMoneyExes* v = nullptr;
+        for (auto* w : QApplication::allWidgets())
+            if (auto* m = qobject_cast<TfrmBillMoneyExes*>(w); m && m->BillID == id && m->isVisible())
+                v = m;
+        return v;
     }
     double num(const QString& sql) const { return m_server.scalar(sql).toDouble(); }
     qint64 lastBill(int type, int draft) const
@@ -302,12 +316,7 @@ TEST_F(MoneyForm, TypesPostTheLinesWorkedByHandAndReadBackAsTyped)
         invariants("the post");
         f->close();
         // Reopened posted: the rows as typed.
-        ASSERT_TRUE(OpenBillProc(nullptr, c.type, int(id), QLatin1Char('D'), QLatin1Char('I'), 0, {}));
-        QApplication::processEvents();
-        TfrmBillMoneyExes* v = nullptr;
-        for (auto* w : QApplication::allWidgets())
-            if (auto* m = qobject_cast<TfrmBillMoneyExes*>(w); m && m->BillID == id && m->isVisible())
-                v = m;
+        TfrmBillMoneyExes* v = openPosted(c.type, id);
         ASSERT_TRUE(v);
         shot(QStringLiteral("money_posted_%1").arg(c.type));
         r = 1;
@@ -343,12 +352,7 @@ TEST_F(MoneyForm, ReceiptReversedGivesTheReceivableBackAndItsRedCopyShowsNegated
     invariants("the reversal");
     const qint64 copy = m_server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE Abolish = 'T' AND RedOfBillID = %1").arg(id)).toLongLong();
     ASSERT_GT(copy, 0);
-    ASSERT_TRUE(OpenBillProc(nullptr, 171, int(copy), QLatin1Char('D'), QLatin1Char('I'), 0, {}));
-    QApplication::processEvents();
-    TfrmBillMoneyExes* red = nullptr;
-    for (auto* w : QApplication::allWidgets())
-        if (auto* m = qobject_cast<TfrmBillMoneyExes*>(w); m && m->BillID == copy && m->isVisible())
-            red = m;
+    TfrmBillMoneyExes* red = openPosted(171, copy);
     ASSERT_TRUE(red);
     EXPECT_TRUE(red->RedReversed);
     EXPECT_DOUBLE_EQ(red->MainGrid->GetCellByColID(3, 1).toDouble(), -295);
@@ -606,6 +610,136 @@ TEST_F(MoneyForm, EveryStoredRowLoadsPastTheRowCount)
     ASSERT_EQ(d->SaveBill(1), 2);
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR WHERE BillID = 500 AND Orientation = 1001")), many)
         << "a re-save keeps them all";
+}
+
+// Each case: the type, the party and the summary before the memo button, the memo chosen (empty:
+// the picker cancelled), the memos the picker lists, and the party, its name and the summary after.
+struct MemoCase
+{
+    const char* what;
+    int type;
+    const char* party;
+    const char* summary;
+    const char* chosen;
+    QStringList listed;
+    const char* partyAfter;
+    const char* partyNameAfter;
+    const char* summaryAfter;
+    bool changed;
+};
+
+TEST_F(MoneyForm, MemoButtonPicksAMemoOfThePartyIntoTheSummary)
+{
+    m_server.sql(QStringLiteral("INSERT INTO AAAAADA (SelfID, ParentID, MemoDate, ClientID, PersonID, Content) VALUES "
+                                "('00001', '00000', '2026-01-05', 'C1', '00000', '月底前回款'), "
+                                "('00002', '00000', '2026-01-06', 'S1', '00000', '付上月货款')"));
+    const QStringList both{QStringLiteral("00001"), QStringLiteral("00002")}, c1{QStringLiteral("00001")};
+    const QList<MemoCase> cases = {
+        {"the party's memo into an empty summary", 171, "C1", "", "00001", c1, "C1", "C1", "月底前回款", true},
+        {"no party yet: the memo's party is taken", 171, "", "", "00002", both, "S1", "供应商S", "付上月货款", true},
+        {"a typed summary is kept when the pick is cancelled", 171, "", "手写摘要", "", both, "", "", "手写摘要", false},
+        {"a typed summary is kept when a memo is picked", 171, "C1", "手写摘要", "00001", c1, "C1", "C1", "手写摘要", false},
+        {"cancel changes nothing", 171, "C1", "", "", c1, "C1", "C1", "", false},
+        {"another party's memo is not offered", 171, "C1", "", "00002", c1, "C1", "C1", "", false},
+        {"a type without a party takes the text only", 173, "", "", "00002", both, "", "", "付上月货款", true},
+    };
+    for (const MemoCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrmBillMoneyExes* f = open(c.type);
+        ASSERT_TRUE(f);
+        if (*c.party)
+            party(f, QString::fromLatin1(c.party));
+        f->base_edit->setText(QString::fromUtf8(c.summary));
+        f->HeadChanged = false;
+        seam::takeAsked();
+        seam::queueAnswer(QString::fromLatin1(c.chosen));
+        f->tbMemo->trigger();
+        const QList<seam::ModalRequest> req = seam::takeAsked();
+        ASSERT_EQ(req.size(), 1);
+        EXPECT_EQ(req[0].kind, QStringLiteral("SelectMemo"));
+        EXPECT_EQ(req[0].extra.value(QStringLiteral("memos")).toStringList(), c.listed);
+        EXPECT_EQ(f->ClientID, QString::fromLatin1(c.partyAfter));
+        EXPECT_EQ(f->object_edit->text(), QString::fromUtf8(c.partyNameAfter));
+        EXPECT_EQ(f->base_edit->text(), QString::fromUtf8(c.summaryAfter));
+        EXPECT_EQ(f->HeadChanged, c.changed);
+        f->LeaveDecided = true;
+        f->close();
+        QApplication::processEvents();
+    }
+
+    // The party a memo brought is the one posted, with the memo's text as the summary.
+    TfrmBillMoneyExes* f = open(171);
+    seam::queueAnswer(QStringLiteral("00001"));
+    f->tbMemo->trigger();
+    row(f, 1, QString::fromLatin1(kCash), QStringLiteral("100"));
+    shot(QStringLiteral("money_memo_picked"));
+    ASSERT_EQ(f->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    const qint64 id = lastBill(171, 2);
+    EXPECT_EQ(m_server.scalar(QStringLiteral("SELECT ClientID || '|' || Summary FROM AAAAABG WHERE BillID = ?"), {id}).toString(),
+              QStringLiteral("C1|月底前回款"));
+    f->close();
+    QApplication::processEvents();
+    // A posted bill opens read-only: the memo button asks nothing and changes nothing.
+    TfrmBillMoneyExes* v = openPosted(171, id);
+    ASSERT_TRUE(v);
+    seam::takeAsked();
+    v->base_edit->clear();
+    v->tbMemo->trigger();
+    EXPECT_TRUE(seam::takeAsked().isEmpty());
+    EXPECT_EQ(v->base_edit->text(), QString());
+}
+
+// The party picked on a receipt (171), a staff repayment (178) or another receipt (180) brings its
+// salesman as the handler; a payment does not. The party ids are values of the query, whatever
+// they hold.
+TEST_F(MoneyForm, PickedPartyBringsItsSalesmanAsTheHandler)
+{
+    const QString quote = QStringLiteral("C'1"), sqlLike = QStringLiteral("x' OR '1'='1");
+    m_server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E5', '00000', '业务员五'), ('E6', '00000', '业务员六');"
+                                "INSERT INTO AAAAABY (SelfID, ParentID, LongName, EmployeeID) VALUES "
+                                "('C''1', '00000', '奥布莱恩商行', 'E5'), ('x'' OR ''1''=''1', '00000', '像SQL的客户', ''), "
+                                "('C9', '00000', '别家', 'E6');"
+                                "INSERT OR REPLACE INTO AAAAABW (ClientID, CompanyID) VALUES ('C''1', '%1'), ('x'' OR ''1''=''1', '%1'), ('C9', '%1')")
+                     .arg(GetCompanyID()));
+    struct Case
+    {
+        int type;
+        QString party;
+        const char* handler;
+        const char* handlerName;
+    };
+    const QList<Case> cases = {
+        {171, quote, "E5", "业务员五"}, {178, quote, "E5", "业务员五"}, {180, quote, "E5", "业务员五"},
+        {172, quote, "", ""},           {171, sqlLike, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.type).arg(c.party).toStdString());
+        TfrmBillMoneyExes* f = open(c.type);
+        ASSERT_TRUE(f);
+        bool listed = false;
+        seam::onAsk([&](const seam::ModalRequest& r) {
+            auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
+            if (r.kind != QLatin1String("SelectBasic") || !form)
+                return;
+            for (int row = 1; row < form->MainGrid->RowCount(); ++row)
+                if (form->LinkCell(1, row) == c.party) {
+                    listed = true;
+                    form->MainGrid->SetRow(row);
+                    form->tbSelectClick();
+                }
+        });
+        seam::queueAnswer(QVariant());   // the picker's own answer: the row chosen above
+        EXPECT_TRUE(f->PickHeader(f->object_edit, false));
+        seam::onAsk(nullptr);
+        ASSERT_TRUE(listed) << "the party picker lists the party";
+        EXPECT_EQ(f->ClientID, c.party);
+        EXPECT_EQ(f->PersonID, QString::fromLatin1(c.handler));
+        EXPECT_EQ(f->person_edit->text(), QString::fromUtf8(c.handlerName));
+        f->LeaveDecided = true;
+        f->close();
+        QApplication::processEvents();
+        seam::takeAsked();
+    }
 }
 
 // Printing an unsaved bill saves it first under item 48 (a draft) or 46 (posted) and prints with the
