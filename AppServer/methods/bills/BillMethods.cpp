@@ -14,6 +14,7 @@
 #include "OperatorRights.h"
 #include "Posting.h"
 #include "RedReverse.h"
+#include "SaleLimits.h"
 #include "SourceRows.h"
 #include "Packet.h"
 #include "args/MethodArgs.h"
@@ -495,6 +496,22 @@ void transferToFinance(MethodCall&)
     throw MethodFault("the finance package is not set up for this account set");
 }
 
+// CheckSaleLimit (OperatorID, CompanyID, Kind, WareID, ClientID, Special, Quantity, Buyer, var
+// Result): whether a bill's quantity of a ware keeps to the ware's sales limits today.
+void checkSaleLimit(MethodCall& c)
+{
+    namespace S = args::CheckSaleLimit;
+    engine::SaleLimitAsk a;
+    a.kind = int(c.integer(S::Kind));
+    a.company = actor(c).companyId;
+    a.ware = c.text(S::WareID).trimmed();
+    a.client = c.text(S::ClientID).trimmed();
+    a.special = c.integer(S::Special) != 0;
+    a.quantity = c.real(S::Quantity);
+    a.buyer = c.text(S::Buyer);
+    c.setResult(engine::checkSaleLimit(c.session.db(), a, QDate::currentDate()));
+}
+
 } // namespace
 
 void registerBillRowMethods(MethodRegistry& r);
@@ -533,6 +550,7 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::StatChosenBills, read, statChosenBills);
     r.add(disp::CompareBillWares, read, compareBillWares);
     r.add(disp::EditDraftPrices, write, editDraftPrices);
+    r.add(disp::CheckSaleLimit, read, checkSaleLimit);
     r.add(disp::TransferBillsToFinance, NeedsDatabase | OperatorArg, transferToFinance);
     registerBillRowMethods(r);
     registerProdTemplateMethods(r);

@@ -1293,10 +1293,24 @@ int TfrmBillStockChange::CheckBill(QChar Mode)
         s.StockID = r.StockID;
         s.CostingMode = r.CostingMode;
         s.WareNumber = r.WareNumber;
+        s.WareID = r.WareID;
+        s.SpecialPrice = r.SpecialPrice == 1;
+        s.Buyer = r.MemoField[1];
         rows << s;
     }
     const QString word = SerialNoWord.isEmpty() ? QStringLiteral("序列号") : SerialNoWord;
-    const TRefusal f = post ? CheckRowsForPost(BillType, rows, StockID, CanEditGrid, word) : CheckRowsForDraft(rows);
+    // Item 63: a delivery to an own shop keeps to the wares' sales limits. Asked here, before the
+    // save group opens; a check that cannot be made refuses.
+    TSaleLimitCheck saleLimit;
+    if (BillType == 222 && GetSysConfig(63))
+        saleLimit = [this](const QString& Ware, bool Special, double Quantity, const QString& Buyer) {
+            int result = -9999;
+            if (!DataModule1 || !DataModule1->TryCall(disp::CheckSaleLimit, GetOperatorID(), GetCompanyID(), 2, Ware, ClientID,
+                                                      Special ? 1 : 0, Quantity, Buyer, Var(result)))
+                return -9999;
+            return result;
+        };
+    const TRefusal f = post ? CheckRowsForPost(BillType, rows, StockID, CanEditGrid, word, saleLimit) : CheckRowsForDraft(rows);
     if (f.refused())
         return refuse(f);
     return 0;

@@ -214,8 +214,19 @@ TRefusal CheckHead(const THeadState& S, bool Post)
     return {};
 }
 
+QString SaleLimitSuffix(int Result)
+{
+    switch (Result) {
+    case -4: return QStringLiteral(" 行错误,该商品使用了销售限量控制, 超过特价商品限量!");
+    case -3: return QStringLiteral(" 行错误,该商品使用了销售限量控制, 超过了实名限购数量!");
+    case -2: return QStringLiteral(" 行错误,该商品使用了销售限量控制, 超过了每日限量!");
+    case -1: return QStringLiteral(" 行错误,该商品使用了销售限量控制, 超过了每单限量!");
+    default: return QStringLiteral(" 行错误,销售限量检查失败!");
+    }
+}
+
 TRefusal CheckRowsForPost(int Type, const QList<TRowState>& Rows, const QString& HeadStock, bool GridEditable,
-                          const QString& SerialWord)
+                          const QString& SerialWord, const TSaleLimitCheck& SaleLimit)
 {
     auto row = [](int n, const QString& suffix, bool beep) {
         return TRefusal{QStringLiteral("第 ") + QString::number(n) + suffix, beep, QString()};
@@ -252,6 +263,14 @@ TRefusal CheckRowsForPost(int Type, const QList<TRowState>& Rows, const QString&
             return row(n, QStringLiteral(" 行录入错误,必须录入仓库!"), false);
         if (stockOut && r.CostingMode == 3 && r.WareNumber == -1 && GridEditable)
             return row(n, QStringLiteral(" 行录入错误,所选商品没有指定批次!"), true);
+        if (Type == 222 && SaleLimit) {
+            double whole = 0;
+            for (const TRowState& o : Rows)
+                if (o.HasWare && o.WareID == r.WareID)
+                    whole += o.Quantity;
+            if (const int result = SaleLimit(r.WareID, r.SpecialPrice, whole, r.Buyer); result < 0)
+                return row(n, SaleLimitSuffix(result), false);
+        }
     }
     if (counted == 0)
         return TRefusal{QStringLiteral("没有有效数据!"), true, QString()};

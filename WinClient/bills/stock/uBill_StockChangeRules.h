@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 
 namespace stockchange {
 
@@ -102,13 +103,23 @@ struct TRowState
     QString StockID;          // the row's store, empty: none
     int CostingMode = 0;
     int WareNumber = -1;
+    QString WareID;
+    bool SpecialPrice = false;
+    QString Buyer;            // the row's second memo field
 };
+// The server's sales-limit check of a ware for the whole bill: the ware, the row's special-price
+// mark, the bill's quantity of the ware in base units and the row's buyer; its result (0 or more
+// passes), any negative value other than -1 to -4 when the check could not be made.
+using TSaleLimitCheck = std::function<int(const QString& Ware, bool Special, double Quantity, const QString& Buyer)>;
+// The message ending of a refused sales-limit check.
+QString SaleLimitSuffix(int Result);
 // The row checks of a post over Rows (row 1 is Rows[0]). HeadStock is the header store, which a
 // row without a store takes; SerialWord is the user's word for serial numbers. A row holding
 // neither ware nor quantity is skipped, and so is one with a quantity but no ware: it is not
-// sent, so it does not make a bill postable.
+// sent, so it does not make a bill postable. SaleLimit, when given, is asked for every counted
+// row of a delivery to an own shop (222) after the row's own checks.
 TRefusal CheckRowsForPost(int Type, const QList<TRowState>& Rows, const QString& HeadStock, bool GridEditable,
-                          const QString& SerialWord);
+                          const QString& SerialWord, const TSaleLimitCheck& SaleLimit = {});
 // A draft needs one row with a ware.
 TRefusal CheckRowsForDraft(const QList<TRowState>& Rows);
 

@@ -169,6 +169,65 @@ TEST(StockChangeRules, RowChecksOfAPostAndADraft)
     EXPECT_FALSE(CheckRowsForDraft({quantityOnly, ware(1)}).refused());
 }
 
+// The sales-limit step of a 222: asked per counted row with the bill's whole quantity of the
+// row's ware, after the row's own checks; each answer's message names the row.
+TEST(StockChangeRules, SaleLimitsOfAShopDelivery)
+{
+    auto row = [](const char* ware, double q, bool special = false, const char* buyer = "") {
+        TRowState r;
+        r.HasWare = true;
+        r.Quantity = q;
+        r.StockID = QStringLiteral("K1");
+        r.WareID = QString::fromLatin1(ware);
+        r.SpecialPrice = special;
+        r.Buyer = QString::fromUtf8(buyer);
+        return r;
+    };
+    QStringList asked;
+    // The answer for ware B is the case's; A always passes.
+    int answerForB = 0;
+    const TSaleLimitCheck check = [&](const QString& Ware, bool Special, double Quantity, const QString& Buyer) {
+        asked << QStringLiteral("%1 %2 %3 %4").arg(Ware).arg(Special ? 1 : 0).arg(Quantity).arg(Buyer);
+        return Ware == QLatin1String("B") ? answerForB : 0;
+    };
+    struct Case
+    {
+        int answer;
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {0, u""},
+        {3, u""},
+        {-1, u"第 2 行错误,该商品使用了销售限量控制, 超过了每单限量!"},
+        {-2, u"第 2 行错误,该商品使用了销售限量控制, 超过了每日限量!"},
+        {-3, u"第 2 行错误,该商品使用了销售限量控制, 超过了实名限购数量!"},
+        {-4, u"第 2 行错误,该商品使用了销售限量控制, 超过特价商品限量!"},
+        {-100, u"第 2 行错误,销售限量检查失败!"},
+        {-9999, u"第 2 行错误,销售限量检查失败!"},
+    };
+    const QList<TRowState> rows = {row("A", 1), row("B", 2, true, "张三"), TRowState{}, row("B", 3)};
+    for (const Case& c : cases) {
+        asked.clear();
+        answerForB = c.answer;
+        const TRefusal r = CheckRowsForPost(222, rows, QStringLiteral("K1"), true, QStringLiteral("序列号"), check);
+        EXPECT_EQ(r.Message, QString::fromUtf16(c.message)) << c.answer;
+        EXPECT_FALSE(r.Beep) << c.answer;
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(asked.value(1), QStringLiteral("B 1 5 张三")) << "the bill's whole quantity of the ware, the row's mark and buyer";
+        EXPECT_EQ(asked.size(), c.answer < 0 ? 2 : 3) << c.answer;
+    }
+    // Another type is never asked; a row refused by its own checks is refused before the ask.
+    asked.clear();
+    EXPECT_FALSE(CheckRowsForPost(136, rows, QStringLiteral("K1"), true, QStringLiteral("序列号"), check).refused());
+    EXPECT_TRUE(asked.isEmpty());
+    TRowState storeless = row("B", 1);
+    storeless.StockID.clear();
+    answerForB = -1;
+    EXPECT_EQ(CheckRowsForPost(222, {storeless}, QString(), true, QStringLiteral("序列号"), check).Message,
+              QStringLiteral("第 1 行录入错误,必须录入仓库!"));
+    EXPECT_TRUE(asked.isEmpty());
+}
+
 TEST(StockChangeRules, PickersSerialsAndStoresByType)
 {
     EXPECT_EQ(Types().size(), 30);
