@@ -1,6 +1,7 @@
 #include "uBill_OrderForm.h"
 #include "uBillSave.h"
 #include "uBillSaveArgs.h"
+#include "uBillPrintSteps.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uAppServer.h"
@@ -237,6 +238,11 @@ TfrmBillOrderForm::TfrmBillOrderForm(QWidget* Parent) : TfrmBaseBillForm(Parent)
         if (SubMode != QLatin1Char('D'))
             SaveBill(1);
     });
+    // A print saves first under items 46 and 48, with the shop's and the carrier's records; after it
+    // the window holds the same fresh bill as after a save.
+    WireBillPrinting(
+        this, [this](int Kind) { return SaveBill(Kind) == (Kind == 0 ? 1 : 2); }, [this] { SaveSteps(false).PrepareNext(); },
+        &SavingForPrint, [this] { return FreightID; });
 }
 
 QLineEdit* TfrmBillOrderForm::HeadEdit(const QString& Name) const
@@ -1513,6 +1519,9 @@ TBillSaveSteps TfrmBillOrderForm::SaveSteps(bool Template)
     };
     s.PostStored = [this](int ID, QString (&)[5]) { return afterOrderStored(ID); };
     s.PrepareNext = [this] {
+        // Saved for a print: the window keeps the order until the print is over.
+        if (SavingForPrint)
+            return;
         // The window stays on a fresh empty bill of the same type.
         LoadBill(BillType, 0, QLatin1Char('B'));
         MainGrid->ClearData();

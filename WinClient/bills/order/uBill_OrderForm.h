@@ -50,6 +50,8 @@ public:
     // Rows the load found beyond the grid grow it; the count of loaded goods rows.
     int LoadedRows = 0;
     bool Modified = false;
+    // A save made for a print keeps the saved order in the window until the print is over.
+    bool SavingForPrint = false;
 
     // ---- steps
     void ShowBill(int Type, int ID, QChar Mode, QChar Sub) override;
