@@ -228,6 +228,21 @@ TfrmBillOrderForm::TfrmBillOrderForm(QWidget* Parent) : TfrmBaseBillForm(Parent)
         if (keys)
             keys(Key, Shift);
     };
+    // Leaving an edited cell: a production date is completed, or refused and emptied with a word,
+    // before the row is calculated; a row remark keeps its first 250 characters.
+    MainGrid->OnEdited = [this, edited = MainGrid->OnEdited] {
+        if (OpenEdit.open && OpenEdit.row > 0) {
+            if (OpenEdit.col == BillColProduceDate) {
+                CheckGridDateCell(MainGrid, OpenEdit.row, BillColProduceDate);
+            } else if (OpenEdit.col == BillColMemo) {
+                const QString remark = MainGrid->GetCellByColID(BillColMemo, OpenEdit.row);
+                if (remark.size() > 250)
+                    MainGrid->SetCellByColID(BillColMemo, OpenEdit.row, remark.left(250));
+            }
+        }
+        if (edited)
+            edited();
+    };
     MainGrid->SetDrawFooter(true);
     Timer1->setInterval(100);
     connect(tbSave, &QAction::triggered, this, [this] {
