@@ -253,11 +253,43 @@ TfrmBillOrderForm::TfrmBillOrderForm(QWidget* Parent) : TfrmBaseBillForm(Parent)
         if (SubMode != QLatin1Char('D'))
             SaveBill(1);
     });
+    connect(tbMemo, &QAction::triggered, this, [this] { tbMemoClick(); });
     // A print saves first under items 46 and 48, with the shop's and the carrier's records; after it
     // the window holds the same fresh bill as after a save.
     WireBillPrinting(
         this, [this](int Kind) { return SaveBill(Kind) == (Kind == 0 ? 1 : 2); }, [this] { SaveSteps(false).PrepareNext(); },
         &SavingForPrint, [this] { return FreightID; });
+}
+
+void TfrmBillOrderForm::tbMemoClick()
+{
+    // The memo book answers (client id, client name, ware id, ware name, content); nothing when none was chosen.
+    const int current = std::clamp(MainGrid->Row(), 1, int(Rows.size()) - 1);
+    const QStringList memo =
+        RunEntryProc(QStringLiteral("SelectMemo"), {ClientID, Rows[size_t(current)].WareID, QString()}, tbMemo->text()).toStringList();
+    if (memo.size() < 5)
+        return;
+    if (ClientID.isEmpty()) {
+        ClientID = memo.value(0);
+        object_edit->setText(memo.value(1));
+        if (object_edit->hasFocus())
+            EnterText = memo.value(1);
+    }
+    int free = 0;
+    for (int r = 1; r < int(Rows.size()) && free == 0; ++r)
+        if (Rows[size_t(r)].WareID.isEmpty())
+            free = r;
+    if (free > 0) {
+        MainGrid->SetRow(free);
+        MainGrid->SetCellByColID(BillColName, free, memo.value(3));
+        CurRow = free;
+        CurCol = BillColName;
+        // As Enter in the name column: the text looked up by name, a blank one opens the picker.
+        const bool blank = memo.value(3).trimmed().isEmpty();
+        PickWaresIntoRows(QLatin1Char('S'), blank ? QLatin1Char('0') : QLatin1Char('2'), blank ? 0 : BillColName);
+    }
+    if (base_edit->text().trimmed().isEmpty())
+        base_edit->setText(memo.value(4));
 }
 
 QLineEdit* TfrmBillOrderForm::HeadEdit(const QString& Name) const

@@ -2,12 +2,13 @@
 // reopened field for field, its prepayment row kept through a re-save, a template, a copy and the
 // save-at-once mode; refusals that send nothing; an order deleted elsewhere; a delivered order
 // held; a re-save refused half-way or cut by a dead server leaving the stored order as it was; rows
-// beyond the grid's capacity loaded and kept; the rules of leaving an edited cell.
+// beyond the grid's capacity loaded and kept; the rules of leaving an edited cell; the memo button.
 #include "../../base/tests/helper_session.h"
 #include "TestServer.h"
 #include "uBaseRecord.h"
 #include "uBill_OrderForm.h"
 #include "uBillGrid.h"
+#include "uEntryProcs.h"
 #include "uStringExGrid.h"
 #include "uSysIdentity.h"
 #include <QApplication>
@@ -377,4 +378,43 @@ TEST_F(OrderForm, LeavingAnEditedCellChecksTheDateAndCutsTheRemark)
         EXPECT_EQ(askedTexts(), c.said) << c.typed.left(12).toStdString();
         EXPECT_DOUBLE_EQ(f.MainGrid->GetCellByColID(BillColSumTo, 1).toDouble(), 20) << "the row is calculated as before";
     }
+}
+
+// The memo button: the memo's client comes in only where the bill has none, its ware goes into the
+// first free row looked up by its name, its content becomes the summary only where that is empty;
+// nothing chosen changes nothing.
+TEST_F(OrderForm, TheMemoBringsItsClientWareAndSummary)
+{
+    QVariantList asked;
+    QVariant answer = QStringList{QStringLiteral("S1"), QStringLiteral("供应商S"), QStringLiteral("W2"), QStringLiteral("商品W2"),
+                                  QStringLiteral("备忘内容")};
+    SetEntryProc(QStringLiteral("SelectMemo"), [&](const QVariantList& a) {
+        asked = a;
+        return answer;
+    });
+    {
+        TfrmBillOrderForm f;
+        fill(f, 114, {{ware("W1"), 2, 10}});
+        f.ClientID.clear();
+        f.object_edit->clear();
+        f.tbMemo->trigger();
+        EXPECT_EQ(asked.value(1).toString(), QStringLiteral("W1")) << "the current row's ware goes to the memo book";
+        EXPECT_EQ(f.ClientID, QStringLiteral("S1"));
+        EXPECT_EQ(f.object_edit->text(), QStringLiteral("供应商S"));
+        EXPECT_EQ(f.Rows[1].WareID, QStringLiteral("W1"));
+        EXPECT_EQ(f.Rows[2].WareID, QStringLiteral("W2")) << "the first free row, looked up by name";
+        EXPECT_EQ(f.base_edit->text(), QStringLiteral("备忘内容"));
+    }
+    {
+        TfrmBillOrderForm f;
+        fill(f, 114, {{ware("W1"), 2, 10}});
+        f.base_edit->setText(QStringLiteral("已有摘要"));
+        f.tbMemo->trigger();
+        EXPECT_EQ(f.ClientID, QStringLiteral("C1")) << "the bill's client stays";
+        EXPECT_EQ(f.base_edit->text(), QStringLiteral("已有摘要"));
+        answer = QVariant();
+        f.tbMemo->trigger();
+        EXPECT_TRUE(f.Rows[3].WareID.isEmpty()) << "nothing chosen, nothing changed";
+    }
+    SetEntryProc(QStringLiteral("SelectMemo"), {});
 }
