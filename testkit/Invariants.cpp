@@ -1,9 +1,19 @@
 #include "Invariants.h"
+#include "TSqlLayer.h"
+#include "TarvoDb.h"
 #include "TestServer.h"
 
 namespace testkit {
 
 QStringList BrokenInvariants(const TestServer& Server)
+{
+    tarvo::Db db;
+    db.open(Server.databaseFile(), false);
+    tsql::installFunctions(db.handle());
+    return BrokenInvariants(db);
+}
+
+QStringList BrokenInvariants(tarvo::Db& Db)
 {
     struct Check
     {
@@ -33,12 +43,14 @@ QStringList BrokenInvariants(const TestServer& Server)
         {"6 partner = its companies",
          "SELECT COUNT(*) FROM AAAAABY Y WHERE abs(COALESCE(Y.ReceiveSumTo, 0) - (SELECT COALESCE(SUM(ReceiveSumTo), 0) FROM AAAAABW "
          "W WHERE W.ClientID = Y.SelfID)) > 1e-6"},
-        {"8 an order row's delivered quantity = its posted, unreversed linked rows",
-         "SELECT COUNT(*) FROM AAAAAAX O WHERE O.WareID <> '' AND abs(O.ToQuantity - (SELECT COALESCE(SUM(abs(R.Quantity)), 0) FROM "
-         "(SELECT BillID, Quantity, OrderMasterID, OrderDetailID FROM AAAAABB UNION ALL SELECT BillID, Quantity, OrderMasterID, "
-         "OrderDetailID FROM AAAAAAP UNION ALL SELECT BillID, Quantity, OrderMasterID, OrderDetailID FROM AAAAAAT) R JOIN AAAAABG G "
-         "ON G.BillID = R.BillID WHERE R.OrderMasterID = O.BillID AND R.OrderDetailID = O.BillDetailID AND G.Draft = 2 AND "
-         "COALESCE(G.OldAbolish, 'F') <> 'T')) > 1e-6"},
+        {"8 an order row's delivered quantities = its posted, unreversed linked rows",
+         "SELECT COUNT(*) FROM AAAAAAX O LEFT JOIN (SELECT R.OrderMasterID, R.OrderDetailID, SUM(abs(R.Quantity)) q, "
+         "SUM(abs(R.ReferQuantity)) rq FROM (SELECT BillID, Quantity, ReferQuantity, OrderMasterID, OrderDetailID FROM AAAAABB "
+         "UNION ALL SELECT BillID, Quantity, ReferQuantity, OrderMasterID, OrderDetailID FROM AAAAAAP UNION ALL SELECT BillID, "
+         "Quantity, ReferQuantity, OrderMasterID, OrderDetailID FROM AAAAAAT) R JOIN AAAAABG G ON G.BillID = R.BillID WHERE "
+         "R.OrderDetailID > 0 AND G.Draft = 2 AND COALESCE(G.OldAbolish, 'F') <> 'T' GROUP BY R.OrderMasterID, R.OrderDetailID) D "
+         "ON D.OrderMasterID = O.BillID AND D.OrderDetailID = O.BillDetailID WHERE O.WareID <> '' AND (abs(O.ToQuantity - "
+         "COALESCE(D.q, 0)) > 1e-6 OR abs(O.ToReferQuantity - COALESCE(D.rq, 0)) > 1e-6)"},
         {"9 posted bills keep their rows in one posted group",
          "SELECT COUNT(*) FROM AAAAABG B WHERE Draft = 2 AND ((SELECT COUNT(*) FROM AAAAAAR R WHERE R.BillID = B.BillID) > 0 OR "
          "(SELECT COUNT(*) > 0 FROM AAAAABB X WHERE X.BillID = B.BillID) + (SELECT COUNT(*) > 0 FROM AAAAAAP X WHERE X.BillID = "
@@ -48,7 +60,7 @@ QStringList BrokenInvariants(const TestServer& Server)
     };
     QStringList broken;
     for (const Check& c : checks)
-        if (Server.scalar(QString::fromLatin1(c.sql)).toDouble() != 0)
+        if (Db.scalar(QString::fromLatin1(c.sql)).toDouble() != 0)
             broken << QString::fromUtf8(c.name);
     return broken;
 }

@@ -2,6 +2,10 @@
 // The books' invariants, checked on a test server's account set.
 #include <QStringList>
 
+namespace tarvo {
+class Db;
+}
+
 namespace testkit {
 
 class TestServer;
@@ -10,5 +14,7 @@ class TestServer;
 // lots, balances against their lines, every bill balanced, partner balances, posted bills with
 // their rows, no bill waiting to post); empty when all hold.
 QStringList BrokenInvariants(const TestServer& Server);
+// The same on an account set the caller holds open (a test driving the engine directly).
+QStringList BrokenInvariants(tarvo::Db& Db);
 
 } // namespace testkit

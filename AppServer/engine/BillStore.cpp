@@ -740,9 +740,10 @@ QString billDetailSelect(Db& db, const QString& tag, qint64 billId, QVariantList
     QStringList picked;
     for (const QString& c : rowCols)
         picked << QStringLiteral("R.\"%1\"").arg(c);
-    // An order's rows carry what was delivered against them (到货数量).
+    // An order's rows carry what was delivered against them (到货数量), in base units and in
+    // the reference unit.
     if (key == QLatin1String("BILL_ORDER"))
-        picked << QStringLiteral("R.ToQuantity");
+        picked << QStringLiteral("R.ToQuantity") << QStringLiteral("R.ToReferQuantity");
     QStringList memoCols;
     for (int i = 1; i <= 10; ++i)
         memoCols << QStringLiteral("COALESCE(N.MemoField%1, '') AS MemoField%1").arg(i);

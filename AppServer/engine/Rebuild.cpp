@@ -46,7 +46,7 @@ int systemRebuild(Db& db, const QString& company, const RebuildOptions& options)
     // What orders had delivered was delivered by posted bills; a year end carries it, as the
     // goods those bills moved are carried in the opening stock.
     if (!options.keepDeliveries) {
-        db.run(QStringLiteral("UPDATE AAAAAAX SET ToQuantity = 0"));
+        db.run(QStringLiteral("UPDATE AAAAAAX SET ToQuantity = 0, ToReferQuantity = 0"));
         db.run(QStringLiteral("UPDATE AAAAABJ SET OrderOver = 0"));
     }
 

@@ -94,14 +94,16 @@ void fulfilSources(Db& db, qint64 billId, int sign)
 {
     QSet<qint64> orders;
     for (const QString& t : kGoodsTables) {
-        for (const QVariantList& r : db.rows(QStringLiteral("SELECT OrderMasterID, OrderDetailID, abs(Quantity) FROM %1 "
-                                                            "WHERE BillID = ? AND OrderDetailID > 0 AND WareID <> ''")
+        for (const QVariantList& r : db.rows(QStringLiteral("SELECT OrderMasterID, OrderDetailID, abs(Quantity), abs(ReferQuantity) "
+                                                            "FROM %1 WHERE BillID = ? AND OrderDetailID > 0 AND WareID <> ''")
                                                  .arg(t),
                                              {billId})) {
             const qint64 source = r.value(0).toLongLong(), detail = r.value(1).toLongLong();
-            const double q = sign * r.value(2).toDouble();
-            if (db.run(QStringLiteral("UPDATE AAAAAAX SET ToQuantity = ToQuantity + ? WHERE BillDetailID = ? AND BillID = ?"),
-                       {q, detail, source})
+            const double q = sign * r.value(2).toDouble(), refer = sign * r.value(3).toDouble();
+            // An order row counts its deliveries twice: in base units and in its reference unit.
+            if (db.run(QStringLiteral("UPDATE AAAAAAX SET ToQuantity = ToQuantity + ?, ToReferQuantity = ToReferQuantity + ? "
+                                      "WHERE BillDetailID = ? AND BillID = ?"),
+                       {q, refer, detail, source})
                 > 0) {
                 orders.insert(source);
                 continue;

@@ -1,8 +1,9 @@
 #pragma once
 // Bills made from earlier bills. A row taken over from an order or a posted bill keeps the
 // source's bill type, bill id and row id (OrderBillType, OrderMasterID, OrderDetailID); posting
-// the new bill raises the source row's delivered quantity (ToQuantity) by the row's quantity and
-// closes an order all of whose ware rows are delivered (OrderOver); a red reversal gives it back.
+// the new bill raises the source row's delivered quantity (ToQuantity) by the row's quantity (an
+// order row also its ToReferQuantity by the row's reference quantity) and closes an order all of
+// whose ware rows are delivered (OrderOver); a red reversal gives it back.
 #include "BillStore.h"
 #include "TarvoDb.h"
 #include <QByteArray>

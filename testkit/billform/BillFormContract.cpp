@@ -581,6 +581,20 @@ TfrmBaseBillForm* VisibleBillForm(qint64 id)
     return nullptr;
 }
 
+int SelectJournalBill(TfrmQueryFareCourse* Journal, qint64 id)
+{
+    int row = -1;
+    for (int r = 1; r < Journal->MainGrid->RowCount() && Journal->IsDataRow(r); ++r)
+        if (Journal->RowBillID(r) == id)
+            row = r;
+    if (row < 0)
+        return -1;
+    for (int r = 1; r < Journal->MainGrid->RowCount(); ++r)
+        Journal->MainGrid->SetRowSelected(r, r == row);
+    Journal->MainGrid->SetRow(row);
+    return row;
+}
+
 void RunBillFormContract(const TBillFormCase& Case)
 {
     Contract c(Case);

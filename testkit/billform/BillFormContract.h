@@ -20,6 +20,7 @@ class QWidget;
 class TfrmBaseBillForm;
 class TDataModule1;
 class TfrmMainWindow_RZ;
+class TfrmQueryFareCourse;
 
 namespace testkit {
 
@@ -73,5 +74,8 @@ private:
 };
 // The visible bill form showing bill id; null when none does.
 TfrmBaseBillForm* VisibleBillForm(qint64 id);
+// Selects the journal's row of bill id alone and makes it current: its row, or -1 when the journal
+// does not list the bill.
+int SelectJournalBill(TfrmQueryFareCourse* Journal, qint64 id);
 
 } // namespace testkit

@@ -212,14 +212,7 @@ void OrderContract::run()
     period.EndDate = QDate::currentDate().addDays(1);
     TfrmQueryFareCourse* journal = ShowBillJournal(405, QLatin1Char('O'), period, QString(), true);
     ASSERT_TRUE(journal);
-    int row = -1;
-    for (int r = 1; r < journal->MainGrid->RowCount() && journal->IsDataRow(r); ++r)
-        if (journal->RowBillID(r) == id)
-            row = r;
-    if (row > 0) {
-        for (int r = 1; r < journal->MainGrid->RowCount(); ++r)
-            journal->MainGrid->SetRowSelected(r, r == row);
-        journal->MainGrid->SetRow(row);
+    if (SelectJournalBill(journal, id) > 0) {
         seam::queueAnswer(QStringLiteral("myok"));
         journal->tbDelClick();
     } else {

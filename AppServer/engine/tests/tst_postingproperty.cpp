@@ -23,10 +23,15 @@
 // lines on all six roots and on the partner accounts, balanced by their last line, some refused
 // (unbalanced, a partner line without client, a consigned-goods account), the posted ones reversed
 // with the money bills. Assemblies and exchanges go between them on a fourth stream: their
-// materials priced by the lot model, some reversed at once.
+// materials priced by the lot model, some reversed at once. Orders come on a fifth stream: purchase
+// and sale orders delivered by linked purchases and sales under either setting of
+// BillQtyNotOverOrder (over-deliveries refused under "1", recorded under "0"), some deliveries
+// reversed and undone; every order row's delivered quantity, in base and reference units, follows
+// a model and what the posted, unreversed linked rows hold.
 #include "BillStore.h"
 #include "BillTypes.h"
 #include "DraftCopies.h"
+#include "Invariants.h"
 #include "RedReverse.h"
 #include "Posting.h"
 #include "StockMoves.h"
@@ -111,6 +116,9 @@ INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, LongName) VALUES ('000
         QString block;
         QStringList serials;
         qint64 source = 0;
+        qint64 order = 0, orderRow = 0;   // the order row it delivers, with the order's type
+        int orderType = 0;
+        double refer = 0;                 // the reference quantity
     };
     qint64 store(int type, const QString& client, const QString& storeId, const QList<GoodsRow>& rows, double paid, double discount,
                  int draft = 1)
@@ -122,8 +130,9 @@ INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, LongName) VALUES ('000
         for (const GoodsRow& r : rows) {
             const qint64 d = engine::nextDetailId(db);
             db.run(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, "
-                                  "BlockNumber, SourceDetailID, Orientation) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1001)"),
-                   {d, id, type, r.ware, r.q, r.amount, r.amount, r.block, r.source});
+                                  "BlockNumber, SourceDetailID, OrderBillType, OrderMasterID, OrderDetailID, ReferQuantity, "
+                                  "Orientation) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1001)"),
+                   {d, id, type, r.ware, r.q, r.amount, r.amount, r.block, r.source, r.orderType, r.order, r.orderRow, r.refer});
             for (const QString& s : r.serials)
                 db.run(QStringLiteral("INSERT INTO AAAAABN (BillID, LineNumber, SerialNo) VALUES (?, ?, ?)"), {id, d, s});
         }
@@ -434,6 +443,8 @@ INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, LongName) VALUES ('000
             << "invariant 7";
         EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM (SELECT SerialNo FROM AAAAAEW GROUP BY SerialNo, WareID HAVING COUNT(*) > 1)")),
                   0);
+        // 8: what order rows delivered = their posted, unreversed linked rows.
+        EXPECT_EQ(testkit::BrokenInvariants(db).filter(QStringLiteral("8 ")), QStringList()) << "invariant 8";
         // 9: posted bills have their rows in one posted group; nothing left in the draft rows.
         EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG B WHERE Draft = 2 AND ((SELECT COUNT(*) FROM AAAAAAR R WHERE "
                                      "R.BillID = B.BillID) > 0 OR (SELECT COUNT(*) > 0 FROM AAAAABB X WHERE X.BillID = B.BillID) + "
@@ -634,6 +645,159 @@ INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, LongName) VALUES ('000
         }
     }
 
+    struct OrderRow
+    {
+        qint64 detail;
+        QString ware;
+        double quantity;
+    };
+    struct Order
+    {
+        qint64 id;
+        int type;
+        QString store;
+        std::vector<OrderRow> rows;
+    };
+    static double referOf(const QString& ware, double q) { return modeOf(ware) == 0 ? q / 2 : 0; }
+
+    // A new purchase (111) or sale (114) order of the wares without serials, or a purchase or
+    // sale delivering one under a setting of BillQtyNotOverOrder drawn for it: one or two rows,
+    // now and then more than the order row still holds (two rows of one order row count
+    // together). Under "1" an over-delivery is refused with nothing changed; under "0" it is
+    // recorded. Now and then the delivery is reversed at once, and that undone.
+    void orderStep(std::mt19937& rng, const QString& client)
+    {
+        auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+        static const QStringList wares{QStringLiteral("W0"), QStringLiteral("W2"), QStringLiteral("W3")};
+        if (orders.empty() || pick(4) == 0) {
+            Order o{engine::nextBillId(db), pick(2) ? 111 : 114, pick(2) ? QStringLiteral("K1") : QStringLiteral("K2"), {}};
+            db.run(QStringLiteral("INSERT INTO AAAAABJ (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) VALUES "
+                                  "(?, ?, 0, ?, ?, ?, '00001')"),
+                   {o.id, o.type, date, client, o.store});
+            for (int i = 1 + pick(2); i > 0; --i) {
+                const OrderRow r{engine::nextDetailId(db), wares[pick(3)], double(2 + pick(7))};
+                db.run(QStringLiteral("INSERT INTO AAAAAAX (BillDetailID, BillID, BillType, WareID, Quantity, ReferQuantity, TaxSumTo, "
+                                      "Orientation) VALUES (?, ?, ?, ?, ?, ?, ?, 1001)"),
+                       {r.detail, o.id, o.type, r.ware, r.quantity, referOf(r.ware, r.quantity), r.quantity * 20});
+                o.rows.push_back(r);
+            }
+            orders.push_back(o);
+            return;
+        }
+        // Mostly an order with something still open.
+        std::vector<const Order*> unfinished;
+        for (const Order& x : orders)
+            for (const OrderRow& r : x.rows)
+                if (delivered[r.detail].first < r.quantity - 1e-9) {
+                    unfinished.push_back(&x);
+                    break;
+                }
+        const Order& o = unfinished.empty() || pick(4) == 0 ? orders[size_t(pick(int(orders.size())))]
+                                                            : *unfinished[size_t(pick(int(unfinished.size())))];
+        const bool capped = pick(3) != 0;
+        db.run(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('BillQtyNotOverOrder', ?)"),
+               {capped ? QStringLiteral("1") : QStringLiteral("0")});
+        const bool sale = o.type == 114;
+        QList<GoodsRow> rows;
+        std::map<qint64, double> taken;   // per order row
+        for (int i = 1 + pick(2); i > 0; --i) {
+            const OrderRow& r = o.rows[size_t(pick(int(o.rows.size())))];
+            const int open = int(std::max(0.0, r.quantity - delivered[r.detail].first));
+            // Mostly within what is open, now and then one more.
+            const double q = pick(4) == 0 ? open + 1 : 1 + pick(std::max(1, open));
+            const QString block = modeOf(r.ware) == 3 ? QStringLiteral("B%1").arg(pick(2)) : QString();
+            rows << GoodsRow{r.ware, q, sale ? q * 30 : q * (5 + pick(20)), block, {}, 0, o.id, r.detail, o.type, referOf(r.ware, q)};
+            taken[r.detail] += q;
+        }
+        bool over = false;
+        for (const OrderRow& r : o.rows)
+            if (taken.count(r.detail) && delivered[r.detail].first + taken[r.detail] > r.quantity + 1e-9)
+                over = true;
+        // What the lots say, row by row as the post takes them.
+        const auto lotsBefore = model;
+        int expect = 0;
+        for (const GoodsRow& r : rows) {
+            if (!sale) {
+                modelReceive(r.ware, o.store, qint64(r.q), toCents(r.amount), r.block);
+                continue;
+            }
+            bool valued = false;
+            const qint64 cost = modelIssue(r.ware, o.store, qint64(r.q), r.block, true, &valued);
+            if (cost == kModelShort || !valued) {
+                expect = cost == kModelShort ? -1 : -5;
+                break;
+            }
+        }
+        if (over && capped)
+            expect = engine::postcode::kOverOrder;
+        const qint64 id = store(sale ? 115 : 112, client, o.store, rows, 0, 0);
+        ASSERT_EQ(post(id), expect) << (sale ? "sale" : "purchase") << " delivering order " << o.id;
+        if (expect != 0) {
+            model = lotsBefore;
+            overRefused += expect == engine::postcode::kOverOrder;
+            dropDraft(id);
+            return;
+        }
+        ++deliveries;
+        overPosted += over;
+        auto deliver = [&](int sign) {
+            for (const GoodsRow& r : rows) {
+                delivered[r.orderRow].first += sign * r.q;
+                delivered[r.orderRow].second += sign * r.refer;
+            }
+        };
+        deliver(1);
+        if (capped) {
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAX WHERE BillID = ? AND ToQuantity > Quantity + 1e-9"), {o.id})
+                          .toInt(),
+                      0)
+                << "under \"1\" no order row is delivered past its quantity";
+        }
+        checkDeliveries();
+        if (pick(4) != 0)
+            return;
+        auto reverse = [&](qint64 bill) {
+            Transaction tx(db);
+            const int code = engine::redReverseBill(db, who, bill).code;
+            if (code == 0)
+                tx.commit();
+            return code;
+        };
+        const QByteArray before = hash();
+        const int code = reverse(id);
+        if (code != 0) {
+            EXPECT_EQ(code, -1) << "only a shortage refuses here";
+            EXPECT_EQ(hash(), before) << "a refused reversal changed a table";
+            return;
+        }
+        deliver(-1);
+        checkDeliveries();
+        if (pick(2)) {
+            ASSERT_EQ(reverse(db.scalar(QStringLiteral("SELECT RedBillID FROM AAAAABG WHERE BillID = ?"), {id}).toLongLong()), 0);
+            deliver(1);
+            checkDeliveries();
+        }
+        for (const GoodsRow& r : rows)
+            resync(r.ware, o.store);
+    }
+
+    // Every order row's delivered quantities and every order's finished mark against the model.
+    void checkDeliveries()
+    {
+        for (const Order& o : orders) {
+            bool full = true;
+            for (const OrderRow& r : o.rows) {
+                const QVariantList got =
+                    db.rows(QStringLiteral("SELECT ToQuantity, ToReferQuantity FROM AAAAAAX WHERE BillDetailID = ?"), {r.detail}).value(0);
+                EXPECT_NEAR(got.value(0).toDouble(), delivered[r.detail].first, 1e-9) << "order row " << r.detail;
+                EXPECT_NEAR(got.value(1).toDouble(), delivered[r.detail].second, 1e-9) << "order row " << r.detail;
+                full = full && delivered[r.detail].first > r.quantity - 1e-9;
+            }
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT OrderOver FROM AAAAABJ WHERE BillID = ?"), {o.id}).toInt(), int(full))
+                << "order " << o.id;
+        }
+    }
+
     // The model's lots against the table's.
     void checkLots()
     {
@@ -736,6 +900,9 @@ INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, LongName) VALUES ('000
     engine::BillActor who;
     QString date = QStringLiteral("2024-01-01");
     std::map<std::pair<QString, QString>, ModelStore> model;
+    std::vector<Order> orders;
+    std::map<qint64, std::pair<double, double>> delivered;   // order row -> delivered in base and reference units
+    int deliveries = 0, overRefused = 0, overPosted = 0;
 };
 
 // Seeds that once found a fault: 2830080222 issued half of a lot of 36.13, a half cent that
@@ -775,6 +942,8 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
     int produced = 0, productionRefused = 0;
     std::vector<qint64> moneyBills;
     int moneyPosted = 0, moneyRefused = 0;
+    // Orders and their deliveries on a fifth.
+    std::mt19937 orderRng(seed ^ 0x0de7u);
     for (int step = 0; step < 300; ++step) {
         SCOPED_TRACE(step);
         date = QDate(2024, 1, 1).addDays(step / 3).toString(Qt::ISODate);
@@ -996,6 +1165,8 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
         }
         if (productionRng() % 4 == 0)
             productionStep(productionRng, client, st, produced, productionRefused);
+        if (orderRng() % 3 == 0)
+            orderStep(orderRng, client);
         checkInvariants();
         checkLots();
         if (HasFatalFailure() || HasNonfatalFailure())
@@ -1003,6 +1174,10 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
     }
     EXPECT_GT(produced, 20);
     EXPECT_GT(productionRefused, 2);
+    std::printf("order deliveries %d, over-deliveries refused %d, recorded %d\n", deliveries, overRefused, overPosted);
+    EXPECT_GT(deliveries, 20);
+    EXPECT_GT(overRefused, 2);
+    EXPECT_GT(overPosted, 1);
     EXPECT_GT(moneyPosted, 30);
     EXPECT_GT(vouchersPosted, 20);
     EXPECT_GT(vouchersRefused, 2);

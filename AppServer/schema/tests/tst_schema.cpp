@@ -70,7 +70,8 @@ TEST(Schema, BillTablesTakeTheirColumnBlocks)
     for (const char* t : kMasterTables)
         EXPECT_EQ(set.columnNames(QLatin1String(t)).mid(0, master.size()), master) << t;
     // Each table's own columns follow its block.
-    EXPECT_EQ(set.columnNames(QStringLiteral("AAAAAAX")).mid(row.size()), QStringList{QStringLiteral("ToQuantity")});
+    EXPECT_EQ(set.columnNames(QStringLiteral("AAAAAAX")).mid(row.size()),
+              (QStringList{QStringLiteral("ToQuantity"), QStringLiteral("ToReferQuantity")}));
     EXPECT_EQ(set.columnNames(QStringLiteral("AAAAAAR")).size(), row.size());
     EXPECT_EQ(set.columnNames(QStringLiteral("AAAAABJ")).mid(master.size()), (QStringList{QStringLiteral("OrderOver"), QStringLiteral("UserOver")}));
     for (const QString& file : schema::tableFiles() + schema::viewFiles())

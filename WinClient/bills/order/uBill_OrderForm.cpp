@@ -1,6 +1,7 @@
 #include "uBill_OrderForm.h"
 #include "uBillSave.h"
 #include "uBillSaveArgs.h"
+#include "uBillPrintSteps.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uAppServer.h"
@@ -227,6 +228,21 @@ TfrmBillOrderForm::TfrmBillOrderForm(QWidget* Parent) : TfrmBaseBillForm(Parent)
         if (keys)
             keys(Key, Shift);
     };
+    // Leaving an edited cell: a production date is completed, or refused and emptied with a word,
+    // before the row is calculated; a row remark keeps its first 250 characters.
+    MainGrid->OnEdited = [this, edited = MainGrid->OnEdited] {
+        if (OpenEdit.open && OpenEdit.row > 0) {
+            if (OpenEdit.col == BillColProduceDate) {
+                CheckGridDateCell(MainGrid, OpenEdit.row, BillColProduceDate);
+            } else if (OpenEdit.col == BillColMemo) {
+                const QString remark = MainGrid->GetCellByColID(BillColMemo, OpenEdit.row);
+                if (remark.size() > 250)
+                    MainGrid->SetCellByColID(BillColMemo, OpenEdit.row, remark.left(250));
+            }
+        }
+        if (edited)
+            edited();
+    };
     MainGrid->SetDrawFooter(true);
     Timer1->setInterval(100);
     connect(tbSave, &QAction::triggered, this, [this] {
@@ -237,6 +253,43 @@ TfrmBillOrderForm::TfrmBillOrderForm(QWidget* Parent) : TfrmBaseBillForm(Parent)
         if (SubMode != QLatin1Char('D'))
             SaveBill(1);
     });
+    connect(tbMemo, &QAction::triggered, this, [this] { tbMemoClick(); });
+    // A print saves first under items 46 and 48, with the shop's and the carrier's records; after it
+    // the window holds the same fresh bill as after a save.
+    WireBillPrinting(
+        this, [this](int Kind) { return SaveBill(Kind) == (Kind == 0 ? 1 : 2); }, [this] { SaveSteps(false).PrepareNext(); },
+        &SavingForPrint, [this] { return FreightID; });
+}
+
+void TfrmBillOrderForm::tbMemoClick()
+{
+    // The memo book answers (client id, client name, ware id, ware name, content); nothing when none was chosen.
+    const int current = std::clamp(MainGrid->Row(), 1, int(Rows.size()) - 1);
+    const QStringList memo =
+        RunEntryProc(QStringLiteral("SelectMemo"), {ClientID, Rows[size_t(current)].WareID, QString()}, tbMemo->text()).toStringList();
+    if (memo.size() < 5)
+        return;
+    if (ClientID.isEmpty()) {
+        ClientID = memo.value(0);
+        object_edit->setText(memo.value(1));
+        if (object_edit->hasFocus())
+            EnterText = memo.value(1);
+    }
+    int free = 0;
+    for (int r = 1; r < int(Rows.size()) && free == 0; ++r)
+        if (Rows[size_t(r)].WareID.isEmpty())
+            free = r;
+    if (free > 0) {
+        MainGrid->SetRow(free);
+        MainGrid->SetCellByColID(BillColName, free, memo.value(3));
+        CurRow = free;
+        CurCol = BillColName;
+        // As Enter in the name column: the text looked up by name, a blank one opens the picker.
+        const bool blank = memo.value(3).trimmed().isEmpty();
+        PickWaresIntoRows(QLatin1Char('S'), blank ? QLatin1Char('0') : QLatin1Char('2'), blank ? 0 : BillColName);
+    }
+    if (base_edit->text().trimmed().isEmpty())
+        base_edit->setText(memo.value(4));
 }
 
 QLineEdit* TfrmBillOrderForm::HeadEdit(const QString& Name) const
@@ -1504,6 +1557,9 @@ TBillSaveSteps TfrmBillOrderForm::SaveSteps(bool Template)
     };
     s.PostStored = [this](int ID, QString (&)[5]) { return afterOrderStored(ID); };
     s.PrepareNext = [this] {
+        // Saved for a print: the window keeps the order until the print is over.
+        if (SavingForPrint)
+            return;
         // The window stays on a fresh empty bill of the same type.
         LoadBill(BillType, 0, QLatin1Char('B'));
         MainGrid->ClearData();

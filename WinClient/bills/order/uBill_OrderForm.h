@@ -50,6 +50,8 @@ public:
     // Rows the load found beyond the grid grow it; the count of loaded goods rows.
     int LoadedRows = 0;
     bool Modified = false;
+    // A save made for a print keeps the saved order in the window until the print is over.
+    bool SavingForPrint = false;
 
     // ---- steps
     void ShowBill(int Type, int ID, QChar Mode, QChar Sub) override;
@@ -71,6 +73,9 @@ public:
     // The ware picker of the grid: Kind 'A' offers the add editor; Mode as the picker takes it;
     // FilterColID the column whose text filters (below 1: none).
     void PickWaresIntoRows(QChar Kind, QChar PickMode, int FilterColID);
+    // The memo button: a memo of the book brings its client (when the bill has none), its ware into
+    // the first free row (looked up by name as Enter does) and its content as the summary (when empty).
+    void tbMemoClick();
     // True when the user declines a ware whose stock breaks its warning limit (item 34).
     bool CheckStockWarning(const QString& WareID, const QString& WareName);
     void ChooseRowBatch();

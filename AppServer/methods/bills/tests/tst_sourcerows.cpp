@@ -64,7 +64,8 @@ protected:
         qint64 d = id;
         for (const auto& [ware, q, detail] : rows)
             server.sql(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, TaxSumTo, SumTo, Orientation, "
-                                      "OrderBillType, OrderMasterID, OrderDetailID) VALUES (%1, %2, '%3', %4, %5, %5, 1001, %6, %7, %8)")
+                                      "OrderBillType, OrderMasterID, OrderDetailID, ReferQuantity) VALUES (%1, %2, '%3', %4, %5, %5, "
+                                      "1001, %6, %7, %8, %9)")
                            .arg(++d)
                            .arg(id)
                            .arg(QLatin1String(ware))
@@ -72,7 +73,8 @@ protected:
                            .arg(q * 3)
                            .arg(sourceType)
                            .arg(source)
-                           .arg(detail));
+                           .arg(detail)
+                           .arg(q * referPerUnit));
         const auto r = c.call(disp::PostSavedBill, {kAdmin, QStringLiteral("00001"), QStringLiteral("MV"), id, type, 0, 0, -9,
                                                     QString(), QString(), QString(), QString()})
                            .answer.args;
@@ -114,9 +116,18 @@ protected:
                                             "ORDER BY BillDetailID)"))
             .toString();
     }
+    // Delivered on order 50's ware rows, base units and reference units: "6,0;3,0".
+    QString deliveredBoth()
+    {
+        return server.scalar(QStringLiteral("SELECT group_concat(printf('%g,%g', ToQuantity, ToReferQuantity), ';') FROM (SELECT "
+                                            "ToQuantity, ToReferQuantity FROM AAAAAAX WHERE BillID = 50 AND WareID <> '' ORDER BY "
+                                            "BillDetailID)"))
+            .toString();
+    }
     testkit::TestServer server;
     RawClient c{server.port()};
     int nextId = 0;
+    double referPerUnit = 0;   // the reference quantity post() gives a row per unit of its quantity
     QByteArray beforePost;   // the set just before the last tryPost posted
 };
 
@@ -291,4 +302,40 @@ TEST_F(SourceRowsTest, TwoSessionsPostingTheLastFourAtOnceDeliverThemOnce)
     EXPECT_EQ(results, (QStringList{QStringLiteral("-58"), QStringLiteral("0")}));
     EXPECT_EQ(delivered(), "10.0,0.0|0");
     EXPECT_TRUE(testkit::BrokenInvariants(server).filter(QStringLiteral("8 ")).isEmpty()) << "delivered = what posted";
+}
+
+TEST_F(SourceRowsTest, DeliveriesCountInTheReferenceUnitThroughReversalRecalculationAndRebuild)
+{
+    referPerUnit = 0.5;   // half a kilo a piece
+    const qint64 first = post(115, 50, 114, {{"W0", 6, 501}});
+    EXPECT_EQ(deliveredBoth(), "6,3;0,0");
+    post(115, 50, 114, {{"W0", 2, 501}, {"W0", 1, 501}, {"W1", 4, 502}});
+    EXPECT_EQ(deliveredBoth(), "9,4.5;4,2") << "two rows of one order row count together";
+    // The order's rows as the order form reads them (1093).
+    ASSERT_EQ(c.result(disp::OpenBillDetail, {kAdmin, kAdmin, QStringLiteral("<BILL_ORDER>"), 50, -9}), 0);
+    const QList<QVariantMap> rows = rowsOf(c.fetch(QStringLiteral("QueryProvider")));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_DOUBLE_EQ(rows[0].value(QStringLiteral("toquantity")).toDouble(), 9);
+    EXPECT_DOUBLE_EQ(rows[0].value(QStringLiteral("toreferquantity")).toDouble(), 4.5);
+    EXPECT_DOUBLE_EQ(rows[1].value(QStringLiteral("toreferquantity")).toDouble(), 2);
+
+    reverse(first);
+    EXPECT_EQ(deliveredBoth(), "3,1.5;4,2") << "the reversal gives both back";
+    EXPECT_TRUE(testkit::BrokenInvariants(server).filter(QStringLiteral("8 ")).isEmpty());
+    // The recalculation posts every bill again from the opening stock: the deliveries come out the same.
+    server.sql(QStringLiteral("INSERT INTO AAAAAFB (CompanyID, WareID, StockID, Quantity, Price, SumTo, StockType) VALUES "
+                              "('00001', 'W0', 'K1', 100, 2.5, 250, 0), ('00001', 'W1', 'K1', 100, 1, 100, 0)"));
+    ASSERT_EQ(c.result(disp::YearEndToDate, {kAdmin, QStringLiteral("00001"), -1, 1, QString(), -9}), 0);
+    EXPECT_EQ(deliveredBoth(), "3,1.5;4,2");
+    EXPECT_TRUE(testkit::BrokenInvariants(server).filter(QStringLiteral("8 ")).isEmpty());
+
+    // The invariant sees a wrong reference figure as it sees a wrong quantity.
+    server.sql(QStringLiteral("UPDATE AAAAAAX SET ToReferQuantity = 2.5 WHERE BillDetailID = 501"));
+    EXPECT_EQ(testkit::BrokenInvariants(server).filter(QStringLiteral("8 ")).size(), 1);
+    server.sql(QStringLiteral("UPDATE AAAAAAX SET ToReferQuantity = 1.5 WHERE BillDetailID = 501"));
+
+    // The rebuild clears the posted bills and with them what they delivered.
+    ASSERT_EQ(c.result(disp::SystemRebuild, {kAdmin, QStringLiteral("00001"), -1, -1, -1, -1, -1, -9}), 0);
+    EXPECT_EQ(deliveredBoth(), "0,0;0,0");
+    EXPECT_TRUE(testkit::BrokenInvariants(server).filter(QStringLiteral("8 ")).isEmpty());
 }

@@ -2,12 +2,13 @@
 // reopened field for field, its prepayment row kept through a re-save, a template, a copy and the
 // save-at-once mode; refusals that send nothing; an order deleted elsewhere; a delivered order
 // held; a re-save refused half-way or cut by a dead server leaving the stored order as it was; rows
-// beyond the grid's capacity loaded and kept.
+// beyond the grid's capacity loaded and kept; the rules of leaving an edited cell; the memo button.
 #include "../../base/tests/helper_session.h"
 #include "TestServer.h"
 #include "uBaseRecord.h"
 #include "uBill_OrderForm.h"
 #include "uBillGrid.h"
+#include "uEntryProcs.h"
 #include "uStringExGrid.h"
 #include "uSysIdentity.h"
 #include <QApplication>
@@ -347,4 +348,73 @@ TEST_F(OrderForm, StockWarningAndTheClientsSalesmanFromTheServer)
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT ReceiveTimeLimit FROM AAAAABW WHERE ClientID = 'C1'")).toString(), QStringLiteral("0"));
     EXPECT_EQ(f.PersonID, QStringLiteral("E5"));
     EXPECT_EQ(f.person_edit->text(), QStringLiteral("业务员五"));
+}
+
+// Leaving an edited cell: an impossible production date is refused with a word and emptied, a
+// short one completed; a remark longer than 250 characters keeps its first 250; other cells as typed.
+TEST_F(OrderForm, LeavingAnEditedCellChecksTheDateAndCutsTheRemark)
+{
+    struct Case
+    {
+        int col;
+        QString typed, kept;
+        QStringList said;
+    } cases[] = {
+        {BillColProduceDate, QStringLiteral("2024-02-30"), QString(), {QStringLiteral("日期输入错误，正确格式应该是：2000-01-01")}},
+        {BillColProduceDate, QStringLiteral("2024-02-28"), QStringLiteral("2024-02-28"), {}},
+        {BillColMemo, QString(251, QLatin1Char('x')), QString(250, QLatin1Char('x')), {}},
+        {BillColMemo, QString(250, QLatin1Char('y')), QString(250, QLatin1Char('y')), {}},
+    };
+    for (const Case& c : cases) {
+        // A purchase order: its batch cells are typed (a sale's are picked from the stock).
+        TfrmBillOrderForm f;
+        fill(f, 111, {{ware("W1"), 2, 10}});
+        askedTexts();
+        // The editor opened on the cell, the text typed, the editor closed.
+        f.OpenEdit = {true, 1, c.col, f.MainGrid->GetCellByColID(c.col, 1)};
+        f.MainGrid->SetCellByColID(c.col, 1, c.typed);
+        f.MainGrid->OnEdited();
+        EXPECT_EQ(f.MainGrid->GetCellByColID(c.col, 1), c.kept) << c.typed.left(12).toStdString();
+        EXPECT_EQ(askedTexts(), c.said) << c.typed.left(12).toStdString();
+        EXPECT_DOUBLE_EQ(f.MainGrid->GetCellByColID(BillColSumTo, 1).toDouble(), 20) << "the row is calculated as before";
+    }
+}
+
+// The memo button: the memo's client comes in only where the bill has none, its ware goes into the
+// first free row looked up by its name, its content becomes the summary only where that is empty;
+// nothing chosen changes nothing.
+TEST_F(OrderForm, TheMemoBringsItsClientWareAndSummary)
+{
+    QVariantList asked;
+    QVariant answer = QStringList{QStringLiteral("S1"), QStringLiteral("供应商S"), QStringLiteral("W2"), QStringLiteral("商品W2"),
+                                  QStringLiteral("备忘内容")};
+    SetEntryProc(QStringLiteral("SelectMemo"), [&](const QVariantList& a) {
+        asked = a;
+        return answer;
+    });
+    {
+        TfrmBillOrderForm f;
+        fill(f, 114, {{ware("W1"), 2, 10}});
+        f.ClientID.clear();
+        f.object_edit->clear();
+        f.tbMemo->trigger();
+        EXPECT_EQ(asked.value(1).toString(), QStringLiteral("W1")) << "the current row's ware goes to the memo book";
+        EXPECT_EQ(f.ClientID, QStringLiteral("S1"));
+        EXPECT_EQ(f.object_edit->text(), QStringLiteral("供应商S"));
+        EXPECT_EQ(f.Rows[1].WareID, QStringLiteral("W1"));
+        EXPECT_EQ(f.Rows[2].WareID, QStringLiteral("W2")) << "the first free row, looked up by name";
+        EXPECT_EQ(f.base_edit->text(), QStringLiteral("备忘内容"));
+    }
+    {
+        TfrmBillOrderForm f;
+        fill(f, 114, {{ware("W1"), 2, 10}});
+        f.base_edit->setText(QStringLiteral("已有摘要"));
+        f.tbMemo->trigger();
+        EXPECT_EQ(f.ClientID, QStringLiteral("C1")) << "the bill's client stays";
+        EXPECT_EQ(f.base_edit->text(), QStringLiteral("已有摘要"));
+        answer = QVariant();
+        f.tbMemo->trigger();
+        EXPECT_TRUE(f.Rows[3].WareID.isEmpty()) << "nothing chosen, nothing changed";
+    }
+    SetEntryProc(QStringLiteral("SelectMemo"), {});
 }
