@@ -102,8 +102,10 @@ void settleRaw(benchmark::State& state)
         return;
     }
     sqlite3_busy_timeout(db, 5000);
-    // Opened as the server opens its own, so both commit alike.
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // Opened as the server opens its own, so both commit alike: no sync of its own per commit and
+    // no checkpoint inside the commit (the server folds its log into the file on a thread of its own).
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0; PRAGMA temp_store=MEMORY",
+                 nullptr, nullptr, nullptr);
     tsql::installFunctions(db); // the tables' collation
     const qint64 holding = g_server->scalar(QStringLiteral("SELECT HoldingID FROM tv_partner_stock WHERE Code = '9999900002' AND "
                                                            "ClientID = 'C1' AND WareID = 'W1'"))
