@@ -17,6 +17,8 @@ const QMap<QString, QString> kOptional{
     {QStringLiteral("AAAAAHR"), QStringLiteral("the finance package's vouchers: the client asks sysobjects first")},
     {QStringLiteral("AAAAAEQ"), QStringLiteral("collect-and-pay lots: named only as the batch method's table argument, "
                                                "which answers no batches until that stock is kept")},
+    {QStringLiteral("AAAAANR"), QStringLiteral("the colour-and-size distribution's table argument: the method reads the query id "
+                                               "out of it, no SQL names it")},
 };
 
 } // namespace

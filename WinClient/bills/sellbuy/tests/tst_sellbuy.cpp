@@ -933,7 +933,7 @@ TEST_F(SellBuy, UnfinishedAuditStopsThePostBeforeTheLimit)
 TEST_F(SellBuy, NextBillTakesTheNextNumber)
 {
     SysConfigCache[13] = true;
-    clientSql(QStringLiteral("UPDATE AAAAABQ SET SNFormat = '\"JH\"' || char(13) || '-' || char(13) || '[000]' WHERE BillType = 112"));
+    clientSql(QStringLiteral("UPDATE AAAAABQ SET SNFormat = '\"JH\"' + CHAR(13) + '-' + CHAR(13) + '[000]' WHERE BillType = 112"));
     TfrmBillSellBuy f;
     fill(f, 112, QStringLiteral("S1"), 10, 8, 30);
     const QString first = f.edtBillNumber->text();
