@@ -4,6 +4,7 @@
 // paid through two accounts and shown back so; a draft re-saved keeping its payment; the header
 // labels opening their records; the export and grid commands taking the grid they should; and
 // the print datasets with the partner's receivables.
+#include "BillFormContract.h"
 #include "ClientLogin.h"
 #include "MainWindow.h"
 #include "TempHome.h"
@@ -46,25 +47,9 @@ class ProduceForm : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetExeDir(m_home.path());
-        InitBranding();
-        ApplyProgramIdentity({QStringLiteral("Merxdesk")});
-        ASSERT_TRUE(server.serveWithoutLogin());
-        m_dm = std::make_unique<TDataModule1>();
-        DataModule1 = m_dm.get();
-        ASSERT_TRUE(testkit::logInClient(*m_dm, server));
-        ClearEntryProcs();
-        InstallSubsystems();
-        seam::scriptModal(true);
-        TDataModule1* session = m_dm.get();
-        ShowLoginDialogProc = [this, session] { return testkit::logInClient(*session, server); };
-        m_main = std::make_unique<TfrmMainWindow_RZ>();
-        m_main->resize(1280, 800);
-        m_main->show();
-        m_main->Timer1Timer();
-        QApplication::processEvents();
-        ASSERT_TRUE(m_main->isVisible());
-        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+        // The program as it starts: logged in through the main window, every subsystem installed.
+        m_session = std::make_unique<testkit::TContractSession>(server, m_home.path());
+        ASSERT_TRUE(m_session->Start());
         server.sql(QStringLiteral(
             "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
             "INSERT INTO AAAAABY (SelfID, ParentID, LongName, ChangeDay, ChangeRate) VALUES ('S1', '00000', '供应商S', 0, 0), "
@@ -94,17 +79,8 @@ protected:
             EXPECT_EQ(m_other->BillID, 0) << "the other form was left alone";
             EXPECT_TRUE(m_other->Rows1()[1].WareID.isEmpty());
         }
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != m_main.get())
-                w->close();
-        m_main.reset();
-        QApplication::processEvents();
+        m_session.reset(); // closes every window and leaves the session's globals clean
         EditBasicInfoWithRight = nullptr;
-        seam::scriptModal(false);
-        ShowLoginDialogProc = nullptr;
-        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
-        DataModule1 = nullptr;
-        m_dm.reset();
     }
     static QStringList askedTexts()
     {
@@ -228,8 +204,7 @@ protected:
     }
     testkit::TempHome m_home;
     testkit::TestServer server;
-    std::unique_ptr<TDataModule1> m_dm;
-    std::unique_ptr<TfrmMainWindow_RZ> m_main;
+    std::unique_ptr<testkit::TContractSession> m_session;
     QPointer<TfrmBillProduce> m_other;
     int m_bought = 0;
     QList<QPointer<QWidget>> m_seen;

@@ -2,6 +2,7 @@
 // stock-change bill, against a real TarvoServer: a bill over a ware's per-bill limit is refused
 // naming the first row of the ware and stores nothing; kept to the limit it posts; the next
 // bill that would pass the shop's daily limit is refused; with item 63 off it posts.
+#include "BillFormContract.h"
 #include "ClientLogin.h"
 #include "MainWindow.h"
 #include "TempHome.h"
@@ -36,25 +37,9 @@ class StockChangeSaleLimit : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetExeDir(m_home.path());
-        InitBranding();
-        ApplyProgramIdentity({QStringLiteral("Merxdesk")});
-        ASSERT_TRUE(server.serveWithoutLogin());
-        m_dm = std::make_unique<TDataModule1>();
-        DataModule1 = m_dm.get();
-        ASSERT_TRUE(testkit::logInClient(*m_dm, server));
-        ClearEntryProcs();
-        InstallSubsystems();
-        seam::scriptModal(true);
-        TDataModule1* session = m_dm.get();
-        ShowLoginDialogProc = [this, session] { return testkit::logInClient(*session, server); };
-        m_main = std::make_unique<TfrmMainWindow_RZ>();
-        m_main->resize(1280, 800);
-        m_main->show();
-        m_main->Timer1Timer();
-        QApplication::processEvents();
-        ASSERT_TRUE(m_main->isVisible());
-        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+        // The program as it starts: logged in through the main window, every subsystem installed.
+        m_session = std::make_unique<testkit::TContractSession>(server, m_home.path());
+        ASSERT_TRUE(m_session->Start());
         server.sql(QStringLiteral(
             "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
             "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('S1', '00000', '供应商S'), ('C1', '00000', '门店C');"
@@ -89,16 +74,7 @@ protected:
             EXPECT_EQ(m_other->BillID, 0) << "the other form was left alone";
             EXPECT_TRUE(m_other->Rows[1].WareID.isEmpty());
         }
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != m_main.get())
-                w->close();
-        m_main.reset();
-        QApplication::processEvents();
-        seam::scriptModal(false);
-        ShowLoginDialogProc = nullptr;
-        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
-        DataModule1 = nullptr;
-        m_dm.reset();
+        m_session.reset(); // closes every window and leaves the session's globals clean
     }
     static QStringList askedTexts()
     {
@@ -154,8 +130,7 @@ protected:
 
     testkit::TempHome m_home;
     testkit::TestServer server;
-    std::unique_ptr<TDataModule1> m_dm;
-    std::unique_ptr<TfrmMainWindow_RZ> m_main;
+    std::unique_ptr<testkit::TContractSession> m_session;
     QPointer<TfrmBillStockChange> m_other;
 };
 
@@ -166,7 +141,7 @@ TEST_F(StockChangeSaleLimit, AShopDeliveryKeepsToTheWaresSaleLimits)
     // W1 on rows 2 and 3 makes 6 in the bill against a per-bill limit of 5.
     TfrmBillStockChange* f = delivery({{"W2", 1}, {"W1", 3}, {"W1", 3}});
     ASSERT_TRUE(f);
-    EXPECT_TRUE(m_main->findChild<QMdiArea*>()) << "the main window hosts the bills";
+    EXPECT_TRUE(m_session->Main()->findChild<QMdiArea*>()) << "the main window hosts the bills";
     const int before = bills();
     EXPECT_EQ(f->SaveBill(0), 0);
     EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("第 2 行错误,该商品使用了销售限量控制, 超过了每单限量!")});
@@ -174,7 +149,7 @@ TEST_F(StockChangeSaleLimit, AShopDeliveryKeepsToTheWaresSaleLimits)
     EXPECT_DOUBLE_EQ(stock("K1"), 20);
     EXPECT_DOUBLE_EQ(stock("K2"), 0);
     if (const char* dir = std::getenv("MERX_SHOTS"))
-        m_main->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/salelimit-refused.png"));
+        m_session->Main()->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/salelimit-refused.png"));
 
     // Kept to 5 it posts.
     type(f, 3, BillColQuantity, 2);
