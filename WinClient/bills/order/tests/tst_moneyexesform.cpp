@@ -6,7 +6,8 @@
 // from the settlement panel: listed under item 136, spread by 自动分配, stored inside the post's or
 // the draft's save group (a refusal undoes the post and is explained after it), reloaded,
 // recast and stored again or left with the question on closing, opened from a settled row; the
-// mode switch and the prepayment box reload the grid.
+// mode switch and the prepayment box reload the grid; by ware, goods lines settle with their
+// quantities and reload in the mode they were stored in.
 #include "ClientLogin.h"
 #include "Dispatch.h"
 #include "Invariants.h"
@@ -27,6 +28,7 @@
 #include "uSubsystems.h"
 #include "uSysConfig.h"
 #include "uSysHelpers.h"
+#include "uSysConfigServices.h"
 #include "uSysIdentity.h"
 #include "uMathPublic.h"
 #include "uSysPublic_Business.h"
@@ -35,6 +37,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QLabel>
@@ -1034,4 +1037,95 @@ TEST_F(MoneyForm, TheModeSwitchAndThePrepaymentBoxReloadTheGrid)
     TfrmBillMoneyExes* q = open(171);
     listOpenItems(q);
     EXPECT_EQ(settleRows(q), QStringList({"S-9002:400:0"}));
+}
+
+namespace {
+
+// A posted goods line of C1's bill: the ware, the stock-side quantity (a sale's goods go out,
+// negative) and its amount.
+void postedLine(const testkit::TestServer& server, qint64 bill, qint64 detail, const char* ware, double quantity, double amount)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAABB (BillDetailID, BillID, WareID, Quantity, TaxSumTo, SumTo, Memo) "
+                              "VALUES (%1, %2, '%3', %4, %5, %5, 'line %1')")
+                   .arg(detail)
+                   .arg(bill)
+                   .arg(QString::fromLatin1(ware))
+                   .arg(quantity)
+                   .arg(amount));
+}
+
+// The by-ware grid's rows as "number/ware:open quantity:open amount:settled quantity:settled amount".
+QStringList wareRows(TfrmBillMoneyExes* f)
+{
+    QStringList out;
+    for (int r = 1; r <= f->SettleRowCount(); ++r) {
+        auto n = [&](int col) { return QString::number(StrToFloatDef0(f->JieSuanGrid->GetCellByColID(col, r))); };
+        out << QStringLiteral("%1/%2:%3:%4:%5:%6")
+                   .arg(f->JieSuanGrid->GetCellByColID(1, r), f->JieSuanGrid->GetCellByColID(3, r), n(11), n(12), n(13), n(14));
+    }
+    return out;
+}
+
+} // namespace
+
+// 按商品结算 from the form: a sale's open lines and a return's line (listed negative) under item
+// 136; 自动分配 settles the return in full and 120 of the 5 × 100 line keeping its quantity 5; a
+// quantity of 3 typed on the 12.5 line brings 37.5; posted with the receipt, the posted receipt
+// reopens in the mode it was stored in with the settled lines, and the next receipt lists what is
+// left of each line.
+TEST_F(MoneyForm, AReceiptSettlesGoodsLinesByWareAndReloadsThem)
+{
+    m_server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName) VALUES ('W1', '00000', 'P-01', '钢笔'), "
+                                "('W2', '00000', 'P-02', '铅笔')"));
+    postedForC1(m_server, 9011, 115, 550);
+    postedLine(m_server, 9011, 90111, "W1", -5, -500);
+    postedLine(m_server, 9011, 90112, "W2", -4, -50);
+    postedForC1(m_server, 9012, 116, -100);
+    postedLine(m_server, 9012, 90121, "W1", 1, 100);
+    SysConfigCache[136] = true;
+    TfrmBillMoneyExes* f = open(171);
+    f->rbBalanceWareMode->setChecked(true);
+    f->rbBalanceBillModeClick();
+    ASSERT_EQ(f->SettleMode, 1);
+    listOpenItems(f);
+    EXPECT_EQ(wareRows(f), QStringList({"S-9011/P-01:5:500:0:0", "S-9011/P-02:4:50:0:0", "S-9012/P-01:-1:-100:0:0"}));
+    row(f, 1, QString::fromLatin1(kCash), QStringLiteral("20"));
+    f->tbAutoAssignClick();
+    EXPECT_EQ(wareRows(f), QStringList({"S-9011/P-01:5:500:5:120", "S-9011/P-02:4:50:0:0", "S-9012/P-01:-1:-100:-1:-100"}));
+    EXPECT_EQ(f->Labelno->text(), QStringLiteral("可分配金额:0"));
+
+    // 3 typed into 结算数量 of the pencil line: its amount at the line's price once the cell is left.
+    row(f, 1, QString::fromLatin1(kCash), QStringLiteral("57.5"));
+    f->JieSuanGrid->SetRow(2);
+    f->JieSuanGrid->SetColByID(13);
+    f->JieSuanGrid->SetCellByColID(13, 2, QStringLiteral("3"));
+    f->JieSuanGrid->OnEdited();
+    EXPECT_EQ(wareRows(f).value(1), QStringLiteral("S-9011/P-02:4:50:3:37.5"));
+    EXPECT_EQ(f->Labelno->text(), QStringLiteral("可分配金额:0"));
+    shot(QStringLiteral("money_settlement_byware"));
+    seam::takeAsked();
+    ASSERT_EQ(f->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    const qint64 receipt = lastBill(171, 2);
+    EXPECT_EQ(m_server.scalar(QStringLiteral("SELECT group_concat(SettleDetailID || ':' || Quantity || ':' || JieSumTo || ':' || Effect, ' ') "
+                                             "FROM (SELECT * FROM tv_settle WHERE BillID = %1 ORDER BY SettleDetailID)")
+                                  .arg(receipt))
+                  .toString(),
+              QStringLiteral("90111:5.0:120.0:-120.0 90112:3.0:37.5:-37.5 90121:-1.0:-100.0:100.0"));
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT ReceiveSumTo FROM AAAAABY WHERE SelfID = 'C1'")), 450 - 57.5);
+
+    // The posted receipt reopens by ware with what it settled.
+    TfrmBillMoneyExes* posted = openPosted(171, receipt);
+    ASSERT_TRUE(posted);
+    EXPECT_TRUE(posted->rbBalanceWareMode->isChecked());
+    EXPECT_EQ(posted->SettleMode, 1);
+    // Beside what it settled, each line shows what is still open of it.
+    EXPECT_EQ(wareRows(posted), QStringList({"S-9011/P-01:0:380:5:120", "S-9011/P-02:1:12.5:3:37.5", "S-9012/P-01:0:0:-1:-100"}));
+    shot(QStringLiteral("money_settlement_byware_posted"));
+
+    // The next receipt lists what is left of each line; the return is settled in full.
+    TfrmBillMoneyExes* next = open(171);
+    next->rbBalanceWareMode->setChecked(true);
+    next->rbBalanceBillModeClick();
+    listOpenItems(next);
+    EXPECT_EQ(wareRows(next), QStringList({"S-9011/P-01:0:380:0:0", "S-9011/P-02:1:12.5:0:0"}));
 }
