@@ -361,20 +361,8 @@ TEST_F(SettlementTest, TheCallsNeedTheRightsOfTheMoneyBillsType)
     const qint64 sale = postedSale(100);
     const qint64 receipt = postedReceipt(60);
     const qint64 draft = money(171, 40, 1);
-    auto clerk = [&](const QString& person, const QString& limit) {
-        server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('%1', '00000', 'clerk %1');"
-                                  "INSERT OR REPLACE INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('%1', '%2')")
-                       .arg(person, limit));
-        EXPECT_EQ(c.result(disp::UserRightOperation, {kAdmin, kAdmin, 2, person, QString(), QStringLiteral("pw") + person, -9}), 0);
-        auto r = std::make_unique<RawClient>(server.port());
-        r->checkSet(server.accountSet());
-        EXPECT_EQ(r->login(person, QStringLiteral("pw") + person), 0);
-        return r;
-    };
-    auto none = clerk(QStringLiteral("00011"), QString());
-    auto viewer = clerk(QStringLiteral("00012"), testkit::rightsHolding({{171, 1}}));
-    auto poster = clerk(QStringLiteral("00013"), testkit::rightsHolding({{171, 1}, {171, 3}}));
-    auto drafter = clerk(QStringLiteral("00014"), testkit::rightsHolding({{171, 1}, {171, 4}}));
+    const QString none, viewer = testkit::rightsHolding({{171, 1}}), poster = testkit::rightsHolding({{171, 1}, {171, 3}}),
+                        drafter = testkit::rightsHolding({{171, 1}, {171, 4}});
     const QVariantList open{kAdmin, kCo, QStringLiteral("C1"), QString(), QString(), QString(), 171, 0, 1, -9};
     const QVariantList wares{kAdmin, kCo, QStringLiteral("%"), 171, QStringLiteral("C1"), 0, 0, QString(), QString(), 0, -9};
     auto byBill = [&](qint64 bill, double amount) { return QVariantList{kAdmin, kCo, QStringLiteral("C1"), sale, bill, amount, 1, -9}; };
@@ -385,31 +373,30 @@ TEST_F(SettlementTest, TheCallsNeedTheRightsOfTheMoneyBillsType)
     const struct
     {
         const char* what;
-        RawClient* who;
+        QString rights;
         int disp;
         QVariantList args;
         bool allowed;
     } rows[] = {
-        {"open items without the receipts' right", none.get(), disp::QueryUnsettledBills, open, false},
-        {"open lines without it", none.get(), disp::QueryMoneyLinkWares, wares, false},
-        {"a stored settlement without it", none.get(), disp::OpenBillSettlement, {kAdmin, kCo, receipt, 1, -9}, false},
-        {"open items with it", viewer.get(), disp::QueryUnsettledBills, open, true},
-        {"a stored settlement with it", viewer.get(), disp::OpenBillSettlement, {kAdmin, kCo, receipt, 1, -9}, true},
-        {"a posted receipt's settlement without posting", viewer.get(), disp::SaveBillSettlement, byBill(receipt, 20), false},
-        {"by ware without posting", viewer.get(), disp::SaveWareSettlement, byWare(receipt), false},
-        {"a posted receipt's settlement by a drafter", drafter.get(), disp::SaveBillSettlement, byBill(receipt, 20), false},
-        {"a draft's settlement by a poster", poster.get(), disp::SaveBillSettlement, byBill(draft, 20), false},
-        {"a posted receipt's settlement by a poster", poster.get(), disp::SaveBillSettlement, byBill(receipt, 20), true},
-        {"by ware by a poster", poster.get(), disp::SaveWareSettlement, byWare(receipt), true},
-        {"a draft's settlement by a drafter", drafter.get(), disp::SaveBillSettlement, byBill(draft, 20), true},
+        {"open items without the receipts' right", none, disp::QueryUnsettledBills, open, false},
+        {"open lines without it", none, disp::QueryMoneyLinkWares, wares, false},
+        {"a stored settlement without it", none, disp::OpenBillSettlement, {kAdmin, kCo, receipt, 1, -9}, false},
+        {"open items with it", viewer, disp::QueryUnsettledBills, open, true},
+        {"a stored settlement with it", viewer, disp::OpenBillSettlement, {kAdmin, kCo, receipt, 1, -9}, true},
+        {"a posted receipt's settlement without posting", viewer, disp::SaveBillSettlement, byBill(receipt, 20), false},
+        {"by ware without posting", viewer, disp::SaveWareSettlement, byWare(receipt), false},
+        {"a posted receipt's settlement by a drafter", drafter, disp::SaveBillSettlement, byBill(receipt, 20), false},
+        {"a draft's settlement by a poster", poster, disp::SaveBillSettlement, byBill(draft, 20), false},
+        {"a posted receipt's settlement by a poster", poster, disp::SaveBillSettlement, byBill(receipt, 20), true},
+        {"by ware by a poster", poster, disp::SaveWareSettlement, byWare(receipt), true},
+        {"a draft's settlement by a drafter", drafter, disp::SaveBillSettlement, byBill(draft, 20), true},
     };
-    const QHash<RawClient*, QString> person{{none.get(), QStringLiteral("00011")}, {viewer.get(), QStringLiteral("00012")},
-                                            {poster.get(), QStringLiteral("00013")}, {drafter.get(), QStringLiteral("00014")}};
     for (const auto& r : rows) {
         const int stored = server.scalar(QStringLiteral("SELECT COUNT(*) FROM tv_settle")).toInt();
+        auto clerk = testkit::loginWithRights(server, c, r.rights);
         QVariantList a = r.args;
-        a[0] = person.value(r.who); // each acts as itself
-        const int answer = r.who->result(r.disp, a);
+        a[0] = QStringLiteral("00001"); // the clerk acts as itself
+        const int answer = clerk->result(r.disp, a);
         if (r.allowed) {
             EXPECT_EQ(answer, 0) << r.what;
         } else {
