@@ -72,37 +72,25 @@ bool TfrmBillMoneyExes::PutChargeRow(int Channel, double Charge)
     return true;
 }
 
-void TfrmBillMoneyExes::tbALiBaPayClick()
+bool TfrmBillMoneyExes::WalletCharge(int Channel)
 {
     if (!TypeRow || !TypeRow->WebPay || SubMode == QLatin1Char('D') || EditMode == QLatin1Char('I'))
-        return;
-    if (!ShowAliPay) {
-        ShowMsg(QStringLiteral("提示"), QStringLiteral("支付宝支付功能不可用！"), QStringLiteral("myok"));
-        return;
+        return false;
+    const bool ali = Channel == moneypay::AliPay;
+    if (ali ? !ShowAliPay : !ShowWeiXinPay) {
+        ShowMsg(QStringLiteral("提示"), ali ? QStringLiteral("支付宝支付功能不可用！") : QStringLiteral("微信支付功能不可用！"), QStringLiteral("myok"));
+        return false;
     }
-    if (!ChannelMayCharge(moneypay::AliPay))
-        return;
+    if (!ChannelMayCharge(Channel))
+        return false;
     double amount = 0;
-    if (!ShowAliPay(edtBillNumber->text(), amount) || !(amount > 0))
-        return;
-    PutChargeRow(moneypay::AliPay, amount);
+    const bool paid = ali ? ShowAliPay(edtBillNumber->text(), amount) : ShowWeiXinPay(edtBillNumber->text(), amount, 0);
+    return paid && amount > 0 && PutChargeRow(Channel, amount);
 }
 
-void TfrmBillMoneyExes::tbWeiXinPayClick()
-{
-    if (!TypeRow || !TypeRow->WebPay || SubMode == QLatin1Char('D') || EditMode == QLatin1Char('I'))
-        return;
-    if (!ShowWeiXinPay) {
-        ShowMsg(QStringLiteral("提示"), QStringLiteral("微信支付功能不可用！"), QStringLiteral("myok"));
-        return;
-    }
-    if (!ChannelMayCharge(moneypay::WeiXinPay))
-        return;
-    double amount = 0;
-    if (!ShowWeiXinPay(edtBillNumber->text(), amount, 0) || !(amount > 0))
-        return;
-    PutChargeRow(moneypay::WeiXinPay, amount);
-}
+void TfrmBillMoneyExes::tbALiBaPayClick() { WalletCharge(moneypay::AliPay); }
+
+void TfrmBillMoneyExes::tbWeiXinPayClick() { WalletCharge(moneypay::WeiXinPay); }
 
 void TfrmBillMoneyExes::tbZvqPayClick()
 {

@@ -7,7 +7,9 @@
 // the draft's save group (a refusal undoes the post and is explained after it), reloaded,
 // recast and stored again or left with the question on closing, opened from a settled row; the
 // mode switch and the prepayment box reload the grid; by ware, goods lines settle with their
-// quantities and reload in the mode they were stored in.
+// quantities and reload in the mode they were stored in. Online payment (移动支付): wallet charges make one
+// row per channel and post once, the payment library's charge is recorded once, asked about on
+// leaving and refunded from a draft or a reversed pair only.
 #include "ClientLogin.h"
 #include "Dispatch.h"
 #include "Invariants.h"
@@ -1128,4 +1130,247 @@ TEST_F(MoneyForm, AReceiptSettlesGoodsLinesByWareAndReloadsThem)
     next->rbBalanceBillModeClick();
     listOpenItems(next);
     EXPECT_EQ(wareRows(next), QStringList({"S-9011/P-01:0:380:0:0", "S-9011/P-02:1:12.5:0:0"}));
+}
+
+namespace {
+
+// The three channels' accounts below the bank account, leaves as a user adds them.
+void addChannelAccounts(const testkit::TestServer& server)
+{
+    server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, CodeName, LongName) VALUES "
+                              "('000010000400501', '0000100004', 0, '10401', '支付宝账户'), "
+                              "('000010000400502', '0000100004', 0, '10402', '微信账户'), "
+                              "('000010000400503', '0000100004', 0, '10403', '联盟支付账户')"));
+}
+
+// The stand-in payment library in the program folder, answering `charge` to a charge and
+// `refund` to a refund, each call logged.
+class FakePayLibrary
+{
+public:
+    FakePayLibrary(const testkit::TempHome& home, const char* charge, const char* refund) : m_log(home.file(QStringLiteral("pay.log")))
+    {
+        QFile::remove(home.file(QStringLiteral("libTillbridge.so")));
+        QFile::copy(QStringLiteral(MERX_FAKEPAY_LIBRARY), home.file(QStringLiteral("libTillbridge.so")));
+        qputenv("MERX_FAKEPAY_RESULT", charge);
+        qputenv("MERX_FAKEPAY_REFUND", refund);
+        qputenv("MERX_FAKEPAY_LOG", m_log.toLocal8Bit());
+    }
+    ~FakePayLibrary()
+    {
+        qunsetenv("MERX_FAKEPAY_RESULT");
+        qunsetenv("MERX_FAKEPAY_REFUND");
+        qunsetenv("MERX_FAKEPAY_LOG");
+    }
+    static void answer(const char* charge) { qputenv("MERX_FAKEPAY_RESULT", charge); }
+    // The calls so far as "export|argument|fen".
+    QStringList calls() const
+    {
+        QFile f(m_log);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    QString m_log;
+};
+
+// The scripted Alipay dialog: each charge pays the next amount of the list; 0 is a cancelled one.
+struct ScriptedWallet
+{
+    QList<double> amounts;
+    QStringList orders;
+    int shown = 0;
+    void install()
+    {
+        ShowAliPay = [this](const QString& order, double& amount) {
+            ++shown;
+            orders << order;
+            amount = amounts.isEmpty() ? 0 : amounts.takeFirst();
+            return amount > 0;
+        };
+        ShowWeiXinPay = [this](const QString& order, double& amount, double) {
+            ++shown;
+            orders << order;
+            amount = amounts.isEmpty() ? 0 : amounts.takeFirst();
+            return amount > 0;
+        };
+    }
+};
+
+QString rowsOf(TfrmBillMoneyExes* f)
+{
+    QStringList out;
+    for (int r = 1; r < f->RowCapacity; ++r)
+        if (!f->Rows[size_t(r)].AccountID.isEmpty())
+            out << QStringLiteral("%1:%2=%3").arg(r).arg(f->Rows[size_t(r)].AccountID.right(3)).arg(f->MainGrid->GetCellByColID(3, r));
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+// Alipay and WeChat Pay on a receipt: refused before the dialog while the channel's account is
+// missing or a class; two Alipay charges make one row of their sum below the typed cash row; a
+// cancelled WeChat payment changes nothing; the post stores each charge once.
+TEST_F(MoneyForm, WalletChargesMakeOneRowPerChannelAndPostOnce)
+{
+    ScriptedWallet wallet;
+    wallet.install();
+    TfrmBillMoneyExes* f = open(171);
+    ASSERT_TRUE(f->tbWebPay->isVisible());
+    party(f, QStringLiteral("C1"));
+    row(f, 1, QString::fromLatin1(kCash), QStringLiteral("100"));
+    seam::takeAsked();
+    f->tbALiBaPayClick();
+    EXPECT_EQ(asked(), QStringList({QStringLiteral("支付账户科目不存在，请先增加！")}));
+    // A class in the channel's place is no account to book into either.
+    m_server.sql(QStringLiteral("INSERT INTO AAAAAAC (SelfID, ParentID, NodeSum, CodeName, LongName) VALUES "
+                                "('000010000400501', '0000100004', 1, '10401', '支付宝')"));
+    f->tbALiBaPayClick();
+    EXPECT_EQ(asked(), QStringList({QStringLiteral("支付账户科目不存在，请先增加！")}));
+    EXPECT_EQ(wallet.shown, 0);
+    m_server.sql(QStringLiteral("DELETE FROM AAAAAAC WHERE SelfID = '000010000400501'"));
+    addChannelAccounts(m_server);
+
+    wallet.amounts = {50, 30, 0};
+    f->tbALiBaPayClick();
+    f->tbALiBaPayClick();
+    EXPECT_EQ(rowsOf(f), QStringLiteral("1:003=100 2:501=80"));
+    EXPECT_EQ(wallet.orders.value(0), f->edtBillNumber->text());
+    f->tbWeiXinPayClick(); // cancelled
+    EXPECT_EQ(rowsOf(f), QStringLiteral("1:003=100 2:501=80"));
+    EXPECT_TRUE(f->ChargeUnsaved);
+    shot(QStringLiteral("money_wallet_rows"));
+
+    ASSERT_EQ(f->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    const qint64 id = lastBill(171, 2);
+    EXPECT_EQ(m_server.scalar(QStringLiteral("SELECT group_concat(AccountID || '=' || SumTo) FROM (SELECT * FROM AAAAAAN WHERE BillID = %1 "
+                                             "AND AccountID LIKE '00001000040050%' ORDER BY AccountID)")
+                                  .arg(id))
+                  .toString(),
+              QStringLiteral("000010000400501=80.0"));
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT ReceiveSumTo FROM AAAAABY WHERE SelfID = 'C1'")), -180);
+    EXPECT_FALSE(f->ChargeUnsaved) << "the post stored the charges";
+    invariants("the wallet charges");
+    ShowAliPay = nullptr;
+    ShowWeiXinPay = nullptr;
+}
+
+// The payment library on a receipt: a failed charge changes nothing; a charge takes its row's
+// amount (not the bill's, which other rows already book) and writes the payment id; a second one is refused until the first is
+// stored or refunded; leaving with the charge unsaved asks; the draft stores the payment id, and a
+// refund from the reopened draft gives the charge back once, clears the row and the id, and
+// stores the draft again without them.
+TEST_F(MoneyForm, ALibraryChargeIsRecordedOnceAndARefundOfTheDraftClearsIt)
+{
+    addChannelAccounts(m_server);
+    FakePayLibrary lib(m_home, "ERR", "1");
+    TfrmBillMoneyExes* f = open(171);
+    party(f, QStringLiteral("C1"));
+    row(f, 1, QStringLiteral("000010000400503"), QStringLiteral("250"));
+    row(f, 2, QString::fromLatin1(kCash), QStringLiteral("20"));
+    f->Preferential_Edit->setText(QStringLiteral("10"));
+    f->CalcTotals(f->MainGrid, f->Rows);
+    seam::takeAsked();
+    f->tbZvqPayClick();
+    EXPECT_TRUE(f->NetPayNumber.isEmpty());
+    EXPECT_EQ(rowsOf(f), QStringLiteral("1:503=250 2:003=20"));
+    EXPECT_FALSE(f->ChargeUnsaved);
+
+    FakePayLibrary::answer("1234567890");
+    f->tbZvqPayClick();
+    EXPECT_EQ(f->NetPayNumber, QStringLiteral("1234567890"));
+    EXPECT_EQ(f->comment_edit->text(), QStringLiteral("支付单号：1234567890"));
+    EXPECT_EQ(rowsOf(f), QStringLiteral("1:503=250 2:003=20")) << "the library's row was charged, once";
+    seam::takeAsked();
+    f->tbZvqPayClick();
+    EXPECT_EQ(lib.calls().size(), 2) << lib.calls().join(QLatin1Char(';')).toStdString();
+    EXPECT_EQ(lib.calls().value(1), QStringLiteral("CodeBarPay|%1|25000").arg(f->edtBillNumber->text()));
+    EXPECT_EQ(asked().value(0), QStringLiteral("本单已有联盟支付（支付单号：1234567890），请先保存单据或退款！"));
+
+    // Leaving asks; Cancel stays with the charge.
+    seam::queueAnswer(QStringLiteral("mycancel"));
+    f->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(f->isVisible());
+    EXPECT_TRUE(asked().value(0).startsWith(QStringLiteral("本单已通过移动支付收款，尚未保存。")));
+
+    ASSERT_EQ(f->SaveBill(1), 2) << asked().join(QLatin1Char('|')).toStdString();
+    const qint64 draft = lastBill(171, 1);
+    EXPECT_EQ(m_server.scalar(QStringLiteral("SELECT NetPayNumber || '|' || Memo FROM AAAAABG WHERE BillID = %1").arg(draft)).toString(),
+              QStringLiteral("1234567890|支付单号：1234567890"));
+
+    ASSERT_TRUE(OpenBillProc(nullptr, 171, int(draft), QLatin1Char('B'), QLatin1Char('E'), 0, {}));
+    QApplication::processEvents();
+    TfrmBillMoneyExes* d = openedBill(draft);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->NetPayNumber, QStringLiteral("1234567890"));
+    seam::takeAsked();
+    d->tbZvqRefundClick();
+    EXPECT_EQ(lib.calls().value(2), QStringLiteral("CancelPay|1234567890|25000"));
+    EXPECT_EQ(m_server.scalar(QStringLiteral("SELECT NetPayNumber || '|' || Memo FROM AAAAABG WHERE BillID = %1").arg(draft)).toString(),
+              QStringLiteral("|支付已退款，单号:1234567890"));
+    EXPECT_EQ(stored(draft).section(QLatin1Char('#'), 1).contains(QStringLiteral("000010000400503")), false) << stored(draft).toStdString();
+    EXPECT_TRUE(stored(draft).contains(QString::fromLatin1(kCash))) << stored(draft).toStdString();
+    // Nothing left to refund.
+    seam::takeAsked();
+    d->tbZvqRefundClick();
+    EXPECT_EQ(lib.calls().size(), 3);
+}
+
+// The library's charge needs its row's amount; a refund on a posted receipt is refused until it is
+// reversed; then either bill of the pair gives
+// the charge back once and both forget the payment id.
+TEST_F(MoneyForm, APostedChargeIsRefundedOnlyOnceItsReceiptIsReversed)
+{
+    addChannelAccounts(m_server);
+    FakePayLibrary lib(m_home, "7654321", "1");
+    TfrmBillMoneyExes* f = open(171);
+    party(f, QStringLiteral("C1"));
+    // Without an amount in the library's row there is nothing to charge.
+    seam::takeAsked();
+    f->tbZvqPayClick();
+    EXPECT_EQ(asked(), QStringList({QStringLiteral("请先在表格中录入联盟支付账户及收款金额！")}));
+    EXPECT_TRUE(lib.calls().isEmpty());
+    row(f, 1, QStringLiteral("000010000400503"), QStringLiteral("88"));
+    f->tbZvqPayClick();
+    ASSERT_EQ(f->NetPayNumber, QStringLiteral("7654321"));
+    ASSERT_EQ(f->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    const qint64 id = lastBill(171, 2);
+    ASSERT_EQ(m_server.scalar(QStringLiteral("SELECT NetPayNumber FROM AAAAABG WHERE BillID = %1").arg(id)).toString(), QStringLiteral("7654321"));
+
+    TfrmBillMoneyExes* p = openPosted(171, id);
+    ASSERT_TRUE(p);
+    seam::takeAsked();
+    p->tbZvqRefundClick();
+    EXPECT_EQ(asked(), QStringList({QStringLiteral("只有新开单据和草稿才能退款，过账单据请红冲后再退款！")}));
+    EXPECT_EQ(lib.calls().size(), 1);
+    p->LeaveDecided = true;
+    p->close();
+    QApplication::processEvents();
+
+    QVariant v1, v2, v3, v4, result = -9;
+    ASSERT_TRUE(DataModule1->TryCall(disp::RedReverseBill, GetOperatorID(), GetCompanyID(), int(id), Var(v1), Var(v2), Var(v3), Var(v4),
+                                     Var(result)));
+    ASSERT_EQ(result.toInt(), 0);
+    const qint64 copy = m_server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE RedOfBillID = %1").arg(id)).toLongLong();
+    TfrmBillMoneyExes* original = openPosted(171, id);
+    ASSERT_TRUE(original);
+    EXPECT_TRUE(original->ReversedPair);
+    original->tbZvqRefundClick();
+    EXPECT_EQ(lib.calls().value(1), QStringLiteral("CancelPay|7654321|8800"));
+    EXPECT_EQ(m_server.scalar(QStringLiteral("SELECT group_concat(BillID || '=' || NetPayNumber || '|' || Memo) FROM (SELECT * FROM AAAAABG "
+                                             "WHERE BillID IN (%1, %2) ORDER BY BillID)")
+                                  .arg(id)
+                                  .arg(copy))
+                  .toString(),
+              QStringLiteral("%1=|支付已退款，单号:7654321,%2=|支付已退款，单号:7654321").arg(id).arg(copy));
+    // The red copy has nothing left to refund.
+    TfrmBillMoneyExes* red = openPosted(171, copy);
+    ASSERT_TRUE(red);
+    seam::takeAsked();
+    red->tbZvqRefundClick();
+    EXPECT_EQ(lib.calls().size(), 2);
+    EXPECT_EQ(asked(), QStringList({QStringLiteral("本单没有联盟支付的收款，不能退款！")}));
 }
