@@ -4,6 +4,10 @@
 // money taken and not stored asks before it goes.
 #include "uBill_MoneyExes.h"
 #include "uBillGrid.h"
+#include "uBillRows.h"
+#include "Dispatch.h"
+#include "uDataModule.h"
+#include "uSysIdentity.h"
 #include "uBillSummary.h"
 #include "uMathPublic.h"
 #include "uMoneyPayRules.h"
@@ -173,10 +177,18 @@ void TfrmBillMoneyExes::tbZvqRefundClick()
     ChargeUnsaved = false;
     for (double c : ChannelCharged)
         ChargeUnsaved = ChargeUnsaved || c != 0;
-    // A stored draft is stored again without the refunded row.
+    // A stored draft is stored again without the refunded row; one left without rows keeps no
+    // stored row either (a draft with no rows cannot be stored again).
     if (BillID > 0 && !posted) {
         ChargeUnsaved = false;
-        SaveBill(1);
+        if (HasBillRows(MainGrid, Rows)) {
+            SaveBill(1);
+        } else if (DataModule1) {
+            int result = -1;
+            if (!DataModule1->TryCall(disp::DeleteBillRows, GetOperatorID(), GetCompanyID(), QStringLiteral("AAAAAAR"), BillID, Var(result))
+                || result < 0)
+                ShowMsg(QStringLiteral("错误"), QStringLiteral("草稿中的联盟支付行未能删除，请删除该草稿！"), QStringLiteral("myok"));
+        }
     }
 }
 

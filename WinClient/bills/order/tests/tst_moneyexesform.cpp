@@ -1374,3 +1374,28 @@ TEST_F(MoneyForm, APostedChargeIsRefundedOnlyOnceItsReceiptIsReversed)
     EXPECT_EQ(lib.calls().size(), 2);
     EXPECT_EQ(asked(), QStringList({QStringLiteral("本单没有联盟支付的收款，不能退款！")}));
 }
+
+// A draft whose only row was the library's charge keeps no row once the charge is refunded.
+TEST_F(MoneyForm, ARefundedDraftHoldingOnlyTheChargeKeepsNoRow)
+{
+    addChannelAccounts(m_server);
+    FakePayLibrary lib(m_home, "1234567", "1");
+    TfrmBillMoneyExes* f = open(171);
+    party(f, QStringLiteral("C1"));
+    row(f, 1, QStringLiteral("000010000400503"), QStringLiteral("66"));
+    f->tbZvqPayClick();
+    ASSERT_EQ(f->SaveBill(1), 2) << asked().join(QLatin1Char('|')).toStdString();
+    const qint64 draft = lastBill(171, 1);
+    ASSERT_TRUE(stored(draft).contains(QStringLiteral("000010000400503"))) << stored(draft).toStdString();
+    ASSERT_TRUE(OpenBillProc(nullptr, 171, int(draft), QLatin1Char('B'), QLatin1Char('E'), 0, {}));
+    QApplication::processEvents();
+    TfrmBillMoneyExes* d = openedBill(draft);
+    ASSERT_TRUE(d);
+    seam::takeAsked();
+    d->tbZvqRefundClick();
+    EXPECT_EQ(lib.calls().value(1), QStringLiteral("CancelPay|1234567|6600"));
+    EXPECT_EQ(stored(draft).section(QLatin1Char('#'), 1), QString()) << stored(draft).toStdString();
+    EXPECT_EQ(m_server.scalar(QStringLiteral("SELECT NetPayNumber FROM AAAAABG WHERE BillID = %1").arg(draft)).toString(), QString());
+    EXPECT_FALSE(d->ChargeUnsaved);
+    d->LeaveDecided = true;
+}
