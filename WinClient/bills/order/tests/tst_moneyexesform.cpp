@@ -1212,7 +1212,8 @@ QString rowsOf(TfrmBillMoneyExes* f)
 
 // Alipay and WeChat Pay on a receipt: refused before the dialog while the channel's account is
 // missing or a class; two Alipay charges make one row of their sum below the typed cash row; a
-// cancelled WeChat payment changes nothing; the post stores each charge once.
+// cancelled WeChat payment changes nothing; the post stores each charge once; a full grid takes
+// no charge.
 TEST_F(MoneyForm, WalletChargesMakeOneRowPerChannelAndPostOnce)
 {
     ScriptedWallet wallet;
@@ -1253,6 +1254,20 @@ TEST_F(MoneyForm, WalletChargesMakeOneRowPerChannelAndPostOnce)
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT ReceiveSumTo FROM AAAAABY WHERE SelfID = 'C1'")), -180);
     EXPECT_FALSE(f->ChargeUnsaved) << "the post stored the charges";
     invariants("the wallet charges");
+
+    // A bill whose every row holds another account takes no charge: the dialog is not shown.
+    ASSERT_EQ(SetServerConfig(QStringLiteral("BillRowCount"), 2, QString()), 0);
+    TfrmBillMoneyExes* full = open(171);
+    ASSERT_EQ(full->RowCapacity, 3);
+    party(full, QStringLiteral("C1"));
+    row(full, 1, QString::fromLatin1(kCash), QStringLiteral("10"));
+    row(full, 2, QString::fromLatin1(kBank), QStringLiteral("20"));
+    wallet.shown = 0;
+    seam::takeAsked();
+    full->tbWeiXinPayClick();
+    EXPECT_EQ(asked(), QStringList({QStringLiteral("表格已满，不能再增加行！")}));
+    EXPECT_EQ(wallet.shown, 0);
+    full->LeaveDecided = true;
     ShowAliPay = nullptr;
     ShowWeiXinPay = nullptr;
 }
