@@ -1298,6 +1298,7 @@ TEST_F(MoneyForm, ALibraryChargeIsRecordedOnceAndARefundOfTheDraftClearsIt)
     EXPECT_EQ(f->NetPayNumber, QStringLiteral("1234567890"));
     EXPECT_EQ(f->comment_edit->text(), QStringLiteral("支付单号：1234567890"));
     EXPECT_EQ(rowsOf(f), QStringLiteral("1:503=250 2:003=20")) << "the library's row was charged, once";
+    shot(QStringLiteral("money_library_charge"));
     seam::takeAsked();
     f->tbZvqPayClick();
     EXPECT_EQ(lib.calls().size(), 2) << lib.calls().join(QLatin1Char(';')).toStdString();
