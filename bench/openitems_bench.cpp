@@ -93,6 +93,10 @@ int main(int argc, char** argv)
         return 1;
     sqlite3_busy_timeout(g_db, 5000);
     tsql::installFunctions(g_db); // the tables' collation
+    // Opened as the server opens its own, so both commit alike: no sync of its own per commit, no
+    // checkpoint inside a commit (the server folds its log into the file on a thread of its own),
+    // temporary data in memory.
+    exec("PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0; PRAGMA temp_store=MEMORY");
 
     // The posted sales: C1's 20,000 (every 20th three open, the rest settled by 170 receipts of
     // 100 bills each), C3's 10,000 open, C2's 500 open for part 3. Each with its receivable and

@@ -5,6 +5,7 @@
 #include "uEditRetailConfigDlg.h"
 #include "uEditWeiXinPay.h"
 #include "uEntryProcs.h"
+#include "uPayBinding.h"
 #include "uLocalSettings.h"
 #include "uSetupElectronicScale.h"
 #include "uSysConfigServices.h"
@@ -27,6 +28,8 @@ void InstallRetail()
 {
     ShowAliPay = ShowAliPayDialog;
     ShowWeiXinPay = ShowWeiXinPayDialog;
+    CodeBarPayProc = CallCodeBarPay;
+    CancelPayProc = CallCancelPay;
     ParseScaleFrameProc = ParseScaleFrame;
     ExportDataSetToExcelProc = WriteDataSetToXls;
     // The bill forms' scale and drawer items.

@@ -7,6 +7,8 @@ std::function<bool(QChar, const QString&, int, const QString&, QList<TBaseRecord
 std::function<TClientDataSet*(const QString&, QChar)> OpenRepairLookup;
 std::function<bool(const QString&, double&, double)> ShowWeiXinPay;
 std::function<bool(const QString&, double&)> ShowAliPay;
+std::function<bool(const QString&, QString&, double)> CodeBarPayProc;
+std::function<bool(const QString&, double)> CancelPayProc;
 std::function<void()> SystemConfigSavedProc;
 
 std::function<bool(const QString&, const QStringList&)> PaySetupProc = [](const QString& Program, const QStringList& Arguments) {

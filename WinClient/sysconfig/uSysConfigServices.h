@@ -23,9 +23,13 @@ extern std::function<bool(QChar Kind, const QString& Filter, int Options, const 
 // A car-repair look-up list ("RegisterInfo" mode 'C': the number-plate prefixes, columns
 // "车牌前缀名称" and "车牌前缀代码"); null when there is none.
 extern std::function<TClientDataSet*(const QString& Name, QChar Mode)> OpenRepairLookup;
-// The payment dialogs of the retail front.
+// The payment dialogs of the retail front (also the money bills' 移动支付).
 extern std::function<bool(const QString& OrderNo, double& Amount, double BillTotal)> ShowWeiXinPay;
 extern std::function<bool(const QString& OrderNo, double& Amount)> ShowAliPay;
+// The payment library's charge and refund (the retail front's binding), for the money bills:
+// true when the money was taken (PayID set) or given back; the binding shows the outcome.
+extern std::function<bool(const QString& BillNumber, QString& PayID, double Amount)> CodeBarPayProc;
+extern std::function<bool(const QString& PayID, double Amount)> CancelPayProc;
 
 // Starts the payment library's settings window in a process of its own; true when it started.
 // The default runs the library runner detached (see PaySetupCommand).

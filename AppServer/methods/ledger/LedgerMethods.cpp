@@ -168,6 +168,40 @@ void saveWareSettlement(MethodCall& c)
     c.setResult(engine::saveWareSettlement(c.session.db(), r));
 }
 
+// The settlement calls act for a money bill's type. Reading a party's open items or a bill's
+// settlement needs the right to open that type; storing a settlement needs the right of the save
+// it belongs to: posting (3) for a posted bill or one stored for posting, a draft's (4) for a
+// draft. An unknown bill passes to the method, which refuses it.
+bool mayOpenMoneyType(MethodCall& c, int type) { return engine::settleSideOf(type) == 0 || c.session.hasRight(type, 1); }
+
+bool mayQueryUnsettledBills(MethodCall& c) { return mayOpenMoneyType(c, int(c.integer(args::QueryUnsettledBills::BillType))); }
+
+bool mayQueryMoneyLinkWares(MethodCall& c)
+{
+    namespace Q = args::QueryMoneyLinkWares;
+    int type = int(c.integer(Q::BillType));
+    if (engine::settleSideOf(type) == 0 && c.integer(Q::BillID) != 0)
+        type = c.session.db().scalar(QStringLiteral("SELECT BillType FROM AAAAABG WHERE BillID = ?"), {c.integer(Q::BillID)}).toInt();
+    return mayOpenMoneyType(c, type);
+}
+
+bool mayOpenBillSettlement(MethodCall& c)
+{
+    return mayOpenMoneyType(c, c.session.db().scalar(QStringLiteral("SELECT BillType FROM AAAAABG WHERE BillID = ?"), {c.integer(2)}).toInt());
+}
+
+bool maySaveSettlementOf(MethodCall& c, qint64 billId)
+{
+    const auto r = c.session.db().rows(QStringLiteral("SELECT BillType, Draft FROM AAAAABG WHERE BillID = ?"), {billId});
+    if (r.isEmpty() || engine::settleSideOf(r[0].value(0).toInt()) == 0)
+        return true;
+    return c.session.hasRight(r[0].value(0).toInt(), r[0].value(1).toInt() == 1 ? 4 : 3);
+}
+
+bool maySaveBillSettlement(MethodCall& c) { return maySaveSettlementOf(c, c.integer(args::SaveBillSettlement::BillID)); }
+
+bool maySaveWareSettlement(MethodCall& c) { return maySaveSettlementOf(c, c.integer(args::SaveWareSettlement::BillID)); }
+
 } // namespace
 
 void registerLedgerMethods(MethodRegistry& r)
@@ -184,6 +218,11 @@ void registerLedgerMethods(MethodRegistry& r)
     r.add(disp::OpenBillSettlement, NeedsDatabase | OperatorArg, openBillSettlement);
     r.add(disp::SaveBillSettlement, NeedsDatabase | OperatorArg | Writes, saveBillSettlement);
     r.add(disp::SaveWareSettlement, NeedsDatabase | OperatorArg | Writes, saveWareSettlement);
+    r.requireRight(disp::QueryUnsettledBills, MethodRight{-1, 1, mayQueryUnsettledBills});
+    r.requireRight(disp::QueryMoneyLinkWares, MethodRight{-1, 1, mayQueryMoneyLinkWares});
+    r.requireRight(disp::OpenBillSettlement, MethodRight{-1, 1, mayOpenBillSettlement});
+    r.requireRight(disp::SaveBillSettlement, MethodRight{-1, 1, maySaveBillSettlement});
+    r.requireRight(disp::SaveWareSettlement, MethodRight{-1, 1, maySaveWareSettlement});
 }
 
 } // namespace tarvo

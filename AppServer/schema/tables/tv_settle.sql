@@ -18,6 +18,12 @@ CREATE TABLE IF NOT EXISTS tv_settle (
   JieSumTo       REAL NOT NULL DEFAULT 0,
   Effect         REAL NOT NULL DEFAULT 0
 );
-CREATE INDEX IF NOT EXISTS tv_settle_Bill ON tv_settle (BillID);
-CREATE INDEX IF NOT EXISTS tv_settle_Settled ON tv_settle (SettleBillID, SettleDetailID);
+-- A money bill's rows, by the item they settle, with their Effect: each save call sums what the
+-- bill settled of one item and in all from this index alone.
+DROP INDEX IF EXISTS tv_settle_Bill;
+CREATE INDEX IF NOT EXISTS tv_settle_BillItem ON tv_settle (BillID, SettleBillID, Effect);
+-- What was settled of an item or line, by whom, with the figures its open amount sums: an item's
+-- open amount (the lists, every save's check) reads this index alone.
+DROP INDEX IF EXISTS tv_settle_Settled;
+CREATE INDEX IF NOT EXISTS tv_settle_SettledBy ON tv_settle (SettleBillID, SettleDetailID, BillID, Mode, Effect, Quantity);
 CREATE INDEX IF NOT EXISTS tv_settle_Client ON tv_settle (ClientID, SettleBillID);

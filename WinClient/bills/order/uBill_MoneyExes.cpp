@@ -18,6 +18,7 @@
 #include "uLocalSettings.h"
 #include "uMathPublic.h"
 #include "uMoneySettleRules.h"
+#include "uMoneyPayRules.h"
 #include "uPickerServices.h"
 #include "uSelectBasic.h"
 #include "uServiceCalls.h"
@@ -234,6 +235,14 @@ TfrmBillMoneyExes::TfrmBillMoneyExes(QWidget* Parent) : TfrmBaseBillForm(Parent)
             CheckAllotment();
         };
         connect(tbAutoAssign, &QAction::triggered, this, [this] { tbAutoAssignClick(); });
+        connect(tbALiBaPay, &QAction::triggered, this, [this] { tbALiBaPayClick(); });
+        connect(tbWeiXinPay, &QAction::triggered, this, [this] { tbWeiXinPayClick(); });
+        connect(tbZvqPay, &QAction::triggered, this, [this] { tbZvqPayClick(); });
+        connect(tbZvqRefund, &QAction::triggered, this, [this] { tbZvqRefundClick(); });
+        tbALiBaPay->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+Z")));
+        tbWeiXinPay->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+W")));
+        tbZvqPay->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+L")));
+        tbZvqRefund->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+T")));
         connect(tbRecast, &QAction::triggered, this, [this] { tbRecastClick(); });
         connect(tbBalance, &QAction::triggered, this, [this] { tbBalanceClick(); });
         for (QRadioButton* b : {rbBalanceBillMode, rbBalanceWareMode})
@@ -487,8 +496,15 @@ void TfrmBillMoneyExes::LoadBill(int Type, int ID, QChar Sub)
     tbAccount->setVisible(posted);
     lblVoucher->hide();
     lblVoucherNo->hide();
-    // Online payment comes with its own work; the menu stays hidden meanwhile.
-    tbWebPay->setVisible(false);
+    // 移动支付 on receipts and payments: charges on a new bill or a draft, the refund also on a
+    // reversed pair.
+    tbWebPay->setVisible(TypeRow && TypeRow->WebPay);
+    for (QAction* a : {static_cast<QAction*>(tbALiBaPay), static_cast<QAction*>(tbWeiXinPay), static_cast<QAction*>(tbZvqPay)})
+        a->setEnabled(!posted);
+    std::fill(std::begin(ChannelCharged), std::end(ChannelCharged), 0.0);
+    ChargeUnsaved = false;
+    ReversedPair = false;
+    PairBillID = 0;
     ClearBillRows(Rows, MainGrid);
     if (FirstLayoutPending) {
         FirstLayoutPending = false;
@@ -587,6 +603,8 @@ bool TfrmBillMoneyExes::loadStored(int Type, int ID, QChar Sub)
         WageTotal = MonthWageTotal(SpinEditYear->value(), SpinEditMonth->value());
     }
     RedReversed = text("Abolish") == QLatin1String("T");
+    ReversedPair = RedReversed || text("OldAbolish") == QLatin1String("T");
+    PairBillID = RedReversed ? integer("RedOfBillID") : (ReversedPair ? integer("RedBillID") : 0);
     LoadHeadExtras(ID);
     VchDataSet->Close();
 
@@ -625,6 +643,10 @@ bool TfrmBillMoneyExes::loadStored(int Type, int ID, QChar Sub)
                 MainGrid->SetCellByColID(ColName, row, text("ALongName"));
                 MainGrid->SetCellByColID(ColAmount, row, RoundToKindStr(3, amount));
                 MainGrid->SetCellByColID(ColMemo, row, text("Memo"));
+                // A stored channel row holds what was charged through the channel.
+                for (int c = moneypay::AliPay; c <= moneypay::CodePay; ++c)
+                    if (!posted && account == moneypay::ChannelAccount(static_cast<moneypay::TChannel>(c)))
+                        ChannelCharged[c] += amount;
                 total += amount;
                 ++row;
             } else if (orientation == 1010) {
@@ -1385,6 +1407,10 @@ TBillSaveSteps TfrmBillMoneyExes::SaveSteps()
 
 void TfrmBillMoneyExes::closeEvent(QCloseEvent* e)
 {
+    if (!ChargeMayClose()) {
+        e->ignore();
+        return;
+    }
     if (!SettlementMayClose()) {
         e->ignore();
         return;

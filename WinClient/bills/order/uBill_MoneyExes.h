@@ -137,6 +137,31 @@ public:
     // Asks about a recast settlement not stored; false when the window must stay.
     bool SettlementMayClose();
 
+    // ---- online payment (the types that show 移动支付)
+    // What each channel (moneypay::TChannel) charged on this bill, and whether money was taken
+    // since the bill was last stored.
+    double ChannelCharged[3] = {0, 0, 0};
+    bool ChargeUnsaved = false;
+    // This bill or its partner of a reversed pair: the other bill's id (0 none).
+    bool ReversedPair = false;
+    qint64 PairBillID = 0;
+    void tbALiBaPayClick();
+    void tbWeiXinPayClick();
+    void tbZvqPayClick();
+    void tbZvqRefundClick();
+    // Whether the channel's account can take a row; says why when not.
+    bool ChannelAccountReady(int Channel);
+    // The account and a row for a charge, checked before the dialog; says why when not.
+    bool ChannelMayCharge(int Channel);
+    // An Alipay or WeChat Pay charge through its dialog; true when money was taken.
+    bool WalletCharge(int Channel);
+    // Puts a charge into the channel's row; false when the grid is full.
+    bool PutChargeRow(int Channel, double Charge);
+    // The row a charge through the channel would land in (0: the grid is full).
+    int ChargeRow(int Channel) const;
+    // Asks about money taken and not stored; false when the window must stay.
+    bool ChargeMayClose();
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 

@@ -109,7 +109,8 @@ double AutoAssignByWare(std::vector<TSettleItem>& Rows, double Allocatable)
         for (TSettleItem& r : Rows)
             if (r.Open >= 0) {
                 if (r.Open >= remaining) {
-                    r.Quantity = r.OpenQuantity;
+                    // A line reached after the money ran out settles no quantity either.
+                    r.Quantity = std::fabs(remaining) > 0.000001 ? r.OpenQuantity : 0;
                     r.QuantitySet = true;
                     r.Amount = remaining;
                     remaining = 0;

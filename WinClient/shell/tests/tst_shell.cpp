@@ -742,6 +742,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(ShowLoginDialogProc), PROC_VAR(ReloginProc), PROC_VAR(SetOnlineStateProc), PROC_VAR(OnlineModeProc),
         PROC_VAR(ShowMdiChildProc), PROC_VAR(SystemConfigSavedProc),                 // shell
         PROC_VAR(ParseScaleFrameProc), PROC_VAR(ShowWeiXinPay), PROC_VAR(ShowAliPay),   // retail
+        PROC_VAR(CodeBarPayProc), PROC_VAR(CancelPayProc),
         PROC_VAR(ExportDataSetToExcelProc),
         PROC_VAR(OpenBillProc), PROC_VAR(OpenNewBillProc),                           // bills/base
         PROC_VAR(PlayWaveFileProc),                                                  // bills/base (sound)

@@ -352,3 +352,60 @@ TEST_F(SettlementTest, ABatchPostedDraftKeepsItsSettlementAndIsCheckedAgain)
     EXPECT_EQ(c.result(disp::DeleteDraftBill, {kAdmin, kCo, QString(), 171, late, -9}), 0);
     EXPECT_FALSE(server.scalar(QStringLiteral("SELECT 1 FROM tv_settle WHERE BillID = %1").arg(late)).isValid());
 }
+
+// The settlement calls act for the money bill's type: whoever may not open receipts reads no
+// open items and no stored settlement; storing one needs the right of the save it belongs to,
+// posting for a posted receipt and a draft's for a draft. A refused call stores nothing.
+TEST_F(SettlementTest, TheCallsNeedTheRightsOfTheMoneyBillsType)
+{
+    const qint64 sale = postedSale(100);
+    const qint64 receipt = postedReceipt(60);
+    const qint64 draft = money(171, 40, 1);
+    const QString none, viewer = testkit::rightsHolding({{171, 1}}), poster = testkit::rightsHolding({{171, 1}, {171, 3}}),
+                        drafter = testkit::rightsHolding({{171, 1}, {171, 4}});
+    const QVariantList open{kAdmin, kCo, QStringLiteral("C1"), QString(), QString(), QString(), 171, 0, 1, -9};
+    const QVariantList wares{kAdmin, kCo, QStringLiteral("%"), 171, QStringLiteral("C1"), 0, 0, QString(), QString(), 0, -9};
+    auto byBill = [&](qint64 bill, double amount) { return QVariantList{kAdmin, kCo, QStringLiteral("C1"), sale, bill, amount, 1, -9}; };
+    auto byWare = [&](qint64 bill) {
+        const qint64 line = server.scalar(QStringLiteral("SELECT BillDetailID FROM AAAAABB WHERE BillID = %1").arg(sale)).toLongLong();
+        return QVariantList{kAdmin, kCo, QStringLiteral("C1"), sale, line, 115, QStringLiteral("W0"), bill, 0.0, 10.0, 1, -9};
+    };
+    const struct
+    {
+        const char* what;
+        QString rights;
+        int disp;
+        QVariantList args;
+        bool allowed;
+    } rows[] = {
+        {"open items without the receipts' right", none, disp::QueryUnsettledBills, open, false},
+        {"open lines without it", none, disp::QueryMoneyLinkWares, wares, false},
+        {"a stored settlement without it", none, disp::OpenBillSettlement, {kAdmin, kCo, receipt, 1, -9}, false},
+        {"open items with it", viewer, disp::QueryUnsettledBills, open, true},
+        {"a stored settlement with it", viewer, disp::OpenBillSettlement, {kAdmin, kCo, receipt, 1, -9}, true},
+        {"a posted receipt's settlement without posting", viewer, disp::SaveBillSettlement, byBill(receipt, 20), false},
+        {"by ware without posting", viewer, disp::SaveWareSettlement, byWare(receipt), false},
+        {"a posted receipt's settlement by a drafter", drafter, disp::SaveBillSettlement, byBill(receipt, 20), false},
+        {"a draft's settlement by a poster", poster, disp::SaveBillSettlement, byBill(draft, 20), false},
+        {"a posted receipt's settlement by a poster", poster, disp::SaveBillSettlement, byBill(receipt, 20), true},
+        {"by ware by a poster", poster, disp::SaveWareSettlement, byWare(receipt), true},
+        {"a draft's settlement by a drafter", drafter, disp::SaveBillSettlement, byBill(draft, 20), true},
+    };
+    for (const auto& r : rows) {
+        const int stored = server.scalar(QStringLiteral("SELECT COUNT(*) FROM tv_settle")).toInt();
+        auto clerk = testkit::loginWithRights(server, c, r.rights);
+        QVariantList a = r.args;
+        a[0] = QStringLiteral("00001"); // the clerk acts as itself
+        const int answer = clerk->result(r.disp, a);
+        if (r.allowed) {
+            EXPECT_EQ(answer, 0) << r.what;
+        } else {
+            EXPECT_EQ(answer, disp::kNoRight) << r.what;
+            EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM tv_settle")).toInt(), stored) << r.what;
+        }
+    }
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(BillID || '=' || Mode || ':' || JieSumTo) FROM (SELECT * FROM tv_settle "
+                                           "ORDER BY SettleID)"))
+                  .toString(),
+              QStringLiteral("%1=0:-20.0,%1=1:10.0,%2=0:-20.0").arg(receipt).arg(draft));
+}

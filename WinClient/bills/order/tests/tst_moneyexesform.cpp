@@ -6,7 +6,10 @@
 // from the settlement panel: listed under item 136, spread by 自动分配, stored inside the post's or
 // the draft's save group (a refusal undoes the post and is explained after it), reloaded,
 // recast and stored again or left with the question on closing, opened from a settled row; the
-// mode switch and the prepayment box reload the grid.
+// mode switch and the prepayment box reload the grid; by ware, goods lines settle with their
+// quantities and reload in the mode they were stored in. Online payment (移动支付): wallet charges make one
+// row per channel and post once, the payment library's charge is recorded once, asked about on
+// leaving and refunded from a draft or a reversed pair only.
 #include "ClientLogin.h"
 #include "Dispatch.h"
 #include "Invariants.h"
@@ -27,6 +30,7 @@
 #include "uSubsystems.h"
 #include "uSysConfig.h"
 #include "uSysHelpers.h"
+#include "uSysConfigServices.h"
 #include "uSysIdentity.h"
 #include "uMathPublic.h"
 #include "uSysPublic_Business.h"
@@ -35,6 +39,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QLabel>
@@ -1034,4 +1039,379 @@ TEST_F(MoneyForm, TheModeSwitchAndThePrepaymentBoxReloadTheGrid)
     TfrmBillMoneyExes* q = open(171);
     listOpenItems(q);
     EXPECT_EQ(settleRows(q), QStringList({"S-9002:400:0"}));
+}
+
+namespace {
+
+// A posted goods line of C1's bill: the ware, the stock-side quantity (a sale's goods go out,
+// negative) and its amount.
+void postedLine(const testkit::TestServer& server, qint64 bill, qint64 detail, const char* ware, double quantity, double amount)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAABB (BillDetailID, BillID, WareID, Quantity, TaxSumTo, SumTo, Memo) "
+                              "VALUES (%1, %2, '%3', %4, %5, %5, 'line %1')")
+                   .arg(detail)
+                   .arg(bill)
+                   .arg(QString::fromLatin1(ware))
+                   .arg(quantity)
+                   .arg(amount));
+}
+
+// The by-ware grid's rows as "number/ware:open quantity:open amount:settled quantity:settled amount".
+QStringList wareRows(TfrmBillMoneyExes* f)
+{
+    QStringList out;
+    for (int r = 1; r <= f->SettleRowCount(); ++r) {
+        auto n = [&](int col) { return QString::number(StrToFloatDef0(f->JieSuanGrid->GetCellByColID(col, r))); };
+        out << QStringLiteral("%1/%2:%3:%4:%5:%6")
+                   .arg(f->JieSuanGrid->GetCellByColID(1, r), f->JieSuanGrid->GetCellByColID(3, r), n(11), n(12), n(13), n(14));
+    }
+    return out;
+}
+
+} // namespace
+
+// 按商品结算 from the form: a sale's open lines and a return's line (listed negative) under item
+// 136; 自动分配 settles the return in full and 120 of the 5 × 100 line keeping its quantity 5; a
+// quantity of 3 typed on the 12.5 line brings 37.5; posted with the receipt, the posted receipt
+// reopens in the mode it was stored in with the settled lines, and the next receipt lists what is
+// left of each line.
+TEST_F(MoneyForm, AReceiptSettlesGoodsLinesByWareAndReloadsThem)
+{
+    m_server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName) VALUES ('W1', '00000', 'P-01', '钢笔'), "
+                                "('W2', '00000', 'P-02', '铅笔')"));
+    postedForC1(m_server, 9011, 115, 550);
+    postedLine(m_server, 9011, 90111, "W1", -5, -500);
+    postedLine(m_server, 9011, 90112, "W2", -4, -50);
+    postedForC1(m_server, 9012, 116, -100);
+    postedLine(m_server, 9012, 90121, "W1", 1, 100);
+    SysConfigCache[136] = true;
+    TfrmBillMoneyExes* f = open(171);
+    f->rbBalanceWareMode->setChecked(true);
+    f->rbBalanceBillModeClick();
+    ASSERT_EQ(f->SettleMode, 1);
+    listOpenItems(f);
+    EXPECT_EQ(wareRows(f), QStringList({"S-9011/P-01:5:500:0:0", "S-9011/P-02:4:50:0:0", "S-9012/P-01:-1:-100:0:0"}));
+    row(f, 1, QString::fromLatin1(kCash), QStringLiteral("20"));
+    f->tbAutoAssignClick();
+    EXPECT_EQ(wareRows(f), QStringList({"S-9011/P-01:5:500:5:120", "S-9011/P-02:4:50:0:0", "S-9012/P-01:-1:-100:-1:-100"}));
+    EXPECT_EQ(f->Labelno->text(), QStringLiteral("可分配金额:0"));
+
+    // 3 typed into 结算数量 of the pencil line: its amount at the line's price once the cell is left.
+    row(f, 1, QString::fromLatin1(kCash), QStringLiteral("57.5"));
+    f->JieSuanGrid->SetRow(2);
+    f->JieSuanGrid->SetColByID(13);
+    f->JieSuanGrid->SetCellByColID(13, 2, QStringLiteral("3"));
+    f->JieSuanGrid->OnEdited();
+    EXPECT_EQ(wareRows(f).value(1), QStringLiteral("S-9011/P-02:4:50:3:37.5"));
+    EXPECT_EQ(f->Labelno->text(), QStringLiteral("可分配金额:0"));
+    shot(QStringLiteral("money_settlement_byware"));
+    seam::takeAsked();
+    ASSERT_EQ(f->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    const qint64 receipt = lastBill(171, 2);
+    EXPECT_EQ(m_server.scalar(QStringLiteral("SELECT group_concat(SettleDetailID || ':' || Quantity || ':' || JieSumTo || ':' || Effect, ' ') "
+                                             "FROM (SELECT * FROM tv_settle WHERE BillID = %1 ORDER BY SettleDetailID)")
+                                  .arg(receipt))
+                  .toString(),
+              QStringLiteral("90111:5.0:120.0:-120.0 90112:3.0:37.5:-37.5 90121:-1.0:-100.0:100.0"));
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT ReceiveSumTo FROM AAAAABY WHERE SelfID = 'C1'")), 450 - 57.5);
+
+    // The posted receipt reopens by ware with what it settled.
+    TfrmBillMoneyExes* posted = openPosted(171, receipt);
+    ASSERT_TRUE(posted);
+    EXPECT_TRUE(posted->rbBalanceWareMode->isChecked());
+    EXPECT_EQ(posted->SettleMode, 1);
+    // Beside what it settled, each line shows what is still open of it.
+    EXPECT_EQ(wareRows(posted), QStringList({"S-9011/P-01:0:380:5:120", "S-9011/P-02:1:12.5:3:37.5", "S-9012/P-01:0:0:-1:-100"}));
+    shot(QStringLiteral("money_settlement_byware_posted"));
+
+    // The next receipt lists what is left of each line; the return is settled in full.
+    TfrmBillMoneyExes* next = open(171);
+    next->rbBalanceWareMode->setChecked(true);
+    next->rbBalanceBillModeClick();
+    listOpenItems(next);
+    EXPECT_EQ(wareRows(next), QStringList({"S-9011/P-01:0:380:0:0", "S-9011/P-02:1:12.5:0:0"}));
+}
+
+namespace {
+
+// The three channels' accounts below the bank account, leaves as a user adds them.
+void addChannelAccounts(const testkit::TestServer& server)
+{
+    server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, CodeName, LongName) VALUES "
+                              "('000010000400501', '0000100004', 0, '10401', '支付宝账户'), "
+                              "('000010000400502', '0000100004', 0, '10402', '微信账户'), "
+                              "('000010000400503', '0000100004', 0, '10403', '联盟支付账户')"));
+}
+
+// The stand-in payment library in the program folder, answering `charge` to a charge and
+// `refund` to a refund, each call logged.
+class FakePayLibrary
+{
+public:
+    FakePayLibrary(const testkit::TempHome& home, const char* charge, const char* refund) : m_log(home.file(QStringLiteral("pay.log")))
+    {
+        QFile::remove(home.file(QStringLiteral("libTillbridge.so")));
+        QFile::copy(QStringLiteral(MERX_FAKEPAY_LIBRARY), home.file(QStringLiteral("libTillbridge.so")));
+        qputenv("MERX_FAKEPAY_RESULT", charge);
+        qputenv("MERX_FAKEPAY_REFUND", refund);
+        qputenv("MERX_FAKEPAY_LOG", m_log.toLocal8Bit());
+    }
+    ~FakePayLibrary()
+    {
+        qunsetenv("MERX_FAKEPAY_RESULT");
+        qunsetenv("MERX_FAKEPAY_REFUND");
+        qunsetenv("MERX_FAKEPAY_LOG");
+    }
+    static void answer(const char* charge) { qputenv("MERX_FAKEPAY_RESULT", charge); }
+    // The calls so far as "export|argument|fen".
+    QStringList calls() const
+    {
+        QFile f(m_log);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    QString m_log;
+};
+
+// The scripted Alipay dialog: each charge pays the next amount of the list; 0 is a cancelled one.
+struct ScriptedWallet
+{
+    QList<double> amounts;
+    QStringList orders;
+    int shown = 0;
+    void install()
+    {
+        ShowAliPay = [this](const QString& order, double& amount) {
+            ++shown;
+            orders << order;
+            amount = amounts.isEmpty() ? 0 : amounts.takeFirst();
+            return amount > 0;
+        };
+        ShowWeiXinPay = [this](const QString& order, double& amount, double) {
+            ++shown;
+            orders << order;
+            amount = amounts.isEmpty() ? 0 : amounts.takeFirst();
+            return amount > 0;
+        };
+    }
+};
+
+QString rowsOf(TfrmBillMoneyExes* f)
+{
+    QStringList out;
+    for (int r = 1; r < f->RowCapacity; ++r)
+        if (!f->Rows[size_t(r)].AccountID.isEmpty())
+            out << QStringLiteral("%1:%2=%3").arg(r).arg(f->Rows[size_t(r)].AccountID.right(3)).arg(f->MainGrid->GetCellByColID(3, r));
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+// Alipay and WeChat Pay on a receipt: refused before the dialog while the channel's account is
+// missing or a class; two Alipay charges make one row of their sum below the typed cash row; a
+// cancelled WeChat payment changes nothing; the post stores each charge once; a full grid takes
+// no charge.
+TEST_F(MoneyForm, WalletChargesMakeOneRowPerChannelAndPostOnce)
+{
+    ScriptedWallet wallet;
+    wallet.install();
+    TfrmBillMoneyExes* f = open(171);
+    ASSERT_TRUE(f->tbWebPay->isVisible());
+    party(f, QStringLiteral("C1"));
+    row(f, 1, QString::fromLatin1(kCash), QStringLiteral("100"));
+    seam::takeAsked();
+    f->tbALiBaPayClick();
+    EXPECT_EQ(asked(), QStringList({QStringLiteral("支付账户科目不存在，请先增加！")}));
+    // A class in the channel's place is no account to book into either.
+    m_server.sql(QStringLiteral("INSERT INTO AAAAAAC (SelfID, ParentID, NodeSum, CodeName, LongName) VALUES "
+                                "('000010000400501', '0000100004', 1, '10401', '支付宝')"));
+    f->tbALiBaPayClick();
+    EXPECT_EQ(asked(), QStringList({QStringLiteral("支付账户科目不存在，请先增加！")}));
+    EXPECT_EQ(wallet.shown, 0);
+    m_server.sql(QStringLiteral("DELETE FROM AAAAAAC WHERE SelfID = '000010000400501'"));
+    addChannelAccounts(m_server);
+
+    wallet.amounts = {50, 30, 0};
+    f->tbALiBaPayClick();
+    f->tbALiBaPayClick();
+    EXPECT_EQ(rowsOf(f), QStringLiteral("1:003=100 2:501=80"));
+    EXPECT_EQ(wallet.orders.value(0), f->edtBillNumber->text());
+    f->tbWeiXinPayClick(); // cancelled
+    EXPECT_EQ(rowsOf(f), QStringLiteral("1:003=100 2:501=80"));
+    EXPECT_TRUE(f->ChargeUnsaved);
+    shot(QStringLiteral("money_wallet_rows"));
+
+    ASSERT_EQ(f->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    const qint64 id = lastBill(171, 2);
+    EXPECT_EQ(m_server.scalar(QStringLiteral("SELECT group_concat(AccountID || '=' || SumTo) FROM (SELECT * FROM AAAAAAN WHERE BillID = %1 "
+                                             "AND AccountID LIKE '00001000040050%' ORDER BY AccountID)")
+                                  .arg(id))
+                  .toString(),
+              QStringLiteral("000010000400501=80.0"));
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT ReceiveSumTo FROM AAAAABY WHERE SelfID = 'C1'")), -180);
+    EXPECT_FALSE(f->ChargeUnsaved) << "the post stored the charges";
+    invariants("the wallet charges");
+
+    // A bill whose every row holds another account takes no charge: the dialog is not shown.
+    ASSERT_EQ(SetServerConfig(QStringLiteral("BillRowCount"), 2, QString()), 0);
+    TfrmBillMoneyExes* full = open(171);
+    ASSERT_EQ(full->RowCapacity, 3);
+    party(full, QStringLiteral("C1"));
+    row(full, 1, QString::fromLatin1(kCash), QStringLiteral("10"));
+    row(full, 2, QString::fromLatin1(kBank), QStringLiteral("20"));
+    wallet.shown = 0;
+    seam::takeAsked();
+    full->tbWeiXinPayClick();
+    EXPECT_EQ(asked(), QStringList({QStringLiteral("表格已满，不能再增加行！")}));
+    EXPECT_EQ(wallet.shown, 0);
+    full->LeaveDecided = true;
+    ShowAliPay = nullptr;
+    ShowWeiXinPay = nullptr;
+}
+
+// The payment library on a receipt: a failed charge changes nothing; a charge takes its row's
+// amount (not the bill's, which other rows already book) and writes the payment id; a second one is refused until the first is
+// stored or refunded; leaving with the charge unsaved asks; the draft stores the payment id, and a
+// refund from the reopened draft gives the charge back once, clears the row and the id, and
+// stores the draft again without them.
+TEST_F(MoneyForm, ALibraryChargeIsRecordedOnceAndARefundOfTheDraftClearsIt)
+{
+    addChannelAccounts(m_server);
+    FakePayLibrary lib(m_home, "ERR", "1");
+    TfrmBillMoneyExes* f = open(171);
+    party(f, QStringLiteral("C1"));
+    row(f, 1, QStringLiteral("000010000400503"), QStringLiteral("250"));
+    row(f, 2, QString::fromLatin1(kCash), QStringLiteral("20"));
+    f->Preferential_Edit->setText(QStringLiteral("10"));
+    f->CalcTotals(f->MainGrid, f->Rows);
+    seam::takeAsked();
+    f->tbZvqPayClick();
+    EXPECT_TRUE(f->NetPayNumber.isEmpty());
+    EXPECT_EQ(rowsOf(f), QStringLiteral("1:503=250 2:003=20"));
+    EXPECT_FALSE(f->ChargeUnsaved);
+
+    FakePayLibrary::answer("1234567890");
+    f->tbZvqPayClick();
+    EXPECT_EQ(f->NetPayNumber, QStringLiteral("1234567890"));
+    EXPECT_EQ(f->comment_edit->text(), QStringLiteral("支付单号：1234567890"));
+    EXPECT_EQ(rowsOf(f), QStringLiteral("1:503=250 2:003=20")) << "the library's row was charged, once";
+    shot(QStringLiteral("money_library_charge"));
+    seam::takeAsked();
+    f->tbZvqPayClick();
+    EXPECT_EQ(lib.calls().size(), 2) << lib.calls().join(QLatin1Char(';')).toStdString();
+    EXPECT_EQ(lib.calls().value(1), QStringLiteral("CodeBarPay|%1|25000").arg(f->edtBillNumber->text()));
+    EXPECT_EQ(asked().value(0), QStringLiteral("本单已有联盟支付（支付单号：1234567890），请先保存单据或退款！"));
+
+    // Leaving asks; Cancel stays with the charge.
+    seam::queueAnswer(QStringLiteral("mycancel"));
+    f->close();
+    QApplication::processEvents();
+    ASSERT_TRUE(f->isVisible());
+    EXPECT_TRUE(asked().value(0).startsWith(QStringLiteral("本单已通过移动支付收款，尚未保存。")));
+
+    ASSERT_EQ(f->SaveBill(1), 2) << asked().join(QLatin1Char('|')).toStdString();
+    const qint64 draft = lastBill(171, 1);
+    EXPECT_EQ(m_server.scalar(QStringLiteral("SELECT NetPayNumber || '|' || Memo FROM AAAAABG WHERE BillID = %1").arg(draft)).toString(),
+              QStringLiteral("1234567890|支付单号：1234567890"));
+
+    ASSERT_TRUE(OpenBillProc(nullptr, 171, int(draft), QLatin1Char('B'), QLatin1Char('E'), 0, {}));
+    QApplication::processEvents();
+    TfrmBillMoneyExes* d = openedBill(draft);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->NetPayNumber, QStringLiteral("1234567890"));
+    seam::takeAsked();
+    d->tbZvqRefundClick();
+    EXPECT_EQ(lib.calls().value(2), QStringLiteral("CancelPay|1234567890|25000"));
+    EXPECT_EQ(m_server.scalar(QStringLiteral("SELECT NetPayNumber || '|' || Memo FROM AAAAABG WHERE BillID = %1").arg(draft)).toString(),
+              QStringLiteral("|支付已退款，单号:1234567890"));
+    EXPECT_EQ(stored(draft).section(QLatin1Char('#'), 1).contains(QStringLiteral("000010000400503")), false) << stored(draft).toStdString();
+    EXPECT_TRUE(stored(draft).contains(QString::fromLatin1(kCash))) << stored(draft).toStdString();
+    // Nothing left to refund.
+    seam::takeAsked();
+    d->tbZvqRefundClick();
+    EXPECT_EQ(lib.calls().size(), 3);
+}
+
+// The library's charge needs its row's amount; a refund on a posted receipt is refused until it is
+// reversed; then either bill of the pair gives
+// the charge back once and both forget the payment id.
+TEST_F(MoneyForm, APostedChargeIsRefundedOnlyOnceItsReceiptIsReversed)
+{
+    addChannelAccounts(m_server);
+    FakePayLibrary lib(m_home, "7654321", "1");
+    TfrmBillMoneyExes* f = open(171);
+    party(f, QStringLiteral("C1"));
+    // Without an amount in the library's row there is nothing to charge.
+    seam::takeAsked();
+    f->tbZvqPayClick();
+    EXPECT_EQ(asked(), QStringList({QStringLiteral("请先在表格中录入联盟支付账户及收款金额！")}));
+    EXPECT_TRUE(lib.calls().isEmpty());
+    row(f, 1, QStringLiteral("000010000400503"), QStringLiteral("88"));
+    f->tbZvqPayClick();
+    ASSERT_EQ(f->NetPayNumber, QStringLiteral("7654321"));
+    ASSERT_EQ(f->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    const qint64 id = lastBill(171, 2);
+    ASSERT_EQ(m_server.scalar(QStringLiteral("SELECT NetPayNumber FROM AAAAABG WHERE BillID = %1").arg(id)).toString(), QStringLiteral("7654321"));
+
+    TfrmBillMoneyExes* p = openPosted(171, id);
+    ASSERT_TRUE(p);
+    seam::takeAsked();
+    p->tbZvqRefundClick();
+    EXPECT_EQ(asked(), QStringList({QStringLiteral("只有新开单据和草稿才能退款，过账单据请红冲后再退款！")}));
+    EXPECT_EQ(lib.calls().size(), 1);
+    p->LeaveDecided = true;
+    p->close();
+    QApplication::processEvents();
+
+    QVariant v1, v2, v3, v4, result = -9;
+    ASSERT_TRUE(DataModule1->TryCall(disp::RedReverseBill, GetOperatorID(), GetCompanyID(), int(id), Var(v1), Var(v2), Var(v3), Var(v4),
+                                     Var(result)));
+    ASSERT_EQ(result.toInt(), 0);
+    const qint64 copy = m_server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE RedOfBillID = %1").arg(id)).toLongLong();
+    TfrmBillMoneyExes* original = openPosted(171, id);
+    ASSERT_TRUE(original);
+    EXPECT_TRUE(original->ReversedPair);
+    original->tbZvqRefundClick();
+    EXPECT_EQ(lib.calls().value(1), QStringLiteral("CancelPay|7654321|8800"));
+    EXPECT_EQ(m_server.scalar(QStringLiteral("SELECT group_concat(BillID || '=' || NetPayNumber || '|' || Memo) FROM (SELECT * FROM AAAAABG "
+                                             "WHERE BillID IN (%1, %2) ORDER BY BillID)")
+                                  .arg(id)
+                                  .arg(copy))
+                  .toString(),
+              QStringLiteral("%1=|支付已退款，单号:7654321,%2=|支付已退款，单号:7654321").arg(id).arg(copy));
+    // The red copy has nothing left to refund.
+    TfrmBillMoneyExes* red = openPosted(171, copy);
+    ASSERT_TRUE(red);
+    seam::takeAsked();
+    red->tbZvqRefundClick();
+    EXPECT_EQ(lib.calls().size(), 2);
+    EXPECT_EQ(asked(), QStringList({QStringLiteral("本单没有联盟支付的收款，不能退款！")}));
+}
+
+// A draft whose only row was the library's charge keeps no row once the charge is refunded.
+TEST_F(MoneyForm, ARefundedDraftHoldingOnlyTheChargeKeepsNoRow)
+{
+    addChannelAccounts(m_server);
+    FakePayLibrary lib(m_home, "1234567", "1");
+    TfrmBillMoneyExes* f = open(171);
+    party(f, QStringLiteral("C1"));
+    row(f, 1, QStringLiteral("000010000400503"), QStringLiteral("66"));
+    f->tbZvqPayClick();
+    ASSERT_EQ(f->SaveBill(1), 2) << asked().join(QLatin1Char('|')).toStdString();
+    const qint64 draft = lastBill(171, 1);
+    ASSERT_TRUE(stored(draft).contains(QStringLiteral("000010000400503"))) << stored(draft).toStdString();
+    ASSERT_TRUE(OpenBillProc(nullptr, 171, int(draft), QLatin1Char('B'), QLatin1Char('E'), 0, {}));
+    QApplication::processEvents();
+    TfrmBillMoneyExes* d = openedBill(draft);
+    ASSERT_TRUE(d);
+    seam::takeAsked();
+    d->tbZvqRefundClick();
+    EXPECT_EQ(lib.calls().value(1), QStringLiteral("CancelPay|1234567|6600"));
+    EXPECT_EQ(stored(draft).section(QLatin1Char('#'), 1), QString()) << stored(draft).toStdString();
+    EXPECT_EQ(m_server.scalar(QStringLiteral("SELECT NetPayNumber FROM AAAAABG WHERE BillID = %1").arg(draft)).toString(), QString());
+    EXPECT_FALSE(d->ChargeUnsaved);
+    d->LeaveDecided = true;
 }

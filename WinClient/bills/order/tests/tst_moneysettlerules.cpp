@@ -97,6 +97,12 @@ TEST(MoneySettleRules, AutoAssignByWareSettlesQuantitiesWithTheAmounts)
     EXPECT_EQ(amounts(rows), (std::vector<double>{200, -30, 80}));
     EXPECT_DOUBLE_EQ(rows[1].Quantity, -1);
 
+    // Lines reached once the money is spent settle neither amount nor quantity.
+    rows = items({200, 100}, {2, 1});
+    EXPECT_DOUBLE_EQ(AutoAssignByWare(rows, 200), 0);
+    EXPECT_EQ(amounts(rows), (std::vector<double>{200, 0}));
+    EXPECT_DOUBLE_EQ(rows[1].Quantity, 0);
+
     // A negative total: the positive line in full, then the negative ones until the money ends;
     // the last one reached keeps its quantity cell as it was.
     rows = items({20, -50, -100}, {1, -1, -2});
