@@ -368,6 +368,12 @@ void TfrmQueryStockWareInit::tbJobClick()
         stopBox(QStringLiteral("该商品成本算法是加权平均法，不能查看批次！"));
         return;
     }
+    // Books opened since the list was: the batch list only shows them.
+    if (EntryOpen && !IsBeforeOpening()) {
+        EntryOpen = false;
+        for (TTBItem* i : {tbAdd, tbEdit, tbBillMode})
+            i->setEnabled(false);
+    }
     if (!SelectWareStockBlockProc) {
         ShowNotAvailable(tbJob->text());
         return;

@@ -875,6 +875,11 @@ TEST_F(OpeningStockBill, TheSheetImportStoresEveryRowOrNone)
     EXPECT_EQ(opened("AAAAAEW", "SerialNo || ',' || StockID || ',' || IndexID"), opened("AAAAAEX", "SerialNo || ',' || StockID || ',' || IndexID"));
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT SumTo FROM AAAAAAC WHERE SelfID = '0000100001'")).toDouble(), stockGoods);
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT SUM(SumTo) FROM AAAAAEY")).toDouble(), stockGoods);
+    // A strict-serial ware's serials are its stock, store for store.
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM AAAAAEW WHERE WareID = 'WW004') || '/' || (SELECT SUM(Quantity) "
+                                           "FROM AAAAAEY WHERE WareID = 'WW004')"))
+                  .toString(),
+              QStringLiteral("3/3.0"));
     // The list opened before: the import is refused by the server; one opened now offers no entry.
     EXPECT_EQ(importFile(list, dir + QStringLiteral("openinga.xls")), QStringList{QStringLiteral("期初建账已经完成，不能修改期初！")});
     list->close();
@@ -1051,4 +1056,99 @@ TEST_F(OpeningStockBill, PriceTrackingAndAmountBoxes)
     QTest::keyClick(box.SumTo_Edit, Qt::Key_Return);
     EXPECT_EQ(box.result(), int(QDialog::Rejected)) << "still open";
     fill = nullptr;
+}
+
+// The list's refusals: the batch list over all stores, of a weighted-average ware and of a class;
+// Enter on a batch-costed ware opens its batch list (read-only once the books are opened), never
+// the quantity box; a clerk without right 529 sees no cost price or value.
+TEST_F(OpeningStockBill, TheListsRefusalsAndMasks)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName, CostingMode, UnitName0) VALUES "
+                              "('WW100', '00000', 1, 'K', '类K', 0, ''), ('WW10000001', 'WW100', 0, 'K1', '商品K1', 0, '个')"));
+    ASSERT_EQ(storeRow("WW001", "KK001", 120, 600), 0);
+    QStringList batchCalls;
+    const auto saved = SelectWareStockBlockProc;
+    SelectWareStockBlockProc = [&](const QString& ware, const QString& store, const QString&, const QString&, int costing, QChar mode,
+                                   QChar kind, const QString&, TStockBlockRecord&) {
+        batchCalls << QStringLiteral("%1,%2,%3,%4%5").arg(ware, store).arg(costing).arg(mode).arg(kind);
+    };
+    TfrmQueryStockWareInit* list = openList();
+    ASSERT_TRUE(list);
+    auto select = [&](const char* code) {
+        for (int r = 1; r < list->MainGrid->RowCount(); ++r)
+            if (list->MainGrid->GetCellByColID(TfrmQueryStockWareInit::cCode, r) == QLatin1String(code)) {
+                list->MainGrid->SetRow(r);
+                return true;
+            }
+        return false;
+    };
+    struct Case
+    {
+        const char* what;
+        const char* store;   // chosen before the step; empty: as it is
+        const char* code;
+        bool enter;          // Enter (the row edit) rather than 批次详情
+        QStringList said;
+        QString batchCall;   // what the batch list was opened with
+    } const cases[] = {
+        {"batches over all stores", "", "B", false, {QStringLiteral("当查看批次详情时，必须选择一个仓库！")}, QString()},
+        {"batches of a weighted-average ware", "KK001", "A", false, {QStringLiteral("该商品成本算法是加权平均法，不能查看批次！")}, QString()},
+        {"batches of a class", "", "K", false, {QStringLiteral("不能查看某类商品的批次详情！")}, QString()},
+        {"Enter on a batch-costed ware", "", "B", true, {}, QStringLiteral("WW002,KK001,1,WI")},
+        {"批次详情 of a batch-costed ware", "", "B", false, {}, QStringLiteral("WW002,KK001,1,WI")},
+    };
+    for (const Case& c : cases) {
+        if (*c.store) {
+            picks.push_back(QString::fromLatin1(c.store));
+            list->tbStockClick();
+            settle();
+        }
+        ASSERT_TRUE(select(c.code)) << c.what;
+        asked.clear();
+        batchCalls.clear();
+        boxShown.clear();
+        if (c.enter)
+            list->OpenDetail();
+        else
+            list->tbJobClick();
+        settle();
+        EXPECT_EQ(messages(), c.said) << c.what;
+        EXPECT_EQ(batchCalls, c.batchCall.isEmpty() ? QStringList() : QStringList{c.batchCall}) << c.what;
+        EXPECT_TRUE(boxShown.isEmpty()) << c.what << ": no quantity box";
+    }
+    // Once the books are opened the batch list opens read-only.
+    server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'"));
+    ASSERT_TRUE(select("B"));
+    batchCalls.clear();
+    list->OpenDetail();
+    settle();
+    EXPECT_EQ(batchCalls, QStringList{QStringLiteral("WW002,KK001,1,RI")});
+    server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER'"));
+    SelectWareStockBlockProc = saved;
+    list->close();
+    settle();
+
+    // A clerk holding the opening stock's rights but not the cost right (529).
+    const QList<std::pair<int, int>> held{{407, 1}, {407, 2}, {586, 1}};
+    QString limit(600 * 7, QLatin1Char('0'));
+    for (auto [m, op] : held)
+        limit[m * 7 + op - 1] = QLatin1Char('1');
+    server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00001', '00000', '王五');"
+                              "INSERT OR REPLACE INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%1')")
+                   .arg(limit));
+    testkit::OperatorRights clerk(held);
+    TfrmQueryStockWareInit* masked = openList();
+    ASSERT_TRUE(masked);
+    using L = TfrmQueryStockWareInit;
+    int row = -1;
+    for (int r = 1; r < masked->MainGrid->RowCount(); ++r)
+        if (masked->MainGrid->GetCellByColID(L::cCode, r) == QLatin1String("A"))
+            row = r;
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(masked->MainGrid->GetCellByColID(L::cQuantity, row), RoundToKindStr(1, 120)) << "the quantity is shown";
+    // Masked as every list masks a hidden figure.
+    EXPECT_EQ(masked->MainGrid->GetCellByColID(L::cPrice, row), QStringLiteral("..."));
+    EXPECT_EQ(masked->MainGrid->GetCellByColID(L::cAmount, row), QStringLiteral("..."));
+    EXPECT_FALSE(masked->MainGrid->GetCellByColID(L::cPrice, row).contains(QLatin1Char('5')));
+    shot(QStringLiteral("list_without_cost_right"));
 }
