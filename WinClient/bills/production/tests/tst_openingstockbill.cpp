@@ -7,6 +7,7 @@
 #include "ClientLogin.h"
 #include "Dispatch.h"
 #include "MainWindow.h"
+#include "RawClient.h"
 #include "TempHome.h"
 #include "TestServer.h"
 #include "uBill_InitStockWareBill.h"
@@ -1129,14 +1130,10 @@ TEST_F(OpeningStockBill, TheListsRefusalsAndMasks)
     settle();
 
     // A clerk holding the opening stock's rights but not the cost right (529).
-    const QList<std::pair<int, int>> held{{407, 1}, {407, 2}, {586, 1}};
-    QString limit(600 * 7, QLatin1Char('0'));
-    for (auto [m, op] : held)
-        limit[m * 7 + op - 1] = QLatin1Char('1');
     server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00001', '00000', '王五');"
                               "INSERT OR REPLACE INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%1')")
-                   .arg(limit));
-    testkit::OperatorRights clerk(held);
+                   .arg(testkit::rightsHolding({{407, 1}, {407, 2}, {586, 1}})));
+    testkit::OperatorRights clerk({{407, 1}, {407, 2}, {586, 1}});
     TfrmQueryStockWareInit* masked = openList();
     ASSERT_TRUE(masked);
     using L = TfrmQueryStockWareInit;
