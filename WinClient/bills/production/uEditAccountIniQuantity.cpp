@@ -48,6 +48,8 @@ TfrmEditAccountIniQuantity::TfrmEditAccountIniQuantity(QChar)
     });
     connect(Cancel_Button, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();
+    // A small box: as large as its fields need.
+    adjustSize();
 }
 
 void TfrmEditAccountIniQuantity::Load(double Value)

@@ -87,6 +87,8 @@ TfrmEditIniStockWare::TfrmEditIniStockWare(QChar Mode)
     });
     connect(Cancel_Button, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();
+    // A small box: as large as its fields need.
+    adjustSize();
 }
 
 void TfrmEditIniStockWare::Load(const QString& AUnitID, double LastBuyPrice, double LastSalePrice, double BuyDiscount, double SaleDiscount)

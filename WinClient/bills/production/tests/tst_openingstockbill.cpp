@@ -1017,6 +1017,8 @@ TEST_F(OpeningStockBill, PriceTrackingAndAmountBoxes)
         d.edtUnit->setText(QStringLiteral("箱"));
         QTest::keyClick(d.edtUnit, Qt::Key_Return);
         EXPECT_EQ(d.UnitID, QStringLiteral("U2"));
+        if (qEnvironmentVariableIsSet("MERX_SHOT_DIR"))
+            d.grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(QStringLiteral("openingbill_box_c.png")));
         QTest::keyClick(d.MaskEdit4, Qt::Key_Return);
         EXPECT_EQ(d.result(), int(QDialog::Accepted));
     }
@@ -1054,6 +1056,8 @@ TEST_F(OpeningStockBill, PriceTrackingAndAmountBoxes)
     // Enter in the amount moves to 确定 rather than pressing it.
     TfrmEditAccountIniQuantity box(QLatin1Char('B'));
     box.Load(3);
+    if (qEnvironmentVariableIsSet("MERX_SHOT_DIR"))
+        box.grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(QStringLiteral("openingbill_box_amount.png")));
     QTest::keyClick(box.SumTo_Edit, Qt::Key_Return);
     EXPECT_EQ(box.result(), int(QDialog::Rejected)) << "still open";
     fill = nullptr;
