@@ -7,6 +7,7 @@
 #include "ClientLogin.h"
 #include "Dispatch.h"
 #include "MainWindow.h"
+#include "Invariants.h"
 #include "RawClient.h"
 #include "TempHome.h"
 #include "TestServer.h"
@@ -876,6 +877,7 @@ TEST_F(OpeningStockBill, TheSheetImportStoresEveryRowOrNone)
     EXPECT_EQ(opened("AAAAAEW", "SerialNo || ',' || StockID || ',' || IndexID"), opened("AAAAAEX", "SerialNo || ',' || StockID || ',' || IndexID"));
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT SumTo FROM AAAAAAC WHERE SelfID = '0000100001'")).toDouble(), stockGoods);
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT SUM(SumTo) FROM AAAAAEY")).toDouble(), stockGoods);
+    EXPECT_EQ(testkit::BrokenInvariants(server), QStringList());
     // A strict-serial ware's serials are its stock, store for store.
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM AAAAAEW WHERE WareID = 'WW004') || '/' || (SELECT SUM(Quantity) "
                                            "FROM AAAAAEY WHERE WareID = 'WW004')"))
