@@ -950,6 +950,25 @@ TEST_F(OpeningStockBill, TheListByStorePositionAndClass)
         EXPECT_EQ(figuresOf(list, "C"), p.c) << p.position;
         EXPECT_EQ(figuresOf(list, "K"), p.k) << p.position;
     }
+    // A's row edited at position PP001 (120 at 5) is stored there, and only there.
+    list->PositionID = QStringLiteral("PP001");
+    list->PostRefresh();
+    settle();
+    for (int r = 1; r < list->MainGrid->RowCount(); ++r)
+        if (list->MainGrid->GetCellByColID(TfrmQueryStockWareInit::cCode, r) == QLatin1String("A"))
+            list->MainGrid->SetRow(r);
+    boxes.push_back({QStringLiteral("120"), QStringLiteral("5"), QString()});
+    list->OpenDetail();
+    settle();
+    EXPECT_EQ(lots("WW001"), QStringLiteral("KK001,PP001,120.0,600.0"));
+    EXPECT_EQ(figuresOf(list, "A"), figures(120, 600));
+    list->PositionID = QStringLiteral("PP002");
+    list->PostRefresh();
+    settle();
+    EXPECT_EQ(figuresOf(list, "A"), figures(0, 0));
+    list->PositionID = QStringLiteral("%");
+    list->PostRefresh();
+    settle();
     // The list mode shows the wares of every class, no class rows.
     list->tbList->trigger();
     settle();
