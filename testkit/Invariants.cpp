@@ -22,9 +22,11 @@ QStringList BrokenInvariants(tarvo::Db& Db)
     };
     static const Check checks[] = {
         {"1 lots = opening + moves",
+         // the opening counts once the books are open (before, there are no current lots)
          "SELECT COUNT(*) FROM (SELECT WareID, StockID, SUM(Q) q, SUM(V) v FROM (SELECT WareID, StockID, Quantity Q, SumTo V FROM "
-         "AAAAAEY UNION ALL SELECT WareID, StockID, -Quantity, -SumTo FROM tv_stock_move) GROUP BY WareID, StockID) WHERE abs(q) > "
-         "1e-6 OR abs(v) > 1e-6"},
+         "AAAAAEY UNION ALL SELECT WareID, StockID, -Quantity, -SumTo FROM tv_stock_move UNION ALL SELECT WareID, StockID, -Quantity, "
+         "-SumTo FROM AAAAAFB WHERE (SELECT trim(Value) FROM AAAAAFH WHERE Name = 'INIOVER') = '1') GROUP BY WareID, StockID) "
+         "WHERE abs(q) > 1e-6 OR abs(v) > 1e-6"},
         {"2 no emptied lot keeps value", "SELECT COUNT(*) FROM AAAAAEY WHERE abs(Quantity) < 1e-9 AND abs(SumTo) > 1e-9"},
         {"3 stock account = lots",
          "SELECT abs((SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAA WHERE AccountID = '0000100001') - (SELECT COALESCE(SUM(SumTo), 0) "

@@ -1,6 +1,7 @@
 #include "OpeningBooks.h"
 #include "CompanyScope.h"
 #include "PartnerStock.h"
+#include "PostingSteps.h"
 #include "StockMoves.h"
 #include <QSet>
 #include <cmath>
@@ -175,6 +176,26 @@ bool openingEditable(Db& db)
     return db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'INIOVER'")).toString().trimmed() != QLatin1String("1");
 }
 
+namespace {
+
+// The stock goods account's opening amount is the value of the opening lots: every write of a lot
+// moves it by the change in cents, for the lot's company and in the account tree, so both stay
+// the sum of the lots (the opening capital check and the opened books read them).
+void moveStockGoodsOpening(Db& db, const QString& lotCompany, double change)
+{
+    change = roundAmount(change);
+    if (change == 0)
+        return;
+    const QString& account = posting::kStockAccount;
+    db.run(QStringLiteral("INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo00, SumTo) VALUES (?, ?, ?, ?) ON CONFLICT (CompanyID, "
+                          "AccountID) DO UPDATE SET SumTo00 = round(SumTo00 + excluded.SumTo00, 2), SumTo = round(SumTo + excluded.SumTo, 2)"),
+           {companyOfWrite(db, lotCompany), account, change, change});
+    db.run(QStringLiteral("UPDATE AAAAAAC SET SumTo00 = round(SumTo00 + ?1, 2), SumTo = round(SumTo + ?1, 2) WHERE SelfID = ?2"),
+           {change, account});
+}
+
+} // namespace
+
 void clearOpeningLots(Db& db, const QString& company, const QString& ware, const QString& store, const QString& position)
 {
     QString cond = QStringLiteral("WareID = ? AND StockID = ?");
@@ -184,6 +205,8 @@ void clearOpeningLots(Db& db, const QString& company, const QString& ware, const
         binds << position;
     }
     cond += companyCondition(QStringLiteral("CompanyID"), company, binds);
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT CompanyID, SUM(SumTo) FROM AAAAAFB WHERE %1 GROUP BY CompanyID").arg(cond), binds))
+        moveStockGoodsOpening(db, r.value(0).toString(), -r.value(1).toDouble());
     db.run(QStringLiteral("DELETE FROM AAAAAEX WHERE IndexID IN (SELECT IndexID FROM AAAAAFB WHERE %1)").arg(cond), binds);
     db.run(QStringLiteral("DELETE FROM AAAAAFB WHERE %1").arg(cond), binds);
 }
@@ -192,16 +215,18 @@ qint64 saveOpeningStockRow(Db& db, const OpeningStockRow& row)
 {
     if (!openingEditable(db))
         return kOpeningClosed;
-    const auto ware = db.rows(QStringLiteral("SELECT NodeSum, CostingMode FROM AAAAAFT WHERE SelfID = ? AND Deleted = 0"), {row.ware});
+    const auto ware = db.rows(QStringLiteral("SELECT NodeSum, CostingMode, Deleted FROM AAAAAFT WHERE SelfID = ?"), {row.ware});
     if (ware.isEmpty() || !db.scalar(QStringLiteral("SELECT 1 FROM AAAAAEO WHERE SelfID = ? AND Deleted = 0 AND NodeSum = 0"),
                                      {row.store}).isValid())
         return kOpeningFailed;
-    if (ware.first().value(0).toInt() > 0)
+    if (ware.first().value(0).toInt() > 0 || ware.first().value(2).toInt() != 0)
         return kOpeningClassWare;
     const bool batchCosted = ware.first().value(1).toInt() != 0;
     if (row.quantity < 0 || (batchCosted && row.quantity == 0))
         return kOpeningNegative;
-    if (row.referQuantity != 0 && db.scalar(QStringLiteral("SELECT STATS FROM AAAAAFQ WHERE \"Order\" = 24")).toInt() != 1)
+    // Reference quantities are kept per lot of a weighted-average ware, and only when in use.
+    if (row.referQuantity != 0
+        && (batchCosted || db.scalar(QStringLiteral("SELECT STATS FROM AAAAAFQ WHERE \"Order\" = 24")).toInt() != 1))
         return kOpeningReferQty;
     // Serial numbers: pairs of number and memo; none may repeat, nor be in stock already.
     const QStringList parts = QString(row.serialText).replace(QStringLiteral("\r\n"), QStringLiteral("\r")).split(QLatin1Char('\r'));
@@ -219,9 +244,10 @@ qint64 saveOpeningStockRow(Db& db, const OpeningStockRow& row)
     if (!batchCosted)
         clearOpeningLots(db, row.company, row.ware, row.store, row.position);
     for (const auto& s : serials)
-        if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAAEX WHERE SerialNo = ? AND WareID = ? UNION ALL "
-                                     "SELECT 1 FROM AAAAAEW WHERE SerialNo = ? AND WareID = ? LIMIT 1"),
-                      {s.first, row.ware, s.first, row.ware})
+        if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAAEX WHERE SerialNo = ?1 AND WareID = ?2 UNION ALL "
+                                     "SELECT 1 FROM AAAAAEW WHERE SerialNo = ?1 AND WareID = ?2 UNION ALL "
+                                     "SELECT 1 FROM AAAACDW WHERE SerialNo = ?1 AND WareID = ?2 AND StockType = 1 LIMIT 1"),
+                      {s.first, row.ware})
                 .isValid())
             return kOpeningSerialTaken;
     if (row.quantity == 0 && row.sumTo == 0)
@@ -235,6 +261,7 @@ qint64 saveOpeningStockRow(Db& db, const OpeningStockRow& row)
            {row.company, row.ware, row.store, row.position, row.supplier, row.blockNumber, row.produceDate, row.overdueDate,
             row.germNumber, row.inspectNo, order, price, row.quantity, row.referQuantity, roundAmount(row.sumTo)});
     const qint64 lot = db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    moveStockGoodsOpening(db, row.company, row.sumTo);
     for (const auto& s : serials)
         db.run(QStringLiteral("INSERT INTO AAAAAEX (SerialNo, WareID, StockID, CompanyID, Memo, IndexID) VALUES (?, ?, ?, ?, ?, ?)"),
                {s.first, row.ware, row.store, row.company, s.second, lot});

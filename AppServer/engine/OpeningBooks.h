@@ -48,15 +48,18 @@ enum OpeningRowCode : int {
     kOpeningSerialTaken = -52,
     kOpeningClosed = -100,   // the books are open
     kOpeningReferQty = -130, // reference quantities are not in use
-    kOpeningClassWare = -200,
+    kOpeningClassWare = -200, // a class or a deleted ware
 };
 // Whether the books are still being opened (setting INIOVER not 1).
 bool openingEditable(Db& db);
 // Stores an opening stock row: a moving-average ware's row replaces its lot at the store and
 // position (quantity and amount 0 remove it); a batch-costed ware's row adds a lot. The row's
-// serial numbers go with the lot. The new lot's IndexID (0 when removed), or a code above.
+// serial numbers go with the lot (none may be in opening or current stock or consigned out). The
+// stock goods account's opening amount follows the lots. The new lot's IndexID (0 when removed),
+// or a code above.
 qint64 saveOpeningStockRow(Db& db, const OpeningStockRow& row);
-// Removes the ware's opening lots in the store (at the position when not blank) with their serials.
+// Removes the ware's opening lots in the store (at the position when not blank) with their serials;
+// the stock goods account's opening amount loses their value.
 void clearOpeningLots(Db& db, const QString& company, const QString& ware, const QString& store, const QString& position);
 
 // An opening account amount as the opening accounts form enters it: `amount` becomes the

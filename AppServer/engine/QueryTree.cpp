@@ -61,6 +61,27 @@ QString rounded(const QString& expr, int decimals)
     return decimals < 0 ? expr : QStringLiteral("tv_round(%1, %2)").arg(expr).arg(decimals);
 }
 
+// The names of the columns a select gives, in order.
+QStringList resultColumns(Db& db, const QString& sql)
+{
+    QStringList names;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &st, nullptr) == SQLITE_OK)
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+            names << QString::fromUtf8(sqlite3_column_name(st, i));
+    sqlite3_finalize(st);
+    return names;
+}
+
+// Whether the table has rowids (it is not declared WITHOUT ROWID).
+bool hasRowid(Db& db, const QString& table)
+{
+    const QString sql = db.scalar(QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE"), {table})
+                            .toString();
+    return !sql.isEmpty() && !sql.contains(QStringLiteral("WITHOUT ROWID"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 void installRounding(Db& db)
@@ -91,7 +112,8 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
     visibleBinds += rights.binds;
 
     db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.qt_match; DROP TABLE IF EXISTS temp.qt_leaf; "
-                           "DROP TABLE IF EXISTS temp.qt_node; DROP TABLE IF EXISTS temp.qt_order; DROP TABLE IF EXISTS temp.qt_x;"));
+                           "DROP TABLE IF EXISTS temp.qt_node; DROP TABLE IF EXISTS temp.qt_order; DROP TABLE IF EXISTS temp.qt_x; "
+                           "DROP TABLE IF EXISTS temp.qt_parent;"));
     if (hasMatches) {
         db.exec(QStringLiteral("CREATE TEMP TABLE qt_match (SelfID TEXT PRIMARY KEY COLLATE TSQL);"));
         db.run(QStringLiteral("INSERT OR IGNORE INTO temp.qt_match SELECT M.SelfID FROM (%1) M JOIN %2 T ON T.SelfID = M.SelfID "
@@ -185,7 +207,22 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
     // The rows' ids in their order, numbered, with their figures: the rows' select then reads
     // them in that order, without sorting the wide rows, and the count is the number written.
     // A list of leaves takes each leaf's figures here, in the same pass over the records.
+    // Each row also keeps its record's rowid, so the rows' select reads the record directly
+    // instead of looking its id up again, and its parent's id.
+    const bool rowids = hasRowid(db, t);
+    const bool parents = cols.contains(QStringLiteral("parentid"));
     QString orderDefs = QStringLiteral("RecNo INTEGER PRIMARY KEY, SelfID TEXT NOT NULL COLLATE TSQL");
+    QString keyList = QStringLiteral("SelfID"), keyValues = QStringLiteral("T.SelfID");
+    if (rowids) {
+        orderDefs += QStringLiteral(", TRow INTEGER");
+        keyList += QStringLiteral(", TRow");
+        keyValues += QStringLiteral(", T.rowid");
+    }
+    if (parents) {
+        orderDefs += QStringLiteral(", ParentID TEXT COLLATE TSQL");
+        keyList += QStringLiteral(", ParentID");
+        keyValues += QStringLiteral(", T.ParentID");
+    }
     for (const QString& f : figs)
         orderDefs += QStringLiteral(", %1 REAL").arg(f);
     db.exec(QStringLiteral("CREATE TEMP TABLE qt_order (%1);").arg(orderDefs));
@@ -193,9 +230,14 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
     if (!figs.isEmpty()) {
         figureList = QStringLiteral(", ") + figs.join(QStringLiteral(", "));
         if (spec.rows == TreeRows::AllLeaves) {
-            // The leaf figures kept by id, so each record finds its own in one look-up.
-            db.run(QStringLiteral("CREATE TEMP TABLE qt_x AS SELECT * FROM (%1)").arg(spec.leafFigures.text), spec.leafFigures.binds);
-            db.exec(QStringLiteral("CREATE INDEX temp.qt_x_id ON qt_x (SelfID COLLATE TSQL);"));
+            // The leaf figures kept by id (one row per id: the figures are grouped by it), so each
+            // record finds its own in one look-up of one b-tree.
+            QStringList defs;
+            for (const QString& c : resultColumns(db, spec.leafFigures.text))
+                defs << (c.compare(QLatin1String("SelfID"), Qt::CaseInsensitive) == 0 ? QStringLiteral("SelfID TEXT PRIMARY KEY COLLATE TSQL")
+                                                                                        : QStringLiteral("\"%1\"").arg(c));
+            db.exec(QStringLiteral("CREATE TEMP TABLE qt_x (%1) WITHOUT ROWID;").arg(defs.join(QStringLiteral(", "))));
+            db.run(QStringLiteral("INSERT INTO temp.qt_x SELECT * FROM (%1)").arg(spec.leafFigures.text), spec.leafFigures.binds);
             figureValues = QStringLiteral(", ") + values.join(QStringLiteral(", "));
             figureFrom = QStringLiteral(" LEFT JOIN temp.qt_x X ON X.SelfID COLLATE TSQL = T.SelfID");
         } else {
@@ -204,28 +246,39 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
             figureFrom = QStringLiteral(" LEFT JOIN temp.qt_node N ON N.SelfID = T.SelfID");
         }
     }
-    const qint64 written = db.run(QStringLiteral("INSERT INTO temp.qt_order (SelfID%1) SELECT T.SelfID%2 FROM %3 T%4 WHERE %5 "
+    const qint64 written = db.run(QStringLiteral("INSERT INTO temp.qt_order (%1%2) SELECT %3%4 FROM %5 T%6 WHERE %7 "
                                                  "ORDER BY T.SelfID")
-                                      .arg(figureList, figureValues, t, figureFrom, where),
+                                      .arg(keyList, figureList, keyValues, figureValues, t, figureFrom, where),
                                   binds);
     if (count)
         *count = int(written);
+    // The parents' own ids are few: their index ids are looked up in a table of them alone.
+    const bool parentIndex = parents && cols.contains(QStringLiteral("indexid"));
+    if (parentIndex) {
+        db.exec(QStringLiteral("CREATE TEMP TABLE qt_parent (SelfID TEXT PRIMARY KEY COLLATE TSQL, IndexID) WITHOUT ROWID;"));
+        db.run(QStringLiteral("INSERT INTO temp.qt_parent SELECT P.SelfID, P.IndexID FROM %1 P WHERE P.SelfID IN (SELECT ParentID FROM "
+                              "temp.qt_order)")
+                   .arg(t));
+    }
 
     auto col = [&](const char* name, const QString& expr) {
         return cols.contains(QString::fromLatin1(name).toLower()) ? expr : QStringLiteral("0");
     };
     // The numbered rows carry the figures; the further columns name them N.
     const QString o = figs.isEmpty() ? QStringLiteral("O") : QStringLiteral("N");
+    const QString parentIndexOf = parentIndex ? QStringLiteral("(SELECT P.IndexID FROM temp.qt_parent P WHERE P.SelfID = T.ParentID)")
+                                              : QStringLiteral("(SELECT %1 FROM %2 P WHERE P.SelfID = T.ParentID)")
+                                                    .arg(col("IndexID", QStringLiteral("P.IndexID")), t);
     QString select = QStringLiteral("SELECT T.SelfID, T.ParentID, T.NodeSum, length(T.SelfID) / %1 AS NodeIndex, %2 AS IndexID, "
-                                    "COALESCE((SELECT %3 FROM %4 P WHERE P.SelfID = T.ParentID), 0) AS ParentIndexID, "
-                                    "%5.RecNo AS RecNo, T.CodeName, T.LongName")
+                                    "COALESCE(%3, 0) AS ParentIndexID, %4.RecNo AS RecNo, T.CodeName, T.LongName")
                          .arg(kLevelWidth)
-                         .arg(col("IndexID", QStringLiteral("T.IndexID")), col("IndexID", QStringLiteral("P.IndexID")), t, o);
+                         .arg(col("IndexID", QStringLiteral("T.IndexID")), parentIndexOf, o);
     for (const QString& f : figs)
         select += QStringLiteral(", COALESCE(N.%1, 0) AS %1").arg(f);
     if (!spec.columns.isEmpty())
         select += QStringLiteral(", ") + spec.columns;
-    select += QStringLiteral(" FROM temp.qt_order %1 CROSS JOIN %2 T ON T.SelfID = %1.SelfID").arg(o, t);
+    select += rowids ? QStringLiteral(" FROM temp.qt_order %1 CROSS JOIN %2 T ON T.rowid = %1.TRow").arg(o, t)
+                     : QStringLiteral(" FROM temp.qt_order %1 CROSS JOIN %2 T ON T.SelfID = %1.SelfID").arg(o, t);
     if (figs.isEmpty() && spec.columns.contains(QStringLiteral("N.")))
         select += QStringLiteral(" LEFT JOIN (SELECT NULL AS SelfID) N ON 0");
     if (!spec.joins.isEmpty())

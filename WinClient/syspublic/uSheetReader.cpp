@@ -158,8 +158,10 @@ void splitRows(std::vector<QStringList>& Grid, TSheet& Sheet)
                 blank = false;
                 break;
             }
-        if (!blank)
+        if (!blank) {
             Sheet.Rows.push_back(std::move(row));
+            Sheet.RowNumbers.push_back(int(i) + 1);
+        }
     }
 }
 

@@ -12,6 +12,7 @@ struct TSheet
 {
     QStringList Captions;
     std::vector<QStringList> Rows;   // each row as long as Captions
+    std::vector<int> RowNumbers;     // each row's number in the sheet, the captions' row being 1
 
     // Index of the column with exactly this caption, or -1.
     int ColumnOf(const QString& Caption) const { return Captions.indexOf(Caption); }

@@ -164,6 +164,9 @@ CREATE INDEX IF NOT EXISTS AAAAAFT_LongName ON AAAAAFT (LongName);
 CREATE INDEX IF NOT EXISTS AAAAAFT_Bopomofo ON AAAAAFT (Bopomofo);
 -- New ids: the highest child of a class, read from the top of this index.
 CREATE INDEX IF NOT EXISTS AAAAAFT_ParentSelf ON AAAAAFT (ParentID, SelfID);
+-- The query trees number the records in id order with what decides whether each is shown, read
+-- from this index alone.
+CREATE INDEX IF NOT EXISTS AAAAAFT_Tree ON AAAAAFT (SelfID, NodeSum, Deleted, IsServiceWare, ParentID);
 -- The list of every ware comes in the list's order read from this index, not sorted afresh.
 CREATE INDEX IF NOT EXISTS AAAAAFT_Order ON AAAAAFT (OrderNo, SelfID);
 -- Searches by the start of the pinyin code, the code or the barcode read a range of these keys:

@@ -10,6 +10,7 @@
 #include "uGridCol.h"
 #include "uLocalSettings.h"
 #include "uMathPublic.h"
+#include "uOpeningStockRow.h"
 #include "uOpeningStockRules.h"
 #include "uSelectBasic.h"
 #include "uShowMsg.h"
@@ -361,14 +362,17 @@ bool TfrmBillInitStockWareBill::SaveRow(int Row)
         tell(QStringLiteral("提示信息"), QString::fromUtf8(kRowInvalid));
         return false;
     }
-    int result = -2;
-    double out = 0;
-    const QString e;
-    if (!DataModule1
-        || !DataModule1->TryCall(disp::SaveOpeningRow, GetOperatorID(), CompanyID, 0, r.CostingMode, ACCOUNT_STOCK_GOODS_ID, r.WareID, e, e,
-                                 StoreID, PositionID, QStringLiteral("00"), qty, ref, price, amount, e, e, e, e, e, 0, e, r.SerialNumbers,
-                                 Var(out), Var(result)))
-        result = -2;
+    TOpeningStockRow o;
+    o.CostingMode = r.CostingMode;
+    o.WareID = r.WareID;
+    o.StoreID = StoreID;
+    o.PositionID = PositionID;
+    o.Quantity = qty;
+    o.ReferQuantity = ref;
+    o.Price = price;
+    o.Amount = amount;
+    o.SerialText = r.SerialNumbers;
+    const int result = SaveOpeningStockRow(CompanyID, o);
     if (result < 0) {
         const TRowMessage m = RowSaveMessage(result, SerialNoWord);
         tell(m.Title, m.Text, m.Icon);

@@ -79,6 +79,16 @@ QString CheckReceivableBox(double Receivable, double Payable, double AdvanceIn, 
     return {};
 }
 
+QString CheckPriceTracking(double BuyPrice, double SalePrice, double BuyDiscount, double SaleDiscount)
+{
+    for (double d : {BuyDiscount, SaleDiscount})
+        if (!(d > 0 && d < 10))
+            return QString::fromUtf8(kDiscountOutOfRange);
+    if (BuyPrice < 0 || SalePrice < 0)
+        return QStringLiteral("[期初数量]和[成本单价]不能为负数!");
+    return {};
+}
+
 bool CellReadOnly(int Col)
 {
     return Col == cArea || Col == cCosting || Col == cQuantity || Col == cAmount;

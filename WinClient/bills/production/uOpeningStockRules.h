@@ -24,6 +24,10 @@ double BoxAmount(const TStockBoxTexts& t);
 QString CheckStockBox(double Quantity, double Amount, bool ZeroCostAllowed);
 // The receivable box's confirmation (receivable, payable, advance received, advance paid).
 QString CheckReceivableBox(double Receivable, double Payable, double AdvanceIn, double AdvanceOut);
+// The price tracking box's confirmation ('C'): empty when accepted; discounts lie strictly
+// between 0 and 10, prices are not negative.
+inline const char* const kDiscountOutOfRange = "折扣应该为数字，并且在0—10之间(不包含0和10)！";
+QString CheckPriceTracking(double BuyPrice, double SalePrice, double BuyDiscount, double SaleDiscount);
 
 // ---- the bill-style entry's grid
 enum TColumn : int { cRowNo = 0, cCode = 1, cName = 2, cArea = 3, cCosting = 4, cQuantity = 5, cReferQty = 6, cAmount = 7, cColumns = 8 };

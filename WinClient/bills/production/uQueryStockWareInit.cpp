@@ -3,13 +3,19 @@
 #include "Dispatch.h"
 #include "uBasicInfoSearch.h"
 #include "uBill_InitStockWareBill.h"
+#include "uAsk.h"
+#include "uBillGrid.h"
 #include "uDataModule.h"
 #include "uEditCustomerPriceModify.h"
 #include "uEntryProcs.h"
 #include "uGridCol.h"
 #include "uMathPublic.h"
+#include "uOpeningStockImport.h"
+#include "uOpeningStockRow.h"
 #include "uOpeningStockRules.h"
 #include "uPickerServices.h"
+#include "uSeams.h"
+#include "uSheetReader.h"
 #include "uSelectBasic.h"
 #include "uServiceCalls.h"
 #include "uServerConfig.h"
@@ -23,6 +29,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -80,7 +88,7 @@ TfrmQueryStockWareInit::TfrmQueryStockWareInit(int Mode) : AllowAllStores(Mode)
     LoadCompanyList(QString());
     for (TTBItem* i : {tbAdd, tbEdit, tbJob, tbClient})
         i->setEnabled(false);
-    connect(tbAdd, &QAction::triggered, this, [this] { ShowNotAvailable(tbAdd->text()); });
+    connect(tbAdd, &QAction::triggered, this, [this] { tbImportClick(); });
     connect(tbEdit, &QAction::triggered, this, [this] {
         if (CanDrillDown())
             OpenDetail();
@@ -294,15 +302,17 @@ void TfrmQueryStockWareInit::EditOpeningStockRow(const QString& WareID, int Cost
     void* sizeColor = nullptr;
     if (!ShowCustomerPriceModify(QLatin1Char('P'), WareID, StoreID, Qty, RefQty, Price, Amount, spare, strict, list, sizeColor))
         return;
-    const QString position = isAll(PositionID) ? QString() : PositionID;
-    int result = -2;
-    double out = 0;
-    const QString e;
-    if (!DataModule1
-        || !DataModule1->TryCall(disp::SaveOpeningRow, GetOperatorID(), FormCompany(), 0, CostingMode, ACCOUNT_STOCK_GOODS_ID, WareID, e, e,
-                                 StoreID, position, QStringLiteral("00"), Qty, RefQty, Price, Amount, e, e, e, e, e, 0, e, list, Var(out),
-                                 Var(result)))
-        result = -2;
+    TOpeningStockRow row;
+    row.CostingMode = CostingMode;
+    row.WareID = WareID;
+    row.StoreID = StoreID;
+    row.PositionID = isAll(PositionID) ? QString() : PositionID;
+    row.Quantity = Qty;
+    row.ReferQuantity = RefQty;
+    row.Price = Price;
+    row.Amount = Amount;
+    row.SerialText = list;
+    const int result = SaveOpeningStockRow(FormCompany(), row);
     if (result >= 0) {
         if (cbxThenRefresh->isChecked())
             PostRefresh();
@@ -357,6 +367,12 @@ void TfrmQueryStockWareInit::tbJobClick()
     if (costing == 0) {
         stopBox(QStringLiteral("该商品成本算法是加权平均法，不能查看批次！"));
         return;
+    }
+    // Books opened since the list was: the batch list only shows them.
+    if (EntryOpen && !IsBeforeOpening()) {
+        EntryOpen = false;
+        for (TTBItem* i : {tbAdd, tbEdit, tbBillMode})
+            i->setEnabled(false);
     }
     if (!SelectWareStockBlockProc) {
         ShowNotAvailable(tbJob->text());
@@ -414,6 +430,59 @@ void TfrmQueryStockWareInit::tbBalanceClick()
     }
     ShowWarePositionDistribution(StoreID, ware, MainGrid->GetCellByColID(cName, MainGrid->Row()), QStringLiteral("Init"), QString(),
                                  FormCompany());
+}
+
+void TfrmQueryStockWareInit::tbImportClick()
+{
+    TfrmBaseQueryForm::tbAddClick();
+    if (isAll(StoreID)) {
+        stopBox(QStringLiteral("必须先选择仓库再执行导入操作！"));
+        return;
+    }
+    if (!AskYes(QStringLiteral("提示"), openingimport::QuestionText(SerialNoWord), QString(), QStringLiteral("question")))
+        return;
+    const QString filter = QStringLiteral("Microsof Excel 文件(*.xls *.xlsx)");
+    seam::ModalRequest req{QStringLiteral("OpenFile"), QString(), QString(), QString(), QString(), {{QStringLiteral("filter"), filter}}};
+    const QString file =
+        seam::askModal(req, [&] { return QVariant(QFileDialog::getOpenFileName(this, QString(), QString(), filter)); }).toString();
+    if (!file.isEmpty())
+        ImportSheetFile(file);
+}
+
+bool TfrmQueryStockWareInit::ImportSheetFile(const QString& FileName)
+{
+    TSheet sheet;
+    QString error;
+    openingimport::TOutcome outcome;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore
+        {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        if (ReadSheet(FileName, QStringLiteral("Sheet1"), sheet, error)) {
+            const openingimport::TTerms terms{SerialNoWord, BatchIWord, BatchIIWord};
+            outcome = openingimport::ImportRows(openingimport::ReadImportRows(sheet, terms), FormCompany(), StoreID,
+                                                isAll(PositionID) ? QString() : PositionID);
+        }
+    }
+    if (!error.isEmpty()) {
+        stopBox(QStringLiteral("无法导入文件“%1”：\r\n").arg(QFileInfo(FileName).fileName()) + error);
+        return false;
+    }
+    if (outcome.RefusedCode < 0) {
+        // Closed books refuse the first row: there is no row of the sheet to blame.
+        const QString text = openingimport::RefusalText(outcome.RefusedCode, outcome.RefusedRow, SerialNoWord);
+        stopBox(outcome.RefusedCode == -100 ? text : text + QStringLiteral("\r\n没有导入任何行。"));
+        return false;
+    }
+    if (outcome.Failed) {
+        stopBox(QStringLiteral("数据库操作失败！没有导入任何行。"));
+        return false;
+    }
+    ShowMsg(QStringLiteral("提示"), openingimport::SummaryText(outcome), QStringLiteral("myok"), QString(), QStringLiteral("info"));
+    PostRefresh();
+    return true;
 }
 
 void ShowStockWareInit(int RightModule, int Mode, const QString& Preset)

@@ -43,6 +43,11 @@ public:
     void tbBillModeClick();
     void tbQueryClick();
     void tbDistributionClick();
+    // "导入": the sheet import into the chosen store and position, after the question and the file.
+    void tbImportClick();
+    // Reads the workbook's "Sheet1" and imports its rows: every row or none, with a closing word.
+    // True when rows were stored or none had to be.
+    bool ImportSheetFile(const QString& FileName);
     void tbBalanceClick();
 
     QString Link(int Col) const;

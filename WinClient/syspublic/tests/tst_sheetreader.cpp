@@ -30,6 +30,7 @@ TEST_P(SheetFormats, ReadsCellsAsShownText)
     ASSERT_EQ(s.Rows.size(), 2u);
     EXPECT_EQ(s.Rows[0], (QStringList{"螺丝（M3）", "3", "12.5", "13800138000", "2024-03-05", "0.1", ""}));
     EXPECT_EQ(s.Rows[1], (QStringList{"第二行\n换行", "100000000000000000000", "-2", "1234567.891", "1999-12-31", "3", ""}));
+    EXPECT_EQ(s.RowNumbers, (std::vector<int>{2, 4})) << "the blank row 3 is no record, and the rows keep their numbers";
     EXPECT_EQ(s.Cell(1, QStringLiteral("日期")), QStringLiteral("1999-12-31"));
     EXPECT_EQ(s.Cell(1, QStringLiteral("没有")), QString());
 }

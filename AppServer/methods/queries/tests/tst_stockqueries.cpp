@@ -7,6 +7,7 @@
 #include "StockQueryFixture.h"
 #include "TestServer.h"
 #include <gtest/gtest.h>
+#include <functional>
 
 using testkit::RawClient;
 
@@ -334,6 +335,62 @@ TEST_F(StockQueries, OpeningBatchesAndRows)
     EXPECT_EQ(c.result(disp::OpenStockBatches, {"00000", fx.company, "W", "AAAAAFB", fx.c, e, fx.s1, e, e, -9}), -100);
     EXPECT_EQ(server.rowsDigest(), opened);
     server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER'"));
+    EXPECT_EQ(server.rowsDigest(), before);
+}
+
+// The stock goods account's opening amount is the opening lots' value after every write, in the
+// account tree and for the company: a weighted-average row replacing its lot, batch lots adding,
+// a row of zero removing, the batch list's "W" clearing. Figures by hand: A 120 x 5 = 600, then
+// 100 x 5.005 = 500.50; C 3 x 7 = 21 and 4 x 8 = 32; A removed leaves 53; "W" on C leaves 0.
+TEST_F(StockQueries, StockGoodsOpeningIsTheLotsValue)
+{
+    const QString e, stock = QStringLiteral("0000100001");
+    auto save = [&](const QString& ware, int mode, const QString& pos, double q, double p, double s, const QString& serials = QString()) {
+        return c.result(disp::SaveOpeningRow, {"00000", fx.company, 0, mode, stock, ware, e, e, fx.s1, pos, "00", q, 0.0, p, s, e, e, e, e,
+                                               e, 0, e, serials, 0.0, -9});
+    };
+    auto figure = [&](const QString& sql, const QVariantList& binds = {}) { return server.scalar(sql, binds).toDouble(); };
+    const double tree0 = figure(QStringLiteral("SELECT SumTo00 FROM AAAAAAC WHERE SelfID = ?"), {stock});
+    const double mine0 = figure(QStringLiteral("SELECT COALESCE(SUM(SumTo00), 0) FROM AAAAAAA WHERE CompanyID = ? AND AccountID = ?"),
+                                {fx.company, stock});
+    const double lots0 = figure(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAFB"));
+    const struct
+    {
+        const char* step;
+        std::function<int()> write;
+        double value;
+    } steps[] = {
+        {"A 120 at 5", [&] { return save(fx.a, 0, fx.p1, 120, 5, 600); }, 600},
+        {"A replaced", [&] { return save(fx.a, 0, fx.p1, 100, 5.005, 500.5); }, 500.5},
+        {"C 3 x 7", [&] { return save(fx.c, 3, e, 3, 7, 21); }, 521.5},
+        {"C 4 x 8", [&] { return save(fx.c, 3, e, 4, 8, 32); }, 553.5},
+        {"A removed", [&] { return save(fx.a, 0, fx.p1, 0, 0, 0); }, 53},
+        {"C cleared by W", [&] { return c.result(disp::OpenStockBatches, {"00000", fx.company, "W", "AAAAAFB", fx.c, e, fx.s1, e, e, -9}); }, 0},
+    };
+    for (const auto& st : steps) {
+        ASSERT_EQ(st.write(), 0) << st.step;
+        const double tree = figure(QStringLiteral("SELECT SumTo00 FROM AAAAAAC WHERE SelfID = ?"), {stock}) - tree0;
+        const double mine = figure(QStringLiteral("SELECT SumTo00 FROM AAAAAAA WHERE CompanyID = ? AND AccountID = ?"), {fx.company, stock})
+                            - mine0;
+        const double lots = figure(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAFB")) - lots0;
+        EXPECT_NEAR(tree, st.value, 1e-9) << st.step;
+        EXPECT_NEAR(mine, st.value, 1e-9) << st.step;
+        EXPECT_NEAR(lots, st.value, 1e-9) << st.step;
+    }
+
+    // Refused rows change nothing: a deleted ware (-200), a reference quantity on a batch-costed
+    // ware (-130), a serial consigned out (-52).
+    server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 1 WHERE \"Order\" = 24; UPDATE AAAAAFT SET Deleted = 1 WHERE SelfID = '%1'; "
+                              "INSERT INTO AAAACDW (SerialNo, WareID, StockID, CompanyID, ClientID, StockType) VALUES ('OUT1', '%2', '%3', "
+                              "'%4', '00001', 1)")
+                   .arg(fx.b, fx.d, fx.s1, fx.company));
+    const QByteArray before = server.rowsDigest();
+    EXPECT_EQ(save(fx.b, 0, e, 1, 5, 5), -200) << "a deleted ware";
+    EXPECT_EQ(c.result(disp::SaveOpeningRow, {"00000", fx.company, 0, 3, stock, fx.c, e, e, fx.s1, e, "00", 2.0, 1.0, 7.0, 14.0, e, e, e, e,
+                                              e, 0, e, e, 0.0, -9}),
+              -130)
+        << "a reference quantity on a batch-costed ware";
+    EXPECT_EQ(save(fx.d, 0, e, 1, 5, 5, QStringLiteral("OUT1\r\r")), -52) << "a serial consigned out";
     EXPECT_EQ(server.rowsDigest(), before);
 }
 

@@ -5,6 +5,7 @@
 // refused ones listed.
 #include "../../../masterdata/prices/tests/helper_priceforms.h"
 #include "uEditIniStockWare.h"
+#include "uExEdit.h"
 #include "uPriceDialogs.h"
 #include "uProductionInstall.h"
 #include "uQueryWareCustomerPrice.h"
@@ -95,9 +96,11 @@ TEST_F(CustomerPrice, PairAddedFromPostingsEditedMarkedAndDeleted)
             return;
         auto* d = qobject_cast<TfrmEditIniStockWare*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
         EXPECT_EQ(d->windowTitle(), QStringLiteral("客户价格跟踪录入"));
-        EXPECT_FALSE(d->edtValue1->isReadOnly());   // with the cost right the purchase price is open
-        d->edtValue2->setText(QStringLiteral("16.5"));
-        d->edtValue4->setText(QStringLiteral("0.9"));
+        EXPECT_FALSE(d->MaskEdit1->isReadOnly());   // with the cost right the purchase price is open
+        d->MaskEdit2->setText(QStringLiteral("16.5"));
+        // The fixture's postings carry no discount: a discount lies strictly between 0 and 10.
+        d->MaskEdit3->setText(QStringLiteral("1"));
+        d->MaskEdit4->setText(QStringLiteral("0.9"));
     });
     seam::queueAnswer(true);
     EXPECT_TRUE(f->EditRow());
@@ -159,10 +162,12 @@ TEST_F(CustomerPrice, WithoutTheCostRightThePurchasePriceIsKept)
         if (r.kind != QLatin1String("InputIniStockWare"))
             return;
         auto* d = qobject_cast<TfrmEditIniStockWare*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
-        EXPECT_TRUE(d->edtValue1->isReadOnly());
-        EXPECT_EQ(d->edtValue1->text(), QStringLiteral("..."));
-        QTest::keyClicks(d->edtValue1, QStringLiteral("99"));
-        d->edtValue2->setText(QStringLiteral("16"));
+        EXPECT_TRUE(d->MaskEdit1->isReadOnly());
+        EXPECT_EQ(d->MaskEdit1->text(), QStringLiteral("..."));
+        QTest::keyClicks(d->MaskEdit1, QStringLiteral("99"));
+        d->MaskEdit2->setText(QStringLiteral("16"));
+        d->MaskEdit3->setText(QStringLiteral("1"));
+        d->MaskEdit4->setText(QStringLiteral("1"));
         looked = true;
     });
     seam::queueAnswer(true);

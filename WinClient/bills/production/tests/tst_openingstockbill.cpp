@@ -7,19 +7,28 @@
 #include "ClientLogin.h"
 #include "Dispatch.h"
 #include "MainWindow.h"
+#include "Invariants.h"
+#include "RawClient.h"
 #include "TempHome.h"
 #include "TestServer.h"
 #include "uBill_InitStockWareBill.h"
 #include "uQueryStockWareInit.h"
 #include "uBillDispatch.h"
 #include "uDataModule.h"
+#include "uEditAccountIniQuantity.h"
 #include "uEditCustomerPriceModify.h"
+#include "uEditIniStockWare.h"
+#include "uSelectDialogs.h"
+#include "uEditInitOver.h"
+#include "uOpeningStockImport.h"
+#include "uOpeningStockRow.h"
 #include "uEntryProcs.h"
 #include "uExEdit.h"
 #include "uLocalSettings.h"
 #include "uMathPublic.h"
 #include "uOpeningStockRules.h"
 #include "uSeams.h"
+#include "uServerConfig.h"
 #include "uSelectBasicForm.h"
 #include "uStartup.h"
 #include "uStockBlockRecord.h"
@@ -31,12 +40,15 @@
 #include "uSysPublic_Business.h"
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
@@ -141,6 +153,14 @@ protected:
                     f->Edit3Exit();
             }
             seam::queueAnswer(b.ok);
+        } else if (r.kind == QLatin1String("InputIniStockWare") || r.kind == QLatin1String("InputOpeningAmount")) {
+            QObject* form = r.extra.value(QStringLiteral("form")).value<QObject*>();
+            seam::queueAnswer(fill && fill(form));
+        } else if (r.kind == QLatin1String("TfrmEditInitOver")) {
+            // 开账 pressed: the capital question and the closing word take the next replies.
+            if (auto* f = qobject_cast<TfrmEditInitOver*>(r.extra.value(QStringLiteral("form")).value<QObject*>()))
+                f->bbOpenClick();
+            seam::queueAnswer(1);
         } else {
             const QString a = replies.empty() ? QStringLiteral("myok") : replies.front();
             if (!replies.empty())
@@ -207,6 +227,55 @@ protected:
         asked.clear();
         return out;
     }
+    // The list from the menu "期初库存商品" (every store).
+    TfrmQueryStockWareInit* openList()
+    {
+        RunEntryProc(QStringLiteral("ShowStockWareInit"), {407, 1}, QStringLiteral("期初库存商品"));
+        settle();
+        TfrmQueryStockWareInit* list = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* q = qobject_cast<TfrmQueryStockWareInit*>(w); q && q->isVisible())
+                list = q;
+        return list;
+    }
+    // The list's quantity and amount of the row with the code.
+    static QString figuresOf(TfrmQueryStockWareInit* list, const char* code)
+    {
+        using L = TfrmQueryStockWareInit;
+        for (int r = 1; r < list->MainGrid->RowCount(); ++r)
+            if (list->MainGrid->GetCellByColID(L::cCode, r) == QLatin1String(code))
+                return list->MainGrid->GetCellByColID(L::cQuantity, r) + QLatin1Char('/') + list->MainGrid->GetCellByColID(L::cAmount, r);
+        return QString();
+    }
+    static QString figures(double qty, double amount) { return RoundToKindStr(1, qty) + QLatin1Char('/') + RoundToKindStr(3, amount); }
+    // 导入 pressed: Yes to the question, the file, and the next reply for the closing word.
+    QStringList importFile(TfrmQueryStockWareInit* list, const QString& file)
+    {
+        asked.clear();
+        replies = {QStringLiteral("myok"), file, QStringLiteral("myok")};
+        list->tbAdd->trigger();
+        settle();
+        replies.clear();
+        QStringList said = messages();
+        if (!said.isEmpty() && said.first() == openingimport::QuestionText(SerialNoWord))
+            said.removeFirst();
+        return said;
+    }
+    // What the opening holds: its lots, serials and the accounts' opening amounts (the work log
+    // records each button pressed).
+    QString openingState()
+    {
+        return server.scalar(QStringLiteral("SELECT (SELECT COUNT(*) || '/' || COALESCE(SUM(Quantity), 0) || '/' || COALESCE(SUM(SumTo), 0) FROM "
+                                            "AAAAAFB) || ';' || (SELECT COUNT(*) FROM AAAAAEX) || ';' || (SELECT SumTo00 FROM AAAAAAC "
+                                            "WHERE SelfID = '0000100001') || ';' || (SELECT COALESCE(SUM(SumTo00), 0) FROM AAAAAAA)"))
+            .toString();
+    }
+    QString opened(const char* table, const char* columns)
+    {
+        return server.scalar(QStringLiteral("SELECT group_concat(x, ';') FROM (SELECT %1 AS x FROM %2 ORDER BY x)")
+                                 .arg(QLatin1String(columns), QLatin1String(table)))
+            .toString();
+    }
     void shot(const QString& name)
     {
         if (!qEnvironmentVariableIsSet("MERX_SHOT_DIR"))
@@ -222,6 +291,8 @@ protected:
     std::deque<QString> picks, replies;
     std::deque<Box> boxes;
     QStringList asked, boxShown;
+    // Fills the price tracking box or the amount box; its answer confirms or cancels.
+    std::function<bool(QObject*)> fill;
 };
 
 } // namespace
@@ -671,4 +742,435 @@ TEST_F(OpeningStockBill, TheListFromTheMenuLeadsToEveryEntry)
     EXPECT_FALSE(list->tbEdit->isEnabled());
     EXPECT_FALSE(list->tbBillMode->isEnabled());
     EXPECT_FALSE(list->tbAdd->isEnabled());
+}
+
+// The sheet import from the list beside the voucher, from .xls into store K and, once those rows
+// are removed again, from .xlsx into store 2: A by barcode (120 at 5), B's lots 3 x 7 and 4 x 8 with their batch texts, S with three
+// serials at 100; an unknown ware and a row of quantity 0 skipped and listed. Every row or none: a
+// serial already in stock, a class ware in row 40, a file without "Sheet1" and a truncated file
+// leave nothing stored. A's row imported again leaves it at 600; the stock goods' opening is 953.
+// The books opened through 开账 hold exactly these lots; the lists then refuse the import.
+TEST_F(OpeningStockBill, TheSheetImportStoresEveryRowOrNone)
+{
+    const QString dir = qEnvironmentVariable("MERX_SOURCE_DIR") + QStringLiteral("/testkit/fixtures/sheets/");
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET BarCode = '690000000101' WHERE SelfID = 'WW001';"
+                              "INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName, CostingMode, UnitName0, StrictSerial) VALUES "
+                              "('WW004', '00000', 0, 'S', '商品S', 0, '台', 1), ('WW100', '00000', 1, 'K', '类K', 0, '', 0)"));
+    TfrmQueryStockWareInit* list = openList();
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->tbAdd->isEnabled()) << "all stores: no import";
+    asked.clear();
+    list->tbImportClick();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("必须先选择仓库再执行导入操作！")});
+
+    // S already has serial S2 in store 2: the sheet's row 7 is refused and nothing is stored.
+    TOpeningStockRow taken;
+    taken.WareID = QStringLiteral("WW004");
+    taken.StoreID = QStringLiteral("KK002");
+    taken.Quantity = 1;
+    taken.Price = taken.Amount = 100;
+    taken.SerialText = QStringLiteral("S2\r\r");
+    ASSERT_EQ(SaveOpeningStockRow(GetCompanyID(), taken), 0);
+    picks.push_back(QStringLiteral("KK001"));
+    list->tbStockClick();
+    settle();
+    ASSERT_TRUE(list->tbAdd->isEnabled());
+    const QString clean = openingState();
+    EXPECT_EQ(importFile(list, dir + QStringLiteral("opening.xls")),
+              QStringList{QStringLiteral("第7行：商品[S|]库存中已存在相同序列号！\r\n没有导入任何行。")});
+    EXPECT_EQ(openingState(), clean);
+    taken.Quantity = taken.Amount = 0;
+    taken.SerialText.clear();
+    ASSERT_EQ(SaveOpeningStockRow(GetCompanyID(), taken), 0);
+
+    const QString summary = QStringLiteral("导入完成：存入4行，跳过2行。\r\n第5行：商品[NOPE|没有的商品]：找不到商品\r\n第6行：商品[C|]：库存数量不大于零");
+    const struct
+    {
+        const char *ext, *store;
+    } sets[] = {{"xls", "KK001"}, {"xlsx", "KK002"}};
+    for (const auto& set : sets) {
+        SCOPED_TRACE(set.ext);
+        const QString store = QString::fromLatin1(set.store);
+        if (store != list->StoreID) {
+            // The second set starts empty: the first set's rows removed, B's lots by its batch list's clearing.
+            for (const char* ware : {"WW001", "WW004"}) {
+                TOpeningStockRow none;
+                none.WareID = QString::fromLatin1(ware);
+                none.StoreID = list->StoreID;
+                ASSERT_EQ(SaveOpeningStockRow(GetCompanyID(), none), 0);
+            }
+            QVariant cleared = -9;
+            ASSERT_TRUE(DataModule1->TryCall(disp::OpenStockBatches, GetOperatorID(), GetCompanyID(), QStringLiteral("W"),
+                                             QStringLiteral("AAAAAFB"), QStringLiteral("WW002"), QString(), list->StoreID, QString(),
+                                             QString(), Var(cleared)));
+            ASSERT_EQ(cleared.toInt(), 0);
+            ASSERT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFB")).toInt(), 0);
+            ASSERT_EQ(server.scalar(QStringLiteral("SELECT SumTo00 FROM AAAAAAC WHERE SelfID = '0000100001'")).toDouble(), 0);
+            picks.push_back(store);
+            list->tbStockClick();
+            settle();
+        }
+        EXPECT_EQ(importFile(list, dir + QStringLiteral("opening.") + QLatin1String(set.ext)), QStringList{summary});
+        auto lotsIn = [&](const char* ware) {
+            return server.scalar(QStringLiteral("SELECT group_concat(x, ';') FROM (SELECT Quantity || 'x' || Price || '=' || SumTo || ',' || "
+                                                "BlockNumber || ',' || ProduceDate || ',' || SupplierID AS x FROM AAAAAFB WHERE WareID = ? AND "
+                                                "StockID = ? ORDER BY IndexID)"),
+                                 {QString::fromLatin1(ware), store})
+                .toString();
+        };
+        EXPECT_EQ(lotsIn("WW001"), QStringLiteral("120.0x5.0=600.0,,,"));
+        EXPECT_EQ(lotsIn("WW002"), QStringLiteral("3.0x7.0=21.0,P1,2024-01-02,甲供应商;4.0x8.0=32.0,P2,,"));
+        EXPECT_EQ(lotsIn("WW004"), QStringLiteral("3.0x100.0=300.0,,,"));
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(SerialNo || '/' || Memo, ';') FROM (SELECT SerialNo, Memo FROM AAAAAEX "
+                                               "WHERE StockID = ? ORDER BY SerialNo)"),
+                                {store})
+                      .toString(),
+                  QStringLiteral("S1/;S2/;S3/"));
+        // The list shows what was stored.
+        EXPECT_EQ(figuresOf(list, "A"), figures(120, 600));
+        EXPECT_EQ(figuresOf(list, "B"), figures(7, 53));
+        EXPECT_EQ(figuresOf(list, "S"), figures(3, 300));
+        shot(QStringLiteral("import_") + QLatin1String(set.ext));
+        // A's row alone, by its amount, imported again: A stays at 600.
+        EXPECT_EQ(importFile(list, dir + QStringLiteral("openinga.") + QLatin1String(set.ext)),
+                  QStringList{QStringLiteral("导入完成：存入1行，跳过0行。")});
+        EXPECT_EQ(lotsIn("WW001"), QStringLiteral("120.0x5.0=600.0,,,"));
+    }
+    const double stockGoods = 953;
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT SumTo00 FROM AAAAAAC WHERE SelfID = '0000100001'")).toDouble(), stockGoods);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT SUM(SumTo) FROM AAAAAFB")).toDouble(), stockGoods);
+
+    // Bad sheets store nothing and say why, naming the row or the file.
+    QTemporaryDir tmp;
+    const QString cut = tmp.filePath(QStringLiteral("cut.xlsx"));
+    {
+        QFile whole(dir + QStringLiteral("opening.xlsx")), part(cut);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly) && part.open(QIODevice::WriteOnly));
+        part.write(whole.readAll().left(int(whole.size() / 2)));
+    }
+    const QString before = openingState();
+    EXPECT_EQ(importFile(list, dir + QStringLiteral("openingclass.xls")),
+              QStringList{QStringLiteral("第40行：商品[K|类K]是父类商品,不能导入期初！\r\n没有导入任何行。")});
+    QStringList said = importFile(list, dir + QStringLiteral("nosheet.xlsx"));
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("无法导入文件“nosheet.xlsx”"))) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("Sheet1"))) << said[0].toStdString();
+    said = importFile(list, cut);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("无法导入文件“cut.xlsx”"))) << said[0].toStdString();
+    EXPECT_EQ(openingState(), before);
+    // Cancelling the question or the file imports nothing and says nothing more.
+    replies = {QStringLiteral("mycancel")};
+    asked.clear();
+    list->tbAdd->trigger();
+    EXPECT_EQ(messages().size(), 1) << "the question only";
+    EXPECT_EQ(openingState(), before);
+
+    // 开账: the capital question is answered Yes; the current stock is the opening stock, lot for lot.
+    replies = {QStringLiteral("myok"), QStringLiteral("myok")};
+    RunEntryProc(QStringLiteral("ShowInitOver"), {}, QString());
+    settle();
+    replies.clear();
+    ASSERT_FALSE(IsBeforeOpening());
+    const char* lotColumns = "CompanyID || ',' || WareID || ',' || StockID || ',' || Quantity || ',' || Price || ',' || SumTo || ',' || BlockNumber";
+    EXPECT_EQ(opened("AAAAAEY", lotColumns), opened("AAAAAFB", lotColumns));
+    EXPECT_EQ(opened("AAAAAEW", "SerialNo || ',' || StockID || ',' || IndexID"), opened("AAAAAEX", "SerialNo || ',' || StockID || ',' || IndexID"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT SumTo FROM AAAAAAC WHERE SelfID = '0000100001'")).toDouble(), stockGoods);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT SUM(SumTo) FROM AAAAAEY")).toDouble(), stockGoods);
+    EXPECT_EQ(testkit::BrokenInvariants(server), QStringList());
+    // A strict-serial ware's serials are its stock, store for store.
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM AAAAAEW WHERE WareID = 'WW004') || '/' || (SELECT SUM(Quantity) "
+                                           "FROM AAAAAEY WHERE WareID = 'WW004')"))
+                  .toString(),
+              QStringLiteral("3/3.0"));
+    // The list opened before: the import is refused by the server; one opened now offers no entry.
+    EXPECT_EQ(importFile(list, dir + QStringLiteral("openinga.xls")), QStringList{QStringLiteral("期初建账已经完成，不能修改期初！")});
+    list->close();
+    settle();
+    TfrmQueryStockWareInit* after = openList();
+    ASSERT_TRUE(after);
+    picks.push_back(QStringLiteral("KK002"));
+    after->tbStockClick();
+    settle();
+    EXPECT_FALSE(after->tbAdd->isEnabled());
+    EXPECT_FALSE(after->tbEdit->isEnabled());
+    EXPECT_FALSE(after->tbBillMode->isEnabled());
+    EXPECT_EQ(figuresOf(after, "A"), figures(120, 600)) << "the figures are still shown";
+    TOpeningStockRow late;
+    late.WareID = QStringLiteral("WW001");
+    late.StoreID = QStringLiteral("KK002");
+    late.Quantity = 1;
+    late.Price = late.Amount = 5;
+    EXPECT_EQ(SaveOpeningStockRow(GetCompanyID(), late), -100);
+}
+
+// The list by store, position and class: C's lots at positions PP001 and PP002 of store K, a ware under
+// class K; the class row sums its wares; a position shows its own lots; all stores sum the stores.
+TEST_F(OpeningStockBill, TheListByStorePositionAndClass)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName, CostingMode, UnitName0) VALUES "
+                              "('WW100', '00000', 2, 'K', '类K', 0, ''), ('WW10000001', 'WW100', 0, 'K1', '商品K1', 0, '个'), "
+                              "('WW10000002', 'WW100', 0, 'K2', '商品K2', 0, '个')"));
+    const struct
+    {
+        const char *ware, *store, *position;
+        double qty, amount;
+    } rows[] = {{"WW003", "KK001", "PP001", 10, 30}, {"WW003", "KK001", "PP002", 5, 15}, {"WW003", "KK002", "", 1, 3},
+                {"WW10000001", "KK001", "PP001", 2, 20}, {"WW10000002", "KK002", "", 4, 8}};
+    for (const auto& r : rows) {
+        TOpeningStockRow o;
+        o.WareID = QString::fromLatin1(r.ware);
+        o.StoreID = QString::fromLatin1(r.store);
+        o.PositionID = QString::fromLatin1(r.position);
+        o.Quantity = r.qty;
+        o.Amount = r.amount;
+        o.Price = r.amount / r.qty;
+        ASSERT_EQ(SaveOpeningStockRow(GetCompanyID(), o), 0) << r.ware << r.position;
+    }
+    TfrmQueryStockWareInit* list = openList();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->TreeMode) << "the class tree at first";
+    EXPECT_EQ(figuresOf(list, "C"), figures(16, 48)) << "every store";
+    EXPECT_EQ(figuresOf(list, "K"), figures(6, 28)) << "the class sums its wares";
+    picks.push_back(QStringLiteral("KK001"));
+    list->tbStockClick();
+    settle();
+    EXPECT_EQ(figuresOf(list, "C"), figures(15, 45));
+    EXPECT_EQ(figuresOf(list, "K"), figures(2, 20));
+    shot(QStringLiteral("list_store_tree"));
+    const struct
+    {
+        const char* position;
+        QString c, k;
+    } positions[] = {{"PP001", figures(10, 30), figures(2, 20)}, {"PP002", figures(5, 15), figures(0, 0)}, {"%", figures(15, 45), figures(2, 20)}};
+    for (const auto& p : positions) {
+        list->PositionID = QString::fromLatin1(p.position);
+        list->PostRefresh();
+        settle();
+        EXPECT_EQ(figuresOf(list, "C"), p.c) << p.position;
+        EXPECT_EQ(figuresOf(list, "K"), p.k) << p.position;
+    }
+    // A's row edited at position PP001 (120 at 5) is stored there, and only there.
+    list->PositionID = QStringLiteral("PP001");
+    list->PostRefresh();
+    settle();
+    for (int r = 1; r < list->MainGrid->RowCount(); ++r)
+        if (list->MainGrid->GetCellByColID(TfrmQueryStockWareInit::cCode, r) == QLatin1String("A"))
+            list->MainGrid->SetRow(r);
+    boxes.push_back({QStringLiteral("120"), QStringLiteral("5"), QString()});
+    list->OpenDetail();
+    settle();
+    EXPECT_EQ(lots("WW001"), QStringLiteral("KK001,PP001,120.0,600.0"));
+    EXPECT_EQ(figuresOf(list, "A"), figures(120, 600));
+    list->PositionID = QStringLiteral("PP002");
+    list->PostRefresh();
+    settle();
+    EXPECT_EQ(figuresOf(list, "A"), figures(0, 0));
+    list->PositionID = QStringLiteral("%");
+    list->PostRefresh();
+    settle();
+    // The list mode shows the wares of every class, no class rows.
+    list->tbList->trigger();
+    settle();
+    EXPECT_FALSE(list->TreeMode);
+    EXPECT_EQ(figuresOf(list, "K1"), figures(2, 20));
+    EXPECT_EQ(figuresOf(list, "K2"), figures(0, 0));
+    EXPECT_EQ(figuresOf(list, "K"), QString());
+    shot(QStringLiteral("list_store_list"));
+}
+
+// The price tracking box ('C') and the opening amount box: prices shown and kept as prices,
+// discounts as discounts, amounts as amounts (never as quantities); the range, discount and sign
+// checks keep the box open with their words; Enter in the unit takes a direct match; Enter in the
+// last discount confirms.
+TEST_F(OpeningStockBill, PriceTrackingAndAmountBoxes)
+{
+    const QString tooLarge = QStringLiteral("输入的数据太大, 超出系统允许范围!"), discount = QString::fromUtf8(kDiscountOutOfRange);
+    QString shownC;
+    struct CCase
+    {
+        const char *buy, *sale, *buyDiscount, *saleDiscount;
+        QString said;
+    } const cCases[] = {
+        {"8.456", "15.555", "9.5", "0.95", QString()},
+        {"8", "15", "10", "1", discount},
+        {"8", "15", "0", "1", discount},
+        {"8", "15", "1", "-2", discount},
+        {"-1", "15", "1", "1", QStringLiteral("[期初数量]和[成本单价]不能为负数!")},
+        {"100000000", "1", "1", "1", tooLarge},
+        {"99999999", "999", "1", "1", QStringLiteral("运算结果太大, 超出系统允许范围!")},
+    };
+    for (const CCase& c : cCases) {
+        fill = [&](QObject* o) {
+            auto* d = qobject_cast<TfrmEditIniStockWare*>(o);
+            if (!d)
+                return false;
+            shownC = QStringList{d->MaskEdit1->text(), d->MaskEdit2->text(), d->MaskEdit3->text(), d->MaskEdit4->text(), d->edtUnit->text()}
+                         .join(QLatin1Char('|'));
+            d->MaskEdit1->setText(QString::fromLatin1(c.buy));
+            d->MaskEdit2->setText(QString::fromLatin1(c.sale));
+            d->MaskEdit3->setText(QString::fromLatin1(c.buyDiscount));
+            d->MaskEdit4->setText(QString::fromLatin1(c.saleDiscount));
+            return true;
+        };
+        QString unit = QStringLiteral("U2");
+        double buy = 8.125, sale = 15.5, buyDiscount = 0.95, saleDiscount = 1;
+        asked.clear();
+        const bool ok = InputIniStockWare(QLatin1Char('C'), unit, buy, sale, buyDiscount, saleDiscount);
+        EXPECT_EQ(shownC, QStringList({RoundToKindStr(2, 8.125), RoundToKindStr(2, 15.5), RoundToKindStr(4, 0.95), RoundToKindStr(4, 1),
+                                       QStringLiteral("箱")})
+                              .join(QLatin1Char('|')));
+        EXPECT_EQ(ok, c.said.isEmpty()) << c.buy;
+        EXPECT_EQ(messages(), c.said.isEmpty() ? QStringList() : QStringList{c.said}) << c.buy;
+        if (ok) {
+            EXPECT_DOUBLE_EQ(buy, RoundToKind(2, 8.456)) << "a price keeps a price's decimals";
+            EXPECT_DOUBLE_EQ(sale, RoundToKind(2, 15.555));
+            EXPECT_DOUBLE_EQ(buyDiscount, 9.5);
+            EXPECT_DOUBLE_EQ(saleDiscount, 0.95);
+            EXPECT_EQ(unit, QStringLiteral("U2"));
+        }
+    }
+    // Enter in the unit takes the unit named there; Enter in the last discount confirms.
+    {
+        TfrmEditIniStockWare d(QLatin1Char('C'));
+        d.Load(QString(), 1, 2, 1, 1);
+        EXPECT_TRUE(d.edtUnit->text().isEmpty());
+        d.edtUnit->setText(QStringLiteral("箱"));
+        QTest::keyClick(d.edtUnit, Qt::Key_Return);
+        EXPECT_EQ(d.UnitID, QStringLiteral("U2"));
+        if (qEnvironmentVariableIsSet("MERX_SHOT_DIR"))
+            d.grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(QStringLiteral("openingbill_box_c.png")));
+        QTest::keyClick(d.MaskEdit4, Qt::Key_Return);
+        EXPECT_EQ(d.result(), int(QDialog::Accepted));
+    }
+
+    // The amount box: 12.34 stays 12.34; the range keeps the box open.
+    struct ACase
+    {
+        const char* typed;
+        bool ok;
+        double amount;
+    } const aCases[] = {{"12.34", true, 12.34}, {"-5000.5", true, -5000.5}, {"99999999.99", true, 99999999.99},
+                        {"100000000", false, 0}, {"-99999999.999", false, 0}};
+    for (const ACase& c : aCases) {
+        QString shown;
+        fill = [&](QObject* o) {
+            auto* d = qobject_cast<TfrmEditAccountIniQuantity*>(o);
+            if (!d)
+                return false;
+            shown = d->windowTitle() + QLatin1Char('|') + d->SumTo_Edit->text();
+            d->SumTo_Edit->setText(QString::fromLatin1(c.typed));
+            return true;
+        };
+        double amount = 12.34;
+        asked.clear();
+        EXPECT_EQ(InputOpeningAmount(QLatin1Char('B'), amount), c.ok) << c.typed;
+        EXPECT_EQ(shown, QStringLiteral("输  入|") + RoundToKindStr(3, 12.34));
+        EXPECT_EQ(shown.section(QLatin1Char('|'), 1), QStringLiteral("12.34")) << "an amount is no quantity";
+        EXPECT_DOUBLE_EQ(amount, c.ok ? c.amount : 12.34) << c.typed;
+        EXPECT_EQ(messages(), c.ok ? QStringList() : QStringList{tooLarge}) << c.typed;
+    }
+    fill = [](QObject*) { return false; };
+    double amount = 7;
+    EXPECT_FALSE(InputOpeningAmount(QLatin1Char('B'), amount));
+    EXPECT_EQ(amount, 7) << "cancelled";
+    // Enter in the amount moves to 确定 rather than pressing it.
+    TfrmEditAccountIniQuantity box(QLatin1Char('B'));
+    box.Load(3);
+    if (qEnvironmentVariableIsSet("MERX_SHOT_DIR"))
+        box.grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(QStringLiteral("openingbill_box_amount.png")));
+    QTest::keyClick(box.SumTo_Edit, Qt::Key_Return);
+    EXPECT_EQ(box.result(), int(QDialog::Rejected)) << "still open";
+    fill = nullptr;
+}
+
+// The list's refusals: the batch list over all stores, of a weighted-average ware and of a class;
+// Enter on a batch-costed ware opens its batch list (read-only once the books are opened), never
+// the quantity box; a clerk without right 529 sees no cost price or value.
+TEST_F(OpeningStockBill, TheListsRefusalsAndMasks)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName, CostingMode, UnitName0) VALUES "
+                              "('WW100', '00000', 1, 'K', '类K', 0, ''), ('WW10000001', 'WW100', 0, 'K1', '商品K1', 0, '个')"));
+    ASSERT_EQ(storeRow("WW001", "KK001", 120, 600), 0);
+    QStringList batchCalls;
+    const auto saved = SelectWareStockBlockProc;
+    SelectWareStockBlockProc = [&](const QString& ware, const QString& store, const QString&, const QString&, int costing, QChar mode,
+                                   QChar kind, const QString&, TStockBlockRecord&) {
+        batchCalls << QStringLiteral("%1,%2,%3,%4%5").arg(ware, store).arg(costing).arg(mode).arg(kind);
+    };
+    TfrmQueryStockWareInit* list = openList();
+    ASSERT_TRUE(list);
+    auto select = [&](const char* code) {
+        for (int r = 1; r < list->MainGrid->RowCount(); ++r)
+            if (list->MainGrid->GetCellByColID(TfrmQueryStockWareInit::cCode, r) == QLatin1String(code)) {
+                list->MainGrid->SetRow(r);
+                return true;
+            }
+        return false;
+    };
+    struct Case
+    {
+        const char* what;
+        const char* store;   // chosen before the step; empty: as it is
+        const char* code;
+        bool enter;          // Enter (the row edit) rather than 批次详情
+        QStringList said;
+        QString batchCall;   // what the batch list was opened with
+    } const cases[] = {
+        {"batches over all stores", "", "B", false, {QStringLiteral("当查看批次详情时，必须选择一个仓库！")}, QString()},
+        {"batches of a weighted-average ware", "KK001", "A", false, {QStringLiteral("该商品成本算法是加权平均法，不能查看批次！")}, QString()},
+        {"batches of a class", "", "K", false, {QStringLiteral("不能查看某类商品的批次详情！")}, QString()},
+        {"Enter on a batch-costed ware", "", "B", true, {}, QStringLiteral("WW002,KK001,1,WI")},
+        {"批次详情 of a batch-costed ware", "", "B", false, {}, QStringLiteral("WW002,KK001,1,WI")},
+    };
+    for (const Case& c : cases) {
+        if (*c.store) {
+            picks.push_back(QString::fromLatin1(c.store));
+            list->tbStockClick();
+            settle();
+        }
+        ASSERT_TRUE(select(c.code)) << c.what;
+        asked.clear();
+        batchCalls.clear();
+        boxShown.clear();
+        if (c.enter)
+            list->OpenDetail();
+        else
+            list->tbJobClick();
+        settle();
+        EXPECT_EQ(messages(), c.said) << c.what;
+        EXPECT_EQ(batchCalls, c.batchCall.isEmpty() ? QStringList() : QStringList{c.batchCall}) << c.what;
+        EXPECT_TRUE(boxShown.isEmpty()) << c.what << ": no quantity box";
+    }
+    // Once the books are opened the batch list opens read-only.
+    server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'"));
+    ASSERT_TRUE(select("B"));
+    batchCalls.clear();
+    list->OpenDetail();
+    settle();
+    EXPECT_EQ(batchCalls, QStringList{QStringLiteral("WW002,KK001,1,RI")});
+    server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER'"));
+    SelectWareStockBlockProc = saved;
+    list->close();
+    settle();
+
+    // A clerk holding the opening stock's rights but not the cost right (529).
+    server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00001', '00000', '王五');"
+                              "INSERT OR REPLACE INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%1')")
+                   .arg(testkit::rightsHolding({{407, 1}, {407, 2}, {586, 1}})));
+    testkit::OperatorRights clerk({{407, 1}, {407, 2}, {586, 1}});
+    TfrmQueryStockWareInit* masked = openList();
+    ASSERT_TRUE(masked);
+    using L = TfrmQueryStockWareInit;
+    int row = -1;
+    for (int r = 1; r < masked->MainGrid->RowCount(); ++r)
+        if (masked->MainGrid->GetCellByColID(L::cCode, r) == QLatin1String("A"))
+            row = r;
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(masked->MainGrid->GetCellByColID(L::cQuantity, row), RoundToKindStr(1, 120)) << "the quantity is shown";
+    // Masked as every list masks a hidden figure.
+    EXPECT_EQ(masked->MainGrid->GetCellByColID(L::cPrice, row), QStringLiteral("..."));
+    EXPECT_EQ(masked->MainGrid->GetCellByColID(L::cAmount, row), QStringLiteral("..."));
+    EXPECT_FALSE(masked->MainGrid->GetCellByColID(L::cPrice, row).contains(QLatin1Char('5')));
+    shot(QStringLiteral("list_without_cost_right"));
 }

@@ -1,8 +1,10 @@
 // The opening-stock entry's rules without a window: the stock box's recalculations and checks,
 // the receivable box's checks, the bill-style grid's cell states and moves, a row's validity and
-// the words for the server's refusals.
+// the words for the server's refusals; the sheet import's columns, price rule and words.
 #include "uMathPublic.h"
+#include "uOpeningStockImport.h"
 #include "uOpeningStockRules.h"
+#include "uSheetReader.h"
 #include <gtest/gtest.h>
 
 using namespace openingstock;
@@ -146,4 +148,93 @@ TEST(OpeningStockRules, RefusedRowsAreWorded)
         EXPECT_EQ(m.Text, QString::fromUtf8(c.text)) << c.code;
         EXPECT_EQ(m.Icon, QString::fromUtf8(c.icon)) << c.code;
     }
+}
+
+// The import's price rule: an amount alone gives the price, a price alone the amount, a price
+// given wins over an amount given; a blank amount is computed.
+TEST(OpeningStockRules, ImportPriceRule)
+{
+    struct Case
+    {
+        const char* what;
+        bool hasPrice, hasAmount;
+        double qty, price, amount, wantPrice, wantAmount;
+    } const cases[] = {
+        {"amount only", false, true, 10, 0, 100, 10, 100},
+        {"amount only, a price with no end", false, true, 3, 0, 100, 100.0 / 3, 100},
+        {"price only", true, false, 10, 2, 0, 2, 20},
+        {"both: the price wins", true, true, 10, 2, 100, 2, 20},
+        {"both, the price blank", true, true, 4, 0, 32, 0, 32},
+        {"both, the amount blank", true, true, 4, 5, 0, 5, 20},
+        {"neither", false, false, 4, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        double price = c.price, amount = c.amount;
+        openingimport::ApplyPriceRule(c.hasPrice, c.hasAmount, c.qty, price, amount);
+        EXPECT_DOUBLE_EQ(price, c.wantPrice) << c.what;
+        EXPECT_DOUBLE_EQ(amount, c.wantAmount) << c.what;
+    }
+}
+
+// The sheet's columns by caption, in any order and any of them missing; numbers that are no
+// numbers count 0; serials split at "|" with empty memos; each row keeps its number in the sheet.
+TEST(OpeningStockRules, ImportReadsColumnsByCaption)
+{
+    TSheet sheet;
+    sheet.Captions = {QStringLiteral("库存总额"), QStringLiteral("商品编号"), QStringLiteral("库存数量"), QStringLiteral("编号"),
+                      QStringLiteral("批号I"), QStringLiteral("参考数量"), QStringLiteral("失效日期"), QStringLiteral("供应商")};
+    sheet.Rows = {{QStringLiteral("30"), QStringLiteral(" A01 "), QStringLiteral("3"), QStringLiteral("X1|X2"), QStringLiteral("G1"),
+                   QStringLiteral("1"), QStringLiteral("2025-06-30"), QStringLiteral("甲")},
+                  {QStringLiteral("abc"), QStringLiteral("A02"), QStringLiteral("2"), QString(), QString(), QString(), QString(), QString()}};
+    sheet.RowNumbers = {2, 5};
+    openingimport::TTerms terms;
+    terms.Serial = QStringLiteral("编号");
+    const auto rows = openingimport::ReadImportRows(sheet, terms);
+    ASSERT_EQ(rows.size(), 2u);
+    const TOpeningStockRow& s = rows[0].Stock;
+    EXPECT_EQ(rows[0].SheetRow, 2);
+    EXPECT_EQ(rows[0].Code, QStringLiteral("A01"));
+    EXPECT_EQ(s.EntryFlag, -1);
+    EXPECT_EQ(s.CostingMode, -1);
+    EXPECT_DOUBLE_EQ(s.Quantity, 3);
+    EXPECT_DOUBLE_EQ(s.ReferQuantity, 1);
+    EXPECT_DOUBLE_EQ(s.Price, 10) << "no price column: amount / quantity";
+    EXPECT_DOUBLE_EQ(s.Amount, 30);
+    EXPECT_EQ(s.SerialText, QStringLiteral("X1\r\rX2\r\r"));
+    EXPECT_EQ(s.BatchI, QStringLiteral("G1"));
+    EXPECT_EQ(s.OverdueDate, QStringLiteral("2025-06-30"));
+    EXPECT_EQ(s.Supplier, QStringLiteral("甲"));
+    EXPECT_EQ(rows[1].SheetRow, 5);
+    EXPECT_DOUBLE_EQ(rows[1].Stock.Amount, 0) << "a text in a number column counts 0";
+    openingimport::TImportRow named;
+    named.SheetRow = 40;
+    named.Code = QStringLiteral("K");
+    named.Name = QStringLiteral("类K");
+    EXPECT_EQ(openingimport::RefusalText(-200, named, QStringLiteral("序列号")), QStringLiteral("第40行：商品[K|类K]是父类商品,不能导入期初！"));
+    EXPECT_EQ(openingimport::RefusalText(-9, named, QStringLiteral("序列号")), QStringLiteral("第40行：商品[K|类K]：系统操作数据库失败，错误代码-9"));
+    openingimport::TOutcome many;
+    many.Stored = 3;
+    for (int i = 0; i < 25; ++i)
+        many.Skipped << QStringLiteral("第%1行：x").arg(i + 2);
+    const QStringList lines = openingimport::SummaryText(many).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.first(), QStringLiteral("导入完成：存入3行，跳过25行。"));
+    EXPECT_EQ(lines.size(), 22) << "twenty rows listed, then an ellipsis";
+    EXPECT_EQ(lines.last(), QStringLiteral("……"));
+}
+
+// The price tracking box ('C'): discounts strictly between 0 and 10, prices not negative.
+TEST(OpeningStockRules, PriceTrackingBoxConfirmation)
+{
+    const QString discount = QString::fromUtf8(kDiscountOutOfRange), negative = QStringLiteral("[期初数量]和[成本单价]不能为负数!");
+    struct Case
+    {
+        double buy, sale, buyDiscount, saleDiscount;
+        QString want;
+    } const cases[] = {
+        {8, 15, 9.5, 1, QString()},   {8, 15, 10, 1, discount}, {8, 15, 0, 1, discount},       {8, 15, 1, 10, discount},
+        {8, 15, 1, -0.5, discount},   {-1, 15, 1, 1, negative}, {8, -0.01, 1, 1, negative},    {0, 0, 0.01, 9.99, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckPriceTracking(c.buy, c.sale, c.buyDiscount, c.saleDiscount), c.want)
+            << c.buy << " " << c.sale << " " << c.buyDiscount << " " << c.saleDiscount;
 }
