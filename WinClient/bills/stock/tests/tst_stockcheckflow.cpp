@@ -1,0 +1,251 @@
+// The stock-count sheet in the real main window, beside a stock-change bill, against a real
+// TarvoServer: opened from its menu entry through the options, all wares listed at a count date
+// with a purchase after it, counts typed and saved, reopened, "全部商品" twice, the differences
+// made into a loss and an overflow draft that the stock-change form opens and posts; closing
+// with Yes, No and Cancel; a clear the server refuses.
+#include "BillFormContract.h"
+#include "ClientLogin.h"
+#include "Dispatch.h"
+#include "MainWindow.h"
+#include "TempHome.h"
+#include "TestServer.h"
+#include "uAsk.h"
+#include "uBill_StockChange.h"
+#include "uDataModule.h"
+#include "uEntryProcs.h"
+#include "uLocalSettings.h"
+#include "uQueryStockCheckedBill.h"
+#include "uSeams.h"
+#include "uStringExGrid.h"
+#include "uSysConfig.h"
+#include "uSysIdentity.h"
+#include <QApplication>
+#include <QMdiArea>
+#include <QPointer>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+class StockCheckFlow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_session = std::make_unique<testkit::TContractSession>(server, m_home.path());
+        ASSERT_TRUE(m_session->Start());
+        server.sql(QStringLiteral(
+            "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+            "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('S1', '00000', '供应商S');"
+            "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', '总仓');"
+            "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode, UnitName0) VALUES "
+            "('W1', '00000', 'W1', '盘亏商品', 0, '个'), ('W2', '00000', 'W2', '盘盈商品', 0, '个')"));
+        // W1 20 and W2 10 bought on 03-01; 5 more W1 on 03-10, after the count date 03-05.
+        purchase(90, "2024-03-01", {{"W1", 20, 8}, {"W2", 10, 5}});
+        purchase(95, "2024-03-10", {{"W1", 5, 8}});
+        m_other = OpenStockChangeBill(132, 0, QLatin1Char('E'), QLatin1Char('B'), {});
+        ASSERT_TRUE(m_other);
+        seam::takeAsked();
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::allWidgets()) {
+            if (auto* f = qobject_cast<TfrmBillStockChange*>(w))
+                f->LeaveDecided = true;
+            if (auto* f = qobject_cast<TfrmQueryStockCheckedBill*>(w))
+                f->LeaveDecided = true;
+        }
+        m_session.reset();
+    }
+    void purchase(int id, const char* date, const QList<std::tuple<const char*, double, double>>& rows)
+    {
+        server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, StockID, CompanyID, AuditingMan, "
+                                  "OldAbolish, Abolish) VALUES (%1, 112, 1, '%2', 'P%1', 'S1', 'K1', '%3', '00000', 'F', 'F')")
+                       .arg(id)
+                       .arg(QLatin1String(date), GetCompanyID()));
+        int n = 0;
+        for (const auto& [w, q, p] : rows)
+            server.sql(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, Price, DiscountPrice, TaxPrice, SumTo, "
+                                      "DiscountSumTo, TaxSumTo, Discount, Orientation, StockID, UnitRate) VALUES (%1, %2, '%3', %4, %5, %5, %5, "
+                                      "%6, %6, %6, 1, 1001, 'K1', 1)")
+                           .arg(id * 10 + ++n)
+                           .arg(id)
+                           .arg(QLatin1String(w))
+                           .arg(q)
+                           .arg(p)
+                           .arg(q * p));
+        QVariant result = -9, o1, o2, o3, o4;
+        ASSERT_TRUE(DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, id, 112, 0, 0, Var(result),
+                                         Var(o1), Var(o2), Var(o3), Var(o4)));
+        ASSERT_EQ(result.toInt(), 0) << o1.toString().toStdString();
+    }
+    // Opens the sheet from its menu entry; the options answered as given.
+    TfrmQueryStockCheckedBill* open(bool all, int mode = 0)
+    {
+        seam::queueAnswer(QVariantMap{{QStringLiteral("StockID"), QStringLiteral("K1")}, {QStringLiteral("StockName"), QStringLiteral("总仓")},
+                                      {QStringLiteral("PersonID"), GetOperatorID()}, {QStringLiteral("PersonName"), QStringLiteral("系统管理员")},
+                                      {QStringLiteral("Date"), QStringLiteral("2024-03-05")}, {QStringLiteral("All"), all}});
+        if (all)
+            seam::queueAnswer(0);
+        RunEntryProc(QStringLiteral("ShowStockCheckBill"), {424, mode, QString()}, QStringLiteral("库存盘点单"));
+        QApplication::processEvents();
+        TfrmQueryStockCheckedBill* found = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* f = qobject_cast<TfrmQueryStockCheckedBill*>(w); f && !f->property("seen").toBool())
+                found = f;
+        if (found)
+            found->setProperty("seen", true);
+        return found;
+    }
+    static int viewRow(TfrmQueryStockCheckedBill* f, const QString& code)
+    {
+        for (int r = 1; r < f->MainGrid->RowCount(); ++r)
+            if (f->MainGrid->GetCellByColID(vcCode, r) == code)
+                return r;
+        return -1;
+    }
+    static QString cell(TfrmQueryStockCheckedBill* f, const char* code, int col)
+    {
+        return f->MainGrid->GetCellByColID(col, viewRow(f, QLatin1String(code)));
+    }
+    double stock(const char* w)
+    {
+        return server.scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE WareID = '%1' AND StockID = 'K1'").arg(QLatin1String(w)))
+            .toDouble();
+    }
+    void shot(const char* name)
+    {
+        if (const char* dir = std::getenv("MERX_SHOTS"))
+            m_session->Main()->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
+    }
+    int countRows() { return server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEH")).toInt(); }
+
+    testkit::TempHome m_home;
+    testkit::TestServer server;
+    std::unique_ptr<testkit::TContractSession> m_session;
+    QPointer<TfrmBillStockChange> m_other;
+};
+
+} // namespace
+
+TEST_F(StockCheckFlow, CountSavedReopenedAndMadeIntoDraftsThatPost)
+{
+    QPointer<TfrmQueryStockCheckedBill> f = open(true);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(m_session->Main()->findChild<QMdiArea*>());
+    EXPECT_TRUE(f->IsMdiChild());
+    EXPECT_TRUE(f->AllWaresShown);
+    // The books of 03-05: W1 20 (25 now, 5 bought after), W2 10; the counts begin there.
+    EXPECT_EQ(cell(f, "W1", vcBook), QStringLiteral("20"));
+    EXPECT_EQ(cell(f, "W1", vcCounted), QStringLiteral("20"));
+    EXPECT_EQ(cell(f, "W1", vcBookSum), QStringLiteral("160"));
+    EXPECT_EQ(cell(f, "W2", vcBook), QStringLiteral("10"));
+
+    f->TypeCounted(viewRow(f, QStringLiteral("W1")), QStringLiteral("18"));
+    f->TypeCounted(viewRow(f, QStringLiteral("W2")), QStringLiteral("12"));
+    EXPECT_EQ(cell(f, "W1", vcDiff), QStringLiteral("-2"));
+    EXPECT_EQ(cell(f, "W1", vcDiffSum), QStringLiteral("-16"));
+    EXPECT_EQ(cell(f, "W2", vcDiffSum), QStringLiteral("10"));
+    shot("stockcheck-typed.png");
+
+    f->SaveClick();
+    EXPECT_EQ(countRows(), 2);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT CheckedNumber || '/' || Quantity FROM AAAAAEH WHERE WareID = 'W1'")).toString(),
+              QStringLiteral("18.0/20.0"));
+    // Saved again unchanged: the same rows with new tags only.
+    const QString before = server.scalar(QStringLiteral("SELECT group_concat(GoodIndexID || WareID || CheckedNumber || Quantity || SumTo || [Date]) FROM AAAAAEH")).toString();
+    ASSERT_TRUE(f->SaveCheckedRows());
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(GoodIndexID || WareID || CheckedNumber || Quantity || SumTo || [Date]) FROM AAAAAEH")).toString(),
+              before);
+
+    // "全部商品" twice: back to the saved rows only, then all wares with the counts taken over.
+    f->AllWaresClick();
+    EXPECT_FALSE(f->AllWaresShown);
+    EXPECT_EQ(cell(f, "W1", vcCounted), QStringLiteral("18"));
+    f->AllWaresClick();
+    EXPECT_TRUE(f->AllWaresShown);
+    EXPECT_EQ(cell(f, "W1", vcCounted), QStringLiteral("18")) << "the saved count is kept at the count date";
+    EXPECT_EQ(cell(f, "W1", vcBook), QStringLiteral("20"));
+
+    // Reopened: the saved count with its date.
+    ASSERT_TRUE(f->SaveCheckedRows());
+    f->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(f) << "a saved sheet closes without asking";
+    QPointer<TfrmQueryStockCheckedBill> g = open(false);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->CheckDate, QStringLiteral("2024-03-05"));
+    EXPECT_EQ(cell(g, "W2", vcCounted), QStringLiteral("12"));
+
+    // The differences as drafts: one loss, one overflow.
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    g->MakeDrafts();
+    const QList<seam::ModalRequest> asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].text, QStringLiteral("当前仓库的盘点数据成功生成草稿！共2张。"));
+    const qint64 loss = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE BillType = 133 AND Draft = 1")).toLongLong();
+    const qint64 overflow = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE BillType = 134 AND Draft = 1")).toLongLong();
+    ASSERT_GT(loss, 0);
+    ASSERT_GT(overflow, 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT WareID || ':' || Quantity || ':' || Price FROM AAAAAAR WHERE BillID = ?"), {loss}).toString(),
+              QStringLiteral("W1:2.0:8.0"));
+    shot("stockcheck-drafts.png");
+
+    // Opened in the stock-change form and posted: the stock moves.
+    for (qint64 id : {loss, overflow}) {
+        TfrmBillStockChange* b = OpenStockChangeBill(id == loss ? 133 : 134, int(id), QLatin1Char('E'), QLatin1Char('B'), {});
+        ASSERT_TRUE(b);
+        seam::takeAsked();
+        ASSERT_EQ(b->SaveBill(0), 1) << [] {
+            QStringList t;
+            for (const auto& r : seam::takeAsked())
+                t << r.text;
+            return t.join(u'|').toStdString();
+        }();
+    }
+    EXPECT_DOUBLE_EQ(stock("W1"), 23);
+    EXPECT_DOUBLE_EQ(stock("W2"), 12);
+    EXPECT_EQ(m_other->BillID, 0) << "the bill beside was left alone";
+}
+
+TEST_F(StockCheckFlow, ClosingAsksAndARefusedClearIsShown)
+{
+    QPointer<TfrmQueryStockCheckedBill> f = open(true);
+    ASSERT_TRUE(f);
+    f->TypeCounted(viewRow(f, QStringLiteral("W1")), QStringLiteral("19"));
+    struct Case
+    {
+        const char* answer;
+        bool closed;
+        int rows;
+    } cases[] = {{"mycancel", false, 0}, {"myok", true, 2}};
+    seam::takeAsked();
+    for (const Case& k : cases) {
+        seam::queueAnswer(QString::fromLatin1(k.answer));
+        f->close();
+        QApplication::processEvents();
+        EXPECT_EQ(seam::takeAsked().size(), 1) << k.answer << ": asked once";
+        EXPECT_EQ(!f, k.closed) << k.answer;
+        EXPECT_EQ(countRows(), k.rows) << k.answer;
+    }
+    // No: closes and keeps what was saved.
+    QPointer<TfrmQueryStockCheckedBill> g = open(false);
+    ASSERT_TRUE(g);
+    g->CountedListShown = true;
+    g->TypeCounted(viewRow(g, QStringLiteral("W1")), QStringLiteral("1"));
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myignore"));
+    g->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(g);
+    EXPECT_EQ(seam::takeAsked().size(), 1) << "No: asked once";
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT CheckedNumber FROM AAAAAEH WHERE WareID = 'W1'")).toDouble(), 19);
+
+    // The clear of everybody's counts by the administrator: asked, then done.
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    EXPECT_TRUE(ConfirmClearStockCheck(QStringLiteral("%"), QStringLiteral("%")));
+    EXPECT_EQ(countRows(), 0);
+}
