@@ -212,7 +212,7 @@ void TfrmEditCheckOptions::PickPosition()
 void TfrmEditCheckOptions::LookUpDateState()
 {
     using services::Lit;
-    TClientDataSet ds;
+    TClientDataSet& ds = *DataModule1->QueryDataSet2;
     const int r = services::ExecSQLInto(&ds, QStringLiteral("Select Distinct [Date] from AAAAAEH where StockID =%1 AND CompanyID = %2 AND PersonID = %3")
                                                  .arg(Lit(Options.StockID), Lit(::GetCompanyID()), Lit(Options.PersonID)));
     DateEdit->clear();
@@ -777,7 +777,7 @@ void TfrmQueryStockCheckedBill::LoadUncheckedWares()
 
 bool TfrmQueryStockCheckedBill::IsWareClassNode(const QString& WareID)
 {
-    TClientDataSet ds;
+    TClientDataSet& ds = *SQLDataSet;
     return services::ExecSQLInto(&ds, QStringLiteral("SELECT LongName FROM AAAAAFT  WHERE (SelfID=") + services::Lit(WareID.trimmed())
                                           + QStringLiteral(")and (NodeSum>0)"))
         >= 0;
@@ -907,7 +907,7 @@ bool TfrmQueryStockCheckedBill::AddWareStockRows(const QString& WareID, const QS
 bool TfrmQueryStockCheckedBill::LoadCountRowSerials(int CountRowID, QString& Text)
 {
     Text.clear();
-    TClientDataSet ds;
+    TClientDataSet& ds = *SQLDataSet;
     if (services::ExecSQLInto(&ds, QStringLiteral("Select * from AAAAAEJ where CheckedID = %1 AND CompanyID = %2")
                                        .arg(CountRowID)
                                        .arg(services::Lit(::GetCompanyID())))
@@ -937,7 +937,7 @@ bool TfrmQueryStockCheckedBill::LoadStockSerials(const QString& WareID, const QS
             + QStringLiteral("UNION SELECT SerialNo, Memo, 0 AS Status FROM AAAAABP") + own + QStringLiteral("  AND BillDate > ")
             + Lit(Date) + QStringLiteral(" AND TAG = 3) TempTable WHERE SerialNo NOT IN(SELECT SerialNo FROM AAAAABP") + own
             + QStringLiteral("  AND BillDate > ") + Lit(Date) + QStringLiteral(" AND TAG = 2) ");
-    TClientDataSet ds;
+    TClientDataSet& ds = *SQLDataSet;
     if (services::ExecSQLInto(&ds, sql) < 0)
         return false;
     for (ds.First(); !ds.Eof(); ds.Next())

@@ -20,6 +20,9 @@
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -248,4 +251,103 @@ TEST_F(StockCheckFlow, ClosingAsksAndARefusedClearIsShown)
     seam::queueAnswer(QStringLiteral("myok"));
     EXPECT_TRUE(ConfirmClearStockCheck(QStringLiteral("%"), QStringLiteral("%")));
     EXPECT_EQ(countRows(), 0);
+}
+
+TEST_F(StockCheckFlow, UncountedWaresConvertedAndTheProfitAndLossView)
+{
+    QPointer<TfrmQueryStockCheckedBill> f = open(true);
+    ASSERT_TRUE(f);
+    // Only W1 counted and saved; W2 is still uncounted.
+    f->GridTemp.erase(f->GridTemp.begin() + f->WorkRow(viewRow(f, QStringLiteral("W2"))));
+    f->RefreshMainGrid();
+    f->TypeCounted(viewRow(f, QStringLiteral("W1")), QStringLiteral("17"));
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));   // save and go to the uncounted wares
+    f->UncheckedClick();
+    EXPECT_EQ(countRows(), 1);
+    EXPECT_EQ(viewRow(f, QStringLiteral("W1")), -1);
+    ASSERT_EQ(viewRow(f, QStringLiteral("W2")), 1);
+    EXPECT_EQ(cell(f, "W2", vcCounted), QStringLiteral("10")) << "counted as the book of the count date";
+    EXPECT_TRUE(f->tbConversion->isEnabled());
+    EXPECT_FALSE(f->tbNoCheck->isEnabled());
+    shot("stockcheck-uncounted.png");
+
+    seam::queueAnswer(QStringLiteral("myok"));
+    f->ConversionClick();
+    EXPECT_EQ(countRows(), 2);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT CheckedNumber FROM AAAAAEH WHERE WareID = 'W1'")).toDouble(), 17) << "kept";
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT CheckedNumber FROM AAAAAEH WHERE WareID = 'W2'")).toDouble(), 10);
+    EXPECT_FALSE(f->tbConversion->isEnabled());
+    f->LeaveDecided = true;
+    f->close();
+    QApplication::processEvents();
+
+    // The profit-and-loss view: not editable, sortable, filtered by difference.
+    QPointer<TfrmQueryStockCheckedBill> v = open(false, 1);
+    ASSERT_TRUE(v);
+    EXPECT_FALSE(v->tbSave->isVisible());
+    EXPECT_TRUE(v->MainGrid->SortOptions.CanSort);
+    struct Filter
+    {
+        int item;
+        QStringList codes;
+    } filters[] = {{0, {QStringLiteral("W1"), QStringLiteral("W2")}}, {1, {QStringLiteral("W1")}}, {2, {QStringLiteral("W2")}}};
+    for (const Filter& k : filters) {
+        v->cbxStockNumber->setCurrentIndex(k.item);
+        v->ReloadCheckedRows(v->PersonID, v->StockID, v->PositionID);
+        QStringList codes;
+        for (int r = 1; !v->MainGrid->GetCellByColID(vcNo, r).isEmpty(); ++r) {
+            EXPECT_EQ(v->MainGrid->GetCellByColID(vcNo, r), QString::number(r)) << "numbered without gaps";
+            codes << v->MainGrid->GetCellByColID(vcCode, r);
+        }
+        EXPECT_EQ(codes, k.codes) << k.item;
+    }
+    shot("stockcheck-profitloss.png");
+}
+
+TEST_F(StockCheckFlow, TheOptionsDialogAndTheSerialsOfTheCountDate)
+{
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, StrictSerial, UnitName0) VALUES ('W3', '00000', 'W3', '串号商品', 1, '台');"
+        "INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID) VALUES ('N1', 'W3', 'K1', '%1'), ('N3', 'W3', 'K1', '%1');"
+        // N2 left on 03-08 (after the count date), N3 came on 03-09: the list of 03-05 is N1 and N2.
+        "INSERT INTO AAAAABP (SerialNo, WareID, StockID, CompanyID, BillDate, TAG) VALUES ('N2', 'W3', 'K1', '%1', '2024-03-08', 3), "
+        "('N3', 'W3', 'K1', '%1', '2024-03-09', 2)").arg(GetCompanyID()));
+    QPointer<TfrmQueryStockCheckedBill> f = open(false);
+    ASSERT_TRUE(f);
+    QString text;
+    ASSERT_TRUE(f->LoadStockSerials(QStringLiteral("W3"), QStringLiteral("K1"), 0, QStringLiteral("2024-03-05"), text));
+    QStringList serials;
+    for (const TCountSerial& s : ParseCountSerials(text))
+        serials << s.serial;
+    serials.sort();
+    EXPECT_EQ(serials, (QStringList{QStringLiteral("N1"), QStringLiteral("N2")}));
+
+    // A saved count fixes the date of the options and leaves "全部商品" out.
+    f->TypeCounted(1, QStringLiteral("1"));
+    server.sql(QStringLiteral("INSERT INTO AAAAAEH (CompanyID, PersonID, StockID, WareID, [Date]) VALUES ('%1', '%2', 'K1', 'W1', '2024-03-05')")
+                   .arg(GetCompanyID(), GetOperatorID()));
+    TfrmEditCheckOptions d(0, m_session->Main());
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("盘点选项"));
+    d.Confirm();
+    EXPECT_EQ(seam::takeAsked().last().text, QStringLiteral("必需输入仓库名称！"));
+    EXPECT_FALSE(d.Options.Confirmed);
+    d.Options.StockID = QStringLiteral("K1");
+    d.LcbPickEdit1->setText(QStringLiteral("总仓"));
+    d.LookUpDateState();
+    EXPECT_EQ(d.DateEdit->text(), QStringLiteral("2024-03-05"));
+    EXPECT_FALSE(d.DateEdit->isEnabled());
+    EXPECT_FALSE(d.cbAll->isEnabled());
+    EXPECT_TRUE(d.btnClear->isEnabled());
+    d.show();
+    QApplication::processEvents();
+    if (const char* dir = std::getenv("MERX_SHOTS"))
+        d.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/stockcheck-options.png"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    d.ClearCounts(0);
+    EXPECT_EQ(countRows(), 0);
+    EXPECT_TRUE(d.cbAll->isEnabled());
+    d.Confirm();
+    EXPECT_TRUE(d.Options.Confirmed);
+    f->LeaveDecided = true;
 }
