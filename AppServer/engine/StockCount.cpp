@@ -56,9 +56,12 @@ QList<CountSerial> parseSerials(const QString& text)
 
 qint64 saveStockCountRow(Db& db, const StockCountRow& r)
 {
-    if (r.ware.trimmed().isEmpty() || !isCountableWare(db, r.ware.trimmed()))
-        return -1;
-    if (r.store.trimmed().isEmpty() || !db.scalar(QStringLiteral("SELECT 1 FROM AAAAAEO WHERE SelfID = ?"), {r.store.trimmed()}).isValid())
+    // A ware that is no class and a store, in one look.
+    const QList<QVariantList> known = db.rows(QStringLiteral("SELECT (SELECT NodeSum FROM AAAAAFT WHERE SelfID = ?), "
+                                                             "EXISTS (SELECT 1 FROM AAAAAEO WHERE SelfID = ?)"),
+                                              {r.ware.trimmed(), r.store.trimmed()});
+    if (r.ware.trimmed().isEmpty() || r.store.trimmed().isEmpty() || known.isEmpty() || known[0].value(0).isNull()
+        || known[0].value(0).toInt() > 0 || known[0].value(1).toInt() != 1)
         return -1;
     const QVariantList key{r.company.trimmed(), r.person.trimmed(), r.store.trimmed(), r.position.trimmed(), r.ware.trimmed(),
                            r.wareOrder, r.blockNumber, r.produceDate};
@@ -84,6 +87,12 @@ qint64 saveStockCountRow(Db& db, const StockCountRow& r)
     }
     // The serials are the row's own: the text sent replaces what was kept.
     const QList<CountSerial> serials = parseSerials(r.serials);
+    if (serials.isEmpty()) {
+        // A row without serials keeps none (a new row has none to remove).
+        if (found.isValid() && !found.isNull())
+            db.run(QStringLiteral("DELETE FROM AAAAAEJ WHERE CheckedID = ?"), {id});
+        return id;
+    }
     const QList<QVariantList> kept = db.rows(QStringLiteral("SELECT SerialNo, Memo, Status FROM AAAAAEJ WHERE CheckedID = ? ORDER BY rowid"),
                                              {id});
     bool same = kept.size() == serials.size();
