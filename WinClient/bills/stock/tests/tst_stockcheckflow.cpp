@@ -351,3 +351,45 @@ TEST_F(StockCheckFlow, TheOptionsDialogAndTheSerialsOfTheCountDate)
     EXPECT_TRUE(d.Options.Confirmed);
     f->LeaveDecided = true;
 }
+
+TEST_F(StockCheckFlow, ManyShortfallsSplitIntoDraftsAndSerialsGoWhereTheyWereMarked)
+{
+    // 119 wares one short, a serial ware with two serials missing and one surplus, and a ware
+    // counted as booked: 120 loss rows, one overflow row.
+    QString wares, rows;
+    for (int i = 0; i < 119; ++i) {
+        wares += QStringLiteral("%1('M%2', '00000', 'M%2', '缺%2', 0, '个')").arg(i ? QStringLiteral(",") : QString()).arg(i, 3, 10, QLatin1Char('0'));
+        rows += QStringLiteral("%1('%2', '%3', 'K1', 'M%4', 1, 8, 0, '2024-03-05')")
+                    .arg(i ? QStringLiteral(",") : QString(), GetCompanyID(), GetOperatorID())
+                    .arg(i, 3, 10, QLatin1Char('0'));
+    }
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode, UnitName0) VALUES ") + wares
+               + QStringLiteral(";INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, StrictSerial, UnitName0) VALUES ('S9', '00000', 'S9', '串号', 1, '台');"
+                                "INSERT INTO AAAAAEH (CompanyID, PersonID, StockID, WareID, Quantity, SumTo, CheckedNumber, [Date]) VALUES ")
+               + rows
+               + QStringLiteral(", ('%1', '%2', 'K1', 'S9', 4, 400, 3, '2024-03-05'), ('%1', '%2', 'K1', 'W2', 10, 50, 10, '2024-03-05');"
+                                "INSERT INTO AAAAAEJ (CheckedID, CompanyID, SerialNo, Memo, Status) SELECT GoodIndexID, CompanyID, s.n, '', s.st "
+                                "FROM AAAAAEH, (SELECT 'N1' AS n, 0 AS st UNION ALL SELECT 'N2', 1 UNION ALL SELECT 'N3', 1 UNION ALL SELECT 'N4', 2) s "
+                                "WHERE WareID = 'S9'")
+                     .arg(GetCompanyID(), GetOperatorID()));
+    server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('BillRowCount', '50')"));
+    QPointer<TfrmQueryStockCheckedBill> v = open(false, 1);
+    ASSERT_TRUE(v);
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    v->MakeDrafts();
+    const QList<seam::ModalRequest> asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].text, QStringLiteral("当前仓库的盘点数据成功生成草稿！共4张。"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(n, ',') FROM (SELECT COUNT(R.BillDetailID) AS n FROM AAAAABG B JOIN AAAAAAR R "
+                                           "ON R.BillID = B.BillID WHERE B.BillType = 133 GROUP BY B.BillID ORDER BY B.BillID)"))
+                  .toString(),
+              QStringLiteral("49,49,22"));
+    auto serialsOf = [&](int type) {
+        return server.scalar(QStringLiteral("SELECT group_concat(S.SerialNo, ',') FROM AAAAABN S JOIN AAAAABG B ON B.BillID = S.BillID "
+                                            "WHERE B.BillType = %1").arg(type)).toString();
+    };
+    EXPECT_EQ(serialsOf(133), QStringLiteral("N2,N3"));
+    EXPECT_EQ(serialsOf(134), QStringLiteral("N4"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT R.Quantity FROM AAAAAAR R JOIN AAAAABG B ON B.BillID = R.BillID WHERE B.BillType = 134")).toDouble(), 1);
+}
