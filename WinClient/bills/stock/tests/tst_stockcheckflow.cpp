@@ -8,6 +8,7 @@
 #include "Dispatch.h"
 #include "MainWindow.h"
 #include "TempHome.h"
+#include "TcpProxy.h"
 #include "TestServer.h"
 #include "uAsk.h"
 #include "uBill_StockChange.h"
@@ -392,4 +393,32 @@ TEST_F(StockCheckFlow, ManyShortfallsSplitIntoDraftsAndSerialsGoWhereTheyWereMar
     EXPECT_EQ(serialsOf(133), QStringLiteral("N2,N3"));
     EXPECT_EQ(serialsOf(134), QStringLiteral("N4"));
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT R.Quantity FROM AAAAAAR R JOIN AAAAABG B ON B.BillID = R.BillID WHERE B.BillType = 134")).toDouble(), 1);
+}
+
+TEST_F(StockCheckFlow, AConnectionDroppedMidSaveLeavesTheLastSavedCountWhole)
+{
+    QPointer<TfrmQueryStockCheckedBill> f = open(true);
+    ASSERT_TRUE(f);
+    f->TypeCounted(viewRow(f, QStringLiteral("W1")), QStringLiteral("18"));
+    f->TypeCounted(viewRow(f, QStringLiteral("W2")), QStringLiteral("12"));
+    ASSERT_TRUE(f->SaveCheckedRows());
+    const QString saved = server.scalar(QStringLiteral("SELECT group_concat(WareID || '=' || CheckedNumber || '@' || UpdateTag) FROM AAAAAEH")).toString();
+
+    testkit::TcpProxy proxy(server.port());
+    ASSERT_TRUE(testkit::logInThrough(*DataModule1, proxy.port()));
+    f->TypeCounted(viewRow(f, QStringLiteral("W1")), QStringLiteral("5"));
+    f->TypeCounted(viewRow(f, QStringLiteral("W2")), QStringLiteral("6"));
+    f->CountedListShown = true;
+    // The connection drops as the second row goes out, after the first was stored in the group.
+    proxy.cutWhenSent("W2");
+    seam::takeAsked();
+    EXPECT_FALSE(f->SaveCheckedRows());
+    EXPECT_TRUE(proxy.hasCut());
+    EXPECT_FALSE(seam::takeAsked().isEmpty()) << "the failure is shown";
+    EXPECT_TRUE(f->CountedListShown) << "the count is still unsaved";
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(WareID || '=' || CheckedNumber || '@' || UpdateTag) FROM AAAAAEH")).toString(),
+              saved);
+    DataModule1->ComConnect->Close();
+    ServerPort = server.port();
+    SessionResumeToken.clear();
 }
