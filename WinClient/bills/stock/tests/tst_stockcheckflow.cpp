@@ -323,6 +323,35 @@ TEST_F(StockCheckFlow, TheOptionsDialogAndTheSerialsOfTheCountDate)
         serials << s.serial;
     serials.sort();
     EXPECT_EQ(serials, (QStringList{QStringLiteral("N1"), QStringLiteral("N2")}));
+    // A batch offers the serials of its own lot from the stock.
+    server.sql(QStringLiteral("INSERT INTO AAAAAEY (IndexID, CompanyID, WareID, StockID, WareOrder, Quantity) VALUES (500, '%1', 'W3', 'K1', 2, 1);"
+                              "UPDATE AAAAAEW SET IndexID = 500 WHERE SerialNo = 'N1';"
+                              "INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID, IndexID) VALUES ('N5', 'W3', 'K1', '%1', 501)")
+                   .arg(GetCompanyID()));
+    ASSERT_TRUE(f->LoadStockSerials(QStringLiteral("W3"), QStringLiteral("K1"), 2, QStringLiteral("2024-03-05"), text));
+    EXPECT_TRUE(text.contains(QStringLiteral("N1")));
+    EXPECT_FALSE(text.contains(QStringLiteral("N5")) || text.contains(QStringLiteral("N3")));
+
+    // The serial ware added to the sheet is counted by its serials: two of three marked missing.
+    ASSERT_TRUE(f->AddWareStockRows(QStringLiteral("W3"), QString(), int(f->GridTemp.size()), 0, QString(), QString()));
+    f->RefreshMainGrid();
+    const int row = viewRow(f, QStringLiteral("W3"));
+    ASSERT_GT(row, 0);
+    bool can = true;
+    f->MainGridSelectCell(f->MainGrid->IndexOfColID(vcCounted), row, can);
+    EXPECT_TRUE(f->tbSerialNo->isEnabled());
+    f->TypeCounted(row, QStringLiteral("7"));
+    EXPECT_NE(cell(f, "W3", vcCounted), QStringLiteral("7")) << "a serial ware's count is not typed";
+    seam::queueAnswer(QStringLiteral("N1\r\r1\rN2\r\r1\rN6\r\r2\r"));
+    f->EnterSerials(row);
+    EXPECT_EQ(cell(f, "W3", vcCounted), QStringLiteral("1"));
+    ASSERT_TRUE(f->SaveCheckedRows());
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(SerialNo || Status, ',') FROM AAAAAEJ")).toString(), QStringLiteral("N11,N21,N62"));
+    // "清空" of the sheet: asked, the staff member's count in the store gone.
+    seam::queueAnswer(QStringLiteral("myok"));
+    f->ClearClick();
+    EXPECT_EQ(countRows(), 0);
+    EXPECT_EQ(f->WorkRow(1), -1);
 
     // A saved count fixes the date of the options and leaves "全部商品" out.
     f->TypeCounted(1, QStringLiteral("1"));
