@@ -3,8 +3,12 @@
 // calls and the clear of the rows not re-tagged) against the same upserts stepped in one SQLite
 // transaction; and the lists "全部商品" reads on 20,000 lots: OpenStockCheckWares with its fetch,
 // and the one AAAAAWF call (through ExecSQL and fetched) against its SELECT stepped directly.
-// Aims: the save <= 3x and < 5 s; AAAAAWF <= 2x its SELECT.
+// Then the sheet's own "全部商品" on those 20,000 lots into its grid, offscreen.
+// Aims: the save <= 3x and < 5 s; AAAAAWF <= 2x its SELECT; "全部商品" into the grid < 3 s.
 #include "BenchTiming.h"
+#include "ClientLogin.h"
+#include "uQueryStockCheckedBill.h"
+#include "uStringExGrid.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "ServerLink.h"
@@ -12,7 +16,8 @@
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include "TestServer.h"
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
 #include <chrono>
 #include <cstdio>
 
@@ -29,7 +34,8 @@ double msSince(Clock::time_point t0)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     testkit::TestServer server;
     constexpr int kWares = 10000;
     const QString co = QStringLiteral("00001");
@@ -146,5 +152,28 @@ int main(int argc, char** argv)
     std::printf("OpenStockCheckWares 20000 lots: %d rows %8.1f ms\n", listed, listMs);
     std::printf("AAAAAWF every ware: %d rows %8.1f ms   its SELECT direct: %d rows %8.1f ms   ratio %.2f (aim <= 2)\n", movedRows, wfMs,
                 directRows, wfDirectMs, wfMs / std::max(wfDirectMs, 1e-3));
+
+    // The sheet itself: saved rows staged, the lots listed, one AAAAAWF call, the grid filled.
+    testkit::ClientLogin as;
+    as.company = co;
+    if (!testkit::connectClient(server, as))
+        return 1;
+    double sheetMs = 0;
+    size_t sheetRows = 0;
+    {
+        TfrmQueryStockCheckedBill sheet(0);
+        sheet.StockID = QStringLiteral("K1");
+        sheet.PersonID = op;
+        sheet.CheckDate = QStringLiteral("2024-03-05");
+        sheet.cbxStockNumber->addItems({QStringLiteral("全部的库存商品")});
+        sheetMs = bench::bestMs(3, [&] {
+            sheet.AllWaresShown = false;
+            sheet.AllWaresClick();
+            sheetRows = sheet.GridTemp.size() - 1;
+        });
+        sheet.LeaveDecided = true;
+    }
+    std::printf("全部商品 into the sheet's grid: %zu rows %8.0f ms (aim < 3000 ms)\n", sheetRows, sheetMs);
+    testkit::disconnectClient();
     return 0;
 }

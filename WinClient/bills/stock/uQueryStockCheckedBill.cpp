@@ -436,6 +436,14 @@ void TfrmQueryStockCheckedBill::setupColumns()
 
 int TfrmQueryStockCheckedBill::WorkRow(int ViewRow) const
 {
+    // The map of the last refresh, while the working rows keep their number.
+    if (m_viewMapSize == GridTemp.size()) {
+        if (ViewRow < 1 || ViewRow >= int(m_viewMap.size()))
+            return -1;
+        const int w = m_viewMap[size_t(ViewRow)];
+        if (w > 0 && size_t(w) < GridTemp.size() && !GridTemp[size_t(w)].empty())
+            return w;
+    }
     int n = 0;
     for (size_t i = 1; i < GridTemp.size(); ++i)
         if (!GridTemp[i].empty() && ++n == ViewRow)
@@ -459,6 +467,11 @@ void TfrmQueryStockCheckedBill::RefreshMainGrid()
         GridTemp.resize(1);
     MainGrid->SetRowCount(qMax<int>(28, int(GridTemp.size()) + 1));
     MainGrid->ClearData();
+    m_viewMap.assign(1, 0);
+    for (size_t i = 1; i < GridTemp.size(); ++i)
+        if (!GridTemp[i].empty())
+            m_viewMap.push_back(int(i));
+    m_viewMapSize = GridTemp.size();
     int n = 0;
     for (size_t i = 1; i < GridTemp.size(); ++i) {
         const TCheckRow& r = GridTemp[i];
@@ -722,6 +735,14 @@ bool TfrmQueryStockCheckedBill::LoadAllStockWares()
         return false;
     GridTemp.assign(1, TCheckRow());
     std::vector<bool> keep;
+    // The staged saved rows by ware, batch order and position.
+    auto countKey = [](const TCheckRow& r) {
+        return r[wcWare] + QLatin1Char('\x1f') + QString::number(StrToIntDef0(r[wcOrder])) + QLatin1Char('\x1f') + r[wcPosID];
+    };
+    std::multimap<QString, int> saved;
+    for (size_t i = 0; i < WareJobGrid.size(); ++i)
+        if (!WareJobGrid[i].empty())
+            saved.emplace(countKey(WareJobGrid[i]), int(i));
     for (QueryDataSet->First(); !QueryDataSet->Eof(); QueryDataSet->Next()) {
         TCheckRow r;
         fillRowFromDataSet(r, QueryDataSet, false);
@@ -733,14 +754,15 @@ bool TfrmQueryStockCheckedBill::LoadAllStockWares()
         r[wcCountedRefer] = field(QueryDataSet, QStringLiteral("CheckedReferNumber"));
         // A count saved before is taken over: its figures and serials stay as counted.
         bool taken = false;
-        for (const TCheckRow& s : WareJobGrid)
-            if (!s.empty() && s[wcWare] == r[wcWare] && StrToIntDef0(s[wcOrder]) == StrToIntDef0(r[wcOrder]) && s[wcPosID] == r[wcPosID]) {
-                r[wcCounted] = s[wcCounted];
-                r[wcCountedRefer] = s[wcCountedRefer];
-                if (r.serialWare() && !s[wcSerials].isEmpty())
-                    r[wcSerials] = s[wcSerials];
-                taken = true;
-            }
+        const auto range = saved.equal_range(countKey(r));
+        for (auto it = range.first; it != range.second; ++it) {
+            const TCheckRow& s = WareJobGrid[size_t(it->second)];
+            r[wcCounted] = s[wcCounted];
+            r[wcCountedRefer] = s[wcCountedRefer];
+            if (r.serialWare() && !s[wcSerials].isEmpty())
+                r[wcSerials] = s[wcSerials];
+            taken = true;
+        }
         GridTemp.push_back(r);
         keep.push_back(taken);
     }

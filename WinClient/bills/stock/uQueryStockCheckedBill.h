@@ -134,6 +134,9 @@ private:
     bool adjustRows(int From, int To, const std::vector<bool>& KeepCounted);
     void showHead();
     bool m_leaving = false;
+    // Visible row -> working row as the last refresh laid them out, for as many working rows.
+    std::vector<int> m_viewMap;
+    size_t m_viewMapSize = 0;
 };
 
 // Opens the sheet after the options dialog (module 424, Mode 0 count entry, 1 profit and loss).
