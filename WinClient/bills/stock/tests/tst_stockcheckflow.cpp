@@ -20,6 +20,7 @@
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -92,7 +93,16 @@ protected:
                                       {QStringLiteral("Date"), QStringLiteral("2024-03-05")}, {QStringLiteral("All"), all}});
         if (all)
             seam::queueAnswer(0);
-        RunEntryProc(QStringLiteral("ShowStockCheckBill"), {424, mode, QString()}, QStringLiteral("库存盘点单"));
+        // The main window's menu item, as a user chooses it.
+        const QString caption = mode == 1 ? QStringLiteral("商品盘点查询") : QStringLiteral("库存盘点单");
+        QAction* item = nullptr;
+        for (QAction* a : m_session->Main()->findChildren<QAction*>())
+            if (a->text().remove(u'&') == caption)
+                item = a;
+        EXPECT_TRUE(item) << caption.toStdString();
+        if (!item)
+            return nullptr;
+        item->trigger();
         QApplication::processEvents();
         TfrmQueryStockCheckedBill* found = nullptr;
         for (QWidget* w : QApplication::allWidgets())
