@@ -1037,10 +1037,10 @@ bool TfrmQueryStockCheckedBill::SaveCheckedRows()
         return true;
     });
     if (!ok) {
-        if (!refused.isEmpty())
-            errorBox(QStringLiteral("商品“%1”的盘点数据不能保存（错误代码%2），本次盘点未保存。").arg(refused).arg(refusedCode));
-        else if (refusedCode == disp::kNoRight)
+        if (refusedCode == disp::kNoRight)
             errorBox(QStringLiteral("您没有使用此项功能的权限！"));
+        else if (!refused.isEmpty())
+            errorBox(QStringLiteral("商品“%1”的盘点数据不能保存（错误代码%2），本次盘点未保存。").arg(refused).arg(refusedCode));
         else
             errorBox(kSaveError);
         return false;

@@ -257,6 +257,16 @@ TEST_F(StockCheckFlow, ClosingAsksAndARefusedClearIsShown)
     EXPECT_EQ(seam::takeAsked().size(), 1) << "No: asked once";
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT CheckedNumber FROM AAAAAEH WHERE WareID = 'W1'")).toDouble(), 19);
 
+    // A row deleted from the sheet goes at the next save.
+    QPointer<TfrmQueryStockCheckedBill> h = open(false);
+    ASSERT_TRUE(h);
+    h->MainGrid->SetRow(viewRow(h, QStringLiteral("W1")));
+    h->DeleteRowClick();
+    EXPECT_EQ(viewRow(h, QStringLiteral("W1")), -1);
+    ASSERT_TRUE(h->SaveCheckedRows());
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEH WHERE WareID = 'W1'")).toInt(), 0);
+    h->LeaveDecided = true;
+
     // The clear of everybody's counts by the administrator: asked, then done.
     seam::takeAsked();
     seam::queueAnswer(QStringLiteral("myok"));
