@@ -125,8 +125,11 @@ void setSameCostingMode(MethodCall& c)
 
 } // namespace
 
+void registerStockCountMethods(MethodRegistry& r);
+
 void registerStockMethods(MethodRegistry& r)
 {
+    registerStockCountMethods(r);
     const unsigned f = NeedsDatabase | OperatorArg;
     r.add(disp::OpenWareStockQty, f, openWareStockQty);
     r.add(disp::GetWareStockValue, f, getWareStockValue);

@@ -88,6 +88,21 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
         {"UserRightOperation", disp::UserRightOperation,
          "INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00009', '00000', 'new user')",
          {kAdmin, kAdmin, 1, QStringLiteral("00009"), QString(), QString(), -9}},
+        {"SaveStockCheckRow", disp::SaveStockCheckRow,
+         "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('CW1', '00000', 'counted');"
+         "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('CS1', '00000', 'store');"
+         "INSERT INTO AAAAAEH (CompanyID, PersonID, StockID, WareID, CheckedNumber, UpdateTag) VALUES ('00001', '00000', 'CS1', 'CW1', 1, 3);"
+         "INSERT INTO AAAAAEJ (CheckedID, CompanyID, SerialNo) VALUES (1, '00001', 'OLD')",
+         {kAdmin, QStringLiteral("00001"), kAdmin, QStringLiteral("CS1"), QString(), QStringLiteral("CW1"), 4.0, 0.0, 0, 0,
+          QStringLiteral("2024-03-05"), 3.0, 0.0, 9, QString(), QString(), QString(), QString(), QString(), 24.0,
+          QStringLiteral("S1\r\r1\r"), -9},
+         1},
+        {"ClearStockCheck", disp::ClearStockCheck,
+         "INSERT INTO AAAAAEH (CompanyID, PersonID, StockID, WareID, UpdateTag) VALUES ('00001', '00000', 'CS1', 'CW3', 3), "
+         "('00001', '00000', 'CS1', 'CW4', 4);"
+         "INSERT INTO AAAAAEJ (CheckedID, CompanyID, SerialNo) VALUES (1, '00001', 'OLD')",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("%"), QStringLiteral("CS1"), 4, -9},
+         2},
         {"SetSameCostingMode", disp::SetSameCostingMode,
          "INSERT INTO AAAAAFT (SelfID, ParentID, LongName, CostingMode) VALUES ('W1', '00000', 'a', 0), ('W2', '00000', 'b', 1)",
          {kAdmin, kAdmin, 2, -9}},

@@ -406,6 +406,21 @@ enum : int { OperatorID, CompanyID, Kind, WareID, ClientID, Special, Quantity, B
 }
 MERX_ARGS_CHECK(CheckSaleLimit);
 
+// One row of a stock count: the counted figures, the book figures of the count date, the tag of
+// the save and the row's serial text (lines of serial, memo and status).
+namespace SaveStockCheckRow {
+enum : int { OperatorID, CompanyID, PersonID, StockID, PositionID, WareID, Counted, CountedRefer, WareOrder, CostingMode, Date,
+             Book, BookRefer, Tag, BlockNumber, ProduceDate, OverdueDate, Text1, Text2, BookSum, Serials, Result, Count };
+}
+MERX_ARGS_CHECK(SaveStockCheckRow);
+
+// The stock rows of one ware for a count sheet; Text1-3 are spare.
+namespace OpenStockCheckWareRows {
+enum : int { OperatorID, CompanyID, GridMode, StockID, PositionID, WareID, WareOrder, BlockNumber, ProduceDate, Text1, Text2, Text3,
+             Result, Count };
+}
+MERX_ARGS_CHECK(OpenStockCheckWareRows);
+
 #undef MERX_ARGS_CHECK
 
 } // namespace args

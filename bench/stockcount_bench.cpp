@@ -1,0 +1,179 @@
+// Stocktaking on the server through the client's wire classes, beside the same work done straight
+// in SQLite in the same run: a count sheet of 10,000 rows saved (one save group of SaveStockCheckRow
+// calls and the clear of the rows not re-tagged) against the same upserts stepped in one SQLite
+// transaction; and the lists "全部商品" reads on 20,000 lots: OpenStockCheckWares with its fetch,
+// and the one AAAAAWF call (through ExecSQL and fetched) against its SELECT stepped directly.
+// Then the sheet's own "全部商品" on those 20,000 lots into its grid, offscreen.
+// Aims: the save <= 3x and < 5 s; AAAAAWF <= 2x its SELECT; "全部商品" into the grid < 3 s.
+#include "BenchTiming.h"
+#include "ClientLogin.h"
+#include "uQueryStockCheckedBill.h"
+#include "uStringExGrid.h"
+#include "ClientDataSet.h"
+#include "Dispatch.h"
+#include "ServerLink.h"
+#include "StockCount.h"
+#include "TSqlLayer.h"
+#include "TarvoDb.h"
+#include "TestServer.h"
+#include <QApplication>
+#include <QComboBox>
+#include <chrono>
+#include <cstdio>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double msSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testkit::TestServer server;
+    constexpr int kWares = 10000;
+    const QString co = QStringLiteral("00001");
+    {
+        tarvo::Db db;
+        db.open(server.databaseFile(), false);
+        tsql::installFunctions(db.handle());
+        tarvo::Transaction tx(db);
+        db.run(QStringLiteral("INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', 'store'), ('K2', '00000', 'direct')"));
+        for (int i = 0; i < kWares; ++i) {
+            const QString w = QStringLiteral("W%1").arg(i, 6, 10, QLatin1Char('0'));
+            db.run(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode, UnitName0) VALUES (?, '00000', ?, ?, ?, '个')"),
+                   {w, w, QStringLiteral("商品%1").arg(i), i % 2});
+            // Two lots per ware (20,000) and four moves, two of them after the count date.
+            for (int k = 1; k <= 2; ++k) {
+                db.run(QStringLiteral("INSERT INTO AAAAAEY (CompanyID, WareID, StockID, PositionID, WareOrder, Quantity, SumTo) VALUES (?, ?, 'K1', ?, ?, 10, 80)"),
+                       {co, w, i % 2 ? QString() : QStringLiteral("P%1").arg(k), k});
+                const qint64 lot = db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+                for (const char* date : {"2024-02-01", "2024-04-01"})
+                    db.run(QStringLiteral("INSERT INTO tv_stock_move (Date, CompanyID, WareID, StockID, IndexID, Quantity, SumTo) VALUES (?, ?, ?, 'K1', ?, 5, 40)"),
+                           {QLatin1String(date), co, w, lot});
+            }
+        }
+        tx.commit();
+    }
+    tarvo::Db direct;
+    direct.open(server.databaseFile(), false);
+    tsql::installFunctions(direct.handle());
+
+    bench::ServerLink link(server.port());
+    if (!bench::logInAdmin(link, server.accountSet()))
+        return 1;
+    TAppServerIntf& intf = link.intf;
+    const QString op = QStringLiteral("00000");
+    const QString e;
+
+    // The sheet saved: one save group, a row call each, the clear.
+    double saveMs = 0;
+    int refused = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const qint64 tag = 1000 + pass;
+        const auto t0 = Clock::now();
+        int r = -1;
+        intf.Invoke(disp::BeginSaveGroup, op, co, Var(r));
+        for (int i = 0; i < kWares; ++i) {
+            const QString w = QStringLiteral("W%1").arg(i, 6, 10, QLatin1Char('0'));
+            intf.Invoke(disp::SaveStockCheckRow, op, co, op, QStringLiteral("K1"), e, w, 9.0 + pass, 0.0, 0, i % 2,
+                        QStringLiteral("2024-03-05"), 10.0, 0.0, tag, e, e, e, e, e, 80.0, e, Var(r));
+            refused += r < 0;
+        }
+        intf.Invoke(disp::ClearStockCheck, op, co, op, QStringLiteral("K1"), tag, Var(r));
+        intf.Invoke(disp::EndSaveGroup, op, co, 1, Var(r));
+        saveMs = msSince(t0);   // the second pass: every row rewritten
+    }
+    const int saved = direct.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEH WHERE StockID = 'K1' AND CheckedNumber = 10")).toInt();
+
+    // The same upserts stepped in SQLite (into store K2, rows present: every one rewritten).
+    double directSaveMs = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto t1 = Clock::now();
+        tarvo::Transaction tx(direct);
+        for (int i = 0; i < kWares; ++i) {
+            const QString w = QStringLiteral("W%1").arg(i, 6, 10, QLatin1Char('0'));
+            const QVariantList key{co, op, QStringLiteral("K2"), QString(), w, 0, QString(), QString()};
+            const QVariant id = direct.scalar(QStringLiteral("SELECT GoodIndexID FROM AAAAAEH WHERE CompanyID = ? AND PersonID = ? AND StockID = ? "
+                                                             "AND PositionID = ? AND WareID = ? AND WareOrder = ? AND BlockNumber = ? AND ProduceDate = ?"),
+                                              key);
+            if (id.isValid())
+                direct.run(QStringLiteral("UPDATE AAAAAEH SET CheckedNumber = ?, UpdateTag = ? WHERE GoodIndexID = ?"), {9.0 + pass, 1000 + pass, id});
+            else
+                direct.run(QStringLiteral("INSERT INTO AAAAAEH (CompanyID, PersonID, StockID, PositionID, WareID, WareOrder, BlockNumber, ProduceDate, "
+                                          "CheckedNumber, UpdateTag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           key + QVariantList{9.0 + pass, 1000 + pass});
+        }
+        direct.run(QStringLiteral("DELETE FROM AAAAAEH WHERE StockID = 'K2' AND UpdateTag <> ?"), {1000 + pass});
+        tx.commit();
+        directSaveMs = msSince(t1);
+    }
+    const int directSaved = direct.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEH WHERE StockID = 'K2' AND CheckedNumber = 10")).toInt();
+    // What the wire alone takes for as many calls (a reference, not an aim).
+    const auto tw = Clock::now();
+    for (int i = 0; i < kWares; ++i) {
+        QString t;
+        intf.Invoke(disp::GetServerTime, Var(t));
+    }
+    std::printf("wire reference: %d GetServerTime calls %8.0f ms\n", kWares, msSince(tw));
+    std::printf("save %d rows: save group %8.0f ms (%d refused, %d stored)   direct SQLite %8.0f ms (%d stored)   ratio %.2f (aim <= 3, < 5000 ms)\n",
+                kWares, saveMs, refused, saved, directSaveMs, directSaved, saveMs / std::max(directSaveMs, 1e-3));
+
+    // "全部商品": the store's lots, and the stock's change after the count date in one call.
+    TClientDataSet ds;
+    ds.RemoteServer = &link.conn;
+    ds.ProviderName = QStringLiteral("QueryProvider");
+    int listed = 0;
+    const double listMs = bench::bestMs(3, [&] {
+        int r = -1;
+        intf.Invoke(disp::OpenStockCheckWares, op, co, QStringLiteral("K1"), e, 0, Var(r));
+        ds.Close();
+        ds.Open();
+        listed = ds.RecordCount();
+    });
+    int movedRows = 0;
+    const double wfMs = bench::bestMs(3, [&] {
+        int r = -1;
+        intf.Invoke(disp::ExecSQL, QStringLiteral("AAAAAWF '00000','00001','K1','',0,'2024-03-05'"), Var(r));
+        ds.Close();
+        ds.Open();
+        movedRows = ds.RecordCount();
+    });
+    int directRows = 0;
+    const double wfDirectMs = bench::bestMs(3, [&] {
+        directRows = int(direct.rows(tarvo::engine::stockAfterDateSql(), {co, QStringLiteral("K1"), QString(), QStringLiteral("2024-03-05"), 0}).size());
+    });
+    std::printf("OpenStockCheckWares 20000 lots: %d rows %8.1f ms\n", listed, listMs);
+    std::printf("AAAAAWF every ware: %d rows %8.1f ms   its SELECT direct: %d rows %8.1f ms   ratio %.2f (aim <= 2)\n", movedRows, wfMs,
+                directRows, wfDirectMs, wfMs / std::max(wfDirectMs, 1e-3));
+
+    // The sheet itself: saved rows staged, the lots listed, one AAAAAWF call, the grid filled.
+    testkit::ClientLogin as;
+    as.company = co;
+    if (!testkit::connectClient(server, as))
+        return 1;
+    double sheetMs = 0;
+    size_t sheetRows = 0;
+    {
+        TfrmQueryStockCheckedBill sheet(0);
+        sheet.StockID = QStringLiteral("K1");
+        sheet.PersonID = op;
+        sheet.CheckDate = QStringLiteral("2024-03-05");
+        sheet.cbxStockNumber->addItems({QStringLiteral("全部的库存商品")});
+        sheetMs = bench::bestMs(3, [&] {
+            sheet.AllWaresShown = false;
+            sheet.AllWaresClick();
+            sheetRows = sheet.GridTemp.size() - 1;
+        });
+        sheet.LeaveDecided = true;
+    }
+    std::printf("全部商品 into the sheet's grid: %zu rows %8.0f ms (aim < 3000 ms)\n", sheetRows, sheetMs);
+    testkit::disconnectClient();
+    return 0;
+}
