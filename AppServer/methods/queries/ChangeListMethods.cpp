@@ -5,21 +5,12 @@
 #include "MasterData.h"
 #include "QueryShared.h"
 #include "args/MethodArgs.h"
-#include <QRegularExpression>
 
 namespace tarvo {
 namespace {
 
 // The marker in place of the first date that asks for the movements after the second.
 const QString kAfter = QStringLiteral("9999999999");
-
-// Dates travel as "YYYY-MM-DD" text and are compared as text, so a day past a month's end still
-// orders where it reads.
-bool isDateText(const QString& text)
-{
-    static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    return re.match(text).hasMatch();
-}
 
 // The condition on the movements or lots of `column` prefix: the store (a class: its subtree;
 // "00000", "%" or blank: every store), the company, and the stores whose stock the operator may
@@ -62,7 +53,7 @@ void queryWareChangeList(MethodCall& c)
     namespace A = args::QueryWareChangeList;
     c.integer(A::GridMode);
     const QString from = c.text(A::FromDate).trimmed(), to = c.text(A::ToDate).trimmed();
-    if ((from != kAfter && !isDateText(from)) || !isDateText(to))
+    if ((from != kAfter && !queries::isDateText(from)) || !queries::isDateText(to))
         throw MethodFault("the period's dates are not YYYY-MM-DD");
     QVariantList binds;
     const QString scope = scopeCondition(c, c.text(A::StoreID), c.text(A::CompanyID), binds);
