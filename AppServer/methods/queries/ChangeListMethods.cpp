@@ -34,6 +34,8 @@ QString scopeCondition(const MethodCall& c, const QString& store, const QString&
     return cond;
 }
 
+// The movements of a period are read in one pass over the log and grouped in memory: through the
+// ware index, in the order of the grouping, every movement would cost a look-up of its row.
 void streamRows(MethodCall& c, const QString& select, const QVariantList& binds)
 {
     // A year of movements reads most of the log's pages: mapped, they are read in place instead
@@ -60,14 +62,14 @@ void queryWareChangeList(MethodCall& c)
     if (from == kAfter) {
         streamRows(c,
                    QStringLiteral("SELECT WareID, SUM(Quantity) AS Quantity, SUM(ReferQuantity) AS ReferQuantity, SUM(SumTo) AS SumTo "
-                                  "FROM tv_stock_move WHERE substr(Date, 1, 10) > ?%1 GROUP BY WareID ORDER BY WareID")
+                                  "FROM tv_stock_move NOT INDEXED WHERE substr(Date, 1, 10) > ?%1 GROUP BY WareID ORDER BY WareID")
                        .arg(scope),
                    QVariantList{to} + binds);
         return;
     }
     streamRows(c,
                QStringLiteral("SELECT WareID, BillType AS BILLTYPE, SUM(Quantity) AS Quantity, SUM(ReferQuantity) AS ReferQuantity, "
-                              "SUM(SumTo) AS SumTo FROM tv_stock_move WHERE substr(Date, 1, 10) BETWEEN ? AND ?%1 "
+                              "SUM(SumTo) AS SumTo FROM tv_stock_move NOT INDEXED WHERE substr(Date, 1, 10) BETWEEN ? AND ?%1 "
                               "GROUP BY WareID, BillType, CASE WHEN BillType IN (143, 195) THEN 0 ELSE Quantity > 0 END "
                               "HAVING BillType NOT IN (143, 195) OR SUM(Quantity) <> 0 OR SUM(ReferQuantity) <> 0 OR SUM(SumTo) <> 0 "
                               "ORDER BY WareID, BillType")
