@@ -5,6 +5,7 @@
 #include "MasterData.h"
 #include "OperatorRights.h"
 #include "QueryShared.h"
+#include "QueryTree.h"
 #include "args/MethodArgs.h"
 
 namespace tarvo {
@@ -69,14 +70,17 @@ void virtualStock(MethodCall& c, Db& db, const QString& op)
             "SUM(CASE WHEN B.BillType = 114 THEN R.ReferQuantity - R.ToReferQuantity ELSE 0 END) AS xrq "
             "FROM AAAAAAX R JOIN AAAAABJ B ON B.BillID = R.BillID WHERE B.BillType IN (111, 114) AND B.Draft = 0 AND B.OrderOver = 0 "
             "AND B.UserOver = 0 GROUP BY R.WareID) "
-            "SELECT W.SelfID, W.IndexID, W.CodeName, W.LongName, W.Standard, W.WareType, COALESCE(L.q, 0) AS Quantity, "
-            "COALESCE(L.rq, 0) AS ReferQuantity, COALESCE(D.q, 0) AS DraftQuantity, COALESCE(D.rq, 0) AS DraftReferQuantity, "
-            "COALESCE(O.jq, 0) AS JExistQuantity, COALESCE(O.jrq, 0) AS JExistReferQuantity, COALESCE(O.xq, 0) AS XExistQuantity, "
-            "COALESCE(O.xrq, 0) AS XExistReferQuantity FROM AAAAAFT W LEFT JOIN L ON L.WareID = W.SelfID "
+            "SELECT W.SelfID, W.IndexID, W.CodeName, W.LongName, W.Standard, W.WareType, tv_round(COALESCE(L.q, 0), %7) AS Quantity, "
+            "tv_round(COALESCE(L.rq, 0), %7) AS ReferQuantity, tv_round(COALESCE(D.q, 0), %7) AS DraftQuantity, "
+            "tv_round(COALESCE(D.rq, 0), %7) AS DraftReferQuantity, tv_round(COALESCE(O.jq, 0), %7) AS JExistQuantity, "
+            "tv_round(COALESCE(O.jrq, 0), %7) AS JExistReferQuantity, tv_round(COALESCE(O.xq, 0), %7) AS XExistQuantity, "
+            "tv_round(COALESCE(O.xrq, 0), %7) AS XExistReferQuantity FROM AAAAAFT W LEFT JOIN L ON L.WareID = W.SelfID "
             "LEFT JOIN D ON D.WareID = W.SelfID LEFT JOIN O ON O.WareID = W.SelfID "
             "WHERE W.SelfID <> '00000' AND W.NodeSum = 0 AND W.Deleted = 0 AND W.IsServiceWare = 0%5%6 ORDER BY W.SelfID")
             .arg(lotCond, in, out, draftCond, hidden.text,
-                 all ? QString() : QStringLiteral(" AND (COALESCE(D.q, 0) <> 0 OR COALESCE(O.jq, 0) <> 0 OR COALESCE(O.xq, 0) <> 0)"));
+                 all ? QString() : QStringLiteral(" AND (COALESCE(D.q, 0) <> 0 OR COALESCE(O.jq, 0) <> 0 OR COALESCE(O.xq, 0) <> 0)"),
+                 QString::number(queries::figureDecimals(db).quantity));
+    engine::installRounding(db);
     queries::prepareRows(c, std::make_unique<RowStream>(db.statement(select, lotBinds + draftBinds + hidden.binds)));
     c.setResult(0);
 }
@@ -106,16 +110,21 @@ void discountStatistics(MethodCall& c, Db& db, const QString& op)
     }
     const engine::SqlText hidden = engine::recordQuerySql(op, QStringLiteral("AAAAAFT"), QStringLiteral("W"));
     const bool seesCost = engine::operatorHasRight(db, op, 529, 1);
+    // Sums of money are rounded as posting rounds them; quantities to the account set's decimals.
+    const queries::FigureDecimals decimals = queries::figureDecimals(db);
     // Posting signs a sale's figures negative (goods out), a return's positive.
     const QString select =
         QStringLiteral(
             "SELECT W.SelfID, W.CodeName, W.LongName, W.Standard, W.WareType, W.ProducingArea, W.UnitName0 AS UnitName, "
-            "-S.q AS Quantity, -S.rq AS ReferQuantity, -S.s AS SumTo, -S.ds AS DiscountSumTo, -S.t AS TaxAtion, -S.ts AS TaxSumTo, "
-            "%1 AS CostSumTo FROM (SELECT R.WareID, SUM(R.Quantity) AS q, SUM(R.ReferQuantity) AS rq, SUM(R.SumTo) AS s, "
+            "tv_round(-S.q, %4) AS Quantity, tv_round(-S.rq, %4) AS ReferQuantity, tv_round(-S.s, %5) AS SumTo, "
+            "tv_round(-S.ds, %5) AS DiscountSumTo, tv_round(-S.t, %5) AS TaxAtion, tv_round(-S.ts, %5) AS TaxSumTo, "
+            "tv_round(%1, %5) AS CostSumTo FROM (SELECT R.WareID, SUM(R.Quantity) AS q, SUM(R.ReferQuantity) AS rq, SUM(R.SumTo) AS s, "
             "SUM(R.DiscountSumTo) AS ds, SUM(R.TaxAtion) AS t, SUM(R.TaxSumTo) AS ts, SUM(R.CostSumTo) AS cs FROM AAAAABB R "
             "JOIN AAAAABG B ON B.BillID = R.BillID AND B.Draft = 2 WHERE substr(B.Date, 1, 10) BETWEEN ? AND ?%2 GROUP BY R.WareID) S "
             "JOIN AAAAAFT W ON W.SelfID = S.WareID WHERE 1%3 ORDER BY W.SelfID")
-            .arg(seesCost ? QStringLiteral("-S.cs") : QStringLiteral("0"), cond, hidden.text);
+            .arg(seesCost ? QStringLiteral("-S.cs") : QStringLiteral("0"), cond, hidden.text, QString::number(decimals.quantity),
+                 QString::number(decimals.amount));
+    engine::installRounding(db);
     queries::prepareRows(c, std::make_unique<RowStream>(db.statement(select, binds + hidden.binds)));
     c.setResult(0);
 }

@@ -407,6 +407,14 @@ TEST_F(DiscountStatistics, NetSalesPerWareOfThePeriodAndItsConditions)
         EXPECT_DOUBLE_EQ(m.value(QStringLiteral("taxsumto")).toDouble(), k.discounted) << k.name;
         EXPECT_DOUBLE_EQ(m.value(QStringLiteral("costsumto")).toDouble(), k.cost) << k.name;
     }
+    // A clerk without the cost right gets the sales, not their cost.
+    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00001', '00000', '王五')"));
+    auto clerk = testkit::loginWithRights(server, c, testkit::rightsHolding({{446, 1}}));
+    const QList<QVariantMap> seen =
+        orderStock(*clerk, QStringLiteral("00001"), QStringLiteral("AGIO"), 0, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_DOUBLE_EQ(seen[0].value(QStringLiteral("discountsumto")).toDouble(), 190);
+    EXPECT_DOUBLE_EQ(seen[0].value(QStringLiteral("costsumto")).toDouble(), 0);
     // Bad input: a clear -1 and nothing to fetch; dates are compared as text.
     const std::pair<QString, QString> periods[] = {{QStringLiteral("2024-3-01"), QStringLiteral("2024-03-31")},
                                                    {QStringLiteral("2024-03-01"), QStringLiteral("x")}};
