@@ -149,20 +149,27 @@ void TfrmQueryOrderStockRep::InitStockColumns()
     for (const char* c : {"当前库存", "当前参考库存", "草稿库存", "草稿参考库存", "进货订货数量", "进货订货参考数量", "销售订货未供数量",
                           "销售订货未供参考数量", "可售数量", "公式数量"})
         captions << QStringLiteral("数量|") + QString::fromUtf8(c);
+    layColumns(captions, {k + 6, k + 8, k + 10, k + 12}, [this, &captions] {
+        for (int c = 5; c < int(captions.size()); ++c)
+            MainGrid->GridCols()->Items(MainGrid->IndexOfColID(c))->SetDataTypePro(dpQuantity);
+    });
+}
+
+void TfrmQueryOrderStockRep::layColumns(const QStringList& Captions, const QList<int>& ReferColumns, const std::function<void()>& SetTypes)
+{
     setUpdatesEnabled(false);
     MainGrid->BeginUpdate();
     MainGrid->ClearData();
     // The layout before may have had store columns: the grid starts again from one column.
-    MainGrid->InitColumns(1, {}, {captions[0]});
-    MainGrid->InitColumns(int(captions.size()), {}, captions, std::vector<int>(size_t(captions.size()), kColumnWidth));
-    MainGrid->SetCells(0, 0, captions[0]);
+    MainGrid->InitColumns(1, {}, {Captions[0]});
+    MainGrid->InitColumns(int(Captions.size()), {}, Captions, std::vector<int>(size_t(Captions.size()), kColumnWidth));
+    MainGrid->SetCells(0, 0, Captions[0]);
     const QFontMetrics fm(MainGrid->font());
     MainGrid->SetHeaderHeight(std::max(MainGrid->HeaderHeight(), 2 * fm.height() + 4));
-    for (int c = 5; c < int(captions.size()); ++c)
-        MainGrid->GridCols()->Items(MainGrid->IndexOfColID(c))->SetDataTypePro(dpQuantity);
+    SetTypes();
     // The reference quantities only for an account set that keeps them.
     if (!GetSysConfig(24))
-        hideColumns({k + 6, k + 8, k + 10, k + 12});
+        hideColumns(ReferColumns);
     MainGrid->AutoFitColWidths();
     if (MainGrid->LinkGrid())
         MainGrid->LinkGrid()->SetColCount(3);
@@ -200,28 +207,15 @@ void TfrmQueryOrderStockRep::InitDiscountColumns()
     for (const char* c : {"数量", "参考数量", "单价", "金额", "折后单价", "折后金额", "折扣额", "税额", "价税合计", "成本", "利润", "销售比重",
                           "利润比重"})
         captions << QStringLiteral("销售数据|") + QString::fromUtf8(c);
-    setUpdatesEnabled(false);
-    MainGrid->BeginUpdate();
-    MainGrid->ClearData();
-    MainGrid->InitColumns(dColumns, {}, captions, std::vector<int>(size_t(dColumns), kColumnWidth));
-    MainGrid->SetCells(0, 0, captions[0]);
-    const QFontMetrics fm(MainGrid->font());
-    MainGrid->SetHeaderHeight(std::max(MainGrid->HeaderHeight(), 2 * fm.height() + 4));
-    auto col = [this](int c) { return MainGrid->GridCols()->Items(MainGrid->IndexOfColID(c)); };
-    for (int c : {dQuantity, dReferQuantity})
-        col(c)->SetDataTypePro(dpQuantity);
-    for (int c : {dSumTo, dDiscountSumTo, dTaxSumTo})
-        col(c)->SetControlType(ctCurrency);
-    for (int c : {dPrice, dDiscountPrice, dDiscount, dTax, dCost, dProfit})
-        col(c)->SetDataTypePro(dpPrice);
-    if (!GetSysConfig(24))
-        hideColumns({dReferQuantity});
-    MainGrid->AutoFitColWidths();
-    if (MainGrid->LinkGrid())
-        MainGrid->LinkGrid()->SetColCount(3);
-    MainGrid->SetRowCount(kMinRows);
-    MainGrid->EndUpdate();
-    setUpdatesEnabled(true);
+    layColumns(captions, {dReferQuantity}, [this] {
+        auto col = [this](int c) { return MainGrid->GridCols()->Items(MainGrid->IndexOfColID(c)); };
+        for (int c : {dQuantity, dReferQuantity})
+            col(c)->SetDataTypePro(dpQuantity);
+        for (int c : {dSumTo, dDiscountSumTo, dTaxSumTo})
+            col(c)->SetControlType(ctCurrency);
+        for (int c : {dPrice, dDiscountPrice, dDiscount, dTax, dCost, dProfit})
+            col(c)->SetDataTypePro(dpPrice);
+    });
 }
 
 bool TfrmQueryOrderStockRep::TryApplyFilter()
@@ -242,27 +236,25 @@ bool TfrmQueryOrderStockRep::TryApplyFilter()
     return true;
 }
 
-void TfrmQueryOrderStockRep::LoadVirtualStock()
+void TfrmQueryOrderStockRep::fetchRows(const QString& Kind, const std::function<void(int)>& Fill)
 {
     WaitCursor wait;
     QueryDataSet->Close();
     QueryDataSet->Params.Clear();
-    MainGrid->BeginUpdate();
-    MainGrid->ClearData();
-    m_rows = 0;
     QString company;
     GetCompanyID(company);
     int result = -1;
-    if (DataModule1
-        && DataModule1->TryCall(disp::QueryOrderStockReport, GetOperatorID(), company, 1, QString(), QString(), QStringLiteral("AAAAAEO"),
-                                QString(), QString(), QString(), QString(), cbxShowAll->currentIndex(), Var(result))
-        && result >= 0) {
+    const bool called = DataModule1
+                        && DataModule1->TryCall(disp::QueryOrderStockReport, GetOperatorID(), company, 1, DateFrom, DateTo, Kind, ClientID,
+                                                StaffID, DeptID, StoreID, cbxShowAll->currentIndex(), Var(result));
+    MainGrid->BeginUpdate();
+    MainGrid->ClearData();
+    m_rows = 0;
+    // A refusal (result below 0) shows nothing, without a message.
+    if (called && result >= 0) {
         QueryDataSet->RemoteServer = DataModule1->ComConnect;
         if (DataModule1->TryOpen(QueryDataSet)) {
-            const int k = StoreColumnCount;
             const QString only = WareID.trimmed();
-            static const char* const figures[] = {"Quantity",       "ReferQuantity",       "DraftQuantity", "DraftReferQuantity",
-                                                  "JExistQuantity", "JExistReferQuantity", "XExistQuantity", "XExistReferQuantity"};
             for (QueryDataSet->First(); !QueryDataSet->Eof(); QueryDataSet->Next()) {
                 // Opened for one ware: its row alone.
                 if (!only.isEmpty() && fieldText(QueryDataSet, QStringLiteral("SelfID")) != only)
@@ -271,26 +263,36 @@ void TfrmQueryOrderStockRep::LoadVirtualStock()
                 if (MainGrid->RowCount() <= n + 1)
                     MainGrid->SetRowCount(n + 64);
                 MainGrid->SetCellByColID(0, n, QString::number(n));
-                MainGrid->SetCellByColID(1, n, fieldText(QueryDataSet, QStringLiteral("CodeName")));
-                MainGrid->SetCellByColID(2, n, fieldText(QueryDataSet, QStringLiteral("LongName")));
-                MainGrid->SetCellByColID(3, n, fieldText(QueryDataSet, QStringLiteral("Standard")));
-                MainGrid->SetCellByColID(4, n, fieldText(QueryDataSet, QStringLiteral("WareType")));
-                for (int i = 0; i < 8; ++i)
-                    MainGrid->SetCellByColID(k + 5 + i, n, fieldText(QueryDataSet, QString::fromLatin1(figures[i])));
-                const double saleable = fieldValue(QueryDataSet, QStringLiteral("Quantity")) + fieldValue(QueryDataSet, QStringLiteral("DraftQuantity"))
-                                        + fieldValue(QueryDataSet, QStringLiteral("JExistQuantity"))
-                                        - fieldValue(QueryDataSet, QStringLiteral("XExistQuantity"));
-                MainGrid->SetCellByColID(ColSaleable(), n, RoundToKindStr(1, saleable));
-                if (TStringExGridCore* l = MainGrid->LinkGrid()) {
-                    l->SetCellByColID(1, n, fieldText(QueryDataSet, QStringLiteral("Quantity")));
-                    l->SetCellByColID(2, n, fieldText(QueryDataSet, QStringLiteral("IndexID")));
-                }
+                Fill(n);
             }
         }
         QueryDataSet->Close();
     }
     MainGrid->SetRowCount(std::max(kMinRows, m_rows + 1));
     MainGrid->EndUpdate();
+}
+
+void TfrmQueryOrderStockRep::LoadVirtualStock()
+{
+    static const char* const figures[] = {"Quantity",       "ReferQuantity",       "DraftQuantity",  "DraftReferQuantity",
+                                          "JExistQuantity", "JExistReferQuantity", "XExistQuantity", "XExistReferQuantity"};
+    const int k = StoreColumnCount;
+    fetchRows(QStringLiteral("AAAAAEO"), [this, k](int n) {
+        MainGrid->SetCellByColID(1, n, fieldText(QueryDataSet, QStringLiteral("CodeName")));
+        MainGrid->SetCellByColID(2, n, fieldText(QueryDataSet, QStringLiteral("LongName")));
+        MainGrid->SetCellByColID(3, n, fieldText(QueryDataSet, QStringLiteral("Standard")));
+        MainGrid->SetCellByColID(4, n, fieldText(QueryDataSet, QStringLiteral("WareType")));
+        for (int i = 0; i < 8; ++i)
+            MainGrid->SetCellByColID(k + 5 + i, n, fieldText(QueryDataSet, QString::fromLatin1(figures[i])));
+        const double saleable = fieldValue(QueryDataSet, QStringLiteral("Quantity")) + fieldValue(QueryDataSet, QStringLiteral("DraftQuantity"))
+                                + fieldValue(QueryDataSet, QStringLiteral("JExistQuantity"))
+                                - fieldValue(QueryDataSet, QStringLiteral("XExistQuantity"));
+        MainGrid->SetCellByColID(ColSaleable(), n, RoundToKindStr(1, saleable));
+        if (TStringExGridCore* l = MainGrid->LinkGrid()) {
+            l->SetCellByColID(1, n, fieldText(QueryDataSet, QStringLiteral("Quantity")));
+            l->SetCellByColID(2, n, fieldText(QueryDataSet, QStringLiteral("IndexID")));
+        }
+    });
     CalcFormulaColumn();
 }
 
@@ -321,47 +323,23 @@ void TfrmQueryOrderStockRep::LoadDiscountStat()
     // A period that is no period loads nothing and leaves the rows as they are.
     if (IsInvalidDateStr(DateFrom) || IsInvalidDateStr(DateTo))
         return;
-    WaitCursor wait;
-    QueryDataSet->Close();
-    QueryDataSet->Params.Clear();
-    QString company;
-    GetCompanyID(company);
-    int result = -1;
-    const bool called = DataModule1
-                        && DataModule1->TryCall(disp::QueryOrderStockReport, GetOperatorID(), company, 1, DateFrom, DateTo,
-                                                QStringLiteral("AGIO"), ClientID, StaffID, DeptID, StoreID, cbxShowAll->currentIndex(),
-                                                Var(result));
+    static const std::pair<int, const char*> texts[] = {
+        {dCode, "CodeName"},  {dName, "LongName"},  {dStandard, "Standard"},         {dType, "WareType"},  {dArea, "ProducingArea"},
+        {dUnit, "UnitName"},  {dQuantity, "Quantity"}, {dReferQuantity, "ReferQuantity"}, {dSumTo, "SumTo"}, {dDiscountSumTo, "DiscountSumTo"},
+        {dTax, "TaxAtion"},   {dTaxSumTo, "TaxSumTo"}, {dCost, "CostSumTo"}};
+    // A mask of the load before made these plain text.
+    for (int c : {dCost, dProfit})
+        MainGrid->GridCols()->Items(MainGrid->IndexOfColID(c))->SetDataTypePro(dpPrice);
+    fetchRows(QStringLiteral("AGIO"), [this](int n) {
+        for (const auto& [c, name] : texts)
+            MainGrid->SetCellByColID(c, n, fieldText(QueryDataSet, QString::fromLatin1(name)));
+        const double sum = fieldValue(QueryDataSet, QStringLiteral("SumTo"));
+        const double discounted = fieldValue(QueryDataSet, QStringLiteral("DiscountSumTo"));
+        const double cost = fieldValue(QueryDataSet, QStringLiteral("CostSumTo"));
+        MainGrid->SetCellByColID(dDiscount, n, RoundToKindStr(3, sum - discounted));
+        MainGrid->SetCellByColID(dProfit, n, RoundToKindStr(3, discounted - cost));
+    });
     MainGrid->BeginUpdate();
-    MainGrid->ClearData();
-    m_rows = 0;
-    if (called && result >= 0) {
-        QueryDataSet->RemoteServer = DataModule1->ComConnect;
-        if (DataModule1->TryOpen(QueryDataSet)) {
-            const QString only = WareID.trimmed();
-            static const std::pair<int, const char*> texts[] = {
-                {dCode, "CodeName"},          {dName, "LongName"},  {dStandard, "Standard"},     {dType, "WareType"},
-                {dArea, "ProducingArea"},     {dUnit, "UnitName"},  {dQuantity, "Quantity"},     {dReferQuantity, "ReferQuantity"},
-                {dSumTo, "SumTo"},            {dDiscountSumTo, "DiscountSumTo"}, {dTax, "TaxAtion"}, {dTaxSumTo, "TaxSumTo"},
-                {dCost, "CostSumTo"}};
-            for (QueryDataSet->First(); !QueryDataSet->Eof(); QueryDataSet->Next()) {
-                if (!only.isEmpty() && fieldText(QueryDataSet, QStringLiteral("SelfID")) != only)
-                    continue;
-                const int n = ++m_rows;
-                if (MainGrid->RowCount() <= n + 1)
-                    MainGrid->SetRowCount(n + 64);
-                MainGrid->SetCellByColID(dNo, n, QString::number(n));
-                for (const auto& [c, name] : texts)
-                    MainGrid->SetCellByColID(c, n, fieldText(QueryDataSet, QString::fromLatin1(name)));
-                const double sum = fieldValue(QueryDataSet, QStringLiteral("SumTo"));
-                const double discounted = fieldValue(QueryDataSet, QStringLiteral("DiscountSumTo"));
-                const double cost = fieldValue(QueryDataSet, QStringLiteral("CostSumTo"));
-                MainGrid->SetCellByColID(dDiscount, n, RoundToKindStr(3, sum - discounted));
-                MainGrid->SetCellByColID(dProfit, n, RoundToKindStr(3, discounted - cost));
-            }
-        }
-        QueryDataSet->Close();
-    }
-    MainGrid->SetRowCount(std::max(kMinRows, m_rows + 1));
     // Shares of the column totals, and the unit prices.
     double sales = 0, profit = 0;
     for (int r = 1; r <= m_rows; ++r) {

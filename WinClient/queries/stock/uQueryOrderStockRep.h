@@ -6,6 +6,7 @@
 // discount, tax, cost, profit, unit prices and each ware's share of sales and of profit.
 #include "uBaseQueryForm.h"
 #include "uEditCommExpression.h"
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -81,6 +82,12 @@ private:
     void startMode(int Module, int Mode, const QString& FilterWare);
     bool firstLoad();
     void hideColumns(const QList<int>& ColIDs);
+    // Builds the grid's columns anew: captions, SetTypes for their types, the reference columns
+    // hidden unless the account set keeps reference quantities.
+    void layColumns(const QStringList& Captions, const QList<int>& ReferColumns, const std::function<void()>& SetTypes);
+    // Calls QueryOrderStockReport for the kind and fills the grid anew: each row shown gets its
+    // number and then Fill(row) while QueryDataSet stands on it.
+    void fetchRows(const QString& Kind, const std::function<void(int)>& Fill);
     int m_rows = 0;
 };
 
