@@ -166,4 +166,24 @@ void addStockQueryBatchBills(const TestServer& server, const StockQueryFixture& 
                    .arg(fx.c, fx.s2));
 }
 
+// Drafts and orders beside the fixture's stock: a draft purchase of A (3 in, 1.5 reference) and a
+// draft sale of B (1 out) at S1; an open purchase order of A (6 ordered, 2 delivered) and an open
+// sale order of C (4, 1 delivered); a finished order of A and an order closed by its user, which
+// count nowhere.
+void addStockQueryDraftsAndOrders(const TestServer& server, const StockQueryFixture& fx)
+{
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAABG (BillID, BillType, Number, Date, Draft, CompanyID) VALUES (9501, 112, 'D-1', '2024-04-01', 1, '00001'), "
+        "(9502, 115, 'D-2', '2024-04-02', 1, '00001');"
+        "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, StockID, CompanyID, Quantity, ReferQuantity) VALUES "
+        "(9601, 9501, '%1', '%3', '00001', 3, 1.5), (9602, 9502, '%2', '%3', '00001', 1, 0);"
+        "INSERT INTO AAAAABJ (BillID, BillType, Number, Date, Draft, OrderOver, UserOver, CompanyID) VALUES "
+        "(9511, 111, 'O-1', '2024-04-03', 0, 0, 0, '00001'), (9512, 114, 'O-2', '2024-04-03', 0, 0, 0, '00001'), "
+        "(9513, 111, 'O-3', '2024-04-03', 0, 1, 0, '00001'), (9514, 114, 'O-4', '2024-04-03', 0, 0, 1, '00001');"
+        "INSERT INTO AAAAAAX (BillDetailID, BillID, WareID, StockID, Quantity, ReferQuantity, ToQuantity, ToReferQuantity) VALUES "
+        "(9611, 9511, '%1', '%3', 6, 3, 2, 1), (9612, 9512, '%4', '%3', 4, 0, 1, 0), (9613, 9513, '%1', '%3', 9, 0, 0, 0), "
+        "(9614, 9514, '%4', '%3', 7, 0, 0, 0)")
+                   .arg(fx.a, fx.b, fx.s1, fx.c));
+}
+
 } // namespace testkit

@@ -46,4 +46,9 @@ void colourStockQueryFixture(const TestServer& server, const StockQueryFixture& 
 // posted one on 2024-05-06. The bills move no stock.
 void addStockQueryBatchBills(const TestServer& server, const StockQueryFixture& fx);
 
+// Drafts and orders beside the fixture's stock: a draft purchase of A (3 in, 1.5 reference) and a
+// draft sale of B (1 out) at S1; an open purchase order of A (6 ordered, 2 delivered; reference 3
+// and 1) and an open sale order of C (4, 1 delivered); a finished order and one closed by its user.
+void addStockQueryDraftsAndOrders(const TestServer& server, const StockQueryFixture& fx);
+
 } // namespace testkit

@@ -1,6 +1,4 @@
 #include "uEditCommExpression.h"
-#include "Dispatch.h"
-#include "uFormsData.h"
 #include "uMathPublic.h"
 #include "uSeams.h"
 #include "uShowMsg.h"
@@ -19,29 +17,180 @@ namespace {
 constexpr int kMaxFormula = 100;
 const QString kFormulaError = QStringLiteral("你输入的公式出错，请检查后重新输入！");
 
-// Runs "SELECT <expr> As GS" and reads GS; false when the server refused it or gave no value.
-bool serverValue(const QString& Expr, double& Value)
+// The recursive descent of TFormula::Parse, writing postfix steps.
+class FormulaParser
 {
-    Value = 0;
-    if (!IsSafeScalarExpression(Expr) || !DataModule1)
+public:
+    FormulaParser(const QString& text, const QStringList& names) : m_text(text), m_names(names) {}
+    bool parse(std::vector<std::pair<int, double>>& out)
+    {
+        m_out = &out;
+        if (!expression())
+            return false;
+        skipBlanks();
+        return m_pos == m_text.size();
+    }
+
+private:
+    void skipBlanks()
+    {
+        while (m_pos < m_text.size() && m_text[m_pos].isSpace())
+            ++m_pos;
+    }
+    bool take(QChar c)
+    {
+        skipBlanks();
+        if (m_pos < m_text.size() && m_text[m_pos] == c) {
+            ++m_pos;
+            return true;
+        }
         return false;
-    TClientDataSet ds(nullptr, QStringLiteral("FormulaDataSet"));
-    ds.ProviderName = QStringLiteral("QueryProvider2");
-    ds.RemoteServer = DataModule1->ComConnect;
-    int result = -1;
-    if (!DataModule1->TryCall(disp::ExecSQL, QStringLiteral("SELECT ") + Expr + QStringLiteral(" As GS"), Var(result)) ||
-        result < 0)
+    }
+    bool expression()
+    {
+        if (!term())
+            return false;
+        for (;;) {
+            if (take(QLatin1Char('+'))) {
+                if (!term())
+                    return false;
+                m_out->push_back({2, 0});
+            } else if (take(QLatin1Char('-'))) {
+                if (!term())
+                    return false;
+                m_out->push_back({3, 0});
+            } else {
+                return true;
+            }
+        }
+    }
+    bool term()
+    {
+        if (!factor())
+            return false;
+        for (;;) {
+            if (take(QLatin1Char('*'))) {
+                if (!factor())
+                    return false;
+                m_out->push_back({4, 0});
+            } else if (take(QLatin1Char('/'))) {
+                if (!factor())
+                    return false;
+                m_out->push_back({5, 0});
+            } else {
+                return true;
+            }
+        }
+    }
+    bool factor()
+    {
+        if (++m_depth > 200)
+            return false;
+        struct Leave
+        {
+            int& d;
+            ~Leave() { --d; }
+        } leave{m_depth};
+        if (take(QLatin1Char('+')))
+            return factor();
+        if (take(QLatin1Char('-'))) {
+            if (!factor())
+                return false;
+            m_out->push_back({6, 0});
+            return true;
+        }
+        if (take(QLatin1Char('('))) {
+            if (!expression())
+                return false;
+            return take(QLatin1Char(')'));
+        }
+        skipBlanks();
+        // The longest name that starts here.
+        int best = -1;
+        for (int i = 0; i < m_names.size(); ++i)
+            if (!m_names[i].isEmpty() && QStringView(m_text).mid(m_pos).startsWith(m_names[i])
+                && (best < 0 || m_names[i].size() > m_names[best].size()))
+                best = i;
+        if (best >= 0) {
+            m_pos += m_names[best].size();
+            m_out->push_back({1, double(best)});
+            return true;
+        }
+        const int start = m_pos;
+        bool dot = false;
+        while (m_pos < m_text.size() && (m_text[m_pos].isDigit() || (m_text[m_pos] == QLatin1Char('.') && !dot))) {
+            dot = dot || m_text[m_pos] == QLatin1Char('.');
+            ++m_pos;
+        }
+        bool ok = false;
+        // Only ASCII digits make a number.
+        const QString number = m_text.mid(start, m_pos - start);
+        for (QChar c : number)
+            if (c != QLatin1Char('.') && (c < QLatin1Char('0') || c > QLatin1Char('9')))
+                return false;
+        const double v = number.toDouble(&ok);
+        if (!ok)
+            return false;
+        m_out->push_back({0, v});
+        return true;
+    }
+
+    const QString& m_text;
+    const QStringList& m_names;
+    int m_pos = 0;
+    int m_depth = 0;
+    std::vector<std::pair<int, double>>* m_out = nullptr;
+};
+} // namespace
+
+bool TFormula::Parse(const QString& Text, const QStringList& Names)
+{
+    m_code.clear();
+    std::vector<std::pair<int, double>> steps;
+    if (!FormulaParser(Text, Names).parse(steps))
         return false;
-    if (!DataModule1->TryOpen(&ds) || ds.IsEmpty())
-        return false;
-    TField* f = ds.FindField(QStringLiteral("GS"));
-    // A division by zero has no value: SQL Server refuses it, SQLite answers NULL.
-    if (!f || f->IsNull())
-        return false;
-    Value = f->AsFloat();
+    for (const auto& [op, v] : steps)
+        m_code.push_back({Op(op), v});
     return true;
 }
-} // namespace
+
+double TFormula::Eval(const std::vector<double>& Values, bool* DividedByZero) const
+{
+    if (DividedByZero)
+        *DividedByZero = false;
+    std::vector<double> stack;
+    stack.reserve(m_code.size());
+    for (const Step& s : m_code) {
+        switch (s.op) {
+        case Push: stack.push_back(s.value); break;
+        case Var: {
+            const size_t i = size_t(s.value);
+            stack.push_back(i < Values.size() ? Values[i] : 0.0);
+            break;
+        }
+        case Neg: stack.back() = -stack.back(); break;
+        default: {
+            const double b = stack.back();
+            stack.pop_back();
+            double& a = stack.back();
+            if (s.op == Add)
+                a += b;
+            else if (s.op == Sub)
+                a -= b;
+            else if (s.op == Mul)
+                a *= b;
+            else if (b == 0) {
+                if (DividedByZero)
+                    *DividedByZero = true;
+                return 0;
+            } else {
+                a /= b;
+            }
+        }
+        }
+    }
+    return stack.empty() ? 0.0 : stack.back();
+}
 
 bool IsSafeScalarExpression(const QString& Expr)
 {
@@ -179,9 +328,18 @@ bool TfrmEditCommExpression::CheckFormula()
     QStringList items;
     for (int i = 0; i < ListBox->count(); ++i)
         items << ListBox->item(i)->text();
-    double v = 0;
-    if (serverValue(SubstituteFormulaItems(Memo1->toPlainText(), items), v))
-        return true;
+    // Each item stands for its position in the list (the first for 0), as the formula's check
+    // has always tried it; a division by one of them at those values fails the check.
+    TFormula f;
+    bool divided = false;
+    if (f.Parse(Memo1->toPlainText(), items)) {
+        std::vector<double> samples;
+        for (int i = 0; i < items.size(); ++i)
+            samples.push_back(i);
+        f.Eval(samples, &divided);
+        if (!divided)
+            return true;
+    }
     ShowMsg(QStringLiteral("错误"), kFormulaError, QStringLiteral("myok"), QString(), QStringLiteral("stop"));
     return false;
 }
@@ -239,7 +397,6 @@ void EditFormula(const QString& Items, QString& Formula, QString& Confirmed)
 
 double EvalFormula(const QString& Expr)
 {
-    double v = 0;
-    serverValue(Expr, v);
-    return v;
+    TFormula f;
+    return f.Parse(Expr) ? f.Eval() : 0.0;
 }

@@ -1,10 +1,33 @@
 #pragma once
 // The formula builder: the user writes an arithmetic formula over named items (salary items,
-// for example), checks it on the server and confirms it; and the evaluation of a formula whose
-// items were replaced by numbers. The server's SQL engine is the calculator, so a formula must
-// be one scalar arithmetic expression: statement separators, comments, quotes, sub-queries and
-// words other than a few arithmetic functions are refused before anything reaches the server.
+// for example), checks it and confirms it; and the evaluation of a formula. Formulas are worked
+// out here in doubles, never by the server: numbers, + - * /, brackets and the named items are
+// all a formula may hold, so nothing a user types reaches an SQL text.
 #include "uBaseForm.h"
+#include <vector>
+
+// An arithmetic formula over named items, parsed once and evaluated for many sets of values:
+// numbers, the operators + - * / (and a leading sign), brackets and the items' names (the longest
+// name that matches is taken).
+class TFormula
+{
+public:
+    // False (and the formula empty) when Text is no such formula.
+    bool Parse(const QString& Text, const QStringList& Names = {});
+    bool IsValid() const { return !m_code.empty(); }
+    // The value with Values[i] for Names[i] (0 for a missing one); a division by zero gives 0
+    // and sets *DividedByZero.
+    double Eval(const std::vector<double>& Values = {}, bool* DividedByZero = nullptr) const;
+
+private:
+    enum Op : int { Push, Var, Add, Sub, Mul, Div, Neg };
+    struct Step
+    {
+        Op op;
+        double value;
+    };
+    std::vector<Step> m_code;
+};
 
 class QListWidget;
 class QPlainTextEdit;
@@ -42,4 +65,5 @@ private:
 };
 
 void EditFormula(const QString& Items, QString& Formula, QString& Confirmed);
+// The value of an arithmetic expression of numbers, + - * / and brackets; 0 when Expr is none.
 double EvalFormula(const QString& Expr);

@@ -5,21 +5,12 @@
 #include "MasterData.h"
 #include "QueryShared.h"
 #include "args/MethodArgs.h"
-#include <QRegularExpression>
 
 namespace tarvo {
 namespace {
 
 // The marker in place of the first date that asks for the movements after the second.
 const QString kAfter = QStringLiteral("9999999999");
-
-// Dates travel as "YYYY-MM-DD" text and are compared as text, so a day past a month's end still
-// orders where it reads.
-bool isDateText(const QString& text)
-{
-    static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    return re.match(text).hasMatch();
-}
 
 // The condition on the movements or lots of `column` prefix: the store (a class: its subtree;
 // "00000", "%" or blank: every store), the company, and the stores whose stock the operator may
@@ -43,6 +34,8 @@ QString scopeCondition(const MethodCall& c, const QString& store, const QString&
     return cond;
 }
 
+// The movements of a period are read in one pass over the log and grouped in memory: through the
+// ware index, in the order of the grouping, every movement would cost a look-up of its row.
 void streamRows(MethodCall& c, const QString& select, const QVariantList& binds)
 {
     // A year of movements reads most of the log's pages: mapped, they are read in place instead
@@ -62,21 +55,21 @@ void queryWareChangeList(MethodCall& c)
     namespace A = args::QueryWareChangeList;
     c.integer(A::GridMode);
     const QString from = c.text(A::FromDate).trimmed(), to = c.text(A::ToDate).trimmed();
-    if ((from != kAfter && !isDateText(from)) || !isDateText(to))
+    if ((from != kAfter && !queries::isDateText(from)) || !queries::isDateText(to))
         throw MethodFault("the period's dates are not YYYY-MM-DD");
     QVariantList binds;
     const QString scope = scopeCondition(c, c.text(A::StoreID), c.text(A::CompanyID), binds);
     if (from == kAfter) {
         streamRows(c,
                    QStringLiteral("SELECT WareID, SUM(Quantity) AS Quantity, SUM(ReferQuantity) AS ReferQuantity, SUM(SumTo) AS SumTo "
-                                  "FROM tv_stock_move WHERE substr(Date, 1, 10) > ?%1 GROUP BY WareID ORDER BY WareID")
+                                  "FROM tv_stock_move NOT INDEXED WHERE substr(Date, 1, 10) > ?%1 GROUP BY WareID ORDER BY WareID")
                        .arg(scope),
                    QVariantList{to} + binds);
         return;
     }
     streamRows(c,
                QStringLiteral("SELECT WareID, BillType AS BILLTYPE, SUM(Quantity) AS Quantity, SUM(ReferQuantity) AS ReferQuantity, "
-                              "SUM(SumTo) AS SumTo FROM tv_stock_move WHERE substr(Date, 1, 10) BETWEEN ? AND ?%1 "
+                              "SUM(SumTo) AS SumTo FROM tv_stock_move NOT INDEXED WHERE substr(Date, 1, 10) BETWEEN ? AND ?%1 "
                               "GROUP BY WareID, BillType, CASE WHEN BillType IN (143, 195) THEN 0 ELSE Quantity > 0 END "
                               "HAVING BillType NOT IN (143, 195) OR SUM(Quantity) <> 0 OR SUM(ReferQuantity) <> 0 OR SUM(SumTo) <> 0 "
                               "ORDER BY WareID, BillType")

@@ -11,6 +11,7 @@ void registerOpeningStockMethods(MethodRegistry& r);
 void registerStockDistributionMethods(MethodRegistry& r);
 void registerBatchTrackMethods(MethodRegistry& r);
 void registerChangeListMethods(MethodRegistry& r);
+void registerOrderStockMethods(MethodRegistry& r);
 
 void registerQueriesMethods(MethodRegistry& r)
 {
@@ -22,6 +23,7 @@ void registerQueriesMethods(MethodRegistry& r)
     registerStockDistributionMethods(r);
     registerBatchTrackMethods(r);
     registerChangeListMethods(r);
+    registerOrderStockMethods(r);
 }
 
 } // namespace tarvo

@@ -3,6 +3,7 @@
 #include "CompanyScope.h"
 #include "MasterData.h"
 #include "Packet.h"
+#include <QRegularExpression>
 
 namespace tarvo::queries {
 
@@ -15,6 +16,12 @@ bool meansAll(const QString& id)
 bool isIdOrAll(const QString& id)
 {
     return meansAll(id) || engine::isRecordId(id.trimmed());
+}
+
+bool isDateText(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    return re.match(text).hasMatch();
 }
 
 void refuse(MethodCall& c, int code)

@@ -13,6 +13,9 @@ namespace tarvo::queries {
 bool meansAll(const QString& id);
 // A blank text, "%", "00000" or a well-formed record id; anything else ("'", a pattern) is refused.
 bool isIdOrAll(const QString& id);
+// Dates travel as "YYYY-MM-DD" text and are compared as text, so a day past a month's end still
+// orders where it reads; any other form is refused.
+bool isDateText(const QString& text);
 // Refuses the call: nothing to fetch but an empty result, and `code`.
 void refuse(MethodCall& c, int code = -1);
 // Streams the rows for the next fetch.

@@ -94,7 +94,9 @@ void queryStockDistribution(MethodCall& c)
                       .arg(std::max(decimals.quantity, decimals.amount))
                       .arg(quotedName(kTotals[0]), quotedName(kTotals[1]), quotedName(kTotals[2]), quotedName(kTotals[3]));
     const engine::SqlText hiddenWares = engine::recordQuerySql(op, QStringLiteral("AAAAAFT"), QStringLiteral("W"));
-    QString lotCond = stores.isEmpty() ? QStringLiteral(" AND 0") : QStringLiteral(" AND L.StockID IN (%1)").arg(storeList);
+    // The store list filters each ware's lots, read by one seek of the ware index: as an index
+    // term ("L.StockID IN") it would cost a seek per ware and store.
+    QString lotCond = stores.isEmpty() ? QStringLiteral(" AND 0") : QStringLiteral(" AND +L.StockID IN (%1)").arg(storeList);
     if (stores.isEmpty())
         lotValues.clear();
     lotCond += engine::companyCondition(QStringLiteral("L.CompanyID"), c.text(A::CompanyID).trimmed(), lotValues);

@@ -200,6 +200,40 @@ TEST(Formula, OnlyOneScalarExpressionReachesTheServer)
     EXPECT_EQ(SubstituteFormulaItems("奖金A+奖金", {"奖金", "奖金A"}), QStringLiteral(" 0A+ 0"));
 }
 
+TEST(Formula, WorksOutNumbersOperatorsBracketsAndItemsInDoubles)
+{
+    const QStringList items{QStringLiteral("当前库存"), QStringLiteral("草稿库存"), QStringLiteral("当前库存A")};
+    struct Case
+    {
+        const char* text;
+        bool valid;
+        double value;
+    };
+    // Items: 当前库存 = 7, 草稿库存 = 2, 当前库存A = 100 (the longer name wins).
+    const Case cases[] = {
+        {"7 / 2", true, 3.5},           {"1+2*3", true, 7},           {"(1+2)*3", true, 9},        {"-(4 - 6) * -1.5", true, -3},
+        {"当前库存 / 草稿库存", true, 3.5}, {"当前库存A - 当前库存", true, 93}, {" 当前库存 + 草稿库存 ", true, 9},
+        {"草稿库存 / (当前库存 - 7)", true, 0}, {"10 - 4 - 3", true, 3},       {"8 / 4 / 2", true, 1},
+        {"", false, 0},                 {"1 +", false, 0},             {"(1", false, 0},            {"1)", false, 0},
+        {"1 2", false, 0},              {"奖金", false, 0},             {"1; DROP TABLE x", false, 0}, {"ROUND(1, 0)", false, 0},
+        {"1..2", false, 0},             {"１+1", false, 0},
+    };
+    for (const Case& c : cases) {
+        TFormula f;
+        EXPECT_EQ(f.Parse(QString::fromUtf8(c.text), items), c.valid) << c.text;
+        EXPECT_DOUBLE_EQ(f.Eval({7, 2, 100}), c.value) << c.text;
+    }
+    bool divided = false;
+    TFormula f;
+    ASSERT_TRUE(f.Parse(QStringLiteral("1 / 草稿库存"), items));
+    EXPECT_DOUBLE_EQ(f.Eval({7, 0}, &divided), 0);
+    EXPECT_TRUE(divided);
+    EXPECT_DOUBLE_EQ(f.Eval({7, 4}, &divided), 0.25) << "parsed once, evaluated again";
+    EXPECT_FALSE(divided);
+    EXPECT_DOUBLE_EQ(EvalFormula(QStringLiteral("7/2")), 3.5);
+    EXPECT_DOUBLE_EQ(EvalFormula(QString(300, QLatin1Char('('))), 0) << "nesting too deep is no formula";
+}
+
 class FormulaServer : public ::testing::Test
 {
 protected:

@@ -1,6 +1,7 @@
 #include "uQueriesStockInstall.h"
 #include "uEntryProcs.h"
 #include "uPickerServices.h"
+#include "uQueryOrderStockRep.h"
 #include "uQueryStockColorSizeDistribute.h"
 #include "uQueryStockWare.h"
 #include "uQueryStockWareDistribute.h"
@@ -50,4 +51,16 @@ void InstallQueriesStock()
         ShowQueryWareSelAndBuyChangeList(a.value(0, 435).toInt(), text(a, 1));
         return QVariant();
     });
+    // (module, ware id of a bill row or none); callers hold right (444, 1) or (446, 1).
+    SetEntryProc(QStringLiteral("ShowVirtualStock"), [](const QVariantList& a) {
+        ShowVirtualStock(a.value(0, 444).toInt(), text(a, 1));
+        return QVariant();
+    });
+    const TEntryProc discount = [](const QVariantList& a) {
+        ShowWareDiscountStatistics(a.value(0, 446).toInt(), text(a, 1));
+        return QVariant();
+    };
+    SetEntryProc(QStringLiteral("ShowWareDiscountStatistics"), discount);
+    // The menu's name for it.
+    SetEntryProc(QStringLiteral("ShowVirtualStockByPeriod"), discount);
 }

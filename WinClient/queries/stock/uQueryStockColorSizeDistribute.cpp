@@ -141,15 +141,5 @@ void TfrmQueryStockColorSizeDistribute::tbQueryClick()
 void ShowQueryStockColorSizeDistribute(int Module, QChar Mode, const QString& WareID)
 {
     auto* f = new TfrmQueryStockColorSizeDistribute(Mode.isNull() ? QLatin1Char('P') : Mode);
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<TfrmQueryStockColorSizeDistribute> alive(f);
-    const bool opened = f->Open(Module, WareID);
-    if (!alive)
-        return;
-    if (!opened) {
-        f->close();
-        return;
-    }
-    ShowMdiChild(f);
-    f->MainGrid->setFocus();
+    ShowOpenedQueryForm(f, [f, Module, WareID] { return f->Open(Module, WareID); });
 }

@@ -4,6 +4,9 @@
 #include "uEntryProcs.h"
 #include "uSelectDialogs.h"
 #include "uSysIdentity.h"
+#include "uBaseQueryForm.h"
+#include "uStringExGrid.h"
+#include <QPointer>
 
 bool PickOneRecord(QChar Kind, int Options, const QString& Context, TPickedRecord& Picked)
 {
@@ -38,4 +41,19 @@ void ShowWareMemo(const QString& WareID)
         return;
     TMemoReturn r;
     SelectMemo(QString(), WareID.trimmed(), QString(), r);
+}
+
+void ShowOpenedQueryForm(TfrmBaseQueryForm* Form, const std::function<bool()>& Open)
+{
+    Form->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TfrmBaseQueryForm> alive(Form);
+    const bool opened = Open();
+    if (!alive)
+        return;
+    if (!opened) {
+        Form->close();
+        return;
+    }
+    ShowMdiChild(Form);
+    Form->MainGrid->setFocus();
 }

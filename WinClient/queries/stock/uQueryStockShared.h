@@ -2,8 +2,10 @@
 // Small steps the stock query forms share.
 #include <QChar>
 #include <QString>
+#include <functional>
 
 struct TPickedRecord;
+class TfrmBaseQueryForm;
 
 // One record from the master-data picker (browse mode, root "00000", `Context` as the picker's
 // context id, e.g. the store of a position); false when nothing was chosen or picking is not
@@ -14,3 +16,7 @@ bool PickOneRecord(QChar Kind, int Options, const QString& Context, TPickedRecor
 void ShowWareSerialNumbers(const QString& WareID, const QString& CompanyID);
 // The memo picker for a ware.
 void ShowWareMemo(const QString& WareID);
+
+// Runs a new query window's opening steps (its dialogs and first load): shown in the main
+// window when they succeed, closed (and freed) when they fail or the window closed itself.
+void ShowOpenedQueryForm(TfrmBaseQueryForm* Form, const std::function<bool()>& Open);

@@ -417,15 +417,5 @@ void TfrmQueryWareBlockTrack::tbOpenClick()
 void ShowQueryWareBlockTrack(int Module, const QString& FilterValue)
 {
     auto* f = new TfrmQueryWareBlockTrack;
-    f->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<TfrmQueryWareBlockTrack> alive(f);
-    const bool opened = f->Open(Module, FilterValue);
-    if (!alive)
-        return;
-    if (!opened) {
-        f->close();
-        return;
-    }
-    ShowMdiChild(f);
-    f->MainGrid->setFocus();
+    ShowOpenedQueryForm(f, [f, Module, FilterValue] { return f->Open(Module, FilterValue); });
 }

@@ -353,6 +353,13 @@ namespace QueryWareBatchTrack {
 enum : int { OperatorID, CompanyID, WareID, Extra, BlockNumber, GermNumber, InspectNO, BeginDate, EndDate, Result, Count };
 }
 MERX_ARGS_CHECK(QueryWareBatchTrack);
+// Kind "AAAAAEO": the virtual stock (ShowAll 0: wares with a draft or order figure; 1: all);
+// "AGIO": the sales of the period per ware. Dates "YYYY-MM-DD"; ids blank for all.
+namespace QueryOrderStockReport {
+enum : int { OperatorID, CompanyID, GridMode, BeginDate, EndDate, Kind, ClientID, StaffID, DeptID, StoreID, ShowAll, Result,
+             Count };
+}
+MERX_ARGS_CHECK(QueryOrderStockReport);
 namespace QueryWareBatchStock {
 enum : int { OperatorID, CompanyID, GridMode, WareID, Result, Count };
 }

@@ -3,6 +3,7 @@
 // fixture's movements; what record rights hide; bad input answered with a clear code and nothing
 // to fetch.
 #include "RawClient.h"
+#include "SaleArgs.h"
 #include "StockQueryFixture.h"
 #include "TestServer.h"
 #include <gtest/gtest.h>
@@ -259,6 +260,181 @@ TEST_F(StockQueries2, BatchTrackingListsThePostedPurchaseAndSaleRowsOfTheBatch)
     server.sql(QStringLiteral("INSERT INTO AAAAAAM (PersonID, TableName, SelfID, CanQuery) VALUES ('00001', 'AAAAAEO', '%1', 0)").arg(fx.s2));
     auto k = clerk({{440, 1}});
     EXPECT_EQ(track(QStringLiteral("B7"), e, QStringLiteral("2024-04-01"), QStringLiteral("2024-04-30"), k.get()).first, 0);
+}
+
+QList<QVariantMap> orderStock(RawClient& k, const QString& op, const QString& kind, int showAll, const QString& from = QString(),
+                              const QString& to = QString(), const QStringList& ids = {}, int* result = nullptr)
+{
+    const int r = k.result(disp::QueryOrderStockReport, {op, QString(), 1, from, to, kind, ids.value(0), ids.value(1), ids.value(2),
+                                                          ids.value(3), showAll, -9});
+    if (result)
+        *result = r;
+    return rowsOf(k.fetch(QStringLiteral("QueryProvider")));
+}
+
+TEST_F(StockQueries2, VirtualStockCountsEveryWareAsItsOwnStockFiguresDo)
+{
+    testkit::addStockQueryDraftsAndOrders(server, fx);
+    int result = -9;
+    const QList<QVariantMap> all = orderStock(c, QStringLiteral("00000"), QStringLiteral("AAAAAEO"), 1, {}, {}, {}, &result);
+    EXPECT_EQ(result, 0);
+    QStringList wares;
+    for (const QVariantMap& m : all)
+        wares << m.value(QStringLiteral("selfid")).toString();
+    EXPECT_EQ(wares, (QStringList{fx.a, fx.b, fx.f, fx.c, fx.d})) << "every ware in id order, no service ware, no class";
+    // Each ware's row is what OpenWareStockQty answers for it.
+    for (const QVariantMap& m : all) {
+        const QString ware = m.value(QStringLiteral("selfid")).toString();
+        ASSERT_GE(c.result(disp::OpenWareStockQty, {QStringLiteral("00000"), QString(), ware, QString(), QString(), 0, 0, -9}), 0);
+        const QVariantMap one = rowsOf(c.fetch(QStringLiteral("QueryProvider"))).value(0);
+        for (const char* f : {"quantity", "referquantity", "draftquantity", "jexistquantity", "xexistquantity"})
+            EXPECT_NEAR(m.value(QString::fromLatin1(f)).toDouble(), one.value(QString::fromLatin1(f)).toDouble(), 1e-9)
+                << ware.toStdString() << " " << f;
+    }
+    // By hand from the drafts and orders above.
+    struct Case
+    {
+        QString ware;
+        double draft, draftRefer, bought, boughtRefer, sold;
+    };
+    const Case cases[] = {{fx.a, 3, 1.5, 4, 2, 0}, {fx.b, -1, 0, 0, 0, 0}, {fx.c, 0, 0, 0, 0, 3}, {fx.f, 0, 0, 0, 0, 0}};
+    for (const Case& k : cases) {
+        QVariantMap m;
+        for (const QVariantMap& r : all)
+            if (r.value(QStringLiteral("selfid")).toString() == k.ware)
+                m = r;
+        EXPECT_DOUBLE_EQ(m.value(QStringLiteral("draftquantity")).toDouble(), k.draft) << k.ware.toStdString();
+        EXPECT_DOUBLE_EQ(m.value(QStringLiteral("draftreferquantity")).toDouble(), k.draftRefer) << k.ware.toStdString();
+        EXPECT_DOUBLE_EQ(m.value(QStringLiteral("jexistquantity")).toDouble(), k.bought) << k.ware.toStdString();
+        EXPECT_DOUBLE_EQ(m.value(QStringLiteral("jexistreferquantity")).toDouble(), k.boughtRefer) << k.ware.toStdString();
+        EXPECT_DOUBLE_EQ(m.value(QStringLiteral("xexistquantity")).toDouble(), k.sold) << k.ware.toStdString();
+    }
+    EXPECT_DOUBLE_EQ(all.value(0).value(QStringLiteral("quantity")).toDouble(), 13) << "A: bought 10 + 5 + 1, sold 4, 1 returned";
+    // Index 0: the wares with a draft or an order figure.
+    wares.clear();
+    for (const QVariantMap& m : orderStock(c, QStringLiteral("00000"), QStringLiteral("aaaaaeo"), 0))
+        wares << m.value(QStringLiteral("selfid")).toString();
+    EXPECT_EQ(wares, (QStringList{fx.a, fx.b, fx.c}));
+    // Another kind: -1 and nothing; the virtual stock takes its right, the statistics theirs.
+    EXPECT_EQ((orderStock(c, QStringLiteral("00000"), QStringLiteral("AAAAAFT"), 1, {}, {}, {}, &result)).size(), 0);
+    EXPECT_EQ(result, -1);
+    auto stats = clerk({{446, 1}});
+    orderStock(*stats, QStringLiteral("00001"), QStringLiteral("AAAAAEO"), 1, {}, {}, {}, &result);
+    EXPECT_EQ(result, disp::kNoRight);
+    auto virt = clerk({{444, 1}});
+    EXPECT_EQ(orderStock(*virt, QStringLiteral("00001"), QStringLiteral("AAAAAEO"), 1, {}, {}, {}, &result).size(), 5);
+    EXPECT_EQ(result, 0);
+}
+
+// Sales posted by the posting engine: their figures come back positive, a return's against them.
+class DiscountStatistics : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        c.openSet(server.accountSet());
+        company = server.scalar(QString::fromUtf8(testkit::kAdminCompanySql)).toString();
+        server.sql(testkit::saleFixtureSql(company));
+        server.sql(QStringLiteral("INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('CLNT1', '00000', 'one'), ('CLNT2', '00000', 'two')"));
+    }
+    // Posts a sale (115) or a return (116) of W1 to `client` on `date`: q units for `amount`,
+    // `discounted` after the discount.
+    void post(int type, const QString& client, const QString& date, double q, double amount, double discounted)
+    {
+        const auto& mp = tarvo::engine::masterPositions();
+        const auto& rp = tarvo::engine::rowPositions();
+        QVariantList master = testkit::saleMaster(company);
+        master[3] = date;
+        master[6] = type;
+        testkit::setColumn(master, mp, "ClientID", client);
+        ASSERT_EQ(c.result(disp::BeginSaveGroup, {master[0], master[1], -9}), 0);
+        const int id = c.result(disp::SaveBillMaster, master);
+        ASSERT_GT(id, 0);
+        QVariantList row = testkit::saleRow(id, company);
+        testkit::setColumn(row, rp, "Quantity", q);
+        testkit::setColumn(row, rp, "SumTo", amount);
+        testkit::setColumn(row, rp, "DiscountSumTo", discounted);
+        testkit::setColumn(row, rp, "TaxSumTo", discounted);
+        testkit::setColumn(row, rp, "COSTPRICE", 6.0);
+        ASSERT_GE(c.result(disp::SaveBillDetail, row), 0);
+        QVariantList postArgs = testkit::postSale(master, id);
+        postArgs[4] = type;
+        const wire::Message m = c.call(disp::PostSavedBill, postArgs);
+        ASSERT_EQ(m.kind, wire::Kind::Answer) << m.fault.text.toStdString();
+        ASSERT_EQ(m.answer.args.value(7).toInt(), 0) << "post of " << type;
+        ASSERT_EQ(c.result(disp::EndSaveGroup, {master[0], master[1], 1, -9}), 0);
+    }
+    testkit::TestServer server;
+    RawClient c{server.port()};
+    QString company;
+};
+
+TEST_F(DiscountStatistics, NetSalesPerWareOfThePeriodAndItsConditions)
+{
+    post(115, QStringLiteral("CLNT1"), QStringLiteral("2024-03-01"), 3, 300, 270);
+    post(115, QStringLiteral("CLNT2"), QStringLiteral("2024-03-02"), 1, 10, 10);
+    post(116, QStringLiteral("CLNT1"), QStringLiteral("2024-03-03"), 1, 100, 90);
+    post(115, QStringLiteral("CLNT1"), QStringLiteral("2024-04-01"), 5, 50, 50);   // after the period
+    struct Case
+    {
+        const char* name;
+        QStringList ids;
+        double quantity, amount, discounted, cost;
+    };
+    // A sale costs the lot's average, 6; the return comes back at it.
+    const Case cases[] = {
+        {"every client", {}, 3, 210, 190, 18},
+        {"client 1", {QStringLiteral("CLNT1")}, 2, 200, 180, 12},
+        {"client 2", {QStringLiteral("CLNT2")}, 1, 10, 10, 6},
+        {"a staff member with none", {QString(), QStringLiteral("00009")}, 0, 0, 0, 0},
+        {"a store with none", {QString(), QString(), QString(), QStringLiteral("00009")}, 0, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        int result = -9;
+        const QList<QVariantMap> rows =
+            orderStock(c, QStringLiteral("00000"), QStringLiteral("AGIO"), 0, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"), k.ids, &result);
+        EXPECT_EQ(result, 0) << k.name;
+        if (k.quantity == 0) {
+            EXPECT_TRUE(rows.isEmpty()) << k.name;
+            continue;
+        }
+        ASSERT_EQ(rows.size(), 1) << k.name;
+        const QVariantMap& m = rows[0];
+        EXPECT_EQ(m.value(QStringLiteral("selfid")).toString(), QStringLiteral("W1"));
+        EXPECT_DOUBLE_EQ(m.value(QStringLiteral("quantity")).toDouble(), k.quantity) << k.name;
+        EXPECT_DOUBLE_EQ(m.value(QStringLiteral("sumto")).toDouble(), k.amount) << k.name;
+        EXPECT_DOUBLE_EQ(m.value(QStringLiteral("discountsumto")).toDouble(), k.discounted) << k.name;
+        EXPECT_DOUBLE_EQ(m.value(QStringLiteral("taxsumto")).toDouble(), k.discounted) << k.name;
+        EXPECT_DOUBLE_EQ(m.value(QStringLiteral("costsumto")).toDouble(), k.cost) << k.name;
+    }
+    // A clerk without the cost right gets the sales, not their cost.
+    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00001', '00000', '王五')"));
+    auto clerk = testkit::loginWithRights(server, c, testkit::rightsHolding({{446, 1}}));
+    const QList<QVariantMap> seen =
+        orderStock(*clerk, QStringLiteral("00001"), QStringLiteral("AGIO"), 0, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"));
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_DOUBLE_EQ(seen[0].value(QStringLiteral("discountsumto")).toDouble(), 190);
+    EXPECT_DOUBLE_EQ(seen[0].value(QStringLiteral("costsumto")).toDouble(), 0);
+    // Bad input: a clear -1 and nothing to fetch; dates are compared as text.
+    const std::pair<QString, QString> periods[] = {{QStringLiteral("2024-3-01"), QStringLiteral("2024-03-31")},
+                                                   {QStringLiteral("2024-03-01"), QStringLiteral("x")}};
+    for (const auto& [from, to] : periods) {
+        int result = -9;
+        EXPECT_TRUE(orderStock(c, QStringLiteral("00000"), QStringLiteral("AGIO"), 0, from, to, {}, &result).isEmpty());
+        EXPECT_EQ(result, -1) << from.toStdString();
+    }
+    int result = -9;
+    EXPECT_EQ(orderStock(c, QStringLiteral("00000"), QStringLiteral("AGIO"), 0, QStringLiteral("2024-02-01"), QStringLiteral("2024-03-31"),
+                         {QStringLiteral("CLNT1' OR '1'='1")}, &result)
+                  .size(),
+              0);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(orderStock(c, QStringLiteral("00000"), QStringLiteral("AGIO"), 0, QStringLiteral("2024-03-01"), QStringLiteral("2024-02-31"), {},
+                         &result)
+                  .size(),
+              0)
+        << "the 31st of February is compared as text: before March";
+    EXPECT_EQ(result, 0);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uQueriesStockInstall.h"
+#include "uQueryOrderStockRep.h"
 #include "uQueryStockColorSizeDistribute.h"
 #include "uQueryStockWareDistribute.h"
 #include "uQueryWareBlockTrack.h"
@@ -571,6 +572,154 @@ TEST_F(StockForms2, ChangeTableRefusesADateThatIsNoDateAndShowsNothingHalf)
     EXPECT_FALSE(f.LoadData());
     EXPECT_TRUE(f.GridData->GetCells(changelist::kSelfID, 1).isEmpty());
     EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("系统提取数据失败，可能是服务器连接上的问题！"));
+}
+
+// The virtual stock as a user reaches it: from the menu (right 444 alone, no cost right), the
+// wares with a draft or an order figure, the saleable quantity and the default formula; all
+// wares; the stores' columns, kept and filled again when the choice changes, gone after a
+// refresh; a formula of the user's worked out in doubles, stored and read again by the next
+// window; one ware from a bill row.
+TEST_F(StockForms2, VirtualStockFromTheMenuWithItsFormulaAndTheStores)
+{
+    testkit::addStockQueryDraftsAndOrders(server, fx);
+    limitTo({{444, 1}});
+    RunEntryProc(QStringLiteral("ShowVirtualStock"), {444}, QStringLiteral("虚拟库存状况"));
+    TfrmQueryOrderStockRep* f = windows<TfrmQueryOrderStockRep>().value(0);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("虚拟库存状况"));
+    EXPECT_EQ(f->Formula, kDefaultStockFormula);
+    EXPECT_EQ(codes(f->MainGrid), (QStringList{QStringLiteral("C1A"), QStringLiteral("C1B"), QStringLiteral("C2C")}));
+    EXPECT_EQ(f->MainGrid->RowCount(), 28);
+    EXPECT_EQ(f->MainGrid->GetCellByColID(5, 0), QStringLiteral("当前库存"));
+    // Per ware by hand: on hand, draft, purchase orders, sale orders, saleable, formula.
+    struct Case
+    {
+        int row;
+        QStringList figures;
+    };
+    const Case cases[] = {{1, {"13", "3", "4", "0", "20", "20"}}, {2, {"3", "-1", "0", "0", "2", "2"}}, {3, {"4", "0", "0", "3", "1", "1"}}};
+    auto rowFigures = [f](int row) {
+        QStringList out;
+        for (int c : {f->ColQuantity(), f->ColDraft(), f->ColPurchaseOrders(), f->ColSaleOrders(), f->ColSaleable(), f->ColFormula()})
+            out << f->MainGrid->GetCellByColID(c, row).trimmed();
+        return out;
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(rowFigures(k.row), k.figures) << k.row;
+    // Reference columns hidden without item 24, the others shown.
+    for (int c = 5; c <= f->ColFormula(); ++c)
+        EXPECT_EQ(f->MainGrid->GridCols()->Items(f->MainGrid->IndexOfColID(c))->IsSystemID, c == 6 || c == 8 || c == 10 || c == 12) << c;
+    EXPECT_EQ(f->MainGrid->GetCellByColID(f->ColPurchaseOrders(), 0), QStringLiteral("进货订货数量"));
+    EXPECT_GT(f->MainGrid->ColWidths(f->MainGrid->IndexOfColID(f->ColSaleOrders())), 0);
+    EXPECT_FALSE(f->tbQuery->isVisible());
+
+    f->cbxShowAll->setCurrentIndex(1);
+    EXPECT_EQ(codes(f->MainGrid).size(), 5);
+    f->cbxShowAll->setCurrentIndex(0);
+
+    // 库存分布: a column per store between the type and the stock; the other columns follow.
+    f->tbDistributionClick();
+    EXPECT_EQ(f->StoreColumnCount, 3);
+    EXPECT_EQ(f->MainGrid->GetCellByColID(5, 0), QStringLiteral("一号仓"));
+    EXPECT_EQ(f->MainGrid->GetCellByColID(7, 0), QStringLiteral("总仓"));
+    EXPECT_EQ(f->MainGrid->GetCellByColID(8, 0), QStringLiteral("当前库存"));
+    auto stores = [f](int row) {
+        return QStringList{f->MainGrid->GetCellByColID(5, row).trimmed(), f->MainGrid->GetCellByColID(6, row).trimmed(),
+                           f->MainGrid->GetCellByColID(7, row).trimmed()};
+    };
+    EXPECT_EQ(stores(1), (QStringList{"7", "5", "1"}));
+    EXPECT_EQ(rowFigures(1), cases[0].figures);
+    // Another choice of 库存显示 keeps the store columns and fills them again.
+    f->cbxShowAll->setCurrentIndex(1);
+    EXPECT_EQ(codes(f->MainGrid).size(), 5);
+    EXPECT_EQ(stores(1), (QStringList{"7", "5", "1"}));
+    EXPECT_EQ(stores(5), (QStringList{"2", "0", "0"})) << "D, strict-serial, at S1";
+    f->cbxShowAll->setCurrentIndex(0);
+    shoot(area.get(), QStringLiteral("virtual-stock"));
+    // A refresh takes them away.
+    f->RefreshMessage();
+    EXPECT_EQ(f->StoreColumnCount, 0);
+    EXPECT_EQ(f->MainGrid->GetCellByColID(5, 0), QStringLiteral("当前库存"));
+    EXPECT_EQ(rowFigures(1), cases[0].figures);
+
+    // The user's formula: worked out in doubles (13 / 2 is 6.5), stored for the account set.
+    const QString mine = QStringLiteral("当前库存 / 2 + 销售订货数量");
+    seam::queueAnswer(QVariantMap{{QStringLiteral("formula"), mine}, {QStringLiteral("confirmed"), mine}});
+    f->tbEditClick2();
+    EXPECT_EQ(f->MainGrid->GetCellByColID(f->ColFormula(), 1).trimmed(), QStringLiteral("6.5"));
+    EXPECT_EQ(f->MainGrid->GetCellByColID(f->ColFormula(), 3).trimmed(), QStringLiteral("5"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'Expression1'")).toString(), mine);
+    // A cancelled dialog changes nothing.
+    seam::queueAnswer(QVariantMap{{QStringLiteral("formula"), QStringLiteral("1")}, {QStringLiteral("confirmed"), QString()}});
+    f->tbEditClick2();
+    EXPECT_EQ(f->Formula, mine);
+
+    // The next window reads it; a bill row's ware shows its row alone.
+    RunEntryProc(QStringLiteral("ShowVirtualStock"), {444, fx.a}, QStringLiteral("虚拟库存状况"));
+    TfrmQueryOrderStockRep* one = windows<TfrmQueryOrderStockRep>().value(1);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->Formula, mine);
+    EXPECT_EQ(codes(one->MainGrid), QStringList{QStringLiteral("C1A")});
+    EXPECT_EQ(one->MainGrid->GetCellByColID(one->ColFormula(), 1).trimmed(), QStringLiteral("6.5"));
+}
+
+// The discount statistics from the menu's name for them: the period and the filter asked first,
+// figures, prices and shares worked out by hand, cost and profit masked without the cost right
+// (the empty rows left empty), "0.00％" when the sales add up to nothing, and a period that is no
+// period loading nothing.
+TEST_F(StockForms2, DiscountStatisticsFromTheMenuWithPricesAndShares)
+{
+    // Posted as posting stores them: a sale's figures negative.
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAABG (BillID, BillType, Number, Date, Draft, CompanyID) VALUES (9701, 115, 'XS-7', '2024-05-03', 2, '00001'), "
+        "(9702, 115, 'XS-8', '2024-06-03', 2, '00001');"
+        "INSERT INTO AAAAABB (BillDetailID, BillID, BillType, WareID, StockID, CompanyID, Quantity, SumTo, DiscountSumTo, TaxSumTo, CostSumTo) "
+        "VALUES (9711, 9701, 115, '%1', '%3', '00001', -3, -300, -270, -270, -24), "
+        "(9712, 9701, 115, '%2', '%3', '00001', -2, -20, -20, -20, -30), (9713, 9702, 115, '%2', '%3', '00001', -1, 0, 0, 0, -8)")
+                   .arg(fx.a, fx.b, fx.s1));
+    limitTo({{446, 1}});
+    seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("start"), QStringLiteral("2024-05-01")},
+                                  {QStringLiteral("end"), QStringLiteral("2024-05-31")}});
+    seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), true}});
+    RunEntryProc(QStringLiteral("ShowVirtualStockByPeriod"), {446}, QStringLiteral("销售折扣统计"));
+    TfrmQueryOrderStockRep* f = windows<TfrmQueryOrderStockRep>().value(0);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("销售折扣统计【2024-05-01 至 2024-05-31】"));
+    EXPECT_EQ(f->lab_dw->text(), QStringLiteral("单位：所有单位"));
+    EXPECT_EQ(f->lab_sp->text(), QStringLiteral("商品：所有商品"));
+    EXPECT_FALSE(f->tbDistribution->isVisible());
+    EXPECT_FALSE(f->tbEdit->isVisible());
+    using T = TfrmQueryOrderStockRep;
+    auto row = [f](int r) {
+        QStringList out;
+        for (int c : {T::dCode, T::dQuantity, T::dPrice, T::dSumTo, T::dDiscountPrice, T::dDiscountSumTo, T::dDiscount, T::dCost,
+                      T::dProfit, T::dSaleShare, T::dProfitShare})
+            out << f->MainGrid->GetCellByColID(c, r).trimmed().remove(QLatin1Char(','));
+        return out;
+    };
+    // A: 3 for 300, 270 after the discount; B: 2 for 20. Sales 290; cost and profit masked.
+    EXPECT_EQ(row(1), (QStringList{"C1A", "3", "100", "300", "90", "270", "30", "...", "...", "93.1％", "..."}));
+    EXPECT_EQ(row(2), (QStringList{"C1B", "2", "10", "20", "10", "20", "0", "...", "...", "6.9％", "..."}));
+    EXPECT_TRUE(row(3).join(QString()).isEmpty()) << "no mask in an empty row";
+    shoot(area.get(), QStringLiteral("discount-statistics"));
+
+    // With the cost right: profit and its shares by hand (A 246, B -10 of 236).
+    clientRights.reset();
+    limitTo({{446, 1}, {529, 1}});
+    f->TryApplyFilter();
+    EXPECT_EQ(row(1).mid(7), (QStringList{"24", "246", "93.1％", "104.24％"}));
+    EXPECT_EQ(row(2).mid(7), (QStringList{"30", "-10", "6.9％", "-4.24％"}));
+
+    // June: a ware given away, nothing sold: prices "0" and every share "0.00％".
+    seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("start"), QStringLiteral("2024-06-01")},
+                                  {QStringLiteral("end"), QStringLiteral("2024-06-30")}});
+    seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), true}});
+    f->tbQueryClick2();
+    EXPECT_EQ(row(1), (QStringList{"C1B", "1", "0", "0", "0", "0", "0", "8", "-8", "0.00％", "100％"}));
+    // A period that is no period loads nothing and keeps the rows.
+    f->DateTo = QStringLiteral("2024-13-01");
+    f->TryApplyFilter();
+    EXPECT_EQ(codes(f->MainGrid), QStringList{QStringLiteral("C1B")});
 }
 
 } // namespace
