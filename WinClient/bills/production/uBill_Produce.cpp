@@ -109,9 +109,17 @@ TfrmBillProduce::TfrmBillProduce(QWidget* Parent) : TfrmBaseBillForm(Parent)
     MainGrid2->OnClickMenuEvent = MainGrid1->OnClickMenuEvent;
     MainGrid2->AutoNext = true;
     MainGrid2->SetOptions(MainGrid2->Options() | goTabs);
-    MainGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(MainGrid2, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { GridPopupMenu->popup(MainGrid2->mapToGlobal(p)); });
+    // Each grid's menu works on that grid (its rows, its ware's linked queries), shown where it
+    // was asked for.
+    for (TStringExGrid* g : {MainGrid1, MainGrid2}) {
+        g->setContextMenuPolicy(Qt::CustomContextMenu);
+        disconnect(g, &QWidget::customContextMenuRequested, this, nullptr);
+        connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& p) {
+            ActivateGrid(g);
+            InputControl = g;
+            GridPopupMenu->popup(g->mapToGlobal(p));
+        });
+    }
     wireGrid(MainGrid1);
     wireGrid(MainGrid2);
     layHead();
@@ -169,6 +177,8 @@ TfrmBillProduce::TfrmBillProduce(QWidget* Parent) : TfrmBaseBillForm(Parent)
     rewire(mSaveToExcel, QStringLiteral("请先选择表格再点导出！"), [this] { mSaveToExcelClick(); });
     rewire(tbExport, QStringLiteral("请先选择表格再点导出！"), [this] { mSaveToExcelClick(); });
     rewire(nExcelToInput, QStringLiteral("请先选择表格再点导入！"), [this] { nExcelToInputClick(); });
+    // The memos of the partner and of the first grid's current ware, to read.
+    connect(tbMemo, &QAction::triggered, this, [this] { tbMemoClick(); });
     // The stock views work on the grid last entered (the shortage view) or on both grids.
     disconnect(tbCheckQty, &QAction::triggered, this, nullptr);
     connect(tbCheckQty, &QAction::triggered, this, [this] { tbCheckQtyClick(); });
@@ -1754,6 +1764,15 @@ void TfrmBillProduce::tbQuantityColClick()
             grid->SetCellByColID(BillColVirtualStock, r, RoundToKindStr(1, virt));
         }
     }
+}
+
+void TfrmBillProduce::tbMemoClick()
+{
+    const int row = MainGrid1->Row();
+    const TBillRows& rows = Rows1();
+    const QString ware = row >= 1 && row < int(rows.size()) ? rows[size_t(row)].WareID : QString();
+    // The choice is only read: nothing of it goes into the bill.
+    RunEntryProc(QStringLiteral("SelectMemo"), {ClientID, ware, QString()}, tbMemo->text());
 }
 
 void TfrmBillProduce::PickColorSize(TStringExGrid* Grid, QChar Mode, const QString& Filter)

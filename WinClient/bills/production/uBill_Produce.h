@@ -110,6 +110,8 @@ public:
     // (a grid whose column is hidden says so). They hide the base's one-grid commands.
     void tbCheckQtyClick();
     void tbQuantityColClick();
+    // The memo picker for the partner and the first grid's current ware.
+    void tbMemoClick();
     // The colour/size picker on the grid's current row; a material is costed again.
     void PickColorSize(TStringExGrid* Grid, QChar Mode, const QString& Filter);
     void mSaveToHTMLClick();

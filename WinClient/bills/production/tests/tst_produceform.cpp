@@ -6,7 +6,7 @@
 // the print datasets with the partner's receivables; the server's refusals (below stock with item
 // 83 off, a zero cost the account set refuses) shown and storing nothing; a post cut after its
 // rows leaving the draft; a draft opened to post itself ('T'); the stock views and the position
-// and colour/size pickers on either grid.
+// and colour/size pickers on either grid; the memo picker and the linked queries of each grid.
 #include "BillFormContract.h"
 #include "ClientLogin.h"
 #include "MainWindow.h"
@@ -778,4 +778,46 @@ TEST_F(ProduceForm, StockViewsAndCellPickersTakeTheirGrid)
                                            "(SELECT MAX(BillID) FROM AAAAABG WHERE BillType = 120 AND Draft = 1)"))
                   .toString(),
               QStringLiteral("00001C01S01"));
+}
+
+// The memo picker asks for the partner's memos and the first grid's current ware; a ware's linked
+// query from either grid's menu is about that grid's ware.
+TEST_F(ProduceForm, MemoAndLinkedQueriesTakeTheirRow)
+{
+    TfrmBillProduce* f = open(120);
+    ASSERT_TRUE(f);
+    head(f, "C1");
+    row(f, f->MainGrid1, 1, "T", 1, 100);
+    row(f, f->MainGrid2, 1, "G", 1, 120);
+    QVariantList memoAsked;
+    SetEntryProc(QStringLiteral("SelectMemo"), [&memoAsked](const QVariantList& a) {
+        memoAsked = a;
+        return QVariant();
+    });
+    f->MainGrid1->SetRow(1);
+    f->tbMemo->trigger();
+    EXPECT_EQ(memoAsked, (QVariantList{QStringLiteral("C1"), QStringLiteral("T"), QString()}));
+    EXPECT_EQ(f->Rows1()[1].WareID, QStringLiteral("T")) << "the bill takes nothing from the memo";
+
+    QStringList queried;
+    SetEntryProc(QStringLiteral("ShowQueryWareSelAndBuyChangeList"), [&queried](const QVariantList& a) {
+        queried << a.value(1).toString();
+        return QVariant();
+    });
+    QAction* changes = nullptr;
+    for (QAction* a : f->GridPopupMenu->findChildren<QAction*>())
+        if (a->objectName() == QLatin1String("pmLinked_0_25_Grid"))
+            changes = a;
+    if (!changes)
+        for (QAction* a : f->GridPopupMenu->actions())
+            if (a->objectName() == QLatin1String("pmLinked_0_25_Grid"))
+                changes = a;
+    ASSERT_TRUE(changes) << "进销存变动表 in the grids' menu";
+    for (TStringExGrid* g : {f->MainGrid2, f->MainGrid1}) {
+        g->SetRow(1);
+        emit g->customContextMenuRequested(QPoint(4, 4));
+        f->GridPopupMenu->close();
+        changes->trigger();
+    }
+    EXPECT_EQ(queried, (QStringList{QStringLiteral("G"), QStringLiteral("T")}));
 }
