@@ -248,6 +248,7 @@ void TfrmBillProduce::wireGrid(TStringExGrid* Grid)
         else if (col == BillColPositOut && hasWare) {
             if (PickRowPosition(Grid, rows, row, RowStore(Grid, rows[size_t(row)]), BillType, QLatin1Char('0'), QString(),
                                 quint16(PickerOptions | 5))) {
+                OldCellText = Grid->GetCellByColID(BillColPositOut, row);
                 Modified = true;
                 GotoNextEntryColumn(Grid);
             }
@@ -260,13 +261,15 @@ void TfrmBillProduce::wireGrid(TStringExGrid* Grid)
                 && !chosen.empty()) {
                 rows[size_t(row)].StockID = chosen.front().SelfID;
                 Grid->SetCellByColID(BillColStock, row, chosen.front().LongName);
+                OldCellText = chosen.front().LongName;   // the picked text stands as the cell's own
+                Modified = true;
                 GotoNextEntryColumn(Grid);
             }
         }
     };
     Grid->OnButtonClick = cellAction;
     Grid->OnDblClick = [cellAction] { cellAction(nullptr); };
-    Grid->OnKeyDown = [this, Grid](int& Key, Qt::KeyboardModifiers Shift) {
+    Grid->OnKeyDown = [this, Grid, cellAction](int& Key, Qt::KeyboardModifiers Shift) {
         if (Key == Qt::Key_Tab && !(Shift & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier))) {
             ActivateGrid(Grid);
             MoveToNextEntryCell();
@@ -292,6 +295,28 @@ void TfrmBillProduce::wireGrid(TStringExGrid* Grid)
             GotoNextEntryColumn(Grid);
             return;
         }
+        // Enter on the first grid's store cell: a blank cell acts as its button, a typed one
+        // looks the store up by name.
+        if (col == BillColStock && Grid == MainGrid1 && row > 0 && row < int(rows.size())) {
+            CommitGridEdit();
+            const QString typed = Grid->GetCellByColID(col, row).trimmed();
+            Key = 0;
+            if (typed.isEmpty()) {
+                cellAction(nullptr);
+                return;
+            }
+            TBaseArray chosen;
+            if (SelectBasic(QLatin1Char('K'), QLatin1Char('2'), typed, QString(), QString(), BillType, quint16(PickerOptions | 5),
+                            chosen, 0)
+                && !chosen.empty()) {
+                rows[size_t(row)].StockID = chosen.front().SelfID;
+                Grid->SetCellByColID(BillColStock, row, chosen.front().LongName);
+                OldCellText = chosen.front().LongName;
+                Modified = true;
+                GotoNextEntryColumn(Grid);
+            }
+            return;
+        }
         // Enter on a position or colour/size cell: a blank cell acts as its button, a typed one
         // looks its text up.
         if ((col == BillColPositOut || col == BillColColorSize) && row > 0 && row < int(rows.size())
@@ -304,6 +329,7 @@ void TfrmBillProduce::wireGrid(TStringExGrid* Grid)
                 PickColorSize(Grid, mode, typed);
             else if (PickRowPosition(Grid, rows, row, RowStore(Grid, rows[size_t(row)]), BillType, mode, typed,
                                      quint16(PickerOptions | 5))) {
+                OldCellText = Grid->GetCellByColID(BillColPositOut, row);
                 Modified = true;
                 GotoNextEntryColumn(Grid);
             }

@@ -691,7 +691,8 @@ TEST_F(ProduceForm, ADraftOpenedToPostItselfPostsAndCloses)
 // The stock views on the grid they should take: the shortage view of the grid last entered (the
 // second grid's goods leave a sale exchange), the stock columns of both grids with a word for a
 // grid whose column is hidden. The position and colour/size cells open their pickers for the
-// row's ware in the row's store, on either grid, by the cell's button or by Enter.
+// row's ware in the row's store, on either grid, by the cell's button or by Enter; a store typed
+// into the first grid's store cell is looked up on Enter.
 TEST_F(ProduceForm, StockViewsAndCellPickersTakeTheirGrid)
 {
     server.sql(QStringLiteral(
@@ -766,6 +767,19 @@ TEST_F(ProduceForm, StockViewsAndCellPickersTakeTheirGrid)
     EXPECT_EQ(pickers.size(), 3) << pickers.join(QLatin1Char('|')).toStdString();
     // The first grid's row is untouched, and nothing opens for a row without a ware.
     EXPECT_TRUE(f->Rows1()[1].PositionID.isEmpty());
+    // A store typed into the first grid's store cell is looked up by its name on Enter, and stays
+    // when the cursor moves on.
+    server.sql(QStringLiteral("INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K2', '00000', '二号库')"));
+    f->MainGrid1->SetColWidths(f->MainGrid1->IndexOfColID(BillColStock), 60);
+    f->ActivateGrid(f->MainGrid1);
+    f->MainGrid1->SetRow(1);
+    f->MainGrid1->SetColByID(BillColStock);
+    f->MainGrid1->SetCellByColID(BillColStock, 1, QStringLiteral("二号"));
+    enter = Qt::Key_Return;
+    f->MainGrid1->OnKeyDown(enter, {});
+    EXPECT_EQ(f->Rows1()[1].StockID, QStringLiteral("K2"));
+    f->MainGrid1->SetColByID(BillColQuantity);
+    EXPECT_EQ(f->MainGrid1->GetCellByColID(BillColStock, 1), QStringLiteral("二号库"));
     pickers.clear();
     f->MainGrid2->SetRow(2);
     f->MainGrid2->SetColByID(BillColPositOut);
