@@ -780,6 +780,10 @@ TEST_F(ProduceForm, StockViewsAndCellPickersTakeTheirGrid)
     EXPECT_EQ(f->Rows1()[1].StockID, QStringLiteral("K2"));
     f->MainGrid1->SetColByID(BillColQuantity);
     EXPECT_EQ(f->MainGrid1->GetCellByColID(BillColStock, 1), QStringLiteral("二号库"));
+    if (qEnvironmentVariableIsSet("MERX_SHOT_DIR")) {
+        QApplication::processEvents();
+        m_session->Main()->grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(QStringLiteral("produce_pickers.png")));
+    }
     pickers.clear();
     f->MainGrid2->SetRow(2);
     f->MainGrid2->SetColByID(BillColPositOut);
