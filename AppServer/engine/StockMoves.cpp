@@ -161,6 +161,21 @@ std::pair<double, qint64> poolTotals(Db& db, const Movement& m, double n)
     return {total.value(0).toDouble(), total.value(1).toLongLong()};
 }
 
+// The pool's quantity from its running total; summed from the lots where the total lies within
+// float rounding of `edge` (the quantity a check compares it with) or of zero.
+double poolQuantity(Db& db, const Movement& m, double edge)
+{
+    const QVariant q = db.scalar(QStringLiteral("SELECT Quantity FROM tv_cost_pool WHERE CompanyID = ? AND WareID = ? AND StockID = ? "
+                                                "AND StockType = ?"),
+                                 {m.lot.company, m.lot.ware, m.lot.store, m.lot.stockType});
+    if (q.isValid() && std::fabs(q.toDouble() - edge) > 1e-6 && std::fabs(q.toDouble()) > 1e-6)
+        return q.toDouble();
+    return db.scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE CompanyID = ? AND WareID = ? AND StockID = ? "
+                                    "AND StockType = ?"),
+                     {m.lot.company, m.lot.ware, m.lot.store, m.lot.stockType})
+        .toDouble();
+}
+
 bool sameBatch(const Lot& l, const LotKey& k)
 {
     return l.block == k.blockNumber && l.produce == k.produceDate && l.overdue == k.overdueDate && l.germ == k.germNumber
@@ -522,10 +537,7 @@ MoveOutcome move(Db& db, const Movement& m)
                 if (sameBatch(l, m.lot))
                     id = l.indexId;
         }
-        o.stock = db.scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE CompanyID = ? AND WareID = ? "
-                                           "AND StockID = ? AND StockType = ?"),
-                            {m.lot.company, m.lot.ware, m.lot.store, m.lot.stockType})
-                      .toDouble();
+        o.stock = poolQuantity(db, m, 0);
         if (id)
             db.run(QStringLiteral("UPDATE AAAAAEY SET Quantity = Quantity + ?, ReferQuantity = ReferQuantity + ?, "
                                   "SumTo = SumTo + ? WHERE IndexID = ?"),
@@ -612,10 +624,7 @@ MoveOutcome moveAtLot(Db& db, const Movement& m, qint64 indexId)
     o.indexId = indexId;
     const auto lot = db.rows(QStringLiteral("SELECT Quantity FROM AAAAAEY WHERE IndexID = ?"), {indexId});
     const double onLot = lot.isEmpty() ? 0 : lot[0].value(0).toDouble();
-    o.stock = db.scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE CompanyID = ? AND WareID = ? "
-                                       "AND StockID = ? AND StockType = ?"),
-                        {m.lot.company, m.lot.ware, m.lot.store, m.lot.stockType})
-                  .toDouble();
+    o.stock = poolQuantity(db, m, -m.quantity);
     if (m.quantity < -kEps) {
         const bool pool = m.costingMode == 0;
         const double have = pool ? o.stock : onLot;
