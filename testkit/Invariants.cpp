@@ -59,6 +59,11 @@ QStringList BrokenInvariants(tarvo::Db& Db)
          "B.BillID) + (SELECT COUNT(*) > 0 FROM AAAAAAT X WHERE X.BillID = B.BillID) + (B.BillType BETWEEN 171 AND 229 AND "
          "(SELECT COUNT(*) > 0 FROM AAAAAAN X WHERE X.BillID = B.BillID AND X.Orientation <> 0)) <> 1)"},
         {"9 no bill waits to post", "SELECT COUNT(*) FROM AAAAABG WHERE Draft = 3"},
+        {"10 each costing pool's running totals = its lots",
+         "SELECT COUNT(*) FROM (SELECT SUM(q) q, SUM(v) v, SUM(o) o FROM (SELECT CompanyID c, WareID w, StockID s, StockType t, "
+         "Quantity q, CAST(round(SumTo * 100) AS INTEGER) v, abs(SumTo * 100 - round(SumTo * 100)) > 1e-6 o FROM AAAAAEY UNION ALL "
+         "SELECT CompanyID, WareID, StockID, StockType, -Quantity, -Cents, -OddLots FROM tv_cost_pool) GROUP BY c, w, s, t) "
+         "WHERE abs(q) > 1e-6 OR v <> 0 OR o <> 0"},
     };
     QStringList broken;
     for (const Check& c : checks)

@@ -208,6 +208,10 @@ static QList<QPair<QString, QString>> readIdColumnsInUse(Db& db, const QStringLi
     for (const QVariantList& r : db.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
                                                         "ORDER BY name"))) {
         const QString t = r.value(0).toString();
+        // The costing pools' totals follow the lots by their triggers: a record's use, move or
+        // merge is the lots', never the totals' own.
+        if (t.compare(QLatin1String("tv_cost_pool"), Qt::CaseInsensitive) == 0)
+            continue;
         const QSet<QString> have = columnsOf(db, t);
         for (const QString& entry : cols) {
             // "Table.Column": that table only (a column name other tables use for other kinds).

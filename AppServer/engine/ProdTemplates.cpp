@@ -78,24 +78,31 @@ const QString kHeadSelect = QStringLiteral(
 
 } // namespace
 
-QByteArray prodTemplateHeads(Db& db, const QString& company, const QString& idText)
+QByteArray prodTemplateHeads(Db& db, const QString& company, const QString& idText, const QString& scope)
 {
     const qint64 id = idOf(idText);
-    if (id > 0)
-        return db.packet(kHeadSelect + QStringLiteral("WHERE T.ID = ?"), {id});
     QVariantList binds;
-    const QString sql = prodTemplateListSql(company, binds);
+    if (id > 0) {
+        binds << id;
+        const QString cond = companyCondition(QStringLiteral("T.CompanyID"), scope, binds);
+        return db.packet(kHeadSelect + QStringLiteral("WHERE T.ID = ?") + cond, binds);
+    }
+    const QString sql = prodTemplateListSql(company, binds, scope);
     return db.packet(sql, binds);
 }
 
-QString prodTemplateListSql(const QString& company, QVariantList& binds)
+QString prodTemplateListSql(const QString& company, QVariantList& binds, const QString& scope)
 {
-    const QString cond = companyCondition(QStringLiteral("T.CompanyID"), company, binds);
+    // The filter narrows the list; the scope bounds it, whatever company the filter names.
+    const QString cond = companyCondition(QStringLiteral("T.CompanyID"), company, binds)
+                         + companyCondition(QStringLiteral("T.CompanyID"), scope, binds);
     return kHeadSelect + QStringLiteral("WHERE 1 = 1") + cond + QStringLiteral(" ORDER BY T.ID");
 }
 
-QByteArray prodTemplateRows(Db& db, const QString& idText)
+QByteArray prodTemplateRows(Db& db, const QString& idText, const QString& scope)
 {
+    QVariantList binds{idOf(idText)};
+    const QString cond = companyCondition(QStringLiteral("T.CompanyID"), scope, binds);
     // The stock is the ware's own stock in the out store, over the template's company and the
     // companies under it, as the stock figures count it.
     return db.packet(QStringLiteral(
@@ -108,8 +115,9 @@ QByteArray prodTemplateRows(Db& db, const QString& idText)
                          "OR Y.CompanyID LIKE T.CompanyID || '%')), 0) END AS StockQty, "
                          "R.FigureLength, R.FigureWidth, R.FigureHeight, R.FigureColor, R.FigureCustom1, R.FigureCustom2, R.Memo "
                          "FROM tv_prod_template_row R JOIN tv_prod_template T ON T.ID = R.TemplateID "
-                         "LEFT JOIN AAAAAFT W ON W.SelfID = R.WareID WHERE R.TemplateID = ? ORDER BY R.ID"),
-                     {idOf(idText)});
+                         "LEFT JOIN AAAAAFT W ON W.SelfID = R.WareID WHERE R.TemplateID = ?")
+                         + cond + QStringLiteral(" ORDER BY R.ID"),
+                     binds);
 }
 
 int addProdTemplate(Db& db, const ProdTemplateHead& h, const QString& sessionKey, qint64* newId)

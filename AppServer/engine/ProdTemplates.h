@@ -35,16 +35,18 @@ struct ProdTemplateRow
     QString color, custom1, custom2, memo;
 };
 
-// The heads: the one whose id is IdText (any company), or with IdText blank or "0" every head of
-// the company (blank or "00000": all companies) with its product's fields, ordered by id.
-QByteArray prodTemplateHeads(Db& db, const QString& company, const QString& idText);
+// Scope: the company whose templates a caller may read or change ("" any: the administrator); a
+// template outside it is neither answered nor changed.
+//
+// The heads: the one whose id is IdText, or with IdText blank or "0" every head of the company
+// (blank or "00000": all companies) with its product's fields, ordered by id.
+QByteArray prodTemplateHeads(Db& db, const QString& company, const QString& idText, const QString& scope);
 // The list's statement for a company (its binds appended), for the benchmark's raw baseline.
-QString prodTemplateListSql(const QString& company, QVariantList& binds);
+QString prodTemplateListSql(const QString& company, QVariantList& binds, const QString& scope = QString());
 // The rows of template IdText in row order, each with its ware's fields and its stock in the
 // template's out store.
-QByteArray prodTemplateRows(Db& db, const QString& idText);
+QByteArray prodTemplateRows(Db& db, const QString& idText, const QString& scope);
 
-// Scope: the company whose templates a writer may change ("" any: the administrator).
 // Adds a head; *newId its id. SessionKey marks the session that added it.
 int addProdTemplate(Db& db, const ProdTemplateHead& head, const QString& sessionKey, qint64* newId);
 // Whether head id exists and was added by the session with that key.

@@ -1,5 +1,6 @@
 #include "StockMoves.h"
 #include "Rounding.h"
+#include <QHash>
 #include <algorithm>
 #include <optional>
 #include <sqlite3.h>
@@ -143,6 +144,38 @@ QVariantList lotTotals(Db& db, const Movement& m, bool wholeStore, const QString
     return db.rows(sql, binds).value(0);
 }
 
+// A pool's quantity and value in cents as its running totals (tv_cost_pool) hold them. They stand
+// for the sum over the lots unless a lot is valued in part cents, or the quantity lies so near the
+// issue or zero that float rounding in a running sum could decide it: then the lots are summed.
+std::pair<double, qint64> poolTotals(Db& db, const Movement& m, double n)
+{
+    const QList<QVariantList> r = db.rows(QStringLiteral("SELECT Quantity, Cents, OddLots FROM tv_cost_pool WHERE CompanyID = ? "
+                                                         "AND WareID = ? AND StockID = ? AND StockType = ?"),
+                                          {m.lot.company, m.lot.ware, m.lot.store, m.lot.stockType});
+    if (!r.isEmpty() && r[0].value(2).toLongLong() == 0) {
+        const double q = r[0].value(0).toDouble();
+        if (std::fabs(q - n) > 1e-6 && std::fabs(q) > 1e-6)
+            return {q, r[0].value(1).toLongLong()};
+    }
+    const QVariantList total = lotTotals(db, m, true, QStringLiteral("COALESCE(SUM(Quantity), 0), COALESCE(SUM(tv_lot_cents(SumTo)), 0)"));
+    return {total.value(0).toDouble(), total.value(1).toLongLong()};
+}
+
+// The pool's quantity from its running total; summed from the lots where the total lies within
+// float rounding of `edge` (the quantity a check compares it with) or of zero.
+double poolQuantity(Db& db, const Movement& m, double edge)
+{
+    const QVariant q = db.scalar(QStringLiteral("SELECT Quantity FROM tv_cost_pool WHERE CompanyID = ? AND WareID = ? AND StockID = ? "
+                                                "AND StockType = ?"),
+                                 {m.lot.company, m.lot.ware, m.lot.store, m.lot.stockType});
+    if (q.isValid() && std::fabs(q.toDouble() - edge) > 1e-6 && std::fabs(q.toDouble()) > 1e-6)
+        return q.toDouble();
+    return db.scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE CompanyID = ? AND WareID = ? AND StockID = ? "
+                                    "AND StockType = ?"),
+                     {m.lot.company, m.lot.ware, m.lot.store, m.lot.stockType})
+        .toDouble();
+}
+
 bool sameBatch(const Lot& l, const LotKey& k)
 {
     return l.block == k.blockNumber && l.produce == k.produceDate && l.overdue == k.overdueDate && l.germ == k.germNumber
@@ -199,6 +232,14 @@ void logMove(Db& db, const Movement& m, qint64 indexId, double q, double rq, dou
 double spreadPool(Db& db, const Movement& m)
 {
     const QList<Lot> lots = lotsOf(db, m, true);
+    // Each lot's price as it stands, so a lot already carrying its share is not written again.
+    QHash<qint64, double> prices;
+    {
+        QVariantList binds;
+        const QString sql = QStringLiteral("SELECT IndexID, Price FROM AAAAAEY") + lotWhere(m, true, binds);
+        for (const QVariantList& r : db.rows(sql, binds))
+            prices.insert(r.value(0).toLongLong(), r.value(1).toDouble());
+    }
     double q = 0;
     qint64 value = 0;
     for (const Lot& l : lots) {
@@ -210,13 +251,13 @@ double spreadPool(Db& db, const Movement& m)
         residue = value / 100.0;
         value = 0;
     }
-    struct Share { qint64 indexId; double quantity, refer; qint64 base; double frac; };
+    struct Share { qint64 indexId; double quantity, refer; qint64 base; double frac; double sumTo; };
     QList<Share> shares;
     qint64 given = 0;
     for (const Lot& l : lots) {
         double exact = std::fabs(q) < kEps ? 0 : double(value) * l.quantity / q;
         const qint64 base = qint64(std::floor(exact + kEps));
-        shares.push_back({l.indexId, l.quantity, l.referQuantity, base, exact - double(base)});
+        shares.push_back({l.indexId, l.quantity, l.referQuantity, base, exact - double(base), l.sumTo});
         given += base;
     }
     QList<int> order;
@@ -229,7 +270,7 @@ double spreadPool(Db& db, const Movement& m)
     for (const Share& s : shares) {
         if (std::fabs(s.quantity) < kEps && std::fabs(s.refer) < kEps)
             dropLot(db, s.indexId);
-        else
+        else if (s.sumTo != s.base / 100.0 || prices.value(s.indexId, -1) != price)
             db.run(QStringLiteral("UPDATE AAAAAEY SET SumTo = ?, Price = ? WHERE IndexID = ?"),
                    {s.base / 100.0, price, s.indexId});
     }
@@ -308,12 +349,8 @@ IssuePlan planIssue(Db& db, const Movement& m)
     const double n = -m.quantity;
     const double rn = -m.referQuantity;
     if (m.costingMode == 0) {
-        // The pool's quantity and value are summed in SQLite from its index alone; only the lots
-        // drawn on are read.
-        const QVariantList total = lotTotals(db, m, true, QStringLiteral("COALESCE(SUM(Quantity), 0), "
-                                                                          "COALESCE(SUM(tv_lot_cents(SumTo)), 0)"));
-        const double q = total.value(0).toDouble();
-        const qint64 v = total.value(1).toLongLong();
+        // The pool's quantity and value come from its running totals; only the lots drawn on are read.
+        const auto [q, v] = poolTotals(db, m, n);
         p.stock = q;
         if (q + kEps < n && !(m.allowNegative && m.lot.stockType == 0)) {
             p.code = -1;
@@ -500,10 +537,7 @@ MoveOutcome move(Db& db, const Movement& m)
                 if (sameBatch(l, m.lot))
                     id = l.indexId;
         }
-        o.stock = db.scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE CompanyID = ? AND WareID = ? "
-                                           "AND StockID = ? AND StockType = ?"),
-                            {m.lot.company, m.lot.ware, m.lot.store, m.lot.stockType})
-                      .toDouble();
+        o.stock = poolQuantity(db, m, 0);
         if (id)
             db.run(QStringLiteral("UPDATE AAAAAEY SET Quantity = Quantity + ?, ReferQuantity = ReferQuantity + ?, "
                                   "SumTo = SumTo + ? WHERE IndexID = ?"),
@@ -590,10 +624,7 @@ MoveOutcome moveAtLot(Db& db, const Movement& m, qint64 indexId)
     o.indexId = indexId;
     const auto lot = db.rows(QStringLiteral("SELECT Quantity FROM AAAAAEY WHERE IndexID = ?"), {indexId});
     const double onLot = lot.isEmpty() ? 0 : lot[0].value(0).toDouble();
-    o.stock = db.scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE CompanyID = ? AND WareID = ? "
-                                       "AND StockID = ? AND StockType = ?"),
-                        {m.lot.company, m.lot.ware, m.lot.store, m.lot.stockType})
-                  .toDouble();
+    o.stock = poolQuantity(db, m, -m.quantity);
     if (m.quantity < -kEps) {
         const bool pool = m.costingMode == 0;
         const double have = pool ? o.stock : onLot;

@@ -304,6 +304,22 @@ static void applyViews(Db& db)
     }
 }
 
+// The costing pools' running totals are kept by triggers on the lots; when the triggers were not
+// there (a new or an older set, or a lot table made again) the totals are summed from the lots once.
+static bool costPoolsKept(Db& db)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = 'tv_cost_pool_insert'")).isValid();
+}
+
+static void refillCostPools(Db& db)
+{
+    db.exec(QStringLiteral(
+        "DELETE FROM tv_cost_pool;"
+        "INSERT INTO tv_cost_pool (CompanyID, WareID, StockID, StockType, Quantity, Cents, OddLots) "
+        "SELECT CompanyID, WareID, StockID, StockType, SUM(Quantity), SUM(CAST(round(SumTo * 100) AS INTEGER)), "
+        "SUM(abs(SumTo * 100 - round(SumTo * 100)) > 1e-6) FROM AAAAAEY GROUP BY CompanyID, WareID, StockID, StockType;"));
+}
+
 static void applyTriggers(Db& db)
 {
     for (const QString& file : filesIn(QStringLiteral("triggers")))
@@ -452,7 +468,10 @@ void applyAccountSet(Db& db, bool seed)
     const QStringList created = applyTables(db, filesIn(QStringLiteral("tables")));
     applyViews(db);
     // Before the seeds, so what guards a table guards its seed rows too.
+    const bool poolsKept = costPoolsKept(db);
     applyTriggers(db);
+    if (!poolsKept)
+        refillCostPools(db);
     seedTables(db, seed ? QStringList(schema::seededTables()) : created);
     seedBillNumberPatterns(db);
     writeBillTypeClasses(db);

@@ -73,10 +73,12 @@ int authorizeFull(int action, const char* a1, const char* a2, const char* dbName
         return isMainDb(dbName) && kept(a1) ? SQLITE_DENY : SQLITE_OK;
     case SQLITE_DROP_TRIGGER:
         return kept(a2) || serverTrigger(a1) ? SQLITE_DENY : SQLITE_OK;
-    case SQLITE_CREATE_INDEX:
-    case SQLITE_DROP_INDEX:
     case SQLITE_CREATE_TRIGGER:
     case SQLITE_CREATE_TEMP_TRIGGER:
+        // A trigger under the name of one of the schema's would be trusted as the server's own.
+        return kept(a2) || serverTrigger(a1) ? SQLITE_DENY : SQLITE_OK;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_DROP_INDEX:
     case SQLITE_ALTER_TABLE:
         return kept(a2) ? SQLITE_DENY : SQLITE_OK;
     case SQLITE_DROP_TEMP_TRIGGER:
@@ -255,9 +257,11 @@ void installGuards(sqlite3* db, Guard* guard, int lengthLimit)
     sqlite3_progress_handler(db, 1000, guard ? &progress : nullptr, guard);
 }
 
-bool hiddenCostColumn(const char* table, const char* column)
+bool hiddenCostColumn(const char* table, const char* column, const char* inner)
 {
-    if (!table || !column)
+    // The schema's own triggers read what they keep in step (a lot's value for its pool's
+    // totals); what they read goes to the server's tables, never to the client.
+    if (!table || !column || (inner && serverTrigger(inner)))
         return false;
     static const QSet<QString> hidden = [] {
         QSet<QString> out;
@@ -268,8 +272,9 @@ bool hiddenCostColumn(const char* table, const char* column)
         // The wares' and their units' purchase and standard prices.
         add("AAAAAFT", {"IntoPrice", "IntoPrice1", "IntoPrice2", "IntoPrice3", "StandardPrice", "IntoPriceHis"});
         add("AAAAAFX", {"IntoPrice", "IntoPrice1", "IntoPrice2", "IntoPrice3", "StandardPrice"});
-        // The lots' values (current and opening) and each stock movement's.
+        // The lots' values (current and opening), their pools' and each stock movement's.
         add("AAAAAEY", {"Price", "SumTo"});
+        add("tv_cost_pool", {"Cents"});
         add("AAAAAFB", {"Price", "SumTo"});
         add("tv_stock_move", {"SumTo"});
         // The value of the goods partners hold (consigned, lent, borrowed) and its log.

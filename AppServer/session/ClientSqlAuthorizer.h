@@ -42,8 +42,8 @@ struct Guard
 // Installs the progress handler for guard, the length limit and the safe settings on db.
 void installGuards(sqlite3* db, Guard* guard, int lengthLimit);
 // Whether a column is a cost or purchase price, which client SQL reads as NULL for an operator
-// without the right to see costs.
-bool hiddenCostColumn(const char* table, const char* column);
+// without the right to see costs; never inside the schema's own trigger `inner`.
+bool hiddenCostColumn(const char* table, const char* column, const char* inner = nullptr);
 // The guards that see the rows client SQL writes (posted bills, lots), acting while *clientText
 // is true. Throws std::runtime_error when they cannot be set.
 void installRowGuards(sqlite3* db, const bool* clientText);

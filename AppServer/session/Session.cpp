@@ -237,7 +237,7 @@ int Session::authorize(void* self, int action, const char* a1, const char* a2, c
         return rc;
     // Costs and purchase prices read as NULL for an operator who may not see them, however the
     // statement reaches them (joins, views, expressions): the authorizer is asked per column.
-    if (action == SQLITE_READ && clientsql::hiddenCostColumn(a1, a2) && !s->heldRight(kCostRight, 1))
+    if (action == SQLITE_READ && clientsql::hiddenCostColumn(a1, a2, inner) && !s->heldRight(kCostRight, 1))
         return SQLITE_IGNORE;
     // Client SQL changes master data only for an operator who may change it in its editing list.
     if (const char* table = clientsql::tableWritten(action, a1, a2, dbName)) {

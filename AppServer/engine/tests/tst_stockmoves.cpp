@@ -1,7 +1,7 @@
 // Stock movements and their cost, called directly on a fresh account set: moving-average pools
 // spread by largest remainder, FIFO and LIFO lots, named batches, negative stock under item 83,
 // the no-cost rules (-5, the row's cost, a confirmed zero, -54), residues of emptied lots, and
-// that an issue's plan costs exactly what the movement books.
+// that an issue's plan costs exactly what the movement books; a pool costed from its running totals.
 #include "StockMoves.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
@@ -327,4 +327,65 @@ TEST_F(StockMovesTest, CostingReadsOnlyWhatTheIssueNeeds)
                                                         "CompanyID = '1' AND WareID = 'W' AND StockID = 'S' AND StockType = 0")))
         plan += r.value(3).toString();
     EXPECT_TRUE(plan.contains(QLatin1String("COVERING INDEX AAAAAEY_CostingStore"))) << plan.toStdString();
+}
+
+// A moving-average cost is read from the pool's running totals (tv_cost_pool), which every change
+// of a lot keeps in step, whoever makes it; the lots decide where a running sum could be off: a
+// quantity at the edge of the issue, or a lot valued in part cents.
+TEST_F(StockMovesTest, APoolsCostComesFromItsRunningTotals)
+{
+    const auto pool = [&] {
+        return db.rows(QStringLiteral("SELECT Quantity, Cents, OddLots FROM tv_cost_pool WHERE WareID = 'W1' AND StockID = 'S1'"))
+            .value(0);
+    };
+    const auto sumsOfLots = [&] {
+        return db.rows(QStringLiteral("SELECT SUM(Quantity), SUM(CAST(round(SumTo * 100) AS INTEGER)), 0 FROM AAAAAEY WHERE "
+                                      "WareID = 'W1' AND StockID = 'S1'"))
+            .value(0);
+    };
+    Movement a = mv(0, 3, 10);
+    a.lot.position = QStringLiteral("P1");
+    engine::move(db, a);
+    Movement b = mv(0, 2, 7);
+    b.lot.position = QStringLiteral("P2");
+    engine::move(db, b);
+    EXPECT_EQ(pool(), (QVariantList{5.0, 1700, 0}));
+    // Issues, a lot removed and one written by hand: the totals follow each.
+    issue(mv(0, -1));
+    EXPECT_EQ(pool(), sumsOfLots());
+    db.run(QStringLiteral("UPDATE AAAAAEY SET Quantity = Quantity + 1, SumTo = SumTo + 3.4 WHERE PositionID = 'P2'"));
+    EXPECT_EQ(pool(), sumsOfLots());
+    EXPECT_EQ(pool().value(1).toLongLong(), 1700);
+    // A lot moved to another store leaves its pool for that store's, and comes back.
+    db.run(QStringLiteral("UPDATE AAAAAEY SET StockID = 'S9' WHERE PositionID = 'P2'"));
+    EXPECT_EQ(pool(), sumsOfLots());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Cents FROM tv_cost_pool WHERE StockID = 'S9'")).toLongLong(),
+              db.scalar(QStringLiteral("SELECT CAST(round(SumTo * 100) AS INTEGER) FROM AAAAAEY WHERE PositionID = 'P2'")).toLongLong());
+    db.run(QStringLiteral("UPDATE AAAAAEY SET StockID = 'S1' WHERE PositionID = 'P2'"));
+    EXPECT_EQ(pool(), sumsOfLots());
+    EXPECT_EQ(pool().value(1).toLongLong(), 1700);
+
+    // The cost is the running totals' share: a value off by one unit's worth shows in it...
+    db.run(QStringLiteral("UPDATE tv_cost_pool SET Cents = Cents + 500 WHERE WareID = 'W1'"));
+    EXPECT_NEAR(engine::planIssue(db, mv(0, -1)).cost, 4.4, 1e-9);
+    // ...but an issue of the pool's whole quantity is costed from the lots, as is a pool with a
+    // lot in part cents.
+    EXPECT_NEAR(engine::planIssue(db, mv(0, -5)).cost, 17, 1e-9);
+    db.run(QStringLiteral("UPDATE tv_cost_pool SET Cents = Cents - 500 WHERE WareID = 'W1'"));
+    db.run(QStringLiteral("UPDATE tv_cost_pool SET Quantity = Quantity + 1e-8 WHERE WareID = 'W1'"));
+    const engine::IssuePlan whole = engine::planIssue(db, mv(0, -5));
+    EXPECT_EQ(whole.code, 0);
+    EXPECT_NEAR(whole.cost, 17, 1e-9);
+    db.run(QStringLiteral("UPDATE tv_cost_pool SET Quantity = Quantity - 1e-8 WHERE WareID = 'W1'"));
+    db.run(QStringLiteral("INSERT INTO AAAAAEY (CompanyID, WareID, StockID, Quantity, SumTo) VALUES ('00001', 'W1', 'S1', 1, 0.004)"));
+    EXPECT_EQ(pool().value(2).toInt(), 1);
+    db.run(QStringLiteral("UPDATE tv_cost_pool SET Cents = Cents + 500 WHERE WareID = 'W1'"));
+    EXPECT_NEAR(engine::planIssue(db, mv(0, -1)).cost, 2.83, 1e-9) << "17.00 over 6 units, summed from the lots";
+    db.run(QStringLiteral("UPDATE tv_cost_pool SET Cents = Cents - 500 WHERE WareID = 'W1'"));
+    // Emptied to the last lot: the pool stands at nothing.
+    issue(mv(0, -6));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEY WHERE WareID = 'W1'")).toInt(), 0);
+    EXPECT_NEAR(pool().value(0).toDouble(), 0, 1e-9);
+    EXPECT_EQ(pool().value(1).toLongLong(), 0);
+    EXPECT_EQ(pool().value(2).toInt(), 0);
 }

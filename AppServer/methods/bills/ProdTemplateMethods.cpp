@@ -1,8 +1,8 @@
 // QueryProduceTemplates (1113): the production templates' one method. Position 3 is the action
 // ("R" read, "A" add, "W" write, "D" delete), position 4 the kind ("Master" the head, "Detail" its
 // rows); args::QueryProduceTemplates names the other positions. Reads answer 0 with the rows
-// prepared; changes need operation 1 of right module 580 and only touch the templates of the
-// operator's company (the administrator's: any). A row added goes to the head this session added
+// prepared; changes need operation 1 of right module 580; reads and changes only reach the
+// templates of the operator's company (the administrator's: any). A row added goes to the head this session added
 // last (-1 when it added none), never to one another session added meanwhile.
 #include "MethodRegistry.h"
 #include "Packet.h"
@@ -53,7 +53,7 @@ qint64 rememberedHead(const QString& key)
     return lastHeads().value(key, 0);
 }
 
-// The company whose templates the caller may change: any for the administrator.
+// The company whose templates the caller may read and change: any for the administrator.
 QString scopeOf(const MethodCall& c)
 {
     if (actingOperator(c) == QLatin1String("00000"))
@@ -92,8 +92,9 @@ engine::ProdTemplateHead headOf(const MethodCall& c)
 int read(MethodCall& c, bool master)
 {
     Db& db = c.session.db();
-    c.session.prepare(master ? engine::prodTemplateHeads(db, textAt(c, A::CompanyID), textAt(c, A::Quantity))
-                             : engine::prodTemplateRows(db, textAt(c, A::TemplateID)));
+    const QString scope = scopeOf(c);
+    c.session.prepare(master ? engine::prodTemplateHeads(db, textAt(c, A::CompanyID), textAt(c, A::Quantity), scope)
+                             : engine::prodTemplateRows(db, textAt(c, A::TemplateID), scope));
     return 0;
 }
 

@@ -270,6 +270,9 @@ TEST(Schema, OlderSetKeepsRenamedColumnsAndMovedUnitRows)
     for (const char* t : {"tv_counter", "tv_pending", "tv_replace_snapshot", "AAAAABN", "AAAAABP", "AAAAAAS", "AAAAAAN", "v_draft", "v_all",
                           "AAAAAEY_Costing", "AAAAAEY_CostingStore", "AAAAAEY_Below"})
         EXPECT_TRUE(set.db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ?"), {QString::fromLatin1(t)}).isValid()) << t;
+    // The older lots are in their costing pool's running totals.
+    EXPECT_EQ(set.db.rows(QStringLiteral("SELECT WareID, Quantity, Cents, OddLots FROM tv_cost_pool")),
+              (QList<QVariantList>{{QStringLiteral("W1"), 3.0, 0, 0}}));
     // Opening again moves and renames nothing more.
     set.reopen();
     EXPECT_EQ(set.db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFX")).toInt(), 2);

@@ -100,8 +100,11 @@ TfrmBillProdTemplet::TfrmBillProdTemplet(QWidget* Parent) : TfrmBaseBillForm(Par
     setWindowTitle(QStringLiteral("生产模板--配料单"));
     lblCaption->setText(QStringLiteral("生产模板--配料单"));
     edtBillDateTime->hide();
+    // A template has no date, number, maker or audit of its own.
     for (QWidget* w : {static_cast<QWidget*>(edtBillDate), static_cast<QWidget*>(lblBillDate),
-                       static_cast<QWidget*>(edtBillNumber), static_cast<QWidget*>(lblBillNumber)})
+                       static_cast<QWidget*>(edtBillNumber), static_cast<QWidget*>(lblBillNumber),
+                       static_cast<QWidget*>(lblOperatorName), static_cast<QWidget*>(edtOperatorName),
+                       static_cast<QWidget*>(lblSaveTimes), static_cast<QWidget*>(edtSaveTimes)})
         w->hide();
     buildHead();
     wireTemplateCommands();

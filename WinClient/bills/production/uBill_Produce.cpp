@@ -24,6 +24,7 @@
 #include "uGridRights.h"
 #include "uInputDialogs.h"
 #include "uMathPublic.h"
+#include "uBillCellPickers.h"
 #include "uPickerServices.h"
 #include "uPrintTypes.h"
 #include "uSelectBasic.h"
@@ -108,9 +109,17 @@ TfrmBillProduce::TfrmBillProduce(QWidget* Parent) : TfrmBaseBillForm(Parent)
     MainGrid2->OnClickMenuEvent = MainGrid1->OnClickMenuEvent;
     MainGrid2->AutoNext = true;
     MainGrid2->SetOptions(MainGrid2->Options() | goTabs);
-    MainGrid2->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(MainGrid2, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { GridPopupMenu->popup(MainGrid2->mapToGlobal(p)); });
+    // Each grid's menu works on that grid (its rows, its ware's linked queries), shown where it
+    // was asked for.
+    for (TStringExGrid* g : {MainGrid1, MainGrid2}) {
+        g->setContextMenuPolicy(Qt::CustomContextMenu);
+        disconnect(g, &QWidget::customContextMenuRequested, this, nullptr);
+        connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& p) {
+            ActivateGrid(g);
+            InputControl = g;
+            GridPopupMenu->popup(g->mapToGlobal(p));
+        });
+    }
     wireGrid(MainGrid1);
     wireGrid(MainGrid2);
     layHead();
@@ -168,6 +177,13 @@ TfrmBillProduce::TfrmBillProduce(QWidget* Parent) : TfrmBaseBillForm(Parent)
     rewire(mSaveToExcel, QStringLiteral("请先选择表格再点导出！"), [this] { mSaveToExcelClick(); });
     rewire(tbExport, QStringLiteral("请先选择表格再点导出！"), [this] { mSaveToExcelClick(); });
     rewire(nExcelToInput, QStringLiteral("请先选择表格再点导入！"), [this] { nExcelToInputClick(); });
+    // The memos of the partner and of the first grid's current ware, to read.
+    connect(tbMemo, &QAction::triggered, this, [this] { tbMemoClick(); });
+    // The stock views work on the grid last entered (the shortage view) or on both grids.
+    disconnect(tbCheckQty, &QAction::triggered, this, nullptr);
+    connect(tbCheckQty, &QAction::triggered, this, [this] { tbCheckQtyClick(); });
+    disconnect(tbQuantityCol, &QAction::triggered, this, nullptr);
+    connect(tbQuantityCol, &QAction::triggered, this, [this] { tbQuantityColClick(); });
     disconnect(mSaveToHTML, &QAction::triggered, this, nullptr);
     connect(mSaveToHTML, &QAction::triggered, this, [this] { mSaveToHTMLClick(); });
     // Printing: the bill saved first under items 46 and 48, the shop's record, and the partner's
@@ -229,6 +245,15 @@ void TfrmBillProduce::wireGrid(TStringExGrid* Grid)
             ChooseRowBatch();
         else if (col == BillColUnit)
             nSelectWareUnitClick();
+        else if (col == BillColPositOut && hasWare) {
+            if (PickRowPosition(Grid, rows, row, RowStore(Grid, rows[size_t(row)]), BillType, QLatin1Char('0'), QString(),
+                                quint16(PickerOptions | 5))) {
+                OldCellText = Grid->GetCellByColID(BillColPositOut, row);
+                Modified = true;
+                GotoNextEntryColumn(Grid);
+            }
+        } else if (col == BillColColorSize && hasWare)
+            PickColorSize(Grid, QLatin1Char('0'), QString());
         else if (col == BillColStock && row > 0) {
             TBaseArray chosen;
             if (SelectBasic(QLatin1Char('K'), QLatin1Char('0'), QString(), QString(), StockID, BillType, quint16(PickerOptions | 7),
@@ -236,13 +261,15 @@ void TfrmBillProduce::wireGrid(TStringExGrid* Grid)
                 && !chosen.empty()) {
                 rows[size_t(row)].StockID = chosen.front().SelfID;
                 Grid->SetCellByColID(BillColStock, row, chosen.front().LongName);
+                OldCellText = chosen.front().LongName;   // the picked text stands as the cell's own
+                Modified = true;
                 GotoNextEntryColumn(Grid);
             }
         }
     };
     Grid->OnButtonClick = cellAction;
     Grid->OnDblClick = [cellAction] { cellAction(nullptr); };
-    Grid->OnKeyDown = [this, Grid](int& Key, Qt::KeyboardModifiers Shift) {
+    Grid->OnKeyDown = [this, Grid, cellAction](int& Key, Qt::KeyboardModifiers Shift) {
         if (Key == Qt::Key_Tab && !(Shift & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier))) {
             ActivateGrid(Grid);
             MoveToNextEntryCell();
@@ -266,6 +293,46 @@ void TfrmBillProduce::wireGrid(TStringExGrid* Grid)
             Key = 0;
             mnOrderNoClick();
             GotoNextEntryColumn(Grid);
+            return;
+        }
+        // Enter on the first grid's store cell: a blank cell acts as its button, a typed one
+        // looks the store up by name.
+        if (col == BillColStock && Grid == MainGrid1 && row > 0 && row < int(rows.size())) {
+            CommitGridEdit();
+            const QString typed = Grid->GetCellByColID(col, row).trimmed();
+            Key = 0;
+            if (typed.isEmpty()) {
+                cellAction(nullptr);
+                return;
+            }
+            TBaseArray chosen;
+            if (SelectBasic(QLatin1Char('K'), QLatin1Char('2'), typed, QString(), QString(), BillType, quint16(PickerOptions | 5),
+                            chosen, 0)
+                && !chosen.empty()) {
+                rows[size_t(row)].StockID = chosen.front().SelfID;
+                Grid->SetCellByColID(BillColStock, row, chosen.front().LongName);
+                OldCellText = chosen.front().LongName;
+                Modified = true;
+                GotoNextEntryColumn(Grid);
+            }
+            return;
+        }
+        // Enter on a position or colour/size cell: a blank cell acts as its button, a typed one
+        // looks its text up.
+        if ((col == BillColPositOut || col == BillColColorSize) && row > 0 && row < int(rows.size())
+            && !rows[size_t(row)].WareID.isEmpty()) {
+            CommitGridEdit();
+            const QString typed = Grid->GetCellByColID(col, row).trimmed();
+            const QChar mode = typed.isEmpty() ? QLatin1Char('0') : QLatin1Char('2');
+            Key = 0;
+            if (col == BillColColorSize)
+                PickColorSize(Grid, mode, typed);
+            else if (PickRowPosition(Grid, rows, row, RowStore(Grid, rows[size_t(row)]), BillType, mode, typed,
+                                     quint16(PickerOptions | 5))) {
+                OldCellText = Grid->GetCellByColID(BillColPositOut, row);
+                Modified = true;
+                GotoNextEntryColumn(Grid);
+            }
             return;
         }
         if (col != BillColCode && col != BillColName)
@@ -1539,7 +1606,7 @@ void TfrmBillProduce::mnOrderNoClick()
     double count = 0;
     const bool out = produce::GridLeavesStock(BillType, GridNumber(grid));
     if (!InputSerialNos(QStringLiteral("StockWare"), BillType, BillID, text, count, r.WareID,
-                        r.StockID.isEmpty() ? (grid == MainGrid2 ? StockID2 : StockID) : r.StockID, ClientID, r.WareNumber, 0, out,
+                        RowStore(grid, r), ClientID, r.WareNumber, 0, out,
                         mode))
         return;
     if (mode != 0)
@@ -1676,14 +1743,79 @@ void TfrmBillProduce::Preferential_EditExit()
     }
 }
 
-bool TfrmBillProduce::NeedGrid(const QString& Message)
+bool TfrmBillProduce::NeedGrid(const QString& Message, const QString& Title)
 {
     if (InputControl == MainGrid1 || InputControl == MainGrid2) {
         ActivateGrid(static_cast<TStringExGrid*>(InputControl));
         return true;
     }
-    ShowMsg(QStringLiteral("提示"), Message, QStringLiteral("myok"));
+    ShowMsg(Title, Message, QStringLiteral("myok"));
     return false;
+}
+
+QString TfrmBillProduce::RowStore(TStringExGrid* Grid, const TBillDetailRecord& Row) const
+{
+    return !Row.StockID.isEmpty() ? Row.StockID : Grid == MainGrid2 ? StockID2 : StockID;
+}
+
+void TfrmBillProduce::tbCheckQtyClick()
+{
+    if (!NeedGrid(QStringLiteral("请先将光标定位到需要查看数量的表格中！"), QStringLiteral("提示信息")))
+        return;
+    // A row without a store of its own counts in its grid's store.
+    ShowBillStockShortage(MainGrid == MainGrid2 ? StockID2 : StockID, QString(), MainGrid, Rows, QString());
+}
+
+void TfrmBillProduce::tbQuantityColClick()
+{
+    CommitGridEdit();
+    const std::pair<TStringExGrid*, QString> grids[] = {
+        {MainGrid1, QStringLiteral("表格一中没有配置显示库存数量列，请先点配置按扭显示此列!")},
+        {MainGrid2, QStringLiteral("表格二中没有配置显示库存数量列，请先点配置按扭显示此列!")}};
+    for (const auto& [grid, message] : grids) {
+        const int col = grid->IndexOfColID(BillColStockQty);
+        if (col < 0 || grid->ColWidths(col) <= 0) {
+            ShowMsg(QStringLiteral("错误"), message, QStringLiteral("myok"), QString(), QStringLiteral("stop"));
+            continue;
+        }
+        TBillRows& rows = RowsOf(grid);
+        for (int r = 1; r < std::min(int(rows.size()), grid->RowCount()); ++r) {
+            const TBillDetailRecord& rec = rows[size_t(r)];
+            if (rec.WareID.isEmpty())
+                continue;
+            double stock = 0, virt = 0;
+            if (!GetWareStockQty(rec.WareID, RowStore(grid, rec), rec.PositionID, rec.WareNumber, RowUnitRate(rec), stock, virt))
+                continue;
+            grid->SetCellByColID(BillColStockQty, r, RoundToKindStr(1, stock));
+            grid->SetCellByColID(BillColVirtualStock, r, RoundToKindStr(1, virt));
+        }
+    }
+}
+
+void TfrmBillProduce::tbMemoClick()
+{
+    const int row = MainGrid1->Row();
+    const TBillRows& rows = Rows1();
+    const QString ware = row >= 1 && row < int(rows.size()) ? rows[size_t(row)].WareID : QString();
+    // The choice is only read: nothing of it goes into the bill.
+    RunEntryProc(QStringLiteral("SelectMemo"), {ClientID, ware, QString()}, tbMemo->text());
+}
+
+void TfrmBillProduce::PickColorSize(TStringExGrid* Grid, QChar Mode, const QString& Filter)
+{
+    ActivateGrid(Grid);
+    const int row = Grid->Row();
+    if (row < 1 || row >= int(Rows.size()) || Rows[size_t(row)].WareID.isEmpty())
+        return;
+    if (!PickRowColorSize(Grid, Rows, row, RowStore(Grid, Rows[size_t(row)]), BillType, Mode, Filter, quint16(PickerOptions | 5)))
+        return;
+    Modified = true;
+    // An assembly's material is costed again for its new colour or size (the picked text is the
+    // cell's own now, which the row's calculation keeps).
+    CurRow = row;
+    OldCellText = Grid->GetCellByColID(BillColColorSize, row);
+    CalcRow(Grid, Rows, BillColColorSize);
+    CalcTotals(Grid, Rows);
 }
 
 void TfrmBillProduce::mSaveToHTMLClick()
@@ -1828,7 +1960,7 @@ int TfrmBillProduce::storeGoodsRow(TStringExGrid* Grid, int ID, int Row, int& De
     a[3] = ACCOUNT_STOCK_GOODS_ID.isEmpty() ? QStringLiteral("0000100001") : ACCOUNT_STOCK_GOODS_ID;
     a[4] = ClientID;
     a[5] = PersonID;
-    const QString store = r.StockID.isEmpty() ? (Grid == MainGrid2 ? StockID2 : StockID) : r.StockID;
+    const QString store = RowStore(Grid, r);
     a[6] = store;
     a[7] = store;
     a[8] = r.WareID;
@@ -1891,7 +2023,7 @@ TBillSaveSteps TfrmBillProduce::SaveSteps()
         [this] {
             TStringExGrid* out = produce::GridLeavesStock(BillType, 1) ? MainGrid1 : MainGrid2;
             return CheckRowsStockAndCost(out, RowsOf(out), [this, out](const TBillDetailRecord& r) {
-                return r.StockID.isEmpty() ? (out == MainGrid2 ? StockID2 : StockID) : r.StockID;
+                return RowStore(out, r);
             });
         },
         &SavingForPrint);

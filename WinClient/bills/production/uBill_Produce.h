@@ -101,8 +101,19 @@ public:
     double GetExchangeLimit();
     // The header labels open the record behind them.
     void OpenLabelRecord(QLabel* Label);
-    // The grid commands that need a grid: false (told) when the last input was no grid.
-    bool NeedGrid(const QString& Message);
+    // The grid commands that need a grid: false (told) when the last input was no grid; else the
+    // grid last entered is made the one the base works on.
+    bool NeedGrid(const QString& Message, const QString& Title = QStringLiteral("提示"));
+    // The store a row's goods leave or enter: its own, else its grid's.
+    QString RowStore(TStringExGrid* Grid, const TBillDetailRecord& Row) const;
+    // The stock views: the shortage of the grid last entered; the stock columns of both grids
+    // (a grid whose column is hidden says so). They hide the base's one-grid commands.
+    void tbCheckQtyClick();
+    void tbQuantityColClick();
+    // The memo picker for the partner and the first grid's current ware.
+    void tbMemoClick();
+    // The colour/size picker on the grid's current row; a material is costed again.
+    void PickColorSize(TStringExGrid* Grid, QChar Mode, const QString& Filter);
     void mSaveToHTMLClick();
 
     // ---- head

@@ -334,3 +334,53 @@ TEST_F(ProdTemplates, ChangesNeedTheTemplateRightAndStayInTheCompany)
     EXPECT_EQ(call(*maker, add), 0);
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT CompanyID FROM tv_prod_template WHERE Name = '新'")).toString(), QStringLiteral("00001"));
 }
+
+TEST_F(ProdTemplates, ReadsStayInTheCompany)
+{
+    const qint64 own = addTemplate(admin, QStringLiteral("桌子"), {row(QStringLiteral("M1"), 2)});
+    server.sql(QStringLiteral("INSERT INTO tv_prod_template (ID, CompanyID, Name, WareID) VALUES (900, '00002', '别家', 'P1');"
+                              "INSERT INTO tv_prod_template_row (TemplateID, WareID, Quantity) VALUES (900, 'M2', 4)"));
+    auto lister = testkit::loginWithRights(server, admin, testkit::rightsHolding({{523, 1}}));
+    Call byId{QStringLiteral("R"), QStringLiteral("Master")};
+    byId.op = QStringLiteral("00001");
+    Call rowsOf{QStringLiteral("R"), QStringLiteral("Detail")};
+    rowsOf.op = QStringLiteral("00001");
+    // The company's own template by id and its rows; another company's neither, by id, by its
+    // rows or under a list filter that names that company.
+    struct Case
+    {
+        qint64 id;
+        QString filter;
+        int heads, rows;
+    } cases[] = {{own, QStringLiteral("00001"), 1, 1},
+                 {900, QStringLiteral("00001"), 0, 0},
+                 {900, QStringLiteral("00002"), 0, 0},
+                 {900, kAdmin, 0, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.id);
+        byId.quantity = QString::number(k.id);
+        byId.company = k.filter;
+        rowsOf.templateId = QString::number(k.id);
+        rowsOf.company = k.filter;
+        int r = -9;
+        EXPECT_EQ(read(*lister, byId, &r).size(), k.heads);
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(read(*lister, rowsOf, &r).size(), k.rows);
+        EXPECT_EQ(r, 0);
+    }
+    Call filtered{QStringLiteral("R"), QStringLiteral("Master")};
+    filtered.op = QStringLiteral("00001");
+    for (const QString& filter : {QStringLiteral("00002"), kAdmin, QString()}) {
+        filtered.company = filter;
+        const auto heads = read(*lister, filtered);
+        for (const QVariantMap& h : heads)
+            EXPECT_EQ(h.value(QStringLiteral("companyid")).toString(), QStringLiteral("00001")) << filter.toStdString();
+    }
+    // The administrator reads any company's.
+    byId.op = kAdmin;
+    byId.quantity = QStringLiteral("900");
+    EXPECT_EQ(read(admin, byId).size(), 1);
+    rowsOf.op = kAdmin;
+    rowsOf.templateId = QStringLiteral("900");
+    EXPECT_EQ(read(admin, rowsOf).size(), 1);
+}

@@ -269,6 +269,10 @@ TEST_F(MasterWritesTest, MergeRefusalsAndJoinedLots)
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) || '/' || SUM(Quantity) || '/' || SUM(SumTo) || '/' || MAX(Price) FROM AAAAAEY "
                                            "WHERE WareID = '%1'").arg(dst)).toString(),
               QStringLiteral("1/20.0/80.0/4.0"));
+    // The joined lot's costing pool holds it once; the merged ware's pool holds nothing.
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(WareID || '=' || Quantity || '/' || Cents, ' ') FROM tv_cost_pool "
+                                           "WHERE Quantity <> 0 OR Cents <> 0")).toString(),
+              QStringLiteral("%1=20.0/8000").arg(dst));
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT WHERE SelfID = '%1'").arg(src)), 0);
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT NodeSum FROM AAAAAFT WHERE SelfID = '00001'")), 2);
 }

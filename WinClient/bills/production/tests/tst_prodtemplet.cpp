@@ -2,9 +2,10 @@
 // beside a second editor: a template with two materials added from the list and listed, edited,
 // saved under a new name, refused under a name in use, deleted with its work-log line; rows
 // imported from .xls and .xlsx; the list's Enter, Insert and Delete keys. A draft assembly bill
-// made from a template (6 and 3 at the stock's costs, the product at 0), priced by the materials'
-// total and posted without a difference; numbered by the day's running number, advanced per draft
-// under BillNumberEffect 2. Every refusal of the editor and of the draft shows its message and
+// made from a template (6 and 3 at the stock's costs, the product at 0), opened from the bill
+// dispatcher in the production form, priced there by 原料分配 at the materials' total and posted
+// from it without a difference; numbered by the day's running number, advanced per draft under
+// BillNumberEffect 2. Every refusal of the editor and of the draft shows its message and
 // leaves the stored templates and drafts as they were; a row refused in the middle of a rewrite
 // keeps the template's old rows.
 #include "ClientLogin.h"
@@ -14,6 +15,7 @@
 #include "TestServer.h"
 #include "uBill_ProdTemplet.h"
 #include "uBillDispatch.h"
+#include "uBill_Produce.h"
 #include "uBill_ProduceRules.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
@@ -29,6 +31,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -225,6 +228,12 @@ TEST_F(ProdTemplet, TemplatesAreAddedListedEditedSavedAsAndDeletedFromTheList)
     EXPECT_EQ(f->Mode, QLatin1Char('A'));
     EXPECT_TRUE(f->tbSave->isEnabled());
     EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(f->parentWidget()));
+    // A template is no bill: no date, number, maker or audit date in its header.
+    for (QWidget* w : {static_cast<QWidget*>(f->lblBillDate), static_cast<QWidget*>(f->edtBillNumber),
+                       static_cast<QWidget*>(f->lblOperatorName), static_cast<QWidget*>(f->edtOperatorName),
+                       static_cast<QWidget*>(f->lblSaveTimes), static_cast<QWidget*>(f->edtSaveTimes)})
+        EXPECT_FALSE(w->isVisibleTo(f)) << w->objectName().toStdString();
+    EXPECT_TRUE(f->edtBillName->isVisibleTo(f));
     head(f, QStringLiteral("桌子"));
     ingredient(f, 1, "M1", "2");
     ingredient(f, 2, "M2", "1");
@@ -389,38 +398,48 @@ TEST_F(ProdTemplet, ADraftIsMadePricedAndPostedWithoutADifference)
     EXPECT_NE(second, first);
     EXPECT_EQ(count("AAAAABG", QStringLiteral("BillType = 135 AND Draft = 1")), 2);
 
-    // The draft opens in the production form through the bill dispatcher, as from the draft list
-    // (the form's opener is set by the production installer once the form is built).
-    if (OpenProduceBillProc) {
-        ASSERT_TRUE(OpenBillProc(nullptr, 135, int(draft), QLatin1Char('B'), QLatin1Char('E'), 0, {}));
-        QApplication::processEvents();
-        bool shown = false;
-        for (QWidget* w : QApplication::allWidgets())
-            shown = shown || (QLatin1String(w->metaObject()->className()) == QLatin1String("TfrmBillProduce") && w->isVisible());
-        EXPECT_TRUE(shown);
-        shot(QStringLiteral("draft_in_production_form"));
-        asked();
-    }
-    // 原料分配 prices the product at the materials' total; the draft then posts with no difference.
-    QList<produce::GridRow> materials{{true, QStringLiteral("6"), QString::number(m1Cost), QString::number(6 * m1Cost)},
-                                      {true, QStringLiteral("3"), QString::number(m2Cost), QString::number(3 * m2Cost)}};
-    QList<produce::GridRow> products{{true, QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("0")}};
-    produce::AllocateMaterialCost(materials, products, TKindDecimals{});
-    EXPECT_DOUBLE_EQ(products[0].amount.toDouble(), 36);
-    server.sql(QStringLiteral("UPDATE AAAAAAR SET Price = %1, SumTo = %2, DiscountPrice = %1, DiscountSumTo = %2, TaxPrice = %1, "
-                              "TaxSumTo = %2 WHERE BillID = %3 AND Orientation = 1002")
-                   .arg(products[0].price, products[0].amount)
-                   .arg(draft));
-    QVariant result = -9, o1, o2, o3, o4;
-    ASSERT_TRUE(DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, int(draft), 135, 0, 0,
-                                     Var(result), Var(o1), Var(o2), Var(o3), Var(o4)));
-    EXPECT_EQ(result.toInt(), 0) << o1.toString().toStdString();
+    // The draft opens in the production form through the bill dispatcher, as from the draft list,
+    // beside the editor; its rows as generated.
+    ASSERT_TRUE(OpenBillProc(nullptr, 135, int(draft), QLatin1Char('B'), QLatin1Char('E'), 0, {}));
+    QApplication::processEvents();
+    QPointer<TfrmBillProduce> p;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* x = qobject_cast<TfrmBillProduce*>(w); x && x->BillID == draft)
+            p = x;
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(p->parentWidget()));
+    EXPECT_EQ(p->EditMode, QLatin1Char('E'));
+    EXPECT_EQ(p->MainGrid1->GetCellByColID(BillColQuantity, 1), QStringLiteral("6"));
+    EXPECT_EQ(p->MainGrid1->GetCellByColID(BillColSumTo, 1), QString::number(6 * m1Cost));
+    EXPECT_EQ(p->MainGrid1->GetCellByColID(BillColSumTo, 2), QString::number(3 * m2Cost));
+    EXPECT_EQ(p->MainGrid2->GetCellByColID(BillColQuantity, 1), QStringLiteral("3"));
+    EXPECT_EQ(p->MainGrid2->GetCellByColID(BillColSumTo, 1), QStringLiteral("0"));
+    asked();
+    // 原料分配 prices the product at the materials' total: 36 for 3, 12 each.
+    p->tbStuffAllotClick();
+    EXPECT_EQ(p->MainGrid2->GetCellByColID(BillColSumTo, 1), QString::number(6 * m1Cost + 3 * m2Cost));
+    EXPECT_EQ(p->MainGrid2->GetCellByColID(BillColPrice, 1), QString::number((6 * m1Cost + 3 * m2Cost) / 3));
+    shot(QStringLiteral("draft_in_production_form"));
+    // Posted from the form: a new posted bill, the draft gone, the other draft and the editor left.
+    ASSERT_EQ(p->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    const qint64 posted =
+        server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE BillType = 135 AND Draft = 2")).toLongLong();
+    ASSERT_GT(posted, 0);
+    EXPECT_EQ(count("AAAAABG", QStringLiteral("BillID = %1").arg(draft)), 0);
+    EXPECT_EQ(count("AAAAABG", QStringLiteral("BillType = 135 AND Draft = 1")), 1);
+    EXPECT_TRUE(f->isVisible());
     EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE WareID = 'P1' AND StockID = 'K2'")).toDouble(), 3);
     EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAEY WHERE WareID = 'P1'")).toDouble(), 36);
+    EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE WareID = 'M1'")).toDouble(), 14);
+    EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAEY WHERE WareID = 'M2'")).toDouble(), 14);
     // No line beside the stock goods: the products took the materials' cost exactly.
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAN WHERE AccountID <> '0000100001' AND ABS(SumTo) > 0.00001 "
-                                           "AND BillID IN (SELECT BillID FROM AAAAABG WHERE BillType = 135 AND Draft = 2)")).toInt(),
+                                           "AND BillID = %1").arg(posted)).toInt(),
               0);
+    p->LeaveDecided = true;
+    p->close();
+    QApplication::processEvents();
 }
 
 TEST_F(ProdTemplet, EveryRefusalShowsItsMessageAndKeepsWhatWasStored)

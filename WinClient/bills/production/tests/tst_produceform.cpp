@@ -3,18 +3,23 @@
 // allocation, the assembly posted and reopened as posted with its account lines; a sale exchange
 // paid through two accounts and shown back so; a draft re-saved keeping its payment; the header
 // labels opening their records; the export and grid commands taking the grid they should; and
-// the print datasets with the partner's receivables.
+// the print datasets with the partner's receivables; the server's refusals (below stock with item
+// 83 off, a zero cost the account set refuses) shown and storing nothing; a post cut after its
+// rows leaving the draft; a draft opened to post itself ('T'); the stock views and the position
+// and colour/size pickers on either grid; the memo picker and the linked queries of each grid.
 #include "BillFormContract.h"
 #include "ClientLogin.h"
 #include "MainWindow.h"
 #include "TempHome.h"
 #include "uSeams.h"
+#include "uSelectBasicForm.h"
 #include "uStartup.h"
 #include "uSubsystems.h"
 #include "uSysConfig.h"
 #include "uSysHelpers.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
+#include "TcpProxy.h"
 #include "TestServer.h"
 #include "uBaseRecord.h"
 #include "uBill_Produce.h"
@@ -531,4 +536,306 @@ TEST_F(ProduceForm, EveryStoredRowLoadsPastTheRowCount)
     ASSERT_EQ(f->SaveBill(1), 2) << askedTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR WHERE BillID = 700 AND Orientation = 1001")), many[0]);
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR WHERE BillID = 700 AND Orientation = 1002")), many[1]);
+}
+
+// The server's refusals of a post, shown with their message; the books and the bills stay as they
+// were: a material going below stock with item 83 off (-1 naming the ware), and a material whose
+// cost the user gives as 0 where the account set allows no zero cost (-54).
+TEST_F(ProduceForm, RefusedPostsShowWhyAndStoreNothing)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode) VALUES ('N', '00000', 'N', '材料N', 0)"));
+    struct Case
+    {
+        const char* what;
+        bool item83;
+        const char* material;
+        double quantity;
+        QStringList answers;
+        const char* shown;
+    };
+    const QList<Case> cases = {
+        {"below stock, item 83 off", false, "A", 3, {}, "库存数量不够"},
+        {"no cost, zero refused", true, "N", 1, {QStringLiteral("myok"), QStringLiteral("0"), QStringLiteral("myok")}, "系统不允许零成本出库!"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = %1 WHERE \"Order\" = 83; DELETE FROM AAAAAFH WHERE Name = 'ZeroCostOut';"
+                                  "INSERT INTO AAAAAFH (Name, Value) VALUES ('ZeroCostOut', '0')")
+                       .arg(k.item83 ? 1 : 0));
+        SysConfigCache[83] = k.item83;
+        TfrmBillProduce* f = open(135);
+        ASSERT_TRUE(f);
+        head(f);
+        row(f, f->MainGrid1, 1, k.material, k.quantity);
+        row(f, f->MainGrid2, 1, "P", 1, 40);
+        askedTexts();
+        for (const QString& a : k.answers)
+            seam::queueAnswer(a);
+        const QString books = balances();
+        const double bills = num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG"));
+        const double rows = num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR"));
+        EXPECT_EQ(f->SaveBill(0), 0);
+        const QStringList asked = askedTexts();
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_TRUE(asked.last().contains(QString::fromUtf8(k.shown))) << asked.join(QLatin1Char('|')).toStdString();
+        if (!k.item83)
+            EXPECT_TRUE(asked.last().contains(QStringLiteral("材料A"))) << "the ware is named";
+        EXPECT_EQ(balances(), books);
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG")), bills);
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR")), rows);
+        EXPECT_EQ(f->Rows1()[1].WareID, QString::fromLatin1(k.material)) << "the bill stays as typed";
+        EXPECT_EQ(f->EditMode, QLatin1Char('E'));
+        f->LeaveDecided = true;
+        f->close();
+        QApplication::processEvents();
+    }
+    SysConfigCache[83] = false;
+}
+
+// A draft posted when the connection drops after its rows went out: the whole post is undone on
+// the server, and the draft is there as it was, to be posted again.
+TEST_F(ProduceForm, APostCutAfterItsRowsLeavesTheDraft)
+{
+    TfrmBillProduce* f = open(119);
+    ASSERT_TRUE(f);
+    head(f, "S1");
+    row(f, f->MainGrid1, 1, "G", 1, 70);
+    row(f, f->MainGrid2, 1, "T", 1, 90);
+    f->PayAccountID = QStringLiteral("0000100003");
+    f->account_edit->setText(QStringLiteral("现金"));
+    f->money_edit->setText(QStringLiteral("20"));
+    ASSERT_EQ(f->SaveBill(1), 2) << askedTexts().join(QLatin1Char('|')).toStdString();
+    const qint64 draft = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE BillType = 119 AND Draft = 1")).toLongLong();
+    ASSERT_GT(draft, 0);
+    auto dump = [this, draft] {
+        return server
+            .scalar(QStringLiteral("SELECT (SELECT group_concat(BillID || Draft || Number || ClientID || StockID, ';') FROM AAAAABG WHERE BillID = %1) "
+                                   "|| '|' || (SELECT group_concat(BillDetailID || WareID || Quantity || SumTo || Orientation || COALESCE(AccountID, ''), ';') "
+                                   "FROM AAAAAAR WHERE BillID = %1)")
+                        .arg(draft))
+            .toString();
+    };
+    const QString before = dump();
+    const QString books = balances();
+    // The session goes through a proxy that can cut it, logged in to the same company.
+    testkit::ClientLogin as;
+    as.company = GetCompanyID();
+    testkit::TcpProxy proxy(server.port());
+    ASSERT_TRUE(testkit::logInThrough(*DataModule1, proxy.port(), as));
+    TfrmBillProduce* g = open(119, int(draft));
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->money_edit->text(), QStringLiteral("20"));
+    // Every row of both grids and the payment are sent; the connection drops before the group ends.
+    TBillSaveSteps steps = g->SaveSteps();
+    bool cut = false;
+    steps.StoreFurtherRows = [&proxy, &cut, further = steps.StoreFurtherRows](int ID, QString& Failed) {
+        const int r = further(ID, Failed);
+        proxy.cutAll();
+        cut = r >= 0;
+        return r;
+    };
+    g->StoreGridToRows(g->MainGrid1);
+    g->StoreGridToRows(g->MainGrid2);
+    askedTexts();
+    seam::queueAnswer(QStringLiteral("myok"));   // over the supplier's exchange limit: go on
+    EXPECT_EQ(SaveBillByContract(g, 0, steps), 0);
+    EXPECT_TRUE(cut) << "every row went out before the cut";
+    const QStringList shown = askedTexts();
+    ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("换货金额超过允许换货金额"))) << "asked before the group";
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(balances(), books);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 119 AND Draft = 2")), 0);
+    g->LeaveDecided = true;
+    DataModule1->ComConnect->Close();
+    ServerPort = server.port();
+    SessionResumeToken.clear();
+    ASSERT_TRUE(testkit::logInClient(*DataModule1, server, as));
+    // Posted again on a sound connection: the draft goes, the posted bill keeps its payment.
+    TfrmBillProduce* h = open(119, int(draft));
+    ASSERT_TRUE(h);
+    const double cash = balance("0000100003");
+    seam::queueAnswer(QStringLiteral("myok"));   // over the supplier's exchange limit: go on
+    ASSERT_EQ(h->SaveBill(0), 1) << askedTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillID = %1").arg(draft)), 0);
+    EXPECT_NEAR(balance("0000100003") - cash, -20, 1e-9);
+}
+
+// A draft opened in mode 'T' posts itself without a question as its window closes.
+TEST_F(ProduceForm, ADraftOpenedToPostItselfPostsAndCloses)
+{
+    TfrmBillProduce* f = open(135);
+    ASSERT_TRUE(f);
+    head(f);
+    row(f, f->MainGrid1, 1, "A", 2);
+    row(f, f->MainGrid2, 1, "P", 1);
+    f->tbStuffAllotClick();
+    ASSERT_EQ(f->SaveBill(1), 2) << askedTexts().join(QLatin1Char('|')).toStdString();
+    const qint64 draft = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE BillType = 135 AND Draft = 1")).toLongLong();
+    ASSERT_GT(draft, 0);
+    askedTexts();
+    QPointer<TfrmBillProduce> t = open(135, int(draft), QLatin1Char('T'), QLatin1Char('B'));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->EditMode, QLatin1Char('T'));
+    for (int i = 0; i < 50 && t && t->isVisible(); ++i)
+        QApplication::processEvents();
+    EXPECT_TRUE(!t || !t->isVisible()) << "the window closes itself";
+    EXPECT_EQ(askedTexts(), QStringList()) << "nothing is asked";
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillID = %1").arg(draft)), 0);
+    const qint64 posted = lastPosted(135);
+    ASSERT_GT(posted, 0);
+    EXPECT_NEAR(num(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAEY WHERE WareID = 'P'")), 20, 1e-9);
+    EXPECT_NEAR(num(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE WareID = 'A'")), 0, 1e-9);
+}
+
+// The stock views on the grid they should take: the shortage view of the grid last entered (the
+// second grid's goods leave a sale exchange), the stock columns of both grids with a word for a
+// grid whose column is hidden. The position and colour/size cells open their pickers for the
+// row's ware in the row's store, on either grid, by the cell's button or by Enter; a store typed
+// into the first grid's store cell is looked up on Enter.
+TEST_F(ProduceForm, StockViewsAndCellPickersTakeTheirGrid)
+{
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAADI (SelfID, ParentID, CodeName, LongName, StockID) VALUES ('00001', '00000', 'W1', '一号位', 'K1');"
+        "INSERT INTO AAAAACC (SelfID, ParentID, CodeName, LongName) VALUES ('C01', '00000', 'R', '红');"
+        "INSERT INTO AAAAAEC (SelfID, ParentID, CodeName, LongName) VALUES ('S01', '00000', 'XL', '加大');"
+        "INSERT INTO AAAAACA (GroupID, ColorID) VALUES ('CG', 'C01'); INSERT INTO AAAAAEA (GroupID, SizeID) VALUES ('SG', 'S01');"
+        "UPDATE AAAAAFT SET ColorGroupID = 'CG', SizeGroupID = 'SG' WHERE SelfID = 'G'"));
+    TfrmBillProduce* f = open(120);
+    ASSERT_TRUE(f);
+    head(f, "C1");
+    row(f, f->MainGrid1, 1, "T", 1, 100);
+    row(f, f->MainGrid2, 1, "G", 3, 120);
+    askedTexts();
+    // Without a grid entered last the shortage view says so.
+    f->InputControl = f->base_edit;
+    f->tbCheckQty->trigger();
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("请先将光标定位到需要查看数量的表格中！")});
+    // The second grid entered: G, 3 given with 1 in stock, is short.
+    f->MainGrid2->OnEnter();
+    f->tbCheckQty->trigger();
+    QList<seam::ModalRequest> asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].kind, QStringLiteral("BillStockShortage"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("1")) << "row 1 of the second grid is short";
+    EXPECT_EQ(f->Rows2()[1].WareID, QStringLiteral("G"));
+
+    // Both grids' stock columns (stock figures shown: items 9 and 172); a hidden one is named by
+    // its grid.
+    SysConfigCache[9] = SysConfigCache[172] = true;
+    for (TStringExGrid* g : {f->MainGrid1, f->MainGrid2}) {
+        const int col = g->IndexOfColID(BillColStockQty);
+        ASSERT_GE(col, 0);
+        g->SetColWidths(col, 60);
+        g->SetCellByColID(BillColStockQty, 1, QString());
+    }
+    f->tbQuantityCol->trigger();
+    EXPECT_EQ(askedTexts(), QStringList());
+    EXPECT_EQ(f->MainGrid1->GetCellByColID(BillColStockQty, 1), QStringLiteral("1"));
+    EXPECT_EQ(f->MainGrid2->GetCellByColID(BillColStockQty, 1), QStringLiteral("1"));
+    f->MainGrid2->SetColWidths(f->MainGrid2->IndexOfColID(BillColStockQty), -1);
+    f->tbQuantityCol->trigger();
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("表格二中没有配置显示库存数量列，请先点配置按扭显示此列!")});
+
+    // Each picker takes its first row: the position of K1, the ware's colour and size.
+    QStringList pickers;
+    seam::onAsk([&pickers](const seam::ModalRequest& r) {
+        if (r.kind != QLatin1String("SelectBasic"))
+            return;
+        pickers << r.title;
+        if (auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>())) {
+            form->MainGrid->SetRow(1);
+            form->tbSelectClick();
+        }
+    });
+    SysConfigCache[9] = SysConfigCache[172] = false;
+    for (int col : {BillColPositOut, BillColColorSize})
+        f->MainGrid2->SetColWidths(f->MainGrid2->IndexOfColID(col), 60);
+    f->ActivateGrid(f->MainGrid2);
+    f->MainGrid2->SetRow(1);
+    f->MainGrid2->SetColByID(BillColPositOut);
+    ASSERT_EQ(f->MainGrid2->GetCurColID(), BillColPositOut);
+    f->MainGrid2->OnDblClick();
+    EXPECT_EQ(f->MainGrid2->GetCellByColID(BillColPositOut, 1), QStringLiteral("一号位"));
+    EXPECT_EQ(f->Rows2()[1].PositionID, QStringLiteral("00001"));
+    f->MainGrid2->SetColByID(BillColColorSize);
+    int enter = Qt::Key_Return;
+    f->MainGrid2->OnKeyDown(enter, {});
+    EXPECT_EQ(enter, 0) << "Enter on the cell is taken by its picker";
+    EXPECT_EQ(f->MainGrid2->GetCellByColID(BillColColorSize, 1), QStringLiteral("红/加大"));
+    EXPECT_EQ(f->Rows2()[1].ColorID + QLatin1Char('/') + f->Rows2()[1].SizeID, QStringLiteral("C01/S01"));
+    EXPECT_EQ(pickers.size(), 3) << pickers.join(QLatin1Char('|')).toStdString();
+    // The first grid's row is untouched, and nothing opens for a row without a ware.
+    EXPECT_TRUE(f->Rows1()[1].PositionID.isEmpty());
+    // A store typed into the first grid's store cell is looked up by its name on Enter, and stays
+    // when the cursor moves on.
+    server.sql(QStringLiteral("INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K2', '00000', '二号库')"));
+    f->MainGrid1->SetColWidths(f->MainGrid1->IndexOfColID(BillColStock), 60);
+    f->ActivateGrid(f->MainGrid1);
+    f->MainGrid1->SetRow(1);
+    f->MainGrid1->SetColByID(BillColStock);
+    f->MainGrid1->SetCellByColID(BillColStock, 1, QStringLiteral("二号"));
+    enter = Qt::Key_Return;
+    f->MainGrid1->OnKeyDown(enter, {});
+    EXPECT_EQ(f->Rows1()[1].StockID, QStringLiteral("K2"));
+    f->MainGrid1->SetColByID(BillColQuantity);
+    EXPECT_EQ(f->MainGrid1->GetCellByColID(BillColStock, 1), QStringLiteral("二号库"));
+    if (qEnvironmentVariableIsSet("MERX_SHOT_DIR")) {
+        QApplication::processEvents();
+        m_session->Main()->grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(QStringLiteral("produce_pickers.png")));
+    }
+    pickers.clear();
+    f->MainGrid2->SetRow(2);
+    f->MainGrid2->SetColByID(BillColPositOut);
+    f->MainGrid2->OnDblClick();
+    EXPECT_TRUE(pickers.isEmpty());
+    seam::onAsk(nullptr);
+    // The picked position and colour are what the draft stores.
+    ASSERT_EQ(f->SaveBill(1), 2) << askedTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT PositionID || ColorID || SizeID FROM AAAAAAR WHERE WareID = 'G' AND BillID = "
+                                           "(SELECT MAX(BillID) FROM AAAAABG WHERE BillType = 120 AND Draft = 1)"))
+                  .toString(),
+              QStringLiteral("00001C01S01"));
+}
+
+// The memo picker asks for the partner's memos and the first grid's current ware; a ware's linked
+// query from either grid's menu is about that grid's ware.
+TEST_F(ProduceForm, MemoAndLinkedQueriesTakeTheirRow)
+{
+    TfrmBillProduce* f = open(120);
+    ASSERT_TRUE(f);
+    head(f, "C1");
+    row(f, f->MainGrid1, 1, "T", 1, 100);
+    row(f, f->MainGrid2, 1, "G", 1, 120);
+    QVariantList memoAsked;
+    SetEntryProc(QStringLiteral("SelectMemo"), [&memoAsked](const QVariantList& a) {
+        memoAsked = a;
+        return QVariant();
+    });
+    f->MainGrid1->SetRow(1);
+    f->tbMemo->trigger();
+    EXPECT_EQ(memoAsked, (QVariantList{QStringLiteral("C1"), QStringLiteral("T"), QString()}));
+    EXPECT_EQ(f->Rows1()[1].WareID, QStringLiteral("T")) << "the bill takes nothing from the memo";
+
+    QStringList queried;
+    SetEntryProc(QStringLiteral("ShowQueryWareSelAndBuyChangeList"), [&queried](const QVariantList& a) {
+        queried << a.value(1).toString();
+        return QVariant();
+    });
+    QAction* changes = nullptr;
+    for (QAction* a : f->GridPopupMenu->findChildren<QAction*>())
+        if (a->objectName() == QLatin1String("pmLinked_0_25_Grid"))
+            changes = a;
+    if (!changes)
+        for (QAction* a : f->GridPopupMenu->actions())
+            if (a->objectName() == QLatin1String("pmLinked_0_25_Grid"))
+                changes = a;
+    ASSERT_TRUE(changes) << "进销存变动表 in the grids' menu";
+    for (TStringExGrid* g : {f->MainGrid2, f->MainGrid1}) {
+        g->SetRow(1);
+        emit g->customContextMenuRequested(QPoint(4, 4));
+        f->GridPopupMenu->close();
+        changes->trigger();
+    }
+    EXPECT_EQ(queried, (QStringList{QStringLiteral("G"), QStringLiteral("T")}));
 }

@@ -1,0 +1,54 @@
+#include "uBillCellPickers.h"
+#include "uBillRows.h"
+#include "uSelectBasic.h"
+#include "uStringExGridCore.h"
+#include "uSysConfig.h"
+
+namespace {
+
+bool rowHoldsWare(const TBillRows& Rows, int Row)
+{
+    return Row >= 1 && Row < int(Rows.size()) && !Rows[size_t(Row)].WareID.isEmpty();
+}
+
+} // namespace
+
+bool PickRowPosition(TStringExGridCore* Grid, TBillRows& Rows, int Row, const QString& Store, int BillType, QChar Mode,
+                     const QString& Filter, quint16 Options)
+{
+    if (!Grid || !rowHoldsWare(Rows, Row))
+        return false;
+    TBillDetailRecord& r = Rows[size_t(Row)];
+    TBaseArray chosen;
+    if (!SelectBasic(QLatin1Char('O'), Mode, Filter, QString(), Store, BillType, Options, chosen, 0, r.WareID) || chosen.empty())
+        return false;
+    r.PositionID = PosSimpleMode ? QString() : chosen.front().SelfID;
+    Grid->SetCellByColID(BillColPositOut, Row, chosen.front().LongName);
+    return true;
+}
+
+bool PickRowColorSize(TStringExGridCore* Grid, TBillRows& Rows, int Row, const QString& Store, int BillType, QChar Mode,
+                      const QString& Filter, quint16 Options)
+{
+    if (!Grid || !rowHoldsWare(Rows, Row))
+        return false;
+    const TBillDetailRecord& r = Rows[size_t(Row)];
+    const QStringList typed = Filter.split(QLatin1Char('/'));
+    QString ids[2] = {r.ColorID, r.SizeID};
+    bool changed = false;
+    // 'L' colours, 'S' sizes, each of the ware (the picker's second context).
+    const QChar kinds[2] = {QLatin1Char('L'), QLatin1Char('S')};
+    for (int i = 0; i < 2; ++i) {
+        const QString filter = Mode == QLatin1Char('0') ? QString() : typed.value(i).trimmed();
+        TBaseArray chosen;
+        if (!SelectBasic(kinds[i], filter.isEmpty() ? QLatin1Char('0') : Mode, filter, QString(), Store, BillType, Options, chosen,
+                         0, QString(), r.WareID)
+            || chosen.empty())
+            continue;
+        changed = changed || chosen.front().SelfID != ids[i];
+        ids[i] = chosen.front().SelfID;
+    }
+    if (changed)
+        SetRowColorSize(Grid, Rows, Row, ids[0], ids[1]);
+    return changed;
+}
