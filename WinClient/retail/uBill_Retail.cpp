@@ -95,6 +95,8 @@ TfrmBillRetail::TfrmBillRetail(QWidget* Parent) : QDialog(Parent)
     buildWidgets();
     VchDataSet = new TClientDataSet(this, QStringLiteral("VchDataSet"));
     VchDataSet->ProviderName = QStringLiteral("VchProvider");
+    if (DataModule1)
+        VchDataSet->RemoteServer = DataModule1->ComConnect;
     // Rows: the account set's row count plus the header row.
     QVariant v;
     GetSessionServerConfig(QStringLiteral("BillRowCount"), QStringLiteral("50"), v);
@@ -942,6 +944,45 @@ bool TfrmBillRetail::loadNewBill(int Type)
         person_edit->setEnabled(false);
     ReadRetailSettings();
     return true;
+}
+
+bool TfrmBillRetail::CheckPostDateAndNumber()
+{
+    if (!DataModule1)
+        return false;
+    if (GetSysConfig(32)) {
+        QVariant last;
+        if (DataModule1->TryCall(disp::GetNewBillNumber, GetOperatorID(), GetCompanyID(), NumberPrefix, 3, 0, QString(), QString(), Var(last))) {
+            const QDate lastDate = QDate::fromString(last.toString().trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+            const QDate billDate = QDate::fromString(edtBillDate->text().trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+            if (lastDate.isValid() && billDate.isValid() && lastDate.daysTo(billDate) > 6 &&
+                Ask(QStringLiteral("提示信息"), QStringLiteral("这张单据的日期比上次的过账日期超过7天，是否还要继续过账？"),
+                    QStringLiteral("myokcancel"), QStringLiteral("initiatcancel")) != TAnswer::Yes)
+                return false;
+        }
+    }
+    const QString number = edtBillNumber->text().trimmed();
+    if (number.isEmpty())
+        return true;
+    QVariant answer;
+    if (!DataModule1->TryCall(disp::GetNewBillNumber, GetOperatorID(), GetCompanyID(), NumberPrefix, 1, BillType, QString(), number,
+                              Var(answer)) ||
+        answer.toString().trimmed().toLower() != QLatin1String("yes"))
+        return true;
+    switch (AskYesNoCancel(QStringLiteral("系统提示"), QStringLiteral("在已过账的单据中已经有此单据编号，是否重新产生新编号？"))) {
+    case TAnswer::No: return true;
+    case TAnswer::Cancel: return false;
+    case TAnswer::Yes: break;
+    }
+    QVariant dummy, counter;
+    DataModule1->TryCall(disp::GetNewBillNumber, GetOperatorID(), GetCompanyID(), NumberPrefix, 4, BillType, QString(), QString(), Var(dummy));
+    if (DataModule1->TryCall(disp::GetNewBillNumber, GetOperatorID(), GetCompanyID(), NumberPrefix, 2, BillType, QString(), QString(),
+                             Var(counter))) {
+        QString text;
+        FormatBillNo(counter.toString().trimmed().toInt(), BillSNFormat, text, GetLoginDate());
+        edtBillNumber->setText(text);
+    }
+    return false;
 }
 
 void TfrmBillRetail::ShowBill(int Type, int ID, QChar Sub, QChar Mode)

@@ -69,6 +69,9 @@ public:
     void ReadRetailSettings();
     void ChangeStore(const QString& StoreID, const QString& StoreName);
     bool CanClose();
+    // Before a bill is stored: the posting-date warning (item 32) and a number a posted bill has
+    // already; false stops the save.
+    bool CheckPostDateAndNumber();
 
     // ---- components (names as the design gives them)
     TStringExGrid* MainGrid = nullptr;

@@ -130,9 +130,9 @@ protected:
     {
         if (!f->isVisible())
             return;
-        if (HasBillRows(f->MainGrid, f->Rows))
-            seam::queueAnswer(QStringLiteral("myignore"));   // 否: close without saving
         f->NetPayNumber.clear();
+        if (retail::RetailCloseStep(f->OpenMode, f->BillType, QString(), HasBillRows(f->MainGrid, f->Rows)) == retail::TCloseStep::AskSave)
+            seam::queueAnswer(QStringLiteral("myignore"));   // 否: close without saving
         f->close();
     }
     // Types a text into the ware entry and presses Enter, as a scanner does.
@@ -803,3 +803,78 @@ TEST_F(RetailBill, ScreenshotsAtTheTillsSizes)
 }
 
 } // namespace
+
+namespace {
+
+// A retail bill stored as the till's save stores it: rows in base units with the sign of their
+// effect, the money received and the rounding-off as rows of their own.
+void storeRetailBill(testkit::TestServer& server, int id, const char* receipts)
+{
+    QString sql = QStringLiteral(
+        "INSERT INTO AAAAABK (BillID, BillType, Number, Date, ClientID, PersonID, StockID, Summary, Draft, Abolish) VALUES "
+        "($N, 117, 'LS-$N', '2026-12-01', 'C1', '00000', 'K1', '早班', 2, 'F');"
+        "INSERT INTO AAAAAAZ (BillDetailID, BillID, BillType, WareID, Quantity, Price, SumTo, Discount, DiscountPrice, "
+        "DiscountSumTo, TaxPrice, TaxSumTo, Orientation, AccountID) VALUES "
+        "($N1, $N, 117, 'W1', -2, 3.5, -7, 1, 3.5, -7, 3.5, -7, 1001, ''),"
+        "($N2, $N, 117, 'W2', 0, 10, 0, 1, 10, 0, 10, 0, 1001, '');");
+    sql += QString::fromLatin1(receipts);
+    server.sql(sql.replace(QStringLiteral("$N"), QString::number(id)));
+}
+
+} // namespace
+
+TEST_F(RetailBill, StoredBillsLoadWithTheirReceipts)
+{
+    storeRetailBill(server, 50, "INSERT INTO AAAAAAZ (BillDetailID, BillID, BillType, SumTo, Orientation, AccountID) VALUES "
+                                "($N3, $N, 117, 7, 1010, '0000100003'), ($N4, $N, 117, 9, 1010, '0000100005')");
+    storeRetailBill(server, 60, "INSERT INTO AAAAAAZ (BillDetailID, BillID, BillType, SumTo, Orientation, AccountID) VALUES "
+                                "($N3, $N, 117, 5, 1010, '0000100003'), ($N4, $N, 117, 2, 1010, '0000100004')");
+    struct Case
+    {
+        int id;
+        char mode;
+        const char* account;
+        const char* money;
+        bool multi;
+    } cases[] = {
+        {50, 'I', "现金", "7", false},                // cash only: the single-account panel (a receivable row is no receipt)
+        {60, 'I', "现金银行多账户", "7", true},       // cash and bank: the pay grid
+        {60, 'E', "现金", "7", true},                 // editable: the account the money now goes to is shown
+    };
+    for (const Case& c : cases) {
+        if (c.mode == 'E')
+            seam::queueAnswer(QStringLiteral("myok"));
+        const bool ran = whileTill([&] { OpenRetailBillProc(117, c.id, QLatin1Char(c.mode), QLatin1Char('D'), {}); },
+                                   [&](TfrmBillRetail* f) {
+                                       EXPECT_EQ(f->edtBillNumber->text(), QStringLiteral("LS-%1").arg(c.id));
+                                       EXPECT_EQ(f->comment_edit->text(), QStringLiteral("早班"));
+                                       EXPECT_EQ(f->object_edit->text(), QStringLiteral("散客"));
+                                       EXPECT_EQ(f->stock_edit->text(), QStringLiteral("门店仓"));
+                                       EXPECT_EQ(cell(f, BillColName, 1), QStringLiteral("可乐"));
+                                       EXPECT_DOUBLE_EQ(num(f, BillColQuantity, 1), 2) << "shown without the stored sign";
+                                       EXPECT_DOUBLE_EQ(num(f, BillColDiscountPrice, 1), 3.5);
+                                       EXPECT_TRUE(cell(f, BillColDiscountPrice, 2).isEmpty()) << "quantity 0: no discounted price";
+                                       EXPECT_EQ(f->account_edit->text(), QString::fromUtf8(c.account)) << c.id << c.mode;
+                                       EXPECT_EQ(f->money_edit->text(), QLatin1String(c.money)) << c.id << c.mode;
+                                       EXPECT_EQ(f->MultiPayMode, c.multi) << c.id << c.mode;
+                                       EXPECT_EQ(f->AccountID, ACCOUNT_CASH_MONEY_ID) << "the default receipt account after a load";
+                                   });
+        EXPECT_TRUE(ran) << c.id << c.mode;
+    }
+    // A bill that is not there: the message, no window.
+    seam::takeAsked();
+    EXPECT_FALSE(whileTill([&] { OpenRetailBillProc(117, 999, QLatin1Char('I'), QLatin1Char('D'), {}); }, [](TfrmBillRetail*) {}));
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("这张单据不存在,可能已经被其他用户删除！")});
+    EXPECT_EQ(BillRetailForm, nullptr);
+}
+
+TEST_F(RetailBill, PostingDateAndNumberCheck)
+{
+    items({32});
+    ASSERT_TRUE(runSale([this](TfrmBillRetail* f) {
+        // No posting yet: nothing to warn about; a number no posted bill has passes.
+        f->edtBillNumber->setText(QStringLiteral("LS-NEW"));
+        EXPECT_TRUE(f->CheckPostDateAndNumber());
+        EXPECT_TRUE(askedTexts().isEmpty());
+    }));
+}
