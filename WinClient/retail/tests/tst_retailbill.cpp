@@ -878,3 +878,28 @@ TEST_F(RetailBill, PostingDateAndNumberCheck)
         EXPECT_TRUE(askedTexts().isEmpty());
     }));
 }
+
+TEST_F(RetailBill, PriceAndDiscountTrackingSaleAndReturn)
+{
+    items({116, 117});
+    server.sql(QStringLiteral("INSERT INTO tv_client_ware_price (WareID, ClientID, UnitID, BuyPrice, SellPrice, BuyDiscount, SellDiscount) "
+                              "VALUES ('W1', 'C1', '', 2.9, 3.3, 0.95, 0.85)"));
+    struct Case
+    {
+        const char* menu;
+        double price, discount;
+    } cases[] = {{"零售单(POS)", 3.3, 0.85}, {"零售退货单", 2.9, 0.95}};   // a sale the second figures, a return the first
+    for (const Case& c : cases)
+        ASSERT_TRUE(runFromMenu(QString::fromUtf8(c.menu), [&](TfrmBillRetail* f) {
+            scan(f, QStringLiteral("A01"));
+            EXPECT_DOUBLE_EQ(num(f, BillColPrice, 1), c.price) << c.menu;
+            EXPECT_DOUBLE_EQ(num(f, BillColDiscount, 1), c.discount) << c.menu;
+        }));
+    // No client chosen: no tracking price is asked for.
+    WriteClientIni(QStringLiteral("RETAIL_Clientinfo_ID"), QString(), RetailAccountSection());
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("A01"));
+        EXPECT_DOUBLE_EQ(num(f, BillColPrice, 1), 3.5);
+        EXPECT_DOUBLE_EQ(num(f, BillColDiscount, 1), 1);
+    }));
+}
