@@ -15,6 +15,7 @@
 #include "uBillGrid.h"
 #include "uDataModule.h"
 #include "uExEdit.h"
+#include "uMemberCards.h"
 #include "uLocalSettings.h"
 #include "uSeams.h"
 #include "uStringExGrid.h"
@@ -126,6 +127,18 @@ int main(int argc, char** argv)
         }));
     }
     report("barcode", form, bare, 4);
+    // Where the form's time goes: the grid's paint alone, and one promotion question from the form.
+    std::vector<double> paint, ask;
+    for (int i = 0; i < 200; ++i) {
+        paint.push_back(timed([&] { f.MainGrid->repaint(); }));
+        ask.push_back(timed([&] {
+            double a = 0, b = 0, d = 0;
+            QString line;
+            GetPromotionPrice(QStringLiteral("K1"), QStringLiteral("W1"), QString(), a, b, d, line);
+        }));
+    }
+    std::printf("of which: the grid's paint p50 %.2f ms; one promotion question through the client p50 %.2f ms\n",
+                bench::medianAndP99(paint).first, bench::medianAndP99(ask).first);
 
     // 2. Amount labels: "27", the ware's code, the amount, one check digit.
     form.clear();
