@@ -19,6 +19,7 @@
 #include "uSeams.h"
 #include "uSelectBasicForm.h"
 #include "uServerConfig.h"
+#include "uStockBlockRecord.h"
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
@@ -902,4 +903,44 @@ TEST_F(RetailBill, PriceAndDiscountTrackingSaleAndReturn)
         EXPECT_DOUBLE_EQ(num(f, BillColPrice, 1), 3.5);
         EXPECT_DOUBLE_EQ(num(f, BillColDiscount, 1), 1);
     }));
+}
+
+TEST_F(RetailBill, BatchRowsPickMergeAndFollowTheStore)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, UnitName0, PriceRetail, CostingMode) VALUES "
+                              "('W5', '00000', 'P01', '批次奶粉', '罐', 50, 3)"));
+    QStringList asked;
+    const auto saved = SelectWareStockBlockProc;
+    SelectWareStockBlockProc = [&](const QString& ware, const QString& store, const QString&, const QString&, int costing, QChar mode,
+                                   QChar kind, const QString&, TStockBlockRecord& b) {
+        asked << ware + QLatin1Char('@') + store + QLatin1Char(':') + QString::number(costing) + mode + kind;
+        b.WareOrder = store == QLatin1String("K1") ? 11 : 22;
+        b.BlockNumber = QStringLiteral("B-") + store;
+        b.Price = 30;
+    };
+    items({147});
+    ASSERT_TRUE(runSale([&](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("P01"));
+        scan(f, QStringLiteral("P01"));   // a batch row is merged only by MergeDuplicateRow, after its batch
+        EXPECT_EQ(asked, (QStringList{QStringLiteral("W5@K1:3SG"), QStringLiteral("W5@K1:3SG")}));
+        EXPECT_EQ(usedRows(f), 1);
+        EXPECT_DOUBLE_EQ(num(f, BillColQuantity, 1), 2);
+        EXPECT_EQ(f->Rows[1].WareNumber, 11);
+        EXPECT_EQ(cell(f, BillColBlockNumber, 1), QStringLiteral("B-K1"));
+        // Another store: the rows move and choose their batch there.
+        asked.clear();
+        seam::queueAnswer(QStringLiteral("myok"));
+        f->ChangeStore(QStringLiteral("K2"), QStringLiteral("二号仓"));
+        EXPECT_EQ(asked, QStringList{QStringLiteral("W5@K2:3SG")});
+        EXPECT_EQ(f->Rows[1].StockID, QStringLiteral("K2"));
+        EXPECT_EQ(f->Rows[1].WareNumber, 22);
+        EXPECT_EQ(cell(f, BillColBlockNumber, 1), QStringLiteral("B-K2"));
+    }));
+    // A return takes goods in: no batch is chosen.
+    asked.clear();
+    ASSERT_TRUE(runFromMenu(QStringLiteral("零售退货单"), [&](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("P01"));
+        EXPECT_TRUE(asked.isEmpty());
+    }));
+    SelectWareStockBlockProc = saved;
 }
