@@ -581,10 +581,12 @@ void TfrmBillRetail::ReadRetailSettings()
         return;
     }
     SaveOption = toInt(saveText, 0);
+    bool maySave = !AdminTill;
     if (!GetSysConfig(97) && SaveOption == 2) {
         info(QStringLiteral("不允许零售单保存为草稿，请修改系统配置！"));
-        tbSave->setEnabled(false);
+        maySave = false;
     }
+    tbSave->setEnabled(maySave);
 }
 
 void TfrmBillRetail::applyTypeLook()
@@ -995,6 +997,7 @@ void TfrmBillRetail::ShowBill(int Type, int ID, QChar Sub, QChar Mode)
     GridPrepared = false;
     const QChar mode = retail::NormalizeRetailMode(Mode);
     OpenMode = mode == QLatin1Char('I') ? mode : QLatin1Char('E');
+    AdminTill = Mode.toUpper() == QLatin1Char('E') && GetOperatorID() == QLatin1String("00000");
     ReadRetailSettings();
     if (mode == QLatin1Char('I')) {
         for (QAction* a : {sbMultiPayClick, tbDel, tbRetailSetup, tbiRenewOneBill, tbiMultiAccount, tbOpen, tbHangUp, tbSave, tbWebPay,
@@ -1019,7 +1022,7 @@ void TfrmBillRetail::ShowBill(int Type, int ID, QChar Sub, QChar Mode)
     SetupWareMenu();
     if (!Loaded)
         return;
-    if (Mode.toUpper() == QLatin1Char('E') && GetOperatorID() == QLatin1String("00000")) {
+    if (AdminTill) {
         tbSave->setEnabled(false);
         if (!AskYes(QStringLiteral("提示"),
                     QStringLiteral("管理员不能录入零售单，你可以测试零售单或修改零售配置，但不能保存单据！") + QLatin1Char('\r') +

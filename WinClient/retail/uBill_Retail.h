@@ -125,6 +125,7 @@ public:
     retail::TScaleLabelConfig ScaleConfig;
     bool NoRowBlock = false;
     bool AdminRefused = false;    // the administrator declined: no window
+    bool AdminTill = false;       // the administrator tests the till: it saves nothing
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -7,6 +7,7 @@
 // screenshots of a 20-row sale and a return at the till's usual sizes.
 #include "BillFormContract.h"
 #include "MainWindow.h"
+#include "ServerFaults.h"
 #include "TempHome.h"
 #include "uBill_Retail.h"
 #include "uBillDispatch.h"
@@ -943,4 +944,23 @@ TEST_F(RetailBill, BatchRowsPickMergeAndFollowTheStore)
         EXPECT_TRUE(asked.isEmpty());
     }));
     SelectWareStockBlockProc = saved;
+}
+
+TEST_F(RetailBill, AFailedSettingsReadNamesTheSettingAndSavesNothing)
+{
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        EXPECT_TRUE(f->SaveOptionRead);
+        testkit::failEveryServerCall(true);
+        f->ReadRetailSettings();
+        testkit::failEveryServerCall(false);
+        const QStringList asked = askedTexts();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("RETAIL_SAVE_OPTION"))) << asked[0].toStdString();
+        EXPECT_FALSE(f->SaveOptionRead);
+        EXPECT_FALSE(f->tbSave->isEnabled());
+        // The next read that succeeds counts again (the administrator's till still saves nothing).
+        f->ReadRetailSettings();
+        EXPECT_TRUE(f->SaveOptionRead);
+        EXPECT_FALSE(f->tbSave->isEnabled());
+    }));
 }
