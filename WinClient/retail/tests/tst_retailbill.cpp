@@ -874,10 +874,38 @@ TEST_F(RetailBill, PostingDateAndNumberCheck)
 {
     items({32});
     ASSERT_TRUE(runSale([this](TfrmBillRetail* f) {
-        // No posting yet: nothing to warn about; a number no posted bill has passes.
+        const QDate day = QDate::fromString(f->edtBillDate->text(), QStringLiteral("yyyy-MM-dd"));
+        ASSERT_TRUE(day.isValid());
+        const QString warn = QStringLiteral("这张单据的日期比上次的过账日期超过7天，是否还要继续过账？");
+        auto lastPosted = [&](int daysBefore) {
+            server.sql(QStringLiteral("DELETE FROM AAAAABK; INSERT INTO AAAAABK (BillID, BillType, Number, Date, Draft) "
+                                      "VALUES (700, 117, 'LS-DUP', '%1', 2)").arg(day.addDays(-daysBefore).toString(Qt::ISODate)));
+        };
         f->edtBillNumber->setText(QStringLiteral("LS-NEW"));
+        // Six days after the last posting: no question; seven: the question, Cancel stops.
+        lastPosted(6);
         EXPECT_TRUE(f->CheckPostDateAndNumber());
         EXPECT_TRUE(askedTexts().isEmpty());
+        lastPosted(7);
+        seam::queueAnswer(QStringLiteral("mycancel"));
+        EXPECT_FALSE(f->CheckPostDateAndNumber());
+        seam::queueAnswer(QStringLiteral("myok"));
+        EXPECT_TRUE(f->CheckPostDateAndNumber());
+        EXPECT_EQ(askedTexts(), QStringList(2, warn));
+        // A number a posted bill has: No keeps it, Cancel stops, Yes gives a new one and stops.
+        lastPosted(0);
+        const QString dup = QStringLiteral("在已过账的单据中已经有此单据编号，是否重新产生新编号？");
+        f->edtBillNumber->setText(QStringLiteral("LS-DUP"));
+        seam::queueAnswer(QStringLiteral("myignore"));
+        EXPECT_TRUE(f->CheckPostDateAndNumber());
+        EXPECT_EQ(f->edtBillNumber->text(), QStringLiteral("LS-DUP"));
+        seam::queueAnswer(QStringLiteral("mycancel"));
+        EXPECT_FALSE(f->CheckPostDateAndNumber());
+        seam::queueAnswer(QStringLiteral("myok"));
+        EXPECT_FALSE(f->CheckPostDateAndNumber());
+        EXPECT_NE(f->edtBillNumber->text(), QStringLiteral("LS-DUP"));
+        EXPECT_FALSE(f->edtBillNumber->text().isEmpty());
+        EXPECT_EQ(askedTexts(), QStringList(3, dup));
     }));
 }
 

@@ -78,3 +78,22 @@ TEST_F(RetailStoreTest, RowsByTheRetailTag)
 }
 
 } // namespace
+
+namespace {
+
+// The number and posting-date questions see posted retail bills as well as the bill index's.
+TEST_F(RetailStoreTest, NumbersAndPostingDatesOfPostedRetailBills)
+{
+    auto answer = [&](int mode, int type, const QString& text) {
+        const wire::Message m = c.call(disp::GetNewBillNumber, {kAdmin, kAdmin, QString(), mode, type, QString(), text, QString()});
+        return m.kind == wire::Kind::Answer ? m.answer.args.last().toString() : QStringLiteral("fault");
+    };
+    EXPECT_EQ(answer(1, 117, QStringLiteral("LS-0001")), QStringLiteral("yes"));
+    EXPECT_EQ(answer(1, 117, QStringLiteral("LS-0002")), QStringLiteral("no"));
+    EXPECT_EQ(answer(1, 115, QStringLiteral("LS-0001")), QStringLiteral("no"));
+    EXPECT_EQ(answer(1, 115, QStringLiteral("XS-1")), QStringLiteral("yes"));
+    server.sql(QStringLiteral("UPDATE AAAAABK SET Date = '2026-12-25' WHERE BillID = 500"));
+    EXPECT_EQ(answer(3, 0, QString()).left(10), QStringLiteral("2026-12-25"));
+}
+
+} // namespace
