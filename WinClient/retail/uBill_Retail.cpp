@@ -6,6 +6,7 @@
 #include "uBillCalc.h"
 #include "uFieldText.h"
 #include "uBillRows.h"
+#include "uBillSave.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uExEdit.h"
@@ -486,7 +487,13 @@ void TfrmBillRetail::LoadGridExtras(TStringExGrid*, int) {}
 void TfrmBillRetail::SaveHeadExtras(int, int) {}
 int TfrmBillRetail::SaveRowExtras(int, int, int, int, int, TBillRows&) { return 0; }
 void TfrmBillRetail::AfterSaveRows(int, int) {}
-int TfrmBillRetail::AfterBillPosted(int) { return 0; }
+int TfrmBillRetail::AfterBillPosted(int ID)
+{
+    // Handed to the mobile-app server in the background; idle while that exchange is not set up.
+    if (UploadBillToAppServerProc)
+        UploadBillToAppServerProc(true, IsMobileBill != 0, ID, BillType);
+    return 0;
+}
 void TfrmBillRetail::AfterPostFailed(int) {}
 void TfrmBillRetail::ReservedStep() {}
 void TfrmBillRetail::ShowPostResult(int, const QStringList&) {}

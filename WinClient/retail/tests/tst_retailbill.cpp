@@ -12,6 +12,7 @@
 #include "uBill_Retail.h"
 #include "uBillDispatch.h"
 #include "uBillRows.h"
+#include "uBillSave.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uExEdit.h"
@@ -991,4 +992,16 @@ TEST_F(RetailBill, AFailedSettingsReadNamesTheSettingAndSavesNothing)
         EXPECT_TRUE(f->SaveOptionRead);
         EXPECT_FALSE(f->tbSave->isEnabled());
     }));
+}
+
+TEST_F(RetailBill, APostedBillGoesToTheMobileAppServer)
+{
+    QList<QVariantList> uploads;
+    UploadBillToAppServerProc = [&](bool background, bool mobile, int id, int type) { uploads << QVariantList{background, mobile, id, type}; };
+    ASSERT_TRUE(runFromMenu(QStringLiteral("零售退货单"), [](TfrmBillRetail* f) {
+        f->IsMobileBill = 1;
+        EXPECT_EQ(f->AfterBillPosted(812), 0);
+    }));
+    UploadBillToAppServerProc = nullptr;
+    EXPECT_EQ(uploads, (QList<QVariantList>{{true, true, 812, 118}}));
 }
