@@ -34,15 +34,20 @@ QString billNumberAnswer(Db& db, const QString& prefix, int mode, int billType, 
         binds << text.trimmed();
         if (billType > 0)
             binds << billType;
+        // Posted bills: the bill index, and the till's own masters.
         const bool used = !text.trimmed().isEmpty()
-            && db.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE Draft = 2 AND Number = ?") + typeCondition + QStringLiteral(" LIMIT 1"),
-                         binds).isValid();
+            && (db.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE Draft = 2 AND Number = ?") + typeCondition + QStringLiteral(" LIMIT 1"),
+                          binds).isValid()
+                || db.scalar(QStringLiteral("SELECT 1 FROM AAAAABK WHERE Draft = 2 AND Number = ?") + typeCondition + QStringLiteral(" LIMIT 1"),
+                             binds).isValid());
         return used ? QStringLiteral("yes") : QStringLiteral("no");
     }
     case 3:
         if (billType > 0)
             binds << billType;
-        return db.scalar(QStringLiteral("SELECT COALESCE(MAX(Date), '') FROM AAAAABG WHERE Draft = 2") + typeCondition, binds).toString();
+        return db.scalar(QStringLiteral("SELECT COALESCE(MAX(Date), '') FROM (SELECT Date FROM AAAAABG WHERE Draft = 2%1 "
+                                        "UNION ALL SELECT Date FROM AAAAABK WHERE Draft = 2%1)").arg(typeCondition),
+                         binds + binds).toString();
     case 2:
     case 4: break;
     default: return {};

@@ -705,6 +705,24 @@ QByteArray openBillMaster(Db& db, const BillActor& who, qint64 billId, int* rows
     return db.packet(sql, binds, rows);
 }
 
+QByteArray openRetailBillMaster(Db& db, const BillActor& who, qint64 billId, int* rows)
+{
+    dropSnapshots(db, who.session);
+    // The till's master with the names it shows: client (and its price column), handler, store,
+    // and the number of the member card the bill was sold on.
+    const QString sql = QStringLiteral(
+        "SELECT M.Number AS NUMBER, M.Summary AS SUMMARY, M.DateTimes, M.Date AS DATE, M.ClientID, M.PersonID, M.StockID, "
+        "M.StockID2, M.projectid AS BranchID, M.ShopID, M.IsMobileBill, M.NetPayNumber, M.VipCardID AS VIPCardID, "
+        "M.VIPDisCount AS VIPDiscount, M.Abolish, M.AuditingMan, M.BillType, M.BillID, M.Draft, "
+        "COALESCE(C.LongName, '') AS ClientName, COALESCE(C.ApplyPriceMode, 0) AS ClientPriceMode, "
+        "COALESCE(E.LongName, '') AS ETYPE, COALESCE(K.LongName, '') AS KTYPE, COALESCE(V.CardNo, '') AS VIPCardNo "
+        "FROM AAAAABK M LEFT JOIN AAAAABY C ON C.SelfID = M.ClientID AND M.ClientID <> '' "
+        "LEFT JOIN AAAAADG E ON E.SelfID = M.PersonID AND M.PersonID <> '' "
+        "LEFT JOIN AAAAAEO K ON K.SelfID = M.StockID AND M.StockID <> '' "
+        "LEFT JOIN AAAAACW V ON V.CardID = M.VipCardID AND M.VipCardID <> 0 WHERE M.BillID = ?");
+    return db.packet(sql, {billId}, rows);
+}
+
 QString billDetailSelect(Db& db, const QString& tag, qint64 billId, QVariantList& binds)
 {
     struct Group
@@ -717,6 +735,7 @@ QString billDetailSelect(Db& db, const QString& tag, qint64 billId, QVariantList
     static const QList<Group> groups{
         {"BILL_DRAFT", {QStringLiteral("AAAAAAR")}, "AAAAAAS", false},
         {"BILL_ORDER", {QStringLiteral("AAAAAAX")}, "AAAAAAY", false},
+        {"BILL_RETAIL", {QStringLiteral("AAAAAAZ")}, "AAAAABA", false},
         {"BILL_SALE", {QStringLiteral("AAAAABB")}, "AAAAABC", true},
         {"BILL_BUY", {QStringLiteral("AAAAAAP")}, "AAAAAAQ", true},
         {"BILL_STOCK", {QStringLiteral("AAAAAAT")}, "AAAAAAU", true},

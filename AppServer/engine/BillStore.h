@@ -96,6 +96,9 @@ QByteArray openBillMaster(Db& db, const BillActor& who, qint64 billId, int* rows
 // One bill's rows from the tables of a group tag ("<BILL_DRAFT>" …), in row-id order with the
 // names the forms read. *rows -1 for an unknown tag.
 QByteArray openBillDetail(Db& db, const BillActor& who, const QString& tag, qint64 billId, int* rows);
+// The till's master of a retail bill (AAAAABK) with its client, handler, store and member-card
+// names; no row for an id that is no retail bill.
+QByteArray openRetailBillMaster(Db& db, const BillActor& who, qint64 billId, int* rows);
 // The SELECTs those two run, with their binds (what a benchmark steps directly); the rows'
 // SELECT is empty for an unknown tag. The rows' SELECT needs installUnitQuantityText on db.
 QString billMasterSelect(Db& db, qint64 billId, QVariantList& binds);

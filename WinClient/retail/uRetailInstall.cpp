@@ -1,5 +1,7 @@
 #include "uRetailInstall.h"
 #include "PosDriver.h"
+#include "uBill_Retail.h"
+#include "uBillDispatch.h"
 #include "uDataModule.h"
 #include "uEditAliBaPay.h"
 #include "uEditRetailConfigDlg.h"
@@ -26,6 +28,8 @@ bool scaleInUse() { return ReadClientIni(QStringLiteral("OpenElectronicScale"), 
 
 void InstallRetail()
 {
+    // The till, for the retail sale (117) and return (118).
+    OpenRetailBillProc = OpenRetailBill;
     ShowAliPay = ShowAliPayDialog;
     ShowWeiXinPay = ShowWeiXinPayDialog;
     CodeBarPayProc = CallCodeBarPay;

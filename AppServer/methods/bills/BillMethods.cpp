@@ -168,6 +168,14 @@ void openBillMaster(MethodCall& c)
     c.setResult(rows > 0 ? 0 : -1);
 }
 
+// OpenRetailBillMaster (OperatorID, CompanyID, BillID, var Result): the retail bill's row, or -1.
+void openRetailBillMaster(MethodCall& c)
+{
+    int rows = 0;
+    c.session.prepare(engine::openRetailBillMaster(c.session.db(), actor(c), c.integer(2), &rows));
+    c.setResult(rows > 0 ? 0 : -1);
+}
+
 // OpenBillDetail (OperatorID, CompanyID, tag, BillID, var Result): -1 for an unknown tag.
 void openBillDetail(MethodCall& c)
 {
@@ -532,6 +540,7 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::GetNewBillNumber, write, getNewBillNumber);
     r.add(disp::OpenBillMaster, read, openBillMaster);
     r.add(disp::OpenBillDetail, read, openBillDetail);
+    r.add(disp::OpenRetailBillMaster, read, openRetailBillMaster);
     r.add(disp::OpenSourceRows, read, openSourceRows);
     r.add(disp::QueryBillJournal, read, queryBillJournal);
     r.add(disp::SetBillAuditors, write, setBillAuditors);

@@ -1,4 +1,5 @@
 #include "uBill_OrderFormRules.h"
+#include "uClientPriceColumn.h"
 #include "uBaseRecord.h"
 #include "uBillGrid.h"
 #include "uDateLunar.h"
@@ -109,15 +110,7 @@ double DefaultOrderPrice(int Type, bool Item1, bool Item2, int ClientPriceMode, 
         return Item1 ? (w.IntoPrice != 0 ? w.IntoPrice : w.StandardPrice) : 0;
     if (!IsOrderSaleSide(Type) || !Item2)
         return 0;
-    switch (ClientPriceMode) {
-    case 1: return w.PriceRetail;
-    case 3: return w.PrepPrice2;
-    case 4: return w.PrepPrice3;
-    case 5: return w.PrepPrice4;
-    case 6: return w.PrepPrice5;
-    case 7: return w.PrepPrice6;
-    default: return SalePrice;
-    }
+    return ClientPriceColumnPrice(ClientPriceMode, w, SalePrice);
 }
 
 TClientPrices ClientPricesFor(int Type, bool Item8, bool Item47, bool DiscountColumn, double P1, double P2, double P3, double P4)

@@ -743,6 +743,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(ShowMdiChildProc), PROC_VAR(SystemConfigSavedProc),                 // shell
         PROC_VAR(ParseScaleFrameProc), PROC_VAR(ShowWeiXinPay), PROC_VAR(ShowAliPay),   // retail
         PROC_VAR(CodeBarPayProc), PROC_VAR(CancelPayProc),
+        PROC_VAR(OpenRetailBillProc),                                                // retail (the till)
         PROC_VAR(ExportDataSetToExcelProc),
         PROC_VAR(OpenBillProc), PROC_VAR(OpenNewBillProc),                           // bills/base
         PROC_VAR(PlayWaveFileProc),                                                  // bills/base (sound)
@@ -833,7 +834,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
     // default where it is defined (PaySetupProc), or is a test seam whose empty state is the real
     // behaviour (ShellOpenProc, WalletNonceProc); so a new one cannot be left out of its installer.
     const QStringList defaulted{QStringLiteral("PaySetupProc"), QStringLiteral("ShellOpenProc"), QStringLiteral("WalletNonceProc"),
-                                QStringLiteral("LxExcelBackendFactory"), QStringLiteral("SmsWindowShownProc")};
+                                QStringLiteral("LxExcelBackendFactory"), QStringLiteral("SmsWindowShownProc"), QStringLiteral("PowerOffProc")};
     QStringList listed = defaulted;
     for (const TProcVar& v : installed + notBuilt)
         listed << QString::fromLatin1(v.Name).section(QLatin1Char('.'), 0, 0);

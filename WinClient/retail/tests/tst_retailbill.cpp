@@ -1,0 +1,1007 @@
+// The till on a real TarvoServer, opened from the main window's menu by its caption as a user opens
+// it, worked with typed keys: the window in each mode with the retail defaults and the bill number,
+// the administrator's two answers and the close rules; wares by barcode, code, "+name" and weighing
+// labels into priced rows; the client's price column, promotions and special prices; the totals
+// with their rounding-off; new bill and row deletion (and the mobile-payment lock on every row
+// command); promotion gifts; the key map with its options and passwords; bad input; and
+// screenshots of a 20-row sale and a return at the till's usual sizes.
+#include "BillFormContract.h"
+#include "MainWindow.h"
+#include "ServerFaults.h"
+#include "TempHome.h"
+#include "uBill_Retail.h"
+#include "uBillDispatch.h"
+#include "uBillRows.h"
+#include "uBillSave.h"
+#include "uDataModule.h"
+#include "uEntryProcs.h"
+#include "uExEdit.h"
+#include "uLocalSettings.h"
+#include "uRetailConfigRules.h"
+#include "uSeams.h"
+#include "uSelectBasicForm.h"
+#include "uServerConfig.h"
+#include "uStockBlockRecord.h"
+#include "uStringExGrid.h"
+#include "uSysConfig.h"
+#include "uSysIdentity.h"
+#include "uSysPublic_Business.h"
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+
+namespace {
+
+class RetailBill : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_session = std::make_unique<testkit::TContractSession>(server, m_home.path());
+        ASSERT_TRUE(m_session->Start());
+        server.sql(QStringLiteral(
+            "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', '门店仓'), ('K2', '00000', '二号仓');"
+            "INSERT INTO AAAAABY (SelfID, ParentID, LongName, ApplyPriceMode) VALUES ('C1', '00000', '散客', 0);"
+            "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, BarCode, UnitName0, PriceRetail, PrepPrice1, PrepPrice2, "
+            "PrepPrice3, PrepPrice4, PrepPrice5, PrepPrice6, SpecialPrice, CostingMode) VALUES "
+            "('W1', '00000', 'A01', '可乐', '6900000000011', '瓶', 3.5, 3.1, 3.2, 3.3, 3.4, 3.6, 3.7, 0, 0),"
+            "('W2', '00000', 'A02', '面包', '6900000000028', '个', 10, 9.1, 9.2, 9.3, 9.4, 9.5, 9.6, 0, 0),"
+            "('W3', '00000', 'S01', '特价米', '6900000000035', '袋', 8, 0, 0, 0, 0, 0, 0, 1, 0),"
+            "('W4', '00000', 'B01', '大礼包', '6900000000042', '盒', 123.45, 0, 0, 0, 0, 0, 0, 0, 0)"));
+        const QString section = RetailAccountSection();
+        WriteClientIni(QStringLiteral("RETAIL_Stockinfo_ID"), QStringLiteral("K1"), section);
+        WriteClientIni(QStringLiteral("RETAIL_Clientinfo_ID"), QStringLiteral("C1"), section);
+        setSetting(QStringLiteral("RETAIL_SearchMode_ID"), QStringLiteral("0"));
+        seam::takeAsked();
+    }
+    void TearDown() override
+    {
+        seam::onAsk(nullptr);
+        PowerOffProc = nullptr;
+        m_session.reset();
+    }
+    static void setSetting(const QString& Name, const QString& Value)
+    {
+        ASSERT_EQ(SetServerConfig(Name, Value, QString()), 0) << Name.toStdString();
+    }
+    static void items(std::initializer_list<int> on, bool value = true)
+    {
+        for (int i : on)
+            SysConfigCache[i] = value;
+    }
+    static QStringList askedTexts()
+    {
+        QStringList t;
+        for (const auto& r : seam::takeAsked())
+            t << r.text;
+        return t;
+    }
+    TfrmMainWindow* main() const { return static_cast<TfrmMainWindow*>(m_session->Main()); }
+    // Runs Open, which shows a till modally; Body runs inside that till's modal run once it is the
+    // active modal window (a till other than Outer), and the till is closed after it (leaving its
+    // rows unsaved). False when no till came up.
+    static bool whileTill(const std::function<void()>& Open, const std::function<void(TfrmBillRetail*)>& Body,
+                          TfrmBillRetail* Outer = nullptr)
+    {
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            TfrmBillRetail* f = BillRetailForm;
+            if (ran || !f || f == Outer || !f->isVisible() || QApplication::activeModalWidget() != f)
+                return;
+            ran = true;
+            poll.stop();
+            f->activateWindow();
+            QApplication::processEvents();
+            Body(f);
+            closeTill(f);
+        });
+        poll.start();
+        Open();
+        poll.stop();
+        return ran;
+    }
+    // The till opened from the main window's menu item with this caption, answering the
+    // administrator's question.
+    bool runFromMenu(const QString& Caption, const std::function<void(TfrmBillRetail*)>& Body, bool AdminAnswer = true)
+    {
+        QAction* item = nullptr;
+        for (QAction* a : main()->findChildren<QAction*>())
+            if (a->text() == Caption)
+                item = a;
+        EXPECT_TRUE(item) << Caption.toStdString();
+        if (!item)
+            return false;
+        seam::queueAnswer(AdminAnswer ? QStringLiteral("myok") : QStringLiteral("mycancel"));
+        return whileTill([item] { item->trigger(); }, [&](TfrmBillRetail* f) {
+            seam::takeAsked();
+            Body(f);
+        });
+    }
+    bool runSale(const std::function<void(TfrmBillRetail*)>& Body) { return runFromMenu(QStringLiteral("零售单(POS)"), Body); }
+    static void closeTill(TfrmBillRetail* f)
+    {
+        if (!f->isVisible())
+            return;
+        f->NetPayNumber.clear();
+        if (retail::RetailCloseStep(f->OpenMode, f->BillType, QString(), HasBillRows(f->MainGrid, f->Rows)) == retail::TCloseStep::AskSave)
+            seam::queueAnswer(QStringLiteral("myignore"));   // 否: close without saving
+        f->close();
+    }
+    // Types a text into the ware entry and presses Enter, as a scanner does.
+    static void scan(TfrmBillRetail* f, const QString& Text)
+    {
+        f->EditName->setFocus();
+        f->EditName->clear();
+        for (QChar ch : Text) {
+            if (ch.unicode() < 128) {
+                QTest::keyClick(f->EditName, ch.toLatin1());
+            } else {
+                // A character no key of the keyboard gives, as an input method hands it over.
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(f->EditName, &press);
+            }
+        }
+        QTest::keyClick(f->EditName, Qt::Key_Return);
+    }
+    static QString cell(TfrmBillRetail* f, int col, int row) { return f->MainGrid->GetCellByColID(col, row); }
+    static double num(TfrmBillRetail* f, int col, int row) { return cell(f, col, row).toDouble(); }
+    static int usedRows(TfrmBillRetail* f)
+    {
+        int n = 0;
+        for (size_t r = 1; r < f->Rows.size(); ++r)
+            n += f->Rows[r].WareID.isEmpty() ? 0 : 1;
+        return n;
+    }
+
+    testkit::TempHome m_home;
+    testkit::TestServer server;
+    std::unique_ptr<testkit::TContractSession> m_session;
+};
+
+TEST_F(RetailBill, OpensFromTheMenuNumberedWithTheRetailDefaults)
+{
+    items({13});
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("零售单"));
+        EXPECT_EQ(f->BillType, 117);
+        EXPECT_FALSE(f->edtBillNumber->text().isEmpty()) << "item 13 numbers a new bill";
+        EXPECT_EQ(f->StockID, QStringLiteral("K1"));
+        EXPECT_EQ(f->stock_edit->text(), QStringLiteral("门店仓"));
+        EXPECT_EQ(f->ClientID, QStringLiteral("C1"));
+        EXPECT_EQ(f->object_edit->text(), QStringLiteral("散客"));
+        EXPECT_EQ(f->AccountID, ACCOUNT_CASH_MONEY_ID);
+        EXPECT_FALSE(f->account_edit->text().isEmpty()) << "the account the money goes to is shown";
+        EXPECT_EQ(f->HandlerID, GetOperatorID());
+        EXPECT_TRUE(f->EditName->hasFocus());
+        EXPECT_FALSE(f->tbSave->isEnabled()) << "the administrator tests the till but does not save";
+        EXPECT_TRUE(f->isModal());
+    }));
+    EXPECT_EQ(BillRetailForm, nullptr);
+    items({13}, false);
+    ASSERT_TRUE(runFromMenu(QStringLiteral("零售退货单"), [](TfrmBillRetail* f) {
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("零售退货单"));
+        EXPECT_TRUE(f->edtBillNumber->text().isEmpty()) << "item 13 off: no number";
+        EXPECT_EQ(f->Label10->text(), QStringLiteral("退货单位"));
+        EXPECT_EQ(f->Label3->text(), QStringLiteral("应付金额"));
+        EXPECT_EQ(f->Lable_FactSumTo->text(), QStringLiteral("实际付款"));
+        EXPECT_FALSE(f->tbZvqPay->isVisible());
+        EXPECT_TRUE(f->tbZvqRefund->isVisible());
+        EXPECT_FALSE(f->tbExitBill->isVisible());
+    }));
+}
+
+TEST_F(RetailBill, TheAdministratorsTwoAnswersAndTheModes)
+{
+    // No: no window at all.
+    EXPECT_FALSE(runFromMenu(QStringLiteral("零售单(POS)"), [](TfrmBillRetail*) {}, false));
+    EXPECT_TRUE(askedTexts().join(QString()).contains(QStringLiteral("你是否确定要以管理员身份进入零售单？")));
+    // The modes, as the dispatcher hands them to the installed opener: 'X' as 'E'; 'I' and 'D'
+    // read-only; only 'E' asks the administrator.
+    struct Case
+    {
+        char mode;
+        char open;
+        bool asks;
+    } cases[] = {{'X', 'E', false}, {'E', 'E', true}, {'I', 'I', false}, {'D', 'I', false}};
+    for (const Case& c : cases) {
+        if (c.asks)
+            seam::queueAnswer(QStringLiteral("myok"));
+        seam::takeAsked();
+        ASSERT_TRUE(OpenRetailBillProc);
+        const bool ran = whileTill([&] { OpenRetailBillProc(117, 0, QLatin1Char(c.mode), QLatin1Char('B'), {}); },
+                                   [&](TfrmBillRetail* f) {
+                                       EXPECT_EQ(f->OpenMode, QLatin1Char(c.open)) << c.mode;
+                                       EXPECT_EQ(f->EditName->isReadOnly(), c.open == 'I') << c.mode;
+                                       EXPECT_EQ(askedTexts().size(), c.asks ? 1 : 0) << c.mode;
+                                   });
+        EXPECT_TRUE(ran) << c.mode;
+    }
+    // 'T' loads and closes by itself through the close rules.
+    QElapsedTimer t;
+    t.start();
+    OpenRetailBillProc(117, 0, QLatin1Char('T'), QLatin1Char('B'), {});
+    EXPECT_EQ(BillRetailForm, nullptr);
+    EXPECT_LT(t.elapsed(), 5000);
+}
+
+TEST_F(RetailBill, CloseRules)
+{
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        // A sale paid by mobile payment does not close.
+        f->NetPayNumber = QStringLiteral("PAY1");
+        f->close();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("手机支付成功，请先保存单据或挂单再退出！")});
+        f->NetPayNumber.clear();
+        // Rows: the save question; Cancel keeps the till open with its rows.
+        scan(f, QStringLiteral("6900000000011"));
+        seam::queueAnswer(QStringLiteral("mycancel"));
+        f->close();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("是否保存录入的数据？按 ESC 取消。")});
+        EXPECT_EQ(usedRows(f), 1);
+    }));
+    ASSERT_TRUE(runFromMenu(QStringLiteral("零售退货单"), [](TfrmBillRetail* f) {
+        // A return paid back by mobile payment closes (after the save question).
+        f->NetPayNumber = QStringLiteral("PAY2");
+        f->close();
+        EXPECT_FALSE(f->isVisible());
+    }));
+}
+
+TEST_F(RetailBill, EntryTable)
+{
+    items({147});
+    ASSERT_TRUE(runSale([this](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("6900000000011"));   // barcode
+        scan(f, QStringLiteral("A02"));             // code
+        scan(f, QStringLiteral("6900000000011"));   // the same ware again: item 147 merges
+        EXPECT_EQ(usedRows(f), 2);
+        EXPECT_EQ(cell(f, BillColName, 1), QStringLiteral("可乐"));
+        EXPECT_DOUBLE_EQ(num(f, BillColQuantity, 1), 2);
+        EXPECT_DOUBLE_EQ(num(f, BillColPrice, 1), 3.5);
+        EXPECT_DOUBLE_EQ(num(f, BillColTaxSumTo, 1), 7);
+        EXPECT_EQ(cell(f, BillColName, 2), QStringLiteral("面包"));
+        EXPECT_EQ(f->lblRealSumTo->text(), QStringLiteral("17"));
+        EXPECT_TRUE(f->EditName->text().isEmpty());
+        EXPECT_TRUE(f->EditName->hasFocus());
+        // Nothing found: the message, nothing entered.
+        scan(f, QStringLiteral("NOSUCH"));
+        EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("无此商品，请重新输入！")});
+        EXPECT_EQ(usedRows(f), 2);
+        // Discount 0 is refused.
+        SysConfigCache[107] = SysConfigCache[11] = SysConfigCache[110] = true;
+        f->ReadRetailSettings();
+        scan(f, QStringLiteral("6900000000011"));
+        f->EditDiscount->setText(QStringLiteral("0"));
+        QTest::keyClick(f->EditQuantity, Qt::Key_Return);
+        EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("商品折扣不能为零，请配置折扣。")});
+        EXPECT_EQ(usedRows(f), 2);
+        SysConfigCache[107] = SysConfigCache[11] = SysConfigCache[110] = false;
+        f->EditName->clear();
+    }));
+    items({147}, false);
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("6900000000011"));
+        scan(f, QStringLiteral("6900000000011"));
+        EXPECT_EQ(usedRows(f), 2) << "item 147 off: two rows";
+    }));
+    // "+name" with search mode 3: the picker both ways; only "+" says when nothing was chosen.
+    setSetting(QStringLiteral("RETAIL_SearchMode_ID"), QStringLiteral("3"));
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        EXPECT_EQ(f->SearchMode, 3);
+        seam::queueAnswer(QVariant());   // the picker closed without a choice
+        scan(f, QStringLiteral("+面"));
+        QStringList kinds;
+        const auto asked = seam::takeAsked();
+        for (const auto& r : asked)
+            kinds << r.kind + QLatin1Char(':') + r.text;
+        EXPECT_TRUE(kinds.contains(QStringLiteral("SelectBasic:"))) << kinds.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(kinds.contains(QStringLiteral("ShowMsg:无此商品，请重新输入！")));
+        seam::queueAnswer(QVariant());
+        scan(f, QStringLiteral("面"));
+        kinds.clear();
+        for (const auto& r : seam::takeAsked())
+            kinds << r.kind + QLatin1Char(':') + r.text;
+        EXPECT_EQ(kinds, QStringList{QStringLiteral("SelectBasic:")});
+        // The picker's first row chosen: a row.
+        seam::onAsk([](const seam::ModalRequest& r) {
+            if (r.kind != QLatin1String("SelectBasic"))
+                return;
+            if (auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>())) {
+                form->MainGrid->SetRow(1);
+                form->tbSelectClick();
+            }
+        });
+        seam::queueAnswer(QVariant());
+        scan(f, QStringLiteral("+面"));
+        seam::onAsk(nullptr);
+        EXPECT_EQ(cell(f, BillColName, 1), QStringLiteral("面包"));
+    }));
+}
+
+TEST_F(RetailBill, WeighingLabels)
+{
+    items({49});
+    const QString c = QStringLiteral("RetailConfig");
+    WriteClientIni(QStringLiteral("POS_BAR_CODE_HEAD"), QStringLiteral("27"), c);
+    WriteClientIni(QStringLiteral("POS_WareinfoBAR"), QStringLiteral("3"), c);
+    WriteClientIni(QStringLiteral("POS_WareinfoWeight"), QStringLiteral("0"), c);
+    WriteClientIni(QStringLiteral("POS_WareinfoTotal"), QStringLiteral("5"), c);
+    WriteClientIni(QStringLiteral("POS_IDENT_CHECK"), QStringLiteral("1"), c);
+    WriteClientIni(QStringLiteral("POS_TotalDecimals"), QStringLiteral("2"), c);
+    WriteClientIni(QStringLiteral("POS_WareinfoBarType"), QStringLiteral("0"), c);
+    ASSERT_TRUE(runSale([&](TfrmBillRetail* f) {
+        // Amount 25.00 of a ware at 10.00: quantity 2.5.
+        scan(f, QStringLiteral("27A02025009"));
+        ASSERT_EQ(usedRows(f), 1) << askedTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_DOUBLE_EQ(num(f, BillColQuantity, 1), 2.5);
+        EXPECT_DOUBLE_EQ(num(f, BillColTaxSumTo, 1), 25);
+        EXPECT_EQ(f->MainGrid->LinkGrid()->Cells(1, 1), QStringLiteral("1")) << "the row is marked a label row";
+        askedTexts();
+        // One character short or long, letters in the amount: refused, nothing entered.
+        for (const char* bad : {"27A0202500", "27A020250099", "27A02025X09"}) {
+            scan(f, QString::fromLatin1(bad));
+            EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("无此商品，请重新输入！")}) << bad;
+            EXPECT_EQ(usedRows(f), 1) << bad;
+        }
+        // A weight label.
+        WriteClientIni(QStringLiteral("POS_WareinfoBarType"), QStringLiteral("1"), c);
+        WriteClientIni(QStringLiteral("POS_WareinfoWeight"), QStringLiteral("5"), c);
+        WriteClientIni(QStringLiteral("POS_WareinfoTotal"), QStringLiteral("0"), c);
+        WriteClientIni(QStringLiteral("POS_TotalDecimals"), QStringLiteral("3"), c);
+        f->ReadRetailSettings();
+        scan(f, QStringLiteral("27A01012507"));
+        ASSERT_EQ(usedRows(f), 2);
+        EXPECT_DOUBLE_EQ(num(f, BillColQuantity, 2), 1.25);
+        // A bar type neither 0 nor 1: the set-up is incomplete, nothing entered.
+        WriteClientIni(QStringLiteral("POS_WareinfoBarType"), QStringLiteral("5"), c);
+        f->ReadRetailSettings();
+        askedTexts();
+        scan(f, QStringLiteral("27A01012507"));
+        EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("称重条码设置不完整")});
+        EXPECT_EQ(usedRows(f), 2);
+    }));
+}
+
+TEST_F(RetailBill, QuantityFirstPriceZeroAndAFullGrid)
+{
+    setSetting(QStringLiteral("BillRowCount"), QStringLiteral("3"));
+    items({110});
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET PriceRetail = 0 WHERE SelfID = 'W2'"));
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        // Item 110: the focus waits in the quantity.
+        scan(f, QStringLiteral("A01"));
+        EXPECT_EQ(usedRows(f), 0);
+        EXPECT_TRUE(f->EditQuantity->hasFocus());
+        f->EditQuantity->selectAll();
+        QTest::keyClicks(f->EditQuantity, QStringLiteral("3"));
+        QTest::keyClick(f->EditQuantity, Qt::Key_Return);
+        ASSERT_EQ(usedRows(f), 1);
+        EXPECT_DOUBLE_EQ(num(f, BillColQuantity, 1), 3);
+        EXPECT_EQ(f->lblRealSumTo->text(), QStringLiteral("10.5"));
+        // Price 0 with the price edit locked: the price is asked for.
+        seam::queueAnswer(QStringLiteral("4.2"));
+        scan(f, QStringLiteral("A02"));
+        QTest::keyClick(f->EditQuantity, Qt::Key_Return);
+        ASSERT_EQ(usedRows(f), 2);
+        EXPECT_DOUBLE_EQ(num(f, BillColPrice, 2), 4.2);
+        // Price 0 with the price edit open: the row comes in at 0 and the price is typed into it.
+        SysConfigCache[110] = false;
+        SysConfigCache[106] = true;
+        f->ReadRetailSettings();
+        askedTexts();
+        scan(f, QStringLiteral("A02"));
+        ASSERT_EQ(usedRows(f), 3);
+        EXPECT_TRUE(f->EditPrice->hasFocus());
+        f->EditName->clear();
+        f->EditPrice->setText(QStringLiteral("5"));
+        QTest::keyClick(f->EditPrice, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(num(f, BillColTaxSumTo, 3), 5);
+        EXPECT_TRUE(askedTexts().isEmpty());
+        // The fourth ware of a three-row bill is refused.
+        scan(f, QStringLiteral("S01"));
+        EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("录入的商品数目超出允许的最大数目！可到系统配置中增加。")});
+        EXPECT_EQ(usedRows(f), 3);
+    }));
+}
+
+TEST_F(RetailBill, PricingTable)
+{
+    struct Case
+    {
+        int clientMode;
+        bool item2;
+        double price;
+    } cases[] = {{1, false, 3.5}, {3, false, 3.2}, {4, false, 3.3}, {5, false, 3.4}, {6, false, 3.6}, {7, false, 3.7},
+                 {0, true, 3.5}, {2, true, 3.5}, {0, false, 3.5}};
+    for (const Case& c : cases) {
+        server.sql(QStringLiteral("UPDATE AAAAABY SET ApplyPriceMode = %1 WHERE SelfID = 'C1'").arg(c.clientMode));
+        SysConfigCache[2] = c.item2;
+        ASSERT_TRUE(runSale([&](TfrmBillRetail* f) {
+            EXPECT_EQ(f->ClientPriceMode, c.clientMode);
+            // The price column decides when the row comes in without a price of its own.
+            f->EditPrice->setText(QStringLiteral("0"));
+            TBaseArray w;
+            ASSERT_TRUE(f->FindEntryWares(QStringLiteral("A01"), 0, w, false));
+            f->Rows[1].WareID = w.front().SelfID;
+            f->SetRowWare(f->MainGrid, 1, w.front());
+            EXPECT_DOUBLE_EQ(num(f, BillColPrice, 1), c.item2 || c.clientMode >= 1 ? c.price : 0) << c.clientMode << c.item2;
+        }));
+    }
+    SysConfigCache[2] = false;
+    server.sql(QStringLiteral("UPDATE AAAAABY SET ApplyPriceMode = 0 WHERE SelfID = 'C1';"
+                              "INSERT INTO tv_promotion (Kind, WareID, RetailPrice, Discount, Line) VALUES "
+                              "('P', 'W1', 3.0, 0, 'L1'), ('P', 'W3', 5.0, 0.5, 'L3'), ('P', 'W2', 0, 0.9, 'L2')"));
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("A01"));   // promotion price
+        scan(f, QStringLiteral("S01"));   // special price: no promotion
+        scan(f, QStringLiteral("A02"));   // promotion discount
+        EXPECT_DOUBLE_EQ(num(f, BillColPrice, 1), 3.0);
+        EXPECT_DOUBLE_EQ(num(f, BillColPrice, 2), 8.0);
+        EXPECT_DOUBLE_EQ(num(f, BillColDiscount, 2), 1.0);
+        EXPECT_DOUBLE_EQ(num(f, BillColDiscount, 3), 0.9);
+        EXPECT_DOUBLE_EQ(num(f, BillColTaxSumTo, 3), 9);
+        // Tax from the row above; a discount of 0 is read as 0.01; quantity 0 clears the row.
+        f->MainGrid->SetCellByColID(BillColTax, 3, QStringLiteral("13"));
+        f->CalcRetailRow(3, false);
+        scan(f, QStringLiteral("A01"));
+        EXPECT_DOUBLE_EQ(num(f, BillColTax, 4), 13);
+        EXPECT_DOUBLE_EQ(num(f, BillColTaxSumTo, 4), 3.39);
+        f->MainGrid->SetCellByColID(BillColDiscount, 4, QStringLiteral("0"));
+        f->CalcRetailRow(4, false);
+        EXPECT_DOUBLE_EQ(num(f, BillColDiscount, 4), 0.01);
+        f->MainGrid->SetRow(4);
+        f->EditName->clear();
+        f->EditQuantity->setFocus();
+        f->EditQuantity->setText(QStringLiteral("0"));
+        QTest::keyClick(f->EditQuantity, Qt::Key_Return);
+        EXPECT_TRUE(f->Rows[4].WareID.isEmpty());
+        EXPECT_TRUE(cell(f, BillColName, 4).isEmpty());
+    }));
+}
+
+TEST_F(RetailBill, TotalsAndRoundingOff)
+{
+    items({111});
+    struct Case
+    {
+        const char* mode;
+        const char* dec;
+        const char* rasure;
+        const char* money;
+    } cases[] = {{"0", "2", "0.05", "123.4"}, {"0", "1", "0.45", "123"}, {"0", "0", "3.45", "120"},
+                 {"1", "2", "-0.05", "123.5"}, {"1", "1", "0.45", "123"}, {"1", "0", "3.45", "120"}, {"2", "2", "", "123.45"}};
+    for (const Case& c : cases) {
+        setSetting(QStringLiteral("RETAIL_RASURE_MODE"), QLatin1String(c.mode));
+        setSetting(QStringLiteral("RETAIL_RASURE_CHIAO_DEC"), QLatin1String(c.dec));   // the dialog's spelling
+        ASSERT_TRUE(runSale([&](TfrmBillRetail* f) {
+            scan(f, QStringLiteral("B01"));
+            EXPECT_EQ(f->lblRealSumTo->text(), QStringLiteral("123.45"));
+            EXPECT_EQ(f->edtRasureChiao->text(), QLatin1String(c.rasure)) << c.mode << "/" << c.dec;
+            EXPECT_EQ(f->money_edit->text(), QLatin1String(c.money)) << c.mode << "/" << c.dec;
+            EXPECT_EQ(f->lblChange->text(), QStringLiteral("0"));
+            EXPECT_EQ(f->lblFactSumTo->text(), QLatin1String(c.money));
+        }));
+    }
+    // Due 0: everything 0. A hand-entered rounding-off with the limit never set asks without a number.
+    items({111}, false);
+    items({115});
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        EXPECT_EQ(f->lblRealSumTo->text(), QStringLiteral("0"));
+        EXPECT_EQ(f->money_edit->text(), QStringLiteral("0"));
+        EXPECT_EQ(f->lblChange->text(), QStringLiteral("0"));
+        scan(f, QStringLiteral("B01"));
+        f->edtRasureChiao->setFocus();
+        f->edtRasureChiao->setText(QStringLiteral("1"));
+        seam::queueAnswer(QStringLiteral("mycancel"));
+        f->EditName->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("抹零优惠大于或等于，是否继续！")});
+    }));
+}
+
+TEST_F(RetailBill, NewBillDeleteRowAndThePayLock)
+{
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        for (const char* w : {"A01", "A02", "S01"})
+            scan(f, QString::fromLatin1(w));
+        ASSERT_EQ(usedRows(f), 3);
+        // Delete on row 3: row 2 becomes current.
+        f->MainGrid->SetRow(3);
+        seam::queueAnswer(QStringLiteral("myok"));
+        QTest::keyClick(f->EditName, Qt::Key_Delete);
+        EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("本条商品将被删除，请确认删除！")});
+        EXPECT_EQ(usedRows(f), 2);
+        EXPECT_EQ(f->MainGrid->Row(), 2);
+        // Delete on an empty row asks nothing; in the quantity edit it deletes a character.
+        f->MainGrid->SetRow(3);
+        QTest::keyClick(f->EditName, Qt::Key_Delete);
+        EXPECT_TRUE(askedTexts().isEmpty());
+        f->MainGrid->SetRow(1);
+        f->EditQuantity->setFocus();
+        f->EditQuantity->setText(QStringLiteral("12"));
+        f->EditQuantity->setCursorPosition(0);
+        QTest::keyClick(f->EditQuantity, Qt::Key_Delete);
+        EXPECT_EQ(f->EditQuantity->text(), QStringLiteral("2"));
+        EXPECT_EQ(usedRows(f), 2);
+        // Ctrl+keypad plus and minus.
+        QTest::keyClick(f->EditName, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+        EXPECT_DOUBLE_EQ(num(f, BillColQuantity, 1), 2);
+        QTest::keyClick(f->EditName, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+        QTest::keyClick(f->EditName, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+        EXPECT_DOUBLE_EQ(num(f, BillColQuantity, 1), 1) << "never below 1";
+        // A mobile payment locks every command that changes rows: nothing changes, the pay stays.
+        f->NetPayNumber = QStringLiteral("PAY1");
+        const QString due = f->lblRealSumTo->text();
+        QTest::keyClick(f->EditName, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(f->EditName, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+        QTest::keyClick(f->EditName, Qt::Key_F6);
+        QTest::keyClick(f->EditName, Qt::Key_F4);
+        QTest::keyClick(f->EditName, Qt::Key_F6, Qt::ControlModifier);
+        scan(f, QStringLiteral("A01"));
+        const QString lock = QStringLiteral("已经使用手机支付成功，不能再录入商品，可退款后再修改！");
+        EXPECT_EQ(askedTexts(), QStringList(6, lock));
+        EXPECT_EQ(usedRows(f), 2);
+        EXPECT_EQ(f->lblRealSumTo->text(), due);
+        EXPECT_EQ(f->NetPayNumber, QStringLiteral("PAY1"));
+        f->NetPayNumber.clear();
+        // New bill: Cancel keeps, OK empties rows and entry line; the head stays.
+        seam::queueAnswer(QStringLiteral("mycancel"));
+        QTest::keyClick(f->EditName, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(usedRows(f), 2);
+        seam::queueAnswer(QStringLiteral("myok"));
+        QTest::keyClick(f->EditName, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(askedTexts(), QStringList(2, QStringLiteral("新建一单,本单数据将被删除，请确认删除！")));
+        EXPECT_EQ(usedRows(f), 0);
+        EXPECT_EQ(f->lblRealSumTo->text(), QStringLiteral("0"));
+        EXPECT_EQ(f->EditQuantity->text(), QStringLiteral("1"));
+        EXPECT_EQ(f->EditDiscount->text(), QStringLiteral("100"));
+        EXPECT_EQ(f->StockID, QStringLiteral("K1"));
+    }));
+}
+
+TEST_F(RetailBill, PromotionGifts)
+{
+    server.sql(QStringLiteral("INSERT INTO tv_promotion (Kind, WareID, BuyQuantity, GiftQuantity, Line) VALUES "
+                              "('G', 'W1', 2, 1, 'G1'), ('G', 'W3', 1, 1, 'G3')"));
+    items({147});
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("A01"));
+        scan(f, QStringLiteral("A01"));
+        ASSERT_DOUBLE_EQ(num(f, BillColQuantity, 1), 2);
+        scan(f, QStringLiteral("S01"));   // a special-price row earns nothing
+        QTest::keyClick(f->EditName, Qt::Key_F6);
+        QTest::keyClick(f->EditName, Qt::Key_F6);   // twice: the same gifts, not twice as many
+        ASSERT_EQ(usedRows(f), 3);
+        EXPECT_EQ(f->Rows[3].WareID, QStringLiteral("W1")) << "the gift has a row of its own";
+        EXPECT_EQ(f->Rows[3].IsGift, 1);
+        EXPECT_DOUBLE_EQ(num(f, BillColQuantity, 3), 1);
+        EXPECT_DOUBLE_EQ(num(f, BillColPrice, 3), 0);
+        EXPECT_DOUBLE_EQ(num(f, BillColTaxSumTo, 3), 0);
+        EXPECT_EQ(f->lblRealSumTo->text(), QStringLiteral("15"));
+        // A member free item: its uses and "会员赠送".
+        TBaseArray w;
+        ASSERT_TRUE(f->FindEntryWares(QStringLiteral("A02"), 0, w, false));
+        EXPECT_TRUE(f->AddWareRow(w, 4, 1, true));
+        EXPECT_EQ(cell(f, BillColMemo, 4), QStringLiteral("会员赠送"));
+        EXPECT_EQ(cell(f, BillColRemainCount, 4), QStringLiteral("4"));
+        EXPECT_EQ(f->Rows[4].IsCardFreeWare, 10000004);
+    }));
+}
+
+TEST_F(RetailBill, KeysOptionsAndPasswords)
+{
+    items({102, 103, 114, 11, 115});
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        struct Focus
+        {
+            int key;
+            Qt::KeyboardModifiers mods;
+            QWidget* target;
+        } focus[] = {{Qt::Key_C, Qt::AltModifier, f->object_edit}, {Qt::Key_K, Qt::AltModifier, f->stock_edit},
+                     {Qt::Key_F3, Qt::NoModifier, f->EditQuantity}, {Qt::Key_F2, Qt::NoModifier, f->EditName},
+                     {Qt::Key_F9, Qt::ControlModifier, f->edt_DefDiscount}, {Qt::Key_F7, Qt::ControlModifier, f->edtRasureChiao},
+                     {Qt::Key_F9, Qt::ShiftModifier, f->money_edit}, {Qt::Key_F3, Qt::ControlModifier | Qt::ShiftModifier, f->EditQuantity}};
+        for (const Focus& k : focus) {
+            f->EditName->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(k.key), k.mods);
+            EXPECT_EQ(QApplication::focusWidget(), k.target)
+                << k.target->objectName().toStdString();
+        }
+        EXPECT_FALSE(f->EditDiscount->isEnabled()) << "Ctrl+Shift+F3 unlocked nothing";
+        // Option 112 off: Left and Right move the caret.
+        f->EditName->setFocus();
+        f->EditName->setText(QStringLiteral("ab"));
+        f->EditName->setCursorPosition(2);
+        QTest::keyClick(f->EditName, Qt::Key_Left);
+        EXPECT_EQ(f->EditName->cursorPosition(), 1);
+        EXPECT_TRUE(f->EditName->hasFocus());
+        f->EditName->clear();
+        // Keys of later commands say so.
+        askedTexts();
+        QTest::keyClick(f->EditName, Qt::Key_F7);
+        EXPECT_EQ(askedTexts(), QStringList{NotAvailableMessage(QStringLiteral("提单"))});
+        // Shift+F4 is F4.
+        QTest::keyClick(f->EditName, Qt::Key_F4, Qt::ShiftModifier);
+        EXPECT_EQ(askedTexts(), QStringList{NotAvailableMessage(QStringLiteral("会员卡消费"))});
+        // Ctrl+F2 on an empty row: nothing, the key goes on.
+        QTest::keyClick(f->EditName, Qt::Key_F2, Qt::ControlModifier);
+        EXPECT_TRUE(askedTexts().isEmpty());
+        // Passwords never set: nothing unlocks.
+        scan(f, QStringLiteral("A01"));
+        seam::queueAnswer(QStringLiteral("secret"));
+        QTest::keyClick(f->EditName, Qt::Key_F2, Qt::ControlModifier);
+        EXPECT_FALSE(f->EditPrice->isEnabled());
+        // Set: wrong (no message), right (unlocked and focused); Ctrl+F10 locks again.
+        ASSERT_EQ(SetServerConfig(RightCardPasswordSetting(0), HashRightCardPassword(QStringLiteral("p1")), QString()), 0);
+        ASSERT_EQ(SetServerConfig(RightCardPasswordSetting(1), HashRightCardPassword(QStringLiteral("d1")), QString()), 0);
+        askedTexts();
+        seam::queueAnswer(QStringLiteral("wrong"));
+        QTest::keyClick(f->EditName, Qt::Key_F3, Qt::ControlModifier);
+        EXPECT_FALSE(f->EditDiscount->isEnabled());
+        const auto asked = seam::takeAsked();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0].title, QStringLiteral("折扣权限密码"));
+        seam::queueAnswer(QStringLiteral("d1"));
+        QTest::keyClick(f->EditName, Qt::Key_F3, Qt::ControlModifier);
+        EXPECT_TRUE(f->EditDiscount->isEnabled());
+        EXPECT_TRUE(f->EditDisPrice->isEnabled());
+        EXPECT_TRUE(f->EditDiscount->hasFocus());
+        seam::queueAnswer(QStringLiteral("p1"));
+        QTest::keyClick(f->EditDiscount, Qt::Key_F2, Qt::ControlModifier);
+        EXPECT_TRUE(f->EditPrice->hasFocus());
+        QTest::keyClick(f->EditPrice, Qt::Key_F10, Qt::ControlModifier);
+        EXPECT_FALSE(f->EditPrice->isEnabled());
+        EXPECT_FALSE(f->EditDiscount->isEnabled());
+        EXPECT_FALSE(f->EditDisPrice->isEnabled());
+        // Option 112 on: Left to the quantity, Right to the price (password asked).
+        SysConfigCache[112] = true;
+        f->EditName->setFocus();
+        QTest::keyClick(f->EditName, Qt::Key_Left);
+        EXPECT_TRUE(f->EditQuantity->hasFocus());
+        askedTexts();
+        seam::queueAnswer(QVariant());
+        QTest::keyClick(f->EditQuantity, Qt::Key_Right);
+        EXPECT_EQ(seam::takeAsked().value(0).title, QStringLiteral("单价权限密码"));
+        QTest::keyClick(f->EditQuantity, Qt::Key_Plus, Qt::KeypadModifier);
+        EXPECT_TRUE(f->money_edit->hasFocus());
+        SysConfigCache[112] = false;
+        // Up and Down show the row in the entry line.
+        scan(f, QStringLiteral("A02"));
+        QTest::keyClick(f->EditName, Qt::Key_Up);
+        EXPECT_EQ(f->MainGrid->Row(), 1);
+        EXPECT_EQ(f->EditPrice->text(), QStringLiteral("3.5"));
+        QTest::keyClick(f->EditName, Qt::Key_Down);
+        EXPECT_EQ(f->MainGrid->Row(), 2);
+        EXPECT_EQ(f->EditPrice->text(), QStringLiteral("10"));
+        // Keys typed while the grid has the focus reach the window.
+        f->MainGrid->setFocus();
+        QTest::keyClick(f->MainGrid, Qt::Key_F2);
+        QApplication::processEvents();
+        EXPECT_TRUE(f->EditName->hasFocus());
+        // Power off only after OK.
+        int powered = 0;
+        PowerOffProc = [&powered] { return ++powered > 0; };
+        seam::queueAnswer(QStringLiteral("mycancel"));
+        QTest::keyClick(f->EditName, Qt::Key_PageDown, Qt::ControlModifier);
+        EXPECT_EQ(powered, 0);
+        seam::queueAnswer(QStringLiteral("myok"));
+        QTest::keyClick(f->EditName, Qt::Key_PageDown, Qt::ControlModifier);
+        EXPECT_EQ(powered, 1);
+        EXPECT_EQ(askedTexts(), QStringList(2, QStringLiteral("是否真的关闭本计算机,请确认！")));
+        // The shortcut list.
+        seam::queueAnswer(QVariant());
+        f->tbShortCutView->trigger();
+        const auto list = seam::takeAsked();
+        ASSERT_EQ(list.size(), 1);
+        EXPECT_EQ(list[0].title, QStringLiteral("零售快捷键一览"));
+        EXPECT_EQ(list[0].text.split(QLatin1Char('\n')).value(0), QStringLiteral("多账户收款       F1"));
+    }));
+}
+
+TEST_F(RetailBill, AReturnOverASale)
+{
+    ASSERT_TRUE(runSale([](TfrmBillRetail* sale) {
+        scan(sale, QStringLiteral("A01"));
+        seam::queueAnswer(QStringLiteral("myok"));   // the administrator's question of the return
+        const bool inner = whileTill([sale] { QTest::keyClick(sale->EditName, Qt::Key_F1, Qt::ControlModifier); },
+                                     [](TfrmBillRetail* r) {
+                                         EXPECT_EQ(r->BillType, 118);
+                                         scan(r, QStringLiteral("A02"));
+                                         EXPECT_EQ(usedRows(r), 1);
+                                     },
+                                     sale);
+        EXPECT_TRUE(inner);
+        EXPECT_EQ(BillRetailForm, sale) << "the sale is the till again";
+        EXPECT_EQ(usedRows(sale), 1);
+        EXPECT_EQ(sale->Rows[1].WareID, QStringLiteral("W1"));
+    }));
+}
+
+TEST_F(RetailBill, BadInputChangesNothingElse)
+{
+    items({101});
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("A01"));
+        const QString due = f->lblRealSumTo->text();
+        // Past the range: the message, the edit emptied, the row as it was.
+        f->EditName->clear();
+        f->EditQuantity->setFocus();
+        f->EditQuantity->setText(QStringLiteral("100000000"));
+        QTest::keyClick(f->EditQuantity, Qt::Key_Return);
+        EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("输入的数据太大, 超出系统允许范围!")});
+        EXPECT_DOUBLE_EQ(num(f, BillColQuantity, 1), 1);
+        EXPECT_EQ(f->lblRealSumTo->text(), due);
+        // Letters in a number edit: written back as the amount they read as.
+        f->money_edit->setFocus();
+        f->money_edit->setText(QStringLiteral("12a"));
+        f->EditName->setFocus();
+        EXPECT_TRUE(askedTexts().isEmpty());
+        EXPECT_EQ(f->money_edit->text(), QStringLiteral("12")) << "the amount the text reads as";
+        // No such day: the login date is written back.
+        QString day;
+        GetLoginDateText(day);
+        f->edtBillDate->setFocus();
+        f->edtBillDate->setText(QStringLiteral("2024-02-30"));
+        f->EditName->setFocus();
+        EXPECT_EQ(f->edtBillDate->text(), day);
+        EXPECT_DOUBLE_EQ(num(f, BillColQuantity, 1), 1);
+    }));
+}
+
+TEST_F(RetailBill, StoreChangeMovesTheRows)
+{
+    items({103});
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("A01"));
+        seam::queueAnswer(QStringLiteral("mycancel"));
+        f->ChangeStore(QStringLiteral("K2"), QStringLiteral("二号仓"));
+        EXPECT_EQ(f->StockID, QStringLiteral("K1")) << "Cancel keeps the old store";
+        EXPECT_EQ(f->Rows[1].StockID, QStringLiteral("K1"));
+        seam::queueAnswer(QStringLiteral("myok"));
+        f->ChangeStore(QStringLiteral("K2"), QStringLiteral("二号仓"));
+        EXPECT_EQ(f->StockID, QStringLiteral("K2"));
+        EXPECT_EQ(f->stock_edit->text(), QStringLiteral("二号仓"));
+        EXPECT_EQ(f->Rows[1].StockID, QStringLiteral("K2"));
+        EXPECT_EQ(cell(f, BillColStock, 1), QStringLiteral("二号仓"));
+    }));
+}
+
+TEST_F(RetailBill, ScreenshotsAtTheTillsSizes)
+{
+    setSetting(QStringLiteral("BillRowCount"), QStringLiteral("30"));
+    items({147}, false);
+    const QString dir = QDir::temp().filePath(QStringLiteral("merx-retail-shots"));
+    QDir().mkpath(dir);
+    for (auto [name, menu] : {std::pair{"sale", "零售单(POS)"}, std::pair{"return", "零售退货单"}}) {
+        ASSERT_TRUE(runFromMenu(QString::fromUtf8(menu), [&](TfrmBillRetail* f) {
+            const int n = QLatin1String(name) == QLatin1String("sale") ? 20 : 3;
+            for (int i = 0; i < n; ++i)
+                scan(f, QString::fromLatin1(i % 3 == 0 ? "A01" : i % 3 == 1 ? "A02" : "B01"));
+            EXPECT_EQ(usedRows(f), n);
+            for (QSize s : {QSize(1366, 768), QSize(1920, 1080)}) {
+                f->setGeometry(QRect(QPoint(0, 0), s));
+                QApplication::processEvents();
+                // Nothing clipped: every panel lies inside the window.
+                for (QWidget* w : {static_cast<QWidget*>(f->pnlBottom), f->pnlRightTop, f->plOneAccount, f->Panel1,
+                                   static_cast<QWidget*>(f->TBToolbar1)})
+                    EXPECT_TRUE(f->rect().contains(QRect(w->mapTo(f, QPoint(0, 0)), w->size()))) << w->objectName().toStdString();
+                EXPECT_GE(f->pnlSumTo->width(), f->pnlSumTo->sizeHint().width());
+                f->grab().save(QStringLiteral("%1/%2-%3x%4.png").arg(dir, QLatin1String(name)).arg(s.width()).arg(s.height()));
+            }
+        }));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A retail bill stored as the till's save stores it: rows in base units with the sign of their
+// effect, the money received and the rounding-off as rows of their own.
+void storeRetailBill(testkit::TestServer& server, int id, const char* receipts)
+{
+    QString sql = QStringLiteral(
+        "INSERT INTO AAAAABK (BillID, BillType, Number, Date, ClientID, PersonID, StockID, Summary, Draft, Abolish) VALUES "
+        "($N, 117, 'LS-$N', '2026-12-01', 'C1', '00000', 'K1', '早班', 2, 'F');"
+        "INSERT INTO AAAAAAZ (BillDetailID, BillID, BillType, WareID, Quantity, Price, SumTo, Discount, DiscountPrice, "
+        "DiscountSumTo, TaxPrice, TaxSumTo, Orientation, AccountID) VALUES "
+        "($N1, $N, 117, 'W1', -2, 3.5, -7, 1, 3.5, -7, 3.5, -7, 1001, ''),"
+        "($N2, $N, 117, 'W2', 0, 10, 0, 1, 10, 0, 10, 0, 1001, '');");
+    sql += QString::fromLatin1(receipts);
+    server.sql(sql.replace(QStringLiteral("$N"), QString::number(id)));
+}
+
+} // namespace
+
+TEST_F(RetailBill, StoredBillsLoadWithTheirReceipts)
+{
+    storeRetailBill(server, 50, "INSERT INTO AAAAAAZ (BillDetailID, BillID, BillType, SumTo, Orientation, AccountID) VALUES "
+                                "($N3, $N, 117, 7, 1010, '0000100003'), ($N4, $N, 117, 9, 1010, '0000100005')");
+    storeRetailBill(server, 60, "INSERT INTO AAAAAAZ (BillDetailID, BillID, BillType, SumTo, Orientation, AccountID) VALUES "
+                                "($N3, $N, 117, 5, 1010, '0000100003'), ($N4, $N, 117, 2, 1010, '0000100004')");
+    struct Case
+    {
+        int id;
+        char mode;
+        const char* account;
+        const char* money;
+        bool multi;
+    } cases[] = {
+        {50, 'I', "现金", "7", false},                // cash only: the single-account panel (a receivable row is no receipt)
+        {60, 'I', "现金银行多账户", "7", true},       // cash and bank: the pay grid
+        {60, 'E', "现金", "7", true},                 // editable: the account the money now goes to is shown
+    };
+    for (const Case& c : cases) {
+        if (c.mode == 'E')
+            seam::queueAnswer(QStringLiteral("myok"));
+        const bool ran = whileTill([&] { OpenRetailBillProc(117, c.id, QLatin1Char(c.mode), QLatin1Char('D'), {}); },
+                                   [&](TfrmBillRetail* f) {
+                                       EXPECT_EQ(f->edtBillNumber->text(), QStringLiteral("LS-%1").arg(c.id));
+                                       EXPECT_EQ(f->comment_edit->text(), QStringLiteral("早班"));
+                                       EXPECT_EQ(f->object_edit->text(), QStringLiteral("散客"));
+                                       EXPECT_EQ(f->stock_edit->text(), QStringLiteral("门店仓"));
+                                       EXPECT_EQ(cell(f, BillColName, 1), QStringLiteral("可乐"));
+                                       EXPECT_DOUBLE_EQ(num(f, BillColQuantity, 1), 2) << "shown without the stored sign";
+                                       EXPECT_DOUBLE_EQ(num(f, BillColDiscountPrice, 1), 3.5);
+                                       EXPECT_TRUE(cell(f, BillColDiscountPrice, 2).isEmpty()) << "quantity 0: no discounted price";
+                                       EXPECT_EQ(f->account_edit->text(), QString::fromUtf8(c.account)) << c.id << c.mode;
+                                       EXPECT_EQ(f->money_edit->text(), QLatin1String(c.money)) << c.id << c.mode;
+                                       EXPECT_EQ(f->MultiPayMode, c.multi) << c.id << c.mode;
+                                       EXPECT_EQ(f->AccountID, ACCOUNT_CASH_MONEY_ID) << "the default receipt account after a load";
+                                   });
+        EXPECT_TRUE(ran) << c.id << c.mode;
+    }
+    // A bill that is not there: the message, no window.
+    seam::takeAsked();
+    EXPECT_FALSE(whileTill([&] { OpenRetailBillProc(117, 999, QLatin1Char('I'), QLatin1Char('D'), {}); }, [](TfrmBillRetail*) {}));
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("这张单据不存在,可能已经被其他用户删除！")});
+    EXPECT_EQ(BillRetailForm, nullptr);
+}
+
+TEST_F(RetailBill, PostingDateAndNumberCheck)
+{
+    items({32});
+    ASSERT_TRUE(runSale([this](TfrmBillRetail* f) {
+        const QDate day = QDate::fromString(f->edtBillDate->text(), QStringLiteral("yyyy-MM-dd"));
+        ASSERT_TRUE(day.isValid());
+        const QString warn = QStringLiteral("这张单据的日期比上次的过账日期超过7天，是否还要继续过账？");
+        auto lastPosted = [&](int daysBefore) {
+            server.sql(QStringLiteral("DELETE FROM AAAAABK; INSERT INTO AAAAABK (BillID, BillType, Number, Date, Draft) "
+                                      "VALUES (700, 117, 'LS-DUP', '%1', 2)").arg(day.addDays(-daysBefore).toString(Qt::ISODate)));
+        };
+        f->edtBillNumber->setText(QStringLiteral("LS-NEW"));
+        // Six days after the last posting: no question; seven: the question, Cancel stops.
+        lastPosted(6);
+        EXPECT_TRUE(f->CheckPostDateAndNumber());
+        EXPECT_TRUE(askedTexts().isEmpty());
+        lastPosted(7);
+        seam::queueAnswer(QStringLiteral("mycancel"));
+        EXPECT_FALSE(f->CheckPostDateAndNumber());
+        seam::queueAnswer(QStringLiteral("myok"));
+        EXPECT_TRUE(f->CheckPostDateAndNumber());
+        EXPECT_EQ(askedTexts(), QStringList(2, warn));
+        // A number a posted bill has: No keeps it, Cancel stops, Yes gives a new one and stops.
+        lastPosted(0);
+        const QString dup = QStringLiteral("在已过账的单据中已经有此单据编号，是否重新产生新编号？");
+        f->edtBillNumber->setText(QStringLiteral("LS-DUP"));
+        seam::queueAnswer(QStringLiteral("myignore"));
+        EXPECT_TRUE(f->CheckPostDateAndNumber());
+        EXPECT_EQ(f->edtBillNumber->text(), QStringLiteral("LS-DUP"));
+        seam::queueAnswer(QStringLiteral("mycancel"));
+        EXPECT_FALSE(f->CheckPostDateAndNumber());
+        seam::queueAnswer(QStringLiteral("myok"));
+        EXPECT_FALSE(f->CheckPostDateAndNumber());
+        EXPECT_NE(f->edtBillNumber->text(), QStringLiteral("LS-DUP"));
+        EXPECT_FALSE(f->edtBillNumber->text().isEmpty());
+        EXPECT_EQ(askedTexts(), QStringList(3, dup));
+    }));
+}
+
+TEST_F(RetailBill, PriceAndDiscountTrackingSaleAndReturn)
+{
+    items({116, 117});
+    server.sql(QStringLiteral("INSERT INTO tv_client_ware_price (WareID, ClientID, UnitID, BuyPrice, SellPrice, BuyDiscount, SellDiscount) "
+                              "VALUES ('W1', 'C1', '', 2.9, 3.3, 0.95, 0.85)"));
+    struct Case
+    {
+        const char* menu;
+        double price, discount;
+    } cases[] = {{"零售单(POS)", 3.3, 0.85}, {"零售退货单", 2.9, 0.95}};   // a sale the second figures, a return the first
+    for (const Case& c : cases)
+        ASSERT_TRUE(runFromMenu(QString::fromUtf8(c.menu), [&](TfrmBillRetail* f) {
+            scan(f, QStringLiteral("A01"));
+            EXPECT_DOUBLE_EQ(num(f, BillColPrice, 1), c.price) << c.menu;
+            EXPECT_DOUBLE_EQ(num(f, BillColDiscount, 1), c.discount) << c.menu;
+        }));
+    // No client chosen: no tracking price is asked for.
+    WriteClientIni(QStringLiteral("RETAIL_Clientinfo_ID"), QString(), RetailAccountSection());
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("A01"));
+        EXPECT_DOUBLE_EQ(num(f, BillColPrice, 1), 3.5);
+        EXPECT_DOUBLE_EQ(num(f, BillColDiscount, 1), 1);
+    }));
+}
+
+TEST_F(RetailBill, BatchRowsPickMergeAndFollowTheStore)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, UnitName0, PriceRetail, CostingMode) VALUES "
+                              "('W5', '00000', 'P01', '批次奶粉', '罐', 50, 3)"));
+    QStringList asked;
+    const auto saved = SelectWareStockBlockProc;
+    SelectWareStockBlockProc = [&](const QString& ware, const QString& store, const QString&, const QString&, int costing, QChar mode,
+                                   QChar kind, const QString&, TStockBlockRecord& b) {
+        asked << ware + QLatin1Char('@') + store + QLatin1Char(':') + QString::number(costing) + mode + kind;
+        b.WareOrder = store == QLatin1String("K1") ? 11 : 22;
+        b.BlockNumber = QStringLiteral("B-") + store;
+        b.Price = 30;
+    };
+    items({147});
+    ASSERT_TRUE(runSale([&](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("P01"));
+        scan(f, QStringLiteral("P01"));   // a batch row is merged only by MergeDuplicateRow, after its batch
+        EXPECT_EQ(asked, (QStringList{QStringLiteral("W5@K1:3SG"), QStringLiteral("W5@K1:3SG")}));
+        EXPECT_EQ(usedRows(f), 1);
+        EXPECT_DOUBLE_EQ(num(f, BillColQuantity, 1), 2);
+        EXPECT_EQ(f->Rows[1].WareNumber, 11);
+        EXPECT_EQ(cell(f, BillColBlockNumber, 1), QStringLiteral("B-K1"));
+        // Another store: the rows move and choose their batch there.
+        asked.clear();
+        seam::queueAnswer(QStringLiteral("myok"));
+        f->ChangeStore(QStringLiteral("K2"), QStringLiteral("二号仓"));
+        EXPECT_EQ(asked, QStringList{QStringLiteral("W5@K2:3SG")});
+        EXPECT_EQ(f->Rows[1].StockID, QStringLiteral("K2"));
+        EXPECT_EQ(f->Rows[1].WareNumber, 22);
+        EXPECT_EQ(cell(f, BillColBlockNumber, 1), QStringLiteral("B-K2"));
+    }));
+    // A return takes goods in: no batch is chosen.
+    asked.clear();
+    ASSERT_TRUE(runFromMenu(QStringLiteral("零售退货单"), [&](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("P01"));
+        EXPECT_TRUE(asked.isEmpty());
+    }));
+    SelectWareStockBlockProc = saved;
+}
+
+TEST_F(RetailBill, AFailedSettingsReadNamesTheSettingAndSavesNothing)
+{
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        EXPECT_TRUE(f->SaveOptionRead);
+        testkit::failEveryServerCall(true);
+        f->ReadRetailSettings();
+        testkit::failEveryServerCall(false);
+        const QStringList asked = askedTexts();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("RETAIL_SAVE_OPTION"))) << asked[0].toStdString();
+        EXPECT_FALSE(f->SaveOptionRead);
+        EXPECT_FALSE(f->tbSave->isEnabled());
+        // The next read that succeeds counts again (the administrator's till still saves nothing).
+        f->ReadRetailSettings();
+        EXPECT_TRUE(f->SaveOptionRead);
+        EXPECT_FALSE(f->tbSave->isEnabled());
+    }));
+}
+
+TEST_F(RetailBill, APostedBillGoesToTheMobileAppServer)
+{
+    QList<QVariantList> uploads;
+    UploadBillToAppServerProc = [&](bool background, bool mobile, int id, int type) { uploads << QVariantList{background, mobile, id, type}; };
+    ASSERT_TRUE(runFromMenu(QStringLiteral("零售退货单"), [](TfrmBillRetail* f) {
+        f->IsMobileBill = 1;
+        EXPECT_EQ(f->AfterBillPosted(812), 0);
+    }));
+    UploadBillToAppServerProc = nullptr;
+    EXPECT_EQ(uploads, (QList<QVariantList>{{true, true, 812, 118}}));
+}

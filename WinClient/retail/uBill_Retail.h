@@ -1,0 +1,176 @@
+#pragma once
+// The till: the full-screen modal window in which a cashier sells (117) or takes back (118) wares.
+// It keeps its own table of steps (virtual functions a descendant may replace), its header, totals
+// and pay panels and the entry line under the grid; it shares the bill framework's row records, grid
+// layout and row tools. One till runs at a time per level: BillRetailForm names the innermost (a
+// return opened over a sale is innermost until it closes).
+#include "uBaseRecord.h"
+#include "uBill_RetailRules.h"
+#include "uBillDispatch.h"
+#include "uBillGrid.h"
+#include <QDialog>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QWidget;
+class TExEdit;
+class TStringExGrid;
+class TClientDataSet;
+
+class TfrmBillRetail : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmBillRetail(QWidget* Parent = nullptr);
+    ~TfrmBillRetail() override;
+
+    // ---- the steps, in the table's order
+    virtual void SetupWareMenu();
+    virtual void SetRowWare(TStringExGrid* Grid, int Row, const TBaseRecord& Ware);
+    virtual int CheckBill(QChar Mode);
+    virtual bool LoadBill(int Type, int ID, QChar SubMode, int CopyFlag);
+    virtual void CalcTotals(TStringExGrid* Grid, TBillRows& Rows);
+    virtual void RowAddedHook(TStringExGrid* Grid, TBillRows& Rows, int Col);
+    virtual void ShowBill(int Type, int ID, QChar SubMode, QChar Mode);
+    virtual void SetEditState(bool ReadOnly);
+    virtual void LoadHeadExtras(int ID);
+    virtual void LoadRowExtras(int ID, int DetailID, int Orientation, int Row);
+    virtual void LoadGridExtras(TStringExGrid* Grid, int ID);
+    virtual void SaveHeadExtras(int A, int B);
+    virtual int SaveRowExtras(int Type, int ID, int DetailID, int Row, int Flag, TBillRows& Rows);
+    virtual void AfterSaveRows(int A, int B);
+    virtual int AfterBillPosted(int ID);
+    virtual void AfterPostFailed(int ID);
+    virtual void ReservedStep();
+    virtual void ShowPostResult(int Code, const QStringList& Values);
+    virtual void PickSourceRows(const QString& Text);
+
+    // ---- entry, pricing, rows
+    void ApplyWarePricesToEntry(const TBaseRecord& Ware);
+    void CalcRetailRow(int Row, bool FromDiscountPrice);
+    void PickRowBatch(int Row);
+    bool FindEntryWares(const QString& Text, int Mode, TBaseArray& Wares, bool ScaleLabel);
+    // Enter in EditName: the typed text becomes the entry (and, with item 110 off, a row).
+    void EnterWareText();
+    void AddEntryToGrid();
+    void NewBillOrDeleteRow(bool NewBill);
+    void RowToEntry(int Row);
+    bool AddWareRow(const TBaseArray& Wares, int FreeCount, double Quantity, bool FreeItem);
+    void ApplyPromotionGifts();
+    // A mobile payment locks every command that changes rows, quantities or prices; true (with
+    // the lock message) when it does.
+    bool RowsLocked();
+    // Runs a command of the key map; false when the key is to go on to the focused control.
+    bool RunCommand(retail::TTillCmd Cmd);
+    void ReadRetailSettings();
+    void ChangeStore(const QString& StoreID, const QString& StoreName);
+    bool CanClose();
+    // Before a bill is stored: the posting-date warning (item 32) and a number a posted bill has
+    // already; false stops the save.
+    bool CheckPostDateAndNumber();
+
+    // ---- components (names as the design gives them)
+    TStringExGrid* MainGrid = nullptr;
+    TStringExGrid* MultiPayGrid = nullptr;
+    TExEdit *EditName = nullptr, *EditQuantity = nullptr, *EditPrice = nullptr, *EditDiscount = nullptr, *EditDisPrice = nullptr;
+    QLabel* pnlSumTo = nullptr;
+    TExEdit *person_edit = nullptr, *object_edit = nullptr, *stock_edit = nullptr, *Branch_Edit = nullptr, *comment_edit = nullptr,
+            *account_edit = nullptr, *money_edit = nullptr, *edtRasureChiao = nullptr, *edt_DefDiscount = nullptr;
+    TExEdit *edtBillDate = nullptr, *edtBillNumber = nullptr, *edtBillDateTime = nullptr, *edtCardNO = nullptr;
+    QLabel *lblQuantity = nullptr, *lblSumTo = nullptr, *lblPreferential = nullptr, *lblRealSumTo = nullptr, *lblChange = nullptr,
+           *lblFactSumTo = nullptr;
+    QLabel *Label10 = nullptr, *Label3 = nullptr, *Label5 = nullptr, *Label7 = nullptr, *Label8 = nullptr, *Lable_FactSumTo = nullptr;
+    QLabel *lblCaption = nullptr, *pnlPrintState = nullptr, *lblShortcut = nullptr, *lblShortPlus = nullptr;
+    QWidget *pnlCardInfo = nullptr, *plOneAccount = nullptr, *Panel1 = nullptr, *pnlBottom = nullptr, *pnlShortcut = nullptr,
+            *pnlRightTop = nullptr;
+    QToolBar* TBToolbar1 = nullptr;
+    QAction *tbNew = nullptr, *tbOpen = nullptr, *tbHangUp = nullptr, *tbMemberCard = nullptr, *tbDiscountCard = nullptr,
+            *tbStoredCard = nullptr, *tbCashBox = nullptr, *tbWebPay = nullptr, *tbZvqPay = nullptr, *tbZvqRefund = nullptr,
+            *tbiMultiAccount = nullptr, *tbGiveLargess = nullptr, *tbRetailSetup = nullptr, *tbSave = nullptr, *tbPrint = nullptr,
+            *tbOther = nullptr, *tbExitBill = nullptr, *tbExit = nullptr, *tbShortCutView = nullptr, *tbiShotDown = nullptr,
+            *sbMultiPayClick = nullptr, *tbDel = nullptr, *tbiRenewOneBill = nullptr;
+    QTimer* Timer1 = nullptr;
+    TClientDataSet* VchDataSet = nullptr;
+
+    // ---- state
+    int BillType = 117, BillID = 0, OpenBillType = 117, OpenBillID = 0;
+    QChar OpenMode = QLatin1Char('E'), SubMode = QLatin1Char(' ');
+    QString ClientID, StockID, StockID2, HandlerID, AccountID, BranchID, ShopID;
+    int ClientPriceMode = -1;
+    int VIPCardID = 0, VIPDiscount = 0, MemberDiscount = 0;
+    bool DiscountCardActive = false, StoredValueCardActive = false;
+    QString NetPayNumber;
+    int IsMobileBill = 0;
+    bool MultiPayMode = false;
+    int SearchMode = 3, SaveOption = 0;
+    bool SaveOptionRead = false;   // the last settings read succeeded; saving stays off until then
+    int PrinterType = 0, PrintZeroSumTo = 2, PrintCopies = 1;
+    QString PrinterPort;
+    int BillNumberEffect = 0, BillNumberNewBill = 0;
+    QString BillSNFormat, NumberPrefix;
+    int BillAction = 0;
+    TBillCallback BillCallback;
+    bool Loaded = false, ResetDefaults = true, GridPrepared = false, CalcLock = false;
+    double RealSumTo = 0;
+    TBaseArray EntryWare, LastWare;
+    QString EditTextOnEnter;
+    QWidget* LastEdit = nullptr;
+    TBillRows Rows;
+    bool ScaleLabelEntry = false, RowSelectEnabled = true;
+    double LabelQuantity = 0;
+    retail::TScaleLabelConfig ScaleConfig;
+    bool NoRowBlock = false;
+    bool AdminRefused = false;    // the administrator declined: no window
+    bool AdminTill = false;       // the administrator tests the till: it saves nothing
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void reject() override;
+
+private:
+    void buildWidgets();
+    void fitGridColumns();
+    bool loadStoredBill(int ID, int CopyFlag);
+    bool loadNewBill(int Type);
+    TExEdit* makeEdit(const QString& Name, int Tag, const QString& Hint = QString());
+    void editEntered(TExEdit* Edit);
+    bool editExited(TExEdit* Edit);
+    bool editReturn(TExEdit* Edit);
+    void pickHeader(TExEdit* Edit, bool Typed);
+    void editCurrentRow(TExEdit* Edit);
+    void entryChanged();
+    void focusIfCan(QWidget* W);
+    void notAvailable(retail::TTillCmd Cmd);
+    bool unlockPrice();
+    bool unlockDiscount();
+    void moveRow(int Delta);
+    void applyTypeLook();
+    int freeRow() const;
+    int dataRows() const { return int(Rows.size()) - 1; }
+    QString cell(int Col, int Row) const;
+    void setCell(int Col, int Row, const QString& Text);
+    double num(int Col, int Row) const;
+    bool hasCol(int Col) const { return Col > 0 && Col < 99; }
+    bool m_closing = false;
+    bool m_closeDecided = false;
+};
+
+// The innermost open till; null while none is open.
+extern TfrmBillRetail* BillRetailForm;
+
+// Opens the till for a bill (0: a new one) in a mode and runs it modally; it is freed when it closes.
+void OpenRetailBill(int BillType, int BillID, QChar Mode, QChar SubMode, const TBillCallback& Callback);
+
+// The shortcut list dialog (caption "零售快捷键一览").
+void ShowRetailShortcuts();
+// Switches the machine off; tests replace it. The default asks logind to power off.
+extern std::function<bool()> PowerOffProc;
+bool ShutDownWindows();
