@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 #include <sqlite3.h>
@@ -261,17 +262,28 @@ int main(int argc, char** argv)
                               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
                               "INSERT INTO LoadT SELECT i, '客户' || i, i * 1.5 FROM n;"));
 
+    // Client counts to run may be named on the command line (a profile of one count); the first
+    // figure is then the one the others are compared with.
+    std::vector<int> counts{1, 8, 32, 64};
+    if (argc > 1) {
+        counts.clear();
+        for (int i = 1; i < argc; ++i)
+            if (const int n = std::atoi(argv[i]); n > 0)
+                counts.push_back(n);
+    }
     std::printf("clients  calls/s    p99 ms   slowest login ms   (each: login, then SELECT + fetch and INSERT in turn)\n");
     Figures single;
-    for (int clients : {1, 8, 32, 64}) {
+    for (int clients : counts) {
         const Figures f = run(server.port(), server.accountSet(), clients);
-        if (clients == 1)
+        if (clients == counts.front())
             single = f;
         std::printf("%7d %9.0f %9.2f %12.0f      x%.2f of one client's calls/s, p99 x%.2f%s\n", clients, f.callsPerSec, f.p99Ms,
                     f.loginMs, f.callsPerSec / single.callsPerSec, single.p99Ms > 0 ? f.p99Ms / single.p99Ms : 0.0,
                     f.failures ? " (calls failed!)" : "");
     }
 
+    if (argc > 1)
+        return 0;
     std::printf("\nthe mix: half the clients post 10-row sales (one save group each), half read the journal's first screen\n");
     std::printf("clients  sales/s  sale p99 ms   reads/s  read p99 ms   slowest login ms\n");
     Figures singleSale, singleRead;
