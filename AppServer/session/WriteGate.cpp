@@ -96,6 +96,7 @@ void FifoPlaces::runQueuedAndLeave()
         const std::shared_ptr<Waiter> next = std::move(m_queue.front());
         m_queue.pop_front();
         next->started = true;
+        m_runForOthers.fetch_add(1, std::memory_order_relaxed);
         lock.unlock();
         try {
             (*next->work)();

@@ -40,6 +40,8 @@ public:
     bool runInTurn(const std::function<void()>& work, qint64 deadlineMs);
     // How many wait now.
     int waiting() const;
+    // How many works a thread ahead has run for their own (since the start).
+    qint64 runForOthers() const { return m_runForOthers.load(std::memory_order_relaxed); }
     // The most works one thread runs for others, and for how long, before it hands the place on.
     static constexpr int kBatch = 32;
     static constexpr int kBatchMs = 3;
@@ -56,6 +58,7 @@ private:
     // Holding a place: runs the works at the head of the queue, then hands the place on.
     void runQueuedAndLeave();
     mutable std::mutex m_mutex;
+    std::atomic<qint64> m_runForOthers{0};
     int m_free;
     std::deque<std::shared_ptr<Waiter>> m_queue;
 };
