@@ -21,6 +21,14 @@ struct ServerLink
     }
 };
 
+// A call as the client sends it: only what it reads back comes back (the last value, the result
+// slot, and the positions named), the rest null.
+inline QVariantList callReading(TSocketConnection& conn, int disp, const QVariantList& args, QList<int> reads = {})
+{
+    reads.append(int(args.size()) - 1);
+    return conn.Call(disp, QString(), args, nullptr, &reads);
+}
+
 // Opens the account set and logs in as the administrator; false (said on stderr) when refused.
 inline bool logInAdmin(ServerLink& link, const QString& accountSet)
 {

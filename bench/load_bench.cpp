@@ -13,6 +13,7 @@
 #include "Socket.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
+#include "WriteGate.h"
 #include "TestServer.h"
 #include "Wire.h"
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 #include <sqlite3.h>
@@ -76,6 +78,7 @@ struct Figures
 {
     double callsPerSec = 0, p99Ms = 0, loginMs = 0;
     int failures = 0;
+    qint64 runForOthers = 0;   // writes the gate's queue ran in a thread ahead of their own
     // The mix: sales and journal screens a second, and the p99 of each.
     double salesPerSec = 0, saleP99Ms = 0, readsPerSec = 0, readP99Ms = 0;
 };
@@ -88,6 +91,7 @@ double p99(std::vector<double> all)
 
 constexpr int kSaleRows = 10;
 QString g_company;   // the company the logged-in administrator books to
+QString g_databaseFile;   // the account set's file, whose write gate the clients share
 
 // One 10-row sale through the save calls in one group; false when any was refused.
 bool postSale(Client& c)
@@ -125,6 +129,7 @@ Figures run(quint16 port, const QString& set, int clients, bool mix = false)
 {
     std::atomic<bool> stop{false};
     std::atomic<int> failures{0};
+    const qint64 ranBefore = tarvo::WriteGate::of(g_databaseFile).runForOthers();
     // The clock starts once every client has logged in (or failed to): logins still hashing
     // would otherwise share the cores with the calls measured.
     std::mutex startMutex;
@@ -205,6 +210,7 @@ Figures run(quint16 port, const QString& set, int clients, bool mix = false)
     f.readP99Ms = p99(reads);
     f.loginMs = *std::max_element(logins.begin(), logins.end());
     f.failures = failures;
+    f.runForOthers = tarvo::WriteGate::of(g_databaseFile).runForOthers() - ranBefore;
     return f;
 }
 
@@ -256,22 +262,35 @@ int main(int argc, char** argv)
     server.stop();
     server.start();
     g_company = server.scalar(QString::fromUtf8(testkit::kAdminCompanySql)).toString();
+    g_databaseFile = server.databaseFile();
     server.sql(testkit::saleFixtureSql(g_company));
     server.sql(QStringLiteral("CREATE TABLE LoadT (ID INTEGER PRIMARY KEY, Name VARCHAR(40), Amount NUMERIC);"
                               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
                               "INSERT INTO LoadT SELECT i, '客户' || i, i * 1.5 FROM n;"));
 
+    // Client counts to run may be named on the command line (a profile of one count); the first
+    // figure is then the one the others are compared with.
+    std::vector<int> counts{1, 8, 32, 64};
+    if (argc > 1) {
+        counts.clear();
+        for (int i = 1; i < argc; ++i)
+            if (const int n = std::atoi(argv[i]); n > 0)
+                counts.push_back(n);
+    }
     std::printf("clients  calls/s    p99 ms   slowest login ms   (each: login, then SELECT + fetch and INSERT in turn)\n");
     Figures single;
-    for (int clients : {1, 8, 32, 64}) {
+    for (int clients : counts) {
         const Figures f = run(server.port(), server.accountSet(), clients);
-        if (clients == 1)
+        if (clients == counts.front())
             single = f;
-        std::printf("%7d %9.0f %9.2f %12.0f      x%.2f of one client's calls/s, p99 x%.2f%s\n", clients, f.callsPerSec, f.p99Ms,
-                    f.loginMs, f.callsPerSec / single.callsPerSec, single.p99Ms > 0 ? f.p99Ms / single.p99Ms : 0.0,
-                    f.failures ? " (calls failed!)" : "");
+        std::printf("%7d %9.0f %9.2f %12.0f      x%.2f of the first count's calls/s, p99 x%.2f; %lld writes run by the thread "
+                    "ahead of theirs%s\n",
+                    clients, f.callsPerSec, f.p99Ms, f.loginMs, f.callsPerSec / single.callsPerSec,
+                    single.p99Ms > 0 ? f.p99Ms / single.p99Ms : 0.0, f.runForOthers, f.failures ? " (calls failed!)" : "");
     }
 
+    if (argc > 1)
+        return 0;
     std::printf("\nthe mix: half the clients post 10-row sales (one save group each), half read the journal's first screen\n");
     std::printf("clients  sales/s  sale p99 ms   reads/s  read p99 ms   slowest login ms\n");
     Figures singleSale, singleRead;

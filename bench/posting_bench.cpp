@@ -100,18 +100,18 @@ bool postInGroup(bench::ServerLink& link, int type, const QString& store, const 
     testkit::setColumn(master, mp, "StockID", store);
     testkit::setColumn(master, mp, "StockID2", store2);
     const auto t0 = Clock::now();
-    link.conn.Call(disp::BeginSaveGroup, QString(), {op, op, 0});
-    const qint64 id = link.conn.Call(disp::SaveBillMaster, QString(), master).last().toLongLong();
+    bench::callReading(link.conn, disp::BeginSaveGroup, {op, op, 0});
+    const qint64 id = bench::callReading(link.conn, disp::SaveBillMaster, master).last().toLongLong();
     for (int n = 0; n < rows; ++n) {
         QVariantList r = rowOf(id, n);
         r[66] = 0;
         r[67] = 0;
-        link.conn.Call(disp::SaveBillDetail, QString(), r);
+        bench::callReading(link.conn, disp::SaveBillDetail, r, {66});
     }
     const auto tp = Clock::now();
-    const QVariantList post = link.conn.Call(disp::PostSavedBill, QString(),
-                                             {op, op, QStringLiteral("MV"), id, type, 0, 0, 0, QString(), QString(), QString(), QString()});
-    const QVariantList end = link.conn.Call(disp::EndSaveGroup, QString(), {op, op, 1, 0});
+    const QVariantList post = bench::callReading(link.conn, disp::PostSavedBill,
+                                                 {op, op, QStringLiteral("MV"), id, type, 0, 0, 0, QString(), QString(), QString(), QString()}, {7});
+    const QVariantList end = bench::callReading(link.conn, disp::EndSaveGroup, {op, op, 1, 0});
     whole.push_back(since(t0));
     postOnly.push_back(since(tp));
     if (post.value(7).toInt() != 0 || end.last().toInt() != 0) {
@@ -399,16 +399,16 @@ int main(int argc, char** argv)
         // Rounds alternate: one transaction (the save group), then each call its own.
         const bool grouped = round % 2 == 0;
         const auto t0 = Clock::now();
-        if (grouped && link.conn.Call(disp::BeginSaveGroup, QString(), {master[0], master[1], -9}).last().toInt() < 0) {
+        if (grouped && bench::callReading(link.conn, disp::BeginSaveGroup, {master[0], master[1], -9}).last().toInt() < 0) {
             std::fprintf(stderr, "round %d: the save group did not begin\n", round);
             return 1;
         }
-        const qint64 id = link.conn.Call(disp::SaveBillMaster, QString(), master).last().toLongLong();
+        const qint64 id = bench::callReading(link.conn, disp::SaveBillMaster, master).last().toLongLong();
         for (int n = 0; n < kRows; ++n)
-            link.conn.Call(disp::SaveBillDetail, QString(), testkit::saleRow(id));
+            bench::callReading(link.conn, disp::SaveBillDetail, testkit::saleRow(id), {66});
         const auto tp = Clock::now();
-        const QVariantList post = link.conn.Call(disp::PostSavedBill, QString(), testkit::postSale(master, id));
-        if (grouped && link.conn.Call(disp::EndSaveGroup, QString(), {master[0], master[1], 1, -9}).last().toInt() < 0) {
+        const QVariantList post = bench::callReading(link.conn, disp::PostSavedBill, testkit::postSale(master, id), {7});
+        if (grouped && bench::callReading(link.conn, disp::EndSaveGroup, {master[0], master[1], 1, -9}).last().toInt() < 0) {
             std::fprintf(stderr, "round %d: the save group was not kept\n", round);
             return 1;
         }

@@ -48,7 +48,10 @@ int main(int argc, char** argv)
     if (!bench::logInAdmin(link, server.accountSet()))
         return 1;
     const QString op = QStringLiteral("00000");
-    auto call = [&](int disp, const QVariantList& a) { return link.conn.Call(disp, QString(), a); };
+    // As the client's save sends them: the line's new id, the post's result and every result slot.
+    auto call = [&](int disp, const QVariantList& a) {
+        return bench::callReading(link.conn, disp, a, disp == disp::SaveBillDetail ? QList<int>{66} : disp == disp::PostSavedBill ? QList<int>{7} : QList<int>{});
+    };
 
     const auto& mp = tarvo::engine::masterPositions();
     const auto& rp = tarvo::engine::rowPositions();

@@ -236,7 +236,15 @@ QByteArray answerCall(Session& session, wire::Call& call, const ServerConfig& cf
     }
     wire::Answer a;
     a.id = call.id;
-    a.args = std::move(call.args);
+    if (call.refs) {
+        // Only what the caller reads back: the rest of its arguments go back as null.
+        a.args = QVariantList(call.args.size());
+        for (const int k : *call.refs)
+            if (k >= 0 && k < call.args.size())
+                a.args[k] = call.args[k];
+    } else {
+        a.args = std::move(call.args);
+    }
     a.ret = mc.ret;
     return wire::encode(a);
 }

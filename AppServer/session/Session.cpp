@@ -5,6 +5,7 @@
 #include "OperatorLimit.h"
 #include "Packet.h"
 #include "Socket.h"
+#include "TSqlFunctions.h"
 #include <QDateTime>
 #include <QDebug>
 #include <limits>
@@ -347,6 +348,40 @@ void Session::leaveGate()
         return;
     m_gateHeld = false;
     m_gate->leave();
+}
+
+void Session::runInWriteTurn(const std::function<void()>& work)
+{
+    if (m_gateHeld || !m_gate) {
+        work();
+        return;
+    }
+    // Whichever thread runs it: the session holds the gate meanwhile, so a busy file is waited
+    // for (busyWait) rather than queued for again, and the client SQL functions see this
+    // session's own context only where the work sets it.
+    const bool ran = m_gate->runInTurn(
+        [&] {
+            tsql::ContextScope noContext(nullptr);
+            m_gateHeld = true;
+            struct Lent
+            {
+                Session& s;
+                ~Lent()
+                {
+                    // A work keeps to its transaction: one it left open is undone before the
+                    // turn ends, as the end of its call would undo it.
+                    if (s.m_db.isOpen() && !sqlite3_get_autocommit(s.m_db.handle()) && s.m_group.state != GroupState::Locked) {
+                        sqlite3_exec(s.m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+                        s.dropAfterCommit();
+                    }
+                    s.m_gateHeld = false;
+                }
+            } lent{*this};
+            work();
+        },
+        m_guard.deadlineMs);
+    if (!ran)
+        throw DbError("interrupted");   // the words of a statement stopped at its deadline
 }
 
 void Session::takeWriteGate()

@@ -124,6 +124,12 @@ public:
     // The same answering false where takeWriteGate throws.
     bool waitForWriteGate() { return enterGate(); }
     bool holdsWriteGate() const { return m_gateHeld; }
+    // Runs `work` (a write transaction begun and ended on this session's connection) in this
+    // session's turn at the gate: when writers queue, the thread ahead may run it for this one
+    // (FifoPlaces::runInTurn), so the work must keep to the session's own connection and state.
+    // With the gate already held (a locked save group) it runs at once. Past the call's deadline
+    // throws DbError as takeWriteGate does; what the work throws comes out here.
+    void runInWriteTurn(const std::function<void()>& work);
     // Leaves the gate unless a transaction is still open on the session's connection.
     void leaveWriteGateWhenDone();
 

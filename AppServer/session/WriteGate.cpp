@@ -48,6 +48,70 @@ void FifoPlaces::leave()
     next->cv.notify_one();
 }
 
+bool FifoPlaces::runInTurn(const std::function<void()>& work, qint64 deadlineMs)
+{
+    std::unique_lock lock(m_mutex);
+    if (!(m_free > 0 && m_queue.empty())) {
+        const auto me = std::make_shared<Waiter>();
+        me->work = &work;
+        m_queue.push_back(me);
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point until{std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(deadlineMs))};
+        while (!me->granted && !me->done) {
+            if (deadlineMs < 0 || me->started) {
+                me->cv.wait(lock);
+            } else if (me->cv.wait_until(lock, until) == std::cv_status::timeout && !me->granted && !me->started) {
+                m_queue.erase(std::find(m_queue.begin(), m_queue.end(), me));
+                return false;
+            }
+        }
+        if (me->done) {
+            if (me->failure)
+                std::rethrow_exception(me->failure);
+            return true;
+        }
+        // Handed the place: this thread runs its own work and those queued behind it.
+    } else {
+        --m_free;
+    }
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+        work();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    runQueuedAndLeave();
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
+}
+
+void FifoPlaces::runQueuedAndLeave()
+{
+    // A long work among them (a rebuild, say) ends the batch: this thread's own caller waits.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBatchMs);
+    std::unique_lock lock(m_mutex);
+    for (int ran = 0; ran < kBatch && !m_queue.empty() && m_queue.front()->work && std::chrono::steady_clock::now() < until; ++ran) {
+        const std::shared_ptr<Waiter> next = std::move(m_queue.front());
+        m_queue.pop_front();
+        next->started = true;
+        m_runForOthers.fetch_add(1, std::memory_order_relaxed);
+        lock.unlock();
+        try {
+            (*next->work)();
+        } catch (...) {
+            next->failure = std::current_exception();
+        }
+        lock.lock();
+        next->done = true;
+        // Its thread wakes to answer while this one goes on with the next work.
+        next->cv.notify_one();
+    }
+    lock.unlock();
+    leave();
+}
+
 int FifoPlaces::waiting() const
 {
     std::lock_guard lock(m_mutex);

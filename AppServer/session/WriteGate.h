@@ -8,6 +8,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -15,6 +17,13 @@ namespace tarvo {
 
 // Places taken in arrival order: a newcomer never gets one before those already waiting (a
 // freed place is handed to the longest waiter directly).
+//
+// A short piece of work can also wait in the same queue as a whole (runInTurn): when its turn
+// comes while the one before it is still running, that thread runs it too, with the works queued
+// behind it (up to a batch), instead of waking this one to run it. Handing a place to a sleeping
+// thread costs a wake-up, and under load the woken thread waits for a core while the place stands
+// idle; a run of writes in one running thread pays that once per batch, not once per write. The
+// order stays the order of arrival.
 class FifoPlaces
 {
 public:
@@ -24,16 +33,32 @@ public:
     bool enter(qint64 deadlineMs);
     // Hands the place to the one that has waited longest, or frees it.
     void leave();
+    // Runs `work` holding a place, in arrival order among those who enter and run, possibly in
+    // another thread that holds the place before it (this one waits meanwhile). Whatever the work
+    // throws is thrown here. False, the work not run, when deadlineMs passes before it starts; a
+    // work once started is waited for however long it takes.
+    bool runInTurn(const std::function<void()>& work, qint64 deadlineMs);
     // How many wait now.
     int waiting() const;
+    // How many works a thread ahead has run for their own (since the start).
+    qint64 runForOthers() const { return m_runForOthers.load(std::memory_order_relaxed); }
+    // The most works one thread runs for others, and for how long, before it hands the place on.
+    static constexpr int kBatch = 32;
+    static constexpr int kBatchMs = 3;
 
 private:
     struct Waiter
     {
         std::condition_variable cv;
-        bool granted = false;
+        bool granted = false;                       // the place is this waiter's now
+        const std::function<void()>* work = nullptr;   // a work waiting as a whole
+        bool started = false, done = false;         // run by the thread ahead of it
+        std::exception_ptr failure;
     };
+    // Holding a place: runs the works at the head of the queue, then hands the place on.
+    void runQueuedAndLeave();
     mutable std::mutex m_mutex;
+    std::atomic<qint64> m_runForOthers{0};
     int m_free;
     std::deque<std::shared_ptr<Waiter>> m_queue;
 };

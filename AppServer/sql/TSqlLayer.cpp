@@ -170,8 +170,23 @@ private:
             throw BatchError("this session may only read");
         // A text of one statement waits for its turn to write once it is prepared, and only when
         // SQLite finds that it writes: the wait's turn holds only the statement's run.
+        if (m_ctx.inWriteTurn && m_prog.single() && !sqlite3_stmt_readonly(st.get())) {
+            // The statement's run, perhaps on the thread ahead in the queue: it reports as
+            // this text's context, wherever it runs.
+            if (!m_ctx.inWriteTurn([&] {
+                    ContextScope scope(&m_ctx);
+                    runPrepared(s, st);
+                }))
+                throw BatchError("interrupted");
+            return;
+        }
         if (m_ctx.beforeRun && m_prog.single() && !sqlite3_stmt_readonly(st.get()) && !m_ctx.beforeRun())
             throw BatchError("interrupted");
+        runPrepared(s, st);
+    }
+
+    void runPrepared(const Step& s, tarvo::Statement& st)
+    {
         // A reader checks the catalogue inside its own read transaction, after its first step; a
         // writer before it changes anything.
         const bool reader = m_checkCatalog && sqlite3_column_count(st.get()) > 0 && sqlite3_stmt_readonly(st.get());

@@ -27,6 +27,11 @@ struct Context
     // it writes. Neither translation nor preparation counts in the turn. False stops the text
     // as a statement past its deadline is stopped.
     std::function<bool()> beforeRun;
+    // When set, a single statement that writes is run (from its catalogue check to its last
+    // step) inside this hook's call, in place of beforeRun's wait: the hook runs it in the
+    // writer's turn, possibly on another thread (see the session's runInWriteTurn). False stops
+    // the statement as beforeRun's does; whatever the run throws comes out of the hook.
+    std::function<bool(const std::function<void()>&)> inWriteTurn;
 };
 
 // What one text (one statement or a batch) produced.

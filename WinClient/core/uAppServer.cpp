@@ -134,7 +134,8 @@ void TSocketConnection::readAnswer(QByteArray& body, qsizetype keep)
     }
 }
 
-QVariantList TSocketConnection::Call(int disp, const QString& name, const QVariantList& args, std::optional<QVariant>* ret)
+QVariantList TSocketConnection::Call(int disp, const QString& name, const QVariantList& args, std::optional<QVariant>* ret,
+                                     const QList<int>* refs)
 {
     if (changesSessionCaches(disp, args))
         ForgetSessionCaches();
@@ -143,6 +144,8 @@ QVariantList TSocketConnection::Call(int disp, const QString& name, const QVaria
     c.disp = disp;
     c.name = name;
     c.args = args;
+    if (refs)
+        c.refs = *refs;
     QByteArray frame;
     try {
         frame = wire::encode(c);

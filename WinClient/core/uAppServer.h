@@ -43,7 +43,10 @@ public:
     bool PeerClosed() const;
 
     // One call; returns the arguments as the server left them, and the function result.
-    QVariantList Call(int disp, const QString& name, const QVariantList& args, std::optional<QVariant>* ret = nullptr);
+    // refs: the positions of the by-reference arguments the caller reads back (the answer's
+    // other places are then null); without them every argument comes back.
+    QVariantList Call(int disp, const QString& name, const QVariantList& args, std::optional<QVariant>* ret = nullptr,
+                      const QList<int>* refs = nullptr);
     // The rows prepared for a provider on this connection: all of them, or with maxRows > 0 at
     // most that many, from the first or (next) after the last fetched; *more says whether rows
     // remain.
@@ -104,6 +107,14 @@ void pack(QVariantList& out, const VarRef<T>& r)
     out.append(QVariant::fromValue(*r.p));
 }
 template<class A>
+struct IsRef : std::false_type
+{
+};
+template<class T>
+struct IsRef<VarRef<T>> : std::true_type
+{
+};
+template<class A>
 void unpack(const QVariantList&, int&, const A&)
 {
 }
@@ -147,8 +158,14 @@ private:
             throw EServerError(QStringLiteral("no server interface"), true);
         QVariantList args;
         (appserver_detail::pack(args, a), ...);
+        // Only the Var() arguments are read back, so only they come back.
+        QList<int> refs;
+        {
+            int i = 0;
+            ((appserver_detail::IsRef<std::decay_t<A>>::value ? refs.append(i++) : void(++i)), ...);
+        }
         std::optional<QVariant> ret;
-        const QVariantList out = Connection->Call(disp, name, args, &ret);
+        const QVariantList out = Connection->Call(disp, name, args, &ret, &refs);
         int i = 0;
         ((appserver_detail::unpack(out, i, a), ++i), ...);
         return ret.value_or(QVariant());

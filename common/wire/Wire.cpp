@@ -233,7 +233,7 @@ private:
 QByteArray encode(const Call& m)
 {
     MessageWriter w;
-    w.head(5, 4);
+    w.head(5, m.refs ? 5 : 4);
     w.integer(kKind); w.integer(int(Kind::Call));
     w.integer(kId); w.integer(m.id);
     if (m.disp != 0) {
@@ -242,6 +242,12 @@ QByteArray encode(const Call& m)
         w.integer(kName); w.text(m.name);
     }
     w.integer(kArgs); w.args(m.args);
+    if (m.refs) {
+        w.integer(kRefs);
+        w.head(4, quint64(m.refs->size()));
+        for (const int k : *m.refs)
+            w.integer(k);
+    }
     return std::move(w.out);
 }
 
@@ -540,6 +546,7 @@ static Message decodeAt(const char* data, qsizetype size, qsizetype* packetAt)
     bool havePacket = false;
     qint64 rows = 0;
     bool more = false, parts = false;
+    std::optional<QList<int>> refs;
     for (qint64 i = 0; !havePacket && (entries < 0 ? !r.atBreak() : i < entries); ++i) {
         const qint64 key = r.integer();
         switch (key) {
@@ -562,6 +569,21 @@ static Message decodeAt(const char* data, qsizetype size, qsizetype* packetAt)
             break;
         }
         case kRet: ret = r.value(); haveRet = true; break;
+        case kRefs: {
+            const qint64 n = r.container(4, "reference list expected");
+            QList<int> list;
+            for (qint64 k = 0; n < 0 ? !r.atBreak() : k < n; ++k) {
+                const qint64 at = r.integer();
+                // Positions of the call's arguments, which are checked against their count later.
+                if (at < 0 || at > std::numeric_limits<int>::max() || list.size() >= 0xffff)
+                    throw ProtocolError("reference position out of range");
+                list.append(int(at));
+            }
+            if (n < 0)
+                r.takeBreak();
+            refs = std::move(list);
+            break;
+        }
         case kRows:
             rows = r.integer();
             if (rows < 0 || rows > std::numeric_limits<int>::max())
@@ -593,6 +615,7 @@ static Message decodeAt(const char* data, qsizetype size, qsizetype* packetAt)
         if (!haveArgs || (disp == 0 && name.isEmpty()))
             throw ProtocolError("call without method or arguments");
         m.kind = Kind::Call; m.call.id = id; m.call.disp = disp; m.call.name = name; m.call.args = std::move(args);
+        m.call.refs = std::move(refs);
         break;
     case Kind::Answer:
         if (!haveArgs)

@@ -22,7 +22,7 @@ constexpr quint32 kDefaultMaxFrame = 256u * 1024u * 1024u;
 enum class Kind : int { Hello = 1, Call = 2, Answer = 3, Fetch = 4, Packet = 5, Fault = 6 };
 
 // Map keys of a message.
-enum Key : int { kKind = 0, kId = 1, kDisp = 2, kName = 3, kArgs = 4, kRet = 5, kFault = 6, kProvider = 7, kPacket = 8, kProto = 9, kRows = 10, kMore = 11, kParts = 12 };
+enum Key : int { kKind = 0, kId = 1, kDisp = 2, kName = 3, kArgs = 4, kRet = 5, kFault = 6, kProvider = 7, kPacket = 8, kProto = 9, kRows = 10, kMore = 11, kParts = 12, kRefs = 13 };
 
 struct ProtocolError : std::runtime_error
 {
@@ -41,6 +41,10 @@ struct Call
     int disp = 0;                 // 0 when called by name
     QString name;
     QVariantList args;
+    // The positions of the by-reference arguments the caller reads back. With them, the answer
+    // carries those arguments as the server left them and null in every other place (a row
+    // save's seventy values are not sent back to be thrown away); without them, every argument.
+    std::optional<QList<int>> refs;
 };
 
 struct Answer

@@ -33,9 +33,15 @@ int runText(MethodCall& c, const QString& text)
         tsql::Context ctx = contextOf(c.session);
         ctx.stream = true;
         // A text that may write waits its turn among the account set's writers once translated,
-        // before it runs; a query never does. The gate is left when the call ends.
-        if (!c.session.readOnly() && !startsWithSelect(text))
+        // before it runs; a query never does. A single statement runs in its turn (the thread
+        // ahead may run it for this one); a batch holds the gate until the call ends.
+        if (!c.session.readOnly() && !startsWithSelect(text)) {
             ctx.beforeRun = [&c] { return c.session.waitForWriteGate(); };
+            ctx.inWriteTurn = [&c](const std::function<void()>& run) {
+                c.session.runInWriteTurn(run);
+                return true;
+            };
+        }
         out = tsql::run(c.session.db().handle(), text, ctx);
     }
     if (out.code == -2 && c.session.mayLogFailure())

@@ -243,21 +243,21 @@ void invoke(const MethodInfo& m, MethodCall& c)
             c.session.dropAfterCommit();
             bool kept = false;
             // The writers of the account set take their turns in the server's write gate, in
-            // the order they came, before SQLite's lock is asked for.
-            c.session.takeWriteGate();
+            // the order they came, before SQLite's lock is asked for; when they queue, the one
+            // ahead may run this transaction for this call (Session::runInWriteTurn).
             try {
-                Transaction tx(c.session.db());
-                m.fn(c);
-                if (c.result() >= 0) {
-                    tx.commit();
-                    kept = true;
-                }
+                c.session.runInWriteTurn([&] {
+                    Transaction tx(c.session.db());
+                    m.fn(c);
+                    if (c.result() >= 0) {
+                        tx.commit();
+                        kept = true;
+                    }
+                });
             } catch (...) {
                 c.session.dropAfterCommit();
-                c.session.leaveWriteGateWhenDone();
                 throw;
             }
-            c.session.leaveWriteGateWhenDone();
             if (kept)
                 c.session.runAfterCommit();
             else

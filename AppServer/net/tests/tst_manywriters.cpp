@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -343,6 +344,89 @@ TEST(WriteGateTest, WritersEnterInArrivalOrder)
         t.join();
     EXPECT_EQ(order, (std::vector<int>{-2, 0, 1, 3, 4, 5}));
     // Free again: the next enters at once.
+    EXPECT_TRUE(gate.enter(wire::Socket::nowMs()));
+    gate.leave();
+}
+
+// Works queued as a whole run one at a time in the order they came, among those who take a place:
+// none is lost or run twice, the thread ahead runs those behind it (no wake-up each), a work
+// whose deadline passes before it starts is not run and holds nobody up, and what a work throws
+// reaches its own caller only.
+TEST(WriteGateTest, QueuedWorksRunInArrivalOrderAndNoneIsLost)
+{
+    tarvo::FifoPlaces gate(1);
+    ASSERT_TRUE(gate.enter(-1));
+    constexpr int kWaiters = 40;
+    constexpr int kPlace = 20, kLate = 5, kThrows = 12;   // one takes a place, one gives up, one fails
+    std::mutex m;
+    std::vector<int> order;
+    std::atomic<int> inside{0}, mostInside{0}, ranElsewhere{0};
+    std::atomic<bool> lateGone{false};
+    int total = 0;   // guarded by the gate alone
+    std::vector<QString> outcome(kWaiters);
+    std::vector<std::thread> waiters;
+    auto enterWork = [&](int k) {
+        const int now = ++inside;
+        mostInside = std::max(mostInside.load(), now);
+        {
+            std::lock_guard lock(m);
+            order.push_back(k);
+        }
+        ++total;
+        --inside;
+    };
+    for (int k = 0; k < kWaiters; ++k) {
+        waiters.emplace_back([&, k] {
+            if (k == kPlace) {
+                gate.enter(-1);
+                enterWork(k);
+                gate.leave();
+                outcome[size_t(k)] = QStringLiteral("placed");
+                return;
+            }
+            const auto me = std::this_thread::get_id();
+            const std::function<void()> work = [&, k, me] {
+                if (std::this_thread::get_id() != me)
+                    ++ranElsewhere;
+                enterWork(k);
+                if (k == kThrows)
+                    throw std::runtime_error("refused");
+            };
+            const qint64 deadline = k == kLate ? wire::Socket::nowMs() + 100 : -1;
+            try {
+                outcome[size_t(k)] = gate.runInTurn(work, deadline) ? QStringLiteral("ran") : QStringLiteral("late");
+            } catch (const std::runtime_error& e) {
+                outcome[size_t(k)] = QString::fromUtf8(e.what());
+            }
+            if (k == kLate)
+                lateGone = true;
+        });
+        // Each queues before the next starts (the late one leaves the queue at its deadline).
+        while (gate.waiting() + (lateGone ? 1 : 0) < k + 1)
+            std::this_thread::yield();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(gate.waiting(), kWaiters - 1);
+    gate.leave();
+    for (auto& t : waiters)
+        t.join();
+    std::vector<int> expected;
+    for (int k = 0; k < kWaiters; ++k)
+        if (k != kLate)
+            expected.push_back(k);
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(total, kWaiters - 1);
+    EXPECT_EQ(mostInside.load(), 1);
+    EXPECT_GT(ranElsewhere.load(), 0) << "every work waited for its own thread to wake";
+    for (int k = 0; k < kWaiters; ++k)
+        EXPECT_EQ(outcome[size_t(k)], k == kLate ? QStringLiteral("late") : k == kThrows ? QStringLiteral("refused")
+                                                  : k == kPlace ? QStringLiteral("placed") : QStringLiteral("ran"))
+            << k;
+    // Free again: a work runs at once on its own thread.
+    bool here = false;
+    EXPECT_TRUE(gate.runInTurn([&] { here = true; }, wire::Socket::nowMs()));
+    EXPECT_TRUE(here);
+    EXPECT_EQ(gate.waiting(), 0);
     EXPECT_TRUE(gate.enter(wire::Socket::nowMs()));
     gate.leave();
 }

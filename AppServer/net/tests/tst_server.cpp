@@ -3,6 +3,7 @@
 #include "RawClient.h"
 #include "TestServer.h"
 #include <gtest/gtest.h>
+#include <optional>
 #include <atomic>
 #include <thread>
 
@@ -98,6 +99,36 @@ TEST_F(ServerTest, FailedSqlGivesNegativeResultAndKeepsTheConnection)
     RawClient fresh(server.port());
     EXPECT_EQ(fresh.call(disp::ExecSQL, {QStringLiteral("SELECT 1"), 0}).kind, wire::Kind::Fault);
     EXPECT_EQ(fresh.call(disp::CheckDatabase, {QStringLiteral("../etc/passwd"), 0, QString()}).answer.args[1].toInt(), -1);
+}
+
+// A caller that names the by-reference arguments it reads gets those back as the method left
+// them and null in every other place; one that names none gets every argument, as before.
+TEST_F(ServerTest, AnAnswerCarriesOnlyTheArgumentsTheCallerReadsBack)
+{
+    RawClient c(server.port());
+    c.openSet(server.accountSet());
+    const QString text = QStringLiteral("SELECT * FROM T WHERE ID = 99");
+    for (const auto& [refs, expected] : std::initializer_list<std::pair<std::optional<QList<int>>, QVariantList>>{
+             {std::nullopt, {text, -1}},
+             {QList<int>{1}, {QVariant(), -1}},
+             {QList<int>{0, 1}, {text, -1}},
+             {QList<int>{}, {QVariant(), QVariant()}},
+             {QList<int>{1, 7, 1}, {QVariant(), -1}},   // a place the call has not is passed over
+         }) {
+        wire::Call call;
+        call.id = ++c.id;
+        call.disp = disp::ExecSQL;
+        call.args = {text, 0};
+        call.refs = refs;
+        const wire::Message m = c.send(wire::encode(call));
+        ASSERT_EQ(m.kind, wire::Kind::Answer);
+        ASSERT_EQ(m.answer.args.size(), 2);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(m.answer.args[k].isNull(), expected[k].isNull()) << k;
+            if (!expected[k].isNull())
+                EXPECT_EQ(m.answer.args[k].toString(), expected[k].toString()) << k;
+        }
+    }
 }
 
 TEST_F(ServerTest, EightClientsAtOnceGetTheirOwnAnswers)

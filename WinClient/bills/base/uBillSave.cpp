@@ -23,14 +23,21 @@
 
 std::function<void(bool, bool, int, int)> UploadBillToAppServerProc;
 
-int CallBillSaveMethod(int Disp, const QVariantList& Args, QVariantList* Out)
+int CallBillSaveMethod(int Disp, const QVariantList& Args, QVariantList* Out, const std::optional<QList<int>>& Reads)
 {
     if (!DataModule1 || !DataModule1->ComConnect)
         return -2;
     std::optional<QVariant> ret;
     QVariantList out;
+    // A row save carries some seventy values; the result and what the caller reads come back.
+    std::optional<QList<int>> refs;
+    if (!Out || Reads) {
+        refs = Reads.value_or(QList<int>());
+        if (!Args.isEmpty())
+            refs->append(int(Args.size()) - 1);
+    }
     try {
-        out = DataModule1->ComConnect->Call(Disp, QString(), Args, &ret);
+        out = DataModule1->ComConnect->Call(Disp, QString(), Args, &ret, refs ? &*refs : nullptr);
     } catch (const EServerError& e) {
         // A lost connection is closed so the next call reconnects; the save reports a failure
         // (its group is undone by the server with the session it belonged to).

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The save contract of the bill forms and the extras saved with every bill. A form's save
 // routine (SaveBill) takes a kind (0 post, 1 draft, 2 ask), runs the checks and stores the master,
 // the rows and the post command in a fixed order through the steps each bill form supplies
@@ -64,8 +65,10 @@ TBillSaveSteps GoodsBillSaveSteps(TfrmBaseBillForm* Form, std::function<bool()> 
 
 // One save call with its values in order (the last the result slot): the result (the last value
 // back), -2 when there is no connection or it was lost on the way (the server then rolls back the
-// save group the call belonged to). Out receives every value back.
-int CallBillSaveMethod(int Disp, const QVariantList& Args, QVariantList* Out = nullptr);
+// save group the call belonged to). Out receives the values back: those at the positions Reads
+// names (the others null: the server sends back only what is read), or every value without Reads.
+int CallBillSaveMethod(int Disp, const QVariantList& Args, QVariantList* Out = nullptr,
+                       const std::optional<QList<int>>& Reads = std::nullopt);
 
 // Runs Work inside one save group: kept when Work answers true, else undone. True when the server
 // kept it. No dialog may be shown inside Work.

@@ -1,6 +1,7 @@
 #include "uBill_AccountVoucher.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
+#include "args/MethodArgs.h"
 #include "uBaseRecord.h"
 #include "uBasicInfoMemo.h"
 #include "uBillMessageBox.h"
@@ -823,7 +824,7 @@ TBillSaveSteps TfrmBillAccountVoucher::SaveSteps()
         a[66] = 0;
         a[67] = -9;
         QVariantList out;
-        const int r = CallBillSaveMethod(disp::SaveBillDetail, a, &out);
+        const int r = CallBillSaveMethod(disp::SaveBillDetail, a, &out, QList<int>{args::SaveBillDetail::DetailID});
         DetailID = out.value(66).toInt();
         Rows[size_t(Row)].BillDetailID = DetailID;
         return r;

@@ -6,6 +6,7 @@
 #include "ClientDataSet.h"
 #include "DateFormat.h"
 #include "Dispatch.h"
+#include "args/MethodArgs.h"
 #include "uBillMessageBox.h"
 #include "uBillRows.h"
 #include "uBillSummary.h"
@@ -1349,7 +1350,7 @@ TBillSaveSteps TfrmBillMoneyExes::SaveSteps()
             a[2] = ID;
             put(a, row.Values);
             QVariantList out;
-            const int result = CallBillSaveMethod(disp::SaveBillDetail, a, &out);
+            const int result = CallBillSaveMethod(disp::SaveBillDetail, a, &out, QList<int>{args::SaveBillDetail::DetailID});
             if (detail)
                 *detail = out.value(66).toInt();
             return result;

@@ -4,6 +4,7 @@
 #include "uBillPrintSteps.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
+#include "args/MethodArgs.h"
 #include "uAppServer.h"
 #include "uAsk.h"
 #include "uBaseQueryForm.h"
@@ -1469,7 +1470,7 @@ int TfrmBillOrderForm::storeRow(bool Template, int ID, int Row, int& DetailID)
     a[66] = 0;
     a[67] = -9;
     QVariantList out;
-    const int r = CallBillSaveMethod(disp::SaveBillDetail, a, &out);
+    const int r = CallBillSaveMethod(disp::SaveBillDetail, a, &out, QList<int>{args::SaveBillDetail::DetailID});
     DetailID = out.value(66).toInt();
     if (r >= 0)
         row.BillDetailID = DetailID;

@@ -10,6 +10,7 @@
 #include "BillTypeKinds.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
+#include "args/MethodArgs.h"
 #include "uBillCalc.h"
 #include "uBillMultiPayMode.h"
 #include "uBillPrintSteps.h"
@@ -2008,7 +2009,7 @@ int TfrmBillProduce::storeGoodsRow(TStringExGrid* Grid, int ID, int Row, int& De
     a[60] = r.IsGift;
     a[64] = r.ZeroCostConfirmed;
     QVariantList out;
-    const int result = CallBillSaveMethod(disp::SaveBillDetail, a, &out);
+    const int result = CallBillSaveMethod(disp::SaveBillDetail, a, &out, QList<int>{args::SaveBillDetail::DetailID});
     DetailID = out.value(66).toInt();
     if (result >= 0)
         rows[size_t(Row)].BillDetailID = DetailID;

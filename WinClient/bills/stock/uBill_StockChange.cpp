@@ -3,6 +3,7 @@
 #include "BillTypeKinds.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
+#include "args/MethodArgs.h"
 #include "uBaseQueryForm.h"
 #include "uBillCalc.h"
 #include "uBillMessageBox.h"
@@ -1467,7 +1468,7 @@ TBillSaveSteps TfrmBillStockChange::SaveSteps()
         TRowValues v = RowValuesOf(Row, SaveChoice == 2);
         v.BillID = ID;
         QVariantList out;
-        const int r = CallBillSaveMethod(disp::SaveBillDetail, RowArgs(v), &out);
+        const int r = CallBillSaveMethod(disp::SaveBillDetail, RowArgs(v), &out, QList<int>{args::SaveBillDetail::DetailID});
         DetailID = out.value(66).toInt();
         if (r >= 0)
             Rows[size_t(Row)].BillDetailID = DetailID;

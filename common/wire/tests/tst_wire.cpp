@@ -44,6 +44,19 @@ TEST(Wire, CallAndAnswerRoundTrip)
     ASSERT_TRUE(am.answer.ret.has_value());
     EXPECT_EQ(am.answer.ret->toInt(), 5);
 
+    // The by-reference positions a caller reads back travel with the call; a call without them
+    // has none (every argument comes back), and an empty list is a list.
+    Call withRefs = c;
+    withRefs.refs = QList<int>{1, 5};
+    const Message rm = decode(encode(withRefs));
+    ASSERT_TRUE(rm.call.refs.has_value());
+    EXPECT_EQ(*rm.call.refs, (QList<int>{1, 5}));
+    EXPECT_EQ(rm.call.args.size(), 6);
+    EXPECT_FALSE(m.call.refs.has_value());
+    withRefs.refs = QList<int>();
+    ASSERT_TRUE(decode(encode(withRefs)).call.refs.has_value());
+    EXPECT_TRUE(decode(encode(withRefs)).call.refs->isEmpty());
+
     const Message fm = decode(encode(Fault{3, QStringLiteral("未知方法")}));
     EXPECT_EQ(fm.kind, Kind::Fault);
     EXPECT_EQ(fm.fault.text, QStringLiteral("未知方法"));
@@ -243,6 +256,17 @@ TEST(Wire, MalformedMessagesAreRefused)
         w.endMap();
         return out;
     };
+    auto refsOf = [&](qint64 position) {
+        QByteArray out = good;
+        out[0] = char(out[0] + 1);
+        QByteArray tail;
+        QCborStreamWriter w(&tail);
+        w.append(qint64(kRefs));
+        w.startArray(1);
+        w.append(position);
+        w.endArray();
+        return out + tail;
+    };
     const QList<QPair<const char*, QByteArray>> cases = {
         {"dispatch number beyond 32 bits", withNumber(kDisp, 1223 + (qint64(1) << 32))},
         {"negative dispatch number beyond 32 bits", withNumber(kDisp, -(qint64(1) << 40))},
@@ -255,6 +279,13 @@ TEST(Wire, MalformedMessagesAreRefused)
         {"not a map", QByteArray("\x83\x01\x02\x03", 4)},
         {"unknown key", unknownKey},
         {"text where an integer belongs", QByteArray("\xa1\x00\x61x", 4)},
+        {"a negative reference position", refsOf(-1)},
+        {"a reference position beyond 32 bits", refsOf(qint64(1) << 33)},
+        {"a reference list that is no list", [&] {
+             QByteArray out = good;
+             out[0] = char(out[0] + 1);   // one more entry in the map
+             return out + QByteArray("\x0d\x05", 2);
+         }()},
     };
     for (const auto& [name, bytes] : cases)
         EXPECT_THROW(decode(bytes), ProtocolError) << name;
