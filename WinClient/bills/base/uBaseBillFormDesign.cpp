@@ -342,16 +342,10 @@ void TfrmBaseBillForm::buildClient(QVBoxLayout* root)
     MainGrid->setObjectName(QStringLiteral("MainGrid"));
     MainGrid->Name = QStringLiteral("MainGrid");
     lay->addWidget(MainGrid, 1);
-    MultiPayGrid = new TStringExGrid(pnlClient);
-    MultiPayGrid->setObjectName(QStringLiteral("MultiPayGrid"));
-    MultiPayGrid->Name = QStringLiteral("MultiPayGrid");
-    MultiPayGrid->hide();
-    lay->addWidget(MultiPayGrid);
     pnlClientBottom = panel(pnlClient, "pnlClientBottom");
     auto* bottom = new QHBoxLayout(pnlClientBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
     pnlCheckBottom = panel(pnlClientBottom, "pnlCheckBottom");
-    buildAuditPanel();
     pnlCheckBottom->hide();
     bottom->addWidget(pnlCheckBottom);
     pnlBillPicture = panel(pnlClientBottom, "pnlBillPicture");
@@ -374,8 +368,23 @@ void TfrmBaseBillForm::buildClient(QVBoxLayout* root)
     root->addWidget(pnlClient, 1);
 }
 
-void TfrmBaseBillForm::buildAuditPanel()
+TStringExGrid* TfrmBaseBillForm::PayGrid()
 {
+    if (!m_payGrid) {
+        m_payGrid = new TStringExGrid(pnlClient);
+        m_payGrid->setObjectName(QStringLiteral("MultiPayGrid"));
+        m_payGrid->Name = QStringLiteral("MultiPayGrid");
+        m_payGrid->hide();
+        // Below the detail grid, above the audit and picture panels.
+        static_cast<QVBoxLayout*>(pnlClient->layout())->insertWidget(1, m_payGrid);
+    }
+    return m_payGrid;
+}
+
+void TfrmBaseBillForm::EnsureAuditPanel()
+{
+    if (AuditRows[0])
+        return;
     // Five levels side by side, each its label, the auditor's name right beside it and the
     // button that audits or un-audits the level.
     auto* lay = new QHBoxLayout(pnlCheckBottom);
@@ -403,6 +412,7 @@ void TfrmBaseBillForm::buildAuditPanel()
         rl->addWidget(btnInput[k]);
         AuditRows[k] = row;
         lay->addWidget(row);
+        connect(btnInput[k], &QPushButton::clicked, this, [this, k] { btnInput1Click(k + 1); });
     }
     lay->addStretch(1);
 }

@@ -14,6 +14,7 @@
 #include "uMathPublic.h"
 #include "uMoreUnitQtyInput.h"
 #include "uSeams.h"
+#include "uSelectBasic.h"
 #include "uSelectPrePrice.h"
 #include "uServiceCalls.h"
 #include "uShowMsg.h"
@@ -289,6 +290,45 @@ void TfrmBaseBillForm::nSelectPresetPriceClick()
     MainGrid->SetCellByColID(BillColPrice, row, RoundToKindStr(2, price));
     CurRow = row;
     CalcRow(MainGrid, Rows, BillColPrice);
+}
+
+bool TfrmBaseBillForm::PickRowPlace(TStringExGrid* Grid, TBillRows& BillRows, int Row, QChar Kind, QChar Mode,
+                                    const QString& Filter, quint16 Options)
+{
+    if (!Grid || Row < 1 || Row >= int(BillRows.size()) || Row >= Grid->RowCount())
+        return false;
+    TBillDetailRecord& r = BillRows[size_t(Row)];
+    const bool store = Kind == QLatin1Char('K');
+    TBaseArray chosen;
+    const bool picked = store ? SelectBasic(Kind, Mode, Filter, QString(), StockID, BillType, Options, chosen, 0, {}, r.WareID)
+                              : SelectBasic(Kind, Mode, Filter, QString(), r.StockID.isEmpty() ? StockID : r.StockID, BillType,
+                                            Options, chosen, 0, r.WareID);
+    if (!picked || chosen.empty()) {
+        // A typed name that found nothing gives the cell back its place: what the grid shows is
+        // what is stored.
+        if (Mode != QLatin1Char('0')) {
+            const QString id = store ? r.StockID : r.PositionID;
+            QString name;
+            if (!id.isEmpty())
+                GetLongName(store ? QStringLiteral("AAAAAEO") : QStringLiteral("AAAAADI"), id, name);
+            Grid->SetCellByColID(store ? BillColStock : BillColPositOut, Row, name);
+        }
+        return false;
+    }
+    const TBaseRecord& place = chosen.front();
+    if (store) {
+        if (place.SelfID != r.StockID && !r.PositionID.isEmpty()) {
+            r.PositionID.clear();
+            Grid->SetCellByColID(BillColPositOut, Row, QString());
+        }
+        r.StockID = place.SelfID;
+        Grid->SetCellByColID(BillColStock, Row, place.LongName);
+    } else {
+        r.PositionID = place.SelfID;
+        Grid->SetCellByColID(BillColPositOut, Row, place.LongName);
+    }
+    OldCellText = place.LongName;
+    return true;
 }
 
 void TfrmBaseBillForm::nBillMemoFieldClick()
