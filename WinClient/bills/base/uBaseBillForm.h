@@ -351,9 +351,13 @@ public:
     TStringExGrid* PayGrid();
     // The pay grid when it has been made; null before.
     TStringExGrid* MadePayGrid() const { return m_payGrid; }
-    QTabWidget* pcBillPicture;
-    QLabel *imgBillImage1, *imgBillImage2, *imgBillImage3, *imgBillImage4, *imgBillImage5;
-    QLineEdit* edtPageName;
+    // The bill's pictures: five tabs and the tab caption's edit, made when first needed
+    // (EnsurePicturePanel: the panel shown, a picture loaded).
+    QTabWidget* pcBillPicture = nullptr;
+    QLabel *imgBillImage1 = nullptr, *imgBillImage2 = nullptr, *imgBillImage3 = nullptr, *imgBillImage4 = nullptr,
+           *imgBillImage5 = nullptr;
+    QLineEdit* edtPageName = nullptr;
+    void EnsurePicturePanel();
     TXpBitBtn *bbExit, *bbSave, *bbVoucher;
     TClientDataSet *VchDataSet, *QueryDataSet, *SQLDataSet, *ExcelQuery;
     QTimer* Timer1;

@@ -351,21 +351,38 @@ void TfrmBaseBillForm::buildClient(QVBoxLayout* root)
     pnlBillPicture = panel(pnlClientBottom, "pnlBillPicture");
     auto* pic = new QVBoxLayout(pnlBillPicture);
     pic->setContentsMargins(0, 0, 0, 0);
+    pnlBillPicture->hide();
+    bottom->addWidget(pnlBillPicture);
+    lay->addWidget(pnlClientBottom);
+    root->addWidget(pnlClient, 1);
+}
+
+void TfrmBaseBillForm::EnsurePicturePanel()
+{
+    if (pcBillPicture)
+        return;
+    auto* pic = static_cast<QVBoxLayout*>(pnlBillPicture->layout());
     pcBillPicture = new QTabWidget(pnlBillPicture);
     pcBillPicture->setObjectName(QStringLiteral("pcBillPicture"));
     QLabel** images[] = {&imgBillImage1, &imgBillImage2, &imgBillImage3, &imgBillImage4, &imgBillImage5};
     for (int i = 0; i < 5; ++i) {
         *images[i] = new QLabel(pcBillPicture);
         (*images[i])->setObjectName(QStringLiteral("imgBillImage%1").arg(i + 1));
+        (*images[i])->installEventFilter(this);
         pcBillPicture->addTab(*images[i], QStringLiteral("图片%1").arg(i + 1));
     }
     edtPageName = edit(pnlBillPicture, "edtPageName");
     pic->addWidget(pcBillPicture);
     pic->addWidget(edtPageName);
-    pnlBillPicture->hide();
-    bottom->addWidget(pnlBillPicture);
-    lay->addWidget(pnlClientBottom);
-    root->addWidget(pnlClient, 1);
+    pcBillPicture->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pcBillPicture, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pmBillImage->popup(pcBillPicture->mapToGlobal(p)); });
+    // The tab caption and its edit stay equal.
+    connect(edtPageName, &QLineEdit::textEdited, this, [this](const QString& t) {
+        pcBillPicture->setTabText(pcBillPicture->currentIndex(), t);
+    });
+    connect(pcBillPicture, &QTabWidget::currentChanged, this, [this](int i) { edtPageName->setText(pcBillPicture->tabText(i)); });
+    edtPageName->setText(pcBillPicture->tabText(pcBillPicture->currentIndex()));
 }
 
 TStringExGrid* TfrmBaseBillForm::PayGrid()

@@ -143,17 +143,6 @@ void TfrmBaseBillForm::wireToolCommands()
     nBillImageItem2->setObjectName(QStringLiteral("nBillImageItem2"));
     connect(nBillImageItem1, &QAction::triggered, this, [this] { nBillImageItem1Click(); });
     connect(nBillImageItem2, &QAction::triggered, this, [this] { nBillImageItem2Click(); });
-    pcBillPicture->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(pcBillPicture, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { pmBillImage->popup(pcBillPicture->mapToGlobal(p)); });
-    for (int i = 0; i < 5; ++i)
-        imageOf(this, i)->installEventFilter(this);
-    // The tab caption and its edit stay equal.
-    connect(edtPageName, &QLineEdit::textEdited, this, [this](const QString& t) {
-        pcBillPicture->setTabText(pcBillPicture->currentIndex(), t);
-    });
-    connect(pcBillPicture, &QTabWidget::currentChanged, this, [this](int i) { edtPageName->setText(pcBillPicture->tabText(i)); });
-    edtPageName->setText(pcBillPicture->tabText(pcBillPicture->currentIndex()));
 }
 
 bool TfrmBaseBillForm::eventFilter(QObject* o, QEvent* e)
@@ -364,6 +353,7 @@ void TfrmBaseBillForm::nMenuWarePictureClick()
 
 bool TfrmBaseBillForm::SetBillPicture(int Tab, const QByteArray& Bytes)
 {
+    EnsurePicturePanel();
     QLabel* image = imageOf(this, Tab);
     if (!image)
         return false;
@@ -403,6 +393,7 @@ void TfrmBaseBillForm::nBillImageItem1Click()
     const QString file = seam::askModal(req, [&] {
                              return QVariant(QFileDialog::getOpenFileName(this, QString(), QString(), filter));
                          }).toString();
+    EnsurePicturePanel();
     if (!file.isEmpty())
         LoadBillPictureFile(pcBillPicture->currentIndex(), file);
 }
@@ -414,6 +405,7 @@ void TfrmBaseBillForm::nBillImageItem2Click()
         return;
     }
     QByteArray picture;
+    EnsurePicturePanel();
     if (BillFormServices.CaptureScanPicture(picture) && !SetBillPicture(pcBillPicture->currentIndex(), picture))
         ShowMsg(QStringLiteral("错误"), QStringLiteral("不支持这种格式的图片！"), QStringLiteral("myok"), QString(), QStringLiteral("stop"));
 }
@@ -435,6 +427,8 @@ bool TfrmBaseBillForm::BillPicturesShown() const
 
 void TfrmBaseBillForm::ShowBillPicturePanel(bool Show)
 {
+    if (Show)
+        EnsurePicturePanel();
     pnlBillPicture->setVisible(Show);
     if (tbBillPicture && tbBillPicture->isChecked() != Show)
         tbBillPicture->setChecked(Show);
@@ -446,6 +440,7 @@ void TfrmBaseBillForm::LoadBillPictures(int ID)
 {
     if (!BillPicturesShown() || ID <= 0 || !DataModule1)
         return;
+    EnsurePicturePanel();
     int result = -1;
     TClientDataSet* ds = DataModule1->QueryDataSet;
     if (!DataModule1->TryCall(disp::LoadBillPictures, GetOperatorID(), GetCompanyID(), ID, BillType, Var(result)) || result < 0) {
@@ -467,6 +462,7 @@ int TfrmBaseBillForm::SaveBillPictures(int ID)
 {
     if (!BillPicturesShown() || ID <= 0 || !DataModule1)
         return 0;
+    EnsurePicturePanel();
     QVariant pictures[5];
     for (int i = 0; i < 5; ++i)
         if (!BillPictureBytes[i].isEmpty())
