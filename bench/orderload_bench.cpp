@@ -22,6 +22,7 @@
 #include "uSysConfig.h"
 #include "uSysPublic_BillTypes.h"
 #include <QApplication>
+#include <QPixmap>
 #include <QLineEdit>
 #include <cstdio>
 
@@ -140,10 +141,14 @@ int main(int argc, char** argv)
         ds.Open();
         fetched = ds.RecordCount();
     });
+    // MERX_SHOT_DIR set: the painted window is kept there, to see what is measured.
+    const QString shots = qEnvironmentVariable("MERX_SHOT_DIR");
     const double openMs = bench::medianMs(kReps, [&] {
         auto* g = new TfrmBillOrderForm(nullptr);
         g->ShowBill(kType, int(id), QLatin1Char('E'), QLatin1Char('B'));
-        g->grab();
+        const QPixmap painted = g->grab();
+        if (!shots.isEmpty())
+            painted.save(shots + QStringLiteral("/orderload_open.png"));
         delete g;
     });
     std::printf("load a stored %d-row order (1092, 1093, head, grid) and paint the grid: %.2f ms (aim < 150)\n", loaded, loadMs);

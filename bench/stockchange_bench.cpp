@@ -19,6 +19,7 @@
 #include "uStringExGrid.h"
 #include "uSysPublic_BillTypes.h"
 #include <QApplication>
+#include <QPixmap>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -67,9 +68,13 @@ int main(int argc, char** argv)
     }
     constexpr int kReps = 15;
     int rows = 0;
+    // MERX_SHOT_DIR set: the painted window is kept there, to see what is measured.
+    const QString shots = qEnvironmentVariable("MERX_SHOT_DIR");
     const double openMs = bench::medianMs(kReps, [&] {
         auto* f = OpenStockChangeBill(133, id, QLatin1Char('E'), QLatin1Char('B'), {});
-        f->grab();   // the first paint
+        const QPixmap painted = f->grab();   // the first paint
+        if (!shots.isEmpty())
+            painted.save(shots + QStringLiteral("/stockchange_open.png"));
         rows = f->LastWareRow();
         f->LeaveDecided = true;
         delete f;

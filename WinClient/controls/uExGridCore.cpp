@@ -466,10 +466,23 @@ void TExGridCore::EndUpdate()
 
 int TExGridCore::IndexOfColID(int ID) const
 {
+    // Forms fill grids cell by cell by column id: the position each id was last found at is
+    // tried first, and a column moved since is looked for again.
     const int n = m_cols->Count();
+    if (ID >= 0 && ID < int(m_posOfId.size())) {
+        const int at = m_posOfId[size_t(ID)];
+        if (at >= 0 && at < n && m_cols->Items(at)->ColIndex == ID)
+            return at;
+    }
     for (int i = 0; i < n; ++i)
-        if (m_cols->Items(i)->ColIndex == ID)
+        if (m_cols->Items(i)->ColIndex == ID) {
+            if (ID >= 0 && ID < 4096) {
+                if (int(m_posOfId.size()) <= ID)
+                    m_posOfId.resize(size_t(ID) + 1, -1);
+                m_posOfId[size_t(ID)] = i;
+            }
             return i;
+        }
     return -1;
 }
 
@@ -1471,6 +1484,80 @@ void TExGridCore::HideColumn(int ACol)
     SetColWidths(ACol, -1);
     c->Width = -1;
     MoveColumn(ACol, m_colCount - 1, false);
+}
+
+void TExGridCore::HideColumns(const std::vector<int>& Positions)
+{
+    const int n = m_colCount;
+    if (m_cols->Count() != n) {
+        // Columns without their items: the one-by-one way, by the columns' identity.
+        std::vector<TGridCol*> cols;
+        for (int p : Positions)
+            if (p >= 0 && p < m_cols->Count())
+                cols.push_back(m_cols->Items(p));
+        for (TGridCol* c : cols)
+            HideColumn(m_cols->IndexOf(c));
+        return;
+    }
+    std::vector<char> hide(size_t(n), 0);
+    std::vector<int> chosen;
+    for (int p : Positions)
+        if (p >= m_fixedCols && p < n && !hide[size_t(p)] && ColWidths(p) >= 1) {
+            hide[size_t(p)] = 1;
+            chosen.push_back(p);
+        }
+    if (chosen.size() < 2) {
+        if (!chosen.empty())
+            HideColumn(chosen.front());
+        return;
+    }
+    for (int p : chosen) {
+        TGridCol* c = m_cols->Items(p);
+        c->HiddenWidth = c->Width;
+        c->Width = -1;
+        tableSet(m_colWidths, m_colCount, p, -1, m_defaultColWidth);
+    }
+    std::vector<int> order;
+    order.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        if (!hide[size_t(i)])
+            order.push_back(i);
+    order.insert(order.end(), chosen.begin(), chosen.end());
+    std::vector<int> whereNow(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        whereNow[size_t(order[size_t(i)])] = i;
+    auto permute = [&order, n](auto& v, auto def) {
+        if (int(v.size()) < n)
+            v.resize(size_t(n), def);
+        auto copy = v;
+        for (int i = 0; i < n; ++i)
+            v[size_t(i)] = copy[size_t(order[size_t(i)])];
+    };
+    if (m_colWidths)
+        permute(*m_colWidths, m_defaultColWidth);
+    if (m_tabStops)
+        permute(*m_tabStops, true);
+    if (!m_colColors.empty())
+        permute(m_colColors, std::optional<QColor>());
+    {
+        std::vector<TGridCol> held;
+        held.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            held.push_back(std::move(*m_cols->Items(order[size_t(i)])));
+        for (int i = 0; i < n; ++i) {
+            *m_cols->Items(i) = std::move(held[size_t(i)]);
+            m_cols->Items(i)->Width = ColWidths(i);
+        }
+    }
+    auto follow = [&whereNow, n](int c) { return c >= 0 && c < n ? whereNow[size_t(c)] : c; };
+    m_col = follow(m_col);
+    m_anchor.X = follow(m_anchor.X);
+    if (m_editCell.X >= 0)
+        m_editCell.X = follow(m_editCell.X);
+    InvalidateGrid();
+    ColumnsReordered(order);
+    ColWidthsChanged();
+    UpdateEdit(false);
 }
 
 void TExGridCore::HideColumnByName(const QString& Name)

@@ -283,6 +283,10 @@ public:
     void MoveColumn(int FromIndex, int ToIndex, bool Regroup = false);
     void MoveRow(int FromIndex, int ToIndex);
     void HideColumn(int ACol);
+    // Hides the columns at these positions (taken before any of them moves) in one pass: they
+    // end in the hidden tail in the order given, as HideColumn on each in turn would leave them,
+    // without moving every column in between once per hidden column.
+    void HideColumns(const std::vector<int>& Positions);
     void HideColumnByName(const QString& Name);
     void ShowColumn(int ACol);
     void FixColumn(int ACol);
@@ -388,6 +392,8 @@ protected:
     // Overridable steps of the engine.
     virtual bool SelectCell(int ACol, int ARow);
     virtual void ColumnMoved(int FromIndex, int ToIndex) {}
+    // The columns were put in a new order at once: position i holds what was at Order[i].
+    virtual void ColumnsReordered(const std::vector<int>& Order) {}
     virtual void RowMoved(int FromIndex, int ToIndex) {}
     virtual void LinkRowMoved(int FromIndex, int ToIndex) {}
     virtual void TopLeftChanged();
@@ -464,6 +470,7 @@ private:
     QFont m_font;
 
     std::unique_ptr<TGridCols> m_cols;
+    mutable std::vector<int> m_posOfId;   // where IndexOfColID last found each column id
     std::vector<std::optional<QColor>> m_colColors;
 
     int m_col = 1, m_row = 1;

@@ -206,14 +206,16 @@ void LoadColLayout(TStringExGrid* Grid, const QString& Suffix)
     Grid->LayoutKey = MakeGridLayoutKey(form->windowTitle(), Grid->Name.isEmpty() ? Grid->objectName() : Grid->Name, Suffix);
     TIniFile ini(GridLayoutFileName());
     const bool applied = ApplySavedLayout(*Grid, ini);
+    std::vector<int> system;
     for (int id = Grid->FixedCols(); id < Grid->ColCount(); ++id) {
         const int p = Grid->IndexOfColID(id);
         if (p < 0)
             continue;
         const TGridCol* c = Grid->GridCols()->Items(p);
         if (c->IsSystemID && !c->IsFixedVisible)
-            Grid->HideColumn(p);
+            system.push_back(p);
     }
+    Grid->HideColumns(system);
     if (!applied && Grid->AutoColWidth)
         Grid->AutoFitColWidths();
     QMenu* menu = Grid->HeaderMenu();

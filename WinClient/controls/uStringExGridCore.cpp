@@ -546,6 +546,25 @@ void TStringExGridCore::ColumnMoved(int FromIndex, int ToIndex)
         OnColumnMoved(FromIndex, ToIndex);
 }
 
+void TStringExGridCore::ColumnsReordered(const std::vector<int>& Order)
+{
+    ++m_generation;
+    const size_t n = Order.size();
+    for (auto& r : m_store) {
+        if (!r || r->Cells.empty())
+            continue;
+        auto& cells = r->Cells;
+        auto old = std::move(cells);
+        cells.assign(n, {});
+        for (size_t i = 0; i < n; ++i)
+            if (size_t(Order[i]) < old.size())
+                cells[i] = std::move(old[size_t(Order[i])]);
+        while (!cells.empty() && cells.back().empty())
+            cells.pop_back();
+    }
+    InvalidateGrid();
+}
+
 void TStringExGridCore::RowMoved(int FromIndex, int ToIndex)
 {
     const quint64 before = m_generation++;
@@ -797,13 +816,15 @@ bool TStringExGridCore::InitColumns(int NewColCount, const QStringList& ColNames
         c->SetReadOnly(at(ReadOnlys, i).value_or(0) == 1);
         c->IsFixedVisible = at(FixedVisibles, i).value_or(0) == 1;
     }
+    std::vector<int> hidden;
     for (int j = FixedCols(); j < int(Visibles.size()) && j < ColCount(); ++j) {
         if (Visibles[size_t(j)] == 0 && at(FixedVisibles, j).value_or(0) == 0) {
             const int pos = IndexOfColID(j);
             if (pos >= 0)
-                HideColumn(pos);
+                hidden.push_back(pos);
         }
     }
+    HideColumns(hidden);
     return true;
 }
 

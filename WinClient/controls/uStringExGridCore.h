@@ -159,6 +159,7 @@ public:
 protected:
     bool SelectCell(int ACol, int ARow) override;
     void ColumnMoved(int FromIndex, int ToIndex) override;
+    void ColumnsReordered(const std::vector<int>& Order) override;
     void RowMoved(int FromIndex, int ToIndex) override;
     void LinkRowMoved(int FromIndex, int ToIndex) override;
     // Makes the grid's own linked grid; the widget makes a hidden widget grid.

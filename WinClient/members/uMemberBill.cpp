@@ -87,8 +87,8 @@ QString amountText(double v) { return QString::number(RoundToKind(3, v), 'f', 2)
 
 int payRow(TfrmBaseBillForm* f, const QString& account)
 {
-    for (int r = 1; r < f->MultiPayGrid->RowCount(); ++r)
-        if (f->MultiPayGrid->Cells(1, r) == account)
+    for (int r = 1; r < f->PayGrid()->RowCount(); ++r)
+        if (f->PayGrid()->Cells(1, r) == account)
             return r;
     return -1;
 }
@@ -135,7 +135,7 @@ void ClearMemberCard(TfrmBaseBillForm* Form)
 
 void SetMultiAccountPay(TfrmBaseBillForm* Form, bool On)
 {
-    TStringExGrid* g = Form->MultiPayGrid;
+    TStringExGrid* g = Form->PayGrid();
     if (On) {
         // The pay grid: name, account, amount; the cash and card rows when it holds no accounts yet.
         bool accounts = false;
@@ -181,7 +181,7 @@ bool FillStoredValuePay(TfrmBaseBillForm* Form, double Amount)
         return false;
     }
     const double pay = RoundToKind(3, std::min(Amount, BillPayable(Form)));
-    TStringExGrid* g = Form->MultiPayGrid;
+    TStringExGrid* g = Form->PayGrid();
     g->SetCells(2, card, amountText(pay));
     g->SetCells(2, cash, QStringLiteral("0"));
     double sum = 0;

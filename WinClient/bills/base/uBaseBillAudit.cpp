@@ -38,8 +38,9 @@ int TfrmBaseBillForm::auditLevelCount(int ID, QStringList* Names)
 }
 
 // Whether every shown name field of levels 2 .. 5 is blank (WantBlank) or filled.
-bool TfrmBaseBillForm::auditNamesBlank(bool WantBlank) const
+bool TfrmBaseBillForm::auditNamesBlank(bool WantBlank)
 {
+    EnsureAuditPanel();
     for (int k = 1; k < 5; ++k)
         if (!AuditRows[k]->isHidden() && edtCheckInput[k]->text().trimmed().isEmpty() != WantBlank)
             return false;
@@ -48,10 +49,17 @@ bool TfrmBaseBillForm::auditNamesBlank(bool WantBlank) const
 
 int TfrmBaseBillForm::LoadAuditLevels()
 {
+    const bool levels = BillID != 0 && GetSysConfig(40);
+    // Without levels a panel never made stays unmade (and hidden).
+    if (!levels && !AuditRows[0]) {
+        pnlCheckBottom->hide();
+        return 0;
+    }
+    EnsureAuditPanel();
     for (QWidget* row : AuditRows)
         row->setHidden(false);
     int count = 0;
-    if (BillID != 0 && GetSysConfig(40)) {
+    if (levels) {
         QStringList names;
         count = std::max(0, auditLevelCount(BillID, &names));
         for (int k = 0; k < 5; ++k)
@@ -101,6 +109,7 @@ void TfrmBaseBillForm::btnInput1Click(int Level)
 {
     if (Level <= 1 || Level > 5)
         return;
+    EnsureAuditPanel();
     if (SubMode == QLatin1Char('D')) {
         ShowMsg(QStringLiteral("错误"), QStringLiteral("单据已经过账，不能审核或反审核！"), QStringLiteral("myok"));
         return;

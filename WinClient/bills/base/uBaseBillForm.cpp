@@ -300,8 +300,6 @@ void TfrmBaseBillForm::wireCommands()
         MergeEqualRows(MainGrid, Rows);
         CalcTotals(MainGrid, Rows);
     });
-    for (int k = 0; k < 5; ++k)
-        connect(btnInput[k], &QPushButton::clicked, this, [this, k] { btnInput1Click(k + 1); });
     // Opening the editor keeps the cell's text; closing it calculates the row against that text.
     MainGrid->OnEditing = [this] {
         CurRow = MainGrid->Row();
@@ -629,10 +627,11 @@ void TfrmBaseBillForm::Timer1Timer()
 
 int TfrmBaseBillForm::findPayRow(const QString& Account) const
 {
-    if (Account.isEmpty())
+    // A pay grid never made holds no rows.
+    if (Account.isEmpty() || !m_payGrid)
         return -1;
-    for (int r = 1; r < MultiPayGrid->RowCount(); ++r)
-        if (MultiPayGrid->Cells(1, r) == Account)
+    for (int r = 1; r < m_payGrid->RowCount(); ++r)
+        if (m_payGrid->Cells(1, r) == Account)
             return r;
     return -1;
 }

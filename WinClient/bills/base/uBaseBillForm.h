@@ -281,6 +281,14 @@ public:
     // The current row's unit from the unit list, its price from the price list.
     void nSelectWareUnitClick();
     void nSelectPresetPriceClick();
+    // A row's store (Kind 'K') or out position ('O') picked into its record and cell, the cell
+    // memory taking the name: Mode '0' lists them (the stores with the row's ware beside them),
+    // '2' finds the typed Filter. Positions are those of the row's store (the header's when the
+    // row names none) with the ware's stock in each. A row moved to another store loses its
+    // position, which belonged to the old one. False when nothing was picked; a typed name that
+    // found nothing is put back to the row's place.
+    bool PickRowPlace(TStringExGrid* Grid, TBillRows& BillRows, int Row, QChar Kind, QChar Mode, const QString& Filter,
+                      quint16 Options);
     void nBillMemoFieldClick();
     void tbAnnexFileClick();
     void nMenuWarePictureClick();
@@ -331,15 +339,25 @@ public:
         *edtPreReceive, *edtPrintCount, *edtLinkBillTotal;
     QLabel *lblCardNo, *lblCardBalance, *lblCardDiscount, *lblCardMode, *lblCardPoints, *lblCardTimes;
     QFrame *pnlClient, *pnlClientBottom, *pnlCheckBottom, *pnlBillPicture, *pnlBottom;
-    // The audit panel's five levels: label, auditor name and button of level k at k - 1.
-    QWidget* AuditRows[5];
-    QLabel* LabelInput[5];
-    QLineEdit* edtCheckInput[5];
-    QPushButton* btnInput[5];
-    TStringExGrid *MainGrid, *MultiPayGrid;
-    QTabWidget* pcBillPicture;
-    QLabel *imgBillImage1, *imgBillImage2, *imgBillImage3, *imgBillImage4, *imgBillImage5;
-    QLineEdit* edtPageName;
+    // The audit panel's five levels: label, auditor name and button of level k at k - 1. Most
+    // bills have no audit levels: the rows are made when first needed (EnsureAuditPanel).
+    QWidget* AuditRows[5] = {};
+    QLabel* LabelInput[5] = {};
+    QLineEdit* edtCheckInput[5] = {};
+    QPushButton* btnInput[5] = {};
+    void EnsureAuditPanel();
+    TStringExGrid* MainGrid;
+    // The pay grid ("MultiPayGrid": a bill paid through several accounts), made when first used.
+    TStringExGrid* PayGrid();
+    // The pay grid when it has been made; null before.
+    TStringExGrid* MadePayGrid() const { return m_payGrid; }
+    // The bill's pictures: five tabs and the tab caption's edit, made when first needed
+    // (EnsurePicturePanel: the panel shown, a picture loaded).
+    QTabWidget* pcBillPicture = nullptr;
+    QLabel *imgBillImage1 = nullptr, *imgBillImage2 = nullptr, *imgBillImage3 = nullptr, *imgBillImage4 = nullptr,
+           *imgBillImage5 = nullptr;
+    QLineEdit* edtPageName = nullptr;
+    void EnsurePicturePanel();
     TXpBitBtn *bbExit, *bbSave, *bbVoucher;
     TClientDataSet *VchDataSet, *QueryDataSet, *SQLDataSet, *ExcelQuery;
     QTimer* Timer1;
@@ -368,10 +386,10 @@ private:
     void buildHeader(QVBoxLayout* root);
     void buildClient(QVBoxLayout* root);
     void buildBottom(QVBoxLayout* root);
-    void buildAuditPanel();
     // Levels of the bill type (mode 1 of the audit call); -1 when the call failed.
     int auditLevelCount(int ID, QStringList* Names = nullptr);
-    bool auditNamesBlank(bool WantBlank) const;
+    bool auditNamesBlank(bool WantBlank);
+    TStringExGrid* m_payGrid = nullptr;
     void wireCommands();
     // Creation steps after the widgets exist.
     void formCreate();

@@ -342,40 +342,66 @@ void TfrmBaseBillForm::buildClient(QVBoxLayout* root)
     MainGrid->setObjectName(QStringLiteral("MainGrid"));
     MainGrid->Name = QStringLiteral("MainGrid");
     lay->addWidget(MainGrid, 1);
-    MultiPayGrid = new TStringExGrid(pnlClient);
-    MultiPayGrid->setObjectName(QStringLiteral("MultiPayGrid"));
-    MultiPayGrid->Name = QStringLiteral("MultiPayGrid");
-    MultiPayGrid->hide();
-    lay->addWidget(MultiPayGrid);
     pnlClientBottom = panel(pnlClient, "pnlClientBottom");
     auto* bottom = new QHBoxLayout(pnlClientBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
     pnlCheckBottom = panel(pnlClientBottom, "pnlCheckBottom");
-    buildAuditPanel();
     pnlCheckBottom->hide();
     bottom->addWidget(pnlCheckBottom);
     pnlBillPicture = panel(pnlClientBottom, "pnlBillPicture");
     auto* pic = new QVBoxLayout(pnlBillPicture);
     pic->setContentsMargins(0, 0, 0, 0);
-    pcBillPicture = new QTabWidget(pnlBillPicture);
-    pcBillPicture->setObjectName(QStringLiteral("pcBillPicture"));
-    QLabel** images[] = {&imgBillImage1, &imgBillImage2, &imgBillImage3, &imgBillImage4, &imgBillImage5};
-    for (int i = 0; i < 5; ++i) {
-        *images[i] = new QLabel(pcBillPicture);
-        (*images[i])->setObjectName(QStringLiteral("imgBillImage%1").arg(i + 1));
-        pcBillPicture->addTab(*images[i], QStringLiteral("图片%1").arg(i + 1));
-    }
-    edtPageName = edit(pnlBillPicture, "edtPageName");
-    pic->addWidget(pcBillPicture);
-    pic->addWidget(edtPageName);
     pnlBillPicture->hide();
     bottom->addWidget(pnlBillPicture);
     lay->addWidget(pnlClientBottom);
     root->addWidget(pnlClient, 1);
 }
 
-void TfrmBaseBillForm::buildAuditPanel()
+void TfrmBaseBillForm::EnsurePicturePanel()
 {
+    if (pcBillPicture)
+        return;
+    auto* pic = static_cast<QVBoxLayout*>(pnlBillPicture->layout());
+    pcBillPicture = new QTabWidget(pnlBillPicture);
+    pcBillPicture->setObjectName(QStringLiteral("pcBillPicture"));
+    QLabel** images[] = {&imgBillImage1, &imgBillImage2, &imgBillImage3, &imgBillImage4, &imgBillImage5};
+    for (int i = 0; i < 5; ++i) {
+        *images[i] = new QLabel(pcBillPicture);
+        (*images[i])->setObjectName(QStringLiteral("imgBillImage%1").arg(i + 1));
+        (*images[i])->installEventFilter(this);
+        pcBillPicture->addTab(*images[i], QStringLiteral("图片%1").arg(i + 1));
+    }
+    edtPageName = edit(pnlBillPicture, "edtPageName");
+    pic->addWidget(pcBillPicture);
+    pic->addWidget(edtPageName);
+    pcBillPicture->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pcBillPicture, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pmBillImage->popup(pcBillPicture->mapToGlobal(p)); });
+    // The tab caption and its edit stay equal.
+    connect(edtPageName, &QLineEdit::textEdited, this, [this](const QString& t) {
+        pcBillPicture->setTabText(pcBillPicture->currentIndex(), t);
+    });
+    connect(pcBillPicture, &QTabWidget::currentChanged, this, [this](int i) { edtPageName->setText(pcBillPicture->tabText(i)); });
+    edtPageName->setText(pcBillPicture->tabText(pcBillPicture->currentIndex()));
+}
+
+TStringExGrid* TfrmBaseBillForm::PayGrid()
+{
+    if (!m_payGrid) {
+        m_payGrid = new TStringExGrid(pnlClient);
+        m_payGrid->setObjectName(QStringLiteral("MultiPayGrid"));
+        m_payGrid->Name = QStringLiteral("MultiPayGrid");
+        m_payGrid->hide();
+        // Below the detail grid, above the audit and picture panels.
+        static_cast<QVBoxLayout*>(pnlClient->layout())->insertWidget(1, m_payGrid);
+    }
+    return m_payGrid;
+}
+
+void TfrmBaseBillForm::EnsureAuditPanel()
+{
+    if (AuditRows[0])
+        return;
     // Five levels side by side, each its label, the auditor's name right beside it and the
     // button that audits or un-audits the level.
     auto* lay = new QHBoxLayout(pnlCheckBottom);
@@ -403,6 +429,7 @@ void TfrmBaseBillForm::buildAuditPanel()
         rl->addWidget(btnInput[k]);
         AuditRows[k] = row;
         lay->addWidget(row);
+        connect(btnInput[k], &QPushButton::clicked, this, [this, k] { btnInput1Click(k + 1); });
     }
     lay->addStretch(1);
 }

@@ -5,6 +5,7 @@
 #include "Dispatch.h"
 #include "uBaseBillForm.h"
 #include "uBillAnnexDocFile.h"
+#include "uBillCellPickers.h"
 #include "uBillSummary.h"
 #include "uBillToolRules.h"
 #include "uDataModule.h"
@@ -14,6 +15,7 @@
 #include "uMathPublic.h"
 #include "uMoreUnitQtyInput.h"
 #include "uSeams.h"
+#include "uSelectBasic.h"
 #include "uSelectPrePrice.h"
 #include "uServiceCalls.h"
 #include "uShowMsg.h"
@@ -142,17 +144,6 @@ void TfrmBaseBillForm::wireToolCommands()
     nBillImageItem2->setObjectName(QStringLiteral("nBillImageItem2"));
     connect(nBillImageItem1, &QAction::triggered, this, [this] { nBillImageItem1Click(); });
     connect(nBillImageItem2, &QAction::triggered, this, [this] { nBillImageItem2Click(); });
-    pcBillPicture->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(pcBillPicture, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { pmBillImage->popup(pcBillPicture->mapToGlobal(p)); });
-    for (int i = 0; i < 5; ++i)
-        imageOf(this, i)->installEventFilter(this);
-    // The tab caption and its edit stay equal.
-    connect(edtPageName, &QLineEdit::textEdited, this, [this](const QString& t) {
-        pcBillPicture->setTabText(pcBillPicture->currentIndex(), t);
-    });
-    connect(pcBillPicture, &QTabWidget::currentChanged, this, [this](int i) { edtPageName->setText(pcBillPicture->tabText(i)); });
-    edtPageName->setText(pcBillPicture->tabText(pcBillPicture->currentIndex()));
 }
 
 bool TfrmBaseBillForm::eventFilter(QObject* o, QEvent* e)
@@ -291,6 +282,48 @@ void TfrmBaseBillForm::nSelectPresetPriceClick()
     CalcRow(MainGrid, Rows, BillColPrice);
 }
 
+bool TfrmBaseBillForm::PickRowPlace(TStringExGrid* Grid, TBillRows& BillRows, int Row, QChar Kind, QChar Mode,
+                                    const QString& Filter, quint16 Options)
+{
+    if (!Grid || Row < 1 || Row >= int(BillRows.size()) || Row >= Grid->RowCount())
+        return false;
+    TBillDetailRecord& r = BillRows[size_t(Row)];
+    const bool store = Kind == QLatin1Char('K');
+    // A typed name that found nothing gives the cell back its place: what the grid shows is
+    // what is stored.
+    auto restoreCell = [&] {
+        if (Mode == QLatin1Char('0'))
+            return;
+        const QString id = store ? r.StockID : r.PositionID;
+        QString name;
+        if (!id.isEmpty())
+            GetLongName(store ? QStringLiteral("AAAAAEO") : QStringLiteral("AAAAADI"), id, name);
+        Grid->SetCellByColID(store ? BillColStock : BillColPositOut, Row, name);
+    };
+    if (!store) {
+        if (!PickRowPosition(Grid, BillRows, Row, r.StockID.isEmpty() ? StockID : r.StockID, BillType, Mode, Filter, Options)) {
+            restoreCell();
+            return false;
+        }
+        OldCellText = Grid->GetCellByColID(BillColPositOut, Row);
+        return true;
+    }
+    TBaseArray chosen;
+    if (!SelectBasic(Kind, Mode, Filter, QString(), StockID, BillType, Options, chosen, 0, {}, r.WareID) || chosen.empty()) {
+        restoreCell();
+        return false;
+    }
+    const TBaseRecord& place = chosen.front();
+    if (place.SelfID != r.StockID && !r.PositionID.isEmpty()) {
+        r.PositionID.clear();
+        Grid->SetCellByColID(BillColPositOut, Row, QString());
+    }
+    r.StockID = place.SelfID;
+    Grid->SetCellByColID(BillColStock, Row, place.LongName);
+    OldCellText = place.LongName;
+    return true;
+}
+
 void TfrmBaseBillForm::nBillMemoFieldClick()
 {
     const int row = MainGrid->Row();
@@ -324,6 +357,7 @@ void TfrmBaseBillForm::nMenuWarePictureClick()
 
 bool TfrmBaseBillForm::SetBillPicture(int Tab, const QByteArray& Bytes)
 {
+    EnsurePicturePanel();
     QLabel* image = imageOf(this, Tab);
     if (!image)
         return false;
@@ -363,6 +397,7 @@ void TfrmBaseBillForm::nBillImageItem1Click()
     const QString file = seam::askModal(req, [&] {
                              return QVariant(QFileDialog::getOpenFileName(this, QString(), QString(), filter));
                          }).toString();
+    EnsurePicturePanel();
     if (!file.isEmpty())
         LoadBillPictureFile(pcBillPicture->currentIndex(), file);
 }
@@ -374,6 +409,7 @@ void TfrmBaseBillForm::nBillImageItem2Click()
         return;
     }
     QByteArray picture;
+    EnsurePicturePanel();
     if (BillFormServices.CaptureScanPicture(picture) && !SetBillPicture(pcBillPicture->currentIndex(), picture))
         ShowMsg(QStringLiteral("错误"), QStringLiteral("不支持这种格式的图片！"), QStringLiteral("myok"), QString(), QStringLiteral("stop"));
 }
@@ -395,6 +431,8 @@ bool TfrmBaseBillForm::BillPicturesShown() const
 
 void TfrmBaseBillForm::ShowBillPicturePanel(bool Show)
 {
+    if (Show)
+        EnsurePicturePanel();
     pnlBillPicture->setVisible(Show);
     if (tbBillPicture && tbBillPicture->isChecked() != Show)
         tbBillPicture->setChecked(Show);
@@ -406,6 +444,7 @@ void TfrmBaseBillForm::LoadBillPictures(int ID)
 {
     if (!BillPicturesShown() || ID <= 0 || !DataModule1)
         return;
+    EnsurePicturePanel();
     int result = -1;
     TClientDataSet* ds = DataModule1->QueryDataSet;
     if (!DataModule1->TryCall(disp::LoadBillPictures, GetOperatorID(), GetCompanyID(), ID, BillType, Var(result)) || result < 0) {
@@ -427,6 +466,7 @@ int TfrmBaseBillForm::SaveBillPictures(int ID)
 {
     if (!BillPicturesShown() || ID <= 0 || !DataModule1)
         return 0;
+    EnsurePicturePanel();
     QVariant pictures[5];
     for (int i = 0; i < 5; ++i)
         if (!BillPictureBytes[i].isEmpty())

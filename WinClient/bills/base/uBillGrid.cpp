@@ -3,6 +3,7 @@
 #include "ClientDataSet.h"
 #include "uBaseQueryForm.h"
 #include "uDataModule.h"
+#include "uFieldText.h"
 #include "uInputDialogs.h"
 #include "uServiceCalls.h"
 #include "uShowMsg.h"
@@ -482,6 +483,16 @@ bool InitBillGrid(TStringExGridCore* Grid, TBillRows& Rows, int BillType, int Gr
 }
 
 // ---- row helpers -------------------------------------------------------------------------------------
+
+void ReadRowLinks(TFieldReader& Fields, TBillDetailRecord& Row)
+{
+    Row.OrderBillType = Fields.Int("OrderBillType");
+    Row.OrderMasterID = Fields.Int("OrderMasterID");
+    Row.OrderDetailID = Fields.Int("OrderDetailID");
+    Row.SourceBillType = Fields.Int("SourceBillType");
+    Row.SourceMasterID = Fields.Int("SourceMasterID");
+    Row.SourceDetailID = Fields.Int("SourceDetailID");
+}
 
 void ClearBillRow(TBillRows& Rows, TStringExGridCore* Grid, int Row)
 {

@@ -137,6 +137,10 @@ bool InitBillGrid(TStringExGridCore* Grid, TBillRows& Rows, int BillType, int Gr
                   const TBillGridHook& After, const QStringList* GroupList, bool KeepLayout);
 
 // ---- row helpers -------------------------------------------------------------------------------------
+class TFieldReader;
+// A stored row's links as the detail answer carries them: the order row it delivers and the
+// source bill row it was imported from.
+void ReadRowLinks(TFieldReader& Fields, TBillDetailRecord& Row);
 void ClearBillRow(TBillRows& Rows, TStringExGridCore* Grid, int Row);
 void ClearBillRows(TBillRows& Rows, TStringExGridCore* Grid);
 void DeleteBillRow(TBillRows& Rows, TStringExGridCore* Grid, int Row);

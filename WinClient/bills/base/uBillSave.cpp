@@ -218,8 +218,12 @@ void TfrmBaseBillForm::LoadRowExtras(TClientDataSet* DataSet, int Row)
     MainGrid->SetCellByColID(BillColRetailSumTo, Row, RoundToKindStr(3, p * q));
     if (!DataSet)
         return;
+    static const QString memoFields[10] = {
+        QStringLiteral("MemoField1"), QStringLiteral("MemoField2"), QStringLiteral("MemoField3"), QStringLiteral("MemoField4"),
+        QStringLiteral("MemoField5"), QStringLiteral("MemoField6"), QStringLiteral("MemoField7"), QStringLiteral("MemoField8"),
+        QStringLiteral("MemoField9"), QStringLiteral("MemoField10")};
     for (int i = 0; i < 10; ++i)
-        if (const TField* f = DataSet->FindField(QStringLiteral("MemoField%1").arg(i + 1)))
+        if (const TField* f = DataSet->FindField(memoFields[i]))
             Rows[size_t(Row)].MemoField[i] = f->AsString();
     const auto text = [DataSet](const char* name) {
         const TField* f = DataSet->FindField(QLatin1String(name));

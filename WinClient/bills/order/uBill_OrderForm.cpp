@@ -211,6 +211,8 @@ TfrmBillOrderForm::TfrmBillOrderForm(QWidget* Parent) : TfrmBaseBillForm(Parent)
             nSelectWareUnitClick();
         else if (col == BillColPrice)
             nSelectPresetPriceClick();
+        else if (col == BillColStock || col == BillColPositOut)
+            PickRowPlaceAt(col, QLatin1Char('0'));
     };
     MainGrid->OnKeyDown = [this, keys = MainGrid->OnKeyDown](int& Key, Qt::KeyboardModifiers Shift) {
         if (EditMode != QLatin1Char('I') && (Key == Qt::Key_Return || Key == Qt::Key_Enter)) {
@@ -222,6 +224,15 @@ TfrmBillOrderForm::TfrmBillOrderForm(QWidget* Parent) : TfrmBaseBillForm(Parent)
                 const bool blank = MainGrid->GetCellByColID(col, MainGrid->Row()).trimmed().isEmpty();
                 PickWaresIntoRows(QLatin1Char('S'), blank ? QLatin1Char('0') : (col == BillColCode ? QLatin1Char('1') : QLatin1Char('2')),
                                   blank ? 0 : col);
+                Key = 0;
+                return;
+            }
+            if (col == BillColStock || col == BillColPositOut) {
+                if (MainGrid->EditorMode())
+                    MainGrid->SetEditorMode(false);
+                OpenEdit.open = false;
+                const bool blank = MainGrid->GetCellByColID(col, MainGrid->Row()).trimmed().isEmpty();
+                PickRowPlaceAt(col, blank ? QLatin1Char('0') : QLatin1Char('2'));
                 Key = 0;
                 return;
             }
@@ -592,10 +603,11 @@ void TfrmBillOrderForm::LoadBill(int Type, int ID, QChar Sub)
             && DataModule1->TryOpen(VchDataSet)) {
             int row = 1;
             double total = 0;
+            TFieldReader fields(VchDataSet);
             for (VchDataSet->First(); !VchDataSet->Eof(); VchDataSet->Next()) {
-                auto field = [this](const char* name) { return FieldText(VchDataSet, name); };
-                auto real = [&field](const char* name) { return StrToFloatDef0(field(name)); };
-                const int orientation = field("Orientation").toInt();
+                auto field = [&fields](const char* name) { return fields.Text(name); };
+                auto real = [&fields](const char* name) { return fields.Real(name); };
+                const int orientation = fields.Int("Orientation");
                 if (orientation == 1010) {
                     const QString account = field("AccountID");
                     if (IsMoneyAccount(account)) {
@@ -633,28 +645,23 @@ void TfrmBillOrderForm::LoadBill(int Type, int ID, QChar Sub)
                 MainGrid->SetCellByColID(BillColGermNumber, row, field("GermNumber"));
                 MainGrid->SetCellByColID(BillColInspectNO, row, field("InspectNO"));
                 r.WareID = field("WareID");
-                r.BillDetailID = field("BillDetailID").toInt();
+                r.BillDetailID = fields.Int("BillDetailID");
                 r.StockID = field("StockID");
                 r.PositionID = field("PositionID");
-                r.UnitNo = field("UnitNo").toInt();
+                r.UnitNo = fields.Int("UnitNo");
                 r.UnitID = field("UnitID");
                 r.UnitRate = real("UnitRate") > 0 ? real("UnitRate") : 1.0;
-                r.WareNumber = field("WareNumber").toInt();
-                r.CostingMode = field("CostingMode").toInt();
+                r.WareNumber = fields.Int("WareNumber");
+                r.CostingMode = fields.Int("CostingMode");
                 r.CostPrice = real("COSTPRICE");
-                r.StrictSerial = field("StrictSerial").toInt();
-                r.StrictReferQty = field("StrictReferQty").toInt();
+                r.StrictSerial = fields.Int("StrictSerial");
+                r.StrictReferQty = fields.Int("StrictReferQty");
                 r.BlockNumber = field("BlockNumber");
                 r.ProduceDate = field("ProduceDate");
                 r.OverdueDate = field("OverdueDate");
                 r.GermNumber = field("GermNumber");
                 r.InspectNO = field("InspectNO");
-                r.OrderBillType = field("OrderBillType").toInt();
-                r.OrderMasterID = field("OrderMasterID").toInt();
-                r.OrderDetailID = field("OrderDetailID").toInt();
-                r.SourceBillType = field("SourceBillType").toInt();
-                r.SourceMasterID = field("SourceMasterID").toInt();
-                r.SourceDetailID = field("SourceDetailID").toInt();
+                ReadRowLinks(fields, r);
                 TStoredRowFigures stored;
                 stored.Quantity = real("Quantity");
                 stored.Price = real("PRICE");
@@ -1205,6 +1212,24 @@ void TfrmBillOrderForm::ChooseRowBatch()
         CalcRow(MainGrid, Rows, BillColPrice);
     }
     Modified = true;
+}
+
+void TfrmBillOrderForm::PickRowPlaceAt(int ColID, QChar Mode)
+{
+    const int row = MainGrid->Row();
+    const int pos = MainGrid->IndexOfColID(ColID);
+    if (EditMode == QLatin1Char('I') || MainGrid->ReadOnly() || !CanEditGrid || row < 1 || row >= RowCapacity || pos < 0
+        || MainGrid->GridCols()->Items(pos)->ReadOnly())
+        return;
+    const bool store = ColID == BillColStock;
+    const QString filter = Mode == QLatin1Char('0') ? QString() : MainGrid->GetCellByColID(ColID, row).trimmed();
+    // The list from the cell's button offers the stores with all their options; a typed name and
+    // the positions take the narrower set.
+    const quint16 options = store && Mode == QLatin1Char('0') ? 7 : 5;
+    if (!PickRowPlace(MainGrid, Rows, row, store ? QLatin1Char('K') : QLatin1Char('O'), Mode, filter, options))
+        return;
+    Modified = true;
+    GotoNextEntryColumn();
 }
 
 void TfrmBillOrderForm::GotoNextEntryColumn()

@@ -79,6 +79,9 @@ public:
     // True when the user declines a ware whose stock breaks its warning limit (item 34).
     bool CheckStockWarning(const QString& WareID, const QString& WareName);
     void ChooseRowBatch();
+    // The current row's store (ColID BillColStock) or out position (BillColPositOut) picked into
+    // it: Mode '0' from the list, '2' the cell's typed name looked up; then the next entry column.
+    void PickRowPlaceAt(int ColID, QChar Mode);
     void GotoNextEntryColumn();
     // A column the user sees (laid out and not a system column).
     bool ColumnShown(int ColID) const;

@@ -255,17 +255,9 @@ void TfrmBillProduce::wireGrid(TStringExGrid* Grid)
             }
         } else if (col == BillColColorSize && hasWare)
             PickColorSize(Grid, QLatin1Char('0'), QString());
-        else if (col == BillColStock && row > 0) {
-            TBaseArray chosen;
-            if (SelectBasic(QLatin1Char('K'), QLatin1Char('0'), QString(), QString(), StockID, BillType, quint16(PickerOptions | 7),
-                            chosen, 0)
-                && !chosen.empty()) {
-                rows[size_t(row)].StockID = chosen.front().SelfID;
-                Grid->SetCellByColID(BillColStock, row, chosen.front().LongName);
-                OldCellText = chosen.front().LongName;   // the picked text stands as the cell's own
-                Modified = true;
-                GotoNextEntryColumn(Grid);
-            }
+        else if (col == BillColStock && PickRowPlace(Grid, rows, row, QLatin1Char('K'), QLatin1Char('0'), QString(), quint16(PickerOptions | 7))) {
+            Modified = true;
+            GotoNextEntryColumn(Grid);
         }
     };
     Grid->OnButtonClick = cellAction;
@@ -306,13 +298,7 @@ void TfrmBillProduce::wireGrid(TStringExGrid* Grid)
                 cellAction(nullptr);
                 return;
             }
-            TBaseArray chosen;
-            if (SelectBasic(QLatin1Char('K'), QLatin1Char('2'), typed, QString(), QString(), BillType, quint16(PickerOptions | 5),
-                            chosen, 0)
-                && !chosen.empty()) {
-                rows[size_t(row)].StockID = chosen.front().SelfID;
-                Grid->SetCellByColID(BillColStock, row, chosen.front().LongName);
-                OldCellText = chosen.front().LongName;
+            if (PickRowPlace(Grid, rows, row, QLatin1Char('K'), QLatin1Char('2'), typed, quint16(PickerOptions | 5))) {
                 Modified = true;
                 GotoNextEntryColumn(Grid);
             }
@@ -616,7 +602,7 @@ void TfrmBillProduce::clearHead()
     edtChangeSumTo->setText(QStringLiteral("0"));
     Preferential_Edit->setText(QStringLiteral("0"));
     MultiPayMode = false;
-    MultiPayGrid->ClearData();
+    PayGrid()->ClearData();
     account_edit->setEnabled(true);
     money_edit->setEnabled(true);
     Total1 = Total2 = 0;
@@ -954,13 +940,13 @@ void TfrmBillProduce::loadMoneyRows(int ID, QChar Sub, bool Abolished)
         money_edit->setText(found[0][2]);
         return;
     }
-    MultiPayGrid->ClearData();
-    MultiPayGrid->SetRowCount(int(found.size()) + 1);
+    PayGrid()->ClearData();
+    PayGrid()->SetRowCount(int(found.size()) + 1);
     double total = 0;
     for (int i = 0; i < found.size(); ++i) {
-        MultiPayGrid->SetCells(1, i + 1, found[i][0]);
-        MultiPayGrid->SetCells(2, i + 1, found[i][2]);
-        MultiPayGrid->SetCells(3, i + 1, found[i][1]);
+        PayGrid()->SetCells(1, i + 1, found[i][0]);
+        PayGrid()->SetCells(2, i + 1, found[i][2]);
+        PayGrid()->SetCells(3, i + 1, found[i][1]);
         total += StrToFloatDef0(found[i][2]);
     }
     ShowMultiPaySplit(total);
@@ -1691,9 +1677,9 @@ void TfrmBillProduce::sbMultiPayClick()
 {
     // The split starts from the single account and its amount.
     if (!MultiPayMode)
-        StartPaySplit(MultiPayGrid, PayAccountID, money_edit->text().trimmed(), account_edit->text());
+        StartPaySplit(PayGrid(), PayAccountID, money_edit->text().trimmed(), account_edit->text());
     TPaySplit split;
-    if (!EditPaySplit(PayAccountKindOf(BillType), EditMode == QLatin1Char('E'), MultiPayGrid, split))
+    if (!EditPaySplit(PayAccountKindOf(BillType), EditMode == QLatin1Char('E'), PayGrid(), split))
         return;
     if (split.Split) {
         ShowMultiPaySplit(split.Total);
@@ -1919,7 +1905,7 @@ QList<QPair<QString, double>> TfrmBillProduce::PayShares() const
     if (!exchange())
         return {};
     if (MultiPayMode)
-        return PaySplitShares(MultiPayGrid);
+        return MadePayGrid() ? PaySplitShares(MadePayGrid()) : QList<QPair<QString, double>>{};
     if (!PayAccountID.trimmed().isEmpty() && number(money_edit) != 0)
         return {{PayAccountID.trimmed(), number(money_edit)}};
     return {};

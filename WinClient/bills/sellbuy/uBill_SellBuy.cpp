@@ -210,9 +210,9 @@ void TfrmBillSellBuy::tbMultiPayClick()
 {
     // The single account's amount is where the list starts.
     if (!MultiPayMode)
-        StartPaySplit(MultiPayGrid, AccountID, money_edit->text().trimmed(), QString());
+        StartPaySplit(PayGrid(), AccountID, money_edit->text().trimmed(), QString());
     TPaySplit split;
-    if (!EditPaySplit(PayAccountKindOf(BillType), EditMode != QLatin1Char('I'), MultiPayGrid, split))
+    if (!EditPaySplit(PayAccountKindOf(BillType), EditMode != QLatin1Char('I'), PayGrid(), split))
         return;
     MultiPayMode = split.Split;
     AccountID = split.Single ? split.AccountID : QString();
@@ -370,7 +370,7 @@ void TfrmBillSellBuy::LoadBill(int Type, int ID, QChar Sub)
     TfrmBaseBillForm::LoadBill(Type, ID, Sub);
     ClearBillRows(Rows, MainGrid);
     MultiPayMode = false;
-    MultiPayGrid->ClearData();
+    PayGrid()->ClearData();
     account_edit->setReadOnly(false);
     money_edit->setReadOnly(false);
     for (QLineEdit* e : {Memo_Edit, money_edit, Preferential_Edit, Edit_ToDate, edtCarriage, edt_MemoOne})
@@ -1207,7 +1207,7 @@ TBillSaveSteps TfrmBillSellBuy::SaveSteps()
         if (r >= 0 && Row == lastRow() && TakesMoney(BillType)) {
             if (MultiPayMode || AccountID == QLatin1String("00001Multi")) {
                 // A split payment: one money row per account that pays a share.
-                for (const auto& [account, share] : PaySplitShares(MultiPayGrid))
+                for (const auto& [account, share] : PaySplitShares(PayGrid()))
                     if (r >= 0)
                         r = storeMoneyRow(ID, 1010, share, account);
             } else if (const double paid = moneyValue(money_edit); paid != 0) {

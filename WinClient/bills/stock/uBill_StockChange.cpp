@@ -108,14 +108,8 @@ TfrmBillStockChange::TfrmBillStockChange(QWidget* Parent) : TfrmBaseBillForm(Par
             mnOrderNoClick();
         else if (col == BillColStock) {
             const int r = MainGrid->Row();
-            TBaseArray chosen;
-            if (r > 0 && SelectBasic(QLatin1Char('K'), QLatin1Char('0'), QString(), QString(), StockID, BillType,
-                                     quint16(PickerOptions | 7), chosen, 0)
-                && !chosen.empty()) {
-                Rows[size_t(r)].StockID = chosen.front().SelfID;
-                MainGrid->SetCellByColID(BillColStock, r, chosen.front().LongName);
+            if (PickRowPlace(MainGrid, Rows, r, QLatin1Char('K'), QLatin1Char('0'), QString(), quint16(PickerOptions | 7)))
                 RefreshRowStock(r);
-            }
         }
     };
     MainGrid->OnKeyDown = [this, keys = MainGrid->OnKeyDown](int& Key, Qt::KeyboardModifiers Shift) {
@@ -502,9 +496,10 @@ void TfrmBillStockChange::loadStored(int ID, QChar Sub)
         int row = 1;
         // Simple position mode: each ware's default position in the row's store, asked once.
         QHash<QString, QString> defaultPositions;
+        TFieldReader fields(VchDataSet);
         for (VchDataSet->First(); !VchDataSet->Eof(); VchDataSet->Next()) {
-            auto text = [this](const char* name) { return FieldText(VchDataSet, name); };
-            auto real = [&text](const char* name) { return StrToFloatDef0(text(name)); };
+            auto text = [&fields](const char* name) { return fields.Text(name); };
+            auto real = [&fields](const char* name) { return fields.Real(name); };
             const QString orientation = text("Orientation");
             if (!text("AccountID").isEmpty() && text("WareId").isEmpty() && Sub == QLatin1Char('D'))
                 AccountLines << QStringLiteral("%1：%2").arg(text("ALongName"), RoundToKindStr(3, real("SumTo")));
@@ -521,26 +516,21 @@ void TfrmBillStockChange::loadStored(int ID, QChar Sub)
                 MainGrid->SetRowCount(row + 1);
             TBillDetailRecord& r = Rows[size_t(row)];
             r.WareID = text("WareId");
-            r.BillDetailID = text("BillDetailID").toInt();
+            r.BillDetailID = fields.Int("BillDetailID");
             const bool secondStore = (BillType == 136 || BillType == 222) && Sub == QLatin1Char('D');
             r.StockID = secondStore ? text("StockID2") : text("StockID");
             r.PositionID = PosSimpleMode ? QString() : text("PositionID");
             r.PositionID2 = text("PositionID2");
-            r.UnitNo = text("UnitNo").toInt();
+            r.UnitNo = fields.Int("UnitNo");
             r.UnitID = text("UnitID");
             r.UnitRate = real("UnitRate") > 0 ? real("UnitRate") : 1.0;
-            r.WareNumber = text("WareNumber").isEmpty() ? -1 : text("WareNumber").toInt();
-            r.CostingMode = text("CostingMode").toInt();
-            r.StrictSerial = text("StrictSerial").toInt();
-            r.StrictReferQty = text("StrictReferQty").toInt();
+            r.WareNumber = text("WareNumber").isEmpty() ? -1 : fields.Int("WareNumber");
+            r.CostingMode = fields.Int("CostingMode");
+            r.StrictSerial = fields.Int("StrictSerial");
+            r.StrictReferQty = fields.Int("StrictReferQty");
             r.ColorGroupID = text("ColorGroupID");
             r.SizeGroupID = text("SizeGroupID");
-            r.OrderBillType = text("OrderBillType").toInt();
-            r.OrderMasterID = text("OrderMasterID").toInt();
-            r.OrderDetailID = text("OrderDetailID").toInt();
-            r.SourceBillType = text("SourceBillType").toInt();
-            r.SourceMasterID = text("SourceMasterID").toInt();
-            r.SourceDetailID = text("SourceDetailID").toInt();
+            ReadRowLinks(fields, r);
             r.CostPrice = real("CostPrice");
             r.ProduceDate = text("ProduceDate");
             r.BlockNumber = text("BlockNumber");
@@ -595,7 +585,7 @@ void TfrmBillStockChange::loadStored(int ID, QChar Sub)
             cell(BillColStandard, text("STANDARD"));
             cell(BillColWareType, text("WareType"));
             if (BillType == 195) {
-                r.OldWareNumber = text("PromoteID").isEmpty() ? -1 : text("PromoteID").toInt();
+                r.OldWareNumber = text("PromoteID").isEmpty() ? -1 : fields.Int("PromoteID");
                 cell(BillColBrand, text("FigureColor"));
                 cell(BillColArea, text("FigureCustom1"));
             } else {

@@ -222,6 +222,60 @@ TEST(GridEngine, MoveColumnWithRegroupGathersTheUpperCaption)
     }
 }
 
+// Hiding many columns at once leaves the grid as hiding them one after another does: the order,
+// the widths kept for showing again, the cells under their columns, the current cell.
+TEST(GridEngine, HidingColumnsAtOnceMatchesHidingThemInTurn)
+{
+    struct Case
+    {
+        std::vector<int> ids;   // column ids to hide, in this order
+        int hiddenFirst;        // a column hidden before (-1 none)
+    } cases[] = {
+        {{3, 5, 1}, -1},
+        {{1, 2}, 7},
+        {{6}, -1},
+        {{0, 4, 4, 9}, 2},   // the fixed column and a repeat change nothing
+        {{8, 1, 2, 3, 5, 6, 7, 4}, -1},
+    };
+    for (const Case& c : cases) {
+        auto one = makeGrid(10, 4), all = makeGrid(10, 4);
+        for (auto* g : {one.get(), all.get()}) {
+            for (int col = 0; col < 10; ++col) {
+                g->SetColWidths(col, 40 + col);
+                for (int row = 1; row < 4; ++row)
+                    g->SetCells(col, row, QStringLiteral("%1/%2").arg(col).arg(row));
+            }
+            if (c.hiddenFirst >= 0)
+                g->HideColumn(g->IndexOfColID(c.hiddenFirst));
+            g->FocusCell(g->IndexOfColID(6), 2, true);
+        }
+        std::vector<int> positions;
+        for (int id : c.ids) {
+            const int p = one->IndexOfColID(id);
+            positions.push_back(p);
+            one->HideColumn(p);
+        }
+        // The positions as they were before any column moved.
+        std::vector<int> before;
+        for (int id : c.ids)
+            before.push_back(all->IndexOfColID(id));
+        all->HideColumns(before);
+        const std::string at = QStringLiteral("hiding %1").arg(c.ids.front()).toStdString();
+        EXPECT_EQ(idsInOrder(*all), idsInOrder(*one)) << at;
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(all->ColWidths(i), one->ColWidths(i)) << at << " col " << i;
+            EXPECT_EQ(all->GridCols()->Items(i)->HiddenWidth, one->GridCols()->Items(i)->HiddenWidth) << at << " col " << i;
+            for (int row = 1; row < 4; ++row)
+                EXPECT_EQ(all->Cells(i, row), one->Cells(i, row)) << at << " col " << i;
+        }
+        EXPECT_EQ(all->Col(), one->Col()) << at;
+        // Shown again, a column comes back with its width.
+        all->ShowColumn(all->IndexOfColID(c.ids.back()));
+        one->ShowColumn(one->IndexOfColID(c.ids.back()));
+        EXPECT_EQ(idsInOrder(*all), idsInOrder(*one)) << at;
+    }
+}
+
 TEST(GridEngine, HideShowFixUnfix)
 {
     auto g = makeGrid(10, 3);

@@ -331,9 +331,9 @@ TEST_F(MemberCards, DiscountCardChecksAndPayGridWithoutTheCardRow)
     // A pay grid that lacks the card's row: the card pays nothing and says so.
     TfrmBillSellBuy p;
     fill(p, 115, QStringLiteral("C1"), 2, 15);
-    p.MultiPayGrid->SetColCount(3);
-    p.MultiPayGrid->SetRowCount(2);
-    p.MultiPayGrid->SetCells(1, 1, QStringLiteral("0000100003"));
+    p.PayGrid()->SetColCount(3);
+    p.PayGrid()->SetRowCount(2);
+    p.PayGrid()->SetCells(1, 1, QStringLiteral("0000100003"));
     EXPECT_FALSE(FillStoredValuePay(&p, 30));
     EXPECT_TRUE(askedTexts().contains(QStringLiteral("付款账户中没有现金或储值卡账户，不能使用储值卡付款！")));
     EXPECT_DOUBLE_EQ(p.VipCardSumTo, 0);

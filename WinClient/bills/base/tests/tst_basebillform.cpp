@@ -90,8 +90,19 @@ TEST_F(BaseBillForm, ComponentsByNameCaptionAndShortcut)
     EXPECT_EQ(f.pm_Bill_89->text(), QStringLiteral("库存序列号状况"));
     EXPECT_EQ(f.pm_Bill_57->text(), QStringLiteral("商品序列号查询"));
     EXPECT_EQ(f.edtOperatorName->text(), QStringLiteral("系统管理员"));
+    // The pay grid, the audit levels and the pictures are made when first used, then there by
+    // their names.
+    EXPECT_EQ(f.findChild<QObject*>(QStringLiteral("MultiPayGrid")), nullptr);
+    EXPECT_EQ(f.findChild<QObject*>(QStringLiteral("btnInput1")), nullptr);
+    EXPECT_EQ(f.FindCashPayRow(), -1) << "a pay grid never made holds no row";
+    EXPECT_EQ(f.pcBillPicture, nullptr);
+    f.PayGrid();
+    f.EnsureAuditPanel();
+    f.EnsurePicturePanel();
+    EXPECT_TRUE(f.PayGrid()->isHidden());
+    EXPECT_EQ(f.PayGrid(), f.findChild<TStringExGrid*>(QStringLiteral("MultiPayGrid"))) << "made once";
     for (const char* n : {"pnlTop", "pnlTopBottom", "lblAuditingPic", "edtBillDateTime", "pnlPlusInfo", "pnlCardInfo",
-                          "MultiPayGrid", "pnlCheckBottom", "pcBillPicture", "imgBillImage5", "edtPageName",
+                          "MultiPayGrid", "pnlCheckBottom", "btnInput1", "edtCheckInput5", "pcBillPicture", "imgBillImage5", "edtPageName",
                           "VchDataSet", "Timer1", "PopupMenu_MenuBranch", "ExcelQuery", "nMenuSourceBill"})
         EXPECT_NE(f.findChild<QObject*>(QString::fromLatin1(n)), nullptr) << n;
     EXPECT_EQ(f.CashPayRow, -1);

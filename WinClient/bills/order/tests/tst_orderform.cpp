@@ -3,6 +3,7 @@
 // save-at-once mode; refusals that send nothing; an order deleted elsewhere; a delivered order
 // held; a re-save refused half-way or cut by a dead server leaving the stored order as it was; rows
 // beyond the grid's capacity loaded and kept; the rules of leaving an edited cell; the memo button.
+#include "../../base/tests/helper_picker.h"
 #include "../../base/tests/helper_session.h"
 #include "TestServer.h"
 #include "uBaseRecord.h"
@@ -417,4 +418,81 @@ TEST_F(OrderForm, TheMemoBringsItsClientWareAndSummary)
         EXPECT_TRUE(f.Rows[3].WareID.isEmpty()) << "nothing chosen, nothing changed";
     }
     SetEntryProc(QStringLiteral("SelectMemo"), {});
+}
+
+// The store and position cells of a row: the cell's button lists them, Enter on a typed name finds
+// it; the pick goes into the row and is stored with it; a store change drops the old store's
+// position; a typed name found nowhere puts the row's place back; a viewed order picks nothing.
+TEST_F(OrderForm, RowStoreAndPositionArePickedIntoTheRowAndStored)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K2', '00000', '仓库二');"
+                              "INSERT INTO AAAAADI (SelfID, ParentID, StockID, LongName) VALUES ('P1', '00000', 'K2', '货位一')"));
+    // The picker chooses the record whose id is next in line; none: it is closed unchosen.
+    QStringList picks;
+    QStringList pickers;
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        if (r.kind != QLatin1String("SelectBasic"))
+            return;
+        pickers << r.title;
+        ChooseInPicker(r, picks.isEmpty() ? QString() : picks.takeFirst());
+    });
+    TfrmBillOrderForm f;
+    fill(f, 114, {{ware("W1"), 2, 10}});
+    for (int col : {BillColStock, BillColPositOut})
+        f.MainGrid->ShowColumn(f.MainGrid->IndexOfColID(col));
+    auto at = [&f](int col) { f.MainGrid->FocusCell(f.MainGrid->IndexOfColID(col), 1, true); };
+    auto button = [&f, &at](int col) {
+        at(col);
+        f.MainGrid->OnButtonClick(nullptr);
+    };
+    auto enter = [&f, &at](int col, const QString& typed) {
+        at(col);
+        f.MainGrid->SetCellByColID(col, 1, typed);
+        int key = Qt::Key_Return;
+        f.MainGrid->OnKeyDown(key, Qt::NoModifier);
+    };
+    auto place = [&f] {
+        return f.Rows[1].StockID + QLatin1Char('/') + f.MainGrid->GetCellByColID(BillColStock, 1) + QLatin1Char('|')
+               + f.Rows[1].PositionID + QLatin1Char('/') + f.MainGrid->GetCellByColID(BillColPositOut, 1);
+    };
+    struct Step
+    {
+        std::function<void()> act;
+        QStringList picks;
+        QString place;
+        int pickersShown;
+    } steps[] = {
+        {[&] { button(BillColStock); }, {QStringLiteral("K2")}, QStringLiteral("K2/仓库二|/"), 1},
+        {[&] { button(BillColPositOut); }, {QStringLiteral("P1")}, QStringLiteral("K2/仓库二|P1/货位一"), 1},
+        // Found by its name without a list; the position of the other store goes.
+        {[&] { enter(BillColStock, QStringLiteral("仓库K")); }, {}, QStringLiteral("K1/仓库K|/"), 0},
+        {[&] { enter(BillColStock, QStringLiteral("没有这个仓库")); }, {}, QStringLiteral("K1/仓库K|/"), 1},
+        {[&] { enter(BillColStock, QString()); }, {QStringLiteral("K2")}, QStringLiteral("K2/仓库二|/"), 1},
+        {[&] { enter(BillColPositOut, QStringLiteral("货位一")); }, {}, QStringLiteral("K2/仓库二|P1/货位一"), 0},
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        picks = s.picks;
+        pickers.clear();
+        s.act();
+        EXPECT_EQ(place(), s.place) << "step " << n;
+        EXPECT_EQ(pickers.size(), s.pickersShown) << "step " << n;
+        ++n;
+    }
+    ASSERT_EQ(f.SaveBill(0), 1) << askedTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT StockID || '/' || PositionID FROM AAAAAAX WHERE BillID = ?"), {lastOrder()}).toString(),
+              QStringLiteral("K2/P1"));
+
+    // Viewed, the cells pick nothing.
+    TfrmBillOrderForm g;
+    g.ShowBill(114, int(lastOrder()), QLatin1Char('I'), QLatin1Char('B'));
+    for (int col : {BillColStock, BillColPositOut})
+        g.MainGrid->ShowColumn(g.MainGrid->IndexOfColID(col));
+    pickers.clear();
+    picks = {QStringLiteral("K1")};
+    g.MainGrid->FocusCell(g.MainGrid->IndexOfColID(BillColStock), 1, true);
+    g.MainGrid->OnButtonClick(nullptr);
+    EXPECT_TRUE(pickers.isEmpty());
+    EXPECT_EQ(g.Rows[1].StockID, QStringLiteral("K2"));
+    seam::onAsk({});
 }

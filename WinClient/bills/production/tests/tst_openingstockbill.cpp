@@ -4,6 +4,7 @@
 // closing with unsaved edits asking, the rows a store refuses with their words, the cells typed
 // into, and Enter on the last row growing the grid together with its row block. The opening
 // stock box ('P' and 'B') is driven through its own edits.
+#include "../../base/tests/helper_picker.h"
 #include "ClientLogin.h"
 #include "Dispatch.h"
 #include "MainWindow.h"
@@ -129,14 +130,7 @@ protected:
             const QString id = picks.empty() ? QString() : picks.front();
             if (!picks.empty())
                 picks.pop_front();
-            auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
-            for (int row = 1; form && !id.isEmpty() && row < form->MainGrid->RowCount(); ++row)
-                if (form->LinkCell(1, row) == id) {
-                    form->MainGrid->SetRow(row);
-                    form->tbSelectClick();
-                    break;
-                }
-            seam::queueAnswer(QVariant());
+            ChooseInPicker(r, id);
         } else if (r.kind == QLatin1String("ShowCustomerPriceModify")) {
             const Box b = boxes.empty() ? Box{{}, {}, {}, 3, false} : boxes.front();
             if (!boxes.empty())

@@ -306,7 +306,7 @@ TEST_F(ProduceForm, SaleExchangePaidThroughTwoAccounts)
     EXPECT_EQ(g->account_edit->text(), QStringLiteral("现金银行多账户"));
     EXPECT_EQ(g->money_edit->text(), QStringLiteral("20"));
     EXPECT_FALSE(g->money_edit->isEnabled());
-    EXPECT_EQ(g->MultiPayGrid->Cells(2, 1) + QLatin1Char('/') + g->MultiPayGrid->Cells(2, 2), QStringLiteral("12/8"));
+    EXPECT_EQ(g->PayGrid()->Cells(2, 1) + QLatin1Char('/') + g->PayGrid()->Cells(2, 2), QStringLiteral("12/8"));
 }
 
 TEST_F(ProduceForm, SplitBackToOneAccountAndADraftKeepsItsPayment)
