@@ -291,6 +291,13 @@ void registerProcedure(const QString& name, Procedure proc)
     p.map.insert(name.toUpper(), std::move(proc));
 }
 
+bool hasProcedure(const QString& name)
+{
+    Procedures& p = procedures();
+    QReadLocker l(&p.lock);
+    return p.map.contains(name.toUpper());
+}
+
 QString displayText(const QVariant& v, const QString& type)
 {
     if (!v.isValid() || v.isNull())

@@ -82,5 +82,7 @@ void registerTableFunction(const QString& name, const QString& sql, const QStrin
 // savepoint; a code of -2 fails (and undoes) the batch. Rows it returns become the batch's rows.
 using Procedure = std::function<Outcome(sqlite3* db, const QVariantList& args, const Context& ctx)>;
 void registerProcedure(const QString& name, Procedure proc);
+// Whether a procedure of that name (any case) is registered.
+bool hasProcedure(const QString& name);
 
 } // namespace tsql

@@ -61,12 +61,15 @@ TEST(ClientSqlTables, EveryTableTheClientNamesExists)
         if (db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE"), {name})
                 .isValid())
             continue;
+        // A procedure is run by name ("AAAAAWF 1,2,…").
+        if (!e.value().second && tsql::hasProcedure(name))
+            continue;
         // A table function becomes its sub-select when the text is translated.
         QString error;
         const QString sql = tsql::translate(QStringLiteral("SELECT * FROM %1('00000')").arg(name), &error);
         const bool function = error.isEmpty() && !sql.contains(name + QLatin1Char('('), Qt::CaseInsensitive)
             && !sql.contains(name + QStringLiteral(" ("), Qt::CaseInsensitive);
         EXPECT_TRUE(e.value().second && function)
-            << name.toStdString() << " (named in " << e.value().first.toStdString() << ") is no table, view or table function";
+            << name.toStdString() << " (named in " << e.value().first.toStdString() << ") is no table, view, table function or procedure";
     }
 }
