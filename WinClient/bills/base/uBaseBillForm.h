@@ -144,6 +144,23 @@ public:
 
     // ---- overridable steps, in table order
     virtual void GetFocusChain(QWidget* Control, QWidget*& Previous, QChar& PickerKind, QWidget*& Next);
+    // Header edits with a picker (the forms that route their header edits through
+    // HeadEditPickEvent give these): the edit's picker kind (null: none), its picker with a filter,
+    // and what leaving the edit checks.
+    virtual QChar PickerKindOf(QLineEdit* Edit) const { return {}; }
+    virtual bool PickHeadEdit(QLineEdit* Edit, const QString& Filter) { return false; }
+    virtual void HeadEditExit(QLineEdit* Edit) {}
+    // Whether Enter on the edit only moves on, and whether Enter with the typed text opens its
+    // picker (by default when the text changed since the edit took the focus, or is blank).
+    virtual bool HeadEnterMovesOn(QLineEdit* Edit, QChar Kind) const { return PickerKindOf(Edit).isNull(); }
+    virtual bool HeadEnterPicks(QLineEdit* Edit, const QString& Typed)
+    {
+        return Typed.isEmpty() || Typed != EditTextAtEntry.trimmed();
+    }
+    // Leaving, double-clicking and Up/Down/Enter on a header edit: true when the event is taken.
+    bool HeadEditPickEvent(QLineEdit* Edit, QEvent* e);
+    // The text a header edit held when it took the focus.
+    QString EditTextAtEntry;
     virtual void CalcTotals(TStringExGrid* Grid, TBillRows& BillRows);
     virtual void SetupLabelMenus();
     virtual int CheckBill(QChar Mode);

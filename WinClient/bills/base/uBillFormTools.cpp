@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -280,6 +281,59 @@ void TfrmBaseBillForm::nSelectPresetPriceClick()
     MainGrid->SetCellByColID(BillColPrice, row, RoundToKindStr(2, price));
     CurRow = row;
     CalcRow(MainGrid, Rows, BillColPrice);
+}
+
+bool TfrmBaseBillForm::HeadEditPickEvent(QLineEdit* edit, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::FocusOut:
+        HeadEditExit(edit);
+        return false;
+    case QEvent::MouseButtonDblClick: {
+        if (EditMode == QLatin1Char('I') || PickerKindOf(edit).isNull())
+            return false;
+        const QString filter = edit->text() != EditTextAtEntry ? edit->text().trimmed() : QString();
+        QWidget* prev = nullptr;
+        QWidget* next = nullptr;
+        QChar kind;
+        GetFocusChain(edit, prev, kind, next);
+        if (PickHeadEdit(edit, filter) && next)
+            next->setFocus();
+        return true;
+    }
+    case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        QWidget* prev = nullptr;
+        QWidget* next = nullptr;
+        QChar kind;
+        GetFocusChain(edit, prev, kind, next);
+        if (k->key() == Qt::Key_Up && prev) {
+            prev->setFocus();
+            return true;
+        }
+        if (k->key() == Qt::Key_Down && next) {
+            next->setFocus();
+            return true;
+        }
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
+            return false;
+        if (HeadEnterMovesOn(edit, kind)) {
+            if (next)
+                next->setFocus();
+            return true;
+        }
+        if (EditMode != QLatin1Char('E'))
+            return true;
+        // Blank or changed: the picker opens with the text as its filter; unchanged moves on.
+        const QString typed = edit->text().trimmed();
+        const bool chosen = HeadEnterPicks(edit, typed) ? PickHeadEdit(edit, typed) : true;
+        if (chosen && next)
+            next->setFocus();
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 bool TfrmBaseBillForm::PickRowPlace(TStringExGrid* Grid, TBillRows& BillRows, int Row, QChar Kind, QChar Mode,

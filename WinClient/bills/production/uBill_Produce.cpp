@@ -1076,7 +1076,7 @@ QChar TfrmBillProduce::PickerKindOf(QLineEdit* Edit) const
     return QChar();
 }
 
-bool TfrmBillProduce::PickHeader(QLineEdit* Edit, const QString& Filter)
+bool TfrmBillProduce::PickHeadEdit(QLineEdit* Edit, const QString& Filter)
 {
     const QChar kind = PickerKindOf(Edit);
     if (kind.isNull() || EditMode == QLatin1Char('I') || Edit->isReadOnly() || !Edit->isEnabled())
@@ -1202,61 +1202,18 @@ void TfrmBillProduce::HeadEditExit(QLineEdit* Edit)
 
 bool TfrmBillProduce::HeadEditEvent(QLineEdit* edit, QEvent* e)
 {
-    switch (e->type()) {
-    case QEvent::FocusIn:
+    if (e->type() == QEvent::FocusIn) {
         EditTextAtEntry = edit->text();
         LastInputControl = edit;
         InputControl = edit;
-        break;
-    case QEvent::FocusOut:
-        HeadEditExit(edit);
-        break;
-    case QEvent::MouseButtonDblClick:
-        if (EditMode != QLatin1Char('I') && !PickerKindOf(edit).isNull()) {
-            const QString filter = edit->text() != EditTextAtEntry ? edit->text().trimmed() : QString();
-            QWidget* prev = nullptr;
-            QWidget* next = nullptr;
-            QChar kind;
-            GetFocusChain(edit, prev, kind, next);
-            if (PickHeader(edit, filter) && next)
-                next->setFocus();
-            return true;
-        }
-        break;
-    case QEvent::KeyPress: {
-        auto* k = static_cast<QKeyEvent*>(e);
-        QWidget* prev = nullptr;
-        QWidget* next = nullptr;
-        QChar kind;
-        GetFocusChain(edit, prev, kind, next);
-        if (k->key() == Qt::Key_Up && prev) {
-            prev->setFocus();
-            return true;
-        }
-        if (k->key() == Qt::Key_Down && next) {
-            next->setFocus();
-            return true;
-        }
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            if (PickerKindOf(edit).isNull() || edit == base_edit) {
-                if (next)
-                    next->setFocus();
-                return true;
-            }
-            if (EditMode != QLatin1Char('E'))
-                return true;
-            const QString typed = edit->text().trimmed();
-            const bool chosen = typed == EditTextAtEntry.trimmed() && !typed.isEmpty() ? true : PickHeader(edit, typed);
-            if (chosen && next)
-                next->setFocus();
-            return true;
-        }
-        break;
+        return false;
     }
-    default:
-        break;
-    }
-    return false;
+    return HeadEditPickEvent(edit, e);
+}
+
+bool TfrmBillProduce::HeadEnterMovesOn(QLineEdit* Edit, QChar Kind) const
+{
+    return PickerKindOf(Edit).isNull() || Edit == base_edit;
 }
 
 bool TfrmBillProduce::HeadEvent(QObject* o, QEvent* e)

@@ -59,7 +59,6 @@ public:
     QString DepartmentID, MarginAccountID, PayAccountID;
     QStringList AccountChanges;
     quint16 PickerOptions = 0;
-    QString EditTextAtEntry;
     QWidget* LastInputControl = nullptr;
     bool LeaveDecided = false;
     // Set by every head or cell change since the bill was loaded.
@@ -117,11 +116,12 @@ public:
     void mSaveToHTMLClick();
 
     // ---- head
-    bool PickHeader(QLineEdit* Edit, const QString& Filter);
+    bool PickHeadEdit(QLineEdit* Edit, const QString& Filter) override;
     void ApplyPick(QLineEdit* Edit, const TBaseRecord& Record);
-    void HeadEditExit(QLineEdit* Edit);
+    void HeadEditExit(QLineEdit* Edit) override;
     bool HeadEditEvent(QLineEdit* Edit, QEvent* e);
-    QChar PickerKindOf(QLineEdit* Edit) const;
+    bool HeadEnterMovesOn(QLineEdit* Edit, QChar Kind) const override;
+    QChar PickerKindOf(QLineEdit* Edit) const override;
     void FocusFirstHeaderEdit();
 
     // ---- saving

@@ -753,7 +753,7 @@ QString& TfrmBillStockChange::IdOf(QLineEdit* Edit)
     return AccountID;
 }
 
-bool TfrmBillStockChange::PickHeader(QLineEdit* Edit, const QString& Filter)
+bool TfrmBillStockChange::PickHeadEdit(QLineEdit* Edit, const QString& Filter)
 {
     const QChar kind = PickerKindOf(Edit);
     if (kind.isNull() || EditMode == QLatin1Char('I') || Edit->isReadOnly() || !Edit->isEnabled())
@@ -837,65 +837,23 @@ void TfrmBillStockChange::HeadEditExit(QLineEdit* Edit)
 
 bool TfrmBillStockChange::HeadEditEvent(QLineEdit* edit, QEvent* e)
 {
-    {
-        switch (e->type()) {
-        case QEvent::FocusIn:
-            EditTextAtEntry = edit->text();
-            LastFocused = edit;
-            break;
-        case QEvent::FocusOut:
-            HeadEditExit(edit);
-            break;
-        case QEvent::MouseButtonDblClick:
-            if (EditMode != QLatin1Char('I') && !PickerKindOf(edit).isNull()) {
-                const QString filter = edit->text() != EditTextAtEntry ? edit->text().trimmed() : QString();
-                QWidget* prev = nullptr;
-                QWidget* next = nullptr;
-                QChar kind;
-                GetFocusChain(edit, prev, kind, next);
-                if (PickHeader(edit, filter) && next)
-                    next->setFocus();
-                return true;
-            }
-            break;
-        case QEvent::KeyPress: {
-            auto* k = static_cast<QKeyEvent*>(e);
-            QWidget* prev = nullptr;
-            QWidget* next = nullptr;
-            QChar kind;
-            GetFocusChain(edit, prev, kind, next);
-            if (k->key() == Qt::Key_Up && prev) {
-                prev->setFocus();
-                return true;
-            }
-            if (k->key() == Qt::Key_Down && next) {
-                next->setFocus();
-                return true;
-            }
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                if (PickerKindOf(edit).isNull() || kind == QLatin1Char(' ') || kind == QLatin1Char('U')) {
-                    if (next)
-                        next->setFocus();
-                    return true;
-                }
-                if (EditMode != QLatin1Char('E'))
-                    return true;
-                // Blank: the picker opens as on a double-click; typed: with the text as the filter.
-                const QString typed = edit->text().trimmed();
-                const bool chosen = IdOf(edit).isEmpty() || typed != EditTextAtEntry.trimmed() || typed.isEmpty()
-                                        ? PickHeader(edit, typed)
-                                        : true;
-                if (chosen && next)
-                    next->setFocus();
-                return true;
-            }
-            break;
-        }
-        default:
-            break;
-        }
+    if (e->type() == QEvent::FocusIn) {
+        EditTextAtEntry = edit->text();
+        LastFocused = edit;
+        return false;
     }
-    return false;
+    return HeadEditPickEvent(edit, e);
+}
+
+bool TfrmBillStockChange::HeadEnterMovesOn(QLineEdit* Edit, QChar Kind) const
+{
+    return PickerKindOf(Edit).isNull() || Kind == QLatin1Char(' ') || Kind == QLatin1Char('U');
+}
+
+// An edit that names no record yet opens its picker on Enter even when its text is unchanged.
+bool TfrmBillStockChange::HeadEnterPicks(QLineEdit* Edit, const QString& Typed)
+{
+    return IdOf(Edit).isEmpty() || TfrmBaseBillForm::HeadEnterPicks(Edit, Typed);
 }
 
 // ---- rows --------------------------------------------------------------------------------------

@@ -41,7 +41,6 @@ public:
     // Set by every head or cell change since the bill was loaded.
     bool Modified = false;
     // The text of the head edit when it took the focus: typing over a chosen name is undone.
-    QString EditTextAtEntry;
     QWidget* LastFocused = nullptr;
     // Masked price columns (rights 529/455): their cells are empty, the rows keep the loaded figures.
     bool PriceMasked = false;
@@ -63,16 +62,18 @@ public:
     void ApplyHeadLayout();
     void FocusFirstHeaderEdit();
     // The picker of a head edit with Filter; false when nothing was chosen.
-    bool PickHeader(QLineEdit* Edit, const QString& Filter);
+    bool PickHeadEdit(QLineEdit* Edit, const QString& Filter) override;
     // Puts a chosen record into a head edit (the store goes to the rows, the handler brings the
     // department, the shop brings its store).
     void ApplyPick(QLineEdit* Edit, const TBaseRecord& Record);
     // Leaving a head edit: typed text that names no chosen record goes back.
-    void HeadEditExit(QLineEdit* Edit);
+    void HeadEditExit(QLineEdit* Edit) override;
     // The head edits' focus, key and double-click handling; true when the event was taken.
     bool HeadEditEvent(QLineEdit* Edit, QEvent* e);
+    bool HeadEnterMovesOn(QLineEdit* Edit, QChar Kind) const override;
+    bool HeadEnterPicks(QLineEdit* Edit, const QString& Typed) override;
     QString& IdOf(QLineEdit* Edit);
-    QChar PickerKindOf(QLineEdit* Edit) const;
+    QChar PickerKindOf(QLineEdit* Edit) const override;
     bool SecondStoreShown() const;
 
     // ---- rows
