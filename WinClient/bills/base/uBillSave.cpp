@@ -1,5 +1,6 @@
 #include "uBillSave.h"
 #include "uAppServer.h"
+#include "args/MethodArgs.h"
 #include "Dispatch.h"
 #include "ClientDataSet.h"
 #include "uBaseBillForm.h"
@@ -292,6 +293,14 @@ void TfrmBaseBillForm::AfterBillPosted(int ID)
 int TfrmBaseBillForm::AfterPostFailed(int) { return 0; }
 
 // ---- the contract ----------------------------------------------------------------------------------
+
+int SaveBillDetailRow(const QVariantList& Args, int& DetailID)
+{
+    QVariantList out;
+    const int r = CallBillSaveMethod(disp::SaveBillDetail, Args, &out, QList<int>{args::SaveBillDetail::DetailID});
+    DetailID = out.value(args::SaveBillDetail::DetailID).toInt();
+    return r;
+}
 
 bool RunInSaveGroup(const std::function<bool()>& Work)
 {

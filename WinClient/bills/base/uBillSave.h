@@ -70,6 +70,10 @@ TBillSaveSteps GoodsBillSaveSteps(TfrmBaseBillForm* Form, std::function<bool()> 
 int CallBillSaveMethod(int Disp, const QVariantList& Args, QVariantList* Out = nullptr,
                        const std::optional<QList<int>>& Reads = std::nullopt);
 
+// One row save (SaveBillDetail) of Args: its result, DetailID the row's new detail id (the only
+// value the call reads back).
+int SaveBillDetailRow(const QVariantList& Args, int& DetailID);
+
 // Runs Work inside one save group: kept when Work answers true, else undone. True when the server
 // kept it. No dialog may be shown inside Work.
 bool RunInSaveGroup(const std::function<bool()>& Work);

@@ -1,7 +1,6 @@
 #include "uBill_AccountVoucher.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
-#include "args/MethodArgs.h"
 #include "uBaseRecord.h"
 #include "uBasicInfoMemo.h"
 #include "uBillMessageBox.h"
@@ -823,9 +822,7 @@ TBillSaveSteps TfrmBillAccountVoucher::SaveSteps()
         putValues(a, RowSaveValues(head(), RowAt(Row), SaveChoice == 1 ? QLatin1Char('A') : QLatin1Char('P')));
         a[66] = 0;
         a[67] = -9;
-        QVariantList out;
-        const int r = CallBillSaveMethod(disp::SaveBillDetail, a, &out, QList<int>{args::SaveBillDetail::DetailID});
-        DetailID = out.value(66).toInt();
+        const int r = SaveBillDetailRow(a, DetailID);
         Rows[size_t(Row)].BillDetailID = DetailID;
         return r;
     };

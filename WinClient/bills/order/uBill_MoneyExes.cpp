@@ -6,7 +6,6 @@
 #include "ClientDataSet.h"
 #include "DateFormat.h"
 #include "Dispatch.h"
-#include "args/MethodArgs.h"
 #include "uBillMessageBox.h"
 #include "uBillRows.h"
 #include "uBillSummary.h"
@@ -1349,10 +1348,10 @@ TBillSaveSteps TfrmBillMoneyExes::SaveSteps()
             a[1] = GetCompanyID();
             a[2] = ID;
             put(a, row.Values);
-            QVariantList out;
-            const int result = CallBillSaveMethod(disp::SaveBillDetail, a, &out, QList<int>{args::SaveBillDetail::DetailID});
+            int id = 0;
+            const int result = SaveBillDetailRow(a, id);
             if (detail)
-                *detail = out.value(66).toInt();
+                *detail = id;
             return result;
         };
         DetailID = 0;

@@ -4,7 +4,6 @@
 #include "uBillPrintSteps.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
-#include "args/MethodArgs.h"
 #include "uAppServer.h"
 #include "uAsk.h"
 #include "uBaseQueryForm.h"
@@ -1494,9 +1493,7 @@ int TfrmBillOrderForm::storeRow(bool Template, int ID, int Row, int& DetailID)
     a[58] = ProjectID;
     a[66] = 0;
     a[67] = -9;
-    QVariantList out;
-    const int r = CallBillSaveMethod(disp::SaveBillDetail, a, &out, QList<int>{args::SaveBillDetail::DetailID});
-    DetailID = out.value(66).toInt();
+    const int r = SaveBillDetailRow(a, DetailID);
     if (r >= 0)
         row.BillDetailID = DetailID;
     return r;

@@ -10,7 +10,6 @@
 #include "BillTypeKinds.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
-#include "args/MethodArgs.h"
 #include "uBillCalc.h"
 #include "uBillMultiPayMode.h"
 #include "uBillPrintSteps.h"
@@ -1951,9 +1950,7 @@ int TfrmBillProduce::storeGoodsRow(TStringExGrid* Grid, int ID, int Row, int& De
     a[58] = DepartmentID;
     a[60] = r.IsGift;
     a[64] = r.ZeroCostConfirmed;
-    QVariantList out;
-    const int result = CallBillSaveMethod(disp::SaveBillDetail, a, &out, QList<int>{args::SaveBillDetail::DetailID});
-    DetailID = out.value(66).toInt();
+    const int result = SaveBillDetailRow(a, DetailID);
     if (result >= 0)
         rows[size_t(Row)].BillDetailID = DetailID;
     return result;

@@ -8,7 +8,6 @@
 #include "ClientDataSet.h"
 #include "DateFormat.h"
 #include "Dispatch.h"
-#include "args/MethodArgs.h"
 #include "uBaseRecord.h"
 #include "uBillMessageBox.h"
 #include "uBillMultiPayMode.h"
@@ -1126,10 +1125,7 @@ int TfrmBillSellBuy::storeRow(int ID, int Row, int& DetailID)
     a[47] = row.SourceDetailID;
     a[66] = 0;
     a[67] = -9;
-    QVariantList out;
-    const int r = CallBillSaveMethod(disp::SaveBillDetail, a, &out, QList<int>{args::SaveBillDetail::DetailID});
-    DetailID = out.value(66).toInt();
-    return r;
+    return SaveBillDetailRow(a, DetailID);
 }
 
 int TfrmBillSellBuy::storeMoneyRow(int ID, int Orientation, double Amount, const QString& Account)

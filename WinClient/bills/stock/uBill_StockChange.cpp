@@ -3,7 +3,6 @@
 #include "BillTypeKinds.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
-#include "args/MethodArgs.h"
 #include "uBaseQueryForm.h"
 #include "uBillCalc.h"
 #include "uBillMessageBox.h"
@@ -1415,9 +1414,7 @@ TBillSaveSteps TfrmBillStockChange::SaveSteps()
     s.StoreRow = [this](int ID, int Row, int& DetailID) {
         TRowValues v = RowValuesOf(Row, SaveChoice == 2);
         v.BillID = ID;
-        QVariantList out;
-        const int r = CallBillSaveMethod(disp::SaveBillDetail, RowArgs(v), &out, QList<int>{args::SaveBillDetail::DetailID});
-        DetailID = out.value(66).toInt();
+        const int r = SaveBillDetailRow(RowArgs(v), DetailID);
         if (r >= 0)
             Rows[size_t(Row)].BillDetailID = DetailID;
         return r;
