@@ -5,6 +5,7 @@
 // into, and Enter on the last row growing the grid together with its row block. The opening
 // stock box ('P' and 'B') is driven through its own edits.
 #include "../../base/tests/helper_picker.h"
+#include "BillFormContract.h"
 #include "ClientLogin.h"
 #include "Dispatch.h"
 #include "MainWindow.h"
@@ -74,25 +75,9 @@ class OpeningStockBill : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetExeDir(home.path());
-        InitBranding();
-        ApplyProgramIdentity({QStringLiteral("Merxdesk")});
-        ASSERT_TRUE(server.serveWithoutLogin());
-        dm = std::make_unique<TDataModule1>();
-        DataModule1 = dm.get();
-        ASSERT_TRUE(testkit::logInClient(*dm, server));
-        ClearEntryProcs();
-        InstallSubsystems();
-        seam::scriptModal(true);
-        TDataModule1* session = dm.get();
-        ShowLoginDialogProc = [this, session] { return testkit::logInClient(*session, server); };
-        main = std::make_unique<TfrmMainWindow_RZ>();
-        main->resize(1280, 800);
-        main->show();
-        main->Timer1Timer();
-        QApplication::processEvents();
-        ASSERT_TRUE(main->isVisible());
-        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+        // The program started in the main window as a user starts it.
+        m_session = std::make_unique<testkit::TContractSession>(server, home.path());
+        ASSERT_TRUE(m_session->Start());
         server.sql(QStringLiteral(
             "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('KK001', '00000', '仓库K'), ('KK002', '00000', '仓库二');"
             "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, ProducingArea, CostingMode, UnitName0) VALUES "
@@ -110,16 +95,7 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* f = qobject_cast<F*>(w))
                 f->Saved = true;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != main.get())
-                w->close();
-        main->close();
-        QApplication::processEvents();
-        main.reset();
-        seam::scriptModal(false);
-        ShowLoginDialogProc = nullptr;
-        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
-        DataModule1 = nullptr;
+        m_session.reset();
     }
     // The scripted answers: the picker chooses the record with the next id (none: cancelled),
     // the stock box takes the next figures, a message box the next keyword ("myok" when none).
@@ -166,7 +142,7 @@ protected:
     F* open(const char* store = "KK001", std::function<void(QWidget*)> closed = {})
     {
         picks.push_back(QString::fromLatin1(store));
-        F* f = ShowOpeningStockBill(QLatin1Char('P'), GetCompanyID(), closed, main.get());
+        F* f = ShowOpeningStockBill(QLatin1Char('P'), GetCompanyID(), closed, m_session->Main());
         QApplication::processEvents();
         return f;
     }
@@ -275,13 +251,12 @@ protected:
         if (!qEnvironmentVariableIsSet("MERX_SHOT_DIR"))
             return;
         QApplication::processEvents();
-        main->grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(QStringLiteral("openingbill_%1.png").arg(name)));
+        m_session->Main()->grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(QStringLiteral("openingbill_%1.png").arg(name)));
     }
 
     testkit::TempHome home;
     testkit::TestServer server;
-    std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<TfrmMainWindow_RZ> main;
+    std::unique_ptr<testkit::TContractSession> m_session;
     std::deque<QString> picks, replies;
     std::deque<Box> boxes;
     QStringList asked, boxShown;
@@ -414,7 +389,7 @@ TEST_F(OpeningStockBill, ClosingWithUnsavedEditsAsks)
         EXPECT_EQ(said.front(), QStringLiteral("你修改了数据，还未保存，是否保存后退出！")) << c.what;
         EXPECT_EQ(f.isNull(), c.closes) << c.what;
         EXPECT_EQ(lots("WW001"), c.stored) << c.what;
-        EXPECT_EQ(owners, c.closes ? QList<QWidget*>{main.get()} : QList<QWidget*>{}) << c.what;
+        EXPECT_EQ(owners, c.closes ? QList<QWidget*>{m_session->Main()} : QList<QWidget*>{}) << c.what;
         if (f) {
             f->Saved = true;
             f->close();
@@ -556,7 +531,7 @@ TEST_F(OpeningStockBill, EnterOnTheLastRowGrowsTheGridAndItsRowBlock)
 TEST_F(OpeningStockBill, CancellingTheFirstStoreLeavesNoForm)
 {
     picks.push_back(QString());
-    EXPECT_EQ(ShowOpeningStockBill(QLatin1Char('P'), GetCompanyID(), {}, main.get()), nullptr);
+    EXPECT_EQ(ShowOpeningStockBill(QLatin1Char('P'), GetCompanyID(), {}, m_session->Main()), nullptr);
     QApplication::processEvents();
     for (QWidget* w : QApplication::allWidgets())
         EXPECT_FALSE(qobject_cast<F*>(w));

@@ -8,6 +8,7 @@
 // BillNumberEffect 2. Every refusal of the editor and of the draft shows its message and
 // leaves the stored templates and drafts as they were; a row refused in the middle of a rewrite
 // keeps the template's old rows.
+#include "BillFormContract.h"
 #include "ClientLogin.h"
 #include "Dispatch.h"
 #include "MainWindow.h"
@@ -48,24 +49,9 @@ class ProdTemplet : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetExeDir(home.path());
-        InitBranding();
-        ApplyProgramIdentity({QStringLiteral("Merxdesk")});
-        ASSERT_TRUE(server.serveWithoutLogin());
-        dm = std::make_unique<TDataModule1>();
-        DataModule1 = dm.get();
-        ASSERT_TRUE(testkit::logInClient(*dm, server));
-        ClearEntryProcs();
-        InstallSubsystems();
-        seam::scriptModal(true);
-        TDataModule1* session = dm.get();
-        ShowLoginDialogProc = [this, session] { return testkit::logInClient(*session, server); };
-        main = std::make_unique<TfrmMainWindow_RZ>();
-        main->resize(1280, 800);
-        main->show();
-        main->Timer1Timer();
-        QApplication::processEvents();
-        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+        // The program started in the main window as a user starts it.
+        m_session = std::make_unique<testkit::TContractSession>(server, home.path());
+        ASSERT_TRUE(m_session->Start());
         WorkLogEnabled = true;
         server.sql(QStringLiteral(
             "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
@@ -97,17 +83,8 @@ protected:
     {
         for (T* e : editors())
             e->ExitDecided = true;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != main.get())
-                w->close();
-        main->close();
-        QApplication::processEvents();
-        main.reset();
-        seam::scriptModal(false);
-        ShowLoginDialogProc = nullptr;
+        m_session.reset();
         WorkLogEnabled = false;
-        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
-        DataModule1 = nullptr;
     }
     static QList<T*> editors()
     {
@@ -186,7 +163,7 @@ protected:
         if (!qEnvironmentVariableIsSet("MERX_SHOT_DIR"))
             return;
         QApplication::processEvents();
-        main->grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(QStringLiteral("prodtemplet_%1.png").arg(name)));
+        m_session->Main()->grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(QStringLiteral("prodtemplet_%1.png").arg(name)));
     }
     // A template 桌子 of M1 × 2 and M2 × 1 stored from a new editor; its id.
     qint64 storeTable(const QString& name = QStringLiteral("桌子"))
@@ -207,8 +184,7 @@ protected:
 
     testkit::TempHome home;
     testkit::TestServer server;
-    std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<TfrmMainWindow_RZ> main;
+    std::unique_ptr<testkit::TContractSession> m_session;
     QPointer<T> other;
 };
 
