@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <cstdlib>
+#include <sqlite3.h>
 
 namespace tarvo::engine {
 
@@ -31,6 +32,8 @@ RowHome rowHomeOf(const QString& masterTable)
     return {kDraftRows, QStringLiteral("AAAAABN"), QStringLiteral("AAAAAAS")};
 }
 
+void keepCounter(Db& db, const QString& counter, qint64 value);
+
 qint64 nextId(Db& db, const QString& counter, const QString& column, const QStringList& tables)
 {
     // One statement: the larger of the last id given and the largest id stored in each table the
@@ -48,9 +51,16 @@ qint64 nextId(Db& db, const QString& counter, const QString& column, const QStri
         return QStringLiteral("SELECT MAX(%1) + 1").arg(parts.join(QLatin1Char(',')));
     };
     const qint64 next = db.scalar(db.fromSchema(key, build), {counter}).toLongLong();
-    db.run(QStringLiteral("INSERT INTO tv_counter (Name, Value) VALUES (?, ?) ON CONFLICT (Name) DO UPDATE SET Value = excluded.Value"),
-           {counter, next});
+    keepCounter(db, counter, next);
     return next;
+}
+
+// The counter's last id given, kept in the set: a restart, or a row given and deleted again,
+// never brings an id back.
+void keepCounter(Db& db, const QString& counter, qint64 value)
+{
+    db.run(QStringLiteral("INSERT INTO tv_counter (Name, Value) VALUES (?, ?) ON CONFLICT (Name) DO UPDATE SET Value = excluded.Value"),
+           {counter, value});
 }
 
 // A stored bill: the table holding it and what the store decides by.
@@ -78,6 +88,50 @@ Located locate(Db& db, qint64 rawId)
             return {orders ? kOrders : kIndex, id, r[0].value(0).toInt(), r[0].value(1).toInt(), r[0].value(2).toInt()};
     }
     return {};
+}
+
+// Where the last row save on a connection left the set. A save group stores its rows one call
+// after another; when nothing has changed the set since (the connection's own change count and
+// the file's data version, which moves with every other connection's commit, are where that save
+// left them), every read gives what it gave then: the bill is where it was, its snapshots are
+// dropped, and the largest row id anywhere is the one that save gave, so the next one follows it
+// without a look at every row table.
+struct LastRowSave
+{
+    sqlite3* handle = nullptr;
+    QString session;
+    QByteArray file;
+    sqlite3_int64 changes = -1;
+    unsigned version = 0;
+    qint64 id = 0;
+    Located bill;
+};
+thread_local LastRowSave t_lastRowSave;
+
+unsigned dataVersion(Db& db)
+{
+    unsigned v = 0;
+    sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_DATA_VERSION, &v);
+    return v;
+}
+
+LastRowSave rowSaveStamp(Db& db, const QString& session, qint64 id, const Located& bill)
+{
+    const char* file = sqlite3_db_filename(db.handle(), "main");
+    return {db.handle(), session, QByteArray(file ? file : ""), sqlite3_total_changes64(db.handle()), dataVersion(db), id, bill};
+}
+
+// The session's last row save on this connection, when nothing has changed the set since; null
+// otherwise.
+const LastRowSave* unchangedSinceLastRowSave(Db& db, const QString& session)
+{
+    const LastRowSave& last = t_lastRowSave;
+    if (last.handle != db.handle() || last.id <= 0 || last.session != session)
+        return nullptr;
+    const char* file = sqlite3_db_filename(db.handle(), "main");
+    const bool unchanged = sqlite3_total_changes64(db.handle()) == last.changes && dataVersion(db) == last.version
+                           && last.file == QByteArrayView(file ? file : "");
+    return unchanged ? &last : nullptr;
 }
 
 bool isPosted(const Located& b) { return b.table == kIndex && b.draft == 2; }
@@ -387,20 +441,33 @@ int saveBillDetail(Db& db, const BillActor& who, const QVariantList& values, qin
 {
     *detailId = 0;
     const qint64 billId = valueAt(values, 3).toLongLong();
-    const Located bill = billId > 0 ? locate(db, billId) : Located{};
-    if (!bill || isPosted(bill))
-        return kMissing;
-    if (bill.table == kOrders && orderDelivered(db, bill.id))
-        return kPostedOrMissing;
+    // The next row of the bill the last row save stored into, nothing changed since: the bill was
+    // found there and open, and its snapshots were dropped.
+    const LastRowSave* last = unchangedSinceLastRowSave(db, who.session);
+    const bool sameBill = last && billId > 0 && last->bill.id == billId;
+    const Located bill = sameBill ? last->bill : billId > 0 ? locate(db, billId) : Located{};
+    if (!sameBill) {
+        if (!bill || isPosted(bill))
+            return kMissing;
+        if (bill.table == kOrders && orderDelivered(db, bill.id))
+            return kPostedOrMissing;
+    }
     const QString ware = valueAt(values, 9).toString().trimmed();
     if (!ware.isEmpty()) {
         const auto w = db.rows(QStringLiteral("SELECT NodeSum FROM AAAAAFT WHERE SelfID = ?"), {ware});
         if (w.isEmpty() || w[0].value(0).toInt() != 0)
             return kBadWare;
     }
-    dropSnapshotsExcept(db, who.session, bill.id);
+    if (!sameBill)
+        dropSnapshotsExcept(db, who.session, bill.id);
     const RowHome home = rowHomeOf(bill.table);
-    const qint64 id = nextDetailId(db);
+    qint64 id = 0;
+    if (last) {
+        id = last->id + 1;
+        keepCounter(db, QStringLiteral("BillDetailID"), id);
+    } else {
+        id = nextDetailId(db);
+    }
     const QList<SavePosition>& positions = rowPositions();
     QVariantList binds;
     binds.reserve(positions.size() + 4);
@@ -412,6 +479,7 @@ int saveBillDetail(Db& db, const BillActor& who, const QVariantList& values, qin
     for (const auto& [serial, memo] : serialPairs(valueAt(values, 36).toString()))
         db.run(QStringLiteral("INSERT INTO %1 (BillID, LineNumber, SerialNo, Memo, Tag) VALUES (?, ?, ?, ?, 0)").arg(home.serials),
                {bill.id, id, serial, memo});
+    t_lastRowSave = rowSaveStamp(db, who.session, id, bill);
     *detailId = id;
     return 0;
 }
