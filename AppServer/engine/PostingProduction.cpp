@@ -1,5 +1,6 @@
 #include "PostingProduction.h"
 #include "BillTypes.h"
+#include "DraftCopies.h"
 #include "PostingSteps.h"
 #include "StockMoves.h"
 #include <QDate>
@@ -79,7 +80,7 @@ PostOutcome postProduction(Db& db, const BillActor& who, const Master& m, const 
 
     // The posted rows, each with its stock sign.
     const QString rowTable = postedRowTable(billtypes::BillTypeClassOf(m.billType).group);
-    const QStringList cols = sharedColumns(db, QStringLiteral("AAAAAAR"), rowTable);
+    const QStringList cols = sharedColumnNames(db, QStringLiteral("AAAAAAR"), rowTable);
     double valueIn = 0, valueOut = 0, taxIn = 0, taxOut = 0;
     for (const Row& r : goods) {
         const bool in = r.orientation != leaving;

@@ -83,8 +83,6 @@ int returnCost(Db& db, const Master& m, Row& r);
 // signed alike, the bill's department where the row names none; setWareNumber: the lot it went to.
 void writePostedGoodsRow(Db& db, const QString& rowTable, const QStringList& cols, const Master& m, const Row& r, int sign,
                          bool setWareNumber);
-// The columns two tables share.
-QStringList sharedColumns(Db& db, const QString& from, const QString& to);
 // The generated lines (a ware's lines of one account as one line; zero lines dropped) under one
 // block of ids, then every line of the bill moves the balances.
 void bookLines(Db& db, const Master& m, int period, const QList<Line>& lines);
