@@ -313,14 +313,28 @@ void readRows(Db& db, qint64 billId, QList<Row>* goods, QList<Row>* money)
     }
 }
 
-int checkGoodsRow(Db& db, const Master& m, Row& r, bool storeOptional, PostOutcome& out)
+int checkGoodsRow(Db& db, const Master& m, Row& r, bool storeOptional, PostOutcome& out, GoodsRowLookups& seen)
 {
     out.out1 = r.ware;
-    if (!goodsWare(db, r.ware, &r.costingMode, &r.strictSerial))
+    auto ware = seen.wares.constFind(r.ware);
+    if (ware == seen.wares.constEnd()) {
+        GoodsRowLookups::Ware w;
+        w.goods = goodsWare(db, r.ware, &w.costingMode, &w.strictSerial);
+        ware = seen.wares.insert(r.ware, w);
+    }
+    if (!ware->goods)
         return postcode::kBadWare;
+    r.costingMode = ware->costingMode;
+    r.strictSerial = ware->strictSerial;
     if (r.store.isEmpty())
         r.store = m.store;
-    if ((r.store.isEmpty() && !storeOptional) || (!r.store.isEmpty() && !isLiveLeaf(db, QStringLiteral("AAAAAEO"), r.store))) {
+    auto liveStore = [&] {
+        auto known = seen.stores.constFind(r.store);
+        if (known == seen.stores.constEnd())
+            known = seen.stores.insert(r.store, isLiveLeaf(db, QStringLiteral("AAAAAEO"), r.store));
+        return *known;
+    };
+    if ((r.store.isEmpty() && !storeOptional) || (!r.store.isEmpty() && !liveStore())) {
         out.out4 = r.store;
         return postcode::kBadStore;
     }
@@ -660,8 +674,9 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
     // 4: the rows, each checked before anything moves.
     QList<Row> goods, money;
     readRows(db, m.id, &goods, &money);
+    GoodsRowLookups seen;
     for (Row& r : goods) {
-        if (const int c = checkGoodsRow(db, m, r, settles, out))
+        if (const int c = checkGoodsRow(db, m, r, settles, out, seen))
             return refuse(c);
         if (settles && exceedsOpenSourceRow(db, m.id, r.orderDetailId)) {
             out.out1 = r.ware;

@@ -42,10 +42,11 @@ PostOutcome postProduction(Db& db, const BillActor& who, const Master& m, const 
     QList<Row> goods, money;
     readRows(db, m.id, &goods, &money);
     // 4: every goods row checked before anything moves; a row of neither grid belongs to none.
+    GoodsRowLookups seen;
     for (Row& r : goods) {
         if (r.orientation != 1001 && r.orientation != 1002)
             r.orientation = 1001;
-        if (const int c = checkGoodsRow(db, m, r, false, out))
+        if (const int c = checkGoodsRow(db, m, r, false, out, seen))
             return refuse(c);
     }
 
