@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <atomic>
 #include <cstdlib>
 #include <sqlite3.h>
 
@@ -32,8 +33,6 @@ RowHome rowHomeOf(const QString& masterTable)
     return {kDraftRows, QStringLiteral("AAAAABN"), QStringLiteral("AAAAAAS")};
 }
 
-void keepCounter(Db& db, const QString& counter, qint64 value);
-
 qint64 nextId(Db& db, const QString& counter, const QString& column, const QStringList& tables)
 {
     // One statement: the larger of the last id given and the largest id stored in each table the
@@ -51,16 +50,9 @@ qint64 nextId(Db& db, const QString& counter, const QString& column, const QStri
         return QStringLiteral("SELECT MAX(%1) + 1").arg(parts.join(QLatin1Char(',')));
     };
     const qint64 next = db.scalar(db.fromSchema(key, build), {counter}).toLongLong();
-    keepCounter(db, counter, next);
-    return next;
-}
-
-// The counter's last id given, kept in the set: a restart, or a row given and deleted again,
-// never brings an id back.
-void keepCounter(Db& db, const QString& counter, qint64 value)
-{
     db.run(QStringLiteral("INSERT INTO tv_counter (Name, Value) VALUES (?, ?) ON CONFLICT (Name) DO UPDATE SET Value = excluded.Value"),
-           {counter, value});
+           {counter, next});
+    return next;
 }
 
 // A stored bill: the table holding it and what the store decides by.
@@ -95,10 +87,13 @@ Located locate(Db& db, qint64 rawId)
 // the file's data version, which moves with every other connection's commit, are where that save
 // left them), every read gives what it gave then: the bill is where it was, its snapshots are
 // dropped, and the largest row id anywhere is the one that save gave, so the next one follows it
-// without a look at every row table.
+// without a look at every row table. A connection opened later at the same address is told from
+// this one by a mark kept in the connection's own temp schema, which a new connection starts
+// without.
 struct LastRowSave
 {
     sqlite3* handle = nullptr;
+    int mark = 0;
     QString session;
     QByteArray file;
     sqlite3_int64 changes = -1;
@@ -115,10 +110,21 @@ unsigned dataVersion(Db& db)
     return v;
 }
 
-LastRowSave rowSaveStamp(Db& db, const QString& session, qint64 id, const Located& bill)
+int connectionMark(Db& db) { return db.scalar(QStringLiteral("PRAGMA temp.user_version")).toInt(); }
+
+// Where the row save just made leaves the set; mark: the connection's mark when the caller read
+// it, else 0 (it is read, and given when the connection has none yet).
+LastRowSave rowSaveStamp(Db& db, const QString& session, qint64 id, const Located& bill, int mark)
 {
+    static std::atomic<unsigned> marks{0};
+    if (mark == 0)
+        mark = connectionMark(db);
+    if (mark == 0) {
+        mark = int(marks.fetch_add(1) % 0x7ffffffeu) + 1;
+        db.exec(QStringLiteral("PRAGMA temp.user_version = %1").arg(mark));
+    }
     const char* file = sqlite3_db_filename(db.handle(), "main");
-    return {db.handle(), session, QByteArray(file ? file : ""), sqlite3_total_changes64(db.handle()), dataVersion(db), id, bill};
+    return {db.handle(), mark, session, QByteArray(file ? file : ""), sqlite3_total_changes64(db.handle()), dataVersion(db), id, bill};
 }
 
 // The session's last row save on this connection, when nothing has changed the set since; null
@@ -130,7 +136,7 @@ const LastRowSave* unchangedSinceLastRowSave(Db& db, const QString& session)
         return nullptr;
     const char* file = sqlite3_db_filename(db.handle(), "main");
     const bool unchanged = sqlite3_total_changes64(db.handle()) == last.changes && dataVersion(db) == last.version
-                           && last.file == QByteArrayView(file ? file : "");
+                           && last.file == QByteArrayView(file ? file : "") && connectionMark(db) == last.mark;
     return unchanged ? &last : nullptr;
 }
 
@@ -463,8 +469,9 @@ int saveBillDetail(Db& db, const BillActor& who, const QVariantList& values, qin
     const RowHome home = rowHomeOf(bill.table);
     qint64 id = 0;
     if (last) {
+        // The counter's row is there: the last save wrote it.
         id = last->id + 1;
-        keepCounter(db, QStringLiteral("BillDetailID"), id);
+        db.run(QStringLiteral("UPDATE tv_counter SET Value = ? WHERE Name = 'BillDetailID'"), {id});
     } else {
         id = nextDetailId(db);
     }
@@ -479,7 +486,7 @@ int saveBillDetail(Db& db, const BillActor& who, const QVariantList& values, qin
     for (const auto& [serial, memo] : serialPairs(valueAt(values, 36).toString()))
         db.run(QStringLiteral("INSERT INTO %1 (BillID, LineNumber, SerialNo, Memo, Tag) VALUES (?, ?, ?, ?, 0)").arg(home.serials),
                {bill.id, id, serial, memo});
-    t_lastRowSave = rowSaveStamp(db, who.session, id, bill);
+    t_lastRowSave = rowSaveStamp(db, who.session, id, bill, last ? last->mark : 0);
     *detailId = id;
     return 0;
 }
