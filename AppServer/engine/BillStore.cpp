@@ -4,7 +4,9 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <atomic>
 #include <cstdlib>
+#include <sqlite3.h>
 
 namespace tarvo::engine {
 
@@ -78,6 +80,64 @@ Located locate(Db& db, qint64 rawId)
             return {orders ? kOrders : kIndex, id, r[0].value(0).toInt(), r[0].value(1).toInt(), r[0].value(2).toInt()};
     }
     return {};
+}
+
+// Where the last row save on a connection left the set. A save group stores its rows one call
+// after another; when nothing has changed the set since (the connection's own change count and
+// the file's data version, which moves with every other connection's commit, are where that save
+// left them), every read gives what it gave then: the bill is where it was, its snapshots are
+// dropped, and the largest row id anywhere is the one that save gave, so the next one follows it
+// without a look at every row table. A connection opened later at the same address is told from
+// this one by a mark kept in the connection's own temp schema, which a new connection starts
+// without.
+struct LastRowSave
+{
+    sqlite3* handle = nullptr;
+    int mark = 0;
+    QString session;
+    QByteArray file;
+    sqlite3_int64 changes = -1;
+    unsigned version = 0;
+    qint64 id = 0;
+    Located bill;
+};
+thread_local LastRowSave t_lastRowSave;
+
+unsigned dataVersion(Db& db)
+{
+    unsigned v = 0;
+    sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_DATA_VERSION, &v);
+    return v;
+}
+
+int connectionMark(Db& db) { return db.scalar(QStringLiteral("PRAGMA temp.user_version")).toInt(); }
+
+// Where the row save just made leaves the set; mark: the connection's mark when the caller read
+// it, else 0 (it is read, and given when the connection has none yet).
+LastRowSave rowSaveStamp(Db& db, const QString& session, qint64 id, const Located& bill, int mark)
+{
+    static std::atomic<unsigned> marks{0};
+    if (mark == 0)
+        mark = connectionMark(db);
+    if (mark == 0) {
+        mark = int(marks.fetch_add(1) % 0x7ffffffeu) + 1;
+        db.exec(QStringLiteral("PRAGMA temp.user_version = %1").arg(mark));
+    }
+    const char* file = sqlite3_db_filename(db.handle(), "main");
+    return {db.handle(), mark, session, QByteArray(file ? file : ""), sqlite3_total_changes64(db.handle()), dataVersion(db), id, bill};
+}
+
+// The session's last row save on this connection, when nothing has changed the set since; null
+// otherwise.
+const LastRowSave* unchangedSinceLastRowSave(Db& db, const QString& session)
+{
+    const LastRowSave& last = t_lastRowSave;
+    if (last.handle != db.handle() || last.id <= 0 || last.session != session)
+        return nullptr;
+    const char* file = sqlite3_db_filename(db.handle(), "main");
+    const bool unchanged = sqlite3_total_changes64(db.handle()) == last.changes && dataVersion(db) == last.version
+                           && last.file == QByteArrayView(file ? file : "") && connectionMark(db) == last.mark;
+    return unchanged ? &last : nullptr;
 }
 
 bool isPosted(const Located& b) { return b.table == kIndex && b.draft == 2; }
@@ -387,20 +447,34 @@ int saveBillDetail(Db& db, const BillActor& who, const QVariantList& values, qin
 {
     *detailId = 0;
     const qint64 billId = valueAt(values, 3).toLongLong();
-    const Located bill = billId > 0 ? locate(db, billId) : Located{};
-    if (!bill || isPosted(bill))
-        return kMissing;
-    if (bill.table == kOrders && orderDelivered(db, bill.id))
-        return kPostedOrMissing;
+    // The next row of the bill the last row save stored into, nothing changed since: the bill was
+    // found there and open, and its snapshots were dropped.
+    const LastRowSave* last = unchangedSinceLastRowSave(db, who.session);
+    const bool sameBill = last && billId > 0 && last->bill.id == billId;
+    const Located bill = sameBill ? last->bill : billId > 0 ? locate(db, billId) : Located{};
+    if (!sameBill) {
+        if (!bill || isPosted(bill))
+            return kMissing;
+        if (bill.table == kOrders && orderDelivered(db, bill.id))
+            return kPostedOrMissing;
+    }
     const QString ware = valueAt(values, 9).toString().trimmed();
     if (!ware.isEmpty()) {
         const auto w = db.rows(QStringLiteral("SELECT NodeSum FROM AAAAAFT WHERE SelfID = ?"), {ware});
         if (w.isEmpty() || w[0].value(0).toInt() != 0)
             return kBadWare;
     }
-    dropSnapshotsExcept(db, who.session, bill.id);
+    if (!sameBill)
+        dropSnapshotsExcept(db, who.session, bill.id);
     const RowHome home = rowHomeOf(bill.table);
-    const qint64 id = nextDetailId(db);
+    qint64 id = 0;
+    if (last) {
+        // The counter's row is there: the last save wrote it.
+        id = last->id + 1;
+        db.run(QStringLiteral("UPDATE tv_counter SET Value = ? WHERE Name = 'BillDetailID'"), {id});
+    } else {
+        id = nextDetailId(db);
+    }
     const QList<SavePosition>& positions = rowPositions();
     QVariantList binds;
     binds.reserve(positions.size() + 4);
@@ -412,6 +486,7 @@ int saveBillDetail(Db& db, const BillActor& who, const QVariantList& values, qin
     for (const auto& [serial, memo] : serialPairs(valueAt(values, 36).toString()))
         db.run(QStringLiteral("INSERT INTO %1 (BillID, LineNumber, SerialNo, Memo, Tag) VALUES (?, ?, ?, ?, 0)").arg(home.serials),
                {bill.id, id, serial, memo});
+    t_lastRowSave = rowSaveStamp(db, who.session, id, bill, last ? last->mark : 0);
     *detailId = id;
     return 0;
 }

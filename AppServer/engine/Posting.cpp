@@ -1,5 +1,6 @@
 #include "Posting.h"
 #include "PostingSteps.h"
+#include "DraftCopies.h"
 #include "PostingProduction.h"
 #include "PostingMoney.h"
 #include "Settlement.h"
@@ -103,16 +104,6 @@ int monthOf(const QString& date)
 {
     const QDate d = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
     return d.isValid() ? d.month() : 1;
-}
-
-QStringList sharedColumns(Db& db, const QString& from, const QString& to)
-{
-    const QSet<QString> target = columnsOf(db, to);
-    QStringList cols;
-    for (const QVariantList& r : db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {from}))
-        if (target.contains(r.value(0).toString().toLower()))
-            cols << r.value(0).toString();
-    return cols;
 }
 
 QString postedRowTable(const QString& group)
@@ -322,14 +313,28 @@ void readRows(Db& db, qint64 billId, QList<Row>* goods, QList<Row>* money)
     }
 }
 
-int checkGoodsRow(Db& db, const Master& m, Row& r, bool storeOptional, PostOutcome& out)
+int checkGoodsRow(Db& db, const Master& m, Row& r, bool storeOptional, PostOutcome& out, GoodsRowLookups& seen)
 {
     out.out1 = r.ware;
-    if (!goodsWare(db, r.ware, &r.costingMode, &r.strictSerial))
+    auto ware = seen.wares.constFind(r.ware);
+    if (ware == seen.wares.constEnd()) {
+        GoodsRowLookups::Ware w;
+        w.goods = goodsWare(db, r.ware, &w.costingMode, &w.strictSerial);
+        ware = seen.wares.insert(r.ware, w);
+    }
+    if (!ware->goods)
         return postcode::kBadWare;
+    r.costingMode = ware->costingMode;
+    r.strictSerial = ware->strictSerial;
     if (r.store.isEmpty())
         r.store = m.store;
-    if ((r.store.isEmpty() && !storeOptional) || (!r.store.isEmpty() && !isLiveLeaf(db, QStringLiteral("AAAAAEO"), r.store))) {
+    auto liveStore = [&] {
+        auto known = seen.stores.constFind(r.store);
+        if (known == seen.stores.constEnd())
+            known = seen.stores.insert(r.store, isLiveLeaf(db, QStringLiteral("AAAAAEO"), r.store));
+        return *known;
+    };
+    if ((r.store.isEmpty() && !storeOptional) || (!r.store.isEmpty() && !liveStore())) {
         out.out4 = r.store;
         return postcode::kBadStore;
     }
@@ -530,7 +535,7 @@ void closePostedBill(Db& db, qint64 billId, int billType, const QString& date, c
 
     // Serials and free texts along, the draft rows gone, the bill posted.
     const QString memoTable = postedMemoTable(billtypes::BillTypeClassOf(billType).group);
-    const QString memoCols = sharedColumns(db, QStringLiteral("AAAAAAS"), memoTable).join(QStringLiteral(", "));
+    const QString memoCols = sharedColumnNames(db, QStringLiteral("AAAAAAS"), memoTable).join(QStringLiteral(", "));
     db.run(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) SELECT %2 FROM AAAAAAS WHERE BillID = ?").arg(memoTable, memoCols), {billId});
     db.run(QStringLiteral("UPDATE %1 SET BillType = ? WHERE BillID = ?").arg(memoTable), {billType, billId});
     db.run(QStringLiteral("DELETE FROM AAAAAAS WHERE BillID = ?"), {billId});
@@ -562,7 +567,7 @@ QList<double> bookEnteredMoney(Db& db, const EnteredMoneyBill& b)
 {
     QList<double> amounts;
     const int period = monthOf(b.date);
-    const QString cols = sharedColumns(db, QStringLiteral("AAAAAAR"), QStringLiteral("AAAAAAN")).join(QStringLiteral(", "));
+    const QString cols = sharedColumnNames(db, QStringLiteral("AAAAAAR"), QStringLiteral("AAAAAAN")).join(QStringLiteral(", "));
     for (const QVariantList& v : db.rows(QStringLiteral("SELECT BillDetailID, Orientation, AccountID, SumTo FROM AAAAAAR WHERE BillID = ? "
                                                         "AND Orientation IN (1010, 1011) ORDER BY BillDetailID"),
                                          {b.id})) {
@@ -669,8 +674,9 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
     // 4: the rows, each checked before anything moves.
     QList<Row> goods, money;
     readRows(db, m.id, &goods, &money);
+    GoodsRowLookups seen;
     for (Row& r : goods) {
-        if (const int c = checkGoodsRow(db, m, r, settles, out))
+        if (const int c = checkGoodsRow(db, m, r, settles, out, seen))
             return refuse(c);
         if (settles && exceedsOpenSourceRow(db, m.id, r.orderDetailId)) {
             out.out1 = r.ware;
@@ -728,7 +734,7 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
     const QString group = cls.group;
     const QString rowTable = postedRowTable(group);
     const int sign = goodsIn ? 1 : -1;
-    const QStringList cols = sharedColumns(db, QStringLiteral("AAAAAAR"), rowTable);
+    const QStringList cols = sharedColumnNames(db, QStringLiteral("AAAAAAR"), rowTable);
     for (const Row& r : goods)
         writePostedGoodsRow(db, rowTable, cols, m, r, sign, r.costingMode != 0 && goodsIn && !settles);
     // Rows taken from orders and lent bills deliver them.

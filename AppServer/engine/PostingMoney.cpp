@@ -4,6 +4,7 @@
 #include "Rounding.h"
 #include "StockMoves.h"
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <optional>
 #include <cmath>
@@ -262,6 +263,8 @@ PostOutcome postVoucherBill(Db& db, const BillActor& who, qint64 billId)
     };
     QList<Line> lines;
     double net = 0;
+    // A voucher's lines use a few accounts many times: each is looked up once.
+    QHash<QString, int> leafRefusals;
     for (const QVariantList& v : db.rows(QStringLiteral("SELECT BillDetailID, Orientation, AccountID, ClientID, SumTo FROM AAAAAAR "
                                                         "WHERE BillID = ? ORDER BY BillDetailID"),
                                          {billId})) {
@@ -274,8 +277,11 @@ PostOutcome postVoucherBill(Db& db, const BillActor& who, qint64 billId)
         out.out3 = l.account;
         if (!isVoucherAccount(l.account))
             return refuse(kBadAccount);
-        if (const int c = leafRefusal(db, l.account))
-            return refuse(c);
+        auto known = leafRefusals.constFind(l.account);
+        if (known == leafRefusals.constEnd())
+            known = leafRefusals.insert(l.account, leafRefusal(db, l.account));
+        if (*known)
+            return refuse(*known);
         if (under(l.account, kPartnerAccounts)) {
             if (l.client.isEmpty())
                 return refuse(kLineWithoutPartner);

@@ -1,5 +1,6 @@
 #include "PostingProduction.h"
 #include "BillTypes.h"
+#include "DraftCopies.h"
 #include "PostingSteps.h"
 #include "StockMoves.h"
 #include <QDate>
@@ -41,10 +42,11 @@ PostOutcome postProduction(Db& db, const BillActor& who, const Master& m, const 
     QList<Row> goods, money;
     readRows(db, m.id, &goods, &money);
     // 4: every goods row checked before anything moves; a row of neither grid belongs to none.
+    GoodsRowLookups seen;
     for (Row& r : goods) {
         if (r.orientation != 1001 && r.orientation != 1002)
             r.orientation = 1001;
-        if (const int c = checkGoodsRow(db, m, r, false, out))
+        if (const int c = checkGoodsRow(db, m, r, false, out, seen))
             return refuse(c);
     }
 
@@ -79,7 +81,7 @@ PostOutcome postProduction(Db& db, const BillActor& who, const Master& m, const 
 
     // The posted rows, each with its stock sign.
     const QString rowTable = postedRowTable(billtypes::BillTypeClassOf(m.billType).group);
-    const QStringList cols = sharedColumns(db, QStringLiteral("AAAAAAR"), rowTable);
+    const QStringList cols = sharedColumnNames(db, QStringLiteral("AAAAAAR"), rowTable);
     double valueIn = 0, valueOut = 0, taxIn = 0, taxOut = 0;
     for (const Row& r : goods) {
         const bool in = r.orientation != leaving;

@@ -5,6 +5,7 @@
 // rows and the generated lines with every balance they change. Internal to the engine.
 #include "Posting.h"
 #include "StockMoves.h"
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -65,7 +66,20 @@ void readRows(Db& db, qint64 billId, QList<Row>* goods, QList<Row>* money);
 // The checks of a goods row before anything moves: the ware (-132), its store, the header's when
 // it names none (-135), the quantity (-3), a reference quantity off moving average (-130).
 // storeOptional: a store need not be named (settlements move no stock).
-int checkGoodsRow(Db& db, const Master& m, Row& r, bool storeOptional, PostOutcome& out);
+// seen: what the checks of the bill's earlier rows read of each ware and store (the checks write
+// nothing, so a ware or store many rows name is read once).
+struct GoodsRowLookups
+{
+    struct Ware
+    {
+        bool goods = false;
+        int costingMode = 0;
+        bool strictSerial = false;
+    };
+    QHash<QString, Ware> wares;
+    QHash<QString, bool> stores;
+};
+int checkGoodsRow(Db& db, const Master& m, Row& r, bool storeOptional, PostOutcome& out, GoodsRowLookups& seen);
 // The movement of a goods row into (in) or out of its store; receipts take their value after.
 Movement movementOf(const Master& m, const Row& r, bool in, bool allowNegative, bool zeroCostOut);
 // The bill's rows that name serials.
@@ -83,8 +97,6 @@ int returnCost(Db& db, const Master& m, Row& r);
 // signed alike, the bill's department where the row names none; setWareNumber: the lot it went to.
 void writePostedGoodsRow(Db& db, const QString& rowTable, const QStringList& cols, const Master& m, const Row& r, int sign,
                          bool setWareNumber);
-// The columns two tables share.
-QStringList sharedColumns(Db& db, const QString& from, const QString& to);
 // The generated lines (a ware's lines of one account as one line; zero lines dropped) under one
 // block of ids, then every line of the bill moves the balances.
 void bookLines(Db& db, const Master& m, int period, const QList<Line>& lines);

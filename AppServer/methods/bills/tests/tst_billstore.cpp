@@ -320,3 +320,95 @@ TEST_F(BillStoreTest, AClientReadAfterAReSaveEndsTheUndo)
     EXPECT_EQ(c.result(disp::DeleteDraftBill, {kAdmin, kAdmin, QStringLiteral("MV_PC_"), 112, id, -9}), 0);
     EXPECT_TRUE(openMaster(id).isEmpty());
 }
+
+// A row's id is never one a stored row has, whoever stored that row and whenever: rows put in by
+// client SQL in the middle of a save group (the same connection), by another connection between
+// two row saves, rows of a group that was undone, rows whose bill was deleted, and a server
+// started again over the set.
+TEST_F(BillStoreTest, RowIdsNeverCollideWhoeverWroteBetweenTheSaves)
+{
+    RawClient other{server.port()};
+    other.openSet(server.accountSet());
+    const qint64 bill = saveMaster(masterArgs(115));
+    QSet<qint64> given;
+    // Saves a row on the connection; its id must be above every id stored and new.
+    auto rowAbove = [&](RawClient& on, const char* when) {
+        const qint64 highest = server.scalar(QStringLiteral("SELECT MAX(m) FROM (SELECT MAX(BillDetailID) m FROM AAAAAAR UNION ALL "
+                                                            "SELECT MAX(BillDetailID) FROM AAAAAAN UNION ALL SELECT Value FROM tv_counter "
+                                                            "WHERE Name = 'BillDetailID')"))
+                                   .toLongLong();
+        const wire::Message m = on.call(disp::SaveBillDetail, rowArgs(bill, 1, QStringLiteral("0000100002")));
+        const qint64 id = m.kind == wire::Kind::Answer ? m.answer.args[66].toLongLong() : 0;
+        EXPECT_GT(id, highest) << when;
+        EXPECT_FALSE(given.contains(id)) << when;
+        given.insert(id);
+        return id;
+    };
+    auto clientInsert = [&](RawClient& on, const QString& table, qint64 id) {
+        EXPECT_GE(on.result(disp::ExecSQL, {QStringLiteral("INSERT INTO %1 (BillDetailID, BillID, WareID) VALUES (%2, %3, '0000100002')")
+                                                 .arg(table).arg(id).arg(table == QLatin1String("AAAAAAR") ? bill : 0),
+                                             -9}),
+                  0);
+    };
+    const struct
+    {
+        const char* when;
+        std::function<void(qint64 last)> between;
+    } cases[] = {
+        {"nothing between", [](qint64) {}},
+        {"client SQL of the same connection in its group", [&](qint64 last) { clientInsert(c, QStringLiteral("AAAAAAR"), last + 50); }},
+        {"another connection's row", [&](qint64 last) {
+             ASSERT_EQ(c.result(disp::EndSaveGroup, {kAdmin, kAdmin, 1, -9}), 0);
+             rowAbove(other, "the other connection");
+             clientInsert(other, QStringLiteral("AAAAAAR"), last + 400);
+             ASSERT_EQ(c.result(disp::BeginSaveGroup, {kAdmin, kAdmin, -9}), 0);
+         }},
+        {"a posted line written past the counter", [&](qint64 last) {
+             ASSERT_EQ(c.result(disp::EndSaveGroup, {kAdmin, kAdmin, 1, -9}), 0);
+             server.sql(QStringLiteral("INSERT INTO AAAAAAN (BillDetailID, BillID) VALUES (%1, 0)").arg(last + 900));
+             ASSERT_EQ(c.result(disp::BeginSaveGroup, {kAdmin, kAdmin, -9}), 0);
+         }},
+        {"an undone group", [&](qint64) {
+             rowAbove(c, "in the group undone");
+             ASSERT_EQ(c.result(disp::EndSaveGroup, {kAdmin, kAdmin, 0, -9}), 0);
+             ASSERT_EQ(c.result(disp::BeginSaveGroup, {kAdmin, kAdmin, -9}), 0);
+         }},
+        {"the rows deleted", [&](qint64) {
+             ASSERT_EQ(c.result(disp::DeleteBillRows, {kAdmin, kAdmin, QStringLiteral("AAAAAAR"), bill, -9}), 0);
+         }},
+    };
+    ASSERT_EQ(c.result(disp::BeginSaveGroup, {kAdmin, kAdmin, -9}), 0);
+    for (const auto& k : cases) {
+        const qint64 last = rowAbove(c, k.when);
+        k.between(last);
+        rowAbove(c, k.when);
+        rowAbove(c, k.when);
+    }
+    ASSERT_EQ(c.result(disp::EndSaveGroup, {kAdmin, kAdmin, 1, -9}), 0);
+    // Started again over the same set, the server goes on above every id it gave.
+    const qint64 counter = server.scalar(QStringLiteral("SELECT Value FROM tv_counter WHERE Name = 'BillDetailID'")).toLongLong();
+    server.stop();
+    ASSERT_TRUE(server.start());
+    RawClient again{server.port()};
+    again.openSet(server.accountSet());
+    ASSERT_EQ(again.result(disp::DeleteBillRows, {kAdmin, kAdmin, QStringLiteral("AAAAAAR"), bill, -9}), 0);
+    EXPECT_GT(rowAbove(again, "after a restart"), counter);
+}
+
+// The rows of one bill saved one after another in a group: each is still checked as the first
+// was (its ware), and a bill deleted or replaced between two of them takes no further row.
+TEST_F(BillStoreTest, EachRowOfAGroupIsCheckedWhateverCameBefore)
+{
+    ASSERT_EQ(c.result(disp::BeginSaveGroup, {kAdmin, kAdmin, -9}), 0);
+    const qint64 bill = saveMaster(masterArgs(115));
+    ASSERT_GT(saveRow(rowArgs(bill, 1, QStringLiteral("0000100002"))), 0);
+    EXPECT_EQ(saveRow(rowArgs(bill, 2, QStringLiteral("00001"))), tarvo::engine::kBadWare);
+    ASSERT_GT(saveRow(rowArgs(bill, 3, QStringLiteral("0000100002"))), 0);
+    EXPECT_EQ(c.result(disp::DeleteDraftBill, {kAdmin, kAdmin, QStringLiteral("MV_PC_"), 115, bill, -9}), 0);
+    EXPECT_EQ(saveRow(rowArgs(bill, 4, QStringLiteral("0000100002"))), tarvo::engine::kMissing);
+    const qint64 next = saveMaster(masterArgs(115));
+    ASSERT_GT(saveRow(rowArgs(next, 1, QStringLiteral("0000100002"))), 0);
+    ASSERT_EQ(c.result(disp::EndSaveGroup, {kAdmin, kAdmin, 1, -9}), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR WHERE BillID = ?"), {bill}).toInt(), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR WHERE BillID = ?"), {next}).toInt(), 1);
+}
