@@ -6,6 +6,7 @@
 #include "PostingSteps.h"
 #include "StockMoves.h"
 #include <QHash>
+#include <sqlite3.h>
 #include <QSet>
 #include <cmath>
 
@@ -330,44 +331,55 @@ bool openingSubjects(Db& db, const QString& company, QChar kind, int level, QLis
     default: return false;
     }
     // Every company: the tree's own sums; one company: the sums of its rows (and its branches').
+    // Stepped straight into the subjects: the list is opened on every change of a row.
+    auto text = [](sqlite3_stmt* st, int col) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col));
+    };
     const bool all = company.trimmed().isEmpty() || company.trimmed() == kRoot;
-    QHash<QString, double> amounts;
+    QHash<QString, qint64> amounts;
     if (!all) {
         QVariantList binds;
         const QString where = companyCondition(QStringLiteral("CompanyID"), company.trimmed(), binds);
-        for (const QVariantList& r : db.rows(QStringLiteral("SELECT AccountID, SUM(SumTo00) FROM AAAAAAA WHERE 1 = 1%1 GROUP BY AccountID").arg(where),
-                                             binds))
-            amounts.insert(r.value(0).toString(), r.value(1).toDouble());
+        Db::CachedStatement st = db.statement(
+            QStringLiteral("SELECT AccountID, SUM(SumTo00) FROM AAAAAAA WHERE 1 = 1%1 GROUP BY AccountID").arg(where), binds);
+        while (st.step() == SQLITE_ROW)
+            amounts.insert(text(st.get(), 0), std::llround(sqlite3_column_double(st.get(), 1) * 100.0));
     }
-    auto rows = db.rows(QStringLiteral("SELECT C.SelfID, C.ParentID, C.CodeName, C.LongName, C.NodeIndex, C.NodeSum, C.SumTo00 FROM "
-                                       "AAAAAAC C WHERE C.Deleted = 0 AND %1 ORDER BY C.SelfID")
-                            .arg(cond));
-    if (!all)
-        for (QVariantList& r : rows)
-            r[6] = amounts.value(r.value(0).toString());
+    QList<OpeningSubject> rows;
+    QList<qint64> cents;
+    {
+        Db::CachedStatement st = db.statement(QStringLiteral("SELECT C.SelfID, C.ParentID, C.CodeName, C.LongName, C.NodeIndex, C.NodeSum, "
+                                                             "C.SumTo00 FROM AAAAAAC C WHERE C.Deleted = 0 AND %1 ORDER BY C.SelfID")
+                                                  .arg(cond));
+        while (st.step() == SQLITE_ROW) {
+            sqlite3_stmt* r = st.get();
+            OpeningSubject s{text(r, 0), text(r, 1), text(r, 2), text(r, 3), sqlite3_column_int(r, 4), sqlite3_column_int(r, 5), 0};
+            cents.append(all ? std::llround(sqlite3_column_double(r, 6) * 100.0) : amounts.value(s.id));
+            rows.append(std::move(s));
+        }
+    }
     // Depth-first order puts every class right before its descendants: a leaf's cents go to the
     // classes still open above it.
-    QList<qint64> cents(rows.size(), 0);
     QList<int> open;
     for (int i = 0; i < rows.size(); ++i) {
-        const QString id = rows[i].value(0).toString();
-        while (!open.isEmpty() && !id.startsWith(rows[open.last()].value(0).toString()))
+        const QString& id = rows.at(i).id;
+        while (!open.isEmpty() && !id.startsWith(rows.at(open.last()).id))
             open.removeLast();
-        if (rows[i].value(5).toInt() > 0) {
+        if (rows.at(i).nodeSum > 0) {
+            cents[i] = 0;
             open.append(i);
             continue;
         }
-        cents[i] = std::llround(rows[i].value(6).toDouble() * 100.0);
         for (int c : open)
             cents[c] += cents[i];
     }
     out->clear();
     for (int i = 0; i < rows.size(); ++i) {
-        const QVariantList& r = rows[i];
-        if (level > 0 && r.value(4).toInt() > level)
+        if (level > 0 && rows.at(i).level > level)
             continue;
-        out->append({r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(), r.value(4).toInt(),
-                     r.value(5).toInt(), double(cents[i]) / 100.0});
+        OpeningSubject s = rows.at(i);
+        s.sumTo00 = double(cents[i]) / 100.0;
+        out->append(std::move(s));
     }
     return true;
 }
