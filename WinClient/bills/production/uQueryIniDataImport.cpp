@@ -4,7 +4,6 @@
 #include "uDataModule.h"
 #include "uEditAccountIniQuantity.h"
 #include "uEntryProcs.h"
-#include "uGridCol.h"
 #include "uMathPublic.h"
 #include "uOpeningAccountsRules.h"
 #include "uOpeningFormShared.h"
@@ -160,8 +159,8 @@ void TfrmQueryIniDataImport::FillSubjects()
         MainGrid->SetCellByColID(cAmount, row, RoundToKindStr(vkSum, s.SumTo00));
     }
     // Names and amounts are shown whole.
-    MainGrid->GridCols()->Items(cName)->Width = 240;
-    MainGrid->GridCols()->Items(cAmount)->Width = 140;
+    MainGrid->SetColWidths(cName, 240);
+    MainGrid->SetColWidths(cAmount, 140);
     if (keep >= 1 && keep < MainGrid->RowCount())
         MainGrid->SetRow(keep);
 }

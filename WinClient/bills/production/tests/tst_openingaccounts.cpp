@@ -272,6 +272,7 @@ TEST_F(OpeningAccountsForms, TheOpeningEnteredCheckedOpenedAndThenRefused)
     EXPECT_EQ(consigned->MainGrid->GetCellByColID(E::cCostSumTo, wr), RoundToKindStr(vkSum, 200));
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(SerialNo, ' ') FROM AAAACDW WHERE ClientID = 'CC001'")).toString(),
               QStringLiteral("S1 S2"));
+    shot(QStringLiteral("consigned_out"));
     ASSERT_EQ(rawStockRow("WW001", 100, 600), 0);
     ASSERT_EQ(rawStockRow("WW002", 353, 353), 0);
 
