@@ -1,4 +1,5 @@
 #include "MasterDataChange.h"
+#include "OpeningBooks.h"
 #include "CompanyScope.h"
 #include "MasterData.h"
 #include "Posting.h"
@@ -384,6 +385,7 @@ int setOpeningBalances(Db& db, const QString& clientId, const QString& company, 
     const QList<double> change(std::begin(delta), std::end(delta));
     addToBalance(db, QStringLiteral("AAAAABW"), kClientTotals, QStringLiteral("ClientID = ? AND CompanyID = ?"), {clientId, co}, change);
     addToBalance(db, QStringLiteral("AAAAABY"), kClientTotals, QStringLiteral("SelfID = ?"), {clientId}, change);
+    followPartnerOpenings(db, co);
     return kMdOk;
 }
 
@@ -402,16 +404,19 @@ int crmAmountsMayChange(Db& db, const QString& id, double receive, double payabl
     return booksOpened(db) ? kMdBarcode : kMdOk;
 }
 
-int setOpeningAmount(Db& db, const QString& accountId, double sent)
+int setOpeningAmount(Db& db, const QString& company, const QString& accountId, double sent)
 {
+    // A subject whose opening other entries make follows them, whatever the record says.
+    if (openingAccountLocked(accountId))
+        return kMdOk;
+    const QString co = companyOfWrite(db, company);
     const double amount = roundAmount(sent);
-    const double old = db.scalar(QStringLiteral("SELECT SumTo00 FROM AAAAAAC WHERE SelfID = ?"), {accountId}).toDouble();
+    const double old = db.scalar(QStringLiteral("SELECT SumTo00 FROM AAAAAAA WHERE CompanyID = ? AND AccountID = ?"), {co, accountId}).toDouble();
     if (std::abs(amount - old) < 1e-9)
         return kMdOk;
     if (booksOpened(db))
         return kMdStillUsed;
-    db.run(QStringLiteral("UPDATE AAAAAAC SET SumTo00 = ? WHERE SelfID = ?"), {amount, accountId});
-    addToBalance(db, QStringLiteral("AAAAAAC"), {QStringLiteral("SumTo")}, QStringLiteral("SelfID = ?"), {accountId}, amount - old);
+    setCompanyOpening(db, co, accountId, amount);
     return kMdOk;
 }
 

@@ -1,8 +1,12 @@
 #include "OpeningBooks.h"
 #include "CompanyScope.h"
+#include "MasterDataChange.h"
+#include "OpeningConsign.h"
 #include "PartnerStock.h"
 #include "PostingSteps.h"
 #include "StockMoves.h"
+#include <QHash>
+#include <sqlite3.h>
 #include <QSet>
 #include <cmath>
 
@@ -105,6 +109,7 @@ int openBooks(Db& db, const QString& company, const QString& date)
                           "AAAAABW W WHERE W.ClientID = AAAAABY.SelfID), PrePayableSumTo = (SELECT COALESCE(SUM(PrePayableSumTo), 0) "
                           "FROM AAAAABW W WHERE W.ClientID = AAAAABY.SelfID)"));
     openPartnerHoldings(db, company, date.trimmed().left(10));
+    openConsignBills(db, company, date.trimmed().left(10));
     setSetting(db, QStringLiteral("INIOVER"), QStringLiteral("1"));
     setSetting(db, QStringLiteral("StartDate"), date.trimmed().left(10));
     return 0;
@@ -129,8 +134,12 @@ OpeningStock openingStock(Db& db, const QString& company, const QString& ware, c
 
 int reopenOpening(Db& db)
 {
-    if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE Draft = 2 LIMIT 1")).isValid())
+    // The opening consignment bills are the opening, not posted bills.
+    if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE Draft = 2 AND BillID NOT IN (SELECT BillID FROM tv_opening_consign) "
+                                 "LIMIT 1"))
+            .isValid())
         return -3;
+    dropConsignBills(db);
     clearCurrentStock(db);
     return 0;
 }
@@ -164,11 +173,24 @@ int settleOpeningCapital(Db& db, const QString& company)
         > 0)
         db.run(QStringLiteral("UPDATE AAAAAAC SET NodeSum = NodeSum + 1 WHERE SelfID = '00005'"));
     // A credit-side account: the debit surplus raises it.
-    db.run(QStringLiteral("UPDATE AAAAAAC SET SumTo00 = SumTo00 + ? WHERE SelfID = ?"), {d, capital});
-    db.run(QStringLiteral("INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo00) VALUES (?, ?, ?) ON CONFLICT (CompanyID, AccountID) "
-                          "DO UPDATE SET SumTo00 = SumTo00 + excluded.SumTo00"),
-           {company, capital, d});
+    moveCompanyOpening(db, companyOfWrite(db, company), capital, d);
     return 0;
+}
+
+bool parseOpeningSerials(const QString& text, QList<QPair<QString, QString>>* serials)
+{
+    const QStringList parts = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\r")).split(QLatin1Char('\r'));
+    QSet<QString> seen;
+    for (int i = 0; i + 1 <= parts.size(); i += 2) {
+        const QString no = parts.at(i).trimmed();
+        if (no.isEmpty())
+            continue;
+        if (seen.contains(no.toUpper()))
+            return false;
+        seen.insert(no.toUpper());
+        serials->append({no, i + 1 < parts.size() ? parts.at(i + 1) : QString()});
+    }
+    return true;
 }
 
 bool openingEditable(Db& db)
@@ -179,19 +201,11 @@ bool openingEditable(Db& db)
 namespace {
 
 // The stock goods account's opening amount is the value of the opening lots: every write of a lot
-// moves it by the change in cents, for the lot's company and in the account tree, so both stay
-// the sum of the lots (the opening capital check and the opened books read them).
+// moves it by the change, so it stays the sum of the lots (the opening capital check and the
+// opened books read it).
 void moveStockGoodsOpening(Db& db, const QString& lotCompany, double change)
 {
-    change = roundAmount(change);
-    if (change == 0)
-        return;
-    const QString& account = posting::kStockAccount;
-    db.run(QStringLiteral("INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo00, SumTo) VALUES (?, ?, ?, ?) ON CONFLICT (CompanyID, "
-                          "AccountID) DO UPDATE SET SumTo00 = round(SumTo00 + excluded.SumTo00, 2), SumTo = round(SumTo + excluded.SumTo, 2)"),
-           {companyOfWrite(db, lotCompany), account, change, change});
-    db.run(QStringLiteral("UPDATE AAAAAAC SET SumTo00 = round(SumTo00 + ?1, 2), SumTo = round(SumTo + ?1, 2) WHERE SelfID = ?2"),
-           {change, account});
+    moveCompanyOpening(db, companyOfWrite(db, lotCompany), posting::kStockAccount, change);
 }
 
 } // namespace
@@ -228,19 +242,10 @@ qint64 saveOpeningStockRow(Db& db, const OpeningStockRow& row)
     if (row.referQuantity != 0
         && (batchCosted || db.scalar(QStringLiteral("SELECT STATS FROM AAAAAFQ WHERE \"Order\" = 24")).toInt() != 1))
         return kOpeningReferQty;
-    // Serial numbers: pairs of number and memo; none may repeat, nor be in stock already.
-    const QStringList parts = QString(row.serialText).replace(QStringLiteral("\r\n"), QStringLiteral("\r")).split(QLatin1Char('\r'));
+    // Serial numbers: none may repeat, nor be in stock already.
     QList<QPair<QString, QString>> serials;
-    QSet<QString> seen;
-    for (int i = 0; i + 1 <= parts.size(); i += 2) {
-        const QString no = parts.at(i).trimmed();
-        if (no.isEmpty())
-            continue;
-        if (seen.contains(no.toUpper()))
-            return kOpeningSerialTaken;
-        seen.insert(no.toUpper());
-        serials.append({no, i + 1 < parts.size() ? parts.at(i + 1) : QString()});
-    }
+    if (!parseOpeningSerials(row.serialText, &serials))
+        return kOpeningSerialTaken;
     if (!batchCosted)
         clearOpeningLots(db, row.company, row.ware, row.store, row.position);
     for (const auto& s : serials)
@@ -268,46 +273,158 @@ qint64 saveOpeningStockRow(Db& db, const OpeningStockRow& row)
     return lot;
 }
 
-namespace {
-
 // Accounts whose opening amount other opening entries make: the stock goods, receivables and
-// payables, the goods lent, borrowed, sent out and on commission, the gain margin; and every
-// income and expense account.
-bool openingComesElsewhere(const QString& account)
+// payables with both advances (per partner), the goods lent, borrowed, sent out and on commission,
+// the gain margin; and every income and expense account.
+bool openingAccountLocked(const QString& account)
 {
     static const QSet<QString> fixed{QStringLiteral("0000100001"), QStringLiteral("0000100005"), QStringLiteral("0000200001"),
                                      QStringLiteral("0000500002"), QStringLiteral("0000100008"), QStringLiteral("0000100009"),
-                                     QStringLiteral("0000200003"), QStringLiteral("0000200002"), QStringLiteral("0000100006")};
+                                     QStringLiteral("0000200003"), QStringLiteral("0000200002"), QStringLiteral("0000100006"),
+                                     QStringLiteral("0000200007"), QStringLiteral("0000100011")};
     return fixed.contains(account) || account.startsWith(QLatin1String("00003")) || account.startsWith(QLatin1String("00004"));
 }
 
-} // namespace
+void moveCompanyOpening(Db& db, const QString& co, const QString& account, double change)
+{
+    change = roundAmount(change);
+    if (change == 0)
+        return;
+    db.run(QStringLiteral("INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo00, SumTo) VALUES (?, ?, ?, ?) ON CONFLICT (CompanyID, "
+                          "AccountID) DO UPDATE SET SumTo00 = round(SumTo00 + excluded.SumTo00, 2), SumTo = round(SumTo + excluded.SumTo, 2)"),
+           {co, account, change, change});
+    db.run(QStringLiteral("UPDATE AAAAAAC SET SumTo00 = round(SumTo00 + ?1, 2), SumTo = round(SumTo + ?1, 2) WHERE SelfID = ?2"),
+           {change, account});
+}
+
+void setCompanyOpening(Db& db, const QString& co, const QString& account, double amount)
+{
+    const double old = db.scalar(QStringLiteral("SELECT SumTo00 FROM AAAAAAA WHERE CompanyID = ? AND AccountID = ?"), {co, account}).toDouble();
+    moveCompanyOpening(db, co, account, roundAmount(amount) - old);
+}
+
+void followPartnerOpenings(Db& db, const QString& company)
+{
+    const QString co = companyOfWrite(db, company);
+    static const std::pair<const char*, const char*> partnerSums[] = {
+        {"0000100005", "InitReceiveSumTo"}, {"0000200001", "InitPayableSumTo"},
+        {"0000200007", "InitPreReceiveSumTo"}, {"0000100011", "InitPrePayableSumTo"}};
+    for (const auto& [account, column] : partnerSums)
+        setCompanyOpening(db, co, QString::fromLatin1(account),
+                          db.scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM AAAAABW WHERE CompanyID = ?").arg(QLatin1String(column)),
+                                    {co})
+                              .toDouble());
+    for (const auto& [account, kind] : {std::pair{kConsignedOutAccount, 1}, std::pair{kConsignedInAccount, 5}})
+        setCompanyOpening(db, co, QString::fromLatin1(account),
+                          db.scalar(QStringLiteral("SELECT COALESCE(SUM(CostSumTo), 0) FROM tv_opening_consign WHERE CompanyID = ? AND Kind = ?"),
+                                    {co, kind})
+                              .toDouble());
+}
+
+bool openingSubjects(Db& db, const QString& company, QChar kind, int level, QList<OpeningSubject>* out)
+{
+    QString cond;
+    switch (kind.toUpper().unicode()) {
+    case 'C': cond = QStringLiteral("(substr(C.SelfID, 1, 10) IN ('0000100003', '0000100004'))"); break;
+    case 'G': cond = QStringLiteral("substr(C.SelfID, 1, 10) = '0000100002'"); break;
+    case 'Z': cond = QStringLiteral("substr(C.SelfID, 1, 5) IN ('00001', '00002', '00005')"); break;
+    default: return false;
+    }
+    // Every company: the tree's own sums; one company: the sums of its rows (and its branches').
+    // Stepped straight into the subjects: the list is opened on every change of a row.
+    auto text = [](sqlite3_stmt* st, int col) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col));
+    };
+    const bool all = company.trimmed().isEmpty() || company.trimmed() == kRoot;
+    QHash<QString, qint64> amounts;
+    if (!all) {
+        QVariantList binds;
+        const QString where = companyCondition(QStringLiteral("CompanyID"), company.trimmed(), binds);
+        Db::CachedStatement st = db.statement(
+            QStringLiteral("SELECT AccountID, SUM(SumTo00) FROM AAAAAAA WHERE 1 = 1%1 GROUP BY AccountID").arg(where), binds);
+        while (st.step() == SQLITE_ROW)
+            amounts.insert(text(st.get(), 0), std::llround(sqlite3_column_double(st.get(), 1) * 100.0));
+    }
+    QList<OpeningSubject> rows;
+    QList<qint64> cents;
+    {
+        Db::CachedStatement st = db.statement(QStringLiteral("SELECT C.SelfID, C.ParentID, C.CodeName, C.LongName, C.NodeIndex, C.NodeSum, "
+                                                             "C.SumTo00 FROM AAAAAAC C WHERE C.Deleted = 0 AND %1 ORDER BY C.SelfID")
+                                                  .arg(cond));
+        while (st.step() == SQLITE_ROW) {
+            sqlite3_stmt* r = st.get();
+            OpeningSubject s{text(r, 0), text(r, 1), text(r, 2), text(r, 3), sqlite3_column_int(r, 4), sqlite3_column_int(r, 5), 0};
+            cents.append(all ? std::llround(sqlite3_column_double(r, 6) * 100.0) : amounts.value(s.id));
+            rows.append(std::move(s));
+        }
+    }
+    // Depth-first order puts every class right before its descendants: a leaf's cents go to the
+    // classes still open above it.
+    QList<int> open;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString& id = rows.at(i).id;
+        while (!open.isEmpty() && !id.startsWith(rows.at(open.last()).id))
+            open.removeLast();
+        if (rows.at(i).nodeSum > 0) {
+            cents[i] = 0;
+            open.append(i);
+            continue;
+        }
+        for (int c : open)
+            cents[c] += cents[i];
+    }
+    out->clear();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (level > 0 && rows.at(i).level > level)
+            continue;
+        OpeningSubject s = rows.at(i);
+        s.sumTo00 = double(cents[i]) / 100.0;
+        out->append(std::move(s));
+    }
+    return true;
+}
 
 int saveOpeningAccountAmount(Db& db, const QString& company, const QString& account, double sent)
 {
     if (!openingEditable(db))
         return kOpeningClosed;
     const QString id = account.trimmed();
-    const auto subject = db.rows(QStringLiteral("SELECT NodeSum, SumTo00, SumTo FROM AAAAAAC WHERE SelfID = ? AND Deleted = 0"), {id});
-    if (id.size() <= 5 || subject.isEmpty() || subject.first().value(0).toInt() > 0 || openingComesElsewhere(id))
+    const auto subject = db.rows(QStringLiteral("SELECT NodeSum FROM AAAAAAC WHERE SelfID = ? AND Deleted = 0"), {id});
+    if (id.size() <= 5 || subject.isEmpty())
+        return kOpeningFailed;
+    // Only the leaves of the assets, liabilities and equity carry a typed opening.
+    static const QSet<QString> typedRoots{QStringLiteral("00001"), QStringLiteral("00002"), QStringLiteral("00005")};
+    if (subject.first().value(0).toInt() > 0 || !typedRoots.contains(id.left(5)) || openingAccountLocked(id))
+        return kOpeningLocked;
+    setCompanyOpening(db, companyOfWrite(db, company), id, sent);
+    return 0;
+}
+
+int saveOpeningPartnerAmount(Db& db, const QString& company, const QString& client, const QString& account, double amount)
+{
+    if (!openingEditable(db))
+        return kOpeningClosed;
+    const auto partner = db.rows(QStringLiteral("SELECT NodeSum, Deleted FROM AAAAABY WHERE SelfID = ?"), {client});
+    if (partner.isEmpty() || partner.first().value(1).toInt() != 0)
+        return kOpeningNoPartner;
+    if (partner.first().value(0).toInt() > 0)
+        return kOpeningClassWare;
+    static const QStringList sides{QStringLiteral("0000100005"), QStringLiteral("0000200001"), QStringLiteral("0000200007"),
+                                   QStringLiteral("0000100011")};
+    const int side = int(sides.indexOf(account.trimmed()));
+    if (side < 0)
         return kOpeningFailed;
     const QString co = companyOfWrite(db, company);
-    const double amount = roundAmount(sent);
-    const auto mine = db.rows(QStringLiteral("SELECT SumTo00, SumTo FROM AAAAAAA WHERE CompanyID = ? AND AccountID = ?"), {co, id});
-    const double old = mine.isEmpty() ? 0.0 : mine.first().value(0).toDouble();
-    const double change = roundAmount(amount - old);
-    if (change == 0)
-        return 0;
-    // Every figure moves by the change in cents, so the account's sums stay the sums of the
-    // companies' to the cent.
-    if (mine.isEmpty())
-        db.run(QStringLiteral("INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo00, SumTo) VALUES (?, ?, ?, ?)"), {co, id, amount, amount});
-    else
-        db.run(QStringLiteral("UPDATE AAAAAAA SET SumTo00 = ?, SumTo = ? WHERE CompanyID = ? AND AccountID = ?"),
-               {amount, roundAmount(mine.first().value(1).toDouble() + change), co, id});
-    db.run(QStringLiteral("UPDATE AAAAAAC SET SumTo00 = ?, SumTo = ? WHERE SelfID = ?"),
-           {roundAmount(subject.first().value(1).toDouble() + change), roundAmount(subject.first().value(2).toDouble() + change), id});
-    return 0;
+    const auto old = db.rows(QStringLiteral("SELECT InitReceiveSumTo, InitPayableSumTo, InitPreReceiveSumTo, InitPrePayableSumTo "
+                                            "FROM AAAAABW WHERE ClientID = ? AND CompanyID = ?"),
+                             {client, co});
+    double v[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4 && !old.isEmpty(); ++i)
+        v[i] = old.first().value(i).toDouble();
+    v[side] = amount;
+    // The partner's opening is kept as the client record keeps it; the accounts follow.
+    const int r = setOpeningBalances(db, client, co, OpeningBalances{v[0], v[1], v[2], v[3]});
+    return r < 0 ? kOpeningFailed : 0;
 }
 
 } // namespace tarvo::engine

@@ -4,6 +4,8 @@
 // entered; opening copies them into the current figures, and posting may begin. Runs in the
 // caller's transaction.
 #include "TarvoDb.h"
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace tarvo::engine {
@@ -14,7 +16,8 @@ namespace tarvo::engine {
 // (tv_partner_stock_init) become their holdings; the repair goods also repair lots of no value in
 // the store of setting BillDefStockID, else the first store.
 int openBooks(Db& db, const QString& company, const QString& date);
-// Back to the opening state (no current stock, no partner holdings): -3 when a bill is posted; 0 done.
+// Back to the opening state (no current stock, no partner holdings, no opening consignment bills):
+// -3 when a bill is posted; 0 done.
 int reopenOpening(Db& db);
 // The same without the check, for a caller that books the posted bills again itself.
 void clearCurrentStock(Db& db);
@@ -45,11 +48,16 @@ struct OpeningStockRow
 enum OpeningRowCode : int {
     kOpeningNegative = -3,   // a quantity below 0, or none on a batch-costed ware
     kOpeningFailed = -2,     // no such ware or store
+    kOpeningLocked = -4,     // a subject whose opening is not typed
     kOpeningSerialTaken = -52,
     kOpeningClosed = -100,   // the books are open
     kOpeningReferQty = -130, // reference quantities are not in use
-    kOpeningClassWare = -200, // a class or a deleted ware
+    kOpeningNoPartner = -133, // a missing or deleted partner
+    kOpeningClassWare = -200, // a class or a deleted ware (or a class partner)
 };
+// The serial numbers of an opening row's text (each number followed by a carriage return, its
+// memo and a carriage return): pairs of number and memo; false when a number repeats.
+bool parseOpeningSerials(const QString& text, QList<QPair<QString, QString>>* serials);
 // Whether the books are still being opened (setting INIOVER not 1).
 bool openingEditable(Db& db);
 // Stores an opening stock row: a moving-average ware's row replaces its lot at the store and
@@ -63,12 +71,46 @@ qint64 saveOpeningStockRow(Db& db, const OpeningStockRow& row);
 void clearOpeningLots(Db& db, const QString& company, const QString& ware, const QString& store, const QString& position);
 
 // An opening account amount as the opening accounts form enters it: `amount` becomes the
-// company's opening amount of a leaf account (0 clears it), and the account's opening and current
-// sums move by the change. Subjects whose opening comes from other entries (the stock, the
-// partners' balances, income and expense, the goods lent, borrowed, sent out or on commission)
-// are not typed: kOpeningFailed, as for an unknown or class subject. kOpeningClosed once the
-// books are open.
+// company's opening amount of a leaf of the assets, liabilities or equity (0 clears it), and the
+// account's opening and current sums move by the change. kOpeningFailed for an unknown subject;
+// kOpeningLocked for a class, an income or expense subject, or one whose opening other entries
+// make (openingAccountLocked); kOpeningClosed once the books are open.
 int saveOpeningAccountAmount(Db& db, const QString& company, const QString& account, double amount);
+// A partner's opening on one of the four partner subjects (receivable 0000100005, payable
+// 0000200001, advance received 0000200007, advance paid 0000100011): the matching Init* of the
+// client's balance row in the company, as the client record stores it; the subjects follow.
+// kOpeningNoPartner a missing or deleted client, kOpeningClassWare a class, kOpeningFailed
+// another subject, kOpeningClosed once the books are open.
+int saveOpeningPartnerAmount(Db& db, const QString& company, const QString& client, const QString& account, double amount);
+
+// The account subjects of a kind as the opening accounts form lists them: 'C' cash and bank, 'G'
+// fixed assets, 'Z' the assets, liabilities and equity; depth-first, down to `level` (0 or less:
+// every level), each with its opening amount in the company (blank or "00000": every company), a
+// class the sum of the leaves under it. False for another kind.
+struct OpeningSubject
+{
+    QString id, parent, code, name;
+    int level = 0, nodeSum = 0;
+    double sumTo00 = 0;
+};
+bool openingSubjects(Db& db, const QString& company, QChar kind, int level, QList<OpeningSubject>* out);
+
+// Subjects whose opening other opening entries make: the stock goods, the partner subjects and
+// both advances, the goods lent, borrowed, sent out and on commission, the gain margin, and every
+// income and expense subject. Nobody types them.
+bool openingAccountLocked(const QString& account);
+// Moves the company's opening amount of an account (and its current one, and both in the account
+// tree) by `change`, to the cent.
+void moveCompanyOpening(Db& db, const QString& company, const QString& account, double change);
+// The same, to make the company's opening amount `amount`.
+void setCompanyOpening(Db& db, const QString& company, const QString& account, double amount);
+// The partner and consignment subjects of the company follow their openings: receivable, payable
+// and both advances the sums of the partners' Init* amounts, the goods on commission out and in
+// the cost of the opening consignment rows.
+void followPartnerOpenings(Db& db, const QString& company);
+
+inline constexpr const char* kConsignedOutAccount = "0000100008";
+inline constexpr const char* kConsignedInAccount = "0000200003";
 
 // The paid-in capital account.
 inline constexpr const char* kPaidInCapital = "0000500001";

@@ -155,7 +155,7 @@ int recalculateCosts(Db& db, const BillActor& who, const QString& company, const
     // original; other bills (card receipts) booked lines only, which stay as they are.
     db.run(QStringLiteral("INSERT INTO temp.tv_recalc SELECT BillID, substr(Date, 1, 10), CASE WHEN BillType NOT IN (%1) THEN 2 "
                           "WHEN Abolish = 'T' THEN 1 ELSE 0 END, CASE WHEN Abolish = 'T' THEN RedOfBillID ELSE 0 END FROM AAAAABG "
-                          "WHERE Draft = 2")
+                          "WHERE Draft = 2 AND BillID NOT IN (SELECT BillID FROM tv_opening_consign)")
                .arg(postable.join(QLatin1Char(','))));
     // Refused: a bill kept as booked that moved stock (its type is not posted here, so its
     // movements cannot be made again), a copy without its reversed original, an original marked

@@ -2,6 +2,7 @@
 #include "SourceRows.h"
 #include "DraftCopies.h"
 #include "Posting.h"
+#include "OpeningConsign.h"
 #include "PartnerStock.h"
 #include "StockChange.h"
 #include "StockMoves.h"
@@ -242,6 +243,9 @@ int refusal(Db& db, qint64 id, int billType, const QString& date)
 {
     static const QSet<int> offBook{139, 140, 231, 232};
     if (offBook.contains(billType) || (billType >= 241 && billType <= 255))
+        return kNotReversible;
+    // An opening consignment bill is the partner's opening, undone only by going back to the opening.
+    if (isOpeningConsignBill(db, id))
         return kNotReversible;
     const auto m = db.rows(QStringLiteral("SELECT VipCardID, IsRetailBill FROM AAAAABG WHERE BillID = ?"), {id});
     if ((billType == 171 || billType == 175) && m[0].value(0).toLongLong() > 0)

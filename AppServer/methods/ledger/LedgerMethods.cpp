@@ -2,6 +2,8 @@
 // the opening books, and the settlement of receipts and payments against open bills.
 #include "MethodRegistry.h"
 #include "OpeningBooks.h"
+#include "OpeningConsign.h"
+#include "MasterData.h"
 #include "PartnerBalances.h"
 #include "PartnerLimits.h"
 #include "Settlement.h"
@@ -54,6 +56,59 @@ void checkOpeningCapital(MethodCall& c) { c.setResult(engine::checkOpeningCapita
 
 // SettleOpeningCapital (OperatorID, CompanyID, var Result): books the imbalance as paid-in capital.
 void settleOpeningCapital(MethodCall& c) { c.setResult(engine::settleOpeningCapital(c.session.db(), c.text(1).trimmed())); }
+
+// SaveOpeningEntrustRow (args::SaveOpeningEntrustRow): one ware's opening consignment row of a
+// partner; 0 or the codes of engine::saveOpeningConsignRow.
+void saveOpeningEntrustRow(MethodCall& c)
+{
+    namespace S = args::SaveOpeningEntrustRow;
+    engine::OpeningConsignRow row;
+    row.company = c.text(S::CompanyID).trimmed();
+    row.ware = c.text(S::WareID).trimmed();
+    row.client = c.text(S::ClientID).trimmed();
+    if (!engine::isRecordId(row.ware))
+        return c.setResult(engine::kOpeningFailed);
+    if (!engine::isRecordId(row.client))
+        return c.setResult(engine::kOpeningNoPartner);
+    row.kind = int(c.integer(S::Kind));
+    row.quantity = c.real(S::Quantity);
+    row.referQuantity = c.real(S::ReferQuantity);
+    row.sumTo = c.real(S::SumTo);
+    row.taxSumTo = c.real(S::TaxSumTo);
+    row.tax = c.real(S::Tax);
+    row.costSumTo = c.real(S::CostSumTo);
+    row.serialText = c.text(S::SerialText);
+    c.setResult(engine::saveOpeningConsignRow(c.session.db(), row));
+}
+
+// QueryAccountSubjects (args::QueryAccountSubjects): the subjects of a kind with their opening
+// amounts in the company, for the opening accounts form; -1 for an unknown kind.
+void queryAccountSubjects(MethodCall& c)
+{
+    namespace Q = args::QueryAccountSubjects;
+    const QString kind = c.text(Q::Kind).trimmed();
+    QList<engine::OpeningSubject> subjects;
+    if (kind.size() != 1 || !engine::openingSubjects(c.session.db(), c.text(Q::CompanyID), kind.at(0), int(c.integer(Q::Level)), &subjects)) {
+        c.session.prepare(wire::emptyPacket());
+        return c.setResult(-1);
+    }
+    using wire::FieldType;
+    wire::PacketWriter w({{QStringLiteral("SelfID"), FieldType::String, 25}, {QStringLiteral("ParentID"), FieldType::String, 25},
+                          {QStringLiteral("CodeName"), FieldType::String, 40}, {QStringLiteral("LongName"), FieldType::String, 100},
+                          {QStringLiteral("NodeIndex"), FieldType::Integer, 0}, {QStringLiteral("NodeSum"), FieldType::Integer, 0},
+                          {QStringLiteral("SumTo00"), FieldType::Float, 0}});
+    for (const engine::OpeningSubject& s : subjects) {
+        w.text(s.id);
+        w.text(s.parent);
+        w.text(s.code);
+        w.text(s.name);
+        w.integer(s.level);
+        w.integer(s.nodeSum);
+        w.real(s.sumTo00);
+    }
+    c.session.prepare(w.finish());
+    c.setResult(0);
+}
 
 // GetReceivePayLimit (OperatorID, CompanyID, ClientID, var Limit, var Balance, var Advance, Kind,
 // var Result): the partner's limit of the side and its net balance there as two amounts.
@@ -211,6 +266,10 @@ void registerLedgerMethods(MethodRegistry& r)
     r.add(disp::CheckOpeningCapital, NeedsDatabase | OperatorArg, checkOpeningCapital);
     r.add(disp::SettleOpeningCapital, NeedsDatabase | OperatorArg | Writes, settleOpeningCapital);
     r.add(disp::GetReceivePayLimit, NeedsDatabase | OperatorArg, getReceivePayLimit);
+    r.add(disp::SaveOpeningEntrustRow, NeedsDatabase | OperatorArg | Writes, saveOpeningEntrustRow);
+    r.requireRight(disp::SaveOpeningEntrustRow, 407, 2);
+    r.add(disp::QueryAccountSubjects, NeedsDatabase | OperatorArg | FailsAsResult, queryAccountSubjects);
+    r.requireRight(disp::QueryAccountSubjects, 407, 1);
     r.add(disp::GetClientAccountBalance, NeedsDatabase | OperatorArg, getClientAccountBalance);
     r.add(disp::GetMonthWage, NeedsDatabase | OperatorArg, getMonthWage);
     r.add(disp::QueryUnsettledBills, NeedsDatabase | OperatorArg, queryUnsettledBills);

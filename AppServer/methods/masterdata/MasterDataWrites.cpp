@@ -532,7 +532,7 @@ void saveAccount(MethodCall& c)
     save(c, QLatin1Char('A'), 3,
          {{6, "LongName"}, {7, "ShortName"}, {8, "CodeName"}, {9, "Memo"}, {11, "Bopomofo"}, {12, "ForRetail", V::Int}});
     if (c.result() >= 0)
-        keepOrClear(c, engine::setOpeningAmount(c.session.db(), c.args.at(16).toString(), c.args.at(10).toDouble()));
+        keepOrClear(c, engine::setOpeningAmount(c.session.db(), c.text(1), c.args.at(16).toString(), c.args.at(10).toDouble()));
 }
 
 // SaveMemo: 14 values, var new id, var Result.

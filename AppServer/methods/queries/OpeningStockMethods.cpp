@@ -3,6 +3,7 @@
 #include "QueryShared.h"
 #include "QueryTree.h"
 #include "CompanyScope.h"
+#include "OpeningConsign.h"
 #include "StockFigures.h"
 #include "args/MethodArgs.h"
 
@@ -56,6 +57,36 @@ void queryOpeningStock(MethodCall& c)
     c.setResult(rows);
 }
 
+// QueryOpeningEntrustStock (OperatorID, CompanyID, ClientID, Kind, Node, var Result): the opening
+// consignment stock of a kind (1 out, 5 in) for one partner or all ("%"), one level of the ware
+// tree under the node or (ALL_LIST) every ware; the result is the number of rows.
+void queryOpeningEntrustStock(MethodCall& c)
+{
+    Db& db = c.session.db();
+    const QString op = actingOperator(c);
+    const QString nodeId = c.text(4).trimmed();
+    const QString client = c.text(2).trimmed();
+    const int kind = int(c.integer(3));
+    if ((nodeId != engine::kAllList && !engine::isRecordId(nodeId)) || (client != QLatin1String("%") && !engine::isRecordId(client))
+        || (kind != 1 && kind != 5))
+        return queries::refuse(c);
+    engine::QueryTreeSpec spec;
+    spec.table = QStringLiteral("AAAAAFT");
+    spec.node = nodeId == engine::kAllList ? engine::kRoot : nodeId;
+    spec.rows = nodeId == engine::kAllList ? engine::TreeRows::AllLeaves : engine::TreeRows::Children;
+    spec.leafFigures = engine::openingConsignFigures(c.text(1), client, kind);
+    spec.figureColumns = {QStringLiteral("Quantity"), QStringLiteral("ReferQuantity"), QStringLiteral("TaxAtion"), QStringLiteral("CostSumTo")};
+    const queries::FigureDecimals d = queries::figureDecimals(db);
+    spec.figureDecimals = {d.quantity, d.quantity, d.amount, d.amount};
+    spec.columns = QStringLiteral("T.CodeName AS pCodeName, T.LongName AS pLongName, T.Standard, T.WareType, T.ProducingArea, "
+                                  "T.UnitName0 AS UnitName");
+    spec.recordOperator = op;
+    spec.serviceWares = false;
+    int rows = 0;
+    queries::prepareRows(c, engine::streamQueryTree(db, spec, &rows));
+    c.setResult(0);
+}
+
 } // namespace
 
 void registerOpeningStockMethods(MethodRegistry& r)
@@ -63,6 +94,8 @@ void registerOpeningStockMethods(MethodRegistry& r)
     r.add(disp::QueryOpeningStock, NeedsDatabase | OperatorArg | FailsAsResult, queryOpeningStock);
     // The opening stock's module shows the list.
     r.requireRight(disp::QueryOpeningStock, 407, 1);
+    r.add(disp::QueryOpeningEntrustStock, NeedsDatabase | OperatorArg | FailsAsResult, queryOpeningEntrustStock);
+    r.requireRight(disp::QueryOpeningEntrustStock, 407, 1);
 }
 
 } // namespace tarvo

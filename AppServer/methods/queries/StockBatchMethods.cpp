@@ -90,8 +90,9 @@ void openStockBatches(MethodCall& c)
 }
 
 // SaveOpeningRow (25 arguments, args::SaveOpeningRow): the stock row of the opening-stock forms
-// and the batch picker (a ware), or an account's opening amount (no ware, no client: the account
-// and the amount). Out: the new lot's IndexID, 0 for an account. Result 0, -10 without the right
+// and the batch picker (a ware), a partner's opening on a partner subject (a client, no ware: the
+// subject and the amount in SumTo, else in Quantity), or an account's opening amount (no ware, no
+// client: the account and the amount). Out: the new lot's IndexID, 0 for an account. Result 0, -10 without the right
 // to enter opening stock, or the codes of engine::saveOpeningStockRow and
 // engine::saveOpeningAccountAmount.
 void saveOpeningRow(MethodCall& c)
@@ -103,6 +104,14 @@ void saveOpeningRow(MethodCall& c)
     if (!engine::operatorHasRight(db, op, kOpeningModule, 2))
         return c.setResult(kNoOpeningRight);
     c.set(A::OutValue, 0.0);
+    // A partner's opening on a partner subject (the receivables' opening mode).
+    if (c.text(A::WareID).trimmed().isEmpty() && !c.text(A::ClientID).trimmed().isEmpty()) {
+        const QString client = c.text(A::ClientID).trimmed();
+        if (!engine::isRecordId(client))
+            return c.setResult(engine::kOpeningNoPartner);
+        const double amount = c.real(A::SumTo) != 0 ? c.real(A::SumTo) : c.real(A::Quantity);
+        return c.setResult(engine::saveOpeningPartnerAmount(db, c.text(A::CompanyID), client, c.text(A::AccountID).trimmed(), amount));
+    }
     if (c.text(A::WareID).trimmed().isEmpty() && c.text(A::ClientID).trimmed().isEmpty()) {
         const QString account = c.text(A::AccountID).trimmed();
         if (!engine::isRecordId(account))

@@ -167,6 +167,12 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"
          "INSERT INTO AAAAAFB (CompanyID, WareID, StockID, Price, Quantity, SumTo) VALUES ('00001', 'W1', 'K1', 2, 3, 6)",
          {kAdmin, kAdmin, 2024, QStringLiteral("2024-01-01"), 1, -9}},
+        {"OpenBooks consignment", disp::OpenBooks,
+         "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"
+         "INSERT INTO tv_opening_consign (CompanyID, Kind, ClientID, WareID, Quantity, TaxSumTo, CostSumTo) VALUES "
+         "('00001', 1, 'C1', 'W1', 5, 250, 200), ('00001', 5, 'C2', 'W1', 2, 30, 30);"
+         "INSERT INTO AAAACDW (SerialNo, WareID, CompanyID, ClientID, StockType, IndexID) VALUES ('S1', 'W1', '00001', 'C1', 1, 1)",
+         {kAdmin, kAdmin, 2024, QStringLiteral("2024-01-01"), 1, -9}},
         {"DeleteOrderBill", disp::DeleteOrderBill,
          "INSERT INTO AAAAABJ (BillID, BillType, Draft) VALUES (20, 114, 0); INSERT INTO AAAAAAX (BillDetailID, BillID) VALUES (30, 20)",
          {kAdmin, kAdmin, 20, -9}},
@@ -345,6 +351,18 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          {kAdmin, QStringLiteral("00001"), 0, 0, QStringLiteral("0000100003"), QString(), QString(), QString(), QString(), QString(),
           QStringLiteral("00"), 0.0, 0.0, 0.0, 12.5, QString(), QString(), QString(), QString(), QString(), 0, QString(), QString(), 0.0,
           -9}},
+        {"SaveOpeningRow partner", disp::SaveOpeningRow,
+         "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"
+         "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('OC001', '00000', 'partner')",
+         {kAdmin, QStringLiteral("00001"), 0, 0, QStringLiteral("0000100005"), QString(), QStringLiteral("OC001"), QString(), QString(),
+          QString(), QStringLiteral("00"), 300.0, 0.0, 0.0, 300.0, QString(), QString(), QString(), QString(), QString(), 0, QString(),
+          QString(), 0.0, -9}},
+        {"SaveOpeningEntrustRow", disp::SaveOpeningEntrustRow,
+         "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"
+         "INSERT OR IGNORE INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('OC001', '00000', 'partner');"
+         "INSERT OR IGNORE INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('OW001', '00000', 'opening')",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("OW001"), QStringLiteral("OC001"), 5.0, 0.0, 200.0, QString(), QString(),
+          QString(), QString(), QString(), 200.0, 1, 0.0, 200.0, QStringLiteral("E1\r\rE2\r\r"), -9}},
         {"OpenStockBatches W", disp::OpenStockBatches, "INSERT INTO AAAAAFB (WareID, StockID, Quantity) VALUES ('OW001', 'OS001', 1)",
          {kAdmin, kAdmin, QStringLiteral("W"), QStringLiteral("AAAAAFB"), QStringLiteral("OW001"), QString(), QStringLiteral("OS001"),
           QString(), QString(), -9}},

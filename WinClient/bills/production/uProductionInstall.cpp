@@ -4,6 +4,8 @@
 #include "uBillDispatch.h"
 #include "uEditIniStockWare.h"
 #include "uEntryProcs.h"
+#include "uQueryIniDataImport.h"
+#include "uQueryIniStockEntrust.h"
 #include "uQueryStockWareInit.h"
 #include "uQueryWareProdureTemplateList.h"
 #include "uQueryWareCustomerPrice.h"
@@ -20,6 +22,17 @@ void InstallProduction()
     // (module, mode: 1 may show every store, preset ware id): the opening stock list.
     SetEntryProc(QStringLiteral("ShowStockWareInit"), [](const QVariantList& a) {
         ShowStockWareInit(a.value(0, 407).toInt(), a.value(1, 1).toInt(), a.value(2).isNull() ? QString() : a.value(2).toString());
+        return QVariant();
+    });
+    // The opening accounts (module, kind letter 'C', 'G' or 'Z', reserved) and the opening
+    // consignment stock (module, kind 1 or 5, preset ware id).
+    SetEntryProc(QStringLiteral("ShowIniDataImport"), [](const QVariantList& a) {
+        const QString kind = a.value(1).toString().remove(QLatin1Char('\'')).trimmed();
+        ShowIniDataImport(a.value(0, 407).toInt(), kind.isEmpty() ? QLatin1Char('Z') : kind.at(0), a.value(2).toInt());
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowIniStockEntrust"), [](const QVariantList& a) {
+        ShowIniStockEntrust(a.value(0, 407).toInt(), a.value(1, 1).toInt(), a.value(2).isNull() ? QString() : a.value(2).toString());
         return QVariant();
     });
     // The production templates: the editor for a new template (mode letter) and the list

@@ -13,6 +13,7 @@
 #include "uOpeningStockImport.h"
 #include "uOpeningStockRow.h"
 #include "uOpeningStockRules.h"
+#include "uOpeningFormShared.h"
 #include "uPickerServices.h"
 #include "uSeams.h"
 #include "uSheetReader.h"
@@ -108,17 +109,9 @@ TfrmQueryStockWareInit::TfrmQueryStockWareInit(int Mode) : AllowAllStores(Mode)
     resize(1100, 640);
 }
 
-QString TfrmQueryStockWareInit::Link(int Col) const
-{
-    return MainGrid->LinkGrid() ? MainGrid->LinkGrid()->GetCellByColID(Col, MainGrid->Row()).trimmed() : QString();
-}
+QString TfrmQueryStockWareInit::Link(int Col) const { return OpeningCurrentLink(this, Col); }
 
-QString TfrmQueryStockWareInit::FormCompany() const
-{
-    QString company;
-    GetCompanyID(company);
-    return company.trimmed().isEmpty() ? ::GetCompanyID() : company;
-}
+QString TfrmQueryStockWareInit::FormCompany() const { return OpeningFormCompany(this); }
 
 void TfrmQueryStockWareInit::AddIndustryColumns()
 {
@@ -253,13 +246,7 @@ bool TfrmQueryStockWareInit::CanDrillDown()
     return TfrmBaseQueryForm::CanDrillDown();
 }
 
-bool TfrmQueryStockWareInit::ownCompany()
-{
-    if (GetOperatorID().trimmed() == QLatin1String("00000") || FormCompany() == ::GetCompanyID())
-        return true;
-    ShowMsg(QStringLiteral("提示信息"), QStringLiteral("不可以操作其他公司资料，请选择本公司再试！"), QStringLiteral("myok"));
-    return false;
-}
+bool TfrmQueryStockWareInit::ownCompany() { return OpeningOwnCompany(FormCompany()); }
 
 void TfrmQueryStockWareInit::OpenDetail()
 {

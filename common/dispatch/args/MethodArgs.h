@@ -192,6 +192,19 @@ enum : int { OperatorID, CompanyID, GridMode, Node, StoreID, PositionID, ListMod
              Model, SupplierID, MemoText, Result, Count };
 }
 MERX_ARGS_CHECK(QueryOpeningStock);
+// One ware's opening consignment row of a partner: Kind 1 consigned out, 5 consigned in; SumTo the
+// amount without tax, TaxSumTo with it, Tax the rate; SerialText as SaveOpeningRow's.
+namespace SaveOpeningEntrustRow {
+enum : int { OperatorID, CompanyID, WareID, ClientID, Quantity, ReferQuantity, SumTo, Empty1, Empty2, Empty3, Empty4, Empty5,
+             CostSumTo, Kind, Tax, TaxSumTo, SerialText, Result, Count };
+}
+MERX_ARGS_CHECK(SaveOpeningEntrustRow);
+// The account subjects of a kind (C cash and bank, G fixed assets, Z assets, liabilities and
+// equity) down to Level, with their opening amounts in the company.
+namespace QueryAccountSubjects {
+enum : int { OperatorID, CompanyID, Kind, Level, Node, Text1, Flag1, Flag2, Flag3, Text2, Text3, Result, Count };
+}
+MERX_ARGS_CHECK(QueryAccountSubjects);
 namespace QueryStockStatusAtDate {
 enum : int { OperatorID, CompanyID, GridMode, Node, StoreID, PositionID, StockDate, AnyText, Code, FullName, Barcode,
              Standard, Model, SupplierID, MemoText, Result, Count };

@@ -477,12 +477,13 @@ TEST_F(StockQueries, OpeningAccountAmounts)
     EXPECT_EQ(sums(cash), QStringLiteral("1002.99/1002.99"));
 
     // Refused, nothing changed: a subject another entry fills (stock goods, receivables, an income
-    // or expense account), a class, the root, an unknown or unsafe id, a clerk without the change
-    // right of the opening stock, and anything once the books are open.
+    // or expense account: -4), a class, the root, an unknown or unsafe id (-2), a clerk without the
+    // change right of the opening stock, and anything once the books are open.
     auto k = clerk({{421, 1}});
     const QByteArray before = server.rowsDigest();
-    for (const char* account : {"0000100001", "0000100005", "0000200001", "0000300001", "000040000300005", "00001", "00000",
-                                "0000199999", "00001'1", ""})
+    for (const char* account : {"0000100001", "0000100005", "0000200001", "0000300001", "000040000300005"})
+        EXPECT_EQ(save(c, "00000", fx.company, QString::fromLatin1(account), 5), -4) << account;
+    for (const char* account : {"00001", "00000", "0000199999", "00001'1", ""})
         EXPECT_EQ(save(c, "00000", fx.company, QString::fromLatin1(account), 5), -2) << account;
     EXPECT_EQ(save(*k, "00001", fx.company, cash, 5), -10);
     server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'"));
