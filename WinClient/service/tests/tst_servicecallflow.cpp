@@ -483,3 +483,36 @@ TEST_F(ServiceCallFlow, SummaryOfItem33DateQuestionOfItem37AndAGiftRow)
     EXPECT_EQ(g->MainGrid->GetCellByColID(BillColState, 1), QStringLiteral("赠品"));
     EXPECT_EQ(g->Rows[1].IsGift, 1);
 }
+
+TEST_F(ServiceCallFlow, AReSavedDraftDeletedFromTheDraftListIsGoneWithItsLinks)
+{
+    TfrmBillServiceCall* f = openNew();
+    ASSERT_TRUE(f);
+    fill(f);
+    ASSERT_EQ(f->SaveServiceCall(1), 2);
+    const qint64 draft = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 1 AND BillType = 179")).toLongLong();
+    TfrmBillServiceCall* g = OpenServiceCallBill(179, int(draft), TBillCallback());
+    ASSERT_TRUE(g);
+    amount(g, 1, QStringLiteral("70"));
+    ASSERT_EQ(g->SaveServiceCall(1), 2) << asked().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(num(QStringLiteral("SELECT SumTo FROM AAAAAAR WHERE BillID = %1 AND Orientation = 1013").arg(draft)), 100) << "re-saved in place";
+    TFilterRecord none;
+    TfrmQueryDraftBill* drafts = ShowDraftBills(401, 1, none, true, QString());
+    ASSERT_TRUE(drafts);
+    int row = -1;
+    for (int r = 1; r < drafts->MainGrid->RowCount() && drafts->IsDataRow(r); ++r) {
+        drafts->MainGrid->SetRowSelected(r, drafts->RowBillID(r) == draft);
+        if (drafts->RowBillID(r) == draft)
+            row = r;
+    }
+    ASSERT_GT(row, 0);
+    drafts->MainGrid->SetRow(row);
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    drafts->tbDelClick();
+    asked();
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillID = %1").arg(draft)), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR WHERE BillID = %1").arg(draft)), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAADT WHERE ServiceID = %1").arg(draft)), 0);
+    drafts->close();
+}
