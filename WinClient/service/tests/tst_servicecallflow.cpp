@@ -8,6 +8,9 @@
 // and a post short of materials leave the stored draft whole and the form as it was.
 #include "BillFormContract.h"
 #include "ClientDataSet.h"
+#include "ClientLogin.h"
+#include "TcpProxy.h"
+#include "uBillSave.h"
 #include "Dispatch.h"
 #include "TempHome.h"
 #include "TestServer.h"
@@ -515,4 +518,48 @@ TEST_F(ServiceCallFlow, AReSavedDraftDeletedFromTheDraftListIsGoneWithItsLinks)
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR WHERE BillID = %1").arg(draft)), 0);
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAADT WHERE ServiceID = %1").arg(draft)), 0);
     drafts->close();
+}
+
+TEST_F(ServiceCallFlow, AConnectionDroppedMidReSaveLeavesTheOldDraftWhole)
+{
+    TfrmBillServiceCall* f = openNew();
+    ASSERT_TRUE(f);
+    fill(f);
+    ASSERT_EQ(f->SaveServiceCall(1), 2);
+    const qint64 draft = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 1 AND BillType = 179")).toLongLong();
+    auto dump = [this, draft] {
+        return text(QStringLiteral("SELECT (SELECT group_concat(BillID || Draft || ClientID || StockID || ServeRequire, ';') FROM AAAAABG WHERE "
+                                   "BillID = %1) || '|' || (SELECT group_concat(BillDetailID || Orientation || WareID || Quantity || SumTo, ';') "
+                                   "FROM AAAAAAR WHERE BillID = %1) || '|' || (SELECT group_concat(SellID || ':' || ServiceCount, ';') FROM "
+                                   "AAAAADT WHERE ServiceID = %1)")
+                        .arg(draft));
+    };
+    const QString before = dump();
+    // The session goes through a proxy that can cut it, logged in to the same company.
+    testkit::ClientLogin as;
+    as.company = GetCompanyID();
+    testkit::TcpProxy proxy(server.port());
+    ASSERT_TRUE(testkit::logInThrough(*DataModule1, proxy.port(), as));
+    TfrmBillServiceCall* g = OpenServiceCallBill(179, int(draft), TBillCallback());
+    ASSERT_TRUE(g);
+    amount(g, 1, QStringLiteral("75"));
+    g->tx_requir->setPlainText(QStringLiteral("changed"));
+    // The master, texts, money lines, links and the first materials row are sent; then the line drops.
+    TBillSaveSteps steps = g->SaveSteps();
+    steps.StoreRow = [&proxy, store = steps.StoreRow](int ID, int Row, int& DetailID) {
+        const int r = store(ID, Row, DetailID);
+        proxy.cutAll();
+        return r;
+    };
+    g->CommitGridEdit();
+    seam::takeAsked();
+    EXPECT_NE(SaveBillByContract(g, 1, steps), 2);
+    asked();
+    EXPECT_EQ(dump(), before) << "the old draft is whole";
+    g->LeaveDecided = true;
+    DataModule1->ComConnect->Close();
+    ServerPort = server.port();
+    SessionResumeToken.clear();
+    ASSERT_TRUE(testkit::logInClient(*DataModule1, server, as));
+    EXPECT_EQ(dump(), before);
 }
