@@ -17,6 +17,11 @@
 #include "uBill_ServiceCall.h"
 #include "uStringExGrid.h"
 #include "uSysIdentity.h"
+#include "ClientDataSet.h"
+#include "uDataModule.h"
+#include "uServiceCallRules.h"
+#include "uServiceCalls.h"
+#include "uSysPublic_Business.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -276,6 +281,20 @@ int listingCase(testkit::TestServer& server)
     std::printf("  ListClientSaleBills to the filled grid  %7.2f ms   (aim < 200 ms)\n", formMs);
     std::printf("  its SELECT stepped in SQLite            %7.2f ms\n", rawMs);
     std::printf("  ratio                                   %7.2fx    (aim <= 2x)\n", rawMs > 0 ? formMs / rawMs : 0.0);
+    // Where the form's time goes: the query and its fetch over loopback, without the grid.
+    TClientDataSet ds(nullptr, QStringLiteral("SQLDataSet"));
+    ds.ProviderName = QStringLiteral("SQLProvider");
+    ds.RemoteServer = DataModule1->ComConnect;
+    QString today;
+    GetLoginDateText(today);
+    int fetched = 0;
+    const double wireMs = bench::medianMs(15, [&] {
+        ds.Close();
+        services::ExecSQLInto(&ds, servicecall::SaleBillListSql(QStringLiteral("LC0250"), servicecall::CompanyFilter(GetCompanyID()),
+                                                                 false, today));
+        fetched = ds.RecordCount();
+    });
+    std::printf("  of which the query and fetch (%d rows)  %7.2f ms\n", fetched, wireMs);
     f->LeaveDecided = true;
     delete f;
     testkit::disconnectClient();
