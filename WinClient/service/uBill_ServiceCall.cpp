@@ -1202,7 +1202,8 @@ QString TfrmBillServiceCall::Summary() const
         const QList<TAccountLine> lines = AccountLines();
         const QString first = !lines.isEmpty() && !lines.front().AccountID.isEmpty() ? lines.front().AccountID : ACCOUNT_CASH_MONEY_ID;
         QString built;
-        BuildBillSummary(QStringLiteral("00000"), first, ClientID, PersonID, StockID, 175, MoneyTotal(lines).Total, built);
+        // The summary of an income bill (175) from the first account line (the cash account without one).
+        BuildBillSummary(first, QStringLiteral("00000"), ClientID, PersonID, StockID, 175, MoneyTotal(lines).Total, built);
         s = QStringLiteral("上门服务") + built;
     }
     return s;
