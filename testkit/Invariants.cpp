@@ -57,6 +57,8 @@ QStringList BrokenInvariants(tarvo::Db& Db)
          "SELECT COUNT(*) FROM AAAAABG B WHERE Draft = 2 AND ((SELECT COUNT(*) FROM AAAAAAR R WHERE R.BillID = B.BillID) > 0 OR "
          "(SELECT COUNT(*) > 0 FROM AAAAABB X WHERE X.BillID = B.BillID) + (SELECT COUNT(*) > 0 FROM AAAAAAP X WHERE X.BillID = "
          "B.BillID) + (SELECT COUNT(*) > 0 FROM AAAAAAT X WHERE X.BillID = B.BillID) + (B.BillType BETWEEN 171 AND 229 AND "
+         // the service bill (179) keeps its materials as stock rows beside its entered money lines
+         "B.BillType <> 179 AND "
          "(SELECT COUNT(*) > 0 FROM AAAAAAN X WHERE X.BillID = B.BillID AND X.Orientation <> 0)) <> 1)"},
         {"9 no bill waits to post", "SELECT COUNT(*) FROM AAAAABG WHERE Draft = 3"},
         {"10 each costing pool's running totals = its lots",

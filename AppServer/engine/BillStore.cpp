@@ -201,6 +201,9 @@ void deleteEverything(Db& db, const Located& b)
         db.run(QStringLiteral("DELETE FROM %1 WHERE BillID = ?").arg(t), {b.id});
     db.run(QStringLiteral("DELETE FROM tv_pending WHERE BillID = ?"), {b.id});
     db.run(QStringLiteral("DELETE FROM tv_settle WHERE BillID = ?"), {b.id});
+    // A service bill's links to the sale bills it would serve.
+    if (b.table == kIndex)
+        db.run(QStringLiteral("DELETE FROM AAAAADT WHERE ServiceID = ?"), {b.id});
 }
 
 // Puts the bill back as the session's snapshot holds it. False when it holds nothing of it.
@@ -290,8 +293,8 @@ const QList<SavePosition>& masterPositions()
         {28, "VipSaveFlag", K::Flag},   {29, "VIPDisCount", K::Integer}, {30, "VipCardSumTo", K::Real},
         {31, "AuditingMan1", K::Text},  {32, "InvoiceNo", K::Text},     {33, "InvoiceDate", K::Text},
         {34, "InvoiceSumTo", K::Real},  {35, "SumTo", K::Real},         {36, "FreightID", K::Text},
-        {37, "ServiceRate", K::Real},   {38, "ServiceTerm", K::Text},   {39, "ServiceCount", K::Integer},
-        {40, "ServiceDone", K::Integer}, {41, "ChangeDiff", K::Real},    {42, "IsRetailBill", K::Integer},
+        {37, "ServiceRate", K::Real},   {38, "ServeTerm", K::Text},     {39, "ServeCount", K::Integer},
+        {40, "ServeDone", K::Integer}, {41, "ChangeDiff", K::Real},    {42, "IsRetailBill", K::Integer},
         {43, "Extra43", K::Integer},    {44, "ChangeType", K::Integer}, {45, "IsPrepareBill", K::Integer},
         {46, "DefDiscount", K::Real},   {47, "DefTaxRate", K::Real},    {48, "MemoOne", K::Text},
         {49, "Extra49", K::Text},       {50, "Extra50", K::Integer},    {51, "ShopID", K::Text},
@@ -756,9 +759,11 @@ QString billMasterSelect(Db& db, qint64 billId, QVariantList& binds)
     const Located bill = locate(db, billId);
     const QString table = bill ? bill.table : (billId < 0 ? kOrders : kIndex);
     // Orders carry their finished flags themselves; the index answers them as 0.
-    const QString over = table == kOrders ? QStringLiteral("M.BillID AS tvBillID") : QStringLiteral("0 AS OrderOver, 0 AS UserOver");
+    // The bill index has the department as BranchID itself; the orders take it by that name.
+    const QString over = table == kOrders ? QStringLiteral("M.projectid AS BranchID, M.BillID AS tvBillID")
+                                          : QStringLiteral("0 AS OrderOver, 0 AS UserOver");
     const QString sql = QStringLiteral(
-        "SELECT M.*, M.projectid AS BranchID, %1, %2, "
+        "SELECT M.*, %1, %2, "
         "COALESCE(C.LongName, '') AS ClientName, COALESCE(C.ApplyPriceMode, 0) AS ClientPriceMode, "
         "COALESCE(E.LongName, '') AS ETYPE, COALESCE(K.LongName, '') AS KTYPE, COALESCE(K2.LongName, '') AS KTYPE2, "
         "COALESCE(F.LongName, '') AS FreightName, COALESCE(A1.LongName, '') AS AuditingMan1Name, "

@@ -1,4 +1,5 @@
 #include "RedReverse.h"
+#include "ServiceCall.h"
 #include "SourceRows.h"
 #include "DraftCopies.h"
 #include "Posting.h"
@@ -385,6 +386,8 @@ ReverseOutcome redReverseBill(Db& db, const BillActor& who, qint64 billId)
         db.run(QStringLiteral("DELETE FROM AAAAABG WHERE BillID = ?"), {bill.id});
         db.run(QStringLiteral("UPDATE AAAAABG SET OldAbolish = 'F', RedBillID = 0 WHERE BillID = ?"), {original.id});
         fulfilSources(db, original.id, 1);
+        if (original.billType == kServiceCallType)
+            countServiceCallVisits(db, original.id, 1);
         if (cardUndoHook())
             if (const int c = cardUndoHook()(db, original.id, bill.id); c < 0)
                 return refuse(c);
@@ -422,8 +425,11 @@ ReverseOutcome redReverseBill(Db& db, const BillActor& who, qint64 billId)
     if (o.code != 0)
         return o;
     db.run(QStringLiteral("UPDATE AAAAABG SET OldAbolish = 'T', RedBillID = ? WHERE BillID = ?"), {copy.id, bill.id});
-    // What the bill delivered of its orders and lent bills is open again.
+    // What the bill delivered of its orders and lent bills is open again; a service visit no
+    // longer counts on the sale bills it served.
     fulfilSources(db, bill.id, -1);
+    if (bill.billType == kServiceCallType)
+        countServiceCallVisits(db, bill.id, -1);
     if (cardHook())
         if (const int c = cardHook()(db, bill.id, copy.id); c < 0)
             return refuse(c);

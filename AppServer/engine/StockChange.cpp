@@ -4,6 +4,7 @@
 #include "PartnerStock.h"
 #include "Posting.h"
 #include "PostingMoney.h"
+#include "ServiceCall.h"
 #include "SourceRows.h"
 #include "StockMoves.h"
 #include "BillTypes.h"
@@ -352,7 +353,7 @@ bool isStockChangeType(int billType)
 bool postedAsStockChange(int billType)
 {
     return isStockChangeType(billType) || (billType >= 137 && billType <= 138) || billType == 150 || billType == 151
-        || billType == 153 || billType == 155 || billType == 157 || billType == 223;
+        || billType == 153 || billType == 155 || billType == 157 || billType == 223 || billType == kServiceCallType;
 }
 
 bool hasSerialRoute(int billType)
@@ -732,6 +733,9 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
     QString counter = counterAccount(cls.counter.section(QLatin1Char('/'), 0, 0).remove(QStringLiteral("HDR:")));
     if (cls.counter.startsWith(QLatin1String("HDR:")) && !b.account14.isEmpty() && isLiveLeaf(db, QStringLiteral("AAAAAAC"), b.account14))
         counter = b.account14;
+    // The materials of a service visit are an expense.
+    if (b.billType == kServiceCallType)
+        counter = counterAccount(QStringLiteral("EXP"));
     const QString margin = counterAccount(QStringLiteral("MRG"));
     for (const Row& r : rows) {
         const double stockLine = (kind == Kind::In || kind == Kind::Value ? 1 : -1) * r.value;
@@ -743,7 +747,7 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
             lines << Line{kStockAccount, {}, r.ware, stockLine};
             break;
         case 131: case 132: case 133: case 134: case 138: case 141: case 142: case 144: case 145: case 146: case 147: case 148:
-        case 149:
+        case 149: case kServiceCallType:
             lines << Line{kStockAccount, {}, r.ware, stockLine} << Line{counter, {}, r.ware, -natureOf(counter) * stockLine};
             break;
         case 161: case 164: case 165: case 151: case 153: case 155:
@@ -781,6 +785,11 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
     }
     bookLines(db, b, lines);
     out.total = roundAmount(total);
+    // A service visit's money and the sale bills whose services it uses; its amount is its income.
+    if (b.billType == kServiceCallType) {
+        out.total = bookServiceCallEntries(db, {b.id, b.date, b.client, b.person, b.branch, b.company});
+        countServiceCallVisits(db, b.id, 1);
+    }
     return out;
 }
 

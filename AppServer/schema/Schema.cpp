@@ -168,11 +168,12 @@ static QString tableName(const QString& ddl)
     return re.match(ddl).captured(1);
 }
 
-// Upgrade in place: a column the file declares and the table lacks is added.
+// Upgrade in place: a column the file declares and the table lacks is added (generated columns
+// are listed only by table_xinfo).
 static void addMissingColumns(Db& db, const QString& table, const QString& ddl)
 {
     QStringList have;
-    for (const QVariantList& r : db.rows(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {table}))
         have << r.value(0).toString().toLower();
     for (const auto& [name, decl] : declaredColumns(ddl)) {
         if (have.contains(name.toLower()))
@@ -366,6 +367,17 @@ static void rewriteReversalMarks(Db& db)
                     .arg(QLatin1String(t)));
 }
 
+// Older account sets kept a sale bill's service term and free services under columns that nothing
+// reads: they move to the columns the service bill and the service status query read.
+static void moveServiceTerms(Db& db)
+{
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM pragma_table_xinfo('AAAAABG') WHERE name = 'ServiceTerm'")).isValid())
+        return;
+    db.exec(QStringLiteral("UPDATE AAAAABG SET ServeTerm = ServiceTerm, ServeCount = ServiceCount, ServeDone = ServiceDone, "
+                           "ServiceTerm = '', ServiceCount = 0, ServiceDone = 0 "
+                           "WHERE ServiceTerm <> '' OR ServiceCount <> 0 OR ServiceDone <> 0"));
+}
+
 // Posted goods rows carry the tax amount with the sign of their quantity (as every other figure),
 // and the bill's department where the row names none.
 static void rewritePostedRows(Db& db)
@@ -433,6 +445,7 @@ static void runDataSteps(Db& db)
     } steps[] = {
         {"reversal-marks", rewriteReversalMarks},
         {"posted-row-signs", rewritePostedRows},
+        {"service-terms", moveServiceTerms},
         {"balance-cents", roundStoredBalances},
         {"depreciation-account", addDepreciationAccount},
     };

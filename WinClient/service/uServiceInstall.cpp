@@ -2,6 +2,8 @@
 #include "uBaseBillForm.h"
 #include "uBaseQueryForm.h"
 #include "uBasicInfoCRMClient.h"
+#include "uBill_ServiceCall.h"
+#include "uBillDispatch.h"
 #include "uEditSMSSendSmall.h"
 #include "uEntryProcs.h"
 #include "uIncomingConfig.h"
@@ -17,6 +19,8 @@
 
 void InstallService()
 {
+    // The on-site service bill, for the bill dispatchers and the service status query.
+    OpenServiceCallBillProc = [](int Type, int ID, const TBillCallback& Callback) { OpenServiceCallBill(Type, ID, Callback); };
     SetEntryProc(QStringLiteral("LoadSmsSettings"), [](const QVariantList&) {
         LoadSmsSettings();
         return QVariant(true);

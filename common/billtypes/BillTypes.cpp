@@ -231,9 +231,9 @@ bool IsPostableType(int billType)
 {
     // Purchase and sale with transfers at a new price, cost adjustment, expense allocation, the
     // consignment, borrowed and lent settlements, the exchanges and the assembly, and the
-    // stock-change types the engine books.
+    // stock-change types the engine books, and the on-site service bill.
     return inRanges(billType, {{112, 113}, {115, 116}, {119, 122}, {135, 135}, {131, 134}, {136, 158}, {161, 166}, {167, 170},
-                               {195, 195}, {222, 227}, {231, 232}});
+                               {179, 179}, {195, 195}, {222, 227}, {231, 232}});
 }
 
 int StockChangeHeadLayout(int billType)
@@ -283,6 +283,9 @@ int EntrySide(int billType, int orientation)
     // a receivable, paid on a payable. A type without a partner balance (consignment out and back,
     // goods consigned in and returned, a transfer, a cost adjustment, the stock-change types)
     // enters no money.
+    // A service visit: the money received is a debit, the service income a credit.
+    if (billType == 179 && (orientation == 1001 || orientation == 1013))
+        return orientation == 1001 ? 1 : -1;
     if (orientation == 1010 || orientation == 1011) {
         if (billType == 119)
             return -1;

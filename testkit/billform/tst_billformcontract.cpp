@@ -10,6 +10,7 @@
 #include "uBill_OrderForm.h"
 #include "uBill_Produce.h"
 #include "uBill_SellBuy.h"
+#include "uBill_ServiceCall.h"
 #include "uBill_StockChange.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
@@ -326,6 +327,75 @@ testkit::TBillFormCase produceCase(int Type, double PartnerMove)
             .OtherType = Type};
 }
 
+TfrmBaseBillForm* newServiceCall(int BillType)
+{
+    return OpenServiceCallBill(BillType, 0, {});
+}
+
+int saveServiceCall(TfrmBaseBillForm* Form, int Kind)
+{
+    return static_cast<TfrmBillServiceCall*>(Form)->SaveServiceCall(Kind);
+}
+
+// A visit to C1: 50 received in cash, the 2 boxes of W taken as materials from K1 (24 pieces).
+void fillServiceCall(TfrmBaseBillForm* Form, const testkit::TestServer&)
+{
+    auto* f = static_cast<TfrmBillServiceCall*>(Form);
+    f->ClientID = QStringLiteral("C1");
+    f->tx_Client->setText(QStringLiteral("客户C"));
+    f->PersonID = QStringLiteral("E1");
+    f->tx_Person->setText(QStringLiteral("职员E"));
+    f->DepartmentID = f->BranchID = QStringLiteral("D1");
+    f->tx_Branch->setText(QStringLiteral("部门D"));
+    f->StockID = QStringLiteral("K1");
+    f->stock_edit->setText(QStringLiteral("仓库K"));
+    TBaseRecord cash;
+    cash.SelfID = QStringLiteral("0000100003");
+    cash.CodeName = QStringLiteral("101");
+    cash.LongName = QStringLiteral("现金");
+    f->SetAccountRow(cash, 1);
+    f->AccountGrid->SetCellByColID(TfrmBillServiceCall::ColAmount, 1, QStringLiteral("50"));
+    f->CalcAccountCell(TfrmBillServiceCall::ColAmount, 1);
+    TBaseRecord w;
+    w.SelfID = QStringLiteral("W1");
+    w.CodeName = QStringLiteral("W");
+    w.LongName = QStringLiteral("商品W");
+    w.UnitRowNumber = 1;
+    w.UnitID = QStringLiteral("U2");
+    w.UnitName = QStringLiteral("箱");
+    w.UnitRate = 12;
+    f->MainGrid->SetRow(1);
+    f->SetRowWare(w, 1);
+    f->CurRow = 1;
+    f->CurCol = BillColQuantity;
+    f->OldCellText = f->MainGrid->GetCellByColID(BillColQuantity, 1);
+    f->MainGrid->SetCellByColID(BillColQuantity, 1, QStringLiteral("2"));
+    f->CalcRow(f->MainGrid, f->Rows, BillColQuantity);
+    f->CurCol = -1;
+}
+
+// The money received and the materials shown: amount|boxes.
+QString shownServiceCall(TfrmBaseBillForm* Form)
+{
+    auto* f = static_cast<TfrmBillServiceCall*>(Form);
+    return QStringLiteral("%1|%2")
+        .arg(StrToFloatDef0(f->AccountGrid->GetCellByColID(TfrmBillServiceCall::ColAmount, 1)))
+        .arg(StrToFloatDef0(f->MainGrid->GetCellByColID(BillColQuantity, 1)));
+}
+
+// Stored, drafts and posted alike: the money received, the income and the materials in pieces.
+QString storedServiceCall(const testkit::TestServer& Server, qint64 ID)
+{
+    return Server
+        .scalar(QStringLiteral("SELECT group_concat(x, ' ') FROM (SELECT Orientation || ':' || printf('%g', abs(Quantity)) || '=' || "
+                               "printf('%.2f', abs(SumTo)) AS x FROM (SELECT Orientation, Quantity, SumTo, BillDetailID FROM AAAAAAR "
+                               "WHERE BillID = %1 UNION ALL SELECT Orientation, Quantity, SumTo, BillDetailID FROM AAAAAAT WHERE BillID = "
+                               "%1 UNION ALL SELECT Orientation, Quantity, SumTo, BillDetailID FROM AAAAAAN WHERE BillID = %1 AND "
+                               "Orientation <> 0) ORDER BY Orientation)")
+                    .arg(ID))
+        .toString();
+}
+
 // One row per form and bill type.
 const testkit::TBillFormCase kCases[] = {
     sellBuyCase(112), sellBuyCase(113),
@@ -391,6 +461,20 @@ const testkit::TBillFormCase kCases[] = {
      0),
     // Assembly and the two exchanges: the partner settles the difference of 5 a piece, taxed.
     produceCase(135, 0), produceCase(119, 5.65), produceCase(120, 5.65),
+    // The on-site service bill: money received in full (the client owes nothing), materials out.
+    {.Form = "TfrmBillServiceCall",
+     .BillType = 179,
+     .OpenNew = newServiceCall,
+     .Save = saveServiceCall,
+     .Fill = fillServiceCall,
+     .PartnerMove = 0,
+     .Shown = shownServiceCall,
+     .Stored = storedServiceCall,
+     .OtherType = 179,
+     .Setup = [](testkit::TestServer& s) {
+         s.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '职员E');"
+                              "INSERT INTO AAAAABS (SelfID, ParentID, LongName) VALUES ('D1', '00000', '部门D')"));
+     }},
 };
 
 class BillFormContract : public ::testing::TestWithParam<testkit::TBillFormCase>

@@ -5,6 +5,8 @@
 #include "MethodRegistry.h"
 #include "OperatorRights.h"
 #include "ServiceRecords.h"
+#include "ServiceCall.h"
+#include "BillStore.h"
 #include "SmsModem.h"
 #include "TarvoDb.h"
 #include "args/MethodArgs.h"
@@ -318,6 +320,25 @@ void saveAfterSaleRecord(MethodCall& c)
     c.setResult(ok ? engine::saveRepairRecord(c.session.db(), r) : -1);
 }
 
+// The service bill's calls carry no operator: they act for the session's operator and company.
+engine::BillActor serviceActor(const MethodCall& c)
+{
+    return {actingOperator(c), c.session.companyId(), c.session.key()};
+}
+
+// SaveServiceCallInfo (BillID, ServeRequire, ServeMethod, CustomerIdea, ServeMemo, var Result).
+void saveServiceCallInfo(MethodCall& c)
+{
+    c.setResult(engine::saveServiceCallInfo(c.session.db(), serviceActor(c), c.integer(0), c.text(1), c.text(2), c.text(3), c.text(4)));
+}
+
+// OpenServiceRows (Mode, BillID, SellID, ServiceCount, ServiceDone, var Result).
+void openServiceRows(MethodCall& c)
+{
+    c.setResult(engine::openServiceRows(c.session.db(), serviceActor(c), c.text(0), c.integer(1), c.integer(2), c.integer(3),
+                                        c.integer(4)));
+}
+
 } // namespace
 
 void registerServiceMethods(MethodRegistry& r)
@@ -336,6 +357,8 @@ void registerServiceMethods(MethodRegistry& r)
     r.add(disp::QueryServiceRecords, NeedsDatabase | OperatorArg | FailsAsResult, queryServiceRecords);
     r.add(disp::DeleteServiceRecord, NeedsDatabase | OperatorArg | Writes, deleteServiceRecord);
     r.add(disp::SaveServiceRecord, NeedsDatabase | OperatorArg | Writes, saveServiceRecord);
+    r.add(disp::SaveServiceCallInfo, NeedsDatabase | Writes, saveServiceCallInfo);
+    r.add(disp::OpenServiceRows, NeedsDatabase | Writes, openServiceRows);
     r.add(disp::SaveAfterSaleRecord, NeedsDatabase | OperatorArg | Writes, saveAfterSaleRecord);
     r.requireRight(disp::QueryServiceRecords, MethodRight{-1, 1, mayUseKindAt2});
     r.requireRight(disp::DeleteServiceRecord, MethodRight{-1, 1, mayUseKindAt2});

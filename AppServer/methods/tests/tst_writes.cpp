@@ -122,6 +122,14 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
           QVariant(), QVariant(), QVariant(), QVariant(), -9}},
         {"GetNewBillNumber", disp::GetNewBillNumber, "", {kAdmin, kAdmin, QStringLiteral("M1"), 4, 112, QString(), QString(), QString()}, 1},
         {"DeleteBillRows", disp::DeleteBillRows, "", {kAdmin, kAdmin, QStringLiteral("AAAAAAR"), 9, -9}},
+        {"SaveServiceCallInfo", disp::SaveServiceCallInfo,
+         "INSERT INTO AAAAABG (BillID, BillType, Draft, ClientID, CompanyID) VALUES (31, 179, 1, 'SC1', '00001')",
+         {31, QStringLiteral("no heat"), QStringLiteral("valve"), QStringLiteral("fine"), QStringLiteral("call"), -9}},
+        {"OpenServiceRows", disp::OpenServiceRows,
+         "INSERT INTO AAAAABG (BillID, BillType, Draft, ClientID, CompanyID) VALUES (32, 179, 1, 'SC1', '00001'), "
+         "(33, 115, 2, 'SC1', '00001');"
+         "UPDATE AAAAABG SET OldAbolish = 'F', Abolish = 'F' WHERE BillID = 33",
+         {QStringLiteral("I"), 32, 33, 2, 0, -9}},
         {"DeleteDraftBill", disp::DeleteDraftBill, "", {kAdmin, kAdmin, QStringLiteral("MV_PC_"), 112, 9, -9}},
         {"SetBillAuditors", disp::SetBillAuditors, "",
          {kAdmin, kAdmin, 112, 2, QStringLiteral("一审"), QStringLiteral("二审"), QString(), QString(), QString(), QStringLiteral("E"),

@@ -2,17 +2,16 @@
 -- masters share (columns/BillMaster.sql); the bill store adds this table's own below them.
 CREATE TABLE IF NOT EXISTS AAAAABG (
   -- @columns BillMaster
-  -- The after-sale service a sale bill promises (last date, free services) and has used, and the
+  -- The services a sale bill has given (its term and free services are master columns) and the
   -- request, method, client's opinion and remark of a service-call bill.
-  ServeTerm     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  ServeCount    REAL NOT NULL DEFAULT 0,
-  ServeDone     REAL NOT NULL DEFAULT 0,
   SumServeCount REAL NOT NULL DEFAULT 0,
   ServeCharge   REAL NOT NULL DEFAULT 0,
   ServeRequire  TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   ServeMethod   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   CustomerIdea  TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  ServeMemo     TEXT NOT NULL DEFAULT '' COLLATE TSQL
+  ServeMemo     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  -- The department under the name the service bill's header reads it by.
+  BranchID      TEXT COLLATE TSQL GENERATED ALWAYS AS (projectid) VIRTUAL
 );
 CREATE INDEX IF NOT EXISTS AAAAABG_Client ON AAAAABG (ClientID, BillType);
 CREATE INDEX IF NOT EXISTS AAAAABG_Draft ON AAAAABG (Draft, BillType);

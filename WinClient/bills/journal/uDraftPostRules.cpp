@@ -54,7 +54,10 @@ TDraftCheck CheckDraftRow(const TDraftMaster& M, const TDraftRow& R, int N, cons
                           const std::function<double()>& IntoPrice, const std::function<int(double UnitPrice, int Mode)>& CompareIntoPrice)
 {
     const int t = M.BillType;
-    const bool money = IsDraftMoneyBill(t), stock = IsDraftStockBill(t);
+    // A service bill's money lines are its form's own; its materials are checked as stock rows.
+    if (t == 179 && R.WareID.trimmed().isEmpty())
+        return {};
+    const bool money = IsDraftMoneyBill(t), stock = IsDraftStockBill(t) || t == 179;
     if ((stock || IsDraftGoodsBill(t)) && R.Quantity == 0)
         return fail(M.Number, QStringLiteral("]的单据，数量不能为0或小于0"));
     if (money && R.SumTo == 0)
