@@ -365,6 +365,15 @@ enum : int { OperatorID, CompanyID, GridMode, WareID, Result, Count };
 }
 MERX_ARGS_CHECK(QueryWareBatchStock);
 
+// Kind B, S, I, O, ALL; BillType1-9 the types counted (0 skipped); InStore and Unused1/Unused2
+// carry "00000" and "" from every caller; ListMode 1 every leaf under the node.
+namespace QueryBillStatistics {
+enum : int { OperatorID, CompanyID, GridMode, Kind, BillType1, BillType2, BillType3, BillType4, BillType5, BillType6, BillType7,
+             BillType8, BillType9, AccountID, WareID, ClientID, StaffID, DepartmentID, StoreID, InStore, Unused1, Unused2,
+             DateFrom, DateTo, FareType, ListMode, Result, Count };
+}
+MERX_ARGS_CHECK(QueryBillStatistics);
+
 // No result code. FromDate "9999999999": the movements after ToDate per ware.
 namespace QueryWareChangeList {
 enum : int { OperatorID, CompanyID, GridMode, FromDate, ToDate, StoreID, Count };
