@@ -66,11 +66,16 @@ SqlText salesLinesSql(const SalesLineScope& s)
         cond += QStringLiteral(" AND L.WareID IN (SELECT SelfID FROM AAAAAFT WHERE FareType = ?)");
         binds << s.fareType;
     }
+    if (s.fiscalYear > 0) {
+        cond += QStringLiteral(" AND M.FiscalYear = ?");
+        binds << s.fiscalYear;
+    }
     const QString table = sale ? QStringLiteral("AAAAABB") : QStringLiteral("AAAAAAP");
     // A red reversal marks the original and its copy 'T': neither is business any more.
     const QString text = QStringLiteral(
                              "SELECT L.BillID AS BillID, L.BillType AS BillType, substr(L.Date, 1, 10) AS Date, M.ClientID AS ClientID, "
                              "M.PersonID AS PersonID, L.WareID AS WareID, L.StockID AS StockID, L.IsGift AS IsGift, "
+                             "M.FiscalYear AS FiscalYear, M.Period AS Period, "
                              "%1L.Quantity AS Quantity, %1L.ReferQuantity AS ReferQuantity, %1L.DiscountSumTo AS SumTo, "
                              "%1L.TaxAtion AS TaxAtion, %1L.TaxSumTo AS TaxSumTo, %1L.CostSumTo AS CostSumTo "
                              "FROM %2 L JOIN AAAAABG M ON M.BillID = L.BillID "

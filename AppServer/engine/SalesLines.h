@@ -26,10 +26,11 @@ struct SalesLineScope
     QString company;            // a company covers the companies under it
     QString client, staff, department, store, ware;
     int fareType = 0;           // > 0: only wares of that business mode
+    int fiscalYear = 0;         // > 0: only bills booked in that fiscal year
 };
 
 // The columns every line has (alias L in the SELECT it returns):
-//   BillID BillType Date ClientID PersonID WareID StockID IsGift
+//   BillID BillType Date ClientID PersonID WareID StockID IsGift FiscalYear Period
 //   Quantity ReferQuantity SumTo TaxAtion TaxSumTo CostSumTo
 // figures signed by the side (CostSumTo the cost of what went out, so a sale's cost is positive).
 SqlText salesLinesSql(const SalesLineScope& scope);

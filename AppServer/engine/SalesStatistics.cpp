@@ -216,6 +216,23 @@ Kind kindOf(const BillStatisticsQuery& q)
         if (!q.from.isEmpty())
             k.sources << Source{stockMoves(q, q.from, QString()), QStringLiteral("L.WareID"),
                                 stockFigures(QStringLiteral("InitStock"), QStringLiteral("-"))};
+    } else if (kind == QLatin1String("J") || kind == QLatin1String("M")) {
+        // The year's total and each period's, in the amount the user chose.
+        SalesLineScope scope = lineScope(q, kind == QLatin1String("M") ? LineSide::Sale : LineSide::Purchase, true);
+        scope.from.clear();
+        scope.to.clear();
+        scope.fiscalYear = q.fiscalYear;
+        const QString amount = q.withTax ? QStringLiteral("L.TaxSumTo") : QStringLiteral("L.SumTo");
+        Source s{salesLinesSql(scope), QStringLiteral("L.WareID"),
+                 {{QStringLiteral("Quantity"), notGift(QStringLiteral("L.Quantity"))}, {QStringLiteral("SumTo"), notGift(amount)}}};
+        k.figures << Figure{QStringLiteral("Quantity"), true, false, {}} << Figure{QStringLiteral("SumTo"), false, false, {}};
+        for (int m = 1; m <= 12; ++m) {
+            const QString when = QStringLiteral("CASE WHEN L.IsGift = 0 AND L.Period = %1 THEN %2 ELSE 0 END").arg(m);
+            k.figures << Figure{QStringLiteral("Qty%1").arg(m), true, false, {}} << Figure{QStringLiteral("Total%1").arg(m), false, false, {}};
+            s.figures << qMakePair(QStringLiteral("Qty%1").arg(m), when.arg(QStringLiteral("L.Quantity")))
+                      << qMakePair(QStringLiteral("Total%1").arg(m), when.arg(amount));
+        }
+        k.sources << s;
     }
     return k;
 }
@@ -225,7 +242,7 @@ Kind kindOf(const BillStatisticsQuery& q)
 bool isBillStatisticsKind(const QString& kind)
 {
     return kind == QLatin1String("B") || kind == QLatin1String("S") || kind == QLatin1String("I") || kind == QLatin1String("O")
-        || kind == QLatin1String("ALL");
+        || kind == QLatin1String("ALL") || kind == QLatin1String("J") || kind == QLatin1String("M");
 }
 
 std::unique_ptr<RowStream> queryBillStatistics(Db& db, const BillStatisticsQuery& q, int* count)
@@ -277,7 +294,9 @@ std::unique_ptr<RowStream> queryBillStatistics(Db& db, const BillStatisticsQuery
     QStringList columns;
     for (const Price& p : k.prices)
         columns << QStringLiteral("CASE WHEN COALESCE(N.%1, 0) <> 0 THEN COALESCE(N.%2, 0) / N.%1 ELSE 0 END AS %3").arg(p.quantity, p.amount, p.name);
-    if (k.tree == Tree::Wares) {
+    if (q.kind == QLatin1String("J") || q.kind == QLatin1String("M")) {
+        columns << QStringLiteral("T.Standard, T.WareType, T.ProducingArea, T.UnitName0 AS UnitName");
+    } else if (k.tree == Tree::Wares) {
         columns << QStringLiteral("T.Standard AS STANDARD, T.WareType, T.BarCode, T.BrandName, COALESCE(SP.CodeName, '') AS SupplyCode, "
                                   "COALESCE(SP.LongName, '') AS SupplyName, T.ProducingArea, T.UnitName0 AS UnitName, "
                                   "COALESCE(U1.UnitName, '') AS UNIT2, T.PriceRetail, T.FareType")

@@ -14,7 +14,8 @@ namespace tarvo::engine {
 struct BillStatisticsQuery
 {
     // B purchases per ware, S sales per ware, I purchases per partner, O sales per partner,
-    // ALL purchase, sale and stock per ware.
+    // ALL purchase, sale and stock per ware, J and M purchases and sales per ware and period of
+    // the fiscal year.
     QString kind;
     QList<int> billTypes;   // the nine types of the bill-type choice; 0 skipped; none: the kind's own
     QString node = QStringLiteral("00000");   // the tree's node: a ware (ware kinds) or partner class
@@ -25,6 +26,8 @@ struct BillStatisticsQuery
     bool list = false;      // every leaf under the node instead of one level
     bool seesCost = true;   // false: purchase prices, costs and stock values go out as 0
     QString recordOperator; // whose record rights hide wares and partners
+    int fiscalYear = 0;     // J, M: the year whose periods 1 to 12 are the months
+    bool withTax = false;   // J, M: amounts with tax (TaxSumTo) instead of after discount
     int quantityDecimals = 4;
     int amountDecimals = 2;
 };

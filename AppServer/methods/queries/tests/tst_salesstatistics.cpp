@@ -179,6 +179,48 @@ TEST_F(SalesStatistics, CombinedPurchaseSaleAndStockOfAWare)
     EXPECT_NEAR(num(july, "HisStockQuantity"), -1, 1e-9);
 }
 
+TEST_F(SalesStatistics, MonthlySalesAndPurchasesOfTheFiscalYear)
+{
+    namespace A = args::QueryWareMonthStat;
+    auto month = [&](const QString& kind, int mode, const QString& node = QStringLiteral("00001"), int list = 0) {
+        QVariantList a(A::Count, QString());
+        a[A::OperatorID] = QStringLiteral("00000");
+        a[A::GridMode] = 1;
+        a[A::Kind] = kind;
+        a[A::ListMode] = list;
+        const QList<int>& types = kind == QLatin1String("M") ? kSaleTypes : kBuyTypes;
+        for (int i = 0; i < 9; ++i)
+            a[A::BillType1 + i] = types.value(i);
+        a[A::WareID] = node;
+        a[A::WareID2] = node;
+        a[A::PriceMode] = mode;
+        a[A::Result] = -9;
+        Answer out;
+        out.result = c.result(disp::QueryWareMonthStat, a);
+        out.rows = rowsOf(c.fetch(QStringLiteral("QueryProvider")));
+        return out;
+    };
+    // W1: March 4 for 60, July 2 - 1 = 1 for 32 - 15 = 17; the year 5 for 77.
+    const QVariantMap w1 = month(QStringLiteral("M"), 0).of(fx.w1);
+    struct Figure
+    {
+        const char* field;
+        double value;
+    };
+    for (const Figure& f : {Figure{"Qty3", 4}, Figure{"Total3", 60}, Figure{"Qty7", 1}, Figure{"Total7", 17}, Figure{"Qty4", 0},
+                            Figure{"Quantity", 5}, Figure{"SumTo", 77}})
+        EXPECT_DOUBLE_EQ(num(w1, f.field), f.value) << f.field;
+    EXPECT_DOUBLE_EQ(num(month(QStringLiteral("J"), 0).of(fx.w1), "Total3"), 80);
+    // The year's figures agree with the period statistics of the same year.
+    const Answer year = ask({QStringLiteral("S"), kSaleTypes, QStringLiteral("00000"), QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), 1});
+    const Answer months = month(QStringLiteral("M"), 0, QStringLiteral("00000"), 1);
+    ASSERT_EQ(months.rows.size(), year.rows.size());
+    for (const QString& w : {fx.w1, fx.w2, fx.w3})
+        EXPECT_DOUBLE_EQ(num(months.of(w), "SumTo"), num(year.of(w), "SumTo")) << w.toStdString();
+    EXPECT_EQ(month(QStringLiteral("S"), 0).result, -1) << "a kind of 1109";
+    EXPECT_EQ(month(QStringLiteral("M"), 2).result, -1) << "an amount mode";
+}
+
 TEST_F(SalesStatistics, ACostRightHidesPurchasesAndCostsAndTheViewRightsOpenIt)
 {
     server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00001', '00000', '王五')"));
