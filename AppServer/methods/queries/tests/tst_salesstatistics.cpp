@@ -5,6 +5,7 @@
 #include "SalesFixture.h"
 #include "TestServer.h"
 #include "args/MethodArgs.h"
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 using testkit::RawClient;
@@ -219,6 +220,68 @@ TEST_F(SalesStatistics, MonthlySalesAndPurchasesOfTheFiscalYear)
         EXPECT_DOUBLE_EQ(num(months.of(w), "SumTo"), num(year.of(w), "SumTo")) << w.toStdString();
     EXPECT_EQ(month(QStringLiteral("S"), 0).result, -1) << "a kind of 1109";
     EXPECT_EQ(month(QStringLiteral("M"), 2).result, -1) << "an amount mode";
+}
+
+// A seeded walk of sales, returns and purchases, some reversed: the year's sales agree per ware
+// (1109 S), per client (1109 O) and per period (30046 M), and each class is the sum of its wares.
+TEST_F(SalesStatistics, ARandomWalkOfPostsAndReversalsAgreesEveryWay)
+{
+    const quint32 given = quint32(qEnvironmentVariableIntValue("MERX_SEED"));
+    const quint32 seed = given != 0 ? given : 20250701u;
+    QRandomGenerator rnd(seed);
+    const QString wares[] = {fx.w1, fx.w2, fx.w3}, clients[] = {fx.a, fx.b};
+    // Enough stock for every sale of the walk.
+    ASSERT_GT(testkit::postSalesBill(server, 112, QStringLiteral("2025-01-02"), fx.p, {{fx.w1, 50, 8}, {fx.w2, 50, 5}, {fx.w3, 50, 20}}), 0);
+    for (int step = 0; step < 12; ++step) {
+        const int pick = int(rnd.bounded(10));
+        const int type = pick < 6 ? 115 : pick < 8 ? 116 : 112;
+        const QString date = QStringLiteral("2025-%1-%2").arg(1 + rnd.bounded(12), 2, 10, QLatin1Char('0')).arg(1 + rnd.bounded(28), 2, 10, QLatin1Char('0'));
+        const QString ware = wares[rnd.bounded(3)];
+        const qint64 id = testkit::postSalesBill(server, type, date, type == 112 ? fx.p : clients[rnd.bounded(2)],
+                                                 {{ware, double(1 + rnd.bounded(2)), double(5 + rnd.bounded(20))}});
+        ASSERT_GT(id, 0) << "seed " << seed << " step " << step;
+        if (rnd.bounded(4) == 0)
+            ASSERT_EQ(testkit::reverseSalesBill(server, id), 0) << "seed " << seed << " step " << step;
+    }
+    auto total = [](const Answer& a, const char* field) {
+        double t = 0;
+        for (const QVariantMap& m : a.rows)
+            t += num(m, field);
+        return t;
+    };
+    const Answer top = ask({QStringLiteral("S"), kSaleTypes});
+    const Answer list = ask({QStringLiteral("S"), kSaleTypes, QStringLiteral("00000"), QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), 1});
+    const Answer clients2 = ask({QStringLiteral("O"), kSaleTypes, QStringLiteral("00000"), QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), 1});
+    namespace M = args::QueryWareMonthStat;
+    QVariantList a(M::Count, QString());
+    a[M::OperatorID] = QStringLiteral("00000");
+    a[M::GridMode] = 1;
+    a[M::Kind] = QStringLiteral("M");
+    a[M::ListMode] = 1;
+    for (int i = 0; i < 9; ++i)
+        a[M::BillType1 + i] = kSaleTypes.value(i);
+    a[M::WareID] = a[M::WareID2] = QStringLiteral("00000");
+    a[M::PriceMode] = 0;
+    a[M::Result] = -9;
+    ASSERT_GE(c.result(disp::QueryWareMonthStat, a), 0);
+    Answer months;
+    months.rows = rowsOf(c.fetch(QStringLiteral("QueryProvider")));
+    const double year = total(list, "SumTo");
+    EXPECT_NEAR(total(top, "SumTo"), year, 1e-6) << "seed " << seed;
+    EXPECT_NEAR(total(clients2, "SumTo"), year, 1e-6) << "seed " << seed;
+    EXPECT_NEAR(total(months, "SumTo"), year, 1e-6) << "seed " << seed;
+    double periods = 0;
+    for (const QVariantMap& m : months.rows)
+        for (int p = 1; p <= 12; ++p)
+            periods += m.value(QStringLiteral("total%1").arg(p)).toDouble();
+    EXPECT_NEAR(periods, year, 1e-6) << "seed " << seed;
+    for (const QString& cls : {fx.c1, fx.c2}) {
+        double leaves = 0;
+        for (const QVariantMap& m : list.rows)
+            if (m.value(QStringLiteral("parentid")).toString() == cls)
+                leaves += num(m, "SumTo");
+        EXPECT_NEAR(num(top.of(cls), "SumTo"), leaves, 1e-6) << cls.toStdString() << " seed " << seed;
+    }
 }
 
 TEST_F(SalesStatistics, ACostRightHidesPurchasesAndCostsAndTheViewRightsOpenIt)
