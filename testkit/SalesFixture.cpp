@@ -3,6 +3,8 @@
 #include "SaleArgs.h"
 #include "TestServer.h"
 #include "args/MethodArgs.h"
+#include "TSqlLayer.h"
+#include "TarvoDb.h"
 
 namespace testkit {
 
@@ -112,6 +114,48 @@ SalesFixture buildSalesFixture(const TestServer& server)
     if (fx.s3 > 0 && reverseSalesBill(server, fx.s3) != 0)
         fx.s3 = -fx.s3;
     return fx;
+}
+
+void buildSalesBench(const QString& databaseFile, int wares, int classes, int rows)
+{
+    tarvo::Db db;
+    db.open(databaseFile, false);
+    tsql::installFunctions(db.handle());
+    db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                          "INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName) "
+                          "SELECT printf('%05d', i), '00000', 1, 'K' || i, '类' || i FROM n"),
+           {classes});
+    db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
+                          "INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName, PriceRetail, UnitName0) "
+                          "SELECT printf('%05d%05d', i % ? + 1, i / ? + 1), printf('%05d', i % ? + 1), 0, 'W' || i, '商品' || i, "
+                          "12 + i % 7, '个' FROM n"),
+           {wares, classes, classes, classes});
+    db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                          "INSERT INTO AAAAABY (SelfID, ParentID, CodeName, LongName) SELECT printf('%05d', i), '00000', 'C' || i, "
+                          "'客户' || i FROM n"));
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.bench_ware; CREATE TEMP TABLE bench_ware (k INTEGER PRIMARY KEY, SelfID TEXT);"));
+    db.run(QStringLiteral("INSERT INTO temp.bench_ware (k, SelfID) SELECT row_number() OVER (ORDER BY SelfID) - 1, SelfID FROM AAAAAFT "
+                          "WHERE NodeSum = 0 AND SelfID <> '00000'"));
+    const int bills = std::max(1, rows / 10);
+    db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                          "INSERT INTO AAAAABG (BillID, BillType, Draft, Number, Date, ClientID, CompanyID, StockID, AuditingMan, "
+                          "OldAbolish, Abolish, FiscalYear, Period) "
+                          "SELECT i, CASE WHEN i % 20 = 0 THEN 116 ELSE 115 END, 2, 'XS-' || i, d, printf('%05d', i % 1000 + 1), '00001', "
+                          "'00001', '00000', CASE WHEN i % 50 = 0 THEN 'T' ELSE 'F' END, 'F', 2025, CAST(substr(d, 6, 2) AS INTEGER) "
+                          "FROM (SELECT i, date('2025-01-01', '+' || (i % 365) || ' days') AS d FROM n)"),
+           {bills});
+    db.run(QStringLiteral("WITH RECURSIVE n(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM n WHERE j < ? - 1) "
+                          "INSERT INTO AAAAABB (BillDetailID, BillID, BillType, WareID, StockID, CompanyID, Date, Quantity, ReferQuantity, "
+                          "Price, SumTo, DiscountSumTo, TaxSumTo, TaxAtion, CostSumTo, Orientation) "
+                          "SELECT j + 1, B.BillID, B.BillType, w.SelfID, '00001', '00001', B.Date, s * q, 0, 10, s * q * 10, s * q * 10, "
+                          "s * q * 10, 0, s * q * 6, 1001 FROM (SELECT j, 1 + j % 5 AS q, j / 10 + 1 AS bill, "
+                          "(j * 2654435761) % ? AS k FROM n) x JOIN AAAAABG B ON B.BillID = x.bill "
+                          "JOIN temp.bench_ware w ON w.k = x.k "
+                          "JOIN (SELECT 115 AS t, -1 AS s UNION ALL SELECT 116, 1) S ON S.t = B.BillType"),
+           {rows, wares});
+    db.exec(QStringLiteral("COMMIT"));
+    db.exec(QStringLiteral("ANALYZE"));
 }
 
 } // namespace testkit

@@ -43,4 +43,9 @@ qint64 postSalesBill(const TestServer& server, int type, const QString& date, co
 // Reverses a posted bill (red copy). The result code.
 int reverseSalesBill(const TestServer& server, qint64 billId);
 
+// The benchmarks' account set: `wares` wares in `classes` classes at the top level, 1,000
+// clients and `rows` posted sale rows (AAAAABB) of 2025 on bills of ten rows: a twentieth of the
+// bills returns (116), a fiftieth reversed; figures signed as posting signs them.
+void buildSalesBench(const QString& databaseFile, int wares, int classes, int rows);
+
 } // namespace testkit
