@@ -70,7 +70,10 @@ SqlText salesLinesSql(const SalesLineScope& s)
         cond += QStringLiteral(" AND M.FiscalYear = ?");
         binds << s.fiscalYear;
     }
-    const QString table = sale ? QStringLiteral("AAAAABB") : QStringLiteral("AAAAAAP");
+    // Without a ware the lines of a period are read in one pass: through the ware index (which
+    // a grouping by ware invites), every line would cost a look-up of its row.
+    const QString table = (sale ? QStringLiteral("AAAAABB") : QStringLiteral("AAAAAAP"))
+                        + (all(s.ware) ? QStringLiteral(" L NOT INDEXED") : QStringLiteral(" L"));
     // A red reversal marks the original and its copy 'T': neither is business any more.
     const QString text = QStringLiteral(
                              "SELECT L.BillID AS BillID, L.BillType AS BillType, substr(L.Date, 1, 10) AS Date, M.ClientID AS ClientID, "
@@ -78,7 +81,7 @@ SqlText salesLinesSql(const SalesLineScope& s)
                              "M.FiscalYear AS FiscalYear, M.Period AS Period, "
                              "%1L.Quantity AS Quantity, %1L.ReferQuantity AS ReferQuantity, %1L.DiscountSumTo AS SumTo, "
                              "%1L.TaxAtion AS TaxAtion, %1L.TaxSumTo AS TaxSumTo, %1L.CostSumTo AS CostSumTo "
-                             "FROM %2 L JOIN AAAAABG M ON M.BillID = L.BillID "
+                             "FROM %2 JOIN AAAAABG M ON M.BillID = L.BillID "
                              "WHERE %3 AND M.Draft = 2 AND M.OldAbolish <> 'T' AND L.WareID <> ''")
                              .arg(sign, table, cond);
     return {text, binds};

@@ -269,7 +269,8 @@ std::unique_ptr<RowStream> queryBillStatistics(Db& db, const BillStatisticsQuery
         const int bills = names.indexOf(QStringLiteral("NCOUNT"));
         if (bills >= 0)
             cols[bills + 1] = QStringLiteral("COUNT(DISTINCT CASE WHEN L.IsGift = 0 THEN L.BillID END) AS NCOUNT");
-        parts << QStringLiteral("SELECT %1 FROM (%2) L GROUP BY %3").arg(cols.join(QStringLiteral(", ")), s.from.text, s.id);
+        // Ids are digits: grouped as bytes, not through the collation's comparison a million times.
+        parts << QStringLiteral("SELECT %1 FROM (%2) L GROUP BY %3 COLLATE BINARY").arg(cols.join(QStringLiteral(", ")), s.from.text, s.id);
         binds += s.from.binds;
     }
     QueryTreeSpec spec;
@@ -279,7 +280,7 @@ std::unique_ptr<RowStream> queryBillStatistics(Db& db, const BillStatisticsQuery
         QStringList sums;
         for (const QString& n : names)
             sums << QStringLiteral("SUM(%1) AS %1").arg(n);
-        spec.leafFigures = {QStringLiteral("SELECT SelfID, %1 FROM (%2) GROUP BY SelfID")
+        spec.leafFigures = {QStringLiteral("SELECT SelfID, %1 FROM (%2) GROUP BY SelfID COLLATE BINARY")
                                 .arg(sums.join(QStringLiteral(", ")), parts.join(QStringLiteral(" UNION ALL "))),
                             binds};
     }
