@@ -31,15 +31,13 @@ const QString kLines = QStringLiteral(
 const QString kSums = QStringLiteral("SUM(-L.Quantity) AS Q, SUM(-L.ReferQuantity) AS R, SUM(-L.DiscountSumTo) AS S, "
                                      "SUM(-L.TaxAtion) AS A, SUM(-L.TaxSumTo) AS T");
 // The top level: each class with the sums of its wares' lines.
-const QString kTop = QStringLiteral("SELECT C.SelfID, C.CodeName, C.LongName, X.Q, X.S, X.S / X.Q FROM AAAAAFT C LEFT JOIN "
-                                    "(SELECT substr(L.WareID, 1, 5) AS K, %1 %2 GROUP BY substr(L.WareID, 1, 5)) X ON X.K = C.SelfID "
+const QString kTop = QStringLiteral("WITH X AS MATERIALIZED (SELECT substr(L.WareID, 1, 5) AS K, %1 %2 GROUP BY substr(L.WareID, 1, 5)) "
+                                    "SELECT C.SelfID, C.CodeName, C.LongName, X.Q, X.S, X.S / X.Q FROM AAAAAFT C LEFT JOIN X ON X.K = C.SelfID "
                                     "WHERE C.ParentID = '00000' AND C.SelfID <> '00000' ORDER BY C.SelfID")
                          .arg(kSums, kLines);
-// Every ware with its sums and the columns the list shows.
-const QString kList = QStringLiteral("SELECT W.SelfID, W.ParentID, W.CodeName, W.LongName, W.Standard, W.WareType, W.BarCode, "
-                                     "W.UnitName0, W.PriceRetail, X.Q, X.R, X.S, X.A, X.T, X.S / X.Q, X.T / X.Q, X.Q * W.PriceRetail "
-                                     "FROM AAAAAFT W LEFT JOIN (SELECT L.WareID AS K, %1 %2 GROUP BY L.WareID) X ON X.K = W.SelfID "
-                                     "WHERE W.NodeSum = 0 AND W.SelfID <> '00000' ORDER BY W.SelfID")
+// The list's grouped SELECT: every ware's sums over the lines (the call also joins each ware's
+// record and its class; this is the grouping alone, a stricter baseline).
+const QString kList = QStringLiteral("SELECT L.WareID, %1, SUM(-L.DiscountSumTo) / SUM(-L.Quantity) %2 GROUP BY L.WareID COLLATE BINARY")
                           .arg(kSums, kLines);
 QString monthList()
 {
@@ -48,11 +46,9 @@ QString monthList()
         months << QStringLiteral("SUM(CASE WHEN M.Period = %1 THEN -L.Quantity ELSE 0 END), SUM(CASE WHEN M.Period = %1 THEN "
                                  "-L.DiscountSumTo ELSE 0 END)")
                       .arg(m);
-    return QStringLiteral("SELECT W.SelfID, W.CodeName, W.LongName, W.Standard, W.WareType, W.UnitName0, X.* FROM AAAAAFT W LEFT JOIN "
-                          "(SELECT L.WareID AS K, SUM(-L.Quantity), SUM(-L.DiscountSumTo), %1 FROM AAAAABB L JOIN AAAAABG M ON "
+    return QStringLiteral("SELECT L.WareID, SUM(-L.Quantity), SUM(-L.DiscountSumTo), %1 FROM AAAAABB L JOIN AAAAABG M ON "
                           "M.BillID = L.BillID WHERE L.BillType IN (115, 116, 166, 152, 121, 120, 226, 227) AND M.FiscalYear = 2025 "
-                          "AND M.Draft = 2 AND M.OldAbolish <> 'T' AND L.IsGift = 0 GROUP BY L.WareID) X ON X.K = W.SelfID "
-                          "WHERE W.NodeSum = 0 AND W.SelfID <> '00000' ORDER BY W.SelfID")
+                          "AND M.Draft = 2 AND M.OldAbolish <> 'T' AND L.IsGift = 0 GROUP BY L.WareID COLLATE BINARY")
         .arg(months.join(QStringLiteral(", ")));
 }
 
