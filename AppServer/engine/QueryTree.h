@@ -18,6 +18,17 @@ namespace tarvo::engine {
 // The node that asks for every leaf under the root instead of one level.
 inline const QString kAllList = QStringLiteral("ALL_LIST");
 
+// A ware row's three further units (joined as U1, U2, U3 on the ware, alias T) and the columns
+// of the unit switch over them.
+inline const QString kWareUnitJoins = QStringLiteral(
+    "LEFT JOIN AAAAAFX U1 ON U1.WareID = T.SelfID AND U1.UnitRowNumber = 1 "
+    "LEFT JOIN AAAAAFX U2 ON U2.WareID = T.SelfID AND U2.UnitRowNumber = 2 "
+    "LEFT JOIN AAAAAFX U3 ON U3.WareID = T.SelfID AND U3.UnitRowNumber = 3");
+inline const QString kWareUnitColumns = QStringLiteral(
+    "T.UnitName0, 1.0 AS UnitRate0, COALESCE(U1.UnitName, '') AS UnitName1, COALESCE(U1.UnitRate, 0) AS UnitRate1, "
+    "COALESCE(U2.UnitName, '') AS UnitName2, COALESCE(U2.UnitRate, 0) AS UnitRate2, COALESCE(U3.UnitName, '') AS UnitName3, "
+    "COALESCE(U3.UnitRate, 0) AS UnitRate3");
+
 enum class TreeRows {
     Children,  // the rows directly under the node
     AllLeaves, // every leaf under the node

@@ -74,9 +74,7 @@ QStringList searchTexts(const MethodCall& c, int first)
 
 void wareUnitsAndSearch(Db& db, const MethodCall& c, int first, const QString& op, engine::QueryTreeSpec& spec)
 {
-    spec.joins = QStringLiteral("LEFT JOIN AAAAAFX U1 ON U1.WareID = T.SelfID AND U1.UnitRowNumber = 1 "
-                                "LEFT JOIN AAAAAFX U2 ON U2.WareID = T.SelfID AND U2.UnitRowNumber = 2 "
-                                "LEFT JOIN AAAAAFX U3 ON U3.WareID = T.SelfID AND U3.UnitRowNumber = 3");
+    spec.joins = engine::kWareUnitJoins;
     const QStringList texts = searchTexts(c, first);
     if (texts.isEmpty())
         return;

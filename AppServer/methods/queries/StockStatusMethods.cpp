@@ -20,11 +20,8 @@ const QString kColumns = QStringLiteral(
     "CASE WHEN COALESCE(N.Quantity, 0) <> 0 THEN N.SumTo / N.Quantity ELSE 0 END AS CostPrice, "
     "T.PrepPrice1 AS prepPrice1, T.PrepPrice2 AS prepPrice2, T.PrepPrice3 AS prepPrice3, T.PriceRetail, T.IntoPrice, "
     "T.Standard, T.WareType, T.BrandName, T.ProducingArea, T.Manufacture, "
-    "COALESCE((SELECT X.LongName FROM AAAAADI X WHERE X.SelfID = T.PositionID), '') AS PositionName, T.BarCode, "
-    "T.UnitName0, 1.0 AS UnitRate0, "
-    "COALESCE(U1.UnitName, '') AS UnitName1, COALESCE(U1.UnitRate, 0) AS UnitRate1, COALESCE(U2.UnitName, '') AS UnitName2, "
-    "COALESCE(U2.UnitRate, 0) AS UnitRate2, COALESCE(U3.UnitName, '') AS UnitName3, COALESCE(U3.UnitRate, 0) AS UnitRate3, "
-    "T.CostingMode, T.WarningDown");
+    "COALESCE((SELECT X.LongName FROM AAAAADI X WHERE X.SelfID = T.PositionID), '') AS PositionName, T.BarCode, ")
+    + engine::kWareUnitColumns + QStringLiteral(", T.CostingMode, T.WarningDown");
 
 void queryStockStatusAt(MethodCall& c, int node, int store, int position, int firstText, const QString& date)
 {

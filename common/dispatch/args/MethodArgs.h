@@ -378,6 +378,23 @@ enum : int { OperatorID, CompanyID, GridMode, WareID, Result, Count };
 }
 MERX_ARGS_CHECK(QueryWareBatchStock);
 
+// Kind B, S, I, O, ALL; BillType1-9 the types counted (0 skipped); InStore and Unused1/Unused2
+// carry "00000" and "" from every caller; ListMode 1 every leaf under the node.
+namespace QueryBillStatistics {
+enum : int { OperatorID, CompanyID, GridMode, Kind, BillType1, BillType2, BillType3, BillType4, BillType5, BillType6, BillType7,
+             BillType8, BillType9, AccountID, WareID, ClientID, StaffID, DepartmentID, StoreID, InStore, Unused1, Unused2,
+             DateFrom, DateTo, FareType, ListMode, Result, Count };
+}
+MERX_ARGS_CHECK(QueryBillStatistics);
+
+// Kind J (purchases) or M (sales) per ware and period of the fiscal year; the ware id comes twice;
+// PriceMode 0 amounts after discount, 1 with tax.
+namespace QueryWareMonthStat {
+enum : int { OperatorID, CompanyID, GridMode, Kind, ListMode, BillType1, BillType2, BillType3, BillType4, BillType5, BillType6,
+             BillType7, BillType8, BillType9, WareID, WareID2, ClientID, StaffID, StoreID, PriceMode, Result, Count };
+}
+MERX_ARGS_CHECK(QueryWareMonthStat);
+
 // No result code. FromDate "9999999999": the movements after ToDate per ware.
 namespace QueryWareChangeList {
 enum : int { OperatorID, CompanyID, GridMode, FromDate, ToDate, StoreID, Count };

@@ -1,0 +1,42 @@
+#pragma once
+// The sale and purchase lines of posted bills, the one source of the sales statistics: a goods
+// row of a posted bill that no red reversal touched (a reversed bill and its red copy are both
+// left out), signed so that sales and purchases count positive and their returns negative (an
+// exchange nets its two grids). A line carries its bill's partner, staff and date, its amount
+// after discount (DiscountSumTo), tax, amount with tax and cost.
+#include "MasterData.h"
+#include "TarvoDb.h"
+#include <QList>
+#include <QString>
+
+namespace tarvo::engine {
+
+enum class LineSide {
+    Sale,     // rows of the sale-side table (AAAAABB): out of stock counts +
+    Purchase, // rows of the purchase-side table (AAAAAAP): into stock counts +
+};
+
+// Which lines: every id blank, "%" or "00000" is all of that dimension; a class id takes its
+// subtree. Dates are "YYYY-MM-DD" texts, both days included; blank: no bound.
+struct SalesLineScope
+{
+    LineSide side = LineSide::Sale;
+    QList<int> billTypes;       // the types counted; none: every type of the side
+    QString from, to;
+    QString company;            // a company covers the companies under it
+    QString client, staff, department, store, ware;
+    int fareType = 0;           // > 0: only wares of that business mode
+    int fiscalYear = 0;         // > 0: only bills booked in that fiscal year
+};
+
+// The columns every line has (alias L in the SELECT it returns):
+//   BillID BillType Date ClientID PersonID WareID StockID IsGift FiscalYear Period
+//   Quantity ReferQuantity SumTo TaxAtion TaxSumTo CostSumTo
+// figures signed by the side (CostSumTo the cost of what went out, so a sale's cost is positive).
+SqlText salesLinesSql(const SalesLineScope& scope);
+
+// The bill types a side counts when the caller names none.
+QList<int> defaultSaleTypes();
+QList<int> defaultPurchaseTypes();
+
+} // namespace tarvo::engine

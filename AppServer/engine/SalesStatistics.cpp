@@ -1,0 +1,314 @@
+#include "SalesStatistics.h"
+#include "CompanyScope.h"
+#include "SalesLines.h"
+
+namespace tarvo::engine {
+
+namespace {
+
+enum class Tree { Wares, Partners };
+
+// One source of figures: a SELECT over the source's rows (alias L) grouped by the tree's id, and
+// what each figure of the kind takes from it ("" = 0).
+struct Source
+{
+    SqlText from;                    // rows with the column named by `id`
+    QString id;                      // the tree id of a row (L.WareID, L.ClientID)
+    QList<QPair<QString, QString>> figures;
+};
+
+// A figure of the kind: how it is kept and whether it hides from a user without the cost right.
+struct Figure
+{
+    QString name;
+    bool quantity = false; // rounded as a quantity (else as an amount)
+    bool cost = false;     // goes out as 0 without the cost right
+    QString expression;    // worked out per leaf from its summed figures (X) and its record (T)
+};
+
+// (price column, amount figure, quantity figure)
+struct Price
+{
+    QString name, amount, quantity;
+};
+
+struct Kind
+{
+    Tree tree = Tree::Wares;
+    QList<Figure> figures;
+    QList<Price> prices;
+    QList<Source> sources;
+};
+
+bool all(const QString& id)
+{
+    const QString v = id.trimmed();
+    return v.isEmpty() || v == QLatin1String("%") || v == kRoot;
+}
+
+QString notGift(const QString& expr)
+{
+    return QStringLiteral("CASE WHEN L.IsGift = 0 THEN %1 ELSE 0 END").arg(expr);
+}
+
+QString gift(const QString& expr)
+{
+    return QStringLiteral("CASE WHEN L.IsGift <> 0 THEN %1 ELSE 0 END").arg(expr);
+}
+
+SalesLineScope lineScope(const BillStatisticsQuery& q, LineSide side, bool ownTypes)
+{
+    SalesLineScope s;
+    s.side = side;
+    if (ownTypes)
+        s.billTypes = q.billTypes;
+    s.from = q.from;
+    s.to = q.to;
+    s.company = q.company;
+    s.client = q.client;
+    s.staff = q.staff;
+    s.department = q.department;
+    s.store = q.store;
+    s.ware = q.ware;
+    s.fareType = q.fareType;
+    return s;
+}
+
+// The store and ware of the stock sources: a class takes its subtree.
+QString stockScope(const BillStatisticsQuery& q, QVariantList& binds)
+{
+    QString cond;
+    for (const auto& [column, id] : {std::pair{QStringLiteral("L.StockID"), q.store}, std::pair{QStringLiteral("L.WareID"), q.ware}})
+        if (!all(id)) {
+            cond += QStringLiteral(" AND substr(%1, 1, length(?)) = ?").arg(column);
+            binds << id.trimmed() << id.trimmed();
+        }
+    return cond;
+}
+
+// The movements of the stock log (own stock) in the query's company and store, dated from
+// `from` (inclusive) to `to` (inclusive); either blank: no bound.
+SqlText stockMoves(const BillStatisticsQuery& q, const QString& from, const QString& to)
+{
+    SqlText s;
+    QString cond = QStringLiteral("L.StockType = 0");
+    if (!from.isEmpty()) {
+        cond += QStringLiteral(" AND L.Date >= ?");
+        s.binds << from;
+    }
+    if (!to.isEmpty()) {
+        cond += QStringLiteral(" AND L.Date < ?");
+        s.binds << to + QStringLiteral("~");
+    }
+    cond += companyCondition(QStringLiteral("L.CompanyID"), q.company.trimmed(), s.binds);
+    cond += stockScope(q, s.binds);
+    s.text = QStringLiteral("SELECT L.WareID, L.BillType, L.Quantity, L.ReferQuantity, L.SumTo FROM tv_stock_move L WHERE %1").arg(cond);
+    return s;
+}
+
+// The current own lots in the query's company and store.
+SqlText currentLots(const BillStatisticsQuery& q)
+{
+    SqlText s;
+    QString cond = QStringLiteral("L.StockType = 0");
+    cond += companyCondition(QStringLiteral("L.CompanyID"), q.company.trimmed(), s.binds);
+    cond += stockScope(q, s.binds);
+    s.text = QStringLiteral("SELECT L.WareID, L.Quantity, L.ReferQuantity, L.SumTo FROM AAAAAEY L WHERE %1").arg(cond);
+    return s;
+}
+
+// The figures of a side's lines (gifts apart) under a prefix: Quantity, ReferQuantity, SumTo,
+// TaxAtion, TaxSumTo.
+QList<QPair<QString, QString>> lineFigures(const QString& prefix)
+{
+    return {{prefix + QStringLiteral("Quantity"), notGift(QStringLiteral("L.Quantity"))},
+            {prefix + QStringLiteral("ReferQuantity"), notGift(QStringLiteral("L.ReferQuantity"))},
+            {prefix + QStringLiteral("SumTo"), notGift(QStringLiteral("L.SumTo"))},
+            {prefix + QStringLiteral("TaxAtion"), notGift(QStringLiteral("L.TaxAtion"))},
+            {prefix + QStringLiteral("TaxSumTo"), notGift(QStringLiteral("L.TaxSumTo"))}};
+}
+
+QList<Figure> lineFigureDefs(const QString& prefix, bool costs)
+{
+    return {{prefix + QStringLiteral("Quantity"), true, false, {}},
+            {prefix + QStringLiteral("ReferQuantity"), true, false, {}},
+            {prefix + QStringLiteral("SumTo"), false, costs, {}},
+            {prefix + QStringLiteral("TaxAtion"), false, costs, {}},
+            {prefix + QStringLiteral("TaxSumTo"), false, costs, {}}};
+}
+
+QList<Price> linePrices(const QString& prefix)
+{
+    return {{prefix + QStringLiteral("Price"), prefix + QStringLiteral("SumTo"), prefix + QStringLiteral("Quantity")},
+            {prefix + QStringLiteral("TaxPrice"), prefix + QStringLiteral("TaxSumTo"), prefix + QStringLiteral("Quantity")}};
+}
+
+// A stock group's three figures (quantity, reference quantity, value) and its price.
+void stockGroup(Kind& k, const QString& prefix, bool costs)
+{
+    k.figures << Figure{prefix + QStringLiteral("Quantity"), true, false, {}} << Figure{prefix + QStringLiteral("ReferQuantity"), true, false, {}}
+              << Figure{prefix + QStringLiteral("SumTo"), false, costs, {}};
+    k.prices << Price{prefix + QStringLiteral("Price"), prefix + QStringLiteral("SumTo"), prefix + QStringLiteral("Quantity")};
+}
+
+QList<QPair<QString, QString>> stockFigures(const QString& prefix, const QString& sign = QString())
+{
+    return {{prefix + QStringLiteral("Quantity"), sign + QStringLiteral("L.Quantity")},
+            {prefix + QStringLiteral("ReferQuantity"), sign + QStringLiteral("L.ReferQuantity")},
+            {prefix + QStringLiteral("SumTo"), sign + QStringLiteral("L.SumTo")}};
+}
+
+// A levy's share of a line: a rate (per cent) of its amount with tax, or a fixed sum a unit.
+const QString kLevy = QStringLiteral(
+    "(SELECT COALESCE(SUM(CASE WHEN V.LevyMode = 0 THEN L.TaxSumTo * V.LevyRate / 100.0 ELSE L.Quantity * V.LevySumTo END), 0) "
+    "FROM AAAACDF V WHERE V.WareID = L.WareID)");
+
+Kind kindOf(const BillStatisticsQuery& q)
+{
+    Kind k;
+    const QString kind = q.kind;
+    if (kind == QLatin1String("B") || kind == QLatin1String("S")) {
+        const bool sale = kind == QLatin1String("S");
+        k.figures = lineFigureDefs(QString(), !sale);
+        k.prices = linePrices(QString());
+        Source s{salesLinesSql(lineScope(q, sale ? LineSide::Sale : LineSide::Purchase, true)), QStringLiteral("L.WareID"),
+                 lineFigures(QString())};
+        if (sale) {
+            k.figures << Figure{QStringLiteral("RetailSumTo"), false, false, QStringLiteral("X.Quantity * T.PriceRetail")}
+                      << Figure{QStringLiteral("ZPQuantity"), true, false, {}} << Figure{QStringLiteral("ZPSellSumTo"), false, false, {}}
+                      << Figure{QStringLiteral("ZPRetailSumTo"), false, false, QStringLiteral("X.ZPQuantity * T.PriceRetail")};
+            s.figures << qMakePair(QStringLiteral("ZPQuantity"), gift(QStringLiteral("L.Quantity")))
+                      << qMakePair(QStringLiteral("ZPSellSumTo"), gift(QStringLiteral("L.SumTo")));
+        }
+        k.sources << s;
+    } else if (kind == QLatin1String("I") || kind == QLatin1String("O")) {
+        const bool sale = kind == QLatin1String("O");
+        k.tree = Tree::Partners;
+        k.figures = lineFigureDefs(QString(), !sale);
+        k.figures << Figure{QStringLiteral("LevyRateSumTo"), false, false, {}} << Figure{QStringLiteral("NCOUNT"), true, false, {}};
+        k.prices = linePrices(QString());
+        Source s{salesLinesSql(lineScope(q, sale ? LineSide::Sale : LineSide::Purchase, true)), QStringLiteral("L.ClientID"),
+                 lineFigures(QString())};
+        s.figures << qMakePair(QStringLiteral("LevyRateSumTo"), notGift(kLevy))
+                  << qMakePair(QStringLiteral("NCOUNT"), QStringLiteral("0"));
+        k.sources << s;
+    } else if (kind == QLatin1String("ALL")) {
+        k.figures = lineFigureDefs(QStringLiteral("Buy"), true) + lineFigureDefs(QStringLiteral("Sale"), false);
+        k.figures << Figure{QStringLiteral("SaleCostSumTo"), false, true, {}}
+                  << Figure{QStringLiteral("SaleProfit"), false, true, QStringLiteral("X.SaleSumTo - X.SaleCostSumTo")};
+        k.prices = linePrices(QStringLiteral("Buy")) + linePrices(QStringLiteral("Sale"));
+        stockGroup(k, QStringLiteral("HisStock"), true);
+        stockGroup(k, QStringLiteral("Stock"), true);
+        stockGroup(k, QStringLiteral("InitStock"), true);
+        stockGroup(k, QStringLiteral("Receive"), false);
+        k.sources << Source{salesLinesSql(lineScope(q, LineSide::Purchase, false)), QStringLiteral("L.WareID"),
+                            lineFigures(QStringLiteral("Buy"))};
+        Source sale{salesLinesSql(lineScope(q, LineSide::Sale, false)), QStringLiteral("L.WareID"), lineFigures(QStringLiteral("Sale"))};
+        sale.figures << qMakePair(QStringLiteral("SaleCostSumTo"), notGift(QStringLiteral("L.CostSumTo")));
+        k.sources << sale;
+        // The stock's change in the period; what requisitions (141) took less what came back (142).
+        Source period{stockMoves(q, q.from, q.to), QStringLiteral("L.WareID"), stockFigures(QStringLiteral("HisStock"))};
+        for (const auto& f : stockFigures(QStringLiteral("Receive"), QStringLiteral("-")))
+            period.figures << qMakePair(f.first, QStringLiteral("CASE WHEN L.BillType IN (141, 142) THEN %1 ELSE 0 END").arg(f.second));
+        k.sources << period;
+        // Now, and at the start of the period: now less what moved since.
+        k.sources << Source{currentLots(q), QStringLiteral("L.WareID"), stockFigures(QStringLiteral("Stock")) + stockFigures(QStringLiteral("InitStock"))};
+        if (!q.from.isEmpty())
+            k.sources << Source{stockMoves(q, q.from, QString()), QStringLiteral("L.WareID"),
+                                stockFigures(QStringLiteral("InitStock"), QStringLiteral("-"))};
+    } else if (kind == QLatin1String("J") || kind == QLatin1String("M")) {
+        // The year's total and each period's, in the amount the user chose.
+        SalesLineScope scope = lineScope(q, kind == QLatin1String("M") ? LineSide::Sale : LineSide::Purchase, true);
+        scope.from.clear();
+        scope.to.clear();
+        scope.fiscalYear = q.fiscalYear;
+        const QString amount = q.withTax ? QStringLiteral("L.TaxSumTo") : QStringLiteral("L.SumTo");
+        Source s{salesLinesSql(scope), QStringLiteral("L.WareID"),
+                 {{QStringLiteral("Quantity"), notGift(QStringLiteral("L.Quantity"))}, {QStringLiteral("SumTo"), notGift(amount)}}};
+        k.figures << Figure{QStringLiteral("Quantity"), true, false, {}} << Figure{QStringLiteral("SumTo"), false, false, {}};
+        for (int m = 1; m <= 12; ++m) {
+            const QString when = QStringLiteral("CASE WHEN L.IsGift = 0 AND L.Period = %1 THEN %2 ELSE 0 END").arg(m);
+            k.figures << Figure{QStringLiteral("Qty%1").arg(m), true, false, {}} << Figure{QStringLiteral("Total%1").arg(m), false, false, {}};
+            s.figures << qMakePair(QStringLiteral("Qty%1").arg(m), when.arg(QStringLiteral("L.Quantity")))
+                      << qMakePair(QStringLiteral("Total%1").arg(m), when.arg(amount));
+        }
+        k.sources << s;
+    }
+    return k;
+}
+
+} // namespace
+
+bool isBillStatisticsKind(const QString& kind)
+{
+    return kind == QLatin1String("B") || kind == QLatin1String("S") || kind == QLatin1String("I") || kind == QLatin1String("O")
+        || kind == QLatin1String("ALL") || kind == QLatin1String("J") || kind == QLatin1String("M");
+}
+
+std::unique_ptr<RowStream> queryBillStatistics(Db& db, const BillStatisticsQuery& q, int* count)
+{
+    const Kind k = kindOf(q);
+    QStringList names;
+    for (const Figure& f : k.figures)
+        names << f.name;
+
+    // Every source's rows with the kind's figures (0 where the source has none), grouped by the
+    // tree's id: one pass over each source.
+    QStringList parts;
+    QVariantList binds;
+    for (const Source& s : k.sources) {
+        QStringList cols{QStringLiteral("%1 AS SelfID").arg(s.id)};
+        for (const QString& n : names) {
+            QString expr = QStringLiteral("0");
+            for (const auto& f : s.figures)
+                if (f.first == n)
+                    expr = f.second;
+            cols << QStringLiteral("SUM(%1) AS %2").arg(expr, n);
+        }
+        // A partner's number of bills: the distinct bills of its lines, gifts apart.
+        const int bills = names.indexOf(QStringLiteral("NCOUNT"));
+        if (bills >= 0)
+            cols[bills + 1] = QStringLiteral("COUNT(DISTINCT CASE WHEN L.IsGift = 0 THEN L.BillID END) AS NCOUNT");
+        // Ids are digits: grouped as bytes, not through the collation's comparison a million times.
+        parts << QStringLiteral("SELECT %1 FROM (%2) L GROUP BY %3 COLLATE BINARY").arg(cols.join(QStringLiteral(", ")), s.from.text, s.id);
+        binds += s.from.binds;
+    }
+    QueryTreeSpec spec;
+    if (parts.size() == 1) {
+        spec.leafFigures = {parts.first(), binds};
+    } else {
+        QStringList sums;
+        for (const QString& n : names)
+            sums << QStringLiteral("SUM(%1) AS %1").arg(n);
+        spec.leafFigures = {QStringLiteral("SELECT SelfID, %1 FROM (%2) GROUP BY SelfID COLLATE BINARY")
+                                .arg(sums.join(QStringLiteral(", ")), parts.join(QStringLiteral(" UNION ALL "))),
+                            binds};
+    }
+    spec.table = k.tree == Tree::Wares ? QStringLiteral("AAAAAFT") : QStringLiteral("AAAAABY");
+    spec.node = q.node;
+    spec.rows = q.list ? TreeRows::AllLeaves : TreeRows::Children;
+    spec.figureColumns = names;
+    for (const Figure& f : k.figures) {
+        spec.figureExpressions << (f.cost && !q.seesCost ? QStringLiteral("0") : f.expression);
+        spec.figureDecimals << (f.quantity ? q.quantityDecimals : q.amountDecimals);
+    }
+    QStringList columns;
+    for (const Price& p : k.prices)
+        columns << QStringLiteral("CASE WHEN COALESCE(N.%1, 0) <> 0 THEN COALESCE(N.%2, 0) / N.%1 ELSE 0 END AS %3").arg(p.quantity, p.amount, p.name);
+    if (q.kind == QLatin1String("J") || q.kind == QLatin1String("M")) {
+        columns << QStringLiteral("T.Standard, T.WareType, T.ProducingArea, T.UnitName0 AS UnitName");
+    } else if (k.tree == Tree::Wares) {
+        columns << QStringLiteral("T.Standard AS STANDARD, T.WareType, T.BarCode, T.BrandName, COALESCE(SP.CodeName, '') AS SupplyCode, "
+                                  "COALESCE(SP.LongName, '') AS SupplyName, T.ProducingArea, T.UnitName0 AS UnitName, "
+                                  "COALESCE(U1.UnitName, '') AS UNIT2, T.PriceRetail, T.FareType")
+                << kWareUnitColumns;
+        spec.joins = kWareUnitJoins + QStringLiteral(" LEFT JOIN AAAAABY SP ON SP.SelfID = T.ClientID");
+    } else {
+        columns << QStringLiteral("T.Telephone, T.Postalcode AS PostalCode, T.Linkman, T.TaxNumber AS TAXNUMBER, T.BankACount AS BankAcount");
+    }
+    spec.columns = columns.join(QStringLiteral(", "));
+    spec.recordOperator = q.recordOperator;
+    return streamQueryTree(db, spec, count);
+}
+
+} // namespace tarvo::engine

@@ -1,0 +1,3 @@
+#pragma once
+// Sets the entries of the sales queries the menus and the bills' linked queries call by name.
+void InstallQueriesSales();
