@@ -14,13 +14,18 @@ bool meansAll(const QString& id)
     return v.isEmpty() || v == QLatin1String("%") || v == kRoot;
 }
 
-// " AND <column> is the record or under it"; nothing for all.
+// " AND <column> is the record or under it"; nothing for all. The range before the prefix test
+// lets an index on the column find the subtree (ids are letters and digits: every id under P
+// sorts from P up to P with its last character raised).
 QString under(const QString& column, const QString& id, QVariantList& binds)
 {
     if (meansAll(id))
         return {};
-    binds << int(id.trimmed().size()) << id.trimmed();
-    return QStringLiteral(" AND substr(%1, 1, ?) = ?").arg(column);
+    const QString p = id.trimmed();
+    QString next = p;
+    next[next.size() - 1] = QChar(next.at(next.size() - 1).unicode() + 1);
+    binds << p << next << int(p.size()) << p;
+    return QStringLiteral(" AND %1 >= ? AND %1 < ? AND substr(%1, 1, ?) = ?").arg(column);
 }
 
 QString dayAfter(const QString& day)
@@ -163,18 +168,28 @@ BookQuery goodsRows(const BookFilter& f, const QString& rows, const QString& ext
     return q;
 }
 
+// A field of the posted goods row behind a movement, from whichever of the three row tables
+// (R1 sale side, R2 purchase side, R3 stock) holds it: each a look-up by its key.
+QString postedRowField(const QString& field)
+{
+    return QStringLiteral("COALESCE(R1.%1, R2.%1, R3.%1)").arg(field);
+}
+
 // The stock movements of one stock type as a book ('P' the stock ware book, '2' and 'X').
 BookQuery moveRows(const BookFilter& f, const QString& stockTypes, bool byPosition)
 {
     BookQuery q;
-    q.sql = QStringLiteral("SELECT %1, %2, G.Summary AS Summary, G.Memo AS BillMemo, R.Memo AS DetailMemo, K.LongName AS StockName, "
+    q.sql = QStringLiteral("SELECT %1, %2, G.Summary AS Summary, G.Memo AS BillMemo, %8 AS DetailMemo, K.LongName AS StockName, "
                            "K.LongName AS KLongName, B.LongName AS ClientName, B.LongName AS BLongName, M.Quantity AS Quantity, "
-                           "M.ReferQuantity AS ReferQuantity, COALESCE(R.TaxPrice, 0) AS PRICE, M.SumTo AS SumTo, R.BlockNumber AS "
-                           "BlockNumber, R.ProduceDate AS ProduceDate, R.OverdueDate AS OverdueDate, M.BillDetailID AS BillDetailID "
-                           "FROM tv_stock_move M JOIN AAAAABG G ON G.BillID = M.BillID LEFT JOIN AAAACAX R ON R.BillDetailID = "
-                           "M.BillDetailID LEFT JOIN AAAAAFT P ON P.SelfID = M.WareID LEFT JOIN AAAAAEO K ON K.SelfID = M.StockID "
-                           "LEFT JOIN AAAAABY B ON B.SelfID = G.ClientID WHERE M.StockType IN (%3)")
-                .arg(billFields(QStringLiteral("M.Date")), kWareFields, stockTypes);
+                           "M.ReferQuantity AS ReferQuantity, COALESCE(%4, 0) AS PRICE, M.SumTo AS SumTo, %5 AS BlockNumber, "
+                           "%6 AS ProduceDate, %7 AS OverdueDate, M.BillDetailID AS BillDetailID FROM tv_stock_move M JOIN AAAAABG G "
+                           "ON G.BillID = M.BillID LEFT JOIN AAAAABB R1 ON R1.BillDetailID = M.BillDetailID LEFT JOIN AAAAAAP R2 ON "
+                           "R2.BillDetailID = M.BillDetailID LEFT JOIN AAAAAAT R3 ON R3.BillDetailID = M.BillDetailID LEFT JOIN AAAAAFT "
+                           "P ON P.SelfID = M.WareID LEFT JOIN AAAAAEO K ON K.SelfID = M.StockID LEFT JOIN AAAAABY B ON B.SelfID = "
+                           "G.ClientID WHERE M.StockType IN (%3)")
+                .arg(billFields(QStringLiteral("M.Date")), kWareFields, stockTypes, postedRowField(QStringLiteral("TaxPrice")),
+                     postedRowField(QStringLiteral("BlockNumber")), postedRowField(QStringLiteral("ProduceDate")),
+                     postedRowField(QStringLiteral("OverdueDate")), postedRowField(QStringLiteral("Memo")));
     q.sql += within(QStringLiteral("M.Date"), f.from, f.to, q.binds);
     q.sql += under(QStringLiteral("M.WareID"), f.ware, q.binds);
     q.sql += under(QStringLiteral("M.StockID"), f.store, q.binds);
@@ -272,14 +287,19 @@ BookQuery expenseBook(const BookFilter& f)
 BookQuery consignedInBook(const BookFilter& f)
 {
     BookQuery q;
-    q.sql = QStringLiteral("SELECT %1, (CASE WHEN G.BillType = 155 THEN 1 ELSE -1 END) * (CASE WHEN G.Abolish = 'T' THEN -1 ELSE 1 "
-                           "END) * abs(R.TaxSumTo) AS SumTo FROM AAAACAX R JOIN AAAAABG G ON G.BillID = R.BillID WHERE G.Draft = 2 "
-                           "AND G.BillType IN (155, 156, 157)")
-                .arg(billFields(QStringLiteral("G.Date")));
-    q.sql += within(QStringLiteral("G.Date"), f.from, f.to, q.binds);
-    q.sql += under(QStringLiteral("G.ClientID"), f.client, q.binds);
-    q.sql += companyCondition(QStringLiteral("G.CompanyID"), f.company, q.binds);
-    q.sql += QStringLiteral(" ORDER BY G.Date, G.BillID, R.BillDetailID");
+    // Receipts and returns are stock rows, settlements purchase-side rows.
+    QStringList parts;
+    for (const char* rows : {"AAAAAAT", "AAAAAAP"}) {
+        QString part = QStringLiteral("SELECT %1, (CASE WHEN G.BillType = 155 THEN 1 ELSE -1 END) * (CASE WHEN G.Abolish = 'T' THEN -1 "
+                                      "ELSE 1 END) * abs(R.TaxSumTo) AS SumTo, R.BillDetailID AS BillDetailID FROM %2 R JOIN AAAAABG G ON "
+                                      "G.BillID = R.BillID WHERE G.Draft = 2 AND G.BillType IN (155, 156, 157)")
+                           .arg(billFields(QStringLiteral("G.Date")), QLatin1String(rows));
+        part += within(QStringLiteral("G.Date"), f.from, f.to, q.binds);
+        part += under(QStringLiteral("G.ClientID"), f.client, q.binds);
+        part += companyCondition(QStringLiteral("G.CompanyID"), f.company, q.binds);
+        parts << part;
+    }
+    q.sql = QStringLiteral("SELECT * FROM (%1) ORDER BY DATE, BillID, BillDetailID").arg(parts.join(QStringLiteral(" UNION ALL ")));
     return q;
 }
 
@@ -575,14 +595,21 @@ bool statementQuery(const QString& company, const QString& client, const QString
         sql += under(QStringLiteral("G.ClientID"), client, binds);
         sql += companyCondition(QStringLiteral("G.CompanyID"), company, binds);
     };
-    // Ware lines: the quantity carries the sign of the effect, the amount none.
-    QString goods = QStringLiteral("SELECT %1, R.BillDetailID AS BillDetailID, R.WareID AS WareID, R.UnitID AS UnitID, %2 * (CASE WHEN "
-                                   "G.Abolish = 'T' THEN -1 ELSE 1 END) * abs(R.Quantity) AS Quantity, R.TaxPrice AS TaxPrice, "
-                                   "R.TaxPrice AS PRICE, abs(R.TaxSumTo) AS TaxSumTo, %3, '%4' AS AccountID, 1001 AS Orientation FROM "
-                                   "AAAACAX R JOIN AAAAABG G ON G.BillID = R.BillID WHERE G.Draft = 2 AND R.WareID <> '' AND G.BillType "
-                                   "IN (%5)")
-                        .arg(head(QStringLiteral("CASE WHEN G.BillType IN (112, 113, 122, 224, 225, 156, 163) THEN 'aaaaaap' ELSE 'aaaaabb' END")), kGoodsSign, figures, books::kStockGoods, kGoodsTypes);
-    scope(goods);
+    // Ware lines, from the sale-side and the purchase-side rows: the quantity carries the sign of
+    // the effect, the amount none.
+    QStringList goodsParts;
+    for (const char* rows : {"AAAAABB", "AAAAAAP"}) {
+        QString part = QStringLiteral("SELECT %1, R.BillDetailID AS BillDetailID, R.WareID AS WareID, R.UnitID AS UnitID, %2 * (CASE WHEN "
+                                      "G.Abolish = 'T' THEN -1 ELSE 1 END) * abs(R.Quantity) AS Quantity, R.TaxPrice AS TaxPrice, "
+                                      "R.TaxPrice AS PRICE, abs(R.TaxSumTo) AS TaxSumTo, %3, '%4' AS AccountID, 1001 AS Orientation FROM "
+                                      "%6 R JOIN AAAAABG G ON G.BillID = R.BillID WHERE G.Draft = 2 AND R.WareID <> '' AND G.BillType "
+                                      "IN (%5)")
+                           .arg(head(QLatin1Char('\'') + QString::fromLatin1(rows).toLower() + QLatin1Char('\'')), kGoodsSign, figures,
+                                books::kStockGoods, kGoodsTypes, QLatin1String(rows));
+        scope(part);
+        goodsParts << part;
+    }
+    const QString goods = goodsParts.join(QStringLiteral(" UNION ALL "));
     // Money lines: a goods bill's money rows (paid, discount), any other bill's lines on the
     // partner accounts; SumTo as booked, negated on the advance received.
     QString money = QStringLiteral("SELECT %1, L.BillDetailID AS BillDetailID, '' AS WareID, '' AS UnitID, 0 AS Quantity, 0 AS TaxPrice, "
