@@ -83,13 +83,14 @@ BookQuery partnerBook(const BookFilter& f, bool payable)
 {
     BookQuery q;
     const QString s = payable ? QStringLiteral("-1") : QStringLiteral("1");
-    q.sql = QStringLiteral("WITH L AS (SELECT BillID, MIN(Date) AS D, MAX(ClientID) AS C, SUM(CASE WHEN AccountID = ? THEN SumTo "
-                           "ELSE -SumTo END) AS E FROM AAAAAAN WHERE AccountID IN (?, ?)");
+    // Both lists are made once: L is read twice, and P would otherwise be made again per bill.
+    q.sql = QStringLiteral("WITH L AS MATERIALIZED (SELECT BillID, MIN(Date) AS D, MAX(ClientID) AS C, SUM(CASE WHEN AccountID = ? "
+                           "THEN SumTo ELSE -SumTo END) AS E FROM AAAAAAN WHERE AccountID IN (?, ?)");
     q.binds << books::kReceivable << books::kReceivable << books::kPayable;
     q.sql += within(QStringLiteral("Date"), f.from, f.to, q.binds);
     q.sql += under(QStringLiteral("ClientID"), f.client, q.binds);
     q.sql += companyCondition(QStringLiteral("CompanyID"), f.company, q.binds);
-    q.sql += QStringLiteral(" GROUP BY BillID), P AS (SELECT N.BillID, SUM(CASE WHEN N.Orientation = 1010 THEN -N.SumTo * %1 ELSE 0 "
+    q.sql += QStringLiteral(" GROUP BY BillID), P AS MATERIALIZED (SELECT N.BillID, SUM(CASE WHEN N.Orientation = 1010 THEN -N.SumTo * %1 ELSE 0 "
                             "END) AS Pay, SUM(CASE WHEN N.Orientation = 1011 THEN -N.SumTo * %1 ELSE 0 END) AS Disc FROM AAAAAAN N "
                             "WHERE N.BillID IN (SELECT BillID FROM L) AND N.Orientation IN (1010, 1011) GROUP BY N.BillID) "
                             "SELECT %2, L.C AS ClientID, B.LongName AS BLongName, "
@@ -621,14 +622,16 @@ bool statementQuery(const QString& company, const QString& client, const QString
                         .arg(head(QStringLiteral("'aaaaaan'")), books::kPreReceive, noFigures, kGoodsTypes, books::kReceivable,
                              books::kPayable, books::kPrePay);
     scope(money);
-    QString sql = QStringLiteral("SELECT X.*, T.LongName AS BillTypeName, E.LongName AS eLongName, B.LongName AS bLongName, "
+    // The bill types' names once, not looked for on every line.
+    QString sql = QStringLiteral("WITH T AS MATERIALIZED (SELECT BillType, MIN(LongName) AS LongName FROM AAAAABQ GROUP BY BillType) "
+                                 "SELECT X.*, T.LongName AS BillTypeName, E.LongName AS eLongName, B.LongName AS bLongName, "
                                  "F.LongName AS FreightName, P.CodeName AS PCodeName, P.LongName AS PLongName, P.Standard AS Standard, "
                                  "P.WareType AS WareType, COALESCE(U.LongName, P.UnitName0) AS UnitName, A.LongName AS ALongName, "
                                  "COALESCE(C.GroupNo, 0) AS CurrentAccount, COALESCE(C.Mark, 0) AS dInvoiceTag, "
                                  "COALESCE(C.InvoiceSumTo, 0) AS InvoiceSumTo, COALESCE(C.Memo, '') AS Memo FROM (")
         + goods + QStringLiteral(" UNION ALL ") + money
-        + QStringLiteral(") X LEFT JOIN tv_collate C ON C.BillDetailID = X.BillDetailID LEFT JOIN AAAAABQ T ON T.SelfID = "
-                         "(SELECT SelfID FROM AAAAABQ WHERE BillType = X.BILLTYPE LIMIT 1) LEFT JOIN AAAAADG E ON E.SelfID = "
+        + QStringLiteral(") X LEFT JOIN tv_collate C ON C.BillDetailID = X.BillDetailID LEFT JOIN T ON T.BillType = X.BILLTYPE "
+                         "LEFT JOIN AAAAADG E ON E.SelfID = "
                          "X.PersonID LEFT JOIN AAAAABY B ON B.SelfID = X.ClientID LEFT JOIN AAAAACL F ON F.SelfID = X.FreightID "
                          "LEFT JOIN AAAAAFT P ON P.SelfID = X.WareID LEFT JOIN AAAAAFN U ON U.SelfID = X.UnitID LEFT JOIN AAAAAAC "
                          "A ON A.SelfID = X.AccountID WHERE 1");
