@@ -83,24 +83,23 @@ BookQuery partnerBook(const BookFilter& f, bool payable)
 {
     BookQuery q;
     const QString s = payable ? QStringLiteral("-1") : QStringLiteral("1");
-    // Both lists are made once: L is read twice, and P would otherwise be made again per bill.
+    // The partner's lines per bill first; then each bill's money and discount rows, found by the
+    // bill (a join to a second list would need an index the list does not have).
     q.sql = QStringLiteral("WITH L AS MATERIALIZED (SELECT BillID, MIN(Date) AS D, MAX(ClientID) AS C, SUM(CASE WHEN AccountID = ? "
                            "THEN SumTo ELSE -SumTo END) AS E FROM AAAAAAN WHERE AccountID IN (?, ?)");
     q.binds << books::kReceivable << books::kReceivable << books::kPayable;
     q.sql += within(QStringLiteral("Date"), f.from, f.to, q.binds);
     q.sql += under(QStringLiteral("ClientID"), f.client, q.binds);
     q.sql += companyCondition(QStringLiteral("CompanyID"), f.company, q.binds);
-    q.sql += QStringLiteral(" GROUP BY BillID), P AS MATERIALIZED (SELECT N.BillID, SUM(CASE WHEN N.Orientation = 1010 THEN -N.SumTo * %1 ELSE 0 "
-                            "END) AS Pay, SUM(CASE WHEN N.Orientation = 1011 THEN -N.SumTo * %1 ELSE 0 END) AS Disc FROM AAAAAAN N "
-                            "WHERE N.BillID IN (SELECT BillID FROM L) AND N.Orientation IN (1010, 1011) GROUP BY N.BillID) "
-                            "SELECT %2, L.C AS ClientID, B.LongName AS BLongName, "
-                            "%3 * (CASE WHEN G.BillType IN (171, 172, 180) THEN 0 ELSE round(L.E - COALESCE(P.Pay, 0) - "
-                            "COALESCE(P.Disc, 0), 2) END) AS SumToA, "
-                            "%3 * (CASE WHEN G.BillType IN (171, 172, 180) THEN round(L.E, 2) ELSE round(COALESCE(P.Pay, 0), 2) END) "
-                            "AS SumToB, %3 * round(COALESCE(P.Disc, 0), 2) AS SumToC "
-                            "FROM L JOIN AAAAABG G ON G.BillID = L.BillID LEFT JOIN P ON P.BillID = L.BillID "
-                            "LEFT JOIN AAAAABY B ON B.SelfID = L.C ORDER BY L.D, L.BillID")
-                 .arg(debitSign(QStringLiteral("N")), billFields(QStringLiteral("L.D")), s);
+    q.sql += QStringLiteral(" GROUP BY BillID), X AS MATERIALIZED (SELECT L.*, (SELECT COALESCE(SUM(-N.SumTo * %1), 0) FROM AAAAAAN N "
+                            "WHERE N.BillID = L.BillID AND N.Orientation = 1010) AS Pay, (SELECT COALESCE(SUM(-N.SumTo * %1), 0) FROM "
+                            "AAAAAAN N WHERE N.BillID = L.BillID AND N.Orientation = 1011) AS Disc FROM L) "
+                            "SELECT %2, X.C AS ClientID, B.LongName AS BLongName, "
+                            "%3 * (CASE WHEN G.BillType IN (171, 172, 180) THEN 0 ELSE round(X.E - X.Pay - X.Disc, 2) END) AS SumToA, "
+                            "%3 * (CASE WHEN G.BillType IN (171, 172, 180) THEN round(X.E, 2) ELSE round(X.Pay, 2) END) AS SumToB, "
+                            "%3 * round(X.Disc, 2) AS SumToC FROM X JOIN AAAAABG G ON G.BillID = X.BillID "
+                            "LEFT JOIN AAAAABY B ON B.SelfID = X.C ORDER BY X.D, X.BillID")
+                 .arg(debitSign(QStringLiteral("N")), billFields(QStringLiteral("X.D")), s);
     return q;
 }
 

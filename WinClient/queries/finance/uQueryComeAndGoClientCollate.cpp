@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QTreeWidget>
 #include <QLineEdit>
@@ -223,12 +224,20 @@ int TfrmQueryComeAndGoClientCollate::LoadCollateRows(const QString& AClientID, b
     const bool active = SubDataSet->Active();
     MainGrid->BeginUpdate();
     MainGrid->SetRowCount(std::max(28, (active ? SubDataSet->RecordCount() : 0) + 1));
-    auto text = [this](const char* n) {
-        TField* f = SubDataSet->FindField(QString::fromLatin1(n));
+    // Each field is looked up by name once, not on every line.
+    QHash<const char*, TField*> fields;
+    auto field = [&](const char* n) {
+        auto it = fields.find(n);
+        if (it == fields.end())
+            it = fields.insert(n, SubDataSet->FindField(QString::fromLatin1(n)));
+        return it.value();
+    };
+    auto text = [&](const char* n) {
+        TField* f = field(n);
         return f && !f->IsNull() ? f->AsString().trimmed() : QString();
     };
-    auto number = [this](const char* n) {
-        TField* f = SubDataSet->FindField(QString::fromLatin1(n));
+    auto number = [&](const char* n) {
+        TField* f = field(n);
         return f && !f->IsNull() ? f->AsFloat() : 0.0;
     };
     int n = 0;

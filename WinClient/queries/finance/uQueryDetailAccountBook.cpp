@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QTreeWidget>
 #include <QLineEdit>
@@ -225,8 +226,13 @@ void TfrmQueryDetailAccountBook::FillBook()
     QList<TBookRow> rows;
     QList<int> recNos;
     const bool showAll = chkAll->isChecked() || Kind != QLatin1Char('B');
-    auto field = [this](const QString& name) {
-        TField* f = MemoDataSet->FindField(name);
+    // Each field is looked up by name once, not on every row.
+    QHash<QString, TField*> fields;
+    auto field = [&](const QString& name) {
+        auto it = fields.find(name);
+        if (it == fields.end())
+            it = fields.insert(name, MemoDataSet->FindField(name));
+        TField* f = it.value();
         return f && !f->IsNull() ? f->Value() : QVariant();
     };
     auto wareName = [](const QString& id) {
