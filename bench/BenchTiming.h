@@ -2,6 +2,7 @@
 // What the benchmark programs share: best-of-N timing, the raw baseline of a SELECT stepped
 // directly in SQLite (every cell read as the server's encoder reads it), and raw writes that end
 // the program when they fail.
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -16,6 +17,16 @@
 #include <sqlite3.h>
 
 namespace bench {
+
+// The machine's load average (1, 5 and 15 minutes) to print beside a figure: other work on the
+// machine moves the figures.
+inline QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
 
 // Milliseconds since t0.
 inline double msSince(std::chrono::steady_clock::time_point t0)

@@ -30,14 +30,6 @@ const QString kList = QStringLiteral(
     "FROM AAAAAFT T LEFT JOIN AAAAAFB L ON L.WareID = T.SelfID AND L.StockType = 0 "
     "WHERE T.NodeSum = 0 AND T.Deleted = 0 AND T.SelfID <> '00000' GROUP BY T.SelfID ORDER BY T.SelfID");
 
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -86,7 +78,7 @@ int main(int argc, char** argv)
     };
     int rows = 0, directRows = 0;
     list();
-    const QString load = loadAverage();
+    const QString load = bench::loadAverage();
     std::vector<double> calls, directs;
     for (int i = 0; i < 5; ++i) {
         calls.push_back(medianMs(1, [&] { rows = list(); }));

@@ -25,17 +25,10 @@
 #include <functional>
 
 using bench::bestMs;
+using bench::loadAverage;
 using bench::medianMs;
 
 namespace {
-
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
-}
 
 struct Case
 {

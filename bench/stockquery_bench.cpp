@@ -54,14 +54,6 @@ const QString kTop = QStringLiteral(
     "FROM AAAAAFT T WHERE T.ParentID = '00000' AND T.SelfID <> '00000' ORDER BY T.SelfID");
 
 // The load averages of the last 1, 5 and 15 minutes.
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,7 +116,7 @@ int main(int argc, char** argv)
         const Case& k = cases[n];
         int rows = 0, directRows = 0;
         k.call();
-        const QString load = loadAverage();
+        const QString load = bench::loadAverage();
         // Call and baseline alternate, so a change of load touches both alike.
         std::vector<double> calls, directs;
         for (int i = 0; i < 5; ++i) {

@@ -549,7 +549,7 @@ int deleteReversedPair(Db& db, const Located& bill)
            {nextDetailId(db)});
     nextDetailId(db); // the counter passes the ids just given
     for (const char* t : {"tv_stock_move", "AAAAAAN", "AAAAABP", "AAAAABB", "AAAAAAP", "AAAAAAT", "AAAAABC", "AAAAAAQ", "AAAAAAU",
-                          "AAAAAAR", "AAAAAAS", "AAAAABN", "tv_settle", "AAAAABG"})
+                          "AAAAAAR", "AAAAAAS", "AAAAABN", "tv_settle", "tv_collate", "AAAAABG"})
         db.run(QStringLiteral("DELETE FROM %1 WHERE BillID IN %2").arg(QLatin1String(t), pair));
     // A list with both halves marked deletes the pair at the first; the second call finds it gone.
     db.run(QStringLiteral("INSERT OR REPLACE INTO tv_gone_pair (BillID, PairID) VALUES (?1, ?2), (?2, ?1)"), {bill.id, other});

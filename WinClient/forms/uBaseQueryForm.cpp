@@ -30,6 +30,7 @@
 
 std::function<bool(TStringExGrid* Grid)> ShowSmsSendForQueryProc;
 std::function<bool(QChar Kind, const QString& ID)> ShowBasicInfoPictureProc;
+TShowQueryDetailAccountBookProc ShowQueryDetailAccountBookProc;
 TQueryGridServices QueryGridServices;
 QString SerialNoWord = QStringLiteral("序列号");
 

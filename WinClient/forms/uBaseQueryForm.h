@@ -50,6 +50,15 @@ extern std::function<bool(TStringExGrid* Grid)> ShowSmsSendForQueryProc;
 // Empty: 图片 says it is not available.
 extern std::function<bool(QChar Kind, const QString& ID)> ShowBasicInfoPictureProc;
 
+// The detailed account book (Module, Kind, Mode, AccountID, WareID, ClientID, StaffID, StoreID,
+// DeptID, ExtraID, PeriodText, PositionID, CompanyID); set by the finance queries. Empty: the
+// caller says it is not available.
+using TShowQueryDetailAccountBookProc =
+    std::function<void(int Module, QChar Kind, int Mode, const QString& AccountID, const QString& WareID, const QString& ClientID,
+                       const QString& StaffID, const QString& StoreID, const QString& DeptID, const QString& ExtraID,
+                       const QString& PeriodText, const QString& PositionID, const QString& CompanyID)>;
+extern TShowQueryDetailAccountBookProc ShowQueryDetailAccountBookProc;
+
 // Rights checks are the session's (CheckRight of the identity unit).
 #include "uSysIdentity.h"
 

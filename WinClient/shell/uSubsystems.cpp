@@ -14,6 +14,7 @@
 #include "uPricesInstall.h"
 #include "uProductionInstall.h"
 #include "uQueriesSalesInstall.h"
+#include "uQueriesFinanceInstall.h"
 #include "uQueriesStockInstall.h"
 #include "uRetailInstall.h"
 #include "uReportExportInstall.h"
@@ -54,4 +55,5 @@ void InstallSubsystems()
     InstallMembers();
     InstallQueriesStock();
     InstallQueriesSales();
+    InstallQueriesFinance();
 }

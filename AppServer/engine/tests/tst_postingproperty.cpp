@@ -28,10 +28,12 @@
 // BillQtyNotOverOrder (over-deliveries refused under "1", recorded under "0"), some deliveries
 // reversed and undone; every order row's delivered quantity, in base and reference units, follows
 // a model and what the posted, unreversed linked rows hold.
+#include "AccountBooks.h"
 #include "BillStore.h"
 #include "BillTypes.h"
 #include "DraftCopies.h"
 #include "Invariants.h"
+#include "PartnerBalances.h"
 #include "RedReverse.h"
 #include "Posting.h"
 #include "StockMoves.h"
@@ -895,6 +897,98 @@ INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, LongName) VALUES ('000
         }
     }
 
+    // The account books step their running balance back from the balance at the end date over
+    // the rows they list, so each book's balance before its first day must be the balance of the
+    // day before: for every start between the first and the last posting, each book of the
+    // ledger, the partners, the stock, the lent and borrowed goods, repair goods and consignments.
+    void checkBookBalances()
+    {
+        const auto span = db.rows(QStringLiteral("SELECT MIN(substr(Date, 1, 10)), MAX(substr(Date, 1, 10)) FROM AAAAABG WHERE Draft = 2"));
+        const QDate first = QDate::fromString(span[0].value(0).toString(), Qt::ISODate);
+        const QDate last = QDate::fromString(span[0].value(1).toString(), Qt::ISODate);
+        if (!first.isValid() || !last.isValid())
+            return;
+        const QString end = last.toString(Qt::ISODate);
+        const QStringList clients{QStringLiteral("C1"), QStringLiteral("C2")};
+        const QStringList wares{QStringLiteral("W0"), QStringLiteral("W1"), QStringLiteral("W2"), QStringLiteral("W3")};
+        // What a book lists from start to end, summed as the form steps its balance.
+        auto listed = [&](engine::BookFilter f, const QString& start, const QString& sum) {
+            f.from = start;
+            f.to = end;
+            engine::BookQuery q;
+            EXPECT_TRUE(engine::detailBookQuery(db, f, &q)) << f.kind.toStdString();
+            return db.scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM (%2)").arg(sum, q.sql), q.binds).toDouble();
+        };
+        auto balance = [&](engine::BalanceFilter f, const QString& at, int value) {
+            f.endDate = at;
+            engine::Balances b;
+            EXPECT_TRUE(engine::balanceAt(db, f, &b)) << f.kind.toStdString();
+            return value == 1 ? b.v1 : value == 2 ? b.v2 : b.v3;
+        };
+        const int days = int(first.daysTo(last));
+        for (int step = 1; step <= 4; ++step) {
+            const QDate startDay = first.addDays(days * step / 5 + 1);
+            const QString start = startDay.toString(Qt::ISODate), before = startDay.addDays(-1).toString(Qt::ISODate);
+            SCOPED_TRACE(testing::Message() << "books from " << start.toStdString() << " to " << end.toStdString());
+            auto same = [&](const char* book, double atEnd, double rows, double atBefore, double eps = 0.005) {
+                EXPECT_NEAR(atEnd - rows, atBefore, eps) << book;
+            };
+            for (const char* account : {"0000100001", "0000100005", "0000100003", "0000200001", "00004", "00003"}) {
+                engine::BookFilter f;
+                f.kind = QStringLiteral("A");
+                f.account = QLatin1String(account);
+                engine::BalanceFilter b{{}, QStringLiteral("Account"), f.account};
+                same(account, balance(b, end, 3), listed(f, start, QStringLiteral("SumTo")), balance(b, before, 3));
+            }
+            for (const QString& c : clients) {
+                engine::BookFilter f;
+                f.kind = QStringLiteral("B");
+                f.client = c;
+                f.account = engine::books::kReceivable;
+                const auto atEnd = engine::partnerBalanceAt(db, QString(), c, end), atBefore = engine::partnerBalanceAt(db, QString(), c, before);
+                same("B receivable", atEnd.receivable,
+                     listed(f, start, QStringLiteral("SumToA + SumToB + CASE WHEN BILLTYPE IN (171, 172, 180) THEN 0 ELSE SumToC END")),
+                     atBefore.receivable);
+                f.account = engine::books::kPayable;
+                same("B payable", -atEnd.receivable,
+                     listed(f, start, QStringLiteral("SumToA + SumToB + CASE WHEN BILLTYPE IN (171, 172, 180) THEN 0 ELSE SumToC END")),
+                     -atBefore.receivable);
+                f.account = engine::books::kPreReceive;
+                same("B advance", atEnd.advance, listed(f, start, QStringLiteral("SumTo")), atBefore.advance);
+                f.kind = QStringLiteral("E");
+                f.account = engine::books::kReceivable;
+                engine::BalanceFilter p{{}, QStringLiteral("Person"), {}, {}, c};
+                same("E", balance(p, end, 3), listed(f, start, QStringLiteral("CASE WHEN AccountID = '0000100005' THEN SumTo ELSE -SumTo END")),
+                     balance(p, before, 3));
+                for (const char* kind : {"C", "W", "R"}) {
+                    f.kind = QLatin1String(kind);
+                    const QString bk = *kind == 'C' ? QStringLiteral("Send") : *kind == 'W' ? QStringLiteral("WeiTuo") : QStringLiteral("ShouTuo");
+                    engine::BalanceFilter b{{}, bk, {}, {}, c};
+                    same(kind, balance(b, end, 1), listed(f, start, QStringLiteral("SumTo")), balance(b, before, 1));
+                }
+                for (const QString& w : wares)
+                    for (const QString& code : {engine::books::kLentStore, engine::books::kBorrowedStore}) {
+                        f.kind = QStringLiteral("L");
+                        f.ware = w;
+                        f.store = code;
+                        engine::BalanceFilter b{{}, QStringLiteral("BorrowLend"), {}, w, c, {}, code};
+                        same("L", balance(b, end, 1), listed(f, start, QStringLiteral("Quantity")), balance(b, before, 1), 1e-6);
+                    }
+            }
+            for (const QString& w : wares) {
+                engine::BookFilter f;
+                f.kind = QStringLiteral("P");
+                f.ware = w;
+                engine::BalanceFilter b{{}, QStringLiteral("Ware"), engine::books::kStockGoods, w};
+                same("P quantity", balance(b, end, 1), listed(f, start, QStringLiteral("Quantity")), balance(b, before, 1), 1e-6);
+                same("P value", balance(b, end, 3), listed(f, start, QStringLiteral("SumTo")), balance(b, before, 3));
+                f.kind = QStringLiteral("X");
+                engine::BalanceFilter x{{}, QStringLiteral("Maintain"), engine::books::kStockGoods, w};
+                same("X", balance(x, end, 1), listed(f, start, QStringLiteral("Quantity")), balance(x, before, 1), 1e-6);
+            }
+        }
+    }
+
     testkit::TestServer server;
     Db db;
     engine::BillActor who;
@@ -1174,6 +1268,7 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
     }
     EXPECT_GT(produced, 20);
     EXPECT_GT(productionRefused, 2);
+    checkBookBalances();
     std::printf("order deliveries %d, over-deliveries refused %d, recorded %d\n", deliveries, overRefused, overPosted);
     EXPECT_GT(deliveries, 20);
     EXPECT_GT(overRefused, 2);
@@ -1330,6 +1425,7 @@ TEST_P(PostingProperty, StockChangesKeepStockHoldingsAndSerialsTogether)
         if (HasFatalFailure() || HasNonfatalFailure())
             break;
     }
+    checkBookBalances();
     EXPECT_GT(posted, 40);
     EXPECT_GT(reversed, 5);
     // The purchase and sale form's types that post through here are drawn and post, most of them.

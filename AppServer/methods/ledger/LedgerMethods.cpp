@@ -1,5 +1,6 @@
 // The methods of the ledger: a client's receivables and balances (the engine's PartnerBalances),
 // the opening books, and the settlement of receipts and payments against open bills.
+#include "AccountBooks.h"
 #include "MethodRegistry.h"
 #include "OpeningBooks.h"
 #include "OpeningConsign.h"
@@ -9,6 +10,8 @@
 #include "Settlement.h"
 #include "Packet.h"
 #include "args/MethodArgs.h"
+#include <QDate>
+#include <QRegularExpression>
 
 namespace tarvo {
 namespace {
@@ -122,23 +125,72 @@ void getReceivePayLimit(MethodCall& c)
     c.setResult(0);
 }
 
+// An end date is a day "YYYY-MM-DD", with or without a time after it; empty means now.
+bool isEndDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return true;
+    static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}([ T].*)?$"));
+    return re.match(t).hasMatch() && QDate::fromString(t.left(10), Qt::ISODate).isValid();
+}
+
 // GetClientAccountBalance (OperatorID, CompanyID, Kind, AccountID, WareID, ClientID, PersonID,
-// StoreID, PositionID, EndDate, var V1, var V2, var V3): the balances of a kind at the end date.
-// "Client": V1 = V3 the net receivable, V2 the net advance received, whatever the account; the
-// call answers 0. The other kinds come with the account books and answer -1.
+// StoreID, PositionID, EndDate, var V1, var V2, var V3): the balances of a kind at the end of the
+// day (empty: now), each the current figure less what moved after. "Client": V1 = V3 the net
+// receivable, V2 the net advance received, whatever the account; "Account", "Person": V3 (the
+// subtree's balance; the staff member's net receivable); "Ware", "BorrowLend", "Maintain":
+// quantity, reference quantity and value; "Send", "WeiTuo", "ShouTuo": the value in all three.
+// Answers 0, or -1 for an unknown kind or a date that is none.
 void getClientAccountBalance(MethodCall& c)
 {
     namespace B = args::GetClientAccountBalance;
-    if (c.text(B::Kind).trimmed().compare(QLatin1String("Client"), Qt::CaseInsensitive) != 0) {
+    const QString kind = c.text(B::Kind).trimmed();
+    const QString end = c.text(B::EndDate).trimmed();
+    if (!isEndDate(end)) {
         c.ret = -1;
         return;
     }
-    const engine::PartnerBalanceAt b =
-        engine::partnerBalanceAt(c.session.db(), c.text(B::CompanyID), c.text(B::ClientID).trimmed(), c.text(B::EndDate));
-    c.set(B::V1, b.receivable);
-    c.set(B::V2, b.advance);
-    c.set(B::V3, b.receivable);
+    if (kind.compare(QLatin1String("Client"), Qt::CaseInsensitive) == 0) {
+        const engine::PartnerBalanceAt b = engine::partnerBalanceAt(c.session.db(), c.text(B::CompanyID), c.text(B::ClientID).trimmed(), end);
+        c.set(B::V1, b.receivable);
+        c.set(B::V2, b.advance);
+        c.set(B::V3, b.receivable);
+        c.ret = 0;
+        return;
+    }
+    engine::BalanceFilter f{c.text(B::CompanyID).trimmed(), kind, c.text(B::AccountID).trimmed(), c.text(B::WareID).trimmed(),
+                            c.text(B::ClientID).trimmed(), c.text(B::PersonID).trimmed(), c.text(B::StoreID).trimmed(),
+                            c.text(B::PositionID).trimmed(), end.left(10)};
+    engine::Balances b;
+    if (!engine::balanceAt(c.session.db(), f, &b)) {
+        c.ret = -1;
+        return;
+    }
+    c.set(B::V1, b.v1);
+    c.set(B::V2, b.v2);
+    c.set(B::V3, b.v3);
     c.ret = 0;
+}
+
+// SaveCollateGroupNo (OperatorID, CompanyID, BillDetailID, GroupNo, Memo, TableName, var Result):
+// the statement's group and memo of a posted bill row; -1 (nothing written) when the row is not
+// one of the table named, or the table is none the statement lists.
+void saveCollateGroupNo(MethodCall& c)
+{
+    namespace S = args::SaveCollateGroupNo;
+    c.setResult(engine::saveCollateGroupNo(c.session.db(), c.integer(S::BillDetailID), c.integer(S::GroupNo), c.text(S::Memo),
+                                           c.text(S::TableName)));
+}
+
+// SaveCollateRow (OperatorID, CompanyID, BillType, BillID, BillDetailID, InvoiceSumTo, Memo, Mark,
+// var Result): the statement's invoiced amount, memo and mark of a posted bill row; -1 (nothing
+// written) when the row is not that bill's, or the amount is above the line's.
+void saveCollateRow(MethodCall& c)
+{
+    namespace S = args::SaveCollateRow;
+    c.setResult(engine::saveCollateRow(c.session.db(), int(c.integer(S::BillType)), c.integer(S::BillID), c.integer(S::BillDetailID),
+                                       c.real(S::InvoiceSumTo), c.text(S::Memo), int(c.integer(S::Mark))));
 }
 
 // GetMonthWage (OperatorID, CompanyID, Year, Month, var Total): the month's wage total.
@@ -272,6 +324,11 @@ void registerLedgerMethods(MethodRegistry& r)
     r.requireRight(disp::QueryAccountSubjects, 407, 1);
     r.add(disp::GetClientAccountBalance, NeedsDatabase | OperatorArg, getClientAccountBalance);
     r.add(disp::GetMonthWage, NeedsDatabase | OperatorArg, getMonthWage);
+    r.add(disp::SaveCollateGroupNo, NeedsDatabase | OperatorArg | Writes, saveCollateGroupNo);
+    r.add(disp::SaveCollateRow, NeedsDatabase | OperatorArg | Writes, saveCollateRow);
+    // The statement's marks and groups are the statement's (module 437) to write.
+    r.requireRight(disp::SaveCollateGroupNo, 437, 1);
+    r.requireRight(disp::SaveCollateRow, 437, 1);
     r.add(disp::QueryUnsettledBills, NeedsDatabase | OperatorArg, queryUnsettledBills);
     r.add(disp::QueryMoneyLinkWares, NeedsDatabase | OperatorArg, queryMoneyLinkWares);
     r.add(disp::OpenBillSettlement, NeedsDatabase | OperatorArg, openBillSettlement);

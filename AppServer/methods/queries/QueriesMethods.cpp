@@ -11,6 +11,7 @@ void registerOpeningStockMethods(MethodRegistry& r);
 void registerStockDistributionMethods(MethodRegistry& r);
 void registerBatchTrackMethods(MethodRegistry& r);
 void registerChangeListMethods(MethodRegistry& r);
+void registerFinanceBookMethods(MethodRegistry& r);
 void registerOrderStockMethods(MethodRegistry& r);
 void registerSalesStatisticsMethods(MethodRegistry& r);
 
@@ -24,6 +25,7 @@ void registerQueriesMethods(MethodRegistry& r)
     registerStockDistributionMethods(r);
     registerBatchTrackMethods(r);
     registerChangeListMethods(r);
+    registerFinanceBookMethods(r);
     registerOrderStockMethods(r);
     registerSalesStatisticsMethods(r);
 }

@@ -8,3 +8,5 @@ CREATE TABLE IF NOT EXISTS AAAAAAN (
 );
 CREATE INDEX IF NOT EXISTS AAAAAAN_Bill ON AAAAAAN (BillID);
 CREATE INDEX IF NOT EXISTS AAAAAAN_Account ON AAAAAAN (AccountID, Date);
+-- A partner's lines by account and date: its balance at a date and its books.
+CREATE INDEX IF NOT EXISTS AAAAAAN_Client ON AAAAAAN (ClientID, AccountID, Date);

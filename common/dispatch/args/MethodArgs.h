@@ -342,6 +342,33 @@ enum : int { OperatorID, CompanyID, Kind, AccountID, WareID, ClientID, PersonID,
 }
 MERX_ARGS_CHECK(GetClientAccountBalance);
 
+// The rows of one account book (Kind one character; Mode the order type of book 'Z'); dates
+// inclusive.
+namespace QueryDetailAccountBook {
+enum : int { OperatorID, CompanyID, Kind, Mode, AccountID, WareID, ClientID, StaffID, StoreID, PositionID, DeptID, ExtraID,
+             PeriodText, DateFrom, DateTo, Result, Count };
+}
+MERX_ARGS_CHECK(QueryDetailAccountBook);
+
+// A partner's statement lines (ClientID "00000" or "%": every partner); Filter "DoNotCare", "0"
+// or "1" on the reconciliation mark, or "3" the lines not fully invoiced.
+namespace QueryUninvoicedBills {
+enum : int { OperatorID, CompanyID, ClientID, DateFrom, DateTo, Filter, Result, Count };
+}
+MERX_ARGS_CHECK(QueryUninvoicedBills);
+
+// The statement's group number and memo of one bill row of table TableName.
+namespace SaveCollateGroupNo {
+enum : int { OperatorID, CompanyID, BillDetailID, GroupNo, Memo, TableName, Result, Count };
+}
+MERX_ARGS_CHECK(SaveCollateGroupNo);
+
+// The statement's invoiced amount, memo and reconciliation mark of one bill row.
+namespace SaveCollateRow {
+enum : int { OperatorID, CompanyID, BillType, BillID, BillDetailID, InvoiceSumTo, Memo, Mark, Result, Count };
+}
+MERX_ARGS_CHECK(SaveCollateRow);
+
 // The month's wage total ("YYYY", "MM" as the salary rows store them); no result code.
 namespace GetMonthWage {
 enum : int { OperatorID, CompanyID, Year, Month, Total, Count };

@@ -329,7 +329,7 @@ TEST_F(MoneyPostingTest, WageYearIsNoMemberCard)
 }
 
 // GetClientAccountBalance "Client": the net receivable and advance now and at the end of a past
-// day; the kinds of the account books are not answered yet.
+// day; a kind there is no balance of is refused.
 TEST_F(MoneyPostingTest, PartnerBalanceAtADate)
 {
     auto post = [&](Bill b) { ASSERT_EQ(postCode(store(b), b.type), 0); };
@@ -353,7 +353,7 @@ TEST_F(MoneyPostingTest, PartnerBalanceAtADate)
     EXPECT_EQ(balance(QStringLiteral("Client"), QStringLiteral("C1"), QStringLiteral("2024-03-05")), QStringLiteral("40 0 40 ret 0"));
     EXPECT_EQ(balance(QStringLiteral("Client"), QStringLiteral("C1"), QStringLiteral("2024-03-04")), QStringLiteral("0 0 0 ret 0"));
     EXPECT_EQ(balance(QStringLiteral("Client"), QStringLiteral("C2"), QStringLiteral("2024-03-20")), QStringLiteral("999 0 999 ret 0"));
-    EXPECT_EQ(balance(QStringLiteral("Ware"), QStringLiteral("C1"), QString()), QStringLiteral("0 0 0 ret -1"));
+    EXPECT_EQ(balance(QStringLiteral("Nothing"), QStringLiteral("C1"), QString()), QStringLiteral("0 0 0 ret -1"));
 }
 
 // GetMonthWage: 0 while there is no salary table; then the month's actual salaries.

@@ -1,0 +1,79 @@
+// The finance queries' read side: the detailed account book (1107) and the trading-partner
+// statement's lines (1141), thin adapters over the engine's AccountBooks.
+#include "AccountBooks.h"
+#include "QueryShared.h"
+#include "args/MethodArgs.h"
+
+namespace tarvo {
+namespace {
+
+// QueryDetailAccountBook (OperatorID, CompanyID, Kind, Mode, AccountID, WareID, ClientID, StaffID,
+// StoreID, PositionID, DeptID, ExtraID, PeriodText, DateFrom, DateTo, var Result): the book's rows
+// in reading order. ExtraID and PeriodText are taken and unused: the dates decide. -1 with no
+// rows for an unknown kind or mode, a date not YYYY-MM-DD or an id that is none.
+void queryDetailAccountBook(MethodCall& c)
+{
+    namespace A = args::QueryDetailAccountBook;
+    engine::BookFilter f;
+    f.company = c.text(A::CompanyID).trimmed();
+    f.kind = c.text(A::Kind).trimmed();
+    bool modeOk = false;
+    const QString mode = c.text(A::Mode).trimmed();
+    f.mode = mode.isEmpty() ? 0 : mode.toInt(&modeOk);
+    if (!mode.isEmpty() && !modeOk)
+        return queries::refuse(c);
+    f.account = c.text(A::AccountID).trimmed();
+    f.ware = c.text(A::WareID).trimmed();
+    f.client = c.text(A::ClientID).trimmed();
+    f.staff = c.text(A::StaffID).trimmed();
+    f.store = c.text(A::StoreID).trimmed();
+    f.position = c.text(A::PositionID).trimmed();
+    f.dept = c.text(A::DeptID).trimmed();
+    c.text(A::ExtraID);
+    c.text(A::PeriodText);
+    f.from = c.text(A::DateFrom).trimmed();
+    f.to = c.text(A::DateTo).trimmed();
+    if (!queries::isDateText(f.from) || !queries::isDateText(f.to))
+        return queries::refuse(c);
+    for (const QString& id : {f.company, f.account, f.ware, f.client, f.staff, f.store, f.position, f.dept})
+        if (!queries::isIdOrAll(id))
+            return queries::refuse(c);
+    engine::BookQuery q;
+    if (!engine::detailBookQuery(c.session.db(), f, &q))
+        return queries::refuse(c);
+    queries::mapWholeTables(c.session.db());
+    queries::prepareRows(c, std::make_unique<RowStream>(c.session.db().statement(q.sql, q.binds)));
+    c.setResult(0);
+}
+
+// QueryUninvoicedBills (OperatorID, CompanyID, ClientID, DateFrom, DateTo, Filter, var Result):
+// the statement's lines ("00000" or "%": every partner). -1 with no rows for an unknown filter,
+// a date not YYYY-MM-DD or a partner that is no id.
+void queryUninvoicedBills(MethodCall& c)
+{
+    namespace A = args::QueryUninvoicedBills;
+    const QString company = c.text(A::CompanyID).trimmed(), client = c.text(A::ClientID).trimmed();
+    const QString from = c.text(A::DateFrom).trimmed(), to = c.text(A::DateTo).trimmed();
+    if (!queries::isDateText(from) || !queries::isDateText(to) || !queries::isIdOrAll(client) || !queries::isIdOrAll(company))
+        return queries::refuse(c);
+    engine::BookQuery q;
+    if (!engine::statementQuery(company, client, from, to, c.text(A::Filter), &q))
+        return queries::refuse(c);
+    queries::mapWholeTables(c.session.db());
+    queries::prepareRows(c, std::make_unique<RowStream>(c.session.db().statement(q.sql, q.binds)));
+    c.setResult(0);
+}
+
+} // namespace
+
+void registerFinanceBookMethods(MethodRegistry& r)
+{
+    const unsigned f = NeedsDatabase | OperatorArg | FailsAsResult;
+    r.add(disp::QueryDetailAccountBook, f, queryDetailAccountBook);
+    r.add(disp::QueryUninvoicedBills, f, queryUninvoicedBills);
+    // The book's view right; the statement's.
+    r.requireRight(disp::QueryDetailAccountBook, 496, 1);
+    r.requireRight(disp::QueryUninvoicedBills, 437, 1);
+}
+
+} // namespace tarvo

@@ -1,0 +1,32 @@
+#include "uQueriesFinanceInstall.h"
+#include "uBaseQueryForm.h"
+#include "uEntryProcs.h"
+#include "uQueryComeAndGoClientCollate.h"
+#include "uQueryDetailAccountBook.h"
+#include "uQueryNoMakeInvoice.h"
+
+namespace {
+QString text(const QVariantList& a, int i)
+{
+    return a.value(i).isNull() ? QString() : a.value(i).toString();
+}
+} // namespace
+
+void InstallQueriesFinance()
+{
+    ShowQueryDetailAccountBookProc = ShowQueryDetailAccountBook;
+    // (Module, Kind, Mode, AccountID, WareID, ClientID, StaffID, StoreID, DeptID, ExtraID,
+    // PeriodText, PositionID, CompanyID).
+    SetEntryProc(QStringLiteral("ShowQueryDetailAccountBook"), [](const QVariantList& a) {
+        const QString kind = text(a, 1);
+        ShowQueryDetailAccountBook(a.value(0).toInt(), kind.isEmpty() ? QLatin1Char('K') : kind.at(0), a.value(2).toInt(), text(a, 3),
+                                   text(a, 4), text(a, 5), text(a, 6), text(a, 7), text(a, 8), text(a, 9), text(a, 10), text(a, 11),
+                                   text(a, 12));
+        return QVariant();
+    });
+    // (Module, ClientID, CompanyID, FilterValue): the menu passes no partner.
+    SetEntryProc(QStringLiteral("ShowQueryComeAndGoClientCollate"), [](const QVariantList& a) {
+        ShowQueryComeAndGoClientCollate(a.value(0, 437).toInt(), text(a, 1), text(a, 2), text(a, 3));
+        return QVariant();
+    });
+}

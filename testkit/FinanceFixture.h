@@ -1,0 +1,38 @@
+#pragma once
+// Posted bills for the tests of the account books and the trading-partner statement, worked by
+// hand. On a fresh account set (books opened), company "00001", store 总仓, ware 钢笔 (moving
+// average), staff 张三, customer 甲客户 (C1) and supplier 乙供应商 (S1):
+//   2024-03-01 JH-1 (112) S1 sells us 10 x 50, 100 paid in cash
+//   2024-03-05 XS-1 (115) C1 buys 3 x 100, 100 paid in cash, 10 discount
+//   2024-03-06 XT-1 (116) C1 returns 1 x 100
+//   2024-03-07 SK-1 (171) C1 pays 50 in cash
+//   2024-03-08 SK-2 (171, prepaid) C1 pays 30 in advance
+// C1's net receivable ends at 40 and its advance at 30; the ware's stock at 8 for 400.
+#include <QString>
+
+namespace testkit {
+
+class TestServer;
+
+struct FinanceFixture
+{
+    QString company = QStringLiteral("00001");
+    QString c1 = QStringLiteral("00001"), s1 = QStringLiteral("00002");
+    QString ware = QStringLiteral("00001"), store = QStringLiteral("00001"), staff = QStringLiteral("00001");
+    qint64 purchase = 0, sale = 0, saleReturn = 0, receipt = 0, prepay = 0;
+};
+
+FinanceFixture buildFinanceFixture(const QString& databaseFile);
+FinanceFixture buildFinanceFixture(const TestServer& server);
+
+// A posted bill of `type` on `date` for `client`: goods rows (quantity, amount) of the ware at
+// the store, then a cash row (`paid`) and a discount row (`discount`) when not 0; `prepay` marks a
+// receipt or payment made in advance. The bill's id; throws when posting refuses it.
+struct PostedGoods
+{
+    double quantity, amount;
+};
+qint64 postFinanceBill(const QString& databaseFile, const FinanceFixture& fx, int type, const QString& date, const QString& number,
+                       const QString& client, const QList<PostedGoods>& goods, double paid, double discount, bool prepay = false);
+
+} // namespace testkit
