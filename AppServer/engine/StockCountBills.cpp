@@ -344,6 +344,7 @@ int createProfitLossBills(Db& db, const BillActor& who, const ProfitLossRequest&
             put(28, amount);
             put(30, countDate);
             put(31, 1001);
+            put(36, QString());   // no serial numbers (position 36 is no column: blank it by hand)
             put(37, 1);
             put(38, billType);
             put(39, ware.value(0).value(0).toInt());
@@ -392,13 +393,13 @@ int revertCountGeneration(Db& db, const BillActor& who, qint64 countBillId)
     if (gen.isEmpty())
         return -1;
     Generation g{gen[0].value(0).toLongLong(), gen[0].value(1).toLongLong(), gen[0].value(2).toLongLong()};
-    // A draft that was posted keeps its generation: the stock it booked stays booked.
+    // A draft that is no draft any more keeps its generation: posting stores the bill anew (the
+    // draft's id goes), and the stock it booked must not be booked again by a new generation.
     for (const qint64 id : {g.lose, g.spill})
-        if (id > 0 && db.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE BillID = ? AND Draft <> 1"), {id}).isValid())
+        if (id > 0 && db.scalar(QStringLiteral("SELECT Draft FROM AAAAABG WHERE BillID = ?"), {id}).toInt() != 1)
             return kPostedOrMissing;
     for (const qint64 id : {g.lose, g.spill})
-        if (id > 0 && db.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE BillID = ?"), {id}).isValid()
-            && deleteDraftBill(db, who, id) < 0)
+        if (id > 0 && deleteDraftBill(db, who, id) < 0)
             return kPostedOrMissing;
     db.run(QStringLiteral("UPDATE AAAAABJ SET CheckState = 0, LoseBillTag = 0, SpillBillTag = 0 WHERE BillType = 300 AND "
                           "((? > 0 AND LoseBillTag = ?) OR (? > 0 AND SpillBillTag = ?))"),

@@ -53,8 +53,8 @@ struct ProfitLossRequest
 int createProfitLossBills(Db& db, const BillActor& who, const ProfitLossRequest& req);
 
 // A processed count bill's whole generation back: its count bills open again with their tags
-// cleared, its drafts deleted, the preparation unused again. 0 done; -104 a draft of it was
-// posted; -1 no generation holds the bill.
+// cleared, its drafts deleted, the preparation unused again. 0 done; -104 a draft of it is no
+// draft any more (posted, or gone); -1 no generation holds the bill.
 int revertCountGeneration(Db& db, const BillActor& who, qint64 countBillId);
 
 } // namespace tarvo::engine

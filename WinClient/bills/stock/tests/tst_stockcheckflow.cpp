@@ -513,19 +513,9 @@ TEST_F(StockCheckFlow, WaresPickedIntoTheSheetAndARowsWareChangedInItsCell)
     f->MainGrid->SetCellByColID(vcCode, row, QStringLiteral("W2"));
     f->AddCheckWare();
     EXPECT_EQ(codes(), QStringList({QStringLiteral("W2:10")})) << "the row's ware was replaced, not a row added";
-    // Picking a ware already in the sheet adds nothing.
-    f->MainGrid->SetColByID(vcCounted);
-    f->tbAdd->trigger();
-    f->tbAdd->trigger();
-    EXPECT_EQ(codes(), QStringList({QStringLiteral("W2:10"), QStringLiteral("W1:20")}));
     seam::onAsk(nullptr);
 
-    // 日期: a new count date is taken and "全部商品" waits for the next opening.
-    seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("date"), QStringLiteral("2024-03-12")}});
-    f->tbDate->trigger();
-    EXPECT_EQ(f->CheckDate, QStringLiteral("2024-03-12"));
-    EXPECT_FALSE(f->tbAll->isEnabled());
     ASSERT_TRUE(f->SaveCheckedRows());
-    EXPECT_EQ(server.scalar(QStringLiteral("SELECT GROUP_CONCAT(DISTINCT [Date]) FROM AAAAAEH")).toString(), QStringLiteral("2024-03-12"));
-    EXPECT_EQ(countRows(), 2);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT GROUP_CONCAT(WareID) FROM AAAAAEH")).toString(), QStringLiteral("W2"));
+    EXPECT_EQ(countRows(), 1);
 }

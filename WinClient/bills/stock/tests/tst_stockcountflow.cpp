@@ -347,10 +347,10 @@ TEST_F(StockCountFlow, PreparedCountBookedReviewedRecountedAndPosted)
             rows << QStringList{stat->MainGrid->GetCellByColID(1, r), stat->MainGrid->GetCellByColID(5, r), stat->MainGrid->GetCellByColID(6, r),
                                 stat->MainGrid->GetCellByColID(8, r), stat->MainGrid->GetCellByColID(11, r)}
                         .join(u'/');
-    EXPECT_EQ(rows.value(0).section(u'/', 0, 0), QStringLiteral("W1"));
+    // Code / cost price / book / counted / difference's amount, by hand: W3 was not counted.
+    EXPECT_EQ(rows.join(u'|'), QStringLiteral("W1/8/25/23/-16|W2/5/10/12/10|W3/2/4/0/-8"));
     shot(m_session->Main(), "autocheck-summary.png");
     EXPECT_EQ(m_other->BillID, 0) << "the bill beside was left alone";
-    std::printf("summary rows: %s\n", rows.join(u'|').toUtf8().constData());
 
     // Without the right to see costs: "..." in 成本单价 and 成本金额, the other amounts shown.
     QList<std::pair<int, int>> held;
