@@ -11,6 +11,7 @@
 #include "uStringExGrid.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
+#include "args/MethodArgs.h"
 #include "ServerLink.h"
 #include "StockCount.h"
 #include "TSqlLayer.h"
@@ -44,7 +45,7 @@ int main(int argc, char** argv)
         db.open(server.databaseFile(), false);
         tsql::installFunctions(db.handle());
         tarvo::Transaction tx(db);
-        db.run(QStringLiteral("INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', 'store'), ('K2', '00000', 'direct')"));
+        db.run(QStringLiteral("INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', 'store'), ('K2', '00000', 'direct'), ('K3', '00000', 'per row')"));
         for (int i = 0; i < kWares; ++i) {
             const QString w = QStringLiteral("W%1").arg(i, 6, 10, QLatin1Char('0'));
             db.run(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode, UnitName0) VALUES (?, '00000', ?, ?, ?, '个')"),
@@ -72,9 +73,41 @@ int main(int argc, char** argv)
     const QString op = QStringLiteral("00000");
     const QString e;
 
-    // The sheet saved: one save group, a row call each, the clear.
+    // The sheet saved as the sheet saves it: one save group, the rows in one call, the clear.
+    auto packedSheet = [&](int pass) {
+        namespace A = args::SaveStockCheckRows;
+        QList<QStringList> rows;
+        rows.reserve(kWares);
+        for (int i = 0; i < kWares; ++i) {
+            QStringList f(A::FieldCount);
+            f[A::WareID] = QStringLiteral("W%1").arg(i, 6, 10, QLatin1Char('0'));
+            f[A::Counted] = QString::number(9.0 + pass);
+            f[A::CountedRefer] = QStringLiteral("0");
+            f[A::WareOrder] = QStringLiteral("0");
+            f[A::CostingMode] = QString::number(i % 2);
+            f[A::Book] = QStringLiteral("10");
+            f[A::BookRefer] = QStringLiteral("0");
+            f[A::BookSum] = QStringLiteral("80");
+            rows.append(f);
+        }
+        return args::packRows(rows);
+    };
     double saveMs = 0;
     int refused = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const qint64 tag = 1000 + pass;
+        const auto t0 = Clock::now();
+        int r = -1, refusedRow = -1;
+        intf.Invoke(disp::BeginSaveGroup, op, co, Var(r));
+        intf.Invoke(disp::SaveStockCheckRows, op, co, op, QStringLiteral("K1"), QStringLiteral("2024-03-05"), tag, packedSheet(pass),
+                    Var(refusedRow), Var(r));
+        refused += r != kWares;
+        intf.Invoke(disp::ClearStockCheck, op, co, op, QStringLiteral("K1"), tag, Var(r));
+        intf.Invoke(disp::EndSaveGroup, op, co, 1, Var(r));
+        saveMs = msSince(t0);   // the second pass: every row rewritten
+    }
+    // The same through a call per row (a reference, not an aim), into store K3.
+    double perRowMs = 0;
     for (int pass = 0; pass < 2; ++pass) {
         const qint64 tag = 1000 + pass;
         const auto t0 = Clock::now();
@@ -82,13 +115,12 @@ int main(int argc, char** argv)
         intf.Invoke(disp::BeginSaveGroup, op, co, Var(r));
         for (int i = 0; i < kWares; ++i) {
             const QString w = QStringLiteral("W%1").arg(i, 6, 10, QLatin1Char('0'));
-            intf.Invoke(disp::SaveStockCheckRow, op, co, op, QStringLiteral("K1"), e, w, 9.0 + pass, 0.0, 0, i % 2,
+            intf.Invoke(disp::SaveStockCheckRow, op, co, op, QStringLiteral("K3"), e, w, 9.0 + pass, 0.0, 0, i % 2,
                         QStringLiteral("2024-03-05"), 10.0, 0.0, tag, e, e, e, e, e, 80.0, e, Var(r));
-            refused += r < 0;
         }
-        intf.Invoke(disp::ClearStockCheck, op, co, op, QStringLiteral("K1"), tag, Var(r));
+        intf.Invoke(disp::ClearStockCheck, op, co, op, QStringLiteral("K3"), tag, Var(r));
         intf.Invoke(disp::EndSaveGroup, op, co, 1, Var(r));
-        saveMs = msSince(t0);   // the second pass: every row rewritten
+        perRowMs = msSince(t0);
     }
     const int saved = direct.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEH WHERE StockID = 'K1' AND CheckedNumber = 10")).toInt();
 
@@ -122,6 +154,7 @@ int main(int argc, char** argv)
         intf.Invoke(disp::GetServerTime, Var(t));
     }
     std::printf("wire reference: %d GetServerTime calls %8.0f ms\n", kWares, msSince(tw));
+    std::printf("reference: a call per row %8.0f ms\n", perRowMs);
     std::printf("save %d rows: save group %8.0f ms (%d refused, %d stored)   direct SQLite %8.0f ms (%d stored)   ratio %.2f (aim <= 3, < 5000 ms)\n",
                 kWares, saveMs, refused, saved, directSaveMs, directSaved, saveMs / std::max(directSaveMs, 1e-3));
 

@@ -10,9 +10,7 @@ namespace testkit {
 
 inline QVariantList blankArgs(const QList<tarvo::engine::SavePosition>& positions, int count)
 {
-    QVariantList a(count, 0);
-    for (const auto& p : positions)
-        a[p.position - 1] = p.kind == tarvo::engine::ValueKind::Text ? QVariant(QString()) : QVariant(0);
+    QVariantList a = tarvo::engine::blankSaveValues(positions, count);
     a[0] = a[1] = QStringLiteral("00000");
     return a;
 }

@@ -279,6 +279,14 @@ QList<QPair<QString, QString>> serialPairs(const QString& text)
 
 } // namespace
 
+QVariantList blankSaveValues(const QList<SavePosition>& positions, int count)
+{
+    QVariantList v(count, 0);
+    for (const SavePosition& p : positions)
+        v[p.position - 1] = p.kind == ValueKind::Text ? QVariant(QString()) : QVariant(0);
+    return v;
+}
+
 const QList<SavePosition>& masterPositions()
 {
     static const QList<SavePosition> all{

@@ -42,6 +42,9 @@ const QList<SavePosition>& masterPositions();
 const QList<SavePosition>& rowPositions();
 inline constexpr int kMasterArgs = 54;
 inline constexpr int kRowArgs = 68;
+// A save call's values with every position blank by its kind (text empty, numbers 0), for the
+// server's own bills and the tests that store bills.
+QVariantList blankSaveValues(const QList<SavePosition>& positions, int count);
 
 // Result codes of the store.
 inline constexpr int kUnknownType = -1;

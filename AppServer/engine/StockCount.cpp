@@ -108,6 +108,18 @@ qint64 saveStockCountRow(Db& db, const StockCountRow& r)
     return id;
 }
 
+int saveStockCountRows(Db& db, const QList<StockCountRow>& rows, int* refused)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        if (saveStockCountRow(db, rows[i]) < 0) {
+            if (refused)
+                *refused = i;
+            return -1;
+        }
+    }
+    return int(rows.size());
+}
+
 int clearStockCount(Db& db, const QString& operatorId, const QString& company, const QString& personPattern,
                     const QString& storePattern, qint64 keep)
 {

@@ -26,6 +26,11 @@ struct StockCountRow
 // or -1 for an unknown ware, a class of wares or an unknown store.
 qint64 saveStockCountRow(Db& db, const StockCountRow& row);
 
+// A sheet's rows in one go, each as saveStockCountRow saves it. The rows saved, or -1 with
+// *refused the index of the first row refused (the rows before it stay written: the caller
+// undoes them).
+int saveStockCountRows(Db& db, const QList<StockCountRow>& rows, int* refused);
+
 // Removes the count rows of the company whose person and store match the LIKE patterns and whose
 // tag differs from keep (keep 0: all of them), with their serial numbers. The operator needs
 // operation 2 of module 424, and operation 1 of module 558 when the person pattern is not the

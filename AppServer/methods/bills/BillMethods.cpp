@@ -7,6 +7,7 @@
 #include "BillJournal.h"
 #include "BillNumbers.h"
 #include "BillStore.h"
+#include "StockCountBills.h"
 #include "ChosenBills.h"
 #include "DraftCopies.h"
 #include "DraftOps.h"
@@ -417,11 +418,30 @@ void updateBillHeader(MethodCall& c)
     c.setResult(engine::updateBillHeader(c.session.db(), actor(c), id, h));
 }
 
-// SetBillOverState (OperatorID, CompanyID, BillID, A, B, var Result).
+// SetBillOverState (OperatorID, CompanyID, BillID, A, B, var Result). (0, -1) on a count bill
+// that went into loss and overflow drafts takes that whole generation back (-104 when one of its
+// drafts was posted).
 void setBillOverState(MethodCall& c)
 {
     qint64 id = 0;
-    c.setResult(billIdArg(c, 2, &id) ? engine::setBillOverState(c.session.db(), id, int(c.integer(3)), int(c.integer(4))) : -1);
+    if (!billIdArg(c, 2, &id)) {
+        c.setResult(-1);
+        return;
+    }
+    const int a = int(c.integer(3)), b = int(c.integer(4));
+    if (a == 0 && b == -1
+        && c.session.db()
+               .scalar(QStringLiteral("SELECT 1 FROM AAAAABJ WHERE BillID = ? AND BillType = 300 AND CheckState = 1 "
+                                      "AND (LoseBillTag > 0 OR SpillBillTag > 0)"),
+                       {id})
+               .isValid()) {
+        const int r = engine::revertCountGeneration(c.session.db(), actor(c), id);
+        if (r != -1) {
+            c.setResult(r);
+            return;
+        }
+    }
+    c.setResult(engine::setBillOverState(c.session.db(), id, a, b));
 }
 
 // QueryDraftAuditBills (OperatorID, CompanyID, OperatorID, 1, Audited, var Result): 0 with rows,

@@ -3,7 +3,9 @@
 // the book stock after a count date.
 #include "MethodRegistry.h"
 #include "Packet.h"
+#include "OperatorRights.h"
 #include "StockCount.h"
+#include "StockCountBills.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include "args/MethodArgs.h"
@@ -39,6 +41,51 @@ void saveStockCheckRow(MethodCall& c)
     r.bookSum = c.real(A::BookSum);
     r.serials = c.text(A::Serials);
     c.setResult(int(engine::saveStockCountRow(c.session.db(), r)));
+}
+
+// SaveStockCheckRows (args::SaveStockCheckRows): a sheet's rows in one call, all or none; the rows
+// saved, or -1 with RefusedRow the index of the row refused (an unknown ware or store, a class of
+// wares, a row of the wrong number of fields).
+void saveStockCheckRows(MethodCall& c)
+{
+    namespace A = args::SaveStockCheckRows;
+    const QList<QStringList> packed = args::unpackRows(c.text(A::Rows));
+    QList<engine::StockCountRow> rows;
+    rows.reserve(packed.size());
+    for (int i = 0; i < packed.size(); ++i) {
+        const QStringList& f = packed[i];
+        if (f.size() != A::FieldCount) {
+            c.set(A::RefusedRow, i);
+            c.setResult(-1);
+            return;
+        }
+        engine::StockCountRow r;
+        r.company = c.text(A::CompanyID);
+        r.person = c.text(A::PersonID);
+        r.store = c.text(A::StockID);
+        r.date = c.text(A::Date);
+        r.tag = c.integer(A::Tag);
+        r.position = f[A::PositionID];
+        r.ware = f[A::WareID];
+        r.counted = f[A::Counted].toDouble();
+        r.countedRefer = f[A::CountedRefer].toDouble();
+        r.wareOrder = f[A::WareOrder].toLongLong();
+        r.costingMode = f[A::CostingMode].toLongLong();
+        r.book = f[A::Book].toDouble();
+        r.bookRefer = f[A::BookRefer].toDouble();
+        r.blockNumber = f[A::BlockNumber];
+        r.produceDate = f[A::ProduceDate];
+        r.overdueDate = f[A::OverdueDate];
+        r.text1 = f[A::Text1];
+        r.text2 = f[A::Text2];
+        r.bookSum = f[A::BookSum].toDouble();
+        r.serials = f[A::Serials];
+        rows.append(r);
+    }
+    int refused = -1;
+    const int saved = engine::saveStockCountRows(c.session.db(), rows, &refused);
+    c.set(A::RefusedRow, refused);
+    c.setResult(saved);
 }
 
 // ClearStockCheck (OperatorID, CompanyID, PersonPattern, StorePattern, KeepTag, var Result): the
@@ -108,6 +155,85 @@ tsql::Outcome stockAfterDate(sqlite3* db, const QVariantList& args, const tsql::
     return o;
 }
 
+// QueryTerminalWares (OperatorID, CompanyID, StockID, var Result): the store's wares in stock for a
+// terminal file, to fetch; 0.
+void queryTerminalWares(MethodCall& c)
+{
+    int rows = 0;
+    c.session.prepare(engine::terminalWares(c.session.db(), c.text(1), c.text(2), &rows));
+    c.setResult(0);
+}
+
+// ImportStockCheckRow (OperatorID, CompanyID, StoreName, StoreCode, BarCode, Quantity, Mark, var
+// Result): 0 stored; -4 no such store; -6 no such barcode; -5 the ware has count rows there.
+void importStockCheckRow(MethodCall& c)
+{
+    c.setResult(engine::importStockCheckRow(c.session.db(), actingOperator(c), c.text(1), c.text(2), c.text(3), c.text(4), c.real(5),
+                                            c.integer(6)));
+}
+
+// PrepareStockCheck (OperatorID, CompanyID, Mode, Date, StockID, var Result).
+void prepareStockCheck(MethodCall& c)
+{
+    c.setResult(engine::prepareStockCheck(c.session.db(), c.text(1), c.text(2), c.text(3), c.text(4)));
+}
+
+// Another operator's count bills (or everyone's, "00000") need right 558; -10 otherwise.
+bool mayListOperator(MethodCall& c, const QString& filter)
+{
+    const QString op = actingOperator(c).trimmed();
+    return filter.trimmed() == op || engine::operatorHasRight(c.session.db(), op, 558, 1);
+}
+
+// QueryStockCheckBills (OperatorID, CompanyID, From, To, StockID, Mode, OperatorFilter, var Result):
+// the count bills to fetch; their number; -10 without the list's right (490 management, 491 history),
+// or another operator's bills without 558.
+void queryStockCheckBills(MethodCall& c)
+{
+    // The management list is module 490, the history 491.
+    const bool listed = engine::operatorHasRight(c.session.db(), actingOperator(c).trimmed(), c.integer(5) == 1 ? 491 : 490, 1);
+    if (!listed || !mayListOperator(c, c.text(6))) {
+        c.session.prepare(wire::emptyPacket());
+        c.setResult(disp::kNoRight);
+        return;
+    }
+    int rows = 0;
+    c.session.prepare(engine::stockCheckBills(c.session.db(), c.text(1), c.text(2), c.text(3), c.text(4), int(c.integer(5)), c.text(6), &rows));
+    c.setResult(rows);
+}
+
+// QueryStockCheckStat (OperatorID, CompanyID, GridMode, Kind, From, To, StockID, var Result): the
+// summary per ware to fetch; their number.
+void queryStockCheckStat(MethodCall& c)
+{
+    int rows = 0;
+    c.session.prepare(engine::stockCheckStat(c.session.db(), c.text(1), c.text(4), c.text(5), c.text(6), &rows));
+    c.setResult(rows);
+}
+
+// CreateProfitLossBills (OperatorID, CompanyID, Prefix, 1, ShopID, StockID, CountDate, Kind, Tag133,
+// Tag134, var Result): the drafts made; -1 no preparation; -2 nothing to book; -3 a draft refused.
+// The tags are the server's own: the two sent must only be numbers.
+void createProfitLossBills(MethodCall& c)
+{
+    bool ok133 = false, ok134 = false;
+    c.args.value(8).toString().trimmed().toLongLong(&ok133);
+    c.args.value(9).toString().trimmed().toLongLong(&ok134);
+    if (!ok133 || !ok134) {
+        c.setResult(-3);
+        return;
+    }
+    const QString company = c.session.verified() && !c.session.companyId().isEmpty() ? c.session.companyId() : c.text(1).trimmed();
+    const engine::BillActor who{actingOperator(c), company, c.session.key()};
+    engine::ProfitLossRequest req;
+    req.prefix = c.text(2);
+    req.shop = c.text(4);
+    req.store = c.text(5);
+    req.countDate = c.text(6);
+    req.fullCount = c.integer(7) == 1;
+    c.setResult(engine::createProfitLossBills(c.session.db(), who, req));
+}
+
 } // namespace
 
 void registerStockCountMethods(MethodRegistry& r)
@@ -115,6 +241,8 @@ void registerStockCountMethods(MethodRegistry& r)
     const unsigned f = NeedsDatabase | OperatorArg;
     r.add(disp::SaveStockCheckRow, f | Writes, saveStockCheckRow);
     r.requireRight(disp::SaveStockCheckRow, 424, 2);
+    r.add(disp::SaveStockCheckRows, f | Writes, saveStockCheckRows);
+    r.requireRight(disp::SaveStockCheckRows, 424, 2);
     // The rights of a clear depend on whose rows it clears: the engine checks them.
     r.add(disp::ClearStockCheck, f | Writes, clearStockCheck);
     r.add(disp::OpenStockCheckRows, f | FailsAsResult, openStockCheckRows);
@@ -122,6 +250,17 @@ void registerStockCountMethods(MethodRegistry& r)
     r.add(disp::OpenStockCheckWareRows, f | FailsAsResult, openStockCheckWareRows);
     for (int d : {int(disp::OpenStockCheckRows), int(disp::OpenStockCheckWares), int(disp::OpenStockCheckWareRows)})
         r.requireRight(d, 424, 1);
+    r.add(disp::QueryTerminalWares, f | FailsAsResult, queryTerminalWares);
+    r.requireRight(disp::QueryTerminalWares, 573, 1);
+    r.add(disp::ImportStockCheckRow, f | Writes, importStockCheckRow);
+    r.requireRight(disp::ImportStockCheckRow, 424, 2);
+    r.add(disp::PrepareStockCheck, f | Writes, prepareStockCheck);
+    r.requireRight(disp::PrepareStockCheck, 424, 1);
+    r.add(disp::QueryStockCheckBills, f | FailsAsResult, queryStockCheckBills);
+    r.add(disp::QueryStockCheckStat, f | FailsAsResult, queryStockCheckStat);
+    r.requireRight(disp::QueryStockCheckStat, 492, 1);
+    r.add(disp::CreateProfitLossBills, f | Writes, createProfitLossBills);
+    r.requireRight(disp::CreateProfitLossBills, 490, 1);
     tsql::registerProcedure(QStringLiteral("AAAAAWF"), stockAfterDate);
 }
 

@@ -374,6 +374,23 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
         {"OpenStockBatches W", disp::OpenStockBatches, "INSERT INTO AAAAAFB (WareID, StockID, Quantity) VALUES ('OW001', 'OS001', 1)",
          {kAdmin, kAdmin, QStringLiteral("W"), QStringLiteral("AAAAAFB"), QStringLiteral("OW001"), QString(), QStringLiteral("OS001"),
           QString(), QString(), -9}},
+        // The stock count's last: the ids and wares they add change no case above.
+        {"SaveStockCheckRows", disp::SaveStockCheckRows, "",
+         {kAdmin, QStringLiteral("00001"), kAdmin, QStringLiteral("CS1"), QStringLiteral("2024-03-05"), 11,
+          QStringLiteral("\x1f" "CW1\x1f" "5\x1f" "0\x1f" "0\x1f" "0\x1f" "3\x1f" "0\x1f\x1f\x1f\x1f\x1f\x1f" "24\x1f" "S2\r\r1\r\x1f\x1e"), -1, -9},
+         1},
+        {"ImportStockCheckRow", disp::ImportStockCheckRow,
+         "INSERT INTO AAAAAFT (SelfID, ParentID, LongName, BarCode) VALUES ('CW5', '00000', 'counted by terminal', 'CB5');"
+         "UPDATE AAAAAEO SET CodeName = 'CSC' WHERE SelfID = 'CS1'",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("store"), QStringLiteral("CSC"), QStringLiteral("CB5"), 2.0, 77, -9}},
+        {"PrepareStockCheck", disp::PrepareStockCheck,
+         "INSERT INTO AAAAAEY (CompanyID, WareID, StockID, Quantity, SumTo) VALUES ('00001', 'CW5', 'CS1', 3, 30)",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("A"), QStringLiteral("2024-04-01"), QStringLiteral("CS1"), -9}},
+        {"CreateProfitLossBills", disp::CreateProfitLossBills,
+         "INSERT INTO AAAAABJ (BillID, BillType, Draft, CompanyID, StockID, Date) VALUES (700, 300, 0, '00001', 'CS1', '2024-04-01');"
+         "INSERT INTO AAAAAAX (BillDetailID, BillID, WareID, StockID, Quantity) VALUES (701, 700, 'CW5', 'CS1', 1)",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("PD"), 1, QString(), QStringLiteral("CS1"), QStringLiteral("2024-04-30"), 0, 1, 1, -9},
+         1, -1, -3},
     };
 
     // Every method flagged Writes has its case here.

@@ -76,4 +76,6 @@ BackBillID      INTEGER NOT NULL DEFAULT 0,
 IsMobileBill    INTEGER NOT NULL DEFAULT 0,
 IsUpload        INTEGER NOT NULL DEFAULT 0,
 IsUpAppData     INTEGER NOT NULL DEFAULT 0,
-CheckState      INTEGER NOT NULL DEFAULT 0
+CheckState      INTEGER NOT NULL DEFAULT 0,
+-- The server's own running tag of a bill type (the loss and overflow drafts of a stock count).
+AdjunctCount    INTEGER NOT NULL DEFAULT 0

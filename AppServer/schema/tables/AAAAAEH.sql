@@ -26,3 +26,5 @@ CREATE TABLE IF NOT EXISTS AAAAAEH (
 CREATE UNIQUE INDEX IF NOT EXISTS AAAAAEH_Key ON AAAAAEH (CompanyID, PersonID, StockID, PositionID, WareID, WareOrder, BlockNumber,
                                                          ProduceDate);
 CREATE INDEX IF NOT EXISTS AAAAAEH_Store ON AAAAAEH (StockID, CompanyID, PersonID);
+-- Whether a ware already has counts in a store (a terminal's count line).
+CREATE INDEX IF NOT EXISTS AAAAAEH_Ware ON AAAAAEH (WareID, StockID, CompanyID);

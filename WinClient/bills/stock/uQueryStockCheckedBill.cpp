@@ -6,6 +6,7 @@
 #include "uBillGrid.h"
 #include "uBillSave.h"
 #include "uBillSaveArgs.h"
+#include "args/MethodArgs.h"
 #include "uBillSerials.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
@@ -42,6 +43,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -389,8 +391,8 @@ TfrmQueryStockCheckedBill::TfrmQueryStockCheckedBill(int AMode) : Mode(AMode)
         const int w = WorkRow(MainGrid->Row());
         if (id == vcCounted && w > 0)
             EnterSerials(MainGrid->Row());
-        else if ((id == vcCode || id == vcName) && w <= 0)
-            AddCheckWare();
+        else if (id == vcCode || id == vcName)
+            AddCheckWare();   // an empty row gets a ware, a filled one another
     };
     resize(1100, 640);
 }
@@ -809,6 +811,8 @@ void TfrmQueryStockCheckedBill::AddCheckWare()
 {
     const int colId = MainGrid->GetCurColID();
     const QString filter = colId == vcCode || colId == vcName ? MainGrid->GetCellByColID(colId, MainGrid->Row()).trimmed() : QString();
+    // Picked from a filled row's code or name: the chosen ware takes that row's place.
+    const int replace = colId == vcCode || colId == vcName ? WorkRow(MainGrid->Row()) : 0;
     TBaseArray chosen;
     if (!SelectBasic(QLatin1Char('P'), colId == vcCode ? QLatin1Char('1') : QLatin1Char('2'), filter, QStringLiteral("00000"), StockID, 0, 8,
                      chosen)
@@ -856,10 +860,21 @@ void TfrmQueryStockCheckedBill::AddCheckWare()
             return;
         }
     }
-    if (AddWareStockRows(ware.SelfID, position, free, batch.WareOrder, batch.BlockNumber, batch.ProduceDate)) {
-        RefreshMainGrid();
-        MainGrid->SetColByID(vcCounted);
+    std::optional<TCheckRow> replaced;
+    if (replace > 0 && size_t(replace) < GridTemp.size()) {
+        replaced = GridTemp[size_t(replace)];
+        GridTemp.erase(GridTemp.begin() + replace);
+        free = replace;
     }
+    if (!AddWareStockRows(ware.SelfID, position, free, batch.WareOrder, batch.BlockNumber, batch.ProduceDate)) {
+        // The row stays what it was when the new ware's stock could not be read.
+        if (replaced)
+            GridTemp.insert(GridTemp.begin() + replace, *replaced);
+        RefreshMainGrid();
+        return;
+    }
+    RefreshMainGrid();
+    MainGrid->SetColByID(vcCounted);
 }
 
 bool TfrmQueryStockCheckedBill::AddWareStockRows(const QString& WareID, const QString& WarePosition, int Row, int WareOrder,
@@ -1007,23 +1022,58 @@ bool TfrmQueryStockCheckedBill::SaveCheckedRows()
                 return false;
             }
         }
+        // Every row in one call: the server saves them all or refuses one and keeps none.
+        namespace A = args::SaveStockCheckRows;
+        QList<QStringList> rows;
+        std::vector<size_t> sent;
+        rows.reserve(int(GridTemp.size()));
         for (size_t i = 1; i < GridTemp.size(); ++i) {
             const TCheckRow& r = GridTemp[i];
             if (r.empty())
                 continue;
-            QVariant result = -2;
-            const QString e;
-            if (!DataModule1->TryCall(disp::SaveStockCheckRow, GetOperatorID(), ::GetCompanyID(), PersonID, StockID, r[wcPosID], r[wcWare],
-                                      StrToFloatDef0(r[wcCounted]), StrToFloatDef0(r[wcCountedRefer]), StrToIntDef0(r[wcOrder]),
-                                      StrToIntDef0(r[wcCosting]), CheckDate, StrToFloatDef0(r[wcBook]), StrToFloatDef0(r[wcBookRefer]),
-                                      tag, r[wcBlock], r[wcProduce], r[wcOverdue], e, e, StrToFloatDef0(r[wcBookSum]), r[wcSerials],
-                                      Var(result))) {
+            QStringList f(A::FieldCount);
+            f[A::PositionID] = r[wcPosID];
+            f[A::WareID] = r[wcWare];
+            f[A::Counted] = QString::number(StrToFloatDef0(r[wcCounted]), 'g', 17);
+            f[A::CountedRefer] = QString::number(StrToFloatDef0(r[wcCountedRefer]), 'g', 17);
+            f[A::WareOrder] = QString::number(StrToIntDef0(r[wcOrder]));
+            f[A::CostingMode] = QString::number(StrToIntDef0(r[wcCosting]));
+            f[A::Book] = QString::number(StrToFloatDef0(r[wcBook]), 'g', 17);
+            f[A::BookRefer] = QString::number(StrToFloatDef0(r[wcBookRefer]), 'g', 17);
+            f[A::BlockNumber] = r[wcBlock];
+            f[A::ProduceDate] = r[wcProduce];
+            f[A::OverdueDate] = r[wcOverdue];
+            f[A::BookSum] = QString::number(StrToFloatDef0(r[wcBookSum]), 'g', 17);
+            f[A::Serials] = r[wcSerials];
+            rows.append(f);
+            sent.push_back(i);
+        }
+        const QString packed = args::packRows(rows);
+        if (packed.isEmpty() && !rows.isEmpty()) {
+            // A text holding a separator character: the row is named like a refused one.
+            for (size_t k = 0; k < sent.size() && refused.isEmpty(); ++k)
+                if (args::packRows({rows[int(k)]}).isEmpty()) {
+                    const TCheckRow& r = GridTemp[sent[k]];
+                    refused = r[wcName].isEmpty() ? r[wcCode] : r[wcName];
+                    refusedCode = -1;
+                }
+            return false;
+        }
+        if (!rows.isEmpty()) {
+            QVariant result = -2, refusedRow = -1;
+            if (!DataModule1->TryCall(disp::SaveStockCheckRows, GetOperatorID(), ::GetCompanyID(), PersonID, StockID, CheckDate, tag, packed,
+                                      Var(refusedRow), Var(result))) {
                 lost = true;
                 return false;
             }
             if (result.toInt() < 0) {
-                refused = r[wcName].isEmpty() ? r[wcCode] : r[wcName];
+                const int k = refusedRow.toInt();
+                if (k >= 0 && size_t(k) < sent.size()) {
+                    const TCheckRow& r = GridTemp[sent[size_t(k)]];
+                    refused = r[wcName].isEmpty() ? r[wcCode] : r[wcName];
+                }
                 refusedCode = result.toInt();
+                lost = refused.isEmpty() && refusedCode == -2;
                 return false;
             }
         }

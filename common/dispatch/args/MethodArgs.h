@@ -3,6 +3,7 @@
 // server reads c.text(args::FindBasicRecord::Text), the client fills the same slot. Each list
 // ends with Count, checked against the argument count of the dispatch list.
 #include "Dispatch.h"
+#include <QStringList>
 
 namespace args {
 
@@ -477,6 +478,46 @@ enum : int { OperatorID, CompanyID, PersonID, StockID, PositionID, WareID, Count
              Book, BookRefer, Tag, BlockNumber, ProduceDate, OverdueDate, Text1, Text2, BookSum, Serials, Result, Count };
 }
 MERX_ARGS_CHECK(SaveStockCheckRow);
+
+// Many count rows of one sheet in one call. Rows is packRows() of lists of the fields below, in
+// their order; RefusedRow answers the index of the row a -1 refused.
+namespace SaveStockCheckRows {
+enum : int { OperatorID, CompanyID, PersonID, StockID, Date, Tag, Rows, RefusedRow, Result, Count };
+enum Field : int { PositionID, WareID, Counted, CountedRefer, WareOrder, CostingMode, Book, BookRefer, BlockNumber, ProduceDate,
+                   OverdueDate, Text1, Text2, BookSum, Serials, FieldCount };
+}
+MERX_ARGS_CHECK(SaveStockCheckRows);
+
+// Many rows as one text: fields ended by the unit separator (0x1F), rows by the record separator
+// (0x1E). A field holding either separator cannot be sent (packRows answers an empty text).
+inline QString packRows(const QList<QStringList>& rows)
+{
+    QString out;
+    for (const QStringList& row : rows) {
+        for (const QString& f : row) {
+            if (f.contains(QChar(0x1F)) || f.contains(QChar(0x1E)))
+                return QString();
+            out += f;
+            out += QChar(0x1F);
+        }
+        out += QChar(0x1E);
+    }
+    return out;
+}
+
+inline QList<QStringList> unpackRows(const QString& text)
+{
+    QList<QStringList> rows;
+    for (const QStringView row : QStringView(text).split(QChar(0x1E), Qt::SkipEmptyParts)) {
+        QStringList fields;
+        for (const QStringView f : row.split(QChar(0x1F)))
+            fields.append(f.toString());
+        if (!fields.isEmpty())
+            fields.removeLast();   // what follows the last field's end
+        rows.append(fields);
+    }
+    return rows;
+}
 
 // The stock rows of one ware for a count sheet; Text1-3 are spare.
 namespace OpenStockCheckWareRows {

@@ -20,6 +20,7 @@
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
+#include "uSelectBasicForm.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -324,6 +325,16 @@ TEST_F(StockCheckFlow, UncountedWaresConvertedAndTheProfitAndLossView)
         EXPECT_EQ(codes, k.codes) << k.item;
     }
     shot("stockcheck-profitloss.png");
+    // The view's speed find keeps the rows that hold the text.
+    v->cbxStockNumber->setCurrentIndex(0);
+    v->ReloadCheckedRows(v->PersonID, v->StockID, v->PositionID);
+    v->edtSpeedFind->setText(QStringLiteral("盘盈"));
+    v->edtSpeedFindButtonClick();
+    QStringList found;
+    for (int r = 1; r < v->MainGrid->RowCount(); ++r)
+        if (!v->MainGrid->GetCellByColID(vcCode, r).isEmpty() && v->MainGrid->RowHeights(r) > 0)
+            found << v->MainGrid->GetCellByColID(vcCode, r);
+    EXPECT_EQ(found, QStringList({QStringLiteral("W2")}));
 }
 
 TEST_F(StockCheckFlow, TheOptionsDialogAndTheSerialsOfTheCountDate)
@@ -470,4 +481,41 @@ TEST_F(StockCheckFlow, AConnectionDroppedMidSaveLeavesTheLastSavedCountWhole)
     DataModule1->ComConnect->Close();
     ServerPort = server.port();
     SessionResumeToken.clear();
+}
+
+TEST_F(StockCheckFlow, WaresPickedIntoTheSheetAndARowsWareChangedInItsCell)
+{
+    QPointer<TfrmQueryStockCheckedBill> f = open(false);
+    ASSERT_TRUE(f);
+    // Every picker takes the first row its filter leaves.
+    seam::onAsk([](const seam::ModalRequest& r) {
+        if (r.kind != QLatin1String("SelectBasic"))
+            return;
+        if (auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>())) {
+            form->MainGrid->SetRow(1);
+            form->tbSelectClick();
+        }
+    });
+    // 增加: the picked ware's stock row at the count date.
+    f->tbAdd->trigger();
+    const auto codes = [&] {
+        QStringList c;
+        for (int r = 1; r < f->MainGrid->RowCount(); ++r)
+            if (!f->MainGrid->GetCellByColID(vcCode, r).isEmpty())
+                c << f->MainGrid->GetCellByColID(vcCode, r) + QLatin1Char(':') + f->MainGrid->GetCellByColID(vcBook, r);
+        return c;
+    };
+    EXPECT_EQ(codes(), QStringList({QStringLiteral("W1:20")}));
+    // The row's code typed over and the picker opened on it: W2 takes W1's place.
+    const int row = viewRow(f, QStringLiteral("W1"));
+    f->MainGrid->SetColByID(vcCode);
+    f->MainGrid->SetRow(row);
+    f->MainGrid->SetCellByColID(vcCode, row, QStringLiteral("W2"));
+    f->AddCheckWare();
+    EXPECT_EQ(codes(), QStringList({QStringLiteral("W2:10")})) << "the row's ware was replaced, not a row added";
+    seam::onAsk(nullptr);
+
+    ASSERT_TRUE(f->SaveCheckedRows());
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT GROUP_CONCAT(WareID) FROM AAAAAEH")).toString(), QStringLiteral("W2"));
+    EXPECT_EQ(countRows(), 1);
 }

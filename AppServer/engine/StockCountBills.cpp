@@ -1,0 +1,416 @@
+#include "StockCountBills.h"
+#include "StockCount.h"
+#include <QDate>
+#include <QHash>
+#include <cmath>
+#include <list>
+#include <set>
+#include <map>
+#include <tuple>
+
+namespace tarvo::engine {
+namespace {
+
+// A number as a terminal reads it: no trailing zeros.
+QString numberSql(const QString& e)
+{
+    return QStringLiteral("CASE WHEN %1 = CAST(%1 AS INTEGER) THEN CAST(CAST(%1 AS INTEGER) AS TEXT) ELSE CAST(ROUND(%1, 6) AS TEXT) END")
+        .arg(e);
+}
+
+// Where a count bill's rows stand: the row's own store, else the bill's.
+const QString kCountRowsInStore = QStringLiteral(
+    "FROM AAAAAAX D JOIN AAAAABJ M ON M.BillID = D.BillID JOIN AAAAAFT T ON T.SelfID = D.WareID "
+    "WHERE M.BillType = 300 AND M.CompanyID = ? AND (CASE WHEN D.StockID <> '' THEN D.StockID ELSE M.StockID END) = ? ");
+
+// A lot's key in a comparison: ware, position and batch (a ware costed on average is one batch).
+using LotKey = std::tuple<QString, QString, qint64>;
+
+struct Figures
+{
+    double qty = 0, refer = 0, sum = 0;
+    QString block, produce, overdue;
+};
+
+bool itemOn(Db& db, int item)
+{
+    return db.scalar(QStringLiteral("SELECT STATS FROM AAAAAFQ WHERE \"Order\" = ?"), {item}).toInt() == 1;
+}
+
+QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+// A list's date range: day 0 (1899-12-30) or blank is no lower bound, a blank end none above.
+std::pair<QString, QString> dateBounds(const QString& from, const QString& to)
+{
+    return {from.trimmed() <= QLatin1String("1899-12-30") ? QString() : from.trimmed().left(10),
+            to.trimmed().isEmpty() ? QStringLiteral("9999-12-31") : to.trimmed().left(10)};
+}
+
+// The drafts of a generation, either of them 0 when it was not made.
+struct Generation
+{
+    qint64 id = 0, lose = 0, spill = 0;
+};
+
+} // namespace
+
+QByteArray terminalWares(Db& db, const QString& company, const QString& store, int* rows)
+{
+    const QString sql = QStringLiteral(
+        "SELECT T.BarCode AS BarCode, T.LongName AS LongName, T.CodeName AS CodeName, T.UnitName0 AS Unit, %1 AS IntoPrice, "
+        "%2 AS SellPrice, %3 AS Stock, COALESCE(C.LongName, '') AS Client, T.Standard AS Standard "
+        "FROM (SELECT WareID, SUM(Quantity) AS Qty FROM AAAAAEY WHERE CompanyID = ? AND StockID = ? AND StockType = 0 "
+        "GROUP BY WareID HAVING SUM(Quantity) <> 0) S JOIN AAAAAFT T ON T.SelfID = S.WareID "
+        "LEFT JOIN AAAAABY C ON C.SelfID = T.ClientID AND T.ClientID <> '' ORDER BY T.CodeName, T.SelfID")
+                            .arg(numberSql(QStringLiteral("T.IntoPrice")), numberSql(QStringLiteral("T.PriceRetail")),
+                                 numberSql(QStringLiteral("S.Qty")));
+    return db.packet(sql, {company.trimmed(), store.trimmed()}, rows);
+}
+
+int importStockCheckRow(Db& db, const QString& operatorId, const QString& company, const QString& storeName,
+                        const QString& storeCode, const QString& barcode, double quantity, qint64 mark)
+{
+    const QVariant store = db.scalar(QStringLiteral("SELECT SelfID FROM AAAAAEO WHERE LongName = ? AND CodeName = ? AND NodeSum = 0 LIMIT 1"),
+                                     {storeName.trimmed(), storeCode.trimmed()});
+    if (!store.isValid() || store.isNull())
+        return -4;
+    const QString code = barcode.trimmed();
+    if (code.isEmpty())
+        return -6;
+    const QVariant ware = db.scalar(QStringLiteral(
+                                        "SELECT SelfID FROM (SELECT SelfID, 1 AS K FROM AAAAAFT WHERE BarCode = ?1 AND NodeSum <= 0 "
+                                        "UNION ALL SELECT U.WareID, 2 FROM AAAAAFX U JOIN AAAAAFT T ON T.SelfID = U.WareID AND T.NodeSum <= 0 "
+                                        "WHERE U.BarCode = ?1 "
+                                        "UNION ALL SELECT V.WareID, 3 FROM AAAAAFV V JOIN AAAAAFT T ON T.SelfID = V.WareID AND T.NodeSum <= 0 "
+                                        "WHERE V.BarCode = ?1 AND V.MultiMode = 2) ORDER BY K LIMIT 1"),
+                                    {code});
+    if (!ware.isValid() || ware.isNull())
+        return -6;
+    const QString co = company.trimmed();
+    if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAAEH WHERE CompanyID = ? AND StockID = ? AND WareID = ? LIMIT 1"),
+                  {co, store, ware})
+            .isValid())
+        return -5;
+    const QList<QVariantList> book = db.rows(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0), COALESCE(SUM(ReferQuantity), 0), "
+                                                            "COALESCE(SUM(SumTo), 0), (SELECT CostingMode FROM AAAAAFT WHERE SelfID = ?3) "
+                                                            "FROM AAAAAEY WHERE CompanyID = ?1 AND StockID = ?2 AND WareID = ?3 AND StockType = 0"),
+                                             {co, store, ware});
+    StockCountRow r;
+    r.company = co;
+    r.person = operatorId.trimmed();
+    r.store = store.toString();
+    r.ware = ware.toString();
+    r.counted = quantity;
+    r.date = today();
+    r.book = book.value(0).value(0).toDouble();
+    r.bookRefer = book.value(0).value(1).toDouble();
+    r.bookSum = book.value(0).value(2).toDouble();
+    r.costingMode = book.value(0).value(3).toLongLong();
+    r.tag = mark;
+    return saveStockCountRow(db, r) > 0 ? 0 : -6;
+}
+
+bool hasOpenCountBills(Db& db, const QString& company, const QString& store)
+{
+    return db.scalar(QStringLiteral("SELECT 1 FROM AAAAABJ M WHERE M.BillType = 300 AND M.CompanyID = ?1 AND M.CheckState = 0 "
+                                    "AND (M.StockID = ?2 OR EXISTS (SELECT 1 FROM AAAAAAX D WHERE D.BillID = M.BillID AND D.StockID = ?2)) "
+                                    "LIMIT 1"),
+                     {company.trimmed(), store.trimmed()})
+        .isValid();
+}
+
+int prepareStockCheck(Db& db, const QString& company, const QString& mode, const QString& date, const QString& store)
+{
+    const QString co = company.trimmed(), st = store.trimmed(), m = mode.trimmed().toUpper();
+    if ((m != QLatin1String("A") && m != QLatin1String("D")) || st.isEmpty()
+        || !db.scalar(QStringLiteral("SELECT 1 FROM AAAAAEO WHERE SelfID = ? AND NodeSum = 0"), {st}).isValid())
+        return -1;
+    if (hasOpenCountBills(db, co, st))
+        return -2;
+    db.run(QStringLiteral("DELETE FROM tv_count_snapshot WHERE CompanyID = ? AND StockID = ? AND UsedBy = 0"), {co, st});
+    if (m == QLatin1String("D"))
+        return 0;
+    const QString day = date.trimmed().isEmpty() ? today() : date.trimmed().left(10);
+    // A header row (no ware) marks the store prepared even when it holds nothing.
+    db.run(QStringLiteral("INSERT INTO tv_count_snapshot (CompanyID, StockID, Date) VALUES (?, ?, ?)"), {co, st, day});
+    db.run(QStringLiteral("INSERT INTO tv_count_snapshot (CompanyID, StockID, PositionID, WareID, WareOrder, BlockNumber, ProduceDate, "
+                          "OverdueDate, Quantity, ReferQuantity, SumTo, Date) "
+                          "SELECT CompanyID, StockID, PositionID, WareID, WareOrder, BlockNumber, ProduceDate, OverdueDate, Quantity, "
+                          "ReferQuantity, SumTo, ? FROM AAAAAEY WHERE CompanyID = ? AND StockID = ? AND StockType = 0"),
+           {day, co, st});
+    return 0;
+}
+
+QByteArray stockCheckBills(Db& db, const QString& company, const QString& from, const QString& to, const QString& store,
+                           int mode, const QString& operatorFilter, int* rows)
+{
+    const auto [lower, upper] = dateBounds(from, to);
+    const QString sql = QStringLiteral(
+        "SELECT M.Number AS Number, COALESCE(K.LongName, '') AS kLongName, '' AS mLongName, M.Date AS Date, M.ToDate AS TODATE, "
+        "COALESCE(E.LongName, '') AS eLongName, M.CheckState AS CheckState, M.Summary AS SUMMARY, M.Memo AS Memo, "
+        "M.BillID AS BillID, M.BillType AS BillType, M.LoseBillTag AS LoseBillTag, M.SpillBillTag AS SpillBillTag "
+        "FROM AAAAABJ M LEFT JOIN AAAAAEO K ON K.SelfID = M.StockID LEFT JOIN AAAAADG E ON E.SelfID = M.PersonID "
+        "WHERE M.BillType = 300 AND M.CompanyID = ?1 AND substr(M.Date, 1, 10) >= ?2 AND substr(M.Date, 1, 10) <= ?3 "
+        "AND (?4 = '' OR M.StockID = ?4) AND (?5 <> 0 OR M.CheckState = 0) AND (?6 = '00000' OR M.AuditingMan = ?6) "
+        "ORDER BY M.Date, M.BillID");
+    return db.packet(sql, {company.trimmed(), lower, upper, store.trimmed(), mode, operatorFilter.trimmed()}, rows);
+}
+
+QByteArray stockCheckStat(Db& db, const QString& company, const QString& from, const QString& to, const QString& store,
+                          int* rows)
+{
+    const auto [lower, upper] = dateBounds(from, to);
+    // Book per ware: the preparation a bill's generation used, else the store's open one, else
+    // the current lots.
+    const QString sql = QStringLiteral(
+        "WITH B AS (SELECT DISTINCT M.BillID, CASE WHEN D.StockID <> '' THEN D.StockID ELSE M.StockID END AS Store, M.LoseBillTag, "
+        "M.SpillBillTag FROM AAAAAAX D JOIN AAAAABJ M ON M.BillID = D.BillID WHERE M.BillType = 300 AND M.CompanyID = ?1 "
+        "AND substr(M.Date, 1, 10) >= ?2 AND substr(M.Date, 1, 10) <= ?3 AND (?4 = '' OR M.StockID = ?4 OR D.StockID = ?4)), "
+        "C AS (SELECT D.WareID, SUM(D.Quantity) AS Qty FROM AAAAAAX D JOIN B ON B.BillID = D.BillID GROUP BY D.WareID), "
+        "S AS (SELECT DISTINCT B.Store, COALESCE((SELECT G.GenID FROM tv_count_generation G WHERE (B.LoseBillTag > 0 AND G.LoseBillID = "
+        "B.LoseBillTag) OR (B.SpillBillTag > 0 AND G.SpillBillID = B.SpillBillTag)), 0) AS Gen FROM B), "
+        "K AS (SELECT P.WareID, SUM(P.Quantity) AS Qty, SUM(P.SumTo) AS Sum FROM tv_count_snapshot P JOIN S ON S.Store = P.StockID "
+        "AND P.UsedBy = S.Gen WHERE P.CompanyID = ?1 AND P.WareID <> '' GROUP BY P.WareID), "
+        "L AS (SELECT Y.WareID, SUM(Y.Quantity) AS Qty, SUM(Y.SumTo) AS Sum FROM AAAAAEY Y WHERE Y.CompanyID = ?1 AND Y.StockType = 0 "
+        "AND Y.StockID IN (SELECT Store FROM S) AND NOT EXISTS (SELECT 1 FROM tv_count_snapshot P JOIN S ON S.Store = P.StockID "
+        "AND P.UsedBy = S.Gen WHERE P.CompanyID = ?1 AND P.StockID = Y.StockID) GROUP BY Y.WareID), "
+        "W AS (SELECT WareID FROM C UNION SELECT WareID FROM K UNION SELECT WareID FROM L), "
+        "F AS (SELECT W.WareID, COALESCE(K.Qty, 0) + COALESCE(L.Qty, 0) AS BookQty, COALESCE(K.Sum, 0) + COALESCE(L.Sum, 0) AS BookSum, "
+        "COALESCE(C.Qty, 0) AS CheckQty FROM W LEFT JOIN C ON C.WareID = W.WareID LEFT JOIN K ON K.WareID = W.WareID "
+        "LEFT JOIN L ON L.WareID = W.WareID) "
+        "SELECT T.CodeName, T.LongName, T.BarCode, T.UnitName0 AS UnitName, "
+        "CASE WHEN F.BookQty <> 0 THEN F.BookSum / F.BookQty ELSE 0 END AS CostPrice, F.BookQty AS StockQuantity, "
+        "F.BookSum AS StockTotal, F.CheckQty AS CheckQuantity, "
+        "CASE WHEN F.BookQty <> 0 THEN F.CheckQty * F.BookSum / F.BookQty ELSE 0 END AS CheckTotal, "
+        "F.CheckQty - F.BookQty AS YinKuiQty, "
+        "CASE WHEN F.BookQty <> 0 THEN (F.CheckQty - F.BookQty) * F.BookSum / F.BookQty ELSE 0 END AS YinKuiTotal, "
+        "T.PriceRetail, F.CheckQty * T.PriceRetail AS RetailSumTo, T.SelfID AS WareID "
+        "FROM F JOIN AAAAAFT T ON T.SelfID = F.WareID ORDER BY T.CodeName, T.SelfID");
+    return db.packet(sql, {company.trimmed(), lower, upper, store.trimmed()}, rows);
+}
+
+int createProfitLossBills(Db& db, const BillActor& who, const ProfitLossRequest& req)
+{
+    const QString co = who.companyId.trimmed(), st = req.store.trimmed();
+    const QString countDate = req.countDate.trimmed().left(10).isEmpty() ? today() : req.countDate.trimmed().left(10);
+    const bool currentStock = itemOn(db, 43);
+    if (st.isEmpty())
+        return -1;
+    if (!currentStock
+        && !db.scalar(QStringLiteral("SELECT 1 FROM tv_count_snapshot WHERE CompanyID = ? AND StockID = ? AND UsedBy = 0 LIMIT 1"), {co, st})
+                .isValid())
+        return -1;
+
+    // The open count bills up to the count date, and what they counted.
+    const QList<QVariantList> bills = db.rows(QStringLiteral("SELECT DISTINCT M.BillID ") + kCountRowsInStore
+                                                  + QStringLiteral("AND M.CheckState = 0 AND substr(M.Date, 1, 10) <= ?"),
+                                              {co, st, countDate});
+    if (bills.isEmpty())
+        return -2;
+    std::map<LotKey, Figures> counted, book;
+    const QList<QVariantList> countRows = db.rows(
+        QStringLiteral("SELECT D.WareID, D.PositionID, CASE WHEN T.CostingMode = 0 THEN 0 ELSE D.WareNumber END, SUM(D.Quantity), "
+                       "SUM(D.ReferQuantity) ")
+            + kCountRowsInStore + QStringLiteral("AND M.CheckState = 0 AND substr(M.Date, 1, 10) <= ? GROUP BY 1, 2, 3"),
+        {co, st, countDate});
+    for (const QVariantList& r : countRows) {
+        Figures& f = counted[{r[0].toString(), r[1].toString(), r[2].toLongLong()}];
+        f.qty += r[3].toDouble();
+        f.refer += r[4].toDouble();
+    }
+    const QList<QVariantList> bookList = db.rows(
+        QStringLiteral("SELECT L.WareID, L.PositionID, CASE WHEN T.CostingMode = 0 THEN 0 ELSE L.WareOrder END, SUM(L.Quantity), "
+                       "SUM(L.ReferQuantity), SUM(L.SumTo), MAX(L.BlockNumber), MAX(L.ProduceDate), MAX(L.OverdueDate) FROM %1 L "
+                       "JOIN AAAAAFT T ON T.SelfID = L.WareID WHERE %2 L.CompanyID = ? AND L.StockID = ? GROUP BY 1, 2, 3")
+            .arg(currentStock ? QStringLiteral("AAAAAEY") : QStringLiteral("tv_count_snapshot"),
+                 currentStock ? QStringLiteral("L.StockType = 0 AND") : QStringLiteral("L.UsedBy = 0 AND L.WareID <> '' AND")),
+        {co, st});
+    QHash<QString, std::pair<double, double>> wareCost;   // a ware's book quantity and value over its lots
+    for (const QVariantList& r : bookList) {
+        Figures& f = book[{r[0].toString(), r[1].toString(), r[2].toLongLong()}];
+        f.qty += r[3].toDouble();
+        f.refer += r[4].toDouble();
+        f.sum += r[5].toDouble();
+        f.block = r[6].toString();
+        f.produce = r[7].toString();
+        f.overdue = r[8].toString();
+        auto& w = wareCost[r[0].toString()];
+        w.first += r[3].toDouble();
+        w.second += r[5].toDouble();
+    }
+
+    // The differences: what was counted, and in a full count every lot not counted as 0.
+    struct Line
+    {
+        LotKey key;
+        double diff, referDiff, price;
+        const Figures* lot;
+    };
+    QList<Line> loss, spill;
+    std::set<LotKey> compared;
+    std::list<Figures> merged;   // the lots of a ware and position counted without naming a batch
+    auto consider = [&](const LotKey& k, double countedQty, double countedRefer) {
+        const Figures* lot = nullptr;
+        if (const auto b = book.find(k); b != book.end()) {
+            lot = &b->second;
+            compared.insert(k);
+        } else if (std::get<2>(k) == 0) {
+            // A count of a batch-costed ware that names no batch is one of all its batches there.
+            Figures all;
+            bool any = false;
+            for (const auto& [bk, bf] : book)
+                if (std::get<0>(bk) == std::get<0>(k) && std::get<1>(bk) == std::get<1>(k)) {
+                    all.qty += bf.qty;
+                    all.refer += bf.refer;
+                    all.sum += bf.sum;
+                    compared.insert(bk);
+                    any = true;
+                }
+            if (any) {
+                merged.push_back(all);
+                lot = &merged.back();
+            }
+        }
+        const double diff = countedQty - (lot ? lot->qty : 0);
+        if (std::fabs(diff) < 1e-9)
+            return;
+        double price = 0;
+        if (lot && std::fabs(lot->qty) > 1e-9)
+            price = lot->sum / lot->qty;
+        else if (const auto w = wareCost.constFind(std::get<0>(k)); w != wareCost.cend() && std::fabs(w->first) > 1e-9)
+            price = w->second / w->first;
+        const Line l{k, diff, countedRefer - (lot ? lot->refer : 0), price, lot};
+        (diff < 0 ? loss : spill).append(l);
+    };
+    for (const auto& [k, f] : counted)
+        consider(k, f.qty, f.refer);
+    if (req.fullCount)
+        for (const auto& [k, f] : book)
+            if (!compared.count(k) && !counted.count(k))
+                consider(k, 0, 0);
+    if (loss.isEmpty() && spill.isEmpty())
+        return -2;
+
+    auto writeDraft = [&](int billType, const QList<Line>& lines) -> qint64 {
+        if (lines.isEmpty())
+            return 0;
+        QVariantList m = blankSaveValues(masterPositions(), kMasterArgs);
+        auto set = [&m](int pos, const QVariant& v) { m[pos - 1] = v; };
+        set(1, who.operatorId);
+        set(2, co);
+        set(4, countDate);
+        set(7, billType);
+        set(9, QStringLiteral("盘点单生成"));
+        set(12, st);
+        set(14, QStringLiteral("1"));
+        set(15, QStringLiteral("checke"));
+        set(17, QStringLiteral("accounte"));
+        set(18, who.operatorId);
+        set(19, 1);
+        set(20, QStringLiteral("F"));
+        set(51, req.shop);
+        set(52, req.prefix);
+        const qint64 billId = saveBillMaster(db, who, m);
+        if (billId <= 0)
+            return -3;
+        double total = 0;
+        for (const Line& l : lines) {
+            const double qty = std::fabs(l.diff);
+            const double amount = qty * l.price;
+            total += amount;
+            const auto ware = db.rows(QStringLiteral("SELECT CostingMode, PriceRetail FROM AAAAAFT WHERE SelfID = ?"), {std::get<0>(l.key)});
+            QVariantList d = blankSaveValues(rowPositions(), kRowArgs);
+            auto put = [&d](int pos, const QVariant& v) { d[pos - 1] = v; };
+            put(1, who.operatorId);
+            put(2, co);
+            put(3, billId);
+            put(7, st);
+            put(9, std::get<0>(l.key));
+            put(10, std::get<1>(l.key));
+            put(12, qty);
+            put(13, 1.0);
+            put(14, std::fabs(l.referDiff));
+            put(15, 1.0);
+            put(16, l.price);
+            put(17, amount);
+            put(18, l.price);
+            put(19, l.lot ? l.lot->block : QString());
+            put(20, std::get<2>(l.key));
+            put(21, l.price);
+            put(22, amount);
+            put(23, l.lot ? l.lot->produce : QString());
+            put(24, l.lot ? l.lot->overdue : QString());
+            put(27, l.price);
+            put(28, amount);
+            put(30, countDate);
+            put(31, 1001);
+            put(36, QString());   // no serial numbers (position 36 is no column: blank it by hand)
+            put(37, 1);
+            put(38, billType);
+            put(39, ware.value(0).value(0).toInt());
+            put(42, 1.0);
+            put(60, ware.value(0).value(1).toDouble());
+            qint64 detailId = 0;
+            const int r = saveBillDetail(db, who, d, &detailId);
+            if (r < 0)
+                return -3;
+        }
+        db.run(QStringLiteral("UPDATE AAAAABG SET SumTo = ?, AdjunctCount = (SELECT COALESCE(MAX(AdjunctCount), 0) + 1 FROM AAAAABG "
+                              "WHERE BillType = ?) WHERE BillID = ?"),
+               {total, billType, billId});
+        return billId;
+    };
+    // A draft refused leaves what was written to the caller's rollback (a negative answer).
+    const qint64 lose = writeDraft(133, loss);
+    if (lose < 0)
+        return -3;
+    const qint64 spillId = writeDraft(134, spill);
+    if (spillId < 0)
+        return -3;
+    db.run(QStringLiteral("INSERT INTO tv_count_generation (CompanyID, StockID, CountDate, LoseBillID, SpillBillID) VALUES (?, ?, ?, ?, ?)"),
+           {co, st, countDate, lose, spillId});
+    const qint64 gen = db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    QStringList ids;
+    for (const QVariantList& b : bills)
+        ids << QString::number(b[0].toLongLong());
+    db.run(QStringLiteral("UPDATE AAAAABJ SET CheckState = 1, LoseBillTag = ?, SpillBillTag = ? WHERE BillID IN (%1)").arg(ids.join(u',')),
+           {lose, spillId});
+    if (!currentStock)
+        db.run(QStringLiteral("UPDATE tv_count_snapshot SET UsedBy = ? WHERE CompanyID = ? AND StockID = ? AND UsedBy = 0"), {gen, co, st});
+    return (lose > 0) + (spillId > 0);
+}
+
+int revertCountGeneration(Db& db, const BillActor& who, qint64 countBillId)
+{
+    const QList<QVariantList> bill = db.rows(QStringLiteral("SELECT LoseBillTag, SpillBillTag FROM AAAAABJ WHERE BillID = ? AND BillType = 300"),
+                                             {countBillId});
+    if (bill.isEmpty())
+        return -1;
+    const qint64 lose = bill[0].value(0).toLongLong(), spill = bill[0].value(1).toLongLong();
+    const QList<QVariantList> gen = db.rows(QStringLiteral("SELECT GenID, LoseBillID, SpillBillID FROM tv_count_generation "
+                                                           "WHERE (? > 0 AND LoseBillID = ?) OR (? > 0 AND SpillBillID = ?) LIMIT 1"),
+                                            {lose, lose, spill, spill});
+    if (gen.isEmpty())
+        return -1;
+    Generation g{gen[0].value(0).toLongLong(), gen[0].value(1).toLongLong(), gen[0].value(2).toLongLong()};
+    // A draft that is no draft any more keeps its generation: posting stores the bill anew (the
+    // draft's id goes), and the stock it booked must not be booked again by a new generation.
+    for (const qint64 id : {g.lose, g.spill})
+        if (id > 0 && db.scalar(QStringLiteral("SELECT Draft FROM AAAAABG WHERE BillID = ?"), {id}).toInt() != 1)
+            return kPostedOrMissing;
+    for (const qint64 id : {g.lose, g.spill})
+        if (id > 0 && deleteDraftBill(db, who, id) < 0)
+            return kPostedOrMissing;
+    db.run(QStringLiteral("UPDATE AAAAABJ SET CheckState = 0, LoseBillTag = 0, SpillBillTag = 0 WHERE BillType = 300 AND "
+                          "((? > 0 AND LoseBillTag = ?) OR (? > 0 AND SpillBillTag = ?))"),
+           {g.lose, g.lose, g.spill, g.spill});
+    // The generation's preparation is the store's open one again (replacing one made since).
+    db.run(QStringLiteral("DELETE FROM tv_count_snapshot WHERE UsedBy = 0 AND CompanyID = (SELECT CompanyID FROM tv_count_generation "
+                          "WHERE GenID = ?1) AND StockID = (SELECT StockID FROM tv_count_generation WHERE GenID = ?1)"),
+           {g.id});
+    db.run(QStringLiteral("UPDATE tv_count_snapshot SET UsedBy = 0 WHERE UsedBy = ?"), {g.id});
+    db.run(QStringLiteral("DELETE FROM tv_count_generation WHERE GenID = ?"), {g.id});
+    return 0;
+}
+
+} // namespace tarvo::engine
