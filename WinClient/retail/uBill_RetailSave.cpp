@@ -729,6 +729,9 @@ void TfrmBillRetail::tbOpenClick()
         return;
     }
     const int id = LoadRetailDraftProc ? LoadRetailDraftProc(QStringLiteral("G"), BillType) : 0;
+    // The keys go to the till again once the picker is gone.
+    activateWindow();
+    focusIfCan(EditName);
     if (id <= 0)
         return;
     // The recalled bill is held for this till until the sale that replaces it is sealed; another

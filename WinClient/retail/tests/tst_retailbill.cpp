@@ -638,11 +638,21 @@ TEST_F(RetailBill, KeysOptionsAndPasswords)
         EXPECT_EQ(f->EditName->cursorPosition(), 1);
         EXPECT_TRUE(f->EditName->hasFocus());
         f->EditName->clear();
-        // Keys of later commands say so.
+        // F7 opens the picker of hung-up bills (none here); left with 退出, nothing is loaded.
         askedTexts();
+        bool picker = false;
+        QTimer::singleShot(50, [&picker] {
+            if (auto* p = qobject_cast<TfrmQueryLoadRetailBill*>(QApplication::activeModalWidget())) {
+                picker = true;
+                p->tbExit->trigger();
+            }
+        });
         QTest::keyClick(f->EditName, Qt::Key_F7);
-        EXPECT_EQ(askedTexts(), QStringList{NotAvailableMessage(QStringLiteral("提单"))});
-        // Shift+F4 is F4.
+        QApplication::processEvents();
+        EXPECT_TRUE(picker);
+        EXPECT_TRUE(askedTexts().isEmpty());
+        EXPECT_EQ(usedRows(f), 0);
+        // Keys of later commands say so; Shift+F4 is F4.
         QTest::keyClick(f->EditName, Qt::Key_F4, Qt::ShiftModifier);
         EXPECT_EQ(askedTexts(), QStringList{NotAvailableMessage(QStringLiteral("会员卡消费"))});
         // Ctrl+F2 on an empty row: nothing, the key goes on.
