@@ -890,7 +890,7 @@ void TfrmBillRetail::journalStep(const QString& Step, int ID, int SaleID)
         Journal.SaleID = SaleID;
     Journal.RowCount = SealCount;
     Journal.AmountSum = SealSum;
-    retailjournal::Write(GetLoginDBName(), Journal);
+    retailjournal::Write(GetLoginDBName(), Journal, Step != retailjournal::kSending);
 }
 
 void TfrmBillRetail::journalDone()

@@ -37,7 +37,7 @@ QString JournalPath(const QString& Database)
     return GetExeDir() + QStringLiteral("Retail/") + name + QStringLiteral(".journal");
 }
 
-bool Write(const QString& Database, const TJournal& J)
+bool Write(const QString& Database, const TJournal& J, bool Sync)
 {
     const QString path = JournalPath(Database);
     const QString dir = QFileInfo(path).absolutePath();
@@ -63,12 +63,15 @@ bool Write(const QString& Database, const TJournal& J)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     const QByteArray data = QJsonDocument(o).toJson(QJsonDocument::Compact);
-    const bool written = f.write(data) == data.size() && f.flush() && ::fsync(f.handle()) == 0;
-    ++g_syncs;
+    bool written = f.write(data) == data.size() && f.flush();
+    if (written && Sync) {
+        written = ::fsync(f.handle()) == 0;
+        ++g_syncs;
+    }
     f.close();
     if (!written || ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
         return false;
-    return syncPath(dir, true);
+    return !Sync || syncPath(dir, true);
 }
 
 bool Read(const QString& Database, TJournal& J)
@@ -94,8 +97,8 @@ bool Read(const QString& Database, TJournal& J)
 void Remove(const QString& Database)
 {
     const QString path = JournalPath(Database);
-    if (QFile::exists(path) && QFile::remove(path))
-        syncPath(QFileInfo(path).absolutePath(), true);
+    if (QFile::exists(path))
+        QFile::remove(path);
 }
 
 int SyncCount() { return g_syncs.load(); }

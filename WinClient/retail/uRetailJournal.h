@@ -29,10 +29,13 @@ struct TJournal
 
 // The journal file of an account set.
 QString JournalPath(const QString& Database);
-// Writes the journal (false when it could not be written and synced).
-bool Write(const QString& Database, const TJournal& J);
+// Writes the journal (false when it could not be written, or with Sync not synced). Only a step
+// after which the server may have kept the sale needs the sync: the bill before its seal is
+// offered back when it survived, and re-scanned when it did not; nothing of it was kept.
+bool Write(const QString& Database, const TJournal& J, bool Sync = true);
 // Reads it; false when there is none (or it cannot be read).
 bool Read(const QString& Database, TJournal& J);
+// Removes it; a removal lost in a crash only asks the seal once more (answer 1: nothing to do).
 void Remove(const QString& Database);
 // The syncs to disk made so far (for the benchmark).
 int SyncCount();
