@@ -173,6 +173,23 @@ protected:
         return n;
     }
 
+    // A cashier E1, opened books and 100 of W1 and W2 in K1 bought before (a purchase posted).
+    bool postOpeningStock()
+    {
+        server.sql(QStringLiteral(
+            "INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"
+            "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+            "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, StockID, CompanyID, AuditingMan, OldAbolish, Abolish) "
+            "VALUES (90, 112, 1, date('now'), 'START', 'C1', 'K1', '00001', '00000', 'F', 'F');"
+            "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, Price, DiscountPrice, TaxPrice, SumTo, DiscountSumTo, TaxSumTo, "
+            "Discount, Orientation, StockID, UnitRate) VALUES (91, 90, 'W1', 100, 2, 2, 2, 200, 200, 200, 1, 1001, 'K1', 1), "
+            "(92, 90, 'W2', 100, 5, 5, 5, 500, 500, 500, 1, 1001, 'K1', 1)"));
+        QVariant r = -9, o1, o2, o3, o4;
+        return DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, 90, 112, 0, 0, Var(r), Var(o1),
+                                    Var(o2), Var(o3), Var(o4)) &&
+               r.toInt() == 0;
+    }
+
     testkit::TempHome m_home;
     testkit::TestServer server;
     std::unique_ptr<testkit::TContractSession> m_session;
@@ -1064,18 +1081,7 @@ void pickFirstListed(bool& shown)
 
 TEST_F(RetailBill, EachSaveOptionStoresTheSaleOnceAndWhole)
 {
-    server.sql(QStringLiteral(
-        "INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"
-        "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
-        "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, StockID, CompanyID, AuditingMan, OldAbolish, Abolish) "
-        "VALUES (90, 112, 1, date('now'), 'START', 'C1', 'K1', '00001', '00000', 'F', 'F');"
-        "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, Price, DiscountPrice, TaxPrice, SumTo, DiscountSumTo, TaxSumTo, "
-        "Discount, Orientation, StockID, UnitRate) VALUES (91, 90, 'W1', 100, 2, 2, 2, 200, 200, 200, 1, 1001, 'K1', 1), "
-        "(92, 90, 'W2', 100, 5, 5, 5, 500, 500, 500, 1, 1001, 'K1', 1)"));
-    QVariant r = -9, o1, o2, o3, o4;
-    ASSERT_TRUE(DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, 90, 112, 0, 0, Var(r), Var(o1),
-                                     Var(o2), Var(o3), Var(o4)));
-    ASSERT_EQ(r.toInt(), 0);
+    ASSERT_TRUE(postOpeningStock());
     items({97});
     auto q = [this](const QString& sql) { return server.scalar(sql).toDouble(); };
     struct Case
@@ -1217,18 +1223,7 @@ TEST_F(RetailBill, AServerLostMidSaleKeepsTheBillOnScreenAndStoresItOnceLater)
 // the server kept is not stored again, what it did not keep is on screen and stored once.
 TEST_F(RetailBill, ASaleCutOffAtEachStepIsFinishedOnceWhenTheTillOpensAgain)
 {
-    server.sql(QStringLiteral(
-        "INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"
-        "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
-        "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, StockID, CompanyID, AuditingMan, OldAbolish, Abolish) "
-        "VALUES (90, 112, 1, date('now'), 'START', 'C1', 'K1', '00001', '00000', 'F', 'F');"
-        "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, Price, DiscountPrice, TaxPrice, SumTo, DiscountSumTo, TaxSumTo, "
-        "Discount, Orientation, StockID, UnitRate) VALUES (91, 90, 'W1', 100, 2, 2, 2, 200, 200, 200, 1, 1001, 'K1', 1), "
-        "(92, 90, 'W2', 100, 5, 5, 5, 500, 500, 500, 1, 1001, 'K1', 1)"));
-    QVariant r = -9, o1, o2, o3, o4;
-    ASSERT_TRUE(DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, 90, 112, 0, 0, Var(r), Var(o1),
-                                     Var(o2), Var(o3), Var(o4)));
-    ASSERT_EQ(r.toInt(), 0);
+    ASSERT_TRUE(postOpeningStock());
     auto q = [this](const QString& sql) { return server.scalar(sql).toInt(); };
     auto records = [&] { return q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")); };
     auto openTill = [](const std::function<void(TfrmBillRetail*)>& Body) {
