@@ -1,4 +1,5 @@
 #include "BillStore.h"
+#include "RetailStore.h"
 #include "UnitText.h"
 #include "BillTypes.h"
 #include <QDateTime>
@@ -28,6 +29,8 @@ struct RowHome
 
 RowHome rowHomeOf(const QString& masterTable)
 {
+    if (masterTable == kRetail)
+        return {QStringLiteral("AAAAAAZ"), QStringLiteral("AAAAABN"), QStringLiteral("AAAAABA")};
     if (masterTable == kOrders)
         return {kOrderRows, QStringLiteral("AAAAABO"), QStringLiteral("AAAAAAY")};
     return {kDraftRows, QStringLiteral("AAAAABN"), QStringLiteral("AAAAAAS")};
@@ -360,9 +363,11 @@ bool orderDelivered(Db& db, qint64 orderId)
 
 qint64 saveBillMaster(Db& db, const BillActor& who, const QVariantList& values)
 {
+    // The till's records are stored open until the till seals them (RetailStore).
+    if (isRetailRecordSave(values))
+        return saveRetailMaster(db, who, values);
     const int billType = valueAt(values, 7).toInt();
     const billtypes::BillTypeClass cls = billtypes::BillTypeClassOf(billType);
-    // Retail records have a store of their own, which comes with the retail front.
     if (cls.billType == 0 || cls.form.isEmpty() || cls.form == QLatin1String("RT"))
         return kUnknownType;
     const qint64 replaceId = valueAt(values, 3).toLongLong();
@@ -372,6 +377,10 @@ qint64 saveBillMaster(Db& db, const BillActor& who, const QVariantList& values)
     const QString kind = valueAt(values, 20).toString().trimmed().toUpper();
     QString table = kIndex;
     int draft = state == 3 ? 3 : 1;
+    // A till's draft sale bill is open, as a retail record is, until the till seals it.
+    const bool tillDraft = draft == 1 && replaceId == 0 && valueAt(values, 42).toInt() == 1;
+    if (tillDraft)
+        draft = retail::kOpen + 1;
     if (cls.group == QLatin1String("ORDER") && (state == 8 || kind == QLatin1String("O"))) {
         table = kOrders;
         draft = 8;
@@ -428,9 +437,8 @@ qint64 saveBillMaster(Db& db, const BillActor& who, const QVariantList& values)
         binds << id;
         insertRow(db, table, cols, binds);
     }
-    if (draft == 3)
-        db.run(QStringLiteral("INSERT OR REPLACE INTO tv_pending (BillID, Session, Instance) VALUES (?, ?, ?)"),
-               {id, who.session, who.session.section(QLatin1Char(':'), 0, 0)});
+    if (draft == 3 || tillDraft)
+        bindOpen(db, who, id);
     else
         db.run(QStringLiteral("DELETE FROM tv_pending WHERE BillID = ?"), {id});
     return id;
@@ -448,8 +456,8 @@ const QString& rowInsertSql(const QString& table)
         cols << QStringLiteral("UnitRowNumber");
         return insertSql(t, cols);
     };
-    static const QString draft = make(kDraftRows), order = make(kOrderRows);
-    return table == kOrderRows ? order : draft;
+    static const QString draft = make(kDraftRows), order = make(kOrderRows), retailRows = make(QStringLiteral("AAAAAAZ"));
+    return table == kOrderRows ? order : table == QLatin1String("AAAAAAZ") ? retailRows : draft;
 }
 
 } // namespace
@@ -459,11 +467,17 @@ int saveBillDetail(Db& db, const BillActor& who, const QVariantList& values, qin
     *detailId = 0;
     const qint64 billId = valueAt(values, 3).toLongLong();
     // The next row of the bill the last row save stored into, nothing changed since: the bill was
-    // found there and open, and its snapshots were dropped.
+    // found there, open and writable by this connection, and its snapshots were dropped.
     const LastRowSave* last = unchangedSinceLastRowSave(db, who.session);
     const bool sameBill = last && billId > 0 && last->bill.id == billId;
-    const Located bill = sameBill ? last->bill : billId > 0 ? locate(db, billId) : Located{};
+    Located bill = sameBill ? last->bill : billId > 0 ? locate(db, billId) : Located{};
     if (!sameBill) {
+        // An open bill takes rows only from the connection that writes it.
+        const bool openBill = isOpenBill(db, billId);
+        if (openBill && !isOpenHere(db, who, billId))
+            return kMissing;
+        if (!bill && openBill)
+            bill = Located{kRetail, billId, 0, retail::kOpen, 0};
         if (!bill || isPosted(bill))
             return kMissing;
         if (bill.table == kOrders && orderDelivered(db, bill.id))
@@ -580,6 +594,9 @@ int deleteDraftBill(Db& db, const BillActor& who, qint64 billId)
     }
     if (bill.table != kIndex)
         return kMissing;
+    // A till's open draft is its own connection's to undo.
+    if (bill.draft >= retail::kOpen + retail::kRecordCode && !isOpenHere(db, who, bill.id))
+        return kMissing;
     if (bill.cwFlag == 1)
         return kHasVoucher;
     // A posted bill goes only with its reversal, and no snapshot is ever put back over it.
@@ -608,7 +625,10 @@ int deleteOrderBill(Db& db, const BillActor& who, qint64 billId)
 
 int saveRowMemos(Db& db, qint64 billId, qint64 detailId, const QStringList& memos)
 {
-    const Located bill = billId > 0 ? locate(db, billId) : Located{};
+    Located bill = billId > 0 ? locate(db, billId) : Located{};
+    if (!bill && isOpenBill(db, billId))
+        bill = Located{kRetail, billId, db.scalar(QStringLiteral("SELECT BillType FROM AAAAABK WHERE BillID = ?"), {billId}).toInt(),
+                       retail::kOpen, 0};
     if (!bill)
         return kMissing;
     // A posted bill's rows live in its group's table, their texts beside them.
@@ -699,6 +719,7 @@ void endSession(Db& db, const QString& session)
                    {session}).isValid())
         return;
     Transaction t(db);
+    dropOpenBills(db, QStringLiteral("P.Session = ?"), {session});
     dropPending(db, QStringLiteral("BillID IN (SELECT BillID FROM tv_pending WHERE Session = ?)"), {session});
     db.run(QStringLiteral("DELETE FROM tv_pending WHERE Session = ?"), {session});
     db.run(QStringLiteral("DELETE FROM tv_replace_snapshot WHERE Session = ?"), {session});
@@ -716,6 +737,13 @@ void dropOrphans(Db& db, const QString& instance)
     if (!bills && !rest)
         return;
     Transaction t(db);
+    // Open till bills of a server that stopped go (each is bound by its pending row from the
+    // statement that stored it; one found unbound goes too).
+    dropOpenBills(db, QStringLiteral("P.Instance <> ?"), {instance});
+    for (const QString& master : {kRetail, kIndex})
+        for (const QVariantList& r : db.rows(QStringLiteral("SELECT BillID FROM %1 WHERE Draft >= 900 AND BillID NOT IN "
+                                                            "(SELECT BillID FROM tv_pending)").arg(master)))
+            deleteEverything(db, Located{master, r.value(0).toLongLong(), 0, retail::kOpen, 0});
     dropPending(db, orphan, {instance});
     db.run(QStringLiteral("DELETE FROM tv_pending WHERE Instance <> ?"), {instance});
     db.run(QStringLiteral("DELETE FROM tv_replace_snapshot WHERE Session NOT LIKE ? || ':%'"), {instance});
@@ -779,7 +807,8 @@ QString billMasterSelect(Db& db, qint64 billId, QVariantList& binds)
         "FROM %3 M LEFT JOIN AAAAABY C ON C.SelfID = M.ClientID LEFT JOIN AAAAADG E ON E.SelfID = M.PersonID "
         "LEFT JOIN AAAAAEO K ON K.SelfID = M.StockID LEFT JOIN AAAAAEO K2 ON K2.SelfID = M.StockID2 "
         "LEFT JOIN AAAAACL F ON F.SelfID = M.FreightID LEFT JOIN AAAAADG A1 ON A1.SelfID = M.AuditingMan1 "
-        "LEFT JOIN AAAAABS D ON D.SelfID = M.projectid LEFT JOIN AAAAADG AM ON AM.SelfID = M.AuditingMan WHERE M.BillID = ?")
+        "LEFT JOIN AAAAABS D ON D.SelfID = M.projectid LEFT JOIN AAAAADG AM ON AM.SelfID = M.AuditingMan WHERE M.BillID = ? "
+        "AND M.Draft < 900")
                             .arg(over, editFlags(bill.billType), table, linkBillTotal(table));
     binds = {std::llabs(billId)};
     return sql;
@@ -807,7 +836,7 @@ QByteArray openRetailBillMaster(Db& db, const BillActor& who, qint64 billId, int
         "FROM AAAAABK M LEFT JOIN AAAAABY C ON C.SelfID = M.ClientID AND M.ClientID <> '' "
         "LEFT JOIN AAAAADG E ON E.SelfID = M.PersonID AND M.PersonID <> '' "
         "LEFT JOIN AAAAAEO K ON K.SelfID = M.StockID AND M.StockID <> '' "
-        "LEFT JOIN AAAAACW V ON V.CardID = M.VipCardID AND M.VipCardID <> 0 WHERE M.BillID = ?");
+        "LEFT JOIN AAAAACW V ON V.CardID = M.VipCardID AND M.VipCardID <> 0 WHERE M.BillID = ? AND M.Draft < 900");
     return db.packet(sql, {billId}, rows);
 }
 
@@ -902,6 +931,9 @@ QString billDetailSelect(Db& db, const QString& tag, qint64 billId, QVariantList
 
 QByteArray openBillDetail(Db& db, const BillActor& who, const QString& tag, qint64 billId, int* rows)
 {
+    // An open bill has no rows to anyone until it is sealed.
+    if (isOpenBill(db, billId))
+        billId = 0;
     QVariantList binds;
     const QString sql = billDetailSelect(db, tag, billId, binds);
     if (sql.isEmpty()) {

@@ -1224,13 +1224,15 @@ void TStringExGrid::drawFooter(QPainter& p)
             continue;
         const QRect cell(c->HeaderLeft, band.top(), c->Width + 1, FooterHeight());
         const bool fixed = i < FixedCols();
-        p.fillRect(cell, fixed ? FixedColor() : FooterColor());
+        const QColor fill = fixed ? FixedColor() : FooterColor();
+        p.fillRect(cell, fill);
         if (fixed && Ctl3DThickNess() > 0) {
             p.setPen(QPen(Qt::white, Ctl3DThickNess()));
             p.drawLine(cell.left(), cell.top(), cell.left(), cell.bottom());
             p.drawLine(cell.left(), cell.top(), cell.right(), cell.top());
         }
-        p.setPen(palette().color(QPalette::Text));
+        // The sums stay readable on a dark footer (the till's).
+        p.setPen(fill.isValid() && fill.alpha() > 0 && fill.lightness() < 96 ? QColor(Qt::white) : palette().color(QPalette::Text));
         if (i == CaptionSumCol()) {
             const QString cap = QStringLiteral("合  计");
             const int tw = fm.horizontalAdvance(cap);

@@ -51,6 +51,7 @@ using retail::TTillCmd;
 
 TfrmBillRetail* BillRetailForm = nullptr;
 std::function<bool()> PowerOffProc;
+std::function<int(const QString& Mode, int BillType)> LoadRetailDraftProc;
 
 namespace {
 
@@ -94,6 +95,7 @@ TfrmBillRetail::TfrmBillRetail(QWidget* Parent) : QDialog(Parent)
     setObjectName(QStringLiteral("frmBillRetail"));
     setWindowTitle(QStringLiteral("零售单"));
     buildWidgets();
+    SetupGridMenu();
     VchDataSet = new TClientDataSet(this, QStringLiteral("VchDataSet"));
     VchDataSet->ProviderName = QStringLiteral("VchProvider");
     if (DataModule1)
@@ -280,6 +282,8 @@ void TfrmBillRetail::buildWidgets()
     MainGrid->setProperty("tag", 10);
     MainGrid->SetDrawZebra(false);
     MainGrid->SetFooterColor(QColor(dark));
+    // The column totals show under the grid (CalcTotals redraws them).
+    MainGrid->SetDrawFooter(true);
     MainGrid->installEventFilter(this);
     middle->addWidget(MainGrid, 1);
 
@@ -472,7 +476,7 @@ int TfrmBillRetail::freeRow() const
 // =====================================================================================================
 
 void TfrmBillRetail::SetupWareMenu() {}
-int TfrmBillRetail::CheckBill(QChar) { return 0; }
+
 void TfrmBillRetail::RowAddedHook(TStringExGrid*, TBillRows&, int) {}
 void TfrmBillRetail::LoadHeadExtras(int) {}
 void TfrmBillRetail::LoadRowExtras(int, int, int, int Row)
@@ -485,7 +489,13 @@ void TfrmBillRetail::LoadRowExtras(int, int, int, int Row)
 }
 void TfrmBillRetail::LoadGridExtras(TStringExGrid*, int) {}
 void TfrmBillRetail::SaveHeadExtras(int, int) {}
-int TfrmBillRetail::SaveRowExtras(int, int, int, int, int, TBillRows&) { return 0; }
+int TfrmBillRetail::SaveRowExtras(int Type, int ID, int DetailID, int Row, int, TBillRows& BillRows)
+{
+    // The row's ten free texts, beside the row just stored.
+    if (Row < 1 || Row >= int(BillRows.size()) || BillRows[size_t(Row)].WareID.isEmpty())
+        return 0;
+    return SaveBillRowMemos(ID, DetailID, Type, BillRows[size_t(Row)]);
+}
 void TfrmBillRetail::AfterSaveRows(int, int) {}
 int TfrmBillRetail::AfterBillPosted(int ID)
 {
@@ -718,11 +728,16 @@ bool TfrmBillRetail::loadStoredBill(int ID, int CopyFlag)
             title.truncate(at);
         setWindowTitle(title + QStringLiteral("【操作员:") + who + QStringLiteral("】"));
     }
+    // The memo is stored behind the retail mark; shown without it, a bill stored again does not
+    // gather one mark per pass.
+    QString summary = text("SUMMARY");
+    if (summary.startsWith(QStringLiteral("零售业务：")))
+        summary = summary.mid(5);
     if (CopyFlag == 1) {
-        comment_edit->setText(QStringLiteral("原零售单:") + text("NUMBER") + QStringLiteral("| ") + text("SUMMARY"));
+        comment_edit->setText(QStringLiteral("原零售单:") + text("NUMBER") + QStringLiteral("| ") + summary);
     } else {
         edtBillNumber->setText(text("NUMBER"));
-        comment_edit->setText(text("SUMMARY"));
+        comment_edit->setText(summary);
     }
     if (GetSysConfig(98))
         edtBillDateTime->setText(text("DateTimes"));
@@ -998,6 +1013,7 @@ void TfrmBillRetail::ShowBill(int Type, int ID, QChar Sub, QChar Mode)
 {
     OpenBillType = Type;
     OpenBillID = ID;
+    PreviousSubMode = SubMode;
     SubMode = Sub;
     EntryWare.assign(1, TBaseRecord{});
     LastWare.assign(1, TBaseRecord{});
@@ -1039,6 +1055,8 @@ void TfrmBillRetail::ShowBill(int Type, int ID, QChar Sub, QChar Mode)
             return;
         }
     }
+    if (ID == 0 && OpenMode == QLatin1Char('E') && !AdminTill)
+        ResumeJournal();
     if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
         setGeometry(s->geometry());
     if (OpenMode == QLatin1Char('T'))
@@ -1822,6 +1840,8 @@ void TfrmBillRetail::NewBillOrDeleteRow(bool NewBill)
         if (!AskYes(QStringLiteral("提示信息"), QStringLiteral("新建一单,本单数据将被删除，请确认删除！")))
             return;
         ClearBillRows(Rows, MainGrid);
+        // A recalled bill given up goes from the server too: kept, it could be recalled and sold again.
+        releaseTakenBill();
         for (int r = 1; r < MultiPayGrid->RowCount(); ++r)
             MultiPayGrid->ClearRow(r);
         CalcRetailRow(0, false);
@@ -2025,6 +2045,18 @@ bool TfrmBillRetail::RunCommand(TTillCmd Cmd)
         EditDisPrice->setEnabled(false);
         return true;
     case TTillCmd::NewBill: NewBillOrDeleteRow(true); return true;
+    case TTillCmd::Save:
+        if (tbSave->isEnabled())
+            tbSaveClick();
+        return true;
+    case TTillCmd::HangUp:
+        if (tbHangUp->isEnabled())
+            tbHangUpClick();
+        return true;
+    case TTillCmd::RecallBill:
+        if (tbOpen->isEnabled())
+            tbOpenClick();
+        return true;
     case TTillCmd::DeleteRow: NewBillOrDeleteRow(false); return true;
     case TTillCmd::QtyPlus:
     case TTillCmd::QtyMinus: {
@@ -2127,15 +2159,30 @@ bool TfrmBillRetail::CanClose()
         if (a == TAnswer::Cancel)
             return false;
         if (a == TAnswer::Yes) {
-            // Saving comes with the save command; the bill stays open with its rows.
-            notAvailable(TTillCmd::Save);
-            return false;
+            // Stored, the till closes; refused or failed, it stays with the bill.
+            if (!tbSave->isEnabled() || SaveBill() <= 0)
+                return false;
+        } else {
+            releaseTakenBill();
         }
-        return true;
+        return offerHungUpBills();
     }
-    case retail::TCloseStep::OfferHungUp: return true;
+    case retail::TCloseStep::OfferHungUp: return offerHungUpBills();
     }
     return true;
+}
+
+bool TfrmBillRetail::offerHungUpBills()
+{
+    const int n = CountHangUpBills(BillType);
+    if (n <= 0)
+        return true;
+    if (Ask(QStringLiteral("单据处理"), QStringLiteral("您还有 %1 张挂起的零售单未处理，选确定打开挂单查询,选取消强制退出?").arg(n),
+            QStringLiteral("myokcancel")) != TAnswer::Yes)
+        return true;
+    // The window stays open; the recall runs once the close is over.
+    QTimer::singleShot(0, this, [this] { tbOpenClick(); });
+    return false;
 }
 
 void TfrmBillRetail::closeEvent(QCloseEvent* Event)

@@ -8,6 +8,7 @@
 #include "uBill_RetailRules.h"
 #include "uBillDispatch.h"
 #include "uBillGrid.h"
+#include "uRetailJournal.h"
 #include <QDialog>
 #include <functional>
 
@@ -69,6 +70,34 @@ public:
     void ReadRetailSettings();
     void ChangeStore(const QString& StoreID, const QString& StoreName);
     bool CanClose();
+    // ---- the grid menu
+    void SetupGridMenu();
+    // 修改当前行: a returned batch row's batch data; 商品序列号: the row's serial numbers.
+    bool editReturnBatchRow(int Row);
+    bool editRowSerials(int Row);
+    QMenu* GridPopupMenu = nullptr;
+    QAction *mDeleteRow = nullptr, *mEditRowData = nullptr, *mnOrderNo = nullptr;
+
+    // ---- saving, hang-up, recall
+    // The grid's figures into the row records, as the save and the hang-up send them.
+    void CopyGridToRows();
+    // Stores the bill by SaveOption (0 a retail record, 1 a posted sale bill and its retail copy,
+    // 2 a draft sale bill); Second: the copy's pass, ID in the sale's id and out the copy's.
+    bool PostRetailBill(bool Second, int& ID);
+    // 1 stored, 2 stored as a draft, -1 refused or failed.
+    int SaveBill();
+    bool TrySaveBill();
+    void tbSaveClick();
+    bool SaveRetailDraft();
+    void tbHangUpClick();
+    void tbOpenClick();
+    int CountHangUpBills(int Type);
+    // A bill the journal holds (a save the till did not finish) is offered back and finished: a
+    // sale the server kept is not stored again, one it did not keep is on screen to be saved.
+    bool ResumeJournal();
+    // The bill on screen as the journal keeps it.
+    QJsonObject snapshotBill() const;
+    bool DeleteHangUpBill(int ID);
     // Before a bill is stored: the posting-date warning (item 32) and a number a posted bill has
     // already; false stops the save.
     bool CheckPostDateAndNumber();
@@ -126,6 +155,13 @@ public:
     bool NoRowBlock = false;
     bool AdminRefused = false;    // the administrator declined: no window
     bool AdminTill = false;       // the administrator tests the till: it saves nothing
+    bool SaveInProgress = false;
+    int SavedBillID = 0;
+    QChar PreviousSubMode = QLatin1Char(' ');
+    int TakenHungID = 0;          // the recalled hung-up bill this till holds until its sale is sealed
+    int SealCount = 0;            // what the last pass sent: rows and the sum of their amounts
+    double SealSum = 0;
+    retailjournal::TJournal Journal;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -159,6 +195,27 @@ private:
     void setCell(int Col, int Row, const QString& Text);
     double num(int Col, int Row) const;
     bool hasCol(int Col) const { return Col > 0 && Col < 99; }
+    enum { kTillStored = 0, kTillFailed = -1, kTillLost = -2 };
+    bool colShown(int Col) const;
+    int lastSavedRow() const;
+    QString billMemo() const;
+    QVariantList retailMasterArgs(int KindCode, int LinkID, int StoredType, int State, bool HangUp, const QString& Memo) const;
+    QVariantList retailRowArgs(int ID, int Row, int StoredType, int State, bool HangUp) const;
+    QVariantList retailMoneyArgs(int ID, int Orientation, const QString& Account, double Amount, int StoredType, int State) const;
+    // Sends the master and every row (open on the server), then seals it when Seal is set:
+    // kTillStored, kTillFailed (said why, nothing kept) or kTillLost (the connection broke).
+    int storeTillBill(int KindCode, int LinkID, int StoredType, int State, bool HangUp, bool Seal, int& NewID);
+    int sealTillBill(int ID, int Count, double Sum);
+    // A recalled bill given up (新单, closing without saving) is deleted.
+    void releaseTakenBill();
+    void deleteCurrentRowNow();
+    // Closing: the operator's hung-up bills of this type offered (OK recalls, the till stays
+    // open); true when the till may close.
+    bool offerHungUpBills();
+    void restoreBill(const QJsonObject& Bill);
+    void journalStep(const QString& Step, int ID = 0, int SaleID = 0);
+    void journalDone();
+    bool m_copyPass = false;   // the copy of a posted sale is being stored
     bool m_closing = false;
     bool m_closeDecided = false;
 };
@@ -168,6 +225,10 @@ extern TfrmBillRetail* BillRetailForm;
 
 // Opens the till for a bill (0: a new one) in a mode and runs it modally; it is freed when it closes.
 void OpenRetailBill(int BillType, int BillID, QChar Mode, QChar SubMode, const TBillCallback& Callback);
+
+// The picker of hung-up ("G") or stored ("D") retail bills of a type: the chosen bill's id, 0
+// when none was chosen. Set by InstallRetail.
+extern std::function<int(const QString& Mode, int BillType)> LoadRetailDraftProc;
 
 // The shortcut list dialog (caption "零售快捷键一览").
 void ShowRetailShortcuts();

@@ -8,6 +8,7 @@
 #include "uEditWeiXinPay.h"
 #include "uEntryProcs.h"
 #include "uPayBinding.h"
+#include "uQueryLoadRetailBill.h"
 #include "uLocalSettings.h"
 #include "uSetupElectronicScale.h"
 #include "uSysConfigServices.h"
@@ -30,6 +31,8 @@ void InstallRetail()
 {
     // The till, for the retail sale (117) and return (118).
     OpenRetailBillProc = OpenRetailBill;
+    // The till's picker of hung-up and stored retail bills.
+    LoadRetailDraftProc = LoadRetailDraft;
     ShowAliPay = ShowAliPayDialog;
     ShowWeiXinPay = ShowWeiXinPayDialog;
     CodeBarPayProc = CallCodeBarPay;

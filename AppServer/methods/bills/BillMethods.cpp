@@ -15,12 +15,15 @@
 #include "OperatorRights.h"
 #include "Posting.h"
 #include "RedReverse.h"
+#include "RetailStore.h"
 #include "SaleLimits.h"
 #include "SourceRows.h"
 #include "Packet.h"
 #include "args/MethodArgs.h"
 #include <QDate>
 #include <QDir>
+#include <QScopeGuard>
+#include <sqlite3.h>
 #include <cstdlib>
 
 namespace tarvo {
@@ -91,6 +94,8 @@ void saveBillDetail(MethodCall& c)
     v[S::SerialText] = c.text(S::SerialText);
     qint64 detail = 0;
     const int r = engine::saveBillDetail(c.session.db(), actor(c), v, &detail);
+    if (v[30].toInt() == 1010)
+        engine::faultPoint("row-1010");
     c.set(S::DetailID, detail);
     c.setResult(r);
 }
@@ -203,6 +208,11 @@ void saveRowMemos(MethodCall& c)
     QStringList memos;
     for (int i = 0; i < 10; ++i)
         memos << c.text(S::Memo1 + i);
+    // An open till bill takes its texts only from the connection that writes it.
+    if (engine::isOpenBill(c.session.db(), c.integer(S::BillID)) && !engine::isOpenHere(c.session.db(), actor(c), c.integer(S::BillID))) {
+        c.setResult(engine::kMissing);
+        return;
+    }
     c.setResult(engine::saveRowMemos(c.session.db(), c.integer(S::BillID), c.integer(S::DetailID), memos));
 }
 
@@ -540,6 +550,71 @@ void checkSaleLimit(MethodCall& c)
     c.setResult(engine::checkSaleLimit(c.session.db(), a, QDate::currentDate()));
 }
 
+// SealRetailBill (OperatorID, CompanyID, BillID, RowCount, AmountSum, TakenID, var Result). The
+// seal is where a sale becomes kept, so it commits with a full sync (a power cut after the answer
+// cannot take it back), and its own transaction keeps a dropped bill dropped (-2).
+void sealRetailBill(MethodCall& c)
+{
+    Db& db = c.session.db();
+    qint64 id = 0, taken = 0;
+    if (!billIdArg(c, 2, &id) || !billIdArg(c, 5, &taken)) {
+        c.setResult(engine::retail::kNotOpen);
+        return;
+    }
+    const int rowCount = int(c.integer(3));
+    const double amount = c.real(4);
+    int r = engine::retail::kNotOpen;
+    c.session.runInWriteTurn([&] {
+        db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        const auto normal = qScopeGuard([&db] { sqlite3_exec(db.handle(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr); });
+        Transaction tx(db);
+        r = engine::sealRetailBill(db, actor(c), id, rowCount, amount, taken);
+        engine::faultPoint("retail-seal-before-commit");
+        tx.commit();
+    });
+    engine::faultPoint("retail-seal-after-commit");
+    c.setResult(r);
+}
+
+// TakeHungUpBill (OperatorID, CompanyID, BillID, var Result).
+void takeHungUpBill(MethodCall& c)
+{
+    qint64 id = 0;
+    c.setResult(billIdArg(c, 2, &id) ? engine::takeHungUpBill(c.session.db(), actor(c), id) : -1);
+}
+
+// DeleteRetailBill (OperatorID, CompanyID, BillID, var Result).
+void deleteRetailBill(MethodCall& c)
+{
+    qint64 id = 0;
+    c.setResult(billIdArg(c, 2, &id) ? engine::deleteRetailBill(c.session.db(), actor(c), id) : -1);
+}
+
+// PrepareRetailPost (OperatorID, CompanyID, BillID, BillType, var Result).
+void prepareRetailPost(MethodCall& c)
+{
+    qint64 id = 0;
+    c.setResult(billIdArg(c, 2, &id) ? engine::prepareRetailPost(c.session.db(), actor(c), id) : -1);
+}
+
+// QueryRetailBillList (OperatorID, CompanyID, HandlerFilter, DraftCode, BillType, DateFrom, DateTo,
+// var Result): the till's picker list.
+void queryRetailBillList(MethodCall& c)
+{
+    int rows = 0;
+    c.session.prepare(engine::queryRetailBillList(c.session.db(), actor(c), c.text(2), int(c.integer(3)), int(c.integer(4)), c.text(5),
+                                                  c.text(6), &rows));
+    c.setResult(0);
+}
+
+// The hung-up bills are the till operator's (582); the list of all stored retail bills is 414's.
+bool mayListRetailBills(MethodCall& c)
+{
+    return engine::operatorHasRight(c.session.db(), actingOperator(c), c.integer(3) == 4 ? 582 : 414, 1);
+}
+
+bool mayTakeHungUp(MethodCall& c) { return engine::operatorHasRight(c.session.db(), actingOperator(c), 582, 1); }
+
 } // namespace
 
 void registerBillRowMethods(MethodRegistry& r);
@@ -561,6 +636,13 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::OpenBillMaster, read, openBillMaster);
     r.add(disp::OpenBillDetail, read, openBillDetail);
     r.add(disp::OpenRetailBillMaster, read, openRetailBillMaster);
+    r.add(disp::SealRetailBill, NeedsDatabase | OperatorArg, sealRetailBill);
+    r.add(disp::TakeHungUpBill, write, takeHungUpBill);
+    r.requireRight(disp::TakeHungUpBill, MethodRight{-1, 1, mayTakeHungUp});
+    r.add(disp::DeleteRetailBill, write, deleteRetailBill);
+    r.add(disp::PrepareRetailPost, read, prepareRetailPost);
+    r.add(disp::QueryRetailBillList, read, queryRetailBillList);
+    r.requireRight(disp::QueryRetailBillList, MethodRight{-1, 1, mayListRetailBills});
     r.add(disp::OpenSourceRows, read, openSourceRows);
     r.add(disp::QueryBillJournal, read, queryBillJournal);
     r.add(disp::SetBillAuditors, write, setBillAuditors);

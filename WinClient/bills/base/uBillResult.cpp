@@ -259,8 +259,9 @@ bool RemoveFailedBillSave(QChar Kind, int BillType, int BillID)
     }
     if (Kind == QLatin1Char('O'))
         return DataModule1 && DataModule1->TryCall(disp::DeleteOrderBill, op, company, BillID, Var(result)) && result >= 0;
-    // The retail bills' delete comes with the retail till; until then nothing removes them.
-    return Kind != QLatin1Char('R');
+    if (Kind == QLatin1Char('R'))
+        return DataModule1 && DataModule1->TryCall(disp::DeleteRetailBill, op, company, BillID, Var(result)) && result >= 0;
+    return true;
 }
 
 void UndoFailedBillSave(QChar Kind, int BillType, int BillID, int Code, const QString& WareName)

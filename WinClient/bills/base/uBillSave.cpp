@@ -24,10 +24,15 @@
 
 std::function<void(bool, bool, int, int)> UploadBillToAppServerProc;
 
-int CallBillSaveMethod(int Disp, const QVariantList& Args, QVariantList* Out, const std::optional<QList<int>>& Reads)
+int CallBillSaveMethod(int Disp, const QVariantList& Args, QVariantList* Out, const std::optional<QList<int>>& Reads, bool* Lost)
 {
-    if (!DataModule1 || !DataModule1->ComConnect)
+    if (Lost)
+        *Lost = false;
+    if (!DataModule1 || !DataModule1->ComConnect) {
+        if (Lost)
+            *Lost = true;
         return -2;
+    }
     std::optional<QVariant> ret;
     QVariantList out;
     // A row save carries some seventy values; the result and what the caller reads come back.
@@ -44,6 +49,8 @@ int CallBillSaveMethod(int Disp, const QVariantList& Args, QVariantList* Out, co
         // (its group is undone by the server with the session it belonged to).
         if (e.Transport)
             DataModule1->ComConnect->Close();
+        if (Lost)
+            *Lost = e.Transport;
         out.clear();
     } catch (const std::exception&) {
         out.clear();
@@ -256,19 +263,28 @@ void TfrmBaseBillForm::SaveHeadExtras(int ID)
     SaveBillPictures(ID);
 }
 
+int SaveBillRowMemos(int ID, int DetailID, int BillType, const TBillDetailRecord& Row)
+{
+    // A row is stored new with every save (a re-saved draft's old rows go with their memos):
+    // a row without memos has nothing to add, and no call is made for it.
+    if (std::all_of(std::begin(Row.MemoField), std::end(Row.MemoField), [](const QString& m) { return m.isEmpty(); }))
+        return 0;
+    int result = 0;
+    if (!DataModule1 || !DataModule1->TryCall(disp::SaveRowMemos, GetOperatorID(), GetCompanyID(), ID, DetailID, BillType,
+                                              Row.MemoField[0], Row.MemoField[1], Row.MemoField[2], Row.MemoField[3], Row.MemoField[4],
+                                              Row.MemoField[5], Row.MemoField[6], Row.MemoField[7], Row.MemoField[8], Row.MemoField[9],
+                                              Var(result)))
+        return -2;
+    return result;
+}
+
 int TfrmBaseBillForm::SaveRowExtras(int ID, int DetailID, TBillRows& BillRows, int Row)
 {
     if (Row < 1 || Row >= int(BillRows.size()) || BillRows[size_t(Row)].WareID.isEmpty() || !DataModule1)
         return 0;
     const TBillDetailRecord& r = BillRows[size_t(Row)];
-    // A row is stored new with every save (a re-saved draft's old rows go with their memos):
-    // a row without memos has nothing to add, and no call is made for it.
-    const bool noMemos = std::all_of(std::begin(r.MemoField), std::end(r.MemoField), [](const QString& m) { return m.isEmpty(); });
-    int result = 0;
-    if (!noMemos && !DataModule1->TryCall(disp::SaveRowMemos, GetOperatorID(), GetCompanyID(), ID, DetailID, BillType,
-                              r.MemoField[0], r.MemoField[1], r.MemoField[2], r.MemoField[3], r.MemoField[4],
-                              r.MemoField[5], r.MemoField[6], r.MemoField[7], r.MemoField[8], r.MemoField[9],
-                              Var(result)))
+    int result = SaveBillRowMemos(ID, DetailID, BillType, r);
+    if (result == -2)
         return -2;
     // A row with a colour or size stores it beside the row (the row save has no place for it).
     if (result >= 0 && (!r.ColorID.isEmpty() || !r.SizeID.isEmpty())) {

@@ -67,12 +67,18 @@ TBillSaveSteps GoodsBillSaveSteps(TfrmBaseBillForm* Form, std::function<bool()> 
 // back), -2 when there is no connection or it was lost on the way (the server then rolls back the
 // save group the call belonged to). Out receives the values back: those at the positions Reads
 // names (the others null: the server sends back only what is read), or every value without Reads.
+// Lost (when given) tells a lost or missing connection from a -2 the server answered.
 int CallBillSaveMethod(int Disp, const QVariantList& Args, QVariantList* Out = nullptr,
-                       const std::optional<QList<int>>& Reads = std::nullopt);
+                       const std::optional<QList<int>>& Reads = std::nullopt, bool* Lost = nullptr);
 
 // One row save (SaveBillDetail) of Args: its result, DetailID the row's new detail id (the only
 // value the call reads back).
 int SaveBillDetailRow(const QVariantList& Args, int& DetailID);
+
+// The ten free texts of a stored row (SaveRowMemos), when it has any: the result, 0 when there was
+// nothing to store, -2 without a connection.
+struct TBillDetailRecord;
+int SaveBillRowMemos(int ID, int DetailID, int BillType, const TBillDetailRecord& Row);
 
 // Runs Work inside one save group: kept when Work answers true, else undone. True when the server
 // kept it. No dialog may be shown inside Work.

@@ -23,6 +23,15 @@
 #include "uServerConfig.h"
 #include "uStockBlockRecord.h"
 #include "uStringExGrid.h"
+#include "uQueryLoadRetailBill.h"
+#include "RawClient.h"
+#include "ClientLogin.h"
+#include "TcpProxy.h"
+#include "PtyPair.h"
+#include "PosDriver.h"
+#include "uIniFile.h"
+#include "uRetailJournal.h"
+#include "Dispatch.h"
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
 #include "uSysPublic_Business.h"
@@ -162,6 +171,23 @@ protected:
         for (size_t r = 1; r < f->Rows.size(); ++r)
             n += f->Rows[r].WareID.isEmpty() ? 0 : 1;
         return n;
+    }
+
+    // A cashier E1, opened books and 100 of W1 and W2 in K1 bought before (a purchase posted).
+    bool postOpeningStock()
+    {
+        server.sql(QStringLiteral(
+            "INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"
+            "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+            "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, StockID, CompanyID, AuditingMan, OldAbolish, Abolish) "
+            "VALUES (90, 112, 1, date('now'), 'START', 'C1', 'K1', '00001', '00000', 'F', 'F');"
+            "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, Price, DiscountPrice, TaxPrice, SumTo, DiscountSumTo, TaxSumTo, "
+            "Discount, Orientation, StockID, UnitRate) VALUES (91, 90, 'W1', 100, 2, 2, 2, 200, 200, 200, 1, 1001, 'K1', 1), "
+            "(92, 90, 'W2', 100, 5, 5, 5, 500, 500, 500, 1, 1001, 'K1', 1)"));
+        QVariant r = -9, o1, o2, o3, o4;
+        return DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, 90, 112, 0, 0, Var(r), Var(o1),
+                                    Var(o2), Var(o3), Var(o4)) &&
+               r.toInt() == 0;
     }
 
     testkit::TempHome m_home;
@@ -629,11 +655,21 @@ TEST_F(RetailBill, KeysOptionsAndPasswords)
         EXPECT_EQ(f->EditName->cursorPosition(), 1);
         EXPECT_TRUE(f->EditName->hasFocus());
         f->EditName->clear();
-        // Keys of later commands say so.
+        // F7 opens the picker of hung-up bills (none here); left with 退出, nothing is loaded.
         askedTexts();
+        bool picker = false;
+        QTimer::singleShot(50, [&picker] {
+            if (auto* p = qobject_cast<TfrmQueryLoadRetailBill*>(QApplication::activeModalWidget())) {
+                picker = true;
+                p->tbExit->trigger();
+            }
+        });
         QTest::keyClick(f->EditName, Qt::Key_F7);
-        EXPECT_EQ(askedTexts(), QStringList{NotAvailableMessage(QStringLiteral("提单"))});
-        // Shift+F4 is F4.
+        QApplication::processEvents();
+        EXPECT_TRUE(picker);
+        EXPECT_TRUE(askedTexts().isEmpty());
+        EXPECT_EQ(usedRows(f), 0);
+        // Keys of later commands say so; Shift+F4 is F4.
         QTest::keyClick(f->EditName, Qt::Key_F4, Qt::ShiftModifier);
         EXPECT_EQ(askedTexts(), QStringList{NotAvailableMessage(QStringLiteral("会员卡消费"))});
         // Ctrl+F2 on an empty row: nothing, the key goes on.
@@ -1004,4 +1040,363 @@ TEST_F(RetailBill, APostedBillGoesToTheMobileAppServer)
     }));
     UploadBillToAppServerProc = nullptr;
     EXPECT_EQ(uploads, (QList<QVariantList>{{true, true, 812, 118}}));
+}
+
+namespace {
+
+// The till opened for a new sale as the dispatcher opens it for a cashier (mode 'X': no
+// administrator's question, saving on), with handler E1 and two wares scanned; Body goes on.
+struct SaleOnScreen
+{
+    static void fill(TfrmBillRetail* f)
+    {
+        f->HandlerID = QStringLiteral("E1");
+        for (const char* code : {"6900000000011", "A02"}) {
+            f->EditName->setFocus();
+            f->EditName->setText(QString::fromLatin1(code));
+            QTest::keyClick(f->EditName, Qt::Key_Return);
+        }
+        f->money_edit->setText(f->lblFactSumTo->text());
+    }
+};
+
+// Picks the first listed bill in the picker that the next modal run shows.
+void pickFirstListed(bool& shown)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, &shown] {
+        auto* picker = qobject_cast<TfrmQueryLoadRetailBill*>(QApplication::activeModalWidget());
+        if (!picker)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        shown = picker->CurrentBillID() > 0;
+        picker->tbSelect->trigger();
+    });
+    poll->start();
+}
+
+} // namespace
+
+TEST_F(RetailBill, EachSaveOptionStoresTheSaleOnceAndWhole)
+{
+    ASSERT_TRUE(postOpeningStock());
+    items({97});
+    auto q = [this](const QString& sql) { return server.scalar(sql).toDouble(); };
+    struct Case
+    {
+        int option;
+        const char* stored;   // where the sale went and how it is kept
+    } cases[] = {
+        {0, "SELECT COUNT(*) FROM AAAAABK WHERE BillType = 117 AND Draft = 3"},
+        {1, "SELECT COUNT(*) FROM AAAAABG S JOIN AAAAABK K ON K.BakBillID = S.BillID AND S.BackBillID = K.BillID "
+            "WHERE S.BillType = 115 AND S.Draft = 2 AND K.Draft = -100 AND K.BillType = 117"},
+        {2, "SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 1 AND IsRetailBill = 1"},
+    };
+    for (const Case& c : cases) {
+        setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QString::number(c.option));
+        const double before = q(QString::fromLatin1(c.stored));
+        const bool ran = whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); },
+                                   [&](TfrmBillRetail* f) {
+                                       SaleOnScreen::fill(f);
+                                       EXPECT_EQ(f->lblRealSumTo->text(), QStringLiteral("13.5"));
+                                       seam::takeAsked();
+                                       QTest::keyClick(f, Qt::Key_F10);
+                                       EXPECT_EQ(askedTexts(), QStringList()) << c.option;
+                                       EXPECT_EQ(usedRows(f), 0) << "the next bill is ready";
+                                   });
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(q(QString::fromLatin1(c.stored)) - before, 1) << c.option;
+        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM tv_pending")), 0) << c.option;
+        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft >= 900")) +
+                      q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft >= 900")),
+                  0)
+            << c.option;
+    }
+    // The record's rows: two goods rows in base units with the handler, the receipt of the net sum.
+    const QString rec = QStringLiteral("(SELECT MIN(BillID) FROM AAAAABK WHERE Draft = 3)");
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAAAZ WHERE Orientation = 1001 AND PersonID = 'E1' AND BillID = ") + rec), 2);
+    EXPECT_DOUBLE_EQ(q(QStringLiteral("SELECT SUM(Quantity) FROM AAAAAAZ WHERE WareID = 'W1' AND BillID = ") + rec), 1);
+    EXPECT_DOUBLE_EQ(q(QStringLiteral("SELECT SumTo FROM AAAAAAZ WHERE Orientation = 1010 AND BillID = ") + rec), 13.5);
+    // Option 1 posted the sale: its stock went out.
+    EXPECT_DOUBLE_EQ(q(QStringLiteral("SELECT SUM(Quantity) FROM AAAAAEY WHERE WareID = 'W1'")), 99);
+}
+
+TEST_F(RetailBill, AHungUpBillComesBackWholeAndIsSoldOnce)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"));
+    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"));
+    auto q = [this](const QString& sql) { return server.scalar(sql).toInt(); };
+    ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+        SaleOnScreen::fill(f);
+        f->comment_edit->setText(QStringLiteral("稍后来取"));
+        f->Rows[1].MemoField[1] = QStringLiteral("买家甲");
+        QTest::keyClick(f, Qt::Key_F8);
+        EXPECT_EQ(usedRows(f), 0) << "hung up: a new bill";
+        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 4 AND PersonID = 'E1' AND AuditingMan = '00000'")), 1);
+        EXPECT_EQ(f->CountHangUpBills(117), 1);
+        // Recalled through the picker: field for field, held for this till.
+        bool listed = false;
+        pickFirstListed(listed);
+        QTest::keyClick(f, Qt::Key_F7);
+        EXPECT_TRUE(listed);
+        ASSERT_EQ(usedRows(f), 2);
+        EXPECT_EQ(f->HandlerID, QStringLiteral("E1"));
+        EXPECT_EQ(f->comment_edit->text(), QStringLiteral("稍后来取"));
+        EXPECT_DOUBLE_EQ(num(f, BillColQuantity, 1), 1);
+        EXPECT_EQ(cell(f, BillColName, 2), QStringLiteral("面包"));
+        EXPECT_EQ(f->Rows[1].MemoField[1], QStringLiteral("买家甲")) << "the row's texts come back";
+        EXPECT_GT(f->TakenHungID, 0);
+        // Another till cannot take it meanwhile.
+        testkit::RawClient other(server.port());
+        other.openSet(server.accountSet());
+        EXPECT_EQ(other.result(disp::TakeHungUpBill, {QStringLiteral("00000"), QStringLiteral("00000"), f->TakenHungID, -9}), -1);
+        // Sold: the hung-up bill goes with the seal, the sale is kept once.
+        f->money_edit->setText(f->lblFactSumTo->text());
+        QTest::keyClick(f, Qt::Key_F10);
+        EXPECT_EQ(usedRows(f), 0);
+    }));
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 4")), 0);
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")), 1);
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAAAZ WHERE Orientation = 1001")), 2);
+}
+
+TEST_F(RetailBill, ARecalledBillGivenUpOrHeldElsewhere)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"));
+    auto q = [this](const QString& sql) { return server.scalar(sql).toInt(); };
+    testkit::RawClient other(server.port());
+    other.openSet(server.accountSet());
+    ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+        for (int i = 0; i < 2; ++i) {
+            SaleOnScreen::fill(f);
+            QTest::keyClick(f, Qt::Key_F8);
+        }
+        ASSERT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 4")), 2);
+        // Held by another till: the message, nothing loaded.
+        const int first = q(QStringLiteral("SELECT MIN(BillID) FROM AAAAABK WHERE Draft = 4"));
+        ASSERT_EQ(other.result(disp::TakeHungUpBill, {QStringLiteral("00000"), QStringLiteral("00000"), first, -9}), 0);
+        const int second = q(QStringLiteral("SELECT MAX(BillID) FROM AAAAABK WHERE Draft = 4"));
+        // The picker lists only what this till may take.
+        bool listed = false;
+        pickFirstListed(listed);
+        seam::takeAsked();
+        QTest::keyClick(f, Qt::Key_F7);
+        EXPECT_EQ(f->TakenHungID, second);
+        // 新单 gives it up: it goes from the server.
+        seam::queueAnswer(QStringLiteral("myok"));
+        f->NewBillOrDeleteRow(true);
+        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE BillID = %1").arg(second)), 0);
+        EXPECT_EQ(f->TakenHungID, 0);
+        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE BillID = %1").arg(first)), 1) << "the held one stays";
+    }));
+}
+
+TEST_F(RetailBill, AServerLostMidSaleKeepsTheBillOnScreenAndStoresItOnceLater)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"));
+    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"));
+    ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+        SaleOnScreen::fill(f);
+        server.stop();
+        seam::takeAsked();
+        QTest::keyClick(f, Qt::Key_F10);
+        EXPECT_TRUE(askedTexts().contains(QStringLiteral("与服务器的连接中断，本单已保留，恢复后请重新保存")));
+        EXPECT_EQ(usedRows(f), 2) << "the bill stays on screen";
+        // The server back, the cashier logs in again (the till keeps its bill meanwhile).
+        ASSERT_TRUE(server.start());
+        testkit::ClientLogin as;
+        as.company = GetCompanyID();
+        ASSERT_TRUE(testkit::logInClient(*DataModule1, server, as));
+        QTest::keyClick(f, Qt::Key_F10);
+        EXPECT_EQ(usedRows(f), 0);
+    }));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK")).toInt(), 1);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")).toInt(), 1);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAZ WHERE Orientation = 1001")).toInt(), 2);
+}
+
+// A save cut off at each step (the connection cut before a row reached the server; the till gone
+// after the seal was sent, kept or not; the till gone after the sale bill was posted but before its
+// copy) leaves the journal behind; the till opened next offers the bill back and finishes it: what
+// the server kept is not stored again, what it did not keep is on screen and stored once.
+TEST_F(RetailBill, ASaleCutOffAtEachStepIsFinishedOnceWhenTheTillOpensAgain)
+{
+    ASSERT_TRUE(postOpeningStock());
+    auto q = [this](const QString& sql) { return server.scalar(sql).toInt(); };
+    auto records = [&] { return q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")); };
+    auto openTill = [](const std::function<void(TfrmBillRetail*)>& Body) {
+        return whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, Body);
+    };
+    // The till comes back with the journal's question answered OK; Body sees it afterwards.
+    auto reopen = [&](const std::function<void(TfrmBillRetail*)>& Body) {
+        seam::takeAsked();
+        seam::queueAnswer(QStringLiteral("myok"));
+        return openTill([&](TfrmBillRetail* f) {
+            EXPECT_TRUE(askedTexts().contains(QStringLiteral("有一张零售单未保存完毕，是否恢复？")));
+            Body(f);
+        });
+    };
+    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"));
+
+    // 1. The connection cut before row 2 reached the server: nothing kept; the bill comes back.
+    {
+        const QString company = GetCompanyID();
+        testkit::TcpProxy proxy(server.port());
+        testkit::ClientLogin through;
+        through.company = company;
+        ASSERT_TRUE(testkit::logInThrough(*DataModule1, proxy.port(), through));
+        ASSERT_TRUE(openTill([&](TfrmBillRetail* f) {
+            SaleOnScreen::fill(f);
+            f->MainGrid->SetCellByColID(BillColMemo, 2, QStringLiteral("CUT-AT-ROW-2"));
+            proxy.cutWhenSent("CUT-AT-ROW-2");
+            seam::takeAsked();
+            QTest::keyClick(f, Qt::Key_F10);
+            EXPECT_TRUE(proxy.hasCut());
+            EXPECT_EQ(usedRows(f), 2);
+            f->Rows.assign(f->Rows.size(), TBillDetailRecord{});   // the till dies with the bill on screen
+            f->MainGrid->ClearData();
+        }));
+        DataModule1->ComConnect->Close();
+        testkit::aimClientAt(server);
+        testkit::ClientLogin as;
+        as.company = company;
+        ASSERT_TRUE(testkit::logInClient(*DataModule1, server, as));
+    }
+    EXPECT_EQ(records(), 0);
+    ASSERT_TRUE(reopen([&](TfrmBillRetail* f) {
+        ASSERT_EQ(usedRows(f), 2) << "offered back";
+        EXPECT_EQ(cell(f, BillColMemo, 2), QStringLiteral("CUT-AT-ROW-2"));
+        f->MainGrid->SetCellByColID(BillColMemo, 2, QString());
+        QTest::keyClick(f, Qt::Key_F10);
+        EXPECT_EQ(usedRows(f), 0);
+    }));
+    EXPECT_EQ(records(), 1);
+
+    // 2. The till gone after the seal was sent: kept by the server (answer 1) or not (answer -1).
+    for (bool kept : {true, false}) {
+        retailjournal::TJournal j;
+        ASSERT_TRUE(openTill([&](TfrmBillRetail* f) {
+            SaleOnScreen::fill(f);
+            j.Bill = f->snapshotBill();
+            if (kept)
+                QTest::keyClick(f, Qt::Key_F10);
+        }));
+        j.Step = retailjournal::kSealSent;
+        j.BillType = 117;
+        j.BillID = kept ? q(QStringLiteral("SELECT MAX(BillID) FROM AAAAABK WHERE Draft = 3")) : 999999;
+        j.RowCount = 3;
+        j.AmountSum = 13.5 + 13.5;
+        const int before = records();
+        ASSERT_TRUE(retailjournal::Write(GetLoginDBName(), j));
+        ASSERT_TRUE(reopen([&](TfrmBillRetail* f) {
+            if (kept) {
+                EXPECT_EQ(usedRows(f), 0) << "kept before: nothing to store";
+                return;
+            }
+            ASSERT_EQ(usedRows(f), 2) << "not kept: on screen";
+            QTest::keyClick(f, Qt::Key_F10);
+            EXPECT_EQ(usedRows(f), 0);
+        }));
+        EXPECT_EQ(records(), kept ? before : before + 1) << kept;
+    }
+
+    // 3. The till gone after its sale bill was posted, before the copy: the copy is stored and linked.
+    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("1"));
+    retailjournal::TJournal j;
+    ASSERT_TRUE(openTill([&](TfrmBillRetail* f) {
+        SaleOnScreen::fill(f);
+        j.Bill = f->snapshotBill();
+        seam::takeAsked();
+        QTest::keyClick(f, Qt::Key_F10);
+        EXPECT_EQ(askedTexts(), QStringList());
+    }));
+    const int sale = q(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE BillType = 115 AND Draft = 2"));
+    ASSERT_GT(sale, 0);
+    server.sql(QStringLiteral("DELETE FROM AAAAAAZ WHERE BillID IN (SELECT BillID FROM AAAAABK WHERE BakBillID = %1);"
+                              "DELETE FROM AAAAABK WHERE BakBillID = %1; UPDATE AAAAABG SET BackBillID = 0 WHERE BillID = %1")
+                   .arg(sale));
+    j.Step = retailjournal::kPostSent;
+    j.BillType = 117;
+    j.SaveOption = 1;
+    j.BillID = j.SaleID = sale;
+    ASSERT_TRUE(retailjournal::Write(GetLoginDBName(), j));
+    ASSERT_TRUE(reopen([&](TfrmBillRetail* f) { EXPECT_EQ(usedRows(f), 0); }));
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK K JOIN AAAAABG S ON S.BackBillID = K.BillID WHERE K.BakBillID = %1 AND "
+                               "K.Draft = -100")
+                    .arg(sale)),
+              1);
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2")), 1) << "the sale is not posted twice";
+    retailjournal::TJournal none;
+    EXPECT_FALSE(retailjournal::Read(GetLoginDBName(), none));
+}
+
+// The customer display on a pseudo-terminal as the till drives it: each scan shows the amount
+// due (lamp 2), the save shows the change (lamp 4).
+TEST_F(RetailBill, TheCustomerDisplayShowsTheDueAmountAndTheChange)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"));
+    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"));
+    testkit::PtyPair pty;
+    {
+        TIniFile ini(ClientIniFile());
+        ini.WriteString(QStringLiteral("PortMap"), QStringLiteral("Com2"), pty.slavePath());
+        ini.WriteString(QStringLiteral("LineDisplay"), QStringLiteral("Port"), QStringLiteral("Com2"));
+        ini.WriteString(QStringLiteral("LineDisplay"), QStringLiteral("Baud"), QStringLiteral("2400"));
+    }
+    RecreatePosDevices();
+    ASSERT_TRUE(LineDisplay && LineDisplay->IsOpen());
+    pty.readAll();
+    ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+        pty.readAll();
+        scan(f, QStringLiteral("6900000000011"));
+        EXPECT_TRUE(pty.readAll().contains(QByteArray("\x1bQA3.5\x0d\x1bs2"))) << "the due amount, lamp 2";
+        f->HandlerID = QStringLiteral("E1");
+        QTest::keyClick(f, Qt::Key_F10);
+        // (Typed money moves the change with the tenders; until then it is 0.)
+        EXPECT_TRUE(pty.readAll().contains(QByteArray("\x1bQA0\x0d\x1bs4"))) << "the change, lamp 4";
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")).toInt(), 1);
+    }));
+    FreePosDevices();
+}
+
+// The grid menu: serial numbers refused while the till stores records (they would never move),
+// entered otherwise (a strict-serial ware takes their count as its quantity) and stored with the
+// row; the row's memo and free texts stored beside it.
+TEST_F(RetailBill, TheRowMenuSerialsMemoAndFreeTextsReachTheServer)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"
+                              "UPDATE AAAAAFT SET StrictSerial = 1 WHERE SelfID = 'W2'"));
+    items({97});
+    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"));
+    ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("A02"));
+        seam::takeAsked();
+        EXPECT_FALSE(f->editRowSerials(1));
+        EXPECT_TRUE(askedTexts().join(QString()).contains(QStringLiteral("商品必须设置零售配置为过帐或草稿模式！")));
+    }));
+    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("2"));
+    ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+        f->HandlerID = QStringLiteral("E1");
+        scan(f, QStringLiteral("A02"));
+        ASSERT_EQ(f->Rows[1].StrictSerial, 1);
+        seam::queueAnswer(QStringLiteral("SN-1\r\n\r\nSN-2\r\n\r\n"));
+        ASSERT_TRUE(f->editRowSerials(1));
+        EXPECT_DOUBLE_EQ(num(f, BillColQuantity, 1), 2) << "a strict-serial ware takes the count";
+        seam::queueAnswer(QStringLiteral("礼品包装"));
+        f->findChild<QAction*>(QStringLiteral("mEditRowMemo"))->trigger();
+        EXPECT_EQ(cell(f, BillColMemo, 1), QStringLiteral("礼品包装"));
+        f->Rows[1].MemoField[0] = QStringLiteral("自提");
+        f->money_edit->setText(f->lblFactSumTo->text());
+        QTest::keyClick(f, Qt::Key_F10);
+        EXPECT_EQ(usedRows(f), 0);
+    }));
+    const QString detail = QStringLiteral("(SELECT BillDetailID FROM AAAAAAR WHERE WareID = 'W2' AND BillID = (SELECT MAX(BillID) FROM AAAAABG "
+                                          "WHERE BillType = 115 AND Draft = 1))");
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(SerialNo, ',') FROM AAAAABN WHERE Tag = 0 AND LineNumber = ") + detail)
+                  .toString(),
+              QStringLiteral("SN-1,SN-2"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Memo FROM AAAAAAR WHERE BillDetailID = ") + detail).toString(), QStringLiteral("礼品包装"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT MemoField1 FROM AAAAAAS WHERE BillDetailID = ") + detail).toString(), QStringLiteral("自提"));
 }

@@ -1,0 +1,309 @@
+// The till's store on a real server: a retail record (and a till's draft sale bill) is open while
+// the till writes it, seen by nobody and taking rows only from its own connection; the seal keeps
+// it when the rows and amounts agree with what the till sent, drops it when they differ, answers 1
+// when it was sealed before; a connection that ends, or a server that starts again, takes its open
+// bills with it; a hung-up bill is held by one till at a time and goes with the seal of the bill
+// that replaces it; a copy of a posted sale is linked from the sale; bad calls change nothing.
+#include "helper_bills.h"
+#include "AccountSets.h"
+#include "Credentials.h"
+#include "ServerProcess.h"
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace billtest;
+using testkit::RawClient;
+
+namespace {
+
+class RetailSaveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, UnitName0) VALUES ('W1', '00000', 'A01', '可乐', '瓶');"));
+        c.openSet(server.accountSet());
+        d.openSet(server.accountSet());
+    }
+    int num(const QString& sql) const { return server.scalar(sql).toInt(); }
+    // A retail master of type 117 in state: its id (or the failure code).
+    static qint64 master(RawClient& on, int state, qint64 bak = 0, int type = 117)
+    {
+        QVariantList a = masterArgs(type, -100, state);
+        a[5] = bak;
+        a[41] = 1;
+        return on.call(disp::SaveBillMaster, a).answer.args.last().toLongLong();
+    }
+    // Goods rows 1..n of bill id; the sum of their amounts (position 22).
+    static double rows(RawClient& on, qint64 id, int n, int* lastResult = nullptr)
+    {
+        double sum = 0;
+        for (int i = 1; i <= n; ++i) {
+            QVariantList a = rowArgs(id, i, QStringLiteral("W1"), 1001, i == 1 ? QStringLiteral("SN-1\r\n\r\nSN-2\r\n") : QString());
+            const QVariantList back = on.call(disp::SaveBillDetail, a).answer.args;
+            if (lastResult)
+                *lastResult = back.last().toInt();
+            sum += a[21].toDouble();
+        }
+        return sum;
+    }
+    static int seal(RawClient& on, qint64 id, int count, double sum, qint64 taken = 0)
+    {
+        return on.result(disp::SealRetailBill, {kAdmin, QStringLiteral("00001"), id, count, sum, taken, -9});
+    }
+    bool visible(qint64 id)
+    {
+        const bool master = c.result(disp::OpenRetailBillMaster, {kAdmin, kAdmin, id, -9}) == 0;
+        c.result(disp::OpenBillDetail, {kAdmin, kAdmin, QStringLiteral("<BILL_RETAIL>"), id, -9});
+        return master || !rowsOf(c.fetch(QStringLiteral("QueryProvider"))).isEmpty();
+    }
+    testkit::TestServer server;
+    RawClient c{server.port()};
+    RawClient d{server.port()};
+};
+
+TEST_F(RetailSaveTest, OpenUntilSealedThenKeptOnce)
+{
+    const qint64 id = master(c, 3);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT Draft FROM AAAAABK WHERE BillID = %1").arg(id)), 1003);
+    const double sum = rows(c, id, 3);
+    // Open: nobody reads it, not even its own connection, and the other connection writes no row.
+    EXPECT_FALSE(visible(id));
+    int r = 0;
+    rows(d, id, 1, &r);
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(d.result(disp::DeleteRetailBill, {kAdmin, kAdmin, id, -9}), -1);
+    EXPECT_EQ(seal(d, id, 3, sum), -1) << "another connection's bill";
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABN WHERE BillID = %1 AND Tag = 0").arg(id)), 2);
+    ASSERT_EQ(seal(c, id, 3, sum), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT Draft FROM AAAAABK WHERE BillID = %1").arg(id)), 3);
+    EXPECT_TRUE(visible(id));
+    // Asked again (a till that lost the answer): sealed before; and a sealed record is no one's to delete.
+    EXPECT_EQ(seal(c, id, 3, sum), 1);
+    EXPECT_EQ(c.result(disp::DeleteRetailBill, {kAdmin, kAdmin, id, -9}), -1);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM tv_pending")), 0);
+}
+
+TEST_F(RetailSaveTest, TheSealChecksWhatWasSent)
+{
+    struct Case
+    {
+        const char* what;
+        int count;
+        double extra;
+        qint64 taken;
+        int code;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"a row missing", 3, 0, 0, -2, false},
+        {"an amount differs", 2, 0.01, 0, -2, false},
+        {"a taken bill not held here", 2, 0, 999999, -3, true},
+    };
+    for (const Case& k : cases) {
+        const qint64 id = master(c, 3);
+        const double sum = rows(c, id, 2);
+        const QByteArray before = tableHash(server);
+        EXPECT_EQ(seal(c, id, k.count, sum + k.extra, k.taken), k.code) << k.what;
+        if (k.stays)
+            EXPECT_EQ(tableHash(server), before) << k.what;
+        else
+            EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE BillID = %1").arg(id)), 0) << k.what;
+        EXPECT_EQ(seal(c, id + 1000, 2, sum), -1) << "no such bill";
+    }
+}
+
+TEST_F(RetailSaveTest, OpenBillsDieWithTheirConnectionAndAtStart)
+{
+    qint64 id = 0;
+    {
+        RawClient gone{server.port()};
+        gone.openSet(server.accountSet());
+        id = master(gone, 3);
+        rows(gone, id, 2);
+    }
+    EXPECT_TRUE(eventually([&] { return num(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE BillID = %1").arg(id)) == 0; }));
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAZ WHERE BillID = %1").arg(id)), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABN WHERE BillID = %1").arg(id)), 0);
+    // A server that stopped without ending its sessions: the next start drops their open bills.
+    server.sql(QStringLiteral("INSERT INTO AAAAABK (BillID, BillType, Draft) VALUES (990001, 117, 1003), (990002, 117, 1004);"
+                              "INSERT INTO AAAAAAZ (BillDetailID, BillID, WareID, Orientation) VALUES (990001, 990001, 'W1', 1001);"
+                              "INSERT INTO tv_pending (BillID, Session, Instance) VALUES (990001, 'dead:1', 'dead'), (990002, 'dead:1', 'dead')"));
+    RawClient next{server.port()};
+    next.openSet(server.accountSet());
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE BillID >= 990001")), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAZ WHERE BillID = 990001")), 0);
+}
+
+TEST_F(RetailSaveTest, AHungUpBillIsHeldByOneTillAndGoesWithTheSealThatReplacesIt)
+{
+    const qint64 hung = master(c, 4);
+    const double hs = rows(c, hung, 2);
+    ASSERT_EQ(seal(c, hung, 2, hs), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT Draft FROM AAAAABK WHERE BillID = %1").arg(hung)), 4);
+    // Listed to its operator; one till takes it, the other is refused.
+    ASSERT_EQ(c.result(disp::QueryRetailBillList, {kAdmin, kAdmin, kAdmin, 4, 117, QStringLiteral("1999-01-01"), QStringLiteral("2099-12-31"), -9}), 0);
+    EXPECT_EQ(rowsOf(c.fetch(QStringLiteral("QueryProvider"))).size(), 1);
+    ASSERT_EQ(c.result(disp::TakeHungUpBill, {kAdmin, kAdmin, hung, -9}), 0);
+    EXPECT_EQ(d.result(disp::TakeHungUpBill, {kAdmin, kAdmin, hung, -9}), -1);
+    EXPECT_EQ(d.result(disp::DeleteRetailBill, {kAdmin, kAdmin, hung, -9}), -1);
+    ASSERT_EQ(d.result(disp::QueryRetailBillList, {kAdmin, kAdmin, kAdmin, 4, 117, QStringLiteral("1999-01-01"), QStringLiteral("2099-12-31"), -9}), 0);
+    EXPECT_TRUE(rowsOf(d.fetch(QStringLiteral("QueryProvider"))).isEmpty());
+    // The other till's seal cannot take it away either.
+    const qint64 other = master(d, 3);
+    const double os = rows(d, other, 1);
+    EXPECT_EQ(seal(d, other, 1, os, hung), -3);
+    // The recalling till's sale replaces it.
+    const qint64 sale = master(c, 3);
+    const double ss = rows(c, sale, 2);
+    ASSERT_EQ(seal(c, sale, 2, ss, hung), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE BillID = %1").arg(hung)), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAAAZ WHERE BillID = %1").arg(hung)), 0);
+}
+
+TEST_F(RetailSaveTest, ATakenBillIsLetGoWhenItsTillGoes)
+{
+    const qint64 hung = master(c, 4);
+    ASSERT_EQ(seal(c, hung, 0, 0), 0);
+    {
+        RawClient gone{server.port()};
+        gone.openSet(server.accountSet());
+        ASSERT_EQ(gone.result(disp::TakeHungUpBill, {kAdmin, kAdmin, hung, -9}), 0);
+        EXPECT_EQ(c.result(disp::TakeHungUpBill, {kAdmin, kAdmin, hung, -9}), -1);
+    }
+    EXPECT_TRUE(eventually([&] { return c.result(disp::TakeHungUpBill, {kAdmin, kAdmin, hung, -9}) == 0; }));
+    EXPECT_EQ(num(QStringLiteral("SELECT Draft FROM AAAAABK WHERE BillID = %1").arg(hung)), 4);
+    // The holder deletes it (新单 after a recall).
+    EXPECT_EQ(c.result(disp::DeleteRetailBill, {kAdmin, kAdmin, hung, -9}), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE BillID = %1").arg(hung)), 0);
+}
+
+TEST_F(RetailSaveTest, ATillDraftIsOpenUntilSealed)
+{
+    QVariantList a = masterArgs(115, 0, 1);
+    a[41] = 1;
+    const qint64 id = c.call(disp::SaveBillMaster, a).answer.args.last().toLongLong();
+    ASSERT_GT(id, 0);
+    const double sum = rows(c, id, 2);
+    EXPECT_EQ(c.result(disp::OpenBillMaster, {kAdmin, kAdmin, id, -9}), -1);
+    EXPECT_EQ(d.result(disp::DeleteDraftBill, {kAdmin, kAdmin, QString(), 115, id, -9}), -1);
+    EXPECT_NE(postSaved(d, id, 115).at(7).toInt(), 0);
+    ASSERT_EQ(seal(c, id, 2, sum), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT Draft FROM AAAAABG WHERE BillID = %1").arg(id)), 1);
+    EXPECT_EQ(c.result(disp::OpenBillMaster, {kAdmin, kAdmin, id, -9}), 0);
+}
+
+TEST_F(RetailSaveTest, ACopyIsLinkedFromItsPostedSale)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date) VALUES (700, 115, 2, '2026-12-18')"));
+    const qint64 copy = master(c, -100, 700);
+    EXPECT_EQ(num(QStringLiteral("SELECT Draft FROM AAAAABK WHERE BillID = %1").arg(copy)), 900);
+    const double sum = rows(c, copy, 1);
+    EXPECT_EQ(num(QStringLiteral("SELECT BackBillID FROM AAAAABG WHERE BillID = 700")), 0);
+    ASSERT_EQ(seal(c, copy, 1, sum), 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT Draft FROM AAAAABK WHERE BillID = %1").arg(copy)), -100);
+    EXPECT_EQ(num(QStringLiteral("SELECT BakBillID FROM AAAAABK WHERE BillID = %1").arg(copy)), 700);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT BackBillID FROM AAAAABG WHERE BillID = 700")).toLongLong(), copy);
+}
+
+TEST_F(RetailSaveTest, PrepareRetailPostAndBadMasters)
+{
+    const qint64 id = master(c, 3);
+    EXPECT_EQ(c.result(disp::PrepareRetailPost, {kAdmin, kAdmin, id, 117, -9}), -1) << "no goods row yet";
+    rows(c, id, 1);
+    EXPECT_EQ(c.result(disp::PrepareRetailPost, {kAdmin, kAdmin, id, 117, -9}), 0);
+    EXPECT_EQ(d.result(disp::PrepareRetailPost, {kAdmin, kAdmin, id, 117, -9}), -1);
+    const QByteArray before = tableHash(server);
+    EXPECT_EQ(master(c, 3, 0, 115), -1) << "a retail record of a sale type";
+    EXPECT_EQ(master(c, 1), -1) << "a state the till never stores";
+    EXPECT_EQ(tableHash(server), before);
+}
+
+// A server process killed mid-sale (between rows, just before and just after the seal's commit):
+// after the restart the till's journal asks the seal again, and stores again only when the answer
+// says nothing was kept; each sale is kept exactly once, whole, and no open bill stays.
+TEST(RetailSaveCrash, EachSaleIsKeptOnceWhereverTheServerDies)
+{
+    struct Case
+    {
+        const char* fault;
+        bool killAfterFirstRow;   // a kill from outside between the rows
+    } cases[] = {{"", true}, {"row-1010", false}, {"retail-seal-before-commit", false}, {"retail-seal-after-commit", false}};
+    for (const Case& k : cases) {
+        QTemporaryDir dir;
+        tarvo::ServerConfig cfg;
+        cfg.dataDir = dir.path();
+        tarvo::accountsets::create(cfg, QStringLiteral("main"), QStringLiteral("主账套"));
+        auto count = [&](const QString& sql) {
+            tarvo::Db db;
+            db.open(tarvo::accountsets::filePath(cfg, QStringLiteral("main")), false);
+            tsql::installFunctions(db.handle());
+            return db.scalar(sql).toInt();
+        };
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (*k.fault)
+            env.insert(QStringLiteral("TARVO_FAULT"), QLatin1String(k.fault));
+        // What the till keeps in its journal: the bill it stored and what it sent.
+        qint64 id = 0;
+        int rows = 0;
+        double sum = 0;
+        auto store = [&](RawClient& c) {
+            QVariantList m = masterArgs(117, -100, 3);
+            m[5] = 0;
+            m[41] = 1;
+            id = c.call(disp::SaveBillMaster, m).answer.args.last().toLongLong();
+            rows = 0;
+            sum = 0;
+            for (int orientation : {1001, 1001, 1010}) {
+                QVariantList a = rowArgs(id, rows + 1, orientation == 1001 ? QStringLiteral("W1") : QString(), orientation);
+                a[3] = orientation == 1010 ? QStringLiteral("0000100001") : a[3];
+                if (c.call(disp::SaveBillDetail, a).answer.args.last().toInt() != 0)
+                    throw std::runtime_error("row refused");
+                ++rows;
+                sum += a[21].toDouble();
+            }
+        };
+        {
+            testkit::ServerProcess server(QStringLiteral(TARVO_SERVER_BIN), dir.path(), 0, {}, env);
+            ASSERT_NE(server.port, 0) << server.firstLine().constData();
+            RawClient setup(server.port);
+            setup.openSet(QStringLiteral("main"));
+            setup.result(disp::ExecSQL, {QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName) VALUES ('W1', '00000', 'A01', '可乐')"), -9});
+            try {
+                RawClient c(server.port);
+                c.openSet(QStringLiteral("main"));
+                if (k.killAfterFirstRow) {
+                    QVariantList m = masterArgs(117, -100, 3);
+                    m[5] = 0;
+                    id = c.call(disp::SaveBillMaster, m).answer.args.last().toLongLong();
+                    c.call(disp::SaveBillDetail, rowArgs(id, 1, QStringLiteral("W1")));
+                    server.kill();
+                } else {
+                    store(c);
+                    c.result(disp::SealRetailBill, {kAdmin, kAdmin, id, rows, sum, 0, -9});
+                }
+            } catch (const std::exception&) {
+                // the server died under the till
+            }
+            EXPECT_TRUE(server.waitDead() || (server.kill(), true)) << k.fault;
+        }
+        testkit::ServerProcess again(QStringLiteral(TARVO_SERVER_BIN), dir.path());
+        ASSERT_NE(again.port, 0);
+        RawClient c(again.port);
+        c.openSet(QStringLiteral("main"));
+        // The journal's resume: the seal again first; -1 means store again.
+        const int asked = c.result(disp::SealRetailBill, {kAdmin, kAdmin, id, rows, sum, 0, -9});
+        EXPECT_TRUE(asked == 1 || asked == -1) << k.fault << " " << asked;
+        if (asked == -1) {
+            store(c);
+            EXPECT_EQ(c.result(disp::SealRetailBill, {kAdmin, kAdmin, id, rows, sum, 0, -9}), 0) << k.fault;
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")), 1) << k.fault;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AAAAABK")), 1) << k.fault;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AAAAAAZ")), 3) << k.fault;
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tv_pending")), 0) << k.fault;
+    }
+}
+
+} // namespace
