@@ -12,6 +12,7 @@ void registerStockDistributionMethods(MethodRegistry& r);
 void registerBatchTrackMethods(MethodRegistry& r);
 void registerChangeListMethods(MethodRegistry& r);
 void registerOrderStockMethods(MethodRegistry& r);
+void registerWarningMethods(MethodRegistry& r);
 
 void registerQueriesMethods(MethodRegistry& r)
 {
@@ -24,6 +25,7 @@ void registerQueriesMethods(MethodRegistry& r)
     registerBatchTrackMethods(r);
     registerChangeListMethods(r);
     registerOrderStockMethods(r);
+    registerWarningMethods(r);
 }
 
 } // namespace tarvo
