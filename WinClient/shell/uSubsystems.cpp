@@ -13,6 +13,7 @@
 #include "uPickerInstall.h"
 #include "uPricesInstall.h"
 #include "uProductionInstall.h"
+#include "uQueriesFinanceInstall.h"
 #include "uQueriesStockInstall.h"
 #include "uRetailInstall.h"
 #include "uReportExportInstall.h"
@@ -52,4 +53,5 @@ void InstallSubsystems()
     InstallOrderBills();
     InstallMembers();
     InstallQueriesStock();
+    InstallFinanceQueries();
 }

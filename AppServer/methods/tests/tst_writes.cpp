@@ -348,6 +348,13 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
         {"OpenStockBatches W", disp::OpenStockBatches, "INSERT INTO AAAAAFB (WareID, StockID, Quantity) VALUES ('OW001', 'OS001', 1)",
          {kAdmin, kAdmin, QStringLiteral("W"), QStringLiteral("AAAAAFB"), QStringLiteral("OW001"), QString(), QStringLiteral("OS001"),
           QString(), QString(), -9}},
+        {"SetWarningState change", disp::SetWarningState,
+         "INSERT INTO tv_warning_delay (DelayID, Kind, RecordID, DelayMode) VALUES (77, 5, '9301', 1)",
+         {kAdmin, kAdmin, 1, 77, 5, QString(), 2, QStringLiteral("2025-06-20"), -9}},
+        {"SaveWareStockLimits store", disp::SaveWareStockLimits,
+         "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('LW001', '00000', 'w');"
+         "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('LS001', '00000', 's')",
+         {kAdmin, kAdmin, QStringLiteral("LW001"), QStringLiteral("LS001"), 10.0, 2.0, -9}},
     };
 
     // Every method flagged Writes has its case here.

@@ -1,0 +1,3 @@
+#pragma once
+// Sets the entries the finance queries serve to the menus.
+void InstallFinanceQueries();
