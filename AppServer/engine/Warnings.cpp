@@ -58,16 +58,17 @@ Silencing silencing(bool silenced, int kind, const QString& recordExpr, const QS
     return s;
 }
 
-// The stock of store `store` (its class covers its stores) or of all stores, per ware (alias S).
-QString stockPerWare(const QString& company, const QString& store, QVariantList& binds)
+// The own stock of ware W in store `store` (its class covers its stores) or in all stores, read
+// per ware through the lots' ware index.
+QString stockOfWare(const QString& company, const QString& store, QVariantList& binds)
 {
-    QString where = QStringLiteral(" WHERE ") + kOwnStock;
+    QString where = QStringLiteral(" AND L.") + kOwnStock;
     if (!meansAllStores(store)) {
-        where += QStringLiteral(" AND substr(StockID, 1, length(?)) = ?");
+        where += QStringLiteral(" AND substr(L.StockID, 1, length(?)) = ?");
         binds << store.trimmed() << store.trimmed();
     }
-    where += companyCondition(QStringLiteral("CompanyID"), company, binds);
-    return QStringLiteral("(SELECT WareID, SUM(Quantity) AS Quantity FROM AAAAAEY%1 GROUP BY WareID)").arg(where);
+    where += companyCondition(QStringLiteral("L.CompanyID"), company, binds);
+    return QStringLiteral("COALESCE((SELECT SUM(L.Quantity) FROM AAAAAEY L WHERE L.WareID = W.SelfID%1), 0)").arg(where);
 }
 
 // The limits a store sees (alias L its row, W the ware).
@@ -164,18 +165,17 @@ QByteArray stockLimitWarning(Db& db, const QString& company, const QString& stor
 Select stockLimitSelect(const QString& company, const QString& store, int mode)
 {
     QVariantList binds;
+    const QString stock = stockOfWare(company, store, binds);
     QString join;
     const QString limits = limitsSeen(store, &join, binds);
-    const QString stock = stockPerWare(company, store, binds);
     // The limits of the row in the outer query, the quantity rounded as stock is kept.
     const QString cond = mode == 0 ? QStringLiteral("X.WarningUp > 0 AND X.Quantity > X.WarningUp")
                                    : QStringLiteral("X.WarningDown > 0 AND X.Quantity < X.WarningDown");
     const QString sql = QStringLiteral(
         "SELECT * FROM (SELECT W.SelfID AS SelfID, W.CodeName AS CodeName, W.LongName AS LongName, W.Standard AS Standard, "
         "W.WareType AS WareType, W.ProducingArea AS ProducingArea, W.Manufacture AS Manufacture, "
-        "ROUND(COALESCE(S.Quantity, 0), 4) AS Quantity, %1 FROM AAAAAFT W%2 LEFT JOIN %3 S ON S.WareID = W.SelfID WHERE %4) X "
-        "WHERE %5 ORDER BY X.SelfID")
-                            .arg(limits, join, stock, kStockWare, cond);
+        "ROUND(%1, 4) AS Quantity, %2 FROM AAAAAFT W%3 WHERE %4) X WHERE %5 ORDER BY X.SelfID")
+                            .arg(stock, limits, join, kStockWare, cond);
     return {sql, binds};
 }
 

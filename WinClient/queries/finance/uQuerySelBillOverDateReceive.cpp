@@ -116,14 +116,8 @@ bool TfrmQuerySelBillOverDateReceive::TryApplyFilter()
     if (!QueryDataSet->Active())
         return false;
     TfrmBaseQueryForm::TryApplyFilter();
-    auto text = [this](const char* name) {
-        TField* f = QueryDataSet->FindField(QString::fromLatin1(name));
-        return f && !f->IsNull() ? f->AsString().trimmed() : QString();
-    };
-    auto number = [this](const char* name) {
-        TField* f = QueryDataSet->FindField(QString::fromLatin1(name));
-        return f && !f->IsNull() ? f->AsFloat() : 0.0;
-    };
+    auto text = [this](const char* name) { return FieldText(QueryDataSet, name); };
+    auto number = [this](const char* name) { return FieldFloat(QueryDataSet, name); };
     MainGrid->BeginUpdate();
     MainGrid->ClearData();
     int row = 0;

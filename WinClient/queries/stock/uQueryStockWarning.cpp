@@ -37,23 +37,6 @@ namespace {
 
 const QStringList kStockWarnKindCodes{QStringLiteral("UP"), QStringLiteral("Down")};
 
-// An OK / Cancel pair where only OK is the default (Enter in a field never presses Cancel).
-void addButtons(QDialog* d, QVBoxLayout* root, QPushButton** ok)
-{
-    auto* row = new QHBoxLayout;
-    *ok = new QPushButton(QStringLiteral("确定"), d);
-    (*ok)->setObjectName(QStringLiteral("btnOK"));
-    (*ok)->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), d);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setAutoDefault(false);
-    row->addStretch();
-    row->addWidget(*ok);
-    row->addWidget(cancel);
-    root->addLayout(row);
-    QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-}
-
 } // namespace
 
 bool EditModiQuantity(double& Quantity)
@@ -71,8 +54,7 @@ bool EditModiQuantity(double& Quantity)
         edt->setObjectName(QStringLiteral("edtQuantity"));
         line->addWidget(edt);
         root->addLayout(line);
-        QPushButton* ok = nullptr;
-        addButtons(&d, root, &ok);
+        QPushButton* ok = AddOkCancelRow(&d, root);
         QVariant answer;
         QObject::connect(ok, &QPushButton::clicked, &d, [&] {
             const QString problem = warnrules::CheckAdjustQuantity(StrToFloatDef0(edt->text()));
@@ -120,8 +102,7 @@ bool SelectDraftBillType(const QString& KindCode, int& Choice)
         (upOnly ? allot : buy)->setChecked(true);
         buy->setEnabled(!upOnly);
         allot->setEnabled(!upOnly);
-        QPushButton* ok = nullptr;
-        addButtons(&d, root, &ok);
+        QPushButton* ok = AddOkCancelRow(&d, root);
         QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
         if (d.exec() != QDialog::Accepted)
             return QVariant();
@@ -211,14 +192,8 @@ void TfrmQueryStockWarning::FillAlarmGrid(int Kind)
     TryApplyFilter();
     MainGrid->BeginUpdate();
     MainGrid->ClearData();
-    auto text = [this](const char* name) {
-        TField* f = QueryDataSet->FindField(QString::fromLatin1(name));
-        return f && !f->IsNull() ? f->AsString().trimmed() : QString();
-    };
-    auto number = [this](const char* name) {
-        TField* f = QueryDataSet->FindField(QString::fromLatin1(name));
-        return f && !f->IsNull() ? f->AsFloat() : 0.0;
-    };
+    auto text = [this](const char* name) { return FieldText(QueryDataSet, name); };
+    auto number = [this](const char* name) { return FieldFloat(QueryDataSet, name); };
     int row = 0;
     for (QueryDataSet->First(); !QueryDataSet->Eof(); QueryDataSet->Next()) {
         ++row;

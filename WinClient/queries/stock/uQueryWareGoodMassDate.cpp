@@ -45,15 +45,7 @@ bool EditWarnDate(int Mode, QString& StoreID, QString& StoreName, int& Days)
         form->addRow(QStringLiteral("仓　　库"), store);
         root->addLayout(form);
         days->setVisible(false); // this edition asks no days
-        auto* row = new QHBoxLayout;
-        auto* ok = new QPushButton(QStringLiteral("确定"), &d);
-        ok->setDefault(true);
-        auto* cancel = new QPushButton(QStringLiteral("取消"), &d);
-        cancel->setAutoDefault(false);
-        row->addStretch();
-        row->addWidget(ok);
-        row->addWidget(cancel);
-        root->addLayout(row);
+        QPushButton* ok = AddOkCancelRow(&d, root);
         QString id = id0, name = name0;
         store->OnPick = [&] {
             TPickedRecord r;
@@ -64,7 +56,6 @@ bool EditWarnDate(int Mode, QString& StoreID, QString& StoreName, int& Days)
             store->setText(name);
         };
         QVariant answer;
-        QObject::connect(cancel, &QPushButton::clicked, &d, &QDialog::reject);
         QObject::connect(ok, &QPushButton::clicked, &d, [&] {
             const int n = days->text().trimmed().toInt();
             if (n <= 0) {
@@ -172,14 +163,8 @@ bool TfrmQueryWareGoodMassDate::TryApplyFilter()
     if (!QueryDataSet->Active())
         return false;
     TfrmBaseQueryForm::TryApplyFilter();
-    auto text = [this](const char* name) {
-        TField* f = QueryDataSet->FindField(QString::fromLatin1(name));
-        return f && !f->IsNull() ? f->AsString().trimmed() : QString();
-    };
-    auto number = [this](const char* name) {
-        TField* f = QueryDataSet->FindField(QString::fromLatin1(name));
-        return f && !f->IsNull() ? f->AsFloat() : 0.0;
-    };
+    auto text = [this](const char* name) { return FieldText(QueryDataSet, name); };
+    auto number = [this](const char* name) { return FieldFloat(QueryDataSet, name); };
     MainGrid->BeginUpdate();
     MainGrid->ClearData();
     MainGrid->SetRowCount(std::max(28, QueryDataSet->RecordCount() + 2));

@@ -56,17 +56,8 @@ bool EditUpperAndLower(const QString& Title, double& Upper, double& Lower)
         form->addRow(QStringLiteral("上限报警量为："), up);
         form->addRow(QStringLiteral("下限报警量为："), down);
         root->addLayout(form);
-        auto* row = new QHBoxLayout;
-        auto* ok = new QPushButton(QStringLiteral("确定"), &d);
-        ok->setDefault(true);
-        auto* cancel = new QPushButton(QStringLiteral("取消"), &d);
-        cancel->setAutoDefault(false);
-        row->addStretch();
-        row->addWidget(ok);
-        row->addWidget(cancel);
-        root->addLayout(row);
+        QPushButton* ok = AddOkCancelRow(&d, root);
         QVariant answer;
-        QObject::connect(cancel, &QPushButton::clicked, &d, &QDialog::reject);
         QObject::connect(up, &QLineEdit::returnPressed, down, [down] { down->setFocus(); });
         QObject::connect(ok, &QPushButton::clicked, &d, [&] {
             const QString problem = warnrules::CheckUpperLower(StrToFloatDef0(up->text()), StrToFloatDef0(down->text()));
