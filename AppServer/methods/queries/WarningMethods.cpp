@@ -23,6 +23,14 @@ void answerRows(MethodCall& c, const QByteArray& packet, int rows)
     c.setResult(rows);
 }
 
+// The lists read most of the lots, the wares or the bills: the connection reads the file's pages
+// in place.
+Db& listDb(MethodCall& c)
+{
+    queries::mapWholeTables(c.session.db());
+    return c.session.db();
+}
+
 // A "Silenced" argument: 0 the active warnings, 1 the silenced ones; anything else refused.
 bool silencedFlag(const MethodCall& c, int pos, bool* silenced)
 {
@@ -35,7 +43,7 @@ bool silencedFlag(const MethodCall& c, int pos, bool* silenced)
 void queryStockLimitWarning(MethodCall& c)
 {
     namespace A = args::QueryStockLimitWarning;
-    Db& db = c.session.db();
+    Db& db = listDb(c);
     const QString store = c.text(A::StoreID).trimmed();
     const qint64 mode = c.integer(A::Mode);
     if ((mode != 0 && mode != 1) || (!W::meansAllStores(store) && !W::storeExists(db, store))
@@ -50,7 +58,7 @@ void queryStockLimitWarning(MethodCall& c)
 void queryExpiryWarning(MethodCall& c)
 {
     namespace A = args::QueryExpiryWarning;
-    Db& db = c.session.db();
+    Db& db = listDb(c);
     W::ExpiryFilter f;
     f.company = c.text(A::CompanyID);
     f.mode = int(c.integer(A::Mode));
@@ -84,7 +92,7 @@ void queryOverdueBills(MethodCall& c)
         || !silencedFlag(c, A::Silenced, &f.silenced) || f.day.isEmpty())
         return queries::refuse(c);
     int rows = 0;
-    const QByteArray p = W::overdueBills(c.session.db(), f, &rows);
+    const QByteArray p = W::overdueBills(listDb(c), f, &rows);
     answerRows(c, p, rows);
 }
 
@@ -99,7 +107,7 @@ void queryCreditLimitWarning(MethodCall& c)
     if (!silencedFlag(c, A::Silenced, &silenced) || (side != 0 && side != 1) || day.isEmpty())
         return queries::refuse(c);
     int rows = 0;
-    const QByteArray p = W::creditLimitWarning(c.session.db(), c.text(A::CompanyID), silenced, int(side), day, &rows);
+    const QByteArray p = W::creditLimitWarning(listDb(c), c.text(A::CompanyID), silenced, int(side), day, &rows);
     answerRows(c, p, rows);
 }
 
@@ -114,7 +122,7 @@ void queryDueOrders(MethodCall& c)
     if (!silencedFlag(c, A::Silenced, &silenced) || orderKind < 0 || orderKind > 2 || day.isEmpty())
         return queries::refuse(c);
     int rows = 0;
-    const QByteArray p = W::dueOrders(c.session.db(), c.text(A::CompanyID), silenced, int(orderKind), day, &rows);
+    const QByteArray p = W::dueOrders(listDb(c), c.text(A::CompanyID), silenced, int(orderKind), day, &rows);
     answerRows(c, p, rows);
 }
 
@@ -123,7 +131,7 @@ void queryDueOrders(MethodCall& c)
 void queryWareStockLimits(MethodCall& c)
 {
     namespace A = args::QueryWareStockLimits;
-    Db& db = c.session.db();
+    Db& db = listDb(c);
     const QString store = c.text(A::StoreID).trimmed();
     if (!W::meansAllStores(store) && !W::storeExists(db, store))
         return queries::refuse(c, 1);
