@@ -200,12 +200,12 @@ Select expirySelect(const ExpiryFilter& f)
     where += companyCondition(QStringLiteral("L.CompanyID"), f.company, binds);
     QString status;
     if (f.mode == 1 || f.mode == 2) {
-        status = QStringLiteral(" WHERE Y.Status = ?");
+        status = QStringLiteral(" WHERE Y.Status = CAST(? AS INTEGER)");
         binds << f.mode;
     }
     const QString sql = QStringLiteral(
         "SELECT * FROM (SELECT X.*, CASE WHEN X.OverdueDate < ? THEN 2 WHEN X.OverdueDate <= date(?, '+' || "
-        "(CASE WHEN ? > 0 THEN ? ELSE X.NearDays END) || ' days') THEN 1 ELSE 0 END AS Status FROM ("
+        "(CASE WHEN CAST(? AS INTEGER) > 0 THEN CAST(? AS INTEGER) ELSE X.NearDays END) || ' days') THEN 1 ELSE 0 END AS Status FROM ("
         "SELECT L.WareID AS SelfID, L.WareID AS WareID, W.CodeName AS CodeName, W.LongName AS LongName, W.Standard AS Standard, "
         "W.WareType AS WareType, W.ProducingArea AS ProducingArea, W.Manufacture AS Manufacture, L.StockID AS StockID, "
         "COALESCE(K.LongName, '') AS kLongName, L.Quantity AS Quantity, L.Price AS Price, W.UsefulLifeDay AS UsefulLifeDay, "
