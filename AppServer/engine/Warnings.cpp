@@ -172,9 +172,10 @@ Select stockLimitSelect(const QString& company, const QString& store, int mode)
     const QString cond = mode == 0 ? QStringLiteral("X.WarningUp > 0 AND X.Quantity > X.WarningUp")
                                    : QStringLiteral("X.WarningDown > 0 AND X.Quantity < X.WarningDown");
     const QString sql = QStringLiteral(
-        "SELECT * FROM (SELECT W.SelfID AS SelfID, W.CodeName AS CodeName, W.LongName AS LongName, W.Standard AS Standard, "
+        // Materialized, so each ware's stock is summed once, not again for the condition.
+        "WITH X AS MATERIALIZED (SELECT W.SelfID AS SelfID, W.CodeName AS CodeName, W.LongName AS LongName, W.Standard AS Standard, "
         "W.WareType AS WareType, W.ProducingArea AS ProducingArea, W.Manufacture AS Manufacture, "
-        "ROUND(%1, 4) AS Quantity, %2 FROM AAAAAFT W%3 WHERE %4) X WHERE %5 ORDER BY X.SelfID")
+        "ROUND(%1, 4) AS Quantity, %2 FROM AAAAAFT W%3 WHERE %4) SELECT * FROM X WHERE %5 ORDER BY X.SelfID")
                             .arg(stock, limits, join, kStockWare, cond);
     return {sql, binds};
 }

@@ -470,19 +470,22 @@ bool HasAnyWarning()
 
 bool ShowWarningBook(int Module, bool ShowNoDataMessage, const QString& FilterValue)
 {
-    if (!HasAnyWarning()) {
+    // The tree's load is the probe: it asks each of the user's kinds once and keeps the first
+    // kind's rows; without any the book is not shown.
+    auto* f = new TfrmQueryWarningBookList;
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->ModuleID = Module;
+    f->FilterValue = FilterValue;
+    if (!f->LoadWarningTree()) {
+        delete f;
         if (ShowNoDataMessage)
             ShowMsg(QStringLiteral("提示"), QStringLiteral("没有符合条件的报警数据！"), QStringLiteral("myok"));
         return false;
     }
-    auto* f = new TfrmQueryWarningBookList;
     bool shown = false;
-    ShowOpenedQueryForm(f, [f, Module, FilterValue, &shown] {
-        f->ModuleID = Module;
-        f->FilterValue = FilterValue;
+    ShowOpenedQueryForm(f, [f, &shown] {
         f->Opened = true;
         f->cbxConfigOption->setChecked(GetSysConfig(kConfigShowAtStart));
-        f->LoadWarningTree();
         f->FillWarningGrid();
         for (int i = 0; i < f->TreeView->topLevelItemCount(); ++i)
             if (f->KindOfNode(i) == f->CurrentKind)

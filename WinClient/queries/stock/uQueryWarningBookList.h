@@ -48,7 +48,7 @@ private:
     QList<int> rowsToTreat(bool CurrentCounts) const;
 };
 
-// Whether any kind the user sees has warnings (the book's probe: only the kinds of his nodes).
+// Whether any kind the user sees has warnings (only the kinds of his nodes are asked).
 bool HasAnyWarning();
 // Opens the book; false without creating it when no kind has data (with the message when asked).
 bool ShowWarningBook(int Module, bool ShowNoDataMessage, const QString& FilterValue);
