@@ -415,9 +415,13 @@ int recheckSettlement(Db& db, qint64 billId)
     return withinBill(db, billId, *b, 0) ? 0 : kOverBill;
 }
 
+QString itemOpenSql() { return QStringLiteral("(%1 + %2)").arg(kOwnEffect, kSettledEffect); }
+
+QString settledTypesSql(int side) { return settledTypesOf(side); }
+
 double itemOpenAmount(Db& db, qint64 billId)
 {
-    const auto r = db.rows(QStringLiteral("SELECT %1 + %2 FROM AAAAABG G WHERE G.BillID = ?").arg(kOwnEffect, kSettledEffect), {billId});
+    const auto r = db.rows(QStringLiteral("SELECT %1 FROM AAAAABG G WHERE G.BillID = ?").arg(itemOpenSql()), {billId});
     return r.isEmpty() ? 0 : amount(r[0].value(0).toDouble());
 }
 

@@ -81,4 +81,12 @@ int recheckSettlement(Db& db, qint64 billId);
 // The open amount of posted bill `billId` in net-receivable terms (0 for an unknown bill).
 double itemOpenAmount(Db& db, qint64 billId);
 
+// The same as an SQL expression over a bill index row aliased G (unrounded), for the lists that
+// filter on it.
+QString itemOpenSql();
+
+// The bill types whose bills a side's (+1 receivable, -1 payable) money bills settle, as a
+// comma-separated list for SQL.
+QString settledTypesSql(int side);
+
 } // namespace tarvo::engine

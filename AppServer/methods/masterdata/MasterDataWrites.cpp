@@ -14,6 +14,7 @@
 #include "MasterDataSave.h"
 #include "OperatorRights.h"
 #include "Packet.h"
+#include <QDate>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -543,10 +544,11 @@ void saveMemo(MethodCall& c)
           {11, "Private", V::Int}, {12, "Execute", V::Int}, {13, "OrderNo", V::Int}});
 }
 
-// QueryMemos (OperatorID, CompanyID, ClientID, WareID, Text, ShowExecuted, 0, var Result): the
-// memos the operator may see (never another's private ones), of that client and that ware where
-// they are given (the caller-ID window sends the caller's client id, a bill its client and the
-// row's ware); the text is found in the content, the client's name or the ware's name.
+// QueryMemos (OperatorID, CompanyID, ClientID, WareID, Text, ShowExecuted, DueOnly, var Result):
+// the memos the operator may see (never another's private ones), of that client and that ware
+// where they are given (the caller-ID window sends the caller's client id, a bill its client and
+// the row's ware); the text is found in the content, the client's name or the ware's name.
+// DueOnly 1 (the warning book) keeps the memos dated on or before the server's day.
 void queryMemos(MethodCall& c)
 {
     const QString op = actingOperator(c);
@@ -572,6 +574,10 @@ void queryMemos(MethodCall& c)
     }
     if (c.args.at(5).toLongLong() != 1)
         sql += QStringLiteral(" AND T.Execute = 0");
+    if (c.args.at(6).toLongLong() == 1) {
+        sql += QStringLiteral(" AND trim(T.MemoDate) <> '' AND substr(T.MemoDate, 1, 10) <= ?");
+        binds << QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    }
     sql += QStringLiteral(" ORDER BY T.MemoDate, T.SelfID");
     int rows = 0;
     c.session.prepare(c.session.db().packet(sql, binds, &rows));

@@ -391,6 +391,13 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          "INSERT INTO AAAAAAX (BillDetailID, BillID, WareID, StockID, Quantity) VALUES (701, 700, 'CW5', 'CS1', 1)",
          {kAdmin, QStringLiteral("00001"), QStringLiteral("PD"), 1, QString(), QStringLiteral("CS1"), QStringLiteral("2024-04-30"), 0, 1, 1, -9},
          1, -1, -3},
+        {"SetWarningState change", disp::SetWarningState,
+         "INSERT INTO tv_warning_delay (DelayID, Kind, RecordID, DelayMode) VALUES (77, 5, '9301', 1)",
+         {kAdmin, kAdmin, 1, 77, 5, QString(), 2, QStringLiteral("2025-06-20"), -9}},
+        {"SaveWareStockLimits store", disp::SaveWareStockLimits,
+         "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('LW001', '00000', 'w');"
+         "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('LS001', '00000', 's')",
+         {kAdmin, kAdmin, QStringLiteral("LW001"), QStringLiteral("LS001"), 10.0, 2.0, -9}},
     };
 
     // Every method flagged Writes has its case here.

@@ -4,6 +4,7 @@
 #include "uQueryComeAndGoClientCollate.h"
 #include "uQueryDetailAccountBook.h"
 #include "uQueryNoMakeInvoice.h"
+#include "uQuerySelBillOverDateReceive.h"
 
 namespace {
 QString text(const QVariantList& a, int i)
@@ -27,6 +28,13 @@ void InstallQueriesFinance()
     // (Module, ClientID, CompanyID, FilterValue): the menu passes no partner.
     SetEntryProc(QStringLiteral("ShowQueryComeAndGoClientCollate"), [](const QVariantList& a) {
         ShowQueryComeAndGoClientCollate(a.value(0, 437).toInt(), text(a, 1), text(a, 2), text(a, 3));
+        return QVariant();
+    });
+    // (module 451 or 493, mode "S" receivables or "B" payables, filter value).
+    SetEntryProc(QStringLiteral("ShowQuerySelBillOverDateReceive"), [](const QVariantList& a) {
+        const QString mode = a.value(1).toString().trimmed().toUpper();
+        ShowQuerySelBillOverDateReceive(a.value(0, 451).toInt(), mode == QLatin1String("B") ? mode : QStringLiteral("S"),
+                                        a.value(2).isNull() ? QString() : a.value(2).toString());
         return QVariant();
     });
 }

@@ -9,6 +9,12 @@
 #include "uQueryWareInfoPositionEquip.h"
 #include "uQueryWareSelAndBuyChangeList.h"
 #include "uQueryWareStockBlock.h"
+#include "uQueryStockWarning.h"
+#include "uQueryUnWarnDetail.h"
+#include "uQueryWarningBookList.h"
+#include "uQueryWareGoodMassDate.h"
+#include "uQueryWareNumberWarnSetup.h"
+#include "uSysPublic_Business.h"
 
 namespace {
 QString text(const QVariantList& a, int i)
@@ -63,4 +69,41 @@ void InstallQueriesStock()
     SetEntryProc(QStringLiteral("ShowWareDiscountStatistics"), discount);
     // The menu's name for it.
     SetEntryProc(QStringLiteral("ShowVirtualStockByPeriod"), discount);
+
+    // The warning book: (module, show the "no data" message 1 or 0); the menu passes 1, the
+    // session start 0. Answers whether the book opened.
+    SetEntryProc(QStringLiteral("ShowWarningBook"), [](const QVariantList& a) {
+        return QVariant(ShowWarningBook(a.value(0, 541).toInt(), a.value(1, 1).toInt() != 0, text(a, 2)));
+    });
+    // The postpone dialog: (base day "YYYY-MM-DD", the business day when blank); the postponed
+    // day, or nothing when cancelled.
+    SetEntryProc(QStringLiteral("TfrmEditSetDelayDate"), [](const QVariantList& a) {
+        QString base = text(a, 0).trimmed();
+        if (base.isEmpty())
+            base = GetLoginDate().date().toString(QStringLiteral("yyyy-MM-dd"));
+        QString until;
+        return AskDelayDate(nullptr, base, until) ? QVariant(until) : QVariant();
+    });
+    // (kind, caption, company id).
+    SetEntryProc(QStringLiteral("ShowQueryUnWarnDetail"), [](const QVariantList& a) {
+        ShowQueryUnWarnDetail(a.value(0, 5).toInt(), text(a, 1), text(a, 2));
+        return QVariant();
+    });
+    // (module, mode 'A' all stores or 'C' pick one, kind 0 upper / 1 lower, ware id of a bill row).
+    SetEntryProc(QStringLiteral("ShowQueryStockWarning"), [](const QVariantList& a) {
+        const QString mode = text(a, 1).trimmed().remove(QLatin1Char('\'')).remove(QLatin1Char('"'));
+        ShowQueryStockWarning(a.value(0, 422).toInt(), mode.isEmpty() ? QLatin1Char('C') : mode.at(0).toUpper(), a.value(2, 0).toInt(),
+                              text(a, 3));
+        return QVariant();
+    });
+    // (module, filter value).
+    SetEntryProc(QStringLiteral("ShowQueryWareNumberWarnSetup"), [](const QVariantList& a) {
+        ShowQueryWareNumberWarnSetup(a.value(0, 422).toInt(), text(a, 1));
+        return QVariant();
+    });
+    // (module, ware id of a bill row or none, mode).
+    SetEntryProc(QStringLiteral("ShowQueryWareGoodMassDate"), [](const QVariantList& a) {
+        ShowQueryWareGoodMassDate(a.value(0, 423).toInt(), text(a, 1), a.value(2, 1).toInt());
+        return QVariant();
+    });
 }

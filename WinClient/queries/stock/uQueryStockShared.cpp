@@ -6,7 +6,12 @@
 #include "uSysIdentity.h"
 #include "uBaseQueryForm.h"
 #include "uStringExGrid.h"
+#include "ClientDataSet.h"
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 bool PickOneRecord(QChar Kind, int Options, const QString& Context, TPickedRecord& Picked)
 {
@@ -56,4 +61,33 @@ void ShowOpenedQueryForm(TfrmBaseQueryForm* Form, const std::function<bool()>& O
     }
     ShowMdiChild(Form);
     Form->MainGrid->setFocus();
+}
+
+QString FieldText(TClientDataSet* DataSet, const char* Name)
+{
+    TField* f = DataSet->FindField(QString::fromLatin1(Name));
+    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
+}
+
+double FieldFloat(TClientDataSet* DataSet, const char* Name)
+{
+    TField* f = DataSet->FindField(QString::fromLatin1(Name));
+    return f && !f->IsNull() ? f->AsFloat() : 0.0;
+}
+
+QPushButton* AddOkCancelRow(QDialog* Dialog, QVBoxLayout* Root)
+{
+    auto* row = new QHBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("确定"), Dialog);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), Dialog);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    cancel->setAutoDefault(false);
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    Root->addLayout(row);
+    QObject::connect(cancel, &QPushButton::clicked, Dialog, &QDialog::reject);
+    return ok;
 }

@@ -441,6 +441,41 @@ enum : int { OperatorID, CompanyID, ClientID, Unused, DateFrom, DateTo, BillType
 }
 MERX_ARGS_CHECK(QueryUnsettledBills);
 
+// The warning book's lists. Silenced 1 lists the warnings a cancel or postponement hides, 0 the
+// active ones; dates are "YYYY-MM-DD".
+namespace SetWarningState {
+enum : int { OperatorID, CompanyID, Action, DelayID, Kind, RecordID, Mode, DelayDate, Result, Count };
+}
+MERX_ARGS_CHECK(SetWarningState);
+namespace QueryOverdueBills {
+enum : int { OperatorID, CompanyID, Side, SettleMode, Silenced, Date, ClientID, Result, Count };
+}
+MERX_ARGS_CHECK(QueryOverdueBills);
+namespace QueryStockLimitWarning {
+enum : int { OperatorID, CompanyID, StoreID, Mode, Result, Count };
+}
+MERX_ARGS_CHECK(QueryStockLimitWarning);
+namespace QueryExpiryWarning {
+enum : int { OperatorID, CompanyID, Mode, StoreID, WareID, Days, Date, Result, Count };
+}
+MERX_ARGS_CHECK(QueryExpiryWarning);
+namespace QueryCreditLimitWarning {
+enum : int { OperatorID, CompanyID, Silenced, Side, Date, Result, Count };
+}
+MERX_ARGS_CHECK(QueryCreditLimitWarning);
+namespace QueryDueOrders {
+enum : int { OperatorID, CompanyID, Silenced, OrderKind, Date, Result, Count };
+}
+MERX_ARGS_CHECK(QueryDueOrders);
+namespace QueryWareStockLimits {
+enum : int { OperatorID, CompanyID, Root, StoreID, Result, Count };
+}
+MERX_ARGS_CHECK(QueryWareStockLimits);
+namespace SaveWareStockLimits {
+enum : int { OperatorID, CompanyID, WareID, StoreID, Upper, Lower, Result, Count };
+}
+MERX_ARGS_CHECK(SaveWareStockLimits);
+
 // The open goods lines of a party (BillID 0) or the lines money bill BillID settled.
 namespace QueryMoneyLinkWares {
 enum : int { OperatorID, CompanyID, WareFilter, BillType, ClientID, BillID, Prepay, DateFrom, DateTo, Unused, Result, Count };
