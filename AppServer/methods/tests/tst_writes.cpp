@@ -3,6 +3,7 @@
 // database layer's fault hook fails step 1, 2, … of a real call through the server until the call
 // succeeds. After each failure the answer is -2 and the account set's file is byte for byte the
 // same (after a checkpoint), its rows too; the successful call then really changed it.
+#include <algorithm>
 #include "AccountSets.h"
 #include "AllMethods.h"
 #include "MethodRegistry.h"
@@ -398,6 +399,23 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('LW001', '00000', 'w');"
          "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('LS001', '00000', 's')",
          {kAdmin, kAdmin, QStringLiteral("LW001"), QStringLiteral("LS001"), 10.0, 2.0, -9}},
+        // The statement's marks, invoiced amounts and groups on a posted sale's row.
+        {"SaveCollateRow", disp::SaveCollateRow,
+         "INSERT INTO AAAAABG (BillID, BillType, Draft, CompanyID, Date) VALUES (890, 115, 2, '00001', '2024-03-01');"
+         "INSERT INTO AAAAABB (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo) VALUES (891, 890, 115, 'CW1', 1, 100)",
+         {kAdmin, QStringLiteral("00001"), 115, 890, 891, 50.0, QStringLiteral("开了一半"), 1, -9}},
+        {"SaveCollateGroupNo", disp::SaveCollateGroupNo,
+         "INSERT INTO AAAAABG (BillID, BillType, Draft, CompanyID, Date) VALUES (892, 115, 2, '00001', '2024-03-01');"
+         "INSERT INTO AAAAABB (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo) VALUES (893, 892, 115, 'CW1', 1, 100)",
+         {kAdmin, QStringLiteral("00001"), 893, 3, QStringLiteral("第三组"), QStringLiteral("aaaaabb"), -9}},
+        // A till's hung-up bill: taken by this till, and deleted.
+        {"TakeHungUpBill", disp::TakeHungUpBill,
+         "INSERT INTO AAAAABK (BillID, BillType, Draft, AuditingMan, CompanyID, Date) VALUES (880, 9, 4, '00000', '00001', '2024-03-01')",
+         {kAdmin, kAdmin, 880, -9}},
+        {"DeleteRetailBill", disp::DeleteRetailBill,
+         "INSERT INTO AAAAABK (BillID, BillType, Draft, AuditingMan, CompanyID, Date) VALUES (882, 9, 4, '00000', '00001', '2024-03-01');"
+         "INSERT INTO AAAAAAZ (BillDetailID, BillID, BillType, WareID, Quantity) VALUES (883, 882, 9, 'CW1', 2)",
+         {kAdmin, kAdmin, 882, -9}},
     };
 
     // Every method flagged Writes has its case here.
@@ -409,7 +427,16 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
     for (const Case& k : cases)
         if (k.disp != disp::ExecSQL)
             covered.insert(k.disp);
-    EXPECT_EQ(writes, covered);
+    auto listed = [](const QSet<int>& s) {
+        QList<int> l(s.begin(), s.end());
+        std::sort(l.begin(), l.end());
+        QStringList out;
+        for (int d : l)
+            out << QString::number(d);
+        return out.join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_TRUE(writes == covered) << "writes without a case: " << listed(writes - covered)
+                                   << "; cases of no write method: " << listed(covered - writes);
 
     RawClient c(server.port());
     c.openSet(server.accountSet());

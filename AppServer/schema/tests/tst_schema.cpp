@@ -64,7 +64,7 @@ TEST(Schema, BillTablesTakeTheirColumnBlocks)
     const QStringList row = schema::blockColumns(QStringLiteral("BillRow"));
     const QStringList master = schema::blockColumns(QStringLiteral("BillMaster"));
     ASSERT_EQ(row.size(), 68);
-    ASSERT_EQ(master.size(), 73);
+    ASSERT_EQ(master.size(), 74);
     for (const char* t : kRowTables)
         EXPECT_EQ(set.columnNames(QLatin1String(t)).mid(0, row.size()), row) << t;
     for (const char* t : kMasterTables)
@@ -73,7 +73,7 @@ TEST(Schema, BillTablesTakeTheirColumnBlocks)
     EXPECT_EQ(set.columnNames(QStringLiteral("AAAAAAX")).mid(row.size()),
               (QStringList{QStringLiteral("ToQuantity"), QStringLiteral("ToReferQuantity")}));
     EXPECT_EQ(set.columnNames(QStringLiteral("AAAAAAR")).size(), row.size());
-    EXPECT_EQ(set.columnNames(QStringLiteral("AAAAABJ")).mid(master.size()), (QStringList{QStringLiteral("OrderOver"), QStringLiteral("UserOver")}));
+    EXPECT_EQ(set.columnNames(QStringLiteral("AAAAABJ")).mid(master.size()), (QStringList{QStringLiteral("OrderOver"), QStringLiteral("UserOver"), QStringLiteral("LoseBillTag"), QStringLiteral("SpillBillTag")}));
     for (const QString& file : schema::tableFiles() + schema::viewFiles())
         EXPECT_FALSE(schema::expandedText(file).contains(QStringLiteral("@columns"))) << file.toStdString();
 
@@ -104,7 +104,7 @@ TEST(Schema, BillTablesTakeTheirColumnBlocks)
     EXPECT_EQ(rows.last(), spelledRows.last());
     const QStringList orders = set.columns(QStringLiteral("AAAAABJ")), spelledOrders = set.columns(QStringLiteral("spelled_orders"));
     EXPECT_EQ(orders.mid(0, 21), spelledOrders.mid(0, 21));
-    EXPECT_EQ(orders.mid(orders.size() - 2), spelledOrders.mid(spelledOrders.size() - 2));
+    EXPECT_EQ(orders.mid(master.size(), 2), spelledOrders.mid(spelledOrders.size() - 2));
     // The bill index leads with the same block; its own after-sale service columns follow.
     EXPECT_EQ(set.columns(QStringLiteral("AAAAABG")).mid(0, master.size()), set.columns(QStringLiteral("AAAAABJ")).mid(0, master.size()));
     EXPECT_TRUE(set.db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'AAAAABJ' AND sql LIKE '%AUTOINCREMENT%'")).isValid());

@@ -32,6 +32,7 @@
 #include "uBillDispatch.h"
 #include "uBillBarCodeInput.h"
 #include "uBillDispatch_RZ.h"
+#include "uBill_Retail.h"
 #include "uBill_SellBuy.h"
 #include "uDataModule.h"
 #include "uDateLunar.h"
@@ -744,7 +745,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(ShowMdiChildProc), PROC_VAR(SystemConfigSavedProc),                 // shell
         PROC_VAR(ParseScaleFrameProc), PROC_VAR(ShowWeiXinPay), PROC_VAR(ShowAliPay),   // retail
         PROC_VAR(CodeBarPayProc), PROC_VAR(CancelPayProc),
-        PROC_VAR(OpenRetailBillProc),                                                // retail (the till)
+        PROC_VAR(OpenRetailBillProc), PROC_VAR(LoadRetailDraftProc),                  // retail (the till)
+        PROC_VAR(ShowQueryDetailAccountBookProc),                                    // queries/finance
         PROC_VAR(ExportDataSetToExcelProc),
         PROC_VAR(OpenBillProc), PROC_VAR(OpenNewBillProc),                           // bills/base
         PROC_VAR(PlayWaveFileProc),                                                  // bills/base (sound)
