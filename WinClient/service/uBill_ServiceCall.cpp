@@ -1149,23 +1149,7 @@ void TfrmBillServiceCall::CopyMaterialGridToRows()
         TBillDetailRecord& r = Rows[size_t(row)];
         if (r.WareID.isEmpty())
             continue;
-        auto num = [this, row](int col) { return StrToFloatDef0(MainGrid->GetCellByColID(col, row)); };
-        auto text = [this, row](int col, int width) { return MainGrid->GetCellByColID(col, row).left(width); };
-        r.Quantity = num(BillColQuantity);
-        r.ReferQuantity = num(BillColReferQuantity);
-        r.Price = num(BillColPrice);
-        r.SumTo = num(BillColSumTo);
-        r.Discount = discountShown ? num(BillColDiscount) : 1;
-        r.DiscountPrice = discountShown ? num(BillColDiscountPrice) : r.Price;
-        r.DiscountSumTo = discountShown ? num(BillColDiscountSumTo) : r.SumTo;
-        r.TaxRate = taxShown ? num(BillColTax) / 100 : 0;
-        r.TaxPrice = taxShown ? num(BillColTaxPrice) : r.DiscountPrice;
-        r.TaxAtion = taxShown ? num(BillColTaxAtion) : 0;
-        r.TaxSumTo = taxShown ? num(BillColTaxSumTo) : r.DiscountSumTo;
-        r.ProduceDate = text(BillColProduceDate, 12);
-        r.OverdueDate = text(BillColOverdueDate, 12);
-        r.BlockNumber = text(BillColBlockNumber, 40);
-        r.CostSumTo = RoundToKind(3, r.Quantity * RowUnitRate(r) * r.CostPrice);
+        ReadGridRowFigures(MainGrid, row, r, true, discountShown, taxShown, false);
         if (!storeShown || r.StockID.isEmpty())
             r.StockID = StockID;
     }

@@ -508,6 +508,34 @@ double RowUnitRate(const TBillDetailRecord& Row)
     return UnitRateOf(Row.UnitNo, Row.UnitRate);
 }
 
+void ReadGridRowFigures(TStringExGridCore* Grid, int Row, TBillDetailRecord& r, bool Prices, bool DiscountShown, bool TaxShown,
+                        bool CheckTexts)
+{
+    auto num = [Grid, Row](int col) { return StrToFloatDef0(Grid->GetCellByColID(col, Row)); };
+    auto text = [Grid, Row](int col, int width) { return Grid->GetCellByColID(col, Row).left(width); };
+    r.Quantity = num(BillColQuantity);
+    r.ReferQuantity = num(BillColReferQuantity);
+    if (Prices) {
+        r.Price = num(BillColPrice);
+        r.SumTo = num(BillColSumTo);
+        r.Discount = DiscountShown ? num(BillColDiscount) : 1;
+        r.DiscountPrice = DiscountShown ? num(BillColDiscountPrice) : r.Price;
+        r.DiscountSumTo = DiscountShown ? num(BillColDiscountSumTo) : r.SumTo;
+        r.TaxRate = TaxShown ? num(BillColTax) / 100 : 0;
+        r.TaxPrice = TaxShown ? num(BillColTaxPrice) : r.DiscountPrice;
+        r.TaxAtion = TaxShown ? num(BillColTaxAtion) : 0;
+        r.TaxSumTo = TaxShown ? num(BillColTaxSumTo) : r.DiscountSumTo;
+    }
+    r.ProduceDate = text(BillColProduceDate, 12);
+    r.OverdueDate = text(BillColOverdueDate, 12);
+    if (CheckTexts) {
+        r.GermNumber = text(BillColGermNumber, 20);
+        r.InspectNO = text(BillColInspectNO, 50);
+    }
+    r.BlockNumber = text(BillColBlockNumber, 40);
+    r.CostSumTo = RoundToKind(3, r.Quantity * RowUnitRate(r) * r.CostPrice);
+}
+
 TStoredRowFigures StoredRowFigures(TStringExGridCore* Grid, const TBillRows& Rows, int Row)
 {
     TStoredRowFigures f;

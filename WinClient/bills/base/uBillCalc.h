@@ -78,6 +78,12 @@ TStoredRowFigures StoredRowFigures(TStringExGridCore* Grid, const TBillRows& Row
 // effect) shown in the row's own unit, in the cells and the record's mirrors. The record's unit
 // must be set first.
 void ShowStoredRowFigures(TStringExGridCore* Grid, TBillRows& Rows, int Row, const TStoredRowFigures& Stored);
+// What a grid row shows, copied back into its record before a check or a save: quantities, the
+// price columns when Prices (a bill without discount or tax columns keeps discount 1, no tax and
+// its price and amount as the discounted and taxed ones), the dates, lot and, when CheckTexts, the
+// inspection texts; the cost amount follows from the quantity and the record's cost price.
+void ReadGridRowFigures(TStringExGridCore* Grid, int Row, TBillDetailRecord& r, bool Prices, bool DiscountShown, bool TaxShown,
+                        bool CheckTexts);
 // The shown quantity and price of a stored base quantity and base price.
 double ShownQuantity(const TBillDetailRecord& Row, double BaseQuantity);
 double ShownPrice(const TBillDetailRecord& Row, double BasePrice);

@@ -1511,28 +1511,8 @@ void TfrmBillProduce::StoreGridToRows(TStringExGrid* Grid)
     TBillRows& rows = RowsOf(Grid);
     const bool discountShown = Grid->IndexOfColID(BillColDiscount) >= 0;
     const bool taxShown = Grid->IndexOfColID(BillColTax) >= 0;
-    for (int row = 1; row < std::min(int(rows.size()), Grid->RowCount()); ++row) {
-        TBillDetailRecord& r = rows[size_t(row)];
-        auto num = [Grid, row](int col) { return StrToFloatDef0(Grid->GetCellByColID(col, row)); };
-        auto text = [Grid, row](int col, int width) { return Grid->GetCellByColID(col, row).left(width); };
-        r.Quantity = num(BillColQuantity);
-        r.ReferQuantity = num(BillColReferQuantity);
-        r.Price = num(BillColPrice);
-        r.SumTo = num(BillColSumTo);
-        r.Discount = discountShown ? num(BillColDiscount) : 1;
-        r.DiscountPrice = discountShown ? num(BillColDiscountPrice) : r.Price;
-        r.DiscountSumTo = discountShown ? num(BillColDiscountSumTo) : r.SumTo;
-        r.TaxRate = taxShown ? num(BillColTax) / 100 : 0;
-        r.TaxPrice = taxShown ? num(BillColTaxPrice) : r.DiscountPrice;
-        r.TaxAtion = taxShown ? num(BillColTaxAtion) : 0;
-        r.TaxSumTo = taxShown ? num(BillColTaxSumTo) : r.DiscountSumTo;
-        r.ProduceDate = text(BillColProduceDate, 12);
-        r.OverdueDate = text(BillColOverdueDate, 12);
-        r.GermNumber = text(BillColGermNumber, 20);
-        r.InspectNO = text(BillColInspectNO, 50);
-        r.BlockNumber = text(BillColBlockNumber, 40);
-        r.CostSumTo = RoundToKind(3, r.Quantity * RowUnitRate(r) * r.CostPrice);
-    }
+    for (int row = 1; row < std::min(int(rows.size()), Grid->RowCount()); ++row)
+        ReadGridRowFigures(Grid, row, rows[size_t(row)], true, discountShown, taxShown, true);
 }
 
 void TfrmBillProduce::mnOrderNoClick()

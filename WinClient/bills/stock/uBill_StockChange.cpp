@@ -1172,29 +1172,8 @@ void TfrmBillStockChange::StoreGridIntoRows()
     const bool taxShown = MainGrid->IndexOfColID(BillColTax) >= 0;
     const int last = std::min(int(Rows.size()), MainGrid->RowCount()) - 1;
     for (int row = 1; row <= last; ++row) {
-        TBillDetailRecord& r = Rows[size_t(row)];
-        auto num = [this, row](int col) { return StrToFloatDef0(MainGrid->GetCellByColID(col, row)); };
-        auto text = [this, row](int col, int width) { return MainGrid->GetCellByColID(col, row).left(width); };
-        r.Quantity = num(BillColQuantity);
-        r.ReferQuantity = num(BillColReferQuantity);
         // Masked price cells were emptied for the eye only: the record keeps the loaded figures.
-        if (!PriceMasked) {
-            r.Price = num(BillColPrice);
-            r.SumTo = num(BillColSumTo);
-            r.Discount = discountShown ? num(BillColDiscount) : 1;
-            r.DiscountPrice = discountShown ? num(BillColDiscountPrice) : r.Price;
-            r.DiscountSumTo = discountShown ? num(BillColDiscountSumTo) : r.SumTo;
-            r.TaxRate = taxShown ? num(BillColTax) / 100 : 0;
-            r.TaxPrice = taxShown ? num(BillColTaxPrice) : r.DiscountPrice;
-            r.TaxAtion = taxShown ? num(BillColTaxAtion) : 0;
-            r.TaxSumTo = taxShown ? num(BillColTaxSumTo) : r.DiscountSumTo;
-        }
-        r.ProduceDate = text(BillColProduceDate, 12);
-        r.OverdueDate = text(BillColOverdueDate, 12);
-        r.GermNumber = text(BillColGermNumber, 20);
-        r.InspectNO = text(BillColInspectNO, 50);
-        r.BlockNumber = text(BillColBlockNumber, 40);
-        r.CostSumTo = RoundToKind(3, r.Quantity * RowUnitRate(r) * r.CostPrice);
+        ReadGridRowFigures(MainGrid, row, Rows[size_t(row)], !PriceMasked, discountShown, taxShown, true);
     }
 }
 
