@@ -4,6 +4,7 @@
 #include "Dispatch.h"
 #include "uBasicInfoMemo.h"
 #include "uBillCalc.h"
+#include "uBillCellPickers.h"
 #include "uBillDispatch.h"
 #include "uBillMessageBox.h"
 #include "uBillResult.h"
@@ -988,17 +989,7 @@ void TfrmBillServiceCall::SetRowWare(const TBaseRecord& Ware, int Row)
     TBillDetailRecord& r = Rows[size_t(Row)];
     auto cell = [this, Row](int Col, const QString& Text) { MainGrid->SetCellByColID(Col, Row, Text); };
     cell(0, QString::number(Row));
-    cell(BillColPrice, QString());
-    cell(BillColCode, Ware.CodeName);
-    cell(BillColName, Ware.LongName);
-    cell(BillColBarcode, Ware.Barcode);
-    cell(BillColStandard, Ware.Standard);
-    cell(BillColWareType, Ware.WareType);
-    cell(BillColBrand, Ware.BrandName);
-    cell(BillColArea, Ware.ProducingArea);
-    cell(BillColLifeDays, QString::number(Ware.UsefulLifeDay));
-    cell(BillColStockQty, RoundToKindStr(1, Ware.StockQty));
-    cell(BillColRetailPrice, RoundToKindStr(2, GetRetailPrice(Ware)));
+    ShowPickedWareCells(MainGrid, Row, Ware, true);
     cell(BillColDiscount, RoundToKindStr(4, 1));
     if (r.StockID.isEmpty()) {
         r.StockID = StockID;

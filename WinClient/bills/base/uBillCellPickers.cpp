@@ -1,8 +1,12 @@
 #include "uBillCellPickers.h"
+#include "uBaseRecord.h"
+#include "uBillCalc.h"
 #include "uBillRows.h"
+#include "uMathPublic.h"
 #include "uSelectBasic.h"
 #include "uStringExGridCore.h"
 #include "uSysConfig.h"
+#include "uSysPublic_Lookups.h"
 
 namespace {
 
@@ -51,4 +55,21 @@ bool PickRowColorSize(TStringExGridCore* Grid, TBillRows& Rows, int Row, const Q
     if (changed)
         SetRowColorSize(Grid, Rows, Row, ids[0], ids[1]);
     return changed;
+}
+
+void ShowPickedWareCells(TStringExGridCore* Grid, int Row, const TBaseRecord& Ware, bool LifeDays)
+{
+    auto cell = [Grid, Row](int Col, const QString& Text) { Grid->SetCellByColID(Col, Row, Text); };
+    cell(BillColPrice, QString());
+    cell(BillColCode, Ware.CodeName);
+    cell(BillColName, Ware.LongName);
+    cell(BillColBarcode, Ware.Barcode);
+    cell(BillColStandard, Ware.Standard);
+    cell(BillColWareType, Ware.WareType);
+    cell(BillColBrand, Ware.BrandName);
+    cell(BillColArea, Ware.ProducingArea);
+    if (LifeDays)
+        cell(BillColLifeDays, QString::number(Ware.UsefulLifeDay));
+    cell(BillColStockQty, RoundToKindStr(1, Ware.StockQty));
+    cell(BillColRetailPrice, RoundToKindStr(2, GetRetailPrice(Ware)));
 }

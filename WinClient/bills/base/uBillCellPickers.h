@@ -7,6 +7,12 @@
 #include <QString>
 
 class TStringExGridCore;
+struct TBaseRecord;
+
+// A ware picked into row Row: its descriptive cells (code, name, barcode, standard, type, brand,
+// origin, with LifeDays its shelf life), its stock and retail price; the price cell is emptied for
+// the pricing that follows.
+void ShowPickedWareCells(TStringExGridCore* Grid, int Row, const TBaseRecord& Ware, bool LifeDays);
 
 // The out position of row Row's ware among the positions of Store (the picker shows the ware's
 // stock in each): the cell takes the name, the record's PositionID the id (none in the simple

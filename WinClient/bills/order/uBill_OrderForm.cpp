@@ -9,6 +9,7 @@
 #include "uBaseQueryForm.h"
 #include "uBaseRecord.h"
 #include "uBillCalc.h"
+#include "uBillCellPickers.h"
 #include "uBillGrid.h"
 #include "uBillMessageBox.h"
 #include "uBillRows.h"
@@ -969,17 +970,7 @@ void TfrmBillOrderForm::SetRowWare(const TBaseRecord& Picked, int Row)
     TBillDetailRecord& r = Rows[size_t(Row)];
     auto cell = [this, Row](int Col, const QString& Text) { MainGrid->SetCellByColID(Col, Row, Text); };
     auto num = [this, Row](int Col) { return StrToFloatDef0(MainGrid->GetCellByColID(Col, Row)); };
-    cell(BillColPrice, QString());
-    cell(BillColCode, Ware.CodeName);
-    cell(BillColName, Ware.LongName);
-    cell(BillColBarcode, Ware.Barcode);
-    cell(BillColStandard, Ware.Standard);
-    cell(BillColWareType, Ware.WareType);
-    cell(BillColBrand, Ware.BrandName);
-    cell(BillColArea, Ware.ProducingArea);
-    cell(BillColLifeDays, QString::number(Ware.UsefulLifeDay));
-    cell(BillColStockQty, RoundToKindStr(1, Ware.StockQty));
-    cell(BillColRetailPrice, RoundToKindStr(2, GetRetailPrice(Ware)));
+    ShowPickedWareCells(MainGrid, Row, Ware, true);
     if (r.StockID.isEmpty()) {
         cell(BillColStock, stock_edit->text());
         r.StockID = StockID;

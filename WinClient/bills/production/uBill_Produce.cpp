@@ -1300,16 +1300,7 @@ void TfrmBillProduce::SetRowWare(const TBaseRecord& Ware, int Row)
     TBillDetailRecord& r = Rows[size_t(Row)];
     auto cell = [grid, Row](int Col, const QString& Text) { grid->SetCellByColID(Col, Row, Text); };
     // 1.
-    cell(BillColPrice, QString());
-    cell(BillColCode, Ware.CodeName);
-    cell(BillColName, Ware.LongName);
-    cell(BillColBarcode, Ware.Barcode);
-    cell(BillColStandard, Ware.Standard);
-    cell(BillColWareType, Ware.WareType);
-    cell(BillColBrand, Ware.BrandName);
-    cell(BillColArea, Ware.ProducingArea);
-    cell(BillColStockQty, RoundToKindStr(1, Ware.StockQty));
-    cell(BillColRetailPrice, RoundToKindStr(2, GetRetailPrice(Ware)));
+    ShowPickedWareCells(grid, Row, Ware, false);
     cell(BillColDiscount, RoundToKindStr(4, 1));
     // 2.
     if (r.StockID.isEmpty()) {

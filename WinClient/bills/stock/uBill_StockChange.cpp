@@ -5,6 +5,7 @@
 #include "Dispatch.h"
 #include "uBaseQueryForm.h"
 #include "uBillCalc.h"
+#include "uBillCellPickers.h"
 #include "uBillMessageBox.h"
 #include "uBillResult.h"
 #include "uBillSummary.h"
@@ -941,16 +942,7 @@ void TfrmBillStockChange::SetRowWare(const TBaseRecord& Ware, int Row)
         return;
     TBillDetailRecord& r = Rows[size_t(Row)];
     auto cell = [this, Row](int Col, const QString& Text) { MainGrid->SetCellByColID(Col, Row, Text); };
-    cell(BillColPrice, QString());
-    cell(BillColCode, Ware.CodeName);
-    cell(BillColName, Ware.LongName);
-    cell(BillColStandard, Ware.Standard);
-    cell(BillColBarcode, Ware.Barcode);
-    cell(BillColWareType, Ware.WareType);
-    cell(BillColBrand, Ware.BrandName);
-    cell(BillColArea, Ware.ProducingArea);
-    cell(BillColStockQty, RoundToKindStr(1, Ware.StockQty));
-    cell(BillColRetailPrice, RoundToKindStr(2, GetRetailPrice(Ware)));
+    ShowPickedWareCells(MainGrid, Row, Ware, false);
     if (r.StockID.isEmpty()) {
         r.StockID = StockID;
         cell(BillColStock, stock_edit->text());
