@@ -10,6 +10,7 @@
 #include "Invariants.h"
 #include "RawClient.h"
 #include "TestServer.h"
+#include "args/MethodArgs.h"
 #include <gtest/gtest.h>
 
 using testkit::RawClient;
@@ -278,6 +279,15 @@ TEST_F(OpeningAccounts, TheWholeOpeningBalancedOpenedReopenedAndSettledFrom)
     EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT SumTo FROM AAAAAAA WHERE CompanyID = '00001' AND AccountID = '0000100005'")).toDouble(),
                      300);
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAN")).toInt(), 0) << "no line is booked";
+    // The consignment figures count the opening bill as the client's opening, not as goods sent:
+    // the client holds them on the start date, and the holding's log names no bill.
+    namespace B = args::GetClientAccountBalance;
+    const auto held = c.call(disp::GetClientAccountBalance, {kAdmin, kCo, QStringLiteral("WeiTuo"), QString(), QStringLiteral("WW001"),
+                                                             QStringLiteral("CC001"), QString(), QString(), QString(),
+                                                             QStringLiteral("2024-01-01"), 0.0, 0.0, 0.0})
+                          .answer;
+    EXPECT_DOUBLE_EQ(held.args.value(B::V3).toDouble(), 200);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM tv_partner_move WHERE BillID <> 0")).toInt(), 0);
     EXPECT_EQ(testkit::BrokenInvariants(server), QStringList());
     const qint64 bill = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE BillType = 151")).toLongLong();
     EXPECT_EQ(c.result(disp::RedReverseBill, {kAdmin, kCo, bill, QString(), QString(), QString(), QString(), -9}), -101);

@@ -370,6 +370,7 @@ TEST_F(OpeningAccountsForms, TheOpeningEnteredCheckedOpenedAndThenRefused)
               QStringLiteral("S1 S2"));
     EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT ReceiveSumTo FROM AAAAABY WHERE SelfID = 'CC001'")).toDouble(),
                      server.scalar(QStringLiteral("SELECT SumTo FROM AAAAAAC WHERE SelfID = '0000100005'")).toDouble());
+    EXPECT_EQ(testkit::BrokenInvariants(server), QStringList());
 
     // 反开账 goes back to the opening state, without the opening bill; opening again makes it again.
     reopen = true;
