@@ -3,7 +3,9 @@
 // every ware, all partners) over 20,000 consignment rows of 2,000 wares, each call and the fetch
 // of every row through the client's wire classes, beside the same SELECT stepped directly in
 // SQLite in the same run. Aim: each < 100 ms and within 2x of its SELECT. Each figure is the
-// median of five alternating runs, printed beside the machine's load average.
+// median of nine alternating samples, each the mean of several back-to-back runs, printed beside
+// the machine's load average; the program fails when a call or a baseline answers other rows
+// than the account set holds.
 #include "BenchTiming.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
@@ -127,29 +129,58 @@ int main(int argc, char** argv)
         ds.Open();
         return r == 0 ? ds.RecordCount() : -1;
     };
+    // Each baseline query's rows as the account set holds them: a baseline that answers less
+    // measures less.
+    const int subjectRows = direct.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAC WHERE Deleted = 0 AND substr(SelfID, 1, 5) IN "
+                                                         "('00001', '00002', '00005')")).toInt();
+    const int amountRows = direct.scalar(QStringLiteral("SELECT COUNT(DISTINCT AccountID) FROM AAAAAAA WHERE CompanyID = '00001'")).toInt();
+    const int consignWares = direct.scalar(QStringLiteral("SELECT COUNT(DISTINCT WareID) FROM tv_opening_consign WHERE Kind = 1")).toInt();
+    const int wareRows = direct.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT WHERE NodeSum = 0 AND Deleted = 0 AND SelfID <> '00000'")).toInt();
     struct Case
     {
         const char* name;
         std::function<int()> call;
         QStringList sql;
-    } cases[] = {{"1104 kind Z", subjects, kSubjects}, {"56201 consignment, all", consign, kConsign}};
+        QList<int> sqlRows; // what each baseline query must answer
+        int rows;           // what the call must answer
+        int inner;          // calls per timed sample
+    } cases[] = {{"1104 kind Z", subjects, kSubjects, {subjectRows, amountRows}, subjectRows, 20},
+                 {"56201 consignment, all", consign, kConsign, {consignWares, wareRows}, wareRows, 3}};
+    bool failed = false;
     for (Case& k : cases) {
-        int rows = 0, directRows = 0;
+        int rows = 0;
         k.call();
         const QString load = loadAverage();
-        std::vector<double> calls, directs;
-        for (int i = 0; i < 5; ++i) {
-            calls.push_back(medianMs(1, [&] { rows = k.call(); }));
+        std::vector<double> calls, directs, ratios;
+        QList<int> directRows;
+        // Alternating samples, each the mean of `inner` back-to-back runs: the call, then its
+        // SELECTs stepped directly.
+        for (int i = 0; i < 9; ++i) {
+            calls.push_back(medianMs(1, [&] {
+                for (int n = 0; n < k.inner; ++n)
+                    rows = k.call();
+            }) / k.inner);
             directs.push_back(medianMs(1, [&] {
-                directRows = 0;
-                for (const QString& q : k.sql)
-                    directRows = std::max(directRows, bench::stepEveryCellOf(direct.handle(), q, {}, &sink));
-            }));
+                for (int n = 0; n < k.inner; ++n) {
+                    directRows.clear();
+                    for (const QString& q : k.sql)
+                        directRows << bench::stepEveryCellOf(direct.handle(), q, {}, &sink);
+                }
+            }) / k.inner);
+            ratios.push_back(calls.back() / std::max(directs.back(), 1e-6));
         }
         std::sort(calls.begin(), calls.end());
         std::sort(directs.begin(), directs.end());
-        std::printf("%-26s %7d rows %9.2f ms   direct SQLite %7d rows %9.2f ms   ratio %.2f (aim < 100 ms, <= 2)   load %s\n", k.name,
-                    rows, calls[2], directRows, directs[2], calls[2] / std::max(directs[2], 1e-3), qPrintable(load));
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("%-26s %7d rows %9.3f ms   direct SQLite %7d rows %9.3f ms   ratio %.2f (samples %.2f-%.2f; aim < 100 ms, <= 2)   load %s\n",
+                    k.name, rows, calls[calls.size() / 2], directRows.value(0), directs[directs.size() / 2], ratios[ratios.size() / 2],
+                    ratios.front(), ratios.back(), qPrintable(load));
+        if (rows != k.rows || directRows != k.sqlRows) {
+            std::printf("   MISMATCH: the call answered %d rows of %d; the baseline's queries %s of %s\n", rows, k.rows,
+                        qPrintable(QString::number(directRows.value(0)) + QLatin1Char('/') + QString::number(directRows.value(1))),
+                        qPrintable(QString::number(k.sqlRows.value(0)) + QLatin1Char('/') + QString::number(k.sqlRows.value(1))));
+            failed = true;
+        }
     }
     // The baselines answer what the calls answer.
     subjects();
@@ -160,13 +191,15 @@ int main(int argc, char** argv)
     const double stored = direct.scalar(QStringLiteral("SELECT SUM(SumTo00) FROM AAAAAAA WHERE CompanyID = '00001' AND "
                                                        "substr(AccountID, 1, 5) IN ('00001', '00002', '00005')"))
                               .toDouble();
+    failed |= std::abs(fetched - stored) >= 1e-6;
     std::printf("check: kind Z roots sum %.2f fetched, %.2f stored%s\n", fetched, stored, std::abs(fetched - stored) < 1e-6 ? "" : "   MISMATCH");
     consign();
     double qty = 0;
     for (ds.First(); !ds.Eof(); ds.Next())
         qty += ds.FieldByName(QStringLiteral("Quantity"))->AsFloat();
     const double storedQty = direct.scalar(QStringLiteral("SELECT SUM(Quantity) FROM tv_opening_consign")).toDouble();
+    failed |= std::abs(qty - storedQty) >= 1e-6;
     std::printf("check: consigned quantity %.0f fetched, %.0f stored%s\n", qty, storedQty, std::abs(qty - storedQty) < 1e-6 ? "" : "   MISMATCH");
     std::printf("(sink %lld)\n", static_cast<long long>(sink));
-    return 0;
+    return failed ? 1 : 0;
 }

@@ -1,4 +1,6 @@
 #include "BillStore.h"
+#include "OpeningConsign.h"
+#include "RedReverse.h"
 #include "RetailStore.h"
 #include "UnitText.h"
 #include "BillTypes.h"
@@ -599,7 +601,11 @@ int deleteDraftBill(Db& db, const BillActor& who, qint64 billId)
         return kMissing;
     if (bill.cwFlag == 1)
         return kHasVoucher;
-    // A posted bill goes only with its reversal, and no snapshot is ever put back over it.
+    // A posted bill goes only with its reversal, and no snapshot is ever put back over it. An
+    // opening consignment bill has no reversal: it is a partner's opening, undone only by going
+    // back to the opening state.
+    if (isPosted(bill) && isOpeningConsignBill(db, bill.id))
+        return redcode::kNotReversible;
     if (isPosted(bill))
         return deleteReversedPair(db, bill);
     if (restoreSnapshot(db, who.session, bill))

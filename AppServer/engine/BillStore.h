@@ -79,9 +79,9 @@ int deleteBillRows(Db& db, const BillActor& who, const QString& table, qint64 bi
 // Deletes a draft or stored-for-posting bill with everything kept with it; when the session's
 // snapshot holds the bill, restores it instead. A posted bill goes only as a pair with its
 // reversal (either of the two named): both, with all they wrote; no snapshot is ever put back
-// over a posted bill. -2 a bill has a voucher (cwFlag 1); -1 missing, posted and not reversed,
-// or an id of 0 or below (what a failed save returned); 0 done, and 0 again for the other half
-// of a pair deleted before (a list that marked both sends both).
+// over a posted bill. -101 an opening consignment bill; -2 a bill has a voucher (cwFlag 1); -1
+// missing, posted and not reversed, or an id of 0 or below (what a failed save returned); 0 done,
+// and 0 again for the other half of a pair deleted before (a list that marked both sends both).
 int deleteDraftBill(Db& db, const BillActor& who, qint64 billId);
 // The same for an order, template or count bill.
 int deleteOrderBill(Db& db, const BillActor& who, qint64 billId);

@@ -331,12 +331,13 @@ bool openingSubjects(Db& db, const QString& company, QChar kind, int level, QLis
     default: return false;
     }
     // Every company: the tree's own sums; one company: the sums of its rows (and its branches').
-    // Stepped straight into the subjects: the list is opened on every change of a row.
+    // Stepped straight into the subjects, texts as stored: the list is opened on every change of
+    // a row.
     auto text = [](sqlite3_stmt* st, int col) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col));
+        return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col));
     };
     const bool all = company.trimmed().isEmpty() || company.trimmed() == kRoot;
-    QHash<QString, qint64> amounts;
+    QHash<QByteArray, qint64> amounts;
     if (!all) {
         QVariantList binds;
         const QString where = companyCondition(QStringLiteral("CompanyID"), company.trimmed(), binds);
@@ -345,7 +346,8 @@ bool openingSubjects(Db& db, const QString& company, QChar kind, int level, QLis
         while (st.step() == SQLITE_ROW)
             amounts.insert(text(st.get(), 0), std::llround(sqlite3_column_double(st.get(), 1) * 100.0));
     }
-    QList<OpeningSubject> rows;
+    QList<OpeningSubject>& rows = *out;
+    rows.clear();
     QList<qint64> cents;
     {
         Db::CachedStatement st = db.statement(QStringLiteral("SELECT C.SelfID, C.ParentID, C.CodeName, C.LongName, C.NodeIndex, C.NodeSum, "
@@ -362,7 +364,7 @@ bool openingSubjects(Db& db, const QString& company, QChar kind, int level, QLis
     // classes still open above it.
     QList<int> open;
     for (int i = 0; i < rows.size(); ++i) {
-        const QString& id = rows.at(i).id;
+        const QByteArray& id = rows.at(i).id;
         while (!open.isEmpty() && !id.startsWith(rows.at(open.last()).id))
             open.removeLast();
         if (rows.at(i).nodeSum > 0) {
@@ -373,14 +375,10 @@ bool openingSubjects(Db& db, const QString& company, QChar kind, int level, QLis
         for (int c : open)
             cents[c] += cents[i];
     }
-    out->clear();
-    for (int i = 0; i < rows.size(); ++i) {
-        if (level > 0 && rows.at(i).level > level)
-            continue;
-        OpeningSubject s = rows.at(i);
-        s.sumTo00 = double(cents[i]) / 100.0;
-        out->append(std::move(s));
-    }
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i].sumTo00 = double(cents[i]) / 100.0;
+    if (level > 0)
+        rows.removeIf([level](const OpeningSubject& s) { return s.level > level; });
     return true;
 }
 

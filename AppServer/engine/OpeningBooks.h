@@ -86,10 +86,11 @@ int saveOpeningPartnerAmount(Db& db, const QString& company, const QString& clie
 // The account subjects of a kind as the opening accounts form lists them: 'C' cash and bank, 'G'
 // fixed assets, 'Z' the assets, liabilities and equity; depth-first, down to `level` (0 or less:
 // every level), each with its opening amount in the company (blank or "00000": every company), a
-// class the sum of the leaves under it. False for another kind.
+// class the sum of the leaves under it. False for another kind. The texts are kept as the account
+// set stores them (UTF-8), for the answer's packet.
 struct OpeningSubject
 {
-    QString id, parent, code, name;
+    QByteArray id, parent, code, name;
     int level = 0, nodeSum = 0;
     double sumTo00 = 0;
 };

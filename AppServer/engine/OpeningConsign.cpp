@@ -141,19 +141,20 @@ void openConsignBills(Db& db, const QString& company, const QString& date)
             db.run(QStringLiteral("UPDATE tv_opening_consign SET BillID = ? WHERE ConsignID = ?"), {billId, r.value(0)});
         }
     }
-    // The serials our clients hold go with them; a supplier's goods and serials are in the stores'
-    // own opening stock.
+    // The serials our clients hold go with them, those entered with the consignment rows and those
+    // a year end carried; a supplier's goods and serials are in the stores' own opening stock.
     db.run(QStringLiteral("INSERT INTO AAAACDV (SerialNo, WareID, StockID, CompanyID, ClientID, Memo, IndexID, StockType) "
                           "SELECT W.SerialNo, W.WareID, W.StockID, CASE WHEN W.CompanyID = '' THEN ?1 ELSE W.CompanyID END, W.ClientID, "
-                          "W.Memo, W.IndexID, 1 FROM AAAACDW W WHERE W.StockType = 1 AND W.IndexID IN (SELECT ConsignID FROM "
-                          "tv_opening_consign WHERE Kind = 1) AND NOT EXISTS (SELECT 1 FROM AAAACDV V WHERE V.SerialNo = W.SerialNo "
-                          "AND V.WareID = W.WareID AND V.ClientID = W.ClientID)"),
+                          "W.Memo, W.IndexID, W.StockType FROM AAAACDW W WHERE W.StockType <> 5 AND NOT EXISTS (SELECT 1 FROM AAAACDV V "
+                          "WHERE V.SerialNo = W.SerialNo AND V.WareID = W.WareID AND V.ClientID = W.ClientID)"),
            {company});
 }
 
 void dropConsignBills(Db& db)
 {
-    db.run(QStringLiteral("DELETE FROM AAAACDV WHERE StockType = 1 AND IndexID IN (SELECT ConsignID FROM tv_opening_consign)"));
+    // Only the opening is left (no posted bill moved a serial): every serial a client holds is one
+    // of the openings', and comes back when the books open again.
+    db.run(QStringLiteral("DELETE FROM AAAACDV"));
     db.run(QStringLiteral("DELETE FROM AAAAAAT WHERE BillID IN (SELECT BillID FROM tv_opening_consign)"));
     db.run(QStringLiteral("DELETE FROM AAAAABG WHERE BillID IN (SELECT BillID FROM tv_opening_consign)"));
     db.run(QStringLiteral("UPDATE tv_opening_consign SET BillID = 0 WHERE BillID <> 0"));

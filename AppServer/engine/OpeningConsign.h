@@ -40,10 +40,11 @@ SqlText openingConsignFigures(const QString& company, const QString& client, int
 // The opening bills of the consignment rows: per company, kind and partner one posted bill (151
 // for kind 1, 155 for kind 5) dated `date` and numbered "期初", its goods rows with quantity, cost
 // and tax amounts; its id goes into the rows. The goods enter the partner's consignment holding
-// as its opening, and kind 1's serial numbers become consigned-out serials. Nothing is booked and
-// no stock moves: the cost already is the subjects' opening.
+// as its opening, and kind 1's serial numbers (and those a year end carried) become consigned-out
+// serials. Nothing is booked and no stock moves: the cost already is the subjects' opening.
 void openConsignBills(Db& db, const QString& company, const QString& date);
-// Removes the opening consignment bills with their rows and consigned-out serials.
+// Removes the opening consignment bills with their rows, and the consigned-out serials (once no
+// posted bill is left they are all the openings').
 void dropConsignBills(Db& db);
 // Whether a posted bill is one of those opening bills (it is neither reversed nor deleted).
 bool isOpeningConsignBill(Db& db, qint64 billId);

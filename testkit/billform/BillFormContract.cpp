@@ -235,13 +235,7 @@ void Contract::fill(TfrmBaseBillForm* f)
     f->SetRowWare(w, 1);
     ASSERT_EQ(f->Rows[1].UnitNo, 1) << "the row is in boxes";
     // Typed as a user types: each cell, then the row is worked out again.
-    auto type = [f](int col, double v) {
-        f->CurRow = 1;
-        f->CurCol = col;
-        f->OldCellText = f->MainGrid->GetCellByColID(col, 1);
-        f->MainGrid->SetCellByColID(col, 1, QString::number(v));
-        f->CalcRow(f->MainGrid, f->Rows, col);
-    };
+    auto type = [f](int col, double v) { TypeRowFigure(f, 1, col, v); };
     type(BillColQuantity, kBoxes);
     type(BillColPrice, kBoxPrice);
     type(BillColDiscount, kDiscount);
@@ -254,6 +248,19 @@ void Contract::fill(TfrmBaseBillForm* f)
 }
 
 TfrmBaseBillForm* Contract::formOf(qint64 id) { return VisibleBillForm(id); }
+
+} // namespace
+
+void TypeRowFigure(TfrmBaseBillForm* Form, int Row, int ColID, double Value)
+{
+    Form->CurRow = Row;
+    Form->CurCol = ColID;
+    Form->OldCellText = Form->MainGrid->GetCellByColID(ColID, Row);
+    Form->MainGrid->SetCellByColID(ColID, Row, QString::number(Value));
+    Form->CalcRow(Form->MainGrid, Form->Rows, ColID);
+}
+
+namespace {
 
 void Contract::run()
 {

@@ -72,6 +72,9 @@ private:
     std::unique_ptr<TDataModule1> m_dm;
     std::unique_ptr<TfrmMainWindow_RZ> m_main;
 };
+// Types a figure into a row's cell as a user does: the cell is entered, changed, and the row is
+// worked out again.
+void TypeRowFigure(TfrmBaseBillForm* Form, int Row, int ColID, double Value);
 // The visible bill form showing bill id; null when none does.
 TfrmBaseBillForm* VisibleBillForm(qint64 id);
 // Selects the journal's row of bill id alone and makes it current: its row, or -1 when the journal

@@ -106,13 +106,7 @@ void OrderContract::fill(TfrmBaseBillForm* f)
     w.UnitName = QStringLiteral("箱");
     w.UnitRate = 12;
     f->SetRowWare(w, 1);
-    auto type = [f](int col, double v) {
-        f->CurRow = 1;
-        f->CurCol = col;
-        f->OldCellText = f->MainGrid->GetCellByColID(col, 1);
-        f->MainGrid->SetCellByColID(col, 1, QString::number(v));
-        f->CalcRow(f->MainGrid, f->Rows, col);
-    };
+    auto type = [f](int col, double v) { TypeRowFigure(f, 1, col, v); };
     type(BillColQuantity, 2);
     if (priced()) {
         type(BillColPrice, 240);

@@ -61,12 +61,16 @@ void checkOpeningCapital(MethodCall& c) { c.setResult(engine::checkOpeningCapita
 void settleOpeningCapital(MethodCall& c) { c.setResult(engine::settleOpeningCapital(c.session.db(), c.text(1).trimmed())); }
 
 // SaveOpeningEntrustRow (args::SaveOpeningEntrustRow): one ware's opening consignment row of a
-// partner; 0 or the codes of engine::saveOpeningConsignRow.
+// partner; 0 or the codes of engine::saveOpeningConsignRow; -10 another company's row for an
+// operator of one company.
 void saveOpeningEntrustRow(MethodCall& c)
 {
     namespace S = args::SaveOpeningEntrustRow;
     engine::OpeningConsignRow row;
     row.company = c.text(S::CompanyID).trimmed();
+    // An operator of one company enters that company's openings only.
+    if (!mayWriteCompany(c, row.company))
+        return c.setResult(-10);
     row.ware = c.text(S::WareID).trimmed();
     row.client = c.text(S::ClientID).trimmed();
     if (!engine::isRecordId(row.ware))
@@ -101,10 +105,10 @@ void queryAccountSubjects(MethodCall& c)
                           {QStringLiteral("NodeIndex"), FieldType::Integer, 0}, {QStringLiteral("NodeSum"), FieldType::Integer, 0},
                           {QStringLiteral("SumTo00"), FieldType::Float, 0}});
     for (const engine::OpeningSubject& s : subjects) {
-        w.text(s.id);
-        w.text(s.parent);
-        w.text(s.code);
-        w.text(s.name);
+        w.textUtf8(s.id.constData(), s.id.size());
+        w.textUtf8(s.parent.constData(), s.parent.size());
+        w.textUtf8(s.code.constData(), s.code.size());
+        w.textUtf8(s.name.constData(), s.name.size());
         w.integer(s.level);
         w.integer(s.nodeSum);
         w.real(s.sumTo00);

@@ -101,9 +101,10 @@ void saveOpeningRow(MethodCall& c)
     Db& db = c.session.db();
     const QString op = actingOperator(c);
     c.integer(A::EntryFlag);
-    if (!engine::operatorHasRight(db, op, kOpeningModule, 2))
-        return c.setResult(kNoOpeningRight);
     c.set(A::OutValue, 0.0);
+    // An operator of one company enters that company's openings only.
+    if (!engine::operatorHasRight(db, op, kOpeningModule, 2) || !mayWriteCompany(c, c.text(A::CompanyID)))
+        return c.setResult(kNoOpeningRight);
     // A partner's opening on a partner subject (the receivables' opening mode).
     if (c.text(A::WareID).trimmed().isEmpty() && !c.text(A::ClientID).trimmed().isEmpty()) {
         const QString client = c.text(A::ClientID).trimmed();

@@ -154,6 +154,15 @@ QString actingOperator(const MethodCall& c)
     return c.session.verified() ? c.session.operatorId() : c.text(0).trimmed();
 }
 
+bool mayWriteCompany(const MethodCall& c, const QString& company)
+{
+    const QString all = QStringLiteral("00000");
+    if (!c.session.verified() || c.session.operatorId() == all)
+        return true;
+    const QString own = c.session.companyId().trimmed();
+    return own.isEmpty() || own == all || company.trimmed() == own;
+}
+
 bool mayRun(const MethodInfo& m, MethodCall& c)
 {
     Session& s = c.session;

@@ -45,6 +45,9 @@ public:
 // The operator a call acts for, whose restrictions apply: the session's verified operator, else
 // the operator argument (the first).
 QString actingOperator(const MethodCall& c);
+// Whether the call's operator may write the figures of `company`: the administrator and an operator
+// of every company may write any company's, any other operator only its own company's.
+bool mayWriteCompany(const MethodCall& c, const QString& company);
 
 using MethodFn = void (*)(MethodCall&);
 

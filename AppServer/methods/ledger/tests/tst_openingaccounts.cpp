@@ -4,10 +4,13 @@
 // opening: cash, bank, a receivable, goods consigned out and the opening stock balanced to paid-in
 // capital, the books opened with one opening consignment bill, back to the opening and opened
 // again the same, a settlement taken from the opening bill, the costs recalculated with the
-// opening bill kept, the invariants holding throughout.
+// opening bill kept, the invariants holding throughout; both opening bills settled and returned
+// from and never reversed or deleted alone; the year end and the rebuild that clear the opening
+// consignment rows.
 #include "Invariants.h"
 #include "RawClient.h"
 #include "TestServer.h"
+#include "args/MethodArgs.h"
 #include <gtest/gtest.h>
 
 using testkit::RawClient;
@@ -58,6 +61,34 @@ protected:
     double tree(const char* account)
     {
         return server.scalar(QStringLiteral("SELECT SumTo00 FROM AAAAAAC WHERE SelfID = ?"), {QLatin1String(account)}).toDouble();
+    }
+    // Stores a draft bill of one goods row (taking from row `sourceRow` of bill `source` when
+    // given, with a serial when named) and posts it: the posting's result.
+    int postGoodsBill(qint64 bill, int type, const char* client, const char* ware, double qty, double taxSum, qint64 source = 0,
+                      qint64 sourceRow = 0, const char* serial = "")
+    {
+        const qint64 detail = bill + 1;
+        server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) VALUES "
+                                  "(%1, %2, 1, '2024-01-05', '%3', 'KK001', '00001');"
+                                  "INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, Orientation, "
+                                  "OrderMasterID, OrderDetailID, StockID) VALUES (%4, %1, %2, '%5', %6, %7, %7, 1001, %8, %9, 'KK001')")
+                       .arg(bill)
+                       .arg(type)
+                       .arg(QLatin1String(client))
+                       .arg(detail)
+                       .arg(QLatin1String(ware))
+                       .arg(qty)
+                       .arg(taxSum)
+                       .arg(source)
+                       .arg(sourceRow));
+        if (*serial)
+            server.sql(QStringLiteral("INSERT INTO AAAAABN (BillID, LineNumber, SerialNo, Memo, Tag) VALUES (%1, %2, '%3', '', 0)")
+                           .arg(bill)
+                           .arg(detail)
+                           .arg(QLatin1String(serial)));
+        return c.call(disp::PostSavedBill, {kAdmin, kCo, QStringLiteral("MV"), bill, type, 0, 0, -9, QString(), QString(), QString(), QString()})
+            .answer.args.value(7)
+            .toInt();
     }
     int openBooks(int open)
     {
@@ -248,6 +279,15 @@ TEST_F(OpeningAccounts, TheWholeOpeningBalancedOpenedReopenedAndSettledFrom)
     EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT SumTo FROM AAAAAAA WHERE CompanyID = '00001' AND AccountID = '0000100005'")).toDouble(),
                      300);
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAN")).toInt(), 0) << "no line is booked";
+    // The consignment figures count the opening bill as the client's opening, not as goods sent:
+    // the client holds them on the start date, and the holding's log names no bill.
+    namespace B = args::GetClientAccountBalance;
+    const auto held = c.call(disp::GetClientAccountBalance, {kAdmin, kCo, QStringLiteral("WeiTuo"), QString(), QStringLiteral("WW001"),
+                                                             QStringLiteral("CC001"), QString(), QString(), QString(),
+                                                             QStringLiteral("2024-01-01"), 0.0, 0.0, 0.0})
+                          .answer;
+    EXPECT_DOUBLE_EQ(held.args.value(B::V3).toDouble(), 200);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM tv_partner_move WHERE BillID <> 0")).toInt(), 0);
     EXPECT_EQ(testkit::BrokenInvariants(server), QStringList());
     const qint64 bill = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE BillType = 151")).toLongLong();
     EXPECT_EQ(c.result(disp::RedReverseBill, {kAdmin, kCo, bill, QString(), QString(), QString(), QString(), -9}), -101);
@@ -263,16 +303,7 @@ TEST_F(OpeningAccounts, TheWholeOpeningBalancedOpenedReopenedAndSettledFrom)
     // A settlement of 2 taken from the opening bill's row, at its cost of 40 each.
     const qint64 openingBill = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE BillType = 151")).toLongLong();
     const qint64 row = server.scalar(QStringLiteral("SELECT BillDetailID FROM AAAAAAT WHERE BillID = ?"), {openingBill}).toLongLong();
-    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) VALUES "
-                              "(9070, 152, 1, '2024-01-05', 'CC001', 'KK001', '00001');"
-                              "INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, Orientation, "
-                              "OrderMasterID, OrderDetailID) VALUES (9071, 9070, 152, 'WW001', 2, 120, 120, 1001, %1, %2)")
-                   .arg(openingBill)
-                   .arg(row));
-    const QVariantList a = c.call(disp::PostSavedBill, {kAdmin, kCo, QStringLiteral("MV"), 9070, 152, 0, 0, -9, QString(), QString(),
-                                                        QString(), QString()})
-                               .answer.args;
-    ASSERT_EQ(a.value(7).toInt(), 0);
+    ASSERT_EQ(postGoodsBill(9070, 152, "CC001", "WW001", 2, 120, openingBill, row), 0);
     EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT ToQuantity FROM AAAAAAT WHERE BillDetailID = ?"), {row}).toDouble(), 2);
     EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT SumTo FROM AAAAAAN WHERE BillID = 9070 AND AccountID = '0000400001'")).toDouble(), 80);
     EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT SumTo FROM AAAAAAA WHERE CompanyID = '00001' AND AccountID = '0000100008'")).toDouble(),
@@ -287,4 +318,121 @@ TEST_F(OpeningAccounts, TheWholeOpeningBalancedOpenedReopenedAndSettledFrom)
     EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT ToQuantity FROM AAAAAAT WHERE BillDetailID = ?"), {row}).toDouble(), 2);
     EXPECT_EQ(testkit::BrokenInvariants(server), QStringList());
     EXPECT_EQ(openBooks(0), -3) << "a real posted bill keeps the books open";
+}
+
+// Both opening bills taken from by the bills that follow them, one after the other: goods
+// consigned out settled and returned, goods consigned in settled and sent back. Each takes from
+// the opening bill's row as from any posted consignment; neither opening bill can be reversed or
+// deleted.
+TEST_F(OpeningAccounts, TheOpeningBillsAreTakenFromAndNeverUndoneAlone)
+{
+    ASSERT_EQ(entrustRow(1, QStringLiteral("CC001"), QStringLiteral("WW001"), 5, 250, 200, QStringLiteral("S1\r\rS2\r\r")), 0);
+    ASSERT_EQ(entrustRow(5, QStringLiteral("CC002"), QStringLiteral("WW002"), 4, 60, 60), 0);
+    ASSERT_EQ(stockRow(QStringLiteral("WW002"), 4, 60), 0); // goods consigned to us stand in our store
+    const QVariantList ids{kAdmin, kCo, -9};
+    ASSERT_EQ(c.result(disp::SettleOpeningCapital, ids), 0);
+    ASSERT_EQ(openBooks(1), 0);
+    auto openingBill = [&](int type) {
+        return server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE BillType = ? AND Number = '期初'"), {type}).toLongLong();
+    };
+    const qint64 out = openingBill(151), in = openingBill(155);
+    ASSERT_GT(out, 0);
+    ASSERT_GT(in, 0);
+    auto rowOf = [&](qint64 bill) {
+        return server.scalar(QStringLiteral("SELECT BillDetailID FROM AAAAAAT WHERE BillID = ?"), {bill}).toLongLong();
+    };
+    const struct
+    {
+        int type;
+        const char* client;
+        const char* ware;
+        double qty, taxSum;
+        const char* serial;
+        qint64 source;
+        const char* holding; // the partner's holding after the bill: quantity/value
+        double toQuantity;   // what the opening row has given so far
+        const char* account; // the consignment subject and its balance after the bill
+        double balance;
+        double stock; // the store's quantity of the ware after the bill
+    } bills[] = {
+        {152, "CC001", "WW001", 2, 120, "", out, "3.0/120.0", 2, "0000100008", 120, 0},
+        {153, "CC001", "WW001", 1, 40, "S1", out, "2.0/80.0", 3, "0000100008", 80, 1},
+        {156, "CC002", "WW002", 1, 20, "", in, "3.0/45.0", 1, "0000200003", 45, 4},
+        {157, "CC002", "WW002", 2, 30, "", in, "1.0/15.0", 3, "0000200003", 15, 2},
+    };
+    qint64 next = 9100;
+    for (const auto& k : bills) {
+        const qint64 sourceRow = rowOf(k.source);
+        ASSERT_EQ(postGoodsBill(next, k.type, k.client, k.ware, k.qty, k.taxSum, k.source, sourceRow, k.serial), 0) << k.type;
+        next += 2;
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT Quantity || '/' || SumTo FROM tv_partner_stock WHERE ClientID = ? AND WareID = ?"),
+                                {QLatin1String(k.client), QLatin1String(k.ware)})
+                      .toString(),
+                  QLatin1String(k.holding))
+            << k.type;
+        EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT ToQuantity FROM AAAAAAT WHERE BillDetailID = ?"), {sourceRow}).toDouble(),
+                         k.toQuantity)
+            << k.type;
+        EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT SumTo FROM AAAAAAA WHERE CompanyID = '00001' AND AccountID = ?"),
+                                       {QLatin1String(k.account)})
+                             .toDouble(),
+                         k.balance)
+            << k.type;
+        EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE WareID = ? AND StockID = 'KK001'"),
+                                       {QLatin1String(k.ware)})
+                             .toDouble(),
+                         k.stock)
+            << k.type;
+        EXPECT_EQ(testkit::BrokenInvariants(server), QStringList()) << k.type;
+    }
+    // The returned serial is back in the store; the other one is still with the client.
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(SerialNo, ' ') FROM AAAACDV WHERE ClientID = 'CC001'")).toString(),
+              QStringLiteral("S2"));
+    EXPECT_TRUE(server.scalar(QStringLiteral("SELECT 1 FROM AAAAAEW WHERE SerialNo = 'S1' AND StockID = 'KK001'")).isValid());
+
+    // Neither opening bill is reversed or deleted on its own.
+    for (const qint64 bill : {out, in}) {
+        EXPECT_EQ(c.result(disp::RedReverseBill, {kAdmin, kCo, bill, QString(), QString(), QString(), QString(), -9}), -101) << bill;
+        EXPECT_EQ(c.result(disp::DeleteDraftBill, {kAdmin, kCo, QStringLiteral("MV"), 151, bill, -9}), -101) << bill;
+        EXPECT_TRUE(server.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE BillID = ?"), {bill}).isValid()) << bill;
+    }
+    EXPECT_EQ(testkit::BrokenInvariants(server), QStringList());
+}
+
+// The year end carries what partners hold into their opening records: the opening consignment
+// rows go, and opening the next year makes no opening bill of them again. A rebuild that clears
+// the openings clears them too.
+TEST_F(OpeningAccounts, TheYearEndAndTheRebuildClearTheOpeningConsignment)
+{
+    ASSERT_EQ(entrustRow(1, QStringLiteral("CC001"), QStringLiteral("WW001"), 5, 250, 200, QStringLiteral("S1\r\rS2\r\r")), 0);
+    const QVariantList ids{kAdmin, kCo, -9};
+    ASSERT_EQ(c.result(disp::SettleOpeningCapital, ids), 0);
+    ASSERT_EQ(openBooks(1), 0);
+    ASSERT_EQ(c.result(disp::YearEndClose, {kAdmin, kCo, -1, 1, -9}), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM tv_opening_consign")).toInt(), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 2")).toInt(), 0) << "no opening bill made again";
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Code || ':' || ClientID || ':' || Quantity || '/' || SumTo FROM tv_partner_stock_init")).toString(),
+              QStringLiteral("9999900002:CC001:5.0/200.0"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Quantity || '/' || SumTo FROM tv_partner_stock WHERE ClientID = 'CC001'")).toString(),
+              QStringLiteral("5.0/200.0"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(SerialNo, ' ') FROM AAAACDV WHERE ClientID = 'CC001'")).toString(),
+              QStringLiteral("S1 S2"));
+    EXPECT_DOUBLE_EQ(opening("0000100008"), 200);
+    EXPECT_EQ(testkit::BrokenInvariants(server), QStringList());
+    // The new year's return takes a carried serial back into the store.
+    ASSERT_EQ(postGoodsBill(9200, 153, "CC001", "WW001", 1, 40, 0, 0, "S1"), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(SerialNo, ' ') FROM AAAACDV WHERE ClientID = 'CC001'")).toString(),
+              QStringLiteral("S2"));
+    EXPECT_TRUE(server.scalar(QStringLiteral("SELECT 1 FROM AAAAAEW WHERE SerialNo = 'S1' AND StockID = 'KK001'")).isValid());
+    EXPECT_EQ(testkit::BrokenInvariants(server), QStringList());
+
+    // The openings cleared by the rebuild: the set is back in its opening state with nothing; a
+    // consignment row entered then goes with the next such rebuild.
+    ASSERT_EQ(c.result(disp::SystemRebuild, {kAdmin, kCo, 1, -1, -1, -1, -1, -9}), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAACDV")).toInt(), 0);
+    ASSERT_EQ(entrustRow(1, QStringLiteral("CC001"), QStringLiteral("WW002"), 1, 10, 10, QStringLiteral("R1\r\r")), 0);
+    ASSERT_EQ(c.result(disp::SystemRebuild, {kAdmin, kCo, 1, -1, -1, -1, -1, -9}), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM tv_opening_consign")).toInt(), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAACDW")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(opening("0000100008"), 0);
 }

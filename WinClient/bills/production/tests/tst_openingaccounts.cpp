@@ -1,15 +1,23 @@
 // The opening accounts and the opening consignment stock in the real main window against a real
 // TarvoServer, the forms opened from their menu entries beside each other: cash and bank typed in
 // the cash form, the subjects nobody types refused, a client's opening as the receivables send it,
-// goods consigned out to the client with two serials through the consignment box, the opening
-// stock; the opening check balances the capital, the books are opened through the open-books
-// dialog, and every entry is refused afterwards, each with its word. The consignment box's rules
-// and the subject rule are tables of their own.
+// goods consigned out to the client with two serials entered in the consignment box and listed
+// by the serial picker, the opening stock; the opening check balances the capital, the books are
+// opened through the open-books dialog, two of the goods are settled in the real settlement form
+// imported from the opening bill, and every entry is refused afterwards, each with its word. Goods
+// consigned in, the show modes, Enter in the partner box, and an operator of a second company
+// logged in on the server. The consignment box's rules and the subject rule are tables of their
+// own.
 #include "BillFormContract.h"
 #include "Dispatch.h"
+#include "Invariants.h"
 #include "MainWindow.h"
 #include "TempHome.h"
+#include "ClientLogin.h"
+#include "RawClient.h"
 #include "TestServer.h"
+#include "uBillSerials.h"
+#include "uBill_SellBuy.h"
 #include "uDataModule.h"
 #include "uEditAccountIniQuantity.h"
 #include "uEditInitOver.h"
@@ -27,8 +35,13 @@
 #include "uToolbarItems.h"
 #include "../../base/tests/helper_picker.h"
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTableWidget>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSet>
@@ -86,6 +99,23 @@ protected:
         } else if (r.kind == QLatin1String("EditOpeningEntrustRow")) {
             auto* f = qobject_cast<TfrmEditStockNumberIni*>(form);
             seam::queueAnswer(f && box && box(f));
+        } else if (r.kind == QLatin1String("InputSerialNos")) {
+            // The serial entry confirms the numbers the test gives.
+            seam::queueAnswer(serials);
+        } else if (r.kind == QLatin1String("SelectSerialNo")) {
+            // The select dialog's own list, read from the server as the dialog reads it.
+            TfrmQuerySerialNoSelect f;
+            listed.clear();
+            if (f.LoadList(r.text))
+                for (int i = 0; i < f.RecordCount; ++i)
+                    listed << f.MainGrid->item(i, 1)->text();
+            seam::queueAnswer(QString());
+        } else if (r.kind == QLatin1String("SelectSourceBills")) {
+            // The import's bill list: the bill the test takes from.
+            sourceBills = r.extra.value(QStringLiteral("bills")).toList();
+            seam::queueAnswer(QVariantList{importBill});
+        } else if (r.kind == QLatin1String("SelectSourceWares")) {
+            seam::queueAnswer(QStringLiteral("all"));
         } else if (r.kind == QLatin1String("TfrmEditInitOver")) {
             if (auto* f = qobject_cast<TfrmEditInitOver*>(form))
                 reopen ? f->bbUnOpenClick() : f->bbOpenClick();
@@ -209,6 +239,10 @@ protected:
     std::deque<QString> picks, replies, amounts;
     QStringList asked;
     std::function<bool(TfrmEditStockNumberIni*)> box;
+    QString serials;     // what the serial entry confirms
+    QStringList listed;  // what the serial select dialog listed
+    qint64 importBill = 0;    // the bill a bill form's import takes from
+    QVariantList sourceBills; // the bills the import listed
     bool reopen = false; // the open-books dialog goes back to the opening
 };
 
@@ -257,12 +291,16 @@ TEST_F(OpeningAccountsForms, TheOpeningEnteredCheckedOpenedAndThenRefused)
     box = [](TfrmEditStockNumberIni* f) {
         EXPECT_FALSE(f->edtCostSumTo->isHidden()) << "goods consigned out carry their cost";
         EXPECT_TRUE(f->edtTax->isHidden());
+        // The serials through the entry a double-click on the quantity opens: it shows their count.
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f->edtQuantity, &dbl);
+        EXPECT_EQ(f->edtQuantity->text(), RoundToKindStr(vkQty, 2));
         f->Type(f->edtQuantity, QStringLiteral("5"));
         f->Type(f->edtTaxSumTo, QStringLiteral("250"));
         f->Type(f->edtCostPrice, QStringLiteral("40"));
-        f->SerialList = QStringLiteral("S1\r\rS2\r\r");
         return true;
     };
+    serials = QStringLiteral("S1\r\rS2\r\r");
     consigned->MainGrid->SetRow(rowOf(consigned->MainGrid, E::cCode, QStringLiteral("W")));
     consigned->tbEdit->trigger();
     settle();
@@ -272,6 +310,10 @@ TEST_F(OpeningAccountsForms, TheOpeningEnteredCheckedOpenedAndThenRefused)
     EXPECT_EQ(consigned->MainGrid->GetCellByColID(E::cCostSumTo, wr), RoundToKindStr(vkSum, 200));
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(SerialNo, ' ') FROM AAAACDW WHERE ClientID = 'CC001'")).toString(),
               QStringLiteral("S1 S2"));
+    // The row's serials in the select dialog, with all partners and with the client.
+    consigned->tbSerialNo->trigger();
+    settle();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("S1"), QStringLiteral("S2")}));
     shot(QStringLiteral("consigned_out"));
     ASSERT_EQ(rawStockRow("WW001", 100, 600), 0);
     ASSERT_EQ(rawStockRow("WW002", 353, 353), 0);
@@ -328,6 +370,7 @@ TEST_F(OpeningAccountsForms, TheOpeningEnteredCheckedOpenedAndThenRefused)
               QStringLiteral("S1 S2"));
     EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT ReceiveSumTo FROM AAAAABY WHERE SelfID = 'CC001'")).toDouble(),
                      server.scalar(QStringLiteral("SELECT SumTo FROM AAAAAAC WHERE SelfID = '0000100005'")).toDouble());
+    EXPECT_EQ(testkit::BrokenInvariants(server), QStringList());
 
     // 反开账 goes back to the opening state, without the opening bill; opening again makes it again.
     reopen = true;
@@ -343,6 +386,46 @@ TEST_F(OpeningAccountsForms, TheOpeningEnteredCheckedOpenedAndThenRefused)
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) || '/' || MIN(Number) FROM AAAAABG WHERE BillType = 151")).toString(),
               QStringLiteral("1/期初"));
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAACDV")).toInt(), 2);
+
+    // Two of the goods settled in the real settlement form beside the others, imported from the
+    // opening bill as from any goods sent: the open quantity offered, the cost it was entered at.
+    importBill = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE BillType = 151")).toLongLong();
+    auto* main = dynamic_cast<TfrmMainWindow*>(m_session->Main());
+    ASSERT_TRUE(main);
+    main->RunItem(QStringLiteral("menu_qn_227"));
+    settle();
+    const QList<QMdiSubWindow*> windows = main->MdiArea()->subWindowList();
+    auto* settlement = windows.isEmpty() ? nullptr : qobject_cast<TfrmBillSellBuy*>(windows.last()->widget());
+    ASSERT_TRUE(settlement);
+    ASSERT_EQ(settlement->BillType, 152);
+    settlement->ClientID = QStringLiteral("CC001");
+    settlement->Client_Edit->setText(QStringLiteral("客户C"));
+    settlement->tbInputStockEntrust->trigger();
+    settle();
+    // The opening bill names no store (the goods were out before the books began): the header
+    // takes the imported bill's, and the clerk picks the store.
+    EXPECT_TRUE(settlement->StockID.isEmpty());
+    settlement->StockID = QStringLiteral("KK001");
+    settlement->Stock_Edit->setText(QStringLiteral("仓库K"));
+    EXPECT_TRUE(sourceBills.contains(QVariant(importBill)) || sourceBills.contains(QVariant(int(importBill)))) << "the opening bill is listed";
+    ASSERT_EQ(settlement->Rows[1].WareID, QStringLiteral("WW001"));
+    EXPECT_EQ(settlement->Rows[1].OrderBillType, 151);
+    EXPECT_DOUBLE_EQ(StrToFloatDef0(settlement->MainGrid->GetCellByColID(BillColQuantity, 1)), 5) << "the open quantity";
+    EXPECT_DOUBLE_EQ(StrToFloatDef0(settlement->MainGrid->GetCellByColID(BillColRetailPrice, 1)), 40) << "the cost entered";
+    testkit::TypeRowFigure(settlement, 1, BillColQuantity, 2);
+    testkit::TypeRowFigure(settlement, 1, BillColPrice, 60);
+    settlement->CurCol = -1;
+    shot(QStringLiteral("settled_from_opening"));
+    messages();
+    settlement->tbSave->trigger();
+    settle();
+    ASSERT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 152 AND Draft = 2")).toInt(), 1)
+        << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT ToQuantity FROM AAAAAAT WHERE BillID = ?"), {importBill}).toDouble(), 2);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Quantity || '/' || SumTo FROM tv_partner_stock WHERE ClientID = 'CC001'")).toString(),
+              QStringLiteral("3.0/120.0"));
+    EXPECT_EQ(testkit::BrokenInvariants(server), QStringList());
+    messages();
 
     // Every entry is refused now, each with its word.
     amounts = {QStringLiteral("9")};
@@ -368,14 +451,20 @@ TEST_F(OpeningAccountsForms, TheOpeningEnteredCheckedOpenedAndThenRefused)
     shot(QStringLiteral("after_opening"));
 }
 
-TEST_F(OpeningAccountsForms, GoodsConsignedInAndAnotherCompany)
+TEST_F(OpeningAccountsForms, GoodsConsignedInTheShowModesAndAnotherCompany)
 {
     QPointer<E> in = openEntrust(5);
     ASSERT_TRUE(in);
     EXPECT_EQ(in->lblCaption->text(), QStringLiteral("受托代销期初库存状况"));
     EXPECT_EQ(in->lblClient->text(), QStringLiteral("供应商"));
+    // Enter in the partner box opens the picker.
     picks = {QStringLiteral("CC001")};
-    ASSERT_TRUE(in->PickPartner());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(in->edtClientInfo, &enter);
+    settle();
+    EXPECT_TRUE(picks.empty()) << "the picker opened";
+    EXPECT_EQ(in->ClientID, QStringLiteral("CC001"));
+    EXPECT_EQ(in->edtClientInfo->text(), QStringLiteral("客户C"));
     // Kind 5: no cost asked, the tax rate hidden at 0; the cost stored is the receipt amount.
     box = [](TfrmEditStockNumberIni* f) {
         EXPECT_TRUE(f->edtCostSumTo->isHidden() && f->edtCostPrice->isHidden() && f->edtTax->isHidden());
@@ -384,31 +473,99 @@ TEST_F(OpeningAccountsForms, GoodsConsignedInAndAnotherCompany)
         f->Type(f->edtTaxPrice, QStringLiteral("12"));
         return true;
     };
-    in->EditRow(QStringLiteral("WW001"), rowOf(in->MainGrid, E::cCode, QStringLiteral("W")));
+    in->MainGrid->SetRow(rowOf(in->MainGrid, E::cCode, QStringLiteral("W")));
+    in->tbEdit->trigger();
     settle();
+    EXPECT_TRUE(messages().isEmpty());
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT Quantity || '/' || TaxSumTo || '/' || SumTo || '/' || CostSumTo || '/' || Tax FROM "
                                            "tv_opening_consign WHERE Kind = 5"))
                   .toString(),
               QStringLiteral("3.0/36.0/36.0/36.0/0.0"));
     EXPECT_DOUBLE_EQ(opening("0000200003"), 36);
-    // Another company's figures are not touched by an operator of this one.
+
+    // 显示方式 refills the list: 库存<>0 the wares held, 库存 =0 the others, a negative quantity
+    // (one an older account set may hold) among them.
+    auto shown = [&](int mode) {
+        in->cmbShowMode->setCurrentIndex(mode);
+        settle();
+        QStringList out;
+        for (int r = 1; r < in->MainGrid->RowCount(); ++r)
+            if (const QString code = in->MainGrid->GetCellByColID(E::cCode, r).trimmed(); !code.isEmpty())
+                out << code + QLatin1Char('=') + QString::number(StrToFloatDef0(in->MainGrid->GetCellByColID(E::cQuantity, r)));
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(shown(1), QStringList{QStringLiteral("W=3")});
+    EXPECT_EQ(shown(2), QStringList{QStringLiteral("V=0")});
+    EXPECT_EQ(shown(0), (QStringList{QStringLiteral("V=0"), QStringLiteral("W=3")}));
+    server.sql(QStringLiteral("INSERT INTO tv_opening_consign (CompanyID, Kind, ClientID, WareID, Quantity, TaxSumTo, SumTo, CostSumTo) "
+                              "VALUES ('00001', 5, 'CC001', 'WW002', -1, 0, 0, 0)"));
+    in->tbRefresh->trigger();
+    settle();
+    EXPECT_EQ(shown(1), QStringList{QStringLiteral("W=3")});
+    EXPECT_EQ(shown(2), QStringList{QStringLiteral("V=-1")});
+    shown(0);
+    shot(QStringLiteral("consigned_in"));
+
+    // An operator of a second company, logged in on the server as that company's: its own
+    // company's openings are typed; with the head office chosen every edit is refused, and the
+    // server refuses the head office's rows from this operator.
+    server.sql(QStringLiteral("INSERT INTO AAAAACD (SelfID, ParentID, NodeSum, LongName) VALUES ('00002', '00000', 0, '分公司');"
+                              "INSERT OR REPLACE INTO AAAAADG (SelfID, ParentID, LongName, CompanyID) VALUES ('00001', '00000', '分公司会计', "
+                              "'00002');"
+                              "INSERT OR REPLACE INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%1')")
+                   .arg(testkit::rightsHolding({{407, 1}, {407, 2}, {587, 1}})));
+    ASSERT_TRUE(testkit::verifyOperator(*DataModule1, QStringLiteral("00001"), QString()));
+    const QString ownCompany = DataModule1->CompanyID;
+    DataModule1->OperatorID = QStringLiteral("00001");
+    DataModule1->CompanyID = QStringLiteral("00002");
+    struct Back
+    {
+        QString company;
+        ~Back()
+        {
+            testkit::verifyOperator(*DataModule1, QStringLiteral("00000"), QString());
+            DataModule1->OperatorID = QStringLiteral("00000");
+            DataModule1->CompanyID = company;
+        }
+    } back{ownCompany};
+    testkit::OperatorRights rights({{407, 1}, {407, 2}, {587, 1}});
     QPointer<A> cash = openAccounts("期初现金银行", "C");
     ASSERT_TRUE(cash);
-    DataModule1->OperatorID = QStringLiteral("00001");
-    const QString own = DataModule1->CompanyID;
-    DataModule1->CompanyID = QStringLiteral("00002");
     messages();
-    in->MainGrid->SetRow(rowOf(in->MainGrid, E::cCode, QStringLiteral("W")));
-    in->tbEdit->trigger();
+    amounts = {QStringLiteral("70")};
+    enterOn(cash, "103");
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT SumTo00 FROM AAAAAAA WHERE CompanyID = '00002' AND AccountID = '0000100003'"))
+                         .toDouble(),
+                     70);
+    ASSERT_TRUE(cash->CompanyIDs);
+    const int head = int(cash->CompanyIDs->indexOf(QStringLiteral("00001")));
+    ASSERT_GE(head, 0) << "the head office is in the company list";
+    cash->cbxCompany->setCurrentIndex(head);
     settle();
-    EXPECT_EQ(messages(), QStringList{QString::fromUtf8(kOtherCompany)});
     amounts = {QStringLiteral("5")};
     enterOn(cash, "103");
     EXPECT_EQ(messages(), QStringList{QString::fromUtf8(kOtherCompany)});
     EXPECT_EQ(amounts.size(), 1u) << "no amount box";
-    DataModule1->OperatorID = QStringLiteral("00000");
-    DataModule1->CompanyID = own;
-    shot(QStringLiteral("consigned_in"));
+    QPointer<E> other = openEntrust(5);
+    ASSERT_TRUE(other);
+    other->cbxCompany->setCurrentIndex(int(other->CompanyIDs->indexOf(QStringLiteral("00001"))));
+    settle();
+    other->MainGrid->SetRow(rowOf(other->MainGrid, E::cCode, QStringLiteral("W")));
+    other->tbEdit->trigger();
+    settle();
+    EXPECT_EQ(messages(), QStringList{QString::fromUtf8(kOtherCompany)});
+    DataModule1->CompanyID = QStringLiteral("00001"); // what a client that skipped its own check would send
+    EXPECT_EQ(rawAccountRow(QStringLiteral("0000100003"), 5), -10);
+    EXPECT_EQ(rawEntrustRow(1), -10);
+    DataModule1->CompanyID = QStringLiteral("00002");
+    EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT COALESCE(SUM(SumTo00), 0) FROM AAAAAAA WHERE CompanyID = '00001' AND "
+                                                  "AccountID = '0000100003'"))
+                         .toDouble(),
+                     0)
+        << "the head office's cash untouched";
+    shot(QStringLiteral("other_company"));
 }
 
 TEST(OpeningAccountsRules, SubjectsTypedDirectly)
@@ -488,6 +645,16 @@ TEST(OpeningAccountsRules, TheBoxRefusesAndKeepsItsFieldsByKind)
     EXPECT_EQ(out.edtTaxSumTo->text(), RoundToKindStr(vkSum, 100));
     EXPECT_EQ(out.edtCostPrice->text(), RoundToKindStr(vkPrice, 15));
     EXPECT_TRUE(out.CheckInput());
+    // A ware sold by serial: the quantity is the serials' count, Enter in it opens their entry.
+    TfrmEditStockNumberIni strict(1, true);
+    EXPECT_TRUE(strict.edtQuantity->isReadOnly());
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("A\r\rB\r\rC\r\r"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(strict.edtQuantity, &enter);
+    EXPECT_EQ(seam::takeAsked().value(0).kind, QStringLiteral("InputSerialNos"));
+    EXPECT_EQ(strict.edtQuantity->text(), RoundToKindStr(vkQty, 3));
+    EXPECT_EQ(strict.SerialList, QStringLiteral("A\r\rB\r\rC\r\r"));
     TfrmEditStockNumberIni in(5, false);
     EXPECT_TRUE(in.edtCostSumTo->isHidden() && in.lblCostSumTo->isHidden() && in.edtTax->isHidden() && in.lblTax->isHidden());
     EXPECT_EQ(in.lblTaxPrice->text(), QStringLiteral("收货单价"));
