@@ -24,6 +24,7 @@
 #include "uLocalSettings.h"
 #include "uQueryDraftBill.h"
 #include "uQueryFareCourse.h"
+#include "uQueryWareStockBlock.h"
 #include "uPickerServices.h"
 #include "uSelectBasicForm.h"
 #include "uSeams.h"
@@ -224,6 +225,16 @@ protected:
         f->tx_Branch->setText(QStringLiteral("服务部"));
         f->StockID = QStringLiteral("K1");
         f->stock_edit->setText(QStringLiteral("总仓"));
+    }
+    // Every right of the client's side (modules 1-599, operations 1-7) but those of one module.
+    static QList<std::pair<int, int>> everyRightBut(int module)
+    {
+        QList<std::pair<int, int>> held;
+        for (int m = 1; m < 600; ++m)
+            for (int op = 1; op <= 7; ++op)
+                if (m != module)
+                    held.append({m, op});
+        return held;
     }
     qint64 lastBill(int draft) const
     {
@@ -840,12 +851,7 @@ TEST_F(ServiceCallFlow, AClerkWithoutRight590Posts)
     {
         ~Back() { testkit::verifyOperator(*DataModule1, QStringLiteral("00000"), QString()); }
     } back;
-    QList<std::pair<int, int>> held;
-    for (int m = 1; m < 600; ++m)
-        for (int op = 1; op <= 7; ++op)
-            if (m != 590)
-                held.append({m, op});
-    testkit::OperatorRights rights(held);
+    testkit::OperatorRights rights(everyRightBut(590));
     ASSERT_FALSE(CheckRight(590, 1, false));
     TfrmBillServiceCall* f = openNew();
     ASSERT_TRUE(f);
@@ -967,4 +973,173 @@ TEST_F(ServiceCallFlow, SetupOpensTheColumnDialogsOfTheAccountAndMaterialsGrids)
     TfrmBillServiceCall* g = openNew();
     ASSERT_TRUE(g);
     EXPECT_EQ(g->AccountGrid->ColWidths(g->AccountGrid->IndexOfColID(TfrmBillServiceCall::ColMemo)), -1) << "and stays hidden";
+}
+
+// A ware costed by batch opens the batch list as it lands in a row and takes the chosen lot with its
+// cost; a strict-serial ware's quantity is not typed but follows its serial numbers (Enter in the
+// quantity opens them). Posted, the lot and both serials leave the stock.
+TEST_F(ServiceCallFlow, ABatchWareTakesItsLotAndASerialWareCountsItsSerials)
+{
+    // A second store with a lot of 4 bearings at 10 (batch B7) and two motors M1, M2 at 20.
+    const QString co = GetCompanyID();
+    server.sql(QStringLiteral("INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('KB001', '00000', '二号仓');"
+                              "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode, StrictSerial, UnitName0) VALUES "
+                              "('WB001', '00000', 'WB001', '轴承', 3, 0, '个'), ('WS001', '00000', 'WS001', '电机', 0, 1, '台');"
+                              "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, StockID, CompanyID, AuditingMan, "
+                              "OldAbolish, Abolish) VALUES (95, 112, 1, '%1', 'START2', 'S1', 'KB001', '%2', '00000', 'F', 'F');"
+                              "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, Price, DiscountPrice, TaxPrice, SumTo, "
+                              "DiscountSumTo, TaxSumTo, Discount, Orientation, StockID, UnitRate, BlockNumber) VALUES "
+                              "(96, 95, 'WB001', 4, 10, 10, 10, 40, 40, 40, 1, 1001, 'KB001', 1, 'B7'), "
+                              "(97, 95, 'WS001', 2, 20, 20, 20, 40, 40, 40, 1, 1001, 'KB001', 1, '');"
+                              "INSERT INTO AAAAABN (BillID, LineNumber, SerialNo) VALUES (95, 97, 'M1'), (95, 97, 'M2')")
+                   .arg(QDate::currentDate().toString(Qt::ISODate), co));
+    QVariant result = -9, o1, o2, o3, o4;
+    ASSERT_TRUE(DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), co, EditionCode, 95, 112, 0, 0, Var(result), Var(o1), Var(o2),
+                                     Var(o3), Var(o4)));
+    ASSERT_EQ(result.toInt(), 0);
+    auto stock = [this] {
+        return text(QStringLiteral("SELECT group_concat(x, ' ') FROM (SELECT WareID || '=' || printf('%g/%.2f', SUM(Quantity), SUM(SumTo)) "
+                                   "AS x FROM AAAAAEY WHERE StockID = 'KB001' GROUP BY WareID ORDER BY WareID)"));
+    };
+    TfrmBillServiceCall* f = openNew();
+    ASSERT_TRUE(f);
+    head(f);
+    f->StockID = QStringLiteral("KB001");
+    f->stock_edit->setText(QStringLiteral("二号仓"));
+    QStringList offered;
+    seam::onAsk([&offered](const seam::ModalRequest& r) {
+        if (r.kind != QLatin1String("QueryForm"))
+            return;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* p = qobject_cast<TfrmQueryWareStockBlock*>(w)) {
+                for (int row = 1; row < p->MainGrid->RowCount(); ++row)
+                    if (const QString b = p->MainGrid->GetCellByColID(TfrmQueryWareStockBlock::cBlockNumber, row); !b.isEmpty())
+                        offered << b;
+                p->MainGrid->SetRow(1);
+                p->tbSelectClick();
+            }
+    });
+    f->MainGrid->SetRow(1);
+    EXPECT_EQ(f->PlaceMaterialWares({record("WB001", "WB001", QStringLiteral("轴承"), 3)}, 1), 1);
+    seam::onAsk(nullptr);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("B7")}) << "the batch list opened on the ware's lots";
+    EXPECT_GT(f->Rows[1].WareNumber, 0) << "the lot's number";
+    EXPECT_EQ(f->MainGrid->GetCellByColID(BillColBlockNumber, 1), QStringLiteral("B7"));
+    EXPECT_DOUBLE_EQ(f->Rows[1].CostPrice, 10);
+    type(f, 1, BillColQuantity, QStringLiteral("1"));
+
+    // The motor: its quantity cell is read-only, Enter there opens its serials.
+    f->MainGrid->SetRow(2);
+    EXPECT_EQ(f->PlaceMaterialWares({record("WS001", "WS001", QStringLiteral("电机"), 0, 1)}, 2), 1);
+    const int qty = f->MainGrid->IndexOfColID(BillColQuantity);
+    bool can = true;
+    f->MainGrid->OnSelectCell(qty, 2, can);
+    EXPECT_TRUE(f->MainGrid->GridCols()->Items(qty)->ReadOnly()) << "no typed quantity";
+    f->MainGrid->OnSelectCell(qty, 1, can);
+    EXPECT_FALSE(f->MainGrid->GridCols()->Items(qty)->ReadOnly()) << "the bearing's quantity is typed";
+    f->MainGrid->SetRow(2);
+    f->MainGrid->SetColByID(BillColQuantity);
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("M1\r\rM2\r\r"));   // each serial and its memo
+    int key = Qt::Key_Return;
+    f->MainGrid->OnKeyDown(key, Qt::NoModifier);
+    const auto told = seam::takeAsked();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].kind, QStringLiteral("InputSerialNos"));
+    EXPECT_DOUBLE_EQ(StrToFloatDef0(f->MainGrid->GetCellByColID(BillColQuantity, 2)), 2) << "two serial numbers";
+
+    ASSERT_EQ(f->SaveServiceCall(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stock(), QStringLiteral("WB001=3/30.00")) << "the motors' lot is used up";
+    EXPECT_EQ(serials(), QStringLiteral("N1 N2")) << "M1 and M2 went out, the first store's stayed";
+    EXPECT_EQ(text(QStringLiteral("SELECT group_concat(WareID || ':' || printf('%g', Quantity) || ':' || printf('%.2f', CostSumTo), ' ') FROM "
+                                  "(SELECT * FROM AAAAAAT WHERE BillID = %1 ORDER BY BillDetailID)")
+                       .arg(lastBill(2))),
+              QStringLiteral("WB001:-1:-10.00 WS001:-2:-40.00"));
+}
+
+// Without right 529 no purchase price shows: picking a ware empties the whole price column.
+TEST_F(ServiceCallFlow, WithoutRight529PickingAWareEmptiesThePriceColumn)
+{
+    TfrmBillServiceCall* f = openNew();
+    ASSERT_TRUE(f);
+    head(f);
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET IntoPrice = 7 WHERE SelfID IN ('W1', 'W3')"));
+    TBaseRecord w1 = record("W1", "W1", QStringLiteral("空调"));
+    w1.IntoPrice = 7;
+    f->MainGrid->SetRow(1);
+    f->SetRowWare(w1, 1);
+    EXPECT_DOUBLE_EQ(StrToFloatDef0(f->MainGrid->GetCellByColID(BillColPrice, 1)), 7) << "with the right";
+    testkit::OperatorRights rights(everyRightBut(529));
+    f->MainGrid->SetRow(2);
+    f->SetRowWare(w1, 2);
+    EXPECT_TRUE(f->MainGrid->GetCellByColID(BillColPrice, 1).isEmpty()) << "the row before too";
+    EXPECT_TRUE(f->MainGrid->GetCellByColID(BillColPrice, 2).isEmpty());
+}
+
+// Leaving the header edits: a cleared department clears its id; typed text never replaces a chosen
+// name; a client without a service class keeps the charge shown.
+TEST_F(ServiceCallFlow, LeavingTheHeaderEditsKeepsChoicesAndClearsEmptiedOnes)
+{
+    TfrmBillServiceCall* f = openNew();
+    ASSERT_TRUE(f);
+    fill(f);
+    auto leave = [](QLineEdit* e) {
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(e, &out);
+    };
+    f->EditTextAtEntry = f->tx_Branch->text();
+    f->tx_Branch->clear();
+    leave(f->tx_Branch);
+    EXPECT_TRUE(f->DepartmentID.isEmpty());
+    EXPECT_TRUE(f->BranchID.isEmpty());
+    f->EditTextAtEntry = f->tx_Person->text();
+    f->tx_Person->setText(QStringLiteral("随便写"));
+    leave(f->tx_Person);
+    EXPECT_EQ(f->tx_Person->text(), QStringLiteral("维修工"));
+    EXPECT_EQ(f->PersonID, QStringLiteral("E1"));
+    seam::takeAsked();
+    EXPECT_EQ(f->SaveServiceCall(1), 0);
+    EXPECT_EQ(asked().value(0), QStringLiteral("必须输入部门!"));
+    // 供应商S has no service class: the charge shown stays.
+    f->ClientID = QStringLiteral("S1");
+    f->ClientChosen();
+    EXPECT_DOUBLE_EQ(StrToFloatDef0(f->tx_PayStandard->text()), 25);
+    EXPECT_EQ(saleRows(f), 0);
+}
+
+// Closing: a new bill without a client asks nothing; with one, the post-or-draft box decides
+// (post, draft, leave unsaved, or stay).
+TEST_F(ServiceCallFlow, ClosingAsksOnlyWithAClientAndDoesWhatTheAnswerSays)
+{
+    const struct
+    {
+        bool client;
+        int answer;   // -1: nothing asked
+        bool closes;
+        int drafts, posted;   // stored so far
+    } cases[] = {
+        {false, -1, true, 0, 0}, {true, 3, true, 0, 0}, {true, 2, true, 1, 0}, {true, 0, false, 1, 0}, {true, 1, true, 1, 1},
+    };
+    for (const auto& c : cases) {
+        QPointer<TfrmBillServiceCall> f = openNew();
+        ASSERT_TRUE(f);
+        if (c.client)
+            head(f);
+        seam::takeAsked();
+        if (c.answer >= 0)
+            seam::queueAnswer(c.answer);
+        f->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto told = seam::takeAsked();
+        EXPECT_EQ(told.size(), c.answer >= 0 ? 1 : 0) << c.answer;
+        if (!told.isEmpty())
+            EXPECT_EQ(told[0].kind, QStringLiteral("ShowBillMessageBox"));
+        EXPECT_EQ(f.isNull() || !f->isVisible(), c.closes) << c.answer;
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 179 AND Draft = 1")), c.drafts) << c.answer;
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 179 AND Draft = 2")), c.posted) << c.answer;
+        if (f) {
+            f->LeaveDecided = true;
+            f->close();
+        }
+    }
 }
