@@ -5,8 +5,9 @@
 //    rows, their lot updates and movements, the money and generated lines with their balances,
 //    the sale bill's counts) in one transaction through the C API. Aim: p99 <= 20 ms, <= 10x raw.
 // 2. The form's sale-bill listing (ListClientSaleBills) of one client among 50,000 sales of 500
-//    clients, to its filled grid, beside its SELECT stepped in SQLite, the two by turns (medians of
-//    201 rounds each; SC_ROUNDS sets another count). Aim: < 200 ms, <= 2x.
+//    clients, to its filled grid, beside the SELECT it sends (as the server spells it for SQLite)
+//    prepared and stepped in SQLite with every cell read, the two by turns (medians of 201 rounds
+//    each; SC_ROUNDS sets another count). Aim: < 200 ms, <= 2x.
 #include "BenchTiming.h"
 #include "BillStore.h"
 #include "ClientLogin.h"
