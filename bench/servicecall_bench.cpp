@@ -5,7 +5,9 @@
 //    rows, their lot updates and movements, the money and generated lines with their balances,
 //    the sale bill's counts) in one transaction through the C API. Aim: p99 <= 20 ms, <= 10x raw.
 // 2. The form's sale-bill listing (ListClientSaleBills) of one client among 50,000 sales of 500
-//    clients, to its filled grid, beside its SELECT stepped in SQLite. Aim: < 200 ms, <= 2x.
+//    clients, to its filled grid, beside the SELECT it sends (as the server spells it for SQLite)
+//    prepared and stepped in SQLite with every cell read, the two by turns (medians of 201 rounds
+//    each; SC_ROUNDS sets another count). Aim: < 200 ms, <= 2x.
 #include "BenchTiming.h"
 #include "BillStore.h"
 #include "ClientLogin.h"
@@ -251,27 +253,39 @@ int listingCase(testkit::TestServer& server)
     f->ClientID = QStringLiteral("LC0250");
     f->tx_Client->setText(QStringLiteral("LC0250"));
     int listed = 0;
-    const double formMs = bench::medianMs(15, [&] {
-        f->ListClientSaleBills();
-        listed = 0;
-        for (int r = 1; r < f->SaleBillGrid->RowCount(); ++r)
-            listed += !f->SaleBillGrid->GetCellByColID(TfrmBillServiceCall::SaleNumber, r).isEmpty();
-    });
     // The same SELECT in SQLite's own spelling, every cell read.
     sqlite3* db = openRaw(server);
     qint64 sink = 0;
     int rows = 0;
-    const QString sql = QStringLiteral(
-        "SELECT M.BillID, M.Number, W.CodeName, W.LongName, W.BarCode, W.Standard, W.WareType, -D.Quantity AS Quantity, "
-        "-D.DiscountSumTo AS DiscountSumTo, ifnull(M.ServeCount, 0) AS ServeCount, ifnull(M.ServeDone, 0) AS ServeDone, "
-        "CASE WHEN (ifnull(M.ServeCount, 0) - ifnull(M.ServeDone, 0)) < 0 THEN 0 ELSE (ifnull(M.ServeCount, 0) - ifnull(M.ServeDone, 0)) "
-        "END AS ResidualCount, M.SumServeCount, M.ServeCharge FROM AAAAABG M INNER JOIN AAAAABB D ON M.BillID = D.BillID INNER JOIN "
-        "AAAAAFT W ON D.WareID = W.SelfID WHERE M.Draft = 2 AND M.OldAbolish = 'F' AND M.BillType = 115 AND M.ClientID = ?1 AND "
-        "M.CompanyID LIKE '%' AND (ifnull(M.ServeCount, 0) - ifnull(M.ServeDone, 0)) > 0 AND M.ServeTerm <> '' AND M.ServeTerm >= ?2");
-    QString day;
-    const double rawMs = bench::medianMs(15, [&] {
-        rows = bench::stepEveryCell(db, sql, {QStringLiteral("LC0250"), QStringLiteral("2024-06-01")}, &sink);
-    });
+    // The SELECT the form sends for the business date, in the spelling the server gives SQLite.
+    QString today;
+    GetLoginDateText(today);
+    const QString sql = tsql::translate(servicecall::SaleBillListSql(f->ClientID, servicecall::CompanyFilter(GetCompanyID()), false, today));
+    if (sql.isEmpty()) {
+        std::fprintf(stderr, "the listing's text did not translate\n");
+        return 1;
+    }
+    {
+        sqlite3_stmt* plan = bench::prepareOrExit(db, ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData());
+        while (sqlite3_step(plan) == SQLITE_ROW)
+            std::printf("  plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+        sqlite3_finalize(plan);
+    }
+    // The form and its baseline by turns, so that both see the same load.
+    std::vector<double> form, raw;
+    const int rounds = qEnvironmentVariableIntValue("SC_ROUNDS") > 0 ? qEnvironmentVariableIntValue("SC_ROUNDS") : 201;
+    for (int i = 0; i < rounds; ++i) {
+        auto t0 = Clock::now();
+        f->ListClientSaleBills();
+        form.push_back(bench::msSince(t0));
+        listed = 0;
+        for (int r = 1; r < f->SaleBillGrid->RowCount(); ++r)
+            listed += !f->SaleBillGrid->GetCellByColID(TfrmBillServiceCall::SaleNumber, r).isEmpty();
+        t0 = Clock::now();
+        rows = bench::stepEveryCell(db, sql, {}, &sink);
+        raw.push_back(bench::msSince(t0));
+    }
+    const double formMs = bench::medianAndP99(form).first, rawMs = bench::medianAndP99(raw).first;
     sqlite3_close(db);
     if (listed != kSalesPerClient || rows != kSalesPerClient) {
         std::fprintf(stderr, "listed %d (form), %d (SQLite)\n", listed, rows);
@@ -285,10 +299,8 @@ int listingCase(testkit::TestServer& server)
     TClientDataSet ds(nullptr, QStringLiteral("SQLDataSet"));
     ds.ProviderName = QStringLiteral("SQLProvider");
     ds.RemoteServer = DataModule1->ComConnect;
-    QString today;
-    GetLoginDateText(today);
     int fetched = 0;
-    const double wireMs = bench::medianMs(15, [&] {
+    const double wireMs = bench::medianMs(101, [&] {
         ds.Close();
         services::ExecSQLInto(&ds, servicecall::SaleBillListSql(QStringLiteral("LC0250"), servicecall::CompanyFilter(GetCompanyID()),
                                                                  false, today));

@@ -6,6 +6,7 @@
 #include "uBillCalc.h"
 #include "uBillCellPickers.h"
 #include "uBillDispatch.h"
+#include "uBillGrid.h"
 #include "uBillMessageBox.h"
 #include "uBillResult.h"
 #include "uBillRows.h"
@@ -116,6 +117,14 @@ TfrmBillServiceCall::TfrmBillServiceCall(QWidget* Parent) : TfrmBaseBillForm(Par
     connect(tbOpenBill, &QAction::triggered, this, [this] { tbOpenClick(); });
     disconnect(tbMemo, &QAction::triggered, this, nullptr);
     connect(tbMemo, &QAction::triggered, this, [this] { tbMemoClick(); });
+    // 配置: the account grid's columns, then the materials grid's.
+    disconnect(tbSetup, &QAction::triggered, this, nullptr);
+    connect(tbSetup, &QAction::triggered, this, [this] {
+        if (!CheckRight(BillType, 7, true))
+            return;
+        AccountGrid->ShowColCustomDialog();
+        tbSetupClick();
+    });
     disconnect(tbQuantityCol, &QAction::triggered, this, nullptr);
     connect(tbQuantityCol, &QAction::triggered, this, [this] {
         if (MainGrid->IndexOfColID(BillColStockQty) < 0) {
@@ -214,7 +223,9 @@ void TfrmBillServiceCall::layGrids()
     SaleBillGrid->setToolTip(QStringLiteral("单据明细"));
     upper->addWidget(AccountGrid);
     upper->addWidget(SaleBillGrid);
-    upper->setStretchFactor(1, 2);
+    // The money lines whole beside the sale bills, which scroll.
+    upper->setStretchFactor(0, 2);
+    upper->setStretchFactor(1, 3);
     if (lay)
         lay->removeWidget(MainGrid);
     Splitter1->addWidget(upper);
@@ -229,7 +240,7 @@ void TfrmBillServiceCall::layGrids()
                                            QStringLiteral("SumTo"), QStringLiteral("Memo")},
                              {QStringLiteral("行号"), QStringLiteral("账户编号"), QStringLiteral("账户名称"), QStringLiteral("金额"),
                               QStringLiteral("备注")},
-                             {40, 100, 160, 100, 160}, {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 1, 1, 0});
+                             {30, 70, 110, 80, 100}, {1, 1, 1, 1, 1}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 1, 1, 0});
     AccountGrid->AutoColWidth = false;
     AccountGrid->LoadColLayout();
     for (int id : {ColCode, ColName})
@@ -377,6 +388,14 @@ void TfrmBillServiceCall::layGrids()
         const TBillDetailRecord& r = Rows[size_t(ARow)];
         MainGrid->GridCols()->Items(pos)->SetReadOnly(!r.WareID.isEmpty() && r.StrictSerial == 1);
     };
+    // Leaving an edited production date: completed, or emptied with the date message, before the
+    // row is calculated.
+    MainGrid->OnEdited = [this, edited = MainGrid->OnEdited] {
+        if (OpenEdit.open && OpenEdit.row > 0 && OpenEdit.col == BillColProduceDate)
+            CheckGridDateCell(MainGrid, OpenEdit.row, BillColProduceDate);
+        if (edited)
+            edited();
+    };
     MainGrid->SetDrawFooter(true);
 }
 
@@ -501,22 +520,20 @@ bool TfrmBillServiceCall::LoadServiceCall(int ID)
     }
     SQLDataSet->Close();
     // The linked sale bills, every row ticked.
+    std::vector<TSaleGridRow> sales;
     if (query(SQLDataSet, LinkedSaleBillsSql(ID, filter))) {
-        int row = 1;
         TFieldReader f(SQLDataSet);
-        for (SQLDataSet->First(); !SQLDataSet->Eof(); SQLDataSet->Next(), ++row) {
-            if (row >= SaleBillGrid->RowCount())
-                SaleBillGrid->SetRowCount(row + 1);
+        for (SQLDataSet->First(); !SQLDataSet->Eof(); SQLDataSet->Next()) {
             const double allowed = f.Real("ServiceCount"), used = f.Real("ServiceDone"), total = f.Real("SumServeCount");
-            setSaleRow(row, {QString::number(row), f.Text("Number"), f.Text("CodeName"), f.Text("LongName"),
-                                            f.Text("BarCode"), f.Text("Standard"), f.Text("WareType"), RoundToKindStr(1, f.Real("Quantity")),
-                                            RoundToKindStr(3, f.Real("DiscountSumTo")), QString::number(allowed), QString::number(used),
-                                            QString::number(std::max(0.0, allowed - used)), QString::number(total - used),
-                                            QString::number(total), QStringLiteral("1")});
-            SaleBillGrid->LinkGrid()->SetCellByColID(0, row, f.Text("SellID"));
-            SaleBillGrid->LinkGrid()->SetCellByColID(1, row, f.Text("BillType"));
+            sales.push_back({{QString::number(sales.size() + 1), f.Text("Number"), f.Text("CodeName"), f.Text("LongName"),
+                              f.Text("BarCode"), f.Text("Standard"), f.Text("WareType"), RoundToKindStr(1, f.Real("Quantity")),
+                              RoundToKindStr(3, f.Real("DiscountSumTo")), CountText(allowed), CountText(used),
+                              CountText(std::max(0.0, allowed - used)), CountText(total - used), CountText(total),
+                              QStringLiteral("1")},
+                             f.Text("SellID"), f.Text("BillType")});
         }
     }
+    showSaleRows(sales);
     SQLDataSet->Close();
     loadMaterials(ID, SubMode);
     lblAuditingPic->setText(posted ? QStringLiteral("已过账") : QStringLiteral("未过账"));
@@ -698,37 +715,51 @@ void TfrmBillServiceCall::tbMemoClick()
 
 void TfrmBillServiceCall::ListClientSaleBills()
 {
-    SaleBillGrid->ClearData();
-    if (SaleBillGrid->LinkGrid())
-        SaleBillGrid->LinkGrid()->ClearData();
-    SaleBillGrid->SetRowCount(28);
-    if (ClientID.isEmpty())
-        return;
+    std::vector<TSaleGridRow> rows;
     QString day;
     GetLoginDateText(day);
-    if (!query(SQLDataSet, SaleBillListSql(ClientID, filterOfCompany(), Ck_AllBill->isChecked(), day))) {
-        SQLDataSet->Close();
-        return;
-    }
-    int row = 1;
-    SaleBillGrid->SetRowCount(std::max(28, SQLDataSet->RecordCount() + 1));
-    TFieldReader f(SQLDataSet);
-    for (SQLDataSet->First(); !SQLDataSet->Eof(); SQLDataSet->Next(), ++row) {
-        setSaleRow(row, {QString::number(row), f.Text("Number"), f.Text("CodeName"), f.Text("LongName"), f.Text("BarCode"),
-                                        f.Text("Standard"), f.Text("WareType"), RoundToKindStr(1, f.Real("Quantity")),
-                                        RoundToKindStr(3, f.Real("DiscountSumTo")), QString::number(f.Real("ServeCount")),
-                                        QString::number(f.Real("ServeDone")), QString::number(f.Real("ResidualCount")),
-                                        QString::number(f.Real("ServeCharge")), QString::number(f.Real("SumServeCount")), QString()});
-        SaleBillGrid->LinkGrid()->SetCellByColID(0, row, f.Text("BillID"));
-        SaleBillGrid->LinkGrid()->SetCellByColID(1, row, QStringLiteral("115"));
+    if (!ClientID.isEmpty() && query(SQLDataSet, SaleBillListSql(ClientID, filterOfCompany(), Ck_AllBill->isChecked(), day))) {
+        rows.reserve(size_t(SQLDataSet->RecordCount()));
+        TFieldReader f(SQLDataSet);
+        for (SQLDataSet->First(); !SQLDataSet->Eof(); SQLDataSet->Next())
+            rows.push_back({{QString::number(rows.size() + 1), f.Text("Number"), f.Text("CodeName"), f.Text("LongName"), f.Text("BarCode"),
+                             f.Text("Standard"), f.Text("WareType"), RoundToKindStr(1, f.Real("Quantity")),
+                             RoundToKindStr(3, f.Real("DiscountSumTo")), CountText(f.Real("ServeCount")),
+                             CountText(f.Real("ServeDone")), CountText(f.Real("ResidualCount")), CountText(f.Real("ServeCharge")),
+                             CountText(f.Real("SumServeCount")), QString()},
+                            f.Text("BillID"), QStringLiteral("115")});
     }
     SQLDataSet->Close();
+    showSaleRows(rows);
 }
 
-void TfrmBillServiceCall::setSaleRow(int Row, const QStringList& Texts)
+void TfrmBillServiceCall::showSaleRows(std::vector<TSaleGridRow>& SaleRows)
 {
-    for (int c = 0; c < Texts.size() && c < SaleCols; ++c)
-        SaleBillGrid->SetCellByColID(c, Row, Texts[c]);
+    // The grid is emptied and each row written whole, with one repaint at the end.
+    SaleBillGrid->HoldRepaints();
+    SaleBillGrid->ClearData();
+    SaleBillGrid->SetRowCount(std::max(28, int(SaleRows.size()) + 1));
+    TStringExGridCore* link = SaleBillGrid->LinkGrid();
+    std::array<int, SaleCols> at{};
+    for (int id = 0; id < SaleCols; ++id)
+        at[size_t(id)] = SaleBillGrid->IndexOfColID(id);
+    const int cols = std::max(SaleBillGrid->ColCount(), 0);
+    const int linkSell = link ? link->IndexOfColID(0) : -1, linkType = link ? link->IndexOfColID(1) : -1;
+    for (size_t i = 0; i < SaleRows.size(); ++i) {
+        TSaleGridRow& r = SaleRows[i];
+        std::vector<QString> cells(static_cast<size_t>(cols));
+        for (int id = 0; id < SaleCols; ++id)
+            if (const int pos = at[size_t(id)]; pos >= 0 && pos < cols)
+                cells[size_t(pos)] = std::move(r.Cells[size_t(id)]);
+        SaleBillGrid->SetRowTexts(int(i) + 1, std::move(cells));
+        if (linkSell >= 0 && linkType >= 0) {
+            std::vector<QString> ids(size_t(std::max(linkSell, linkType) + 1));
+            ids[size_t(linkSell)] = std::move(r.SellID);
+            ids[size_t(linkType)] = std::move(r.BillType);
+            link->SetRowTexts(int(i) + 1, std::move(ids));
+        }
+    }
+    SaleBillGrid->ReleaseRepaints();
 }
 
 void TfrmBillServiceCall::SaleBillGridSetEditText(int Row, const QString& Value)
@@ -1074,17 +1105,19 @@ void TfrmBillServiceCall::MoveToNextMaterialCell()
         return;
     const int cur = MainGrid->Col();
     const int posOut = MainGrid->IndexOfColID(BillColPositOut);
-    const int posIn = MainGrid->IndexOfColID(BillColPositIn);
-    auto editable = [this](int pos) { return pos >= 0 && !MainGrid->GridCols()->Items(pos)->ReadOnly(); };
+    // Only columns the user sees take the cursor.
+    auto shown = [this](int id) { return MaterialColumnShown(id) ? MainGrid->IndexOfColID(id) : -1; };
+    const int posIn = shown(BillColPositIn);
     int target = cur + 1;
-    if (editable(posOut) && Rows[size_t(row)].PositionID.isEmpty() && !(cur > posOut && cur > posIn)) {
+    if (shown(BillColPositOut) >= 0 && !MainGrid->GridCols()->Items(posOut)->ReadOnly() && Rows[size_t(row)].PositionID.isEmpty()
+        && !(cur > posOut && cur > posIn)) {
         const int left = posIn >= 0 ? std::min(posOut, posIn) : posOut;
         const int right = std::max(posOut, posIn);
         target = cur < left ? left : cur == left ? right : cur + 1;
-    } else if (const int q = MainGrid->IndexOfColID(BillColQuantity); q >= 0) {
+    } else if (const int q = shown(BillColQuantity); q >= 0) {
         target = q;
     } else {
-        const int produce = MainGrid->IndexOfColID(BillColProduceDate), block = MainGrid->IndexOfColID(BillColBlockNumber);
+        const int produce = shown(BillColProduceDate), block = shown(BillColBlockNumber);
         const int pick = produce >= 0 && produce != cur ? produce : block >= 0 && block != cur ? block : -1;
         if (pick >= 0)
             target = std::min(pick, cur + 1);
@@ -1128,13 +1161,38 @@ void TfrmBillServiceCall::RefreshMaterialStock(int Row)
     }
 }
 
+bool TfrmBillServiceCall::MaterialColumnShown(int ColID) const
+{
+    // Hidden: a system column (its configuration item is off) or one the user's layout hides.
+    const int pos = MainGrid->IndexOfColID(ColID);
+    return pos >= 0 && !MainGrid->GridCols()->Items(pos)->IsSystemID && MainGrid->ColWidths(pos) > 0;
+}
+
+TStoredRowFigures TfrmBillServiceCall::MaterialRowFigures(int Row) const
+{
+    // Base quantity and prices per base unit; a hidden discount counts as none and a hidden tax
+    // as none, whatever their cells hold.
+    TStoredRowFigures f = StoredRowFigures(MainGrid, Rows, Row);
+    if (!MaterialColumnShown(BillColDiscount)) {
+        f.Discount = 1;
+        f.DiscountPrice = f.Price;
+        f.DiscountSumTo = f.SumTo;
+    }
+    if (!MaterialColumnShown(BillColTax)) {
+        f.Tax = 0;
+        f.TaxPrice = f.DiscountPrice;
+        f.TaxAtion = 0;
+        f.TaxSumTo = f.DiscountSumTo;
+    }
+    return f;
+}
+
 void TfrmBillServiceCall::CopyMaterialGridToRows()
 {
-    const bool discountShown = MainGrid->IndexOfColID(BillColDiscount) >= 0;
-    const bool taxShown = MainGrid->IndexOfColID(BillColTax) >= 0;
+    const bool discountShown = MaterialColumnShown(BillColDiscount);
+    const bool taxShown = MaterialColumnShown(BillColTax);
     // With the store column hidden every row takes the header's store.
-    const bool storeShown = MainGrid->IndexOfColID(BillColStock) >= 0
-                            && MainGrid->ColWidths(MainGrid->IndexOfColID(BillColStock)) > 0;
+    const bool storeShown = MaterialColumnShown(BillColStock);
     const int last = std::min(int(Rows.size()), MainGrid->RowCount()) - 1;
     for (int row = 1; row <= last; ++row) {
         TBillDetailRecord& r = Rows[size_t(row)];
@@ -1200,13 +1258,16 @@ int TfrmBillServiceCall::storeMoneyAndLinks(int ID, bool Post)
     };
     const QList<TAccountLine> lines = AccountLines();
     const TMoneyTotal total = MoneyTotal(lines);
-    for (const TAccountLine& l : lines)
-        if (!l.AccountID.isEmpty())
-            if (const int r = send(MoneyRow(1001, l.AccountID, StrToFloatDef0(l.Amount), l.Memo)); r < 0)
-                return r;
-    if (!total.HasLines)
-        if (const int r = send(MoneyRow(1010, ACCOUNT_CASH_MONEY_ID, 0, QString())); r < 0)
-            return r;
+    // With money received, one line per account row; without (no row with both an account and an
+    // amount), the single zero cash line.
+    if (total.HasLines) {
+        for (const TAccountLine& l : lines)
+            if (!l.AccountID.isEmpty())
+                if (const int r = send(MoneyRow(1001, l.AccountID, StrToFloatDef0(l.Amount), l.Memo)); r < 0)
+                    return r;
+    } else if (const int r = send(MoneyRow(1010, ACCOUNT_CASH_MONEY_ID, 0, QString())); r < 0) {
+        return r;
+    }
     if (const int r = send(MoneyRow(1013, ACCOUNT_SERVER_INCOME_ID, total.Total, QString())); r < 0)
         return r;
     // The sale bills: the bill's links cleared, one per chosen sale bill.
@@ -1274,7 +1335,7 @@ TBillSaveSteps TfrmBillServiceCall::SaveSteps()
     s.StoreRow = [this](int ID, int Row, int& DetailID) {
         const TBillDetailRecord& rec = Rows[size_t(Row)];
         // Base quantity and prices per base unit, the row's own discount and tax.
-        const TStoredRowFigures f = StoredRowFigures(MainGrid, Rows, Row);
+        const TStoredRowFigures f = MaterialRowFigures(Row);
         auto num = [this, Row](int col) { return StrToFloatDef0(MainGrid->GetCellByColID(col, Row)); };
         auto text = [this, Row](int col) { return MainGrid->GetCellByColID(col, Row); };
         TRow r;

@@ -10,6 +10,8 @@
 #include "uBaseBillForm.h"
 #include "uBillSave.h"
 #include "uServiceCallRules.h"
+#include <array>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -101,6 +103,11 @@ public:
     void RefreshMaterialStock(int Row);
     // The grid's figures into the row records (discount and tax from their columns when shown).
     void CopyMaterialGridToRows();
+    // Whether a materials column is shown (neither a system column nor hidden by the layout).
+    bool MaterialColumnShown(int ColID) const;
+    // A materials row's figures as they are stored (base units, prices per base unit; hidden
+    // discount and tax count as none).
+    TStoredRowFigures MaterialRowFigures(int Row) const;
 
     // ---- saving
     int CheckBill(QChar Mode) override;
@@ -117,8 +124,14 @@ private:
     void layHead();
     void layGrids();
     void clearHead();
-    // One sale-bill row's fifteen texts.
-    void setSaleRow(int Row, const QStringList& Texts);
+    // One sale-bill row: its fifteen texts and, in the link grid, the sale bill's id and type.
+    struct TSaleGridRow
+    {
+        std::array<QString, SaleCols> Cells;
+        QString SellID, BillType;
+    };
+    // The sale-bill grid emptied and filled with these rows (at least 28 rows).
+    void showSaleRows(std::vector<TSaleGridRow>& SaleRows);
     void loadMaterials(int ID, QChar Sub);
     // Stores the money lines and the sale-bill links of bill ID; false stops the save.
     int storeMoneyAndLinks(int ID, bool Post);

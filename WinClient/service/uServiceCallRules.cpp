@@ -112,6 +112,14 @@ QString AmountCellText(const QString& Typed)
     return r >= 0.00001 ? RoundToKindStr(3, r) : QString();
 }
 
+QString CountText(double Count)
+{
+    // Counts are whole numbers: written as such, which is also much cheaper than a real's text.
+    if (std::isfinite(Count) && Count == std::trunc(Count) && std::abs(Count) < 1e15)
+        return QString::number(qint64(Count));
+    return QString::number(Count);
+}
+
 TMoneyTotal MoneyTotal(const QList<TAccountLine>& Lines)
 {
     TMoneyTotal t;

@@ -52,6 +52,8 @@ struct TAccountLine
 // An amount cell as typed: evaluated ("10*3" is 30) and rounded to the amount decimals; empty
 // below 0.00001 or unreadable.
 QString AmountCellText(const QString& Typed);
+// A service count as the sale-bill grid shows it: "2", "0", "-1"; a fraction as QString::number.
+QString CountText(double Count);
 // The lines that count (an account and an amount) and their total.
 struct TMoneyTotal
 {

@@ -1,5 +1,5 @@
 // The service bill's rules without a display: its states, the amount cell ("10*3" is 30, amounts
-// below 0.00001 emptied, in amount decimals), the money total, one link per ticked sale bill, the
+// below 0.00001 emptied, in amount decimals), the count cells, the money total, one link per ticked sale bill, the
 // validation order, the company filter, the client SQL (quotes doubled, the free-service filter
 // only without "所有业务单据", no "next" from a new bill), and the save values at the positions the
 // server reads them.
@@ -39,6 +39,17 @@ TEST(ServiceCallRules, AmountCells)
         else
             EXPECT_DOUBLE_EQ(StrToFloatDef0(t), c.value) << c.typed;
     }
+}
+
+TEST(ServiceCallRules, CountCells)
+{
+    const struct
+    {
+        double count;
+        const char* shown;
+    } cases[] = {{2, "2"}, {0, "0"}, {-1, "-1"}, {1000000, "1000000"}, {1.5, "1.5"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CountText(c.count), QString::fromLatin1(c.shown)) << c.count;
 }
 
 TEST(ServiceCallRules, MoneyTotalCountsLinesWithAccountAndAmount)
