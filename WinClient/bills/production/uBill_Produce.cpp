@@ -247,7 +247,7 @@ void TfrmBillProduce::wireGrid(TStringExGrid* Grid)
             nSelectWareUnitClick();
         else if (col == BillColPositOut && hasWare) {
             if (PickRowPosition(Grid, rows, row, RowStore(Grid, rows[size_t(row)]), BillType, QLatin1Char('0'), QString(),
-                                quint16(PickerOptions | 5))) {
+                                quint16(PickerOptions | 5), Grid == MainGrid1)) {
                 OldCellText = Grid->GetCellByColID(BillColPositOut, row);
                 Modified = true;
                 GotoNextEntryColumn(Grid);
@@ -314,7 +314,7 @@ void TfrmBillProduce::wireGrid(TStringExGrid* Grid)
             if (col == BillColColorSize)
                 PickColorSize(Grid, mode, typed);
             else if (PickRowPosition(Grid, rows, row, RowStore(Grid, rows[size_t(row)]), BillType, mode, typed,
-                                     quint16(PickerOptions | 5))) {
+                                     quint16(PickerOptions | 5), Grid == MainGrid1)) {
                 OldCellText = Grid->GetCellByColID(BillColPositOut, row);
                 Modified = true;
                 GotoNextEntryColumn(Grid);

@@ -737,13 +737,17 @@ TEST_F(ProduceForm, StockViewsAndCellPickersTakeTheirGrid)
     f->tbQuantityCol->trigger();
     EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("表格二中没有配置显示库存数量列，请先点配置按扭显示此列!")});
 
-    // Each picker takes its first row: the position of K1, the ware's colour and size.
-    QStringList pickers;
-    seam::onAsk([&pickers](const seam::ModalRequest& r) {
+    // Each picker takes its first row: the position of K1, the ware's colour and size. A position
+    // picker starts on the positions holding the ware (sub-mode 0) for the first grid's goods,
+    // on every position (1) for the second's, and is told the row's lot.
+    QStringList pickers, positionPickers;
+    seam::onAsk([&pickers, &positionPickers](const seam::ModalRequest& r) {
         if (r.kind != QLatin1String("SelectBasic"))
             return;
         pickers << r.title;
         if (auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>())) {
+            if (form->FKind == QLatin1Char('O'))
+                positionPickers << QString::number(form->FSubMode) + QLatin1Char('/') + form->FContext3;
             form->MainGrid->SetRow(1);
             form->tbSelectClick();
         }
@@ -767,6 +771,16 @@ TEST_F(ProduceForm, StockViewsAndCellPickersTakeTheirGrid)
     EXPECT_EQ(pickers.size(), 3) << pickers.join(QLatin1Char('|')).toStdString();
     // The first grid's row is untouched, and nothing opens for a row without a ware.
     EXPECT_TRUE(f->Rows1()[1].PositionID.isEmpty());
+    // The first grid's row, drawing on lot 7: its position picker by Enter on the blank cell.
+    f->Rows1()[1].WareNumber = 7;
+    f->ActivateGrid(f->MainGrid1);
+    f->MainGrid1->SetRow(1);
+    f->MainGrid1->SetColWidths(f->MainGrid1->IndexOfColID(BillColPositOut), 60);
+    f->MainGrid1->SetColByID(BillColPositOut);
+    enter = Qt::Key_Return;
+    f->MainGrid1->OnKeyDown(enter, {});
+    EXPECT_EQ(f->Rows1()[1].PositionID, QStringLiteral("00001"));
+    EXPECT_EQ(positionPickers, (QStringList{QStringLiteral("1/"), QStringLiteral("0/7")}));
     // A store typed into the first grid's store cell is looked up by its name on Enter, and stays
     // when the cursor moves on.
     server.sql(QStringLiteral("INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K2', '00000', '二号库')"));
