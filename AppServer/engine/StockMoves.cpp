@@ -293,9 +293,11 @@ thread_local PoolSpreads* t_spreads = nullptr;
 
 // A pool's spread after one of its movements: at once when the pool stands at quantity 0 (its
 // residue is the movement's), else when the post's PoolSpreads scope finishes, if one defers.
-double spreadNowOrLater(Db& db, const Movement& m)
+// `after` is the pool's quantity after the movement as its running total gives it (the lots'
+// sum near 0).
+double spreadNowOrLater(Db& db, const Movement& m, double after)
 {
-    if (PoolSpreads* later = PoolSpreads::deferringOn(db); later && std::fabs(poolQuantity(db, m, 0)) > 1e-6) {
+    if (PoolSpreads* later = PoolSpreads::deferringOn(db); later && std::fabs(after) > 1e-6) {
         later->add(m);
         return 0;
     }
@@ -608,7 +610,7 @@ MoveOutcome move(Db& db, const Movement& m)
         o.sumTo = value;
         logMove(db, m, id, m.quantity, m.referQuantity, value);
         if (m.costingMode == 0)
-            o.residue = spreadNowOrLater(db, m);
+            o.residue = spreadNowOrLater(db, m, o.stock + m.quantity);
         else
             o.residue = db.scalar(QStringLiteral("SELECT SumTo FROM AAAAAEY WHERE IndexID = ? AND abs(Quantity) < 1e-9"), {id})
                             .toDouble();
@@ -645,7 +647,7 @@ MoveOutcome move(Db& db, const Movement& m)
         logMove(db, m, id, -t.quantity, -t.referQuantity, -t.sumTo);
     }
     if (m.costingMode == 0) {
-        o.residue = spreadNowOrLater(db, m);
+        o.residue = spreadNowOrLater(db, m, p.stock + m.quantity);
         if (std::fabs(o.residue) > kEps)
             logMove(db, m, o.indexId, 0, 0, -o.residue);
     } else {
@@ -723,7 +725,7 @@ MoveOutcome moveAtLot(Db& db, const Movement& m, qint64 indexId)
     logMove(db, m, indexId, m.quantity, m.referQuantity, o.sumTo);
     if (m.costingMode == 0) {
         // A lot of the pool may dip below zero while the pool does not: the spread evens it out.
-        o.residue = spreadNowOrLater(db, m);
+        o.residue = spreadNowOrLater(db, m, o.stock + m.quantity);
     } else {
         const auto left = db.rows(QStringLiteral("SELECT SumTo FROM AAAAAEY WHERE IndexID = ? AND abs(Quantity) < 1e-9 AND "
                                                  "abs(ReferQuantity) < 1e-9"),
