@@ -588,7 +588,9 @@ QList<double> bookEnteredMoney(Db& db, const EnteredMoneyBill& b)
     return amounts;
 }
 
-PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, bool bookCard)
+namespace {
+
+PostOutcome postBillSteps(Db& db, const BillActor& who, qint64 billId, int flag590, bool bookCard, PoolSpreads& spreads)
 {
     PostOutcome out;
     auto refuse = [&](int code) {
@@ -653,8 +655,10 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
         return refuse(kOverOrder);
     }
 
-    if (isProductionType(m.billType))
+    if (isProductionType(m.billType)) {
+        spreads.defer();
         return postProduction(db, who, m, mr[0].value(11).toString().trimmed(), bookCard);
+    }
     if (postedAsStockChange(m.billType)) {
         const StockChangeOutcome sc =
             postStockChange(db, {m.id, m.billType, m.date, m.client, m.person, m.store, mr[0].value(10).toString().trimmed(), m.branch,
@@ -671,6 +675,7 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
         return out;
     }
 
+    spreads.defer();
     // 4: the rows, each checked before anything moves.
     QList<Row> goods, money;
     readRows(db, m.id, &goods, &money);
@@ -796,6 +801,18 @@ PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, b
 
     if (const int c = finishPost(db, who, m, total, bookCard))
         return refuse(c);
+    return out;
+}
+
+} // namespace
+
+PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, bool bookCard)
+{
+    // A moving-average pool is spread over its lots once, after the bill's last row, and after a
+    // refusal too, so the lots stand as a spread leaves them whatever the caller does next.
+    PoolSpreads spreads(db);
+    const PostOutcome out = postBillSteps(db, who, billId, flag590, bookCard, spreads);
+    spreads.finish();
     return out;
 }
 

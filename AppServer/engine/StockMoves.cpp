@@ -3,6 +3,7 @@
 #include <QHash>
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <sqlite3.h>
 #include <cmath>
 
@@ -32,6 +33,10 @@ struct Lot
 };
 
 bool namesLot(qint64 wareNumber) { return wareNumber > 0; }
+
+// A lot at quantity and reference quantity 0: a pool's spread removes it. While a post's spread
+// waits (PoolSpreads) such a lot may still stand; the costing passes it by as if it were gone.
+bool emptied(double quantity, double referQuantity) { return std::fabs(quantity) < kEps && std::fabs(referQuantity) < kEps; }
 
 // The lot columns a costing reads, in the order lotAt takes them.
 const char kLotColumns[] = "IndexID, PositionID, BlockNumber, ProduceDate, OverdueDate, GermNumber, InspectNO, WareOrder, "
@@ -231,14 +236,21 @@ void logMove(Db& db, const Movement& m, qint64 indexId, double q, double rq, dou
 // average; lots at quantity 0 go. Returns the residue: the value of a pool left at quantity 0.
 double spreadPool(Db& db, const Movement& m)
 {
-    const QList<Lot> lots = lotsOf(db, m, true);
-    // Each lot's price as it stands, so a lot already carrying its share is not written again.
+    // The lots in costing order (the order decides ties of the remainders), each with its price as
+    // it stands, so a lot already carrying its share is not written again.
+    QList<Lot> lots;
     QHash<qint64, double> prices;
     {
         QVariantList binds;
-        const QString sql = QStringLiteral("SELECT IndexID, Price FROM AAAAAEY") + lotWhere(m, true, binds);
-        for (const QVariantList& r : db.rows(sql, binds))
-            prices.insert(r.value(0).toLongLong(), r.value(1).toDouble());
+        const QString sql = QStringLiteral("SELECT %1, Price FROM AAAAAEY").arg(QLatin1String(kLotColumns)) + lotWhere(m, true, binds)
+                          + QStringLiteral(" ORDER BY BuyInputDate, WareOrder, IndexID");
+        Db::CachedStatement st = db.statement(sql, binds);
+        for (int rc; (rc = st.step()) != SQLITE_DONE;) {
+            if (rc != SQLITE_ROW)
+                throw DbError(db.lastError().toStdString());
+            lots << lotAt(st.get());
+            prices.insert(lots.back().indexId, sqlite3_column_double(st.get(), 11));
+        }
     }
     double q = 0;
     qint64 value = 0;
@@ -268,7 +280,7 @@ double spreadPool(Db& db, const Movement& m)
         shares[order[int(k % order.size())]].base += 1;
     const double price = std::fabs(q) < kEps ? 0 : (value / 100.0) / q;
     for (const Share& s : shares) {
-        if (std::fabs(s.quantity) < kEps && std::fabs(s.refer) < kEps)
+        if (emptied(s.quantity, s.refer))
             dropLot(db, s.indexId);
         else if (s.sumTo != s.base / 100.0 || prices.value(s.indexId, -1) != price)
             db.run(QStringLiteral("UPDATE AAAAAEY SET SumTo = ?, Price = ? WHERE IndexID = ?"),
@@ -277,9 +289,30 @@ double spreadPool(Db& db, const Movement& m)
     return residue;
 }
 
+thread_local PoolSpreads* t_spreads = nullptr;
+
+// A pool's spread after one of its movements: at once when the pool stands at quantity 0 (its
+// residue is the movement's), else when the post's PoolSpreads scope finishes, if one defers.
+// `after` is the pool's quantity after the movement as its running total gives it (the lots'
+// sum near 0).
+double spreadNowOrLater(Db& db, const Movement& m, double after)
+{
+    if (PoolSpreads* later = PoolSpreads::deferringOn(db); later && std::fabs(after) > 1e-6) {
+        later->add(m);
+        return 0;
+    }
+    return spreadPool(db, m);
+}
+
 qint64 nextWareOrder(Db& db, const Movement& m)
 {
-    return db.scalar(QStringLiteral("SELECT COALESCE(MAX(WareOrder), 0) + 1 FROM AAAAAEY WHERE CompanyID = ? AND WareID = ?"),
+    // A lot emptied while its pool's spread waits counts as gone already (only then is the lots'
+    // reference quantity read: without it the index alone answers).
+    const PoolSpreads* later = PoolSpreads::deferringOn(db);
+    return db.scalar(later && later->waiting()
+                         ? QStringLiteral("SELECT COALESCE(MAX(WareOrder), 0) + 1 FROM AAAAAEY WHERE CompanyID = ? AND WareID = ? "
+                                          "AND NOT (abs(Quantity) < 1e-9 AND abs(ReferQuantity) < 1e-9)")
+                         : QStringLiteral("SELECT COALESCE(MAX(WareOrder), 0) + 1 FROM AAAAAEY WHERE CompanyID = ? AND WareID = ?"),
                      {m.lot.company, m.lot.ware})
         .toLongLong();
 }
@@ -322,6 +355,35 @@ double drawLots(Next&& next, double n, double& rleft, IssuePlan& p, bool* valued
 }
 
 } // namespace
+
+PoolSpreads::PoolSpreads(Db& db) : m_db(db), m_outer(t_spreads) { t_spreads = this; }
+
+PoolSpreads::~PoolSpreads() { t_spreads = m_outer; }
+
+void PoolSpreads::defer() { m_deferring = true; }
+
+PoolSpreads* PoolSpreads::deferringOn(Db& db)
+{
+    return t_spreads && t_spreads->m_deferring && &t_spreads->m_db == &db ? t_spreads : nullptr;
+}
+
+void PoolSpreads::add(const Movement& m)
+{
+    for (const Movement& p : m_pools)
+        if (p.lot.company == m.lot.company && p.lot.ware == m.lot.ware && p.lot.store == m.lot.store
+            && p.lot.stockType == m.lot.stockType)
+            return;
+    m_pools << m;
+}
+
+void PoolSpreads::finish()
+{
+    m_deferring = false;
+    // A movement that left its pool at quantity 0 spread it with its residue then; what waits here
+    // stands away from 0 (or was spread since), so these spreads leave no residue to book.
+    for (const Movement& m : std::exchange(m_pools, {}))
+        spreadPool(m_db, m);
+}
 
 double roundAmount(double v) { return RoundToDecimals(2, v); }
 
@@ -375,7 +437,7 @@ IssuePlan planIssue(Db& db, const Movement& m)
         qint64 first = 0;
         const auto next = [&](Lot& l) {
             while (ownLots.next(l))
-                if (own(l)) {
+                if (own(l) && !emptied(l.quantity, l.referQuantity)) {
                     if (!first)
                         first = l.indexId;
                     return true;
@@ -383,7 +445,7 @@ IssuePlan planIssue(Db& db, const Movement& m)
             if (!rest)
                 rest.emplace(db, m, true);
             while (rest->next(l))
-                if (!own(l)) {
+                if (!own(l) && !emptied(l.quantity, l.referQuantity)) {
                     if (!first)
                         first = l.indexId;
                     return true;
@@ -534,7 +596,7 @@ MoveOutcome move(Db& db, const Movement& m)
         if (m.costingMode == 0) {
             LotCursor c(db, m, false);
             for (Lot l; !id && c.next(l);)
-                if (sameBatch(l, m.lot))
+                if (sameBatch(l, m.lot) && !emptied(l.quantity, l.referQuantity))
                     id = l.indexId;
         }
         o.stock = poolQuantity(db, m, 0);
@@ -548,7 +610,7 @@ MoveOutcome move(Db& db, const Movement& m)
         o.sumTo = value;
         logMove(db, m, id, m.quantity, m.referQuantity, value);
         if (m.costingMode == 0)
-            o.residue = spreadPool(db, m);
+            o.residue = spreadNowOrLater(db, m, o.stock + m.quantity);
         else
             o.residue = db.scalar(QStringLiteral("SELECT SumTo FROM AAAAAEY WHERE IndexID = ? AND abs(Quantity) < 1e-9"), {id})
                             .toDouble();
@@ -585,7 +647,7 @@ MoveOutcome move(Db& db, const Movement& m)
         logMove(db, m, id, -t.quantity, -t.referQuantity, -t.sumTo);
     }
     if (m.costingMode == 0) {
-        o.residue = spreadPool(db, m);
+        o.residue = spreadNowOrLater(db, m, p.stock + m.quantity);
         if (std::fabs(o.residue) > kEps)
             logMove(db, m, o.indexId, 0, 0, -o.residue);
     } else {
@@ -663,7 +725,7 @@ MoveOutcome moveAtLot(Db& db, const Movement& m, qint64 indexId)
     logMove(db, m, indexId, m.quantity, m.referQuantity, o.sumTo);
     if (m.costingMode == 0) {
         // A lot of the pool may dip below zero while the pool does not: the spread evens it out.
-        o.residue = spreadPool(db, m);
+        o.residue = spreadNowOrLater(db, m, o.stock + m.quantity);
     } else {
         const auto left = db.rows(QStringLiteral("SELECT SumTo FROM AAAAAEY WHERE IndexID = ? AND abs(Quantity) < 1e-9 AND "
                                                  "abs(ReferQuantity) < 1e-9"),

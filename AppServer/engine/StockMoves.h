@@ -94,6 +94,33 @@ MoveOutcome move(Db& db, const Movement& m);
 // again and an emptied lot's residue logged and returned, as `move` does.
 MoveOutcome moveAtLot(Db& db, const Movement& m, qint64 indexId);
 
+// The moving-average pools a post moves, each spread over its lots once when the post is done
+// rather than after every row: between its rows a post reads only a pool's running totals
+// (tv_cost_pool), which a spread leaves as they are. A movement that leaves its pool at quantity 0
+// is spread at once, so its residue is booked with its row as before. Inactive until defer();
+// finish() spreads what waits and ends the deferring; a scope left by an exception spreads
+// nothing (its transaction is rolled back). One scope per connection at a time.
+class PoolSpreads
+{
+public:
+    explicit PoolSpreads(Db& db);
+    ~PoolSpreads();
+    PoolSpreads(const PoolSpreads&) = delete;
+    PoolSpreads& operator=(const PoolSpreads&) = delete;
+    void defer();
+    void finish();
+    // The active scope of the connection, if its moves defer their spread.
+    static PoolSpreads* deferringOn(Db& db);
+    void add(const Movement& m);
+    bool waiting() const { return !m_pools.isEmpty(); }
+
+private:
+    Db& m_db;
+    bool m_deferring = false;
+    PoolSpreads* m_outer = nullptr;
+    QList<Movement> m_pools;
+};
+
 // What an issue of `quantity` (negative: goods leaving) of the lot would cost, as GetWareStock
 // answers it. `check` is the production-date place of the call: "9999999999" asks whether stock
 // would go below zero (-1, value = stock on hand), "9999999998" whether the cost per unit lies

@@ -1,4 +1,5 @@
 #include "uExCurrency.h"
+#include <charconv>
 
 #include "uMathPublic.h"
 
@@ -10,6 +11,24 @@
 
 double TextToFloatDef(const QString& Text, double Default)
 {
+    // A short plain number ("-12.5", "3") is read directly: the general conversion costs as
+    // much as painting the cell. Anything else goes the general way, which decides.
+    const QStringView t = QStringView(Text).trimmed();
+    if (!t.isEmpty() && t.size() < 32) {
+        char buf[32];
+        bool plain = true;
+        for (qsizetype i = 0; i < t.size() && plain; ++i) {
+            const char16_t c = t[i].unicode();
+            plain = (c >= u'0' && c <= u'9') || c == u'.' || (c == u'-' && i == 0);
+            buf[i] = char(c);
+        }
+        double v = 0;
+        if (plain) {
+            const auto [end, ec] = std::from_chars(buf, buf + t.size(), v);
+            if (ec == std::errc() && end == buf + t.size())
+                return v;
+        }
+    }
     bool ok = false;
     const double v = Text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(v))

@@ -1044,12 +1044,12 @@ void TStringExGrid::drawCellText(QPainter& p, int c, int r, const QRect& rect, c
     p.setPen(textColor);
     p.setClipRect(rect);
     const QFontMetrics fm(font);
-    const int tw = fm.horizontalAdvance(text);
+    // Measuring a text shapes it as drawing it does: only an aligned text needs its width.
     int x = rect.left() + 2;
     if (col && col->Alignment == taRightJustify)
-        x = rect.left() + rect.width() - tw - 2;
+        x = rect.left() + rect.width() - fm.horizontalAdvance(text) - 2;
     else if (col && col->Alignment == taCenter)
-        x = rect.left() + (rect.width() - tw) / 2;
+        x = rect.left() + (rect.width() - fm.horizontalAdvance(text)) / 2;
     if (col && col->AutoEnter && (col->DataTypePro() == dpString || col->DataTypePro() == dpCode)) {
         const int limit = qMax(1, rect.width() / qMax(1, fm.horizontalAdvance(u'0')) - 1);
         int count = 0;

@@ -10,11 +10,19 @@ QString FieldText(const TClientDataSet* DataSet, QAnyStringView Name)
 
 const TField* TFieldReader::field(const char* Name)
 {
-    for (const Entry& e : m_fields)
-        if (e.name == Name)
-            return e.field;
+    // A row's fields are read in the same order on every row: the entry after the last one
+    // found is looked at first.
+    const size_t n = m_fields.size();
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = (m_next + k) % n;
+        if (m_fields[i].name == Name) {
+            m_next = i + 1;
+            return m_fields[i].field;
+        }
+    }
     const TField* f = m_ds ? m_ds->FindField(QString::fromLatin1(Name)) : nullptr;
     m_fields.push_back({Name, f});
+    m_next = m_fields.size();
     return f;
 }
 

@@ -35,4 +35,5 @@ private:
         const TField* field;
     };
     std::vector<Entry> m_fields;
+    size_t m_next = 0;
 };

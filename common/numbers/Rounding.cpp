@@ -234,6 +234,10 @@ double RoundToDecimals(int decimals, double x)
 
 QString RoundToDecimalsStr(int decimals, double x)
 {
+    // A whole number (most quantities and many prices and amounts in a grid) is its own digits
+    // at any count of decimals; the decimal rounding below costs a grid cell as much again.
+    if (decimals >= 0 && std::fabs(x) < 1e15 && x == std::trunc(x))
+        return QString::number(qint64(x));
     if (!std::isfinite(x))
         return std::isnan(x) ? QStringLiteral("0") : FloatToStr(x);
     Dec15 d = dec15(x);

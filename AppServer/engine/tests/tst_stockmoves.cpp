@@ -389,3 +389,56 @@ TEST_F(StockMovesTest, APoolsCostComesFromItsRunningTotals)
     EXPECT_EQ(pool().value(1).toLongLong(), 0);
     EXPECT_EQ(pool().value(2).toInt(), 0);
 }
+
+// A post spreads each moving-average pool once, after its last row: the same movements booked
+// with the spreads waiting leave the same lots, log, costs and residues as booked one spread at
+// a time. The steps go below zero and come back to exactly zero with value left (a residue,
+// booked with its row), then empty a position's lot and fill it again (a new lot, last in age, as
+// when the emptied one went at once), and draw past the pool (the shortfall on the oldest lot
+// still holding goods).
+TEST_F(StockMovesTest, APostsPoolIsSpreadOnceAsRowByRowSpreadsLeaveIt)
+{
+    struct Step
+    {
+        const char* position;
+        double quantity, sumTo;
+    };
+    const Step steps[] = {{"P1", 1, 10}, {"P1", -2, 0},    {"P1", 1, 5},  {"P1", 2, 10}, {"P2", 5, 20.02},
+                          {"P1", -2, 0}, {"P1", 1, 3}, {"P3", -7, 0}, {"P3", 3, 9}};
+    const auto book = [&](const QString& ware, bool deferred) {
+        engine::PoolSpreads spreads(db);
+        if (deferred)
+            spreads.defer();
+        QStringList outcomes;
+        for (const Step& s : steps) {
+            Movement m = mv(0, s.quantity, s.sumTo);
+            m.lot.ware = ware;
+            m.lot.position = QLatin1String(s.position);
+            m.allowNegative = true;
+            m.zeroCostConfirmed = true;
+            const engine::MoveOutcome o = engine::move(db, m);
+            outcomes << QStringLiteral("%1 %2 %3").arg(o.code).arg(o.sumTo, 0, 'f', 2).arg(o.residue, 0, 'f', 2);
+        }
+        spreads.finish();
+        day = 0;
+        const auto dump = [&](const char* sql) {
+            QStringList out;
+            for (const QVariantList& r : db.rows(QLatin1String(sql), {ware})) {
+                QStringList cells;
+                for (const QVariant& v : r)
+                    cells << v.toString();
+                out << cells.join(QLatin1Char('/'));
+            }
+            return out.join(QLatin1Char(' '));
+        };
+        return outcomes.join(QLatin1Char('|')) + QLatin1Char('#')
+               + dump("SELECT PositionID, BuyInputDate, WareOrder, Quantity, printf('%.2f', SumTo), printf('%.6f', Price) FROM "
+                      "AAAAAEY WHERE WareID = ? ORDER BY IndexID")
+               + QLatin1Char('#')
+               + dump("SELECT PositionID, Quantity, printf('%.2f', SumTo) FROM tv_stock_move WHERE WareID = ? ORDER BY rowid");
+    };
+    const QString rowByRow = book(QStringLiteral("W1"), false);
+    const QString once = book(QStringLiteral("W2"), true);
+    EXPECT_EQ(once.toStdString(), rowByRow.toStdString());
+    EXPECT_TRUE(rowByRow.startsWith(QLatin1String("0 10.00 0.00|0 -20.00 0.00|0 5.00 -5.00|"))) << rowByRow.toStdString();
+}

@@ -475,9 +475,10 @@ void wareStockList(MethodCall& c, const QString& classId, const QString& store, 
 }
 
 // Stores (K) or storage positions (O) with the stock of one ware, one row per place and batch.
-// Positions: only those holding the ware unless `every`.
+// Positions: only those holding the ware unless `every`; with `lot` > 0 the stock of that lot
+// (WareOrder) only.
 void placeStockList(MethodCall& c, QChar kind, const QString& classId, const QString& store, const QString& ware,
-                    const Filters& f, bool search, bool every)
+                    const Filters& f, bool search, bool every, qint64 lot = 0)
 {
     ListQuery q;
     if (!beginList(c, kind, q, restrictsKind(c, kind))) {
@@ -498,6 +499,8 @@ void placeStockList(MethodCall& c, QChar kind, const QString& classId, const QSt
     else
         sel.add(QStringLiteral("substr(L.StockID, 1, length(T.SelfID)) = T.SelfID"));
     sel.add(lotScope(QStringLiteral("L"), positions ? store : QString(), c.text(args::QuerySelectStock::CompanyID)));
+    if (lot > 0)
+        sel.add(QStringLiteral(" AND L.WareOrder = ?"), {lot});
     sel.add(stockDataCondition(actingOperator(c), QStringLiteral("L")));
     sel.add(QStringLiteral(" WHERE ") + liveCondition(q.cols));
     sel.add(q.where);
@@ -518,7 +521,8 @@ void placeStockList(MethodCall& c, QChar kind, const QString& classId, const QSt
 // QuerySelectStock (OperatorKey, CompanyID, Kind, ClassID, ContextID, ExtraText, Quick, Code,
 // FullName, Third, Fourth, Fifth, Sixth, BillType, SearchFlag, SubMode, Context1, 0, var Result):
 // P wares with their stock in store ContextID; K stores with the stock of the ware in Fifth;
-// O positions of store ContextID with the stock of the ware Context1 (SubMode 1: every position).
+// O positions of store ContextID with the stock of the ware Context1 (SubMode 1: every position;
+// ExtraText a lot's number: its stock only).
 void querySelectStock(MethodCall& c)
 {
     namespace A = args::QuerySelectStock;
@@ -535,7 +539,7 @@ void querySelectStock(MethodCall& c)
         QString ware = c.text(A::Context1).trimmed();
         if (ware.isEmpty())
             ware = f.t[5];
-        placeStockList(c, kind, classId, store, ware, f, search, subMode == 1);
+        placeStockList(c, kind, classId, store, ware, f, search, subMode == 1, c.text(A::ExtraText).trimmed().toLongLong());
         return;
     }
     default: refuse(c);

@@ -18,13 +18,18 @@ bool rowHoldsWare(const TBillRows& Rows, int Row)
 } // namespace
 
 bool PickRowPosition(TStringExGridCore* Grid, TBillRows& Rows, int Row, const QString& Store, int BillType, QChar Mode,
-                     const QString& Filter, quint16 Options)
+                     const QString& Filter, quint16 Options, bool OutDirection)
 {
     if (!Grid || !rowHoldsWare(Rows, Row))
         return false;
     TBillDetailRecord& r = Rows[size_t(Row)];
+    // The picker's sub-mode 0 lists the positions holding the ware, 1 every one; its third
+    // context the lot the row draws on.
+    const QString lot = r.WareNumber > 0 ? QString::number(r.WareNumber) : QString();
     TBaseArray chosen;
-    if (!SelectBasic(QLatin1Char('O'), Mode, Filter, QString(), Store, BillType, Options, chosen, 0, r.WareID) || chosen.empty())
+    if (!SelectBasic(QLatin1Char('O'), Mode, Filter, QString(), Store, BillType, Options, chosen, OutDirection ? 0 : 1, r.WareID,
+                     QString(), lot)
+        || chosen.empty())
         return false;
     r.PositionID = PosSimpleMode ? QString() : chosen.front().SelfID;
     Grid->SetCellByColID(BillColPositOut, Row, chosen.front().LongName);

@@ -15,10 +15,12 @@ struct TBaseRecord;
 void ShowPickedWareCells(TStringExGridCore* Grid, int Row, const TBaseRecord& Ware, bool LifeDays);
 
 // The out position of row Row's ware among the positions of Store (the picker shows the ware's
-// stock in each): the cell takes the name, the record's PositionID the id (none in the simple
-// position mode, where a row names its position only). True on a choice.
+// stock in each, of the row's chosen batch when it has one): the cell takes the name, the
+// record's PositionID the id (none in the simple position mode, where a row names its position
+// only). Goods going out are offered the positions that hold them, goods coming in every
+// position (the picker's 库存/全部 button switches). True on a choice.
 bool PickRowPosition(TStringExGridCore* Grid, TBillRows& Rows, int Row, const QString& Store, int BillType, QChar Mode,
-                     const QString& Filter, quint16 Options);
+                     const QString& Filter, quint16 Options, bool OutDirection);
 // The colour, then the size, of row Row's ware among the ware's own colours and sizes; a picker
 // closed without a choice keeps that half. The filter is the cell's "colour/size" text. True when
 // either changed.

@@ -21,6 +21,7 @@
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
 #include "uSysIdentity.h"
+#include "uSysPublic_BillTypes.h"
 #include "uSysPublic_Lookups.h"
 #include <QApplication>
 #include <QCursor>
@@ -355,7 +356,8 @@ bool TfrmBaseBillForm::PickRowPlace(TStringExGrid* Grid, TBillRows& BillRows, in
         Grid->SetCellByColID(store ? BillColStock : BillColPositOut, Row, name);
     };
     if (!store) {
-        if (!PickRowPosition(Grid, BillRows, Row, r.StockID.isEmpty() ? StockID : r.StockID, BillType, Mode, Filter, Options)) {
+        if (!PickRowPosition(Grid, BillRows, Row, r.StockID.isEmpty() ? StockID : r.StockID, BillType, Mode, Filter, Options,
+                             GetBillStockDirection(BillType) == 2)) {
             restoreCell();
             return false;
         }

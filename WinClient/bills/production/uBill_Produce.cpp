@@ -247,13 +247,17 @@ void TfrmBillProduce::wireGrid(TStringExGrid* Grid)
             nSelectWareUnitClick();
         else if (col == BillColPositOut && hasWare) {
             if (PickRowPosition(Grid, rows, row, RowStore(Grid, rows[size_t(row)]), BillType, QLatin1Char('0'), QString(),
-                                quint16(PickerOptions | 5))) {
+                                quint16(PickerOptions | 5), Grid == MainGrid1)) {
                 OldCellText = Grid->GetCellByColID(BillColPositOut, row);
                 Modified = true;
                 GotoNextEntryColumn(Grid);
             }
-        } else if (col == BillColColorSize && hasWare)
-            PickColorSize(Grid, QLatin1Char('0'), QString());
+        } else if (col == BillColColorSize && hasWare) {
+            if (ColourOrSizeRows())
+                PickRowColourOrSize(Grid, QLatin1Char('0'), QString(), quint16(PickerOptions | 39), true);
+            else
+                PickColorSize(Grid, QLatin1Char('0'), QString());
+        }
         else if (col == BillColStock && PickRowPlace(Grid, rows, row, QLatin1Char('K'), QLatin1Char('0'), QString(), quint16(PickerOptions | 7))) {
             Modified = true;
             GotoNextEntryColumn(Grid);
@@ -311,10 +315,12 @@ void TfrmBillProduce::wireGrid(TStringExGrid* Grid)
             const QString typed = Grid->GetCellByColID(col, row).trimmed();
             const QChar mode = typed.isEmpty() ? QLatin1Char('0') : QLatin1Char('2');
             Key = 0;
-            if (col == BillColColorSize)
+            if (col == BillColColorSize && ColourOrSizeRows())
+                PickRowColourOrSize(Grid, mode, typed, quint16(PickerOptions | (typed.isEmpty() ? 39 : 37)), true);
+            else if (col == BillColColorSize)
                 PickColorSize(Grid, mode, typed);
             else if (PickRowPosition(Grid, rows, row, RowStore(Grid, rows[size_t(row)]), BillType, mode, typed,
-                                     quint16(PickerOptions | 5))) {
+                                     quint16(PickerOptions | 5), Grid == MainGrid1)) {
                 OldCellText = Grid->GetCellByColID(BillColPositOut, row);
                 Modified = true;
                 GotoNextEntryColumn(Grid);
@@ -1288,6 +1294,10 @@ bool TfrmBillProduce::PickWaresIntoRows(QChar Mode, QChar FilterKind, int Filter
             ChooseRowBatch();
         }
     }
+    if (ColourOrSizeRows()) {
+        grid->SetColByID(BillColColorSize);
+        PickRowColourOrSize(grid, QLatin1Char('0'), QString(), quint16(PickerOptions | 39), false);
+    }
     GotoNextEntryColumn(grid);
     return true;
 }
@@ -1730,6 +1740,59 @@ void TfrmBillProduce::PickColorSize(TStringExGrid* Grid, QChar Mode, const QStri
     OldCellText = Grid->GetCellByColID(BillColColorSize, row);
     CalcRow(Grid, Rows, BillColColorSize);
     CalcTotals(Grid, Rows);
+}
+
+bool TfrmBillProduce::PickRowColourOrSize(TStringExGrid* Grid, QChar Mode, const QString& Filter, quint16 Options, bool EveryChoice)
+{
+    ActivateGrid(Grid);
+    int row = Grid->Row();
+    if (!ColourOrSizeRows() || row < 1 || row >= int(Rows.size()) || Rows[size_t(row)].WareID.isEmpty())
+        return false;
+    const bool colour = GridKind == 2;
+    const QString ware = Rows[size_t(row)].WareID;
+    TBaseArray chosen;
+    if (Mode == QLatin1Char('0')) {
+        QString group;
+        GetWareColorSizeGroup(colour ? QLatin1Char('C') : QLatin1Char('S'), ware, group);
+        if (!group.isEmpty()) {
+            const QString sql = (colour ? QStringLiteral("select c.SelfID, c.LongName from AAAAACA g, AAAAACC c where c.SelfID = "
+                                                         "g.ColorID and g.GroupID = '%1'")
+                                        : QStringLiteral("select s.SelfID, s.LongName from AAAAAEA g, AAAAAEC s where s.SelfID = "
+                                                         "g.SizeID and g.GroupID = '%1'"))
+                                    .arg(quoted(group));
+            if (services::ExecSQLInto(SQLDataSet, sql) >= 0 && SQLDataSet->RecordCount() == 1) {
+                TBaseRecord one;
+                one.SelfID = FieldText(SQLDataSet, "SelfID").trimmed();
+                one.LongName = FieldText(SQLDataSet, "LongName").trimmed();
+                chosen.push_back(one);
+            }
+            SQLDataSet->Close();
+        }
+    }
+    if (chosen.empty()
+        && (!SelectBasic(colour ? QLatin1Char('L') : QLatin1Char('S'), Mode, Filter, QString(), RowStore(Grid, Rows[size_t(row)]),
+                         BillType, Options, chosen, 0, QString(), ware)
+            || chosen.empty()))
+        return false;
+    const int last = std::min(int(Rows.size()), Grid->RowCount()) - 1;
+    for (size_t k = 0; k < chosen.size() && (k == 0 || EveryChoice); ++k) {
+        if (k > 0) {
+            if (row >= last)
+                break;
+            CopyBillRow(Grid, Rows, row, row + 1);
+            Grid->SetRow(++row);
+        }
+        const TBaseRecord& c = chosen[k];
+        SetRowColorSize(Grid, Rows, row, colour ? c.SelfID : QString(), colour ? QString() : c.SelfID, colour ? c.LongName : QString(),
+                        colour ? QString() : c.LongName);
+        CurRow = row;
+        OldCellText = Grid->GetCellByColID(BillColColorSize, row);
+        CalcRow(Grid, Rows, BillColColorSize);
+    }
+    LayoutSizeColorColumns(Grid, Rows, GridKind);
+    Modified = true;
+    CalcTotals(Grid, Rows);
+    return true;
 }
 
 void TfrmBillProduce::mSaveToHTMLClick()

@@ -113,6 +113,12 @@ public:
     void tbMemoClick();
     // The colour/size picker on the grid's current row; a material is costed again.
     void PickColorSize(TStringExGrid* Grid, QChar Mode, const QString& Filter);
+    // Grid input modes 2 (sizes as columns) and 3 (colours as columns): the current row's colour
+    // (mode 2) or size (mode 3). A group of one gives its member without asking; else the
+    // picker's first choice is the row's and, with EveryChoice, each further one goes to a copy
+    // of the row made below it. True when the row took one.
+    bool PickRowColourOrSize(TStringExGrid* Grid, QChar Mode, const QString& Filter, quint16 Options, bool EveryChoice);
+    bool ColourOrSizeRows() const { return GridKind == 2 || GridKind == 3; }
     void mSaveToHTMLClick();
 
     // ---- head

@@ -193,3 +193,18 @@ TEST(ExEdit, LenientDateAndTimeReaders)
     EXPECT_EQ(ParseTimeText("25:61").time(), QTime(1, 0));
     EXPECT_FALSE(ParseTimeText("").isValid());
 }
+
+// A cell's number as the grid sums read it: plain numbers, signs, blanks and points, and what
+// is no number (the default).
+TEST(ExEdit, CellTextsReadAsNumbers)
+{
+    struct Case
+    {
+        const char* text;
+        double value;
+    } cases[] = {{"12", 12},       {" -12.5 ", -12.5}, {"+3", 3},      {".5", 0.5},   {"-.25", -0.25}, {"5.", 5},
+                 {"0012.50", 12.5}, {"1e3", 1000},     {"", -1},       {"-", -1},     {".", -1},       {"1.2.3", -1},
+                 {"12a", -1},       {"1,000", -1},     {"inf", -1},    {"nan", -1},   {"--1", -1},     {"1-", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TextToFloatDef(QString::fromLatin1(c.text), -1), c.value) << c.text;
+}

@@ -34,6 +34,10 @@ TEST(RoundToKind, ByKindWithDefaultDecimals)
         {vkSum, 2.9999999999999996, 3.0, "3"},
         {vkSum, 1e16, 1e16, "10000000000000000"},
         {vkSum, 0.0, 0.0, "0"},
+        {vkSum, -0.0, 0.0, "0"},
+        {vkQty, 240.0, 240.0, "240"},
+        {vkPrice, -3.0, -3.0, "-3"},
+        {vkSum, 999999999999999.0, 999999999999999.0, "999999999999999"},
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(RoundToKind(initial, c.kind, c.x), c.want) << c.kind << " " << c.x;

@@ -103,9 +103,9 @@ INSERT INTO AAAAAEA (GroupID, SizeID, ColOrder) VALUES ('00001', '00001', 1), ('
         return call(*c, disp::SearchSelectBasic, a);
     }
     Rows stock(const QString& kind, const QString& cls, const QString& store, int slot, const QString& text, int searchFlag,
-               int subMode = 0, const QString& context1 = QString())
+               int subMode = 0, const QString& context1 = QString(), const QString& extra = QString())
     {
-        QVariantList a{kAdmin, kAdmin, kind, cls, store, QString()};
+        QVariantList a{kAdmin, kAdmin, kind, cls, store, extra};
         for (int i = 0; i < 7; ++i)
             a << (i == slot ? text : QString());
         a << 0 << searchFlag << subMode << context1 << 0 << -9;
@@ -344,6 +344,14 @@ TEST_F(PickerMethodsTest, StoreAndPositionStockOfAWare)
     EXPECT_EQ(r.ids(), fx->positions.mid(0, 3));
     r = stock(QStringLiteral("O"), QString(), fx->stores[1], 5, QString(), 0, 0, fx->ware);
     EXPECT_EQ(r.ids(), QStringList{fx->positions[3]});
+    // A row's chosen lot: the positions holding that lot, with its stock; a lot the ware has not, none.
+    const QString lot = server->scalar(QStringLiteral("SELECT WareOrder FROM AAAAAEY WHERE WareID = ? AND PositionID = ?"),
+                                       {fx->ware, fx->positions[0]})
+                            .toString();
+    r = stock(QStringLiteral("O"), QString(), fx->stores[0], 5, QString(), 0, 0, fx->ware, lot);
+    ASSERT_EQ(r.ids(), QStringList{fx->positions[0]});
+    EXPECT_EQ(r.at(0, QStringLiteral("Quantity")).toDouble(), fx->wareStock);
+    EXPECT_TRUE(stock(QStringLiteral("O"), QString(), fx->stores[0], 5, QString(), 0, 0, fx->ware, lot + QLatin1Char('9')).ids().isEmpty());
     // A search among the positions of store 1 by name, every position.
     r = stock(QStringLiteral("O"), QString(), fx->stores[0], 2, QStringLiteral("货位1-2"), 1, 1, fx->ware);
     ASSERT_EQ(r.ids(), QStringList{fx->positions[1]});

@@ -430,10 +430,15 @@ TEST_F(OrderForm, RowStoreAndPositionArePickedIntoTheRowAndStored)
     // The picker chooses the record whose id is next in line; none: it is closed unchosen.
     QStringList picks;
     QStringList pickers;
+    // A sale order's goods go out: its position picker starts on the positions holding the ware.
+    QList<int> positionSubModes;
     seam::onAsk([&](const seam::ModalRequest& r) {
         if (r.kind != QLatin1String("SelectBasic"))
             return;
         pickers << r.title;
+        if (auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
+            form && form->FKind == QLatin1Char('O'))
+            positionSubModes << form->FSubMode;
         ChooseInPicker(r, picks.isEmpty() ? QString() : picks.takeFirst());
     });
     TfrmBillOrderForm f;
@@ -479,6 +484,7 @@ TEST_F(OrderForm, RowStoreAndPositionArePickedIntoTheRowAndStored)
         EXPECT_EQ(pickers.size(), s.pickersShown) << "step " << n;
         ++n;
     }
+    EXPECT_EQ(positionSubModes, QList<int>{0});
     ASSERT_EQ(f.SaveBill(0), 1) << askedTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT StockID || '/' || PositionID FROM AAAAAAX WHERE BillID = ?"), {lastOrder()}).toString(),
               QStringLiteral("K2/P1"));

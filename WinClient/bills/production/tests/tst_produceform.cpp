@@ -6,7 +6,8 @@
 // the print datasets with the partner's receivables; the server's refusals (below stock with item
 // 83 off, a zero cost the account set refuses) shown and storing nothing; a post cut after its
 // rows leaving the draft; a draft opened to post itself ('T'); the stock views and the position
-// and colour/size pickers on either grid; the memo picker and the linked queries of each grid.
+// and colour/size pickers on either grid; the colour or size a row names in the column modes;
+// the memo picker and the linked queries of each grid.
 #include "BillFormContract.h"
 #include "ClientLogin.h"
 #include "MainWindow.h"
@@ -737,13 +738,17 @@ TEST_F(ProduceForm, StockViewsAndCellPickersTakeTheirGrid)
     f->tbQuantityCol->trigger();
     EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("表格二中没有配置显示库存数量列，请先点配置按扭显示此列!")});
 
-    // Each picker takes its first row: the position of K1, the ware's colour and size.
-    QStringList pickers;
-    seam::onAsk([&pickers](const seam::ModalRequest& r) {
+    // Each picker takes its first row: the position of K1, the ware's colour and size. A position
+    // picker starts on the positions holding the ware (sub-mode 0) for the first grid's goods,
+    // on every position (1) for the second's, and is told the row's lot.
+    QStringList pickers, positionPickers;
+    seam::onAsk([&pickers, &positionPickers](const seam::ModalRequest& r) {
         if (r.kind != QLatin1String("SelectBasic"))
             return;
         pickers << r.title;
         if (auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>())) {
+            if (form->FKind == QLatin1Char('O'))
+                positionPickers << QString::number(form->FSubMode) + QLatin1Char('/') + form->FContext3;
             form->MainGrid->SetRow(1);
             form->tbSelectClick();
         }
@@ -767,6 +772,16 @@ TEST_F(ProduceForm, StockViewsAndCellPickersTakeTheirGrid)
     EXPECT_EQ(pickers.size(), 3) << pickers.join(QLatin1Char('|')).toStdString();
     // The first grid's row is untouched, and nothing opens for a row without a ware.
     EXPECT_TRUE(f->Rows1()[1].PositionID.isEmpty());
+    // The first grid's row, drawing on lot 7: its position picker by Enter on the blank cell.
+    f->Rows1()[1].WareNumber = 7;
+    f->ActivateGrid(f->MainGrid1);
+    f->MainGrid1->SetRow(1);
+    f->MainGrid1->SetColWidths(f->MainGrid1->IndexOfColID(BillColPositOut), 60);
+    f->MainGrid1->SetColByID(BillColPositOut);
+    enter = Qt::Key_Return;
+    f->MainGrid1->OnKeyDown(enter, {});
+    EXPECT_EQ(f->Rows1()[1].PositionID, QStringLiteral("00001"));
+    EXPECT_EQ(positionPickers, (QStringList{QStringLiteral("1/"), QStringLiteral("0/7")}));
     // A store typed into the first grid's store cell is looked up by its name on Enter, and stays
     // when the cursor moves on.
     server.sql(QStringLiteral("INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K2', '00000', '二号库')"));
@@ -796,6 +811,86 @@ TEST_F(ProduceForm, StockViewsAndCellPickersTakeTheirGrid)
                                            "(SELECT MAX(BillID) FROM AAAAABG WHERE BillType = 120 AND Draft = 1)"))
                   .toString(),
               QStringLiteral("00001C01S01"));
+}
+
+// Grid input modes 2 (sizes as columns) and 3 (colours as columns): a row names its colour (2)
+// or its size (3). A ware of one colour gets it without a picker, when its cell is opened and
+// when the ware is picked into the row; several sizes chosen at once fill the row and copies of
+// it below; the draft stores each row's own.
+TEST_F(ProduceForm, RowsNameTheirColourOrSizeInTheColumnModes)
+{
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAACC (SelfID, ParentID, CodeName, LongName) VALUES ('C01', '00000', 'R', '红');"
+        "INSERT INTO AAAAAEC (SelfID, ParentID, CodeName, LongName) VALUES ('S01', '00000', 'XL', '加大'), "
+        "('S02', '00000', 'S', '小号');"
+        "INSERT INTO AAAAACA (GroupID, ColorID) VALUES ('CG', 'C01');"
+        "INSERT INTO AAAAAEA (GroupID, SizeID) VALUES ('SG', 'S01'), ('SG', 'S02');"
+        "UPDATE AAAAAFT SET ColorGroupID = 'CG', SizeGroupID = 'SG' WHERE SelfID = 'G'"));
+    QStringList pickers;
+    seam::onAsk([&pickers](const seam::ModalRequest& r) {
+        if (r.kind != QLatin1String("SelectBasic"))
+            return;
+        pickers << r.title;
+        auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
+        if (!form)
+            return;
+        if (form->FKind == QLatin1Char('S')) {
+            // Both sizes marked.
+            for (int row = 1; row < form->MainGrid->RowCount(); ++row)
+                form->MainGrid->SetRowSelected(row, form->RowHoldsRecord(row));
+        } else if (form->FKind == QLatin1Char('P')) {
+            for (int row = 1; row < form->MainGrid->RowCount(); ++row)
+                if (form->LinkCell(1, row) == QLatin1String("G"))
+                    form->MainGrid->SetRow(row);
+        }
+        form->tbSelectClick();
+    });
+    TfrmBillProduce* f = open(135);
+    ASSERT_TRUE(f);
+    head(f);
+    TStringExGrid* g = f->MainGrid2;
+    g->SetColWidths(g->IndexOfColID(BillColColorSize), 60);
+    auto openCell = [&](int r) {
+        f->ActivateGrid(g);
+        g->SetRow(r);
+        g->SetColByID(BillColColorSize);
+        g->OnDblClick();
+    };
+    // Mode 2: the ware's only colour, no picker.
+    f->GridKind = 2;
+    row(f, g, 1, "G", 1, 10);
+    pickers.clear();
+    openCell(1);
+    EXPECT_TRUE(pickers.isEmpty()) << pickers.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(g->GetCellByColID(BillColColorSize, 1), QStringLiteral("红"));
+    // Mode 3: both sizes chosen: row 2 and a copy of it in row 3, the cursor on the copy.
+    f->GridKind = 3;
+    row(f, g, 2, "G", 2, 10);
+    openCell(2);
+    EXPECT_EQ(pickers.size(), 1);
+    EXPECT_EQ(g->GetCellByColID(BillColColorSize, 2) + QLatin1Char('|') + g->GetCellByColID(BillColColorSize, 3),
+              QStringLiteral("加大|小号"));
+    EXPECT_EQ(f->Rows2()[3].WareID, QStringLiteral("G"));
+    EXPECT_EQ(g->GetCellByColID(BillColQuantity, 3), QStringLiteral("2"));
+    EXPECT_EQ(g->Row(), 3);
+    // Mode 2, the ware picked into row 4: its colour comes with it.
+    f->GridKind = 2;
+    f->ActivateGrid(g);
+    g->SetRow(4);
+    g->SetColByID(BillColName);
+    pickers.clear();
+    ASSERT_TRUE(f->PickWaresIntoRows(QLatin1Char('S'), QLatin1Char('0'), 0));
+    EXPECT_EQ(pickers.size(), 1) << "the ware picker only";
+    EXPECT_EQ(f->Rows2()[4].ColorID, QStringLiteral("C01"));
+    type(f, g, 4, BillColQuantity, 1);
+    seam::onAsk(nullptr);
+    row(f, f->MainGrid1, 1, "T", 1);
+    ASSERT_EQ(f->SaveBill(1), 2) << askedTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(ColorID || '/' || SizeID, ' ') FROM (SELECT ColorID, SizeID FROM "
+                                           "AAAAAAR WHERE WareID = 'G' AND BillID = (SELECT MAX(BillID) FROM AAAAABG WHERE BillType "
+                                           "= 135 AND Draft = 1) ORDER BY BillDetailID)"))
+                  .toString(),
+              QStringLiteral("C01/ /S01 /S02 C01/"));
 }
 
 // The memo picker asks for the partner's memos and the first grid's current ware; a ware's linked
