@@ -24,6 +24,7 @@
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
+#include "uSysPublic_BillTypes.h"
 #include "uSysPublic_Business.h"
 #include "uSysPublic_Lookups.h"
 #include "uToolbarItems.h"
@@ -319,11 +320,12 @@ bool ConfirmClearStockCheck(const QString& PersonPattern, const QString& StockPa
     if (!DataModule1
         || !DataModule1->TryCall(disp::ClearStockCheck, GetOperatorID(), ::GetCompanyID(), PersonPattern, StockPattern, 0, Var(result)))
         result = -2;
+    // A refused clear removed nothing: the caller keeps what it shows.
     if (result.toInt() == disp::kNoRight)
         errorBox(QStringLiteral("您没有使用此项功能的权限！"));
     else if (result.toInt() < 0)
         errorBox(QStringLiteral("清空盘点数据失败，错误代码:") + QString::number(result.toInt()));
-    return true;
+    return result.toInt() >= 0;
 }
 
 // ---- the sheet ------------------------------------------------------------------------------------
@@ -1263,19 +1265,38 @@ bool TfrmQueryStockCheckedBill::GenerateProfitLossDrafts(int BillType)
     if (lines.empty())
         return false;
     const auto drafts = SplitIntoDrafts(lines, DraftRowLimit);
-    const QString date = CheckDate.isEmpty() ? QDate::currentDate().toString(Qt::ISODate) : CheckDate;
+    QString date = CheckDate;
+    if (date.isEmpty())
+        GetLoginDateText(date);
     const QString person = PersonID == QLatin1String("00000") ? QString() : PersonID;
-    QString shop;
+    QString shop, prefix, pattern;
     GetShopID(shop);
+    GetBillNumberPrefix(prefix);
+    GetBillSNFormat(BillType, pattern);
+    // Numbered by the counter under item 13, unless the number is only given when a bill is posted.
+    const bool numbered = GetSysConfig(13)
+                          && !(services::ServerConfig(QStringLiteral("BillNumberNewBill"), 0).toInt() == 1
+                               && services::ServerConfig(QStringLiteral("BillNumberEffect"), 0).toInt() == 2);
     QString failure;
     // Each type's drafts are stored whole or not at all.
     const bool ok = RunInSaveGroup([&] {
         for (const auto& draft : drafts) {
+            QString number;
+            if (numbered) {
+                QVariant counter;
+                if (!DataModule1->TryCall(disp::GetNewBillNumber, GetOperatorID(), ::GetCompanyID(), prefix, 2, BillType, QString(), QString(),
+                                          Var(counter))) {
+                    failure = kNetError;
+                    return false;
+                }
+                FormatBillNo(counter.toString().trimmed().toInt(), pattern, number, GetLoginDate());
+            }
             QVariantList m = BillMasterArgs();
             auto set = [&m](int pos, const QVariant& v) { m[pos - 1] = v; };
             set(1, GetOperatorID());
             set(2, ::GetCompanyID());
             set(4, date);
+            set(5, number);
             set(7, BillType);
             set(11, person);
             set(12, StockID);

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
@@ -62,6 +63,7 @@ protected:
             if (auto* f = qobject_cast<TfrmQueryStockCheckedBill*>(w))
                 f->LeaveDecided = true;
         }
+        SysConfigCache[13] = false;
         m_session.reset();
     }
     void purchase(int id, const char* date, const QList<std::tuple<const char*, double, double>>& rows)
@@ -436,12 +438,16 @@ TEST_F(StockCheckFlow, ManyShortfallsSplitIntoDraftsAndSerialsGoWhereTheyWereMar
     server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('BillRowCount', '50')"));
     QPointer<TfrmQueryStockCheckedBill> v = open(false, 1);
     ASSERT_TRUE(v);
+    // Numbered by the counter (item 13): every draft its own number.
+    SysConfigCache[13] = true;
     seam::takeAsked();
     seam::queueAnswer(QStringLiteral("myok"));
     v->MakeDrafts();
     const QList<seam::ModalRequest> asked = seam::takeAsked();
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked[1].text, QStringLiteral("当前仓库的盘点数据成功生成草稿！共4张。"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(DISTINCT Number) || '/' || SUM(Number = '') FROM AAAAABG WHERE BillType IN (133, 134)")).toString(),
+              QStringLiteral("4/0"));
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(n, ',') FROM (SELECT COUNT(R.BillDetailID) AS n FROM AAAAABG B JOIN AAAAAAR R "
                                            "ON R.BillID = B.BillID WHERE B.BillType = 133 GROUP BY B.BillID ORDER BY B.BillID)"))
                   .toString(),
@@ -518,4 +524,66 @@ TEST_F(StockCheckFlow, WaresPickedIntoTheSheetAndARowsWareChangedInItsCell)
     ASSERT_TRUE(f->SaveCheckedRows());
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT GROUP_CONCAT(WareID) FROM AAAAAEH")).toString(), QStringLiteral("W2"));
     EXPECT_EQ(countRows(), 1);
+}
+
+TEST_F(StockCheckFlow, ACountDatePickedAfterAClearAndAClearTheServerRefuses)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAEH (CompanyID, PersonID, StockID, WareID, Quantity, CheckedNumber, [Date]) VALUES "
+                              "('%1', '%2', 'K1', 'W2', 10, 9, '2024-03-05')")
+                   .arg(GetCompanyID(), GetOperatorID()));
+    QPointer<TfrmQueryStockCheckedBill> f = open(false);
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(f->tbDate->isEnabled()) << "a saved count fixes its date";
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    f->ClearClick();
+    EXPECT_EQ(countRows(), 0);
+    ASSERT_TRUE(f->tbDate->isEnabled());
+    EXPECT_TRUE(f->tbAll->isEnabled());
+
+    // "日期": cancelled it changes nothing; confirmed it is the new count date.
+    struct Case
+    {
+        bool ok;
+        const char* date;
+        QString expected;
+    } cases[] = {{false, "2024-03-20", QStringLiteral("2024-03-05")}, {true, "2024-03-12", QStringLiteral("2024-03-12")}};
+    for (const Case& k : cases) {
+        seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), k.ok}, {QStringLiteral("date"), QLatin1String(k.date)}});
+        f->tbDate->trigger();
+        EXPECT_EQ(f->CheckDate, k.expected) << k.date;
+        EXPECT_EQ(f->lblDate->text(), QStringLiteral("盘点日期：") + k.expected) << k.date;
+    }
+    EXPECT_FALSE(f->tbAll->isEnabled());
+    // A ware added now has its book of 03-12: the 5 bought on 03-10 are in it.
+    ASSERT_TRUE(f->AddWareStockRows(QStringLiteral("W1"), QString(), 1, 0, QString(), QString()));
+    f->RefreshMainGrid();
+    EXPECT_EQ(cell(f, "W1", vcBook), QStringLiteral("25"));
+    EXPECT_EQ(cell(f, "W1", vcCounted), QStringLiteral("25"));
+    ASSERT_TRUE(f->SaveCheckedRows());
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT WareID || '/' || Quantity || '/' || [Date] FROM AAAAAEH")).toString(),
+              QStringLiteral("W1/25.0/2024-03-12"));
+    shot("stockcheck-datepicked.png");
+
+    // A clerk allowed to open counts (424, 1) but not to change them (424, 2): the server refuses
+    // the clear, the refusal is shown, and the count stays on the server and in the sheet.
+    QString limit(9100, QLatin1Char('0'));
+    limit[424 * 7 + 1 - 1] = QLatin1Char('1');
+    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, NodeIndex, CodeName, LongName, CompanyID) VALUES ('00001', '00000', 1, 'C1', "
+                              "'clerk', '%1');"
+                              "INSERT INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%2')")
+                   .arg(GetCompanyID(), limit));
+    // This session logged in without a password: the server checks the rights of the operator
+    // each call names.
+    const QString admin = DataModule1->OperatorID;
+    DataModule1->OperatorID = QStringLiteral("00001");
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    f->ClearClick();
+    EXPECT_EQ(seam::takeAsked().value(1).text, QStringLiteral("您没有使用此项功能的权限！"));
+    EXPECT_EQ(countRows(), 1) << "nothing deleted";
+    EXPECT_EQ(viewRow(f, QStringLiteral("W1")), 1) << "the sheet keeps what it shows";
+    EXPECT_FALSE(f->tbAll->isEnabled());
+    DataModule1->OperatorID = admin;
+    f->LeaveDecided = true;
 }
