@@ -243,9 +243,10 @@ void TfrmEditCheckOptions::ClearCounts(int Which)
     const QString store = Which == 2 ? QStringLiteral("%") : Options.StockID;
     if (!ConfirmClearStockCheck(person, store))
         return;
+    // The count is gone: its date no longer binds.
     DateEdit->setEnabled(true);
     cbAll->setEnabled(true);
-    DateEdit->setText(seam::now().date().toString(Qt::ISODate));
+    DateEdit->clear();
 }
 
 void TfrmEditCheckOptions::Confirm()

@@ -417,10 +417,10 @@ TEST_F(StockCheckFlow, TheOptionsDialogAndTheSerialsOfTheCountDate)
 
 TEST_F(StockCheckFlow, ManyShortfallsSplitIntoDraftsAndSerialsGoWhereTheyWereMarked)
 {
-    // 119 wares one short, a serial ware with two serials missing and one surplus, and a ware
-    // counted as booked: 120 loss rows, one overflow row.
+    // 118 wares one short, a ware costed by batch (mode 3) one short, a serial ware with two
+    // serials missing and one surplus, and a ware counted as booked: 120 loss rows, one overflow.
     QString wares, rows;
-    for (int i = 0; i < 119; ++i) {
+    for (int i = 0; i < 118; ++i) {
         wares += QStringLiteral("%1('M%2', '00000', 'M%2', '缺%2', 0, '个')").arg(i ? QStringLiteral(",") : QString()).arg(i, 3, 10, QLatin1Char('0'));
         rows += QStringLiteral("%1('%2', '%3', 'K1', 'M%4', 1, 8, 0, '2024-03-05')")
                     .arg(i ? QStringLiteral(",") : QString(), GetCompanyID(), GetOperatorID())
@@ -431,6 +431,9 @@ TEST_F(StockCheckFlow, ManyShortfallsSplitIntoDraftsAndSerialsGoWhereTheyWereMar
                                 "INSERT INTO AAAAAEH (CompanyID, PersonID, StockID, WareID, Quantity, SumTo, CheckedNumber, [Date]) VALUES ")
                + rows
                + QStringLiteral(", ('%1', '%2', 'K1', 'S9', 4, 400, 3, '2024-03-05'), ('%1', '%2', 'K1', 'W2', 10, 50, 10, '2024-03-05');"
+                                "INSERT INTO AAAAAEH (CompanyID, PersonID, StockID, WareID, CostingMode, Quantity, SumTo, CheckedNumber, [Date]) "
+                                "VALUES ('%1', '%2', 'K1', 'B3', 3, 2, 20, 1, '2024-03-05');"
+                                "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode, UnitName0) VALUES ('B3', '00000', 'B3', '批次', 3, '个');"
                                 "INSERT INTO AAAAAEJ (CheckedID, CompanyID, SerialNo, Memo, Status) SELECT GoodIndexID, CompanyID, s.n, '', s.st "
                                 "FROM AAAAAEH, (SELECT 'N1' AS n, 0 AS st UNION ALL SELECT 'N2', 1 UNION ALL SELECT 'N3', 1 UNION ALL SELECT 'N4', 2) s "
                                 "WHERE WareID = 'S9'")
@@ -459,6 +462,60 @@ TEST_F(StockCheckFlow, ManyShortfallsSplitIntoDraftsAndSerialsGoWhereTheyWereMar
     EXPECT_EQ(serialsOf(133), QStringLiteral("N2,N3"));
     EXPECT_EQ(serialsOf(134), QStringLiteral("N4"));
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT R.Quantity FROM AAAAAAR R JOIN AAAAABG B ON B.BillID = R.BillID WHERE B.BillType = 134")).toDouble(), 1);
+    // The batch ware sends its amount and price as its cost too; the others send 0 there.
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(WareID || ':' || CostSumTo || ':' || CostPrice, ',') FROM AAAAAAR "
+                                           "WHERE WareID IN ('B3', 'M000') ORDER BY WareID"))
+                  .toString(),
+              QStringLiteral("B3:10.0:10.0,M000:0.0:0.0"));
+}
+
+TEST_F(StockCheckFlow, TheThreeClearItemsOfTheOptions)
+{
+    // Counts of two staff members in two stores; which of them each item clears.
+    const QString co = GetCompanyID(), me = GetOperatorID();
+    struct Case
+    {
+        const char* what;
+        int item;
+        bool storeChosen;
+        const char* answer;   // "" when nothing may be asked
+        QString left;
+    } cases[] = {
+        {"mine here, no store chosen", 0, false, "", QStringLiteral("%1@K1,%1@K2,00009@K1,00009@K2")},
+        {"all here, no store chosen", 1, false, "", QStringLiteral("%1@K1,%1@K2,00009@K1,00009@K2")},
+        {"mine here, answered No", 0, true, "mycancel", QStringLiteral("%1@K1,%1@K2,00009@K1,00009@K2")},
+        {"mine here", 0, true, "myok", QStringLiteral("%1@K2,00009@K1,00009@K2")},
+        {"all here", 1, true, "myok", QStringLiteral("%1@K2,00009@K2")},
+        {"everybody everywhere, no store needed", 2, false, "myok", QString()},
+    };
+    for (const Case& k : cases) {
+        server.sql(QStringLiteral("DELETE FROM AAAAAEH; INSERT INTO AAAAAEH (CompanyID, PersonID, StockID, WareID, [Date]) VALUES "
+                                  "('%1', '%2', 'K1', 'W1', '2024-03-05'), ('%1', '%2', 'K2', 'W1', '2024-03-05'), "
+                                  "('%1', '00009', 'K1', 'W2', '2024-03-05'), ('%1', '00009', 'K2', 'W2', '2024-03-05')")
+                       .arg(co, me));
+        TfrmEditCheckOptions d(0, m_session->Main());
+        if (k.storeChosen) {
+            d.Options.StockID = QStringLiteral("K1");
+            d.LcbPickEdit1->setText(QStringLiteral("总仓"));
+            d.LookUpDateState();
+            EXPECT_FALSE(d.DateEdit->isEnabled()) << k.what;
+        }
+        seam::takeAsked();
+        if (*k.answer)
+            seam::queueAnswer(QString::fromLatin1(k.answer));
+        d.ClearCounts(k.item);
+        EXPECT_EQ(seam::takeAsked().size(), *k.answer ? 1 : 0) << k.what;
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT COALESCE(group_concat(PersonID || '@' || StockID, ','), '') FROM "
+                                               "(SELECT * FROM AAAAAEH ORDER BY PersonID, StockID)"))
+                      .toString(),
+                  k.left.arg(me))
+            << k.what;
+        if (QLatin1String(k.answer) == QLatin1String("myok")) {
+            EXPECT_TRUE(d.DateEdit->isEnabled()) << k.what;
+            EXPECT_TRUE(d.DateEdit->text().isEmpty()) << k.what;
+            EXPECT_TRUE(d.cbAll->isEnabled()) << k.what;
+        }
+    }
 }
 
 TEST_F(StockCheckFlow, AConnectionDroppedMidSaveLeavesTheLastSavedCountWhole)

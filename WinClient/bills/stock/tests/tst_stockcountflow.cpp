@@ -425,7 +425,14 @@ TEST_F(StockCountFlow, PreparedCountBookedReviewedRecountedAndPosted)
 TEST_F(StockCountFlow, TheFixedWidthLayoutEndToEndAndEveryRefusalStoresNothing)
 {
     // Export in the fixed-width layout: the barcode 6 bytes, the full name 6 (three characters
-    // of four), the other fields left out.
+    // of four), the other fields left out. Every ware has a barcode now: the no-barcode file of
+    // an earlier export does not remain.
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET BarCode = '6903' WHERE SelfID = 'W3'"));
+    {
+        QFile stale(GetExeDir() + QString::fromUtf8(terminal::kNoBarcodeFileName));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("x,y\r\n");
+    }
     onDialog<TfrmExportWareToCheck>([this](TfrmExportWareToCheck* d) {
         d->cbxStock->setCurrentIndex(d->StoreIDs.indexOf(QStringLiteral("K1")));
         d->rbFixed->click();
@@ -444,7 +451,8 @@ TEST_F(StockCountFlow, TheFixedWidthLayoutEndToEndAndEveryRefusalStoresNothing)
     seam::takeAsked();
     QFile wares(GetExeDir() + QString::fromUtf8(terminal::kWareFileName));
     ASSERT_TRUE(wares.open(QIODevice::ReadOnly));
-    EXPECT_EQ(wares.readAll(), EncodeGbk(QStringLiteral("CHECK_EMPTY\r\n总仓~K1C\r\n6901  盘亏商\r\n6902  盘盈商\r\n")));
+    EXPECT_EQ(wares.readAll(), EncodeGbk(QStringLiteral("CHECK_EMPTY\r\n总仓~K1C\r\n6901  盘亏商\r\n6902  盘盈商\r\n6903  无码商\r\n")));
+    EXPECT_FALSE(QFile::exists(GetExeDir() + QString::fromUtf8(terminal::kNoBarcodeFileName)));
 
     // The terminal's count in the same layout, imported: counted on the business date.
     LoginDateText = QStringLiteral("2024-04-03");
