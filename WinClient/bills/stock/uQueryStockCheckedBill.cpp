@@ -441,17 +441,21 @@ void TfrmQueryStockCheckedBill::setupColumns()
 
 int TfrmQueryStockCheckedBill::WorkRow(int ViewRow) const
 {
+    // A shown row is known by its number, which moves with it when the view is sorted.
+    bool numbered = false;
+    const int number = ViewRow >= 1 && ViewRow < MainGrid->RowCount() ? MainGrid->GetCellByColID(vcNo, ViewRow).trimmed().toInt(&numbered) : 0;
+    const int n = numbered && number > 0 ? number : ViewRow;
     // The map of the last refresh, while the working rows keep their number.
     if (m_viewMapSize == GridTemp.size()) {
-        if (ViewRow < 1 || ViewRow >= int(m_viewMap.size()))
+        if (n < 1 || n >= int(m_viewMap.size()))
             return -1;
-        const int w = m_viewMap[size_t(ViewRow)];
+        const int w = m_viewMap[size_t(n)];
         if (w > 0 && size_t(w) < GridTemp.size() && !GridTemp[size_t(w)].empty())
             return w;
     }
-    int n = 0;
+    int k = 0;
     for (size_t i = 1; i < GridTemp.size(); ++i)
-        if (!GridTemp[i].empty() && ++n == ViewRow)
+        if (!GridTemp[i].empty() && ++k == n)
             return int(i);
     return -1;
 }

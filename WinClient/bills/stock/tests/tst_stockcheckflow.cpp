@@ -644,3 +644,28 @@ TEST_F(StockCheckFlow, ACountDatePickedAfterAClearAndAClearTheServerRefuses)
     DataModule1->OperatorID = admin;
     f->LeaveDecided = true;
 }
+
+TEST_F(StockCheckFlow, TheProfitAndLossViewSortedMakesDraftsOfTheRowsAsShown)
+{
+    // W1 counted 2 short, W2 2 over; the view sorted by code downwards shows W2 first.
+    server.sql(QStringLiteral("INSERT INTO AAAAAEH (CompanyID, PersonID, StockID, WareID, Quantity, SumTo, CheckedNumber, [Date]) VALUES "
+                              "('%1', '%2', 'K1', 'W1', 20, 160, 18, '2024-03-05'), ('%1', '%2', 'K1', 'W2', 10, 50, 12, '2024-03-05')")
+                   .arg(GetCompanyID(), GetOperatorID()));
+    QPointer<TfrmQueryStockCheckedBill> v = open(false, 1);
+    ASSERT_TRUE(v);
+    v->MainGrid->SortOptions.SortDirection = sdDescending;
+    v->MainGrid->SortByCol(v->MainGrid->IndexOfColID(vcCode));
+    ASSERT_EQ(v->MainGrid->GetCellByColID(vcCode, 1), QStringLiteral("W2"));
+    shot("stockcheck-profitloss-sorted.png");
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    v->MakeDrafts();
+    auto draftOf = [&](int type) {
+        return server.scalar(QStringLiteral("SELECT group_concat(R.WareID || ':' || R.Quantity || ':' || R.SumTo, ',') FROM AAAAAAR R JOIN AAAAABG B "
+                                            "ON B.BillID = R.BillID WHERE B.BillType = ?"),
+                             {type})
+            .toString();
+    };
+    EXPECT_EQ(draftOf(133), QStringLiteral("W1:2.0:16.0"));
+    EXPECT_EQ(draftOf(134), QStringLiteral("W2:2.0:10.0"));
+}
