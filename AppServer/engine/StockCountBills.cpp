@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 #include <cmath>
+#include <limits>
 
 namespace tarvo::engine {
 namespace {
@@ -65,6 +66,34 @@ struct Generation
 {
     qint64 id = 0, lose = 0, spill = 0;
 };
+
+// A preparation is its header row (no ware) and the lots inserted right after it in the same
+// transaction: the rows up to the next header of any store. Only the header carries the
+// generation that used it (UsedBy), so marking a preparation used writes one row.
+const QString kLotsOfHeader = QStringLiteral(
+    "P.SnapID > H.SnapID AND P.SnapID < COALESCE((SELECT MIN(N.SnapID) FROM tv_count_snapshot N WHERE N.WareID = '' "
+    "AND N.SnapID > H.SnapID), 9223372036854775807) AND P.WareID <> ''");
+
+// The store's open preparation: its header and the end of its lots (0, 0 when there is none).
+std::pair<qint64, qint64> openPreparation(Db& db, const QString& co, const QString& st)
+{
+    const qint64 head = db.scalar(QStringLiteral("SELECT MAX(SnapID) FROM tv_count_snapshot WHERE CompanyID = ? AND StockID = ? AND WareID = '' "
+                                                 "AND UsedBy = 0"),
+                                  {co, st})
+                            .toLongLong();
+    if (head <= 0)
+        return {0, 0};
+    const QVariant next = db.scalar(QStringLiteral("SELECT MIN(SnapID) FROM tv_count_snapshot WHERE WareID = '' AND SnapID > ?"), {head});
+    return {head, next.isNull() ? std::numeric_limits<qint64>::max() : next.toLongLong()};
+}
+
+// Removes the store's open preparation, its lots with it.
+void dropOpenPreparation(Db& db, const QString& co, const QString& st)
+{
+    const auto [head, end] = openPreparation(db, co, st);
+    if (head > 0)
+        db.run(QStringLiteral("DELETE FROM tv_count_snapshot WHERE SnapID >= ? AND SnapID < ?"), {head, end});
+}
 
 } // namespace
 
@@ -141,7 +170,7 @@ int prepareStockCheck(Db& db, const QString& company, const QString& mode, const
         return -1;
     if (hasOpenCountBills(db, co, st))
         return -2;
-    db.run(QStringLiteral("DELETE FROM tv_count_snapshot WHERE CompanyID = ? AND StockID = ? AND UsedBy = 0"), {co, st});
+    dropOpenPreparation(db, co, st);
     if (m == QLatin1String("D"))
         return 0;
     const QString day = date.trimmed().isEmpty() ? today() : date.trimmed().left(10);
@@ -150,7 +179,7 @@ int prepareStockCheck(Db& db, const QString& company, const QString& mode, const
     db.run(QStringLiteral("INSERT INTO tv_count_snapshot (CompanyID, StockID, PositionID, WareID, WareOrder, BlockNumber, ProduceDate, "
                           "OverdueDate, Quantity, ReferQuantity, SumTo, Date) "
                           "SELECT CompanyID, StockID, PositionID, WareID, WareOrder, BlockNumber, ProduceDate, OverdueDate, Quantity, "
-                          "ReferQuantity, SumTo, ? FROM AAAAAEY WHERE CompanyID = ? AND StockID = ? AND StockType = 0"),
+                          "ReferQuantity, SumTo, ? FROM AAAAAEY WHERE CompanyID = ? AND StockID = ? AND StockType = 0 AND WareID <> ''"),
            {day, co, st});
     return 0;
 }
@@ -183,11 +212,14 @@ QByteArray stockCheckStat(Db& db, const QString& company, const QString& from, c
         "C AS (SELECT D.WareID, SUM(D.Quantity) AS Qty FROM AAAAAAX D JOIN B ON B.BillID = D.BillID GROUP BY D.WareID), "
         "S AS (SELECT DISTINCT B.Store, COALESCE((SELECT G.GenID FROM tv_count_generation G WHERE (B.LoseBillTag > 0 AND G.LoseBillID = "
         "B.LoseBillTag) OR (B.SpillBillTag > 0 AND G.SpillBillID = B.SpillBillTag)), 0) AS Gen FROM B), "
-        "K AS (SELECT P.WareID, SUM(P.Quantity) AS Qty, SUM(P.SumTo) AS Sum FROM tv_count_snapshot P JOIN S ON S.Store = P.StockID "
-        "AND P.UsedBy = S.Gen WHERE P.CompanyID = ?1 AND P.WareID <> '' GROUP BY P.WareID), "
+        "HS AS (SELECT H.SnapID, H.StockID FROM tv_count_snapshot H JOIN S ON S.Store = H.StockID AND H.UsedBy = S.Gen "
+        "WHERE H.CompanyID = ?1 AND H.WareID = ''), "
+        "K AS (SELECT P.WareID, SUM(P.Quantity) AS Qty, SUM(P.SumTo) AS Sum FROM HS H JOIN tv_count_snapshot P ON ")
+        + kLotsOfHeader
+        + QStringLiteral(
+        " GROUP BY P.WareID), "
         "L AS (SELECT Y.WareID, SUM(Y.Quantity) AS Qty, SUM(Y.SumTo) AS Sum FROM AAAAAEY Y WHERE Y.CompanyID = ?1 AND Y.StockType = 0 "
-        "AND Y.StockID IN (SELECT Store FROM S) AND NOT EXISTS (SELECT 1 FROM tv_count_snapshot P JOIN S ON S.Store = P.StockID "
-        "AND P.UsedBy = S.Gen WHERE P.CompanyID = ?1 AND P.StockID = Y.StockID) GROUP BY Y.WareID), "
+        "AND Y.StockID IN (SELECT Store FROM S) AND NOT EXISTS (SELECT 1 FROM HS WHERE HS.StockID = Y.StockID) GROUP BY Y.WareID), "
         "W AS (SELECT WareID FROM C UNION SELECT WareID FROM K UNION SELECT WareID FROM L), "
         "F AS (SELECT W.WareID, COALESCE(K.Qty, 0) + COALESCE(L.Qty, 0) AS BookQty, COALESCE(K.Sum, 0) + COALESCE(L.Sum, 0) AS BookSum, "
         "COALESCE(C.Qty, 0) AS CheckQty FROM W LEFT JOIN C ON C.WareID = W.WareID LEFT JOIN K ON K.WareID = W.WareID "
@@ -210,9 +242,8 @@ int createProfitLossBills(Db& db, const BillActor& who, const ProfitLossRequest&
     const bool currentStock = itemOn(db, 43);
     if (st.isEmpty())
         return -1;
-    if (!currentStock
-        && !db.scalar(QStringLiteral("SELECT 1 FROM tv_count_snapshot WHERE CompanyID = ? AND StockID = ? AND UsedBy = 0 LIMIT 1"), {co, st})
-                .isValid())
+    const auto [head, end] = currentStock ? std::pair<qint64, qint64>{0, 0} : openPreparation(db, co, st);
+    if (!currentStock && head <= 0)
         return -1;
 
     // The open count bills up to the count date that counted something in the store.
@@ -228,8 +259,10 @@ int createProfitLossBills(Db& db, const BillActor& who, const ProfitLossRequest&
     // costed on average is one batch), in one statement: every lot counted that differs from the
     // book or has no lot of its own, and in a full count every lot nobody counted.
     const QString book = currentStock ? QStringLiteral("AAAAAEY L JOIN AAAAAFT T ON T.SelfID = L.WareID WHERE L.StockType = 0 AND ")
-                                      : QStringLiteral("tv_count_snapshot L JOIN AAAAAFT T ON T.SelfID = L.WareID WHERE L.UsedBy = 0 AND "
-                                                       "L.WareID <> '' AND ");
+                                      : QStringLiteral("tv_count_snapshot L JOIN AAAAAFT T ON T.SelfID = L.WareID WHERE L.SnapID > %1 AND "
+                                                       "L.SnapID < %2 AND L.WareID <> '' AND ")
+                                            .arg(head)
+                                            .arg(end);
     const QString batchOf = QStringLiteral("CASE WHEN T.CostingMode = 0 THEN 0 ELSE CAST(%1 AS INTEGER) END");
     const QString diffSql =
         QStringLiteral("SELECT W, P, K, MAX(C), MAX(B), SUM(CQ), SUM(CR), SUM(BQ), SUM(BR), SUM(BS), MAX(BN), MAX(PD), MAX(OD), MAX(CM), MAX(PR), "
@@ -406,7 +439,7 @@ int createProfitLossBills(Db& db, const BillActor& who, const ProfitLossRequest&
     db.run(QStringLiteral("UPDATE AAAAABJ SET CheckState = 1, LoseBillTag = ?, SpillBillTag = ? WHERE BillID IN (%1)").arg(ids.join(u',')),
            {lose, spillId});
     if (!currentStock)
-        db.run(QStringLiteral("UPDATE tv_count_snapshot SET UsedBy = ? WHERE CompanyID = ? AND StockID = ? AND UsedBy = 0"), {gen, co, st});
+        db.run(QStringLiteral("UPDATE tv_count_snapshot SET UsedBy = ? WHERE SnapID = ?"), {gen, head});
     return (lose > 0) + (spillId > 0);
 }
 
@@ -435,10 +468,10 @@ int revertCountGeneration(Db& db, const BillActor& who, qint64 countBillId)
                           "((? > 0 AND LoseBillTag = ?) OR (? > 0 AND SpillBillTag = ?))"),
            {g.lose, g.lose, g.spill, g.spill});
     // The generation's preparation is the store's open one again (replacing one made since).
-    db.run(QStringLiteral("DELETE FROM tv_count_snapshot WHERE UsedBy = 0 AND CompanyID = (SELECT CompanyID FROM tv_count_generation "
-                          "WHERE GenID = ?1) AND StockID = (SELECT StockID FROM tv_count_generation WHERE GenID = ?1)"),
-           {g.id});
-    db.run(QStringLiteral("UPDATE tv_count_snapshot SET UsedBy = 0 WHERE UsedBy = ?"), {g.id});
+    const QList<QVariantList> where = db.rows(QStringLiteral("SELECT CompanyID, StockID FROM tv_count_generation WHERE GenID = ?"), {g.id});
+    if (!where.isEmpty())
+        dropOpenPreparation(db, where[0].value(0).toString(), where[0].value(1).toString());
+    db.run(QStringLiteral("UPDATE tv_count_snapshot SET UsedBy = 0 WHERE UsedBy = ? AND WareID = ''"), {g.id});
     db.run(QStringLiteral("DELETE FROM tv_count_generation WHERE GenID = ?"), {g.id});
     return 0;
 }

@@ -203,6 +203,47 @@ TEST_F(StockCountBills, ABatchWaresCountIsComparedBatchByBatchOrOverAllItsBatche
     }
 }
 
+TEST_F(StockCountBills, ASecondPreparationAfterAGenerationIsComparedAloneAndTheFirstKeepsItsBook)
+{
+    // Count 1 on the first preparation (A 7 at cost 8); then A's stock becomes 100 worth 1000
+    // (cost 10), a second preparation, count 2 against it.
+    ASSERT_EQ(prepare(QStringLiteral("A")), 0);
+    countBill({{fx.a, fx.p1, 5}}, QStringLiteral("2024-04-01"));
+    ASSERT_EQ(generate(0), 1);
+    server.sql(QStringLiteral("UPDATE AAAAAEY SET Quantity = 100, SumTo = 1000 WHERE WareID = '%1' AND StockID = '%2'").arg(fx.a, fx.s1));
+    ASSERT_EQ(prepare(QStringLiteral("A")), 0);
+    const qint64 second = countBill({{fx.a, fx.p1, 99}}, QStringLiteral("2024-04-02"));
+    ASSERT_EQ(generate(0), 1);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT GROUP_CONCAT(D.WareID || ':' || D.Quantity || ':' || D.SumTo, ' ') FROM AAAAAAR D JOIN AAAAABG M "
+                                           "ON M.BillID = D.BillID WHERE M.BillType = 133 ORDER BY M.BillID"))
+                  .toString(),
+              QStringLiteral("%1:2.0:16.0 %1:1.0:10.0").arg(fx.a));
+    // Each count's summary takes the book of its own preparation.
+    struct Case
+    {
+        const char* day;
+        QString row;
+    } cases[] = {{"2024-04-01", QStringLiteral("C1A 7 5 -16")}, {"2024-04-02", QStringLiteral("C1A 100 99 -10")}};
+    for (const Case& k : cases) {
+        int result = 0;
+        const auto stat = rows(disp::QueryStockCheckStat, {kAdmin, kCo, 0, QStringLiteral("A"), QLatin1String(k.day), QLatin1String(k.day), fx.s1, -9},
+                               &result);
+        QStringList got;
+        for (const QVariantMap& r : stat)
+            if (r[QStringLiteral("codename")].toString() == QLatin1String("C1A"))
+                got << QStringLiteral("%1 %2 %3 %4").arg(r[QStringLiteral("codename")].toString(), r[QStringLiteral("stockquantity")].toString(),
+                                                          r[QStringLiteral("checkquantity")].toString(), r[QStringLiteral("yinkuitotal")].toString());
+        EXPECT_EQ(got, QStringList({k.row})) << k.day;
+    }
+    // The second count taken back: its preparation is open again and gives the same draft.
+    ASSERT_EQ(c.result(disp::SetBillOverState, {kAdmin, kCo, second, 0, -1, -9}), 0);
+    ASSERT_EQ(generate(0), 1);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT D.WareID || ':' || D.Quantity || ':' || D.SumTo FROM AAAAAAR D JOIN AAAAABG M "
+                                           "ON M.BillID = D.BillID WHERE M.BillType = 133 ORDER BY M.BillID DESC LIMIT 1"))
+                  .toString(),
+              QStringLiteral("%1:1.0:10.0").arg(fx.a));
+}
+
 TEST_F(StockCountBills, RefusalsChangeNothing)
 {
     const QString bare = state();
