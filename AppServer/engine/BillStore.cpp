@@ -518,6 +518,27 @@ int saveBillDetail(Db& db, const BillActor& who, const QVariantList& values, qin
     return 0;
 }
 
+void insertOwnDraftRows(Db& db, const BillActor& who, qint64 billId, const QList<QVariantList>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    // One id block for the rows, as the posting takes one for its lines.
+    const qint64 first = nextDetailId(db);
+    db.run(QStringLiteral("UPDATE tv_counter SET Value = ? WHERE Name = 'BillDetailID'"), {first + rows.size() - 1});
+    const QList<SavePosition>& positions = rowPositions();
+    const QString& sql = rowInsertSql(kDraftRows);
+    QVariantList binds;
+    binds.reserve(positions.size() + 4);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        binds.clear();
+        binds << first + i << billId << who.companyId;
+        for (const SavePosition& p : positions)
+            binds << valueAt(rows[i], p.position);
+        binds << valueAt(rows[i], 40);
+        db.run(sql, binds);
+    }
+}
+
 int deleteBillRows(Db& db, const BillActor& who, const QString& table, qint64 billId)
 {
     const QString t = table.trimmed().toUpper();

@@ -72,6 +72,12 @@ qint64 saveBillMaster(Db& db, const BillActor& who, const QVariantList& values);
 // -1 the bill is missing or posted; -132 the ware is missing or a class.
 int saveBillDetail(Db& db, const BillActor& who, const QVariantList& values, qint64* detailId);
 
+// Stores the rows of a draft the server itself made in this transaction, each from the values of
+// a row save call, in one id block and one prepared statement: the columns saveBillDetail writes,
+// without its per-row look-ups (the caller stored the master and read every ware from the set).
+// Serial texts are not taken.
+void insertOwnDraftRows(Db& db, const BillActor& who, qint64 billId, const QList<QVariantList>& rows);
+
 // Removes the rows of a draft ("AAAAAAR") or an order ("AAAAAAX") with their serials and free
 // texts, keeping them in the session's snapshot. -100 another table; -104 posted; 0 done.
 int deleteBillRows(Db& db, const BillActor& who, const QString& table, qint64 billId);

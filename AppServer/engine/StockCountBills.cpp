@@ -2,11 +2,16 @@
 #include "StockCount.h"
 #include <QDate>
 #include <QHash>
-#include <cmath>
-#include <list>
-#include <set>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+#include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
+#include <vector>
+#include <cmath>
+#include <limits>
 
 namespace tarvo::engine {
 namespace {
@@ -23,15 +28,6 @@ const QString kCountRowsInStore = QStringLiteral(
     "FROM AAAAAAX D JOIN AAAAABJ M ON M.BillID = D.BillID JOIN AAAAAFT T ON T.SelfID = D.WareID "
     "WHERE M.BillType = 300 AND M.CompanyID = ? AND (CASE WHEN D.StockID <> '' THEN D.StockID ELSE M.StockID END) = ? ");
 
-// A lot's key in a comparison: ware, position and batch (a ware costed on average is one batch).
-using LotKey = std::tuple<QString, QString, qint64>;
-
-struct Figures
-{
-    double qty = 0, refer = 0, sum = 0;
-    QString block, produce, overdue;
-};
-
 bool itemOn(Db& db, int item)
 {
     return db.scalar(QStringLiteral("SELECT STATS FROM AAAAAFQ WHERE \"Order\" = ?"), {item}).toInt() == 1;
@@ -46,11 +42,58 @@ std::pair<QString, QString> dateBounds(const QString& from, const QString& to)
             to.trimmed().isEmpty() ? QStringLiteral("9999-12-31") : to.trimmed().left(10)};
 }
 
+// A lot's key in a comparison: ware, position and batch.
+using LotKey = std::tuple<QString, QString, qint64>;
+
+struct Figures
+{
+    double qty = 0, refer = 0, sum = 0;
+    QString block, produce, overdue;
+};
+
+// A row of a loss or overflow draft.
+struct Line
+{
+    LotKey key;
+    double diff, referDiff, price;
+    QString block, produce, overdue;
+    int costing;
+    double retail;
+};
+
 // The drafts of a generation, either of them 0 when it was not made.
 struct Generation
 {
     qint64 id = 0, lose = 0, spill = 0;
 };
+
+// A preparation is its header row (no ware) and the lots inserted right after it in the same
+// transaction: the rows up to the next header of any store. Only the header carries the
+// generation that used it (UsedBy), so marking a preparation used writes one row.
+const QString kLotsOfHeader = QStringLiteral(
+    "P.SnapID > H.SnapID AND P.SnapID < COALESCE((SELECT MIN(N.SnapID) FROM tv_count_snapshot N WHERE N.WareID = '' "
+    "AND N.SnapID > H.SnapID), 9223372036854775807) AND P.WareID <> ''");
+
+// The store's open preparation: its header and the end of its lots (0, 0 when there is none).
+std::pair<qint64, qint64> openPreparation(Db& db, const QString& co, const QString& st)
+{
+    const qint64 head = db.scalar(QStringLiteral("SELECT MAX(SnapID) FROM tv_count_snapshot WHERE CompanyID = ? AND StockID = ? AND WareID = '' "
+                                                 "AND UsedBy = 0"),
+                                  {co, st})
+                            .toLongLong();
+    if (head <= 0)
+        return {0, 0};
+    const QVariant next = db.scalar(QStringLiteral("SELECT MIN(SnapID) FROM tv_count_snapshot WHERE WareID = '' AND SnapID > ?"), {head});
+    return {head, next.isNull() ? std::numeric_limits<qint64>::max() : next.toLongLong()};
+}
+
+// Removes the store's open preparation, its lots with it.
+void dropOpenPreparation(Db& db, const QString& co, const QString& st)
+{
+    const auto [head, end] = openPreparation(db, co, st);
+    if (head > 0)
+        db.run(QStringLiteral("DELETE FROM tv_count_snapshot WHERE SnapID >= ? AND SnapID < ?"), {head, end});
+}
 
 } // namespace
 
@@ -127,7 +170,7 @@ int prepareStockCheck(Db& db, const QString& company, const QString& mode, const
         return -1;
     if (hasOpenCountBills(db, co, st))
         return -2;
-    db.run(QStringLiteral("DELETE FROM tv_count_snapshot WHERE CompanyID = ? AND StockID = ? AND UsedBy = 0"), {co, st});
+    dropOpenPreparation(db, co, st);
     if (m == QLatin1String("D"))
         return 0;
     const QString day = date.trimmed().isEmpty() ? today() : date.trimmed().left(10);
@@ -136,7 +179,7 @@ int prepareStockCheck(Db& db, const QString& company, const QString& mode, const
     db.run(QStringLiteral("INSERT INTO tv_count_snapshot (CompanyID, StockID, PositionID, WareID, WareOrder, BlockNumber, ProduceDate, "
                           "OverdueDate, Quantity, ReferQuantity, SumTo, Date) "
                           "SELECT CompanyID, StockID, PositionID, WareID, WareOrder, BlockNumber, ProduceDate, OverdueDate, Quantity, "
-                          "ReferQuantity, SumTo, ? FROM AAAAAEY WHERE CompanyID = ? AND StockID = ? AND StockType = 0"),
+                          "ReferQuantity, SumTo, ? FROM AAAAAEY WHERE CompanyID = ? AND StockID = ? AND StockType = 0 AND WareID <> ''"),
            {day, co, st});
     return 0;
 }
@@ -169,11 +212,14 @@ QByteArray stockCheckStat(Db& db, const QString& company, const QString& from, c
         "C AS (SELECT D.WareID, SUM(D.Quantity) AS Qty FROM AAAAAAX D JOIN B ON B.BillID = D.BillID GROUP BY D.WareID), "
         "S AS (SELECT DISTINCT B.Store, COALESCE((SELECT G.GenID FROM tv_count_generation G WHERE (B.LoseBillTag > 0 AND G.LoseBillID = "
         "B.LoseBillTag) OR (B.SpillBillTag > 0 AND G.SpillBillID = B.SpillBillTag)), 0) AS Gen FROM B), "
-        "K AS (SELECT P.WareID, SUM(P.Quantity) AS Qty, SUM(P.SumTo) AS Sum FROM tv_count_snapshot P JOIN S ON S.Store = P.StockID "
-        "AND P.UsedBy = S.Gen WHERE P.CompanyID = ?1 AND P.WareID <> '' GROUP BY P.WareID), "
+        "HS AS (SELECT H.SnapID, H.StockID FROM tv_count_snapshot H JOIN S ON S.Store = H.StockID AND H.UsedBy = S.Gen "
+        "WHERE H.CompanyID = ?1 AND H.WareID = ''), "
+        "K AS (SELECT P.WareID, SUM(P.Quantity) AS Qty, SUM(P.SumTo) AS Sum FROM HS H JOIN tv_count_snapshot P ON ")
+        + kLotsOfHeader
+        + QStringLiteral(
+        " GROUP BY P.WareID), "
         "L AS (SELECT Y.WareID, SUM(Y.Quantity) AS Qty, SUM(Y.SumTo) AS Sum FROM AAAAAEY Y WHERE Y.CompanyID = ?1 AND Y.StockType = 0 "
-        "AND Y.StockID IN (SELECT Store FROM S) AND NOT EXISTS (SELECT 1 FROM tv_count_snapshot P JOIN S ON S.Store = P.StockID "
-        "AND P.UsedBy = S.Gen WHERE P.CompanyID = ?1 AND P.StockID = Y.StockID) GROUP BY Y.WareID), "
+        "AND Y.StockID IN (SELECT Store FROM S) AND NOT EXISTS (SELECT 1 FROM HS WHERE HS.StockID = Y.StockID) GROUP BY Y.WareID), "
         "W AS (SELECT WareID FROM C UNION SELECT WareID FROM K UNION SELECT WareID FROM L), "
         "F AS (SELECT W.WareID, COALESCE(K.Qty, 0) + COALESCE(L.Qty, 0) AS BookQty, COALESCE(K.Sum, 0) + COALESCE(L.Sum, 0) AS BookSum, "
         "COALESCE(C.Qty, 0) AS CheckQty FROM W LEFT JOIN C ON C.WareID = W.WareID LEFT JOIN K ON K.WareID = W.WareID "
@@ -196,101 +242,118 @@ int createProfitLossBills(Db& db, const BillActor& who, const ProfitLossRequest&
     const bool currentStock = itemOn(db, 43);
     if (st.isEmpty())
         return -1;
-    if (!currentStock
-        && !db.scalar(QStringLiteral("SELECT 1 FROM tv_count_snapshot WHERE CompanyID = ? AND StockID = ? AND UsedBy = 0 LIMIT 1"), {co, st})
-                .isValid())
+    const auto [head, end] = currentStock ? std::pair<qint64, qint64>{0, 0} : openPreparation(db, co, st);
+    if (!currentStock && head <= 0)
         return -1;
 
-    // The open count bills up to the count date, and what they counted.
-    const QList<QVariantList> bills = db.rows(QStringLiteral("SELECT DISTINCT M.BillID ") + kCountRowsInStore
-                                                  + QStringLiteral("AND M.CheckState = 0 AND substr(M.Date, 1, 10) <= ?"),
-                                              {co, st, countDate});
+    // The open count bills up to the count date that counted something in the store.
+    const QList<QVariantList> bills = db.rows(
+        QStringLiteral("SELECT M.BillID FROM AAAAABJ M WHERE M.BillType = 300 AND M.CompanyID = ?1 AND M.CheckState = 0 "
+                       "AND substr(M.Date, 1, 10) <= ?3 AND EXISTS (SELECT 1 FROM AAAAAAX D JOIN AAAAAFT T ON T.SelfID = D.WareID "
+                       "WHERE D.BillID = M.BillID AND (CASE WHEN D.StockID <> '' THEN D.StockID ELSE M.StockID END) = ?2) ORDER BY M.BillID"),
+        {co, st, countDate});
     if (bills.isEmpty())
         return -2;
-    std::map<LotKey, Figures> counted, book;
-    const QList<QVariantList> countRows = db.rows(
-        QStringLiteral("SELECT D.WareID, D.PositionID, CASE WHEN T.CostingMode = 0 THEN 0 ELSE D.WareNumber END, SUM(D.Quantity), "
-                       "SUM(D.ReferQuantity) ")
-            + kCountRowsInStore + QStringLiteral("AND M.CheckState = 0 AND substr(M.Date, 1, 10) <= ? GROUP BY 1, 2, 3"),
-        {co, st, countDate});
-    for (const QVariantList& r : countRows) {
-        Figures& f = counted[{r[0].toString(), r[1].toString(), r[2].toLongLong()}];
-        f.qty += r[3].toDouble();
-        f.refer += r[4].toDouble();
-    }
-    const QList<QVariantList> bookList = db.rows(
-        QStringLiteral("SELECT L.WareID, L.PositionID, CASE WHEN T.CostingMode = 0 THEN 0 ELSE L.WareOrder END, SUM(L.Quantity), "
-                       "SUM(L.ReferQuantity), SUM(L.SumTo), MAX(L.BlockNumber), MAX(L.ProduceDate), MAX(L.OverdueDate) FROM %1 L "
-                       "JOIN AAAAAFT T ON T.SelfID = L.WareID WHERE %2 L.CompanyID = ? AND L.StockID = ? GROUP BY 1, 2, 3")
-            .arg(currentStock ? QStringLiteral("AAAAAEY") : QStringLiteral("tv_count_snapshot"),
-                 currentStock ? QStringLiteral("L.StockType = 0 AND") : QStringLiteral("L.UsedBy = 0 AND L.WareID <> '' AND")),
-        {co, st});
-    QHash<QString, std::pair<double, double>> wareCost;   // a ware's book quantity and value over its lots
-    for (const QVariantList& r : bookList) {
-        Figures& f = book[{r[0].toString(), r[1].toString(), r[2].toLongLong()}];
-        f.qty += r[3].toDouble();
-        f.refer += r[4].toDouble();
-        f.sum += r[5].toDouble();
-        f.block = r[6].toString();
-        f.produce = r[7].toString();
-        f.overdue = r[8].toString();
-        auto& w = wareCost[r[0].toString()];
-        w.first += r[3].toDouble();
-        w.second += r[5].toDouble();
-    }
 
-    // The differences: what was counted, and in a full count every lot not counted as 0.
-    struct Line
+    // The count rows and the book's lots grouped together by lot (ware, position, batch; a ware
+    // costed on average is one batch), in one statement: every lot counted that differs from the
+    // book or has no lot of its own, and in a full count every lot nobody counted.
+    const QString book = currentStock ? QStringLiteral("AAAAAEY L JOIN AAAAAFT T ON T.SelfID = L.WareID WHERE L.StockType = 0 AND ")
+                                      : QStringLiteral("tv_count_snapshot L JOIN AAAAAFT T ON T.SelfID = L.WareID WHERE L.SnapID > %1 AND "
+                                                       "L.SnapID < %2 AND L.WareID <> '' AND ")
+                                            .arg(head)
+                                            .arg(end);
+    const QString batchOf = QStringLiteral("CASE WHEN T.CostingMode = 0 THEN 0 ELSE CAST(%1 AS INTEGER) END");
+    const QString diffSql =
+        QStringLiteral("SELECT W, P, K, MAX(C), MAX(B), SUM(CQ), SUM(CR), SUM(BQ), SUM(BR), SUM(BS), MAX(BN), MAX(PD), MAX(OD), MAX(CM), MAX(PR), "
+                       "MAX(NS) FROM (SELECT D.WareID AS W, D.PositionID AS P, %1 AS K, 1 AS C, 0 AS B, D.Quantity AS CQ, "
+                       "D.ReferQuantity AS CR, 0 AS BQ, 0 AS BR, 0 AS BS, NULL AS BN, NULL AS PD, NULL AS OD, T.CostingMode AS CM, "
+                       "T.PriceRetail AS PR, T.NodeSum AS NS ")
+            .arg(batchOf.arg(QStringLiteral("D.WareNumber")))
+        + kCountRowsInStore
+        + QStringLiteral("AND M.CheckState = 0 AND substr(M.Date, 1, 10) <= ?3 UNION ALL SELECT L.WareID, L.PositionID, %1, 0, 1, 0, 0, "
+                         "L.Quantity, L.ReferQuantity, L.SumTo, L.BlockNumber, L.ProduceDate, L.OverdueDate, T.CostingMode, T.PriceRetail, "
+                         "T.NodeSum FROM %2 L.CompanyID = ?1 AND L.StockID = ?2) GROUP BY W, P, K "
+                         "HAVING (MAX(C) = 1 AND (MAX(B) = 0 OR abs(SUM(CQ) - SUM(BQ)) >= 1e-9)) OR (?4 <> 0 AND MAX(C) = 0 AND abs(SUM(BQ)) >= 1e-9)")
+              .arg(batchOf.arg(QStringLiteral("L.WareOrder")), book);
+    struct Group
     {
         LotKey key;
-        double diff, referDiff, price;
-        const Figures* lot;
+        bool counted, inBook;
+        Figures count, lot;
+        int costing;
+        double retail;
     };
-    QList<Line> loss, spill;
-    std::set<LotKey> compared;
-    std::list<Figures> merged;   // the lots of a ware and position counted without naming a batch
-    auto consider = [&](const LotKey& k, double countedQty, double countedRefer) {
-        const Figures* lot = nullptr;
-        if (const auto b = book.find(k); b != book.end()) {
-            lot = &b->second;
-            compared.insert(k);
-        } else if (std::get<2>(k) == 0) {
-            // A count of a batch-costed ware that names no batch is one of all its batches there.
-            Figures all;
-            bool any = false;
-            for (const auto& [bk, bf] : book)
-                if (std::get<0>(bk) == std::get<0>(k) && std::get<1>(bk) == std::get<1>(k)) {
-                    all.qty += bf.qty;
-                    all.refer += bf.refer;
-                    all.sum += bf.sum;
-                    compared.insert(bk);
-                    any = true;
-                }
-            if (any) {
-                merged.push_back(all);
-                lot = &merged.back();
-            }
+    std::vector<Group> groups;
+    QSet<QString> lookUp;   // wares whose lots are summed below
+    for (const QVariantList& r : db.rows(diffSql, {co, st, countDate, req.fullCount ? 1 : 0})) {
+        if (r.value(15).toInt() != 0)
+            return -3;   // a class of wares takes no row
+        Group g{{r[0].toString(), r[1].toString(), r[2].toLongLong()}, r[3].toInt() == 1, r[4].toInt() == 1,
+                {r[5].toDouble(), r[6].toDouble(), 0, {}, {}, {}},
+                {r[7].toDouble(), r[8].toDouble(), r[9].toDouble(), r[10].toString(), r[11].toString(), r[12].toString()}, r[13].toInt(),
+                r[14].toDouble()};
+        if (g.counted && (!g.inBook || std::fabs(g.lot.qty) <= 1e-9))
+            lookUp.insert(std::get<0>(g.key));
+        groups.push_back(std::move(g));
+    }
+    // For the few lots without figures of their own: a ware's lots by position and batch, in
+    // the order they are summed (a count naming no batch takes all its batches at the position,
+    // a lot without a cost takes the ware's).
+    std::map<std::pair<QString, QString>, Figures> atPosition;
+    QHash<QString, std::pair<double, double>> wareCost;
+    if (!lookUp.isEmpty()) {
+        QStringList wares(lookUp.begin(), lookUp.end());
+        const QString list = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(wares)).toJson(QJsonDocument::Compact));
+        for (const QVariantList& r :
+             db.rows(QStringLiteral("SELECT L.WareID, L.PositionID, %1, SUM(L.Quantity), SUM(L.ReferQuantity), SUM(L.SumTo) FROM %2 "
+                                    "L.CompanyID = ?1 AND L.StockID = ?2 AND L.WareID IN (SELECT value FROM json_each(?3)) GROUP BY 1, 2, 3")
+                         .arg(batchOf.arg(QStringLiteral("L.WareOrder")), book),
+                     {co, st, list})) {
+            Figures& f = atPosition[{r[0].toString(), r[1].toString()}];
+            f.qty += r[3].toDouble();
+            f.refer += r[4].toDouble();
+            f.sum += r[5].toDouble();
+            auto& w = wareCost[r[0].toString()];
+            w.first += r[3].toDouble();
+            w.second += r[5].toDouble();
         }
-        const double diff = countedQty - (lot ? lot->qty : 0);
-        if (std::fabs(diff) < 1e-9)
-            return;
-        double price = 0;
-        if (lot && std::fabs(lot->qty) > 1e-9)
-            price = lot->sum / lot->qty;
-        else if (const auto w = wareCost.constFind(std::get<0>(k)); w != wareCost.cend() && std::fabs(w->first) > 1e-9)
-            price = w->second / w->first;
-        const Line l{k, diff, countedRefer - (lot ? lot->refer : 0), price, lot};
-        (diff < 0 ? loss : spill).append(l);
-    };
-    for (const auto& [k, f] : counted)
-        consider(k, f.qty, f.refer);
-    if (req.fullCount)
-        for (const auto& [k, f] : book)
-            if (!compared.count(k) && !counted.count(k))
-                consider(k, 0, 0);
+    }
+    // Positions where a count naming no batch took every batch: their lots are compared.
+    std::set<std::pair<QString, QString>> merged;
+    for (const Group& g : groups)
+        if (g.counted && !g.inBook && std::get<2>(g.key) == 0 && atPosition.count({std::get<0>(g.key), std::get<1>(g.key)}))
+            merged.insert({std::get<0>(g.key), std::get<1>(g.key)});
+
+    // The lines: what was counted, in lot order, then the lots nobody counted.
+    QList<Line> loss, spill;
+    for (const bool countedPart : {true, false}) {
+        std::vector<const Group*> part;
+        for (const Group& g : groups)
+            if (g.counted == countedPart && (countedPart || !merged.count({std::get<0>(g.key), std::get<1>(g.key)})))
+                part.push_back(&g);
+        std::sort(part.begin(), part.end(), [](const Group* a, const Group* b) { return a->key < b->key; });
+        for (const Group* g : part) {
+            const Figures* lot = g->inBook ? &g->lot : nullptr;
+            if (!lot && std::get<2>(g->key) == 0)
+                if (const auto a = atPosition.find({std::get<0>(g->key), std::get<1>(g->key)}); a != atPosition.end())
+                    lot = &a->second;
+            const double diff = g->count.qty - (lot ? lot->qty : 0);
+            if (std::fabs(diff) < 1e-9)
+                continue;
+            double price = 0;
+            if (lot && std::fabs(lot->qty) > 1e-9)
+                price = lot->sum / lot->qty;
+            else if (const auto w = wareCost.constFind(std::get<0>(g->key)); w != wareCost.cend() && std::fabs(w->first) > 1e-9)
+                price = w->second / w->first;
+            const bool ownLot = g->inBook;
+            const Line l{g->key, diff, g->count.refer - (lot ? lot->refer : 0), price, ownLot ? g->lot.block : QString(),
+                         ownLot ? g->lot.produce : QString(), ownLot ? g->lot.overdue : QString(), g->costing, g->retail};
+            (diff < 0 ? loss : spill).append(l);
+        }
+    }
     if (loss.isEmpty() && spill.isEmpty())
         return -2;
-
     auto writeDraft = [&](int billType, const QList<Line>& lines) -> qint64 {
         if (lines.isEmpty())
             return 0;
@@ -314,12 +377,14 @@ int createProfitLossBills(Db& db, const BillActor& who, const ProfitLossRequest&
         if (billId <= 0)
             return -3;
         double total = 0;
+        const QVariantList blank = blankSaveValues(rowPositions(), kRowArgs);
+        QList<QVariantList> rows;
+        rows.reserve(lines.size());
         for (const Line& l : lines) {
-            const double qty = std::fabs(l.diff);
-            const double amount = qty * l.price;
+            const double qty = std::fabs(l.diff), price = l.price;
+            const double amount = qty * price;
             total += amount;
-            const auto ware = db.rows(QStringLiteral("SELECT CostingMode, PriceRetail FROM AAAAAFT WHERE SelfID = ?"), {std::get<0>(l.key)});
-            QVariantList d = blankSaveValues(rowPositions(), kRowArgs);
+            QVariantList d = blank;
             auto put = [&d](int pos, const QVariant& v) { d[pos - 1] = v; };
             put(1, who.operatorId);
             put(2, co);
@@ -331,30 +396,28 @@ int createProfitLossBills(Db& db, const BillActor& who, const ProfitLossRequest&
             put(13, 1.0);
             put(14, std::fabs(l.referDiff));
             put(15, 1.0);
-            put(16, l.price);
+            put(16, price);
             put(17, amount);
-            put(18, l.price);
-            put(19, l.lot ? l.lot->block : QString());
+            put(18, price);
+            put(19, l.block);
             put(20, std::get<2>(l.key));
-            put(21, l.price);
+            put(21, price);
             put(22, amount);
-            put(23, l.lot ? l.lot->produce : QString());
-            put(24, l.lot ? l.lot->overdue : QString());
-            put(27, l.price);
+            put(23, l.produce);
+            put(24, l.overdue);
+            put(27, price);
             put(28, amount);
             put(30, countDate);
             put(31, 1001);
             put(36, QString());   // no serial numbers (position 36 is no column: blank it by hand)
             put(37, 1);
             put(38, billType);
-            put(39, ware.value(0).value(0).toInt());
+            put(39, l.costing);
             put(42, 1.0);
-            put(60, ware.value(0).value(1).toDouble());
-            qint64 detailId = 0;
-            const int r = saveBillDetail(db, who, d, &detailId);
-            if (r < 0)
-                return -3;
+            put(60, l.retail);
+            rows.append(std::move(d));
         }
+        insertOwnDraftRows(db, who, billId, rows);
         db.run(QStringLiteral("UPDATE AAAAABG SET SumTo = ?, AdjunctCount = (SELECT COALESCE(MAX(AdjunctCount), 0) + 1 FROM AAAAABG "
                               "WHERE BillType = ?) WHERE BillID = ?"),
                {total, billType, billId});
@@ -376,7 +439,7 @@ int createProfitLossBills(Db& db, const BillActor& who, const ProfitLossRequest&
     db.run(QStringLiteral("UPDATE AAAAABJ SET CheckState = 1, LoseBillTag = ?, SpillBillTag = ? WHERE BillID IN (%1)").arg(ids.join(u',')),
            {lose, spillId});
     if (!currentStock)
-        db.run(QStringLiteral("UPDATE tv_count_snapshot SET UsedBy = ? WHERE CompanyID = ? AND StockID = ? AND UsedBy = 0"), {gen, co, st});
+        db.run(QStringLiteral("UPDATE tv_count_snapshot SET UsedBy = ? WHERE SnapID = ?"), {gen, head});
     return (lose > 0) + (spillId > 0);
 }
 
@@ -405,10 +468,10 @@ int revertCountGeneration(Db& db, const BillActor& who, qint64 countBillId)
                           "((? > 0 AND LoseBillTag = ?) OR (? > 0 AND SpillBillTag = ?))"),
            {g.lose, g.lose, g.spill, g.spill});
     // The generation's preparation is the store's open one again (replacing one made since).
-    db.run(QStringLiteral("DELETE FROM tv_count_snapshot WHERE UsedBy = 0 AND CompanyID = (SELECT CompanyID FROM tv_count_generation "
-                          "WHERE GenID = ?1) AND StockID = (SELECT StockID FROM tv_count_generation WHERE GenID = ?1)"),
-           {g.id});
-    db.run(QStringLiteral("UPDATE tv_count_snapshot SET UsedBy = 0 WHERE UsedBy = ?"), {g.id});
+    const QList<QVariantList> where = db.rows(QStringLiteral("SELECT CompanyID, StockID FROM tv_count_generation WHERE GenID = ?"), {g.id});
+    if (!where.isEmpty())
+        dropOpenPreparation(db, where[0].value(0).toString(), where[0].value(1).toString());
+    db.run(QStringLiteral("UPDATE tv_count_snapshot SET UsedBy = 0 WHERE UsedBy = ? AND WareID = ''"), {g.id});
     db.run(QStringLiteral("DELETE FROM tv_count_generation WHERE GenID = ?"), {g.id});
     return 0;
 }

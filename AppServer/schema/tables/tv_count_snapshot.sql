@@ -1,6 +1,8 @@
 -- A store's own lots as they stood when its stock count was prepared, dated with the business
--- date; a count is compared with them. UsedBy names the generation of loss and overflow drafts
--- made from them (0: not used yet). Kept by the server only.
+-- date; a count is compared with them. A preparation is a header row (no ware) followed by its
+-- lots, inserted in one transaction: its lots are the rows after it up to the next header. The
+-- header's UsedBy names the generation of loss and overflow drafts made from it (0: not used
+-- yet); the lots' UsedBy is not read. Kept by the server only.
 CREATE TABLE IF NOT EXISTS tv_count_snapshot (
   SnapID        INTEGER PRIMARY KEY AUTOINCREMENT,
   CompanyID     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
@@ -17,4 +19,7 @@ CREATE TABLE IF NOT EXISTS tv_count_snapshot (
   Date          TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   UsedBy        INTEGER NOT NULL DEFAULT 0
 );
-CREATE INDEX IF NOT EXISTS tv_count_snapshot_Store ON tv_count_snapshot (CompanyID, StockID, UsedBy);
+-- The headers only: a store's preparations, and where the next one begins.
+DROP INDEX IF EXISTS tv_count_snapshot_Store;
+CREATE INDEX IF NOT EXISTS tv_count_snapshot_Head ON tv_count_snapshot (CompanyID, StockID, UsedBy) WHERE WareID = '';
+CREATE INDEX IF NOT EXISTS tv_count_snapshot_Next ON tv_count_snapshot (SnapID) WHERE WareID = '';

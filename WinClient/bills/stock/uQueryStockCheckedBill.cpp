@@ -24,6 +24,7 @@
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
+#include "uSysPublic_BillTypes.h"
 #include "uSysPublic_Business.h"
 #include "uSysPublic_Lookups.h"
 #include "uToolbarItems.h"
@@ -242,9 +243,10 @@ void TfrmEditCheckOptions::ClearCounts(int Which)
     const QString store = Which == 2 ? QStringLiteral("%") : Options.StockID;
     if (!ConfirmClearStockCheck(person, store))
         return;
+    // The count is gone: its date no longer binds.
     DateEdit->setEnabled(true);
     cbAll->setEnabled(true);
-    DateEdit->setText(seam::now().date().toString(Qt::ISODate));
+    DateEdit->clear();
 }
 
 void TfrmEditCheckOptions::Confirm()
@@ -319,11 +321,12 @@ bool ConfirmClearStockCheck(const QString& PersonPattern, const QString& StockPa
     if (!DataModule1
         || !DataModule1->TryCall(disp::ClearStockCheck, GetOperatorID(), ::GetCompanyID(), PersonPattern, StockPattern, 0, Var(result)))
         result = -2;
+    // A refused clear removed nothing: the caller keeps what it shows.
     if (result.toInt() == disp::kNoRight)
         errorBox(QStringLiteral("您没有使用此项功能的权限！"));
     else if (result.toInt() < 0)
         errorBox(QStringLiteral("清空盘点数据失败，错误代码:") + QString::number(result.toInt()));
-    return true;
+    return result.toInt() >= 0;
 }
 
 // ---- the sheet ------------------------------------------------------------------------------------
@@ -438,17 +441,21 @@ void TfrmQueryStockCheckedBill::setupColumns()
 
 int TfrmQueryStockCheckedBill::WorkRow(int ViewRow) const
 {
+    // A shown row is known by its number, which moves with it when the view is sorted.
+    bool numbered = false;
+    const int number = ViewRow >= 1 && ViewRow < MainGrid->RowCount() ? MainGrid->GetCellByColID(vcNo, ViewRow).trimmed().toInt(&numbered) : 0;
+    const int n = numbered && number > 0 ? number : ViewRow;
     // The map of the last refresh, while the working rows keep their number.
     if (m_viewMapSize == GridTemp.size()) {
-        if (ViewRow < 1 || ViewRow >= int(m_viewMap.size()))
+        if (n < 1 || n >= int(m_viewMap.size()))
             return -1;
-        const int w = m_viewMap[size_t(ViewRow)];
+        const int w = m_viewMap[size_t(n)];
         if (w > 0 && size_t(w) < GridTemp.size() && !GridTemp[size_t(w)].empty())
             return w;
     }
-    int n = 0;
+    int k = 0;
     for (size_t i = 1; i < GridTemp.size(); ++i)
-        if (!GridTemp[i].empty() && ++n == ViewRow)
+        if (!GridTemp[i].empty() && ++k == n)
             return int(i);
     return -1;
 }
@@ -1263,19 +1270,38 @@ bool TfrmQueryStockCheckedBill::GenerateProfitLossDrafts(int BillType)
     if (lines.empty())
         return false;
     const auto drafts = SplitIntoDrafts(lines, DraftRowLimit);
-    const QString date = CheckDate.isEmpty() ? QDate::currentDate().toString(Qt::ISODate) : CheckDate;
+    QString date = CheckDate;
+    if (date.isEmpty())
+        GetLoginDateText(date);
     const QString person = PersonID == QLatin1String("00000") ? QString() : PersonID;
-    QString shop;
+    QString shop, prefix, pattern;
     GetShopID(shop);
+    GetBillNumberPrefix(prefix);
+    GetBillSNFormat(BillType, pattern);
+    // Numbered by the counter under item 13, unless the number is only given when a bill is posted.
+    const bool numbered = GetSysConfig(13)
+                          && !(services::ServerConfig(QStringLiteral("BillNumberNewBill"), 0).toInt() == 1
+                               && services::ServerConfig(QStringLiteral("BillNumberEffect"), 0).toInt() == 2);
     QString failure;
     // Each type's drafts are stored whole or not at all.
     const bool ok = RunInSaveGroup([&] {
         for (const auto& draft : drafts) {
+            QString number;
+            if (numbered) {
+                QVariant counter;
+                if (!DataModule1->TryCall(disp::GetNewBillNumber, GetOperatorID(), ::GetCompanyID(), prefix, 2, BillType, QString(), QString(),
+                                          Var(counter))) {
+                    failure = kNetError;
+                    return false;
+                }
+                FormatBillNo(counter.toString().trimmed().toInt(), pattern, number, GetLoginDate());
+            }
             QVariantList m = BillMasterArgs();
             auto set = [&m](int pos, const QVariant& v) { m[pos - 1] = v; };
             set(1, GetOperatorID());
             set(2, ::GetCompanyID());
             set(4, date);
+            set(5, number);
             set(7, BillType);
             set(11, person);
             set(12, StockID);

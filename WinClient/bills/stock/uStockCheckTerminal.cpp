@@ -13,6 +13,7 @@
 #include "uStockTerminalRules.h"
 #include "uSysHelpers.h"
 #include "uSysIdentity.h"
+#include "uSysPublic_Business.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -370,8 +371,12 @@ bool TfrmImportCheckToWare::ImportFile(const QString& Path)
                 return false;
             }
         }
-        // The run's rows become ordinary count rows.
-        return services::ExecSQLOnly(QStringLiteral("update AAAAAEH set UpdateTag=0 where UpdateTag=%1 and CompanyID=%2")
+        // The run's rows become ordinary count rows, counted on the business date (the date the
+        // store's preparation carries), not the server's calendar day.
+        QString day;
+        GetLoginDateText(day);
+        return services::ExecSQLOnly(QStringLiteral("update AAAAAEH set UpdateTag=0, [Date]=%1 where UpdateTag=%2 and CompanyID=%3")
+                                         .arg(services::Lit(day))
                                          .arg(mark)
                                          .arg(services::Lit(GetCompanyID())))
             >= 0;

@@ -24,6 +24,7 @@ struct CountLine
 {
     QString ware, position;
     double qty;
+    int batch = 0;   // the batch order the line names (0: none)
 };
 
 class StockCountBills : public ::testing::Test
@@ -44,7 +45,7 @@ protected:
         m[3] = date;
         m[6] = 300;
         m[18] = 0;
-        testkit::setColumn(m, masterPositions(), "StockID", fx.s1);
+        testkit::setColumn(m, masterPositions(), "StockID", store());
         testkit::setColumn(m, masterPositions(), "BillKind", QStringLiteral("F"));
         testkit::setColumn(m, masterPositions(), "AuditingMan", op);
         const wire::Message saved = c.call(disp::SaveBillMaster, m);
@@ -56,9 +57,10 @@ protected:
             r[1] = kCo;
             r[2] = id;
             testkit::setColumn(r, rowPositions(), "WareID", l.ware);
-            testkit::setColumn(r, rowPositions(), "StockID", fx.s1);
+            testkit::setColumn(r, rowPositions(), "StockID", store());
             testkit::setColumn(r, rowPositions(), "PositionID", l.position);
             testkit::setColumn(r, rowPositions(), "Quantity", l.qty);
+            testkit::setColumn(r, rowPositions(), "WareNumber", l.batch);
             r[66] = 0;
             r[67] = 0;
             EXPECT_GE(c.result(disp::SaveBillDetail, r), 0);
@@ -67,13 +69,15 @@ protected:
     }
     int prepare(const QString& mode, const QString& store = QString())
     {
-        return c.result(disp::PrepareStockCheck, {kAdmin, kCo, mode, QStringLiteral("2024-04-01"), store.isEmpty() ? fx.s1 : store, -9});
+        return c.result(disp::PrepareStockCheck, {kAdmin, kCo, mode, QStringLiteral("2024-04-01"), store.isEmpty() ? this->store() : store, -9});
     }
     int generate(int full, const QVariant& tag = 1)
     {
-        return c.result(disp::CreateProfitLossBills, {kAdmin, kCo, QStringLiteral("PD"), 1, QString(), fx.s1, QStringLiteral("2024-04-30"),
+        return c.result(disp::CreateProfitLossBills, {kAdmin, kCo, QStringLiteral("PD"), 1, QString(), store(), QStringLiteral("2024-04-30"),
                                                       full, tag, tag, -9});
     }
+    // The store the count bills, the preparation and the generation are of.
+    QString store() const { return m_store.isEmpty() ? fx.s1 : m_store; }
     // A draft's rows as "ware:quantity:amount", in ware order; the draft's own sum after a bar.
     QString draft(int type)
     {
@@ -103,6 +107,7 @@ protected:
     testkit::TestServer server;
     testkit::StockQueryFixture fx;
     RawClient c{server.port()};
+    QString m_store;
 };
 
 TEST_F(StockCountBills, PartialAndFullCountsBookTheDifferenceAtThePreparedCostOnce)
@@ -142,6 +147,101 @@ TEST_F(StockCountBills, PartialAndFullCountsBookTheDifferenceAtThePreparedCostOn
     const QString posted = state();
     EXPECT_EQ(c.result(disp::SetBillOverState, {kAdmin, kCo, first, 0, -1, -9}), -104);
     EXPECT_EQ(state(), posted);
+}
+
+TEST_F(StockCountBills, ABatchWaresCountIsComparedBatchByBatchOrOverAllItsBatches)
+{
+    // Ware X, costed by batch, at P3 of S2: batch 1 4 worth 40 (cost 10), batch 2 6 worth 90
+    // (cost 15); over both 10 worth 130 (cost 13). The store's other lots stay out of the counts
+    // (partial counts).
+    m_store = fx.s2;
+    const QString x = QStringLiteral("BX"), p3 = QStringLiteral("00003");
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode, PriceRetail) VALUES ('BX', '00000', 'BX', "
+                              "'批次货', 1, 20);"
+                              "INSERT INTO AAAAAEY (CompanyID, WareID, StockID, PositionID, WareOrder, BlockNumber, Quantity, SumTo) VALUES "
+                              "('%1', 'BX', '%2', '00003', 1, 'L1', 4, 40), ('%1', 'BX', '%2', '00003', 2, 'L2', 6, 90)")
+                   .arg(kCo, fx.s2));
+    ASSERT_EQ(prepare(QStringLiteral("A")), 0);
+    auto rowsOf = [&](int type) {
+        return server
+            .scalar(QStringLiteral("SELECT GROUP_CONCAT(R, ' ') FROM (SELECT D.WareID || ':' || D.WareNumber || ':' || D.BlockNumber || ':' || "
+                                   "D.Quantity || ':' || D.Price || ':' || D.SumTo AS R FROM AAAAAAR D JOIN AAAAABG M ON M.BillID = D.BillID "
+                                   "WHERE M.BillType = ? AND M.Draft = 1 ORDER BY D.BillDetailID)"),
+                    {type})
+            .toString();
+    };
+    struct Case
+    {
+        const char* what;
+        QList<CountLine> lines;
+        int full;
+        QString loss, spill;
+    } cases[] = {
+        {"a batch named", {{x, p3, 5, 2}}, 0, QStringLiteral("BX:2:L2:1.0:15.0:15.0"), QString()},
+        {"no batch named: all its batches there", {{x, p3, 8}}, 0, QStringLiteral("BX:0::2.0:13.0:26.0"), QString()},
+        {"a batch the books do not hold: the ware's cost", {{x, p3, 2, 9}}, 0, QString(), QStringLiteral("BX:9::2.0:13.0:26.0")},
+        {"a full count: the batch nobody counted as 0", {{x, p3, 5, 1}}, 1, QStringLiteral("BX:2:L2:6.0:15.0:90.0"),
+         QStringLiteral("BX:1:L1:1.0:10.0:10.0")},
+    };
+    for (const Case& k : cases) {
+        const qint64 bill = countBill(k.lines);
+        // A full count also books the fixture's other lots of S2 (ware A at P3, C's two batches):
+        // only X's rows are compared here.
+        ASSERT_GT(generate(k.full), 0) << k.what;
+        auto only = [&](int type) {
+            QStringList kept;
+            for (const QString& r : rowsOf(type).split(u' ', Qt::SkipEmptyParts))
+                if (r.startsWith(x + u':'))
+                    kept << r;
+            return kept.join(u' ');
+        };
+        EXPECT_EQ(only(133), k.loss) << k.what;
+        EXPECT_EQ(only(134), k.spill) << k.what;
+        // Back to where it was: the generation taken back, the count bill gone.
+        ASSERT_EQ(c.result(disp::SetBillOverState, {kAdmin, kCo, bill, 0, -1, -9}), 0) << k.what;
+        ASSERT_EQ(c.result(disp::DeleteOrderBill, {kAdmin, kCo, bill, -9}), 0) << k.what;
+    }
+}
+
+TEST_F(StockCountBills, ASecondPreparationAfterAGenerationIsComparedAloneAndTheFirstKeepsItsBook)
+{
+    // Count 1 on the first preparation (A 7 at cost 8); then A's stock becomes 100 worth 1000
+    // (cost 10), a second preparation, count 2 against it.
+    ASSERT_EQ(prepare(QStringLiteral("A")), 0);
+    countBill({{fx.a, fx.p1, 5}}, QStringLiteral("2024-04-01"));
+    ASSERT_EQ(generate(0), 1);
+    server.sql(QStringLiteral("UPDATE AAAAAEY SET Quantity = 100, SumTo = 1000 WHERE WareID = '%1' AND StockID = '%2'").arg(fx.a, fx.s1));
+    ASSERT_EQ(prepare(QStringLiteral("A")), 0);
+    const qint64 second = countBill({{fx.a, fx.p1, 99}}, QStringLiteral("2024-04-02"));
+    ASSERT_EQ(generate(0), 1);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT GROUP_CONCAT(D.WareID || ':' || D.Quantity || ':' || D.SumTo, ' ') FROM AAAAAAR D JOIN AAAAABG M "
+                                           "ON M.BillID = D.BillID WHERE M.BillType = 133 ORDER BY M.BillID"))
+                  .toString(),
+              QStringLiteral("%1:2.0:16.0 %1:1.0:10.0").arg(fx.a));
+    // Each count's summary takes the book of its own preparation.
+    struct Case
+    {
+        const char* day;
+        QString row;
+    } cases[] = {{"2024-04-01", QStringLiteral("C1A 7 5 -16")}, {"2024-04-02", QStringLiteral("C1A 100 99 -10")}};
+    for (const Case& k : cases) {
+        int result = 0;
+        const auto stat = rows(disp::QueryStockCheckStat, {kAdmin, kCo, 0, QStringLiteral("A"), QLatin1String(k.day), QLatin1String(k.day), fx.s1, -9},
+                               &result);
+        QStringList got;
+        for (const QVariantMap& r : stat)
+            if (r[QStringLiteral("codename")].toString() == QLatin1String("C1A"))
+                got << QStringLiteral("%1 %2 %3 %4").arg(r[QStringLiteral("codename")].toString(), r[QStringLiteral("stockquantity")].toString(),
+                                                          r[QStringLiteral("checkquantity")].toString(), r[QStringLiteral("yinkuitotal")].toString());
+        EXPECT_EQ(got, QStringList({k.row})) << k.day;
+    }
+    // The second count taken back: its preparation is open again and gives the same draft.
+    ASSERT_EQ(c.result(disp::SetBillOverState, {kAdmin, kCo, second, 0, -1, -9}), 0);
+    ASSERT_EQ(generate(0), 1);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT D.WareID || ':' || D.Quantity || ':' || D.SumTo FROM AAAAAAR D JOIN AAAAABG M "
+                                           "ON M.BillID = D.BillID WHERE M.BillType = 133 ORDER BY M.BillID DESC LIMIT 1"))
+                  .toString(),
+              QStringLiteral("%1:1.0:10.0").arg(fx.a));
 }
 
 TEST_F(StockCountBills, RefusalsChangeNothing)

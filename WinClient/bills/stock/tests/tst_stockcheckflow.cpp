@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
@@ -62,6 +63,7 @@ protected:
             if (auto* f = qobject_cast<TfrmQueryStockCheckedBill*>(w))
                 f->LeaveDecided = true;
         }
+        SysConfigCache[13] = false;
         m_session.reset();
     }
     void purchase(int id, const char* date, const QList<std::tuple<const char*, double, double>>& rows)
@@ -415,10 +417,10 @@ TEST_F(StockCheckFlow, TheOptionsDialogAndTheSerialsOfTheCountDate)
 
 TEST_F(StockCheckFlow, ManyShortfallsSplitIntoDraftsAndSerialsGoWhereTheyWereMarked)
 {
-    // 119 wares one short, a serial ware with two serials missing and one surplus, and a ware
-    // counted as booked: 120 loss rows, one overflow row.
+    // 118 wares one short, a ware costed by batch (mode 3) one short, a serial ware with two
+    // serials missing and one surplus, and a ware counted as booked: 120 loss rows, one overflow.
     QString wares, rows;
-    for (int i = 0; i < 119; ++i) {
+    for (int i = 0; i < 118; ++i) {
         wares += QStringLiteral("%1('M%2', '00000', 'M%2', '缺%2', 0, '个')").arg(i ? QStringLiteral(",") : QString()).arg(i, 3, 10, QLatin1Char('0'));
         rows += QStringLiteral("%1('%2', '%3', 'K1', 'M%4', 1, 8, 0, '2024-03-05')")
                     .arg(i ? QStringLiteral(",") : QString(), GetCompanyID(), GetOperatorID())
@@ -429,6 +431,9 @@ TEST_F(StockCheckFlow, ManyShortfallsSplitIntoDraftsAndSerialsGoWhereTheyWereMar
                                 "INSERT INTO AAAAAEH (CompanyID, PersonID, StockID, WareID, Quantity, SumTo, CheckedNumber, [Date]) VALUES ")
                + rows
                + QStringLiteral(", ('%1', '%2', 'K1', 'S9', 4, 400, 3, '2024-03-05'), ('%1', '%2', 'K1', 'W2', 10, 50, 10, '2024-03-05');"
+                                "INSERT INTO AAAAAEH (CompanyID, PersonID, StockID, WareID, CostingMode, Quantity, SumTo, CheckedNumber, [Date]) "
+                                "VALUES ('%1', '%2', 'K1', 'B3', 3, 2, 20, 1, '2024-03-05');"
+                                "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode, UnitName0) VALUES ('B3', '00000', 'B3', '批次', 3, '个');"
                                 "INSERT INTO AAAAAEJ (CheckedID, CompanyID, SerialNo, Memo, Status) SELECT GoodIndexID, CompanyID, s.n, '', s.st "
                                 "FROM AAAAAEH, (SELECT 'N1' AS n, 0 AS st UNION ALL SELECT 'N2', 1 UNION ALL SELECT 'N3', 1 UNION ALL SELECT 'N4', 2) s "
                                 "WHERE WareID = 'S9'")
@@ -436,12 +441,16 @@ TEST_F(StockCheckFlow, ManyShortfallsSplitIntoDraftsAndSerialsGoWhereTheyWereMar
     server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('BillRowCount', '50')"));
     QPointer<TfrmQueryStockCheckedBill> v = open(false, 1);
     ASSERT_TRUE(v);
+    // Numbered by the counter (item 13): every draft its own number.
+    SysConfigCache[13] = true;
     seam::takeAsked();
     seam::queueAnswer(QStringLiteral("myok"));
     v->MakeDrafts();
     const QList<seam::ModalRequest> asked = seam::takeAsked();
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked[1].text, QStringLiteral("当前仓库的盘点数据成功生成草稿！共4张。"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(DISTINCT Number) || '/' || SUM(Number = '') FROM AAAAABG WHERE BillType IN (133, 134)")).toString(),
+              QStringLiteral("4/0"));
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(n, ',') FROM (SELECT COUNT(R.BillDetailID) AS n FROM AAAAABG B JOIN AAAAAAR R "
                                            "ON R.BillID = B.BillID WHERE B.BillType = 133 GROUP BY B.BillID ORDER BY B.BillID)"))
                   .toString(),
@@ -453,6 +462,60 @@ TEST_F(StockCheckFlow, ManyShortfallsSplitIntoDraftsAndSerialsGoWhereTheyWereMar
     EXPECT_EQ(serialsOf(133), QStringLiteral("N2,N3"));
     EXPECT_EQ(serialsOf(134), QStringLiteral("N4"));
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT R.Quantity FROM AAAAAAR R JOIN AAAAABG B ON B.BillID = R.BillID WHERE B.BillType = 134")).toDouble(), 1);
+    // The batch ware sends its amount and price as its cost too; the others send 0 there.
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(WareID || ':' || CostSumTo || ':' || CostPrice, ',') FROM AAAAAAR "
+                                           "WHERE WareID IN ('B3', 'M000') ORDER BY WareID"))
+                  .toString(),
+              QStringLiteral("B3:10.0:10.0,M000:0.0:0.0"));
+}
+
+TEST_F(StockCheckFlow, TheThreeClearItemsOfTheOptions)
+{
+    // Counts of two staff members in two stores; which of them each item clears.
+    const QString co = GetCompanyID(), me = GetOperatorID();
+    struct Case
+    {
+        const char* what;
+        int item;
+        bool storeChosen;
+        const char* answer;   // "" when nothing may be asked
+        QString left;
+    } cases[] = {
+        {"mine here, no store chosen", 0, false, "", QStringLiteral("%1@K1,%1@K2,00009@K1,00009@K2")},
+        {"all here, no store chosen", 1, false, "", QStringLiteral("%1@K1,%1@K2,00009@K1,00009@K2")},
+        {"mine here, answered No", 0, true, "mycancel", QStringLiteral("%1@K1,%1@K2,00009@K1,00009@K2")},
+        {"mine here", 0, true, "myok", QStringLiteral("%1@K2,00009@K1,00009@K2")},
+        {"all here", 1, true, "myok", QStringLiteral("%1@K2,00009@K2")},
+        {"everybody everywhere, no store needed", 2, false, "myok", QString()},
+    };
+    for (const Case& k : cases) {
+        server.sql(QStringLiteral("DELETE FROM AAAAAEH; INSERT INTO AAAAAEH (CompanyID, PersonID, StockID, WareID, [Date]) VALUES "
+                                  "('%1', '%2', 'K1', 'W1', '2024-03-05'), ('%1', '%2', 'K2', 'W1', '2024-03-05'), "
+                                  "('%1', '00009', 'K1', 'W2', '2024-03-05'), ('%1', '00009', 'K2', 'W2', '2024-03-05')")
+                       .arg(co, me));
+        TfrmEditCheckOptions d(0, m_session->Main());
+        if (k.storeChosen) {
+            d.Options.StockID = QStringLiteral("K1");
+            d.LcbPickEdit1->setText(QStringLiteral("总仓"));
+            d.LookUpDateState();
+            EXPECT_FALSE(d.DateEdit->isEnabled()) << k.what;
+        }
+        seam::takeAsked();
+        if (*k.answer)
+            seam::queueAnswer(QString::fromLatin1(k.answer));
+        d.ClearCounts(k.item);
+        EXPECT_EQ(seam::takeAsked().size(), *k.answer ? 1 : 0) << k.what;
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT COALESCE(group_concat(PersonID || '@' || StockID, ','), '') FROM "
+                                               "(SELECT * FROM AAAAAEH ORDER BY PersonID, StockID)"))
+                      .toString(),
+                  k.left.arg(me))
+            << k.what;
+        if (QLatin1String(k.answer) == QLatin1String("myok")) {
+            EXPECT_TRUE(d.DateEdit->isEnabled()) << k.what;
+            EXPECT_TRUE(d.DateEdit->text().isEmpty()) << k.what;
+            EXPECT_TRUE(d.cbAll->isEnabled()) << k.what;
+        }
+    }
 }
 
 TEST_F(StockCheckFlow, AConnectionDroppedMidSaveLeavesTheLastSavedCountWhole)
@@ -518,4 +581,91 @@ TEST_F(StockCheckFlow, WaresPickedIntoTheSheetAndARowsWareChangedInItsCell)
     ASSERT_TRUE(f->SaveCheckedRows());
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT GROUP_CONCAT(WareID) FROM AAAAAEH")).toString(), QStringLiteral("W2"));
     EXPECT_EQ(countRows(), 1);
+}
+
+TEST_F(StockCheckFlow, ACountDatePickedAfterAClearAndAClearTheServerRefuses)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAEH (CompanyID, PersonID, StockID, WareID, Quantity, CheckedNumber, [Date]) VALUES "
+                              "('%1', '%2', 'K1', 'W2', 10, 9, '2024-03-05')")
+                   .arg(GetCompanyID(), GetOperatorID()));
+    QPointer<TfrmQueryStockCheckedBill> f = open(false);
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(f->tbDate->isEnabled()) << "a saved count fixes its date";
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    f->ClearClick();
+    EXPECT_EQ(countRows(), 0);
+    ASSERT_TRUE(f->tbDate->isEnabled());
+    EXPECT_TRUE(f->tbAll->isEnabled());
+
+    // "日期": cancelled it changes nothing; confirmed it is the new count date.
+    struct Case
+    {
+        bool ok;
+        const char* date;
+        QString expected;
+    } cases[] = {{false, "2024-03-20", QStringLiteral("2024-03-05")}, {true, "2024-03-12", QStringLiteral("2024-03-12")}};
+    for (const Case& k : cases) {
+        seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), k.ok}, {QStringLiteral("date"), QLatin1String(k.date)}});
+        f->tbDate->trigger();
+        EXPECT_EQ(f->CheckDate, k.expected) << k.date;
+        EXPECT_EQ(f->lblDate->text(), QStringLiteral("盘点日期：") + k.expected) << k.date;
+    }
+    EXPECT_FALSE(f->tbAll->isEnabled());
+    // A ware added now has its book of 03-12: the 5 bought on 03-10 are in it.
+    ASSERT_TRUE(f->AddWareStockRows(QStringLiteral("W1"), QString(), 1, 0, QString(), QString()));
+    f->RefreshMainGrid();
+    EXPECT_EQ(cell(f, "W1", vcBook), QStringLiteral("25"));
+    EXPECT_EQ(cell(f, "W1", vcCounted), QStringLiteral("25"));
+    ASSERT_TRUE(f->SaveCheckedRows());
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT WareID || '/' || Quantity || '/' || [Date] FROM AAAAAEH")).toString(),
+              QStringLiteral("W1/25.0/2024-03-12"));
+    shot("stockcheck-datepicked.png");
+
+    // A clerk allowed to open counts (424, 1) but not to change them (424, 2): the server refuses
+    // the clear, the refusal is shown, and the count stays on the server and in the sheet.
+    QString limit(9100, QLatin1Char('0'));
+    limit[424 * 7 + 1 - 1] = QLatin1Char('1');
+    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, NodeIndex, CodeName, LongName, CompanyID) VALUES ('00001', '00000', 1, 'C1', "
+                              "'clerk', '%1');"
+                              "INSERT INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%2')")
+                   .arg(GetCompanyID(), limit));
+    // This session logged in without a password: the server checks the rights of the operator
+    // each call names.
+    const QString admin = DataModule1->OperatorID;
+    DataModule1->OperatorID = QStringLiteral("00001");
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    f->ClearClick();
+    EXPECT_EQ(seam::takeAsked().value(1).text, QStringLiteral("您没有使用此项功能的权限！"));
+    EXPECT_EQ(countRows(), 1) << "nothing deleted";
+    EXPECT_EQ(viewRow(f, QStringLiteral("W1")), 1) << "the sheet keeps what it shows";
+    EXPECT_FALSE(f->tbAll->isEnabled());
+    DataModule1->OperatorID = admin;
+    f->LeaveDecided = true;
+}
+
+TEST_F(StockCheckFlow, TheProfitAndLossViewSortedMakesDraftsOfTheRowsAsShown)
+{
+    // W1 counted 2 short, W2 2 over; the view sorted by code downwards shows W2 first.
+    server.sql(QStringLiteral("INSERT INTO AAAAAEH (CompanyID, PersonID, StockID, WareID, Quantity, SumTo, CheckedNumber, [Date]) VALUES "
+                              "('%1', '%2', 'K1', 'W1', 20, 160, 18, '2024-03-05'), ('%1', '%2', 'K1', 'W2', 10, 50, 12, '2024-03-05')")
+                   .arg(GetCompanyID(), GetOperatorID()));
+    QPointer<TfrmQueryStockCheckedBill> v = open(false, 1);
+    ASSERT_TRUE(v);
+    v->MainGrid->SortOptions.SortDirection = sdDescending;
+    v->MainGrid->SortByCol(v->MainGrid->IndexOfColID(vcCode));
+    ASSERT_EQ(v->MainGrid->GetCellByColID(vcCode, 1), QStringLiteral("W2"));
+    shot("stockcheck-profitloss-sorted.png");
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    v->MakeDrafts();
+    auto draftOf = [&](int type) {
+        return server.scalar(QStringLiteral("SELECT group_concat(R.WareID || ':' || R.Quantity || ':' || R.SumTo, ',') FROM AAAAAAR R JOIN AAAAABG B "
+                                            "ON B.BillID = R.BillID WHERE B.BillType = ?"),
+                             {type})
+            .toString();
+    };
+    EXPECT_EQ(draftOf(133), QStringLiteral("W1:2.0:16.0"));
+    EXPECT_EQ(draftOf(134), QStringLiteral("W2:2.0:10.0"));
 }

@@ -10,11 +10,15 @@
 #include "Dispatch.h"
 #include "TempHome.h"
 #include "TestServer.h"
+#include "uBaseRecord.h"
+#include "uBill_OrderForm.h"
 #include "uBill_StockChange.h"
+#include "uBillGrid.h"
 #include "uBillSave.h"
 #include "uBillSaveArgs.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
+#include "uLoginGlobals.h"
 #include "uSysConfig.h"
 #include "uQueryStockCheckedBill.h"
 #include "uSeams.h"
@@ -29,6 +33,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -65,6 +72,7 @@ protected:
             if (auto* f = qobject_cast<TfrmQueryStockCheckedBill*>(w))
                 f->LeaveDecided = true;
         }
+        SysConfigCache[43] = false;
         m_session.reset();
     }
     void purchase(int id, const QList<std::tuple<const char*, double, double>>& rows)
@@ -120,6 +128,51 @@ protected:
             EXPECT_GE(CallBillSaveMethod(disp::SaveBillDetail, d), 0);
         }
         return id;
+    }
+    // A count bill of 总仓 entered in the order bill form (type 300) as a user does: store, wares,
+    // counted quantities, saved; the form closed again.
+    qint64 enterCountBill(const QList<std::pair<const char*, double>>& lines)
+    {
+        QPointer<TfrmBillOrderForm> f = OpenOrderBill(300, 0, QLatin1Char('E'), QLatin1Char('B'), {});
+        EXPECT_TRUE(f);
+        if (!f)
+            return 0;
+        EXPECT_TRUE(f->IsMdiChild());
+        f->StockID = QStringLiteral("K1");
+        f->stock_edit->setText(QStringLiteral("总仓"));
+        int row = 0;
+        for (const auto& [w, q] : lines) {
+            TBaseRecord ware;
+            ware.SelfID = QLatin1String(w);
+            ware.CodeName = QLatin1String(w);
+            ware.LongName = server.scalar(QStringLiteral("SELECT LongName FROM AAAAAFT WHERE SelfID = ?"), {QLatin1String(w)}).toString();
+            f->SetRowWare(ware, ++row);
+            f->CurRow = row;
+            f->CurCol = BillColQuantity;
+            f->OldCellText = f->MainGrid->GetCellByColID(BillColQuantity, row);
+            f->MainGrid->SetCellByColID(BillColQuantity, row, QString::number(q));
+            f->CalcRow(f->MainGrid, f->Rows, BillColQuantity);
+            f->CurCol = -1;
+        }
+        QApplication::processEvents();
+        shot(m_session->Main(), "countbill-orderform.png");
+        seam::takeAsked();
+        EXPECT_EQ(f->SaveBill(0), 1) << texts(seam::takeAsked()).join(u'|').toStdString();
+        const qint64 id = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABJ WHERE BillType = 300")).toLongLong();
+        f->close();
+        QApplication::processEvents();
+        EXPECT_TRUE(!f || !f->isVisible()) << "a saved count bill closes without asking";
+        return id;
+    }
+    // "处理盘点单" on the management list as it stands now, as a partial count: what it said.
+    static QString generate(TfrmAutoCheckProfitLoss* list)
+    {
+        list->PostRefresh();
+        QApplication::processEvents();
+        seam::takeAsked();
+        seam::queueAnswer(0);
+        list->DraftClick();
+        return texts(seam::takeAsked()).value(1);
     }
     void menu(const QString& caption)
     {
@@ -367,4 +420,162 @@ TEST_F(StockCountFlow, PreparedCountBookedReviewedRecountedAndPosted)
     EXPECT_EQ(masked->MainGrid->GetCellByColID(7, 1), QStringLiteral("..."));
     EXPECT_EQ(masked->MainGrid->GetCellByColID(9, 1), stat->MainGrid->GetCellByColID(9, 1));
     shot(m_session->Main(), "autocheck-summary-nocost.png");
+}
+
+TEST_F(StockCountFlow, TheFixedWidthLayoutEndToEndAndEveryRefusalStoresNothing)
+{
+    // Export in the fixed-width layout: the barcode 6 bytes, the full name 6 (three characters
+    // of four), the other fields left out. Every ware has a barcode now: the no-barcode file of
+    // an earlier export does not remain.
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET BarCode = '6903' WHERE SelfID = 'W3'"));
+    {
+        QFile stale(GetExeDir() + QString::fromUtf8(terminal::kNoBarcodeFileName));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("x,y\r\n");
+    }
+    onDialog<TfrmExportWareToCheck>([this](TfrmExportWareToCheck* d) {
+        d->cbxStock->setCurrentIndex(d->StoreIDs.indexOf(QStringLiteral("K1")));
+        d->rbFixed->click();
+        EXPECT_TRUE(d->Optional[7]->isChecked()) << "the fixed-width layout ticks every field";
+        d->SetAllOptional(false);
+        d->Optional[0]->setChecked(true);
+        d->LoadFieldWidths();
+        d->OptionGrid->item(0, 0)->setText(QStringLiteral("6"));
+        d->OptionGrid->item(0, 2)->setText(QStringLiteral("6"));
+        d->SaveFieldWidths();
+        shot(d, "terminal-export-fixed.png");
+        d->bbYes->click();
+        d->reject();
+    });
+    menu(QStringLiteral("导出商品信息到盘点机"));
+    seam::takeAsked();
+    QFile wares(GetExeDir() + QString::fromUtf8(terminal::kWareFileName));
+    ASSERT_TRUE(wares.open(QIODevice::ReadOnly));
+    EXPECT_EQ(wares.readAll(), EncodeGbk(QStringLiteral("CHECK_EMPTY\r\n总仓~K1C\r\n6901  盘亏商\r\n6902  盘盈商\r\n6903  无码商\r\n")));
+    EXPECT_FALSE(QFile::exists(GetExeDir() + QString::fromUtf8(terminal::kNoBarcodeFileName)));
+
+    // The terminal's count in the same layout, imported: counted on the business date.
+    LoginDateText = QStringLiteral("2024-04-03");
+    UseServerDate = false;
+    const QString fixed = m_home.write(QStringLiteral("fixed.txt"), EncodeGbk(QStringLiteral("CHECK_EMPTY\r\n总仓~K1C\r\n6901  17\r\n6902    9 \r\n")));
+    {
+        TfrmImportCheckToWare d;
+        EXPECT_TRUE(d.ImportFile(fixed));
+    }
+    EXPECT_EQ(texts(seam::takeAsked()), QStringList({QStringLiteral("导入盘点机数据成功！")}));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT GROUP_CONCAT(WareID || ':' || CheckedNumber || ':' || [Date] || ':' || UpdateTag) FROM "
+                                           "(SELECT * FROM AAAAAEH ORDER BY WareID)"))
+                  .toString(),
+              QStringLiteral("W1:17.0:2024-04-03:0,W2:9.0:2024-04-03:0"));
+
+    // Each refusal: its message, naming the line, and nothing stored (the lines before it neither).
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode, UnitName0, BarCode) VALUES "
+                              "('W4', '00000', 'W4', '新商品', 0, '个', '6904')"));
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        QString message;
+    } cases[] = {
+        {"no such store", "CHECK\r\n别仓~KX\r\n6904~~3\r\n",
+         QStringLiteral("仓库全名是：\"别仓\"仓库编码是\"KX\"的仓库不存在。\r（第3行）")},
+        {"already counted", "CHECK\r\n总仓~K1C\r\n6904~~3\r\n6901~~2\r\n",
+         QStringLiteral("条码是：\"6901\"的商品已有盘点数据，\r请删除该商品的盘点数据后再导入数据\r（第4行）")},
+        {"no such barcode", "CHECK\r\n总仓~K1C\r\n6904~~3\r\n7777~~1\r\n",
+         QStringLiteral("\"7777\"的条码，未在商品资料中查询到，\r请检查该条码是否存在再导入数据\r（第4行）")},
+        {"a line without the separator", "CHECK\r\n总仓~K1C\r\n6904~~3\r\n6905 4\r\n",
+         QStringLiteral("对不起，盘点机导出数据格式不对，不能导入。\r第4行：6905 4")},
+        {"a store line without the separator", "CHECK\r\n总仓 K1C\r\n6904~~3\r\n", QStringLiteral("对不起，不是盘点机导出数据，不能导入。")},
+        {"an empty file", "", QStringLiteral("对不起，不是盘点机导出数据，不能导入。")},
+    };
+    for (const Case& k : cases) {
+        const QString path = m_home.write(QStringLiteral("refused.txt"), EncodeGbk(QString::fromUtf8(k.file)));
+        const QString before = hashOf("AAAAAEH");
+        {
+            TfrmImportCheckToWare d;
+            EXPECT_FALSE(d.ImportFile(path)) << k.what;
+        }
+        EXPECT_EQ(texts(seam::takeAsked()), QStringList({k.message})) << k.what;
+        EXPECT_EQ(hashOf("AAAAAEH"), before) << k.what;
+    }
+}
+
+TEST_F(StockCountFlow, CountBillsFromTheOrderFormAgreeingThenOverThenAgainstTheCurrentStock)
+{
+    seam::queueAnswer(QVariantMap{{QStringLiteral("StockID"), QStringLiteral("K1")}, {QStringLiteral("StockName"), QStringLiteral("总仓")},
+                                  {QStringLiteral("Mode"), QStringLiteral("A")}});
+    seam::queueAnswer(QStringLiteral("myok"));
+    menu(QStringLiteral("开始盘点准备"));
+    seam::takeAsked();
+
+    // A count bill entered in its form, agreeing with the books: a partial count makes nothing.
+    const qint64 first = enterCountBill({{"W1", 25}, {"W2", 10}});
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT BillType || '/' || CheckState || '/' || StockID || '/' || "
+                                           "(SELECT GROUP_CONCAT(WareID || '=' || Quantity) FROM AAAAAAX WHERE BillID = ?1) FROM AAAAABJ WHERE BillID = ?1"),
+                            {first})
+                  .toString(),
+              QStringLiteral("300/0/K1/W1=25.0,W2=10.0"));
+    const QVariantMap range{{QStringLiteral("StockID"), QStringLiteral("K1")}, {QStringLiteral("StartDate"), QStringLiteral("2024-01-01")},
+                            {QStringLiteral("EndDate"), QString(QDate::currentDate().toString(Qt::ISODate))}};
+    seam::queueAnswer(range);
+    menu(QStringLiteral("自动盘盈盘亏"));
+    QPointer<TfrmAutoCheckProfitLoss> list = newest<TfrmAutoCheckProfitLoss>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->LinkValue(19).toLongLong(), first) << "the list shows the bill entered in the form";
+    const QString agreed = server.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM AAAAABG) || '/' || (SELECT GROUP_CONCAT(CheckState) FROM AAAAABJ)")).toString();
+    EXPECT_EQ(generate(list), QStringLiteral("盘点数和库存数相同，没有生成报损报溢单，可选择全部盘点重新生成！"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM AAAAABG) || '/' || (SELECT GROUP_CONCAT(CheckState) FROM AAAAABJ)")).toString(),
+              agreed);
+
+    // A second bill counts one more W1: the two bills of one ware add up, only an overflow is made.
+    ASSERT_GT(enterCountBill({{"W1", 1}}), 0);
+    EXPECT_EQ(generate(list), QStringLiteral("恭喜，盘点单生成报损报溢单成功，并清空了旧的盘点准备库存！"));
+    EXPECT_EQ(draft(133), QString());
+    EXPECT_EQ(draft(134), QStringLiteral("W1:1.0:8.0"));
+
+    // The history: no loss bill for this count says so and opens nothing; the overflow opens.
+    seam::queueAnswer(range);
+    menu(QStringLiteral("历史盘点查询"));
+    QPointer<TfrmAutoCheckProfitLoss> history = newest<TfrmAutoCheckProfitLoss>();
+    ASSERT_TRUE(history);
+    history->MainGrid->SetRow(1);
+    seam::takeAsked();
+    const auto billForms = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::allWidgets())
+            n += qobject_cast<TfrmBaseBillForm*>(w) && w->isVisible();
+        return n;
+    };
+    const int open = billForms();
+    history->ViewDraft(133);
+    QApplication::processEvents();
+    EXPECT_EQ(texts(seam::takeAsked()), QStringList({QStringLiteral("该盘点单没有生成相应的报损单！")}));
+    EXPECT_EQ(billForms(), open) << "nothing opened";
+    const qint64 spill = history->LinkValue(22).toLongLong();
+    history->ViewDraft(134);
+    QApplication::processEvents();
+    EXPECT_TRUE(testkit::VisibleBillForm(spill));
+
+    // Item 43 on: no preparation, the lists need a store, and a count compares with the stock as
+    // it is now (W2 10 in stock, 8 counted).
+    SysConfigCache[43] = true;
+    server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 1 WHERE \"Order\" = 43"));
+    seam::takeAsked();
+    menu(QStringLiteral("开始盘点准备"));
+    EXPECT_EQ(texts(seam::takeAsked()), QStringList({QStringLiteral("系统配置[盘点时总是以当前库存为参照]时,不需要做盘点准备！")}));
+    {
+        TfrmFilterAutoCheckProfitLoss f(0, m_session->Main());
+        f.Confirm();
+        EXPECT_FALSE(f.Confirmed);
+        EXPECT_EQ(texts(seam::takeAsked()), QStringList({QStringLiteral("系统配置[盘点时总是以当前库存为参照]时,盘点仓库不能为空！")}));
+    }
+    seam::queueAnswer(QVariantMap{{QStringLiteral("StartDate"), QStringLiteral("2024-01-01")}, {QStringLiteral("EndDate"), QStringLiteral("2024-04-30")}});
+    EXPECT_FALSE(SelectStockCheckRange(0).Confirmed) << "a range without a store";
+    ASSERT_GT(enterCountBill({{"W2", 8}}), 0);
+    EXPECT_EQ(generate(list), QStringLiteral("恭喜，盘点单生成报损报溢单成功，并清空了旧的盘点准备库存！"));
+    EXPECT_EQ(draft(133), QStringLiteral("W2:2.0:10.0"));
+    history->PostRefresh();
+    QApplication::processEvents();
+    shot(history, "autocheck-item43-history.png");
 }
