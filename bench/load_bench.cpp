@@ -5,6 +5,7 @@
 // limit) cost on the same statements stepped directly in SQLite with and without them.
 // Then the shop's mix: half the clients post 10-row sales (master, rows and post in one save group,
 // as the bill forms send them), half read the business journal's first screen.
+#include "BenchTiming.h"
 #include "ClientSqlAuthorizer.h"
 #include "SaleArgs.h"
 #include "Dispatch.h"
@@ -27,6 +28,7 @@
 #include <thread>
 #include <vector>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 using Clock = std::chrono::steady_clock;
 
@@ -81,6 +83,22 @@ struct Figures
     qint64 runForOthers = 0;   // writes the gate's queue ran in a thread ahead of their own
     // The mix: sales and journal screens a second, and the p99 of each.
     double salesPerSec = 0, saleP99Ms = 0, readsPerSec = 0, readP99Ms = 0;
+    // The process's processor time (clients and server together) and its context switches per
+    // call: what the machine spends on one call, apart from waiting.
+    double cpuUsPerCall = 0, switchesPerCall = 0;
+    double gateBusy = 0;   // the share of the time the write gate was held
+};
+
+struct Usage
+{
+    double cpuUs = 0, switches = 0;
+    static Usage now()
+    {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        const auto us = [](const timeval& t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
+        return {us(u.ru_utime) + us(u.ru_stime), double(u.ru_nvcsw + u.ru_nivcsw)};
+    }
 };
 
 double p99(std::vector<double> all)
@@ -190,9 +208,13 @@ Figures run(quint16 port, const QString& set, int clients, bool mix = false)
     }
     startCv.notify_all();
     const auto t0 = Clock::now();
+    const Usage u0 = Usage::now();
+    const qint64 gate0 = tarvo::WriteGate::of(g_databaseFile).takenUs();
     std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
     stop = true;
     const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+    const Usage u1 = Usage::now();
+    const qint64 gate1 = tarvo::WriteGate::of(g_databaseFile).takenUs();
     for (auto& t : threads)
         t.join();
     std::vector<double> all, sales, reads;
@@ -203,6 +225,11 @@ Figures run(quint16 port, const QString& set, int clients, bool mix = false)
     }
     Figures f;
     f.callsPerSec = double(all.size()) / secs;
+    f.gateBusy = double(gate1 - gate0) / (secs * 1e6);
+    if (!all.empty()) {
+        f.cpuUsPerCall = (u1.cpuUs - u0.cpuUs) / double(all.size());
+        f.switchesPerCall = (u1.switches - u0.switches) / double(all.size());
+    }
     f.p99Ms = p99(all);
     f.salesPerSec = double(sales.size()) / secs;
     f.saleP99Ms = p99(sales);
@@ -277,6 +304,7 @@ int main(int argc, char** argv)
             if (const int n = std::atoi(argv[i]); n > 0)
                 counts.push_back(n);
     }
+    std::printf("load average %s\n", qPrintable(bench::loadAverage()));
     std::printf("clients  calls/s    p99 ms   slowest login ms   (each: login, then SELECT + fetch and INSERT in turn)\n");
     Figures single;
     for (int clients : counts) {
@@ -284,9 +312,10 @@ int main(int argc, char** argv)
         if (clients == counts.front())
             single = f;
         std::printf("%7d %9.0f %9.2f %12.0f      x%.2f of the first count's calls/s, p99 x%.2f; %lld writes run by the thread "
-                    "ahead of theirs%s\n",
+                    "ahead of theirs; %.0f us processor and %.1f context switches a call; the write gate held %.0f%% of the time%s\n",
                     clients, f.callsPerSec, f.p99Ms, f.loginMs, f.callsPerSec / single.callsPerSec,
-                    single.p99Ms > 0 ? f.p99Ms / single.p99Ms : 0.0, f.runForOthers, f.failures ? " (calls failed!)" : "");
+                    single.p99Ms > 0 ? f.p99Ms / single.p99Ms : 0.0, f.runForOthers, f.cpuUsPerCall, f.switchesPerCall,
+                    100 * f.gateBusy, f.failures ? " (calls failed!)" : "");
     }
 
     if (argc > 1)

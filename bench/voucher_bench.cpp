@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sqlite3.h>
 #include <vector>
 
@@ -26,7 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kLines = 200;
-constexpr int kRounds = 100;
+// Rounds of each: 100, or as given on the command line (a short run under a profiler).
+int kRounds = 100;
 
 double since(Clock::time_point t0) { return bench::msSince(t0); }
 std::pair<double, double> stats(std::vector<double> ms) { return bench::medianAndP99(std::move(ms)); }
@@ -41,6 +43,8 @@ double lineSumTo(int n) { return n % 2 ? -lineAmount(n) : lineAmount(n); }
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::atoi(argv[1]) > 0)
+        kRounds = std::atoi(argv[1]);
     testkit::TestServer server;
     server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"));
 

@@ -4,31 +4,87 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace tarvo {
 
-bool FifoPlaces::enter(qint64 deadlineMs)
+namespace {
+qint64 nowUs()
 {
-    std::unique_lock lock(m_mutex);
-    if (m_free > 0 && m_queue.empty()) {
-        --m_free;
-        return true;
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+void FifoPlaces::took()
+{
+    if (--m_free == 0)
+        m_takenSinceUs = nowUs();
+}
+
+void FifoPlaces::freed()
+{
+    if (m_free++ == 0)
+        m_takenUs += nowUs() - m_takenSinceUs;
+}
+
+qint64 FifoPlaces::takenUs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_takenUs + (m_free == 0 ? nowUs() - m_takenSinceUs : 0);
+}
+
+void FifoPlaces::signal(const std::shared_ptr<Waiter>& w, State to)
+{
+    {
+        std::lock_guard lock(w->m);
+        w->state.store(to);
     }
-    // Shared with leave(), which wakes it after letting go of the lock: the waiter may be gone by then.
-    const auto me = std::make_shared<Waiter>();
-    m_queue.push_back(me);
+    w->cv.notify_one();
+}
+
+bool FifoPlaces::await(const std::shared_ptr<Waiter>& me, qint64 deadlineMs, bool untilDone)
+{
     using Clock = std::chrono::steady_clock;
     // deadlineMs is on the same steady clock, counted in ms since its epoch.
     const Clock::time_point until{std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(deadlineMs))};
-    while (!me->granted) {
-        if (deadlineMs < 0) {
-            me->cv.wait(lock);
-        } else if (me->cv.wait_until(lock, until) == std::cv_status::timeout && !me->granted) {
-            m_queue.erase(std::find(m_queue.begin(), m_queue.end(), me));
-            return false;
+    std::unique_lock own(me->m);
+    for (;;) {
+        const int s = me->state.load();
+        if (s == Granted || (untilDone && s == Done))
+            return true;
+        // A work once started is waited for however long it takes.
+        if (deadlineMs < 0 || s == Started) {
+            me->cv.wait(own);
+            continue;
         }
+        if (me->cv.wait_until(own, until) != std::cv_status::timeout)
+            continue;
+        own.unlock();
+        {
+            std::lock_guard lock(m_mutex);
+            if (me->state.load() == Queued) {
+                m_queue.erase(std::find(m_queue.begin(), m_queue.end(), me));
+                return false;
+            }
+        }
+        own.lock();   // handed the place or started just now: seen on the next round
     }
-    return true;
+}
+
+bool FifoPlaces::enter(qint64 deadlineMs)
+{
+    std::shared_ptr<Waiter> me;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_free > 0 && m_queue.empty()) {
+            took();
+            return true;
+        }
+        // Shared with leave(), which wakes it after letting go of the lock: the waiter may be gone by then.
+        me = std::make_shared<Waiter>();
+        m_queue.push_back(me);
+    }
+    return await(me, deadlineMs, false);
 }
 
 void FifoPlaces::leave()
@@ -37,44 +93,40 @@ void FifoPlaces::leave()
     {
         std::lock_guard lock(m_mutex);
         if (m_queue.empty()) {
-            ++m_free;
+            freed();
             return;
         }
         next = std::move(m_queue.front());
         m_queue.pop_front();
-        next->granted = true;
+        next->state.store(Granted);
     }
-    // Woken once the lock is free, so it does not wake only to wait for the lock again.
-    next->cv.notify_one();
+    // Woken once the queue's lock is free.
+    signal(next, Granted);
 }
 
 bool FifoPlaces::runInTurn(const std::function<void()>& work, qint64 deadlineMs)
 {
-    std::unique_lock lock(m_mutex);
-    if (!(m_free > 0 && m_queue.empty())) {
-        const auto me = std::make_shared<Waiter>();
-        me->work = &work;
-        m_queue.push_back(me);
-        using Clock = std::chrono::steady_clock;
-        const Clock::time_point until{std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(deadlineMs))};
-        while (!me->granted && !me->done) {
-            if (deadlineMs < 0 || me->started) {
-                me->cv.wait(lock);
-            } else if (me->cv.wait_until(lock, until) == std::cv_status::timeout && !me->granted && !me->started) {
-                m_queue.erase(std::find(m_queue.begin(), m_queue.end(), me));
-                return false;
-            }
+    std::shared_ptr<Waiter> me;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_free > 0 && m_queue.empty()) {
+            took();
+        } else {
+            me = std::make_shared<Waiter>();
+            me->work = &work;
+            m_queue.push_back(me);
         }
-        if (me->done) {
+    }
+    if (me) {
+        if (!await(me, deadlineMs, true))
+            return false;
+        if (me->state.load() == Done) {
             if (me->failure)
                 std::rethrow_exception(me->failure);
             return true;
         }
         // Handed the place: this thread runs its own work and those queued behind it.
-    } else {
-        --m_free;
     }
-    lock.unlock();
     std::exception_ptr failure;
     try {
         work();
@@ -91,25 +143,31 @@ void FifoPlaces::runQueuedAndLeave()
 {
     // A long work among them (a rebuild, say) ends the batch: this thread's own caller waits.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBatchMs);
-    std::unique_lock lock(m_mutex);
-    for (int ran = 0; ran < kBatch && !m_queue.empty() && m_queue.front()->work && std::chrono::steady_clock::now() < until; ++ran) {
-        const std::shared_ptr<Waiter> next = std::move(m_queue.front());
-        m_queue.pop_front();
-        next->started = true;
+    // Their threads are woken once the place is handed on: a thread woken while this one still
+    // runs works takes its core (the scheduler favours the woken), and the place stands still
+    // until this one runs again.
+    std::vector<std::shared_ptr<Waiter>> done;
+    for (int ran = 0; ran < kBatch && std::chrono::steady_clock::now() < until; ++ran) {
+        std::shared_ptr<Waiter> next;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_queue.empty() || !m_queue.front()->work)
+                break;
+            next = std::move(m_queue.front());
+            m_queue.pop_front();
+            next->state.store(Started);
+        }
         m_runForOthers.fetch_add(1, std::memory_order_relaxed);
-        lock.unlock();
         try {
             (*next->work)();
         } catch (...) {
             next->failure = std::current_exception();
         }
-        lock.lock();
-        next->done = true;
-        // Its thread wakes to answer while this one goes on with the next work.
-        next->cv.notify_one();
+        done.push_back(std::move(next));
     }
-    lock.unlock();
     leave();
+    for (const auto& w : done)
+        signal(w, Done);
 }
 
 int FifoPlaces::waiting() const

@@ -23,7 +23,9 @@ namespace tarvo {
 // behind it (up to a batch), instead of waking this one to run it. Handing a place to a sleeping
 // thread costs a wake-up, and under load the woken thread waits for a core while the place stands
 // idle; a run of writes in one running thread pays that once per batch, not once per write. The
-// order stays the order of arrival.
+// threads whose works it ran are woken after it has handed the place on: woken one by one as
+// their works end, each would take the running thread's core and hold the place up. The order
+// stays the order of arrival.
 class FifoPlaces
 {
 public:
@@ -42,24 +44,41 @@ public:
     int waiting() const;
     // How many works a thread ahead has run for their own (since the start).
     qint64 runForOthers() const { return m_runForOthers.load(std::memory_order_relaxed); }
+    // How long (microseconds, since the start) every place was taken: against the time passed,
+    // how busy a one-place gate is.
+    qint64 takenUs() const;
     // The most works one thread runs for others, and for how long, before it hands the place on.
     static constexpr int kBatch = 32;
     static constexpr int kBatchMs = 3;
 
 private:
+    // A waiter sleeps on its own mutex and condition, never on the queue's: waking it (the
+    // place handed on, its work done by the thread ahead) neither takes the queue's lock nor
+    // wakes it only to wait for that lock again. Its state moves from Queued to Granted or
+    // Started under the queue's lock (so a waiter giving up at its deadline sees it there), and
+    // from Started to Done under its own.
+    enum State { Queued, Granted, Started, Done };
     struct Waiter
     {
+        std::mutex m;
         std::condition_variable cv;
-        bool granted = false;                       // the place is this waiter's now
+        std::atomic<int> state{Queued};
         const std::function<void()>* work = nullptr;   // a work waiting as a whole
-        bool started = false, done = false;         // run by the thread ahead of it
         std::exception_ptr failure;
     };
+    // Sets the waiter's state under its own lock and wakes it.
+    static void signal(const std::shared_ptr<Waiter>& w, State to);
+    // Waits until the place is the waiter's (or, untilDone, its work is done), the deadline
+    // holding only while it is Queued; false, out of the queue, when it passes first.
+    bool await(const std::shared_ptr<Waiter>& me, qint64 deadlineMs, bool untilDone);
     // Holding a place: runs the works at the head of the queue, then hands the place on.
     void runQueuedAndLeave();
     mutable std::mutex m_mutex;
     std::atomic<qint64> m_runForOthers{0};
     int m_free;
+    qint64 m_takenUs = 0, m_takenSinceUs = 0;   // while none is free
+    void took();
+    void freed();
     std::deque<std::shared_ptr<Waiter>> m_queue;
 };
 

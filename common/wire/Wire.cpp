@@ -179,11 +179,13 @@ public:
     }
     void value(const QVariant& v)
     {
-        if (v.isNull() && v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QByteArray) {
+        // The type asked once: most values of an answer read back only in part are empty.
+        const int type = v.typeId();
+        if (type == QMetaType::UnknownType || (type != QMetaType::QString && type != QMetaType::QByteArray && v.isNull())) {
             out.append(char(0xf6));
             return;
         }
-        switch (v.typeId()) {
+        switch (type) {
         case QMetaType::Bool: out.append(char(v.toBool() ? 0xf5 : 0xf4)); break;
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -223,8 +225,11 @@ public:
 private:
     void put(quint64 v, int n)
     {
-        for (int i = n - 1; i >= 0; --i)
-            out.append(char(v >> (8 * i)));
+        const qsizetype at = out.size();
+        out.resize(at + n);
+        char* d = out.data() + at;
+        for (int i = 0; i < n; ++i)
+            d[i] = char(v >> (8 * (n - 1 - i)));
     }
 };
 
@@ -407,6 +412,14 @@ public:
             fail("truncated message");
         return qint64(a);
     }
+    // Steps over a null that comes next; false (nothing read) for anything else.
+    bool nullNext()
+    {
+        if (peek() != 0xf6)
+            return false;
+        ++p;
+        return true;
+    }
     void takeBreak()
     {
         if (peek() != 0xff)
@@ -559,12 +572,21 @@ static Message decodeAt(const char* data, qsizetype size, qsizetype* packetAt)
         case kProvider: (key == kName ? name : key == kFault ? fault : provider) = r.text(); break;
         case kArgs: {
             const qint64 n = r.container(4, "argument list expected");
-            if (n > 0)
-                args.reserve(n);
-            for (qint64 k = 0; n < 0 ? !r.atBreak() : k < n; ++k)
-                args.append(r.value());
-            if (n < 0)
+            if (n >= 0) {
+                // Made empty at once; the nulls (most of an answer read back in part) are
+                // stepped over.
+                args.resize(n);
+                QVariant* to = args.data();
+                for (qint64 k = 0; k < n; ++k) {
+                    if (r.nullNext())
+                        continue;
+                    to[k] = r.value();
+                }
+            } else {
+                for (; !r.atBreak();)
+                    args.append(r.value());
                 r.takeBreak();
+            }
             haveArgs = true;
             break;
         }

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -426,6 +427,49 @@ TEST(WriteGateTest, QueuedWorksRunInArrivalOrderAndNoneIsLost)
     bool here = false;
     EXPECT_TRUE(gate.runInTurn([&] { here = true; }, wire::Socket::nowMs()));
     EXPECT_TRUE(here);
+    EXPECT_EQ(gate.waiting(), 0);
+    EXPECT_TRUE(gate.enter(wire::Socket::nowMs()));
+    gate.leave();
+}
+
+// The threads whose works the thread ahead ran are woken only once it has handed the place on:
+// none of them wakes while the run goes on (woken as each work ended, each would take the
+// running thread's core in the middle of the run). The place is free after it.
+TEST(WriteGateTest, WorksRunForOthersWakeTheirThreadsOnlyAfterTheRun)
+{
+    tarvo::FifoPlaces gate(1);
+    ASSERT_TRUE(gate.enter(-1));
+    constexpr int kWaiters = 3;
+    std::vector<std::thread::id> ranOn(kWaiters);
+    std::vector<std::atomic<bool>> woke(kWaiters);
+    std::atomic<bool> sawAWake{false};
+    std::vector<std::thread> waiters;
+    for (int k = 0; k < kWaiters; ++k) {
+        waiters.emplace_back([&, k] {
+            const std::function<void()> work = [&, k] {
+                ranOn[size_t(k)] = std::this_thread::get_id();
+                if (k != 2)
+                    return;
+                // The last of the run looks whether the one before it, done, has woken meanwhile.
+                QElapsedTimer t;
+                t.start();
+                while (t.elapsed() < 200 && !sawAWake)
+                    sawAWake = woke[1].load();
+            };
+            EXPECT_TRUE(gate.runInTurn(work, -1));
+            woke[size_t(k)] = true;
+        });
+        while (gate.waiting() < k + 1)
+            std::this_thread::yield();
+    }
+    gate.leave();
+    for (auto& t : waiters)
+        t.join();
+    // The first runs its own work and both behind it (unless the run's time ran out between
+    // them, which leaves nothing to look at).
+    if (ranOn[2] == ranOn[1] && ranOn[1] == ranOn[0])
+        EXPECT_FALSE(sawAWake.load()) << "a thread woke while the work run before it was still being followed by another";
+    EXPECT_EQ(ranOn[1], ranOn[0]);
     EXPECT_EQ(gate.waiting(), 0);
     EXPECT_TRUE(gate.enter(wire::Socket::nowMs()));
     gate.leave();

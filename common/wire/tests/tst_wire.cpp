@@ -44,6 +44,19 @@ TEST(Wire, CallAndAnswerRoundTrip)
     ASSERT_TRUE(am.answer.ret.has_value());
     EXPECT_EQ(am.answer.ret->toInt(), 5);
 
+    // An answer read back in part: nulls first, between and last keep their places, and an empty
+    // text stays a text.
+    Answer part;
+    part.id = 43;
+    part.args = {QVariant(), qint64(17), QVariant(), QVariant(), QString(), QStringLiteral("行"), QVariant()};
+    const Message pm = decode(encode(part));
+    ASSERT_EQ(pm.answer.args.size(), 7);
+    for (const int k : {0, 2, 3, 6})
+        EXPECT_FALSE(pm.answer.args[k].isValid()) << k;
+    EXPECT_EQ(pm.answer.args[1].toLongLong(), 17);
+    EXPECT_EQ(pm.answer.args[4].typeId(), QMetaType::QString);
+    EXPECT_EQ(pm.answer.args[5].toString(), QStringLiteral("行"));
+
     // The by-reference positions a caller reads back travel with the call; a call without them
     // has none (every argument comes back), and an empty list is a list.
     Call withRefs = c;
