@@ -1,5 +1,6 @@
 #include "SerialQueries.h"
 #include "CompanyScope.h"
+#include "MasterSearch.h"
 #include <QRegularExpression>
 
 namespace tarvo::engine {
@@ -16,16 +17,6 @@ bool isDateOrBlank(const QString& text)
 {
     static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     return text.isEmpty() || re.match(text).hasMatch();
-}
-
-// Serials compare as the account set's texts do: ASCII letters without regard to case.
-QString foldAscii(const QString& text)
-{
-    QString out = text;
-    for (QChar& ch : out)
-        if (ch >= u'a' && ch <= u'z')
-            ch = QChar(ch.unicode() - 32);
-    return out;
 }
 
 // " AND <column> ..." for a record or, when the id is a class of `table`, the records under it.
@@ -121,11 +112,16 @@ SqlText serialQuerySql(Db& db, const SerialQuery& q, const QString& viewer)
         return s;
     }
 
-    // The serial text first: a substring found by reading the serials' own index.
-    const QString serial = foldAscii(q.serial.trimmed());
+    // The serial text first: any part of the serial, its candidates read from the serials' text
+    // index and each kept by the exact LIKE (the user's %, _ and [ taken literally).
+    const QString serial = q.serial.trimmed();
     if (!serial.isEmpty()) {
-        cond += QStringLiteral(" AND P.ID IN (SELECT ID FROM AAAAABP INDEXED BY AAAAABP_Serial WHERE instr(upper(SerialNo), ?) > 0)");
-        binds << serial;
+        TextMatch m;
+        m.text = serial;
+        m.contains = {QStringLiteral("SerialNo")};
+        const SqlText t = textMatchSql(db, QStringLiteral("AAAAABP"), QStringLiteral("P"), m);
+        cond += QStringLiteral(" AND ") + t.text;
+        binds += t.binds;
     }
     cond += companyCondition(QStringLiteral("P.CompanyID"), q.company, binds);
     cond += idCondition(db, QStringLiteral("P.WareID"), QStringLiteral("AAAAAFT"), q.ware, binds);
