@@ -428,6 +428,7 @@ TEST_F(SerialNoForms, SupervisionCodesTickedExportedAndUploaded)
     EXPECT_EQ(upload(QStringLiteral("{\"retCode\":100,\"retMessage\":\"ok\"}")), QStringList({QStringLiteral("提示|所有选择的单据已成功上传成功!")}));
     EXPECT_FALSE(marks("IsUpload").contains(QStringLiteral("=0")));
     EXPECT_EQ(f->LoadedRows, 5);
+    EXPECT_EQ(f->MainGrid->RowCount(), 28) << "five rows in a grid of 28";
     f->cbxUpload->setCurrentIndex(1);
     QApplication::processEvents();
     EXPECT_EQ(f->LoadedRows, 5);
