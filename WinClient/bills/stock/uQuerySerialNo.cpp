@@ -648,7 +648,7 @@ void TfrmQuerySerialNo::tbDelClick()
         return;
     QString company;
     GetCompanyID(company);
-    if (GetOperatorID() != QLatin1String("00000") && company != ::GetCompanyID()) {
+    if (!MayChangeCompanyRows(GetOperatorID(), company, ::GetCompanyID())) {
         ShowMsg(QStringLiteral("提示信息"), QStringLiteral("不可以操作其他公司资料，请选择本公司再试！"), QStringLiteral("myok"));
         return;
     }

@@ -79,6 +79,11 @@ bool MayDeleteTrackRow(const QString& DateText, int Year)
     return DateText.trimmed().left(4) < QString::number(Year).rightJustified(4, QLatin1Char('0'));
 }
 
+bool MayChangeCompanyRows(const QString& OperatorID, const QString& ChosenCompany, const QString& OwnCompany)
+{
+    return OperatorID == QLatin1String("00000") || ChosenCompany == OwnCompany;
+}
+
 QString SuperviseTypeText(int IsRetailBill, int BillType, const QString& TypeName)
 {
     if (IsRetailBill == 1 && BillType == 115)

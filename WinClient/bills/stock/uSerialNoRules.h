@@ -54,6 +54,10 @@ QStringList WareSerialColumns();
 // trimmed text, compared as text) lies before `Year`; an empty date compares lower.
 bool MayDeleteTrackRow(const QString& DateText, int Year);
 
+// Whether the operator may change rows of the company chosen in a list: the administrator
+// ("00000") any, everyone else only his own company's ("全部公司" is no company of his).
+bool MayChangeCompanyRows(const QString& OperatorID, const QString& ChosenCompany, const QString& OwnCompany);
+
 // "零售(POS)单" / "零售退货单" for a retail sale or return, else the bill type's name.
 QString SuperviseTypeText(int IsRetailBill, int BillType, const QString& TypeName);
 // The platform's code of a bill: by its type, the retail flag and the direction of the codes

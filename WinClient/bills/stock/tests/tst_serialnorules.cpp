@@ -114,6 +114,16 @@ TEST(SerialNoRules, OnlyMovementsOfEarlierYearsMayBeDeleted)
         EXPECT_EQ(MayDeleteTrackRow(date, 2026), may) << date.toStdString();
 }
 
+TEST(SerialNoRules, OnlyTheAdministratorDeletesAnotherCompanysRows)
+{
+    const QString own = QStringLiteral("00001"), other = QStringLiteral("00002"), all;
+    EXPECT_TRUE(MayChangeCompanyRows(QStringLiteral("00000"), all, own));
+    EXPECT_TRUE(MayChangeCompanyRows(QStringLiteral("00000"), other, own));
+    EXPECT_TRUE(MayChangeCompanyRows(QStringLiteral("00003"), own, own));
+    EXPECT_FALSE(MayChangeCompanyRows(QStringLiteral("00003"), all, own)) << "全部公司";
+    EXPECT_FALSE(MayChangeCompanyRows(QStringLiteral("00003"), other, own));
+}
+
 TEST(SerialNoRules, BillCodesByTypeRetailFlagAndDirection)
 {
     const QString in = QStringLiteral("入库"), out = QStringLiteral("出库");
