@@ -97,6 +97,12 @@ int openBooks(Db& db, const QString& company, const QString& date)
     db.run(QStringLiteral("INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID, Memo, IndexID) SELECT SerialNo, WareID, "
                           "StockID, CASE WHEN CompanyID = '' THEN ? ELSE CompanyID END, Memo, IndexID FROM AAAAAEX"),
            {company});
+    // Each opening serial's history starts with its coming in on the start date, under no bill.
+    db.run(QStringLiteral("DELETE FROM AAAAABP WHERE BillID = 0"));
+    db.run(QStringLiteral("INSERT INTO AAAAABP (BillID, LineNumber, SerialNo, Memo, Tag, BillType, WareID, StockID, CompanyID, BillDate) "
+                          "SELECT 0, 0, SerialNo, Memo, 2, 0, WareID, StockID, CASE WHEN CompanyID = '' THEN ? ELSE CompanyID END, ? "
+                          "FROM AAAAAEX ORDER BY rowid"),
+           {company, date.trimmed().left(10)});
     // Current amounts start as the opening amounts.
     db.run(QStringLiteral("UPDATE AAAAAAC SET SumTo = SumTo00"));
     db.run(QStringLiteral("UPDATE AAAAAAA SET SumTo = SumTo00, SumTo01 = 0, SumTo02 = 0, SumTo03 = 0, SumTo04 = 0, SumTo05 = 0, "
@@ -150,6 +156,7 @@ void clearCurrentStock(Db& db)
     db.run(QStringLiteral("DELETE FROM tv_partner_stock"));
     db.run(QStringLiteral("DELETE FROM AAAAAEY"));
     db.run(QStringLiteral("DELETE FROM AAAAAEW"));
+    db.run(QStringLiteral("DELETE FROM AAAAABP WHERE BillID = 0"));
     db.run(QStringLiteral("DELETE FROM tv_stock_move"));
     db.run(QStringLiteral("DELETE FROM tv_lot_gone"));
     setSetting(db, QStringLiteral("INIOVER"), QStringLiteral("0"));

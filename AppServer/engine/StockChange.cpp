@@ -233,7 +233,8 @@ int takeSerial(Db& db, const Route& r, const SerialStep& s)
                    {s.serial, s.ware, s.storeFrom, s.company});
             logSerial(db, s, s.storeFrom, 3);
         } else if (r.from == Place::Consigned) {
-            // Leaving the client for good, it is logged out of the store it was consigned from.
+            // Leaving the client for good, it is logged at the store it was consigned from, as a
+            // movement outside the stock (4): it left that store's stock when it was consigned.
             const QString from = db.scalar(QStringLiteral("SELECT StockID FROM AAAACDV WHERE SerialNo = ? AND WareID = ? AND "
                                                           "ClientID = ? AND CompanyID = ?"),
                                            {s.serial, s.ware, s.client, s.company})
@@ -244,7 +245,7 @@ int takeSerial(Db& db, const Route& r, const SerialStep& s)
             db.run(QStringLiteral("DELETE FROM AAAACDV WHERE SerialNo = ? AND WareID = ? AND ClientID = ? AND CompanyID = ?"),
                    {s.serial, s.ware, s.client, s.company});
             if (r.to == Place::None)
-                logSerial(db, s, from, 3);
+                logSerial(db, s, from, 4);
         } else if (r.from != Place::None) {
             db.run(QStringLiteral("DELETE FROM AAAACDT WHERE SerialNo = ? AND WareID = ? AND StockID = ? AND ClientID = ? AND CompanyID = ?"),
                    {s.serial, s.ware, placeCode(r.from), s.client, s.company});
@@ -260,9 +261,10 @@ int takeSerial(Db& db, const Route& r, const SerialStep& s)
         } else if (r.to == Place::Consigned) {
             db.run(QStringLiteral("INSERT INTO AAAACDV (SerialNo, WareID, StockID, CompanyID, ClientID, Memo) VALUES (?, ?, ?, ?, ?, ?)"),
                    {s.serial, s.ware, s.storeTo.isEmpty() ? s.storeFrom : s.storeTo, s.company, s.client, memo});
-            // Arriving from outside (a settlement reversed), it is logged where it arrives.
+            // Arriving from outside (a settlement reversed), it is logged where it was consigned
+            // from, outside the stock as the settlement was.
             if (r.from == Place::None)
-                logSerial(db, s, s.storeTo.isEmpty() ? s.storeFrom : s.storeTo, 2);
+                logSerial(db, s, s.storeTo.isEmpty() ? s.storeFrom : s.storeTo, 4);
         } else if (r.to != Place::None) {
             db.run(QStringLiteral("INSERT INTO AAAACDT (SerialNo, WareID, StockID, CompanyID, ClientID, Memo) VALUES (?, ?, ?, ?, ?, ?)"),
                    {s.serial, s.ware, placeCode(r.to), s.company, s.client, memo});

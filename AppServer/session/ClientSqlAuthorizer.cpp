@@ -305,7 +305,7 @@ void installRowGuards(sqlite3* db, const bool* clientText)
 {
     sqlite3_create_function(db, "tv_client_text", 0, SQLITE_UTF8, const_cast<bool*>(clientText), &clientTextFunction, nullptr, nullptr);
     // A posted bill (Draft 2) takes from client SQL only its index columns (print count, summary,
-    // upload mark, payment number, memo); a bill becomes or stops being posted only through the
+    // the app's and the supervision platform's upload marks, payment number, memo); a bill becomes or stops being posted only through the
     // server's methods. Lots are cleared by client SQL only once empty.
     static const char* const guards =
         "DROP TRIGGER IF EXISTS temp.tv_guard_posted_update;"
@@ -322,7 +322,7 @@ void installRowGuards(sqlite3* db, const bool* clientText)
         while (sqlite3_step(st) == SQLITE_ROW) {
             const QString col = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
             static const QStringList free{QStringLiteral("PrintCount"), QStringLiteral("summary"), QStringLiteral("IsUpAppData"),
-                                          QStringLiteral("NetPayNumber"), QStringLiteral("Memo")};
+                                          QStringLiteral("IsUpload"), QStringLiteral("NetPayNumber"), QStringLiteral("Memo")};
             if (free.contains(col, Qt::CaseInsensitive))
                 continue;
             sql += QStringLiteral(" OR NEW.\"%1\" IS NOT OLD.\"%1\"").arg(col);

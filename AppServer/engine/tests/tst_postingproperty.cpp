@@ -35,6 +35,7 @@
 #include "Invariants.h"
 #include "PartnerBalances.h"
 #include "RedReverse.h"
+#include "SerialQueries.h"
 #include "Posting.h"
 #include "StockMoves.h"
 #include "TSqlLayer.h"
@@ -383,6 +384,52 @@ INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, LongName) VALUES ('000
         ++posted;
         postedBills.push_back(id);
         return true;
+    }
+
+    // The serial lists against the model (store -> serials of W1 in its own stock): the stock list
+    // shows those and no others; every serial's flow through the own stores alternates in and out
+    // (moves inside a store aside), starts with an in and ends in the store the serial is in, or
+    // with an out when it is in none.
+    void checkSerialLists(const std::map<QString, std::set<QString>>& inStore)
+    {
+        engine::SerialQuery q;
+        q.mode = 1;
+        q.company = QStringLiteral("00001");
+        q.ware = QStringLiteral("W1");
+        const engine::SqlText stock = engine::serialQuerySql(db, q, QString());
+        std::set<QString> listed, model;
+        std::map<QString, QString> at;
+        for (const QVariantList& r : db.rows(stock.text, stock.binds)) {
+            listed.insert(r.value(5).toString() + QLatin1Char('@') + r.value(8).toString());
+            at[r.value(5).toString()] = r.value(8).toString();
+        }
+        for (const auto& [st, serials] : inStore)
+            for (const QString& x : serials)
+                model.insert(x + QLatin1Char('@') + st);
+        EXPECT_EQ(listed, model) << "the serials in stock";
+        q.mode = 3;
+        const engine::SqlText flow = engine::serialQuerySql(db, q, QString());
+        std::map<QString, std::pair<int, QString>> last;   // serial -> its last own-store movement
+        std::map<QString, QString> seen;                    // serial -> its flow so far, for the message
+        for (const QVariantList& r : db.rows(flow.text, flow.binds)) {
+            const int tag = r.value(10).toInt();
+            const QString serial = r.value(5).toString(), store = r.value(15).toString();
+            seen[serial] += QStringLiteral(" %1@%2 by %3 (%4)").arg(tag).arg(store).arg(r.value(1).toInt()).arg(r.value(2).toLongLong());
+            if ((tag != 2 && tag != 3) || (store != QLatin1String("K1") && store != QLatin1String("K2")))
+                continue;
+            const auto it = last.find(serial);
+            const int before = it == last.end() ? 3 : it->second.first;
+            EXPECT_NE(tag, before) << serial.toStdString() << " moved " << (tag == 2 ? "in" : "out") << " twice running:"
+                                   << seen[serial].toStdString();
+            last[serial] = {tag, store};
+        }
+        for (const auto& [serial, move] : last) {
+            const auto it = at.find(serial);
+            if (it == at.end())
+                EXPECT_EQ(move.first, 3) << serial.toStdString() << " is in no store but its flow ends with an in";
+            else
+                EXPECT_EQ(move, std::make_pair(2, it->second)) << serial.toStdString() << " ends elsewhere than where it is";
+        }
     }
 
     void checkInvariants()
@@ -1263,6 +1310,7 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
             orderStep(orderRng, client);
         checkInvariants();
         checkLots();
+        checkSerialLists(serialsIn);
         if (HasFatalFailure() || HasNonfatalFailure())
             break;
     }
@@ -1422,6 +1470,13 @@ TEST_P(PostingProperty, StockChangesKeepStockHoldingsAndSerialsTogether)
         }
         checkInvariants();
         checkStockChangeInvariants();
+        // Borrowed serials stand in the store they came to.
+        std::map<QString, std::set<QString>> own{{stores[0], serialsAt[stores[0]]}, {stores[1], serialsAt[stores[1]]}};
+        for (const QString& home : stores) {
+            const std::set<QString>& borrowed = serialsAt[QStringLiteral("borrowed:") + home];
+            own[home].insert(borrowed.begin(), borrowed.end());
+        }
+        checkSerialLists(own);
         if (HasFatalFailure() || HasNonfatalFailure())
             break;
     }

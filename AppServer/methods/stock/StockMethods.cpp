@@ -4,6 +4,7 @@
 #include "OperatorRights.h"
 #include "PartnerStock.h"
 #include "PostingProduction.h"
+#include "SerialQueries.h"
 #include "Packet.h"
 #include "StockFigures.h"
 #include "StockMoves.h"
@@ -123,6 +124,42 @@ void setSameCostingMode(MethodCall& c)
     c.setResult(engine::setSameCostingMode(c.session.db(), c.integer(2)));
 }
 
+// QuerySerialNumbers (OperatorID, CompanyID, Mode, StoreID, WareID, ClientID, StaffID, SerialNo,
+// StartDate, EndDate, Int11 … UploadState, var Result): the serial lists (engine::serialQuerySql),
+// prepared for the next fetch. 0; mode 6 -1 for a bill without codes; -1 for an unknown mode or a
+// date that is none, with nothing to fetch.
+void querySerialNumbers(MethodCall& c)
+{
+    namespace S = args::QuerySerialNumbers;
+    engine::SerialQuery q;
+    q.mode = int(c.integer(S::Mode));
+    q.company = c.text(S::CompanyID).trimmed();
+    q.store = c.text(S::StoreID);
+    q.ware = c.text(S::WareID);
+    q.client = c.text(S::ClientID);
+    q.staff = c.text(S::StaffID);
+    q.serial = c.text(S::SerialNo);
+    q.startDate = c.text(S::StartDate);
+    q.endDate = c.text(S::EndDate);
+    q.arg11 = c.integer(S::Int11);
+    q.arg12 = c.integer(S::Int12);
+    q.withRed = c.integer(S::WithRed);
+    q.withIn = c.integer(S::WithIn);
+    q.withOut = c.integer(S::WithOut);
+    q.uploadState = c.integer(S::UploadState);
+    Db& db = c.session.db();
+    const engine::SqlText sql = engine::serialQuerySql(db, q, actingOperator(c));
+    if (sql.text.isEmpty()) {
+        c.session.prepare(wire::emptyPacket());
+        c.setResult(-1);
+        return;
+    }
+    auto rows = std::make_shared<RowStream>(db.statement(sql.text, sql.binds));
+    const bool any = rows->hasRows();
+    c.session.prepareStream(rows);
+    c.setResult(q.mode == 6 && !any ? -1 : 0);
+}
+
 } // namespace
 
 void registerStockCountMethods(MethodRegistry& r);
@@ -136,6 +173,9 @@ void registerStockMethods(MethodRegistry& r)
     r.add(disp::GetWareStock, f, getWareStock);
     r.add(disp::GetClientExchangeLimit, f, getClientExchangeLimit);
     r.add(disp::SetSameCostingMode, f | Writes, setSameCostingMode);
+    // The serial queries and the supervision-code documents (module 454).
+    r.add(disp::QuerySerialNumbers, f | FailsAsResult, querySerialNumbers);
+    r.requireRight(disp::QuerySerialNumbers, 454, 1);
 }
 
 } // namespace tarvo

@@ -1,8 +1,11 @@
 #include "uStockBillsInstall.h"
 #include "uBill_StockChange.h"
 #include "uBillDispatch.h"
+#include "uDataModule.h"
 #include "uEntryProcs.h"
+#include "uQuerySerialNo.h"
 #include "uQueryStockCheckedBill.h"
+#include "uQueryWareOrderNumber.h"
 #include "uStockCheckProfitLoss.h"
 #include "uStockCheckTerminal.h"
 
@@ -37,5 +40,22 @@ void InstallBillsStock()
     SetEntryProc(QStringLiteral("ShowCheckProfitLossStat"), [](const QVariantList& a) {
         ShowCheckProfitLossStat(a.value(0, 492).toInt(), a.value(1).toString());
         return QVariant();
+    });
+    // The serial-number queries (Module, Mode, WareID): the menus and the bills' linked queries
+    // check right 454 first.
+    SetEntryProc(QStringLiteral("ShowWareSerialNoQuery"), [](const QVariantList& a) {
+        ShowWareSerialNoQuery(a.value(0, 454).toInt(), a.value(1, 2).toInt(), a.value(2).toString());
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowSerialNoQuery"), [](const QVariantList& a) {
+        ShowSerialNoQuery(a.value(0, 454).toInt(), a.value(1, 1).toInt(), a.value(2).toString());
+        return QVariant();
+    });
+    // One posted bill's supervision codes to the platform (BillID, BillType): [result, message].
+    SetEntryProc(QStringLiteral("UploadBillSuperviseCodes"), [](const QVariantList& a) {
+        QString message;
+        const int result = DataModule1 ? UploadBillSuperviseCodes(DataModule1->QueryDataSet, a.value(0).toInt(), a.value(1).toInt(), message)
+                                       : -1;
+        return QVariant(QVariantList{result, message});
     });
 }

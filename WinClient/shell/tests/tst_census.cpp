@@ -89,7 +89,7 @@ TEST(Census, EveryEntryCalledByNameIsInstalledOrOwnedByASubsystemNotBuilt)
     // Left unset until the subsystem that owns them is built; their callers say "not available".
     const QMap<QString, QStringList> notBuilt{
         {QStringLiteral("queries/stock"),
-         {QStringLiteral("ShowClientAllotAndBackChangeList"), QStringLiteral("ShowGraphPositionCapacity"), QStringLiteral("ShowQueryConsignmentStock"), QStringLiteral("ShowQueryMonthAccountBookInfo"), QStringLiteral("ShowQueryStockReplace"), QStringLiteral("ShowQueryBuyAndSaleDayStat"), QStringLiteral("ShowStockCapacitySetup"), QStringLiteral("ShowToolStockMaintain"), QStringLiteral("ShowWareSerialNoQuery"), QStringLiteral("ShowQueryEntrustSelClient"), QStringLiteral("ShowQueryWarePeriodManage")}},
+         {QStringLiteral("ShowClientAllotAndBackChangeList"), QStringLiteral("ShowGraphPositionCapacity"), QStringLiteral("ShowQueryConsignmentStock"), QStringLiteral("ShowQueryMonthAccountBookInfo"), QStringLiteral("ShowQueryStockReplace"), QStringLiteral("ShowQueryBuyAndSaleDayStat"), QStringLiteral("ShowStockCapacitySetup"), QStringLiteral("ShowToolStockMaintain"), QStringLiteral("ShowQueryEntrustSelClient"), QStringLiteral("ShowQueryWarePeriodManage")}},
         {QStringLiteral("opening balances"),
          {QStringLiteral("ShowWareStockReplace"), QStringLiteral("ShowQueryWareStockBorrow"), QStringLiteral("ShowQueryAccountSubject")}},
         {QStringLiteral("queries/sales"),
@@ -103,7 +103,7 @@ TEST(Census, EveryEntryCalledByNameIsInstalledOrOwnedByASubsystemNotBuilt)
         {QStringLiteral("exchange"),
          {QStringLiteral("AppSynchroTimer"), QStringLiteral("CheckAppCompanyKey"), QStringLiteral("InitOfflineData"), QStringLiteral("ShowAppServerSynchro"), QStringLiteral("ShowQueryAllotAssistManage"), QStringLiteral("ShowQueryAllotTask"), QStringLiteral("ShowQueryReadShopData"), QStringLiteral("ShowQueryShopPriceManage"), QStringLiteral("ShowShopTakeBasicInfo"), QStringLiteral("ShowShopTransToAccess"), QStringLiteral("UploadOfflineBills")}},
         {QStringLiteral("drug supervision"),
-         {QStringLiteral("ShowEditSpuerviseNumberKey"), QStringLiteral("ShowQueryClientSpuerviseNumber"), QStringLiteral("ShowSerialNoQuery")}},
+         {QStringLiteral("ShowEditSpuerviseNumberKey"), QStringLiteral("ShowQueryClientSpuerviseNumber")}},
         {QStringLiteral("promotions"),
          {QStringLiteral("ShowTimePromotionList"), QStringLiteral("ShowWareSaleQtyLimit")}},
         {QStringLiteral("report (user-defined)"),

@@ -34,6 +34,7 @@
 #include "uBillDispatch_RZ.h"
 #include "uBill_Retail.h"
 #include "uBill_SellBuy.h"
+#include "uQuerySerialNo.h"
 #include "uDataModule.h"
 #include "uDateLunar.h"
 #include "uInputDialogs.h"
@@ -809,12 +810,14 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowDataBaseUpdate"), QStringLiteral("ShowSystemAverageRebuild"),
         QStringLiteral("RightMenuList"), QStringLiteral("GetLoginDBCaption"),                                    // shell
         QStringLiteral("ShowQueryStockWare"),                                                                   // queries/stock
+        QStringLiteral("ShowWareSerialNoQuery"), QStringLiteral("ShowSerialNoQuery"), QStringLiteral("UploadBillSuperviseCodes"),   // bills/stock
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{
         PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup),                           // repair
         PROC_VAR(BillFormServices.RefreshOfflineBasicData),                               // report, retail
         PROC_VAR(UploadBillToAppServerProc),                                             // exchange
+        PROC_VAR(LoadSuperviseLibraryProc), PROC_VAR(CallSuperviseServiceProc),          // exchange (drug supervision)
         PROC_VAR(ShowBatchPositionProc),                                                 // positions
         PROC_VAR(ExportSpaceTaxBillsProc),                                               // tax export (journal)
         PROC_VAR(ExportSpaceTaxBillProc), PROC_VAR(ShowQueryGatheringProcProc),          // accounts

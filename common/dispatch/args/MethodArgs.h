@@ -401,6 +401,13 @@ enum : int { OperatorID, CompanyID, GridMode, BeginDate, EndDate, Kind, ClientID
              Count };
 }
 MERX_ARGS_CHECK(QueryOrderStockReport);
+// Mode 1 in stock, 2 movements, 3 a ware's flow, 5 supervision list, 6 one bill; Int11-Int16
+// by mode (flow kind or bill type, opening or bill id, red, in, out, upload state).
+namespace QuerySerialNumbers {
+enum : int { OperatorID, CompanyID, Mode, StoreID, WareID, ClientID, StaffID, SerialNo, StartDate, EndDate, Int11, Int12, WithRed,
+             WithIn, WithOut, UploadState, Result, Count };
+}
+MERX_ARGS_CHECK(QuerySerialNumbers);
 namespace QueryWareBatchStock {
 enum : int { OperatorID, CompanyID, GridMode, WareID, Result, Count };
 }
