@@ -229,6 +229,11 @@ void OpenRetailBill(int BillType, int BillID, QChar Mode, QChar SubMode, const T
 // The picker of hung-up ("G") or stored ("D") retail bills of a type: the chosen bill's id, 0
 // when none was chosen. Set by InstallRetail.
 extern std::function<int(const QString& Mode, int BillType)> LoadRetailDraftProc;
+namespace retail {
+// Sees each server call of the till's save, hang-up and recall as it goes out (what a test
+// compares with the calls it expects); unset, nothing sees them.
+extern std::function<void(int Disp, const QVariantList& Args)> TillCallTap;
+} // namespace retail
 
 // The shortcut list dialog (caption "零售快捷键一览").
 void ShowRetailShortcuts();

@@ -68,6 +68,8 @@ void tillFault(const char* Point, qint64 K)
 // One save call; Lost tells a connection that broke from an answer.
 int tillCall(int Disp, const QVariantList& Args, bool& Lost, QVariantList* Out = nullptr, const QList<int>& Reads = {})
 {
+    if (retail::TillCallTap)
+        retail::TillCallTap(Disp, Args);
     return CallBillSaveMethod(Disp, Args, Out, Reads, &Lost);
 }
 
@@ -82,6 +84,8 @@ QString clientKey()
 int saleTypeOf(int billType) { return billType == 117 ? 115 : billType == 118 ? 116 : 0; }
 
 } // namespace
+
+std::function<void(int Disp, const QVariantList& Args)> retail::TillCallTap;
 
 bool TfrmBillRetail::colShown(int Col) const
 {
@@ -377,6 +381,8 @@ QString TfrmBillRetail::billMemo() const
 int TfrmBillRetail::storeTillBill(int KindCode, int LinkID, int StoredType, int State, bool HangUp, bool Seal, int& NewID)
 {
     NewID = 0;
+    SealCount = 0;
+    SealSum = 0;
     bool lost = false;
     // The copy pass of a posted sale keeps the journal of its sale.
     if (!(KindCode == -100 && State == -100))
@@ -390,6 +396,10 @@ int TfrmBillRetail::storeTillBill(int KindCode, int LinkID, int StoredType, int 
         return kTillFailed;
     }
     NewID = id;
+    // From here the server holds the bill: the journal names it before the seal can keep it. The
+    // sync runs while the rows go out; the seal waits for it.
+    if (!(KindCode == -100 && State == -100))
+        journalStep(retailjournal::kStored, id, KindCode == 0 && State == 3 ? id : 0);
     tillFault("master", 0);
     SaveHeadExtras(StoredType, id);
     int count = 0;
@@ -890,7 +900,14 @@ void TfrmBillRetail::journalStep(const QString& Step, int ID, int SaleID)
         Journal.SaleID = SaleID;
     Journal.RowCount = SealCount;
     Journal.AmountSum = SealSum;
-    retailjournal::Write(GetLoginDBName(), Journal, Step != retailjournal::kSending);
+    // Only the state naming the stored bill must outlive a power cut (the seal or the post that
+    // may keep the sale waits for its sync); the later states only save a question on resume.
+    if (Step == retailjournal::kStored) {
+        retailjournal::Write(GetLoginDBName(), Journal, retailjournal::TSync::Background);
+        return;
+    }
+    retailjournal::WaitSynced();
+    retailjournal::Write(GetLoginDBName(), Journal, retailjournal::TSync::None);
 }
 
 void TfrmBillRetail::journalDone()
@@ -934,7 +951,20 @@ bool TfrmBillRetail::ResumeJournal()
             return false;
         return finished();
     };
-    if (j.Step == retailjournal::kSealSent) {
+    // The posted sale of an option 1 save: its copy may be sealed already (the seal links it).
+    auto saleState = [&](int* backId) {
+        QVariant result = -1;
+        int draft = 0;
+        if (DataModule1 && DataModule1->TryCall(disp::OpenBillMaster, GetOperatorID(), GetCompanyID(), j.SaleID, Var(result)) &&
+            result.toInt() == 0 && DataModule1->TryOpen(VchDataSet)) {
+            draft = FieldText(VchDataSet, "Draft").toInt();
+            *backId = FieldText(VchDataSet, "BackBillID").toInt();
+            VchDataSet->Close();
+        }
+        return draft;
+    };
+    const bool saleStep = j.SaleID > 0 && (j.Step == retailjournal::kStored || j.Step == retailjournal::kPostSent);
+    if (!saleStep && (j.Step == retailjournal::kSealSent || j.Step == retailjournal::kStored)) {
         SealCount = j.RowCount;
         SealSum = j.AmountSum;
         const int r = tillCall(disp::SealRetailBill, {GetOperatorID(), GetCompanyID(), j.BillID, j.RowCount, j.AmountSum, TakenHungID, 0}, lost);
@@ -942,15 +972,10 @@ bool TfrmBillRetail::ResumeJournal()
             return finished();
         if (!lost && r == -1 && j.SaleID > 0)
             return copyAgain();
-    } else if (j.Step == retailjournal::kPostSent && j.SaleID > 0) {
-        QVariant result = -1;
-        if (DataModule1 && DataModule1->TryCall(disp::OpenBillMaster, GetOperatorID(), GetCompanyID(), j.SaleID, Var(result)) &&
-            result.toInt() == 0 && DataModule1->TryOpen(VchDataSet)) {
-            const bool posted = FieldText(VchDataSet, "Draft").toInt() == 2;
-            VchDataSet->Close();
-            if (posted)
-                return copyAgain();
-        }
+    } else if (saleStep) {
+        int back = 0;
+        if (saleState(&back) == 2)
+            return back > 0 ? finished() : copyAgain();
     }
     // Nothing of it was kept: it is on screen to be stored again.
     return true;

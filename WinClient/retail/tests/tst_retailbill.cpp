@@ -15,6 +15,12 @@
 #include "uBillSave.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
+#include "uBillCalc.h"
+#include "uMathPublic.h"
+#include "helper_retail.h"
+#include "uStartup.h"
+#include "uSubsystems.h"
+#include "uSysHelpers.h"
 #include "uExEdit.h"
 #include "uLocalSettings.h"
 #include "uRetailConfigRules.h"
@@ -40,6 +46,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -1399,4 +1406,281 @@ TEST_F(RetailBill, TheRowMenuSerialsMemoAndFreeTextsReachTheServer)
               QStringLiteral("SN-1,SN-2"));
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT Memo FROM AAAAAAR WHERE BillDetailID = ") + detail).toString(), QStringLiteral("礼品包装"));
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT MemoField1 FROM AAAAAAS WHERE BillDetailID = ") + detail).toString(), QStringLiteral("自提"));
+}
+
+namespace {
+
+// The child's side of the kill test below: a till process of its own, logged in to the parent's
+// server with the parent's program folder, that sells one bill of two rows by F10 and dies at
+// the fault point MERX_FAULT names. Skipped unless the parent started it.
+TEST(RetailTillChild, SellsOneBill)
+{
+    const QByteArray port = qgetenv("MERX_TILL_PORT");
+    if (port.isEmpty())
+        GTEST_SKIP() << "runs as the kill test's child";
+    SetExeDir(QString::fromLocal8Bit(qgetenv("MERX_TILL_HOME")));
+    InitBranding();
+    ApplyProgramIdentity({QStringLiteral("Merxdesk")});
+    EditionCode = QString::fromLocal8Bit(qgetenv("MERX_TILL_EDITION"));
+    ServerHost = QStringLiteral("127.0.0.1");
+    ServerPort = port.toInt();
+    LoginDBName = OfflineDBName = QString::fromLocal8Bit(qgetenv("MERX_TILL_SET"));
+    ConnectFailCount = 0;
+    SessionResumeToken.clear();
+    TDataModule1 dm;
+    DataModule1 = &dm;
+    ASSERT_TRUE(dm.Connect(false));
+    dm.OperatorID = QStringLiteral("00000");
+    dm.OperatorName = QStringLiteral("系统管理员");
+    dm.CompanyID = QString::fromLocal8Bit(qgetenv("MERX_TILL_COMPANY"));
+    ClearEntryProcs();
+    InstallSubsystems();
+    seam::scriptModal(true);
+    {
+        TfrmBillRetail f;
+        f.resize(1024, 768);
+        f.show();
+        f.OpenMode = QLatin1Char('E');
+        f.LoadBill(117, 0, QLatin1Char('B'), 0);
+        f.HandlerID = QStringLiteral("E1");
+        for (const char* code : {"6900000000011", "A02"}) {
+            f.EditName->setText(QString::fromLatin1(code));
+            f.EnterWareText();
+        }
+        f.money_edit->setText(f.lblFactSumTo->text());
+        f.tbSaveClick();
+    }
+    DataModule1 = nullptr;
+}
+
+} // namespace
+
+// A till process killed at each point of its save (after the master, after a row, with the seal
+// sent, with the seal answered, with the post sent or answered): the server drops what the dead
+// till left open, and the till opened next (with the journal the dead one left) finishes the sale
+// once: each sale is kept exactly once, whole, and nothing stays open.
+TEST_F(RetailBill, ATillKilledAtEachPointOfItsSaveKeepsTheSaleOnce)
+{
+    ASSERT_TRUE(postOpeningStock());
+    struct Case
+    {
+        int option;
+        const char* fault;
+    } cases[] = {{0, "master"}, {0, "row:1"}, {0, "row:2"}, {0, "seal-sent"}, {0, "seal-answered:0"},
+                 {1, "master"}, {1, "row:2"}, {1, "post-sent"}, {1, "post-answered:0"}, {1, "seal-sent"}, {1, "seal-answered:0"}};
+    auto q = [this](const QString& sql) { return server.scalar(sql).toInt(); };
+    auto kept = [&](int option) {
+        return option == 0 ? q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3 AND BillType = 117"))
+                           : q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG S JOIN AAAAABK K ON K.BakBillID = S.BillID AND "
+                                              "S.BackBillID = K.BillID WHERE S.BillType = 115 AND S.Draft = 2 AND K.Draft = -100"));
+    };
+    auto open = [&] {
+        return q(QStringLiteral("SELECT COUNT(*) FROM tv_pending")) + q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft >= 900")) +
+               q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft >= 900 OR (Draft = 3 AND IsRetailBill = 1)"));
+    };
+    for (const Case& k : cases) {
+        const QString what = QStringLiteral("option %1 killed at %2").arg(k.option).arg(QLatin1String(k.fault));
+        setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QString::number(k.option));
+        const int before = kept(k.option);
+        const int sales = q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2"));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MERX_TILL_PORT"), QString::number(server.port()));
+        env.insert(QStringLiteral("MERX_TILL_HOME"), GetExeDir());
+        env.insert(QStringLiteral("MERX_TILL_SET"), server.accountSet());
+        env.insert(QStringLiteral("MERX_TILL_EDITION"), server.edition());
+        env.insert(QStringLiteral("MERX_TILL_COMPANY"), GetCompanyID());
+        env.insert(QStringLiteral("MERX_FAULT"), QLatin1String(k.fault));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RetailTillChild.*")});
+        ASSERT_TRUE(child.waitForFinished(120000)) << what.toStdString();
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << what.toStdString() << ": the till was not killed there";
+        // The server sees the dead till's connection end and drops what it left open.
+        EXPECT_TRUE(retailtest::waitFor([&] { return open() == 0; }, 5000)) << what.toStdString();
+        seam::takeAsked();
+        seam::queueAnswer(QStringLiteral("myok"));
+        ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+            EXPECT_TRUE(askedTexts().contains(QStringLiteral("有一张零售单未保存完毕，是否恢复？"))) << what.toStdString();
+            // Offered back when nothing was kept: stored once now.
+            if (usedRows(f) > 0) {
+                EXPECT_EQ(usedRows(f), 2) << what.toStdString();
+                QTest::keyClick(f, Qt::Key_F10);
+                EXPECT_EQ(usedRows(f), 0) << what.toStdString();
+            }
+        })) << what.toStdString();
+        EXPECT_EQ(kept(k.option) - before, 1) << what.toStdString();
+        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2")) - sales, k.option == 1 ? 1 : 0)
+            << what.toStdString() << ": the sale posted once";
+        EXPECT_EQ(open(), 0) << what.toStdString();
+        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM (SELECT BakBillID FROM AAAAABK WHERE Draft = -100 GROUP BY BakBillID "
+                                   "HAVING COUNT(*) > 1)")),
+                  0)
+            << what.toStdString() << ": one copy of each sale";
+        retailjournal::TJournal none;
+        EXPECT_FALSE(retailjournal::Read(GetLoginDBName(), none)) << what.toStdString();
+    }
+    // Every kept record whole: two goods rows and the receipt.
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK K WHERE K.Draft IN (3, -100) AND (SELECT COUNT(*) FROM AAAAAAZ R "
+                               "WHERE R.BillID = K.BillID) <> 3")),
+              0);
+}
+
+// The calls a save sends, position by position, for each save option and the hang-up: one
+// master of 54 values and, per row, 68 values as the till's calls are laid out (the goods rows in
+// base units at a per-base-unit price: a discounted and taxed row, a row with serial numbers, a
+// box of ten), the receipt and the rounding-off; the sale of option 1 is posted with 590's flag
+// and its copy points back at it; the hang-up keeps the handler, the positions and a promotion
+// gift's mark.
+TEST_F(RetailBill, TheSaveCallsCarryEachPositionAsTheTillShowsIt)
+{
+    ASSERT_TRUE(postOpeningStock());
+    server.sql(QStringLiteral("INSERT INTO AAAAAEY (WareID, StockID, CompanyID, Quantity, SumTo) VALUES ('W4', 'K1', '%1', 100, 500)")
+                   .arg(GetCompanyID()));
+    items({169, 97});
+    server.sql(QStringLiteral("INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID) VALUES ('SN-1', 'W2', 'K1', '%1'), "
+                              "('SN-2', 'W2', 'K1', '%1')")
+                   .arg(GetCompanyID()));
+    struct Case
+    {
+        const char* what;
+        int option;   // -1: the hang-up
+        int kind, state, storedType;
+    } cases[] = {{"option 0", 0, -100, 3, 117}, {"option 1", 1, 0, 3, 115}, {"option 2", 2, 0, 1, 115}, {"hang-up", -1, -100, 4, 117}};
+    for (const Case& k : cases) {
+        if (k.option >= 0)
+            setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QString::number(k.option));
+        QList<std::pair<int, QVariantList>> calls;
+        ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+            f->HandlerID = QStringLiteral("E1");
+            for (int col : {BillColDiscount, BillColTax})
+                f->MainGrid->SetColWidths(f->MainGrid->IndexOfColID(col), 60);
+            for (const char* code : {"A01", "A02", "B01"})
+                scan(f, QString::fromLatin1(code));
+            // Row 1 discounted and taxed; row 2 with serials and a promotion gift's mark; row 3 a box of ten.
+            f->MainGrid->SetCellByColID(BillColQuantity, 1, QStringLiteral("2"));
+            f->MainGrid->SetCellByColID(BillColDiscount, 1, QStringLiteral("0.9"));
+            f->MainGrid->SetCellByColID(BillColTax, 1, QStringLiteral("13"));
+            f->CalcRetailRow(1, false);
+            f->Rows[1].PositionID = QStringLiteral("P1");
+            f->Rows[2].SerialNumbers = QStringLiteral("SN-1\r\nSN-2");
+            f->Rows[2].IsPromotionGift = 1;
+            f->Rows[3].UnitNo = 1;
+            f->Rows[3].UnitRate = 10;
+            f->MainGrid->SetCellByColID(BillColUnitRate, 3, QStringLiteral("10"));
+            f->CalcRetailRow(3, false);
+            f->edtRasureChiao->setText(QStringLiteral("0.5"));
+            f->money_edit->setText(QStringLiteral("500"));
+            f->comment_edit->setText(QStringLiteral("整单"));
+            // What the grid shows, in base units, is what each row's call must carry.
+            f->CopyGridToRows();
+            std::vector<TStoredRowFigures> shown;
+            QStringList wares;
+            for (int r = 1; r <= 3; ++r) {
+                shown.push_back(StoredRowFigures(f->MainGrid, f->Rows, r));
+                wares << f->Rows[size_t(r)].WareID;
+            }
+            seam::takeAsked();
+            const QString date = f->edtBillDate->text(), number = f->edtBillNumber->text(), net = f->lblRealSumTo->text();
+            retail::TillCallTap = [&](int disp, const QVariantList& a) { calls.append({disp, a}); };
+            QTest::keyClick(f, k.option < 0 ? Qt::Key_F8 : Qt::Key_F10);
+            retail::TillCallTap = nullptr;
+            EXPECT_EQ(usedRows(f), 0) << k.what << ": stored; asked " << askedTexts().join(QLatin1Char('|')).toStdString();
+
+            // The masters: the first pass's, and option 1's copy.
+            QList<QVariantList> masters, rows;
+            for (const auto& [disp, a] : calls) {
+                if (disp == disp::SaveBillMaster)
+                    masters << a;
+                if (disp == disp::SaveBillDetail)
+                    rows << a;
+            }
+            ASSERT_EQ(masters.size(), k.option == 1 ? 2 : 1) << k.what;
+            for (int m = 0; m < masters.size(); ++m) {
+                const QVariantList& a = masters[m];
+                ASSERT_EQ(a.size(), 54) << k.what;
+                const bool copy = m == 1, hang = k.option < 0;
+                const QString copyLink = copy ? server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE BillType = 115 AND "
+                                                                             "Draft = 2")).toString()
+                                              : QStringLiteral("0");
+                const std::pair<int, QString> master[] = {
+                    {1, GetOperatorID()}, {2, GetCompanyID()}, {3, QString::number(copy ? -100 : k.kind)}, {4, date}, {5, number},
+                    {6, copyLink}, {7, QString::number(copy ? 117 : k.storedType)}, {8, QStringLiteral("零售业务：整单")}, {9, {}},
+                    {10, QStringLiteral("C1")}, {11, QStringLiteral("E1")}, {12, QStringLiteral("K1")}, {13, {}}, {14, QStringLiteral("1")},
+                    {15, {}}, {16, QStringLiteral("0")}, {17, {}}, {18, GetOperatorID()},
+                    {19, QString::number(copy ? -100 : k.state)}, {20, QStringLiteral("F")}, {21, QStringLiteral("0")},
+                    {22, QStringLiteral("0")}, {23, hang ? QString() : date.trimmed()}, {24, QStringLiteral("0")}, {26, QStringLiteral("0")},
+                    {27, QStringLiteral("false")}, {28, QStringLiteral("false")}, {29, QStringLiteral("0")}, {30, QStringLiteral("0")},
+                    {31, {}}, {32, {}}, {33, {}}, {34, QStringLiteral("0")}, {35, net}, {36, {}}, {37, QStringLiteral("0")}, {38, {}},
+                    {39, QStringLiteral("0")}, {40, QStringLiteral("0")}, {41, QStringLiteral("0")}, {42, QStringLiteral("1")},
+                    {43, QStringLiteral("0")}, {44, QStringLiteral("0")}, {45, QStringLiteral("0")}, {46, QStringLiteral("0")},
+                    {47, QStringLiteral("0")}, {48, {}}, {49, {}}, {50, QStringLiteral("0")}};
+                for (const auto& [pos, want] : master)
+                    EXPECT_EQ(a[pos - 1].toString(), want) << k.what << (copy ? " copy" : "") << ": master position " << pos;
+                for (int pos : {39, 40, 42, 43, 44, 45})
+                    EXPECT_EQ(a[pos - 1].typeId(), QMetaType::Int) << k.what << ": master position " << pos << " is an integer";
+            }
+            // The goods rows of each pass, then the rounding-off and the receipt.
+            const int passes = masters.size();
+            ASSERT_EQ(rows.size(), 5 * passes) << k.what;
+            for (int p = 0; p < passes; ++p) {
+                const bool copy = p == 1, hang = k.option < 0;
+                const int state = copy ? -100 : k.state, type = copy ? 117 : k.storedType;
+                for (int r = 0; r < 3; ++r) {
+                    const QVariantList& a = rows[p * 5 + r];
+                    ASSERT_EQ(a.size(), 68) << k.what;
+                    const TStoredRowFigures& s = shown[size_t(r)];
+                    auto n = [](int kind, double v) { return RoundToKindStr(kind, v); };
+                    const std::pair<int, QString> goods[] = {
+                        {1, GetOperatorID()}, {2, GetCompanyID()}, {4, ACCOUNT_STOCK_GOODS_ID}, {5, QStringLiteral("C1")},
+                        {6, QStringLiteral("E1")}, {7, QStringLiteral("K1")}, {9, wares[r]}, {10, r == 0 ? QStringLiteral("P1") : QString()},
+                        {12, n(1, s.Quantity)}, {15, n(4, s.Discount)}, {16, n(2, s.DiscountPrice)}, {21, n(2, s.Price)},
+                        {22, n(3, s.SumTo)}, {27, n(2, s.TaxPrice)}, {28, n(3, s.TaxAtion)}, {30, date}, {31, QStringLiteral("1001")},
+                        {32, QStringLiteral("1")}, {33, n(3, s.TaxSumTo)}, {34, n(5, s.Tax)}, {35, n(3, s.DiscountSumTo)},
+                        {36, r == 1 ? QStringLiteral("SN-1\r\nSN-2") : QString()}, {37, QString::number(state)}, {38, QString::number(type)},
+                        {40, QString::number(r == 2 ? 1 : 0)}, {42, r == 2 ? QStringLiteral("10") : QStringLiteral("1")},
+                        {61, QStringLiteral("0")}, {64, QStringLiteral("0")}, {65, QStringLiteral("0")},
+                        {66, hang && r == 1 ? QStringLiteral("1") : QStringLiteral("0")}};
+                    for (const auto& [pos, want] : goods)
+                        EXPECT_EQ(a[pos - 1].toString(), want) << k.what << (copy ? " copy" : "") << ": row " << r + 1 << " position " << pos;
+                    EXPECT_EQ(a[2], rows[p * 5][2]) << k.what << ": every row of the pass goes to its master";
+                }
+                // Box row in base units: ten pieces at a tenth of the box's price.
+                EXPECT_DOUBLE_EQ(rows[p * 5 + 2][11].toDouble(), 10) << k.what;
+                EXPECT_NEAR(rows[p * 5 + 2][20].toDouble(), 12.345, 0.0051) << k.what;
+                // The hang-up stores the rounding-off before the receipt; a save the other way round.
+                const QVariantList& first = rows[p * 5 + 3];
+                const QVariantList& second = rows[p * 5 + 4];
+                const QVariantList& receipt = hang ? second : first;
+                const QVariantList& rounding = hang ? first : second;
+                EXPECT_EQ(receipt[30].toString(), QStringLiteral("1010")) << k.what;
+                EXPECT_EQ(rounding[30].toString(), QStringLiteral("1011")) << k.what;
+                EXPECT_EQ(rounding[3].toString(), ACCOUNT_PREFERENTIAL_ID) << k.what;
+                EXPECT_DOUBLE_EQ(rounding[21].toDouble(), 0.5) << k.what;
+                EXPECT_NEAR(receipt[21].toDouble(), StrToFloatDef0(net) - 0.5, 0.0001) << k.what;
+                for (const QVariantList* m : {&receipt, &rounding}) {
+                    EXPECT_EQ((*m)[8].toString(), QString()) << k.what << ": no ware on a money row";
+                    EXPECT_EQ((*m)[36].toString(), QString::number(state)) << k.what;
+                    EXPECT_EQ((*m)[41].toString(), QStringLiteral("1")) << k.what;
+                }
+            }
+            // Option 1's post: the sale with 590's flag; then the copy's seal. The record's and the
+            // hang-up's own seal; none posts but option 1.
+            int posts = 0, seals = 0;
+            for (const auto& [disp, a] : calls) {
+                if (disp == disp::PostSavedBill) {
+                    ++posts;
+                    EXPECT_EQ(a.value(5).toInt(), CheckRight(590, 1, false) ? 1 : 0) << k.what;
+                }
+                seals += disp == disp::SealRetailBill ? 1 : 0;
+            }
+            EXPECT_EQ(posts, k.option == 1 ? 1 : 0) << k.what;
+            EXPECT_EQ(seals, 1) << k.what;
+        }));
+    }
+    // Option 1's sale and copy point at each other.
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG S JOIN AAAAABK K ON K.BakBillID = S.BillID AND "
+                                           "S.BackBillID = K.BillID WHERE S.BillType = 115 AND K.Draft = -100")).toInt(),
+              1);
 }
