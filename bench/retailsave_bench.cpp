@@ -10,7 +10,7 @@
 #include "Dispatch.h"
 #include "RawClient.h"
 #include "TSqlLayer.h"
-#include "TarvoDb.h"
+#include "LogSync.h"
 #include "TestServer.h"
 #include "uBill_Retail.h"
 #include "uBillGrid.h"
@@ -205,10 +205,10 @@ int main(int argc, char** argv)
         Syncs syncs;
         for (int s = 0; s < kSales; ++s) {
             fill();
-            const int journal0 = retailjournal::SyncCount(), server0 = tarvo::Db::logSyncs();
+            const int journal0 = retailjournal::SyncCount(), server0 = tarvo::logSyncs();
             const double ms = msOf([&] { f.tbSaveClick(); });
             syncs.journal += double(retailjournal::SyncCount() - journal0) / kSales;
-            syncs.server += double(tarvo::Db::logSyncs() - server0) / kSales;
+            syncs.server += double(tarvo::logSyncs() - server0) / kSales;
             if (rowsOnScreen() != 0) {
                 std::fprintf(stderr, "option %d: the sale was not stored (%d questions)\n", option, int(seam::takeAsked().size()));
                 return 1;
@@ -226,10 +226,10 @@ int main(int argc, char** argv)
     Syncs hangSyncs;
     for (int s = 0; s < kSales; ++s) {
         fill();
-        const int journal0 = retailjournal::SyncCount(), server0 = tarvo::Db::logSyncs();
+        const int journal0 = retailjournal::SyncCount(), server0 = tarvo::logSyncs();
         hang.push_back(msOf([&] { f.tbHangUpClick(); }));
         hangSyncs.journal += double(retailjournal::SyncCount() - journal0) / kSales;
-        hangSyncs.server += double(tarvo::Db::logSyncs() - server0) / kSales;
+        hangSyncs.server += double(tarvo::logSyncs() - server0) / kSales;
         const int id = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABK WHERE Draft = 4")).toInt();
         if (rowsOnScreen() != 0 || id <= 0) {
             std::fprintf(stderr, "the hang-up did not store\n");

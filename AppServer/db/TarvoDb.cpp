@@ -77,21 +77,6 @@ void Db::open(const QString& path, bool create)
     exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;"));
 }
 
-namespace {
-std::atomic<int> g_logSyncs{0};
-}
-
-bool Db::syncLog()
-{
-    sqlite3_file* log = nullptr;
-    if (!m_db || sqlite3_file_control(m_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log || !log->pMethods)
-        return false;
-    ++g_logSyncs;
-    return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) == SQLITE_OK;
-}
-
-int Db::logSyncs() { return g_logSyncs.load(); }
-
 void Db::close()
 {
     // Idle statements go now; a lent one is finalized when its lease ends (sqlite3_close_v2

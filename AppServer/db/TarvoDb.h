@@ -37,12 +37,6 @@ public:
     bool isOpen() const { return m_db != nullptr; }
     sqlite3* handle() const { return m_db; }
     QString path() const { return m_path; }
-    // Makes what this connection has committed durable: syncs the write-ahead log, as a commit
-    // under synchronous=FULL would, but wherever the caller likes (after leaving the write gate,
-    // so the other writers do not wait for the disk). False when the sync failed.
-    bool syncLog();
-    // The log syncs made so far in this process (for the benchmarks).
-    static int logSyncs();
 
     // Runs statements without results (DDL, several separated by ';'). Throws DbError.
     void exec(const QString& sql);

@@ -9,6 +9,7 @@
 #include "BillStore.h"
 #include "StockCountBills.h"
 #include "ChosenBills.h"
+#include "LogSync.h"
 #include "DraftCopies.h"
 #include "DraftOps.h"
 #include "MethodRegistry.h"
@@ -22,7 +23,6 @@
 #include "args/MethodArgs.h"
 #include <QDate>
 #include <QDir>
-#include <QScopeGuard>
 #include <sqlite3.h>
 #include <cstdlib>
 
@@ -385,7 +385,7 @@ void postSavedBill(MethodCall& c)
         db.scalar(QStringLiteral("SELECT IsRetailBill FROM AAAAABG WHERE BillID = ?"), {c.integer(P::BillID)}).toInt() == 1;
     const engine::PostOutcome o = engine::postBill(db, actor(c), c.integer(P::BillID), int(c.integer(P::Flag590)));
     if (retail && o.code == 0)
-        c.session.afterCommit([&db] { db.syncLog(); });
+        c.session.afterCommit([&db] { syncLog(db); });
     c.set(P::Out1, o.out1);
     c.set(P::Out2, o.out2);
     c.set(P::Out3, o.out3);
@@ -579,7 +579,7 @@ void sealRetailBill(MethodCall& c)
     });
     // On disk before the answer, as under a full sync; the sync runs outside the write gate.
     if (r == 0)
-        db.syncLog();
+        syncLog(db);
     engine::faultPoint("retail-seal-after-commit");
     c.setResult(r);
 }

@@ -1684,3 +1684,140 @@ TEST_F(RetailBill, TheSaveCallsCarryEachPositionAsTheTillShowsIt)
                                            "S.BackBillID = K.BillID WHERE S.BillType = 115 AND K.Draft = -100")).toInt(),
               1);
 }
+
+// A hung-up bill of fifty rows (quantities, serials, positions, batch data, memos and free texts,
+// a promotion gift, a member's free item, a rounding-off, the handler) comes back field for field
+// and is sold with the calls its hang-up sent (but the state, the date and the gift's mark): the
+// rows a direct save sends. 促销 after the recall gives no second gift.
+TEST_F(RetailBill, AFiftyRowHungUpBillComesBackFieldForFieldAndSellsOnce)
+{
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 47) "
+        "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, BarCode, UnitName0, PriceRetail) "
+        "SELECT 'X' || i, '00000', printf('X%02d', i), '商品' || i || '号', '68' || printf('%011d', i), '个', 1 + i / 10.0 FROM n;"
+        "INSERT INTO tv_promotion (Kind, WareID, BuyQuantity, GiftQuantity, Line) VALUES ('G', 'W1', 2, 1, 'G1')"));
+    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"));
+    items({147, 6, 111});   // 6: gifts at price 0 may be stored; 111: the rounding-off to the yuan
+    setSetting(QStringLiteral("RETAIL_RASURE_MODE"), QStringLiteral("0"));
+    setSetting(QStringLiteral("RETAIL_RASURE_CHIAO_DEC"), QStringLiteral("0"));
+    auto rowCalls = [](const QList<std::pair<int, QVariantList>>& calls) {
+        QList<QVariantList> rows;
+        for (const auto& [disp, a] : calls)
+            if (disp == disp::SaveBillDetail)
+                rows << a;
+        return rows;
+    };
+    ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+        f->HandlerID = QStringLiteral("E1");
+        f->person_edit->setText(QStringLiteral("收银员"));
+        scan(f, QStringLiteral("A01"));
+        scan(f, QStringLiteral("A01"));   // two of W1: a promotion gift
+        for (int i = 1; i <= 47; ++i)
+            scan(f, QStringLiteral("68%1").arg(i, 11, 10, QLatin1Char('0')));
+        QTest::keyClick(f->EditName, Qt::Key_F6);
+        TBaseArray w;
+        ASSERT_TRUE(f->FindEntryWares(QStringLiteral("A02"), 0, w, false));
+        ASSERT_TRUE(f->AddWareRow(w, 4, 1, true));   // a member's free item
+        ASSERT_EQ(usedRows(f), 50);
+        for (int r = 2; r <= 48; ++r) {
+            f->MainGrid->SetCellByColID(BillColQuantity, r, QString::number(r % 3 + 1));
+            f->CalcRetailRow(r, false);
+            f->MainGrid->SetCellByColID(BillColMemo, r, QStringLiteral("备注%1").arg(r));
+            f->MainGrid->SetCellByColID(BillColBlockNumber, r, QStringLiteral("B%1").arg(r));
+            f->MainGrid->SetCellByColID(BillColProduceDate, r, QStringLiteral("2026-01-%1").arg(r % 28 + 1, 2, 10, QLatin1Char('0')));
+            f->Rows[size_t(r)].PositionID = QStringLiteral("P%1").arg(r);
+            f->Rows[size_t(r)].MemoField[r % 10] = QStringLiteral("自定义%1").arg(r);
+            if (r % 5 == 0) {
+                f->Rows[size_t(r)].SerialNumbers = QStringLiteral("SN-%1-1\r\rSN-%1-2\r\r").arg(r);   // serial, memo, ...
+                f->MainGrid->SetCellByColID(BillColSerial, r, MemoToGridText(f->Rows[size_t(r)].SerialNumbers));
+            }
+        }
+        f->comment_edit->setText(QStringLiteral("五十行"));
+        f->CalcTotals(f->MainGrid, f->Rows);
+        ASSERT_GT(StrToFloatDef0(f->edtRasureChiao->text()), 0) << "a rounding-off to store";
+        f->money_edit->setText(f->lblFactSumTo->text());
+        f->CopyGridToRows();
+        const QJsonObject before = f->snapshotBill();
+        const int giftRow = [&] {
+            for (int r = 1; r <= 50; ++r)
+                if (f->Rows[size_t(r)].IsPromotionGift == 1)
+                    return r;
+            return 0;
+        }();
+        ASSERT_GT(giftRow, 0) << "the promotion gave a gift";
+        QList<std::pair<int, QVariantList>> hangCalls, saleCalls;
+        retail::TillCallTap = [&](int disp, const QVariantList& a) { hangCalls.append({disp, a}); };
+        QTest::keyClick(f, Qt::Key_F8);
+        retail::TillCallTap = nullptr;
+        ASSERT_EQ(usedRows(f), 0) << "hung up";
+
+        bool listed = false;
+        pickFirstListed(listed);
+        QTest::keyClick(f, Qt::Key_F7);
+        ASSERT_TRUE(listed);
+        ASSERT_EQ(usedRows(f), 50);
+        const QJsonObject after = f->snapshotBill();
+        const QJsonObject hb = before.value(QStringLiteral("head")).toObject(), ha = after.value(QStringLiteral("head")).toObject();
+        for (auto it = hb.begin(); it != hb.end(); ++it)
+            EXPECT_EQ(ha.value(it.key()).toVariant().toString(), it.value().toVariant().toString()) << "head field " << it.key().toStdString();
+        const QJsonArray rb = before.value(QStringLiteral("rows")).toArray(), ra = after.value(QStringLiteral("rows")).toArray();
+        ASSERT_EQ(ra.size(), rb.size());
+        for (int r = 0; r < rb.size(); ++r) {
+            const QJsonObject ob = rb[r].toObject(), oa = ra[r].toObject();
+            for (auto it = ob.begin(); it != ob.end(); ++it) {
+                if (it.key() != QLatin1String("cells")) {
+                    EXPECT_EQ(oa.value(it.key()).toVariant().toString(), it.value().toVariant().toString())
+                        << "row " << r + 1 << " field " << it.key().toStdString();
+                    continue;
+                }
+                // Every cell but those that only inform at entry (the row number, the stock on
+                // hand, the retail price for reference and the unit relation, none of them stored).
+                const QList<int> informative{f->MainGrid->IndexOfColID(BillColStockQty), f->MainGrid->IndexOfColID(BillColVirtualStock),
+                                             f->MainGrid->IndexOfColID(BillColRetailPrice), f->MainGrid->IndexOfColID(BillColRetailSumTo),
+                                             f->MainGrid->IndexOfColID(BillColUnitRate), f->MainGrid->IndexOfColID(BillColReferQuantity),
+                                             f->MainGrid->IndexOfColID(BillColLifeDays), 0};
+                const QJsonArray cb = it.value().toArray(), ca = oa.value(it.key()).toArray();
+                for (int c = 0; c < cb.size(); ++c)
+                    if (!informative.contains(c))
+                        EXPECT_EQ(ca.at(c).toString(), cb.at(c).toString())
+                        << "row " << r + 1 << " column " << f->MainGrid->Cells(c, 0).toStdString() << " (" << c << ")";
+            }
+        }
+        // 促销 again: the gift the bill came back with stands alone.
+        seam::takeAsked();
+        QTest::keyClick(f->EditName, Qt::Key_F6);
+        EXPECT_EQ(usedRows(f), 50) << "no second gift; asked " << askedTexts().join(QLatin1Char('|')).toStdString();
+        retail::TillCallTap = [&](int disp, const QVariantList& a) { saleCalls.append({disp, a}); };
+        QTest::keyClick(f, Qt::Key_F10);
+        retail::TillCallTap = nullptr;
+        EXPECT_EQ(usedRows(f), 0) << "sold";
+        // The sale sends what the hang-up sent, row for row, but its state and the gift's mark.
+        const QList<QVariantList> hung = rowCalls(hangCalls), sold = rowCalls(saleCalls);
+        ASSERT_EQ(sold.size(), hung.size());
+        // 促销 put its gift back at the end: the rows compared by ware and kind, not by place.
+        auto byWare = [](QList<QVariantList> rows) {
+            std::stable_sort(rows.begin(), rows.end(), [](const QVariantList& a, const QVariantList& b) {
+                return std::pair(a[8].toString(), a[62].toInt()) < std::pair(b[8].toString(), b[62].toInt());
+            });
+            return rows;
+        };
+        const QList<QVariantList> hungGoods = byWare(hung.mid(0, 50)), soldGoods = byWare(sold.mid(0, 50));
+        for (int r = 0; r < 50; ++r)
+            for (int p = 0; p < 68; ++p) {
+                if (p == 2 || p == 36 || p == 65 || p >= 66)
+                    continue;   // the bill id, the state, the gift's mark, the answers
+                EXPECT_EQ(soldGoods[r][p].toString(), hungGoods[r][p].toString()) << "row " << r + 1 << " position " << p + 1;
+            }
+        EXPECT_EQ(hung[giftRow - 1][65].toInt(), 1) << "the hang-up marks the promotion gift";
+        EXPECT_EQ(hung[49][65].toInt(), 0) << "and not the member's free item";
+    }));
+    auto q = [this](const QString& sql) { return server.scalar(sql).toInt(); };
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 4")), 0) << "the hung-up bill went with the seal";
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")), 1);
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAAAZ R JOIN AAAAABK K ON K.BillID = R.BillID WHERE K.Draft = 3 AND "
+                               "R.Orientation = 1001")),
+              50);
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABN N JOIN AAAAABK K ON K.BillID = N.BillID WHERE K.Draft = 3")), 18)
+        << "nine rows' serials, two each";
+}

@@ -8,7 +8,7 @@
 #include "AccountSets.h"
 #include "Credentials.h"
 #include "ServerProcess.h"
-#include "TarvoDb.h"
+#include "LogSync.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
@@ -260,9 +260,9 @@ TEST_F(RetailSaveTest, WhatKeepsASaleIsSyncedBeforeItAnswers)
         {"the post of any other bill", [&] { return postSaved(c, officeBill, 112).at(7).toInt(); }, 0, 0},
     };
     for (const Case& k : cases) {
-        const int before = tarvo::Db::logSyncs();
+        const int before = tarvo::logSyncs();
         EXPECT_EQ(k.call(), k.answer) << k.what;
-        EXPECT_EQ(tarvo::Db::logSyncs() - before, k.syncs) << k.what;
+        EXPECT_EQ(tarvo::logSyncs() - before, k.syncs) << k.what;
     }
 }
 
