@@ -33,6 +33,9 @@ public:
     virtual void SetupWareMenu();
     virtual void SetRowWare(TStringExGrid* Grid, int Row, const TBaseRecord& Ware);
     virtual int CheckBill(QChar Mode);
+    // A discount card's spending limit (GetCardSpendLimit): true passes; a card unknown or over
+    // its limit is said and refuses the save.
+    bool CheckCardLimit();
     virtual bool LoadBill(int Type, int ID, QChar SubMode, int CopyFlag);
     virtual void CalcTotals(TStringExGrid* Grid, TBillRows& Rows);
     virtual void RowAddedHook(TStringExGrid* Grid, TBillRows& Rows, int Col);
@@ -206,6 +209,9 @@ private:
     // kTillStored, kTillFailed (said why, nothing kept) or kTillLost (the connection broke).
     int storeTillBill(int KindCode, int LinkID, int StoredType, int State, bool HangUp, bool Seal, int& NewID);
     int sealTillBill(int ID, int Count, double Sum);
+    // After a post refused for a ware without a cost (-5): asks the cost, sets it on the ware's
+    // rows and saves again; whether that save stored the bill.
+    bool retryWithCost(const QString& Ware, const QString& Client, const QString& Account, const QString& Store, int& ID);
     // A recalled bill given up (新单, closing without saving) is deleted.
     void releaseTakenBill();
     void deleteCurrentRowNow();

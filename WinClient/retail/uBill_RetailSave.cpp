@@ -28,6 +28,7 @@
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
 #include "uSysPublic_Business.h"
+#include "uSysPublic_Lookups.h"
 #include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
@@ -583,6 +584,11 @@ bool TfrmBillRetail::PostRetailBill(bool Second, int& ID)
             journalDone();
             tillCall(disp::DeleteDraftBill, {GetOperatorID(), GetCompanyID(), clientKey(), type, id, 0}, lost);
             AfterPostFailed(id);
+            // A ware without a cost: the cashier gives one (0 confirmed as such) for every row of
+            // it, and the whole save runs again; the sale bill that failed is gone.
+            if (out.value(7).toInt() == -5)
+                return retryWithCost(out.value(8).toString(), out.value(9).toString(), out.value(10).toString(),
+                                     out.value(11).toString(), ID);
             QStringList values;
             for (int i = 8; i <= 11; ++i)
                 values << out.value(i).toString();
@@ -606,6 +612,47 @@ bool TfrmBillRetail::PostRetailBill(bool Second, int& ID)
     return true;
 }
 
+bool TfrmBillRetail::CheckCardLimit()
+{
+    QVariant limit = StrToFloatDef0(lblRealSumTo->text()), spent = 0.0, result = -9;
+    if (!DataModule1 ||
+        !DataModule1->TryCall(disp::GetCardSpendLimit, GetOperatorID(), GetCompanyID(), VIPCardID, Var(limit), Var(spent), Var(result)))
+        return false;
+    const int r = result.toInt();
+    if (r == -2)
+        ShowMsg(QStringLiteral("系统提示"), QStringLiteral("该会员卡为非法卡！如有疑问，请与会员卡管理中心联系！"), QStringLiteral("myok"), QString(),
+                QStringLiteral("info"));
+    if (r == -1)
+        ShowMsg(QStringLiteral("系统提示"),
+                QStringLiteral("该会员卡已经超出其最高消费限额！\n\n最高限额：") + fmt3(limit.toDouble()) + QStringLiteral("\n累计消费：") +
+                    fmt3(spent.toDouble()) + QStringLiteral("\n本次消费：") + lblRealSumTo->text() + QStringLiteral("\n超额    ：") +
+                    fmt3(spent.toDouble() - limit.toDouble()),
+                QStringLiteral("myok"), QString(), QStringLiteral("info"));
+    return r == 0;
+}
+
+bool TfrmBillRetail::retryWithCost(const QString& Ware, const QString& Client, const QString& Account, const QString& Store, int& ID)
+{
+    QString account = Account, ware = Ware, client = Client, handler, dept, store = Store;
+    GetBasicLongNames(account, ware, client, handler, dept, store, QLatin1Char('N'));
+    QString value;
+    if (InputFloatBox(2, QStringLiteral("请输入成本价"), QStringLiteral("商品：") + ware, value) != 1)
+        return false;
+    const double cost = StrToFloatDef0(value);
+    for (int r = 1; r <= lastSavedRow(); ++r) {
+        TBillDetailRecord& rec = Rows[size_t(r)];
+        if (rec.WareID != Ware)
+            continue;
+        rec.CostPrice = cost;
+        rec.CostSumTo = RoundToKind(3, cost * rec.Quantity);
+        rec.ZeroCostConfirmed = std::fabs(cost) < 0.0000001 ? 1 : 0;
+    }
+    int again = 0;
+    const bool stored = PostRetailBill(false, again);
+    ID = again;
+    return stored;
+}
+
 int TfrmBillRetail::SaveBill()
 {
     CopyGridToRows();
@@ -625,6 +672,8 @@ int TfrmBillRetail::SaveBill()
         focusBack();
         return -1;
     }
+    if (DiscountCardActive && !CheckCardLimit())
+        return -1;
     int id = 0;
     if (!PostRetailBill(false, id)) {
         focusBack();

@@ -32,6 +32,7 @@
 #include "uQueryLoadRetailBill.h"
 #include "RawClient.h"
 #include "ClientLogin.h"
+#include "Invariants.h"
 #include "TcpProxy.h"
 #include "PtyPair.h"
 #include "PosDriver.h"
@@ -54,6 +55,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -1456,18 +1458,43 @@ TEST(RetailTillChild, SellsOneBill)
 } // namespace
 
 // A till process killed at each point of its save (after the master, after a row, with the seal
-// sent, with the seal answered, with the post sent or answered): the server drops what the dead
-// till left open, and the till opened next (with the journal the dead one left) finishes the sale
-// once: each sale is kept exactly once, whole, and nothing stays open.
+// sent, with the seal answered, with the post sent or answered), then 200 sales of a seeded walk
+// killed at random points or not at all: the server drops what the dead till left open, and the
+// till opened next (with the journal the dead one left) finishes the sale once: each sale is kept
+// exactly once, whole, and nothing stays open.
 TEST_F(RetailBill, ATillKilledAtEachPointOfItsSaveKeepsTheSaleOnce)
 {
     ASSERT_TRUE(postOpeningStock());
+    // Stock for every sale: a second purchase of 1,000 of each.
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, StockID, CompanyID, AuditingMan, OldAbolish, Abolish) "
+        "VALUES (95, 112, 1, date('now'), 'MORE', 'C1', 'K1', '%1', '00000', 'F', 'F');"
+        "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, Price, DiscountPrice, TaxPrice, SumTo, DiscountSumTo, TaxSumTo, "
+        "Discount, Orientation, StockID, UnitRate) VALUES (96, 95, 'W1', 1000, 2, 2, 2, 2000, 2000, 2000, 1, 1001, 'K1', 1), "
+        "(97, 95, 'W2', 1000, 5, 5, 5, 5000, 5000, 5000, 1, 1001, 'K1', 1)")
+                   .arg(GetCompanyID()));
+    QVariant posted = -9, o1, o2, o3, o4;
+    ASSERT_TRUE(DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, 95, 112, 0, 0, Var(posted),
+                                     Var(o1), Var(o2), Var(o3), Var(o4)));
+    ASSERT_EQ(posted.toInt(), 0);
     struct Case
     {
         int option;
-        const char* fault;
-    } cases[] = {{0, "master"}, {0, "row:1"}, {0, "row:2"}, {0, "seal-sent"}, {0, "seal-answered:0"},
-                 {1, "master"}, {1, "row:2"}, {1, "post-sent"}, {1, "post-answered:0"}, {1, "seal-sent"}, {1, "seal-answered:0"}};
+        QString fault;   // empty: the till is not killed
+    };
+    const char* const points[] = {"master", "row:1", "row:2", "seal-sent", "seal-answered:0", "post-sent", "post-answered:0"};
+    std::vector<Case> cases;
+    for (int option : {0, 1})
+        for (const char* p : points)
+            if (option == 1 || !QByteArray(p).startsWith("post"))
+                cases.push_back({option, QLatin1String(p)});
+    std::mt19937 walk(20261219);
+    for (int i = 0; i < 200; ++i) {
+        const int option = int(walk() % 2);
+        const int pick = int(walk() % (std::size(points) + 2));   // two chances in nine of no kill
+        const QString fault = pick < int(std::size(points)) ? QLatin1String(points[pick]) : QString();
+        cases.push_back({option, option == 0 && fault.startsWith(QLatin1String("post")) ? QString() : fault});
+    }
     auto q = [this](const QString& sql) { return server.scalar(sql).toInt(); };
     auto kept = [&](int option) {
         return option == 0 ? q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3 AND BillType = 117"))
@@ -1478,8 +1505,13 @@ TEST_F(RetailBill, ATillKilledAtEachPointOfItsSaveKeepsTheSaleOnce)
         return q(QStringLiteral("SELECT COUNT(*) FROM tv_pending")) + q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft >= 900")) +
                q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft >= 900 OR (Draft = 3 AND IsRetailBill = 1)"));
     };
+    int n = 0;
     for (const Case& k : cases) {
-        const QString what = QStringLiteral("option %1 killed at %2").arg(k.option).arg(QLatin1String(k.fault));
+        const std::string what = QStringLiteral("sale %1, option %2 killed at %3")
+                                     .arg(++n)
+                                     .arg(k.option)
+                                     .arg(k.fault.isEmpty() ? QStringLiteral("no point") : k.fault)
+                                     .toStdString();
         setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QString::number(k.option));
         const int before = kept(k.option);
         const int sales = q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2"));
@@ -1490,41 +1522,46 @@ TEST_F(RetailBill, ATillKilledAtEachPointOfItsSaveKeepsTheSaleOnce)
         env.insert(QStringLiteral("MERX_TILL_SET"), server.accountSet());
         env.insert(QStringLiteral("MERX_TILL_EDITION"), server.edition());
         env.insert(QStringLiteral("MERX_TILL_COMPANY"), GetCompanyID());
-        env.insert(QStringLiteral("MERX_FAULT"), QLatin1String(k.fault));
+        env.insert(QStringLiteral("MERX_FAULT"), k.fault);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RetailTillChild.*")});
-        ASSERT_TRUE(child.waitForFinished(120000)) << what.toStdString();
-        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << what.toStdString() << ": the till was not killed there";
+        ASSERT_TRUE(child.waitForFinished(120000)) << what;
+        EXPECT_EQ(child.exitStatus(), k.fault.isEmpty() ? QProcess::NormalExit : QProcess::CrashExit) << what;
         // The server sees the dead till's connection end and drops what it left open.
-        EXPECT_TRUE(retailtest::waitFor([&] { return open() == 0; }, 5000)) << what.toStdString();
+        EXPECT_TRUE(retailtest::waitFor([&] { return open() == 0; }, 5000)) << what;
         seam::takeAsked();
-        seam::queueAnswer(QStringLiteral("myok"));
+        if (!k.fault.isEmpty())
+            seam::queueAnswer(QStringLiteral("myok"));
         ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
-            EXPECT_TRUE(askedTexts().contains(QStringLiteral("有一张零售单未保存完毕，是否恢复？"))) << what.toStdString();
+            EXPECT_EQ(askedTexts().contains(QStringLiteral("有一张零售单未保存完毕，是否恢复？")), !k.fault.isEmpty()) << what;
             // Offered back when nothing was kept: stored once now.
             if (usedRows(f) > 0) {
-                EXPECT_EQ(usedRows(f), 2) << what.toStdString();
+                EXPECT_EQ(usedRows(f), 2) << what;
                 QTest::keyClick(f, Qt::Key_F10);
-                EXPECT_EQ(usedRows(f), 0) << what.toStdString();
+                EXPECT_EQ(usedRows(f), 0) << what;
             }
-        })) << what.toStdString();
-        EXPECT_EQ(kept(k.option) - before, 1) << what.toStdString();
+        })) << what;
+        EXPECT_EQ(kept(k.option) - before, 1) << what;
         EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2")) - sales, k.option == 1 ? 1 : 0)
-            << what.toStdString() << ": the sale posted once";
-        EXPECT_EQ(open(), 0) << what.toStdString();
+            << what << ": the sale posted once";
+        EXPECT_EQ(open(), 0) << what;
         EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM (SELECT BakBillID FROM AAAAABK WHERE Draft = -100 GROUP BY BakBillID "
                                    "HAVING COUNT(*) > 1)")),
                   0)
-            << what.toStdString() << ": one copy of each sale";
+            << what << ": one copy of each sale";
         retailjournal::TJournal none;
-        EXPECT_FALSE(retailjournal::Read(GetLoginDBName(), none)) << what.toStdString();
+        EXPECT_FALSE(retailjournal::Read(GetLoginDBName(), none)) << what;
+        if (HasFailure())
+            break;
     }
-    // Every kept record whole: two goods rows and the receipt.
+    // Every kept record whole (two goods rows and the receipt), one per sale; the books' invariants hold.
     EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK K WHERE K.Draft IN (3, -100) AND (SELECT COUNT(*) FROM AAAAAAZ R "
                                "WHERE R.BillID = K.BillID) <> 3")),
               0);
+    EXPECT_EQ(kept(0) + kept(1), int(cases.size()));
+    EXPECT_EQ(testkit::BrokenInvariants(server), QStringList());
 }
 
 // The calls a save sends, position by position, for each save option and the hang-up: one
@@ -1820,4 +1857,80 @@ TEST_F(RetailBill, AFiftyRowHungUpBillComesBackFieldForFieldAndSellsOnce)
               50);
     EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABN N JOIN AAAAABK K ON K.BillID = N.BillID WHERE K.Draft = 3")), 18)
         << "nine rows' serials, two each";
+}
+
+// A sale posted at once (option 1) of a ware without any cost: the post refuses it (-5), the
+// cashier is asked the cost, and the sale is saved again with it on the ware's rows; a cost of 0
+// goes as a confirmed zero cost. Each time the sale is kept once with its copy.
+TEST_F(RetailBill, AWareWithoutCostIsAskedForItsCostAndTheSaleSavedAgain)
+{
+    ASSERT_TRUE(postOpeningStock());
+    server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 1 WHERE \"Order\" = 83"));   // negative stock allowed: W4 has none
+    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("1"));
+    auto q = [this](const QString& sql) { return server.scalar(sql).toDouble(); };
+    for (const char* cost : {"7", "0"}) {
+        const double sales = q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2"));
+        const double value = q(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAEY WHERE WareID = 'W4'"));
+        ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+            f->HandlerID = QStringLiteral("E1");
+            scan(f, QStringLiteral("B01"));
+            scan(f, QStringLiteral("A01"));
+            scan(f, QStringLiteral("B01"));   // merged into row 1, or a row of its own: every row of W4 gets the cost
+            f->money_edit->setText(f->lblFactSumTo->text());
+            seam::takeAsked();
+            seam::queueAnswer(QString::fromLatin1(cost));
+            QTest::keyClick(f, Qt::Key_F10);
+            const QList<seam::ModalRequest> asked = seam::takeAsked();
+            ASSERT_EQ(asked.size(), 1) << cost;
+            EXPECT_EQ(asked[0].kind, QStringLiteral("InputFloatBox"));
+            EXPECT_EQ(asked[0].title, QStringLiteral("请输入成本价"));
+            EXPECT_EQ(asked[0].text, QStringLiteral("商品：大礼包"));
+            EXPECT_EQ(usedRows(f), 0) << cost << ": saved on the second try";
+        }));
+        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2")) - sales, 1) << cost;
+        EXPECT_NEAR(q(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAEY WHERE WareID = 'W4'")) - value,
+                    -2 * QString::fromLatin1(cost).toDouble(), 1e-9)
+            << cost << ": the two went out at the cost given";
+        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft <> 2")), 0) << "no failed sale left";
+    }
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG S JOIN AAAAABK K ON K.BakBillID = S.BillID AND S.BackBillID = K.BillID "
+                               "WHERE S.BillType = 115 AND K.Draft = -100")),
+              2);
+}
+
+// A sale on a discount card keeps to the card's spending limit: a card within it (or without one)
+// sells; a card over it, or no card the server knows, is said and the sale stays on screen unsaved.
+TEST_F(RetailBill, ADiscountCardOverItsLimitOrUnknownRefusesTheSale)
+{
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"
+        "INSERT INTO AAAAACZ (MemberTypeID, LimitSumTo) VALUES (1, 10), (2, 0);"
+        "INSERT INTO AAAAACW (CardID, CardNo, MemberTypeID, CardState) VALUES (5, 'V5', 1, 0), (6, 'V6', 2, 0);"
+        "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, VipCardID, SumTo) VALUES (800, 115, 2, date('now'), 5, 20)"));
+    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"));
+    struct Case
+    {
+        int card;
+        const char* said;   // the start of what is said; empty: sold
+    } cases[] = {{6, ""}, {5, "该会员卡已经超出其最高消费限额！"}, {99, "该会员卡为非法卡！"}};
+    for (const Case& k : cases) {
+        const int before = server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")).toInt();
+        ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+            SaleOnScreen::fill(f);
+            f->DiscountCardActive = true;
+            f->VIPCardID = k.card;
+            seam::takeAsked();
+            QTest::keyClick(f, Qt::Key_F10);
+            const QStringList asked = askedTexts();
+            if (*k.said) {
+                ASSERT_EQ(asked.size(), 1) << k.card;
+                EXPECT_TRUE(asked[0].startsWith(QString::fromUtf8(k.said))) << asked[0].toStdString();
+                EXPECT_EQ(usedRows(f), 2) << "the sale stays on screen";
+            } else {
+                EXPECT_EQ(asked, QStringList());
+                EXPECT_EQ(usedRows(f), 0);
+            }
+        }));
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")).toInt() - before, *k.said ? 0 : 1) << k.card;
+    }
 }
