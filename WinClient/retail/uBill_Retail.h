@@ -33,6 +33,9 @@ public:
     virtual void SetupWareMenu();
     virtual void SetRowWare(TStringExGrid* Grid, int Row, const TBaseRecord& Ware);
     virtual int CheckBill(QChar Mode);
+    // A sale's prices against the wares' lowest prices (item 86 asks, 87 refuses) and, with 87,
+    // the operator's price (right 584 passes it): true passes.
+    bool CheckMinPrices();
     // A discount card's spending limit (GetCardSpendLimit): true passes; a card unknown or over
     // its limit is said and refuses the save.
     bool CheckCardLimit();

@@ -23,6 +23,7 @@
 #include "uInputDialogs.h"
 #include "uMathPublic.h"
 #include "uMemberCards.h"
+#include "uServiceCalls.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
@@ -612,6 +613,52 @@ bool TfrmBillRetail::PostRetailBill(bool Second, int& ID)
     return true;
 }
 
+bool TfrmBillRetail::CheckMinPrices()
+{
+    QString personField;
+    GetRetailPriceField(personField);
+    const bool discounted = MainGrid->IndexOfColID(BillColDiscountPrice) > 0;
+    for (int r = 1; r <= dataRows(); ++r) {
+        if (std::fabs(num(BillColQuantity, r)) < 0.00001 && cell(BillColCode, r).isEmpty())
+            break;
+        const TBillDetailRecord& rec = Rows[size_t(r)];
+        if (rec.WareID.isEmpty())
+            continue;
+        const double price = discounted ? num(BillColDiscountPrice, r) : num(BillColPrice, r);
+        // The limits are per base unit; a row in a larger unit compares (and shows) them per that unit.
+        const double rate = rec.UnitNo > 0 ? RowUnitRate(rec) : 1.0;
+        if (!OpenQueryToDataSet(VchDataSet, QStringLiteral("select minPrice, %1 as PersonPrice from AAAAAFT where SelfID = %2")
+                                                .arg(personField, services::Lit(rec.WareID)))) {
+            ShowMsg(QStringLiteral("提示信息"), QStringLiteral("商品已经删除、移动或者分类，读取最低售价失败！"), QStringLiteral("myok"));
+            return false;
+        }
+        const double minPrice = StrToFloatDef0(FieldText(VchDataSet, "minPrice")) * rate;
+        const double personPrice = StrToFloatDef0(FieldText(VchDataSet, "PersonPrice")) * rate;
+        VchDataSet->Close();
+        const QString name = cell(BillColName, r);
+        if (minPrice > 0 && price < minPrice - 0.000001) {
+            const QString text = QStringLiteral("商品售价低于设定的最低售价，是继续执行该操作？\n行号：") + MainGrid->Cells(0, r) +
+                                 QStringLiteral("\n商品全名：") + name + QStringLiteral("\n本次售价：") + RoundToKindStr(2, price) +
+                                 QStringLiteral("\n最低售价：") + RoundToKindStr(2, minPrice);
+            if (GetSysConfig(87)) {
+                ShowMsg(QStringLiteral("系统提示"), text, QStringLiteral("myok"), QString(), QStringLiteral("info"));
+                return false;
+            }
+            if (Ask(QStringLiteral("系统提示"), text, QStringLiteral("myokcancel"), QString(), QStringLiteral("info")) != TAnswer::Yes)
+                return false;
+        }
+        if (GetSysConfig(87) && !CheckRight(584, 1, false) && personPrice > 0 && price < personPrice - 0.000001) {
+            ShowMsg(QStringLiteral("系统提示"),
+                    QStringLiteral("商品售价低于职员资料中设定的预设售价，不能过账！\n\n商品编号：") + cell(BillColCode, r) +
+                        QStringLiteral("\n商品全名：") + name + QStringLiteral("\n本次售价：") + RoundToKindStr(2, price) +
+                        QStringLiteral("\n职员售价：") + RoundToKindStr(2, personPrice),
+                    QStringLiteral("myok"), QString(), QStringLiteral("info"));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TfrmBillRetail::CheckCardLimit()
 {
     QVariant limit = StrToFloatDef0(lblRealSumTo->text()), spent = 0.0, result = -9;
@@ -669,6 +716,11 @@ int TfrmBillRetail::SaveBill()
             LastEdit->setFocus();
     };
     if (CheckBill(mode) != 0) {
+        focusBack();
+        return -1;
+    }
+    if (BillType == 117 && (GetSysConfig(86) || GetSysConfig(87)) && !CheckMinPrices()) {
+        OpenMode = QLatin1Char('E');
         focusBack();
         return -1;
     }

@@ -1934,3 +1934,45 @@ TEST_F(RetailBill, ADiscountCardOverItsLimitOrUnknownRefusesTheSale)
         EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")).toInt() - before, *k.said ? 0 : 1) << k.card;
     }
 }
+
+// A box of ten sold at 50 whose lowest price is 8 a piece (80 a box): with item 86 the cashier is
+// asked and may go on; with 87 the sale is refused. The limit shows per box.
+TEST_F(RetailBill, ASaleBelowTheLowestPriceIsAskedOrRefused)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"
+                              "UPDATE AAAAAFT SET MinPrice = 8 WHERE SelfID = 'W1'"));
+    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"));
+    struct Case
+    {
+        int item;
+        const char* answer;   // to the question of item 86
+        bool sold;
+    } cases[] = {{86, "mycancel", false}, {86, "myok", true}, {87, "", false}};
+    for (const Case& k : cases) {
+        items({86, 87}, false);
+        items({k.item});
+        const int before = server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")).toInt();
+        ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+            f->HandlerID = QStringLiteral("E1");
+            scan(f, QStringLiteral("A01"));
+            f->Rows[1].UnitNo = 1;
+            f->Rows[1].UnitRate = 10;
+            f->MainGrid->SetCellByColID(BillColPrice, 1, QStringLiteral("50"));
+            f->CalcRetailRow(1, false);
+            f->money_edit->setText(f->lblFactSumTo->text());
+            seam::takeAsked();
+            if (*k.answer)
+                seam::queueAnswer(QString::fromLatin1(k.answer));
+            QTest::keyClick(f, Qt::Key_F10);
+            const QStringList asked = askedTexts();
+            ASSERT_EQ(asked.size(), 1) << k.item << " " << k.answer;
+            EXPECT_TRUE(asked[0].startsWith(QStringLiteral("商品售价低于设定的最低售价"))) << asked[0].toStdString();
+            EXPECT_TRUE(asked[0].contains(QStringLiteral("本次售价：50"))) << asked[0].toStdString();
+            EXPECT_TRUE(asked[0].contains(QStringLiteral("最低售价：80"))) << asked[0].toStdString();
+            EXPECT_EQ(usedRows(f), k.sold ? 0 : 1);
+        }));
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")).toInt() - before, k.sold ? 1 : 0)
+            << k.item << " " << k.answer;
+    }
+    items({86, 87}, false);
+}
