@@ -10,6 +10,7 @@
 #include "Dispatch.h"
 #include "RawClient.h"
 #include "TSqlLayer.h"
+#include "LogSync.h"
 #include "TestServer.h"
 #include "uBill_Retail.h"
 #include "uBillGrid.h"
@@ -30,16 +31,24 @@
 
 namespace {
 constexpr int kRows = 20;
-constexpr int kSales = 100;
+constexpr int kSales = 300;
 
-void report(const char* what, std::vector<double> form, std::vector<double> bare, std::vector<double> raw, double syncs)
+// Syncs to disk of one sale on the form: the till's journal and the server's log.
+struct Syncs
+{
+    double journal = 0;
+    double server = 0;
+};
+
+void report(const char* what, std::vector<double> form, std::vector<double> bare, std::vector<double> raw, Syncs syncs)
 {
     const auto [f50, f99] = bench::medianAndP99(std::move(form));
     const auto [b50, b99] = bench::medianAndP99(std::move(bare));
     const auto [r50, r99] = bench::medianAndP99(std::move(raw));
     std::printf("%-9s form p50 %6.2f p99 %6.2f ms (aim p99 <= 100) | bare calls p50 %5.2f p99 %5.2f | raw FULL-sync inserts p50 %5.2f "
-                "p99 %5.2f | ratio to bare p50 %.2f p99 %.2f | to raw p99 %.2f | journal syncs per sale %.1f\n",
-                what, f50, f99, b50, b99, r50, r99, b50 > 0 ? f50 / b50 : 0.0, b99 > 0 ? f99 / b99 : 0.0, r99 > 0 ? f99 / r99 : 0.0, syncs);
+                "p99 %5.2f | ratio to bare p50 %.2f p99 %.2f | to raw p99 %.2f | fsyncs per sale: journal %.1f, server log %.1f\n",
+                what, f50, f99, b50, b99, r50, r99, b50 > 0 ? f50 / b50 : 0.0, b99 > 0 ? f99 / b99 : 0.0, r99 > 0 ? f99 / r99 : 0.0,
+                syncs.journal, syncs.server);
 }
 
 double msOf(const std::function<void()>& fn)
@@ -193,10 +202,13 @@ int main(int argc, char** argv)
         SetServerConfig(QStringLiteral("RETAIL_SAVE_OPTION"), QString::number(option), QString());
         f.ReadRetailSettings();
         std::vector<double> form, bare, rawMs;
-        const int syncs0 = retailjournal::SyncCount();
+        Syncs syncs;
         for (int s = 0; s < kSales; ++s) {
             fill();
+            const int journal0 = retailjournal::SyncCount(), server0 = tarvo::logSyncs();
             const double ms = msOf([&] { f.tbSaveClick(); });
+            syncs.journal += double(retailjournal::SyncCount() - journal0) / kSales;
+            syncs.server += double(tarvo::logSyncs() - server0) / kSales;
             if (rowsOnScreen() != 0) {
                 std::fprintf(stderr, "option %d: the sale was not stored (%d questions)\n", option, int(seam::takeAsked().size()));
                 return 1;
@@ -205,16 +217,19 @@ int main(int argc, char** argv)
             bare.push_back(msOf([&] { bareSale(option); }));
             rawMs.push_back(msOf(rawSale));
         }
-        report(option == 0 ? "option 0" : "option 1", form, bare, rawMs, double(retailjournal::SyncCount() - syncs0) / kSales);
+        report(option == 0 ? "option 0" : "option 1", form, bare, rawMs, syncs);
     }
     // Hang-up and recall.
     SetServerConfig(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"), QString());
     f.ReadRetailSettings();
     std::vector<double> hang, recall, bare, rawMs, bareRecall;
-    const int syncs0 = retailjournal::SyncCount();
+    Syncs hangSyncs;
     for (int s = 0; s < kSales; ++s) {
         fill();
+        const int journal0 = retailjournal::SyncCount(), server0 = tarvo::logSyncs();
         hang.push_back(msOf([&] { f.tbHangUpClick(); }));
+        hangSyncs.journal += double(retailjournal::SyncCount() - journal0) / kSales;
+        hangSyncs.server += double(tarvo::logSyncs() - server0) / kSales;
         const int id = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABK WHERE Draft = 4")).toInt();
         if (rowsOnScreen() != 0 || id <= 0) {
             std::fprintf(stderr, "the hang-up did not store\n");
@@ -239,8 +254,8 @@ int main(int argc, char** argv)
         }));
         rawMs.push_back(msOf(rawSale));
     }
-    report("hang-up", hang, bare, rawMs, double(retailjournal::SyncCount() - syncs0) / kSales / 2);
-    report("recall", recall, bareRecall, rawMs, 0);
+    report("hang-up", hang, bare, rawMs, hangSyncs);
+    report("recall", recall, bareRecall, rawMs, {});
     sqlite3_close(raw);
     testkit::disconnectClient();
     return 0;

@@ -850,6 +850,11 @@ bool TfrmBillRetail::loadStoredBill(int ID, int CopyFlag)
             rec.StrictSerial = toInt(text("StrictSerial"), 0);
             rec.BillDetailID = toInt(text("BillDetailID"), 0);
             rec.IsCardFreeWare = free;
+            // A gift, and a promotion's gift (its mark kept by the hang-up), come back as such: a
+            // recalled bill's 促销 replaces its gifts instead of giving them twice.
+            rec.IsGift = toInt(text("IsGift"), 0);
+            rec.IsPromotionGift = toInt(text("Extra66"), 0);
+            setCell(BillColStock, n, text("KLongName"));
             rec.Quantity = ShownQuantity(rec, baseQty);
             LoadRowExtras(ID, rec.BillDetailID, orientation, n);
             ++n;
@@ -1895,7 +1900,8 @@ bool TfrmBillRetail::AddWareRow(const TBaseArray& Wares, int FreeCount, double Q
         for (int c : {BillColPrice, BillColSumTo, BillColTaxPrice, BillColTaxSumTo, BillColTaxAtion, BillColDiscountPrice, BillColDiscountSumTo})
             setCell(c, r, QStringLiteral("0"));
         Rows[size_t(r)].IsGift = 1;
-        Rows[size_t(r)].IsPromotionGift = 1;
+        // A member's free item is no promotion's gift: 促销 replaces only its own gifts.
+        Rows[size_t(r)].IsPromotionGift = FreeItem ? 0 : 1;
         PickRowBatch(r);
         if (GetSysConfig(147) && Rows[size_t(r)].CostingMode == 3)
             MergeDuplicateRow(MainGrid, Rows, r);

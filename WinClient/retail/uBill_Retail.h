@@ -33,6 +33,12 @@ public:
     virtual void SetupWareMenu();
     virtual void SetRowWare(TStringExGrid* Grid, int Row, const TBaseRecord& Ware);
     virtual int CheckBill(QChar Mode);
+    // A sale's prices against the wares' lowest prices (item 86 asks, 87 refuses) and, with 87,
+    // the operator's price (right 584 passes it): true passes.
+    bool CheckMinPrices();
+    // A discount card's spending limit (GetCardSpendLimit): true passes; a card unknown or over
+    // its limit is said and refuses the save.
+    bool CheckCardLimit();
     virtual bool LoadBill(int Type, int ID, QChar SubMode, int CopyFlag);
     virtual void CalcTotals(TStringExGrid* Grid, TBillRows& Rows);
     virtual void RowAddedHook(TStringExGrid* Grid, TBillRows& Rows, int Col);
@@ -206,6 +212,9 @@ private:
     // kTillStored, kTillFailed (said why, nothing kept) or kTillLost (the connection broke).
     int storeTillBill(int KindCode, int LinkID, int StoredType, int State, bool HangUp, bool Seal, int& NewID);
     int sealTillBill(int ID, int Count, double Sum);
+    // After a post refused for a ware without a cost (-5): asks the cost, sets it on the ware's
+    // rows and saves again; whether that save stored the bill.
+    bool retryWithCost(const QString& Ware, const QString& Client, const QString& Account, const QString& Store, int& ID);
     // A recalled bill given up (新单, closing without saving) is deleted.
     void releaseTakenBill();
     void deleteCurrentRowNow();
@@ -229,6 +238,11 @@ void OpenRetailBill(int BillType, int BillID, QChar Mode, QChar SubMode, const T
 // The picker of hung-up ("G") or stored ("D") retail bills of a type: the chosen bill's id, 0
 // when none was chosen. Set by InstallRetail.
 extern std::function<int(const QString& Mode, int BillType)> LoadRetailDraftProc;
+namespace retail {
+// Sees each server call of the till's save, hang-up and recall as it goes out (what a test
+// compares with the calls it expects); unset, nothing sees them.
+extern std::function<void(int Disp, const QVariantList& Args)> TillCallTap;
+} // namespace retail
 
 // The shortcut list dialog (caption "零售快捷键一览").
 void ShowRetailShortcuts();

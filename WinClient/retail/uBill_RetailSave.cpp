@@ -23,11 +23,13 @@
 #include "uInputDialogs.h"
 #include "uMathPublic.h"
 #include "uMemberCards.h"
+#include "uServiceCalls.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
 #include "uSysPublic_Business.h"
+#include "uSysPublic_Lookups.h"
 #include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
@@ -68,6 +70,8 @@ void tillFault(const char* Point, qint64 K)
 // One save call; Lost tells a connection that broke from an answer.
 int tillCall(int Disp, const QVariantList& Args, bool& Lost, QVariantList* Out = nullptr, const QList<int>& Reads = {})
 {
+    if (retail::TillCallTap)
+        retail::TillCallTap(Disp, Args);
     return CallBillSaveMethod(Disp, Args, Out, Reads, &Lost);
 }
 
@@ -82,6 +86,8 @@ QString clientKey()
 int saleTypeOf(int billType) { return billType == 117 ? 115 : billType == 118 ? 116 : 0; }
 
 } // namespace
+
+std::function<void(int Disp, const QVariantList& Args)> retail::TillCallTap;
 
 bool TfrmBillRetail::colShown(int Col) const
 {
@@ -377,6 +383,8 @@ QString TfrmBillRetail::billMemo() const
 int TfrmBillRetail::storeTillBill(int KindCode, int LinkID, int StoredType, int State, bool HangUp, bool Seal, int& NewID)
 {
     NewID = 0;
+    SealCount = 0;
+    SealSum = 0;
     bool lost = false;
     // The copy pass of a posted sale keeps the journal of its sale.
     if (!(KindCode == -100 && State == -100))
@@ -390,6 +398,10 @@ int TfrmBillRetail::storeTillBill(int KindCode, int LinkID, int StoredType, int 
         return kTillFailed;
     }
     NewID = id;
+    // From here the server holds the bill: the journal names it before the seal can keep it. The
+    // sync runs while the rows go out; the seal waits for it.
+    if (!(KindCode == -100 && State == -100))
+        journalStep(retailjournal::kStored, id, KindCode == 0 && State == 3 ? id : 0);
     tillFault("master", 0);
     SaveHeadExtras(StoredType, id);
     int count = 0;
@@ -573,6 +585,11 @@ bool TfrmBillRetail::PostRetailBill(bool Second, int& ID)
             journalDone();
             tillCall(disp::DeleteDraftBill, {GetOperatorID(), GetCompanyID(), clientKey(), type, id, 0}, lost);
             AfterPostFailed(id);
+            // A ware without a cost: the cashier gives one (0 confirmed as such) for every row of
+            // it, and the whole save runs again; the sale bill that failed is gone.
+            if (out.value(7).toInt() == -5)
+                return retryWithCost(out.value(8).toString(), out.value(9).toString(), out.value(10).toString(),
+                                     out.value(11).toString(), ID);
             QStringList values;
             for (int i = 8; i <= 11; ++i)
                 values << out.value(i).toString();
@@ -596,6 +613,93 @@ bool TfrmBillRetail::PostRetailBill(bool Second, int& ID)
     return true;
 }
 
+bool TfrmBillRetail::CheckMinPrices()
+{
+    QString personField;
+    GetRetailPriceField(personField);
+    const bool discounted = MainGrid->IndexOfColID(BillColDiscountPrice) > 0;
+    for (int r = 1; r <= dataRows(); ++r) {
+        if (std::fabs(num(BillColQuantity, r)) < 0.00001 && cell(BillColCode, r).isEmpty())
+            break;
+        const TBillDetailRecord& rec = Rows[size_t(r)];
+        if (rec.WareID.isEmpty())
+            continue;
+        const double price = discounted ? num(BillColDiscountPrice, r) : num(BillColPrice, r);
+        // The limits are per base unit; a row in a larger unit compares (and shows) them per that unit.
+        const double rate = rec.UnitNo > 0 ? RowUnitRate(rec) : 1.0;
+        if (!OpenQueryToDataSet(VchDataSet, QStringLiteral("select minPrice, %1 as PersonPrice from AAAAAFT where SelfID = %2")
+                                                .arg(personField, services::Lit(rec.WareID)))) {
+            ShowMsg(QStringLiteral("提示信息"), QStringLiteral("商品已经删除、移动或者分类，读取最低售价失败！"), QStringLiteral("myok"));
+            return false;
+        }
+        const double minPrice = StrToFloatDef0(FieldText(VchDataSet, "minPrice")) * rate;
+        const double personPrice = StrToFloatDef0(FieldText(VchDataSet, "PersonPrice")) * rate;
+        VchDataSet->Close();
+        const QString name = cell(BillColName, r);
+        if (minPrice > 0 && price < minPrice - 0.000001) {
+            const QString text = QStringLiteral("商品售价低于设定的最低售价，是继续执行该操作？\n行号：") + MainGrid->Cells(0, r) +
+                                 QStringLiteral("\n商品全名：") + name + QStringLiteral("\n本次售价：") + RoundToKindStr(2, price) +
+                                 QStringLiteral("\n最低售价：") + RoundToKindStr(2, minPrice);
+            if (GetSysConfig(87)) {
+                ShowMsg(QStringLiteral("系统提示"), text, QStringLiteral("myok"), QString(), QStringLiteral("info"));
+                return false;
+            }
+            if (Ask(QStringLiteral("系统提示"), text, QStringLiteral("myokcancel"), QString(), QStringLiteral("info")) != TAnswer::Yes)
+                return false;
+        }
+        if (GetSysConfig(87) && !CheckRight(584, 1, false) && personPrice > 0 && price < personPrice - 0.000001) {
+            ShowMsg(QStringLiteral("系统提示"),
+                    QStringLiteral("商品售价低于职员资料中设定的预设售价，不能过账！\n\n商品编号：") + cell(BillColCode, r) +
+                        QStringLiteral("\n商品全名：") + name + QStringLiteral("\n本次售价：") + RoundToKindStr(2, price) +
+                        QStringLiteral("\n职员售价：") + RoundToKindStr(2, personPrice),
+                    QStringLiteral("myok"), QString(), QStringLiteral("info"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TfrmBillRetail::CheckCardLimit()
+{
+    QVariant limit = StrToFloatDef0(lblRealSumTo->text()), spent = 0.0, result = -9;
+    if (!DataModule1 ||
+        !DataModule1->TryCall(disp::GetCardSpendLimit, GetOperatorID(), GetCompanyID(), VIPCardID, Var(limit), Var(spent), Var(result)))
+        return false;
+    const int r = result.toInt();
+    if (r == -2)
+        ShowMsg(QStringLiteral("系统提示"), QStringLiteral("该会员卡为非法卡！如有疑问，请与会员卡管理中心联系！"), QStringLiteral("myok"), QString(),
+                QStringLiteral("info"));
+    if (r == -1)
+        ShowMsg(QStringLiteral("系统提示"),
+                QStringLiteral("该会员卡已经超出其最高消费限额！\n\n最高限额：") + fmt3(limit.toDouble()) + QStringLiteral("\n累计消费：") +
+                    fmt3(spent.toDouble()) + QStringLiteral("\n本次消费：") + lblRealSumTo->text() + QStringLiteral("\n超额    ：") +
+                    fmt3(spent.toDouble() - limit.toDouble()),
+                QStringLiteral("myok"), QString(), QStringLiteral("info"));
+    return r == 0;
+}
+
+bool TfrmBillRetail::retryWithCost(const QString& Ware, const QString& Client, const QString& Account, const QString& Store, int& ID)
+{
+    QString account = Account, ware = Ware, client = Client, handler, dept, store = Store;
+    GetBasicLongNames(account, ware, client, handler, dept, store, QLatin1Char('N'));
+    QString value;
+    if (InputFloatBox(2, QStringLiteral("请输入成本价"), QStringLiteral("商品：") + ware, value) != 1)
+        return false;
+    const double cost = StrToFloatDef0(value);
+    for (int r = 1; r <= lastSavedRow(); ++r) {
+        TBillDetailRecord& rec = Rows[size_t(r)];
+        if (rec.WareID != Ware)
+            continue;
+        rec.CostPrice = cost;
+        rec.CostSumTo = RoundToKind(3, cost * rec.Quantity);
+        rec.ZeroCostConfirmed = std::fabs(cost) < 0.0000001 ? 1 : 0;
+    }
+    int again = 0;
+    const bool stored = PostRetailBill(false, again);
+    ID = again;
+    return stored;
+}
+
 int TfrmBillRetail::SaveBill()
 {
     CopyGridToRows();
@@ -615,6 +719,13 @@ int TfrmBillRetail::SaveBill()
         focusBack();
         return -1;
     }
+    if (BillType == 117 && (GetSysConfig(86) || GetSysConfig(87)) && !CheckMinPrices()) {
+        OpenMode = QLatin1Char('E');
+        focusBack();
+        return -1;
+    }
+    if (DiscountCardActive && !CheckCardLimit())
+        return -1;
     int id = 0;
     if (!PostRetailBill(false, id)) {
         focusBack();
@@ -890,7 +1001,14 @@ void TfrmBillRetail::journalStep(const QString& Step, int ID, int SaleID)
         Journal.SaleID = SaleID;
     Journal.RowCount = SealCount;
     Journal.AmountSum = SealSum;
-    retailjournal::Write(GetLoginDBName(), Journal, Step != retailjournal::kSending);
+    // Only the state naming the stored bill must outlive a power cut (the seal or the post that
+    // may keep the sale waits for its sync); the later states only save a question on resume.
+    if (Step == retailjournal::kStored) {
+        retailjournal::Write(GetLoginDBName(), Journal, retailjournal::TSync::Background);
+        return;
+    }
+    retailjournal::WaitSynced();
+    retailjournal::Write(GetLoginDBName(), Journal, retailjournal::TSync::None);
 }
 
 void TfrmBillRetail::journalDone()
@@ -934,7 +1052,20 @@ bool TfrmBillRetail::ResumeJournal()
             return false;
         return finished();
     };
-    if (j.Step == retailjournal::kSealSent) {
+    // The posted sale of an option 1 save: its copy may be sealed already (the seal links it).
+    auto saleState = [&](int* backId) {
+        QVariant result = -1;
+        int draft = 0;
+        if (DataModule1 && DataModule1->TryCall(disp::OpenBillMaster, GetOperatorID(), GetCompanyID(), j.SaleID, Var(result)) &&
+            result.toInt() == 0 && DataModule1->TryOpen(VchDataSet)) {
+            draft = FieldText(VchDataSet, "Draft").toInt();
+            *backId = FieldText(VchDataSet, "BackBillID").toInt();
+            VchDataSet->Close();
+        }
+        return draft;
+    };
+    const bool saleStep = j.SaleID > 0 && (j.Step == retailjournal::kStored || j.Step == retailjournal::kPostSent);
+    if (!saleStep && (j.Step == retailjournal::kSealSent || j.Step == retailjournal::kStored)) {
         SealCount = j.RowCount;
         SealSum = j.AmountSum;
         const int r = tillCall(disp::SealRetailBill, {GetOperatorID(), GetCompanyID(), j.BillID, j.RowCount, j.AmountSum, TakenHungID, 0}, lost);
@@ -942,15 +1073,10 @@ bool TfrmBillRetail::ResumeJournal()
             return finished();
         if (!lost && r == -1 && j.SaleID > 0)
             return copyAgain();
-    } else if (j.Step == retailjournal::kPostSent && j.SaleID > 0) {
-        QVariant result = -1;
-        if (DataModule1 && DataModule1->TryCall(disp::OpenBillMaster, GetOperatorID(), GetCompanyID(), j.SaleID, Var(result)) &&
-            result.toInt() == 0 && DataModule1->TryOpen(VchDataSet)) {
-            const bool posted = FieldText(VchDataSet, "Draft").toInt() == 2;
-            VchDataSet->Close();
-            if (posted)
-                return copyAgain();
-        }
+    } else if (saleStep) {
+        int back = 0;
+        if (saleState(&back) == 2)
+            return back > 0 ? finished() : copyAgain();
     }
     // Nothing of it was kept: it is on screen to be stored again.
     return true;

@@ -9,6 +9,7 @@
 #include "BillStore.h"
 #include "StockCountBills.h"
 #include "ChosenBills.h"
+#include "LogSync.h"
 #include "DraftCopies.h"
 #include "DraftOps.h"
 #include "MethodRegistry.h"
@@ -22,7 +23,6 @@
 #include "args/MethodArgs.h"
 #include <QDate>
 #include <QDir>
-#include <QScopeGuard>
 #include <sqlite3.h>
 #include <cstdlib>
 
@@ -378,7 +378,14 @@ void sessionClosing(Session& s)
 void postSavedBill(MethodCall& c)
 {
     namespace P = args::PostSavedBill;
-    const engine::PostOutcome o = engine::postBill(c.session.db(), actor(c), c.integer(P::BillID), int(c.integer(P::Flag590)));
+    Db& db = c.session.db();
+    // A till's sale is kept by its post: the post of a retail bill is on disk before the answer,
+    // as under a full sync (synced after the commit, outside the write gate).
+    const bool retail =
+        db.scalar(QStringLiteral("SELECT IsRetailBill FROM AAAAABG WHERE BillID = ?"), {c.integer(P::BillID)}).toInt() == 1;
+    const engine::PostOutcome o = engine::postBill(db, actor(c), c.integer(P::BillID), int(c.integer(P::Flag590)));
+    if (retail && o.code == 0)
+        c.session.afterCommit([&db] { syncLog(db); });
     c.set(P::Out1, o.out1);
     c.set(P::Out2, o.out2);
     c.set(P::Out3, o.out3);
@@ -565,13 +572,14 @@ void sealRetailBill(MethodCall& c)
     const double amount = c.real(4);
     int r = engine::retail::kNotOpen;
     c.session.runInWriteTurn([&] {
-        db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-        const auto normal = qScopeGuard([&db] { sqlite3_exec(db.handle(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr); });
         Transaction tx(db);
         r = engine::sealRetailBill(db, actor(c), id, rowCount, amount, taken);
         engine::faultPoint("retail-seal-before-commit");
         tx.commit();
     });
+    // On disk before the answer, as under a full sync; the sync runs outside the write gate.
+    if (r == 0)
+        syncLog(db);
     engine::faultPoint("retail-seal-after-commit");
     c.setResult(r);
 }

@@ -15,6 +15,12 @@
 #include "uBillSave.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
+#include "uBillCalc.h"
+#include "uMathPublic.h"
+#include "helper_retail.h"
+#include "uStartup.h"
+#include "uSubsystems.h"
+#include "uSysHelpers.h"
 #include "uExEdit.h"
 #include "uLocalSettings.h"
 #include "uRetailConfigRules.h"
@@ -26,6 +32,7 @@
 #include "uQueryLoadRetailBill.h"
 #include "RawClient.h"
 #include "ClientLogin.h"
+#include "Invariants.h"
 #include "TcpProxy.h"
 #include "PtyPair.h"
 #include "PosDriver.h"
@@ -40,6 +47,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -47,6 +55,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -1399,4 +1408,571 @@ TEST_F(RetailBill, TheRowMenuSerialsMemoAndFreeTextsReachTheServer)
               QStringLiteral("SN-1,SN-2"));
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT Memo FROM AAAAAAR WHERE BillDetailID = ") + detail).toString(), QStringLiteral("礼品包装"));
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT MemoField1 FROM AAAAAAS WHERE BillDetailID = ") + detail).toString(), QStringLiteral("自提"));
+}
+
+namespace {
+
+// The child's side of the kill test below: a till process of its own, logged in to the parent's
+// server with the parent's program folder, that sells one bill of two rows by F10 and dies at
+// the fault point MERX_FAULT names. Skipped unless the parent started it.
+TEST(RetailTillChild, SellsOneBill)
+{
+    const QByteArray port = qgetenv("MERX_TILL_PORT");
+    if (port.isEmpty())
+        GTEST_SKIP() << "runs as the kill test's child";
+    SetExeDir(QString::fromLocal8Bit(qgetenv("MERX_TILL_HOME")));
+    InitBranding();
+    ApplyProgramIdentity({QStringLiteral("Merxdesk")});
+    EditionCode = QString::fromLocal8Bit(qgetenv("MERX_TILL_EDITION"));
+    ServerHost = QStringLiteral("127.0.0.1");
+    ServerPort = port.toInt();
+    LoginDBName = OfflineDBName = QString::fromLocal8Bit(qgetenv("MERX_TILL_SET"));
+    ConnectFailCount = 0;
+    SessionResumeToken.clear();
+    TDataModule1 dm;
+    DataModule1 = &dm;
+    ASSERT_TRUE(dm.Connect(false));
+    dm.OperatorID = QStringLiteral("00000");
+    dm.OperatorName = QStringLiteral("系统管理员");
+    dm.CompanyID = QString::fromLocal8Bit(qgetenv("MERX_TILL_COMPANY"));
+    ClearEntryProcs();
+    InstallSubsystems();
+    seam::scriptModal(true);
+    {
+        TfrmBillRetail f;
+        f.resize(1024, 768);
+        f.show();
+        f.OpenMode = QLatin1Char('E');
+        f.LoadBill(117, 0, QLatin1Char('B'), 0);
+        f.HandlerID = QStringLiteral("E1");
+        for (const char* code : {"6900000000011", "A02"}) {
+            f.EditName->setText(QString::fromLatin1(code));
+            f.EnterWareText();
+        }
+        f.money_edit->setText(f.lblFactSumTo->text());
+        f.tbSaveClick();
+    }
+    DataModule1 = nullptr;
+}
+
+} // namespace
+
+// A till process killed at each point of its save (after the master, after a row, with the seal
+// sent, with the seal answered, with the post sent or answered), then 200 sales of a seeded walk
+// killed at random points or not at all: the server drops what the dead till left open, and the
+// till opened next (with the journal the dead one left) finishes the sale once: each sale is kept
+// exactly once, whole, and nothing stays open.
+TEST_F(RetailBill, ATillKilledAtEachPointOfItsSaveKeepsTheSaleOnce)
+{
+    ASSERT_TRUE(postOpeningStock());
+    // Stock for every sale: a second purchase of 1,000 of each.
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, StockID, CompanyID, AuditingMan, OldAbolish, Abolish) "
+        "VALUES (95, 112, 1, date('now'), 'MORE', 'C1', 'K1', '%1', '00000', 'F', 'F');"
+        "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, Price, DiscountPrice, TaxPrice, SumTo, DiscountSumTo, TaxSumTo, "
+        "Discount, Orientation, StockID, UnitRate) VALUES (96, 95, 'W1', 1000, 2, 2, 2, 2000, 2000, 2000, 1, 1001, 'K1', 1), "
+        "(97, 95, 'W2', 1000, 5, 5, 5, 5000, 5000, 5000, 1, 1001, 'K1', 1)")
+                   .arg(GetCompanyID()));
+    QVariant posted = -9, o1, o2, o3, o4;
+    ASSERT_TRUE(DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, 95, 112, 0, 0, Var(posted),
+                                     Var(o1), Var(o2), Var(o3), Var(o4)));
+    ASSERT_EQ(posted.toInt(), 0);
+    struct Case
+    {
+        int option;
+        QString fault;   // empty: the till is not killed
+    };
+    const char* const points[] = {"master", "row:1", "row:2", "seal-sent", "seal-answered:0", "post-sent", "post-answered:0"};
+    std::vector<Case> cases;
+    for (int option : {0, 1})
+        for (const char* p : points)
+            if (option == 1 || !QByteArray(p).startsWith("post"))
+                cases.push_back({option, QLatin1String(p)});
+    std::mt19937 walk(20261219);
+    for (int i = 0; i < 200; ++i) {
+        const int option = int(walk() % 2);
+        const int pick = int(walk() % (std::size(points) + 2));   // two chances in nine of no kill
+        const QString fault = pick < int(std::size(points)) ? QLatin1String(points[pick]) : QString();
+        cases.push_back({option, option == 0 && fault.startsWith(QLatin1String("post")) ? QString() : fault});
+    }
+    auto q = [this](const QString& sql) { return server.scalar(sql).toInt(); };
+    auto kept = [&](int option) {
+        return option == 0 ? q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3 AND BillType = 117"))
+                           : q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG S JOIN AAAAABK K ON K.BakBillID = S.BillID AND "
+                                              "S.BackBillID = K.BillID WHERE S.BillType = 115 AND S.Draft = 2 AND K.Draft = -100"));
+    };
+    auto open = [&] {
+        return q(QStringLiteral("SELECT COUNT(*) FROM tv_pending")) + q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft >= 900")) +
+               q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft >= 900 OR (Draft = 3 AND IsRetailBill = 1)"));
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        const std::string what = QStringLiteral("sale %1, option %2 killed at %3")
+                                     .arg(++n)
+                                     .arg(k.option)
+                                     .arg(k.fault.isEmpty() ? QStringLiteral("no point") : k.fault)
+                                     .toStdString();
+        setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QString::number(k.option));
+        const int before = kept(k.option);
+        const int sales = q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2"));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MERX_TILL_PORT"), QString::number(server.port()));
+        env.insert(QStringLiteral("MERX_TILL_HOME"), GetExeDir());
+        env.insert(QStringLiteral("MERX_TILL_SET"), server.accountSet());
+        env.insert(QStringLiteral("MERX_TILL_EDITION"), server.edition());
+        env.insert(QStringLiteral("MERX_TILL_COMPANY"), GetCompanyID());
+        env.insert(QStringLiteral("MERX_FAULT"), k.fault);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RetailTillChild.*")});
+        ASSERT_TRUE(child.waitForFinished(120000)) << what;
+        EXPECT_EQ(child.exitStatus(), k.fault.isEmpty() ? QProcess::NormalExit : QProcess::CrashExit) << what;
+        // The server sees the dead till's connection end and drops what it left open.
+        EXPECT_TRUE(retailtest::waitFor([&] { return open() == 0; }, 5000)) << what;
+        seam::takeAsked();
+        if (!k.fault.isEmpty())
+            seam::queueAnswer(QStringLiteral("myok"));
+        ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+            EXPECT_EQ(askedTexts().contains(QStringLiteral("有一张零售单未保存完毕，是否恢复？")), !k.fault.isEmpty()) << what;
+            // Offered back when nothing was kept: stored once now.
+            if (usedRows(f) > 0) {
+                EXPECT_EQ(usedRows(f), 2) << what;
+                QTest::keyClick(f, Qt::Key_F10);
+                EXPECT_EQ(usedRows(f), 0) << what;
+            }
+        })) << what;
+        EXPECT_EQ(kept(k.option) - before, 1) << what;
+        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2")) - sales, k.option == 1 ? 1 : 0)
+            << what << ": the sale posted once";
+        EXPECT_EQ(open(), 0) << what;
+        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM (SELECT BakBillID FROM AAAAABK WHERE Draft = -100 GROUP BY BakBillID "
+                                   "HAVING COUNT(*) > 1)")),
+                  0)
+            << what << ": one copy of each sale";
+        retailjournal::TJournal none;
+        EXPECT_FALSE(retailjournal::Read(GetLoginDBName(), none)) << what;
+        if (HasFailure())
+            break;
+    }
+    // Every kept record whole (two goods rows and the receipt), one per sale; the books' invariants hold.
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK K WHERE K.Draft IN (3, -100) AND (SELECT COUNT(*) FROM AAAAAAZ R "
+                               "WHERE R.BillID = K.BillID) <> 3")),
+              0);
+    EXPECT_EQ(kept(0) + kept(1), int(cases.size()));
+    EXPECT_EQ(testkit::BrokenInvariants(server), QStringList());
+}
+
+// The calls a save sends, position by position, for each save option and the hang-up: one
+// master of 54 values and, per row, 68 values as the till's calls are laid out (the goods rows in
+// base units at a per-base-unit price: a discounted and taxed row, a row with serial numbers, a
+// box of ten), the receipt and the rounding-off; the sale of option 1 is posted with 590's flag
+// and its copy points back at it; the hang-up keeps the handler, the positions and a promotion
+// gift's mark.
+TEST_F(RetailBill, TheSaveCallsCarryEachPositionAsTheTillShowsIt)
+{
+    ASSERT_TRUE(postOpeningStock());
+    server.sql(QStringLiteral("INSERT INTO AAAAAEY (WareID, StockID, CompanyID, Quantity, SumTo) VALUES ('W4', 'K1', '%1', 100, 500)")
+                   .arg(GetCompanyID()));
+    items({169, 97});
+    server.sql(QStringLiteral("INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID) VALUES ('SN-1', 'W2', 'K1', '%1'), "
+                              "('SN-2', 'W2', 'K1', '%1')")
+                   .arg(GetCompanyID()));
+    struct Case
+    {
+        const char* what;
+        int option;   // -1: the hang-up
+        int kind, state, storedType;
+    } cases[] = {{"option 0", 0, -100, 3, 117}, {"option 1", 1, 0, 3, 115}, {"option 2", 2, 0, 1, 115}, {"hang-up", -1, -100, 4, 117}};
+    for (const Case& k : cases) {
+        if (k.option >= 0)
+            setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QString::number(k.option));
+        QList<std::pair<int, QVariantList>> calls;
+        ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+            f->HandlerID = QStringLiteral("E1");
+            for (int col : {BillColDiscount, BillColTax})
+                f->MainGrid->SetColWidths(f->MainGrid->IndexOfColID(col), 60);
+            for (const char* code : {"A01", "A02", "B01"})
+                scan(f, QString::fromLatin1(code));
+            // Row 1 discounted and taxed; row 2 with serials and a promotion gift's mark; row 3 a box of ten.
+            f->MainGrid->SetCellByColID(BillColQuantity, 1, QStringLiteral("2"));
+            f->MainGrid->SetCellByColID(BillColDiscount, 1, QStringLiteral("0.9"));
+            f->MainGrid->SetCellByColID(BillColTax, 1, QStringLiteral("13"));
+            f->CalcRetailRow(1, false);
+            f->Rows[1].PositionID = QStringLiteral("P1");
+            f->Rows[2].SerialNumbers = QStringLiteral("SN-1\r\nSN-2");
+            f->Rows[2].IsPromotionGift = 1;
+            f->Rows[3].UnitNo = 1;
+            f->Rows[3].UnitRate = 10;
+            f->MainGrid->SetCellByColID(BillColUnitRate, 3, QStringLiteral("10"));
+            f->CalcRetailRow(3, false);
+            f->edtRasureChiao->setText(QStringLiteral("0.5"));
+            f->money_edit->setText(QStringLiteral("500"));
+            f->comment_edit->setText(QStringLiteral("整单"));
+            // What the grid shows, in base units, is what each row's call must carry.
+            f->CopyGridToRows();
+            std::vector<TStoredRowFigures> shown;
+            QStringList wares;
+            for (int r = 1; r <= 3; ++r) {
+                shown.push_back(StoredRowFigures(f->MainGrid, f->Rows, r));
+                wares << f->Rows[size_t(r)].WareID;
+            }
+            seam::takeAsked();
+            const QString date = f->edtBillDate->text(), number = f->edtBillNumber->text(), net = f->lblRealSumTo->text();
+            retail::TillCallTap = [&](int disp, const QVariantList& a) { calls.append({disp, a}); };
+            QTest::keyClick(f, k.option < 0 ? Qt::Key_F8 : Qt::Key_F10);
+            retail::TillCallTap = nullptr;
+            EXPECT_EQ(usedRows(f), 0) << k.what << ": stored; asked " << askedTexts().join(QLatin1Char('|')).toStdString();
+
+            // The masters: the first pass's, and option 1's copy.
+            QList<QVariantList> masters, rows;
+            for (const auto& [disp, a] : calls) {
+                if (disp == disp::SaveBillMaster)
+                    masters << a;
+                if (disp == disp::SaveBillDetail)
+                    rows << a;
+            }
+            ASSERT_EQ(masters.size(), k.option == 1 ? 2 : 1) << k.what;
+            for (int m = 0; m < masters.size(); ++m) {
+                const QVariantList& a = masters[m];
+                ASSERT_EQ(a.size(), 54) << k.what;
+                const bool copy = m == 1, hang = k.option < 0;
+                const QString copyLink = copy ? server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE BillType = 115 AND "
+                                                                             "Draft = 2")).toString()
+                                              : QStringLiteral("0");
+                const std::pair<int, QString> master[] = {
+                    {1, GetOperatorID()}, {2, GetCompanyID()}, {3, QString::number(copy ? -100 : k.kind)}, {4, date}, {5, number},
+                    {6, copyLink}, {7, QString::number(copy ? 117 : k.storedType)}, {8, QStringLiteral("零售业务：整单")}, {9, {}},
+                    {10, QStringLiteral("C1")}, {11, QStringLiteral("E1")}, {12, QStringLiteral("K1")}, {13, {}}, {14, QStringLiteral("1")},
+                    {15, {}}, {16, QStringLiteral("0")}, {17, {}}, {18, GetOperatorID()},
+                    {19, QString::number(copy ? -100 : k.state)}, {20, QStringLiteral("F")}, {21, QStringLiteral("0")},
+                    {22, QStringLiteral("0")}, {23, hang ? QString() : date.trimmed()}, {24, QStringLiteral("0")}, {26, QStringLiteral("0")},
+                    {27, QStringLiteral("false")}, {28, QStringLiteral("false")}, {29, QStringLiteral("0")}, {30, QStringLiteral("0")},
+                    {31, {}}, {32, {}}, {33, {}}, {34, QStringLiteral("0")}, {35, net}, {36, {}}, {37, QStringLiteral("0")}, {38, {}},
+                    {39, QStringLiteral("0")}, {40, QStringLiteral("0")}, {41, QStringLiteral("0")}, {42, QStringLiteral("1")},
+                    {43, QStringLiteral("0")}, {44, QStringLiteral("0")}, {45, QStringLiteral("0")}, {46, QStringLiteral("0")},
+                    {47, QStringLiteral("0")}, {48, {}}, {49, {}}, {50, QStringLiteral("0")}};
+                for (const auto& [pos, want] : master)
+                    EXPECT_EQ(a[pos - 1].toString(), want) << k.what << (copy ? " copy" : "") << ": master position " << pos;
+                for (int pos : {39, 40, 42, 43, 44, 45})
+                    EXPECT_EQ(a[pos - 1].typeId(), QMetaType::Int) << k.what << ": master position " << pos << " is an integer";
+            }
+            // The goods rows of each pass, then the rounding-off and the receipt.
+            const int passes = masters.size();
+            ASSERT_EQ(rows.size(), 5 * passes) << k.what;
+            for (int p = 0; p < passes; ++p) {
+                const bool copy = p == 1, hang = k.option < 0;
+                const int state = copy ? -100 : k.state, type = copy ? 117 : k.storedType;
+                for (int r = 0; r < 3; ++r) {
+                    const QVariantList& a = rows[p * 5 + r];
+                    ASSERT_EQ(a.size(), 68) << k.what;
+                    const TStoredRowFigures& s = shown[size_t(r)];
+                    auto n = [](int kind, double v) { return RoundToKindStr(kind, v); };
+                    const std::pair<int, QString> goods[] = {
+                        {1, GetOperatorID()}, {2, GetCompanyID()}, {4, ACCOUNT_STOCK_GOODS_ID}, {5, QStringLiteral("C1")},
+                        {6, QStringLiteral("E1")}, {7, QStringLiteral("K1")}, {9, wares[r]}, {10, r == 0 ? QStringLiteral("P1") : QString()},
+                        {12, n(1, s.Quantity)}, {15, n(4, s.Discount)}, {16, n(2, s.DiscountPrice)}, {21, n(2, s.Price)},
+                        {22, n(3, s.SumTo)}, {27, n(2, s.TaxPrice)}, {28, n(3, s.TaxAtion)}, {30, date}, {31, QStringLiteral("1001")},
+                        {32, QStringLiteral("1")}, {33, n(3, s.TaxSumTo)}, {34, n(5, s.Tax)}, {35, n(3, s.DiscountSumTo)},
+                        {36, r == 1 ? QStringLiteral("SN-1\r\nSN-2") : QString()}, {37, QString::number(state)}, {38, QString::number(type)},
+                        {40, QString::number(r == 2 ? 1 : 0)}, {42, r == 2 ? QStringLiteral("10") : QStringLiteral("1")},
+                        {61, QStringLiteral("0")}, {64, QStringLiteral("0")}, {65, QStringLiteral("0")},
+                        {66, hang && r == 1 ? QStringLiteral("1") : QStringLiteral("0")}};
+                    for (const auto& [pos, want] : goods)
+                        EXPECT_EQ(a[pos - 1].toString(), want) << k.what << (copy ? " copy" : "") << ": row " << r + 1 << " position " << pos;
+                    EXPECT_EQ(a[2], rows[p * 5][2]) << k.what << ": every row of the pass goes to its master";
+                }
+                // Box row in base units: ten pieces at a tenth of the box's price.
+                EXPECT_DOUBLE_EQ(rows[p * 5 + 2][11].toDouble(), 10) << k.what;
+                EXPECT_NEAR(rows[p * 5 + 2][20].toDouble(), 12.345, 0.0051) << k.what;
+                // The hang-up stores the rounding-off before the receipt; a save the other way round.
+                const QVariantList& first = rows[p * 5 + 3];
+                const QVariantList& second = rows[p * 5 + 4];
+                const QVariantList& receipt = hang ? second : first;
+                const QVariantList& rounding = hang ? first : second;
+                EXPECT_EQ(receipt[30].toString(), QStringLiteral("1010")) << k.what;
+                EXPECT_EQ(rounding[30].toString(), QStringLiteral("1011")) << k.what;
+                EXPECT_EQ(rounding[3].toString(), ACCOUNT_PREFERENTIAL_ID) << k.what;
+                EXPECT_DOUBLE_EQ(rounding[21].toDouble(), 0.5) << k.what;
+                EXPECT_NEAR(receipt[21].toDouble(), StrToFloatDef0(net) - 0.5, 0.0001) << k.what;
+                for (const QVariantList* m : {&receipt, &rounding}) {
+                    EXPECT_EQ((*m)[8].toString(), QString()) << k.what << ": no ware on a money row";
+                    EXPECT_EQ((*m)[36].toString(), QString::number(state)) << k.what;
+                    EXPECT_EQ((*m)[41].toString(), QStringLiteral("1")) << k.what;
+                }
+            }
+            // Option 1's post: the sale with 590's flag; then the copy's seal. The record's and the
+            // hang-up's own seal; none posts but option 1.
+            int posts = 0, seals = 0;
+            for (const auto& [disp, a] : calls) {
+                if (disp == disp::PostSavedBill) {
+                    ++posts;
+                    EXPECT_EQ(a.value(5).toInt(), CheckRight(590, 1, false) ? 1 : 0) << k.what;
+                }
+                seals += disp == disp::SealRetailBill ? 1 : 0;
+            }
+            EXPECT_EQ(posts, k.option == 1 ? 1 : 0) << k.what;
+            EXPECT_EQ(seals, 1) << k.what;
+        }));
+    }
+    // Option 1's sale and copy point at each other.
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG S JOIN AAAAABK K ON K.BakBillID = S.BillID AND "
+                                           "S.BackBillID = K.BillID WHERE S.BillType = 115 AND K.Draft = -100")).toInt(),
+              1);
+}
+
+// A hung-up bill of fifty rows (quantities, serials, positions, batch data, memos and free texts,
+// a promotion gift, a member's free item, a rounding-off, the handler) comes back field for field
+// and is sold with the calls its hang-up sent (but the state, the date and the gift's mark): the
+// rows a direct save sends. 促销 after the recall gives no second gift.
+TEST_F(RetailBill, AFiftyRowHungUpBillComesBackFieldForFieldAndSellsOnce)
+{
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 47) "
+        "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, BarCode, UnitName0, PriceRetail) "
+        "SELECT 'X' || i, '00000', printf('X%02d', i), '商品' || i || '号', '68' || printf('%011d', i), '个', 1 + i / 10.0 FROM n;"
+        "INSERT INTO tv_promotion (Kind, WareID, BuyQuantity, GiftQuantity, Line) VALUES ('G', 'W1', 2, 1, 'G1')"));
+    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"));
+    items({147, 6, 111});   // 6: gifts at price 0 may be stored; 111: the rounding-off to the yuan
+    setSetting(QStringLiteral("RETAIL_RASURE_MODE"), QStringLiteral("0"));
+    setSetting(QStringLiteral("RETAIL_RASURE_CHIAO_DEC"), QStringLiteral("0"));
+    auto rowCalls = [](const QList<std::pair<int, QVariantList>>& calls) {
+        QList<QVariantList> rows;
+        for (const auto& [disp, a] : calls)
+            if (disp == disp::SaveBillDetail)
+                rows << a;
+        return rows;
+    };
+    ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+        f->HandlerID = QStringLiteral("E1");
+        f->person_edit->setText(QStringLiteral("收银员"));
+        scan(f, QStringLiteral("A01"));
+        scan(f, QStringLiteral("A01"));   // two of W1: a promotion gift
+        for (int i = 1; i <= 47; ++i)
+            scan(f, QStringLiteral("68%1").arg(i, 11, 10, QLatin1Char('0')));
+        QTest::keyClick(f->EditName, Qt::Key_F6);
+        TBaseArray w;
+        ASSERT_TRUE(f->FindEntryWares(QStringLiteral("A02"), 0, w, false));
+        ASSERT_TRUE(f->AddWareRow(w, 4, 1, true));   // a member's free item
+        ASSERT_EQ(usedRows(f), 50);
+        for (int r = 2; r <= 48; ++r) {
+            f->MainGrid->SetCellByColID(BillColQuantity, r, QString::number(r % 3 + 1));
+            f->CalcRetailRow(r, false);
+            f->MainGrid->SetCellByColID(BillColMemo, r, QStringLiteral("备注%1").arg(r));
+            f->MainGrid->SetCellByColID(BillColBlockNumber, r, QStringLiteral("B%1").arg(r));
+            f->MainGrid->SetCellByColID(BillColProduceDate, r, QStringLiteral("2026-01-%1").arg(r % 28 + 1, 2, 10, QLatin1Char('0')));
+            f->Rows[size_t(r)].PositionID = QStringLiteral("P%1").arg(r);
+            f->Rows[size_t(r)].MemoField[r % 10] = QStringLiteral("自定义%1").arg(r);
+            if (r % 5 == 0) {
+                f->Rows[size_t(r)].SerialNumbers = QStringLiteral("SN-%1-1\r\rSN-%1-2\r\r").arg(r);   // serial, memo, ...
+                f->MainGrid->SetCellByColID(BillColSerial, r, MemoToGridText(f->Rows[size_t(r)].SerialNumbers));
+            }
+        }
+        f->comment_edit->setText(QStringLiteral("五十行"));
+        f->CalcTotals(f->MainGrid, f->Rows);
+        ASSERT_GT(StrToFloatDef0(f->edtRasureChiao->text()), 0) << "a rounding-off to store";
+        f->money_edit->setText(f->lblFactSumTo->text());
+        f->CopyGridToRows();
+        const QJsonObject before = f->snapshotBill();
+        const int giftRow = [&] {
+            for (int r = 1; r <= 50; ++r)
+                if (f->Rows[size_t(r)].IsPromotionGift == 1)
+                    return r;
+            return 0;
+        }();
+        ASSERT_GT(giftRow, 0) << "the promotion gave a gift";
+        QList<std::pair<int, QVariantList>> hangCalls, saleCalls;
+        retail::TillCallTap = [&](int disp, const QVariantList& a) { hangCalls.append({disp, a}); };
+        QTest::keyClick(f, Qt::Key_F8);
+        retail::TillCallTap = nullptr;
+        ASSERT_EQ(usedRows(f), 0) << "hung up";
+
+        bool listed = false;
+        pickFirstListed(listed);
+        QTest::keyClick(f, Qt::Key_F7);
+        ASSERT_TRUE(listed);
+        ASSERT_EQ(usedRows(f), 50);
+        const QJsonObject after = f->snapshotBill();
+        const QJsonObject hb = before.value(QStringLiteral("head")).toObject(), ha = after.value(QStringLiteral("head")).toObject();
+        for (auto it = hb.begin(); it != hb.end(); ++it)
+            EXPECT_EQ(ha.value(it.key()).toVariant().toString(), it.value().toVariant().toString()) << "head field " << it.key().toStdString();
+        const QJsonArray rb = before.value(QStringLiteral("rows")).toArray(), ra = after.value(QStringLiteral("rows")).toArray();
+        ASSERT_EQ(ra.size(), rb.size());
+        for (int r = 0; r < rb.size(); ++r) {
+            const QJsonObject ob = rb[r].toObject(), oa = ra[r].toObject();
+            for (auto it = ob.begin(); it != ob.end(); ++it) {
+                if (it.key() != QLatin1String("cells")) {
+                    EXPECT_EQ(oa.value(it.key()).toVariant().toString(), it.value().toVariant().toString())
+                        << "row " << r + 1 << " field " << it.key().toStdString();
+                    continue;
+                }
+                // Every cell but those that only inform at entry (the row number, the stock on
+                // hand, the retail price for reference and the unit relation, none of them stored).
+                const QList<int> informative{f->MainGrid->IndexOfColID(BillColStockQty), f->MainGrid->IndexOfColID(BillColVirtualStock),
+                                             f->MainGrid->IndexOfColID(BillColRetailPrice), f->MainGrid->IndexOfColID(BillColRetailSumTo),
+                                             f->MainGrid->IndexOfColID(BillColUnitRate), f->MainGrid->IndexOfColID(BillColReferQuantity),
+                                             f->MainGrid->IndexOfColID(BillColLifeDays), 0};
+                const QJsonArray cb = it.value().toArray(), ca = oa.value(it.key()).toArray();
+                for (int c = 0; c < cb.size(); ++c)
+                    if (!informative.contains(c))
+                        EXPECT_EQ(ca.at(c).toString(), cb.at(c).toString())
+                        << "row " << r + 1 << " column " << f->MainGrid->Cells(c, 0).toStdString() << " (" << c << ")";
+            }
+        }
+        // 促销 again: the gift the bill came back with stands alone.
+        seam::takeAsked();
+        QTest::keyClick(f->EditName, Qt::Key_F6);
+        EXPECT_EQ(usedRows(f), 50) << "no second gift; asked " << askedTexts().join(QLatin1Char('|')).toStdString();
+        retail::TillCallTap = [&](int disp, const QVariantList& a) { saleCalls.append({disp, a}); };
+        QTest::keyClick(f, Qt::Key_F10);
+        retail::TillCallTap = nullptr;
+        EXPECT_EQ(usedRows(f), 0) << "sold";
+        // The sale sends what the hang-up sent, row for row, but its state and the gift's mark.
+        const QList<QVariantList> hung = rowCalls(hangCalls), sold = rowCalls(saleCalls);
+        ASSERT_EQ(sold.size(), hung.size());
+        // 促销 put its gift back at the end: the rows compared by ware and kind, not by place.
+        auto byWare = [](QList<QVariantList> rows) {
+            std::stable_sort(rows.begin(), rows.end(), [](const QVariantList& a, const QVariantList& b) {
+                return std::pair(a[8].toString(), a[62].toInt()) < std::pair(b[8].toString(), b[62].toInt());
+            });
+            return rows;
+        };
+        const QList<QVariantList> hungGoods = byWare(hung.mid(0, 50)), soldGoods = byWare(sold.mid(0, 50));
+        for (int r = 0; r < 50; ++r)
+            for (int p = 0; p < 68; ++p) {
+                if (p == 2 || p == 36 || p == 65 || p >= 66)
+                    continue;   // the bill id, the state, the gift's mark, the answers
+                EXPECT_EQ(soldGoods[r][p].toString(), hungGoods[r][p].toString()) << "row " << r + 1 << " position " << p + 1;
+            }
+        EXPECT_EQ(hung[giftRow - 1][65].toInt(), 1) << "the hang-up marks the promotion gift";
+        EXPECT_EQ(hung[49][65].toInt(), 0) << "and not the member's free item";
+    }));
+    auto q = [this](const QString& sql) { return server.scalar(sql).toInt(); };
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 4")), 0) << "the hung-up bill went with the seal";
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")), 1);
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAAAZ R JOIN AAAAABK K ON K.BillID = R.BillID WHERE K.Draft = 3 AND "
+                               "R.Orientation = 1001")),
+              50);
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABN N JOIN AAAAABK K ON K.BillID = N.BillID WHERE K.Draft = 3")), 18)
+        << "nine rows' serials, two each";
+}
+
+// A sale posted at once (option 1) of a ware without any cost: the post refuses it (-5), the
+// cashier is asked the cost, and the sale is saved again with it on the ware's rows; a cost of 0
+// goes as a confirmed zero cost. Each time the sale is kept once with its copy.
+TEST_F(RetailBill, AWareWithoutCostIsAskedForItsCostAndTheSaleSavedAgain)
+{
+    ASSERT_TRUE(postOpeningStock());
+    server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 1 WHERE \"Order\" = 83"));   // negative stock allowed: W4 has none
+    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("1"));
+    auto q = [this](const QString& sql) { return server.scalar(sql).toDouble(); };
+    for (const char* cost : {"7", "0"}) {
+        const double sales = q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2"));
+        const double value = q(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAEY WHERE WareID = 'W4'"));
+        ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+            f->HandlerID = QStringLiteral("E1");
+            scan(f, QStringLiteral("B01"));
+            scan(f, QStringLiteral("A01"));
+            scan(f, QStringLiteral("B01"));   // merged into row 1, or a row of its own: every row of W4 gets the cost
+            f->money_edit->setText(f->lblFactSumTo->text());
+            seam::takeAsked();
+            seam::queueAnswer(QString::fromLatin1(cost));
+            QTest::keyClick(f, Qt::Key_F10);
+            const QList<seam::ModalRequest> asked = seam::takeAsked();
+            ASSERT_EQ(asked.size(), 1) << cost;
+            EXPECT_EQ(asked[0].kind, QStringLiteral("InputFloatBox"));
+            EXPECT_EQ(asked[0].title, QStringLiteral("请输入成本价"));
+            EXPECT_EQ(asked[0].text, QStringLiteral("商品：大礼包"));
+            EXPECT_EQ(usedRows(f), 0) << cost << ": saved on the second try";
+        }));
+        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2")) - sales, 1) << cost;
+        EXPECT_NEAR(q(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAEY WHERE WareID = 'W4'")) - value,
+                    -2 * QString::fromLatin1(cost).toDouble(), 1e-9)
+            << cost << ": the two went out at the cost given";
+        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft <> 2")), 0) << "no failed sale left";
+    }
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG S JOIN AAAAABK K ON K.BakBillID = S.BillID AND S.BackBillID = K.BillID "
+                               "WHERE S.BillType = 115 AND K.Draft = -100")),
+              2);
+}
+
+// A sale on a discount card keeps to the card's spending limit: a card within it (or without one)
+// sells; a card over it, or no card the server knows, is said and the sale stays on screen unsaved.
+TEST_F(RetailBill, ADiscountCardOverItsLimitOrUnknownRefusesTheSale)
+{
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"
+        "INSERT INTO AAAAACZ (MemberTypeID, LimitSumTo) VALUES (1, 10), (2, 0);"
+        "INSERT INTO AAAAACW (CardID, CardNo, MemberTypeID, CardState) VALUES (5, 'V5', 1, 0), (6, 'V6', 2, 0);"
+        "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, VipCardID, SumTo) VALUES (800, 115, 2, date('now'), 5, 20)"));
+    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"));
+    struct Case
+    {
+        int card;
+        const char* said;   // the start of what is said; empty: sold
+    } cases[] = {{6, ""}, {5, "该会员卡已经超出其最高消费限额！"}, {99, "该会员卡为非法卡！"}};
+    for (const Case& k : cases) {
+        const int before = server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")).toInt();
+        ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+            SaleOnScreen::fill(f);
+            f->DiscountCardActive = true;
+            f->VIPCardID = k.card;
+            seam::takeAsked();
+            QTest::keyClick(f, Qt::Key_F10);
+            const QStringList asked = askedTexts();
+            if (*k.said) {
+                ASSERT_EQ(asked.size(), 1) << k.card;
+                EXPECT_TRUE(asked[0].startsWith(QString::fromUtf8(k.said))) << asked[0].toStdString();
+                EXPECT_EQ(usedRows(f), 2) << "the sale stays on screen";
+            } else {
+                EXPECT_EQ(asked, QStringList());
+                EXPECT_EQ(usedRows(f), 0);
+            }
+        }));
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")).toInt() - before, *k.said ? 0 : 1) << k.card;
+    }
+}
+
+// A box of ten sold at 50 whose lowest price is 8 a piece (80 a box): with item 86 the cashier is
+// asked and may go on; with 87 the sale is refused. The limit shows per box.
+TEST_F(RetailBill, ASaleBelowTheLowestPriceIsAskedOrRefused)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"
+                              "UPDATE AAAAAFT SET MinPrice = 8 WHERE SelfID = 'W1'"));
+    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"));
+    struct Case
+    {
+        int item;
+        const char* answer;   // to the question of item 86
+        bool sold;
+    } cases[] = {{86, "mycancel", false}, {86, "myok", true}, {87, "", false}};
+    for (const Case& k : cases) {
+        items({86, 87}, false);
+        items({k.item});
+        const int before = server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")).toInt();
+        ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+            f->HandlerID = QStringLiteral("E1");
+            scan(f, QStringLiteral("A01"));
+            f->Rows[1].UnitNo = 1;
+            f->Rows[1].UnitRate = 10;
+            f->MainGrid->SetCellByColID(BillColPrice, 1, QStringLiteral("50"));
+            f->CalcRetailRow(1, false);
+            f->money_edit->setText(f->lblFactSumTo->text());
+            seam::takeAsked();
+            if (*k.answer)
+                seam::queueAnswer(QString::fromLatin1(k.answer));
+            QTest::keyClick(f, Qt::Key_F10);
+            const QStringList asked = askedTexts();
+            ASSERT_EQ(asked.size(), 1) << k.item << " " << k.answer;
+            EXPECT_TRUE(asked[0].startsWith(QStringLiteral("商品售价低于设定的最低售价"))) << asked[0].toStdString();
+            EXPECT_TRUE(asked[0].contains(QStringLiteral("本次售价：50"))) << asked[0].toStdString();
+            EXPECT_TRUE(asked[0].contains(QStringLiteral("最低售价：80"))) << asked[0].toStdString();
+            EXPECT_EQ(usedRows(f), k.sold ? 0 : 1);
+        }));
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")).toInt() - before, k.sold ? 1 : 0)
+            << k.item << " " << k.answer;
+    }
+    items({86, 87}, false);
 }

@@ -8,8 +8,10 @@
 #include "AccountSets.h"
 #include "Credentials.h"
 #include "ServerProcess.h"
+#include "LogSync.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace billtest;
 using testkit::RawClient;
@@ -218,6 +220,50 @@ TEST_F(RetailSaveTest, PrepareRetailPostAndBadMasters)
     EXPECT_EQ(master(c, 3, 0, 115), -1) << "a retail record of a sale type";
     EXPECT_EQ(master(c, 1), -1) << "a state the till never stores";
     EXPECT_EQ(tableHash(server), before);
+}
+
+// What keeps a sale (the seal, the post of a till's sale bill) is on disk before it answers: the
+// write-ahead log is synced once for it; what keeps nothing (a refused or repeated seal, the post
+// of another bill) syncs nothing.
+TEST_F(RetailSaveTest, WhatKeepsASaleIsSyncedBeforeItAnswers)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+                              "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('C1', '00000', '散客');"
+                              "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', '门店仓');"));
+    const qint64 sealed = master(c, 3);
+    const double sealedSum = rows(c, sealed, 2);
+    auto purchase = [&](qint64 id, int retail) {
+        server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID, IsRetailBill) "
+                                  "VALUES (%1, 112, 1, '2024-03-05', 'C1', 'K1', '00001', %2)")
+                       .arg(id)
+                       .arg(retail));
+        storeRows(server, id, 112, {{1001, "W1", 2, 20}}, {});
+        return id;
+    };
+    const qint64 retailBill = purchase(800, 1), officeBill = purchase(900, 0);
+    struct Case
+    {
+        const char* what;
+        std::function<int()> call;
+        int answer;
+        int syncs;
+    };
+    const Case cases[] = {
+        {"a seal that keeps the record", [&] { return seal(c, sealed, 2, sealedSum); }, 0, 1},
+        {"the same seal asked again", [&] { return seal(c, sealed, 2, sealedSum); }, 1, 0},
+        {"a seal that drops the record", [&] {
+             const qint64 id = master(c, 3);
+             rows(c, id, 2);
+             return seal(c, id, 5, 1);
+         }, -2, 0},
+        {"the post of a till's bill", [&] { return postSaved(c, retailBill, 112).at(7).toInt(); }, 0, 1},
+        {"the post of any other bill", [&] { return postSaved(c, officeBill, 112).at(7).toInt(); }, 0, 0},
+    };
+    for (const Case& k : cases) {
+        const int before = tarvo::logSyncs();
+        EXPECT_EQ(k.call(), k.answer) << k.what;
+        EXPECT_EQ(tarvo::logSyncs() - before, k.syncs) << k.what;
+    }
 }
 
 // A server process killed mid-sale (between rows, just before and just after the seal's commit):
