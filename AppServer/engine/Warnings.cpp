@@ -58,17 +58,19 @@ Silencing silencing(bool silenced, int kind, const QString& recordExpr, const QS
     return s;
 }
 
-// The own stock of ware W in store `store` (its class covers its stores) or in all stores, read
-// per ware through the lots' ware index.
-QString stockOfWare(const QString& company, const QString& store, QVariantList& binds)
+// The own stock per ware in store `store` (its class covers its stores) or in all stores, as a
+// table S (WareID, Quantity) to join: summed from the costing pools' running totals, which the
+// lot triggers keep equal to the sums of their lots, so a ware costs its few pools, not its lots.
+QString stockPerWare(const QString& company, const QString& store, QVariantList& binds)
 {
-    QString where = QStringLiteral(" AND L.") + kOwnStock;
+    QString where = QStringLiteral("P.") + kOwnStock;
     if (!meansAllStores(store)) {
-        where += QStringLiteral(" AND substr(L.StockID, 1, length(?)) = ?");
+        where += QStringLiteral(" AND substr(P.StockID, 1, length(?)) = ?");
         binds << store.trimmed() << store.trimmed();
     }
-    where += companyCondition(QStringLiteral("L.CompanyID"), company, binds);
-    return QStringLiteral("COALESCE((SELECT SUM(L.Quantity) FROM AAAAAEY L WHERE L.WareID = W.SelfID%1), 0)").arg(where);
+    where += companyCondition(QStringLiteral("P.CompanyID"), company, binds);
+    return QStringLiteral("SELECT P.WareID AS WareID, SUM(P.Quantity) AS Quantity FROM tv_cost_pool P WHERE %1 GROUP BY P.WareID")
+        .arg(where);
 }
 
 // The limits a store sees (alias L its row, W the ware).
@@ -135,6 +137,16 @@ bool recordIsOfKind(Db& db, int k, const QString& record)
 
 } // namespace
 
+bool anyRow(Db& db, const Select& s)
+{
+    // Unordered, the statement stops at its first row instead of sorting them all.
+    QString sql = s.sql;
+    const int order = int(sql.lastIndexOf(QLatin1String(" ORDER BY ")));
+    if (order > 0 && sql.indexOf(QLatin1Char(')'), order) < 0)
+        sql.truncate(order);
+    return db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM (%1))").arg(sql), s.binds).toInt() == 1;
+}
+
 bool isSilenceable(int k) { return k >= kind::kOverdueSale && k <= kind::kShopRequest; }
 
 QString dayOf(const QString& text)
@@ -165,17 +177,17 @@ QByteArray stockLimitWarning(Db& db, const QString& company, const QString& stor
 Select stockLimitSelect(const QString& company, const QString& store, int mode)
 {
     QVariantList binds;
-    const QString stock = stockOfWare(company, store, binds);
+    const QString stock = stockPerWare(company, store, binds);
     QString join;
     const QString limits = limitsSeen(store, &join, binds);
     // The limits of the row in the outer query, the quantity rounded as stock is kept.
     const QString cond = mode == 0 ? QStringLiteral("X.WarningUp > 0 AND X.Quantity > X.WarningUp")
                                    : QStringLiteral("X.WarningDown > 0 AND X.Quantity < X.WarningDown");
     const QString sql = QStringLiteral(
-        // Materialized, so each ware's stock is summed once, not again for the condition.
-        "WITH X AS MATERIALIZED (SELECT W.SelfID AS SelfID, W.CodeName AS CodeName, W.LongName AS LongName, W.Standard AS Standard, "
-        "W.WareType AS WareType, W.ProducingArea AS ProducingArea, W.Manufacture AS Manufacture, "
-        "ROUND(%1, 4) AS Quantity, %2 FROM AAAAAFT W%3 WHERE %4) SELECT * FROM X WHERE %5 ORDER BY X.SelfID")
+        "WITH S AS MATERIALIZED (%1) SELECT * FROM (SELECT W.SelfID AS SelfID, W.CodeName AS CodeName, W.LongName AS LongName, "
+        "W.Standard AS Standard, W.WareType AS WareType, W.ProducingArea AS ProducingArea, W.Manufacture AS Manufacture, "
+        "ROUND(COALESCE(S.Quantity, 0), 4) AS Quantity, %2 FROM AAAAAFT W LEFT JOIN S ON S.WareID = W.SelfID%3 WHERE %4) X "
+        "WHERE %5 ORDER BY X.SelfID")
                             .arg(stock, limits, join, kStockWare, cond);
     return {sql, binds};
 }

@@ -38,6 +38,9 @@ struct Select
     QVariantList binds;
 };
 
+// Whether a list has any row, stepped to its first one only.
+bool anyRow(Db& db, const Select& s);
+
 // The company's own stock (StockType 0) per ware in the store (prefix: a store class covers its
 // stores; all stores when meansAllStores), against the limits the store sees: mode 0 wares above
 // their upper limit, mode 1 below their lower limit; a limit of 0 is none, a ware without lots

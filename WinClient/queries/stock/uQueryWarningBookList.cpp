@@ -78,6 +78,20 @@ bool askKind(int Kind, int SettleMode, const QString& Company)
     return called && result > 0;
 }
 
+// Whether a kind has warnings, nothing prepared: the server steps its list to the first row. The
+// memos have no probe of their own; their list is short.
+bool probeKind(int Kind, int SettleMode, const QString& Company)
+{
+    if (Kind == 14)
+        return askKind(Kind, SettleMode, Company);
+    if (!DataModule1)
+        return false;
+    const QString client = (Kind == 5 || Kind == 6) && !GetSysConfig(kConfigSettleByBill) ? QStringLiteral("No_Exist_ID") : QString();
+    int result = 0;
+    return DataModule1->TryCall(disp::QueryWarningExists, GetOperatorID(), Company, Kind, SettleMode, businessDay(), client, Var(result))
+           && result > 0;
+}
+
 QList<int> userKinds()
 {
     return warnrules::VisibleKinds([](int right) { return CheckRight(right, 1, false); });
@@ -201,7 +215,9 @@ bool TfrmQueryWarningBookList::LoadWarningTree()
     for (int i = 0; i < TreeView->topLevelItemCount(); ++i) {
         QTreeWidgetItem* n = TreeView->topLevelItem(i);
         const int k = KindOfNode(i);
-        const bool has = QueryWarningKind(k, cbxBalanceMode->currentIndex());
+        // Only the kind shown has its rows prepared; the others are asked whether they have any.
+        const bool has = CurrentKind == 0 ? QueryWarningKind(k, cbxBalanceMode->currentIndex())
+                                          : probeKind(k, cbxBalanceMode->currentIndex(), BookCompany());
         n->setData(0, Qt::UserRole + 8, has);
         QFont f = n->font(0);
         f.setBold(has);
@@ -400,7 +416,9 @@ void TfrmQueryWarningBookList::tbEditClick()
         // A memo id is letters and digits only; anything else is not sent.
         if (memo.isEmpty() || !QRegularExpression(QStringLiteral("^[0-9A-Za-z]+$")).match(memo).hasMatch())
             return;
-        const QString tomorrow = GetLoginDate().date().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+        // Memos fall due by the server's day, whatever business date the session was opened
+        // with: tomorrow is counted from that day too, so the memo leaves today's list.
+        const QString tomorrow = GetServerDateTime().date().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
         int result = -1;
         if (DataModule1
             && DataModule1->TryCall(disp::ExecSQL,
@@ -463,7 +481,7 @@ bool HasAnyWarning()
 {
     const QString company = GetCompanyID();
     for (int k : userKinds())
-        if (askKind(k, 0, company))
+        if (probeKind(k, 0, company))
             return true;
     return false;
 }
