@@ -58,19 +58,18 @@ Silencing silencing(bool silenced, int kind, const QString& recordExpr, const QS
     return s;
 }
 
-// The own stock per ware in store `store` (its class covers its stores) or in all stores, as a
-// table S (WareID, Quantity) to join: summed from the costing pools' running totals, which the
-// lot triggers keep equal to the sums of their lots, so a ware costs its few pools, not its lots.
-QString stockPerWare(const QString& company, const QString& store, QVariantList& binds)
+// The own stock of ware W in store `store` (its class covers its stores) or in all stores: summed
+// from the costing pools' running totals (the lot triggers keep them equal to their lots' sums),
+// found through the pools' ware index, so a ware costs its few pools, not its lots.
+QString stockOfWare(const QString& company, const QString& store, QVariantList& binds)
 {
-    QString where = QStringLiteral("P.") + kOwnStock;
+    QString where = QStringLiteral(" AND P.") + kOwnStock;
     if (!meansAllStores(store)) {
         where += QStringLiteral(" AND substr(P.StockID, 1, length(?)) = ?");
         binds << store.trimmed() << store.trimmed();
     }
     where += companyCondition(QStringLiteral("P.CompanyID"), company, binds);
-    return QStringLiteral("SELECT P.WareID AS WareID, SUM(P.Quantity) AS Quantity FROM tv_cost_pool P WHERE %1 GROUP BY P.WareID")
-        .arg(where);
+    return QStringLiteral("COALESCE((SELECT SUM(P.Quantity) FROM tv_cost_pool P WHERE P.WareID = W.SelfID%1), 0)").arg(where);
 }
 
 // The limits a store sees (alias L its row, W the ware).
@@ -174,21 +173,23 @@ QByteArray stockLimitWarning(Db& db, const QString& company, const QString& stor
     return db.packet(s.sql, s.binds, rows);
 }
 
-Select stockLimitSelect(const QString& company, const QString& store, int mode)
+Select stockLimitSelect(const QString& company, const QString& store, int mode, bool wholeList)
 {
     QVariantList binds;
-    const QString stock = stockPerWare(company, store, binds);
+    const QString stock = stockOfWare(company, store, binds);
     QString join;
     const QString limits = limitsSeen(store, &join, binds);
     // The limits of the row in the outer query, the quantity rounded as stock is kept.
     const QString cond = mode == 0 ? QStringLiteral("X.WarningUp > 0 AND X.Quantity > X.WarningUp")
                                    : QStringLiteral("X.WarningDown > 0 AND X.Quantity < X.WarningDown");
+    // The whole list sums each ware's stock once, materialized, not again for the condition; a
+    // probe for the first row is better off stopping at it.
     const QString sql = QStringLiteral(
-        "WITH S AS MATERIALIZED (%1) SELECT * FROM (SELECT W.SelfID AS SelfID, W.CodeName AS CodeName, W.LongName AS LongName, "
-        "W.Standard AS Standard, W.WareType AS WareType, W.ProducingArea AS ProducingArea, W.Manufacture AS Manufacture, "
-        "ROUND(COALESCE(S.Quantity, 0), 4) AS Quantity, %2 FROM AAAAAFT W LEFT JOIN S ON S.WareID = W.SelfID%3 WHERE %4) X "
-        "WHERE %5 ORDER BY X.SelfID")
-                            .arg(stock, limits, join, kStockWare, cond);
+        "WITH X AS %6 (SELECT W.SelfID AS SelfID, W.CodeName AS CodeName, W.LongName AS LongName, W.Standard AS Standard, "
+        "W.WareType AS WareType, W.ProducingArea AS ProducingArea, W.Manufacture AS Manufacture, "
+        "ROUND(%1, 4) AS Quantity, %2 FROM AAAAAFT W%3 WHERE %4) SELECT * FROM X WHERE %5 ORDER BY X.SelfID")
+                            .arg(stock, limits, join, kStockWare, cond,
+                                 wholeList ? QStringLiteral("MATERIALIZED") : QStringLiteral("NOT MATERIALIZED"));
     return {sql, binds};
 }
 

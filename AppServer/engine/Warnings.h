@@ -47,7 +47,8 @@ bool anyRow(Db& db, const Select& s);
 // has 0. Services, deleted wares and classes never warn. Fields SelfID, CodeName, LongName,
 // Standard, WareType, ProducingArea, Manufacture, Quantity, WarningUp, WarningDown.
 QByteArray stockLimitWarning(Db& db, const QString& company, const QString& store, int mode, int* rows);
-Select stockLimitSelect(const QString& company, const QString& store, int mode);
+// wholeList false: the statement a probe for the first row steps (stockLimitWarning lists with true).
+Select stockLimitSelect(const QString& company, const QString& store, int mode, bool wholeList = true);
 
 struct ExpiryFilter
 {

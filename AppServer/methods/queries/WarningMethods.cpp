@@ -133,7 +133,7 @@ bool activeKindSelect(const QString& company, int k, const QString& day, const Q
     switch (k) {
     case W::kind::kStockUp:
     case W::kind::kStockDown:
-        *s = W::stockLimitSelect(company, engine::kRoot, k - W::kind::kStockUp);
+        *s = W::stockLimitSelect(company, engine::kRoot, k - W::kind::kStockUp, false);
         return true;
     case W::kind::kExpired:
     case W::kind::kNearExpiry: {

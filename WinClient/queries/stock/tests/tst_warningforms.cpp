@@ -118,6 +118,16 @@ TEST_F(WarningForms, BookCancelsPostponesAndRestoresBesideAnotherWindow)
     EXPECT_EQ(book->CurrentKind, 1) << "the first kind with warnings";
     EXPECT_EQ(column(book->MainGrid, 1), QStringList{QStringLiteral("A1")});
     EXPECT_EQ(book->TreeView->currentItem()->text(0), QStringLiteral("库存商品上限"));
+    // The tree marks the kinds with warnings; only the first one's rows were prepared and fetched.
+    QStringList marked;
+    for (int i = 0; i < book->TreeView->topLevelItemCount(); ++i)
+        if (book->TreeView->topLevelItem(i)->font(0).bold())
+            marked << book->TreeView->topLevelItem(i)->text(0);
+    EXPECT_EQ(marked, (QStringList{QStringLiteral("库存商品上限"), QStringLiteral("库存商品下限"), QStringLiteral("商品保质期"),
+                                   QStringLiteral("商品近效期"), QStringLiteral("超期应收款"), QStringLiteral("超期应付款"),
+                                   QStringLiteral("应收款上限"), QStringLiteral("到期进货订单"), QStringLiteral("门店请货单")}));
+    selectKind(book, 7);
+    EXPECT_EQ(column(book->MainGrid, 2), QStringList{QStringLiteral("甲客户")}) << "150 allowed, 200 owed";
 
     selectKind(book, 5);
     EXPECT_EQ(book->windowTitle(), QStringLiteral("超期应收款"));
