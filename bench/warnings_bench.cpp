@@ -249,8 +249,10 @@ int main(int argc, char** argv)
              return n;
          }},
     };
-    for (const Case& k : cases)
-        run(k, direct.handle());
+    // MERX_BENCH_WINDOWS=1: the windows alone (a quicker re-run of the opening figures).
+    if (qEnvironmentVariableIntValue("MERX_BENCH_WINDOWS") != 1)
+        for (const Case& k : cases)
+            run(k, direct.handle());
     fillStoreLimits(direct);
 
     // The windows, through the client's own forms.
@@ -260,18 +262,22 @@ int main(int argc, char** argv)
         return 1;
     LoginDate = QDateTime(QDate(2025, 6, 15), QTime(0, 0));
     int firstRows = 0;
+    double treeMs = 0, fillMs = 0;
     run({"warning book opening (probe, tree, fetch)",
          [&] {
              TfrmQueryWarningBookList f;
-             if (!f.LoadWarningTree())
+             bool loaded = false;
+             treeMs = medianMs(1, [&] { loaded = f.LoadWarningTree(); });
+             if (!loaded)
                  return 0;
-             f.FillWarningGrid();
+             fillMs = medianMs(1, [&] { f.FillWarningGrid(); });
              firstRows = f.MainGrid->RowCount();
              return f.CurrentKind;
          },
          {}, "< 2000 ms"},
         direct.handle());
-    std::printf("(first kind's grid rows %d)\n", firstRows);
+    std::printf("(last round: tree with the first kind's rows fetched %.0f ms, grid fill %.0f ms; first kind's grid rows %d)\n", treeMs,
+                fillMs, firstRows);
     run({"limit settings opening",
          [&] {
              TfrmQueryWareNumberWarnSetup f;

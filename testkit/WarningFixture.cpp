@@ -22,6 +22,9 @@ void buildWarningFixture(const TestServer& server)
         "('00001', '0000200002', '00001', 3, 0, '', '2025-06-01'), ('00001', '0000200003', '00001', 9, 0, '', '');"
         "INSERT INTO AAAAABY (SelfID, ParentID, LongName, CodeName, ReceiveLimit, ReceiveSumTo, PayableLimit, PayableSumTo) VALUES "
         "('00001', '00000', '甲客户', 'C1', 150, 200, 0, 0), ('00002', '00000', '乙供应商', 'C2', 0, 0, 1000, 500);"
+        // The same balances in company 00001, as posting keeps them per company; the limits are the partners'.
+        "INSERT INTO AAAAABW (ClientID, CompanyID, ReceiveSumTo, PayableSumTo) VALUES ('00001', '00001', 200, 0), "
+        "('00002', '00001', 0, 500);"
             // Sales of client 00001 with their receivable lines; a receipt settles 100 of 101 and all of 104.
         "INSERT INTO AAAAABG (BillID, BillType, Number, ClientID, CompanyID, Draft, SumTo, ToDate, Abolish, OldAbolish, Date) VALUES "
         "(101, 115, 'XS-101', '00001', '00001', 2, 300, '2025-06-01', 'F', 'F', '2025-05-01'), "

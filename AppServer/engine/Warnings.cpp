@@ -58,17 +58,18 @@ Silencing silencing(bool silenced, int kind, const QString& recordExpr, const QS
     return s;
 }
 
-// The own stock of ware W in store `store` (its class covers its stores) or in all stores, read
-// per ware through the lots' ware index.
+// The own stock of ware W in store `store` (its class covers its stores) or in all stores: summed
+// from the costing pools' running totals (the lot triggers keep them equal to their lots' sums),
+// found through the pools' ware index, so a ware costs its few pools, not its lots.
 QString stockOfWare(const QString& company, const QString& store, QVariantList& binds)
 {
-    QString where = QStringLiteral(" AND L.") + kOwnStock;
+    QString where = QStringLiteral(" AND P.") + kOwnStock;
     if (!meansAllStores(store)) {
-        where += QStringLiteral(" AND substr(L.StockID, 1, length(?)) = ?");
+        where += QStringLiteral(" AND substr(P.StockID, 1, length(?)) = ?");
         binds << store.trimmed() << store.trimmed();
     }
-    where += companyCondition(QStringLiteral("L.CompanyID"), company, binds);
-    return QStringLiteral("COALESCE((SELECT SUM(L.Quantity) FROM AAAAAEY L WHERE L.WareID = W.SelfID%1), 0)").arg(where);
+    where += companyCondition(QStringLiteral("P.CompanyID"), company, binds);
+    return QStringLiteral("COALESCE((SELECT SUM(P.Quantity) FROM tv_cost_pool P WHERE P.WareID = W.SelfID%1), 0)").arg(where);
 }
 
 // The limits a store sees (alias L its row, W the ware).
@@ -135,6 +136,16 @@ bool recordIsOfKind(Db& db, int k, const QString& record)
 
 } // namespace
 
+bool anyRow(Db& db, const Select& s)
+{
+    // Unordered, the statement stops at its first row instead of sorting them all.
+    QString sql = s.sql;
+    const int order = int(sql.lastIndexOf(QLatin1String(" ORDER BY ")));
+    if (order > 0 && sql.indexOf(QLatin1Char(')'), order) < 0)
+        sql.truncate(order);
+    return db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM (%1))").arg(sql), s.binds).toInt() == 1;
+}
+
 bool isSilenceable(int k) { return k >= kind::kOverdueSale && k <= kind::kShopRequest; }
 
 QString dayOf(const QString& text)
@@ -162,7 +173,7 @@ QByteArray stockLimitWarning(Db& db, const QString& company, const QString& stor
     return db.packet(s.sql, s.binds, rows);
 }
 
-Select stockLimitSelect(const QString& company, const QString& store, int mode)
+Select stockLimitSelect(const QString& company, const QString& store, int mode, bool wholeList)
 {
     QVariantList binds;
     const QString stock = stockOfWare(company, store, binds);
@@ -171,12 +182,14 @@ Select stockLimitSelect(const QString& company, const QString& store, int mode)
     // The limits of the row in the outer query, the quantity rounded as stock is kept.
     const QString cond = mode == 0 ? QStringLiteral("X.WarningUp > 0 AND X.Quantity > X.WarningUp")
                                    : QStringLiteral("X.WarningDown > 0 AND X.Quantity < X.WarningDown");
+    // The whole list sums each ware's stock once, materialized, not again for the condition; a
+    // probe for the first row is better off stopping at it.
     const QString sql = QStringLiteral(
-        // Materialized, so each ware's stock is summed once, not again for the condition.
-        "WITH X AS MATERIALIZED (SELECT W.SelfID AS SelfID, W.CodeName AS CodeName, W.LongName AS LongName, W.Standard AS Standard, "
+        "WITH X AS %6 (SELECT W.SelfID AS SelfID, W.CodeName AS CodeName, W.LongName AS LongName, W.Standard AS Standard, "
         "W.WareType AS WareType, W.ProducingArea AS ProducingArea, W.Manufacture AS Manufacture, "
         "ROUND(%1, 4) AS Quantity, %2 FROM AAAAAFT W%3 WHERE %4) SELECT * FROM X WHERE %5 ORDER BY X.SelfID")
-                            .arg(stock, limits, join, kStockWare, cond);
+                            .arg(stock, limits, join, kStockWare, cond,
+                                 wholeList ? QStringLiteral("MATERIALIZED") : QStringLiteral("NOT MATERIALIZED"));
     return {sql, binds};
 }
 

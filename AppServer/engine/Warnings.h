@@ -38,13 +38,17 @@ struct Select
     QVariantList binds;
 };
 
+// Whether a list has any row, stepped to its first one only.
+bool anyRow(Db& db, const Select& s);
+
 // The company's own stock (StockType 0) per ware in the store (prefix: a store class covers its
 // stores; all stores when meansAllStores), against the limits the store sees: mode 0 wares above
 // their upper limit, mode 1 below their lower limit; a limit of 0 is none, a ware without lots
 // has 0. Services, deleted wares and classes never warn. Fields SelfID, CodeName, LongName,
 // Standard, WareType, ProducingArea, Manufacture, Quantity, WarningUp, WarningDown.
 QByteArray stockLimitWarning(Db& db, const QString& company, const QString& store, int mode, int* rows);
-Select stockLimitSelect(const QString& company, const QString& store, int mode);
+// wholeList false: the statement a probe for the first row steps (stockLimitWarning lists with true).
+Select stockLimitSelect(const QString& company, const QString& store, int mode, bool wholeList = true);
 
 struct ExpiryFilter
 {

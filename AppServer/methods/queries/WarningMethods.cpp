@@ -126,6 +126,63 @@ void queryDueOrders(MethodCall& c)
     answerRows(c, p, rows);
 }
 
+// The statement of active warning kind k on the day as the book asks its list (every store, each
+// ware's own near window); false for a kind without a list here.
+bool activeKindSelect(const QString& company, int k, const QString& day, const QString& client, W::Select* s)
+{
+    switch (k) {
+    case W::kind::kStockUp:
+    case W::kind::kStockDown:
+        *s = W::stockLimitSelect(company, engine::kRoot, k - W::kind::kStockUp, false);
+        return true;
+    case W::kind::kExpired:
+    case W::kind::kNearExpiry: {
+        W::ExpiryFilter f;
+        f.company = company;
+        f.mode = k == W::kind::kExpired ? 2 : 1;
+        f.day = day;
+        *s = W::expirySelect(f);
+        return true;
+    }
+    case W::kind::kOverdueSale:
+    case W::kind::kOverduePurchase: {
+        W::OverdueFilter f;
+        f.company = company;
+        f.side = k == W::kind::kOverdueSale ? 1 : -1;
+        f.day = day;
+        f.client = client;
+        *s = W::overdueSelect(f);
+        return true;
+    }
+    case W::kind::kReceiveLimit:
+    case W::kind::kPayLimit:
+        *s = W::creditLimitSelect(company, false, k - W::kind::kReceiveLimit, day);
+        return true;
+    case W::kind::kPurchaseOrder:
+    case W::kind::kSaleOrder:
+    case W::kind::kShopRequest:
+        *s = W::dueOrdersSelect(company, false, k - W::kind::kPurchaseOrder, day);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// QueryWarningExists (OperatorID, CompanyID, Kind, SettleMode, Date, ClientID, var Result): 1
+// when the kind's list would have a row, 0 when not, nothing prepared; -1 for a bad kind, settle
+// mode or date. The book's tree marks its kinds with it and prepares only the one it shows.
+void queryWarningExists(MethodCall& c)
+{
+    namespace A = args::QueryWarningExists;
+    const qint64 settleMode = c.integer(A::SettleMode);
+    const QString day = W::dayOf(c.text(A::Date));
+    W::Select s;
+    if ((settleMode != 0 && settleMode != 1) || day.isEmpty()
+        || !activeKindSelect(c.text(A::CompanyID), int(c.integer(A::Kind)), day, c.text(A::ClientID).trimmed(), &s))
+        return c.setResult(-1);
+    c.setResult(W::anyRow(listDb(c), s) ? 1 : 0);
+}
+
 // QueryWareStockLimits (OperatorID, CompanyID, "00000", StoreID, var Result): 0 with a row per
 // ware, 1 (nothing to fetch) for an unknown store.
 void queryWareStockLimits(MethodCall& c)
@@ -207,6 +264,8 @@ bool mayQueryOverdueBills(MethodCall& c)
                                                    : 0);
 }
 
+bool mayProbeWarnings(MethodCall& c) { return mayView(c, moduleOfKind(int(c.integer(args::QueryWarningExists::Kind)))); }
+
 bool mayQueryDueOrders(MethodCall& c)
 {
     const qint64 k = c.integer(args::QueryDueOrders::OrderKind);
@@ -226,6 +285,7 @@ void registerWarningMethods(MethodRegistry& r)
     r.add(disp::QueryOverdueBills, f, queryOverdueBills);
     r.add(disp::SaveWareStockLimits, f | Writes, saveWareStockLimits);
     r.add(disp::SetWarningState, f | Writes, setWarningState);
+    r.add(disp::QueryWarningExists, f, queryWarningExists);
     r.requireRight(disp::QueryStockLimitWarning, kLimitsModule, 1);
     r.requireRight(disp::QueryWareStockLimits, kLimitsModule, 1);
     r.requireRight(disp::SaveWareStockLimits, kLimitsModule, 1);
@@ -234,6 +294,7 @@ void registerWarningMethods(MethodRegistry& r)
     r.requireRight(disp::QueryOverdueBills, MethodRight{-1, 1, mayQueryOverdueBills});
     r.requireRight(disp::QueryDueOrders, MethodRight{-1, 1, mayQueryDueOrders});
     r.requireRight(disp::SetWarningState, MethodRight{-1, 1, maySetWarningState});
+    r.requireRight(disp::QueryWarningExists, MethodRight{-1, 1, mayProbeWarnings});
 }
 
 } // namespace tarvo

@@ -13,3 +13,5 @@ CREATE TABLE IF NOT EXISTS tv_cost_pool (
   OddLots   INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (CompanyID, WareID, StockID, StockType)
 ) WITHOUT ROWID;
+-- A ware's pools over every company and store (the stock limit alarms sum them per ware).
+CREATE INDEX IF NOT EXISTS tv_cost_pool_Ware ON tv_cost_pool (WareID, StockType);

@@ -12,6 +12,7 @@
 #include "uQueryComeAndGoClientCollateRules.h"
 #include "uQueryNoMakeInvoice.h"
 #include "uQueryStockShared.h"
+#include "uResultCode.h"
 #include "uSelectDialogs.h"
 #include "uServerConfig.h"
 #include "uShowMsg.h"
@@ -210,6 +211,7 @@ int TfrmQueryComeAndGoClientCollate::LoadCollateRows(const QString& AClientID, b
         MainGrid->LinkGrid()->ClearData();
     LineCount = 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    int refused = 0;
     if (Reload) {
         SubDataSet->Close();
         QString company;
@@ -217,8 +219,10 @@ int TfrmQueryComeAndGoClientCollate::LoadCollateRows(const QString& AClientID, b
         QVariant result = 0;
         if (DataModule1
             && DataModule1->TryCall(disp::QueryUninvoicedBills, GetOperatorID(), company, ClientID, DateFrom, DateTo, markFilter(), Var(result))) {
+            refused = std::min(result.toInt(), 0);
             SubDataSet->RemoteServer = DataModule1->ComConnect;
-            DataModule1->TryOpen(SubDataSet);
+            if (refused == 0)
+                DataModule1->TryOpen(SubDataSet);
         }
     }
     const bool active = SubDataSet->Active();
@@ -303,6 +307,9 @@ int TfrmQueryComeAndGoClientCollate::LoadCollateRows(const QString& AClientID, b
         MainGrid->SetRowCount(std::max(28, LineCount + 1));
         PaintRows(kBlue, -1);
         Modified = false;
+    } else if (refused < 0) {
+        // A refusal (no right, bad dates) is said as such, not as a period without dealings.
+        CheckResultCode(refused);
     } else {
         QApplication::beep();
         ShowMsg(QStringLiteral("提示"), QStringLiteral("这段时间无任何往来!"), QStringLiteral("myok"), QString(), QStringLiteral("info"));

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTreeWidget>
+#include <vector>
 
 namespace {
 
@@ -76,6 +77,20 @@ bool askKind(int Kind, int SettleMode, const QString& Company)
         break;
     }
     return called && result > 0;
+}
+
+// Whether a kind has warnings, nothing prepared: the server steps its list to the first row. The
+// memos have no probe of their own; their list is short.
+bool probeKind(int Kind, int SettleMode, const QString& Company)
+{
+    if (Kind == 14)
+        return askKind(Kind, SettleMode, Company);
+    // Without settling by bill no bill is overdue: there is nothing to ask.
+    if (!DataModule1 || ((Kind == 5 || Kind == 6) && !GetSysConfig(kConfigSettleByBill)))
+        return false;
+    int result = 0;
+    return DataModule1->TryCall(disp::QueryWarningExists, GetOperatorID(), Company, Kind, SettleMode, businessDay(), QString(), Var(result))
+           && result > 0;
 }
 
 QList<int> userKinds()
@@ -201,7 +216,9 @@ bool TfrmQueryWarningBookList::LoadWarningTree()
     for (int i = 0; i < TreeView->topLevelItemCount(); ++i) {
         QTreeWidgetItem* n = TreeView->topLevelItem(i);
         const int k = KindOfNode(i);
-        const bool has = QueryWarningKind(k, cbxBalanceMode->currentIndex());
+        // Only the kind shown has its rows prepared; the others are asked whether they have any.
+        const bool has = CurrentKind == 0 ? QueryWarningKind(k, cbxBalanceMode->currentIndex())
+                                          : probeKind(k, cbxBalanceMode->currentIndex(), BookCompany());
         n->setData(0, Qt::UserRole + 8, has);
         QFont f = n->font(0);
         f.setBold(has);
@@ -249,21 +266,28 @@ void TfrmQueryWarningBookList::FillWarningGrid()
         QueryGridServices.LoadColLayout(MainGrid, QString::number(CurrentKind));
     int row = 0;
     if (QueryDataSet->Active()) {
-        auto field = [this](const char* name) {
-            TField* f = QueryDataSet->FindField(QString::fromLatin1(name));
-            return f && !f->IsNull() ? f : nullptr;
-        };
-        auto text = [&](const char* name) {
-            TField* f = field(name);
-            return f ? f->AsString().trimmed() : QString();
-        };
+        // Each field is looked up by name once, not on every row.
+        auto find = [this](const char* name) { return QueryDataSet->FindField(QString::fromLatin1(name)); };
+        std::vector<TField*> cellFields;
+        for (const TCell& c : cells)
+            cellFields.push_back(find(c.Field));
+        TField* const selfId = find("SelfID");
+        TField* const clientId = find("ClientID");
+        TField* const wareId = find("WareID");
+        TField* const billId = find("BillID");
+        TField* const billType = find("BillType");
+        auto text = [](TField* f) { return f && !f->IsNull() ? f->AsString().trimmed() : QString(); };
+        TStringExGridCore* const l = MainGrid->LinkGrid();
+        MainGrid->SetRowCount(std::max(28, QueryDataSet->RecordCount() + 2));
         for (QueryDataSet->First(); !QueryDataSet->Eof(); QueryDataSet->Next()) {
             ++row;
             if (MainGrid->RowCount() <= row + 1)
                 MainGrid->SetRowCount(row + 2);
             MainGrid->SetCells(0, row, QString::number(row));
             for (int c = 0; c < cells.size(); ++c) {
-                TField* f = field(cells[c].Field);
+                TField* f = cellFields[size_t(c)];
+                if (f && f->IsNull())
+                    f = nullptr;
                 QString v = f ? f->AsString().trimmed() : QString();
                 if (f && cells[c].Kind >= 1 && cells[c].Kind <= 3)
                     v = RoundToKindStr(cells[c].Kind, f->AsFloat());
@@ -271,17 +295,17 @@ void TfrmQueryWarningBookList::FillWarningGrid()
                     v = f && f->AsInteger() != 0 ? QStringLiteral("True") : QStringLiteral("False");
                 MainGrid->SetCells(c + 1, row, v);
             }
-            if (TStringExGridCore* l = MainGrid->LinkGrid()) {
+            if (l) {
                 if (CurrentKind == 14) {
                     l->SetCells(lRecord, row, QString::number(row));
-                    l->SetCells(lBillTypeOrMemo, row, text("SelfID"));
-                    l->SetCells(lMark, row, text("ClientID"));
-                    l->SetCells(lMemoWare, row, text("WareID"));
+                    l->SetCells(lBillTypeOrMemo, row, text(selfId));
+                    l->SetCells(lMark, row, text(clientId));
+                    l->SetCells(lMemoWare, row, text(wareId));
                 } else if ((CurrentKind >= 5 && CurrentKind <= 6) || CurrentKind >= 9) {
-                    l->SetCells(lRecord, row, text("BillID"));
-                    l->SetCells(lBillTypeOrMemo, row, text("BillType"));
+                    l->SetCells(lRecord, row, text(billId));
+                    l->SetCells(lBillTypeOrMemo, row, text(billType));
                 } else {
-                    l->SetCells(lRecord, row, text("SelfID"));
+                    l->SetCells(lRecord, row, text(selfId));
                 }
             }
         }
@@ -400,7 +424,9 @@ void TfrmQueryWarningBookList::tbEditClick()
         // A memo id is letters and digits only; anything else is not sent.
         if (memo.isEmpty() || !QRegularExpression(QStringLiteral("^[0-9A-Za-z]+$")).match(memo).hasMatch())
             return;
-        const QString tomorrow = GetLoginDate().date().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+        // Memos fall due by the server's day, whatever business date the session was opened
+        // with: tomorrow is counted from that day too, so the memo leaves today's list.
+        const QString tomorrow = GetServerDateTime().date().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
         int result = -1;
         if (DataModule1
             && DataModule1->TryCall(disp::ExecSQL,
@@ -463,7 +489,7 @@ bool HasAnyWarning()
 {
     const QString company = GetCompanyID();
     for (int k : userKinds())
-        if (askKind(k, 0, company))
+        if (probeKind(k, 0, company))
             return true;
     return false;
 }

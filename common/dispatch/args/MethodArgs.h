@@ -482,6 +482,12 @@ namespace SaveWareStockLimits {
 enum : int { OperatorID, CompanyID, WareID, StoreID, Upper, Lower, Result, Count };
 }
 MERX_ARGS_CHECK(SaveWareStockLimits);
+// Whether warning kind 1 … 11 has an active warning on the date (1) or none (0), as its list
+// would answer, without preparing the rows; ClientID as the overdue lists take it.
+namespace QueryWarningExists {
+enum : int { OperatorID, CompanyID, Kind, SettleMode, Date, ClientID, Result, Count };
+}
+MERX_ARGS_CHECK(QueryWarningExists);
 
 // The open goods lines of a party (BillID 0) or the lines money bill BillID settled.
 namespace QueryMoneyLinkWares {

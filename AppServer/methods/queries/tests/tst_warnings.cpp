@@ -192,6 +192,68 @@ TEST_F(Warnings, CancelledAndPostponedWarningsLeaveTheActiveListUntilRestored)
     }
 }
 
+TEST_F(Warnings, TheBooksProbeAgreesWithEveryListAndLeavesThePreparedRows)
+{
+    // Each kind's list as the book asks it on a day.
+    const auto listed = [&](int kind, const QString& day) {
+        switch (kind) {
+        case 1:
+        case 2:
+            return ask(disp::QueryStockLimitWarning, {kAdmin, QString(), kAdmin, kind - 1, -9}).result;
+        case 3:
+        case 4:
+            return ask(disp::QueryExpiryWarning, {kAdmin, QString(), kind == 3 ? 2 : 1, kAdmin, QString(), 0, day, -9}).result;
+        case 5:
+        case 6:
+            return overdue(kind == 5 ? QStringLiteral("S") : QStringLiteral("B"), 0, day).result;
+        case 7:
+        case 8:
+            return ask(disp::QueryCreditLimitWarning, {kAdmin, QString(), 0, kind - 7, day, -9}).result;
+        default:
+            return ask(disp::QueryDueOrders, {kAdmin, QString(), 0, kind - 9, day, -9}).result;
+        }
+    };
+    const auto probe = [&](int kind, const QString& day) {
+        return c.result(disp::QueryWarningExists, {kAdmin, QString(), kind, 0, day, QString(), -9});
+    };
+    // The fixture's day, days around it, then with the warnings silenced or gone one by one.
+    const QStringList days{QStringLiteral("2025-05-01"), kDay, QStringLiteral("2025-06-21"), QStringLiteral("2026-01-01")};
+    const QStringList changes{
+        QString(),
+        QStringLiteral("INSERT INTO tv_warning_delay (Kind, RecordID, CompanyID, DelayMode, DelayDate) VALUES (5, '101', '', 1, ''), "
+                       "(7, '00001', '00000', 2, '2025-06-30'), (9, '201', '', 2, '2025-06-15')"),
+        QStringLiteral("UPDATE AAAAAEY SET Quantity = 0 WHERE WareID = '0000100001'; UPDATE AAAAAFT SET UsefulLifeDay = 0, NearUsefulLifee = 0"),
+        QStringLiteral("DELETE FROM AAAAAEY; DELETE FROM AAAAABG; DELETE FROM AAAAABJ; UPDATE AAAAAFT SET WarningUP = 0, WarningDown = 0; "
+                       "UPDATE AAAAABY SET ReceiveLimit = 0, PayableLimit = 0"),
+    };
+    int kindsWithRows = 0;
+    for (const QString& change : changes) {
+        if (!change.isEmpty())
+            server.sql(change);
+        for (const QString& day : days)
+            for (int kind = 1; kind <= 11; ++kind) {
+                const int rows = listed(kind, day);
+                ASSERT_GE(rows, 0) << kind << " " << day.toStdString();
+                kindsWithRows += rows > 0;
+                EXPECT_EQ(probe(kind, day), rows > 0 ? 1 : 0) << "kind " << kind << " on " << day.toStdString() << " after " << change.toStdString();
+                EXPECT_EQ(int(rowsOf(c.fetch(QStringLiteral("QueryProvider"))).size()), rows)
+                    << "the probe leaves the rows the list prepared";
+            }
+    }
+    EXPECT_GT(kindsWithRows, 20) << "the fixture gives most kinds rows on some day";
+    // Bad input and rights as the lists have them.
+    EXPECT_EQ(probe(12, kDay), -1);
+    EXPECT_EQ(probe(14, kDay), -1) << "memos have their own list";
+    EXPECT_EQ(probe(1, QStringLiteral("2025-02-30")), -1);
+    EXPECT_EQ(c.result(disp::QueryWarningExists, {kAdmin, QString(), 5, 2, kDay, QString(), -9}), -1) << "bad settle mode";
+    auto clerk = testkit::loginWithRights(server, c, testkit::rightsHolding({{451, 1}}));
+    const QString op = QStringLiteral("00001");
+    EXPECT_EQ(clerk->result(disp::QueryWarningExists, {op, QString(), 1, 0, kDay, QString(), -9}), disp::kNoRight);
+    EXPECT_EQ(clerk->result(disp::QueryWarningExists, {op, QString(), 6, 0, kDay, QString(), -9}), disp::kNoRight);
+    EXPECT_GE(clerk->result(disp::QueryWarningExists, {op, QString(), 5, 0, kDay, QString(), -9}), 0);
+    EXPECT_GE(clerk->result(disp::QueryWarningExists, {op, QString(), 11, 0, kDay, QString(), -9}), 0) << "shop requests need no right";
+}
+
 TEST_F(Warnings, TwoClerksCancellingOneBillAtOnceLeaveOneEntry)
 {
     RawClient other{server.port()};

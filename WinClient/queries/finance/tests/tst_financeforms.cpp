@@ -53,7 +53,9 @@ protected:
         fx = testkit::buildFinanceFixture(server);
         dm = std::make_unique<TDataModule1>();
         DataModule1 = dm.get();
-        ASSERT_TRUE(testkit::logInClient(*dm, server));
+        // A new user, the staff member 张三, holding the books' and the statement's rights and the
+        // cost prices' on the server and in the session, as his login leaves them.
+        ASSERT_TRUE(logInAs(rightsOf({{496, 1}, {437, 1}, {529, 1}})));
         std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
         seam::scriptModal(true);
         seam::takeAsked();
@@ -76,6 +78,26 @@ protected:
         area.reset();
         DataModule1 = nullptr;
         dm.reset();
+    }
+    static QString rightsOf(std::initializer_list<std::pair<int, int>> held)
+    {
+        QString limit(1200 * 7, QLatin1Char('0'));
+        for (auto [m, op] : held)
+            limit[m * 7 + op - 1] = QLatin1Char('1');
+        return limit;
+    }
+    // Logs the session in as 张三 (no password) holding exactly `limit`.
+    bool logInAs(const QString& limit)
+    {
+        server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAACV (PersonID, PASSWORD, \"LIMIT\", SysID) VALUES ('%1', '', '%2', 0)")
+                       .arg(fx.staff, limit));
+        testkit::ClientLogin as;
+        as.person = fx.staff;
+        as.name = QStringLiteral("张三");
+        if (!testkit::logInClient(*dm, server, as))
+            return false;
+        dm->LimitString = limit;
+        return true;
     }
     template<class F>
     static QList<F*> windows()
@@ -422,6 +444,169 @@ TEST_F(FinanceForms, TheUninvoicedListSignsItsLinesAsTheStatementDoes)
     EXPECT_TRUE(same(l->MainGrid->GetCellByColID(N::cDecrease, back), QStringLiteral("100"))) << "the return lowers the receivable";
     EXPECT_TRUE(l->MainGrid->GetCellByColID(N::cIncrease, back).isEmpty());
     shot(l, "uninvoiced");
+}
+
+TEST_F(FinanceForms, TheBooksFiltersTheClassMessageAndTheReferenceColumns)
+{
+    // A return reversed: "过滤红冲" leaves out the reversed bill, without asking the server again,
+    // and the balance still ends at the partner's.
+    testkit::RawClient admin{server.port()};
+    admin.openSet(server.accountSet());
+    ASSERT_GE(admin.result(disp::RedReverseBill, {QStringLiteral("00000"), fx.company, fx.saleReturn, QString(), QString(), QString(),
+                                                  QString(), -9}),
+              0);
+    TfrmQueryDetailAccountBook* b = openBook(QLatin1Char('B'), QStringLiteral("0000100005"), {}, fx.c1);
+    ASSERT_TRUE(b);
+    const int all = filled(b->MainGrid);
+    ASSERT_GE(all, 4) << "the sale, the return, its red copy, the receipt";
+    const double closing = numbers(b->MainGrid, 7, all).last();
+    EXPECT_DOUBLE_EQ(closing, 140) << "40 owed, and the 100 of the return reversed";
+    int reversed = 0;
+    for (b->MemoDataSet->First(); !b->MemoDataSet->Eof(); b->MemoDataSet->Next())
+        reversed += b->MemoDataSet->FieldByName(QStringLiteral("OldAbolish"))->AsString() != QLatin1String("F");
+    ASSERT_GT(reversed, 0);
+    seam::takeAsked();
+    b->ComboBoxSet->setCurrentIndex(1);
+    b->ComboBoxSetChange();
+    EXPECT_EQ(filled(b->MainGrid), all - reversed);
+    EXPECT_DOUBLE_EQ(numbers(b->MainGrid, 7, all - reversed).last(), closing);
+    b->ComboBoxSet->setCurrentIndex(0);
+    b->ComboBoxSetChange();
+    EXPECT_EQ(filled(b->MainGrid), all);
+    EXPECT_TRUE(seam::takeAsked().isEmpty());
+
+    // 预收类型: a stored-value card's advance beside the plain one.
+    testkit::postFinanceBill(server.databaseFile(), fx, 171, QStringLiteral("2024-03-09"), QStringLiteral("SK-4"), fx.c1, {}, 20, 0, true);
+    server.sql(QStringLiteral("UPDATE AAAAAAN SET IsSaveCard = 1 WHERE BillID = (SELECT BillID FROM AAAAABG WHERE Number = 'SK-4')"));
+    TfrmQueryDetailAccountBook* adv = openBook(QLatin1Char('B'), QStringLiteral("0000200007"), {}, fx.c1);
+    ASSERT_TRUE(adv);
+    struct Filter
+    {
+        int index;
+        QStringList numbers;
+    };
+    const Filter filters[] = {{0, {"SK-2", "SK-4"}}, {1, {"SK-4"}}, {2, {"SK-2"}}, {0, {"SK-2", "SK-4"}}};
+    for (const Filter& k : filters) {
+        adv->cbxFiltrate->setCurrentIndex(k.index);
+        adv->ComboBoxSetChange();
+        EXPECT_EQ(column(adv->MainGrid, 2, filled(adv->MainGrid)), k.numbers) << adv->cbxFiltrate->currentText().toStdString();
+    }
+
+    // A class of partners: the summed book says so once, lists each partner, keeps no balance.
+    server.sql(QStringLiteral("INSERT INTO AAAAABY (SelfID, ParentID, NodeSum, LongName) VALUES ('00003', '00000', 1, '客户类'), "
+                              "('0000300001', '00003', 0, '丙客户')"));
+    post(115, QStringLiteral("2024-03-10"), QStringLiteral("XS-9"), QStringLiteral("0000300001"), {{2, 200}});
+    seam::takeAsked();
+    TfrmQueryDetailAccountBook* sum = openBook(QLatin1Char('B'), QStringLiteral("0000100005"), {}, QStringLiteral("00003"));
+    ASSERT_TRUE(sum);
+    QStringList said;
+    for (const seam::ModalRequest& r : seam::takeAsked())
+        if (r.kind == QLatin1String("ShowMsg"))
+            said << r.text;
+    EXPECT_EQ(said, QStringList{QStringLiteral("本明细显示的是合计账本, 请注意!")});
+    EXPECT_EQ(sum->MainGrid->ColCount(), 8);
+    EXPECT_EQ(column(sum->MainGrid, 3, filled(sum->MainGrid)), QStringList{QStringLiteral("丙客户")});
+    EXPECT_TRUE(sum->Tname_Label->isHidden()) << "no balance for a class";
+
+    // Item 24 off: the reference columns are hidden for good; on, they show.
+    for (const bool item24 : {false, true}) {
+        SysConfigCache[24] = item24;
+        TfrmQueryDetailAccountBook* p = openBook(QLatin1Char('P'), QStringLiteral("0000100001"), fx.ware, {}, {}, fx.store);
+        ASSERT_TRUE(p);
+        int refer = 0;
+        for (int c = 1; c < p->MainGrid->ColCount(); ++c) {
+            TGridCol* col = p->MainGrid->GridCols()->Items(c);
+            const bool hidden = p->MainGrid->ColWidths(c) < 1;
+            if (col->GetCaptionText(QStringLiteral("|")).contains(QStringLiteral("参考"))) {
+                ++refer;
+                EXPECT_EQ(col->IsSystemID, !item24) << c;
+                EXPECT_EQ(hidden, !item24) << c;
+            } else {
+                EXPECT_FALSE(hidden) << c;
+            }
+        }
+        EXPECT_EQ(refer, 3);
+        p->close();
+    }
+    SysConfigCache[24] = false;
+}
+
+TEST_F(FinanceForms, TheOrderBookTracksEachOrderLineOfItsType)
+{
+    // A sale order of 5 (2 delivered) and a purchase order; the book of type 114 shows the sale's.
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAABJ (BillID, BillType, Draft, Number, Date, ClientID, PersonID, StockID, CompanyID, OrderOver, UserOver, OldAbolish) "
+        "VALUES (9001, 114, 0, 'DD-1', '2024-03-10', '%1', '%3', '%4', '00001', 0, 0, 'F'), "
+        "(9002, 111, 0, 'JD-1', '2024-03-11', '%5', '%3', '%4', '00001', 0, 0, 'F');"
+        "INSERT INTO AAAAAAX (BillDetailID, BillID, BillType, WareID, StockID, Quantity, ToQuantity, Price, TaxPrice, TaxSumTo, UnitRate, "
+        "Orientation, CompanyID) VALUES (90011, 9001, 114, '%2', '%4', 5, 2, 100, 100, 500, 1, 1001, '00001'), "
+        "(90021, 9002, 111, '%2', '%4', 7, 0, 50, 50, 350, 1, 1001, '00001')")
+                   .arg(fx.c1, fx.ware, fx.staff, fx.store, fx.s1));
+    struct Case
+    {
+        int mode;
+        QString caption, number;
+        QList<double> figures; // ordered, shipped, open; their amounts
+    };
+    const Case cases[] = {
+        {114, "销售订货明细账", "DD-1", {5, 2, 3, 500, 200, 300}},
+        {111, "进货订货明细账", "JD-1", {7, 0, 7, 350, 0, 350}},
+    };
+    for (const Case& k : cases) {
+        TfrmQueryDetailAccountBook* z = openBook(QLatin1Char('Z'), {}, fx.ware, {}, {}, {}, k.mode);
+        ASSERT_TRUE(z) << k.mode;
+        EXPECT_EQ(z->windowTitle(), k.caption + QStringLiteral("【日期:2024-03-01至2024-03-31】"));
+        ASSERT_EQ(filled(z->MainGrid), 1) << k.mode;
+        EXPECT_EQ(z->MainGrid->GetCellByColID(2, 1), k.number);
+        EXPECT_EQ((QList<double>{numbers(z->MainGrid, 11, 1)[0], numbers(z->MainGrid, 13, 1)[0], numbers(z->MainGrid, 15, 1)[0],
+                                 numbers(z->MainGrid, 17, 1)[0], numbers(z->MainGrid, 18, 1)[0], numbers(z->MainGrid, 19, 1)[0]}),
+                  k.figures)
+            << k.mode;
+    }
+}
+
+TEST_F(FinanceForms, WithoutItsRightsAUserGetsNoBookAndAStatementRefusedAloud)
+{
+    // 张三 again, now with neither the books' right (496) nor the statement's (437).
+    dm->ComConnect->Close();
+    ASSERT_TRUE(logInAs(rightsOf({{529, 1}})));
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    RunEntryProc(QStringLiteral("ShowQueryDetailAccountBook"),
+                 {437, QStringLiteral("B"), 0, QStringLiteral("0000100005"), QString(), fx.c1, QString(), QString(), QStringLiteral("00000"),
+                  QStringLiteral("00000"), QStringLiteral("PERIOD"), QString(), QString()},
+                 QStringLiteral("明细账"));
+    EXPECT_TRUE(windows<TfrmQueryDetailAccountBook>().isEmpty());
+    TfrmQueryComeAndGoClientCollate* f = openStatement(fx.c1);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->LineCount, 0);
+    QStringList said;
+    for (const seam::ModalRequest& r : seam::takeAsked())
+        if (r.kind == QLatin1String("ShowMsg"))
+            said << r.text;
+    EXPECT_EQ(said, (QStringList{QStringLiteral("您没有使用此项功能的权限！"), QStringLiteral("您没有使用此项功能的权限！")}))
+        << "the book's right asked, then the statement's refusal said as such";
+    // The server refuses his raw calls too, and keeps nothing.
+    const QByteArray before = server.rowsDigest();
+    const QString op = fx.staff;
+    struct Call
+    {
+        int disp;
+        QVariantList args;
+    };
+    const Call calls[] = {
+        {disp::QueryDetailAccountBook, {op, QString(), "B", "0", "0000100005", QString(), fx.c1, QString(), QString(), QString(), QString(),
+                                        QString(), QString(), kFrom, kTo, -9}},
+        {disp::QueryUninvoicedBills, {op, QString(), fx.c1, kFrom, kTo, "DoNotCare", -9}},
+        {disp::SaveCollateGroupNo, {op, QString(), 1, 3, QString(), "AAAAABB", -9}},
+        {disp::SaveCollateRow, {op, QString(), 115, fx.sale, 1, 10.0, QString(), 1, -9}},
+    };
+    testkit::RawClient raw{server.port()};
+    raw.checkSet(server.accountSet());
+    ASSERT_EQ(raw.login(op, QString()), 0);
+    for (const Call& k : calls)
+        EXPECT_EQ(raw.result(k.disp, k.args), disp::kNoRight) << k.disp;
+    EXPECT_EQ(server.rowsDigest(), before);
 }
 
 TEST(FinanceRules, SignsSummariesAndTheInvoiceSpreadAsTables)

@@ -1,12 +1,14 @@
 // The finance queries in the real main window, started and logged in as a user starts it, on a
 // real TarvoServer holding the finance fixture: the receivable book opened by the entry the other
 // queries run, then the statement from the menu item "往来单位对账" with the partner chosen in the
-// real picker; both stay MDI children of the main window side by side.
+// real picker; both stay MDI children of the main window side by side. A row of the book opens its
+// bill for viewing.
 #include "BillFormContract.h"
 #include "FinanceFixture.h"
 #include "MainWindow.h"
 #include "TempHome.h"
 #include "TestServer.h"
+#include "uBaseBillForm.h"
 #include "uEntryProcs.h"
 #include "uQueryComeAndGoClientCollate.h"
 #include "uQueryDetailAccountBook.h"
@@ -69,6 +71,17 @@ TEST(FinanceMainWindow, TheBookAndTheStatementFromTheMenuOpenSideBySideInTheMain
     ASSERT_TRUE(book) << "the book is an MDI child of the main window";
     ASSERT_TRUE(statement) << "the statement is an MDI child of the main window";
     EXPECT_EQ(book->MainGrid->GetCellByColID(7, 3).toDouble(), 40);
+    // A row of the book opens its bill, to be looked at only, beside the book.
+    book->MainGrid->SetRow(1);
+    ASSERT_EQ(book->MainGrid->GetCellByColID(2, 1), QStringLiteral("XS-1"));
+    book->tbEdit->trigger();
+    QApplication::processEvents();
+    TfrmBaseBillForm* bill = testkit::VisibleBillForm(fx.sale);
+    ASSERT_TRUE(bill) << "the sale of the row is shown";
+    EXPECT_EQ(bill->OpenMode, QLatin1Char('I'));
+    EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(bill->parentWidget())) << "as a window of the main window";
+    bill->parentWidget()->close();
+    QApplication::processEvents();
     EXPECT_EQ(statement->ClientID, fx.c1);
     ASSERT_EQ(statement->LineCount, 6);
     EXPECT_EQ(statement->Cell(TfrmQueryComeAndGoClientCollate::cBalance, 6).toDouble(), 10);

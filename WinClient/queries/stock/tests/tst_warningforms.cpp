@@ -1,11 +1,14 @@
 // The warning forms as a user reaches them, on a real TarvoServer holding the warning fixture
-// (testkit/WarningFixture.h) on the business day 2025-06-15, offscreen, inside an MDI area beside
-// another window: the book from its menu entry with cancel, postpone and restore through the
+// (testkit/WarningFixture.h) on the business day 2025-06-15, offscreen, inside the real main window
+// started and logged in as a user starts it, beside another window: the book from its menu entry with cancel, postpone and restore through the
 // silenced list; the stock alarm list into a draft purchase; the limit settings for a class and
 // for everything; the shelf-life query and its colours; the book's "no data" answer.
+#include "BillFormContract.h"
 #include "ClientDataSet.h"
 #include "ClientLogin.h"
 #include "Dispatch.h"
+#include "MainWindow.h"
+#include "TempHome.h"
 #include "TestServer.h"
 #include "WarningFixture.h"
 #include "uDataModule.h"
@@ -38,20 +41,15 @@ protected:
     void SetUp() override
     {
         testkit::buildWarningFixture(server);
-        dm = std::make_unique<TDataModule1>();
-        DataModule1 = dm.get();
-        ASSERT_TRUE(testkit::logInClient(*dm, server));
-        std::fill(std::begin(SysConfigCache), std::end(SysConfigCache), false);
+        // The book is opened by each test itself, not by the session start.
+        server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 0 WHERE \"Order\" = 35"));
+        session = std::make_unique<testkit::TContractSession>(server, home.path());
+        ASSERT_TRUE(session->Start());
+        main = static_cast<TfrmMainWindow*>(session->Main());
         SysConfigCache[136] = true; // receipts and payments settle by bill
         UseServerDate = false;
         LoginDate = QDateTime(QDate(2025, 6, 15), QTime(0, 0));
-        seam::scriptModal(true);
         seam::takeAsked();
-        InstallQueriesStock();
-        area = std::make_unique<QMdiArea>();
-        area->resize(1280, 800);
-        area->show();
-        ShowMdiChildProc = [this](QWidget* f) { area->addSubWindow(f)->show(); };
         SelectBasicProc = [](const TPickRequest&, QList<TPickedRecord>& out) {
             out = {{QStringLiteral("00001"), QStringLiteral("一号仓")}};
             return true;
@@ -59,21 +57,16 @@ protected:
     }
     void TearDown() override
     {
-        seam::scriptModal(false);
         while (seam::pendingAnswers() > 0)
             seam::askModal({}, [] { return QVariant(); });
-        for (QMdiSubWindow* w : area->subWindowList())
-            w->close();
-        ShowMdiChildProc = nullptr;
         SelectBasicProc = nullptr;
-        area.reset();
-        DataModule1 = nullptr;
+        session.reset();
     }
     template <class F>
     QList<F*> windows() const
     {
         QList<F*> out;
-        for (QMdiSubWindow* w : area->subWindowList())
+        for (QMdiSubWindow* w : main->MdiArea()->subWindowList())
             if (auto* f = qobject_cast<F*>(w->widget()))
                 out << f;
         return out;
@@ -106,8 +99,9 @@ protected:
     }
 
     testkit::TestServer server;
-    std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<QMdiArea> area;
+    testkit::TempHome home;
+    std::unique_ptr<testkit::TContractSession> session;
+    TfrmMainWindow* main = nullptr;
 };
 
 TEST_F(WarningForms, BookCancelsPostponesAndRestoresBesideAnotherWindow)
@@ -124,6 +118,16 @@ TEST_F(WarningForms, BookCancelsPostponesAndRestoresBesideAnotherWindow)
     EXPECT_EQ(book->CurrentKind, 1) << "the first kind with warnings";
     EXPECT_EQ(column(book->MainGrid, 1), QStringList{QStringLiteral("A1")});
     EXPECT_EQ(book->TreeView->currentItem()->text(0), QStringLiteral("库存商品上限"));
+    // The tree marks the kinds with warnings; only the first one's rows were prepared and fetched.
+    QStringList marked;
+    for (int i = 0; i < book->TreeView->topLevelItemCount(); ++i)
+        if (book->TreeView->topLevelItem(i)->font(0).bold())
+            marked << book->TreeView->topLevelItem(i)->text(0);
+    EXPECT_EQ(marked, (QStringList{QStringLiteral("库存商品上限"), QStringLiteral("库存商品下限"), QStringLiteral("商品保质期"),
+                                   QStringLiteral("商品近效期"), QStringLiteral("超期应收款"), QStringLiteral("超期应付款"),
+                                   QStringLiteral("应收款上限"), QStringLiteral("到期进货订单"), QStringLiteral("门店请货单")}));
+    selectKind(book, 7);
+    EXPECT_EQ(column(book->MainGrid, 2), QStringList{QStringLiteral("甲客户")}) << "150 allowed, 200 owed";
 
     selectKind(book, 5);
     EXPECT_EQ(book->windowTitle(), QStringLiteral("超期应收款"));
@@ -132,7 +136,7 @@ TEST_F(WarningForms, BookCancelsPostponesAndRestoresBesideAnotherWindow)
     EXPECT_EQ(column(book->MainGrid, 5), QStringList{QStringLiteral("200")});
     EXPECT_TRUE(book->cbxBalanceMode->isVisible());
     EXPECT_TRUE(book->tbDel->isVisible());
-    shoot(area.get(), "book");
+    shoot(main, "book");
 
     // Cancel: the current row goes, the entry is stored once.
     book->MainGrid->SetRow(1);
@@ -147,7 +151,7 @@ TEST_F(WarningForms, BookCancelsPostponesAndRestoresBesideAnotherWindow)
     TfrmQueryUnWarnDetail* list = windows<TfrmQueryUnWarnDetail>()[0];
     EXPECT_EQ(column(list->MainGrid, 1), QStringList{QStringLiteral("取消报警")});
     EXPECT_EQ(column(list->MainGrid, 3), QStringList{QStringLiteral("XS-101")});
-    shoot(area.get(), "unwarn");
+    shoot(main, "unwarn");
     list->MainGrid->SetRowSelected(1, true);
     seam::queueAnswer(QStringLiteral("myok"));
     list->tbAdd->trigger();
@@ -185,26 +189,33 @@ TEST_F(WarningForms, RefusedSilencingKeepsTheRowAndSaysSo)
     EXPECT_EQ(asked(QStringLiteral("ShowMsg")).last(), QStringLiteral("有1条报警未能保存，已保留在列表中！"));
 }
 
-TEST_F(WarningForms, DueMemoIsPostponedToTomorrow)
+TEST_F(WarningForms, DueMemoIsPostponedToTheServersTomorrowWhateverTheBusinessDay)
 {
-    // Memos fall due by the server's day; the business day is today here.
+    // Memos fall due by the server's day; postponing one counts tomorrow from that day too, so the
+    // memo leaves the list on a business day in the past as on today's.
     const QDate today = QDate::currentDate();
-    LoginDate = QDateTime(today, QTime(0, 0));
-    server.sql(QStringLiteral("INSERT INTO AAAAADA (SelfID, ParentID, MemoDate, Content) VALUES ('00001', '00000', '%1', '回访客户')")
-                   .arg(today.toString(QStringLiteral("yyyy-MM-dd"))));
-    RunEntryProc(QStringLiteral("ShowWarningBook"), {541, 1}, QStringLiteral("启动报警"));
-    TfrmQueryWarningBookList* book = windows<TfrmQueryWarningBookList>().value(0);
-    ASSERT_TRUE(book);
-    selectKind(book, 14);
-    EXPECT_EQ(column(book->MainGrid, 5), QStringList{QStringLiteral("回访客户")});
-    EXPECT_TRUE(book->tbEdit->isVisible());
-    EXPECT_FALSE(book->tbDel->isVisible()) << "a memo is only postponed";
-    book->MainGrid->SetRow(1);
-    seam::queueAnswer(QStringLiteral("myok"));
-    book->tbEdit->trigger();
-    EXPECT_EQ(server.scalar(QStringLiteral("SELECT MemoDate FROM AAAAADA WHERE SelfID = '00001'")).toString(),
-              today.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
-    EXPECT_TRUE(column(book->MainGrid, 5).isEmpty());
+    const QString tomorrow = today.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    for (const QDate business : {today, QDate(2025, 6, 15)}) {
+        const std::string what = business.toString(Qt::ISODate).toStdString();
+        LoginDate = QDateTime(business, QTime(0, 0));
+        server.sql(QStringLiteral("DELETE FROM AAAAADA; INSERT INTO AAAAADA (SelfID, ParentID, MemoDate, Content) VALUES "
+                                  "('00001', '00000', '%1', '回访客户')")
+                       .arg(today.toString(QStringLiteral("yyyy-MM-dd"))));
+        RunEntryProc(QStringLiteral("ShowWarningBook"), {541, 1}, QStringLiteral("启动报警"));
+        TfrmQueryWarningBookList* book = windows<TfrmQueryWarningBookList>().value(0);
+        ASSERT_TRUE(book) << what;
+        selectKind(book, 14);
+        EXPECT_EQ(column(book->MainGrid, 5), QStringList{QStringLiteral("回访客户")}) << what;
+        EXPECT_TRUE(book->tbEdit->isVisible()) << what;
+        EXPECT_FALSE(book->tbDel->isVisible()) << "a memo is only postponed";
+        book->MainGrid->SetRow(1);
+        seam::queueAnswer(QStringLiteral("myok"));
+        book->tbEdit->trigger();
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT MemoDate FROM AAAAADA WHERE SelfID = '00001'")).toString(), tomorrow) << what;
+        EXPECT_TRUE(column(book->MainGrid, 5).isEmpty()) << what;
+        book->parentWidget()->close();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(WarningForms, NoDataMeansNoBook)
@@ -226,7 +237,7 @@ TEST_F(WarningForms, LowerLimitListMakesADraftPurchase)
     EXPECT_EQ(column(f->MainGrid, TfrmQueryStockWarning::cCode), (QStringList{QStringLiteral("A2"), QStringLiteral("A3")}));
     // W2 has no upper limit: filled to its lower one; W3 up to its upper one.
     EXPECT_EQ(column(f->MainGrid, TfrmQueryStockWarning::cAdjust), (QStringList{QStringLiteral("15"), QStringLiteral("50")}));
-    shoot(area.get(), "stockwarning");
+    shoot(main, "stockwarning");
     // The first row zeroed: it is left out, the row below it still sent.
     f->MainGrid->SetRow(1);
     seam::queueAnswer(QStringLiteral("0"));
@@ -273,7 +284,7 @@ TEST_F(WarningForms, LimitSettingsForAClassAndForEverything)
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT WHERE ParentID = '00002' AND WarningUP = 30 AND WarningDown = 5"))
                   .toInt(),
               3);
-    shoot(area.get(), "limits");
+    shoot(main, "limits");
     // Equal limits are refused and nothing is stored.
     seam::queueAnswer(QStringLiteral("myok"));
     seam::queueAnswer(QVariantList{100.0, 100.0});
@@ -302,7 +313,7 @@ TEST_F(WarningForms, ShelfLifeRowsAreColouredByTheirState)
     f->cbxShowMode->setCurrentIndex(2);
     EXPECT_EQ(column(f->MainGrid, TfrmQueryWareGoodMassDate::cOverdue), (QStringList{QStringLiteral("2025-06-10"), QStringLiteral("2025-06-11")}));
     EXPECT_EQ(f->MainGrid->GetRowColor(1), QColor(Qt::red));
-    shoot(area.get(), "shelflife");
+    shoot(main, "shelflife");
 }
 
 } // namespace
