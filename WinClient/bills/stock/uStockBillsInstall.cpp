@@ -5,6 +5,7 @@
 #include "uQueryStockCheckedBill.h"
 #include "uStockCheckProfitLoss.h"
 #include "uStockCheckTerminal.h"
+#include "uStoragePositionsInstall.h"
 
 void InstallBillsStock()
 {
@@ -38,4 +39,6 @@ void InstallBillsStock()
         ShowCheckProfitLossStat(a.value(0, 492).toInt(), a.value(1).toString());
         return QVariant();
     });
+    // Storage positions and the stores' shelf layouts.
+    InstallStoragePositions();
 }

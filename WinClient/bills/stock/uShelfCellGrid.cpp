@@ -1,0 +1,181 @@
+#include "uShelfCellGrid.h"
+#include "uShelfCellRules.h"
+#include <QLabel>
+#include <QMouseEvent>
+
+void TShelfCell::mousePressEvent(QMouseEvent* e)
+{
+    setFrameShadow(QFrame::Sunken);
+    QFrame::mousePressEvent(e);
+}
+
+void TShelfCell::mouseReleaseEvent(QMouseEvent* e)
+{
+    setFrameShadow(QFrame::Raised);
+    if (rect().contains(e->position().toPoint()))
+        emit clicked(this);
+    QFrame::mouseReleaseEvent(e);
+}
+
+void TShelfCell::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    QWidget* source = childAt(e->position().toPoint());
+    emit doubleClicked(this, source ? source : this);
+    e->accept();
+}
+
+void TShelfCell::focusOutEvent(QFocusEvent* e)
+{
+    setFrameShadow(QFrame::Raised);
+    QFrame::focusOutEvent(e);
+}
+
+namespace {
+
+// A ware label passes its clicks to its cell and says which control was double-clicked.
+class TWareLabelWidget : public QLabel
+{
+public:
+    TWareLabelWidget(TShelfCell* Cell) : QLabel(Cell), m_cell(Cell) {}
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        emit m_cell->clicked(m_cell);
+        e->accept();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        emit m_cell->doubleClicked(m_cell, this);
+        e->accept();
+    }
+
+private:
+    TShelfCell* m_cell;
+};
+
+} // namespace
+
+TShelfCellGrid::TShelfCellGrid(QWidget* Parent) : QScrollArea(Parent)
+{
+    setObjectName(QStringLiteral("ParentScrollBox"));
+    setFrameShape(QFrame::NoFrame);
+    Content = new QWidget(this);
+    Content->setObjectName(QStringLiteral("ParentScrollBoxContent"));
+    Content->resize(0, 0);
+    setWidget(Content);
+    setWidgetResizable(false);
+}
+
+QColor TShelfCellGrid::DesktopColor()
+{
+    return QColor(0x3A, 0x6E, 0xA5);
+}
+
+QColor TShelfCellGrid::TakenColor()
+{
+    return QColor(0x80, 0x80, 0x80);
+}
+
+void TShelfCellGrid::paint(TShelfCell* Cell, bool IsSelected)
+{
+    QPalette p = Cell->palette();
+    p.setColor(QPalette::Window, IsSelected ? QColor(Qt::blue) : Cell->Taken ? TakenColor() : DesktopColor());
+    p.setColor(QPalette::WindowText, Qt::white);
+    Cell->setPalette(p);
+}
+
+void TShelfCellGrid::growContent(const QRect& R)
+{
+    const QSize s = Content->size().expandedTo(QSize(R.right() + 1, R.bottom() + 1));
+    if (s != Content->size())
+        Content->resize(s);
+}
+
+int TShelfCellGrid::AddCells(int Rows, int Columns, const QString& StoreID, TNaming Naming, int BlockOffset)
+{
+    const int first = int(Cells.size());
+    if (Rows <= 0 || Columns <= 0)
+        return first;
+    const int size = shelf::CellSize(Rows, Columns);
+    for (int k = 0; k < Rows * Columns; ++k) {
+        auto* cell = new TShelfCell(Content);
+        cell->Index = first + k;
+        cell->Column = shelf::CellColumn(k, Columns);
+        cell->Row = shelf::CellRow(k, Columns);
+        cell->StoreID = StoreID;
+        cell->setAutoFillBackground(true);
+        cell->setFrameShape(QFrame::Panel);
+        cell->setFrameShadow(QFrame::Raised);
+        cell->setFocusPolicy(Qt::ClickFocus);
+        cell->setGeometry(shelf::CellRect(k, Rows, Columns, BlockOffset));
+        if (Naming == TNaming::Setup) {
+            cell->setObjectName(shelf::SetupCellName(cell->Index));
+            cell->setToolTip(shelf::SetupCellHint(cell->Column, cell->Row));
+            auto* label = new QLabel(shelf::SetupLabelCaption(cell->Column, cell->Row), cell);
+            label->setObjectName(shelf::SetupLabelName(cell->Index));
+            QFont f = label->font();
+            f.setPointSize(size / 5);
+            label->setFont(f);
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            label->setStyleSheet(QStringLiteral("color: white"));
+            label->setGeometry(3, 2, size, label->sizeHint().height());
+            Labels.append(label);
+        } else {
+            cell->setObjectName(shelf::ViewCellName(cell->Index, StoreID));
+            cell->setToolTip(shelf::ViewCellHint(cell->Column, cell->Row));
+        }
+        paint(cell, false);
+        connect(cell, &TShelfCell::clicked, this, [this](TShelfCell* c) {
+            Select(c->Index);
+            emit cellClicked(c);
+        });
+        connect(cell, &TShelfCell::doubleClicked, this, &TShelfCellGrid::cellDoubleClicked);
+        cell->show();
+        Cells.append(cell);
+        growContent(cell->geometry());
+    }
+    return first;
+}
+
+void TShelfCellGrid::AddWareLabel(bool First, int CellIndex, const QString& Caption, const QString& Hint)
+{
+    if (CellIndex < 0 || CellIndex >= Cells.size())
+        return;
+    TShelfCell* cell = Cells.at(CellIndex);
+    auto* label = new TWareLabelWidget(cell);
+    label->setObjectName(shelf::WareLabelName(First, CellIndex, cell->StoreID, int(Labels.size())));
+    label->setText(Caption);
+    label->setToolTip(Hint);
+    label->setStyleSheet(QStringLiteral("color: white"));
+    QFont f = label->font();
+    f.setPointSize(std::max(1, cell->height() / (First ? 4 : 6)));
+    label->setFont(f);
+    const int h = label->sizeHint().height();
+    int top = 2;
+    if (!First && !Labels.isEmpty() && Labels.last()->parentWidget() == cell)
+        top = Labels.last()->height() + 2;
+    label->setGeometry(First ? 2 : 8, top, cell->width(), h);
+    label->show();
+    Labels.append(label);
+}
+
+void TShelfCellGrid::FreeCells()
+{
+    for (TShelfCell* c : Cells)
+        delete c;   // the labels go with their cells
+    Cells.clear();
+    Labels.clear();
+    Selected = -1;
+    Content->resize(0, 0);
+}
+
+void TShelfCellGrid::Select(int Index)
+{
+    if (Selected >= 0 && Selected < Cells.size() && Selected != Index)
+        paint(Cells.at(Selected), false);
+    if (Index >= 0 && Index < Cells.size()) {
+        paint(Cells.at(Index), true);
+        Selected = Index;
+    }
+}

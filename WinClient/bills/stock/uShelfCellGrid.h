@@ -1,0 +1,64 @@
+#pragma once
+// `TShelfCellGrid`: the scroll box that draws stores' shelf grids as coloured cell panels (the
+// shelf setup, the graphical stock view and the cell picker of the position editor share it).
+// Cells are panels in the desktop colour with white text; pressing lowers a cell's bevel, a click
+// selects it (blue, the one selected before goes back). Names, hints, labels and places follow
+// the rules in uShelfCellRules.
+#include <QFrame>
+#include <QList>
+#include <QScrollArea>
+#include <functional>
+
+class QLabel;
+
+class TShelfCell : public QFrame
+{
+    Q_OBJECT
+public:
+    using QFrame::QFrame;
+    int Index = 0, Column = 0, Row = 0;
+    QString StoreID;
+    bool Taken = false;   // held by another position (the picker's cells)
+signals:
+    void clicked(TShelfCell* Cell);
+    void doubleClicked(TShelfCell* Cell, QWidget* Source);
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+};
+
+class TShelfCellGrid : public QScrollArea
+{
+    Q_OBJECT
+public:
+    enum class TNaming { Setup, View };
+    explicit TShelfCellGrid(QWidget* Parent = nullptr);
+
+    // Adds a store's Rows x Columns cells below `BlockOffset`; returns the index of its first cell.
+    int AddCells(int Rows, int Columns, const QString& StoreID, TNaming Naming, int BlockOffset = 0);
+    // The stock view's ware labels of one store (see shelf::PlaceWareLabels) on cells added before.
+    void AddWareLabel(bool First, int CellIndex, const QString& Caption, const QString& Hint);
+    // Frees every cell and label.
+    void FreeCells();
+    void Select(int Index);
+    // Paints a cell in its colour (after its Taken flag changed).
+    void Repaint(TShelfCell* Cell) { paint(Cell, Cell->Index == Selected); }
+
+    QList<TShelfCell*> Cells;
+    QList<QLabel*> Labels;
+    int Selected = -1;
+    QWidget* Content;
+    static QColor DesktopColor();
+    static QColor TakenColor();
+signals:
+    void cellClicked(TShelfCell* Cell);
+    // A double click on a cell or a ware label (Source: the control double-clicked).
+    void cellDoubleClicked(TShelfCell* Cell, QWidget* Source);
+
+private:
+    void paint(TShelfCell* Cell, bool Selected);
+    void growContent(const QRect& R);
+};
