@@ -7,6 +7,7 @@
 #include "uEntryProcs.h"
 #include "uPickEdit.h"
 #include "uMathPublic.h"
+#include "uPositionData.h"
 #include "uResultCode.h"
 #include "uSeams.h"
 #include "uSelectBasic.h"
@@ -33,17 +34,9 @@ namespace {
 
 const QString kAllStores = QStringLiteral("全部仓库");
 
-QString fieldText(TClientDataSet* ds, const char* name)
-{
-    TField* f = ds ? ds->FindField(QString::fromLatin1(name)) : nullptr;
-    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
-}
-
-int fieldInt(TClientDataSet* ds, const char* name)
-{
-    TField* f = ds ? ds->FindField(QString::fromLatin1(name)) : nullptr;
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
+using positiondata::Connected;
+const auto fieldText = positiondata::Text;
+const auto fieldInt = positiondata::Number;
 
 } // namespace
 
@@ -295,8 +288,7 @@ bool TfrmQueryPositionCapacitySet::Load(const QString& StoreID, const QString& P
 {
     TClientDataSet ds(this, QStringLiteral("SQLDataSet"));
     ds.ProviderName = QStringLiteral("QueryProvider2");
-    if (DataModule1)
-        ds.RemoteServer = DataModule1->ComConnect;
+    Connected(&ds);
     if (services::ExecSQLInto(&ds, QStringLiteral("select PositionHeight,PositionWidth,LongName from AAAAAEO where SelfID=")
                                        + services::Lit(StoreID))
             < 0
@@ -418,8 +410,7 @@ void TfrmQueryPositionWareDetail::LoadWares()
     GetCompanyID(company);
     if (company.isEmpty() || company == QLatin1String("00000"))
         company = QStringLiteral("%");
-    if (DataModule1)
-        QueryDataSet->RemoteServer = DataModule1->ComConnect;
+    Connected(QueryDataSet);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString sql = QStringLiteral(
                       "select ISNULL(P.CodeName,'') PositionCodeName, ISNULL(P.LongName,'') PositionLongName, ISNULL(W.LongName,'') "

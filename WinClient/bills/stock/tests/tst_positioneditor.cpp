@@ -8,7 +8,7 @@
 // at a cell are listed for one cell or for all, for one company or all. Reached through the
 // installer as the master-data list and the pickers reach them.
 #include "ClientDataSet.h"
-#include "ClientLogin.h"
+#include "PositionSuite.h"
 #include "TempHome.h"
 #include "uBasicInfoList.h"
 #include "uBasicInfoPosition.h"
@@ -35,17 +35,13 @@
 
 namespace {
 
-class PositionEditorTest : public ::testing::Test
+// Store 00001 with 3 rows x 4 columns, 00002 without a grid; a class of positions with
+// two positions, one of them on cell (2, 3); stock of two companies on that cell.
+struct PositionEditorRows
 {
-public:
-    static void SetUpTestSuite()
+    static QString sql()
     {
-        home = new testkit::TempHome;
-        SetExeDir(home->path());
-        server = new testkit::TestServer;
-        // Store 00001 with 3 rows x 4 columns, 00002 without a grid; a class of positions with
-        // two positions, one of them on cell (2, 3); stock of two companies on that cell.
-        server->sql(QStringLiteral(R"(
+        return QStringLiteral(R"(
 INSERT INTO AAAAAEO (SelfID, ParentID, CodeName, LongName, PositionHeight, PositionWidth) VALUES
   ('00001', '00000', 'K1', '一号库', 3, 4), ('00002', '00000', 'K2', '二号库', 0, 0);
 INSERT INTO AAAAADI (SelfID, ParentID, NodeSum, CodeName, LongName, StockID) VALUES ('00001', '00000', 2, 'Q', '甲区', '');
@@ -57,33 +53,13 @@ INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName) VALUES ('00001', '000
 INSERT INTO AAAAAEY (CompanyID, WareID, StockID, PositionID, Quantity, SumTo) VALUES
   ('00000', '00001', '00001', '0000100001', 5, 15), ('00002', '00002', '00001', '0000100001', 2, 8),
   ('00000', '00002', '00001', '0000100002', 1, 4);
-)"));
-        connected = testkit::connectClient(*server);
-        LoadSystemConfig();   // the account set's word for positions, as a log-in reads it
-        InstallMasterData();
-        InstallBillsStock();
+)");
     }
-    static void TearDownTestSuite()
-    {
-        testkit::disconnectClient();
-        delete server;
-        server = nullptr;
-        SetExeDir(QString());
-        delete home;
-        home = nullptr;
-    }
+};
 
+class PositionEditorTest : public PositionSuite<PositionEditorRows>
+{
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(connected);
-        PosMode = 0;
-        seam::scriptModal(true);
-        seam::takeAsked();
-        QDir().mkpath(QStringLiteral("shots"));
-    }
-    void TearDown() override { seam::scriptModal(false); }
-    static QString q(const QString& sql) { return server->scalar(sql).toString(); }
     static QString positions() { return q(QStringLiteral("SELECT group_concat(SelfID || ':' || CodeName || ':' || CapacityX || ',' || CapacityY, ';') FROM (SELECT * FROM AAAAADI ORDER BY SelfID)")); }
     static TBasicEditorCall call(QChar mode, const QString& id, int copy = 0)
     {
@@ -94,9 +70,6 @@ protected:
         c.CopyFlag = copy;
         return c;
     }
-    static inline testkit::TempHome* home = nullptr;
-    static inline testkit::TestServer* server = nullptr;
-    static inline bool connected = false;
 };
 
 TEST_F(PositionEditorTest, CopyAddAndParentIds)
