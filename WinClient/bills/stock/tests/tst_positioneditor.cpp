@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -151,6 +152,59 @@ TEST_F(PositionEditorTest, TheDispatcherOpensTheEditor)
     EXPECT_TRUE(seen);
     EXPECT_EQ(q(QStringLiteral("SELECT LongName || ParentID || StockID FROM AAAAADI WHERE SelfID = '%1'").arg(newId)),
               QStringLiteral("乙区一号0000100001"));
+}
+
+// The list's "批量生成" runs the batch dialog modally through its procedure variable; a
+// creation that went through closes it as successful and the list reloads.
+TEST_F(PositionEditorTest, TheListsBatchButtonRunsTheDialog)
+{
+    ASSERT_TRUE(ShowBatchPositionProc);
+    std::function<void()> drive = [&] {
+        auto* b = qobject_cast<TfrmBatchPosition*>(QApplication::activeModalWidget());
+        if (!b) {
+            QTimer::singleShot(20, drive);
+            return;
+        }
+        EXPECT_EQ(b->ParentID, QStringLiteral("00001"));
+        b->StockID = QStringLiteral("00002");
+        b->cboAreaStartNo->setCurrentText(QStringLiteral("D"));
+        b->cboAreaEndNo->setCurrentText(QStringLiteral("D"));
+        b->btnCreate->click();
+    };
+    QTimer::singleShot(20, drive);
+    seam::queueAnswer(QStringLiteral("myok"));
+    EXPECT_TRUE(ShowBatchPositionProc(QStringLiteral("00001")));
+    EXPECT_EQ(q(QStringLiteral("SELECT ParentID || StockID FROM AAAAADI WHERE CodeName = 'D-A-1-1'")), QStringLiteral("0000100002"));
+}
+
+// Esc in the full name asks whether to save: Yes saves and closes, No closes without saving.
+TEST_F(PositionEditorTest, EscInTheFullNameAsks)
+{
+    struct Case
+    {
+        const char* answer;
+        const char* name;
+        bool saved;
+    };
+    for (const Case k : {Case{"myok", "Esc存", true}, Case{"mycancel", "Esc弃", false}}) {
+        TfrmBasicInfoPosition f;
+        TBasicEditorCall c = call(QLatin1Char('F'), QStringLiteral("00001"));
+        ASSERT_TRUE(f.PreparePosition(c));
+        f.show();
+        f.FullEdit->setFocus();
+        f.FullEdit->setText(QString::fromUtf8(k.name));
+        f.StockID = QStringLiteral("00001");
+        seam::queueAnswer(QString::fromLatin1(k.answer));
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&f, &esc);
+        const auto asked = seam::takeAsked();
+        ASSERT_EQ(asked.size(), 1) << k.answer;
+        EXPECT_EQ(asked.at(0).title, QStringLiteral("是否保存才编辑的基本信息？"));
+        EXPECT_FALSE(f.isVisible()) << k.answer;
+        EXPECT_EQ(f.Saved, k.saved) << k.answer;
+        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAADI WHERE LongName = '%1'").arg(QString::fromUtf8(k.name))),
+                  k.saved ? QStringLiteral("1") : QStringLiteral("0"));
+    }
 }
 
 TEST_F(PositionEditorTest, RefusalsSayWhyAndChangeNothing)
