@@ -20,5 +20,7 @@ CREATE TABLE IF NOT EXISTS AAAAADI (
   CapacityY INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS AAAAADI_Store ON AAAAADI (StockID);
+-- A save looks for another live position of the same code.
+CREATE INDEX IF NOT EXISTS AAAAADI_Code ON AAAAADI (CodeName);
 -- New ids: the highest child of a class, read from the top of this index.
 CREATE INDEX IF NOT EXISTS AAAAADI_ParentSelf ON AAAAADI (ParentID, SelfID);

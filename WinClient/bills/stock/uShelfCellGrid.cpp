@@ -1,6 +1,7 @@
 #include "uShelfCellGrid.h"
 #include "uShelfCellRules.h"
 #include <QLabel>
+#include <QFontMetrics>
 #include <QMouseEvent>
 
 void TShelfCell::mousePressEvent(QMouseEvent* e)
@@ -79,17 +80,44 @@ QColor TShelfCellGrid::TakenColor()
 
 void TShelfCellGrid::paint(TShelfCell* Cell, bool IsSelected)
 {
-    QPalette p = Cell->palette();
-    p.setColor(QPalette::Window, IsSelected ? QColor(Qt::blue) : Cell->Taken ? TakenColor() : DesktopColor());
-    p.setColor(QPalette::WindowText, Qt::white);
-    Cell->setPalette(p);
+    // Three palettes made once: thousands of cells share them.
+    static const auto make = [](const QColor& back) {
+        QPalette p;
+        p.setColor(QPalette::Window, back);
+        p.setColor(QPalette::WindowText, Qt::white);
+        return p;
+    };
+    static const QPalette normal = make(DesktopColor()), taken = make(TakenColor()), selected = make(QColor(Qt::blue));
+    Cell->setPalette(IsSelected ? selected : Cell->Taken ? taken : normal);
 }
 
 void TShelfCellGrid::growContent(const QRect& R)
 {
-    const QSize s = Content->size().expandedTo(QSize(R.right() + 1, R.bottom() + 1));
-    if (s != Content->size())
-        Content->resize(s);
+    m_extent = m_extent.expandedTo(QSize(R.right() + 1, R.bottom() + 1));
+    if (!m_building && m_extent != Content->size())
+        Content->resize(m_extent);
+}
+
+void TShelfCellGrid::showChild(QWidget* W)
+{
+    // While building, the hidden content shows its children all at once at the end.
+    if (!m_building)
+        W->show();
+}
+
+void TShelfCellGrid::BeginBuild()
+{
+    if (m_building++ == 0)
+        Content->hide();
+}
+
+void TShelfCellGrid::EndBuild()
+{
+    if (m_building == 0 || --m_building > 0)
+        return;
+    if (m_extent != Content->size())
+        Content->resize(m_extent);
+    Content->show();
 }
 
 int TShelfCellGrid::AddCells(int Rows, int Columns, const QString& StoreID, TNaming Naming, int BlockOffset)
@@ -117,8 +145,7 @@ int TShelfCellGrid::AddCells(int Rows, int Columns, const QString& StoreID, TNam
             QFont f = label->font();
             f.setPointSize(size / 5);
             label->setFont(f);
-            label->setAttribute(Qt::WA_TransparentForMouseEvents);
-            label->setStyleSheet(QStringLiteral("color: white"));
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);   // white from the cell's palette
             label->setGeometry(3, 2, size, label->sizeHint().height());
             Labels.append(label);
         } else {
@@ -131,7 +158,7 @@ int TShelfCellGrid::AddCells(int Rows, int Columns, const QString& StoreID, TNam
             emit cellClicked(c);
         });
         connect(cell, &TShelfCell::doubleClicked, this, &TShelfCellGrid::cellDoubleClicked);
-        cell->show();
+        showChild(cell);
         Cells.append(cell);
         growContent(cell->geometry());
     }
@@ -146,17 +173,21 @@ void TShelfCellGrid::AddWareLabel(bool First, int CellIndex, const QString& Capt
     auto* label = new TWareLabelWidget(cell);
     label->setObjectName(shelf::WareLabelName(First, CellIndex, cell->StoreID, int(Labels.size())));
     label->setText(Caption);
-    label->setToolTip(Hint);
-    label->setStyleSheet(QStringLiteral("color: white"));
-    QFont f = label->font();
-    f.setPointSize(std::max(1, cell->height() / (First ? 4 : 6)));
-    label->setFont(f);
-    const int h = label->sizeHint().height();
+    label->setToolTip(Hint);   // white from the cell's palette
+    // One font and its line height per size, kept for the many labels of a view.
+    const int points = std::max(1, cell->height() / (First ? 4 : 6));
+    if (!m_fonts.contains(points)) {
+        QFont f = label->font();
+        f.setPointSize(points);
+        m_fonts.insert(points, {f, QFontMetrics(f).height()});
+    }
+    const auto& [font, h] = m_fonts[points];
+    label->setFont(font);
     int top = 2;
     if (!First && !Labels.isEmpty() && Labels.last()->parentWidget() == cell)
         top = Labels.last()->height() + 2;
     label->setGeometry(First ? 2 : 8, top, cell->width(), h);
-    label->show();
+    showChild(label);
     Labels.append(label);
 }
 
@@ -167,6 +198,7 @@ void TShelfCellGrid::FreeCells()
     Cells.clear();
     Labels.clear();
     Selected = -1;
+    m_extent = QSize();
     Content->resize(0, 0);
 }
 

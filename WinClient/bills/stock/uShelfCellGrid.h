@@ -4,7 +4,9 @@
 // Cells are panels in the desktop colour with white text; pressing lowers a cell's bevel, a click
 // selects it (blue, the one selected before goes back). Names, hints, labels and places follow
 // the rules in uShelfCellRules.
+#include <QFont>
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QScrollArea>
 #include <functional>
@@ -41,6 +43,9 @@ public:
     int AddCells(int Rows, int Columns, const QString& StoreID, TNaming Naming, int BlockOffset = 0);
     // The stock view's ware labels of one store (see shelf::PlaceWareLabels) on cells added before.
     void AddWareLabel(bool First, int CellIndex, const QString& Caption, const QString& Hint);
+    // Around the drawing of many cells and labels: they are laid out and shown at once at the end.
+    void BeginBuild();
+    void EndBuild();
     // Frees every cell and label.
     void FreeCells();
     void Select(int Index);
@@ -61,4 +66,8 @@ signals:
 private:
     void paint(TShelfCell* Cell, bool Selected);
     void growContent(const QRect& R);
+    void showChild(QWidget* W);
+    int m_building = 0;
+    QHash<int, std::pair<QFont, int>> m_fonts;
+    QSize m_extent;
 };

@@ -301,8 +301,10 @@ bool TfrmQueryStockCapacitySetup::eventFilter(QObject* Watched, QEvent* E)
 void TfrmQueryStockCapacitySetup::BuildCells()
 {
     ParentScrollBox->FreeCells();
+    ParentScrollBox->BeginBuild();
     if (Rows > 0 && Columns > 0)
         ParentScrollBox->AddCells(Rows, Columns, CurrentID, TShelfCellGrid::TNaming::Setup);
+    ParentScrollBox->EndBuild();
 }
 
 void TfrmQueryStockCapacitySetup::LivePreview()
@@ -497,8 +499,10 @@ void TfrmQueryGraphPositionCapacity::DrawStore(const QString& StoreID, int R, in
 {
     if (R <= 0 || C <= 0)
         return;
+    ParentScrollBox->BeginBuild();
     const int first = ParentScrollBox->AddCells(R, C, StoreID, TShelfCellGrid::TNaming::View, BlockOffset);
     PlaceWareLabels(StoreID, R, C, first);
+    ParentScrollBox->EndBuild();
 }
 
 void TfrmQueryGraphPositionCapacity::PlaceWareLabels(const QString& StoreID, int R, int C, int FirstCell)
