@@ -5,7 +5,7 @@
 #include "uBasicInfoRules.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
-#include "uPickEdit.h"
+#include "uSelectDialogs.h"
 #include "uMathPublic.h"
 #include "uPositionData.h"
 #include "uResultCode.h"
@@ -50,7 +50,9 @@ TfrmBasicInfoPosition::TfrmBasicInfoPosition(QWidget* Parent) : TfrmBasicInfoFie
     AddField("edtCodeName", PosName + QStringLiteral("编号"), "CodeName", 26);
     AddField("edtShortName", PosName + QStringLiteral("简称"), "ShortName", 30);
     auto* form = static_cast<QFormLayout*>(FieldsBox->layout());
-    edtStock = new TPickEdit(FieldsBox, "edtStock", [this] { ChooseStore(QString()); });
+    edtStock = new TPickEdit(FieldsBox);
+    edtStock->setObjectName(QStringLiteral("edtStock"));
+    edtStock->OnPick = [this] { ChooseStore(QString()); };
     edtStock->setMaxLength(30);
     form->addRow(QStringLiteral("所属仓库"), edtStock);
     connect(edtStock, &QLineEdit::returnPressed, this, [this] { ChooseStore(edtStock->text().trimmed()); });
@@ -63,7 +65,9 @@ TfrmBasicInfoPosition::TfrmBasicInfoPosition(QWidget* Parent) : TfrmBasicInfoFie
         }
     });
     AddField("EditBopomofo", QStringLiteral("拼音编码"), "Bopomofo", 30);
-    edtCapacity = new TPickEdit(FieldsBox, "edtCapacity", [this] { ChooseCell(); });
+    edtCapacity = new TPickEdit(FieldsBox);
+    edtCapacity->setObjectName(QStringLiteral("edtCapacity"));
+    edtCapacity->OnPick = [this] { ChooseCell(); };
     edtCapacity->setReadOnly(true);
     form->addRow(PosName + QStringLiteral("位置"), edtCapacity);
     EditMemo = AddField("EditMemo", QStringLiteral("备　注"), "Memo", 256);
@@ -104,8 +108,8 @@ void TfrmBasicInfoPosition::FillExtra(TClientDataSet* Record)
 void TfrmBasicInfoPosition::LockExtra()
 {
     edtStock->setReadOnly(true);
-    edtStock->Button()->SetEnabled(false);
-    edtCapacity->Button()->SetEnabled(false);
+    for (QAction* a : edtStock->actions() + edtCapacity->actions())
+        a->setEnabled(false);
 }
 
 void TfrmBasicInfoPosition::showCell()
@@ -235,7 +239,7 @@ bool ShowBasicInfoPosition(const QString& ID, int CopyMode, QChar Mode, const TR
 
 bool EditBasicPosition(TBasicEditorCall& Call)
 {
-    TfrmBasicInfoPosition f(QApplication::activeWindow());
+    TfrmBasicInfoPosition f;   // no parent: a window closed under the modal run must not free it
     if (!f.PreparePosition(Call))
         return false;
     f.exec();
@@ -352,7 +356,7 @@ bool ShowPositionCapacitySet(const QString& StoreID, const QString& PositionID, 
     seam::ModalRequest req{QStringLiteral("PositionCapacitySet"), PosName + QStringLiteral("位置设置"), StoreID, QString(), QString(),
                            {{QStringLiteral("x"), X}, {QStringLiteral("y"), Y}, {QStringLiteral("position"), PositionID}}};
     const QVariant v = seam::askModal(req, [&]() -> QVariant {
-        TfrmQueryPositionCapacitySet f(QApplication::activeWindow());
+        TfrmQueryPositionCapacitySet f;
         if (!f.Load(StoreID, PositionID, X, Y) || f.exec() != QDialog::Accepted)
             return QVariant();
         return QVariant(QVariantList{f.ChosenX, f.ChosenY});

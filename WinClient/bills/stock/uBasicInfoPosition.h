@@ -8,7 +8,7 @@
 #include "uBasicInfoList.h"
 #include "uBasicInfoRecordEditors.h"
 
-class TExEdit;
+class TPickEdit;
 class TShelfCellGrid;
 class QLabel;
 
@@ -27,7 +27,7 @@ public:
 
     QString StockID, StockName;
     int CapacityX = 0, CapacityY = 0;
-    TExEdit *edtStock, *edtCapacity;
+    TPickEdit *edtStock, *edtCapacity;
     QLineEdit* EditMemo;
 
 protected:

@@ -3,7 +3,7 @@
 #include "uAsk.h"
 #include "uDataModule.h"
 #include "uEnterMovesFocus.h"
-#include "uPickEdit.h"
+#include "uSelectDialogs.h"
 #include "uPinyin.h"
 #include "uResultCode.h"
 #include "uSelectBasic.h"
@@ -53,7 +53,9 @@ TfrmBatchPosition::TfrmBatchPosition(QWidget* Parent) : TfrmBaseEditForm(Parent)
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
     auto* grid = new QGridLayout(panel);
-    edtWareStock = new TPickEdit(panel, "edtWareStock", [this] { ChooseStore(QString()); });
+    edtWareStock = new TPickEdit(panel);
+    edtWareStock->setObjectName(QStringLiteral("edtWareStock"));
+    edtWareStock->OnPick = [this] { ChooseStore(QString()); };
     connect(edtWareStock, &QLineEdit::returnPressed, this, [this] { ChooseStore(edtWareStock->text().trimmed()); });
     connect(edtWareStock, &QLineEdit::editingFinished, this, [this] {
         if (edtWareStock->text().trimmed().isEmpty())
@@ -217,7 +219,7 @@ bool TfrmBatchPosition::CreatePositions()
 
 bool ShowBatchPosition(const QString& ParentID)
 {
-    TfrmBatchPosition f(QApplication::activeWindow());
+    TfrmBatchPosition f;   // no parent: a window closed under the modal run must not free it
     f.ParentID = ParentID.isEmpty() ? QStringLiteral("00000") : ParentID;
     const bool ok = f.exec() == QDialog::Accepted;
     return ok || f.Created > 0;

@@ -8,7 +8,7 @@
 #include <functional>
 
 class QComboBox;
-class TExEdit;
+class TPickEdit;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -29,7 +29,7 @@ public:
     int Created = 0;   // positions saved by this dialog
     // Asked between saves; by default the progress window's cancel button.
     std::function<bool()> CancelRequested;
-    TExEdit* edtWareStock;
+    TPickEdit* edtWareStock;
     QComboBox *cboAreaStartNo, *cboAreaEndNo, *cboShelfStartNo, *cboShelfEndNo;
     QComboBox *cboFloorStartNo, *cboFloorEndNo, *cboCellStartNo, *cboCellEndNo;
     QSpinBox *edtFloorNoBit, *edtCellNoBit;

@@ -14,7 +14,7 @@
 #include "uBasicInfoPosition.h"
 #include "uBatchPosition.h"
 #include "uEntryProcs.h"
-#include "uExEdit.h"
+#include "uSelectDialogs.h"
 #include "uPickerServices.h"
 #include "uSeams.h"
 #include "uShelfCellGrid.h"
