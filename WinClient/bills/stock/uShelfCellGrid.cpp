@@ -14,14 +14,14 @@ void TShelfCell::mouseReleaseEvent(QMouseEvent* e)
 {
     setFrameShadow(QFrame::Raised);
     if (rect().contains(e->position().toPoint()))
-        emit clicked(this);
+        Grid->CellClicked(this);
     QFrame::mouseReleaseEvent(e);
 }
 
 void TShelfCell::mouseDoubleClickEvent(QMouseEvent* e)
 {
     QWidget* source = childAt(e->position().toPoint());
-    emit doubleClicked(this, source ? source : this);
+    Grid->CellDoubleClicked(this, source ? source : this);
     e->accept();
 }
 
@@ -42,12 +42,12 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        emit m_cell->clicked(m_cell);
+        m_cell->Grid->CellClicked(m_cell);
         e->accept();
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
-        emit m_cell->doubleClicked(m_cell, this);
+        m_cell->Grid->CellDoubleClicked(m_cell, this);
         e->accept();
     }
 
@@ -126,8 +126,9 @@ int TShelfCellGrid::AddCells(int Rows, int Columns, const QString& StoreID, TNam
     if (Rows <= 0 || Columns <= 0)
         return first;
     const int size = shelf::CellSize(Rows, Columns);
+
     for (int k = 0; k < Rows * Columns; ++k) {
-        auto* cell = new TShelfCell(Content);
+        auto* cell = new TShelfCell(this, Content);
         cell->Index = first + k;
         cell->Column = shelf::CellColumn(k, Columns);
         cell->Row = shelf::CellRow(k, Columns);
@@ -153,11 +154,6 @@ int TShelfCellGrid::AddCells(int Rows, int Columns, const QString& StoreID, TNam
             cell->setToolTip(shelf::ViewCellHint(cell->Column, cell->Row));
         }
         paint(cell, false);
-        connect(cell, &TShelfCell::clicked, this, [this](TShelfCell* c) {
-            Select(c->Index);
-            emit cellClicked(c);
-        });
-        connect(cell, &TShelfCell::doubleClicked, this, &TShelfCellGrid::cellDoubleClicked);
         showChild(cell);
         Cells.append(cell);
         growContent(cell->geometry());
@@ -200,6 +196,12 @@ void TShelfCellGrid::FreeCells()
     Selected = -1;
     m_extent = QSize();
     Content->resize(0, 0);
+}
+
+void TShelfCellGrid::CellClicked(TShelfCell* Cell)
+{
+    Select(Cell->Index);
+    emit cellClicked(Cell);
 }
 
 void TShelfCellGrid::Select(int Index)

@@ -13,17 +13,17 @@
 
 class QLabel;
 
+class TShelfCellGrid;
+
+// A cell tells its grid of clicks directly: thousands of cells, no connection each.
 class TShelfCell : public QFrame
 {
-    Q_OBJECT
 public:
-    using QFrame::QFrame;
+    TShelfCell(TShelfCellGrid* Owner, QWidget* Parent) : QFrame(Parent), Grid(Owner) {}
+    TShelfCellGrid* Grid;
     int Index = 0, Column = 0, Row = 0;
     QString StoreID;
     bool Taken = false;   // held by another position (the picker's cells)
-signals:
-    void clicked(TShelfCell* Cell);
-    void doubleClicked(TShelfCell* Cell, QWidget* Source);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -49,6 +49,9 @@ public:
     // Frees every cell and label.
     void FreeCells();
     void Select(int Index);
+    // A click and a double click on a cell or one of its labels.
+    void CellClicked(TShelfCell* Cell);
+    void CellDoubleClicked(TShelfCell* Cell, QWidget* Source) { emit cellDoubleClicked(Cell, Source); }
     // Paints a cell in its colour (after its Taken flag changed).
     void Repaint(TShelfCell* Cell) { paint(Cell, Cell->Index == Selected); }
 
