@@ -159,8 +159,15 @@ bool TfrmBasicInfoFieldsEdit::Prepare(TBasicEditorCall& Call)
     return true;
 }
 
+QString TfrmBasicInfoFieldsEdit::RefusalText(int Code) const
+{
+    return recordedit::SaveResultText(Kind, Code);
+}
+
 bool TfrmBasicInfoFieldsEdit::SaveRecord()
 {
+    if (!CheckBeforeSave())
+        return false;
     const QString reserved = recordedit::ReservedName(Kind);
     if (!reserved.isEmpty() && FullEdit->text().trimmed() == reserved) {
         ShowMsg(QStringLiteral("警告！"), QStringLiteral("全名不能为") + reserved + QLatin1Char('!'), QStringLiteral("myok"));
@@ -180,7 +187,7 @@ bool TfrmBasicInfoFieldsEdit::SaveRecord()
     if (!DataModule1 || !CallSave(result, newId))
         result = -1;
     if (result < 0) {
-        const QString text = recordedit::SaveResultText(Kind, result);
+        const QString text = RefusalText(result);
         if (!text.isEmpty())
             ShowMsg(QStringLiteral("提示信息"), text, QStringLiteral("myok"));
         return false;

@@ -50,6 +50,10 @@ protected:
     // The kind's save call; false when it could not be sent.
     virtual bool CallSave(int& Result, QString& NewId) = 0;
     virtual bool RowValue(int Part, int Col, QString& Text) const;
+    // The kind's own checks before the common ones; false refuses the save (having said why).
+    virtual bool CheckBeforeSave() { return true; }
+    // The message of a refused save; empty shows none.
+    virtual QString RefusalText(int Code) const;
     // Whether leaving the full name always refills the short name (or only after a change).
     bool AlwaysDeriveShortName = true;
     bool CopyShortName = false;

@@ -14,6 +14,7 @@
 #include "MasterDataSave.h"
 #include "OperatorRights.h"
 #include "Packet.h"
+#include "PositionCells.h"
 #include <QDate>
 #include <cmath>
 #include <optional>
@@ -196,11 +197,20 @@ void savePerson(MethodCall& c)
           {37, "IsManagerMan", V::Int}, {38, "IsJobPermit", V::Int}, {39, "IsImpleDoctor", V::Int}});
 }
 
-// SavePosition: 14 values, var new id, var Result.
+// SavePosition: 14 values, var new id, var Result. The cell (CapacityX, CapacityY) must lie on the
+// store's grid and be free of the store's other positions (-4).
 void savePosition(MethodCall& c)
 {
+    const QString self = c.args.at(2).toLongLong() == 1 ? c.text(3).trimmed() : QString();
+    const int cell = engine::checkPositionCell(c.session.db(), c.text(11), c.args.at(12).toLongLong(), c.args.at(13).toLongLong(), self);
+    if (cell < 0) {
+        c.set(14, QString());
+        c.setResult(cell);
+        return;
+    }
     save(c, QLatin1Char('O'), 2,
-         {{5, "LongName"}, {6, "ShortName"}, {7, "CodeName"}, {8, "Memo"}, {9, "Bopomofo"}, {11, "StockID"}});
+         {{5, "LongName"}, {6, "ShortName"}, {7, "CodeName"}, {8, "Memo"}, {9, "Bopomofo"}, {11, "StockID"},
+          {12, "CapacityX", V::Int}, {13, "CapacityY", V::Int}});
 }
 
 // A ware that holds business data keeps its costing method and its serial, reference-quantity

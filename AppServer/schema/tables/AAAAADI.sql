@@ -14,8 +14,13 @@ CREATE TABLE IF NOT EXISTS AAAAADI (
   Bopomofo  TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   Memo      TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   StockID   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  AllotRow       INTEGER NOT NULL DEFAULT 0
+  AllotRow       INTEGER NOT NULL DEFAULT 0,
+  -- The position's cell on its store's shelf grid: column and row from 1; 0 = not placed.
+  CapacityX INTEGER NOT NULL DEFAULT 0,
+  CapacityY INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS AAAAADI_Store ON AAAAADI (StockID);
+-- A save looks for another live position of the same code.
+CREATE INDEX IF NOT EXISTS AAAAADI_Code ON AAAAADI (CodeName);
 -- New ids: the highest child of a class, read from the top of this index.
 CREATE INDEX IF NOT EXISTS AAAAADI_ParentSelf ON AAAAADI (ParentID, SelfID);

@@ -20,7 +20,10 @@ CREATE TABLE IF NOT EXISTS AAAAAEO (
   StockType      INTEGER NOT NULL DEFAULT 0,
   AllotRow       INTEGER NOT NULL DEFAULT 0,
   LicenceNumber  TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  LocationArea   TEXT NOT NULL DEFAULT '' COLLATE TSQL
+  LocationArea   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  -- The shelf grid: rows and columns of cells; 0 = no layout.
+  PositionHeight INTEGER NOT NULL DEFAULT 0,
+  PositionWidth  INTEGER NOT NULL DEFAULT 0
 );
 -- New ids: the highest child of a class, read from the top of this index.
 CREATE INDEX IF NOT EXISTS AAAAAEO_ParentSelf ON AAAAAEO (ParentID, SelfID);

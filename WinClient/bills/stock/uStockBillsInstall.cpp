@@ -8,6 +8,7 @@
 #include "uQueryWareOrderNumber.h"
 #include "uStockCheckProfitLoss.h"
 #include "uStockCheckTerminal.h"
+#include "uStoragePositionsInstall.h"
 
 void InstallBillsStock()
 {
@@ -58,4 +59,6 @@ void InstallBillsStock()
                                        : -1;
         return QVariant(QVariantList{result, message});
     });
+    // Storage positions and the stores' shelf layouts.
+    InstallStoragePositions();
 }

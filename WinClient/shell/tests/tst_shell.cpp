@@ -768,7 +768,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(LxPageOptionsProc), PROC_VAR(LxExpressionEditorProc), PROC_VAR(LxExportExcelProc),   // report view
         PROC_VAR(OpenSellBuyBillProc),                                               // bills/sellbuy
         PROC_VAR(OpenOrderBillProc), PROC_VAR(OpenAccountVoucherProc),              // bills/order
-        PROC_VAR(OpenStockChangeBillProc),                                           // bills/stock
+        PROC_VAR(OpenStockChangeBillProc), PROC_VAR(ShowBatchPositionProc),         // bills/stock
         PROC_VAR(OpenNewBill_RZ), PROC_VAR(OpenBill_RZ),                             // repair/bills
         PROC_VAR(InputIniStockWareProc), PROC_VAR(OpenProduceBillProc),             // bills/production
         PROC_VAR(OpenBill_MV_ProduceProc),                                           // bills/production
@@ -818,7 +818,6 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(BillFormServices.RefreshOfflineBasicData),                               // report, retail
         PROC_VAR(UploadBillToAppServerProc),                                             // exchange
         PROC_VAR(LoadSuperviseLibraryProc), PROC_VAR(CallSuperviseServiceProc),          // exchange (drug supervision)
-        PROC_VAR(ShowBatchPositionProc),                                                 // positions
         PROC_VAR(ExportSpaceTaxBillsProc),                                               // tax export (journal)
         PROC_VAR(ExportSpaceTaxBillProc), PROC_VAR(ShowQueryGatheringProcProc),          // accounts
         PROC_VAR(ShowQuerySingleWareAnalyProc),                                          // queries/sales
