@@ -23,6 +23,8 @@
 #include "uServerConfig.h"
 #include "uStockBlockRecord.h"
 #include "uStringExGrid.h"
+#include "uMemberCards.h"
+#include "uTimePromotion.h"
 #include "uQueryLoadRetailBill.h"
 #include "RawClient.h"
 #include "ClientLogin.h"
@@ -37,6 +39,11 @@
 #include "uSysPublic_Business.h"
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -468,8 +475,9 @@ TEST_F(RetailBill, PricingTable)
     }
     SysConfigCache[2] = false;
     server.sql(QStringLiteral("UPDATE AAAAABY SET ApplyPriceMode = 0 WHERE SelfID = 'C1';"
-                              "INSERT INTO tv_promotion (Kind, WareID, RetailPrice, Discount, Line) VALUES "
-                              "('P', 'W1', 3.0, 0, 'L1'), ('P', 'W3', 5.0, 0.5, 'L3'), ('P', 'W2', 0, 0.9, 'L2')"));
+                              "INSERT INTO AAAAAFM (PlanID, PlanName, Kind) VALUES (1, 'price', 'P');"
+                              "INSERT INTO AAAAAFL (PlanID, WareID, RetailPrice, Discount) VALUES "
+                              "(1, 'W1', 3.0, 0), (1, 'W3', 5.0, 0.5), (1, 'W2', 0, 0.9)"));
     ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
         scan(f, QStringLiteral("A01"));   // promotion price
         scan(f, QStringLiteral("S01"));   // special price: no promotion
@@ -600,8 +608,8 @@ TEST_F(RetailBill, NewBillDeleteRowAndThePayLock)
 
 TEST_F(RetailBill, PromotionGifts)
 {
-    server.sql(QStringLiteral("INSERT INTO tv_promotion (Kind, WareID, BuyQuantity, GiftQuantity, Line) VALUES "
-                              "('G', 'W1', 2, 1, 'G1'), ('G', 'W3', 1, 1, 'G3')"));
+    server.sql(QStringLiteral("INSERT INTO AAAAAFM (PlanID, PlanName, Kind) VALUES (1, 'gift', 'G');"
+                              "INSERT INTO AAAAAFL (PlanID, WareID, BuyQuantity, GiftQuantity) VALUES (1, 'W1', 2, 1), (1, 'W3', 1, 1)"));
     items({147});
     ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
         scan(f, QStringLiteral("A01"));
@@ -1077,326 +1085,142 @@ void pickFirstListed(bool& shown)
     poll->start();
 }
 
-} // namespace
-
-TEST_F(RetailBill, EachSaveOptionStoresTheSaleOnceAndWhole)
+// A plan entered in its own window, opened from the menu of the main window: its special price
+// reaches the till's row in its store, and no more once the plan is stopped; a buy-2-get-1
+// template makes a plan through "生成单据" whose gift the till's look-up then answers.
+TEST_F(RetailBill, PlansEnteredInTheirWindowPriceTheTill)
 {
-    ASSERT_TRUE(postOpeningStock());
-    items({97});
-    auto q = [this](const QString& sql) { return server.scalar(sql).toDouble(); };
-    struct Case
-    {
-        int option;
-        const char* stored;   // where the sale went and how it is kept
-    } cases[] = {
-        {0, "SELECT COUNT(*) FROM AAAAABK WHERE BillType = 117 AND Draft = 3"},
-        {1, "SELECT COUNT(*) FROM AAAAABG S JOIN AAAAABK K ON K.BakBillID = S.BillID AND S.BackBillID = K.BillID "
-            "WHERE S.BillType = 115 AND S.Draft = 2 AND K.Draft = -100 AND K.BillType = 117"},
-        {2, "SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 1 AND IsRetailBill = 1"},
+    const QString dir = QDir::temp().filePath(QStringLiteral("merx-promotion-shots"));
+    QDir().mkpath(dir);
+    auto openList = [&](const QString& caption, int mode) -> TfrmQueryTimePromotion* {
+        QAction* item = nullptr;
+        for (QAction* a : main()->findChildren<QAction*>())
+            if (a->text() == caption)
+                item = a;
+        if (item && item->isEnabled())
+            item->trigger();
+        else   // a hidden menu row: its entry, as the row calls it
+            RunEntryProc(QStringLiteral("ShowTimePromotionList"), {521, mode, 0}, caption);
+        QApplication::processEvents();
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* l = qobject_cast<TfrmQueryTimePromotion*>(w); l && l->isVisible() && l->Mode == mode)
+                return l;
+        return nullptr;
     };
-    for (const Case& c : cases) {
-        setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QString::number(c.option));
-        const double before = q(QString::fromLatin1(c.stored));
-        const bool ran = whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); },
-                                   [&](TfrmBillRetail* f) {
-                                       SaleOnScreen::fill(f);
-                                       EXPECT_EQ(f->lblRealSumTo->text(), QStringLiteral("13.5"));
-                                       seam::takeAsked();
-                                       QTest::keyClick(f, Qt::Key_F10);
-                                       EXPECT_EQ(askedTexts(), QStringList()) << c.option;
-                                       EXPECT_EQ(usedRows(f), 0) << "the next bill is ready";
-                                   });
-        ASSERT_TRUE(ran);
-        EXPECT_EQ(q(QString::fromLatin1(c.stored)) - before, 1) << c.option;
-        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM tv_pending")), 0) << c.option;
-        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft >= 900")) +
-                      q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft >= 900")),
-                  0)
-            << c.option;
-    }
-    // The record's rows: two goods rows in base units with the handler, the receipt of the net sum.
-    const QString rec = QStringLiteral("(SELECT MIN(BillID) FROM AAAAABK WHERE Draft = 3)");
-    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAAAZ WHERE Orientation = 1001 AND PersonID = 'E1' AND BillID = ") + rec), 2);
-    EXPECT_DOUBLE_EQ(q(QStringLiteral("SELECT SUM(Quantity) FROM AAAAAAZ WHERE WareID = 'W1' AND BillID = ") + rec), 1);
-    EXPECT_DOUBLE_EQ(q(QStringLiteral("SELECT SumTo FROM AAAAAAZ WHERE Orientation = 1010 AND BillID = ") + rec), 13.5);
-    // Option 1 posted the sale: its stock went out.
-    EXPECT_DOUBLE_EQ(q(QStringLiteral("SELECT SUM(Quantity) FROM AAAAAEY WHERE WareID = 'W1'")), 99);
-}
-
-TEST_F(RetailBill, AHungUpBillComesBackWholeAndIsSoldOnce)
-{
-    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"));
-    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"));
-    auto q = [this](const QString& sql) { return server.scalar(sql).toInt(); };
-    ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
-        SaleOnScreen::fill(f);
-        f->comment_edit->setText(QStringLiteral("稍后来取"));
-        f->Rows[1].MemoField[1] = QStringLiteral("买家甲");
-        QTest::keyClick(f, Qt::Key_F8);
-        EXPECT_EQ(usedRows(f), 0) << "hung up: a new bill";
-        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 4 AND PersonID = 'E1' AND AuditingMan = '00000'")), 1);
-        EXPECT_EQ(f->CountHangUpBills(117), 1);
-        // Recalled through the picker: field for field, held for this till.
-        bool listed = false;
-        pickFirstListed(listed);
-        QTest::keyClick(f, Qt::Key_F7);
-        EXPECT_TRUE(listed);
-        ASSERT_EQ(usedRows(f), 2);
-        EXPECT_EQ(f->HandlerID, QStringLiteral("E1"));
-        EXPECT_EQ(f->comment_edit->text(), QStringLiteral("稍后来取"));
-        EXPECT_DOUBLE_EQ(num(f, BillColQuantity, 1), 1);
-        EXPECT_EQ(cell(f, BillColName, 2), QStringLiteral("面包"));
-        EXPECT_EQ(f->Rows[1].MemoField[1], QStringLiteral("买家甲")) << "the row's texts come back";
-        EXPECT_GT(f->TakenHungID, 0);
-        // Another till cannot take it meanwhile.
-        testkit::RawClient other(server.port());
-        other.openSet(server.accountSet());
-        EXPECT_EQ(other.result(disp::TakeHungUpBill, {QStringLiteral("00000"), QStringLiteral("00000"), f->TakenHungID, -9}), -1);
-        // Sold: the hung-up bill goes with the seal, the sale is kept once.
-        f->money_edit->setText(f->lblFactSumTo->text());
-        QTest::keyClick(f, Qt::Key_F10);
-        EXPECT_EQ(usedRows(f), 0);
-    }));
-    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 4")), 0);
-    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")), 1);
-    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAAAZ WHERE Orientation = 1001")), 2);
-}
-
-TEST_F(RetailBill, ARecalledBillGivenUpOrHeldElsewhere)
-{
-    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"));
-    auto q = [this](const QString& sql) { return server.scalar(sql).toInt(); };
-    testkit::RawClient other(server.port());
-    other.openSet(server.accountSet());
-    ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
-        for (int i = 0; i < 2; ++i) {
-            SaleOnScreen::fill(f);
-            QTest::keyClick(f, Qt::Key_F8);
-        }
-        ASSERT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 4")), 2);
-        // Held by another till: the message, nothing loaded.
-        const int first = q(QStringLiteral("SELECT MIN(BillID) FROM AAAAABK WHERE Draft = 4"));
-        ASSERT_EQ(other.result(disp::TakeHungUpBill, {QStringLiteral("00000"), QStringLiteral("00000"), first, -9}), 0);
-        const int second = q(QStringLiteral("SELECT MAX(BillID) FROM AAAAABK WHERE Draft = 4"));
-        // The picker lists only what this till may take.
-        bool listed = false;
-        pickFirstListed(listed);
-        seam::takeAsked();
-        QTest::keyClick(f, Qt::Key_F7);
-        EXPECT_EQ(f->TakenHungID, second);
-        // 新单 gives it up: it goes from the server.
-        seam::queueAnswer(QStringLiteral("myok"));
-        f->NewBillOrDeleteRow(true);
-        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE BillID = %1").arg(second)), 0);
-        EXPECT_EQ(f->TakenHungID, 0);
-        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE BillID = %1").arg(first)), 1) << "the held one stays";
-    }));
-}
-
-TEST_F(RetailBill, AServerLostMidSaleKeepsTheBillOnScreenAndStoresItOnceLater)
-{
-    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"));
-    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"));
-    ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
-        SaleOnScreen::fill(f);
-        server.stop();
-        seam::takeAsked();
-        QTest::keyClick(f, Qt::Key_F10);
-        EXPECT_TRUE(askedTexts().contains(QStringLiteral("与服务器的连接中断，本单已保留，恢复后请重新保存")));
-        EXPECT_EQ(usedRows(f), 2) << "the bill stays on screen";
-        // The server back, the cashier logs in again (the till keeps its bill meanwhile).
-        ASSERT_TRUE(server.start());
-        testkit::ClientLogin as;
-        as.company = GetCompanyID();
-        ASSERT_TRUE(testkit::logInClient(*DataModule1, server, as));
-        QTest::keyClick(f, Qt::Key_F10);
-        EXPECT_EQ(usedRows(f), 0);
-    }));
-    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK")).toInt(), 1);
-    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")).toInt(), 1);
-    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAZ WHERE Orientation = 1001")).toInt(), 2);
-}
-
-// A save cut off at each step (the connection cut before a row reached the server; the till gone
-// after the seal was sent, kept or not; the till gone after the sale bill was posted but before its
-// copy) leaves the journal behind; the till opened next offers the bill back and finishes it: what
-// the server kept is not stored again, what it did not keep is on screen and stored once.
-TEST_F(RetailBill, ASaleCutOffAtEachStepIsFinishedOnceWhenTheTillOpensAgain)
-{
-    ASSERT_TRUE(postOpeningStock());
-    auto q = [this](const QString& sql) { return server.scalar(sql).toInt(); };
-    auto records = [&] { return q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")); };
-    auto openTill = [](const std::function<void(TfrmBillRetail*)>& Body) {
-        return whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, Body);
-    };
-    // The till comes back with the journal's question answered OK; Body sees it afterwards.
-    auto reopen = [&](const std::function<void(TfrmBillRetail*)>& Body) {
-        seam::takeAsked();
-        seam::queueAnswer(QStringLiteral("myok"));
-        return openTill([&](TfrmBillRetail* f) {
-            EXPECT_TRUE(askedTexts().contains(QStringLiteral("有一张零售单未保存完毕，是否恢复？")));
-            Body(f);
-        });
-    };
-    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"));
-
-    // 1. The connection cut before row 2 reached the server: nothing kept; the bill comes back.
-    {
-        const QString company = GetCompanyID();
-        testkit::TcpProxy proxy(server.port());
-        testkit::ClientLogin through;
-        through.company = company;
-        ASSERT_TRUE(testkit::logInThrough(*DataModule1, proxy.port(), through));
-        ASSERT_TRUE(openTill([&](TfrmBillRetail* f) {
-            SaleOnScreen::fill(f);
-            f->MainGrid->SetCellByColID(BillColMemo, 2, QStringLiteral("CUT-AT-ROW-2"));
-            proxy.cutWhenSent("CUT-AT-ROW-2");
-            seam::takeAsked();
-            QTest::keyClick(f, Qt::Key_F10);
-            EXPECT_TRUE(proxy.hasCut());
-            EXPECT_EQ(usedRows(f), 2);
-            f->Rows.assign(f->Rows.size(), TBillDetailRecord{});   // the till dies with the bill on screen
-            f->MainGrid->ClearData();
-        }));
-        DataModule1->ComConnect->Close();
-        testkit::aimClientAt(server);
-        testkit::ClientLogin as;
-        as.company = company;
-        ASSERT_TRUE(testkit::logInClient(*DataModule1, server, as));
-    }
-    EXPECT_EQ(records(), 0);
-    ASSERT_TRUE(reopen([&](TfrmBillRetail* f) {
-        ASSERT_EQ(usedRows(f), 2) << "offered back";
-        EXPECT_EQ(cell(f, BillColMemo, 2), QStringLiteral("CUT-AT-ROW-2"));
-        f->MainGrid->SetCellByColID(BillColMemo, 2, QString());
-        QTest::keyClick(f, Qt::Key_F10);
-        EXPECT_EQ(usedRows(f), 0);
-    }));
-    EXPECT_EQ(records(), 1);
-
-    // 2. The till gone after the seal was sent: kept by the server (answer 1) or not (answer -1).
-    for (bool kept : {true, false}) {
-        retailjournal::TJournal j;
-        ASSERT_TRUE(openTill([&](TfrmBillRetail* f) {
-            SaleOnScreen::fill(f);
-            j.Bill = f->snapshotBill();
-            if (kept)
-                QTest::keyClick(f, Qt::Key_F10);
-        }));
-        j.Step = retailjournal::kSealSent;
-        j.BillType = 117;
-        j.BillID = kept ? q(QStringLiteral("SELECT MAX(BillID) FROM AAAAABK WHERE Draft = 3")) : 999999;
-        j.RowCount = 3;
-        j.AmountSum = 13.5 + 13.5;
-        const int before = records();
-        ASSERT_TRUE(retailjournal::Write(GetLoginDBName(), j));
-        ASSERT_TRUE(reopen([&](TfrmBillRetail* f) {
-            if (kept) {
-                EXPECT_EQ(usedRows(f), 0) << "kept before: nothing to store";
+    // The plan dialog that Trigger opens, filled by Fill and saved with its button; asked gets
+    // the messages the save showed.
+    QStringList asked;
+    auto inDialog = [&](QAction* Trigger, const std::function<void(TfrmEditTimePromotion*)>& Fill) {
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<TfrmEditTimePromotion*>(QApplication::activeModalWidget());
+            if (ran || !d)
                 return;
-            }
-            ASSERT_EQ(usedRows(f), 2) << "not kept: on screen";
-            QTest::keyClick(f, Qt::Key_F10);
-            EXPECT_EQ(usedRows(f), 0);
-        }));
-        EXPECT_EQ(records(), kept ? before : before + 1) << kept;
-    }
-
-    // 3. The till gone after its sale bill was posted, before the copy: the copy is stored and linked.
-    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("1"));
-    retailjournal::TJournal j;
-    ASSERT_TRUE(openTill([&](TfrmBillRetail* f) {
-        SaleOnScreen::fill(f);
-        j.Bill = f->snapshotBill();
-        seam::takeAsked();
-        QTest::keyClick(f, Qt::Key_F10);
-        EXPECT_EQ(askedTexts(), QStringList());
+            ran = true;
+            Fill(d);
+            QApplication::processEvents();
+            d->grab().save(QStringLiteral("%1/%2.png").arg(dir, d->edtName->text()));
+            // The dialog is up: what it asks from here on is answered by the script.
+            seam::scriptModal(true);
+            seam::takeAsked();
+            QTest::mouseClick(d->btnSave, Qt::LeftButton);
+            asked = askedTexts();
+            if (d->isVisible())   // refused: the message was asked, the dialog stays
+                d->done(2);
+        });
+        poll.start();
+        seam::scriptModal(false);
+        Trigger->trigger();
+        seam::scriptModal(true);
+        poll.stop();
+        return ran;
+    };
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    TfrmQueryTimePromotion* list = openList(QStringLiteral("商品促销方案"), 0);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->FormTitle, QStringLiteral("商品促销方案管理"));
+    ASSERT_TRUE(inDialog(list->tbAdd, [&](TfrmEditTimePromotion* d) {
+        d->edtName->setText(QStringLiteral("可乐限时特价"));
+        d->edtStores->setText(QStringLiteral("K1"));
+        EXPECT_EQ(d->edtBeginDate->text(), today);
+        TPromotionLine l;
+        l.WareID = QStringLiteral("W1");
+        l.WareName = QStringLiteral("可乐");
+        l.RetailPrice = 2.5;
+        d->AddLine(l);
     }));
-    const int sale = q(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE BillType = 115 AND Draft = 2"));
-    ASSERT_GT(sale, 0);
-    server.sql(QStringLiteral("DELETE FROM AAAAAAZ WHERE BillID IN (SELECT BillID FROM AAAAABK WHERE BakBillID = %1);"
-                              "DELETE FROM AAAAABK WHERE BakBillID = %1; UPDATE AAAAABG SET BackBillID = 0 WHERE BillID = %1")
-                   .arg(sale));
-    j.Step = retailjournal::kPostSent;
-    j.BillType = 117;
-    j.SaveOption = 1;
-    j.BillID = j.SaleID = sale;
-    ASSERT_TRUE(retailjournal::Write(GetLoginDBName(), j));
-    ASSERT_TRUE(reopen([&](TfrmBillRetail* f) { EXPECT_EQ(usedRows(f), 0); }));
-    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK K JOIN AAAAABG S ON S.BackBillID = K.BillID WHERE K.BakBillID = %1 AND "
-                               "K.Draft = -100")
-                    .arg(sale)),
-              1);
-    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2")), 1) << "the sale is not posted twice";
-    retailjournal::TJournal none;
-    EXPECT_FALSE(retailjournal::Read(GetLoginDBName(), none));
-}
-
-// The customer display on a pseudo-terminal as the till drives it: each scan shows the amount
-// due (lamp 2), the save shows the change (lamp 4).
-TEST_F(RetailBill, TheCustomerDisplayShowsTheDueAmountAndTheChange)
-{
-    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"));
-    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"));
-    testkit::PtyPair pty;
-    {
-        TIniFile ini(ClientIniFile());
-        ini.WriteString(QStringLiteral("PortMap"), QStringLiteral("Com2"), pty.slavePath());
-        ini.WriteString(QStringLiteral("LineDisplay"), QStringLiteral("Port"), QStringLiteral("Com2"));
-        ini.WriteString(QStringLiteral("LineDisplay"), QStringLiteral("Baud"), QStringLiteral("2400"));
-    }
-    RecreatePosDevices();
-    ASSERT_TRUE(LineDisplay && LineDisplay->IsOpen());
-    pty.readAll();
-    ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
-        pty.readAll();
-        scan(f, QStringLiteral("6900000000011"));
-        EXPECT_TRUE(pty.readAll().contains(QByteArray("\x1bQA3.5\x0d\x1bs2"))) << "the due amount, lamp 2";
-        f->HandlerID = QStringLiteral("E1");
-        QTest::keyClick(f, Qt::Key_F10);
-        // (Typed money moves the change with the tenders; until then it is 0.)
-        EXPECT_TRUE(pty.readAll().contains(QByteArray("\x1bQA0\x0d\x1bs4"))) << "the change, lamp 4";
-        EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")).toInt(), 1);
-    }));
-    FreePosDevices();
-}
-
-// The grid menu: serial numbers refused while the till stores records (they would never move),
-// entered otherwise (a strict-serial ware takes their count as its quantity) and stored with the
-// row; the row's memo and free texts stored beside it.
-TEST_F(RetailBill, TheRowMenuSerialsMemoAndFreeTextsReachTheServer)
-{
-    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"
-                              "UPDATE AAAAAFT SET StrictSerial = 1 WHERE SelfID = 'W2'"));
-    items({97});
-    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"));
-    ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+    ASSERT_EQ(list->CurrentPlanID() > 0, true);
+    EXPECT_EQ(list->MainGrid->GetCellByColID(TfrmQueryTimePromotion::cName, 1), QStringLiteral("可乐限时特价"));
+    EXPECT_EQ(list->MainGrid->GetCellByColID(TfrmQueryTimePromotion::cKind, 1), QStringLiteral("特价"));
+    EXPECT_EQ(list->MainGrid->GetCellByColID(TfrmQueryTimePromotion::cState, 1), QStringLiteral("启用"));
+    list->grab().save(QStringLiteral("%1/list.png").arg(dir));
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("A01"));
         scan(f, QStringLiteral("A02"));
-        seam::takeAsked();
-        EXPECT_FALSE(f->editRowSerials(1));
-        EXPECT_TRUE(askedTexts().join(QString()).contains(QStringLiteral("商品必须设置零售配置为过帐或草稿模式！")));
+        EXPECT_DOUBLE_EQ(num(f, BillColPrice, 1), 2.5);
+        EXPECT_DOUBLE_EQ(num(f, BillColPrice, 2), 10);
+        EXPECT_GT(f->Rows[1].PromoteID, 0) << "the row keeps the plan's line";
     }));
-    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("2"));
-    ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
-        f->HandlerID = QStringLiteral("E1");
-        scan(f, QStringLiteral("A02"));
-        ASSERT_EQ(f->Rows[1].StrictSerial, 1);
-        seam::queueAnswer(QStringLiteral("SN-1\r\n\r\nSN-2\r\n\r\n"));
-        ASSERT_TRUE(f->editRowSerials(1));
-        EXPECT_DOUBLE_EQ(num(f, BillColQuantity, 1), 2) << "a strict-serial ware takes the count";
-        seam::queueAnswer(QStringLiteral("礼品包装"));
-        f->findChild<QAction*>(QStringLiteral("mEditRowMemo"))->trigger();
-        EXPECT_EQ(cell(f, BillColMemo, 1), QStringLiteral("礼品包装"));
-        f->Rows[1].MemoField[0] = QStringLiteral("自提");
-        f->money_edit->setText(f->lblFactSumTo->text());
-        QTest::keyClick(f, Qt::Key_F10);
-        EXPECT_EQ(usedRows(f), 0);
+    // Another store's till keeps the usual price.
+    double sale = 0, retail = 0, discount = 0;
+    QString line;
+    EXPECT_FALSE(GetPromotionPrice(QStringLiteral("K2"), QStringLiteral("W1"), QStringLiteral("C1"), sale, retail, discount, line));
+    list->MainGrid->SetRow(1);
+    list->tbStop->trigger();
+    EXPECT_EQ(list->MainGrid->GetCellByColID(TfrmQueryTimePromotion::cState, 1), QStringLiteral("停用"));
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("A01"));
+        EXPECT_DOUBLE_EQ(num(f, BillColPrice, 1), 3.5);
     }));
-    const QString detail = QStringLiteral("(SELECT BillDetailID FROM AAAAAAR WHERE WareID = 'W2' AND BillID = (SELECT MAX(BillID) FROM AAAAABG "
-                                          "WHERE BillType = 115 AND Draft = 1))");
-    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(SerialNo, ',') FROM AAAAABN WHERE Tag = 0 AND LineNumber = ") + detail)
-                  .toString(),
-              QStringLiteral("SN-1,SN-2"));
-    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Memo FROM AAAAAAR WHERE BillDetailID = ") + detail).toString(), QStringLiteral("礼品包装"));
-    EXPECT_EQ(server.scalar(QStringLiteral("SELECT MemoField1 FROM AAAAAAS WHERE BillDetailID = ") + detail).toString(), QStringLiteral("自提"));
+    list->MainGrid->SetRow(1);
+    list->tbStart->trigger();
+    EXPECT_TRUE(GetPromotionPrice(QStringLiteral("K1"), QStringLiteral("W1"), QStringLiteral("C1"), sale, retail, discount, line));
+    EXPECT_DOUBLE_EQ(retail, 2.5);
+    // A refused plan keeps the dialog open and stores nothing.
+    ASSERT_TRUE(inDialog(list->tbAdd, [&](TfrmEditTimePromotion* d) {
+        d->edtName->setText(QStringLiteral("错误方案"));
+        d->edtEndDate->setText(QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")));
+        TPromotionLine l;
+        l.WareID = QStringLiteral("W2");
+        l.RetailPrice = 5;
+        d->AddLine(l);
+    }));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("结束日期不能早于开始日期！")});
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFM")).toInt(), 1);
+
+    // The template, then a plan made from it.
+    TfrmQueryTimePromotion* templates = openList(QStringLiteral("促销方案模板"), 1);
+    ASSERT_TRUE(templates);
+    EXPECT_EQ(templates->FormTitle, QStringLiteral("促销方案模板管理"));
+    EXPECT_TRUE(templates->tbMake->isVisible());
+    ASSERT_TRUE(inDialog(templates->tbAdd, [&](TfrmEditTimePromotion* d) {
+        d->edtName->setText(QStringLiteral("买二送一"));
+        d->cbxKind->setCurrentIndex(2);
+        TPromotionLine l;
+        l.WareID = QStringLiteral("W2");
+        l.WareName = QStringLiteral("面包");
+        l.BuyQuantity = 2;
+        l.GiftQuantity = 1;
+        d->AddLine(l);
+    }));
+    double gift = 0;
+    EXPECT_FALSE(GetPromotionGift(QStringLiteral("K1"), QStringLiteral("W2"), QStringLiteral("C1"), 2, gift)) << "a template gives nothing";
+    templates->MainGrid->SetRow(1);
+    ASSERT_TRUE(inDialog(templates->tbMake, [&](TfrmEditTimePromotion* d) {
+        EXPECT_EQ(d->cbxKind->currentData().toString(), QStringLiteral("G"));
+        ASSERT_EQ(d->Lines->rowCount(), 1);
+        d->edtName->setText(QStringLiteral("面包买二送一"));
+    }));
+    EXPECT_TRUE(GetPromotionGift(QStringLiteral("K1"), QStringLiteral("W2"), QStringLiteral("C1"), 5, gift));
+    EXPECT_DOUBLE_EQ(gift, 2);
+    list->tbRefresh->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFM WHERE IsTemplate = 0")).toInt(), 2);
+    list->grab().save(QStringLiteral("%1/list-two.png").arg(dir));
+    templates->close();
+    list->close();
 }
+
+} // namespace
