@@ -19,12 +19,42 @@ QVariantList wareAndClasses(const QString& ware)
     return out;
 }
 
-QString placeholders(qsizetype n)
+// What a line must match besides its ware: kind, store, client, the day and the time of day.
+const QString kMatch = QStringLiteral("Kind = ? AND (StoreIDs = '' OR instr(',' || StoreIDs || ',', ',' || ? || ',') > 0) "
+                                      "AND (ClientID = '' OR ClientID = ?) "
+                                      "AND (BeginDate = '' OR BeginDate <= ?) AND (EndDate = '' OR EndDate >= ?) "
+                                      "AND (BeginTime = '' OR BeginTime <= ?) AND (EndTime = '' OR EndTime >= ?)");
+
+} // namespace
+
+QString promotionWareSql(qsizetype ids)
 {
     QStringList q;
-    for (qsizetype i = 0; i < n; ++i)
+    for (qsizetype i = 0; i < ids; ++i)
         q << QStringLiteral("?");
-    return q.join(QStringLiteral(", "));
+    return QStringLiteral("SELECT SalePrice, RetailPrice, Discount, BuyQuantity, GiftQuantity, Line FROM tv_promotion "
+                          "WHERE %1 AND WareID IN (%2) AND (IsClass = 1 OR WareID = ?) "
+                          "ORDER BY PlanID DESC, length(WareID) DESC, PromotionID DESC LIMIT 1")
+        .arg(kMatch, q.join(QStringLiteral(", ")));
+}
+
+namespace {
+
+// The statement of a ware id of `ids` levels, made once for the usual depths: a bill row asks
+// for every ware it enters.
+const QString& wareStatement(qsizetype ids)
+{
+    static const QStringList made = [] {
+        QStringList l;
+        for (qsizetype n = 0; n <= 8; ++n)
+            l << promotionWareSql(n);
+        return l;
+    }();
+    if (ids < made.size())
+        return made[ids];
+    thread_local QString deeper;
+    deeper = promotionWareSql(ids);
+    return deeper;
 }
 
 bool isDate(const QString& s) { return s.isEmpty() || QDate::fromString(s, QStringLiteral("yyyy-MM-dd")).isValid(); }
@@ -57,18 +87,14 @@ PromotionAnswer queryPromotion(Db& db, const QString& kind, const QString& store
     const QString time = now.time().toString(QStringLiteral("hh:mm"));
     if (!std::isfinite(quantity) || (k != QLatin1String("P") && k != QLatin1String("G") && k != QLatin1String("S")))
         return out;
-    const QString match = QStringLiteral("Kind = ? AND (StoreIDs = '' OR instr(',' || StoreIDs || ',', ',' || ? || ',') > 0) "
-                                         "AND (ClientID = '' OR ClientID = ?) "
-                                         "AND (BeginDate = '' OR BeginDate <= ?) AND (EndDate = '' OR EndDate >= ?) "
-                                         "AND (BeginTime = '' OR BeginTime <= ?) AND (EndTime = '' OR EndTime >= ?)");
     const QVariantList binds{k, store.trimmed(), client.trimmed(), day, day, time, time};
     if (k == QLatin1String("S")) {
         QVariantList b = binds;
         b << quantity;
-        const auto r = db.rows(QStringLiteral("SELECT BackSumTo, SpendSumTo, Line FROM tv_promotion WHERE %1 AND SpendSumTo > 0 "
-                                              "AND SpendSumTo <= ? ORDER BY PlanID DESC, SpendSumTo DESC LIMIT 1")
-                                   .arg(match),
-                               b);
+        static const QString spend = QStringLiteral("SELECT BackSumTo, SpendSumTo, Line FROM tv_promotion WHERE %1 AND SpendSumTo > 0 "
+                                                    "AND SpendSumTo <= ? ORDER BY PlanID DESC, SpendSumTo DESC LIMIT 1")
+                                         .arg(kMatch);
+        const auto r = db.rows(spend, b);
         if (r.isEmpty())
             return out;
         out.code = 0;
@@ -83,11 +109,7 @@ PromotionAnswer queryPromotion(Db& db, const QString& kind, const QString& store
     const QVariantList ids = wareAndClasses(w);
     QVariantList b = binds;
     b << ids << w;
-    const auto r = db.rows(QStringLiteral("SELECT SalePrice, RetailPrice, Discount, BuyQuantity, GiftQuantity, Line FROM tv_promotion "
-                                          "WHERE %1 AND WareID IN (%2) AND (IsClass = 1 OR WareID = ?) "
-                                          "ORDER BY PlanID DESC, length(WareID) DESC, PromotionID DESC LIMIT 1")
-                               .arg(match, placeholders(ids.size())),
-                           b);
+    const auto r = db.rows(wareStatement(ids.size()), b);
     if (r.isEmpty())
         return out;
     out.line = r[0].value(5).toString();

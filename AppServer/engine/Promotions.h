@@ -20,6 +20,10 @@ struct PromotionAnswer
 PromotionAnswer queryPromotion(Db& db, const QString& kind, const QString& store, const QString& ware,
                                const QString& client, double quantity, const QDateTime& now);
 
+// The look-up's statement for a ware id of `ids` tree levels: binds kind, store, client, day, day,
+// time, time, the ware's id and its classes' ids (longest first), and the ware's id again.
+QString promotionWareSql(qsizetype ids);
+
 struct PromotionPlanData
 {
     qint64 planId = 0; // 0 a new plan
