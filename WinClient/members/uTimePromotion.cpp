@@ -253,6 +253,10 @@ TfrmEditTimePromotion::TfrmEditTimePromotion(const TPromotionPlan& Plan, QWidget
     top->addLayout(buttons);
     for (const TPromotionLine& l : Plan.Lines)
         AddLine(l);
+    // Enter in a field saves; it never adds a line or drops one.
+    for (QPushButton* b : {btnAddWare, btnAddClass, btnDelLine, btnCancel})
+        b->setAutoDefault(false);
+    btnSave->setDefault(true);
 
     connect(btnAddWare, &QPushButton::clicked, this, [this] { PickWare(false); });
     connect(btnAddClass, &QPushButton::clicked, this, [this] { PickWare(true); });

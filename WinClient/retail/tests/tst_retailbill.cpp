@@ -1144,6 +1144,9 @@ TEST_F(RetailBill, PlansEnteredInTheirWindowPriceTheTill)
     ASSERT_TRUE(inDialog(list->tbAdd, [&](TfrmEditTimePromotion* d) {
         d->edtName->setText(QStringLiteral("可乐限时特价"));
         d->edtStores->setText(QStringLiteral("K1"));
+        EXPECT_TRUE(d->btnSave->isDefault());
+        for (QPushButton* b : {d->btnAddWare, d->btnAddClass, d->btnDelLine, d->btnCancel})
+            EXPECT_FALSE(b->isDefault() || b->autoDefault()) << b->text().toStdString();
         EXPECT_EQ(d->edtBeginDate->text(), today);
         TPromotionLine l;
         l.WareID = QStringLiteral("W1");
