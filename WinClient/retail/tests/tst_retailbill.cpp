@@ -3,7 +3,8 @@
 // the administrator's two answers and the close rules; wares by barcode, code, "+name" and weighing
 // labels into priced rows; the client's price column, promotions and special prices; the totals
 // with their rounding-off; new bill and row deletion (and the mobile-payment lock on every row
-// command); promotion gifts; the key map with its options and passwords; bad input; and
+// command); promotion gifts; plans entered in their own window pricing and gifting the till until
+// they are stopped; the key map with its options and passwords; bad input; and
 // screenshots of a 20-row sale and a return at the till's usual sizes.
 #include "BillFormContract.h"
 #include "MainWindow.h"
@@ -1218,8 +1219,32 @@ TEST_F(RetailBill, PlansEnteredInTheirWindowPriceTheTill)
     }));
     EXPECT_TRUE(GetPromotionGift(QStringLiteral("K1"), QStringLiteral("W2"), QStringLiteral("C1"), 5, gift));
     EXPECT_DOUBLE_EQ(gift, 2);
+    // The till gives the plan's gift row, and none once the plan is stopped.
+    items({147});
+    auto giftRows = [&] {
+        int gifts = -1;
+        EXPECT_TRUE(runSale([&](TfrmBillRetail* f) {
+            scan(f, QStringLiteral("A02"));
+            scan(f, QStringLiteral("A02"));
+            QTest::keyClick(f->EditName, Qt::Key_F6);
+            gifts = 0;
+            for (int r = 1; r <= usedRows(f); ++r)
+                if (f->Rows[r].IsGift == 1 && f->Rows[r].WareID == QLatin1String("W2"))
+                    gifts += int(num(f, BillColQuantity, r));
+        }));
+        return gifts;
+    };
+    EXPECT_EQ(giftRows(), 1);
     list->tbRefresh->trigger();
     QApplication::processEvents();
+    bool stopped = false;
+    for (int r = 1; r < list->MainGrid->RowCount(); ++r)
+        if (list->MainGrid->GetCellByColID(TfrmQueryTimePromotion::cName, r) == QStringLiteral("面包买二送一")) {
+            list->MainGrid->SetRow(r);
+            stopped = list->SetStopped(true);
+        }
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(giftRows(), 0);
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFM WHERE IsTemplate = 0")).toInt(), 2);
     list->grab().save(QStringLiteral("%1/list-two.png").arg(dir));
     templates->close();
