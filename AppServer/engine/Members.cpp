@@ -485,52 +485,6 @@ double memberWarePrice(Db& db, qint64 cardId, const QString& ware, const QString
     return d > 0 ? d : def;
 }
 
-PromotionAnswer queryPromotion(Db& db, const QString& kind, const QString& store, const QString& ware, const QString& client,
-                               double quantity, const QDate& date)
-{
-    PromotionAnswer out;
-    const QString k = kind.trimmed().toUpper();
-    const QString today = date.toString(QStringLiteral("yyyy-MM-dd"));
-    const QString match = QStringLiteral("Kind = ? AND (StoreID = '' OR StoreID = ?) AND (ClientID = '' OR ClientID = ?) "
-                                         "AND (BeginDate = '' OR substr(BeginDate, 1, 10) <= ?) "
-                                         "AND (EndDate = '' OR substr(EndDate, 1, 10) >= ?)");
-    if (!finite(quantity) || (k != QLatin1String("P") && k != QLatin1String("G") && k != QLatin1String("S")))
-        return out;
-    if (k == QLatin1String("S")) {
-        const auto r = db.rows(QStringLiteral("SELECT BackSumTo, SpendSumTo, Line FROM tv_promotion WHERE %1 AND SpendSumTo > 0 "
-                                              "AND SpendSumTo <= ? ORDER BY SpendSumTo DESC, PromotionID DESC LIMIT 1")
-                                   .arg(match),
-                               {k, store, client, today, today, quantity});
-        if (r.isEmpty())
-            return out;
-        out.code = 0;
-        out.v1 = r[0].value(0).toDouble();
-        out.v2 = r[0].value(1).toDouble();
-        out.line = r[0].value(2).toString();
-        return out;
-    }
-    const auto r = db.rows(QStringLiteral("SELECT SalePrice, RetailPrice, Discount, BuyQuantity, GiftQuantity, Line FROM tv_promotion "
-                                          "WHERE %1 AND WareID = ? ORDER BY PromotionID DESC LIMIT 1")
-                               .arg(match),
-                           {k, store, client, today, today, ware.trimmed()});
-    if (r.isEmpty() || ware.trimmed().isEmpty())
-        return out;
-    out.line = r[0].value(5).toString();
-    if (k == QLatin1String("P")) {
-        out.code = 0;
-        out.v1 = r[0].value(0).toDouble();
-        out.v2 = r[0].value(1).toDouble();
-        out.v3 = r[0].value(2).toDouble();
-        return out;
-    }
-    const double buy = r[0].value(3).toDouble();
-    if (buy <= kEps || quantity + kEps < buy)
-        return out;
-    out.code = 0;
-    out.v1 = std::floor((quantity + kEps) / buy) * r[0].value(4).toDouble();
-    return out;
-}
-
 double pointsFor(double amount, double carried, double perMoney, double points, double baseMoney, double* remainder)
 {
     *remainder = carried;

@@ -102,15 +102,6 @@ int cardSpendLimit(Db& db, qint64 cardId, const QDateTime& now, double* limit, d
 // The member price (mode 0) or discount in percent (mode 1) of a ware for the card.
 double memberWarePrice(Db& db, qint64 cardId, const QString& ware, const QString& unit, double def, int mode);
 
-struct PromotionAnswer
-{
-    int code = -1; // 0 found, -1 none
-    double v1 = 0, v2 = 0, v3 = 0;
-    QString line;
-};
-PromotionAnswer queryPromotion(Db& db, const QString& kind, const QString& store, const QString& ware,
-                               const QString& client, double quantity, const QDate& day);
-
 // What posting a bill books on its card (master VipCardID): points by the type's rule, the
 // accumulated sum, and the free uses of its free-ware rows. Nothing without a card.
 int bookCardOnPost(Db& db, const QString& operatorId, qint64 billId, const QDateTime& now);

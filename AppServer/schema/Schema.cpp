@@ -268,6 +268,27 @@ static void seedTables(Db& db, const QStringList& created)
     }
 }
 
+// The first promotions were one table of lines without plans; each of its rows becomes a plan of
+// one line, and the table gives way to the view of the same name.
+static void movePromotionsToPlans(Db& db)
+{
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'tv_promotion'")).isValid())
+        return;
+    for (const QVariantList& r :
+         db.rows(QStringLiteral("SELECT Kind, StoreID, WareID, ClientID, BeginDate, EndDate, SalePrice, RetailPrice, Discount, "
+                                "BuyQuantity, GiftQuantity, SpendSumTo, BackSumTo, Line, PromotionID FROM tv_promotion "
+                                "ORDER BY PromotionID"))) {
+        const QString name = r.value(13).toString().trimmed().isEmpty() ? QStringLiteral("促销方案%1").arg(r.value(14).toLongLong())
+                                                                        : r.value(13).toString().trimmed();
+        db.run(QStringLiteral("INSERT INTO AAAAAFM (PlanName, Kind, StoreIDs, ClientID, BeginDate, EndDate) VALUES (?, ?, ?, ?, ?, ?)"),
+               {name, r.value(0), r.value(1), r.value(3), r.value(4), r.value(5)});
+        db.run(QStringLiteral("INSERT INTO AAAAAFL (PlanID, LineNo, WareID, SalePrice, RetailPrice, Discount, BuyQuantity, "
+                              "GiftQuantity, SpendSumTo, BackSumTo) VALUES (last_insert_rowid(), 1, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {r.value(2), r.value(6), r.value(7), r.value(8), r.value(9), r.value(10), r.value(11), r.value(12)});
+    }
+    db.exec(QStringLiteral("DROP TABLE tv_promotion"));
+}
+
 // What SQLite keeps of a CREATE VIEW statement: from CREATE to its end, without the semicolon.
 static QString viewStatement(const QString& ddl, QString* name)
 {
@@ -479,6 +500,7 @@ void applyAccountSet(Db& db, bool seed)
     renameColumns(db);
     moveUnitRows(db);
     const QStringList created = applyTables(db, filesIn(QStringLiteral("tables")));
+    movePromotionsToPlans(db);
     applyViews(db);
     // Before the seeds, so what guards a table guards its seed rows too.
     const bool poolsKept = costPoolsKept(db);

@@ -9,6 +9,7 @@
 #include "uMemberCards.h"
 #include "uMemberDialogs.h"
 #include "uQueryFareCourse.h"
+#include "uTimePromotion.h"
 
 namespace {
 
@@ -58,6 +59,9 @@ void InstallMembers()
     });
     SetEntryProc(QStringLiteral("ShowVIPBaseInfo"), [](const QVariantList& a) {
         return QVariant(ShowVIPBaseInfo(a.value(0).toInt(), modeOf(a.value(1), QLatin1Char('C'))) != nullptr);
+    });
+    SetEntryProc(QStringLiteral("ShowTimePromotionList"), [](const QVariantList& a) {
+        return QVariant(ShowTimePromotionList(a.value(0).toInt(), a.value(1).toInt()) != nullptr);
     });
     SetEntryProc(QStringLiteral("ShowCardAddMoney"), [](const QVariantList& a) {
         ShowCardAddMoney(a.value(0).toInt() == 2 ? 2 : 1);

@@ -2,6 +2,7 @@
 // cards and types, topping up, withdrawing, points and free uses by hand need the right of their
 // menu; the card check, spending on a bill and the look-ups are open to every logged-in operator.
 #include "Members.h"
+#include "Promotions.h"
 #include "MethodRegistry.h"
 #include "OperatorRights.h"
 #include "RedReverse.h"
@@ -136,12 +137,80 @@ void queryPromotion(MethodCall& c)
     namespace A = args::QueryPromotion;
     const engine::PromotionAnswer p = engine::queryPromotion(c.session.db(), c.text(A::Kind), c.text(A::StoreID).trimmed(),
                                                              c.text(A::WareID), c.text(A::ClientID).trimmed(),
-                                                             c.real(A::Quantity), QDate::currentDate());
+                                                             c.real(A::Quantity), now());
     c.set(A::Value1, p.v1);
     c.set(A::Value2, p.v2);
     c.set(A::Value3, p.v3);
     c.set(A::Line, p.line);
     c.setResult(p.code);
+}
+
+// The promotion plans: every call needs the plans' menu right (521).
+void listPromotionPlans(MethodCall& c)
+{
+    int rows = 0;
+    c.session.prepare(engine::promotionPlans(c.session.db(), c.boolean(args::ListPromotionPlans::Template), &rows));
+    c.setResult(0);
+}
+
+void listPromotionLines(MethodCall& c)
+{
+    int rows = 0;
+    c.session.prepare(engine::promotionLines(c.session.db(), c.integer(args::ListPromotionLines::PlanID), &rows));
+    c.setResult(0);
+}
+
+void savePromotionPlan(MethodCall& c)
+{
+    namespace A = args::SavePromotionPlan;
+    engine::PromotionPlanData p;
+    p.planId = c.integer(A::PlanID);
+    p.name = c.text(A::PlanName);
+    p.kind = c.text(A::Kind);
+    p.storeIds = c.text(A::StoreIDs);
+    p.clientId = c.text(A::ClientID);
+    p.beginDate = c.text(A::BeginDate);
+    p.endDate = c.text(A::EndDate);
+    p.beginTime = c.text(A::BeginTime);
+    p.endTime = c.text(A::EndTime);
+    p.stop = c.boolean(A::IsStop);
+    p.isTemplate = c.boolean(A::IsTemplate);
+    p.memo = c.text(A::Memo);
+    QString message;
+    const qint64 id = engine::savePromotionPlan(c.session.db(), actingOperator(c), p, now(), &message);
+    c.set(A::NewPlanID, id > 0 ? id : 0);
+    c.set(A::Message, message);
+    c.setResult(id > 0 ? 0 : int(id));
+}
+
+void savePromotionLine(MethodCall& c)
+{
+    namespace A = args::SavePromotionLine;
+    engine::PromotionLineData l;
+    l.wareId = c.text(A::WareID);
+    l.isClass = c.boolean(A::IsClass);
+    l.salePrice = c.real(A::SalePrice);
+    l.retailPrice = c.real(A::RetailPrice);
+    l.discount = c.real(A::Discount);
+    l.buy = c.real(A::BuyQuantity);
+    l.gift = c.real(A::GiftQuantity);
+    l.spend = c.real(A::SpendSumTo);
+    l.back = c.real(A::BackSumTo);
+    QString message;
+    const int r = engine::savePromotionLine(c.session.db(), c.integer(A::PlanID), int(c.integer(A::LineNo)), l, &message);
+    c.set(A::Message, message);
+    c.setResult(r);
+}
+
+void deletePromotionPlan(MethodCall& c)
+{
+    c.setResult(engine::deletePromotionPlan(c.session.db(), c.integer(args::DeletePromotionPlan::PlanID)));
+}
+
+void setPromotionPlanStop(MethodCall& c)
+{
+    namespace A = args::SetPromotionPlanStop;
+    c.setResult(engine::setPromotionPlanStop(c.session.db(), c.integer(A::PlanID), c.boolean(A::Stop)));
 }
 
 // ChangeFreeUses (OperatorID, CompanyID, CardID, WareID, Delta, var Count, var Result)
@@ -202,6 +271,15 @@ void registerMembersMethods(MethodRegistry& r)
     r.add(disp::GetMemberWarePrice, f | FailsAsResult, getMemberWarePrice);
     r.add(disp::QueryPromotion, f | FailsAsResult, queryPromotion);
     r.add(disp::ChangeFreeUses, f | Writes, changeFreeUses);
+    r.add(disp::ListPromotionPlans, f | FailsAsResult, listPromotionPlans);
+    r.add(disp::ListPromotionLines, f | FailsAsResult, listPromotionLines);
+    r.add(disp::SavePromotionPlan, f | Writes, savePromotionPlan);
+    r.add(disp::SavePromotionLine, f | Writes, savePromotionLine);
+    r.add(disp::DeletePromotionPlan, f | Writes, deletePromotionPlan);
+    r.add(disp::SetPromotionPlanStop, f | Writes, setPromotionPlanStop);
+    for (const int d : {disp::ListPromotionPlans, disp::ListPromotionLines, disp::SavePromotionPlan, disp::SavePromotionLine,
+                        disp::DeletePromotionPlan, disp::SetPromotionPlanStop})
+        r.requireRight(d, 521, 1);
     r.requireRight(disp::SaveMemberCard, MethodRight{-1, 1, maySaveCard});
     r.requireRight(disp::SaveMemberType, 323, 1);
     r.requireRight(disp::ChangeFreeUses, MethodRight{-1, 1, mayChangeFreeUses});

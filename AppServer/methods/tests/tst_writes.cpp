@@ -347,6 +347,18 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
         {"ChangeFreeUses", disp::ChangeFreeUses, "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('FW1', '00000', 'free')",
          {kAdmin, kAdmin, 1, QStringLiteral("FW1"), 2, 0, -9}},
         {"SetCardState", disp::SetCardState, "", {kAdmin, kAdmin, 1, 2, -9}},
+        {"SavePromotionPlan", disp::SavePromotionPlan, "",
+         {kAdmin, kAdmin, 0, QStringLiteral("特价"), QStringLiteral("P"), QStringLiteral("K1"), QString(), QStringLiteral("2024-03-01"),
+          QStringLiteral("2024-03-31"), QString(), QString(), 0, 0, QString(), 0, QString(), -9}},
+        {"SavePromotionLine", disp::SavePromotionLine,
+         "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('PMW1', '00000', 'w');"
+         "INSERT INTO AAAAAFM (PlanID, PlanName, Kind) VALUES (7, 'p', 'P')",
+         {kAdmin, kAdmin, 7, 1, QStringLiteral("PMW1"), 0, 4.0, 5.0, 0.0, 0.0, 0.0, 0.0, 0.0, QString(), -9}},
+        {"DeletePromotionPlan", disp::DeletePromotionPlan,
+         "INSERT INTO AAAAAFM (PlanID, PlanName, Kind) VALUES (8, 'p', 'P'); INSERT INTO AAAAAFL (PlanID, WareID) VALUES (8, 'x')",
+         {kAdmin, kAdmin, 8, -9}},
+        {"SetPromotionPlanStop", disp::SetPromotionPlanStop, "INSERT INTO AAAAAFM (PlanID, PlanName, Kind) VALUES (9, 'p', 'P')",
+         {kAdmin, kAdmin, 9, 1, -9}},
         {"SaveOpeningRow", disp::SaveOpeningRow,
          "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"
          "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('OW001', '00000', 'opening');"

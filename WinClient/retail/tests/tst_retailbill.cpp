@@ -3,7 +3,8 @@
 // the administrator's two answers and the close rules; wares by barcode, code, "+name" and weighing
 // labels into priced rows; the client's price column, promotions and special prices; the totals
 // with their rounding-off; new bill and row deletion (and the mobile-payment lock on every row
-// command); promotion gifts; the key map with its options and passwords; bad input; and
+// command); promotion gifts; plans entered in their own window pricing and gifting the till until
+// they are stopped; the key map with its options and passwords; bad input; and
 // screenshots of a 20-row sale and a return at the till's usual sizes.
 #include "BillFormContract.h"
 #include "MainWindow.h"
@@ -29,6 +30,8 @@
 #include "uServerConfig.h"
 #include "uStockBlockRecord.h"
 #include "uStringExGrid.h"
+#include "uMemberCards.h"
+#include "uTimePromotion.h"
 #include "uQueryLoadRetailBill.h"
 #include "RawClient.h"
 #include "ClientLogin.h"
@@ -44,6 +47,11 @@
 #include "uSysPublic_Business.h"
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -477,8 +485,9 @@ TEST_F(RetailBill, PricingTable)
     }
     SysConfigCache[2] = false;
     server.sql(QStringLiteral("UPDATE AAAAABY SET ApplyPriceMode = 0 WHERE SelfID = 'C1';"
-                              "INSERT INTO tv_promotion (Kind, WareID, RetailPrice, Discount, Line) VALUES "
-                              "('P', 'W1', 3.0, 0, 'L1'), ('P', 'W3', 5.0, 0.5, 'L3'), ('P', 'W2', 0, 0.9, 'L2')"));
+                              "INSERT INTO AAAAAFM (PlanID, PlanName, Kind) VALUES (1, 'price', 'P');"
+                              "INSERT INTO AAAAAFL (PlanID, WareID, RetailPrice, Discount) VALUES "
+                              "(1, 'W1', 3.0, 0), (1, 'W3', 5.0, 0.5), (1, 'W2', 0, 0.9)"));
     ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
         scan(f, QStringLiteral("A01"));   // promotion price
         scan(f, QStringLiteral("S01"));   // special price: no promotion
@@ -609,8 +618,8 @@ TEST_F(RetailBill, NewBillDeleteRowAndThePayLock)
 
 TEST_F(RetailBill, PromotionGifts)
 {
-    server.sql(QStringLiteral("INSERT INTO tv_promotion (Kind, WareID, BuyQuantity, GiftQuantity, Line) VALUES "
-                              "('G', 'W1', 2, 1, 'G1'), ('G', 'W3', 1, 1, 'G3')"));
+    server.sql(QStringLiteral("INSERT INTO AAAAAFM (PlanID, PlanName, Kind) VALUES (1, 'gift', 'G');"
+                              "INSERT INTO AAAAAFL (PlanID, WareID, BuyQuantity, GiftQuantity) VALUES (1, 'W1', 2, 1), (1, 'W3', 1, 1)"));
     items({147});
     ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
         scan(f, QStringLiteral("A01"));
@@ -1087,6 +1096,171 @@ void pickFirstListed(bool& shown)
 }
 
 } // namespace
+
+// A plan entered in its own window, opened from the menu of the main window: its special price
+// reaches the till's row in its store, and no more once the plan is stopped; a buy-2-get-1
+// template makes a plan through "生成单据" whose gift the till's look-up then answers.
+TEST_F(RetailBill, PlansEnteredInTheirWindowPriceTheTill)
+{
+    const QString dir = QDir::temp().filePath(QStringLiteral("merx-promotion-shots"));
+    QDir().mkpath(dir);
+    auto openList = [&](const QString& caption, int mode) -> TfrmQueryTimePromotion* {
+        QAction* item = nullptr;
+        for (QAction* a : main()->findChildren<QAction*>())
+            if (a->text() == caption)
+                item = a;
+        if (item && item->isEnabled())
+            item->trigger();
+        else   // a hidden menu row: its entry, as the row calls it
+            RunEntryProc(QStringLiteral("ShowTimePromotionList"), {521, mode, 0}, caption);
+        QApplication::processEvents();
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* l = qobject_cast<TfrmQueryTimePromotion*>(w); l && l->isVisible() && l->Mode == mode)
+                return l;
+        return nullptr;
+    };
+    // The plan dialog that Trigger opens, filled by Fill and saved with its button; asked gets
+    // the messages the save showed.
+    QStringList asked;
+    auto inDialog = [&](QAction* Trigger, const std::function<void(TfrmEditTimePromotion*)>& Fill) {
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<TfrmEditTimePromotion*>(QApplication::activeModalWidget());
+            if (ran || !d)
+                return;
+            ran = true;
+            Fill(d);
+            QApplication::processEvents();
+            d->grab().save(QStringLiteral("%1/%2.png").arg(dir, d->edtName->text()));
+            // The dialog is up: what it asks from here on is answered by the script.
+            seam::scriptModal(true);
+            seam::takeAsked();
+            QTest::mouseClick(d->btnSave, Qt::LeftButton);
+            asked = askedTexts();
+            if (d->isVisible())   // refused: the message was asked, the dialog stays
+                d->done(2);
+        });
+        poll.start();
+        seam::scriptModal(false);
+        Trigger->trigger();
+        seam::scriptModal(true);
+        poll.stop();
+        return ran;
+    };
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    TfrmQueryTimePromotion* list = openList(QStringLiteral("商品促销方案"), 0);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->FormTitle, QStringLiteral("商品促销方案管理"));
+    ASSERT_TRUE(inDialog(list->tbAdd, [&](TfrmEditTimePromotion* d) {
+        d->edtName->setText(QStringLiteral("可乐限时特价"));
+        d->edtStores->setText(QStringLiteral("K1"));
+        EXPECT_TRUE(d->btnSave->isDefault());
+        for (QPushButton* b : {d->btnAddWare, d->btnAddClass, d->btnDelLine, d->btnCancel})
+            EXPECT_FALSE(b->isDefault() || b->autoDefault()) << b->text().toStdString();
+        EXPECT_EQ(d->edtBeginDate->text(), today);
+        TPromotionLine l;
+        l.WareID = QStringLiteral("W1");
+        l.WareName = QStringLiteral("可乐");
+        l.RetailPrice = 2.5;
+        d->AddLine(l);
+    }));
+    ASSERT_EQ(list->CurrentPlanID() > 0, true);
+    EXPECT_EQ(list->MainGrid->GetCellByColID(TfrmQueryTimePromotion::cName, 1), QStringLiteral("可乐限时特价"));
+    EXPECT_EQ(list->MainGrid->GetCellByColID(TfrmQueryTimePromotion::cKind, 1), QStringLiteral("特价"));
+    EXPECT_EQ(list->MainGrid->GetCellByColID(TfrmQueryTimePromotion::cState, 1), QStringLiteral("启用"));
+    list->grab().save(QStringLiteral("%1/list.png").arg(dir));
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("A01"));
+        scan(f, QStringLiteral("A02"));
+        EXPECT_DOUBLE_EQ(num(f, BillColPrice, 1), 2.5);
+        EXPECT_DOUBLE_EQ(num(f, BillColPrice, 2), 10);
+        EXPECT_GT(f->Rows[1].PromoteID, 0) << "the row keeps the plan's line";
+    }));
+    // Another store's till keeps the usual price.
+    double sale = 0, retail = 0, discount = 0;
+    QString line;
+    EXPECT_FALSE(GetPromotionPrice(QStringLiteral("K2"), QStringLiteral("W1"), QStringLiteral("C1"), sale, retail, discount, line));
+    list->MainGrid->SetRow(1);
+    list->tbStop->trigger();
+    EXPECT_EQ(list->MainGrid->GetCellByColID(TfrmQueryTimePromotion::cState, 1), QStringLiteral("停用"));
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("A01"));
+        EXPECT_DOUBLE_EQ(num(f, BillColPrice, 1), 3.5);
+    }));
+    list->MainGrid->SetRow(1);
+    list->tbStart->trigger();
+    EXPECT_TRUE(GetPromotionPrice(QStringLiteral("K1"), QStringLiteral("W1"), QStringLiteral("C1"), sale, retail, discount, line));
+    EXPECT_DOUBLE_EQ(retail, 2.5);
+    // A refused plan keeps the dialog open and stores nothing.
+    ASSERT_TRUE(inDialog(list->tbAdd, [&](TfrmEditTimePromotion* d) {
+        d->edtName->setText(QStringLiteral("错误方案"));
+        d->edtEndDate->setText(QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")));
+        TPromotionLine l;
+        l.WareID = QStringLiteral("W2");
+        l.RetailPrice = 5;
+        d->AddLine(l);
+    }));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("结束日期不能早于开始日期！")});
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFM")).toInt(), 1);
+
+    // The template, then a plan made from it.
+    TfrmQueryTimePromotion* templates = openList(QStringLiteral("促销方案模板"), 1);
+    ASSERT_TRUE(templates);
+    EXPECT_EQ(templates->FormTitle, QStringLiteral("促销方案模板管理"));
+    EXPECT_TRUE(templates->tbMake->isVisible());
+    ASSERT_TRUE(inDialog(templates->tbAdd, [&](TfrmEditTimePromotion* d) {
+        d->edtName->setText(QStringLiteral("买二送一"));
+        d->cbxKind->setCurrentIndex(2);
+        TPromotionLine l;
+        l.WareID = QStringLiteral("W2");
+        l.WareName = QStringLiteral("面包");
+        l.BuyQuantity = 2;
+        l.GiftQuantity = 1;
+        d->AddLine(l);
+    }));
+    double gift = 0;
+    EXPECT_FALSE(GetPromotionGift(QStringLiteral("K1"), QStringLiteral("W2"), QStringLiteral("C1"), 2, gift)) << "a template gives nothing";
+    templates->MainGrid->SetRow(1);
+    ASSERT_TRUE(inDialog(templates->tbMake, [&](TfrmEditTimePromotion* d) {
+        EXPECT_EQ(d->cbxKind->currentData().toString(), QStringLiteral("G"));
+        ASSERT_EQ(d->Lines->rowCount(), 1);
+        d->edtName->setText(QStringLiteral("面包买二送一"));
+    }));
+    EXPECT_TRUE(GetPromotionGift(QStringLiteral("K1"), QStringLiteral("W2"), QStringLiteral("C1"), 5, gift));
+    EXPECT_DOUBLE_EQ(gift, 2);
+    // The till gives the plan's gift row, and none once the plan is stopped.
+    items({147});
+    auto giftRows = [&] {
+        int gifts = -1;
+        EXPECT_TRUE(runSale([&](TfrmBillRetail* f) {
+            scan(f, QStringLiteral("A02"));
+            scan(f, QStringLiteral("A02"));
+            QTest::keyClick(f->EditName, Qt::Key_F6);
+            gifts = 0;
+            for (int r = 1; r <= usedRows(f); ++r)
+                if (f->Rows[r].IsGift == 1 && f->Rows[r].WareID == QLatin1String("W2"))
+                    gifts += int(num(f, BillColQuantity, r));
+        }));
+        return gifts;
+    };
+    EXPECT_EQ(giftRows(), 1);
+    list->tbRefresh->trigger();
+    QApplication::processEvents();
+    bool stopped = false;
+    for (int r = 1; r < list->MainGrid->RowCount(); ++r)
+        if (list->MainGrid->GetCellByColID(TfrmQueryTimePromotion::cName, r) == QStringLiteral("面包买二送一")) {
+            list->MainGrid->SetRow(r);
+            stopped = list->SetStopped(true);
+        }
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(giftRows(), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFM WHERE IsTemplate = 0")).toInt(), 2);
+    list->grab().save(QStringLiteral("%1/list-two.png").arg(dir));
+    templates->close();
+    list->close();
+}
 
 TEST_F(RetailBill, EachSaveOptionStoresTheSaleOnceAndWhole)
 {
@@ -1733,7 +1907,8 @@ TEST_F(RetailBill, AFiftyRowHungUpBillComesBackFieldForFieldAndSellsOnce)
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 47) "
         "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, BarCode, UnitName0, PriceRetail) "
         "SELECT 'X' || i, '00000', printf('X%02d', i), '商品' || i || '号', '68' || printf('%011d', i), '个', 1 + i / 10.0 FROM n;"
-        "INSERT INTO tv_promotion (Kind, WareID, BuyQuantity, GiftQuantity, Line) VALUES ('G', 'W1', 2, 1, 'G1')"));
+        "INSERT INTO AAAAAFM (PlanID, PlanName, Kind) VALUES (1, 'gift', 'G');"
+        "INSERT INTO AAAAAFL (PlanID, WareID, BuyQuantity, GiftQuantity) VALUES (1, 'W1', 2, 1)"));
     setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"));
     items({147, 6, 111});   // 6: gifts at price 0 may be stored; 111: the rounding-off to the yuan
     setSetting(QStringLiteral("RETAIL_RASURE_MODE"), QStringLiteral("0"));

@@ -105,7 +105,7 @@ TEST(Census, EveryEntryCalledByNameIsInstalledOrOwnedByASubsystemNotBuilt)
         {QStringLiteral("drug supervision"),
          {QStringLiteral("ShowEditSpuerviseNumberKey"), QStringLiteral("ShowQueryClientSpuerviseNumber")}},
         {QStringLiteral("promotions"),
-         {QStringLiteral("ShowTimePromotionList"), QStringLiteral("ShowWareSaleQtyLimit")}},
+         {QStringLiteral("ShowWareSaleQtyLimit")}},
         {QStringLiteral("report (user-defined)"),
          {QStringLiteral("ShowUserDefinedReport")}},
     };

@@ -804,6 +804,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowVIPCardEdit"), QStringLiteral("ShowVIPBaseInfo"), QStringLiteral("ShowCardAddMoney"),   // members
         QStringLiteral("ShowIntegralDispose"), QStringLiteral("ShowIntegralSet"), QStringLiteral("ShowAlterMemberCardPassword"),
         QStringLiteral("ShowMemberFreeWareEdit"), QStringLiteral("ShowCardHardwareSetup"), QStringLiteral("ShowCardPasswordSetup"),
+        QStringLiteral("ShowTimePromotionList"),
         QStringLiteral("ShowUserLimitQuery"), QStringLiteral("TfrmEditCheckLoginUser"), QStringLiteral("EditRightApplication"),   // admin
         QStringLiteral("TfrmQueryUserLimitApplyBill"), QStringLiteral("TfrmBasicInfoRight"), QStringLiteral("TfrmEditSkinSetup"),
         QStringLiteral("TfrmEditCustomSoftTitle"), QStringLiteral("TfrmEditCustomNavigate"),

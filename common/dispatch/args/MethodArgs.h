@@ -574,6 +574,36 @@ enum : int { OperatorID, CompanyID, GridMode, StockID, PositionID, WareID, WareO
 }
 MERX_ARGS_CHECK(OpenStockCheckWareRows);
 
+// Promotion plans: the plans (Template 0) or templates (1), the lines of one plan, a plan's
+// master (PlanID 0 a new one; its lines are dropped and follow one by one in the same save group),
+// one line, deleting, stopping (Stop 1) and starting (0). Message says why a save was refused.
+namespace ListPromotionPlans {
+enum : int { OperatorID, CompanyID, Template, Result, Count };
+}
+MERX_ARGS_CHECK(ListPromotionPlans);
+namespace ListPromotionLines {
+enum : int { OperatorID, CompanyID, PlanID, Result, Count };
+}
+MERX_ARGS_CHECK(ListPromotionLines);
+namespace SavePromotionPlan {
+enum : int { OperatorID, CompanyID, PlanID, PlanName, Kind, StoreIDs, ClientID, BeginDate, EndDate, BeginTime, EndTime, IsStop,
+             IsTemplate, Memo, NewPlanID, Message, Result, Count };
+}
+MERX_ARGS_CHECK(SavePromotionPlan);
+namespace SavePromotionLine {
+enum : int { OperatorID, CompanyID, PlanID, LineNo, WareID, IsClass, SalePrice, RetailPrice, Discount, BuyQuantity, GiftQuantity,
+             SpendSumTo, BackSumTo, Message, Result, Count };
+}
+MERX_ARGS_CHECK(SavePromotionLine);
+namespace DeletePromotionPlan {
+enum : int { OperatorID, CompanyID, PlanID, Result, Count };
+}
+MERX_ARGS_CHECK(DeletePromotionPlan);
+namespace SetPromotionPlanStop {
+enum : int { OperatorID, CompanyID, PlanID, Stop, Result, Count };
+}
+MERX_ARGS_CHECK(SetPromotionPlanStop);
+
 #undef MERX_ARGS_CHECK
 
 } // namespace args

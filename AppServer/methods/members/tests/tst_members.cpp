@@ -331,10 +331,11 @@ TEST_F(MembersTest, PricesPromotionsPointsAndTheSealedKey)
     EXPECT_DOUBLE_EQ(price("W1", 10, 0), 10); // no member price: the default
     EXPECT_DOUBLE_EQ(price("W1", 100, 1), 85);
     EXPECT_DOUBLE_EQ(price("W0", 100, 1), 90);
-    server.sql(QStringLiteral("INSERT INTO tv_promotion (Kind, WareID, SalePrice, RetailPrice, Discount, Line) VALUES ('P', 'W0', 7, 9, 80, 'p1');"
-                              "INSERT INTO tv_promotion (Kind, WareID, BuyQuantity, GiftQuantity) VALUES ('G', 'W0', 3, 1);"
-                              "INSERT INTO tv_promotion (Kind, SpendSumTo, BackSumTo, EndDate) VALUES ('S', 100, 10, '2999-01-01'), ('S', 200, 25, '');"
-                              "INSERT INTO tv_promotion (Kind, SpendSumTo, BackSumTo, EndDate) VALUES ('S', 50, 99, '2000-01-01')"));
+    server.sql(QStringLiteral("INSERT INTO AAAAAFM (PlanID, PlanName, Kind, EndDate) VALUES (1, 'p', 'P', ''), (2, 'g', 'G', ''), "
+                              "(3, 's', 'S', '2999-01-01'), (4, 'old', 'S', '2000-01-01');"
+                              "INSERT INTO AAAAAFL (LineID, PlanID, WareID, SalePrice, RetailPrice, Discount) VALUES (11, 1, 'W0', 7, 9, 0.8);"
+                              "INSERT INTO AAAAAFL (PlanID, WareID, BuyQuantity, GiftQuantity) VALUES (2, 'W0', 3, 1);"
+                              "INSERT INTO AAAAAFL (PlanID, SpendSumTo, BackSumTo) VALUES (3, 100, 10), (3, 200, 25), (4, 50, 49)"));
     auto promo = [&](const char* kind, const char* ware, double q) {
         return call(disp::QueryPromotion, {kAdmin, kCo, QLatin1String(kind), QStringLiteral("K1"), QLatin1String(ware), QStringLiteral("C1"), q,
                                            0.0, 0.0, 0.0, QString(), -9});
@@ -342,7 +343,7 @@ TEST_F(MembersTest, PricesPromotionsPointsAndTheSealedKey)
     auto p = promo("P", "W0", 1);
     EXPECT_EQ(p.value(11).toInt(), 0);
     EXPECT_DOUBLE_EQ(p.value(7).toDouble(), 7);
-    EXPECT_EQ(p.value(10).toString(), QStringLiteral("p1"));
+    EXPECT_EQ(p.value(10).toString(), QStringLiteral("11"));
     EXPECT_DOUBLE_EQ(promo("G", "W0", 7).value(7).toDouble(), 2);
     EXPECT_EQ(promo("G", "W0", 2).value(11).toInt(), -1);
     EXPECT_DOUBLE_EQ(promo("S", "", 250).value(7).toDouble(), 25);
