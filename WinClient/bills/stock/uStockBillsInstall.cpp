@@ -5,6 +5,7 @@
 #include "uQueryStockCheckedBill.h"
 #include "uStockCheckProfitLoss.h"
 #include "uStockCheckTerminal.h"
+#include "uToolStockMaintain.h"
 
 void InstallBillsStock()
 {
@@ -36,6 +37,11 @@ void InstallBillsStock()
     });
     SetEntryProc(QStringLiteral("ShowCheckProfitLossStat"), [](const QVariantList& a) {
         ShowCheckProfitLossStat(a.value(0, 492).toInt(), a.value(1).toString());
+        return QVariant();
+    });
+    // The tool store (RightModule; the menus check the view right of 581 first).
+    SetEntryProc(QStringLiteral("ShowToolStockMaintain"), [](const QVariantList& a) {
+        ShowToolStockMaintain(a.value(0, 581).toInt());
         return QVariant();
     });
 }
