@@ -409,12 +409,17 @@ bool TfrmQueryToolStockMaintain::CopyToolRows()
     for (int c = 1; c <= cQuantity; ++c)
         GridTemp[0][size_t(c)] = QString::fromUtf8(fields[c]);
     RowMap.assign(size_t(n) + 1, 0);
+    // Each field looked up once; a data set's fields stay while it is open.
+    std::array<TField*, tColumns> field{};
+    for (int c = 1; c < tColumns; ++c)
+        field[size_t(c)] = QueryDataSet->FindField(QString::fromUtf8(fields[c]));
     int i = 0;
     for (QueryDataSet->First(); !QueryDataSet->Eof(); QueryDataSet->Next()) {
         TToolRow& r = GridTemp[size_t(++i)];
         r[0] = QString::number(i);
         for (int c = 1; c < tColumns; ++c)
-            r[size_t(c)] = FieldText(QueryDataSet, QString::fromUtf8(fields[c]));
+            if (const TField* f = field[size_t(c)]; f && !f->IsNull())
+                r[size_t(c)] = f->AsString();
         RowMap[size_t(i)] = i;
     }
     ToolRowCount = i;
@@ -430,12 +435,16 @@ void TfrmQueryToolStockMaintain::FillToolGrid()
     for (int c = 1; c <= cQuantity; ++c)
         MainGrid->SetCellByColID(c, 0, GridTemp.empty() ? ColCaptions[size_t(c)] : GridTemp[0][size_t(c)]);
     MainGrid->SetRowCount(std::max(28, ToolRowCount + 3));
+    std::array<int, cColumns> pos{};
+    for (int c = 0; c < cColumns; ++c)
+        pos[size_t(c)] = MainGrid->IndexOfColID(c);
     for (int k = 1; k <= ToolRowCount; ++k) {
         TToolRow& r = GridTemp[size_t(RowMap[size_t(k)])];
         r[0] = QString::number(k);
-        MainGrid->SetCellByColID(cNo, k, r[0]);
-        for (int c = 1; c <= cQuantity; ++c)
-            MainGrid->SetCellByColID(c, k, c == cRefer || c == cQuantity ? RoundToKindStr(1, StrToFloatDef0(r[size_t(c)])) : r[size_t(c)]);
+        for (int c = 0; c < cColumns; ++c)
+            if (pos[size_t(c)] >= 0)
+                MainGrid->SetCells(pos[size_t(c)], k,
+                                   c == cRefer || c == cQuantity ? RoundToKindStr(1, StrToFloatDef0(r[size_t(c)])) : r[size_t(c)]);
     }
     MainGrid->EndUpdate();
 }
