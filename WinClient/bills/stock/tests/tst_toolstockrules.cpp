@@ -10,8 +10,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 using namespace toolstock;
+
+namespace {
+void shot(QWidget* w, const char* name)
+{
+    if (const char* dir = std::getenv("MERX_SHOTS"))
+        w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name));
+}
+} // namespace
 
 TEST(ToolStockRules, NewToolQuantity)
 {
@@ -104,6 +113,8 @@ TEST(ToolStockRules, AddDialogWithoutReferenceQuantities)
     EXPECT_EQ(with.Edit6->y(), without.Edit6->y());
     EXPECT_EQ(without.Edit9->text(), without.Edit4->text());
     EXPECT_EQ(without.Edit9->text(), seam::now().date().toString(QStringLiteral("yyyy-MM-dd")));
+    shot(&with, "toolstock-add.png");
+    shot(&without, "toolstock-add-noref.png");
 }
 
 // The dialogs' OK: a refused entry keeps them open with the message; a good one closes them.
@@ -138,6 +149,7 @@ TEST(ToolStockRules, DialogsOk)
         EXPECT_EQ(d.Label6->text(), QStringLiteral("丢失数量："));
         EXPECT_FALSE(d.Edit1->isEnabled());
         EXPECT_EQ(d.Edit2->text(), QStringLiteral("扳手"));
+        shot(&d, "toolstock-lose.png");
         d.Edit6->setText(QStringLiteral("5"));
         seam::queueAnswer(QStringLiteral("myok"));
         d.btnOKClick();
