@@ -58,6 +58,10 @@ int main(int argc, char** argv)
             form.ReloadToolList();
             listed = form.ToolRowCount;
         });
+        const double loadMs = bench::bestMs(5, [&] { form.LoadToolList(); });
+        const double copyMs = bench::bestMs(5, [&] { form.LoadToolList(); form.CopyToolRows(); }) - loadMs;
+        const double fillMs = bench::bestMs(5, [&] { form.FillToolGrid(); });
+        std::printf("of which: call and fetch %.1f ms, row store %.1f ms, grid %.1f ms (a reference, not an aim)\n", loadMs, copyMs, fillMs);
     }
     testkit::disconnectClient();
     std::printf("SELECT stepped in SQLite: %d rows %8.1f ms\n", directRows, directMs);

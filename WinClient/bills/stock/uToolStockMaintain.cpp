@@ -15,6 +15,7 @@
 #include "uSysIdentity.h"
 #include "uToolStockRules.h"
 #include <QApplication>
+#include <algorithm>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -438,13 +439,17 @@ void TfrmQueryToolStockMaintain::FillToolGrid()
     std::array<int, cColumns> pos{};
     for (int c = 0; c < cColumns; ++c)
         pos[size_t(c)] = MainGrid->IndexOfColID(c);
+    const int width = *std::max_element(pos.begin(), pos.end()) + 1;
     for (int k = 1; k <= ToolRowCount; ++k) {
         TToolRow& r = GridTemp[size_t(RowMap[size_t(k)])];
         r[0] = QString::number(k);
+        // The emptied rows take their texts whole, in column order.
+        std::vector<QString> texts(size_t(std::max(width, 0)));
         for (int c = 0; c < cColumns; ++c)
             if (pos[size_t(c)] >= 0)
-                MainGrid->SetCells(pos[size_t(c)], k,
-                                   c == cRefer || c == cQuantity ? RoundToKindStr(1, StrToFloatDef0(r[size_t(c)])) : r[size_t(c)]);
+                texts[size_t(pos[size_t(c)])] =
+                    c == cRefer || c == cQuantity ? RoundToKindStr(1, StrToFloatDef0(r[size_t(c)])) : r[size_t(c)];
+        MainGrid->SetRowTexts(k, std::move(texts));
     }
     MainGrid->EndUpdate();
 }
