@@ -10,12 +10,6 @@ constexpr double kEps = 1e-9;
 
 const QString kHoldingWhere = QStringLiteral("CompanyID = ? AND Code = ? AND ClientID = ? AND WareID = ?");
 
-HoldingFigures figures(const QList<QVariantList>& r)
-{
-    if (r.isEmpty())
-        return {};
-    return {r[0].value(0).toDouble(), r[0].value(1).toDouble(), r[0].value(2).toDouble()};
-}
 } // namespace
 
 QList<PartnerStock::Held> PartnerStock::heldAsOf(const Key& f, const QString& date, bool exact) const
@@ -116,25 +110,28 @@ bool PartnerStock::replayBackwards(qint64 sourceBill, const LogSource& target, c
     return true;
 }
 
-HoldingFigures OffBookStock::of(const Key& k) const
+QList<QVariantList> OffBookStock::rowOf(const Key& k) const
 {
-    const auto r = m_db.rows(QStringLiteral("SELECT Quantity, ReferQuantity, 0 FROM AAAAAEQ WHERE CompanyID = ? AND ClientID = ? AND "
-                                            "WareID = ? AND StockType = ? AND BlockNumber = ? AND ProduceDate = ? AND "
-                                            "OverdueDate = ? AND GermNumber = ? AND InspectNO = ?"),
-                             {k.company, k.client, k.ware, k.stockType, k.blockNumber, k.produceDate, k.overdueDate, k.germNumber,
-                              k.inspectNo});
-    return figures(r);
+    return m_db.rows(QStringLiteral("SELECT IndexID, Quantity, ReferQuantity FROM AAAAAEQ WHERE CompanyID = ? AND ClientID = ? AND "
+                                    "WareID = ? AND StockType = ? AND BlockNumber = ? AND ProduceDate = ? AND OverdueDate = ? AND "
+                                    "GermNumber = ? AND InspectNO = ?"),
+                     {k.company, k.client, k.ware, k.stockType, k.blockNumber, k.produceDate, k.overdueDate, k.germNumber, k.inspectNo});
+}
+
+HoldingFigures OffBookStock::of(const Key& k, bool* exists) const
+{
+    const auto r = rowOf(k);
+    if (exists)
+        *exists = !r.isEmpty();
+    if (r.isEmpty())
+        return {};
+    return {r[0].value(1).toDouble(), r[0].value(2).toDouble(), 0};
 }
 
 bool OffBookStock::add(const Key& k, double quantity, double referQuantity, const QString& source, const LogSource& src,
                        bool allowNegative)
 {
-    const QVariantList key{k.company, k.client, k.ware, k.stockType, k.blockNumber, k.produceDate, k.overdueDate, k.germNumber,
-                           k.inspectNo};
-    const auto r = m_db.rows(QStringLiteral("SELECT IndexID, Quantity FROM AAAAAEQ WHERE CompanyID = ? AND ClientID = ? AND "
-                                            "WareID = ? AND StockType = ? AND BlockNumber = ? AND ProduceDate = ? AND "
-                                            "OverdueDate = ? AND GermNumber = ? AND InspectNO = ?"),
-                             key);
+    const auto r = rowOf(k);
     const double have = r.isEmpty() ? 0 : r[0].value(1).toDouble();
     if (!allowNegative && have + quantity < -kEps)
         return false;
@@ -142,16 +139,33 @@ bool OffBookStock::add(const Key& k, double quantity, double referQuantity, cons
     if (r.isEmpty()) {
         m_db.run(QStringLiteral("INSERT INTO AAAAAEQ (CompanyID, ClientID, WareID, StockType, BlockNumber, ProduceDate, OverdueDate, "
                                 "GermNumber, InspectNO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 key);
+                 {k.company, k.client, k.ware, k.stockType, k.blockNumber, k.produceDate, k.overdueDate, k.germNumber, k.inspectNo});
         id = m_db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
     } else {
         id = r[0].value(0).toLongLong();
     }
     m_db.run(QStringLiteral("UPDATE AAAAAEQ SET Quantity = Quantity + ?, ReferQuantity = ReferQuantity + ? WHERE IndexID = ?"),
              {quantity, referQuantity, id});
+    log(id, quantity, referQuantity, source, src);
+    return true;
+}
+
+void OffBookStock::log(qint64 indexId, double quantity, double referQuantity, const QString& source, const LogSource& src)
+{
     m_db.run(QStringLiteral("INSERT INTO tv_offbook_move (IndexID, Source, BillID, BillDetailID, BillType, Date, Quantity, "
                             "ReferQuantity) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-             {id, source, src.billId, src.detailId, src.billType, src.date, quantity, referQuantity});
+             {indexId, source, src.billId, src.detailId, src.billType, src.date, quantity, referQuantity});
+}
+
+bool OffBookStock::remove(const Key& k, const QString& source, const LogSource& src)
+{
+    const auto r = rowOf(k);
+    if (r.isEmpty())
+        return false;
+    const qint64 id = r[0].value(0).toLongLong();
+    // The log keeps the removal, so the row's moves still sum to nothing left.
+    log(id, -r[0].value(1).toDouble(), -r[0].value(2).toDouble(), source, src);
+    m_db.run(QStringLiteral("DELETE FROM AAAAAEQ WHERE IndexID = ?"), {id});
     return true;
 }
 

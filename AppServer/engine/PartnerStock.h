@@ -87,14 +87,21 @@ public:
 
     explicit OffBookStock(Db& db) : m_db(db) {}
 
-    HoldingFigures of(const Key& k) const;
+    // The row of the key (nothing when there is none; *exists tells).
+    HoldingFigures of(const Key& k, bool* exists = nullptr) const;
     // Adds the signed quantities to the row of the key (opened when missing) and logs them under
     // `source` ("bill", "tools" or "opening"). Refuses (false, nothing written) when the quantity
     // would go below zero unless allowNegative.
     bool add(const Key& k, double quantity, double referQuantity, const QString& source, const LogSource& src,
              bool allowNegative = false);
+    // Logs the row's whole remainder out under `source` and removes the row. False when there is
+    // no row of the key.
+    bool remove(const Key& k, const QString& source, const LogSource& src);
 
 private:
+    // IndexID, Quantity and ReferQuantity of the key's row (none or one).
+    QList<QVariantList> rowOf(const Key& k) const;
+    void log(qint64 indexId, double quantity, double referQuantity, const QString& source, const LogSource& src);
     Db& m_db;
 };
 

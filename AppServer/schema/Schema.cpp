@@ -456,6 +456,13 @@ static void addDepreciationAccount(Db& db)
         db.run(QStringLiteral("UPDATE AAAAAAC SET NodeSum = NodeSum + 1 WHERE SelfID = '0000400003'"));
 }
 
+// The tools stock type a set made before the tool store lacks (a new set has it from its seeds).
+static void addToolStockType(Db& db)
+{
+    db.run(QStringLiteral("INSERT OR IGNORE INTO AAAAADM (SelfID, ParentID, NodeSum, IndexID, LongName, CodeName, NEGATIVE) "
+                          "VALUES ('00002', '00000', 0, 2, '工具', '00002', 0)"));
+}
+
 // Each runs once per account set, in this order, recorded in tv_data_step.
 static void runDataSteps(Db& db)
 {
@@ -469,6 +476,7 @@ static void runDataSteps(Db& db)
         {"service-terms", moveServiceTerms},
         {"balance-cents", roundStoredBalances},
         {"depreciation-account", addDepreciationAccount},
+        {"tool-stock-type", addToolStockType},
     };
     for (const auto& s : steps) {
         const QString name = QLatin1String(s.name);

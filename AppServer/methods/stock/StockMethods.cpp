@@ -163,10 +163,12 @@ void querySerialNumbers(MethodCall& c)
 } // namespace
 
 void registerStockCountMethods(MethodRegistry& r);
+void registerToolStockMethods(MethodRegistry& r);
 
 void registerStockMethods(MethodRegistry& r)
 {
     registerStockCountMethods(r);
+    registerToolStockMethods(r);
     const unsigned f = NeedsDatabase | OperatorArg;
     r.add(disp::OpenWareStockQty, f, openWareStockQty);
     r.add(disp::GetWareStockValue, f, getWareStockValue);

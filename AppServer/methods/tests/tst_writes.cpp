@@ -428,6 +428,29 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          "INSERT INTO AAAAABK (BillID, BillType, Draft, AuditingMan, CompanyID, Date) VALUES (882, 9, 4, '00000', '00001', '2024-03-01');"
          "INSERT INTO AAAAAAZ (BillDetailID, BillID, BillType, WareID, Quantity) VALUES (883, 882, 9, 'CW1', 2)",
          {kAdmin, kAdmin, 882, -9}},
+        // The tool store: a row added, its quantity set, deleted, and a journal entry.
+        {"AddToolStock", disp::AddToolStock,
+         "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+         "INSERT OR IGNORE INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('TW001', '00000', 'tool');"
+         "INSERT OR IGNORE INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('TC001', '00000', 'holder')",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("TW001"), QStringLiteral("TC001"), 3.0, 0.0, QStringLiteral("B1"),
+          QStringLiteral("2026-01-02"), QString(), QString(), QString(), QStringLiteral("00002"), -9}},
+        {"UpdateToolStockQuantity", disp::UpdateToolStockQuantity,
+         "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+         "INSERT INTO AAAAAEQ (CompanyID, ClientID, WareID, StockType, BlockNumber, Quantity) VALUES "
+         "('00001', 'TC002', 'TW002', '00002', 'B1', 4)",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("TC002"), QStringLiteral("TW002"), QStringLiteral("00002"), QString(),
+          QString(), QString(), QString(), QStringLiteral("B1"), 1.0, -9}},
+        {"DeleteToolStock", disp::DeleteToolStock,
+         "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+         "INSERT INTO AAAAAEQ (CompanyID, ClientID, WareID, StockType, BlockNumber, Quantity) VALUES "
+         "('00001', 'TC003', 'TW003', '00002', 'B1', 4)",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("TC003"), QStringLiteral("TW003"), QStringLiteral("00002"), QString(),
+          QString(), QString(), QString(), QStringLiteral("B1"), -9}},
+        {"SaveToolStock", disp::SaveToolStock, "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'",
+         {kAdmin, QStringLiteral("00001"), 3, QStringLiteral("2026-03-04"), QStringLiteral("TW001"), kAdmin, -1.0, 0.0,
+          QStringLiteral("B1"), QStringLiteral("2026-01-02"), QString(), QString(), QString(), QStringLiteral("m"),
+          QStringLiteral("00002"), -9}},
     };
 
     // Every method flagged Writes has its case here.

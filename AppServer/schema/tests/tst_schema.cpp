@@ -299,3 +299,17 @@ TEST(Schema, BillTypesHaveNumberPatterns)
     EXPECT_EQ(set.db.scalar(pattern, {112}).toString(), QString());
     EXPECT_EQ(set.db.scalar(pattern, {115}).toString(), QStringLiteral("X[00]"));
 }
+
+// A set made before the tool store gets its stock type once; one that has it keeps its own flag.
+TEST(Schema, ToolStockTypeOnAnOlderSet)
+{
+    AccountSet set;
+    const QString type = QStringLiteral("SELECT LongName || '/' || ParentID || '/' || NEGATIVE FROM AAAAADM WHERE SelfID = '00002'");
+    EXPECT_EQ(set.db.scalar(type).toString(), QStringLiteral("工具/00000/0"));
+    set.db.exec(QStringLiteral("DELETE FROM AAAAADM WHERE SelfID = '00002'; DELETE FROM tv_data_step WHERE Name = 'tool-stock-type'"));
+    set.reopen();
+    EXPECT_EQ(set.db.scalar(type).toString(), QStringLiteral("工具/00000/0"));
+    set.db.exec(QStringLiteral("UPDATE AAAAADM SET NEGATIVE = 1 WHERE SelfID = '00002'"));
+    set.reopen();
+    EXPECT_EQ(set.db.scalar(type).toString(), QStringLiteral("工具/00000/1"));
+}

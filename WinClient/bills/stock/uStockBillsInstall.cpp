@@ -9,6 +9,7 @@
 #include "uStockCheckProfitLoss.h"
 #include "uStockCheckTerminal.h"
 #include "uStoragePositionsInstall.h"
+#include "uToolStockMaintain.h"
 
 void InstallBillsStock()
 {
@@ -61,4 +62,9 @@ void InstallBillsStock()
     });
     // Storage positions and the stores' shelf layouts.
     InstallStoragePositions();
+    // The tool store (RightModule; the menus check the view right of 581 first).
+    SetEntryProc(QStringLiteral("ShowToolStockMaintain"), [](const QVariantList& a) {
+        ShowToolStockMaintain(a.value(0, 581).toInt());
+        return QVariant();
+    });
 }

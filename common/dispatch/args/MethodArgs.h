@@ -604,6 +604,34 @@ enum : int { OperatorID, CompanyID, PlanID, Stop, Result, Count };
 }
 MERX_ARGS_CHECK(SetPromotionPlanStop);
 
+// The tool store: a row is its client, ware, stock type and five batch texts (three of them the
+// client sends empty).
+namespace AddToolStock {
+enum : int { OperatorID, CompanyID, WareID, ClientID, Quantity, ReferQuantity, BlockNumber, ProduceDate, OverdueDate, GermNumber,
+             InspectNO, StockType, Result, Count };
+}
+MERX_ARGS_CHECK(AddToolStock);
+
+namespace DeleteToolStock {
+enum : int { OperatorID, CompanyID, ClientID, WareID, StockType, ProduceDate, OverdueDate, GermNumber, InspectNO, BlockNumber,
+             Result, Count };
+}
+MERX_ARGS_CHECK(DeleteToolStock);
+
+// Quantity: the row's new quantity.
+namespace UpdateToolStockQuantity {
+enum : int { OperatorID, CompanyID, ClientID, WareID, StockType, ProduceDate, OverdueDate, GermNumber, InspectNO, BlockNumber,
+             Quantity, Result, Count };
+}
+MERX_ARGS_CHECK(UpdateToolStockQuantity);
+
+// Operation 1 add, 2 delete, 3 scrap, 4 loss.
+namespace SaveToolStock {
+enum : int { OperatorID, CompanyID, Operation, Date, WareID, PersonID, Quantity, ReferQuantity, BlockNumber, ProduceDate,
+             OverdueDate, GermNumber, InspectNO, Memo, StockType, Result, Count };
+}
+MERX_ARGS_CHECK(SaveToolStock);
+
 #undef MERX_ARGS_CHECK
 
 } // namespace args
