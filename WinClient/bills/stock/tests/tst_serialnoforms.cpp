@@ -5,7 +5,11 @@
 // rule, asked and reported), and the supervision-code list through its entry: the tick, the
 // export of three rows of one bill and two of another into two golden files, the list upload
 // through a recording stand-in of the supervision library (accepted, refused, failing, missing)
-// and the single-bill upload, a retail return carrying its own code by both paths.
+// and the single-bill upload, a retail return carrying its own code by both paths. With a branch
+// company: the company list of both forms (each company, "全部公司"), a new clerk of the branch
+// and of the head office holding the serial right alone (his own rows at open, another company's
+// or all companies' rows listed but not deleted), and a clerk without it refused by the menu and
+// the server.
 #include "BillFormContract.h"
 #include "ClientLogin.h"
 #include "Dispatch.h"
