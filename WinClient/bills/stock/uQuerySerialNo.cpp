@@ -445,7 +445,9 @@ TfrmQuerySerialNo::TfrmQuerySerialNo(int AMode) : Mode(AMode)
     ExportFolder = ReadClientIni(kPathKey, QString(), kPathSection);
     showPath();
     ShowDataSet = QueryDataSet;
-    LoadCompanyList(QString());
+    // The operator's own company is chosen at first: a branch's clerk lists his own serials,
+    // not the head office's that head the list.
+    LoadCompanyList(::GetCompanyID());
     connect(tbQuery, &QAction::triggered, this, [this] { ConditionStep(); });
     connect(tbEdit, &QAction::triggered, this, [this] { tbEditClick(); });
     connect(tbDel, &QAction::triggered, this, [this] { tbDelClick(); });

@@ -166,7 +166,9 @@ TfrmQueryWareOrderNumber::TfrmQueryWareOrderNumber()
     tbEdit->ShowAs(QStringLiteral("查看单据"));
     tbQuery->ShowAs(QStringLiteral("查询条件"));
     ShowDataSet = QueryDataSet;
-    LoadCompanyList(QString());
+    // The operator's own company is chosen at first: a branch's clerk lists his own serials,
+    // not the head office's that head the list.
+    LoadCompanyList(::GetCompanyID());
     connect(tbQuery, &QAction::triggered, this, [this] { tbQueryClick(); });
     connect(tbEdit, &QAction::triggered, this, [this] { tbEditClick(); });
     connect(cbxCompany, &QComboBox::currentIndexChanged, this, [this] {

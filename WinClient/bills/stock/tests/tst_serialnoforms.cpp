@@ -5,10 +5,15 @@
 // rule, asked and reported), and the supervision-code list through its entry: the tick, the
 // export of three rows of one bill and two of another into two golden files, the list upload
 // through a recording stand-in of the supervision library (accepted, refused, failing, missing)
-// and the single-bill upload, a retail return carrying its own code by both paths.
+// and the single-bill upload, a retail return carrying its own code by both paths. With a branch
+// company: the company list of both forms (each company, "全部公司"), a new clerk of the branch
+// and of the head office holding the serial right alone (his own rows at open, another company's
+// or all companies' rows listed but not deleted), and a clerk without it refused by the menu and
+// the server.
 #include "BillFormContract.h"
 #include "ClientLogin.h"
 #include "Dispatch.h"
+#include "RawClient.h"
 #include "TempHome.h"
 #include "TestServer.h"
 #include "uDataModule.h"
@@ -38,7 +43,8 @@
 namespace {
 
 const QString kA1 = QStringLiteral("81234567890123456701"), kA2 = QStringLiteral("81234567890123456702"),
-              kB3 = QStringLiteral("81234567890123456703"), kOdd = QStringLiteral("X50%_'Q&<>\"");
+              kB3 = QStringLiteral("81234567890123456703"), kOdd = QStringLiteral("X50%_'Q&<>\""),
+              kBr1 = QStringLiteral("81234567890123456791"), kBr2 = QStringLiteral("81234567890123456792");
 
 QByteArray golden(const char* name)
 {
@@ -106,13 +112,15 @@ protected:
         m_session.reset();
     }
     void post(int id, int type, const char* number, const char* date, const char* client, const char* store, const char* store2,
-              const char* person, int retail, const char* ware, const QStringList& serials)
+              const char* person, int retail, const char* ware, const QStringList& serials, QString company = {})
     {
+        if (company.isEmpty())
+            company = m_company;
         server.scalar(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, StockID, StockID2, PersonID, "
                                   "CompanyID, IsRetailBill, AuditingMan, OldAbolish, Abolish) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, "
                                   "'00000', 'F', 'F')"),
                    {id, type, QLatin1String(date), QLatin1String(number), QLatin1String(client), QLatin1String(store), QLatin1String(store2),
-                    QLatin1String(person), m_company, retail});
+                    QLatin1String(person), company, retail});
         server.scalar(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, Price, DiscountPrice, TaxPrice, "
                                   "SumTo, DiscountSumTo, TaxSumTo, Discount, Orientation, UnitRate) VALUES (?, ?, ?, ?, ?, 10, 10, 10, ?, ?, ?, 1, "
                                   "1001, 1)"),
@@ -120,7 +128,7 @@ protected:
         for (const QString& s : serials)
             server.scalar(QStringLiteral("INSERT INTO AAAAABN (BillID, LineNumber, SerialNo) VALUES (?, ?, ?)"), {id, id + 1, s});
         QVariant result = -9, o1, o2, o3, o4;
-        ASSERT_TRUE(DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), m_company, EditionCode, id, type, 0, 0, Var(result),
+        ASSERT_TRUE(DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), company, EditionCode, id, type, 0, 0, Var(result),
                                          Var(o1), Var(o2), Var(o3), Var(o4)));
         ASSERT_EQ(result.toInt(), 0) << number << " " << o1.toString().toStdString() << " " << o2.toString().toStdString();
     }
@@ -165,6 +173,80 @@ protected:
                                  .arg(QLatin1String(column)))
             .toString();
     }
+
+    // A branch company buying two serials of the drug from C1, and one old tracking row of each
+    // company (deletable by the year rule) under "OLD-".
+    void addBranch()
+    {
+        server.sql(QStringLiteral("INSERT INTO AAAAACD (SelfID, ParentID, NodeSum, LongName) VALUES ('00002', '00000', 0, '分公司')"));
+        post(800, 112, "FJ-0008", "2024-03-21", "C1", "K1", "", "E1", 0, "W1", {kBr1, kBr2},
+             QStringLiteral("00002"));
+        oldTracks();
+    }
+    void oldTracks()
+    {
+        server.sql(QStringLiteral("DELETE FROM AAAAABP WHERE SerialNo LIKE 'OLD-%';"
+                                  "INSERT INTO AAAAABP (BillID, SerialNo, Tag, WareID, StockID, CompanyID, BillDate) VALUES "
+                                  "(0, 'OLD-H', 2, 'W1', 'K1', '%1', '2023-12-31'), (0, 'OLD-B', 2, 'W1', 'K1', '00002', '2023-12-31')")
+                       .arg(m_company));
+    }
+    static QVariant inflowsOfC1()
+    {
+        return QVariantMap{{QStringLiteral("Confirmed"), true}, {QStringLiteral("SerialNo"), QStringLiteral("8123")},
+                           {QStringLiteral("ClientID"), QStringLiteral("C1")}, {QStringLiteral("FlowKind"), 1}};
+    }
+    static QVariant oldTracking()
+    {
+        return QVariantMap{{QStringLiteral("Confirmed"), true}, {QStringLiteral("SerialNo"), QStringLiteral("OLD-")},
+                           {QStringLiteral("StartDate"), QStringLiteral("2023-01-01")}, {QStringLiteral("EndDate"), QStringLiteral("2024-12-31")},
+                           {QStringLiteral("WithIn"), 1}, {QStringLiteral("WithOpening"), 1}};
+    }
+    // Both forms from their menus: the ware serial-number query of C1's inflows, the tracking of
+    // the old rows.
+    std::pair<QPointer<TfrmQueryWareOrderNumber>, QPointer<TfrmQuerySerialNo>> openFlowAndTracking()
+    {
+        seam::queueAnswer(inflowsOfC1());
+        menu(QStringLiteral("商品序列号查询"));
+        QPointer<TfrmQueryWareOrderNumber> flow = newest<TfrmQueryWareOrderNumber>();
+        seam::queueAnswer(oldTracking());
+        menu(QStringLiteral("序列号跟踪查询"));
+        return {flow, newest<TfrmQuerySerialNo>()};
+    }
+    static QStringList sorted(QStringList l)
+    {
+        l.sort();
+        return l;
+    }
+    static void choose(TfrmBaseQueryForm* f, const QString& company)
+    {
+        f->cbxCompany->setCurrentIndex(int(f->CompanyIDs->indexOf(company)));
+        QApplication::processEvents();
+    }
+    // For its lifetime the session acts for a new clerk "00001" of `company`, holding exactly
+    // `held` on the server and in the session.
+    struct Clerk
+    {
+        Clerk(testkit::TestServer& server, const QString& company, const QList<std::pair<int, int>>& held) : m_company(DataModule1->CompanyID)
+        {
+            QString limit(600 * 7, QLatin1Char('0'));
+            for (auto [m, op] : held)
+                limit[m * 7 + op - 1] = QLatin1Char('1');
+            server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAADG (SelfID, ParentID, LongName, CompanyID) VALUES ('00001', '00000', '王五', '%1');"
+                                      "INSERT OR REPLACE INTO AAAAACV (PersonID, PASSWORD, \"LIMIT\") VALUES ('00001', '', '%2')")
+                           .arg(company, limit));
+            EXPECT_TRUE(testkit::verifyOperator(*DataModule1, QStringLiteral("00001"), QString()));
+            m_rights = std::make_unique<testkit::OperatorRights>(held);
+            DataModule1->CompanyID = company;
+        }
+        ~Clerk()
+        {
+            m_rights.reset();
+            testkit::verifyOperator(*DataModule1, QStringLiteral("00000"), QString());
+            DataModule1->CompanyID = m_company;
+        }
+        QString m_company;
+        std::unique_ptr<testkit::OperatorRights> m_rights;
+    };
 
     testkit::TempHome m_home;
     testkit::TestServer server;
@@ -466,4 +548,103 @@ TEST_F(SerialNoForms, SupervisionCodesTickedExportedAndUploaded)
     seam::takeAsked();
     f->close();
     EXPECT_EQ(ReadClientIni(QStringLiteral("QuerySerialNo_XML_PATH"), QString(), QStringLiteral("XML_PATH")), out);
+}
+
+TEST_F(SerialNoForms, TheCompanyListOffersEachCompanyAndAll)
+{
+    addBranch();
+    auto [flow, track] = openFlowAndTracking();
+    ASSERT_TRUE(flow && track);
+    for (TfrmBaseQueryForm* f : {static_cast<TfrmBaseQueryForm*>(flow), static_cast<TfrmBaseQueryForm*>(track)}) {
+        ASSERT_TRUE(f->CompanyIDs);
+        EXPECT_EQ(*f->CompanyIDs, QStringList({QString(), m_company, QStringLiteral("00002")}));
+        EXPECT_EQ(f->cbxCompany->itemText(0), QStringLiteral("全部公司"));
+        EXPECT_EQ(f->cbxCompany->itemText(2), QStringLiteral("分公司"));
+        EXPECT_TRUE(f->cbxCompany->isVisibleTo(f));
+    }
+    // At open each lists the operator's own company.
+    EXPECT_EQ(sorted(column(flow, 3, flow->LoadedRows)), sorted({kB3, kA1, kA2}));
+    EXPECT_EQ(column(track, 7, track->LoadedRows), QStringList({QStringLiteral("OLD-H")}));
+    shot(m_session->Main(), "serial-companies.png");
+    const struct
+    {
+        QString company;
+        QStringList flow, track;
+    } cases[] = {
+        {QStringLiteral("00002"), {kBr1, kBr2}, {QStringLiteral("OLD-B")}},
+        {QString(), {kBr1, kBr2, kB3, kA1, kA2}, {QStringLiteral("OLD-B"), QStringLiteral("OLD-H")}},
+        {m_company, {kB3, kA1, kA2}, {QStringLiteral("OLD-H")}},
+    };
+    for (const auto& k : cases) {
+        choose(flow, k.company);
+        choose(track, k.company);
+        EXPECT_EQ(sorted(column(flow, 3, flow->LoadedRows)), sorted(k.flow)) << k.company.toStdString();
+        EXPECT_EQ(sorted(column(track, 7, track->LoadedRows)), k.track) << k.company.toStdString();
+    }
+    seam::takeAsked();
+}
+
+TEST_F(SerialNoForms, AClerkWithTheSerialRightSeesHisCompanyAndChangesOnlyIts)
+{
+    addBranch();
+    const struct
+    {
+        QString company, other;     // the clerk's company, and another his list offers
+        QStringList flow, track, otherTrack;
+    } cases[] = {
+        {QStringLiteral("00002"), m_company, {kBr1, kBr2}, {QStringLiteral("OLD-B")}, {QStringLiteral("OLD-H")}},
+        {m_company, QString(), {kB3, kA1, kA2}, {QStringLiteral("OLD-H")}, {QStringLiteral("OLD-B"), QStringLiteral("OLD-H")}},
+    };
+    for (const auto& k : cases) {
+        const std::string at = k.company.toStdString();
+        oldTracks();
+        Clerk clerk(server, k.company, {{454, 1}});
+        seam::takeAsked();
+        auto [flow, track] = openFlowAndTracking();
+        ASSERT_TRUE(flow && track) << at;
+        EXPECT_EQ(asked(), QStringList({QStringLiteral("查询条件|"), QStringLiteral("查询条件|")})) << at << " no refusal";
+        EXPECT_EQ(sorted(column(flow, 3, flow->LoadedRows)), sorted(k.flow)) << at;
+        EXPECT_EQ(column(track, 7, track->LoadedRows), k.track) << at;
+        // "全部公司" is offered to the head office only; there, as with another company, a
+        // delete is refused and changes nothing.
+        EXPECT_EQ(track->CompanyIDs->contains(QString()), k.company == m_company) << at;
+        choose(track, k.other);
+        EXPECT_EQ(sorted(column(track, 7, track->LoadedRows)), k.otherTrack) << at;
+        const int before = server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABP")).toInt();
+        track->MainGrid->SetRow(1);
+        seam::queueAnswer(QStringLiteral("myok"));
+        track->tbDel->trigger();
+        EXPECT_EQ(asked(), QStringList({QStringLiteral("提示信息|不可以操作其他公司资料，请选择本公司再试！")})) << at;
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABP")).toInt(), before) << at;
+        // His own company's old row goes after the question.
+        choose(track, k.company);
+        track->MainGrid->SetRow(1);
+        seam::queueAnswer(QStringLiteral("myok"));
+        track->tbDel->trigger();
+        EXPECT_TRUE(asked().value(0).contains(k.track[0])) << at;
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABP WHERE SerialNo = ?"), {k.track[0]}).toInt(), 0) << at;
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABP")).toInt(), before - 1) << at;
+        EXPECT_EQ(track->LoadedRows, 0) << at;
+        flow->close();
+        track->close();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(SerialNoForms, WithoutTheSerialRightTheMenuAndTheServerRefuse)
+{
+    Clerk clerk(server, m_company, {{440, 1}});
+    for (const char* caption : {"商品序列号查询", "库存序列号状况", "序列号跟踪查询"}) {
+        seam::takeAsked();
+        seam::queueAnswer(QStringLiteral("myok"));
+        menu(QString::fromUtf8(caption));
+        EXPECT_EQ(asked(), QStringList({QStringLiteral("提示|您没有使用此项功能的权限！")})) << caption;
+    }
+    EXPECT_FALSE(newest<TfrmQueryWareOrderNumber>());
+    EXPECT_FALSE(newest<TfrmQuerySerialNo>());
+    // His own call of the serial queries is refused on the server.
+    int result = -9;
+    ASSERT_TRUE(DataModule1->TryCall(disp::QuerySerialNumbers, QStringLiteral("00001"), m_company, 2, QString(), QString(), QString(),
+                                     QString(), QString(), QString(), QString(), -1, 1, 1, 1, 1, 0, Var(result)));
+    EXPECT_EQ(result, disp::kNoRight);
 }
