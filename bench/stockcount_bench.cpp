@@ -4,7 +4,8 @@
 // transaction; and the lists "全部商品" reads on 20,000 lots: OpenStockCheckWares with its fetch,
 // and the one AAAAAWF call (through ExecSQL and fetched) against its SELECT stepped directly.
 // Then the sheet's own "全部商品" on those 20,000 lots into its grid, offscreen.
-// Aims: the save <= 3x and < 5 s; AAAAAWF <= 2x its SELECT; "全部商品" into the grid < 3 s.
+// Aims: the save <= 3x (the median of six rewriting passes, by turns with the direct upserts) and
+// < 5 s; AAAAAWF <= 2x its SELECT; "全部商品" into the grid < 3 s.
 #include "BenchTiming.h"
 #include "ClientLogin.h"
 #include "uQueryStockCheckedBill.h"
@@ -19,7 +20,9 @@
 #include "TestServer.h"
 #include <QApplication>
 #include <QComboBox>
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <cstdio>
 
 using Clock = std::chrono::steady_clock;
@@ -92,9 +95,8 @@ int main(int argc, char** argv)
         }
         return args::packRows(rows);
     };
-    double saveMs = 0;
     int refused = 0;
-    for (int pass = 0; pass < 2; ++pass) {
+    auto saveSheet = [&](int pass) {
         const qint64 tag = 1000 + pass;
         const auto t0 = Clock::now();
         int r = -1, refusedRow = -1;
@@ -104,8 +106,8 @@ int main(int argc, char** argv)
         refused += r != kWares;
         intf.Invoke(disp::ClearStockCheck, op, co, op, QStringLiteral("K1"), tag, Var(r));
         intf.Invoke(disp::EndSaveGroup, op, co, 1, Var(r));
-        saveMs = msSince(t0);   // the second pass: every row rewritten
-    }
+        return msSince(t0);
+    };
     // The same through a call per row (a reference, not an aim), into store K3.
     double perRowMs = 0;
     for (int pass = 0; pass < 2; ++pass) {
@@ -122,11 +124,8 @@ int main(int argc, char** argv)
         intf.Invoke(disp::EndSaveGroup, op, co, 1, Var(r));
         perRowMs = msSince(t0);
     }
-    const int saved = direct.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEH WHERE StockID = 'K1' AND CheckedNumber = 10")).toInt();
-
     // The same upserts stepped in SQLite (into store K2, rows present: every one rewritten).
-    double directSaveMs = 0;
-    for (int pass = 0; pass < 2; ++pass) {
+    auto saveDirect = [&](int pass) {
         const auto t1 = Clock::now();
         tarvo::Transaction tx(direct);
         for (int i = 0; i < kWares; ++i) {
@@ -144,9 +143,30 @@ int main(int argc, char** argv)
         }
         direct.run(QStringLiteral("DELETE FROM AAAAAEH WHERE StockID = 'K2' AND UpdateTag <> ?"), {1000 + pass});
         tx.commit();
-        directSaveMs = msSince(t1);
+        return msSince(t1);
+    };
+    // Pass 0 writes the rows; every later pass rewrites each of them, the save group and the direct
+    // upserts by turns, so a passing slowdown of the machine falls on both. The aim is judged on
+    // the median of the rewriting passes' ratios.
+    constexpr int kPasses = 7;
+    std::vector<double> saveTimes, directTimes, ratios;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        const double server = saveSheet(pass);
+        const double raw = saveDirect(pass);
+        if (pass == 0)
+            continue;
+        saveTimes.push_back(server);
+        directTimes.push_back(raw);
+        ratios.push_back(server / std::max(raw, 1e-3));
     }
-    const int directSaved = direct.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEH WHERE StockID = 'K2' AND CheckedNumber = 10")).toInt();
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double saveMs = median(saveTimes), directSaveMs = median(directTimes), saveRatio = median(ratios);
+    const double lastCount = 9.0 + kPasses - 1;
+    const int saved = direct.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEH WHERE StockID = 'K1' AND CheckedNumber = ?"), {lastCount}).toInt();
+    const int directSaved = direct.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEH WHERE StockID = 'K2' AND CheckedNumber = ?"), {lastCount}).toInt();
     // What the wire alone takes for as many calls (a reference, not an aim).
     const auto tw = Clock::now();
     for (int i = 0; i < kWares; ++i) {
@@ -155,8 +175,15 @@ int main(int argc, char** argv)
     }
     std::printf("wire reference: %d GetServerTime calls %8.0f ms\n", kWares, msSince(tw));
     std::printf("reference: a call per row %8.0f ms\n", perRowMs);
-    std::printf("save %d rows: save group %8.0f ms (%d refused, %d stored)   direct SQLite %8.0f ms (%d stored)   ratio %.2f (aim <= 3, < 5000 ms)\n",
-                kWares, saveMs, refused, saved, directSaveMs, directSaved, saveMs / std::max(directSaveMs, 1e-3));
+    std::printf("save %d rows, median of %d rewrites: save group %8.0f ms (%d refused, %d stored)   direct SQLite %8.0f ms (%d stored)   "
+                "ratio %.2f (range %.2f-%.2f; aim <= 3, < 5000 ms)   load %s\n",
+                kWares, int(ratios.size()), saveMs, refused, saved, directSaveMs, directSaved, saveRatio,
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+                qPrintable(bench::loadAverage()));
+    if (saved != kWares || directSaved != kWares || refused != 0) {
+        std::printf("the save or its baseline did not store every row\n");
+        return 1;
+    }
 
     // "全部商品": the store's lots, and the stock's change after the count date in one call.
     TClientDataSet ds;
