@@ -1,4 +1,5 @@
 #include "TbText.h"
+#include "JsonText.h"
 
 #include <QCryptographicHash>
 #include <QUrl>
@@ -51,25 +52,7 @@ QString compactStamp(const QDateTime& t)
 
 QByteArray jsonString(const QString& value)
 {
-    QByteArray out = "\"";
-    for (const char32_t u : value.toUcs4()) {
-        switch (u) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (u < 0x20)
-                out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0')).toLatin1();
-            else
-                out += QString::fromUcs4(&u, 1).toUtf8();
-        }
-    }
-    out += '"';
-    return out;
+    return JsonQuoted(value);
 }
 
 QByteArray urlValue(const QString& value)

@@ -1,4 +1,5 @@
 #include "uSerialNoRules.h"
+#include "JsonText.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
@@ -204,26 +205,7 @@ QString SuperviseFileName(const QString& Folder, const TSuperviseEvent& Event)
 
 QByteArray SuperviseUploadParam(const QString& Xml)
 {
-    QByteArray out = "{\"fileContent\":\"";
-    for (const QChar ch : Xml) {
-        const char16_t u = ch.unicode();
-        switch (u) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (u < 0x20 || u > 0x7e)
-                out += QStringLiteral("\\u%1").arg(unsigned(u), 4, 16, QLatin1Char('0')).toLatin1();
-            else
-                out += char(u);
-        }
-    }
-    out += "\"}";
-    return out;
+    return "{\"fileContent\":" + JsonQuoted(Xml, true) + "}";
 }
 
 TSuperviseAnswer ReadSuperviseAnswer(bool CallOk, const QString& Answer)
