@@ -6,8 +6,20 @@
 
 set(MERX_PCH_HEADERS <QString> <QStringList> <QVariant> <QByteArray> <QHash> <QList> <QDateTime> <vector> <memory> <functional> <optional>)
 
+# One precompiled header for every library: it holds only Qt Core and the standard library, and
+# sixty copies of it (about 120 MB each) made each build folder several gigabytes larger.
+add_library(merx_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
+target_link_libraries(merx_pch PUBLIC Qt6::Core)
+target_precompile_headers(merx_pch PRIVATE ${MERX_PCH_HEADERS})
+
+# A library whose own definitions change what the headers say (QT_USE_QSTRINGBUILDER) keeps a
+# header of its own: OWN_PCH.
+function(merx_use_pch name)
+  target_precompile_headers(${name} REUSE_FROM merx_pch)
+endfunction()
+
 function(merx_library name)
-  cmake_parse_arguments(ML "" "" "LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ML "OWN_PCH" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(ex IN LISTS ML_EXCLUDE)
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
@@ -15,7 +27,11 @@ function(merx_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC Qt6::Core ${ML_LIBS})
-  target_precompile_headers(${name} PRIVATE ${MERX_PCH_HEADERS})
+  if(ML_OWN_PCH)
+    target_precompile_headers(${name} PRIVATE ${MERX_PCH_HEADERS})
+  else()
+    merx_use_pch(${name})
+  endif()
 endfunction()
 
 function(merx_tests lib)
