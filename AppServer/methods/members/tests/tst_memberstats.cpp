@@ -1,5 +1,5 @@
 // The member-card statistics through a real server, against figures worked out by hand: the
-// stored-value log lists each top-up, spending, withdrawal and reversal credit once with its
+// stored-value log lists each top-up, spending, withdrawal, reversal, undo and refund once with its
 // running balance, ending on the card's balance; the points log sums to the card's points; the
 // overview's opening + movements = closing = the books; consumption counts an unreversed sale and
 // leaves a reversed pair out; cards issued, free items used, birthdays in the coming days; bad
@@ -199,6 +199,23 @@ TEST_F(MemberStatsTest, LogsOverviewAndConsumptionTieToTheBooks)
     ASSERT_EQ(detail.size(), 1);
     EXPECT_EQ(detail[0].value(QStringLiteral("cardno")).toString(), QStringLiteral("A1"));
     EXPECT_EQ(detail[0].value(QStringLiteral("number")).toString(), QStringLiteral("NO%1").arg(nextId * 100));
+
+    // The reversal undone takes the 40 again; 15 taken for a bill that then failed is refunded.
+    const qint64 copy = server.scalar(QStringLiteral("SELECT RedBillID FROM AAAAABG WHERE BillID = %1").arg(first)).toLongLong();
+    ASSERT_EQ(call(disp::RedReverseBill, {kAdmin, kCo, copy, QString(), QString(), QString(), QString(), -9}).value(7).toInt(), 0);
+    value(a, -15, 3, 99900);
+    value(a, 15, 4, 99900);
+    const auto after = rows("C", QStringLiteral("A1"));
+    ASSERT_EQ(after.size(), 8);
+    EXPECT_EQ(after[5].value(QStringLiteral("kindname")).toString(), QStringLiteral("撤销冲红"));
+    EXPECT_DOUBLE_EQ(after[5].value(QStringLiteral("balance")).toDouble(), 30);
+    EXPECT_EQ(after[7].value(QStringLiteral("kindname")).toString(), QStringLiteral("退款"));
+    double total = 0;
+    for (const auto& r : after)
+        total += r.value(QStringLiteral("sumto")).toDouble();
+    EXPECT_DOUBLE_EQ(total, 30);
+    EXPECT_DOUBLE_EQ(after.last().value(QStringLiteral("balance")).toDouble(), total);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = %1").arg(a)), total);
 }
 
 TEST_F(MemberStatsTest, BirthdaysInTheComingDays)
