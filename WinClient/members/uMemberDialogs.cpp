@@ -858,6 +858,7 @@ TfrmQueryVIPBaseInfo* ShowVIPBaseInfo(int RightID, QChar Mode)
 {
     if (!CheckRight(RightID, 1, true))
         return nullptr;
+    // The statistics modes (S, O, B) have their own window: ShowVIPCardStatistics.
     if (Mode != QLatin1Char('C') && Mode != QLatin1Char('T') && Mode != QLatin1Char('R')) {
         say(QStringLiteral("此功能还不可用。"));
         return nullptr;

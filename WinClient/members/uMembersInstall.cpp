@@ -8,6 +8,7 @@
 #include "uMemberBill.h"
 #include "uMemberCards.h"
 #include "uMemberDialogs.h"
+#include "uMemberStatistics.h"
 #include "uQueryFareCourse.h"
 #include "uTimePromotion.h"
 
@@ -58,7 +59,21 @@ void InstallMembers()
         return QVariant(ShowVIPCardEdit(a.value(0).toString(), a.value(1).toInt(), modeOf(a.value(2), QLatin1Char('M')), nullptr));
     });
     SetEntryProc(QStringLiteral("ShowVIPBaseInfo"), [](const QVariantList& a) {
-        return QVariant(ShowVIPBaseInfo(a.value(0).toInt(), modeOf(a.value(1), QLatin1Char('C'))) != nullptr);
+        const QChar mode = modeOf(a.value(1), QLatin1Char('C'));
+        if (mode == QLatin1Char('S') || mode == QLatin1Char('O') || mode == QLatin1Char('B'))
+            return QVariant(ShowVIPCardStatistics(a.value(0).toInt(), mode) != nullptr);
+        return QVariant(ShowVIPBaseInfo(a.value(0).toInt(), mode) != nullptr);
+    });
+    SetEntryProc(QStringLiteral("ShowStoredValueCardLog"),
+                 [](const QVariantList& a) { return QVariant(ShowStoredValueCardLog(a.value(0).toString()) != nullptr); });
+    SetEntryProc(QStringLiteral("ShowMemberIntegralLog"),
+                 [](const QVariantList& a) { return QVariant(ShowMemberIntegralLog(a.value(0).toString()) != nullptr); });
+    SetEntryProc(QStringLiteral("ShowMemberIntegralStat"),
+                 [](const QVariantList& a) { return QVariant(ShowMemberIntegralStat(a.value(0).toInt()) != nullptr); });
+    SetEntryProc(QStringLiteral("ShowQuerySendCarStat"),
+                 [](const QVariantList& a) { return QVariant(ShowQuerySendCarStat(a.value(0).toInt()) != nullptr ? 1 : 0); });
+    SetEntryProc(QStringLiteral("ShowMemberFreeWareQuery"), [](const QVariantList& a) {
+        return QVariant(ShowMemberFreeWareQuery(a.value(0).toInt(), modeOf(a.value(1), QLatin1Char('L'))) != nullptr);
     });
     SetEntryProc(QStringLiteral("ShowTimePromotionList"), [](const QVariantList& a) {
         return QVariant(ShowTimePromotionList(a.value(0).toInt(), a.value(1).toInt()) != nullptr);

@@ -1,6 +1,7 @@
 // The methods of member cards: thin adapters over the engine's Members. Issuing and changing
 // cards and types, topping up, withdrawing, points and free uses by hand need the right of their
 // menu; the card check, spending on a bill and the look-ups are open to every logged-in operator.
+#include "MemberStats.h"
 #include "Members.h"
 #include "Promotions.h"
 #include "MethodRegistry.h"
@@ -160,6 +161,25 @@ void listPromotionLines(MethodCall& c)
     c.setResult(0);
 }
 
+// QueryMemberStatistics (OperatorID, CompanyID, Kind, CardNo, StartDate, EndDate, Days, var Result):
+// the kind's rows to fetch, or -1 for a bad kind, range or day count.
+void queryMemberStatistics(MethodCall& c)
+{
+    namespace A = args::QueryMemberStatistics;
+    engine::MemberStatQuery q;
+    const QString kind = c.text(A::Kind).trimmed();
+    q.kind = kind.isEmpty() ? QChar() : kind.at(0);
+    q.cardNo = c.text(A::CardNo);
+    q.startDate = c.text(A::StartDate).trimmed().left(10);
+    q.endDate = c.text(A::EndDate).trimmed().left(10);
+    q.days = int(c.integer(A::Days));
+    int rows = 0, code = -1;
+    const QByteArray data = engine::memberStatistics(c.session.db(), q, now().date(), &rows, &code);
+    if (code == 0)
+        c.session.prepare(data);
+    c.setResult(code);
+}
+
 void savePromotionPlan(MethodCall& c)
 {
     namespace A = args::SavePromotionPlan;
@@ -227,6 +247,15 @@ bool has(MethodCall& c, int module)
     return engine::operatorHasRight(c.session.db(), actingOperator(c), module, 1);
 }
 
+// Each statistics kind is read under the right of the menu that shows it; an unknown kind is
+// refused by the method itself (-1).
+bool mayReadMemberStatistics(MethodCall& c)
+{
+    const QString kind = c.args.value(args::QueryMemberStatistics::Kind).toString().trimmed();
+    const int module = kind.isEmpty() ? 0 : engine::memberStatRight(kind.at(0));
+    return module == 0 || has(c, module);
+}
+
 // The card menus' rights: issuing 320, changing 323, recovering 331.
 bool maySaveCard(MethodCall& c)
 {
@@ -274,6 +303,7 @@ void registerMembersMethods(MethodRegistry& r)
     r.add(disp::ListPromotionPlans, f | FailsAsResult, listPromotionPlans);
     r.add(disp::ListPromotionLines, f | FailsAsResult, listPromotionLines);
     r.add(disp::SavePromotionPlan, f | Writes, savePromotionPlan);
+    r.add(disp::QueryMemberStatistics, f | FailsAsResult, queryMemberStatistics);
     r.add(disp::SavePromotionLine, f | Writes, savePromotionLine);
     r.add(disp::DeletePromotionPlan, f | Writes, deletePromotionPlan);
     r.add(disp::SetPromotionPlanStop, f | Writes, setPromotionPlanStop);
@@ -282,6 +312,7 @@ void registerMembersMethods(MethodRegistry& r)
         r.requireRight(d, 521, 1);
     r.requireRight(disp::SaveMemberCard, MethodRight{-1, 1, maySaveCard});
     r.requireRight(disp::SaveMemberType, 323, 1);
+    r.requireRight(disp::QueryMemberStatistics, MethodRight{-1, 1, mayReadMemberStatistics});
     r.requireRight(disp::ChangeFreeUses, MethodRight{-1, 1, mayChangeFreeUses});
     r.requireRight(disp::ChangeStoredValue, MethodRight{-1, 1, mayChangeValue});
     r.requireRight(disp::SetCardState, MethodRight{-1, 1, maySetState});

@@ -805,6 +805,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowIntegralDispose"), QStringLiteral("ShowIntegralSet"), QStringLiteral("ShowAlterMemberCardPassword"),
         QStringLiteral("ShowMemberFreeWareEdit"), QStringLiteral("ShowCardHardwareSetup"), QStringLiteral("ShowCardPasswordSetup"),
         QStringLiteral("ShowTimePromotionList"),
+        QStringLiteral("ShowStoredValueCardLog"), QStringLiteral("ShowMemberIntegralLog"), QStringLiteral("ShowMemberIntegralStat"),
+        QStringLiteral("ShowQuerySendCarStat"), QStringLiteral("ShowMemberFreeWareQuery"),
         QStringLiteral("ShowUserLimitQuery"), QStringLiteral("TfrmEditCheckLoginUser"), QStringLiteral("EditRightApplication"),   // admin
         QStringLiteral("TfrmQueryUserLimitApplyBill"), QStringLiteral("TfrmBasicInfoRight"), QStringLiteral("TfrmEditSkinSetup"),
         QStringLiteral("TfrmEditCustomSoftTitle"), QStringLiteral("TfrmEditCustomNavigate"),

@@ -603,6 +603,10 @@ namespace SetPromotionPlanStop {
 enum : int { OperatorID, CompanyID, PlanID, Stop, Result, Count };
 }
 MERX_ARGS_CHECK(SetPromotionPlanStop);
+namespace QueryMemberStatistics {
+enum : int { OperatorID, CompanyID, Kind, CardNo, StartDate, EndDate, Days, Result, Count };
+}
+MERX_ARGS_CHECK(QueryMemberStatistics);
 
 // The tool store: a row is its client, ware, stock type and five batch texts (three of them the
 // client sends empty).
