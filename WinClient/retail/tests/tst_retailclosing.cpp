@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -210,14 +211,23 @@ TEST_F(RetailClosingForms, TheClosingMergesTheTillsSalesIntoNumberedPostedBills)
 TEST_F(RetailClosingForms, PreClosingStatisticsAndTheQueryMode)
 {
     sellAtTheTill(2);
+    // A record a closing failed on keeps the reason, drawn in red.
+    server.sql(QStringLiteral("UPDATE AAAAABK SET ErrorMess = '库存数量不够，商品：A01 可乐' WHERE BillID = (SELECT MIN(BillID) FROM AAAAABK)"));
     auto* f = openClosing();
     ASSERT_TRUE(f);
+    const QString shots = QDir::temp().filePath(QStringLiteral("merx-retail-shots"));
+    QDir().mkpath(shots);
+    main()->resize(1366, 768);
+    QApplication::processEvents();
+    main()->grab().save(shots + QStringLiteral("/closing.png"));
     // 预结存: the closing's dates, no date button; each ware and store with its stock.
     f->tbAnalyse->trigger();
     QApplication::processEvents();
     auto* s = newest<TfrmQueryRetailAfterStat>();
     ASSERT_TRUE(s);
     EXPECT_EQ(s->Mode, QLatin1Char('Y'));
+    QApplication::processEvents();
+    main()->grab().save(shots + QStringLiteral("/preclosing.png"));
     EXPECT_FALSE(s->tbDate->isVisible());
     EXPECT_EQ(s->ShowDataSet->RecordCount(), 2);
     EXPECT_EQ(s->MainGrid->RowCount(), 28);
