@@ -6,6 +6,8 @@
 // the server's rows with the grid's 28-row floor; 零售单据查询 hides the closing's buttons.
 #include "BillFormContract.h"
 #include "ClientDataSet.h"
+#include "ClientLogin.h"
+#include "uDataModule.h"
 #include "Invariants.h"
 #include "MainWindow.h"
 #include "RawClient.h"
@@ -31,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -278,6 +281,71 @@ TEST_F(RetailClosingForms, WareStatisticsFromTheMenu)
     s->TreeUp();
     EXPECT_EQ(s->ShowDataSet->RecordCount(), rows);
     s->close();
+}
+
+// 零售单据查询 lists only the operator's own bills unless he holds right 558; a clerk who chose
+// another company is refused by the form before any dialog, and nothing changes.
+TEST_F(RetailClosingForms, TheQueryKeepsToTheOperatorsBillsAndTheClosingToHisCompany)
+{
+    sellAtTheTill(3);
+    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName, CompanyID) VALUES ('00001', '00000', '店员', '%1');"
+                              "UPDATE AAAAABK SET PersonID = '00001' WHERE BillID = (SELECT MIN(BillID) FROM AAAAABK)")
+                   .arg(GetCompanyID()));
+    struct Case
+    {
+        const char* what;
+        bool may558;
+        int rows;
+    } cases[] = {{"his own bills", false, 1}, {"everyone's bills", true, 3}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        QList<std::pair<int, int>> held{{414, 1}, {543, 1}};
+        if (k.may558)
+            held.append({558, 1});
+        // The server checks the session's own operator: log in as the clerk with these rights.
+        QString limit(600 * 7, QLatin1Char('0'));
+        for (auto [m, op] : held)
+            limit[m * 7 + op - 1] = QLatin1Char('1');
+        server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%1')").arg(limit));
+        testkit::RawClient admin(server.port());
+        admin.openSet(server.accountSet());
+        ASSERT_EQ(admin.result(disp::UserRightOperation, {QStringLiteral("00000"), QStringLiteral("00001"), 2, QStringLiteral("00001"),
+                                                          QString(), QStringLiteral("pw"), -9}),
+                  0);
+        ASSERT_TRUE(testkit::verifyOperator(*DataModule1, QStringLiteral("00001"), QStringLiteral("pw")));
+        testkit::OperatorRights rights(held);
+        auto* q = openClosing(QStringLiteral("零售单据查询"));
+        ASSERT_TRUE(q);
+        EXPECT_EQ(q->ShowDataSet->RecordCount(), k.rows);
+        q->close();
+        QApplication::processEvents();
+        if (!k.may558) {
+            // The closing with another company chosen: the refusal, no options, no question.
+            auto* f = openClosing();
+            ASSERT_TRUE(f);
+            ASSERT_GT(f->ShowDataSet->RecordCount(), 0);
+            f->CompanyIDs->clear();
+            *f->CompanyIDs << GetCompanyID() << QStringLiteral("00099");
+            {
+                const QSignalBlocker quiet(f->cbxCompany);
+                f->cbxCompany->clear();
+                f->cbxCompany->addItems({QStringLiteral("本公司"), QStringLiteral("分公司")});
+                f->cbxCompany->setCurrentIndex(1);
+            }
+            const QString before = server.scalar(QStringLiteral("SELECT group_concat(BillID || ':' || Draft) FROM AAAAABK")).toString();
+            seam::takeAsked();
+            seam::queueAnswer(QStringLiteral("myok"));
+            f->tbCommit->trigger();
+            const auto asked = seam::takeAsked();
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_EQ(asked[0].text, QStringLiteral("不可以操作其他公司资料，请选择本公司再试！"));
+            EXPECT_EQ(asked[0].title, QStringLiteral("错误"));
+            EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(BillID || ':' || Draft) FROM AAAAABK")).toString(), before);
+            f->close();
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(testkit::verifyOperator(*DataModule1, QStringLiteral("00000"), QString()));
+    }
 }
 
 } // namespace
