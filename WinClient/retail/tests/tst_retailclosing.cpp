@@ -14,6 +14,7 @@
 #include "helper_retail.h"
 #include "uBill_Retail.h"
 #include "uExEdit.h"
+#include "uEntryProcs.h"
 #include "uBillDispatch.h"
 #include "uLocalSettings.h"
 #include "uQueryRetailAfterMergeInvoice.h"
@@ -280,6 +281,37 @@ TEST_F(RetailClosingForms, WareStatisticsFromTheMenu)
     const int rows = s->ShowDataSet->RecordCount();
     s->TreeUp();
     EXPECT_EQ(s->ShowDataSet->RecordCount(), rows);
+    // 明细账 of a ware row: the sales-income book of that ware, of the operator's company.
+    QVariantList asked;
+    SetEntryProc(QStringLiteral("ShowQueryDetailAccountBook"), [&asked](const QVariantList& a) {
+        asked = a;
+        return QVariant();
+    });
+    s->MainGrid->SetRow(1);
+    s->tbDetail->trigger();
+    ASSERT_EQ(asked.size(), 13);
+    EXPECT_EQ(asked[0].toInt(), 543);
+    EXPECT_EQ(asked[1].toString(), QStringLiteral("Q"));
+    EXPECT_EQ(asked[3].toString(), QStringLiteral("0000300001"));
+    EXPECT_EQ(asked[4].toString(), QStringLiteral("W1"));
+    EXPECT_EQ(asked[12].toString(), GetCompanyID());
+    s->close();
+    QApplication::processEvents();
+    // Thirty wares sold: the grid is two rows longer than the list.
+    server.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 28) "
+                              "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, UnitName0) SELECT 'X' || (10 + i), '00000', "
+                              "'X' || (10 + i), '货' || i, '个' FROM n;"
+                              "INSERT INTO AAAAABK (BillID, BillType, Draft, Date, CompanyID, StockID) VALUES (990001, 117, 3, '%1', '%2', 'K1');"
+                              "INSERT INTO AAAAAAZ (BillDetailID, BillID, BillType, WareID, StockID, Quantity, SumTo, TaxSumTo, Orientation) "
+                              "SELECT 990000 + rowid, 990001, 117, SelfID, 'K1', 1, 5, 5, 1001 FROM AAAAAFT WHERE SelfID LIKE 'X%'")
+                   .arg(today, GetCompanyID()));
+    answerDates();
+    menuItem(QStringLiteral("零售商品统计"))->trigger();
+    QApplication::processEvents();
+    s = newest<TfrmQueryRetailAfterStat>();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->ShowDataSet->RecordCount(), 30);
+    EXPECT_EQ(s->MainGrid->RowCount(), 32);
     s->close();
 }
 
