@@ -65,7 +65,11 @@ void queryRetailStat(MethodCall& c)
         spec.table = wares ? QStringLiteral("AAAAAFT") : QStringLiteral("AAAAABS");
         spec.leafFigures = {QStringLiteral("SELECT %1 AS SelfID, %2 %3 GROUP BY 1").arg(id, kFigures, countedRows(kSealed).arg(1001)),
                             binds};
-        spec.matches = {QStringLiteral("SELECT DISTINCT %1 AS SelfID %2").arg(id, countedRows(kSealed).arg(1001)), binds};
+        // The records that sold or took back the ware (department): a look-up per record, which
+        // stops at the first counted row, rather than a second pass over every row.
+        spec.matches = {QStringLiteral("SELECT R.SelfID FROM %1 R WHERE EXISTS (SELECT 1 %2 AND %3 = R.SelfID)")
+                            .arg(wares ? QStringLiteral("AAAAAFT") : QStringLiteral("AAAAABS"), countedRows(kSealed).arg(1001), id),
+                        binds};
         spec.figureColumns = kFigureNames;
         for (const QString& n : kFigureNames)
             spec.figureDecimals << (n.endsWith(QLatin1String("Quantity")) ? d.quantity : d.amount);
