@@ -305,7 +305,8 @@ void installRowGuards(sqlite3* db, const bool* clientText)
 {
     sqlite3_create_function(db, "tv_client_text", 0, SQLITE_UTF8, const_cast<bool*>(clientText), &clientTextFunction, nullptr, nullptr);
     // A posted bill (Draft 2) takes from client SQL only its index columns (print count, summary,
-    // the app's and the supervision platform's upload marks, payment number, memo); a bill becomes or stops being posted only through the
+    // the app's and the supervision platform's upload marks, payment number, memo, and the number
+    // of a merged retail bill still without one); a bill becomes or stops being posted only through the
     // server's methods. Lots are cleared by client SQL only once empty.
     static const char* const guards =
         "DROP TRIGGER IF EXISTS temp.tv_guard_posted_update;"
@@ -325,6 +326,13 @@ void installRowGuards(sqlite3* db, const bool* clientText)
                                           QStringLiteral("IsUpload"), QStringLiteral("NetPayNumber"), QStringLiteral("Memo")};
             if (free.contains(col, Qt::CaseInsensitive))
                 continue;
+            // The retail closing numbers the bills it posted: a bill a retail record links takes
+            // its number from client SQL while it has none.
+            if (col.compare(QLatin1String("Number"), Qt::CaseInsensitive) == 0) {
+                sql += QStringLiteral(" OR (NEW.Number IS NOT OLD.Number AND NOT (OLD.Number = '' AND EXISTS (SELECT 1 FROM main.AAAAABK K "
+                                      "WHERE K.BakBillID = OLD.BillID AND K.Draft = 2)))");
+                continue;
+            }
             sql += QStringLiteral(" OR NEW.\"%1\" IS NOT OLD.\"%1\"").arg(col);
         }
     }

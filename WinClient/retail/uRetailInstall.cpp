@@ -9,6 +9,8 @@
 #include "uEntryProcs.h"
 #include "uPayBinding.h"
 #include "uQueryLoadRetailBill.h"
+#include "uQueryRetailAfterMergeInvoice.h"
+#include "uQueryRetailAfterStat.h"
 #include "uLocalSettings.h"
 #include "uSetupElectronicScale.h"
 #include "uSysConfigServices.h"
@@ -48,6 +50,19 @@ void InstallRetail()
     SetEntryProc(QStringLiteral("ShowScaleSetup"), [](const QVariantList&) {
         ShowScaleSetup();
         return QVariant(true);
+    });
+    // The retail statistics (right id, mode, first and last date, filter value) and the retail
+    // closing or the retail bill query (mode).
+    SetEntryProc(QStringLiteral("ShowRetailAfterStat"), [](const QVariantList& a) {
+        const QString mode = a.value(1).toString().trimmed();
+        ShowRetailAfterStat(a.value(0, 543).toInt(), mode.isEmpty() ? QLatin1Char('P') : mode.at(0), a.value(2).toString(),
+                            a.value(3).toString(), a.value(4).toString());
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowRetailClosing"), [](const QVariantList& a) {
+        const QString mode = a.value(0).toString().trimmed();
+        ShowRetailClosing(mode.isEmpty() ? QLatin1Char('J') : mode.at(0).toUpper());
+        return QVariant();
     });
     SetEntryProc(QStringLiteral("ShowPosParamSet"), [](const QVariantList&) { return QVariant(ShowPosParamSet()); });
     // The main window's device hooks: created with the window, freed with it.

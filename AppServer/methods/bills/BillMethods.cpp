@@ -627,6 +627,7 @@ bool mayTakeHungUp(MethodCall& c) { return engine::operatorHasRight(c.session.db
 
 void registerBillRowMethods(MethodRegistry& r);
 void registerProdTemplateMethods(MethodRegistry& r);
+void registerRetailClosingMethods(MethodRegistry& r);
 
 void registerBillsMethods(MethodRegistry& r)
 {
@@ -673,6 +674,7 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::TransferBillsToFinance, NeedsDatabase | OperatorArg, transferToFinance);
     registerBillRowMethods(r);
     registerProdTemplateMethods(r);
+    registerRetailClosingMethods(r);
     Session::setDatabaseHooks({sessionOpened, sessionClosing});
 }
 

@@ -15,6 +15,7 @@ void registerFinanceBookMethods(MethodRegistry& r);
 void registerOrderStockMethods(MethodRegistry& r);
 void registerSalesStatisticsMethods(MethodRegistry& r);
 void registerWarningMethods(MethodRegistry& r);
+void registerRetailStatMethods(MethodRegistry& r);
 
 void registerQueriesMethods(MethodRegistry& r)
 {
@@ -29,6 +30,7 @@ void registerQueriesMethods(MethodRegistry& r)
     registerFinanceBookMethods(r);
     registerOrderStockMethods(r);
     registerSalesStatisticsMethods(r);
+    registerRetailStatMethods(r);
     registerWarningMethods(r);
 }
 

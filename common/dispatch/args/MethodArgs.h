@@ -89,6 +89,22 @@ enum : int { OperatorID, CompanyID, Edition, BillID, BillType, Flag590, Mobile, 
 }
 MERX_ARGS_CHECK(PostSavedBill);
 
+namespace QueryRetailStat {
+enum : int { OperatorID, CompanyID, Mode, Filter1, Filter2, Filter3, Filter4, DateFrom, DateTo, Result, Count };
+}
+MERX_ARGS_CHECK(QueryRetailStat);
+
+namespace QueryRetailClosingBills {
+enum : int { OperatorID, CompanyID, DateFrom, DateTo, Handler, Unused, WithPosted, Result, Count };
+}
+MERX_ARGS_CHECK(QueryRetailClosingBills);
+
+namespace MergeRetailBills {
+enum : int { OperatorID, CompanyID, DateFrom, DateTo, DateMode, SetDate, StockMode, DrawMode, MergeMode, SaveMode, MayPost,
+             Out1, Out2, Out3, Out4, Result, Count };
+}
+MERX_ARGS_CHECK(MergeRetailBills);
+
 namespace QuerySelectBasic {
 enum : int { OperatorKey, CompanyID, Kind, ClassID, SubMode, ContextID, Context1, Context2, BillType, Reserved, Result,
              Count };

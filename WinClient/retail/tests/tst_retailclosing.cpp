@@ -1,0 +1,383 @@
+// The retail closing and statistics forms in the real main window on a real TarvoServer, with the
+// records stored by the till's own save (F10): 零售业务结存 lists the day's records, 零售结存
+// with the posting options and the question merges them into posted sale bills that move the
+// stock and are numbered (item 13 off, BillNumberEffect 0, 1, 2), and the list then shows them
+// merged; 预结存 shows the pre-closing statistics with the closing's dates; 零售商品统计 lays out
+// the server's rows with the grid's 28-row floor; 零售单据查询 hides the closing's buttons.
+#include "BillFormContract.h"
+#include "ClientDataSet.h"
+#include "ClientLogin.h"
+#include "uDataModule.h"
+#include "Invariants.h"
+#include "MainWindow.h"
+#include "RawClient.h"
+#include "helper_retail.h"
+#include "uBill_Retail.h"
+#include "uExEdit.h"
+#include "uEntryProcs.h"
+#include "uBillDispatch.h"
+#include "uLocalSettings.h"
+#include "uQueryRetailAfterMergeInvoice.h"
+#include "uQueryRetailAfterStat.h"
+#include "uRetailConfigRules.h"
+#include "uSeams.h"
+#include "uServerConfig.h"
+#include "uStringExGrid.h"
+#include "uSysConfig.h"
+#include "uSysPublic_Business.h"
+#include "uToolbarItems.h"
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RetailClosingForms : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_session = std::make_unique<testkit::TContractSession>(server, m_home.path());
+        ASSERT_TRUE(m_session->Start());
+        server.sql(QStringLiteral(
+            "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+            "INSERT INTO AAAAAEO (SelfID, ParentID, LongName, ForRetail) VALUES ('K1', '00000', '门店仓', 1);"
+            "INSERT INTO AAAAABY (SelfID, ParentID, LongName, ApplyPriceMode) VALUES ('C1', '00000', '散客', 0), ('P1', '00000', '供应商', 0);"
+            "INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"
+            "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, BarCode, UnitName0, PriceRetail, CostingMode) VALUES "
+            "('W1', '00000', 'A01', '可乐', '6900000000011', '瓶', 3.5, 0), ('W2', '00000', 'A02', '面包', '6900000000028', '个', 10, 0)"));
+        const QString section = RetailAccountSection();
+        WriteClientIni(QStringLiteral("RETAIL_Stockinfo_ID"), QStringLiteral("K1"), section);
+        WriteClientIni(QStringLiteral("RETAIL_Clientinfo_ID"), QStringLiteral("C1"), section);
+        ASSERT_EQ(SetServerConfig(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"), QString()), 0);
+        ASSERT_EQ(SetServerConfig(QStringLiteral("RETAIL_SearchMode_ID"), QStringLiteral("0"), QString()), 0);
+        today = GetLoginDate().date().toString(QStringLiteral("yyyy-MM-dd"));
+        // Stock to sell: 20 of each in the shop.
+        server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, PersonID, StockID, CompanyID) VALUES "
+                                  "(900, 112, 1, '%1', 'P1', 'E1', 'K1', '%2');"
+                                  "INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, StockID, CompanyID, Quantity, SumTo, TaxSumTo, "
+                                  "Orientation) VALUES (901, 900, 112, 'W1', 'K1', '%2', 20, 40, 40, 1001), (902, 900, 112, 'W2', 'K1', '%2', "
+                                  "20, 100, 100, 1001)")
+                       .arg(today, GetCompanyID()));
+        testkit::RawClient c(server.port());
+        c.openSet(server.accountSet());
+        ASSERT_EQ(c.call(disp::PostSavedBill, {QStringLiteral("00000"), GetCompanyID(), QStringLiteral("MV"), 900, 112, 0, 0, -9, QString(),
+                                               QString(), QString(), QString()})
+                      .answer.args.value(7)
+                      .toInt(),
+                  0);
+        seam::takeAsked();
+    }
+    void TearDown() override
+    {
+        seam::onAsk(nullptr);
+        m_session.reset();
+    }
+    int num(const QString& sql) const { return server.scalar(sql).toInt(); }
+    TfrmMainWindow* main() const { return static_cast<TfrmMainWindow*>(m_session->Main()); }
+    QAction* menuItem(const QString& caption) const
+    {
+        for (QAction* a : main()->findChildren<QAction*>())
+            if (a->text() == caption)
+                return a;
+        ADD_FAILURE() << caption.toStdString();
+        return nullptr;
+    }
+    // Sells `count` bills at the till, each a cola and a bread, saved by F10.
+    void sellAtTheTill(int count)
+    {
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            TfrmBillRetail* f = BillRetailForm;
+            if (ran || !f || !f->isVisible() || QApplication::activeModalWidget() != f)
+                return;
+            ran = true;
+            poll.stop();
+            f->activateWindow();
+            for (int i = 0; i < count; ++i) {
+                f->HandlerID = QStringLiteral("E1");
+                for (const char* code : {"6900000000011", "A02"}) {
+                    f->EditName->setFocus();
+                    f->EditName->setText(QString::fromLatin1(code));
+                    QTest::keyClick(f->EditName, Qt::Key_Return);
+                }
+                f->money_edit->setText(f->lblFactSumTo->text());
+                QTest::keyClick(f, Qt::Key_F10);
+            }
+            f->close();
+        });
+        poll.start();
+        OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {});
+        poll.stop();
+        ASSERT_TRUE(ran);
+        ASSERT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")), count);
+    }
+    template<class Form>
+    Form* newest() const
+    {
+        const auto all = main()->findChildren<Form*>();
+        return all.isEmpty() ? nullptr : all.last();
+    }
+    void answerDates() { seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("start"), today}, {QStringLiteral("end"), today}}); }
+    TfrmQueryRetailAfterMergeInvoice* openClosing(const QString& caption = QStringLiteral("零售业务结存"))
+    {
+        answerDates();
+        menuItem(caption)->trigger();
+        QApplication::processEvents();
+        auto* f = newest<TfrmQueryRetailAfterMergeInvoice>();
+        EXPECT_TRUE(f);
+        if (f)
+            retailtest::waitFor([f] { return f->ShowDataSet->Active(); });
+        return f;
+    }
+
+    testkit::TestServer server;
+    testkit::TempHome m_home;
+    std::unique_ptr<testkit::TContractSession> m_session;
+    QString today;
+};
+
+TEST_F(RetailClosingForms, TheClosingMergesTheTillsSalesIntoNumberedPostedBills)
+{
+    struct Case
+    {
+        const char* what;
+        bool item13;
+        const char* newBill;   // BillNumberNewBill
+        const char* effect;    // BillNumberEffect
+        bool numbered;         // the closing gives the numbers (else none, or the posting gives them)
+    };
+    const Case cases[] = {
+        {"item 13 off", false, "0", "0", false},
+        {"numbers advanced by the request", true, "0", "0", true},
+        {"numbers advanced after each bill", true, "0", "1", true},
+        {"numbers fixed on saving", true, "0", "2", true},
+        {"numbers given at posting", true, "1", "2", false},
+    };
+    int round = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        SysConfigCache[13] = k.item13;
+        ASSERT_EQ(SetServerConfig(QStringLiteral("BillNumberNewBill"), QLatin1String(k.newBill), QString()), 0);
+        ASSERT_EQ(SetServerConfig(QStringLiteral("BillNumberEffect"), QLatin1String(k.effect), QString()), 0);
+        sellAtTheTill(3);
+        auto* f = openClosing();
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->ShowDataSet->RecordCount(), 3);
+        EXPECT_EQ(f->MainGrid->GetCellByColID(1, 1), QStringLiteral("零售单"));
+        EXPECT_TRUE(f->tbCommit->isEnabled());
+        EXPECT_EQ(f->MainGrid->RowCount(), 28);
+        // Each sale a bill of its own, posted.
+        WriteClientIni(QStringLiteral("Retail_ByOperator"), QStringLiteral("0"), QStringLiteral("ClientConfig"));
+        WriteClientIni(QStringLiteral("Retail_SaveMode"), QStringLiteral("0"), QStringLiteral("ClientConfig"));
+        seam::takeAsked();
+        seam::queueAnswer(int(QDialog::Accepted));
+        seam::queueAnswer(QStringLiteral("myok"));   // 是
+        seam::queueAnswer(QStringLiteral("myok"));   // the success message
+        f->tbCommit->trigger();
+        const QStringList asked = retailtest::askedTexts();
+        EXPECT_TRUE(asked.contains(QStringLiteral("将当前的零售单合并成销售出库单或销售退货单。\r\n您确实要继续吗？")));
+        EXPECT_TRUE(asked.contains(QStringLiteral("结存成功，请到草稿或者经营历程中查看！"))) << asked.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")), 0);
+        const QString mine = QStringLiteral(" FROM AAAAABG WHERE IsRetailBill = 1 AND Draft = 2 AND BillID > %1").arg(round);
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*)") + mine), 3);
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*)") + mine + QStringLiteral(" AND Number <> ''")), k.numbered || k.newBill[0] == '1' ? 3 : 0);
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(DISTINCT Number)") + mine + QStringLiteral(" AND Number <> ''")),
+                  k.numbered || k.newBill[0] == '1' ? 3 : 0)
+            << "no two bills share a number";
+        round = num(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG"));
+        // The list after the refresh: nothing left to close.
+        retailtest::waitFor([f] { return f->ShowDataSet->RecordCount() == 0; });
+        EXPECT_EQ(f->ShowDataSet->RecordCount(), 0);
+        EXPECT_FALSE(f->tbCommit->isEnabled());
+        f->cbxWithPosted->setChecked(true);
+        retailtest::waitFor([f] { return f->ShowDataSet->RecordCount() > 0; });
+        EXPECT_GE(f->ShowDataSet->RecordCount(), 3);
+        f->close();
+        QApplication::processEvents();
+    }
+    // The stock left: 20 of each less fifteen sales of one.
+    EXPECT_EQ(num(QStringLiteral("SELECT SUM(Quantity) FROM AAAAAEY WHERE WareID = 'W1'")), 5);
+    EXPECT_EQ(num(QStringLiteral("SELECT SUM(Quantity) FROM AAAAAEY WHERE WareID = 'W2'")), 5);
+    EXPECT_EQ(testkit::BrokenInvariants(server), QStringList());
+}
+
+TEST_F(RetailClosingForms, PreClosingStatisticsAndTheQueryMode)
+{
+    sellAtTheTill(2);
+    // A record a closing failed on keeps the reason, drawn in red.
+    server.sql(QStringLiteral("UPDATE AAAAABK SET ErrorMess = '库存数量不够，商品：A01 可乐' WHERE BillID = (SELECT MIN(BillID) FROM AAAAABK)"));
+    auto* f = openClosing();
+    ASSERT_TRUE(f);
+    const QString shots = QDir::temp().filePath(QStringLiteral("merx-retail-shots"));
+    QDir().mkpath(shots);
+    main()->resize(1366, 768);
+    QApplication::processEvents();
+    main()->grab().save(shots + QStringLiteral("/closing.png"));
+    // 预结存: the closing's dates, no date button; each ware and store with its stock.
+    f->tbAnalyse->trigger();
+    QApplication::processEvents();
+    auto* s = newest<TfrmQueryRetailAfterStat>();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->Mode, QLatin1Char('Y'));
+    QApplication::processEvents();
+    main()->grab().save(shots + QStringLiteral("/preclosing.png"));
+    EXPECT_FALSE(s->tbDate->isVisible());
+    EXPECT_EQ(s->ShowDataSet->RecordCount(), 2);
+    EXPECT_EQ(s->MainGrid->RowCount(), 28);
+    EXPECT_EQ(s->MainGrid->GetCellByColID(8, 1).toDouble(), 2) << "sold";
+    EXPECT_EQ(s->MainGrid->GetCellByColID(12, 1).toDouble(), 20) << "in stock";
+    EXPECT_EQ(s->MainGrid->GetCellByColID(14, 1), QString()) << "no shortage shown";
+    // 缺货商品: nobody is short; 数量为0 after it: no ware without sales either.
+    s->cbxFilter->setCurrentIndex(1);
+    retailtest::waitFor([s] { return s->MainGrid->GetCellByColID(1, 1).isEmpty(); });
+    EXPECT_TRUE(s->MainGrid->GetCellByColID(1, 1).isEmpty());
+    s->cbxFilter->setCurrentIndex(0);
+    s->cbxQtyFilter->setCurrentIndex(2);
+    retailtest::waitFor([s] { return !s->MainGrid->GetCellByColID(1, 1).isEmpty(); });
+    EXPECT_EQ(s->MainGrid->GetCellByColID(1, 1), QStringLiteral("A01"));
+    s->close();
+    f->close();
+    QApplication::processEvents();
+    // 零售单据查询: the list without the closing's buttons.
+    auto* q = openClosing(QStringLiteral("零售单据查询"));
+    ASSERT_TRUE(q);
+    EXPECT_FALSE(q->tbCommit->isVisible());
+    EXPECT_FALSE(q->tbAnalyse->isVisible());
+    EXPECT_EQ(q->ShowDataSet->RecordCount(), 2);
+    EXPECT_TRUE(q->windowTitle().startsWith(QStringLiteral("零售业务数据结存【")));
+    q->close();
+}
+
+TEST_F(RetailClosingForms, WareStatisticsFromTheMenu)
+{
+    sellAtTheTill(1);
+    answerDates();
+    menuItem(QStringLiteral("零售商品统计"))->trigger();
+    QApplication::processEvents();
+    auto* s = newest<TfrmQueryRetailAfterStat>();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->ShowDataSet->RecordCount(), 2);
+    EXPECT_EQ(s->MainGrid->RowCount(), 28);
+    EXPECT_EQ(s->MainGrid->GetCellByColID(2, 1), QStringLiteral("可乐"));
+    EXPECT_EQ(s->MainGrid->GetCellByColID(7, 1).toDouble(), 1);
+    EXPECT_EQ(s->MainGrid->GetCellByColID(8, 1).toDouble(), 3.5);
+    // 列表 twice: the list of every ware, then the class tree at the top again.
+    s->tbList->trigger();
+    EXPECT_EQ(s->StatFilterID1, QString());
+    s->tbList->trigger();
+    EXPECT_EQ(s->StatFilterID1, QStringLiteral("00000"));
+    // Right-click at the top level changes nothing.
+    const int rows = s->ShowDataSet->RecordCount();
+    s->TreeUp();
+    EXPECT_EQ(s->ShowDataSet->RecordCount(), rows);
+    // 明细账 of a ware row: the sales-income book of that ware, of the operator's company.
+    QVariantList asked;
+    SetEntryProc(QStringLiteral("ShowQueryDetailAccountBook"), [&asked](const QVariantList& a) {
+        asked = a;
+        return QVariant();
+    });
+    s->MainGrid->SetRow(1);
+    s->tbDetail->trigger();
+    ASSERT_EQ(asked.size(), 13);
+    EXPECT_EQ(asked[0].toInt(), 543);
+    EXPECT_EQ(asked[1].toString(), QStringLiteral("Q"));
+    EXPECT_EQ(asked[3].toString(), QStringLiteral("0000300001"));
+    EXPECT_EQ(asked[4].toString(), QStringLiteral("W1"));
+    EXPECT_EQ(asked[12].toString(), GetCompanyID());
+    s->close();
+    QApplication::processEvents();
+    // Thirty wares sold: the grid is two rows longer than the list.
+    server.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 28) "
+                              "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, UnitName0) SELECT 'X' || (10 + i), '00000', "
+                              "'X' || (10 + i), '货' || i, '个' FROM n;"
+                              "INSERT INTO AAAAABK (BillID, BillType, Draft, Date, CompanyID, StockID) VALUES (990001, 117, 3, '%1', '%2', 'K1');"
+                              "INSERT INTO AAAAAAZ (BillDetailID, BillID, BillType, WareID, StockID, Quantity, SumTo, TaxSumTo, Orientation) "
+                              "SELECT 990000 + rowid, 990001, 117, SelfID, 'K1', 1, 5, 5, 1001 FROM AAAAAFT WHERE SelfID LIKE 'X%'")
+                   .arg(today, GetCompanyID()));
+    answerDates();
+    menuItem(QStringLiteral("零售商品统计"))->trigger();
+    QApplication::processEvents();
+    s = newest<TfrmQueryRetailAfterStat>();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->ShowDataSet->RecordCount(), 30);
+    EXPECT_EQ(s->MainGrid->RowCount(), 32);
+    s->close();
+}
+
+// 零售单据查询 lists only the operator's own bills unless he holds right 558; a clerk who chose
+// another company is refused by the form before any dialog, and nothing changes.
+TEST_F(RetailClosingForms, TheQueryKeepsToTheOperatorsBillsAndTheClosingToHisCompany)
+{
+    sellAtTheTill(3);
+    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName, CompanyID) VALUES ('00001', '00000', '店员', '%1');"
+                              "UPDATE AAAAABK SET PersonID = '00001' WHERE BillID = (SELECT MIN(BillID) FROM AAAAABK)")
+                   .arg(GetCompanyID()));
+    struct Case
+    {
+        const char* what;
+        bool may558;
+        int rows;
+    } cases[] = {{"his own bills", false, 1}, {"everyone's bills", true, 3}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        QList<std::pair<int, int>> held{{414, 1}, {543, 1}};
+        if (k.may558)
+            held.append({558, 1});
+        // The server checks the session's own operator: log in as the clerk with these rights.
+        QString limit(600 * 7, QLatin1Char('0'));
+        for (auto [m, op] : held)
+            limit[m * 7 + op - 1] = QLatin1Char('1');
+        server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%1')").arg(limit));
+        testkit::RawClient admin(server.port());
+        admin.openSet(server.accountSet());
+        ASSERT_EQ(admin.result(disp::UserRightOperation, {QStringLiteral("00000"), QStringLiteral("00001"), 2, QStringLiteral("00001"),
+                                                          QString(), QStringLiteral("pw"), -9}),
+                  0);
+        ASSERT_TRUE(testkit::verifyOperator(*DataModule1, QStringLiteral("00001"), QStringLiteral("pw")));
+        testkit::OperatorRights rights(held);
+        auto* q = openClosing(QStringLiteral("零售单据查询"));
+        ASSERT_TRUE(q);
+        EXPECT_EQ(q->ShowDataSet->RecordCount(), k.rows);
+        q->close();
+        QApplication::processEvents();
+        if (!k.may558) {
+            // The closing with another company chosen: the refusal, no options, no question.
+            auto* f = openClosing();
+            ASSERT_TRUE(f);
+            ASSERT_GT(f->ShowDataSet->RecordCount(), 0);
+            f->CompanyIDs->clear();
+            *f->CompanyIDs << GetCompanyID() << QStringLiteral("00099");
+            {
+                const QSignalBlocker quiet(f->cbxCompany);
+                f->cbxCompany->clear();
+                f->cbxCompany->addItems({QStringLiteral("本公司"), QStringLiteral("分公司")});
+                f->cbxCompany->setCurrentIndex(1);
+            }
+            const QString before = server.scalar(QStringLiteral("SELECT group_concat(BillID || ':' || Draft) FROM AAAAABK")).toString();
+            seam::takeAsked();
+            seam::queueAnswer(QStringLiteral("myok"));
+            f->tbCommit->trigger();
+            const auto asked = seam::takeAsked();
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_EQ(asked[0].text, QStringLiteral("不可以操作其他公司资料，请选择本公司再试！"));
+            EXPECT_EQ(asked[0].title, QStringLiteral("错误"));
+            EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(BillID || ':' || Draft) FROM AAAAABK")).toString(), before);
+            f->close();
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(testkit::verifyOperator(*DataModule1, QStringLiteral("00000"), QString()));
+    }
+}
+
+} // namespace
