@@ -50,6 +50,7 @@
 using retail::TTillCmd;
 
 TfrmBillRetail* BillRetailForm = nullptr;
+std::function<void(retail::TTillCmd)> retail::TillCommandTap;
 std::function<bool()> PowerOffProc;
 std::function<int(const QString& Mode, int BillType)> LoadRetailDraftProc;
 
@@ -474,8 +475,6 @@ int TfrmBillRetail::freeRow() const
 // =====================================================================================================
 // the steps
 // =====================================================================================================
-
-void TfrmBillRetail::SetupWareMenu() {}
 
 void TfrmBillRetail::RowAddedHook(TStringExGrid*, TBillRows&, int) {}
 void TfrmBillRetail::LoadHeadExtras(int) {}
@@ -2012,6 +2011,8 @@ bool TfrmBillRetail::unlockDiscount()
 
 bool TfrmBillRetail::RunCommand(TTillCmd Cmd)
 {
+    if (retail::TillCommandTap && Cmd != TTillCmd::None)
+        retail::TillCommandTap(Cmd);
     if (retail::ChangesRows(Cmd) && OpenMode == QLatin1Char('I'))
         return true;
     if (retail::ChangesRows(Cmd) && Cmd != TTillCmd::UnlockPrice && Cmd != TTillCmd::UnlockDiscount && RowsLocked())
@@ -2119,8 +2120,16 @@ bool TfrmBillRetail::eventFilter(QObject* Watched, QEvent* Event)
         c.FocusInPayGrid = Watched == MultiPayGrid;
         c.FocusInEntryNumber = Watched == EditQuantity || Watched == EditPrice || Watched == EditDiscount || Watched == EditDisPrice;
         c.Option112 = GetSysConfig(112);
-        if (RunCommand(retail::MatchTillKey(k->key(), k->modifiers(), c)))
+        const TTillCmd cmd = retail::MatchTillKey(k->key(), k->modifiers(), c);
+        if (RunCommand(cmd))
             return true;
+        if (cmd != TTillCmd::None) {
+            // A key the map holds but left (a password box cancelled, say) goes on to the focused
+            // control and no further: the window would run it a second time.
+            Watched->event(Event);
+            Event->accept();   // taken or left by the control, it ends here
+            return true;
+        }
         if (edit && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && editReturn(edit))
             return true;
         if (edit && edit->property("tag").toInt() >= 10 && edit->property("tag").toInt() <= 102 && edit != money_edit &&
