@@ -1344,7 +1344,12 @@ void TfrmBillRetail::CalcTotals(TStringExGrid*, TBillRows&)
         qty += num(BillColQuantity, r);
         due += hasCol(BillColTax) ? num(BillColTaxSumTo, r) : hasCol(BillColDiscountSumTo) ? num(BillColDiscountSumTo, r) : num(BillColSumTo, r);
     }
-    MainGrid->update();
+    // Only the totals footer is redrawn here; the cells that changed have asked for their own
+    // repaint, and a whole grid painted after every scan is what a cashier would wait for.
+    if (MainGrid->DrawFooter()) {
+        QWidget* vp = MainGrid->viewport();
+        vp->update(QRect(0, vp->height() - MainGrid->FooterHeight(), vp->width(), MainGrid->FooterHeight()));
+    }
     lblQuantity->setText(fmt(1, qty));
     lblSumTo->setText(fmt(3, gross));
     lblPreferential->setText(fmt(3, gross - due));
