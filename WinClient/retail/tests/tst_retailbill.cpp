@@ -1188,6 +1188,13 @@ TEST_F(RetailBill, TheWareMenuOpensItsQueriesAboutTheCurrentRow)
             ASSERT_TRUE(item) << k.caption;
             EXPECT_EQ(item->text(), QString::fromUtf8(k.caption));
         }
+        // As the cashier sees it.
+        f->GridPopupMenu->popup(f->MainGrid->mapToGlobal(QPoint(200, 60)));
+        QApplication::processEvents();
+        const QString shots = QDir::temp().filePath(QStringLiteral("merx-retail-shots"));
+        QDir().mkpath(shots);
+        f->GridPopupMenu->grab().save(shots + QStringLiteral("/ware-menu.png"));
+        f->GridPopupMenu->hide();
         // A query that fails to open says so; the till keeps its bill.
         scan(f, QStringLiteral("A01"));
         askedTexts();
