@@ -1233,6 +1233,40 @@ TEST_F(RetailBill, TheWareMenuOpensItsQueriesAboutTheCurrentRow)
     }));
 }
 
+// Closing offers the operator's hung-up bills of the till's type, with rows after the save
+// question and with an empty grid at once: Cancel closes, OK keeps the till and opens the recall.
+TEST_F(RetailBill, ClosingOffersTheHungUpBills)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAABK (BillID, BillType, Number, Date, Draft, AuditingMan, CompanyID) VALUES "
+                              "(801, 117, 'GD-1', '2026-12-01', 4, '%1', '%2'), (802, 118, 'GD-2', '2026-12-01', 4, '%1', '%2')")
+                   .arg(GetOperatorID(), GetCompanyID()));
+    const QString offer = QStringLiteral("您还有 1 张挂起的零售单未处理，选确定打开挂单查询,选取消强制退出?");
+    ASSERT_TRUE(runSale([&](TfrmBillRetail* f) {
+        // Empty grid: no save question, the offer; OK keeps the till and shows the recall picker.
+        bool picker = false;
+        QTimer::singleShot(100, [&picker] {
+            if (auto* p = qobject_cast<TfrmQueryLoadRetailBill*>(QApplication::activeModalWidget())) {
+                picker = true;
+                p->tbExit->trigger();
+            }
+        });
+        seam::queueAnswer(QStringLiteral("myok"));
+        f->close();
+        EXPECT_TRUE(f->isVisible());
+        QTest::qWait(300);
+        EXPECT_TRUE(picker) << "OK opens the recall";
+        EXPECT_EQ(askedTexts(), QStringList{offer});
+        // Rows: the save question first (No), then the offer; Cancel closes.
+        scan(f, QStringLiteral("A01"));
+        seam::queueAnswer(QStringLiteral("myignore"));
+        seam::queueAnswer(QStringLiteral("mycancel"));
+        f->close();
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_EQ(askedTexts(), (QStringList{QStringLiteral("是否保存录入的数据？按 ESC 取消。"), offer}));
+    }));
+    EXPECT_EQ(BillRetailForm, nullptr);
+}
+
 // The auto-parts window's dispatcher opens the same till for its variant of the retail bill.
 TEST_F(RetailBill, TheAutoPartsVariantOpensTheSameTill)
 {
