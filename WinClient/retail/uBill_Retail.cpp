@@ -16,6 +16,7 @@
 #include "uMemberCards.h"
 #include "uRetailConfigRules.h"
 #include "uSeams.h"
+#include "uSetupElectronicScale.h"
 #include "uSelectBasic.h"
 #include "uServerConfig.h"
 #include "uShowMsg.h"
@@ -116,10 +117,26 @@ TfrmBillRetail::TfrmBillRetail(QWidget* Parent) : QDialog(Parent)
     } else {
         edtBillDateTime->hide();
     }
+    BillNumberMax = ReadClientIni(QStringLiteral("POS_BillNumberMax"), QStringLiteral("0"), QStringLiteral("RetailConfig"));
+    // The devices the till holds while it is open: the card reader when IC cards are in use, the
+    // scale when it is set to start with the program.
+    if (IsIcCardInUse(false))
+        CardReaderOpen = OpenMemberCardReaderGlobal();
+    if (ScaleStartsWithProgram()) {
+        ScaleOpen = OpenScale();
+        // A scale of a known kind that did not open has said so itself; one message is enough.
+        if (!ScaleOpen && ScaleType != 0 && ScaleType != 1)
+            ShowMsg(QStringLiteral("提示"), QStringLiteral("初始化电子称失败，请关闭自动启动电子称!"), QStringLiteral("myok"));
+    }
 }
 
 TfrmBillRetail::~TfrmBillRetail()
 {
+    WriteClientIni(QStringLiteral("POS_BillNumberMax"), BillNumberMax, QStringLiteral("RetailConfig"));
+    if (CardReaderOpen)
+        CloseMemberCardReaderGlobal();
+    if (ScaleStartsWithProgram())
+        CloseScale();
     if (BillRetailForm == this)
         BillRetailForm = nullptr;
 }

@@ -163,6 +163,8 @@ public:
     double LabelQuantity = 0;
     retail::TScaleLabelConfig ScaleConfig;
     bool NoRowBlock = false;
+    QString BillNumberMax;              // "RetailConfig" POS_BillNumberMax, written back on closing
+    bool CardReaderOpen = false, ScaleOpen = false;
     bool AdminRefused = false;    // the administrator declined: no window
     bool AdminTill = false;       // the administrator tests the till: it saves nothing
     bool SaveInProgress = false;

@@ -41,6 +41,7 @@
 #include "PosDriver.h"
 #include "uIniFile.h"
 #include "uRetailJournal.h"
+#include "uSetupElectronicScale.h"
 #include "Dispatch.h"
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
@@ -1265,6 +1266,35 @@ TEST_F(RetailBill, ClosingOffersTheHungUpBills)
         EXPECT_EQ(askedTexts(), (QStringList{QStringLiteral("是否保存录入的数据？按 ESC 取消。"), offer}));
     }));
     EXPECT_EQ(BillRetailForm, nullptr);
+}
+
+// With the scale set to start with the program the till opens it; a scale that does not open is
+// said and the till opens all the same. POS_BillNumberMax is kept as the till found it.
+TEST_F(RetailBill, TheTillOpensTheScaleAndKeepsItsNumberSetting)
+{
+    WriteClientIni(QStringLiteral("OpenElectronicScale"), QStringLiteral("True"), QStringLiteral("ClientConfig"));
+    WriteClientIni(QStringLiteral("POS_BillNumberMax"), QStringLiteral("37"), QStringLiteral("RetailConfig"));
+    // The scale's kind: one that the scale's own opening explains, and one it does not know.
+    struct Case
+    {
+        int kind;
+        const char* said;
+    } cases[] = {{0, "初始化电子称失败，请关闭设置直连电子称中的自动启动电子称!"}, {7, "初始化电子称失败，请关闭自动启动电子称!"}};
+    const int kind = ScaleType;
+    for (const Case& c : cases) {
+        ScaleType = c.kind;
+        seam::takeAsked();
+        const bool ran = whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+            EXPECT_EQ(askedTexts(), QStringList{QString::fromUtf8(c.said)}) << c.kind;
+            EXPECT_FALSE(f->ScaleOpen);
+            scan(f, QStringLiteral("A01"));
+            EXPECT_EQ(usedRows(f), 1);
+        });
+        EXPECT_TRUE(ran) << c.kind;
+    }
+    ScaleType = kind;
+    WriteClientIni(QStringLiteral("OpenElectronicScale"), QStringLiteral("False"), QStringLiteral("ClientConfig"));
+    EXPECT_EQ(ReadClientIni(QStringLiteral("POS_BillNumberMax"), QString(), QStringLiteral("RetailConfig")), QStringLiteral("37"));
 }
 
 // The auto-parts window's dispatcher opens the same till for its variant of the retail bill.
