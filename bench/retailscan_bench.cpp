@@ -1,7 +1,8 @@
 // The till's scan, each figure beside its baseline in the same run. An account set of 100,000 wares;
 // 1,000 barcodes, 100 weighing labels (amount labels: the ware's code, the amount) and 100 "+name"
 // entries are typed into the entry edit and each becomes a painted row: the look-up, the entry's
-// and the row's pricing, the row calculation, the totals and the grid's paint. The baseline replays
+// and the row's pricing, the row calculation, the totals and the paint of what the scan changed
+// (the event loop's next turn, as the running till paints it). The baseline replays
 // the same server calls bare from the wire client: FindWare (1327) with its fetch and the two
 // promotion questions of the entry and the row (30210); a label first asks the code (FindWare by
 // barcode, then FindBasicRecord by code), a name FindBasicRecord by name. Aim: p99 <= 50 ms and
@@ -85,7 +86,8 @@ int main(int argc, char** argv)
         const auto t0 = std::chrono::steady_clock::now();
         f.EditName->setText(text);
         f.EnterWareText();
-        f.MainGrid->repaint();
+        // The paint the scan asked for, as the running till's next turn of the event loop does it.
+        QApplication::processEvents();
         const double ms = bench::msSince(t0);
         ++rows;
         return ms;
@@ -139,6 +141,36 @@ int main(int argc, char** argv)
     }
     std::printf("of which: the grid's paint p50 %.2f ms; one promotion question through the client p50 %.2f ms\n",
                 bench::medianAndP99(paint).first, bench::medianAndP99(ask).first);
+    {
+        // The steps of one barcode scan apart: the look-up, the entry's and the row's pricing, the
+        // row's figures with the totals, the whole entry without the paint, and the paint of what a
+        // scan changed (the pending updates only, as the running till paints them).
+        std::vector<double> look, entry, rowWare, calc, enter, dirty;
+        ClearBillRows(f.Rows, f.MainGrid);
+        for (int i = 0; i < 200; ++i) {
+            if (i % 40 == 0)
+                ClearBillRows(f.Rows, f.MainGrid);
+            const int n = 1 + (i * 31) % kWares;
+            TBaseArray w;
+            look.push_back(timed([&] { f.FindEntryWares(barcodeOf(n), 0, w, false); }));
+            if (w.empty()) {
+                std::fprintf(stderr, "barcode %d not found\n", n);
+                return 1;
+            }
+            entry.push_back(timed([&] { f.ApplyWarePricesToEntry(w.front()); }));
+            rowWare.push_back(timed([&] { f.SetRowWare(f.MainGrid, 1, w.front()); }));
+            calc.push_back(timed([&] { f.CalcRetailRow(1, false); }));
+            f.EditName->setText(barcodeOf(n));
+            enter.push_back(timed([&] { f.EnterWareText(); }));
+            dirty.push_back(timed([&] { QApplication::processEvents(); }));
+        }
+        ClearBillRows(f.Rows, f.MainGrid);
+        rows = 0;
+        std::printf("steps p50: look-up %.2f, entry pricing %.2f, row pricing %.2f, row figures and totals %.2f, whole entry %.2f, "
+                    "paint of what changed %.2f ms\n",
+                    bench::medianAndP99(look).first, bench::medianAndP99(entry).first, bench::medianAndP99(rowWare).first,
+                    bench::medianAndP99(calc).first, bench::medianAndP99(enter).first, bench::medianAndP99(dirty).first);
+    }
 
     // 2. Amount labels: "27", the ware's code, the amount, one check digit.
     form.clear();

@@ -253,7 +253,19 @@ void TStringExGrid::InvalidateCell(int ACol, int ARow)
         return;
     if (ARow >= FixedRows() && (ARow < TopRow() || (m_lastShownRow >= 0 && ARow > m_lastShownRow + 1)))
         return;
-    viewport()->update();
+    // A data row's band across the grid and the footer (its sums read the cells) are redrawn; the
+    // other rows are as they were. A grid of many rows filled one cell at a time (a till's scan, a
+    // bill's load) would otherwise paint every row for every cell.
+    QRect band;
+    for (int c = 0; c < ColCount() && band.isEmpty() && ARow >= FixedRows(); ++c)
+        band = CellRect(c, ARow);
+    if (band.isEmpty()) {
+        viewport()->update();
+        return;
+    }
+    viewport()->update(QRect(0, band.top(), viewport()->width(), band.height() + GridLineWidth()));
+    if (DrawFooter())
+        viewport()->update(QRect(0, viewport()->height() - FooterHeight(), viewport()->width(), FooterHeight()));
 }
 
 void TStringExGrid::InvalidateRow(int ARow) { InvalidateCell(0, ARow); }
@@ -798,7 +810,19 @@ void TStringExGrid::updateScrollBars()
 void TStringExGrid::paintEvent(QPaintEvent* e)
 {
     QPainter p(viewport());
-    PaintGrid(p, e->rect());
+    // A few separate parts (a changed row and the footer) are painted each on its own, not with
+    // every row between them; many parts are painted as their bounding rectangle.
+    const QRegion& region = e->region();
+    if (region.rectCount() <= 1 || region.rectCount() > 4) {
+        PaintGrid(p, e->rect());
+        return;
+    }
+    for (const QRect& r : region) {
+        p.save();
+        p.setClipRect(r);
+        PaintGrid(p, r);
+        p.restore();
+    }
 }
 
 void TStringExGrid::PaintGrid(QPainter& p, const QRect& clip)

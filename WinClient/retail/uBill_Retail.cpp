@@ -16,6 +16,7 @@
 #include "uMemberCards.h"
 #include "uRetailConfigRules.h"
 #include "uSeams.h"
+#include "uSetupElectronicScale.h"
 #include "uSelectBasic.h"
 #include "uServerConfig.h"
 #include "uShowMsg.h"
@@ -50,6 +51,7 @@
 using retail::TTillCmd;
 
 TfrmBillRetail* BillRetailForm = nullptr;
+std::function<void(retail::TTillCmd)> retail::TillCommandTap;
 std::function<bool()> PowerOffProc;
 std::function<int(const QString& Mode, int BillType)> LoadRetailDraftProc;
 
@@ -115,10 +117,26 @@ TfrmBillRetail::TfrmBillRetail(QWidget* Parent) : QDialog(Parent)
     } else {
         edtBillDateTime->hide();
     }
+    BillNumberMax = ReadClientIni(QStringLiteral("POS_BillNumberMax"), QStringLiteral("0"), QStringLiteral("RetailConfig"));
+    // The devices the till holds while it is open: the card reader when IC cards are in use, the
+    // scale when it is set to start with the program.
+    if (IsIcCardInUse(false))
+        CardReaderOpen = OpenMemberCardReaderGlobal();
+    if (ScaleStartsWithProgram()) {
+        ScaleOpen = OpenScale();
+        // A scale of a known kind that did not open has said so itself; one message is enough.
+        if (!ScaleOpen && ScaleType != 0 && ScaleType != 1)
+            ShowMsg(QStringLiteral("提示"), QStringLiteral("初始化电子称失败，请关闭自动启动电子称!"), QStringLiteral("myok"));
+    }
 }
 
 TfrmBillRetail::~TfrmBillRetail()
 {
+    WriteClientIni(QStringLiteral("POS_BillNumberMax"), BillNumberMax, QStringLiteral("RetailConfig"));
+    if (CardReaderOpen)
+        CloseMemberCardReaderGlobal();
+    if (ScaleStartsWithProgram())
+        CloseScale();
     if (BillRetailForm == this)
         BillRetailForm = nullptr;
 }
@@ -474,8 +492,6 @@ int TfrmBillRetail::freeRow() const
 // =====================================================================================================
 // the steps
 // =====================================================================================================
-
-void TfrmBillRetail::SetupWareMenu() {}
 
 void TfrmBillRetail::RowAddedHook(TStringExGrid*, TBillRows&, int) {}
 void TfrmBillRetail::LoadHeadExtras(int) {}
@@ -1345,7 +1361,12 @@ void TfrmBillRetail::CalcTotals(TStringExGrid*, TBillRows&)
         qty += num(BillColQuantity, r);
         due += hasCol(BillColTax) ? num(BillColTaxSumTo, r) : hasCol(BillColDiscountSumTo) ? num(BillColDiscountSumTo, r) : num(BillColSumTo, r);
     }
-    MainGrid->update();
+    // Only the totals footer is redrawn here; the cells that changed have asked for their own
+    // repaint, and a whole grid painted after every scan is what a cashier would wait for.
+    if (MainGrid->DrawFooter()) {
+        QWidget* vp = MainGrid->viewport();
+        vp->update(QRect(0, vp->height() - MainGrid->FooterHeight(), vp->width(), MainGrid->FooterHeight()));
+    }
     lblQuantity->setText(fmt(1, qty));
     lblSumTo->setText(fmt(3, gross));
     lblPreferential->setText(fmt(3, gross - due));
@@ -2012,6 +2033,8 @@ bool TfrmBillRetail::unlockDiscount()
 
 bool TfrmBillRetail::RunCommand(TTillCmd Cmd)
 {
+    if (retail::TillCommandTap && Cmd != TTillCmd::None)
+        retail::TillCommandTap(Cmd);
     if (retail::ChangesRows(Cmd) && OpenMode == QLatin1Char('I'))
         return true;
     if (retail::ChangesRows(Cmd) && Cmd != TTillCmd::UnlockPrice && Cmd != TTillCmd::UnlockDiscount && RowsLocked())
@@ -2119,8 +2142,16 @@ bool TfrmBillRetail::eventFilter(QObject* Watched, QEvent* Event)
         c.FocusInPayGrid = Watched == MultiPayGrid;
         c.FocusInEntryNumber = Watched == EditQuantity || Watched == EditPrice || Watched == EditDiscount || Watched == EditDisPrice;
         c.Option112 = GetSysConfig(112);
-        if (RunCommand(retail::MatchTillKey(k->key(), k->modifiers(), c)))
+        const TTillCmd cmd = retail::MatchTillKey(k->key(), k->modifiers(), c);
+        if (RunCommand(cmd))
             return true;
+        if (cmd != TTillCmd::None) {
+            // A key the map holds but left (a password box cancelled, say) goes on to the focused
+            // control and no further: the window would run it a second time.
+            Watched->event(Event);
+            Event->accept();   // taken or left by the control, it ends here
+            return true;
+        }
         if (edit && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && editReturn(edit))
             return true;
         if (edit && edit->property("tag").toInt() >= 10 && edit->property("tag").toInt() <= 102 && edit != money_edit &&

@@ -83,6 +83,10 @@ public:
     bool editRowSerials(int Row);
     QMenu* GridPopupMenu = nullptr;
     QAction *mDeleteRow = nullptr, *mEditRowData = nullptr, *mnOrderNo = nullptr;
+    // The ware menu (item 139): the ware-related queries about the current row.
+    QMenu* PopupMenu_MenuWare = nullptr;
+    QAction* pm_Bill_67 = nullptr;
+    void runWareQuery(int Tag);
 
     // ---- saving, hang-up, recall
     // The grid's figures into the row records, as the save and the hang-up send them.
@@ -159,6 +163,8 @@ public:
     double LabelQuantity = 0;
     retail::TScaleLabelConfig ScaleConfig;
     bool NoRowBlock = false;
+    QString BillNumberMax;              // "RetailConfig" POS_BillNumberMax, written back on closing
+    bool CardReaderOpen = false, ScaleOpen = false;
     bool AdminRefused = false;    // the administrator declined: no window
     bool AdminTill = false;       // the administrator tests the till: it saves nothing
     bool SaveInProgress = false;
@@ -242,6 +248,8 @@ namespace retail {
 // Sees each server call of the till's save, hang-up and recall as it goes out (what a test
 // compares with the calls it expects); unset, nothing sees them.
 extern std::function<void(int Disp, const QVariantList& Args)> TillCallTap;
+// Sees each command a key, a toolbar item or a menu runs, as it starts; unset, nothing sees them.
+extern std::function<void(TTillCmd Cmd)> TillCommandTap;
 } // namespace retail
 
 // The shortcut list dialog (caption "零售快捷键一览").

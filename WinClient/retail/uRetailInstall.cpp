@@ -26,7 +26,6 @@ bool kickDrawer()
     TCashBox box;
     return box.OpenCashBox();
 }
-bool scaleInUse() { return ReadClientIni(QStringLiteral("OpenElectronicScale"), QStringLiteral("False"), QStringLiteral("ClientConfig")) == QLatin1String("True"); }
 } // namespace
 
 void InstallRetail()
@@ -68,13 +67,13 @@ void InstallRetail()
     // The main window's device hooks: created with the window, freed with it.
     SetEntryProc(QStringLiteral("CreatePosDevices"), [](const QVariantList&) {
         CreatePosDevices();
-        if (scaleInUse())
+        if (ScaleStartsWithProgram())
             InitScale();
         return QVariant(true);
     });
     SetEntryProc(QStringLiteral("FreePosDevices"), [](const QVariantList&) {
         FreePosDevices();
-        if (scaleInUse()) {
+        if (ScaleStartsWithProgram()) {
             CloseScale();
             DoneScale();
         }

@@ -114,6 +114,11 @@ void DoneScale()
     }
 }
 
+bool ScaleStartsWithProgram()
+{
+    return ReadClientIni(QStringLiteral("OpenElectronicScale"), QStringLiteral("False"), QStringLiteral("ClientConfig")) == QLatin1String("True");
+}
+
 bool OpenScale()
 {
     if (ScaleType != 0 && ScaleType != 1)

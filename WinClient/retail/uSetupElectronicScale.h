@@ -21,6 +21,8 @@ extern double ScaleWeight;
 void InitScale();
 void DoneScale();
 bool OpenScale();
+// "ClientConfig" OpenElectronicScale is "True": the scale starts with the program and each till opens it.
+bool ScaleStartsWithProgram();
 void CloseScale();
 // The bill forms' use of the scale, without messages of its own (the forms say what failed):
 // whether the scale is open, setting it up again from the settings and opening it, and one

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -651,4 +652,28 @@ TEST(GridWidget, ScrollBarsAndBorder)
     EXPECT_EQ(g->frameShape(), QFrame::NoFrame);
     g->SetBorderStyle(bsSingle);
     EXPECT_NE(g->frameShape(), QFrame::NoFrame);
+}
+
+// A cell changed on screen repaints only its row and the footer, and what the screen then shows
+// is what a whole repaint gives: the other rows kept, the row and the footer sum new.
+TEST(GridWidget, ACellChangedOnScreenShowsWhatAWholeRepaintWould)
+{
+    auto g = makeSample();
+    g->resize(720, 300);
+    g->show();
+    QApplication::processEvents();
+    QScreen* screen = g->screen();
+    ASSERT_TRUE(screen);
+    auto onScreen = [&] { return screen->grabWindow(g->winId()).toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage before = onScreen();
+    g->SetCellByColID(1, 2, QStringLiteral("荧光笔"));
+    g->SetCellByColID(5, 4, QStringLiteral("100"));   // the money column's footer sum changes too
+    QApplication::processEvents();
+    const QImage partial = onScreen();
+    g->viewport()->repaint();
+    QApplication::processEvents();
+    const QImage whole = onScreen();
+    ASSERT_FALSE(partial.isNull());
+    EXPECT_NE(partial, before) << "the change is on screen";
+    EXPECT_EQ(partial, whole) << "a row and the footer painted alone look as a whole repaint";
 }

@@ -41,10 +41,12 @@
 #include "PosDriver.h"
 #include "uIniFile.h"
 #include "uRetailJournal.h"
+#include "uSetupElectronicScale.h"
 #include "Dispatch.h"
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
 #include "uSysPublic_Business.h"
+#include "uSysPublic_BillTypes.h"
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -1058,6 +1060,428 @@ TEST_F(RetailBill, APostedBillGoesToTheMobileAppServer)
     }));
     UploadBillToAppServerProc = nullptr;
     EXPECT_EQ(uploads, (QList<QVariantList>{{true, true, 812, 118}}));
+}
+
+// Every key of the map, typed as a cashier types it, reaches the command its label names: exact
+// modifiers where the key is written with Ctrl or Alt (Ctrl+Shift+F3 is not Ctrl+F3), any modifier
+// where it is written bare (Shift+F4 is F4), and keys typed into the grid too. The focus keys land
+// where they say; the questions of the commands that ask are left unanswered, so nothing changes.
+TEST_F(RetailBill, EveryKeyOfTheMapRunsItsCommand)
+{
+    using C = retail::TTillCmd;
+    items({102, 103, 105, 114, 11, 115});
+    std::vector<C> ran;
+    retail::TillCommandTap = [&ran](C c) { ran.push_back(c); };
+    int powered = 0;
+    PowerOffProc = [&powered] { return ++powered > 0; };
+    ASSERT_TRUE(runSale([&](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("A01"));
+        scan(f, QStringLiteral("A02"));
+        const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier, alt = Qt::AltModifier,
+                                    shift = Qt::ShiftModifier, pad = Qt::KeypadModifier;
+        struct Key
+        {
+            int key;
+            Qt::KeyboardModifiers mods;
+            C cmd;
+            QWidget* lands;   // where the focus goes; null: not a focus key
+            bool fromGrid = false;
+        } keys[] = {
+            {Qt::Key_Up, none, C::RowUp, nullptr},
+            {Qt::Key_Down, none, C::RowDown, nullptr},
+            {Qt::Key_E, alt, C::FocusHandler, f->person_edit},
+            {Qt::Key_C, alt, C::FocusClient, f->object_edit},
+            {Qt::Key_K, alt, C::FocusStore, f->stock_edit},
+            {Qt::Key_Z, alt, C::AliPay, nullptr},
+            {Qt::Key_W, alt, C::WeiXinPay, nullptr},
+            {Qt::Key_Q, alt, C::LibraryPay, nullptr},
+            {Qt::Key_F2, ctrl, C::UnlockPrice, nullptr},
+            {Qt::Key_F3, ctrl, C::UnlockDiscount, nullptr},
+            {Qt::Key_F11, ctrl, C::MemberCardPassword, nullptr},
+            {Qt::Key_F10, ctrl, C::LockPrices, nullptr},
+            {Qt::Key_F7, ctrl, C::FocusRasure, f->edtRasureChiao},
+            {Qt::Key_F6, ctrl, C::ChangeUnit, nullptr},
+            {Qt::Key_Delete, ctrl, C::NewBill, nullptr},
+            {Qt::Key_F1, none, C::MultiPay, nullptr},
+            {Qt::Key_PageDown, ctrl, C::PowerOff, nullptr},
+            {Qt::Key_Delete, none, C::DeleteRow, nullptr},
+            {Qt::Key_Plus, ctrl | pad, C::QtyPlus, nullptr},
+            {Qt::Key_Minus, ctrl | pad, C::QtyMinus, nullptr},
+            {Qt::Key_F4, none, C::MemberCard, nullptr},
+            {Qt::Key_F4, shift, C::MemberCard, nullptr},
+            {Qt::Key_F5, none, C::StoredValueCard, nullptr},
+            {Qt::Key_F11, none, C::CashBox, nullptr},
+            {Qt::Key_P, ctrl, C::TogglePrint, nullptr},
+            {Qt::Key_F12, ctrl, C::Print, nullptr},
+            {Qt::Key_F12, none, C::PortPrint, nullptr},
+            {Qt::Key_F2, none, C::FocusName, f->EditName},
+            {Qt::Key_F3, none, C::FocusQty, f->EditQuantity},
+            {Qt::Key_F9, ctrl, C::FocusBillDiscount, f->edt_DefDiscount},
+            {Qt::Key_F9, none, C::FocusMoney, f->money_edit},
+            {Qt::Key_F3, ctrl | shift, C::FocusQty, f->EditQuantity},   // not Ctrl+F3
+            {Qt::Key_F2, ctrl | shift, C::FocusName, f->EditName},      // not Ctrl+F2
+            {Qt::Key_F3, none, C::FocusQty, f->EditQuantity, true},
+            {Qt::Key_F6, none, C::Promotion, nullptr},
+            {Qt::Key_F4, ctrl, C::MemberPoints, nullptr},
+            {Qt::Key_D, alt, C::ReadScale, nullptr},
+            {Qt::Key_F10, none, C::Save, nullptr},
+            {Qt::Key_F8, none, C::HangUp, nullptr},
+        };
+        for (const Key& k : keys) {
+            const QString what = QKeySequence(k.key | int(k.mods & ~pad)).toString() + (k.fromGrid ? QStringLiteral(" in the grid") : QString());
+            QWidget* from = k.fromGrid ? static_cast<QWidget*>(f->MainGrid) : f->EditName;
+            from->setFocus();
+            QApplication::processEvents();
+            ran.clear();
+            QTest::keyClick(from, Qt::Key(k.key), k.mods);
+            QApplication::processEvents();
+            EXPECT_EQ(ran, std::vector<C>{k.cmd}) << what.toStdString();
+            if (k.lands)
+                EXPECT_EQ(QApplication::focusWidget(), k.lands) << what.toStdString();
+            seam::takeAsked();
+        }
+        EXPECT_EQ(powered, 0) << "power-off only after OK";
+        EXPECT_EQ(usedRows(f), 2) << "no unanswered question changed the rows";
+        // A key the map does not hold goes on to the focused control.
+        f->EditName->setFocus();
+        ran.clear();
+        QTest::keyClicks(f->EditName, QStringLiteral("a"));
+        EXPECT_TRUE(ran.empty());
+        EXPECT_EQ(f->EditName->text(), QStringLiteral("a"));
+        f->EditName->clear();
+    }));
+    retail::TillCommandTap = nullptr;
+}
+
+// Item 139: the ware menu sits under the grid's own items, its statistics item named after the
+// till's bill type; Ctrl+W/J/G/R open their queries about the current row in a window of their own
+// over the modal till. Off, the menu is not there and the keys do nothing.
+TEST_F(RetailBill, TheWareMenuOpensItsQueriesAboutTheCurrentRow)
+{
+    // A ware with an id as the system gives them (the query filters on it).
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, UnitName0, PriceRetail) VALUES "
+                              "('0000100001', '00000', 'N01', '矿泉水', '瓶', 2)"));
+    items({139});
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        ASSERT_TRUE(f->PopupMenu_MenuWare);
+        ASSERT_TRUE(f->pm_Bill_67);
+        QString type;
+        GetBillTypeName(117, type);
+        EXPECT_EQ(f->pm_Bill_67->text(), type + QStringLiteral("统计"));
+        const QList<QAction*> grid = f->GridPopupMenu->actions();
+        EXPECT_TRUE(grid.contains(f->pm_Bill_67));
+        EXPECT_TRUE(grid.contains(f->mnOrderNo)) << "the grid's own items stay";
+        QStringList subMenus;
+        for (QAction* a : grid)
+            if (a->menu())
+                subMenus << a->text();
+        EXPECT_EQ(subMenus, (QStringList{QStringLiteral("商品库存查询"), QStringLiteral("商品进货统计"), QStringLiteral("商品销售统计")}));
+        struct Key
+        {
+            int key;
+            const char* caption;
+        } keys[] = {{Qt::Key_W, "商品物价管理"}, {Qt::Key_J, "商品价格跟踪"}, {Qt::Key_G, "商品库存状况"}, {Qt::Key_R, "动态库存状况"}};
+        for (const Key& k : keys) {
+            QAction* item = nullptr;
+            for (QAction* a : grid)
+                if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key(k.key)))
+                    item = a;
+            ASSERT_TRUE(item) << k.caption;
+            EXPECT_EQ(item->text(), QString::fromUtf8(k.caption));
+        }
+        // As the cashier sees it.
+        f->GridPopupMenu->popup(f->MainGrid->mapToGlobal(QPoint(200, 60)));
+        QApplication::processEvents();
+        const QString shots = QDir::temp().filePath(QStringLiteral("merx-retail-shots"));
+        QDir().mkpath(shots);
+        f->GridPopupMenu->grab().save(shots + QStringLiteral("/ware-menu.png"));
+        f->GridPopupMenu->hide();
+        // A query that fails to open says so; the till keeps its bill.
+        scan(f, QStringLiteral("A01"));
+        askedTexts();
+        f->EditName->setFocus();
+        QTest::keyClick(f->EditName, Qt::Key_G, Qt::ControlModifier);
+        const QStringList failed = askedTexts();
+        ASSERT_EQ(failed.size(), 1);
+        EXPECT_TRUE(failed[0].startsWith(QStringLiteral("查询打开失败"))) << failed[0].toStdString();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(usedRows(f), 1);
+        // Ctrl+G on the row of 矿泉水: its stock, in a window over the till.
+        scan(f, QStringLiteral("N01"));
+        const QWidgetList before = QApplication::topLevelWidgets();
+        f->EditName->setFocus();
+        QTest::keyClick(f->EditName, Qt::Key_G, Qt::ControlModifier);
+        QApplication::processEvents();
+        QWidget* query = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && w->isVisible() && w->parentWidget() == f)
+                query = w;
+        ASSERT_TRUE(query) << askedTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(query->isWindow());
+        EXPECT_TRUE(ShowMdiChildProc) << "the main window's way of showing forms is back";
+        query->close();
+        QApplication::processEvents();
+    }));
+    items({139}, false);
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        EXPECT_FALSE(f->PopupMenu_MenuWare);
+        scan(f, QStringLiteral("A01"));
+        const QWidgetList before = QApplication::topLevelWidgets();
+        QTest::keyClick(f->EditName, Qt::Key_G, Qt::ControlModifier);
+        QApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(!before.contains(w) && w->isVisible()) << w->objectName().toStdString();
+    }));
+}
+
+// Closing offers the operator's hung-up bills of the till's type, with rows after the save
+// question and with an empty grid at once: Cancel closes, OK keeps the till and opens the recall.
+TEST_F(RetailBill, ClosingOffersTheHungUpBills)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAABK (BillID, BillType, Number, Date, Draft, AuditingMan, CompanyID) VALUES "
+                              "(801, 117, 'GD-1', '2026-12-01', 4, '%1', '%2'), (802, 118, 'GD-2', '2026-12-01', 4, '%1', '%2')")
+                   .arg(GetOperatorID(), GetCompanyID()));
+    const QString offer = QStringLiteral("您还有 1 张挂起的零售单未处理，选确定打开挂单查询,选取消强制退出?");
+    ASSERT_TRUE(runSale([&](TfrmBillRetail* f) {
+        // Empty grid: no save question, the offer; OK keeps the till and shows the recall picker.
+        bool picker = false;
+        QTimer::singleShot(100, [&picker] {
+            if (auto* p = qobject_cast<TfrmQueryLoadRetailBill*>(QApplication::activeModalWidget())) {
+                picker = true;
+                p->tbExit->trigger();
+            }
+        });
+        seam::queueAnswer(QStringLiteral("myok"));
+        f->close();
+        EXPECT_TRUE(f->isVisible());
+        QTest::qWait(300);
+        EXPECT_TRUE(picker) << "OK opens the recall";
+        EXPECT_EQ(askedTexts(), QStringList{offer});
+        // Rows: the save question first (No), then the offer; Cancel closes.
+        scan(f, QStringLiteral("A01"));
+        seam::queueAnswer(QStringLiteral("myignore"));
+        seam::queueAnswer(QStringLiteral("mycancel"));
+        f->close();
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_EQ(askedTexts(), (QStringList{QStringLiteral("是否保存录入的数据？按 ESC 取消。"), offer}));
+    }));
+    EXPECT_EQ(BillRetailForm, nullptr);
+}
+
+// With the scale set to start with the program the till opens it; a scale that does not open is
+// said and the till opens all the same. POS_BillNumberMax is kept as the till found it.
+TEST_F(RetailBill, TheTillOpensTheScaleAndKeepsItsNumberSetting)
+{
+    WriteClientIni(QStringLiteral("OpenElectronicScale"), QStringLiteral("True"), QStringLiteral("ClientConfig"));
+    WriteClientIni(QStringLiteral("POS_BillNumberMax"), QStringLiteral("37"), QStringLiteral("RetailConfig"));
+    // The scale's kind: one that the scale's own opening explains, and one it does not know.
+    struct Case
+    {
+        int kind;
+        const char* said;
+    } cases[] = {{0, "初始化电子称失败，请关闭设置直连电子称中的自动启动电子称!"}, {7, "初始化电子称失败，请关闭自动启动电子称!"}};
+    const int kind = ScaleType;
+    for (const Case& c : cases) {
+        ScaleType = c.kind;
+        seam::takeAsked();
+        const bool ran = whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+            EXPECT_EQ(askedTexts(), QStringList{QString::fromUtf8(c.said)}) << c.kind;
+            EXPECT_FALSE(f->ScaleOpen);
+            scan(f, QStringLiteral("A01"));
+            EXPECT_EQ(usedRows(f), 1);
+        });
+        EXPECT_TRUE(ran) << c.kind;
+    }
+    ScaleType = kind;
+    WriteClientIni(QStringLiteral("OpenElectronicScale"), QStringLiteral("False"), QStringLiteral("ClientConfig"));
+    EXPECT_EQ(ReadClientIni(QStringLiteral("POS_BillNumberMax"), QString(), QStringLiteral("RetailConfig")), QStringLiteral("37"));
+}
+
+// The auto-parts window's dispatcher opens the same till for its variant of the retail bill.
+TEST_F(RetailBill, TheAutoPartsVariantOpensTheSameTill)
+{
+    ASSERT_TRUE(OpenNewBill_RZ);
+    seam::queueAnswer(QStringLiteral("myok"));   // the administrator's question
+    const bool ran = whileTill([this] { OpenNewBill_RZ(main(), 117, 1); }, [](TfrmBillRetail* f) {
+        EXPECT_EQ(f->BillType, 117);
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("零售单"));
+        scan(f, QStringLiteral("A01"));
+        EXPECT_EQ(usedRows(f), 1);
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(BillRetailForm, nullptr);
+}
+
+// 'D' loads a stored bill and locks it; 'T' loads it and closes by itself through the close rules,
+// so its rows are offered for saving.
+TEST_F(RetailBill, AStoredBillInTheLockedAndTheAutomaticMode)
+{
+    storeRetailBill(server, 50, "INSERT INTO AAAAAAZ (BillDetailID, BillID, BillType, SumTo, Orientation, AccountID) VALUES "
+                                "($N3, $N, 117, 7, 1010, '0000100003')");
+    const bool ran = whileTill([] { OpenRetailBillProc(117, 50, QLatin1Char('D'), QLatin1Char('D'), {}); }, [](TfrmBillRetail* f) {
+        EXPECT_EQ(f->OpenMode, QLatin1Char('I'));
+        EXPECT_TRUE(f->EditName->isReadOnly());
+        EXPECT_EQ(cell(f, BillColName, 1), QStringLiteral("可乐"));
+        const int rows = usedRows(f);
+        scan(f, QStringLiteral("A02"));
+        EXPECT_EQ(usedRows(f), rows) << "nothing is entered into a locked bill";
+        EXPECT_DOUBLE_EQ(num(f, BillColQuantity, 1), 2);
+    });
+    EXPECT_TRUE(ran);
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myignore"));   // 否: closes without saving
+    OpenRetailBillProc(117, 50, QLatin1Char('T'), QLatin1Char('D'), {});
+    EXPECT_EQ(BillRetailForm, nullptr);
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("是否保存录入的数据？按 ESC 取消。")});
+}
+
+// A member card in use (its state set as taking the card sets it): the card type's price column
+// under the retail price, its discount with the promotion's, by item 39; a special price keeps its
+// discount but takes the member price.
+TEST_F(RetailBill, AMemberCardPricesAndDiscountsTheRow)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAACZ (MemberTypeID, MemberTypeName, Discount, PriceField) VALUES (1, '金卡', 90, 'PrepPrice1');"
+                              "INSERT INTO AAAAACW (CardID, CardNo, MemberTypeID, Discount) VALUES (7, 'VIP7', 1, 0);"
+                              "UPDATE AAAAAFT SET PrepPrice1 = 7 WHERE SelfID = 'W3';"
+                              "INSERT INTO AAAAAFM (PlanID, PlanName, Kind) VALUES (1, 'price', 'P');"
+                              "INSERT INTO AAAAAFL (PlanID, WareID, RetailPrice, Discount) VALUES (1, 'W2', 0, 0.8)"));
+    struct Case
+    {
+        bool item39;
+        const char* code;
+        double price, discount;
+    } cases[] = {
+        {true, "A02", 9.1, 0.72},   // promotion 0.8 x member 0.9
+        {false, "A02", 9.1, 0.8},   // the smaller of the two
+        {true, "A01", 3.1, 0.9},    // no promotion: the member discount
+        {true, "S01", 7, 1},        // special price: the member price, no discount
+    };
+    for (const Case& c : cases) {
+        SysConfigCache[39] = c.item39;
+        ASSERT_TRUE(runSale([&](TfrmBillRetail* f) {
+            f->VIPCardID = 7;
+            f->DiscountCardActive = true;
+            scan(f, QString::fromLatin1(c.code));
+            ASSERT_EQ(usedRows(f), 1) << c.code;
+            EXPECT_DOUBLE_EQ(num(f, BillColPrice, 1), c.price) << c.code << c.item39;
+            EXPECT_DOUBLE_EQ(num(f, BillColDiscount, 1), c.discount) << c.code << c.item39;
+            EXPECT_DOUBLE_EQ(num(f, BillColTaxSumTo, 1), RoundToKind(3, c.price * c.discount)) << c.code << c.item39;
+        }));
+    }
+    SysConfigCache[39] = false;
+    // Without a card in use the same scan keeps the retail price.
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("A01"));
+        EXPECT_DOUBLE_EQ(num(f, BillColPrice, 1), 3.5);
+        EXPECT_DOUBLE_EQ(num(f, BillColDiscount, 1), 1);
+    }));
+}
+
+// The entry line: its discounted price follows price and discount (but not itself), its sum is
+// quantity x price x discount, and a row shown in it gives its discount in percent. Deleting row 1
+// keeps row 1 current; a row whose quantity reads 0 is not deleted and nothing is asked.
+TEST_F(RetailBill, TheEntryLineAndRowDeletion)
+{
+    items({106, 107, 11});
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        f->EditName->clear();
+        f->EditQuantity->setText(QStringLiteral("3"));
+        f->EditPrice->setText(QStringLiteral("12"));
+        f->EditDiscount->setFocus();
+        f->EditDiscount->setText(QStringLiteral("85"));
+        EXPECT_EQ(f->EditDisPrice->text(), QStringLiteral("10.2"));
+        EXPECT_EQ(f->pnlSumTo->text(), QStringLiteral("30.6"));
+        f->EditDisPrice->setText(QStringLiteral("10.205"));
+        f->EditPrice->setFocus();
+        f->EditPrice->setText(QStringLiteral("12.00"));
+        EXPECT_EQ(f->EditDisPrice->text(), QStringLiteral("10.205")) << "within 0.01: left alone";
+        f->EditDisPrice->setFocus();
+        f->EditDisPrice->setText(QStringLiteral("9"));
+        EXPECT_EQ(f->EditDisPrice->text(), QStringLiteral("9")) << "typed into itself: never rewritten";
+        f->EditName->setFocus();
+        askedTexts();
+        scan(f, QStringLiteral("A02"));
+        scan(f, QStringLiteral("A01"));
+        ASSERT_EQ(usedRows(f), 2);
+        f->MainGrid->SetCellByColID(BillColDiscount, 1, QStringLiteral("0.9"));
+        f->RowToEntry(1);
+        EXPECT_EQ(f->EditDiscount->text(), QStringLiteral("90"));
+        // Row 1 goes: the former row 2 is row 1 and current.
+        f->MainGrid->SetRow(1);
+        seam::queueAnswer(QStringLiteral("myok"));
+        f->EditName->setFocus();
+        QTest::keyClick(f->EditName, Qt::Key_Delete);
+        EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("本条商品将被删除，请确认删除！")});
+        EXPECT_EQ(f->Rows[1].WareID, QStringLiteral("W1"));
+        EXPECT_EQ(f->MainGrid->Row(), 1);
+        EXPECT_EQ(f->lblRealSumTo->text(), QStringLiteral("3.5"));
+        // A quantity reading "0": nothing asked, nothing deleted.
+        f->MainGrid->SetCellByColID(BillColQuantity, 1, QStringLiteral("0"));
+        QTest::keyClick(f->EditName, Qt::Key_Delete);
+        EXPECT_TRUE(askedTexts().isEmpty());
+        EXPECT_EQ(f->Rows[1].WareID, QStringLiteral("W1"));
+    }));
+}
+
+// A promotion's gift with the grid's last row in use is refused with the full-grid message; the
+// rows stay as they were.
+TEST_F(RetailBill, AGiftWithNoFreeRowIsRefused)
+{
+    setSetting(QStringLiteral("BillRowCount"), QStringLiteral("2"));
+    server.sql(QStringLiteral("INSERT INTO AAAAAFM (PlanID, PlanName, Kind) VALUES (1, 'gift', 'G');"
+                              "INSERT INTO AAAAAFL (PlanID, WareID, BuyQuantity, GiftQuantity) VALUES (1, 'W1', 2, 1)"));
+    items({147});
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("A01"));
+        scan(f, QStringLiteral("A01"));
+        scan(f, QStringLiteral("A02"));
+        ASSERT_EQ(usedRows(f), 2);
+        askedTexts();
+        QTest::keyClick(f->EditName, Qt::Key_F6);
+        EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("录入的商品数目超出允许的最大数目！可到系统配置中增加。")});
+        EXPECT_EQ(usedRows(f), 2);
+        EXPECT_EQ(f->lblRealSumTo->text(), QStringLiteral("17"));
+    }));
+}
+
+// The default grid holds 50 rows: the 51st ware is refused.
+TEST_F(RetailBill, TheFiftyFirstWareOfTheDefaultGridIsRefused)
+{
+    items({147}, false);
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        for (int i = 0; i < 50; ++i)
+            scan(f, QString::fromLatin1(i % 2 ? "A01" : "A02"));
+        ASSERT_EQ(usedRows(f), 50) << askedTexts().join(QLatin1Char('|')).toStdString();
+        askedTexts();
+        scan(f, QStringLiteral("A01"));
+        EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("录入的商品数目超出允许的最大数目！可到系统配置中增加。")});
+        EXPECT_EQ(usedRows(f), 50);
+        EXPECT_EQ(f->lblQuantity->text(), QStringLiteral("50"));
+    }));
+}
+
+// A number past the range either way, in the quantity or the price of the current row: the
+// message, the edit emptied, the row and the totals as they were.
+TEST_F(RetailBill, NumbersPastTheRangeEitherWayAreRefused)
+{
+    items({106});
+    ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("A01"));
+        const QString due = f->lblRealSumTo->text();
+        for (TExEdit* e : {f->EditQuantity, f->EditPrice})
+            for (const char* text : {"100000000", "-100000000", "99999999.99999"}) {
+                f->EditName->clear();
+                f->MainGrid->SetRow(1);
+                e->setFocus();
+                e->setText(QString::fromLatin1(text));
+                QTest::keyClick(e, Qt::Key_Return);
+                EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("输入的数据太大, 超出系统允许范围!")}) << text;
+                EXPECT_TRUE(e->text().isEmpty()) << text;
+                EXPECT_DOUBLE_EQ(num(f, BillColQuantity, 1), 1) << text;
+                EXPECT_DOUBLE_EQ(num(f, BillColPrice, 1), 3.5) << text;
+                EXPECT_EQ(f->lblRealSumTo->text(), due) << text;
+            }
+    }));
 }
 
 namespace {
