@@ -184,7 +184,8 @@ void TfrmBillInitReplaceBill::LoadRows(TClientDataSet* DataSet)
         TReplaceRow r;
         r[tNo] = QString::number(GridTemp.size());
         for (int c = 1; c < tCount; ++c)
-            if (const TField* f = field[size_t(c)]; f && !f->IsNull())
+            // A null cell reads as empty: each cell is decoded once.
+            if (const TField* f = field[size_t(c)])
                 r[size_t(c)] = f->AsString();
         r[tRefer] = RoundToKindStr(1, StrToFloatDef0(r[tRefer]));
         r[tQuantity] = RoundToKindStr(1, StrToFloatDef0(r[tQuantity]));

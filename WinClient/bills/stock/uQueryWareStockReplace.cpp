@@ -265,7 +265,8 @@ bool TfrmQueryWareStockReplace::LoadData()
         TStatusRow r;
         r[cNo] = QString::number(StatusRows.size() + 1);
         for (int c = 1; c < tColumns; ++c)
-            if (const TField* f = field[size_t(c)]; f && !f->IsNull())
+            // A null cell reads as empty: each cell is decoded once.
+            if (const TField* f = field[size_t(c)])
                 r[size_t(c)] = f->AsString();
         StatusRows.push_back(std::move(r));
     }

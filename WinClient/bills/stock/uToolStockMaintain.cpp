@@ -340,7 +340,8 @@ bool TfrmQueryToolStockMaintain::CopyToolRows()
         TToolRow& r = GridTemp[size_t(++i)];
         r[0] = QString::number(i);
         for (int c = 1; c < tColumns; ++c)
-            if (const TField* f = field[size_t(c)]; f && !f->IsNull())
+            // A null cell reads as empty: each cell is decoded once.
+            if (const TField* f = field[size_t(c)])
                 r[size_t(c)] = f->AsString();
         RowMap[size_t(i)] = i;
     }
