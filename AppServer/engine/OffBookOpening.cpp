@@ -15,19 +15,28 @@ const QString kKeyColumns =
     QStringLiteral("CompanyID, WareID, StockType, BlockNumber, ProduceDate, OverdueDate, GermNumber, InspectNO");
 
 // What a row needs whoever owns it: a ware, a stock type, a quantity the type allows, and a
-// reference quantity only where the ware keeps one.
-int checkRow(Db& db, const OffBookOpeningKey& k, double quantity, double referQuantity)
+// reference quantity only where the ware keeps one (a moving-average ware, item 24 on). One
+// statement reads all of it, and whether the owner is a client: a grid save sends a row at a time.
+int checkRow(Db& db, const OffBookOpeningKey& k, const QString& owner, double quantity, double referQuantity, bool* ownerIsClient)
 {
-    if (!openingEditable(db))
+    const QList<QVariantList> r = db.rows(
+        QStringLiteral("SELECT (SELECT Value FROM AAAAAFH WHERE Name = 'INIOVER'), (SELECT NEGATIVE FROM AAAAADM WHERE SelfID = ?1 AND "
+                       "SelfID <> '00000'), (SELECT CostingMode FROM AAAAAFT WHERE SelfID = ?2 AND NodeSum = 0 AND Deleted = 0), "
+                       "(SELECT 1 FROM AAAAABY WHERE SelfID = ?3 AND NodeSum = 0 AND Deleted = 0), "
+                       "(SELECT STATS FROM AAAAAFQ WHERE \"Order\" = 24)"),
+        {k.stockType, k.ware, owner});
+    const QVariantList& v = r.value(0);
+    *ownerIsClient = !owner.isEmpty() && v.value(3).isValid() && !v.value(3).isNull();
+    if (v.value(0).toString().trimmed() == QLatin1String("1"))
         return kOpeningRowBooksOpen;
-    if (!std::isfinite(quantity) || !std::isfinite(referQuantity) || std::fabs(quantity) < kEps || !isStockType(db, k.stockType)
-        || k.stockType == kRoot)
+    const bool isType = !k.stockType.isEmpty() && v.value(1).isValid() && !v.value(1).isNull();
+    if (!std::isfinite(quantity) || !std::isfinite(referQuantity) || std::fabs(quantity) < kEps || !isType)
         return kOpeningRowRefused;
-    if (!offBookWareExists(db, k.ware))
+    if (k.ware.isEmpty() || !v.value(2).isValid() || v.value(2).isNull())
         return kOpeningRowNoWare;
-    if (std::fabs(referQuantity) > kEps && !wareTakesReferQuantity(db, k.ware))
+    if (std::fabs(referQuantity) > kEps && !(v.value(2).toInt() == 0 && v.value(4).toInt() == 1))
         return kOpeningRowReferQty;
-    if (quantity < 0 && !stockTypeAllowsNegative(db, k.stockType))
+    if (quantity < 0 && v.value(1).toInt() == 0)
         return kOpeningRowRefused;
     return 0;
 }
@@ -73,12 +82,13 @@ int deleteOffBookOpeningRow(Db& db, const OffBookOpeningKey& k)
 int saveOffBookOpeningRow(Db& db, const OffBookOpeningKey& k, const QString& owner, const QString& session, double quantity,
                           double referQuantity)
 {
-    if (const int c = checkRow(db, k, quantity, referQuantity))
+    bool toClient = false;
+    if (const int c = checkRow(db, k, owner, quantity, referQuantity, &toClient))
         return c;
     if (owner.isEmpty())
         return kOpeningRowNoClient;
     QVariantList binds = keyBinds(k);
-    if (offBookClientExists(db, owner)) {
+    if (toClient) {
         binds << owner;
         const QVariant id = db.scalar(QStringLiteral("SELECT OpeningID FROM tv_offbook_opening WHERE CompanyID = ? AND WareID = ? AND "
                                                      "StockType = ? AND BlockNumber = ? AND ProduceDate = ? AND OverdueDate = ? AND "
