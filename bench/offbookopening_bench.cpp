@@ -5,6 +5,8 @@
 // stored every row. Aim: the save < 2 s and <= 5x the direct writes.
 #include "BenchTiming.h"
 #include "ClientLogin.h"
+#include "Dispatch.h"
+#include "uDataModule.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include "TestServer.h"
@@ -102,6 +104,13 @@ int main(int argc, char** argv)
         }
         form.Saved = true;
     }
+    // The floor the calls stand on: as many bare round trips (the server's clock) as the save makes.
+    const double tripsMs = bench::medianMs(3, [&] {
+        for (int i = 0; i < kRows + 1; ++i) {
+            QVariant now;
+            DataModule1->TryCall(disp::GetServerTime, Var(now));
+        }
+    });
     testkit::disconnectClient();
     sqlite3_finalize(stage);
     sqlite3_close(direct);
@@ -115,6 +124,7 @@ int main(int argc, char** argv)
                 "(aim < 2000 ms, <= 5)\n",
                 kRows, median(formMs), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("of which the floor: %d bare round trips %.1f ms (a reference, not an aim)\n", kRows + 1, tripsMs);
     if (!allStored)
         std::printf("a save did not store every row\n");
     return allStored ? 0 : 1;
