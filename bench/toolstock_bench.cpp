@@ -1,7 +1,7 @@
 // The tool store's list of 10,000 rows: the form's reload (QueryToolStock through the client's
 // wire classes, the fetch, its row store and the grid filled, offscreen) beside the same SELECT
-// stepped straight in SQLite in the same run, its row count checked.
-// Aim: the list < 1 s and <= 2x the SELECT.
+// stepped straight in SQLite (every cell read as the server's encoder reads it) in the same run,
+// taken by turns, its row count checked. Aim: the list < 1 s and <= 2x the SELECT.
 #include "BenchTiming.h"
 #include "ClientLogin.h"
 #include "TSqlLayer.h"
@@ -10,7 +10,9 @@
 #include "ToolStock.h"
 #include "uToolStockMaintain.h"
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -43,29 +45,49 @@ int main(int argc, char** argv)
     tsql::installFunctions(direct.handle());
     const tarvo::engine::SqlText q = tarvo::engine::toolStockRows(co, tarvo::engine::kToolStockType);
     int directRows = 0;
-    const double directMs = bench::bestMs(5, [&] { directRows = int(direct.rows(q.text, q.binds).size()); });
+    qint64 sink = 0;
+    const auto stepped = [&] { directRows = bench::stepEveryCellOf(direct.handle(), q.text, q.binds, &sink); };
 
     testkit::ClientLogin as;
     as.company = co;
     if (!testkit::connectClient(server, as))
         return 1;
     int listed = 0;
-    double listMs = 0;
+    // The baseline and the list by turns, so that a change in the machine's load meets both; each
+    // round's ratio, the median of them judged.
+    constexpr int kRounds = 9;
+    std::vector<double> directMs, listMs, ratios;
     {
         TfrmQueryToolStockMaintain form;
         form.ResetGrid();   // the columns, as opening the form lays them out
-        listMs = bench::bestMs(5, [&] {
-            form.ReloadToolList();
-            listed = form.ToolRowCount;
-        });
-        const double loadMs = bench::bestMs(5, [&] { form.LoadToolList(); });
-        const double copyMs = bench::bestMs(5, [&] { form.LoadToolList(); form.CopyToolRows(); }) - loadMs;
-        const double fillMs = bench::bestMs(5, [&] { form.FillToolGrid(); });
-        std::printf("of which: call and fetch %.1f ms, row store %.1f ms, grid %.1f ms (a reference, not an aim)\n", loadMs, copyMs, fillMs);
+        form.ReloadToolList();
+        stepped();
+        for (int round = 0; round < kRounds; ++round) {
+            const double d = bench::bestMs(1, stepped);
+            const double l = bench::bestMs(1, [&] {
+                form.ReloadToolList();
+                listed = form.ToolRowCount;
+            });
+            directMs.push_back(d);
+            listMs.push_back(l);
+            ratios.push_back(l / std::max(d, 1e-3));
+        }
+        const double loadMs = bench::medianMs(5, [&] { form.LoadToolList(); });
+        const double copyMs = bench::medianMs(5, [&] { form.LoadToolList(); form.CopyToolRows(); }) - loadMs;
+        const double fillMs = bench::medianMs(5, [&] { form.FillToolGrid(); });
+        std::printf("of which: call and fetch %.1f ms, row store %.1f ms, grid %.1f ms (medians, a reference, not an aim)\n", loadMs, copyMs,
+                    fillMs);
     }
     testkit::disconnectClient();
-    std::printf("SELECT stepped in SQLite: %d rows %8.1f ms\n", directRows, directMs);
-    std::printf("QueryToolStock into the list: %d rows %8.1f ms   ratio %.2f (aim < 1000 ms, <= 2)\n", listed, listMs,
-                listMs / std::max(directMs, 1e-3));
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("load %s\n", bench::loadAverage().toUtf8().constData());
+    std::printf("SELECT stepped in SQLite: %d rows   median %8.1f ms\n", directRows, median(directMs));
+    std::printf("QueryToolStock into the list: %d rows   median %8.1f ms   ratio median %.2f, range %.2f-%.2f over %d rounds (aim < 1000 "
+                "ms, <= 2)\n",
+                listed, median(listMs), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), kRounds);
     return listed == kRows && directRows == kRows ? 0 : 1;
 }

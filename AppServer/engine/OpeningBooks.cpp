@@ -1,6 +1,7 @@
 #include "OpeningBooks.h"
 #include "CompanyScope.h"
 #include "MasterDataChange.h"
+#include "OffBookOpening.h"
 #include "OpeningConsign.h"
 #include "PartnerStock.h"
 #include "PostingSteps.h"
@@ -116,6 +117,7 @@ int openBooks(Db& db, const QString& company, const QString& date)
                           "FROM AAAAABW W WHERE W.ClientID = AAAAABY.SelfID)"));
     openPartnerHoldings(db, company, date.trimmed().left(10));
     openConsignBills(db, company, date.trimmed().left(10));
+    openOffBookStock(db, company, date.trimmed().left(10));
     setSetting(db, QStringLiteral("INIOVER"), QStringLiteral("1"));
     setSetting(db, QStringLiteral("StartDate"), date.trimmed().left(10));
     return 0;
@@ -159,6 +161,7 @@ void clearCurrentStock(Db& db)
     db.run(QStringLiteral("DELETE FROM AAAAABP WHERE BillID = 0"));
     db.run(QStringLiteral("DELETE FROM tv_stock_move"));
     db.run(QStringLiteral("DELETE FROM tv_lot_gone"));
+    clearOffBookOpeningAndBills(db);
     setSetting(db, QStringLiteral("INIOVER"), QStringLiteral("0"));
 }
 

@@ -19,26 +19,25 @@ LogSource logOn(const QString& date)
     return src;
 }
 
-bool wareExists(Db& db, const QString& ware)
+} // namespace
+
+bool offBookWareExists(Db& db, const QString& ware)
 {
     return !ware.isEmpty()
         && db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFT WHERE SelfID = ? AND NodeSum = 0 AND Deleted = 0"), {ware}).isValid();
 }
 
-bool clientExists(Db& db, const QString& client)
+bool offBookClientExists(Db& db, const QString& client)
 {
     return !client.isEmpty()
         && db.scalar(QStringLiteral("SELECT 1 FROM AAAAABY WHERE SelfID = ? AND NodeSum = 0 AND Deleted = 0"), {client}).isValid();
 }
 
-// Reference quantities are kept for a moving-average ware, and only while item 24 is on.
-bool takesReferQuantity(Db& db, const QString& ware)
+bool wareTakesReferQuantity(Db& db, const QString& ware)
 {
     return db.scalar(QStringLiteral("SELECT CostingMode FROM AAAAAFT WHERE SelfID = ?"), {ware}).toInt() == 0
         && db.scalar(QStringLiteral("SELECT STATS FROM AAAAAFQ WHERE \"Order\" = 24")).toInt() == 1;
 }
-
-} // namespace
 
 SqlText toolStockRows(const QString& company, const QString& stockType)
 {
@@ -72,11 +71,11 @@ int addToolStock(Db& db, const ToolKey& k, double quantity, double referQuantity
         return kToolBooksNotOpen;
     if (!isStockType(db, k.stockType) || !std::isfinite(quantity) || !std::isfinite(referQuantity) || std::fabs(quantity) < kEps)
         return kToolBadArguments;
-    if (!wareExists(db, k.ware))
+    if (!offBookWareExists(db, k.ware))
         return kToolNoWare;
-    if (!clientExists(db, k.client))
+    if (!offBookClientExists(db, k.client))
         return kToolNoClient;
-    if (std::fabs(referQuantity) > kEps && !takesReferQuantity(db, k.ware))
+    if (std::fabs(referQuantity) > kEps && !wareTakesReferQuantity(db, k.ware))
         return kToolReferQty;
     const bool negative = stockTypeAllowsNegative(db, k.stockType);
     if (quantity < 0 && !negative)

@@ -33,6 +33,11 @@ SqlText toolStockRows(const QString& company, const QString& stockType);
 bool isStockType(Db& db, const QString& stockType);
 // Whether the stock type lets its rows go below zero (its NEGATIVE flag not 0).
 bool stockTypeAllowsNegative(Db& db, const QString& stockType);
+// Whether the ware and the client are leaf records not deleted.
+bool offBookWareExists(Db& db, const QString& ware);
+bool offBookClientExists(Db& db, const QString& client);
+// Reference quantities are kept for a moving-average ware, and only while item 24 is on.
+bool wareTakesReferQuantity(Db& db, const QString& ware);
 
 // Adds the quantities to the row of the key (opened when missing). 0 or a code above.
 int addToolStock(Db& db, const ToolKey& k, double quantity, double referQuantity, const QString& date);

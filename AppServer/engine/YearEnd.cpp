@@ -1,4 +1,5 @@
 #include "YearEnd.h"
+#include "OffBookOpening.h"
 #include "Rebuild.h"
 #include <QDate>
 #include <QSet>
@@ -48,6 +49,7 @@ void carryIntoOpenings(Db& db)
                           "ROUND(SUM(Quantity), 6) <> 0 THEN SUM(SumTo) / SUM(Quantity) ELSE 0 END FROM tv_partner_stock GROUP BY "
                           "CompanyID, Code, ClientID, WareID HAVING ROUND(SUM(Quantity), 6) <> 0 OR ROUND(SUM(SumTo), 6) <> 0 OR "
                           "ROUND(SUM(ReferQuantity), 6) <> 0"));
+    carryOffBookIntoOpening(db);
     // The opening consignment rows are in those records now.
     db.run(QStringLiteral("DELETE FROM tv_opening_consign"));
     db.run(QStringLiteral("UPDATE AAAAAAC SET SumTo00 = SumTo"));

@@ -13,6 +13,7 @@
 #include "DraftCopies.h"
 #include "DraftOps.h"
 #include "MethodRegistry.h"
+#include "OffBookOpening.h"
 #include "OperatorRights.h"
 #include "Posting.h"
 #include "RedReverse.h"
@@ -365,12 +366,14 @@ void sessionOpened(Session& s)
 {
     Session::AccessScope full(s, Session::Access::Full);
     engine::dropOrphans(s.db(), Session::instanceKey());
+    engine::dropOffBookStageOfOtherRuns(s.db(), Session::instanceKey());
 }
 
 void sessionClosing(Session& s)
 {
     Session::AccessScope full(s, Session::Access::Full);
     engine::endSession(s.db(), s.key());
+    engine::dropOffBookStage(s.db(), s.key());
 }
 
 // PostSavedBill (OperatorID, CompanyID, Edition, BillID, BillType, Flag590, Mobile, var Result,

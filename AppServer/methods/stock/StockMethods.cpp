@@ -164,11 +164,13 @@ void querySerialNumbers(MethodCall& c)
 
 void registerStockCountMethods(MethodRegistry& r);
 void registerToolStockMethods(MethodRegistry& r);
+void registerOffBookOpeningMethods(MethodRegistry& r);
 
 void registerStockMethods(MethodRegistry& r)
 {
     registerStockCountMethods(r);
     registerToolStockMethods(r);
+    registerOffBookOpeningMethods(r);
     const unsigned f = NeedsDatabase | OperatorArg;
     r.add(disp::OpenWareStockQty, f, openWareStockQty);
     r.add(disp::GetWareStockValue, f, getWareStockValue);

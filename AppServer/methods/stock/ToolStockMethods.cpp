@@ -1,6 +1,7 @@
 // The methods of the tool store: its rows, their changes and the journal (engine ToolStock). Every
 // change acts on the operator's own company only, the administrator's included.
 #include "MethodRegistry.h"
+#include "OffBookArgs.h"
 #include "ToolStock.h"
 #include "args/MethodArgs.h"
 #include <QDate>
@@ -13,28 +14,8 @@ constexpr int kToolStoreModule = 581;
 // A change of another company's tools.
 constexpr int kOtherCompany = -10;
 
-// Whether the company is the operator's own; a server serving without a login checks nobody it
-// has not verified.
-bool ownCompany(const MethodCall& c, const QString& company)
-{
-    return !c.session.verified() || company.trimmed() == c.session.companyId().trimmed();
-}
-
-engine::ToolKey keyOf(const MethodCall& c, int company, int client, int ware, int stockType, int produce, int overdue, int germ,
-                      int inspect, int block)
-{
-    engine::ToolKey k;
-    k.company = c.text(company).trimmed();
-    k.client = c.text(client).trimmed();
-    k.ware = c.text(ware).trimmed();
-    k.stockType = c.text(stockType).trimmed();
-    k.produceDate = c.text(produce).trimmed();
-    k.overdueDate = c.text(overdue).trimmed();
-    k.germNumber = c.text(germ).trimmed();
-    k.inspectNo = c.text(inspect).trimmed();
-    k.blockNumber = c.text(block).trimmed();
-    return k;
-}
+using offbookargs::keyOf;
+using offbookargs::ownCompany;
 
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 

@@ -451,6 +451,35 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          {kAdmin, QStringLiteral("00001"), 3, QStringLiteral("2026-03-04"), QStringLiteral("TW001"), kAdmin, -1.0, 0.0,
           QStringLiteral("B1"), QStringLiteral("2026-01-02"), QString(), QString(), QString(), QStringLiteral("m"),
           QStringLiteral("00002"), -9}},
+        // The opening off-book stock: a row stored, one staged and committed, one removed, and
+        // opening the books copying them.
+        {"SaveOpeningOffBookRow", disp::SaveOpeningOffBookRow,
+         "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"
+         "INSERT OR IGNORE INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('OW001', '00000', 'lent');"
+         "INSERT OR IGNORE INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('OC001', '00000', 'holder')",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("OW001"), QStringLiteral("OC001"), 3.0, 0.0, QStringLiteral("B1"),
+          QStringLiteral("2026-01-02"), QString(), QString(), QString(), QStringLiteral("00002"), -9}},
+        // Staged for this connection's session, then committed by it.
+        {"SaveOpeningOffBookRow staged", disp::SaveOpeningOffBookRow,
+         "INSERT OR IGNORE INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('OW002', '00000', 'lent')",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("OW002"), QStringLiteral("31"), 2.0, 0.0, QString(), QString(), QString(),
+          QString(), QString(), QStringLiteral("00002"), -9}},
+        {"CommitOpeningOffBookRows", disp::CommitOpeningOffBookRows,
+         "INSERT OR IGNORE INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('OC002', '00000', 'holder');"
+         "INSERT INTO tv_offbook_opening (CompanyID, ClientID, WareID, StockType, Quantity) VALUES ('00001', 'OC002', 'OW9', '00002', 7)",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("OC002"), QStringLiteral("31"), -9}},
+        {"DeleteOpeningOffBookRow", disp::DeleteOpeningOffBookRow,
+         "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"
+         "INSERT INTO tv_offbook_opening (CompanyID, ClientID, WareID, StockType, BlockNumber, Quantity) VALUES "
+         "('00001', 'OC003', 'OW003', '00002', 'B1', 4)",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("OC003"), QStringLiteral("OW003"), QStringLiteral("00002"), QString(),
+          QString(), QString(), QString(), QStringLiteral("B1"), -9},
+         1},
+        {"OpenBooks off-book opening", disp::OpenBooks,
+         "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"
+         "INSERT INTO tv_offbook_opening (CompanyID, ClientID, WareID, StockType, BlockNumber, Quantity) VALUES "
+         "('00001', 'OC004', 'OW004', '00002', 'B1', 4), ('', 'OC005', 'OW004', '00002', '', 1)",
+         {kAdmin, kAdmin, 2026, QStringLiteral("2026-01-01"), 1, -9}},
     };
 
     // Every method flagged Writes has its case here.

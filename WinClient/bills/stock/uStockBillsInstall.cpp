@@ -5,6 +5,7 @@
 #include "uEntryProcs.h"
 #include "uQuerySerialNo.h"
 #include "uQueryStockCheckedBill.h"
+#include "uQueryWareStockReplace.h"
 #include "uQueryWareOrderNumber.h"
 #include "uStockCheckProfitLoss.h"
 #include "uStockCheckTerminal.h"
@@ -65,6 +66,11 @@ void InstallBillsStock()
     // The tool store (RightModule; the menus check the view right of 581 first).
     SetEntryProc(QStringLiteral("ShowToolStockMaintain"), [](const QVariantList& a) {
         ShowToolStockMaintain(a.value(0, 581).toInt());
+        return QVariant();
+    });
+    // The opening off-book stock (RightModule; the menus check right 407 first).
+    SetEntryProc(QStringLiteral("ShowWareStockReplace"), [](const QVariantList& a) {
+        ShowWareStockReplace(a.value(0, 407).toInt());
         return QVariant();
     });
 }

@@ -13,6 +13,7 @@
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
+#include "uStockDialogParts.h"
 #include "uToolStockRules.h"
 #include <QApplication>
 #include <algorithm>
@@ -34,67 +35,6 @@ void showError(const QString& Text) { ShowMsg(QStringLiteral("错误"), Text, QS
 void showNote(const QString& Text) { ShowMsg(QStringLiteral("提示信息"), Text, QStringLiteral("myok")); }
 void showNetError() { showError(QString::fromUtf8(toolstock::kNetError)); }
 
-// A caption label and its edit at the dialogs' fixed places.
-QLineEdit* placedEdit(QWidget* Parent, const char* Name, const QString& Caption, int Y, QLabel** Label, int Tag)
-{
-    auto* l = new QLabel(Caption, Parent);
-    l->setGeometry(24, Y + 3, 80, 20);
-    auto* e = new QLineEdit(Parent);
-    e->setObjectName(QLatin1String(Name));
-    e->setGeometry(104, Y, 250, 22);
-    e->setProperty("Tag", Tag);
-    if (Label)
-        *Label = l;
-    return e;
-}
-
-QToolButton* pickButton(QWidget* Parent, QLineEdit* Edit, const char* Name)
-{
-    auto* b = new QToolButton(Parent);
-    b->setObjectName(QLatin1String(Name));
-    b->setText(QStringLiteral("…"));
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setGeometry(Edit->geometry().right() + 2, Edit->y(), 22, 22);
-    Edit->setReadOnly(true);
-    return b;
-}
-
-bool pick(QChar Kind, QString& ID, QLineEdit* Edit)
-{
-    TBaseArray chosen;
-    if (!SelectBasic(Kind, QLatin1Char('0'), QString(), QStringLiteral("00000"), QString(), 0, 1, chosen) || chosen.empty())
-        return false;
-    ID = chosen.front().SelfID.trimmed();
-    Edit->setText(chosen.front().LongName);
-    return true;
-}
-
-// Enter in an edit: a picker edit (Tag below 4) opens its picker, any other moves on.
-bool enterKey(QObject* o, QEvent* e, const std::function<void(QObject*)>& Pick)
-{
-    auto* edit = qobject_cast<QLineEdit*>(o);
-    if (!edit)
-        return false;
-    if (e->type() == QEvent::MouseButtonDblClick && edit->isReadOnly() && edit->isEnabled()) {
-        Pick(o);
-        return true;
-    }
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<QKeyEvent*>(e)->key();
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return false;
-    if (edit->property("Tag").toInt() < 4 && edit->isReadOnly())
-        Pick(o);
-    else
-        for (QWidget* w = edit->nextInFocusChain(); w && w != edit; w = w->nextInFocusChain())
-            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-                w->setFocus(Qt::TabFocusReason);
-                break;
-            }
-    return true;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- the add dialog
@@ -105,29 +45,19 @@ TfrmInsertToolStockMaintain::TfrmInsertToolStockMaintain(const QString& ANegativ
     setObjectName(QStringLiteral("frmInsertToolStockMaintain"));
     SetCaption(QStringLiteral("新添加工具"));
     const bool refer = GetSysConfig(24);
-    Edit1 = placedEdit(this, "Edit1", QStringLiteral("往来单位："), 16, nullptr, 1);
-    Edit2 = placedEdit(this, "Edit2", QStringLiteral("商品全名："), 44, nullptr, 2);
-    Edit3 = placedEdit(this, "Edit3", QStringLiteral("经 办 人："), 72, nullptr, 3);
-    Edit9 = placedEdit(this, "Edit9", QStringLiteral("购入日期："), 100, nullptr, 4);
-    Edit4 = placedEdit(this, "Edit4", QStringLiteral("生产日期："), 128, nullptr, 5);
-    Edit5 = placedEdit(this, "Edit5", QStringLiteral("批    号："), 156, nullptr, 6);
-    Edit6 = placedEdit(this, "Edit6", QStringLiteral("数    量："), 184, nullptr, 7);
-    Edit7 = placedEdit(this, "Edit7", QStringLiteral("参考数量："), 212, &Label7, 8);
-    Edit8 = placedEdit(this, "Edit8", QStringLiteral("备注信息："), 240, &Label8, 9);
-    object_button = pickButton(this, Edit1, "object_button");
-    goods_button = pickButton(this, Edit2, "goods_button");
-    Edit3Button = pickButton(this, Edit3, "Edit3Button");
-    btnOK = new QPushButton(QStringLiteral("确认"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setGeometry(200, 276, 75, 26);
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry(288, 276, 75, 26);
-    // Enter moves between the boxes; only a click (or Space on it) presses a button.
-    for (QPushButton* b : {btnOK, btnCancel}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    Edit1 = stockdlg::PlacedEdit(this, "Edit1", QStringLiteral("往来单位："), 16, nullptr, 1);
+    Edit2 = stockdlg::PlacedEdit(this, "Edit2", QStringLiteral("商品全名："), 44, nullptr, 2);
+    Edit3 = stockdlg::PlacedEdit(this, "Edit3", QStringLiteral("经 办 人："), 72, nullptr, 3);
+    Edit9 = stockdlg::PlacedEdit(this, "Edit9", QStringLiteral("购入日期："), 100, nullptr, 4);
+    Edit4 = stockdlg::PlacedEdit(this, "Edit4", QStringLiteral("生产日期："), 128, nullptr, 5);
+    Edit5 = stockdlg::PlacedEdit(this, "Edit5", QStringLiteral("批    号："), 156, nullptr, 6);
+    Edit6 = stockdlg::PlacedEdit(this, "Edit6", QStringLiteral("数    量："), 184, nullptr, 7);
+    Edit7 = stockdlg::PlacedEdit(this, "Edit7", QStringLiteral("参考数量："), 212, &Label7, 8);
+    Edit8 = stockdlg::PlacedEdit(this, "Edit8", QStringLiteral("备注信息："), 240, &Label8, 9);
+    object_button = stockdlg::PickButton(this, Edit1, "object_button");
+    goods_button = stockdlg::PickButton(this, Edit2, "goods_button");
+    Edit3Button = stockdlg::PickButton(this, Edit3, "Edit3Button");
+    stockdlg::OkCancelButtons(this, 276, &btnOK, &btnCancel);
     int height = 318;
     if (!refer) {
         Edit7->setVisible(false);
@@ -150,25 +80,25 @@ TfrmInsertToolStockMaintain::TfrmInsertToolStockMaintain(const QString& ANegativ
 
 void TfrmInsertToolStockMaintain::PickClient()
 {
-    if (pick(QLatin1Char('B'), Tool.ClientID, Edit1))
+    if (stockdlg::Pick(QLatin1Char('B'), Tool.ClientID, Edit1))
         PickWare();
 }
 
 void TfrmInsertToolStockMaintain::PickWare()
 {
-    if (pick(QLatin1Char('P'), Tool.WareID, Edit2))
+    if (stockdlg::Pick(QLatin1Char('P'), Tool.WareID, Edit2))
         PickStaff();
 }
 
 void TfrmInsertToolStockMaintain::PickStaff()
 {
-    if (pick(QLatin1Char('E'), Tool.StaffID, Edit3))
+    if (stockdlg::Pick(QLatin1Char('E'), Tool.StaffID, Edit3))
         Edit4->setFocus();
 }
 
 bool TfrmInsertToolStockMaintain::eventFilter(QObject* o, QEvent* e)
 {
-    if (enterKey(o, e, [this](QObject* edit) {
+    if (stockdlg::EnterKey(o, e, [this](QObject* edit) {
             if (edit == Edit1)
                 PickClient();
             else if (edit == Edit2)
@@ -238,27 +168,18 @@ TfrmToolStockUselessAndLose::TfrmToolStockUselessAndLose(const QString& ClientNa
     setObjectName(QStringLiteral("frmToolStockUselessAndLose"));
     const QString word = toolstock::OperationWord(Operation);
     SetCaption(QStringLiteral("工具") + word);
-    Edit1 = placedEdit(this, "Edit1", QStringLiteral("往来单位："), 16, nullptr, 1);
-    Edit2 = placedEdit(this, "Edit2", QStringLiteral("商品全名："), 44, nullptr, 2);
-    Edit3 = placedEdit(this, "Edit3", QStringLiteral("责 任 人："), 72, nullptr, 3);
-    Edit9 = placedEdit(this, "Edit9", word + QStringLiteral("日期："), 100, &Label8, 4);
-    Edit6 = placedEdit(this, "Edit6", word + QStringLiteral("数量："), 128, &Label6, 5);
-    Edit8 = placedEdit(this, "Edit8", QStringLiteral("备注信息："), 156, nullptr, 6);
+    Edit1 = stockdlg::PlacedEdit(this, "Edit1", QStringLiteral("往来单位："), 16, nullptr, 1);
+    Edit2 = stockdlg::PlacedEdit(this, "Edit2", QStringLiteral("商品全名："), 44, nullptr, 2);
+    Edit3 = stockdlg::PlacedEdit(this, "Edit3", QStringLiteral("责 任 人："), 72, nullptr, 3);
+    Edit9 = stockdlg::PlacedEdit(this, "Edit9", word + QStringLiteral("日期："), 100, &Label8, 4);
+    Edit6 = stockdlg::PlacedEdit(this, "Edit6", word + QStringLiteral("数量："), 128, &Label6, 5);
+    Edit8 = stockdlg::PlacedEdit(this, "Edit8", QStringLiteral("备注信息："), 156, nullptr, 6);
     Edit1->setText(ClientName);
     Edit2->setText(WareName);
     Edit1->setEnabled(false);
     Edit2->setEnabled(false);
-    Edit3Button = pickButton(this, Edit3, "Edit3Button");
-    btnOK = new QPushButton(QStringLiteral("确认"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setGeometry(200, 196, 75, 26);
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setGeometry(288, 196, 75, 26);
-    for (QPushButton* b : {btnOK, btnCancel}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    Edit3Button = stockdlg::PickButton(this, Edit3, "Edit3Button");
+    stockdlg::OkCancelButtons(this, 196, &btnOK, &btnCancel);
     setFixedSize(386, 235);
     Edit9->setText(today());
     for (QLineEdit* e : {Edit3, Edit9, Edit6, Edit8})
@@ -270,13 +191,13 @@ TfrmToolStockUselessAndLose::TfrmToolStockUselessAndLose(const QString& ClientNa
 
 void TfrmToolStockUselessAndLose::PickStaff()
 {
-    if (pick(QLatin1Char('E'), Taken.StaffID, Edit3))
+    if (stockdlg::Pick(QLatin1Char('E'), Taken.StaffID, Edit3))
         Edit9->setFocus();
 }
 
 bool TfrmToolStockUselessAndLose::eventFilter(QObject* o, QEvent* e)
 {
-    if (enterKey(o, e, [this](QObject* edit) {
+    if (stockdlg::EnterKey(o, e, [this](QObject* edit) {
             if (edit == Edit3)
                 PickStaff();
         }))
@@ -419,7 +340,8 @@ bool TfrmQueryToolStockMaintain::CopyToolRows()
         TToolRow& r = GridTemp[size_t(++i)];
         r[0] = QString::number(i);
         for (int c = 1; c < tColumns; ++c)
-            if (const TField* f = field[size_t(c)]; f && !f->IsNull())
+            // A null cell reads as empty: each cell is decoded once.
+            if (const TField* f = field[size_t(c)])
                 r[size_t(c)] = f->AsString();
         RowMap[size_t(i)] = i;
     }
@@ -470,20 +392,7 @@ void TfrmQueryToolStockMaintain::ReloadToolList()
     MainGrid->setFocus();
 }
 
-QString TfrmQueryToolStockMaintain::ReadToolNegativeFlag()
-{
-    TClientDataSet* ds = DataModule1->BasicDataSet;
-    ds->Close();
-    int result = -9;
-    if (!DataModule1->TryCall(disp::OpenRecordPicture, GetOperatorID(), CompanyFilter(), QStringLiteral("T"), kTools, Var(result))
-        || !DataModule1->TryOpen(ds))
-        return QString();
-    QString flag;
-    for (ds->First(); !ds->Eof(); ds->Next())
-        flag = FieldText(ds, "negative");
-    ds->Close();
-    return flag;
-}
+QString TfrmQueryToolStockMaintain::ReadToolNegativeFlag() { return stockdlg::StockTypeNegativeFlag(CompanyFilter(), kTools); }
 
 bool TfrmQueryToolStockMaintain::CompanyGuard()
 {

@@ -652,6 +652,20 @@ enum : int { OperatorID, CompanyID, Operation, Date, WareID, PersonID, Quantity,
 }
 MERX_ARGS_CHECK(SaveToolStock);
 
+// The opening off-book stock: a row is its client, ware, stock type and five batch texts (three
+// of them the client sends empty); Owner is the client id or a grid save's mark.
+namespace DeleteOpeningOffBookRow {
+enum : int { OperatorID, CompanyID, ClientID, WareID, StockType, ProduceDate, OverdueDate, GermNumber, InspectNO, BlockNumber,
+             Result, Count };
+}
+MERX_ARGS_CHECK(DeleteOpeningOffBookRow);
+
+namespace SaveOpeningOffBookRow {
+enum : int { OperatorID, CompanyID, WareID, Owner, Quantity, ReferQuantity, BlockNumber, ProduceDate, OverdueDate, GermNumber,
+             InspectNO, StockType, Result, Count };
+}
+MERX_ARGS_CHECK(SaveOpeningOffBookRow);
+
 #undef MERX_ARGS_CHECK
 
 } // namespace args

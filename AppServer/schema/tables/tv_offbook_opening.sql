@@ -1,0 +1,19 @@
+-- The opening off-book stock: what a client holds of ours, or we of the client's, outside the
+-- books when the account set starts, per company, client, ware, stock type (a kind-T record of
+-- AAAAADM) and batch texts. Entered while the books are not opened; opening them copies each row
+-- into AAAAAEQ with one "opening" move. Written only by the server's opening methods.
+CREATE TABLE IF NOT EXISTS tv_offbook_opening (
+  OpeningID     INTEGER PRIMARY KEY AUTOINCREMENT,
+  CompanyID     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  ClientID      TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  WareID        TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  StockType     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  BlockNumber   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  ProduceDate   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  OverdueDate   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  GermNumber    TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  InspectNO     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  Quantity      REAL NOT NULL DEFAULT 0,
+  ReferQuantity REAL NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS tv_offbook_opening_Client ON tv_offbook_opening (CompanyID, ClientID);
