@@ -284,6 +284,8 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
     if (!spec.joins.isEmpty())
         select += QLatin1Char(' ') + spec.joins;
     select += QStringLiteral(" ORDER BY %1.RecNo").arg(o);
+    if (!spec.outerColumns.isEmpty())
+        select = QStringLiteral("SELECT %1 FROM (%2) R ORDER BY R.RecNo").arg(spec.outerColumns, select);
     return std::make_unique<RowStream>(db.statement(select));
 }
 

@@ -14,6 +14,7 @@ void registerChangeListMethods(MethodRegistry& r);
 void registerFinanceBookMethods(MethodRegistry& r);
 void registerOrderStockMethods(MethodRegistry& r);
 void registerSalesStatisticsMethods(MethodRegistry& r);
+void registerSalesAnalysisMethods(MethodRegistry& r);
 void registerWarningMethods(MethodRegistry& r);
 
 void registerQueriesMethods(MethodRegistry& r)
@@ -29,6 +30,7 @@ void registerQueriesMethods(MethodRegistry& r)
     registerFinanceBookMethods(r);
     registerOrderStockMethods(r);
     registerSalesStatisticsMethods(r);
+    registerSalesAnalysisMethods(r);
     registerWarningMethods(r);
 }
 
