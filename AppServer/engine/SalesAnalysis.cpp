@@ -254,8 +254,7 @@ void statisticsFigures(const KindDef& k, const SalesAnalysisQuery& q, QList<Figu
     }
 }
 
-// The leaf figures of the given sources grouped by `id`, kept in temp.sa_fig, with the matches
-// (the leaves whose figures are not all 0) for the tree.
+// The leaf figures of the given sources grouped by `id`, kept in temp.sa_fig for the tree.
 void prepareLeafFigures(Db& db, const QList<QPair<SqlText, QStringList>>& sources, const QStringList& names, const QString& id)
 {
     QStringList parts;
@@ -277,14 +276,6 @@ void prepareLeafFigures(Db& db, const QList<QPair<SqlText, QStringList>>& source
     }
     db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.sa_fig"));
     db.run(QStringLiteral("CREATE TEMP TABLE sa_fig AS ") + select, binds);
-}
-
-QString nonZero(const QStringList& names)
-{
-    QStringList any;
-    for (const QString& n : names)
-        any << QStringLiteral("%1 <> 0").arg(n);
-    return QStringLiteral("SELECT SelfID FROM temp.sa_fig WHERE ") + any.join(QStringLiteral(" OR "));
 }
 
 QueryTreeSpec treeSpec(const SalesAnalysisQuery& q, Dim d)
@@ -320,7 +311,7 @@ std::unique_ptr<RowStream> statistics(Db& db, const KindDef& k, const SalesAnaly
 
     QueryTreeSpec spec = treeSpec(q, k.dim);
     spec.leafFigures = {QStringLiteral("SELECT * FROM temp.sa_fig"), {}};
-    spec.matches = {nonZero(names), {}};
+    spec.figuredRowsOnly = true;
     spec.figureColumns = names;
     for (const Figure& f : figs) {
         spec.figureExpressions << (f.cost ? QStringLiteral("0") : f.expression);
@@ -368,7 +359,7 @@ std::unique_ptr<RowStream> distribution(Db& db, const KindDef& k, const SalesAna
 
     QueryTreeSpec spec = treeSpec(q, Dim::Ware);
     spec.leafFigures = {QStringLiteral("SELECT * FROM temp.sa_fig"), {}};
-    spec.matches = {nonZero(names), {}};
+    spec.figuredRowsOnly = true;
     spec.figureColumns = names;
     for (const QString& n : names) {
         const bool quantity = !n.startsWith(QLatin1Char('S')) && n != QLatin1String("TotalSumTo");

@@ -181,7 +181,14 @@ Fields statisticsFields(QChar k)
 
 double number(const QVariant& v)
 {
-    return StrToFloatDef0(v.toString());
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return v.toDouble();
+    default:
+        return StrToFloatDef0(v.toString());
+    }
 }
 
 } // namespace
@@ -406,10 +413,14 @@ int PlanNumber(const QString& Text, int Empty)
 
 int Rows::index(const QString& Field) const
 {
-    for (int i = 0; i < fields.size(); ++i)
-        if (fields.at(i).compare(Field, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    if (indexOf.isEmpty())
+        for (int i = int(fields.size()) - 1; i >= 0; --i) {
+            indexOf.insert(fields.at(i).toLower(), i);
+            indexOf.insert(fields.at(i), i);
+        }
+    // The fill asks by the names the server gives; another case is looked up once more.
+    const auto it = indexOf.constFind(Field);
+    return it != indexOf.cend() ? it.value() : indexOf.value(Field.toLower(), -1);
 }
 
 QVariant Rows::value(int Row, const QString& Field) const

@@ -5,6 +5,7 @@
 // distribution kinds, the fill of the grid from the server's rows, the masked columns and the
 // write-back rules of the two condition dialogs.
 #include <QChar>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -84,6 +85,7 @@ struct Rows
     QList<QVariantList> rows;
     int index(const QString& Field) const;
     QVariant value(int Row, const QString& Field) const;
+    mutable QHash<QString, int> indexOf;   // lower-case field name -> position, built on first use
 };
 // The grid as the fill writes it: cells[r][c] and link[r][c] for grid rows r from 1 (row 0, the
 // header, stays empty); the row count the grid gets.
