@@ -327,9 +327,9 @@ bool TfrmQueryAnalyseSellAndBuy::TryApplyFilter()
         else
             MainGrid->ClearData();
         return true;
-    } catch (const std::exception&) {
-        if (sellbuy::KindOf(AnalysisKind).family == Family::Distribution)
-            warn(sellbuy::TooManyMessage(AnalysisKind));
+    } catch (const std::exception& e) {
+        // Only the server's answer 2 means too many entities; any other failure says what it is.
+        ShowMsg(QStringLiteral("错误"), QString::fromUtf8(e.what()), QStringLiteral("myok"));
         return false;
     }
 }

@@ -278,21 +278,23 @@ TEST_F(SalesAnalysis, PlanKindsWeighStockAgainstDemandOrBase)
     EXPECT_DOUBLE_EQ(need.value(fx.store2), 2) << "K2's own 7 less its 5";
     EXPECT_DOUBLE_EQ(need.value(fx.store), 20) << "K1 has the ware's 20 and nothing in stock";
 
-    // E: stock at the end of a day over a custom base of 4.
+    // E: stock at the end of a day over a base: a custom 4, or last month's sales in the store.
     struct Case
     {
-        QString date;
+        QString basis, date;
         QList<QPair<QString, double>> over;   // ware, overstock quantity
-        double w1Money;
+        double w1Money, w1Base;
     };
     const Case cases[] = {
-        {QStringLiteral("2025-12-31"), {{fx.w1, 1}, {fx.w2, 4}, {fx.w4, 1}, {fx.w5, 1}}, 8},
-        {QStringLiteral("2025-03-31"), {{fx.w1, 2}, {fx.w2, 4}, {fx.w3, 1}}, 16},
+        {QStringLiteral("自定义"), QStringLiteral("2025-12-31"), {{fx.w1, 1}, {fx.w2, 4}, {fx.w4, 1}, {fx.w5, 1}}, 8, 4},
+        {QStringLiteral("自定义"), QStringLiteral("2025-03-31"), {{fx.w1, 2}, {fx.w2, 4}, {fx.w3, 1}}, 16, 4},
+        // March sold 4 of W1 and 2 of W2 in K1; K2's wares sold nothing in March.
+        {QStringLiteral("上月销量"), QStringLiteral("2025-04-30"), {{fx.w1, 2}, {fx.w2, 6}, {fx.w3, 5}, {fx.w4, 5}, {fx.w5, 5}}, 16, 4},
     };
     for (const Case& k : cases) {
         Call e{QStringLiteral("E")};
         e.planValue = 4;
-        e.basis = QStringLiteral("自定义");
+        e.basis = k.basis;
         e.planDate = k.date;
         const Answer got = ask(e);
         ASSERT_EQ(got.result, 0);
@@ -300,7 +302,7 @@ TEST_F(SalesAnalysis, PlanKindsWeighStockAgainstDemandOrBase)
         for (const auto& [ware, over] : k.over)
             EXPECT_DOUBLE_EQ(num(got.of(QStringLiteral("WareID"), ware), QStringLiteral("OverStockQuantity")), over) << k.date.toStdString();
         EXPECT_DOUBLE_EQ(num(got.of(QStringLiteral("WareID"), fx.w1), QStringLiteral("OverStockMoney")), k.w1Money) << "at cost 8";
-        EXPECT_DOUBLE_EQ(num(got.of(QStringLiteral("WareID"), fx.w1), QStringLiteral("BaseQuantity")), 4);
+        EXPECT_DOUBLE_EQ(num(got.of(QStringLiteral("WareID"), fx.w1), QStringLiteral("BaseQuantity")), k.w1Base) << k.date.toStdString();
     }
 }
 

@@ -263,6 +263,68 @@ TEST_F(AnalysisForms, FiguresOfTheGridAsTheServerSumsThem)
     EXPECT_EQ(cell(e, 10, w2), QStringLiteral("4"));
 }
 
+TEST_F(AnalysisForms, LinkedQueriesPresetTheirRecord)
+{
+    // A client's sales detail: the client and its name before the dialogs, its lines alone.
+    QVariantMap asked;
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        if (r.kind == QLatin1String("SelectSellBuyConditions"))
+            asked = r.extra;
+    });
+    answer(QLatin1Char('N'));
+    RunEntryProc(QStringLiteral("OpenSellBuyAnalysis"), {478, QStringLiteral("N"), fx.a}, QString());
+    seam::onAsk({});
+    F* n = windows().value(windows().size() - 1);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(asked.value(QStringLiteral("clientName")).toString(), QStringLiteral("甲客户"));
+    EXPECT_EQ(n->lbClient->text(), QStringLiteral("甲客户"));
+    EXPECT_EQ(rowWith(n, 2, QStringLiteral("乙客户")), 0) << "no other client's group";
+    EXPECT_GT(rowWith(n, 2, QStringLiteral("甲客户")), 0);
+    // A bill's ware in the returns statistics: the base's filter on SelfID, the tree at its root,
+    // the ware's row alone.
+    answer(QLatin1Char('B'));
+    RunEntryProc(QStringLiteral("OpenSellBuyAnalysis"), {475, QStringLiteral("B"), fx.w4}, QString());
+    F* b = windows().value(windows().size() - 1);
+    ASSERT_TRUE(b && b != n);
+    EXPECT_EQ(b->FilterField, QStringLiteral("SelfID"));
+    EXPECT_EQ(b->WareID, QStringLiteral("00000"));
+    EXPECT_EQ(b->CurrentNodeID, QStringLiteral("00000"));
+    EXPECT_EQ(dataRows(b), 1);
+    EXPECT_EQ(cell(b, 1, 1), QStringLiteral("W4"));
+    EXPECT_EQ(cell(b, column(b, QStringLiteral("退货数量")), 1), QStringLiteral("2"));
+}
+
+TEST_F(AnalysisForms, TooManyClientsForADistributionBringTheDialogBack)
+{
+    // 201 sale clients: the message once, the condition dialog again; cancelled there, the window
+    // stays open with its nine fixed columns and no rows.
+    server.sql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 207) "
+                              "INSERT INTO AAAAABY (SelfID, ParentID, CodeName, LongName, IndexID) "
+                              "SELECT printf('%05d', i), '00000', 'X' || i, '客户' || i, i FROM n"));
+    seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("start"), QStringLiteral("2025-01-01")},
+                                  {QStringLiteral("end"), QStringLiteral("2025-12-31")}});
+    seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), true}});
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), false}});
+    const int before = int(windows().size());
+    main->RunItem(QStringLiteral("menu_qn_396"));
+    ASSERT_EQ(windows().size(), before + 1) << "the window stays open";
+    F* f = windows().last();
+    EXPECT_EQ(f->ColumnCount, 9);
+    EXPECT_EQ(dataRows(f), 0);
+    int messages = 0, dialogs = 0;
+    for (const seam::ModalRequest& r : seam::takeAsked()) {
+        if (r.kind == QLatin1String("ShowMsg")) {
+            ++messages;
+            EXPECT_EQ(r.text, QStringLiteral("你的数据数量超过了最多限制，请选择某个类来查询，谢谢！"));
+        }
+        dialogs += r.kind == QLatin1String("SelectSellBuyConditions");
+    }
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(seam::pendingAnswers(), 0);
+}
+
 TEST_F(AnalysisForms, AClerkWithoutTheCostRightSeesDotsInPurchases)
 {
     testkit::OperatorRights rights({{477, 1}, {478, 1}, {475, 1}});
