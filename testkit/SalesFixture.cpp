@@ -5,6 +5,7 @@
 #include "args/MethodArgs.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
+#include "SalesLines.h"
 
 namespace testkit {
 
@@ -26,7 +27,7 @@ QString companyOf(const TestServer& server)
 } // namespace
 
 qint64 postSalesBill(const TestServer& server, int type, const QString& date, const QString& client, const QList<SalesFixtureRow>& rows,
-                     double cash, double discount)
+                     double cash, double discount, const QString& store, const QString& staff)
 {
     auto c = adminSession(server);
     const QString company = companyOf(server);
@@ -36,8 +37,8 @@ qint64 postSalesBill(const TestServer& server, int type, const QString& date, co
     master[3] = date;
     master[6] = type;
     setColumn(master, mp, "ClientID", client);
-    setColumn(master, mp, "PersonID", QStringLiteral("00001"));
-    setColumn(master, mp, "StockID", QStringLiteral("00001"));
+    setColumn(master, mp, "PersonID", staff);
+    setColumn(master, mp, "StockID", store);
     if (c->result(disp::BeginSaveGroup, {master[0], master[1], -9}) != 0)
         return 0;
     const int id = c->result(disp::SaveBillMaster, master);
@@ -48,7 +49,7 @@ qint64 postSalesBill(const TestServer& server, int type, const QString& date, co
         QVariantList row = saleRow(id, company);
         const double amount = r.quantity * r.price;
         setColumn(row, rp, "WareID", r.ware);
-        setColumn(row, rp, "StockID", QStringLiteral("00001"));
+        setColumn(row, rp, "StockID", store);
         setColumn(row, rp, "Quantity", r.quantity);
         setColumn(row, rp, "Price", r.price);
         setColumn(row, rp, "DiscountPrice", r.price);
@@ -116,7 +117,74 @@ SalesFixture buildSalesFixture(const TestServer& server)
     return fx;
 }
 
-void buildSalesBench(const QString& databaseFile, int wares, int classes, int rows)
+qint64 seedPostedBill(const TestServer& server, int type, const QString& date, const QString& client, const QString& store,
+                      const QString& staff, const QList<SeededRow>& rows)
+{
+    const qint64 id = server.scalar(QStringLiteral("SELECT COALESCE(MAX(BillID), 0) + 1 FROM AAAAABG")).toLongLong();
+    const QString company = companyOf(server);
+    const bool sale = tarvo::engine::defaultSaleTypes().contains(type);
+    const QString table = sale ? QStringLiteral("AAAAABB") : QStringLiteral("AAAAAAP");
+    QString text = QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Number, Date, ClientID, PersonID, StockID, CompanyID, "
+                                  "AuditingMan, OldAbolish, Abolish, FiscalYear, Period) VALUES (%1, %2, 2, 'SD-%1', '%3', '%4', '%5', '%6', "
+                                  "'%7', '00000', 'F', 'F', 2025, %8);")
+                       .arg(id)
+                       .arg(type)
+                       .arg(date, client, staff, store, company)
+                       .arg(date.mid(5, 2).toInt());
+    for (const SeededRow& r : rows) {
+        const double sum = r.quantity * r.price;
+        text += QStringLiteral("INSERT INTO %1 (BillDetailID, BillID, BillType, WareID, StockID, CompanyID, Date, Quantity, ReferQuantity, Price, "
+                               "DiscountPrice, TaxPrice, Discount, SumTo, DiscountSumTo, TaxSumTo, TaxAtion, CostSumTo, Orientation) "
+                               "SELECT COALESCE(MAX(BillDetailID), 0) + 1, %2, %3, '%4', '%5', '%6', '%7', %8, 0, %9, %9, %9, 1, %10, %10, %10, 0, "
+                               "0, 1001 FROM %1;")
+                    .arg(table)
+                    .arg(id)
+                    .arg(type)
+                    .arg(r.ware, store, company, date)
+                    .arg(r.quantity)
+                    .arg(r.price)
+                    .arg(sum);
+    }
+    server.sql(text);
+    return id;
+}
+
+AnalysisFixture buildAnalysisFixture(const TestServer& server)
+{
+    AnalysisFixture fx;
+    static_cast<SalesFixture&>(fx) = buildSalesFixture(server);
+    if (fx.s3 <= 0)
+        return fx;
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName, PriceRetail, CostingMode, UnitName0) VALUES "
+        "('0000100003', '00001', 0, 'W4', '橙汁', 14, 0, '瓶'), ('0000200002', '00002', 0, 'W5', '饼干', 20, 0, '包'), "
+        "('0000200003', '00002', 0, 'W6', '坚果', 40, 0, '袋');"
+        "INSERT INTO AAAAAEO (SelfID, ParentID, CodeName, LongName) VALUES ('00002', '00000', 'K2', '分仓');"
+        "INSERT INTO AAAAADG (SelfID, ParentID, CodeName, LongName) VALUES ('00002', '00000', 'E2', '李四');"
+        "INSERT INTO AAAAACW (CardID, CardNo, ClientID, HolderName) VALUES (1, '8001', '00001', '赵六');"
+        // The lists run in index order, as the master-data forms number their records.
+        "UPDATE AAAAABY SET IndexID = CAST(SelfID AS INTEGER); UPDATE AAAAADG SET IndexID = CAST(SelfID AS INTEGER); "
+        "UPDATE AAAAAEO SET IndexID = CAST(SelfID AS INTEGER);"));
+    const QString k2 = fx.store2, e2 = fx.staff2;
+    fx.p2 = postSalesBill(server, 112, QStringLiteral("2025-04-01"), fx.p, {{fx.w4, 10, 6}, {fx.w5, 8, 9}}, 0, 0, k2, e2);
+    fx.pr1 = postSalesBill(server, 113, QStringLiteral("2025-04-03"), fx.p, {{fx.w4, 2, 6}}, 0, 0, k2, e2);
+    fx.s4 = postSalesBill(server, 115, QStringLiteral("2025-04-10"), fx.a, {{fx.w4, 3, 11}, {fx.w5, 2, 15}}, 0, 0, k2, e2);
+    fx.ls1 = postSalesBill(server, 115, QStringLiteral("2025-04-12"), fx.b, {{fx.w5, 1, 15}}, 0, 0, k2, e2);
+    // The card and the retail merge are the sale form's and the retail close's: written here.
+    server.sql(QStringLiteral("UPDATE AAAAABG SET VipCardID = 1 WHERE BillID = %1; "
+                              "UPDATE AAAAABG SET IsRetailBill = 1, Number = 'LS-0001' WHERE BillID = %2;")
+                   .arg(fx.s4)
+                   .arg(fx.ls1));
+    fx.t156 = seedPostedBill(server, 156, QStringLiteral("2025-05-02"), fx.p, k2, e2, {{fx.w5, 2, 9}});
+    fx.t163 = seedPostedBill(server, 163, QStringLiteral("2025-05-03"), fx.p, k2, e2, {{fx.w6, 4, 25}});
+    fx.x119 = seedPostedBill(server, 119, QStringLiteral("2025-05-04"), fx.p, k2, e2, {{fx.w3, -1, 20}, {fx.w6, 1, 25}});
+    fx.x120 = seedPostedBill(server, 120, QStringLiteral("2025-05-05"), fx.a, k2, e2, {{fx.w1, 1, 15}, {fx.w2, -1, 10}});
+    fx.t152 = seedPostedBill(server, 152, QStringLiteral("2025-05-06"), fx.b, k2, e2, {{fx.w4, -1, 12}});
+    fx.t166 = seedPostedBill(server, 166, QStringLiteral("2025-05-07"), fx.a, k2, e2, {{fx.w6, -2, 30}});
+    return fx;
+}
+
+void buildSalesBench(const QString& databaseFile, int wares, int classes, int rows, int stores, int days)
 {
     tarvo::Db db;
     db.open(databaseFile, false);
@@ -142,13 +210,17 @@ void buildSalesBench(const QString& databaseFile, int wares, int classes, int ro
                           "INSERT INTO AAAAABG (BillID, BillType, Draft, Number, Date, ClientID, CompanyID, StockID, AuditingMan, "
                           "OldAbolish, Abolish, FiscalYear, Period) "
                           "SELECT i, CASE WHEN i % 20 = 0 THEN 116 ELSE 115 END, 2, 'XS-' || i, d, printf('%05d', i % 1000 + 1), '00001', "
-                          "'00001', '00000', CASE WHEN i % 50 = 0 THEN 'T' ELSE 'F' END, 'F', 2025, CAST(substr(d, 6, 2) AS INTEGER) "
-                          "FROM (SELECT i, date('2025-01-01', '+' || (i % 365) || ' days') AS d FROM n)"),
-           {bills});
+                          "printf('%05d', i % ? + 1), '00000', CASE WHEN i % 50 = 0 THEN 'T' ELSE 'F' END, 'F', CAST(substr(d, 1, 4) AS INTEGER), "
+                          "CAST(substr(d, 6, 2) AS INTEGER) FROM (SELECT i, date('2025-01-01', '+' || (i % ?) || ' days') AS d FROM n)"),
+           {bills, std::max(1, stores), std::max(1, days)});
+    db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                          "INSERT OR IGNORE INTO AAAAAEO (SelfID, ParentID, CodeName, LongName, IndexID) "
+                          "SELECT printf('%05d', i), '00000', 'K' || i, '仓库' || i, i FROM n"),
+           {std::max(1, stores)});
     db.run(QStringLiteral("WITH RECURSIVE n(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM n WHERE j < ? - 1) "
                           "INSERT INTO AAAAABB (BillDetailID, BillID, BillType, WareID, StockID, CompanyID, Date, Quantity, ReferQuantity, "
                           "Price, SumTo, DiscountSumTo, TaxSumTo, TaxAtion, CostSumTo, Orientation) "
-                          "SELECT j + 1, B.BillID, B.BillType, w.SelfID, '00001', '00001', B.Date, s * q, 0, 10, s * q * 10, s * q * 10, "
+                          "SELECT j + 1, B.BillID, B.BillType, w.SelfID, B.StockID, '00001', B.Date, s * q, 0, 10, s * q * 10, s * q * 10, "
                           "s * q * 10, 0, s * q * 6, 1001 FROM (SELECT j, 1 + j % 5 AS q, j / 10 + 1 AS bill, "
                           "(j * 2654435761) % ? AS k FROM n) x JOIN AAAAABG B ON B.BillID = x.bill "
                           "JOIN temp.bench_ware w ON w.k = x.k "

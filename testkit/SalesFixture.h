@@ -38,14 +38,48 @@ SalesFixture buildSalesFixture(const TestServer& server);
 // Saves and posts one bill of the fixture's store and staff over the wire: its goods rows, and
 // cash and discount money rows when not 0. The new bill's id; 0 when a step failed.
 qint64 postSalesBill(const TestServer& server, int type, const QString& date, const QString& client,
-                     const QList<SalesFixtureRow>& rows, double cash = 0, double discount = 0);
+                     const QList<SalesFixtureRow>& rows, double cash = 0, double discount = 0,
+                     const QString& store = QStringLiteral("00001"), const QString& staff = QStringLiteral("00001"));
+
+// The analysis fixture: the sales fixture and, in a second store K2 ("分仓") with a second staff
+// member E2 ("李四"), three more wares (W4 in C1, W5 and W6 in C2) and a member card:
+//   P2   112 2025-04-01 from P: W4 10 @ 6, W5 8 @ 9
+//   PR1  113 2025-04-03 to P:   W4 2 @ 6
+//   S4   115 2025-04-10 to A:   W4 3 @ 11, W5 2 @ 15, sold on card 8001 (赵六)
+//   LS1  115 2025-04-12 to B:   W5 1 @ 15, a merged retail bill (IsRetailBill, number LS-0001)
+// and, written as posting leaves them (their posting is another part's), in K2 by E2:
+//   T156 156 2025-05-02 from P: W5 2 @ 9
+//   T163 163 2025-05-03 from P: W6 4 @ 25
+//   X119 119 2025-05-04 with P: W3 1 @ 20 out, W6 1 @ 25 in
+//   X120 120 2025-05-05 with A: W1 1 @ 15 in, W2 1 @ 10 out
+//   T152 152 2025-05-06 to B:   W4 1 @ 12
+//   T166 166 2025-05-07 to A:   W6 2 @ 30
+struct AnalysisFixture : SalesFixture
+{
+    QString w4 = QStringLiteral("0000100003"), w5 = QStringLiteral("0000200002"), w6 = QStringLiteral("0000200003");
+    QString store2 = QStringLiteral("00002"), staff2 = QStringLiteral("00002");
+    QString cardNo = QStringLiteral("8001");
+    qint64 p2 = 0, pr1 = 0, s4 = 0, ls1 = 0, t156 = 0, t163 = 0, x119 = 0, x120 = 0, t152 = 0, t166 = 0;
+};
+AnalysisFixture buildAnalysisFixture(const TestServer& server);
+
+// A posted bill written straight into the bill tables, as posting leaves it: rows of the sale or
+// purchase side signed by stock direction (+ in, - out), amounts with the quantity's sign. The id.
+struct SeededRow
+{
+    QString ware;
+    double quantity = 0, price = 0;   // quantity signed by stock direction
+};
+qint64 seedPostedBill(const TestServer& server, int type, const QString& date, const QString& client, const QString& store,
+                      const QString& staff, const QList<SeededRow>& rows);
 
 // Reverses a posted bill (red copy). The result code.
 int reverseSalesBill(const TestServer& server, qint64 billId);
 
 // The benchmarks' account set: `wares` wares in `classes` classes at the top level, 1,000
-// clients and `rows` posted sale rows (AAAAABB) of 2025 on bills of ten rows: a twentieth of the
-// bills returns (116), a fiftieth reversed; figures signed as posting signs them.
-void buildSalesBench(const QString& databaseFile, int wares, int classes, int rows);
+// clients and `rows` posted sale rows (AAAAABB) from 2025-01-01 over `days` days on bills of ten
+// rows, spread over `stores` stores: a twentieth of the bills returns (116), a fiftieth reversed;
+// figures signed as posting signs them.
+void buildSalesBench(const QString& databaseFile, int wares, int classes, int rows, int stores = 1, int days = 365);
 
 } // namespace testkit

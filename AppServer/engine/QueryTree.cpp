@@ -203,6 +203,12 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
     }
     if (hasMatches)
         where += QStringLiteral(" AND T.SelfID IN (SELECT SelfID FROM temp.qt_match)");
+    if (spec.figuredRowsOnly && !figs.isEmpty()) {
+        QStringList any;
+        for (const QString& f : figs)
+            any << QStringLiteral("COALESCE(%1.%2, 0) <> 0").arg(spec.rows == TreeRows::AllLeaves ? QStringLiteral("X") : QStringLiteral("N"), f);
+        where += QStringLiteral(" AND (%1)").arg(any.join(QStringLiteral(" OR ")));
+    }
 
     // The rows' ids in their order, numbered, with their figures: the rows' select then reads
     // them in that order, without sorting the wide rows, and the count is the number written.
@@ -284,6 +290,8 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
     if (!spec.joins.isEmpty())
         select += QLatin1Char(' ') + spec.joins;
     select += QStringLiteral(" ORDER BY %1.RecNo").arg(o);
+    if (!spec.outerColumns.isEmpty())
+        select = QStringLiteral("SELECT %1 FROM (%2) R ORDER BY R.RecNo").arg(spec.outerColumns, select);
     return std::make_unique<RowStream>(db.statement(select));
 }
 

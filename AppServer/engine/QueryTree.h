@@ -57,6 +57,12 @@ struct QueryTreeSpec
     QString columns;
     // Further joins of the rows' select (the row is alias T), for the columns above.
     QString joins;
+    // Only the rows with a figure other than 0 (a class by its sums): what a SELECT of matches
+    // would give, without a pass over every leaf.
+    bool figuredRowsOnly = false;
+    // When set: the select list of an outer SELECT over the rows (alias R, the columns above by
+    // their names), in the same order, for a caller whose rows need their own column order.
+    QString outerColumns;
     QString recordOperator;      // whose record rights hide records (empty: nobody's)
     bool serviceWares = true;    // wares table: false leaves service wares out
 };

@@ -16,8 +16,9 @@ QString subtree(const QString& column, const QString& id, QVariantList& binds)
 {
     if (all(id))
         return QString();
-    binds << id.trimmed() << id.trimmed();
-    return QStringLiteral(" AND substr(%1, 1, length(?)) = ?").arg(column);
+    // The range lets an index of the column find the subtree (ids are digits, "~" sorts after them).
+    binds << id.trimmed() << id.trimmed() + QStringLiteral("~") << id.trimmed() << id.trimmed();
+    return QStringLiteral(" AND %1 >= ? AND %1 < ? AND substr(%1, 1, length(?)) = ?").arg(column);
 }
 
 } // namespace
@@ -70,6 +71,12 @@ SqlText salesLinesSql(const SalesLineScope& s)
         cond += QStringLiteral(" AND M.FiscalYear = ?");
         binds << s.fiscalYear;
     }
+    if (s.cardsOnly)
+        cond += QStringLiteral(" AND M.VipCardID <> 0");
+    if (!s.cardNo.trimmed().isEmpty()) {
+        cond += QStringLiteral(" AND M.VipCardID IN (SELECT CardID FROM AAAAACW WHERE CardNo = ?)");
+        binds << s.cardNo.trimmed();
+    }
     // Without a ware the lines of a period are read in one pass: through the ware index (which
     // a grouping by ware invites), every line would cost a look-up of its row.
     const QString table = (sale ? QStringLiteral("AAAAABB") : QStringLiteral("AAAAAAP"))
@@ -80,7 +87,10 @@ SqlText salesLinesSql(const SalesLineScope& s)
                              "M.PersonID AS PersonID, L.WareID AS WareID, L.StockID AS StockID, L.IsGift AS IsGift, "
                              "M.FiscalYear AS FiscalYear, M.Period AS Period, "
                              "%1L.Quantity AS Quantity, %1L.ReferQuantity AS ReferQuantity, %1L.DiscountSumTo AS SumTo, "
-                             "%1L.TaxAtion AS TaxAtion, %1L.TaxSumTo AS TaxSumTo, %1L.CostSumTo AS CostSumTo "
+                             "%1L.TaxAtion AS TaxAtion, %1L.TaxSumTo AS TaxSumTo, %1L.CostSumTo AS CostSumTo, "
+                             "L.BillDetailID AS BillDetailID, M.Number AS Number, M.projectid AS BranchID, M.VipCardID AS VipCardID, "
+                             "M.IsRetailBill AS IsRetailBill, L.Price AS Price, L.Discount AS Discount, L.DiscountPrice AS DiscountPrice, "
+                             "L.TaxPrice AS TaxPrice, %1L.SumTo AS RowSumTo, L.Memo AS Memo "
                              "FROM %2 JOIN AAAAABG M ON M.BillID = L.BillID "
                              "WHERE %3 AND M.Draft = 2 AND M.OldAbolish <> 'T' AND L.WareID <> ''")
                              .arg(sign, table, cond);

@@ -27,12 +27,17 @@ struct SalesLineScope
     QString client, staff, department, store, ware;
     int fareType = 0;           // > 0: only wares of that business mode
     int fiscalYear = 0;         // > 0: only bills booked in that fiscal year
+    bool cardsOnly = false;     // only bills sold on a member card
+    QString cardNo;             // blank: any card; else the card of that number
 };
 
 // The columns every line has (alias L in the SELECT it returns):
 //   BillID BillType Date ClientID PersonID WareID StockID IsGift FiscalYear Period
 //   Quantity ReferQuantity SumTo TaxAtion TaxSumTo CostSumTo
-// figures signed by the side (CostSumTo the cost of what went out, so a sale's cost is positive).
+// figures signed by the side (CostSumTo the cost of what went out, so a sale's cost is positive),
+// and for a listing of the lines themselves:
+//   BillDetailID Number BranchID VipCardID IsRetailBill Price Discount DiscountPrice TaxPrice
+//   RowSumTo (the amount before discount, signed) Memo
 SqlText salesLinesSql(const SalesLineScope& scope);
 
 // The bill types a side counts when the caller names none.

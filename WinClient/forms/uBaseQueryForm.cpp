@@ -115,7 +115,6 @@ TfrmBaseQueryForm::~TfrmBaseQueryForm()
 
 void TfrmBaseQueryForm::GetCellText(int, int, const QString&, double, const QString&, bool&) {}
 void TfrmBaseQueryForm::AfterFillRow(int, const QString&, double) {}
-static void widenColumnsToText(TStringExGrid* MainGrid);
 // A form whose property "EscCloses" is set closes on Esc (on the grid: once the tree has no
 // level left to go up).
 static bool escCloses(const QObject* Form) { return Form->property("EscCloses").toBool(); }
@@ -355,12 +354,12 @@ bool TfrmBaseQueryForm::FillGrid()
     for (int i = ColumnCount - 1; i >= 1; --i)
         if (ColMasked[size_t(i)])
             maskColumn(i);
-    widenColumnsToText(MainGrid);
+    WidenColumnsToText(MainGrid);
     return true;
 }
 
 // Every shown column at least as wide as its widest text, after each fill.
-static void widenColumnsToText(TStringExGrid* MainGrid)
+void WidenColumnsToText(TStringExGrid* MainGrid)
 {
     // A date, a code or a name the column cannot show is cut without a sign ("2026-", "TS00"):
     // a shown column is at least as wide as its widest text, its caption included (in the title

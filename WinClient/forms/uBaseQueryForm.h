@@ -266,5 +266,9 @@ private:
     void maskColumn(int Id);
 };
 
+// Every shown column of the grid at least as wide as its widest text (up to a limit), as each fill
+// of a query form leaves it; for a form that fills its grid itself.
+void WidenColumnsToText(TStringExGrid* Grid);
+
 // The configurable word for serial numbers.
 extern QString SerialNoWord;

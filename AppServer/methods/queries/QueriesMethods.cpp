@@ -14,6 +14,7 @@ void registerChangeListMethods(MethodRegistry& r);
 void registerFinanceBookMethods(MethodRegistry& r);
 void registerOrderStockMethods(MethodRegistry& r);
 void registerSalesStatisticsMethods(MethodRegistry& r);
+void registerSalesAnalysisMethods(MethodRegistry& r);
 void registerWarningMethods(MethodRegistry& r);
 void registerRetailStatMethods(MethodRegistry& r);
 
@@ -31,6 +32,7 @@ void registerQueriesMethods(MethodRegistry& r)
     registerOrderStockMethods(r);
     registerSalesStatisticsMethods(r);
     registerRetailStatMethods(r);
+    registerSalesAnalysisMethods(r);
     registerWarningMethods(r);
 }
 

@@ -3,6 +3,7 @@
 #include "CompanyScope.h"
 #include "MasterData.h"
 #include "Packet.h"
+#include <QDate>
 #include <QRegularExpression>
 
 namespace tarvo::queries {
@@ -22,6 +23,16 @@ bool isDateText(const QString& text)
 {
     static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     return re.match(text).hasMatch();
+}
+
+QString dayOf(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})( \\d{2}:\\d{2}(:\\d{2})?)?$"));
+    const QRegularExpressionMatch m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return QString();
+    const QDate d = QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() && d.year() >= 1900 && d.year() <= 9999 ? m.captured(1) : QString();
 }
 
 void refuse(MethodCall& c, int code)

@@ -16,6 +16,9 @@ bool isIdOrAll(const QString& id);
 // Dates travel as "YYYY-MM-DD" text and are compared as text, so a day past a month's end still
 // orders where it reads; any other form is refused.
 bool isDateText(const QString& text);
+// A period's day: "YYYY-MM-DD" of a real day in the years 1900 to 9999, perhaps followed by a
+// time (which a day's bills ignore): the day, or empty for anything else.
+QString dayOf(const QString& text);
 // Refuses the call: nothing to fetch but an empty result, and `code`.
 void refuse(MethodCall& c, int code = -1);
 // Streams the rows for the next fetch.

@@ -6,7 +6,6 @@
 #include "SalesStatistics.h"
 #include "args/MethodArgs.h"
 #include <QDate>
-#include <QRegularExpression>
 
 namespace tarvo {
 namespace {
@@ -22,18 +21,6 @@ bool holds(MethodCall& c, int module)
 bool mayQueryStatistics(MethodCall& c)
 {
     return holds(c, 431) || holds(c, 432) || holds(c, 421);
-}
-
-// A period's day: "YYYY-MM-DD" of a real day in the years 1900 to 9999, perhaps followed by a
-// time (which a day's bills ignore): the day, or empty for anything else.
-QString dayOf(const QString& text)
-{
-    static const QRegularExpression re(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})( \\d{2}:\\d{2}(:\\d{2})?)?$"));
-    const QRegularExpressionMatch m = re.match(text.trimmed());
-    if (!m.hasMatch())
-        return QString();
-    const QDate d = QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd"));
-    return d.isValid() && d.year() >= 1900 && d.year() <= 9999 ? m.captured(1) : QString();
 }
 
 // The filters both methods share; false for an id that is no id.
@@ -85,8 +72,8 @@ void queryBillStatistics(MethodCall& c)
     if (!engine::isBillStatisticsKind(q.kind) || q.kind == QLatin1String("J") || q.kind == QLatin1String("M")
         || !readFilters(c, q, A::BillType1, A::WareID, A::ClientID, A::StaffID, A::DepartmentID, A::StoreID))
         return queries::refuse(c);
-    q.from = dayOf(c.text(A::DateFrom));
-    q.to = dayOf(c.text(A::DateTo));
+    q.from = queries::dayOf(c.text(A::DateFrom));
+    q.to = queries::dayOf(c.text(A::DateTo));
     if (q.from.isEmpty() || q.to.isEmpty())
         return queries::refuse(c);
     q.fareType = c.integer(A::FareType);

@@ -1,5 +1,6 @@
 #include "uQueriesSalesInstall.h"
 #include "uEntryProcs.h"
+#include "uQueryAnalyseSellAndBuy.h"
 #include "uQueryWareSaleStatList.h"
 
 namespace {
@@ -15,6 +16,21 @@ void InstallQueriesSales()
     SetEntryProc(QStringLiteral("ShowQueryWareSaleStatList"), [](const QVariantList& a) {
         const QString kind = text(a, 1);
         ShowQueryWareSaleStatList(a.value(0, 431).toInt(), kind.isEmpty() ? QLatin1Char('S') : kind.at(0).toUpper(), text(a, 2));
+        return QVariant();
+    });
+    // (module, kind character, ware, client, staff member or store id or none).
+    auto kindOf = [](const QVariantList& a) {
+        const QString kind = text(a, 1);
+        return kind.isEmpty() ? QChar() : kind.at(0).toUpper();
+    };
+    SetEntryProc(QStringLiteral("OpenSellBuyAnalysis"), [kindOf](const QVariantList& a) {
+        OpenSellBuyAnalysis(a.value(0).toInt(), kindOf(a), text(a, 2));
+        return QVariant();
+    });
+    // (module, kind, from, to, store, ware, staff, client, client name, staff name, store name, ware name).
+    SetEntryProc(QStringLiteral("OpenSellBuyAnalysisDetail"), [kindOf](const QVariantList& a) {
+        OpenSellBuyAnalysisDetail(a.value(0).toInt(), kindOf(a), text(a, 2), text(a, 3), text(a, 4), text(a, 5), text(a, 6), text(a, 7),
+                                  text(a, 8), text(a, 9), text(a, 10), text(a, 11));
         return QVariant();
     });
 }

@@ -429,6 +429,14 @@ enum : int { OperatorID, CompanyID, GridMode, WareID, Result, Count };
 }
 MERX_ARGS_CHECK(QueryWareBatchStock);
 
+// The sales and purchase analysis: Kind one character; NodeID the class node ("00000", "ALL_LIST");
+// the ids blank for all; PlanValue, PlanBasis and PlanDate for D and E; CardNo for K.
+namespace QuerySaleAnalysis {
+enum : int { OperatorID, CompanyID, GridMode, NodeID, Kind, DateFrom, DateTo, StockID, WareID, PersonID, ClientID, PlanValue,
+             PlanBasis, PlanDate, CardNo, Result, Count };
+}
+MERX_ARGS_CHECK(QuerySaleAnalysis);
+
 // Kind B, S, I, O, ALL; BillType1-9 the types counted (0 skipped); InStore and Unused1/Unused2
 // carry "00000" and "" from every caller; ListMode 1 every leaf under the node.
 namespace QueryBillStatistics {

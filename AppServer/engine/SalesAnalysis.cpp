@@ -1,0 +1,632 @@
+#include "SalesAnalysis.h"
+#include "CompanyScope.h"
+#include "MasterData.h"
+#include "QueryTree.h"
+#include "SalesLines.h"
+#include <QDate>
+
+namespace tarvo::engine {
+
+namespace {
+
+enum class Family { None, Detail, Returns, Types, Exchange, Distribution, Plan };
+enum class Dim { Ware, Client, Staff, Store, Card };
+
+struct KindDef
+{
+    char kind;
+    Family family;
+    bool purchase;
+    Dim dim;       // the group key (detail), the tree (statistics), the column entities (distribution)
+    QList<int> modules;
+};
+
+const QList<KindDef>& kinds()
+{
+    static const QList<KindDef> k = {
+        {'0', Family::Detail, true, Dim::Ware, {477}},        {'4', Family::Detail, true, Dim::Client, {477, 476}},
+        {'9', Family::Detail, true, Dim::Staff, {477, 476}},  {'V', Family::Detail, true, Dim::Store, {477}},
+        {'M', Family::Detail, false, Dim::Ware, {478}},       {'N', Family::Detail, false, Dim::Client, {478}},
+        {'6', Family::Detail, false, Dim::Staff, {478}},      {'7', Family::Detail, false, Dim::Store, {478}},
+        {'K', Family::Detail, false, Dim::Card, {478}},       {'B', Family::Returns, true, Dim::Ware, {475}},
+        {'A', Family::Returns, true, Dim::Client, {475}},     {'1', Family::Returns, true, Dim::Staff, {475}},
+        {'2', Family::Returns, true, Dim::Store, {475}},      {'W', Family::Returns, false, Dim::Ware, {474}},
+        {'T', Family::Returns, false, Dim::Client, {474}},    {'Y', Family::Returns, false, Dim::Staff, {474}},
+        {'3', Family::Returns, false, Dim::Store, {474}},     {'G', Family::Exchange, false, Dim::Ware, {476}},
+        {'Q', Family::Exchange, false, Dim::Client, {476}},   {'P', Family::Exchange, false, Dim::Staff, {476}},
+        {'R', Family::Exchange, false, Dim::Store, {476}},    {'X', Family::Types, true, Dim::Ware, {473}},
+        {'U', Family::Types, true, Dim::Client, {473}},       {'I', Family::Types, true, Dim::Staff, {473}},
+        {'S', Family::Types, false, Dim::Ware, {472}},        {'L', Family::Types, false, Dim::Client, {472}},
+        {'Z', Family::Types, false, Dim::Staff, {472}},       {'J', Family::Distribution, true, Dim::Client, {432}},
+        {'H', Family::Distribution, true, Dim::Store, {432}}, {'5', Family::Distribution, true, Dim::Staff, {432}},
+        {'F', Family::Distribution, false, Dim::Client, {495, 431}}, {'C', Family::Distribution, false, Dim::Store, {495, 431}},
+        {'8', Family::Distribution, false, Dim::Staff, {495}}, {'D', Family::Plan, false, Dim::Ware, {480}},
+        {'E', Family::Plan, false, Dim::Ware, {479}},
+    };
+    return k;
+}
+
+KindDef defOf(QChar kind)
+{
+    for (const KindDef& d : kinds())
+        if (QLatin1Char(d.kind) == kind)
+            return d;
+    return {0, Family::None, false, Dim::Ware, {}};
+}
+
+bool all(const QString& id)
+{
+    const QString v = id.trimmed();
+    return v.isEmpty() || v == QLatin1String("%") || v == kRoot || v == kAllList;
+}
+
+QString tableOf(Dim d)
+{
+    switch (d) {
+    case Dim::Ware: return QStringLiteral("AAAAAFT");
+    case Dim::Client: return QStringLiteral("AAAAABY");
+    case Dim::Staff: return QStringLiteral("AAAAADG");
+    case Dim::Store: return QStringLiteral("AAAAAEO");
+    case Dim::Card: return QStringLiteral("AAAAACW");
+    }
+    return QString();
+}
+
+// The line column of a dimension (SalesLines' names, alias L).
+QString lineColumn(Dim d)
+{
+    switch (d) {
+    case Dim::Ware: return QStringLiteral("L.WareID");
+    case Dim::Client: return QStringLiteral("L.ClientID");
+    case Dim::Staff: return QStringLiteral("L.PersonID");
+    case Dim::Store: return QStringLiteral("L.StockID");
+    case Dim::Card: return QStringLiteral("L.VipCardID");
+    }
+    return QString();
+}
+
+// The lines of one side in the query's period and company, filtered by every id but the one the
+// kind's tree gives (`own`, none for the detail kinds).
+SalesLineScope scopeOf(const SalesAnalysisQuery& q, bool purchase, const QList<int>& types, const Dim* own)
+{
+    SalesLineScope s;
+    s.side = purchase ? LineSide::Purchase : LineSide::Sale;
+    s.billTypes = types;
+    s.from = q.from;
+    s.to = q.to;
+    s.company = q.company;
+    // The tree's own dimension counts the lines under its node only: a class's leaves.
+    const QString node = all(q.node) ? QString() : q.node.trimmed();
+    s.ware = own && *own == Dim::Ware ? node : q.ware;
+    s.client = own && *own == Dim::Client ? node : q.client;
+    s.staff = own && *own == Dim::Staff ? node : q.person;
+    s.store = own && *own == Dim::Store ? node : q.store;
+    return s;
+}
+
+QString ratio(const QString& part, const QString& base, int decimals)
+{
+    return QStringLiteral("CASE WHEN COALESCE(N.%2, 0) <> 0 THEN tv_round(COALESCE(N.%1, 0) * 100.0 / N.%2, %3) ELSE 0 END")
+        .arg(part, base)
+        .arg(decimals);
+}
+
+QString when(const QList<int>& types, const QString& expr, const QString& extra = QString())
+{
+    QStringList t;
+    for (int v : types)
+        t << QString::number(v);
+    return QStringLiteral("CASE WHEN L.BillType IN (%1)%2 THEN %3 ELSE 0 END").arg(t.join(QLatin1Char(',')), extra, expr);
+}
+
+// One figure of a statistics kind: its name, per source (0 purchase lines, 1 sale lines) its
+// value over a line (empty: 0), or a value worked out from the leaf's sums (expression over X).
+struct Figure
+{
+    QString name;
+    bool quantity = false;
+    bool cost = false;
+    QString purchase, sale, expression;
+};
+
+struct TypeGroup
+{
+    QString prefix;
+    QList<int> types;
+    QString extra;   // a further condition on the line (retail or not)
+};
+
+QList<TypeGroup> typeGroups(bool purchase)
+{
+    if (purchase)
+        return {{QStringLiteral("R"), {112, 122}, {}},  {QStringLiteral("S"), {156}, {}},    {QStringLiteral("J"), {163}, {}},
+                {QStringLiteral("H"), {119}, {}},       {QStringLiteral("CT"), {113}, {}},   {QStringLiteral("PR"), {224}, {}},
+                {QStringLiteral("PRT"), {225}, {}}};
+    return {{QStringLiteral("S"), {115}, QStringLiteral(" AND L.IsRetailBill = 0")},
+            {QStringLiteral("L"), {115}, QStringLiteral(" AND L.IsRetailBill <> 0")},
+            {QStringLiteral("D"), {152}, {}},
+            {QStringLiteral("J"), {166}, {}},
+            {QStringLiteral("Z"), {121}, {}},
+            {QStringLiteral("H"), {120}, {}},
+            {QStringLiteral("XT"), {116}, {}},
+            {QStringLiteral("PC"), {226}, {}},
+            {QStringLiteral("PCT"), {227}, {}}};
+}
+
+// The record columns a statistics or distribution row carries besides the tree's, and their joins.
+void recordColumns(Dim d, QString& columns, QString& joins)
+{
+    switch (d) {
+    case Dim::Ware:
+        columns = QStringLiteral("T.UnitName0 AS UnitName, T.Standard, T.WareType, T.ProducingArea, COALESCE(U1.UnitName, '') AS Unit2");
+        joins = QStringLiteral("LEFT JOIN AAAAAFX U1 ON U1.WareID = T.SelfID AND U1.UnitRowNumber = 1");
+        break;
+    case Dim::Client:
+        columns = QStringLiteral("T.Address, T.Telephone, T.BankACount");
+        break;
+    case Dim::Staff:
+        columns = QStringLiteral("T.LongName AS PersonLongName, COALESCE(BR.LongName, '') AS BranchLongName, "
+                                 "COALESCE(BR.LongName, '') AS BLongName");
+        joins = QStringLiteral("LEFT JOIN AAAAABS BR ON BR.SelfID = T.BranchID");
+        break;
+    default:
+        break;
+    }
+}
+
+// The statistics families' figures and further columns.
+void statisticsFigures(const KindDef& k, const SalesAnalysisQuery& q, QList<Figure>& figs, QStringList& columns, QList<int>& buyTypes,
+                       QList<int>& saleTypes)
+{
+    const bool hide = k.purchase && !q.seesCost;
+    if (k.family == Family::Returns) {
+        const QList<int> business = k.purchase ? QList<int>{112, 122, 224} : QList<int>{115, 121, 226};
+        const QList<int> back = k.purchase ? QList<int>{113, 225} : QList<int>{116, 227};
+        (k.purchase ? buyTypes : saleTypes) = business + back;
+        const QString p = k.purchase ? QStringLiteral("B") : QStringLiteral("S");
+        auto add = [&](const QString& name, bool quantity, const QString& value) {
+            Figure f{name, quantity, !quantity && hide, {}, {}, {}};
+            (k.purchase ? f.purchase : f.sale) = value;
+            figs << f;
+        };
+        add(p + QStringLiteral("Quantity"), true, when(business, QStringLiteral("L.Quantity")));
+        add(p + QStringLiteral("ReferQuantity"), true, when(business, QStringLiteral("L.ReferQuantity")));
+        add(p + QStringLiteral("TaxSumTo"), false, when(business, QStringLiteral("L.TaxSumTo")));
+        // Returns count as what went back: positive.
+        add(QStringLiteral("TQuantity"), true, when(back, QStringLiteral("-L.Quantity")));
+        add(QStringLiteral("TReferQuantity"), true, when(back, QStringLiteral("-L.ReferQuantity")));
+        add(QStringLiteral("TTaxSumTo"), false, when(back, QStringLiteral("-L.TaxSumTo")));
+        figs << Figure{QStringLiteral("CJSumTo"), false, hide, {}, {}, QStringLiteral("X.%1TaxSumTo - X.TTaxSumTo").arg(p)};
+        const QString zero = QStringLiteral("0");
+        const int d = q.amountDecimals;
+        const QString amount = QStringLiteral("COALESCE(N.%1TaxSumTo, 0)").arg(p);
+        const QString backs = QStringLiteral("COALESCE(N.TTaxSumTo, 0)");
+        const QString share = hide ? zero : ratio(QStringLiteral("TTaxSumTo"), p + QStringLiteral("TaxSumTo"), d);
+        const QString qshare = hide ? zero : ratio(QStringLiteral("TQuantity"), p + QStringLiteral("Quantity"), d);
+        if (k.purchase)
+            columns << QStringLiteral("%1 AS BSumTo, %2 AS TSumTo").arg(hide ? zero : amount, hide ? zero : backs);
+        else
+            columns << QStringLiteral("%1 AS SSumTo, %1 AS CSumTo, %2 AS TSumTo, %2 AS DSumTo").arg(amount, backs);
+        columns << QStringLiteral("%1 AS Proportion, %2 AS QProportion, %1 AS TProportion").arg(share, qshare);
+    } else if (k.family == Family::Types) {
+        QList<int> types;
+        for (const TypeGroup& g : typeGroups(k.purchase))
+            for (int t : g.types)
+                if (!types.contains(t))
+                    types << t;
+        (k.purchase ? buyTypes : saleTypes) = types;
+        QList<TypeGroup> groups{{QStringLiteral("TO"), types, {}}};
+        groups += typeGroups(k.purchase);
+        for (const TypeGroup& g : groups) {
+            const QString parts[3][2] = {{QStringLiteral("Quantity"), QStringLiteral("L.Quantity")},
+                                         {QStringLiteral("ReferQuantity"), QStringLiteral("L.ReferQuantity")},
+                                         {QStringLiteral("SumJe"), QStringLiteral("L.TaxSumTo")}};
+            for (int i = 0; i < 3; ++i) {
+                Figure f{g.prefix + parts[i][0], i < 2, i == 2 && hide, {}, {}, {}};
+                (k.purchase ? f.purchase : f.sale) = when(g.types, parts[i][1], g.extra);
+                figs << f;
+            }
+        }
+    } else if (k.family == Family::Exchange) {
+        buyTypes = {119};
+        saleTypes = {120};
+        // Lines are signed by business: a sale line below zero came into stock, a purchase line
+        // above zero came into stock.
+        struct Side
+        {
+            const char* prefix;
+            bool purchase;
+            const char* direction;   // the condition on the signed quantity
+            const char* sign;
+        } sides[] = {{"B", false, "L.Quantity < 0", "-"}, {"C", false, "L.Quantity > 0", ""},
+                     {"D", true, "L.Quantity > 0", ""},   {"E", true, "L.Quantity < 0", "-"}};
+        const char* parts[3][2] = {{"Quantity", "L.Quantity"}, {"ReferQuantity", "L.ReferQuantity"}, {"TaxSumTo", "L.TaxSumTo"}};
+        for (const Side& s : sides)
+            for (int i = 0; i < 3; ++i) {
+                Figure f{QLatin1String(s.prefix) + QLatin1String(parts[i][0]), i < 2, false, {}, {}, {}};
+                (s.purchase ? f.purchase : f.sale) = QStringLiteral("CASE WHEN %1 THEN %2%3 ELSE 0 END")
+                                                         .arg(QLatin1String(s.direction), QLatin1String(s.sign), QLatin1String(parts[i][1]));
+                figs << f;
+            }
+        for (const auto& [sum, a, b] : {std::tuple{"BD", "B", "D"}, std::tuple{"CE", "C", "E"}})
+            for (int i = 0; i < 3; ++i)
+                figs << Figure{QLatin1String(sum) + QLatin1String(parts[i][0]), i < 2, false, {}, {}, QStringLiteral("X.%1%3 + X.%2%3").arg(QLatin1String(a), QLatin1String(b), QLatin1String(parts[i][0]))};
+    }
+}
+
+// The leaf figures of the given sources grouped by `id`, kept in temp.sa_fig for the tree.
+void prepareLeafFigures(Db& db, const QList<QPair<SqlText, QStringList>>& sources, const QStringList& names, const QString& id)
+{
+    QStringList parts;
+    QVariantList binds;
+    for (const auto& [from, values] : sources) {
+        QStringList cols{QStringLiteral("%1 AS SelfID").arg(id)};
+        for (int i = 0; i < names.size(); ++i)
+            cols << QStringLiteral("SUM(%1) AS %2").arg(values.value(i).isEmpty() ? QStringLiteral("0") : values.at(i), names.at(i));
+        parts << QStringLiteral("SELECT %1 FROM (%2) L GROUP BY %3 COLLATE BINARY").arg(cols.join(QStringLiteral(", ")), from.text, id);
+        binds += from.binds;
+    }
+    QString select = parts.first();
+    if (parts.size() > 1) {
+        QStringList sums;
+        for (const QString& n : names)
+            sums << QStringLiteral("SUM(%1) AS %1").arg(n);
+        select = QStringLiteral("SELECT SelfID, %1 FROM (%2) GROUP BY SelfID COLLATE BINARY")
+                     .arg(sums.join(QStringLiteral(", ")), parts.join(QStringLiteral(" UNION ALL ")));
+    }
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.sa_fig"));
+    db.run(QStringLiteral("CREATE TEMP TABLE sa_fig AS ") + select, binds);
+}
+
+QueryTreeSpec treeSpec(const SalesAnalysisQuery& q, Dim d)
+{
+    QueryTreeSpec spec;
+    spec.table = tableOf(d);
+    const QString node = q.node.trimmed();
+    spec.rows = node == kAllList ? TreeRows::AllLeaves : TreeRows::Children;
+    spec.node = all(node) ? kRoot : node;
+    spec.recordOperator = q.recordOperator;
+    return spec;
+}
+
+std::unique_ptr<RowStream> statistics(Db& db, const KindDef& k, const SalesAnalysisQuery& q)
+{
+    QList<Figure> figs;
+    QStringList columns;
+    QList<int> buyTypes, saleTypes;
+    statisticsFigures(k, q, figs, columns, buyTypes, saleTypes);
+    QStringList names, buyValues, saleValues;
+    for (const Figure& f : figs) {
+        names << f.name;
+        buyValues << f.purchase;
+        saleValues << f.sale;
+    }
+    QList<QPair<SqlText, QStringList>> sources;
+    if (!buyTypes.isEmpty())
+        sources << qMakePair(salesLinesSql(scopeOf(q, true, buyTypes, &k.dim)), buyValues);
+    if (!saleTypes.isEmpty())
+        sources << qMakePair(salesLinesSql(scopeOf(q, false, saleTypes, &k.dim)), saleValues);
+    const QString id = lineColumn(k.dim);
+    prepareLeafFigures(db, sources, names, id);
+
+    QueryTreeSpec spec = treeSpec(q, k.dim);
+    spec.leafFigures = {QStringLiteral("SELECT * FROM temp.sa_fig"), {}};
+    spec.figuredRowsOnly = true;
+    spec.figureColumns = names;
+    for (const Figure& f : figs) {
+        spec.figureExpressions << (f.cost ? QStringLiteral("0") : f.expression);
+        spec.figureDecimals << (f.quantity ? q.quantityDecimals : q.amountDecimals);
+    }
+    QString recCols, joins;
+    recordColumns(k.dim, recCols, joins);
+    if (!recCols.isEmpty())
+        columns.prepend(recCols);
+    spec.columns = columns.join(QStringLiteral(", "));
+    spec.joins = joins;
+    return streamQueryTree(db, spec);
+}
+
+// " AND <column> under id" for the entity lists.
+QString under(const QString& column, const QString& id, QVariantList& binds)
+{
+    if (all(id))
+        return QString();
+    binds << id.trimmed() << id.trimmed();
+    return QStringLiteral(" AND substr(%1, 1, length(?)) = ?").arg(column);
+}
+
+std::unique_ptr<RowStream> distribution(Db& db, const KindDef& k, const SalesAnalysisQuery& q, const QStringList& entities)
+{
+    QStringList names, values;
+    const QString entity = lineColumn(k.dim);
+    const bool hide = k.purchase && !q.seesCost;
+    for (int i = 0; i < entities.size(); ++i) {
+        QString id = entities.at(i);
+        const QString is = QStringLiteral("CASE WHEN %1 = '%2' THEN %3 ELSE 0 END").arg(entity, id.replace(QLatin1Char('\''), QStringLiteral("''")));
+        // The triple's fields are named after the entity (Q, R, S and its id), so a reader can
+        // tell whose they are; an id of other characters than letters and digits goes by number.
+        bool plain = !entities.at(i).isEmpty();
+        for (QChar ch : entities.at(i))
+            plain = plain && ch.isLetterOrNumber() && ch.unicode() < 128;
+        const QString tag = plain ? entities.at(i) : QStringLiteral("E%1").arg(i + 1);
+        names << QStringLiteral("Q") + tag << QStringLiteral("R") + tag << QStringLiteral("S") + tag;
+        values << is.arg(QStringLiteral("L.Quantity")) << is.arg(QStringLiteral("L.ReferQuantity")) << is.arg(QStringLiteral("L.TaxSumTo"));
+    }
+    names << QStringLiteral("TotalQuantity") << QStringLiteral("TotalReferQuantity") << QStringLiteral("TotalSumTo");
+    values << QStringLiteral("L.Quantity") << QStringLiteral("L.ReferQuantity") << QStringLiteral("L.TaxSumTo");
+    const Dim wares = Dim::Ware;
+    prepareLeafFigures(db, {qMakePair(salesLinesSql(scopeOf(q, k.purchase, {}, &wares)), values)}, names, QStringLiteral("L.WareID"));
+
+    QueryTreeSpec spec = treeSpec(q, Dim::Ware);
+    spec.leafFigures = {QStringLiteral("SELECT * FROM temp.sa_fig"), {}};
+    spec.figuredRowsOnly = true;
+    spec.figureColumns = names;
+    for (const QString& n : names) {
+        const bool quantity = !n.startsWith(QLatin1Char('S')) && n != QLatin1String("TotalSumTo");
+        spec.figureExpressions << (!quantity && hide ? QStringLiteral("0") : QString());
+        spec.figureDecimals << (quantity ? q.quantityDecimals : q.amountDecimals);
+    }
+    spec.columns = QStringLiteral("T.UnitName0 AS UnitName, T.Standard, T.WareType");
+    QStringList outer{QStringLiteral("R.SelfID AS WareID1"), QStringLiteral("R.NodeSum"), QStringLiteral("R.LongName"), QStringLiteral("R.CodeName"),
+                      QStringLiteral("R.TotalQuantity"), QStringLiteral("R.TotalReferQuantity"), QStringLiteral("R.TotalSumTo"),
+                      QStringLiteral("R.SelfID"), QStringLiteral("R.ParentID"), QStringLiteral("R.UnitName"), QStringLiteral("R.Standard"),
+                      QStringLiteral("R.WareType")};
+    for (int i = 0; i < entities.size() * 3; ++i)
+        outer << QStringLiteral("R.") + names.at(i);
+    spec.outerColumns = outer.join(QStringLiteral(", "));
+    return streamQueryTree(db, spec);
+}
+
+std::unique_ptr<RowStream> detail(Db& db, const KindDef& k, const SalesAnalysisQuery& q)
+{
+    SalesLineScope scope = scopeOf(q, k.purchase, {}, nullptr);
+    if (k.dim == Dim::Card) {
+        scope.cardsOnly = true;
+        scope.cardNo = q.cardNo;
+    }
+    const SqlText lines = salesLinesSql(scope);
+    const bool hide = k.purchase && !q.seesCost;
+    // A consignment settlement's rows go out as they were written (the window shows them negative).
+    auto figure = [&](const QString& column) {
+        return hide ? QStringLiteral("0") : QStringLiteral("CASE WHEN L.BillType = 156 THEN abs(L.%1) ELSE L.%1 END").arg(column);
+    };
+    // The reference quantity is masked with the prices in the partner, staff and store listings of
+    // purchases.
+    const bool hideRefer = hide && k.dim != Dim::Ware;
+    const QString refer = hideRefer ? QStringLiteral("0") : QStringLiteral("CASE WHEN L.BillType = 156 THEN abs(L.ReferQuantity) ELSE L.ReferQuantity END");
+    auto price = [&](const char* column) { return hide ? QStringLiteral("0") : QStringLiteral("L.") + QLatin1String(column); };
+    const QString text = QStringLiteral(
+        "SELECT L.Date AS SellDATE, L.Number AS Number, L.BillID AS BillID, L.BillType AS BillType, "
+        "COALESCE(BT.LongName, '') AS BillTypeLongName, L.WareID AS WareID, COALESCE(W.LongName, '') AS WareLongName, "
+        "COALESCE(W.CodeName, '') AS WareCodeName, COALESCE(W.Standard, '') AS Standard, COALESCE(W.WareType, '') AS WareType, "
+        "COALESCE(W.UnitName0, '') AS UnitName, L.ClientID AS ClientID, COALESCE(C.LongName, '') AS ClientLongName, "
+        "COALESCE(C.CodeName, '') AS ClientCodeName, L.PersonID AS PersonID, COALESCE(E.LongName, '') AS PersonLongName, "
+        "L.StockID AS StockID, COALESCE(S.LongName, '') AS StockLongName, COALESCE(D.LongName, '') AS BranchLongName, "
+        "CASE WHEN L.BillType = 156 THEN abs(L.Quantity) ELSE L.Quantity END AS Quantity, %1 AS ReferQuantity, "
+        "%2 AS Price, %3 AS SumTo, %4 AS Discount, %5 AS DiscountPrice, %6 AS DiscountSumTo, %7 AS TaxPrice, %8 AS TaxSumTo, "
+        "'' AS FigureCustom1, '' AS FigureCustom2, L.Memo AS Memo, L.VipCardID AS VipCardID, COALESCE(V.CardNo, '') AS CardName, "
+        "COALESCE(V.HolderName, '') AS HolderName, 0 AS NodeSum "
+        "FROM (%9) L LEFT JOIN AAAAABQ BT ON BT.BillType = L.BillType AND BT.SelfID <> '00000' "
+        "LEFT JOIN AAAAAFT W ON W.SelfID = L.WareID LEFT JOIN AAAAABY C ON C.SelfID = L.ClientID "
+        "LEFT JOIN AAAAADG E ON E.SelfID = L.PersonID LEFT JOIN AAAAAEO S ON S.SelfID = L.StockID "
+        "LEFT JOIN AAAAABS D ON D.SelfID = L.BranchID LEFT JOIN AAAAACW V ON V.CardID = L.VipCardID "
+        "ORDER BY %10 COLLATE BINARY, L.Date, L.Number, L.BillID, L.BillDetailID")
+                             .arg(refer, price("Price"), figure(QStringLiteral("RowSumTo")),
+                                  price("Discount"), price("DiscountPrice"),
+                                  figure(QStringLiteral("SumTo")), price("TaxPrice"), figure(QStringLiteral("TaxSumTo")))
+                             .arg(lines.text, lineColumn(k.dim));
+    return std::make_unique<RowStream>(db.statement(text, lines.binds));
+}
+
+QString dayBefore(const QString& day, int days)
+{
+    return QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).addDays(-days).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// The sales of each ware in each store in a period (temp.sa_sold: WareID, StockID, Quantity).
+void soldPerStore(Db& db, const SalesAnalysisQuery& q, const QString& from, const QString& to)
+{
+    SalesAnalysisQuery w = q;
+    w.from = from;
+    w.to = to;
+    w.client.clear();
+    w.person.clear();
+    const SqlText lines = salesLinesSql(scopeOf(w, false, {}, nullptr));
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.sa_sold"));
+    db.run(QStringLiteral("CREATE TEMP TABLE sa_sold AS SELECT L.WareID AS WareID, L.StockID AS StockID, SUM(L.Quantity) AS Quantity "
+                          "FROM (%1) L GROUP BY L.WareID, L.StockID")
+               .arg(lines.text),
+           lines.binds);
+}
+
+// The own stock of each ware in each store (temp.sa_stock: WareID, StockID, Quantity,
+// ReferQuantity, SumTo): now, or at the end of `asOf` (now less what moved after it).
+void stockPerStore(Db& db, const SalesAnalysisQuery& q, const QString& asOf)
+{
+    QVariantList binds;
+    QString scope = companyCondition(QStringLiteral("L.CompanyID"), q.company.trimmed(), binds);
+    scope += under(QStringLiteral("L.StockID"), q.store, binds);
+    scope += under(QStringLiteral("L.WareID"), q.ware, binds);
+    QString text = QStringLiteral("SELECT L.WareID, L.StockID, L.Quantity, L.ReferQuantity, L.SumTo FROM AAAAAEY L WHERE L.StockType = 0%1")
+                       .arg(scope);
+    QVariantList all = binds;
+    if (!asOf.isEmpty()) {
+        text += QStringLiteral(" UNION ALL SELECT L.WareID, L.StockID, -L.Quantity, -L.ReferQuantity, -L.SumTo FROM tv_stock_move L "
+                               "WHERE L.StockType = 0 AND L.Date >= ?%1")
+                    .arg(scope);
+        all << asOf + QStringLiteral("~");
+        all += binds;
+    }
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.sa_stock"));
+    db.run(QStringLiteral("CREATE TEMP TABLE sa_stock AS SELECT WareID, StockID, SUM(Quantity) AS Quantity, SUM(ReferQuantity) AS ReferQuantity, "
+                          "SUM(SumTo) AS SumTo FROM (%1) GROUP BY WareID, StockID")
+               .arg(text),
+           all);
+}
+
+// A ware's limit in a store: the store's own where it has one, else the ware's.
+QString limitOf(const char* column, const char* wareColumn)
+{
+    return QStringLiteral("COALESCE((SELECT SL.%1 FROM tv_stock_limit SL WHERE SL.WareID = W.SelfID AND SL.StoreID = K.SelfID), W.%2, 0)")
+        .arg(QLatin1String(column), QLatin1String(wareColumn));
+}
+
+std::unique_ptr<RowStream> plan(Db& db, const KindDef& k, const SalesAnalysisQuery& q, int* result)
+{
+    const QString day = q.planDate.trimmed().left(10);
+    const QString basis = q.planBasis.trimmed();
+    QVariantList binds;
+    QString wares = under(QStringLiteral("W.SelfID"), q.ware, binds);
+    QString stores = under(QStringLiteral("K.SelfID"), q.store, binds);
+    const QString rights = recordQuerySql(q.recordOperator, QStringLiteral("AAAAAFT"), QStringLiteral("W")).text;
+    QVariantList rightBinds = recordQuerySql(q.recordOperator, QStringLiteral("AAAAAFT"), QStringLiteral("W")).binds;
+    const SqlText storeRights = recordQuerySql(q.recordOperator, QStringLiteral("AAAAAEO"), QStringLiteral("K"));
+    const QString candidates = QStringLiteral("W.NodeSum = 0 AND W.Deleted = 0 AND W.SelfID <> '00000' AND K.NodeSum = 0 AND K.SelfID <> '00000'");
+    const QString common = QStringLiteral("FROM AAAAAFT W CROSS JOIN AAAAAEO K LEFT JOIN temp.sa_stock ST ON ST.WareID = W.SelfID AND "
+                                          "ST.StockID = K.SelfID LEFT JOIN temp.sa_sold SO ON SO.WareID = W.SelfID AND SO.StockID = K.SelfID ");
+    const QString where = QStringLiteral("WHERE ") + candidates + wares + stores + rights + storeRights.text;
+    QVariantList whereBinds = binds + rightBinds + storeRights.binds;
+    const int d = q.amountDecimals, qd = q.quantityDecimals;
+    if (k.kind == 'D') {
+        QString demand;
+        if (basis == QStringLiteral("当日销量")) {
+            soldPerStore(db, q, day, day);
+            demand = QStringLiteral("tv_round(COALESCE(SO.Quantity, 0) * %1, %2)").arg(q.planValue).arg(qd);
+        } else if (basis == QStringLiteral("每日销量")) {
+            soldPerStore(db, q, dayBefore(day, 29), day);
+            demand = QStringLiteral("tv_round(COALESCE(SO.Quantity, 0) / 30.0 * %1, %2)").arg(q.planValue).arg(qd);
+        } else if (basis == QStringLiteral("库存上限") || basis == QStringLiteral("库存下限")) {
+            soldPerStore(db, q, day, day);
+            demand = basis == QStringLiteral("库存上限") ? limitOf("WarningUp", "WarningUP") : limitOf("WarningDown", "WarningDown");
+        } else {
+            *result = -1;
+            return nullptr;
+        }
+        stockPerStore(db, q, QString());
+        const QString stock = QStringLiteral("COALESCE(ST.Quantity, 0)");
+        const QString price = QStringLiteral("CASE WHEN W.IntoPrice > 0 THEN W.IntoPrice WHEN COALESCE(ST.Quantity, 0) > 0 THEN ST.SumTo / ST.Quantity ELSE 0 END");
+        const QString text = QStringLiteral(
+            "SELECT WareID, WareCodename, WareLongname, Standard, WareType, StockID, StockCodename, StockLongname, UnitName, Quantity, "
+            "ReferQuantity, NeedQuantity, NeedQuantity - Quantity AS PlanQuantity, tv_round((NeedQuantity - Quantity) * Price, %1) AS PlanMoney, "
+            "tv_round(Price, 4) AS Price, CostingMode, 0 AS NodeSum FROM (SELECT W.SelfID AS WareID, W.CodeName AS WareCodename, "
+            "W.LongName AS WareLongname, W.Standard, W.WareType, K.SelfID AS StockID, K.CodeName AS StockCodename, K.LongName AS StockLongname, "
+            "W.UnitName0 AS UnitName, %2 AS Quantity, COALESCE(ST.ReferQuantity, 0) AS ReferQuantity, %3 AS NeedQuantity, %4 AS Price, "
+            "W.CostingMode AS CostingMode %5%6) WHERE NeedQuantity > Quantity ORDER BY WareID COLLATE BINARY, StockID COLLATE BINARY")
+                                 .arg(d)
+                                 .arg(stock, demand, price, common, where);
+        installRounding(db);
+        return std::make_unique<RowStream>(db.statement(text, whereBinds));
+    }
+    // E: the stock at the end of the day against the base.
+    const QDate date = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+    QString base;
+    if (basis == QStringLiteral("库存上限") || basis == QStringLiteral("库存下限")) {
+        soldPerStore(db, q, day, day);
+        base = basis == QStringLiteral("库存上限") ? limitOf("WarningUp", "WarningUP") : limitOf("WarningDown", "WarningDown");
+    } else if (basis == QStringLiteral("月平均销量")) {
+        soldPerStore(db, q, date.addMonths(-12).addDays(1).toString(QStringLiteral("yyyy-MM-dd")), day);
+        base = QStringLiteral("tv_round(COALESCE(SO.Quantity, 0) / 12.0, %1)").arg(qd);
+    } else if (basis == QStringLiteral("上月销量")) {
+        const QDate first = QDate(date.year(), date.month(), 1).addMonths(-1);
+        soldPerStore(db, q, first.toString(QStringLiteral("yyyy-MM-dd")), first.addMonths(1).addDays(-1).toString(QStringLiteral("yyyy-MM-dd")));
+        base = QStringLiteral("COALESCE(SO.Quantity, 0)");
+    } else if (basis == QStringLiteral("自定义")) {
+        soldPerStore(db, q, day, day);
+        base = QString::number(q.planValue);
+    } else {
+        *result = -1;
+        return nullptr;
+    }
+    stockPerStore(db, q, day);
+    // A store limit of 0 is no limit: no row.
+    const QString limitOnly = basis.startsWith(QStringLiteral("库存")) ? QStringLiteral(" AND BaseQuantity > 0") : QString();
+    const QString text = QStringLiteral(
+        "SELECT WareID, StockID, SCodename, SLongname, WCodename, WLongname, Standard, WareType, UnitName, Quantity, ReferQuantity, "
+        "BaseQuantity, Quantity - BaseQuantity AS OverStockQuantity, "
+        "CASE WHEN Quantity <> 0 THEN tv_round((Quantity - BaseQuantity) * StockSum / Quantity, %1) ELSE 0 END AS OverStockMoney, "
+        "0 AS NodeSum FROM (SELECT W.SelfID AS WareID, K.SelfID AS StockID, K.CodeName AS SCodename, K.LongName AS SLongname, "
+        "W.CodeName AS WCodename, W.LongName AS WLongname, W.Standard, W.WareType, W.UnitName0 AS UnitName, COALESCE(ST.Quantity, 0) AS Quantity, "
+        "COALESCE(ST.ReferQuantity, 0) AS ReferQuantity, COALESCE(ST.SumTo, 0) AS StockSum, %2 AS BaseQuantity %3%4 AND ST.Quantity > 0) "
+        "WHERE Quantity > BaseQuantity%5 ORDER BY StockID COLLATE BINARY, WareID COLLATE BINARY")
+                             .arg(d)
+                             .arg(base, common, where, limitOnly);
+    installRounding(db);
+    return std::make_unique<RowStream>(db.statement(text, whereBinds));
+}
+
+} // namespace
+
+bool isSalesAnalysisKind(QChar kind)
+{
+    return defOf(kind).family != Family::None;
+}
+
+QList<int> salesAnalysisModules(QChar kind)
+{
+    return defOf(kind).modules;
+}
+
+bool isPurchaseAnalysis(QChar kind)
+{
+    return defOf(kind).purchase;
+}
+
+QStringList analysisEntities(Db& db, const SalesAnalysisQuery& q)
+{
+    const KindDef k = defOf(q.kind);
+    if (k.family != Family::Distribution)
+        return {};
+    const QString table = tableOf(k.dim);
+    QVariantList binds;
+    QString cond = QStringLiteral("T.SelfID <> '00000'");
+    switch (k.dim) {
+    case Dim::Staff:
+        cond += QStringLiteral(" AND T.Deleted <> 1 AND T.NodeSum = 0") + under(QStringLiteral("T.SelfID"), q.person, binds);
+        break;
+    case Dim::Store:
+        cond += under(QStringLiteral("T.SelfID"), q.store, binds);
+        break;
+    default:
+        cond += QStringLiteral(" AND T.Deleted <> 1 AND T.NodeSum = 0 AND T.isClient IN (0, %1, 4, 5)").arg(k.purchase ? 2 : 1)
+              + under(QStringLiteral("T.SelfID"), q.client, binds);
+        break;
+    }
+    const SqlText rights = recordQuerySql(q.recordOperator, table, QStringLiteral("T"));
+    QStringList ids;
+    for (const QVariantList& r :
+         db.rows(QStringLiteral("SELECT T.SelfID FROM %1 T WHERE %2%3 ORDER BY T.IndexID").arg(table, cond, rights.text), binds + rights.binds))
+        ids << r.value(0).toString();
+    return ids;
+}
+
+int querySalesAnalysis(Db& db, const SalesAnalysisQuery& q, std::unique_ptr<RowStream>* rows)
+{
+    const KindDef k = defOf(q.kind);
+    installRounding(db);
+    int result = 0;
+    switch (k.family) {
+    case Family::None:
+        return -1;
+    case Family::Detail:
+        *rows = detail(db, k, q);
+        break;
+    case Family::Returns:
+    case Family::Types:
+    case Family::Exchange:
+        *rows = statistics(db, k, q);
+        break;
+    case Family::Distribution: {
+        const QStringList entities = analysisEntities(db, q);
+        if (entities.size() > kMaxAnalysisEntities)
+            return 2;
+        *rows = distribution(db, k, q, entities);
+        break;
+    }
+    case Family::Plan:
+        *rows = plan(db, k, q, &result);
+        break;
+    }
+    return result;
+}
+
+} // namespace tarvo::engine

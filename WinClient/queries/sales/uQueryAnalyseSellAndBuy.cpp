@@ -1,0 +1,546 @@
+#include "uQueryAnalyseSellAndBuy.h"
+#include "ClientDataSet.h"
+#include "Dispatch.h"
+#include "uDataModule.h"
+#include "uEntryProcs.h"
+#include "uGridCol.h"
+#include "uInputDialogs.h"
+#include "uQueryAnalyseSellAndBuyRules.h"
+#include "uQueryAnalyseSellAndBuySelect.h"
+#include "uServiceCalls.h"
+#include "uShowMsg.h"
+#include "uStringExGrid.h"
+#include "uSysConfig.h"
+#include "uSysIdentity.h"
+#include "uSysPublic_Business.h"
+#include "uSysPublic_Lookups.h"
+#include "uToolbarItems.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QTimer>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QTreeWidget>
+#include <vector>
+#include <stdexcept>
+
+namespace {
+
+using sellbuy::Family;
+
+QLabel* label(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QString loginDay()
+{
+    return GetLoginDate().date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void warn(const QString& text)
+{
+    ShowMsg(QStringLiteral("系统提示"), text, QStringLiteral("myok"), QString(), QStringLiteral("warning"));
+}
+
+} // namespace
+
+TfrmQueryAnalyseSellAndBuy::TfrmQueryAnalyseSellAndBuy(QChar Kind) : AnalysisKind(Kind)
+{
+    setObjectName(QStringLiteral("frmQueryAnalyseSellAndBuy"));
+    FormTitle = QStringLiteral("销售和进货分析");
+    setWindowTitle(FormTitle);
+    tbQuery->ShowAs(QStringLiteral("查询"));
+    tbDetail->ShowAs(QStringLiteral("明细账"));
+    tbList->ShowAs(QStringLiteral("列表"));
+    tbTree->ShowAs(QStringLiteral("树型"));
+    tbPicture->ShowAs(QStringLiteral("图片"));
+    tbPicture->setVisible(false);
+    tbDetail->setVisible(false);
+    tbDraft->setVisible(false);
+    tbRefresh->ShowAs(QStringLiteral("刷新"));
+
+    // The title panel's four pairs: client and staff over store and ware.
+    auto* block = new QWidget(this);
+    block->setObjectName(QStringLiteral("pnlConditions"));
+    auto* g = new QGridLayout(block);
+    g->setContentsMargins(12, 0, 0, 0);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(2);
+    const QString blank = QStringLiteral("_______");
+    lbClientCaption = label(block, "lbClientCaption", QStringLiteral("单位："));
+    lbClient = label(block, "lbClient", blank);
+    lbPersonCaption = label(block, "lbPersonCaption", QStringLiteral("职员："));
+    lbPerson = label(block, "lbPerson", blank);
+    lbStockCaption = label(block, "lbStockCaption", QStringLiteral("仓库："));
+    lbStock = label(block, "lbStock", blank);
+    lbWareCaption = label(block, "lbWareCaption", QStringLiteral("商品："));
+    lbWare = label(block, "lbWare", blank);
+    if (auto* tl = qobject_cast<QHBoxLayout*>(pnlTitle->layout()))
+        tl->insertWidget(2, block);
+    connect(tbQuery, &QAction::triggered, this, [this] { tbQueryClick(); });
+    LoadCompanyList(QString());
+    connect(cbxCompany, &QComboBox::currentIndexChanged, this, [this] {
+        if (Opened && isVisible() && !DateFrom.isEmpty())
+            PostRefresh();
+    });
+    resize(1100, 640);
+}
+
+void TfrmQueryAnalyseSellAndBuy::InitGrid()
+{
+    TfrmBaseQueryForm::InitGrid();
+    SetKindCaption();
+    ArrangeConditionLabels(AnalysisKind);
+    BuildColumns(false);
+}
+
+void TfrmQueryAnalyseSellAndBuy::SetKindCaption()
+{
+    const sellbuy::KindInfo k = sellbuy::KindOf(AnalysisKind);
+    if (k.kind.isNull())
+        return;
+    FormTitle = k.title;
+    setWindowTitle(FormTitle);
+    lblCaption->setText(FormTitle);
+    if (AnalysisKind == QLatin1Char('D')) {
+        tbDraft->ShowAs(QStringLiteral("生成草稿"));
+        tbDraft->setVisible(true);
+    }
+    if (AnalysisKind == QLatin1Char('R'))
+        tbDetail->setVisible(false);
+}
+
+void TfrmQueryAnalyseSellAndBuy::ArrangeConditionLabels(QChar Kind)
+{
+    const sellbuy::Labels l = sellbuy::ConditionLabels(Kind);
+    auto* g = qobject_cast<QGridLayout*>(lbClient->parentWidget()->layout());
+    for (QLabel* w : {lbClientCaption, lbClient, lbPersonCaption, lbPerson, lbStockCaption, lbStock, lbWareCaption, lbWare})
+        g->removeWidget(w);
+    // The pairs shown, closing the gaps: in the two-by-two block in the order client, staff,
+    // store, ware.
+    const struct
+    {
+        bool shown;
+        QLabel *caption, *value;
+    } pairs[] = {{l.client, lbClientCaption, lbClient}, {l.staff, lbPersonCaption, lbPerson}, {l.store, lbStockCaption, lbStock},
+                 {l.ware, lbWareCaption, lbWare}};
+    int at = 0;
+    for (const auto& p : pairs) {
+        p.caption->setVisible(p.shown);
+        p.value->setVisible(p.shown);
+        if (!p.shown)
+            continue;
+        g->addWidget(p.caption, at / 2, (at % 2) * 2, Qt::AlignRight);
+        g->addWidget(p.value, at / 2, (at % 2) * 2 + 1);
+        ++at;
+    }
+    lbWareCaption->setText(l.wareCaption);
+    if (Kind == QLatin1Char('D') || Kind == QLatin1Char('E'))
+        lbWare->setText(loginDay());
+}
+
+bool TfrmQueryAnalyseSellAndBuy::RunSQL(const QString& SQL, TClientDataSet* DataSet, bool Fetch)
+{
+    try {
+        const int result = services::ExecSQLInto(DataSet, SQL);
+        if (result != 0 || !Fetch)
+            return result == 0;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TfrmQueryAnalyseSellAndBuy::BuildColumns(bool Reload)
+{
+    const sellbuy::KindInfo k = sellbuy::KindOf(AnalysisKind);
+    if (k.kind.isNull())
+        return true;
+    bool ok = true;
+    EntityNames.clear();
+    if (k.family == Family::Distribution && Reload) {
+        const QString id = AnalysisKind == QLatin1Char('F') || AnalysisKind == QLatin1Char('J') ? ClientID
+                         : AnalysisKind == QLatin1Char('C') || AnalysisKind == QLatin1Char('H') ? StockID : PersonID;
+        RunSQL(sellbuy::EntitySql(AnalysisKind, GetOperatorID(), id), SQLDataSet, true);
+        QStringList names;
+        if (SQLDataSet->Active())
+            for (SQLDataSet->First(); !SQLDataSet->Eof(); SQLDataSet->Next())
+                names << SQLDataSet->FieldByName(QStringLiteral("LongName"))->AsString();
+        if (names.size() > sellbuy::kMaxEntities) {
+            warn(QStringLiteral("你的数据数量超过了最多限制，请选择某个类来查询，谢谢！"));
+            ok = false;
+        } else {
+            EntityNames = names;
+        }
+    }
+    const QList<sellbuy::Column> cols = sellbuy::Columns(AnalysisKind, EntityNames);
+    ColumnCount = int(std::min<qsizetype>(cols.size(), qsizetype(ColCaptions.size())));
+    const bool refer = GetSysConfig(24);
+    for (int i = 0; i < ColumnCount; ++i) {
+        const sellbuy::Column& c = cols.at(i);
+        const size_t n = size_t(i);
+        ColCaptions[n] = c.caption;
+        ColFieldNames[n].clear();
+        ColDataTypes[n] = c.value == sellbuy::Value::Quantity ? dpQuantity
+                        : c.value == sellbuy::Value::Price    ? dpPrice
+                        : c.value == sellbuy::Value::Discount ? dpDiscount
+                        : c.value == sellbuy::Value::Money    ? dpCurrency
+                                                              : dpString;
+        ColControlTypes[n] = c.value == sellbuy::Value::Money ? ctCurrency : ctDefault;
+        ColHidden[n] = false;
+        ColMasked[n] = false;
+    }
+    LinkColumnCount = sellbuy::kLinkColumns;
+    if (k.tree.isNull()) {
+        QueryOptions = 0;
+    } else {
+        QueryOptions = qoTree | qoReloadOnMove;
+        NodeSumField = QStringLiteral("NodeSum");
+        SelfField = k.family == Family::Distribution ? QStringLiteral("WareID1") : QStringLiteral("SelfID");
+    }
+    // A new column set from the first column on: the columns of an earlier set keep no place.
+    MainGrid->ClearData();
+    MainGrid->SetColCount(1);
+    ResetGrid();
+    // Reference quantities only while they are in use: hidden together, and marked as system
+    // columns so that no layout shows them.
+    // The widths of an earlier set stay with their places: a place its hidden column left keeps
+    // no width of -1.
+    for (int pos = 1; pos < MainGrid->ColCount() && pos < MainGrid->GridCols()->Count(); ++pos)
+        if (MainGrid->ColWidths(pos) <= 0) {
+            MainGrid->SetColWidths(pos, MainGrid->DefaultColWidth());
+            MainGrid->GridCols()->Items(pos)->Width = MainGrid->DefaultColWidth();
+        }
+    if (!refer) {
+        std::vector<int> hide;
+        for (int i = 1; i < ColumnCount; ++i) {
+            const int pos = MainGrid->IndexOfColID(i);
+            if (pos >= 0 && cols.at(i).caption.contains(QStringLiteral("参考"))) {
+                MainGrid->GridCols()->Items(pos)->IsSystemID = true;
+                hide.push_back(pos);
+            }
+        }
+        MainGrid->HideColumns(hide);
+    }
+    MainGrid->SetDrawFooter(sellbuy::FooterOn(AnalysisKind));
+    if (k.family == Family::Distribution)
+        MainGrid->SetHeaderHeight(40);
+    return ok;
+}
+
+QString TfrmQueryAnalyseSellAndBuy::QueryNodeID() const
+{
+    if ((QueryOptions & qoTree) && !TreeMode)
+        return QStringLiteral("ALL_LIST");
+    return CurrentNodeID;
+}
+
+bool TfrmQueryAnalyseSellAndBuy::RunAnalysisQuery()
+{
+    if (sellbuy::KindOf(AnalysisKind).kind.isNull() || !DataModule1)
+        return false;
+    QueryDataSet->Close();
+    QueryDataSet->Params.Clear();
+    QString company;
+    GetCompanyID(company);
+    int result = -1;
+    if (!DataModule1->TryCall(disp::QuerySaleAnalysis, GetOperatorID(), company, GridMode, QueryNodeID(), QString(AnalysisKind), DateFrom, DateTo,
+                              StockID, WareID, PersonID, ClientID, PlanValue, PlanBasis, PlanDate, CardNo, Var(result)))
+        return false;
+    if (result == 0)
+        return true;
+    if (result == 2 && sellbuy::KindOf(AnalysisKind).family == Family::Distribution)
+        warn(sellbuy::TooManyMessage(AnalysisKind));
+    return false;
+}
+
+bool TfrmQueryAnalyseSellAndBuy::LoadData()
+{
+    MainGrid->ClearData();
+    if (!RunAnalysisQuery())
+        return false;
+    QueryDataSet->RemoteServer = DataModule1->ComConnect;
+    return DataModule1->TryOpen(QueryDataSet);
+}
+
+bool TfrmQueryAnalyseSellAndBuy::FillGrid()
+{
+    const bool wait = QApplication::overrideCursor() == nullptr;
+    if (wait)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore
+    {
+        TfrmQueryAnalyseSellAndBuy* f;
+        bool wait;
+        ~Restore()
+        {
+            f->MainGrid->EndUpdate();
+            if (wait)
+                QApplication::restoreOverrideCursor();
+        }
+    } restore{this, wait};
+    MainGrid->BeginUpdate();
+    TfrmBaseQueryForm::TryApplyFilter();
+    MainGrid->ClearData();
+    sellbuy::Rows rows;
+    TClientDataSet* ds = ShowDataSet;
+    for (int i = 0; i < ds->FieldCount(); ++i)
+        rows.fields << ds->Fields(i)->FieldName();
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        QVariantList r;
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            r << ds->Fields(i)->Value();
+        rows.rows << r;
+    }
+    const sellbuy::Filled filled = sellbuy::Fill(AnalysisKind, rows, ShowClassRows, ColumnCount);
+    MainGrid->SetRowCount(filled.rowCount);
+    TStringExGridCore* link = MainGrid->LinkGrid();
+    for (int r = 1; r < filled.cells.size() && r < filled.rowCount; ++r) {
+        for (int c = 0; c < ColumnCount; ++c)
+            if (!filled.cells[r][c].isEmpty())
+                MainGrid->SetCellByColID(c, r, filled.cells[r][c]);
+        if (link)
+            for (int c = 0; c < sellbuy::kLinkColumns; ++c)
+                if (!filled.link[r][c].isEmpty())
+                    link->SetCellByColID(c, r, filled.link[r][c]);
+    }
+    // Purchase amounts are the cost right's.
+    if (!CheckRight(529, 1, false))
+        for (int c : sellbuy::MaskedColumns(AnalysisKind, ColumnCount))
+            for (int r = 1; r < MainGrid->RowCount(); ++r)
+                MainGrid->SetCellByColID(c, r, QStringLiteral("..."));
+    WidenColumnsToText(MainGrid);
+    return true;
+}
+
+bool TfrmQueryAnalyseSellAndBuy::TryApplyFilter()
+{
+    try {
+        MainGrid->ClearData();
+        if (LoadData())
+            FillGrid();
+        else
+            MainGrid->ClearData();
+        return true;
+    } catch (const std::exception& e) {
+        // Only the server's answer 2 means too many entities; any other failure says what it is.
+        ShowMsg(QStringLiteral("错误"), QString::fromUtf8(e.what()), QStringLiteral("myok"));
+        return false;
+    }
+}
+
+void TfrmQueryAnalyseSellAndBuy::ShowConditions()
+{
+    lbClient->setText(ClientName.isEmpty() ? QStringLiteral("全部单位") : ClientName);
+    lbPerson->setText(PersonName.isEmpty() ? QStringLiteral("全部职员") : PersonName);
+    lbStock->setText(StockName.isEmpty() ? QStringLiteral("全部仓库") : StockName);
+    if (AnalysisKind == QLatin1Char('D') || AnalysisKind == QLatin1Char('E')) {
+        lbWare->setText(PlanDate);
+        setWindowTitle(AnalysisKind == QLatin1Char('D')
+                           ? FormTitle + QStringLiteral("【未来") + QString::number(PlanValue) + QStringLiteral("天需求情况】")
+                           : FormTitle);
+    } else {
+        lbWare->setText(WareName.isEmpty() ? QStringLiteral("全部商品") : WareName);
+        setWindowTitle(FormTitle + QStringLiteral("【日期:") + DateFrom + QStringLiteral("至") + DateTo + QStringLiteral("】"));
+        PrintStartDate = DateFrom;
+        PrintEndDate = DateTo;
+    }
+}
+
+namespace {
+
+// The tree kinds begin at the root of their own tree.
+void resetTreeIds(TfrmQueryAnalyseSellAndBuy* f)
+{
+    const sellbuy::KindInfo k = sellbuy::KindOf(f->AnalysisKind);
+    if (k.tree.isNull())
+        return;
+    f->CurrentNodeID = QStringLiteral("00000");
+    switch (k.tree.unicode()) {
+    case 'P': f->WareID = QStringLiteral("00000"); break;
+    case 'E': f->PersonID = QStringLiteral("00000"); break;
+    case 'B': f->ClientID = QStringLiteral("00000"); break;
+    case 'K': f->StockID = QStringLiteral("00000"); break;
+    default: break;
+    }
+}
+
+// The conditions of a kind with a period: the dialog, and for a distribution kind its entities
+// (asked again while there are too many).
+enum class Asked { Confirmed, Cancelled, CancelledNarrowing };
+Asked askConditions(TfrmQueryAnalyseSellAndBuy* f)
+{
+    const QString stock = f->StockID, client = f->ClientID, person = f->PersonID;
+    auto ask = [f] {
+        return SelectSellBuyConditions(f->AnalysisKind, f->StockID, f->WareID, f->PersonID, f->ClientID, f->ClientName, f->PersonName,
+                                       f->StockName, f->WareName, f->CardNo);
+    };
+    if (!ask())
+        return Asked::Cancelled;
+    f->ShowClassRows = true;
+    resetTreeIds(f);
+    if (sellbuy::KindOf(f->AnalysisKind).family == Family::Distribution) {
+        const QChar e = sellbuy::EntityKind(f->AnalysisKind);
+        const QString& now = e == QLatin1Char('C') ? f->ClientID : e == QLatin1Char('K') ? f->StockID : f->PersonID;
+        const QString& was = e == QLatin1Char('C') ? client : e == QLatin1Char('K') ? stock : person;
+        if (now != was || now.isEmpty() || f->EntityNames.isEmpty())
+            while (!f->BuildColumns(true))
+                if (!ask())
+                    return Asked::CancelledNarrowing;
+    }
+    return Asked::Confirmed;
+}
+
+} // namespace
+
+void TfrmQueryAnalyseSellAndBuy::tbQueryClick()
+{
+    if (!tbQuery->isEnabled())
+        return;
+    TimerTree->stop();
+    QPointer<TfrmQueryAnalyseSellAndBuy> alive(this);
+    if (AnalysisKind == QLatin1Char('D') || AnalysisKind == QLatin1Char('E')) {
+        if (!EditWareSupplyPlanSetup(AnalysisKind, StockID, StockName, PlanValue, PlanBasis, PlanDate) || !alive)
+            return;
+        ShowClassRows = true;
+    } else {
+        QString from = DateFrom, to = DateTo;
+        if (!SelectDateRange(QStringLiteral("请输入统计时间段"), from, to, true) || !alive)
+            return;
+        DateFrom = from;
+        DateTo = to;
+        PrintStartDate = from;
+        PrintEndDate = to;
+        if (askConditions(this) != Asked::Confirmed || !alive)
+            return;
+    }
+    TryApplyFilter();
+    ShowConditions();
+}
+
+void OpenSellBuyAnalysis(int Module, QChar Kind, const QString& PresetID)
+{
+    const sellbuy::KindInfo k = sellbuy::KindOf(Kind);
+    if (k.kind.isNull())
+        return;
+    auto* f = new TfrmQueryAnalyseSellAndBuy(Kind);
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TfrmQueryAnalyseSellAndBuy> alive(f);
+    f->ModuleID = Module;
+    f->Opened = true;
+    const QString preset = PresetID.trimmed();
+    f->FilterValue = preset;
+    switch (k.preset) {
+    case sellbuy::Preset::Ware:
+        f->WareID = preset;
+        GetLongName(QStringLiteral("AAAAAFT"), preset, f->WareName);
+        f->tbPicture->setVisible(true);
+        break;
+    case sellbuy::Preset::Client:
+        f->ClientID = preset;
+        GetLongName(QStringLiteral("AAAAABY"), preset, f->ClientName);
+        break;
+    case sellbuy::Preset::Staff:
+        f->PersonID = preset;
+        GetLongName(QStringLiteral("AAAAADG"), preset, f->PersonName);
+        break;
+    case sellbuy::Preset::Store:
+        f->StockID = preset;
+        GetLongName(QStringLiteral("AAAAAEO"), preset, f->StockName);
+        break;
+    case sellbuy::Preset::Card: f->FilterField = QStringLiteral("VipCardID"); break;
+    case sellbuy::Preset::Self: f->FilterField = QStringLiteral("SelfID"); break;
+    }
+    if (preset.isEmpty()) {
+        f->WareName.clear(), f->ClientName.clear(), f->PersonName.clear(), f->StockName.clear();
+    } else if (k.preset != sellbuy::Preset::Self && k.preset != sellbuy::Preset::Card) {
+        // The preset kinds take the id into their own condition only.
+        f->FilterValue.clear();
+    }
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        f->InitGrid();
+        if (!k.tree.isNull()) {
+            f->LoadClassTree(QStringLiteral("00000"), k.tree, QString());
+            f->TreeView->setVisible(true);
+        } else {
+            f->tbDetail->setVisible(Kind == QLatin1Char('D') || Kind == QLatin1Char('E'));
+            f->TreeView->setVisible(false);
+            f->tbList->setVisible(false);
+        }
+        f->TimerTree->stop();
+        QApplication::restoreOverrideCursor();
+    }
+    ShowMdiChild(f);
+    if (k.family == Family::Plan) {
+        f->TreeView->setVisible(false);
+        f->tbList->setVisible(false);
+        if (!EditWareSupplyPlanSetup(Kind, f->StockID, f->StockName, f->PlanValue, f->PlanBasis, f->PlanDate)) {
+            if (alive)
+                f->close();
+            return;
+        }
+        if (!alive)
+            return;
+        f->ShowClassRows = true;
+        f->TryApplyFilter();
+        f->ShowConditions();
+        return;
+    }
+    QString from = f->DateFrom, to = f->DateTo;
+    if (!SelectDateRange(QStringLiteral("请输入统计时间段"), from, to, true) || !alive)
+        return;
+    f->DateFrom = from;
+    f->DateTo = to;
+    f->PrintStartDate = from;
+    f->PrintEndDate = to;
+    const Asked asked = askConditions(f);
+    if (asked != Asked::Confirmed) {
+        // Cancelling the conditions frees the window; cancelling the narrowing leaves it empty.
+        if (alive && asked == Asked::Cancelled)
+            f->close();
+        return;
+    }
+    if (!alive)
+        return;
+    f->TryApplyFilter();
+    f->ShowConditions();
+}
+
+void OpenSellBuyAnalysisDetail(int Module, QChar Kind, const QString& DateFrom, const QString& DateTo, const QString& StockID,
+                               const QString& WareID, const QString& PersonID, const QString& ClientID, const QString& ClientName,
+                               const QString& PersonName, const QString& StockName, const QString& WareName)
+{
+    const sellbuy::KindInfo k = sellbuy::KindOf(Kind);
+    if (k.kind.isNull())
+        return;
+    auto* f = new TfrmQueryAnalyseSellAndBuy(Kind);
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->ModuleID = Module;
+    f->Opened = true;
+    switch (k.preset) {
+    case sellbuy::Preset::Ware: f->FilterField = QStringLiteral("WareID"); break;
+    case sellbuy::Preset::Client: f->FilterField = QStringLiteral("ClientID"); break;
+    case sellbuy::Preset::Staff: f->FilterField = QStringLiteral("PersonID"); break;
+    case sellbuy::Preset::Store: f->FilterField = QStringLiteral("StockID"); break;
+    case sellbuy::Preset::Card: f->FilterField = QStringLiteral("VipCardID"); break;
+    case sellbuy::Preset::Self: f->FilterField = QStringLiteral("SelfID"); break;
+    }
+    f->InitGrid();
+    f->tbDetail->setVisible(false);
+    f->TreeView->setVisible(false);
+    f->tbList->setVisible(false);
+    f->TimerTree->stop();
+    f->tbQuery->setEnabled(false);
+    f->DateFrom = DateFrom, f->DateTo = DateTo, f->StockID = StockID, f->WareID = WareID, f->PersonID = PersonID, f->ClientID = ClientID;
+    f->ClientName = ClientName, f->PersonName = PersonName, f->StockName = StockName, f->WareName = WareName;
+    ShowMdiChild(f);
+    f->BuildColumns(false);
+    f->TryApplyFilter();
+    f->ShowConditions();
+}

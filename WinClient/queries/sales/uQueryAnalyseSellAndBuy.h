@@ -1,0 +1,57 @@
+#pragma once
+// `TfrmQueryAnalyseSellAndBuy` ("销售和进货分析"): 35 analyses of purchases and sales in one query
+// form, chosen by a kind character (see uQueryAnalyseSellAndBuyRules.h). The server prepares
+// every figure (QuerySaleAnalysis); the form collects the conditions through its two dialogs,
+// lays the kind's columns and fills the grid: groups with 小计 and 总计, class trees, entity
+// column groups, plan rows. The reload is its TryApplyFilter: the query, then the fill.
+#include "uBaseQueryForm.h"
+
+class QLabel;
+
+class TfrmQueryAnalyseSellAndBuy : public TfrmBaseQueryForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmQueryAnalyseSellAndBuy(QChar Kind);
+
+    QChar AnalysisKind;
+    bool ShowClassRows = false;
+    QString DateFrom, DateTo;
+    QString StockID, StockName, WareID, WareName, PersonID, PersonName, ClientID, ClientName;
+    QString CardNo;
+    int PlanValue = 0;
+    QString PlanBasis, PlanDate;
+    // The names over the distribution kinds' column groups, in their order.
+    QStringList EntityNames;
+
+    // The base's steps: caption, labels and columns of the kind; the query; the fill.
+    void InitGrid() override;
+    bool TryApplyFilter() override;
+    bool LoadData() override;
+    bool FillGrid() override;
+
+    void SetKindCaption();
+    void ArrangeConditionLabels(QChar Kind);
+    // Builds the kind's columns; Reload reads the distribution kinds' entities again (false: more
+    // than 200 of them, told, and the nine fixed columns).
+    bool BuildColumns(bool Reload);
+    bool RunAnalysisQuery();
+    // Runs a text through ExecSQL into the dataset; false on a failure, told nothing.
+    bool RunSQL(const QString& SQL, TClientDataSet* DataSet, bool Fetch);
+    // The node the server lists: the current class, or every leaf while the list is shown.
+    QString QueryNodeID() const;
+    // The title labels and the caption after a query: names or the all-texts, the period.
+    void ShowConditions();
+    // The re-query: the period, the kind's dialog, then the reload.
+    void tbQueryClick();
+
+    QLabel *lbClientCaption, *lbClient, *lbPersonCaption, *lbPerson, *lbStockCaption, *lbStock, *lbWareCaption, *lbWare;
+};
+
+// Opens a new analysis window of the kind for the module; PresetID (a ware, client, staff member
+// or store, by kind) may be empty.
+void OpenSellBuyAnalysis(int Module, QChar Kind, const QString& PresetID);
+// Opens a window with every condition given and no dialog (the drill-down of the analysis).
+void OpenSellBuyAnalysisDetail(int Module, QChar Kind, const QString& DateFrom, const QString& DateTo, const QString& StockID,
+                               const QString& WareID, const QString& PersonID, const QString& ClientID, const QString& ClientName,
+                               const QString& PersonName, const QString& StockName, const QString& WareName);

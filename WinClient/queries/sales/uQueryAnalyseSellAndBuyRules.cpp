@@ -1,0 +1,664 @@
+#include "uQueryAnalyseSellAndBuyRules.h"
+#include "uMathPublic.h"
+#include "uServiceCalls.h"
+#include <QRegularExpression>
+#include <cstring>
+#include <stdexcept>
+
+namespace sellbuy {
+
+namespace {
+
+struct KindRow
+{
+    char kind;
+    const char* title;
+    Family family;
+    char tree;
+    Preset preset;
+    int module;
+    bool purchase;
+};
+
+const KindRow kKinds[] = {
+    {'0', "商品进货明细汇总表", Family::Detail, 0, Preset::Ware, 477, true},
+    {'4', "单位进货明细汇总表", Family::Detail, 0, Preset::Client, 477, true},
+    {'9', "职员进货明细汇总表", Family::Detail, 0, Preset::Staff, 477, true},
+    {'V', "仓库进货明细汇总表", Family::Detail, 0, Preset::Store, 477, true},
+    {'M', "商品销售明细汇总表", Family::Detail, 0, Preset::Ware, 478, false},
+    {'N', "单位销售明细汇总表", Family::Detail, 0, Preset::Client, 478, false},
+    {'6', "职员销售明细汇总表", Family::Detail, 0, Preset::Staff, 478, false},
+    {'7', "仓库销售明细汇总表", Family::Detail, 0, Preset::Store, 478, false},
+    {'K', "会员卡销售明细汇总表", Family::Detail, 0, Preset::Card, 478, false},
+    {'B', "商品进货退货统计", Family::Statistics, 'P', Preset::Self, 475, true},
+    {'A', "单位进货退货统计", Family::Statistics, 'B', Preset::Self, 475, true},
+    {'1', "职员进货退货统计", Family::Statistics, 'E', Preset::Self, 475, true},
+    {'2', "仓库进货退货统计", Family::Statistics, 'K', Preset::Self, 475, true},
+    {'W', "商品销售退货统计", Family::Statistics, 'P', Preset::Self, 474, false},
+    {'T', "单位销售退货统计", Family::Statistics, 'B', Preset::Self, 474, false},
+    {'Y', "职员销售退货统计", Family::Statistics, 'E', Preset::Self, 474, false},
+    {'3', "仓库销售退货统计", Family::Statistics, 'K', Preset::Self, 474, false},
+    {'G', "商品换货统计", Family::Statistics, 'P', Preset::Self, 476, false},
+    {'Q', "单位换货统计", Family::Statistics, 'B', Preset::Self, 476, false},
+    {'P', "职员换货统计", Family::Statistics, 'E', Preset::Self, 476, false},
+    {'R', "仓库换货统计", Family::Statistics, 'K', Preset::Self, 476, false},
+    {'X', "商品进货类型分析", Family::Statistics, 'P', Preset::Self, 473, true},
+    {'U', "单位进货类型分析", Family::Statistics, 'B', Preset::Self, 473, true},
+    {'I', "职员进货类型分析", Family::Statistics, 'E', Preset::Self, 473, true},
+    {'S', "商品销售类型分析", Family::Statistics, 'P', Preset::Self, 472, false},
+    {'L', "单位销售类型分析", Family::Statistics, 'B', Preset::Self, 472, false},
+    {'Z', "职员销售类型分析", Family::Statistics, 'E', Preset::Self, 472, false},
+    {'J', "单位进货分布", Family::Distribution, 'P', Preset::Self, 432, true},
+    {'H', "仓库进货分布", Family::Distribution, 'P', Preset::Self, 432, true},
+    {'5', "职员进货分布", Family::Distribution, 'P', Preset::Self, 432, true},
+    {'F', "单位销售分布", Family::Distribution, 'P', Preset::Self, 495, false},
+    {'C', "仓库销售分布", Family::Distribution, 'P', Preset::Self, 495, false},
+    {'8', "职员销售分布", Family::Distribution, 'P', Preset::Self, 495, false},
+    {'D', "商品智能补货计划", Family::Plan, 0, Preset::Ware, 480, false},
+    {'E', "库存积压统计", Family::Plan, 0, Preset::Ware, 479, false},
+};
+
+bool in(QChar k, const char* set)
+{
+    return k.unicode() < 128 && k.unicode() != 0 && std::strchr(set, char(k.unicode())) != nullptr;
+}
+
+QList<Column> cols(std::initializer_list<std::pair<const char*, Value>> l)
+{
+    QList<Column> out{{QStringLiteral("行号"), Value::Text}};
+    for (const auto& [c, v] : l)
+        out << Column{QString::fromUtf8(c), v};
+    return out;
+}
+
+constexpr Value T = Value::Text, Q = Value::Quantity, P = Value::Price, D = Value::Discount, M = Value::Money;
+
+// The purchase and sales type groups (field prefix, the three captions).
+struct TypeGroup
+{
+    const char* prefix;
+    const char* quantity;
+    const char* refer;
+    const char* amount;
+};
+const TypeGroup kBuyTypes[] = {
+    {"TO", "进货数量合计", "进货参考数量合计", "进货价税合计"},     {"R", "进货入库数量", "进货入库参考数量", "进货入库金额"},
+    {"S", "受托结算数量", "受托结算参考数量", "受托结算金额"},     {"J", "借进转进货数量", "借进转进货参考数量", "借进转进货金额"},
+    {"H", "进货换货数量", "进货换货参考数量", "进货换货金额"},     {"CT", "进货退货数量", "进货退货参考数量", "进货退货金额"},
+    {"PR", "配送入库数量", "配送入库参考数量", "配送入库金额"},     {"PRT", "配送入库退货数量", "配送入库退货参考数量", "配送入库退货金额"},
+};
+const TypeGroup kSaleTypes[] = {
+    {"TO", "销售数量合计", "销售参考数量合计", "销售价税合计"}, {"S", "批发数量", "批发参考数量", "批发金额"},
+    {"L", "零售数量", "零售参考数量", "零售金额"},                {"D", "委托代销数量", "委托代销参考数量", "委托代销金额"},
+    {"J", "借转销售数量", "借转销售参考数量", "借转销售金额"},    {"Z", "组合销售数量", "组合销售参考数量", "组合销售金额"},
+    {"H", "换货销售数量", "换货销售参考数量", "换货销售金额"},    {"XT", "销售退货数量", "销售退货参考数量", "销售退货金额"},
+    {"PC", "配送出库数量", "配送出库参考数量", "配送出库金额"},   {"PCT", "配送出库退货数量", "配送出库退货参考数量", "配送出库退货金额"},
+};
+const TypeGroup kExchange[] = {
+    {"B", "销售换入数量", "销售换入参考数量", "销售换入金额"}, {"C", "销售换出数量", "销售换出参考数量", "销售换出金额"},
+    {"D", "进货换入数量", "进货换入参考数量", "进货换入金额"}, {"E", "进货换出数量", "进货换出参考数量", "进货换出金额"},
+    {"BD", "换入数量合计", "换入参考数量合计", "换入金额合计"}, {"CE", "换出数量合计", "换出参考数量合计", "换出金额合计"},
+};
+
+template<size_t N>
+void groupColumns(QList<Column>& out, const TypeGroup (&g)[N], bool amountsOnly)
+{
+    for (const TypeGroup& t : g) {
+        if (!amountsOnly)
+            out << Column{QString::fromUtf8(t.quantity), Q} << Column{QString::fromUtf8(t.refer), Q};
+        out << Column{QString::fromUtf8(t.amount), M};
+    }
+}
+
+// What the statistics kinds' columns read, from column 1 on: (field, rounding kind; 0 as written).
+using Fields = QList<QPair<QString, int>>;
+
+Fields f(std::initializer_list<std::pair<const char*, int>> l)
+{
+    Fields out;
+    for (const auto& [n, k] : l)
+        out << qMakePair(QString::fromLatin1(n), k);
+    return out;
+}
+
+template<size_t N>
+void groupFields(Fields& out, const TypeGroup (&g)[N], bool amountsOnly, const char* amount)
+{
+    for (const TypeGroup& t : g) {
+        const QString p = QString::fromLatin1(t.prefix);
+        if (!amountsOnly)
+            out << qMakePair(p + QStringLiteral("Quantity"), 1) << qMakePair(p + QStringLiteral("ReferQuantity"), 1);
+        out << qMakePair(p + QString::fromLatin1(amount), 3);
+    }
+}
+
+Fields statisticsFields(QChar k)
+{
+    switch (k.unicode()) {
+    case '1': return f({{"CodeName", 0}, {"LongName", 0}, {"BranchLongName", 0}, {"BSumTo", 3}, {"TSumTo", 3}, {"CJSumTo", 3}, {"Proportion", 3}});
+    case '2': return f({{"CodeName", 0}, {"LongName", 0}, {"BSumTo", 3}, {"TSumTo", 3}, {"CJSumTo", 3}, {"Proportion", 3}});
+    case '3': return f({{"CodeName", 0}, {"LongName", 0}, {"CSumTo", 3}, {"DSumTo", 3}, {"CJSumTo", 3}, {"Proportion", 3}});
+    case 'A':
+        return f({{"LongName", 0}, {"Address", 0}, {"Telephone", 0}, {"BankACount", 0}, {"BSumTo", 3}, {"TSumTo", 3}, {"CJSumTo", 3}, {"Proportion", 3}});
+    case 'T': return f({{"CodeName", 0}, {"LongName", 0}, {"SSumTo", 3}, {"TSumTo", 3}, {"CJSumTo", 3}, {"Proportion", 3}});
+    case 'Y': return f({{"CodeName", 0}, {"LongName", 0}, {"BLongName", 0}, {"CSumTo", 3}, {"DSumTo", 3}, {"CJSumTo", 3}, {"Proportion", 3}});
+    case 'B':
+        return f({{"CodeName", 0}, {"LongName", 0}, {"UnitName", 0}, {"Standard", 0}, {"WareType", 0}, {"BQuantity", 1}, {"BReferQuantity", 1},
+                  {"BTaxSumTo", 3}, {"TQuantity", 1}, {"TReferQuantity", 1}, {"TTaxSumTo", 3}, {"CJSumTo", 3}, {"QProportion", 3}, {"TProportion", 3}});
+    case 'W':
+        return f({{"CodeName", 0}, {"LongName", 0}, {"Standard", 0}, {"WareType", 0}, {"ProducingArea", 0}, {"UnitName", 0}, {"SQuantity", 1},
+                  {"SReferQuantity", 1}, {"STaxSumTo", 3}, {"TQuantity", 1}, {"TReferQuantity", 1}, {"TTaxSumTo", 3}, {"CJSumTo", 3},
+                  {"QProportion", 3}, {"TProportion", 3}});
+    default: break;
+    }
+    Fields out;
+    if (in(k, "IZ"))
+        out = f({{"CodeName", 0}, {"LongName", 0}, {"BLongName", 0}});
+    else if (in(k, "UL"))
+        out = f({{"CodeName", 0}, {"LongName", 0}});
+    else if (in(k, "XS"))
+        out = f({{"CodeName", 0}, {"LongName", 0}, {"UnitName", 0}, {"Standard", 0}, {"WareType", 0}});
+    else if (k == QLatin1Char('G'))
+        out = f({{"CodeName", 0}, {"LongName", 0}, {"Standard", 0}, {"WareType", 0}, {"ProducingArea", 0}, {"UnitName", 0}, {"Unit2", 0}});
+    else if (k == QLatin1Char('P'))
+        out = f({{"CodeName", 0}, {"PersonLongName", 0}, {"BranchLongName", 0}});
+    else if (k == QLatin1Char('Q'))
+        out = f({{"CodeName", 0}, {"LongName", 0}, {"Telephone", 0}});
+    else if (k == QLatin1Char('R'))
+        out = f({{"CodeName", 0}, {"LongName", 0}});
+    if (in(k, "IU"))
+        groupFields(out, kBuyTypes, true, "SumJe");
+    else if (in(k, "ZL"))
+        groupFields(out, kSaleTypes, true, "SumJe");
+    else if (k == QLatin1Char('X'))
+        groupFields(out, kBuyTypes, false, "SumJe");
+    else if (k == QLatin1Char('S'))
+        groupFields(out, kSaleTypes, false, "SumJe");
+    else if (in(k, "GPQR"))
+        groupFields(out, kExchange, false, "TaxSumTo");
+    return out;
+}
+
+double number(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return v.toDouble();
+    default:
+        return StrToFloatDef0(v.toString());
+    }
+}
+
+} // namespace
+
+KindInfo KindOf(QChar Kind)
+{
+    for (const KindRow& r : kKinds)
+        if (QLatin1Char(r.kind) == Kind)
+            return {Kind, QString::fromUtf8(r.title), r.family, r.tree ? QChar(QLatin1Char(r.tree)) : QChar(), r.preset, r.module, r.purchase};
+    return {};
+}
+
+QString AllKinds()
+{
+    QString s;
+    for (const KindRow& r : kKinds)
+        s += QLatin1Char(r.kind);
+    return s;
+}
+
+QChar EntityKind(QChar Kind)
+{
+    if (in(Kind, "FJ"))
+        return QLatin1Char('C');
+    if (in(Kind, "CH"))
+        return QLatin1Char('K');
+    if (in(Kind, "58"))
+        return QLatin1Char('E');
+    return QChar();
+}
+
+QString EntitySql(QChar Kind, const QString& OperatorID, const QString& EntityID)
+{
+    const QString op = services::Lit(OperatorID), like = services::Lit(EntityID + QLatin1Char('%'));
+    switch (EntityKind(Kind).unicode()) {
+    case 'E':
+        return QStringLiteral("Select LongName from AAAAAND(%1) WHERE SelfID<>'00000' and Deleted <> 1 AND NodeSum = 0  AND SelfID LIKE %2 order by IndexID")
+            .arg(op, like);
+    case 'K': return QStringLiteral("Select LongName from AAAAANN(%1) WHERE SelfID<>'00000' AND SelfID LIKE %2 order by IndexID").arg(op, like);
+    case 'C':
+        return QStringLiteral("Select LongName from AAAAAMR(%1) WHERE SelfID<>'00000' and Deleted <> 1 AND NodeSum = 0 AND (IsClient=0 OR "
+                              "IsClient=%3 OR IsClient=4 OR IsClient=5) AND SelfID LIKE %2 order by IndexID")
+            .arg(op, like, Kind == QLatin1Char('F') ? QStringLiteral("1") : QStringLiteral("2"));
+    default: return QString();
+    }
+}
+
+QString TooManyMessage(QChar Kind)
+{
+    switch (EntityKind(Kind).unicode()) {
+    case 'C': return QStringLiteral("你的往来单位数量超过了最多限制，请选择某个类或单个单位来查询，谢谢！");
+    case 'K': return QStringLiteral("你的仓库数量超过了最多限制，请选择某个类或单个仓库来查询，谢谢！");
+    case 'E': return QStringLiteral("你的职员数量超过了最多限制，请选择某个类或单个职员来查询，谢谢！");
+    default: return QString();
+    }
+}
+
+QList<Column> Columns(QChar k, const QStringList& EntityNames)
+{
+    const bool sale = in(k, "M67KN");
+    const QString qty = sale ? QStringLiteral("销售数量") : QStringLiteral("进货数量");
+    const QString ref = sale ? QStringLiteral("销售参考数量") : QStringLiteral("进货参考数量");
+    if (in(k, "0M")) {
+        QList<Column> c = cols({{"单据日期", T}, {"单据编号", T}, {"单据类型", T}, {"单位名称", T}, {"单位编号", T}, {"经手人", T}, {"仓库", T},
+                                {"部门", T}, {"单位", T}});
+        c << Column{qty, Q} << Column{ref, Q};
+        c << cols({{"不含税单价", M}, {"不含税金额", M}, {"折扣", Q}, {"折后单价", M}, {"折后金额", M}, {"含税单价", M}, {"含税金额", M}}).mid(1);
+        return c;
+    }
+    if (in(k, "49V67KN")) {
+        QList<Column> c = cols({{"单据日期", T}, {"单据编号", T}, {"单据类型", T}, {"商品名称", T}, {"商品编号", T}, {"规格", T}, {"型号", T},
+                                {"经手人", T}, {"仓库", T}, {"部门", T}, {"单位", T}});
+        c << Column{qty, Q} << Column{ref, Q};
+        c << (sale ? cols({{"不含税单价", P}, {"不含税金额", M}, {"折扣", D}, {"折后单价", P}, {"折后金额", M}, {"含税单价", P}, {"含税金额", M}})
+                   : cols({{"不含税单价", M}, {"不含税金额", M}, {"折扣", Q}, {"折后单价", M}, {"折后金额", M}, {"含税单价", M}, {"含税金额", M}}))
+                 .mid(1);
+        c << cols({{"自定义1", T}, {"自定义2", T}, {"备注", T}}).mid(1);
+        return c;
+    }
+    switch (k.unicode()) {
+    case 'B':
+        return cols({{"商品编号", T}, {"商品名称", T}, {"单位", T}, {"规格", T}, {"型号", T}, {"进货数量", Q}, {"进货参考数量", Q}, {"进货金额", M},
+                     {"退货数量", Q}, {"退货参考数量", Q}, {"退货金额", M}, {"退货差额", M}, {"数量退货率%", Q}, {"金额退货率%", Q}});
+    case 'W':
+        return cols({{"商品编号", T}, {"商品名称", T}, {"规格", T}, {"型号", T}, {"产地", T}, {"单位", T}, {"销售出库数量", Q}, {"销售出库参考数量", Q},
+                     {"销售出库金额", M}, {"销售退货数量", Q}, {"销售退货参考数量", Q}, {"销售退货金额", M}, {"退货差额", M}, {"数量退货率%", T},
+                     {"金额退货率%", T}});
+    case 'A':
+        return cols({{"单位全名", T}, {"单位地址", T}, {"电话", T}, {"开户行及账号", T}, {"供货金额", M}, {"退货金额", M}, {"退货差额", M}, {"退货金额比率", Q}});
+    case 'T': return cols({{"单位编号", T}, {"单位名称", T}, {"销售金额", M}, {"退货金额", M}, {"退货差额", M}, {"退货金额比率", Q}});
+    case '1':
+    case 'Y':
+        return cols({{"职员编号", T}, {"职员名称", T}, {"职员部门", T}, {k == QLatin1Char('1') ? "进货金额" : "销售金额", M}, {"退货金额", M}, {"退货差额", M},
+                     {"退货金额比率%", Q}});
+    case '2':
+    case '3':
+        return cols({{"仓库编号", T}, {"仓库名称", T}, {k == QLatin1Char('2') ? "进货金额" : "销售金额", M}, {"退货金额", M}, {"退货差额", M}, {"退货金额比率%", Q}});
+    default: break;
+    }
+    QList<Column> c;
+    if (k == QLatin1Char('G'))
+        c = cols({{"商品编号", T}, {"商品名称", T}, {"商品规格", T}, {"商品型号", T}, {"商品产地", T}, {"基本单位", T}, {"辅助单位", T}});
+    else if (k == QLatin1Char('P'))
+        c = cols({{"职员编号", T}, {"职员名称", T}, {"职员部门", T}});
+    else if (k == QLatin1Char('Q'))
+        c = cols({{"单位编号", T}, {"单位名称", T}, {"电话", T}});
+    else if (k == QLatin1Char('R'))
+        c = cols({{"仓库编号", T}, {"仓库名称", T}});
+    else if (in(k, "XS"))
+        c = cols({{"商品编号", T}, {"商品名称", T}, {"单位", T}, {"规格", T}, {"型号", T}});
+    else if (in(k, "UL"))
+        c = cols({{"单位编号", T}, {"单位名称", T}});
+    else if (in(k, "IZ"))
+        c = cols({{"职员编号", T}, {"职员全名", T}, {"职员部门", T}});
+    if (in(k, "GPQR")) {
+        groupColumns(c, kExchange, false);
+        return c;
+    }
+    if (in(k, "XUI")) {
+        groupColumns(c, kBuyTypes, k != QLatin1Char('X'));
+        return c;
+    }
+    if (in(k, "SLZ")) {
+        groupColumns(c, kSaleTypes, k != QLatin1Char('S'));
+        return c;
+    }
+    if (k == QLatin1Char('D'))
+        return cols({{"商品编号", T}, {"商品名称", T}, {"商品规格", T}, {"商品型号", T}, {"仓库编号", T}, {"仓库全名", T}, {"单位", T}, {"库存数量", Q},
+                     {"库存参考数量", Q}, {"需求量", Q}, {"计划补货量", Q}, {"预计资金", M}});
+    if (k == QLatin1Char('E'))
+        return cols({{"仓库编号", T}, {"仓库全名", T}, {"商品编号", T}, {"商品名称", T}, {"规格", T}, {"型号", T}, {"单位", T}, {"库存数量", Q},
+                     {"库存参考数量", Q}, {"积压基数", Q}, {"积压量", Q}, {"积压金额", M}});
+    if (!EntityKind(k).isNull()) {
+        c = cols({{"商品信息|商品全名", T}, {"商品信息|商品编号", T}});
+        for (const QString& n : EntityNames)
+            c << Column{n + QStringLiteral("|数量"), Q} << Column{n + QStringLiteral("|参考数量"), Q} << Column{n + QStringLiteral("|金额"), M};
+        c << cols({{"合计|数量", Q}, {"合计|参考数量", Q}, {"合计|金额", M}, {"总计|数量", Q}, {"总计|参考数量", Q}, {"总计|金额", M}}).mid(1);
+        return c;
+    }
+    return {};
+}
+
+bool FooterOn(QChar Kind)
+{
+    const Family f = KindOf(Kind).family;
+    return f != Family::Detail && f != Family::None;
+}
+
+Labels ConditionLabels(QChar k)
+{
+    Labels l;
+    if (in(k, "4679BNSVWX"))
+        l.client = l.staff = l.store = true;
+    else if (in(k, "0ALMQTU"))
+        l.staff = l.store = l.ware = true;
+    else if (in(k, "1YIPZ"))
+        l.client = l.store = l.ware = true;
+    else if (in(k, "23R"))
+        l.client = l.staff = l.ware = true;
+    else if (in(k, "FGJ"))
+        l.client = true;
+    else if (in(k, "CH"))
+        l.store = true;
+    else if (in(k, "58"))
+        l.staff = true;
+    else if (in(k, "DE")) {
+        l.store = l.ware = true;
+        l.wareCaption = k == QLatin1Char('D') ? QStringLiteral("计划日期：") : QStringLiteral("截至日期：");
+    } else if (k == QLatin1Char('K'))
+        l.client = l.staff = l.store = l.ware = true;
+    return l;
+}
+
+DialogRows ConditionRows(QChar k)
+{
+    DialogRows r;
+    if (in(k, "4679BNSVWX"))
+        r.ware = false;
+    else if (in(k, "0ALMQTU"))
+        r.client = false;
+    else if (in(k, "1YIPZ"))
+        r.staff = false;
+    else if (in(k, "23R"))
+        r.store = false;
+    else if (in(k, "FGJ"))
+        r = {false, true, false, false, false};
+    else if (in(k, "CH"))
+        r = {false, false, false, true, false};
+    else if (in(k, "58"))
+        r = {false, false, true, false, false};
+    else if (k == QLatin1Char('K'))
+        r.card = true;
+    return r;
+}
+
+void WriteBackCondition(const QString& AllText, const QString& DialogID, const QString& DialogName, QString& ID, QString& Name)
+{
+    if (DialogName != AllText && !DialogID.isEmpty() && !DialogName.isEmpty() && DialogID != QLatin1String("00000")) {
+        ID = DialogID;
+        Name = DialogName;
+    } else {
+        ID.clear();
+        Name.clear();
+    }
+}
+
+bool IsPlanNumber(const QString& Text)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9]{0,9}$"));
+    return re.match(Text).hasMatch();
+}
+
+int PlanNumber(const QString& Text, int Empty)
+{
+    const QString t = Text.trimmed();
+    if (t.isEmpty())
+        return Empty;
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    return ok ? v : Empty;
+}
+
+int Rows::index(const QString& Field) const
+{
+    if (indexOf.isEmpty())
+        for (int i = int(fields.size()) - 1; i >= 0; --i) {
+            indexOf.insert(fields.at(i).toLower(), i);
+            indexOf.insert(fields.at(i), i);
+        }
+    // The fill asks by the names the server gives; another case is looked up once more.
+    const auto it = indexOf.constFind(Field);
+    return it != indexOf.cend() ? it.value() : indexOf.value(Field.toLower(), -1);
+}
+
+QVariant Rows::value(int Row, const QString& Field) const
+{
+    const int i = index(Field);
+    if (i < 0)
+        throw std::runtime_error("the analysis rows have no field " + Field.toStdString());
+    return rows.at(Row).value(i);
+}
+
+Filled Fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount)
+{
+    Filled out;
+    const KindInfo info = KindOf(k);
+    const int nRows = int(in_.rows.size());
+    out.rowCount = std::max(28, nRows + 2);
+    auto ensure = [&](int r) {
+        while (out.cells.size() <= r) {
+            out.cells << QStringList(ColumnCount);
+            out.link << QStringList(kLinkColumns);
+        }
+    };
+    auto set = [&](int c, int r, const QString& t) {
+        ensure(r);
+        if (c < ColumnCount)
+            out.cells[r][c] = t;
+    };
+    auto link = [&](int c, int r, const QString& t) {
+        ensure(r);
+        out.link[r][c] = t;
+    };
+    auto text = [&](int row, const char* field) {
+        const QVariant v = in_.value(row, QString::fromLatin1(field));
+        return v.isNull() ? QString() : v.toString();
+    };
+    auto rounded = [&](int row, const QString& field, int kind) {
+        const QVariant v = in_.value(row, field);
+        return kind == 0 ? (v.isNull() ? QString() : v.toString()) : RoundToKindStr(kind, number(v));
+    };
+    ensure(0);
+
+    const bool detail = info.family == Family::Detail;
+    QString keyField, nameField;
+    QList<int> summed;
+    if (detail) {
+        if (in(k, "0M")) {
+            keyField = QStringLiteral("WareID"), nameField = QStringLiteral("WareLongName");
+            summed = {10, 11, 13, 16, 18};
+        } else {
+            summed = {12, 13, 15, 18, 20};
+            keyField = in(k, "4N") ? QStringLiteral("ClientID") : in(k, "96") ? QStringLiteral("PersonID") : in(k, "V7") ? QStringLiteral("StockID")
+                                                                                                             : QStringLiteral("VipCardID");
+            nameField = in(k, "4N") ? QStringLiteral("ClientLongName") : in(k, "96") ? QStringLiteral("PersonLongName")
+                      : in(k, "V7") ? QStringLiteral("StockLongName") : QStringLiteral("CardName");
+        }
+    }
+    QList<double> grand(summed.size(), 0.0);
+    int groupStart = 1;
+    auto closeGroup = [&](int at) {
+        // A subtotal row at `at` over the group's rows [groupStart, at).
+        set(2, at, QStringLiteral("小计"));
+        set(0, at, QString::number(at));
+        for (int i = 0; i < summed.size(); ++i) {
+            double s = 0;
+            for (int r = groupStart; r < at; ++r)
+                s += StrToFloatDef0(out.cells.value(r).value(summed[i]));
+            const int kind = i < 2 ? 1 : 3;
+            set(summed[i], at, RoundToKindStr(kind, s));
+            grand[i] += RoundToKind(kind, s);
+        }
+    };
+
+    int n = 1;
+    for (int row = 0; row < nRows; ++row) {
+        set(0, n, QString::number(n));
+        const bool classRow = number(in_.value(row, QStringLiteral("NodeSum"))) > 0;
+        if (classRow && !ShowClassRows)
+            continue;
+        if (detail) {
+            const QString key = in_.value(row, keyField).toString();
+            if (n == 1) {
+                set(2, 1, in_.value(row, nameField).toString());
+                out.rowCount += 1;
+                n = 2;
+                groupStart = 2;
+            }
+            link(0, n, key);
+            if (n > 2 && key != out.link.value(n - 1).value(0)) {
+                closeGroup(n);
+                set(2, n + 1, in_.value(row, nameField).toString());
+                set(0, n + 1, QString::number(n + 1));
+                out.link[n][0].clear();
+                n += 2;
+                groupStart = n;
+                out.rowCount += 2;
+                link(0, n, key);
+            }
+            set(0, n, QString::number(n));
+            link(2, n, QString::number(in_.value(row, QStringLiteral("BillID")).toLongLong()));
+            link(3, n, QString::number(in_.value(row, QStringLiteral("BillType")).toInt()));
+            const QString typeName = text(row, "BillTypeLongName");
+            const QString typeText = typeName == QStringLiteral("销售出库单") && text(row, "Number").contains(QLatin1String("LS")) ? QStringLiteral("零售") : typeName;
+            const double sign = typeName == QStringLiteral("受托结算单") ? -1 : 1;
+            auto signedKind = [&](const char* field, int kind) { return RoundToKindStr(kind, sign * number(in_.value(row, QString::fromLatin1(field)))); };
+            QStringList cells{text(row, "SellDATE"), text(row, "Number"), typeText};
+            if (in(k, "0M"))
+                cells << text(row, "ClientLongName") << text(row, "ClientCodeName") << text(row, "PersonLongName") << text(row, "StockLongName")
+                      << text(row, "BranchLongName") << text(row, "UnitName");
+            else
+                cells << text(row, "WareLongName") << text(row, "WareCodeName") << text(row, "Standard") << text(row, "WareType")
+                      << text(row, "PersonLongName") << text(row, "StockLongName") << text(row, "BranchLongName") << text(row, "UnitName");
+            cells << signedKind("Quantity", 1) << signedKind("ReferQuantity", 1) << rounded(row, QStringLiteral("Price"), 2)
+                  << signedKind("SumTo", 3) << rounded(row, QStringLiteral("Discount"), 4) << rounded(row, QStringLiteral("DiscountPrice"), 2)
+                  << signedKind("DiscountSumTo", 3) << rounded(row, QStringLiteral("TaxPrice"), 2) << signedKind("TaxSumTo", 3);
+            if (!in(k, "0M"))
+                cells << text(row, "FigureCustom1") << text(row, "FigureCustom2") << text(row, "Memo");
+            for (int c = 0; c < cells.size(); ++c)
+                set(c + 1, n, cells.at(c));
+            ++n;
+            continue;
+        }
+        if (info.family == Family::Statistics) {
+            const QString id = text(row, "SelfID");
+            if (id == QLatin1String("00000"))
+                continue;
+            link(0, n, id);
+            set(0, n, QString::number(n) + (classRow ? QStringLiteral(" ↓") : QString()));
+            const Fields fs = statisticsFields(k);
+            for (int c = 0; c < fs.size(); ++c)
+                set(c + 1, n, rounded(row, fs.at(c).first, fs.at(c).second));
+            ++n;
+            continue;
+        }
+        if (info.family == Family::Distribution) {
+            const QString id = text(row, "WareID1");
+            if (id == QLatin1String("00000"))
+                continue;
+            set(0, n, QString::number(n) + (classRow ? QStringLiteral(" ↓") : QString()));
+            link(0, n, id);
+            const QVariantList& values = in_.rows.at(row);
+            const int entityFields = std::max(0, int(values.size()) - 12);
+            double sums[3] = {0, 0, 0};
+            for (int i = 0; i < entityFields && 3 + i < ColumnCount - 6; ++i) {
+                const double v = number(values.at(12 + i));
+                set(3 + i, n, QString::number(v, 'g', 15));
+                sums[i % 3] += v;
+            }
+            if (!in_.value(row, QStringLiteral("LongName")).isNull())
+                set(1, n, text(row, "LongName"));
+            if (!in_.value(row, QStringLiteral("CodeName")).isNull())
+                set(2, n, text(row, "CodeName"));
+            const char* totals[3] = {"TotalQuantity", "TotalReferQuantity", "TotalSumTo"};
+            for (int i = 0; i < 3; ++i) {
+                const QVariant v = in_.value(row, QString::fromLatin1(totals[i]));
+                if (!v.isNull())
+                    set(ColumnCount - 3 + i, n, RoundToKindStr(i == 2 ? 3 : 1, number(v)));
+                set(ColumnCount - 6 + i, n, RoundToKindStr(i == 2 ? 3 : 1, sums[i]));
+            }
+            ++n;
+            continue;
+        }
+        if (info.family == Family::Plan) {
+            const QString ware = text(row, "WareID");
+            if (ware == QLatin1String("00000"))
+                continue;
+            link(0, n, ware);
+            QStringList cells;
+            if (k == QLatin1Char('D')) {
+                link(1, n, rounded(row, QStringLiteral("Price"), 2));
+                link(2, n, QString::number(in_.value(row, QStringLiteral("CostingMode")).toInt()));
+                link(3, n, text(row, "StockID"));
+                cells << text(row, "WareCodename") << text(row, "WareLongname") << text(row, "Standard") << text(row, "WareType")
+                      << text(row, "StockCodename") << text(row, "StockLongname") << text(row, "UnitName") << rounded(row, QStringLiteral("Quantity"), 1)
+                      << rounded(row, QStringLiteral("ReferQuantity"), 1) << rounded(row, QStringLiteral("NeedQuantity"), 1)
+                      << rounded(row, QStringLiteral("PlanQuantity"), 1) << rounded(row, QStringLiteral("PlanMoney"), 3);
+            } else {
+                auto zeroed = [&](const char* field) {
+                    const double v = number(in_.value(row, QString::fromLatin1(field)));
+                    return v == 0 ? QStringLiteral("0") : RoundToKindStr(1, v);
+                };
+                cells << text(row, "SCodename") << text(row, "SLongname") << text(row, "WCodename") << text(row, "WLongname") << text(row, "Standard")
+                      << text(row, "WareType") << text(row, "UnitName") << zeroed("Quantity") << zeroed("ReferQuantity") << zeroed("BaseQuantity")
+                      << rounded(row, QStringLiteral("OverStockQuantity"), 1) << rounded(row, QStringLiteral("OverStockMoney"), 3);
+            }
+            set(0, n, QString::number(n));
+            for (int c = 0; c < cells.size(); ++c)
+                set(c + 1, n, cells.at(c));
+            ++n;
+        }
+    }
+    // A number written for a skipped last row goes.
+    ensure(n);
+    if (out.link[n][0].isEmpty() && !detail)
+        out.cells[n][0].clear();
+    if (detail) {
+        if (n == 1) {
+            // No rows: the subtotal and the total alone.
+            groupStart = 1;
+        }
+        out.rowCount += 2;
+        closeGroup(n);
+        set(0, n + 1, QString::number(n + 1));
+        set(2, n + 1, QStringLiteral("总计"));
+        for (int i = 0; i < summed.size(); ++i)
+            set(summed[i], n + 1, RoundToKindStr(i < 2 ? 1 : 3, grand[i]));
+    }
+    ensure(out.rowCount - 1);
+    return out;
+}
+
+QList<int> MaskedColumns(QChar k, int ColumnCount)
+{
+    QList<int> out;
+    auto range = [&](int from, int to) {
+        for (int c = from; c <= to && c < ColumnCount; ++c)
+            out << c;
+    };
+    switch (k.unicode()) {
+    case '0': range(12, 18); break;
+    case '4': case '9': case 'V': range(13, 20); break;
+    case '1': range(4, 7); break;
+    case '2': range(3, 6); break;
+    case 'A': range(5, 8); break;
+    case 'B': out = {8, 11, 12, 13, 14}; break;
+    case 'E': out = {12}; break;
+    case 'I': range(4, ColumnCount - 1); break;
+    case 'U': range(3, ColumnCount - 1); break;
+    case 'X':
+        for (int c = 8; c < ColumnCount; c += 3)
+            out << c;
+        break;
+    case '5': case 'H': case 'J':
+        for (int c = 5; c < ColumnCount; c += 3)
+            out << c;
+        break;
+    default: break;
+    }
+    return out;
+}
+
+} // namespace sellbuy

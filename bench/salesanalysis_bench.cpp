@@ -1,0 +1,217 @@
+// The sales and purchase analysis on 1,000,000 posted sale rows over two years (100,000 wares in
+// 200 classes, 50 stores, testkit::buildSalesBench), each QuerySaleAnalysis call and its fetch
+// through the client's wire classes beside the same aggregate SELECT stepped directly in SQLite in
+// the same run: kind S (sales per type) at the ware tree's root for 2025, and kind C (each ware's
+// sales per store) for one class of 500 wares. Then the grid: a 20,000-row detail result (kind M)
+// filled into the analysis grid with its groups and totals beside writing the same cells
+// ungrouped. Aims: each within 1.5x of its baseline; S < 2 s, C < 300 ms, the fill < 1 s. Each
+// figure is the median of five runs, printed beside the machine's load average.
+#include "BenchTiming.h"
+#include "ClientDataSet.h"
+#include "Dispatch.h"
+#include "SalesFixture.h"
+#include "ServerLink.h"
+#include "TSqlLayer.h"
+#include "TarvoDb.h"
+#include "TestServer.h"
+#include "uQueryAnalyseSellAndBuyRules.h"
+#include "uStringExGrid.h"
+#include <QApplication>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using bench::medianMs;
+
+namespace {
+
+const QString kYear = QStringLiteral(
+    "FROM AAAAABB L JOIN AAAAABG M ON M.BillID = L.BillID WHERE L.BillType IN (115, 116, 166, 152, 121, 120, 226, 227) "
+    "AND L.Date >= '2025-01-01' AND L.Date < '2025-12-31~' AND M.Draft = 2 AND M.OldAbolish <> 'T' AND L.WareID <> ''");
+
+// Kind S's figures: per sales type (and the net) quantity, reference quantity, amount with tax.
+QString typeSums()
+{
+    const struct
+    {
+        const char* types;
+        const char* extra;
+    } groups[] = {{"115, 116, 166, 152, 121, 120, 226, 227", ""},
+                  {"115", " AND M.IsRetailBill = 0"},
+                  {"115", " AND M.IsRetailBill <> 0"},
+                  {"152", ""},
+                  {"166", ""},
+                  {"121", ""},
+                  {"120", ""},
+                  {"116", ""},
+                  {"226", ""},
+                  {"227", ""}};
+    QStringList sums;
+    for (const auto& g : groups)
+        for (const char* c : {"Quantity", "ReferQuantity", "TaxSumTo"})
+            sums << QStringLiteral("SUM(CASE WHEN L.BillType IN (%1)%2 THEN -L.%3 ELSE 0 END)")
+                        .arg(QLatin1String(g.types), QLatin1String(g.extra), QLatin1String(c));
+    return sums.join(QStringLiteral(", "));
+}
+
+// Every ware's figures of the year, then the sums of the top classes over them.
+QString rootSql()
+{
+    return QStringLiteral("WITH X AS MATERIALIZED (SELECT L.WareID AS W, %1 %2 GROUP BY L.WareID COLLATE BINARY) "
+                          "SELECT substr(W, 1, 5), COUNT(*) FROM X GROUP BY substr(W, 1, 5)")
+        .arg(typeSums(), kYear);
+}
+
+// One class's wares: each ware's sales per store (50 triples).
+QString classSql(int stores)
+{
+    QStringList sums;
+    for (int s = 1; s <= stores; ++s)
+        for (const char* c : {"Quantity", "ReferQuantity", "TaxSumTo"})
+            sums << QStringLiteral("SUM(CASE WHEN L.StockID = '%1' THEN -L.%2 ELSE 0 END)").arg(s, 5, 10, QLatin1Char('0')).arg(QLatin1String(c));
+    return QStringLiteral("SELECT L.WareID, %1 %2 AND L.WareID >= '00001' AND L.WareID < '00001~' GROUP BY L.WareID COLLATE BINARY")
+        .arg(sums.join(QStringLiteral(", ")), kYear);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    constexpr int kStores = 50;
+    testkit::TestServer server;
+    const double built = medianMs(1, [&] { testkit::buildSalesBench(server.databaseFile(), 100000, 200, 1000000, kStores, 730); });
+    std::printf("account set built in %.0f ms\n", built);
+
+    tarvo::Db direct;
+    direct.open(server.databaseFile(), false);
+    tsql::installFunctions(direct.handle());
+    direct.exec(QStringLiteral("PRAGMA mmap_size = 4294967296"));
+    qint64 sink = 0;
+
+    bench::ServerLink link(server.port());
+    TSocketConnection& conn = link.conn;
+    TAppServerIntf& intf = link.intf;
+    int code = -1;
+    intf.Invoke(disp::CheckDatabase, server.accountSet(), Var(code), QString());
+    intf.Invoke(disp::VerifyPassword, QStringLiteral("00000"), QString(), QString(), Var(code));
+    TClientDataSet ds;
+    ds.RemoteServer = &conn;
+    ds.ProviderName = QStringLiteral("QueryProvider");
+    const QString op = QStringLiteral("00000"), e;
+    auto analysis = [&](const QString& kind, const QString& node, const QString& from, const QString& to) {
+        int r = -1;
+        intf.Invoke(disp::QuerySaleAnalysis, op, e, 1, node, kind, from, to, e, node == QLatin1String("00000") ? node : e, e, e, 0, e, e, e, Var(r));
+        ds.Close();
+        if (r != 0)
+            return -1;
+        ds.Open();
+        return ds.RecordCount();
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<int()> call;
+        QString sql;
+        const char* aim;
+    };
+    const Case cases[] = {
+        {"1273 S root, 2025", [&] { return analysis(QStringLiteral("S"), QStringLiteral("00000"), QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31")); },
+         rootSql(), "< 2000 ms, <= 1.5"},
+        {"1273 C one class of 500", [&] { return analysis(QStringLiteral("C"), QStringLiteral("00001"), QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31")); },
+         classSql(kStores), "< 300 ms, <= 1.5"},
+    };
+    const int only = qEnvironmentVariableIsSet("MERX_BENCH_CASE") ? qEnvironmentVariableIntValue("MERX_BENCH_CASE") : -1;
+    for (int n = 0; n < int(std::size(cases)); ++n) {
+        if (only >= 0 && n != only)
+            continue;
+        const Case& k = cases[n];
+        int rows = 0, directRows = 0;
+        k.call();
+        const QString load = bench::loadAverage();
+        std::vector<double> calls, directs;
+        for (int i = 0; i < 5; ++i) {
+            calls.push_back(medianMs(1, [&] { rows = k.call(); }));
+            directs.push_back(medianMs(1, [&] { directRows = bench::stepEveryCellOf(direct.handle(), k.sql, {}, &sink); }));
+        }
+        std::sort(calls.begin(), calls.end());
+        std::sort(directs.begin(), directs.end());
+        const double callMs = calls[2], directMs = directs[2];
+        std::printf("%-26s %7d rows %9.2f ms   direct SQLite %7d rows %9.2f ms   ratio %.2f (aim %s)   load %s\n", k.name, rows, callMs,
+                    directRows, directMs, callMs / std::max(directMs, 1e-3), k.aim, qPrintable(load));
+    }
+    // The baseline answers what the call answers: the year's net sales over every class, and one
+    // class's sales over its stores.
+    const double served = direct.scalar(QStringLiteral("SELECT SUM(-L.TaxSumTo) %1").arg(kYear)).toDouble();
+    analysis(QStringLiteral("S"), QStringLiteral("00000"), QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"));
+    double fetched = 0;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        fetched += ds.FieldByName(QStringLiteral("TOSumJe"))->AsFloat();
+    std::printf("check: S net sales %.2f fetched, %.2f by the SELECT%s\n", fetched, served, std::abs(fetched - served) < 1e-3 ? "" : "   MISMATCH");
+    const double classServed =
+        direct.scalar(QStringLiteral("SELECT SUM(-L.TaxSumTo) %1 AND L.WareID >= '00001' AND L.WareID < '00001~'").arg(kYear)).toDouble();
+    analysis(QStringLiteral("C"), QStringLiteral("00001"), QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"));
+    double classFetched = 0;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        classFetched += ds.FieldByName(QStringLiteral("TotalSumTo"))->AsFloat();
+    std::printf("check: C class sales %.2f fetched, %.2f by the SELECT%s\n", classFetched, classServed,
+                std::abs(classFetched - classServed) < 1e-3 ? "" : "   MISMATCH");
+
+    // The grid: 20,000 detail rows of 2025's first days, grouped by ware with 小计 and 总计, beside
+    // the same cells written as they come.
+    if (only < 0 || only == 2) {
+        int r = -1;
+        intf.Invoke(disp::QuerySaleAnalysis, op, e, 1, QStringLiteral("00000"), QStringLiteral("M"), QStringLiteral("2025-01-01"),
+                    QStringLiteral("2025-01-15"), e, e, e, e, 0, e, e, e, Var(r));
+        ds.Close();
+        ds.Open();
+        sellbuy::Rows rows;
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            rows.fields << ds.Fields(i)->FieldName();
+        for (ds.First(); !ds.Eof() && rows.rows.size() < 20000; ds.Next()) {
+            QVariantList v;
+            for (int i = 0; i < ds.FieldCount(); ++i)
+                v << ds.Fields(i)->Value();
+            rows.rows << v;
+        }
+        TStringExGrid grid;
+        grid.InitColumns(19, QStringList(), QStringList(19, QStringLiteral("列")));
+        auto write = [&](const sellbuy::Filled& f) {
+            grid.BeginUpdate();
+            grid.ClearData();
+            grid.SetRowCount(f.rowCount);
+            for (int row = 1; row < f.cells.size() && row < f.rowCount; ++row)
+                for (int c = 0; c < 19; ++c)
+                    if (!f.cells[row][c].isEmpty())
+                        grid.SetCellByColID(c, row, f.cells[row][c]);
+            grid.EndUpdate();
+        };
+        // The baseline: each row's cells as the server sent them, no groups, sums or signs.
+        auto plain = [&] {
+            sellbuy::Filled f;
+            f.rowCount = int(rows.rows.size()) + 2;
+            f.cells << QStringList(19);
+            for (const QVariantList& v : rows.rows) {
+                QStringList cells(19);
+                for (int c = 0; c < 19 && c < v.size(); ++c)
+                    cells[c] = v.at(c).toString();
+                f.cells << cells;
+            }
+            write(f);
+        };
+        const QString load = bench::loadAverage();
+        std::vector<double> fills, plains;
+        for (int i = 0; i < 5; ++i) {
+            fills.push_back(medianMs(1, [&] { write(sellbuy::Fill(QLatin1Char('M'), rows, true, 19)); }));
+            plains.push_back(medianMs(1, plain));
+        }
+        std::sort(fills.begin(), fills.end());
+        std::sort(plains.begin(), plains.end());
+        std::printf("%-26s %7d rows %9.2f ms   ungrouped cells %7d rows %9.2f ms   ratio %.2f (aim < 1000 ms, <= 1.5)   load %s\n",
+                    "M fill into the grid", int(rows.rows.size()), fills[2], int(rows.rows.size()), plains[2], fills[2] / std::max(plains[2], 1e-3),
+                    qPrintable(load));
+    }
+    std::printf("(sink %lld)\n", static_cast<long long>(sink));
+    return 0;
+}
