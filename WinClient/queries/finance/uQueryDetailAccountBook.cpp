@@ -225,6 +225,10 @@ void TfrmQueryDetailAccountBook::FillBook()
     MemoDataSet->SetFiltered(true);
     QList<TBookRow> rows;
     QList<int> recNos;
+    if (MemoDataSet->Active()) {
+        rows.reserve(MemoDataSet->RecordCount());
+        recNos.reserve(MemoDataSet->RecordCount());
+    }
     const bool showAll = chkAll->isChecked() || Kind != QLatin1Char('B');
     // Each field is looked up by name once, not on every row.
     QHash<QString, TField*> fields;
