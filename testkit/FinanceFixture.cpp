@@ -1,6 +1,7 @@
 #include "FinanceFixture.h"
 #include "BillStore.h"
 #include "Posting.h"
+#include "RetailStore.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include "TestServer.h"
@@ -8,8 +9,24 @@
 
 namespace testkit {
 
+namespace {
+
+// Posts the bill just stored in the open transaction and commits both.
+qint64 postStored(tarvo::Db& db, tarvo::Transaction& tx, const FinanceFixture& fx, qint64 id)
+{
+    const tarvo::engine::BillActor who{QStringLiteral("00000"), fx.company, QStringLiteral("fixture:1")};
+    const int code = tarvo::engine::postBill(db, who, id, 0).code;
+    if (code != 0)
+        throw std::runtime_error("finance fixture: posting refused bill " + std::to_string(id) + ", code " + std::to_string(code));
+    tx.commit();
+    return id;
+}
+
+} // namespace
+
 qint64 postFinanceBill(const QString& databaseFile, const FinanceFixture& fx, int type, const QString& date, const QString& number,
-                       const QString& client, const QList<PostedGoods>& goods, double paid, double discount, bool prepay)
+                       const QString& client, const QList<PostedGoods>& goods, double paid, double discount, bool prepay,
+                       const QString& carrier)
 {
     tarvo::Db db;
     db.open(databaseFile, false);
@@ -23,6 +40,8 @@ qint64 postFinanceBill(const QString& databaseFile, const FinanceFixture& fx, in
                           "IsPrepareBill, SumTo, Summary) VALUES (?, ?, 3, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
            {id, type, date, number, client, fx.staff, goods.isEmpty() ? QString() : fx.store, fx.company, prepay ? 1 : 0,
             goods.isEmpty() ? paid : total, number});
+    if (!carrier.isEmpty())
+        db.run(QStringLiteral("UPDATE AAAAABG SET FreightID = ? WHERE BillID = ?"), {carrier, id});
     for (const PostedGoods& g : goods)
         db.run(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, StockID, Quantity, Price, TaxPrice, SumTo, "
                               "TaxSumTo, Orientation) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1001)"),
@@ -38,10 +57,76 @@ qint64 postFinanceBill(const QString& databaseFile, const FinanceFixture& fx, in
         db.run(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, AccountID, SumTo, Orientation) VALUES "
                               "(?, ?, ?, '000040000300006', ?, 1011)"),
                {tarvo::engine::nextDetailId(db), id, type, discount});
-    const tarvo::engine::BillActor who{QStringLiteral("00000"), fx.company, QStringLiteral("fixture:1")};
-    const int code = tarvo::engine::postBill(db, who, id, 0).code;
-    if (code != 0)
-        throw std::runtime_error("finance fixture: posting refused a bill, code " + std::to_string(code));
+    return postStored(db, tx, fx, id);
+}
+
+qint64 postFinanceVoucher(const QString& databaseFile, const FinanceFixture& fx, const QString& date, const QString& number,
+                          const QList<VoucherLine>& lines)
+{
+    tarvo::Db db;
+    db.open(databaseFile, false);
+    tsql::installFunctions(db.handle());
+    tarvo::Transaction tx(db);
+    const qint64 id = tarvo::engine::nextBillId(db);
+    db.run(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, PersonID, CompanyID, Summary) VALUES "
+                          "(?, 181, 3, ?, ?, ?, ?, ?)"),
+           {id, date, number, fx.staff, fx.company, number});
+    for (const VoucherLine& l : lines)
+        db.run(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, AccountID, ClientID, SumTo, Orientation) VALUES "
+                              "(?, ?, 181, ?, ?, ?, 1001)"),
+               {tarvo::engine::nextDetailId(db), id, l.account, l.client, l.amount});
+    return postStored(db, tx, fx, id);
+}
+
+qint64 storeFinanceRetail(const QString& databaseFile, const FinanceFixture& fx, const QString& date, const QString& number,
+                          const QList<PostedGoods>& goods)
+{
+    using namespace tarvo::engine;
+    tarvo::Db db;
+    db.open(databaseFile, false);
+    tsql::installFunctions(db.handle());
+    tarvo::Transaction tx(db);
+    const BillActor who{QStringLiteral("00000"), fx.company, QStringLiteral("fixture:retail")};
+    auto set = [](QVariantList& a, const QList<SavePosition>& positions, const char* column, const QVariant& v) {
+        for (const SavePosition& p : positions)
+            if (qstrcmp(p.column, column) == 0)
+                a[p.position - 1] = v;
+    };
+    QVariantList master = blankSaveValues(masterPositions(), kMasterArgs);
+    master[0] = who.operatorId;
+    master[1] = fx.company;
+    master[2] = retail::kRecordCode;
+    master[3] = date;
+    master[6] = 117;
+    master[18] = 3;
+    set(master, masterPositions(), "Number", number);
+    set(master, masterPositions(), "PersonID", fx.staff);
+    set(master, masterPositions(), "StockID", fx.store);
+    const qint64 id = saveRetailMaster(db, who, master);
+    if (id <= 0)
+        throw std::runtime_error("finance fixture: the till's store refused a record");
+    double sum = 0;
+    for (const PostedGoods& g : goods) {
+        QVariantList row = blankSaveValues(rowPositions(), kRowArgs);
+        row[0] = who.operatorId;
+        row[1] = fx.company;
+        row[2] = id;
+        row[3] = QStringLiteral("0000100001");
+        row[8] = fx.ware;
+        row[30] = 1001;
+        set(row, rowPositions(), "StockID", fx.store);
+        set(row, rowPositions(), "Quantity", g.quantity);
+        set(row, rowPositions(), "Price", g.amount / g.quantity);
+        set(row, rowPositions(), "TaxPrice", g.amount / g.quantity);
+        set(row, rowPositions(), "SumTo", g.amount);
+        set(row, rowPositions(), "TaxSumTo", g.amount);
+        qint64 detail = 0;
+        if (saveBillDetail(db, who, row, &detail) != 0)
+            throw std::runtime_error("finance fixture: the till's store refused a row");
+        sum += g.amount;
+    }
+    if (sealRetailBill(db, who, id, int(goods.size()), sum, 0) != 0)
+        throw std::runtime_error("finance fixture: the seal refused a record");
     tx.commit();
     return id;
 }

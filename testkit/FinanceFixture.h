@@ -33,6 +33,22 @@ struct PostedGoods
     double quantity, amount;
 };
 qint64 postFinanceBill(const QString& databaseFile, const FinanceFixture& fx, int type, const QString& date, const QString& number,
-                       const QString& client, const QList<PostedGoods>& goods, double paid, double discount, bool prepay = false);
+                       const QString& client, const QList<PostedGoods>& goods, double paid, double discount, bool prepay = false,
+                       const QString& carrier = {});
+
+// A posted voucher (181) of account lines (account, partner, amount as the line's SumTo).
+struct VoucherLine
+{
+    QString account, client;
+    double amount;
+};
+qint64 postFinanceVoucher(const QString& databaseFile, const FinanceFixture& fx, const QString& date, const QString& number,
+                          const QList<VoucherLine>& lines);
+
+// A retail sale record (117) of the ware at the store as the till stores it: opened, its goods rows
+// (quantities and amounts as the till's grid shows them) and sealed. The record's id; throws when
+// the store refuses it.
+qint64 storeFinanceRetail(const QString& databaseFile, const FinanceFixture& fx, const QString& date, const QString& number,
+                          const QList<PostedGoods>& goods);
 
 } // namespace testkit

@@ -529,12 +529,16 @@ void TClientDataSet::Open()
         throw EDatabaseError(QStringLiteral("%1: 没有连接").arg(objectName()));
     if (ProviderName.isEmpty())
         throw EDatabaseError(QStringLiteral("%1: 没有数据提供者").arg(objectName()));
-    // A sorted dataset needs every row before its first one is known.
-    const int n = PacketRecords > 0 && m_indexFieldNames.trimmed().isEmpty() ? PacketRecords : 0;
     bool more = false;
-    wire::PacketData first = RemoteServer->FetchPacket(ProviderName, n, false, &more);
+    wire::PacketData first = RemoteServer->FetchPacket(ProviderName, FirstPacketRows(), false, &more);
     LoadPacket(std::move(first));
     m_more = more;
+}
+
+int TClientDataSet::FirstPacketRows() const
+{
+    // A sorted dataset needs every row before its first one is known.
+    return PacketRecords > 0 && m_indexFieldNames.trimmed().isEmpty() ? PacketRecords : 0;
 }
 
 int TClientDataSet::GetNextPacket()

@@ -101,6 +101,8 @@ public:
     int PacketRecords = -1;
     // Fetches the provider's prepared rows. Throws EDatabaseError (no connection, bad packet).
     void Open();
+    // How many rows Open asks for (0: all of them).
+    int FirstPacketRows() const;
     // Fetches the next packet of rows; answers how many came (0 when every row is here). A
     // failure on the server throws (EServerError) and leaves the dataset incomplete: the next
     // call throws again, and AllFetched stays false.

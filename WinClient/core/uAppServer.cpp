@@ -4,6 +4,7 @@
 #include "uSessionEpoch.h"
 #include <QRegularExpression>
 #include <cerrno>
+#include <utility>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -72,6 +73,8 @@ bool TSocketConnection::PeerClosed() const
 
 void TSocketConnection::Close()
 {
+    m_behind.reset();
+    m_fetchedBehind.reset();
     ForgetSessionCaches();
     if (m_socket)
         m_socket->close();
@@ -104,14 +107,6 @@ void TSocketConnection::Open()
     ForgetSessionCaches();
 }
 
-QByteArray TSocketConnection::roundTrip(const QByteArray& frame)
-{
-    send(frame);
-    QByteArray body;
-    readAnswer(body, 0);
-    return body;
-}
-
 void TSocketConnection::send(const QByteArray& frame)
 {
     if (!Connected())
@@ -139,6 +134,11 @@ QVariantList TSocketConnection::Call(int disp, const QString& name, const QVaria
 {
     if (changesSessionCaches(disp, args))
         ForgetSessionCaches();
+    m_fetchedBehind.reset();
+    // The request is for the next call alone, whichever it is.
+    std::optional<BehindFetch> behind = std::exchange(m_behind, std::nullopt);
+    if (behind && (behind->disp != disp || disp == 0))
+        behind.reset();
     wire::Call c;
     c.id = m_nextId++;
     c.disp = disp;
@@ -152,13 +152,36 @@ QVariantList TSocketConnection::Call(int disp, const QString& name, const QVaria
     } catch (const wire::ProtocolError& e) {
         throw EServerError(QString::fromUtf8(e.what()), false);
     }
-    const QByteArray body = roundTrip(frame);
+    std::optional<wire::Fetch> fetch;
+    send(frame);
+    if (behind) {
+        fetch = fetchOf(behind->provider, behind->maxRows, false);
+        send(wire::encode(*fetch));
+    }
+    QByteArray body;
+    readAnswer(body, 0);
     wire::Message m;
     try {
         m = wire::decode(body);
     } catch (const wire::ProtocolError& e) {
         Close();
         throw EServerError(QStringLiteral("bad answer from the server: %1").arg(QString::fromUtf8(e.what())), true);
+    }
+    if (fetch) {
+        // The fetch is answered whatever the call's answer was: read before anything else is
+        // asked, kept for the FetchPacket it stands for.
+        FetchedBehind kept;
+        kept.provider = fetch->provider;
+        kept.maxRows = behind->maxRows;
+        try {
+            kept.rows = readFetchAnswer(*fetch, &kept.more);
+        } catch (const EServerError& e) {
+            if (e.Transport)
+                throw;
+            kept.fault = e.Text;
+        }
+        if (m.kind != wire::Kind::Fault)
+            m_fetchedBehind = std::move(kept);
     }
     if (m.kind == wire::Kind::Fault)
         throw EServerError(m.fault.text, false);
@@ -171,14 +194,45 @@ QVariantList TSocketConnection::Call(int disp, const QString& name, const QVaria
     return m.answer.args;
 }
 
-wire::PacketData TSocketConnection::FetchPacket(const QString& provider, int maxRows, bool next, bool* more)
+void TSocketConnection::FetchBehindNextCall(int disp, const QString& provider, int maxRows)
 {
-    const qint64 id = m_nextId++;
-    wire::Fetch f{id, provider, maxRows, next};
+    m_behind = BehindFetch{disp, provider, maxRows};
+}
+
+void TSocketConnection::ForgetFetchBehind()
+{
+    m_behind.reset();
+    m_fetchedBehind.reset();
+}
+
+wire::Fetch TSocketConnection::fetchOf(const QString& provider, int maxRows, bool next)
+{
+    wire::Fetch f{m_nextId++, provider, maxRows, next};
     // Every row comes in parts: each is decoded while the server steps the next, and each stays
     // in the buffer it was received in.
     f.parts = maxRows <= 0;
+    return f;
+}
+
+wire::PacketData TSocketConnection::FetchPacket(const QString& provider, int maxRows, bool next, bool* more)
+{
+    m_behind.reset();
+    if (std::optional<FetchedBehind> kept = std::exchange(m_fetchedBehind, std::nullopt);
+        kept && !next && kept->provider == provider && kept->maxRows == maxRows) {
+        if (!kept->fault.isEmpty())
+            throw EServerError(kept->fault, false);
+        if (more)
+            *more = kept->more;
+        return std::move(kept->rows);
+    }
+    const wire::Fetch f = fetchOf(provider, maxRows, next);
     send(wire::encode(f));
+    return readFetchAnswer(f, more);
+}
+
+wire::PacketData TSocketConnection::readFetchAnswer(const wire::Fetch& f, bool* more)
+{
+    const qint64 id = f.id;
     wire::PacketData all;
     for (bool first = true;; first = false) {
         QByteArray frame;

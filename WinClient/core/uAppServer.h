@@ -9,7 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace wire { class Socket; }
+namespace wire { class Socket; struct Fetch; }
 
 // A call that did not complete: the connection failed, or the server refused the call.
 struct EServerError : std::runtime_error
@@ -51,14 +51,42 @@ public:
     // most that many, from the first or (next) after the last fetched; *more says whether rows
     // remain.
     wire::PacketData FetchPacket(const QString& provider, int maxRows = 0, bool next = false, bool* more = nullptr);
+    // The next call, when it is one of method disp, carries right behind its own frame the fetch
+    // that FetchPacket(provider, maxRows) would send after its answer: the server answers the two
+    // in turn, so the rows a query prepares come back without a round trip of their own. That
+    // FetchPacket, if it is the next thing asked of the connection, takes them as they came (rows
+    // or fault); any other call or fetch, or a close, throws them away. Nothing on the wire
+    // changes but the order in which the two frames are sent.
+    void FetchBehindNextCall(int disp, const QString& provider, int maxRows);
+    // Drops a request not yet sent and rows fetched behind a call and not taken.
+    void ForgetFetchBehind();
 
 private:
-    QByteArray roundTrip(const QByteArray& frame);
+    struct BehindFetch
+    {
+        int disp = 0;
+        QString provider;
+        int maxRows = 0;
+    };
+    struct FetchedBehind
+    {
+        QString provider;
+        int maxRows = 0;
+        wire::PacketData rows;
+        bool more = false;
+        QString fault;
+    };
+    // A fetch's frame and the reading of its answer (every part of it); the fault it answers is
+    // thrown as EServerError.
+    wire::Fetch fetchOf(const QString& provider, int maxRows, bool next);
+    wire::PacketData readFetchAnswer(const wire::Fetch& f, bool* more);
     void send(const QByteArray& frame);
     // Reads the next frame behind the first `keep` bytes of body (all of it when keep is 0).
     void readAnswer(QByteArray& body, qsizetype keep);
     std::unique_ptr<wire::Socket> m_socket;
     qint64 m_nextId = 1;
+    std::optional<BehindFetch> m_behind;
+    std::optional<FetchedBehind> m_fetchedBehind;
 };
 
 // By-reference arguments of a late-bound call: Intf.Invoke(disp::ExecSQL, sql, Var(result)).

@@ -542,6 +542,8 @@ void TfrmBaseQueryForm::BuildClassTree(TClientDataSet* Rows)
         TField* fld = Rows->FindField(QString::fromLatin1(f));
         return (!fld || fld->IsNull()) ? QString() : fld->AsString();
     };
+    // The style draws its icons from image files: each is made once, not for every node.
+    const QIcon fileIcon = style()->standardIcon(QStyle::SP_FileIcon), dirIcon = style()->standardIcon(QStyle::SP_DirIcon);
     for (Rows->First(); !Rows->Eof(); Rows->Next()) {
         TTreeIDRec rec;
         if (billKind) {
@@ -572,7 +574,7 @@ void TfrmBaseQueryForm::BuildClassTree(TClientDataSet* Rows)
         for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
             ++level;
         const bool leafKind = billKind && level == 2;
-        node->setIcon(0, style()->standardIcon(leafKind ? QStyle::SP_FileIcon : QStyle::SP_DirIcon));
+        node->setIcon(0, leafKind ? fileIcon : dirIcon);
     }
     Rows->Close();
     if (TreeView->topLevelItemCount() > 0)

@@ -35,9 +35,19 @@ void ResetDataSet(TClientDataSet* ds)
 int ExecSQLInto(TClientDataSet* ds, const QString& sql)
 {
     ResetDataSet(ds);
+    // The rows come back right behind the query's answer, without a round trip of their own; a
+    // failed query leaves them untaken.
+    TSocketConnection* link = DataModule1 && ds->RemoteServer == DataModule1->ComConnect && !ds->ProviderName.isEmpty()
+        ? ds->RemoteServer
+        : nullptr;
+    if (link)
+        link->FetchBehindNextCall(disp::ExecSQL, ds->ProviderName, ds->FirstPacketRows());
     const int result = ExecSQLOnly(sql);
-    if (result < 0)
+    if (result < 0) {
+        if (link)
+            link->ForgetFetchBehind();
         return result;
+    }
     return DataModule1->TryOpen(ds) ? result : -2;
 }
 

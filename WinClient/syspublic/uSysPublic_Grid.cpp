@@ -33,7 +33,17 @@ void FillTreeSum(TStringExGridCore* grid, const TreeSumSpec& spec,
     const bool wares = spec.kind == QLatin1Char('P');
     int i = 0;
     RowReader row;
-    auto text = [&](const char* f) { return row(QLatin1String(f)).toString(); };
+    auto text = [&](const QString& f) { return row(f).toString(); };
+    // The names are made once: a name made for each of a hundred thousand rows costs as much as
+    // the value read.
+    static const QString head[] = {QStringLiteral("CodeName"), QStringLiteral("LongName"), QStringLiteral("SelfID"),
+                                   QStringLiteral("ParentIndexID"), QStringLiteral("NodeSum"), QStringLiteral("ParentID")};
+    static const QString wareFields[] = {QStringLiteral("unit1"),         QStringLiteral("unit2"),       QStringLiteral("standard"),
+                                         QStringLiteral("WareType"),      QStringLiteral("ProducingArea"), QStringLiteral("Manufacture"),
+                                         QStringLiteral("unitRate1"),     QStringLiteral("CostingMode"), QStringLiteral("BarCode"),
+                                         QStringLiteral("PriceRetail"),   QStringLiteral("IntoPrice")};
+    static const QString staffFields[] = {QStringLiteral("WageAccount"), QStringLiteral("BranchName"), QStringLiteral("SaleBounty"),
+                                          QStringLiteral("Abdicate")};
     while (nextTreeRow(row)) {
         if (staff && spec.staffFilter == 1 && row(QStringLiteral("Abdicate")).toInt() != 0)
             continue;
@@ -44,33 +54,39 @@ void FillTreeSum(TStringExGridCore* grid, const TreeSumSpec& spec,
         ++i;
         if (i >= grid->RowCount())
             grid->SetRowCount(i + 1);
-        const QStringList common{QString::number(i), text("CodeName"), text("LongName"), text("SelfID"),
-                                 text("ParentIndexID"), text("NodeSum"), text("ParentID")};
-        for (int c = 0; c < common.size(); ++c)
-            grid->SetCells(c, i, common[c]);
+        // The row is written whole: the grid was emptied, and it is not shown while it fills.
+        std::vector<QString> cells;
+        cells.reserve(18);
+        cells.push_back(QString::number(i));
+        for (const QString& f : head)
+            cells.push_back(text(f));
         const int index = row(QStringLiteral("IndexID")).toInt();
         if (index >= 0 && size_t(index) < map.size())
             map[size_t(index)] = i;
         if (wares) {
-            const char* fields[] = {"unit1", "unit2", "standard", "WareType", "ProducingArea", "Manufacture",
-                                    "unitRate1", "CostingMode", "BarCode", "PriceRetail", "IntoPrice"};
-            for (int k = 0; k < 11; ++k)
-                grid->SetCells(7 + k, i, text(fields[k]));
+            for (const QString& f : wareFields)
+                cells.push_back(text(f));
         } else if (staff) {
-            const char* fields[] = {"WageAccount", "BranchName", "SaleBounty", "Abdicate"};
-            for (int k = 0; k < 4; ++k)
-                grid->SetCells(8 + k, i, text(fields[k]));
+            cells.emplace_back();
+            for (const QString& f : staffFields)
+                cells.push_back(text(f));
         }
+        grid->SetRowTexts(i, std::move(cells));
     }
+    const int sums = std::max(0, std::min(spec.sumCount, int(spec.sumFields.size())));
+    std::vector<double> values(size_t(sums), 0.0);
     while (nextDataRow(row)) {
         int v = rowOf(row(QStringLiteral("IndexID")).toInt());
         if (staff && spec.dataHasBasicWage && v > 0)
             grid->SetCells(7, v, row(QStringLiteral("BasicWage")).toString());
+        // The row's figures are read once, then added at each level up.
+        if (v > 0)
+            for (int k = 1; k <= sums; ++k)
+                values[size_t(k - 1)] = StrToFloatDef0(row(spec.sumFields[k - 1]).toString());
         int prev = 0;
         while (v > 0 && v != prev) {
-            for (int k = 1; k <= spec.sumCount && k <= spec.sumFields.size(); ++k) {
-                const double sum = StrToFloatDef0(grid->Cells(17 + k, v))
-                    + StrToFloatDef0(row(spec.sumFields[k - 1]).toString());
+            for (int k = 1; k <= sums; ++k) {
+                const double sum = StrToFloatDef0(grid->Cells(17 + k, v)) + values[size_t(k - 1)];
                 grid->SetCells(17 + k, v, RoundToKindStr(0, sum));
             }
             prev = v;

@@ -145,6 +145,89 @@ TEST_F(DataModuleTest, LongResultsArriveWholeInParts)
     check("after the failure");
 }
 
+// A fetch sent right behind a query: its rows are on the client once the query's answer is, the
+// same rows in the same order as a fetch after the answer gives, in packets too; they are taken
+// only by the fetch they stand for, and a call between, another provider or a failed query leaves
+// them untaken, so nothing stale is ever shown and the next fetch asks the server again.
+TEST_F(DataModuleTest, AFetchSentBehindAQueryBringsItsRowsWithTheAnswer)
+{
+    connectAndLogin();
+    TSocketConnection* link = dm->ComConnect;
+    TClientDataSet* ds = dm->QueryDataSet;
+    ds->RemoteServer = link;
+    auto names = [&] {
+        QStringList out;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            out << ds->FieldByName(QStringLiteral("LongName"))->AsString();
+        return out;
+    };
+    const QString select = QStringLiteral("SELECT SelfID, LongName FROM Ware ORDER BY SelfID");
+    const QStringList all{QStringLiteral("机油"), QStringLiteral("轮胎"), QStringLiteral("雨刷")};
+
+    // Every row, then a first packet and the rest.
+    link->FetchBehindNextCall(disp::ExecSQL, ds->ProviderName, ds->FirstPacketRows());
+    ASSERT_EQ(execSQL(select), 0);
+    ds->Open();
+    EXPECT_EQ(names(), all);
+    ds->Close();
+    ds->PacketRecords = 2;
+    link->FetchBehindNextCall(disp::ExecSQL, ds->ProviderName, ds->FirstPacketRows());
+    ASSERT_EQ(execSQL(select), 0);
+    ds->Open();
+    EXPECT_EQ(ds->RecordCount(), 2);
+    EXPECT_FALSE(ds->AllFetched());
+    ds->FetchAll();
+    EXPECT_EQ(names(), all);
+    ds->Close();
+    ds->PacketRecords = -1;
+
+    // The rows are here with the answer: the fetch works with the server gone.
+    link->FetchBehindNextCall(disp::ExecSQL, ds->ProviderName, 0);
+    ASSERT_EQ(execSQL(QStringLiteral("SELECT SelfID, LongName FROM Ware WHERE SelfID = '00002'")), 0);
+    server.stop();
+    ds->Open();
+    EXPECT_EQ(names(), QStringList{QStringLiteral("轮胎")});
+    ds->Close();
+    ASSERT_TRUE(server.start());
+    connectAndLogin();
+    link = dm->ComConnect;
+    ds->RemoteServer = link;
+
+    // A request for another method is not sent, and rows fetched behind a query but not taken at
+    // once go: either way the next call takes the request away and the fetch after it asks the
+    // server again.
+    for (const int method : {int(disp::GetClassPath), int(disp::ExecSQL)}) {
+        link->FetchBehindNextCall(method, ds->ProviderName, 0);
+        ASSERT_EQ(execSQL(select), 0);
+        ASSERT_EQ(execSQL(QStringLiteral("SELECT LongName FROM Store")), 0);
+        ds->Open();
+        EXPECT_EQ(names(), QStringList{QStringLiteral("总仓")}) << method;
+        ds->Close();
+    }
+
+    // A query that fails prepares nothing to show, behind it or not; the next query's rows are
+    // its own.
+    link->FetchBehindNextCall(disp::ExecSQL, ds->ProviderName, 0);
+    EXPECT_EQ(execSQL(QStringLiteral("SELECT FROM nowhere")), -2);
+    link->ForgetFetchBehind();
+    ASSERT_EQ(execSQL(select), 0);
+    ds->Open();
+    EXPECT_EQ(names(), all);
+    ds->Close();
+
+    // A fault answering the call: the fetch behind it is read and thrown away, the connection
+    // stays in step.
+    link->FetchBehindNextCall(disp::GetClassPath, ds->ProviderName, 0);
+    QString path;
+    int result = -9;
+    EXPECT_FALSE(dm->TryCall(disp::GetClassPath, QStringLiteral("99999"), QStringLiteral("00000"), QStringLiteral("P"),
+                             QStringLiteral("00001"), Var(path), Var(result)));
+    EXPECT_TRUE(link->Connected());
+    ASSERT_EQ(execSQL(QStringLiteral("SELECT LongName FROM Store")), 0);
+    ds->Open();
+    EXPECT_EQ(names(), QStringList{QStringLiteral("总仓")});
+}
+
 TEST_F(DataModuleTest, ReconnectLoopAgainstAStoppedServer)
 {
     connectAndLogin();

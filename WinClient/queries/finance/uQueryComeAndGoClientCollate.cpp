@@ -236,14 +236,23 @@ int TfrmQueryComeAndGoClientCollate::LoadCollateRows(const QString& AClientID, b
             it = fields.insert(n, SubDataSet->FindField(QString::fromLatin1(n)));
         return it.value();
     };
+    // A null reads as empty and as 0: each value is decoded once.
     auto text = [&](const char* n) {
         TField* f = field(n);
-        return f && !f->IsNull() ? f->AsString().trimmed() : QString();
+        return f ? f->AsString().trimmed() : QString();
     };
     auto number = [&](const char* n) {
         TField* f = field(n);
-        return f && !f->IsNull() ? f->AsFloat() : 0.0;
+        return f ? f->AsFloat() : 0.0;
     };
+    // Each line is written whole into the emptied grids, its cells at their columns' places.
+    TStringExGridCore* link = MainGrid->LinkGrid();
+    const int width = std::max(MainGrid->ColCount(), 0), linkWidth = link ? std::max(link->ColCount(), 0) : 0;
+    std::vector<int> at(cColumns, -1), linkAt(lColumns, -1);
+    for (int c = 0; c < cColumns; ++c)
+        at[size_t(c)] = MainGrid->IndexOfColID(c);
+    for (int c = 0; link && c < lColumns; ++c)
+        linkAt[size_t(c)] = link->IndexOfColID(c);
     int n = 0;
     for (active ? SubDataSet->First() : void(); active && !SubDataSet->Eof(); SubDataSet->Next()) {
         const QString account = text("AccountID");
@@ -253,43 +262,55 @@ int TfrmQueryComeAndGoClientCollate::LoadCollateRows(const QString& AClientID, b
             continue;
         ++n;
         const QString group = text("CurrentAccount") == QLatin1String("0") ? QString() : text("CurrentAccount");
-        const QString cells[] = {QString::number(n), text("DATE").left(10), text("NUMBER"), text("BillTypeName"), text("eLongName"),
-                                 text("bLongName"), text("FreightName"), text("InvoiceType"), text("InvoiceNo"), text("Summary"),
-                                 text("PCodeName"), text("PLongName"), text("Standard"), text("WareType"),
-                                 RoundToKindStr(1, std::fabs(number("Quantity"))), text("UnitName"), text("TaxPrice"),
-                                 amount(std::fabs(number("TaxSumTo"))), text("FigureLength"), text("FigureWidth"), text("FigureHeight"),
-                                 text("FigureColor"), text("FigureCustom1"), text("FigureCustom2"), text("ALongName")};
-        for (int c = 0; c < 25; ++c)
-            SetCell(c, n, cells[c]);
-        SetCell(cGroup, n, group);
-        SetCell(cMark, n, number("dInvoiceTag") == 1 ? QStringLiteral("√") : QString());
-        SetCell(cInvoiced, n, amount(number("InvoiceSumTo")));
-        SetCell(cMemo, n, text("Memo"));
-        SetCell(cBillSum, n, text("BillSumTo"));
-        SetLink(lBillID, n, text("BillID"));
-        SetLink(lBillType, n, QString::number(type));
-        SetLink(lTable, n, text("table").toLower());
-        SetLink(lStoredGroup, n, group);
-        SetLink(lDetailID, n, text("BillDetailID"));
-        SetLink(lMark, n, number("dInvoiceTag") == 1 ? QStringLiteral("1") : QString());
-        SetLink(lChanged, n, QStringLiteral("0"));
-        SetLink(lCanCheck, n, text("CanCheck"));
-        SetLink(lClientID, n, text("ClientID"));
-        SetLink(lOrientation, n, text("Orientation"));
-        SetLink(lAccountID, n, account);
+        std::vector<QString> c{QString::number(n), text("DATE").left(10), text("NUMBER"), text("BillTypeName"), text("eLongName"),
+                               text("bLongName"), text("FreightName"), text("InvoiceType"), text("InvoiceNo"), text("Summary"),
+                               text("PCodeName"), text("PLongName"), text("Standard"), text("WareType"),
+                               RoundToKindStr(1, std::fabs(number("Quantity"))), text("UnitName"), text("TaxPrice"),
+                               amount(std::fabs(number("TaxSumTo"))), text("FigureLength"), text("FigureWidth"), text("FigureHeight"),
+                               text("FigureColor"), text("FigureCustom1"), text("FigureCustom2"), text("ALongName")};
+        c.resize(cColumns);
+        c[cGroup] = group;
+        const bool marked = number("dInvoiceTag") == 1;
+        c[cMark] = marked ? QStringLiteral("√") : QString();
+        c[cInvoiced] = amount(number("InvoiceSumTo"));
+        c[cMemo] = text("Memo");
+        c[cBillSum] = text("BillSumTo");
         const double a = CollateSignedAmount(!text("PLongName").isEmpty(), number("Quantity"), type, account, number("TaxSumTo"));
-        SetCell(cIncrease, n, a > 0 ? amount(a) : QString());
-        SetCell(cDecrease, n, a > 0 ? QString() : amount(std::fabs(a)));
+        c[cIncrease] = a > 0 ? amount(a) : QString();
+        c[cDecrease] = a > 0 ? QString() : amount(std::fabs(a));
         QString state = reversed ? QStringLiteral("6") : QString();
         if (IsCollateInvoiceable(type)) {
             if (!reversed)
                 state = QStringLiteral("1");
             if (account == ACCOUNT_STOCK_GOODS_ID)
-                SetCell(cNotInvoiced, n,
-                        amount(std::fabs(StrToFloatDef0(Cell(cIncrease, n))) + std::fabs(StrToFloatDef0(Cell(cDecrease, n)))
-                               - std::fabs(StrToFloatDef0(Cell(cInvoiced, n)))));
+                c[cNotInvoiced] = amount(std::fabs(StrToFloatDef0(c[cIncrease])) + std::fabs(StrToFloatDef0(c[cDecrease]))
+                                         - std::fabs(StrToFloatDef0(c[cInvoiced])));
         }
-        SetLink(lState, n, state);
+        std::vector<QString> cells(static_cast<size_t>(width));
+        for (int k = 0; k < cColumns; ++k)
+            if (const int pos = at[size_t(k)]; pos >= 0 && pos < width)
+                cells[size_t(pos)] = std::move(c[size_t(k)]);
+        MainGrid->SetRowTexts(n, std::move(cells));
+        if (link) {
+            std::vector<QString> l(lColumns);
+            l[lBillID] = text("BillID");
+            l[lBillType] = QString::number(type);
+            l[lTable] = text("table").toLower();
+            l[lStoredGroup] = group;
+            l[lDetailID] = text("BillDetailID");
+            l[lMark] = marked ? QStringLiteral("1") : QString();
+            l[lChanged] = QStringLiteral("0");
+            l[lCanCheck] = text("CanCheck");
+            l[lClientID] = text("ClientID");
+            l[lOrientation] = text("Orientation");
+            l[lAccountID] = account;
+            l[lState] = state;
+            std::vector<QString> linkCells(static_cast<size_t>(linkWidth));
+            for (int k = 0; k < lColumns; ++k)
+                if (const int pos = linkAt[size_t(k)]; pos >= 0 && pos < linkWidth)
+                    linkCells[size_t(pos)] = std::move(l[size_t(k)]);
+            link->SetRowTexts(n, std::move(linkCells));
+        }
     }
     LineCount = n;
     CalcRunningBalance(ClientID, LineCount);

@@ -225,6 +225,10 @@ void TfrmQueryDetailAccountBook::FillBook()
     MemoDataSet->SetFiltered(true);
     QList<TBookRow> rows;
     QList<int> recNos;
+    if (MemoDataSet->Active()) {
+        rows.reserve(MemoDataSet->RecordCount());
+        recNos.reserve(MemoDataSet->RecordCount());
+    }
     const bool showAll = chkAll->isChecked() || Kind != QLatin1Char('B');
     // Each field is looked up by name once, not on every row.
     QHash<QString, TField*> fields;
@@ -232,8 +236,9 @@ void TfrmQueryDetailAccountBook::FillBook()
         auto it = fields.find(name);
         if (it == fields.end())
             it = fields.insert(name, MemoDataSet->FindField(name));
-        TField* f = it.value();
-        return f && !f->IsNull() ? f->Value() : QVariant();
+        // Decoded once; a null reads as no value.
+        const QVariant v = it.value() ? it.value()->Value() : QVariant();
+        return v.isNull() ? QVariant() : v;
     };
     auto wareName = [](const QString& id) {
         QString n;
@@ -263,10 +268,18 @@ void TfrmQueryDetailAccountBook::FillBook()
     }
     MainGrid->BeginUpdate();
     MainGrid->SetRowCount(std::max(28, int(rows.size()) + 1));
+    // Each row is written whole into the emptied grid, its cells at their columns' places.
+    const int width = std::max(MainGrid->ColCount(), 0);
+    std::vector<int> at(size_t(Layout.Columns.size()), -1);
+    for (int c = 0; c < Layout.Columns.size(); ++c)
+        at[size_t(c)] = MainGrid->IndexOfColID(c);
     for (int i = 0; i < rows.size(); ++i) {
         const int row = i + 1;
-        for (int c = 0; c < rows[i].Cells.size(); ++c)
-            MainGrid->SetCellByColID(c, row, rows[i].Cells[c]);
+        std::vector<QString> cells(static_cast<size_t>(width));
+        for (int c = 0; c < rows[i].Cells.size() && c < int(at.size()); ++c)
+            if (const int pos = at[size_t(c)]; pos >= 0 && pos < width)
+                cells[size_t(pos)] = rows[i].Cells[c];
+        MainGrid->SetRowTexts(row, std::move(cells));
         MainGrid->SetRowFont(row, TGridFont(MainGrid->Font(), rows[i].Red ? QColor(Qt::red) : QColor(Qt::black)));
         if (TStringExGridCore* l = MainGrid->LinkGrid()) {
             l->SetCellByColID(1, row, QString::number(recNos[i]));

@@ -291,6 +291,7 @@ TBookRow BookRow(const TBookLayout& L, int RowNo, const TBookField& Field, bool 
     r.BillType = Field(QStringLiteral("BILLTYPE")).toInt();
     const QString head[] = {QString::number(RowNo), text("DATE").left(10), text("NUMBER"), text("Memo")};
     QStringList& c = r.Cells;
+    c.reserve(std::max<qsizetype>(L.Columns.size(), 4));
     for (const QString& h : head)
         c << h;
     auto split = [&](double x) {

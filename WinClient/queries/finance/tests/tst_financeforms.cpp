@@ -239,6 +239,27 @@ TEST_F(FinanceForms, EveryBookKindGetsItsCaptionColumnsFirstRowAndBalance)
         bool empty = false; // the fixture gives the book no rows
     };
     const QString all = QStringLiteral("00000");
+    // After the shared fixture's bills, one posted bill (or till record) for each book the shared
+    // bills leave empty, each later in the month so the other books' first rows stay the fixture's:
+    //   03-20 XS-2 (115) C1 buys 1 at 30, below the average cost of 50: the loss book
+    //   03-21 XS-3 (115) C1 buys 1 at 120, sent by a carrier: the carrier book
+    //   03-22 LS-1 (117) the till sells 2 at 40: the retail book
+    //   03-23 JC-1 (164) 2 lent to C1: the borrow/lend book of lent goods
+    //   03-24 WX-1 (167) C1 brings 1 for repair: the repair book
+    //   03-25 WT-1 (151) 2 consigned out to C1: the consigned-out book
+    //   03-26 ST-1 (155) S1 consigns 5 at 40 to us: the consigned-in books (R and N)
+    //   03-27 PZ-1 (181) a voucher moving 60 from cash to goods sent to C1: the goods-sent book
+    server.sql(QStringLiteral("INSERT INTO AAAAACL (SelfID, ParentID, CodeName, LongName) VALUES ('00001', '00000', 'L1', '顺路物流')"));
+    post(115, QStringLiteral("2024-03-20"), QStringLiteral("XS-2"), fx.c1, {{1, 30}});
+    testkit::postFinanceBill(server.databaseFile(), fx, 115, QStringLiteral("2024-03-21"), QStringLiteral("XS-3"), fx.c1, {{1, 120}}, 0, 0,
+                             false, QStringLiteral("00001"));
+    testkit::storeFinanceRetail(server.databaseFile(), fx, QStringLiteral("2024-03-22"), QStringLiteral("LS-1"), {{2, 80}});
+    post(164, QStringLiteral("2024-03-23"), QStringLiteral("JC-1"), fx.c1, {{2, 100}});
+    post(167, QStringLiteral("2024-03-24"), QStringLiteral("WX-1"), fx.c1, {{1, 0}});
+    post(151, QStringLiteral("2024-03-25"), QStringLiteral("WT-1"), fx.c1, {{2, 160}});
+    post(155, QStringLiteral("2024-03-26"), QStringLiteral("ST-1"), fx.s1, {{5, 200}});
+    testkit::postFinanceVoucher(server.databaseFile(), fx, QStringLiteral("2024-03-27"), QStringLiteral("PZ-1"),
+                                {{QStringLiteral("0000100009"), fx.c1, 60}, {QStringLiteral("0000100003"), {}, -60}});
     const QList<Case> cases{
         {'A', "0000100001", {}, {}, {}, {}, 0, "记账科目明细账", 7, {{2, "JH-1"}, {4, "500"}, {6, "500"}}, "0"},
         {'B', "0000100005", {}, fx.c1, {}, {}, 1, "应收明细账本", 8, {{2, "XS-1"}, {7, "190"}}, "0"},
@@ -251,20 +272,20 @@ TEST_F(FinanceForms, EveryBookKindGetsItsCaptionColumnsFirstRowAndBalance)
         {'S', "0000300001", fx.ware, {}, {}, {}, 0, "商品销售明细账", 20, {{2, "XS-1"}, {15, "3"}, {17, "100"}, {19, "300"}}, {}},
         {'I', "0000200001", fx.ware, {}, {}, {}, 0, "商品进货明细账", 20, {{2, "JH-1"}, {15, "10"}, {17, "50"}, {19, "500"}}, {}},
         {'2', "0000100001", fx.ware, {}, {}, {}, 0, "商品库存变动明细账", 20, {{13, "10"}, {18, "500"}}, {}},
-        {'0', "0000300001", fx.ware, {}, {}, {}, 0, "销售亏损明细账", 20, {}, {}, true},
-        {'Y', "0000300001", fx.ware, {}, {}, {}, 0, "代收货款明细账", 20, {}, {}, true},
-        {'Q', "0000300001", fx.ware, {}, {}, {}, 0, "商品零售明细账", 20, {}, {}, true},
-        {'L', "0000100001", fx.ware, fx.c1, {}, "9999999999", 0, "借进借出商品明细账", 13, {}, "0", true},
-        {'X', "0000100001", fx.ware, {}, {}, {}, 0, "维修商品明细账", 13, {}, "0", true},
+        {'0', "0000300001", fx.ware, {}, {}, {}, 0, "销售亏损明细账", 20, {{2, "XS-2"}, {15, "1"}, {17, "30"}, {19, "30"}}, {}},
+        {'Y', "0000300001", fx.ware, {}, {}, {}, 0, "代收货款明细账", 20, {{2, "XS-3"}, {15, "1"}, {19, "120"}}, {}},
+        {'Q', "0000300001", fx.ware, {}, {}, {}, 0, "商品零售明细账", 20, {{2, "LS-1"}, {15, "2"}, {17, "40"}, {19, "80"}}, {}},
+        {'L', "0000100001", fx.ware, fx.c1, {}, "9999999999", 0, "借进借出商品明细账", 13, {{2, "JC-1"}, {4, "甲客户"}, {7, "2"}, {11, "2"}}, "0"},
+        {'X', "0000100001", fx.ware, {}, {}, {}, 0, "维修商品明细账", 13, {{2, "WX-1"}, {4, "甲客户"}, {7, "1"}, {11, "1"}}, "0"},
         {'Z', {}, fx.ware, {}, {}, {}, 114, "销售订货明细账", 20, {}, {}, true},
         {'D', {}, {}, {}, {}, {}, 0, {}, 8, {{2, "XS-1"}, {5, "3"}, {7, "300"}}, {}},
         {'g', "00004", {}, {}, fx.staff, {}, 0, {}, 8, {{2, "XS-1"}}, {}},
-        {'N', {}, {}, fx.c1, {}, {}, 0, {}, 6, {}, {}, true},
+        {'N', {}, {}, fx.s1, {}, {}, 0, {}, 6, {{2, "ST-1"}, {4, ""}, {5, "200"}}, {}},
         {'F', {}, {}, fx.c1, {}, {}, 0, {}, 8, {{3, "XS-1"}, {4, "甲客户"}, {5, "300"}, {6, "10"}, {7, "290"}}, {}},
         {'M', {}, {}, {}, fx.staff, {}, 0, {}, 8, {{4, "张三"}, {6, "10"}}, {}},
-        {'C', {}, {}, fx.c1, {}, {}, 0, {}, 7, {}, "0", true},
-        {'W', {}, {}, fx.c1, {}, {}, 0, {}, 8, {}, "0", true},
-        {'R', {}, {}, fx.c1, {}, {}, 0, {}, 8, {}, "0", true},
+        {'C', {}, {}, fx.c1, {}, {}, 0, {}, 7, {{2, "PZ-1"}, {4, "60"}, {6, "60"}}, "0"},
+        {'W', {}, {}, fx.c1, {}, {}, 0, {}, 8, {{2, "WT-1"}, {4, "钢笔"}, {5, "100"}, {7, "100"}}, "0"},
+        {'R', {}, {}, fx.s1, {}, {}, 0, {}, 8, {{2, "ST-1"}, {4, "钢笔"}, {5, "200"}, {7, "200"}}, "0"},
         {'K', {}, {}, {}, {}, {}, 0, {}, 1, {}, {}, true},
     };
     for (const Case& k : cases) {
