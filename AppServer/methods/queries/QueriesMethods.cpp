@@ -15,6 +15,7 @@ void registerFinanceBookMethods(MethodRegistry& r);
 void registerOrderStockMethods(MethodRegistry& r);
 void registerSalesStatisticsMethods(MethodRegistry& r);
 void registerWarningMethods(MethodRegistry& r);
+void registerOffAccountStockMethods(MethodRegistry& r);
 
 void registerQueriesMethods(MethodRegistry& r)
 {
@@ -30,6 +31,7 @@ void registerQueriesMethods(MethodRegistry& r)
     registerOrderStockMethods(r);
     registerSalesStatisticsMethods(r);
     registerWarningMethods(r);
+    registerOffAccountStockMethods(r);
 }
 
 } // namespace tarvo
