@@ -9,6 +9,7 @@
 #include "uQueryWareInfoPositionEquip.h"
 #include "uQueryWareSelAndBuyChangeList.h"
 #include "uQueryWareStockBlock.h"
+#include "uQueryWareStockBorrow.h"
 #include "uQueryStockWarning.h"
 #include "uQueryUnWarnDetail.h"
 #include "uQueryWarningBookList.h"
@@ -25,6 +26,11 @@ QString text(const QVariantList& a, int i)
 
 void InstallQueriesStock()
 {
+    // (module, lent/borrowed code, opening 1 or current 0, ware id of a bill row or none).
+    SetEntryProc(QStringLiteral("ShowQueryWareStockBorrow"), [](const QVariantList& a) {
+        ShowQueryWareStockBorrow(a.value(0, 427).toInt(), text(a, 1), a.value(2).toInt() != 0, text(a, 3));
+        return QVariant();
+    });
     // (module, all stores, mode 'K' or 'H', ware id, code text, name text).
     SetEntryProc(QStringLiteral("ShowQueryStockWare"), [](const QVariantList& a) {
         const QString mode = text(a, 2).trimmed();
