@@ -82,6 +82,12 @@ QString movePriceWithSettled(const ConsignKind& k)
         .arg(k.reprice);
 }
 
+// A ware row's four units, which the forms' unit switch reads.
+const QString kUnitColumns = QStringLiteral(
+    "T.UnitName0, 1.0 AS UnitRate0, COALESCE(U1.UnitName, '') AS UnitName1, COALESCE(U1.UnitRate, 0) AS UnitRate1, "
+    "COALESCE(U2.UnitName, '') AS UnitName2, COALESCE(U2.UnitRate, 0) AS UnitRate2, COALESCE(U3.UnitName, '') AS UnitName3, "
+    "COALESCE(U3.UnitRate, 0) AS UnitRate3");
+
 bool validClient(const QString& client) { return client.isEmpty() || engine::isRecordId(client); }
 
 bool isDate(const QString& d) { return QDate::fromString(d.left(10), QStringLiteral("yyyy-MM-dd")).isValid(); }
@@ -164,8 +170,10 @@ void queryConsignmentStockStatus(MethodCall& c)
         spec.leafFigures.text = QStringLiteral("SELECT '' AS SelfID, 0 AS 数量, 0 AS 参考数量, 0 AS 结算金额, 0 AS 成本金额 WHERE 0");
     }
     spec.columns = QStringLiteral("COALESCE((SELECT LongName FROM AAAAABY WHERE SelfID = '%1'), '') AS ClientName, T.Standard, T.WareType, "
-                                  "T.ProducingArea, T.UnitName0 AS UnitName, T.UnitName0")
-                       .arg(QString(client).replace(QLatin1Char('\''), QString()));
+                                  "T.ProducingArea, T.UnitName0 AS UnitName, ")
+                       .arg(QString(client).replace(QLatin1Char('\''), QString()))
+        + kUnitColumns;
+    spec.joins = engine::kWareUnitJoins;
     spec.recordOperator = actingOperator(c);
     spec.serviceWares = false;
     int rows = 0;

@@ -89,7 +89,7 @@ TEST(Census, EveryEntryCalledByNameIsInstalledOrOwnedByASubsystemNotBuilt)
     // Left unset until the subsystem that owns them is built; their callers say "not available".
     const QMap<QString, QStringList> notBuilt{
         {QStringLiteral("queries/stock"),
-         {QStringLiteral("ShowClientAllotAndBackChangeList"), QStringLiteral("ShowQueryConsignmentStock"), QStringLiteral("ShowQueryMonthAccountBookInfo"), QStringLiteral("ShowQueryStockReplace"), QStringLiteral("ShowQueryBuyAndSaleDayStat"), QStringLiteral("ShowQueryEntrustSelClient"), QStringLiteral("ShowQueryWarePeriodManage")}},
+         {QStringLiteral("ShowClientAllotAndBackChangeList"), QStringLiteral("ShowQueryMonthAccountBookInfo"), QStringLiteral("ShowQueryBuyAndSaleDayStat"), QStringLiteral("ShowQueryWarePeriodManage")}},
         {QStringLiteral("opening balances"),
          {QStringLiteral("ShowWareStockReplace"), QStringLiteral("ShowQueryAccountSubject")}},
         {QStringLiteral("queries/sales"),

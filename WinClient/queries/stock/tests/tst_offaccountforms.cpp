@@ -11,7 +11,12 @@
 #include "MainWindow.h"
 #include "TempHome.h"
 #include "TestServer.h"
+#include "RawClient.h"
 #include "uBillInitLendBorrowBill.h"
+#include "uOffAccountLedgers.h"
+#include "uQueryConsignmentStock.h"
+#include "uQueryOutAccountStockChecked.h"
+#include "uQueryStockReplace.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uQueryWareStockBorrow.h"
@@ -22,6 +27,8 @@
 #include "uSysIdentity.h"
 #include "uToolbarItems.h"
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -280,6 +287,174 @@ TEST_F(OffAccountForms, OpeningLentGoodsEnteredChangedDeletedAndOpened)
     lent->ChangeRecord();
     EXPECT_TRUE(asked().contains(QStringLiteral("系统期初建账已经完成，不能再修改期初了！")));
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT SumTo FROM tv_partner_stock_init WHERE WareID = '00001'")).toDouble(), 120);
+}
+
+// Consigned-out goods and collect-and-pay goods, posted through the server: the stock form per
+// ware and class (every level at once, the base walks them) with its partner filter, the partner
+// sums, the ledger with its balance before the range, the count sheets full and partial; the
+// collect-and-pay form's levels and its type box.
+TEST_F(OffAccountForms, ConsignedAndCollectAndPayGoodsFromPostedBills)
+{
+    server.sql(QStringLiteral(
+        "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+        "INSERT INTO AAAAABY (SelfID, ParentID, LongName, CodeName, NodeSum, Deleted) VALUES ('00002', '00000', '乙客户', 'C2', 0, 0);"
+        "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('00002', '00000', '二号仓');"
+        "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, NodeSum, UnitName0, Deleted) VALUES "
+        "('00009', '00000', 'G', '灯具类', 2, '', 0), ('0000900001', '00009', 'G1', '吊灯', 0, '盏', 0), "
+        "('0000900002', '00009', 'G2', '壁灯', 0, '盏', 0);"
+        "INSERT INTO AAAAADM (SelfID, ParentID, LongName, NEGATIVE) VALUES ('00011', '00000', '代管仓', 0), ('00012', '00000', '代收仓', 0)"));
+    testkit::RawClient raw(server.port());
+    raw.openSet(server.accountSet());
+    int next = 700;
+    auto post = [&](const char* date, int type, const char* client, const char* store, const char* ware, double q, double tax) {
+        const int id = ++next * 10;
+        server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID, Number) VALUES "
+                                  "(%1, %2, 1, '%3', '%4', '%5', '%6', 'N%1');"
+                                  "INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, Orientation, StockID) "
+                                  "VALUES (%1 + 1, %1, %2, '%7', %8, %9, %9, 1001, '%5')")
+                       .arg(id)
+                       .arg(type)
+                       .arg(QLatin1String(date), QLatin1String(client), QLatin1String(store), GetCompanyID(), QLatin1String(ware))
+                       .arg(q)
+                       .arg(tax));
+        const int r = raw.call(disp::PostSavedBill, {QStringLiteral("00000"), GetCompanyID(), QStringLiteral("MV"), id, type, 0, 0, -9, QString(),
+                                                     QString(), QString(), QString()})
+                          .answer.args.value(7)
+                          .toInt();
+        EXPECT_EQ(r, 0) << type << " " << date;
+    };
+    post("2024-01-05", 131, "00001", "00001", "0000900001", 10, 500);
+    post("2024-01-05", 131, "00001", "00002", "0000900002", 10, 300);
+    post("2024-02-01", 151, "00001", "00001", "0000900001", 4, 400);
+    post("2024-02-03", 151, "00002", "00002", "0000900002", 2, 100);
+    post("2024-02-10", 153, "00001", "00001", "0000900001", 1, 100);
+    post("2024-02-01", 139, "00001", "00011", "0000900001", 5, 0);
+    post("2024-02-05", 140, "00001", "00011", "0000900001", 2, 0);
+    post("2024-02-06", 139, "00002", "00012", "0000900002", 7, 0);
+
+    // Consigned out, beside the consigned-in stock.
+    RunEntryProc(QStringLiteral("ShowQueryConsignmentStock"), {450, 5}, QStringLiteral("受托库存状况"));
+    seam::takeAsked();
+    RunEntryProc(QStringLiteral("ShowQueryConsignmentStock"), {449, 1}, QStringLiteral("委托库存状况"));
+    QList<TfrmQueryConsignmentStock*> stocks = windows<TfrmQueryConsignmentStock>();
+    TfrmQueryConsignmentStock* out = nullptr;
+    for (TfrmQueryConsignmentStock* f : stocks)
+        if (f->Kind == 1)
+            out = f;
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->FormTitle, QStringLiteral("委托代销库存状况"));
+    auto shown = [](TfrmBaseQueryForm* f, int nameCol, int qtyCol) {
+        QStringList rows;
+        TStringExGrid* g = f->MainGrid;
+        for (int r = 1; r < g->RowCount() && !g->GetCellByColID(0, r).trimmed().isEmpty(); ++r)
+            rows << g->GetCellByColID(nameCol, r).trimmed() + QLatin1Char('=') + QString::number(g->GetCellByColID(qtyCol, r).toDouble());
+        return rows;
+    };
+    using S = TfrmQueryConsignmentStock;
+    EXPECT_TRUE(shown(out, S::cName, S::cQuantity).contains(QStringLiteral("灯具类=5"))) << shown(out, S::cName, S::cQuantity).join(u' ').toStdString();
+    // Down into the class: its wares at their own figures (4 - 1 sent and back, 2 sent).
+    for (int r = 1; r < out->MainGrid->RowCount(); ++r)
+        if (out->MainGrid->GetCellByColID(S::cName, r).trimmed() == QStringLiteral("灯具类"))
+            out->MainGrid->SetRow(r);
+    out->TreeDown();
+    QApplication::processEvents();
+    EXPECT_EQ(shown(out, S::cName, S::cQuantity), (QStringList{QStringLiteral("吊灯=3"), QStringLiteral("壁灯=2")}));
+    const QString settle = out->MainGrid->GetCellByColID(S::cSettle, 1);
+    EXPECT_DOUBLE_EQ(settle.toDouble(), 300) << "3 at the 100 they were sent at";
+    shoot(out, "consignment");
+
+    // The count sheet, partial on the class.
+    seam::queueAnswer(QStringLiteral("partial"));
+    out->MainGrid->SetRow(1);
+    out->tbStock->trigger();
+    QApplication::processEvents();
+    const QList<TfrmQueryOutAccountStockChecked*> sheets = windows<TfrmQueryOutAccountStockChecked>();
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0]->Caption(), QStringLiteral("委托业务库存盘点表【吊灯】"));
+    EXPECT_EQ(shown(sheets[0], TfrmQueryOutAccountStockChecked::cName, TfrmQueryOutAccountStockChecked::cQuantity),
+              QStringList{QStringLiteral("吊灯=3")});
+    shoot(sheets[0], "countsheet");
+
+    // The ledger of the class from 2024-02-02: the balance before it is the 4 sent on the first.
+    ShowQueryConsignmentStockDetail(449, QStringLiteral("1"), QStringLiteral("00009"), QString(), QStringLiteral("2024-02-02"),
+                                    QStringLiteral("2024-02-28"), QStringLiteral("灯具类"), QString());
+    QApplication::processEvents();
+    const QList<TfrmQueryConsignmentStockDetail*> ledgers = windows<TfrmQueryConsignmentStockDetail>();
+    ASSERT_EQ(ledgers.size(), 1);
+    using L = TfrmQueryConsignmentStockDetail;
+    EXPECT_EQ(shown(ledgers[0], L::cName, L::cQuantity), (QStringList{QStringLiteral("壁灯=2"), QStringLiteral("吊灯=-1")}));
+    EXPECT_EQ(shown(ledgers[0], L::cName, L::cQtyBalance), (QStringList{QStringLiteral("壁灯=6"), QStringLiteral("吊灯=5")}));
+    EXPECT_EQ(ledgers[0]->lblBefore->text().toDouble(), 4);
+    shoot(ledgers[0], "ledger");
+
+    // The partners' sums.
+    RunEntryProc(QStringLiteral("ShowQueryEntrustSelClient"), {449, 1}, QStringLiteral("委托客户查询"));
+    const QList<TfrmQueryEntrustSelClient*> partners = windows<TfrmQueryEntrustSelClient>();
+    ASSERT_EQ(partners.size(), 1);
+    using P = TfrmQueryEntrustSelClient;
+    EXPECT_EQ(shown(partners[0], P::cName, P::cNotOut), (QStringList{QStringLiteral("甲客户=300"), QStringLiteral("乙客户=100")}));
+    shoot(partners[0], "partners");
+
+    // Collect and pay: the first type, then the second from the type box; the class opens down.
+    RunEntryProc(QStringLiteral("ShowQueryStockReplace"), {448, QStringLiteral("REPLACE")}, QStringLiteral("账外库存状况"));
+    const QList<TfrmQueryStockReplace*> replace = windows<TfrmQueryStockReplace>();
+    ASSERT_EQ(replace.size(), 1);
+    TfrmQueryStockReplace* r = replace[0];
+    using R = TfrmQueryStockReplace;
+    auto chooseType = [r](const QString& name) {
+        const int i = r->cmbType->findText(name);
+        ASSERT_GE(i, 0) << name.toStdString();
+        r->cmbType->setCurrentIndex(i);
+        emit r->cmbType->activated(i);
+        QApplication::processEvents();
+    };
+    EXPECT_GE(r->cmbType->count(), 2);
+    EXPECT_EQ(r->TypeID, r->TypeIDs.value(0)) << "the first type is loaded";
+    chooseType(QStringLiteral("代管仓"));
+    EXPECT_TRUE(shown(r, R::cName, R::cQuantity).contains(QStringLiteral("灯具类=3")));
+    for (int row = 1; row < r->MainGrid->RowCount(); ++row) {
+        const QString name = r->MainGrid->GetCellByColID(R::cName, row).trimmed();
+        if (name.isEmpty())
+            continue;
+        // A class shows " ↓" behind its number, a ware never.
+        EXPECT_EQ(r->MainGrid->GetCellByColID(R::cNo, row).endsWith(QStringLiteral(" ↓")), name == QStringLiteral("灯具类")) << name.toStdString();
+        if (name == QStringLiteral("灯具类"))
+            r->MainGrid->SetRow(row);
+    }
+    r->GoDown();
+    EXPECT_EQ(shown(r, R::cName, R::cQuantity), (QStringList{QStringLiteral("吊灯=3"), QStringLiteral("壁灯=0")}));
+    r->GoUp();
+    r->GoUp(); // at the root: nothing
+    EXPECT_EQ(r->Level, QStringLiteral("00000"));
+    chooseType(QStringLiteral("代收仓"));
+    EXPECT_EQ(ReplaceTypeName, QStringLiteral("代收仓"));
+    EXPECT_TRUE(shown(r, R::cName, R::cQuantity).contains(QStringLiteral("灯具类=7")));
+    shoot(r, "replace");
+    // The full count of the type.
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("full"));
+    r->tbStock->trigger();
+    QApplication::processEvents();
+    TfrmQueryOutAccountStockChecked* full = nullptr;
+    for (TfrmQueryOutAccountStockChecked* f : windows<TfrmQueryOutAccountStockChecked>())
+        if (f->Kind == 9)
+            full = f;
+    ASSERT_TRUE(full) << asked().join(u'|').toStdString();
+    EXPECT_EQ(shown(full, TfrmQueryOutAccountStockChecked::cName, TfrmQueryOutAccountStockChecked::cQuantity),
+              QStringList{QStringLiteral("壁灯=7")});
+    EXPECT_EQ(full->lblTypeName->text(), QStringLiteral("代收仓"));
+    // The off-account ledger of the first type's ware from 2024-02-03: 5 before, 2 out.
+    ReplaceTypeName = QStringLiteral("代管仓");
+    ASSERT_TRUE(ShowQueryInvoiceWareDetail(QStringLiteral("0000900001"), QStringLiteral("2024-02-03"), QStringLiteral("2024-02-28"), QString(), 9,
+                                           QString(), QStringLiteral("00011")));
+    const QList<TfrmQueryInvoiceWareDetail*> offLedgers = windows<TfrmQueryInvoiceWareDetail>();
+    ASSERT_EQ(offLedgers.size(), 1);
+    using O = TfrmQueryInvoiceWareDetail;
+    EXPECT_EQ(offLedgers[0]->lblBefore->text().toDouble(), 5);
+    EXPECT_EQ(offLedgers[0]->lblWare->text(), QStringLiteral("吊灯"));
+    EXPECT_EQ(shown(offLedgers[0], O::cName, O::cOut), QStringList{QStringLiteral("吊灯=2")});
+    EXPECT_EQ(shown(offLedgers[0], O::cName, O::cBalance), QStringList{QStringLiteral("吊灯=3")});
+    shoot(offLedgers[0], "offledger");
 }
 
 // A code outside the four opens nothing; an empty current list says so.
