@@ -419,4 +419,7 @@ TEST_F(OffAccountStock, OpeningLentRecordsSavedStagedRefusedAndOpened)
     EXPECT_EQ(c.result(disp::DeleteLendBorrowRecord, {kAdmin, kCo, QStringLiteral("CC001"), kW2, lent, -9}), -100);
     EXPECT_EQ(c.result(disp::CommitLendBorrowBatch, {kAdmin, kCo, QStringLiteral("CC001"), lent, batch, -9}), -100);
     EXPECT_EQ(recordsDigest(), opened);
+    // The repair goods' books are their codes: no account holds them.
+    for (const auto& [name, code] : {std::pair{"ACCOUNT_CLIENT_MAINTAIN_ID", "9999999996"}, std::pair{"ACCOUNT_BACK_MAINTAIN_ID", "9999999997"}})
+        EXPECT_EQ(c.call(disp::GetConstant, {kAdmin, kCo, QLatin1String(name), QString(), -9}).answer.args.value(3).toString(), QLatin1String(code));
 }
