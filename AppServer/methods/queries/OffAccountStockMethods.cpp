@@ -68,12 +68,11 @@ QString consignMovesFrom(const ConsignKind& k, const QString& company, const QSt
     return sql;
 }
 
-// The settled rows post to the sale and purchase tables: their amounts join from there.
-QString settledRowJoin()
+// The settled rows post to the sale (152) or purchase (156) rows: their amounts join from there.
+QString settledRowJoin(const ConsignKind& k)
 {
-    return QStringLiteral(" LEFT JOIN (SELECT BillID, BillDetailID, TaxSumTo FROM AAAAABB WHERE BillType = 152 UNION ALL "
-                          "SELECT BillID, BillDetailID, TaxSumTo FROM AAAAAAP WHERE BillType = 156) RS ON RS.BillID = M.BillID "
-                          "AND RS.BillDetailID = M.BillDetailID AND M.BillID > 0");
+    return QStringLiteral(" LEFT JOIN %1 RS ON RS.BillID = M.BillID AND RS.BillDetailID = M.BillDetailID AND M.BillID > 0")
+        .arg(k.settle == 152 ? QStringLiteral("AAAAABB") : QStringLiteral("AAAAAAP"));
 }
 
 QString movePriceWithSettled(const ConsignKind& k)
@@ -121,25 +120,26 @@ QString prefixCondition(const QString& column, const QString& prefix, QVariantLi
 // its opening at the opening bill's amount) and Cost (the holdings' value).
 QString outstandingPerWare(const ConsignKind& k, const QString& company, const QString& client, const QString& prefix, QVariantList& b)
 {
-    QString sent = QStringLiteral("SELECT S.HoldingID AS H, SUM(CASE WHEN M.BillType = ? OR M.BillID = 0 THEN M.Quantity ELSE 0 END) AS Q, "
-                                  "SUM(CASE WHEN M.BillType = ? AND M.BillID > 0 THEN sign(M.Quantity) * abs(COALESCE(R.TaxSumTo, 0)) "
-                                  "WHEN M.BillID = 0 THEN COALESCE((SELECT SUM(O.TaxSumTo) FROM tv_opening_consign O WHERE O.BillID > 0 "
-                                  "AND O.ClientID = S.ClientID AND O.WareID = S.WareID AND O.Kind = ?), M.SumTo) ELSE 0 END) AS T");
-    b << k.send << k.send << (k.send == 151 ? 1 : 5);
-    sent += consignMovesFrom(k, company, client, b);
-    sent += QStringLiteral(" GROUP BY S.HoldingID");
-    QString sql = QStringLiteral("SELECT S.WareID AS SelfID, SUM(S.Quantity) AS Quantity, SUM(S.ReferQuantity) AS ReferQuantity, "
-                                 "SUM(CASE WHEN X.Q > 0 THEN S.Quantity * X.T / X.Q ELSE 0 END) AS Settle, SUM(S.SumTo) AS Cost "
-                                 "FROM tv_partner_stock S LEFT JOIN (%1) X ON X.H = S.HoldingID WHERE S.Code = ?")
-                      .arg(sent);
-    b << k.code;
-    sql += engine::companyCondition(QStringLiteral("S.CompanyID"), company, b);
-    sql += prefixCondition(QStringLiteral("S.WareID"), prefix, b);
+    // One pass over the holdings and their moves: per holding what it keeps and what was sent.
+    QString holdings = QStringLiteral(
+        "SELECT S.WareID AS W, S.Quantity AS HQ, S.ReferQuantity AS HR, S.SumTo AS HS, "
+        "SUM(CASE WHEN M.BillType = ? OR M.BillID = 0 THEN M.Quantity ELSE 0 END) AS Q, "
+        "SUM(CASE WHEN M.BillType = ? AND M.BillID > 0 THEN sign(M.Quantity) * abs(COALESCE(R.TaxSumTo, 0)) "
+        "WHEN M.BillID = 0 THEN COALESCE((SELECT SUM(O.TaxSumTo) FROM tv_opening_consign O WHERE O.BillID > 0 "
+        "AND O.ClientID = S.ClientID AND O.WareID = S.WareID AND O.Kind = ?), M.SumTo) ELSE 0 END) AS T "
+        "FROM tv_partner_stock S LEFT JOIN tv_partner_move M ON M.HoldingID = S.HoldingID "
+        "LEFT JOIN AAAAAAT R ON R.BillID = M.BillID AND R.BillDetailID = M.BillDetailID AND M.BillID > 0 WHERE S.Code = ?");
+    b << k.send << k.send << (k.send == 151 ? 1 : 5) << k.code;
+    holdings += engine::companyCondition(QStringLiteral("S.CompanyID"), company, b);
+    holdings += prefixCondition(QStringLiteral("S.WareID"), prefix, b);
     if (!client.isEmpty()) {
-        sql += QStringLiteral(" AND S.ClientID = ?");
+        holdings += QStringLiteral(" AND S.ClientID = ?");
         b << client;
     }
-    return sql + QStringLiteral(" GROUP BY S.WareID");
+    holdings += QStringLiteral(" GROUP BY S.HoldingID");
+    return QStringLiteral("SELECT W AS SelfID, SUM(HQ) AS Quantity, SUM(HR) AS ReferQuantity, SUM(CASE WHEN Q > 0 THEN HQ * T / Q ELSE 0 END) "
+                          "AS Settle, SUM(HS) AS Cost FROM (%1) GROUP BY W")
+        .arg(holdings);
 }
 
 
@@ -218,7 +218,7 @@ void queryConsignmentClients(MethodCall& c)
                             .arg(k.reprice)
                             .arg(price);
         moves += consignMovesFrom(k, c.text(1), QString(), b);
-        moves.replace(QStringLiteral(" WHERE S.Code = ?"), settledRowJoin() + QStringLiteral(" WHERE S.Code = ?"));
+        moves.replace(QStringLiteral(" WHERE S.Code = ?"), settledRowJoin(k) + QStringLiteral(" WHERE S.Code = ?"));
         moves += QStringLiteral(" GROUP BY S.ClientID");
         // The openings: the rows of the opening consignment bills at their amounts.
         QString init = QStringLiteral("SELECT G.ClientID AS C, SUM(R.TaxSumTo) AS InitTax FROM AAAAAAT R JOIN AAAAABG G ON G.BillID = R.BillID "
@@ -268,7 +268,7 @@ void queryConsignmentStock(MethodCall& c)
                       .arg(movePriceWithSettled(k));
     QString movesFrom = consignMovesFrom(k, c.text(1), client, b);
     movesFrom.replace(QStringLiteral(" WHERE S.Code = ?"),
-                      settledRowJoin()
+                      settledRowJoin(k)
                           + QStringLiteral(" LEFT JOIN AAAAABG G ON G.BillID = M.BillID AND M.BillID > 0 JOIN AAAAAFT W ON W.SelfID = "
                                            "S.WareID LEFT JOIN AAAAABY P ON P.SelfID = S.ClientID WHERE S.Code = ?"));
     sql += movesFrom + prefixCondition(QStringLiteral("S.WareID"), prefix, b)
@@ -300,7 +300,7 @@ void getConsignmentBalance(MethodCall& c)
     QVariantList b;
     QString sql = QStringLiteral("SELECT SUM(M.Quantity), SUM(M.SumTo), SUM(%1)").arg(movePriceWithSettled(k));
     QString movesFrom = consignMovesFrom(k, c.text(1), client, b);
-    movesFrom.replace(QStringLiteral(" WHERE S.Code = ?"), settledRowJoin() + QStringLiteral(" WHERE S.Code = ?"));
+    movesFrom.replace(QStringLiteral(" WHERE S.Code = ?"), settledRowJoin(k) + QStringLiteral(" WHERE S.Code = ?"));
     sql += movesFrom + prefixCondition(QStringLiteral("S.WareID"), ware, b) + QStringLiteral(" AND substr(M.Date, 1, 10) <= ?");
     b << end.left(10);
     const auto r = db.rows(sql, b);
