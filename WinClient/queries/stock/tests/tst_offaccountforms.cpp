@@ -352,6 +352,12 @@ TEST_F(OffAccountForms, ConsignedAndCollectAndPayGoodsFromPostedBills)
     };
     using S = TfrmQueryConsignmentStock;
     EXPECT_TRUE(shown(out, S::cName, S::cQuantity).contains(QStringLiteral("灯具类=5"))) << shown(out, S::cName, S::cQuantity).join(u' ').toStdString();
+    // The show modes refilter without loading again.
+    out->cmbShowMode->setCurrentIndex(1);
+    EXPECT_EQ(shown(out, S::cName, S::cQuantity), QStringList{QStringLiteral("灯具类=5")});
+    out->cmbShowMode->setCurrentIndex(2);
+    EXPECT_EQ(shown(out, S::cName, S::cQuantity), (QStringList{QStringLiteral("电扇=0"), QStringLiteral("台灯=0"), QStringLiteral("手机=0")}));
+    out->cmbShowMode->setCurrentIndex(0);
     // Down into the class: its wares at their own figures (4 - 1 sent and back, 2 sent).
     for (int r = 1; r < out->MainGrid->RowCount(); ++r)
         if (out->MainGrid->GetCellByColID(S::cName, r).trimmed() == QStringLiteral("灯具类"))
@@ -455,6 +461,40 @@ TEST_F(OffAccountForms, ConsignedAndCollectAndPayGoodsFromPostedBills)
     EXPECT_EQ(shown(offLedgers[0], O::cName, O::cOut), QStringList{QStringLiteral("吊灯=2")});
     EXPECT_EQ(shown(offLedgers[0], O::cName, O::cBalance), QStringList{QStringLiteral("吊灯=3")});
     shoot(offLedgers[0], "offledger");
+}
+
+// A record of 10 for 3 units shown in the change box and confirmed untouched keeps its 10; a
+// refused change (a reference quantity on a ware that may not carry one) keeps the old record.
+TEST_F(OffAccountForms, AnUntouchedChangeKeepsTheAmountAndARefusedOneTheRecord)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET CostingMode = 1 WHERE SelfID = '00002';"
+                              "INSERT INTO tv_partner_stock_init (CompanyID, Code, ClientID, WareID, Quantity, ReferQuantity, SumTo, Price) VALUES "
+                              "('%1', '9999999999', '00001', '00001', 3, 0, 10, 3.3333), ('%1', '9999999999', '00001', '00002', 1, 0, 5, 5)")
+                   .arg(GetCompanyID()));
+    SysConfigCache[24] = true; // reference quantities shown
+    RunEntryProc(QStringLiteral("ShowQueryWareStockBorrow"), {407, kLent, 1}, QStringLiteral("期初借出商品"));
+    TfrmQueryWareStockBorrow* lent = list(kLent, true);
+    ASSERT_TRUE(lent);
+    ASSERT_TRUE(selectWare(lent, QStringLiteral("电扇")));
+    seam::queueAnswer(true);
+    lent->ChangeRecord();
+    QApplication::processEvents();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT SumTo FROM tv_partner_stock_init WHERE WareID = '00001'")).toDouble(), 10);
+    ASSERT_TRUE(selectWare(lent, QStringLiteral("台灯")));
+    seam::onAsk([](const seam::ModalRequest& r) {
+        if (auto* d = qobject_cast<TfrmEditModifyIniStock*>(r.extra.value(QStringLiteral("form")).value<QObject*>()))
+            d->Edit5->setText(QStringLiteral("2"));
+    });
+    seam::takeAsked();
+    seam::queueAnswer(true);
+    seam::queueAnswer(QStringLiteral("myok"));
+    lent->ChangeRecord();
+    QApplication::processEvents();
+    seam::onAsk(nullptr);
+    EXPECT_TRUE(asked().contains(QStringLiteral("此种商品不可以使用参考数量功能！")));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) || '/' || SUM(SumTo) FROM tv_partner_stock_init WHERE WareID = '00002'")).toString(),
+              QStringLiteral("1/5.0"));
+    SysConfigCache[24] = false;
 }
 
 // A code outside the four opens nothing; an empty current list says so.
