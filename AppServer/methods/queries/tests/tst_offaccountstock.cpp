@@ -423,3 +423,30 @@ TEST_F(OffAccountStock, OpeningLentRecordsSavedStagedRefusedAndOpened)
     for (const auto& [name, code] : {std::pair{"ACCOUNT_CLIENT_MAINTAIN_ID", "9999999996"}, std::pair{"ACCOUNT_BACK_MAINTAIN_ID", "9999999997"}})
         EXPECT_EQ(c.call(disp::GetConstant, {kAdmin, kCo, QLatin1String(name), QString(), -9}).answer.args.value(3).toString(), QLatin1String(code));
 }
+
+// Goods consigned out at the opening arrive as the opening bill: its amounts are the partner's
+// opening, and the holding is sent at them.
+TEST_F(OffAccountStock, TheOpeningConsignmentIsThePartnersOpening)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER'"));
+    ASSERT_EQ(c.result(disp::SaveOpeningEntrustRow, {kAdmin, kCo, kW1, QStringLiteral("CC001"), 2.0, 0.0, 180.0, QString(), QString(), QString(),
+                                                     QString(), QString(), 100.0, 1, 0.0, 180.0, QString(), -9}),
+              0);
+    ASSERT_EQ(c.result(disp::OpenBooks, {kAdmin, kCo, 2024, QStringLiteral("2024-01-01"), 1, -9}), 0);
+    post({"2024-01-05", 131, "CC001", "KK001", kW1, 10, 600});
+    post({"2024-02-01", 151, "CC001", "KK001", kW1, 2, 220});
+    const Answer clients = ask(disp::QueryConsignmentClients, {kAdmin, QString(), 1, -9});
+    const QVariantMap r = byId(clients.rows, QStringLiteral("CC001"));
+    const auto v = [&](const char* f) { return r.value(QString::fromLatin1(f).toLower()).toDouble(); };
+    EXPECT_DOUBLE_EQ(v("InitTaxSumTo"), 180);
+    EXPECT_DOUBLE_EQ(v("InitCostSumTo"), 100);
+    EXPECT_DOUBLE_EQ(v("SendTaxSumTo"), 220);
+    EXPECT_DOUBLE_EQ(v("NotCheckOutSumTo"), 400);
+    EXPECT_DOUBLE_EQ(v("NotCheckOutCostSumTo"), 220);
+    // 4 out, sent at 180 + 220 for 4: all of it at the sent amounts.
+    const Answer stock = ask(disp::QueryConsignmentStockStatus, {kAdmin, QString(), 1, QString(), -9});
+    const QVariantMap w = byId(stock.rows, kW1);
+    EXPECT_DOUBLE_EQ(w.value(QStringLiteral("数量")).toDouble(), 4);
+    EXPECT_DOUBLE_EQ(w.value(QStringLiteral("结算金额")).toDouble(), 400);
+    EXPECT_DOUBLE_EQ(w.value(QStringLiteral("成本金额")).toDouble(), 220);
+}
