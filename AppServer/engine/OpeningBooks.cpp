@@ -68,6 +68,13 @@ void openPartnerHoldings(Db& db, const QString& company, const QString& date)
         mv.date = date;
         move(db, mv);
     }
+    // The serials of the opening records go with them: lent goods' serials are at the partner,
+    // borrowed goods' carry the partner's mark.
+    db.run(QStringLiteral("INSERT INTO AAAACDT (SerialNo, WareID, StockID, CompanyID, ClientID, Memo, IndexID, StockType) "
+                          "SELECT U.SerialNo, U.WareID, U.StockID, CASE WHEN U.CompanyID = '' THEN ?1 ELSE U.CompanyID END, U.ClientID, "
+                          "U.Memo, U.IndexID, U.StockType FROM AAAACDU U WHERE NOT EXISTS (SELECT 1 FROM AAAACDT T WHERE "
+                          "T.SerialNo = U.SerialNo AND T.WareID = U.WareID AND T.StockID = U.StockID)"),
+           {company});
 }
 
 } // namespace
@@ -328,6 +335,12 @@ void followPartnerOpenings(Db& db, const QString& company)
         setCompanyOpening(db, co, QString::fromLatin1(account),
                           db.scalar(QStringLiteral("SELECT COALESCE(SUM(CostSumTo), 0) FROM tv_opening_consign WHERE CompanyID = ? AND Kind = ?"),
                                     {co, kind})
+                              .toDouble());
+    // Goods lent and borrowed: the sums of their opening records.
+    for (const auto& [account, code] : {std::pair{"0000100006", holding::kLent}, std::pair{"0000200002", holding::kBorrowed}})
+        setCompanyOpening(db, co, QString::fromLatin1(account),
+                          db.scalar(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM tv_partner_stock_init WHERE CompanyID = ? AND Code = ?"),
+                                    {co, code})
                               .toDouble());
 }
 

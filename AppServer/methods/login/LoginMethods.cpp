@@ -41,6 +41,8 @@ const QHash<QString, QString>& accountConstants()
         {"ACCOUNT_MAINTAIN_INCOME_ID", "000030000300004"}, {"ACCOUNT_SELL_COST_ID", "0000400001"},
         {"ACCOUNT_EXPENSE_SUM_ID", "0000400003"},      {"ACCOUNT_CONVEY_CHARGE_ID", "000040000300005"},
         {"ACCOUNT_PREFERENTIAL_ID", "000040000300006"}, {"ACCOUNT_GAIN_MARGIN_ID", "0000500002"},
+        // No account holds repair goods: their books are kept by their partner codes.
+        {"ACCOUNT_CLIENT_MAINTAIN_ID", "9999999996"},  {"ACCOUNT_BACK_MAINTAIN_ID", "9999999997"},
     };
     return ids;
 }

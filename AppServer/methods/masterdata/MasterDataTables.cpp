@@ -25,7 +25,7 @@ void registerMasterDataTableFunctions()
     } defs[] = {
         {"AAAAAMR", "AAAAABY"}, {"AAAAAMT", "AAAAACD"}, {"AAAAAMF", "AAAAAAC"}, {"AAAAAND", "AAAAADG"}, {"AAAAAMG", "AAAAAAJ"},
         {"AAAAAMQ", "AAAAABS"}, {"AAAAAMW", "AAAAACL"}, {"AAAAANN", "AAAAAEO"}, {"AAAAANV", "AAAAAFT"}, {"AAAAANU", "AAAAAFN"},
-        {"AAAACEW", "AAAAAAC"},
+        {"AAAACEW", "AAAAAAC"}, {"AAAAANG", "AAAAADM"},
     };
     for (const auto& d : defs) {
         const QString table = QLatin1String(d.table);

@@ -22,17 +22,14 @@ void prepareRows(MethodCall& c, const QString& sql, const QVariantList& binds, i
 
 // ---- ware figures --------------------------------------------------------------------
 
-// Bill types whose posted rows leave goods out on loan (164) or bring borrowed goods in (161);
-// the bills that return or settle them fill the rows' ToQuantity.
-constexpr int kLendOut = 164;
-constexpr int kBorrowIn = 161;
+// What is out on loan (code 9999999999) or borrowed in (9999999998) of a ware: the partner
+// holdings that posting keeps, the opening records included.
+const QString kLendOut = QStringLiteral("9999999999");
+const QString kBorrowIn = QStringLiteral("9999999998");
 
-double outstandingLoan(Db& db, int billType, const QString& ware)
+double outstandingLoan(Db& db, const QString& code, const QString& ware)
 {
-    return db.scalar(QStringLiteral("SELECT COALESCE(SUM(ABS(R.Quantity) - R.ToQuantity), 0) FROM AAAAAAT R JOIN AAAAABG B "
-                                    "ON B.BillID = R.BillID WHERE B.BillType = ? AND B.Draft = 2 AND B.Abolish <> 'T' "
-                                    "AND B.OldAbolish <> 'T' AND R.WareID = ?"),
-                     {billType, ware})
+    return db.scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM tv_partner_stock WHERE Code = ? AND WareID = ?"), {code, ware})
         .toDouble();
 }
 

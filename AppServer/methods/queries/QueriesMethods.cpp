@@ -17,6 +17,7 @@ void registerSalesStatisticsMethods(MethodRegistry& r);
 void registerSalesAnalysisMethods(MethodRegistry& r);
 void registerWarningMethods(MethodRegistry& r);
 void registerRetailStatMethods(MethodRegistry& r);
+void registerOffAccountStockMethods(MethodRegistry& r);
 
 void registerQueriesMethods(MethodRegistry& r)
 {
@@ -34,6 +35,7 @@ void registerQueriesMethods(MethodRegistry& r)
     registerRetailStatMethods(r);
     registerSalesAnalysisMethods(r);
     registerWarningMethods(r);
+    registerOffAccountStockMethods(r);
 }
 
 } // namespace tarvo

@@ -32,6 +32,7 @@ struct Case
     int expect = 0;        // the result of the call that succeeds
     int resultAt = -1;     // the result's position when out-values follow it
     int failure = -2;      // what a failed step may answer besides -2
+    QVariantList prepare = {}; // a call of the same session before the case: its number, then its arguments
 };
 
 // A call of count arguments: head, zeros, the result slot.
@@ -480,6 +481,19 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          "INSERT INTO tv_offbook_opening (CompanyID, ClientID, WareID, StockType, BlockNumber, Quantity) VALUES "
          "('00001', 'OC004', 'OW004', '00002', 'B1', 4), ('', 'OC005', 'OW004', '00002', '', 1)",
          {kAdmin, kAdmin, 2026, QStringLiteral("2026-01-01"), 1, -9}},
+        // The opening lent records: one stored by its code, one deleted, a staged batch committed.
+        {"SaveLendBorrowRecord", disp::SaveLendBorrowRecord,
+         "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"
+         "INSERT OR IGNORE INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('LW001', '00000', 'lent');"
+         "INSERT OR IGNORE INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('LC001', '00000', 'borrower')",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("LC001"), QStringLiteral("LW001"), 2.0, 0.0, QStringLiteral("10"),
+          QStringLiteral("9999999999"), QStringLiteral("5"), QString(), -9}},
+        {"DeleteLendBorrowRecord", disp::DeleteLendBorrowRecord, "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER'",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("LC001"), QStringLiteral("LW001"), QStringLiteral("9999999999"), -9}},
+        {"CommitLendBorrowBatch", disp::CommitLendBorrowBatch, "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER'",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("LC001"), QStringLiteral("9999999998"), QStringLiteral("77"), -9}, 0, -1, -2,
+         {disp::SaveLendBorrowRecord, kAdmin, QStringLiteral("00001"), QStringLiteral("LC001"), QStringLiteral("LW001"), 1.0, 0.0,
+          QStringLiteral("4"), QStringLiteral("77"), QStringLiteral("4"), QString(), -9}},
     };
 
     // Every method flagged Writes has its case here.
@@ -507,6 +521,8 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
     for (const Case& k : cases) {
         if (*k.setup)
             server.sql(QString::fromUtf8(k.setup));
+        if (!k.prepare.isEmpty())
+            c.call(k.prepare.first().toInt(), k.prepare.mid(1));
         bool succeeded = false;
         int failures = 0;
         for (int step = 1; step <= 1000 && !succeeded; ++step) {

@@ -9,6 +9,9 @@
 #include "uQueryWareInfoPositionEquip.h"
 #include "uQueryWareSelAndBuyChangeList.h"
 #include "uQueryWareStockBlock.h"
+#include "uQueryWareStockBorrow.h"
+#include "uQueryConsignmentStock.h"
+#include "uQueryStockReplace.h"
 #include "uQueryStockWarning.h"
 #include "uQueryUnWarnDetail.h"
 #include "uQueryWarningBookList.h"
@@ -25,6 +28,22 @@ QString text(const QVariantList& a, int i)
 
 void InstallQueriesStock()
 {
+    // (module, kind 1, 4 or 5, ware or partner id of a bill row or none).
+    SetEntryProc(QStringLiteral("ShowQueryConsignmentStock"), [](const QVariantList& a) {
+        return QVariant(ShowQueryConsignmentStock(a.value(0, 449).toInt(), a.value(1, 1).toInt(), text(a, 2)));
+    });
+    SetEntryProc(QStringLiteral("ShowQueryEntrustSelClient"), [](const QVariantList& a) {
+        return QVariant(ShowQueryEntrustSelClient(a.value(0, 449).toInt(), a.value(1, 1).toInt(), text(a, 2)));
+    });
+    // (module, kind code "REPLACE" or "EASY_USE").
+    SetEntryProc(QStringLiteral("ShowQueryStockReplace"), [](const QVariantList& a) {
+        return QVariant(ShowQueryStockReplace(a.value(0, 448).toInt(), text(a, 1)));
+    });
+    // (module, lent/borrowed code, opening 1 or current 0, ware id of a bill row or none).
+    SetEntryProc(QStringLiteral("ShowQueryWareStockBorrow"), [](const QVariantList& a) {
+        ShowQueryWareStockBorrow(a.value(0, 427).toInt(), text(a, 1), a.value(2).toInt() != 0, text(a, 3));
+        return QVariant();
+    });
     // (module, all stores, mode 'K' or 'H', ware id, code text, name text).
     SetEntryProc(QStringLiteral("ShowQueryStockWare"), [](const QVariantList& a) {
         const QString mode = text(a, 2).trimmed();

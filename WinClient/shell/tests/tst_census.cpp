@@ -89,9 +89,9 @@ TEST(Census, EveryEntryCalledByNameIsInstalledOrOwnedByASubsystemNotBuilt)
     // Left unset until the subsystem that owns them is built; their callers say "not available".
     const QMap<QString, QStringList> notBuilt{
         {QStringLiteral("queries/stock"),
-         {QStringLiteral("ShowClientAllotAndBackChangeList"), QStringLiteral("ShowQueryConsignmentStock"), QStringLiteral("ShowQueryMonthAccountBookInfo"), QStringLiteral("ShowQueryStockReplace"), QStringLiteral("ShowQueryBuyAndSaleDayStat"), QStringLiteral("ShowQueryEntrustSelClient"), QStringLiteral("ShowQueryWarePeriodManage")}},
+         {QStringLiteral("ShowClientAllotAndBackChangeList"), QStringLiteral("ShowQueryMonthAccountBookInfo"), QStringLiteral("ShowQueryBuyAndSaleDayStat"), QStringLiteral("ShowQueryWarePeriodManage")}},
         {QStringLiteral("opening balances"),
-         {QStringLiteral("ShowQueryWareStockBorrow"), QStringLiteral("ShowQueryAccountSubject")}},
+         {QStringLiteral("ShowQueryAccountSubject")}},
         {QStringLiteral("queries/sales"),
          {QStringLiteral("ShowConsultBillStat"), QStringLiteral("ShowQueryAreaSaleStat"), QStringLiteral("ShowQueryBillStatisticsList"), QStringLiteral("ShowQueryColorSizeSaleOrderBy"), QStringLiteral("ShowQueryComeAndGoAnaly"), QStringLiteral("ShowQueryComeClientReceiveAnalyse"), QStringLiteral("ShowQueryDeficientCost"), QStringLiteral("ShowQueryDepSaleStat"), QStringLiteral("ShowQueryGoodsSaleStat"), QStringLiteral("ShowQueryPersonnelReceiveCashStat"), QStringLiteral("ShowQuerySaleInquiryAnalyse"), QStringLiteral("ShowQuerySalePreferentialStat"), QStringLiteral("ShowQuerySalsCostList"), QStringLiteral("ShowQuerySalsDistrbutStat"), QStringLiteral("ShowQuerySalsInvoiceStat"), QStringLiteral("ShowQuerySalsOrderList"), QStringLiteral("ShowQuerySalsYearMonthDayAnalyse"), QStringLiteral("ShowQuerySellBillStat"), QStringLiteral("ShowQuerySellWasteBook"), QStringLiteral("ShowQueryShopAskAnaly"), QStringLiteral("ShowQuerySingleWareAnaly"), QStringLiteral("ShowQuerySingleWareClient"), QStringLiteral("ShowQueryUnitFareInstance"), QStringLiteral("ShowQueryUnsaleList"), QStringLiteral("ShowDrawBarCompare"), QStringLiteral("ShowLeastPriceList"), QStringLiteral("ShowQueryWareWorkingDayReport"), QStringLiteral("ShowQueryInvoice"), QStringLiteral("ShowOrderSee")}},
         {QStringLiteral("queries/finance"),

@@ -300,7 +300,7 @@ TEST_F(Session, AdministratorLogsInAndSeesTheMenus)
     w.Timer1Timer();
     EXPECT_EQ(w.windowTitle().count(QStringLiteral("测试汽配公司")), 1);
     // A command whose subsystem is not there says so; the about box works.
-    w.RunItem(QStringLiteral("menu_qn_199"));
+    w.RunItem(QStringLiteral("menu_qn_92"));
     const QStringList asked = askedTexts();
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_TRUE(asked.last().contains(QStringLiteral("尚不可用"))) << asked.last().toStdString();

@@ -331,13 +331,14 @@ TEST_F(RecordEditorsTest, StockFiguresLicenceAndPictures)
     server.sql(QStringLiteral("INSERT INTO AAAAAEY (CompanyID, WareID, StockID, Quantity, SumTo) VALUES ('00001', '%1', '00001', 10, 30);"
                               "INSERT INTO AAAAABJ (BillID, BillType, Draft) VALUES (20, 114, 0);"
                               "INSERT INTO AAAAAAX (BillDetailID, BillID, WareID, Quantity, ToQuantity) VALUES (30, 20, '%1', 5, 1);"
-                              "INSERT INTO AAAAABG (BillID, BillType, Draft) VALUES (21, 164, 2);"
-                              "INSERT INTO AAAAAAT (BillDetailID, BillID, BillType, WareID, Quantity, ToQuantity) VALUES (31, 21, 164, '%1', -3, 1)")
+                              "INSERT INTO tv_partner_stock (CompanyID, Code, ClientID, WareID, Quantity) VALUES "
+                              "('00001', '9999999999', '00001', '%1', 2), ('00001', '9999999998', '00001', '%1', 5)")
                    .arg(ware));
     f = figures(disp::OpenWareStockSummary);
     EXPECT_EQ(cell(f, 0, QStringLiteral("StockQuantity")).toDouble(), 10.0);
     EXPECT_EQ(cell(f, 0, QStringLiteral("OrderSaleQuantity")).toDouble(), 4.0);
     EXPECT_EQ(cell(f, 0, QStringLiteral("LendQuantity")).toDouble(), 2.0);
+    EXPECT_EQ(cell(f, 0, QStringLiteral("BorrowQuantity")).toDouble(), 5.0);
     f = figures(disp::OpenWareSafetyStock);
     ASSERT_EQ(f.rowCount, 1);
     EXPECT_EQ(cell(f, 0, QStringLiteral("PeriodCount")).toDouble(), 0.0);
