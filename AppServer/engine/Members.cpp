@@ -312,16 +312,40 @@ qint64 saveMemberType(Db& db, const MemberTypeData& d)
     return id;
 }
 
+namespace {
+// The advance-receipt amount a return bill stored (a till's retail record or a bill of the
+// books, draft or posted).
+double returnCreditRoom(Db& db, qint64 billId)
+{
+    if (billId <= 0)
+        return 0;
+    const QString account = QStringLiteral("0000200007");
+    double sum = 0;
+    if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAABK WHERE BillID = ? AND BillType = 118"), {billId}).isValid())
+        sum += db.scalar(QStringLiteral("SELECT COALESCE(SUM(ABS(SumTo)), 0) FROM AAAAAAZ WHERE BillID = ? AND Orientation = 1010 AND AccountID = ?"),
+                         {billId, account})
+                   .toDouble();
+    else if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE BillID = ? AND BillType IN (116, 118)"), {billId}).isValid())
+        sum += db.scalar(QStringLiteral("SELECT COALESCE(SUM(ABS(SumTo)), 0) FROM AAAAAAR WHERE BillID = ? AND Orientation = 1010 AND AccountID = ?"),
+                         {billId, account})
+                   .toDouble() +
+               db.scalar(QStringLiteral("SELECT COALESCE(SUM(ABS(SumTo)), 0) FROM AAAAAAN WHERE BillID = ? AND Orientation = 1010 AND AccountID = ?"),
+                         {billId, account})
+                   .toDouble();
+    return roundAmount(sum);
+}
+} // namespace
+
 ValueChange changeStoredValue(Db& db, const QString& operatorId, const QString& company, qint64 cardId, double amount,
                               int kind, qint64 billId, const QDateTime& now)
 {
     using namespace valuekind;
     ValueChange out;
     amount = roundAmount(amount);
-    const bool credit = kind == kTopUp || kind == kRefund || kind == kReversal;
+    const bool credit = kind == kTopUp || kind == kRefund || kind == kReversal || kind == kReturnCredit;
     // Spending is tied to its bill; the chip's correction names its entry in the bill slot.
     const bool debit = kind == kWithdraw || kind == kSpend || kind == kReversalUndo;
-    if (!finite(amount) || std::fabs(amount) < 0.005 || kind < kTopUp || kind > kReversalUndo || (credit && amount < 0)
+    if (!finite(amount) || std::fabs(amount) < 0.005 || kind < kTopUp || kind > kReturnCredit || (credit && amount < 0)
         || (debit && amount > 0)) {
         out.code = -1;
         return out;
@@ -343,6 +367,17 @@ ValueChange changeStoredValue(Db& db, const QString& operatorId, const QString& 
                                      {billId, cardId})
                                .toDouble();
         if (billId <= 0 || amount > -net + 0.005) {
+            out.code = -1;
+            return out;
+        }
+    } else if (kind == kReturnCredit) {
+        // A return credits the card at most what the return bill stored on the advance-receipt
+        // account, less what the card has been credited for it already.
+        const double stored = returnCreditRoom(db, billId);
+        const double credited =
+            db.scalar(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAACR WHERE BillID = ? AND Kind = ?"), {billId, kReturnCredit})
+                .toDouble();
+        if (billId <= 0 || amount > stored - credited + 0.005) {
             out.code = -1;
             return out;
         }
@@ -377,7 +412,16 @@ ValueChange changeStoredValue(Db& db, const QString& operatorId, const QString& 
         if (r[0].value(5).toInt() > 0)
             db.run(QStringLiteral("UPDATE AAAAACW SET LastCount = LastCount - 1 WHERE CardID = ? AND LastCount > 0"), {cardId});
     }
-    const qint64 billType = billId > 0 ? db.scalar(QStringLiteral("SELECT BillType FROM AAAAABG WHERE BillID = ?"), {billId}).toLongLong() : 0;
+    // The entry names its bill's type: a bill of the books or a till's retail record.
+    qint64 billType = 0;
+    if (billId > 0 && kind != kCorrection) {
+        QVariant t = db.scalar(QStringLiteral("SELECT BillType FROM AAAAABG WHERE BillID = ?"), {billId});
+        if (!t.isValid())
+            t = db.scalar(QStringLiteral("SELECT BillType FROM AAAAABK WHERE BillID = ?"), {billId});
+        billType = t.toLongLong();
+    } else if (billId > 0) {
+        billType = db.scalar(QStringLiteral("SELECT BillType FROM AAAAABG WHERE BillID = ?"), {billId}).toLongLong();
+    }
     out.logId = nextId(db, QStringLiteral("AAAAACR"), QStringLiteral("LogID"));
     db.run(QStringLiteral("INSERT INTO AAAAACR (LogID, CardID, Date, Kind, SumTo, Balance, BillID, BillType, OperatorID, Memo) "
                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),

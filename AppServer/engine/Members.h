@@ -22,7 +22,8 @@ inline constexpr int kOutsideHours = -6;
 // Stored-value kinds (AAAAACR.Kind).
 namespace valuekind {
 inline constexpr int kTopUp = 1, kWithdraw = 2, kSpend = 3, kRefund = 4, kCorrection = 5, kReversal = 6,
-                        kReversalUndo = 7; // a reversal undone: the bill takes its value again
+                        kReversalUndo = 7, // a reversal undone: the bill takes its value again
+                        kReturnCredit = 8; // a return bill paid back onto the card (no cash receipt)
 } // namespace valuekind
 
 struct CardCheck

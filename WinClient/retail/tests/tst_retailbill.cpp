@@ -687,9 +687,9 @@ TEST_F(RetailBill, KeysOptionsAndPasswords)
         EXPECT_TRUE(picker);
         EXPECT_TRUE(askedTexts().isEmpty());
         EXPECT_EQ(usedRows(f), 0);
-        // Keys of later commands say so; Shift+F4 is F4.
+        // Shift+F4 is F4: the member card, refused while no card type is set.
         QTest::keyClick(f->EditName, Qt::Key_F4, Qt::ShiftModifier);
-        EXPECT_EQ(askedTexts(), QStringList{NotAvailableMessage(QStringLiteral("会员卡消费"))});
+        EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("还没有设置会员卡类型，不能使用会员卡！")});
         // Ctrl+F2 on an empty row: nothing, the key goes on.
         QTest::keyClick(f->EditName, Qt::Key_F2, Qt::ControlModifier);
         EXPECT_TRUE(askedTexts().isEmpty());

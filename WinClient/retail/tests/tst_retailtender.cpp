@@ -1,0 +1,533 @@
+// The till's tenders, mobile payments and member cards in the real main window on a real
+// TarvoServer, worked with keys: the pay grid (F1) with the operator's retail accounts, a typed
+// bank amount giving cash the rest, the change kept out of the cash receipt, Enter on the last
+// row saving, the receipt rows as they go out; wallet and library payments landing in their rows,
+// offered the due amount less the rounding-off, locking the bill, refunded into cash, refused before
+// any charge when the receiving account is not the operator's; member cards by F4 and F5 (valid
+// day, rows before a discount card, a stored-value card taken as a discount card, the amount band);
+// and stored value on the card simulator: a sale spends from the card once, bound to its record, a
+// return credits the card without cash, a wrong password refuses, chip and books agree after each.
+#include "BillFormContract.h"
+#include "MainWindow.h"
+#include "TempHome.h"
+#include "helper_retail.h"
+#include "uBill_Retail.h"
+#include "uBillDispatch.h"
+#include "uBillRows.h"
+#include "uDataModule.h"
+#include "ClientLogin.h"
+#include "uEntryProcs.h"
+#include "uSubsystems.h"
+#include "uSysHelpers.h"
+#include "uExEdit.h"
+#include "uLocalSettings.h"
+#include "uMemberCards.h"
+#include "uMemberDialogs.h"
+#include "uRetailConfigRules.h"
+#include "uRetailJournal.h"
+#include "uSeams.h"
+#include "uServerConfig.h"
+#include "uStringExGrid.h"
+#include "uSysConfig.h"
+#include "uSysConfigServices.h"
+#include "uSysIdentity.h"
+#include "Dispatch.h"
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kKey = QStringLiteral("A1B2C3D4");
+
+struct SentRow
+{
+    QString account;
+    double amount = 0, arg35 = 0;
+    int arg37 = 0;
+};
+
+class RetailTender : public ::testing::Test
+{
+protected:
+    // The till in the main window; a stored value's card key is opened only to a session that
+    // logged in with its password, so those tests run the till by itself on such a session.
+    virtual bool inMainWindow() const { return true; }
+    void SetUp() override
+    {
+        if (inMainWindow()) {
+            m_session = std::make_unique<testkit::TContractSession>(server, m_home.path());
+            ASSERT_TRUE(m_session->Start());
+        } else {
+            SetExeDir(m_home.path());
+            m_dm = std::make_unique<TDataModule1>();
+            DataModule1 = m_dm.get();
+            ASSERT_TRUE(testkit::logInClient(*m_dm, server));
+            ClearEntryProcs();
+            InstallSubsystems();
+            seam::scriptModal(true);
+        }
+        server.sql(QStringLiteral(
+            "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', '门店仓');"
+            "INSERT INTO AAAAABY (SelfID, ParentID, LongName, ApplyPriceMode) VALUES ('C1', '00000', '散客', 0), ('C2', '00000', '会员甲', 0);"
+            "INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"
+            "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, UnitName0, PriceRetail, CostingMode) VALUES "
+            "('W1', '00000', 'C100', '百元品', '个', 100, 0), ('W2', '00000', 'C60', '六十品', '个', 60, 0), "
+            "('W3', '00000', 'C300', '三百品', '个', 300, 0), ('W4', '00000', 'C150', '一百五品', '个', 150, 0);"
+            "UPDATE AAAAAAC SET ForRetail = 1 WHERE SelfID IN ('0000100003', '0000100004', '0000200007');"
+            "UPDATE AAAAAAC SET NodeSum = 3 WHERE SelfID = '0000100004';"
+            "INSERT INTO AAAAAAC (SelfID, ParentID, NodeSum, NodeIndex, CodeName, LongName, ForRetail) VALUES "
+            "('000010000400501', '0000100004', 0, 3, '10401', '支付宝账户', 1), ('000010000400502', '0000100004', 0, 3, '10402', '微信账户', 1), "
+            "('000010000400503', '0000100004', 0, 3, '10403', '联盟支付账户', 1), ('000010000400504', '0000100004', 0, 3, '10404', '工商银行', 1);"
+            "INSERT INTO AAAAACZ (MemberTypeID, MemberTypeName, Discount, AutoDiscount, IsSaveCard) VALUES "
+            "(2, '折扣卡', 95, 0, 0), (3, '金卡', 0, 1, 0);"
+            "INSERT INTO AAAAACY (MemberTypeID, DiscountBegin, DiscountEnd, DiscountRate) VALUES (3, 100, 500, 90);"));
+        const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        server.sql(QStringLiteral("INSERT INTO AAAAACW (CardID, CardNo, MemberTypeID, ClientID, EndDate) VALUES "
+                                  "(50, 'D50', 2, 'C2', '%1'), (51, 'D51', 2, 'C2', '%2'), (52, 'A52', 3, 'C2', '')")
+                       .arg(day, QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"))));
+        const QString section = RetailAccountSection();
+        WriteClientIni(QStringLiteral("RETAIL_Stockinfo_ID"), QStringLiteral("K1"), section);
+        WriteClientIni(QStringLiteral("RETAIL_Clientinfo_ID"), QStringLiteral("C1"), section);
+        ASSERT_EQ(SetServerConfig(QStringLiteral("RETAIL_SearchMode_ID"), QStringLiteral("0"), QString()), 0);
+        ASSERT_EQ(SetServerConfig(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"), QString()), 0);
+        WriteCardReaderSetup({0, QString(), 1});
+        m_ali = ShowAliPay;
+        m_wx = ShowWeiXinPay;
+        m_pay = CodeBarPayProc;
+        m_cancel = CancelPayProc;
+        retail::TillCallTap = [this](int Disp, const QVariantList& Args) {
+            if (Disp == disp::SaveBillDetail && Args.value(30).toInt() == 1010)
+                sent.append({Args.value(3).toString(), Args.value(21).toDouble(), Args.value(34).toDouble(), Args.value(36).toInt()});
+        };
+        seam::takeAsked();
+    }
+    void TearDown() override
+    {
+        retail::TillCallTap = nullptr;
+        ShowAliPay = m_ali;
+        ShowWeiXinPay = m_wx;
+        CodeBarPayProc = m_pay;
+        CancelPayProc = m_cancel;
+        CloseMemberCardReaderGlobal();
+        WriteCardReaderSetup({0, QString(), 1});
+        m_session.reset();
+        if (m_dm) {
+            seam::scriptModal(false);
+            DataModule1 = nullptr;
+            m_dm.reset();
+        }
+    }
+    static QStringList askedTexts()
+    {
+        QStringList t;
+        for (const auto& r : seam::takeAsked())
+            t << r.text;
+        return t;
+    }
+    // A till of the type opened as the dispatchers open it; Body runs inside its modal run and
+    // the till is closed after it, unsaved.
+    static bool withTill(int Type, const std::function<void(TfrmBillRetail*)>& Body)
+    {
+        bool ran = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            TfrmBillRetail* f = BillRetailForm;
+            if (ran || !f || !f->isVisible() || QApplication::activeModalWidget() != f)
+                return;
+            ran = true;
+            poll.stop();
+            f->activateWindow();
+            QApplication::processEvents();
+            seam::takeAsked();
+            f->HandlerID = QStringLiteral("E1");
+            Body(f);
+            // Given up unsaved: nothing of it is left for the next till.
+            f->NetPayNumber.clear();
+            f->MultiPayGrid->ClearData();
+            f->MultiPayMode = false;
+            retailjournal::Remove(GetLoginDBName());
+            if (retail::RetailCloseStep(f->OpenMode, f->BillType, QString(), HasBillRows(f->MainGrid, f->Rows)) ==
+                retail::TCloseStep::AskSave)
+                seam::queueAnswer(QStringLiteral("myignore"));
+            f->close();
+        });
+        poll.start();
+        OpenRetailBillProc(Type, 0, QLatin1Char('X'), QLatin1Char('B'), {});
+        poll.stop();
+        return ran;
+    }
+    static void scan(TfrmBillRetail* f, const QString& Code)
+    {
+        f->EditName->setFocus();
+        f->EditName->setText(Code);
+        QTest::keyClick(f->EditName, Qt::Key_Return);
+    }
+    static QString pay(TfrmBillRetail* f, const char* Account)
+    {
+        const int r = f->FindPayRow(QString::fromLatin1(Account));
+        return r > 0 ? f->MultiPayGrid->Cells(1, r) : QStringLiteral("<no row>");
+    }
+    // A row's amount as a number; -1 without the row, -2 blank.
+    static double amt(TfrmBillRetail* f, const char* Account)
+    {
+        const QString t = pay(f, Account);
+        return t == QLatin1String("<no row>") ? -1 : t.trimmed().isEmpty() ? -2 : t.toDouble();
+    }
+    static void type(TfrmBillRetail* f, const char* Account, const QString& Text)
+    {
+        const int r = f->FindPayRow(QString::fromLatin1(Account));
+        ASSERT_GT(r, 0) << Account;
+        f->MultiPayGrid->FocusCell(1, r, true);
+        f->MultiPayGridSelectCell(1, r);
+        f->MultiPayGrid->SetEditText(1, r, Text);
+    }
+    // Enter on the grid's last row.
+    static void enterOnLastRow(TfrmBillRetail* f)
+    {
+        f->MultiPayGrid->setFocus();
+        f->MultiPayGrid->FocusCell(1, f->MultiPayGrid->RowCount() - 1, true);
+        QTest::keyClick(f->MultiPayGrid, Qt::Key_Return);
+    }
+    double q(const QString& sql) { return server.scalar(sql).toDouble(); }
+    int records() { return int(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3"))); }
+
+    testkit::TempHome m_home;
+    testkit::TestServer server;
+    std::unique_ptr<testkit::TContractSession> m_session;
+    std::unique_ptr<TDataModule1> m_dm;
+    QList<SentRow> sent;
+    std::function<bool(const QString&, double&)> m_ali;
+    std::function<bool(const QString&, double&, double)> m_wx;
+    std::function<bool(const QString&, QString&, double)> m_pay;
+    std::function<bool(const QString&, double)> m_cancel;
+};
+
+} // namespace
+
+// F1 lists the operator's leaf retail accounts; a bank amount gives cash the rest; Enter on the
+// last row saves, each tender its own receipt row (amount position 35 = 0, 37 = the stored type);
+// cash 120 for 100 stores a cash receipt of 100.
+TEST_F(RetailTender, ThePayGridSplitsTheNetReceiptAndStoresEachTender)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TfrmBillRetail*)> typeIn;
+        const char* cashShown;
+        QList<QPair<QString, double>> stored;
+    } cases[] = {
+        {"bank 30", [](TfrmBillRetail* f) { type(f, "000010000400504", QStringLiteral("30")); }, "70.00",
+         {{QStringLiteral("0000100003"), 70}, {QStringLiteral("000010000400504"), 30}}},
+        {"cash 120 with change 20", [](TfrmBillRetail* f) { type(f, "0000100003", QStringLiteral("120")); }, "120",
+         {{QStringLiteral("0000100003"), 100}}},
+    };
+    for (const Case& c : cases) {
+        sent.clear();
+        const int before = records();
+        ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+            scan(f, QStringLiteral("C100"));
+            ASSERT_EQ(f->lblFactSumTo->text().toDouble(), 100);
+            QTest::keyClick(f, Qt::Key_F1);
+            ASSERT_TRUE(f->MultiPayMode) << c.name;
+            EXPECT_FALSE(f->money_edit->isVisible());
+            EXPECT_EQ(f->MultiPayGrid->Cells(0, 0), QStringLiteral("账户名称"));
+            QStringList names;
+            for (int r = 1; r < f->MultiPayGrid->RowCount(); ++r)
+                names << f->MultiPayGrid->Cells(0, r);
+            // Leaf accounts only (the bank is a class here), in id order, the card's row by its caption.
+            EXPECT_EQ(names, (QStringList{QStringLiteral("现金"), QStringLiteral("支付宝账户"), QStringLiteral("微信账户"),
+                                          QStringLiteral("联盟支付账户"), QStringLiteral("工商银行"), QStringLiteral("储值卡")}));
+            EXPECT_DOUBLE_EQ(amt(f, "0000100003"), 100.00);
+            EXPECT_DOUBLE_EQ(amt(f, "0000200007"), 0.00);
+            c.typeIn(f);
+            EXPECT_DOUBLE_EQ(amt(f, "0000100003"), QString::fromLatin1(c.cashShown).toDouble()) << c.name;
+            seam::takeAsked();
+            enterOnLastRow(f);
+            EXPECT_EQ(askedTexts(), QStringList()) << c.name;
+            EXPECT_FALSE(f->MultiPayMode) << "the next bill begins in single-account mode";
+        })) << c.name;
+        EXPECT_EQ(records() - before, 1) << c.name;
+        ASSERT_EQ(sent.size(), c.stored.size()) << c.name;
+        for (int i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(sent[i].account, c.stored[i].first) << c.name;
+            EXPECT_DOUBLE_EQ(sent[i].amount, c.stored[i].second) << c.name;
+            EXPECT_DOUBLE_EQ(sent[i].arg35, 0) << c.name;
+            EXPECT_EQ(sent[i].arg37, 117) << c.name;
+        }
+        const QString rec = QStringLiteral("(SELECT MAX(BillID) FROM AAAAABK WHERE Draft = 3)");
+        EXPECT_DOUBLE_EQ(q(QStringLiteral("SELECT SUM(SumTo) FROM AAAAAAZ WHERE Orientation = 1010 AND BillID = ") + rec), 100) << c.name;
+    }
+}
+
+// The wallets and the library: offered the due amount less the rounding-off, their amounts in
+// their rows, the bill locked while they hold money; the library's charge in multi-account mode
+// asks what the other rows leave; its refund goes back to cash, clears the pay id and the lock;
+// a zero refund only says so; a receiving account the operator lacks refuses before any charge.
+TEST_F(RetailTender, MobilePaymentsLandInTheirRowsAndLockTheBill)
+{
+    double offered = -1;
+    int charges = 0;
+    ShowAliPay = [&](const QString&, double& Amount) {
+        offered = Amount;
+        ++charges;
+        return true;
+    };
+    ShowWeiXinPay = [&](const QString&, double& Paid, double Bill) {
+        offered = Bill;
+        Paid = Bill;
+        ++charges;
+        return true;
+    };
+    CodeBarPayProc = [&](const QString&, QString& PayID, double Amount) {
+        offered = Amount;
+        PayID = QStringLiteral("P1234567");
+        ++charges;
+        return true;
+    };
+    double refunded = -1;
+    CancelPayProc = [&](const QString&, double Amount) {
+        refunded = Amount;
+        return true;
+    };
+    ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("C100"));
+        f->edtRasureChiao->setText(QStringLiteral("0.50"));
+        QTest::keyClick(f, Qt::Key_Z, Qt::AltModifier);
+        EXPECT_DOUBLE_EQ(offered, 99.5);
+        EXPECT_TRUE(f->MultiPayMode);
+        EXPECT_DOUBLE_EQ(amt(f, "000010000400501"), 99.50);
+        // The wallet's amount holds the rows and the window.
+        seam::takeAsked();
+        scan(f, QStringLiteral("C60"));
+        EXPECT_TRUE(askedTexts().contains(QStringLiteral("已经使用手机支付成功，不能再录入商品，可退款后再修改！")));
+        EXPECT_FALSE(f->CanClose());
+        EXPECT_TRUE(askedTexts().contains(QString::fromUtf8(retail::kMobilePaidCloseText)));
+    }));
+    ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("C100"));
+        QTest::keyClick(f, Qt::Key_W, Qt::AltModifier);
+        EXPECT_DOUBLE_EQ(offered, 100);
+        EXPECT_DOUBLE_EQ(amt(f, "000010000400502"), 100.00);
+    }));
+    ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("C100"));
+        QTest::keyClick(f, Qt::Key_F1);
+        type(f, "0000100003", QStringLiteral("30"));
+        QTest::keyClick(f, Qt::Key_Q, Qt::AltModifier);
+        EXPECT_DOUBLE_EQ(offered, 70);
+        EXPECT_DOUBLE_EQ(amt(f, "000010000400503"), 70.00);
+        EXPECT_EQ(f->NetPayNumber, QStringLiteral("P1234567"));
+        EXPECT_EQ(f->comment_edit->text(), QStringLiteral("支付单号：P1234567"));
+        seam::takeAsked();
+        f->tbZvqRefundClick();
+        EXPECT_DOUBLE_EQ(refunded, 70);
+        EXPECT_EQ(f->comment_edit->text(), QStringLiteral("支付单号：P1234567 已退款"));
+        EXPECT_DOUBLE_EQ(amt(f, "0000100003"), 100.00);
+        EXPECT_DOUBLE_EQ(amt(f, "000010000400503"), -2);
+        EXPECT_TRUE(f->NetPayNumber.isEmpty());
+        scan(f, QStringLiteral("C60"));
+        EXPECT_EQ(askedTexts(), QStringList()) << "wares are entered again";
+        // A pay id with an empty library row only says so.
+        f->NetPayNumber = QStringLiteral("P7654321");
+        refunded = -1;
+        f->tbZvqRefundClick();
+        EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("已支付金额为0，请检查后重试!")});
+        EXPECT_DOUBLE_EQ(refunded, -1);
+    }));
+    // The library's account is no retail account of the operator: nothing is charged.
+    server.sql(QStringLiteral("UPDATE AAAAAAC SET ForRetail = 0 WHERE SelfID = '000010000400503'"));
+    charges = 0;
+    ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("C100"));
+        QTest::keyClick(f, Qt::Key_Q, Qt::AltModifier);
+        const QStringList said = askedTexts();
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said[0].contains(QStringLiteral("000010000400503"))) << said[0].toStdString();
+        EXPECT_EQ(charges, 0);
+        EXPECT_TRUE(f->NetPayNumber.isEmpty());
+        EXPECT_FALSE(f->MultiPayMode);
+    }));
+}
+
+// Discount cards by F4 without a reader: valid on the bill's day, refused a day after it; refused
+// once rows are entered; a card of the amount band 100-500 at 90 on a bill of 300.
+TEST_F(RetailTender, DiscountCardsByF4)
+{
+    struct Case
+    {
+        const char* card;
+        const char* said;   // empty: taken
+    } cases[] = {{"D50", ""}, {"D51", "会员已经过期,请核实！过期时间:"}, {"NOPE", "无此会员卡,请核实！"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+            seam::queueAnswer(QString::fromLatin1(c.card));
+            QTest::keyClick(f, Qt::Key_F4);
+            const QStringList said = askedTexts();
+            ASSERT_GE(said.size(), 1);
+            EXPECT_EQ(said[0], QStringLiteral("请输入会员卡号：")) << "the number is asked";
+            if (*c.said) {
+                ASSERT_EQ(said.size(), 2) << c.card;
+                EXPECT_TRUE(said[1].startsWith(QString::fromUtf8(c.said))) << said[1].toStdString();
+                EXPECT_EQ(f->VIPCardID, 0);
+                EXPECT_FALSE(f->pnlCardInfo->isVisible());
+            } else {
+                EXPECT_EQ(said.size(), 1) << said.join('|').toStdString();
+                EXPECT_EQ(f->VIPCardID, 50);
+                EXPECT_TRUE(f->DiscountCardActive);
+                EXPECT_EQ(f->edtCardType->text(), QStringLiteral("折扣卡"));
+                EXPECT_EQ(f->edtCardDis->text(), QStringLiteral("95%"));
+                EXPECT_EQ(f->ClientID, QStringLiteral("C2"));
+            }
+        })) << c.card;
+    }
+    ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("C300"));
+        seam::takeAsked();
+        QTest::keyClick(f, Qt::Key_F4);
+        EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("录入商品数据后，不能再刷打折卡，请先刷会员卡！")});
+        // The band of the card's type for the bill's 300.
+        ASSERT_TRUE(f->UseMemberCard(QStringLiteral("A52"), false, true));
+        EXPECT_EQ(f->VIPDiscount, 90);
+        EXPECT_EQ(f->edtCardDis->text(), QStringLiteral("90%"));
+        EXPECT_DOUBLE_EQ(f->MainGrid->GetCellByColID(BillColDiscount, 1).toDouble(), 0.9);
+    }));
+}
+
+// Stored value on the card simulator (balance 100, overdraft 20): a wrong password refuses; a
+// sale of 60 spends 60 once, bound to its record; a stored-value card by F4 is a discount card; a
+// return onto the card credits it without cash and without a top-up receipt; chip = books.
+class RetailStoredValue : public RetailTender
+{
+protected:
+    bool inMainWindow() const override { return false; }
+    void SetUp() override
+    {
+        RetailTender::SetUp();
+        if (HasFatalFailure())
+            return;
+        server.sql(QStringLiteral("INSERT INTO AAAAACZ (MemberTypeID, MemberTypeName, Discount, AutoDiscount, IsSaveCard) VALUES "
+                                  "(1, '储值金卡', 0, 0, 1)"));
+        ASSERT_EQ(SetServerConfig(QStringLiteral("MemberCardKey"), kKey, QString()), 0);
+        state = dir.filePath(QStringLiteral("CardSim.ini"));
+        qputenv("MERX_CARDSIM_STATE", state.toLocal8Bit());
+        MemberCardReaderFolder = QStringLiteral(MERX_CARDSIM_FOLDER);
+        WriteCardReaderSetup({2, QStringLiteral("Dcic32.dll"), 1});
+        chip(0);
+        TfrmEditBasicVIPCard e(QLatin1Char('A'));
+        e.edtCardNo->setText(QStringLiteral("VIP001"));
+        e.edtClientID->setText(QStringLiteral("C2"));
+        e.edtPassword->setText(QStringLiteral("123456"));
+        e.edtOverdraft->setText(QStringLiteral("20"));
+        ASSERT_TRUE(e.Save());
+        card = e.CardID;
+        TfrmEditCardAddMoney t(1);
+        t.edtCardNo->setText(QStringLiteral("VIP001"));
+        t.edtAmount->setText(QStringLiteral("100"));
+        ASSERT_TRUE(t.Save());
+        seam::takeAsked();
+    }
+    void chip(qint64 fen)
+    {
+        QFile f(state);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("present=1\nnumber=VIP001\nbalance=%1\noverdraft=2000\nkey=%2\nfailwrite=0\n").arg(fen).arg(kKey).toLatin1());
+    }
+    qint64 chipFen()
+    {
+        QFile f(state);
+        if (!f.open(QIODevice::ReadOnly))
+            return -999999;
+        for (const QByteArray& l : f.readAll().split('\n'))
+            if (l.startsWith("balance="))
+                return l.mid(8).toLongLong();
+        return -999999;
+    }
+    double books() { return q(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = %1").arg(card)); }
+    QTemporaryDir dir;
+    QString state;
+    int card = 0;
+};
+
+TEST_F(RetailStoredValue, ASaleSpendsOnceAReturnCreditsAndChipEqualsBooks)
+{
+    ASSERT_DOUBLE_EQ(books(), 100);
+    ASSERT_EQ(chipFen(), 10000);
+    // A wrong password refuses the card.
+    ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("C60"));
+        seam::queueAnswer(QStringLiteral("999999"));
+        QTest::keyClick(f, Qt::Key_F5);
+        EXPECT_TRUE(askedTexts().contains(QStringLiteral("储值卡刷卡失败,请输入正确的密码！")));
+        EXPECT_FALSE(f->StoredValueCardActive);
+        EXPECT_EQ(f->VIPCardID, 0);
+    }));
+    // Taken with F4 it is a discount card and pays nothing.
+    ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+        QTest::keyClick(f, Qt::Key_F4);
+        EXPECT_EQ(f->edtCardType->text(), QStringLiteral("折扣卡"));
+        EXPECT_FALSE(f->MultiPayMode);
+        EXPECT_FALSE(f->StoredValueCardActive);
+    }));
+    // A sale of 60 paid from the card.
+    const int before = records();
+    ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("C60"));
+        seam::queueAnswer(QStringLiteral("123456"));
+        QTest::keyClick(f, Qt::Key_F5);
+        askedTexts();
+        ASSERT_TRUE(f->StoredValueCardActive);
+        EXPECT_EQ(f->edtCardType->text(), QStringLiteral("储值卡"));
+        EXPECT_DOUBLE_EQ(f->edtCardOdd->text().toDouble(), 100);
+        ASSERT_TRUE(f->MultiPayMode);
+        EXPECT_DOUBLE_EQ(amt(f, "0000200007"), f->lblFactSumTo->text().toDouble());
+        EXPECT_DOUBLE_EQ(amt(f, "0000100003"), 0);
+        seam::queueAnswer(QStringLiteral("123456"));
+        enterOnLastRow(f);
+        const QStringList said = askedTexts();
+        EXPECT_EQ(said.size(), 1) << said.join('|').toStdString();   // the password again, at the save
+        EXPECT_EQ(f->VIPCardID, 0) << "the next bill";
+    }));
+    ASSERT_EQ(records() - before, 1);
+    const qint64 rec = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABK WHERE Draft = 3 AND BillType = 117")).toLongLong();
+    EXPECT_DOUBLE_EQ(books(), 40);
+    EXPECT_EQ(chipFen(), 4000);
+    EXPECT_DOUBLE_EQ(q(QStringLiteral("SELECT SumTo FROM AAAAAAZ WHERE Orientation = 1010 AND AccountID = '0000200007' AND BillID = %1").arg(rec)), 60);
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND Kind = 3 AND BillID = %2 AND BillType = 117 AND SumTo = -60")
+                    .arg(card)
+                    .arg(rec)),
+              1);
+    // A return of 60 paid back onto the card: no cash, no top-up receipt.
+    const double receipts = q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 171"));
+    sent.clear();
+    ASSERT_TRUE(withTill(118, [&](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("C60"));
+        seam::queueAnswer(QStringLiteral("123456"));
+        QTest::keyClick(f, Qt::Key_F5);
+        askedTexts();
+        ASSERT_TRUE(f->StoredValueCardActive);
+        EXPECT_DOUBLE_EQ(amt(f, "0000200007"), f->lblFactSumTo->text().toDouble());
+        EXPECT_DOUBLE_EQ(amt(f, "0000100003"), 0);
+        enterOnLastRow(f);
+        EXPECT_EQ(askedTexts(), QStringList());
+    }));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].account, QStringLiteral("0000200007"));
+    const qint64 ret = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABK WHERE Draft = 3 AND BillType = 118")).toLongLong();
+    EXPECT_DOUBLE_EQ(books(), 100);
+    EXPECT_EQ(chipFen(), 10000);
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND Kind = 8 AND BillID = %2 AND BillType = 118 AND SumTo = 60")
+                    .arg(card)
+                    .arg(ret)),
+              1);
+    EXPECT_DOUBLE_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 171")), receipts);
+}
