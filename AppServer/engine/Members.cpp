@@ -342,9 +342,11 @@ ValueChange changeStoredValue(Db& db, const QString& operatorId, const QString& 
     using namespace valuekind;
     ValueChange out;
     amount = roundAmount(amount);
-    const bool credit = kind == kTopUp || kind == kRefund || kind == kReversal || kind == kReturnCredit;
+    // A reversal gives back what its bill took or takes back what it credited, and its undoing
+    // the other way round: those two go either way.
+    const bool credit = kind == kTopUp || kind == kRefund || kind == kReturnCredit;
     // Spending is tied to its bill; the chip's correction names its entry in the bill slot.
-    const bool debit = kind == kWithdraw || kind == kSpend || kind == kReversalUndo;
+    const bool debit = kind == kWithdraw || kind == kSpend;
     if (!finite(amount) || std::fabs(amount) < 0.005 || kind < kTopUp || kind > kReturnCredit || (credit && amount < 0)
         || (debit && amount > 0)) {
         out.code = -1;
@@ -401,7 +403,8 @@ ValueChange changeStoredValue(Db& db, const QString& operatorId, const QString& 
         return out;
     }
     const double after = roundAmount(balance + amount);
-    if (((kind == kSpend || kind == kReversalUndo) && after < -overdraft - kEps) || (kind == kWithdraw && after < -kEps)) {
+    const bool reversalDebit = (kind == kReversal || kind == kReversalUndo) && amount < 0;
+    if (((kind == kSpend || reversalDebit) && after < -overdraft - kEps) || (kind == kWithdraw && after < -kEps)) {
         out.code = -3;
         out.balance = balance;
         return out;
@@ -651,11 +654,12 @@ int creditCardOnReversal(Db& db, qint64 originalId, qint64 copyId)
     const qint64 card = cardOfBill(db, originalId, &sign);
     if (card <= 0)
         return 0;
-    // Stored value: the net of the bill's log rows goes back, so a second reversal finds nothing.
+    // Stored value: the net of the bill's log rows goes back (a sale's spending returns to the
+    // card, a return's credit leaves it), so a second reversal finds nothing.
     const double net = roundAmount(db.scalar(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAACR WHERE BillID = ? AND CardID = ?"),
                                              {originalId, card})
                                        .toDouble());
-    if (net < -0.005) {
+    if (std::fabs(net) > 0.005) {
         const ValueChange v = changeStoredValue(db, QString(), QString(), card, -net, valuekind::kReversal, originalId, now);
         if (v.code < 0)
             return v.code;
@@ -685,7 +689,7 @@ int retakeCardOnReversalUndo(Db& db, qint64 originalId, qint64 copyId)
                                                               "AND CardID = ? AND Kind IN (?, ?)"),
                                                {originalId, card, valuekind::kReversal, valuekind::kReversalUndo})
                                          .toDouble());
-    if (given > 0.005) {
+    if (std::fabs(given) > 0.005) {
         const ValueChange v = changeStoredValue(db, QString(), QString(), card, -given, valuekind::kReversalUndo, originalId, now);
         if (v.code < 0)
             return v.code;
