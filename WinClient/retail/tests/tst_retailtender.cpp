@@ -19,6 +19,8 @@
 #include "uEntryProcs.h"
 #include "uSubsystems.h"
 #include "uSysHelpers.h"
+#include "uStartup.h"
+#include "uServerConfig.h"
 #include "uExEdit.h"
 #include "uLocalSettings.h"
 #include "uMemberCards.h"
@@ -35,6 +37,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -126,6 +130,12 @@ protected:
             m_dm.reset();
         }
     }
+    // What the last till said while it opened.
+    static QStringList& openingSaid()
+    {
+        static QStringList said;
+        return said;
+    }
     static QStringList askedTexts()
     {
         QStringList t;
@@ -148,7 +158,7 @@ protected:
             poll.stop();
             f->activateWindow();
             QApplication::processEvents();
-            seam::takeAsked();
+            openingSaid() = askedTexts();
             f->HandlerID = QStringLiteral("E1");
             Body(f);
             // Given up unsaved: nothing of it is left for the next till.
@@ -197,6 +207,15 @@ protected:
         f->MultiPayGrid->setFocus();
         f->MultiPayGrid->FocusCell(1, f->MultiPayGrid->RowCount() - 1, true);
         QTest::keyClick(f->MultiPayGrid, Qt::Key_Return);
+    }
+    // The till as it looks, for a person to check.
+    static void shot(TfrmBillRetail* f, const char* Name)
+    {
+        const QString dir = QDir::temp().filePath(QStringLiteral("merx-retail-shots"));
+        QDir().mkpath(dir);
+        f->resize(1024, 768);
+        QApplication::processEvents();
+        f->grab().save(QStringLiteral("%1/tender-%2.png").arg(dir, QLatin1String(Name)));
     }
     double q(const QString& sql) { return server.scalar(sql).toDouble(); }
     int records() { return int(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3"))); }
@@ -326,6 +345,7 @@ TEST_F(RetailTender, MobilePaymentsLandInTheirRowsAndLockTheBill)
         QTest::keyClick(f, Qt::Key_Q, Qt::AltModifier);
         EXPECT_DOUBLE_EQ(offered, 70);
         EXPECT_DOUBLE_EQ(amt(f, "000010000400503"), 70.00);
+        shot(f, "library-paid");
         EXPECT_EQ(f->NetPayNumber, QStringLiteral("P1234567"));
         EXPECT_EQ(f->comment_edit->text(), QStringLiteral("支付单号：P1234567"));
         seam::takeAsked();
@@ -491,6 +511,7 @@ TEST_F(RetailStoredValue, ASaleSpendsOnceAReturnCreditsAndChipEqualsBooks)
         ASSERT_TRUE(f->MultiPayMode);
         EXPECT_DOUBLE_EQ(amt(f, "0000200007"), f->lblFactSumTo->text().toDouble());
         EXPECT_DOUBLE_EQ(amt(f, "0000100003"), 0);
+        shot(f, "storedvalue-sale");
         seam::queueAnswer(QStringLiteral("123456"));
         enterOnLastRow(f);
         const QStringList said = askedTexts();
@@ -530,4 +551,109 @@ TEST_F(RetailStoredValue, ASaleSpendsOnceAReturnCreditsAndChipEqualsBooks)
                     .arg(ret)),
               1);
     EXPECT_DOUBLE_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 171")), receipts);
+}
+
+namespace {
+
+// The child of the kill test: a till that takes one payment (a wallet's or the payment library's,
+// as MERX_TILL_PAY says) for a bill of 100 and is killed at MERX_FAULT right after it.
+TEST(RetailTenderChild, TakesOnePayment)
+{
+    const QByteArray port = qgetenv("MERX_TILL_PORT");
+    if (port.isEmpty())
+        GTEST_SKIP() << "runs as the kill test's child";
+    SetExeDir(QString::fromLocal8Bit(qgetenv("MERX_TILL_HOME")));
+    InitBranding();
+    ApplyProgramIdentity({QStringLiteral("Merxdesk")});
+    EditionCode = QString::fromLocal8Bit(qgetenv("MERX_TILL_EDITION"));
+    ServerHost = QStringLiteral("127.0.0.1");
+    ServerPort = port.toInt();
+    LoginDBName = OfflineDBName = QString::fromLocal8Bit(qgetenv("MERX_TILL_SET"));
+    ConnectFailCount = 0;
+    SessionResumeToken.clear();
+    TDataModule1 dm;
+    DataModule1 = &dm;
+    ASSERT_TRUE(dm.Connect(false));
+    dm.OperatorID = QStringLiteral("00000");
+    dm.OperatorName = QStringLiteral("系统管理员");
+    dm.CompanyID = QString::fromLocal8Bit(qgetenv("MERX_TILL_COMPANY"));
+    ClearEntryProcs();
+    InstallSubsystems();
+    seam::scriptModal(true);
+    ShowAliPay = [](const QString&, double&) { return true; };
+    CodeBarPayProc = [](const QString&, QString& PayID, double) {
+        PayID = QStringLiteral("P7000001");
+        return true;
+    };
+    {
+        TfrmBillRetail f;
+        f.resize(1024, 768);
+        f.show();
+        f.OpenMode = QLatin1Char('E');
+        f.LoadBill(117, 0, QLatin1Char('B'), 0);
+        f.HandlerID = QStringLiteral("E1");
+        f.EditName->setText(QStringLiteral("C100"));
+        f.EnterWareText();
+        if (qgetenv("MERX_TILL_PAY") == "library")
+            f.tbZvqPayClick();
+        else
+            f.tbALiBaPayClick();
+        ADD_FAILURE() << "the till was to be killed after the payment";
+    }
+    DataModule1 = nullptr;
+}
+
+} // namespace
+
+// A till killed right after a wallet's or the library's payment: the till opened next brings the
+// bill back with the amount in its row (and the pay id) without offering to drop it; it cannot be
+// closed unsaved, and saving stores the payment once, with the pay id at the master.
+TEST_F(RetailTender, AWalletOrLibraryPaymentSurvivesAKilledTillAndIsStoredOnce)
+{
+    struct Case
+    {
+        const char* pay;
+        const char* fault;
+        const char* account;
+        const char* payId;
+    } cases[] = {{"wallet", "wallet-paid", "000010000400501", ""}, {"library", "library-paid", "000010000400503", "P7000001"}};
+    for (const Case& k : cases) {
+        const int before = records();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MERX_TILL_PORT"), QString::number(server.port()));
+        env.insert(QStringLiteral("MERX_TILL_HOME"), GetExeDir());
+        env.insert(QStringLiteral("MERX_TILL_SET"), server.accountSet());
+        env.insert(QStringLiteral("MERX_TILL_EDITION"), server.edition());
+        env.insert(QStringLiteral("MERX_TILL_COMPANY"), GetCompanyID());
+        env.insert(QStringLiteral("MERX_TILL_PAY"), QLatin1String(k.pay));
+        env.insert(QStringLiteral("MERX_FAULT"), QLatin1String(k.fault));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RetailTenderChild.*")});
+        ASSERT_TRUE(child.waitForFinished(120000)) << k.pay;
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << k.pay;
+        sent.clear();
+        ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+            const QStringList said = openingSaid();
+            EXPECT_TRUE(said.contains(QStringLiteral("有一张已收款（移动支付）的零售单未保存完毕，已恢复，请保存或退款。"))) << k.pay;
+            EXPECT_FALSE(said.contains(QStringLiteral("有一张零售单未保存完毕，是否恢复？"))) << k.pay;
+            EXPECT_DOUBLE_EQ(amt(f, k.account), 100) << k.pay;
+            EXPECT_EQ(f->NetPayNumber, QLatin1String(k.payId)) << k.pay;
+            EXPECT_FALSE(f->CanClose()) << k.pay;
+            askedTexts();
+            enterOnLastRow(f);
+            EXPECT_EQ(askedTexts(), QStringList()) << k.pay;
+            EXPECT_FALSE(f->MultiPayMode) << k.pay << ": the next bill";
+        })) << k.pay;
+        EXPECT_EQ(records() - before, 1) << k.pay;
+        ASSERT_EQ(sent.size(), 1) << k.pay;
+        EXPECT_EQ(sent[0].account, QLatin1String(k.account));
+        EXPECT_DOUBLE_EQ(sent[0].amount, 100);
+        const QString rec = QStringLiteral("(SELECT MAX(BillID) FROM AAAAABK WHERE Draft = 3)");
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT NetPayNumber FROM AAAAABK WHERE BillID = ") + rec).toString(), QLatin1String(k.payId));
+        retailjournal::TJournal none;
+        EXPECT_FALSE(retailjournal::Read(GetLoginDBName(), none)) << k.pay;
+    }
 }
