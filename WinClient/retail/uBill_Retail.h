@@ -152,6 +152,9 @@ public:
     // a return credits); the refund gives back exactly that charge. True when there is nothing to do.
     bool ChargeStoredValueCard(int ID, bool Second);
     bool RefundStoredValueCard();
+    // With item 72 every sale is paid by a stored-value card: one is asked for when none is in
+    // use; -1 refuses the save (no card, or one that cannot pay the bill), 0 goes on.
+    int RequireStoredValueCard();
     QLabel *edtCardOdd = nullptr, *edtCardDis = nullptr, *edtCardType = nullptr, *edtCardIntegral = nullptr, *edtHolderName = nullptr,
            *edtHolderTel = nullptr, *edtMemberTypeName = nullptr, *edtValidDATE = nullptr, *edtLastCount = nullptr;
     int CashRow = -1, StoredValueRow = -1, StoredValueLogID = 0;

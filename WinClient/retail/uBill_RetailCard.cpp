@@ -367,3 +367,27 @@ bool TfrmBillRetail::RefundStoredValueCard()
     }
     return ok;
 }
+
+int TfrmBillRetail::RequireStoredValueCard()
+{
+    if (!GetSysConfig(72) || StoredValueCardActive)
+        return 0;
+    tbDiscountCardClick(tbStoredCard);
+    TClientDataSet ds;
+    ds.RemoteServer = DataModule1 ? DataModule1->ComConnect : nullptr;
+    ds.ProviderName = QStringLiteral("QueryProvider2");
+    if (!OpenMemberCardRow(&ds, edtCardNO->text().trimmed()) || ds.IsEmpty())
+        return -1;
+    if (RoundToKind(3, CardBalance + CardOverdrawLimit) + 0.000001 < RoundToKind(3, StrToFloatDef0(lblFactSumTo->text()))) {
+        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("超过储值卡的余额和透支额度！"), QStringLiteral("myok"));
+        edtCardNO->clear();
+        edtCardOdd->clear();
+        edtCardIntegral->clear();
+        DiscountCardActive = StoredValueCardActive = false;
+        MultiPayMode = false;
+        CardBalance = CardOverdrawLimit = 0;
+        sbMultiPayClickClick();
+        return -1;
+    }
+    return 0;
+}

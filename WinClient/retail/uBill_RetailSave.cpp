@@ -764,6 +764,8 @@ int TfrmBillRetail::SaveBill()
         else if (LastEdit && LastEdit->isEnabled())
             LastEdit->setFocus();
     };
+    if (RequireStoredValueCard() != 0)
+        return -1;
     if (CheckBill(mode) != 0) {
         focusBack();
         return -1;

@@ -657,3 +657,73 @@ TEST_F(RetailTender, AWalletOrLibraryPaymentSurvivesAKilledTillAndIsStoredOnce)
         EXPECT_FALSE(retailjournal::Read(GetLoginDBName(), none)) << k.pay;
     }
 }
+
+// With item 72 a sale needs a stored-value card: a number that finds none refuses the save. A card
+// read in view mode skips the expiry check.
+TEST_F(RetailTender, Item72WithoutACardRefusesTheSaleAndViewModeSkipsTheExpiry)
+{
+    SysConfigCache[72] = true;
+    const int before = records();
+    ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("C100"));
+        f->money_edit->setText(QStringLiteral("100"));
+        seam::queueAnswer(QStringLiteral("NOPE"));
+        QTest::keyClick(f, Qt::Key_F10);
+        const QStringList said = askedTexts();
+        EXPECT_TRUE(said.contains(QStringLiteral("请输入储值卡号："))) << said.join('|').toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("无此会员卡,请核实！")));
+        EXPECT_EQ(f->Rows[1].WareID, QStringLiteral("W1")) << "the sale stays on screen";
+    }));
+    SysConfigCache[72] = false;
+    EXPECT_EQ(records(), before);
+    ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+        f->OpenMode = QLatin1Char('I');
+        EXPECT_TRUE(f->UseMemberCard(QStringLiteral("D51"), false, true));
+        EXPECT_EQ(f->VIPCardID, 51);
+        f->ClearMemberCard();
+        EXPECT_EQ(f->VIPCardID, 51) << "nothing is forgotten in view mode";
+        f->OpenMode = QLatin1Char('E');
+    }));
+}
+
+// The card may pay 120 (100 and 20 overdraft) of a bill of 150: with item 113 the cashier is asked
+// whether the card gives what it has (OK: 120 and cash 30; Cancel: all 150 on the card, which the
+// check then refuses, leaving the card's row at 0). A chip that disagrees with the books locks the
+// card with MemberBalanceErrLockCard.
+TEST_F(RetailStoredValue, ABillAboveTheCardAndAChipThatDisagrees)
+{
+    SysConfigCache[113] = true;
+    struct Case
+    {
+        const char* answer;
+        double card, cash;
+        bool active;
+    } cases[] = {{"myok", 120, 30, true}, {"mycancel", 0, 0, false}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+            scan(f, QStringLiteral("C150"));
+            seam::queueAnswer(QString::fromLatin1(c.answer));
+            seam::queueAnswer(QStringLiteral("123456"));
+            QTest::keyClick(f, Qt::Key_F5);
+            const QStringList said = askedTexts();
+            EXPECT_TRUE(said.contains(QStringLiteral("系统配置为储值卡不足时自动取余额，剩余部份自动分配现金，点确定自动分配！"))) << c.answer;
+            EXPECT_EQ(said.contains(QStringLiteral("超过储值卡的余额和透支额度！")), !c.active) << c.answer;
+            EXPECT_DOUBLE_EQ(amt(f, "0000200007"), c.card) << c.answer;
+            EXPECT_DOUBLE_EQ(amt(f, "0000100003"), c.cash) << c.answer;
+            EXPECT_EQ(f->StoredValueCardActive, c.active) << c.answer;
+        })) << c.answer;
+    }
+    SysConfigCache[113] = false;
+    EXPECT_DOUBLE_EQ(books(), 100);
+    // The chip says 90, the books 100.
+    ASSERT_EQ(SetServerConfig(QStringLiteral("MemberBalanceErrLockCard"), QStringLiteral("1"), QString()), 0);
+    chip(9000);
+    ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("C60"));
+        QTest::keyClick(f, Qt::Key_F5);
+        EXPECT_TRUE(askedTexts().contains(QStringLiteral("此会员的储值卡金额和数据库中不符,将被锁卡！")));
+        EXPECT_FALSE(f->StoredValueCardActive);
+    }));
+    EXPECT_EQ(q(QStringLiteral("SELECT CardState FROM AAAAACW WHERE CardID = %1").arg(card)), 1);
+    EXPECT_DOUBLE_EQ(books(), 100);
+}
