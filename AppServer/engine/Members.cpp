@@ -646,6 +646,39 @@ int takeBillPoints(Db& db, qint64 card, qint64 billId, double points, int kind, 
 
 } // namespace
 
+void giveBackBillCardValue(Db& db, qint64 billId)
+{
+    if (billId <= 0)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    auto owed = [&](const ValueChange& v) {
+        if (v.code == 0 && v.logId > 0)
+            db.run(QStringLiteral("UPDATE AAAAACR SET ChipOwed = 1 WHERE LogID = ?"), {v.logId});
+    };
+    for (const QVariantList& c : db.rows(QStringLiteral("SELECT CardID, COALESCE(SUM(SumTo), 0) FROM AAAAACR WHERE BillID = ? GROUP BY CardID"),
+                                         {billId})) {
+        const qint64 card = c.value(0).toLongLong();
+        const double net = roundAmount(c.value(1).toDouble());
+        if (net < -0.005) {
+            owed(changeStoredValue(db, QString(), QString(), card, -net, valuekind::kRefund, billId, now));
+            continue;
+        }
+        // A return's credits, each taken back under a correction of its own entry.
+        for (const QVariantList& e : db.rows(QStringLiteral("SELECT LogID, SumTo FROM AAAAACR E WHERE BillID = ? AND CardID = ? AND Kind = ? "
+                                                            "AND NOT EXISTS (SELECT 1 FROM AAAAACR K WHERE K.Kind = ? AND K.Memo = '#' || E.LogID)"),
+                                             {billId, card, valuekind::kReturnCredit, valuekind::kCorrection}))
+            owed(changeStoredValue(db, QString(), QString(), card, -e.value(1).toDouble(), valuekind::kCorrection, e.value(0).toLongLong(), now));
+    }
+}
+
+int markCardChipWritten(Db& db, qint64 cardId, qint64 logId)
+{
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM AAAAACR WHERE LogID = ? AND CardID = ? AND ChipOwed = 1"), {logId, cardId}).isValid())
+        return -1;
+    db.run(QStringLiteral("UPDATE AAAAACR SET ChipOwed = 0 WHERE LogID = ?"), {logId});
+    return 0;
+}
+
 int creditCardOnReversal(Db& db, qint64 originalId, qint64 copyId)
 {
     Q_UNUSED(copyId);

@@ -170,7 +170,7 @@ bool TfrmBillRetail::UseMemberCard(const QString& CardNo, bool WantStoredValue, 
     if (StoredValueCardActive && WantStoredValue) {
         // A change the server made to the card while it was away reaches the chip first.
         if (IsIcCardInUse(false)) {
-            if (!ReadIcCardBalance(CardBalance, CardOverdrawLimit))
+            if (!WriteOwedChipValue(CardNo) || !ReadIcCardBalance(CardBalance, CardOverdrawLimit))
                 return false;
             edtCardOdd->setText(RoundToKindStr(3, CardBalance));
             if (LockCardOnBalanceError && std::fabs(RoundToKind(3, books) - RoundToKind(3, CardBalance)) > 0.001) {
@@ -360,11 +360,12 @@ bool TfrmBillRetail::RefundStoredValueCard()
     // under a correction of its entry.
     const bool ok = ChargedValue < 0 ? ApplyCardStoredValue(edtCardNO->text().trimmed(), 4, -ChargedValue, ChargedBillID, holder, log, false)
                                      : ApplyCardStoredValue(edtCardNO->text().trimmed(), 5, -ChargedValue, StoredValueLogID, holder, log, false);
-    if (ok) {
-        ChargedValue = 0;
-        ChargedBillID = 0;
-        StoredValueLogID = 0;
-    }
+    ChargedValue = 0;
+    ChargedBillID = 0;
+    StoredValueLogID = 0;
+    // Refused: the server gave it back itself when the bill went; the chip is brought to the books.
+    if (!ok)
+        WriteOwedChipValue(edtCardNO->text().trimmed());
     return ok;
 }
 

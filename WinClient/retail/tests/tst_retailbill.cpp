@@ -19,6 +19,7 @@
 #include "uBillCalc.h"
 #include "uMathPublic.h"
 #include "helper_retail.h"
+#include "helper_tillchild.h"
 #include "uStartup.h"
 #include "uSubsystems.h"
 #include "uSysHelpers.h"
@@ -1594,24 +1595,8 @@ TEST(RetailTillChild, SellsOneBill)
     const QByteArray port = qgetenv("MERX_TILL_PORT");
     if (port.isEmpty())
         GTEST_SKIP() << "runs as the kill test's child";
-    SetExeDir(QString::fromLocal8Bit(qgetenv("MERX_TILL_HOME")));
-    InitBranding();
-    ApplyProgramIdentity({QStringLiteral("Merxdesk")});
-    EditionCode = QString::fromLocal8Bit(qgetenv("MERX_TILL_EDITION"));
-    ServerHost = QStringLiteral("127.0.0.1");
-    ServerPort = port.toInt();
-    LoginDBName = OfflineDBName = QString::fromLocal8Bit(qgetenv("MERX_TILL_SET"));
-    ConnectFailCount = 0;
-    SessionResumeToken.clear();
     TDataModule1 dm;
-    DataModule1 = &dm;
-    ASSERT_TRUE(dm.Connect(false));
-    dm.OperatorID = QStringLiteral("00000");
-    dm.OperatorName = QStringLiteral("系统管理员");
-    dm.CompanyID = QString::fromLocal8Bit(qgetenv("MERX_TILL_COMPANY"));
-    ClearEntryProcs();
-    InstallSubsystems();
-    seam::scriptModal(true);
+    ASSERT_TRUE(retailtest::startTillChild(dm, port, QString::fromLocal8Bit(qgetenv("MERX_TILL_COMPANY"))));
     {
         TfrmBillRetail f;
         f.resize(1024, 768);

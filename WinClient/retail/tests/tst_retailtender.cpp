@@ -11,6 +11,7 @@
 #include "MainWindow.h"
 #include "TempHome.h"
 #include "helper_retail.h"
+#include "helper_tillchild.h"
 #include "uBill_Retail.h"
 #include "uBillDispatch.h"
 #include "uBillRows.h"
@@ -25,6 +26,7 @@
 #include "uLocalSettings.h"
 #include "uMemberCards.h"
 #include "uMemberDialogs.h"
+#include "../../members/tests/helper_cardsim.h"
 #include "uRetailConfigRules.h"
 #include "uRetailJournal.h"
 #include "uSeams.h"
@@ -49,8 +51,6 @@
 #include <memory>
 
 namespace {
-
-const QString kKey = QStringLiteral("A1B2C3D4");
 
 struct SentRow
 {
@@ -437,43 +437,18 @@ protected:
             return;
         server.sql(QStringLiteral("INSERT INTO AAAAACZ (MemberTypeID, MemberTypeName, Discount, AutoDiscount, IsSaveCard) VALUES "
                                   "(1, '储值金卡', 0, 0, 1)"));
-        ASSERT_EQ(SetServerConfig(QStringLiteral("MemberCardKey"), kKey, QString()), 0);
-        state = dir.filePath(QStringLiteral("CardSim.ini"));
-        qputenv("MERX_CARDSIM_STATE", state.toLocal8Bit());
-        MemberCardReaderFolder = QStringLiteral(MERX_CARDSIM_FOLDER);
-        WriteCardReaderSetup({2, QStringLiteral("Dcic32.dll"), 1});
-        chip(0);
-        TfrmEditBasicVIPCard e(QLatin1Char('A'));
-        e.edtCardNo->setText(QStringLiteral("VIP001"));
-        e.edtClientID->setText(QStringLiteral("C2"));
-        e.edtPassword->setText(QStringLiteral("123456"));
-        e.edtOverdraft->setText(QStringLiteral("20"));
-        ASSERT_TRUE(e.Save());
-        card = e.CardID;
-        TfrmEditCardAddMoney t(1);
-        t.edtCardNo->setText(QStringLiteral("VIP001"));
-        t.edtAmount->setText(QStringLiteral("100"));
-        ASSERT_TRUE(t.Save());
+        sim.useReader(QStringLiteral(MERX_CARDSIM_FOLDER));
+        if (HasFatalFailure())
+            return;
+        sim.issue(QStringLiteral("C2"), 100);
+        state = sim.state;
+        card = sim.card;
         seam::takeAsked();
     }
-    void chip(qint64 fen)
-    {
-        QFile f(state);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("present=1\nnumber=VIP001\nbalance=%1\noverdraft=2000\nkey=%2\nfailwrite=0\n").arg(fen).arg(kKey).toLatin1());
-    }
-    qint64 chipFen()
-    {
-        QFile f(state);
-        if (!f.open(QIODevice::ReadOnly))
-            return -999999;
-        for (const QByteArray& l : f.readAll().split('\n'))
-            if (l.startsWith("balance="))
-                return l.mid(8).toLongLong();
-        return -999999;
-    }
+    void chip(qint64 fen) { sim.chip(fen); }
+    qint64 chipFen() { return sim.chipFen(); }
     double books() { return q(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = %1").arg(card)); }
-    QTemporaryDir dir;
+    cardsimtest::SimCard sim;
     QString state;
     int card = 0;
 };
@@ -562,24 +537,8 @@ TEST(RetailTenderChild, TakesOnePayment)
     const QByteArray port = qgetenv("MERX_TILL_PORT");
     if (port.isEmpty())
         GTEST_SKIP() << "runs as the kill test's child";
-    SetExeDir(QString::fromLocal8Bit(qgetenv("MERX_TILL_HOME")));
-    InitBranding();
-    ApplyProgramIdentity({QStringLiteral("Merxdesk")});
-    EditionCode = QString::fromLocal8Bit(qgetenv("MERX_TILL_EDITION"));
-    ServerHost = QStringLiteral("127.0.0.1");
-    ServerPort = port.toInt();
-    LoginDBName = OfflineDBName = QString::fromLocal8Bit(qgetenv("MERX_TILL_SET"));
-    ConnectFailCount = 0;
-    SessionResumeToken.clear();
     TDataModule1 dm;
-    DataModule1 = &dm;
-    ASSERT_TRUE(dm.Connect(false));
-    dm.OperatorID = QStringLiteral("00000");
-    dm.OperatorName = QStringLiteral("系统管理员");
-    dm.CompanyID = QString::fromLocal8Bit(qgetenv("MERX_TILL_COMPANY"));
-    ClearEntryProcs();
-    InstallSubsystems();
-    seam::scriptModal(true);
+    ASSERT_TRUE(retailtest::startTillChild(dm, port, QString::fromLocal8Bit(qgetenv("MERX_TILL_COMPANY"))));
     ShowAliPay = [](const QString&, double&) { return true; };
     CodeBarPayProc = [](const QString&, QString& PayID, double) {
         PayID = QStringLiteral("P7000001");
@@ -726,4 +685,85 @@ TEST_F(RetailStoredValue, ABillAboveTheCardAndAChipThatDisagrees)
     }));
     EXPECT_EQ(q(QStringLiteral("SELECT CardState FROM AAAAACW WHERE CardID = %1").arg(card)), 1);
     EXPECT_DOUBLE_EQ(books(), 100);
+}
+
+namespace {
+
+// The child of the card kill test: logs in with the password (the card key needs it), sells the
+// bill of 60 on the card and is killed at MERX_FAULT (right after the card paid).
+TEST(RetailTenderChild, PaysByCard)
+{
+    const QByteArray port = qgetenv("MERX_TILL_CARD_PORT");
+    if (port.isEmpty())
+        GTEST_SKIP() << "runs as the card kill test's child";
+    TDataModule1 dm;
+    ASSERT_TRUE(retailtest::startTillChild(dm, port, QStringLiteral("00000")));
+    QVariant token, result = -1;
+    ASSERT_TRUE(dm.TryCall(disp::VerifyPassword, QStringLiteral("00000"), QString(), Var(token), Var(result)) && result.toInt() == 0);
+    MemberCardReaderFolder = QStringLiteral(MERX_CARDSIM_FOLDER);
+    {
+        TfrmBillRetail f;
+        f.resize(1024, 768);
+        f.show();
+        f.OpenMode = QLatin1Char('E');
+        f.LoadBill(117, 0, QLatin1Char('B'), 0);
+        f.HandlerID = QStringLiteral("E1");
+        f.EditName->setText(QStringLiteral("C60"));
+        f.EnterWareText();
+        seam::queueAnswer(QStringLiteral("123456"));
+        f.tbDiscountCardClick(f.tbStoredCard);
+        ASSERT_TRUE(f.StoredValueCardActive);
+        seam::queueAnswer(QStringLiteral("123456"));
+        f.tbSaveClick();
+        ADD_FAILURE() << "the till was to be killed after the card paid";
+    }
+    DataModule1 = nullptr;
+}
+
+} // namespace
+
+// The till killed right after the card paid for its open record: the server drops the record and
+// gives the card its 60 back (owed to the chip); the bill comes back on the next till, the card's
+// next read there writes the chip up to the books before the balance check, and the sale is paid
+// once: books = the sum of the card's log, chip = books, one record.
+TEST_F(RetailStoredValue, ATillKilledAfterTheCardPaidLeavesTheCardWholeAndSellsOnce)
+{
+    const int before = records();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MERX_TILL_CARD_PORT"), QString::number(server.port()));
+    env.insert(QStringLiteral("MERX_TILL_HOME"), GetExeDir());
+    env.insert(QStringLiteral("MERX_TILL_SET"), server.accountSet());
+    env.insert(QStringLiteral("MERX_TILL_EDITION"), server.edition());
+    env.insert(QStringLiteral("MERX_FAULT"), QStringLiteral("card-charged"));
+    env.insert(QStringLiteral("MERX_CARDSIM_STATE"), state);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RetailTenderChild.PaysByCard")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(chipFen(), 4000) << "the chip paid";
+    // The dead till's record goes, and the card gets its 60 back in the books.
+    EXPECT_TRUE(retailtest::waitFor([&] { return q(QStringLiteral("SELECT COUNT(*) FROM tv_pending")) == 0; }, 5000));
+    EXPECT_DOUBLE_EQ(books(), 100);
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND ChipOwed = 1").arg(card)), 1);
+    seam::queueAnswer(QStringLiteral("myok"));
+    ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+        EXPECT_TRUE(openingSaid().contains(QStringLiteral("有一张零售单未保存完毕，是否恢复？")));
+        ASSERT_EQ(f->Rows[1].WareID, QStringLiteral("W2")) << "the bill is back";
+        seam::queueAnswer(QStringLiteral("123456"));
+        QTest::keyClick(f, Qt::Key_F5);
+        askedTexts();
+        EXPECT_EQ(chipFen(), 10000) << "the chip has the give-back before the balance check";
+        ASSERT_TRUE(f->StoredValueCardActive);
+        seam::queueAnswer(QStringLiteral("123456"));
+        enterOnLastRow(f);
+        EXPECT_EQ(f->Rows[1].WareID, QString()) << "sold";
+    }));
+    EXPECT_EQ(records() - before, 1);
+    EXPECT_DOUBLE_EQ(books(), 40);
+    EXPECT_EQ(chipFen(), 4000);
+    EXPECT_DOUBLE_EQ(q(QStringLiteral("SELECT SUM(SumTo) FROM AAAAACR WHERE CardID = %1").arg(card)), 40);
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND ChipOwed = 1").arg(card)), 0);
 }

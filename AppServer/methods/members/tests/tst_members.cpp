@@ -255,6 +255,33 @@ TEST_F(MembersTest, AReversedCardCreditedReturnTakesTheCreditBackAndItsUndoGives
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE BillID = %1 AND Kind IN (6, 7)").arg(ret)), 2);
 }
 
+// A till's draft sale that its card paid for, deleted: the card gets the charge back (kind 4), once,
+// marked as owed to the chip until a till writes it there; a draft of another form keeps its log.
+TEST_F(MembersTest, ADeletedTillDraftGivesItsCardChargeBackOwedToTheChip)
+{
+    const qint64 card = issue(QStringLiteral("R3"));
+    ASSERT_EQ(value(card, 100, 1).value(8).toInt(), 0);
+    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, IsRetailBill) VALUES "
+                              "(701, 115, 1, '2024-03-05', 'C1', 1), (702, 115, 1, '2024-03-05', 'C1', 0)"));
+    ASSERT_EQ(value(card, -60, 3, 701).value(8).toInt(), 0);
+    ASSERT_EQ(value(card, -10, 3, 702).value(8).toInt(), 0);
+    auto books = [&] { return num(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = %1").arg(card)); };
+    auto drop = [&](qint64 id) { return call(disp::DeleteDraftBill, {kAdmin, kCo, QStringLiteral("K"), 115, id, -9}).value(5).toInt(); };
+    EXPECT_DOUBLE_EQ(books(), 30);
+    ASSERT_EQ(drop(701), 0);
+    EXPECT_DOUBLE_EQ(books(), 90);
+    const qint64 owed = server.scalar(QStringLiteral("SELECT LogID FROM AAAAACR WHERE BillID = 701 AND Kind = 4 AND SumTo = 60 AND ChipOwed = 1")).toLongLong();
+    ASSERT_GT(owed, 0);
+    ASSERT_EQ(drop(702), 0);
+    EXPECT_DOUBLE_EQ(books(), 90);
+    // Written to the chip once; another card's or an unmarked entry is refused.
+    auto mark = [&](qint64 c, qint64 log) { return call(disp::MarkCardChipWritten, {kAdmin, kCo, c, log, -9}).value(4).toInt(); };
+    EXPECT_EQ(mark(card + 1, owed), -1);
+    EXPECT_EQ(mark(card, owed), 0);
+    EXPECT_EQ(mark(card, owed), -1);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE ChipOwed = 1")), 0);
+}
+
 TEST_F(MembersTest, TwoClientsSpendingOneCardNeverPassTheOverdraft)
 {
     const qint64 card = issue(QStringLiteral("N2"));
