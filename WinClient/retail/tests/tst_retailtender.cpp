@@ -117,6 +117,7 @@ protected:
     void TearDown() override
     {
         retail::TillCallTap = nullptr;
+        retail::MoneyBoxShownHook = nullptr;
         ShowAliPay = m_ali;
         ShowWeiXinPay = m_wx;
         CodeBarPayProc = m_pay;
@@ -250,8 +251,14 @@ TEST_F(RetailTender, ThePayGridSplitsTheNetReceiptAndStoresEachTender)
         {"cash 120 with change 20", [](TfrmBillRetail* f) { type(f, "0000100003", QStringLiteral("120")); }, "120",
          {{QStringLiteral("0000100003"), 100}}},
     };
+    QStringList prompt;
+    retail::MoneyBoxShownHook = [&](TfrmBillRetailMoneyBox* b) {
+        prompt = QStringList{b->lblRealGatherCaption->text(), b->lblRealGather->text(), b->lblGatherCaption->text(), b->lblGather->text(),
+                             b->lblChange->text()};
+    };
     for (const Case& c : cases) {
         sent.clear();
+        prompt.clear();
         const int before = records();
         ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
             scan(f, QStringLiteral("C100"));
@@ -276,6 +283,13 @@ TEST_F(RetailTender, ThePayGridSplitsTheNetReceiptAndStoresEachTender)
             EXPECT_FALSE(f->MultiPayMode) << "the next bill begins in single-account mode";
         })) << c.name;
         EXPECT_EQ(records() - before, 1) << c.name;
+        // The payment prompt after the save: net receipt, received, change.
+        ASSERT_EQ(prompt.size(), 5) << c.name;
+        EXPECT_EQ(prompt[0], QStringLiteral("实　收："));
+        EXPECT_DOUBLE_EQ(prompt[1].toDouble(), 100) << c.name;
+        EXPECT_EQ(prompt[2], QStringLiteral("收　款："));
+        EXPECT_DOUBLE_EQ(prompt[3].toDouble(), c.stored.size() == 1 ? 120 : 100) << c.name;
+        EXPECT_DOUBLE_EQ(prompt[4].toDouble(), c.stored.size() == 1 ? 20 : 0) << c.name;
         ASSERT_EQ(sent.size(), c.stored.size()) << c.name;
         for (int i = 0; i < sent.size(); ++i) {
             EXPECT_EQ(sent[i].account, c.stored[i].first) << c.name;
@@ -286,6 +300,10 @@ TEST_F(RetailTender, ThePayGridSplitsTheNetReceiptAndStoresEachTender)
         const QString rec = QStringLiteral("(SELECT MAX(BillID) FROM AAAAABK WHERE Draft = 3)");
         EXPECT_DOUBLE_EQ(q(QStringLiteral("SELECT SUM(SumTo) FROM AAAAAAZ WHERE Orientation = 1010 AND BillID = ") + rec), 100) << c.name;
     }
+    // A return's prompt says what is paid out.
+    ShowRetailMoneyBox(118, QStringLiteral("116"), QStringLiteral("116"), QStringLiteral("0"));
+    EXPECT_EQ(prompt.value(0), QStringLiteral("实　付："));
+    EXPECT_EQ(prompt.value(2), QStringLiteral("付　款："));
 }
 
 // The wallets and the library: offered the due amount less the rounding-off, their amounts in
