@@ -462,3 +462,35 @@ TEST_F(MemberCards, ATopUpReceiptIsNumberedAndOpensAsAForm)
     OpenMoneyBillProc(172, 9999, QLatin1Char('I'), QLatin1Char('D'), {});
     EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("这张单据不存在,可能已经被其他用户删除！")});
 }
+
+// A till's draft sale of 60 that the card paid when the till stored it (its save option 2),
+// posted from the sale form: the card is charged once, chip = books; the bill keeps its card.
+TEST_F(MemberCards, ATillDraftPaidByTheCardIsPostedWithoutASecondCharge)
+{
+    purchase();
+    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID, VipCardID, VipSaveFlag, "
+                              "VipCardSumTo, IsRetailBill, AuditingMan, OldAbolish, Abolish) VALUES (880, 115, 1, date('now'), 'C1', 'K1', "
+                              "'%1', %2, 1, 100, 1, '00000', 'F', 'F');"
+                              "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, Price, DiscountPrice, TaxPrice, SumTo, "
+                              "DiscountSumTo, TaxSumTo, Discount, Orientation, StockID, UnitRate) VALUES "
+                              "(881, 880, 'W1', 4, 15, 15, 15, 60, 60, 60, 1, 1001, 'K1', 1);"
+                              "INSERT INTO AAAAAAR (BillDetailID, BillID, AccountID, ClientID, SumTo, DiscountSumTo, TaxSumTo, Orientation) "
+                              "VALUES (882, 880, '0000200007', 'C1', 60, 60, 60, 1010)")
+                   .arg(GetCompanyID())
+                   .arg(card));
+    QString holder;
+    int log = 0;
+    ASSERT_TRUE(ApplyCardStoredValue(QStringLiteral("VIP001"), 3, -60, 880, holder, log, false));
+    ASSERT_DOUBLE_EQ(books(), 40);
+    ASSERT_EQ(chipFen(), 4000);
+    askedTexts();
+    TfrmBillSellBuy f;
+    f.ShowBill(115, 880, QLatin1Char('E'), QLatin1Char('B'));
+    EXPECT_EQ(f.VipCardID, card);
+    EXPECT_DOUBLE_EQ(f.VipCardSumTo, 0) << "the till's charge stands";
+    ASSERT_EQ(f.SaveBill(0), 1) << askedTexts().join('|').toStdString();
+    EXPECT_DOUBLE_EQ(books(), 40);
+    EXPECT_EQ(chipFen(), 4000);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND Kind = 3").arg(card)), 1);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2 AND VipCardID = %1").arg(card)), 1);
+}
