@@ -2,6 +2,7 @@
 #include "OpeningConsign.h"
 #include "RedReverse.h"
 #include "RetailStore.h"
+#include "Members.h"
 #include "UnitText.h"
 #include "BillTypes.h"
 #include <QDateTime>
@@ -631,6 +632,9 @@ int deleteDraftBill(Db& db, const BillActor& who, qint64 billId)
         return deleteReversedPair(db, bill);
     if (restoreSnapshot(db, who.session, bill))
         return 0;
+    // A till's draft sale was paid by its card when the till stored it: the card gets it back.
+    if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE BillID = ? AND IsRetailBill = 1"), {bill.id}).isValid())
+        giveBackBillCardValue(db, bill.id);
     deleteEverything(db, bill);
     return 0;
 }

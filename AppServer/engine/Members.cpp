@@ -312,16 +312,42 @@ qint64 saveMemberType(Db& db, const MemberTypeData& d)
     return id;
 }
 
+namespace {
+// The advance-receipt amount a return bill stored (a till's retail record or a bill of the
+// books, draft or posted).
+double returnCreditRoom(Db& db, qint64 billId)
+{
+    if (billId <= 0)
+        return 0;
+    const QString account = QStringLiteral("0000200007");
+    double sum = 0;
+    if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAABK WHERE BillID = ? AND BillType = 118"), {billId}).isValid())
+        sum += db.scalar(QStringLiteral("SELECT COALESCE(SUM(ABS(SumTo)), 0) FROM AAAAAAZ WHERE BillID = ? AND Orientation = 1010 AND AccountID = ?"),
+                         {billId, account})
+                   .toDouble();
+    else if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE BillID = ? AND BillType IN (116, 118)"), {billId}).isValid())
+        sum += db.scalar(QStringLiteral("SELECT COALESCE(SUM(ABS(SumTo)), 0) FROM AAAAAAR WHERE BillID = ? AND Orientation = 1010 AND AccountID = ?"),
+                         {billId, account})
+                   .toDouble() +
+               db.scalar(QStringLiteral("SELECT COALESCE(SUM(ABS(SumTo)), 0) FROM AAAAAAN WHERE BillID = ? AND Orientation = 1010 AND AccountID = ?"),
+                         {billId, account})
+                   .toDouble();
+    return roundAmount(sum);
+}
+} // namespace
+
 ValueChange changeStoredValue(Db& db, const QString& operatorId, const QString& company, qint64 cardId, double amount,
                               int kind, qint64 billId, const QDateTime& now)
 {
     using namespace valuekind;
     ValueChange out;
     amount = roundAmount(amount);
-    const bool credit = kind == kTopUp || kind == kRefund || kind == kReversal;
+    // A reversal gives back what its bill took or takes back what it credited, and its undoing
+    // the other way round: those two go either way.
+    const bool credit = kind == kTopUp || kind == kRefund || kind == kReturnCredit;
     // Spending is tied to its bill; the chip's correction names its entry in the bill slot.
-    const bool debit = kind == kWithdraw || kind == kSpend || kind == kReversalUndo;
-    if (!finite(amount) || std::fabs(amount) < 0.005 || kind < kTopUp || kind > kReversalUndo || (credit && amount < 0)
+    const bool debit = kind == kWithdraw || kind == kSpend;
+    if (!finite(amount) || std::fabs(amount) < 0.005 || kind < kTopUp || kind > kReturnCredit || (credit && amount < 0)
         || (debit && amount > 0)) {
         out.code = -1;
         return out;
@@ -346,6 +372,17 @@ ValueChange changeStoredValue(Db& db, const QString& operatorId, const QString& 
             out.code = -1;
             return out;
         }
+    } else if (kind == kReturnCredit) {
+        // A return credits the card at most what the return bill stored on the advance-receipt
+        // account, less what the card has been credited for it already.
+        const double stored = returnCreditRoom(db, billId);
+        const double credited =
+            db.scalar(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAACR WHERE BillID = ? AND Kind = ?"), {billId, kReturnCredit})
+                .toDouble();
+        if (billId <= 0 || amount > stored - credited + 0.005) {
+            out.code = -1;
+            return out;
+        }
     } else if (kind == kCorrection) {
         const auto e = db.rows(QStringLiteral("SELECT CardID, SumTo, BillID, Kind FROM AAAAACR WHERE LogID = ?"), {billId});
         memo = QStringLiteral("#%1").arg(billId);
@@ -366,7 +403,8 @@ ValueChange changeStoredValue(Db& db, const QString& operatorId, const QString& 
         return out;
     }
     const double after = roundAmount(balance + amount);
-    if (((kind == kSpend || kind == kReversalUndo) && after < -overdraft - kEps) || (kind == kWithdraw && after < -kEps)) {
+    const bool reversalDebit = (kind == kReversal || kind == kReversalUndo) && amount < 0;
+    if (((kind == kSpend || reversalDebit) && after < -overdraft - kEps) || (kind == kWithdraw && after < -kEps)) {
         out.code = -3;
         out.balance = balance;
         return out;
@@ -377,7 +415,16 @@ ValueChange changeStoredValue(Db& db, const QString& operatorId, const QString& 
         if (r[0].value(5).toInt() > 0)
             db.run(QStringLiteral("UPDATE AAAAACW SET LastCount = LastCount - 1 WHERE CardID = ? AND LastCount > 0"), {cardId});
     }
-    const qint64 billType = billId > 0 ? db.scalar(QStringLiteral("SELECT BillType FROM AAAAABG WHERE BillID = ?"), {billId}).toLongLong() : 0;
+    // The entry names its bill's type: a bill of the books or a till's retail record.
+    qint64 billType = 0;
+    if (billId > 0 && kind != kCorrection) {
+        QVariant t = db.scalar(QStringLiteral("SELECT BillType FROM AAAAABG WHERE BillID = ?"), {billId});
+        if (!t.isValid())
+            t = db.scalar(QStringLiteral("SELECT BillType FROM AAAAABK WHERE BillID = ?"), {billId});
+        billType = t.toLongLong();
+    } else if (billId > 0) {
+        billType = db.scalar(QStringLiteral("SELECT BillType FROM AAAAABG WHERE BillID = ?"), {billId}).toLongLong();
+    }
     out.logId = nextId(db, QStringLiteral("AAAAACR"), QStringLiteral("LogID"));
     db.run(QStringLiteral("INSERT INTO AAAAACR (LogID, CardID, Date, Kind, SumTo, Balance, BillID, BillType, OperatorID, Memo) "
                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -599,6 +646,39 @@ int takeBillPoints(Db& db, qint64 card, qint64 billId, double points, int kind, 
 
 } // namespace
 
+void giveBackBillCardValue(Db& db, qint64 billId)
+{
+    if (billId <= 0)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    auto owed = [&](const ValueChange& v) {
+        if (v.code == 0 && v.logId > 0)
+            db.run(QStringLiteral("UPDATE AAAAACR SET ChipOwed = 1 WHERE LogID = ?"), {v.logId});
+    };
+    for (const QVariantList& c : db.rows(QStringLiteral("SELECT CardID, COALESCE(SUM(SumTo), 0) FROM AAAAACR WHERE BillID = ? GROUP BY CardID"),
+                                         {billId})) {
+        const qint64 card = c.value(0).toLongLong();
+        const double net = roundAmount(c.value(1).toDouble());
+        if (net < -0.005) {
+            owed(changeStoredValue(db, QString(), QString(), card, -net, valuekind::kRefund, billId, now));
+            continue;
+        }
+        // A return's credits, each taken back under a correction of its own entry.
+        for (const QVariantList& e : db.rows(QStringLiteral("SELECT LogID, SumTo FROM AAAAACR E WHERE BillID = ? AND CardID = ? AND Kind = ? "
+                                                            "AND NOT EXISTS (SELECT 1 FROM AAAAACR K WHERE K.Kind = ? AND K.Memo = '#' || E.LogID)"),
+                                             {billId, card, valuekind::kReturnCredit, valuekind::kCorrection}))
+            owed(changeStoredValue(db, QString(), QString(), card, -e.value(1).toDouble(), valuekind::kCorrection, e.value(0).toLongLong(), now));
+    }
+}
+
+int markCardChipWritten(Db& db, qint64 cardId, qint64 logId)
+{
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM AAAAACR WHERE LogID = ? AND CardID = ? AND ChipOwed = 1"), {logId, cardId}).isValid())
+        return -1;
+    db.run(QStringLiteral("UPDATE AAAAACR SET ChipOwed = 0 WHERE LogID = ?"), {logId});
+    return 0;
+}
+
 int creditCardOnReversal(Db& db, qint64 originalId, qint64 copyId)
 {
     Q_UNUSED(copyId);
@@ -607,11 +687,12 @@ int creditCardOnReversal(Db& db, qint64 originalId, qint64 copyId)
     const qint64 card = cardOfBill(db, originalId, &sign);
     if (card <= 0)
         return 0;
-    // Stored value: the net of the bill's log rows goes back, so a second reversal finds nothing.
+    // Stored value: the net of the bill's log rows goes back (a sale's spending returns to the
+    // card, a return's credit leaves it), so a second reversal finds nothing.
     const double net = roundAmount(db.scalar(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAACR WHERE BillID = ? AND CardID = ?"),
                                              {originalId, card})
                                        .toDouble());
-    if (net < -0.005) {
+    if (std::fabs(net) > 0.005) {
         const ValueChange v = changeStoredValue(db, QString(), QString(), card, -net, valuekind::kReversal, originalId, now);
         if (v.code < 0)
             return v.code;
@@ -641,7 +722,7 @@ int retakeCardOnReversalUndo(Db& db, qint64 originalId, qint64 copyId)
                                                               "AND CardID = ? AND Kind IN (?, ?)"),
                                                {originalId, card, valuekind::kReversal, valuekind::kReversalUndo})
                                          .toDouble());
-    if (given > 0.005) {
+    if (std::fabs(given) > 0.005) {
         const ValueChange v = changeStoredValue(db, QString(), QString(), card, -given, valuekind::kReversalUndo, originalId, now);
         if (v.code < 0)
             return v.code;

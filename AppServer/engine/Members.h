@@ -22,7 +22,8 @@ inline constexpr int kOutsideHours = -6;
 // Stored-value kinds (AAAAACR.Kind).
 namespace valuekind {
 inline constexpr int kTopUp = 1, kWithdraw = 2, kSpend = 3, kRefund = 4, kCorrection = 5, kReversal = 6,
-                        kReversalUndo = 7; // a reversal undone: the bill takes its value again
+                        kReversalUndo = 7, // a reversal undone: the bill takes its value again
+                        kReturnCredit = 8; // a return bill paid back onto the card (no cash receipt)
 } // namespace valuekind
 
 struct CardCheck
@@ -108,6 +109,12 @@ int bookCardOnPost(Db& db, const QString& operatorId, qint64 billId, const QDate
 // What reversing it gives back: the net of the bill's stored value, points, sum and free uses, so
 // a bill is credited once however often it is reversed.
 int creditCardOnReversal(Db& db, qint64 originalId, qint64 copyId);
+// A till's bill that dies after a card paid for it (an open record dropped, a retail draft
+// deleted) gives back what it took net and takes back what it credited; each entry is marked as
+// owed to the chip. Runs before the bill's rows go.
+void giveBackBillCardValue(Db& db, qint64 billId);
+// The chip of the card now has the entry (0), or the entry is no owed entry of that card (-1).
+int markCardChipWritten(Db& db, qint64 cardId, qint64 logId);
 // Undoing that reversal takes back exactly what it gave (stored value, points, sum, free uses);
 // -3 when the card no longer holds the stored value (balance + overdraft) to take.
 int retakeCardOnReversalUndo(Db& db, qint64 originalId, qint64 copyId);

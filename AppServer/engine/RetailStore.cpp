@@ -1,5 +1,6 @@
 #include "RetailStore.h"
 #include "BillTypes.h"
+#include "Members.h"
 #include <QDateTime>
 #include <cmath>
 
@@ -52,6 +53,8 @@ QStringList rowTables(const QString& master)
 
 void removeBill(Db& db, const QString& master, qint64 billId)
 {
+    // A card that paid for (or was credited by) the bill gets it back: nothing of the bill stays.
+    giveBackBillCardValue(db, billId);
     for (const QString& t : rowTables(master))
         db.run(QStringLiteral("DELETE FROM %1 WHERE BillID = ?").arg(t), {billId});
     db.run(QStringLiteral("DELETE FROM %1 WHERE BillID = ?").arg(master), {billId});

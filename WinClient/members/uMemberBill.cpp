@@ -424,8 +424,26 @@ void LoadBillMemberCard(TfrmBaseBillForm* Form, int CardID, bool StoredValue, do
             ShowMsg(QStringLiteral("系统提示"), QStringLiteral("无此会员卡,请核实！"), QStringLiteral("myok"));
             return;
         }
-        if (!ApplyMemberCard(Form, number, StoredValue, false))
+        if (!ApplyMemberCard(Form, number, StoredValue, false)) {
             ClearMemberCard(Form);
+            return;
+        }
+        // A till's draft was paid by the card when the till stored it: the post charges only what
+        // the card has not paid of the bill's stored-value receipt yet.
+        if (StoredValue && Form->BillID > 0 && Form->VipSaveFlag) {
+            TClientDataSet q;
+            q.RemoteServer = DataModule1->ComConnect;
+            q.ProviderName = QStringLiteral("QueryProvider2");
+            if (services::ExecSQLInto(&q, QStringLiteral("SELECT (SELECT COALESCE(SUM(ABS(SumTo)), 0) FROM AAAAAAR WHERE BillID = M.BillID "
+                                                         "AND Orientation = 1010 AND AccountID = %2) + (SELECT COALESCE(SUM(SumTo), 0) FROM "
+                                                         "AAAAACR WHERE BillID = M.BillID AND CardID = %3) AS Due FROM AAAAABG M WHERE "
+                                                         "M.BillID = %1 AND M.IsRetailBill = 1")
+                                              .arg(Form->BillID)
+                                              .arg(services::Lit(MemberCardPayAccount))
+                                              .arg(Form->VipCardID)) >= 0 &&
+                !q.IsEmpty())
+                Form->VipCardSumTo = std::max(0.0, RoundToKind(3, q.Fields(0)->AsFloat()));
+        }
         return;
     }
     // Posted or viewed: what the bill was saved with, shown as it stands; nothing is checked or

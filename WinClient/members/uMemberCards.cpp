@@ -331,6 +331,46 @@ double booksOf(const QString& CardNo)
 
 } // namespace
 
+bool WriteOwedChipValue(const QString& CardNo)
+{
+    if (!DataModule1 || card(CardNo).isEmpty() || !IsIcCardInUse(false))
+        return true;
+    TClientDataSet ds;
+    ds.RemoteServer = DataModule1->ComConnect;
+    ds.ProviderName = QStringLiteral("QueryProvider2");
+    if (!OpenMemberCardRow(&ds, card(CardNo)) || ds.IsEmpty())
+        return true;
+    const int id = ds.FieldByName(QStringLiteral("CardID"))->AsInteger();
+    const double books = ds.FieldByName(QStringLiteral("BalanceMoney"))->AsFloat();
+    TClientDataSet log;
+    log.RemoteServer = DataModule1->ComConnect;
+    log.ProviderName = QStringLiteral("QueryProvider2");
+    if (services::ExecSQLInto(&log, QStringLiteral("SELECT LogID, SumTo FROM AAAAACR WHERE CardID = %1 AND ChipOwed = 1 ORDER BY LogID").arg(id)) < 0 ||
+        log.IsEmpty())
+        return true;
+    QList<int> entries;
+    double owed = 0;
+    for (log.First(); !log.Eof(); log.Next()) {
+        entries.append(log.Fields(0)->AsInteger());
+        owed += log.Fields(1)->AsFloat();
+    }
+    double chip = 0, overdraft = 0;
+    if (!ReadIcCardBalance(chip, overdraft))
+        return false;
+    // Only what makes chip and books agree is written; anything else is for the balance check.
+    if (toFen(chip) != toFen(books)) {
+        if (toFen(chip + owed) != toFen(books))
+            return true;
+        if (!writeChip(books))
+            return false;
+    }
+    for (int entry : entries) {
+        QVariant result = -9;
+        DataModule1->TryCall(disp::MarkCardChipWritten, services::OperatorID(), services::CompanyID(), id, entry, Var(result));
+    }
+    return true;
+}
+
 bool ChangeCardThroughServer(const QString& CardNo, const std::function<bool()>& Change)
 {
     if (!DataModule1 || card(CardNo).isEmpty() || !IsIcCardInUse(false))
@@ -372,7 +412,10 @@ bool ApplyCardStoredValue(const QString& CardNo, int Operation, double Amount, i
     const double books = ds.FieldByName(QStringLiteral("BalanceMoney"))->AsFloat();
     if (Operation == 0 || std::fabs(Amount) < 0.005)
         return true;
-    // The chip must agree with the books before anything changes.
+    // The chip must agree with the books before anything changes; what the server gave back by
+    // itself reaches the chip first.
+    if (ic && !WriteOwedChipValue(number))
+        return false;
     if (ic && !chipAgreesWithBooks(number, books))
         return false;
     double balance = 0;

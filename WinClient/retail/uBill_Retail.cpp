@@ -204,14 +204,18 @@ void TfrmBillRetail::buildWidgets()
     tbWebPay = TBToolbar1->addAction(QStringLiteral("移动支付"));
     tbWebPay->setObjectName(QStringLiteral("tbWebPay"));
     auto* payMenu = new QMenu(this);
-    tbZvqPay = payMenu->addAction(QStringLiteral("移动支付收款"));
+    tbZvqPay = payMenu->addAction(QStringLiteral("联盟支付　　　(Alt+Q)"));
     tbZvqPay->setObjectName(QStringLiteral("tbZvqPay"));
-    tbZvqRefund = payMenu->addAction(QStringLiteral("移动支付退款"));
+    tbZvqRefund = payMenu->addAction(QStringLiteral("联盟退款"));
     tbZvqRefund->setObjectName(QStringLiteral("tbZvqRefund"));
     connect(tbZvqPay, &QAction::triggered, this, [this] { RunCommand(TTillCmd::LibraryPay); });
-    connect(tbZvqRefund, &QAction::triggered, this, [this] { RunCommand(TTillCmd::LibraryPay); });
-    connect(payMenu->addAction(QStringLiteral("支付宝")), &QAction::triggered, this, [this] { RunCommand(TTillCmd::AliPay); });
-    connect(payMenu->addAction(QStringLiteral("微信支付")), &QAction::triggered, this, [this] { RunCommand(TTillCmd::WeiXinPay); });
+    connect(tbZvqRefund, &QAction::triggered, this, [this] { tbZvqRefundClick(); });
+    QAction* aliPay = payMenu->addAction(QStringLiteral("支付宝支付　　(Alt+Z)"));
+    aliPay->setObjectName(QStringLiteral("tbALiBaPay"));
+    connect(aliPay, &QAction::triggered, this, [this] { RunCommand(TTillCmd::AliPay); });
+    QAction* weiXinPay = payMenu->addAction(QStringLiteral("微信支付　　　(Alt+W)"));
+    weiXinPay->setObjectName(QStringLiteral("tbWeiXinPay"));
+    connect(weiXinPay, &QAction::triggered, this, [this] { RunCommand(TTillCmd::WeiXinPay); });
     tbWebPay->setMenu(payMenu);
     tbiMultiAccount = act("tbiMultiAccount", QStringLiteral("多账户"), TTillCmd::MultiPay);
     sbMultiPayClick = tbiMultiAccount;
@@ -373,6 +377,7 @@ void TfrmBillRetail::buildWidgets()
     MultiPayGrid->SetRowCount(2);
     MultiPayGrid->hide();
     MultiPayGrid->installEventFilter(this);
+    wireTenders();
     right->addWidget(MultiPayGrid);
     pnlCardInfo = new QWidget(this);
     pnlCardInfo->setObjectName(QStringLiteral("pnlCardInfo"));
@@ -380,6 +385,7 @@ void TfrmBillRetail::buildWidgets()
     edtCardNO = makeEdit(QStringLiteral("edtCardNO"), 88);
     card->addWidget(cap(QStringLiteral("卡号")));
     card->addWidget(edtCardNO);
+    buildCardPanel();
     pnlCardInfo->hide();
     right->addWidget(pnlCardInfo);
     right->addStretch(1);
@@ -475,7 +481,7 @@ void TfrmBillRetail::notAvailable(TTillCmd Cmd)
 
 bool TfrmBillRetail::RowsLocked()
 {
-    if (NetPayNumber.trimmed().isEmpty())
+    if (NetPayNumber.trimmed().isEmpty() && !WalletPaid())
         return false;
     info(QString::fromUtf8(kPayLockText));
     return true;
@@ -679,8 +685,15 @@ bool TfrmBillRetail::LoadBill(int Type, int ID, QChar, int CopyFlag)
     ClearBillRows(Rows, MainGrid);
     MultiPayMode = false;
     plOneAccount->show();
+    money_edit->show();
+    Label7->show();
     MultiPayGrid->hide();
     MultiPayGrid->ClearData();
+    CashRow = StoredValueRow = -1;
+    CardAutoDiscount = false;
+    CardBalance = CardOverdrawLimit = CardAvailable = CardPointsTotal = 0;
+    StoredValueLogID = ChargedBillID = 0;
+    ChargedValue = 0;
     IsMobileBill = 0;
     applyTypeLook();
     MainGrid->SetOptions(MainGrid->Options() | goRowSelect);
@@ -916,16 +929,20 @@ bool TfrmBillRetail::loadStoredBill(int ID, int CopyFlag)
         AccountID = QStringLiteral("00001Multi");
         account_edit->setText(QStringLiteral("现金银行多账户"));
         MultiPayGrid->ClearData();
-        MultiPayGrid->SetColCount(3);
+        MultiPayGrid->SetColCount(2);
         MultiPayGrid->SetRowCount(int(receipts.size()) + 1);
         double sum = 0;
         for (int i = 0; i < receipts.size(); ++i) {
             MultiPayGrid->SetCells(0, i + 1, receipts[i].Name);
             MultiPayGrid->SetCells(1, i + 1, fmt(3, receipts[i].Amount));
-            MultiPayGrid->SetCells(2, i + 1, receipts[i].Account);
+            setPayRowAccount(i + 1, receipts[i].Account);
             sum += receipts[i].Amount;
         }
         MultiPayMode = true;
+        CashRow = FindPayRow(ACCOUNT_CASH_MONEY_ID);
+        StoredValueRow = FindPayRow(ACCOUNT_PREPARE_RECEIVE_ID);
+        money_edit->hide();
+        Label7->hide();
         MultiPayGrid->show();
         money_edit->setText(fmt(3, sum));
     }
@@ -2108,13 +2125,16 @@ bool TfrmBillRetail::RunCommand(TTillCmd Cmd)
         return true;
     case TTillCmd::Exit: close(); return true;
     default:
-        notAvailable(Cmd);
+        if (!runTenderCommand(Cmd))
+            notAvailable(Cmd);
         return true;
     }
 }
 
 bool TfrmBillRetail::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (tenderEvent(Watched, Event) || cardEvent(Watched, Event))
+        return true;
     auto* edit = qobject_cast<TExEdit*>(Watched);
     switch (Event->type()) {
     case QEvent::FocusIn:
@@ -2183,7 +2203,9 @@ void TfrmBillRetail::keyPressEvent(QKeyEvent* k)
 
 bool TfrmBillRetail::CanClose()
 {
-    switch (retail::RetailCloseStep(OpenMode, BillType, NetPayNumber, HasBillRows(MainGrid, Rows))) {
+    // A wallet's amount holds the bill as the library's pay id does.
+    const QString paid = NetPayNumber.trimmed().isEmpty() && WalletPaid() ? QStringLiteral("wallet") : NetPayNumber;
+    switch (retail::RetailCloseStep(OpenMode, BillType, paid, HasBillRows(MainGrid, Rows))) {
     case retail::TCloseStep::Close: return true;
     case retail::TCloseStep::RefuseMobilePaid:
         ShowMsg(QStringLiteral("提示"), QString::fromUtf8(retail::kMobilePaidCloseText));

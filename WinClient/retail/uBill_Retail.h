@@ -9,7 +9,9 @@
 #include "uBillDispatch.h"
 #include "uBillGrid.h"
 #include "uRetailJournal.h"
+#include "uRetailTenderRules.h"
 #include <QDialog>
+#include <QJsonArray>
 #include <functional>
 
 class QAction;
@@ -111,6 +113,59 @@ public:
     // Before a bill is stored: the posting-date warning (item 32) and a number a posted bill has
     // already; false stops the save.
     bool CheckPostDateAndNumber();
+
+    // ---- tenders and mobile payment (uBill_RetailTender.cpp)
+    void LoadPayAccounts();
+    int FindPayRow(const QString& Account) const;
+    double SumPayRowsExcept(int Row) const;
+    void SetMultiPayMode(bool On);
+    void sbMultiPayClickClick();
+    void AllocateStoredValue(const QString& CardNo);
+    void RecalcChange();
+    bool CheckStoredValuePayment();
+    void MultiPayGridKeyDown();
+    void MultiPayGridSetEditText(int Row);
+    void MultiPayGridSelectCell(int Col, int Row);
+    void MultiPayGridDblClick();
+    // The receipt rows the save stores from the pay grid (the change kept out of the cash row).
+    QList<retail::TPayReceipt> PayGridReceipts() const;
+    // The stored-value row's amount in multi-account mode, else 0.
+    double StoredValueAmount() const;
+    // The net total less the rounding-off: what a payment is offered.
+    double DueAmount() const;
+    // The payment checks of the save: the grid's rows in multi-account mode, else the received
+    // amount; 1 refused (said why), 0 passes.
+    int CheckTenders();
+    // A wallet or the payment library holds an amount in the grid.
+    bool WalletPaid() const;
+    void tbALiBaPayClick();
+    void tbWeiXinPayClick();
+    void tbZvqPayClick();
+    void tbZvqRefundClick();
+    void ClearNetPayNumber(int ID, int Type, const QString& Memo);
+    // ---- member and stored-value cards (uBill_RetailCard.cpp)
+    void tbDiscountCardClick(QAction* Sender);
+    bool UseMemberCard(const QString& CardNo, bool WantStoredValue, bool CheckBalance);
+    void ClearMemberCard();
+    void ApplyMemberTypeDiscount();
+    void AddMemberFreeItems();
+    void ShowCardDetails();
+    void tbVipIntegralDisposeClick();
+    void tbiAlterMemberPasswordClick();
+    // The save's charge of a stored-value card, bound to the bill the pass stored (a sale spends,
+    // a return credits); the refund gives back exactly that charge. True when there is nothing to do.
+    bool ChargeStoredValueCard(int ID, bool Second);
+    bool RefundStoredValueCard();
+    // With item 72 every sale is paid by a stored-value card: one is asked for when none is in
+    // use; -1 refuses the save (no card, or one that cannot pay the bill), 0 goes on.
+    int RequireStoredValueCard();
+    QLabel *edtCardOdd = nullptr, *edtCardDis = nullptr, *edtCardType = nullptr, *edtCardIntegral = nullptr, *edtHolderName = nullptr,
+           *edtHolderTel = nullptr, *edtMemberTypeName = nullptr, *edtValidDATE = nullptr, *edtLastCount = nullptr;
+    int CashRow = -1, StoredValueRow = -1, StoredValueLogID = 0;
+    bool CardAutoDiscount = false, LockCardOnBalanceError = false;
+    double CardBalance = 0, CardOverdrawLimit = 0, CardAvailable = 0, CardPointsTotal = 0;
+    double ChargedValue = 0;   // what the save's charge put on the card (signed), until the bill is kept
+    int ChargedBillID = 0;
 
     // ---- components (names as the design gives them)
     TStringExGrid* MainGrid = nullptr;
@@ -230,6 +285,23 @@ private:
     void restoreBill(const QJsonObject& Bill);
     void journalStep(const QString& Step, int ID = 0, int SaleID = 0);
     void journalDone();
+    // tenders and cards
+    void wireTenders();
+    void buildCardPanel();
+    bool tenderEvent(QObject* Watched, QEvent* Event);
+    bool cardEvent(QObject* Watched, QEvent* Event);
+    bool runTenderCommand(retail::TTillCmd Cmd);
+    QString payRowAccount(int Row) const;
+    void setPayRowAccount(int Row, const QString& Account);
+    int payAccountRow(const QString& Account, const QString& Wallet);
+    void writePayRow(int Row, double Amount);
+    // The pay grid as the journal keeps it, and back.
+    QJsonArray payGridSnapshot() const;
+    void restorePayGrid(const QJsonArray& Pays);
+    // Money a wallet or the payment library took is journalled (synced) the moment it is taken,
+    // unless a save in flight holds the journal.
+    void journalMoney();
+    static bool journalHoldsMoney(const QJsonObject& Bill);
     bool m_copyPass = false;   // the copy of a posted sale is being stored
     bool m_closing = false;
     bool m_closeDecided = false;
@@ -250,6 +322,26 @@ namespace retail {
 extern std::function<void(int Disp, const QVariantList& Args)> TillCallTap;
 // Sees each command a key, a toolbar item or a menu runs, as it starts; unset, nothing sees them.
 extern std::function<void(TTillCmd Cmd)> TillCommandTap;
+} // namespace retail
+
+// The payment prompt after a save: net receipt, received and change, closed by any key or a click.
+class TfrmBillRetailMoneyBox : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmBillRetailMoneyBox(QWidget* Parent = nullptr);
+    QWidget* Panel1 = nullptr;
+    QLabel *lblRealGather = nullptr, *lblGather = nullptr, *lblChange = nullptr, *lblRealGatherCaption = nullptr,
+           *lblGatherCaption = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+};
+void ShowRetailMoneyBox(int BillType, const QString& NetReceipt, const QString& Received, const QString& Change);
+namespace retail {
+// Sees the payment prompt instead of its modal run (tests); unset, the prompt is shown.
+extern std::function<void(TfrmBillRetailMoneyBox*)> MoneyBoxShownHook;
 } // namespace retail
 
 // The shortcut list dialog (caption "零售快捷键一览").

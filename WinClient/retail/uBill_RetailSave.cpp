@@ -18,6 +18,7 @@
 #include "uBillSaveArgs.h"
 #include "uRetailJournal.h"
 #include "uDataModule.h"
+#include "uEntryProcs.h"
 #include "uExEdit.h"
 #include "uFieldText.h"
 #include "uInputDialogs.h"
@@ -158,11 +159,23 @@ int TfrmBillRetail::CheckBill(QChar Mode)
         ShowMsg(QStringLiteral("提示信息"), QStringLiteral("管理员不能做经手人，请选择其他人！"), QStringLiteral("myok"));
         return 1;
     }
-    // The tenders (several accounts, the stored-value card) come with the payment prompt; a single
-    // account must have the net receipt.
-    if (!MultiPayMode && StrToFloatDef0(money_edit->text()) + 0.00001 < StrToFloatDef0(lblFactSumTo->text())) {
-        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("收款金额不足!"), QStringLiteral("myok"));
+    if (CheckTenders() != 0)
         return 1;
+    if (full && StoredValueCardActive && BillType == 117) {
+        // The card is verified again (its password) and its holder becomes the bill's client.
+        QString holder;
+        if (!CheckCardStoredValue(edtCardNO->text().trimmed(), 0, 0, 0, holder, StoredValueLogID))
+            return 1;
+        if (!holder.isEmpty() && holder != ClientID) {
+            if (!AskYes(QStringLiteral("提示信息？"), QStringLiteral("储值卡持卡人和刷卡的往来单位不相同,是否改写为持卡人！"), QString(),
+                        QStringLiteral("Question")))
+                return 1;
+            ClientID = holder;
+            QString name;
+            GetLongName(QStringLiteral("AAAAABY"), ClientID, name);
+            object_edit->setText(name);
+            object_edit->setEnabled(false);
+        }
     }
     if (IsInvalidDateStr(edtBillDate->text().trimmed())) {
         stop(QStringLiteral("输入日期错误！"));
@@ -458,6 +471,20 @@ int TfrmBillRetail::storeTillBill(int KindCode, int LinkID, int StoredType, int 
     // A hung-up bill stores its rounding-off before its receipt; a save the other way round.
     auto rounding = [&] { return std::fabs(x) > 0.00001 ? money(1011, ACCOUNT_PREFERENTIAL_ID, x) : 0; };
     auto receipt = [&] {
+        if (MultiPayMode) {
+            // Every tender of the grid is its own receipt row, marked with the stored bill type.
+            for (const retail::TPayReceipt& p : PayGridReceipts()) {
+                QVariantList args = retailMoneyArgs(id, 1010, p.Account, p.Amount, StoredType, State);
+                args[34] = 0;
+                args[36] = StoredType;
+                const int res = send(args, nullptr);
+                if (lost)
+                    return int(kTillLost);
+                if (res < 0)
+                    return int(undo(res, QString()));
+            }
+            return 0;
+        }
         return !AccountID.isEmpty() && net > 0.00001 ? money(1010, AccountID, RoundToKind(3, net - x)) : 0;
     };
     const std::function<int()> steps[] = {HangUp ? std::function<int()>(rounding) : std::function<int()>(receipt),
@@ -557,14 +584,24 @@ bool TfrmBillRetail::PostRetailBill(bool Second, int& ID)
         UndoFailedBillSave(SaveOption == 1 ? QLatin1Char('B') : QLatin1Char('R'), type, id, prepared, QString());
         return false;
     }
+    // The card pays for the bill this pass stored, before the bill is kept; every undo after the
+    // charge gives it back.
+    if (!ChargeStoredValueCard(id, Second)) {
+        journalDone();
+        UndoFailedBillSave(SaveOption == 1 ? QLatin1Char('B') : QLatin1Char('R'), type, id, -1, QString());
+        return false;
+    }
+    tillFault("card-charged", 0);
     if (SaveOption == 0 || SaveOption == 2) {
         const int sealed = sealTillBill(id, SealCount, SealSum);
         if (sealed == kTillLost) {
             lostNote();
             return false;
         }
-        if (sealed != kTillStored)
+        if (sealed != kTillStored) {
+            RefundStoredValueCard();
             return false;
+        }
         if (SaveOption == 0)
             AfterBillPosted(id);
     } else {
@@ -583,6 +620,7 @@ bool TfrmBillRetail::PostRetailBill(bool Second, int& ID)
         tillFault("post-answered", out.value(7).toInt());
         if (out.value(7).toInt() != 0) {
             journalDone();
+            RefundStoredValueCard();
             tillCall(disp::DeleteDraftBill, {GetOperatorID(), GetCompanyID(), clientKey(), type, id, 0}, lost);
             AfterPostFailed(id);
             // A ware without a cost: the cashier gives one (0 confirmed as such) for every row of
@@ -598,12 +636,23 @@ bool TfrmBillRetail::PostRetailBill(bool Second, int& ID)
             ShowPostError(out.value(7).toInt(), values.value(0), values.value(1), values.value(2), values.value(3), QString());
             return false;
         }
+        ChargedBillID = 0;
+        ChargedValue = 0;
         int copy = id;
         if (!PostRetailBill(true, copy))
             ShowMsg(QStringLiteral("保存错误"), QString::fromUtf8(kCopyLostText), QStringLiteral("myok"));
         SavedBillID = id;
         ID = id;
         AfterBillPosted(id);
+    }
+    // The bill is kept: its charge is no longer to be given back.
+    ChargedBillID = 0;
+    ChargedValue = 0;
+    if (SaveOption != 2) {
+        if (StoredValueCardActive)
+            RunOptionalEntryProc(QStringLiteral("ComposeMemberCardSms"), {2, VIPCardID, 1, StrToFloatDef0(lblRealSumTo->text()), StoredValueAmount(), 0});
+        else if (DiscountCardActive)
+            RunOptionalEntryProc(QStringLiteral("ComposeMemberCardSms"), {1, VIPCardID, 1, StrToFloatDef0(lblRealSumTo->text()), StrToFloatDef0(lblRealSumTo->text()), 0});
     }
     if (GetSysConfig(13) && BillNumberNewBill == 0 && (BillNumberEffect == 1 || BillNumberEffect == 2) && BillID == 0) {
         QVariant number;
@@ -715,6 +764,8 @@ int TfrmBillRetail::SaveBill()
         else if (LastEdit && LastEdit->isEnabled())
             LastEdit->setFocus();
     };
+    if (RequireStoredValueCard() != 0)
+        return -1;
     if (CheckBill(mode) != 0) {
         focusBack();
         return -1;
@@ -729,6 +780,7 @@ int TfrmBillRetail::SaveBill()
     int id = 0;
     if (!PostRetailBill(false, id)) {
         focusBack();
+        journalMoney();
         return -1;
     }
     if (mode == QLatin1Char('A') && BillCallback)
@@ -758,6 +810,7 @@ void TfrmBillRetail::tbSaveClick()
     } clear{SaveInProgress};
     if (!TrySaveBill())
         return;
+    ShowRetailMoneyBox(OpenBillType, lblFactSumTo->text(), money_edit->text(), lblChange->text());
     ResetDefaults = false;
     LoadBill(OpenBillType, OpenBillID, PreviousSubMode, 0);
     ResetDefaults = true;
@@ -925,7 +978,7 @@ QJsonObject TfrmBillRetail::snapshotBill() const
                                 {QStringLiteral("InspectNO"), rec.InspectNO},
                                 {QStringLiteral("MemoField"), memos}});
     }
-    return QJsonObject{{QStringLiteral("head"), head}, {QStringLiteral("rows"), rows}};
+    return QJsonObject{{QStringLiteral("head"), head}, {QStringLiteral("rows"), rows}, {QStringLiteral("pays"), payGridSnapshot()}};
 }
 
 void TfrmBillRetail::restoreBill(const QJsonObject& Bill)
@@ -983,6 +1036,7 @@ void TfrmBillRetail::restoreBill(const QJsonObject& Bill)
         rec.Quantity = num(BillColQuantity, r);
     }
     CalcTotals(MainGrid, Rows);
+    restorePayGrid(Bill.value(QStringLiteral("pays")).toArray());
 }
 
 void TfrmBillRetail::journalStep(const QString& Step, int ID, int SaleID)
@@ -1023,7 +1077,11 @@ bool TfrmBillRetail::ResumeJournal()
     retailjournal::TJournal j;
     if (!retailjournal::Read(GetLoginDBName(), j) || j.BillType != BillType || OpenMode != QLatin1Char('E'))
         return false;
-    if (!AskYes(QStringLiteral("提示信息"), QStringLiteral("有一张零售单未保存完毕，是否恢复？"))) {
+    // A bill that holds money a wallet or the payment library took comes back whatever is
+    // answered: it can only be saved or refunded.
+    if (journalHoldsMoney(j.Bill)) {
+        note(QStringLiteral("有一张已收款（移动支付）的零售单未保存完毕，已恢复，请保存或退款。"));
+    } else if (!AskYes(QStringLiteral("提示信息"), QStringLiteral("有一张零售单未保存完毕，是否恢复？"))) {
         journalDone();   // the cashier gives it up
         return false;
     }

@@ -105,6 +105,10 @@ void changeStoredValue(MethodCall& c)
     c.setResult(v.code);
 }
 
+// MarkCardChipWritten (OperatorID, CompanyID, CardID, LogID, var Result): the till wrote an
+// entry the server made by itself to the card's chip.
+void markCardChipWritten(MethodCall& c) { c.setResult(engine::markCardChipWritten(c.session.db(), c.integer(2), c.integer(3))); }
+
 // ChangePoints (OperatorID, CompanyID, CardID, Points, Kind, Memo, var Total, var Result)
 void changePoints(MethodCall& c)
 {
@@ -295,6 +299,7 @@ void registerMembersMethods(MethodRegistry& r)
     r.add(disp::SaveMemberCard, f | Writes, saveMemberCard);
     r.add(disp::SaveMemberType, f | Writes, saveMemberType);
     r.add(disp::ChangeStoredValue, f | Writes, changeStoredValue);
+    r.add(disp::MarkCardChipWritten, f | Writes, markCardChipWritten);
     r.add(disp::ChangePoints, f | Writes, changePoints);
     r.add(disp::GetCardSpendLimit, f | FailsAsResult, getCardSpendLimit);
     r.add(disp::GetMemberWarePrice, f | FailsAsResult, getMemberWarePrice);

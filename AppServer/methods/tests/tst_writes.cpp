@@ -344,6 +344,8 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          1},
         {"ChangeCardPassword", disp::ChangeCardPassword, "", {kAdmin, kAdmin, 1, QStringLiteral("pw"), QStringLiteral("pw2"), -9}},
         {"ChangeStoredValue", disp::ChangeStoredValue, "", {kAdmin, kAdmin, 1, 50.0, 1, 0, 0.0, 0, -9}},
+        {"MarkCardChipWritten", disp::MarkCardChipWritten,
+         "INSERT INTO AAAAACR (LogID, CardID, Kind, SumTo, ChipOwed) VALUES (9001, 1, 4, 5, 1)", {kAdmin, kAdmin, 1, 9001, -9}},
         {"ChangePoints", disp::ChangePoints, "", {kAdmin, kAdmin, 1, 5.0, 1, QString(), 0.0, -9}},
         {"ChangeFreeUses", disp::ChangeFreeUses, "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('FW1', '00000', 'free')",
          {kAdmin, kAdmin, 1, QStringLiteral("FW1"), 2, 0, -9}},

@@ -18,6 +18,7 @@
 #include "uMemberBill.h"
 #include "uMemberCards.h"
 #include "uMemberDialogs.h"
+#include "helper_cardsim.h"
 #include "uMembersInstall.h"
 #include "uOrderBillsInstall.h"
 #include "uBill_MoneyExes.h"
@@ -40,7 +41,6 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("A1B2C3D4");
 
 // The bill session, logged in for real: the card key is opened for verified sessions only.
 class MemberCards : public ::testing::Test
@@ -66,25 +66,13 @@ protected:
             "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode) VALUES ('W1', '00000', 'W', '商品W', 0);"
             "INSERT INTO AAAAACZ (MemberTypeID, MemberTypeName, Discount, AutoDiscount, IsSaveCard, SetPerMoney, SetIntegral) "
             "VALUES (1, '储值金卡', 0, 0, 1, 10, 1)"));
-        ASSERT_EQ(SetServerConfig(QStringLiteral("MemberCardKey"), kKey, QString()), 0);
-        state = dir.filePath(QStringLiteral("CardSim.ini"));
-        qputenv("MERX_CARDSIM_STATE", state.toLocal8Bit());
-        MemberCardReaderFolder = QStringLiteral(MERX_CARDSIM_FOLDER);
-        WriteCardReaderSetup({2, QStringLiteral("Dcic32.dll"), 1});
-        chip(0);
-        // The card, issued through its editor.
-        TfrmEditBasicVIPCard e(QLatin1Char('A'));
-        e.edtCardNo->setText(QStringLiteral("VIP001"));
-        e.edtClientID->setText(QStringLiteral("C1"));
-        e.edtPassword->setText(QStringLiteral("123456"));
-        e.edtOverdraft->setText(QStringLiteral("20"));
-        ASSERT_TRUE(e.Save());
-        card = e.CardID;
-        // Topped up with 100 on the chip and in the books.
-        TfrmEditCardAddMoney t(1);
-        t.edtCardNo->setText(QStringLiteral("VIP001"));
-        t.edtAmount->setText(QStringLiteral("100"));
-        ASSERT_TRUE(t.Save());
+        sim.useReader(QStringLiteral(MERX_CARDSIM_FOLDER));
+        if (HasFatalFailure())
+            return;
+        state = sim.state;
+        // The card, issued through its editor and topped up with 100 on the chip and in the books.
+        sim.issue(QStringLiteral("C1"), 100);
+        card = sim.card;
         askedTexts();
     }
     void TearDown() override
@@ -102,27 +90,8 @@ protected:
             t << r.text;
         return t;
     }
-    // The card on the reader: its balance in fen, failwrite when writes fail.
-    void chip(qint64 fen, bool failWrite = false)
-    {
-        QFile f(state);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("present=1\nnumber=VIP001\nbalance=%1\noverdraft=2000\nkey=%2\nfailwrite=%3\n")
-                    .arg(fen)
-                    .arg(kKey)
-                    .arg(failWrite ? 1 : 0)
-                    .toLatin1());
-    }
-    qint64 chipFen()
-    {
-        QFile f(state);
-        if (!f.open(QIODevice::ReadOnly))
-            return -999999;
-        for (const QByteArray& l : f.readAll().split('\n'))
-            if (l.startsWith("balance="))
-                return l.mid(8).toLongLong();
-        return -999999;
-    }
+    void chip(qint64 fen, bool failWrite = false) { sim.chip(fen, failWrite); }
+    qint64 chipFen() { return sim.chipFen(); }
     double num(const QString& sql) { return server.scalar(sql).toDouble(); }
     double books() { return num(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = %1").arg(card)); }
     void fill(TfrmBillSellBuy& f, int type, const QString& partner, double qty, double price)
@@ -151,7 +120,7 @@ protected:
     }
     testkit::TestServer server;
     std::unique_ptr<TDataModule1> dm;
-    QTemporaryDir dir;
+    cardsimtest::SimCard sim;
     QString state;
     int card = 0;
 };
@@ -492,4 +461,36 @@ TEST_F(MemberCards, ATopUpReceiptIsNumberedAndOpensAsAForm)
     askedTexts();
     OpenMoneyBillProc(172, 9999, QLatin1Char('I'), QLatin1Char('D'), {});
     EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("这张单据不存在,可能已经被其他用户删除！")});
+}
+
+// A till's draft sale of 60 that the card paid when the till stored it (its save option 2),
+// posted from the sale form: the card is charged once, chip = books; the bill keeps its card.
+TEST_F(MemberCards, ATillDraftPaidByTheCardIsPostedWithoutASecondCharge)
+{
+    purchase();
+    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID, VipCardID, VipSaveFlag, "
+                              "VipCardSumTo, IsRetailBill, AuditingMan, OldAbolish, Abolish) VALUES (880, 115, 1, date('now'), 'C1', 'K1', "
+                              "'%1', %2, 1, 100, 1, '00000', 'F', 'F');"
+                              "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, Price, DiscountPrice, TaxPrice, SumTo, "
+                              "DiscountSumTo, TaxSumTo, Discount, Orientation, StockID, UnitRate) VALUES "
+                              "(881, 880, 'W1', 4, 15, 15, 15, 60, 60, 60, 1, 1001, 'K1', 1);"
+                              "INSERT INTO AAAAAAR (BillDetailID, BillID, AccountID, ClientID, SumTo, DiscountSumTo, TaxSumTo, Orientation) "
+                              "VALUES (882, 880, '0000200007', 'C1', 60, 60, 60, 1010)")
+                   .arg(GetCompanyID())
+                   .arg(card));
+    QString holder;
+    int log = 0;
+    ASSERT_TRUE(ApplyCardStoredValue(QStringLiteral("VIP001"), 3, -60, 880, holder, log, false));
+    ASSERT_DOUBLE_EQ(books(), 40);
+    ASSERT_EQ(chipFen(), 4000);
+    askedTexts();
+    TfrmBillSellBuy f;
+    f.ShowBill(115, 880, QLatin1Char('E'), QLatin1Char('B'));
+    EXPECT_EQ(f.VipCardID, card);
+    EXPECT_DOUBLE_EQ(f.VipCardSumTo, 0) << "the till's charge stands";
+    ASSERT_EQ(f.SaveBill(0), 1) << askedTexts().join('|').toStdString();
+    EXPECT_DOUBLE_EQ(books(), 40);
+    EXPECT_EQ(chipFen(), 4000);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND Kind = 3").arg(card)), 1);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2 AND VipCardID = %1").arg(card)), 1);
 }

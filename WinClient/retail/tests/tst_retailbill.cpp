@@ -19,6 +19,7 @@
 #include "uBillCalc.h"
 #include "uMathPublic.h"
 #include "helper_retail.h"
+#include "helper_tillchild.h"
 #include "uStartup.h"
 #include "uSubsystems.h"
 #include "uSysHelpers.h"
@@ -689,9 +690,9 @@ TEST_F(RetailBill, KeysOptionsAndPasswords)
         EXPECT_TRUE(picker);
         EXPECT_TRUE(askedTexts().isEmpty());
         EXPECT_EQ(usedRows(f), 0);
-        // Keys of later commands say so; Shift+F4 is F4.
+        // Shift+F4 is F4: the member card, refused while no card type is set.
         QTest::keyClick(f->EditName, Qt::Key_F4, Qt::ShiftModifier);
-        EXPECT_EQ(askedTexts(), QStringList{NotAvailableMessage(QStringLiteral("会员卡消费"))});
+        EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("还没有设置会员卡类型，不能使用会员卡！")});
         // Ctrl+F2 on an empty row: nothing, the key goes on.
         QTest::keyClick(f->EditName, Qt::Key_F2, Qt::ControlModifier);
         EXPECT_TRUE(askedTexts().isEmpty());
@@ -2018,24 +2019,8 @@ TEST(RetailTillChild, SellsOneBill)
     const QByteArray port = qgetenv("MERX_TILL_PORT");
     if (port.isEmpty())
         GTEST_SKIP() << "runs as the kill test's child";
-    SetExeDir(QString::fromLocal8Bit(qgetenv("MERX_TILL_HOME")));
-    InitBranding();
-    ApplyProgramIdentity({QStringLiteral("Merxdesk")});
-    EditionCode = QString::fromLocal8Bit(qgetenv("MERX_TILL_EDITION"));
-    ServerHost = QStringLiteral("127.0.0.1");
-    ServerPort = port.toInt();
-    LoginDBName = OfflineDBName = QString::fromLocal8Bit(qgetenv("MERX_TILL_SET"));
-    ConnectFailCount = 0;
-    SessionResumeToken.clear();
     TDataModule1 dm;
-    DataModule1 = &dm;
-    ASSERT_TRUE(dm.Connect(false));
-    dm.OperatorID = QStringLiteral("00000");
-    dm.OperatorName = QStringLiteral("系统管理员");
-    dm.CompanyID = QString::fromLocal8Bit(qgetenv("MERX_TILL_COMPANY"));
-    ClearEntryProcs();
-    InstallSubsystems();
-    seam::scriptModal(true);
+    ASSERT_TRUE(retailtest::startTillChild(dm, port, QString::fromLocal8Bit(qgetenv("MERX_TILL_COMPANY"))));
     {
         TfrmBillRetail f;
         f.resize(1024, 768);

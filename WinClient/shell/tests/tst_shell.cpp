@@ -839,10 +839,10 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
 
     // Every procedure variable the client declares is in one of the lists above, has a working
     // default where it is defined (PaySetupProc), or is a test seam whose empty state is the real
-    // behaviour (ShellOpenProc, WalletNonceProc, TillCallTap, TillCommandTap); so a new one cannot be left out of its installer.
+    // behaviour (ShellOpenProc, WalletNonceProc, TillCallTap, TillCommandTap, MoneyBoxShownHook); so a new one cannot be left out of its installer.
     const QStringList defaulted{QStringLiteral("PaySetupProc"),  QStringLiteral("ShellOpenProc"),         QStringLiteral("WalletNonceProc"),
                                 QStringLiteral("LxExcelBackendFactory"), QStringLiteral("SmsWindowShownProc"), QStringLiteral("PowerOffProc"),
-                                QStringLiteral("TillCallTap"), QStringLiteral("TillCommandTap")};
+                                QStringLiteral("TillCallTap"), QStringLiteral("TillCommandTap"), QStringLiteral("MoneyBoxShownHook")};
     QStringList listed = defaulted;
     for (const TProcVar& v : installed + notBuilt)
         listed << QString::fromLatin1(v.Name).section(QLatin1Char('.'), 0, 0);

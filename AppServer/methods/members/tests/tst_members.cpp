@@ -172,6 +172,116 @@ TEST_F(MembersTest, StoredValueToTheCentAndTopUpPostsAReceipt)
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = %1").arg(card)), 100);
 }
 
+// A return paid back onto the card (kind 8) credits at most the advance-receipt row of that return
+// (a till's retail record or a return sale bill), in parts or whole, never twice, with no cash
+// receipt; a sale, a return without such a row and a negative amount are refused.
+TEST_F(MembersTest, AReturnCreditsTheCardUpToItsAdvanceReceiptRow)
+{
+    const qint64 card = issue(QStringLiteral("R1"));
+    ASSERT_GT(card, 0);
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAABK (BillID, BillType, Draft, Date) VALUES (501, 118, 3, '2024-03-05'), (502, 117, 3, '2024-03-05'),"
+        " (503, 118, 3, '2024-03-05');"
+        "INSERT INTO AAAAAAZ (BillDetailID, BillID, AccountID, SumTo, Orientation) VALUES (5011, 501, '0000200007', 116, 1010),"
+        " (5012, 501, '0000100003', 10, 1010), (5021, 502, '0000200007', 50, 1010), (5031, 503, '0000100003', 30, 1010);"
+        "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID) VALUES (601, 116, 1, '2024-03-05', 'C1');"
+        "INSERT INTO AAAAAAR (BillDetailID, BillID, AccountID, SumTo, Orientation) VALUES (6011, 601, '0000200007', 40, 1010)"));
+    const double receipts = num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 171"));
+    const struct
+    {
+        const char* what;
+        double amount;
+        qint64 bill;
+        int code;
+        double balance;   // the card's books after
+    } cases[] = {
+        {"over the return's card row", 116.01, 501, -1, 0},
+        {"part of it", 100, 501, 0, 100},
+        {"the rest", 16, 501, 0, 116},
+        {"nothing is left", 0.01, 501, -1, 116},
+        {"a sale's record", 10, 502, -1, 116},
+        {"a return paid in cash", 10, 503, -1, 116},
+        {"no bill", 10, 0, -1, 116},
+        {"a negative credit", -10, 501, -1, 116},
+        {"a return sale bill", 40, 601, 0, 156},
+    };
+    for (const auto& t : cases) {
+        EXPECT_EQ(value(card, t.amount, 8, t.bill).value(8).toInt(), t.code) << t.what;
+        EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = %1").arg(card)), t.balance) << t.what;
+    }
+    // The log names each return's type; no receipt of cash was made.
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND Kind = 8 AND BillID = 501 AND BillType = 118").arg(card)), 2);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND Kind = 8 AND BillID = 601 AND BillType = 116").arg(card)), 1);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 171")), receipts);
+}
+
+// A posted return of 116 credited onto the card: its reversal takes the credit back, undoing the
+// reversal gives it again, once each way; a reversal the card can no longer pay is refused.
+TEST_F(MembersTest, AReversedCardCreditedReturnTakesTheCreditBackAndItsUndoGivesIt)
+{
+    const qint64 card = issue(QStringLiteral("R2"));
+    ASSERT_GT(card, 0);
+    posted(112, "W0", 10, 50);
+    const qint64 ret = (nextId + 1) * 100;
+    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID, VipCardID) "
+                              "VALUES (%1, 116, 1, '2024-03-05', 'C1', 'K1', '00001', %2);"
+                              "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, TaxSumTo, SumTo, Orientation) "
+                              "VALUES (%1 + 1, %1, 'W0', 4, 116, 116, 1001);"
+                              "INSERT INTO AAAAAAR (BillDetailID, BillID, AccountID, SumTo, Orientation) VALUES (%1 + 2, %1, '0000200007', 116, 1010)")
+                   .arg(ret)
+                   .arg(card));
+    ++nextId;
+    ASSERT_EQ(value(card, 116, 8, ret).value(8).toInt(), 0);
+    ASSERT_EQ(call(disp::PostSavedBill, {kAdmin, kCo, QStringLiteral("MV"), ret, 116, 0, 0, -9, QString(), QString(), QString(), QString()})
+                  .value(args::PostSavedBill::Result)
+                  .toInt(),
+              0);
+    auto books = [&] { return num(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = %1").arg(card)); };
+    auto reverse = [&](qint64 id) {
+        return call(disp::RedReverseBill, {kAdmin, kCo, id, QString(), QString(), QString(), QString(), -9}).value(7).toInt();
+    };
+    auto copyOf = [&](qint64 id) { return server.scalar(QStringLiteral("SELECT RedBillID FROM AAAAABG WHERE BillID = %1").arg(id)).toLongLong(); };
+    EXPECT_DOUBLE_EQ(books(), 116);
+    ASSERT_EQ(reverse(ret), 0);
+    EXPECT_DOUBLE_EQ(books(), 0);
+    ASSERT_EQ(reverse(copyOf(ret)), 0);
+    EXPECT_DOUBLE_EQ(books(), 116);
+    // Spent meanwhile beyond what the overdraft covers: the reversal cannot take the credit back.
+    ASSERT_EQ(value(card, -110, 3, 99).value(8).toInt(), 0);
+    const QString before = server.rowsDigest();
+    EXPECT_EQ(reverse(ret), -3);
+    EXPECT_EQ(server.rowsDigest(), before);
+    EXPECT_DOUBLE_EQ(books(), 6);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE BillID = %1 AND Kind IN (6, 7)").arg(ret)), 2);
+}
+
+// A till's draft sale that its card paid for, deleted: the card gets the charge back (kind 4), once,
+// marked as owed to the chip until a till writes it there; a draft of another form keeps its log.
+TEST_F(MembersTest, ADeletedTillDraftGivesItsCardChargeBackOwedToTheChip)
+{
+    const qint64 card = issue(QStringLiteral("R3"));
+    ASSERT_EQ(value(card, 100, 1).value(8).toInt(), 0);
+    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, IsRetailBill) VALUES "
+                              "(701, 115, 1, '2024-03-05', 'C1', 1), (702, 115, 1, '2024-03-05', 'C1', 0)"));
+    ASSERT_EQ(value(card, -60, 3, 701).value(8).toInt(), 0);
+    ASSERT_EQ(value(card, -10, 3, 702).value(8).toInt(), 0);
+    auto books = [&] { return num(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = %1").arg(card)); };
+    auto drop = [&](qint64 id) { return call(disp::DeleteDraftBill, {kAdmin, kCo, QStringLiteral("K"), 115, id, -9}).value(5).toInt(); };
+    EXPECT_DOUBLE_EQ(books(), 30);
+    ASSERT_EQ(drop(701), 0);
+    EXPECT_DOUBLE_EQ(books(), 90);
+    const qint64 owed = server.scalar(QStringLiteral("SELECT LogID FROM AAAAACR WHERE BillID = 701 AND Kind = 4 AND SumTo = 60 AND ChipOwed = 1")).toLongLong();
+    ASSERT_GT(owed, 0);
+    ASSERT_EQ(drop(702), 0);
+    EXPECT_DOUBLE_EQ(books(), 90);
+    // Written to the chip once; another card's or an unmarked entry is refused.
+    auto mark = [&](qint64 c, qint64 log) { return call(disp::MarkCardChipWritten, {kAdmin, kCo, c, log, -9}).value(4).toInt(); };
+    EXPECT_EQ(mark(card + 1, owed), -1);
+    EXPECT_EQ(mark(card, owed), 0);
+    EXPECT_EQ(mark(card, owed), -1);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE ChipOwed = 1")), 0);
+}
+
 TEST_F(MembersTest, TwoClientsSpendingOneCardNeverPassTheOverdraft)
 {
     const qint64 card = issue(QStringLiteral("N2"));
