@@ -553,16 +553,26 @@ inline QString packRows(const QList<QStringList>& rows)
     return out;
 }
 
+// Read in one pass (a sheet sends ten thousand rows): what follows a row's last field end is
+// dropped, empty rows are skipped.
 inline QList<QStringList> unpackRows(const QString& text)
 {
     QList<QStringList> rows;
-    for (const QStringView row : QStringView(text).split(QChar(0x1E), Qt::SkipEmptyParts)) {
-        QStringList fields;
-        for (const QStringView f : row.split(QChar(0x1F)))
-            fields.append(f.toString());
-        if (!fields.isEmpty())
-            fields.removeLast();   // what follows the last field's end
-        rows.append(fields);
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    QStringList fields;
+    qsizetype rowStart = 0, fieldStart = 0;
+    for (qsizetype i = 0; i <= n; ++i) {
+        const char16_t ch = i < n ? p[i].unicode() : u'\x1E';
+        if (ch == u'\x1F') {
+            fields.append(QString(p + fieldStart, i - fieldStart));
+            fieldStart = i + 1;
+        } else if (ch == u'\x1E') {
+            if (i > rowStart)
+                rows.append(std::move(fields));
+            fields = QStringList();
+            rowStart = fieldStart = i + 1;
+        }
     }
     return rows;
 }
