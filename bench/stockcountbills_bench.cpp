@@ -1,11 +1,12 @@
 // A store's stock count booked on the server, beside the same work done straight in SQLite in the
 // same run: CreateProfitLossBills on a full count of 100,000 counted rows against 100,000 prepared
 // lots (5 % differ) against one comparing SELECT plus the draft rows inserted stepped; and a
-// 20,000-line terminal count file imported in one save group (ImportStockCheckRow per line).
+// 20,000-line terminal count file imported in one save group (its lines in one ImportStockCheckRows call).
 // Aims: the generation <= 2x (the median of five runs by turns with the direct statement) and
 // < 3 s; the import < 5 s.
 #include "BenchTiming.h"
 #include "Dispatch.h"
+#include "args/MethodArgs.h"
 #include "ServerLink.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
@@ -129,15 +130,18 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // A terminal count file of 20,000 lines imported in one save group.
+    // A terminal count file of 20,000 lines imported in one save group, as the import sends it:
+    // the lines in one call.
     int refused = 0;
+    QList<QStringList> countLines;
+    for (int i = 0; i < kImport; ++i)
+        countLines.append({QStringLiteral("69%1").arg(i, 8, 10, QLatin1Char('0')), QString::number(i % 7)});
     const auto t0 = Clock::now();
     intf.Invoke(disp::BeginSaveGroup, op, co, Var(r));
-    for (int i = 0; i < kImport; ++i) {
-        intf.Invoke(disp::ImportStockCheckRow, op, co, QStringLiteral("import"), QStringLiteral("K2C"), QStringLiteral("69%1").arg(i, 8, 10, QLatin1Char('0')),
-                    double(i % 7), 4242, Var(r));
-        refused += r != 0;
-    }
+    int refusedLine = -1;
+    intf.Invoke(disp::ImportStockCheckRows, op, co, QStringLiteral("import"), QStringLiteral("K2C"), 4242, args::packRows(countLines),
+                Var(refusedLine), Var(r));
+    refused += r != kImport;
     intf.Invoke(disp::ExecSQL, QStringLiteral("update AAAAAEH set UpdateTag=0 where UpdateTag=4242 and CompanyID='00001'"), Var(r));
     intf.Invoke(disp::EndSaveGroup, op, co, 1, Var(r));
     const double importMs = msSince(t0);

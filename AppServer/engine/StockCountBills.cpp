@@ -162,6 +162,20 @@ int importStockCheckRow(Db& db, const QString& operatorId, const QString& compan
     return saveStockCountRow(db, r) > 0 ? 0 : -6;
 }
 
+int importStockCheckRows(Db& db, const QString& operatorId, const QString& company, const QString& storeName,
+                         const QString& storeCode, const QList<std::pair<QString, double>>& lines, qint64 mark, int* refused)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        const int r = importStockCheckRow(db, operatorId, company, storeName, storeCode, lines[i].first, lines[i].second, mark);
+        if (r < 0) {
+            if (refused)
+                *refused = i;
+            return r;
+        }
+    }
+    return int(lines.size());
+}
+
 bool hasOpenCountBills(Db& db, const QString& company, const QString& store)
 {
     return db.scalar(QStringLiteral("SELECT 1 FROM AAAAABJ M WHERE M.BillType = 300 AND M.CompanyID = ?1 AND M.CheckState = 0 "

@@ -182,6 +182,30 @@ void importStockCheckRow(MethodCall& c)
                                             c.integer(6)));
 }
 
+// ImportStockCheckRows (args::ImportStockCheckRows): a count file's lines in one call, all or none;
+// the lines stored, or the first refusal's code with RefusedRow its index (a line of the wrong
+// number of fields: -6).
+void importStockCheckRows(MethodCall& c)
+{
+    namespace A = args::ImportStockCheckRows;
+    const QList<QStringList> packed = args::unpackRows(c.text(A::Rows));
+    QList<std::pair<QString, double>> lines;
+    lines.reserve(packed.size());
+    for (int i = 0; i < packed.size(); ++i) {
+        if (packed[i].size() != A::FieldCount) {
+            c.set(A::RefusedRow, i);
+            c.setResult(-6);
+            return;
+        }
+        lines.append({packed[i][A::BarCode], rowReal(packed[i][A::Quantity])});
+    }
+    int refused = -1;
+    const int r = engine::importStockCheckRows(c.session.db(), actingOperator(c), c.text(A::CompanyID), c.text(A::StoreName),
+                                               c.text(A::StoreCode), lines, c.integer(A::Mark), &refused);
+    c.set(A::RefusedRow, refused);
+    c.setResult(r);
+}
+
 // PrepareStockCheck (OperatorID, CompanyID, Mode, Date, StockID, var Result).
 void prepareStockCheck(MethodCall& c)
 {
@@ -264,6 +288,8 @@ void registerStockCountMethods(MethodRegistry& r)
     r.requireRight(disp::QueryTerminalWares, 573, 1);
     r.add(disp::ImportStockCheckRow, f | Writes, importStockCheckRow);
     r.requireRight(disp::ImportStockCheckRow, 424, 2);
+    r.add(disp::ImportStockCheckRows, f | Writes, importStockCheckRows);
+    r.requireRight(disp::ImportStockCheckRows, 424, 2);
     r.add(disp::PrepareStockCheck, f | Writes, prepareStockCheck);
     r.requireRight(disp::PrepareStockCheck, 424, 1);
     r.add(disp::QueryStockCheckBills, f | FailsAsResult, queryStockCheckBills);

@@ -536,6 +536,15 @@ enum Field : int { PositionID, WareID, Counted, CountedRefer, WareOrder, Costing
 }
 MERX_ARGS_CHECK(SaveStockCheckRows);
 
+// A terminal's count file in one call: Rows is packRows() of (barcode, quantity) lines, each
+// stored as ImportStockCheckRow stores one; the lines stored, or the first refusal's code with
+// RefusedRow its index.
+namespace ImportStockCheckRows {
+enum : int { OperatorID, CompanyID, StoreName, StoreCode, Mark, Rows, RefusedRow, Result, Count };
+enum Field : int { BarCode, Quantity, FieldCount };
+}
+MERX_ARGS_CHECK(ImportStockCheckRows);
+
 // Many rows as one text: fields ended by the unit separator (0x1F), rows by the record separator
 // (0x1E). A field holding either separator cannot be sent (packRows answers an empty text).
 inline QString packRows(const QList<QStringList>& rows)

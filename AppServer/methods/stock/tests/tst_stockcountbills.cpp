@@ -401,6 +401,27 @@ TEST_F(StockCountBills, TerminalWaresAndCountLines)
         EXPECT_EQ(line(cs.name, cs.code, cs.barcode, 1), cs.expected) << cs.what;
         EXPECT_EQ(state(), stored) << cs.what;
     }
+
+    // A whole file's lines in one call: the first refusal answers with its line, nothing stored.
+    server.sql(QStringLiteral("DELETE FROM AAAAAEH"));
+    const QString empty = state();
+    auto file = [&](const QList<QStringList>& lines, int* refused) {
+        namespace A = args::ImportStockCheckRows;
+        const wire::Message m = c.call(disp::ImportStockCheckRows, {kAdmin, kCo, n, k, 4242, args::packRows(lines), -1, -9});
+        *refused = m.answer.args.value(A::RefusedRow).toInt();
+        return m.answer.args.last().toInt();
+    };
+    int refused = -9;
+    EXPECT_EQ(file({{QStringLiteral("690001"), QStringLiteral("6")}, {QStringLiteral("999"), QStringLiteral("1")}}, &refused), -6);
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(state(), empty) << "the line before the refused one is undone";
+    EXPECT_EQ(file({{QStringLiteral("690001"), QStringLiteral("6")}, {QStringLiteral("690002")}}, &refused), -6) << "a line of one field";
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(state(), empty);
+    EXPECT_EQ(file({{QStringLiteral("690001"), QStringLiteral("6")}, {QStringLiteral("690002"), QStringLiteral("2.5")}}, &refused), 2);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT GROUP_CONCAT(WareID || ':' || CheckedNumber, ' ') FROM (SELECT * FROM AAAAAEH ORDER BY WareID)"))
+                  .toString(),
+              QStringLiteral("%1:6.0 %2:2.5").arg(fx.a, fx.b));
 }
 
 TEST_F(StockCountBills, ASheetsRowsInOneCallAreSavedWholeOrNotAtAll)
