@@ -1,10 +1,12 @@
 // A store's stock count booked on the server, beside the same work done straight in SQLite in the
 // same run: CreateProfitLossBills on a full count of 100,000 counted rows against 100,000 prepared
 // lots (5 % differ) against one comparing SELECT plus the draft rows inserted stepped; and a
-// 20,000-line terminal count file imported in one save group (ImportStockCheckRow per line).
-// Aims: the generation <= 2x and < 3 s; the import < 5 s.
+// 20,000-line terminal count file imported in one save group (its lines in one ImportStockCheckRows call).
+// Aims: the generation <= 2x (the median of five runs by turns with the direct statement) and
+// < 3 s; the import < 5 s.
 #include "BenchTiming.h"
 #include "Dispatch.h"
+#include "args/MethodArgs.h"
 #include "ServerLink.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 using Clock = std::chrono::steady_clock;
 
@@ -67,26 +70,26 @@ int main(int argc, char** argv)
 
     std::printf("set up\n");
     std::fflush(stdout);
-    // The generation, taken back and made again for the best of three.
-    int drafts = 0, lines = 0;
-    double genMs = 1e18;
-    for (int run = 0; run < 3; ++run) {
+    // The generation (taken back after each run) and the same comparison as one statement with
+    // the draft rows stepped in (undone), by turns, so a passing slowdown of the machine falls on
+    // both; the aim is judged on the median of the runs' ratios.
+    int drafts = 0, lines = 0, directLines = 0;
+    auto generation = [&] {
         int got = -9;
         const auto g0 = Clock::now();
         intf.Invoke(disp::CreateProfitLossBills, op, co, QStringLiteral("PD"), 1, QString(), QStringLiteral("K1"), QStringLiteral("2024-04-30"), 1, 1, 1,
                     Var(got));
-        genMs = std::min(genMs, msSince(g0));
+        const double ms = msSince(g0);
         drafts = got;
         lines = direct.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR D JOIN AAAAABG M ON M.BillID = D.BillID WHERE M.BillType = 133")).toInt();
         int back = -9;
         intf.Invoke(disp::SetBillOverState, op, co, 900000, 0, -1, Var(back));
         if (back != 0)
             std::printf("re-count failed: %d\n", back);
-    }
-
-    // The same comparison as one statement, the draft rows stepped in, undone.
-    int directLines = 0;
-    const double directMs = bench::bestMs(3, [&] {
+        return ms;
+    };
+    auto comparison = [&] {
+        const auto d0 = Clock::now();
         direct.exec(QStringLiteral("BEGIN IMMEDIATE"));
         const QList<QVariantList> diffs = direct.rows(QStringLiteral(
             "SELECT W, P, SUM(CQ) - SUM(BQ), CASE WHEN SUM(BQ) <> 0 THEN SUM(BS) / SUM(BQ) ELSE 0 END FROM ("
@@ -102,23 +105,48 @@ int main(int argc, char** argv)
                        {id++, d[0], d[1], -d[2].toDouble(), d[3], -d[2].toDouble() * d[3].toDouble()});
         directLines = int(diffs.size());
         direct.exec(QStringLiteral("ROLLBACK"));
-    });
-    std::printf("CreateProfitLossBills full count %d lots: %d drafts, %d rows  %8.0f ms   direct SQLite %d rows %8.0f ms   ratio %.2f (aim <= 2, < 3000 ms)\n",
-                kLots, drafts, lines, genMs, directLines, directMs, genMs / std::max(directMs, 1e-3));
+        return msSince(d0);
+    };
+    constexpr int kRuns = 5;
+    std::vector<double> genTimes, directTimes, ratios;
+    for (int run = 0; run < kRuns; ++run) {
+        const double server = generation();
+        const double raw = comparison();
+        genTimes.push_back(server);
+        directTimes.push_back(raw);
+        ratios.push_back(server / std::max(raw, 1e-3));
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("CreateProfitLossBills full count %d lots: %d drafts, %d rows  %8.0f ms   direct SQLite %d rows %8.0f ms   "
+                "ratio %.2f (median of %d by turns, range %.2f-%.2f; aim <= 2, < 3000 ms)   load %s\n",
+                kLots, drafts, lines, median(genTimes), directLines, median(directTimes), median(ratios), kRuns,
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+                qPrintable(bench::loadAverage()));
+    if (drafts != 1 || lines != directLines || directLines != kLots / 20) {
+        std::printf("the generation or its baseline did not find every difference\n");
+        return 1;
+    }
 
-    // A terminal count file of 20,000 lines imported in one save group.
+    // A terminal count file of 20,000 lines imported in one save group, as the import sends it:
+    // the lines in one call.
     int refused = 0;
+    QList<QStringList> countLines;
+    for (int i = 0; i < kImport; ++i)
+        countLines.append({QStringLiteral("69%1").arg(i, 8, 10, QLatin1Char('0')), QString::number(i % 7)});
     const auto t0 = Clock::now();
     intf.Invoke(disp::BeginSaveGroup, op, co, Var(r));
-    for (int i = 0; i < kImport; ++i) {
-        intf.Invoke(disp::ImportStockCheckRow, op, co, QStringLiteral("import"), QStringLiteral("K2C"), QStringLiteral("69%1").arg(i, 8, 10, QLatin1Char('0')),
-                    double(i % 7), 4242, Var(r));
-        refused += r != 0;
-    }
+    int refusedLine = -1;
+    intf.Invoke(disp::ImportStockCheckRows, op, co, QStringLiteral("import"), QStringLiteral("K2C"), 4242, args::packRows(countLines),
+                Var(refusedLine), Var(r));
+    refused += r != kImport;
     intf.Invoke(disp::ExecSQL, QStringLiteral("update AAAAAEH set UpdateTag=0 where UpdateTag=4242 and CompanyID='00001'"), Var(r));
     intf.Invoke(disp::EndSaveGroup, op, co, 1, Var(r));
     const double importMs = msSince(t0);
     const int stored = direct.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEH WHERE StockID = 'K2' AND UpdateTag = 0")).toInt();
-    std::printf("import %d lines in one save group: %8.0f ms (%d refused, %d stored) (aim < 5000 ms)\n", kImport, importMs, refused, stored);
-    return 0;
+    std::printf("import %d lines in one save group: %8.0f ms (%d refused, %d stored) (aim < 5000 ms)   load %s\n", kImport, importMs, refused,
+                stored, qPrintable(bench::loadAverage()));
+    return refused == 0 && stored == kImport ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "StockCount.h"
 #include "OperatorRights.h"
 #include <QStringList>
+#include <sqlite3.h>
 
 namespace tarvo::engine {
 namespace {
@@ -54,64 +55,109 @@ QList<CountSerial> parseSerials(const QString& text)
 
 } // namespace
 
-qint64 saveStockCountRow(Db& db, const StockCountRow& r)
+namespace {
+
+// A ware that stock can be counted of, as an SQL test of the ware's id in ?1: it exists and is no
+// class of wares. The rewrite and the first write of a row ask it the same way.
+const QString kCountableWare = QStringLiteral("COALESCE((SELECT NodeSum FROM AAAAAFT WHERE SelfID = ?1), 1) <= 0");
+
+// A row rewritten under its key, when it exists and its ware is still countable: one statement
+// for the common case of a sheet saved again.
+const QString kRewriteRow = QStringLiteral(
+    "UPDATE AAAAAEH SET CostingMode = ?9, OverdueDate = ?10, Text1 = ?11, Text2 = ?12, [Date] = ?13, Quantity = ?14, "
+    "ReferQuantity = ?15, SumTo = ?16, CheckedNumber = ?17, CheckedReferNumber = ?18, UpdateTag = ?19 "
+    "WHERE CompanyID = ?2 AND PersonID = ?3 AND StockID = ?4 AND PositionID = ?5 AND WareID = ?1 AND WareOrder = ?6 "
+    "AND BlockNumber = ?7 AND ProduceDate = ?8 AND ") + kCountableWare;
+
+const QString kInsertRow = QStringLiteral(
+    "INSERT INTO AAAAAEH (WareID, CompanyID, PersonID, StockID, PositionID, WareOrder, BlockNumber, ProduceDate, CostingMode, "
+    "OverdueDate, Text1, Text2, [Date], Quantity, ReferQuantity, SumTo, CheckedNumber, CheckedReferNumber, UpdateTag) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)");
+
+} // namespace
+
+StockCountWriter::StockCountWriter(Db& db) : m_db(db) {}
+
+bool StockCountWriter::storeKnown(const QString& store)
 {
-    // A ware that is no class and a store, in one look.
-    const QList<QVariantList> known = db.rows(QStringLiteral("SELECT (SELECT NodeSum FROM AAAAAFT WHERE SelfID = ?), "
-                                                             "EXISTS (SELECT 1 FROM AAAAAEO WHERE SelfID = ?)"),
-                                              {r.ware.trimmed(), r.store.trimmed()});
-    if (r.ware.trimmed().isEmpty() || r.store.trimmed().isEmpty() || known.isEmpty() || known[0].value(0).isNull()
-        || known[0].value(0).toInt() > 0 || known[0].value(1).toInt() != 1)
-        return -1;
-    const QVariantList key{r.company.trimmed(), r.person.trimmed(), r.store.trimmed(), r.position.trimmed(), r.ware.trimmed(),
-                           r.wareOrder, r.blockNumber, r.produceDate};
-    const QVariant found = db.scalar(QStringLiteral("SELECT GoodIndexID FROM AAAAAEH WHERE CompanyID = ? AND PersonID = ? AND StockID = ? "
-                                                    "AND PositionID = ? AND WareID = ? AND WareOrder = ? AND BlockNumber = ? "
-                                                    "AND ProduceDate = ?"),
-                                     key);
-    const QVariantList values{r.costingMode, r.overdueDate, r.text1, r.text2, r.date.trimmed(), r.book,     r.bookRefer,
-                              r.bookSum,     r.counted,     r.countedRefer, r.tag};
-    qint64 id = 0;
-    if (found.isValid() && !found.isNull()) {
-        id = found.toLongLong();
-        db.run(QStringLiteral("UPDATE AAAAAEH SET CostingMode = ?, OverdueDate = ?, Text1 = ?, Text2 = ?, [Date] = ?, Quantity = ?, "
-                              "ReferQuantity = ?, SumTo = ?, CheckedNumber = ?, CheckedReferNumber = ?, UpdateTag = ? "
-                              "WHERE GoodIndexID = ?"),
-               values + QVariantList{id});
-    } else {
-        db.run(QStringLiteral("INSERT INTO AAAAAEH (CompanyID, PersonID, StockID, PositionID, WareID, WareOrder, BlockNumber, ProduceDate, "
-                              "CostingMode, OverdueDate, Text1, Text2, [Date], Quantity, ReferQuantity, SumTo, CheckedNumber, "
-                              "CheckedReferNumber, UpdateTag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               key + values);
-        id = db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
-    }
-    // The serials are the row's own: the text sent replaces what was kept.
+    if (!m_knownStore.isNull() && m_knownStore == store)
+        return true;
+    if (!m_db.scalar(QStringLiteral("SELECT 1 FROM AAAAAEO WHERE SelfID = ?"), {store}).isValid())
+        return false;
+    m_knownStore = store;
+    return true;
+}
+
+bool StockCountWriter::serialsMayExist()
+{
+    // Until a serial number is kept anywhere, a row has none to compare or remove.
+    if (m_serialsMayExist < 0)
+        m_serialsMayExist = m_db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM AAAAAEJ)")).toInt() == 1 ? 1 : 0;
+    return m_serialsMayExist == 1;
+}
+
+bool StockCountWriter::save(const StockCountRow& r, qint64* rowId)
+{
+    const QString ware = r.ware.trimmed(), store = r.store.trimmed(), company = r.company.trimmed();
+    if (ware.isEmpty() || store.isEmpty() || !storeKnown(store))
+        return false;
+    const QVariantList values{ware,          company,       r.person.trimmed(), store,  r.position.trimmed(), r.wareOrder,
+                              r.blockNumber, r.produceDate, r.costingMode,      r.overdueDate, r.text1,   r.text2,
+                              r.date.trimmed(), r.book,     r.bookRefer,        r.bookSum,     r.counted, r.countedRefer,
+                              r.tag};
     const QList<CountSerial> serials = parseSerials(r.serials);
+    const bool rewritten = m_db.run(kRewriteRow, values) == 1;
+    qint64 id = 0;
+    if (!rewritten) {
+        if (!m_db.scalar(QStringLiteral("SELECT ") + kCountableWare, {ware}).toBool())
+            return false;
+        m_db.run(kInsertRow, values);
+        id = sqlite3_last_insert_rowid(m_db.handle());
+    } else if (rowId || !serials.isEmpty() || serialsMayExist()) {
+        // Its id only when something asks for it: a sheet saved again without serials needs none.
+        id = m_db.scalar(QStringLiteral("SELECT GoodIndexID FROM AAAAAEH WHERE WareID = ?1 AND CompanyID = ?2 AND PersonID = ?3 "
+                                        "AND StockID = ?4 AND PositionID = ?5 AND WareOrder = ?6 AND BlockNumber = ?7 AND ProduceDate = ?8"),
+                         values.mid(0, 8))
+                 .toLongLong();
+    }
+    if (rowId)
+        *rowId = id;
+    // The serials are the row's own: the text sent replaces what was kept.
     if (serials.isEmpty()) {
         // A row without serials keeps none (a new row has none to remove).
-        if (found.isValid() && !found.isNull())
-            db.run(QStringLiteral("DELETE FROM AAAAAEJ WHERE CheckedID = ?"), {id});
-        return id;
+        if (rewritten && serialsMayExist())
+            m_db.run(QStringLiteral("DELETE FROM AAAAAEJ WHERE CheckedID = ?"), {id});
+        return true;
     }
-    const QList<QVariantList> kept = db.rows(QStringLiteral("SELECT SerialNo, Memo, Status FROM AAAAAEJ WHERE CheckedID = ? ORDER BY rowid"),
-                                             {id});
+    QList<QVariantList> kept;
+    if (serialsMayExist())
+        kept = m_db.rows(QStringLiteral("SELECT SerialNo, Memo, Status FROM AAAAAEJ WHERE CheckedID = ? ORDER BY rowid"), {id});
     bool same = kept.size() == serials.size();
     for (int i = 0; same && i < serials.size(); ++i)
         same = kept[i].value(0).toString() == serials[i].serial && kept[i].value(1).toString() == serials[i].memo
             && kept[i].value(2).toInt() == serials[i].status;
     if (!same) {
-        db.run(QStringLiteral("DELETE FROM AAAAAEJ WHERE CheckedID = ?"), {id});
+        if (!kept.isEmpty())
+            m_db.run(QStringLiteral("DELETE FROM AAAAAEJ WHERE CheckedID = ?"), {id});
         for (const CountSerial& s : serials)
-            db.run(QStringLiteral("INSERT INTO AAAAAEJ (CheckedID, CompanyID, SerialNo, Memo, Status) VALUES (?, ?, ?, ?, ?)"),
-                   {id, r.company.trimmed(), s.serial, s.memo, s.status});
+            m_db.run(QStringLiteral("INSERT INTO AAAAAEJ (CheckedID, CompanyID, SerialNo, Memo, Status) VALUES (?, ?, ?, ?, ?)"),
+                     {id, company, s.serial, s.memo, s.status});
+        m_serialsMayExist = 1;
     }
-    return id;
+    return true;
+}
+
+qint64 saveStockCountRow(Db& db, const StockCountRow& r)
+{
+    qint64 id = 0;
+    return StockCountWriter(db).save(r, &id) ? id : -1;
 }
 
 int saveStockCountRows(Db& db, const QList<StockCountRow>& rows, int* refused)
 {
+    StockCountWriter writer(db);
     for (int i = 0; i < rows.size(); ++i) {
-        if (saveStockCountRow(db, rows[i]) < 0) {
+        if (!writer.save(rows[i])) {
             if (refused)
                 *refused = i;
             return -1;
@@ -128,8 +174,16 @@ int clearStockCount(Db& db, const QString& operatorId, const QString& company, c
         return -10;
     if (personPattern.trimmed() != op && !operatorHasRight(db, op, 558, 1))
         return -10;
-    const QString where = QStringLiteral("CompanyID = ? AND PersonID LIKE ? AND StockID LIKE ? AND (? = 0 OR UpdateTag <> ?)");
-    const QVariantList binds{company.trimmed(), personPattern.trimmed(), storePattern.trimmed(), keep, keep};
+    // A pattern without wildcards names one value: the equality beside it lets the store's index
+    // find the rows instead of every row being matched. Under the column's collation it holds
+    // for every text the LIKE matches (and for a few more, which the LIKE still leaves out).
+    const QString person = personPattern.trimmed(), store = storePattern.trimmed();
+    auto exact = [](const QString& pattern) {
+        return !pattern.contains(QLatin1Char('%')) && !pattern.contains(QLatin1Char('_')) && !pattern.contains(QLatin1Char('['));
+    };
+    const QString where = QStringLiteral("CompanyID = ?1 AND PersonID LIKE ?2 AND StockID LIKE ?3 AND (?4 = 0 OR UpdateTag <> ?4)")
+        + (exact(person) ? QStringLiteral(" AND PersonID = ?2") : QString()) + (exact(store) ? QStringLiteral(" AND StockID = ?3") : QString());
+    const QVariantList binds{company.trimmed(), person, store, keep};
     db.run(QStringLiteral("DELETE FROM AAAAAEJ WHERE CheckedID IN (SELECT GoodIndexID FROM AAAAAEH WHERE ") + where + QLatin1Char(')'),
            binds);
     return int(db.run(QStringLiteral("DELETE FROM AAAAAEH WHERE ") + where, binds));

@@ -26,6 +26,25 @@ struct StockCountRow
 // or -1 for an unknown ware, a class of wares or an unknown store.
 qint64 saveStockCountRow(Db& db, const StockCountRow& row);
 
+// Saves rows one after another as saveStockCountRow does, remembering across them what one call
+// of rows cannot change: the store found, and whether any serial number is kept at all (a sheet
+// without serials then removes none row by row). Lives no longer than one call.
+class StockCountWriter
+{
+public:
+    explicit StockCountWriter(Db& db);
+    // False for a row refused (an unknown ware or store, a class of wares). *rowId, when asked
+    // for, gets the row's id.
+    bool save(const StockCountRow& row, qint64* rowId = nullptr);
+
+private:
+    bool storeKnown(const QString& store);
+    bool serialsMayExist();
+    Db& m_db;
+    QString m_knownStore;
+    int m_serialsMayExist = -1;   // -1 not asked yet
+};
+
 // A sheet's rows in one go, each as saveStockCountRow saves it. The rows saved, or -1 with
 // *refused the index of the first row refused (the rows before it stay written: the caller
 // undoes them).

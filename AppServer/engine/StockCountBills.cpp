@@ -74,6 +74,15 @@ const QString kLotsOfHeader = QStringLiteral(
     "P.SnapID > H.SnapID AND P.SnapID < COALESCE((SELECT MIN(N.SnapID) FROM tv_count_snapshot N WHERE N.WareID = '' "
     "AND N.SnapID > H.SnapID), 9223372036854775807) AND P.WareID <> ''");
 
+// The batch a lot of table alias `a` is compared under: a ware costed on average is one batch
+// (0) per position. Its costing mode is looked up only where the batch is not 0 already.
+QString lotBatchKey(const QString& a)
+{
+    return QStringLiteral("CASE WHEN CAST(%1.WareOrder AS INTEGER) = 0 THEN 0 WHEN (SELECT CostingMode FROM AAAAAFT WHERE SelfID = %1.WareID) = 0 "
+                          "THEN 0 ELSE CAST(%1.WareOrder AS INTEGER) END")
+        .arg(a);
+}
+
 // The store's open preparation: its header and the end of its lots (0, 0 when there is none).
 std::pair<qint64, qint64> openPreparation(Db& db, const QString& co, const QString& st)
 {
@@ -153,6 +162,20 @@ int importStockCheckRow(Db& db, const QString& operatorId, const QString& compan
     return saveStockCountRow(db, r) > 0 ? 0 : -6;
 }
 
+int importStockCheckRows(Db& db, const QString& operatorId, const QString& company, const QString& storeName,
+                         const QString& storeCode, const QList<std::pair<QString, double>>& lines, qint64 mark, int* refused)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        const int r = importStockCheckRow(db, operatorId, company, storeName, storeCode, lines[i].first, lines[i].second, mark);
+        if (r < 0) {
+            if (refused)
+                *refused = i;
+            return r;
+        }
+    }
+    return int(lines.size());
+}
+
 bool hasOpenCountBills(Db& db, const QString& company, const QString& store)
 {
     return db.scalar(QStringLiteral("SELECT 1 FROM AAAAABJ M WHERE M.BillType = 300 AND M.CompanyID = ?1 AND M.CheckState = 0 "
@@ -176,10 +199,11 @@ int prepareStockCheck(Db& db, const QString& company, const QString& mode, const
     const QString day = date.trimmed().isEmpty() ? today() : date.trimmed().left(10);
     // A header row (no ware) marks the store prepared even when it holds nothing.
     db.run(QStringLiteral("INSERT INTO tv_count_snapshot (CompanyID, StockID, Date) VALUES (?, ?, ?)"), {co, st, day});
-    db.run(QStringLiteral("INSERT INTO tv_count_snapshot (CompanyID, StockID, PositionID, WareID, WareOrder, BlockNumber, ProduceDate, "
-                          "OverdueDate, Quantity, ReferQuantity, SumTo, Date) "
-                          "SELECT CompanyID, StockID, PositionID, WareID, WareOrder, BlockNumber, ProduceDate, OverdueDate, Quantity, "
-                          "ReferQuantity, SumTo, ? FROM AAAAAEY WHERE CompanyID = ? AND StockID = ? AND StockType = 0 AND WareID <> ''"),
+    db.run(QStringLiteral("INSERT INTO tv_count_snapshot (CompanyID, StockID, PositionID, WareID, WareOrder, BatchKey, BlockNumber, "
+                          "ProduceDate, OverdueDate, Quantity, ReferQuantity, SumTo, Date) "
+                          "SELECT Y.CompanyID, Y.StockID, Y.PositionID, Y.WareID, Y.WareOrder, ") + lotBatchKey(QStringLiteral("Y"))
+               + QStringLiteral(", Y.BlockNumber, Y.ProduceDate, Y.OverdueDate, Y.Quantity, Y.ReferQuantity, Y.SumTo, ? FROM AAAAAEY Y "
+                                "WHERE Y.CompanyID = ? AND Y.StockID = ? AND Y.StockType = 0 AND Y.WareID <> ''"),
            {day, co, st});
     return 0;
 }
@@ -264,18 +288,33 @@ int createProfitLossBills(Db& db, const BillActor& who, const ProfitLossRequest&
                                             .arg(head)
                                             .arg(end);
     const QString batchOf = QStringLiteral("CASE WHEN T.CostingMode = 0 THEN 0 ELSE CAST(%1 AS INTEGER) END");
+    // Every count row and lot is grouped without the ware: the lot's batch was fixed when the
+    // store was prepared (the current lots look theirs up), and a count naming no batch needs no
+    // look-up. The ware is joined to the groups (a ware unknown drops its group, as it drops
+    // its rows).
+    const QString countBatch = QStringLiteral("CASE WHEN CAST(D.WareNumber AS INTEGER) = 0 THEN 0 WHEN (SELECT CostingMode FROM AAAAAFT "
+                                              "WHERE SelfID = D.WareID) = 0 THEN 0 ELSE CAST(D.WareNumber AS INTEGER) END");
+    const QString lots = currentStock
+        ? QStringLiteral("SELECT L.WareID, L.PositionID, %1, 0, 1, 0, 0, L.Quantity, L.ReferQuantity, L.SumTo, L.BlockNumber, L.ProduceDate, "
+                         "L.OverdueDate FROM AAAAAEY L WHERE L.StockType = 0 AND L.CompanyID = ?1 AND L.StockID = ?2")
+              .arg(lotBatchKey(QStringLiteral("L")))
+        : QStringLiteral("SELECT L.WareID, L.PositionID, COALESCE(L.BatchKey, %1), 0, 1, 0, 0, L.Quantity, L.ReferQuantity, L.SumTo, "
+                         "L.BlockNumber, L.ProduceDate, L.OverdueDate FROM tv_count_snapshot L WHERE L.SnapID > %2 AND L.SnapID < %3 "
+                         "AND L.WareID <> '' AND L.CompanyID = ?1 AND L.StockID = ?2")
+              .arg(lotBatchKey(QStringLiteral("L")))
+              .arg(head)
+              .arg(end);
     const QString diffSql =
-        QStringLiteral("SELECT W, P, K, MAX(C), MAX(B), SUM(CQ), SUM(CR), SUM(BQ), SUM(BR), SUM(BS), MAX(BN), MAX(PD), MAX(OD), MAX(CM), MAX(PR), "
-                       "MAX(NS) FROM (SELECT D.WareID AS W, D.PositionID AS P, %1 AS K, 1 AS C, 0 AS B, D.Quantity AS CQ, "
-                       "D.ReferQuantity AS CR, 0 AS BQ, 0 AS BR, 0 AS BS, NULL AS BN, NULL AS PD, NULL AS OD, T.CostingMode AS CM, "
-                       "T.PriceRetail AS PR, T.NodeSum AS NS ")
-            .arg(batchOf.arg(QStringLiteral("D.WareNumber")))
-        + kCountRowsInStore
-        + QStringLiteral("AND M.CheckState = 0 AND substr(M.Date, 1, 10) <= ?3 UNION ALL SELECT L.WareID, L.PositionID, %1, 0, 1, 0, 0, "
-                         "L.Quantity, L.ReferQuantity, L.SumTo, L.BlockNumber, L.ProduceDate, L.OverdueDate, T.CostingMode, T.PriceRetail, "
-                         "T.NodeSum FROM %2 L.CompanyID = ?1 AND L.StockID = ?2) GROUP BY W, P, K "
-                         "HAVING (MAX(C) = 1 AND (MAX(B) = 0 OR abs(SUM(CQ) - SUM(BQ)) >= 1e-9)) OR (?4 <> 0 AND MAX(C) = 0 AND abs(SUM(BQ)) >= 1e-9)")
-              .arg(batchOf.arg(QStringLiteral("L.WareOrder")), book);
+        QStringLiteral("SELECT G.*, T.CostingMode, T.PriceRetail, T.NodeSum FROM (SELECT W, P, K, MAX(C), MAX(B), SUM(CQ), SUM(CR), SUM(BQ), "
+                       "SUM(BR), SUM(BS), MAX(BN), MAX(PD), MAX(OD) FROM (SELECT D.WareID AS W, D.PositionID AS P, %1 AS K, 1 AS C, 0 AS B, "
+                       "D.Quantity AS CQ, D.ReferQuantity AS CR, 0 AS BQ, 0 AS BR, 0 AS BS, NULL AS BN, NULL AS PD, NULL AS OD "
+                       "FROM AAAAAAX D JOIN AAAAABJ M ON M.BillID = D.BillID WHERE M.BillType = 300 AND M.CompanyID = ?1 "
+                       "AND (CASE WHEN D.StockID <> '' THEN D.StockID ELSE M.StockID END) = ?2 AND M.CheckState = 0 "
+                       "AND substr(M.Date, 1, 10) <= ?3 UNION ALL ")
+            .arg(countBatch)
+        + lots
+        + QStringLiteral(") GROUP BY W, P, K HAVING (MAX(C) = 1 AND (MAX(B) = 0 OR abs(SUM(CQ) - SUM(BQ)) >= 1e-9)) "
+                         "OR (?4 <> 0 AND MAX(C) = 0 AND abs(SUM(BQ)) >= 1e-9)) G JOIN AAAAAFT T ON T.SelfID = G.W");
     struct Group
     {
         LotKey key;

@@ -1,7 +1,7 @@
 #include "uExCurrency.h"
-#include <charconv>
 
 #include "uMathPublic.h"
+#include "Rounding.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -11,24 +11,11 @@
 
 double TextToFloatDef(const QString& Text, double Default)
 {
-    // A short plain number ("-12.5", "3") is read directly: the general conversion costs as
-    // much as painting the cell. Anything else goes the general way, which decides.
-    const QStringView t = QStringView(Text).trimmed();
-    if (!t.isEmpty() && t.size() < 32) {
-        char buf[32];
-        bool plain = true;
-        for (qsizetype i = 0; i < t.size() && plain; ++i) {
-            const char16_t c = t[i].unicode();
-            plain = (c >= u'0' && c <= u'9') || c == u'.' || (c == u'-' && i == 0);
-            buf[i] = char(c);
-        }
-        double v = 0;
-        if (plain) {
-            const auto [end, ec] = std::from_chars(buf, buf + t.size(), v);
-            if (ec == std::errc() && end == buf + t.size())
-                return v;
-        }
-    }
+    // A short plain number is read directly: the general conversion costs as much as painting
+    // the cell. Anything else goes the general way, which decides.
+    double plain = 0;
+    if (ReadPlainNumber(QStringView(Text).trimmed(), &plain))
+        return plain;
     bool ok = false;
     const double v = Text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(v))

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -512,4 +513,23 @@ QString FormatFloat(const QString& format, double value)
         return applySection(sections[index], sc, d, false);
     const bool minus = index == 0 && d.neg && d.m != 0;
     return applySection(sections[index], sc, d, minus);
+}
+
+bool ReadPlainNumber(QStringView text, double* value)
+{
+    if (text.isEmpty() || text.size() >= 32)
+        return false;
+    char buf[32];
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || (c == u'-' && i == 0)))
+            return false;
+        buf[i] = char(c);
+    }
+    double v = 0;
+    const auto [end, ec] = std::from_chars(buf, buf + text.size(), v);
+    if (ec != std::errc() || end != buf + text.size())
+        return false;
+    *value = v;
+    return true;
 }

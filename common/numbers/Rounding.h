@@ -31,6 +31,12 @@ double RoundToDigits(int digits, double x);
 // The integer part of the value's 15-digit text; 0 outside the 64-bit range.
 qint64 TruncFloat(double x);
 
+// A short plain number ("-12.5", "3", ".5"; digits, one point, a leading minus) read directly
+// into the double the general conversion gives, which costs many times more per value. False
+// for anything else (blanks, exponents, signs elsewhere, 32 characters or more): the caller
+// then converts the general way, which decides.
+bool ReadPlainNumber(QStringView text, double* value);
+
 // Shortest text with 15 significant digits ("1.5", "1E20", "-0.001").
 QString FloatToStr(double value);
 // Delphi-compatible formatting: sections ';', '0' '#' '.' ',' "E+00", quoted literals.

@@ -4,6 +4,7 @@
 #include "MethodRegistry.h"
 #include "Packet.h"
 #include "OperatorRights.h"
+#include "Rounding.h"
 #include "StockCount.h"
 #include "StockCountBills.h"
 #include "TSqlLayer.h"
@@ -43,6 +44,14 @@ void saveStockCheckRow(MethodCall& c)
     c.setResult(int(engine::saveStockCountRow(c.session.db(), r)));
 }
 
+// A figure of a packed row: a plain number read directly, anything else the general way (an
+// unreadable figure is 0, as it always was).
+double rowReal(const QString& f)
+{
+    double v = 0;
+    return ReadPlainNumber(f, &v) ? v : f.toDouble();
+}
+
 // SaveStockCheckRows (args::SaveStockCheckRows): a sheet's rows in one call, all or none; the rows
 // saved, or -1 with RefusedRow the index of the row refused (an unknown ware or store, a class of
 // wares, a row of the wrong number of fields).
@@ -52,6 +61,12 @@ void saveStockCheckRows(MethodCall& c)
     const QList<QStringList> packed = args::unpackRows(c.text(A::Rows));
     QList<engine::StockCountRow> rows;
     rows.reserve(packed.size());
+    engine::StockCountRow head;
+    head.company = c.text(A::CompanyID);
+    head.person = c.text(A::PersonID);
+    head.store = c.text(A::StockID);
+    head.date = c.text(A::Date);
+    head.tag = c.integer(A::Tag);
     for (int i = 0; i < packed.size(); ++i) {
         const QStringList& f = packed[i];
         if (f.size() != A::FieldCount) {
@@ -59,28 +74,23 @@ void saveStockCheckRows(MethodCall& c)
             c.setResult(-1);
             return;
         }
-        engine::StockCountRow r;
-        r.company = c.text(A::CompanyID);
-        r.person = c.text(A::PersonID);
-        r.store = c.text(A::StockID);
-        r.date = c.text(A::Date);
-        r.tag = c.integer(A::Tag);
+        engine::StockCountRow r = head;
         r.position = f[A::PositionID];
         r.ware = f[A::WareID];
-        r.counted = f[A::Counted].toDouble();
-        r.countedRefer = f[A::CountedRefer].toDouble();
+        r.counted = rowReal(f[A::Counted]);
+        r.countedRefer = rowReal(f[A::CountedRefer]);
         r.wareOrder = f[A::WareOrder].toLongLong();
         r.costingMode = f[A::CostingMode].toLongLong();
-        r.book = f[A::Book].toDouble();
-        r.bookRefer = f[A::BookRefer].toDouble();
+        r.book = rowReal(f[A::Book]);
+        r.bookRefer = rowReal(f[A::BookRefer]);
         r.blockNumber = f[A::BlockNumber];
         r.produceDate = f[A::ProduceDate];
         r.overdueDate = f[A::OverdueDate];
         r.text1 = f[A::Text1];
         r.text2 = f[A::Text2];
-        r.bookSum = f[A::BookSum].toDouble();
+        r.bookSum = rowReal(f[A::BookSum]);
         r.serials = f[A::Serials];
-        rows.append(r);
+        rows.append(std::move(r));
     }
     int refused = -1;
     const int saved = engine::saveStockCountRows(c.session.db(), rows, &refused);
@@ -172,6 +182,30 @@ void importStockCheckRow(MethodCall& c)
                                             c.integer(6)));
 }
 
+// ImportStockCheckRows (args::ImportStockCheckRows): a count file's lines in one call, all or none;
+// the lines stored, or the first refusal's code with RefusedRow its index (a line of the wrong
+// number of fields: -6).
+void importStockCheckRows(MethodCall& c)
+{
+    namespace A = args::ImportStockCheckRows;
+    const QList<QStringList> packed = args::unpackRows(c.text(A::Rows));
+    QList<std::pair<QString, double>> lines;
+    lines.reserve(packed.size());
+    for (int i = 0; i < packed.size(); ++i) {
+        if (packed[i].size() != A::FieldCount) {
+            c.set(A::RefusedRow, i);
+            c.setResult(-6);
+            return;
+        }
+        lines.append({packed[i][A::BarCode], rowReal(packed[i][A::Quantity])});
+    }
+    int refused = -1;
+    const int r = engine::importStockCheckRows(c.session.db(), actingOperator(c), c.text(A::CompanyID), c.text(A::StoreName),
+                                               c.text(A::StoreCode), lines, c.integer(A::Mark), &refused);
+    c.set(A::RefusedRow, refused);
+    c.setResult(r);
+}
+
 // PrepareStockCheck (OperatorID, CompanyID, Mode, Date, StockID, var Result).
 void prepareStockCheck(MethodCall& c)
 {
@@ -254,6 +288,8 @@ void registerStockCountMethods(MethodRegistry& r)
     r.requireRight(disp::QueryTerminalWares, 573, 1);
     r.add(disp::ImportStockCheckRow, f | Writes, importStockCheckRow);
     r.requireRight(disp::ImportStockCheckRow, 424, 2);
+    r.add(disp::ImportStockCheckRows, f | Writes, importStockCheckRows);
+    r.requireRight(disp::ImportStockCheckRows, 424, 2);
     r.add(disp::PrepareStockCheck, f | Writes, prepareStockCheck);
     r.requireRight(disp::PrepareStockCheck, 424, 1);
     r.add(disp::QueryStockCheckBills, f | FailsAsResult, queryStockCheckBills);

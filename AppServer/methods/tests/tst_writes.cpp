@@ -399,6 +399,10 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          "INSERT INTO AAAAAFT (SelfID, ParentID, LongName, BarCode) VALUES ('CW5', '00000', 'counted by terminal', 'CB5');"
          "UPDATE AAAAAEO SET CodeName = 'CSC' WHERE SelfID = 'CS1'",
          {kAdmin, QStringLiteral("00001"), QStringLiteral("store"), QStringLiteral("CSC"), QStringLiteral("CB5"), 2.0, 77, -9}},
+        {"ImportStockCheckRows", disp::ImportStockCheckRows,
+         "INSERT INTO AAAAAFT (SelfID, ParentID, LongName, BarCode) VALUES ('CW6', '00000', 'counted by terminal', 'CB6');"
+         "UPDATE AAAAAEO SET CodeName = 'CSC' WHERE SelfID = 'CS1'",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("store"), QStringLiteral("CSC"), 77, QStringLiteral("CB6\x1f" "2\x1f\x1e"), -1, -9}, 1},
         {"PrepareStockCheck", disp::PrepareStockCheck,
          "INSERT INTO AAAAAEY (CompanyID, WareID, StockID, Quantity, SumTo) VALUES ('00001', 'CW5', 'CS1', 3, 30)",
          {kAdmin, QStringLiteral("00001"), QStringLiteral("A"), QStringLiteral("2024-04-01"), QStringLiteral("CS1"), -9}},

@@ -2,7 +2,9 @@
 -- date; a count is compared with them. A preparation is a header row (no ware) followed by its
 -- lots, inserted in one transaction: its lots are the rows after it up to the next header. The
 -- header's UsedBy names the generation of loss and overflow drafts made from it (0: not used
--- yet); the lots' UsedBy is not read. Kept by the server only.
+-- yet); the lots' UsedBy is not read. BatchKey is the batch a lot is compared under, fixed with
+-- the lot (0 for a ware costed on average; empty in preparations older than the column, which
+-- work it out when compared). Kept by the server only.
 CREATE TABLE IF NOT EXISTS tv_count_snapshot (
   SnapID        INTEGER PRIMARY KEY AUTOINCREMENT,
   CompanyID     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
@@ -10,6 +12,7 @@ CREATE TABLE IF NOT EXISTS tv_count_snapshot (
   PositionID    TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   WareID        TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   WareOrder     INTEGER NOT NULL DEFAULT 0,
+  BatchKey      INTEGER,
   BlockNumber   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   ProduceDate   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
   OverdueDate   TEXT NOT NULL DEFAULT '' COLLATE TSQL,

@@ -2,6 +2,7 @@
 #include "ClientDataSet.h"
 #include "CodePage.h"
 #include "Dispatch.h"
+#include "args/MethodArgs.h"
 #include "uBillSave.h"
 #include "uDataModule.h"
 #include "uMathPublic.h"
@@ -351,25 +352,46 @@ bool TfrmImportCheckToWare::ImportFile(const QString& Path)
     }
     QString message;
     const bool stored = RunInSaveGroup([&] {
+        // The lines up to the first malformed one go in one call; the server's refusal of one
+        // of them comes first, as it would line by line.
+        QList<QStringList> rows;
+        QList<int> lineOf;
+        QString malformed;
         for (int i = 2; i < lines.size(); ++i) {
             QString barcode, qty;
             if (!terminal::SplitLine(lines[i], sep, width, barcode, qty)) {
-                message = QStringLiteral("对不起，盘点机导出数据格式不对，不能导入。\r第%1行：%2").arg(i + 1).arg(DecodeGbk(lines[i]));
-                return false;
+                malformed = QStringLiteral("对不起，盘点机导出数据格式不对，不能导入。\r第%1行：%2").arg(i + 1).arg(DecodeGbk(lines[i]));
+                break;
             }
             if (qty.trimmed().isEmpty())
                 continue;
-            QVariant result = -2;
-            if (!DataModule1->TryCall(disp::ImportStockCheckRow, GetOperatorID(), ::GetCompanyID(), storeName, storeCode, barcode,
-                                      StrToFloatDef0(qty), mark, Var(result))) {
+            rows.append({barcode, QString::number(StrToFloatDef0(qty), 'g', 17)});
+            lineOf.append(i);
+        }
+        if (!rows.isEmpty()) {
+            const QString packed = args::packRows(rows);
+            if (packed.isEmpty()) {
+                message = QStringLiteral("对不起，盘点机导出数据格式不对，不能导入。");
+                return false;
+            }
+            namespace A = args::ImportStockCheckRows;
+            QVariant refused = -1, result = -2;
+            if (!DataModule1->TryCall(disp::ImportStockCheckRows, GetOperatorID(), ::GetCompanyID(), storeName, storeCode, mark, packed,
+                                      Var(refused), Var(result))) {
                 message = QStringLiteral("与服务器的连接中断，本次导入的数据未保存。");
                 return false;
             }
             if (result.toInt() < 0) {
-                message = terminal::RefusalMessage(result.toInt(), barcode, storeName, storeCode)
-                        + QStringLiteral("\r（第%1行）").arg(i + 1);
+                const int at = refused.toInt();
+                const int line = at >= 0 && at < lineOf.size() ? lineOf[at] : -1;
+                message = terminal::RefusalMessage(result.toInt(), line >= 0 ? rows[at][A::BarCode] : QString(), storeName, storeCode)
+                        + (line >= 0 ? QStringLiteral("\r（第%1行）").arg(line + 1) : QString());
                 return false;
             }
+        }
+        if (!malformed.isEmpty()) {
+            message = malformed;
+            return false;
         }
         // The run's rows become ordinary count rows, counted on the business date (the date the
         // store's preparation carries), not the server's calendar day.

@@ -560,6 +560,15 @@ enum Field : int { PositionID, WareID, Counted, CountedRefer, WareOrder, Costing
 }
 MERX_ARGS_CHECK(SaveStockCheckRows);
 
+// A terminal's count file in one call: Rows is packRows() of (barcode, quantity) lines, each
+// stored as ImportStockCheckRow stores one; the lines stored, or the first refusal's code with
+// RefusedRow its index.
+namespace ImportStockCheckRows {
+enum : int { OperatorID, CompanyID, StoreName, StoreCode, Mark, Rows, RefusedRow, Result, Count };
+enum Field : int { BarCode, Quantity, FieldCount };
+}
+MERX_ARGS_CHECK(ImportStockCheckRows);
+
 // Many rows as one text: fields ended by the unit separator (0x1F), rows by the record separator
 // (0x1E). A field holding either separator cannot be sent (packRows answers an empty text).
 inline QString packRows(const QList<QStringList>& rows)
@@ -577,16 +586,26 @@ inline QString packRows(const QList<QStringList>& rows)
     return out;
 }
 
+// Read in one pass (a sheet sends ten thousand rows): what follows a row's last field end is
+// dropped, empty rows are skipped.
 inline QList<QStringList> unpackRows(const QString& text)
 {
     QList<QStringList> rows;
-    for (const QStringView row : QStringView(text).split(QChar(0x1E), Qt::SkipEmptyParts)) {
-        QStringList fields;
-        for (const QStringView f : row.split(QChar(0x1F)))
-            fields.append(f.toString());
-        if (!fields.isEmpty())
-            fields.removeLast();   // what follows the last field's end
-        rows.append(fields);
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    QStringList fields;
+    qsizetype rowStart = 0, fieldStart = 0;
+    for (qsizetype i = 0; i <= n; ++i) {
+        const char16_t ch = i < n ? p[i].unicode() : u'\x1E';
+        if (ch == u'\x1F') {
+            fields.append(QString(p + fieldStart, i - fieldStart));
+            fieldStart = i + 1;
+        } else if (ch == u'\x1E') {
+            if (i > rowStart)
+                rows.append(std::move(fields));
+            fields = QStringList();
+            rowStart = fieldStart = i + 1;
+        }
     }
     return rows;
 }

@@ -175,3 +175,30 @@ TEST(FormatFloat, FloatToStrShortest)
 }
 
 } // namespace
+
+TEST(ReadPlainNumber, ReadsWhatTheGeneralConversionReadsAndLeavesItTheRest)
+{
+    struct Case
+    {
+        const char* text;
+        bool plain;
+    } cases[] = {{"3", true},     {"-12.5", true},  {".5", true},          {"1.", true},        {"0.1", true},
+                 {"2.675", true}, {"-0", true},     {"123456789.123456789", true},
+                 {"", false},     {" 1", false},    {"1 ", false},         {"+1", false},       {"1e3", false},
+                 {"1-", false},   {"-", false},     {"1.2.3", false},      {"１２", false},     {"1,5", false},
+                 {"0.00000000000000000000000000001", true}, {"0.000000000000000000000000000001", false}};
+    for (const Case& k : cases) {
+        const QString t = QString::fromUtf8(k.text);
+        double v = -99;
+        EXPECT_EQ(ReadPlainNumber(t, &v), k.plain) << k.text;
+        if (k.plain) {
+            bool ok = false;
+            const double general = t.toDouble(&ok);
+            EXPECT_TRUE(ok) << k.text;
+            EXPECT_EQ(v, general) << k.text;   // the very same double
+            EXPECT_EQ(std::signbit(v), std::signbit(general)) << k.text;
+        } else {
+            EXPECT_EQ(v, -99) << k.text << ": left untouched";
+        }
+    }
+}

@@ -27,6 +27,18 @@ struct CountLine
     int batch = 0;   // the batch order the line names (0: none)
 };
 
+// A count sheet's row as the sheet packs it: counted 4.5, no position, batch or texts.
+QStringList sheetRow(const QString& ware, const QString& serials = QString())
+{
+    namespace A = args::SaveStockCheckRows;
+    QStringList f(A::FieldCount, QStringLiteral("0"));
+    f[A::PositionID] = f[A::BlockNumber] = f[A::ProduceDate] = f[A::OverdueDate] = f[A::Text1] = f[A::Text2] = QString();
+    f[A::WareID] = ware;
+    f[A::Counted] = QStringLiteral("4.5");
+    f[A::Serials] = serials;
+    return f;
+}
+
 class StockCountBills : public ::testing::Test
 {
 protected:
@@ -87,6 +99,15 @@ protected:
                                    "ON M.BillID = D.BillID WHERE M.BillType = ?1 AND M.Draft = 1 ORDER BY D.WareID)"),
                     {type})
             .toString();
+    }
+    // The sheet's rows saved in one call (store S1, tag 7): the answer, *refused the row refused.
+    int saveSheet(const QList<QStringList>& rows, int* refused = nullptr)
+    {
+        const wire::Message m = c.call(disp::SaveStockCheckRows, {kAdmin, kCo, kAdmin, fx.s1, QStringLiteral("2024-03-05"), 7,
+                                                                  args::packRows(rows), -1, -9});
+        if (refused)
+            *refused = m.answer.args.value(args::SaveStockCheckRows::RefusedRow).toInt();
+        return m.answer.args.last().toInt();
     }
     QString state()
     {
@@ -162,6 +183,9 @@ TEST_F(StockCountBills, ABatchWaresCountIsComparedBatchByBatchOrOverAllItsBatche
                               "('%1', 'BX', '%2', '00003', 1, 'L1', 4, 40), ('%1', 'BX', '%2', '00003', 2, 'L2', 6, 90)")
                    .arg(kCo, fx.s2));
     ASSERT_EQ(prepare(QStringLiteral("A")), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT GROUP_CONCAT(BatchKey) FROM tv_count_snapshot WHERE WareID = 'BX'")).toString(),
+              QStringLiteral("1,2"))
+        << "the lots keep their batch";
     auto rowsOf = [&](int type) {
         return server
             .scalar(QStringLiteral("SELECT GROUP_CONCAT(R, ' ') FROM (SELECT D.WareID || ':' || D.WareNumber || ':' || D.BlockNumber || ':' || "
@@ -183,23 +207,29 @@ TEST_F(StockCountBills, ABatchWaresCountIsComparedBatchByBatchOrOverAllItsBatche
         {"a full count: the batch nobody counted as 0", {{x, p3, 5, 1}}, 1, QStringLiteral("BX:2:L2:6.0:15.0:90.0"),
          QStringLiteral("BX:1:L1:1.0:10.0:10.0")},
     };
-    for (const Case& k : cases) {
-        const qint64 bill = countBill(k.lines);
-        // A full count also books the fixture's other lots of S2 (ware A at P3, C's two batches):
-        // only X's rows are compared here.
-        ASSERT_GT(generate(k.full), 0) << k.what;
-        auto only = [&](int type) {
-            QStringList kept;
-            for (const QString& r : rowsOf(type).split(u' ', Qt::SkipEmptyParts))
-                if (r.startsWith(x + u':'))
-                    kept << r;
-            return kept.join(u' ');
-        };
-        EXPECT_EQ(only(133), k.loss) << k.what;
-        EXPECT_EQ(only(134), k.spill) << k.what;
-        // Back to where it was: the generation taken back, the count bill gone.
-        ASSERT_EQ(c.result(disp::SetBillOverState, {kAdmin, kCo, bill, 0, -1, -9}), 0) << k.what;
-        ASSERT_EQ(c.result(disp::DeleteOrderBill, {kAdmin, kCo, bill, -9}), 0) << k.what;
+    // The same again against a preparation made before its lots kept their batch.
+    for (const bool older : {false, true}) {
+        if (older)
+            server.sql(QStringLiteral("UPDATE tv_count_snapshot SET BatchKey = NULL"));
+        SCOPED_TRACE(older ? "an older preparation" : "a preparation");
+        for (const Case& k : cases) {
+            const qint64 bill = countBill(k.lines);
+            // A full count also books the fixture's other lots of S2 (ware A at P3, C's two batches):
+            // only X's rows are compared here.
+            ASSERT_GT(generate(k.full), 0) << k.what;
+            auto only = [&](int type) {
+                QStringList kept;
+                for (const QString& r : rowsOf(type).split(u' ', Qt::SkipEmptyParts))
+                    if (r.startsWith(x + u':'))
+                        kept << r;
+                return kept.join(u' ');
+            };
+            EXPECT_EQ(only(133), k.loss) << k.what;
+            EXPECT_EQ(only(134), k.spill) << k.what;
+            // Back to where it was: the generation taken back, the count bill gone.
+            ASSERT_EQ(c.result(disp::SetBillOverState, {kAdmin, kCo, bill, 0, -1, -9}), 0) << k.what;
+            ASSERT_EQ(c.result(disp::DeleteOrderBill, {kAdmin, kCo, bill, -9}), 0) << k.what;
+        }
     }
 }
 
@@ -371,25 +401,33 @@ TEST_F(StockCountBills, TerminalWaresAndCountLines)
         EXPECT_EQ(line(cs.name, cs.code, cs.barcode, 1), cs.expected) << cs.what;
         EXPECT_EQ(state(), stored) << cs.what;
     }
+
+    // A whole file's lines in one call: the first refusal answers with its line, nothing stored.
+    server.sql(QStringLiteral("DELETE FROM AAAAAEH"));
+    const QString empty = state();
+    auto file = [&](const QList<QStringList>& lines, int* refused) {
+        namespace A = args::ImportStockCheckRows;
+        const wire::Message m = c.call(disp::ImportStockCheckRows, {kAdmin, kCo, n, k, 4242, args::packRows(lines), -1, -9});
+        *refused = m.answer.args.value(A::RefusedRow).toInt();
+        return m.answer.args.last().toInt();
+    };
+    int refused = -9;
+    EXPECT_EQ(file({{QStringLiteral("690001"), QStringLiteral("6")}, {QStringLiteral("999"), QStringLiteral("1")}}, &refused), -6);
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(state(), empty) << "the line before the refused one is undone";
+    EXPECT_EQ(file({{QStringLiteral("690001"), QStringLiteral("6")}, {QStringLiteral("690002")}}, &refused), -6) << "a line of one field";
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(state(), empty);
+    EXPECT_EQ(file({{QStringLiteral("690001"), QStringLiteral("6")}, {QStringLiteral("690002"), QStringLiteral("2.5")}}, &refused), 2);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT GROUP_CONCAT(WareID || ':' || CheckedNumber, ' ') FROM (SELECT * FROM AAAAAEH ORDER BY WareID)"))
+                  .toString(),
+              QStringLiteral("%1:6.0 %2:2.5").arg(fx.a, fx.b));
 }
 
 TEST_F(StockCountBills, ASheetsRowsInOneCallAreSavedWholeOrNotAtAll)
 {
-    namespace A = args::SaveStockCheckRows;
-    auto row = [](const QString& ware, const QString& serials = QString()) {
-        QStringList f(A::FieldCount, QStringLiteral("0"));
-        f[A::PositionID] = f[A::BlockNumber] = f[A::ProduceDate] = f[A::OverdueDate] = f[A::Text1] = f[A::Text2] = QString();
-        f[A::WareID] = ware;
-        f[A::Counted] = QStringLiteral("4.5");
-        f[A::Serials] = serials;
-        return f;
-    };
-    auto save = [&](const QList<QStringList>& rows, int* refused) {
-        const wire::Message m = c.call(disp::SaveStockCheckRows, {kAdmin, kCo, kAdmin, fx.s1, QStringLiteral("2024-03-05"), 7,
-                                                                  args::packRows(rows), -1, -9});
-        *refused = m.answer.args.value(A::RefusedRow).toInt();
-        return m.answer.args.last().toInt();
-    };
+    auto row = [](const QString& ware, const QString& serials = QString()) { return sheetRow(ware, serials); };
+    auto save = [&](const QList<QStringList>& rows, int* refused) { return saveSheet(rows, refused); };
     int refused = -9;
     EXPECT_EQ(save({row(fx.a), row(fx.d, QStringLiteral("S1\r\r0\rS2\rm\r1\r"))}, &refused), 2);
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT GROUP_CONCAT(CheckedNumber || '/' || UpdateTag) FROM AAAAAEH")).toString(),
@@ -413,6 +451,67 @@ TEST_F(StockCountBills, ASheetsRowsInOneCallAreSavedWholeOrNotAtAll)
         EXPECT_EQ(state(), kept) << k.what;
     }
     EXPECT_TRUE(args::packRows({{QStringLiteral("a\x1f")}}).isEmpty()) << "a separator inside a field cannot be sent";
+}
+
+TEST(PackedRows, ReadBackAsTheyWereWritten)
+{
+    const QChar us(0x1F), rs(0x1E);
+    struct Case
+    {
+        const char* what;
+        QString text;
+        QList<QStringList> rows;
+    } cases[] = {
+        {"nothing", QString(), {}},
+        {"two rows with empty fields", QStringLiteral("a%1%1b%1%2%1c%1%2").arg(us).arg(rs),
+         {{QStringLiteral("a"), QString(), QStringLiteral("b")}, {QString(), QStringLiteral("c")}}},
+        {"empty rows are skipped", QStringLiteral("%2%2x%1%2%2").arg(us).arg(rs), {{QStringLiteral("x")}}},
+        {"text after a row's last field end is dropped", QStringLiteral("x%1tail%2").arg(us).arg(rs), {{QStringLiteral("x")}}},
+        {"a last row without its end", QStringLiteral("x%1%2y%1").arg(us).arg(rs), {{QStringLiteral("x")}, {QStringLiteral("y")}}},
+        {"a row without a field end has no fields", QStringLiteral("loose%2").arg(rs), {QStringList()}},
+        {"texts beyond ASCII", QStringLiteral("盘点%1数量%1%2").arg(us).arg(rs), {{QStringLiteral("盘点"), QStringLiteral("数量")}}},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(args::unpackRows(k.text), k.rows) << k.what;
+    const QList<QStringList> sheet{{QStringLiteral("W1"), QString(), QStringLiteral("9.5")}, {QString(), QStringLiteral("S1\r\r0\r")}};
+    EXPECT_EQ(args::unpackRows(args::packRows(sheet)), sheet);
+}
+
+TEST_F(StockCountBills, SerialsFollowTheirRowsWithinACallAndFromOneCallToTheNext)
+{
+    auto row = [](const QString& ware, const QString& serials = QString()) { return sheetRow(ware, serials); };
+    auto save = [&](const QList<QStringList>& rows) { return saveSheet(rows); };
+    auto serials = [&] {
+        return server
+            .scalar(QStringLiteral("SELECT COALESCE(GROUP_CONCAT(H.WareID || '=' || J.SerialNo || ':' || J.Status, ','), '') FROM AAAAAEJ J "
+                                   "JOIN AAAAAEH H ON H.GoodIndexID = J.CheckedID"))
+            .toString();
+    };
+    const QString a = fx.a + QLatin1Char('='), d = fx.d + QLatin1Char('=');
+    // Each call starting from what the one before left.
+    struct Step
+    {
+        const char* what;
+        QList<QStringList> rows;
+        QString serials;
+    } steps[] = {
+        {"none kept anywhere yet", {row(fx.a), row(fx.d)}, QString()},
+        {"the first serials taken back by the same row later in the call", {row(fx.a, QStringLiteral("S3\r\r2\r")), row(fx.a)}, QString()},
+        {"a row's first serials after a row without", {row(fx.a), row(fx.d, QStringLiteral("S1\r\r0\rS2\r\r1\r"))}, d + "S1:0," + d + "S2:1"},
+        {"moved from one row to another in one call", {row(fx.d), row(fx.a, QStringLiteral("S2\r\r1\r"))}, a + "S2:1"},
+        {"the same again", {row(fx.a, QStringLiteral("S2\r\r1\r")), row(fx.d)}, a + "S2:1"},
+    };
+    for (const Step& st : steps) {
+        EXPECT_EQ(save(st.rows), int(st.rows.size())) << st.what;
+        EXPECT_EQ(serials(), st.serials) << st.what;
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEH")).toInt(), 2) << st.what;
+    }
+    // A ware made a class of wares since its row was saved: the rewrite is refused, the row kept.
+    save({row(fx.a, QStringLiteral("S4\r\r0\r"))});
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET NodeSum = 1 WHERE SelfID = '") + fx.a + QLatin1Char('\''));
+    const QString kept = state() + serials();
+    EXPECT_EQ(save({row(fx.a)}), -1);
+    EXPECT_EQ(state() + serials(), kept);
 }
 
 } // namespace
