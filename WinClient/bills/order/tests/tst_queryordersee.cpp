@@ -3,7 +3,7 @@
 // unreversed bills linked to them (the figures checked by hand on the server), each combination of
 // the three combos lists the expected orders with their finished state, two marked orders are
 // finished and one un-finished again, an executed order is deleted after both questions, opened
-// read-only after its message, and Enter on an empty row opens nothing. The window is reached
+// read-only after its message, a refused delete says why, and Enter on an empty row opens nothing. The window is reached
 // through the entry the built bar item calls. The statistics of the purchase orders by each of the
 // five kinds match the sums worked out by hand.
 #include "BillFormContract.h"
@@ -264,6 +264,16 @@ TEST_F(QueryOrderSee, AnExecutedOrderIsDeletedAfterBothQuestionsAndEditedOnlyRea
     EXPECT_FALSE(server.scalar(QStringLiteral("SELECT 1 FROM AAAAABJ WHERE BillID = 11")).isValid());
     refresh(f);
     EXPECT_EQ(rowOf(f, QStringLiteral("PO-B")), -1);
+    // An order someone else deleted meanwhile: the refused delete says so.
+    server.sql(QStringLiteral("DELETE FROM AAAAAAX WHERE BillID = 12; DELETE FROM AAAAABJ WHERE BillID = 12"));
+    f->MainGrid->SetRow(rowOf(f, QStringLiteral("SO-A")));
+    asked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    f->tbDelClick();
+    const QStringList said = asked();
+    ASSERT_EQ(said.size(), 2) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(said[1].startsWith(QStringLiteral("删除失败："))) << said[1].toStdString();
 }
 
 TEST_F(QueryOrderSee, TheStatisticsKindsMatchTheHandSums)
@@ -314,4 +324,53 @@ TEST_F(QueryOrderSee, TheStatisticsKindsMatchTheHandSums)
     EXPECT_TRUE(sales->MainGrid->GridCols()->Items(sales->MainGrid->IndexOfColID(4))->Caption().contains(QStringLiteral("发货金额")));
     EXPECT_EQ(sales->MainGrid->GetCellByColID(4, 1), QStringLiteral("0"));
     EXPECT_EQ(sales->MainGrid->GetCellByColID(5, 1), QStringLiteral("12"));
+}
+
+TEST_F(QueryOrderSee, TheStatisticsDrillDownAndListOpenTheNarrowerKinds)
+{
+    RunEntryProc(QStringLiteral("OpenOrderSeeList"),
+                 {405, QStringLiteral("S"), 111, QVariant(), 0, QStringLiteral("2026-12-31"), QStringLiteral("2026-01-01"), QVariant(), 0}, QString());
+    TfrmQueryOrderSee* byWare = session.Main()->findChildren<TfrmQueryOrderSee*>().value(0);
+    ASSERT_TRUE(byWare);
+    byWare->MainGrid->SetRow(1);
+    auto newest = [this](const QList<TfrmQueryOrderSee*>& before) -> TfrmQueryOrderSee* {
+        for (TfrmQueryOrderSee* w : session.Main()->findChildren<TfrmQueryOrderSee*>())
+            if (!before.contains(w))
+                return w;
+        return nullptr;
+    };
+    auto firstRow = [](TfrmQueryOrderSee* w) {
+        QStringList cells;
+        for (int c = 1; c < w->MainGrid->ColCount(); ++c)
+            cells << w->MainGrid->GetCellByColID(c, 1);
+        return cells.join(QLatin1Char('|'));
+    };
+    struct Case
+    {
+        int choice;   // 0 the double click, 1 "全部列表", 2 "部分列表"
+        int kind;
+        const char* row;
+    };
+    const Case cases[] = {
+        {0, 1, "s1|供应商甲|30|24|6"},
+        {1, 3, "w1|商品W|s1|供应商甲|个|2|15|0|12|0|3|0|30|24|6"},
+        {2, 1, "s1|供应商甲|30|24|6"},
+    };
+    for (const Case& k : cases) {
+        const auto before = session.Main()->findChildren<TfrmQueryOrderSee*>();
+        seam::takeAsked();
+        if (k.choice == 0) {
+            byWare->MainGridDblClick();
+        } else {
+            seam::queueAnswer(k.choice);
+            byWare->tbListClick();
+            EXPECT_EQ(seam::takeAsked().value(0).title, QStringLiteral("请选择排行列表方式"));
+        }
+        TfrmQueryOrderSee* w = newest(before);
+        ASSERT_TRUE(w) << k.choice;
+        EXPECT_EQ(w->StatKind, k.kind);
+        EXPECT_EQ(w->DrillID, QStringLiteral("W1"));
+        EXPECT_EQ(firstRow(w), QString::fromUtf8(k.row)) << k.choice;
+        EXPECT_FALSE(w->tbQuery->isVisible()) << "a drilled window asks no kind";
+    }
 }
