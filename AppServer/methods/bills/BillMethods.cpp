@@ -15,6 +15,7 @@
 #include "MethodRegistry.h"
 #include "OffBookOpening.h"
 #include "OperatorRights.h"
+#include "OrderQueries.h"
 #include "Posting.h"
 #include "RedReverse.h"
 #include "RetailStore.h"
@@ -161,10 +162,23 @@ void deleteOrderBill(MethodCall& c)
 
 // Deleting an order that goods were delivered against takes right 574 (the deliveries would point
 // at rows that are gone); any other order may go.
+// Another operator's order besides takes right 544, which the order list asks of whoever sees
+// orders that are not his.
 bool mayDeleteOrder(MethodCall& c)
 {
     Db& db = c.session.db();
-    return !engine::orderDelivered(db, c.integer(2)) || engine::operatorHasRight(db, actingOperator(c), 574, 1);
+    return engine::mayTouchOrder(db, actingOperator(c), c.integer(2))
+           && (!engine::orderDelivered(db, c.integer(2)) || engine::operatorHasRight(db, actingOperator(c), 574, 1));
+}
+
+// Finishing another operator's order by hand takes right 544 as well.
+bool mayFinishOrder(MethodCall& c) { return engine::mayTouchOrder(c.session.db(), actingOperator(c), c.integer(2)); }
+
+// QueryOrderState (OperatorID, CompanyFilter, 0, BillType, var Result): brings the open orders'
+// delivered quantities and finished flags up to date; -1 for a type that is no order type.
+void queryOrderState(MethodCall& c)
+{
+    c.setResult(engine::queryOrderState(c.session.db(), c.text(1), int(c.integer(3))));
 }
 
 // OpenBillMaster (OperatorID, CompanyID, BillID, var Result): one row, or -1 for none.
@@ -668,6 +682,8 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::SubmitDraftBill, write, submitDraftBill);
     r.add(disp::UpdateBillHeader, write, updateBillHeader);
     r.add(disp::SetBillOverState, write, setBillOverState);
+    r.requireRight(disp::SetBillOverState, MethodRight{-1, 1, mayFinishOrder});
+    r.add(disp::QueryOrderState, write, queryOrderState);
     r.add(disp::QueryDraftAuditBills, read, queryDraftAuditBills);
     r.add(disp::TransferBillToFinance, NeedsDatabase | OperatorArg, transferToFinance);
     r.add(disp::StatChosenBills, read, statChosenBills);

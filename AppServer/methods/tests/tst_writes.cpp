@@ -183,6 +183,13 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          "('00001', 1, 'C1', 'W1', 5, 250, 200), ('00001', 5, 'C2', 'W1', 2, 30, 30);"
          "INSERT INTO AAAACDW (SerialNo, WareID, CompanyID, ClientID, StockType, IndexID) VALUES ('S1', 'W1', '00001', 'C1', 1, 1)",
          {kAdmin, kAdmin, 2024, QStringLiteral("2024-01-01"), 1, -9}},
+        {"QueryOrderState", disp::QueryOrderState,
+         "INSERT INTO AAAAABJ (BillID, BillType, Draft, CompanyID) VALUES (5901, 111, 0, '00001');"
+         "INSERT INTO AAAAAAX (BillDetailID, BillID, WareID, Quantity) VALUES (5902, 5901, 'W1', 2), (5903, 5901, 'W2', 1);"
+         "INSERT INTO AAAAABG (BillID, BillType, Draft) VALUES (5904, 112, 2);"
+         "INSERT INTO AAAAAAP (BillDetailID, BillID, WareID, Quantity, OrderMasterID, OrderDetailID) VALUES "
+         "(5905, 5904, 'W1', 2, 5901, 5902), (5906, 5904, 'W2', 1, 5901, 5903)",
+         {kAdmin, QStringLiteral("00001"), 0, 111, -9}},
         {"DeleteOrderBill", disp::DeleteOrderBill,
          "INSERT INTO AAAAABJ (BillID, BillType, Draft) VALUES (20, 114, 0); INSERT INTO AAAAAAX (BillDetailID, BillID) VALUES (30, 20)",
          {kAdmin, kAdmin, 20, -9}},

@@ -246,16 +246,19 @@ TEST_F(SourceRowsTest, ADeliveredOrderIsNeitherReplacedNorGivenRowsAndDeletedOnl
     EXPECT_EQ(c.result(disp::DeleteBillRows, {kAdmin, QStringLiteral("00001"), QStringLiteral("AAAAAAX"), 50, -9}), -104);
     EXPECT_EQ(c.result(disp::SaveBillDetail, rowArgs(50, 1, QStringLiteral("W1"))), -104);
     EXPECT_EQ(server.rowsDigest(), before);
-    // Another operator without right 574 may not delete it; with it, may.
+    // Another operator without right 574 may not delete it; with it, may (544 lets him at an order
+    // that is not his).
+    QString limit(4300, QLatin1Char('0'));
+    limit[544 * 7] = QLatin1Char('1');
     server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00007', '00000', 'other');"
-                              "INSERT INTO AAAAACV (PersonID) VALUES ('00007')"));
+                              "INSERT INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00007', '%1')")
+                   .arg(limit));
     RawClient other(server.port());
     other.checkSet(server.accountSet());
     ASSERT_EQ(other.login(QStringLiteral("00007"), QString()), 0);
     const QByteArray loggedIn = server.rowsDigest();
     EXPECT_EQ(other.result(disp::DeleteOrderBill, {QStringLiteral("00007"), QStringLiteral("00001"), 50, -9}), disp::kNoRight);
     EXPECT_EQ(server.rowsDigest(), loggedIn);
-    QString limit(4300, QLatin1Char('0'));
     limit[574 * 7] = QLatin1Char('1');
     server.sql(QStringLiteral("UPDATE AAAAACV SET \"LIMIT\" = '%1' WHERE PersonID = '00007'").arg(limit));
     EXPECT_EQ(other.result(disp::DeleteOrderBill, {QStringLiteral("00007"), QStringLiteral("00001"), 50, -9}), 0);
