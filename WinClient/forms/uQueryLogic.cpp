@@ -20,7 +20,12 @@ QString BuildQueryFilter(const TQueryFilterInput& in)
     if (!IsBlank(in.FilterField) && !IsBlank(in.FilterValue)) {
         if (!IsBlank(f))
             f += QStringLiteral(" AND ");
-        f += in.FilterField + QLatin1Char('=') + in.FilterValue;
+        // Callers pass an id, quoted or not; an unquoted one is quoted here, so that an id with
+        // letters or a quote of its own is compared as the text it is, never read as filter syntax.
+        const QString v = in.FilterValue.trimmed();
+        const bool quoted = v.size() >= 2 && v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\''));
+        f += in.FilterField + QLatin1Char('=')
+             + (quoted ? v : QLatin1Char('\'') + QString(v).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''));
     }
     return f;
 }

@@ -538,6 +538,10 @@ TEST(QueryRules, FilterText)
         {qoTree | qoSubtree, false, "00000", "", "", "", "NodeSum=0"},
         {qoTree, true, "00000", "Deleted=0", "ClientID", "'00003'", "Deleted=0 AND ParentID=00000 AND ClientID='00003'"},
         {qoLoadOnShow, true, "00000", "", "ClientID", "", ""},
+        // An unquoted id is quoted: letters, leading zeros and a quote of its own stay text.
+        {qoLoadOnShow, true, "00000", "", "SelfID", "W1", "SelfID='W1'"},
+        {qoLoadOnShow, true, "00000", "", "SelfID", "0000100001", "SelfID='0000100001'"},
+        {qoLoadOnShow, true, "00000", "", "SelfID", "O'B", "SelfID='O''B'"},
     };
     for (const Case& c : cases) {
         TQueryFilterInput in;

@@ -1103,7 +1103,6 @@ TEST_F(RetailBill, EveryKeyOfTheMapRunsItsCommand)
             {Qt::Key_F7, ctrl, C::FocusRasure, f->edtRasureChiao},
             {Qt::Key_F6, ctrl, C::ChangeUnit, nullptr},
             {Qt::Key_Delete, ctrl, C::NewBill, nullptr},
-            {Qt::Key_F1, none, C::MultiPay, nullptr},
             {Qt::Key_PageDown, ctrl, C::PowerOff, nullptr},
             {Qt::Key_Delete, none, C::DeleteRow, nullptr},
             {Qt::Key_Plus, ctrl | pad, C::QtyPlus, nullptr},
@@ -1122,6 +1121,8 @@ TEST_F(RetailBill, EveryKeyOfTheMapRunsItsCommand)
             {Qt::Key_F3, ctrl | shift, C::FocusQty, f->EditQuantity},   // not Ctrl+F3
             {Qt::Key_F2, ctrl | shift, C::FocusName, f->EditName},      // not Ctrl+F2
             {Qt::Key_F3, none, C::FocusQty, f->EditQuantity, true},
+            // After the focus keys: F1 turns the till to several tenders, which hides 收款金额.
+            {Qt::Key_F1, none, C::MultiPay, nullptr},
             {Qt::Key_F6, none, C::Promotion, nullptr},
             {Qt::Key_F4, ctrl, C::MemberPoints, nullptr},
             {Qt::Key_D, alt, C::ReadScale, nullptr},
@@ -1197,16 +1198,6 @@ TEST_F(RetailBill, TheWareMenuOpensItsQueriesAboutTheCurrentRow)
         QDir().mkpath(shots);
         f->GridPopupMenu->grab().save(shots + QStringLiteral("/ware-menu.png"));
         f->GridPopupMenu->hide();
-        // A query that fails to open says so; the till keeps its bill.
-        scan(f, QStringLiteral("A01"));
-        askedTexts();
-        f->EditName->setFocus();
-        QTest::keyClick(f->EditName, Qt::Key_G, Qt::ControlModifier);
-        const QStringList failed = askedTexts();
-        ASSERT_EQ(failed.size(), 1);
-        EXPECT_TRUE(failed[0].startsWith(QStringLiteral("查询打开失败"))) << failed[0].toStdString();
-        EXPECT_TRUE(f->isVisible());
-        EXPECT_EQ(usedRows(f), 1);
         // Ctrl+G on the row of 矿泉水: its stock, in a window over the till.
         scan(f, QStringLiteral("N01"));
         const QWidgetList before = QApplication::topLevelWidgets();
@@ -1222,6 +1213,16 @@ TEST_F(RetailBill, TheWareMenuOpensItsQueriesAboutTheCurrentRow)
         EXPECT_TRUE(ShowMdiChildProc) << "the main window's way of showing forms is back";
         query->close();
         QApplication::processEvents();
+        // A ware id with letters is the query's condition as text: nothing fails, the bill stays.
+        scan(f, QStringLiteral("A01"));
+        askedTexts();
+        f->EditName->setFocus();
+        QTest::keyClick(f->EditName, Qt::Key_G, Qt::ControlModifier);
+        QApplication::processEvents();
+        const QString asked = askedTexts().join(QLatin1Char('|'));
+        EXPECT_FALSE(asked.contains(QStringLiteral("查询打开失败"))) << asked.toStdString();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(usedRows(f), 2);
     }));
     items({139}, false);
     ASSERT_TRUE(runSale([](TfrmBillRetail* f) {
