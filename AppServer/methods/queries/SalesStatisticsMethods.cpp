@@ -20,6 +20,9 @@ bool holds(MethodCall& c, int module)
 // The statistics lists open it from the purchase (432), sales (431) and combined (421) menus.
 bool mayQueryStatistics(MethodCall& c)
 {
+    // The sales per client for the area totals are the sales statistics' alone.
+    if (c.text(args::QueryBillStatistics::Kind).trimmed().toUpper() == QLatin1String("Z"))
+        return holds(c, 431);
     return holds(c, 431) || holds(c, 432) || holds(c, 421);
 }
 
@@ -78,6 +81,11 @@ void queryBillStatistics(MethodCall& c)
         return queries::refuse(c);
     q.fareType = c.integer(A::FareType);
     q.list = c.integer(A::ListMode) == 1;
+    // Z: a row for every client, whatever the node.
+    if (q.kind == QLatin1String("Z")) {
+        q.node = engine::kRoot;
+        q.list = true;
+    }
     answerRows(c, q);
 }
 

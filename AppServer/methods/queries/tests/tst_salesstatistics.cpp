@@ -304,6 +304,50 @@ TEST_F(SalesStatistics, ACostRightHidesPurchasesAndCostsAndTheViewRightsOpenIt)
     EXPECT_EQ(ask({QStringLiteral("S"), kSaleTypes}, none.get()).result, disp::kNoRight);
 }
 
+TEST_F(SalesStatistics, SalesPerClientWithAreaCostAndProfit)
+{
+    // A (area Z1): S1 6 for 80 at cost 42, R1 -1 for -15 at cost -8; B: S2 3 for 62 at cost 36; P
+    // bought, sold nothing: a row of zeros. S3 and its red copy count nothing.
+    struct Case
+    {
+        QString client, area;
+        double quantity, amount, cost, profit;
+    };
+    const QString from = QStringLiteral("2025-01-01"), to = QStringLiteral("2025-12-31");
+    const Case whole[] = {{fx.a, fx.area, 5, 65, 34, 31}, {fx.b, QString(), 3, 62, 36, 26}, {fx.p, QString(), 0, 0, 0, 0}};
+    // The node and list mode do not matter: every client is a row.
+    for (int list : {0, 1}) {
+        const Answer a = ask({QStringLiteral("Z"), {}, QStringLiteral("00000"), from, to, list});
+        EXPECT_EQ(a.result, 3) << list;
+        for (const Case& k : whole) {
+            const QVariantMap m = a.of(k.client);
+            ASSERT_FALSE(m.isEmpty()) << k.client.toStdString();
+            EXPECT_EQ(m.value(QStringLiteral("areaid")).toString(), k.area) << k.client.toStdString();
+            EXPECT_DOUBLE_EQ(num(m, "Quantity"), k.quantity) << k.client.toStdString();
+            EXPECT_DOUBLE_EQ(num(m, "SumTo"), k.amount) << k.client.toStdString();
+            EXPECT_DOUBLE_EQ(num(m, "TaxSumTo"), k.amount) << k.client.toStdString();
+            EXPECT_DOUBLE_EQ(num(m, "COSTSumTo"), k.cost) << k.client.toStdString();
+            EXPECT_DOUBLE_EQ(num(m, "PROFITSumTo"), k.profit) << k.client.toStdString();
+        }
+    }
+    // July alone: R1 for A, S2 for B.
+    const Answer july = ask({QStringLiteral("Z"), {}, QStringLiteral("00000"), QStringLiteral("2025-07-01"), QStringLiteral("2025-07-31")});
+    EXPECT_DOUBLE_EQ(num(july.of(fx.a), "PROFITSumTo"), -7);
+    EXPECT_DOUBLE_EQ(num(july.of(fx.b), "SumTo"), 62);
+
+    // A clerk without the cost right: sales shown, cost and profit 0; without the sales
+    // statistics' right (the purchase one is not enough) nothing.
+    server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00001', '00000', '王五')"));
+    auto clerk = testkit::loginWithRights(server, c, testkit::rightsHolding({{431, 1}}));
+    const QVariantMap seen = ask({QStringLiteral("Z"), {}}, clerk.get()).of(fx.a);
+    EXPECT_DOUBLE_EQ(num(seen, "SumTo"), 65);
+    EXPECT_EQ(num(seen, "COSTSumTo"), 0);
+    EXPECT_EQ(num(seen, "PROFITSumTo"), 0);
+    auto buyer = testkit::loginWithRights(server, c, testkit::rightsHolding({{432, 1}, {421, 1}, {529, 1}}));
+    EXPECT_EQ(ask({QStringLiteral("Z"), {}}, buyer.get()).result, disp::kNoRight);
+    EXPECT_EQ(ask({QStringLiteral("O"), kSaleTypes}, buyer.get()).result, 3) << "the other kinds keep their rights";
+}
+
 TEST_F(SalesStatistics, BadInputIsRefusedWithNothingToFetch)
 {
     struct Case
@@ -318,11 +362,13 @@ TEST_F(SalesStatistics, BadInputIsRefusedWithNothingToFetch)
     year.to = QStringLiteral("1899-12-31");
     Call pattern{QStringLiteral("S"), kSaleTypes};
     pattern.node = QStringLiteral("0000%");
+    Call areaDate{QStringLiteral("Z"), {}};
+    areaDate.to = QStringLiteral("2025-02-30");
     Call quote{QStringLiteral("O"), kSaleTypes};
     quote.ware = QStringLiteral("'; DELETE FROM AAAAAFT; --");
     const QByteArray before = server.rowsDigest();
     for (const Case& k : {Case{"unknown letter", unknown}, Case{"month 13", badDate}, Case{"year 1899", year}, Case{"a pattern", pattern},
-                          Case{"a quote", quote}}) {
+                          Case{"a quote", quote}, Case{"area kind, 02-30", areaDate}}) {
         ask({QStringLiteral("S"), kSaleTypes});   // rows of an earlier call must not be taken for this one's
         const Answer a = ask(k.call);
         EXPECT_EQ(a.result, -1) << k.name;
