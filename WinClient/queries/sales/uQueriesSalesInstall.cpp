@@ -1,6 +1,8 @@
 #include "uQueriesSalesInstall.h"
 #include "uEntryProcs.h"
 #include "uQueryAnalyseSellAndBuy.h"
+#include "uQueryAreaSaleStat.h"
+#include "uQueryDepSaleStat.h"
 #include "uQueryWareSaleStatList.h"
 
 namespace {
@@ -25,6 +27,15 @@ void InstallQueriesSales()
     };
     SetEntryProc(QStringLiteral("OpenSellBuyAnalysis"), [kindOf](const QVariantList& a) {
         OpenSellBuyAnalysis(a.value(0).toInt(), kindOf(a), text(a, 2));
+        return QVariant();
+    });
+    // (module, area or department id or none).
+    SetEntryProc(QStringLiteral("ShowQueryAreaSaleStat"), [](const QVariantList& a) {
+        ShowQueryAreaSaleStat(a.value(0, 431).toInt(), text(a, 1));
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowQueryDepSaleStat"), [](const QVariantList& a) {
+        ShowQueryDepSaleStat(a.value(0, 431).toInt(), text(a, 1));
         return QVariant();
     });
     // (module, kind, from, to, store, ware, staff, client, client name, staff name, store name, ware name).
