@@ -3,8 +3,9 @@
 // opened from its menu item beside a second form of its kind, its period answered, its figures
 // read from the grid: the per-area sums and the other areas' row, the drill-down into an area's
 // clients, the department rows and their filter, the profit shares, the masks of a clerk without
-// the cost right after refreshes and filter changes, and a cancelled period. The rules behind the
-// shares and sums run headless as tables.
+// the cost right after refreshes and filter changes, and a cancelled period; and the single-ware
+// analysis as the other queries' analysis buttons open it, with its shares and its eight rows for
+// a clerk without the cost right. The rules behind the shares and sums run headless as tables.
 #include "BillFormContract.h"
 #include "ClientLogin.h"
 #include "MainWindow.h"
@@ -15,10 +16,13 @@
 #include "uEntryProcs.h"
 #include "uQueryAreaSaleStat.h"
 #include "uQueryDepSaleStat.h"
+#include "uQuerySingleWareAnaly.h"
+#include "uQueryWarePriceManage.h"
 #include "uSeams.h"
 #include "uStringExGrid.h"
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -295,6 +299,50 @@ TEST_F(AreaSaleForms, AClerkWithoutTheCostRightSeesDotsAfterRefreshesAndFilterCh
     dep->PostRefresh();
     QCoreApplication::processEvents();
     EXPECT_EQ(costs(dep, QStringLiteral("销售部")), masked) << "after a refresh";
+}
+
+TEST_F(AreaSaleForms, OneWareMonthByMonthBesideAnother)
+{
+    ASSERT_TRUE(ShowQuerySingleWareAnalyProc) << "the installer sets it for the other queries";
+    // The fixture's books are 2025's.
+    server.sql(QStringLiteral("DELETE FROM AAAAAFH WHERE Name = 'FiscalYear'; INSERT INTO AAAAAFH (Name, Value) VALUES ('FiscalYear', '2025')"));
+    ShowQuerySingleWareAnalyProc(439, fx.w1, fx.company);
+    auto* w1 = newest<TfrmQuerySingleWareAnaly>();
+    ASSERT_TRUE(w1);
+    ShowQuerySingleWareAnalyProc(439, fx.w3, fx.company);
+    auto* w3 = newest<TfrmQuerySingleWareAnaly>();
+    ASSERT_NE(w1, w3);
+    EXPECT_EQ(w1->lab_sp->text(), QStringLiteral("商品:可乐"));
+    auto cell = [](TfrmQuerySingleWareAnaly* f, int row, int col) { return f->MainGrid->GetCellByColID(col, row).trimmed().remove(QLatin1Char(',')); };
+    struct Case
+    {
+        int row, col;
+        const char* value;
+    };
+    // W1's year: 5 for 77, profit 37; March (column 5) 4 for 60, profit 28, of C1's 6/80/38 and of
+    // its year; July (column 9) 1 for 17, profit 9, of every ware's 2/47/19; June nothing.
+    const Case cases[] = {{1, 2, "5"},      {2, 2, "77"},     {3, 2, "37"},  {4, 2, "48.05"},  {11, 2, "100"},
+                          {1, 5, "4"},      {2, 5, "60"},     {3, 5, "28"},  {4, 5, "46.67"},  {5, 5, "66.67"},
+                          {6, 5, "75"},  {7, 5, "73.68"},  {11, 5, "80"}, {12, 5, "77.92"}, {13, 5, "75.68"},
+                          {8, 9, "50"},  {9, 9, "36.17"},  {10, 9, "47.37"}, {1, 8, "0"},      {4, 8, "0"},
+                          {5, 8, "0"}};
+    for (const Case& k : cases)
+        EXPECT_EQ(cell(w1, k.row, k.col), QString::fromLatin1(k.value)) << k.row << "," << k.col;
+    // W3 sits in C2 alone: its class shares are 100 where it sold.
+    EXPECT_EQ(cell(w3, 5, 9), QStringLiteral("100"));
+    shoot(main, QStringLiteral("single-ware"));
+
+    // Without the cost right: the eight rows without profit, after a recomputation too.
+    testkit::OperatorRights rights({{439, 1}});
+    w1->PostRefresh();
+    QCoreApplication::processEvents();
+    QStringList labels;
+    for (int r = 1; r < w1->MainGrid->RowCount() && !cell(w1, r, 1).isEmpty(); ++r)
+        labels << cell(w1, r, 1);
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("销售数量"), QStringLiteral("销售金额"), QStringLiteral("销售数量占本类商品的百分比(%)"),
+                                   QStringLiteral("销售金额占本类商品的百分比(%)"), QStringLiteral("销售数量占全部商品的百分比(%)"),
+                                   QStringLiteral("销售金额占全部商品的百分比(%)"), QStringLiteral("当月销售量占全年销售量的百分比(%)"),
+                                   QStringLiteral("当月销售额占全年销售额的百分比(%)")}));
 }
 
 } // namespace
