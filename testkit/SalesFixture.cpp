@@ -27,7 +27,7 @@ QString companyOf(const TestServer& server)
 } // namespace
 
 qint64 postSalesBill(const TestServer& server, int type, const QString& date, const QString& client, const QList<SalesFixtureRow>& rows,
-                     double cash, double discount, const QString& store, const QString& staff)
+                     double cash, double discount, const QString& store, const QString& staff, const QString& department)
 {
     auto c = adminSession(server);
     const QString company = companyOf(server);
@@ -39,6 +39,7 @@ qint64 postSalesBill(const TestServer& server, int type, const QString& date, co
     setColumn(master, mp, "ClientID", client);
     setColumn(master, mp, "PersonID", staff);
     setColumn(master, mp, "StockID", store);
+    setColumn(master, mp, "projectid", department);
     if (c->result(disp::BeginSaveGroup, {master[0], master[1], -9}) != 0)
         return 0;
     const int id = c->result(disp::SaveBillMaster, master);
@@ -102,14 +103,19 @@ SalesFixture buildSalesFixture(const TestServer& server)
         "INSERT INTO AAAAABY (SelfID, ParentID, CodeName, LongName) VALUES ('00001', '00000', 'A', '甲客户'), "
         "('00002', '00000', 'B', '乙客户'), ('00003', '00000', 'P', '丙供应商');"
         "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('00001', '00000', '总仓');"
-        "INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00001', '00000', '王五');"));
+        "INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00001', '00000', '王五');"
+        "INSERT INTO AAAAAAJ (SelfID, ParentID, IndexID, CodeName, LongName) VALUES ('00001', '00000', 1, 'Z1', '华东');"
+        "UPDATE AAAAABY SET AreaID = '00001' WHERE SelfID = '00001';"
+        "INSERT INTO AAAAABS (SelfID, ParentID, IndexID, CodeName, LongName) VALUES ('00001', '00000', 1, 'D1', '销售部');"));
     auto c = adminSession(server);
     if (c->result(disp::OpenBooks, {QStringLiteral("00000"), fx.company, 2025, QStringLiteral("2025-01-01"), 1, -9}) != 0)
         return fx;
     fx.p1 = postSalesBill(server, 112, QStringLiteral("2025-03-02"), fx.p,
                           {{fx.w1, 10, 8}, {fx.w2, 10, 5}, {fx.w3, 5, 20}});
-    fx.s1 = postSalesBill(server, 115, QStringLiteral("2025-03-05"), fx.a, {{fx.w1, 4, 15}, {fx.w2, 2, 10}}, 50, 5);
-    fx.s2 = postSalesBill(server, 115, QStringLiteral("2025-07-10"), fx.b, {{fx.w1, 2, 16}, {fx.w3, 1, 30}});
+    fx.s1 = postSalesBill(server, 115, QStringLiteral("2025-03-05"), fx.a, {{fx.w1, 4, 15}, {fx.w2, 2, 10}}, 50, 5, fx.store,
+                          fx.staff, fx.department);
+    fx.s2 = postSalesBill(server, 115, QStringLiteral("2025-07-10"), fx.b, {{fx.w1, 2, 16}, {fx.w3, 1, 30}}, 0, 0, fx.store, fx.staff,
+                          fx.department);
     fx.r1 = postSalesBill(server, 116, QStringLiteral("2025-07-12"), fx.a, {{fx.w1, 1, 15}});
     fx.s3 = postSalesBill(server, 115, QStringLiteral("2025-07-15"), fx.b, {{fx.w2, 1, 10}});
     if (fx.s3 > 0 && reverseSalesBill(server, fx.s3) != 0)

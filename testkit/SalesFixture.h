@@ -2,10 +2,11 @@
 // The sales fixture of the sales statistics' tests: one company's 2025 in one store, every bill
 // saved and posted over the wire after the books were opened, one sale reversed.
 //
-//   wares W1, W2 in class C1, W3 in class C2; clients A, B; supplier P; store K
+//   wares W1, W2 in class C1, W3 in class C2; clients A (in area Z1), B (in none); supplier P;
+//   store K; department D1
 //   P1  112 2025-03-02 from P: W1 10 @ 8, W2 10 @ 5, W3 5 @ 20
-//   S1  115 2025-03-05 to A:   W1 4 @ 15, W2 2 @ 10; 50 paid in cash, 5 discount
-//   S2  115 2025-07-10 to B:   W1 2 @ 16, W3 1 @ 30
+//   S1  115 2025-03-05 to A:   W1 4 @ 15, W2 2 @ 10; 50 paid in cash, 5 discount; department D1
+//   S2  115 2025-07-10 to B:   W1 2 @ 16, W3 1 @ 30; department D1
 //   R1  116 2025-07-12 from A: W1 1 @ 15
 //   S3  115 2025-07-15 to B:   W2 1 @ 10, reversed
 // The tests state the figures they expect, worked out by hand from these bills.
@@ -22,6 +23,7 @@ struct SalesFixture
     QString w1 = QStringLiteral("0000100001"), w2 = QStringLiteral("0000100002"), w3 = QStringLiteral("0000200001");
     QString a = QStringLiteral("00001"), b = QStringLiteral("00002"), p = QStringLiteral("00003");
     QString store = QStringLiteral("00001"), staff = QStringLiteral("00001");
+    QString area = QStringLiteral("00001"), department = QStringLiteral("00001");
     qint64 p1 = 0, s1 = 0, s2 = 0, r1 = 0, s3 = 0;
 };
 
@@ -36,10 +38,12 @@ struct SalesFixtureRow
 SalesFixture buildSalesFixture(const TestServer& server);
 
 // Saves and posts one bill of the fixture's store and staff over the wire: its goods rows, and
-// cash and discount money rows when not 0. The new bill's id; 0 when a step failed.
+// cash and discount money rows when not 0, booked to the department when one is given. The new
+// bill's id; 0 when a step failed.
 qint64 postSalesBill(const TestServer& server, int type, const QString& date, const QString& client,
                      const QList<SalesFixtureRow>& rows, double cash = 0, double discount = 0,
-                     const QString& store = QStringLiteral("00001"), const QString& staff = QStringLiteral("00001"));
+                     const QString& store = QStringLiteral("00001"), const QString& staff = QStringLiteral("00001"),
+                     const QString& department = QString());
 
 // The analysis fixture: the sales fixture and, in a second store K2 ("分仓") with a second staff
 // member E2 ("李四"), three more wares (W4 in C1, W5 and W6 in C2) and a member card:

@@ -192,6 +192,15 @@ Kind kindOf(const BillStatisticsQuery& q)
         s.figures << qMakePair(QStringLiteral("LevyRateSumTo"), notGift(kLevy))
                   << qMakePair(QStringLiteral("NCOUNT"), QStringLiteral("0"));
         k.sources << s;
+    } else if (kind == QLatin1String("Z")) {
+        // Every client's sales with its cost and profit, for the totals per area.
+        k.tree = Tree::Partners;
+        k.figures = lineFigureDefs(QString(), false);
+        k.figures << Figure{QStringLiteral("COSTSumTo"), false, true, {}}
+                  << Figure{QStringLiteral("PROFITSumTo"), false, true, QStringLiteral("X.SumTo - X.COSTSumTo")};
+        Source s{salesLinesSql(lineScope(q, LineSide::Sale, true)), QStringLiteral("L.ClientID"), lineFigures(QString())};
+        s.figures << qMakePair(QStringLiteral("COSTSumTo"), notGift(QStringLiteral("L.CostSumTo")));
+        k.sources << s;
     } else if (kind == QLatin1String("ALL")) {
         k.figures = lineFigureDefs(QStringLiteral("Buy"), true) + lineFigureDefs(QStringLiteral("Sale"), false);
         k.figures << Figure{QStringLiteral("SaleCostSumTo"), false, true, {}}
@@ -242,7 +251,7 @@ Kind kindOf(const BillStatisticsQuery& q)
 bool isBillStatisticsKind(const QString& kind)
 {
     return kind == QLatin1String("B") || kind == QLatin1String("S") || kind == QLatin1String("I") || kind == QLatin1String("O")
-        || kind == QLatin1String("ALL") || kind == QLatin1String("J") || kind == QLatin1String("M");
+        || kind == QLatin1String("ALL") || kind == QLatin1String("J") || kind == QLatin1String("M") || kind == QLatin1String("Z");
 }
 
 std::unique_ptr<RowStream> queryBillStatistics(Db& db, const BillStatisticsQuery& q, int* count)
@@ -303,6 +312,8 @@ std::unique_ptr<RowStream> queryBillStatistics(Db& db, const BillStatisticsQuery
                                   "COALESCE(U1.UnitName, '') AS UNIT2, T.PriceRetail, T.FareType")
                 << kWareUnitColumns;
         spec.joins = kWareUnitJoins + QStringLiteral(" LEFT JOIN AAAAABY SP ON SP.SelfID = T.ClientID");
+    } else if (q.kind == QLatin1String("Z")) {
+        columns << QStringLiteral("T.AreaID");
     } else {
         columns << QStringLiteral("T.Telephone, T.Postalcode AS PostalCode, T.Linkman, T.TaxNumber AS TAXNUMBER, T.BankACount AS BankAcount");
     }

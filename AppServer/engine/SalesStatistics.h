@@ -15,7 +15,7 @@ struct BillStatisticsQuery
 {
     // B purchases per ware, S sales per ware, I purchases per partner, O sales per partner,
     // ALL purchase, sale and stock per ware, J and M purchases and sales per ware and period of
-    // the fiscal year.
+    // the fiscal year, Z sales per client (every client, with its area, cost and profit).
     QString kind;
     QList<int> billTypes;   // the nine types of the bill-type choice; 0 skipped; none: the kind's own
     QString node = QStringLiteral("00000");   // the tree's node: a ware (ware kinds) or partner class

@@ -3,6 +3,7 @@
 #include "CompanyScope.h"
 #include "OperatorRights.h"
 #include "QueryShared.h"
+#include "SalesBreakdowns.h"
 #include "SalesStatistics.h"
 #include "args/MethodArgs.h"
 #include <QDate>
@@ -20,6 +21,9 @@ bool holds(MethodCall& c, int module)
 // The statistics lists open it from the purchase (432), sales (431) and combined (421) menus.
 bool mayQueryStatistics(MethodCall& c)
 {
+    // The sales per client for the area totals are the sales statistics' alone.
+    if (c.text(args::QueryBillStatistics::Kind).trimmed().toUpper() == QLatin1String("Z"))
+        return holds(c, 431);
     return holds(c, 431) || holds(c, 432) || holds(c, 421);
 }
 
@@ -78,6 +82,11 @@ void queryBillStatistics(MethodCall& c)
         return queries::refuse(c);
     q.fareType = c.integer(A::FareType);
     q.list = c.integer(A::ListMode) == 1;
+    // Z: a row for every client, whatever the node.
+    if (q.kind == QLatin1String("Z")) {
+        q.node = engine::kRoot;
+        q.list = true;
+    }
     answerRows(c, q);
 }
 
@@ -106,6 +115,25 @@ void queryWareMonthStat(MethodCall& c)
     answerRows(c, q);
 }
 
+// QuerySingleWareMonthSale (OperatorID, CompanyID, GridMode, WareID, FiscalYear, Month, var
+// Result): one row of the sales of a ware, a class or "0" (every ware) in a period of the fiscal
+// year (month 0: the whole year); -1 for bad input.
+void querySingleWareMonthSale(MethodCall& c)
+{
+    engine::WareMonthSaleQuery q;
+    q.company = c.text(1);
+    q.ware = c.text(3).trimmed();
+    bool yearOk = false, monthOk = false;
+    q.fiscalYear = c.text(4).trimmed().toInt(&yearOk);
+    q.month = c.text(5).trimmed().toInt(&monthOk);
+    if (!yearOk || !monthOk || q.fiscalYear < 1900 || q.fiscalYear > 9999 || q.month < 0 || q.month > 12
+        || (q.ware != QLatin1String("0") && !queries::isIdOrAll(q.ware)))
+        return queries::refuse(c);
+    q.seesCost = holds(c, kCostRight);
+    queries::prepareRows(c, engine::wareMonthSale(c.session.db(), q));
+    c.setResult(0);
+}
+
 } // namespace
 
 void registerSalesStatisticsMethods(MethodRegistry& r)
@@ -115,6 +143,8 @@ void registerSalesStatisticsMethods(MethodRegistry& r)
     r.requireRight(disp::QueryBillStatistics, MethodRight{-1, 1, mayQueryStatistics});
     r.add(disp::QueryWareMonthStat, f, queryWareMonthStat);
     r.requireRight(disp::QueryWareMonthStat, MethodRight{-1, 1, mayQueryStatistics});
+    r.add(disp::QuerySingleWareMonthSale, f, querySingleWareMonthSale);
+    r.requireRight(disp::QuerySingleWareMonthSale, MethodRight{439, 1, nullptr});
 }
 
 } // namespace tarvo

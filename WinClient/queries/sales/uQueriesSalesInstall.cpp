@@ -1,6 +1,10 @@
 #include "uQueriesSalesInstall.h"
 #include "uEntryProcs.h"
 #include "uQueryAnalyseSellAndBuy.h"
+#include "uQueryAreaSaleStat.h"
+#include "uQueryDepSaleStat.h"
+#include "uQuerySingleWareAnaly.h"
+#include "uQueryWarePriceManage.h"
 #include "uQueryWareSaleStatList.h"
 
 namespace {
@@ -27,6 +31,21 @@ void InstallQueriesSales()
         OpenSellBuyAnalysis(a.value(0).toInt(), kindOf(a), text(a, 2));
         return QVariant();
     });
+    // (module, area or department id or none).
+    SetEntryProc(QStringLiteral("ShowQueryAreaSaleStat"), [](const QVariantList& a) {
+        ShowQueryAreaSaleStat(a.value(0, 431).toInt(), text(a, 1));
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowQueryDepSaleStat"), [](const QVariantList& a) {
+        ShowQueryDepSaleStat(a.value(0, 431).toInt(), text(a, 1));
+        return QVariant();
+    });
+    // (module, ware id or none, company id); the other queries' analysis buttons call it directly.
+    SetEntryProc(QStringLiteral("ShowQuerySingleWareAnaly"), [](const QVariantList& a) {
+        ShowQuerySingleWareAnaly(a.value(0, 439).toInt(), text(a, 1), text(a, 2));
+        return QVariant();
+    });
+    ShowQuerySingleWareAnalyProc = ShowQuerySingleWareAnaly;
     // (module, kind, from, to, store, ware, staff, client, client name, staff name, store name, ware name).
     SetEntryProc(QStringLiteral("OpenSellBuyAnalysisDetail"), [kindOf](const QVariantList& a) {
         OpenSellBuyAnalysisDetail(a.value(0).toInt(), kindOf(a), text(a, 2), text(a, 3), text(a, 4), text(a, 5), text(a, 6), text(a, 7),

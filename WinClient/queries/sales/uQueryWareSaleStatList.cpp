@@ -344,7 +344,7 @@ void TfrmQueryWareSaleStatList::tbGraphClick()
         return;
     QString name;
     for (int c = 0; c < ColumnCount; ++c)
-        if (ColCaptions[size_t(c)].section(QLatin1Char('|'), -1) == QLatin1String("商品名称"))
+        if (ColCaptions[size_t(c)].section(QLatin1Char('|'), -1) == QStringLiteral("商品名称"))
             name = MainGrid->GetCellByColID(c, MainGrid->Row()).trimmed();
     const int option = SelectListOptionText(2, QStringLiteral("请选择图形比较方式"), QStringLiteral("全部商品"),
                                             QStringLiteral("当前商品(【") + name + QStringLiteral("】)"), QString());

@@ -777,6 +777,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(BillFormServices.StoredValuePost), PROC_VAR(ChangeCardThroughServerProc),  // members
         PROC_VAR(ShowWarePositionDistribution), PROC_VAR(ShowWareStockDistributionProc),
         PROC_VAR(FillWareStockDistributionGridProc), PROC_VAR(SelectWareStockBlockProc),   // queries/stock
+        PROC_VAR(ShowQuerySingleWareAnalyProc),                                      // queries/sales
     };
     const QStringList entries{
         QStringLiteral("ShowHelpTopic"), QStringLiteral("RunCalculator"),   // core
@@ -823,7 +824,6 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(LoadSuperviseLibraryProc), PROC_VAR(CallSuperviseServiceProc),          // exchange (drug supervision)
         PROC_VAR(ExportSpaceTaxBillsProc),                                               // tax export (journal)
         PROC_VAR(ExportSpaceTaxBillProc), PROC_VAR(ShowQueryGatheringProcProc),          // accounts
-        PROC_VAR(ShowQuerySingleWareAnalyProc),                                          // queries/sales
     };
 
     ClearEntryProcs();

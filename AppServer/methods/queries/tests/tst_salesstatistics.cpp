@@ -304,6 +304,105 @@ TEST_F(SalesStatistics, ACostRightHidesPurchasesAndCostsAndTheViewRightsOpenIt)
     EXPECT_EQ(ask({QStringLiteral("S"), kSaleTypes}, none.get()).result, disp::kNoRight);
 }
 
+TEST_F(SalesStatistics, SalesPerClientWithAreaCostAndProfit)
+{
+    // A (area Z1): S1 6 for 80 at cost 42, R1 -1 for -15 at cost -8; B: S2 3 for 62 at cost 36; P
+    // bought, sold nothing: a row of zeros. S3 and its red copy count nothing.
+    struct Case
+    {
+        QString client, area;
+        double quantity, amount, cost, profit;
+    };
+    const QString from = QStringLiteral("2025-01-01"), to = QStringLiteral("2025-12-31");
+    const Case whole[] = {{fx.a, fx.area, 5, 65, 34, 31}, {fx.b, QString(), 3, 62, 36, 26}, {fx.p, QString(), 0, 0, 0, 0}};
+    // The node and list mode do not matter: every client is a row.
+    for (int list : {0, 1}) {
+        const Answer a = ask({QStringLiteral("Z"), {}, QStringLiteral("00000"), from, to, list});
+        EXPECT_EQ(a.result, 3) << list;
+        for (const Case& k : whole) {
+            const QVariantMap m = a.of(k.client);
+            ASSERT_FALSE(m.isEmpty()) << k.client.toStdString();
+            EXPECT_EQ(m.value(QStringLiteral("areaid")).toString(), k.area) << k.client.toStdString();
+            EXPECT_DOUBLE_EQ(num(m, "Quantity"), k.quantity) << k.client.toStdString();
+            EXPECT_DOUBLE_EQ(num(m, "SumTo"), k.amount) << k.client.toStdString();
+            EXPECT_DOUBLE_EQ(num(m, "TaxSumTo"), k.amount) << k.client.toStdString();
+            EXPECT_DOUBLE_EQ(num(m, "COSTSumTo"), k.cost) << k.client.toStdString();
+            EXPECT_DOUBLE_EQ(num(m, "PROFITSumTo"), k.profit) << k.client.toStdString();
+        }
+    }
+    // July alone: R1 for A, S2 for B.
+    const Answer july = ask({QStringLiteral("Z"), {}, QStringLiteral("00000"), QStringLiteral("2025-07-01"), QStringLiteral("2025-07-31")});
+    EXPECT_DOUBLE_EQ(num(july.of(fx.a), "PROFITSumTo"), -7);
+    EXPECT_DOUBLE_EQ(num(july.of(fx.b), "SumTo"), 62);
+
+    // A clerk without the cost right: sales shown, cost and profit 0; without the sales
+    // statistics' right (the purchase one is not enough) nothing.
+    server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00001', '00000', '王五')"));
+    auto clerk = testkit::loginWithRights(server, c, testkit::rightsHolding({{431, 1}}));
+    const QVariantMap seen = ask({QStringLiteral("Z"), {}}, clerk.get()).of(fx.a);
+    EXPECT_DOUBLE_EQ(num(seen, "SumTo"), 65);
+    EXPECT_EQ(num(seen, "COSTSumTo"), 0);
+    EXPECT_EQ(num(seen, "PROFITSumTo"), 0);
+    auto buyer = testkit::loginWithRights(server, c, testkit::rightsHolding({{432, 1}, {421, 1}, {529, 1}}));
+    EXPECT_EQ(ask({QStringLiteral("Z"), {}}, buyer.get()).result, disp::kNoRight);
+    EXPECT_EQ(ask({QStringLiteral("O"), kSaleTypes}, buyer.get()).result, 3) << "the other kinds keep their rights";
+}
+
+TEST_F(SalesStatistics, OneWaresClassesAndAllWaresSalesPerPeriod)
+{
+    // W1: S1 4 for 60 at cost 32 (March), S2 2 for 32 at 16 and R1 -1 for -15 at -8 (July); C1
+    // adds W2's 2 for 20 at 10 in March; all wares add W3's 1 for 30 at 20 in July.
+    struct Case
+    {
+        const char* name;
+        QVariant ware, year, month;
+        double quantity, amount, cost;
+    };
+    const Case cases[] = {
+        {"W1 year", fx.w1, 2025, 0, 5, 77, 40},
+        {"W1 March", fx.w1, 2025, 3, 4, 60, 32},
+        {"W1 July", fx.w1, 2025, 7, 1, 17, 8},
+        {"W1 June", fx.w1, 2025, 6, 0, 0, 0},
+        {"C1 March", fx.c1, 2025, 3, 6, 80, 42},
+        {"all July", QStringLiteral("0"), 2025, 7, 2, 47, 28},
+        {"all year", QStringLiteral("0"), 2025, 0, 8, 127, 70},
+        {"another year", fx.w1, 2024, 0, 0, 0, 0},
+    };
+    auto ask = [this](RawClient& r, const QVariant& ware, const QVariant& year, const QVariant& month) {
+        const int result = r.result(disp::QuerySingleWareMonthSale, {QStringLiteral("00000"), fx.company, 1, ware, year, month, -9});
+        return std::make_pair(result, rowsOf(r.fetch(QStringLiteral("QueryProvider"))));
+    };
+    for (const Case& k : cases) {
+        const auto [result, rows] = ask(c, k.ware, k.year, k.month);
+        EXPECT_EQ(result, 0) << k.name;
+        ASSERT_EQ(rows.size(), 1) << k.name;
+        EXPECT_DOUBLE_EQ(num(rows[0], "Quantity"), k.quantity) << k.name;
+        EXPECT_DOUBLE_EQ(num(rows[0], "DiscountSumTo"), k.amount) << k.name;
+        EXPECT_DOUBLE_EQ(num(rows[0], "CostSumTo"), k.cost) << k.name;
+    }
+    // The year is the sum of its twelve periods.
+    double months = 0;
+    for (int m = 1; m <= 12; ++m)
+        months += num(ask(c, QStringLiteral("0"), 2025, m).second.value(0), "DiscountSumTo");
+    EXPECT_DOUBLE_EQ(months, 127);
+    // Bad input: -1 and nothing to fetch.
+    const Case bad[] = {{"month 13", fx.w1, 2025, 13}, {"month -1", fx.w1, 2025, -1}, {"year not a number", fx.w1, QStringLiteral("x"), 0},
+                        {"a quote", QStringLiteral("'; --"), 2025, 0}, {"a pattern", QStringLiteral("0000%"), 2025, 0}};
+    for (const Case& k : bad) {
+        const auto [result, rows] = ask(c, k.ware, k.year, k.month);
+        EXPECT_EQ(result, -1) << k.name;
+        EXPECT_TRUE(rows.isEmpty()) << k.name;
+    }
+    // Without the cost right the cost goes out as 0; without the analysis right nothing.
+    server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('00001', '00000', '王五')"));
+    auto clerk = testkit::loginWithRights(server, c, testkit::rightsHolding({{439, 1}}));
+    const auto seen = ask(*clerk, fx.w1, 2025, 3);
+    EXPECT_DOUBLE_EQ(num(seen.second.value(0), "DiscountSumTo"), 60);
+    EXPECT_EQ(num(seen.second.value(0), "CostSumTo"), 0);
+    auto other = testkit::loginWithRights(server, c, testkit::rightsHolding({{431, 1}, {529, 1}}));
+    EXPECT_EQ(ask(*other, fx.w1, 2025, 3).first, disp::kNoRight);
+}
+
 TEST_F(SalesStatistics, BadInputIsRefusedWithNothingToFetch)
 {
     struct Case
@@ -318,11 +417,13 @@ TEST_F(SalesStatistics, BadInputIsRefusedWithNothingToFetch)
     year.to = QStringLiteral("1899-12-31");
     Call pattern{QStringLiteral("S"), kSaleTypes};
     pattern.node = QStringLiteral("0000%");
+    Call areaDate{QStringLiteral("Z"), {}};
+    areaDate.to = QStringLiteral("2025-02-30");
     Call quote{QStringLiteral("O"), kSaleTypes};
     quote.ware = QStringLiteral("'; DELETE FROM AAAAAFT; --");
     const QByteArray before = server.rowsDigest();
     for (const Case& k : {Case{"unknown letter", unknown}, Case{"month 13", badDate}, Case{"year 1899", year}, Case{"a pattern", pattern},
-                          Case{"a quote", quote}}) {
+                          Case{"a quote", quote}, Case{"area kind, 02-30", areaDate}}) {
         ask({QStringLiteral("S"), kSaleTypes});   // rows of an earlier call must not be taken for this one's
         const Answer a = ask(k.call);
         EXPECT_EQ(a.result, -1) << k.name;
