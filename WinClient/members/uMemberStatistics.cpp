@@ -92,15 +92,11 @@ const KindInfo* infoOf(QChar kind)
 
 TfrmQueryMemberStat* open(QChar kind, int right, const QString& cardNo)
 {
-    if (!infoOf(kind))
+    if (!infoOf(kind) || (right > 0 && !CheckRight(right, 1, true)))
         return nullptr;
     QPointer<TfrmQueryMemberStat> f = new TfrmQueryMemberStat(kind);
     f->setAttribute(Qt::WA_DeleteOnClose);
     f->CardNo = cardNo.trimmed();
-    if (right > 0 && !CheckRight(right, 1, true)) {
-        delete f;
-        return nullptr;
-    }
     f->ShowQuery(right, QString(), QString(), QString());
     // A window whose range was cancelled, or whose rows could not be read, has closed itself.
     return f && f->isVisible() ? f.data() : nullptr;

@@ -165,14 +165,20 @@ void listPromotionLines(MethodCall& c)
     c.setResult(0);
 }
 
+// The statistics kind letter of a QueryMemberStatistics call; null when none is given.
+QChar statisticsKind(const MethodCall& c)
+{
+    const QString kind = c.args.value(args::QueryMemberStatistics::Kind).toString().trimmed();
+    return kind.isEmpty() ? QChar() : kind.at(0);
+}
+
 // QueryMemberStatistics (OperatorID, CompanyID, Kind, CardNo, StartDate, EndDate, Days, var Result):
 // the kind's rows to fetch, or -1 for a bad kind, range or day count.
 void queryMemberStatistics(MethodCall& c)
 {
     namespace A = args::QueryMemberStatistics;
     engine::MemberStatQuery q;
-    const QString kind = c.text(A::Kind).trimmed();
-    q.kind = kind.isEmpty() ? QChar() : kind.at(0);
+    q.kind = statisticsKind(c);
     q.cardNo = c.text(A::CardNo);
     q.startDate = c.text(A::StartDate).trimmed().left(10);
     q.endDate = c.text(A::EndDate).trimmed().left(10);
@@ -255,8 +261,7 @@ bool has(MethodCall& c, int module)
 // refused by the method itself (-1).
 bool mayReadMemberStatistics(MethodCall& c)
 {
-    const QString kind = c.args.value(args::QueryMemberStatistics::Kind).toString().trimmed();
-    const int module = kind.isEmpty() ? 0 : engine::memberStatRight(kind.at(0));
+    const int module = engine::memberStatRight(statisticsKind(c));
     return module == 0 || has(c, module);
 }
 
