@@ -38,6 +38,8 @@
 #include <QTest>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,6 +132,14 @@ protected:
     {
         const auto all = main()->findChildren<Form*>();
         return all.isEmpty() ? nullptr : all.last();
+    }
+    // Opens a statistics window from the menu, the day as its range.
+    TfrmQueryRetailAfterStat* openStatistics(const QString& caption)
+    {
+        answerDates();
+        menuItem(caption)->trigger();
+        QApplication::processEvents();
+        return newest<TfrmQueryRetailAfterStat>();
     }
     void answerDates() { seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("start"), today}, {QStringLiteral("end"), today}}); }
     TfrmQueryRetailAfterMergeInvoice* openClosing(const QString& caption = QStringLiteral("零售业务结存"))
@@ -265,10 +275,7 @@ TEST_F(RetailClosingForms, PreClosingStatisticsAndTheQueryMode)
 TEST_F(RetailClosingForms, WareStatisticsFromTheMenu)
 {
     sellAtTheTill(1);
-    answerDates();
-    menuItem(QStringLiteral("零售商品统计"))->trigger();
-    QApplication::processEvents();
-    auto* s = newest<TfrmQueryRetailAfterStat>();
+    auto* s = openStatistics(QStringLiteral("零售商品统计"));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->ShowDataSet->RecordCount(), 2);
     EXPECT_EQ(s->MainGrid->RowCount(), 28);
@@ -308,10 +315,7 @@ TEST_F(RetailClosingForms, WareStatisticsFromTheMenu)
                               "INSERT INTO AAAAAAZ (BillDetailID, BillID, BillType, WareID, StockID, Quantity, SumTo, TaxSumTo, Orientation) "
                               "SELECT 990000 + rowid, 990001, 117, SelfID, 'K1', 1, 5, 5, 1001 FROM AAAAAFT WHERE SelfID LIKE 'X%'")
                    .arg(today, GetCompanyID()));
-    answerDates();
-    menuItem(QStringLiteral("零售商品统计"))->trigger();
-    QApplication::processEvents();
-    s = newest<TfrmQueryRetailAfterStat>();
+    s = openStatistics(QStringLiteral("零售商品统计"));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->ShowDataSet->RecordCount(), 30);
     EXPECT_EQ(s->MainGrid->RowCount(), 32);
@@ -466,10 +470,7 @@ TEST_F(RetailClosingForms, DepartmentStatisticsFromTheMenu)
     WriteClientIni(QStringLiteral("RETAIL_Branchinfo_ID"), QStringLiteral("D2"), section);
     sellAtTheTill(1);
     ASSERT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE projectid = 'D1'")), 2) << "the till books the department";
-    answerDates();
-    menuItem(QStringLiteral("零售部门统计"))->trigger();
-    QApplication::processEvents();
-    auto* s = newest<TfrmQueryRetailAfterStat>();
+    auto* s = openStatistics(QStringLiteral("零售部门统计"));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->Mode, QLatin1Char('D'));
     EXPECT_EQ(s->FormTitle, QStringLiteral("零售部门统计"));
@@ -621,6 +622,55 @@ TEST_F(RetailClosingForms, TheNumberingKeepsToTheClosedCompanyAndSaysWhatItLeft)
         f->close();
         QApplication::processEvents();
     }
+}
+
+// Ware classes in 零售商品统计: the class row sums its wares and is marked " ↓"; a double-click
+// opens it (its wares, the node chosen in the tree), a right-click goes back to the top, and
+// choosing the class in the tree opens it again.
+TEST_F(RetailClosingForms, WareStatisticsMoveThroughTheClassTree)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, NodeSum, UnitName0) VALUES "
+                              "('00009', '00000', 'G', '饮料类', 2, ''), ('0000900001', '00009', 'G1', '橙汁', 0, '瓶'), "
+                              "('0000900002', '00009', 'G2', '汽水', 0, '瓶');"
+                              "INSERT INTO AAAAABK (BillID, BillType, Draft, Date, CompanyID, StockID) VALUES (990001, 117, 3, '%1', '%2', 'K1');"
+                              "INSERT INTO AAAAAAZ (BillDetailID, BillID, BillType, WareID, StockID, Quantity, SumTo, TaxSumTo, Orientation) "
+                              "VALUES (990002, 990001, 117, '0000900001', 'K1', 2, 10, 10, 1001), "
+                              "(990003, 990001, 117, '0000900002', 'K1', 1, 3, 3, 1001)")
+                   .arg(today, GetCompanyID()));
+    sellAtTheTill(1);
+    auto* s = openStatistics(QStringLiteral("零售商品统计"));
+    ASSERT_TRUE(s);
+    const auto shown = [s] {
+        QStringList rows;
+        for (int r = 1; r < s->MainGrid->RowCount() && !s->MainGrid->GetCellByColID(2, r).isEmpty(); ++r)
+            rows << s->MainGrid->GetCellByColID(0, r) + QLatin1Char(' ') + s->MainGrid->GetCellByColID(2, r) + QLatin1Char('=')
+                        + QString::number(s->MainGrid->GetCellByColID(7, r).toDouble()) + QLatin1Char('/')
+                        + QString::number(s->MainGrid->GetCellByColID(11, r).toDouble());
+        return rows;
+    };
+    const QStringList top{QStringLiteral("1 ↓ 饮料类=3/13"), QStringLiteral("2 可乐=1/3.5"), QStringLiteral("3 面包=1/10")};
+    EXPECT_EQ(shown(), top);
+    QTest::mouseDClick(s->MainGrid->viewport(), Qt::LeftButton, Qt::NoModifier, s->MainGrid->CellRect(2, 1).center());
+    retailtest::waitFor([s] { return s->StatFilterID1 == QStringLiteral("00009"); });
+    EXPECT_EQ(s->StatFilterID1, QStringLiteral("00009"));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("1 橙汁=2/10"), QStringLiteral("2 汽水=1/3")}));
+    ASSERT_TRUE(s->TreeView->currentItem());
+    EXPECT_EQ(s->TreeView->currentItem()->text(0), QStringLiteral("饮料类"));
+    s->MainGrid->SetRow(1);
+    s->TreeUp();
+    retailtest::waitFor([s] { return s->StatFilterID1 == QStringLiteral("00000"); });
+    EXPECT_EQ(s->StatFilterID1, QStringLiteral("00000"));
+    EXPECT_EQ(shown(), top);
+    // The class chosen in the tree.
+    QTreeWidgetItem* node = nullptr;
+    for (QTreeWidgetItemIterator it(s->TreeView); *it; ++it)
+        if ((*it)->text(0) == QStringLiteral("饮料类"))
+            node = *it;
+    ASSERT_TRUE(node);
+    s->TreeView->setCurrentItem(node);
+    retailtest::waitFor([s] { return s->StatFilterID1 == QStringLiteral("00009"); });
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("1 橙汁=2/10"), QStringLiteral("2 汽水=1/3")}));
+    s->close();
 }
 
 } // namespace

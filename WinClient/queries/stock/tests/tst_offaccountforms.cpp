@@ -786,4 +786,31 @@ TEST_F(OffAccountForms, TheEntryWindowDeletesTheRowsOwnRecord)
               QStringLiteral("00001=10.0"));
 }
 
+// The off-book ledger of a class is titled with the class's own name and lists its wares' moves;
+// a range without moves opens no window, so its caller can say so.
+TEST_F(OffAccountForms, TheOffBookLedgerOfAClassNamesTheClassAndAnEmptyRangeOpensNothing)
+{
+    server.sql(QStringLiteral(
+        "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+        "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, NodeSum, UnitName0, Deleted) VALUES "
+        "('00009', '00000', 'G', '灯具类', 1, '', 0), ('0000900001', '00009', 'G1', '吊灯', 0, '盏', 0);"
+        "INSERT INTO AAAAADM (SelfID, ParentID, LongName, NEGATIVE) VALUES ('00011', '00000', '代管仓', 0)"));
+    testkit::RawClient raw(server.port());
+    raw.openSet(server.accountSet());
+    postBill(raw, "2024-02-01", 139, "00001", "00011", "0000900001", 5, 0);
+    ReplaceTypeName = QStringLiteral("代管仓");
+    ASSERT_TRUE(ShowQueryInvoiceWareDetail(QStringLiteral("00009"), QStringLiteral("2024-02-01"), QStringLiteral("2024-02-28"), QString(), 9,
+                                           QString(), QStringLiteral("00011")));
+    const QList<TfrmQueryInvoiceWareDetail*> ledgers = windows<TfrmQueryInvoiceWareDetail>();
+    ASSERT_EQ(ledgers.size(), 1);
+    EXPECT_EQ(ledgers[0]->lblWare->text(), QStringLiteral("灯具类"));
+    using O = TfrmQueryInvoiceWareDetail;
+    EXPECT_EQ(ledgers[0]->MainGrid->GetCellByColID(O::cName, 1).trimmed(), QStringLiteral("吊灯"));
+    EXPECT_EQ(ledgers[0]->MainGrid->GetCellByColID(O::cIn, 1).toDouble(), 5);
+    EXPECT_FALSE(ShowQueryInvoiceWareDetail(QStringLiteral("00009"), QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"), QString(), 9,
+                                            QString(), QStringLiteral("00011")));
+    QApplication::processEvents();
+    EXPECT_EQ(windows<TfrmQueryInvoiceWareDetail>().size(), 1);
+}
+
 } // namespace
