@@ -813,4 +813,61 @@ TEST_F(OffAccountForms, TheOffBookLedgerOfAClassNamesTheClassAndAnEmptyRangeOpen
     EXPECT_EQ(windows<TfrmQueryInvoiceWareDetail>().size(), 1);
 }
 
+// The stock form of each kind: 14 columns of its own and "客户名称：" for goods consigned out, 13
+// (no cost column) and "供 货 商：" for goods received on commission. The partner list's show modes: a
+// partner who settled all he was sent is the one "未结算金额 =0" keeps.
+TEST_F(OffAccountForms, EachKindsColumnsAndThePartnersShowModes)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+                              "INSERT INTO AAAAABY (SelfID, ParentID, LongName, CodeName, NodeSum, Deleted) VALUES ('00002', '00000', '乙客户', 'C2', 0, 0)"));
+    testkit::RawClient raw(server.port());
+    raw.openSet(server.accountSet());
+    postBill(raw, "2024-01-05", 131, "00001", "00001", "00001", 10, 500);
+    postBill(raw, "2024-02-01", 151, "00001", "00001", "00001", 2, 200);
+    postBill(raw, "2024-02-05", 152, "00001", "00001", "00001", 2, 200);
+    postBill(raw, "2024-02-06", 151, "00002", "00001", "00001", 1, 100);
+    const struct
+    {
+        int module, kind, columns;
+        const char* label;
+    } kinds[] = {{449, 1, 14, "客户名称："}, {450, 5, 13, "供 货 商："}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        RunEntryProc(QStringLiteral("ShowQueryConsignmentStock"), {k.module, k.kind}, QStringLiteral("委托库存状况"));
+        TfrmQueryConsignmentStock* f = nullptr;
+        for (TfrmQueryConsignmentStock* w : windows<TfrmQueryConsignmentStock>())
+            if (w->Kind == k.kind)
+                f = w;
+        ASSERT_TRUE(f);
+        // The industry columns follow the form's own: the last of these is the cost, or the settlement.
+        EXPECT_EQ(f->ColCaptions[size_t(k.columns - 1)], k.kind == 5 ? QStringLiteral("结算金额") : QStringLiteral("成本金额"));
+        EXPECT_NE(f->ColCaptions[size_t(k.columns)], QStringLiteral("成本金额"));
+        EXPECT_EQ(f->lblClient->text(), QString::fromUtf8(k.label));
+    }
+    RunEntryProc(QStringLiteral("ShowQueryEntrustSelClient"), {449, 1}, QStringLiteral("委托客户查询"));
+    TfrmQueryEntrustSelClient* partners = windows<TfrmQueryEntrustSelClient>().value(0);
+    ASSERT_TRUE(partners);
+    using P = TfrmQueryEntrustSelClient;
+    const auto names = [partners] {
+        QStringList out;
+        for (int r = 1; r < partners->MainGrid->RowCount() && !partners->MainGrid->GetCellByColID(P::cName, r).trimmed().isEmpty(); ++r)
+            out << partners->MainGrid->GetCellByColID(P::cName, r).trimmed() + QLatin1Char('=')
+                       + QString::number(partners->MainGrid->GetCellByColID(P::cNotOut, r).toDouble());
+        return out;
+    };
+    const struct
+    {
+        int mode;
+        QStringList shown;
+    } modes[] = {{0, {QStringLiteral("甲客户=0"), QStringLiteral("乙客户=100")}},
+                 {1, {QStringLiteral("乙客户=100")}},
+                 {2, {QStringLiteral("甲客户=0")}}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        partners->cmbShowMode->setCurrentIndex(m.mode);
+        QApplication::processEvents();
+        EXPECT_EQ(names(), m.shown);
+    }
+}
+
 } // namespace
