@@ -259,7 +259,9 @@ int takeSerial(Db& db, const Route& r, const SerialStep& s)
                    {s.serial, s.ware, s.storeTo, s.company, memo, s.indexId});
             logSerial(db, s, s.storeTo, 2);
         } else if (r.to == Place::Consigned) {
-            db.run(QStringLiteral("INSERT INTO AAAACDV (SerialNo, WareID, StockID, CompanyID, ClientID, Memo) VALUES (?, ?, ?, ?, ?, ?)"),
+            // Stock type 1, consigned out: the consignment queries list a client's serials by it.
+            db.run(QStringLiteral("INSERT INTO AAAACDV (SerialNo, WareID, StockID, CompanyID, ClientID, Memo, StockType) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, 1)"),
                    {s.serial, s.ware, s.storeTo.isEmpty() ? s.storeFrom : s.storeTo, s.company, s.client, memo});
             // Arriving from outside (a settlement reversed), it is logged where it was consigned
             // from, outside the stock as the settlement was.

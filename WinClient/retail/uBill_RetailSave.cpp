@@ -783,8 +783,9 @@ int TfrmBillRetail::SaveBill()
         journalMoney();
         return -1;
     }
+    // The opener hears what happened, then the id the bill was loaded with (the callback's order).
     if (mode == QLatin1Char('A') && BillCallback)
-        BillCallback(this, BillType, BillID, BillAction);
+        BillCallback(this, BillType, BillAction, BillID);
     return BillAction;
 }
 

@@ -258,6 +258,16 @@ bool TfrmQueryRetailAfterStat::CanDrillDown()
     return TfrmBaseQueryForm::CanDrillDown();
 }
 
+// The department list has no tree to go down: a double-click (or Enter) on a department opens
+// its book, as 明细账 does.
+void TfrmQueryRetailAfterStat::TreeDown()
+{
+    if (Mode != QLatin1Char('D'))
+        return TfrmBaseQueryForm::TreeDown();
+    if (!MainGrid->GetCellByColID(0, MainGrid->Row()).trimmed().isEmpty() && CanDrillDown())
+        OpenDetail();
+}
+
 void TfrmQueryRetailAfterStat::OpenDetail()
 {
     if ((Mode != QLatin1Char('P') && Mode != QLatin1Char('D')) || !rowHasName())

@@ -29,6 +29,7 @@ public:
     void GetCellText(int Col, int Row, const QString& UnitName, double UnitRate, const QString& Value, bool& Handled) override;
     void OpenDetail() override;
     bool CanDrillDown() override;
+    void TreeDown() override;
 
     void tbDateClick();
 

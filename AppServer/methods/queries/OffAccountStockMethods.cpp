@@ -87,6 +87,10 @@ const QString kUnitColumns = QStringLiteral(
     "COALESCE(U2.UnitName, '') AS UnitName2, COALESCE(U2.UnitRate, 0) AS UnitRate2, COALESCE(U3.UnitName, '') AS UnitName3, "
     "COALESCE(U3.UnitRate, 0) AS UnitRate3");
 
+// Costs, and the amounts that reveal them, reach only an operator with the cost right: for
+// anyone else they leave as 0.
+bool seesCosts(MethodCall& c) { return engine::operatorHasRight(c.session.db(), actingOperator(c), 529, 1); }
+
 bool validClient(const QString& client) { return client.isEmpty() || engine::isRecordId(client); }
 
 bool isDate(const QString& d) { return QDate::fromString(d.left(10), QStringLiteral("yyyy-MM-dd")).isValid(); }
@@ -162,9 +166,11 @@ void queryConsignmentStockStatus(MethodCall& c)
     spec.figureDecimals = {d.quantity, d.quantity, d.amount, d.amount};
     if (k.valid()) {
         QVariantList b;
-        spec.leafFigures.text = QStringLiteral("SELECT SelfID, Quantity AS 数量, ReferQuantity AS 参考数量, Settle AS 结算金额, Cost AS 成本金额 "
+        const bool costs = seesCosts(c);
+        spec.leafFigures.text = QStringLiteral("SELECT SelfID, Quantity AS 数量, ReferQuantity AS 参考数量, %2 AS 结算金额, %3 AS 成本金额 "
                                                "FROM (%1)")
-                                    .arg(outstandingPerWare(k, c.text(1), client, QString(), b));
+                                    .arg(outstandingPerWare(k, c.text(1), client, QString(), b), costs ? QStringLiteral("Settle") : QStringLiteral("0"),
+                                         costs ? QStringLiteral("Cost") : QStringLiteral("0"));
         spec.leafFigures.binds = b;
     } else {
         spec.leafFigures.text = QStringLiteral("SELECT '' AS SelfID, 0 AS 数量, 0 AS 参考数量, 0 AS 结算金额, 0 AS 成本金额 WHERE 0");
@@ -229,9 +235,13 @@ void queryConsignmentClients(MethodCall& c)
                                     "SELECT P.C AS SelfID, COALESCE(I.InitTax, 0) AS InitTaxSumTo, P.Send AS SendTaxSumTo, P.Checked AS CheckSumTo, "
                                     "P.Quit AS QuitSumTo, P.Adjust AS AdjustSumTo, "
                                     "COALESCE(I.InitTax, 0) + P.Send - P.Checked - P.Quit + P.Adjust AS NotCheckOutSumTo, "
-                                    "P.InitCost AS InitCostSumTo, P.SendCost AS SendCostSumTo, P.QuitCost AS QuitCostSumTo, "
-                                    "P.CheckCost AS CheckOutCostSumTo, P.Held AS NotCheckOutCostSumTo FROM (%1) P LEFT JOIN (%2) I ON I.C = P.C")
-                                    .arg(moves, init);
+                                    "%3 FROM (%1) P LEFT JOIN (%2) I ON I.C = P.C")
+                                    .arg(moves, init,
+                                         seesCosts(c) ? QStringLiteral("P.InitCost AS InitCostSumTo, P.SendCost AS SendCostSumTo, "
+                                                                       "P.QuitCost AS QuitCostSumTo, P.CheckCost AS CheckOutCostSumTo, "
+                                                                       "P.Held AS NotCheckOutCostSumTo")
+                                                      : QStringLiteral("0 AS InitCostSumTo, 0 AS SendCostSumTo, 0 AS QuitCostSumTo, "
+                                                                       "0 AS CheckOutCostSumTo, 0 AS NotCheckOutCostSumTo"));
         spec.leafFigures.binds = b;
     } else {
         QStringList none{QStringLiteral("'' AS SelfID")};
@@ -262,10 +272,10 @@ void queryConsignmentStock(MethodCall& c)
     QVariantList b;
     QString sql = QStringLiteral(
                       "SELECT W.CodeName, W.LongName AS PName, COALESCE(P.LongName, '') AS BName, COALESCE(G.Number, '期初') AS Number, "
-                      "M.Quantity, M.ReferQuantity, %1 AS SumTo, M.SumTo AS CostSumTo, S.WareID AS WareId, S.ClientID, "
+                      "M.Quantity, M.ReferQuantity, %1 AS SumTo, %2 AS CostSumTo, S.WareID AS WareId, S.ClientID, "
                       "COALESCE(G.StockID, '') AS StockID, M.BillType, M.BillID, COALESCE(G.Abolish, 'F') AS Abolish, "
                       "COALESCE(G.OldAbolish, 'F') AS OldAbolish, substr(M.Date, 1, 10) AS Date")
-                      .arg(movePriceWithSettled(k));
+                      .arg(movePriceWithSettled(k), seesCosts(c) ? QStringLiteral("M.SumTo") : QStringLiteral("0"));
     QString movesFrom = consignMovesFrom(k, c.text(1), client, b);
     movesFrom.replace(QStringLiteral(" WHERE S.Code = ?"),
                       settledRowJoin(k)
@@ -308,7 +318,7 @@ void getConsignmentBalance(MethodCall& c)
     const queries::FigureDecimals d = queries::figureDecimals(db);
     auto q = [&](double x) { return RoundToDecimals(d.quantity, x); };
     c.set(8, q(v.value(0).toDouble()));
-    c.set(9, engine::roundAmount(v.value(1).toDouble()));
+    c.set(9, seesCosts(c) ? engine::roundAmount(v.value(1).toDouble()) : 0.0);
     c.set(10, engine::roundAmount(v.value(2).toDouble()));
     c.setResult(0);
 }
@@ -328,9 +338,10 @@ void queryConsignmentCheckSheet(MethodCall& c)
     QVariantList b;
     const QString sql = QStringLiteral("SELECT W.CodeName, W.LongName, W.Standard, W.WareType, W.ProducingArea, W.UnitName0 AS Unit1, "
                                        "round(X.Quantity, 6) AS Quantity, X.ReferQuantity, round(X.Settle, 2) AS TaxAtion, "
-                                       "round(X.Cost, 2) AS CostSumTo, W.SelfID FROM (%1) X JOIN AAAAAFT W ON W.SelfID = X.SelfID "
+                                       "%2 AS CostSumTo, W.SelfID FROM (%1) X JOIN AAAAAFT W ON W.SelfID = X.SelfID "
                                        "WHERE abs(X.Quantity) > 1e-9 ORDER BY W.SelfID")
-                            .arg(outstandingPerWare(k, c.text(1), client, prefix, b));
+                            .arg(outstandingPerWare(k, c.text(1), client, prefix, b),
+                                 seesCosts(c) ? QStringLiteral("round(X.Cost, 2)") : QStringLiteral("0.0"));
     const auto rows = db.rows(QStringLiteral("SELECT COUNT(*) FROM (") + sql + QStringLiteral(")"), b);
     const int n = rows.value(0).value(0).toInt();
     queries::prepareRows(c, std::make_unique<RowStream>(db.statement(sql, b)));
@@ -540,13 +551,16 @@ void queryLendBorrowStock(MethodCall& c)
     if (!isLendCode(code) || (mode != QLatin1String("B") && mode != QLatin1String("E")))
         return queries::refuse(c, kBadArgument);
     QVariantList b{code};
-    const QString table = mode == QLatin1String("B") ? QStringLiteral("tv_partner_stock_init") : QStringLiteral("tv_partner_stock");
+    // The opening records are entered at cost and changed from this list (right 407): their
+    // amounts go to those who keep them; the holdings' values only with the cost right.
+    const bool opening = mode == QLatin1String("B");
+    const QString table = opening ? QStringLiteral("tv_partner_stock_init") : QStringLiteral("tv_partner_stock");
     QString sql = QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY H.ClientID, H.WareID) AS RecNo, H.WareID AS SelfID, "
                                  "COALESCE(P.LongName, '') AS 单位名称, W.LongName AS 商品名称, W.Standard AS 商品规格, W.WareType AS 商品型号, "
-                                 "W.CodeName AS 商品编号, SUM(H.Quantity) AS 数量, SUM(H.ReferQuantity) AS 参考数量, round(SUM(H.SumTo), 2) AS 金额, "
+                                 "W.CodeName AS 商品编号, SUM(H.Quantity) AS 数量, SUM(H.ReferQuantity) AS 参考数量, %2 AS 金额, "
                                  "H.ClientID AS B_ID, H.WareID AS P_ID FROM %1 H JOIN AAAAAFT W ON W.SelfID = H.WareID "
                                  "LEFT JOIN AAAAABY P ON P.SelfID = H.ClientID WHERE H.Code = ?")
-                      .arg(table);
+                      .arg(table, opening || seesCosts(c) ? QStringLiteral("round(SUM(H.SumTo), 2)") : QStringLiteral("0.0"));
     sql += engine::companyCondition(QStringLiteral("H.CompanyID"), c.text(1), b);
     sql += QStringLiteral(" GROUP BY H.ClientID, H.WareID HAVING abs(SUM(H.Quantity)) > 1e-9 OR abs(SUM(H.SumTo)) >= 0.005 "
                           "ORDER BY H.ClientID, H.WareID");

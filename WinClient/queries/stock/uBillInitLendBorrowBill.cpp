@@ -129,9 +129,13 @@ void TfrmBillInitLendBorrowBill::setupColumns()
                           {QStringLiteral("行号"), QStringLiteral("商品编码"), QStringLiteral("商品名称"), QStringLiteral("商品规格"),
                            QStringLiteral("商品型号"), QStringLiteral("期初数量"), QStringLiteral("期初参考数量"), QStringLiteral("成本单价"),
                            QStringLiteral("期初金额")},
-                          {40, 110, 200, 100, 100, 100, 100, 100, 110}, {1, 1, 1, 1, 1, 1, refer ? 1 : 0, 1, 1}, {},
+                          {40, 90, 180, 80, 80, 80, 90, 80, 100}, {1, 1, 1, 1, 1, 1, refer ? 1 : 0, 1, 1}, {},
                           {1, 0, 0, 1, 1, 0, 0, 0, 1});
     TGridCols* cols = MainGrid->GridCols();
+    // The row-number column is the grid's fixed one, which the column set-up leaves alone: its
+    // caption and a width for a few digits, so that every column fits a window 800 wide.
+    cols->Items(MainGrid->IndexOfColID(cRowNo))->SetCaption(QStringLiteral("行号"));
+    MainGrid->SetColWidths(MainGrid->IndexOfColID(cRowNo), 40);
     for (int c : {int(cCode), int(cName), int(cQuantity)})
         cols->Items(MainGrid->IndexOfColID(c))->SetControlType(ctButton);
     cols->Items(MainGrid->IndexOfColID(cQuantity))->SetDataTypePro(dpQuantity);

@@ -1,9 +1,14 @@
 #include "uOffAccountShared.h"
+#include "ClientDataSet.h"
+#include "Dispatch.h"
+#include "uDataModule.h"
+#include "uSysIdentity.h"
 #include "uBaseQueryForm.h"
 #include "uGridCol.h"
 #include "uInputDialogs.h"
 #include "uQueryOutAccountStockChecked.h"
 #include "uShowMsg.h"
+#include <QTreeWidget>
 
 void SetQueryColumns(TfrmBaseQueryForm* Form, const QList<TQueryColumn>& Columns)
 {
@@ -38,4 +43,15 @@ void OpenOffAccountCountSheet(const QString& RowID, const QString& RowName, cons
         return;
     ShowMsg(QStringLiteral("商品盘点"), SheetName + (full ? QStringLiteral("无商品！") : QStringLiteral("无该类商品！")), QStringLiteral("myok"),
             QString(), QStringLiteral("info"));
+}
+
+void ShowRootOfEmptyTree(TfrmBaseQueryForm* Form, QChar Kind, const QString& CompanyID)
+{
+    int result = -1;
+    if (Form->TreeView->isHidden() || Form->TreeView->topLevelItemCount() > 0 || !DataModule1
+        || !DataModule1->TryCall(disp::OpenClassTree, GetOperatorID(), CompanyID, QStringLiteral("00000"), QString(Kind), Var(result)))
+        return;
+    Form->QueryDataSet->RemoteServer = DataModule1->ComConnect;
+    if (DataModule1->TryOpen(Form->QueryDataSet))
+        Form->BuildClassTree(Form->QueryDataSet);
 }

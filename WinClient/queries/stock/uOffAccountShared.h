@@ -24,3 +24,7 @@ bool AskLedgerRange(TfrmBaseQueryForm* Form, QString& From, QString& To);
 // message of an empty one (the sheet's name followed by "无商品！" or "无该类商品！").
 void OpenOffAccountCountSheet(const QString& RowID, const QString& RowName, const QString& TypeID, const QString& ClientID, int Kind,
                               const QString& CompanyID, const QString& SheetName);
+
+// A class tree the server left empty (a kind without classes: OpenClassTree answers -1, its root
+// alone among the rows) shows that root, so the records are found under it as beside classes.
+void ShowRootOfEmptyTree(TfrmBaseQueryForm* Form, QChar Kind, const QString& CompanyID);

@@ -108,6 +108,7 @@ void TfrmQueryConsignmentStock::AddIndustryColumns()
 {
     QueryOptions |= qoTree | qoUnits;
     LoadClassTree(QStringLiteral("00000"), QLatin1Char('P'), QString());
+    ShowRootOfEmptyTree(this, QLatin1Char('P'), FormCompany());
     cmbShowMode->setCurrentIndex(0);
     FormTitle = QString::fromUtf8(ConsignmentKind(Kind).StockTitle);
     lblCaption->setText(FormTitle);
@@ -263,6 +264,7 @@ void TfrmQueryEntrustSelClient::AddIndustryColumns()
 {
     QueryOptions |= qoTree;
     LoadClassTree(QStringLiteral("00000"), QLatin1Char('B'), QString());
+    ShowRootOfEmptyTree(this, QLatin1Char('B'), FormCompany());
     cmbShowMode->setCurrentIndex(0);
     CostRight = CheckRight(529, 1, false);
     tbAnalyse->setVisible(Kind == 5);

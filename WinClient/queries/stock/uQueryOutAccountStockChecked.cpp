@@ -119,6 +119,10 @@ void TfrmQueryOutAccountStockChecked::AddIndustryColumns()
                            {cCost, QStringLiteral("成本金额"), QStringLiteral("CostSumTo"), dpCurrency}});
     ColCaptions[cNo] = QStringLiteral("序号");
     ColHidden[cReferQuantity] = !GetSysConfig(24);
+    // The server sends the cost only with the cost right: without it the column reads "..."
+    // rather than a cost of 0.
+    if (cCost < ColumnCount)
+        ColMasked[cCost] = !CheckRight(529, 1, false);
     LinkColumnCount = lColumns;
     LinkFieldNames[lRecNo] = QStringLiteral("RecNo");
     LinkFieldNames[lSelfID] = QStringLiteral("SelfID");

@@ -148,11 +148,12 @@ struct Options
     int stockMode = 0, drawMode = 0, mergeMode = 0, saveMode = 0;
 };
 
-QVariantList merge(RawClient& c, const QString& company, const Options& o, const char* from = "2024-03-01", const char* to = "2024-03-31")
+QVariantList merge(RawClient& c, const QString& company, const Options& o, const char* from = "2024-03-01", const char* to = "2024-03-31",
+                   int mayPost = 0)
 {
     return c.call(disp::MergeRetailBills, {kAdmin, company, QLatin1String(from), QLatin1String(to), o.dateMode, QLatin1String(o.setDate),
-                                           o.stockMode, o.drawMode, o.mergeMode, o.saveMode, 0, QString(), QString(), QString(), QString(),
-                                           -9})
+                                           o.stockMode, o.drawMode, o.mergeMode, o.saveMode, mayPost, QString(), QString(), QString(),
+                                           QString(), -9})
         .answer.args;
 }
 
@@ -342,6 +343,46 @@ TEST(RetailClosing, MergedSalesBookWhatTheSameSalesEnteredAsSaleBillsBook)
         EXPECT_EQ(merge(closed.c, closed.company, k.o).value(15).toInt(), 0);
         EXPECT_EQ(closed.figures(), before);
     }
+}
+
+// The first day's two sales merged into one bill (one operator) with a tax rate on their cola
+// rows: the merged row carries the rate and sums the tax, discount and net amounts of the rows it
+// came from, so posted income is the records' net. The may-post flag (right 590) only touches
+// purchase prices: the books are the same with it on.
+TEST(RetailClosing, TheMergedRowCarriesItsTaxAndDiscountAmounts)
+{
+    QStringList books;
+    for (const int mayPost : {0, 1}) {
+        SCOPED_TRACE(mayPost);
+        Books b;
+        const QList<Rec> day{kDay[0], kDay[1]};
+        for (const Rec& r : day) {
+            const qint64 id = saveRecord(b.c, b.company, r);
+            b.server.sql(QStringLiteral("UPDATE AAAAAAZ SET Tax = 13, TaxAtion = round(TaxSumTo * 13 / 113, 2) WHERE BillID = %1 AND "
+                                        "WareID = 'W1'")
+                             .arg(id));
+        }
+        const QString fromRecords = b.server
+                                        .scalar(QStringLiteral("SELECT printf('%.4f/%.2f/%.2f/%.2f/%.2f', SUM(Quantity), SUM(SumTo), SUM(DiscountSumTo), "
+                                                               "SUM(TaxAtion), SUM(TaxSumTo)) FROM AAAAAAZ WHERE WareID = 'W1'"))
+                                        .toString();
+        const QVariantList r = merge(b.c, b.company, Options{0, "", 0, 0, 1, 0}, "2024-03-05", "2024-03-05", mayPost);
+        ASSERT_EQ(r.value(15).toInt(), 0) << r.value(11).toString().toStdString();
+        ASSERT_EQ(b.num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE IsRetailBill = 1")), 1);
+        const qint64 bill = b.num(QStringLiteral("SELECT BillID FROM AAAAABG WHERE IsRetailBill = 1"));
+        EXPECT_EQ(b.num(QStringLiteral("SELECT COUNT(*) FROM AAAAABB WHERE BillID = %1 AND WareID = 'W1' AND Tax = 13").arg(bill)), 1)
+            << "one row of the cola at its rate";
+        // The posted row is signed out of stock; its amounts are those of the records' rows.
+        EXPECT_EQ(b.server
+                      .scalar(QStringLiteral("SELECT printf('%.4f/%.2f/%.2f/%.2f/%.2f', -SUM(Quantity), abs(SUM(SumTo)), abs(SUM(DiscountSumTo)), "
+                                             "abs(SUM(TaxAtion)), abs(SUM(TaxSumTo))) FROM AAAAABB WHERE BillID = %1 AND WareID = 'W1'")
+                                  .arg(bill))
+                      .toString(),
+                  fromRecords);
+        EXPECT_EQ(testkit::BrokenInvariants(b.server), QStringList());
+        books << b.figures();
+    }
+    EXPECT_EQ(books.value(0), books.value(1));
 }
 
 // A ware no store holds fails its own group: its record stays sealed with the reason, the others

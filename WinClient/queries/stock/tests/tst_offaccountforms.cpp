@@ -20,6 +20,7 @@
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uQueryWareStockBorrow.h"
+#include "uGridCol.h"
 #include "uSeams.h"
 #include "uSelectBasicForm.h"
 #include "uStringExGrid.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -150,10 +152,34 @@ protected:
         return server.scalar(QStringLiteral("SELECT COALESCE(SUM(SumTo00), 0) FROM AAAAAAA WHERE AccountID = '0000100006'")).toDouble();
     }
 
+    // Stores a draft of one goods row (with its serial numbers) and posts it through the server.
+    void postBill(testkit::RawClient& raw, const char* date, int type, const char* client, const char* store, const char* ware, double q,
+                  double tax, const QStringList& serials = {})
+    {
+        const int id = ++nextBill * 10;
+        server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID, Number) VALUES "
+                                  "(%1, %2, 1, '%3', '%4', '%5', '%6', 'N%1');"
+                                  "INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, Orientation, StockID) "
+                                  "VALUES (%1 + 1, %1, %2, '%7', %8, %9, %9, 1001, '%5')")
+                       .arg(id)
+                       .arg(type)
+                       .arg(QLatin1String(date), QLatin1String(client), QLatin1String(store), GetCompanyID(), QLatin1String(ware))
+                       .arg(q)
+                       .arg(tax));
+        for (const QString& serial : serials)
+            server.sql(QStringLiteral("INSERT INTO AAAAABN (BillID, LineNumber, SerialNo) VALUES (%1, %1 + 1, '%2')").arg(id).arg(serial));
+        const int r = raw.call(disp::PostSavedBill, {QStringLiteral("00000"), GetCompanyID(), QStringLiteral("MV"), id, type, 0, 0, -9, QString(),
+                                                     QString(), QString(), QString()})
+                          .answer.args.value(7)
+                          .toInt();
+        EXPECT_EQ(r, 0) << type << " " << date;
+    }
+
     testkit::TestServer server;
     testkit::TempHome home;
     std::unique_ptr<testkit::TContractSession> session;
     TfrmMainWindow* main = nullptr;
+    int nextBill = 700;
 };
 
 TEST_F(OffAccountForms, OpeningLentGoodsEnteredChangedDeletedAndOpened)
@@ -305,23 +331,8 @@ TEST_F(OffAccountForms, ConsignedAndCollectAndPayGoodsFromPostedBills)
         "INSERT INTO AAAAADM (SelfID, ParentID, LongName, NEGATIVE) VALUES ('00011', '00000', '代管仓', 0), ('00012', '00000', '代收仓', 0)"));
     testkit::RawClient raw(server.port());
     raw.openSet(server.accountSet());
-    int next = 700;
     auto post = [&](const char* date, int type, const char* client, const char* store, const char* ware, double q, double tax) {
-        const int id = ++next * 10;
-        server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID, Number) VALUES "
-                                  "(%1, %2, 1, '%3', '%4', '%5', '%6', 'N%1');"
-                                  "INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo, SumTo, Orientation, StockID) "
-                                  "VALUES (%1 + 1, %1, %2, '%7', %8, %9, %9, 1001, '%5')")
-                       .arg(id)
-                       .arg(type)
-                       .arg(QLatin1String(date), QLatin1String(client), QLatin1String(store), GetCompanyID(), QLatin1String(ware))
-                       .arg(q)
-                       .arg(tax));
-        const int r = raw.call(disp::PostSavedBill, {QStringLiteral("00000"), GetCompanyID(), QStringLiteral("MV"), id, type, 0, 0, -9, QString(),
-                                                     QString(), QString(), QString()})
-                          .answer.args.value(7)
-                          .toInt();
-        EXPECT_EQ(r, 0) << type << " " << date;
+        postBill(raw, date, type, client, store, ware, q, tax);
     };
     post("2024-01-05", 131, "00001", "00001", "0000900001", 10, 500);
     post("2024-01-05", 131, "00001", "00002", "0000900002", 10, 300);
@@ -507,6 +518,356 @@ TEST_F(OffAccountForms, AStrangeCodeOpensNothingAndAnEmptyCurrentListSaysSo)
     RunEntryProc(QStringLiteral("ShowQueryWareStockBorrow"), {463, QStringLiteral("9999999996"), 0}, QStringLiteral("维修商品库存"));
     QApplication::processEvents();
     EXPECT_TRUE(asked().contains(QStringLiteral("在当前库存商品中没有查询到相关记录！")));
+}
+
+// A figure of the record whose `key` field holds `id`, as the server sent it to the form.
+double sent(TfrmBaseQueryForm* f, const char* key, const QString& id, const char* field)
+{
+    TClientDataSet* d = f->ShowDataSet;
+    for (d->First(); !d->Eof(); d->Next())
+        if (d->FieldByName(QString::fromUtf8(key))->AsString().trimmed() == id)
+            return d->FieldByName(QString::fromUtf8(field))->AsFloat();
+    ADD_FAILURE() << "no row " << id.toStdString();
+    return -1;
+}
+
+int rowOf(TfrmBaseQueryForm* f, int col, const QString& text)
+{
+    for (int r = 1; r < f->MainGrid->RowCount(); ++r)
+        if (f->MainGrid->GetCellByColID(col, r).trimmed() == text)
+            return r;
+    return -1;
+}
+
+// A fan consigned to a client (4 of 10 bought at 50, sent at 100 each) and two lamps lent to him,
+// seen by the administrator and by a clerk without the cost right: the clerk's forms show "..."
+// in the amount columns (the partner list and the ledger leave their cost columns out), and the
+// server sends him 0 for every cost, so a form cannot show what it was never sent.
+TEST_F(OffAccountForms, CostsReachOnlyThoseWithTheCostRight)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+                              "INSERT INTO AAAAADG (SelfID, ParentID, LongName, CompanyID) VALUES ('00001', '00000', '店员', '%1')")
+                   .arg(GetCompanyID()));
+    testkit::RawClient raw(server.port());
+    raw.openSet(server.accountSet());
+    postBill(raw, "2024-01-05", 131, "00001", "00001", "00001", 10, 500);
+    postBill(raw, "2024-01-05", 131, "00001", "00001", "00002", 5, 50);
+    postBill(raw, "2024-02-01", 151, "00001", "00001", "00001", 4, 400);
+    postBill(raw, "2024-02-02", 164, "00001", "00001", "00002", 2, 0);
+    using S = TfrmQueryConsignmentStock;
+    using P = TfrmQueryEntrustSelClient;
+    using L = TfrmQueryConsignmentStockDetail;
+    using B = TfrmQueryWareStockBorrow;
+    using C = TfrmQueryOutAccountStockChecked;
+    struct Case
+    {
+        const char* what;
+        bool costs;
+    } cases[] = {{"the administrator", true}, {"a clerk without the cost right", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::unique_ptr<testkit::OperatorRights> rights;
+        if (!k.costs) {
+            const QList<std::pair<int, int>> held{{449, 1}, {427, 1}};
+            QString limit(600 * 7, QLatin1Char('0'));
+            for (auto [m, op] : held)
+                limit[m * 7 + op - 1] = QLatin1Char('1');
+            server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%1')").arg(limit));
+            ASSERT_EQ(raw.result(disp::UserRightOperation, {QStringLiteral("00000"), QStringLiteral("00001"), 2, QStringLiteral("00001"), QString(),
+                                                            QStringLiteral("pw"), -9}),
+                      0);
+            ASSERT_TRUE(testkit::verifyOperator(*DataModule1, QStringLiteral("00001"), QStringLiteral("pw")));
+            rights = std::make_unique<testkit::OperatorRights>(held);
+        }
+        const QString masked = QStringLiteral("...");
+        // The stock of the kind: amount at the sent price and at cost.
+        RunEntryProc(QStringLiteral("ShowQueryConsignmentStock"), {449, 1}, QStringLiteral("委托库存状况"));
+        S* stock = windows<S>().value(0);
+        ASSERT_TRUE(stock);
+        // No ware classes: the tree is its root alone.
+        ASSERT_EQ(stock->TreeView->topLevelItemCount(), 1);
+        EXPECT_EQ(stock->TreeView->topLevelItem(0)->text(0), QStringLiteral("全部商品"));
+        const int fan = rowOf(stock, S::cName, QStringLiteral("电扇"));
+        ASSERT_GT(fan, 0);
+        EXPECT_EQ(stock->MainGrid->GetCellByColID(S::cQuantity, fan).toDouble(), 4);
+        if (k.costs) {
+            EXPECT_EQ(stock->MainGrid->GetCellByColID(S::cSettle, fan).toDouble(), 400);
+            EXPECT_EQ(stock->MainGrid->GetCellByColID(S::cCost, fan).toDouble(), 200);
+        } else {
+            EXPECT_EQ(stock->MainGrid->GetCellByColID(S::cSettle, fan), masked);
+            EXPECT_EQ(stock->MainGrid->GetCellByColID(S::cCost, fan), masked);
+        }
+        EXPECT_EQ(sent(stock, "SelfID", QStringLiteral("00001"), "成本金额"), k.costs ? 200 : 0);
+        EXPECT_EQ(sent(stock, "SelfID", QStringLiteral("00001"), "结算金额"), k.costs ? 400 : 0);
+        shoot(stock, k.costs ? "consignment-admin" : "consignment-masked");
+        // The count sheet of the kind, in full.
+        seam::queueAnswer(QStringLiteral("full"));
+        stock->tbStock->trigger();
+        QApplication::processEvents();
+        C* sheet = windows<C>().value(0);
+        ASSERT_TRUE(sheet);
+        const int sheetFan = rowOf(sheet, C::cName, QStringLiteral("电扇"));
+        ASSERT_GT(sheetFan, 0);
+        const QString sheetCost = sheet->MainGrid->GetCellByColID(C::cCost, sheetFan);
+        EXPECT_TRUE(k.costs ? sheetCost.toDouble() == 200 : sheetCost == masked) << sheetCost.toStdString();
+        EXPECT_EQ(sent(sheet, "SelfID", QStringLiteral("00001"), "CostSumTo"), k.costs ? 200 : 0);
+        // The partners: the settlement figures for everyone, the five cost columns only with the right.
+        RunEntryProc(QStringLiteral("ShowQueryEntrustSelClient"), {449, 1}, QStringLiteral("委托客户查询"));
+        P* partners = windows<P>().value(0);
+        ASSERT_TRUE(partners);
+        EXPECT_EQ(partners->ColumnCount, k.costs ? 14 : 9);
+        // No partner classes: the tree is its root alone, chosen, the partners under it.
+        ASSERT_EQ(partners->TreeView->topLevelItemCount(), 1);
+        EXPECT_EQ(partners->TreeView->topLevelItem(0)->text(0), QStringLiteral("全部往来单位"));
+        EXPECT_EQ(partners->TreeView->currentItem(), partners->TreeView->topLevelItem(0));
+        if (k.costs)
+            shoot(partners, "partners-noclasses");
+        const int client = rowOf(partners, P::cName, QStringLiteral("甲客户"));
+        ASSERT_GT(client, 0);
+        EXPECT_EQ(partners->MainGrid->GetCellByColID(P::cNotOut, client).toDouble(), 400);
+        EXPECT_EQ(sent(partners, "SelfID", QStringLiteral("00001"), "NotCheckOutSumTo"), 400);
+        EXPECT_EQ(sent(partners, "SelfID", QStringLiteral("00001"), "NotCheckOutCostSumTo"), k.costs ? 200 : 0);
+        EXPECT_EQ(sent(partners, "SelfID", QStringLiteral("00001"), "SendCostSumTo"), k.costs ? 200 : 0);
+        // The ledger of the fan: the cost columns and their balance only with the right.
+        ShowQueryConsignmentStockDetail(449, QStringLiteral("1"), QStringLiteral("00001"), QString(), QStringLiteral("2024-01-01"),
+                                        QStringLiteral("2024-12-31"), QStringLiteral("电扇"), QString());
+        QApplication::processEvents();
+        L* ledger = windows<L>().value(0);
+        ASSERT_TRUE(ledger);
+        EXPECT_EQ(ledger->ColumnCount, k.costs ? 13 : 11);
+        EXPECT_EQ(sent(ledger, "WareId", QStringLiteral("00001"), "CostSumTo"), k.costs ? 200 : 0);
+        QVariant quantity, cost, amount;
+        int result = -9;
+        ASSERT_TRUE(DataModule1->TryCall(disp::GetConsignmentBalance, GetOperatorID(), GetCompanyID(), 0, QStringLiteral("00001"), QString(),
+                                         QString(), QStringLiteral("2024-12-31"), 1, Var(quantity), Var(cost), Var(amount), Var(result)));
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(quantity.toDouble(), 4);
+        EXPECT_EQ(cost.toDouble(), k.costs ? 200 : 0);
+        // The lamps lent: their value at cost, 2 at 10.
+        RunEntryProc(QStringLiteral("ShowQueryWareStockBorrow"), {427, kLent, 0}, QStringLiteral("借出商品状况"));
+        B* lent = list(kLent, false);
+        ASSERT_TRUE(lent);
+        const int lamp = rowOf(lent, B::cWare, QStringLiteral("台灯"));
+        ASSERT_GT(lamp, 0);
+        EXPECT_EQ(lent->MainGrid->GetCellByColID(B::cQuantity, lamp).toDouble(), 2);
+        const QString lentAmount = lent->MainGrid->GetCellByColID(B::cAmount, lamp);
+        EXPECT_TRUE(k.costs ? lentAmount.toDouble() == 20 : lentAmount == masked) << lentAmount.toStdString();
+        EXPECT_EQ(sent(lent, "P_ID", QStringLiteral("00002"), "金额"), k.costs ? 20 : 0);
+        for (QMdiSubWindow* w : main->MdiArea()->subWindowList())
+            w->close();
+        QApplication::processEvents();
+        rights.reset();
+        if (!k.costs)
+            ASSERT_TRUE(testkit::verifyOperator(*DataModule1, QStringLiteral("00000"), QString()));
+    }
+}
+
+// The serial buttons list the serial numbers the partner holds of the row's ware: the opening
+// records' before the books open, the lent goods' after, the consigned ones with the client
+// (from the stock form and from its count sheet); without right 587 nothing is listed.
+TEST_F(OffAccountForms, SerialButtonsListWhatThePartnerHolds)
+{
+    testkit::RawClient raw(server.port());
+    raw.openSet(server.accountSet());
+    ASSERT_EQ(raw.result(disp::SaveLendBorrowRecord, {QStringLiteral("00000"), GetCompanyID(), QStringLiteral("00001"), QStringLiteral("00003"), 3,
+                                                      0, 3000, kLent, 1000, QStringLiteral("S1\r\rS2\r\rS3\r\r"), -9}),
+              0);
+    // What the serial list would show: the rows of the query it was asked to run.
+    QStringList queries;
+    seam::onAsk([&queries](const seam::ModalRequest& r) {
+        if (r.kind == QLatin1String("SelectSerialNo"))
+            queries << r.text;
+    });
+    auto listed = [&](TTBItem* button) {
+        queries.clear();
+        seam::takeAsked();
+        seam::queueAnswer(QString());
+        button->trigger();
+        QApplication::processEvents();
+        if (queries.size() != 1) {
+            while (seam::pendingAnswers() > 0)
+                seam::askModal({}, [] { return QVariant(); });
+            return QStringLiteral("(not asked)");
+        }
+        return server.scalar(QStringLiteral("SELECT COALESCE(group_concat(SerialNo, ','), '') FROM (SELECT SerialNo FROM (%1) ORDER BY 1)")
+                                 .arg(queries.first()))
+            .toString();
+    };
+    RunEntryProc(QStringLiteral("ShowQueryWareStockBorrow"), {407, kLent, 1}, QStringLiteral("期初借出商品"));
+    TfrmQueryWareStockBorrow* opening = list(kLent, true);
+    ASSERT_TRUE(opening);
+    ASSERT_TRUE(selectWare(opening, QStringLiteral("手机")));
+    EXPECT_EQ(listed(opening->tbSerialNo), QStringLiteral("S1,S2,S3"));
+    opening->close();
+    // The books opened, a second phone bought with two serials and one of them consigned to the client.
+    int opened = -9;
+    ASSERT_TRUE(DataModule1->TryCall(disp::OpenBooks, GetOperatorID(), GetCompanyID(), 2024, QStringLiteral("2024-01-01"), 1, Var(opened)));
+    ASSERT_EQ(opened, 0);
+    postBill(raw, "2024-02-01", 131, "00001", "00001", "00003", 2, 2000, {QStringLiteral("P1"), QStringLiteral("P2")});
+    postBill(raw, "2024-02-03", 151, "00001", "00001", "00003", 1, 1200, {QStringLiteral("P1")});
+    RunEntryProc(QStringLiteral("ShowQueryWareStockBorrow"), {427, kLent, 0}, QStringLiteral("借出商品状况"));
+    TfrmQueryWareStockBorrow* current = list(kLent, false);
+    ASSERT_TRUE(current);
+    ASSERT_TRUE(selectWare(current, QStringLiteral("手机")));
+    EXPECT_EQ(listed(current->tbSerialNo), QStringLiteral("S1,S2,S3"));
+    RunEntryProc(QStringLiteral("ShowQueryConsignmentStock"), {449, 1}, QStringLiteral("委托库存状况"));
+    TfrmQueryConsignmentStock* stock = windows<TfrmQueryConsignmentStock>().value(0);
+    ASSERT_TRUE(stock);
+    const int phone = rowOf(stock, TfrmQueryConsignmentStock::cName, QStringLiteral("手机"));
+    ASSERT_GT(phone, 0);
+    stock->MainGrid->SetRow(phone);
+    EXPECT_EQ(listed(stock->tbSerialNo), QStringLiteral("P1"));
+    seam::queueAnswer(QStringLiteral("partial"));
+    stock->tbStock->trigger();
+    QApplication::processEvents();
+    TfrmQueryOutAccountStockChecked* sheet = windows<TfrmQueryOutAccountStockChecked>().value(0);
+    ASSERT_TRUE(sheet);
+    sheet->MainGrid->SetRow(1);
+    EXPECT_EQ(listed(sheet->tbSerialNo), QStringLiteral("P1"));
+    // Without right 587: the refusal, and no list.
+    {
+        testkit::OperatorRights rights({{449, 1}, {427, 1}});
+        for (TTBItem* button : {current->tbSerialNo, stock->tbSerialNo, sheet->tbSerialNo}) {
+            EXPECT_EQ(listed(button), QStringLiteral("(not asked)"));
+        }
+    }
+    seam::onAsk(nullptr);
+}
+
+// Two wares of one name in the entry window: deleting the second row removes that row's record,
+// not the first of the name, and the save keeps the other.
+TEST_F(OffAccountForms, TheEntryWindowDeletesTheRowsOwnRecord)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, NodeSum, UnitName0, StrictSerial, Deleted) VALUES "
+                              "('00004', '00000', 'F2', '电扇', 0, '台', 0, 0)"));
+    RunEntryProc(QStringLiteral("ShowQueryWareStockBorrow"), {407, kLent, 1}, QStringLiteral("期初借出商品"));
+    TfrmQueryWareStockBorrow* lent = list(kLent, true);
+    ASSERT_TRUE(lent);
+    pickNext(QStringLiteral("甲客户"));
+    lent->tbAdd->trigger();
+    QApplication::processEvents();
+    TfrmBillInitLendBorrowBill* w = entry();
+    ASSERT_TRUE(w);
+    using E = TfrmBillInitLendBorrowBill;
+    const struct
+    {
+        const char* code;
+        const char* price;
+    } typed[] = {{"F1", "10"}, {"F2", "20"}};
+    for (int i = 0; i < 2; ++i) {
+        const int row = i + 1;
+        w->MainGrid->FocusCell(w->MainGrid->IndexOfColID(E::cCode), row, true);
+        pickNext(QString::fromUtf8(typed[i].code));
+        w->AddWare();
+        ASSERT_EQ(w->GridTemp.size(), row);
+        type(w, row, E::cQuantity, QStringLiteral("1"));
+        type(w, row, E::cPrice, QLatin1String(typed[i].price));
+    }
+    seam::onAsk(nullptr);
+    // Every column in sight in the window as it opens, the amount last.
+    QApplication::processEvents();
+    const QRect amount = w->MainGrid->CellRect(w->MainGrid->IndexOfColID(E::cAmount), 1);
+    EXPECT_GT(amount.width(), 0);
+    EXPECT_LE(amount.right(), w->MainGrid->viewport()->width());
+    EXPECT_EQ(w->MainGrid->GridCols()->Items(0)->Caption(), QStringLiteral("行号"));
+    ASSERT_EQ(w->Cell(E::cName, 1), w->Cell(E::cName, 2));
+    w->MainGrid->FocusCell(w->MainGrid->IndexOfColID(E::cCode), 2, true);
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    w->DeleteRow();
+    EXPECT_TRUE(asked().contains(QStringLiteral("删除后不能恢复, 是否删除？")));
+    ASSERT_EQ(w->GridTemp.size(), 1);
+    EXPECT_EQ(w->GridTemp[0].WareID, QStringLiteral("00001"));
+    EXPECT_EQ(w->Cell(E::cCode, 1), QStringLiteral("F1"));
+    EXPECT_TRUE(w->Cell(E::cRowNo, 2).trimmed().isEmpty());
+    w->tbSaveClick();
+    QApplication::processEvents();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(WareID || '=' || SumTo) FROM tv_partner_stock_init")).toString(),
+              QStringLiteral("00001=10.0"));
+}
+
+// The off-book ledger of a class is titled with the class's own name and lists its wares' moves;
+// a range without moves opens no window, so its caller can say so.
+TEST_F(OffAccountForms, TheOffBookLedgerOfAClassNamesTheClassAndAnEmptyRangeOpensNothing)
+{
+    server.sql(QStringLiteral(
+        "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+        "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, NodeSum, UnitName0, Deleted) VALUES "
+        "('00009', '00000', 'G', '灯具类', 1, '', 0), ('0000900001', '00009', 'G1', '吊灯', 0, '盏', 0);"
+        "INSERT INTO AAAAADM (SelfID, ParentID, LongName, NEGATIVE) VALUES ('00011', '00000', '代管仓', 0)"));
+    testkit::RawClient raw(server.port());
+    raw.openSet(server.accountSet());
+    postBill(raw, "2024-02-01", 139, "00001", "00011", "0000900001", 5, 0);
+    ReplaceTypeName = QStringLiteral("代管仓");
+    ASSERT_TRUE(ShowQueryInvoiceWareDetail(QStringLiteral("00009"), QStringLiteral("2024-02-01"), QStringLiteral("2024-02-28"), QString(), 9,
+                                           QString(), QStringLiteral("00011")));
+    const QList<TfrmQueryInvoiceWareDetail*> ledgers = windows<TfrmQueryInvoiceWareDetail>();
+    ASSERT_EQ(ledgers.size(), 1);
+    EXPECT_EQ(ledgers[0]->lblWare->text(), QStringLiteral("灯具类"));
+    using O = TfrmQueryInvoiceWareDetail;
+    EXPECT_EQ(ledgers[0]->MainGrid->GetCellByColID(O::cName, 1).trimmed(), QStringLiteral("吊灯"));
+    EXPECT_EQ(ledgers[0]->MainGrid->GetCellByColID(O::cIn, 1).toDouble(), 5);
+    EXPECT_FALSE(ShowQueryInvoiceWareDetail(QStringLiteral("00009"), QStringLiteral("2024-03-01"), QStringLiteral("2024-03-31"), QString(), 9,
+                                            QString(), QStringLiteral("00011")));
+    QApplication::processEvents();
+    EXPECT_EQ(windows<TfrmQueryInvoiceWareDetail>().size(), 1);
+}
+
+// The stock form of each kind: 14 columns of its own and "客户名称：" for goods consigned out, 13
+// (no cost column) and "供 货 商：" for goods received on commission. The partner list's show modes: a
+// partner who settled all he was sent is the one "未结算金额 =0" keeps.
+TEST_F(OffAccountForms, EachKindsColumnsAndThePartnersShowModes)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+                              "INSERT INTO AAAAABY (SelfID, ParentID, LongName, CodeName, NodeSum, Deleted) VALUES ('00002', '00000', '乙客户', 'C2', 0, 0)"));
+    testkit::RawClient raw(server.port());
+    raw.openSet(server.accountSet());
+    postBill(raw, "2024-01-05", 131, "00001", "00001", "00001", 10, 500);
+    postBill(raw, "2024-02-01", 151, "00001", "00001", "00001", 2, 200);
+    postBill(raw, "2024-02-05", 152, "00001", "00001", "00001", 2, 200);
+    postBill(raw, "2024-02-06", 151, "00002", "00001", "00001", 1, 100);
+    const struct
+    {
+        int module, kind, columns;
+        const char* label;
+    } kinds[] = {{449, 1, 14, "客户名称："}, {450, 5, 13, "供 货 商："}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        RunEntryProc(QStringLiteral("ShowQueryConsignmentStock"), {k.module, k.kind}, QStringLiteral("委托库存状况"));
+        TfrmQueryConsignmentStock* f = nullptr;
+        for (TfrmQueryConsignmentStock* w : windows<TfrmQueryConsignmentStock>())
+            if (w->Kind == k.kind)
+                f = w;
+        ASSERT_TRUE(f);
+        // The industry columns follow the form's own: the last of these is the cost, or the settlement.
+        EXPECT_EQ(f->ColCaptions[size_t(k.columns - 1)], k.kind == 5 ? QStringLiteral("结算金额") : QStringLiteral("成本金额"));
+        EXPECT_NE(f->ColCaptions[size_t(k.columns)], QStringLiteral("成本金额"));
+        EXPECT_EQ(f->lblClient->text(), QString::fromUtf8(k.label));
+    }
+    RunEntryProc(QStringLiteral("ShowQueryEntrustSelClient"), {449, 1}, QStringLiteral("委托客户查询"));
+    TfrmQueryEntrustSelClient* partners = windows<TfrmQueryEntrustSelClient>().value(0);
+    ASSERT_TRUE(partners);
+    using P = TfrmQueryEntrustSelClient;
+    const auto names = [partners] {
+        QStringList out;
+        for (int r = 1; r < partners->MainGrid->RowCount() && !partners->MainGrid->GetCellByColID(P::cName, r).trimmed().isEmpty(); ++r)
+            out << partners->MainGrid->GetCellByColID(P::cName, r).trimmed() + QLatin1Char('=')
+                       + QString::number(partners->MainGrid->GetCellByColID(P::cNotOut, r).toDouble());
+        return out;
+    };
+    const struct
+    {
+        int mode;
+        QStringList shown;
+    } modes[] = {{0, {QStringLiteral("甲客户=0"), QStringLiteral("乙客户=100")}},
+                 {1, {QStringLiteral("乙客户=100")}},
+                 {2, {QStringLiteral("甲客户=0")}}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        partners->cmbShowMode->setCurrentIndex(m.mode);
+        QApplication::processEvents();
+        EXPECT_EQ(names(), m.shown);
+    }
 }
 
 } // namespace
