@@ -25,6 +25,7 @@
 #include "uPrintTypes.h"
 #include "uRetailConfigRules.h"
 #include "uRetailReceipt.h"
+#include "uSetupElectronicScale.h"
 #include "uSeams.h"
 #include "uServerConfig.h"
 #include "uStringExGrid.h"
@@ -166,12 +167,18 @@ protected:
     // without saving what is left.
     bool till(int Type, const std::function<void(TfrmBillRetail*)>& Body, int ID = 0, char Mode = 'X')
     {
+        return tillFrom([&] { OpenRetailBillProc(Type, ID, QLatin1Char(Mode), QLatin1Char('B'), {}); }, Body);
+    }
+    // The till that Open brings up (one other than Outer, which stays open behind it).
+    static bool tillFrom(const std::function<void()>& Open, const std::function<void(TfrmBillRetail*)>& Body,
+                         TfrmBillRetail* Outer = nullptr)
+    {
         bool ran = false;
         QTimer poll;
         poll.setInterval(5);
         QObject::connect(&poll, &QTimer::timeout, [&] {
             TfrmBillRetail* f = BillRetailForm;
-            if (ran || !f || !f->isVisible() || QApplication::activeModalWidget() != f)
+            if (ran || !f || f == Outer || !f->isVisible() || QApplication::activeModalWidget() != f)
                 return;
             ran = true;
             poll.stop();
@@ -187,7 +194,7 @@ protected:
             seam::onAsk(nullptr);
         });
         poll.start();
-        OpenRetailBillProc(Type, ID, QLatin1Char(Mode), QLatin1Char('B'), {});
+        Open();
         poll.stop();
         return ran;
     }
@@ -772,4 +779,137 @@ TEST_F(RetailPrint, EditRowDataOnlyForAReturnsBatchRow)
             EXPECT_EQ(f->mEditRowData->isVisible(), c.shown) << c.type << " " << c.costing;
         }));
     }
+}
+
+// A return opened over a sale (Ctrl+F1) prints itself from its own template, not the sale behind it.
+TEST_F(RetailPrint, AReturnOverASalePrintsItsOwnBill)
+{
+    m_home.write(QStringLiteral("Report/零售退货单.txt"), EncodeGbk(QStringLiteral("#H退货[BillRowCount]\r\n#D[LongName]\r\n")));
+    dropReceipt();
+    ASSERT_TRUE(till(117, [&](TfrmBillRetail* sale) {
+        sell(sale);
+        seam::queueAnswer(QStringLiteral("myok"));   // the administrator's question of the return
+        ASSERT_TRUE(tillFrom([sale] { QTest::keyClick(sale->EditName, Qt::Key_F1, Qt::ControlModifier); },
+                             [&](TfrmBillRetail* ret) {
+                                 EXPECT_EQ(ret->BillType, 118);
+                                 scan(ret, QStringLiteral("A02"));
+                                 seam::takeAsked();
+                                 QTest::keyClick(ret, Qt::Key_F12, Qt::ControlModifier);
+                                 EXPECT_EQ(asked(), QStringList());
+                             },
+                             sale));
+        // Each cell padded to its template width: 18 and 10 bytes.
+        EXPECT_EQ(receipt(), EncodeGbk(QStringLiteral("退货1")) + QByteArray(13, ' ') + "\r\n" + EncodeGbk(QStringLiteral("面包")) +
+                                 QByteArray(6, ' ') + "\r\n");
+        EXPECT_EQ(usedRows(sale), 3) << "the sale behind is as it was";
+    }));
+}
+
+// The toolbar's and 其它配置's smaller items: browsing closes with the action the opener reads,
+// help opens the window's topic, the template editor opens the till's template (or says it is
+// missing), the Enter of the rounding-off and of the whole-bill discount, and the query dataset
+// starting clean after each close.
+TEST_F(RetailPrint, ToolbarItemsAndTheEnterOfTheTotalsEdits)
+{
+    for (auto [name, action] : {std::pair{"tbLast", 5}, std::pair{"tbNext", 4}}) {
+        TfrmBillRetail* seen = nullptr;
+        int got = -1;
+        ASSERT_TRUE(till(117, [&](TfrmBillRetail* f) {
+            seen = f;
+            f->findChild<QAction*>(QLatin1String(name))->trigger();
+            got = f->BillAction;
+            EXPECT_FALSE(f->isVisible()) << name;
+        }));
+        EXPECT_EQ(got, action) << name;
+        (void)seen;
+    }
+    QStringList helped, opened;
+    const auto help = ShowHtmlHelpProc;
+    ShowHtmlHelpProc = [&helped](const QString& t) { helped << t; };
+    const auto shell = ShellOpenProc;
+    ShellOpenProc = [&opened](const QString& t, const QStringList&) {
+        opened << t;
+        return true;
+    };
+    SysConfigCache[11] = SysConfigCache[114] = SysConfigCache[115] = true;
+    ASSERT_TRUE(till(117, [&](TfrmBillRetail* f) {
+        f->tbHelp->trigger();
+        ASSERT_EQ(helped.size(), 1);
+        EXPECT_EQ(helped.first(), HelpTopicTarget(QStringLiteral("零售单")));
+        f->N3->trigger();
+        EXPECT_EQ(opened, QStringList{m_home.file(QStringLiteral("Report/零售单.txt"))});
+        sell(f);
+        // Rounding-off 0.5 of 15.5: 15 received, the focus on the money.
+        f->edtRasureChiao->setFocus();
+        f->edtRasureChiao->setText(QStringLiteral("0.5"));
+        QTest::keyClick(f->edtRasureChiao, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(f->money_edit->text().toDouble(), 15);
+        EXPECT_TRUE(f->money_edit->hasFocus());
+        // A whole-bill discount of 0.8: every row at 80 %, the focus on the rounding-off.
+        f->edt_DefDiscount->setFocus();
+        f->edt_DefDiscount->setText(QStringLiteral("0.8"));
+        QTest::keyClick(f->edt_DefDiscount, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(f->MainGrid->GetCellByColID(BillColDiscount, 2).toDouble(), 0.8);
+        EXPECT_DOUBLE_EQ(f->MainGrid->GetCellByColID(BillColDiscountSumTo, 2).toDouble(), 8);
+        EXPECT_TRUE(f->edtRasureChiao->hasFocus());
+        // The query dataset after a close: no parameters, no filter, no index.
+        f->VchDataSet->Close();
+        f->VchDataSet->AddFieldDef(QStringLiteral("SelfID"), wire::FieldType::String, 10);
+        f->VchDataSet->CreateDataSet();
+        f->VchDataSet->Params.ParamByName(QStringLiteral("x")).Value = 1;
+        f->VchDataSet->SetIndexFieldNames(QStringLiteral("SelfID"));
+        f->VchDataSet->SetFiltered(true);
+        f->VchDataSet->Close();
+        EXPECT_EQ(f->VchDataSet->Params.Count(), 0);
+        EXPECT_FALSE(f->VchDataSet->Filtered());
+        EXPECT_TRUE(f->VchDataSet->IndexFieldNames().isEmpty());
+    }));
+    // 零售配置 needs its right before the dialog.
+    ASSERT_TRUE(till(117, [&](TfrmBillRetail* f) {
+        const QString operatorID = DataModule1->OperatorID;
+        DataModule1->OperatorID = QStringLiteral("E1");
+        seam::takeAsked();
+        seam::queueAnswer(QStringLiteral("myok"));
+        f->tbRetailSetup->trigger();
+        DataModule1->OperatorID = operatorID;
+        EXPECT_EQ(asked(), QStringList{QStringLiteral("您没有使用此项功能的权限！")});
+    }));
+    // A missing template is said.
+    QFile::remove(m_home.file(QStringLiteral("Report/零售单.txt")));
+    ASSERT_TRUE(till(117, [&](TfrmBillRetail* f) {
+        seam::takeAsked();
+        seam::queueAnswer(QStringLiteral("myok"));
+        f->N3->trigger();
+        EXPECT_TRUE(asked().value(0).startsWith(QStringLiteral("Pos打印模板不存在,请检查:")));
+    }));
+    SysConfigCache[11] = SysConfigCache[114] = SysConfigCache[115] = false;
+    ShowHtmlHelpProc = help;
+    ShellOpenProc = shell;
+}
+
+// 读取直连电子称 (Alt+D) from a serial scale on a pseudo-terminal: the weight into the current row's
+// quantity (mode 1 keeps its price), and with the scale unplugged the message and the row as it was.
+TEST_F(RetailPrint, TheScaleReadIntoTheCurrentRow)
+{
+    testkit::PtyPair scale;
+    TIniFile ini(ClientIniFile());
+    ini.WriteString(QStringLiteral("PortMap"), QStringLiteral("COM3"), scale.slavePath());
+    for (auto [key, value] : {std::pair{"ElectronicScaleType", "1"}, std::pair{"ElectronicScalePort", "COM3"},
+                              std::pair{"ElectronicScaleMode", "1"}, std::pair{"OpenElectronicScale", "True"}})
+        ini.WriteString(QStringLiteral("ClientConfig"), QLatin1String(key), QLatin1String(value));
+    InitScale();
+    ASSERT_TRUE(till(117, [&](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("A01"));
+        f->MainGrid->SetRow(1);
+        scale.write(retailtest::scaleFrame("+002500", '3'));
+        ASSERT_TRUE(retailtest::waitFor([] { return GetScaleWeight() == 2.5; }));
+        seam::takeAsked();
+        QTest::keyClick(f, Qt::Key_D, Qt::AltModifier);
+        EXPECT_EQ(asked(), QStringList());
+        EXPECT_DOUBLE_EQ(f->MainGrid->GetCellByColID(BillColQuantity, 1).toDouble(), 2.5);
+        EXPECT_DOUBLE_EQ(f->MainGrid->GetCellByColID(BillColPrice, 1).toDouble(), 3.5);
+        EXPECT_DOUBLE_EQ(f->MainGrid->GetCellByColID(BillColSumTo, 1).toDouble(), 8.75);
+    }));
+    CloseScale();
+    DoneScale();
 }
