@@ -913,3 +913,30 @@ TEST_F(RetailPrint, TheScaleReadIntoTheCurrentRow)
     CloseScale();
     DoneScale();
 }
+
+// Ctrl+F6 with item 29 (two units) on: the unit chosen in the list becomes the row's, with its
+// barcode, price and retail price, and the row is priced again; a list cancelled changes nothing.
+TEST_F(RetailPrint, ChangeRowUnitTakesTheChosenUnit)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitID, UnitName, BarCode, UnitRate, PriceRetail, PrepPrice1, "
+                              "PrepPrice2, PrepPrice3, IntoPrice) VALUES ('W1', 1, 'U6', '箱', '690016', 6, 20, 19, 18, 17, 12)"));
+    SysConfigCache[29] = true;
+    ASSERT_TRUE(till(117, [&](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("A01"));
+        f->MainGrid->SetRow(1);
+        seam::takeAsked();
+        seam::queueAnswer(false);   // the list cancelled
+        QTest::keyClick(f, Qt::Key_F6, Qt::ControlModifier);
+        EXPECT_EQ(f->MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("瓶"));
+        seam::queueAnswer(QVariantMap{{QStringLiteral("row"), 1}});   // the list's second line: 箱
+        QTest::keyClick(f, Qt::Key_F6, Qt::ControlModifier);
+        EXPECT_EQ(seam::takeAsked().size(), 2);
+        EXPECT_EQ(f->MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("箱"));
+        EXPECT_EQ(f->Rows[1].UnitID, QStringLiteral("U6"));
+        EXPECT_DOUBLE_EQ(f->Rows[1].UnitRate, 6);
+        EXPECT_EQ(f->MainGrid->GetCellByColID(BillColBarcode, 1), QStringLiteral("690016"));
+        EXPECT_DOUBLE_EQ(f->MainGrid->GetCellByColID(BillColRetailPrice, 1).toDouble(), 20);
+        EXPECT_DOUBLE_EQ(f->MainGrid->GetCellByColID(BillColSumTo, 1).toDouble(), f->MainGrid->GetCellByColID(BillColPrice, 1).toDouble());
+    }));
+    SysConfigCache[29] = false;
+}
