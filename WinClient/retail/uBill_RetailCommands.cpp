@@ -8,6 +8,7 @@
 #include "uBaseBillForm.h"
 #include "uBillRows.h"
 #include "uBillSerials.h"
+#include "uEntryProcs.h"
 #include "uExEdit.h"
 #include "uInputDialogs.h"
 #include "uLocalSettings.h"
@@ -214,8 +215,12 @@ void TfrmBillRetail::ChangeRowUnit()
 void TfrmBillRetail::nMenuWareInfoClick()
 {
     const int r = MainGrid->Row();
-    if (r < 1 || r >= int(Rows.size()) || Rows[size_t(r)].WareID.isEmpty() || !EditBasicInfoWithRight)
+    if (r < 1 || r >= int(Rows.size()) || Rows[size_t(r)].WareID.isEmpty())
         return;
+    if (!EditBasicInfoWithRight) {
+        ShowMsg(QStringLiteral("提示"), NotAvailableMessage(nMenuWareInfo->text()), QStringLiteral("myok"), QString(), QStringLiteral("info"));
+        return;
+    }
     EditBasicInfoWithRight(QLatin1Char('P'), Rows[size_t(r)].WareID, 0);
 }
 

@@ -21,6 +21,7 @@
 #include "uIniFile.h"
 #include "uLocalSettings.h"
 #include "uMathPublic.h"
+#include "uPickerServices.h"
 #include "uPosPrinter.h"
 #include "uPrintTypes.h"
 #include "uRetailConfigRules.h"
@@ -939,4 +940,27 @@ TEST_F(RetailPrint, ChangeRowUnitTakesTheChosenUnit)
         EXPECT_DOUBLE_EQ(f->MainGrid->GetCellByColID(BillColSumTo, 1).toDouble(), f->MainGrid->GetCellByColID(BillColPrice, 1).toDouble());
     }));
     SysConfigCache[29] = false;
+}
+
+// 查商品信息 opens the current row's ware in its master-data editor; 电子秤商品库 needs item 49.
+TEST_F(RetailPrint, TheWaresMasterDataAndTheScaleWareList)
+{
+    QStringList opened;
+    const auto edit = EditBasicInfoWithRight;
+    EditBasicInfoWithRight = [&opened](QChar Kind, const QString& ID, int) {
+        opened << QString(Kind) + QLatin1Char(':') + ID;
+        return true;
+    };
+    SysConfigCache[49] = false;
+    ASSERT_TRUE(till(117, [&](TfrmBillRetail* f) {
+        sell(f);
+        f->MainGrid->SetRow(2);
+        f->nMenuWareInfo->trigger();
+        EXPECT_EQ(opened, QStringList{QStringLiteral("P:W2")});
+        seam::takeAsked();
+        seam::queueAnswer(QStringLiteral("myok"));
+        f->tbCreateElecBarFile->trigger();
+        EXPECT_EQ(asked(), QStringList{QStringLiteral("开启系统配置中的使用电子称，才能使用该功能!")});
+    }));
+    EditBasicInfoWithRight = edit;
 }
