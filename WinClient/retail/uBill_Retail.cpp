@@ -128,6 +128,7 @@ TfrmBillRetail::TfrmBillRetail(QWidget* Parent) : QDialog(Parent)
         if (!ScaleOpen && ScaleType != 0 && ScaleType != 1)
             ShowMsg(QStringLiteral("提示"), QStringLiteral("初始化电子称失败，请关闭自动启动电子称!"), QStringLiteral("myok"));
     }
+    SetupTillCommands();
 }
 
 TfrmBillRetail::~TfrmBillRetail()
@@ -223,7 +224,7 @@ void TfrmBillRetail::buildWidgets()
     tbRetailSetup = TBToolbar1->addAction(QStringLiteral("零售配置"));
     tbRetailSetup->setObjectName(QStringLiteral("tbRetailSetup"));
     connect(tbRetailSetup, &QAction::triggered, this, [this] {
-        if (RunEntryProc(QStringLiteral("ShowRetailConfig"), {}, QStringLiteral("零售配置")).toBool())
+        if (CheckRight(410, 1, true) && RunEntryProc(QStringLiteral("ShowRetailConfig"), {}, QStringLiteral("零售配置")).toBool())
             ReadRetailSettings();
     });
     tbSave = act("tbSave", QStringLiteral("保存"), TTillCmd::Save);
@@ -559,6 +560,11 @@ void TfrmBillRetail::ReadRetailSettings()
     ScaleConfig.Total = toInt(ini("POS_WareinfoTotal", "5"), 5);
     ScaleConfig.Decimals = toInt(ini("POS_TotalDecimals", "2"), 2);
     ScaleConfig.BarType = toInt(ini("POS_WareinfoBarType", "5"), 5);
+    // A bill only viewed still prints on this till's printer.
+    PrinterType = toInt(ini("RETAIL_PrInterType", "0"), 0);
+    PrinterPort = ini("RETAIL_PosPrInterPort_ID", "");
+    PrintZeroSumTo = toInt(ini("RETAIL_PosPrInter_SumTo_Zero", "2"), 2);
+    PrintCopies = toInt(ini("RETAIL_PosPrintDeal", "1"), 1);
     if (OpenMode == QLatin1Char('I'))
         return;
     edtBillDate->setEnabled(GetSysConfig(101));
@@ -578,10 +584,6 @@ void TfrmBillRetail::ReadRetailSettings()
 
     bool ok = false;
     SearchMode = toInt(serverText(QStringLiteral("RETAIL_SearchMode_ID"), QStringLiteral("3")), 3);
-    PrinterType = toInt(ini("RETAIL_PrInterType", "0"), 0);
-    PrinterPort = ini("RETAIL_PosPrInterPort_ID", "");
-    PrintZeroSumTo = toInt(ini("RETAIL_PosPrInter_SumTo_Zero", "2"), 2);
-    PrintCopies = toInt(ini("RETAIL_PosPrintDeal", "1"), 1);
     // The defaults of a new bill, per account set.
     const QString section = RetailAccountSection();
     if (!pnlCardInfo->isVisible()) {
@@ -1093,8 +1095,10 @@ void TfrmBillRetail::ShowBill(int Type, int ID, QChar Sub, QChar Mode)
             return;
         }
     }
-    if (ID == 0 && OpenMode == QLatin1Char('E') && !AdminTill)
+    if (ID == 0 && OpenMode == QLatin1Char('E') && !AdminTill) {
         ResumeJournal();
+        OfferOwedReceipt();
+    }
     if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
         setGeometry(s->geometry());
     if (OpenMode == QLatin1Char('T'))
@@ -1577,8 +1581,12 @@ void TfrmBillRetail::AddEntryToGrid()
             Rows[size_t(row)].WareID = w.SelfID;
             Rows[size_t(row)].CostingMode = w.CostingMode;
             SetRowWare(MainGrid, row, w);
-            if (MainGrid->LinkGrid())
-                MainGrid->LinkGrid()->SetCells(1, row, ScaleLabelEntry ? QStringLiteral("1") : QStringLiteral("0"));
+            // Column 1 of the link grid is the ware id the report reads; the label mark goes beside it.
+            if (TStringExGridCore* link = MainGrid->LinkGrid()) {
+                if (link->ColCount() < 3)
+                    link->SetColCount(3);
+                link->SetCells(2, row, ScaleLabelEntry ? QStringLiteral("1") : QStringLiteral("0"));
+            }
             if (!w.ChosenWithQty) {
                 setCell(BillColQuantity, row, fmt(1, StrToFloatDef0(EditQuantity->text())));
                 setCell(BillColPrice, row, fmt(2, StrToFloatDef0(EditPrice->text())));
@@ -1841,6 +1849,10 @@ bool TfrmBillRetail::editReturn(TExEdit* Edit)
         RunCommand(TTillCmd::Save);
         return true;
     }
+    if (Edit == edtRasureChiao || Edit == edt_DefDiscount) {
+        Edit == edtRasureChiao ? rasureChiaoEnter() : defDiscountEnter();
+        return true;
+    }
     if ((tag >= 1 && tag <= 9) || tag == 18) {
         pickHeader(Edit, !Edit->text().trimmed().isEmpty());
         return true;
@@ -1858,7 +1870,7 @@ void TfrmBillRetail::RowToEntry(int Row)
     EditPrice->setText(cell(BillColPrice, Row));
     EditDisPrice->setText(cell(BillColDiscountPrice, Row));
     EditName->clear();
-    EditQuantity->setEnabled(!(MainGrid->LinkGrid() && MainGrid->LinkGrid()->Cells(1, Row) == QLatin1String("1")));
+    EditQuantity->setEnabled(!(MainGrid->LinkGrid() && MainGrid->LinkGrid()->Cells(2, Row) == QLatin1String("1")));
     if (cell(BillColQuantity, Row).isEmpty()) {
         EditDiscount->setText(QStringLiteral("100"));
         EditQuantity->setText(QStringLiteral("1"));
@@ -2125,7 +2137,7 @@ bool TfrmBillRetail::RunCommand(TTillCmd Cmd)
         return true;
     case TTillCmd::Exit: close(); return true;
     default:
-        if (!runTenderCommand(Cmd))
+        if (!runTenderCommand(Cmd) && !runTillCommand(Cmd))
             notAvailable(Cmd);
         return true;
     }
@@ -2133,7 +2145,7 @@ bool TfrmBillRetail::RunCommand(TTillCmd Cmd)
 
 bool TfrmBillRetail::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (tenderEvent(Watched, Event) || cardEvent(Watched, Event))
+    if (tenderEvent(Watched, Event) || cardEvent(Watched, Event) || commandEvent(Watched, Event))
         return true;
     auto* edit = qobject_cast<TExEdit*>(Watched);
     switch (Event->type()) {

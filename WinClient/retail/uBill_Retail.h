@@ -167,6 +167,57 @@ public:
     double ChargedValue = 0;   // what the save's charge put on the card (signed), until the bill is kept
     int ChargedBillID = 0;
 
+    // ---- printing and the drawer (uBill_RetailPrint.cpp)
+    // 打印: the print right outside the save, nothing for an empty bill, the drawer with option
+    // 108, then the bill printed by PrinterType.
+    void tbPrintClick();
+    void nPostPrintClick();      // 端口打印(F12)
+    void N3Click();              // 端口打印设计
+    void tbChangeAutoPrintClick();
+    // The text receipt (Kind 1 to the port or file, 2 as raw jobs); false when nothing was queued.
+    bool PrintPosReceipt(int Kind);
+    // The report tool's datasets and print identity; false refuses the print.
+    bool PrintPopupMenuBeforePrint(class TPrintPopupMenu* Menu);
+    // The till's template: report/<caption before "【">.txt below the program folder.
+    QString TillTemplateFile() const;
+    // The filled receipt lines of the bill on screen (nothing shown; empty when the bill has no
+    // rows or the template is missing).
+    QStringList FillReceiptLines(int Kind);
+    // After a sale or return is kept: its receipt kept for 重打小票, the drawer opened once, and
+    // with item 109 the bill printed.
+    void AfterSaleKept();
+    // 重打小票: the kept receipt of the last sale printed again, without the drawer.
+    void tbReprintClick();
+    // On opening: a kept receipt that its sale's till never printed is offered.
+    void OfferOwedReceipt();
+    // The sale a resumed journal finished: its receipt is kept from the bill on screen.
+    void KeepResumedReceipt();
+    bool KickDrawer();
+    void SetupPrintMenu();
+    // The receipt of the bill on screen: the printer's tags, settings and detail dataset.
+    void fillTillReceipt(class TPosPrinter& P, TClientDataSet& Set, int Kind);
+    // Keeps the receipt of the bill on screen as the last sale's (owed: item 109 will print it).
+    void keepReceipt(bool Owed);
+    class TPrintPopupMenu* PrintPopupMenu = nullptr;
+    QMenu* tbPrintPopup = nullptr;
+    QAction *nPostPrint = nullptr, *N3 = nullptr, *tbChangeAutoPrint = nullptr, *tbReprint = nullptr;
+    bool ReceiptKept = false;   // this save's receipt is kept already (at the seal)
+
+    // ---- toolbar, 其它配置 and row commands (uBill_RetailCommands.cpp)
+    void SetupTillCommands();
+    bool runTillCommand(retail::TTillCmd Cmd);
+    bool commandEvent(QObject* Watched, QEvent* Event);
+    void tbInputBillClick();        // 调零售单
+    void tbBillQtyDoubleClick();    // 整单数量倍增
+    void ChangeRowUnit();           // Ctrl+F6
+    void nMenuWareInfoClick();      // 查商品信息
+    void tbElectronicScaleClick();  // 读取直连电子称
+    void rasureChiaoEnter();
+    void defDiscountEnter();
+    QAction *tbLast = nullptr, *tbNext = nullptr, *tbHelp = nullptr, *tbSetup = nullptr, *tbFind = nullptr, *tbInputBill = nullptr,
+            *tbBillQtyDouble = nullptr, *nMenuWareInfo = nullptr, *tbElectronicScale = nullptr, *tbSetElectronicScale = nullptr,
+            *tbCreateElecBarFile = nullptr;
+
     // ---- components (names as the design gives them)
     TStringExGrid* MainGrid = nullptr;
     TStringExGrid* MultiPayGrid = nullptr;
@@ -307,6 +358,10 @@ private:
     bool m_closeDecided = false;
 };
 
+// For each item of Source in order a new item under Destination with the same caption,
+// visibility, enabled state, tag, handler and shortcut; sub-menus are copied the same way.
+void CopyMenuItems(QMenu* Destination, const QMenu* Source);
+
 // The innermost open till; null while none is open.
 extern TfrmBillRetail* BillRetailForm;
 
@@ -322,6 +377,9 @@ namespace retail {
 extern std::function<void(int Disp, const QVariantList& Args)> TillCallTap;
 // Sees each command a key, a toolbar item or a menu runs, as it starts; unset, nothing sees them.
 extern std::function<void(TTillCmd Cmd)> TillCommandTap;
+// The crash points of the kill tests: MERX_FAULT=<point> or <point>:<k> ends the program there at
+// once, as a power cut would.
+void TillFault(const char* Point, qint64 K);
 } // namespace retail
 
 // The payment prompt after a save: net receipt, received and change, closed by any key or a click.

@@ -68,6 +68,9 @@ void TfrmBillRetail::deleteCurrentRowNow()
     DeleteBillRow(Rows, MainGrid, r);
     RowToEntry(MainGrid->Row());
     CalcTotals(MainGrid, Rows);
+    RecalcChange();
+    if (MultiPayMode)
+        AllocateStoredValue(edtCardNO->text());
 }
 
 bool TfrmBillRetail::editReturnBatchRow(int Row)

@@ -56,17 +56,7 @@ void lostNote() { note(QString::fromUtf8(kLostText)); }
 
 QString fmt3(double v) { return RoundToKindStr(3, v); }
 
-// The crash points of the kill tests: MERX_FAULT=<point> or <point>:<k> ends the program there at
-// once, as a power cut would.
-void tillFault(const char* Point, qint64 K)
-{
-    static const QByteArray want = qgetenv("MERX_FAULT");
-    if (want.isEmpty())
-        return;
-    const QByteArray here(Point);
-    if (want == here || want == here + ':' + QByteArray::number(K))
-        ::raise(SIGKILL);
-}
+void tillFault(const char* Point, qint64 K) { retail::TillFault(Point, K); }
 
 // One save call; Lost tells a connection that broke from an answer.
 int tillCall(int Disp, const QVariantList& Args, bool& Lost, QVariantList* Out = nullptr, const QList<int>& Reads = {})
@@ -89,6 +79,16 @@ int saleTypeOf(int billType) { return billType == 117 ? 115 : billType == 118 ? 
 } // namespace
 
 std::function<void(int Disp, const QVariantList& Args)> retail::TillCallTap;
+
+void retail::TillFault(const char* Point, qint64 K)
+{
+    static const QByteArray want = qgetenv("MERX_FAULT");
+    if (want.isEmpty())
+        return;
+    const QByteArray here(Point);
+    if (want == here || want == here + ':' + QByteArray::number(K))
+        ::raise(SIGKILL);
+}
 
 bool TfrmBillRetail::colShown(int Col) const
 {
@@ -510,6 +510,11 @@ int TfrmBillRetail::sealTillBill(int ID, int Count, double Sum)
     tillFault("seal-answered", r);
     if (r == 0 || r == 1) {
         TakenHungID = 0;
+        // The sale's receipt is kept before the journal that names the sale goes.
+        if (SaveInProgress) {
+            keepReceipt(GetSysConfig(109));
+            ReceiptKept = true;
+        }
         retailjournal::Remove(GetLoginDBName());
         return kTillStored;
     }
@@ -811,6 +816,7 @@ void TfrmBillRetail::tbSaveClick()
     } clear{SaveInProgress};
     if (!TrySaveBill())
         return;
+    AfterSaleKept();
     ShowRetailMoneyBox(OpenBillType, lblFactSumTo->text(), money_edit->text(), lblChange->text());
     ResetDefaults = false;
     LoadBill(OpenBillType, OpenBillID, PreviousSubMode, 0);
@@ -1095,6 +1101,7 @@ bool TfrmBillRetail::ResumeJournal()
     Journal = j;
     Journal.TakenID = TakenHungID;
     auto finished = [&] {
+        KeepResumedReceipt();
         journalDone();
         TakenHungID = 0;
         ResetDefaults = false;

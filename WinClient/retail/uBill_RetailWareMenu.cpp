@@ -89,8 +89,7 @@ void TfrmBillRetail::SetupWareMenu()
     pm_Bill_67->setText(name + QStringLiteral("统计"));
     if (!billtypes::IsMoneyBill(BillType)) {
         GridPopupMenu->addSeparator();
-        for (QAction* a : PopupMenu_MenuWare->actions())
-            GridPopupMenu->addAction(a);
+        CopyMenuItems(GridPopupMenu, PopupMenu_MenuWare);
     }
 }
 

@@ -81,6 +81,7 @@ struct TPrintJob
     QString Port;
     QString Path;      // mode 0: the device or file
     int TimeoutMs = 2000;
+    std::function<void()> Sent;
 };
 
 // Mode 0: the whole receipt to the port or file; a device is written with bounded writes.
@@ -164,6 +165,8 @@ struct TQueues
                 q.pop_front();
             }
             runJob(job);
+            if (job.Sent)
+                job.Sent();
             std::lock_guard<std::mutex> lock(m);
             --busy;
             idle.notify_all();
@@ -414,6 +417,7 @@ void TPosPrinter::RunPrintThread()
     job.Mode = PrintMode;
     job.Port = PrintPort;
     job.TimeoutMs = PosWriteTimeoutMs();
+    job.Sent = OnSent;
     job.Path = PrintMode == 1 ? QString() : MapPortPath(PrintPort, PosSettingsFile(), GetExeDir());
     const QString key = QString::number(PrintMode) + QLatin1Char('|') + (PrintMode == 1 ? PrintPort : job.Path);
     TQueues::get().push(key, std::move(job));

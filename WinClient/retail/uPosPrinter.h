@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TClientDataSet;
 class TField;
@@ -26,6 +27,8 @@ public:
     QString PrintPort;
     int PrintMode = 0;        // 0 port or file, 1 raw jobs to a printer
     int Copies = 1;
+    // Runs on the print thread once the lines were sent (or given up after an error).
+    std::function<void()> OnSent;
 
     static QString LocalPath();
     void SetTemplateFile(const QString& FileName) { TemplateFile = FileName; }

@@ -8,6 +8,10 @@
 #include "uSubsystems.h"
 #include "uSysHelpers.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
 namespace retailtest {
 
 // The start of a till process that a kill test runs as its child: the parent's program folder,
@@ -34,6 +38,29 @@ inline bool startTillChild(TDataModule1& Dm, const QByteArray& Port, const QStri
     InstallSubsystems();
     seam::scriptModal(true);
     return true;
+}
+
+// The parent's side: this test program run again as a till child (its tests Filter names) on
+// the server at Port with the parent's program folder and account set, killed at Fault (empty:
+// not at all). Whether it ended within two minutes; Crashed tells how.
+inline bool runTillChild(int Port, const QString& AccountSet, const QString& Edition, const QString& Company, const QString& Fault,
+                         const QString& Filter, bool& Crashed)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MERX_TILL_PORT"), QString::number(Port));
+    env.insert(QStringLiteral("MERX_TILL_HOME"), GetExeDir());
+    env.insert(QStringLiteral("MERX_TILL_SET"), AccountSet);
+    env.insert(QStringLiteral("MERX_TILL_EDITION"), Edition);
+    env.insert(QStringLiteral("MERX_TILL_COMPANY"), Company);
+    env.insert(QStringLiteral("MERX_FAULT"), Fault);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + Filter});
+    const bool ended = child.waitForFinished(120000);
+    Crashed = child.exitStatus() == QProcess::CrashExit;
+    return ended;
 }
 
 } // namespace retailtest

@@ -394,7 +394,8 @@ TEST_F(RetailBill, WeighingLabels)
         ASSERT_EQ(usedRows(f), 1) << askedTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_DOUBLE_EQ(num(f, BillColQuantity, 1), 2.5);
         EXPECT_DOUBLE_EQ(num(f, BillColTaxSumTo, 1), 25);
-        EXPECT_EQ(f->MainGrid->LinkGrid()->Cells(1, 1), QStringLiteral("1")) << "the row is marked a label row";
+        // Column 1 of the link grid holds the ware id the report prints; the label mark is beside it.
+        EXPECT_EQ(f->MainGrid->LinkGrid()->Cells(2, 1), QStringLiteral("1")) << "the row is marked a label row";
         askedTexts();
         // One character short or long, letters in the amount: refused, nothing entered.
         for (const char* bad : {"27A0202500", "27A020250099", "27A02025X09"}) {
@@ -1171,7 +1172,13 @@ TEST_F(RetailBill, TheWareMenuOpensItsQueriesAboutTheCurrentRow)
         GetBillTypeName(117, type);
         EXPECT_EQ(f->pm_Bill_67->text(), type + QStringLiteral("统计"));
         const QList<QAction*> grid = f->GridPopupMenu->actions();
-        EXPECT_TRUE(grid.contains(f->pm_Bill_67));
+        // The ware menu's items are copied under the grid's own, with their tags.
+        QAction* copy = nullptr;
+        for (QAction* a : grid)
+            if (a->objectName() == f->pm_Bill_67->objectName() && a->text() == f->pm_Bill_67->text())
+                copy = a;
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->property("Tag"), f->pm_Bill_67->property("Tag"));
         EXPECT_TRUE(grid.contains(f->mnOrderNo)) << "the grid's own items stay";
         QStringList subMenus;
         for (QAction* a : grid)
